@@ -1,0 +1,37 @@
+#!/bin/sh
+# Installs the Debian packages that the build ("build") or the tests ("test")
+# need, but only those that are missing. Runs apt-get as root, or via sudo.
+set -e
+what=${1:-build}
+
+build_pkgs="cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
+  libwxgtk3.2-dev libnewmat10-dev libgl1-mesa-dri libglu1-mesa-dev"
+test_pkgs="xvfb xauth locales"
+
+case "$what" in
+  build) pkgs=$build_pkgs ;;
+  test)  pkgs=$test_pkgs ;;
+  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+esac
+
+missing=""
+for p in $pkgs; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  echo "Installing:$missing"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+fi
+
+# The number-format tests run once under a German locale.
+if [ "$what" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  $sudo sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  $sudo locale-gen >/dev/null
+fi
+exit 0
