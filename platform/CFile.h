@@ -1,0 +1,93 @@
+// Binary files and in-memory files. Errors raise CFileException.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/CObject.h"
+#include "platform/CString.h"
+#include "platform/Exceptions.h"
+
+class CFile : public CObject {
+    DECLARE_DYNAMIC(CFile)
+public:
+    enum OpenFlags : UINT {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeText = 0x4000,
+        typeBinary = 0x8000,
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CFile();
+    // Opens at once; raises CFileException on failure.
+    CFile(const char* fileName, UINT openFlags);
+    ~CFile() override;
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Answers false and fills *error (when given) on failure.
+    virtual bool Open(const char* fileName, UINT openFlags, CFileException* error = nullptr);
+    virtual UINT Read(void* buffer, UINT count);
+    virtual void Write(const void* buffer, UINT count);
+    virtual ULONGLONG Seek(LONGLONG offset, UINT from);
+    void SeekToBegin() { Seek(0, begin); }
+    ULONGLONG SeekToEnd() { return Seek(0, end); }
+    virtual ULONGLONG GetPosition() const;
+    virtual ULONGLONG GetLength() const;
+    virtual void SetLength(ULONGLONG newLength);
+    virtual void Flush();
+    virtual void Close();
+    // Closes without raising anything.
+    virtual void Abort();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    CString GetFilePath() const { return m_path; }
+    // The name without its folder.
+    CString GetFileName() const;
+
+    static void Remove(const char* fileName);
+    static void Rename(const char* oldName, const char* newName);
+
+protected:
+    [[noreturn]] void ThrowOsError(int err) const;
+    int m_fd = -1;
+    CString m_path;
+};
+
+// A file held in memory: for archives built in memory and for tests.
+class CMemFile : public CFile {
+    DECLARE_DYNAMIC(CMemFile)
+public:
+    CMemFile() = default;
+    CMemFile(const void* data, size_t size);
+    explicit CMemFile(std::vector<BYTE> data);
+
+    bool Open(const char*, UINT, CFileException* = nullptr) override { return false; }
+    UINT Read(void* buffer, UINT count) override;
+    void Write(const void* buffer, UINT count) override;
+    ULONGLONG Seek(LONGLONG offset, UINT from) override;
+    ULONGLONG GetPosition() const override { return m_pos; }
+    ULONGLONG GetLength() const override { return m_data.size(); }
+    void SetLength(ULONGLONG newLength) override;
+    void Flush() override {}
+    void Close() override {}
+    void Abort() override {}
+
+    const std::vector<BYTE>& GetBufferBytes() const { return m_data; }
+    // Takes the contents out of the file, leaving it empty.
+    std::vector<BYTE> Detach();
+
+private:
+    std::vector<BYTE> m_data;
+    size_t m_pos = 0;
+};
