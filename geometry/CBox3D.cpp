@@ -1,0 +1,544 @@
+#include "geometry/CBox3D.h"
+
+#include "geometry/CGeo.h"
+#include "geometry/CTransMatrix.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Half away from zero; clamped to the int range, NaN gives 0.
+int RoundBound(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = v < 0.0 ? v - 0.5 : v + 0.5;
+    if (r >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (r <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(r);
+}
+
+void Order(double& lo, double& hi)
+{
+    if (lo > hi)
+        std::swap(lo, hi);
+}
+
+// Upper bound on clipping steps: each step settles one outcode bit of one
+// end, so a proper run needs at most 2 x 6; the bound only guards against
+// rounding that would keep re-setting a bit.
+constexpr int kMaxClipSteps = 64;
+
+} // namespace
+
+// ---------------------------------------------------------------- CBox3D
+
+CBox3D::CBox3D(double x0, double x1, double y0, double y1, double z0, double z1)
+    : xmin(x0), xmax(x1), ymin(y0), ymax(y1), zmin(z0), zmax(z1)
+{
+    Normalize();
+}
+
+CBox3D::CBox3D(const CVertex& a, const CVertex& b) : CBox3D(a.x, b.x, a.y, b.y, a.z, b.z) {}
+
+CBox3D::CBox3D(const CVertex& a, const CVertex& b, const CVertex& c)
+{
+    Extend(a);
+    Extend(b);
+    Extend(c);
+}
+
+CBox3D::CBox3D(const CVertex* points, int n)
+{
+    if (!points)
+        return;
+    for (int i = 0; i < n; ++i)
+        Extend(points[i]);
+}
+
+CBox3D::CBox3D(double a) : xmin(-a), xmax(a), ymin(-a), ymax(a), zmin(-a), zmax(a) {}
+
+CBox3D::CBox3D(const CBox2D& box) : CBox3D(box.xmin, box.xmax, box.ymin, box.ymax, 0.0, 0.0) {}
+
+CBox3D::CBox3D(const double (&b)[6]) : CBox3D(b[0], b[1], b[2], b[3], b[4], b[5]) {}
+
+bool CBox3D::Overlaps(const CBox3D& o) const
+{
+    if (this == &o)
+        return true;
+    return !(xmin > o.xmax || o.xmin > xmax || ymin > o.ymax || o.ymin > ymax || zmin > o.zmax ||
+             o.zmin > zmax);
+}
+
+void CBox3D::Offset(const CVektor& v)
+{
+    xmin += v.x;
+    xmax += v.x;
+    ymin += v.y;
+    ymax += v.y;
+    zmin += v.z;
+    zmax += v.z;
+}
+
+void CBox3D::Intersect(const CBox3D& o)
+{
+    xmin = std::max(xmin, o.xmin);
+    xmax = std::min(xmax, o.xmax);
+    ymin = std::max(ymin, o.ymin);
+    ymax = std::min(ymax, o.ymax);
+    zmin = std::max(zmin, o.zmin);
+    zmax = std::min(zmax, o.zmax);
+}
+
+void CBox3D::Union(const CBox3D& o)
+{
+    xmin = std::min(xmin, o.xmin);
+    xmax = std::max(xmax, o.xmax);
+    ymin = std::min(ymin, o.ymin);
+    ymax = std::max(ymax, o.ymax);
+    zmin = std::min(zmin, o.zmin);
+    zmax = std::max(zmax, o.zmax);
+}
+
+void CBox3D::Extend(const CVertex& p)
+{
+    xmin = std::min(xmin, p.x);
+    xmax = std::max(xmax, p.x);
+    ymin = std::min(ymin, p.y);
+    ymax = std::max(ymax, p.y);
+    zmin = std::min(zmin, p.z);
+    zmax = std::max(zmax, p.z);
+}
+
+void CBox3D::AddToBounds(double dx0, double dx1, double dy0, double dy1, double dz0, double dz1)
+{
+    xmin += dx0;
+    xmax += dx1;
+    ymin += dy0;
+    ymax += dy1;
+    zmin += dz0;
+    zmax += dz1;
+}
+
+int CBox3D::Outcode(const CVertex& p) const
+{
+    int code = 0;
+    if (p.x < xmin)
+        code |= 1;
+    else if (p.x > xmax)
+        code |= 2;
+    if (p.y < ymin)
+        code |= 4;
+    else if (p.y > ymax)
+        code |= 8;
+    if (p.z < zmin)
+        code |= 16;
+    else if (p.z > zmax)
+        code |= 32;
+    return code;
+}
+
+bool CBox3D::Contains(const CVertex& p) const
+{
+    return Outcode(p) == 0;
+}
+
+bool CBox3D::ClipSegment(const CGeo& segment) const
+{
+    CVertex s = segment.GetStartPoint();
+    CVertex e = segment.GetEndPoint();
+    int cs = Outcode(s);
+    int ce = Outcode(e);
+    for (int step = 0; step < kMaxClipSteps; ++step) {
+        if ((cs | ce) == 0)
+            return true;
+        if (cs & ce)
+            return false;
+        const bool startOutside = cs != 0;
+        const int code = startOutside ? cs : ce;
+        // The first bit in the order 1, 2, 4, 8, 16, 32, with its axis and bound.
+        int axis;
+        double bound;
+        if (code & 1) { axis = 0; bound = xmin; }
+        else if (code & 2) { axis = 0; bound = xmax; }
+        else if (code & 4) { axis = 1; bound = ymin; }
+        else if (code & 8) { axis = 1; bound = ymax; }
+        else if (code & 16) { axis = 2; bound = zmin; }
+        else { axis = 2; bound = zmax; }
+
+        const double sk = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
+        const double ek = axis == 0 ? e.x : axis == 1 ? e.y : e.z;
+        const double t = (sk - bound) / (sk - ek);
+        CVertex p(s.x + t * (e.x - s.x), s.y + t * (e.y - s.y), s.z + t * (e.z - s.z));
+        (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = bound;
+        if (startOutside) {
+            s = p;
+            cs = Outcode(s);
+        } else {
+            e = p;
+            ce = Outcode(e);
+        }
+    }
+    return false;
+}
+
+bool CBox3D::IntersectsLine(const CGeo& line) const
+{
+    const CVertex p = line.GetStartPoint();
+    const CVektor d = line.GetStartDirection();
+    const double pc[3] = {p.x, p.y, p.z};
+    const double dc[3] = {d.x, d.y, d.z};
+    const double bounds[3][2] = {{xmin, xmax}, {ymin, ymax}, {zmin, zmax}};
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(dc[k]) <= 1e-12)
+            continue;
+        for (double b : bounds[k]) {
+            const double t = (b - pc[k]) / dc[k];
+            CVertex q(p.x + t * d.x, p.y + t * d.y, p.z + t * d.z);
+            (k == 0 ? q.x : k == 1 ? q.y : q.z) = b;
+            if (Outcode(q) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CBox3D::IsEmpty() const
+{
+    return xmin >= xmax || ymin >= ymax || zmin >= zmax;
+}
+
+bool CBox3D::IsValid() const
+{
+    const double v[6] = {xmin, xmax, ymin, ymax, zmin, zmax};
+    for (double b : v) {
+        if (!(std::fabs(b) <= 1e6))
+            return false;
+    }
+    return xmin <= xmax && ymin <= ymax && zmin <= zmax;
+}
+
+void CBox3D::Normalize()
+{
+    Order(xmin, xmax);
+    Order(ymin, ymax);
+    Order(zmin, zmax);
+}
+
+void CBox3D::Inflate(double d)
+{
+    xmin -= d;
+    xmax += d;
+    ymin -= d;
+    ymax += d;
+    zmin -= d;
+    zmax += d;
+}
+
+double CBox3D::MaxExtent() const
+{
+    return std::max({xmax - xmin, ymax - ymin, zmax - zmin});
+}
+
+double CBox3D::DiagonalLength() const
+{
+    return PointDistance(GetCornerXminYminZmin(), GetCornerXmaxYmaxZmax());
+}
+
+int CBox3D::LongestAxis() const
+{
+    return GetSize().DominantAxis();
+}
+
+CVektor CBox3D::GetSize() const
+{
+    return CVektor(xmax - xmin, ymax - ymin, zmax - zmin);
+}
+
+CVertex CBox3D::GetCentre() const
+{
+    return CVertex((xmin + xmax) / 2.0, (ymin + ymax) / 2.0, 0.0);
+}
+
+CVertex CBox3D::GetPoint(int flags) const
+{
+    CVertex p;
+    switch (flags & 0x3) {
+    case 0x1: p.x = xmin; break;
+    case 0x2: p.x = xmax; break;
+    default: p.x = (xmin + xmax) / 2.0; break;
+    }
+    // y runs the other way: 4 is the top, 8 the bottom.
+    switch (flags & 0xC) {
+    case 0x4: p.y = ymax; break;
+    case 0x8: p.y = ymin; break;
+    default: p.y = (ymin + ymax) / 2.0; break;
+    }
+    switch (flags & 0x30) {
+    case 0x10: p.z = zmin; break;
+    case 0x20: p.z = zmax; break;
+    default: p.z = (zmin + zmax) / 2.0; break;
+    }
+    return p;
+}
+
+CBox3D CBox3D::GetIntegerHull() const
+{
+    CBox3D b;
+    b.xmin = std::floor(xmin);
+    b.xmax = std::ceil(xmax);
+    b.ymin = std::floor(ymin);
+    b.ymax = std::ceil(ymax);
+    b.zmin = std::floor(zmin);
+    b.zmax = std::ceil(zmax);
+    return b;
+}
+
+// ---------------------------------------------------------------- CBox2D
+
+CBox2D::CBox2D(double x0, double x1, double y0, double y1) : xmin(x0), xmax(x1), ymin(y0), ymax(y1)
+{
+    Normalize();
+}
+
+CBox2D::CBox2D(const CVertex& a, const CVertex& b) : CBox2D(a.x, b.x, a.y, b.y) {}
+
+CBox2D::CBox2D(const CBox3D& box) : CBox2D(box.xmin, box.xmax, box.ymin, box.ymax) {}
+
+CBox2D::CBox2D(const CGeo& object) : CBox2D(object.GetStartPoint(), object.GetEndPoint()) {}
+
+CBox2D::CBox2D(const CPoint2D* points, int n)
+{
+    if (!points)
+        return;
+    for (int i = 0; i < n; ++i)
+        Extend(points[i]);
+}
+
+CBox2D::CBox2D(const double (&b)[4]) : CBox2D(b[0], b[1], b[2], b[3]) {}
+
+CBox2D CBox2D::MinMaxOfThree(const CVertex& a, const CVertex& b, const CVertex& c)
+{
+    CBox2D box;
+    box.Extend(CPoint2D(a.x, a.y));
+    box.Extend(CPoint2D(b.x, b.y));
+    box.Extend(CPoint2D(c.x, c.y));
+    return box;
+}
+
+bool CBox2D::operator==(const CBox2D& o) const
+{
+    if (this == &o)
+        return true;
+    return !(std::fabs(xmin - o.xmin) > 1e-6 || std::fabs(xmax - o.xmax) > 1e-6 ||
+             std::fabs(ymin - o.ymin) > 1e-6 || std::fabs(ymax - o.ymax) > 1e-6);
+}
+
+CBox2D CBox2D::operator*(double f) const
+{
+    return CBox2D(xmin * f, xmax * f, ymin * f, ymax * f);
+}
+
+CBox2D CBox2D::Shifted(double a, double b) const
+{
+    return CBox2D(xmin - a, xmax - a, ymin - b, ymax - b);
+}
+
+CBox2D operator+(const CBox2D& a, const CBox2D& b)
+{
+    return CBox2D(a.xmin + b.xmin, a.xmax + b.xmax, a.ymin + b.ymin, a.ymax + b.ymax);
+}
+
+bool CBox2D::Overlaps(const CBox2D& o) const
+{
+    if (this == &o)
+        return true;
+    return !(xmin > o.xmax || o.xmin > xmax || ymin > o.ymax || o.ymin > ymax);
+}
+
+void CBox2D::OffsetXY(const CVektor& v)
+{
+    Offset(v.x, v.y);
+}
+
+void CBox2D::OffsetXZ(const CVektor& v)
+{
+    Offset(v.x, v.z);
+}
+
+void CBox2D::Union(const CBox2D& o)
+{
+    xmin = std::min(xmin, o.xmin);
+    xmax = std::max(xmax, o.xmax);
+    ymin = std::min(ymin, o.ymin);
+    ymax = std::max(ymax, o.ymax);
+}
+
+void CBox2D::Extend(const CPoint2D& p)
+{
+    xmin = std::min(xmin, p.x);
+    xmax = std::max(xmax, p.x);
+    ymin = std::min(ymin, p.y);
+    ymax = std::max(ymax, p.y);
+}
+
+double CBox2D::MaxExtent() const
+{
+    return std::max(xmax - xmin, ymax - ymin);
+}
+
+void CBox2D::MoveToOrigin()
+{
+    Offset(-xmin, -ymin);
+}
+
+CRect CBox2D::ToRect() const
+{
+    return CRect(RoundBound(xmin), RoundBound(ymax), RoundBound(xmax), RoundBound(ymin));
+}
+
+CSize CBox2D::GetSizeRounded() const
+{
+    return CSize(RoundBound(xmax - xmin), RoundBound(ymax - ymin));
+}
+
+int CBox2D::Outcode(const CPoint2D& p) const
+{
+    int code = 0;
+    if (p.x < xmin)
+        code |= 1;
+    else if (p.x > xmax)
+        code |= 2;
+    if (p.y < ymin)
+        code |= 4;
+    else if (p.y > ymax)
+        code |= 8;
+    return code;
+}
+
+int CBox2D::OutcodeXY(const CVertex& p) const
+{
+    return Outcode(CPoint2D(p.x, p.y));
+}
+
+bool CBox2D::Contains(const CPoint2D& p) const
+{
+    return Outcode(p) == 0;
+}
+
+bool CBox2D::ContainsPoint(const CVertex& p) const
+{
+    return OutcodeXY(p) == 0;
+}
+
+bool CBox2D::ContainsBox(const CBox2D& b) const
+{
+    return b.xmin >= xmin && b.xmin <= xmax && b.xmax >= xmin && b.xmax <= xmax && b.ymin >= ymin &&
+           b.ymin <= ymax && b.ymax >= ymin && b.ymax <= ymax;
+}
+
+bool CBox2D::ClipSegment(const CGeo& segment) const
+{
+    const CVertex s3 = segment.GetStartPoint();
+    const CVertex e3 = segment.GetEndPoint();
+    CPoint2D s(s3.x, s3.y);
+    CPoint2D e(e3.x, e3.y);
+    int cs = Outcode(s);
+    int ce = Outcode(e);
+    for (int step = 0; step < kMaxClipSteps; ++step) {
+        if ((cs | ce) == 0)
+            return true;
+        if (cs & ce)
+            return false;
+        const bool startOutside = cs != 0;
+        const int code = startOutside ? cs : ce;
+        const bool onX = (code & 3) != 0;
+        const double bound = (code & 1) ? xmin : (code & 2) ? xmax : (code & 4) ? ymin : ymax;
+        const double sk = onX ? s.x : s.y;
+        const double ek = onX ? e.x : e.y;
+        const double t = (sk - bound) / (sk - ek);
+        CPoint2D p(s.x + t * (e.x - s.x), s.y + t * (e.y - s.y));
+        (onX ? p.x : p.y) = bound;
+        if (startOutside) {
+            s = p;
+            cs = Outcode(s);
+        } else {
+            e = p;
+            ce = Outcode(e);
+        }
+    }
+    return false;
+}
+
+bool CBox2D::IsEmpty() const
+{
+    return xmin >= xmax || ymin >= ymax;
+}
+
+void CBox2D::Normalize()
+{
+    Order(xmin, xmax);
+    Order(ymin, ymax);
+}
+
+void CBox2D::Inflate(double d)
+{
+    AddToBounds(-d, d, -d, d);
+}
+
+void CBox2D::AddToBounds(double dx0, double dx1, double dy0, double dy1)
+{
+    xmin += dx0;
+    xmax += dx1;
+    ymin += dy0;
+    ymax += dy1;
+}
+
+void CBox2D::Offset(double dx, double dy)
+{
+    AddToBounds(dx, dx, dy, dy);
+}
+
+void CBox2D::Scale(double f)
+{
+    ScaleXY(f, f);
+}
+
+void CBox2D::ScaleXY(double fx, double fy)
+{
+    xmin *= fx;
+    xmax *= fx;
+    ymin *= fy;
+    ymax *= fy;
+}
+
+double CBox2D::DiagonalLength() const
+{
+    const double dx = xmax - xmin;
+    const double dy = ymax - ymin;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+CBox2D CBox2D::GetIntegerHull() const
+{
+    CBox2D b;
+    b.xmin = std::floor(xmin);
+    b.xmax = std::ceil(xmax);
+    b.ymin = std::floor(ymin);
+    b.ymax = std::ceil(ymax);
+    return b;
+}
+
+CRect CBox2D::ToDeviceRect(const CTransMatrix& m) const
+{
+    POINT a{};
+    POINT b{};
+    m.ProjectTo(CVertex(xmin, ymax, 0.0), a);
+    m.ProjectTo(CVertex(xmax, ymin, 0.0), b);
+    return CRect(a.x, b.y, b.x, a.y);
+}
