@@ -351,6 +351,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
 {
     UINT nSchema = 0;
     DWORD obTag = 0;
+    m_bLastReadWasNew = false;
     CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
     if (!pClassRef) {
         // A back-reference: it must name an object entered earlier.
@@ -379,6 +380,15 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
         throw;
     }
     m_nObjectSchema = nSchemaSave;
+    m_bLastReadWasNew = true;
+    return pOb;
+}
+
+CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClassRefRequested)
+{
+    CObject* pOb = ReadObject(pClassRefRequested);
+    if (pOb && !m_bLastReadWasNew)
+        AfxThrowArchiveException(CArchiveException::badIndex);
     return pOb;
 }
 

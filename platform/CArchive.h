@@ -109,6 +109,10 @@ public:
     // Reads a tagged object; with a required class, an object of any other
     // class raises badClass. The object is new unless it is a back-reference.
     CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
+    // Reads an object that the caller will own: null or a new object. A
+    // back-reference to an object read before raises badIndex, since two
+    // owners would delete it twice (only a damaged file holds one there).
+    CObject* ReadOwnedObject(const CRuntimeClass* pClassRefRequested);
     void WriteClass(const CRuntimeClass* pClassRef);
     // Reads a class tag. An object tag answers null and sets *pObTag (and
     // raises badIndex when pObTag is null).
@@ -168,6 +172,7 @@ private:
     size_t m_bufPos = 0; // next byte to read or write
     size_t m_bufLen = 0; // loading: bytes valid in m_buf
     DWORD m_nMapCount = 1;
+    bool m_bLastReadWasNew = false;
     std::unordered_map<const void*, DWORD> m_storeMap;
     std::vector<LoadEntry> m_loadArray;
 };
