@@ -6,7 +6,10 @@ what=${1:-build}
 
 build_pkgs="cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libnewmat10-dev libgl1-mesa-dri libglu1-mesa-dev"
-test_pkgs="xvfb xauth locales"
+# The exchange tests read real files in place from Debian packages and check
+# our IGES output with an independent reader (DRAW).
+test_pkgs="xvfb xauth locales fonts-dejavu-core
+  occt-draw libocct-draw-dev libtbb-dev libpetsc3.18-dev-examples freecad-common"
 
 case "$what" in
   build) pkgs=$build_pkgs ;;
