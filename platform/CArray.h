@@ -79,6 +79,8 @@ inline constexpr ULONGLONG MinStoredBytes = std::is_trivially_copyable_v<TYPE> ?
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray : public CObject {
+    static_assert(!std::is_same_v<TYPE, bool>, "store BOOL or BYTE: a vector of bool has no element block");
+
 public:
     CArray() = default;
 
