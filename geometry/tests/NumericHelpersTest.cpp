@@ -1,0 +1,573 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/CDoubleArray.h"
+#include "geometry/GeoConst.h"
+#include "geometry/NumericHelpers.h"
+#include "platform/CArchive.h"
+#include "platform/CFile.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+// Collects the texts of the message boxes shown while it lives.
+struct MessageCatcher {
+    CRecordingMessageBoxService service;
+    CMessageBoxServiceScope scope{service};
+
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& call : service.GetCalls())
+            out.push_back(call.text.std());
+        return out;
+    }
+};
+
+// Bernstein coefficients of the power-basis polynomial a[0] + a[1] s + ...
+// of degree n: c_i = sum over j <= i of C(i, j) / C(n, j) a_j.
+std::vector<double> PowerToBernstein(const std::vector<double>& a)
+{
+    const int n = int(a.size()) - 1;
+    auto binom = [](int m, int k) {
+        double r = 1.0;
+        for (int i = 1; i <= k; ++i)
+            r = r * (m - k + i) / i;
+        return r;
+    };
+    std::vector<double> c(a.size(), 0.0);
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= i; ++j)
+            c[i] += binom(i, j) / binom(n, j) * a[j];
+    return c;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TEST(BinomialTable, BernsteinWeights)
+{
+    double w[CBinomialTable::MaxOrder];
+    g_Binomial.Bernstein(0.5, 2, w);
+    EXPECT_DOUBLE_EQ(w[0], 0.25);
+    EXPECT_DOUBLE_EQ(w[1], 0.5);
+    EXPECT_DOUBLE_EQ(w[2], 0.25);
+
+    // Degree 16 is inside the table and the weights form a partition of one.
+    g_Binomial.Bernstein(0.3, 16, w);
+    double sum = 0.0;
+    for (int i = 0; i <= 16; ++i)
+        sum += w[i];
+    EXPECT_NEAR(sum, 1.0, 1e-14);
+    EXPECT_NEAR(w[16], std::pow(0.3, 16), 1e-20);
+    EXPECT_EQ(g_Binomial.Binomial(16, 8), 12870);
+    EXPECT_EQ(g_Binomial.Binomial(16, 17), 0);
+
+    EXPECT_THROW(g_Binomial.Bernstein(0.5, 17, w), CInvalidArgException);
+    EXPECT_THROW(g_Binomial.Bernstein(0.5, -1, w), CInvalidArgException);
+}
+
+TEST(BinomialTable, ConversionIntegralAndRatioRows)
+{
+    int row[4] = {};
+    g_Binomial.GetConversionRow(3, 2, row);
+    EXPECT_EQ(row[0], 3);
+    EXPECT_EQ(row[1], -6);
+    EXPECT_EQ(row[2], 3);
+
+    // a = 1, m = 3: the integrals of t^i (1 - t)^(2 - i) are 1/3, 1/6, 1/3.
+    double in[15] = {};
+    g_Binomial.GetIntegralRow(1, in);
+    EXPECT_NEAR(in[0], 1.0 / 3.0, 1e-15);
+    EXPECT_NEAR(in[1], 1.0 / 6.0, 1e-15);
+    EXPECT_NEAR(in[2], 1.0 / 3.0, 1e-15);
+    // a = 5 (m = 15) still fits: i = 7 gives 7! 7! / 15!.
+    g_Binomial.GetIntegralRow(5, in);
+    EXPECT_NEAR(in[7], 5040.0 * 5040.0 / 1307674368000.0, 1e-15);
+
+    // Ratio row k of degree j: C(k, l) / C(j, l).
+    const double* e = g_Binomial.GetEntry(3, 2);
+    EXPECT_DOUBLE_EQ(e[0], 1.0);
+    EXPECT_DOUBLE_EQ(e[1], 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(e[2], 1.0 / 3.0);
+    const double* diag = g_Binomial.GetEntry(16, 16);
+    for (int l = 0; l <= 16; ++l)
+        EXPECT_EQ(diag[l], 1.0);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(QuadraticRoots, RootsAndGuards)
+{
+    struct Case {
+        double a, b, c, high, low, nearZero;
+        bool real;
+    };
+    const Case cases[] = {
+        {1, -3, 2, 2, 1, 1, true},
+        {0, 2, -4, 2, 2, 2, true},       // linear
+        {0, 0, 5, 0, 0, 0, false},       // nothing
+        {0, 0, 0, 0, 0, 0, true},        // everything
+        {1e-13, 1, 1, -1, -1, -1, true}, // ratio >= 1e12: linear
+        {1, 2, 5, -1, -1, -1, false},    // no real root: -p
+        {1, 3, 2, -1, -2, -1, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.a << " " << k.b << " " << k.c);
+        EXPECT_DOUBLE_EQ(QuadraticRootHigh(k.a, k.b, k.c), k.high);
+        EXPECT_DOUBLE_EQ(QuadraticRootLow(k.a, k.b, k.c), k.low);
+        EXPECT_DOUBLE_EQ(QuadraticRootNearZero(k.a, k.b, k.c), k.nearZero);
+        EXPECT_EQ(HasRealRoot(k.a, k.b, k.c), k.real);
+    }
+}
+
+TEST(NumericFormulas, MotionStepNewtonGcd)
+{
+    EXPECT_DOUBLE_EQ(SolveMotionStep(6, 2, 0), 3);
+    EXPECT_DOUBLE_EQ(SolveMotionStep(6, 0, 0), 0);
+    EXPECT_DOUBLE_EQ(SolveMotionStep(2, 0, 1), 2);
+    // a t^2 / 2 + v t = s, on the side of v.
+    const double t = SolveMotionStep(3, 1, 2);
+    EXPECT_GT(t, 0);
+    EXPECT_NEAR(t * t + t, 3, 1e-12);
+    const double tn = SolveMotionStep(3, -1, 2);
+    EXPECT_LT(tn, 0);
+    EXPECT_NEAR(tn * tn - tn, 3, 1e-12);
+
+    const double cube[4] = {-2, 0, 0, 1};
+    double x = 1.0;
+    EXPECT_GT(NewtonCubicRoot(cube, x), 0);
+    EXPECT_NEAR(x, std::cbrt(2.0), 1e-12);
+    // x^2 + 1 has no real root: the iteration is bounded and reports failure.
+    const double noRoot[4] = {1, 0, 1, 0};
+    x = 0.5;
+    EXPECT_EQ(NewtonCubicRoot(noRoot, x), 0);
+    x = 0.0; // zero derivative at the start
+    EXPECT_EQ(NewtonCubicRoot(noRoot, x), 0);
+
+    const int gcd[][3] = {{12, 18, 6}, {18, 12, 6}, {7, 0, 7}, {-7, 0, 7}, {0, 5, 5}, {-12, 18, 6}, {0, 0, 0}};
+    for (const auto& g : gcd)
+        EXPECT_EQ(Gcd(g[0], g[1]), g[2]) << g[0] << " " << g[1];
+
+    EXPECT_DOUBLE_EQ(RadToDeg(PI), 180.0);
+    EXPECT_DOUBLE_EQ(DegToRad(90.0), PI / 2);
+    EXPECT_DOUBLE_EQ(LogBase(8.0, 2.0), 3.0);
+    EXPECT_TRUE(NearlyEqual(1.0, 1.0 + 0.9e-6));
+    EXPECT_FALSE(NearlyEqual(1.0, 1.0 + 1.1e-6));
+}
+
+TEST(FilletFormulas, CornerFormulas)
+{
+    const CVertex right[3] = {{2, 0, 0}, {0, 0, 0}, {0, 3, 0}};
+    const CVertex straight[3] = {{-1, 0, 0}, {0, 0, 0}, {1, 0, 0}};
+    const CVertex folded[3] = {{1, 0, 0}, {0, 0, 0}, {2, 0, 0}};
+    EXPECT_NEAR(CornerSharpness(right), 1.0, 1e-15);
+    EXPECT_DOUBLE_EQ(CornerSharpness(straight), 0.0);
+    EXPECT_DOUBLE_EQ(CornerSharpness(folded), 1e6);
+    EXPECT_NEAR(FilletTangentLength(right, 2.5), 2.5, 1e-15);
+    EXPECT_NEAR(MaxFilletRadius(right), 2.0, 1e-15);
+    EXPECT_DOUBLE_EQ(MaxFilletRadius(straight), 1e6);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(Bezsolve, EndValuesAndLowDegrees)
+{
+    MessageCatcher boxes;
+    const double lin[] = {-1, 1};
+    EXPECT_DOUBLE_EQ(Bezsolve(lin, 1, 0, 2), 1.0);
+    const double startZero[] = {0, 5};
+    EXPECT_EQ(Bezsolve(startZero, 1, 3, 4), 3.0);
+    const double endZero[] = {5, 0};
+    EXPECT_EQ(Bezsolve(endZero, 1, 3, 4), 4.0);
+    // (s - 0.25)(s + 1) in Bernstein form: one root at 0.25 in [0, 1].
+    const std::vector<double> quad = PowerToBernstein({-0.25, 0.75, 1});
+    EXPECT_NEAR(Bezsolve(quad.data(), 2, 0, 1), 0.25, 1e-12);
+    EXPECT_TRUE(boxes.Texts().empty());
+
+    const double same[] = {1, 1};
+    EXPECT_EQ(Bezsolve(same, 1, 0, 2), -1.0);
+    ASSERT_EQ(boxes.service.GetCalls().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "Bezsolve: Gleiches Vorzeichen an beiden Enden.");
+    EXPECT_EQ(boxes.service.GetCalls()[0].type, MB_OK);
+}
+
+TEST(Bezsolve, HigherDegrees)
+{
+    MessageCatcher boxes;
+    struct Case {
+        std::vector<double> power; // coefficients of s^0, s^1, ...
+        double a, b, root;
+    };
+    const Case cases[] = {
+        {{-0.3, 1, 0, 0}, 0, 1, 0.3},                 // a line raised to degree 3
+        {{-0.125, 0, 0, 1}, 2, 6, 2 + 4 * 0.5},       // s^3 - 1/8
+        {{-0.14, 0.5, 1, 0, 0}, 0, 1, 0.2},           // (s - 0.2)(s + 0.7) raised to degree 4
+        {{-0.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 0, 1, std::pow(0.5, 1.0 / 16)}, // degree 16
+    };
+    for (const Case& k : cases) {
+        const int n = int(k.power.size()) - 1;
+        const std::vector<double> c = PowerToBernstein(k.power);
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(Bezsolve(c.data(), n, k.a, k.b), k.root, 1e-9);
+    }
+    // Control polygons that are monotone on neither side of their crossing
+    // are split first; the answer must still be a root inside [a, b].
+    const std::vector<double> wavy[] = {{-1, -2, 1, -1, 2}, {-1, 3, -3, 3, -3, 2}, {1, 2, -1, 1, -2}};
+    for (const auto& c : wavy) {
+        const int n = int(c.size()) - 1;
+        const double r = Bezsolve(c.data(), n, 1, 3);
+        ASSERT_GT(r, 1);
+        ASSERT_LT(r, 3);
+        std::vector<double> tmp = c;
+        EXPECT_NEAR(DeCasteljau(tmp.data(), n, (r - 1) / 2), 0.0, 1e-9);
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+
+    // Zero at both ends: the start of the interval, but never exactly it.
+    const double both[] = {0, 1, -1, 0};
+    const double r = Bezsolve(both, 3, 2, 4);
+    EXPECT_NE(r, 2.0);
+    EXPECT_DOUBLE_EQ(r, 2 + 2 * 1e-15);
+}
+
+TEST(Bezsolve, AllRoots)
+{
+    MessageCatcher boxes;
+    // (s - 0.25)(s - 0.6)(s - 0.9) on [0, 1], mapped to [10, 20].
+    const double r1 = 0.25, r2 = 0.6, r3 = 0.9;
+    const std::vector<double> c = PowerToBernstein(
+        {-r1 * r2 * r3, r1 * r2 + r1 * r3 + r2 * r3, -(r1 + r2 + r3), 1});
+    double out[8] = {};
+    int count = 1; // stored from index 1 on
+    EXPECT_EQ(FindBezierRoots(c.data(), 3, 10, 20, out, count), 4);
+    EXPECT_EQ(count, 4);
+    EXPECT_NEAR(out[1], 12.5, 1e-8);
+    EXPECT_NEAR(out[2], 16.0, 1e-8);
+    EXPECT_NEAR(out[3], 19.0, 1e-8);
+
+    // No sign change, no root; a double root that only touches is not found.
+    const std::vector<double> touch = PowerToBernstein({0.25, -1, 1});
+    count = 0;
+    EXPECT_EQ(FindBezierRoots(touch.data(), 2, 0, 1, out, count), 0);
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST(BezierHelpers, SignChanges)
+{
+    struct Case {
+        std::vector<double> v;
+        bool change, multiple;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, false, false},
+        {{1, -2, -3}, true, false},
+        {{1, -2, 3}, true, true},
+        {{1, -2, 0}, true, true}, // a zero after the change counts as a second change
+        {{0, -2, 3}, false, false},
+        {{-1, 0, 2}, true, false},
+    };
+    for (const Case& k : cases) {
+        const int n = int(k.v.size()) - 1;
+        EXPECT_EQ(HasSignChange(k.v.data(), n), k.change);
+        EXPECT_EQ(HasMultipleSignChanges(k.v.data(), n), k.multiple);
+    }
+}
+
+TEST(BezierHelpers, DeCasteljauAndSubdivision)
+{
+    CVertex quad[3] = {{0, 0, 0}, {1, 2, 0}, {2, 0, 4}};
+    EXPECT_EQ(DeCasteljau(quad, 2, 0.5), CVertex(1, 1, 1));
+
+    // The halves of a split reproduce the curve on their parts.
+    const double cubic[4] = {1, -2, 4, 3};
+    auto eval = [](const double* c, double t) {
+        double w[4];
+        g_Binomial.Bernstein(t, 3, w);
+        return c[0] * w[0] + c[1] * w[1] + c[2] * w[2] + c[3] * w[3];
+    };
+    const double t = 0.3;
+    double split[7] = {cubic[0], cubic[1], cubic[2], cubic[3]};
+    EXPECT_EQ(SubdivideBezier(split, 3, t), 3);
+    EXPECT_DOUBLE_EQ(split[0], cubic[0]);
+    EXPECT_DOUBLE_EQ(split[6], cubic[3]);
+    for (double u : {0.0, 0.2, 0.5, 1.0}) {
+        EXPECT_NEAR(eval(split, u), eval(cubic, t * u), 1e-14);
+        EXPECT_NEAR(eval(split + 3, u), eval(cubic, t + (1 - t) * u), 1e-14);
+    }
+    double copy[4] = {cubic[0], cubic[1], cubic[2], cubic[3]};
+    EXPECT_NEAR(DeCasteljau(copy, 3, t), eval(cubic, t), 1e-14);
+
+    CVertex pts[5] = {{0, 0, 0}, {1, 2, 0}, {2, 0, 4}};
+    SubdivideBezier(pts, 2, 0.5);
+    EXPECT_EQ(pts[2], CVertex(1, 1, 1));
+    EXPECT_EQ(pts[1], CVertex(0.5, 1, 0));
+    EXPECT_EQ(pts[3], CVertex(1.5, 1, 2));
+}
+
+TEST(BezierHelpers, WeightedSumsExtentsChords)
+{
+    const CVertex p[3] = {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}};
+    const double w[3] = {1, 0.5, 2};
+    EXPECT_EQ(WeightedPointSum(p, w, 3), CVertex(1, 1, 6));
+    const CVertex* rows[2] = {p, p + 1};
+    CVertex out[2];
+    WeightedRowSums(rows, w, 2, 2, out);
+    EXPECT_EQ(out[0], CVertex(1, 1, 0));
+    EXPECT_EQ(out[1], CVertex(0, 2, 1.5));
+
+    EXPECT_TRUE(IsExtentWithin(p, 3, 1.0));
+    EXPECT_FALSE(IsExtentWithin(p, 3, 0.99));
+    EXPECT_TRUE(IsExtentWithinY(p, 3, 2.0));
+    EXPECT_FALSE(IsExtentWithinZ(p, 3, 2.9));
+
+    const CVertex chain[3] = {{0, 0, 0}, {3, 4, 0}, {3, 10, 0}};
+    const std::vector<double> u = ChordLengths(chain, 3);
+    ASSERT_EQ(u.size(), 3u);
+    EXPECT_DOUBLE_EQ(u[0], 0);
+    EXPECT_DOUBLE_EQ(u[1], 5.0 / 11.0);
+    EXPECT_DOUBLE_EQ(u[2], 1);
+    // Coincident points: even spacing instead of a division by zero.
+    const CVertex same[3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    EXPECT_EQ(ChordLengths(same, 3), (std::vector<double>{0, 0.5, 1}));
+}
+
+TEST(RowArrayAlloc, OneBlockWithRowPointers)
+{
+    CVertex** net = AllocRowArrayOf<CVertex>(3, 4);
+    ASSERT_NE(net, nullptr);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            net[r][c] = CVertex(r, c, 0);
+    EXPECT_EQ(net[1] - net[0], 4);
+    EXPECT_EQ(reinterpret_cast<char*>(net[0]), reinterpret_cast<char*>(net) + 3 * sizeof(void*));
+    EXPECT_EQ(net[2][3], CVertex(2, 3, 0));
+    FreeRowArray(net);
+    EXPECT_EQ(AllocRowArray(8, 0, 4), nullptr);
+    EXPECT_THROW(AllocRowArray(size_t(1) << 40, 1 << 30, 1 << 30), CMemoryException);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(SortedSearch, IntervalsAndKeys)
+{
+    const double v[] = {0, 1, 2, 4};
+    const struct {
+        double x;
+        int lo;
+    } intervals[] = {{-1, 0}, {0, 0}, {0.5, 0}, {1, 1}, {3.9, 2}, {4, 2}, {9, 2}};
+    for (const auto& k : intervals)
+        EXPECT_EQ(FindInterval(v, 3, k.x), k.lo) << k.x;
+
+    // Keys at even positions: 0, 2, 5.
+    const double pairs[] = {0, 99, 2, 99, 5, 99};
+    const struct {
+        double x;
+        int idx;
+    } inPairs[] = {{-0.1, -1}, {0, 0}, {1.9, 0}, {2, 1}, {5, 1}, {5.1, 2}};
+    for (const auto& k : inPairs)
+        EXPECT_EQ(FindIntervalInPairs(pairs, 3, k.x), k.idx) << k.x;
+
+    const SortKey keys[] = {{1.0, 7}, {2.0, 3}, {4.0, 9}};
+    const struct {
+        double x;
+        int idx;
+    } nearest[] = {{0, 0}, {1.4, 0}, {1.5, 1}, {2.9, 1}, {3.0, 2}, {8, 2}};
+    for (const auto& k : nearest)
+        EXPECT_EQ(FindNearestKey(keys, 3, k.x), k.idx) << k.x;
+    EXPECT_EQ(FindNearestKey(keys, 0, 1.0), -1);
+    EXPECT_EQ(FindSortKey(keys, 3, 2.0), 1);
+    EXPECT_EQ(FindSortKey(keys, 3, 3.0), -1);
+
+    const CPoint2D rec16[] = {{1, 5}, {3, 6}, {7, 8}};
+    EXPECT_EQ(FindKeyRecord(rec16, 3, 7.0), 2);
+    EXPECT_EQ(FindKeyRecord(rec16, 3, 5.0), -1);
+    const CVertex rec24[] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    EXPECT_EQ(FindRecord24(rec24, 3, 1.0), 0);
+    EXPECT_EQ(FindRecord24(rec24, 0, 1.0), -1);
+}
+
+TEST(SortedSearch, CompactionAndPairs)
+{
+    double v[] = {0, 0.05, 1, 1.05};
+    EXPECT_EQ(CompactSortedDoubles(v, 4, 0.1), 2);
+    EXPECT_EQ(v[0], 0);
+    EXPECT_EQ(v[1], 1);
+    double strict[] = {1, 1, 2, 2, 3};
+    EXPECT_EQ(CompactSortedDoubles(strict, 5, 0.0), 3);
+    EXPECT_EQ(CompactSortedDoubles(strict, 0, 0.0), 0);
+
+    int pairs[] = {1, 2, 1, 2, 1, 3, 2, 0, 2, 0};
+    EXPECT_EQ(UniqueIntPairs(pairs, 5), 3);
+    EXPECT_EQ(FindIntPair(pairs, 3, 1, 3), 1);
+    EXPECT_EQ(FindIntPair(pairs, 3, 2, 0), 2);
+    EXPECT_EQ(FindIntPair(pairs, 3, 2, 1), -1);
+    EXPECT_EQ(UniqueIntPairs(pairs, 0), 0);
+    EXPECT_EQ(CompareIntPairs(pairs, pairs + 2), -1);
+    EXPECT_EQ(CompareIntPairs(pairs + 4, pairs + 2), 1);
+    EXPECT_EQ(CompareIntPairs(pairs, pairs), 0);
+
+    CVertex recs[] = {{1, 0, 0}, {1, 5, 0}, {2, 0, 0}, {2, 1, 0}, {3, 0, 0}};
+    EXPECT_EQ(UniqueByFirstValue(recs, 5), 3);
+    EXPECT_EQ(recs[1], CVertex(2, 0, 0));
+    EXPECT_EQ(recs[2], CVertex(3, 0, 0));
+}
+
+TEST(SortedSearch, SortsKeepEqualKeysInOrder)
+{
+    SortKey keys[] = {{2.0, 0}, {1.0, 1}, {2.0, 2}, {0.5, 3}, {1.0, 4}};
+    SortByLeadingDouble(keys, 5);
+    const int order[] = {3, 1, 4, 0, 2};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(keys[i].index, order[i]);
+
+    struct Triple {
+        int a, b, c;
+    };
+    Triple t[] = {{0, 5, 1}, {1, 2, 1}, {2, 5, 0}, {3, 1, 2}};
+    SortByIntWord(t, 4, 1);
+    EXPECT_EQ(t[0].a, 3);
+    EXPECT_EQ(t[1].a, 1);
+    EXPECT_EQ(t[2].a, 0);
+    EXPECT_EQ(t[3].a, 2);
+    SortByIntWord(t, 4, 2);
+    EXPECT_EQ(t[0].a, 2);
+    EXPECT_EQ(t[3].a, 3);
+
+    const double x = 1, y = 2;
+    EXPECT_EQ(CompareLeadingDouble(&x, &y), -1);
+    EXPECT_EQ(CompareLeadingDouble(&y, &x), 1);
+    EXPECT_EQ(CompareLeadingDouble(&x, &x), 0);
+    const unsigned big = 0xFFFFFFFFu, small = 1;
+    EXPECT_EQ(CompareUInt(&big, &small), 1);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(DoubleArray, InsertSortedAndRemoveCloseValues)
+{
+    struct Case {
+        std::vector<double> before;
+        double x;
+        std::vector<double> after;
+    };
+    const Case inserts[] = {
+        {{1, 2, 3}, 2, {1, 2, 2, 3}},
+        {{}, 5, {5}},
+        {{1, 2, 3}, 0, {0, 1, 2, 3}},
+        {{1, 2, 3}, 2.5, {1, 2, 2.5, 3}},
+        {{1, 2, 3}, 4, {1, 2, 3, 4}},
+    };
+    auto make = [](const std::vector<double>& v) {
+        CDoubleArray a;
+        for (double d : v)
+            a.Add(d);
+        return a;
+    };
+    auto values = [](const CDoubleArray& a) {
+        return std::vector<double>(a.GetData(), a.GetData() + a.GetSize());
+    };
+    for (const Case& k : inserts) {
+        CDoubleArray a = make(k.before);
+        a.InsertSorted(k.x);
+        EXPECT_EQ(values(a), k.after);
+    }
+
+    const Case removes[] = {
+        {{0, 0.05, 1, 1.05}, 0.1, {0, 1.05}},
+        {{0, 0.5, 1}, 0.1, {0, 0.5, 1}},
+        {{0, 0.05}, 0.1, {0.05}},
+        {{3}, 0.1, {3}},
+    };
+    for (const Case& k : removes) {
+        CDoubleArray a = make(k.before);
+        a.RemoveCloseValues(k.x);
+        EXPECT_EQ(values(a), k.after);
+    }
+
+    CDoubleArray a = make({1, 2});
+    CDoubleArray b;
+    b = a;
+    a.SetAt(0, 9);
+    EXPECT_EQ(values(b), (std::vector<double>{1, 2}));
+    b = b;
+    EXPECT_EQ(b.GetSize(), 2);
+}
+
+TEST(DoubleArray, ArchiveLayout)
+{
+    CDoubleArray a;
+    a.Add(1.0);
+    a.Add(-2.5);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        a.Serialize(ar);
+        ar.Close();
+    }
+    const std::vector<BYTE> expected = {0x02, 0x00,                                    // count
+                                        0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                  // 1.0
+                                        0, 0, 0, 0, 0, 0, 0x04, 0xC0};                 // -2.5
+    EXPECT_EQ(file.GetBufferBytes(), expected);
+
+    CMemFile in(expected.data(), expected.size());
+    CArchive ar(&in, CArchive::load);
+    CDoubleArray b;
+    b.Serialize(ar);
+    ASSERT_EQ(b.GetSize(), 2);
+    EXPECT_EQ(b[1], -2.5);
+
+    CIntArray ints;
+    ints.Add(7);
+    ints.Add(-1);
+    CMemFile intFile;
+    {
+        CArchive ar2(&intFile, CArchive::store);
+        ints.Serialize(ar2);
+        ar2.Close();
+    }
+    EXPECT_EQ(intFile.GetBufferBytes(), (std::vector<BYTE>{0x02, 0x00, 7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_TRUE(CDoubleArray().IsKindOf(RUNTIME_CLASS(CDoubleArray)));
+    EXPECT_NE(CRuntimeClass::FromName("CIntArray"), nullptr);
+}
+
+TEST(IntArrayRuns, RunsBetweenSeparators)
+{
+    CIntArray a;
+    for (int v : {0, 5, 6, 0, 7, 0})
+        a.Add(v);
+    EXPECT_EQ(a.CountSeparators(), 3);
+    EXPECT_EQ(a.FindNextSeparator(1), 3);
+    EXPECT_EQ(a.FindNextSeparator(6), -1);
+
+    struct Run {
+        int n;
+        bool ok;
+        int from, to;
+    };
+    const Run runs[] = {{0, true, 0, 3}, {1, true, 3, 5}, {2, true, 5, -1}, {3, false, 0, 0}};
+    for (const Run& r : runs) {
+        int from = -9, to = -9;
+        EXPECT_EQ(a.GetRun(r.n, from, to), r.ok) << r.n;
+        if (r.ok) {
+            EXPECT_EQ(from, r.from);
+            EXPECT_EQ(to, r.to);
+        }
+    }
+
+    const Run finds[] = {{1, true, 0, 3}, {3, true, 0, 3}, {4, true, 3, 5}, {0, false, 0, 0},
+                         {6, false, 0, 0}, {7, false, 0, 0}, {-1, false, 0, 0}};
+    for (const Run& r : finds) {
+        int from = -9, to = -9;
+        EXPECT_EQ(a.FindRun(r.n, from, to), r.ok) << r.n;
+        if (r.ok) {
+            EXPECT_EQ(from, r.from);
+            EXPECT_EQ(to, r.to);
+        }
+    }
+}
