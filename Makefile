@@ -7,6 +7,10 @@ BENCH_BUILD ?= build-bench
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
+# ccache hits across clones in other folders.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+
 .PHONY: all deps build run test test-sanitize bench clean
 
 all: build
