@@ -22,6 +22,7 @@ class CDisplayCache;
 class CDrawParams;
 class CGeoArray;
 class CGeoList;
+class CKantenNode;
 class CLine;
 class CTransMatrix;
 class CTriParams;
@@ -60,6 +61,10 @@ public:
 
     // Stores and loads nothing.
     void Serialize(CArchive& ar) override;
+
+    // An edge search tree over the object's polyline (ToPolyline with 2,
+    // 0.1, 1000.0); the caller owns it. Defined with the edge search tree.
+    CKantenNode* BuildEdgeTree() const;
 
     // ---- type tests ----
     virtual int IsVertex() const;

@@ -452,3 +452,7 @@ void CTransMatrix::SetOrtho(float left, float right, float bottom, float top, fl
     m[2][3] = -(f + n) / (f - n);
     m[3][3] = 1.0;
 }
+
+// Stand-in until the plane class is linked; the real body (translate to the
+// plane point, reflect in the normal, translate back) needs CPlane's fields.
+__attribute__((weak)) void CTransMatrix::ApplyMirror(const CPlane&) {}
