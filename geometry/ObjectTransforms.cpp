@@ -1,0 +1,406 @@
+// Object transforms: the free functions of ObjectTransforms.h and the
+// transform members of the point, vector, box, line, container and group
+// classes.
+#include "geometry/ObjectTransforms.h"
+
+#include "geometry/CBox3D.h"
+#include "geometry/CGeo.h"
+#include "geometry/CTransMatrix.h"
+#include "geometry/GeoConst.h"
+#include "platform/CObArray.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool IsNoOpTranslation(const CVektor& v)
+{
+    return VectorLength(v) < TRANSFORM_NOOP_TOL;
+}
+
+bool IsNoOpAngle(double angle)
+{
+    return std::fabs(angle) < TRANSFORM_NOOP_TOL;
+}
+
+// The unit direction already points along +Z (a zero direction counts too).
+bool IsAlignedToZ(const CVektor& dir)
+{
+    const CVektor n = Normalize(dir);
+    return n.z >= 0.0 && std::fabs(n.x) <= TRANSFORM_NOOP_TOL && std::fabs(n.y) <= TRANSFORM_NOOP_TOL;
+}
+
+void Apply(CGeo* geo, const CTransMatrix& m)
+{
+    if (geo != nullptr)
+        geo->Transform(m);
+}
+
+CGeo* AsGeo(CObject* ob)
+{
+    return dynamic_cast<CGeo*>(ob);
+}
+
+template <class F>
+void ForEachInArray(CObArray& array, F f)
+{
+    for (INT_PTR i = 0; i < array.GetSize(); ++i)
+        if (CGeo* g = AsGeo(array.GetAt(i)))
+            f(g);
+}
+
+double SnapComponent(double v)
+{
+    const double a = std::fabs(v);
+    const double k = std::floor(a + 0.5);
+    if (std::fabs(a - k) < TRANSFORM_NOOP_TOL)
+        return std::copysign(k, v);
+    return v;
+}
+
+// The corners' box after the matrix; an empty (never extended) box stays
+// empty instead of turning its +-DBL_MAX bounds into infinities.
+bool IsUnset(double lo, double hi)
+{
+    return lo > hi;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// One object
+
+void TranslateGeo(CGeo* geo, const CVektor& v)
+{
+    if (geo == nullptr || IsNoOpTranslation(v))
+        return;
+    CTransMatrix m;
+    m.ApplyTranslation(v);
+    Apply(geo, m);
+}
+
+void RotateGeo(CGeo* geo, const CVertex& point, const CVektor& axis, double angle)
+{
+    if (geo == nullptr || IsNoOpAngle(angle))
+        return;
+    CTransMatrix m;
+    m.ApplyRotationAbout(point, axis, angle);
+    Apply(geo, m);
+}
+
+void RotateGeoAboutOrigin(CGeo* geo, const CVektor& axis, double angle)
+{
+    RotateGeo(geo, ORIGIN, axis, angle);
+}
+
+void ScaleGeoAbout(CGeo* geo, const CVektor& factors, const CVertex& point)
+{
+    if (geo == nullptr)
+        return;
+    CTransMatrix m;
+    m.ApplyScaleAbout(factors, point);
+    Apply(geo, m);
+}
+
+void ScaleGeoAboutOrigin(CGeo* geo, const CVektor& factors)
+{
+    ScaleGeoAbout(geo, factors, ORIGIN);
+}
+
+void ScaleGeo(CGeo* geo, const CVertex& point, double f)
+{
+    if (std::fabs(1.0 - f) < TRANSFORM_NOOP_TOL)
+        return;
+    ScaleGeoAbout(geo, CVektor(f, f, f), point);
+}
+
+void MirrorGeo(CGeo* geo, const CPlane& plane)
+{
+    if (geo == nullptr)
+        return;
+    CTransMatrix m;
+    m.ApplyMirror(plane);
+    Apply(geo, m);
+}
+
+void AlignGeoToZ(CGeo* geo, const CVektor& dir)
+{
+    if (geo == nullptr || IsAlignedToZ(dir))
+        return;
+    CTransMatrix m;
+    m.ApplyAlignToZ(dir);
+    Apply(geo, m);
+}
+
+void AlignGeoFrameToZ(CGeo* geo, const CVektor& dir, const CVektor& ref)
+{
+    if (geo == nullptr || IsAlignedToZ(dir))
+        return;
+    CTransMatrix m;
+    m.ApplyFrameZ(dir, ref);
+    Apply(geo, m);
+}
+
+void ChangeBasisGeo(CGeo* geo, const CVektor& a, const CVektor& b, const CVektor& c)
+{
+    if (geo == nullptr)
+        return;
+    CTransMatrix m;
+    m.ApplyRows(a, b, c);
+    Apply(geo, m);
+}
+
+// ---------------------------------------------------------------------------
+// Arrays of objects
+
+void TranslateGeoArray(CObArray& array, const CVektor& v)
+{
+    if (IsNoOpTranslation(v))
+        return;
+    ForEachInArray(array, [&](CGeo* g) { TranslateGeo(g, v); });
+}
+
+void RotateGeoArray(CObArray& array, const CVertex& point, const CVektor& axis, double angle)
+{
+    ForEachInArray(array, [&](CGeo* g) { RotateGeo(g, point, axis, angle); });
+}
+
+void ScaleGeoArrayAbout(CObArray& array, const CVektor& factors, const CVertex& point)
+{
+    ForEachInArray(array, [&](CGeo* g) { ScaleGeoAbout(g, factors, point); });
+}
+
+void MirrorGeoArray(CObArray& array, const CPlane& plane)
+{
+    ForEachInArray(array, [&](CGeo* g) { MirrorGeo(g, plane); });
+}
+
+void AlignGeoArrayToZ(CObArray& array, const CVektor& dir)
+{
+    ForEachInArray(array, [&](CGeo* g) { AlignGeoToZ(g, dir); });
+}
+
+void ChangeBasisGeoArray(CObArray& array, const CVektor& a, const CVektor& b, const CVektor& c)
+{
+    ForEachInArray(array, [&](CGeo* g) { ChangeBasisGeo(g, a, b, c); });
+}
+
+// ---------------------------------------------------------------------------
+// Loose values
+
+CVertex ScalePointAbout(const CVertex& p, const CVertex& centre, double f)
+{
+    return centre + (p - centre) * f;
+}
+
+void SnapToIntegers3(double v[3])
+{
+    for (int i = 0; i < 3; ++i)
+        v[i] = SnapComponent(v[i]);
+}
+
+void RotateBox2D(CBox2D& box, double angle)
+{
+    if (angle == 0.0)
+        return;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double left = box.xmin;
+    const double fourth = box.ymax;
+    const double w = box.xmax - left;
+    const double h = std::fabs(box.ymin - fourth);
+    const double xs[4] = {0.0, w * c, -h * s, w * c - h * s};
+    const double ys[4] = {0.0, w * s, h * c, w * s + h * c};
+    box.xmin = left + *std::min_element(xs, xs + 4);
+    box.xmax = left + *std::max_element(xs, xs + 4);
+    box.ymin = fourth + *std::max_element(ys, ys + 4);
+    box.ymax = fourth + *std::min_element(ys, ys + 4);
+}
+
+// ---------------------------------------------------------------------------
+// Points and vectors
+
+CVektor CVektor::Rotate(const CVektor& axis, double angle) const
+{
+    // The same numbers as CTransMatrix::ApplyRotation followed by
+    // TransformVector, without building a matrix (this runs in inner loops).
+    if (angle == 0.0)
+        return *this;
+    const CVektor n = Normalize(axis);
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double t = 1.0 - c;
+    const double r00 = t * n.x * n.x + c;
+    const double r01 = t * n.x * n.y - s * n.z;
+    const double r02 = t * n.x * n.z + s * n.y;
+    const double r10 = t * n.x * n.y + s * n.z;
+    const double r11 = t * n.y * n.y + c;
+    const double r12 = t * n.y * n.z - s * n.x;
+    const double r20 = t * n.x * n.z - s * n.y;
+    const double r21 = t * n.y * n.z + s * n.x;
+    const double r22 = t * n.z * n.z + c;
+    return CVektor(r00 * x + r01 * y + r02 * z, r10 * x + r11 * y + r12 * z, r20 * x + r21 * y + r22 * z);
+}
+
+void CVektor::Transform(const CTransMatrix& m)
+{
+    *this = m.TransformVector(*this);
+}
+
+void CVektor::Negate()
+{
+    x = -x;
+    y = -y;
+    z = -z;
+}
+
+void CVektor::SnapToIntegers()
+{
+    x = SnapComponent(x);
+    y = SnapComponent(y);
+    z = SnapComponent(z);
+}
+
+void CVektor::WrapAroundCircle(const CVertex& p, double r)
+{
+    const double phi = p.x / r;
+    const double k = p.y / r;
+    const double c = std::cos(phi);
+    const double s = std::sin(phi);
+    const double nx = k * c * x + y * s;
+    const double ny = y * c - k * s * x;
+    x = nx;
+    y = ny;
+}
+
+CVertex CVertex::Rotate(const CVektor& axis, double angle) const
+{
+    CTransMatrix m;
+    m.ApplyRotation(axis, angle);
+    return m.TransformPoint(*this);
+}
+
+CVertex CVertex::RotateAbout(const CVertex& point, const CVektor& axis, double angle) const
+{
+    CTransMatrix m;
+    m.ApplyRotationAbout(point, axis, angle);
+    return m.TransformPoint(*this);
+}
+
+void CVertex::Transform(const CTransMatrix& m)
+{
+    *this = m.TransformPoint(*this);
+}
+
+void CVertex::WrapAroundCircle(double r)
+{
+    const double phi = x / r;
+    const double rho = y;
+    x = rho * std::sin(phi);
+    y = rho * std::cos(phi);
+}
+
+void CPoint2D::RotateByPolar(const CVertex& p, double r)
+{
+    // p is given wrapped: its angle from +Y and its distance from the Z axis
+    // stand for the unrolled x / r and y.
+    const double phi = PolarAngleFromY(p);
+    const double k = std::sqrt(p.x * p.x + p.y * p.y) / r;
+    const double c = std::cos(phi);
+    const double s = std::sin(phi);
+    const double nx = k * c * x + y * s;
+    const double ny = y * c - k * s * x;
+    x = nx;
+    y = ny;
+}
+
+// ---------------------------------------------------------------------------
+// Wrapping
+
+double UnrolledAngle(const CVertex& p, double r)
+{
+    return p.x / r;
+}
+
+double PolarAngleFromY(const CVertex& p)
+{
+    return std::atan2(p.x, p.y);
+}
+
+void WrapPointAndDirection(CPointDirection& pd, double r)
+{
+    const CVertex unrolled = pd.point;
+    pd.point.WrapAroundCircle(r);
+    pd.dir.WrapAroundCircle(unrolled, r);
+}
+
+void SetPointAndDirection(CPointDirection& pd, const CVertex& p, const CVektor& v)
+{
+    pd.point = p;
+    pd.dir = v;
+}
+
+// ---------------------------------------------------------------------------
+// Boxes
+
+void CBox3D::Transform(const CTransMatrix& m)
+{
+    if (IsUnset(xmin, xmax) || IsUnset(ymin, ymax) || IsUnset(zmin, zmax))
+        return;
+    const CVertex corners[8] = {
+        GetCornerXminYminZmin(), GetCornerXmaxYminZmin(), GetCornerXminYmaxZmin(), GetCornerXmaxYmaxZmin(),
+        GetCornerXminYminZmax(), GetCornerXmaxYminZmax(), GetCornerXminYmaxZmax(), GetCornerXmaxYmaxZmax(),
+    };
+    CBox3D box;
+    for (const CVertex& c : corners)
+        box.Extend(m.TransformPoint(c));
+    *this = box;
+}
+
+void CBox3D::AlignToDirection(const CVektor& dir)
+{
+    CTransMatrix m;
+    m.ApplyAlignToZ(dir);
+    Transform(m);
+}
+
+void CBox3D::Rotate(const CVektor& axis, double angle)
+{
+    if (IsNoOpAngle(angle))
+        return;
+    CTransMatrix m;
+    m.ApplyRotation(axis, angle);
+    Transform(m);
+}
+
+void CBox3D::Scale(const CVektor& factors)
+{
+    if (&factors == &VEC_XYZ)
+        return;
+    CTransMatrix m;
+    m.ApplyScale(factors);
+    Transform(m);
+}
+
+void CBox2D::Transform(const CTransMatrix& m)
+{
+    if (IsUnset(xmin, xmax) || IsUnset(ymin, ymax))
+        return;
+    const CVertex corners[4] = {GetCornerXminYmin(), GetCornerXmaxYmin(), GetCornerXminYmax(), GetCornerXmaxYmax()};
+    CBox2D box;
+    for (const CVertex& c : corners) {
+        const CVertex p = m.TransformPoint(c);
+        box.Extend(CPoint2D(p.x, p.y));
+    }
+    *this = box;
+}
+
+void CBox2D::Rotate(const CVektor& axis, double angle)
+{
+    if (IsNoOpAngle(angle))
+        return;
+    CTransMatrix m;
+    m.ApplyRotation(axis, angle);
+    Transform(m);
+}

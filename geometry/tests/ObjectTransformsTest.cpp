@@ -1,0 +1,225 @@
+#include "geometry/ObjectTransforms.h"
+
+#include "geometry/CBox3D.h"
+#include "geometry/CGeo.h"
+#include "geometry/CTransMatrix.h"
+#include "geometry/GeoConst.h"
+#include "platform/CObArray.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Counts the transforms it receives and moves one point with them.
+class CRecordingGeo : public CGeo {
+public:
+    void Transform(const CTransMatrix& m) override
+    {
+        ++calls;
+        point = m.TransformPoint(point);
+    }
+    int calls = 0;
+    CVertex point{1.0, 2.0, 3.0};
+};
+
+void ExpectPoint(const CVertex& p, double x, double y, double z, double tol = 1e-12)
+{
+    EXPECT_NEAR(p.x, x, tol);
+    EXPECT_NEAR(p.y, y, tol);
+    EXPECT_NEAR(p.z, z, tol);
+}
+
+} // namespace
+
+TEST(ObjectTransformsTest, NoOpThresholds)
+{
+    const struct {
+        const char* what;
+        std::function<void(CGeo*)> op;
+        int calls;
+    } cases[] = {
+        {"translate 1e-13", [](CGeo* g) { TranslateGeo(g, CVektor(1e-13, 0, 0)); }, 0},
+        {"translate 1e-11", [](CGeo* g) { TranslateGeo(g, CVektor(0, 1e-11, 0)); }, 1},
+        {"rotate 1e-13", [](CGeo* g) { RotateGeo(g, ORIGIN, VEC_Z, 1e-13); }, 0},
+        {"rotate -1e-11", [](CGeo* g) { RotateGeo(g, ORIGIN, VEC_Z, -1e-11); }, 1},
+        {"scale 1 + 1e-13", [](CGeo* g) { ScaleGeo(g, ORIGIN, 1 + 1e-13); }, 0},
+        {"scale 1 + 1e-11", [](CGeo* g) { ScaleGeo(g, ORIGIN, 1 + 1e-11); }, 1},
+        {"scale about (1,1,1)", [](CGeo* g) { ScaleGeoAbout(g, CVektor(1, 1, 1), ORIGIN); }, 1},
+        {"align +Z", [](CGeo* g) { AlignGeoToZ(g, CVektor(0, 0, 1)); }, 0},
+        {"align nearly +Z", [](CGeo* g) { AlignGeoToZ(g, CVektor(1e-13, 0, 5)); }, 0},
+        {"align zero", [](CGeo* g) { AlignGeoToZ(g, CVektor(0, 0, 0)); }, 0},
+        {"align -Z", [](CGeo* g) { AlignGeoToZ(g, CVektor(0, 0, -1)); }, 1},
+        {"align frame +Z", [](CGeo* g) { AlignGeoFrameToZ(g, VEC_Z, VEC_X); }, 0},
+        {"align frame X", [](CGeo* g) { AlignGeoFrameToZ(g, VEC_X, VEC_Y); }, 1},
+        {"change basis", [](CGeo* g) { ChangeBasisGeo(g, VEC_X, VEC_Y, VEC_Z); }, 1},
+    };
+    for (const auto& c : cases) {
+        CRecordingGeo g;
+        c.op(&g);
+        EXPECT_EQ(g.calls, c.calls) << c.what;
+    }
+}
+
+TEST(ObjectTransformsTest, ObjectTransformsMovePoints)
+{
+    CRecordingGeo g;
+    TranslateGeo(&g, CVektor(1, 1, 1));
+    ExpectPoint(g.point, 2, 3, 4);
+    RotateGeo(&g, CVertex(2, 0, 0), VEC_Z, PI / 2); // (2,3) about (2,0): (-1, 0)
+    ExpectPoint(g.point, -1, 0, 4);
+    ScaleGeo(&g, CVertex(0, 0, 4), 2.0);
+    ExpectPoint(g.point, -2, 0, 4);
+    AlignGeoToZ(&g, CVektor(0, 0, -1)); // a half turn: z changes sign
+    EXPECT_NEAR(g.point.z, -4, 1e-12);
+
+    CRecordingGeo a;
+    CRecordingGeo b;
+    CObArray array;
+    array.Add(&a);
+    array.Add(nullptr);
+    array.Add(&b);
+    TranslateGeoArray(array, CVektor(1e-13, 0, 0));
+    EXPECT_EQ(a.calls + b.calls, 0);
+    TranslateGeoArray(array, CVektor(0, 0, 1));
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 1);
+    ScaleGeoArrayAbout(array, CVektor(2, 2, 2), ORIGIN);
+    ExpectPoint(b.point, 2, 4, 8);
+}
+
+TEST(ObjectTransformsTest, VectorRotateMatchesMatrixAndHasNoThreshold)
+{
+    const CVektor tiny = VEC_X.Rotate(VEC_Z, 1e-13);
+    EXPECT_EQ(tiny.y, std::sin(1e-13));
+    const struct {
+        CVektor v, axis;
+        double angle;
+    } cases[] = {
+        {{1, 2, 3}, {0, 0, 1}, 0.7},
+        {{-1, 0.5, 2}, {1, 1, 1}, -2.1},
+        {{0.3, -4, 1}, {2, -1, 0.5}, PI},
+    };
+    for (const auto& c : cases) {
+        CTransMatrix m;
+        m.ApplyRotation(c.axis, c.angle);
+        const CVektor expected = m.TransformVector(c.v);
+        const CVektor got = c.v.Rotate(c.axis, c.angle);
+        EXPECT_EQ(got.x, expected.x);
+        EXPECT_EQ(got.y, expected.y);
+        EXPECT_EQ(got.z, expected.z);
+    }
+    ExpectPoint(CVertex(1, 0, 5).Rotate(VEC_Z, PI / 2), 0, 1, 5);
+    ExpectPoint(CVertex(2, 0, 5).RotateAbout(CVertex(1, 0, 0), VEC_Z, PI), 0, 0, 5);
+}
+
+TEST(ObjectTransformsTest, SnapToIntegers)
+{
+    CVektor v(0.9999999999999, -1e-13, 2.5);
+    v.SnapToIntegers();
+    EXPECT_EQ(v.x, 1.0);
+    EXPECT_EQ(v.y, 0.0);
+    EXPECT_TRUE(std::signbit(v.y));
+    EXPECT_EQ(v.z, 2.5);
+
+    double loose[3] = {-0.9999999999999, 3.00000000001, 7.0 + 1e-13};
+    SnapToIntegers3(loose);
+    EXPECT_EQ(loose[0], -1.0);
+    EXPECT_EQ(loose[1], 3.00000000001); // 1e-11 away: kept
+    EXPECT_EQ(loose[2], 7.0);
+}
+
+TEST(ObjectTransformsTest, RotateBox2D)
+{
+    CBox2D box;
+    box.xmin = 0;
+    box.xmax = 2;
+    box.ymin = 1;
+    box.ymax = 0;
+    RotateBox2D(box, PI / 2);
+    EXPECT_NEAR(box.xmin, -1, 1e-15);
+    EXPECT_NEAR(box.xmax, 0, 1e-15);
+    EXPECT_NEAR(box.ymin, 2, 1e-15);
+    EXPECT_NEAR(box.ymax, 0, 1e-15);
+
+    CBox2D same;
+    same.xmin = 0;
+    same.xmax = 2;
+    same.ymin = 1;
+    same.ymax = 0;
+    RotateBox2D(same, 0.0);
+    EXPECT_EQ(same.ymin, 1.0);
+}
+
+TEST(ObjectTransformsTest, BoxTransforms)
+{
+    const CBox3D box(0, 2, 0, 1, 0, 3);
+    CBox3D turned = box;
+    turned.Rotate(VEC_Z, PI / 2);
+    EXPECT_NEAR(turned.xmin, -1, 1e-12);
+    EXPECT_NEAR(turned.xmax, 0, 1e-12);
+    EXPECT_NEAR(turned.ymin, 0, 1e-12);
+    EXPECT_NEAR(turned.ymax, 2, 1e-12);
+    EXPECT_NEAR(turned.zmax, 3, 1e-12);
+
+    CBox3D scaled = box;
+    scaled.Scale(CVektor(2, 1, -1));
+    EXPECT_EQ(scaled.xmax, 4.0);
+    EXPECT_EQ(scaled.zmin, -3.0);
+    EXPECT_EQ(scaled.zmax, 0.0);
+
+    // The constant VEC_XYZ itself means "no scale"; an empty box stays empty.
+    CBox3D empty;
+    empty.Scale(VEC_XYZ);
+    EXPECT_EQ(empty.xmin, DBL_MAX);
+    const CVektor ones(1, 1, 1);
+    empty.Scale(ones);
+    EXPECT_EQ(empty.xmin, DBL_MAX);
+    EXPECT_EQ(empty.xmax, -DBL_MAX);
+    CBox3D rebuilt = box;
+    rebuilt.Scale(ones);
+    EXPECT_EQ(rebuilt.xmax, 2.0);
+    EXPECT_EQ(rebuilt.zmax, 3.0);
+
+    CBox2D flat(0, 2, 0, 1);
+    flat.Rotate(VEC_Z, PI);
+    EXPECT_NEAR(flat.xmin, -2, 1e-12);
+    EXPECT_NEAR(flat.ymin, -1, 1e-12);
+}
+
+TEST(ObjectTransformsTest, WrapAroundCircle)
+{
+    const double r = 5.0;
+    CVertex top(0, r, 7);
+    top.WrapAroundCircle(r);
+    ExpectPoint(top, 0, r, 7);
+    CVertex quarter(PI * r / 2, r, 7);
+    quarter.WrapAroundCircle(r);
+    ExpectPoint(quarter, r, 0, 7);
+    EXPECT_NEAR(PolarAngleFromY(quarter), PI / 2, 1e-12);
+    EXPECT_EQ(UnrolledAngle(CVertex(PI * r / 2, 0, 0), r), PI / 2);
+
+    // The wrapped direction is the derivative of the point wrap.
+    const CVertex p(1.3, 4.0, 2.0);
+    const CVektor v(0.6, -0.8, 0.25);
+    const double h = 1e-6;
+    CVertex p0 = p - v * h;
+    CVertex p1 = p + v * h;
+    p0.WrapAroundCircle(r);
+    p1.WrapAroundCircle(r);
+    CPointDirection pd;
+    SetPointAndDirection(pd, p, v);
+    WrapPointAndDirection(pd, r);
+    CVertex wp = p;
+    wp.WrapAroundCircle(r);
+    ExpectPoint(pd.point, wp.x, wp.y, wp.z);
+    ExpectPoint(CVertex(pd.dir), (p1.x - p0.x) / (2 * h), (p1.y - p0.y) / (2 * h), 0.25, 1e-8);
+
+    // The 2D mapping at the wrapped point gives the same x and y.
+    CPoint2D d2(v.x, v.y);
+    d2.RotateByPolar(wp, r);
+    EXPECT_NEAR(d2.x, pd.dir.x, 1e-12);
+    EXPECT_NEAR(d2.y, pd.dir.y, 1e-12);
+}
