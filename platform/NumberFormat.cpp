@@ -1,0 +1,560 @@
+#include "platform/NumberFormat.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "platform/CLocale.h"
+
+namespace {
+
+// vsnprintf into a std::string; the caller holds the C locale.
+std::string RawV(const char* format, va_list args)
+{
+    char small[128];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0)
+        return {};
+    if (size_t(n) < sizeof small)
+        return std::string(small, size_t(n));
+    std::vector<char> big(size_t(n) + 1);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    return std::string(big.data(), size_t(n));
+}
+
+std::string Raw(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string s = RawV(format, args);
+    va_end(args);
+    return s;
+}
+
+// Widens the exponent of an e-form text ("1.5e-05") to three digits.
+void WidenExponent(std::string& s)
+{
+    const size_t e = s.find_first_of("eE");
+    if (e == std::string::npos || e + 1 >= s.size())
+        return;
+    size_t digits = e + 1;
+    if (s[digits] == '+' || s[digits] == '-')
+        ++digits;
+    const size_t count = s.size() - digits;
+    if (count < 3)
+        s.insert(digits, 3 - count, '0');
+}
+
+// Adds one unit in the last digit of a text of digits and at most one
+// point; answers true when the carry ran out of the first digit.
+bool IncrementDigits(std::string& s)
+{
+    for (size_t i = s.size(); i-- > 0;) {
+        if (s[i] == '.')
+            continue;
+        if (s[i] == '9') {
+            s[i] = '0';
+            continue;
+        }
+        ++s[i];
+        return false;
+    }
+    return true;
+}
+
+// The exact decimal expansion of a positive finite double ends at the
+// decimal position 10^q, where 2^q is the lowest set bit of the value when
+// q < 0 (the last digit is then 5). For integral values (q >= 0) the last
+// non-zero digit is 5 exactly when the odd part holds more factors of five
+// than q, and it then stands at 10^q. Halfway cases are possible only when
+// that last digit is 5, one place beyond the last digit kept.
+struct ExactTail {
+    int q;      // decimal position of the last significant digit
+    bool five;  // that digit is 5
+};
+
+ExactTail TailOf(double ax)
+{
+    int e = 0;
+    const double f = std::frexp(ax, &e); // ax = f * 2^e, f in [0.5, 1)
+    std::uint64_t mant = std::uint64_t(std::ldexp(f, 53));
+    int q = e - 53;
+    while ((mant & 1u) == 0) {
+        mant >>= 1;
+        ++q;
+    }
+    if (q < 0)
+        return {q, true};
+    int fives = 0;
+    while (mant % 5u == 0) {
+        mant /= 5u;
+        ++fives;
+    }
+    return {q, fives > q};
+}
+
+// floor(log10(ax)) for a positive finite double, exactly.
+int DecimalExponent(double ax)
+{
+    const std::string s = Raw("%.24e", ax);
+    const size_t e = s.find('e');
+    return e == std::string::npos ? 0 : std::atoi(s.c_str() + e + 1);
+}
+
+// Fixed form of a non-negative finite value with prec decimals.
+std::string FixedForm(double ax, int prec, bool alt)
+{
+    const ExactTail t = ax > 0 ? TailOf(ax) : ExactTail{0, false};
+    if (!(t.five && t.q == -(prec + 1)))
+        return alt ? Raw("%#.*f", prec, ax) : Raw("%.*f", prec, ax);
+    // Exactly halfway: the text with one more decimal is exact and ends in
+    // 5; drop it and round the rest up.
+    std::string s = Raw("%.*f", prec + 1, ax);
+    s.pop_back();
+    if (prec == 0)
+        s.pop_back(); // the point
+    if (IncrementDigits(s))
+        s.insert(s.begin(), '1');
+    if (alt && prec == 0)
+        s += '.';
+    return s;
+}
+
+// Exponent form of a non-negative finite value with prec decimals in the
+// mantissa; lower-case 'e', exponent with at least three digits. The
+// decimal exponent of the result is stored in *exponent.
+std::string ExponentForm(double ax, int prec, bool alt, int* exponent)
+{
+    bool halfway = false;
+    if (ax > 0) {
+        const ExactTail t = TailOf(ax);
+        if (t.five) {
+            // The exact expansion has x10 + 1 - q significant digits; a
+            // halfway case needs prec + 2 of them. Only a near candidate
+            // pays for the exact exponent.
+            const int estimate = int(std::floor(std::log10(ax)));
+            const int wanted = prec + 1 + t.q;
+            if (wanted >= estimate - 1 && wanted <= estimate + 1)
+                halfway = DecimalExponent(ax) == wanted;
+        }
+    }
+    std::string s;
+    if (!halfway) {
+        s = alt ? Raw("%#.*e", prec, ax) : Raw("%.*e", prec, ax);
+    } else {
+        s = Raw("%.*e", prec + 1, ax);
+        const size_t e = s.find('e');
+        std::string mantissa = s.substr(0, e);
+        int x10 = std::atoi(s.c_str() + e + 1);
+        mantissa.pop_back();
+        if (prec == 0)
+            mantissa.pop_back();
+        if (IncrementDigits(mantissa)) {
+            // 9.99 became 0.00: the value is 1.00 times the next power.
+            mantissa[0] = '1';
+            ++x10;
+        }
+        if (alt && prec == 0)
+            mantissa += '.';
+        s = mantissa + Raw("e%+d", x10);
+    }
+    const size_t e = s.find('e');
+    if (exponent)
+        *exponent = e == std::string::npos ? 0 : std::atoi(s.c_str() + e + 1);
+    WidenExponent(s);
+    return s;
+}
+
+// The %g rule on top of the two forms above.
+std::string GeneralForm(double ax, int prec, bool alt)
+{
+    const int p = prec == 0 ? 1 : prec;
+    int x10 = 0;
+    std::string s = ExponentForm(ax, p - 1, alt, &x10);
+    if (p > x10 && x10 >= -4)
+        s = FixedForm(ax, p - 1 - x10, alt);
+    if (!alt) {
+        const size_t e = s.find('e');
+        std::string tail = e == std::string::npos ? std::string() : s.substr(e);
+        std::string body = s.substr(0, e);
+        if (body.find('.') != std::string::npos) {
+            while (!body.empty() && body.back() == '0')
+                body.pop_back();
+            if (!body.empty() && body.back() == '.')
+                body.pop_back();
+        }
+        s = body + tail;
+    }
+    return s;
+}
+
+struct Spec {
+    bool left = false;
+    bool plus = false;
+    bool space = false;
+    bool alt = false;
+    bool zero = false;
+    int width = 0;
+    int precision = -1;
+    std::string length;
+    char conversion = 0;
+};
+
+std::string Pad(const Spec& spec, const std::string& sign, const std::string& body, bool zeroAllowed)
+{
+    const size_t len = sign.size() + body.size();
+    if (spec.width <= 0 || size_t(spec.width) <= len)
+        return sign + body;
+    const size_t fill = size_t(spec.width) - len;
+    if (spec.left)
+        return sign + body + std::string(fill, ' ');
+    if (spec.zero && zeroAllowed)
+        return sign + std::string(fill, '0') + body;
+    return std::string(fill, ' ') + sign + body;
+}
+
+std::string FormatFloat(const Spec& spec, double v)
+{
+    const char c = spec.conversion;
+    const bool upper = c == 'E' || c == 'G' || c == 'F';
+    std::string sign = std::signbit(v) ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    std::string body;
+    const bool finite = std::isfinite(v);
+    if (!finite) {
+        body = std::isnan(v) ? "nan" : "inf";
+    } else {
+        const double ax = std::fabs(v);
+        const int prec = spec.precision < 0 ? 6 : spec.precision;
+        switch (c) {
+        case 'e':
+        case 'E':
+            body = ExponentForm(ax, prec, spec.alt, nullptr);
+            break;
+        case 'g':
+        case 'G':
+            body = GeneralForm(ax, prec, spec.alt);
+            break;
+        case 'a':
+        case 'A':
+            body = spec.precision < 0 ? Raw(spec.alt ? "%#a" : "%a", ax)
+                                      : Raw(spec.alt ? "%#.*a" : "%.*a", spec.precision, ax);
+            break;
+        default:
+            body = FixedForm(ax, prec, spec.alt);
+            break;
+        }
+    }
+    if (upper || c == 'A')
+        for (char& ch : body)
+            if (ch >= 'a' && ch <= 'z')
+                ch = char(ch - 'a' + 'A');
+    return Pad(spec, sign, body, finite);
+}
+
+// The conversion without its '*' arguments, with width and precision as
+// numbers, for vsnprintf.
+std::string RebuildSpec(const Spec& spec, const std::string& length)
+{
+    std::string f = "%";
+    if (spec.left)
+        f += '-';
+    if (spec.plus)
+        f += '+';
+    if (spec.space)
+        f += ' ';
+    if (spec.alt)
+        f += '#';
+    if (spec.zero)
+        f += '0';
+    if (spec.width > 0)
+        f += std::to_string(spec.width);
+    if (spec.precision >= 0)
+        f += '.' + std::to_string(spec.precision);
+    f += length;
+    f += spec.conversion;
+    return f;
+}
+
+} // namespace
+
+std::string NumFormatV(const char* format, va_list args)
+{
+    CCLocaleScope cLocale;
+    std::string out;
+    if (!format)
+        return out;
+    va_list ap;
+    va_copy(ap, args);
+    const char* p = format;
+    while (*p) {
+        if (*p != '%') {
+            const char* next = std::strchr(p, '%');
+            const size_t n = next ? size_t(next - p) : std::strlen(p);
+            out.append(p, n);
+            p += n;
+            continue;
+        }
+        const char* start = p++;
+        if (*p == '%') {
+            out += '%';
+            ++p;
+            continue;
+        }
+        Spec spec;
+        for (;; ++p) {
+            if (*p == '-')
+                spec.left = true;
+            else if (*p == '+')
+                spec.plus = true;
+            else if (*p == ' ')
+                spec.space = true;
+            else if (*p == '#')
+                spec.alt = true;
+            else if (*p == '0')
+                spec.zero = true;
+            else
+                break;
+        }
+        if (*p == '*') {
+            const int w = va_arg(ap, int);
+            if (w < 0) {
+                spec.left = true;
+                spec.width = w == INT_MIN ? INT_MAX : -w;
+            } else {
+                spec.width = w;
+            }
+            ++p;
+        } else {
+            while (*p >= '0' && *p <= '9') {
+                spec.width = spec.width < 100000000 ? spec.width * 10 + (*p - '0') : spec.width;
+                ++p;
+            }
+        }
+        if (*p == '.') {
+            ++p;
+            spec.precision = 0;
+            if (*p == '*') {
+                const int pr = va_arg(ap, int);
+                spec.precision = pr < 0 ? -1 : pr;
+                ++p;
+            } else {
+                while (*p >= '0' && *p <= '9') {
+                    spec.precision = spec.precision < 100000000 ? spec.precision * 10 + (*p - '0') : spec.precision;
+                    ++p;
+                }
+            }
+        }
+        // Keep precision and width within what a text can reasonably hold.
+        if (spec.precision > 4096)
+            spec.precision = 4096;
+        if (spec.width > 65536)
+            spec.width = 65536;
+        while (*p == 'h' || *p == 'l' || *p == 'L' || *p == 'q' || *p == 'j' || *p == 'z' || *p == 't')
+            spec.length += *p++;
+        if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
+            spec.length = "ll";
+            p += 3;
+        } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
+            spec.length.clear();
+            p += 3;
+        }
+        spec.conversion = *p;
+        if (!*p) {
+            out.append(start);
+            break;
+        }
+        ++p;
+        const std::string& len = spec.length;
+        switch (spec.conversion) {
+        case 'd':
+        case 'i': {
+            long long v;
+            if (len == "ll" || len == "q" || len == "j")
+                v = va_arg(ap, long long);
+            else if (len == "l" || len == "z" || len == "t")
+                v = va_arg(ap, long);
+            else
+                v = va_arg(ap, int);
+            if (len == "h")
+                v = short(v);
+            else if (len == "hh")
+                v = static_cast<signed char>(v);
+            out += Raw(RebuildSpec(spec, "ll").c_str(), v);
+            break;
+        }
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o': {
+            unsigned long long v;
+            if (len == "ll" || len == "q" || len == "j")
+                v = va_arg(ap, unsigned long long);
+            else if (len == "l" || len == "z" || len == "t")
+                v = va_arg(ap, unsigned long);
+            else
+                v = va_arg(ap, unsigned int);
+            if (len == "h")
+                v = static_cast<unsigned short>(v);
+            else if (len == "hh")
+                v = static_cast<unsigned char>(v);
+            out += Raw(RebuildSpec(spec, "ll").c_str(), v);
+            break;
+        }
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A': {
+            const double v = len == "L" ? double(va_arg(ap, long double)) : va_arg(ap, double);
+            out += FormatFloat(spec, v);
+            break;
+        }
+        case 'c':
+            if (len == "l")
+                out += Raw(RebuildSpec(spec, "l").c_str(), va_arg(ap, wint_t));
+            else
+                out += Raw(RebuildSpec(spec, "").c_str(), va_arg(ap, int));
+            break;
+        case 's':
+            if (len == "l") {
+                const wchar_t* ws = va_arg(ap, const wchar_t*);
+                out += Raw(RebuildSpec(spec, "l").c_str(), ws ? ws : L"(null)");
+            } else {
+                const char* s = va_arg(ap, const char*);
+                out += Raw(RebuildSpec(spec, "").c_str(), s ? s : "(null)");
+            }
+            break;
+        case 'p':
+            out += Raw(RebuildSpec(spec, "").c_str(), va_arg(ap, void*));
+            break;
+        case 'n':
+            (void)va_arg(ap, void*); // never written through
+            break;
+        default:
+            out.append(start, size_t(p - start));
+            break;
+        }
+    }
+    va_end(ap);
+    return out;
+}
+
+std::string NumFormat(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string s = NumFormatV(format, args);
+    va_end(args);
+    return s;
+}
+
+int NumPrintfV(char* buffer, size_t size, const char* format, va_list args)
+{
+    const std::string s = NumFormatV(format, args);
+    if (buffer && size > 0) {
+        const size_t n = s.size() < size ? s.size() : size - 1;
+        std::memcpy(buffer, s.data(), n);
+        buffer[n] = '\0';
+    }
+    return s.size() > size_t(INT_MAX) ? INT_MAX : int(s.size());
+}
+
+int NumPrintf(char* buffer, size_t size, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = NumPrintfV(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+} // namespace
+
+double ScanDouble(const char* text, const char** end)
+{
+    if (end)
+        *end = text;
+    if (!text)
+        return 0.0;
+    const char* p = text;
+    while (IsBlank(*p))
+        ++p;
+    std::string number;
+    if (*p == '+' || *p == '-')
+        number += *p++;
+    size_t digits = 0;
+    while (IsDigit(*p)) {
+        number += *p++;
+        ++digits;
+    }
+    if (*p == '.') {
+        number += *p++;
+        while (IsDigit(*p)) {
+            number += *p++;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0.0;
+    if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (IsDigit(*q)) {
+            number += 'e';
+            number.append(p + 1, size_t(q - (p + 1)));
+            while (IsDigit(*q))
+                number += *q++;
+            p = q;
+        }
+    }
+    if (end)
+        *end = p;
+    CCLocaleScope cLocale;
+    return std::strtod(number.c_str(), nullptr);
+}
+
+int ScanInt(const char* text, const char** end)
+{
+    if (end)
+        *end = text;
+    if (!text)
+        return 0;
+    const char* p = text;
+    while (IsBlank(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (!IsDigit(*p))
+        return 0;
+    long long v = 0;
+    while (IsDigit(*p)) {
+        if (v <= 1LL << 40)
+            v = v * 10 + (*p - '0');
+        ++p;
+    }
+    if (end)
+        *end = p;
+    if (negative)
+        v = -v;
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return int(v);
+}
