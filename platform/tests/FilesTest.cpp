@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/CStdioFile.h"
+#include "platform/TempFile.h"
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = GetTempFolder().std() + "/files-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        for (const std::string& name : List())
+            ::unlink((m_dir + "/" + name).c_str());
+        ::rmdir(m_dir.c_str());
+    }
+
+    std::string Path(const char* name) const { return m_dir + "/" + name; }
+
+    std::vector<std::string> List() const
+    {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(m_dir.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    names.push_back(e->d_name);
+            ::closedir(d);
+        }
+        return names;
+    }
+
+    void WriteRaw(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+
+    static std::string ReadRaw(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(FilesTest, TextModeWritesCrLfAndBinaryModeWritesBytes)
+{
+    const std::string text = Path("text.txt");
+    {
+        CStdioFile f(text.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText);
+        f.WriteString("one\ntwo\n");
+        f.Write("3\n", 2);
+        EXPECT_EQ(f.GetPosition(), 13u);
+        f.Close();
+    }
+    EXPECT_EQ(ReadRaw(text), "one\r\ntwo\r\n3\r\n");
+
+    const std::string binary = Path("binary.bin");
+    {
+        CStdioFile f(binary.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+        f.WriteString("one\ntwo\n");
+        f.Close();
+    }
+    EXPECT_EQ(ReadRaw(binary), "one\ntwo\n");
+}
+
+TEST_F(FilesTest, LineEndsReadTheSame)
+{
+    const struct {
+        const char* name;
+        const char* bytes;
+    } cases[] = {
+        {"crlf", "one\r\ntwo\r\nthree"},
+        {"lf", "one\ntwo\nthree\n"},
+        {"mixed", "one\r\ntwo\nthree\r\n"},
+        {"ctrl-z ends the text", "one\ntwo\nthree\n\x1Agarbage\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Path("lines.txt");
+        WriteRaw(path, c.bytes);
+        CStdioFile f(path.c_str(), CFile::modeRead);
+        std::vector<std::string> lines;
+        CString line;
+        while (f.ReadString(line))
+            lines.push_back(line.std());
+        EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"})) << c.name;
+        EXPECT_FALSE(f.ReadString(line)) << c.name;
+    }
+    // A CR that does not end a line is data.
+    const std::string path = Path("cr.txt");
+    WriteRaw(path, "a\rb\r\n");
+    CStdioFile f(path.c_str(), CFile::modeRead);
+    CString line;
+    ASSERT_TRUE(f.ReadString(line));
+    EXPECT_EQ(line, "a\rb");
+}
+
+TEST_F(FilesTest, BoundedLineReadSplitsLongLines)
+{
+    // The record readers use a 90-character buffer: at most 89 characters
+    // per read, the line end kept when it fits, the rest of a longer line
+    // coming with the next read.
+    const std::string line79(79, 'a');
+    const std::string line89(89, 'b');
+    const std::string line100(100, 'c');
+    const std::string path = Path("records.txt");
+    WriteRaw(path, line79 + "\r\n" + line89 + "\r\n" + line100 + "\r\nlast");
+
+    CStdioFile f(path.c_str(), CFile::modeRead | CFile::typeText);
+    char buf[90];
+    std::vector<std::string> reads;
+    while (f.ReadString(buf, sizeof buf))
+        reads.push_back(buf);
+    const std::vector<std::string> expected = {
+        line79 + "\n",            // 80 characters with its line end
+        line89, "\n",             // 89 characters fill the buffer; the line end comes alone
+        std::string(89, 'c'), std::string(11, 'c') + "\n",
+        "last",
+    };
+    EXPECT_EQ(reads, expected);
+    EXPECT_EQ(f.ReadString(buf, 1), nullptr);
+}
+
+TEST_F(FilesTest, CrLfAcrossTheBufferBoundaryIsOneLineEnd)
+{
+    // The reader buffers 64 KiB; a CR at the last byte of a block must
+    // still join the LF at the start of the next.
+    const std::string path = Path("boundary.txt");
+    const std::string first(65535, 'x');
+    WriteRaw(path, first + "\r\nnext\r\n");
+    CStdioFile f(path.c_str(), CFile::modeRead);
+    CString line;
+    ASSERT_TRUE(f.ReadString(line));
+    EXPECT_EQ(line.GetLength(), 65535);
+    ASSERT_TRUE(f.ReadString(line));
+    EXPECT_EQ(line, "next");
+    EXPECT_FALSE(f.ReadString(line));
+}
+
+TEST_F(FilesTest, BlockReadsSeekAndLength)
+{
+    const std::string path = Path("block.txt");
+    WriteRaw(path, "ab\r\ncd\r\n");
+    CStdioFile f(path.c_str(), CFile::modeRead);
+    EXPECT_EQ(f.GetLength(), 8u);
+    char buf[16] = {};
+    EXPECT_EQ(f.Read(buf, sizeof buf), 6u);
+    EXPECT_EQ(std::string(buf, 6), "ab\ncd\n");
+    f.SeekToBegin();
+    EXPECT_EQ(f.Read(buf, 3), 3u);
+    EXPECT_EQ(std::string(buf, 3), "ab\n");
+    EXPECT_EQ(f.GetPosition(), 4u);
+    f.Close();
+
+    // Writing after reading goes where the reader stood; reading after
+    // writing sees what was written.
+    CStdioFile rw(path.c_str(), CFile::modeReadWrite | CFile::typeBinary);
+    char two[2];
+    ASSERT_EQ(rw.Read(two, 2), 2u);
+    rw.Write("XY", 2);
+    EXPECT_EQ(rw.GetLength(), 8u);
+    rw.SeekToBegin();
+    char all[8];
+    ASSERT_EQ(rw.Read(all, 8), 8u);
+    EXPECT_EQ(std::string(all, 8), "abXYcd\r\n");
+    rw.Close();
+}
+
+TEST_F(FilesTest, ErrorsRaiseTheFileException)
+{
+    CStdioFile f;
+    CFileException error;
+    EXPECT_FALSE(f.Open(Path("missing.txt").c_str(), CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+    EXPECT_THROW(CStdioFile(Path("missing.txt").c_str(), CFile::modeRead), CFileException);
+
+    CStdioFile full("/dev/full", CFile::modeWrite);
+    full.WriteString("buffered\n");
+    try {
+        full.Close();
+        FAIL() << "a full disk was reported as success";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::diskFull);
+    }
+    EXPECT_FALSE(full.IsOpen());
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesOnlyOnSuccess)
+{
+    const std::string target = Path("settings.ini");
+    WriteRaw(target, "good old contents");
+    ::chmod(target.c_str(), 0640);
+
+    WriteFileAtomically(target.c_str(), std::string("new contents"));
+    EXPECT_EQ(ReadRaw(target), "new contents");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the permissions of the replaced file are kept";
+    EXPECT_EQ(List(), std::vector<std::string>{"settings.ini"});
+
+    // A write that runs out of room (a file size limit stands in for a
+    // full disk) raises the exception, keeps the target and leaves no
+    // temporary file behind.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        WriteFileAtomically(target.c_str(), std::string(200000, 'z'));
+    } catch (const CFileException& e) {
+        threw = true;
+        EXPECT_EQ(e.m_cause, CFileException::diskFull);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadRaw(target), "new contents");
+    EXPECT_EQ(List(), std::vector<std::string>{"settings.ini"});
+}
+
+TEST_F(FilesTest, ReplaceOnCloseLeavesTheTargetUntilClose)
+{
+    const std::string target = Path("export.igs");
+    WriteRaw(target, "previous export");
+    {
+        CStdioFile f(target.c_str(), CFile::modeCreate | CFile::modeWrite | CStdioFile::modeReplaceOnClose);
+        f.WriteString("partial\n");
+        f.Flush();
+        EXPECT_EQ(ReadRaw(target), "previous export");
+        EXPECT_EQ(f.GetFilePath(), CString(target));
+        // Destroyed without Close: the work is dropped.
+    }
+    EXPECT_EQ(ReadRaw(target), "previous export");
+    EXPECT_EQ(List(), std::vector<std::string>{"export.igs"});
+
+    CStdioFile aborted(target.c_str(), CFile::modeCreate | CFile::modeWrite | CStdioFile::modeReplaceOnClose);
+    aborted.WriteString("cancelled\n");
+    aborted.Abort();
+    EXPECT_EQ(ReadRaw(target), "previous export");
+    EXPECT_EQ(List(), std::vector<std::string>{"export.igs"});
+
+    // Through a symbolic link the file it points to is replaced.
+    const std::string link = Path("link.igs");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    CStdioFile f(link.c_str(), CFile::modeCreate | CFile::modeWrite | CStdioFile::modeReplaceOnClose);
+    f.WriteString("complete\n");
+    f.Close();
+    EXPECT_EQ(ReadRaw(target), "complete\r\n");
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(TempFile, CreatesUniquePrivateFiles)
+{
+    const CString a = CreateTempFile("QAP");
+    const CString b = CreateTempFile("QAP");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(AfxGetFileName(a).Left(3), "QAP");
+    EXPECT_GT(AfxGetFileName(a).GetLength(), 3 + 8) << "the name must not be guessable";
+    struct stat st;
+    ASSERT_EQ(::stat(a.GetString(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+    ::unlink(a.GetString());
+    ::unlink(b.GetString());
+}
+
+TEST(TempFile, FileNameSplitsAtBothSeparators)
+{
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"C:\\parts\\shaft.igs", "shaft.igs"},
+        {"/home/user/shaft.stl", "shaft.stl"},
+        {"mixed/dir\\x.vda", "x.vda"},
+        {"plain.edx", "plain.edx"},
+        {"folder/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AfxGetFileName(c.path), c.name) << c.path;
+}
+
+} // namespace
