@@ -8,7 +8,9 @@
 
 #include "platform/CArchive.h"
 #include "platform/CDC.h"
+#include "platform/HostHooks.h"
 #include "platform/NumberFormat.h"
+#include "platform/Profile.h"
 
 // ---------------------------------------------------------------------------
 // Numbers
@@ -360,6 +362,54 @@ CString GetFileDirectory(const CString& path)
     if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
         return path.Left(2);
     return CString();
+}
+
+// ---------------------------------------------------------------------------
+// Profile, registry and system
+// ---------------------------------------------------------------------------
+
+BOOL WriteProfileDouble(const char* section, const char* entry, double x)
+{
+    return WriteProfileDouble(AfxGetProfile(), section, entry, x);
+}
+
+BOOL WriteProfileDouble(CProfile& profile, const char* section, const char* entry, double x)
+{
+    return profile.WriteProfileString(section, entry, NumFormat("%.13G", x).c_str());
+}
+
+void WriteCustomColors(const COLORREF colors[16])
+{
+    WriteCustomColors(AfxGetProfile(), colors);
+}
+
+void WriteCustomColors(CProfile& profile, const COLORREF colors[16])
+{
+    for (int i = 0; i < 16; ++i)
+        profile.WriteProfileInt("Color", NumFormat("CustomColor %d", i).c_str(), int(colors[i]));
+}
+
+BOOL WriteRegistryString(const char* key, const char* text, const char* name)
+{
+    if (!key)
+        return FALSE;
+    return RegSetClassesRootString(key, name ? name : "", text ? text : "");
+}
+
+BOOL IsWindowsVersionAtLeast(DWORD major, DWORD minor)
+{
+    OSVERSIONINFO info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionEx(&info))
+        return FALSE;
+    if (info.dwMajorVersion != major)
+        return info.dwMajorVersion > major;
+    return info.dwMinorVersion >= minor;
+}
+
+void UpdateAllDocumentViews()
+{
+    AfxUpdateAllViews();
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 class CArchive;
 class CDC;
+class CProfile;
 
 // ---- numbers ----
 
@@ -105,6 +106,25 @@ BOOL TruncateAfterLastBackslash(CString& path);
 // The drive (when the path names one) and the directory part of the path,
 // with its trailing separator.
 CString GetFileDirectory(const CString& path);
+
+// ---- profile, registry and system ----
+
+// Stores x as the profile string "%.13G" (of the program's store when no
+// store is given).
+BOOL WriteProfileDouble(const char* section, const char* entry, double x);
+BOOL WriteProfileDouble(CProfile& profile, const char* section, const char* entry, double x);
+// Writes the 16 custom colours as profile ints "CustomColor 0" to
+// "CustomColor 15" of section "Color".
+void WriteCustomColors(const COLORREF colors[16]);
+void WriteCustomColors(CProfile& profile, const COLORREF colors[16]);
+// A string value below the shell's file-type root: with a null name the
+// key's default value. TRUE when it was stored.
+BOOL WriteRegistryString(const char* key, const char* text, const char* name);
+// The operating system's version is at least major.minor (a higher major
+// version passes whatever the minor); FALSE when the version is unknown.
+BOOL IsWindowsVersionAtLeast(DWORD major, DWORD minor);
+// Refreshes every view of every open document.
+void UpdateAllDocumentViews();
 
 // ---- archives ----
 
