@@ -149,10 +149,24 @@ UINT CStdioFile::Read(void* buffer, UINT count)
     UINT done = 0;
     if (m_text) {
         while (done < count) {
-            const int c = GetChar();
-            if (c < 0)
+            if (m_rpos >= m_rlen && !FillBuffer())
                 break;
-            out[done++] = char(c);
+            // Plain bytes go in one copy; a CR or the end-of-text mark
+            // takes the character path.
+            const char* src = m_rbuf.data() + m_rpos;
+            const size_t avail = std::min<size_t>(m_rlen - m_rpos, count - done);
+            size_t plain = 0;
+            while (plain < avail && src[plain] != '\r' && src[plain] != char(kEndOfText))
+                ++plain;
+            std::memcpy(out + done, src, plain);
+            m_rpos += plain;
+            done += UINT(plain);
+            if (plain < avail) {
+                const int c = GetChar();
+                if (c < 0)
+                    break;
+                out[done++] = char(c);
+            }
         }
         return done;
     }

@@ -767,6 +767,13 @@ bool CProfile::GetDword(const char* section, const char* entry, DWORD& value)
     return true;
 }
 
+bool CProfile::SectionExists(const char* section)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    RefreshIfChanged();
+    return section && FindSection(section) != nullptr;
+}
+
 std::vector<CString> CProfile::GetSectionNames()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -88,6 +88,8 @@ public:
     DWORD GetValueType(const char* section, const char* entry);
     bool GetDword(const char* section, const char* entry, DWORD& value);
 
+    // Whether the section exists (the registry's opening of a key).
+    bool SectionExists(const char* section);
     // Names of all sections, and of the entries of one section, in the
     // order of the file.
     std::vector<CString> GetSectionNames();

@@ -151,6 +151,12 @@ TEST_F(FilesTest, CrLfAcrossTheBufferBoundaryIsOneLineEnd)
     ASSERT_TRUE(f.ReadString(line));
     EXPECT_EQ(line, "next");
     EXPECT_FALSE(f.ReadString(line));
+
+    // The same through a block read of the whole file.
+    f.SeekToBegin();
+    std::vector<char> all(70000);
+    ASSERT_EQ(f.Read(all.data(), UINT(all.size())), 65535u + 6u);
+    EXPECT_EQ(std::string(all.data() + 65535, 6), "\nnext\n");
 }
 
 TEST_F(FilesTest, BlockReadsSeekAndLength)
@@ -168,6 +174,7 @@ TEST_F(FilesTest, BlockReadsSeekAndLength)
     EXPECT_EQ(f.GetPosition(), 4u);
     f.Close();
 
+
     // Writing after reading goes where the reader stood; reading after
     // writing sees what was written.
     CStdioFile rw(path.c_str(), CFile::modeReadWrite | CFile::typeBinary);
@@ -180,6 +187,13 @@ TEST_F(FilesTest, BlockReadsSeekAndLength)
     ASSERT_EQ(rw.Read(all, 8), 8u);
     EXPECT_EQ(std::string(all, 8), "abXYcd\r\n");
     rw.Close();
+
+    // The end-of-text mark ends a block read in text mode.
+    WriteRaw(path, "x\r\n\x1Ay");
+    CStdioFile marked(path.c_str(), CFile::modeRead);
+    EXPECT_EQ(marked.Read(buf, sizeof buf), 2u);
+    EXPECT_EQ(std::string(buf, 2), "x\n");
+    marked.Close();
 }
 
 TEST_F(FilesTest, ErrorsRaiseTheFileException)

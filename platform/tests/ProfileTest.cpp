@@ -253,6 +253,8 @@ TEST_F(ProfileTest, EnumerationAndDeletion)
 
     EXPECT_EQ(p.GetEntryNames("color"), (std::vector<CString>{"NumColorSetup", "ColorSetup 0", "ColorSetup 1"}));
     EXPECT_EQ(p.GetSubSectionNames("Color"), (std::vector<CString>{"Screen", "Printer"}));
+    EXPECT_TRUE(p.SectionExists("COLOR\\screen"));
+    EXPECT_FALSE(p.SectionExists("Colour"));
     EXPECT_EQ(p.SectionFromRegistryKey("Software\\Kavul\\brontal\\Color"), "Color");
     EXPECT_EQ(p.SectionFromRegistryKey("Software\\Other\\x"), "Software\\Other\\x");
 
