@@ -65,7 +65,9 @@ bool CStdioFile::Open(const char* fileName, UINT openFlags, CFileException* erro
 
     // Write through a new file beside the target.
     const std::string requested = fileName ? fileName : "";
-    if (requested.empty() || !(openFlags & modeCreate) || (openFlags & 3) == modeRead) {
+    // The new file starts empty, so keeping the old contents cannot be asked for.
+    if (requested.empty() || !(openFlags & modeCreate) || (openFlags & modeNoTruncate) ||
+        (openFlags & 3) == modeRead) {
         if (error)
             *error = CFileException(CFileException::badPath, EINVAL, requested);
         return false;

@@ -27,7 +27,8 @@ class CStdioFile : public CFile {
     DECLARE_DYNAMIC(CStdioFile)
 public:
     // Open flag of this class: write through a temporary file that
-    // replaces the target on Close (needs modeCreate and write access).
+    // replaces the target on Close (needs modeCreate and write access, and
+    // cannot be combined with modeNoTruncate).
     static constexpr UINT modeReplaceOnClose = 0x00100000u;
 
     CStdioFile();

@@ -266,6 +266,11 @@ TEST_F(FilesTest, ReplaceOnCloseLeavesTheTargetUntilClose)
     EXPECT_EQ(ReadRaw(target), "previous export");
     EXPECT_EQ(List(), std::vector<std::string>{"export.igs"});
 
+    CStdioFile refused;
+    EXPECT_FALSE(refused.Open(target.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite |
+                                                  CStdioFile::modeReplaceOnClose));
+    EXPECT_FALSE(refused.Open(target.c_str(), CFile::modeRead | CStdioFile::modeReplaceOnClose));
+
     CStdioFile aborted(target.c_str(), CFile::modeCreate | CFile::modeWrite | CStdioFile::modeReplaceOnClose);
     aborted.WriteString("cancelled\n");
     aborted.Abort();
