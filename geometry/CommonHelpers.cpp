@@ -162,7 +162,11 @@ BOOL ParseDouble(const char* str, double& out)
     text.Trim();
     if (text.IsEmpty())
         return FALSE;
-    out = ScanDouble(text.GetString());
+    const double value = ScanDouble(text.GetString());
+    // A number beyond the range of a double would come back infinite.
+    if (!std::isfinite(value))
+        return FALSE;
+    out = value;
     return TRUE;
 }
 
@@ -180,7 +184,10 @@ BOOL ParseNumberField(const char* s, double& out)
         ++run;
     if (run > 100)
         return FALSE;
-    out = ScanDouble(text.Left(run).GetString());
+    const double value = ScanDouble(text.Left(run).GetString());
+    if (!std::isfinite(value))
+        return FALSE;
+    out = value;
     return TRUE;
 }
 

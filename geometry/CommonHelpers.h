@@ -48,11 +48,13 @@ bool IsNumberChar(char ch);
 // A digit or one of "-+".
 bool IsSignedDigitChar(char ch);
 
-// out := 0; false for a text that is empty after trimming, else out := its
-// leading number (0 when none) and true.
+// out := 0; false for a text that is empty after trimming or whose number
+// lies beyond the range of a double, else out := its leading number (0 when
+// none) and true.
 BOOL ParseDouble(const char* str, double& out);
 // False unless the text is a number (IsNumberText); false when its run of
-// number characters is longer than 100; else out := its value and true.
+// number characters is longer than 100 or its value lies beyond the range
+// of a double; else out := its value and true (out is left alone otherwise).
 BOOL ParseNumberField(const char* s, double& out);
 // Skips to the next digit or sign; false at the end of the text (cursor
 // left there). Otherwise out := the integer that starts there, the cursor

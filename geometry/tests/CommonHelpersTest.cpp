@@ -132,11 +132,14 @@ TEST(CommonNumbers, Parsing)
     EXPECT_EQ(v, 0);
     EXPECT_TRUE(ParseDouble("1.5D2", v));
     EXPECT_EQ(v, 150);
+    EXPECT_FALSE(ParseDouble("1e999", v)); // never an infinity
+    EXPECT_EQ(v, 0);
 
     EXPECT_TRUE(ParseNumberField(" 12.5 ", v));
     EXPECT_EQ(v, 12.5);
     v = 3;
     EXPECT_FALSE(ParseNumberField("12a", v));
+    EXPECT_FALSE(ParseNumberField("-1e999", v));
     EXPECT_EQ(v, 3);
     EXPECT_TRUE(ParseNumberField(std::string(100, '1').c_str(), v));
     EXPECT_FALSE(ParseNumberField(std::string(101, '1').c_str(), v));
