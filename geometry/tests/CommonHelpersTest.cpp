@@ -304,15 +304,14 @@ TEST(CommonSystem, ProfileRegistryVersionViews)
     UpdateAllDocumentViews();
     EXPECT_EQ(hooks.m_viewUpdates, 1);
 
-    // The platform reports version 10.0.
+    // The platform reports version 10.0; a higher major version passes
+    // whatever the minor.
     const struct {
         DWORD major, minor;
         bool atLeast;
-    } versions[] = {{5, 1}, {6, 0}, {9, 99}, {10, 0}};
+    } versions[] = {{5, 1, true}, {6, 0, true}, {9, 99, true}, {10, 0, true}, {10, 1, false}, {11, 0, false}};
     for (const auto& v : versions)
-        EXPECT_TRUE(IsWindowsVersionAtLeast(v.major, v.minor)) << v.major << "." << v.minor;
-    EXPECT_FALSE(IsWindowsVersionAtLeast(10, 1));
-    EXPECT_FALSE(IsWindowsVersionAtLeast(11, 0));
+        EXPECT_EQ(IsWindowsVersionAtLeast(v.major, v.minor) != 0, v.atLeast) << v.major << "." << v.minor;
 }
 
 TEST(CommonArchive, ReservedFields)
