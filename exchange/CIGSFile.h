@@ -1,0 +1,315 @@
+// The IGES file: one object writes a file or reads one.
+//
+// Writing produces the fixed 80-column layout: Start (S), Global (G),
+// Directory Entry (D), Parameter Data (P) and Terminate (T) records, each
+// 80 characters and CR LF. Directory records go straight to the output
+// file; parameter and terminate records go to a scratch file that is
+// appended behind the directory once it is complete. The output is written
+// to a new file beside the target and replaces the target only when the
+// file is complete (CloseForWrite); a cancel, a failed writer or a file
+// error leave an existing target untouched.
+//
+// Reading takes the same layout leniently: records, the Global section's
+// delimiters, the directory and the parameter tokens, then two passes over
+// the directory (parse every entity, then build the top-level geometry on
+// demand). See Import.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/CStdioFile.h"
+#include "platform/CString.h"
+
+class CGeo;
+class CGroupList;
+class CIgesDirEntry;
+class CIgesDirectory;
+class CObArray;
+class CVertexArray;
+
+// What the Global section says about the sending system.
+enum IgesSenderMode {
+    IGES_SENDER_NONE = 0,
+    IGES_SENDER_PROENGINEER = 1, // native system field contains "Pro/ENGINEER"
+    IGES_SENDER_CATIA = 2,       // native system field contains "Catia"
+};
+
+// Section numbers; the letter of section n is "CSGDPT"[n].
+enum IgesSection {
+    IGES_SECTION_NONE = 0,
+    IGES_SECTION_START = 1,
+    IGES_SECTION_GLOBAL = 2,
+    IGES_SECTION_DIRECTORY = 3,
+    IGES_SECTION_PARAMETER = 4,
+    IGES_SECTION_TERMINATE = 5,
+};
+
+// Language texts used by the IGES reader and writer.
+enum : UINT {
+    IDS_IGES_CREATING_SYSTEM = 12010, // creating system (Start and Global)
+    IDS_IGES_DATE_FORMAT = 12011,     // strftime format of the Start date
+    IDS_PROGRESS_READING = 12152,     // "reading" status, then the file name
+    IDS_PROGRESS_WRITING = 12153,     // "writing" status, then the file name
+    IDS_PROGRESS_CANCEL = 12155,      // cancel question, then LF and status
+    IDS_READER_ERROR_CAPTION = 13007, // caption of the reader's errors
+    IDS_READER_CANNOT_OPEN = 13008,   // %s: the file name
+    IDS_IGES_RECORD_DEFECT = 13010,   // %s: section name, %d: sequence number
+    IDS_IGES_FAILED_ENTITIES = 13019, // %d: number of entities not read
+};
+
+// Progress kinds of the IGES import and export.
+constexpr int IGES_PROGRESS_KIND_IMPORT = 14;
+constexpr int IGES_PROGRESS_KIND_EXPORT = 18;
+
+class CIGSFile : public CStdioFile {
+public:
+    CIGSFile();
+    ~CIGSFile() override;
+    CIGSFile(const CIGSFile&) = delete;
+    CIGSFile& operator=(const CIGSFile&) = delete;
+
+    // ---------------------------------------------------------------
+    // Writing
+    // ---------------------------------------------------------------
+
+    // Option keys 0 to 9: 5 NURBS output, 6 trimmed Bezier surfaces with
+    // model-space loops, 7 force a decimal point (default 1), 8 number of
+    // decimals (precision and integral tolerance 10^-n; 0 means "%G" and
+    // 1e-6). Other keys are stored only. A key outside 0..9 is refused
+    // (false, nothing changes).
+    bool SetOption(int key, int value);
+    // The stored value; 0 for a key outside 0..9.
+    int GetOption(int key) const;
+    // Key 9 sets the mesh face tolerance; other keys are ignored.
+    void SetOptionDouble(int key, double value);
+    double GetMeshFaceTolerance() const { return m_MeshFaceTolerance; }
+
+    // Current attributes, in force for every entity begun while they hold.
+    // Each setter answers the previous value.
+    int SetTransformMatrix(int dePointer);
+    int SetView(int dePointer);
+    int SetLineFont(int pattern);
+    int SetLevel(int level);
+    int SetTextFont(int font);
+    int SetColor(int igesColor);
+    int GetColor() const { return m_Color; }
+    int SetBlankStatus(int blank);
+    int SetEntityUse(int use);
+    int SetHierarchy(int hierarchy);
+    // Clears blank status, both subordinate depth counters, entity use,
+    // hierarchy and the status number.
+    void ResetStatus();
+
+    // Starts an entity of the type: its directory fields come from the
+    // current attributes; the DE pointer (D record count + 1) becomes the
+    // current entity number.
+    void BeginEntity(int type);
+    // The entity's form number (0 unless set after BeginEntity).
+    void SetForm(int form) { m_DeForm = form; }
+    // Sets the label of the entity being written (at most 8 characters).
+    void SetLabel(const char* label);
+    // Writes the two D records of the entity begun last and returns to the
+    // parameter section.
+    bool WriteDirectoryEntry();
+
+    // Selects section n (1 to 5) and answers its data width (64 for the
+    // parameter section, 72 otherwise). A record still being assembled in
+    // the previous section is closed first.
+    int BeginSection(int n);
+    // Places a text by the record-assembly rule: a text that does not fit
+    // the rest of the record starts a new one; a text longer than a whole
+    // record continues over as many records as it needs; a line feed at
+    // the end closes the record after the text.
+    bool WriteLine(const char* text);
+    bool WriteReals(const double* values, int count, char delimiter);
+    bool WriteInts(const int* values, int count, char delimiter);
+    bool WriteHollerith(const CString& text, char delimiter);
+    // "$$ " and the text as one record of the current section.
+    bool WriteComment(const char* text);
+
+    // The text of one real by the number rule (without delimiter).
+    std::string FormatReal(double value) const;
+
+    bool OpenForWrite(const CString& path);
+    bool WriteStartSection();
+    bool WriteGlobalSection();
+    bool WriteTerminate();
+    // Copies the parameter and terminate records behind the directory.
+    bool AppendTempFile();
+    // Completes a file written with OpenForWrite: removes the scratch file
+    // and, unless the user cancelled, puts the new file in place of the
+    // target (true). After a cancel the new file is discarded (false).
+    bool CloseForWrite();
+    // Discards everything written since OpenForWrite; the target stays as
+    // it was. Never raises.
+    void AbortWrite();
+
+    // Asks the progress reporter whether the user cancelled; keeps and
+    // answers the answer (non-zero once cancelled).
+    int CheckCancel();
+
+    // One geometry object and everything in it; false when a writer failed
+    // or the user cancelled.
+    bool WriteObject(CGeo* obj);
+    // The members of a group, in order; the first failure ends it.
+    bool WriteGroup(CGeo* group);
+    // Copious data 106 with interpretation flag ip (1: x, y with a common
+    // z; 2: x, y, z; 3: x, y, z and a zero vector) and the form number.
+    bool WriteCopiousData(int ip, int form, const CVertexArray& points);
+
+    // Writes a whole file from one object tree. False when the file cannot
+    // be opened, a writer failed or the user cancelled; then an existing
+    // file of that name stays as it was. File errors raise CFileException
+    // after the partial output was discarded.
+    bool Export(const CString& path, CGeo* root);
+    // The same for an array of CVertexArray polylines, each written as
+    // copious data (form 11).
+    bool ExportArray(const CString& path, CObArray* polylines);
+
+    // State for entity writers and tests.
+    int GetCurrentEntity() const { return m_CurrentEntity; }
+    int GetEntityCount() const { return m_EntityCount; }
+    int GetRecordCount(int section) const;
+    int GetSection() const { return m_Section; }
+    const CString& GetBaseName() const { return m_BaseName; }
+    const CString& GetScratchPath() const { return m_ScratchPath; }
+
+    // ---------------------------------------------------------------
+    // Reading
+    // ---------------------------------------------------------------
+
+    // Reads the file into a new group list named after the file (owned by
+    // the caller), or null when nothing could be read.
+    CGroupList* Import(const CString& path);
+
+    // Record and token layer. All answer 1 on success and 0 on failure.
+    int OpenForRead(const CString& path);
+    int ReadRecord();
+    int ReadGlobalSection();
+    // The whole directory (a new object, even after a defect); its size
+    // bounds every DE pointer read afterwards.
+    CIgesDirectory* ReadDirectory();
+    int SeekParameterRecord(int sequenceNumber);
+    int ReadEntity(CIgesDirEntry& entry);
+    int SkipBlanks();
+    int ReadInteger(int& value);
+    int ReadReal(double& value);
+    int ReadString(CString& text);
+    // A required pointer: the directory index p/2 of a DE pointer p that
+    // lies inside the directory; anything else gives -1 and failure.
+    int ReadPointer(int& index);
+    // An optional pointer: 0 or a pointer outside the directory gives -1
+    // and success; a negative value gives -1 and failure.
+    int ReadOptionalPointer(int& index);
+    // A count, then that many required pointers. A count that is negative
+    // or larger than the rest of the file can hold fails.
+    int ReadPointerList(int& count, std::vector<int>& indices);
+    int ReadPointerArray(int count, std::vector<int>& indices);
+    int ReadDirectoryField(int field, int& value);
+    int ReadDirectoryText(int field, char text[9]);
+    int ReadStatusField(int pair, int& value);
+
+    // Directory index of a DE pointer, or -1 when it lies outside the
+    // directory read last.
+    int PointerToIndex(long long pointer) const;
+
+    // Reader state for entity readers and tests.
+    int GetErrorFlag() const { return m_ErrorFlag; }
+    int GetFailedCount() const { return m_FailedCount; }
+    int GetSenderMode() const { return m_SenderMode; }
+    int GetSequenceNumber() const { return m_SequenceNumber; }
+    char GetRecordLetter() const { return m_RecordLetter; }
+    char GetParameterDelimiter() const { return m_Delimiters[0]; }
+    char GetRecordDelimiter() const { return m_Delimiters[1]; }
+    int IsAtRecordDelimiter() const { return m_AtRecordDelimiter; }
+    // Column (1-based) of the reading position in the current record.
+    int GetColumn() const { return m_Cursor + 1; }
+
+    // Parameter readers of the entity types (one per type read).
+    int ReadT110(CIgesDirEntry& entry);
+    int ReadT124(CIgesDirEntry& entry);
+    int ReadT314(CIgesDirEntry& entry);
+
+private:
+    // ---- writer ----
+    void ResetWriter();
+    void CloseRecord();
+    void EmitRecord(const std::string& record);
+    void DiscardScratch();
+    bool WriteNumberTokens(const std::vector<std::string>& tokens, char delimiter);
+    void ProgressStart(int range);
+
+    int m_Cancel = 0;
+    std::unique_ptr<CStdioFile> m_pScratch;
+    CString m_BaseName;
+    CString m_ScratchPath;
+    std::string m_Record;
+    double m_IntegralTolerance = 1e-6;
+    int m_Options[10] = {};
+    double m_MeshFaceTolerance = 0.001;
+    char m_SectionLetter = 'C';
+    int m_Section = 0;
+    int m_DataWidth = 72;
+    int m_CurrentEntity = 0;
+    int m_EntityCount = 0;
+
+    // Records written per section number 0 to 5.
+    int m_RecordCount[6] = {};
+    // Current attributes.
+    int m_Matrix = 0;
+    int m_View = 0;
+    int m_LineFont = 1;
+    int m_Level = 0;
+    int m_TextFont = 0;
+    int m_Color = 0;
+    // Directory fields of the entity being written.
+    int m_DeType = 0;
+    int m_DeParameterPointer = 0;
+    int m_DeStructure = 0;
+    int m_DeLineFont = 0;
+    int m_DeLevel = 0;
+    int m_DeView = 0;
+    int m_DeMatrix = 0;
+    int m_DeLabelDisplay = 0;
+    // Status inputs: an entity writer raises the physically-dependent
+    // counter (and for parameter-space curves the logically-dependent one)
+    // around the entities that belong to another.
+    int m_BlankStatus = 0;
+    int m_PhysicalDepth = 0;
+    int m_LogicalDepth = 0;
+    int m_EntityUse = 0;
+    int m_Hierarchy = 0;
+    int m_DeStatus = 0;
+    int m_DeSequence = 0;
+    int m_DeLineWeight = 0;
+    int m_DeColor = 0;
+    int m_DeLineCount = 0;
+    int m_DeForm = 0;
+    CString m_DeLabel;
+    int m_DeSubscript = 0;
+
+    // ---- reader ----
+    void ReportRecordDefect();
+    long long RemainingBytes() const;
+    int ReadIntegerToken(int& value, char* stepped);
+    int StepOverDelimiter();
+    int FinishToken();
+    int BeginParameters(CIgesDirEntry& entry);
+
+    int m_ErrorFlag = 0;
+    int m_FailedCount = 0;
+    int m_SenderMode = IGES_SENDER_NONE;
+    int m_SectionIndex = 0;
+    int m_SequenceNumber = -1;
+    char m_ReadBuffer[90] = {};
+    int m_ReadLength = 0;
+    int m_Cursor = 0;
+    char m_RecordLetter = 0;
+    int m_ReadWidth = 72;
+    int m_AtParameterDelimiter = 0;
+    int m_AtRecordDelimiter = 0;
+    char m_Delimiters[2] = {',', ';'};
+    int m_DirectorySize = 0;
+};

@@ -1,0 +1,222 @@
+// Shared helpers of the IGES tests: a private temporary folder, the test
+// language table, file access, records, and the independent reader DRAW.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/HostHooks.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+
+namespace igestest {
+
+namespace fs = std::filesystem;
+
+// A fresh folder that also serves as $TMPDIR while it lives, so that every
+// scratch and replacement file of the code under test lands in it.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "igestest-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        m_path = pattern;
+        const char* old = std::getenv("TMPDIR");
+        m_hadTmp = old != nullptr;
+        if (old)
+            m_oldTmp = old;
+        setenv("TMPDIR", m_path.c_str(), 1);
+    }
+    ~TempFolder()
+    {
+        if (m_hadTmp)
+            setenv("TMPDIR", m_oldTmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string Path(const std::string& name) const { return (fs::path(m_path) / name).string(); }
+    const std::string& Folder() const { return m_path; }
+    // Names of the files in the folder, sorted.
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_path))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string m_path;
+    std::string m_oldTmp;
+    bool m_hadTmp = false;
+};
+
+// The language texts the IGES code asks for, installed for one test.
+class TestTexts {
+public:
+    TestTexts()
+    {
+        CStringTable& t = AfxGetLanguageStringTable();
+        t.Clear();
+        t.Set(12010, "Brontal test system");
+        t.Set(12011, "%Y-%m-%d %H:%M");
+        t.Set(12152, "Reading ");
+        t.Set(12153, "Writing ");
+        t.Set(12155, "Cancel?");
+        t.Set(13007, "Import error");
+        t.Set(13008, "Cannot open %s.");
+        t.Set(13010, "Defect in the %s section at record %d.");
+        t.Set(13019, "%d entities could not be read.");
+    }
+    ~TestTexts() { AfxGetLanguageStringTable().Clear(); }
+};
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Records of a file split at CR LF; false in ok when a line does not end
+// with CR LF.
+inline std::vector<std::string> SplitRecords(const std::string& bytes, bool* ok = nullptr)
+{
+    std::vector<std::string> records;
+    bool good = true;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t lf = bytes.find('\n', start);
+        if (lf == std::string::npos) {
+            records.push_back(bytes.substr(start));
+            good = false;
+            break;
+        }
+        if (lf == start || bytes[lf - 1] != '\r')
+            good = false;
+        records.push_back(bytes.substr(start, lf - start - (lf > start && bytes[lf - 1] == '\r' ? 1 : 0)));
+        start = lf + 1;
+    }
+    if (ok)
+        *ok = good;
+    return records;
+}
+
+// One fixed record: data cut or padded to 72 columns, letter, number.
+inline std::string Record(const std::string& data, char letter, int sequence)
+{
+    std::string r = data;
+    r.resize(72, ' ');
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "%c%7d", letter, sequence);
+    return r + tail;
+}
+
+// A P record: data in 64 columns, the DE pointer, letter, number.
+inline std::string PRecord(const std::string& data, int dePointer, int sequence)
+{
+    std::string r = data;
+    r.resize(64, ' ');
+    char tail[32];
+    std::snprintf(tail, sizeof tail, " %7dP%7d", dePointer, sequence);
+    return r + tail;
+}
+
+// The two D records of an entity.
+inline std::string DRecords(int type, int param, int matrix, const char* status, int color, int lines, int form,
+                            int sequence, const char* label = "", int subscript = 0)
+{
+    char a[80], b[80];
+    std::snprintf(a, sizeof a, "%8d%8d%8d%8d%8d%8d%8d%8d%8s", type, param, 0, 1, 0, 0, matrix, 0, status);
+    std::snprintf(b, sizeof b, "%8d%8d%8d%8d%8d%16s%8s%8d", type, 0, color, lines, form, "", label, subscript);
+    return Record(a, 'D', sequence) + "\r\n" + Record(b, 'D', sequence + 1) + "\r\n";
+}
+
+// Host hooks with Escape held down, and message boxes that answer from a
+// queue: a cancel question answered Yes cancels.
+class CancelScope {
+public:
+    explicit CancelScope(std::initializer_list<int> answers) : m_hooksScope(m_hooks), m_boxScope(m_boxes)
+    {
+        m_hooks.SetKeyDown(VK_ESCAPE, true);
+        for (int a : answers)
+            m_boxes.QueueAnswer(a);
+    }
+    CRecordingMessageBoxService& Boxes() { return m_boxes; }
+
+private:
+    CRecordingHostHooks m_hooks;
+    CRecordingMessageBoxService m_boxes;
+    CHostHooksScope m_hooksScope;
+    CMessageBoxServiceScope m_boxScope;
+};
+
+// The DRAW program of Open CASCADE, or an empty string.
+inline std::string FindDraw()
+{
+    for (const char* candidate : {"/usr/bin/DRAWEXE", "/usr/bin/occt-draw", "/usr/bin/occt-draw-7.6"})
+        if (fs::exists(candidate))
+            return candidate;
+    return {};
+}
+
+// Runs DRAW in batch mode on the commands and answers its output with the
+// colour escapes removed.
+inline std::string RunDraw(const std::string& commands, const TempFolder& folder)
+{
+    const std::string draw = FindDraw();
+    if (draw.empty()) {
+        ADD_FAILURE() << "DRAW (package occt-draw) is not installed: run tools/install-deps.sh test";
+        return {};
+    }
+    const std::string script = folder.Path("draw-script.tcl");
+    WriteBytes(script, commands);
+    const std::string out = folder.Path("draw-output.txt");
+    const std::string cmd = "cd '" + folder.Folder() + "' && timeout 120 '" + draw + "' -b < '" + script + "' > '" +
+                            out + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_EQ(rc, 0) << "DRAW failed: " << cmd;
+    std::string text = ReadBytes(out);
+    static const std::regex escapes("\x1b\\[[0-9;]*[A-Za-z]");
+    return std::regex_replace(text, escapes, "");
+}
+
+// Lines of DRAW's output that report failures ("F:") or warnings ("W:").
+inline std::vector<std::string> DrawLines(const std::string& output, const std::string& marker)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(marker) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+} // namespace igestest
