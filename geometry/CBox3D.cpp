@@ -1,27 +1,16 @@
 #include "geometry/CBox3D.h"
 
 #include "geometry/CGeo.h"
+#include "geometry/CPlane.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/CommonHelpers.h"
 #include "geometry/CTransMatrix.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <utility>
 
 namespace {
-
-// Half away from zero; clamped to the int range, NaN gives 0.
-int RoundBound(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = v < 0.0 ? v - 0.5 : v + 0.5;
-    if (r >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (r <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(r);
-}
 
 void Order(double& lo, double& hi)
 {
@@ -59,6 +48,31 @@ CBox3D::CBox3D(const CVertex* points, int n)
         return;
     for (int i = 0; i < n; ++i)
         Extend(points[i]);
+}
+
+CBox3D::CBox3D(const CVertexArray& points)
+{
+    for (INT_PTR i = 0; i < points.GetSize(); ++i)
+        Extend(points[i]);
+}
+
+CBox3D::CBox3D(const CPlane& plane, double w)
+    : xmin(-DBL_MAX), xmax(DBL_MAX), ymin(-DBL_MAX), ymax(DBL_MAX), zmin(-DBL_MAX), zmax(DBL_MAX)
+{
+    switch (plane.m_Normal.DominantAxis()) {
+    case 0:
+        xmin = plane.m_Point.x - w;
+        xmax = plane.m_Point.x + w;
+        break;
+    case 1:
+        ymin = plane.m_Point.y - w;
+        ymax = plane.m_Point.y + w;
+        break;
+    default:
+        zmin = plane.m_Point.z - w;
+        zmax = plane.m_Point.z + w;
+        break;
+    }
 }
 
 CBox3D::CBox3D(double a) : xmin(-a), xmax(a), ymin(-a), ymax(a), zmin(-a), zmax(a) {}
@@ -399,12 +413,12 @@ void CBox2D::MoveToOrigin()
 
 CRect CBox2D::ToRect() const
 {
-    return CRect(RoundBound(xmin), RoundBound(ymax), RoundBound(xmax), RoundBound(ymin));
+    return CRect(RoundToInt(xmin), RoundToInt(ymax), RoundToInt(xmax), RoundToInt(ymin));
 }
 
 CSize CBox2D::GetSizeRounded() const
 {
-    return CSize(RoundBound(xmax - xmin), RoundBound(ymax - ymin));
+    return CSize(RoundToInt(xmax - xmin), RoundToInt(ymax - ymin));
 }
 
 int CBox2D::Outcode(const CPoint2D& p) const

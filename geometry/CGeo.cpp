@@ -168,15 +168,6 @@ CVertex CGeo::GetClosestPointTo(const CGeo&) const { return ORIGIN; }
 CTrirep* CGeo::GetMesh() { return nullptr; }
 double CGeo::GetMeasure(int, double, double, double) const { return 0.0; }
 
-// Stand-ins until the container-based definitions (CGeoCollect.cpp) are
-// linked: weak, so the real definitions replace them.
-__attribute__((weak)) CGeoArray* CGeo::CollectKindOf(const CRuntimeClass*) { return nullptr; }
-__attribute__((weak)) CGeoList* CGeo::CollectKindOfList(const CRuntimeClass*) { return nullptr; }
-__attribute__((weak)) CGeoArray* CGeo::CollectTypeCode(int) { return nullptr; }
-__attribute__((weak)) CGeoList* CGeo::CollectTypeCodeList(int) { return nullptr; }
-__attribute__((weak)) CGeoArray* CGeo::CollectAll() { return nullptr; }
-__attribute__((weak)) CGeoList* CGeo::CollectAllList() { return nullptr; }
-
 CVertex CGeo::GetCentroid() const { return ORIGIN; }
 int CGeo::Intersects(const CGeo&) const { return 0; }
 void CGeo::RemoveMarked() {}

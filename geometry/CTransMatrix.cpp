@@ -1,31 +1,13 @@
 #include "geometry/CTransMatrix.h"
 
+#include "geometry/CPlane.h"
+#include "geometry/CommonHelpers.h"
 #include "geometry/GeoConst.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
-
-namespace {
-
-// Half away from zero, as the drawing code rounds device coordinates;
-// values beyond the int range are clamped and NaN gives 0, so a point far off
-// the page never turns into undefined behaviour.
-int RoundDevice(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = v < 0.0 ? v - 0.5 : v + 0.5;
-    if (r >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (r <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(r);
-}
-
-} // namespace
 
 void CTransMatrix::Allocate(int rows, int cols)
 {
@@ -217,8 +199,8 @@ CVertex CTransMatrix::TransformPoint2D(const POINT& p) const
 void CTransMatrix::ProjectTo(const CVertex& p, POINT& out) const
 {
     const CTransMatrix& m = *this;
-    out.x = RoundDevice(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3]);
-    out.y = RoundDevice(m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3]);
+    out.x = RoundToInt(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3]);
+    out.y = RoundToInt(m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3]);
 }
 
 CPoint CTransMatrix::Project(const CVertex& p) const
@@ -314,6 +296,14 @@ void CTransMatrix::ApplyReflection(const CVektor& n)
         for (int j = 0; j < 3; ++j)
             r[i][j] = (i == j ? 1.0 : 0.0) - 2.0 * c[i] * c[j];
     *this *= r;
+}
+
+void CTransMatrix::ApplyMirror(const CPlane& plane)
+{
+    const CVektor p(plane.m_Point);
+    ApplyTranslation(p);
+    ApplyReflection(plane.m_Normal);
+    ApplyTranslation(-p);
 }
 
 void CTransMatrix::ApplyRows(const CVektor& a, const CVektor& b, const CVektor& c)
@@ -452,7 +442,3 @@ void CTransMatrix::SetOrtho(float left, float right, float bottom, float top, fl
     m[2][3] = -(f + n) / (f - n);
     m[3][3] = 1.0;
 }
-
-// Stand-in until the plane class is linked; the real body (translate to the
-// plane point, reflect in the normal, translate back) needs CPlane's fields.
-__attribute__((weak)) void CTransMatrix::ApplyMirror(const CPlane&) {}

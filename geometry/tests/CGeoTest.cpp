@@ -1,0 +1,274 @@
+// The geometry root: attributes, copy and assignment rules, neutral
+// defaults, naming, the copy dispatch and the (empty) archive form.
+#include "geometry/CCutSeries.h"
+#include "geometry/CDisplayCache.h"
+#include "geometry/CGeo.h"
+#include "geometry/CTrirep.h"
+#include "platform/CArchive.h"
+#include "platform/CFile.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// An object with a name of its own, like splines, surfaces and groups.
+class NamedGeo : public CGeo {
+public:
+    CString m_Name;
+    CString GetName() const override { return m_Name; }
+    void SetName(const CString& name) override { m_Name = name; }
+};
+
+// Records the point setters that the trim defaults must call.
+class RecordingGeo : public CGeo {
+public:
+    std::vector<CVertex> starts, ends;
+    void SetStartPoint(const CVertex& p) override { starts.push_back(p); }
+    void SetEndPoint(const CVertex& p) override { ends.push_back(p); }
+};
+
+// Answers the mesh type test without being a mesh.
+class FakeMesh : public CGeo {
+public:
+    int IsTrirep() const override { return 1; }
+};
+
+void SetAllAttributes(CGeo& g)
+{
+    g.m_Color = RGB(255, 0, 0);
+    g.m_Visible = 0;
+    g.m_Tag = 17;
+    g.m_RemoveMark = 1;
+    g.m_ExtraAttribute = 42;
+    g.m_pDisplayCache = new CDisplayCache;
+}
+
+} // namespace
+
+TEST(CGeoTest, DefaultAttributes)
+{
+    const CGeo g;
+    EXPECT_EQ(g.m_Color, 0x01000000u);
+    EXPECT_EQ(g.m_Visible, 1);
+    EXPECT_EQ(g.m_Tag, -1);
+    EXPECT_EQ(g.m_RemoveMark, 0);
+    EXPECT_EQ(g.m_ExtraAttribute, 0);
+    EXPECT_EQ(g.m_pDisplayCache, nullptr);
+}
+
+TEST(CGeoTest, AttributeSetters)
+{
+    const struct {
+        int flags;
+        int visible;
+    } cases[] = {{6, 0}, {3, 1}, {0x1000, 0}, {0x1001, 1}, {-1, 1}};
+    for (const auto& c : cases) {
+        CGeo g;
+        g.SetVisible(c.flags);
+        EXPECT_EQ(g.m_Visible, c.visible) << c.flags;
+    }
+    CGeo g;
+    g.SetColor(RGB(1, 2, 3));
+    g.SetRemoveMark(5);
+    g.SetExtraAttribute(-7);
+    EXPECT_EQ(g.m_Color, RGB(1, 2, 3));
+    EXPECT_EQ(g.m_RemoveMark, 5);
+    EXPECT_EQ(g.m_ExtraAttribute, -7);
+}
+
+TEST(CGeoTest, CopyTakesColourVisibilityAndTagOnly)
+{
+    CGeo src;
+    SetAllAttributes(src);
+    const CGeo copy(src);
+    EXPECT_EQ(copy.m_Color, RGB(255, 0, 0));
+    EXPECT_EQ(copy.m_Visible, 0);
+    EXPECT_EQ(copy.m_Tag, 17);
+    EXPECT_EQ(copy.m_RemoveMark, 0);
+    EXPECT_EQ(copy.m_ExtraAttribute, 0);
+    EXPECT_EQ(copy.m_pDisplayCache, nullptr);
+    EXPECT_NE(src.m_pDisplayCache, nullptr);
+}
+
+TEST(CGeoTest, AssignmentTakesAllAttributesAndDropsTheCache)
+{
+    CGeo src;
+    SetAllAttributes(src);
+    CGeo target;
+    target.m_pDisplayCache = new CDisplayCache;
+    target = src;
+    EXPECT_EQ(target.m_Color, RGB(255, 0, 0));
+    EXPECT_EQ(target.m_Visible, 0);
+    EXPECT_EQ(target.m_Tag, 17);
+    EXPECT_EQ(target.m_RemoveMark, 1);
+    EXPECT_EQ(target.m_ExtraAttribute, 42);
+    EXPECT_EQ(target.m_pDisplayCache, nullptr); // freed, never shared
+    EXPECT_NE(src.m_pDisplayCache, nullptr);
+
+    // Self-assignment keeps everything, the cache included.
+    CDisplayCache* cache = src.m_pDisplayCache;
+    CGeo& alias = src;
+    src = alias;
+    EXPECT_EQ(src.m_pDisplayCache, cache);
+    EXPECT_EQ(src.m_ExtraAttribute, 42);
+
+    src.FreeDisplayCache();
+    EXPECT_EQ(src.m_pDisplayCache, nullptr);
+    EXPECT_EQ(src.FreeDisplayCache(), 0); // a second call is harmless
+}
+
+TEST(CGeoTest, NeutralDefaults)
+{
+    CGeo g;
+    EXPECT_EQ(g.GetMinY(), DBL_MAX);
+    EXPECT_EQ(g.GetMaxY(), -DBL_MAX);
+    EXPECT_EQ(g.IntersectParam(g), -1.0);
+    EXPECT_EQ(g.Classify(g), -1.0);
+    EXPECT_EQ(g.GetObjectCount(), 1);
+    EXPECT_EQ(g.GetLength(), 0.0);
+    EXPECT_EQ(g.GetStartPoint(), ORIGIN);
+    EXPECT_EQ(g.GetPointAt(0.5), ORIGIN);
+    const CVektor d = g.GetStartDirection();
+    EXPECT_EQ(VectorLength(d), 0.0);
+    EXPECT_TRUE(g.GetBoundingBox().IsEmpty());
+    EXPECT_EQ(g.GetBoundingBox().xmin, DBL_MAX);
+    EXPECT_EQ(g.ToBezier(0.01), nullptr);
+    EXPECT_EQ(g.ToNurbs(), nullptr);
+    EXPECT_EQ(g.ToPolyline(2, 0.1, 1000.0), nullptr);
+    EXPECT_EQ(g.GetMesh(), nullptr);
+    EXPECT_TRUE(g.GetName().IsEmpty());
+    EXPECT_EQ(g.IsComposite(), 0);
+    EXPECT_EQ(g.IsTrirep(), 0);
+
+    EXPECT_EQ(g.CountKindOf(RUNTIME_CLASS(CGeo)), 1);
+    EXPECT_EQ(g.CountKindOf(RUNTIME_CLASS(CObject)), 1);
+    EXPECT_EQ(g.CountKindOf(RUNTIME_CLASS(CTrirep)), 0);
+    EXPECT_EQ(g.GetNthKindOf(RUNTIME_CLASS(CGeo), 0), nullptr);
+
+    // The minimum over mixed objects ignores those without a y range.
+    const double ys[] = {g.GetMinY(), 3.0, g.GetMinY()};
+    double lowest = DBL_MAX;
+    for (double y : ys)
+        lowest = std::min(lowest, y);
+    EXPECT_EQ(lowest, 3.0);
+}
+
+TEST(CGeoTest, TrimDefaultsSetTheEndPoints)
+{
+    RecordingGeo g;
+    g.TrimStartTo(CVertex(1, 2, 3));
+    g.TrimEndTo(CVertex(4, 5, 6));
+    ASSERT_EQ(g.starts.size(), 1u);
+    ASSERT_EQ(g.ends.size(), 1u);
+    EXPECT_EQ(g.starts[0], CVertex(1, 2, 3));
+    EXPECT_EQ(g.ends[0], CVertex(4, 5, 6));
+}
+
+TEST(CGeoTest, NumberName)
+{
+    const struct {
+        const char* name;
+        const char* prefix;
+        int index;
+        const char* result;
+    } cases[] = {
+        {"", "", 0, "Id_0"},
+        {"Curve", "P", 7, "Curve_7"},
+        {"Curve", "", 7, "Curve_7"},
+        {"", "Grp", 3, "Grp_3"},
+        {"", "", -2, "Id_-2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        NamedGeo g;
+        g.m_Name = c.name;
+        EXPECT_EQ(g.NumberName(c.prefix, c.index), c.index + 1);
+        EXPECT_STREQ(g.m_Name.GetString(), c.result);
+    }
+    // A class that ignores names still counts.
+    CGeo plain;
+    EXPECT_EQ(plain.NumberName("X", 9), 10);
+}
+
+TEST(CGeoTest, CopyGeo)
+{
+    const CGeo plain;
+    EXPECT_EQ(CopyGeo(plain), nullptr);
+    // A class that only claims to be a mesh is not copied through a bad cast.
+    const FakeMesh fake;
+    EXPECT_EQ(CopyGeo(fake), nullptr);
+
+    CTrirep mesh;
+    mesh.m_Color = RGB(0, 0, 255);
+    mesh.m_Tag = 4;
+    mesh.m_ExtraAttribute = 9;
+    mesh.m_Params.tolerance = 0.5;
+    std::unique_ptr<CGeo> copy(CopyGeo(mesh));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->IsKindOf(RUNTIME_CLASS(CTrirep)));
+    EXPECT_EQ(copy->m_Color, RGB(0, 0, 255));
+    EXPECT_EQ(copy->m_Tag, 4);
+    EXPECT_EQ(copy->m_ExtraAttribute, 0);
+    EXPECT_EQ(static_cast<CTrirep*>(copy.get())->m_Params.tolerance, 0.5);
+    EXPECT_EQ(copy->GetMesh(), copy.get());
+}
+
+TEST(CGeoTest, ArchiveHoldsOnlyTheClassTag)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CGeo g;
+        g.m_Color = RGB(9, 9, 9);
+        g.m_Tag = 3;
+        ar.WriteObject(&g);
+        ar.Close();
+    }
+    // New class tag 0xFFFF, schema 0 (versionable bit not stored), name.
+    const std::vector<BYTE> expected = {0xFF, 0xFF, 0x00, 0x00, 0x04, 0x00, 'C', 'G', 'e', 'o'};
+    EXPECT_EQ(file.GetBufferBytes(), expected);
+
+    CMemFile in(expected);
+    CArchive ar(&in, CArchive::load);
+    std::unique_ptr<CObject> obj(ar.ReadObject(RUNTIME_CLASS(CGeo)));
+    ASSERT_NE(obj, nullptr);
+    const CGeo* g = static_cast<const CGeo*>(obj.get());
+    EXPECT_EQ(g->m_Color, GEO_NO_COLOR);
+    EXPECT_EQ(g->m_Tag, -1);
+    EXPECT_EQ(g->m_Visible, 1);
+}
+
+TEST(CGeoTest, CutSeriesCopiesAreDeep)
+{
+    CCutSeries series;
+    series.SetSize(3); // slots 0 and 2 stay null: those planes left no line
+    auto* plane = new CCutPlane;
+    auto* line = new CCutLine;
+    line->Add(CCutMDI{CVertex(1, 2, 0), CVektor(0, 1, 0)});
+    line->Add(CCutMDI{CVertex(1, 3, 0), CVektor(0, 1, 0)});
+    plane->Add(line);
+    series.SetAt(1, plane);
+
+    CCutSeries copy(series);
+    ASSERT_EQ(copy.GetSize(), 3);
+    EXPECT_EQ(copy.GetAt(0), nullptr);
+    EXPECT_EQ(copy.GetAt(2), nullptr);
+    ASSERT_NE(copy.GetAt(1), plane);
+    ASSERT_NE(copy.GetAt(1)->GetAt(0), line);
+    line->GetAt(1).point.y = 99;
+    EXPECT_EQ(copy.GetAt(1)->GetAt(0)->GetAt(1).point.y, 3.0);
+
+    CCutSeries assigned;
+    assigned.SetSize(1);
+    assigned.SetAt(0, new CCutPlane);
+    assigned = series;
+    ASSERT_EQ(assigned.GetSize(), 3);
+    EXPECT_EQ(assigned.GetAt(1)->GetAt(0)->GetAt(1).point.y, 99.0);
+    EXPECT_THROW(series.GetAt(3), CInvalidArgException);
+}
