@@ -1,12 +1,48 @@
+#include "geometry/PointMatching.h"
+
+#include "geometry/CBox3D.h"
 #include "geometry/CKantenNode.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/GeoConst.h"
+#include "platform/CArray.h"
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
 
 const std::vector<CVertex> kSquare4 = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
+
+CVertexArray Points(const std::vector<CVertex>& pts)
+{
+    CVertexArray a;
+    for (const CVertex& p : pts)
+        a.Add(p);
+    return a;
+}
+
+std::vector<CVertex> ToVector(const CVertexArray& a)
+{
+    return std::vector<CVertex>(a.GetData(), a.GetData() + a.GetSize());
+}
+
+std::vector<UINT> ToVector(const CUIntArray& a)
+{
+    return std::vector<UINT>(a.GetData(), a.GetData() + a.GetSize());
+}
+
+CVertexArray Square(double x0, double y0, double size, bool clockwise)
+{
+    CVertexArray a = Points({{x0, y0, 0}, {x0 + size, y0, 0}, {x0 + size, y0 + size, 0}, {x0, y0 + size, 0}, {x0, y0, 0}});
+    if (clockwise)
+        for (INT_PTR i = 0; i < a.GetSize() / 2; ++i)
+            std::swap(a[i], a[a.GetSize() - 1 - i]);
+    return a;
+}
 
 } // namespace
 
@@ -29,7 +65,7 @@ TEST(EdgeTreeTest, ClassifyAndHits)
     EXPECT_EQ(tree.Crosses(CVertex(1, 1, 0), CVertex(5, 3, 0)), 1);
 }
 
-TEST(EdgeTreeTest, ManyEdgesAgreeWithBruteForce)
+TEST(EdgeTreeTest, SplitTreeOverZigzag)
 {
     // A zigzag polygon with enough edges to split the tree several times.
     std::vector<CVertex> pts;
@@ -70,4 +106,156 @@ TEST(EdgeTreeTest, CrossingsAtVerticesAndAlongEdges)
     const CKantenNode square(kSquare4.data(), int(kSquare4.size()));
     square.CollectCrossings(CVertex(-1, 0, 0), CVertex(5, 0, 0), ts); // along the bottom edge
     EXPECT_TRUE(ts.empty());
+}
+
+TEST(PointMatchingTest, NearestPoints)
+{
+    CVertexArray pts = Points({{1, 0, 0}, {-1, 0, 0}, {0, 5, 0}});
+    EXPECT_EQ(FindNearest(pts, CVertex(0, 0, 0)), 0); // tie: the lower index
+    EXPECT_EQ(FindNearest(CVertexArray(), CVertex(0, 0, 0)), -1);
+    EXPECT_EQ(FindWithin(pts, CVertex(0, 4.5, 0), 0.5), -1);
+    EXPECT_EQ(FindWithin(pts, CVertex(0, 4.6, 0), 0.5), 2);
+    EXPECT_EQ(AddUnique(pts, CVertex(0, 5.25, 0), 0.25), 2); // exactly tol away
+    EXPECT_EQ(AddUnique(pts, CVertex(0, 5.3, 0), 0.25), 3);
+    std::unique_ptr<CVertexArray> inside(PointsInBox(pts, CBox3D(-0.5, 1.5, -1, 1, -1, 1)));
+    EXPECT_EQ(ToVector(*inside), (std::vector<CVertex>{{1, 0, 0}}));
+
+    // The key walk finds what a full scan finds.
+    CVertexArray cloud;
+    CVertexArray probes;
+    for (int i = 0; i < 60; ++i) {
+        cloud.Add(CVertex(std::fmod(i * 7.31, 10.0), std::fmod(i * 3.17, 5.0), std::fmod(i * 1.93, 3.0)));
+        probes.Add(CVertex(std::fmod(i * 2.71, 10.0), std::fmod(i * 5.53, 5.0), std::fmod(i * 0.77, 3.0)));
+    }
+    std::unique_ptr<CUIntArray> nearest(FindNearestIn(probes, cloud));
+    ASSERT_EQ(nearest->GetSize(), probes.GetSize());
+    for (INT_PTR i = 0; i < probes.GetSize(); ++i)
+        EXPECT_EQ(int((*nearest)[i]), FindNearest(cloud, probes[i])) << i;
+}
+
+TEST(PointMatchingTest, MergeNearPoints)
+{
+    const struct {
+        const char* what;
+        std::vector<CVertex> pts;
+        std::vector<UINT> reps;
+    } cases[] = {
+        {"three within tol", {{0, 0, 0}, {0.05, 0, 0}, {0.02, 0.03, 0}}, {0, 0, 0}},
+        {"two 2 tol apart", {{0, 0, 0}, {0.2, 0, 0}}, {0, 1}},
+        {"two pairs", {{0, 0, 0}, {5, 5, 5}, {0.01, 0, 0}, {5, 5, 5.01}}, {0, 1, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        const CVertexArray pts = Points(c.pts);
+        std::unique_ptr<CUIntArray> reps(MatchNearestPairs(pts, 0.1));
+        EXPECT_EQ(ToVector(*reps), c.reps) << c.what;
+        std::unique_ptr<CUIntArray> same(MatchNearestPoints(pts, 0.1));
+        EXPECT_EQ(ToVector(*same), c.reps) << c.what;
+    }
+}
+
+TEST(PointMatchingTest, ChainSegments)
+{
+    const CVertex a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(2, 1, 0);
+    std::unique_ptr<CVertexMatrix> inOrder(ChainSegments(Points({a, b, b, c, c, d}), 1e-6));
+    ASSERT_EQ(inOrder->GetSize(), 1);
+    EXPECT_EQ(ToVector(*inOrder->GetAt(0)), (std::vector<CVertex>{a, b, c, d}));
+
+    std::unique_ptr<CVertexMatrix> front(ChainSegments(Points({b, c, a, b}), 1e-6));
+    ASSERT_EQ(front->GetSize(), 1);
+    EXPECT_EQ(ToVector(*front->GetAt(0)), (std::vector<CVertex>{a, b, c}));
+
+    // A segment of the wrong orientation starts a chain of its own.
+    std::unique_ptr<CVertexMatrix> wrong(ChainSegments(Points({a, b, c, b}), 1e-6));
+    EXPECT_EQ(wrong->GetSize(), 2);
+}
+
+TEST(PointMatchingTest, JoinPolylines)
+{
+    const CVertexArray a = Points({{0, 0, 0}, {1, 0, 0}});
+    const CVertexArray b = Points({{1.5, 0, 0}, {3, 0, 0}});
+    std::unique_ptr<CVertexArray> joined(Join(a, b, 0.5)); // gap equals tol
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(ToVector(*joined), (std::vector<CVertex>{{0, 0, 0}, {1.5, 0, 0}, {3, 0, 0}}));
+    EXPECT_EQ(Join(a, b, 0.4999), nullptr);
+    // End to end: b is appended reversed.
+    const CVertexArray r = Points({{3, 0, 0}, {1, 0, 0}});
+    joined.reset(Join(a, r, 0.1));
+    EXPECT_EQ(ToVector(*joined), (std::vector<CVertex>{{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}));
+    // Start to start: a reversed, then b.
+    const CVertexArray s = Points({{0, 0, 0}, {0, 2, 0}});
+    joined.reset(Join(a, s, 0.1));
+    EXPECT_EQ(ToVector(*joined), (std::vector<CVertex>{{1, 0, 0}, {0, 0, 0}, {0, 2, 0}}));
+    EXPECT_THROW(Join(CVertexArray(), a, 1.0), CInvalidArgException);
+
+    CObArray lines;
+    lines.Add(new CVertexArray(Points({{5, 0, 0}, {6, 0, 0}})));
+    lines.Add(new CVertexArray(Points({{0, 0, 0}, {1, 0, 0}})));
+    lines.Add(new CVertexArray(Points({{1, 0, 0}, {2, 0, 0}})));
+    JoinPolylines(lines, 0.01);
+    ASSERT_EQ(lines.GetSize(), 2);
+    auto* last = static_cast<CVertexArray*>(lines.GetAt(1));
+    EXPECT_EQ(ToVector(*last), (std::vector<CVertex>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i)
+        delete lines.GetAt(i);
+}
+
+TEST(PointMatchingTest, ScanLines)
+{
+    const CVertexArray unit = Square(0, 0, 1, false);
+    std::vector<double> out;
+    EXPECT_EQ(ScanLineCrossings(unit, 0.5, 1, out), 2);
+    EXPECT_EQ(out, (std::vector<double>{0, 1}));
+    EXPECT_EQ(ScanLineCrossings(unit, 0.0, 1, out), 0); // along the bottom edge
+    EXPECT_EQ(ScanLineCrossings(unit, 0.25, 0, out), 2);
+    EXPECT_EQ(out, (std::vector<double>{0, 1}));
+
+    CVertexMatrix holed;
+    holed.Add(new CVertexArray(Square(0, 0, 10, false)));
+    holed.Add(new CVertexArray(Square(4, 4, 2, true)));
+    EXPECT_EQ(ScanLineCrossings(holed, 5.0, 1, out), 4);
+    EXPECT_EQ(out, (std::vector<double>{0, 4, 6, 10}));
+    EXPECT_EQ(ScanLineCrossings(holed, 1.0, 1, out), 2);
+    EXPECT_THROW(ScanLineCrossings(CVertexMatrix(), 1.0, 1, out), CInvalidArgException);
+
+    // A comb of 150 teeth: all 300 crossings are kept.
+    CVertexArray comb;
+    comb.Add(CVertex(0, 0, 0));
+    for (int i = 0; i < 150; ++i) {
+        comb.Add(CVertex(2 * i + 0.5, 0.5, 0));
+        comb.Add(CVertex(2 * i + 0.5, 2, 0));
+        comb.Add(CVertex(2 * i + 1.5, 2, 0));
+        comb.Add(CVertex(2 * i + 1.5, 0.5, 0));
+    }
+    comb.Add(CVertex(300, 0, 0));
+    comb.Add(CVertex(0, 0, 0));
+    // The comb is the strip y in [0, 0.5] with teeth up to y = 2.
+    EXPECT_EQ(ScanLineCrossings(comb, 1.0, 1, out), 300);
+    EXPECT_EQ(out[298], 298.5);
+}
+
+TEST(PointMatchingTest, Hatch)
+{
+    const CVertexArray square = Square(0, 0, 10, false);
+    std::unique_ptr<CVertexArray> lines(Hatch(square, CVertex(0, 0, 0), 0.0, 1.0));
+    ASSERT_EQ(lines->GetSize(), 18); // y = 1 .. 9, one segment each
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_NEAR((*lines)[2 * k].x, 0.0, 1e-12);
+        EXPECT_NEAR((*lines)[2 * k + 1].x, 10.0, 1e-12);
+        EXPECT_NEAR((*lines)[2 * k].y, k + 1.0, 1e-12);
+    }
+    // Turned by 90 degrees the lines run along y.
+    lines.reset(Hatch(square, CVertex(1.25, 0, 0), PI / 2, 2.5));
+    ASSERT_EQ(lines->GetSize(), 8); // x = 8.75, 6.25, 3.75, 1.25
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR((*lines)[2 * k].x, 8.75 - 2.5 * k, 1e-12);
+        EXPECT_NEAR((*lines)[2 * k].y, 0.0, 1e-12);
+        EXPECT_NEAR((*lines)[2 * k + 1].y, 10.0, 1e-12);
+    }
+
+    // A square with a notch: two pieces on the lines through the notch.
+    const CVertexArray notched = Points({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {6, 10, 0}, {6, 4, 0}, {4, 4, 0}, {4, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+    lines.reset(Hatch(notched, CVertex(0, 0.5, 0), 0.0, 2.0)); // y = 0.5, 2.5, 4.5, 6.5, 8.5
+    EXPECT_EQ(lines->GetSize(), 2 * (2 + 3 * 2));
+    lines.reset(Hatch(square, CVertex(0, 0, 0), 0.0, 0.0));
+    EXPECT_EQ(lines->GetSize(), 0);
 }

@@ -1,0 +1,577 @@
+#include "geometry/PointMatching.h"
+
+#include "geometry/CBox3D.h"
+#include "geometry/CGeo.h"
+#include "geometry/CKantenNode.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/GeoConst.h"
+#include "geometry/ObjectTransforms.h"
+#include "platform/CArray.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+int Count(const CVertexArray& a)
+{
+    return int(a.GetSize());
+}
+
+SortKey* BuildKeys(const CVertexArray& pts, int kind, const CVektor& unit)
+{
+    const int n = Count(pts);
+    SortKey* keys = new SortKey[size_t(std::max(n, 1))];
+    const CVertex one(1.0, 1.0, 1.0);
+    for (int i = 0; i < n; ++i) {
+        const CVertex& p = pts[i];
+        double k = 0.0;
+        switch (kind) {
+        case 0: k = VectorLength(CVektor(p)); break;
+        case 1: k = p.x; break;
+        case 2: k = p.y; break;
+        case 3: k = p.z; break;
+        case 4: k = DotProduct(p, unit); break;
+        case 5: k = PointDistance(p, one); break;
+        default: break;
+        }
+        keys[i].key = k;
+        keys[i].index = i;
+    }
+    std::sort(keys, keys + n, [](const SortKey& a, const SortKey& b) { return a.key < b.key; });
+    return keys;
+}
+
+CVektor BoxSizeUnit(const CVertexArray& pts)
+{
+    CBox3D box;
+    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
+        box.Extend(pts[i]);
+    if (pts.GetSize() == 0)
+        return VEC_ZERO;
+    return Normalize(box.GetSize());
+}
+
+// The merge shared by MatchNearestPairs and MatchNearestPoints.
+CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
+{
+    const int n = Count(pts);
+    auto* out = new CUIntArray;
+    out->SetSize(n);
+    if (n == 0)
+        return out;
+    std::unique_ptr<SortKey[]> keys(BuildKeys(pts, 5, VEC_ZERO));
+    std::vector<double> dist(size_t(n), DBL_MAX);
+    std::vector<int> state(size_t(n), 0);
+    std::vector<int> links(static_cast<size_t>(n));
+    std::vector<int> partners(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        links[size_t(i)] = i;
+    const double tol2 = tol * tol;
+    const CVertex* p = pts.GetData();
+
+    // Every round with a decision merges at least one record.
+    for (int round = 0; round <= n; ++round) {
+        for (int& s : state)
+            if (s == 1)
+                s = 0;
+        for (int ki = 0; ki < n; ++ki) {
+            const int rec = keys[ki].index;
+            if (state[size_t(rec)] == -1)
+                continue;
+            double radius = state[size_t(rec)] == 0 ? tol : dist[size_t(rec)];
+            int cand = -1;
+            for (int kj = ki + 1; kj < n && keys[kj].key - keys[ki].key < radius; ++kj) {
+                const int o = keys[kj].index;
+                if (state[size_t(o)] == -1)
+                    continue;
+                const double d2 = SquaredDistance(p[rec], p[o]);
+                if (d2 > tol2)
+                    continue;
+                const double d = std::sqrt(d2);
+                if (d < radius) {
+                    cand = o;
+                    radius = d;
+                }
+            }
+            if (cand >= 0) {
+                state[size_t(rec)] = state[size_t(cand)] = 1;
+                dist[size_t(rec)] = dist[size_t(cand)] = radius;
+                links[size_t(rec)] = cand;
+                links[size_t(cand)] = rec;
+                ++partners[size_t(rec)];
+                ++partners[size_t(cand)];
+            }
+        }
+        bool decided = false;
+        for (int j = 0; j < n; ++j) {
+            const int partner = links[size_t(j)];
+            if (state[size_t(j)] != 1 || partner == j || state[size_t(partner)] == -1)
+                continue;
+            const bool mergeJ = partners[size_t(j)] < partners[size_t(partner)] ||
+                                (partners[size_t(j)] == partners[size_t(partner)] && partner < j);
+            if (mergeJ) {
+                state[size_t(j)] = -1;
+            } else {
+                state[size_t(partner)] = -1;
+                links[size_t(partner)] = j;
+            }
+            decided = true;
+        }
+        if (!decided)
+            break;
+    }
+    for (int i = 0; i < n; ++i) {
+        int r = i;
+        for (int step = 0; step < n && state[size_t(r)] == -1; ++step)
+            r = links[size_t(r)];
+        (*out)[i] = UINT(r);
+    }
+    return out;
+}
+
+// The gap of the four end pairings in the order end-start, end-end,
+// start-end, start-start; the first smallest wins.
+int NearestEnds(const CVertexArray& a, const CVertexArray& b, double& gap2)
+{
+    const CVertex as = a[0];
+    const CVertex ae = a[a.GetSize() - 1];
+    const CVertex bs = b[0];
+    const CVertex be = b[b.GetSize() - 1];
+    const double g[4] = {SquaredDistance(ae, bs), SquaredDistance(ae, be), SquaredDistance(as, be),
+                         SquaredDistance(as, bs)};
+    int best = 0;
+    for (int c = 1; c < 4; ++c)
+        if (g[c] < g[best])
+            best = c;
+    gap2 = g[best];
+    return best + 1;
+}
+
+void CollectScan(const CVertexArray& poly, double s, double value, int axis, std::vector<double>& list)
+{
+    list.clear();
+    const int n = Count(poly);
+    auto a = [axis](const CVertex& v) { return axis == 0 ? v.x : v.y; };
+    auto o = [axis](const CVertex& v) { return axis == 0 ? v.y : v.x; };
+    for (int i = 0; i + 1 < n; ++i) {
+        const CVertex& p = poly[i];
+        const CVertex& q = poly[i + 1];
+        if ((s < a(p)) == (s < a(q)))
+            continue;
+        list.push_back((o(q) * (value - a(p)) + o(p) * (a(q) - value)) / ((a(q) - value) + (value - a(p))));
+    }
+    std::sort(list.begin(), list.end());
+}
+
+bool HasCoordinate(const CVertexArray& poly, int axis, double s)
+{
+    for (INT_PTR i = 0; i < poly.GetSize(); ++i)
+        if ((axis == 0 ? poly[i].x : poly[i].y) == s)
+            return true;
+    return false;
+}
+
+// Intersection of two sets of intervals given as sorted bound pairs.
+std::vector<double> IntersectIntervals(const std::vector<double>& u, const std::vector<double>& v)
+{
+    std::vector<double> out;
+    size_t i = 0;
+    size_t j = 0;
+    while (i + 1 < u.size() && j + 1 < v.size()) {
+        const double lo = std::max(u[i], v[j]);
+        const double hi = std::min(u[i + 1], v[j + 1]);
+        if (lo < hi) {
+            out.push_back(lo);
+            out.push_back(hi);
+        }
+        const bool advanceU = u[i + 1] <= hi;
+        const bool advanceV = v[j + 1] <= hi;
+        if (advanceU)
+            i += 2;
+        if (advanceV)
+            j += 2;
+        if (!advanceU && !advanceV)
+            break; // cannot happen with ordered pairs; never loop for ever
+    }
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Sort keys and nearest points
+
+SortKey* MakeSortKeys(const CVertexArray& pts, int kind)
+{
+    return BuildKeys(pts, kind, kind == 4 ? BoxSizeUnit(pts) : VEC_ZERO);
+}
+
+SortKey* MakeMemberSortKeys(const CVertexArray& pts, int kind)
+{
+    return BuildKeys(pts, kind, VEC_XYZ);
+}
+
+int FindNearest(const CVertexArray& pts, const CVertex& p)
+{
+    int best = -1;
+    double bestD = DBL_MAX;
+    for (INT_PTR i = 0; i < pts.GetSize(); ++i) {
+        const double d = SquaredDistance(pts[i], p);
+        if (best < 0 || d < bestD) {
+            best = int(i);
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+int FindWithin(const CVertexArray& pts, const CVertex& p, double tol)
+{
+    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
+        if (SquaredDistance(pts[i], p) < tol * tol)
+            return int(i);
+    return -1;
+}
+
+int AddUnique(CVertexArray& pts, const CVertex& p, double tol)
+{
+    const int i = FindNearest(pts, p);
+    if (i >= 0 && SquaredDistance(pts[i], p) <= tol * tol)
+        return i;
+    return int(pts.Add(p));
+}
+
+CVertexArray* PointsInBox(const CVertexArray& pts, const CBox3D& box)
+{
+    auto* out = new CVertexArray;
+    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
+        if (box.Contains(pts[i]))
+            out->Add(pts[i]);
+    out->FreeExtra();
+    return out;
+}
+
+CUIntArray* FindNearestIn(const CVertexArray& pts, const CVertexArray& other)
+{
+    auto* out = new CUIntArray;
+    const int m = Count(other);
+    if (m == 0)
+        return out;
+    const CVektor u = BoxSizeUnit(other);
+    std::unique_ptr<SortKey[]> keys(BuildKeys(other, 4, u));
+    for (INT_PTR s = 0; s < pts.GetSize(); ++s) {
+        const CVertex& q = pts[s];
+        const double b = DotProduct(q, u);
+        const int i = FindNearestKey(keys.get(), m, b);
+        double best = DBL_MAX;
+        int result = 0;
+        auto test = [&](int k) {
+            // Strictly nearer wins, so the first of equal candidates stays.
+            const double d2 = SquaredDistance(other[keys[k].index], q);
+            if (best == DBL_MAX || d2 < best * best) {
+                best = std::sqrt(d2);
+                result = keys[k].index;
+            }
+        };
+        for (int k = i; k >= 0 && best >= b - keys[k].key; --k)
+            test(k);
+        for (int k = i + 1; k < m && best >= keys[k].key - b; ++k)
+            test(k);
+        out->Add(UINT(result));
+    }
+    return out;
+}
+
+CUIntArray* MatchNearestPairs(const CVertexArray& pts, double tol)
+{
+    return MergeNearPoints(pts, tol);
+}
+
+CUIntArray* MatchNearestPoints(const CVertexArray& pts, double tol)
+{
+    return MergeNearPoints(pts, tol);
+}
+
+// ---------------------------------------------------------------------------
+// Chaining
+
+CVertexMatrix* ChainSegments(const CVertexArray& pts, double tol)
+{
+    auto* rows = new CVertexMatrix;
+    std::unique_ptr<CUIntArray> rep(MatchNearestPairs(pts, tol));
+    struct Chain {
+        CVertexArray* row;
+        int first;
+        int last;
+    };
+    std::vector<Chain> chains;
+    const int n = Count(pts);
+    for (int a = 0; a + 1 < n; a += 2) {
+        const int b = a + 1;
+        const int ra = int((*rep)[a]);
+        const int rb = int((*rep)[b]);
+        bool done = false;
+        if (ra != a) {
+            for (Chain& c : chains) {
+                if (c.last == ra) {
+                    c.row->Add(pts[b]);
+                    c.last = b;
+                    done = true;
+                    break;
+                }
+            }
+        }
+        if (!done && rb != b) {
+            for (Chain& c : chains) {
+                if (c.first == rb) {
+                    c.row->InsertAt(0, pts[a]);
+                    c.first = a;
+                    done = true;
+                    break;
+                }
+            }
+        }
+        if (!done) {
+            auto* row = new CVertexArray;
+            row->Add(pts[a]);
+            row->Add(pts[b]);
+            rows->Add(row);
+            chains.push_back({row, a, b});
+        }
+    }
+    return rows;
+}
+
+CVertexArray* Join(const CVertexArray& a, const CVertexArray& b, double tol)
+{
+    double gap2 = 0.0;
+    const int c = NearestEnds(a, b, gap2);
+    if (tol < std::sqrt(gap2))
+        return nullptr;
+    const INT_PTR n = a.GetSize();
+    const INT_PTR m = b.GetSize();
+    auto* out = new CVertexArray;
+    out->SetSize(0, n + m);
+    switch (c) {
+    case 1: // end(a)-start(b)
+        for (INT_PTR i = 0; i < n - 1; ++i)
+            out->Add(a[i]);
+        for (INT_PTR i = 0; i < m; ++i)
+            out->Add(b[i]);
+        break;
+    case 2: // end(a)-end(b)
+        for (INT_PTR i = 0; i < n - 1; ++i)
+            out->Add(a[i]);
+        for (INT_PTR i = m - 1; i >= 0; --i)
+            out->Add(b[i]);
+        break;
+    case 3: // start(a)-end(b)
+        for (INT_PTR i = 0; i < m; ++i)
+            out->Add(b[i]);
+        for (INT_PTR i = 1; i < n; ++i)
+            out->Add(a[i]);
+        break;
+    default: // start(a)-start(b)
+        for (INT_PTR i = n - 1; i >= 1; --i)
+            out->Add(a[i]);
+        for (INT_PTR i = 0; i < m; ++i)
+            out->Add(b[i]);
+        break;
+    }
+    return out;
+}
+
+void JoinPolylines(CObArray& polylines, double tol)
+{
+    auto row = [&](INT_PTR i) -> CVertexArray& {
+        auto* r = dynamic_cast<CVertexArray*>(polylines.GetAt(i));
+        if (r == nullptr)
+            AfxThrowInvalidArgException();
+        return *r;
+    };
+    while (polylines.GetSize() > 1) {
+        double best = DBL_MAX;
+        INT_PTR bk = -1;
+        INT_PTR bl = -1;
+        for (INT_PTR k = 0; k < polylines.GetSize() && best > 0.0; ++k) {
+            for (INT_PTR l = k + 1; l < polylines.GetSize() && best > 0.0; ++l) {
+                double g2 = 0.0;
+                NearestEnds(row(k), row(l), g2);
+                if (g2 < best) {
+                    best = g2;
+                    bk = k;
+                    bl = l;
+                }
+            }
+        }
+        if (bk < 0 || best > tol * tol)
+            break;
+        CVertexArray* joined = Join(row(bk), row(bl), tol);
+        if (joined == nullptr)
+            break;
+        delete &row(bl);
+        delete &row(bk);
+        polylines.RemoveAt(bl);
+        polylines.RemoveAt(bk);
+        polylines.Add(joined);
+    }
+    polylines.FreeExtra();
+}
+
+void ReverseArrayOrder(CObArray& array)
+{
+    const INT_PTR n = array.GetSize();
+    for (INT_PTR i = 0; i < n / 2; ++i) {
+        CObject* t = array.GetAt(i);
+        array.SetAt(i, array.GetAt(n - 1 - i));
+        array.SetAt(n - 1 - i, t);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scan lines
+
+int ScanLineCrossings(const CVertexArray& polygon, double value, int axis, std::vector<double>& out)
+{
+    out.clear();
+    const int n = Count(polygon);
+    double s = value;
+    bool shifted = false;
+    for (int guard = 0; guard <= n && HasCoordinate(polygon, axis, s); ++guard) {
+        s += 1e-10;
+        shifted = true;
+    }
+    std::vector<double> up;
+    CollectScan(polygon, s, value, axis, up);
+    if (!shifted) {
+        out = std::move(up);
+        return int(out.size());
+    }
+    double s2 = value - 1e-10;
+    for (int guard = 0; guard <= n && HasCoordinate(polygon, axis, s2); ++guard)
+        s2 -= 1e-10;
+    std::vector<double> down;
+    CollectScan(polygon, s2, value, axis, down);
+    if (up.empty() || down.empty())
+        return 0;
+    out = IntersectIntervals(up, down);
+    return int(out.size());
+}
+
+int ScanLineCrossings(const CVertexMatrix& polygon, double value, int axis, std::vector<double>& out)
+{
+    const CVertexArray* outer = polygon.GetAt(0);
+    out.clear();
+    if (outer == nullptr)
+        return 0;
+    ScanLineCrossings(*outer, value, axis, out);
+    std::vector<double> hole;
+    for (INT_PTR r = 1; r < polygon.GetSize() && !out.empty(); ++r) {
+        const CVertexArray* row = polygon.GetAt(r);
+        if (row == nullptr || ScanLineCrossings(*row, value, axis, hole) == 0)
+            continue;
+        // The complement of the hole within the present range.
+        std::vector<double> outside;
+        outside.push_back(std::min(hole.front(), out.front()));
+        for (double h : hole)
+            outside.push_back(h);
+        outside.push_back(std::max(hole.back(), out.back()));
+        out = IntersectIntervals(out, outside);
+    }
+    return int(out.size());
+}
+
+// ---------------------------------------------------------------------------
+// Hatching
+
+CKantenNode* BuildEdgeTree(const CVertexArray& pts)
+{
+    return new CKantenNode(pts.GetData(), Count(pts));
+}
+
+CKantenNode* CGeo::BuildEdgeTree() const
+{
+    std::unique_ptr<CVertexArray> polyline(ToPolyline(2, 0.1, 1000.0));
+    if (!polyline)
+        return new CKantenNode(nullptr, 0);
+    return ::BuildEdgeTree(*polyline);
+}
+
+CVertexArray* Hatch(const CVertexArray& polygon, const CVertex& ref, double angle, double spacing)
+{
+    auto* out = new CVertexArray;
+    if (!(spacing > 0.0) || !std::isfinite(spacing) || polygon.GetSize() < 2)
+        return out;
+    const CVektor d = VEC_X.Rotate(VEC_Z, angle);
+    const CVektor nrm(-d.y, d.x, 0.0);
+    CBox3D box;
+    for (INT_PTR i = 0; i < polygon.GetSize(); ++i)
+        box.Extend(polygon[i]);
+    const CVertex corners[4] = {CVertex(box.xmin, box.ymin, box.zmax), CVertex(box.xmax, box.ymin, box.zmax),
+                                CVertex(box.xmin, box.ymax, box.zmax), CVertex(box.xmax, box.ymax, box.zmax)};
+    double hmin = DBL_MAX, hmax = -DBL_MAX, lmin = DBL_MAX, lmax = -DBL_MAX;
+    for (const CVertex& c : corners) {
+        const double h = DotProduct(nrm, c - ref);
+        const double l = DotProduct(d, c - ref);
+        hmin = std::min(hmin, h);
+        hmax = std::max(hmax, h);
+        lmin = std::min(lmin, l);
+        lmax = std::max(lmax, l);
+    }
+    const double k0 = std::ceil(hmin / spacing);
+    const double k1 = std::ceil(hmax / spacing) - 1.0;
+    // A spacing so small that the lines could not be stored is refused.
+    if (!(k1 - k0 < 1e7))
+        return out;
+    const std::unique_ptr<CKantenNode> tree(BuildEdgeTree(polygon));
+    std::vector<double> ts;
+    for (double k = k0; k <= k1; k += 1.0) {
+        const CVektor offset = nrm * (k * spacing);
+        const CVertex a = ref + d * (lmin - 1.0) + offset;
+        const CVertex b = ref + d * (lmax + 1.0) + offset;
+        // The line starts and ends outside: its crossings pair up into the
+        // pieces inside.
+        tree->CollectCrossings(a, b, ts);
+        for (size_t j = 0; j + 1 < ts.size(); j += 2) {
+            if (!(ts[j] < ts[j + 1]))
+                continue;
+            out->Add(a + (b - a) * ts[j]);
+            out->Add(a + (b - a) * ts[j + 1]);
+        }
+    }
+    out->FreeExtra();
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Ordering objects
+
+void SortByDistance(CObArray& objects, const CGeo& ref)
+{
+    struct Entry {
+        CObject* object;
+        bool hits;
+        double key;
+    };
+    std::vector<Entry> entries;
+    for (INT_PTR i = 0; i < objects.GetSize(); ++i) {
+        CObject* ob = objects.GetAt(i);
+        const CGeo* g = dynamic_cast<const CGeo*>(ob);
+        if (g == nullptr) {
+            entries.push_back({ob, false, DBL_MAX});
+            continue;
+        }
+        entries.push_back({ob, g->Intersects(ref) != 0, ref.SignedDistance(g->GetCentroid())});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.hits != b.hits)
+            return a.hits;
+        return a.key < b.key;
+    });
+    for (size_t i = 0; i < entries.size(); ++i)
+        objects.SetAt(INT_PTR(i), entries[i].object);
+}

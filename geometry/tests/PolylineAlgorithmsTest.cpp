@@ -1,0 +1,232 @@
+#include "geometry/PolylineAlgorithms.h"
+
+#include "geometry/CDoubleArray.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/GeoConst.h"
+#include "geometry/LinearAlgebra.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+CVertexArray Points(const std::vector<CVertex>& pts)
+{
+    CVertexArray a;
+    for (const CVertex& p : pts)
+        a.Add(p);
+    return a;
+}
+
+std::vector<CVertex> ToVector(const CVertexArray& a)
+{
+    return std::vector<CVertex>(a.GetData(), a.GetData() + a.GetSize());
+}
+
+void ExpectVec(const CVektor& v, const CVektor& e, double tol = 1e-12)
+{
+    EXPECT_NEAR(v.x, e.x, tol);
+    EXPECT_NEAR(v.y, e.y, tol);
+    EXPECT_NEAR(v.z, e.z, tol);
+}
+
+} // namespace
+
+TEST(PolylineAlgorithmsTest, RemoveDuplicates)
+{
+    const struct {
+        std::vector<CVertex> in, out;
+    } cases[] = {
+        {{{0, 0, 0}, {0.05, 0, 0}, {1, 0, 0}, {1.05, 0, 0}}, {{0, 0, 0}, {1.05, 0, 0}}},
+        {{{0, 0, 0}, {0.01, 0, 0}}, {{0, 0, 0}, {0.01, 0, 0}}},
+        {{{0, 0, 0}, {0.02, 0, 0}, {0.04, 0, 0}}, {{0, 0, 0}, {0.04, 0, 0}}},
+        {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        CVertexArray a = Points(c.in);
+        EXPECT_EQ(RemoveDuplicates(a, 0.1), int(c.out.size()));
+        EXPECT_EQ(ToVector(a), c.out);
+    }
+}
+
+TEST(PolylineAlgorithmsTest, Thin)
+{
+    CVertexArray line;
+    for (int i = 0; i < 100; ++i)
+        line.Add(CVertex(i, 0.5 * i, 0));
+    EXPECT_EQ(Thin(line, 1e-6), 2);
+    EXPECT_EQ(line[1], CVertex(99, 49.5, 0));
+
+    // Within tol of the chord but beyond its end, and a turn back: both kept.
+    CVertexArray beyond = Points({{0, 0, 0}, {2, 0, 0}, {1, 0, 0}});
+    EXPECT_EQ(Thin(beyond, 0.1), 3);
+    CVertexArray bend = Points({{0, 0, 0}, {1, 0.05, 0}, {2, 0, 0}, {2, 1, 0}});
+    EXPECT_EQ(Thin(bend, 0.1), 3);
+    EXPECT_EQ(bend[1], CVertex(2, 0, 0));
+}
+
+TEST(PolylineAlgorithmsTest, NormalOfPointSets)
+{
+    const struct {
+        const char* what;
+        std::vector<CVertex> pts;
+        CVektor normal;
+    } cases[] = {
+        {"x axis", {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}, VEC_Y},
+        {"y axis", {{0, 1, 0}, {0, 4, 0}}, VEC_X},
+        {"z axis", {{0, 0, 1}, {0, 0, 2}, {0, 0, 5}}, VEC_X},
+        {"line through the origin in xy", {{1, 1, 0}, {2, 2, 0}}, VEC_Z},
+        {"all within 1e-10", {{1, 1, 1}, {1 + 5e-11, 1, 1}}, VEC_ZERO},
+        {"single point", {{1, 2, 3}}, VEC_ZERO},
+        {"counter-clockwise triangle", {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}}, VEC_Z},
+        {"tilted plane", {{0, 0, 0}, {1, 0, 1}, {0, 1, 0}, {1, 1, 1}}, CVektor(1 / std::sqrt(2.0), 0, -1 / std::sqrt(2.0))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectVec(GetNormal(Points(c.pts)), c.normal);
+    }
+    // Collinear points off the origin: the normal of the plane through the
+    // origin and the line.
+    EXPECT_NEAR(std::fabs(GetNormal(Points({{0, 1, 0}, {1, 1, 0}})).z), 1.0, 1e-12);
+}
+
+TEST(PolylineAlgorithmsTest, BestFitPlane)
+{
+    // Points near the plane z = 0.5 x + 2 with small alternating offsets.
+    CVertexArray pts;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 4; ++j)
+            pts.Add(CVertex(i, j, 0.5 * i + 2 + ((i + j) % 2 ? 0.01 : -0.01)));
+    const CPlane plane = FitPlane(pts);
+    const CVektor expected = Normalize(CVektor(-0.5, 0, 1));
+    EXPECT_NEAR(std::fabs(DotProduct(plane.m_Normal, expected)), 1.0, 1e-6);
+    ExpectVec(CVektor(plane.m_Point), CVektor(2, 1.5, 3), 1e-12);
+
+    // A flat square: the normal is +-Z.
+    const CPlane flat = FitPlane(Points({{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}}));
+    EXPECT_NEAR(std::fabs(flat.m_Normal.z), 1.0, 1e-12);
+}
+
+TEST(PolylineAlgorithmsTest, MatrixLibraryWrapper)
+{
+    const double a[3][3] = {{2, 0.5, 0}, {0.5, 1, 0}, {0, 0, 3}};
+    double values[3];
+    double vectors[3][3];
+    ASSERT_TRUE(LinearAlgebra::SymmetricEigen3(a, values, vectors));
+    EXPECT_LT(values[0], values[1]);
+    EXPECT_LT(values[1], values[2]);
+    EXPECT_NEAR(values[2], 3.0, 1e-12);
+    for (int j = 0; j < 3; ++j) // A v = lambda v
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(a[r][0] * vectors[0][j] + a[r][1] * vectors[1][j] + a[r][2] * vectors[2][j],
+                        values[j] * vectors[r][j], 1e-12);
+
+    // y = 2 x + 1 through four exact points, two right-hand sides.
+    const double m[4 * 2] = {0, 1, 1, 1, 2, 1, 3, 1};
+    const double b[4 * 2] = {1, 0, 3, 1, 5, 2, 7, 3};
+    double x[2 * 2];
+    ASSERT_TRUE(LinearAlgebra::SolveLeastSquaresQR(m, 4, 2, b, 2, x));
+    EXPECT_NEAR(x[0], 2.0, 1e-12);
+    EXPECT_NEAR(x[2], 1.0, 1e-12);
+    EXPECT_NEAR(x[1], 1.0, 1e-12);
+    EXPECT_NEAR(x[3], 0.0, 1e-12);
+
+    const double singular[3 * 2] = {1, 2, 2, 4, 3, 6};
+    const double rhs[3] = {1, 2, 3};
+    EXPECT_FALSE(LinearAlgebra::SolveLeastSquaresQR(singular, 3, 2, rhs, 1, x));
+    EXPECT_FALSE(LinearAlgebra::SolveLeastSquaresQR(m, 1, 2, b, 1, x));
+}
+
+TEST(PolylineAlgorithmsTest, AreasAndTurning)
+{
+    const CVertexArray square = Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
+    EXPECT_DOUBLE_EQ(AreaXY(square), 1.0);
+    EXPECT_NEAR(GetTotalTurning(square), 2 * PI, 1e-12);
+    CVertexArray cw = square;
+    Reverse(cw);
+    EXPECT_DOUBLE_EQ(AreaXY(cw), -1.0);
+    EXPECT_NEAR(GetTotalTurning(cw), -2 * PI, 1e-12);
+    // A repeated point does not count as a segment.
+    EXPECT_NEAR(GetTotalTurning(Points({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}})), PI / 2, 1e-12);
+    EXPECT_NEAR(GetTotalTurning(Points({{0, 0, 0}, {1, 0, 0}, {1, -1, 0}})), -PI / 2, 1e-12);
+
+    CPoint2DArray profile;
+    profile.Add(CPoint2D(0, 0));
+    profile.Add(CPoint2D(2, 2));
+    profile.Add(CPoint2D(4, 2));
+    EXPECT_DOUBLE_EQ(AreaUnder(profile), 6.0);
+    EXPECT_DOUBLE_EQ(AreaBetween(profile, 1, 3), 1.5 + 2.0);
+    EXPECT_EQ(AreaBetween(profile, 1, 1), 0.0);
+}
+
+TEST(PolylineAlgorithmsTest, CloseWithCorner)
+{
+    // End edges meet near the ends: both ends become the corner.
+    CVertexArray l = Points({{0.2, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0.3, 0}});
+    CloseWithCorner(l);
+    EXPECT_EQ(l.GetSize(), 5);
+    ExpectVec(CVektor(l[0]), CVektor(0, 0, 0));
+    ExpectVec(CVektor(l[4]), CVektor(0, 0, 0));
+    // Nearly parallel end edges: closed with a straight segment.
+    CVertexArray u = Points({{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {0, 1.001, 0}});
+    CloseWithCorner(u);
+    ASSERT_EQ(u.GetSize(), 5);
+    EXPECT_EQ(u[4], CVertex(0, 0, 0));
+    CVertexArray one = Points({{0, 0, 0}});
+    EXPECT_THROW(CloseWithCorner(one), CInvalidArgException);
+}
+
+TEST(PolylineAlgorithmsTest, FilletRadiiShareSegments)
+{
+    const CVertexArray open = Points({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    CDoubleArray wanted;
+    for (int i = 0; i < 4; ++i)
+        wanted.Add(100.0);
+    std::unique_ptr<CDoubleArray> r(FitFilletRadii(open, wanted));
+    ASSERT_EQ(r->GetSize(), 4);
+    EXPECT_EQ((*r)[0], 0.0);
+    EXPECT_NEAR((*r)[1], 5.0, 1e-9);
+    EXPECT_NEAR((*r)[2], 5.0, 1e-9);
+    EXPECT_EQ((*r)[3], 100.0);
+
+    CDoubleArray small;
+    for (int i = 0; i < 4; ++i)
+        small.Add(1.0);
+    r.reset(FitFilletRadii(open, small));
+    EXPECT_NEAR((*r)[1], 1.0, 1e-12);
+    EXPECT_NEAR((*r)[2], 1.0, 1e-12);
+}
+
+TEST(PolylineAlgorithmsTest, ProfilesAndExtraction)
+{
+    CPoint2DArray p;
+    p.Add(CPoint2D(0, 0));
+    p.Add(CPoint2D(2, 4));
+    p.Add(CPoint2D(4, 0));
+    for (double x : {0.0, 2.0, 4.0, -1.0, 9.0}) {
+        InsertInterpolated(p, x);
+        EXPECT_EQ(p.GetSize(), 3) << x;
+    }
+    InsertInterpolated(p, 3.0);
+    ASSERT_EQ(p.GetSize(), 4);
+    EXPECT_EQ(p[2], CPoint2D(3, 2));
+
+    const CVertexArray pts = Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    std::unique_ptr<CVertexArray> wrap(ExtractRange(pts, 2, 0));
+    EXPECT_EQ(ToVector(*wrap), (std::vector<CVertex>{{2, 0, 0}, {3, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(ExtractRange(pts, 1, 1), nullptr);
+
+    const CVertexArray open = Points({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}});
+    EXPECT_EQ(NextDistinctIndex(open, 0), 1);
+    EXPECT_EQ(NextDistinctIndex(open, 2), -1);
+    EXPECT_TRUE(IsCollinear(pts));
+    EXPECT_FALSE(IsCollinear(Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}})));
+
+    const CPlane plane(CVertex(1.5, 0, 0), VEC_X);
+    ExpectVec(CVektor(IntersectPlane(pts, plane)), CVektor(1.5, 0, 0));
+    EXPECT_EQ(IntersectPlane(pts, CPlane(CVertex(9, 0, 0), VEC_X)), ORIGIN);
+}
