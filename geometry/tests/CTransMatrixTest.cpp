@@ -1,5 +1,6 @@
 // The transform matrix: composition order, elementary transforms, no-op
 // thresholds, projection and the view orientation.
+#include "geometry/CPlane.h"
 #include "geometry/CTransMatrix.h"
 #include "geometry/GeoConst.h"
 
@@ -69,6 +70,9 @@ TEST(CTransMatrixTest, ElementaryTransformsMapPoints)
          [](CTransMatrix& m) { m.SetTranslation(CVektor(1, 2, 3)); m.AddTranslation(CVektor(1, 1, 1)); },
          {1, 1, 1}, {3, 4, 5}},
         {"align -Z onto +Z", [](CTransMatrix& m) { m.ApplyAlignToZ(VEC_MZ); }, {0, 0, -1}, {0, 0, 1}},
+        {"mirror in PLANE_X", [](CTransMatrix& m) { m.ApplyMirror(PLANE_X); }, {3, 1, 2}, {-3, 1, 2}},
+        {"mirror in a shifted plane",
+         [](CTransMatrix& m) { m.ApplyMirror(CPlane(CVertex(0, 0, 5), VEC_MZ)); }, {1, 2, 3}, {1, 2, 7}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

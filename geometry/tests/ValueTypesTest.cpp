@@ -1,7 +1,9 @@
 // Points, vectors, angles, constants and boxes.
 #include "geometry/CBox3D.h"
 #include "geometry/CGeo.h"
+#include "geometry/CPlane.h"
 #include "geometry/CTransMatrix.h"
+#include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +243,13 @@ TEST(Box3DTest, EmptyBoxAndExtend)
     EXPECT_EQ(ofPoints.ymax, 7.0);
     EXPECT_EQ(ofPoints.zmin, -1.0);
     EXPECT_TRUE(CBox3D(pts, 0).IsEmpty());
+    CVertexArray arr;
+    for (const CVertex& p : pts)
+        arr.Add(p);
+    const CBox3D ofArray(arr);
+    EXPECT_EQ(ofArray.xmin, -2.0);
+    EXPECT_EQ(ofArray.zmax, 4.0);
+    EXPECT_TRUE(CBox3D(CVertexArray()).IsEmpty());
     const CBox3D three(pts[0], pts[1], pts[2]);
     EXPECT_EQ(three.zmax, 4.0);
     EXPECT_EQ(three.ymin, 0.0);
@@ -290,6 +299,21 @@ TEST(Box3DTest, OrderedConstructorsAndSetOperations)
     moved.AddToBounds(1, 2, 3, 4, 5, 6);
     EXPECT_EQ(moved.xmax, 4.5);
     EXPECT_EQ(moved.zmax, 10.5);
+}
+
+TEST(Box3DTest, SlabAroundAPlane)
+{
+    // Unbounded except on the dominant axis of the normal.
+    const CBox3D slab(CPlane(CVertex(1, 2, 3), CVektor(0.2, -0.9, 0.1)), 0.5);
+    EXPECT_EQ(slab.xmin, -DBL_MAX);
+    EXPECT_EQ(slab.xmax, DBL_MAX);
+    EXPECT_EQ(slab.ymin, 1.5);
+    EXPECT_EQ(slab.ymax, 2.5);
+    EXPECT_EQ(slab.zmin, -DBL_MAX);
+    const CBox3D z(PLANE_MZ, 1.0);
+    EXPECT_EQ(z.zmin, -1.0);
+    EXPECT_EQ(z.zmax, 1.0);
+    EXPECT_EQ(z.ymax, DBL_MAX);
 }
 
 TEST(Box3DTest, Measures)
