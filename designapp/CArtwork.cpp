@@ -1,0 +1,453 @@
+#include "designapp/CArtwork.h"
+
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace brontal {
+
+namespace {
+
+using Painter = std::function<void(wxGraphicsContext&)>;
+
+// A transparent bitmap of the given size, painted in a 32 x 32 design space
+// that is scaled uniformly and centred (design 0: drawn in pixels).
+wxBitmap Paint(const wxSize& size, const Painter& paint, double design = 32.0)
+{
+    wxImage image(size);
+    image.InitAlpha();
+    unsigned char* alpha = image.GetAlpha();
+    std::fill(alpha, alpha + size.x * size.y, 0);
+    wxBitmap bitmap(image, 32);
+    {
+        wxMemoryDC dc(bitmap);
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+        if (gc) {
+            gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+            if (design > 0) {
+                const double scale = std::min(size.x, size.y) / design;
+                gc->Translate((size.x - design * scale) / 2, (size.y - design * scale) / 2);
+                gc->Scale(scale, scale);
+            }
+            paint(*gc);
+        }
+        dc.SelectObject(wxNullBitmap);
+    }
+    return bitmap;
+}
+
+const wxColour kInk(40, 44, 52);
+const wxColour kPaper(255, 255, 255);
+const wxColour kBlue(37, 99, 190);
+const wxColour kSteel(120, 136, 156);
+const wxColour kRed(196, 48, 43);
+const wxColour kGreen(46, 140, 70);
+const wxColour kGold(232, 170, 40);
+
+void Pen(wxGraphicsContext& gc, const wxColour& c, double width = 2.0)
+{
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(c).Width(width).Join(wxJOIN_ROUND).Cap(wxCAP_ROUND)));
+}
+
+void Box(wxGraphicsContext& gc, double x, double y, double w, double h,
+         const wxColour& fill, const wxColour& line = kInk)
+{
+    Pen(gc, line);
+    gc.SetBrush(wxBrush(fill));
+    gc.DrawRectangle(x, y, w, h);
+}
+
+void Line(wxGraphicsContext& gc, double x1, double y1, double x2, double y2,
+          const wxColour& c = kInk, double width = 2.0)
+{
+    Pen(gc, c, width);
+    gc.StrokeLine(x1, y1, x2, y2);
+}
+
+void Circle(wxGraphicsContext& gc, double cx, double cy, double r,
+            const wxColour& fill, const wxColour& line = kInk)
+{
+    Pen(gc, line);
+    gc.SetBrush(fill.IsOk() ? wxBrush(fill) : *wxTRANSPARENT_BRUSH);
+    gc.DrawEllipse(cx - r, cy - r, 2 * r, 2 * r);
+}
+
+void Page(wxGraphicsContext& gc, double x, double y, double w, double h)
+{
+    wxGraphicsPath p = gc.CreatePath();
+    p.MoveToPoint(x, y);
+    p.AddLineToPoint(x + w - 7, y);
+    p.AddLineToPoint(x + w, y + 7);
+    p.AddLineToPoint(x + w, y + h);
+    p.AddLineToPoint(x, y + h);
+    p.CloseSubpath();
+    Pen(gc, kInk);
+    gc.SetBrush(wxBrush(kPaper));
+    gc.DrawPath(p);
+    Line(gc, x + w - 7, y, x + w - 7, y + 7);
+    Line(gc, x + w - 7, y + 7, x + w, y + 7);
+}
+
+void Text(wxGraphicsContext& gc, const wxString& text, double cx, double cy, double height,
+          const wxColour& colour, bool bold = true)
+{
+    wxFont font(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).Bold(bold));
+    font.SetFractionalPointSize(height);
+    gc.SetFont(font, colour);
+    double w = 0, h = 0;
+    gc.GetTextExtent(text, &w, &h);
+    gc.DrawText(text, cx - w / 2, cy - h / 2);
+}
+
+void Window(wxGraphicsContext& gc, double x, double y, double w, double h)
+{
+    Box(gc, x, y, w, h, kPaper);
+    Pen(gc, kInk);
+    gc.SetBrush(wxBrush(kBlue));
+    gc.DrawRectangle(x, y, w, 5);
+}
+
+void Magnifier(wxGraphicsContext& gc, double cx, double cy, double r)
+{
+    Circle(gc, cx, cy, r, wxColour(220, 234, 250));
+    Line(gc, cx + r * 0.7, cy + r * 0.7, cx + r * 1.6, cy + r * 1.6, kInk, 3.5);
+}
+
+void Arrow(wxGraphicsContext& gc, double x1, double y1, double x2, double y2,
+           const wxColour& c = kInk)
+{
+    Line(gc, x1, y1, x2, y2, c);
+    const double a = std::atan2(y2 - y1, x2 - x1);
+    const double l = 5.5;
+    Line(gc, x2, y2, x2 - l * std::cos(a - 0.5), y2 - l * std::sin(a - 0.5), c);
+    Line(gc, x2, y2, x2 - l * std::cos(a + 0.5), y2 - l * std::sin(a + 0.5), c);
+}
+
+// A roll pair with a groove between them, seen from the side.
+void RollPair(wxGraphicsContext& gc, double cx, double cy, double r, double gap)
+{
+    Circle(gc, cx, cy - gap / 2 - r, r, kSteel);
+    Circle(gc, cx, cy + gap / 2 + r, r, kSteel);
+}
+
+Painter GlyphPainter(int command)
+{
+    switch (command) {
+    case 57600: // new
+        return [](wxGraphicsContext& gc) { Page(gc, 7, 3, 18, 26); };
+    case 57601: // open
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 3, 8, 24, 19, kGold);
+            Box(gc, 3, 6, 10, 4, kGold);
+            Arrow(gc, 16, 22, 16, 12, kInk);
+        };
+    case 57603: // save
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 4, 4, 24, 24, kBlue);
+            Box(gc, 9, 4, 14, 9, kPaper);
+            Box(gc, 8, 18, 16, 10, kPaper);
+        };
+    case 57634: // copy
+        return [](wxGraphicsContext& gc) { Page(gc, 3, 3, 16, 20); Page(gc, 13, 9, 16, 20); };
+    case 57609: // print preview
+        return [](wxGraphicsContext& gc) { Page(gc, 4, 3, 18, 25); Magnifier(gc, 17, 17, 6); };
+    case 57607: // print
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 9, 3, 14, 10, kPaper);
+            Box(gc, 3, 12, 26, 11, kSteel);
+            Box(gc, 9, 19, 14, 10, kPaper);
+        };
+    case 57664: // about
+        return [](wxGraphicsContext& gc) {
+            Circle(gc, 16, 16, 13, kBlue, kBlue);
+            Text(gc, "i", 16, 16, 17, kPaper);
+        };
+    case 57669: // context help
+        return [](wxGraphicsContext& gc) {
+            Circle(gc, 16, 16, 13, kGreen, kGreen);
+            Text(gc, "?", 16, 16, 17, kPaper);
+        };
+    case 16800: // finished product: round bar section
+        return [](wxGraphicsContext& gc) { Circle(gc, 16, 16, 12, kBlue); };
+    case 16804: // starting material: square billet
+        return [](wxGraphicsContext& gc) { Box(gc, 5, 5, 22, 22, kGold); };
+    case 16819: // process control
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 3, 11, 6, 10, kSteel);
+            Box(gc, 13, 11, 6, 10, kSteel);
+            Box(gc, 23, 11, 6, 10, kSteel);
+            Arrow(gc, 2, 27, 30, 27, kRed);
+        };
+    case 16801: // position sequence
+        return [](wxGraphicsContext& gc) {
+            for (int i = 0; i < 3; ++i) {
+                Circle(gc, 7, 7 + 9 * i, 2.5, kInk);
+                Line(gc, 13, 7 + 9 * i, 28, 7 + 9 * i);
+            }
+        };
+    case 16802: // groove editor: roll pair with an oval pass
+        return [](wxGraphicsContext& gc) {
+            RollPair(gc, 16, 16, 9, 6);
+            Pen(gc, kInk);
+            gc.SetBrush(wxBrush(kRed));
+            gc.DrawEllipse(7, 12, 18, 8);
+        };
+    case 16803: // generate
+        return [](wxGraphicsContext& gc) {
+            wxGraphicsPath p = gc.CreatePath();
+            p.MoveToPoint(8, 4);
+            p.AddLineToPoint(27, 16);
+            p.AddLineToPoint(8, 28);
+            p.CloseSubpath();
+            Pen(gc, kGreen);
+            gc.SetBrush(wxBrush(kGreen));
+            gc.DrawPath(p);
+        };
+    case 16970: // surface check
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 3, 12, 26, 16, kSteel);
+            Line(gc, 8, 8, 14, 16, kGreen, 3.5);
+            Line(gc, 14, 16, 27, 3, kGreen, 3.5);
+        };
+    case 16805: // limit reduction
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 4, 4, 24, 6, kSteel);
+            Arrow(gc, 16, 12, 16, 28, kRed);
+        };
+    case 16806: // roll segments
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 4, 9, 24, 14, kSteel);
+            Box(gc, 12, 9, 8, 14, kPaper);
+            Line(gc, 1, 16, 4, 16);
+            Line(gc, 28, 16, 31, 16);
+        };
+    case 16993: // first contact
+        return [](wxGraphicsContext& gc) {
+            Circle(gc, 16, 8, 7, kSteel);
+            Box(gc, 4, 16, 24, 10, kGold);
+            Circle(gc, 16, 16, 2.5, kRed, kRed);
+        };
+    case 16005: // finished product along its length
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 2, 11, 28, 10, kBlue);
+            Line(gc, 12, 11, 12, 21, kPaper);
+            Line(gc, 22, 11, 22, 21, kPaper);
+        };
+    case 16006: // pass rows
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 2, 4, 28, 6, kGold);
+            Box(gc, 2, 13, 24, 6, kBlue);
+            Box(gc, 2, 22, 20, 6, kBlue);
+        };
+    case 16007: // 3D products
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 4, 12, 16, 16, kBlue);
+            wxGraphicsPath p = gc.CreatePath();
+            p.MoveToPoint(4, 12); p.AddLineToPoint(12, 4); p.AddLineToPoint(28, 4);
+            p.AddLineToPoint(20, 12); p.CloseSubpath();
+            p.MoveToPoint(20, 12); p.AddLineToPoint(28, 4); p.AddLineToPoint(28, 20);
+            p.AddLineToPoint(20, 28); p.CloseSubpath();
+            Pen(gc, kInk);
+            gc.SetBrush(wxBrush(wxColour(120, 160, 220)));
+            gc.DrawPath(p);
+        };
+    case 16008: // 3D roll segments
+        return [](wxGraphicsContext& gc) {
+            Pen(gc, kInk);
+            gc.SetBrush(wxBrush(kSteel));
+            gc.DrawRectangle(8, 6, 16, 20);
+            gc.SetBrush(wxBrush(wxColour(170, 182, 196)));
+            gc.DrawEllipse(4, 6, 8, 20);
+            gc.DrawEllipse(20, 6, 8, 20);
+        };
+    case 16009: // mass chart
+        return [](wxGraphicsContext& gc) {
+            Line(gc, 4, 3, 4, 28);
+            Line(gc, 4, 28, 29, 28);
+            wxGraphicsPath p = gc.CreatePath();
+            p.MoveToPoint(5, 24); p.AddLineToPoint(11, 14); p.AddLineToPoint(18, 18);
+            p.AddLineToPoint(27, 6);
+            Pen(gc, kRed, 2.5);
+            gc.StrokePath(p);
+        };
+    case 16010: // templates
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 3, 5, 26, 22, kPaper);
+            Pen(gc, kBlue);
+            gc.SetBrush(*wxTRANSPARENT_BRUSH);
+            gc.DrawEllipse(9, 11, 14, 10);
+            Line(gc, 3, 16, 9, 16, kBlue);
+            Line(gc, 23, 16, 29, 16, kBlue);
+        };
+    case 16011: // text tables
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 3, 4, 26, 24, kPaper);
+            for (double y : {10.0, 16.0, 22.0})
+                Line(gc, 3, y, 29, y, kSteel, 1.5);
+            Line(gc, 12, 4, 12, 28, kSteel, 1.5);
+            Box(gc, 3, 4, 26, 6, kBlue);
+        };
+    case 16012: // imported geometry
+        return [](wxGraphicsContext& gc) {
+            wxGraphicsPath p = gc.CreatePath();
+            p.MoveToPoint(4, 24); p.AddLineToPoint(12, 6); p.AddLineToPoint(28, 10);
+            p.AddLineToPoint(22, 28); p.CloseSubpath();
+            p.MoveToPoint(12, 6); p.AddLineToPoint(22, 28);
+            Pen(gc, kGreen);
+            gc.SetBrush(*wxTRANSPARENT_BRUSH);
+            gc.DrawPath(p);
+        };
+    case 16921: // drag
+        return [](wxGraphicsContext& gc) {
+            Arrow(gc, 16, 16, 16, 3); Arrow(gc, 16, 16, 16, 29);
+            Arrow(gc, 16, 16, 3, 16); Arrow(gc, 16, 16, 29, 16);
+        };
+    case 16102: // perspective: axis tripod
+        return [](wxGraphicsContext& gc) {
+            Arrow(gc, 12, 20, 12, 3, kGreen);
+            Arrow(gc, 12, 20, 29, 20, kRed);
+            Arrow(gc, 12, 20, 3, 29, kBlue);
+        };
+    case 16103: // zoom box
+        return [](wxGraphicsContext& gc) {
+            gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(kInk).Width(1.5).Style(wxPENSTYLE_SHORT_DASH)));
+            gc.SetBrush(*wxTRANSPARENT_BRUSH);
+            gc.DrawRectangle(2, 2, 20, 16);
+            Magnifier(gc, 17, 17, 6);
+        };
+    case 16104: // zoom back
+        return [](wxGraphicsContext& gc) {
+            Magnifier(gc, 13, 13, 8);
+            Arrow(gc, 17, 13, 9, 13, kInk);
+        };
+    case 16105: // centre on point
+        return [](wxGraphicsContext& gc) {
+            Circle(gc, 16, 16, 9, wxNullColour);
+            Line(gc, 16, 2, 16, 30);
+            Line(gc, 2, 16, 30, 16);
+            Circle(gc, 16, 16, 2.5, kRed, kRed);
+        };
+    case 16106: // fit
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 9, 9, 14, 14, kBlue);
+            Arrow(gc, 8, 8, 2, 2); Arrow(gc, 24, 8, 30, 2);
+            Arrow(gc, 8, 24, 2, 30); Arrow(gc, 24, 24, 30, 30);
+        };
+    case 57648: // new window
+        return [](wxGraphicsContext& gc) {
+            Window(gc, 3, 4, 22, 18);
+            Line(gc, 24, 18, 24, 30, kGreen, 3);
+            Line(gc, 18, 24, 30, 24, kGreen, 3);
+        };
+    case 16115: // close window
+        return [](wxGraphicsContext& gc) {
+            Window(gc, 3, 4, 22, 18);
+            Line(gc, 19, 19, 29, 29, kRed, 3);
+            Line(gc, 29, 19, 19, 29, kRed, 3);
+        };
+    case 57651: // tile horizontally
+        return [](wxGraphicsContext& gc) { Window(gc, 3, 3, 26, 12); Window(gc, 3, 17, 26, 12); };
+    case 57652: // tile vertically
+        return [](wxGraphicsContext& gc) { Window(gc, 3, 3, 12, 26); Window(gc, 17, 3, 12, 26); };
+    case 57650: // cascade
+        return [](wxGraphicsContext& gc) {
+            Window(gc, 2, 2, 18, 14); Window(gc, 7, 8, 18, 14); Window(gc, 12, 14, 18, 14);
+        };
+    case 57649: // arrange icons
+        return [](wxGraphicsContext& gc) {
+            Box(gc, 2, 3, 28, 26, kPaper);
+            for (double x : {5.0, 14.0, 23.0})
+                Box(gc, x, 21, 5, 5, kBlue);
+        };
+    default:
+        return [](wxGraphicsContext& gc) { Box(gc, 6, 6, 20, 20, kSteel); };
+    }
+}
+
+// Splash: a roll stand seen from the side with the program's name.
+void PaintSplash(wxGraphicsContext& gc, double w, double h)
+{
+    gc.SetBrush(gc.CreateLinearGradientBrush(0, 0, 0, h, wxColour(24, 46, 84), wxColour(48, 96, 160)));
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.DrawRectangle(0, 0, w, h);
+    // rolls and a glowing bar between them
+    const double cx = w * 0.78, cy = h * 0.5, r = h * 0.26, gap = h * 0.08;
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(wxColour(20, 24, 30)).Width(2)));
+    gc.SetBrush(gc.CreateRadialGradientBrush(cx - r / 3, cy - gap / 2 - r * 1.3, cx, cy - gap / 2 - r, r,
+                                             wxColour(210, 218, 228), wxColour(110, 122, 140)));
+    gc.DrawEllipse(cx - r, cy - gap / 2 - 2 * r, 2 * r, 2 * r);
+    gc.SetBrush(gc.CreateRadialGradientBrush(cx - r / 3, cy + gap / 2 + r * 0.7, cx, cy + gap / 2 + r, r,
+                                             wxColour(210, 218, 228), wxColour(110, 122, 140)));
+    gc.DrawEllipse(cx - r, cy + gap / 2, 2 * r, 2 * r);
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(gc.CreateLinearGradientBrush(0, 0, cx, 0, wxColour(255, 200, 60), wxColour(240, 90, 30)));
+    gc.DrawRectangle(0, cy - gap * 0.45, cx, gap * 0.9);
+
+    wxFont title(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).Bold());
+    title.SetFractionalPointSize(h * 0.16);
+    gc.SetFont(title, *wxWHITE);
+    gc.DrawText("Brontal", w * 0.06, h * 0.12);
+    wxFont sub(wxFontInfo(10).Family(wxFONTFAMILY_SWISS));
+    sub.SetFractionalPointSize(h * 0.045);
+    gc.SetFont(sub, wxColour(220, 230, 245));
+    gc.DrawText("Roll-pass design for bars, rods and sections", w * 0.06, h * 0.68);
+    gc.DrawText("Kavul", w * 0.06, h * 0.82);
+}
+
+void PaintBulb(wxGraphicsContext& gc)
+{
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(wxColour(150, 110, 0)).Width(1.5)));
+    gc.SetBrush(gc.CreateRadialGradientBrush(13, 10, 16, 13, 11, wxColour(255, 250, 200), kGold));
+    gc.DrawEllipse(5, 2, 22, 22);
+    Box(gc, 11, 22, 10, 7, wxColour(180, 180, 180), wxColour(90, 90, 90));
+    Line(gc, 11, 25, 21, 25, wxColour(90, 90, 90), 1.5);
+}
+
+void PaintAboutPicture(wxGraphicsContext& gc)
+{
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(gc.CreateLinearGradientBrush(0, 0, 0, 32, wxColour(24, 46, 84), wxColour(48, 96, 160)));
+    gc.DrawRoundedRectangle(0, 0, 32, 32, 4);
+    RollPair(gc, 16, 16, 7, 4);
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(wxBrush(wxColour(250, 140, 40)));
+    gc.DrawRectangle(2, 14.5, 14, 3);
+}
+
+} // namespace
+
+wxBitmap CArtwork::GetBitmap(unsigned id)
+{
+    switch (id) {
+    case IDB_SPLASH:
+        return Paint(wxSize(480, 300), [](wxGraphicsContext& gc) { PaintSplash(gc, 480, 300); }, 0);
+    case IDB_LIGHTBULB:
+        return Paint(wxSize(48, 48), PaintBulb);
+    case IDB_ABOUT:
+        return Paint(wxSize(96, 96), PaintAboutPicture);
+    default:
+        return wxBitmap();
+    }
+}
+
+wxBitmap CArtwork::ToolGlyph(int command, const wxSize& size)
+{
+    return Paint(size, GlyphPainter(command));
+}
+
+wxIconBundle CArtwork::ProgramIcons()
+{
+    wxIconBundle bundle;
+    for (int size : {16, 32, 48, 64}) {
+        wxIcon icon;
+        icon.CopyFromBitmap(Paint(wxSize(size, size), PaintAboutPicture));
+        bundle.AddIcon(icon);
+    }
+    return bundle;
+}
+
+} // namespace brontal

@@ -1,0 +1,222 @@
+#include "designapp/CBrontalApp.h"
+
+#include "designapp/CBrontalDoc.h"
+#include "designapp/CBrontalView.h"
+#include "designapp/CDlgAbout.h"
+#include "designapp/CDocTemplateString.h"
+#include "designapp/CLanguagePack.h"
+#include "designapp/CMainFrame.h"
+#include "designapp/CPackResources.h"
+#include "designapp/CSplashWnd.h"
+#include "designapp/CTipDlg.h"
+#include "designapp/CommandIds.h"
+#include "designapp/CWxMessageBoxService.h"
+#include "designapp/DrawingFont.h"
+#include "designapp/WxHostHooks.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+
+#include <wx/docview.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/stdpaths.h>
+
+#include <filesystem>
+
+namespace brontal {
+
+namespace {
+
+constexpr const char* kRecentSection = "Recent File List";
+
+// The document manager with the program's six recent files.
+class CDocManager : public wxDocManager {
+public:
+    CDocManager() : wxDocManager(0, false) { Initialize(); }
+    wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(CBrontalApp::kRecentFiles); }
+};
+
+} // namespace
+
+CBrontalApp::CBrontalApp()
+{
+    SetAppName("brontal");
+    SetAppDisplayName("Brontal");
+}
+
+bool CBrontalApp::OnInit()
+{
+    // No wxApp::OnInit: the program reads its own command line.
+    return InitInstance();
+}
+
+int CBrontalApp::OnExit()
+{
+    return ExitInstance();
+}
+
+int CBrontalApp::FilterEvent(wxEvent& event)
+{
+    // A key or mouse press hides the splash and still goes to its window.
+    CSplashWnd::FilterAppMessage(event);
+    return Event_Skip;
+}
+
+bool CBrontalApp::InitInstance()
+{
+    wxInitAllImageHandlers();
+    CWxMessageBoxService::InstallUnlessReplaced();
+    SetHostHooks(&CWxHostHooks::Instance());
+
+    // 1. Settings under "Kavul", named after the program file.
+    AfxGetProfile().SetRegistryKey("Kavul");
+    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
+    AfxGetProfile().SetProgramName(executable.GetName().utf8_string().c_str());
+    if (m_strProgramDir.empty())
+        m_strProgramDir = executable.GetPath().utf8_string();
+
+    // 2. Command line and splash.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i].utf8_string());
+    m_cmdInfo = CBrontalCommandLine::Parse(args);
+    CSplashWnd::EnableAtStartup(m_cmdInfo.m_bShowSplash);
+    CSplashWnd::ShowAtStartup(nullptr);
+
+    // 4. Language pack.
+    const SLanguagePackResult pack =
+        CLanguagePack::Load(CLanguagePack::PacksFolder(m_strProgramDir), CLanguagePack::DesignProgramPacks());
+    if (pack.index < 0 || !CPackResources::Load(pack.xrcFiles)) {
+        CSplashWnd::Hide();
+        AfxMessageBox(CLanguagePack::DesignProgramFailureMessage(), MB_OK);
+        return false;
+    }
+
+    // 5. and 6. Recent files and the drawing font.
+    m_pDocManager = new CDocManager;
+    m_pDocManager->SetMaxDocsOpen(1000);
+    LoadRecentFiles();
+    LoadDrawingFont();
+
+    // 8. The document template.
+    CString templateText;
+    templateText.LoadString(IDR_BRONTALTYPE);
+    const CDocTemplateString tpl = CDocTemplateString::Parse(templateText);
+    const wxString ext = wxString::FromUTF8(tpl.ExtensionWithoutDot().GetString());
+    new wxDocTemplate(m_pDocManager, wxString::FromUTF8(tpl.fields[CDocTemplateString::filterName].GetString()),
+                      ext.empty() ? wxString("*.*") : "*." + ext, wxString(), ext,
+                      wxString::FromUTF8(tpl.fields[CDocTemplateString::regFileTypeId].GetString()),
+                      "Brontal View", CLASSINFO(CBrontalDoc), CLASSINFO(CBrontalView));
+
+    // 9. The main frame.
+    m_pMainFrame = new CMainFrame(m_pDocManager);
+    if (!m_pMainFrame->OnCreate()) {
+        m_pMainFrame->Destroy();
+        m_pMainFrame = nullptr;
+        CSplashWnd::Hide();
+        return false;
+    }
+    SetTopWindow(m_pMainFrame);
+    Bind(wxEVT_MENU, &CBrontalApp::OnAppAbout, this, WxId(ID_APP_ABOUT));
+    Bind(wxEVT_MENU, &CBrontalApp::OnTipOfTheDay, this, ID_TIP_OF_THE_DAY);
+    Bind(wxEVT_MENU, &CBrontalApp::OnSupportMessage, this, ID_SUPPORT_MESSAGE);
+
+    // 11. The command line: a document, or the most recent one.
+    if (m_cmdInfo.m_action == CBrontalCommandLine::Action::OpenDocument) {
+        m_pDocManager->CreateDocument(wxString::FromUTF8(m_cmdInfo.m_strPath), wxDOC_SILENT);
+    } else if (m_cmdInfo.m_action == CBrontalCommandLine::Action::OpenMostRecent) {
+        const CString recent = AfxGetProfile().GetProfileString(kRecentSection, "File1", "");
+        if (!recent.IsEmpty())
+            m_pDocManager->CreateDocument(wxString::FromUTF8(recent.GetString()), wxDOC_SILENT);
+    }
+
+    // 12. Shown maximised, the splash above it.
+    m_pMainFrame->Maximize();
+    m_pMainFrame->Show();
+    CSplashWnd::BringToTop();
+    m_pMainFrame->Update();
+
+    // 13.
+    ShowTipAtStartup();
+    return true;
+}
+
+int CBrontalApp::ExitInstance()
+{
+    SaveDrawingFont();
+    SaveRecentFiles();
+    CSplashWnd::Hide();
+    if (m_pDocManager) {
+        delete m_pDocManager;
+        m_pDocManager = nullptr;
+    }
+    if (&GetHostHooks() == &CWxHostHooks::Instance())
+        SetHostHooks(nullptr);
+    return wxApp::OnExit();
+}
+
+std::string CBrontalApp::TipsFilePath() const
+{
+    std::error_code ec;
+    if (std::filesystem::exists("tips.txt", ec))
+        return "tips.txt";
+    const std::filesystem::path beside = std::filesystem::path(m_strProgramDir) / "tips.txt";
+    return std::filesystem::exists(beside, ec) ? beside.string() : std::string("tips.txt");
+}
+
+void CBrontalApp::ShowTipAtStartup()
+{
+    if (!m_cmdInfo.m_bShowSplash)
+        return;
+    CTipDlg dialog(m_pMainFrame, TipsFilePath().c_str());
+    if (dialog.ShowAtStartup())
+        dialog.DoModal();
+}
+
+void CBrontalApp::OnAppAbout(wxCommandEvent&)
+{
+    CDlgAbout dialog(m_pMainFrame);
+    dialog.DoModal();
+}
+
+void CBrontalApp::OnTipOfTheDay(wxCommandEvent&)
+{
+    CTipDlg dialog(m_pMainFrame, TipsFilePath().c_str());
+    dialog.DoModal();
+}
+
+void CBrontalApp::OnSupportMessage(wxCommandEvent&)
+{
+    AfxMessageBox(IDS_SUPPORT_MESSAGE, MB_OK);
+}
+
+void CBrontalApp::LoadRecentFiles()
+{
+    if (!m_pDocManager->GetFileHistory())
+        return;
+    // Oldest first, so that File1 ends on top.
+    for (int i = int(kRecentFiles); i >= 1; --i) {
+        const CString path = AfxGetProfile().GetProfileString(kRecentSection, CString(("File" + std::to_string(i)).c_str()), "");
+        if (!path.IsEmpty())
+            m_pDocManager->AddFileToHistory(wxString::FromUTF8(path.GetString()));
+    }
+}
+
+void CBrontalApp::SaveRecentFiles()
+{
+    if (!m_pDocManager || !m_pDocManager->GetFileHistory())
+        return;
+    wxFileHistory* history = m_pDocManager->GetFileHistory();
+    for (int i = 1; i <= int(kRecentFiles); ++i) {
+        const std::string key = "File" + std::to_string(i);
+        if (size_t(i) <= history->GetCount())
+            AfxGetProfile().WriteProfileString(kRecentSection, key.c_str(),
+                                               history->GetHistoryFile(size_t(i - 1)).utf8_string().c_str());
+        else
+            AfxGetProfile().WriteProfileString(kRecentSection, key.c_str(), nullptr);
+    }
+}
+
+} // namespace brontal

@@ -1,0 +1,72 @@
+// The design program's application: start-up (splash, language pack,
+// settings, document template, main frame, command line, tip of the day),
+// shutdown (recent files, drawing font) and the application's commands.
+#pragma once
+
+#include "designapp/CBrontalCommandLine.h"
+
+#include "platform/Types.h"
+
+#include <wx/app.h>
+
+#include <string>
+
+class wxDocManager;
+
+namespace brontal {
+
+class CMainFrame;
+
+class CBrontalApp : public wxApp {
+public:
+    enum : UINT {
+        IDR_BRONTALTYPE = 10006,
+        ID_APP_ABOUT = 57664,
+        ID_TIP_OF_THE_DAY = 14020,
+        ID_SUPPORT_MESSAGE = 15047,
+        IDS_SUPPORT_MESSAGE = 12991,
+        kRecentFiles = 6,
+    };
+
+    CBrontalApp();
+
+    bool OnInit() override;
+    int OnExit() override;
+    int FilterEvent(wxEvent& event) override;
+
+    // Start-up and shutdown of the program; InitInstance answers false when
+    // the program must end.
+    bool InitInstance();
+    int ExitInstance();
+
+    // The folder beside the program that holds "lang" (tests point it at
+    // the build tree).
+    void SetProgramDir(const std::string& dir) { m_strProgramDir = dir; }
+    const std::string& GetProgramDir() const { return m_strProgramDir; }
+
+    // Offers the tip of the day when the user wants it at start.
+    void ShowTipAtStartup();
+
+    CMainFrame* GetMainFrame() const { return m_pMainFrame; }
+    const CBrontalCommandLine& GetCommandLine() const { return m_cmdInfo; }
+
+    // The tips file: "tips.txt" in the current folder, else the one beside
+    // the program.
+    std::string TipsFilePath() const;
+
+private:
+    void OnAppAbout(wxCommandEvent&);
+    void OnTipOfTheDay(wxCommandEvent&);
+    void OnSupportMessage(wxCommandEvent&);
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+
+    std::string m_strProgramDir;
+    CBrontalCommandLine m_cmdInfo;
+    wxDocManager* m_pDocManager = nullptr;
+    CMainFrame* m_pMainFrame = nullptr;
+};
+
+wxDECLARE_APP(CBrontalApp);
+
+} // namespace brontal

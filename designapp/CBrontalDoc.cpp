@@ -1,0 +1,7 @@
+#include "designapp/CBrontalDoc.h"
+
+namespace brontal {
+
+wxIMPLEMENT_DYNAMIC_CLASS(CBrontalDoc, wxDocument);
+
+} // namespace brontal

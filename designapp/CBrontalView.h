@@ -1,0 +1,33 @@
+// The design program's main view: for now the window that a document frame
+// shows and the title its frame puts in the caption; its drawing modes come
+// with the view's own work.
+#pragma once
+
+#include "designapp/CChildFrame.h"
+
+#include "platform/Types.h"
+
+#include <wx/docview.h>
+
+namespace brontal {
+
+class CBrontalView : public wxView, public IFrameTitleSource {
+public:
+    CBrontalView() = default;
+
+    bool OnCreate(wxDocument* doc, long flags) override;
+    void OnDraw(wxDC* dc) override;
+    bool OnClose(bool deleteWindow) override;
+
+    CString GetTitle() const override;
+    UINT GetViewMode() const { return m_nViewMode; }
+
+private:
+    UINT m_nViewMode = 16005;
+    UINT m_nTitleId = 12233;
+    wxWindow* m_pCanvas = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(CBrontalView);
+};
+
+} // namespace brontal

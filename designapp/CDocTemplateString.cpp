@@ -1,0 +1,26 @@
+#include "designapp/CDocTemplateString.h"
+
+namespace brontal {
+
+CDocTemplateString CDocTemplateString::Parse(const CString& text)
+{
+    CDocTemplateString result;
+    int start = 0;
+    for (int i = 0; i < count && start <= text.GetLength(); ++i) {
+        int end = text.Find('\n', start);
+        if (end < 0)
+            end = text.GetLength();
+        result.fields[i] = text.Mid(start, end - start);
+        start = end + 1;
+    }
+    return result;
+}
+
+CString CDocTemplateString::ExtensionWithoutDot() const
+{
+    CString ext = fields[filterExt];
+    ext.TrimLeft('.');
+    return ext;
+}
+
+} // namespace brontal

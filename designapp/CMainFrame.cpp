@@ -1,0 +1,424 @@
+#include "designapp/CMainFrame.h"
+
+#include "designapp/CAcceleratorXmlHandler.h"
+#include "designapp/CArtwork.h"
+#include "designapp/CommandIds.h"
+#include "designapp/CDlgToolbars.h"
+#include "designapp/CToolbarState.h"
+
+#include "geometry/CProgressReporter.h"
+#include "platform/HostHooks.h"
+#include "platform/Profile.h"
+
+#include <wx/dnd.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/xrc/xmlres.h>
+
+#include <memory>
+#include <set>
+
+namespace brontal {
+
+namespace {
+
+constexpr const char* kToolbarSection = "Toolbars";
+constexpr UINT IDS_SIZE_800 = 12000;
+constexpr UINT IDS_SIZE_1024 = 12001;
+constexpr UINT IDS_TIP_MENU_ITEM = 14021;
+constexpr UINT IDS_HELP_MENU = 14025;
+
+const wxSize kSmallImage(20, 19);
+const wxSize kBigImage(32, 32);
+
+wxString Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return wxString::FromUTF8(text.GetString());
+}
+
+// A command's string "prompt\ntool tip".
+void SplitPrompt(UINT id, wxString& prompt, wxString& tip)
+{
+    const wxString text = Text(id);
+    prompt = text.BeforeFirst('\n');
+    tip = text.Contains("\n") ? text.AfterFirst('\n') : wxString();
+}
+
+class CDropTarget : public wxFileDropTarget {
+public:
+    explicit CDropTarget(CMainFrame* frame) : m_frame(frame) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override
+    {
+        m_frame->OnDropFiles(files);
+        return true;
+    }
+
+private:
+    CMainFrame* m_frame;
+};
+
+// The framework's command numbers and the document manager's ids.
+const std::pair<int, int> kForwarded[] = {
+    {57600, wxID_NEW},   {57601, wxID_OPEN},         {57602, wxID_CLOSE},
+    {57603, wxID_SAVE},  {57604, wxID_SAVEAS},       {57606, wxID_PRINT_SETUP},
+    {57607, wxID_PRINT}, {57609, wxID_PREVIEW},      {57665, wxID_EXIT},
+};
+
+} // namespace
+
+const std::array<CMainFrame::SToolbarDef, 5>& CMainFrame::ToolbarDefs()
+{
+    static const std::array<SToolbarDef, 5> defs = {{
+        {400, 12030, {57600, 57601, 57603, 0, 57634, 57609, 57607, 0, 57664, 57669}},
+        {401, 12032, {16800, 16804, 0, 16819, 16801, 16802, 16803, 16970, 0, 16805, 16806, 16993}},
+        {402, 12031, {16005, 16006, 16007, 16008, 16010, 16011, 16012, 16009}},
+        {403, 12033, {16921, 16102, 16103, 16104, 16105, 16106}},
+        {404, 12034, {57648, 16115, 0, 57651, 57652, 57650, 57649}},
+    }};
+    return defs;
+}
+
+CMainFrame::CMainFrame(wxDocManager* manager)
+    : CMDIParentFrameBase(manager, nullptr, wxID_ANY, "Brontal", wxDefaultPosition, wxSize(1024, 768),
+                          wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU)
+{
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_mgr.UnInit();
+}
+
+bool CMainFrame::OnCreate()
+{
+    SetIcons(CArtwork::ProgramIcons());
+
+    // Status bar: message pane, percentage, caps, num and scroll lock.
+    m_pStatusBar = new CStatusBarEx(this, wxID_ANY, {0, ID_PROGRESS, 59137, 59138, 59139});
+    SetStatusBar(m_pStatusBar);
+
+    wxMenuBar* menuBar = wxXmlResource::Get()->LoadMenuBar(wxString::Format("IDR_%u", IDR_MAINFRAME));
+    if (!menuBar)
+        return false;
+    SetMenuBar(menuBar);
+    PrepareMenuBar(menuBar);
+    SetAcceleratorTable(CAcceleratorXmlHandler::Load(IDR_MAINFRAME));
+
+    m_bToolTips = AfxGetProfile().GetProfileInt(kToolbarSection, "ToolTips", 1) != 0;
+    m_bBigButtons = AfxGetProfile().GetProfileInt(kToolbarSection, "BigButton", 0) != 0;
+
+    m_mgr.SetManagedWindow(this);
+    m_mgr.AddPane(GetClientWindow(), wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
+    // Created in the order A, B, C, E, D; docked in one row A, C, D, B, E.
+    const auto& defs = ToolbarDefs();
+    for (int index : {0, 1, 2, 4, 3}) {
+        m_bars[size_t(index)] = CreateToolBar(defs[size_t(index)]);
+        if (!m_bars[size_t(index)])
+            return false;
+    }
+    const int rowOrder[5] = {0, 3, 1, 2, 4}; // position of A, B, C, D, E
+    for (int i = 0; i < 5; ++i) {
+        m_mgr.AddPane(m_bars[size_t(i)], wxAuiPaneInfo()
+                                             .Name(wxString::Format("%u", defs[size_t(i)].id))
+                                             .Caption(Text(defs[size_t(i)].captionId))
+                                             .ToolbarPane()
+                                             .Top()
+                                             .Row(0)
+                                             .Position(rowOrder[i])
+                                             .LeftDockable(true)
+                                             .RightDockable(true));
+    }
+    LoadToolbarState();
+    m_mgr.Update();
+
+    SetDropTarget(new CDropTarget(this));
+
+    // Commands of the frame.
+    for (const auto& [from, to] : kForwarded)
+        ForwardCommand(WxId(UINT(from)), to);
+    for (const SToolbarDef& def : defs) {
+        const int id = int(def.id);
+        Bind(wxEVT_MENU, [this, id](wxCommandEvent&) {
+            wxAuiPaneInfo& pane = m_mgr.GetPane(wxString::Format("%d", id));
+            pane.Show(!pane.IsShown());
+            m_mgr.Update();
+        }, id);
+        Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& event) {
+            event.Check(m_mgr.GetPane(wxString::Format("%d", id)).IsShown());
+        }, id);
+    }
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        m_pStatusBar->Show(!m_pStatusBar->IsShown());
+        SendSizeEvent();
+    }, WxId(ID_VIEW_STATUS_BAR));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(m_pStatusBar->IsShown()); }, WxId(ID_VIEW_STATUS_BAR));
+    Bind(wxEVT_MENU, &CMainFrame::OnViewToolbars, this, WxId(ID_VIEW_TOOLBAR));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SetWindowSize(800, 600); }, ID_SIZE_800);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SetWindowSize(1024, 768); }, ID_SIZE_1024);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivateNext(); }, WxId(57680));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivatePrevious(); }, WxId(57681));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Tile(wxHORIZONTAL); }, WxId(57651));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Tile(wxVERTICAL); }, WxId(57652));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Cascade(); }, WxId(57650));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ArrangeIcons(); }, WxId(57649));
+    Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdleUpdate, this);
+    return true;
+}
+
+void CMainFrame::ForwardCommand(int fromId, int toId)
+{
+    Bind(wxEVT_MENU, [this, toId](wxCommandEvent& event) {
+        wxCommandEvent forwarded(wxEVT_MENU, toId);
+        forwarded.SetEventObject(event.GetEventObject());
+        ProcessWindowEvent(forwarded);
+    }, fromId);
+    Bind(wxEVT_UPDATE_UI, [this, toId](wxUpdateUIEvent& event) {
+        wxUpdateUIEvent asked(toId);
+        asked.SetEventObject(this);
+        if (ProcessWindowEvent(asked) && asked.GetSetEnabled())
+            event.Enable(asked.GetEnabled());
+    }, fromId);
+}
+
+wxAuiToolBar* CMainFrame::CreateToolBar(const SToolbarDef& def)
+{
+    auto* bar = new wxAuiToolBar(this, int(def.id), wxDefaultPosition, wxDefaultSize,
+                                 wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
+    const wxSize image = m_bBigButtons ? kBigImage : kSmallImage;
+    bar->SetToolBitmapSize(image);
+    for (int command : def.buttons) {
+        if (command == 0) {
+            bar->AddSeparator();
+            continue;
+        }
+        bar->AddTool(WxId(UINT(command)), wxString(), CArtwork::ToolGlyph(command, image));
+    }
+    SetToolHelp(bar, def);
+    bar->Realize();
+    bar->Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, [this](wxAuiToolBarEvent&) { ShowToolbarContextMenu(); });
+    bar->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent&) { ShowToolbarContextMenu(); });
+    return bar;
+}
+
+void CMainFrame::SetToolHelp(wxAuiToolBar* bar, const SToolbarDef& def)
+{
+    for (int command : def.buttons) {
+        if (command == 0)
+            continue;
+        wxString prompt, tip;
+        SplitPrompt(UINT(command), prompt, tip);
+        bar->SetToolShortHelp(WxId(UINT(command)), m_bToolTips ? tip : wxString());
+        bar->SetToolLongHelp(WxId(UINT(command)), m_bToolTips ? prompt : wxString());
+    }
+}
+
+void CMainFrame::LoadToolImages(wxAuiToolBar* bar, const SToolbarDef& def)
+{
+    const wxSize image = m_bBigButtons ? kBigImage : kSmallImage;
+    bar->SetToolBitmapSize(image);
+    for (int command : def.buttons)
+        if (command != 0)
+            bar->SetToolBitmap(WxId(UINT(command)), CArtwork::ToolGlyph(command, image));
+    bar->Realize();
+    wxAuiPaneInfo& pane = m_mgr.GetPane(bar);
+    if (pane.IsOk())
+        pane.BestSize(bar->GetBestSize()).MinSize(bar->GetBestSize());
+}
+
+void CMainFrame::PrepareMenuBar(wxMenuBar* menuBar)
+{
+    if (!menuBar)
+        return;
+    for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) {
+        wxMenu* menu = menuBar->GetMenu(m);
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSeparator())
+                continue;
+            if (item->IsSubMenu() && item->GetId() == XRCID("mru")) {
+                if (wxDocManager* manager = GetDocumentManager()) {
+                    manager->FileHistoryUseMenu(item->GetSubMenu());
+                    manager->FileHistoryAddFilesToMenu(item->GetSubMenu());
+                }
+                continue;
+            }
+            if (item->GetId() == ID_SIZE_800 || item->GetId() == ID_SIZE_1024)
+                item->SetItemLabel(Text(item->GetId() == ID_SIZE_800 ? IDS_SIZE_800 : IDS_SIZE_1024));
+            if (item->GetId() > 0) {
+                wxString prompt, tip;
+                SplitPrompt(FromWxId(item->GetId()), prompt, tip);
+                item->SetHelp(prompt);
+            }
+        }
+    }
+    AddTipMenuItem(menuBar);
+}
+
+void CMainFrame::AddTipMenuItem(wxMenuBar* menuBar)
+{
+    if (!menuBar)
+        return;
+    const wxString helpTitle = Text(IDS_HELP_MENU);
+    const wxString itemText = Text(IDS_TIP_MENU_ITEM);
+    for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) {
+        if (menuBar->GetMenuLabel(m) != helpTitle
+            && wxStripMenuCodes(menuBar->GetMenuLabel(m)) != wxStripMenuCodes(helpTitle))
+            continue;
+        wxMenu* menu = menuBar->GetMenu(m);
+        const wxMenuItemList& items = menu->GetMenuItems();
+        if (!items.IsEmpty() && items.GetFirst()->GetData()->GetItemLabel() == itemText)
+            return;
+        menu->Insert(0, ID_TIP_OF_THE_DAY, itemText, Text(ID_TIP_OF_THE_DAY).BeforeFirst('\n'));
+        menu->InsertSeparator(1);
+        return;
+    }
+    // No help menu: a menu of its own, made once per menu bar.
+    auto* menu = new wxMenu;
+    menu->Append(ID_TIP_OF_THE_DAY, itemText);
+    menuBar->Append(menu, helpTitle);
+    menuBar->Refresh();
+}
+
+void CMainFrame::OnMenuOpen(wxMenuEvent& event)
+{
+    AddTipMenuItem(GetMenuBar());
+    event.Skip();
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PROGRESS || !m_pStatusBar)
+        return 0;
+    switch (wParam) {
+    case PROGRESS_START:
+        if (const auto* reporter = reinterpret_cast<const CProgressReporter*>(lParam)) {
+            m_pStatusBar->SetProgressText(reporter->GetStatusText());
+            m_pStatusBar->SetRightText(reporter->GetTitle());
+            m_pStatusBar->SetPercent(reporter->GetLastPercent());
+        }
+        m_pStatusBar->SetProgressMode(true);
+        break;
+    case PROGRESS_STOP:
+        m_pStatusBar->SetProgressMode(false);
+        break;
+    case PROGRESS_SET_STATUS_TEXT:
+        m_pStatusBar->SetProgressText(lParam ? reinterpret_cast<const char*>(lParam) : "");
+        break;
+    case PROGRESS_SET_POSITION:
+        m_pStatusBar->SetPercent(int(lParam));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CMainFrame::OnIdleUpdate(wxIdleEvent& event)
+{
+    if (m_pStatusBar)
+        m_pStatusBar->UpdateKeyPanes();
+    event.Skip();
+}
+
+void CMainFrame::SetWindowSize(int width, int height)
+{
+    if (IsMaximized() || IsIconized())
+        Restore();
+    SetSize(0, 0, width, height);
+}
+
+void CMainFrame::LoadToolbarState()
+{
+    const CString layout = AfxGetProfile().GetProfileString(kToolbarSection, "Layout", "");
+    if (layout.IsEmpty())
+        return;
+    std::set<std::string> panes = {"documents"};
+    for (const SToolbarDef& def : ToolbarDefs())
+        panes.insert(std::to_string(def.id));
+    if (CToolbarState::IsUsable(layout.std(), panes))
+        m_mgr.LoadPerspective(wxString::FromUTF8(layout.GetString()), false);
+}
+
+void CMainFrame::SaveToolbarState()
+{
+    CProfile& profile = AfxGetProfile();
+    profile.WriteProfileString(kToolbarSection, "Layout", m_mgr.SavePerspective().utf8_string().c_str());
+    profile.WriteProfileInt(kToolbarSection, "ToolTips", m_bToolTips ? 1 : 0);
+    profile.WriteProfileInt(kToolbarSection, "BigButton", m_bBigButtons ? 1 : 0);
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    SaveToolbarState();
+    event.Skip(); // the document manager asks to save and closes
+}
+
+void CMainFrame::OnViewToolbars(wxCommandEvent&)
+{
+    CDlgToolbars dialog(this);
+    for (int i = 0; i < 5; ++i)
+        dialog.m_bShow[i] = m_mgr.GetPane(m_bars[size_t(i)]).IsShown() ? 1 : 0;
+    dialog.m_bShow[5] = m_pStatusBar->IsShown() ? 1 : 0;
+    dialog.m_bToolTips = m_bToolTips;
+    dialog.m_bBigButtons = m_bBigButtons;
+    if (dialog.DoModal() != wxID_OK)
+        return;
+    std::array<bool, 6> show{};
+    for (int i = 0; i < 6; ++i)
+        show[size_t(i)] = dialog.m_bShow[i] != 0;
+    ApplyToolbarOptions(show, dialog.m_bToolTips != 0, dialog.m_bBigButtons != 0);
+}
+
+void CMainFrame::ApplyToolbarOptions(const std::array<bool, 6>& show, bool toolTips, bool bigButtons)
+{
+    for (int i = 0; i < 5; ++i)
+        m_mgr.GetPane(m_bars[size_t(i)]).Show(show[size_t(i)]);
+    if (m_pStatusBar->IsShown() != show[5]) {
+        m_pStatusBar->Show(show[5]);
+        SendSizeEvent();
+    }
+    const bool bigChanged = (m_bBigButtons != 0) != bigButtons;
+    const bool tipsChanged = (m_bToolTips != 0) != toolTips;
+    m_bBigButtons = bigButtons;
+    m_bToolTips = toolTips;
+    const auto& defs = ToolbarDefs();
+    if (bigChanged) {
+        for (int i = 0; i < 5; ++i)
+            LoadToolImages(m_bars[size_t(i)], defs[size_t(i)]);
+    }
+    if (tipsChanged) {
+        for (int i = 0; i < 5; ++i)
+            SetToolHelp(m_bars[size_t(i)], defs[size_t(i)]);
+    }
+    m_mgr.Update();
+}
+
+void CMainFrame::ShowToolbarContextMenu()
+{
+    std::unique_ptr<wxMenuBar> menus(
+        wxXmlResource::Get()->LoadMenuBar(wxString::Format("IDR_%u", IDR_TOOLBAR_CONTEXT)));
+    if (!menus || menus->GetMenuCount() == 0)
+        return;
+    std::unique_ptr<wxMenu> menu(menus->Remove(0));
+    for (const SToolbarDef& def : ToolbarDefs())
+        if (wxMenuItem* item = menu->FindItem(int(def.id)); item && item->IsCheckable())
+            item->Check(m_mgr.GetPane(wxString::Format("%u", def.id)).IsShown());
+    if (wxMenuItem* item = menu->FindItem(WxId(ID_VIEW_STATUS_BAR)); item && item->IsCheckable())
+        item->Check(m_pStatusBar->IsShown());
+    PopupMenu(menu.get());
+}
+
+void CMainFrame::OnDropFiles(const wxArrayString& files)
+{
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager)
+        return;
+    for (const wxString& file : files)
+        manager->CreateDocument(file, wxDOC_SILENT);
+}
+
+} // namespace brontal

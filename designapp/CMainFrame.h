@@ -1,0 +1,88 @@
+// The design program's main window: menu, five dockable tool bars, the
+// status bar with its progress display, the window-size commands, dropping
+// of files and the tool-bar options.
+#pragma once
+
+#include "designapp/CChildFrame.h"
+#include "designapp/CStatusBarEx.h"
+#include "designapp/CWnd.h"
+
+#include <wx/aui/aui.h>
+#include <wx/aui/auibar.h>
+
+#include <array>
+#include <vector>
+
+namespace brontal {
+
+class CMainFrame : public CMDIParentFrameBase, public CWnd {
+public:
+    enum : UINT {
+        IDR_MAINFRAME = 128,
+        IDR_TOOLBAR_CONTEXT = 10090,
+        ID_PROGRESS = 17005,
+        ID_VIEW_TOOLBAR = 59392,
+        ID_VIEW_STATUS_BAR = 59393,
+        ID_SIZE_800 = 16980,
+        ID_SIZE_1024 = 16981,
+        ID_TIP_OF_THE_DAY = 14020,
+    };
+
+    struct SToolbarDef {
+        UINT id;          // control-bar id and pane name
+        UINT captionId;   // string of the caption
+        std::vector<int> buttons; // command numbers, 0 for a separator
+    };
+    // Tool bars A to E.
+    static const std::array<SToolbarDef, 5>& ToolbarDefs();
+
+    explicit CMainFrame(wxDocManager* manager);
+    ~CMainFrame() override;
+
+    // Builds menu, tool bars and status bar; false when one of them fails.
+    bool OnCreate();
+
+    wxWindow* GetWxWindow() override { return this; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CStatusBarEx* GetStatusBarEx() const { return m_pStatusBar; }
+    wxAuiToolBar* GetToolBar(int index) const { return m_bars[size_t(index)]; }
+    wxAuiManager& GetDockManager() { return m_mgr; }
+    bool GetBigButtons() const { return m_bBigButtons != 0; }
+    bool GetToolTips() const { return m_bToolTips != 0; }
+
+    // Gives a menu bar its status prompts, the recent-file list and the
+    // tip-of-the-day item.
+    void PrepareMenuBar(wxMenuBar* menuBar);
+    // Adds the tip-of-the-day item to the help menu, or a menu of its own.
+    void AddTipMenuItem(wxMenuBar* menuBar);
+
+    // Takes over the tool-bar options and applies what changed.
+    void ApplyToolbarOptions(const std::array<bool, 6>& show, bool toolTips, bool bigButtons);
+    // Restores and moves the window to (0, 0) with this size.
+    void SetWindowSize(int width, int height);
+
+    void OnDropFiles(const wxArrayString& files);
+
+private:
+    wxAuiToolBar* CreateToolBar(const SToolbarDef& def);
+    void LoadToolImages(wxAuiToolBar* bar, const SToolbarDef& def);
+    void SetToolHelp(wxAuiToolBar* bar, const SToolbarDef& def);
+    void LoadToolbarState();
+    void SaveToolbarState();
+    void ShowToolbarContextMenu();
+    void ForwardCommand(int fromId, int toId);
+
+    void OnClose(wxCloseEvent& event);
+    void OnViewToolbars(wxCommandEvent&);
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnIdleUpdate(wxIdleEvent& event);
+
+    wxAuiManager m_mgr;
+    std::array<wxAuiToolBar*, 5> m_bars{};
+    CStatusBarEx* m_pStatusBar = nullptr;
+    BOOL m_bToolTips = TRUE;
+    BOOL m_bBigButtons = FALSE;
+};
+
+} // namespace brontal

@@ -1,0 +1,54 @@
+#include "designapp/CPackResources.h"
+
+#include "designapp/CAcceleratorXmlHandler.h"
+#include "designapp/CommandIds.h"
+
+#include <wx/filename.h>
+#include <wx/xml/xml.h>
+#include <wx/xrc/xmlres.h>
+
+namespace brontal {
+
+namespace {
+
+// Moves the framework's command numbers in object names (and accelerator
+// entries) to their wxWidgets ids.
+void TranslateIds(wxXmlNode* node)
+{
+    for (; node; node = node->GetNext()) {
+        if (node->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        unsigned long number = 0;
+        wxString name;
+        if (node->GetName() == "object" && node->GetAttribute("name", &name) && name.ToULong(&number)
+            && number <= 0xFFFF)
+            node->DeleteAttribute("name"), node->AddAttribute("name", wxString::Format("%d", WxId(UINT(number))));
+        TranslateIds(node->GetChildren());
+    }
+}
+
+} // namespace
+
+bool CPackResources::Load(const std::vector<std::string>& xrcFiles)
+{
+    wxXmlResource* resources = wxXmlResource::Get();
+    resources->ClearHandlers();
+    resources->InitAllHandlers();
+    resources->AddHandler(new CAcceleratorXmlHandler);
+    bool ok = true;
+    for (const std::string& file : xrcFiles) {
+        const wxString path = wxFileName(file).GetFullPath();
+        resources->Unload(path);
+        auto* doc = new wxXmlDocument;
+        if (!doc->Load(path) || !doc->GetRoot()) {
+            delete doc;
+            ok = false;
+            continue;
+        }
+        TranslateIds(doc->GetRoot()->GetChildren());
+        ok = resources->LoadDocument(doc, path) && ok; // takes the document
+    }
+    return ok;
+}
+
+} // namespace brontal

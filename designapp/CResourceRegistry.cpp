@@ -1,0 +1,83 @@
+#include "designapp/CResourceRegistry.h"
+
+namespace brontal {
+
+namespace {
+
+using K = EResourceKind;
+
+const SResourceRequest g_common[] = {
+    {K::Dialog, 100, "about box"},
+    {K::Dialog, 7820, "about box: address"},
+    {K::Dialog, 7830, "about box: authors"},
+    {K::Dialog, 2500, "tool-bar options"},
+    {K::String, 59137, "status pane caps lock"},
+    {K::String, 59138, "status pane num lock"},
+    {K::String, 59139, "status pane scroll lock"},
+    {K::String, 17005, "status pane percentage"},
+    {K::String, 12154, "progress: right-hand text"},
+};
+
+const SResourceRequest g_design[] = {
+    // start-up and the application's commands
+    {K::String, 10006, "document template"},
+    {K::String, 12991, "command 15047"},
+    {K::String, 12233, "view title: finished product"},
+    {K::Menu, 128, "main frame menu"},
+    {K::Menu, 10006, "document frame menu"},
+    {K::Menu, 10090, "tool-bar context menu"},
+    {K::Accelerators, 128, "main frame accelerators"},
+    // main frame
+    {K::String, 12000, "window size 800 x 600"},
+    {K::String, 12001, "window size 1024 x 768"},
+    {K::String, 12030, "tool bar A caption"},
+    {K::String, 12031, "tool bar C caption"},
+    {K::String, 12032, "tool bar B caption"},
+    {K::String, 12033, "tool bar D caption"},
+    {K::String, 12034, "tool bar E caption"},
+    // tip of the day
+    {K::Dialog, 1200, "tip of the day"},
+    {K::String, 14021, "tip menu item"},
+    {K::String, 14022, "tip heading"},
+    {K::String, 14023, "tips file missing"},
+    {K::String, 14024, "tips file unreadable"},
+    {K::String, 14025, "help menu title"},
+    // tool-bar button prompts and tool tips
+    {K::String, 57600, "tool tip"}, {K::String, 57601, "tool tip"},
+    {K::String, 57603, "tool tip"}, {K::String, 57634, "tool tip"},
+    {K::String, 57609, "tool tip"}, {K::String, 57607, "tool tip"},
+    {K::String, 57664, "tool tip"}, {K::String, 57669, "tool tip"},
+    {K::String, 16800, "tool tip"}, {K::String, 16804, "tool tip"},
+    {K::String, 16819, "tool tip"}, {K::String, 16801, "tool tip"},
+    {K::String, 16802, "tool tip"}, {K::String, 16803, "tool tip"},
+    {K::String, 16970, "tool tip"}, {K::String, 16805, "tool tip"},
+    {K::String, 16806, "tool tip"}, {K::String, 16993, "tool tip"},
+    {K::String, 16005, "tool tip"}, {K::String, 16006, "tool tip"},
+    {K::String, 16007, "tool tip"}, {K::String, 16008, "tool tip"},
+    {K::String, 16010, "tool tip"}, {K::String, 16011, "tool tip"},
+    {K::String, 16012, "tool tip"}, {K::String, 16009, "tool tip"},
+    {K::String, 16921, "tool tip"}, {K::String, 16102, "tool tip"},
+    {K::String, 16103, "tool tip"}, {K::String, 16104, "tool tip"},
+    {K::String, 16105, "tool tip"}, {K::String, 16106, "tool tip"},
+    {K::String, 57648, "tool tip"}, {K::String, 16115, "tool tip"},
+    {K::String, 57651, "tool tip"}, {K::String, 57652, "tool tip"},
+    {K::String, 57650, "tool tip"}, {K::String, 57649, "tool tip"},
+};
+
+} // namespace
+
+std::span<const SResourceRequest> CResourceRegistry::Common() { return g_common; }
+std::span<const SResourceRequest> CResourceRegistry::DesignProgram() { return g_design; }
+
+const char* XrcPrefix(EResourceKind kind)
+{
+    switch (kind) {
+    case EResourceKind::Dialog: return "IDD_";
+    case EResourceKind::Menu: return "IDR_";
+    case EResourceKind::Accelerators: return "IDA_";
+    case EResourceKind::String: break;
+    }
+    return "";
+}
+
+} // namespace brontal

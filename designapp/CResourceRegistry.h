@@ -1,0 +1,31 @@
+// The one list of resource numbers that the design program asks its language
+// pack for: strings, dialog layouts, menus and accelerator tables. Code that
+// asks for a new number adds it here, so that the pack's coverage test sees it.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <span>
+
+namespace brontal {
+
+enum class EResourceKind { String, Dialog, Menu, Accelerators };
+
+struct SResourceRequest {
+    EResourceKind kind;
+    UINT id;
+    const char* what;   // who asks, for the test's failure message
+};
+
+class CResourceRegistry {
+public:
+    // Asked for by the parts that both programs compile in.
+    static std::span<const SResourceRequest> Common();
+    // Asked for by the design program only.
+    static std::span<const SResourceRequest> DesignProgram();
+};
+
+// The names under which packs hold their XRC objects.
+const char* XrcPrefix(EResourceKind kind);   // "IDD_", "IDR_", "IDA_"
+
+} // namespace brontal

@@ -1,0 +1,49 @@
+// The design program's own command line.
+#include "designapp/CBrontalCommandLine.h"
+
+#include <gtest/gtest.h>
+
+using brontal::CBrontalCommandLine;
+using Action = CBrontalCommandLine::Action;
+
+TEST(CommandLine, DocumentOrMostRecentFile)
+{
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        const char* path;
+    };
+    const Case cases[] = {
+        {{}, Action::None, ""},
+        {{"/home/ann/Plan.PRJ"}, Action::OpenDocument, "/home/ann/Plan.PRJ"},
+        {{"\"/data/x.prj\""}, Action::OpenDocument, "/data/x.prj"},
+        {{"-p", "/data/Roll.prj"}, Action::OpenDocument, "/data/Roll.prj"},
+        // quoted on the shell's command line: one argument with its blank
+        {{"/data/my plans/A.prj"}, Action::OpenDocument, "/data/my plans/A.prj"},
+        // not quoted: only the text after the blank
+        {{"/data/my", "plans/A.prj"}, Action::OpenDocument, "plans/A.prj"},
+        // the path ends with the first ".prj"
+        {{"/data/A.prj.bak"}, Action::OpenDocument, "/data/A.prj"},
+        {{"-l", "/data/B.prj"}, Action::OpenDocument, "/data/B.prj"},
+        {{"-l"}, Action::OpenMostRecent, ""},
+        {{"/L"}, Action::OpenMostRecent, ""},
+        {{"-L"}, Action::OpenMostRecent, ""},
+        // a path that merely contains "/l" is no switch
+        {{"/local/data/part.igs"}, Action::None, ""},
+        {{"-x"}, Action::None, ""},
+    };
+    for (const Case& c : cases) {
+        const CBrontalCommandLine info = CBrontalCommandLine::Parse(c.args);
+        const std::string shown = testing::PrintToString(c.args);
+        EXPECT_EQ(info.m_action, c.action) << shown;
+        EXPECT_EQ(info.m_strPath, c.path) << shown;
+    }
+}
+
+TEST(CommandLine, SplashOnlyWhenStartedByTheUser)
+{
+    EXPECT_TRUE(CBrontalCommandLine::Parse({}).m_bShowSplash);
+    EXPECT_TRUE(CBrontalCommandLine::Parse({"-l", "a.prj"}).m_bShowSplash);
+    EXPECT_FALSE(CBrontalCommandLine::Parse({"/Embedding"}).m_bShowSplash);
+    EXPECT_FALSE(CBrontalCommandLine::Parse({"-p", "a.prj"}).m_bShowSplash);
+}
