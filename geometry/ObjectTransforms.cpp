@@ -5,8 +5,15 @@
 
 #include "geometry/CBox3D.h"
 #include "geometry/CGeo.h"
+#include "geometry/CGeoArray.h"
+#include "geometry/CGroup.h"
+#include "geometry/CKnotenvektor.h"
+#include "geometry/CLine.h"
+#include "geometry/CPlane.h"
 #include "geometry/CTransMatrix.h"
+#include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
+#include "geometry/MeetPoints.h"
 #include "platform/CObArray.h"
 
 #include <algorithm>
@@ -187,6 +194,253 @@ void ChangeBasisGeoArray(CObArray& array, const CVektor& a, const CVektor& b, co
 }
 
 // ---------------------------------------------------------------------------
+// Lists and groups
+
+namespace {
+
+template <class F>
+void ForEachInList(CGeoList& list, F f)
+{
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
+        if (CGeo* g = list.GetNext(pos))
+            f(g);
+}
+
+void ApplyToPoints(CVertexArray& pts, const CTransMatrix& m)
+{
+    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
+        pts[i] = m.TransformPoint(pts[i]);
+}
+
+template <class F>
+void ForEachRow(CVertexMatrix& rows, F f)
+{
+    for (INT_PTR r = 0; r < rows.GetSize(); ++r)
+        if (CVertexArray* row = rows.GetAt(r))
+            f(*row);
+}
+
+} // namespace
+
+void TranslateGeoList(CGeoList& list, const CVektor& v)
+{
+    if (IsNoOpTranslation(v))
+        return;
+    ForEachInList(list, [&](CGeo* g) { TranslateGeo(g, v); });
+}
+
+void RotateGeoList(CGeoList& list, const CVertex& point, const CVektor& axis, double angle)
+{
+    ForEachInList(list, [&](CGeo* g) { RotateGeo(g, point, axis, angle); });
+}
+
+void ScaleGeoListAbout(CGeoList& list, const CVektor& factors, const CVertex& point)
+{
+    ForEachInList(list, [&](CGeo* g) { ScaleGeoAbout(g, factors, point); });
+}
+
+void MirrorGeoList(CGeoList& list, const CPlane& plane)
+{
+    ForEachInList(list, [&](CGeo* g) { MirrorGeo(g, plane); });
+}
+
+void AlignGeoListToZ(CGeoList& list, const CVektor& dir)
+{
+    ForEachInList(list, [&](CGeo* g) { AlignGeoToZ(g, dir); });
+}
+
+void ChangeBasisGeoList(CGeoList& list, const CVektor& a, const CVektor& b, const CVektor& c)
+{
+    ForEachInList(list, [&](CGeo* g) { ChangeBasisGeo(g, a, b, c); });
+}
+
+void TranslateGeoArray(CGroupArray& group, const CVektor& v)
+{
+    TranslateGeoArray(group.GetMembers(), v);
+}
+
+void RotateGeoArray(CGroupArray& group, const CVertex& point, const CVektor& axis, double angle)
+{
+    RotateGeoArray(group.GetMembers(), point, axis, angle);
+}
+
+void ScaleGeoArrayAbout(CGroupArray& group, const CVektor& factors, const CVertex& point)
+{
+    ScaleGeoArrayAbout(group.GetMembers(), factors, point);
+}
+
+void SetTypeCode(CGeoList& list, int code)
+{
+    ForEachInList(list, [&](CGeo* g) { g->SetTypeCode(code); });
+}
+
+void PromoteTypeCodes(CGeoList& list)
+{
+    ForEachInList(list, [](CGeo* g) {
+        const int code = g->GetTypeCode();
+        if (code == 4)
+            g->SetTypeCode(20);
+        else if (code == 8)
+            g->SetTypeCode(24);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Point, vector and 2D arrays
+
+void Translate(CVertexArray& pts, const CVektor& v)
+{
+    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
+        pts[i] += v;
+}
+
+void Translate(CVertexMatrix& rows, const CVektor& v)
+{
+    ForEachRow(rows, [&](CVertexArray& row) { Translate(row, v); });
+}
+
+void RotateAbout(CVertexArray& pts, const CVertex& point, const CVektor& axis, double angle)
+{
+    if (IsNoOpAngle(angle))
+        return;
+    CTransMatrix m;
+    m.ApplyRotationAbout(point, axis, angle);
+    ApplyToPoints(pts, m);
+}
+
+void Rotate(CVektorArray& vecs, const CVektor& axis, double angle)
+{
+    if (IsNoOpAngle(angle))
+        return;
+    for (INT_PTR i = 0; i < vecs.GetSize(); ++i)
+        vecs[i] = vecs[i].Rotate(axis, angle);
+}
+
+void Scale(CVertexArray& pts, const CVektor& factors)
+{
+    CTransMatrix m;
+    m.ApplyScale(factors);
+    ApplyToPoints(pts, m);
+}
+
+void ScaleAbout(CVertexArray& pts, const CVektor& factors, const CVertex& point)
+{
+    CTransMatrix m;
+    m.ApplyScaleAbout(factors, point);
+    ApplyToPoints(pts, m);
+}
+
+void ScaleAbout(CVertexMatrix& rows, const CVektor& factors, const CVertex& point)
+{
+    ForEachRow(rows, [&](CVertexArray& row) { ScaleAbout(row, factors, point); });
+}
+
+void Mirror(CVertexArray& pts, const CPlane& plane)
+{
+    CTransMatrix m;
+    m.ApplyMirror(plane);
+    ApplyToPoints(pts, m);
+}
+
+void AlignToZ(CVertexArray& pts, const CVektor& dir)
+{
+    if (IsAlignedToZ(dir))
+        return;
+    CTransMatrix m;
+    m.ApplyAlignToZ(dir);
+    ApplyToPoints(pts, m);
+}
+
+void ChangeBasis(CVertexArray& pts, const CVektor& a, const CVektor& b, const CVektor& c)
+{
+    CTransMatrix m;
+    m.ApplyRows(a, b, c);
+    ApplyToPoints(pts, m);
+}
+
+void ChangeBasis(CVertexMatrix& rows, const CVektor& a, const CVektor& b, const CVektor& c)
+{
+    ForEachRow(rows, [&](CVertexArray& row) { ChangeBasis(row, a, b, c); });
+}
+
+void ChangeBasis(CVektorArray& vecs, const CVektor& a, const CVektor& b, const CVektor& c)
+{
+    CTransMatrix m;
+    m.ApplyRows(a, b, c);
+    for (INT_PTR i = 0; i < vecs.GetSize(); ++i)
+        vecs[i] = m.TransformVector(vecs[i]);
+}
+
+void Transform(CVertexArray& pts, const CTransMatrix& m)
+{
+    ApplyToPoints(pts, m);
+}
+
+void Transform(CVertexMatrix& rows, const CTransMatrix& m)
+{
+    ForEachRow(rows, [&](CVertexArray& row) { ApplyToPoints(row, m); });
+}
+
+void SwapXY(CPoint2DArray& pts)
+{
+    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
+        std::swap(pts[i].x, pts[i].y);
+}
+
+void Offset(CPoint2DArray& pts, double dx, double dy)
+{
+    for (INT_PTR i = 0; i < pts.GetSize(); ++i) {
+        pts[i].x += dx;
+        pts[i].y += dy;
+    }
+}
+
+void MapU(CPoint2DArray& pts, const CKnotenvektor& from, const CKnotenvektor& to)
+{
+    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
+        pts[i].x = from.MapParamTo(pts[i].x, to);
+}
+
+void MapV(CPoint2DArray& pts, const CKnotenvektor& from, const CKnotenvektor& to)
+{
+    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
+        pts[i].y = from.MapParamTo(pts[i].y, to);
+}
+
+void MapU(CPoint2DMatrix& rows, const CKnotenvektor& from, const CKnotenvektor& to)
+{
+    for (INT_PTR r = 0; r < rows.GetSize(); ++r)
+        if (CPoint2DArray* row = rows.GetAt(r))
+            MapU(*row, from, to);
+}
+
+void MapV(CPoint2DMatrix& rows, const CKnotenvektor& from, const CKnotenvektor& to)
+{
+    for (INT_PTR r = 0; r < rows.GetSize(); ++r)
+        if (CPoint2DArray* row = rows.GetAt(r))
+            MapV(*row, from, to);
+}
+
+void WrapAroundCircle(CLine& line, double r)
+{
+    CPointDirection pd{line.m_Point, line.m_Direction};
+    WrapPointAndDirection(pd, r);
+    line.m_Point = pd.point;
+    line.m_Direction = Normalize(pd.dir);
+    line.FreeDisplayCache();
+}
+
+void SnapDirection(CLine& line)
+{
+    line.m_Direction.SnapToIntegers();
+}
+
+void SnapDirection(CPlane& plane)
+{
+    plane.m_Normal.SnapToIntegers();
+}
+
+// ---------------------------------------------------------------------------
 // Loose values
 
 CVertex ScalePointAbout(const CVertex& p, const CVertex& centre, double f)
@@ -339,6 +593,39 @@ void SetPointAndDirection(CPointDirection& pd, const CVertex& p, const CVektor& 
 {
     pd.point = p;
     pd.dir = v;
+}
+
+void AdjustEndSegments(CVertex* pts, int n, double r)
+{
+    if (pts == nullptr || n < 4)
+        return;
+    const CVertex p = pts[0];
+    const CVertex l = pts[n - 1];
+    const double phi0 = p.x / r;
+    const double phi1 = l.x / r;
+    const double c = std::fabs(phi1 - phi0);
+    double alpha = std::atan(4.0 / 3.0 * std::tan(c / 4.0));
+    if (phi0 > phi1)
+        alpha = -alpha;
+    CPointDirection start{p, pts[1] - pts[0]};
+    CPointDirection end{l, pts[n - 1] - pts[n - 2]};
+    WrapPointAndDirection(start, r);
+    WrapPointAndDirection(end, r);
+
+    // The inner point lies on the wrapped end tangent, where it meets the
+    // plane through the Z axis turned by the control leg's angle.
+    auto inner = [&](const CPointDirection& pd, double turn, CVertex& target) {
+        const double a = VectorAngle(pd.dir, VEC_Z);
+        if (a == 0.0 || a == PI) {
+            target.WrapAroundCircle(r);
+            return;
+        }
+        const CVertex turned = pd.point.Rotate(VEC_Z, turn);
+        const CPlane plane(ORIGIN, turned, VEC_Z);
+        target = LinePlaneIntersection(CLine(pd.point, pd.dir), plane);
+    };
+    inner(start, -alpha, pts[1]);
+    inner(end, alpha, pts[n - 2]);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 
 #include "geometry/CBox3D.h"
 #include "geometry/CGeo.h"
+#include "geometry/CGeoArray.h"
+#include "geometry/CKnotenvektor.h"
+#include "geometry/CVertexArray.h"
 #include "geometry/CTransMatrix.h"
 #include "geometry/GeoConst.h"
 #include "platform/CObArray.h"
@@ -222,4 +225,56 @@ TEST(ObjectTransformsTest, WrapAroundCircle)
     d2.RotateByPolar(wp, r);
     EXPECT_NEAR(d2.x, pd.dir.x, 1e-12);
     EXPECT_NEAR(d2.y, pd.dir.y, 1e-12);
+}
+
+TEST(ObjectTransformsTest, WrappedCubicFollowsTheArc)
+{
+    // A flat profile at radius 10 over a quarter turn: the wrapped cubic's
+    // inner points are those of the circular quarter arc.
+    const double r = 10.0;
+    const double len = PI * r / 2;
+    CVertex pts[4] = {{0, r, 0}, {len / 3, r, 0}, {2 * len / 3, r, 0}, {len, r, 0}};
+    AdjustEndSegments(pts, 4, r);
+    const double k = r * 4.0 / 3.0 * std::tan(PI / 8);
+    ExpectPoint(pts[0], 0, r, 0);
+    ExpectPoint(pts[1], k, r, 0, 1e-9);
+    ExpectPoint(pts[2], r, k, 0, 1e-9);
+}
+
+TEST(ObjectTransformsTest, ListsAndPointArrays)
+{
+    CRecordingGeo a;
+    CRecordingGeo b;
+    CGeoList list;
+    list.AddTail(&a);
+    list.AddTail(&b);
+    RotateGeoList(list, ORIGIN, VEC_Z, 1e-13);
+    EXPECT_EQ(a.calls + b.calls, 0);
+    TranslateGeoList(list, CVektor(1, 0, 0));
+    ExpectPoint(b.point, 2, 2, 3);
+    list.RemoveAll(); // borrowed members
+
+    CVertexArray pts;
+    pts.Add(CVertex(1, 0, 0));
+    pts.Add(CVertex(0, 2, 0));
+    Translate(pts, CVektor(0, 0, 1));
+    RotateAbout(pts, CVertex(0, 0, 0), VEC_Z, PI / 2);
+    ExpectPoint(pts[0], 0, 1, 1);
+    ExpectPoint(pts[1], -2, 0, 1);
+    ScaleAbout(pts, CVektor(2, 3, 1), CVertex(0, 1, 0));
+    ExpectPoint(pts[0], 0, 1, 1);
+    ExpectPoint(pts[1], -4, -2, 1);
+
+    // Parameters carried between knot vectors of the same spans.
+    const double fromKnots[] = {0, 0, 1, 3, 3};
+    const CKnotenvektor from(fromKnots, 5, 2);
+    const CKnotenvektor to(nullptr, 5, 2); // uniform 0 0 1 2 2
+    CPoint2DArray uv;
+    uv.Add(CPoint2D(2.0, 7.0));
+    MapU(uv, from, to);
+    EXPECT_DOUBLE_EQ(uv[0].x, 1.5);
+    EXPECT_EQ(uv[0].y, 7.0);
+    SwapXY(uv);
+    Offset(uv, 1, 1);
+    EXPECT_EQ(uv[0], CPoint2D(8.0, 2.5));
 }
