@@ -79,6 +79,16 @@ void FreeBorrowed(CGeoList* l)
 
 // The first non-null result becomes the answer, later ones are appended to
 // it; null when no member answers.
+// A member of the class counts once (its own members are not searched, as
+// in GetNthKindOf); any other member answers for itself.
+template <class C>
+int CountKindOfMembers(const C& members, const CRuntimeClass* pClass)
+{
+    int count = 0;
+    members.ForEachMember([&](CGeo* p) { count += p->IsKindOf(pClass) ? 1 : p->CountKindOf(pClass); });
+    return count;
+}
+
 template <class C, class F>
 CGeoArray* CollectArrays(const C& members, F f)
 {
@@ -318,7 +328,7 @@ int CGroupArray::GetFacetCount() const { return SumOver(*m_pMembers, [](CGeo* p)
 
 int CGroupArray::CountKindOf(const CRuntimeClass* pClass) const
 {
-    return SumOver(*m_pMembers, [&](CGeo* p) { return p->CountKindOf(pClass); });
+    return CountKindOfMembers(*m_pMembers, pClass);
 }
 
 CGeo* CGroupArray::GetNthKindOf(const CRuntimeClass* pClass, int n)
@@ -519,7 +529,7 @@ int CGroupList::GetFacetCount() const { return SumOver(*m_pMembers, [](CGeo* p) 
 
 int CGroupList::CountKindOf(const CRuntimeClass* pClass) const
 {
-    return SumOver(*m_pMembers, [&](CGeo* p) { return p->CountKindOf(pClass); });
+    return CountKindOfMembers(*m_pMembers, pClass);
 }
 
 CGeo* CGroupList::GetNthKindOf(const CRuntimeClass* pClass, int n)

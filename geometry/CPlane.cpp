@@ -2,6 +2,8 @@
 
 #include "geometry/CGeoVertex.h"
 #include "geometry/CTransMatrix.h"
+#include "geometry/CTrirep.h"
+#include "geometry/CVertexArray.h"
 #include "platform/CArchive.h"
 
 IMPLEMENT_SERIAL(CPlane, CGeo, VERSIONABLE_SCHEMA | 1)
@@ -43,6 +45,14 @@ CPlane::CPlane(const CGeo& g, const CVertex& p) : m_Point(g.GetStartPoint())
 {
     const CVektor n = CrossProduct(g.GetStartDirection(), p - m_Point);
     m_Normal = VectorLength(n) > 1e-10 ? Normalize(n) : VEC_X;
+}
+
+CPlane::CPlane(const CTripel& triangle) : m_Normal(NormalOrZero(triangle.GetNormal()))
+{
+    const CTrirep* owner = triangle.m_pOwner;
+    const int corner = triangle.m_VertexCorners[0];
+    if (owner && owner->m_pVertices && corner >= 0 && corner < owner->m_pVertices->GetSize())
+        m_Point = owner->m_pVertices->GetAt(corner);
 }
 
 CPlane::CPlane(const CPlane& src) : CGeo(src), m_Point(src.m_Point), m_Normal(src.m_Normal) {}

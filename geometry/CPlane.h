@@ -6,6 +6,8 @@
 
 #include "geometry/CGeo.h"
 
+class CTripel;
+
 class CPlane : public CGeo {
     DECLARE_SERIAL(CPlane)
 public:
@@ -26,12 +28,14 @@ public:
     // Through the object's start point, holding its start direction and the
     // point p; VEC_X as normal when p lies on the object's line.
     CPlane(const CGeo& g, const CVertex& p);
+    // The plane of a mesh triangle: its first corner and its unit normal;
+    // the zero normal for a degenerate triangle (normal not longer than
+    // 1e-10), ORIGIN as point when the triangle has no valid corner.
+    explicit CPlane(const CTripel& triangle);
     CPlane(const CPlane& src);
     CPlane& operator=(const CPlane& src);
 
-    // The plane of a mesh triangle from its first corner and its raw
-    // (unnormalised) normal; a normal not longer than 1e-10 (a degenerate
-    // triangle) gives the zero normal.
+    // The same from a corner and a raw (unnormalised) normal.
     static CPlane FromTriangle(const CVertex& corner, const CVektor& rawNormal);
 
     void Serialize(CArchive& ar) override;
