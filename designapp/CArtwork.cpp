@@ -451,3 +451,12 @@ wxIconBundle CArtwork::ProgramIcons()
 }
 
 } // namespace brontal
+
+namespace brontal {
+
+wxIcon CArtwork::SmallProgramIcon()
+{
+    return ProgramIcons().GetIcon(wxSize(16, 16));
+}
+
+} // namespace brontal

@@ -24,6 +24,8 @@ public:
     static wxBitmap ToolGlyph(int command, const wxSize& size);
 
     static wxIconBundle ProgramIcons();
+    // The 16-pixel program icon (document tabs).
+    static wxIcon SmallProgramIcon();
 };
 
 } // namespace brontal

@@ -18,6 +18,7 @@ public:
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC* dc) override;
     bool OnClose(bool deleteWindow) override;
+    void OnChangeFilename() override;
 
     CString GetTitle() const override;
     UINT GetViewMode() const { return m_nViewMode; }

@@ -9,7 +9,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxAuiMDIParentFrame* par
                          wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxMAXIMIZE),
       m_style(style)
 {
-    SetIcons(CArtwork::ProgramIcons());
+    SetIcon(CArtwork::SmallProgramIcon());
 }
 
 int CChildFrame::GetWindowNumber() const

@@ -11,7 +11,7 @@ public:
     enum : UINT { IDD = 100, IDC_PICTURE = 18017, IDC_ADDRESS = 7801, IDC_AUTHORS = 7803 };
     explicit CDlgAbout(wxWindow* parent = nullptr);
 
-protected:
+    // Sets the picture and centres the box (DoModal calls it).
     bool OnInitDialog() override;
 
 private:

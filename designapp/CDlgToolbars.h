@@ -24,8 +24,7 @@ public:
 
     // Reads the check boxes into the flags; answers whether any changed.
     bool ReadBack();
-
-protected:
+    // Sets the check boxes from the flags.
     bool OnInitDialog() override;
 
 private:

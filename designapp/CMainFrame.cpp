@@ -158,6 +158,7 @@ bool CMainFrame::OnCreate()
     Bind(wxEVT_MENU, &CMainFrame::OnViewToolbars, this, WxId(ID_VIEW_TOOLBAR));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { SetWindowSize(800, 600); }, ID_SIZE_800);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { SetWindowSize(1024, 768); }, ID_SIZE_1024);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { NewWindow(); }, WxId(57648));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivateNext(); }, WxId(57680));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivatePrevious(); }, WxId(57681));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Tile(wxHORIZONTAL); }, WxId(57651));
@@ -225,9 +226,11 @@ void CMainFrame::LoadToolImages(wxAuiToolBar* bar, const SToolbarDef& def)
         if (command != 0)
             bar->SetToolBitmap(WxId(UINT(command)), CArtwork::ToolGlyph(command, image));
     bar->Realize();
+    bar->InvalidateBestSize();
+    const wxSize best = bar->GetBestSize();
     wxAuiPaneInfo& pane = m_mgr.GetPane(bar);
     if (pane.IsOk())
-        pane.BestSize(bar->GetBestSize()).MinSize(bar->GetBestSize());
+        pane.BestSize(best).MinSize(best).MaxSize(best);
 }
 
 void CMainFrame::PrepareMenuBar(wxMenuBar* menuBar)
@@ -410,6 +413,14 @@ void CMainFrame::ShowToolbarContextMenu()
     if (wxMenuItem* item = menu->FindItem(WxId(ID_VIEW_STATUS_BAR)); item && item->IsCheckable())
         item->Check(m_pStatusBar->IsShown());
     PopupMenu(menu.get());
+}
+
+void CMainFrame::NewWindow()
+{
+    wxDocManager* manager = GetDocumentManager();
+    wxDocument* doc = manager ? manager->GetCurrentDocument() : nullptr;
+    if (doc && doc->GetDocumentTemplate())
+        doc->GetDocumentTemplate()->CreateView(doc);
 }
 
 void CMainFrame::OnDropFiles(const wxArrayString& files)

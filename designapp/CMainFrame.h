@@ -63,6 +63,8 @@ public:
     void SetWindowSize(int width, int height);
 
     void OnDropFiles(const wxArrayString& files);
+    // Another window on the active document.
+    void NewWindow();
 
 private:
     wxAuiToolBar* CreateToolBar(const SToolbarDef& def);

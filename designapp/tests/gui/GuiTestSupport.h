@@ -1,0 +1,41 @@
+// What the window tests share: the running program and its recorded
+// message boxes.
+#pragma once
+
+#include "platform/MessageBox.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include <string>
+
+namespace brontal {
+class CBrontalApp;
+class CMainFrame;
+}
+
+namespace guitest {
+
+CRecordingMessageBoxService& Boxes();
+brontal::CBrontalApp& App();
+brontal::CMainFrame& Frame();
+// Runs pending events and repaints.
+void Pump();
+// Closes the main window and runs the program's shutdown (once).
+void ShutDown();
+std::string ConfigDir();
+// False once a test has ended the program (all tests in one run).
+bool IsRunning();
+
+} // namespace guitest
+
+// Every window test starts with this: the program must be up.
+#define REQUIRE_RUNNING_PROGRAM()                                                        \
+    do {                                                                                 \
+        if (!guitest::IsRunning())                                                       \
+            GTEST_SKIP() << "an earlier test of this run ended the program";             \
+    } while (false)
+
+namespace guitest {
+
+} // namespace guitest

@@ -1,0 +1,69 @@
+// A picture of the main window as a user sees it, written to
+// <build>/designapp/screenshots/main-window.png.
+#include "GuiTestSupport.h"
+
+#include "designapp/CBrontalApp.h"
+#include "designapp/CMainFrame.h"
+#include "designapp/CSplashWnd.h"
+#include "designapp/CommandIds.h"
+
+#include "geometry/CProgressReporter.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+
+#include <filesystem>
+
+using namespace brontal;
+using namespace guitest;
+
+TEST(Screenshot, MainWindow)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CSplashWnd::Hide();
+    CMainFrame& frame = Frame();
+    frame.SetWindowSize(1440, 900);
+    wxCommandEvent newDoc(wxEVT_MENU, WxId(57600));
+    frame.ProcessWindowEvent(newDoc);
+    // A computation half done, so that the progress display shows.
+    g_Progress.Command(PROGRESS_RESET);
+    g_Progress.Command(PROGRESS_SET_STATUS_TEXT, reinterpret_cast<INT_PTR>("Calculating passes"));
+    g_Progress.Command(PROGRESS_SET_RANGE, 100);
+    g_Progress.Command(PROGRESS_START);
+    g_Progress.Command(PROGRESS_SET_POSITION, 45);
+    for (int i = 0; i < 20; ++i) {
+        Pump();
+        wxMilliSleep(10);
+    }
+
+    const wxRect rect = frame.GetScreenRect();
+    wxBitmap shot(rect.GetSize(), 24);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    g_Progress.Command(PROGRESS_STOP);
+
+    const std::filesystem::path dir = std::filesystem::path(PROGRAM_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    const wxImage image = shot.ConvertToImage();
+    ASSERT_TRUE(image.SaveFile((dir / "main-window.png").string(), wxBITMAP_TYPE_PNG));
+
+    // The progress bar's blue shows in the status bar.
+    CStatusBarEx* status = frame.GetStatusBarEx();
+    wxRect pane;
+    ASSERT_TRUE(status->GetFieldRect(0, pane));
+    const wxPoint origin = status->GetScreenPosition() - rect.GetPosition();
+    int blue = 0;
+    for (int x = pane.x; x < pane.GetRight(); ++x) {
+        const int y = origin.y + pane.y + pane.height / 2;
+        const int px = origin.x + x;
+        if (px >= 0 && px < image.GetWidth() && y >= 0 && y < image.GetHeight()
+            && image.GetRed(px, y) == 0 && image.GetGreen(px, y) == 0 && image.GetBlue(px, y) == 255)
+            ++blue;
+    }
+    EXPECT_GT(blue, 10);
+}
