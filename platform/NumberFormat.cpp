@@ -13,30 +13,11 @@
 
 namespace {
 
-// vsnprintf into a std::string; the caller holds the C locale.
-std::string RawV(const char* format, va_list args)
+// printf pieces always go through the C-locale formatter.
+template <class... Args>
+std::string Raw(const char* format, Args... args)
 {
-    char small[128];
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0)
-        return {};
-    if (size_t(n) < sizeof small)
-        return std::string(small, size_t(n));
-    std::vector<char> big(size_t(n) + 1);
-    std::vsnprintf(big.data(), big.size(), format, args);
-    return std::string(big.data(), size_t(n));
-}
-
-std::string Raw(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string s = RawV(format, args);
-    va_end(args);
-    return s;
+    return FormatCLocale(format, args...);
 }
 
 // Widens the exponent of an e-form text ("1.5e-05") to three digits.
