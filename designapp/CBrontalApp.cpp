@@ -157,6 +157,11 @@ int CBrontalApp::ExitInstance()
     return wxApp::OnExit();
 }
 
+double CBrontalApp::GetProfileDouble(const char* section, const char* entry, double defaultValue)
+{
+    return brontal::GetProfileDouble(section, entry, defaultValue);
+}
+
 std::string CBrontalApp::TipsFilePath() const
 {
     std::error_code ec;

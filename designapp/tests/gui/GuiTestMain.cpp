@@ -59,6 +59,11 @@ void Pump()
 static bool g_started = false;
 static bool g_ended = false;
 
+bool HasStarted()
+{
+    return g_started;
+}
+
 bool IsRunning()
 {
     return g_started && !g_ended;

@@ -24,7 +24,9 @@ void Pump();
 // Closes the main window and runs the program's shutdown (once).
 void ShutDown();
 std::string ConfigDir();
-// False once a test has ended the program (all tests in one run).
+// Whether the program started, and whether a test has ended it since (all
+// tests in one run).
+bool HasStarted();
 bool IsRunning();
 
 } // namespace guitest
@@ -32,6 +34,8 @@ bool IsRunning();
 // Every window test starts with this: the program must be up.
 #define REQUIRE_RUNNING_PROGRAM()                                                        \
     do {                                                                                 \
+        if (!guitest::HasStarted())                                                      \
+            GTEST_FAIL() << "the program did not start (no X display?)";                 \
         if (!guitest::IsRunning())                                                       \
             GTEST_SKIP() << "an earlier test of this run ended the program";             \
     } while (false)
