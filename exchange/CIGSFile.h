@@ -220,6 +220,9 @@ public:
     int GetFailedCount() const { return m_FailedCount; }
     int GetSenderMode() const { return m_SenderMode; }
     int GetSequenceNumber() const { return m_SequenceNumber; }
+    // Section index and record number of the defect that ended the
+    // directory early (0 when it ended normally).
+    int GetDirectoryDefectRecord() const { return m_DefectRecord; }
     char GetRecordLetter() const { return m_RecordLetter; }
     char GetParameterDelimiter() const { return m_Delimiters[0]; }
     char GetRecordDelimiter() const { return m_Delimiters[1]; }
@@ -312,4 +315,7 @@ private:
     int m_AtRecordDelimiter = 0;
     char m_Delimiters[2] = {',', ';'};
     int m_DirectorySize = 0;
+    // Where the directory ended at a defect (section index, record).
+    int m_DefectSection = 0;
+    int m_DefectRecord = 0;
 };

@@ -1,0 +1,573 @@
+// Reading side of CIGSFile: records, white space and delimiters, parameter
+// tokens, the Global section, the directory, positioning on parameter
+// records and the dispatch of each entity to the reader of its type.
+//
+// Nothing read from the file is trusted: counts are checked against what
+// the rest of the file can still hold before anything is allocated, and
+// every DE pointer becomes a directory index only when it lies inside the
+// directory.
+#include "exchange/CIGSFile.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "exchange/CIgesDirectory.h"
+#include "geometry/CommonHelpers.h"
+#include "platform/NumberFormat.h"
+
+namespace {
+// The cursor position that means "no record loaded".
+constexpr int kNoRecord = 1000;
+
+bool IsSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsIntegerChar(char c)
+{
+    return IsDigit(c) || c == '+' || c == '-';
+}
+
+bool IsRealChar(char c)
+{
+    return IsDigit(c) || std::strchr(".-+EeDd", c) != nullptr;
+}
+} // namespace
+
+int CIGSFile::OpenForRead(const CString& path)
+{
+    m_ReadLength = 0;
+    m_Cursor = kNoRecord;
+    m_RecordLetter = 0;
+    m_Delimiters[0] = ',';
+    m_Delimiters[1] = ';';
+    m_DirectorySize = 0;
+    if (path.IsEmpty() || !Open(path, modeRead | typeText | modeNoInherit)) {
+        m_ErrorFlag = 1;
+        return 0;
+    }
+    return 1;
+}
+
+long long CIGSFile::RemainingBytes() const
+{
+    long long rest = 0;
+    if (IsOpen())
+        rest = static_cast<long long>(GetLength()) - static_cast<long long>(GetPosition());
+    if (m_Cursor < m_ReadLength)
+        rest += m_ReadLength - m_Cursor;
+    return rest < 0 ? 0 : rest;
+}
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadRecord()
+{
+    m_Cursor = kNoRecord;
+    m_ReadLength = 0;
+    if (!IsOpen() || !CStdioFile::ReadString(m_ReadBuffer, sizeof m_ReadBuffer))
+        return 0; // end of file
+    int length = int(std::strlen(m_ReadBuffer));
+    const bool hasLineEnd = length > 0 && m_ReadBuffer[length - 1] == '\n';
+    if (!hasLineEnd && length == int(sizeof m_ReadBuffer) - 1) {
+        // The line is longer than the buffer unless only its line end is
+        // left. A longer line is not a record: it is passed over whole.
+        char rest[90];
+        bool tooLong = false;
+        bool first = true;
+        while (CStdioFile::ReadString(rest, sizeof rest)) {
+            if (!(first && std::strcmp(rest, "\n") == 0))
+                tooLong = true;
+            first = false;
+            if (std::strchr(rest, '\n'))
+                break;
+        }
+        if (tooLong) {
+            m_ErrorFlag = 1;
+            return 0;
+        }
+        ++length; // the line end that the buffer had no room for
+    }
+    // At least 80 characters with the line end, and a sequence number.
+    long long sequence = 0;
+    if (length >= 80) {
+        int i = 73;
+        while (i < length && m_ReadBuffer[i] == ' ')
+            ++i;
+        while (i < length && IsDigit(m_ReadBuffer[i])) {
+            sequence = sequence * 10 + (m_ReadBuffer[i] - '0');
+            if (sequence > INT_MAX)
+                sequence = INT_MAX;
+            ++i;
+        }
+    }
+    if (sequence == 0) {
+        m_ErrorFlag = 1;
+        return 0;
+    }
+    m_SequenceNumber = int(sequence);
+    m_RecordLetter = m_ReadBuffer[72];
+    m_ReadWidth = m_RecordLetter == 'P' ? 64 : 72;
+    m_ReadLength = length;
+    m_Cursor = 0;
+    return 1;
+}
+
+int CIGSFile::SkipBlanks()
+{
+    for (;;) {
+        if (m_Cursor >= m_ReadWidth) {
+            if (!ReadRecord())
+                return 0;
+            continue;
+        }
+        if (IsSpace(m_ReadBuffer[m_Cursor])) {
+            ++m_Cursor;
+            continue;
+        }
+        break;
+    }
+    const char c = m_ReadBuffer[m_Cursor];
+    m_AtParameterDelimiter = c == m_Delimiters[0];
+    m_AtRecordDelimiter = c == m_Delimiters[1];
+    return 1;
+}
+
+// After a token: white space, then one character (the delimiter) unless the
+// record has ended. The token itself has been read whatever follows.
+int CIGSFile::FinishToken()
+{
+    if (!SkipBlanks())
+        return 1;
+    if (!m_AtRecordDelimiter)
+        ++m_Cursor;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Tokens
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadIntegerToken(int& value, char* stepped)
+{
+    value = 0;
+    if (!SkipBlanks())
+        return 0;
+    if (m_AtParameterDelimiter || m_AtRecordDelimiter)
+        return stepped ? 1 : FinishToken(); // empty field
+    if (!IsIntegerChar(m_ReadBuffer[m_Cursor])) {
+        m_ErrorFlag = 1;
+        return 0;
+    }
+    const int start = m_Cursor;
+    while (m_Cursor < m_ReadWidth && IsIntegerChar(m_ReadBuffer[m_Cursor]))
+        ++m_Cursor;
+    value = ScanInt(std::string(m_ReadBuffer + start, size_t(m_Cursor - start)).c_str());
+    if (!stepped && m_Cursor < m_ReadWidth && m_ReadBuffer[m_Cursor] == '.') {
+        // Some writers put integers as "2." or "2.0": the point and its
+        // digits belong to the number, not to the next field.
+        ++m_Cursor;
+        while (m_Cursor < m_ReadWidth && IsDigit(m_ReadBuffer[m_Cursor]))
+            ++m_Cursor;
+    }
+    if (stepped) {
+        // Hollerith count: the character after the count (blanks skipped).
+        *stepped = 0;
+        if (SkipBlanks()) {
+            *stepped = m_ReadBuffer[m_Cursor];
+            if (!m_AtRecordDelimiter)
+                ++m_Cursor;
+        }
+        return 1;
+    }
+    return FinishToken();
+}
+
+int CIGSFile::ReadInteger(int& value)
+{
+    return ReadIntegerToken(value, nullptr);
+}
+
+int CIGSFile::ReadReal(double& value)
+{
+    value = 0.0;
+    if (!SkipBlanks())
+        return 0;
+    if (m_AtParameterDelimiter || m_AtRecordDelimiter)
+        return FinishToken(); // empty field
+    if (!IsRealChar(m_ReadBuffer[m_Cursor])) {
+        m_ErrorFlag = 1;
+        return 0;
+    }
+    const int start = m_Cursor;
+    while (m_Cursor < m_ReadWidth && IsRealChar(m_ReadBuffer[m_Cursor]))
+        ++m_Cursor;
+    value = ScanDouble(std::string(m_ReadBuffer + start, size_t(m_Cursor - start)).c_str());
+    if (!std::isfinite(value)) {
+        value = 0.0;
+        return 0;
+    }
+    return FinishToken();
+}
+
+int CIGSFile::ReadString(CString& text)
+{
+    text.Empty();
+    if (!SkipBlanks())
+        return 0;
+    if (m_AtParameterDelimiter || m_AtRecordDelimiter)
+        return FinishToken(); // empty field
+    int count = 0;
+    char stepped = 0;
+    if (!ReadIntegerToken(count, &stepped))
+        return 0;
+    if (count < 0) {
+        m_ErrorFlag = 1;
+        return 0;
+    }
+    if (count == 0) {
+        // "0H", or a count of 0 that the delimiter already followed.
+        if (stepped == 'H')
+            FinishToken();
+        return 1;
+    }
+    if (stepped != 'H' || count > RemainingBytes()) {
+        m_ErrorFlag = 1;
+        return 0;
+    }
+    // The characters may go on over the following records.
+    std::string s;
+    while (int(s.size()) < count) {
+        if (m_Cursor >= m_ReadWidth) {
+            if (!ReadRecord())
+                return 0;
+            continue;
+        }
+        s += m_ReadBuffer[m_Cursor++];
+    }
+    text = CString(std::move(s));
+    return FinishToken();
+}
+
+int CIGSFile::PointerToIndex(long long pointer) const
+{
+    if (pointer <= 0 || pointer / 2 >= m_DirectorySize)
+        return -1;
+    return int(pointer / 2);
+}
+
+int CIGSFile::ReadPointer(int& index)
+{
+    index = -1;
+    int value = 0;
+    if (!ReadInteger(value))
+        return 0;
+    index = PointerToIndex(value);
+    return index >= 0 ? 1 : 0;
+}
+
+int CIGSFile::ReadOptionalPointer(int& index)
+{
+    index = -1;
+    int value = 0;
+    if (!ReadInteger(value) || value < 0)
+        return 0;
+    index = PointerToIndex(value);
+    return 1;
+}
+
+int CIGSFile::ReadPointerList(int& count, std::vector<int>& indices)
+{
+    indices.clear();
+    if (!ReadInteger(count))
+        return 0;
+    if (count < 0)
+        return 0;
+    return ReadPointerArray(count, indices);
+}
+
+int CIGSFile::ReadPointerArray(int count, std::vector<int>& indices)
+{
+    indices.clear();
+    if (count <= 0)
+        return 1;
+    // Every pointer takes at least a digit and a delimiter.
+    if (static_cast<long long>(count) > RemainingBytes() / 2 + 1)
+        return 0;
+    indices.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        int index = -1;
+        if (!ReadPointer(index)) {
+            indices.clear();
+            indices.shrink_to_fit();
+            return 0;
+        }
+        indices.push_back(index);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Directory fields
+// ---------------------------------------------------------------------------
+
+namespace {
+// The value of a fixed field of white space, digits and signs; false for
+// any other character.
+bool ScanFixedField(const char* text, int width, int& value)
+{
+    for (int i = 0; i < width; ++i)
+        if (!IsSpace(text[i]) && !IsIntegerChar(text[i]))
+            return false;
+    value = ScanInt(std::string(text, size_t(width)).c_str());
+    return true;
+}
+} // namespace
+
+int CIGSFile::ReadDirectoryField(int field, int& value)
+{
+    value = 0;
+    if (m_ErrorFlag)
+        return 0;
+    if (field < 0 || field > 8 || m_ReadLength < 80 || !ScanFixedField(m_ReadBuffer + field * 8, 8, value)) {
+        m_ErrorFlag = 1;
+        return 0;
+    }
+    return 1;
+}
+
+int CIGSFile::ReadStatusField(int pair, int& value)
+{
+    value = 0;
+    if (m_ErrorFlag)
+        return 0;
+    if (pair < 0 || pair > 3 || m_ReadLength < 80 || !ScanFixedField(m_ReadBuffer + 64 + pair * 2, 2, value)) {
+        m_ErrorFlag = 1;
+        return 0;
+    }
+    return 1;
+}
+
+int CIGSFile::ReadDirectoryText(int field, char text[9])
+{
+    text[0] = 0;
+    if (field < 0 || field > 9 || m_ReadLength < 80) {
+        m_ErrorFlag = 1;
+        return 0;
+    }
+    std::memcpy(text, m_ReadBuffer + field * 8, 8);
+    text[8] = 0;
+    TrimBlanksInPlace(text);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Sections
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadGlobalSection()
+{
+    m_Delimiters[0] = ',';
+    m_Delimiters[1] = ';';
+    do {
+        if (!ReadRecord())
+            return 0;
+    } while (m_RecordLetter != 'G');
+    m_SectionIndex = 1;
+
+    // Fields 1 and 2 may name other delimiters, in force from the next token.
+    CString text;
+    if (!ReadString(text))
+        return 0;
+    if (!text.IsEmpty())
+        m_Delimiters[0] = text[0];
+    if (!ReadString(text))
+        return 0;
+    if (!text.IsEmpty())
+        m_Delimiters[1] = text[0];
+
+    int i = 0;
+    double r = 0.0;
+    if (!ReadString(text) || !ReadString(text) || !ReadString(text)) // 3, 4, 5
+        return 0;
+    if (text.Find("Pro/ENGINEER") >= 0)
+        m_SenderMode = IGES_SENDER_PROENGINEER;
+    else if (text.Find("Catia") >= 0)
+        m_SenderMode = IGES_SENDER_CATIA;
+    if (!ReadString(text)) // 6
+        return 0;
+    for (int field = 7; field <= 11; ++field)
+        if (!ReadInteger(i))
+            return 0;
+    if (!ReadString(text) || !ReadReal(r) || !ReadInteger(i) || !ReadString(text) || // 12 to 15
+        !ReadInteger(i) || !ReadReal(r) || !ReadString(text) ||                      // 16 to 18
+        !ReadReal(r) || !ReadReal(r) || !ReadString(text) || !ReadString(text))      // 19 to 22
+        return 0;
+    if (m_AtRecordDelimiter)
+        return 1;
+    int version = 0;
+    if (!ReadInteger(version))
+        return 0;
+    if (version >= 5 && !ReadInteger(i))
+        return 0;
+    return 1;
+}
+
+CIgesDirectory* CIGSFile::ReadDirectory()
+{
+    auto* directory = new CIgesDirectory;
+    m_DirectorySize = 0;
+    m_DefectSection = 0;
+    m_DefectRecord = 0;
+    int count = 0;
+    // Notes where the directory ended at a defect; a record that could not
+    // be read is the one after the last good one.
+    auto defect = [&](int record) {
+        m_ErrorFlag = 1;
+        m_DefectSection = m_SectionIndex;
+        m_DefectRecord = record;
+    };
+    auto next = [&]() {
+        const int last = m_SequenceNumber;
+        const int hadError = m_ErrorFlag;
+        if (ReadRecord())
+            return true;
+        if (m_ErrorFlag && !hadError)
+            defect(last + 1);
+        return false;
+    };
+    try {
+        directory->SetSize(1000, 1000);
+        bool found = false;
+        while (!found && next())
+            found = m_RecordLetter == 'D';
+        if (found) {
+            m_SectionIndex = 2;
+            while (m_RecordLetter == 'D') {
+                // Every entry is an odd record and the even one after it;
+                // anything else ends the directory as a defect.
+                const int first = m_SequenceNumber;
+                if (first % 2 == 0) {
+                    defect(first);
+                    break;
+                }
+                CIgesDirEntry e;
+                ReadDirectoryField(0, e.m_Type);
+                ReadDirectoryField(1, e.m_ParameterPointer);
+                ReadDirectoryField(2, e.m_Structure);
+                ReadDirectoryField(3, e.m_LineFont);
+                ReadDirectoryField(4, e.m_Level);
+                ReadDirectoryField(5, e.m_View);
+                ReadDirectoryField(6, e.m_MatrixPointer);
+                ReadDirectoryField(7, e.m_LabelDisplay);
+                ReadStatusField(0, e.m_BlankStatus);
+                ReadStatusField(1, e.m_SubordinateSwitch);
+                ReadStatusField(2, e.m_EntityUse);
+                ReadStatusField(3, e.m_Hierarchy);
+                if (m_ErrorFlag) {
+                    defect(first);
+                    break;
+                }
+                if (!next() || m_RecordLetter != 'D' || m_SequenceNumber % 2 != 0) {
+                    // The entry lacks its second record.
+                    if (!m_ErrorFlag)
+                        defect(first);
+                    break;
+                }
+                int type = 0;
+                ReadDirectoryField(0, type);
+                ReadDirectoryField(1, e.m_LineWeight);
+                ReadDirectoryField(2, e.m_Color);
+                ReadDirectoryField(3, e.m_ParameterLineCount);
+                ReadDirectoryField(4, e.m_Form);
+                ReadDirectoryText(7, e.m_Label);
+                ReadDirectoryField(8, e.m_Subscript);
+                if (e.m_Subscript == 0)
+                    e.m_Subscript = first;
+                if (m_ErrorFlag || type != e.m_Type) {
+                    defect(m_SequenceNumber);
+                    break;
+                }
+                directory->SetAtGrow(count++, e);
+                if (!next())
+                    break;
+            }
+        }
+        directory->SetSize(count);
+        directory->FreeExtra();
+    } catch (const CException&) {
+        delete directory;
+        m_ErrorFlag = 1;
+        return nullptr;
+    }
+    m_DirectorySize = count;
+    return directory;
+}
+
+int CIGSFile::SeekParameterRecord(int sequenceNumber)
+{
+    if (sequenceNumber <= 0)
+        return 0;
+    if (m_RecordLetter != 'P' || m_Cursor == kNoRecord || sequenceNumber < m_SequenceNumber) {
+        SeekToBegin();
+        m_ReadLength = 0;
+        m_Cursor = kNoRecord;
+        m_RecordLetter = 0;
+        do {
+            if (!ReadRecord())
+                return 0;
+        } while (m_RecordLetter != 'P');
+    }
+    m_SectionIndex = 3;
+    while (m_SequenceNumber != sequenceNumber) {
+        if (m_SequenceNumber > sequenceNumber || !ReadRecord() || m_RecordLetter != 'P')
+            return 0;
+    }
+    m_Cursor = 0;
+    return 1;
+}
+
+int CIGSFile::BeginParameters(CIgesDirEntry& entry)
+{
+    int type = 0;
+    return SeekParameterRecord(entry.m_ParameterPointer) && ReadInteger(type) && type == entry.m_Type ? 1 : 0;
+}
+
+int CIGSFile::ReadEntity(CIgesDirEntry& entry)
+{
+    delete entry.m_pItem;
+    entry.m_pItem = nullptr;
+    int ok = 1;
+    try {
+        // The parameter readers by type; a type without reader is passed
+        // over as parsed.
+        switch (entry.m_Type) {
+        case 110:
+            ok = ReadT110(entry);
+            break;
+        case 124:
+            ok = ReadT124(entry);
+            break;
+        case 314:
+            ok = ReadT314(entry);
+            break;
+        default:
+            break;
+        }
+    } catch (const CException&) {
+        ok = 0;
+    }
+    if (entry.m_pItem)
+        entry.m_pItem->m_pEntry = &entry;
+    return ok;
+}

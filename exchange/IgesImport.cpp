@@ -1,0 +1,198 @@
+// The IGES import driver: Global section, directory, the parsing pass over
+// every entry, the building pass over the top-level entries, progress,
+// cancel and the messages to the user.
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "exchange/CIGSFile.h"
+#include "exchange/CIgesDirectory.h"
+#include "geometry/CGeo.h"
+#include "geometry/CGroup.h"
+#include "geometry/CProgressReporter.h"
+#include "platform/MessageBox.h"
+#include "platform/NumberFormat.h"
+#include "platform/StringTable.h"
+#include "platform/TempFile.h"
+
+namespace {
+// Messages are at most this long.
+constexpr size_t kMessageSize = 80;
+
+const char* const kSectionNames[] = {"Start", "Global", "Directory", "Parameter", "End"};
+
+// The conversions of a printf format, as 's' or 'd' ("%%" skipped), or
+// false for any other conversion or a length modifier.
+bool FormatConversions(const char* format, std::string& kinds)
+{
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        while (*p && std::strchr("-+ #0", *p))
+            ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9')
+                ++p;
+        }
+        if (*p == 's')
+            kinds += 's';
+        else if (*p == 'd' || *p == 'i')
+            kinds += 'd';
+        else
+            return false;
+    }
+    return true;
+}
+
+// A language text formatted with arguments of the given kinds ("s" a
+// string, "d" an int) into at most 80 characters. A text whose
+// conversions do not match the arguments is shown as it stands, so that a
+// faulty language pack never makes the format read wrong arguments.
+CString FormatMessageText(UINT id, const char* kinds, ...)
+{
+    const CString format = AfxLoadString(id);
+    std::string found;
+    char buffer[kMessageSize + 1];
+    if (FormatConversions(format, found) && found == kinds) {
+        va_list args;
+        va_start(args, kinds);
+        NumPrintfV(buffer, sizeof buffer, format, args);
+        va_end(args);
+    } else {
+        NumPrintf(buffer, sizeof buffer, "%s", format.GetString());
+    }
+    return CString(buffer);
+}
+
+// Copies of surfaces whose outer trim loop encloses no area are left out of
+// the result; the check is asked here once surfaces are read.
+bool IsDroppedFromResult(const CGeo&)
+{
+    return false;
+}
+} // namespace
+
+void CIGSFile::ReportRecordDefect()
+{
+    const int section = m_SectionIndex >= 0 && m_SectionIndex <= 4 ? m_SectionIndex : 4;
+    const CString text = FormatMessageText(IDS_IGES_RECORD_DEFECT, "sd", kSectionNames[section], m_SequenceNumber);
+    MessageBox(text, AfxLoadString(IDS_READER_ERROR_CAPTION), MB_OK | MB_ICONERROR);
+}
+
+CGroupList* CIGSFile::Import(const CString& path)
+{
+    m_BaseName = AfxGetFileName(path);
+    m_ErrorFlag = 0;
+    m_FailedCount = 0;
+    m_SenderMode = IGES_SENDER_NONE;
+    m_SectionIndex = 0;
+    m_SequenceNumber = -1;
+    m_Cancel = 0;
+
+    if (!OpenForRead(path)) {
+        const CString text = FormatMessageText(IDS_READER_CANNOT_OPEN, "s", m_BaseName.GetString());
+        MessageBox(text, AfxLoadString(IDS_READER_ERROR_CAPTION), MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
+    const CString cancelText = AfxLoadString(IDS_PROGRESS_CANCEL) + "\n" + statusText;
+
+    std::unique_ptr<CIgesDirectory> directory;
+    std::unique_ptr<CGroupList> result;
+    auto failure = [&]() -> CGroupList* {
+        Abort();
+        g_Progress.Command(PROGRESS_STOP, 0);
+        result.reset();
+        directory.reset();
+        m_DirectorySize = 0;
+        if (m_ErrorFlag)
+            ReportRecordDefect();
+        return nullptr;
+    };
+
+    try {
+        if (!ReadGlobalSection())
+            return failure();
+        directory.reset(ReadDirectory());
+        if (!directory)
+            return failure();
+        // A directory that ended at a defect still serves with the entries
+        // before it; the user is told once the import is through.
+        CString directoryDefect;
+        if (m_ErrorFlag) {
+            const int section = m_DefectSection >= 0 && m_DefectSection <= 4 ? m_DefectSection : 2;
+            directoryDefect =
+                FormatMessageText(IDS_IGES_RECORD_DEFECT, "sd", kSectionNames[section], m_DefectRecord);
+        }
+        const int n = int(directory->GetSize());
+
+        g_Progress.Command(PROGRESS_RESET, 0);
+        g_Progress.Command(PROGRESS_SET_KIND, IGES_PROGRESS_KIND_IMPORT);
+        g_Progress.Command(PROGRESS_SET_STATUS_TEXT, INT_PTR(statusText.GetString()));
+        g_Progress.Command(PROGRESS_SET_CANCEL_TEXT, INT_PTR(cancelText.GetString()));
+        g_Progress.Command(PROGRESS_SET_RANGE, n);
+        g_Progress.Command(PROGRESS_SET_POSITION, 0);
+        g_Progress.Command(PROGRESS_SET_STEP, 1);
+        g_Progress.Command(PROGRESS_START, 0);
+
+        // First pass: parse every entry.
+        long long totalWeight = 0;
+        for (int i = 0; i < n; ++i) {
+            CIgesDirEntry& entry = directory->ElementAt(i);
+            if (!ReadEntity(entry))
+                ++m_FailedCount;
+            g_Progress.Command(PROGRESS_STEP, 0);
+            if (CheckCancel())
+                return failure();
+            totalWeight += entry.GetProgressWeight();
+        }
+
+        const CString convertText = CString("Convert:") + m_BaseName;
+        g_Progress.Command(PROGRESS_SET_STATUS_TEXT, INT_PTR(convertText.GetString()));
+        g_Progress.Command(PROGRESS_SET_RANGE, INT_PTR(totalWeight > INT_MAX ? INT_MAX : totalWeight));
+        g_Progress.Command(PROGRESS_SET_POSITION, 0);
+
+        result = std::make_unique<CGroupList>(m_BaseName);
+
+        // Second pass: build the top-level entries, on demand with what
+        // they refer to, and keep a copy of each visible one.
+        for (int i = 0; i < n; ++i) {
+            if (CheckCancel())
+                return failure();
+            CIgesDirEntry& entry = directory->ElementAt(i);
+            if (!entry.IsKnownType() || !entry.IsTopLevel())
+                continue;
+            CGeo* copy = entry.GetGeometryCopy(directory.get());
+            if (!copy)
+                continue;
+            if (!(copy->m_Visible & 1) || IsDroppedFromResult(*copy)) {
+                delete copy;
+                continue;
+            }
+            copy->FreeMesh();
+            result->GetMembers().AddTail(copy);
+        }
+
+        Close();
+        directory.reset();
+        m_DirectorySize = 0;
+        if (!directoryDefect.IsEmpty())
+            MessageBox(directoryDefect, AfxLoadString(IDS_READER_ERROR_CAPTION), MB_OK | MB_ICONERROR);
+        if (m_FailedCount != 0)
+            AfxMessageBox(FormatMessageText(IDS_IGES_FAILED_ENTITIES, "d", m_FailedCount), MB_OK);
+        g_Progress.Command(PROGRESS_STOP, 0);
+        return result.release();
+    } catch (const CException&) {
+        // A file that cannot be read on (or memory that runs out) ends the
+        // import like a damaged record.
+        m_ErrorFlag = 1;
+        return failure();
+    }
+}

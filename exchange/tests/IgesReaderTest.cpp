@@ -1,0 +1,593 @@
+// The IGES reader: records and tokens, the Global section, the directory,
+// the two passes of the import with its messages, the directory entries'
+// attributes and build guards, damaged files, and real files of Debian
+// packages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "IgesTestSupport.h"
+#include "exchange/CIGSFile.h"
+#include "exchange/CIgesDirectory.h"
+#include "exchange/IgesEntities.h"
+#include "geometry/CEdge.h"
+#include "geometry/CGeoVertex.h"
+#include "geometry/CGroup.h"
+#include "geometry/CProgressReporter.h"
+
+using namespace igestest;
+
+namespace {
+
+std::string Data(const char* name)
+{
+    return std::string(TEST_DATA_DIR) + "/" + name;
+}
+
+// The members of a result in order.
+std::vector<CGeo*> Members(CGroupList& list)
+{
+    std::vector<CGeo*> out;
+    POSITION pos = list.GetMembers().GetHeadPosition();
+    while (pos)
+        out.push_back(list.GetMembers().GetNext(pos));
+    return out;
+}
+
+void ExpectEdge(const CGeo* geo, CVertex a, CVertex b)
+{
+    const auto* edge = dynamic_cast<const CEdge*>(geo);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->m_StartPoint, a);
+    EXPECT_EQ(edge->m_EndPoint, b);
+}
+
+struct ImportResult {
+    std::unique_ptr<CGroupList> list;
+    std::vector<CRecordingMessageBoxService::Call> boxes;
+};
+
+ImportResult ImportFile(const std::string& path)
+{
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    CIGSFile f;
+    ImportResult r;
+    r.list.reset(f.Import(path.c_str()));
+    r.boxes = boxes.GetCalls();
+    return r;
+}
+
+class IgesReaderTest : public ::testing::Test {
+protected:
+    TestTexts texts;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Records, tokens, Global section and directory
+// ---------------------------------------------------------------------------
+
+TEST_F(IgesReaderTest, RecordLayerTable)
+{
+    const struct {
+        const char* file;
+        std::function<void(CIGSFile&)> check;
+    } table[] = {
+        {"global-default-delims.igs",
+         [](CIGSFile& f) {
+             ASSERT_TRUE(f.ReadGlobalSection());
+             EXPECT_EQ(f.GetParameterDelimiter(), ',');
+             EXPECT_EQ(f.GetRecordDelimiter(), ';');
+             EXPECT_EQ(f.GetSenderMode(), IGES_SENDER_CATIA);
+             std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
+             EXPECT_EQ(d->GetSize(), 1);
+         }},
+        {"global-slash-delim.igs",
+         [](CIGSFile& f) {
+             ASSERT_TRUE(f.ReadGlobalSection());
+             EXPECT_EQ(f.GetParameterDelimiter(), '/');
+             EXPECT_EQ(f.GetSenderMode(), IGES_SENDER_PROENGINEER);
+             std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
+             ASSERT_EQ(d->GetSize(), 1);
+             ASSERT_TRUE(f.ReadEntity(d->ElementAt(0)));
+             ExpectEdge(d->ElementAt(0).m_pItem->m_pGeometry, CVertex(0, 0, 0), CVertex(1, 2, 3));
+         }},
+        {"global-string-continues.igs",
+         [](CIGSFile& f) {
+             // "Catia" stands at the start of the second G record.
+             ASSERT_TRUE(f.ReadGlobalSection());
+             EXPECT_EQ(f.GetSenderMode(), IGES_SENDER_CATIA);
+             EXPECT_FALSE(f.GetErrorFlag());
+         }},
+        {"directory-eof.igs",
+         [](CIGSFile& f) {
+             ASSERT_TRUE(f.ReadGlobalSection());
+             std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
+             EXPECT_EQ(d->GetSize(), 2);
+             EXPECT_TRUE(f.GetErrorFlag()); // reported as a defect
+             EXPECT_EQ(f.GetDirectoryDefectRecord(), 5);
+         }},
+        {"rewind.igs",
+         [](CIGSFile& f) {
+             ASSERT_TRUE(f.ReadGlobalSection());
+             std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
+             ASSERT_EQ(d->GetSize(), 2);
+             ASSERT_TRUE(f.ReadEntity(d->ElementAt(0))); // parameters in P 2
+             ASSERT_TRUE(f.ReadEntity(d->ElementAt(1))); // P 1: back to the start
+             ExpectEdge(d->ElementAt(0).m_pItem->m_pGeometry, CVertex(1, 1, 1), CVertex(2, 2, 2));
+             ExpectEdge(d->ElementAt(1).m_pItem->m_pGeometry, CVertex(5, 5, 5), CVertex(6, 6, 6));
+         }},
+        {"record-79.igs",
+         [](CIGSFile& f) {
+             ASSERT_TRUE(f.ReadGlobalSection());
+             std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
+             ASSERT_EQ(d->GetSize(), 1);
+             EXPECT_TRUE(f.ReadEntity(d->ElementAt(0)));
+             EXPECT_FALSE(f.GetErrorFlag());
+         }},
+        {"empty.igs",
+         [](CIGSFile& f) {
+             EXPECT_FALSE(f.ReadGlobalSection());
+             EXPECT_FALSE(f.GetErrorFlag());
+         }},
+        {"start-only.igs",
+         [](CIGSFile& f) {
+             EXPECT_FALSE(f.ReadGlobalSection());
+             EXPECT_FALSE(f.GetErrorFlag());
+         }},
+        {"long-line.igs",
+         [](CIGSFile& f) {
+             ASSERT_TRUE(f.ReadGlobalSection());
+             std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
+             ASSERT_EQ(d->GetSize(), 2);
+             EXPECT_TRUE(f.ReadEntity(d->ElementAt(0)));
+             EXPECT_FALSE(f.ReadEntity(d->ElementAt(1)));
+             EXPECT_TRUE(f.GetErrorFlag());
+         }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.file);
+        CIGSFile f;
+        ASSERT_TRUE(f.OpenForRead(Data(row.file).c_str()));
+        row.check(f);
+    }
+}
+
+TEST_F(IgesReaderTest, ParameterTokens)
+{
+    CIGSFile f;
+    ASSERT_TRUE(f.OpenForRead(Data("tokens.igs").c_str()));
+    ASSERT_TRUE(f.ReadGlobalSection());
+    std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
+    ASSERT_EQ(d->GetSize(), 3);
+    int i = 0;
+    double r = 0.0;
+    CString s;
+    std::vector<int> list;
+
+    // "1,5 Habcde;": blanks between count and H.
+    ASSERT_TRUE(f.SeekParameterRecord(1));
+    EXPECT_TRUE(f.ReadInteger(i));
+    EXPECT_EQ(i, 1);
+    EXPECT_TRUE(f.ReadString(s));
+    EXPECT_EQ(s, "abcde");
+
+    // "3,1.5D2,2.5d-1,1E999;": D exponents; a value beyond a double fails.
+    ASSERT_TRUE(f.SeekParameterRecord(3));
+    f.ReadInteger(i);
+    EXPECT_TRUE(f.ReadReal(r));
+    EXPECT_DOUBLE_EQ(r, 150.0);
+    EXPECT_TRUE(f.ReadReal(r));
+    EXPECT_DOUBLE_EQ(r, 0.25);
+    EXPECT_FALSE(f.ReadReal(r));
+
+    // "4,2.,5,2.0,7;": integers written with a point keep the fields apart.
+    ASSERT_TRUE(f.SeekParameterRecord(4));
+    for (int expected : {4, 2, 5, 2, 7}) {
+        EXPECT_TRUE(f.ReadInteger(i));
+        EXPECT_EQ(i, expected);
+    }
+
+    // "5,9;": after the record delimiter every field reads as empty.
+    ASSERT_TRUE(f.SeekParameterRecord(5));
+    f.ReadInteger(i);
+    f.ReadInteger(i);
+    EXPECT_EQ(i, 9);
+    EXPECT_TRUE(f.ReadInteger(i));
+    EXPECT_EQ(i, 0);
+    EXPECT_TRUE(f.ReadReal(r));
+    EXPECT_EQ(r, 0.0);
+    EXPECT_TRUE(f.ReadString(s));
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_TRUE(f.IsAtRecordDelimiter());
+
+    // "6,3,0,-3,4,99;": required pointers into a directory of three.
+    ASSERT_TRUE(f.SeekParameterRecord(6));
+    f.ReadInteger(i);
+    const struct {
+        int ok, index;
+    } required[] = {{1, 1}, {0, -1}, {0, -1}, {1, 2}, {0, -1}};
+    for (const auto& p : required) {
+        EXPECT_EQ(f.ReadPointer(i), p.ok);
+        EXPECT_EQ(i, p.index);
+    }
+    // "7,0,-3,99;": optional pointers.
+    ASSERT_TRUE(f.SeekParameterRecord(7));
+    f.ReadInteger(i);
+    const struct {
+        int ok, index;
+    } optional[] = {{1, -1}, {0, -1}, {1, -1}};
+    for (const auto& p : optional) {
+        EXPECT_EQ(f.ReadOptionalPointer(i), p.ok);
+        EXPECT_EQ(i, p.index);
+    }
+
+    // "8,2147483647,1,3;": a count the file cannot hold allocates nothing.
+    ASSERT_TRUE(f.SeekParameterRecord(8));
+    f.ReadInteger(i);
+    EXPECT_FALSE(f.ReadPointerList(i, list));
+    EXPECT_TRUE(list.empty());
+    // "9,2,1,5;"
+    ASSERT_TRUE(f.SeekParameterRecord(9));
+    f.ReadInteger(i);
+    EXPECT_TRUE(f.ReadPointerList(i, list));
+    EXPECT_EQ(list, (std::vector<int>{0, 2}));
+
+    // Wrong letter and a count beyond the file set the error flag.
+    EXPECT_FALSE(f.GetErrorFlag());
+    ASSERT_TRUE(f.SeekParameterRecord(10));
+    f.ReadInteger(i);
+    EXPECT_FALSE(f.ReadString(s));
+    EXPECT_TRUE(f.GetErrorFlag());
+    ASSERT_TRUE(f.SeekParameterRecord(2)); // "2,5habcde;"
+    f.ReadInteger(i);
+    EXPECT_FALSE(f.ReadString(s));
+}
+
+// ---------------------------------------------------------------------------
+// Import
+// ---------------------------------------------------------------------------
+
+TEST_F(IgesReaderTest, ImportResultsAndMessages)
+{
+    const std::string longName = std::string(150, 'm') + ".igs";
+    const struct {
+        std::string file;
+        int count; // -1: null
+        std::string message; // empty: no message
+        UINT type;
+    } table[] = {
+        {Data("not-top-level.igs"), 0, "", 0},
+        {Data("import-mix.igs"), 6, "1 entities could not be read.", MB_OK},
+        {Data("directory-partial.igs"), 2, "Defect in the Directory section at record 5.", MB_OK | MB_ICONERROR},
+        {Data("record-79.igs"), 1, "", 0},
+        {Data("rewind.igs"), 2, "", 0},
+        {Data("empty.igs"), -1, "", 0},
+        {Data("start-only.igs"), -1, "", 0},
+        {Data("hostile-pointers.igs"), 7, "2 entities could not be read.", MB_OK},
+        {Data("truncated-record.igs"), 1, "1 entities could not be read.", MB_OK},
+        {Data("long-line.igs"), 1, "1 entities could not be read.", MB_OK},
+        {Data("hollerith-too-long.igs"), -1, "Defect in the Global section at record 1.", MB_OK | MB_ICONERROR},
+        {Data("missing.igs"), -1, "Cannot open missing.igs.", MB_OK | MB_ICONERROR},
+        // The message is cut to 80 characters.
+        {Data(longName.c_str()), -1, ("Cannot open " + longName).substr(0, 80), MB_OK | MB_ICONERROR},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.file);
+        ImportResult r = ImportFile(row.file);
+        if (row.count < 0) {
+            EXPECT_EQ(r.list, nullptr);
+        } else {
+            ASSERT_NE(r.list, nullptr);
+            EXPECT_EQ(r.list->GetMembers().GetCount(), row.count);
+        }
+        if (row.message.empty()) {
+            EXPECT_TRUE(r.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(r.boxes.size(), 1u);
+        EXPECT_EQ(r.boxes[0].text, row.message);
+        EXPECT_EQ(r.boxes[0].type, row.type);
+        if (row.type & MB_ICONERROR) {
+            EXPECT_EQ(r.boxes[0].caption, "Import error");
+        }
+    }
+}
+
+TEST_F(IgesReaderTest, ImportedGeometryTakesMatrixAndColour)
+{
+    ImportResult r = ImportFile(Data("import-mix.igs"));
+    ASSERT_NE(r.list, nullptr);
+    EXPECT_EQ(r.list->GetName(), "import-mix.igs");
+    const std::vector<CGeo*> m = Members(*r.list);
+    ASSERT_EQ(m.size(), 6u);
+    ExpectEdge(m[0], CVertex(0, 0, 0), CVertex(1, 0, 0));
+    EXPECT_EQ(m[0]->m_Color, RGB(255, 0, 0));
+    ExpectEdge(m[1], CVertex(10, 20, 30), CVertex(11, 21, 31)); // by the 124
+    EXPECT_EQ(m[1]->m_Color, GEO_NO_COLOR);                     // colour 0: untouched
+    ExpectEdge(m[2], CVertex(0, 0, 0), CVertex(1, 1, 2));      // matrix field names a 110
+    EXPECT_EQ(m[3]->m_Color, RGB(255, 127, 0));                 // the 314 of 100, 50, 0 percent
+    EXPECT_EQ(m[4]->m_Color, RGB(255, 255, 255));               // negated pointer to a 110
+    EXPECT_EQ(m[5]->m_Color, RGB(255, 255, 255));               // colour number 9
+
+    ImportResult h = ImportFile(Data("hostile-pointers.igs"));
+    ASSERT_NE(h.list, nullptr);
+    const std::vector<CGeo*> k = Members(*h.list);
+    ASSERT_EQ(k.size(), 7u);
+    const double endX[] = {1, 2, 13, 4, 5, 6, 7}; // only the even pointer 8 names the 124 (index 4)
+    for (size_t i = 0; i < k.size(); ++i)
+        ExpectEdge(k[i], CVertex(i == 2 ? 10 : 0, 0, 0), CVertex(endX[i], 0, 0));
+    EXPECT_EQ(k[4]->m_Color, RGB(255, 255, 255));
+}
+
+TEST_F(IgesReaderTest, ImportProgressAndCancel)
+{
+    {
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        std::unique_ptr<CGroupList> list(f.Import(Data("import-mix.igs").c_str()));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(g_Progress.GetKind(), IGES_PROGRESS_KIND_IMPORT);
+        EXPECT_EQ(g_Progress.GetCancelText(), "Cancel?\nReading import-mix.igs");
+        EXPECT_EQ(g_Progress.GetStatusText(), "Convert:import-mix.igs");
+        // Weights: ten entries of weight 1; the 202 weighs nothing.
+        EXPECT_EQ(g_Progress.GetMax(), 10);
+    }
+    // Eleven questions of the first pass answered No, the first of the
+    // second pass Yes.
+    std::vector<int> answers(11, IDNO);
+    answers.push_back(IDYES);
+    CancelScope cancel({});
+    for (int a : answers)
+        cancel.Boxes().QueueAnswer(a);
+    CIGSFile f;
+    EXPECT_EQ(f.Import(Data("import-mix.igs").c_str()), nullptr);
+    EXPECT_EQ(cancel.Boxes().GetCalls().size(), 12u); // no message beyond the questions
+}
+
+TEST_F(IgesReaderTest, LongChainOfMatrixReferences)
+{
+    // A line whose matrix is the first of 10,000 transformation entities,
+    // each naming the next in its own matrix field and the last the first:
+    // only the line's own matrix applies.
+    TempFolder folder;
+    const int n = 10000;
+    std::string d, p;
+    d += DRecords(110, 1, 3, "00000000", 0, 1, 0, 1);
+    p += PRecord("110,0.,0.,0.,1.,0.,0.;", 1, 1) + "\r\n";
+    for (int k = 0; k < n; ++k) {
+        const int de = 3 + 2 * k;
+        const int next = k + 1 < n ? de + 2 : 3;
+        d += DRecords(124, k + 2, next, "00000000", 0, 1, 0, de);
+        p += PRecord("124,1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.;", de, k + 2) + "\r\n";
+    }
+    std::string file = Record("chain", 'S', 1) + "\r\n" +
+                       Record(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1) +
+                       "\r\n" +
+                       Record("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2) +
+                       "\r\n" + d + p;
+    WriteBytes(folder.Path("chain.igs"), file);
+    ImportResult r = ImportFile(folder.Path("chain.igs"));
+    ASSERT_NE(r.list, nullptr);
+    EXPECT_TRUE(r.boxes.empty());
+    const std::vector<CGeo*> m = Members(*r.list);
+    ASSERT_EQ(m.size(), 1u);
+    ExpectEdge(m[0], CVertex(1, 0, 0), CVertex(2, 0, 0));
+}
+
+// ---------------------------------------------------------------------------
+// Directory entries
+// ---------------------------------------------------------------------------
+
+namespace {
+// An entity record that builds a point whose x counts the chain of
+// references built under it (1 plus the x of the entry it names).
+class RefItem : public CIgesItem {
+public:
+    explicit RefItem(int ref) : m_ref(ref) {}
+    void BuildGeometry(CIgesDirectory* directory) override
+    {
+        double depth = 1.0;
+        if (CIgesDirEntry* e = directory->GetEntry(m_ref)) {
+            if (CGeo* copy = e->GetGeometryCopy(directory)) {
+                depth += dynamic_cast<CGeoVertex&>(*copy).m_Point.x;
+                delete copy;
+            }
+        }
+        m_pGeometry = new CGeoVertex(CVertex(depth, 0, 0));
+    }
+
+private:
+    int m_ref;
+};
+
+int Depth(const CGeo* geo)
+{
+    const auto* p = dynamic_cast<const CGeoVertex*>(geo);
+    return p ? int(p->m_Point.x) : 0;
+}
+
+void Fill(CIgesDirectory& dir, int n, std::function<int(int)> ref)
+{
+    dir.SetSize(n);
+    for (int i = 0; i < n; ++i) {
+        dir[i].m_Type = 402;
+        dir[i].m_pItem = new RefItem(ref(i));
+        dir[i].m_pItem->m_pEntry = &dir[i];
+    }
+}
+} // namespace
+
+TEST(IgesDirEntry, TypeTables)
+{
+    const struct {
+        int type, use, subordinate, known, top, weight;
+    } table[] = {
+        {110, 0, 0, 1, 1, 1},  {110, 1, 0, 1, 0, 1},  {110, 3, 0, 1, 0, 1},   {110, 2, 0, 1, 0, 1},
+        {308, 2, 0, 1, 1, 1},  {110, 0, 1, 1, 0, 1},  {110, 5, 0, 1, 1, 1},   {110, 6, 0, 1, 1, 1},
+        {128, 4, 0, 1, 1, 10}, {106, 0, 0, 1, 1, 3},  {514, 0, 0, 1, 1, 3},   {502, 0, 0, 1, 1, 2},
+        {410, 0, 0, 0, 1, 0},  {202, 0, 0, 0, 1, 0},  {104, 0, 0, 1, 1, 2},
+    };
+    for (const auto& row : table) {
+        CIgesDirEntry e;
+        e.m_Type = row.type;
+        e.m_EntityUse = row.use;
+        e.m_SubordinateSwitch = row.subordinate;
+        EXPECT_EQ(e.IsKnownType(), row.known) << row.type;
+        EXPECT_EQ(e.IsTopLevel(), row.top) << row.type << " use " << row.use;
+        EXPECT_EQ(e.GetProgressWeight(), row.weight) << row.type;
+    }
+}
+
+TEST(IgesDirEntry, ColourField)
+{
+    CIgesDirectory dir;
+    dir.SetSize(5);
+    dir[3].m_Type = 314; // DE 7
+    auto* colour = new CIgesT314;
+    colour->m_Color = RGB(1, 2, 3);
+    dir[3].m_pItem = colour;
+    dir[2].m_Type = 314; // DE 5, record failed: no item
+    dir[1].m_Type = 110; // DE 3
+    const struct {
+        int field;
+        COLORREF rgb;
+    } table[] = {
+        {1, RGB(0, 0, 0)},       {6, RGB(255, 0, 127)},   {8, RGB(255, 255, 255)},
+        {0, RGB(255, 255, 255)}, {9, RGB(255, 255, 255)}, {-7, RGB(1, 2, 3)},
+        {-5, RGB(255, 255, 255)}, {-3, RGB(255, 255, 255)}, {-99, RGB(255, 255, 255)},
+        {INT_MIN, RGB(255, 255, 255)},
+    };
+    for (const auto& row : table) {
+        CIgesDirEntry e;
+        e.m_Color = row.field;
+        EXPECT_EQ(e.GetColor(&dir), row.rgb) << row.field;
+    }
+}
+
+TEST(IgesDirEntry, NameAndVisibility)
+{
+    const struct {
+        int type, subscript;
+        const char* label;
+        const char* own;
+        const char* name;
+    } names[] = {
+        {100, 3, "", "", "T100[3]"},
+        {402, 7, "EDGE", "", "EDGE[7]"},
+        {402, 7, "EDGE", "mine", "mine"},
+    };
+    for (const auto& row : names) {
+        CIgesDirEntry e;
+        e.m_Type = row.type;
+        e.m_Subscript = row.subscript;
+        std::strcpy(e.m_Label, row.label);
+        CIgesItem item;
+        item.m_pGeometry = new CGroupArray(CString(row.own));
+        e.m_pItem = &item;
+        e.ApplyName();
+        EXPECT_EQ(item.m_pGeometry->GetName(), row.name);
+        e.m_pItem = nullptr;
+    }
+
+    // Blanked groups: the members follow only when the hierarchy is global
+    // and the entity is not an associativity (402).
+    const struct {
+        int type, blank, hierarchy, group, member;
+    } visibility[] = {
+        {308, 1, 0, 0, 0},
+        {402, 1, 0, 0, 1},
+        {308, 1, 1, 0, 1},
+        {308, 0, 0, 1, 1},
+    };
+    for (const auto& row : visibility) {
+        CIgesDirEntry e;
+        e.m_Type = row.type;
+        e.m_BlankStatus = row.blank;
+        e.m_Hierarchy = row.hierarchy;
+        auto* group = new CGroupArray(CString("g"));
+        auto* member = new CGeoVertex(CVertex(1, 2, 3));
+        group->GetMembers().Add(member);
+        CIgesItem item;
+        item.m_pGeometry = group;
+        e.m_pItem = &item;
+        e.ApplyVisibility();
+        EXPECT_EQ(group->m_Visible & 1, row.group) << row.type;
+        EXPECT_EQ(member->m_Visible & 1, row.member) << row.type;
+        e.m_pItem = nullptr;
+    }
+}
+
+TEST(IgesDirEntry, ReferenceCyclesAndDeepChains)
+{
+    {
+        // Two entries naming each other: each is built once, the reference
+        // back into the build in progress counts as absent.
+        CIgesDirectory dir;
+        Fill(dir, 2, [](int i) { return 1 - i; });
+        std::unique_ptr<CGeo> copy(dir[0].GetGeometryCopy(&dir));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(Depth(copy.get()), 2);
+        EXPECT_TRUE(dir[0].m_Built && dir[1].m_Built);
+        EXPECT_EQ(dir.m_BuildDepth, 0);
+    }
+    {
+        // An entry naming itself.
+        CIgesDirectory dir;
+        Fill(dir, 1, [](int) { return 0; });
+        std::unique_ptr<CGeo> copy(dir[0].GetGeometryCopy(&dir));
+        EXPECT_EQ(Depth(copy.get()), 1);
+    }
+    {
+        // 10,000 nested references: the nesting stops at the limit, and a
+        // pass over all entries builds each once.
+        CIgesDirectory dir;
+        const int n = 10000;
+        Fill(dir, n, [n](int i) { return i + 1 < n ? i + 1 : -1; });
+        std::unique_ptr<CGeo> first(dir[0].GetGeometryCopy(&dir));
+        EXPECT_EQ(Depth(first.get()), CIgesDirectory::MaxBuildDepth);
+        for (int i = 0; i < n; ++i)
+            delete dir[i].GetGeometryCopy(&dir);
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(dir[i].m_Built) << i;
+        EXPECT_EQ(dir.m_BuildDepth, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Real files, read in place from Debian packages
+// ---------------------------------------------------------------------------
+
+TEST_F(IgesReaderTest, RealFilesOfDebianPackages)
+{
+    const struct {
+        const char* path;
+        const char* package;
+        int entries;
+    } table[] = {
+        {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/nozzle.igs", "libpetsc3.18-dev-examples", 140},
+        {"/usr/share/freecad/Mod/Idf/Idflibs/SOD_323.igs", "freecad-common", 1098},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.path);
+        ASSERT_TRUE(std::filesystem::exists(row.path))
+            << "missing: install " << row.package << " (tools/install-deps.sh test)";
+        CIGSFile f;
+        ASSERT_TRUE(f.OpenForRead(row.path));
+        ASSERT_TRUE(f.ReadGlobalSection());
+        EXPECT_EQ(f.GetParameterDelimiter(), ',');
+        EXPECT_EQ(f.GetRecordDelimiter(), ';');
+        std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
+        EXPECT_EQ(d->GetSize(), row.entries);
+        EXPECT_FALSE(f.GetErrorFlag());
+        // The whole import runs through without a message.
+        ImportResult r = ImportFile(row.path);
+        EXPECT_NE(r.list, nullptr);
+        EXPECT_TRUE(r.boxes.empty());
+    }
+}
