@@ -211,6 +211,10 @@ public:
     int ReadDirectoryText(int field, char text[9]);
     int ReadStatusField(int pair, int& value);
 
+    // Whether the rest of the file can hold count items of at least
+    // minBytesEach characters each (the check before any allocation by a
+    // count read from the file). A negative count never can.
+    bool IsCountPlausible(long long count, int minBytesEach) const;
     // Directory index of a DE pointer, or -1 when it lies outside the
     // directory read last.
     int PointerToIndex(long long pointer) const;

@@ -67,6 +67,15 @@ long long CIGSFile::RemainingBytes() const
     return rest < 0 ? 0 : rest;
 }
 
+bool CIGSFile::IsCountPlausible(long long count, int minBytesEach) const
+{
+    if (count < 0)
+        return false;
+    const long long each = minBytesEach > 0 ? minBytesEach : 1;
+    // The last item needs no delimiter after it.
+    return count <= (RemainingBytes() + 1) / each;
+}
+
 // ---------------------------------------------------------------------------
 // Records
 // ---------------------------------------------------------------------------
@@ -241,7 +250,7 @@ int CIGSFile::ReadString(CString& text)
             FinishToken();
         return 1;
     }
-    if (stepped != 'H' || count > RemainingBytes()) {
+    if (stepped != 'H' || !IsCountPlausible(count, 1)) {
         m_ErrorFlag = 1;
         return 0;
     }
@@ -302,7 +311,7 @@ int CIGSFile::ReadPointerArray(int count, std::vector<int>& indices)
     if (count <= 0)
         return 1;
     // Every pointer takes at least a digit and a delimiter.
-    if (static_cast<long long>(count) > RemainingBytes() / 2 + 1)
+    if (!IsCountPlausible(count, 2))
         return 0;
     indices.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {

@@ -23,10 +23,20 @@ constexpr int kRecordDataWidth = 72;
 constexpr int kParameterDataWidth = 64;
 constexpr UINT kCopyBlock = 60000;
 
-// A Start line: the text cut to the 72 data columns, closed by a line end.
-std::string StartLine(const char* text)
+// Control characters (a line feed in a file name, say) would break the
+// record layout: each becomes a blank, so that lengths stay as they are.
+std::string Printable(std::string text)
 {
-    std::string line(text);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return text;
+}
+
+// A Start line: the text cut to the 72 data columns, closed by a line end.
+std::string StartLine(const std::string& text)
+{
+    std::string line = Printable(text);
     if (line.size() > size_t(kRecordDataWidth))
         line.resize(kRecordDataWidth);
     line += '\n';
@@ -285,7 +295,7 @@ bool CIGSFile::WriteHollerith(const CString& text, char delimiter)
     if (text.IsEmpty())
         token = "1H ";
     else
-        token = std::to_string(text.GetLength()) + "H" + text.std();
+        token = std::to_string(text.GetLength()) + "H" + Printable(text.std());
     token += delimiter;
     if (delimiter == ';')
         token += '\n';
@@ -448,7 +458,7 @@ bool CIGSFile::WriteStartSection()
         stars,
     };
     for (const std::string& line : lines)
-        WriteLine(StartLine(line.c_str()).c_str());
+        WriteLine(StartLine(line).c_str());
     return !CheckCancel();
 }
 

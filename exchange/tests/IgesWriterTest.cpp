@@ -379,6 +379,19 @@ TEST_F(IgesWriterTest, EmptyGroupWritesStartGlobalAndTerminate)
     EXPECT_EQ(records.back(), Record(terminate, 'T', 1));
 }
 
+TEST_F(IgesWriterTest, ControlCharactersInNamesKeepTheLayout)
+{
+    const std::string path = folder.Path("line\nfeed.igs");
+    CGroupList root("Root");
+    CIGSFile f;
+    ASSERT_TRUE(f.Export(path.c_str(), &root));
+    const std::string bytes = ReadBytes(path);
+    ExpectWellFormed(bytes);
+    const std::vector<std::string> records = SplitRecords(bytes);
+    EXPECT_EQ(records[9], Record("SENDING FILENAME   :line feed.igs", 'S', 10));
+    EXPECT_NE(SectionStream(records, 'G').find(",13Hline feed.igs,"), std::string::npos);
+}
+
 TEST_F(IgesWriterTest, InvisibleObjectWritesNothingButSteps)
 {
     CIGSFile f;
