@@ -355,7 +355,8 @@ bool CIGSFile::OpenForWrite(const CString& path)
         if (!m_pScratch->Open(m_ScratchPath, modeCreate | modeReadWrite | typeText | modeNoInherit))
             AfxThrowFileException(CFileException::genericException, -1, m_ScratchPath.std());
     } catch (const CException&) {
-        AbortWrite();
+        DiscardScratch();
+        Abort();
         return false;
     }
     ResetWriter();
