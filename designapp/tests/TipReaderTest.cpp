@@ -19,7 +19,11 @@ class TipReader : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_path = (fs::path(TEST_BINARY_DIR) / "tips-test.txt").string();
+        // ctest runs each test in its own process at the same time: every
+        // test gets its own file.
+        m_path = (fs::path(TEST_BINARY_DIR) /
+                  (std::string("tips-") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt"))
+                     .string();
         AfxGetLanguageStringTable().Set(14023, "No tips.");
         AfxGetLanguageStringTable().Set(14024, "Tips unreadable.");
         Write(";; comment\n\n  indented\n\tTabbed\nFirst tip\n; more\nSecond tip\n");
