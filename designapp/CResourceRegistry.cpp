@@ -16,6 +16,17 @@ const SResourceRequest g_common[] = {
     {K::String, 59139, "status pane scroll lock"},
     {K::String, 17005, "status pane percentage"},
     {K::String, 12154, "progress: right-hand text"},
+    // exchange files, read and written by both programs
+    {K::String, 12010, "IGES creating system"},
+    {K::String, 12011, "IGES Start section date format"},
+    {K::String, 12152, "progress: reading a file"},
+    {K::String, 12153, "progress: writing a file"},
+    {K::String, 12155, "progress: cancel question"},
+    {K::String, 13007, "reader error caption"},
+    {K::String, 13008, "file cannot be opened"},
+    {K::String, 13009, "format error"},
+    {K::String, 13010, "IGES record defect"},
+    {K::String, 13019, "IGES entities not read"},
 };
 
 const SResourceRequest g_design[] = {
