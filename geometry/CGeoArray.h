@@ -91,6 +91,10 @@ public:
     }
     CBox3D GetBox() const;
     void Transform(const CTransMatrix& m);
+    // SetTypeCode on every member.
+    void SetTypeCode(int code);
+    // Members with type code 4 get 20, those with 8 get 24.
+    void PromoteTypeCodes();
 
     CGeoArray* CollectAll() const;
     CGeoList* CollectAllList() const;

@@ -74,4 +74,13 @@ public:
     static bool IsParallel(const CLine& l1, const CLine& l2);
     // direction := Normalize(v).
     void SetDirection(const CVektor& v);
+
+    // Defined with the object transforms (ObjectTransforms.cpp):
+    // point and direction wrapped round the circle of radius r about the Z
+    // axis (CVertex::WrapAroundCircle, CVektor::WrapAroundCircle at the
+    // unrolled point); the direction is normalised afterwards.
+    void WrapAroundCircle(double r);
+    // Direction components within 1e-12 of an integer become that integer,
+    // so that axis-parallel directions read back exactly.
+    void SnapDirection();
 };

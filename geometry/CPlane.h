@@ -59,6 +59,9 @@ public:
     CVertex ProjectPoint(const CVertex& p) const;
     // normal := Normalize(v).
     void SetNormal(const CVektor& v);
+    // Defined with the object transforms (ObjectTransforms.cpp): normal
+    // components within 1e-12 of an integer become that integer.
+    void SnapDirection();
 };
 
 // The principal planes through ORIGIN.

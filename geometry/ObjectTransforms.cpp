@@ -49,12 +49,51 @@ CGeo* AsGeo(CObject* ob)
     return dynamic_cast<CGeo*>(ob);
 }
 
+// Calls f for every geometry object of an array or list, in order; null
+// entries and objects of other classes are skipped.
 template <class F>
-void ForEachInArray(CObArray& array, F f)
+void ForEachGeo(CObArray& array, F f)
 {
     for (INT_PTR i = 0; i < array.GetSize(); ++i)
         if (CGeo* g = AsGeo(array.GetAt(i)))
             f(g);
+}
+
+template <class F>
+void ForEachGeo(CGeoList& list, F f)
+{
+    list.ForEachMember(f);
+}
+
+template <class C>
+void TranslateEach(C& objects, const CVektor& v)
+{
+    if (IsNoOpTranslation(v))
+        return;
+    ForEachGeo(objects, [&](CGeo* g) { TranslateGeo(g, v); });
+}
+
+void ApplyToPoints(CVertexArray& pts, const CTransMatrix& m)
+{
+    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
+        pts[i] = m.TransformPoint(pts[i]);
+}
+
+// One matrix, built by the caller's operation, applied to every point.
+template <class BUILD>
+void ApplyToPoints(CVertexArray& pts, BUILD build)
+{
+    CTransMatrix m;
+    build(m);
+    ApplyToPoints(pts, m);
+}
+
+template <class ROWS, class F>
+void ForEachRow(ROWS& rows, F f)
+{
+    for (INT_PTR r = 0; r < rows.GetSize(); ++r)
+        if (auto* row = rows.GetAt(r))
+            f(*row);
 }
 
 double SnapComponent(double v)
@@ -159,99 +198,66 @@ void ChangeBasisGeo(CGeo* geo, const CVektor& a, const CVektor& b, const CVektor
 }
 
 // ---------------------------------------------------------------------------
-// Arrays of objects
+// Arrays and lists of objects, groups
 
 void TranslateGeoArray(CObArray& array, const CVektor& v)
 {
-    if (IsNoOpTranslation(v))
-        return;
-    ForEachInArray(array, [&](CGeo* g) { TranslateGeo(g, v); });
+    TranslateEach(array, v);
+}
+
+void TranslateGeoList(CGeoList& list, const CVektor& v)
+{
+    TranslateEach(list, v);
 }
 
 void RotateGeoArray(CObArray& array, const CVertex& point, const CVektor& axis, double angle)
 {
-    ForEachInArray(array, [&](CGeo* g) { RotateGeo(g, point, axis, angle); });
-}
-
-void ScaleGeoArrayAbout(CObArray& array, const CVektor& factors, const CVertex& point)
-{
-    ForEachInArray(array, [&](CGeo* g) { ScaleGeoAbout(g, factors, point); });
-}
-
-void MirrorGeoArray(CObArray& array, const CPlane& plane)
-{
-    ForEachInArray(array, [&](CGeo* g) { MirrorGeo(g, plane); });
-}
-
-void AlignGeoArrayToZ(CObArray& array, const CVektor& dir)
-{
-    ForEachInArray(array, [&](CGeo* g) { AlignGeoToZ(g, dir); });
-}
-
-void ChangeBasisGeoArray(CObArray& array, const CVektor& a, const CVektor& b, const CVektor& c)
-{
-    ForEachInArray(array, [&](CGeo* g) { ChangeBasisGeo(g, a, b, c); });
-}
-
-// ---------------------------------------------------------------------------
-// Lists and groups
-
-namespace {
-
-template <class F>
-void ForEachInList(CGeoList& list, F f)
-{
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
-        if (CGeo* g = list.GetNext(pos))
-            f(g);
-}
-
-void ApplyToPoints(CVertexArray& pts, const CTransMatrix& m)
-{
-    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
-        pts[i] = m.TransformPoint(pts[i]);
-}
-
-template <class F>
-void ForEachRow(CVertexMatrix& rows, F f)
-{
-    for (INT_PTR r = 0; r < rows.GetSize(); ++r)
-        if (CVertexArray* row = rows.GetAt(r))
-            f(*row);
-}
-
-} // namespace
-
-void TranslateGeoList(CGeoList& list, const CVektor& v)
-{
-    if (IsNoOpTranslation(v))
-        return;
-    ForEachInList(list, [&](CGeo* g) { TranslateGeo(g, v); });
+    ForEachGeo(array, [&](CGeo* g) { RotateGeo(g, point, axis, angle); });
 }
 
 void RotateGeoList(CGeoList& list, const CVertex& point, const CVektor& axis, double angle)
 {
-    ForEachInList(list, [&](CGeo* g) { RotateGeo(g, point, axis, angle); });
+    ForEachGeo(list, [&](CGeo* g) { RotateGeo(g, point, axis, angle); });
+}
+
+void ScaleGeoArrayAbout(CObArray& array, const CVektor& factors, const CVertex& point)
+{
+    ForEachGeo(array, [&](CGeo* g) { ScaleGeoAbout(g, factors, point); });
 }
 
 void ScaleGeoListAbout(CGeoList& list, const CVektor& factors, const CVertex& point)
 {
-    ForEachInList(list, [&](CGeo* g) { ScaleGeoAbout(g, factors, point); });
+    ForEachGeo(list, [&](CGeo* g) { ScaleGeoAbout(g, factors, point); });
+}
+
+void MirrorGeoArray(CObArray& array, const CPlane& plane)
+{
+    ForEachGeo(array, [&](CGeo* g) { MirrorGeo(g, plane); });
 }
 
 void MirrorGeoList(CGeoList& list, const CPlane& plane)
 {
-    ForEachInList(list, [&](CGeo* g) { MirrorGeo(g, plane); });
+    ForEachGeo(list, [&](CGeo* g) { MirrorGeo(g, plane); });
+}
+
+void AlignGeoArrayToZ(CObArray& array, const CVektor& dir)
+{
+    ForEachGeo(array, [&](CGeo* g) { AlignGeoToZ(g, dir); });
 }
 
 void AlignGeoListToZ(CGeoList& list, const CVektor& dir)
 {
-    ForEachInList(list, [&](CGeo* g) { AlignGeoToZ(g, dir); });
+    ForEachGeo(list, [&](CGeo* g) { AlignGeoToZ(g, dir); });
+}
+
+void ChangeBasisGeoArray(CObArray& array, const CVektor& a, const CVektor& b, const CVektor& c)
+{
+    ForEachGeo(array, [&](CGeo* g) { ChangeBasisGeo(g, a, b, c); });
 }
 
 void ChangeBasisGeoList(CGeoList& list, const CVektor& a, const CVektor& b, const CVektor& c)
 {
-    ForEachInList(list, [&](CGeo* g) { ChangeBasisGeo(g, a, b, c); });
+    ForEachGeo(list, [&](CGeo* g) { ChangeBasisGeo(g, a, b, c); });
 }
 
 void TranslateGeoArray(CGroupArray& group, const CVektor& v)
@@ -269,14 +275,14 @@ void ScaleGeoArrayAbout(CGroupArray& group, const CVektor& factors, const CVerte
     ScaleGeoArrayAbout(group.GetMembers(), factors, point);
 }
 
-void SetTypeCode(CGeoList& list, int code)
+void CGeoList::SetTypeCode(int code)
 {
-    ForEachInList(list, [&](CGeo* g) { g->SetTypeCode(code); });
+    ForEachMember([&](CGeo* g) { g->SetTypeCode(code); });
 }
 
-void PromoteTypeCodes(CGeoList& list)
+void CGeoList::PromoteTypeCodes()
 {
-    ForEachInList(list, [](CGeo* g) {
+    ForEachMember([](CGeo* g) {
         const int code = g->GetTypeCode();
         if (code == 4)
             g->SetTypeCode(20);
@@ -288,156 +294,140 @@ void PromoteTypeCodes(CGeoList& list)
 // ---------------------------------------------------------------------------
 // Point, vector and 2D arrays
 
-void Translate(CVertexArray& pts, const CVektor& v)
+void CVertexArray::Translate(const CVektor& v)
 {
-    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
-        pts[i] += v;
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        ElementAt(i) += v;
 }
 
-void Translate(CVertexMatrix& rows, const CVektor& v)
-{
-    ForEachRow(rows, [&](CVertexArray& row) { Translate(row, v); });
-}
-
-void RotateAbout(CVertexArray& pts, const CVertex& point, const CVektor& axis, double angle)
+void CVertexArray::RotateAbout(const CVertex& point, const CVektor& axis, double angle)
 {
     if (IsNoOpAngle(angle))
         return;
-    CTransMatrix m;
-    m.ApplyRotationAbout(point, axis, angle);
-    ApplyToPoints(pts, m);
+    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyRotationAbout(point, axis, angle); });
 }
 
-void Rotate(CVektorArray& vecs, const CVektor& axis, double angle)
+void CVertexArray::Scale(const CVektor& factors)
 {
-    if (IsNoOpAngle(angle))
-        return;
-    for (INT_PTR i = 0; i < vecs.GetSize(); ++i)
-        vecs[i] = vecs[i].Rotate(axis, angle);
+    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyScale(factors); });
 }
 
-void Scale(CVertexArray& pts, const CVektor& factors)
+void CVertexArray::ScaleAbout(const CVektor& factors, const CVertex& point)
 {
-    CTransMatrix m;
-    m.ApplyScale(factors);
-    ApplyToPoints(pts, m);
+    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyScaleAbout(factors, point); });
 }
 
-void ScaleAbout(CVertexArray& pts, const CVektor& factors, const CVertex& point)
+void CVertexArray::Mirror(const CPlane& plane)
 {
-    CTransMatrix m;
-    m.ApplyScaleAbout(factors, point);
-    ApplyToPoints(pts, m);
+    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyMirror(plane); });
 }
 
-void ScaleAbout(CVertexMatrix& rows, const CVektor& factors, const CVertex& point)
-{
-    ForEachRow(rows, [&](CVertexArray& row) { ScaleAbout(row, factors, point); });
-}
-
-void Mirror(CVertexArray& pts, const CPlane& plane)
-{
-    CTransMatrix m;
-    m.ApplyMirror(plane);
-    ApplyToPoints(pts, m);
-}
-
-void AlignToZ(CVertexArray& pts, const CVektor& dir)
+void CVertexArray::AlignToZ(const CVektor& dir)
 {
     if (IsAlignedToZ(dir))
         return;
-    CTransMatrix m;
-    m.ApplyAlignToZ(dir);
-    ApplyToPoints(pts, m);
+    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyAlignToZ(dir); });
 }
 
-void ChangeBasis(CVertexArray& pts, const CVektor& a, const CVektor& b, const CVektor& c)
+void CVertexArray::ChangeBasis(const CVektor& a, const CVektor& b, const CVektor& c)
+{
+    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyRows(a, b, c); });
+}
+
+void CVertexArray::Transform(const CTransMatrix& m)
+{
+    ApplyToPoints(*this, m);
+}
+
+void CVertexMatrix::Translate(const CVektor& v)
+{
+    ForEachRow(*this, [&](CVertexArray& row) { row.Translate(v); });
+}
+
+void CVertexMatrix::ScaleAbout(const CVektor& factors, const CVertex& point)
+{
+    ForEachRow(*this, [&](CVertexArray& row) { row.ScaleAbout(factors, point); });
+}
+
+void CVertexMatrix::ChangeBasis(const CVektor& a, const CVektor& b, const CVektor& c)
+{
+    ForEachRow(*this, [&](CVertexArray& row) { row.ChangeBasis(a, b, c); });
+}
+
+void CVertexMatrix::Transform(const CTransMatrix& m)
+{
+    ForEachRow(*this, [&](CVertexArray& row) { row.Transform(m); });
+}
+
+void CVektorArray::Rotate(const CVektor& axis, double angle)
+{
+    if (IsNoOpAngle(angle))
+        return;
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        ElementAt(i) = GetAt(i).Rotate(axis, angle);
+}
+
+void CVektorArray::ChangeBasis(const CVektor& a, const CVektor& b, const CVektor& c)
 {
     CTransMatrix m;
     m.ApplyRows(a, b, c);
-    ApplyToPoints(pts, m);
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        ElementAt(i) = m.TransformVector(GetAt(i));
 }
 
-void ChangeBasis(CVertexMatrix& rows, const CVektor& a, const CVektor& b, const CVektor& c)
+void CPoint2DArray::SwapXY()
 {
-    ForEachRow(rows, [&](CVertexArray& row) { ChangeBasis(row, a, b, c); });
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        std::swap(ElementAt(i).x, ElementAt(i).y);
 }
 
-void ChangeBasis(CVektorArray& vecs, const CVektor& a, const CVektor& b, const CVektor& c)
+void CPoint2DArray::Offset(double dx, double dy)
 {
-    CTransMatrix m;
-    m.ApplyRows(a, b, c);
-    for (INT_PTR i = 0; i < vecs.GetSize(); ++i)
-        vecs[i] = m.TransformVector(vecs[i]);
-}
-
-void Transform(CVertexArray& pts, const CTransMatrix& m)
-{
-    ApplyToPoints(pts, m);
-}
-
-void Transform(CVertexMatrix& rows, const CTransMatrix& m)
-{
-    ForEachRow(rows, [&](CVertexArray& row) { ApplyToPoints(row, m); });
-}
-
-void SwapXY(CPoint2DArray& pts)
-{
-    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
-        std::swap(pts[i].x, pts[i].y);
-}
-
-void Offset(CPoint2DArray& pts, double dx, double dy)
-{
-    for (INT_PTR i = 0; i < pts.GetSize(); ++i) {
-        pts[i].x += dx;
-        pts[i].y += dy;
+    for (INT_PTR i = 0; i < GetSize(); ++i) {
+        ElementAt(i).x += dx;
+        ElementAt(i).y += dy;
     }
 }
 
-void MapU(CPoint2DArray& pts, const CKnotenvektor& from, const CKnotenvektor& to)
+void CPoint2DArray::MapU(const CKnotenvektor& from, const CKnotenvektor& to)
 {
-    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
-        pts[i].x = from.MapParamTo(pts[i].x, to);
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        ElementAt(i).x = from.MapParamTo(GetAt(i).x, to);
 }
 
-void MapV(CPoint2DArray& pts, const CKnotenvektor& from, const CKnotenvektor& to)
+void CPoint2DArray::MapV(const CKnotenvektor& from, const CKnotenvektor& to)
 {
-    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
-        pts[i].y = from.MapParamTo(pts[i].y, to);
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        ElementAt(i).y = from.MapParamTo(GetAt(i).y, to);
 }
 
-void MapU(CPoint2DMatrix& rows, const CKnotenvektor& from, const CKnotenvektor& to)
+void CPoint2DMatrix::MapU(const CKnotenvektor& from, const CKnotenvektor& to)
 {
-    for (INT_PTR r = 0; r < rows.GetSize(); ++r)
-        if (CPoint2DArray* row = rows.GetAt(r))
-            MapU(*row, from, to);
+    ForEachRow(*this, [&](CPoint2DArray& row) { row.MapU(from, to); });
 }
 
-void MapV(CPoint2DMatrix& rows, const CKnotenvektor& from, const CKnotenvektor& to)
+void CPoint2DMatrix::MapV(const CKnotenvektor& from, const CKnotenvektor& to)
 {
-    for (INT_PTR r = 0; r < rows.GetSize(); ++r)
-        if (CPoint2DArray* row = rows.GetAt(r))
-            MapV(*row, from, to);
+    ForEachRow(*this, [&](CPoint2DArray& row) { row.MapV(from, to); });
 }
 
-void WrapAroundCircle(CLine& line, double r)
+void CLine::WrapAroundCircle(double r)
 {
-    CPointDirection pd{line.m_Point, line.m_Direction};
+    CPointDirection pd{m_Point, m_Direction};
     WrapPointAndDirection(pd, r);
-    line.m_Point = pd.point;
-    line.m_Direction = Normalize(pd.dir);
-    line.FreeDisplayCache();
+    m_Point = pd.point;
+    m_Direction = Normalize(pd.dir);
+    FreeDisplayCache();
 }
 
-void SnapDirection(CLine& line)
+void CLine::SnapDirection()
 {
-    line.m_Direction.SnapToIntegers();
+    m_Direction.SnapToIntegers();
 }
 
-void SnapDirection(CPlane& plane)
+void CPlane::SnapDirection()
 {
-    plane.m_Normal.SnapToIntegers();
+    m_Normal.SnapToIntegers();
 }
 
 // ---------------------------------------------------------------------------

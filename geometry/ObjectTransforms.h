@@ -5,9 +5,9 @@
 // to the object's Transform; the object applies it to its defining points
 // and directions and drops its display cache.
 //
-// The member functions of the point, vector, box, line and array classes
-// that belong to this family are declared with their classes and defined in
-// ObjectTransforms.cpp. Angles are in radians throughout.
+// The member functions of the point, vector, box, line, list and point-array
+// classes that belong to this family are declared with their classes and
+// defined in ObjectTransforms.cpp. Angles are in radians throughout.
 //
 // An operation returns without building a matrix when it would change
 // nothing: a translation shorter than 1e-12, a rotation by less than 1e-12,
@@ -21,16 +21,8 @@ class CBox2D;
 class CGeo;
 class CGeoList;
 class CGroupArray;
-class CKnotenvektor;
-class CLine;
 class CObArray;
 class CPlane;
-class CPoint2DArray;
-class CPoint2DMatrix;
-class CTransMatrix;
-class CVektorArray;
-class CVertexArray;
-class CVertexMatrix;
 
 // Threshold below which a translation, rotation or scale counts as none.
 inline constexpr double TRANSFORM_NOOP_TOL = 1e-12;
@@ -68,43 +60,6 @@ void ChangeBasisGeoList(CGeoList& list, const CVektor& a, const CVektor& b, cons
 void TranslateGeoArray(CGroupArray& group, const CVektor& v);
 void RotateGeoArray(CGroupArray& group, const CVertex& point, const CVektor& axis, double angle);
 void ScaleGeoArrayAbout(CGroupArray& group, const CVektor& factors, const CVertex& point);
-
-// ---- point, vector and 2D arrays (in place) ----
-void Translate(CVertexArray& pts, const CVektor& v);
-void Translate(CVertexMatrix& rows, const CVektor& v);
-// About the axis through the given point; nothing below 1e-12 radians.
-void RotateAbout(CVertexArray& pts, const CVertex& point, const CVektor& axis, double angle);
-// About the axis through the origin; nothing below 1e-12 radians.
-void Rotate(CVektorArray& vecs, const CVektor& axis, double angle);
-void Scale(CVertexArray& pts, const CVektor& factors);
-void ScaleAbout(CVertexArray& pts, const CVektor& factors, const CVertex& point);
-void ScaleAbout(CVertexMatrix& rows, const CVektor& factors, const CVertex& point);
-void Mirror(CVertexArray& pts, const CPlane& plane);
-// With the align threshold of AlignGeoToZ.
-void AlignToZ(CVertexArray& pts, const CVektor& dir);
-void ChangeBasis(CVertexArray& pts, const CVektor& a, const CVektor& b, const CVektor& c);
-void ChangeBasis(CVertexMatrix& rows, const CVektor& a, const CVektor& b, const CVektor& c);
-void ChangeBasis(CVektorArray& vecs, const CVektor& a, const CVektor& b, const CVektor& c);
-void Transform(CVertexArray& pts, const CTransMatrix& m);
-void Transform(CVertexMatrix& rows, const CTransMatrix& m);
-void SwapXY(CPoint2DArray& pts);
-void Offset(CPoint2DArray& pts, double dx, double dy);
-// Every x (MapU) or y (MapV) carried from the first knot vector's
-// parameters to the second's (CKnotenvektor::MapParamTo).
-void MapU(CPoint2DArray& pts, const CKnotenvektor& from, const CKnotenvektor& to);
-void MapV(CPoint2DArray& pts, const CKnotenvektor& from, const CKnotenvektor& to);
-void MapU(CPoint2DMatrix& rows, const CKnotenvektor& from, const CKnotenvektor& to);
-void MapV(CPoint2DMatrix& rows, const CKnotenvektor& from, const CKnotenvektor& to);
-// A line's point and direction wrapped round the circle; the direction is
-// normalised afterwards.
-void WrapAroundCircle(CLine& line, double r);
-// Snaps a line's direction (or a plane's normal) to integers within 1e-12.
-void SnapDirection(CLine& line);
-void SnapDirection(CPlane& plane);
-// Attribute forwarders over the members of a list.
-void SetTypeCode(CGeoList& list, int code);
-// Members with type code 4 get 20, those with 8 get 24.
-void PromoteTypeCodes(CGeoList& list);
 
 // ---- points and loose values ----
 // centre + f (p - centre).

@@ -1,3 +1,6 @@
+// Point matching, chaining, scan lines and hatching: the free functions of
+// PointMatching.h and the members of the point containers declared in
+// CVertexArray.h under "point matching".
 #include "geometry/PointMatching.h"
 
 #include "geometry/CBox3D.h"
@@ -5,7 +8,6 @@
 #include "geometry/CKantenNode.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
-#include "geometry/ObjectTransforms.h"
 #include "platform/CArray.h"
 #include "platform/Exceptions.h"
 
@@ -59,10 +61,10 @@ CVektor BoxSizeUnit(const CVertexArray& pts)
 CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
 {
     const int n = Count(pts);
-    auto* out = new CUIntArray;
+    auto out = std::make_unique<CUIntArray>();
     out->SetSize(n);
     if (n == 0)
-        return out;
+        return out.release();
     std::unique_ptr<SortKey[]> keys(BuildKeys(pts, 5, VEC_ZERO));
     std::vector<double> dist(size_t(n), DBL_MAX);
     std::vector<int> state(size_t(n), 0);
@@ -130,7 +132,7 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
             r = links[size_t(r)];
         (*out)[i] = UINT(r);
     }
-    return out;
+    return out.release();
 }
 
 // The gap of the four end pairings in the order end-start, end-end,
@@ -210,17 +212,17 @@ SortKey* MakeSortKeys(const CVertexArray& pts, int kind)
     return BuildKeys(pts, kind, kind == 4 ? BoxSizeUnit(pts) : VEC_ZERO);
 }
 
-SortKey* MakeMemberSortKeys(const CVertexArray& pts, int kind)
+SortKey* CVertexArray::MakeSortKeys(int kind) const
 {
-    return BuildKeys(pts, kind, VEC_XYZ);
+    return BuildKeys(*this, kind, VEC_XYZ);
 }
 
-int FindNearest(const CVertexArray& pts, const CVertex& p)
+int CVertexArray::FindNearest(const CVertex& p) const
 {
     int best = -1;
     double bestD = DBL_MAX;
-    for (INT_PTR i = 0; i < pts.GetSize(); ++i) {
-        const double d = SquaredDistance(pts[i], p);
+    for (INT_PTR i = 0; i < GetSize(); ++i) {
+        const double d = SquaredDistance(GetAt(i), p);
         if (best < 0 || d < bestD) {
             best = int(i);
             bestD = d;
@@ -229,42 +231,42 @@ int FindNearest(const CVertexArray& pts, const CVertex& p)
     return best;
 }
 
-int FindWithin(const CVertexArray& pts, const CVertex& p, double tol)
+int CVertexArray::FindWithin(const CVertex& p, double tol) const
 {
-    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
-        if (SquaredDistance(pts[i], p) < tol * tol)
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        if (SquaredDistance(GetAt(i), p) < tol * tol)
             return int(i);
     return -1;
 }
 
-int AddUnique(CVertexArray& pts, const CVertex& p, double tol)
+int CVertexArray::AddUnique(const CVertex& p, double tol)
 {
-    const int i = FindNearest(pts, p);
-    if (i >= 0 && SquaredDistance(pts[i], p) <= tol * tol)
+    const int i = FindNearest(p);
+    if (i >= 0 && SquaredDistance(GetAt(i), p) <= tol * tol)
         return i;
-    return int(pts.Add(p));
+    return int(Add(p));
 }
 
-CVertexArray* PointsInBox(const CVertexArray& pts, const CBox3D& box)
+CVertexArray* CVertexArray::PointsInBox(const CBox3D& box) const
 {
-    auto* out = new CVertexArray;
-    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
-        if (box.Contains(pts[i]))
-            out->Add(pts[i]);
+    auto out = std::make_unique<CVertexArray>();
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        if (box.Contains(GetAt(i)))
+            out->Add(GetAt(i));
     out->FreeExtra();
-    return out;
+    return out.release();
 }
 
-CUIntArray* FindNearestIn(const CVertexArray& pts, const CVertexArray& other)
+CUIntArray* CVertexArray::FindNearestIn(const CVertexArray& other) const
 {
-    auto* out = new CUIntArray;
+    auto out = std::make_unique<CUIntArray>();
     const int m = Count(other);
     if (m == 0)
-        return out;
+        return out.release();
     const CVektor u = BoxSizeUnit(other);
     std::unique_ptr<SortKey[]> keys(BuildKeys(other, 4, u));
-    for (INT_PTR s = 0; s < pts.GetSize(); ++s) {
-        const CVertex& q = pts[s];
+    for (INT_PTR s = 0; s < GetSize(); ++s) {
+        const CVertex& q = GetAt(s);
         const double b = DotProduct(q, u);
         const int i = FindNearestKey(keys.get(), m, b);
         double best = DBL_MAX;
@@ -283,17 +285,17 @@ CUIntArray* FindNearestIn(const CVertexArray& pts, const CVertexArray& other)
             test(k);
         out->Add(UINT(result));
     }
-    return out;
+    return out.release();
 }
 
-CUIntArray* MatchNearestPairs(const CVertexArray& pts, double tol)
+CUIntArray* CVertexArray::MatchNearestPairs(double tol) const
 {
-    return MergeNearPoints(pts, tol);
+    return MergeNearPoints(*this, tol);
 }
 
-CUIntArray* MatchNearestPoints(const CVertexArray& pts, double tol)
+CUIntArray* CVertexArray::MatchNearestPoints(double tol) const
 {
-    return MergeNearPoints(pts, tol);
+    return MergeNearPoints(*this, tol);
 }
 
 // ---------------------------------------------------------------------------
@@ -301,8 +303,8 @@ CUIntArray* MatchNearestPoints(const CVertexArray& pts, double tol)
 
 CVertexMatrix* ChainSegments(const CVertexArray& pts, double tol)
 {
-    auto* rows = new CVertexMatrix;
-    std::unique_ptr<CUIntArray> rep(MatchNearestPairs(pts, tol));
+    auto rows = std::make_unique<CVertexMatrix>();
+    std::unique_ptr<CUIntArray> rep(pts.MatchNearestPairs(tol));
     struct Chain {
         CVertexArray* row;
         int first;
@@ -336,25 +338,27 @@ CVertexMatrix* ChainSegments(const CVertexArray& pts, double tol)
             }
         }
         if (!done) {
-            auto* row = new CVertexArray;
+            auto row = std::make_unique<CVertexArray>();
             row->Add(pts[a]);
             row->Add(pts[b]);
-            rows->Add(row);
-            chains.push_back({row, a, b});
+            rows->Add(row.get());
+            chains.push_back({row.release(), a, b});
         }
     }
-    return rows;
+    return rows.release();
 }
 
-CVertexArray* Join(const CVertexArray& a, const CVertexArray& b, double tol)
+CVertexArray* CVertexArray::Join(const CVertexArray& other, double tol) const
 {
+    const CVertexArray& a = *this;
+    const CVertexArray& b = other;
     double gap2 = 0.0;
     const int c = NearestEnds(a, b, gap2);
     if (tol < std::sqrt(gap2))
         return nullptr;
     const INT_PTR n = a.GetSize();
     const INT_PTR m = b.GetSize();
-    auto* out = new CVertexArray;
+    auto out = std::make_unique<CVertexArray>();
     out->SetSize(0, n + m);
     switch (c) {
     case 1: // end(a)-start(b)
@@ -382,7 +386,7 @@ CVertexArray* Join(const CVertexArray& a, const CVertexArray& b, double tol)
             out->Add(b[i]);
         break;
     }
-    return out;
+    return out.release();
 }
 
 void JoinPolylines(CObArray& polylines, double tol)
@@ -410,14 +414,17 @@ void JoinPolylines(CObArray& polylines, double tol)
         }
         if (bk < 0 || best > tol * tol)
             break;
-        CVertexArray* joined = Join(row(bk), row(bl), tol);
+        std::unique_ptr<CVertexArray> joined(row(bk).Join(row(bl), tol));
         if (joined == nullptr)
             break;
-        delete &row(bl);
-        delete &row(bk);
+        CVertexArray* first = &row(bk);
+        CVertexArray* second = &row(bl);
         polylines.RemoveAt(bl);
         polylines.RemoveAt(bk);
-        polylines.Add(joined);
+        delete second;
+        delete first;
+        polylines.Add(joined.get());
+        joined.release();
     }
     polylines.FreeExtra();
 }
@@ -435,8 +442,9 @@ void ReverseArrayOrder(CObArray& array)
 // ---------------------------------------------------------------------------
 // Scan lines
 
-int ScanLineCrossings(const CVertexArray& polygon, double value, int axis, std::vector<double>& out)
+int CVertexArray::ScanLineCrossings(double value, int axis, std::vector<double>& out) const
 {
+    const CVertexArray& polygon = *this;
     out.clear();
     const int n = Count(polygon);
     double s = value;
@@ -462,17 +470,18 @@ int ScanLineCrossings(const CVertexArray& polygon, double value, int axis, std::
     return int(out.size());
 }
 
-int ScanLineCrossings(const CVertexMatrix& polygon, double value, int axis, std::vector<double>& out)
+int CVertexMatrix::ScanLineCrossings(double value, int axis, std::vector<double>& out) const
 {
+    const CVertexMatrix& polygon = *this;
     const CVertexArray* outer = polygon.GetAt(0);
     out.clear();
     if (outer == nullptr)
         return 0;
-    ScanLineCrossings(*outer, value, axis, out);
+    outer->ScanLineCrossings(value, axis, out);
     std::vector<double> hole;
     for (INT_PTR r = 1; r < polygon.GetSize() && !out.empty(); ++r) {
         const CVertexArray* row = polygon.GetAt(r);
-        if (row == nullptr || ScanLineCrossings(*row, value, axis, hole) == 0)
+        if (row == nullptr || row->ScanLineCrossings(value, axis, hole) == 0)
             continue;
         // The complement of the hole within the present range.
         std::vector<double> outside;
@@ -488,9 +497,9 @@ int ScanLineCrossings(const CVertexMatrix& polygon, double value, int axis, std:
 // ---------------------------------------------------------------------------
 // Hatching
 
-CKantenNode* BuildEdgeTree(const CVertexArray& pts)
+CKantenNode* CVertexArray::BuildEdgeTree() const
 {
-    return new CKantenNode(pts.GetData(), Count(pts));
+    return new CKantenNode(GetData(), Count(*this));
 }
 
 CKantenNode* CGeo::BuildEdgeTree() const
@@ -498,14 +507,15 @@ CKantenNode* CGeo::BuildEdgeTree() const
     std::unique_ptr<CVertexArray> polyline(ToPolyline(2, 0.1, 1000.0));
     if (!polyline)
         return new CKantenNode(nullptr, 0);
-    return ::BuildEdgeTree(*polyline);
+    return polyline->BuildEdgeTree();
 }
 
-CVertexArray* Hatch(const CVertexArray& polygon, const CVertex& ref, double angle, double spacing)
+CVertexArray* CVertexArray::Hatch(const CVertex& ref, double angle, double spacing) const
 {
-    auto* out = new CVertexArray;
+    const CVertexArray& polygon = *this;
+    auto out = std::make_unique<CVertexArray>();
     if (!(spacing > 0.0) || !std::isfinite(spacing) || polygon.GetSize() < 2)
-        return out;
+        return out.release();
     const CVektor d = VEC_X.Rotate(VEC_Z, angle);
     const CVektor nrm(-d.y, d.x, 0.0);
     CBox3D box;
@@ -526,8 +536,8 @@ CVertexArray* Hatch(const CVertexArray& polygon, const CVertex& ref, double angl
     const double k1 = std::ceil(hmax / spacing) - 1.0;
     // A spacing so small that the lines could not be stored is refused.
     if (!(k1 - k0 < 1e7))
-        return out;
-    const std::unique_ptr<CKantenNode> tree(BuildEdgeTree(polygon));
+        return out.release();
+    const std::unique_ptr<CKantenNode> tree(polygon.BuildEdgeTree());
     std::vector<double> ts;
     for (double k = k0; k <= k1; k += 1.0) {
         const CVektor offset = nrm * (k * spacing);
@@ -544,7 +554,7 @@ CVertexArray* Hatch(const CVertexArray& polygon, const CVertex& ref, double angl
         }
     }
     out->FreeExtra();
-    return out;
+    return out.release();
 }
 
 // ---------------------------------------------------------------------------

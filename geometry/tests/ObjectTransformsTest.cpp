@@ -257,11 +257,11 @@ TEST(ObjectTransformsTest, ListsAndPointArrays)
     CVertexArray pts;
     pts.Add(CVertex(1, 0, 0));
     pts.Add(CVertex(0, 2, 0));
-    Translate(pts, CVektor(0, 0, 1));
-    RotateAbout(pts, CVertex(0, 0, 0), VEC_Z, PI / 2);
+    pts.Translate(CVektor(0, 0, 1));
+    pts.RotateAbout(CVertex(0, 0, 0), VEC_Z, PI / 2);
     ExpectPoint(pts[0], 0, 1, 1);
     ExpectPoint(pts[1], -2, 0, 1);
-    ScaleAbout(pts, CVektor(2, 3, 1), CVertex(0, 1, 0));
+    pts.ScaleAbout(CVektor(2, 3, 1), CVertex(0, 1, 0));
     ExpectPoint(pts[0], 0, 1, 1);
     ExpectPoint(pts[1], -4, -2, 1);
 
@@ -271,10 +271,10 @@ TEST(ObjectTransformsTest, ListsAndPointArrays)
     const CKnotenvektor to(nullptr, 5, 2); // uniform 0 0 1 2 2
     CPoint2DArray uv;
     uv.Add(CPoint2D(2.0, 7.0));
-    MapU(uv, from, to);
+    uv.MapU(from, to);
     EXPECT_DOUBLE_EQ(uv[0].x, 1.5);
     EXPECT_EQ(uv[0].y, 7.0);
-    SwapXY(uv);
-    Offset(uv, 1, 1);
+    uv.SwapXY();
+    uv.Offset(1, 1);
     EXPECT_EQ(uv[0], CPoint2D(8.0, 2.5));
 }

@@ -111,13 +111,13 @@ TEST(EdgeTreeTest, CrossingsAtVerticesAndAlongEdges)
 TEST(PointMatchingTest, NearestPoints)
 {
     CVertexArray pts = Points({{1, 0, 0}, {-1, 0, 0}, {0, 5, 0}});
-    EXPECT_EQ(FindNearest(pts, CVertex(0, 0, 0)), 0); // tie: the lower index
-    EXPECT_EQ(FindNearest(CVertexArray(), CVertex(0, 0, 0)), -1);
-    EXPECT_EQ(FindWithin(pts, CVertex(0, 4.5, 0), 0.5), -1);
-    EXPECT_EQ(FindWithin(pts, CVertex(0, 4.6, 0), 0.5), 2);
-    EXPECT_EQ(AddUnique(pts, CVertex(0, 5.25, 0), 0.25), 2); // exactly tol away
-    EXPECT_EQ(AddUnique(pts, CVertex(0, 5.3, 0), 0.25), 3);
-    std::unique_ptr<CVertexArray> inside(PointsInBox(pts, CBox3D(-0.5, 1.5, -1, 1, -1, 1)));
+    EXPECT_EQ(pts.FindNearest(CVertex(0, 0, 0)), 0); // tie: the lower index
+    EXPECT_EQ(CVertexArray().FindNearest(CVertex(0, 0, 0)), -1);
+    EXPECT_EQ(pts.FindWithin(CVertex(0, 4.5, 0), 0.5), -1);
+    EXPECT_EQ(pts.FindWithin(CVertex(0, 4.6, 0), 0.5), 2);
+    EXPECT_EQ(pts.AddUnique(CVertex(0, 5.25, 0), 0.25), 2); // exactly tol away
+    EXPECT_EQ(pts.AddUnique(CVertex(0, 5.3, 0), 0.25), 3);
+    std::unique_ptr<CVertexArray> inside(pts.PointsInBox(CBox3D(-0.5, 1.5, -1, 1, -1, 1)));
     EXPECT_EQ(ToVector(*inside), (std::vector<CVertex>{{1, 0, 0}}));
 
     // The key walk finds what a full scan finds.
@@ -127,10 +127,10 @@ TEST(PointMatchingTest, NearestPoints)
         cloud.Add(CVertex(std::fmod(i * 7.31, 10.0), std::fmod(i * 3.17, 5.0), std::fmod(i * 1.93, 3.0)));
         probes.Add(CVertex(std::fmod(i * 2.71, 10.0), std::fmod(i * 5.53, 5.0), std::fmod(i * 0.77, 3.0)));
     }
-    std::unique_ptr<CUIntArray> nearest(FindNearestIn(probes, cloud));
+    std::unique_ptr<CUIntArray> nearest(probes.FindNearestIn(cloud));
     ASSERT_EQ(nearest->GetSize(), probes.GetSize());
     for (INT_PTR i = 0; i < probes.GetSize(); ++i)
-        EXPECT_EQ(int((*nearest)[i]), FindNearest(cloud, probes[i])) << i;
+        EXPECT_EQ(int((*nearest)[i]), cloud.FindNearest(probes[i])) << i;
 }
 
 TEST(PointMatchingTest, MergeNearPoints)
@@ -146,9 +146,9 @@ TEST(PointMatchingTest, MergeNearPoints)
     };
     for (const auto& c : cases) {
         const CVertexArray pts = Points(c.pts);
-        std::unique_ptr<CUIntArray> reps(MatchNearestPairs(pts, 0.1));
+        std::unique_ptr<CUIntArray> reps(pts.MatchNearestPairs(0.1));
         EXPECT_EQ(ToVector(*reps), c.reps) << c.what;
-        std::unique_ptr<CUIntArray> same(MatchNearestPoints(pts, 0.1));
+        std::unique_ptr<CUIntArray> same(pts.MatchNearestPoints(0.1));
         EXPECT_EQ(ToVector(*same), c.reps) << c.what;
     }
 }
@@ -173,19 +173,19 @@ TEST(PointMatchingTest, JoinPolylines)
 {
     const CVertexArray a = Points({{0, 0, 0}, {1, 0, 0}});
     const CVertexArray b = Points({{1.5, 0, 0}, {3, 0, 0}});
-    std::unique_ptr<CVertexArray> joined(Join(a, b, 0.5)); // gap equals tol
+    std::unique_ptr<CVertexArray> joined(a.Join(b, 0.5)); // gap equals tol
     ASSERT_NE(joined, nullptr);
     EXPECT_EQ(ToVector(*joined), (std::vector<CVertex>{{0, 0, 0}, {1.5, 0, 0}, {3, 0, 0}}));
-    EXPECT_EQ(Join(a, b, 0.4999), nullptr);
+    EXPECT_EQ(a.Join(b, 0.4999), nullptr);
     // End to end: b is appended reversed.
     const CVertexArray r = Points({{3, 0, 0}, {1, 0, 0}});
-    joined.reset(Join(a, r, 0.1));
+    joined.reset(a.Join(r, 0.1));
     EXPECT_EQ(ToVector(*joined), (std::vector<CVertex>{{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}));
     // Start to start: a reversed, then b.
     const CVertexArray s = Points({{0, 0, 0}, {0, 2, 0}});
-    joined.reset(Join(a, s, 0.1));
+    joined.reset(a.Join(s, 0.1));
     EXPECT_EQ(ToVector(*joined), (std::vector<CVertex>{{1, 0, 0}, {0, 0, 0}, {0, 2, 0}}));
-    EXPECT_THROW(Join(CVertexArray(), a, 1.0), CInvalidArgException);
+    EXPECT_THROW(CVertexArray().Join(a, 1.0), CInvalidArgException);
 
     CObArray lines;
     lines.Add(new CVertexArray(Points({{5, 0, 0}, {6, 0, 0}})));
@@ -203,19 +203,19 @@ TEST(PointMatchingTest, ScanLines)
 {
     const CVertexArray unit = Square(0, 0, 1, false);
     std::vector<double> out;
-    EXPECT_EQ(ScanLineCrossings(unit, 0.5, 1, out), 2);
+    EXPECT_EQ(unit.ScanLineCrossings(0.5, 1, out), 2);
     EXPECT_EQ(out, (std::vector<double>{0, 1}));
-    EXPECT_EQ(ScanLineCrossings(unit, 0.0, 1, out), 0); // along the bottom edge
-    EXPECT_EQ(ScanLineCrossings(unit, 0.25, 0, out), 2);
+    EXPECT_EQ(unit.ScanLineCrossings(0.0, 1, out), 0); // along the bottom edge
+    EXPECT_EQ(unit.ScanLineCrossings(0.25, 0, out), 2);
     EXPECT_EQ(out, (std::vector<double>{0, 1}));
 
     CVertexMatrix holed;
     holed.Add(new CVertexArray(Square(0, 0, 10, false)));
     holed.Add(new CVertexArray(Square(4, 4, 2, true)));
-    EXPECT_EQ(ScanLineCrossings(holed, 5.0, 1, out), 4);
+    EXPECT_EQ(holed.ScanLineCrossings(5.0, 1, out), 4);
     EXPECT_EQ(out, (std::vector<double>{0, 4, 6, 10}));
-    EXPECT_EQ(ScanLineCrossings(holed, 1.0, 1, out), 2);
-    EXPECT_THROW(ScanLineCrossings(CVertexMatrix(), 1.0, 1, out), CInvalidArgException);
+    EXPECT_EQ(holed.ScanLineCrossings(1.0, 1, out), 2);
+    EXPECT_THROW(CVertexMatrix().ScanLineCrossings(1.0, 1, out), CInvalidArgException);
 
     // A comb of 150 teeth: all 300 crossings are kept.
     CVertexArray comb;
@@ -229,14 +229,14 @@ TEST(PointMatchingTest, ScanLines)
     comb.Add(CVertex(300, 0, 0));
     comb.Add(CVertex(0, 0, 0));
     // The comb is the strip y in [0, 0.5] with teeth up to y = 2.
-    EXPECT_EQ(ScanLineCrossings(comb, 1.0, 1, out), 300);
+    EXPECT_EQ(comb.ScanLineCrossings(1.0, 1, out), 300);
     EXPECT_EQ(out[298], 298.5);
 }
 
 TEST(PointMatchingTest, Hatch)
 {
     const CVertexArray square = Square(0, 0, 10, false);
-    std::unique_ptr<CVertexArray> lines(Hatch(square, CVertex(0, 0, 0), 0.0, 1.0));
+    std::unique_ptr<CVertexArray> lines(square.Hatch(CVertex(0, 0, 0), 0.0, 1.0));
     ASSERT_EQ(lines->GetSize(), 18); // y = 1 .. 9, one segment each
     for (int k = 0; k < 9; ++k) {
         EXPECT_NEAR((*lines)[2 * k].x, 0.0, 1e-12);
@@ -244,7 +244,7 @@ TEST(PointMatchingTest, Hatch)
         EXPECT_NEAR((*lines)[2 * k].y, k + 1.0, 1e-12);
     }
     // Turned by 90 degrees the lines run along y.
-    lines.reset(Hatch(square, CVertex(1.25, 0, 0), PI / 2, 2.5));
+    lines.reset(square.Hatch(CVertex(1.25, 0, 0), PI / 2, 2.5));
     ASSERT_EQ(lines->GetSize(), 8); // x = 8.75, 6.25, 3.75, 1.25
     for (int k = 0; k < 4; ++k) {
         EXPECT_NEAR((*lines)[2 * k].x, 8.75 - 2.5 * k, 1e-12);
@@ -254,8 +254,8 @@ TEST(PointMatchingTest, Hatch)
 
     // A square with a notch: two pieces on the lines through the notch.
     const CVertexArray notched = Points({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {6, 10, 0}, {6, 4, 0}, {4, 4, 0}, {4, 10, 0}, {0, 10, 0}, {0, 0, 0}});
-    lines.reset(Hatch(notched, CVertex(0, 0.5, 0), 0.0, 2.0)); // y = 0.5, 2.5, 4.5, 6.5, 8.5
+    lines.reset(notched.Hatch(CVertex(0, 0.5, 0), 0.0, 2.0)); // y = 0.5, 2.5, 4.5, 6.5, 8.5
     EXPECT_EQ(lines->GetSize(), 2 * (2 + 3 * 2));
-    lines.reset(Hatch(square, CVertex(0, 0, 0), 0.0, 0.0));
+    lines.reset(square.Hatch(CVertex(0, 0, 0), 0.0, 0.0));
     EXPECT_EQ(lines->GetSize(), 0);
 }

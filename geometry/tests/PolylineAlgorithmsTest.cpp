@@ -3,6 +3,7 @@
 #include "geometry/CDoubleArray.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
+#include "geometry/CPlane.h"
 #include "geometry/LinearAlgebra.h"
 #include "platform/Exceptions.h"
 
@@ -48,7 +49,7 @@ TEST(PolylineAlgorithmsTest, RemoveDuplicates)
     };
     for (const auto& c : cases) {
         CVertexArray a = Points(c.in);
-        EXPECT_EQ(RemoveDuplicates(a, 0.1), int(c.out.size()));
+        EXPECT_EQ(a.RemoveDuplicates(0.1), int(c.out.size()));
         EXPECT_EQ(ToVector(a), c.out);
     }
 }
@@ -58,14 +59,14 @@ TEST(PolylineAlgorithmsTest, Thin)
     CVertexArray line;
     for (int i = 0; i < 100; ++i)
         line.Add(CVertex(i, 0.5 * i, 0));
-    EXPECT_EQ(Thin(line, 1e-6), 2);
+    EXPECT_EQ(line.Thin(1e-6), 2);
     EXPECT_EQ(line[1], CVertex(99, 49.5, 0));
 
     // Within tol of the chord but beyond its end, and a turn back: both kept.
     CVertexArray beyond = Points({{0, 0, 0}, {2, 0, 0}, {1, 0, 0}});
-    EXPECT_EQ(Thin(beyond, 0.1), 3);
+    EXPECT_EQ(beyond.Thin(0.1), 3);
     CVertexArray bend = Points({{0, 0, 0}, {1, 0.05, 0}, {2, 0, 0}, {2, 1, 0}});
-    EXPECT_EQ(Thin(bend, 0.1), 3);
+    EXPECT_EQ(bend.Thin(0.1), 3);
     EXPECT_EQ(bend[1], CVertex(2, 0, 0));
 }
 
@@ -87,11 +88,11 @@ TEST(PolylineAlgorithmsTest, NormalOfPointSets)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectVec(GetNormal(Points(c.pts)), c.normal);
+        ExpectVec(Points(c.pts).GetNormal(), c.normal);
     }
     // Collinear points off the origin: the normal of the plane through the
     // origin and the line.
-    EXPECT_NEAR(std::fabs(GetNormal(Points({{0, 1, 0}, {1, 1, 0}})).z), 1.0, 1e-12);
+    EXPECT_NEAR(std::fabs(Points({{0, 1, 0}, {1, 1, 0}}).GetNormal().z), 1.0, 1e-12);
 }
 
 TEST(PolylineAlgorithmsTest, BestFitPlane)
@@ -101,13 +102,13 @@ TEST(PolylineAlgorithmsTest, BestFitPlane)
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 4; ++j)
             pts.Add(CVertex(i, j, 0.5 * i + 2 + ((i + j) % 2 ? 0.01 : -0.01)));
-    const CPlane plane = FitPlane(pts);
+    const CPlane plane = pts.FitPlane();
     const CVektor expected = Normalize(CVektor(-0.5, 0, 1));
     EXPECT_NEAR(std::fabs(DotProduct(plane.m_Normal, expected)), 1.0, 1e-6);
     ExpectVec(CVektor(plane.m_Point), CVektor(2, 1.5, 3), 1e-12);
 
     // A flat square: the normal is +-Z.
-    const CPlane flat = FitPlane(Points({{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}}));
+    const CPlane flat = Points({{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}}).FitPlane();
     EXPECT_NEAR(std::fabs(flat.m_Normal.z), 1.0, 1e-12);
 }
 
@@ -144,40 +145,40 @@ TEST(PolylineAlgorithmsTest, MatrixLibraryWrapper)
 TEST(PolylineAlgorithmsTest, AreasAndTurning)
 {
     const CVertexArray square = Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
-    EXPECT_DOUBLE_EQ(AreaXY(square), 1.0);
-    EXPECT_NEAR(GetTotalTurning(square), 2 * PI, 1e-12);
+    EXPECT_DOUBLE_EQ(square.AreaXY(), 1.0);
+    EXPECT_NEAR(square.GetTotalTurning(), 2 * PI, 1e-12);
     CVertexArray cw = square;
-    Reverse(cw);
-    EXPECT_DOUBLE_EQ(AreaXY(cw), -1.0);
-    EXPECT_NEAR(GetTotalTurning(cw), -2 * PI, 1e-12);
+    cw.Reverse();
+    EXPECT_DOUBLE_EQ(cw.AreaXY(), -1.0);
+    EXPECT_NEAR(cw.GetTotalTurning(), -2 * PI, 1e-12);
     // A repeated point does not count as a segment.
-    EXPECT_NEAR(GetTotalTurning(Points({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}})), PI / 2, 1e-12);
-    EXPECT_NEAR(GetTotalTurning(Points({{0, 0, 0}, {1, 0, 0}, {1, -1, 0}})), -PI / 2, 1e-12);
+    EXPECT_NEAR(Points({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}}).GetTotalTurning(), PI / 2, 1e-12);
+    EXPECT_NEAR(Points({{0, 0, 0}, {1, 0, 0}, {1, -1, 0}}).GetTotalTurning(), -PI / 2, 1e-12);
 
     CPoint2DArray profile;
     profile.Add(CPoint2D(0, 0));
     profile.Add(CPoint2D(2, 2));
     profile.Add(CPoint2D(4, 2));
-    EXPECT_DOUBLE_EQ(AreaUnder(profile), 6.0);
-    EXPECT_DOUBLE_EQ(AreaBetween(profile, 1, 3), 1.5 + 2.0);
-    EXPECT_EQ(AreaBetween(profile, 1, 1), 0.0);
+    EXPECT_DOUBLE_EQ(profile.AreaUnder(), 6.0);
+    EXPECT_DOUBLE_EQ(profile.AreaBetween(1, 3), 1.5 + 2.0);
+    EXPECT_EQ(profile.AreaBetween(1, 1), 0.0);
 }
 
 TEST(PolylineAlgorithmsTest, CloseWithCorner)
 {
     // End edges meet near the ends: both ends become the corner.
     CVertexArray l = Points({{0.2, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0.3, 0}});
-    CloseWithCorner(l);
+    l.CloseWithCorner();
     EXPECT_EQ(l.GetSize(), 5);
     ExpectVec(CVektor(l[0]), CVektor(0, 0, 0));
     ExpectVec(CVektor(l[4]), CVektor(0, 0, 0));
     // Nearly parallel end edges: closed with a straight segment.
     CVertexArray u = Points({{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {0, 1.001, 0}});
-    CloseWithCorner(u);
+    u.CloseWithCorner();
     ASSERT_EQ(u.GetSize(), 5);
     EXPECT_EQ(u[4], CVertex(0, 0, 0));
     CVertexArray one = Points({{0, 0, 0}});
-    EXPECT_THROW(CloseWithCorner(one), CInvalidArgException);
+    EXPECT_THROW(one.CloseWithCorner(), CInvalidArgException);
 }
 
 TEST(PolylineAlgorithmsTest, FilletRadiiShareSegments)
@@ -186,7 +187,7 @@ TEST(PolylineAlgorithmsTest, FilletRadiiShareSegments)
     CDoubleArray wanted;
     for (int i = 0; i < 4; ++i)
         wanted.Add(100.0);
-    std::unique_ptr<CDoubleArray> r(FitFilletRadii(open, wanted));
+    std::unique_ptr<CDoubleArray> r(open.FitFilletRadii(wanted));
     ASSERT_EQ(r->GetSize(), 4);
     EXPECT_EQ((*r)[0], 0.0);
     EXPECT_NEAR((*r)[1], 5.0, 1e-9);
@@ -196,7 +197,7 @@ TEST(PolylineAlgorithmsTest, FilletRadiiShareSegments)
     CDoubleArray small;
     for (int i = 0; i < 4; ++i)
         small.Add(1.0);
-    r.reset(FitFilletRadii(open, small));
+    r.reset(open.FitFilletRadii(small));
     EXPECT_NEAR((*r)[1], 1.0, 1e-12);
     EXPECT_NEAR((*r)[2], 1.0, 1e-12);
 }
@@ -208,25 +209,25 @@ TEST(PolylineAlgorithmsTest, ProfilesAndExtraction)
     p.Add(CPoint2D(2, 4));
     p.Add(CPoint2D(4, 0));
     for (double x : {0.0, 2.0, 4.0, -1.0, 9.0}) {
-        InsertInterpolated(p, x);
+        p.InsertInterpolated(x);
         EXPECT_EQ(p.GetSize(), 3) << x;
     }
-    InsertInterpolated(p, 3.0);
+    p.InsertInterpolated(3.0);
     ASSERT_EQ(p.GetSize(), 4);
     EXPECT_EQ(p[2], CPoint2D(3, 2));
 
     const CVertexArray pts = Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
-    std::unique_ptr<CVertexArray> wrap(ExtractRange(pts, 2, 0));
+    std::unique_ptr<CVertexArray> wrap(pts.ExtractRange(2, 0));
     EXPECT_EQ(ToVector(*wrap), (std::vector<CVertex>{{2, 0, 0}, {3, 0, 0}, {0, 0, 0}}));
-    EXPECT_EQ(ExtractRange(pts, 1, 1), nullptr);
+    EXPECT_EQ(pts.ExtractRange(1, 1), nullptr);
 
     const CVertexArray open = Points({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}});
-    EXPECT_EQ(NextDistinctIndex(open, 0), 1);
-    EXPECT_EQ(NextDistinctIndex(open, 2), -1);
-    EXPECT_TRUE(IsCollinear(pts));
-    EXPECT_FALSE(IsCollinear(Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}})));
+    EXPECT_EQ(open.NextDistinctIndex(0), 1);
+    EXPECT_EQ(open.NextDistinctIndex(2), -1);
+    EXPECT_TRUE(pts.IsCollinear());
+    EXPECT_FALSE(Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}).IsCollinear());
 
     const CPlane plane(CVertex(1.5, 0, 0), VEC_X);
-    ExpectVec(CVektor(IntersectPlane(pts, plane)), CVektor(1.5, 0, 0));
-    EXPECT_EQ(IntersectPlane(pts, CPlane(CVertex(9, 0, 0), VEC_X)), ORIGIN);
+    ExpectVec(CVektor(pts.IntersectPlane(plane)), CVektor(1.5, 0, 0));
+    EXPECT_EQ(pts.IntersectPlane(CPlane(CVertex(9, 0, 0), VEC_X)), ORIGIN);
 }
