@@ -363,6 +363,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
         return pOb;
     }
 
+    if (m_nObjectNesting >= kMaxObjectNesting)
+        AfxThrowArchiveException(CArchiveException::genericException);
     CObject* pOb = pClassRef->CreateObject();
     if (!pOb)
         AfxThrowMemoryException();
@@ -372,13 +374,16 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
     m_loadArray.push_back({pOb, false, 0});
     const UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;
+    ++m_nObjectNesting;
     try {
         pOb->Serialize(*this);
     } catch (...) {
+        --m_nObjectNesting;
         m_loadArray[entry].ptr = nullptr;
         delete pOb;
         throw;
     }
+    --m_nObjectNesting;
     m_nObjectSchema = nSchemaSave;
     m_bLastReadWasNew = true;
     return pOb;

@@ -108,6 +108,9 @@ public:
     void WriteObject(const CObject* pOb);
     // Reads a tagged object; with a required class, an object of any other
     // class raises badClass. The object is new unless it is a back-reference.
+    // Objects read while another one is being read nest at most
+    // kMaxObjectNesting deep; deeper nesting (only a damaged file holds it)
+    // raises genericException before the stack runs out.
     CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
     // Reads an object that the caller will own: null or a new object. A
     // back-reference to an object read before raises badIndex, since two
@@ -122,6 +125,8 @@ public:
     // Enters an object that is not itself stored, so that later references
     // to it are written and read as back-references.
     void MapObject(const CObject* pOb);
+
+    static constexpr int kMaxObjectNesting = 1000;
 
     // The document being stored or loaded, for classes that need it.
     CObject* m_pDocument = nullptr;
@@ -173,6 +178,7 @@ private:
     size_t m_bufLen = 0; // loading: bytes valid in m_buf
     DWORD m_nMapCount = 1;
     bool m_bLastReadWasNew = false;
+    int m_nObjectNesting = 0; // objects whose Serialize is running (loading)
     std::unordered_map<const void*, DWORD> m_storeMap;
     std::vector<LoadEntry> m_loadArray;
 };

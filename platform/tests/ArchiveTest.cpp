@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 #include <random>
 #include <string>
@@ -600,4 +601,81 @@ TEST(Archive, WorksOverARealFile)
     }
     CFile::Remove(path);
     EXPECT_THROW(CFile(path, CFile::modeRead), CFileException);
+}
+
+TEST(Archive, FlushWhileLoadingGivesBackWhatWasReadAhead)
+{
+    // A reader that finds no header word moves back and reads again from
+    // the first byte: the file must stand where the archive stands.
+    const Bytes bytes = B({0x10, 0x27, 0x01, 0x00, 0x00, 0x00, 0xAA});
+    for (bool realFile : {false, true}) {
+        char path[] = "/tmp/archive-flush-XXXXXX";
+        std::unique_ptr<CFile> file;
+        if (realFile) {
+            const int fd = mkstemp(path);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+            close(fd);
+            file = std::make_unique<CFile>(path, CFile::modeRead);
+        } else {
+            file = std::make_unique<CMemFile>(bytes);
+        }
+        {
+            CArchive ar(file.get(), CArchive::load);
+            WORD w = 0;
+            ar >> w;
+            EXPECT_EQ(w, 0x2710);
+            ar.Flush();
+            EXPECT_EQ(file->GetPosition(), 2u) << realFile;
+            file->Seek(-2, CFile::current);
+            int i = 0;
+            BYTE tail = 0;
+            ar >> w >> i >> tail;
+            EXPECT_EQ(w, 0x2710);
+            EXPECT_EQ(i, 1);
+            EXPECT_EQ(tail, 0xAA);
+            EXPECT_THROW(ar >> tail, CArchiveException);
+        }
+        file.reset();
+        if (realFile)
+            CFile::Remove(path);
+    }
+}
+
+TEST(Archive, DeeplyNestedObjectsFailInsteadOfOverflowingTheStack)
+{
+    // Each group's one member is another group: five bytes per level, so a
+    // small damaged file could nest deeper than the stack allows.
+    auto nested = [](int depth) {
+        Bytes b = B({0xFF, 0xFF, 0x00, 0x00, 0x0A, 0x00});
+        Append(b, "CGroupList");
+        for (int i = 1; i < depth; ++i)
+            b.insert(b.end(), {0x00, 0x01, 0x00, 0x01, 0x80}); // "", 1 member, class 1
+        b.insert(b.end(), {0x00, 0x00, 0x00});                 // the last: "", no members
+        return b;
+    };
+    const int before = CGroupList::live;
+    for (int depth : {2, CArchive::kMaxObjectNesting}) {
+        const Bytes ok = nested(depth);
+        CMemFile in(ok);
+        CArchive ar(&in, CArchive::load);
+        CObject* p = nullptr;
+        ASSERT_NO_THROW(ar >> p) << depth;
+        EXPECT_EQ(CGroupList::live, before + depth);
+        delete p;
+    }
+    for (int depth : {CArchive::kMaxObjectNesting + 1, 200000}) {
+        const Bytes deep = nested(depth);
+        CMemFile in(deep);
+        CArchive ar(&in, CArchive::load);
+        CObject* p = nullptr;
+        try {
+            ar >> p;
+            delete p;
+            ADD_FAILURE() << "no exception at depth " << depth;
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::genericException);
+        }
+        EXPECT_EQ(CGroupList::live, before);
+    }
 }
