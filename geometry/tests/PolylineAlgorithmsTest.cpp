@@ -1,10 +1,13 @@
 #include "geometry/PolylineAlgorithms.h"
 
 #include "geometry/CDoubleArray.h"
+#include "geometry/CEdge.h"
+#include "geometry/CLine.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
 #include "geometry/CPlane.h"
 #include "geometry/LinearAlgebra.h"
+#include "platform/CObArray.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -230,4 +233,141 @@ TEST(PolylineAlgorithmsTest, ProfilesAndExtraction)
     const CPlane plane(CVertex(1.5, 0, 0), VEC_X);
     ExpectVec(CVektor(pts.IntersectPlane(plane)), CVektor(1.5, 0, 0));
     EXPECT_EQ(pts.IntersectPlane(CPlane(CVertex(9, 0, 0), VEC_X)), ORIGIN);
+}
+
+TEST(PolylineAlgorithmsTest, RemoveLoops)
+{
+    const struct {
+        const char* what;
+        std::vector<CVertex> in, out;
+    } cases[] = {
+        // The small loop at (8, 0) is cut off; one copy of the crossing stays.
+        {"open, small loop",
+         {{0, 0, 0}, {10, 0, 0}, {10, 2, 0}, {8, 2, 0}, {8, -2, 0}, {12, -2, 0}, {14, -2, 0}, {16, -2, 0}, {18, -2, 0}},
+         {{0, 0, 0}, {8, 0, 0}, {8, -2, 0}, {12, -2, 0}, {14, -2, 0}, {16, -2, 0}, {18, -2, 0}}},
+        // The loop is larger than the tails: the tails go and the loop closes.
+        {"open, large loop",
+         {{1, -1, 0}, {1, 5, 0}, {5, 5, 0}, {5, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-2, 1, 0}},
+         {{1, 1, 0}, {1, 5, 0}, {5, 5, 0}, {5, 1, 0}, {1, 1, 0}}},
+        // Closed, the crossing found across the closing point: the
+        // swallowtail at the corner (10, 0) goes.
+        {"closed, crossing across the start",
+         {{12, 0, 0}, {12, -2, 0}, {10, -2, 0}, {10, 10, 0}, {5, 10, 0}, {0, 10, 0}, {0, 0, 0}, {12, 0, 0}},
+         {{10, 0, 0}, {10, 10, 0}, {5, 10, 0}, {0, 10, 0}, {0, 0, 0}, {10, 0, 0}}},
+        {"simple polygon",
+         {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 5, 0}, {0, 4, 0}, {0, 0, 0}},
+         {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 5, 0}, {0, 4, 0}, {0, 0, 0}}},
+        {"four points", {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, -1, 0}}, {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, -1, 0}}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVertexArray a = Points(c.in);
+        EXPECT_EQ(a.RemoveLoops(), int(c.out.size()));
+        EXPECT_EQ(ToVector(a), c.out);
+    }
+}
+
+TEST(PolylineAlgorithmsTest, RunsAndGridLines)
+{
+    const CVertexArray column = Points({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1e-7, 3, 0}, {0.5, 4, 0}});
+    EXPECT_EQ(column.CountMonotoneX(0), 3);
+    EXPECT_EQ(column.CountMonotoneY(0), 0);
+    EXPECT_EQ(column.CountMonotoneX(2), 1);
+    EXPECT_EQ(column.CountMonotoneX(4), 0); // the last index
+    // Turning back ends the run.
+    EXPECT_EQ(Points({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 1.5, 0}}).CountMonotoneX(0), 2);
+    EXPECT_EQ(Points({{0, 5, 0}, {1, 5, 0}, {2, 5 + 5e-7, 0}, {3, 5, 0}, {4, 6, 0}}).CountMonotoneY(0), 3);
+
+    const struct {
+        CVertex a, b;
+        bool onLine;
+    } segments[] = {
+        {{2, 0.3, 0}, {2 + 1e-7, 5, 0}, true},
+        {{0.3, 3, 0}, {4, 3, 0}, true},
+        {{-3, 0.2, 0}, {-3, 1.7, 0}, true},
+        {{2 + 2e-6, 0.3, 0}, {2, 5, 0}, false},
+        {{1.5, 0.5, 0}, {1.5, 2, 0}, false},
+        {{2, 0, 0}, {3, 1, 0}, false},
+    };
+    for (const auto& s : segments)
+        EXPECT_EQ(Points({s.a, s.b}).IsSegmentOnGridLine(0), s.onLine) << s.a.x << "," << s.a.y;
+}
+
+TEST(PolylineAlgorithmsTest, TwoDimensionalProfiles)
+{
+    auto profile = [](const std::vector<CPoint2D>& pts) {
+        CPoint2DArray a;
+        for (const CPoint2D& p : pts)
+            a.Add(p);
+        return a;
+    };
+    EXPECT_TRUE(profile({{0, 0}, {1, 1}, {2, -1}, {3, 0}}).IsMonotoneAlongChord());
+    EXPECT_FALSE(profile({{0, 0}, {2, 1}, {1, 1}, {3, 0}}).IsMonotoneAlongChord());
+    EXPECT_FALSE(profile({{0, 0}, {-1, 1}, {3, 0}}).IsMonotoneAlongChord());
+    EXPECT_TRUE(profile({{4, 4}}).IsMonotoneAlongChord());
+
+    const CPoint2DArray steps = profile({{0, 0}, {1, 0}, {2, 2}, {3, 2}});
+    const CVertex hit = steps.IntersectLine(CLine(CVertex(1.5, -5, 0), VEC_Y));
+    ExpectVec(CVektor(hit), CVektor(1.5, 1, 0));
+    EXPECT_EQ(steps.IntersectLine(CLine(CVertex(10, 0, 0), VEC_Y)), ORIGIN);
+}
+
+TEST(PolylineAlgorithmsTest, KinkAngleBetweenCurves)
+{
+    CEdge a(CVertex(0, 0, 0), CVertex(1, 0, 0));
+    CEdge b(CVertex(1, 0, 0), CVertex(1, 1, 0));
+    CEdge c(CVertex(1, 1, 0), CVertex(2, 2, 0));
+    CObArray curves;
+    EXPECT_EQ(MaxKinkAngle(curves), 0.0);
+    curves.Add(&a);
+    EXPECT_EQ(MaxKinkAngle(curves), 0.0);
+    curves.Add(&b);
+    curves.Add(&c);
+    EXPECT_NEAR(MaxKinkAngle(curves), PI / 2, 1e-12);
+}
+
+TEST(PolylineAlgorithmsTest, DumpPointsFormats)
+{
+    const CVertexArray pts = Points({{1, 2, 3}, {4.5, -1, 0}});
+    const struct {
+        int kind;
+        const char* text;
+    } cases[] = {
+        {1, "0:  1.000000\n1:  4.500000\n"},
+        {2, "0:  1.000000; 2.000000\n1:  4.500000; -1.000000\n"},
+        {3, "0:  1.000000; 2.000000; 3.000000\n1:  4.500000; -1.000000; 0.000000\n"},
+        {0, ""},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        pts.DumpPoints(c.kind);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text) << c.kind;
+    }
+}
+
+TEST(PolylineAlgorithmsTest, MatrixTransposeAndPoints)
+{
+    CVertexMatrix m;
+    m.Add(new CVertexArray(Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}})));
+    m.Add(new CVertexArray(Points({{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}})));
+    EXPECT_EQ(m.GetPoint(1, 3), CVertex(3, 1, 0));
+    m.Transpose();
+    ASSERT_EQ(m.GetSize(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ToVector(*m.GetAt(i)), (std::vector<CVertex>{{double(i), 0, 0}, {double(i), 1, 0}})) << i;
+    EXPECT_EQ(m.GetPointCount(), 6);
+
+    // A row shorter than the first raises the error and changes nothing.
+    CVertexMatrix ragged;
+    ragged.Add(new CVertexArray(Points({{0, 0, 0}, {1, 0, 0}})));
+    ragged.Add(new CVertexArray(Points({{5, 5, 5}})));
+    EXPECT_THROW(ragged.Transpose(), CInvalidArgException);
+    ASSERT_EQ(ragged.GetSize(), 2);
+    EXPECT_EQ(ragged.GetAt(1)->GetSize(), 1);
+    EXPECT_THROW(ragged.GetPoint(1, 1), CInvalidArgException);
+
+    EXPECT_EQ(GetCountChecked(m.GetAt(0)), 2);
+    const CVertexArray* none = nullptr;
+    EXPECT_THROW(GetCountChecked(none), CInvalidArgException);
 }
