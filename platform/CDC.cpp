@@ -531,6 +531,68 @@ int CDC::IntersectClipRect(const RECT* rect)
     return rect ? IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom) : ERROR;
 }
 
+bool CDC::AddToPath(const RECT* rect)
+{
+    CDeviceHandle::Path& path = m_hDC->GetPath();
+    if (!path.open)
+        return false;
+    if (rect)
+        path.rects.push_back(*rect);
+    else
+        path.other = true;
+    return true;
+}
+
+BOOL CDC::BeginPath()
+{
+    if (!m_hDC)
+        return FALSE;
+    m_hDC->GetPath() = CDeviceHandle::Path{};
+    m_hDC->GetPath().open = true;
+    return TRUE;
+}
+
+BOOL CDC::EndPath()
+{
+    if (!m_hDC || !m_hDC->GetPath().open)
+        return FALSE;
+    m_hDC->GetPath().open = false;
+    m_hDC->GetPath().closed = true;
+    return TRUE;
+}
+
+BOOL CDC::AbortPath()
+{
+    if (!m_hDC)
+        return FALSE;
+    m_hDC->GetPath() = CDeviceHandle::Path{};
+    return TRUE;
+}
+
+BOOL CDC::SelectClipPath(int mode)
+{
+    if (!m_hDC)
+        return FALSE;
+    CDeviceHandle::Path& path = m_hDC->GetPath();
+    if (!path.closed || path.other || path.rects.size() != 1 || (mode != RGN_COPY && mode != RGN_AND))
+        return FALSE;
+    const RECT box = path.rects.front();
+    path = CDeviceHandle::Path{};
+    ForBoth(m_hDC, m_hAttribDC, [&](CDeviceHandle& h) {
+        auto& s = h.GetState();
+        if (mode == RGN_COPY || !s.hasClip) {
+            s.hasClip = TRUE;
+            s.clip = box;
+        } else {
+            CRect c;
+            c.IntersectRect(s.clip, box);
+            s.clip = c;
+        }
+        return 0;
+    });
+    return TRUE;
+}
+
 // ---------------------------------------------------------------------------
 // CDC: drawing objects
 
@@ -679,6 +741,10 @@ BOOL CDC::LineTo(int x, int y)
     if (!m_hDC)
         return FALSE;
     CDeviceHandle& h = *m_hDC;
+    if (AddToPath()) {
+        MoveTo(x, y);
+        return TRUE;
+    }
     h.Device()->DoLine(h.ToDevice(h.GetState().position), h.ToDevice(POINT{x, y}), h.Attributes());
     MoveTo(x, y);
     return TRUE;
@@ -688,6 +754,8 @@ BOOL CDC::Polyline(const POINT* pts, int count)
 {
     if (!m_hDC || !pts || count < 2)
         return FALSE;
+    if (AddToPath())
+        return TRUE;
     std::vector<POINT> device(pts, pts + count);
     for (POINT& p : device)
         p = m_hDC->ToDevice(p);
@@ -713,6 +781,8 @@ BOOL CDC::Polygon(const POINT* pts, int count)
 {
     if (!m_hDC || !pts || count < 2)
         return FALSE;
+    if (AddToPath())
+        return TRUE;
     std::vector<POINT> device(pts, pts + count);
     for (POINT& p : device)
         p = m_hDC->ToDevice(p);
@@ -726,6 +796,8 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
         return FALSE;
     CRect r(m_hDC->ToDevice(POINT{left, top}), m_hDC->ToDevice(POINT{right, bottom}));
     r.NormalizeRect();
+    if (AddToPath(&r))
+        return TRUE;
     m_hDC->Device()->DoRectangle(r, m_hDC->Attributes());
     return TRUE;
 }
@@ -741,6 +813,8 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom)
         return FALSE;
     CRect r(m_hDC->ToDevice(POINT{left, top}), m_hDC->ToDevice(POINT{right, bottom}));
     r.NormalizeRect();
+    if (AddToPath())
+        return TRUE;
     m_hDC->Device()->DoEllipse(r, m_hDC->Attributes());
     return TRUE;
 }
@@ -817,6 +891,8 @@ BOOL CDC::TextOutImpl(int x, int y, UINT options, const RECT* rect, const char* 
 {
     if (!m_hDC || count < 0 || (count > 0 && !text))
         return FALSE;
+    if (AddToPath())
+        return TRUE;
     options &= (ETO_OPAQUE | ETO_CLIPPED);
     if (!rect)
         options = 0;

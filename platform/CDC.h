@@ -226,6 +226,16 @@ public:
     int SaveState();
     BOOL RestoreState(int saved);
 
+    // The path being built between BeginPath and EndPath: the rectangles
+    // drawn into it (device units, normalised); other figures only mark it.
+    struct Path {
+        bool open = false;   // between BeginPath and EndPath
+        bool closed = false; // ended, ready for SelectClipPath
+        bool other = false;  // holds a figure that is not a rectangle
+        std::vector<RECT> rects;
+    };
+    Path& GetPath() { return m_path; }
+
     // The object that stands for a selected description: its own object
     // while that lives, otherwise a stand-in kept by this handle.
     CGdiObject* ObjectFor(const std::shared_ptr<CGdiData>& data);
@@ -236,6 +246,7 @@ private:
     CDC* m_device;
     State m_state;
     std::vector<State> m_saved;
+    Path m_path;
     std::vector<std::unique_ptr<CGdiObject>> m_standIns;
 };
 
@@ -306,6 +317,17 @@ public:
     int SelectClipRgn(CRgn* pRgn, int mode);
     int IntersectClipRect(int left, int top, int right, int bottom);
     int IntersectClipRect(const RECT* rect);
+
+    // Paths on the output handle. Between BeginPath and EndPath the
+    // figures drawn (lines, polylines, polygons, rectangles, ellipses, text)
+    // go into the path instead of onto the device. SelectClipPath makes a
+    // closed path the clip (RGN_COPY) or cuts the clip with it (RGN_AND) and
+    // discards it; only a path of one rectangle can be a clip here (any
+    // other path, or another mode, answers FALSE and keeps the path).
+    BOOL BeginPath();
+    BOOL EndPath();
+    BOOL AbortPath();
+    BOOL SelectClipPath(int mode);
 
     // Drawing objects: the previous object is answered (a stand-in when the
     // previous object itself is gone); null for an empty object.
@@ -408,6 +430,9 @@ private:
     friend class CDeviceHandle;
     template <class T> T* SelectTyped(T* pObject, CGdiData::Kind kind);
     BOOL TextOutImpl(int x, int y, UINT options, const RECT* rect, const char* text, int count);
+    // True when a path is open on the output handle: the figure goes into
+    // the path (a rectangle when rect is given) and is not drawn.
+    bool AddToPath(const RECT* rect = nullptr);
 
     std::unique_ptr<CDeviceHandle> m_ownHandle;
 };

@@ -470,3 +470,47 @@ TEST(DeviceContextDevice, FrameAndShapesUseTheirOwnBrushOrTheSelectedOnes)
     };
     EXPECT_EQ(dc.Lines(), expected) << dc.Dump();
 }
+
+TEST(DeviceContextState, ARectangularPathBecomesTheClip)
+{
+    CRecordingDC dc;
+    SetIsotropicYUp(dc);
+    RECT box{};
+
+    // Figures between BeginPath and EndPath build the path and draw nothing.
+    EXPECT_TRUE(dc.BeginPath());
+    dc.Rectangle(-100, 100, 100, -100);
+    EXPECT_FALSE(dc.SelectClipPath(RGN_COPY)) << "the path is still open";
+    EXPECT_TRUE(dc.EndPath());
+    EXPECT_TRUE(dc.GetRecords().empty());
+    EXPECT_TRUE(dc.SelectClipPath(RGN_COPY));
+    EXPECT_EQ(dc.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(CRect(box), CRect(-100, 100, 100, -100));
+    dc.Rectangle(0, 0, 50, 50);
+    ASSERT_EQ(dc.GetRecords().size(), 1u);
+    EXPECT_EQ(dc.GetRecords().at(0).ToString(),
+              "Rectangle (200,135,215,150) pen(solid,0,RGB(0,0,0)) brush(solid,RGB(255,255,255)) clip(170,120,230,180)");
+    EXPECT_FALSE(dc.SelectClipPath(RGN_COPY)) << "the path was used up";
+
+    // RGN_AND cuts the clip in force.
+    dc.BeginPath();
+    dc.Rectangle(0, 100, 200, -100);
+    dc.EndPath();
+    EXPECT_TRUE(dc.SelectClipPath(RGN_AND));
+    dc.GetClipBox(&box);
+    EXPECT_EQ(CRect(box), CRect(0, 100, 100, -100));
+
+    // A path that is not one rectangle cannot be a clip here; the clip stays.
+    dc.BeginPath();
+    dc.MoveTo(0, 0);
+    dc.LineTo(50, 50);
+    dc.Rectangle(0, 0, 10, 10);
+    dc.EndPath();
+    EXPECT_FALSE(dc.SelectClipPath(RGN_COPY));
+    EXPECT_EQ(dc.GetCurrentPosition(), CPoint(50, 50));
+    dc.GetClipBox(&box);
+    EXPECT_EQ(CRect(box), CRect(0, 100, 100, -100));
+    EXPECT_TRUE(dc.AbortPath());
+    dc.LineTo(0, 0);
+    EXPECT_EQ(dc.GetRecords().size(), 2u) << "drawing again after the path";
+}
