@@ -415,27 +415,80 @@ double Bezsolve(const double* c0, int n, double a, double b)
 
 namespace {
 
+// Drops a zero first control value: f = t g(t) with g of degree n - 1 and
+// g's control values c[i] n / i (i = 1..n), all of the same signs. The
+// sign tests below read the sign of the first value, which a zero hides.
+// Answers the new degree.
+int DeflateStart(double* c, int n)
+{
+    for (int i = 1; i <= n; ++i)
+        c[i - 1] = c[i] * double(n) / double(i);
+    return n - 1;
+}
+
+// Drops a zero last control value: f = (1 - t) g(t) with g's control values
+// c[i] n / (n - i) (i = 0..n-1).
+int DeflateEnd(double* c, int n)
+{
+    for (int i = 0; i < n; ++i)
+        c[i] = c[i] * double(n) / double(n - i);
+    return n - 1;
+}
+
 // Recursive part of FindBezierRoots; depth bounds the halving where the
 // sign pattern does not resolve (for example a double root in rounding
 // noise): the interval is then narrower than any useful tolerance and its
 // midpoint counts as the root.
-void FindRootsIn(const double* c, int n, double a, double b, double* out, int& count, int limit, int depth)
+//
+// A split that lands exactly on a root where the sign changes (common for
+// symmetric data) stores the midpoint once, and both halves are searched
+// without that zero end value: otherwise the right half's zero first value would hide every sign
+// change after it, and the left half would report the midpoint again.
+void FindRootsIn(const double* c0, int n, double a, double b, double* out, int& count, int limit, int depth)
 {
     if (count >= limit)
         return;
-    if (HasMultipleSignChanges(c, n)) {
+    std::array<double, 2 * CBinomialTable::MaxOrder> c{};
+    std::copy(c0, c0 + n + 1, c.begin());
+    // A root at the start of the interval itself is not reported.
+    while (n >= 1 && c[0] == 0.0)
+        n = DeflateStart(c.data(), n);
+    if (n < 1)
+        return;
+    if (HasMultipleSignChanges(c.data(), n)) {
         if (depth >= 60) {
             out[count++] = 0.5 * (a + b);
             return;
         }
-        std::array<double, 2 * CBinomialTable::MaxOrder> halves{};
-        std::copy(c, c + n + 1, halves.begin());
+        std::array<double, 2 * CBinomialTable::MaxOrder> halves = c;
         SubdivideInPlace(halves.data(), n, 0.5);
         const double mid = 0.5 * (a + b);
-        FindRootsIn(halves.data(), n, a, mid, out, count, limit, depth + 1);
-        FindRootsIn(halves.data() + n, n, mid, b, out, count, limit, depth + 1);
-    } else if (HasSignChange(c, n)) {
-        out[count++] = Bezsolve(c, n, a, b);
+        if (halves[n] != 0.0) {
+            FindRootsIn(halves.data(), n, a, mid, out, count, limit, depth + 1);
+            FindRootsIn(halves.data() + n, n, mid, b, out, count, limit, depth + 1);
+            return;
+        }
+        std::array<double, 2 * CBinomialTable::MaxOrder> left = halves;
+        int m = n;
+        while (m >= 1 && left[m] == 0.0)
+            m = DeflateEnd(left.data(), m);
+        std::array<double, 2 * CBinomialTable::MaxOrder> right{};
+        std::copy(halves.begin() + n, halves.begin() + 2 * n + 1, right.begin());
+        int r = n;
+        while (r >= 1 && right[0] == 0.0)
+            r = DeflateStart(right.data(), r);
+        if (m >= 1)
+            FindRootsIn(left.data(), m, a, mid, out, count, limit, depth + 1);
+        // The deflated end values carry the function's sign just before
+        // and just after the midpoint: like every other root found here,
+        // the midpoint counts only where the sign changes (a touching
+        // double root does not).
+        if (left[m] * right[0] < 0.0 && count < limit)
+            out[count++] = mid;
+        if (r >= 1)
+            FindRootsIn(right.data(), r, mid, b, out, count, limit, depth + 1);
+    } else if (HasSignChange(c.data(), n)) {
+        out[count++] = Bezsolve(c.data(), n, a, b);
     }
 }
 

@@ -258,6 +258,37 @@ TEST(Bezsolve, AllRoots)
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
+TEST(Bezsolve, RootsOnSplitPointsAndZeroEnds)
+{
+    MessageCatcher boxes;
+    const struct {
+        std::vector<double> c;
+        double a, b;
+        std::vector<double> roots;
+    } cases[] = {
+        // Odd-symmetric values: the first split lands exactly on the middle
+        // root, which must neither hide the roots of the right half nor be
+        // counted twice. 1 - 9t + 21t^2 - 14t^3 = (t - 1/2)(-14t^2 + 14t - 2).
+        {{1, -2, 2, -1}, 0, 1, {0.5 - std::sqrt(21.0) / 14, 0.5, 0.5 + std::sqrt(21.0) / 14}},
+        // -1 + 12t - 30t^2 + 20t^3 on [10, 20]: 15 and 15 -+ sqrt(15).
+        {{-1, 3, -3, 1}, 10, 20, {15 - std::sqrt(15.0), 15, 15 + std::sqrt(15.0)}},
+        // (1 - 2t)^3: one triple root in the middle.
+        {{1, -1, 1, -1}, 0, 1, {0.5}},
+        // t (3t - 2): the root at the start is not reported, the one at 2/3 is.
+        {{0, -1, 1}, 0, 1, {2.0 / 3.0}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.c[0] << " " << k.c[1] << " " << k.c[2]);
+        const int n = int(k.c.size()) - 1;
+        double out[8] = {};
+        int count = 0;
+        ASSERT_EQ(FindBezierRoots(k.c.data(), n, k.a, k.b, out, count), int(k.roots.size()));
+        for (size_t i = 0; i < k.roots.size(); ++i)
+            EXPECT_NEAR(out[i], k.roots[i], 1e-9) << i;
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
 TEST(BezierHelpers, SignChanges)
 {
     struct Case {
