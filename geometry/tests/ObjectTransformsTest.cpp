@@ -4,6 +4,8 @@
 #include "geometry/CGeo.h"
 #include "geometry/CGeoArray.h"
 #include "geometry/CKnotenvektor.h"
+#include "geometry/CLine.h"
+#include "geometry/CPlane.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/CTransMatrix.h"
 #include "geometry/GeoConst.h"
@@ -277,4 +279,100 @@ TEST(ObjectTransformsTest, ListsAndPointArrays)
     uv.SwapXY();
     uv.Offset(1, 1);
     EXPECT_EQ(uv[0], CPoint2D(8.0, 2.5));
+}
+
+TEST(ObjectTransformsTest, PointArrayMembersApplyOneMatrix)
+{
+    const CPlane mirror(CVertex(1, 0, 0), Normalize(CVektor(1, 1, 0)));
+    const CVektor dir(1, 2, -2);
+    const CVektor a(0, 1, 0), b(0, 0, 1), c(1, 0, 0);
+    const struct {
+        const char* what;
+        std::function<void(CVertexArray&)> member;
+        std::function<void(CTransMatrix&)> build;
+    } cases[] = {
+        {"scale", [](CVertexArray& p) { p.Scale(CVektor(2, -1, 3)); }, [](CTransMatrix& m) { m.ApplyScale(CVektor(2, -1, 3)); }},
+        {"mirror", [&](CVertexArray& p) { p.Mirror(mirror); }, [&](CTransMatrix& m) { m.ApplyMirror(mirror); }},
+        {"align", [&](CVertexArray& p) { p.AlignToZ(dir); }, [&](CTransMatrix& m) { m.ApplyAlignToZ(dir); }},
+        {"basis", [&](CVertexArray& p) { p.ChangeBasis(a, b, c); }, [&](CTransMatrix& m) { m.ApplyRows(a, b, c); }},
+    };
+    CVertexArray pts;
+    pts.Add(CVertex(1, 2, 3));
+    pts.Add(CVertex(-4, 0.5, 2));
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        CTransMatrix m;
+        t.build(m);
+        CVertexArray moved = pts;
+        t.member(moved);
+        CVertexMatrix rows;
+        rows.Add(new CVertexArray(pts));
+        rows.Add(nullptr); // null rows are skipped
+        rows.Transform(m);
+        for (INT_PTR i = 0; i < pts.GetSize(); ++i) {
+            const CVertex e = m.TransformPoint(pts[i]);
+            ExpectPoint(moved[i], e.x, e.y, e.z);
+            ExpectPoint(rows.GetPoint(0, int(i)), e.x, e.y, e.z);
+        }
+    }
+    // The row basis takes (x, y, z) to (y, z, x), also for vectors.
+    CVektorArray vecs;
+    vecs.Add(CVektor(1, 2, 3));
+    vecs.ChangeBasis(a, b, c);
+    ExpectPoint(CVertex(vecs[0]), 2, 3, 1);
+    vecs.Rotate(VEC_Z, 1e-13); // below the threshold: untouched
+    EXPECT_EQ(vecs[0].x, 2.0);
+    vecs.Rotate(VEC_Z, PI / 2);
+    ExpectPoint(CVertex(vecs[0]), -3, 2, 1);
+}
+
+TEST(ObjectTransformsTest, LineAndListMembers)
+{
+    // Snapping after an import: near-integer components become exact.
+    CLine line(ORIGIN, VEC_X);
+    line.m_Direction = CVektor(0.9999999999999, 1e-13, 0);
+    line.SnapDirection();
+    EXPECT_EQ(line.m_Direction.x, 1.0);
+    EXPECT_EQ(line.m_Direction.y, 0.0);
+    CPlane plane(ORIGIN, VEC_Z);
+    plane.m_Normal = CVektor(0, -1e-13, -0.9999999999999);
+    plane.SnapDirection();
+    EXPECT_EQ(plane.m_Normal.z, -1.0);
+
+    // A scaling matrix leaves a direction that is no longer of unit length.
+    CTransMatrix scale;
+    scale.ApplyScale(CVektor(3, 1, 1));
+    CLine scaled(CVertex(1, 1, 0), VEC_X);
+    scaled.Transform(scale);
+    ExpectPoint(scaled.m_Point, 3, 1, 0);
+    ExpectPoint(CVertex(scaled.m_Direction), 3, 0, 0);
+
+    // Wrapping: the point as a point wrap, the direction normalised.
+    const double r = 4.0;
+    CLine unrolled(CVertex(PI * r / 2, r, 1), VEC_Y);
+    unrolled.WrapAroundCircle(r);
+    ExpectPoint(unrolled.m_Point, r, 0, 1);
+    ExpectPoint(CVertex(unrolled.m_Direction), 1, 0, 0);
+
+    // Type codes 4 and 8 are promoted to 20 and 24, others stay.
+    class CCodedGeo : public CGeo {
+    public:
+        explicit CCodedGeo(int code) : m_Code(code) {}
+        void SetTypeCode(int code) override { m_Code = code; }
+        int GetTypeCode() const override { return m_Code; }
+        int m_Code;
+    };
+    CCodedGeo g4(4), g8(8), g5(5);
+    CGeoList list;
+    list.AddTail(&g4);
+    list.AddTail(nullptr);
+    list.AddTail(&g8);
+    list.AddTail(&g5);
+    list.PromoteTypeCodes();
+    EXPECT_EQ(g4.m_Code, 20);
+    EXPECT_EQ(g8.m_Code, 24);
+    EXPECT_EQ(g5.m_Code, 5);
+    list.SetTypeCode(2);
+    EXPECT_EQ(g4.m_Code + g8.m_Code + g5.m_Code, 6);
+    list.RemoveAll(); // borrowed members
 }

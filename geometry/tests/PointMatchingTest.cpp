@@ -1,8 +1,10 @@
 #include "geometry/PointMatching.h"
 
 #include "geometry/CBox3D.h"
+#include "geometry/CGeo.h"
 #include "geometry/CKantenNode.h"
 #include "geometry/CVertexArray.h"
+#include "geometry/CPlane.h"
 #include "geometry/GeoConst.h"
 #include "platform/CArray.h"
 #include "platform/Exceptions.h"
@@ -258,4 +260,40 @@ TEST(PointMatchingTest, Hatch)
     EXPECT_EQ(lines->GetSize(), 2 * (2 + 3 * 2));
     lines.reset(square.Hatch(CVertex(0, 0, 0), 0.0, 0.0));
     EXPECT_EQ(lines->GetSize(), 0);
+}
+
+namespace {
+
+// An object with a given centre that does or does not meet the reference.
+class CProbeGeo : public CGeo {
+public:
+    CProbeGeo(double x, bool hits) : m_Centre(x, 7, -2), m_Hits(hits) {}
+    CVertex GetCentroid() const override { return m_Centre; }
+    int Intersects(const CGeo&) const override { return m_Hits ? 1 : 0; }
+
+private:
+    CVertex m_Centre;
+    bool m_Hits;
+};
+
+} // namespace
+
+TEST(PointMatchingTest, SortByDistance)
+{
+    // The reference plane x = 0: the key is the centre's x.
+    const CPlane ref(ORIGIN, VEC_X);
+    CProbeGeo a(5, true), b(-3, false), c(1, true), d(0, false), e(2, false);
+    CVertexArray other; // not a geometry object: it goes last
+    CObArray objects;
+    for (CObject* ob : std::initializer_list<CObject*>{&a, &b, &other, &c, &d, &e})
+        objects.Add(ob);
+    SortByDistance(objects, ref);
+    const std::vector<CObject*> expected = {&c, &a, &b, &d, &e, &other};
+    ASSERT_EQ(objects.GetSize(), INT_PTR(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(objects.GetAt(INT_PTR(i)), expected[i]) << i;
+
+    CObArray empty;
+    SortByDistance(empty, ref);
+    EXPECT_EQ(empty.GetSize(), 0);
 }
