@@ -4,6 +4,7 @@
 #include "geometry/CDisplayCache.h"
 #include "geometry/CGeo.h"
 #include "geometry/CTrirep.h"
+#include "geometry/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"
@@ -271,4 +272,110 @@ TEST(CGeoTest, CutSeriesCopiesAreDeep)
     ASSERT_EQ(assigned.GetSize(), 3);
     EXPECT_EQ(assigned.GetAt(1)->GetAt(0)->GetAt(1).point.y, 99.0);
     EXPECT_THROW(series.GetAt(3), CInvalidArgException);
+}
+
+namespace {
+
+// A cache with points, as the display code fills it.
+class FilledCache : public CDisplayCache {
+public:
+    explicit FilledCache(const std::vector<float>& points)
+    {
+        m_Points = points;
+        m_PointCount = int(points.size() / 3);
+        m_Counts.push_back(m_PointCount);
+        m_PolylineCount = 1;
+    }
+};
+
+} // namespace
+
+TEST(MeshRecordsTest, ParametersCacheAndEmptyMesh)
+{
+    const CTriParams defaults;
+    EXPECT_EQ(defaults.tolerance, 0.1);
+    EXPECT_EQ(defaults.length, 1000.0);
+    EXPECT_EQ(defaults.minSteps, 1);
+    EXPECT_EQ(defaults.flags, 0u);
+    CTriParams p(0.5, 20.0, 3);
+    p.step = 2.0;
+    p.flags = 7;
+    CTriParams q;
+    q = p;
+    EXPECT_EQ(q.tolerance, 0.5);
+    EXPECT_EQ(q.length, 20.0);
+    EXPECT_EQ(q.step, 2.0);
+    EXPECT_EQ(q.minSteps, 3);
+    EXPECT_EQ(q.flags, 7u);
+
+    EXPECT_TRUE(CDisplayCache().GetBoundingBox().IsEmpty());
+    FilledCache cache({1, 5, -2, -3, 2, 4});
+    const CBox3D box = cache.GetBoundingBox();
+    EXPECT_EQ(box.xmin, -3.0);
+    EXPECT_EQ(box.xmax, 1.0);
+    EXPECT_EQ(box.ymin, 2.0);
+    EXPECT_EQ(box.ymax, 5.0);
+    EXPECT_EQ(box.zmin, -2.0);
+    EXPECT_EQ(box.zmax, 4.0);
+    cache.Clear();
+    EXPECT_TRUE(cache.GetBoundingBox().IsEmpty());
+
+    CTrirep empty;
+    EXPECT_EQ(empty.IsTrirep(), 1);
+    EXPECT_EQ(empty.IsSurface(), 0);
+    EXPECT_EQ(empty.GetFacetCount(), 0);
+    EXPECT_EQ(empty.GetObjectCount(), 0);
+    EXPECT_TRUE(empty.GetBoundingBox().IsEmpty());
+    EXPECT_EQ(empty.GetMesh(), &empty);
+    empty.FreeCutSeries(); // nothing to free
+}
+
+TEST(MeshRecordsTest, TriangleNormalsAndDeepCopy)
+{
+    CTrirep mesh;
+    mesh.m_pVertices = new CVertexArray;
+    for (const CVertex& v : {CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(0, 3, 0), CVertex(4, 0, 0)})
+        mesh.m_pVertices->Add(v);
+    mesh.m_pTriangles = new CTripelArray;
+    const int corners[][3] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 1}};
+    for (const auto& c : corners) {
+        auto* t = new CTripel;
+        std::copy(c, c + 3, t->m_VertexCorners);
+        mesh.m_pTriangles->Add(t);
+    }
+    mesh.m_pTriangles->GetAt(2)->m_Active = 0;
+    mesh.SetTriangleOwner();
+
+    // Unnormalised: the cross product of the two edges from the first corner.
+    const struct {
+        int triangle;
+        CVektor normal;
+    } normals[] = {{0, CVektor(0, 0, 6)}, {1, CVektor(0, 0, 0)}, {2, CVektor(0, 0, -6)}};
+    for (const auto& n : normals) {
+        const CVektor v = mesh.m_pTriangles->GetAt(n.triangle)->GetNormal();
+        EXPECT_EQ(v.x, n.normal.x) << n.triangle;
+        EXPECT_EQ(v.y, n.normal.y) << n.triangle;
+        EXPECT_EQ(v.z, n.normal.z) << n.triangle;
+    }
+    EXPECT_EQ(mesh.GetFacetCount(), 2); // the inactive triangle does not count
+    EXPECT_EQ(mesh.GetObjectCount(), 2);
+
+    // A bad corner index or a triangle without a mesh gives no normal.
+    CTripel loose;
+    EXPECT_EQ(VectorLength(loose.GetNormal()), 0.0);
+    mesh.m_pTriangles->GetAt(1)->m_VertexCorners[2] = 4;
+    EXPECT_EQ(VectorLength(mesh.m_pTriangles->GetAt(1)->GetNormal()), 0.0);
+
+    const CTrirep copy(mesh);
+    ASSERT_NE(copy.m_pVertices, mesh.m_pVertices);
+    ASSERT_NE(copy.m_pTriangles, mesh.m_pTriangles);
+    ASSERT_EQ(copy.m_pTriangles->GetSize(), 3);
+    for (INT_PTR i = 0; i < 3; ++i) {
+        EXPECT_NE(copy.m_pTriangles->GetAt(i), mesh.m_pTriangles->GetAt(i));
+        EXPECT_EQ(copy.m_pTriangles->GetAt(i)->m_pOwner, &copy);
+    }
+    mesh.m_pVertices->SetAt(2, CVertex(0, 1, 0));
+    EXPECT_EQ(copy.m_pTriangles->GetAt(0)->GetNormal().z, 6.0); // reads the copy's vertices
+    EXPECT_EQ(copy.m_pNormals, nullptr);
+    EXPECT_EQ(copy.GetFacetCount(), 2);
 }
