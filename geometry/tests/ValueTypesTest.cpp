@@ -175,6 +175,8 @@ TEST(ConstantsTest, ScalarValues)
     EXPECT_EQ(DEG_0_01, 0.01 * PI / 180.0);
     EXPECT_EQ(GEO_TOL, 1e-6);
     EXPECT_EQ(CURRENT_FILE_VERSION, 280);
+    // Until a document sets it, serialisers read the current version.
+    EXPECT_EQ(g_FileVersion, 280);
 }
 
 TEST(ConstantsTest, DirectionsAreExactCosineAndSine)
