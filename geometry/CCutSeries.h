@@ -3,15 +3,13 @@
 // cut lines, each line a run of CCutMDI records. Working data only: never
 // written to a document or an exchange file.
 //
-// The cutting itself and the point readers (GetCutLine, GetLinePoints,
-// GetPoints) come with the mesh and surface cut code.
+// The cutting itself comes with the mesh and surface cut code.
 #pragma once
 
 #include "geometry/CVertex.h"
+#include "geometry/CVertexArray.h"
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
-
-class CVertexArray;
 
 // One point of a cut line. For a mesh cut: the 3D point and the direction of
 // the triangle's cut segment; for a surface cut: (u, v, 0) in the surface's
@@ -102,3 +100,32 @@ public:
     // The points of line n of plane i (see CCutLine::GetPoints).
     CVertexArray* GetCutLine(int i, int n) const;
 };
+
+inline CVertexArray* CCutLine::GetPoints() const
+{
+    auto* points = new CVertexArray;
+    for (INT_PTR i = 0; i < GetSize(); ++i) {
+        const CVertex& p = GetAt(i).point;
+        if (points->GetSize() > 0 && PointDistance(points->GetAt(points->GetSize() - 1), p) < 1e-6)
+            continue;
+        points->Add(p);
+    }
+    return points;
+}
+
+// A line index outside the plane raises the invalid-argument exception.
+inline CVertexArray* CCutPlane::GetLinePoints(int n) const
+{
+    const CCutLine* line = GetAt(n);
+    return line ? line->GetPoints() : new CVertexArray;
+}
+
+// A plane index outside the series raises the invalid-argument exception; a
+// plane that produced no line has no line n either.
+inline CVertexArray* CCutSeries::GetCutLine(int i, int n) const
+{
+    const CCutPlane* plane = GetAt(i);
+    if (!plane)
+        AfxThrowInvalidArgException();
+    return plane->GetLinePoints(n);
+}

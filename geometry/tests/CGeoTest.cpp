@@ -274,6 +274,28 @@ TEST(CGeoTest, CutSeriesCopiesAreDeep)
     EXPECT_THROW(series.GetAt(3), CInvalidArgException);
 }
 
+TEST(CGeoTest, CutLinePointsDropNearDuplicates)
+{
+    CCutSeries series;
+    series.SetSize(2);
+    auto* plane = new CCutPlane;
+    auto* line = new CCutLine;
+    const double ys[] = {0, 5e-7, 1, 1 + 9e-7, 1 + 2e-6, 3};
+    for (double y : ys)
+        line->Add(CCutMDI{CVertex(2, y, 0), CVektor(0, 1, 0)});
+    plane->Add(line);
+    series.SetAt(1, plane);
+
+    std::unique_ptr<CVertexArray> points(series.GetCutLine(1, 0));
+    const double kept[] = {0, 1, 1 + 2e-6, 3};
+    ASSERT_EQ(points->GetSize(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(points->GetAt(i), CVertex(2, kept[i], 0)) << i;
+    EXPECT_THROW(series.GetCutLine(0, 0), CInvalidArgException); // plane without lines
+    EXPECT_THROW(series.GetCutLine(1, 1), CInvalidArgException);
+    EXPECT_THROW(series.GetCutLine(2, 0), CInvalidArgException);
+}
+
 namespace {
 
 // A cache with points, as the display code fills it.
