@@ -177,7 +177,7 @@ std::string GeneralForm(double ax, int prec, bool alt)
     return s;
 }
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -189,47 +189,47 @@ struct Spec {
     char conversion = 0;
 };
 
-std::string Pad(const Spec& spec, const std::string& sign, const std::string& body, bool zeroAllowed)
+std::string Pad(const Conversion& conv, const std::string& sign, const std::string& body, bool zeroAllowed)
 {
     const size_t len = sign.size() + body.size();
-    if (spec.width <= 0 || size_t(spec.width) <= len)
+    if (conv.width <= 0 || size_t(conv.width) <= len)
         return sign + body;
-    const size_t fill = size_t(spec.width) - len;
-    if (spec.left)
+    const size_t fill = size_t(conv.width) - len;
+    if (conv.left)
         return sign + body + std::string(fill, ' ');
-    if (spec.zero && zeroAllowed)
+    if (conv.zero && zeroAllowed)
         return sign + std::string(fill, '0') + body;
     return std::string(fill, ' ') + sign + body;
 }
 
-std::string FormatFloat(const Spec& spec, double v)
+std::string FormatFloat(const Conversion& conv, double v)
 {
-    const char c = spec.conversion;
+    const char c = conv.conversion;
     const bool upper = c == 'E' || c == 'G' || c == 'F';
-    std::string sign = std::signbit(v) ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    std::string sign = std::signbit(v) ? "-" : conv.plus ? "+" : conv.space ? " " : "";
     std::string body;
     const bool finite = std::isfinite(v);
     if (!finite) {
         body = std::isnan(v) ? "nan" : "inf";
     } else {
         const double ax = std::fabs(v);
-        const int prec = spec.precision < 0 ? 6 : spec.precision;
+        const int prec = conv.precision < 0 ? 6 : conv.precision;
         switch (c) {
         case 'e':
         case 'E':
-            body = ExponentForm(ax, prec, spec.alt, nullptr);
+            body = ExponentForm(ax, prec, conv.alt, nullptr);
             break;
         case 'g':
         case 'G':
-            body = GeneralForm(ax, prec, spec.alt);
+            body = GeneralForm(ax, prec, conv.alt);
             break;
         case 'a':
         case 'A':
-            body = spec.precision < 0 ? Raw(spec.alt ? "%#a" : "%a", ax)
-                                      : Raw(spec.alt ? "%#.*a" : "%.*a", spec.precision, ax);
+            body = conv.precision < 0 ? Raw(conv.alt ? "%#a" : "%a", ax)
+                                      : Raw(conv.alt ? "%#.*a" : "%.*a", conv.precision, ax);
             break;
         default:
-            body = FixedForm(ax, prec, spec.alt);
+            body = FixedForm(ax, prec, conv.alt);
             break;
         }
     }
@@ -237,30 +237,30 @@ std::string FormatFloat(const Spec& spec, double v)
         for (char& ch : body)
             if (ch >= 'a' && ch <= 'z')
                 ch = char(ch - 'a' + 'A');
-    return Pad(spec, sign, body, finite);
+    return Pad(conv, sign, body, finite);
 }
 
 // The conversion without its '*' arguments, with width and precision as
 // numbers, for vsnprintf.
-std::string RebuildSpec(const Spec& spec, const std::string& length)
+std::string RebuildSpec(const Conversion& conv, const std::string& length)
 {
     std::string f = "%";
-    if (spec.left)
+    if (conv.left)
         f += '-';
-    if (spec.plus)
+    if (conv.plus)
         f += '+';
-    if (spec.space)
+    if (conv.space)
         f += ' ';
-    if (spec.alt)
+    if (conv.alt)
         f += '#';
-    if (spec.zero)
+    if (conv.zero)
         f += '0';
-    if (spec.width > 0)
-        f += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        f += '.' + std::to_string(spec.precision);
+    if (conv.width > 0)
+        f += std::to_string(conv.width);
+    if (conv.precision >= 0)
+        f += '.' + std::to_string(conv.precision);
     f += length;
-    f += spec.conversion;
+    f += conv.conversion;
     return f;
 }
 
@@ -289,72 +289,72 @@ std::string NumFormatV(const char* format, va_list args)
             ++p;
             continue;
         }
-        Spec spec;
+        Conversion conv;
         for (;; ++p) {
             if (*p == '-')
-                spec.left = true;
+                conv.left = true;
             else if (*p == '+')
-                spec.plus = true;
+                conv.plus = true;
             else if (*p == ' ')
-                spec.space = true;
+                conv.space = true;
             else if (*p == '#')
-                spec.alt = true;
+                conv.alt = true;
             else if (*p == '0')
-                spec.zero = true;
+                conv.zero = true;
             else
                 break;
         }
         if (*p == '*') {
             const int w = va_arg(ap, int);
             if (w < 0) {
-                spec.left = true;
-                spec.width = w == INT_MIN ? INT_MAX : -w;
+                conv.left = true;
+                conv.width = w == INT_MIN ? INT_MAX : -w;
             } else {
-                spec.width = w;
+                conv.width = w;
             }
             ++p;
         } else {
             while (*p >= '0' && *p <= '9') {
-                spec.width = spec.width < 100000000 ? spec.width * 10 + (*p - '0') : spec.width;
+                conv.width = conv.width < 100000000 ? conv.width * 10 + (*p - '0') : conv.width;
                 ++p;
             }
         }
         if (*p == '.') {
             ++p;
-            spec.precision = 0;
+            conv.precision = 0;
             if (*p == '*') {
                 const int pr = va_arg(ap, int);
-                spec.precision = pr < 0 ? -1 : pr;
+                conv.precision = pr < 0 ? -1 : pr;
                 ++p;
             } else {
                 while (*p >= '0' && *p <= '9') {
-                    spec.precision = spec.precision < 100000000 ? spec.precision * 10 + (*p - '0') : spec.precision;
+                    conv.precision = conv.precision < 100000000 ? conv.precision * 10 + (*p - '0') : conv.precision;
                     ++p;
                 }
             }
         }
         // Keep precision and width within what a text can reasonably hold.
-        if (spec.precision > 4096)
-            spec.precision = 4096;
-        if (spec.width > 65536)
-            spec.width = 65536;
+        if (conv.precision > 4096)
+            conv.precision = 4096;
+        if (conv.width > 65536)
+            conv.width = 65536;
         while (*p == 'h' || *p == 'l' || *p == 'L' || *p == 'q' || *p == 'j' || *p == 'z' || *p == 't')
-            spec.length += *p++;
+            conv.length += *p++;
         if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-            spec.length = "ll";
+            conv.length = "ll";
             p += 3;
         } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
-            spec.length.clear();
+            conv.length.clear();
             p += 3;
         }
-        spec.conversion = *p;
+        conv.conversion = *p;
         if (!*p) {
             out.append(start);
             break;
         }
         ++p;
-        const std::string& len = spec.length;
-        switch (spec.conversion) {
+        const std::string& len = conv.length;
+        switch (conv.conversion) {
         case 'd':
         case 'i': {
             long long v;
@@ -368,7 +368,7 @@ std::string NumFormatV(const char* format, va_list args)
                 v = short(v);
             else if (len == "hh")
                 v = static_cast<signed char>(v);
-            out += Raw(RebuildSpec(spec, "ll").c_str(), v);
+            out += Raw(RebuildSpec(conv, "ll").c_str(), v);
             break;
         }
         case 'u':
@@ -386,7 +386,7 @@ std::string NumFormatV(const char* format, va_list args)
                 v = static_cast<unsigned short>(v);
             else if (len == "hh")
                 v = static_cast<unsigned char>(v);
-            out += Raw(RebuildSpec(spec, "ll").c_str(), v);
+            out += Raw(RebuildSpec(conv, "ll").c_str(), v);
             break;
         }
         case 'e':
@@ -398,26 +398,26 @@ std::string NumFormatV(const char* format, va_list args)
         case 'a':
         case 'A': {
             const double v = len == "L" ? double(va_arg(ap, long double)) : va_arg(ap, double);
-            out += FormatFloat(spec, v);
+            out += FormatFloat(conv, v);
             break;
         }
         case 'c':
             if (len == "l")
-                out += Raw(RebuildSpec(spec, "l").c_str(), va_arg(ap, wint_t));
+                out += Raw(RebuildSpec(conv, "l").c_str(), va_arg(ap, wint_t));
             else
-                out += Raw(RebuildSpec(spec, "").c_str(), va_arg(ap, int));
+                out += Raw(RebuildSpec(conv, "").c_str(), va_arg(ap, int));
             break;
         case 's':
             if (len == "l") {
                 const wchar_t* ws = va_arg(ap, const wchar_t*);
-                out += Raw(RebuildSpec(spec, "l").c_str(), ws ? ws : L"(null)");
+                out += Raw(RebuildSpec(conv, "l").c_str(), ws ? ws : L"(null)");
             } else {
                 const char* s = va_arg(ap, const char*);
-                out += Raw(RebuildSpec(spec, "").c_str(), s ? s : "(null)");
+                out += Raw(RebuildSpec(conv, "").c_str(), s ? s : "(null)");
             }
             break;
         case 'p':
-            out += Raw(RebuildSpec(spec, "").c_str(), va_arg(ap, void*));
+            out += Raw(RebuildSpec(conv, "").c_str(), va_arg(ap, void*));
             break;
         case 'n':
             (void)va_arg(ap, void*); // never written through
