@@ -7,6 +7,9 @@
 IMPLEMENT_SERIAL(CGeoArray, CObArray, VERSIONABLE_SCHEMA | 0)
 IMPLEMENT_SERIAL(CGeoList, CObList, VERSIONABLE_SCHEMA | 0)
 
+// The array and the list share every operation through the helpers below,
+// which differ only in how they walk and append.
+
 namespace {
 
 CGeo* CopyOrNull(const CGeo* p)
@@ -17,40 +20,133 @@ CGeo* CopyOrNull(const CGeo* p)
 // Least bytes of one stored object reference (its tag word).
 constexpr ULONGLONG kMinObjectBytes = 2;
 
+// Every entry in order, null ones included.
+template <class F>
+void ForEachEntry(const CGeoArray& array, F f)
+{
+    for (INT_PTR i = 0; i < array.GetSize(); ++i)
+        f(array.GetAt(i));
+}
+
+template <class F>
+void ForEachEntry(const CGeoList& list, F f)
+{
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
+        f(list.GetNext(pos));
+}
+
+void AddEntry(CGeoArray& array, CGeo* p)
+{
+    array.Add(p);
+}
+
+void AddEntry(CGeoList& list, CGeo* p)
+{
+    list.AddTail(p);
+}
+
+// Appends a CopyGeo copy of every entry (null for what it does not copy);
+// on failure the destination deletes everything it holds.
+template <class DEST, class SRC>
+void AppendCopies(DEST& dest, const SRC& src)
+{
+    try {
+        ForEachEntry(src, [&](const CGeo* p) {
+            CGeo* copy = CopyOrNull(p);
+            try {
+                AddEntry(dest, copy);
+            } catch (...) {
+                delete copy;
+                throw;
+            }
+        });
+    } catch (...) {
+        dest.DeleteAll();
+        throw;
+    }
+}
+
+// Deep assignment: copies first, so that a failed copy leaves the target.
+template <class C>
+void AssignCopies(C& dest, const C& src)
+{
+    if (&dest == &src)
+        return;
+    C copy(src);
+    dest.DeleteAll();
+    try {
+        ForEachEntry(copy, [&](CGeo* p) { AddEntry(dest, p); });
+    } catch (...) {
+        dest.RemoveAll(); // the copy still owns every object
+        throw;
+    }
+    copy.RemoveAll();
+}
+
+CBox3D BoxOf(const auto& members)
+{
+    CBox3D box;
+    members.ForEachMember([&](CGeo* p) { box.Union(p->GetBoundingBox()); });
+    return box;
+}
+
+// The object-array and object-list layouts: the count, then every entry as
+// a tagged object. Loading accepts only new CGeo objects.
+template <class C>
+void SerializeEntries(C& members, CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(DWORD_PTR(members.GetCount()));
+        ForEachEntry(members, [&](CGeo* p) { ar.WriteObject(p); });
+        return;
+    }
+    members.DeleteAll();
+    DWORD_PTR count = ar.ReadCount();
+    ar.CheckCount(count, kMinObjectBytes);
+    while (count-- > 0) {
+        auto* p = static_cast<CGeo*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGeo)));
+        try {
+            AddEntry(members, p);
+        } catch (...) {
+            delete p;
+            throw;
+        }
+    }
+}
+
 } // namespace
+
+void DeleteBorrowed(CGeoArray* array)
+{
+    if (array) {
+        array->RemoveAll();
+        delete array;
+    }
+}
+
+void DeleteBorrowed(CGeoList* list)
+{
+    if (list) {
+        list->RemoveAll();
+        delete list;
+    }
+}
 
 // ---- CGeoArray ----
 
 CGeoArray::CGeoArray(const CGeoArray& src) : CTypedPtrArray()
 {
-    try {
-        for (INT_PTR i = 0; i < src.GetSize(); ++i)
-            Add(CopyOrNull(src.GetAt(i)));
-    } catch (...) {
-        DeleteAll();
-        throw;
-    }
+    AppendCopies(*this, src);
 }
 
 CGeoArray::CGeoArray(const CGeoList& src) : CTypedPtrArray()
 {
-    try {
-        for (POSITION pos = src.GetHeadPosition(); pos != nullptr;)
-            Add(CopyOrNull(src.GetNext(pos)));
-    } catch (...) {
-        DeleteAll();
-        throw;
-    }
+    AppendCopies(*this, src);
 }
 
 CGeoArray& CGeoArray::operator=(const CGeoArray& src)
 {
-    if (this != &src) {
-        CGeoArray copy(src);
-        DeleteAll();
-        Append(copy);
-        copy.RemoveAll();
-    }
+    AssignCopies(*this, src);
     return *this;
 }
 
@@ -66,9 +162,7 @@ void CGeoArray::DeleteAll()
 
 CBox3D CGeoArray::GetBox() const
 {
-    CBox3D box;
-    ForEachMember([&](CGeo* p) { box.Union(p->GetBoundingBox()); });
-    return box;
+    return BoxOf(*this);
 }
 
 void CGeoArray::Transform(const CTransMatrix& m)
@@ -78,115 +172,40 @@ void CGeoArray::Transform(const CTransMatrix& m)
 
 CGeoArray* CGeoArray::CollectAll() const
 {
-    CGeoArray* result = nullptr;
-    try {
-        ForEachMember([&](CGeo* p) {
-            CGeoArray* found = p->CollectAll();
-            if (!found)
-                return;
-            if (!result) {
-                result = found;
-                return;
-            }
-            result->Append(*found);
-            found->RemoveAll();
-            delete found;
-        });
-    } catch (...) {
-        if (result) {
-            result->RemoveAll();
-            delete result;
-        }
-        throw;
-    }
-    return result;
+    return CollectArrays(*this, [](CGeo* p) { return p->CollectAll(); });
 }
 
 CGeoList* CGeoArray::CollectAllList() const
 {
-    auto* result = new CGeoList;
-    try {
-        ForEachMember([&](CGeo* p) {
-            CGeoList* found = p->CollectAllList();
-            if (!found)
-                return;
-            result->AddTail(found);
-            found->RemoveAll();
-            delete found;
-        });
-    } catch (...) {
-        result->RemoveAll();
-        delete result;
-        throw;
-    }
-    return result;
+    return CollectLists(*this, [](CGeo* p) { return p->CollectAllList(); });
 }
 
 void CGeoArray::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar.WriteCount(DWORD_PTR(GetSize()));
-        for (INT_PTR i = 0; i < GetSize(); ++i)
-            ar.WriteObject(GetAt(i));
-        return;
-    }
-    DeleteAll();
-    DWORD_PTR count = ar.ReadCount();
-    ar.CheckCount(count, kMinObjectBytes);
-    while (count-- > 0) {
-        auto* p = static_cast<CGeo*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGeo)));
-        try {
-            Add(p);
-        } catch (...) {
-            delete p;
-            throw;
-        }
-    }
+    SerializeEntries(*this, ar);
 }
 
 // ---- CGeoList ----
 
-void CGeoList::AppendCopies(const CGeoArray& src)
-{
-    try {
-        for (INT_PTR i = 0; i < src.GetSize(); ++i)
-            AddTail(CopyOrNull(src.GetAt(i)));
-    } catch (...) {
-        DeleteAll();
-        throw;
-    }
-}
-
-void CGeoList::AppendCopies(const CGeoList& src)
-{
-    try {
-        for (POSITION pos = src.GetHeadPosition(); pos != nullptr;)
-            AddTail(CopyOrNull(src.GetNext(pos)));
-    } catch (...) {
-        DeleteAll();
-        throw;
-    }
-}
-
 CGeoList::CGeoList(const CGeoList& src) : CTypedPtrList(10)
 {
-    AppendCopies(src);
+    AppendCopies(*this, src);
 }
 
 CGeoList::CGeoList(const CGeoArray& src) : CTypedPtrList(10)
 {
-    AppendCopies(src);
+    AppendCopies(*this, src);
 }
 
 CGeoList::CGeoList(const CGroupArray& group) : CTypedPtrList(10)
 {
-    AppendCopies(group.GetMembers());
+    AppendCopies(*this, group.GetMembers());
 }
 
 CGeoList::CGeoList(const CGroupList& group) : CTypedPtrList(10)
 {
-    AppendCopies(group.GetMembers());
+    AppendCopies(*this, group.GetMembers());
 }
 
 CGeoList::CGeoList(const CObList& src, CGeoShallow) : CTypedPtrList(10)
@@ -197,8 +216,7 @@ CGeoList::CGeoList(const CObList& src, CGeoShallow) : CTypedPtrList(10)
 
 CGeoList::CGeoList(const CGeoArray& src, CGeoShallow) : CTypedPtrList(10)
 {
-    for (INT_PTR i = 0; i < src.GetSize(); ++i)
-        AddTail(src.GetAt(i));
+    ForEachEntry(src, [&](CGeo* p) { AddTail(p); });
 }
 
 CGeoList::CGeoList(const CGroupArray& group, CGeoShallow) : CGeoList(group.GetMembers(), GEO_SHALLOW) {}
@@ -207,12 +225,7 @@ CGeoList::CGeoList(const CGroupList& group, CGeoShallow) : CGeoList(group.GetMem
 
 CGeoList& CGeoList::operator=(const CGeoList& src)
 {
-    if (this != &src) {
-        CGeoList copy(src);
-        DeleteAll();
-        AddTail(&copy);
-        copy.RemoveAll();
-    }
+    AssignCopies(*this, src);
     return *this;
 }
 
@@ -228,9 +241,7 @@ void CGeoList::DeleteAll()
 
 CBox3D CGeoList::GetBox() const
 {
-    CBox3D box;
-    ForEachMember([&](CGeo* p) { box.Union(p->GetBoundingBox()); });
-    return box;
+    return BoxOf(*this);
 }
 
 void CGeoList::Transform(const CTransMatrix& m)
@@ -240,69 +251,16 @@ void CGeoList::Transform(const CTransMatrix& m)
 
 CGeoArray* CGeoList::CollectAll() const
 {
-    CGeoArray* result = nullptr;
-    try {
-        ForEachMember([&](CGeo* p) {
-            CGeoArray* found = p->CollectAll();
-            if (!found)
-                return;
-            if (!result) {
-                result = found;
-                return;
-            }
-            result->Append(*found);
-            found->RemoveAll();
-            delete found;
-        });
-    } catch (...) {
-        if (result) {
-            result->RemoveAll();
-            delete result;
-        }
-        throw;
-    }
-    return result;
+    return CollectArrays(*this, [](CGeo* p) { return p->CollectAll(); });
 }
 
 CGeoList* CGeoList::CollectAllList() const
 {
-    auto* result = new CGeoList;
-    try {
-        ForEachMember([&](CGeo* p) {
-            CGeoList* found = p->CollectAllList();
-            if (!found)
-                return;
-            result->AddTail(found);
-            found->RemoveAll();
-            delete found;
-        });
-    } catch (...) {
-        result->RemoveAll();
-        delete result;
-        throw;
-    }
-    return result;
+    return CollectLists(*this, [](CGeo* p) { return p->CollectAllList(); });
 }
 
 void CGeoList::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar.WriteCount(DWORD_PTR(GetCount()));
-        for (POSITION pos = GetHeadPosition(); pos != nullptr;)
-            ar.WriteObject(GetNext(pos));
-        return;
-    }
-    DeleteAll();
-    DWORD_PTR count = ar.ReadCount();
-    ar.CheckCount(count, kMinObjectBytes);
-    while (count-- > 0) {
-        auto* p = static_cast<CGeo*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGeo)));
-        try {
-            AddTail(p);
-        } catch (...) {
-            delete p;
-            throw;
-        }
-    }
+    SerializeEntries(*this, ar);
 }

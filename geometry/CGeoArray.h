@@ -100,8 +100,57 @@ public:
     CGeoList* CollectAllList() const;
 
     void Serialize(CArchive& ar) override;
-
-private:
-    void AppendCopies(const CGeoArray& src);
-    void AppendCopies(const CGeoList& src);
 };
+
+// Empties a container that holds borrowed pointers and deletes it (nothing
+// for null); the objects stay.
+void DeleteBorrowed(CGeoArray* array);
+void DeleteBorrowed(CGeoList* list);
+
+// The collecting pattern shared by the containers and the groups: asks
+// every (non-null) member of an array or list for a new container, f(p).
+// CollectArrays: the first non-null answer becomes the result, later ones
+// are appended to it and freed; null when nobody answers. CollectLists:
+// every answer is appended to a new list and freed; never null. The objects
+// are shared, not copied.
+template <class MEMBERS, class F>
+CGeoArray* CollectArrays(const MEMBERS& members, F f)
+{
+    CGeoArray* result = nullptr;
+    try {
+        members.ForEachMember([&](CGeo* p) {
+            CGeoArray* found = f(p);
+            if (!found)
+                return;
+            if (!result) {
+                result = found;
+                return;
+            }
+            result->Append(*found);
+            DeleteBorrowed(found);
+        });
+    } catch (...) {
+        DeleteBorrowed(result);
+        throw;
+    }
+    return result;
+}
+
+template <class MEMBERS, class F>
+CGeoList* CollectLists(const MEMBERS& members, F f)
+{
+    auto* result = new CGeoList;
+    try {
+        members.ForEachMember([&](CGeo* p) {
+            CGeoList* found = f(p);
+            if (!found)
+                return;
+            result->AddTail(found);
+            DeleteBorrowed(found);
+        });
+    } catch (...) {
+        DeleteBorrowed(result);
+        throw;
+    }
+    return result;
+}

@@ -61,24 +61,6 @@ int SumOver(const C& members, F f)
     return sum;
 }
 
-void FreeBorrowed(CGeoArray* a)
-{
-    if (a) {
-        a->RemoveAll();
-        delete a;
-    }
-}
-
-void FreeBorrowed(CGeoList* l)
-{
-    if (l) {
-        l->RemoveAll();
-        delete l;
-    }
-}
-
-// The first non-null result becomes the answer, later ones are appended to
-// it; null when no member answers.
 // A member of the class counts once (its own members are not searched, as
 // in GetNthKindOf); any other member answers for itself.
 template <class C>
@@ -87,49 +69,6 @@ int CountKindOfMembers(const C& members, const CRuntimeClass* pClass)
     int count = 0;
     members.ForEachMember([&](CGeo* p) { count += p->IsKindOf(pClass) ? 1 : p->CountKindOf(pClass); });
     return count;
-}
-
-template <class C, class F>
-CGeoArray* CollectArrays(const C& members, F f)
-{
-    CGeoArray* result = nullptr;
-    try {
-        members.ForEachMember([&](CGeo* p) {
-            CGeoArray* found = f(p);
-            if (!found)
-                return;
-            if (!result) {
-                result = found;
-                return;
-            }
-            result->Append(*found);
-            FreeBorrowed(found);
-        });
-    } catch (...) {
-        FreeBorrowed(result);
-        throw;
-    }
-    return result;
-}
-
-// Every member's result appended to a new list; never null.
-template <class C, class F>
-CGeoList* CollectLists(const C& members, F f)
-{
-    auto* result = new CGeoList;
-    try {
-        members.ForEachMember([&](CGeo* p) {
-            CGeoList* found = f(p);
-            if (!found)
-                return;
-            result->AddTail(found);
-            FreeBorrowed(found);
-        });
-    } catch (...) {
-        FreeBorrowed(result);
-        throw;
-    }
-    return result;
 }
 
 template <class C>

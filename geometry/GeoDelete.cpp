@@ -23,106 +23,74 @@ void DeleteAllObjectsOfList(CObList& list)
 
 namespace {
 
-void AppendArray(CObArray& array, CGeoArray* found)
+// Appends what a collect operation gathered, then frees the gathering
+// container (the objects are shared, not deleted).
+void AppendGathered(CObArray& array, CGeoArray* found)
 {
     if (!found)
         return;
     try {
-        for (INT_PTR i = 0; i < found->GetSize(); ++i)
-            array.Add(found->GetAt(i));
+        array.Append(*found);
     } catch (...) {
-        found->RemoveAll();
-        delete found;
+        DeleteBorrowed(found);
         throw;
     }
-    found->RemoveAll();
-    delete found;
+    DeleteBorrowed(found);
 }
 
-void AppendList(CObList& list, CGeoList* found)
+void AppendGathered(CObList& list, CGeoList* found)
 {
     if (!found)
         return;
     try {
-        for (POSITION pos = found->GetHeadPosition(); pos != nullptr;)
-            list.AddTail(found->GetNext(pos));
+        list.AddTail(static_cast<CObList*>(found));
     } catch (...) {
-        found->RemoveAll();
-        delete found;
+        DeleteBorrowed(found);
         throw;
     }
-    found->RemoveAll();
-    delete found;
+    DeleteBorrowed(found);
+}
+
+// The leaf objects of an array's or list's members: into an array through
+// CollectAll, into a list through CollectAllList. Nothing for null.
+template <class MEMBERS>
+void AppendLeaves(CObArray& array, const MEMBERS* members)
+{
+    if (members)
+        AppendGathered(array, members->CollectAll());
+}
+
+template <class MEMBERS>
+void AppendLeaves(CObList& list, const MEMBERS* members)
+{
+    if (members)
+        AppendGathered(list, members->CollectAllList());
+}
+
+template <class DEST, class MEMBERS>
+void ReplaceWithLeaves(DEST& dest, const MEMBERS* members)
+{
+    dest.RemoveAll();
+    AppendLeaves(dest, members);
 }
 
 } // namespace
 
-void AppendAllMembersOfArray(CObArray& array, const CGeoArray* members)
-{
-    if (members)
-        AppendArray(array, members->CollectAll());
-}
+void AppendAllMembersOfArray(CObArray& array, const CGeoArray* members) { AppendLeaves(array, members); }
+void AppendAllMembers(CObArray& array, const CGeoList* members) { AppendLeaves(array, members); }
+void AppendAllMembersOfArrayToList(CObList& list, const CGeoArray* members) { AppendLeaves(list, members); }
+void AppendAllMembersOfListToList(CObList& list, const CGeoList* members) { AppendLeaves(list, members); }
 
-void AppendAllMembers(CObArray& array, const CGeoList* members)
-{
-    if (members)
-        AppendArray(array, members->CollectAll());
-}
+void CopyAllMembers(CObArray& array, const CGeoArray* members) { ReplaceWithLeaves(array, members); }
+void CopyAllMembersOfList(CObArray& array, const CGeoList* members) { ReplaceWithLeaves(array, members); }
+void CopyAllMembersToList(CObList& list, const CGeoArray* members) { ReplaceWithLeaves(list, members); }
+void CopyAllMembersOfListToList(CObList& list, const CGeoList* members) { ReplaceWithLeaves(list, members); }
 
-void AppendAllMembersOfArrayToList(CObList& list, const CGeoArray* members)
-{
-    if (members)
-        AppendList(list, members->CollectAllList());
-}
-
-void AppendAllMembersOfListToList(CObList& list, const CGeoList* members)
-{
-    if (members)
-        AppendList(list, members->CollectAllList());
-}
-
-void CopyAllMembers(CObArray& array, const CGeoArray* members)
-{
-    array.RemoveAll();
-    AppendAllMembersOfArray(array, members);
-}
-
-void CopyAllMembersOfList(CObArray& array, const CGeoList* members)
-{
-    array.RemoveAll();
-    AppendAllMembers(array, members);
-}
-
-void CopyAllMembersToList(CObList& list, const CGeoArray* members)
-{
-    list.RemoveAll();
-    AppendAllMembersOfArrayToList(list, members);
-}
-
-void CopyAllMembersOfListToList(CObList& list, const CGeoList* members)
-{
-    list.RemoveAll();
-    AppendAllMembersOfListToList(list, members);
-}
-
-void AppendAllMembers(CObArray& array, const CGroupArray& group) { AppendAllMembersOfArray(array, &group.GetMembers()); }
-void AppendAllMembers(CObArray& array, const CGroupList& group) { AppendAllMembers(array, &group.GetMembers()); }
-
-void AppendAllMembersToList(CObList& list, const CGroupArray& group)
-{
-    AppendAllMembersOfArrayToList(list, &group.GetMembers());
-}
-
-void AppendAllMembersToList(CObList& list, const CGroupList& group)
-{
-    AppendAllMembersOfListToList(list, &group.GetMembers());
-}
-
-void CopyAllMembers(CObArray& array, const CGroupArray& group) { CopyAllMembers(array, &group.GetMembers()); }
-void CopyAllMembers(CObArray& array, const CGroupList& group) { CopyAllMembersOfList(array, &group.GetMembers()); }
-void CopyAllMembersToList(CObList& list, const CGroupArray& group) { CopyAllMembersToList(list, &group.GetMembers()); }
-
-void CopyAllMembersToList(CObList& list, const CGroupList& group)
-{
-    CopyAllMembersOfListToList(list, &group.GetMembers());
-}
+void AppendAllMembers(CObArray& array, const CGroupArray& group) { AppendLeaves(array, &group.GetMembers()); }
+void AppendAllMembers(CObArray& array, const CGroupList& group) { AppendLeaves(array, &group.GetMembers()); }
+void AppendAllMembersToList(CObList& list, const CGroupArray& group) { AppendLeaves(list, &group.GetMembers()); }
+void AppendAllMembersToList(CObList& list, const CGroupList& group) { AppendLeaves(list, &group.GetMembers()); }
+void CopyAllMembers(CObArray& array, const CGroupArray& group) { ReplaceWithLeaves(array, &group.GetMembers()); }
+void CopyAllMembers(CObArray& array, const CGroupList& group) { ReplaceWithLeaves(array, &group.GetMembers()); }
+void CopyAllMembersToList(CObList& list, const CGroupArray& group) { ReplaceWithLeaves(list, &group.GetMembers()); }
+void CopyAllMembersToList(CObList& list, const CGroupList& group) { ReplaceWithLeaves(list, &group.GetMembers()); }
