@@ -23,6 +23,53 @@ void Order(double& lo, double& hi)
 // rounding that would keep re-setting a bit.
 constexpr int kMaxClipSteps = 64;
 
+// Outcodes and Cohen-Sutherland clipping over N axes, shared by the 3D and
+// the 2D box. Axis k has bit 1 << 2k below lo[k] and 1 << (2k + 1) above
+// hi[k].
+template <int N>
+int OutcodeOf(const double (&p)[N], const double (&lo)[N], const double (&hi)[N])
+{
+    int code = 0;
+    for (int k = 0; k < N; ++k) {
+        if (p[k] < lo[k])
+            code |= 1 << (2 * k);
+        else if (p[k] > hi[k])
+            code |= 2 << (2 * k);
+    }
+    return code;
+}
+
+// True when the segment s-e meets the box; the ends are moved onto the
+// bounds one outcode bit at a time, in bit order.
+template <int N>
+bool ClipSegmentOf(double (&s)[N], double (&e)[N], const double (&lo)[N], const double (&hi)[N])
+{
+    int cs = OutcodeOf(s, lo, hi);
+    int ce = OutcodeOf(e, lo, hi);
+    for (int step = 0; step < kMaxClipSteps; ++step) {
+        if ((cs | ce) == 0)
+            return true;
+        if (cs & ce)
+            return false;
+        const bool startOutside = cs != 0;
+        const int code = startOutside ? cs : ce;
+        int bit = 0;
+        while (!(code & (1 << bit)))
+            ++bit;
+        const int axis = bit / 2;
+        const double bound = (bit % 2 == 0) ? lo[axis] : hi[axis];
+        const double t = (s[axis] - bound) / (s[axis] - e[axis]);
+        double p[N];
+        for (int k = 0; k < N; ++k)
+            p[k] = s[k] + t * (e[k] - s[k]);
+        p[axis] = bound;
+        double (&moved)[N] = startOutside ? s : e;
+        std::copy(p, p + N, moved);
+        (startOutside ? cs : ce) = OutcodeOf(moved, lo, hi);
+    }
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- CBox3D
@@ -141,20 +188,8 @@ void CBox3D::AddToBounds(double dx0, double dx1, double dy0, double dy1, double 
 
 int CBox3D::Outcode(const CVertex& p) const
 {
-    int code = 0;
-    if (p.x < xmin)
-        code |= 1;
-    else if (p.x > xmax)
-        code |= 2;
-    if (p.y < ymin)
-        code |= 4;
-    else if (p.y > ymax)
-        code |= 8;
-    if (p.z < zmin)
-        code |= 16;
-    else if (p.z > zmax)
-        code |= 32;
-    return code;
+    const double q[3] = {p.x, p.y, p.z};
+    return OutcodeOf(q, {xmin, ymin, zmin}, {xmax, ymax, zmax});
 }
 
 bool CBox3D::Contains(const CVertex& p) const
@@ -164,41 +199,11 @@ bool CBox3D::Contains(const CVertex& p) const
 
 bool CBox3D::ClipSegment(const CGeo& segment) const
 {
-    CVertex s = segment.GetStartPoint();
-    CVertex e = segment.GetEndPoint();
-    int cs = Outcode(s);
-    int ce = Outcode(e);
-    for (int step = 0; step < kMaxClipSteps; ++step) {
-        if ((cs | ce) == 0)
-            return true;
-        if (cs & ce)
-            return false;
-        const bool startOutside = cs != 0;
-        const int code = startOutside ? cs : ce;
-        // The first bit in the order 1, 2, 4, 8, 16, 32, with its axis and bound.
-        int axis;
-        double bound;
-        if (code & 1) { axis = 0; bound = xmin; }
-        else if (code & 2) { axis = 0; bound = xmax; }
-        else if (code & 4) { axis = 1; bound = ymin; }
-        else if (code & 8) { axis = 1; bound = ymax; }
-        else if (code & 16) { axis = 2; bound = zmin; }
-        else { axis = 2; bound = zmax; }
-
-        const double sk = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
-        const double ek = axis == 0 ? e.x : axis == 1 ? e.y : e.z;
-        const double t = (sk - bound) / (sk - ek);
-        CVertex p(s.x + t * (e.x - s.x), s.y + t * (e.y - s.y), s.z + t * (e.z - s.z));
-        (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = bound;
-        if (startOutside) {
-            s = p;
-            cs = Outcode(s);
-        } else {
-            e = p;
-            ce = Outcode(e);
-        }
-    }
-    return false;
+    const CVertex a = segment.GetStartPoint();
+    const CVertex b = segment.GetEndPoint();
+    double s[3] = {a.x, a.y, a.z};
+    double e[3] = {b.x, b.y, b.z};
+    return ClipSegmentOf(s, e, {xmin, ymin, zmin}, {xmax, ymax, zmax});
 }
 
 bool CBox3D::IntersectsLine(const CGeo& line) const
@@ -423,16 +428,8 @@ CSize CBox2D::GetSizeRounded() const
 
 int CBox2D::Outcode(const CPoint2D& p) const
 {
-    int code = 0;
-    if (p.x < xmin)
-        code |= 1;
-    else if (p.x > xmax)
-        code |= 2;
-    if (p.y < ymin)
-        code |= 4;
-    else if (p.y > ymax)
-        code |= 8;
-    return code;
+    const double q[2] = {p.x, p.y};
+    return OutcodeOf(q, {xmin, ymin}, {xmax, ymax});
 }
 
 int CBox2D::OutcodeXY(const CVertex& p) const
@@ -458,35 +455,11 @@ bool CBox2D::ContainsBox(const CBox2D& b) const
 
 bool CBox2D::ClipSegment(const CGeo& segment) const
 {
-    const CVertex s3 = segment.GetStartPoint();
-    const CVertex e3 = segment.GetEndPoint();
-    CPoint2D s(s3.x, s3.y);
-    CPoint2D e(e3.x, e3.y);
-    int cs = Outcode(s);
-    int ce = Outcode(e);
-    for (int step = 0; step < kMaxClipSteps; ++step) {
-        if ((cs | ce) == 0)
-            return true;
-        if (cs & ce)
-            return false;
-        const bool startOutside = cs != 0;
-        const int code = startOutside ? cs : ce;
-        const bool onX = (code & 3) != 0;
-        const double bound = (code & 1) ? xmin : (code & 2) ? xmax : (code & 4) ? ymin : ymax;
-        const double sk = onX ? s.x : s.y;
-        const double ek = onX ? e.x : e.y;
-        const double t = (sk - bound) / (sk - ek);
-        CPoint2D p(s.x + t * (e.x - s.x), s.y + t * (e.y - s.y));
-        (onX ? p.x : p.y) = bound;
-        if (startOutside) {
-            s = p;
-            cs = Outcode(s);
-        } else {
-            e = p;
-            ce = Outcode(e);
-        }
-    }
-    return false;
+    const CVertex a = segment.GetStartPoint();
+    const CVertex b = segment.GetEndPoint();
+    double s[2] = {a.x, a.y};
+    double e[2] = {b.x, b.y};
+    return ClipSegmentOf(s, e, {xmin, ymin}, {xmax, ymax});
 }
 
 bool CBox2D::IsEmpty() const

@@ -165,29 +165,31 @@ bool CEdge::ClipXRange(double x0, double x1, double& a, double& b) const
     return ::ClipXRange(*this, x0, x1, a, b);
 }
 
-double CEdge::GetAreaBetween(double x0, double x1) const
+bool CEdge::ClipToXRange(double x0, double x1, double& a, double& ya, double& b, double& yb) const
 {
     const CVertex& s = m_StartPoint;
     const CVertex& e = m_EndPoint;
-    double a, b;
     if (!ClipXRange(x0, x1, a, b) || std::fabs(e.x - s.x) <= 1e-10)
-        return 0.0;
+        return false;
     const double k = (e.y - s.y) / (e.x - s.x);
-    const double ya = s.y + (a - s.x) * k;
-    const double yb = s.y + (b - s.x) * k;
+    ya = s.y + (a - s.x) * k;
+    yb = s.y + (b - s.x) * k;
+    return true;
+}
+
+double CEdge::GetAreaBetween(double x0, double x1) const
+{
+    double a, ya, b, yb;
+    if (!ClipToXRange(x0, x1, a, ya, b, yb))
+        return 0.0;
     return (ya + yb) / 2.0 * (b - a);
 }
 
 double CEdge::GetRevolvedVolumeBetween(double x0, double x1) const
 {
-    const CVertex& s = m_StartPoint;
-    const CVertex& e = m_EndPoint;
-    double a, b;
-    if (!ClipXRange(x0, x1, a, b) || std::fabs(e.x - s.x) <= 1e-10)
+    double a, ya, b, yb;
+    if (!ClipToXRange(x0, x1, a, ya, b, yb))
         return 0.0;
-    const double k = (e.y - s.y) / (e.x - s.x);
-    const double ya = s.y + (a - s.x) * k;
-    const double yb = s.y + (b - s.x) * k;
     return PI * (b - a) * (ya * ya + ya * yb + yb * yb) / 3.0;
 }
 

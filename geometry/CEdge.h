@@ -109,6 +109,11 @@ public:
     // The x range [a, b] that [x0, x1] shares with the segment; false when
     // there is none.
     bool ClipXRange(double x0, double x1, double& a, double& b) const;
+
+private:
+    // The shared x range [a, b] with the segment's y at both ends; false
+    // when there is none or the segment is vertical (within 1e-10).
+    bool ClipToXRange(double x0, double x1, double& a, double& ya, double& b, double& yb) const;
 };
 
 // The x range [a, b] shared by [x0, x1] and the object's start-to-end x

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 IMPLEMENT_SERIAL(CVertexArray, CObject, 0)
@@ -64,6 +65,49 @@ bool KeyLess(double a, double b)
     if (std::isnan(b))
         return true;
     return a < b;
+}
+
+// The row matrices own their rows: a new copy of every row of src appended
+// to rows (null rows stay null); on failure every row goes.
+template <class MATRIX>
+void CopyRows(MATRIX& rows, const MATRIX& src)
+{
+    try {
+        for (INT_PTR r = 0; r < src.GetSize(); ++r) {
+            const auto* row = src.GetAt(r);
+            using Row = std::remove_const_t<std::remove_pointer_t<decltype(row)>>;
+            auto* copy = row ? new Row(*row) : nullptr;
+            try {
+                rows.Add(copy);
+            } catch (...) {
+                delete copy;
+                throw;
+            }
+        }
+    } catch (...) {
+        rows.DeleteRows();
+        throw;
+    }
+}
+
+// Copies first, so that a failed copy leaves the target as it was.
+template <class MATRIX>
+void AssignRows(MATRIX& rows, const MATRIX& src)
+{
+    if (&rows == &src)
+        return;
+    MATRIX copy(src);
+    rows.DeleteRows();
+    rows.Append(copy);
+    copy.RemoveAll();
+}
+
+template <class MATRIX>
+void DeleteAllRows(MATRIX& rows)
+{
+    for (INT_PTR r = 0; r < rows.GetSize(); ++r)
+        delete rows.GetAt(r);
+    rows.RemoveAll();
 }
 
 } // namespace
@@ -272,31 +316,12 @@ void CPoint2DArray::Serialize(CArchive& ar)
 
 CVertexMatrix::CVertexMatrix(const CVertexMatrix& src) : CTypedPtrArray()
 {
-    try {
-        for (INT_PTR r = 0; r < src.GetSize(); ++r) {
-            const CVertexArray* row = src.GetAt(r);
-            auto* copy = row ? new CVertexArray(*row) : nullptr;
-            try {
-                Add(copy);
-            } catch (...) {
-                delete copy;
-                throw;
-            }
-        }
-    } catch (...) {
-        DeleteRows();
-        throw;
-    }
+    CopyRows(*this, src);
 }
 
 CVertexMatrix& CVertexMatrix::operator=(const CVertexMatrix& src)
 {
-    if (this != &src) {
-        CVertexMatrix copy(src);
-        DeleteRows();
-        Append(copy);
-        copy.RemoveAll();
-    }
+    AssignRows(*this, src);
     return *this;
 }
 
@@ -307,9 +332,7 @@ CVertexMatrix::~CVertexMatrix()
 
 void CVertexMatrix::DeleteRows()
 {
-    for (INT_PTR r = 0; r < GetSize(); ++r)
-        delete GetAt(r);
-    RemoveAll();
+    DeleteAllRows(*this);
 }
 
 void CVertexMatrix::Serialize(CArchive& ar)
@@ -342,31 +365,12 @@ void CVertexMatrix::Serialize(CArchive& ar)
 
 CPoint2DMatrix::CPoint2DMatrix(const CPoint2DMatrix& src) : CTypedPtrArray()
 {
-    try {
-        for (INT_PTR r = 0; r < src.GetSize(); ++r) {
-            const CPoint2DArray* row = src.GetAt(r);
-            auto* copy = row ? new CPoint2DArray(*row) : nullptr;
-            try {
-                Add(copy);
-            } catch (...) {
-                delete copy;
-                throw;
-            }
-        }
-    } catch (...) {
-        DeleteRows();
-        throw;
-    }
+    CopyRows(*this, src);
 }
 
 CPoint2DMatrix& CPoint2DMatrix::operator=(const CPoint2DMatrix& src)
 {
-    if (this != &src) {
-        CPoint2DMatrix copy(src);
-        DeleteRows();
-        Append(copy);
-        copy.RemoveAll();
-    }
+    AssignRows(*this, src);
     return *this;
 }
 
@@ -377,9 +381,7 @@ CPoint2DMatrix::~CPoint2DMatrix()
 
 void CPoint2DMatrix::DeleteRows()
 {
-    for (INT_PTR r = 0; r < GetSize(); ++r)
-        delete GetAt(r);
-    RemoveAll();
+    DeleteAllRows(*this);
 }
 
 // ---- CPolygon ----
