@@ -24,6 +24,12 @@ void CSplashWnd::ShowAtStartup(wxWindow* parent)
         return;
     c_pSplashWnd = new CSplashWnd(parent, bitmap);
     c_pSplashWnd->Show();
+    // GTK maps a borderless toplevel without children at a single pixel:
+    // give it the picture's size again once it is shown.
+    if (c_pSplashWnd->GetClientSize() != bitmap.GetSize()) {
+        c_pSplashWnd->SetClientSize(bitmap.GetSize());
+        c_pSplashWnd->Centre(wxBOTH);
+    }
     c_pSplashWnd->Update();
 }
 
