@@ -86,13 +86,8 @@ bool CBrontalApp::InitInstance()
     CSplashWnd::ShowAtStartup(nullptr);
 
     // 4. Language pack.
-    const SLanguagePackResult pack =
-        CLanguagePack::Load(CLanguagePack::PacksFolder(m_strProgramDir), CLanguagePack::DesignProgramPacks());
-    if (pack.index < 0 || !CPackResources::Load(pack.xrcFiles)) {
-        CSplashWnd::Hide();
-        AfxMessageBox(CLanguagePack::DesignProgramFailureMessage(), MB_OK);
+    if (!LoadLanguagePack(m_strProgramDir))
         return false;
-    }
 
     // 5. and 6. Recent files and the drawing font.
     m_pDocManager = new CDocManager;
@@ -155,6 +150,17 @@ int CBrontalApp::ExitInstance()
     if (&GetHostHooks() == &CWxHostHooks::Instance())
         SetHostHooks(nullptr);
     return wxApp::OnExit();
+}
+
+bool CBrontalApp::LoadLanguagePack(const std::string& programDir)
+{
+    const SLanguagePackResult pack =
+        CLanguagePack::Load(CLanguagePack::PacksFolder(programDir), CLanguagePack::DesignProgramPacks());
+    if (pack.index >= 0 && CPackResources::Load(pack.xrcFiles))
+        return true;
+    CSplashWnd::Hide();
+    AfxMessageBox(CLanguagePack::DesignProgramFailureMessage(), MB_OK);
+    return false;
 }
 
 double CBrontalApp::GetProfileDouble(const char* section, const char* entry, double defaultValue)

@@ -44,6 +44,10 @@ public:
     void SetProgramDir(const std::string& dir) { m_strProgramDir = dir; }
     const std::string& GetProgramDir() const { return m_strProgramDir; }
 
+    // Loads the first language pack found in "<programDir>/lang" in the
+    // program's order; when none loads, says so and answers false.
+    static bool LoadLanguagePack(const std::string& programDir);
+
     // A double from the profile: missing or empty gives the default, other
     // text its number (0 for text that is no number).
     double GetProfileDouble(const char* section, const char* entry, double defaultValue);

@@ -1,8 +1,10 @@
 // Finding the language pack, and the English pack's coverage of every
 // resource number the program asks for.
+#include "designapp/CBrontalApp.h"
 #include "designapp/CLanguagePack.h"
 #include "designapp/CResourceRegistry.h"
 
+#include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,27 @@ TEST_F(PackFolder, NoPackLeavesTheStringTableAlone)
     EXPECT_EQ(AfxLoadString(1, StringSource::Language), "kept");
     EXPECT_STREQ(CLanguagePack::DesignProgramFailureMessage(),
                  "Brontal Control Element Library not found.\nFailed loading Language.dll");
+}
+
+TEST_F(PackFolder, StartUpEndsWithTheMessageWhenNoPackLoads)
+{
+    // No pack at all, and a pack whose dialog layouts cannot be read.
+    struct Case { bool damagedPack; };
+    for (const Case& c : {Case{false}, Case{true}}) {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "lang");
+        if (c.damagedPack) {
+            fs::create_directories(m_dir / "lang" / "English30");
+            std::ofstream(m_dir / "lang" / "English30" / "strings.txt") << "1\tHello\n";
+            std::ofstream(m_dir / "lang" / "English30" / "dialogs.xrc") << "<resource><object";
+        }
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        EXPECT_FALSE(brontal::CBrontalApp::LoadLanguagePack(m_dir.string())) << c.damagedPack;
+        ASSERT_EQ(boxes.GetCalls().size(), 1u) << c.damagedPack;
+        EXPECT_EQ(boxes.GetCalls()[0].text, "Brontal Control Element Library not found.\nFailed loading Language.dll");
+        EXPECT_EQ(boxes.GetCalls()[0].type, UINT(MB_OK));
+    }
 }
 
 TEST(LanguagePack, ProgramOrderAndFolder)
