@@ -187,54 +187,9 @@ CGeo* ConvertedOrCopy(const CGeo& member, bool toBezier, double tolerance)
     return converted ? converted : CopyGeo(member);
 }
 
-} // namespace
-
-// ---- CGroupArray ----
-
-CGroupArray::CGroupArray() : m_pMembers(new CGeoArray) {}
-
-CGroupArray::CGroupArray(const CString& name) : CGroup(name), m_pMembers(new CGeoArray) {}
-
-CGroupArray::CGroupArray(CGeoArray* members) : m_pMembers(members ? members : new CGeoArray) {}
-
-CGroupArray::CGroupArray(CGeoArray* members, const CString& name)
-    : CGroup(name), m_pMembers(members ? members : new CGeoArray)
+// Reverses the order of the members.
+void ReverseOrder(CGeoArray& a)
 {
-}
-
-CGroupArray::CGroupArray(const CGroupArray& src) : CGroup(src), m_pMembers(new CGeoArray(*src.m_pMembers)) {}
-
-CGroupArray& CGroupArray::operator=(const CGroupArray& src)
-{
-    if (this != &src) {
-        auto* copy = new CGeoArray(*src.m_pMembers);
-        CGroup::operator=(src);
-        delete m_pMembers;
-        m_pMembers = copy;
-    }
-    return *this;
-}
-
-CGroupArray::~CGroupArray()
-{
-    delete m_pMembers;
-}
-
-void CGroupArray::Serialize(CArchive& ar)
-{
-    CGroup::Serialize(ar);
-    m_pMembers->Serialize(ar);
-}
-
-int CGroupArray::IsGroupArray() const { return 1; }
-
-void CGroupArray::FreeMesh() { ForAll(*m_pMembers, [](CGeo* p) { p->FreeMesh(); }); }
-void CGroupArray::FreeCutSeries() { ForAll(*m_pMembers, [](CGeo* p) { p->FreeCutSeries(); }); }
-
-void CGroupArray::Reverse()
-{
-    ForAll(*m_pMembers, [](CGeo* p) { p->Reverse(); });
-    CGeoArray& a = *m_pMembers;
     for (INT_PTR i = 0, j = a.GetSize() - 1; i < j; ++i, --j) {
         CGeo* t = a.GetAt(i);
         a.SetAt(i, a.GetAt(j));
@@ -242,79 +197,21 @@ void CGroupArray::Reverse()
     }
 }
 
-int CGroupArray::GetObjectCount() const
+void ReverseOrder(CGeoList& l)
 {
-    return 1 + SumOver(*m_pMembers, [](CGeo* p) { return p->GetObjectCount(); });
+    std::vector<CGeo*> order;
+    order.reserve(size_t(l.GetCount()));
+    for (POSITION pos = l.GetTailPosition(); pos != nullptr;)
+        order.push_back(l.GetPrev(pos));
+    l.RemoveAll();
+    for (CGeo* p : order)
+        l.AddTail(p);
 }
 
-void CGroupArray::SetColor(COLORREF color) { ForAll(*m_pMembers, [&](CGeo* p) { p->SetColor(color); }); }
-
-void CGroupArray::SetVisible(int flags)
+// Walks the members from the last to the first: a marked member is deleted
+// and removed, any other removes its own marked members.
+void RemoveMarkedMembers(CGeoArray& a)
 {
-    m_Visible = flags & 1;
-    if (flags & 0x1000)
-        ForAll(*m_pMembers, [&](CGeo* p) { p->SetVisible(flags); });
-}
-
-void CGroupArray::SetRemoveMark(int mark) { ForAll(*m_pMembers, [&](CGeo* p) { p->SetRemoveMark(mark); }); }
-void CGroupArray::SetExtraAttribute(int value) { ForAll(*m_pMembers, [&](CGeo* p) { p->SetExtraAttribute(value); }); }
-void CGroupArray::BuildTriangleTree() { ForAll(*m_pMembers, [](CGeo* p) { p->BuildTriangleTree(); }); }
-void CGroupArray::FreeTriangleTree() { ForAll(*m_pMembers, [](CGeo* p) { p->FreeTriangleTree(); }); }
-void CGroupArray::Triangulate(const CTriParams& params) { ForAll(*m_pMembers, [&](CGeo* p) { p->Triangulate(params); }); }
-CBox3D CGroupArray::GetBoundingBox() const { return m_pMembers->GetBox(); }
-int CGroupArray::GetPatchCount() const { return SumOver(*m_pMembers, [](CGeo* p) { return p->GetPatchCount(); }); }
-int CGroupArray::GetFacetCount() const { return SumOver(*m_pMembers, [](CGeo* p) { return p->GetFacetCount(); }); }
-
-int CGroupArray::CountKindOf(const CRuntimeClass* pClass) const
-{
-    return CountKindOfMembers(*m_pMembers, pClass);
-}
-
-CGeo* CGroupArray::GetNthKindOf(const CRuntimeClass* pClass, int n)
-{
-    return GetNthKindOfMembers(*m_pMembers, pClass, n);
-}
-
-CVertex CGroupArray::GetClosestPointTo(const CGeo& other) const { return ClosestPointOfMembers(*m_pMembers, other); }
-
-double CGroupArray::GetMeasure(int kind, double a, double b, double c) const
-{
-    return MeasureOfMembers(*m_pMembers, kind, a, b, c);
-}
-
-CGeoArray* CGroupArray::CollectKindOf(const CRuntimeClass* pClass)
-{
-    return CollectArrays(*m_pMembers, [&](CGeo* p) { return p->CollectKindOf(pClass); });
-}
-
-CGeoList* CGroupArray::CollectKindOfList(const CRuntimeClass* pClass)
-{
-    return CollectLists(*m_pMembers, [&](CGeo* p) { return p->CollectKindOfList(pClass); });
-}
-
-CGeoArray* CGroupArray::CollectTypeCode(int code)
-{
-    return CollectArrays(*m_pMembers, [&](CGeo* p) { return p->CollectTypeCode(code); });
-}
-
-CGeoList* CGroupArray::CollectTypeCodeList(int code)
-{
-    return CollectLists(*m_pMembers, [&](CGeo* p) { return p->CollectTypeCodeList(code); });
-}
-
-CGeoArray* CGroupArray::CollectAll()
-{
-    return CollectArrays(*m_pMembers, [](CGeo* p) { return p->CollectAll(); });
-}
-
-CGeoList* CGroupArray::CollectAllList()
-{
-    return CollectLists(*m_pMembers, [](CGeo* p) { return p->CollectAllList(); });
-}
-
-void CGroupArray::RemoveMarked()
-{
-    CGeoArray& a = *m_pMembers;
     for (INT_PTR i = a.GetSize() - 1; i >= 0; --i) {
         CGeo* p = a.GetAt(i);
         if (!p)
@@ -328,194 +225,8 @@ void CGroupArray::RemoveMarked()
     }
 }
 
-void CGroupArray::FlipNormal() { ForAll(*m_pMembers, [](CGeo* p) { p->FlipNormal(); }); }
-void CGroupArray::Transform(const CTransMatrix& m) { m_pMembers->Transform(m); }
-void CGroupArray::ReduceDegree() { ForAll(*m_pMembers, [](CGeo* p) { p->ReduceDegree(); }); }
-void CGroupArray::CropToTrimLoops() { ForAll(*m_pMembers, [](CGeo* p) { p->CropToTrimLoops(); }); }
-void CGroupArray::NormalizeTrimLoops() { ForAll(*m_pMembers, [](CGeo* p) { p->NormalizeTrimLoops(); }); }
-void CGroupArray::ClampTrimLoops() { ForAll(*m_pMembers, [](CGeo* p) { p->ClampTrimLoops(); }); }
-void CGroupArray::ReverseU() { ForAll(*m_pMembers, [](CGeo* p) { p->ReverseU(); }); }
-void CGroupArray::ReverseV() { ForAll(*m_pMembers, [](CGeo* p) { p->ReverseV(); }); }
-
-void CGroupArray::CutByPlanes(const CVertexArray& points, const CVektor& normal)
+void RemoveMarkedMembers(CGeoList& l)
 {
-    ForAll(*m_pMembers, [&](CGeo* p) { p->CutByPlanes(points, normal); });
-}
-
-void CGroupArray::MapDistanceFromLine(const CLine& line, const CVektor& direction)
-{
-    ForAll(*m_pMembers, [&](CGeo* p) { p->MapDistanceFromLine(line, direction); });
-}
-
-CGeo* CGroupArray::ToBezier(double tolerance) const
-{
-    auto* group = new CGroupArray(m_Name);
-    try {
-        m_pMembers->ForEachMember(
-            [&](CGeo* p) { group->m_pMembers->Add(ConvertedOrCopy(*p, true, tolerance)); });
-    } catch (...) {
-        delete group;
-        throw;
-    }
-    return group;
-}
-
-CGeo* CGroupArray::ToNurbs() const
-{
-    auto* group = new CGroupArray(m_Name);
-    try {
-        m_pMembers->ForEachMember([&](CGeo* p) { group->m_pMembers->Add(ConvertedOrCopy(*p, false, 0.0)); });
-    } catch (...) {
-        delete group;
-        throw;
-    }
-    return group;
-}
-
-int CGroupArray::NumberName(const CString& prefix, int index) { return NumberMembers(*m_pMembers, prefix, index); }
-
-CVertexMatrix* CGroupArray::ToPolylineMatrix(int count, double tolerance, double step) const
-{
-    return PolylinesOfMembers(*m_pMembers, count, tolerance, step);
-}
-
-CVertexMatrix* CGroupArray::GetCutPolylines(int plane) const { return CutPolylinesOfMembers(*m_pMembers, plane); }
-
-// ---- CGroupList ----
-
-CGroupList::CGroupList() : m_pMembers(new CGeoList) {}
-
-CGroupList::CGroupList(const CString& name) : CGroup(name), m_pMembers(new CGeoList) {}
-
-CGroupList::CGroupList(const CGeoArray& src, const CString& name) : CGroup(name), m_pMembers(new CGeoList(src)) {}
-
-CGroupList::CGroupList(const CGeoList& src, const CString& name) : CGroup(name), m_pMembers(new CGeoList(src)) {}
-
-CGroupList::CGroupList(const CGeoArray& src, CGeoShallow, const CString& name)
-    : CGroup(name), m_pMembers(new CGeoList(src, GEO_SHALLOW))
-{
-}
-
-CGroupList::CGroupList(CGeoList* members, const CString& name)
-    : CGroup(name), m_pMembers(members ? members : new CGeoList)
-{
-}
-
-CGroupList::CGroupList(const CGroupList& src) : CGroup(src), m_pMembers(new CGeoList(*src.m_pMembers)) {}
-
-CGroupList& CGroupList::operator=(const CGroupList& src)
-{
-    if (this != &src) {
-        auto* copy = new CGeoList(*src.m_pMembers);
-        CGroup::operator=(src);
-        delete m_pMembers;
-        m_pMembers = copy;
-    }
-    return *this;
-}
-
-CGroupList::~CGroupList()
-{
-    delete m_pMembers;
-}
-
-void CGroupList::Serialize(CArchive& ar)
-{
-    CGroup::Serialize(ar);
-    m_pMembers->Serialize(ar);
-}
-
-int CGroupList::IsGroupList() const { return 1; }
-
-void CGroupList::FreeMesh() { ForAll(*m_pMembers, [](CGeo* p) { p->FreeMesh(); }); }
-void CGroupList::FreeCutSeries() { ForAll(*m_pMembers, [](CGeo* p) { p->FreeCutSeries(); }); }
-
-void CGroupList::Reverse()
-{
-    ForAll(*m_pMembers, [](CGeo* p) { p->Reverse(); });
-    CGeoList& l = *m_pMembers;
-    std::vector<CGeo*> order;
-    order.reserve(size_t(l.GetCount()));
-    for (POSITION pos = l.GetTailPosition(); pos != nullptr;)
-        order.push_back(l.GetPrev(pos));
-    l.RemoveAll();
-    for (CGeo* p : order)
-        l.AddTail(p);
-}
-
-int CGroupList::GetObjectCount() const
-{
-    return 1 + SumOver(*m_pMembers, [](CGeo* p) { return p->GetObjectCount(); });
-}
-
-void CGroupList::SetColor(COLORREF color) { ForAll(*m_pMembers, [&](CGeo* p) { p->SetColor(color); }); }
-
-void CGroupList::SetVisible(int flags)
-{
-    m_Visible = flags & 1;
-    if (flags & 0x1000)
-        ForAll(*m_pMembers, [&](CGeo* p) { p->SetVisible(flags); });
-}
-
-void CGroupList::SetRemoveMark(int mark) { ForAll(*m_pMembers, [&](CGeo* p) { p->SetRemoveMark(mark); }); }
-void CGroupList::SetExtraAttribute(int value) { ForAll(*m_pMembers, [&](CGeo* p) { p->SetExtraAttribute(value); }); }
-void CGroupList::BuildTriangleTree() { ForAll(*m_pMembers, [](CGeo* p) { p->BuildTriangleTree(); }); }
-void CGroupList::FreeTriangleTree() { ForAll(*m_pMembers, [](CGeo* p) { p->FreeTriangleTree(); }); }
-void CGroupList::Triangulate(const CTriParams& params) { ForAll(*m_pMembers, [&](CGeo* p) { p->Triangulate(params); }); }
-CBox3D CGroupList::GetBoundingBox() const { return m_pMembers->GetBox(); }
-int CGroupList::GetPatchCount() const { return SumOver(*m_pMembers, [](CGeo* p) { return p->GetPatchCount(); }); }
-int CGroupList::GetFacetCount() const { return SumOver(*m_pMembers, [](CGeo* p) { return p->GetFacetCount(); }); }
-
-int CGroupList::CountKindOf(const CRuntimeClass* pClass) const
-{
-    return CountKindOfMembers(*m_pMembers, pClass);
-}
-
-CGeo* CGroupList::GetNthKindOf(const CRuntimeClass* pClass, int n)
-{
-    return GetNthKindOfMembers(*m_pMembers, pClass, n);
-}
-
-CVertex CGroupList::GetClosestPointTo(const CGeo& other) const { return ClosestPointOfMembers(*m_pMembers, other); }
-
-double CGroupList::GetMeasure(int kind, double a, double b, double c) const
-{
-    return MeasureOfMembers(*m_pMembers, kind, a, b, c);
-}
-
-CGeoArray* CGroupList::CollectKindOf(const CRuntimeClass* pClass)
-{
-    return CollectArrays(*m_pMembers, [&](CGeo* p) { return p->CollectKindOf(pClass); });
-}
-
-CGeoList* CGroupList::CollectKindOfList(const CRuntimeClass* pClass)
-{
-    return CollectLists(*m_pMembers, [&](CGeo* p) { return p->CollectKindOfList(pClass); });
-}
-
-CGeoArray* CGroupList::CollectTypeCode(int code)
-{
-    return CollectArrays(*m_pMembers, [&](CGeo* p) { return p->CollectTypeCode(code); });
-}
-
-CGeoList* CGroupList::CollectTypeCodeList(int code)
-{
-    return CollectLists(*m_pMembers, [&](CGeo* p) { return p->CollectTypeCodeList(code); });
-}
-
-CGeoArray* CGroupList::CollectAll()
-{
-    return CollectArrays(*m_pMembers, [](CGeo* p) { return p->CollectAll(); });
-}
-
-CGeoList* CGroupList::CollectAllList()
-{
-    return CollectLists(*m_pMembers, [](CGeo* p) { return p->CollectAllList(); });
-}
-
-void CGroupList::RemoveMarked()
-{
-    CGeoList& l = *m_pMembers;
     for (POSITION pos = l.GetTailPosition(); pos != nullptr;) {
         const POSITION current = pos;
         CGeo* p = l.GetPrev(pos);
@@ -530,15 +241,246 @@ void CGroupList::RemoveMarked()
     }
 }
 
-void CGroupList::FlipNormal() { ForAll(*m_pMembers, [](CGeo* p) { p->FlipNormal(); }); }
-void CGroupList::Transform(const CTransMatrix& m) { m_pMembers->Transform(m); }
-void CGroupList::ReduceDegree() { ForAll(*m_pMembers, [](CGeo* p) { p->ReduceDegree(); }); }
-void CGroupList::CropToTrimLoops() { ForAll(*m_pMembers, [](CGeo* p) { p->CropToTrimLoops(); }); }
-void CGroupList::NormalizeTrimLoops() { ForAll(*m_pMembers, [](CGeo* p) { p->NormalizeTrimLoops(); }); }
+void AddMember(CGeoArray& a, CGeo* p)
+{
+    a.Add(p);
+}
+
+void AddMember(CGeoList& l, CGeo* p)
+{
+    l.AddTail(p);
+}
+
+// A new group of the same class and name whose members are the members'
+// converted forms (or plain copies where they give none).
+template <class GROUP, class MEMBERS>
+GROUP* ConvertedGroup(const CString& name, const MEMBERS& members, bool toBezier, double tolerance)
+{
+    auto* group = new GROUP(name);
+    try {
+        members.ForEachMember([&](CGeo* p) {
+            CGeo* converted = ConvertedOrCopy(*p, toBezier, tolerance);
+            try {
+                AddMember(group->GetMembers(), converted);
+            } catch (...) {
+                delete converted;
+                throw;
+            }
+        });
+    } catch (...) {
+        delete group;
+        throw;
+    }
+    return group;
+}
+
+} // namespace
+
+// ---- forwarding shared by the two group classes ----
+
+template <class GROUP, class MEMBERS>
+CGroupOf<GROUP, MEMBERS>::CGroupOf(MEMBERS* members, const CString& name)
+    : CGroup(name), m_pMembers(members ? members : new MEMBERS)
+{
+}
+
+template <class GROUP, class MEMBERS>
+CGroupOf<GROUP, MEMBERS>::CGroupOf(const CGroupOf& src) : CGroup(src), m_pMembers(new MEMBERS(*src.m_pMembers))
+{
+}
+
+template <class GROUP, class MEMBERS>
+void CGroupOf<GROUP, MEMBERS>::Assign(const CGroupOf& src)
+{
+    if (this != &src) {
+        auto* copy = new MEMBERS(*src.m_pMembers);
+        CGroup::operator=(src);
+        delete m_pMembers;
+        m_pMembers = copy;
+    }
+}
+
+template <class GROUP, class MEMBERS>
+CGroupOf<GROUP, MEMBERS>::~CGroupOf()
+{
+    delete m_pMembers;
+}
+
+template <class GROUP, class MEMBERS>
+void CGroupOf<GROUP, MEMBERS>::Serialize(CArchive& ar)
+{
+    CGroup::Serialize(ar);
+    m_pMembers->Serialize(ar);
+}
+
+#define GROUP_OF(result) template <class GROUP, class MEMBERS> result CGroupOf<GROUP, MEMBERS>
+
+GROUP_OF(void)::FreeMesh() { ForAll(*m_pMembers, [](CGeo* p) { p->FreeMesh(); }); }
+GROUP_OF(void)::FreeCutSeries() { ForAll(*m_pMembers, [](CGeo* p) { p->FreeCutSeries(); }); }
+
+GROUP_OF(void)::Reverse()
+{
+    ForAll(*m_pMembers, [](CGeo* p) { p->Reverse(); });
+    ReverseOrder(*m_pMembers);
+}
+
+GROUP_OF(int)::GetObjectCount() const
+{
+    return 1 + SumOver(*m_pMembers, [](CGeo* p) { return p->GetObjectCount(); });
+}
+
+GROUP_OF(void)::SetColor(COLORREF color) { ForAll(*m_pMembers, [&](CGeo* p) { p->SetColor(color); }); }
+
+GROUP_OF(void)::SetVisible(int flags)
+{
+    m_Visible = flags & 1;
+    if (flags & 0x1000)
+        ForAll(*m_pMembers, [&](CGeo* p) { p->SetVisible(flags); });
+}
+
+GROUP_OF(void)::SetRemoveMark(int mark) { ForAll(*m_pMembers, [&](CGeo* p) { p->SetRemoveMark(mark); }); }
+GROUP_OF(void)::SetExtraAttribute(int value) { ForAll(*m_pMembers, [&](CGeo* p) { p->SetExtraAttribute(value); }); }
+GROUP_OF(void)::BuildTriangleTree() { ForAll(*m_pMembers, [](CGeo* p) { p->BuildTriangleTree(); }); }
+GROUP_OF(void)::FreeTriangleTree() { ForAll(*m_pMembers, [](CGeo* p) { p->FreeTriangleTree(); }); }
+GROUP_OF(void)::Triangulate(const CTriParams& params) { ForAll(*m_pMembers, [&](CGeo* p) { p->Triangulate(params); }); }
+GROUP_OF(CBox3D)::GetBoundingBox() const { return m_pMembers->GetBox(); }
+GROUP_OF(int)::GetPatchCount() const { return SumOver(*m_pMembers, [](CGeo* p) { return p->GetPatchCount(); }); }
+GROUP_OF(int)::GetFacetCount() const { return SumOver(*m_pMembers, [](CGeo* p) { return p->GetFacetCount(); }); }
+
+GROUP_OF(int)::CountKindOf(const CRuntimeClass* pClass) const
+{
+    return CountKindOfMembers(*m_pMembers, pClass);
+}
+
+GROUP_OF(CGeo*)::GetNthKindOf(const CRuntimeClass* pClass, int n)
+{
+    return GetNthKindOfMembers(*m_pMembers, pClass, n);
+}
+
+GROUP_OF(CVertex)::GetClosestPointTo(const CGeo& other) const
+{
+    return ClosestPointOfMembers(*m_pMembers, other);
+}
+
+GROUP_OF(double)::GetMeasure(int kind, double a, double b, double c) const
+{
+    return MeasureOfMembers(*m_pMembers, kind, a, b, c);
+}
+
+GROUP_OF(CGeoArray*)::CollectKindOf(const CRuntimeClass* pClass)
+{
+    return CollectArrays(*m_pMembers, [&](CGeo* p) { return p->CollectKindOf(pClass); });
+}
+
+GROUP_OF(CGeoList*)::CollectKindOfList(const CRuntimeClass* pClass)
+{
+    return CollectLists(*m_pMembers, [&](CGeo* p) { return p->CollectKindOfList(pClass); });
+}
+
+GROUP_OF(CGeoArray*)::CollectTypeCode(int code)
+{
+    return CollectArrays(*m_pMembers, [&](CGeo* p) { return p->CollectTypeCode(code); });
+}
+
+GROUP_OF(CGeoList*)::CollectTypeCodeList(int code)
+{
+    return CollectLists(*m_pMembers, [&](CGeo* p) { return p->CollectTypeCodeList(code); });
+}
+
+GROUP_OF(CGeoArray*)::CollectAll() { return m_pMembers->CollectAll(); }
+GROUP_OF(CGeoList*)::CollectAllList() { return m_pMembers->CollectAllList(); }
+GROUP_OF(void)::RemoveMarked() { RemoveMarkedMembers(*m_pMembers); }
+GROUP_OF(void)::FlipNormal() { ForAll(*m_pMembers, [](CGeo* p) { p->FlipNormal(); }); }
+GROUP_OF(void)::Transform(const CTransMatrix& m) { m_pMembers->Transform(m); }
+GROUP_OF(void)::ReduceDegree() { ForAll(*m_pMembers, [](CGeo* p) { p->ReduceDegree(); }); }
+GROUP_OF(void)::CropToTrimLoops() { ForAll(*m_pMembers, [](CGeo* p) { p->CropToTrimLoops(); }); }
+GROUP_OF(void)::NormalizeTrimLoops() { ForAll(*m_pMembers, [](CGeo* p) { p->NormalizeTrimLoops(); }); }
+GROUP_OF(void)::ClampTrimLoops() { ForAll(*m_pMembers, [](CGeo* p) { p->ClampTrimLoops(); }); }
+GROUP_OF(void)::ReverseU() { ForAll(*m_pMembers, [](CGeo* p) { p->ReverseU(); }); }
+GROUP_OF(void)::ReverseV() { ForAll(*m_pMembers, [](CGeo* p) { p->ReverseV(); }); }
+
+GROUP_OF(void)::MapDistanceFromLine(const CLine& line, const CVektor& direction)
+{
+    ForAll(*m_pMembers, [&](CGeo* p) { p->MapDistanceFromLine(line, direction); });
+}
+
+GROUP_OF(CGeo*)::ToBezier(double tolerance) const
+{
+    return ConvertedGroup<GROUP>(m_Name, *m_pMembers, true, tolerance);
+}
+
+GROUP_OF(CGeo*)::ToNurbs() const
+{
+    return ConvertedGroup<GROUP>(m_Name, *m_pMembers, false, 0.0);
+}
+
+GROUP_OF(int)::NumberName(const CString& prefix, int index) { return NumberMembers(*m_pMembers, prefix, index); }
+
+GROUP_OF(CVertexMatrix*)::ToPolylineMatrix(int count, double tolerance, double step) const
+{
+    return PolylinesOfMembers(*m_pMembers, count, tolerance, step);
+}
+
+GROUP_OF(CVertexMatrix*)::GetCutPolylines(int plane) const { return CutPolylinesOfMembers(*m_pMembers, plane); }
+
+#undef GROUP_OF
+
+template class CGroupOf<CGroupArray, CGeoArray>;
+template class CGroupOf<CGroupList, CGeoList>;
+
+// ---- CGroupArray ----
+
+CGroupArray::CGroupArray() : CGroupOf(nullptr) {}
+
+CGroupArray::CGroupArray(const CString& name) : CGroupOf(nullptr, name) {}
+
+CGroupArray::CGroupArray(CGeoArray* members) : CGroupOf(members) {}
+
+CGroupArray::CGroupArray(CGeoArray* members, const CString& name) : CGroupOf(members, name) {}
+
+CGroupArray::CGroupArray(const CGroupArray& src) : CGroupOf(src) {}
+
+CGroupArray& CGroupArray::operator=(const CGroupArray& src)
+{
+    Assign(src);
+    return *this;
+}
+
+int CGroupArray::IsGroupArray() const { return 1; }
+
+void CGroupArray::CutByPlanes(const CVertexArray& points, const CVektor& normal)
+{
+    ForAll(*m_pMembers, [&](CGeo* p) { p->CutByPlanes(points, normal); });
+}
+
+// ---- CGroupList ----
+
+CGroupList::CGroupList() : CGroupOf(nullptr) {}
+
+CGroupList::CGroupList(const CString& name) : CGroupOf(nullptr, name) {}
+
+CGroupList::CGroupList(const CGeoArray& src, const CString& name) : CGroupOf(new CGeoList(src), name) {}
+
+CGroupList::CGroupList(const CGeoList& src, const CString& name) : CGroupOf(new CGeoList(src), name) {}
+
+CGroupList::CGroupList(const CGeoArray& src, CGeoShallow, const CString& name)
+    : CGroupOf(new CGeoList(src, GEO_SHALLOW), name)
+{
+}
+
+CGroupList::CGroupList(CGeoList* members, const CString& name) : CGroupOf(members, name) {}
+
+CGroupList::CGroupList(const CGroupList& src) : CGroupOf(src) {}
+
+CGroupList& CGroupList::operator=(const CGroupList& src)
+{
+    Assign(src);
+    return *this;
+}
+
+int CGroupList::IsGroupList() const { return 1; }
+
 void CGroupList::ResetTrimLoops() { ForAll(*m_pMembers, [](CGeo* p) { p->ResetTrimLoops(); }); }
-void CGroupList::ClampTrimLoops() { ForAll(*m_pMembers, [](CGeo* p) { p->ClampTrimLoops(); }); }
-void CGroupList::ReverseU() { ForAll(*m_pMembers, [](CGeo* p) { p->ReverseU(); }); }
-void CGroupList::ReverseV() { ForAll(*m_pMembers, [](CGeo* p) { p->ReverseV(); }); }
 
 void CGroupList::CutByPlanes(const CVertexArray& points, const CVektor& normal)
 {
@@ -547,42 +489,3 @@ void CGroupList::CutByPlanes(const CVertexArray& points, const CVektor& normal)
         g_Progress.Command(PROGRESS_STEP);
     });
 }
-
-void CGroupList::MapDistanceFromLine(const CLine& line, const CVektor& direction)
-{
-    ForAll(*m_pMembers, [&](CGeo* p) { p->MapDistanceFromLine(line, direction); });
-}
-
-CGeo* CGroupList::ToBezier(double tolerance) const
-{
-    auto* group = new CGroupList(m_Name);
-    try {
-        m_pMembers->ForEachMember(
-            [&](CGeo* p) { group->m_pMembers->AddTail(ConvertedOrCopy(*p, true, tolerance)); });
-    } catch (...) {
-        delete group;
-        throw;
-    }
-    return group;
-}
-
-CGeo* CGroupList::ToNurbs() const
-{
-    auto* group = new CGroupList(m_Name);
-    try {
-        m_pMembers->ForEachMember([&](CGeo* p) { group->m_pMembers->AddTail(ConvertedOrCopy(*p, false, 0.0)); });
-    } catch (...) {
-        delete group;
-        throw;
-    }
-    return group;
-}
-
-int CGroupList::NumberName(const CString& prefix, int index) { return NumberMembers(*m_pMembers, prefix, index); }
-
-CVertexMatrix* CGroupList::ToPolylineMatrix(int count, double tolerance, double step) const
-{
-    return PolylinesOfMembers(*m_pMembers, count, tolerance, step);
-}
-
-CVertexMatrix* CGroupList::GetCutPolylines(int plane) const { return CutPolylinesOfMembers(*m_pMembers, plane); }

@@ -35,28 +35,24 @@ public:
     void SetName(const CString& name) override;
 };
 
-class CGroupArray : public CGroup {
-    DECLARE_SERIAL(CGroupArray)
+// The forwarding that the two group classes share: the member container
+// (MEMBERS, a CGeoArray or CGeoList, owned) and every virtual operation that
+// both answer the same way over their members. GROUP is the group class
+// itself, for the conversions that build a new group of the same class.
+template <class GROUP, class MEMBERS>
+class CGroupOf : public CGroup {
 public:
-    CGroupArray();
-    explicit CGroupArray(const CString& name);
-    // Takes over the array as its members (null: a new empty array).
-    explicit CGroupArray(CGeoArray* members);
-    CGroupArray(CGeoArray* members, const CString& name);
-    // Name and a deep copy of the members.
-    CGroupArray(const CGroupArray& src);
-    CGroupArray& operator=(const CGroupArray& src);
-    ~CGroupArray() override;
+    ~CGroupOf() override;
 
-    CGeoArray& GetMembers() { return *m_pMembers; }
-    const CGeoArray& GetMembers() const { return *m_pMembers; }
+    MEMBERS& GetMembers() { return *m_pMembers; }
+    const MEMBERS& GetMembers() const { return *m_pMembers; }
 
+    // The name, then the member container's contents in place.
     void Serialize(CArchive& ar) override;
-
-    int IsGroupArray() const override;
 
     void FreeMesh() override;
     void FreeCutSeries() override;
+    // Every member reversed, then the order of the members.
     void Reverse() override;
     int GetObjectCount() const override;
     void SetColor(COLORREF color) override;
@@ -79,6 +75,8 @@ public:
     CGeoList* CollectTypeCodeList(int code) override;
     CGeoArray* CollectAll() override;
     CGeoList* CollectAllList() override;
+    // Deletes the marked members (from the last to the first); the others
+    // remove their own marked members.
     void RemoveMarked() override;
     void FlipNormal() override;
     void Transform(const CTransMatrix& m) override;
@@ -88,7 +86,6 @@ public:
     void ClampTrimLoops() override;
     void ReverseU() override;
     void ReverseV() override;
-    void CutByPlanes(const CVertexArray& points, const CVektor& normal) override;
     void MapDistanceFromLine(const CLine& line, const CVektor& direction) override;
     CGeo* ToBezier(double tolerance) const override;
     CGeo* ToNurbs() const override;
@@ -96,11 +93,34 @@ public:
     CVertexMatrix* ToPolylineMatrix(int count, double tolerance, double step) const override;
     CVertexMatrix* GetCutPolylines(int plane) const override;
 
-private:
-    CGeoArray* m_pMembers;
+protected:
+    // Takes over the container (null: a new empty one).
+    explicit CGroupOf(MEMBERS* members, const CString& name = CString());
+    // Name and a deep copy of the members.
+    CGroupOf(const CGroupOf& src);
+    // Name; deletes its own members and deep-copies the source's.
+    void Assign(const CGroupOf& src);
+
+    MEMBERS* m_pMembers;
 };
 
-class CGroupList : public CGroup {
+class CGroupArray : public CGroupOf<CGroupArray, CGeoArray> {
+    DECLARE_SERIAL(CGroupArray)
+public:
+    CGroupArray();
+    explicit CGroupArray(const CString& name);
+    // Takes over the array as its members (null: a new empty array).
+    explicit CGroupArray(CGeoArray* members);
+    CGroupArray(CGeoArray* members, const CString& name);
+    // Name and a deep copy of the members.
+    CGroupArray(const CGroupArray& src);
+    CGroupArray& operator=(const CGroupArray& src);
+
+    int IsGroupArray() const override;
+    void CutByPlanes(const CVertexArray& points, const CVektor& normal) override;
+};
+
+class CGroupList : public CGroupOf<CGroupList, CGeoList> {
     DECLARE_SERIAL(CGroupList)
 public:
     CGroupList();
@@ -116,59 +136,15 @@ public:
     // Name and a deep copy of the members.
     CGroupList(const CGroupList& src);
     CGroupList& operator=(const CGroupList& src);
-    ~CGroupList() override;
 
-    CGeoList& GetMembers() { return *m_pMembers; }
-    const CGeoList& GetMembers() const { return *m_pMembers; }
     // The first position of the member list.
     POSITION GetFirstPosition() const { return m_pMembers->GetHeadPosition(); }
 
-    void Serialize(CArchive& ar) override;
-
     int IsGroupList() const override;
-
-    void FreeMesh() override;
-    void FreeCutSeries() override;
-    void Reverse() override;
-    int GetObjectCount() const override;
-    void SetColor(COLORREF color) override;
-    void SetVisible(int flags) override;
-    void SetRemoveMark(int mark) override;
-    void SetExtraAttribute(int value) override;
-    void BuildTriangleTree() override;
-    void FreeTriangleTree() override;
-    void Triangulate(const CTriParams& params) override;
-    CBox3D GetBoundingBox() const override;
-    int GetPatchCount() const override;
-    int GetFacetCount() const override;
-    int CountKindOf(const CRuntimeClass* pClass) const override;
-    CGeo* GetNthKindOf(const CRuntimeClass* pClass, int n) override;
-    CVertex GetClosestPointTo(const CGeo& other) const override;
-    double GetMeasure(int kind, double a, double b, double c) const override;
-    CGeoArray* CollectKindOf(const CRuntimeClass* pClass) override;
-    CGeoList* CollectKindOfList(const CRuntimeClass* pClass) override;
-    CGeoArray* CollectTypeCode(int code) override;
-    CGeoList* CollectTypeCodeList(int code) override;
-    CGeoArray* CollectAll() override;
-    CGeoList* CollectAllList() override;
-    void RemoveMarked() override;
-    void FlipNormal() override;
-    void Transform(const CTransMatrix& m) override;
-    void ReduceDegree() override;
-    void CropToTrimLoops() override;
-    void NormalizeTrimLoops() override;
     void ResetTrimLoops() override;
-    void ClampTrimLoops() override;
-    void ReverseU() override;
-    void ReverseV() override;
+    // Also one progress step after each member.
     void CutByPlanes(const CVertexArray& points, const CVektor& normal) override;
-    void MapDistanceFromLine(const CLine& line, const CVektor& direction) override;
-    CGeo* ToBezier(double tolerance) const override;
-    CGeo* ToNurbs() const override;
-    int NumberName(const CString& prefix, int index) override;
-    CVertexMatrix* ToPolylineMatrix(int count, double tolerance, double step) const override;
-    CVertexMatrix* GetCutPolylines(int plane) const override;
-
-private:
-    CGeoList* m_pMembers;
 };
+
+extern template class CGroupOf<CGroupArray, CGeoArray>;
+extern template class CGroupOf<CGroupList, CGeoList>;
