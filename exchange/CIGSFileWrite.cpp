@@ -22,6 +22,7 @@ const char kSectionLetters[] = "CSGDPT";
 constexpr int kRecordDataWidth = 72;
 constexpr int kParameterDataWidth = 64;
 constexpr UINT kCopyBlock = 60000;
+constexpr int kMaxSignificantDigits = 17;
 
 // Control characters (a line feed in a file name, say) would break the
 // record layout: each becomes a blank, so that lengths stay as they are.
@@ -245,7 +246,9 @@ std::string CIGSFile::FormatReal(double value) const
     if (std::fabs(value - double(rounded)) < m_IntegralTolerance)
         token = NumFormat("%d", rounded);
     else if (decimals > 0)
-        token = NumFormat("%.*G", decimals, value);
+        // Seventeen significant digits hold every double; more would only
+        // lengthen the token beyond its 31 characters.
+        token = NumFormat("%.*G", decimals < kMaxSignificantDigits ? decimals : kMaxSignificantDigits, value);
     else
         token = NumFormat("%G", value);
     if (m_Options[7] && token.find('.') == std::string::npos) {

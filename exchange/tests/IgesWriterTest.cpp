@@ -147,6 +147,10 @@ TEST(IgesNumberRule, Table)
         {1e10, 0, 0, "1E+010"},
         {0.00005, 1, 4, "0."},          // option 8 = 4: integral
         {0.00005, 1, 0, "5.E-005"},
+        // More decimals than a double holds: 17 significant digits, so that
+        // a token with its delimiter stays within 31 characters.
+        {2.0 / 3.0, 1, 40, "0.66666666666666663"},
+        {-1.2345678901234567e300, 1, 99, "-1.2345678901234567E+300"},
     };
     auto check = [&](const char* where) {
         for (const auto& row : table) {
@@ -232,6 +236,14 @@ TEST_F(IgesWriterTest, RecordAssemblyAndDirectoryEntries)
     f.WriteHollerith("abc", ';');
     f.WriteDirectoryEntry();
 
+    // Fourth: the ";" lands in column 64 and closes the record; no empty
+    // record follows.
+    f.BeginEntity(406);
+    f.WriteLine("406,");
+    f.WriteLine((std::string(57, '2') + ",").c_str());
+    f.WriteLine("3;\n");
+    f.WriteDirectoryEntry();
+
     f.BeginSection(IGES_SECTION_TERMINATE);
     EXPECT_TRUE(f.WriteTerminate());
     EXPECT_TRUE(f.AppendTempFile());
@@ -244,11 +256,14 @@ TEST_F(IgesWriterTest, RecordAssemblyAndDirectoryEntries)
         Record("     116       0       3       1       0                               0", 'D', 4) + "\r\n" +
         Record("     212       4       0       2       4       5       0       0       0", 'D', 5) + "\r\n" +
         Record("     212       0       0       1       3                               0", 'D', 6) + "\r\n" +
+        Record("     406       5       0       2       4       5       0       0       0", 'D', 7) + "\r\n" +
+        Record("     406       0       0       1       0                               0", 'D', 8) + "\r\n" +
         PRecord("110," + std::string(59, '1') + ",", 1, 1) + "\r\n" + PRecord("7;", 1, 2) + "\r\n" +
         PRecord("1.,2.5,-3.;", 3, 3) + "\r\n" + PRecord("212,2,1H ,3Habc;", 5, 4) + "\r\n" +
-        Record("S0000000G0000000D0000006P0000004", 'T', 1) + "\r\n";
+        PRecord("406," + std::string(57, '2') + ",3;", 7, 5) + "\r\n" +
+        Record("S0000000G0000000D0000008P0000005", 'T', 1) + "\r\n";
     EXPECT_EQ(ReadBytes(path), expected);
-    EXPECT_EQ(f.GetEntityCount(), 3);
+    EXPECT_EQ(f.GetEntityCount(), 4);
 }
 
 TEST_F(IgesWriterTest, StatusNumberDigits)
