@@ -233,6 +233,8 @@ public:
     int IsAtRecordDelimiter() const { return m_AtRecordDelimiter; }
     // Column (1-based) of the reading position in the current record.
     int GetColumn() const { return m_Cursor + 1; }
+    // Number of records read since OpenForRead (the cost of positioning).
+    long long GetRecordReadCount() const { return m_RecordReadCount; }
 
     // Parameter readers of the entity types (one per type read).
     int ReadT110(CIgesDirEntry& entry);
@@ -319,6 +321,11 @@ private:
     int m_AtRecordDelimiter = 0;
     char m_Delimiters[2] = {',', ';'};
     int m_DirectorySize = 0;
+    // File offsets of the P records 1, 2, ... as far as they have been read
+    // in unbroken order, so that a record behind the current one is found
+    // again without reading the file from its start.
+    std::vector<ULONGLONG> m_ParameterOffsets;
+    long long m_RecordReadCount = 0;
     // Where the directory ended at a defect (section index, record).
     int m_DefectSection = 0;
     int m_DefectRecord = 0;

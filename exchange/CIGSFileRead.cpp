@@ -50,6 +50,8 @@ int CIGSFile::OpenForRead(const CString& path)
     m_Delimiters[0] = ',';
     m_Delimiters[1] = ';';
     m_DirectorySize = 0;
+    m_ParameterOffsets.clear();
+    m_RecordReadCount = 0;
     if (path.IsEmpty() || !Open(path, modeRead | typeText | modeNoInherit)) {
         m_ErrorFlag = 1;
         return 0;
@@ -84,8 +86,12 @@ int CIGSFile::ReadRecord()
 {
     m_Cursor = kNoRecord;
     m_ReadLength = 0;
-    if (!IsOpen() || !CStdioFile::ReadString(m_ReadBuffer, sizeof m_ReadBuffer))
+    if (!IsOpen())
+        return 0;
+    const ULONGLONG offset = GetPosition();
+    if (!CStdioFile::ReadString(m_ReadBuffer, sizeof m_ReadBuffer))
         return 0; // end of file
+    ++m_RecordReadCount;
     int length = int(std::strlen(m_ReadBuffer));
     const bool hasLineEnd = length > 0 && m_ReadBuffer[length - 1] == '\n';
     if (!hasLineEnd && length == int(sizeof m_ReadBuffer) - 1) {
@@ -129,6 +135,8 @@ int CIGSFile::ReadRecord()
     m_ReadWidth = m_RecordLetter == 'P' ? 64 : 72;
     m_ReadLength = length;
     m_Cursor = 0;
+    if (m_RecordLetter == 'P' && size_t(m_SequenceNumber) == m_ParameterOffsets.size() + 1)
+        m_ParameterOffsets.push_back(offset);
     return 1;
 }
 
@@ -528,6 +536,15 @@ int CIGSFile::SeekParameterRecord(int sequenceNumber)
     if (sequenceNumber <= 0)
         return 0;
     if (m_RecordLetter != 'P' || m_Cursor == kNoRecord || sequenceNumber < m_SequenceNumber) {
+        // A record seen before is read again at its offset; only when that
+        // fails does the search start over at the beginning of the file.
+        if (size_t(sequenceNumber) <= m_ParameterOffsets.size()) {
+            Seek(LONGLONG(m_ParameterOffsets[size_t(sequenceNumber) - 1]), begin);
+            if (ReadRecord() && m_RecordLetter == 'P' && m_SequenceNumber == sequenceNumber) {
+                m_SectionIndex = 3;
+                return 1;
+            }
+        }
         SeekToBegin();
         m_ReadLength = 0;
         m_Cursor = kNoRecord;

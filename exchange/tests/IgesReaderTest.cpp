@@ -60,6 +60,41 @@ ImportResult ImportFile(const std::string& path)
     return r;
 }
 
+// A Start record and a Global section with the default delimiters.
+std::string FileHead()
+{
+    return Record("hand-made", 'S', 1) + "\r\n" +
+           Record(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1) + "\r\n" +
+           Record("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2) + "\r\n";
+}
+
+// One entity of a generated file: type, matrix field, colour field and
+// its parameter data (one P record).
+struct Entity {
+    int type;
+    int matrix;
+    int colour;
+    std::string parameters;
+};
+
+// The file of the entities, their P records in the order of the
+// directory (or in the reverse order).
+std::string MakeFile(const std::vector<Entity>& entities, bool reverseParameters = false)
+{
+    const int n = int(entities.size());
+    std::string d, p;
+    for (int k = 0; k < n; ++k) {
+        const Entity& e = entities[size_t(k)];
+        const int param = reverseParameters ? n - k : k + 1;
+        d += DRecords(e.type, param, e.matrix, "00000000", e.colour, 1, 0, 2 * k + 1);
+    }
+    for (int s = 1; s <= n; ++s) {
+        const int k = reverseParameters ? n - s : s - 1;
+        p += PRecord(entities[size_t(k)].parameters, 2 * k + 1, s) + "\r\n";
+    }
+    return FileHead() + d + p;
+}
+
 class IgesReaderTest : public ::testing::Test {
 protected:
     TestTexts texts;
@@ -337,6 +372,10 @@ TEST_F(IgesReaderTest, ImportProgressAndCancel)
         EXPECT_EQ(g_Progress.GetStatusText(), "Convert:import-mix.igs");
         // Weights: ten entries of weight 1; the 202 weighs nothing.
         EXPECT_EQ(g_Progress.GetMax(), 10);
+        // The top-level entries with a record were built, the blanked line
+        // too (eight of weight 1); the failed line and the colour
+        // definition (a definition, used by reference) were not.
+        EXPECT_EQ(g_Progress.GetPosition(), 8);
     }
     // Eleven questions of the first pass answered No, the first of the
     // second pass Yes.
@@ -378,6 +417,61 @@ TEST_F(IgesReaderTest, LongChainOfMatrixReferences)
     const std::vector<CGeo*> m = Members(*r.list);
     ASSERT_EQ(m.size(), 1u);
     ExpectEdge(m[0], CVertex(1, 0, 0), CVertex(2, 0, 0));
+}
+
+TEST_F(IgesReaderTest, ParameterRecordsInReverseOrderAreFoundWithoutRereading)
+{
+    // Each entity's parameter record lies behind the one read before: the
+    // reader goes back to it directly instead of reading from the start.
+    TempFolder folder;
+    const int n = 2000;
+    std::vector<Entity> lines;
+    for (int k = 0; k < n; ++k)
+        lines.push_back({110, 0, 0, "110,0.,0.,0.," + std::to_string(k) + ".,0.,0.;"});
+    WriteBytes(folder.Path("reverse.igs"), MakeFile(lines, true));
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    CIGSFile f;
+    std::unique_ptr<CGroupList> list(f.Import(folder.Path("reverse.igs").c_str()));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(boxes.GetCalls().empty());
+    const std::vector<CGeo*> m = Members(*list);
+    ASSERT_EQ(m.size(), size_t(n));
+    for (int k : {0, 1, n / 2, n - 1})
+        ExpectEdge(m[size_t(k)], CVertex(0, 0, 0), CVertex(k, 0, 0));
+    // 3n + 3 records in the file; once through and one per entity.
+    EXPECT_LE(f.GetRecordReadCount(), 4 * n + 10);
+}
+
+TEST_F(IgesReaderTest, MatrixRowsAndColourDefinitions)
+{
+    // A 124 that turns by 90 degrees about z and moves by (1, 2, 3), and
+    // colour definitions in percent with the colours they give.
+    const struct {
+        const char* percent;
+        COLORREF colour;
+    } colours[] = {
+        {"100.,50.,0.", RGB(255, 127, 0)},
+        {"120.,-10.,100.", RGB(255, 0, 255)}, // limited to 0..255
+        {"33.3,99.9,0.5", RGB(84, 254, 1)},   // truncated towards zero
+    };
+    std::vector<Entity> e;
+    e.push_back({124, 0, 0, "124,0.,-1.,0.,1.,1.,0.,0.,2.,0.,0.,1.,3.;"}); // DE 1
+    e.push_back({110, 1, 0, "110,1.,0.,0.,2.,0.,0.;"});                   // DE 3
+    for (const auto& c : colours) {
+        const int de = 2 * int(e.size()) + 1;
+        e.push_back({314, 0, 0, std::string("314,") + c.percent + ";"});
+        e.push_back({110, 0, -de, "110,0.,0.,0.,1.,0.,0.;"});
+    }
+    TempFolder folder;
+    WriteBytes(folder.Path("values.igs"), MakeFile(e));
+    ImportResult r = ImportFile(folder.Path("values.igs"));
+    ASSERT_NE(r.list, nullptr);
+    const std::vector<CGeo*> m = Members(*r.list);
+    ASSERT_EQ(m.size(), 1 + std::size(colours));
+    ExpectEdge(m[0], CVertex(1, 3, 3), CVertex(1, 4, 3));
+    for (size_t i = 0; i < std::size(colours); ++i)
+        EXPECT_EQ(m[i + 1]->m_Color, colours[i].colour) << colours[i].percent;
 }
 
 // ---------------------------------------------------------------------------
