@@ -38,10 +38,22 @@ bool IsAlignedToZ(const CVektor& dir)
     return n.z >= 0.0 && std::fabs(n.x) <= TRANSFORM_NOOP_TOL && std::fabs(n.y) <= TRANSFORM_NOOP_TOL;
 }
 
-void Apply(CGeo* geo, const CTransMatrix& m)
+// Builds one matrix with build(m) (one elementary operation) and hands it
+// to the target's Transform; the matrix goes when the call returns, also
+// when the target raises an error.
+template <class T, class BUILD>
+void TransformWith(T& target, BUILD build)
+{
+    CTransMatrix m;
+    build(m);
+    target.Transform(m);
+}
+
+template <class BUILD>
+void TransformWith(CGeo* geo, BUILD build)
 {
     if (geo != nullptr)
-        geo->Transform(m);
+        TransformWith(*geo, build);
 }
 
 CGeo* AsGeo(CObject* ob)
@@ -71,21 +83,6 @@ void TranslateEach(C& objects, const CVektor& v)
     if (IsNoOpTranslation(v))
         return;
     ForEachGeo(objects, [&](CGeo* g) { TranslateGeo(g, v); });
-}
-
-void ApplyToPoints(CVertexArray& pts, const CTransMatrix& m)
-{
-    for (INT_PTR i = 0; i < pts.GetSize(); ++i)
-        pts[i] = m.TransformPoint(pts[i]);
-}
-
-// One matrix, built by the caller's operation, applied to every point.
-template <class BUILD>
-void ApplyToPoints(CVertexArray& pts, BUILD build)
-{
-    CTransMatrix m;
-    build(m);
-    ApplyToPoints(pts, m);
 }
 
 template <class ROWS, class F>
@@ -119,20 +116,16 @@ bool IsUnset(double lo, double hi)
 
 void TranslateGeo(CGeo* geo, const CVektor& v)
 {
-    if (geo == nullptr || IsNoOpTranslation(v))
+    if (IsNoOpTranslation(v))
         return;
-    CTransMatrix m;
-    m.ApplyTranslation(v);
-    Apply(geo, m);
+    TransformWith(geo, [&](CTransMatrix& m) { m.ApplyTranslation(v); });
 }
 
 void RotateGeo(CGeo* geo, const CVertex& point, const CVektor& axis, double angle)
 {
-    if (geo == nullptr || IsNoOpAngle(angle))
+    if (IsNoOpAngle(angle))
         return;
-    CTransMatrix m;
-    m.ApplyRotationAbout(point, axis, angle);
-    Apply(geo, m);
+    TransformWith(geo, [&](CTransMatrix& m) { m.ApplyRotationAbout(point, axis, angle); });
 }
 
 void RotateGeoAboutOrigin(CGeo* geo, const CVektor& axis, double angle)
@@ -142,11 +135,7 @@ void RotateGeoAboutOrigin(CGeo* geo, const CVektor& axis, double angle)
 
 void ScaleGeoAbout(CGeo* geo, const CVektor& factors, const CVertex& point)
 {
-    if (geo == nullptr)
-        return;
-    CTransMatrix m;
-    m.ApplyScaleAbout(factors, point);
-    Apply(geo, m);
+    TransformWith(geo, [&](CTransMatrix& m) { m.ApplyScaleAbout(factors, point); });
 }
 
 void ScaleGeoAboutOrigin(CGeo* geo, const CVektor& factors)
@@ -163,38 +152,26 @@ void ScaleGeo(CGeo* geo, const CVertex& point, double f)
 
 void MirrorGeo(CGeo* geo, const CPlane& plane)
 {
-    if (geo == nullptr)
-        return;
-    CTransMatrix m;
-    m.ApplyMirror(plane);
-    Apply(geo, m);
+    TransformWith(geo, [&](CTransMatrix& m) { m.ApplyMirror(plane); });
 }
 
 void AlignGeoToZ(CGeo* geo, const CVektor& dir)
 {
-    if (geo == nullptr || IsAlignedToZ(dir))
+    if (IsAlignedToZ(dir))
         return;
-    CTransMatrix m;
-    m.ApplyAlignToZ(dir);
-    Apply(geo, m);
+    TransformWith(geo, [&](CTransMatrix& m) { m.ApplyAlignToZ(dir); });
 }
 
 void AlignGeoFrameToZ(CGeo* geo, const CVektor& dir, const CVektor& ref)
 {
-    if (geo == nullptr || IsAlignedToZ(dir))
+    if (IsAlignedToZ(dir))
         return;
-    CTransMatrix m;
-    m.ApplyFrameZ(dir, ref);
-    Apply(geo, m);
+    TransformWith(geo, [&](CTransMatrix& m) { m.ApplyFrameZ(dir, ref); });
 }
 
 void ChangeBasisGeo(CGeo* geo, const CVektor& a, const CVektor& b, const CVektor& c)
 {
-    if (geo == nullptr)
-        return;
-    CTransMatrix m;
-    m.ApplyRows(a, b, c);
-    Apply(geo, m);
+    TransformWith(geo, [&](CTransMatrix& m) { m.ApplyRows(a, b, c); });
 }
 
 // ---------------------------------------------------------------------------
@@ -304,39 +281,40 @@ void CVertexArray::RotateAbout(const CVertex& point, const CVektor& axis, double
 {
     if (IsNoOpAngle(angle))
         return;
-    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyRotationAbout(point, axis, angle); });
+    TransformWith(*this, [&](CTransMatrix& m) { m.ApplyRotationAbout(point, axis, angle); });
 }
 
 void CVertexArray::Scale(const CVektor& factors)
 {
-    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyScale(factors); });
+    TransformWith(*this, [&](CTransMatrix& m) { m.ApplyScale(factors); });
 }
 
 void CVertexArray::ScaleAbout(const CVektor& factors, const CVertex& point)
 {
-    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyScaleAbout(factors, point); });
+    TransformWith(*this, [&](CTransMatrix& m) { m.ApplyScaleAbout(factors, point); });
 }
 
 void CVertexArray::Mirror(const CPlane& plane)
 {
-    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyMirror(plane); });
+    TransformWith(*this, [&](CTransMatrix& m) { m.ApplyMirror(plane); });
 }
 
 void CVertexArray::AlignToZ(const CVektor& dir)
 {
     if (IsAlignedToZ(dir))
         return;
-    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyAlignToZ(dir); });
+    TransformWith(*this, [&](CTransMatrix& m) { m.ApplyAlignToZ(dir); });
 }
 
 void CVertexArray::ChangeBasis(const CVektor& a, const CVektor& b, const CVektor& c)
 {
-    ApplyToPoints(*this, [&](CTransMatrix& m) { m.ApplyRows(a, b, c); });
+    TransformWith(*this, [&](CTransMatrix& m) { m.ApplyRows(a, b, c); });
 }
 
 void CVertexArray::Transform(const CTransMatrix& m)
 {
-    ApplyToPoints(*this, m);
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        ElementAt(i) = m.TransformPoint(GetAt(i));
 }
 
 void CVertexMatrix::Translate(const CVektor& v)
@@ -637,27 +615,21 @@ void CBox3D::Transform(const CTransMatrix& m)
 
 void CBox3D::AlignToDirection(const CVektor& dir)
 {
-    CTransMatrix m;
-    m.ApplyAlignToZ(dir);
-    Transform(m);
+    TransformWith(*this, [&](CTransMatrix& m) { m.ApplyAlignToZ(dir); });
 }
 
 void CBox3D::Rotate(const CVektor& axis, double angle)
 {
     if (IsNoOpAngle(angle))
         return;
-    CTransMatrix m;
-    m.ApplyRotation(axis, angle);
-    Transform(m);
+    TransformWith(*this, [&](CTransMatrix& m) { m.ApplyRotation(axis, angle); });
 }
 
 void CBox3D::Scale(const CVektor& factors)
 {
     if (&factors == &VEC_XYZ)
         return;
-    CTransMatrix m;
-    m.ApplyScale(factors);
-    Transform(m);
+    TransformWith(*this, [&](CTransMatrix& m) { m.ApplyScale(factors); });
 }
 
 void CBox2D::Transform(const CTransMatrix& m)
@@ -677,7 +649,5 @@ void CBox2D::Rotate(const CVektor& axis, double angle)
 {
     if (IsNoOpAngle(angle))
         return;
-    CTransMatrix m;
-    m.ApplyRotation(axis, angle);
-    Transform(m);
+    TransformWith(*this, [&](CTransMatrix& m) { m.ApplyRotation(axis, angle); });
 }
