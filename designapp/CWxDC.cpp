@@ -234,17 +234,8 @@ void CWxDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm)
     tm->tmExternalLeading = fm.externalLeading;
     tm->tmAveCharWidth = fm.averageWidth;
     tm->tmMaxCharWidth = std::max<LONG>(wideWidth, fm.averageWidth);
-    tm->tmWeight = font.lfWeight ? font.lfWeight : FW_NORMAL;
+    SetTextMetricFontFields(*tm, font);
     tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = m_dc.GetPPI().y;
-    tm->tmFirstChar = ' ';
-    tm->tmLastChar = '~';
-    tm->tmDefaultChar = '?';
-    tm->tmBreakChar = ' ';
-    tm->tmItalic = font.lfItalic;
-    tm->tmUnderlined = font.lfUnderline;
-    tm->tmStruckOut = font.lfStrikeOut;
-    tm->tmPitchAndFamily = font.lfPitchAndFamily;
-    tm->tmCharSet = font.lfCharSet;
 }
 
 int CWxDC::DoGetDeviceCaps(int index)

@@ -234,18 +234,9 @@ void CRecordingDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm)
     tm->tmDescent = h - tm->tmAscent;
     tm->tmAveCharWidth = CharWidth(font);
     tm->tmMaxCharWidth = tm->tmAveCharWidth;
-    tm->tmWeight = font.lfWeight != 0 ? font.lfWeight : FW_NORMAL;
+    SetTextMetricFontFields(*tm, font);
     tm->tmDigitizedAspectX = m_caps.logPixelsX;
     tm->tmDigitizedAspectY = m_caps.logPixelsY;
-    tm->tmFirstChar = ' ';
-    tm->tmLastChar = '~';
-    tm->tmDefaultChar = '?';
-    tm->tmBreakChar = ' ';
-    tm->tmItalic = font.lfItalic;
-    tm->tmUnderlined = font.lfUnderline;
-    tm->tmStruckOut = font.lfStrikeOut;
-    tm->tmPitchAndFamily = font.lfPitchAndFamily;
-    tm->tmCharSet = font.lfCharSet;
 }
 
 int CRecordingDC::DoGetDeviceCaps(int index)

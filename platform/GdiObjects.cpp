@@ -12,6 +12,20 @@ IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
 IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 
+void SetTextMetricFontFields(TEXTMETRIC& tm, const LOGFONT& font)
+{
+    tm.tmWeight = font.lfWeight != 0 ? font.lfWeight : FW_NORMAL;
+    tm.tmFirstChar = ' ';
+    tm.tmLastChar = '~';
+    tm.tmDefaultChar = '?';
+    tm.tmBreakChar = ' ';
+    tm.tmItalic = font.lfItalic;
+    tm.tmUnderlined = font.lfUnderline;
+    tm.tmStruckOut = font.lfStrikeOut;
+    tm.tmPitchAndFamily = font.lfPitchAndFamily;
+    tm.tmCharSet = font.lfCharSet;
+}
+
 void SetLogFontFaceName(LOGFONT& lf, const char* faceName)
 {
     std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);

@@ -149,6 +149,11 @@ struct TEXTMETRIC {
     BYTE tmCharSet;
 };
 
+// Fills the metric fields that follow from the font alone (weight, style
+// flags, family, character set and the character range of a text font);
+// the size fields are the device's to measure.
+void SetTextMetricFontFields(TEXTMETRIC& tm, const LOGFONT& font);
+
 // The shared description behind a drawing object.
 struct CGdiData {
     enum Kind { pen, brush, font, region };
