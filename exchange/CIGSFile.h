@@ -15,6 +15,8 @@
 // demand). See Import.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,6 +251,10 @@ private:
     void DiscardScratch();
     bool WriteNumberTokens(const std::vector<std::string>& tokens, char delimiter);
     void ProgressStart(int range);
+    // Opens the output, writes the Start and Global sections, the entities
+    // (writeEntities), the Terminate record and the scratch file, and commits
+    // the file only when all of it succeeded; the export drivers share it.
+    bool WriteWholeFile(const CString& path, int progressRange, const std::function<bool()>& writeEntities);
 
     int m_Cancel = 0;
     std::unique_ptr<CStdioFile> m_pScratch;

@@ -2,9 +2,12 @@
 // Global and Terminate sections, object dispatch and the export drivers.
 #include "exchange/CIGSFile.h"
 
+#include <functional>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "exchange/IgesColor.h"
 #include "geometry/CGeo.h"
@@ -597,13 +600,13 @@ void CIGSFile::ProgressStart(int range)
     g_Progress.Command(PROGRESS_START, 0);
 }
 
-bool CIGSFile::Export(const CString& path, CGeo* root)
+bool CIGSFile::WriteWholeFile(const CString& path, int progressRange, const std::function<bool()>& writeEntities)
 {
     if (!OpenForWrite(path))
         return false;
     bool ok = false;
     try {
-        ProgressStart(root ? root->GetObjectCount() : 0);
+        ProgressStart(progressRange);
         BeginSection(IGES_SECTION_START);
         ok = WriteStartSection();
         if (ok) {
@@ -612,7 +615,7 @@ bool CIGSFile::Export(const CString& path, CGeo* root)
         }
         if (ok) {
             BeginSection(IGES_SECTION_PARAMETER);
-            ok = WriteObject(root);
+            ok = writeEntities();
         }
         if (ok) {
             BeginSection(IGES_SECTION_TERMINATE);
@@ -633,47 +636,25 @@ bool CIGSFile::Export(const CString& path, CGeo* root)
     return ok && !m_Cancel;
 }
 
+bool CIGSFile::Export(const CString& path, CGeo* root)
+{
+    return WriteWholeFile(path, root ? root->GetObjectCount() : 0, [&] { return WriteObject(root); });
+}
+
 bool CIGSFile::ExportArray(const CString& path, CObArray* polylines)
 {
-    if (!OpenForWrite(path))
-        return false;
-    bool ok = false;
-    try {
-        const int count = polylines ? int(polylines->GetSize()) : 0;
-        ProgressStart(count);
-        BeginSection(IGES_SECTION_START);
-        ok = WriteStartSection();
-        if (ok) {
-            BeginSection(IGES_SECTION_GLOBAL);
-            ok = WriteGlobalSection();
+    const int count = polylines ? int(polylines->GetSize()) : 0;
+    return WriteWholeFile(path, count, [&] {
+        bool ok = true;
+        for (int i = 0; i < count && ok; ++i) {
+            const auto* points = dynamic_cast<const CVertexArray*>(polylines->GetAt(i));
+            // A polyline without points has nothing to write.
+            if (points && points->GetSize() > 0)
+                ok = WriteCopiousData(1, 11, *points);
+            g_Progress.Command(PROGRESS_STEP, 0);
+            if (ok && CheckCancel())
+                ok = false;
         }
-        if (ok) {
-            BeginSection(IGES_SECTION_PARAMETER);
-            for (int i = 0; i < count && ok; ++i) {
-                const auto* points = dynamic_cast<const CVertexArray*>(polylines->GetAt(i));
-                // A polyline without points has nothing to write.
-                if (points && points->GetSize() > 0)
-                    ok = WriteCopiousData(1, 11, *points);
-                g_Progress.Command(PROGRESS_STEP, 0);
-                if (ok && CheckCancel())
-                    ok = false;
-            }
-        }
-        if (ok) {
-            BeginSection(IGES_SECTION_TERMINATE);
-            ok = WriteTerminate();
-        }
-        if (ok)
-            ok = AppendTempFile();
-        g_Progress.Command(PROGRESS_STOP, 0);
-        if (ok)
-            ok = CloseForWrite();
-        else
-            AbortWrite();
-    } catch (...) {
-        g_Progress.Command(PROGRESS_STOP, 0);
-        AbortWrite();
-        throw;
-    }
-    return ok && !m_Cancel;
+        return ok;
+    });
 }
