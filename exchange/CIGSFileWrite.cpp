@@ -2,8 +2,6 @@
 // Global and Terminate sections, object dispatch and the export drivers.
 #include "exchange/CIGSFile.h"
 
-#include <functional>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
