@@ -19,6 +19,12 @@ IMPLEMENT_SERIAL(CPolygon, CObject, VERSIONABLE_SCHEMA | 0)
 
 namespace {
 
+// The largest grow-by that loading keeps. The grow-by only says how much
+// room the array takes when it grows, so a larger stored value (which no
+// sound file holds) is cut down to this rather than let a file make every
+// array reserve gigabytes.
+constexpr int kMaxLoadedGrowBy = 1 << 16;
+
 // The raw layout of the value arrays: int32 count, int32 grow-by, then the
 // elements' bytes. Loading checks the count against the data left, rejects
 // negative numbers and non-finite coordinates, and changes the array only
@@ -52,8 +58,12 @@ void SerializeRawArray(ARRAY& array, CArchive& ar)
                 AfxThrowArchiveException(CArchiveException::genericException);
         }
     }
-    array.SetSize(count, growBy);
+    // Room for exactly the points read; the grow-by is recorded afterwards,
+    // so that it decides only later growth.
+    array.SetSize(0, 0);
+    array.SetSize(count);
     std::copy(values.begin(), values.end(), array.GetData());
+    array.SetSize(count, std::min(growBy, kMaxLoadedGrowBy));
 }
 
 // Orders by key with non-finite keys last, so that sorting stays well

@@ -119,6 +119,32 @@ TEST(ContainerArchive, VertexArrayLayout)
     EXPECT_EQ(loaded[2], pts[2]);
 }
 
+TEST(ContainerArchive, StoredGrowByDecidesNoHugeReservation)
+{
+    // The grow-by read from a file is kept for sound values; a huge one
+    // (which would make the array reserve tens of gigabytes) is cut down.
+    struct Case {
+        int count, growBy;
+        INT_PTR keptGrowBy;
+    };
+    const Case cases[] = {{1, 0, 0}, {1, 100, 100}, {1, 0x7FFFFFFF, 1 << 16}, {0, 0x7FFFFFFF, 1 << 16}};
+    for (const Case& c : cases) {
+        Bytes bytes;
+        AppendRaw<int>(bytes, c.count);
+        AppendRaw<int>(bytes, c.growBy);
+        for (int i = 0; i < 3 * c.count; ++i)
+            AppendRaw(bytes, 2.5);
+        CMemFile in(bytes);
+        CArchive ar(&in, CArchive::load);
+        CVertexArray loaded;
+        loaded.Serialize(ar);
+        ASSERT_EQ(loaded.GetSize(), c.count);
+        EXPECT_EQ(loaded.GetGrowBy(), c.keptGrowBy) << c.growBy;
+        loaded.Add(CVertex(1, 2, 3)); // grows by the kept value
+        EXPECT_EQ(loaded[c.count], CVertex(1, 2, 3));
+    }
+}
+
 TEST(ContainerArchive, GroupListWithEdgeGoldenBytes)
 {
     CGroupList root("Root");
