@@ -147,6 +147,13 @@ bool CLine::IsParallel(const CLine& l1, const CLine& l2)
     return VectorLength(CrossProduct(l1.m_Direction, l2.m_Direction)) < 1e-6;
 }
 
+bool CLine::IsParallel(const CPlane& p1, const CPlane& p2)
+{
+    if (&p1 == &p2)
+        return true;
+    return VectorLength(CrossProduct(p1.m_Normal, p2.m_Normal)) < 1e-6;
+}
+
 void CLine::SetDirection(const CVektor& v)
 {
     FreeDisplayCache();

@@ -72,6 +72,8 @@ public:
     bool IsPointOnRightAhead(const CVertex& p) const;
     // The same object, or |d1 x d2| < 1e-6 (opposite directions count).
     static bool IsParallel(const CLine& l1, const CLine& l2);
+    // The same test for two planes, with their normals.
+    static bool IsParallel(const CPlane& p1, const CPlane& p2);
     // direction := Normalize(v).
     void SetDirection(const CVektor& v);
 

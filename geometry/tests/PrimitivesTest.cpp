@@ -9,7 +9,10 @@
 #include "geometry/CLine.h"
 #include "geometry/CPlane.h"
 #include "geometry/CTransMatrix.h"
+#include "geometry/CTrirep.h"
+#include "geometry/CVertexArray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -84,6 +87,9 @@ TEST(Primitives, LineDistancesAndSides)
     EXPECT_FALSE(xAxis.IsPointOnLeftAhead(CVertex(-1, 1, 0)));
     EXPECT_TRUE(CLine::IsParallel(xAxis, CLine(CVertex(0, 7, 0), VEC_MX)));
     EXPECT_FALSE(CLine::IsParallel(xAxis, CLine(ORIGIN, VEC_Y)));
+    // Planes by their normals.
+    EXPECT_TRUE(CLine::IsParallel(PLANE_Z, CPlane(CVertex(0, 0, 4), VEC_MZ)));
+    EXPECT_FALSE(CLine::IsParallel(PLANE_Z, PLANE_X));
     EXPECT_DOUBLE_EQ(CLine(ORIGIN, CVektor(1, 1, 0)).GetAreaBetween(0, 2), 2.0);
     EXPECT_EQ(CLine(ORIGIN, VEC_Y).GetAreaBetween(0, 2), 0.0);
 }
@@ -105,6 +111,23 @@ TEST(Primitives, PlaneConstructors)
     // A degenerate triangle gives the zero normal.
     EXPECT_EQ(CPlane::FromTriangle(CVertex(1, 2, 3), CVektor(1e-11, 0, 0)).m_Normal.x, 0.0);
     ExpectNear(CPlane::FromTriangle(ORIGIN, CVektor(0, 0, 4)).m_Normal, VEC_Z);
+
+    // The same through a mesh triangle: its first corner and unit normal.
+    CTrirep mesh;
+    mesh.m_pVertices = new CVertexArray;
+    for (const CVertex& p : {CVertex(1, 1, 0), CVertex(3, 1, 0), CVertex(1, 4, 0), CVertex(5, 1, 0)})
+        mesh.m_pVertices->Add(p);
+    CTripel triangle;
+    triangle.m_pOwner = &mesh;
+    const int corners[] = {0, 1, 2};
+    std::copy(corners, corners + 3, triangle.m_VertexCorners);
+    const CPlane ofTriangle(triangle);
+    EXPECT_EQ(ofTriangle.m_Point, CVertex(1, 1, 0));
+    ExpectNear(ofTriangle.m_Normal, VEC_Z);
+    triangle.m_VertexCorners[2] = 3; // collinear corners
+    const CPlane ofSliver(triangle);
+    EXPECT_EQ(ofSliver.m_Point, CVertex(1, 1, 0));
+    EXPECT_EQ(CVertex(ofSliver.m_Normal), ORIGIN);
 }
 
 TEST(Primitives, PlaneQueries)
