@@ -903,7 +903,8 @@ void CKnotenvektor::Serialize(CArchive& ar)
         return;
     }
 
-    FreeKnots();
+    // The old values stay until the stored vector has been read and found
+    // sound, so that a damaged archive leaves this vector as it was.
     BYTE flag = 1;
     BYTE order = 0;
     INT spans = 0;
@@ -920,10 +921,13 @@ void CKnotenvektor::Serialize(CArchive& ar)
     }
 
     // Validate before anything is allocated or kept.
-    if (flag > 1 || order > MAX_ORDER || spans < 0 || knots < 0)
+    if (flag > 1 || order > MAX_ORDER || knots < 0)
         BadKnots();
-    const bool empty = spans == 0 && knots == 0;
-    if (!empty && LONGLONG(knots) != LONGLONG(spans) + (order == 0 ? 1 : 2 * order - 1))
+    // A vector without knots is stored with span count 0 (the default
+    // vector) or with the count that the span formula gives for n = 0 (a
+    // vector built from zero knots); anything else must fit the formula.
+    const bool empty = knots == 0 && (spans == 0 || spans == SpansFromCount(0, order));
+    if (!empty && (spans < 0 || LONGLONG(knots) != LONGLONG(spans) + (order == 0 ? 1 : 2 * order - 1)))
         BadKnots();
     if (flag == 1 && spans > kMaxStoredSpans)
         BadKnots();

@@ -382,6 +382,17 @@ TEST(KnotenvektorTest, ArchiveLayouts)
     CKnotenvektor listBack;
     Load(listBack, Store(list));
     EXPECT_EQ(Knots(listBack), (std::vector<double>{0, 0.5, 3}));
+
+    // A vector built from no knots gets the span count of the formula
+    // (negative); what is written must read back.
+    for (int k : {0, 2, 4}) {
+        CKnotenvektor none(nullptr, 0, k);
+        CKnotenvektor noneBack = Make({0, 0, 1, 1}, 2);
+        ASSERT_NO_THROW(Load(noneBack, Store(none))) << k;
+        EXPECT_EQ(noneBack.GetKnotCount(), 0);
+        EXPECT_EQ(noneBack.GetOrder(), k);
+        EXPECT_EQ(noneBack.GetSpanCount(), none.GetSpanCount());
+    }
 }
 
 TEST(KnotenvektorTest, OlderLayoutReadsFourWords)
@@ -430,6 +441,8 @@ TEST(KnotenvektorTest, HostileArchivesRaiseArchiveException)
         {"huge uniform count", Header(1, 2, 0x7FFFFFF0, 0x7FFFFFF0 + 3)},
         {"order 17", Header(1, 17, 1, 1 + 2 * 17 - 1)},
         {"negative count", Header(1, 2, -4, -1)},
+        {"no knots, wrong negative spans", Header(1, 2, -1, 0)},
+        {"knots with negative spans", Header(0, 2, -3, 4)},
         {"inconsistent counts", Header(1, 3, 4, 8)},
         {"bad flag", Header(2, 2, 1, 4)},
         {"decreasing values", withKnots(Header(0, 2, 1, 4), {0, 1, 0.5, 1})},
@@ -439,7 +452,10 @@ TEST(KnotenvektorTest, HostileArchivesRaiseArchiveException)
         {"truncated header", std::vector<BYTE>{0, 2, 1, 0}},
     };
     for (const auto& c : cases) {
-        CKnotenvektor v = Make({0, 0, 1, 1}, 2);
+        // A failed load leaves the vector as it was.
+        CKnotenvektor v = Make({0, 0, 0.5, 2, 2}, 2);
         EXPECT_THROW(Load(v, c.bytes), CArchiveException) << c.what;
+        EXPECT_FALSE(v.IsUniform()) << c.what;
+        EXPECT_EQ(Knots(v), (std::vector<double>{0, 0, 0.5, 2, 2})) << c.what;
     }
 }
