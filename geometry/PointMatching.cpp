@@ -169,6 +169,17 @@ void CollectScan(const CVertexArray& poly, double s, double value, int axis, std
     std::sort(list.begin(), list.end());
 }
 
+// s moved by 1e-10 in the direction of step (+1 or -1); where 1e-10 is
+// below the resolution of s, to the next representable value instead, so
+// that a shifted scan line never stays on a vertex.
+double ShiftScanValue(double s, double step)
+{
+    const double moved = s + step * 1e-10;
+    if (moved != s)
+        return moved;
+    return std::nextafter(s, step * HUGE_VAL);
+}
+
 bool HasCoordinate(const CVertexArray& poly, int axis, double s)
 {
     for (INT_PTR i = 0; i < poly.GetSize(); ++i)
@@ -449,8 +460,9 @@ int CVertexArray::ScanLineCrossings(double value, int axis, std::vector<double>&
     const int n = Count(polygon);
     double s = value;
     bool shifted = false;
+    // Every step passes at least one vertex value, so n + 1 steps suffice.
     for (int guard = 0; guard <= n && HasCoordinate(polygon, axis, s); ++guard) {
-        s += 1e-10;
+        s = ShiftScanValue(s, 1.0);
         shifted = true;
     }
     std::vector<double> up;
@@ -459,9 +471,9 @@ int CVertexArray::ScanLineCrossings(double value, int axis, std::vector<double>&
         out = std::move(up);
         return int(out.size());
     }
-    double s2 = value - 1e-10;
+    double s2 = ShiftScanValue(value, -1.0);
     for (int guard = 0; guard <= n && HasCoordinate(polygon, axis, s2); ++guard)
-        s2 -= 1e-10;
+        s2 = ShiftScanValue(s2, -1.0);
     std::vector<double> down;
     CollectScan(polygon, s2, value, axis, down);
     if (up.empty() || down.empty())

@@ -210,6 +210,12 @@ TEST(PointMatchingTest, ScanLines)
     EXPECT_EQ(unit.ScanLineCrossings(0.0, 1, out), 0); // along the bottom edge
     EXPECT_EQ(unit.ScanLineCrossings(0.25, 0, out), 2);
     EXPECT_EQ(out, (std::vector<double>{0, 1}));
+    // Far from the origin 1e-10 is below the resolution of the coordinates:
+    // the line along the bottom edge must still find no crossing.
+    const CVertexArray far = Square(5, 1e8, 1, false);
+    EXPECT_EQ(far.ScanLineCrossings(1e8, 1, out), 0);
+    EXPECT_EQ(far.ScanLineCrossings(1e8 + 0.5, 1, out), 2);
+    EXPECT_EQ(out, (std::vector<double>{5, 6}));
 
     CVertexMatrix holed;
     holed.Add(new CVertexArray(Square(0, 0, 10, false)));
