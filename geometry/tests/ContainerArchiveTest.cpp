@@ -169,6 +169,90 @@ TEST(ContainerArchive, GroupListWithEdgeGoldenBytes)
     EXPECT_EQ(member->GetStartMark(), -1);
 }
 
+TEST(ContainerArchive, NestedGroupArrayGoldenBytes)
+{
+    // A: an edge and list B; B: an edge and an unnamed empty array. Map
+    // indices: 1 class CGroupArray, 2 A, 3 class CEdge, 4 the first edge,
+    // 5 class CGroupList, 6 B, 7 the second edge, 8 the empty array.
+    CGroupArray a("A");
+    a.GetMembers().Add(new CEdge(CVertex(1, 2, 3), CVertex(4, 5, 6)));
+    auto* b = new CGroupList("B");
+    b->GetMembers().AddTail(new CEdge(CVertex(0, 0, 0), CVertex(0, 0, 1)));
+    b->GetMembers().AddTail(new CGroupArray);
+    a.GetMembers().Add(b);
+
+    Bytes expected;
+    Append(expected, {0xFF, 0xFF, 0x00, 0x00, 0x0B, 0x00});
+    Append(expected, "CGroupArray");
+    Append(expected, {0x01, 'A', 0x02, 0x00});
+    Append(expected, {0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00});
+    Append(expected, "CEdge");
+    Append(expected, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    for (double d : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0})
+        AppendRaw(expected, d);
+    Append(expected, {0xFF, 0xFF, 0x00, 0x00, 0x0A, 0x00});
+    Append(expected, "CGroupList");
+    Append(expected, {0x01, 'B', 0x02, 0x00});
+    Append(expected, {0x03, 0x80}); // CEdge again
+    Append(expected, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    for (double d : {0.0, 0.0, 0.0, 0.0, 0.0, 1.0})
+        AppendRaw(expected, d);
+    Append(expected, {0x01, 0x80}); // CGroupArray again
+    Append(expected, {0x00, 0x00, 0x00});
+    EXPECT_EQ(StoreObject(&a), expected);
+
+    const auto loaded = LoadObject<CGroupArray>(expected);
+    ASSERT_EQ(loaded->GetMembers().GetSize(), 2);
+    const auto* list = static_cast<const CGroupList*>(loaded->GetMembers()[1]);
+    ASSERT_TRUE(list->IsGroupList());
+    EXPECT_EQ(list->GetName(), CString("B"));
+    ASSERT_EQ(list->GetMembers().GetCount(), 2);
+    EXPECT_EQ(list->GetMembers().GetHead()->GetEndPoint(), CVertex(0, 0, 1));
+    EXPECT_TRUE(list->GetMembers().GetTail()->IsGroupArray());
+}
+
+TEST(ContainerArchive, SerialClassesAreRegisteredByName)
+{
+    // Schema 0x80000000 (versionable, version 0) except the raw point and
+    // vector arrays (0); the primitives store their fields under version 1.
+    struct Row {
+        const CRuntimeClass* cls;
+        const char* name;
+        UINT schema;
+        const CRuntimeClass* base; // null: not checked
+    };
+    const Row rows[] = {
+        {RUNTIME_CLASS(CGeo), "CGeo", 0x80000000u, nullptr},
+        {RUNTIME_CLASS(CGeoVertex), "CGeoVertex", 0x80000001u, RUNTIME_CLASS(CGeo)},
+        {RUNTIME_CLASS(CGeoVektor), "CGeoVektor", 0x80000001u, RUNTIME_CLASS(CGeo)},
+        {RUNTIME_CLASS(CLine), "CLine", 0x80000001u, RUNTIME_CLASS(CGeo)},
+        {RUNTIME_CLASS(CPlane), "CPlane", 0x80000001u, RUNTIME_CLASS(CGeo)},
+        {RUNTIME_CLASS(CEdge), "CEdge", 0x80000001u, RUNTIME_CLASS(CGeo)},
+        {RUNTIME_CLASS(CConic), "CConic", 0x80000001u, RUNTIME_CLASS(CGeo)},
+        {RUNTIME_CLASS(CGroup), "CGroup", 0x80000000u, RUNTIME_CLASS(CGeo)},
+        {RUNTIME_CLASS(CGroupArray), "CGroupArray", 0x80000000u, RUNTIME_CLASS(CGroup)},
+        {RUNTIME_CLASS(CGroupList), "CGroupList", 0x80000000u, RUNTIME_CLASS(CGroup)},
+        {RUNTIME_CLASS(CGeoArray), "CGeoArray", 0x80000000u, nullptr},
+        {RUNTIME_CLASS(CGeoList), "CGeoList", 0x80000000u, nullptr},
+        {RUNTIME_CLASS(CVertexArray), "CVertexArray", 0u, nullptr},
+        {RUNTIME_CLASS(CVektorArray), "CVektorArray", 0u, nullptr},
+        {RUNTIME_CLASS(CPoint2DArray), "CPoint2DArray", 0x80000000u, nullptr},
+        {RUNTIME_CLASS(CVertexMatrix), "CVertexMatrix", 0x80000000u, nullptr},
+        {RUNTIME_CLASS(CPolygon), "CPolygon", 0x80000000u, nullptr},
+    };
+    for (const Row& r : rows) {
+        EXPECT_STREQ(r.cls->m_lpszClassName, r.name);
+        EXPECT_EQ(r.cls->m_wSchema, r.schema) << r.name;
+        if (r.base) {
+            EXPECT_EQ(r.cls->m_pBaseClass, r.base) << r.name;
+        }
+        EXPECT_EQ(CRuntimeClass::FromName(r.name), r.cls) << r.name;
+        const std::unique_ptr<CObject> made(r.cls->CreateObject());
+        ASSERT_NE(made, nullptr) << r.name;
+        EXPECT_EQ(made->GetRuntimeClass(), r.cls) << r.name;
+    }
+}
+
 TEST(ContainerArchive, SchemaZeroPrimitivesLoadWithoutData)
 {
     // The older layout: the class tag only.

@@ -8,6 +8,7 @@
 #include "geometry/CGroup.h"
 #include "geometry/CLine.h"
 #include "geometry/CPlane.h"
+#include "geometry/CProgressReporter.h"
 #include "geometry/CTransMatrix.h"
 #include "geometry/CTrirep.h"
 #include "geometry/CVertexArray.h"
@@ -170,6 +171,15 @@ TYPED_TEST(GroupForwarding, ResetTrimLoopsOnlyInTheListForm)
     this->group.ResetTrimLoops();
     const Log expected = this->group.IsGroupList() ? Log{"ResetTrimLoops a", "ResetTrimLoops b"} : Log{};
     EXPECT_EQ(this->log, expected);
+}
+
+TYPED_TEST(GroupForwarding, PlaneCutsStepTheProgressInTheListForm)
+{
+    g_Progress.Command(PROGRESS_SET_POSITION, 0);
+    this->group.CutByPlanes(CVertexArray(), VEC_Z);
+    // One step (of 1) after each of the two members.
+    EXPECT_EQ(g_Progress.GetPosition(), this->group.IsGroupList() ? 2 : 0);
+    g_Progress.Command(PROGRESS_SET_POSITION, 0);
 }
 
 TYPED_TEST(GroupForwarding, CombinedAnswers)
