@@ -235,6 +235,53 @@ TEST(PolylineAlgorithmsTest, ProfilesAndExtraction)
     EXPECT_EQ(pts.IntersectPlane(CPlane(CVertex(9, 0, 0), VEC_X)), ORIGIN);
 }
 
+TEST(PolylineAlgorithmsTest, RadiusProfile)
+{
+    // Areas of circles of radius 2, 2.01, 2, 3.5, 4: the nearly flat
+    // segments take the larger radius, then the point in the middle of the
+    // flat run goes; the result is given back as areas.
+    const double radii[] = {2, 2.01, 2, 3.5, 4};
+    CPoint2DArray p;
+    for (int i = 0; i < 5; ++i)
+        p.Add(CPoint2D(i, PI * radii[i] * radii[i]));
+    p.MakeRadiusProfile();
+    const CPoint2D expected[] = {{0, 2.01}, {2, 2.01}, {3, 3.5}, {4, 4}};
+    ASSERT_EQ(p.GetSize(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(p[i].x, expected[i].x) << i;
+        EXPECT_NEAR(p[i].y, PI * expected[i].y * expected[i].y, 1e-9) << i;
+    }
+    // Fewer than three points: unchanged, not even converted.
+    CPoint2DArray two;
+    two.Add(CPoint2D(0, 5));
+    two.Add(CPoint2D(1, 5));
+    two.MakeRadiusProfile();
+    EXPECT_EQ(two[0].y, 5.0);
+}
+
+TEST(PolylineAlgorithmsTest, PolygonPlanarity)
+{
+    const struct {
+        const char* what;
+        std::vector<CVertex> corners;
+        bool planar;
+    } cases[] = {
+        {"flat square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true},
+        {"corner 0.0005 off", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.0005}, {0, 1, 0}}, true},
+        {"corner 0.002 off", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.002}, {0, 1, 0}}, false},
+        {"corners at one point: no normal", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, true},
+        {"no corners", {}, true},
+    };
+    for (const auto& c : cases) {
+        const CPolygon polygon(VEC_Z, new CVertexArray(Points(c.corners)));
+        EXPECT_EQ(polygon.IsPlanar(), c.planar) << c.what;
+    }
+    CPolygon polygon(VEC_Z, new CVertexArray(Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}})));
+    polygon.Reverse();
+    ExpectVec(polygon.m_Normal, CVektor(0, 0, -1), 0.0);
+    EXPECT_EQ(ToVector(*polygon.m_pPoints), (std::vector<CVertex>{{1, 1, 0}, {1, 0, 0}, {0, 0, 0}}));
+}
+
 TEST(PolylineAlgorithmsTest, RemoveLoops)
 {
     const struct {
