@@ -109,6 +109,29 @@ TEST(ContainerArchive, VertexArrayLayout)
     ASSERT_EQ(bytes.size(), 8u + 72u);
     EXPECT_EQ(bytes, expected);
 
+    // A polygon: its normal, then its points in the same layout; 2D points
+    // take 16 bytes each.
+    CPolygon polygon(CVektor(0, 0, -1), new CVertexArray(pts));
+    CPoint2DArray flat(pts);
+    for (CObject* ob : {static_cast<CObject*>(&polygon), static_cast<CObject*>(&flat)}) {
+        CMemFile out;
+        CArchive store(&out, CArchive::store);
+        ob->Serialize(store);
+        store.Close();
+        Bytes want;
+        if (ob == &polygon) {
+            for (double d : {0.0, 0.0, -1.0})
+                AppendRaw(want, d);
+            want.insert(want.end(), expected.begin(), expected.end());
+        } else {
+            AppendRaw<int>(want, 3);
+            AppendRaw<int>(want, 0);
+            for (double d : {1.0, 2.0, 4.0, 5.0, -1.0, 0.5})
+                AppendRaw(want, d);
+        }
+        EXPECT_EQ(out.Detach(), want);
+    }
+
     CMemFile in(bytes);
     CArchive ar(&in, CArchive::load);
     CVertexArray loaded;
