@@ -68,6 +68,32 @@ TEST(ObjectTransformsTest, NoOpThresholds)
     }
 }
 
+TEST(ObjectTransformsTest, NoOpThresholdsOfPointArraysAndBoxes)
+{
+    // Below the threshold nothing moves; just above it the values change.
+    const struct {
+        const char* what;
+        std::function<void(CVertexArray&, CBox3D&)> op;
+        bool moves;
+    } cases[] = {
+        {"rotate points 1e-13", [](CVertexArray& p, CBox3D&) { p.RotateAbout(ORIGIN, VEC_Z, 1e-13); }, false},
+        {"rotate points 1e-11", [](CVertexArray& p, CBox3D&) { p.RotateAbout(ORIGIN, VEC_Z, 1e-11); }, true},
+        {"align points nearly +Z", [](CVertexArray& p, CBox3D&) { p.AlignToZ(CVektor(1e-13, 0, 5)); }, false},
+        {"align points -Z", [](CVertexArray& p, CBox3D&) { p.AlignToZ(CVektor(0, 0, -1)); }, true},
+        {"rotate box 1e-13", [](CVertexArray&, CBox3D& b) { b.Rotate(VEC_Z, 1e-13); }, false},
+        {"rotate box -1e-11", [](CVertexArray&, CBox3D& b) { b.Rotate(VEC_Z, -1e-11); }, true},
+    };
+    for (const auto& c : cases) {
+        CVertexArray pts;
+        pts.Add(CVertex(1, 2, 3));
+        CBox3D box(0, 2, 0, 1, 0, 3);
+        c.op(pts, box);
+        const bool moved = pts[0] != CVertex(1, 2, 3) || box.xmin != 0.0 || box.xmax != 2.0 || box.ymin != 0.0 ||
+                           box.ymax != 1.0;
+        EXPECT_EQ(moved, c.moves) << c.what;
+    }
+}
+
 TEST(ObjectTransformsTest, ObjectTransformsMovePoints)
 {
     CRecordingGeo g;
