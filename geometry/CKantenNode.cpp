@@ -128,19 +128,25 @@ int CKantenNode::Crosses(const CVertex& a, const CVertex& b) const
 
 int CKantenNode::ClassifyPoint(const CVertex& p, const CVertex& corner) const
 {
-    // The ray starts just outside the nearest side of [0, xmax] x [0, ymax].
-    CVertex start(corner.x + 1.0, p.y, p.z);
-    double nearest = std::fabs(p.x - corner.x);
-    if (std::fabs(p.x) < nearest) {
-        nearest = std::fabs(p.x);
-        start = CVertex(-1.0, p.y, p.z);
+    // The ray starts just outside the nearest side of [0, xmax] x [0, ymax],
+    // widened to the edges' own box so that the start is outside every edge
+    // also when the edges reach below 0 or beyond the corner.
+    const double x0 = m_nEdges > 0 ? std::min(0.0, m_xmin) : 0.0;
+    const double y0 = m_nEdges > 0 ? std::min(0.0, m_ymin) : 0.0;
+    const double x1 = m_nEdges > 0 ? std::max(corner.x, m_xmax) : corner.x;
+    const double y1 = m_nEdges > 0 ? std::max(corner.y, m_ymax) : corner.y;
+    CVertex start(x1 + 1.0, p.y, p.z);
+    double nearest = std::fabs(p.x - x1);
+    if (std::fabs(p.x - x0) < nearest) {
+        nearest = std::fabs(p.x - x0);
+        start = CVertex(x0 - 1.0, p.y, p.z);
     }
-    if (std::fabs(p.y - corner.y) < nearest) {
-        nearest = std::fabs(p.y - corner.y);
-        start = CVertex(p.x, corner.y + 1.0, p.z);
+    if (std::fabs(p.y - y1) < nearest) {
+        nearest = std::fabs(p.y - y1);
+        start = CVertex(p.x, y1 + 1.0, p.z);
     }
-    if (std::fabs(p.y) < nearest)
-        start = CVertex(p.x, -1.0, p.z);
+    if (std::fabs(p.y - y0) < nearest)
+        start = CVertex(p.x, y0 - 1.0, p.z);
 
     int crossings = 0;
     // Every step moves the start past at least one hit; the bound only

@@ -37,8 +37,9 @@ public:
     double FirstHit(const CVertex& a, const CVertex& b) const;
     // 1 inside the closed edge set, -1 outside, 0 on an edge; corner is the
     // (xmax, ymax) corner of the range [0, xmax] x [0, ymax] that holds the
-    // edges. A ray from just outside the nearest side of that range counts
-    // the crossings, stepping 1e-9 past each one.
+    // edges (the range widens to the edges' own box where they reach
+    // beyond it). A ray from just outside the nearest side of that range
+    // counts the crossings, stepping 1e-9 past each one.
     int ClassifyPoint(const CVertex& p, const CVertex& corner) const;
 
     // The parameters t in [0, 1] along a-b of every crossing of the segment's

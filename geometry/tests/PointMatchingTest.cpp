@@ -60,6 +60,16 @@ TEST(EdgeTreeTest, ClassifyAndHits)
     for (const auto& c : cases)
         EXPECT_EQ(tree.ClassifyPoint(c.p, corner), c.expected) << c.p.x << "," << c.p.y;
 
+    // Edges below 0: the counting ray still starts outside all of them.
+    const std::vector<CVertex> centred = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}, {-10, -10, 0}};
+    const CKantenNode around(centred.data(), int(centred.size()));
+    const struct {
+        CVertex p;
+        int expected;
+    } centredCases[] = {{{0.5, 5, 0}, 1}, {{-5, -5, 0}, 1}, {{-20, 0, 0}, -1}, {{-10, 3, 0}, 0}};
+    for (const auto& c : centredCases)
+        EXPECT_EQ(around.ClassifyPoint(c.p, CVertex(10, 10, 0)), c.expected) << c.p.x << "," << c.p.y;
+
     EXPECT_DOUBLE_EQ(tree.FirstHit(CVertex(-1, 2, 0), CVertex(7, 2, 0)), 0.125);
     EXPECT_EQ(tree.FirstHit(CVertex(2, 2, 0), CVertex(4, 2, 0)), 1.0); // ends on an edge
     EXPECT_EQ(tree.FirstHit(CVertex(1, 1, 0), CVertex(3, 3, 0)), 2.0);
