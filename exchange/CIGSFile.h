@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/ReaderMessages.h"
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 
@@ -48,15 +49,11 @@ enum IgesSection {
     IGES_SECTION_TERMINATE = 5,
 };
 
-// Language texts used by the IGES reader and writer.
+// Language texts of the IGES reader and writer (the texts that every
+// exchange format uses are in ReaderMessages.h).
 enum : UINT {
     IDS_IGES_CREATING_SYSTEM = 12010, // creating system (Start and Global)
     IDS_IGES_DATE_FORMAT = 12011,     // strftime format of the Start date
-    IDS_PROGRESS_READING = 12152,     // "reading" status, then the file name
-    IDS_PROGRESS_WRITING = 12153,     // "writing" status, then the file name
-    IDS_PROGRESS_CANCEL = 12155,      // cancel question, then LF and status
-    IDS_READER_ERROR_CAPTION = 13007, // caption of the reader's errors
-    IDS_READER_CANNOT_OPEN = 13008,   // %s: the file name
     IDS_IGES_RECORD_DEFECT = 13010,   // %s: section name, %d: sequence number
     IDS_IGES_FAILED_ENTITIES = 13019, // %d: number of entities not read
 };

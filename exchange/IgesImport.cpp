@@ -1,13 +1,12 @@
 // The IGES import driver: Global section, directory, the parsing pass over
 // every entry, the building pass over the top-level entries, progress,
 // cancel and the messages to the user.
-#include <cstdarg>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "exchange/CIGSFile.h"
 #include "exchange/CIgesDirectory.h"
+#include "exchange/ReaderMessages.h"
 #include "geometry/CGeo.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
@@ -17,59 +16,7 @@
 #include "platform/TempFile.h"
 
 namespace {
-// Messages are at most this long.
-constexpr size_t kMessageSize = 80;
-
 const char* const kSectionNames[] = {"Start", "Global", "Directory", "Parameter", "End"};
-
-// The conversions of a printf format, as 's' or 'd' ("%%" skipped), or
-// false for any other conversion or a length modifier.
-bool FormatConversions(const char* format, std::string& kinds)
-{
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%')
-            continue;
-        ++p;
-        if (*p == '%')
-            continue;
-        while (*p && std::strchr("-+ #0", *p))
-            ++p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        }
-        if (*p == 's')
-            kinds += 's';
-        else if (*p == 'd' || *p == 'i')
-            kinds += 'd';
-        else
-            return false;
-    }
-    return true;
-}
-
-// A language text formatted with arguments of the given kinds ("s" a
-// string, "d" an int) into at most 80 characters. A text whose
-// conversions do not match the arguments is shown as it stands, so that a
-// faulty language pack never makes the format read wrong arguments.
-CString FormatMessageText(UINT id, const char* kinds, ...)
-{
-    const CString format = AfxLoadString(id);
-    std::string found;
-    char buffer[kMessageSize + 1];
-    if (FormatConversions(format, found) && found == kinds) {
-        va_list args;
-        va_start(args, kinds);
-        NumPrintfV(buffer, sizeof buffer, format, args);
-        va_end(args);
-    } else {
-        NumPrintf(buffer, sizeof buffer, "%s", format.GetString());
-    }
-    return CString(buffer);
-}
 
 // Copies of surfaces whose outer trim loop encloses no area are left out of
 // the result; the check is asked here once surfaces are read.
@@ -83,7 +30,7 @@ void CIGSFile::ReportRecordDefect()
 {
     const int section = m_SectionIndex >= 0 && m_SectionIndex <= 4 ? m_SectionIndex : 4;
     const CString text = FormatMessageText(IDS_IGES_RECORD_DEFECT, "sd", kSectionNames[section], m_SequenceNumber);
-    MessageBox(text, AfxLoadString(IDS_READER_ERROR_CAPTION), MB_OK | MB_ICONERROR);
+    ShowReaderError(text);
 }
 
 CGroupList* CIGSFile::Import(const CString& path)
@@ -98,7 +45,7 @@ CGroupList* CIGSFile::Import(const CString& path)
 
     if (!OpenForRead(path)) {
         const CString text = FormatMessageText(IDS_READER_CANNOT_OPEN, "s", m_BaseName.GetString());
-        MessageBox(text, AfxLoadString(IDS_READER_ERROR_CAPTION), MB_OK | MB_ICONERROR);
+        ShowReaderError(text);
         return nullptr;
     }
     const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
@@ -184,7 +131,7 @@ CGroupList* CIGSFile::Import(const CString& path)
         directory.reset();
         m_DirectorySize = 0;
         if (!directoryDefect.IsEmpty())
-            MessageBox(directoryDefect, AfxLoadString(IDS_READER_ERROR_CAPTION), MB_OK | MB_ICONERROR);
+            ShowReaderError(directoryDefect);
         if (m_FailedCount != 0)
             AfxMessageBox(FormatMessageText(IDS_IGES_FAILED_ENTITIES, "d", m_FailedCount), MB_OK);
         g_Progress.Command(PROGRESS_STOP, 0);
