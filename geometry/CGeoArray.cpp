@@ -91,7 +91,10 @@ CBox3D BoxOf(const auto& members)
 }
 
 // The object-array and object-list layouts: the count, then every entry as
-// a tagged object. Loading accepts only new CGeo objects.
+// a tagged object. Loading accepts only new CGeo objects; the entries are
+// read into a container of their own and replace the old ones only when all
+// of them were read, so that a damaged archive leaves the members as they
+// were.
 template <class C>
 void SerializeEntries(C& members, CArchive& ar)
 {
@@ -100,18 +103,26 @@ void SerializeEntries(C& members, CArchive& ar)
         ForEachEntry(members, [&](CGeo* p) { ar.WriteObject(p); });
         return;
     }
-    members.DeleteAll();
     DWORD_PTR count = ar.ReadCount();
     ar.CheckCount(count, kMinObjectBytes);
+    C loaded;
     while (count-- > 0) {
         auto* p = static_cast<CGeo*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGeo)));
         try {
-            AddEntry(members, p);
+            AddEntry(loaded, p);
         } catch (...) {
             delete p;
             throw;
         }
     }
+    members.DeleteAll();
+    try {
+        ForEachEntry(loaded, [&](CGeo* p) { AddEntry(members, p); });
+    } catch (...) {
+        members.RemoveAll(); // the loaded container still owns every object
+        throw;
+    }
+    loaded.RemoveAll();
 }
 
 } // namespace

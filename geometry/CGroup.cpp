@@ -309,8 +309,21 @@ CGroupOf<GROUP, MEMBERS>::~CGroupOf()
 template <class GROUP, class MEMBERS>
 void CGroupOf<GROUP, MEMBERS>::Serialize(CArchive& ar)
 {
-    CGroup::Serialize(ar);
-    m_pMembers->Serialize(ar);
+    if (ar.IsStoring()) {
+        CGroup::Serialize(ar);
+        m_pMembers->Serialize(ar);
+        return;
+    }
+    // The members keep themselves when their part is damaged; the name is
+    // put back too, so that the whole group stays as it was.
+    const CString name = m_Name;
+    try {
+        CGroup::Serialize(ar);
+        m_pMembers->Serialize(ar);
+    } catch (...) {
+        m_Name = name;
+        throw;
+    }
 }
 
 #define GROUP_OF(result) template <class GROUP, class MEMBERS> result CGroupOf<GROUP, MEMBERS>

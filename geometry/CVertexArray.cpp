@@ -354,21 +354,26 @@ void CVertexMatrix::Serialize(CArchive& ar)
             ar.WriteObject(GetAt(r));
         return;
     }
-    DeleteRows();
+    // The rows are read into a matrix of their own and replace the old ones
+    // only when all were read: a damaged archive leaves the matrix as it was.
     DWORD_PTR count = ar.ReadCount();
     ar.CheckCount(count, 2);
+    CVertexMatrix loaded;
     while (count-- > 0) {
         auto* row = static_cast<CVertexArray*>(ar.ReadOwnedObject(RUNTIME_CLASS(CVertexArray)));
         // Every user of the rows expects a row: a null one is damage.
         if (!row)
             AfxThrowArchiveException(CArchiveException::genericException);
         try {
-            Add(row);
+            loaded.Add(row);
         } catch (...) {
             delete row;
             throw;
         }
     }
+    DeleteRows();
+    Append(loaded);
+    loaded.RemoveAll();
 }
 
 // ---- CPoint2DMatrix ----

@@ -79,6 +79,7 @@ const Seed kSeeds[] = {
     {"group tree", Way::Object, RUNTIME_CLASS(CGeo), MakeTree},
     {"group tree in place", Way::InPlace, nullptr, MakeTree},
     {"vertex matrix", Way::Object, RUNTIME_CLASS(CVertexMatrix), MakeMatrix},
+    {"vertex matrix in place", Way::InPlace, nullptr, MakeMatrix},
     {"polygon", Way::Object, RUNTIME_CLASS(CPolygon),
      [] { return std::make_unique<CPolygon>(CVektor(0, 0, 1), new CVertexArray(Points())); }},
     {"point array", Way::InPlace, nullptr, [] { return std::make_unique<CVertexArray>(Points()); }},
@@ -166,15 +167,22 @@ TEST(ArchiveMutation, DamagedArchivesLoadOrRaiseTheArchiveError)
         for (int round = 0; round < 150; ++round) {
             const Bytes bytes = Mutate(good, rng);
             std::unique_ptr<CObject> result;
+            bool ok = false;
             try {
-                (Load(seed, bytes, result) ? loaded : refused)++;
+                ok = Load(seed, bytes, result);
+                (ok ? loaded : refused)++;
             } catch (const CArchiveException&) {
                 ++refused;
             } catch (const std::exception& e) {
                 ADD_FAILURE() << seed.name << " round " << round << ": " << e.what();
             }
             if (result) {
-                EXPECT_NO_THROW(Store(*result, seed.way)) << seed.name << " round " << round;
+                Bytes again;
+                EXPECT_NO_THROW(again = Store(*result, seed.way)) << seed.name << " round " << round;
+                // A failed load into an existing object leaves it as it was.
+                if (!ok) {
+                    EXPECT_EQ(again, good) << seed.name << " round " << round;
+                }
             }
         }
         // The mutations neither always break the archive nor always miss
