@@ -459,8 +459,10 @@ CIgesDirectory* CIGSFile::ReadDirectory()
         const int hadError = m_ErrorFlag;
         if (ReadRecord())
             return true;
+        // A sequence number read from the file may stand at the largest
+        // int already: then the broken record is reported at that number.
         if (m_ErrorFlag && !hadError)
-            defect(last + 1);
+            defect(last < INT_MAX ? last + 1 : last);
         return false;
     };
     try {

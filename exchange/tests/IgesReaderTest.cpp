@@ -4,6 +4,7 @@
 // packages.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -145,6 +146,16 @@ TEST_F(IgesReaderTest, RecordLayerTable)
              EXPECT_EQ(d->GetSize(), 2);
              EXPECT_TRUE(f.GetErrorFlag()); // reported as a defect
              EXPECT_EQ(f.GetDirectoryDefectRecord(), 5);
+         }},
+        {"sequence-overflow.igs",
+         [](CIGSFile& f) {
+             ASSERT_TRUE(f.ReadGlobalSection());
+             std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
+             EXPECT_EQ(d->GetSize(), 1);
+             EXPECT_TRUE(f.GetErrorFlag());
+             // The runaway sequence number is held at the largest int; the
+             // broken record after it is reported there, not one beyond.
+             EXPECT_EQ(f.GetDirectoryDefectRecord(), INT_MAX);
          }},
         {"rewind.igs",
          [](CIGSFile& f) {
