@@ -13,6 +13,7 @@
 #include "platform/Exceptions.h"
 #include "platform/NumberFormat.h"
 #include "platform/TempFile.h"
+#include "platform/TextLines.h"
 
 namespace {
 
@@ -429,17 +430,7 @@ int CProfile::FromText(const std::string& text)
     m_sections.clear();
     int skipped = 0;
     Section* current = nullptr;
-    size_t pos = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        pos = 3;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string& line : SplitTextLines(text)) {
         const std::string trimmed = TrimSpaces(line);
         if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#')
             continue;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/TextLines.h"
+
 namespace {
 
 // Largest pack file we read: far above any real string table, small enough
@@ -93,18 +95,8 @@ int CStringTable::LoadText(const std::string& text)
 {
     std::unordered_map<UINT, std::string> texts;
     int skipped = 0;
-    size_t pos = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        pos = 3; // byte-order mark
     std::string entry;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string& line : SplitTextLines(text)) {
         if (line.empty() || line[0] == '#')
             continue;
         UINT id = 0;
