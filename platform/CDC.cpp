@@ -299,6 +299,36 @@ int CDC::GetMapMode() const
     return m_hAttribDC ? m_hAttribDC->GetState().mapMode : 0;
 }
 
+namespace {
+using State = CDeviceHandle::State;
+
+// Moves an origin (viewport or window) to (x, y), or by (x, y) when
+// relative, on both handles; answers the previous origin.
+CPoint MoveOrigin(HDC out, HDC attrib, POINT State::*origin, int x, int y, bool relative)
+{
+    return ForBoth(out, attrib, [=](CDeviceHandle& h) {
+        POINT& o = h.GetState().*origin;
+        const CPoint previous(o);
+        o = relative ? POINT{o.x + x, o.y + y} : POINT{x, y};
+        return previous;
+    });
+}
+
+// Scales an extent by xNum/xDenom and yNum/yDenom through its setter, so
+// the mode's rules on extents apply; answers the previous extent.
+CSize ScaleExtent(HDC out, HDC attrib, SIZE State::*extent, CSize (CDeviceHandle::*set)(int, int), int xNum,
+                  int xDenom, int yNum, int yDenom)
+{
+    return ForBoth(out, attrib, [=](CDeviceHandle& h) {
+        const SIZE e = h.GetState().*extent;
+        if (xDenom == 0 || yDenom == 0)
+            return CSize(e);
+        (h.*set)(int(LONGLONG(e.cx) * xNum / xDenom), int(LONGLONG(e.cy) * yNum / yDenom));
+        return CSize(e);
+    });
+}
+} // namespace
+
 CPoint CDC::GetViewportOrg() const
 {
     return m_hAttribDC ? CPoint(m_hAttribDC->GetState().viewportOrg) : CPoint();
@@ -306,22 +336,12 @@ CPoint CDC::GetViewportOrg() const
 
 CPoint CDC::SetViewportOrg(int x, int y)
 {
-    return ForBoth(m_hDC, m_hAttribDC, [x, y](CDeviceHandle& h) {
-        const CPoint previous(h.GetState().viewportOrg);
-        h.GetState().viewportOrg = POINT{x, y};
-        return previous;
-    });
+    return MoveOrigin(m_hDC, m_hAttribDC, &State::viewportOrg, x, y, false);
 }
 
 CPoint CDC::OffsetViewportOrg(int dx, int dy)
 {
-    return ForBoth(m_hDC, m_hAttribDC, [dx, dy](CDeviceHandle& h) {
-        POINT& o = h.GetState().viewportOrg;
-        const CPoint previous(o);
-        o.x += dx;
-        o.y += dy;
-        return previous;
-    });
+    return MoveOrigin(m_hDC, m_hAttribDC, &State::viewportOrg, dx, dy, true);
 }
 
 CSize CDC::GetViewportExt() const
@@ -336,13 +356,8 @@ CSize CDC::SetViewportExt(int cx, int cy)
 
 CSize CDC::ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom)
 {
-    return ForBoth(m_hDC, m_hAttribDC, [=](CDeviceHandle& h) {
-        const SIZE e = h.GetState().viewportExt;
-        if (xDenom == 0 || yDenom == 0)
-            return CSize(e);
-        h.SetViewportExt(int(LONGLONG(e.cx) * xNum / xDenom), int(LONGLONG(e.cy) * yNum / yDenom));
-        return CSize(e);
-    });
+    return ScaleExtent(m_hDC, m_hAttribDC, &State::viewportExt, &CDeviceHandle::SetViewportExt, xNum, xDenom, yNum,
+                       yDenom);
 }
 
 CPoint CDC::GetWindowOrg() const
@@ -352,22 +367,12 @@ CPoint CDC::GetWindowOrg() const
 
 CPoint CDC::SetWindowOrg(int x, int y)
 {
-    return ForBoth(m_hDC, m_hAttribDC, [x, y](CDeviceHandle& h) {
-        const CPoint previous(h.GetState().windowOrg);
-        h.GetState().windowOrg = POINT{x, y};
-        return previous;
-    });
+    return MoveOrigin(m_hDC, m_hAttribDC, &State::windowOrg, x, y, false);
 }
 
 CPoint CDC::OffsetWindowOrg(int dx, int dy)
 {
-    return ForBoth(m_hDC, m_hAttribDC, [dx, dy](CDeviceHandle& h) {
-        POINT& o = h.GetState().windowOrg;
-        const CPoint previous(o);
-        o.x += dx;
-        o.y += dy;
-        return previous;
-    });
+    return MoveOrigin(m_hDC, m_hAttribDC, &State::windowOrg, dx, dy, true);
 }
 
 CSize CDC::GetWindowExt() const
@@ -382,13 +387,8 @@ CSize CDC::SetWindowExt(int cx, int cy)
 
 CSize CDC::ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom)
 {
-    return ForBoth(m_hDC, m_hAttribDC, [=](CDeviceHandle& h) {
-        const SIZE e = h.GetState().windowExt;
-        if (xDenom == 0 || yDenom == 0)
-            return CSize(e);
-        h.SetWindowExt(int(LONGLONG(e.cx) * xNum / xDenom), int(LONGLONG(e.cy) * yNum / yDenom));
-        return CSize(e);
-    });
+    return ScaleExtent(m_hDC, m_hAttribDC, &State::windowExt, &CDeviceHandle::SetWindowExt, xNum, xDenom, yNum,
+                       yDenom);
 }
 
 void CDC::LPtoDP(POINT* pts, int count) const

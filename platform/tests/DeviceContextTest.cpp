@@ -145,6 +145,26 @@ TEST(DeviceContextMapping, MetricModesTakeTheirExtentsFromTheDevice)
     EXPECT_EQ(dc.GetWindowExt(), CSize(100, 50));
 }
 
+TEST(DeviceContextMapping, OffsetAndScaleAnswerThePreviousValues)
+{
+    CRecordingDC dc;
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(100, 200);
+    dc.SetViewportOrg(10, 20);
+    EXPECT_EQ(dc.OffsetViewportOrg(5, -5), CPoint(10, 20));
+    EXPECT_EQ(dc.GetViewportOrg(), CPoint(15, 15));
+    dc.SetWindowOrg(1, 2);
+    EXPECT_EQ(dc.OffsetWindowOrg(-1, 3), CPoint(1, 2));
+    EXPECT_EQ(dc.GetWindowOrg(), CPoint(0, 5));
+    EXPECT_EQ(dc.ScaleWindowExt(2, 1, 3, 1), CSize(100, 200));
+    EXPECT_EQ(dc.GetWindowExt(), CSize(200, 600));
+    EXPECT_EQ(dc.ScaleWindowExt(1, 0, 1, 1), CSize(200, 600)); // a zero denominator changes nothing
+    EXPECT_EQ(dc.GetWindowExt(), CSize(200, 600));
+    dc.SetViewportExt(40, 80);
+    EXPECT_EQ(dc.ScaleViewportExt(1, 2, 1, 4), CSize(40, 80));
+    EXPECT_EQ(dc.GetViewportExt(), CSize(20, 20));
+}
+
 TEST(DeviceContextMapping, IsotropicKeepsTheAspectRatio)
 {
     struct Case { int dpiX, dpiY; CSize window; CSize viewport; CSize adjusted; };
