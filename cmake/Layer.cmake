@@ -1,6 +1,9 @@
 # One static library per layer, built from every source file in the layer's
-# folder, and one test program built from every source file in its tests/
-# folder. New files are picked up at the next build without editing CMake.
+# folder and its area sub-folders (curves/, surfaces/, iges/, ...), and one
+# test program built from every source file in the tests/ folders of the
+# layer and of its areas. New files and new areas are picked up at the next
+# build without editing CMake. Every area folder is on the include path, so a
+# header is included by its name wherever it lives.
 #
 # Serial classes register themselves by static initialisers, and an archive
 # may create a class that no code of the program names; so programs link the
@@ -8,16 +11,16 @@
 
 function(brontal_layer name)
   cmake_parse_arguments(L "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  brontal_layer_sources(_srcs _dirs)
   set(_chain "")
   if(_srcs)
     add_library(${name} STATIC ${_srcs})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${_dirs} ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${L_DEPS})
     list(APPEND _chain ${name})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${_dirs} ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${L_DEPS})
   endif()
   foreach(_dep IN LISTS L_DEPS)
@@ -27,6 +30,28 @@ function(brontal_layer name)
   list(REMOVE_DUPLICATES _chain)
   set_property(GLOBAL PROPERTY BRONTAL_CHAIN_${name} "${_chain}")
   brontal_layer_tests(${name} ${name} ${L_TEST_DEPS})
+endfunction()
+
+# The sources of the current layer folder and its area sub-folders (not
+# their tests/ folders), and the folders that hold them.
+function(brontal_layer_sources out_srcs out_dirs)
+  file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(_srcs "")
+  set(_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(_f IN LISTS _all)
+    file(RELATIVE_PATH _rel ${CMAKE_CURRENT_SOURCE_DIR} ${_f})
+    if(_rel MATCHES "(^|/)(tests|program)/")
+      continue()
+    endif()
+    get_filename_component(_d ${_f} DIRECTORY)
+    list(APPEND _dirs ${_d})
+    if(_f MATCHES "\\.cpp$")
+      list(APPEND _srcs ${_f})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _dirs)
+  set(${out_srcs} ${_srcs} PARENT_SCOPE)
+  set(${out_dirs} ${_dirs} PARENT_SCOPE)
 endfunction()
 
 # Links a program with the given layers and every layer below them, whole.
@@ -48,16 +73,22 @@ function(brontal_link_layers target)
   target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
 
-# Test program <layer>_tests from tests/*.cpp; data files are found through
-# the TEST_DATA_DIR definition (the layer's tests/data folder).
+# Test program <layer>_tests from tests/*.cpp of the layer and of its areas
+# (<area>/tests/*.cpp). Each test source finds its data files through the
+# TEST_DATA_DIR definition: the data/ folder beside it.
 function(brontal_layer_tests layer lib)
-  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp
+                                     ${CMAKE_CURRENT_SOURCE_DIR}/*/tests/*.cpp)
   if(_tests)
     add_executable(${layer}_tests ${_tests})
     brontal_link_layers(${layer}_tests ${lib})
     target_link_libraries(${layer}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    foreach(_t IN LISTS _tests)
+      get_filename_component(_td ${_t} DIRECTORY)
+      set_property(SOURCE ${_t} APPEND PROPERTY COMPILE_DEFINITIONS TEST_DATA_DIR="${_td}/data")
+      target_include_directories(${layer}_tests PRIVATE ${_td})
+    endforeach()
     target_compile_definitions(${layer}_tests PRIVATE
-      TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
       TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     set_target_properties(${layer}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tests)
     gtest_discover_tests(${layer}_tests DISCOVERY_TIMEOUT 60
