@@ -3,7 +3,7 @@
 // with the view's own work.
 #pragma once
 
-#include "designapp/CChildFrame.h"
+#include "designapp/common/CChildFrame.h"
 
 #include "platform/Types.h"
 

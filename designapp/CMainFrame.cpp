@@ -1,9 +1,9 @@
 #include "designapp/CMainFrame.h"
 
-#include "designapp/CAcceleratorXmlHandler.h"
-#include "designapp/CArtwork.h"
+#include "designapp/common/CAcceleratorXmlHandler.h"
+#include "designapp/common/CArtwork.h"
 #include "designapp/CommandIds.h"
-#include "designapp/CDlgToolbars.h"
+#include "designapp/common/CDlgToolbars.h"
 #include "designapp/CToolbarState.h"
 
 #include "geometry/CProgressReporter.h"

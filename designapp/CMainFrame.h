@@ -3,9 +3,9 @@
 // of files and the tool-bar options.
 #pragma once
 
-#include "designapp/CChildFrame.h"
-#include "designapp/CStatusBarEx.h"
-#include "designapp/CWnd.h"
+#include "designapp/common/CChildFrame.h"
+#include "designapp/common/CStatusBarEx.h"
+#include "designapp/common/CWnd.h"
 
 #include <wx/aui/aui.h>
 #include <wx/aui/auibar.h>

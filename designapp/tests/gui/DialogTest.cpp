@@ -4,12 +4,12 @@
 // buttons and start-up choice.
 #include "GuiTestSupport.h"
 
-#include "designapp/CArtwork.h"
+#include "designapp/common/CArtwork.h"
 #include "designapp/CBrontalApp.h"
-#include "designapp/CDlgAbout.h"
-#include "designapp/CDlgToolbars.h"
+#include "designapp/common/CDlgAbout.h"
+#include "designapp/common/CDlgToolbars.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/CSplashWnd.h"
+#include "designapp/common/CSplashWnd.h"
 #include "designapp/CTipDlg.h"
 
 #include "platform/Profile.h"

@@ -6,7 +6,7 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/CSplashWnd.h"
+#include "designapp/common/CSplashWnd.h"
 
 #include "platform/Profile.h"
 

@@ -3,11 +3,11 @@
 #include "GuiTestSupport.h"
 
 #include "designapp/CBrontalApp.h"
-#include "designapp/CChildFrame.h"
-#include "designapp/CDlgAbout.h"
-#include "designapp/CDlgToolbars.h"
+#include "designapp/common/CChildFrame.h"
+#include "designapp/common/CDlgAbout.h"
+#include "designapp/common/CDlgToolbars.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/CSplashWnd.h"
+#include "designapp/common/CSplashWnd.h"
 #include "designapp/CommandIds.h"
 
 #include "platform/Profile.h"

@@ -5,7 +5,7 @@
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/CommandIds.h"
-#include "designapp/WxHostHooks.h"
+#include "designapp/common/WxHostHooks.h"
 
 #include "geometry/CProgressReporter.h"
 #include "platform/HostHooks.h"

@@ -4,7 +4,7 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/CSplashWnd.h"
+#include "designapp/common/CSplashWnd.h"
 #include "designapp/CommandIds.h"
 
 #include "geometry/CProgressReporter.h"

@@ -1,4 +1,4 @@
-#include "designapp/CWxDC.h"
+#include "designapp/common/CWxDC.h"
 
 #include <wx/dc.h>
 #include <wx/font.h>

@@ -2,7 +2,7 @@
 // address (7820, button 7801) and the authors (7830, button 7803).
 #pragma once
 
-#include "designapp/CPackDialog.h"
+#include "designapp/common/CPackDialog.h"
 
 namespace brontal {
 

@@ -1,4 +1,4 @@
-#include "designapp/CWxMessageBoxService.h"
+#include "designapp/common/CWxMessageBoxService.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>

@@ -1,6 +1,6 @@
-#include "designapp/CChildFrame.h"
+#include "designapp/common/CChildFrame.h"
 
-#include "designapp/CArtwork.h"
+#include "designapp/common/CArtwork.h"
 
 namespace brontal {
 

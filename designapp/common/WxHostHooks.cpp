@@ -1,6 +1,6 @@
-#include "designapp/WxHostHooks.h"
+#include "designapp/common/WxHostHooks.h"
 
-#include "designapp/CWnd.h"
+#include "designapp/common/CWnd.h"
 
 #include <wx/app.h>
 #include <wx/display.h>

@@ -1,4 +1,4 @@
-#include "designapp/CDlgToolbars.h"
+#include "designapp/common/CDlgToolbars.h"
 
 #include <wx/checkbox.h>
 

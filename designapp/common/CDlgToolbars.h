@@ -3,7 +3,7 @@
 // colour-button option.
 #pragma once
 
-#include "designapp/CPackDialog.h"
+#include "designapp/common/CPackDialog.h"
 
 namespace brontal {
 

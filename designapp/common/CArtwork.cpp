@@ -1,4 +1,4 @@
-#include "designapp/CArtwork.h"
+#include "designapp/common/CArtwork.h"
 
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>

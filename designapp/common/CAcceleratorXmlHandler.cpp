@@ -1,4 +1,4 @@
-#include "designapp/CAcceleratorXmlHandler.h"
+#include "designapp/common/CAcceleratorXmlHandler.h"
 
 #include "designapp/CommandIds.h"
 

@@ -1,4 +1,4 @@
-#include "designapp/CLanguagePack.h"
+#include "designapp/common/CLanguagePack.h"
 
 #include "platform/StringTable.h"
 

@@ -1,7 +1,7 @@
-#include "designapp/CStatusBarEx.h"
+#include "designapp/common/CStatusBarEx.h"
 
-#include "designapp/CProgressPaneRenderer.h"
-#include "designapp/CWxDC.h"
+#include "designapp/common/CProgressPaneRenderer.h"
+#include "designapp/common/CWxDC.h"
 
 #include <wx/dcclient.h>
 #include <wx/utils.h>

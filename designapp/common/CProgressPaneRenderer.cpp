@@ -1,4 +1,4 @@
-#include "designapp/CProgressPaneRenderer.h"
+#include "designapp/common/CProgressPaneRenderer.h"
 
 #include <algorithm>
 

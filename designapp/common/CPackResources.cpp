@@ -1,6 +1,6 @@
-#include "designapp/CPackResources.h"
+#include "designapp/common/CPackResources.h"
 
-#include "designapp/CAcceleratorXmlHandler.h"
+#include "designapp/common/CAcceleratorXmlHandler.h"
 #include "designapp/CommandIds.h"
 
 #include <wx/filename.h>

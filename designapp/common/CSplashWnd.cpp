@@ -1,6 +1,6 @@
-#include "designapp/CSplashWnd.h"
+#include "designapp/common/CSplashWnd.h"
 
-#include "designapp/CArtwork.h"
+#include "designapp/common/CArtwork.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>

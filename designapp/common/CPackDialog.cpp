@@ -1,4 +1,4 @@
-#include "designapp/CPackDialog.h"
+#include "designapp/common/CPackDialog.h"
 
 #include <wx/xrc/xmlres.h>
 

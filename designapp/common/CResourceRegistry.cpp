@@ -1,4 +1,4 @@
-#include "designapp/CResourceRegistry.h"
+#include "designapp/common/CResourceRegistry.h"
 
 namespace brontal {
 

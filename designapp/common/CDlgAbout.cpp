@@ -1,6 +1,6 @@
-#include "designapp/CDlgAbout.h"
+#include "designapp/common/CDlgAbout.h"
 
-#include "designapp/CArtwork.h"
+#include "designapp/common/CArtwork.h"
 
 #include <wx/statbmp.h>
 
