@@ -9,6 +9,8 @@
 #include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -162,6 +164,18 @@ inline std::vector<CVertex> Points(const CVertexArray& a)
     for (INT_PTR i = 0; i < a.GetSize(); ++i)
         out.push_back(a[i]);
     return out;
+}
+
+// The points of a polyline, each coordinate within tol.
+inline void ExpectPoints(const CVertexArray& a, const std::vector<CVertex>& expected, double tol = 1e-12)
+{
+    ASSERT_EQ(a.GetSize(), INT_PTR(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(a[i].x, expected[i].x, tol);
+        EXPECT_NEAR(a[i].y, expected[i].y, tol);
+        EXPECT_NEAR(a[i].z, expected[i].z, tol);
+    }
 }
 
 } // namespace surface_test

@@ -15,17 +15,6 @@ using namespace surface_test;
 
 namespace {
 
-void ExpectPoints(const CVertexArray& a, const std::vector<CVertex>& expected, double tol = 1e-12)
-{
-    ASSERT_EQ(a.GetSize(), INT_PTR(expected.size()));
-    for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(a[i].x, expected[i].x, tol);
-        EXPECT_NEAR(a[i].y, expected[i].y, tol);
-        EXPECT_NEAR(a[i].z, expected[i].z, tol);
-    }
-}
-
 // A plane folded along u = 2: z = 0.5 |u - 2| over [0, 4] x [0, 1]. The
 // normal of a span is that of its own side, also on the fold.
 class FoldedPlane : public AnalyticSurface {

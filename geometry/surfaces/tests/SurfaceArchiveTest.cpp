@@ -81,45 +81,66 @@ CVertexMatrix RectangleLoops()
     return m;
 }
 
-// A uniform knot vector of no spans: the current 10-byte and the older
-// 16-byte form.
-void PutDefaultKnots(Bytes& b, bool older)
-{
-    if (older) {
-        Put(b, INT(1));
-        Put(b, INT(0));
-        Put(b, INT(0));
-        Put(b, INT(0));
-    } else {
-        PutBytes(b, Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    }
-}
+// The fields of a stored surface record, and what a document of the given
+// version holds of them, up to the loop matrix.
+struct Record {
+    INT patches = 0;
+    INT nv = 0;
+    INT nu = 0;
+    WORD closedU = 0;
+    WORD closedV = 0;
+    DWORD color = GEO_NO_COLOR;
+    std::string name;
+    BYTE rational = 0;
+    DWORD kind = 0;
+    DWORD typeCode = 0;
+    INT spansU = 0; // uniform knot vectors of order 0
+    INT spansV = 0;
 
-// The record of a default surface as a document of the version wrote it,
-// up to the loop matrix.
+    Bytes Write(int version = CURRENT_FILE_VERSION) const
+    {
+        Bytes b;
+        if (version < CSurface::FIRST_VERSION_WITH_DATA)
+            return b;
+        const bool full = version >= CSurface::FIRST_VERSION_WITH_FLAGS;
+        Put(b, patches);
+        Put(b, nv);
+        Put(b, nu);
+        if (full) {
+            Put(b, closedU);
+            Put(b, closedV);
+        }
+        Put(b, color);
+        b.push_back(BYTE(name.size()));
+        b.insert(b.end(), name.begin(), name.end());
+        b.push_back(rational);
+        if (full) {
+            Put(b, kind);
+            Put(b, typeCode);
+        }
+        for (INT spans : {spansU, spansV}) {
+            const INT knots = spans == 0 ? 0 : spans + 1;
+            if (version <= 265) { // four words: flag, spans, order, knots
+                Put(b, INT(1));
+                Put(b, spans);
+                Put(b, INT(0));
+                Put(b, knots);
+            } else {
+                b.push_back(1);
+                b.push_back(0);
+                Put(b, spans);
+                Put(b, knots);
+            }
+        }
+        return b;
+    }
+};
+
 Bytes DefaultRecord(int version, DWORD kind = 0)
 {
-    Bytes b;
-    if (version < CSurface::FIRST_VERSION_WITH_DATA)
-        return b;
-    const bool full = version >= CSurface::FIRST_VERSION_WITH_FLAGS;
-    Put(b, INT(0)); // patches
-    Put(b, INT(0)); // v count
-    Put(b, INT(0)); // u count
-    if (full) {
-        Put(b, WORD(0));
-        Put(b, WORD(0));
-    }
-    Put(b, DWORD(GEO_NO_COLOR));
-    b.push_back(0); // empty name
-    b.push_back(0); // rational
-    if (full) {
-        Put(b, kind);
-        Put(b, DWORD(0)); // type code
-    }
-    PutDefaultKnots(b, version <= 265);
-    PutDefaultKnots(b, version <= 265);
-    return b;
+    Record r;
+    r.kind = kind;
+    return r.Write(version);
 }
 
 } // namespace
@@ -160,20 +181,22 @@ TEST(SurfaceArchiveTest, StoresCountsVBeforeUAndTheLoopsOfATrimmedSurface)
     s.m_Color = 0x00112233;
     s.SetOuterTrimLoop(Polyline({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0, 0}}).get());
 
-    Bytes expected;
-    Put(expected, INT(6));
-    Put(expected, INT(2));
-    Put(expected, INT(3));
-    Put(expected, WORD(1));
-    Put(expected, WORD(0));
-    Put(expected, DWORD(0x00112233));
-    expected.push_back(1);
-    expected.push_back('S');
-    expected.push_back(1);
-    Put(expected, DWORD(TRIM_TRIMMED));
-    Put(expected, DWORD(7));
-    PutBytes(expected, Bytes{1, 0, 3, 0, 0, 0, 4, 0, 0, 0});
-    PutBytes(expected, Bytes{1, 0, 2, 0, 0, 0, 3, 0, 0, 0});
+    Record r;
+    r.patches = 6;
+    r.nv = 2;
+    r.nu = 3;
+    r.closedU = 1;
+    r.color = 0x00112233;
+    r.name = "S";
+    r.rational = 1;
+    r.kind = TRIM_TRIMMED;
+    r.typeCode = 7;
+    r.spansU = 3;
+    r.spansV = 2;
+    Bytes expected = r.Write();
+    ASSERT_EQ(expected.size(), 51u);
+    EXPECT_EQ(expected[4], 2); // v count before u count
+    EXPECT_EQ(expected[8], 3);
     PutBytes(expected, StoredMatrix(*s.m_pTrimLoops));
     EXPECT_EQ(Store(s), expected);
 
@@ -264,24 +287,13 @@ TEST(SurfaceArchiveTest, DamagedRecordsRaiseAndLeaveTheSurface)
     };
     // Knot vectors of s spans for a surface of 2 x 1 patches.
     auto withSpans = [](int su, int sv) {
-        Bytes b;
-        Put(b, INT(2));
-        Put(b, INT(1));
-        Put(b, INT(2));
-        Put(b, WORD(0));
-        Put(b, WORD(0));
-        Put(b, DWORD(0));
-        b.push_back(0);
-        b.push_back(0);
-        Put(b, DWORD(0));
-        Put(b, DWORD(0));
-        for (int s : {su, sv}) {
-            b.push_back(1);
-            b.push_back(0);
-            Put(b, INT(s));
-            Put(b, INT(s + 1));
-        }
-        return b;
+        Record r;
+        r.patches = 2;
+        r.nu = 2;
+        r.nv = 1;
+        r.spansU = su;
+        r.spansV = sv;
+        return r.Write();
     };
     Bytes nanLoop = DefaultRecord(CURRENT_FILE_VERSION, TRIM_TRIMMED);
     {

@@ -24,17 +24,6 @@ std::unique_ptr<CVertexArray> Clockwise(double x0, double x1, double y0, double 
     return a;
 }
 
-void ExpectPoints(const CVertexArray& a, const std::vector<CVertex>& expected, double tol = 1e-12)
-{
-    ASSERT_EQ(a.GetSize(), INT_PTR(expected.size()));
-    for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(a[i].x, expected[i].x, tol);
-        EXPECT_NEAR(a[i].y, expected[i].y, tol);
-        EXPECT_EQ(a[i].z, expected[i].z);
-    }
-}
-
 } // namespace
 
 TEST(TrimLoopsTest, TrimKinds)
