@@ -333,6 +333,8 @@ int CSurface::IsSegmentOnKnotLine(const CVertex& a, const CVertex& b) const
 
 void CSurface::TrimLoopsToSpanParams()
 {
+    // The parameters change: a mesh in the old ones no longer fits.
+    InvalidateCaches();
     InsertKnotLineCrossingsAll(0);
     if (m_pTrimLoops) {
         for (INT_PTR r = 0; r < m_pTrimLoops->GetSize(); ++r) {

@@ -341,3 +341,28 @@ TEST(SurfaceArchiveTest, DamagedRecordsRaiseAndLeaveTheSurface)
     EXPECT_EQ(sound.m_nU, 2);
     EXPECT_EQ(sound.GetKnotBounds(), CBox2D(0.0, 2.0, 0.0, 1.0));
 }
+
+TEST(SurfaceArchiveTest, EveryTruncationOfATrimmedRecordRaises)
+{
+    FileVersionScope scope(CURRENT_FILE_VERSION);
+    Paraboloid stored(3, 2);
+    stored.m_Name = "face";
+    stored.SetOuterTrimLoop(Polyline({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0, 0}}).get());
+    stored.AddInnerTrimLoop(Polyline({{0.5, 0.2, 0}, {0.5, 0.8, 0}, {1, 0.8, 0}, {1, 0.2, 0}, {0.5, 0.2, 0}}).get());
+    const Bytes bytes = Store(stored);
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        SCOPED_TRACE(n);
+        Paraboloid s(1, 1);
+        s.ResetTrimLoops();
+        CMemFile file(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(n)));
+        CArchive ar(&file, CArchive::load);
+        EXPECT_THROW(s.Serialize(ar), CArchiveException);
+        EXPECT_EQ(s.m_nU, 1);
+        EXPECT_EQ(s.m_Name, CString(""));
+        EXPECT_EQ(s.GetTrimKind(), TRIM_RECTANGLE);
+    }
+    CSurface back;
+    LoadWithSentinel(back, bytes);
+    ASSERT_EQ(back.GetTrimLoopCount(), 2);
+    EXPECT_TRUE(back.GetTrimLoop(1)->IsEqual(*stored.GetTrimLoop(1)));
+}
