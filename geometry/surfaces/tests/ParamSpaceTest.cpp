@@ -73,6 +73,33 @@ TEST(ParamSpaceTest, KnotLineCrossings)
     EXPECT_THROW(s.InsertKnotLineCrossings(CVertexArray(), 0), CInvalidArgException);
 }
 
+TEST(ParamSpaceTest, SegmentsOnKnotLines)
+{
+    // u breakpoints 0, 2, 6; v breakpoints 0, 1, 4.
+    const Paraboloid s(std::vector<double>{0, 2, 6}, std::vector<double>{0, 1, 4});
+    const struct {
+        const char* what;
+        CVertex a;
+        CVertex b;
+        int on;
+    } cases[] = {
+        {"along v = 1", {0.5, 1, 0}, {5, 1, 0}, 1},
+        {"along u = 2", {2, 3.5, 0}, {2, 0.2, 0}, 1},
+        {"along the border u = 6", {6, 0, 0}, {6, 4, 0}, 1},
+        {"just below v = 1, within 1e-6", {0.5, 1 - 5e-7, 0}, {5, 1 - 5e-7, 0}, 1},
+        {"just above u = 2, within 1e-6", {2 + 5e-7, 0, 0}, {2 + 5e-7, 3, 0}, 1},
+        {"2e-6 off v = 1", {0.5, 1 + 2e-6, 0}, {5, 1 + 2e-6, 0}, 0},
+        {"along a line between breakpoints", {0.5, 2.5, 0}, {5, 2.5, 0}, 0},
+        {"slanted by 2e-6 from v = 1", {0.5, 1, 0}, {5, 1 + 2e-6, 0}, 0},
+        {"diagonal", {0, 0, 0}, {2, 1, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(s.IsSegmentOnKnotLine(c.a, c.b), c.on);
+        EXPECT_EQ(s.IsSegmentOnKnotLine(c.b, c.a), c.on);
+    }
+}
+
 TEST(ParamSpaceTest, TrimLoopsToSpanParams)
 {
     // 2 x 2 patches: the diagonal gains its crossings, then every point is
