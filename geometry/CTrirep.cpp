@@ -187,3 +187,22 @@ CTrirep* CTrirep::GetMesh()
 {
     return this;
 }
+
+// Stand-ins until the mesh code defines these services: a mesh built by this
+// code holds no triangles, so it has no boundary, meets no line and has
+// nothing to move or mark.
+__attribute__((weak)) CVertexMatrix* CTrirep::GetBoundaryPolylines() const { return nullptr; }
+__attribute__((weak)) void CTrirep::InsertConstraintPolyline(CVertexArray*) {}
+__attribute__((weak)) int CTrirep::HitsLine(const CGeo&) { return 0; }
+__attribute__((weak)) double CTrirep::IntersectLine(const CGeo&) { return -1.0; }
+__attribute__((weak)) void CTrirep::UpdateBoundingBox() {}
+__attribute__((weak)) void CTrirep::OffsetAlongNormals(double) {}
+__attribute__((weak)) void CTrirep::ClearTriangleFlags() {}
+
+void CTrirep::AddConstraintPolylines(CVertexMatrix* polylines)
+{
+    if (!polylines)
+        return;
+    for (INT_PTR i = 0; i < polylines->GetSize(); ++i)
+        InsertConstraintPolyline(polylines->GetAt(i));
+}

@@ -114,6 +114,28 @@ public:
     // Sets every triangle's owner to this mesh.
     void SetTriangleOwner();
 
+    // ---- services of the mesh code (the stand-ins of an empty mesh answer
+    // "nothing": no boundary, no hit, nothing to change) ----
+    // The boundary loops as closed polylines of parameter points, one row
+    // per loop; null when the mesh has no boundary. Owned by the caller.
+    CVertexMatrix* GetBoundaryPolylines() const;
+    // Adds the points to the parameter points and inserts the segments as
+    // constraint edges; null does nothing.
+    void InsertConstraintPolyline(CVertexArray* polyline);
+    // InsertConstraintPolyline for every row; null does nothing.
+    void AddConstraintPolylines(CVertexMatrix* polylines);
+    // 1 when the line or segment meets an active triangle, else 0.
+    int HitsLine(const CGeo& line);
+    // The first positive line parameter of a hit; -1 when none.
+    double IntersectLine(const CGeo& line);
+    // Recomputes the box from the active triangles unless it is marked
+    // valid.
+    void UpdateBoundingBox();
+    // Moves every corner along its normal by the distance.
+    void OffsetAlongNormals(double distance);
+    // Keeps bit 0 of every triangle's flag byte.
+    void ClearTriangleFlags();
+
     int IsTrirep() const override;
     void FreeCutSeries() override;
     // The facet count.

@@ -423,6 +423,58 @@ TEST(KnotenvektorTest, OlderLayoutReadsFourWords)
     EXPECT_EQ(Knots(w), (std::vector<double>{0, 0, 7, 7}));
 }
 
+// Breakpoint lists (order 0), as default surfaces and Bezier surfaces keep
+// them, load in both layouts: uniform (values 0 .. s) and explicit.
+TEST(KnotenvektorTest, BreakpointListsOfOrderZeroLoad)
+{
+    auto older = [](int flag, int spans, int knots, std::vector<double> values) {
+        std::vector<BYTE> b;
+        PutInt(b, flag);
+        PutInt(b, spans);
+        PutInt(b, 0); // order
+        PutInt(b, knots);
+        for (double x : values)
+            PutDouble(b, x);
+        return b;
+    };
+    auto current = [](int flag, int spans, int knots, std::vector<double> values) {
+        std::vector<BYTE> b = Header(BYTE(flag), 0, spans, knots);
+        for (double x : values)
+            PutDouble(b, x);
+        return b;
+    };
+    const struct {
+        const char* what;
+        int version;
+        std::vector<BYTE> bytes;
+        std::vector<double> knots;
+    } cases[] = {
+        {"empty, current layout", CURRENT_FILE_VERSION, current(1, 0, 0, {}), {}},
+        {"empty, older layout", 265, older(1, 0, 0, {}), {}},
+        {"uniform, current layout", CURRENT_FILE_VERSION, current(1, 3, 4, {}), {0, 1, 2, 3}},
+        {"uniform, older layout", 265, older(1, 3, 4, {}), {0, 1, 2, 3}},
+        {"explicit, current layout", CURRENT_FILE_VERSION, current(0, 2, 3, {0, 0.5, 4}), {0, 0.5, 4}},
+        {"explicit, older layout", 264, older(0, 2, 3, {0, 0.5, 4}), {0, 0.5, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileVersionScope version(c.version);
+        CKnotenvektor v = Make({0, 0, 1, 1}, 2);
+        ASSERT_NO_THROW(Load(v, c.bytes));
+        EXPECT_EQ(v.GetOrder(), 0);
+        EXPECT_EQ(v.GetKnotCount(), int(c.knots.size()));
+        EXPECT_EQ(Knots(v), c.knots);
+        if (!c.knots.empty()) {
+            EXPECT_EQ(v.GetSpanCount(), int(c.knots.size()) - 1);
+            EXPECT_EQ(v.GetBreakpoint(v.GetSpanCount()), c.knots.back());
+        }
+    }
+    // An order-0 count that does not fit n = s + 1 is still refused.
+    FileVersionScope version(CURRENT_FILE_VERSION);
+    CKnotenvektor v;
+    EXPECT_THROW(Load(v, Header(1, 0, 3, 5)), CArchiveException);
+}
+
 TEST(KnotenvektorTest, HostileArchivesRaiseArchiveException)
 {
     FileVersionScope version(CURRENT_FILE_VERSION);

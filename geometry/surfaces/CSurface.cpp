@@ -1,0 +1,457 @@
+#include "CSurface.h"
+
+#include "geometry/CDisplayCache.h"
+#include "geometry/CVertexArray.h"
+#include "platform/CArchive.h"
+#include "platform/Exceptions.h"
+
+#include <cmath>
+#include <utility>
+
+IMPLEMENT_SERIAL(CSurface, CGeo, VERSIONABLE_SCHEMA | 3)
+
+// ---------------------------------------------------------------- construction
+
+CSurface::CSurface()
+    : m_PatchCount(0), m_nU(0), m_nV(0), m_ClosedU(0), m_ClosedV(0), m_Rational(0), m_Spare(0), m_TypeCode(0)
+{
+}
+
+CSurface::CSurface(const CString& name) : CSurface()
+{
+    m_Name = name;
+}
+
+CSurface::CSurface(const CSurface& other)
+    : CGeo(other), m_PatchCount(0), m_nU(0), m_nV(0), m_ClosedU(0), m_ClosedV(0), m_Rational(0), m_Spare(0),
+      m_TypeCode(0)
+{
+    CopyFields(other);
+}
+
+CSurface& CSurface::operator=(const CSurface& other)
+{
+    if (this == &other)
+        return *this;
+    InvalidateCaches();
+    m_pTrimLoops.reset();
+    CGeo::operator=(other);
+    CopyFields(other);
+    return *this;
+}
+
+CSurface::~CSurface()
+{
+    InvalidateCaches();
+}
+
+void CSurface::CopyFields(const CSurface& other)
+{
+    m_Rational = other.m_Rational;
+    m_nU = other.m_nU;
+    m_nV = other.m_nV;
+    m_PatchCount = other.m_PatchCount;
+    m_ClosedU = other.m_ClosedU;
+    m_ClosedV = other.m_ClosedV;
+    m_Spare = other.m_Spare;
+    m_TypeCode = other.m_TypeCode;
+    m_Name = other.m_Name;
+    m_KnotsU = other.m_KnotsU;
+    m_KnotsV = other.m_KnotsV;
+    m_pTrimLoops = other.m_pTrimLoops ? std::make_unique<CVertexMatrix>(*other.m_pTrimLoops) : nullptr;
+}
+
+// ---------------------------------------------------------------- archive
+
+namespace {
+
+[[noreturn]] void BadSurface()
+{
+    AfxThrowArchiveException(CArchiveException::genericException);
+}
+
+// A loop matrix read in place. A matrix without rows means "no loops"
+// (null); a point that is not finite is damage.
+std::unique_ptr<CVertexMatrix> ReadLoops(CArchive& ar)
+{
+    auto loops = std::make_unique<CVertexMatrix>();
+    loops->Serialize(ar);
+    if (loops->GetSize() == 0)
+        return nullptr;
+    for (INT_PTR r = 0; r < loops->GetSize(); ++r) {
+        const CVertexArray& row = *loops->GetAt(r);
+        for (INT_PTR i = 0; i < row.GetSize(); ++i) {
+            const CVertex& p = row[i];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                BadSurface();
+        }
+    }
+    return loops;
+}
+
+} // namespace
+
+void CSurface::Serialize(CArchive& ar)
+{
+    // CGeo's own Serialize writes nothing; of its attributes only the colour
+    // is stored, here.
+    if (ar.IsStoring()) {
+        const int kind = GetTrimKind();
+        ar << INT(m_PatchCount) << INT(m_nV) << INT(m_nU);
+        ar << WORD(m_ClosedU) << WORD(m_ClosedV);
+        ar << DWORD(m_Color);
+        ar << m_Name;
+        ar << m_Rational;
+        ar << DWORD(kind);
+        ar << DWORD(m_TypeCode);
+        m_KnotsU.Serialize(ar);
+        m_KnotsV.Serialize(ar);
+        if (kind != TRIM_NONE)
+            m_pTrimLoops->Serialize(ar);
+        return;
+    }
+
+    if (g_FileVersion < FIRST_VERSION_WITH_DATA)
+        return;
+
+    // Everything is read aside and replaces the surface's state only when
+    // the whole record was read and found sound.
+    const bool full = g_FileVersion >= FIRST_VERSION_WITH_FLAGS;
+    INT patches = 0;
+    INT nv = 0;
+    INT nu = 0;
+    WORD closedU = 0;
+    WORD closedV = 0;
+    DWORD color = 0;
+    CString name;
+    BYTE rational = 0;
+    DWORD kind = 0;
+    DWORD typeCode = 0;
+    ar >> patches >> nv >> nu;
+    if (full)
+        ar >> closedU >> closedV;
+    ar >> color >> name >> rational;
+    if (full)
+        ar >> kind >> typeCode;
+    if (patches < 0 || nu < 0 || nv < 0)
+        BadSurface();
+    CKnotenvektor knotsU;
+    CKnotenvektor knotsV;
+    knotsU.Serialize(ar);
+    knotsV.Serialize(ar);
+    // The parameter rectangle reads breakpoint m_nU and m_nV.
+    if (knotsU.GetSpanCount() < nu || knotsV.GetSpanCount() < nv)
+        BadSurface();
+    std::unique_ptr<CVertexMatrix> loops;
+    if (g_FileVersion < FIRST_VERSION_LOOPS_BY_KIND || kind != TRIM_NONE)
+        loops = ReadLoops(ar);
+
+    InvalidateCaches();
+    m_PatchCount = patches;
+    m_nV = nv;
+    m_nU = nu;
+    m_ClosedU = closedU;
+    m_ClosedV = closedV;
+    m_Color = color;
+    m_Name = name;
+    m_Rational = rational;
+    m_TypeCode = int(typeCode);
+    m_KnotsU = knotsU;
+    m_KnotsV = knotsV;
+    m_pTrimLoops = std::move(loops);
+}
+
+// ---------------------------------------------------------------- caches
+
+void CSurface::InvalidateCaches()
+{
+    FreeCutSeries();
+    FreeTriangleTree();
+    FreeMesh();
+    FreeDisplayCache();
+}
+
+void CSurface::ClearTrimLoops()
+{
+    if (!m_pTrimLoops)
+        return;
+    m_pTrimLoops.reset();
+    FreeMesh();
+}
+
+void CSurface::FreeMesh()
+{
+    m_pMesh.reset();
+}
+
+void CSurface::FreeCutSeries()
+{
+    m_pCutSeries.reset();
+}
+
+void CSurface::FreeTriangleTree()
+{
+    m_pTriTree.reset();
+}
+
+void CSurface::BuildTriangleTree()
+{
+    if (m_pTriTree || !m_pMesh)
+        return;
+    m_pMesh->UpdateBoundingBox();
+    auto copy = m_pMesh->m_pTriangles ? std::make_unique<CTripelArray>(*m_pMesh->m_pTriangles)
+                                      : std::make_unique<CTripelArray>();
+    m_pTriTree = std::make_unique<CTriTree>(copy.release());
+}
+
+int CSurface::TrimLoopsFromMesh()
+{
+    if (!m_pMesh)
+        return 0;
+    std::unique_ptr<CVertexMatrix> boundary(m_pMesh->GetBoundaryPolylines());
+    if (!boundary)
+        return 0;
+    SetTrimLoops(boundary.get());
+    return 1;
+}
+
+void CSurface::InsertMeshConstraint(CVertexArray* polyline)
+{
+    if (!m_pMesh)
+        TriangulateAuto();
+    if (m_pMesh)
+        m_pMesh->InsertConstraintPolyline(polyline);
+}
+
+void CSurface::InsertMeshConstraints(CVertexMatrix* polylines)
+{
+    if (!m_pMesh)
+        TriangulateAuto();
+    if (m_pMesh)
+        m_pMesh->AddConstraintPolylines(polylines);
+}
+
+namespace {
+// Triangulation parameters relative to the surface's size s.
+constexpr double AUTO_TOLERANCE = 0.001;
+constexpr double AUTO_LENGTH = 0.1;
+constexpr int AUTO_MIN_STEPS = 3;
+} // namespace
+
+CTrirep* CSurface::TriangulateAuto()
+{
+    const CBox3D box = GetBoundingBox();
+    // An empty box has no size (its diagonal would be infinite): the
+    // default parameters serve then. A flat box is not empty here.
+    if (box.xmin > box.xmax || box.ymin > box.ymax || box.zmin > box.zmax) {
+        Triangulate(CTriParams());
+        return m_pMesh.get();
+    }
+    const double s = box.DiagonalLength();
+    Triangulate(CTriParams(AUTO_TOLERANCE * s, AUTO_LENGTH * s, AUTO_MIN_STEPS));
+    return m_pMesh.get();
+}
+
+double CSurface::GetMeshTolerance() const
+{
+    return m_pMesh ? m_pMesh->m_Params.tolerance : -1.0;
+}
+
+CTriParams CSurface::GetMeshParams() const
+{
+    return m_pMesh ? m_pMesh->m_Params : CTriParams();
+}
+
+void CSurface::OffsetMesh(double distance)
+{
+    if (m_pMesh)
+        m_pMesh->OffsetAlongNormals(distance);
+}
+
+void CSurface::ClearMeshFlags()
+{
+    if (m_pMesh)
+        m_pMesh->ClearTriangleFlags();
+}
+
+// ---------------------------------------------------------------- small members
+
+void CSurface::ResetKnots()
+{
+    ResetKnotsU();
+    ResetKnotsV();
+}
+
+void CSurface::SetEvenKnotsU(double a, double b)
+{
+    m_KnotsU.SetEvenKnots(a, b);
+    ResetTrimLoops();
+}
+
+void CSurface::SetEvenKnotsV(double a, double b)
+{
+    m_KnotsV.SetEvenKnots(a, b);
+    ResetTrimLoops();
+}
+
+void CSurface::SetKnotRangeU(double a, double b)
+{
+    m_KnotsU.SetRange(a, b);
+    ResetTrimLoops();
+}
+
+void CSurface::SetKnotRangeV(double a, double b)
+{
+    m_KnotsV.SetRange(a, b);
+    ResetTrimLoops();
+}
+
+int CSurface::SetKnotsU(const double* values)
+{
+    InvalidateCaches();
+    return m_KnotsU.SetKnots(values);
+}
+
+int CSurface::SetKnotsV(const double* values)
+{
+    InvalidateCaches();
+    return m_KnotsV.SetKnots(values);
+}
+
+// ---------------------------------------------------------------- CGeo slots
+
+int CSurface::IsSurface() const
+{
+    return 1;
+}
+
+int CSurface::IsRational() const
+{
+    return m_Rational;
+}
+
+void CSurface::SetName(const CString& name)
+{
+    m_Name = name;
+}
+
+CString CSurface::GetName() const
+{
+    return m_Name;
+}
+
+void CSurface::SetTypeCode(int code)
+{
+    m_TypeCode = code;
+}
+
+int CSurface::GetTypeCode() const
+{
+    return m_TypeCode;
+}
+
+// The display polylines and the triangulation are built by the display and
+// mesh code, which defines the real bodies.
+__attribute__((weak)) void CSurface::UpdateDisplayCache() {}
+__attribute__((weak)) void CSurface::Triangulate(const CTriParams&) {}
+
+CBox3D CSurface::GetBoundingBox() const
+{
+    if (m_pMesh)
+        return m_pMesh->GetBoundingBox();
+    if (m_pDisplayCache)
+        return m_pDisplayCache->GetBoundingBox();
+    return CBox3D();
+}
+
+int CSurface::GetPatchCount() const
+{
+    return m_PatchCount;
+}
+
+int CSurface::GetFacetCount() const
+{
+    return m_pMesh ? m_pMesh->GetFacetCount() : 0;
+}
+
+CTrirep* CSurface::GetMesh()
+{
+    return m_pMesh.get();
+}
+
+int CSurface::Intersects(const CGeo& other) const
+{
+    if (!GetBoundingBox().ClipSegment(other))
+        return 0;
+    return m_pMesh ? m_pMesh->HitsLine(other) : 1;
+}
+
+double CSurface::Classify(const CGeo& segment) const
+{
+    if (!GetBoundingBox().ClipSegment(segment))
+        return -1.0;
+    return m_pMesh ? m_pMesh->IntersectLine(segment) : 1.0;
+}
+
+void CSurface::FlipNormal()
+{
+    ReverseV();
+    if (m_pMesh)
+        m_pMesh->FlipNormal();
+}
+
+CVertexMatrix* CSurface::GetCutPolylines(int plane) const
+{
+    if (!m_pCutSeries || plane < 0 || plane >= m_pCutSeries->GetSize())
+        return nullptr;
+    const CCutPlane* cut = m_pCutSeries->GetAt(plane);
+    if (!cut || cut->GetSize() == 0)
+        return nullptr;
+    auto rows = std::make_unique<CVertexMatrix>();
+    for (INT_PTR n = 0; n < cut->GetSize(); ++n) {
+        const CCutLine* line = cut->GetAt(n);
+        if (!line || line->GetSize() == 0)
+            continue;
+        auto row = std::make_unique<CVertexArray>();
+        row->SetSize(line->GetSize());
+        for (INT_PTR k = 0; k < line->GetSize(); ++k) {
+            const CVertex& uv = line->GetAt(k).point;
+            row->SetAt(k, PointAt(uv.x, uv.y));
+        }
+        rows->Add(row.get());
+        row.release();
+    }
+    return rows.release();
+}
+
+// ---------------------------------------------------------------- surface slots
+
+void CSurface::ResetKnotsU() {}
+void CSurface::ResetKnotsV() {}
+int CSurface::GetKnotCountU() const { return 0; }
+int CSurface::GetKnotCountV() const { return 0; }
+int CSurface::GetOrderU() const { return 0; }
+int CSurface::GetOrderV() const { return 0; }
+CVertex CSurface::PointAt(double, double) const { return ORIGIN; }
+CVertex CSurface::PointAtFast(double u, double v) const { return PointAt(u, v); }
+CVektor CSurface::DerivativeUInSpan(double, double, int, int) const { return VEC_ZERO; }
+CVektor CSurface::DerivativeU(double, double) const { return VEC_ZERO; }
+CVektor CSurface::DerivativeVInSpan(double, double, int, int) const { return VEC_ZERO; }
+CVektor CSurface::DerivativeV(double, double) const { return VEC_ZERO; }
+CVektor CSurface::DirectionalDerivativeInSpan(double, double, int, int, const double*) const { return VEC_ZERO; }
+CVektor CSurface::DirectionalDerivative(double, double, const double*) const { return VEC_ZERO; }
+CVektor CSurface::NormalInSpan(double, double, int, int) const { return VEC_ZERO; }
+CVektor CSurface::Normal(double, double) const { return VEC_ZERO; }
+void CSurface::TangentFrame(double, double, CVektor[3]) const {}
+void CSurface::SecondDerivatives(double, double, CVektor[5]) const {}
+void CSurface::DerivativesU(double, double, CVektor[2]) const {}
+void CSurface::DerivativesV(double, double, CVektor[2]) const {}
+CVertex** CSurface::NewControlNet() const { return nullptr; }
+void CSurface::UpdateClosedU() {}
+void CSurface::UpdateClosedV() {}
+void CSurface::SnapEdgeToPlane(const CPlane*, int) {}
+void CSurface::InsertKnotU(double) {}
+void CSurface::InsertKnotV(double) {}
+void CSurface::DrawRegion(double, double, double, double, int, CDisplayCache*) {}
+void CSurface::DrawIsoLineU(double, double, double, int, CDisplayCache*) {}
+void CSurface::DrawIsoLineV(double, double, double, int, CDisplayCache*) {}

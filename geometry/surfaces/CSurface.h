@@ -1,0 +1,285 @@
+// CSurface: the common base of the free-form surfaces (Bezier patch grids and
+// NURBS nets).
+//
+// It holds what does not depend on the representation: the counts of the
+// patch grid, the two knot vectors that map the grid to parameter values
+// (breakpoint 0 .. m_nU in u, 0 .. m_nV in v), the closed flags, name, type
+// code and rational flag, the trim loops in knot parameters and three caches
+// that other subsystems build: the triangle mesh, a search tree over a copy
+// of its triangles and the result of the last plane-cut series.
+//
+// The surface owns its loops and caches. Copies copy the loops but never the
+// caches; any change of shape, knots or loops drops the caches first
+// (InvalidateCaches), so a cache never outlives its geometry.
+//
+// Trim loops are closed polylines of points (u, v, 0): row 0 is the outer
+// loop (counter-clockwise), further rows are holes (clockwise). Without loops
+// (null matrix) the surface is untrimmed.
+//
+// The evaluation slots (PointAt, the derivatives, normals) answer neutral
+// values here; the derived classes give them their bodies, and everything
+// that samples, measures or projects works through them.
+//
+// Archive layout (always written in the newest form): int patch count, int
+// m_nV, int m_nU, WORD closed u, WORD closed v, DWORD colour, name, BYTE
+// rational, DWORD trim kind, DWORD type code, u knots, v knots, then the loop
+// matrix in place when the trim kind is not 0. Older documents (by
+// g_FileVersion) are read in their own layouts.
+#pragma once
+
+#include "geometry/CBox3D.h"
+#include "geometry/CCutSeries.h"
+#include "geometry/CGeo.h"
+#include "geometry/CKnotenvektor.h"
+#include "geometry/CTrirep.h"
+#include "platform/CString.h"
+
+#include <memory>
+
+class CDisplayCache;
+class CPlane;
+class CTriTree;
+class CVertexArray;
+class CVertexMatrix;
+
+// Side codes of a surface side.
+enum SurfaceSide {
+    SIDE_U_END = 1,
+    SIDE_V_END = 2,
+    SIDE_U_START = 5,
+    SIDE_V_START = 6
+};
+
+// Trim kinds (CSurface::GetTrimKind).
+enum TrimKind {
+    TRIM_NONE = 0,       // no loops
+    TRIM_RECTANGLE = 1,  // one loop with corner points of the knot rectangle only
+    TRIM_WITH_HOLES = 2, // several loops, the outer one on the rectangle
+    TRIM_TRIMMED = 3     // the outer loop has a point off the rectangle's corners
+};
+
+// Types of the surface check (CSurface::IsoCurve).
+enum IsoCurveType {
+    ISO_KINK_U = 0,       // kinks across u knot lines
+    ISO_KINK_V = 1,       // kinks across v knot lines
+    ISO_KINK_UV = 2,      // both
+    ISO_RADIUS_U = 3,     // iso-line radius in u
+    ISO_RADIUS_V = 4,     // iso-line radius in v
+    ISO_RADIUS_UV = 5     // either radius
+};
+
+class CSurface : public CGeo {
+    DECLARE_SERIAL(CSurface)
+
+public:
+    // Document versions of the stored layouts.
+    static constexpr int FIRST_VERSION_WITH_DATA = 264;
+    static constexpr int FIRST_VERSION_WITH_FLAGS = 272;
+    static constexpr int FIRST_VERSION_LOOPS_BY_KIND = 280;
+
+    // Tolerances of the loop and parameter code.
+    static constexpr double CORNER_TOL = 1e-10;      // a loop point on a rectangle corner
+    static constexpr double DEGENERATE_AREA = 1e-6;  // least area of a sound outer loop
+
+    int m_PatchCount;
+    int m_nU;
+    int m_nV;
+    WORD m_ClosedU;
+    WORD m_ClosedV;
+    CString m_Name;
+    CKnotenvektor m_KnotsU;
+    CKnotenvektor m_KnotsV;
+    std::unique_ptr<CVertexMatrix> m_pTrimLoops; // may be null: untrimmed
+    std::unique_ptr<CTrirep> m_pMesh;
+    std::unique_ptr<CTriTree> m_pTriTree;
+    std::unique_ptr<CCutSeries> m_pCutSeries;
+    BYTE m_Rational;
+    int m_Spare; // carried by copies, never archived
+    int m_TypeCode;
+
+    CSurface();
+    explicit CSurface(const CString& name);
+    // Copies attributes, counts, flags, name, knots and the loops; the
+    // caches start empty.
+    CSurface(const CSurface& other);
+    // Frees the own caches and loops, then copies as the copy constructor.
+    CSurface& operator=(const CSurface& other);
+    ~CSurface() override;
+
+    void Serialize(CArchive& ar) override;
+
+    // ---- caches ----
+    // Frees cut series, triangle tree, mesh and display cache.
+    void InvalidateCaches();
+    // Deletes the loops (and then the mesh) when there are any.
+    void ClearTrimLoops();
+    // The mesh's boundary loops become the trim loops; 0 when there is no
+    // mesh or it has no boundary, else 1.
+    int TrimLoopsFromMesh();
+    // Creates the mesh on demand, then inserts the parameter polyline (or
+    // every row) as constraint edges.
+    void InsertMeshConstraint(CVertexArray* polyline);
+    void InsertMeshConstraints(CVertexMatrix* polylines);
+    // Triangulates with parameters scaled to the bounding box's diagonal s:
+    // (0.001 s, 0.1 s, 3); an empty box gives the default parameters.
+    // Answers the mesh afterwards (null when none was built).
+    CTrirep* TriangulateAuto();
+    double GetMeshTolerance() const;
+    CTriParams GetMeshParams() const;
+    void OffsetMesh(double distance);
+    void ClearMeshFlags();
+
+    // ---- small members ----
+    int IsClosed() const { return (m_ClosedU || m_ClosedV) ? 1 : 0; }
+    int IsClosedU() const { return m_ClosedU; }
+    int IsClosedV() const { return m_ClosedV; }
+    void ResetKnots();
+    void SetEvenKnotsU(double a, double b);
+    void SetEvenKnotsV(double a, double b);
+    void SetKnotRangeU(double a, double b);
+    void SetKnotRangeV(double a, double b);
+    // values holds the knot vector's knot count of values; answers
+    // CKnotenvektor::SetKnots.
+    int SetKnotsU(const double* values);
+    int SetKnotsV(const double* values);
+
+    // ---- CGeo slots ----
+    int IsSurface() const override;
+    void FreeMesh() override;
+    void FreeCutSeries() override;
+    int IsRational() const override;
+    void SetName(const CString& name) override;
+    void UpdateDisplayCache() override;
+    void BuildTriangleTree() override;
+    void FreeTriangleTree() override;
+    void Triangulate(const CTriParams& params) override;
+    // The mesh's box, else the display cache's box, else the empty box.
+    CBox3D GetBoundingBox() const override;
+    int GetPatchCount() const override;
+    int GetFacetCount() const override;
+    CTrirep* GetMesh() override;
+    int Intersects(const CGeo& other) const override;
+    // ReverseV, then the mesh's FlipNormal.
+    void FlipNormal() override;
+    void NormalizeTrimLoops() override;
+    void ResetTrimLoops() override;
+    void ClampTrimLoops() override;
+    void SetTypeCode(int code) override;
+    CString GetName() const override;
+    int GetTypeCode() const override;
+    double Classify(const CGeo& segment) const override;
+    // The surface points of the cut lines of plane i, one row per line with
+    // points; null without a series, for a plane index outside it and for a
+    // plane without lines.
+    CVertexMatrix* GetCutPolylines(int plane) const override;
+
+    // ---- slots of surfaces (neutral defaults) ----
+    virtual void ResetKnotsU();
+    virtual void ResetKnotsV();
+    virtual int GetKnotCountU() const;
+    virtual int GetKnotCountV() const;
+    virtual int GetOrderU() const;
+    virtual int GetOrderV() const;
+    virtual CVertex PointAt(double u, double v) const;
+    // PointAt by default.
+    virtual CVertex PointAtFast(double u, double v) const;
+    virtual CVektor DerivativeUInSpan(double u, double v, int iu, int iv) const;
+    virtual CVektor DerivativeU(double u, double v) const;
+    virtual CVektor DerivativeVInSpan(double u, double v, int iu, int iv) const;
+    virtual CVektor DerivativeV(double u, double v) const;
+    virtual CVektor DirectionalDerivativeInSpan(double u, double v, int iu, int iv, const double* direction) const;
+    virtual CVektor DirectionalDerivative(double u, double v, const double* direction) const;
+    virtual CVektor NormalInSpan(double u, double v, int iu, int iv) const;
+    virtual CVektor Normal(double u, double v) const;
+    // out = (Su, Sv, unit normal).
+    virtual void TangentFrame(double u, double v, CVektor out[3]) const;
+    // out = (Su, Sv, Suu, Suv, Svv).
+    virtual void SecondDerivatives(double u, double v, CVektor out[5]) const;
+    // out = (Su, Suu) and (Sv, Svv).
+    virtual void DerivativesU(double u, double v, CVektor out[2]) const;
+    virtual void DerivativesV(double u, double v, CVektor out[2]) const;
+    // The control net, row by row, in one block (AllocRowArray); null here.
+    virtual CVertex** NewControlNet() const;
+    virtual void UpdateClosedU();
+    virtual void UpdateClosedV();
+    virtual void SnapEdgeToPlane(const CPlane* plane, int side);
+    virtual void InsertKnotU(double u);
+    virtual void InsertKnotV(double v);
+    virtual void DrawRegion(double u0, double v0, double u1, double v1, int withStart, CDisplayCache* record);
+    virtual void DrawIsoLineU(double u, double v0, double v1, int withStart, CDisplayCache* record);
+    virtual void DrawIsoLineV(double v, double u0, double u1, int withStart, CDisplayCache* record);
+
+    // ---- trim loops ----
+    int GetTrimLoopCount() const;
+    // Loop i (owned by the surface); null outside the range.
+    CVertexArray* GetTrimLoop(int i) const;
+    int GetTrimLoopPointCount() const;
+    // A null loop or one of at most 3 points resets the loops to the
+    // rectangle; otherwise a copy becomes the only loop.
+    void SetOuterTrimLoop(const CVertexArray* loop);
+    // A null loop or one of at most 3 points is ignored. A loop whose box
+    // holds the outer loop's box becomes the outer loop, any other a hole;
+    // on a surface without loops it becomes the outer loop.
+    void AddInnerTrimLoop(const CVertexArray* loop);
+    // Row 0 as the outer loop, the others added in order; null or empty
+    // resets to the rectangle. The caller keeps its matrix.
+    void SetTrimLoops(const CVertexMatrix* loops);
+    void CloseTrimLoops();
+    void RemoveTrimLoopDuplicates();
+    void SimplifyTrimLoops();
+    void OrientTrimLoops();
+    void RemoveLoopSelfIntersections();
+    CVertex GetLastLoopStartPoint() const;
+    CVektor GetLastLoopStartNormal() const;
+
+    // ---- queries ----
+    // TRIM_NONE .. TRIM_TRIMMED; a loop matrix without rows raises the
+    // invalid-argument exception.
+    int GetTrimKind() const;
+    int IsOuterTrimLoopDegenerate() const;
+    CBox2D GetKnotBounds() const;
+    CBox2D GetParamBounds() const;
+    CBox2D GetSpanAlignedBounds() const;
+    int IsSegmentOnKnotLine(const CVertex& a, const CVertex& b) const;
+
+    // ---- parameter mapping and sampling (new results owned by the caller) ----
+    void TrimLoopsToSpanParams();
+    void InsertKnotLineCrossingsAll(int flag);
+    CVertexArray* InsertKnotLineCrossings(const CVertexArray& polyline, int flag) const;
+    CVertexArray* DensifyParamPolyline(const CVertexArray& polyline, double tolerance, double step,
+                                       int flag) const;
+    CVertexMatrix* TrimLoopsToPolylines(double tolerance, double step, int flag) const;
+    // As TrimLoopsToPolylines, null without loops.
+    CVertexMatrix* GetTrimLoopPolylines(double tolerance, double step, int flag) const;
+    CVertexArray* ParamToPoints(const CVertexArray& params) const;
+    CVertexMatrix* TrimLoopsToMatrix(const CVertexMatrix& rows) const;
+    CVertex OffsetPoint(const CVertex& uv, double distance) const;
+    CVertexArray* OffsetPoints(const CVertexArray& params, double distance) const;
+    CVertexMatrix* OffsetPolylines(const CVertexMatrix& rows, double distance) const;
+    CVertexArray* IsoParamLineU(double v, int perSpan) const;
+    CVertexArray* IsoParamLineV(double u, int perSpan) const;
+    CVertexMatrix* ParamGrid(int perSpanU, int perSpanV) const;
+    double ParamLengthOf(const CVertex& a, const CVertex& b) const;
+    double PolylineLength(const CVertex* params, int n) const;
+    int CountSteps(const CVertex& a, const CVertex& b, double step) const;
+    int CountStepsU(double u0, double u1, double v, double step) const;
+    int CountStepsV(double v0, double v1, double u, double step) const;
+    int CountCurvatureSteps(const CVertex& a, const CVertex& b, double tolerance) const;
+    int CountCurvatureStepsU(double u0, double u1, double v, double tolerance) const;
+    int CountCurvatureStepsV(double v0, double v1, double u, double tolerance) const;
+    double CurvatureRadiusU(const CVertex& uv) const;
+    double CurvatureRadiusV(const CVertex& uv) const;
+    CPlane PlaneThroughParams(const CVertex& a, const CVertex& b) const;
+    CVertexArray* IsoCurve(int type, double low, double high) const;
+
+    // ---- projection of a point (results (u, v, 0)) ----
+    // remaining: iterations left on convergence, 0 when the method ran out.
+    CVertex ProjectPointGrid(const CVertex& start, const CVertex& target, int* remaining) const;
+    CVertex ProjectPoint(const CVertex& start, const CVertex& target, int* remaining) const;
+    CVertex ProjectPointByFrame(const CVertex& target, const CVertex& start) const;
+
+private:
+    void CopyFields(const CSurface& other);
+    // The kinks along the integer lines of one direction (IsoCurve).
+    void AppendKinks(bool acrossU, double low, double high, CVertexArray& out) const;
+};

@@ -1,0 +1,176 @@
+// Trim loops: their kinds, the setters and the normalisation that keeps them
+// closed, clamped and oriented, and the bounds derived from them.
+#include <gtest/gtest.h>
+
+#include "AnalyticSurfaces.h"
+#include "CSurface.h"
+#include "geometry/CVertexArray.h"
+
+#include <memory>
+
+using namespace surface_test;
+
+namespace {
+
+std::unique_ptr<CVertexArray> Square(double x0, double x1, double y0, double y1)
+{
+    return std::make_unique<CVertexArray>(CBox2D(x0, x1, y0, y1));
+}
+
+std::unique_ptr<CVertexArray> Clockwise(double x0, double x1, double y0, double y1)
+{
+    auto a = Square(x0, x1, y0, y1);
+    a->Reverse();
+    return a;
+}
+
+} // namespace
+
+TEST(TrimLoopsTest, TrimKinds)
+{
+    // The knot rectangle is [0, 3] x [0, 2]; loops are set as they come.
+    auto moved = Square(0, 3, 0, 2);
+    moved->ElementAt(1).x -= 2e-10; // along the bottom edge, off the corner
+    auto nearly = Square(0, 3, 0, 2);
+    nearly->ElementAt(1).x -= 0.5e-10;
+    const struct {
+        const char* what;
+        std::vector<CVertexArray*> loops;
+        int kind;
+    } cases[] = {
+        {"no loops", {}, TRIM_NONE},
+        {"the knot rectangle", {Square(0, 3, 0, 2).release()}, TRIM_RECTANGLE},
+        {"a corner moved within 1e-10", {nearly.release()}, TRIM_RECTANGLE},
+        {"the rectangle with a hole", {Square(0, 3, 0, 2).release(), Clockwise(1, 2, 0.5, 1.5).release()},
+         TRIM_WITH_HOLES},
+        {"a corner moved 2e-10 along the edge", {moved.release()}, TRIM_TRIMMED},
+        {"a smaller loop", {Square(0, 2, 0, 2).release()}, TRIM_TRIMMED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Paraboloid s(3, 2);
+        if (!c.loops.empty()) {
+            s.m_pTrimLoops = std::make_unique<CVertexMatrix>();
+            for (CVertexArray* loop : c.loops)
+                s.m_pTrimLoops->Add(loop);
+        }
+        EXPECT_EQ(s.GetTrimKind(), c.kind);
+    }
+
+    // A loop matrix without rows is a caller error.
+    Paraboloid s(1, 1);
+    s.m_pTrimLoops = std::make_unique<CVertexMatrix>();
+    EXPECT_THROW(s.GetTrimKind(), CInvalidArgException);
+    EXPECT_THROW(s.IsOuterTrimLoopDegenerate(), CInvalidArgException);
+}
+
+TEST(TrimLoopsTest, NormalisationOrientsClosesAndClamps)
+{
+    Paraboloid s(4, 4);
+    // A clockwise outer loop and a counter-clockwise hole are reversed.
+    CVertexMatrix loops;
+    loops.Add(Clockwise(0, 4, 0, 4).release());
+    loops.Add(Square(1, 2, 1, 2).release());
+    s.SetTrimLoops(&loops);
+    ASSERT_EQ(s.GetTrimLoopCount(), 2);
+    EXPECT_GT(s.GetTrimLoop(0)->AreaXY(), 0.0);
+    EXPECT_LT(s.GetTrimLoop(1)->AreaXY(), 0.0);
+    EXPECT_EQ(s.GetTrimKind(), TRIM_WITH_HOLES);
+    EXPECT_EQ(s.GetTrimLoopPointCount(), 10);
+    EXPECT_EQ(s.GetTrimLoop(2), nullptr);
+    EXPECT_EQ(s.GetTrimLoop(-1), nullptr);
+
+    // Open by 5e-7: the last point becomes the first exactly.
+    s.SetOuterTrimLoop(Polyline({{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}, {1, 1 + 5e-7, 0}}).get());
+    const CVertexArray& nearlyClosed = *s.GetTrimLoop(0);
+    EXPECT_EQ(nearlyClosed[nearlyClosed.GetSize() - 1], nearlyClosed[0]);
+    EXPECT_EQ(s.GetTrimLoopCount(), 1);
+
+    // Open by 0.1: closed with the corner where the end edges meet.
+    s.SetOuterTrimLoop(Polyline({{0.06, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0.08, 0}}).get());
+    ExpectPoints(*s.GetTrimLoop(0), {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}});
+
+    // Points outside the knot rectangle are clamped into it, z is dropped.
+    s.SetOuterTrimLoop(Polyline({{-1, -1, 5}, {5, -1, 5}, {5, 5, 5}, {-1, 5, 5}, {-1, -1, 5}}).get());
+    ExpectPoints(*s.GetTrimLoop(0), {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}});
+    EXPECT_EQ(s.GetTrimKind(), TRIM_RECTANGLE);
+}
+
+TEST(TrimLoopsTest, OuterAndInnerLoops)
+{
+    Paraboloid s(4, 4);
+    s.SetOuterTrimLoop(Square(1, 2, 1, 2).get());
+    // A loop whose box holds the outer loop's box becomes the outer loop.
+    s.AddInnerTrimLoop(Square(0, 3, 0, 3).get());
+    ASSERT_EQ(s.GetTrimLoopCount(), 2);
+    EXPECT_EQ(CBox2D(CBox3D(*s.GetTrimLoop(0))), CBox2D(0, 3, 0, 3));
+    EXPECT_LT(s.GetTrimLoop(1)->AreaXY(), 0.0);
+    // Any other loop becomes a hole.
+    s.AddInnerTrimLoop(Square(2.5, 2.8, 0.2, 0.5).get());
+    ASSERT_EQ(s.GetTrimLoopCount(), 3);
+    EXPECT_EQ(CBox2D(CBox3D(*s.GetTrimLoop(2))), CBox2D(2.5, 2.8, 0.2, 0.5));
+    EXPECT_LT(s.GetTrimLoop(2)->AreaXY(), 0.0);
+
+    // Loops of at most 3 points: ignored as holes, the rectangle as outer.
+    auto triangle = Polyline({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}});
+    s.AddInnerTrimLoop(triangle.get());
+    s.AddInnerTrimLoop(nullptr);
+    EXPECT_EQ(s.GetTrimLoopCount(), 3);
+    s.SetOuterTrimLoop(triangle.get());
+    EXPECT_EQ(s.GetTrimKind(), TRIM_RECTANGLE);
+    ExpectPoints(*s.GetTrimLoop(0), {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}});
+
+    // On a surface without loops a hole becomes the outer loop.
+    Paraboloid bare(4, 4);
+    bare.AddInnerTrimLoop(Clockwise(1, 2, 1, 2).get());
+    ASSERT_EQ(bare.GetTrimLoopCount(), 1);
+    EXPECT_GT(bare.GetTrimLoop(0)->AreaXY(), 0.0);
+    EXPECT_EQ(bare.GetTrimKind(), TRIM_TRIMMED);
+
+    // The surface's own loops can be set again.
+    CVertexArray* own = s.GetTrimLoop(0);
+    s.SetOuterTrimLoop(own);
+    EXPECT_EQ(s.GetTrimKind(), TRIM_RECTANGLE);
+    bare.AddInnerTrimLoop(Square(3, 3.5, 3, 3.5).get());
+    bare.SetTrimLoops(bare.m_pTrimLoops.get());
+    EXPECT_EQ(bare.GetTrimLoopCount(), 2);
+    bare.SetTrimLoops(nullptr);
+    EXPECT_EQ(bare.GetTrimKind(), TRIM_RECTANGLE);
+}
+
+TEST(TrimLoopsTest, DegenerateOuterLoopAndBounds)
+{
+    Paraboloid s(std::vector<double>{0, 1, 2.5, 4}, std::vector<double>{0, 2, 3});
+    EXPECT_EQ(s.IsOuterTrimLoopDegenerate(), 0);
+    EXPECT_EQ(s.GetParamBounds(), CBox2D(0, 4, 0, 3));
+
+    s.SetOuterTrimLoop(Square(1.5, 2, 0.5, 2.5).get());
+    EXPECT_EQ(s.IsOuterTrimLoopDegenerate(), 0);
+    EXPECT_EQ(s.GetParamBounds(), CBox2D(1.5, 2, 0.5, 2.5));
+    EXPECT_EQ(s.GetSpanAlignedBounds(), CBox2D(1, 2.5, 0, 3));
+    // A clockwise outer loop counts as degenerate, as does a flat one.
+    s.m_pTrimLoops->GetAt(0)->Reverse();
+    EXPECT_EQ(s.IsOuterTrimLoopDegenerate(), 1);
+    s.SetOuterTrimLoop(Square(1, 2, 1, 1 + 1e-7).get());
+    EXPECT_EQ(s.IsOuterTrimLoopDegenerate(), 1);
+
+    // Untrimmed surfaces use the knot rectangle.
+    s.ResetTrimLoops();
+    EXPECT_EQ(s.GetParamBounds(), CBox2D(0, 4, 0, 3));
+}
+
+TEST(TrimLoopsTest, KnotChangesResetTheLoops)
+{
+    Paraboloid s(2, 2);
+    s.SetOuterTrimLoop(Square(0.5, 1, 0.5, 1).get());
+    s.m_pMesh = std::make_unique<CTrirep>();
+    s.SetEvenKnotsU(10, 20);
+    EXPECT_EQ(s.m_pMesh, nullptr);
+    EXPECT_EQ(s.GetKnotBounds(), CBox2D(10, 20, 0, 2));
+    EXPECT_EQ(s.GetTrimKind(), TRIM_RECTANGLE);
+    s.SetKnotRangeV(-1, 1);
+    EXPECT_EQ(CBox2D(CBox3D(*s.GetTrimLoop(0))), CBox2D(10, 20, -1, 1));
+    const double knots[3] = {0, 4, 5};
+    EXPECT_EQ(s.SetKnotsU(knots), 1);
+    EXPECT_EQ(s.m_KnotsU.GetBreakpoint(1), 4.0);
+}
