@@ -97,7 +97,11 @@ public:
     CCircle(const CVertex& centre, const CGeo& straight);
     CCircle(const CVertex& point, const CVektor& tangent, double radius);
     // The circle touching three elements (lines and arcs; segments count as
-    // their lines, other kinds are skipped), lines taken first.
+    // their lines, other kinds are skipped), lines taken first. It runs
+    // along every line in the line's direction and touches every arc in the
+    // arc's sense (its centre |r - R| from the arc's); of two such circles
+    // the smaller is taken, and none gives the default arc. It starts on
+    // the first element and ends on the last.
     CCircle(const CGeo& element1, const CGeo& element2, const CGeo& element3);
     CCircle(const CLine& line1, const CLine& line2, const CLine& line3);
     CCircle(const CLine& line1, const CLine& line2, const CCircle& arc);

@@ -27,8 +27,6 @@ constexpr double kCoincidentTol = 1e-10;
 // Denominators of the construction formulas at or below this (relative to
 // the lengths involved) mean the construction has no solution.
 constexpr double kDegenerateTol = 1e-12;
-// The radius of the line-and-two-arcs circle when its formula degenerates.
-constexpr double kHugeRadius = 1e6;
 
 enum class ElementKind { Point, Straight, Arc, Other };
 
@@ -474,6 +472,82 @@ CCircle::CCircle(const CVertex& point, const CVektor& tangent, double radius) : 
 
 // ---- circles touching three elements ----
 
+namespace {
+
+// One linear condition on the centre X (relative to a reference point O)
+// and the signed radius r: a . (X - O) = b + k r.
+struct TangencyRow {
+    CVektor a;
+    double b;
+    double k;
+};
+
+// The circle runs along the line in its direction: its centre lies r to
+// the left, n . (X - P) = r with n the line's left normal.
+TangencyRow LineRow(const CLine& line, const CVertex& origin)
+{
+    const CVektor n = PerpendicularXY(Normalize(line.m_Direction));
+    return {n, DotProduct(n, line.m_Point - origin), 1.0};
+}
+
+// Touching arc i and the reference arc (centre O, radius R0) in their
+// senses: |X - Ai| = |r - Ri| and |X - O| = |r - R0|; their difference is
+// linear: (Ai - O) . (X - O) = (|Ai - O|^2 - Ri^2 + R0^2) / 2 + (Ri - R0) r.
+TangencyRow ArcRow(const CCircle& arc, const CVertex& origin, double r0)
+{
+    CVektor u = arc.m_Center - origin;
+    u.z = 0.0;
+    const double ri = arc.m_Radius;
+    return {u, (SquaredLengthXY(u) - ri * ri + r0 * r0) / 2.0, ri - r0};
+}
+
+// The circle that satisfies both rows and touches the reference arc (centre
+// origin, signed radius r0): the two rows give X - O = p0 + r p1, the arc a
+// quadratic in r, of whose roots the smallest non-zero radius is taken.
+// False when the rows are dependent or there is no real radius.
+bool SolveTouchingCircle(const CVertex& origin, double r0, const TangencyRow& u, const TangencyRow& v,
+                         CVertex& centre, double& radius)
+{
+    const double det = u.a.x * v.a.y - u.a.y * v.a.x;
+    const double scale = SquaredLengthXY(u.a) + SquaredLengthXY(v.a);
+    if (!(std::fabs(det) > kDegenerateTol * scale))
+        return false;
+    const double p0x = (u.b * v.a.y - v.b * u.a.y) / det;
+    const double p0y = (u.a.x * v.b - v.a.x * u.b) / det;
+    const double p1x = (u.k * v.a.y - v.k * u.a.y) / det;
+    const double p1y = (u.a.x * v.k - v.a.x * u.k) / det;
+    // |p0 + r p1|^2 = (r - r0)^2.
+    const double qa = p1x * p1x + p1y * p1y - 1.0;
+    const double qb = 2.0 * (p0x * p1x + p0y * p1y + r0);
+    const double qc = p0x * p0x + p0y * p0y - r0 * r0;
+    double roots[2];
+    int n = 0;
+    if (std::fabs(qa) <= kDegenerateTol) {
+        if (std::fabs(qb) > kDegenerateTol)
+            roots[n++] = -qc / qb;
+    } else {
+        const double disc = qb * qb - 4.0 * qa * qc;
+        if (disc >= 0.0) {
+            const double root = std::sqrt(disc);
+            roots[n++] = (-qb + root) / (2.0 * qa);
+            roots[n++] = (-qb - root) / (2.0 * qa);
+        }
+    }
+    bool found = false;
+    for (int i = 0; i < n; ++i) {
+        if (std::fabs(roots[i]) > GEO_TOL && (!found || std::fabs(roots[i]) < std::fabs(radius))) {
+            radius = roots[i];
+            found = true;
+        }
+    }
+    if (!found)
+        return false;
+    centre = CVertex(origin.x + p0x + radius * p1x, origin.y + p0y + radius * p1y, origin.z);
+    return true;
+}
+
+} // namespace
+
 CCircle::CCircle(const CGeo& element1, const CGeo& element2, const CGeo& element3) : CCircle()
 {
     std::vector<CLine> lines;
@@ -520,111 +594,40 @@ CCircle::CCircle(const CLine& line1, const CLine& line2, const CLine& line3) : C
 
 CCircle::CCircle(const CLine& line1, const CLine& line2, const CCircle& arc) : CCircle()
 {
-    const CVektor& d1 = line1.m_Direction;
-    const CVektor& d2 = line2.m_Direction;
-    const CVertex x = ClosestPointOfLines(line1, line2, 0);
-    const CVektor v = arc.m_Center - x;
-    const double D = VectorLengthXY(v);
-    const double h = VectorAngle(d1, d2) / 2.0;
-    const double s1 = std::sin(h + VectorAngle(d1, v));
-    const double c = std::cos(h);
-    const double q = std::sin(h) * std::sin(h);
-    const double sigma = CrossProduct(d1, d2).z < 0.0 ? -1.0 : 1.0;
-    const double rho = -sigma * arc.m_Radius;
-    const double w = rho * rho + 2.0 * rho * c * s1 * D + (s1 * s1 - q) * D * D;
-    if (!(q > kDegenerateTol) || w < 0.0)
+    CVertex centre;
+    double r;
+    const CVertex& o = arc.m_Center;
+    if (!SolveTouchingCircle(o, arc.m_Radius, LineRow(line1, o), LineRow(line2, o), centre, r))
         return;
-    const double r0 = (D * s1 + rho * c - std::sqrt(w)) * c / q;
-    m_Radius = sigma * r0;
-    m_Center = ClosestPointOfLines(ShiftedLeft(line1, r0), ShiftedLeft(line2, r0), 0);
-    SetStartByTangent(d1);
-    SetEndPoint(CircleCircleMeetPoint(*this, arc, 0.0));
+    m_Center = centre;
+    m_Radius = r;
+    SetStartByTangent(line1.m_Direction);
+    SetEndPoint(TangentPointOnArc(centre, r, arc));
 }
 
 CCircle::CCircle(const CLine& line, const CCircle& arc1, const CCircle& arc2) : CCircle()
 {
-    const CVektor& d = line.m_Direction;
-    const CLine m(arc1.m_Center, arc2.m_Center);
-    const CVertex x = ClosestPointOfLines(line, m, 0);
-    const double sigma = CrossProduct(d, m.m_Direction).z < 0.0 ? -1.0 : 1.0;
-    const double rho1 = -sigma * arc1.m_Radius;
-    const double rho2 = -sigma * arc2.m_Radius;
-    const double delta = rho2 - rho1;
-    const double e = DistanceXY(x, arc1.m_Center);
-    const double D2 = SquaredDistanceXY(arc1.m_Center, arc2.m_Center);
-    const double D = std::sqrt(D2);
-    if (!(D2 > kDegenerateTol))
+    CVertex centre;
+    double r;
+    const CVertex& o = arc1.m_Center;
+    if (!SolveTouchingCircle(o, arc1.m_Radius, LineRow(line, o), ArcRow(arc2, o, arc1.m_Radius), centre, r))
         return;
-    const double s = std::sin(VectorAngle(d, m.m_Direction));
-    const double k = s * D + delta;
-    double r0;
-    if (std::fabs(k) <= GEO_TOL) {
-        r0 = kHugeRadius;
-    } else {
-        const double w = (D2 - delta * delta) * (1.0 - s * s) * (s * e + rho1) * (s * e + rho2 + s * D);
-        if (w < 0.0)
-            r0 = 0.0;
-        else
-            r0 = (D * (std::sqrt(w) + (D * rho1 - e * delta) * (1.0 - s * s)) +
-                  k * ((D2 - (rho1 + rho2) * delta) / 2.0 + D * e)) /
-                 (k * k);
-    }
-    m_Radius = sigma * r0;
-    const double t = 0.5 - ((rho1 + rho2) / 2.0 + r0) * delta / D2;
-    const CVertex p = arc1.m_Center + t * (arc2.m_Center - arc1.m_Center);
-    m_Center = ClosestPointOfLines(ShiftedLeft(line, r0), CLine(p, PerpendicularXY(arc2.m_Center - arc1.m_Center)), 0);
-    SetStartByTangent(d);
-    SetEndPoint(CircleCircleMeetPoint(*this, arc2, 0.0));
+    m_Center = centre;
+    m_Radius = r;
+    SetStartByTangent(line.m_Direction);
+    SetEndPoint(TangentPointOnArc(centre, r, arc2));
 }
 
 CCircle::CCircle(const CCircle& arc1, const CCircle& arc2, const CCircle& arc3) : CCircle()
 {
-    // Centre X and signed radius r with |X - Ai| = |r - Ri| for the three
-    // arcs (the centre on each concentric circle of radius Ri - r).
-    // Subtracting the first equation from the others leaves two linear
-    // equations, X = X0 + r X1; the first then gives a quadratic in r, of
-    // whose roots the smaller radius is taken.
-    const CVertex& a1 = arc1.m_Center;
-    const CVektor u = arc2.m_Center - a1;
-    const CVektor v = arc3.m_Center - a1;
-    const double R1 = arc1.m_Radius, R2 = arc2.m_Radius, R3 = arc3.m_Radius;
-    const double det = u.x * v.y - u.y * v.x;
-    if (!(std::fabs(det) > kDegenerateTol * (SquaredLengthXY(u) + SquaredLengthXY(v))))
-        return;
-    // Relative to a1: 2 X'.u - 2 r (R2 - R1) = |u|^2 - R2^2 + R1^2, same for v.
-    const double bu = (SquaredLengthXY(u) - R2 * R2 + R1 * R1) / 2.0;
-    const double bv = (SquaredLengthXY(v) - R3 * R3 + R1 * R1) / 2.0;
-    const double ku = R2 - R1;
-    const double kv = R3 - R1;
-    // X' = p0 + r p1 (Cramer's rule).
-    const double p0x = (bu * v.y - bv * u.y) / det;
-    const double p0y = (u.x * bv - v.x * bu) / det;
-    const double p1x = (ku * v.y - kv * u.y) / det;
-    const double p1y = (u.x * kv - v.x * ku) / det;
-    // |p0 + r p1|^2 = (r - R1)^2.
-    const double qa = p1x * p1x + p1y * p1y - 1.0;
-    const double qb = 2.0 * (p0x * p1x + p0y * p1y + R1);
-    const double qc = p0x * p0x + p0y * p0y - R1 * R1;
+    CVertex centre;
     double r;
-    if (std::fabs(qa) <= kDegenerateTol) {
-        if (!(std::fabs(qb) > kDegenerateTol))
-            return;
-        r = -qc / qb;
-    } else {
-        const double disc = qb * qb - 4.0 * qa * qc;
-        if (disc < 0.0)
-            return;
-        const double root = std::sqrt(disc);
-        const double ra = (-qb + root) / (2.0 * qa);
-        const double rb = (-qb - root) / (2.0 * qa);
-        r = std::fabs(ra) <= std::fabs(rb) ? ra : rb;
-    }
+    const CVertex& o = arc1.m_Center;
+    const double r1 = arc1.m_Radius;
+    if (!SolveTouchingCircle(o, r1, ArcRow(arc2, o, r1), ArcRow(arc3, o, r1), centre, r))
+        return;
+    m_Center = centre;
     m_Radius = r;
-    m_Center = CVertex(a1.x + p0x + r * p1x, a1.y + p0y + r * p1y, a1.z);
-    m_StartPoint = TangentPointOnArc(m_Center, r, arc1);
-    m_EndPoint = TangentPointOnArc(m_Center, r, arc3);
-    // The arc runs through its touching point with the second arc.
-    const double t2 = GetParamOfPoint(TangentPointOnArc(m_Center, r, arc2));
-    if (t2 < 0.0 || t2 > 1.0)
-        Reverse();
+    m_StartPoint = TangentPointOnArc(centre, r, arc1);
+    m_EndPoint = TangentPointOnArc(centre, r, arc3);
 }

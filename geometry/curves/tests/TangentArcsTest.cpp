@@ -303,17 +303,37 @@ TEST(TangentArcs, CirclesTouchingThreeElements)
     const CCircle parallel(l1, CLine(CVertex(0, 1, 0), VEC_X), CLine(CVertex(0, 2, 0), VEC_X));
     EXPECT_TRUE(std::isfinite(parallel.m_Center.y) && std::isfinite(parallel.m_Radius));
 
+    // Two lines and an arc: the circle runs along both lines and touches
+    // the arc in its sense; it starts on the first line, ends on the arc.
+    const CLine k1(CVertex(-2, 0, 0), VEC_X);
+    const CLine k2(ORIGIN, VEC_Y);
+    const CCircle far(CVertex(-5, 5, 0), 1.0);
+    const CCircle twoLines(k1, k2, far);
+    ExpectTouches(twoLines, {&k1, &k2}, {&far});
+    EXPECT_NEAR(twoLines.m_Radius, 9.0 - 4.0 * std::sqrt(2.0), kTol); // sqrt 2 (5 - r) = r - 1
+    ExpectJoinsLine(twoLines, k1, twoLines.m_StartPoint);
+    ExpectJoinsArc(twoLines, far, twoLines.m_EndPoint);
+    const CCircle viaGeo(static_cast<const CGeo&>(far), static_cast<const CGeo&>(k1), CEdge(ORIGIN, CVertex(0, 1, 0)));
+    ExpectNear(viaGeo.m_Center, twoLines.m_Center);
+    // No circle runs along both lines and touches an arc beyond the corner.
+    ExpectDefaultArc(CCircle(k1, k2, CCircle(CVertex(5, 5, 0), 1.0)));
+
+    // A line and two arcs: centre (0, 4.25), radius 4.25, the arcs inside.
+    const CCircle b1(CVertex(3, 3, 0), 1.0), b2(CVertex(-3, 3, 0), 1.0);
+    const CCircle lineTwoArcs(kXAxis, b1, b2);
+    ExpectArc(lineTwoArcs, CVertex(0, 4.25, 0), ORIGIN, CVertex(-3 * 4.25 / 3.25, 4.25 - 1.25 * 4.25 / 3.25, 0), 4.25);
+    ExpectJoinsLine(lineTwoArcs, kXAxis, lineTwoArcs.m_StartPoint);
+    ExpectJoinsArc(lineTwoArcs, b2, lineTwoArcs.m_EndPoint);
+    ExpectTouches(lineTwoArcs, {&kXAxis}, {&b1, &b2});
+
     // Three arcs.
     const CCircle a1(ORIGIN, 1.0), a2(CVertex(6, 0, 0), 1.0), a3(CVertex(3, 5, 0), 1.0);
     const CCircle threeArcs(a1, a2, a3);
     ExpectTouches(threeArcs, {}, {&a1, &a2, &a3});
-    // Its ends lie on the first and the last arc (in the order of travel
-    // that passes the second).
-    const bool forward = std::fabs(PointDistance(threeArcs.m_StartPoint, a1.m_Center) - 1.0) < kTol;
-    const CVertex& onFirst = forward ? threeArcs.m_StartPoint : threeArcs.m_EndPoint;
-    const CVertex& onLast = forward ? threeArcs.m_EndPoint : threeArcs.m_StartPoint;
-    EXPECT_NEAR(PointDistance(onFirst, a1.m_Center), 1.0, kTol);
-    EXPECT_NEAR(PointDistance(onLast, a3.m_Center), 1.0, kTol);
+    EXPECT_NEAR(PointDistance(threeArcs.m_StartPoint, a1.m_Center), 1.0, kTol);
+    EXPECT_NEAR(PointDistance(threeArcs.m_EndPoint, a3.m_Center), 1.0, kTol);
+    ExpectJoinsArc(threeArcs, a1, threeArcs.m_StartPoint);
+    ExpectJoinsArc(threeArcs, a3, threeArcs.m_EndPoint);
     // Centres on one line: no circle.
     ExpectDefaultArc(CCircle(a1, a2, CCircle(CVertex(9, 0, 0), 1.0)));
 
