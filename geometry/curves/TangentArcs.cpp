@@ -42,6 +42,24 @@ ElementKind KindOf(const CGeo& g)
     return ElementKind::Other;
 }
 
+// The arc built by the kind of the element: from its point, its carrying
+// line or its arc; the default arc for any other kind.
+template <class OnPoint, class OnLine, class OnArc>
+CCircle ByKind(const CGeo& element, OnPoint onPoint, OnLine onLine, OnArc onArc)
+{
+    switch (KindOf(element)) {
+    case ElementKind::Point:
+        return onPoint(element.GetStartPoint());
+    case ElementKind::Straight:
+        return onLine(CLine(element));
+    case ElementKind::Arc:
+        return onArc(CircleOf(element));
+    case ElementKind::Other:
+        break;
+    }
+    return CCircle();
+}
+
 double Sign(double r)
 {
     return r < 0.0 ? -1.0 : 1.0;
@@ -81,12 +99,6 @@ CCircle ArcLineFillet(const CCircle& arc, const CLine& line, double r)
     return c;
 }
 
-// The circle of signed radius r about centre, with its ends on the elements.
-CCircle Finish(const CVertex& centre, double r, const CVertex& start, const CVertex& end)
-{
-    return CCircle(centre, start, end, r);
-}
-
 } // namespace
 
 // ---- fillets between two elements ----
@@ -120,92 +132,41 @@ CCircle::CCircle(const CLine& line, const CCircle& arc, double radius) : CCircle
         m_EndPoint = TangentPointOnArc(m_Center, radius, arc);
 }
 
-CCircle::CCircle(const CGeo& first, const CGeo& second, double radius) : CCircle()
+CCircle::CCircle(const CGeo& first, const CGeo& second, double radius)
+    : CCircle(ByKind(
+          first, [&](const CVertex& p) { return CCircle(p, second, radius); },
+          [&](const CLine& l) { return CCircle(l, second, radius); },
+          [&](const CCircle& arc) {
+              return ByKind(
+                  second, [&](const CVertex& p) { return CCircle(arc, p, radius); },
+                  [&](const CLine& l) { return ArcLineFillet(arc, l, radius); },
+                  [&](const CCircle& other) { return CCircle(arc, other, radius); });
+          }))
 {
-    CCircle result;
-    switch (KindOf(first)) {
-    case ElementKind::Point:
-        result = CCircle(first.GetStartPoint(), second, radius);
-        break;
-    case ElementKind::Straight:
-        result = CCircle(CLine(first), second, radius);
-        break;
-    case ElementKind::Arc:
-        switch (KindOf(second)) {
-        case ElementKind::Point:
-            result = CCircle(CircleOf(first), second.GetStartPoint(), radius);
-            break;
-        case ElementKind::Straight:
-            result = ArcLineFillet(CircleOf(first), CLine(second), radius);
-            break;
-        case ElementKind::Arc:
-            result = CCircle(CircleOf(first), CircleOf(second), radius);
-            break;
-        case ElementKind::Other:
-            break;
-        }
-        break;
-    case ElementKind::Other:
-        break;
-    }
-    *this = result;
 }
 
-CCircle::CCircle(const CGeo& first, const CLine& line, double radius) : CCircle()
+CCircle::CCircle(const CGeo& first, const CLine& line, double radius)
+    : CCircle(ByKind(
+          first, [&](const CVertex& p) { return CCircle(p, line, radius); },
+          [&](const CLine& l) { return CCircle(l, line, radius); },
+          [&](const CCircle& arc) { return ArcLineFillet(arc, line, radius); }))
 {
-    CCircle result;
-    switch (KindOf(first)) {
-    case ElementKind::Point:
-        result = CCircle(first.GetStartPoint(), line, radius);
-        break;
-    case ElementKind::Straight:
-        result = CCircle(CLine(first), line, radius);
-        break;
-    case ElementKind::Arc:
-        result = ArcLineFillet(CircleOf(first), line, radius);
-        break;
-    case ElementKind::Other:
-        break;
-    }
-    *this = result;
 }
 
-CCircle::CCircle(const CLine& line, const CGeo& second, double radius) : CCircle()
+CCircle::CCircle(const CLine& line, const CGeo& second, double radius)
+    : CCircle(ByKind(
+          second, [&](const CVertex& p) { return CCircle(line, p, radius); },
+          [&](const CLine& l) { return CCircle(line, l, radius); },
+          [&](const CCircle& arc) { return CCircle(line, arc, radius); }))
 {
-    CCircle result;
-    switch (KindOf(second)) {
-    case ElementKind::Point:
-        result = CCircle(line, second.GetStartPoint(), radius);
-        break;
-    case ElementKind::Straight:
-        result = CCircle(line, CLine(second), radius);
-        break;
-    case ElementKind::Arc:
-        result = CCircle(line, CircleOf(second), radius);
-        break;
-    case ElementKind::Other:
-        break;
-    }
-    *this = result;
 }
 
-CCircle::CCircle(const CGeo& first, const CCircle& arc, double radius) : CCircle()
+CCircle::CCircle(const CGeo& first, const CCircle& arc, double radius)
+    : CCircle(ByKind(
+          first, [&](const CVertex& p) { return CCircle(p, arc, radius); },
+          [&](const CLine& l) { return CCircle(l, arc, radius); },
+          [&](const CCircle& a) { return CCircle(a, arc, radius); }))
 {
-    CCircle result;
-    switch (KindOf(first)) {
-    case ElementKind::Point:
-        result = CCircle(first.GetStartPoint(), arc, radius);
-        break;
-    case ElementKind::Straight:
-        result = CCircle(CLine(first), arc, radius);
-        break;
-    case ElementKind::Arc:
-        result = CCircle(CircleOf(first), arc, radius);
-        break;
-    case ElementKind::Other:
-        break;
-    }
-    *this = result;
 }
 
 // ---- arcs of a given radius between a point and an element ----
@@ -216,69 +177,47 @@ CCircle::CCircle(const CVertex& start, const CVertex& end, double radius) : CCir
     // left of start -> end for r > 0: the earlier meeting along -r times the
     // perpendicular. Too far apart: the point at |r| from start towards end.
     const CLine bisector(CVertex(start, end), -radius * PerpendicularXY(end - start));
-    *this = Finish(LineCircleMeetPoint(bisector, CCircle(start, radius), 0.0), radius, start, end);
+    *this = CCircle(LineCircleMeetPoint(bisector, CCircle(start, radius), 0.0), start, end, radius);
 }
 
 CCircle::CCircle(const CVertex& start, const CLine& line, double radius) : CCircle()
 {
     const CVertex centre = CircleLineMeetPoint(CCircle(start, radius), ShiftedLeft(line, radius), 0.0);
-    *this = Finish(centre, radius, start, TangentPointOnLine(centre, radius, line.m_Direction));
+    *this = CCircle(centre, start, TangentPointOnLine(centre, radius, line.m_Direction), radius);
 }
 
 CCircle::CCircle(const CVertex& start, const CCircle& arc, double radius) : CCircle()
 {
     const CVertex centre = CircleCircleMeetPoint(CCircle(start, -radius), CCircle(arc, arc.m_Radius - radius), radius);
-    *this = Finish(centre, radius, start, TangentPointOnArc(centre, radius, arc));
+    *this = CCircle(centre, start, TangentPointOnArc(centre, radius, arc), radius);
 }
 
-CCircle::CCircle(const CVertex& start, const CGeo& second, double radius) : CCircle()
+CCircle::CCircle(const CVertex& start, const CGeo& second, double radius)
+    : CCircle(ByKind(
+          second, [&](const CVertex& p) { return CCircle(start, p, radius); },
+          [&](const CLine& l) { return CCircle(start, l, radius); },
+          [&](const CCircle& arc) { return CCircle(start, arc, radius); }))
 {
-    CCircle result;
-    switch (KindOf(second)) {
-    case ElementKind::Point:
-        result = CCircle(start, second.GetStartPoint(), radius);
-        break;
-    case ElementKind::Straight:
-        result = CCircle(start, CLine(second), radius);
-        break;
-    case ElementKind::Arc:
-        result = CCircle(start, CircleOf(second), radius);
-        break;
-    case ElementKind::Other:
-        break;
-    }
-    *this = result;
 }
 
 CCircle::CCircle(const CLine& line, const CVertex& end, double radius) : CCircle()
 {
     const CVertex centre = LineCircleMeetPoint(ShiftedLeft(line, radius), CCircle(end, radius), 0.0);
-    *this = Finish(centre, radius, ProjectPointToLine(line, centre), end);
+    *this = CCircle(centre, ProjectPointToLine(line, centre), end, radius);
 }
 
 CCircle::CCircle(const CCircle& arc, const CVertex& end, double radius) : CCircle()
 {
     const CVertex centre = CircleCircleMeetPoint(CCircle(arc, arc.m_Radius - radius), CCircle(end, -radius), radius);
-    *this = Finish(centre, radius, TangentPointOnArc(centre, radius, arc), end);
+    *this = CCircle(centre, TangentPointOnArc(centre, radius, arc), end, radius);
 }
 
-CCircle::CCircle(const CGeo& first, const CVertex& end, double radius) : CCircle()
+CCircle::CCircle(const CGeo& first, const CVertex& end, double radius)
+    : CCircle(ByKind(
+          first, [&](const CVertex& p) { return CCircle(p, end, radius); },
+          [&](const CLine& l) { return CCircle(l, end, radius); },
+          [&](const CCircle& arc) { return CCircle(arc, end, radius); }))
 {
-    CCircle result;
-    switch (KindOf(first)) {
-    case ElementKind::Point:
-        result = CCircle(first.GetStartPoint(), end, radius);
-        break;
-    case ElementKind::Straight:
-        result = CCircle(CLine(first), end, radius);
-        break;
-    case ElementKind::Arc:
-        result = CCircle(CircleOf(first), end, radius);
-        break;
-    case ElementKind::Other:
-        break;
-    }
-    *this = result;
 }
 
 // ---- arcs with a prescribed tangent ----
@@ -355,7 +294,7 @@ CCircle::CCircle(const CVertex& start, const CVektor& startTangent, const CVerte
     CVertex centre;
     double r;
     if (CentreOnNormal(start, startTangent, end, centre, r))
-        *this = Finish(centre, r, start, end);
+        *this = CCircle(centre, start, end, r);
 }
 
 CCircle::CCircle(const CVertex& start, const CVertex& end, const CVektor& endTangent) : CCircle()
@@ -363,21 +302,21 @@ CCircle::CCircle(const CVertex& start, const CVertex& end, const CVektor& endTan
     CVertex centre;
     double r;
     if (CentreOnNormal(end, endTangent, start, centre, r))
-        *this = Finish(centre, r, start, end);
+        *this = CCircle(centre, start, end, r);
 }
 
 CCircle::CCircle(const CLine& line, const CVertex& end, const CVektor& endTangent) : CCircle()
 {
     const CVertex centre = CentreInCorner(end, endTangent, line);
     const double r = SideSign(line, end) * PointDistance(end, centre);
-    *this = Finish(centre, r, ProjectPointToLine(line, centre), end);
+    *this = CCircle(centre, ProjectPointToLine(line, centre), end, r);
 }
 
 CCircle::CCircle(const CVertex& start, const CVektor& startTangent, const CLine& line) : CCircle()
 {
     const CVertex centre = CentreInCorner(start, startTangent, line);
     const double r = SideSign(line, start) * PointDistance(start, centre);
-    *this = Finish(centre, r, start, ProjectPointToLine(line, centre));
+    *this = CCircle(centre, start, ProjectPointToLine(line, centre), r);
 }
 
 CCircle::CCircle(const CCircle& arc, const CVertex& end, const CVektor& endTangent) : CCircle()
@@ -385,7 +324,7 @@ CCircle::CCircle(const CCircle& arc, const CVertex& end, const CVektor& endTange
     CVertex centre;
     double r;
     if (CentreTouchingArc(arc, end, endTangent, centre, r))
-        *this = Finish(centre, r, CircleCircleMeetPoint(arc, CCircle(centre, r), 0.0), end);
+        *this = CCircle(centre, CircleCircleMeetPoint(arc, CCircle(centre, r), 0.0), end, r);
 }
 
 CCircle::CCircle(const CVertex& start, const CVektor& startTangent, const CCircle& arc) : CCircle()
@@ -393,45 +332,23 @@ CCircle::CCircle(const CVertex& start, const CVektor& startTangent, const CCircl
     CVertex centre;
     double r;
     if (CentreTouchingArc(arc, start, startTangent, centre, r))
-        *this = Finish(centre, r, start, CircleCircleMeetPoint(arc, CCircle(centre, r), 0.0));
+        *this = CCircle(centre, start, CircleCircleMeetPoint(arc, CCircle(centre, r), 0.0), r);
 }
 
-CCircle::CCircle(const CVertex& start, const CVektor& startTangent, const CGeo& second) : CCircle()
+CCircle::CCircle(const CVertex& start, const CVektor& startTangent, const CGeo& second)
+    : CCircle(ByKind(
+          second, [&](const CVertex& p) { return CCircle(start, startTangent, p); },
+          [&](const CLine& l) { return CCircle(start, startTangent, l); },
+          [&](const CCircle& arc) { return CCircle(start, startTangent, arc); }))
 {
-    CCircle result;
-    switch (KindOf(second)) {
-    case ElementKind::Point:
-        result = CCircle(start, startTangent, second.GetStartPoint());
-        break;
-    case ElementKind::Straight:
-        result = CCircle(start, startTangent, CLine(second));
-        break;
-    case ElementKind::Arc:
-        result = CCircle(start, startTangent, CircleOf(second));
-        break;
-    case ElementKind::Other:
-        break;
-    }
-    *this = result;
 }
 
-CCircle::CCircle(const CGeo& first, const CVertex& end, const CVektor& endTangent) : CCircle()
+CCircle::CCircle(const CGeo& first, const CVertex& end, const CVektor& endTangent)
+    : CCircle(ByKind(
+          first, [&](const CVertex& p) { return CCircle(p, end, endTangent); },
+          [&](const CLine& l) { return CCircle(l, end, endTangent); },
+          [&](const CCircle& arc) { return CCircle(arc, end, endTangent); }))
 {
-    CCircle result;
-    switch (KindOf(first)) {
-    case ElementKind::Point:
-        result = CCircle(first.GetStartPoint(), end, endTangent);
-        break;
-    case ElementKind::Straight:
-        result = CCircle(CLine(first), end, endTangent);
-        break;
-    case ElementKind::Arc:
-        result = CCircle(CircleOf(first), end, endTangent);
-        break;
-    case ElementKind::Other:
-        break;
-    }
-    *this = result;
 }
 
 // ---- full circles ----
