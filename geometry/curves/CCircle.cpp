@@ -389,24 +389,18 @@ double CCircle::GetRevolvedVolumeBetween(double x0, double x1) const
     return G(hi) - G(lo);
 }
 
-double CCircle::GetArea() const
+double CCircle::SignedMeasure(double (CCircle::*between)(double, double) const) const
 {
     if (m_EndPoint.x >= m_StartPoint.x)
-        return GetAreaBetween(m_StartPoint.x, m_EndPoint.x);
-    // Running toward -x: the negative of the reversed arc's area.
+        return (this->*between)(m_StartPoint.x, m_EndPoint.x);
+    // Running toward -x: the negative of the reversed arc's measure.
     CCircle reversed(*this);
     reversed.Reverse();
-    return -reversed.GetAreaBetween(m_EndPoint.x, m_StartPoint.x);
+    return -(reversed.*between)(m_EndPoint.x, m_StartPoint.x);
 }
 
-double CCircle::GetRevolvedVolume() const
-{
-    if (m_EndPoint.x >= m_StartPoint.x)
-        return GetRevolvedVolumeBetween(m_StartPoint.x, m_EndPoint.x);
-    CCircle reversed(*this);
-    reversed.Reverse();
-    return -reversed.GetRevolvedVolumeBetween(m_EndPoint.x, m_StartPoint.x);
-}
+double CCircle::GetArea() const { return SignedMeasure(&CCircle::GetAreaBetween); }
+double CCircle::GetRevolvedVolume() const { return SignedMeasure(&CCircle::GetRevolvedVolumeBetween); }
 
 int CCircle::GetBezierSegments(BYTE* degrees, CVertex* points) const
 {

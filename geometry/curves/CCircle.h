@@ -211,6 +211,9 @@ public:
     CVertexArray* ToPolyline(int count, double tolerance, double step) const override;
 
 private:
+    // The measure between the start's and the end's x, negated for an arc
+    // running toward -x (taken on the reversed arc).
+    double SignedMeasure(double (CCircle::*between)(double, double) const) const;
     // The extreme of the start's and end's coordinate, replaced by the
     // circle's extreme point in the direction when the arc passes it.
     double Extreme(const CVektor& direction, bool largest, bool alongX) const;

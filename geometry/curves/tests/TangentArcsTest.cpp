@@ -203,6 +203,12 @@ TEST(TangentArcs, ArcsWithAPrescribedTangent)
     ExpectArc(toLine, CVertex(4, 1, 0), CVertex(4, 0, 0), CVertex(5, 1, 0), 1.0);
     const CCircle right(kXAxis, CVertex(5, -1, 0), VEC_MY);
     ExpectArc(right, CVertex(4, -1, 0), CVertex(4, 0, 0), CVertex(5, -1, 0), -1.0);
+    // A tangent parallel to the line: the parallel fallback, finite.
+    for (const CVektor& d : {VEC_X, VEC_MX}) {
+        const CCircle parallel(kXAxis, CVertex(5, 1, 0), d);
+        EXPECT_TRUE(std::isfinite(parallel.m_Center.x) && std::isfinite(parallel.m_Center.y) &&
+                    std::isfinite(parallel.m_Radius));
+    }
     // Dispatchers.
     ExpectArc(CCircle(static_cast<const CGeo&>(kXAxis), CVertex(5, 1, 0), VEC_Y), CVertex(4, 1, 0),
               CVertex(4, 0, 0), CVertex(5, 1, 0), 1.0);
