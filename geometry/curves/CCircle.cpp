@@ -166,7 +166,12 @@ double CCircle::GetSweepAngle() const
 {
     if (IsFullCircle())
         return TWO_PI;
-    double a = OrientedAngleXY(m_StartPoint - m_Center, m_EndPoint - m_Center);
+    const CVektor s = m_StartPoint - m_Center;
+    const CVektor e = m_EndPoint - m_Center;
+    // An end at the centre has no angle: nothing is swept.
+    if (SquaredLengthXY(s) == 0.0 || SquaredLengthXY(e) == 0.0)
+        return 0.0;
+    double a = OrientedAngleXY(s, e);
     if (m_Radius < 0.0 && a != 0.0)
         a = TWO_PI - a;
     return a;
@@ -542,7 +547,7 @@ double CCircle::GetLength() const
     const double R = std::fabs(m_Radius);
     const double c = PointDistance(m_StartPoint, m_EndPoint);
     if (R == 0.0)
-        return c;
+        return 0.0;
     if (c / R < kTinyChordRatio) {
         if (std::fabs(m_StartPoint.y - m_Center.y) < GEO_TOL)
             return TWO_PI * R;

@@ -173,7 +173,8 @@ public:
     double GetRevolvedVolume() const override;
     // Cubic pieces: degrees[i] = 3, points[3i .. 3i + 3]; returns the count.
     int GetBezierSegments(BYTE* degrees, CVertex* points) const override;
-    // sign(radius) PerpendicularXY(end - centre): length |radius|.
+    // sign(radius) PerpendicularXY(start - centre), resp. (end - centre):
+    // tangents of length |radius|, not unit vectors.
     CVektor GetStartDirection() const override;
     CVektor GetEndDirection() const override;
     CVertex GetStartPoint() const override;

@@ -401,6 +401,30 @@ TEST(CCircle, ValidityAndContainment)
     EXPECT_EQ(SquaredLengthXY(CVektor(3, 4, 12)), 25.0);
 }
 
+TEST(CCircle, DegenerateArcsGiveFiniteValues)
+{
+    // The default arc (radius 0) and an arc whose ends coincide off the +x
+    // side: zero-length results, no division by zero.
+    const CCircle zero;
+    const CCircle point(ORIGIN, CVertex(0, 1, 0), CVertex(0, 1, 0), 1.0);
+    for (const CCircle* c : {&zero, &point}) {
+        EXPECT_EQ(c->GetLength(), 0.0);
+        EXPECT_EQ(c->GetSweepAngle(), 0.0);
+        EXPECT_EQ(c->GetAreaBetween(-1, 1), 0.0);
+        EXPECT_EQ(c->GetRevolvedVolumeBetween(-1, 1), 0.0);
+        EXPECT_TRUE(std::isfinite(c->GetParamOfPoint(CVertex(1, 1, 0))));
+        const CVertex mid = c->GetPointAt(0.5);
+        EXPECT_TRUE(std::isfinite(mid.x) && std::isfinite(mid.y));
+        const CBox3D box = c->GetBoundingBox();
+        EXPECT_TRUE(std::isfinite(box.xmin) && std::isfinite(box.ymax));
+        const std::unique_ptr<CVertexArray> poly(c->ToPolyline(0, 0.1, 1000.0));
+        EXPECT_EQ(poly->GetSize(), 2);
+    }
+    // A concentric copy of the default arc keeps its ends at the centre.
+    const CCircle grown(zero, 2.0);
+    EXPECT_EQ(grown.GetStartPoint(), ORIGIN);
+}
+
 TEST(CCircle, DistanceAndDeviation)
 {
     // The upper half circle seen from the line y = -1 (unsigned distance):
