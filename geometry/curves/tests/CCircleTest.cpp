@@ -546,6 +546,30 @@ TEST(CCircleArchive, OlderAndDamagedLayouts)
         SCOPED_TRACE(c.name);
         EXPECT_THROW(Load(c.bytes), CArchiveException);
     }
+
+    // Every truncation of a stored arc fails with the archive error, and an
+    // arc read in place keeps its values when reading fails.
+    CCircle stored(CVertex(1, 2, 3), CVertex(4, 5, 6), CVertex(7, 8, 9), -2.5);
+    CMemFile out;
+    {
+        CArchive ar(&out, CArchive::store);
+        stored.Serialize(ar);
+        ar.Close();
+    }
+    const Bytes fields = out.Detach();
+    ASSERT_EQ(fields.size(), 8u + 10u * 8u);
+    for (size_t n = 0; n < fields.size(); ++n) {
+        SCOPED_TRACE(n);
+        CMemFile in(Bytes(fields.begin(), fields.begin() + std::ptrdiff_t(n)));
+        CArchive ar(&in, CArchive::load);
+        CCircle target = QuarterArc();
+        EXPECT_THROW(target.Serialize(ar), CArchiveException);
+        EXPECT_EQ(target.m_Radius, 1.0);
+        EXPECT_EQ(target.m_StartPoint, CVertex(1, 0, 0));
+        EXPECT_EQ(target.m_EndPoint, CVertex(0, 1, 0));
+        EXPECT_EQ(target.m_Center, ORIGIN);
+        EXPECT_EQ(target.m_StartMark, -1);
+    }
 }
 
 } // namespace
