@@ -86,7 +86,7 @@ CEdge::CEdge(const CGeo& a, const CVertex& p) : CEdge()
         m_StartPoint = a.GetStartPoint();
         m_EndPoint = p;
     } else if (a.IsCircle()) {
-        m_StartPoint = TangentPointToPoint(a, p);
+        m_StartPoint = TangentPointToPoint(a.GetCenterPoint(), a.GetRadius(), p);
         m_EndPoint = p;
     } else if (IsLineLike(a)) {
         m_StartPoint = ProjectPointToLine(a, p);
@@ -101,7 +101,7 @@ CEdge::CEdge(const CVertex& p, const CGeo& b) : CEdge()
         m_EndPoint = b.GetStartPoint();
     } else if (b.IsCircle()) {
         m_StartPoint = p;
-        m_EndPoint = TangentPointFromPoint(p, b);
+        m_EndPoint = TangentPointFromPoint(p, b.GetCenterPoint(), b.GetRadius());
     } else if (IsLineLike(b)) {
         m_StartPoint = p;
         m_EndPoint = ProjectPointToLine(b, p);

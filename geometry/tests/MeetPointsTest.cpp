@@ -1,6 +1,5 @@
 // Meet points, tangent points, closest points of lines, line-plane
-// intersections and connecting segments. Circles are seen only through
-// their centre, signed radius and end points, so a small stand-in serves.
+// intersections and connecting segments, with real arcs for the circles.
 #include <gtest/gtest.h>
 
 #include "geometry/CEdge.h"
@@ -8,29 +7,11 @@
 #include "geometry/CLine.h"
 #include "geometry/CPlane.h"
 #include "geometry/MeetPoints.h"
+#include "geometry/curves/CCircle.h"
 
 #include <cmath>
 
 namespace {
-
-// A circular arc as the constructions see it.
-class TestCircle : public CGeo {
-public:
-    TestCircle(const CVertex& centre, double r, const CVertex& start = ORIGIN, const CVertex& end = ORIGIN)
-        : m_Centre(centre), m_R(r), m_Start(start), m_End(end)
-    {
-    }
-    int IsCircle() const override { return 1; }
-    CVertex GetCenterPoint() const override { return m_Centre; }
-    double GetRadius() const override { return m_R; }
-    CVertex GetStartPoint() const override { return m_Start; }
-    CVertex GetEndPoint() const override { return m_End; }
-
-private:
-    CVertex m_Centre;
-    double m_R;
-    CVertex m_Start, m_End;
-};
 
 const double kS3 = std::sqrt(3.0) / 2.0;
 
@@ -43,10 +24,10 @@ void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
 
 TEST(MeetPoints, TangentPointsOfACircle)
 {
-    const TestCircle ccw(ORIGIN, 1.0);
-    const TestCircle cw(ORIGIN, -1.0);
+    const CCircle ccw(ORIGIN, 1.0);
+    const CCircle cw(ORIGIN, -1.0);
     struct Case {
-        const TestCircle* circle;
+        const CCircle* circle;
         CVertex p;
         CVertex from; // TangentPointFromPoint
         CVertex to;   // TangentPointToPoint
@@ -64,12 +45,12 @@ TEST(MeetPoints, TangentPointsOfACircle)
     ExpectNear(CircleTangentPoint(ccw, VEC_X), CVertex(0, -1, 0));
     ExpectNear(CircleTangentPointAtAngle(ccw, PI / 2), CVertex(1, 0, 0));
     // A point circle: the centre, never a division by zero.
-    ExpectNear(TangentPointFromPoint(CVertex(3, 0, 0), TestCircle(CVertex(1, 1, 0), 0.0)), CVertex(1, 1, 0));
+    ExpectNear(TangentPointFromPoint(CVertex(3, 0, 0), CCircle(CVertex(1, 1, 0), 0.0)), CVertex(1, 1, 0));
 }
 
 TEST(MeetPoints, CircleAndLine)
 {
-    const TestCircle unit(ORIGIN, 1.0);
+    const CCircle unit(ORIGIN, 1.0);
     const CLine xAxis(ORIGIN, VEC_X);
     const CLine high(CVertex(0, 2, 0), VEC_X);
     struct Case {
@@ -91,18 +72,18 @@ TEST(MeetPoints, CircleAndLine)
 
 TEST(MeetPoints, TwoCircles)
 {
-    const TestCircle a(ORIGIN, 1.0, CVertex(0, 1, 0), CVertex(0, -1, 0));
-    const TestCircle b(CVertex(1, 0, 0), 1.0);
+    const CCircle a(ORIGIN, CVertex(0, 1, 0), CVertex(0, -1, 0), 1.0);
+    const CCircle b(CVertex(1, 0, 0), 1.0);
     ExpectNear(CircleCircleMeetPoint(a, b, -1.0), CVertex(0.5, -kS3, 0));
     ExpectNear(CircleCircleMeetPoint(a, b, 1.0), CVertex(0.5, kS3, 0));
     // Concentric: the point of circle 1 towards the middle of its ends.
-    const TestCircle arc(ORIGIN, 2.0, CVertex(2, 0, 0), CVertex(0, 2, 0));
-    const CVertex mid = CircleCircleMeetPoint(arc, TestCircle(ORIGIN, 1.0), 1.0);
+    const CCircle arc(ORIGIN, CVertex(2, 0, 0), CVertex(0, 2, 0), 2.0);
+    const CVertex mid = CircleCircleMeetPoint(arc, CCircle(ORIGIN, 1.0), 1.0);
     ExpectNear(mid, CVertex(std::sqrt(2.0), std::sqrt(2.0), 0));
     // Apart: the point of the larger circle facing the smaller one.
-    ExpectNear(CircleCircleMeetPoint(TestCircle(ORIGIN, 2.0), TestCircle(CVertex(10, 0, 0), 1.0), 1.0),
+    ExpectNear(CircleCircleMeetPoint(CCircle(ORIGIN, 2.0), CCircle(CVertex(10, 0, 0), 1.0), 1.0),
                CVertex(2, 0, 0));
-    ExpectNear(CircleCircleMeetPoint(TestCircle(ORIGIN, 1.0), TestCircle(CVertex(10, 0, 0), 2.0), 1.0),
+    ExpectNear(CircleCircleMeetPoint(CCircle(ORIGIN, 1.0), CCircle(CVertex(10, 0, 0), 2.0), 1.0),
                CVertex(8, 0, 0));
 }
 
@@ -155,7 +136,7 @@ TEST(MeetPoints, Dispatchers)
     const CGeoVertex point(CVertex(2, 0, 0));
     const CEdge vertical(CVertex(1, -5, 0), CVertex(1, 5, 0));
     const CLine xAxis(ORIGIN, VEC_X);
-    const TestCircle unit(ORIGIN, 1.0);
+    const CCircle unit(ORIGIN, 1.0);
     const CPlane other(ORIGIN, VEC_Z); // none of the four kinds
     struct Case {
         const CGeo* a;
@@ -186,15 +167,15 @@ TEST(MeetPoints, Dispatchers)
 
 TEST(MeetPoints, ConnectingSegments)
 {
-    const TestCircle c1(ORIGIN, 1.0);
-    const TestCircle c2(CVertex(4, 0, 0), 1.0);
+    const CCircle c1(ORIGIN, 1.0);
+    const CCircle c2(CVertex(4, 0, 0), 1.0);
     struct Case {
         CEdge edge;
         CVertex start, end;
     };
     const Case cases[] = {
         {CEdge(c1, c2), CVertex(0, -1, 0), CVertex(4, -1, 0)},
-        {CEdge(TestCircle(ORIGIN, -1.0), TestCircle(CVertex(4, 0, 0), -1.0)), CVertex(0, 1, 0), CVertex(4, 1, 0)},
+        {CEdge(CCircle(ORIGIN, -1.0), CCircle(CVertex(4, 0, 0), -1.0)), CVertex(0, 1, 0), CVertex(4, 1, 0)},
         {CEdge(c1, CVertex(2, 0, 0)), CVertex(0.5, -kS3, 0), CVertex(2, 0, 0)},
         {CEdge(CVertex(2, 0, 0), c1), CVertex(2, 0, 0), CVertex(0.5, kS3, 0)},
         {CEdge(CGeoVertex(CVertex(2, 0, 0)), c1), CVertex(2, 0, 0), CVertex(0.5, kS3, 0)},
@@ -208,7 +189,7 @@ TEST(MeetPoints, ConnectingSegments)
         EXPECT_EQ(c.edge.m_StartMark, -1);
     }
     // Crossed tangent of circles of opposite sense.
-    const CEdge inner(c1, TestCircle(CVertex(4, 0, 0), -1.0));
+    const CEdge inner(c1, CCircle(CVertex(4, 0, 0), -1.0));
     EXPECT_NEAR(std::fabs(PointDistance(inner.m_StartPoint, ORIGIN)), 1.0, 1e-12);
     EXPECT_NEAR(std::fabs(PointDistance(inner.m_EndPoint, CVertex(4, 0, 0))), 1.0, 1e-12);
 
