@@ -1,4 +1,4 @@
-#include "geometry/CDisplayCache.h"
+#include "CDisplayCache.h"
 
 void CDisplayCache::Clear()
 {
