@@ -1,21 +1,38 @@
-// The drawing-parameter record that a caller fills and hands (by pointer) to
-// the drawing of geometry objects. The drawing itself comes with the display
-// code; the kernel passes the record through unchanged (DrawControlNet).
+// The drawing-parameter record that a caller fills and hands to the drawing
+// of geometry objects (CGeo::Draw). A new record holds the defaults below;
+// the design program sets the mode and the target and reads nothing else.
 #pragma once
 
 class CDC3D;
 class CColorSetup;
 class CTriParams;
 
+// What CGeo::Draw does with an object (m_Mode).
+enum DrawMode {
+    DRAW_NOTHING = 0,
+    DRAW_WIREFRAME = 1,         // the display cache
+    DRAW_MESH = 2,              // the mesh, its vertices evaluated
+    DRAW_MESH_NORMALS = 3,      // the mesh, vertices and corner normals evaluated
+    DRAW_MESH_WIREFRAME = 4,    // DRAW_MESH and the display cache
+    DRAW_MESH_NORMALS_ALT = 5,  // as DRAW_MESH_NORMALS, in the viewer's second style
+    DRAW_CONTROL_NET = 6,       // the control net of a Bezier or NURBS surface
+    DRAW_MESH_AS_STORED = 7     // the mesh without evaluating anything
+};
+
+// Where the drawing goes (m_LineMode).
+enum DrawTarget {
+    DRAW_TARGET_OPENGL = 2, // the viewer's OpenGL output
+    DRAW_TARGET_DC = 3      // the display context m_pTarget
+};
+
 class CDrawParams {
 public:
-    // 1 wire-frame, 2, 3, 5 and 7 mesh, 4 mesh and wire-frame, 6 control
-    // net; 0 draws nothing.
-    int m_Mode = 0;
+    // A DrawMode.
+    int m_Mode = DRAW_NOTHING;
     // Colouring override of the mesh drawing (viewer).
     int m_ColorItem = 0;
-    // 3 draws through the display context; 2 is the viewer's OpenGL output.
-    int m_LineMode = 3;
+    // A DrawTarget.
+    int m_LineMode = DRAW_TARGET_DC;
     int m_Reserved1 = 0;
     int m_Reserved2 = 1;
     // Handed to Triangulate in the mesh modes; not owned.
