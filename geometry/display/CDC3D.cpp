@@ -17,18 +17,6 @@ constexpr int RECORDS_RESERVED = 1000;
 // The clip rectangle of a new CDC3D2: far beyond any device.
 constexpr LONG CDC3D2_CLIP_LIMIT = 30000;
 
-// Toward zero, clamped to the int range; not a number gives 0.
-int Truncate(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
-    if (v <= double(INT_MIN))
-        return INT_MIN;
-    return int(v);
-}
-
 // An extent of 0 counts as 1, so that the mapping never divides by it.
 double ExtentOrOne(LONG v)
 {
@@ -366,10 +354,10 @@ void CDC3D2::RecalcMapping()
         const double e = std::fabs(wx / wy);
         if (d > e) {
             vx = std::copysign(std::fabs(vy) * e, vx);
-            m_szViewportExt.cx = Truncate(vx + 0.5);
+            m_szViewportExt.cx = TruncateToInt(vx + 0.5);
         } else if (d < e) {
             vy = std::copysign(std::fabs(vx) / e, vy);
-            m_szViewportExt.cy = Truncate(vy + 0.5);
+            m_szViewportExt.cy = TruncateToInt(vy + 0.5);
         }
         m_dScaleX = vx / wx;
         m_dScaleY = vy / wy;
@@ -386,12 +374,12 @@ void CDC3D2::RecalcMapping()
 
 POINT CDC3D2::ToDevice(POINT p) const
 {
-    return POINT{Truncate(p.x * m_dScaleX + m_dOffsetX), Truncate(p.y * m_dScaleY + m_dOffsetY)};
+    return POINT{TruncateToInt(p.x * m_dScaleX + m_dOffsetX), TruncateToInt(p.y * m_dScaleY + m_dOffsetY)};
 }
 
 POINT CDC3D2::ToLogical(POINT p) const
 {
-    return POINT{Truncate((p.x - m_dOffsetX) / m_dScaleX), Truncate((p.y - m_dOffsetY) / m_dScaleY)};
+    return POINT{TruncateToInt((p.x - m_dOffsetX) / m_dScaleX), TruncateToInt((p.y - m_dOffsetY) / m_dScaleY)};
 }
 
 int CDC3D2::SetMapMode(int mode)

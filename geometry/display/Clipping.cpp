@@ -76,17 +76,6 @@ LONG IntegerCut(LONG a1, LONG b1, LONG a2, LONG b2, LONG a)
     return LONG(v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : v));
 }
 
-int TruncateToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
-    if (v <= double(INT_MIN))
-        return INT_MIN;
-    return int(v);
-}
-
 // The point of the segment a-b where coordinate k (0 x, 1 y) has the value v.
 CVertex CutAt(const CVertex& a, const CVertex& b, int k, double v)
 {
@@ -105,6 +94,17 @@ CVertex CutAt(const CVertex& a, const CVertex& b, int k, double v)
 }
 
 } // namespace
+
+int TruncateToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    if (v <= double(INT_MIN))
+        return INT_MIN;
+    return int(v);
+}
 
 RECT MakeClipRectYUp(double x1, double y1, double x2, double y2)
 {

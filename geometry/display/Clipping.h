@@ -18,6 +18,9 @@
 class CVertexArray;
 class CVertexMatrix;
 
+// Toward zero, clamped to the int range; not a number gives 0.
+int TruncateToInt(double v);
+
 // The y-up rectangle spanned by two corner points, each bound truncated
 // toward zero (clamped to the int range).
 RECT MakeClipRectYUp(double x1, double y1, double x2, double y2);
