@@ -34,6 +34,7 @@
 #include "geometry/CVertex.h"
 #include "platform/CDC.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -141,6 +142,13 @@ public:
     // (CDC3D2 leaves it unchanged).
     virtual void DeviceToLogicalSize(int pair[2]) const;
     virtual BOOL GetTextMetrics(TEXTMETRIC* tm) const;
+    // Text extents on the attribute handle (not scaled by CDC3D2 either);
+    // this form measures the first count bytes.
+    using CDC::GetTextExtent;
+    CSize GetTextExtent(const CString& text, int count) const
+    {
+        return CDC::GetTextExtent(text.GetString(), std::min(count, text.GetLength()));
+    }
 
     // Keeps the normalised rectangle (not in force until m_bClip is set);
     // CDC3D also makes it the clip of the output handle.
@@ -237,7 +245,7 @@ public:
     BOOL TextOutClipped(int x, int y, const CString& text);
     // The extent on the attribute handle in logical units (each side as
     // |MulDiv(side, window extent, viewport extent)|).
-    using CDC::GetTextExtent;
+    using CDC3D::GetTextExtent;
     CSize GetTextExtent(LPCSTR text, int count) const;
 
     // The y-up clip rectangle used for lines (left, larger y, right,

@@ -431,7 +431,9 @@ TEST(DisplayContext, TextOfCDC3D2IsMappedClippedAndMeasuredInLogicalUnits)
     EXPECT_EQ(tm.tmDescent, 6);
     EXPECT_EQ(tm.tmAveCharWidth, 20);
     EXPECT_EQ(dc.GetTextExtent("abc", 3), CSize(60, 32));
-    EXPECT_EQ(dc.GetTextExtent(CString("abc")), CSize(30, 16)) << "the string form is not scaled";
+    EXPECT_EQ(dc.GetTextExtent(CString("abc")), CSize(30, 16)) << "the string forms are not scaled";
+    EXPECT_EQ(dc.GetTextExtent(CString("abc"), 2), CSize(20, 16));
+    EXPECT_EQ(dc.GetTextExtent(CString("abc"), 9), CSize(30, 16));
 
     int pair[2] = {16, 10};
     dc.DeviceToLogicalSize(pair);
