@@ -40,8 +40,12 @@ LONG ScaledLength(LONG v, LONG num, LONG den)
 // ---------------------------------------------------------------------------
 // CPolylineRecord, CPolylineBuffer
 
-CPolylineRecord::CPolylineRecord(const POINT* points, int count) : m_Points(points, points + count)
+CPolylineRecord::CPolylineRecord(const POINT* points, int count)
 {
+    m_Rect = RECT{0, 0, 0, 0};
+    if (!points || count <= 0)
+        return;
+    m_Points.assign(points, points + count);
     m_Rect = RECT{points[0].x, points[0].y, points[0].x, points[0].y};
     for (const POINT& p : m_Points) {
         m_Rect.left = std::min(m_Rect.left, p.x);
@@ -226,7 +230,7 @@ void CDC3D::FillRect(const RECT* rect, CBrush* pBrush)
 
 void CDC3D::DrawPolylineRecord(const CPolylineRecord* record)
 {
-    if (!record || (m_bClip && record->IsOutside(m_rcClip)))
+    if (!record || record->GetCount() < 2 || (m_bClip && record->IsOutside(m_rcClip)))
         return;
     Polyline(record->GetPoints(), record->GetCount());
 }
@@ -558,7 +562,7 @@ void CDC3D2::FillRect(const RECT* rect, CBrush* pBrush)
 
 void CDC3D2::DrawPolylineRecord(const CPolylineRecord* record)
 {
-    if (!record)
+    if (!record || record->GetCount() < 2)
         return;
     const bool wasBuffering = m_bBuffering != FALSE;
     BeginBuffering();

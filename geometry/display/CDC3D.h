@@ -47,7 +47,8 @@ inline constexpr int POLYLINE_BUFFER_CAPACITY = 2000;
 // top the smallest y, right the largest x, bottom the largest y).
 class CPolylineRecord {
 public:
-    // Copies the points (count > 0) and scans them for the rectangle.
+    // Copies the points and scans them for the rectangle (no points and an
+    // empty rectangle for a count below 1).
     CPolylineRecord(const POINT* points, int count);
 
     const RECT& GetRect() const { return m_Rect; }

@@ -179,6 +179,12 @@ TEST(DisplayContext, FreshContextsHaveTheirClipRectanglesButDoNotClip)
     dc2.LineTo(-40000, 50);
     EXPECT_EQ(RecordsOf(device, Kind::Polyline).size(), 2u);
     EXPECT_EQ(RecordsOf(device, Kind::Line).size(), 1u);
+
+    const CPolylineRecord empty(nullptr, 0);
+    EXPECT_EQ(CRect(empty.GetRect()), CRect(0, 0, 0, 0));
+    dc.DrawPolylineRecord(&empty);
+    dc2.DrawPolylineRecord(&empty);
+    EXPECT_EQ(device.GetRecords().size(), 3u);
 }
 
 TEST(DisplayContext, RecordsWhollyOutsideTheClipRectangleAreSkipped)
