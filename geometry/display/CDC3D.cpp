@@ -5,7 +5,6 @@
 #include "geometry/CGeo.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 
