@@ -1,6 +1,6 @@
 #include "geometry/CGeo.h"
 
-#include "geometry/CDisplayCache.h"
+#include "CDisplayCache.h"
 
 #include <cfloat>
 #include <map>

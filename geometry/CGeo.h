@@ -133,6 +133,9 @@ public:
     virtual void SetExtraAttribute(int value);
 
     // ---- display, meshes ----
+    // Draws the object by the record's mode: a group its members, any other
+    // object only when visible. Defined with the display code.
+    void Draw(const CDrawParams& params);
     virtual void UpdateDisplayCache();
     virtual void BuildTriangleTree();
     virtual void FreeTriangleTree();

@@ -10,6 +10,7 @@
 #include "platform/CObArray.h"
 
 class CCutSeries;
+class CDrawParams;
 class CSurface;
 class CTrirep;
 class CVektorArray;
@@ -55,6 +56,8 @@ public:
     // from the first corner, from the owner's vertices; the zero vector
     // when the owner or its vertices are missing or an index is bad.
     CVektor GetNormal() const;
+    // A drawing hook for diagnostics; draws nothing (display code).
+    void Draw(const CDrawParams& params) const;
 };
 
 // The triangle array of a mesh; owns its triangles.
@@ -146,4 +149,6 @@ public:
     // The number of active triangles; 0 without a triangle array.
     int GetFacetCount() const override;
     CTrirep* GetMesh() override;
+    // One closed outline per active triangle (display code).
+    void UpdateDisplayCache() override;
 };

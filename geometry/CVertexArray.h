@@ -19,7 +19,9 @@
 
 #include <vector>
 
+class CDC3D;
 class CDoubleArray;
+class CDrawParams;
 class CKantenNode;
 class CKnotenvektor;
 class CLine;
@@ -193,6 +195,12 @@ public:
     CVertexArray* Hatch(const CVertex& ref, double angle, double spacing) const;
     // An edge search tree over the segments between consecutive points.
     CKantenNode* BuildEdgeTree() const;
+
+    // ---- drawing (defined with the display code) ----
+    // One polyline through a temporary display cache (cleaned first).
+    void Draw(const CDrawParams& params) const;
+    // Points 0-1, 2-3, ... as separate segments.
+    void DrawSegments(CDC3D* dc) const;
 
     // ---- transforms (in place) ----
     void Translate(const CVektor& v);

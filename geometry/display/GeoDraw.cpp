@@ -1,0 +1,143 @@
+// The drawing members of the kernel classes: CGeo::Draw, the display caches
+// of segments, lines, planes and meshes, and the drawing of point arrays.
+#include "CDC3D.h"
+#include "CDisplayCache.h"
+#include "CDrawParams.h"
+#include "geometry/CEdge.h"
+#include "geometry/CGroup.h"
+#include "geometry/CLine.h"
+#include "geometry/CPlane.h"
+#include "geometry/CTrirep.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/GeoConst.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// What each drawing mode does with an object.
+struct DrawModeRow {
+    int mode;
+    bool mesh;       // triangulate and ready the mesh
+    bool wireframe;  // draw the display cache
+    bool controlNet; // draw the control net
+};
+
+constexpr DrawModeRow DRAW_MODES[] = {
+    {DRAW_WIREFRAME, false, true, false},
+    {DRAW_MESH, true, false, false},
+    {DRAW_MESH_NORMALS, true, false, false},
+    {DRAW_MESH_WIREFRAME, true, true, false},
+    {DRAW_MESH_NORMALS_ALT, true, false, false},
+    {DRAW_CONTROL_NET, false, false, true},
+    {DRAW_MESH_AS_STORED, true, false, false},
+};
+
+// The symbol of an infinite line or a plane: a circle about the point in
+// the plane normal to the direction, a stroke back to the point and one
+// along the direction.
+constexpr double LINE_SYMBOL_RADIUS = 0.2;
+constexpr int LINE_SYMBOL_CIRCLE_STEPS = 18; // 20 degrees each
+constexpr double LINE_SYMBOL_LENGTH = 6.0;
+constexpr int LINE_SYMBOL_POINTS = LINE_SYMBOL_CIRCLE_STEPS + 3;
+
+CDisplayCache* NewLineSymbol(const CVertex& p, const CVektor& d)
+{
+    const CVektor axis = CrossProduct(VEC_Z, d);
+    const double angle = VectorAngle(VEC_Z, d);
+    CVertex points[LINE_SYMBOL_POINTS];
+    for (int i = 0; i < LINE_SYMBOL_CIRCLE_STEPS; ++i) {
+        const double a = i * DEG_20;
+        const CVertex onCircle(p.x + LINE_SYMBOL_RADIUS * std::cos(a), p.y + LINE_SYMBOL_RADIUS * std::sin(a), p.z);
+        points[i] = onCircle.RotateAbout(p, axis, angle);
+    }
+    points[LINE_SYMBOL_CIRCLE_STEPS] = points[0]; // the circle closes exactly
+    points[LINE_SYMBOL_CIRCLE_STEPS + 1] = p;
+    points[LINE_SYMBOL_CIRCLE_STEPS + 2] = p + LINE_SYMBOL_LENGTH * d;
+    return new CDisplayCache(points, LINE_SYMBOL_POINTS);
+}
+
+} // namespace
+
+void CGeo::Draw(const CDrawParams& params)
+{
+    if (IsGroupArray()) {
+        if (auto* group = dynamic_cast<CGroupArray*>(this))
+            group->GetMembers().ForEachMember([&params](CGeo* member) { member->Draw(params); });
+        return;
+    }
+    if (IsGroupList()) {
+        if (auto* group = dynamic_cast<CGroupList*>(this))
+            group->GetMembers().ForEachMember([&params](CGeo* member) { member->Draw(params); });
+        return;
+    }
+    if (!(m_Visible & 1))
+        return;
+    const DrawModeRow* row = nullptr;
+    for (const DrawModeRow& r : DRAW_MODES)
+        if (r.mode == params.m_Mode)
+            row = &r;
+    if (!row)
+        return;
+    // Readying the mesh for the mesh modes (evaluating its vertices and
+    // normals) comes with the mesh code; the triangulation is the object's.
+    if (row->mesh && params.m_pTriParams)
+        Triangulate(*params.m_pTriParams);
+    if (row->wireframe) {
+        if (!m_pDisplayCache)
+            UpdateDisplayCache();
+        if (m_pDisplayCache)
+            m_pDisplayCache->Draw(params);
+    }
+    if (row->controlNet) {
+        // The net drawing takes the record by pointer; it gets a copy.
+        CDrawParams net = params;
+        DrawControlNet(&net);
+    }
+}
+
+void CEdge::UpdateDisplayCache()
+{
+    FreeDisplayCache();
+    const CVertex ends[2] = {m_StartPoint, m_EndPoint};
+    m_pDisplayCache = new CDisplayCache(ends, 2);
+}
+
+void CLine::UpdateDisplayCache()
+{
+    FreeDisplayCache();
+    m_pDisplayCache = NewLineSymbol(m_Point, m_Direction);
+}
+
+void CPlane::UpdateDisplayCache()
+{
+    FreeDisplayCache();
+    m_pDisplayCache = NewLineSymbol(m_Point, m_Normal);
+}
+
+void CTrirep::UpdateDisplayCache()
+{
+    FreeDisplayCache();
+    auto cache = std::make_unique<CDisplayCache>(*this);
+    if (cache->GetPolylineCount() > 0)
+        m_pDisplayCache = cache.release();
+}
+
+void CTripel::Draw(const CDrawParams&) const {}
+
+void CVertexArray::Draw(const CDrawParams& params) const
+{
+    const CDisplayCache cache(*this);
+    cache.Draw(params);
+}
+
+void CVertexArray::DrawSegments(CDC3D* dc) const
+{
+    if (!dc)
+        return;
+    for (INT_PTR i = 0; i + 1 < GetSize(); i += 2) {
+        dc->MoveTo3D(GetAt(i));
+        dc->LineTo3D(GetAt(i + 1));
+    }
+}
