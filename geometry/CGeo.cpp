@@ -1,6 +1,6 @@
 #include "geometry/CGeo.h"
 
-#include "CDisplayCache.h"
+#include "geometry/display/CDisplayCache.h"
 
 #include <cfloat>
 #include <map>

@@ -1,7 +1,7 @@
 // The geometry root: attributes, copy and assignment rules, neutral
 // defaults, naming, the copy dispatch and the (empty) archive form.
 #include "geometry/CCutSeries.h"
-#include "CDisplayCache.h"
+#include "geometry/display/CDisplayCache.h"
 #include "geometry/CGeo.h"
 #include "geometry/CTrirep.h"
 #include "geometry/CVertexArray.h"

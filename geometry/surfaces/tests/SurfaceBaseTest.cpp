@@ -5,7 +5,7 @@
 #include "AnalyticSurfaces.h"
 #include "CSurface.h"
 #include "geometry/CCutSeries.h"
-#include "geometry/CDisplayCache.h"
+#include "geometry/display/CDisplayCache.h"
 #include "geometry/CEdge.h"
 #include "geometry/CTrirep.h"
 #include "geometry/CVertexArray.h"
