@@ -77,11 +77,12 @@ bool CDlgPerspektive::OnInitDialog()
         const wxBitmap up = CControlArtwork::ViewButton(name + kStateUp);
         if (!up.IsOk())
             continue;
-        button->SetLabel(wxString());
+        // The pictures go on while the caption is there (the button makes
+        // room for a picture only beside a caption), then the caption goes.
         button->SetBitmap(up);
         button->SetBitmapPressed(CControlArtwork::ViewButton(name + kStateDown));
         button->SetBitmapFocus(CControlArtwork::ViewButton(name + kStateFocused));
-        button->SetToolTip(name);
+        button->SetLabel(wxString());
     }
     LayOut();
     for (int id : {IDC_AXIS_UP, IDC_AXIS_RIGHT}) {

@@ -22,9 +22,9 @@ bool CEditAttachment::AttachDlgItem(int id, wxWindow* parent)
 
 bool CEditAttachment::Attach(wxTextCtrl* control, bool subclass)
 {
-    Detach();
     if (!control)
-        return false;
+        return false; // an attached control stays attached
+    Detach();
     m_pControl = control;
     m_bPushed = subclass;
     if (subclass)
@@ -78,8 +78,7 @@ void CEditAttachment::FocusAndSelectAll()
     if (!m_pControl)
         return;
     m_pControl->SetFocus();
-    m_pControl->SelectAll();
-    m_pControl->ShowPosition(m_pControl->GetLastPosition());
+    m_pControl->SelectAll(); // the control scrolls to its selection
 }
 
 CFloatEdit::CFloatEdit() : CFloatEditLogic(static_cast<IEditControl&>(*this))

@@ -2,6 +2,8 @@
 
 #include "designapp/common/CControlArtwork.h"
 
+#include "platform/NumberFormat.h"
+
 #include <wx/propgrid/editors.h>
 #include <wx/dc.h>
 #include <wx/renderer.h>
@@ -11,6 +13,13 @@
 namespace brontal {
 
 namespace {
+
+// The text of an item's own value (attached to a grid or not).
+wxString ShownText(const wxPGProperty& property)
+{
+    wxVariant value = property.GetValue();
+    return property.ValueToString(value, wxPG_EDITABLE_VALUE);
+}
 
 // ---- the spin item's editor: a text field and two image buttons ----
 
@@ -40,8 +49,8 @@ public:
                                                                              : 0;
             if (direction != 0) {
                 spin->OnClickButton(direction);
-                if (control)
-                    SetControlStringValue(spin, control, spin->GetValueAsString(wxPG_EDITABLE_VALUE));
+                if (wxWindow* text = grid->GetEditorControl())
+                    SetControlStringValue(spin, text, ShownText(*spin));
                 return false; // the item has taken and announced its new value
             }
         }
@@ -140,7 +149,10 @@ void CBoundedDoubleSpinProp::OnClickButton(int direction)
 {
     const wxVariant current = GetValue();
     const double value = current.IsNull() ? 0.0 : current.GetDouble();
-    const wxVariant stepped(SpinStep(value, direction < 0 ? -1 : +1, m_dStep, m_dMin, m_dMax));
+    const double next = SpinStep(value, direction < 0 ? -1 : +1, m_dStep, m_dMin, m_dMax);
+    if (next == value)
+        return; // held at a bound: nothing changes, nobody is told
+    const wxVariant stepped(next);
     if (wxPropertyGrid* grid = GetGrid())
         grid->ChangePropertyValue(this, stepped);
     else
@@ -177,7 +189,7 @@ wxString CBoundedNumberSubProp::ValueToString(wxVariant& value, int) const
 
 bool CBoundedNumberSubProp::StringToValue(wxVariant& variant, const wxString& text, int argFlags) const
 {
-    if (text == GetValueAsString(wxPG_EDITABLE_VALUE))
+    if (text == ShownText(*this))
         return false;
     if (CheckBoundedNumber(CString(text.utf8_string()), m_bounds, nullptr) != ECheckResult::Accepted)
         return false;
@@ -192,9 +204,11 @@ CBoundedNumberPairProp::CBoundedNumberPairProp(const wxString& name, int firstMi
     : wxPGProperty(name, wxPG_LABEL), m_first{firstMin, firstMax}, m_second{secondMin, secondMax}
 {
     SetClientData(reinterpret_cast<void*>(data));
+    // The grid asks a composed item for its new value when a sub-item changes.
+    ChangeFlag(wxPG_PROP_COMPOSED_VALUE, true);
     AddPrivateChild(new CBoundedNumberSubProp(firstName, 0.0, firstMin, firstMax));
     AddPrivateChild(new CBoundedNumberSubProp(secondName, 0.0, secondMin, secondMax));
-    SetValue(wxVariant(ComposedText()));
+    SetValue(wxVariant(HeldText({0.0, 0.0})));
 }
 
 CBoundedNumberSubProp* CBoundedNumberPairProp::GetSub(unsigned index) const
@@ -208,7 +222,7 @@ wxString CBoundedNumberPairProp::ComposedText() const
     for (unsigned i = 0; i < GetChildCount(); ++i) {
         if (i)
             text += ", ";
-        text += Item(i)->GetValueAsString(wxPG_EDITABLE_VALUE);
+        text += ShownText(*Item(i));
     }
     return text;
 }
@@ -225,28 +239,45 @@ bool CBoundedNumberPairProp::StringToValue(wxVariant& variant, const wxString& t
     std::vector<int> values;
     if (CheckNumberPair(CString(text.utf8_string()), m_first, m_second, &values) != ECheckResult::Accepted)
         return false;
-    // The sub-items take the numbers; the pair's text follows them.
-    for (unsigned i = 0; i < GetChildCount() && i < values.size(); ++i)
-        Item(i)->SetValue(wxVariant(double(values[i])));
-    variant = wxVariant(ComposedText());
+    // The pair holds the numbers at full precision; RefreshChildren hands
+    // them to the sub-items, whose texts make the pair's shown text.
+    variant = wxVariant(HeldText(std::vector<double>(values.begin(), values.end())));
     return true;
 }
 
 wxVariant CBoundedNumberPairProp::ChildChanged(wxVariant&, int childIndex, wxVariant& childValue) const
 {
-    wxString text;
+    std::vector<double> values;
     for (unsigned i = 0; i < GetChildCount(); ++i) {
-        if (i)
-            text += ", ";
-        wxVariant value = int(i) == childIndex ? childValue : Item(i)->GetValue();
-        text += Item(i)->ValueToString(value, wxPG_EDITABLE_VALUE);
+        const wxVariant value = int(i) == childIndex ? childValue : Item(i)->GetValue();
+        values.push_back(value.IsNull() ? 0.0 : value.GetDouble());
     }
-    return wxVariant(text);
+    return wxVariant(HeldText(values));
 }
 
 void CBoundedNumberPairProp::RefreshChildren()
 {
-    // The sub-items hold the numbers; the pair's text is made from them.
+    // The held text gives the sub-items their numbers.
+    const std::string text = GetValue().IsNull() ? std::string() : GetValue().GetString().utf8_string();
+    size_t start = 0;
+    for (unsigned i = 0; i < GetChildCount() && start <= text.size(); ++i) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        Item(i)->SetValue(wxVariant(ScanDouble(text.substr(start, end - start).c_str())));
+        start = end + 1;
+    }
+}
+
+wxString CBoundedNumberPairProp::HeldText(const std::vector<double>& values)
+{
+    wxString text;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            text += ", ";
+        text += NumFormat("%.17g", values[i]);
+    }
+    return text;
 }
 
 // ---- CCheckBoxProp ----

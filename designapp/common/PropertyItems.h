@@ -14,6 +14,8 @@
 #include <wx/propgrid/props.h>
 #include <wx/propgrid/propgrid.h>
 
+#include <vector>
+
 namespace brontal {
 
 class CBoundedDoubleSpinProp : public wxFloatProperty {
@@ -80,6 +82,9 @@ public:
     void RefreshChildren() override;
 
 private:
+    // The value the pair holds: its numbers at full precision.
+    static wxString HeldText(const std::vector<double>& values);
+
     SIntBounds m_first;
     SIntBounds m_second;
 };
