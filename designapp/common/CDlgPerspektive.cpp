@@ -1,5 +1,7 @@
 #include "designapp/common/CDlgPerspektive.h"
 
+#include "designapp/common/DialogEnd.h"
+
 #include "designapp/common/CControlArtwork.h"
 #include "designapp/common/CPerspektiveWnd.h"
 
@@ -92,13 +94,7 @@ bool CDlgPerspektive::OnInitDialog()
                 choice->Append(axis);
         }
     }
-    if (wxChoice* right = GetAxisChoice(IDC_AXIS_RIGHT))
-        right->SetSelection(m_nAxis1);
-    if (wxChoice* up = GetAxisChoice(IDC_AXIS_UP))
-        up->SetSelection(m_nAxis2);
-    UpdateLabel();
-    if (CPerspektive* field = GetField())
-        field->SetAngles(m_dAngle1, m_dAngle2);
+    ShowSelection(m_dAngle1, m_dAngle2);
     CentreOnParent();
     return true;
 }
@@ -195,13 +191,18 @@ void CDlgPerspektive::ApplyPreset(int button)
         return;
     m_nAxis1 = preset->axis1;
     m_nAxis2 = preset->axis2;
+    ShowSelection(preset->angle1, preset->angle2);
+}
+
+void CDlgPerspektive::ShowSelection(double angle1, double angle2)
+{
     if (wxChoice* right = GetAxisChoice(IDC_AXIS_RIGHT))
         right->SetSelection(m_nAxis1);
     if (wxChoice* up = GetAxisChoice(IDC_AXIS_UP))
         up->SetSelection(m_nAxis2);
     UpdateLabel();
     if (CPerspektive* field = GetField())
-        field->SetAngles(preset->angle1, preset->angle2);
+        field->SetAngles(angle1, angle2);
 }
 
 void CDlgPerspektive::OnPreset(wxCommandEvent& event)
@@ -247,12 +248,7 @@ void CDlgPerspektive::OnCancel(wxCommandEvent&)
 
 void CDlgPerspektive::EndDialog(int code)
 {
-    if (IsModal()) {
-        EndModal(code);
-        return;
-    }
-    SetReturnCode(code);
-    Hide();
+    EndDialogModalOrNot(*this, code);
 }
 
 } // namespace brontal

@@ -52,6 +52,9 @@ public:
 
 private:
     void LayOut();
+    // Selects the two axes in the combo boxes, names the third and places
+    // the marker at the angles.
+    void ShowSelection(double angle1, double angle2);
     void ShowAngles();
     void UpdateLabel();
     void EndDialog(int code);

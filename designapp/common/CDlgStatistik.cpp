@@ -1,5 +1,7 @@
 #include "designapp/common/CDlgStatistik.h"
 
+#include "designapp/common/DialogEnd.h"
+
 #include <wx/listbox.h>
 
 namespace brontal {
@@ -47,12 +49,7 @@ void CDlgStatistik::OnCancel(wxCommandEvent&)
 
 void CDlgStatistik::EndDialog(int code)
 {
-    if (IsModal()) {
-        EndModal(code);
-        return;
-    }
-    SetReturnCode(code);
-    Hide();
+    EndDialogModalOrNot(*this, code);
 }
 
 } // namespace brontal

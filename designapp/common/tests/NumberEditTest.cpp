@@ -3,6 +3,8 @@
 // stepping.
 #include "designapp/common/NumberEditLogic.h"
 
+#include "ReenteringMessageBoxes.h"
+
 #include "platform/MessageBox.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
@@ -57,6 +59,15 @@ protected:
     CRecordingMessageBoxService boxes;
     CMessageBoxServiceScope scope{boxes};
     CStringTable m_saved;
+};
+
+// A text typed into an edit, the read's result and the message it shows
+// (none when the read succeeds).
+struct ReadCase {
+    const char* text;
+    bool ok;
+    int error;
+    const char* message;
 };
 
 } // namespace
@@ -123,13 +134,7 @@ TEST_F(FloatEdit, ReadsWordsAndNumbers)
 
 TEST_F(FloatEdit, RangeCheckKeepsBothBoundsAndReportsWithPackTexts)
 {
-    struct Case {
-        const char* text;
-        bool ok;
-        int error;
-        const char* message;
-    };
-    const Case cases[] = {
+    const ReadCase cases[] = {
         {"90", true, EDIT_ERROR_NONE, nullptr},
         {"0", true, EDIT_ERROR_NONE, nullptr},
         {"90.01", false, EDIT_ERROR_ABOVE_MAXIMUM, "At most 90"},
@@ -138,7 +143,7 @@ TEST_F(FloatEdit, RangeCheckKeepsBothBoundsAndReportsWithPackTexts)
         {"min", false, EDIT_ERROR_BELOW_MINIMUM, "At least 0"},
         {"x", false, EDIT_ERROR_NOT_A_NUMBER, "Not a number"},
     };
-    for (const Case& c : cases) {
+    for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.text);
         boxes.Clear();
         FakeEdit edit;
@@ -194,16 +199,7 @@ TEST_F(FloatEdit, AMessageUpBlocksASecondReadAndASecondMessage)
     // The focus changes that the first message box causes read the edit
     // again (the dialog reads on focus loss): that read must neither read
     // nor show a second box.
-    struct ReenteringBoxes : CRecordingMessageBoxService {
-        std::function<void()> during;
-        int Show(const char* text, const char* caption, UINT type, UINT helpId) override
-        {
-            const int answer = CRecordingMessageBoxService::Show(text, caption, type, helpId);
-            if (during)
-                during();
-            return answer;
-        }
-    } reentering;
+    CReenteringMessageBoxes reentering;
     CMessageBoxServiceScope inner(reentering);
     FakeEdit edit;
     CFloatEditLogic logic(edit);
@@ -272,13 +268,7 @@ TEST(FloatEditRange, BoundsAreComparedEvenWithoutRangeCheckWhenStepping)
 
 TEST(IntEdit, ReadsAndReportsWithItsOwnTexts)
 {
-    struct Case {
-        const char* text;
-        bool ok;
-        int error;
-        const char* message;
-    };
-    const Case cases[] = {
+    const ReadCase cases[] = {
         {"1", true, EDIT_ERROR_NONE, nullptr},
         {"10", true, EDIT_ERROR_NONE, nullptr},
         {"0", false, EDIT_ERROR_BELOW_MINIMUM, "Value must be higher than 0."},
@@ -292,7 +282,7 @@ TEST(IntEdit, ReadsAndReportsWithItsOwnTexts)
         {"max", false, EDIT_ERROR_ABOVE_MAXIMUM, "Value must be smaller than 11."},
         {"MINIMUM", false, EDIT_ERROR_BELOW_MINIMUM, "Value must be higher than 0."},
     };
-    for (const Case& c : cases) {
+    for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.text);
         CRecordingMessageBoxService boxes;
         CMessageBoxServiceScope scope(boxes);

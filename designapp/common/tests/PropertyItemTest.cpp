@@ -1,6 +1,8 @@
 // The property items' number texts, spin steps and value checks.
 #include "designapp/common/PropertyItemLogic.h"
 
+#include "ReenteringMessageBoxes.h"
+
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -99,16 +101,7 @@ TEST(PropertyItems, PairCheckNamesTheHeightOrTheWidth)
 
 TEST(PropertyItems, AMessageUpMakesTheSameCheckQuiet)
 {
-    struct ReenteringBoxes : CRecordingMessageBoxService {
-        std::function<void()> during;
-        int Show(const char* text, const char* caption, UINT type, UINT helpId) override
-        {
-            const int answer = CRecordingMessageBoxService::Show(text, caption, type, helpId);
-            if (during)
-                during();
-            return answer;
-        }
-    } boxes;
+    CReenteringMessageBoxes boxes;
     CMessageBoxServiceScope scope(boxes);
     ECheckResult inner = ECheckResult::Accepted;
     ECheckResult other = ECheckResult::Accepted;

@@ -63,6 +63,20 @@ struct ShownPerspektive : CDlgPerspektive {
     wxString Text(int id) const { return GetItem<wxTextCtrl>(id)->GetValue(); }
 };
 
+// The dialog has ended with OK and these values.
+void ExpectAccepted(const CDlgPerspektive& dialog, int axis1, int axis2, double angle1, double angle2)
+{
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+    int a1 = -1, a2 = -1;
+    double g1 = 0, g2 = 0;
+    dialog.GetSelection(a1, a2, g1, g2);
+    EXPECT_EQ(a1, axis1);
+    EXPECT_EQ(a2, axis2);
+    EXPECT_EQ(g1, angle1);
+    EXPECT_EQ(g2, angle2);
+}
+
 } // namespace
 
 TEST(SharedControls, PerspektiveFieldMarkerAnglesAndKeys)
@@ -177,15 +191,7 @@ TEST(SharedControls, PerspektiveDialogAxesAnglesAndPresets)
     SendMouse(*field, wxEVT_LEFT_DOWN, wxPoint(x, f.GetMarkerY()));
     EXPECT_EQ(dialog.Text(CDlgPerspektive::IDC_ANGLE1), "12.5");
     dialog.Press(wxID_OK);
-    EXPECT_FALSE(dialog.IsShown());
-    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
-    int a1 = -1, a2 = -1;
-    double g1 = 0, g2 = 0;
-    dialog.GetSelection(a1, a2, g1, g2);
-    EXPECT_EQ(a1, 1);
-    EXPECT_EQ(a2, 2);
-    EXPECT_EQ(g1, 12.5);
-    EXPECT_EQ(g2, 0.0);
+    ExpectAccepted(dialog, 1, 2, 12.5, 0.0);
     EXPECT_EQ(Boxes().GetCalls().size(), 2u);
 }
 
@@ -206,13 +212,5 @@ TEST(SharedControls, PerspektivePresetDoubleClickAccepts)
     EXPECT_EQ(dialog.GetField()->GetLabel(), "-X");
     EXPECT_TRUE(dialog.IsShown());
     SendMouse(*preset, wxEVT_LEFT_DCLICK, wxPoint(5, 5));
-    EXPECT_FALSE(dialog.IsShown());
-    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
-    int a1 = -1, a2 = -1;
-    double g1 = 0, g2 = 0;
-    dialog.GetSelection(a1, a2, g1, g2);
-    EXPECT_EQ(a1, 0);
-    EXPECT_EQ(a2, 1);
-    EXPECT_EQ(g1, 20.0);
-    EXPECT_EQ(g2, 30.0);
+    ExpectAccepted(dialog, 0, 1, 20.0, 30.0);
 }
