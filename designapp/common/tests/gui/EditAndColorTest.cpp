@@ -111,6 +111,14 @@ TEST(SharedControls, NumericEditsReadOnReturnAndSelectBadText)
     EXPECT_EQ(Boxes().GetCalls()[0].text, "Value must be smaller than 11.");
     EXPECT_EQ(Boxes().GetCalls()[1].text, "Invalid number");
     EXPECT_EQ(count.GetValue(), 5);
+    {
+        // An edit that goes before its control leaves the control working.
+        CIntEdit scoped;
+        ASSERT_TRUE(scoped.AttachToDlgItem(IDC_INT, window));
+    }
+    Type(window->Int(), "7");
+    EXPECT_FALSE(SendKey(window->Int(), WXK_RETURN)) << "the int edit has no keys of its own";
+    EXPECT_EQ(count.GetValue(), 7);
 
     // The picture shows the angle's error selected.
     Type(window->Float(), "90.01");
@@ -150,11 +158,14 @@ protected:
 TEST(SharedControls, ColorBoxDrawsClicksAndPassesACancelledClickOn)
 {
     REQUIRE_RUNNING_PROGRAM();
-    auto* window = new TestWindow("Colour boxes", wxSize(320, 120));
+    auto* window = new TestWindow("Colour boxes", wxSize(400, 120));
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     auto* box = new ScriptedColorBox(window, IDC_BOX, "Contour", wxDefaultPosition, wxSize(120, 40));
     sizer->Add(box, 0, wxALL, 12);
     sizer->Add(new wxButton(window, IDC_PLACEHOLDER, "Fill", wxDefaultPosition, wxSize(120, 40)), 0, wxALL, 12);
+    auto* preview = new CColorPreviewWnd(window, wxID_ANY, wxDefaultPosition, wxSize(30, 40));
+    preview->m_Color = RGB(250, 200, 0);
+    sizer->Add(preview, 0, wxTOP | wxBOTTOM | wxRIGHT, 12);
     window->SetSizer(sizer);
     window->Layout();
     CColorBox* disabled = CColorBox::ReplaceDlgItem(window, IDC_PLACEHOLDER);
@@ -193,6 +204,12 @@ TEST(SharedControls, ColorBoxDrawsClicksAndPassesACancelledClickOn)
     const wxPoint inBox = box->ClientToScreen(wxPoint(8, 8)) - window->GetScreenPosition();
     EXPECT_EQ(wxColour(shot.GetRed(inBox.x, inBox.y), shot.GetGreen(inBox.x, inBox.y), shot.GetBlue(inBox.x, inBox.y)),
               wxColour(40, 160, 60));
+    // The colour field is its colour up to its corners.
+    for (const wxPoint& corner : {wxPoint(0, 0), wxPoint(29, 39)}) {
+        const wxPoint p = preview->ClientToScreen(corner) - window->GetScreenPosition();
+        EXPECT_EQ(wxColour(shot.GetRed(p.x, p.y), shot.GetGreen(p.x, p.y), shot.GetBlue(p.x, p.y)),
+                  wxColour(250, 200, 0));
+    }
 
     window->Destroy();
     guitest::Pump();

@@ -214,3 +214,18 @@ TEST(SharedControls, PerspektivePresetDoubleClickAccepts)
     SendMouse(*preset, wxEVT_LEFT_DCLICK, wxPoint(5, 5));
     ExpectAccepted(dialog, 0, 1, 20.0, 30.0);
 }
+
+TEST(SharedControls, LayoutsCreateTheCustomWindowsByClassName)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    for (const char* name : {"Perspektive", "ColorPreviewWnd"}) {
+        SCOPED_TRACE(name);
+        const wxClassInfo* info = wxClassInfo::FindClass(name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(info->IsKindOf(wxCLASSINFO(wxPanel)));
+        wxObject* made = info->CreateObject();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetClassInfo(), info);
+        delete made; // never created as a window
+    }
+}
