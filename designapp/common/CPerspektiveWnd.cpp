@@ -93,8 +93,10 @@ void CPerspektive::SetLabel(const wxString& label)
     if (label == m_label)
         return;
     // Repaint the area that the old and the new label cover.
-    const wxSize oldSize = GetTextExtent(m_label.empty() ? wxString(" ") : m_label);
-    const wxSize newSize = GetTextExtent(label.empty() ? wxString(" ") : label);
+    // Measured in the font that paints it: the parent's.
+    const wxWindow& painter = GetParent() ? *GetParent() : *this;
+    const wxSize oldSize = painter.GetTextExtent(m_label.empty() ? wxString(" ") : m_label);
+    const wxSize newSize = painter.GetTextExtent(label.empty() ? wxString(" ") : label);
     m_label = label;
     const SPixelRect area = m_field.LabelArea(oldSize.x, oldSize.y, newSize.x, newSize.y);
     RefreshRect(wxRect(area.x, area.y, area.width, area.height), false);
@@ -144,7 +146,9 @@ void CPerspektive::OnPaint(wxPaintEvent&)
 
 void CPerspektive::OnMotion(wxMouseEvent& event)
 {
-    SetCursor(wxCursor(wxCURSOR_BLANK));
+    // The crosshair stands in for the cursor from the first move on.
+    if (!m_bCrosshair)
+        SetCursor(wxCursor(wxCURSOR_BLANK));
     m_bCrosshair = true;
     m_crossX = event.GetX();
     m_crossY = event.GetY();

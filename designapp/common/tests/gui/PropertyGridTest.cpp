@@ -148,6 +148,7 @@ TEST(SharedControls, PropertyGridItems)
     EXPECT_TRUE(locked.IsChecked());
 
     grid.SelectProperty(window->spin, false);
+    grid.Expand(window->pair);
     Snapshot(*window, "property-grid.png");
     window->Destroy();
     guitest::Pump();
