@@ -27,6 +27,13 @@ const SResourceRequest g_common[] = {
     {K::String, 13009, "format error"},
     {K::String, 13010, "IGES record defect"},
     {K::String, 13019, "IGES entities not read"},
+    // shared dialog controls and dialogs
+    {K::Dialog, 1600, "statistics dialog"},
+    {K::Dialog, 2700, "perspective dialog"},
+    {K::String, 13002, "numeric edit: error caption"},
+    {K::String, 13003, "numeric edit: not a number"},
+    {K::String, 13004, "numeric edit: above the maximum"},
+    {K::String, 13005, "numeric edit: below the minimum"},
 };
 
 const SResourceRequest g_design[] = {
