@@ -9,8 +9,8 @@
 #include <sys/resource.h>
 
 #include "IgesTestSupport.h"
-#include "exchange/CIGSFile.h"
-#include "exchange/IgesColor.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesColor.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "exchange/CIGSFile.h"
-#include "exchange/CIgesDirectory.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/CIgesDirectory.h"
 #include "exchange/ReaderMessages.h"
 #include "geometry/CGeo.h"
 #include "geometry/CGroup.h"

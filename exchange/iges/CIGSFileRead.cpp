@@ -6,14 +6,14 @@
 // the rest of the file can still hold before anything is allocated, and
 // every DE pointer becomes a directory index only when it lies inside the
 // directory.
-#include "exchange/CIGSFile.h"
+#include "exchange/iges/CIGSFile.h"
 
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
-#include "exchange/CIgesDirectory.h"
+#include "exchange/iges/CIgesDirectory.h"
 #include "geometry/CommonHelpers.h"
 #include "platform/NumberFormat.h"
 

@@ -1,9 +1,9 @@
-#include "exchange/CIgesDirectory.h"
+#include "exchange/iges/CIgesDirectory.h"
 
 #include <cstring>
 
-#include "exchange/IgesColor.h"
-#include "exchange/IgesEntities.h"
+#include "exchange/iges/IgesColor.h"
+#include "exchange/iges/IgesEntities.h"
 #include "geometry/CGeo.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CTransMatrix.h"

@@ -1,6 +1,6 @@
 // Parameter readers of the grouping, instance and annotation entities.
-#include "exchange/CIGSFile.h"
-#include "exchange/IgesEntities.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesEntities.h"
 
 namespace {
 // A percentage of full intensity as 0 to 255, truncated towards zero.

@@ -1,13 +1,13 @@
 // Writing side of CIGSFile: options, attributes, record assembly, the Start,
 // Global and Terminate sections, object dispatch and the export drivers.
-#include "exchange/CIGSFile.h"
+#include "exchange/iges/CIGSFile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 
-#include "exchange/IgesColor.h"
+#include "exchange/iges/IgesColor.h"
 #include "geometry/CGeo.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"

@@ -1,6 +1,6 @@
 // Parameter readers of the curve and matrix entities.
-#include "exchange/CIGSFile.h"
-#include "exchange/IgesEntities.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesEntities.h"
 #include "geometry/CEdge.h"
 
 int CIGSFile::ReadT110(CIgesDirEntry& entry)

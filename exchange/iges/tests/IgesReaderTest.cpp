@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "IgesTestSupport.h"
-#include "exchange/CIGSFile.h"
-#include "exchange/CIgesDirectory.h"
-#include "exchange/IgesEntities.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/CIgesDirectory.h"
+#include "exchange/iges/IgesEntities.h"
 #include "geometry/CEdge.h"
 #include "geometry/CGeoVertex.h"
 #include "geometry/CGroup.h"
