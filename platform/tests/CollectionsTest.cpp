@@ -88,6 +88,35 @@ TEST(CArrayTest, GrowByReservesRoomAhead)
     EXPECT_EQ(a[99], 99);
 }
 
+TEST(CArrayTest, FillingElementByElementMovesTheBlockLogarithmicallyOften)
+{
+    // Every move of the block copies all elements: a fixed step (the old
+    // grow-by rule) moved it 100 times for 100,000 elements in steps of
+    // 1000, and 100,000 times in steps of 1. Growth by half of the room
+    // moves it about 30 times from a room of 1 and 12 times from 1000.
+    constexpr int kElements = 100000;
+    constexpr int kMostMoves = 40;
+    for (const INT_PTR growBy : {INT_PTR(0), INT_PTR(1), INT_PTR(1000)}) {
+        SCOPED_TRACE(growBy);
+        CArray<int, int> a;
+        a.SetSize(0, growBy);
+        int moves = 0;
+        const int* block = nullptr;
+        for (int i = 0; i < kElements; ++i) {
+            a.Add(i);
+            if (a.GetData() != block) {
+                ++moves;
+                block = a.GetData();
+            }
+        }
+        EXPECT_LE(moves, kMostMoves);
+        EXPECT_EQ(a.GetSize(), kElements);
+        EXPECT_EQ(a[kElements - 1], kElements - 1);
+        // The grow-by stays what was set.
+        EXPECT_EQ(a.GetGrowBy(), growBy);
+    }
+}
+
 TEST(CArrayTest, BadIndicesAndCountsRaiseInvalidArg)
 {
     CArray<int, int> a;
