@@ -247,7 +247,6 @@ private:
     void EmitRecord(const std::string& record);
     void DiscardScratch();
     bool WriteNumberTokens(const std::vector<std::string>& tokens, char delimiter);
-    void ProgressStart(int range);
     // Opens the output, writes the Start and Global sections, the entities
     // (writeEntities), the Terminate record and the scratch file, and commits
     // the file only when all of it succeeded; the export drivers share it.

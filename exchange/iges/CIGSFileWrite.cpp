@@ -584,27 +584,14 @@ bool CIGSFile::WriteCopiousData(int ip, int form, const CVertexArray& points)
 // Export drivers
 // ---------------------------------------------------------------------------
 
-void CIGSFile::ProgressStart(int range)
-{
-    const CString status = AfxLoadString(IDS_PROGRESS_WRITING) + m_BaseName;
-    const CString question = AfxLoadString(IDS_PROGRESS_CANCEL) + "\n" + status;
-    g_Progress.Command(PROGRESS_RESET, 0);
-    g_Progress.Command(PROGRESS_SET_KIND, IGES_PROGRESS_KIND_EXPORT);
-    g_Progress.Command(PROGRESS_SET_STATUS_TEXT, INT_PTR(status.GetString()));
-    g_Progress.Command(PROGRESS_SET_CANCEL_TEXT, INT_PTR(question.GetString()));
-    g_Progress.Command(PROGRESS_SET_RANGE, range);
-    g_Progress.Command(PROGRESS_SET_POSITION, 0);
-    g_Progress.Command(PROGRESS_SET_STEP, 1);
-    g_Progress.Command(PROGRESS_START, 0);
-}
-
 bool CIGSFile::WriteWholeFile(const CString& path, int progressRange, const std::function<bool()>& writeEntities)
 {
     if (!OpenForWrite(path))
         return false;
     bool ok = false;
     try {
-        ProgressStart(progressRange);
+        g_Progress.BeginSteps(IGES_PROGRESS_KIND_EXPORT, AfxLoadString(IDS_PROGRESS_WRITING) + m_BaseName,
+                              IDS_PROGRESS_CANCEL, progressRange);
         BeginSection(IGES_SECTION_START);
         ok = WriteStartSection();
         if (ok) {

@@ -49,7 +49,6 @@ CGroupList* CIGSFile::Import(const CString& path)
         return nullptr;
     }
     const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
-    const CString cancelText = AfxLoadString(IDS_PROGRESS_CANCEL) + "\n" + statusText;
 
     std::unique_ptr<CIgesDirectory> directory;
     std::unique_ptr<CGroupList> result;
@@ -80,14 +79,7 @@ CGroupList* CIGSFile::Import(const CString& path)
         }
         const int n = int(directory->GetSize());
 
-        g_Progress.Command(PROGRESS_RESET, 0);
-        g_Progress.Command(PROGRESS_SET_KIND, IGES_PROGRESS_KIND_IMPORT);
-        g_Progress.Command(PROGRESS_SET_STATUS_TEXT, INT_PTR(statusText.GetString()));
-        g_Progress.Command(PROGRESS_SET_CANCEL_TEXT, INT_PTR(cancelText.GetString()));
-        g_Progress.Command(PROGRESS_SET_RANGE, n);
-        g_Progress.Command(PROGRESS_SET_POSITION, 0);
-        g_Progress.Command(PROGRESS_SET_STEP, 1);
-        g_Progress.Command(PROGRESS_START, 0);
+        g_Progress.BeginSteps(IGES_PROGRESS_KIND_IMPORT, statusText, IDS_PROGRESS_CANCEL, n);
 
         // First pass: parse every entry.
         long long totalWeight = 0;
