@@ -19,7 +19,9 @@
 #include "platform/TempFile.h"
 
 namespace {
+// Letters and names of the sections by their numbers.
 const char kSectionLetters[] = "CSGDPT";
+const char* const kSectionNames[] = {"End", "Start", "Global", "Directory", "Parameter", "End"};
 constexpr int kRecordDataWidth = 72;
 constexpr int kParameterDataWidth = 64;
 constexpr UINT kCopyBlock = 60000;
@@ -45,6 +47,26 @@ std::string StartLine(const std::string& text)
     return line;
 }
 } // namespace
+
+char IgesSectionLetter(int section)
+{
+    return section >= IGES_SECTION_NONE && section <= IGES_SECTION_TERMINATE ? kSectionLetters[section]
+                                                                              : kSectionLetters[IGES_SECTION_NONE];
+}
+
+int IgesSectionOfLetter(char letter)
+{
+    for (int section = IGES_SECTION_START; section <= IGES_SECTION_TERMINATE; ++section)
+        if (kSectionLetters[section] == letter)
+            return section;
+    return IGES_SECTION_NONE;
+}
+
+const char* IgesSectionName(int section)
+{
+    return section > IGES_SECTION_NONE && section <= IGES_SECTION_TERMINATE ? kSectionNames[section]
+                                                                             : kSectionNames[IGES_SECTION_TERMINATE];
+}
 
 CIGSFile::CIGSFile()
 {
@@ -183,7 +205,7 @@ int CIGSFile::BeginSection(int n)
     if (n != m_Section && !m_Record.empty())
         CloseRecord();
     m_Section = n;
-    m_SectionLetter = kSectionLetters[n];
+    m_SectionLetter = IgesSectionLetter(n);
     m_DataWidth = n == IGES_SECTION_PARAMETER ? kParameterDataWidth : kRecordDataWidth;
     return m_DataWidth;
 }
@@ -326,7 +348,7 @@ void CIGSFile::ResetWriter()
 {
     m_Record.clear();
     m_Section = 0;
-    m_SectionLetter = kSectionLetters[0];
+    m_SectionLetter = IgesSectionLetter(IGES_SECTION_NONE);
     m_DataWidth = kRecordDataWidth;
     m_CurrentEntity = 0;
     m_EntityCount = 0;
@@ -497,11 +519,13 @@ bool CIGSFile::WriteGlobalSection()
 bool CIGSFile::WriteTerminate()
 {
     char line[80];
-    std::snprintf(line, sizeof line, "%c%.7u%c%.7u%c%.7u%c%.7u\n", 'S',
-                  unsigned(m_RecordCount[IGES_SECTION_START]), 'G', unsigned(m_RecordCount[IGES_SECTION_GLOBAL]),
-                  'D', unsigned(m_RecordCount[IGES_SECTION_DIRECTORY]), 'P',
-                  unsigned(m_RecordCount[IGES_SECTION_PARAMETER]));
-    WriteLine(line);
+    std::string groups;
+    for (int section = IGES_SECTION_START; section <= IGES_SECTION_PARAMETER; ++section) {
+        std::snprintf(line, sizeof line, "%c%.7u", IgesSectionLetter(section), unsigned(m_RecordCount[section]));
+        groups += line;
+    }
+    groups += '\n';
+    WriteLine(groups.c_str());
     return !CheckCancel();
 }
 

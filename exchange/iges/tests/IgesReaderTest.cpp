@@ -145,7 +145,7 @@ TEST_F(IgesReaderTest, RecordLayerTable)
              std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
              EXPECT_EQ(d->GetSize(), 2);
              EXPECT_TRUE(f.GetErrorFlag()); // reported as a defect
-             EXPECT_EQ(f.GetDirectoryDefectRecord(), 5);
+             EXPECT_EQ(f.GetDefectRecord(), 5);
          }},
         {"sequence-overflow.igs",
          [](CIGSFile& f) {
@@ -155,7 +155,7 @@ TEST_F(IgesReaderTest, RecordLayerTable)
              EXPECT_TRUE(f.GetErrorFlag());
              // The runaway sequence number is held at the largest int; the
              // broken record after it is reported there, not one beyond.
-             EXPECT_EQ(f.GetDirectoryDefectRecord(), INT_MAX);
+             EXPECT_EQ(f.GetDefectRecord(), INT_MAX);
          }},
         {"rewind.igs",
          [](CIGSFile& f) {
@@ -301,26 +301,35 @@ TEST_F(IgesReaderTest, ParameterTokens)
 TEST_F(IgesReaderTest, ImportResultsAndMessages)
 {
     const std::string longName = std::string(150, 'm') + ".igs";
+    struct Box {
+        std::string text;
+        UINT type;
+    };
+    const Box failed1{"1 entities could not be read.", MB_OK};
     const struct {
         std::string file;
         int count; // -1: null
-        std::string message; // empty: no message
-        UINT type;
+        std::vector<Box> boxes;
     } table[] = {
-        {Data("not-top-level.igs"), 0, "", 0},
-        {Data("import-mix.igs"), 6, "1 entities could not be read.", MB_OK},
-        {Data("directory-partial.igs"), 2, "Defect in the Directory section at record 5.", MB_OK | MB_ICONERROR},
-        {Data("record-79.igs"), 1, "", 0},
-        {Data("rewind.igs"), 2, "", 0},
-        {Data("empty.igs"), -1, "", 0},
-        {Data("start-only.igs"), -1, "", 0},
-        {Data("hostile-pointers.igs"), 7, "2 entities could not be read.", MB_OK},
-        {Data("truncated-record.igs"), 1, "1 entities could not be read.", MB_OK},
-        {Data("long-line.igs"), 1, "1 entities could not be read.", MB_OK},
-        {Data("hollerith-too-long.igs"), -1, "Defect in the Global section at record 1.", MB_OK | MB_ICONERROR},
-        {Data("missing.igs"), -1, "Cannot open missing.igs.", MB_OK | MB_ICONERROR},
+        {Data("not-top-level.igs"), 0, {}},
+        {Data("import-mix.igs"), 6, {failed1}},
+        {Data("directory-partial.igs"), 2, {{"Defect in the Directory section at record 5.", MB_OK | MB_ICONERROR}}},
+        {Data("record-79.igs"), 1, {}},
+        {Data("rewind.igs"), 2, {}},
+        {Data("empty.igs"), -1, {}},
+        {Data("start-only.igs"), -1, {}},
+        // The line whose parameter pointer is 999 names a record the file
+        // does not have.
+        {Data("hostile-pointers.igs"),
+         7,
+         {{"Defect in the Parameter section at record 999.", MB_OK | MB_ICONERROR},
+          {"2 entities could not be read.", MB_OK}}},
+        {Data("truncated-record.igs"), 1, {{"Defect in the Parameter section at record 2.", MB_OK | MB_ICONERROR}, failed1}},
+        {Data("long-line.igs"), 1, {{"Defect in the Parameter section at record 2.", MB_OK | MB_ICONERROR}, failed1}},
+        {Data("hollerith-too-long.igs"), -1, {{"Defect in the Global section at record 1.", MB_OK | MB_ICONERROR}}},
+        {Data("missing.igs"), -1, {{"Cannot open missing.igs.", MB_OK | MB_ICONERROR}}},
         // The message is cut to 80 characters.
-        {Data(longName.c_str()), -1, ("Cannot open " + longName).substr(0, 80), MB_OK | MB_ICONERROR},
+        {Data(longName.c_str()), -1, {{("Cannot open " + longName).substr(0, 80), MB_OK | MB_ICONERROR}}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.file);
@@ -328,18 +337,18 @@ TEST_F(IgesReaderTest, ImportResultsAndMessages)
         if (row.count < 0) {
             EXPECT_EQ(r.list, nullptr);
         } else {
-            ASSERT_NE(r.list, nullptr);
-            EXPECT_EQ(r.list->GetMembers().GetCount(), row.count);
+            EXPECT_NE(r.list, nullptr);
+            if (r.list) {
+                EXPECT_EQ(r.list->GetMembers().GetCount(), row.count);
+            }
         }
-        if (row.message.empty()) {
-            EXPECT_TRUE(r.boxes.empty());
-            continue;
-        }
-        ASSERT_EQ(r.boxes.size(), 1u);
-        EXPECT_EQ(r.boxes[0].text, row.message);
-        EXPECT_EQ(r.boxes[0].type, row.type);
-        if (row.type & MB_ICONERROR) {
-            EXPECT_EQ(r.boxes[0].caption, "Import error");
+        EXPECT_EQ(r.boxes.size(), row.boxes.size());
+        for (size_t i = 0; i < row.boxes.size() && i < r.boxes.size(); ++i) {
+            EXPECT_EQ(r.boxes[i].text, row.boxes[i].text);
+            EXPECT_EQ(r.boxes[i].type, row.boxes[i].type);
+            if (row.boxes[i].type & MB_ICONERROR) {
+                EXPECT_EQ(r.boxes[i].caption, "Import error");
+            }
         }
     }
 }
