@@ -67,6 +67,15 @@ enum : UINT {
     IDS_IGES_FAILED_ENTITIES = 13019, // %d: number of entities not read
 };
 
+// Interpretation flags of copious data (106), and its form of planar
+// paths (x, y pairs with a common z).
+enum IgesCopiousInterpretation : int {
+    IGES_COPIOUS_XY = 1,        // x, y with a common z
+    IGES_COPIOUS_XYZ = 2,       // x, y, z
+    IGES_COPIOUS_XYZ_VECTOR = 3 // x, y, z and a vector (written as zero)
+};
+constexpr int IGES_COPIOUS_FORM_PLANAR_PATH = 11;
+
 // Progress kinds of the IGES import and export.
 constexpr int IGES_PROGRESS_KIND_IMPORT = 14;
 constexpr int IGES_PROGRESS_KIND_EXPORT = 18;
@@ -163,8 +172,8 @@ public:
     bool WriteObject(CGeo* obj);
     // The members of a group, in order; the first failure ends it.
     bool WriteGroup(CGeo* group);
-    // Copious data 106 with interpretation flag ip (1: x, y with a common
-    // z; 2: x, y, z; 3: x, y, z and a zero vector) and the form number.
+    // Copious data 106 with interpretation flag ip (IgesCopiousInterpretation)
+    // and the form number.
     bool WriteCopiousData(int ip, int form, const CVertexArray& points);
 
     // Writes a whole file from one object tree. False when the file cannot
@@ -173,7 +182,7 @@ public:
     // after the partial output was discarded.
     bool Export(const CString& path, CGeo* root);
     // The same for an array of CVertexArray polylines, each written as
-    // copious data (form 11).
+    // copious data (planar path, form 11).
     bool ExportArray(const CString& path, CObArray* polylines);
 
     // State for entity writers and tests.

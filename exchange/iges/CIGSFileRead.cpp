@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "exchange/iges/CIgesDirectory.h"
+#include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/CommonHelpers.h"
 #include "platform/NumberFormat.h"
 
@@ -648,21 +649,10 @@ int CIGSFile::ReadEntity(CIgesDirEntry& entry)
     entry.m_pItem = nullptr;
     int ok = 1;
     try {
-        // The parameter readers by type; a type without reader is passed
-        // over as parsed.
-        switch (entry.m_Type) {
-        case 110:
-            ok = ReadT110(entry);
-            break;
-        case 124:
-            ok = ReadT124(entry);
-            break;
-        case 314:
-            ok = ReadT314(entry);
-            break;
-        default:
-            break;
-        }
+        // A type without reader is passed over as parsed.
+        const IgesEntityTypeRow* row = FindIgesEntityType(entry.m_Type);
+        if (row && row->reader)
+            ok = (this->*(row->reader))(entry);
     } catch (const CException&) {
         ok = 0;
     }

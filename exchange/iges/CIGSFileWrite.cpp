@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "exchange/iges/IgesColor.h"
+#include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/CGeo.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
@@ -580,21 +581,21 @@ bool CIGSFile::WriteGroup(CGeo* group)
 bool CIGSFile::WriteCopiousData(int ip, int form, const CVertexArray& points)
 {
     const int n = int(points.GetSize());
-    BeginEntity(106);
+    BeginEntity(IGES_COPIOUS_DATA);
     SetForm(form);
     char head[64];
-    std::snprintf(head, sizeof head, "106,%d,%d,", ip, n);
+    std::snprintf(head, sizeof head, "%d,%d,%d,", int(IGES_COPIOUS_DATA), ip, n);
     WriteLine(head);
     std::vector<double> values;
-    if (ip == 1 && n > 0)
+    if (ip == IGES_COPIOUS_XY && n > 0)
         values.push_back(points[0].z);
     for (int i = 0; i < n; ++i) {
         const CVertex& p = points[i];
         values.push_back(p.x);
         values.push_back(p.y);
-        if (ip >= 2)
+        if (ip >= IGES_COPIOUS_XYZ)
             values.push_back(p.z);
-        if (ip == 3) {
+        if (ip == IGES_COPIOUS_XYZ_VECTOR) {
             values.push_back(0.0);
             values.push_back(0.0);
             values.push_back(0.0);
@@ -659,7 +660,7 @@ bool CIGSFile::ExportArray(const CString& path, CObArray* polylines)
             const auto* points = dynamic_cast<const CVertexArray*>(polylines->GetAt(i));
             // A polyline without points has nothing to write.
             if (points && points->GetSize() > 0)
-                ok = WriteCopiousData(1, 11, *points);
+                ok = WriteCopiousData(IGES_COPIOUS_XY, IGES_COPIOUS_FORM_PLANAR_PATH, *points);
             g_Progress.Command(PROGRESS_STEP, 0);
             if (ok && CheckCancel())
                 ok = false;

@@ -13,6 +13,7 @@
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/CIgesDirectory.h"
 #include "exchange/iges/IgesEntities.h"
+#include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/CEdge.h"
 #include "geometry/CGeoVertex.h"
 #include "geometry/CGroup.h"
@@ -537,25 +538,82 @@ void Fill(CIgesDirectory& dir, int n, std::function<int(int)> ref)
 }
 } // namespace
 
-TEST(IgesDirEntry, TypeTables)
+TEST(IgesDirEntry, TypeTable)
 {
+    // The types with a reader today, and types that are passed over: among
+    // them types that have no reader yet, the view (410), and one that the
+    // reader never reads (202).
     const struct {
-        int type, use, subordinate, known, top, weight;
+        int type;
+        const char* name; // null: no row
+        int known, weight;
     } table[] = {
-        {110, 0, 0, 1, 1, 1},  {110, 1, 0, 1, 0, 1},  {110, 3, 0, 1, 0, 1},   {110, 2, 0, 1, 0, 1},
-        {308, 2, 0, 1, 1, 1},  {110, 0, 1, 1, 0, 1},  {110, 5, 0, 1, 1, 1},   {110, 6, 0, 1, 1, 1},
-        {128, 4, 0, 1, 1, 10}, {106, 0, 0, 1, 1, 3},  {514, 0, 0, 1, 1, 3},   {502, 0, 0, 1, 1, 2},
-        {410, 0, 0, 0, 1, 0},  {202, 0, 0, 0, 1, 0},  {104, 0, 0, 1, 1, 2},
+        {IGES_LINE, "line", 1, 1},
+        {IGES_TRANSFORMATION_MATRIX, "transformation matrix", 1, 1},
+        {IGES_COLOR_DEFINITION, "colour definition", 1, 1},
+        {IGES_RATIONAL_BSPLINE_SURFACE, nullptr, 0, 0},
+        {IGES_SUBFIGURE_DEFINITION, nullptr, 0, 0},
+        {IGES_COPIOUS_DATA, nullptr, 0, 0},
+        {IGES_VIEW, nullptr, 0, 0},
+        {202, nullptr, 0, 0},
     };
     for (const auto& row : table) {
+        SCOPED_TRACE(row.type);
+        const IgesEntityTypeRow* found = FindIgesEntityType(row.type);
+        if (row.name) {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->type, row.type);
+            EXPECT_STREQ(found->name, row.name);
+            EXPECT_NE(found->reader, nullptr);
+            EXPECT_EQ(found->topLevel, IgesTopLevelRule::Independent);
+        } else {
+            EXPECT_EQ(found, nullptr);
+        }
         CIgesDirEntry e;
         e.m_Type = row.type;
-        e.m_EntityUse = row.use;
-        e.m_SubordinateSwitch = row.subordinate;
-        EXPECT_EQ(e.IsKnownType(), row.known) << row.type;
-        EXPECT_EQ(e.IsTopLevel(), row.top) << row.type << " use " << row.use;
-        EXPECT_EQ(e.GetProgressWeight(), row.weight) << row.type;
+        EXPECT_EQ(e.IsKnownType(), row.known);
+        EXPECT_EQ(e.GetProgressWeight(), row.weight);
     }
+}
+
+TEST(IgesDirEntry, TopLevelRules)
+{
+    using R = IgesTopLevelRule;
+    const struct {
+        R rule;
+        int subordinate, use;
+        bool top;
+    } table[] = {
+        {R::Independent, 0, IGES_USE_GEOMETRY, true},
+        {R::Independent, 0, IGES_USE_ANNOTATION, false},
+        {R::Independent, 0, IGES_USE_DEFINITION, false},
+        {R::Independent, 0, IGES_USE_OTHER, false},
+        {R::Independent, 0, IGES_USE_LOGICAL, true},
+        {R::Independent, 0, IGES_USE_PARAMETRIC, true},
+        {R::Independent, 0, IGES_USE_CONSTRUCTION, true},
+        {R::Independent, 1, IGES_USE_GEOMETRY, false},
+        {R::Independent, 3, IGES_USE_GEOMETRY, false},
+        {R::IndependentOrDefinition, 0, IGES_USE_DEFINITION, true},
+        {R::IndependentOrDefinition, 0, IGES_USE_ANNOTATION, false},
+        {R::IndependentOrDefinition, 0, IGES_USE_OTHER, false},
+        {R::IndependentOrDefinition, 0, IGES_USE_GEOMETRY, true},
+        {R::IndependentOrDefinition, 2, IGES_USE_DEFINITION, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message() << int(row.rule) << " subordinate " << row.subordinate << " use " << row.use);
+        EXPECT_EQ(IgesIsTopLevel(row.rule, row.subordinate, row.use), row.top);
+    }
+    // An entry follows its type's rule; a type without a row the plain one.
+    CIgesDirEntry e;
+    e.m_Type = IGES_LINE;
+    e.m_EntityUse = IGES_USE_DEFINITION;
+    EXPECT_EQ(e.IsTopLevel(), 0);
+    e.m_EntityUse = IGES_USE_CONSTRUCTION;
+    EXPECT_EQ(e.IsTopLevel(), 1);
+    e.m_Type = 202;
+    EXPECT_EQ(e.IsTopLevel(), 1);
+    e.m_SubordinateSwitch = 1;
+    EXPECT_EQ(e.IsTopLevel(), 0);
 }
 
 TEST(IgesDirEntry, ColourField)
