@@ -17,6 +17,7 @@
 #include "exchange/iges/CIgesDirectory.h"
 #include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/CommonHelpers.h"
+#include "platform/CodePage.h"
 #include "platform/NumberFormat.h"
 
 namespace {
@@ -350,7 +351,8 @@ int CIGSFile::ReadString(CString& text)
         }
         s += m_ReadBuffer[m_Cursor++];
     }
-    text = CString(std::move(s));
+    // Windows-1252 in the file, UTF-8 in memory.
+    text = CString(Cp1252ToUtf8(s));
     return FinishToken();
 }
 

@@ -15,6 +15,7 @@
 #include "geometry/CVertexArray.h"
 #include "geometry/CommonHelpers.h"
 #include "platform/CTime.h"
+#include "platform/CodePage.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
@@ -28,10 +29,14 @@ constexpr int kParameterDataWidth = 64;
 constexpr UINT kCopyBlock = 60000;
 constexpr int kMaxSignificantDigits = 17;
 
-// Control characters (a line feed in a file name, say) would break the
-// record layout: each becomes a blank, so that lengths stay as they are.
-std::string Printable(std::string text)
+// The bytes of a text in the file: texts are UTF-8 in memory and Windows-1252
+// in the file (a character the code page lacks becomes '?'), one byte per
+// character, so that a Hollerith count counts characters. Control
+// characters (a line feed in a file name, say) would break the record
+// layout: each becomes a blank, so that lengths stay as they are.
+std::string FileBytes(const std::string& utf8)
 {
+    std::string text = Utf8ToCp1252(utf8);
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = ' ';
@@ -41,7 +46,7 @@ std::string Printable(std::string text)
 // A Start line: the text cut to the 72 data columns, closed by a line end.
 std::string StartLine(const std::string& text)
 {
-    std::string line = Printable(text);
+    std::string line = FileBytes(text);
     if (line.size() > size_t(kRecordDataWidth))
         line.resize(kRecordDataWidth);
     line += '\n';
@@ -319,10 +324,12 @@ bool CIGSFile::WriteInts(const int* values, int count, char delimiter)
 bool CIGSFile::WriteHollerith(const CString& text, char delimiter)
 {
     std::string token;
-    if (text.IsEmpty())
+    if (text.IsEmpty()) {
         token = "1H ";
-    else
-        token = std::to_string(text.GetLength()) + "H" + Printable(text.std());
+    } else {
+        const std::string bytes = FileBytes(text.std());
+        token = std::to_string(bytes.size()) + "H" + bytes;
+    }
     token += delimiter;
     if (delimiter == ';')
         token += '\n';
@@ -334,7 +341,7 @@ bool CIGSFile::WriteComment(const char* text)
     if (!m_Record.empty())
         CloseRecord();
     std::string line = "$$ ";
-    line += text ? text : "";
+    line += FileBytes(text ? text : "");
     if (line.size() > size_t(m_DataWidth))
         line.resize(size_t(m_DataWidth));
     line += '\n';

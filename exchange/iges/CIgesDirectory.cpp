@@ -8,6 +8,7 @@
 #include "geometry/CGeo.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CTransMatrix.h"
+#include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -138,7 +139,7 @@ void CIgesDirEntry::ApplyName()
     CString name;
     const size_t length = strnlen(m_Label, sizeof m_Label);
     if (length >= 1 && length <= 39)
-        name = CString(m_Label, int(length));
+        name = CString(Cp1252ToUtf8(std::string(m_Label, length)));
     else
         name.Format("T%d", m_Type);
     name.AppendFormat("[%d]", m_Subscript);

@@ -575,3 +575,57 @@ TEST_F(IgesWriterTest, DrawLoadsTheEmptyGroupFile)
     EXPECT_NE(out.find(path + " read"), std::string::npos) << out;
     ExpectOnlyKnownDrawWarnings(out);
 }
+
+TEST_F(IgesWriterTest, NamesAreWindows1252InTheFileAndUtf8WhenRead)
+{
+    // The creating system has a character that Windows-1252 lacks.
+    AfxGetLanguageStringTable().Set(12010, "Pr\xC3\xBC" "fsystem \xE2\x9C\x93");
+    const std::string name = "Walzstra\xC3\x9F" "e \xC3\x84\xC3\x96\xC3\x9C.igs"; // UTF-8
+    const std::string name1252 = "Walzstra\xDF" "e \xC4\xD6\xDC.igs";
+    const std::string path = folder.Path(name);
+    CVertexArray polyline;
+    polyline.Add(CVertex(0, 0, 5));
+    polyline.Add(CVertex(10, 0, 5));
+    CObArray polylines;
+    polylines.Add(&polyline);
+    CIGSFile f;
+    ASSERT_TRUE(f.ExportArray(path.c_str(), &polylines));
+    polylines.RemoveAll();
+
+    const std::string bytes = ReadBytes(path);
+    ExpectWellFormed(bytes);
+    const std::vector<std::string> records = SplitRecords(bytes);
+    EXPECT_EQ(records[7], Record("CREATING SYSTEM    :Pr\xFC" "fsystem ?", 'S', 8));
+    EXPECT_EQ(records[9], Record("SENDING FILENAME   :" + name1252, 'S', 10));
+    // The Hollerith counts count the bytes in the file: 18 and 12, not 22
+    // and 15 as in UTF-8.
+    const std::string globalHead = ",,6HTAVRIX,18H" + name1252 + ",12HPr\xFC" "fsystem ?,";
+    EXPECT_EQ(SectionStream(records, 'G').substr(0, globalHead.size()), globalHead);
+    // The only bytes above 0x7F are the five characters, each one byte.
+    std::string high;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            high += c;
+    EXPECT_EQ(high, "\xFC\xDF\xC4\xD6\xDC\xDF\xC4\xD6\xDC\xFC");
+
+    // Our reader gives the texts back in UTF-8.
+    CIGSFile r;
+    ASSERT_TRUE(r.OpenForRead(path.c_str()));
+    while (r.ReadRecord() && r.GetRecordLetter() != 'G') {
+    }
+    CString field;
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(r.ReadString(field));
+    ASSERT_TRUE(r.ReadString(field));
+    EXPECT_EQ(field.std(), name);
+    ASSERT_TRUE(r.ReadString(field));
+    EXPECT_EQ(field.std(), "Pr\xC3\xBC" "fsystem ?");
+
+    // The independent reader takes the file without a failure (under a
+    // name of plain letters, which its script reads in any encoding).
+    const std::string plain = folder.Path("walz.igs");
+    WriteBytes(plain, bytes);
+    const std::string out = RunDraw("pload XDE\nxnorm iges\nxload " + plain + "\ndata c\ndata g\n", folder);
+    EXPECT_NE(out.find("Total number of loaded entities 1."), std::string::npos) << out;
+    ExpectOnlyKnownDrawWarnings(out);
+}
