@@ -204,6 +204,61 @@ TEST_F(IgesReaderTest, RecordLayerTable)
     }
 }
 
+TEST_F(IgesReaderTest, RecordLengthLimits)
+{
+    // A record is at least 80 characters with its line end (79 before it)
+    // and fits the 89 characters of the record buffer; CR LF and LF alike.
+    TempFolder folder;
+    const std::string record80 = Record("", 'G', 1);
+    const struct {
+        std::string line;
+        int ok;
+    } table[] = {
+        {record80.substr(0, 73) + "    1", 0},  // 78 characters
+        {record80.substr(0, 73) + "     1", 1}, // 79
+        {record80, 1},
+        {record80 + std::string(9, ' '), 1},  // 89
+        {record80 + std::string(10, ' '), 0}, // 90
+    };
+    for (const char* end : {"\r\n", "\n"}) {
+        for (const auto& row : table) {
+            SCOPED_TRACE(testing::Message() << row.line.size() << " characters, " << (end[0] == '\r' ? "CR LF" : "LF"));
+            const std::string path = folder.Path("record.igs");
+            WriteBytes(path, row.line + end + record80 + end);
+            CIGSFile f;
+            ASSERT_TRUE(f.OpenForRead(path.c_str()));
+            EXPECT_EQ(f.ReadRecord(), row.ok);
+            EXPECT_EQ(f.GetErrorFlag(), 1 - row.ok);
+            // The record after it is read whole either way.
+            EXPECT_EQ(f.ReadRecord(), 1);
+            EXPECT_EQ(f.GetRecordLetter(), 'G');
+        }
+    }
+}
+
+TEST_F(IgesReaderTest, CountsAgainstTheRestOfTheFile)
+{
+    // Nine bytes left: five items of two bytes fit (the last needs no
+    // delimiter), six do not; ten of one byte, not eleven.
+    TempFolder folder;
+    const std::string path = folder.Path("nine.igs");
+    WriteBytes(path, "123456789");
+    CIGSFile f;
+    ASSERT_TRUE(f.OpenForRead(path.c_str()));
+    const struct {
+        long long count;
+        int each;
+        bool fits;
+    } table[] = {
+        {5, 2, true}, {6, 2, false}, {10, 1, true}, {11, 1, false}, {10, 0, true},
+        {11, 0, false}, {0, 2, true}, {-1, 2, false}, {LLONG_MAX, 1, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message() << row.count << " x " << row.each);
+        EXPECT_EQ(f.IsCountPlausible(row.count, row.each), row.fits);
+    }
+}
+
 TEST_F(IgesReaderTest, ParameterTokens)
 {
     CIGSFile f;
@@ -252,25 +307,38 @@ TEST_F(IgesReaderTest, ParameterTokens)
     EXPECT_TRUE(s.IsEmpty());
     EXPECT_TRUE(f.IsAtRecordDelimiter());
 
-    // "6,3,0,-3,4,99;": required pointers into a directory of three.
+    // "6,3,0,-3,4,99,5,6,7;": required pointers into a directory of three
+    // (DE pointers 1, 3, 5): 5 names the last entry, 6 and 7 lie past it.
     ASSERT_TRUE(f.SeekParameterRecord(6));
     f.ReadInteger(i);
     const struct {
-        int ok, index;
-    } required[] = {{1, 1}, {0, -1}, {0, -1}, {1, 2}, {0, -1}};
+        int pointer, ok, index;
+    } required[] = {{3, 1, 1}, {0, 0, -1}, {-3, 0, -1}, {4, 1, 2}, {99, 0, -1},
+                    {5, 1, 2}, {6, 0, -1}, {7, 0, -1}};
     for (const auto& p : required) {
+        SCOPED_TRACE(p.pointer);
         EXPECT_EQ(f.ReadPointer(i), p.ok);
         EXPECT_EQ(i, p.index);
     }
-    // "7,0,-3,99;": optional pointers.
+    // "7,0,-3,99,5,7;": optional pointers; outside the directory is none.
     ASSERT_TRUE(f.SeekParameterRecord(7));
     f.ReadInteger(i);
     const struct {
-        int ok, index;
-    } optional[] = {{1, -1}, {0, -1}, {1, -1}};
+        int pointer, ok, index;
+    } optional[] = {{0, 1, -1}, {-3, 0, -1}, {99, 1, -1}, {5, 1, 2}, {7, 1, -1}};
     for (const auto& p : optional) {
+        SCOPED_TRACE(p.pointer);
         EXPECT_EQ(f.ReadOptionalPointer(i), p.ok);
         EXPECT_EQ(i, p.index);
+    }
+    // The conversion itself, on both sides of each end.
+    const struct {
+        long long pointer;
+        int index;
+    } conversions[] = {{0, -1}, {1, 0}, {5, 2}, {6, -1}, {7, -1}, {-1, -1}, {LLONG_MAX, -1}};
+    for (const auto& c : conversions) {
+        SCOPED_TRACE(c.pointer);
+        EXPECT_EQ(f.PointerToIndex(c.pointer), c.index);
     }
 
     // "8,2147483647,1,3;": a count the file cannot hold allocates nothing.
@@ -626,14 +694,18 @@ TEST(IgesDirEntry, ColourField)
     dir[3].m_pItem = colour;
     dir[2].m_Type = 314; // DE 5, record failed: no item
     dir[1].m_Type = 110; // DE 3
+    dir[4].m_Type = 314; // DE 9, the last entry
+    auto* last = new CIgesT314;
+    last->m_Color = RGB(4, 5, 6);
+    dir[4].m_pItem = last;
     const struct {
         int field;
         COLORREF rgb;
     } table[] = {
         {1, RGB(0, 0, 0)},       {6, RGB(255, 0, 127)},   {8, RGB(255, 255, 255)},
         {0, RGB(255, 255, 255)}, {9, RGB(255, 255, 255)}, {-7, RGB(1, 2, 3)},
-        {-5, RGB(255, 255, 255)}, {-3, RGB(255, 255, 255)}, {-99, RGB(255, 255, 255)},
-        {INT_MIN, RGB(255, 255, 255)},
+        {-5, RGB(255, 255, 255)}, {-3, RGB(255, 255, 255)}, {-9, RGB(4, 5, 6)},
+        {-11, RGB(255, 255, 255)}, {-99, RGB(255, 255, 255)}, {INT_MIN, RGB(255, 255, 255)},
     };
     for (const auto& row : table) {
         CIgesDirEntry e;

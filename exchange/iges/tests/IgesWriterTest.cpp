@@ -147,6 +147,11 @@ TEST(IgesNumberRule, Table)
         {1e10, 0, 0, "1E+010"},
         {0.00005, 1, 4, "0."},          // option 8 = 4: integral
         {0.00005, 1, 0, "5.E-005"},
+        // Both sides of the integral tolerance, 1e-6 and 10^-3.
+        {0.9e-6, 1, 0, "0."},
+        {1.1e-6, 1, 0, "1.1E-006"},
+        {0.0009, 1, 3, "0."},
+        {0.0011, 1, 3, "0.0011"},
         // More decimals than a double holds: 17 significant digits, so that
         // a token with its delimiter stays within 31 characters.
         {2.0 / 3.0, 1, 40, "0.66666666666666663"},
@@ -172,10 +177,16 @@ TEST(IgesWriterOptions, KeysAndAttributes)
     CIGSFile f;
     EXPECT_EQ(f.GetOption(7), 1);
     EXPECT_EQ(f.GetOption(8), 0);
-    EXPECT_FALSE(f.SetOption(10, 1));
-    EXPECT_FALSE(f.SetOption(-1, 1));
-    EXPECT_TRUE(f.SetOption(3, 42));
-    EXPECT_EQ(f.GetOption(3), 42);
+    // Keys 0 to 9, on both sides of each end.
+    const struct {
+        int key;
+        bool stored;
+    } keys[] = {{-1, false}, {0, true}, {3, true}, {9, true}, {10, false}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(f.SetOption(k.key, 42), k.stored);
+        EXPECT_EQ(f.GetOption(k.key), k.stored ? 42 : 0);
+    }
     f.SetOptionDouble(8, 5.0);
     EXPECT_DOUBLE_EQ(f.GetMeshFaceTolerance(), 0.001);
     f.SetOptionDouble(9, 0.01);
