@@ -18,7 +18,7 @@ using namespace igestest;
 namespace {
 
 constexpr int kStartRecords = 2;
-constexpr int kGlobalRecords = 2;
+constexpr int kGlobalRecords = 2; // GlobalRecords()
 constexpr int kLines = 3332; // 2 + 2 + 3 * 3332 = 10,000 records
 constexpr int kRecords = kStartRecords + kGlobalRecords + 3 * kLines;
 constexpr size_t kRecordBytes = 82; // 80 characters and CR LF
@@ -31,8 +31,8 @@ std::vector<std::string> MakeRecords()
     std::vector<std::string> records;
     for (int s = 1; s <= kStartRecords; ++s)
         records.push_back(Record("generated damaged-file test", 'S', s));
-    records.push_back(Record(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1));
-    records.push_back(Record("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2));
+    for (const std::string& g : GlobalRecords())
+        records.push_back(g);
     for (int k = 0; k < kLines; ++k) {
         const std::string d = DRecords(110, k + 1, 0, "00000000", 0, 1, 0, 2 * k + 1);
         records.push_back(d.substr(0, 80));

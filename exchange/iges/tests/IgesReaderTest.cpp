@@ -65,9 +65,10 @@ ImportResult ImportFile(const std::string& path)
 // A Start record and a Global section with the default delimiters.
 std::string FileHead()
 {
-    return Record("hand-made", 'S', 1) + "\r\n" +
-           Record(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1) + "\r\n" +
-           Record("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2) + "\r\n";
+    std::string head = Record("hand-made", 'S', 1) + "\r\n";
+    for (const std::string& g : GlobalRecords())
+        head += g + "\r\n";
+    return head;
 }
 
 // One entity of a generated file: type, matrix field, colour field and
@@ -494,12 +495,7 @@ TEST_F(IgesReaderTest, LongChainOfMatrixReferences)
         d += DRecords(124, k + 2, next, "00000000", 0, 1, 0, de);
         p += PRecord("124,1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.;", de, k + 2) + "\r\n";
     }
-    std::string file = Record("chain", 'S', 1) + "\r\n" +
-                       Record(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1) +
-                       "\r\n" +
-                       Record("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2) +
-                       "\r\n" + d + p;
-    WriteBytes(folder.Path("chain.igs"), file);
+    WriteBytes(folder.Path("chain.igs"), FileHead() + d + p);
     ImportResult r = ImportFile(folder.Path("chain.igs"));
     ASSERT_NE(r.list, nullptr);
     EXPECT_TRUE(r.boxes.empty());

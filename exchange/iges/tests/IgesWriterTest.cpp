@@ -99,6 +99,20 @@ void ExpectOnlyKnownDrawWarnings(const std::string& out)
     }
 }
 
+// Exports one polyline (copious data) to the path.
+bool ExportPolyline(const std::string& path, std::initializer_list<CVertex> points)
+{
+    CVertexArray polyline;
+    for (const CVertex& p : points)
+        polyline.Add(p);
+    CObArray polylines;
+    polylines.Add(&polyline);
+    CIGSFile f;
+    const bool ok = f.ExportArray(path.c_str(), &polylines);
+    polylines.RemoveAll();
+    return ok;
+}
+
 class IgesWriterTest : public ::testing::Test {
 protected:
     TempFolder folder;
@@ -543,16 +557,7 @@ TEST_F(IgesWriterTest, LongFileNameContinuesOverRecordsAndDrawReadsIt)
 {
     const std::string name = std::string(96, 'n') + ".igs";
     const std::string path = folder.Path(name);
-    CVertexArray polyline;
-    polyline.Add(CVertex(0, 0, 5));
-    polyline.Add(CVertex(10, 0, 5));
-    polyline.Add(CVertex(10, 10, 5));
-    CObArray polylines;
-    polylines.Add(&polyline);
-    CIGSFile f;
-    ASSERT_TRUE(f.ExportArray(path.c_str(), &polylines));
-    polylines.RemoveAll();
-
+    ASSERT_TRUE(ExportPolyline(path, {CVertex(0, 0, 5), CVertex(10, 0, 5), CVertex(10, 10, 5)}));
     const std::string bytes = ReadBytes(path);
     ExpectWellFormed(bytes);
     const std::vector<std::string> records = SplitRecords(bytes);
@@ -594,15 +599,7 @@ TEST_F(IgesWriterTest, NamesAreWindows1252InTheFileAndUtf8WhenRead)
     const std::string name = "Walzstra\xC3\x9F" "e \xC3\x84\xC3\x96\xC3\x9C.igs"; // UTF-8
     const std::string name1252 = "Walzstra\xDF" "e \xC4\xD6\xDC.igs";
     const std::string path = folder.Path(name);
-    CVertexArray polyline;
-    polyline.Add(CVertex(0, 0, 5));
-    polyline.Add(CVertex(10, 0, 5));
-    CObArray polylines;
-    polylines.Add(&polyline);
-    CIGSFile f;
-    ASSERT_TRUE(f.ExportArray(path.c_str(), &polylines));
-    polylines.RemoveAll();
-
+    ASSERT_TRUE(ExportPolyline(path, {CVertex(0, 0, 5), CVertex(10, 0, 5)}));
     const std::string bytes = ReadBytes(path);
     ExpectWellFormed(bytes);
     const std::vector<std::string> records = SplitRecords(bytes);
