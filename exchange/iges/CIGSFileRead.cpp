@@ -622,8 +622,12 @@ int CIGSFile::SeekParameterRecord(int sequenceNumber)
     // the start again: each record of the file is read in order once.
     if (ParameterOffset(sequenceNumber) == kUnknownRecord && !m_FrontierAtEnd) {
         Seek(LONGLONG(m_ReadFrontier), begin);
-        while (!m_FrontierAtEnd && ParameterOffset(sequenceNumber) == kUnknownRecord)
+        while (!m_FrontierAtEnd && ParameterOffset(sequenceNumber) == kUnknownRecord) {
+            const ULONGLONG before = m_ReadFrontier;
             ReadRecord();
+            if (m_ReadFrontier == before && !m_FrontierAtEnd)
+                return 0; // the file cannot be read on
+        }
         if (m_Cursor != kNoRecord && m_RecordLetter == 'P' && m_SequenceNumber == sequenceNumber)
             return 1;
     }
