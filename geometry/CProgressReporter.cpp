@@ -157,21 +157,42 @@ int CProgressReporter::QueryCancel()
     return m_Cancelled;
 }
 
+CString CProgressReporter::CancelQuestion(UINT questionId, const CString& statusText)
+{
+    CString question;
+    question.LoadString(questionId);
+    question += "\n";
+    question += statusText;
+    return question;
+}
+
 void CProgressReporter::BeginSinglePhase(int kind, UINT textId, UINT questionId)
 {
     Command(PROGRESS_RESET);
     CString text;
     text.LoadString(textId);
-    CString question;
-    question.LoadString(questionId);
-    question += "\n";
-    question += text;
+    const CString question = CancelQuestion(questionId, text);
     Command(PROGRESS_SET_KIND, kind);
     Command(PROGRESS_SET_STATUS_TEXT, reinterpret_cast<INT_PTR>(text.GetString()));
     Command(PROGRESS_SET_CANCEL_TEXT, reinterpret_cast<INT_PTR>(question.GetString()));
     Command(PROGRESS_SET_PHASE_COUNT, 1);
     Command(PROGRESS_SELECT_PHASE, 0);
     Command(PROGRESS_SET_PHASE_WEIGHT, 100);
+    Command(PROGRESS_START);
+}
+
+void CProgressReporter::BeginSteps(int kind, const CString& statusText, UINT questionId, int range)
+{
+    // The texts are copied first: statusText may be the reporter's own.
+    const CString text = statusText;
+    const CString question = CancelQuestion(questionId, text);
+    Command(PROGRESS_RESET);
+    Command(PROGRESS_SET_KIND, kind);
+    Command(PROGRESS_SET_STATUS_TEXT, reinterpret_cast<INT_PTR>(text.GetString()));
+    Command(PROGRESS_SET_CANCEL_TEXT, reinterpret_cast<INT_PTR>(question.GetString()));
+    Command(PROGRESS_SET_RANGE, range);
+    Command(PROGRESS_SET_POSITION, 0);
+    Command(PROGRESS_SET_STEP, 1);
     Command(PROGRESS_START);
 }
 

@@ -62,6 +62,11 @@ public:
     int QueryCancel();
     // The standard one-phase set-up of the pass-design calculations.
     void BeginSinglePhase(int kind, UINT textId, UINT questionId);
+    // The standard start of a reader or writer that counts units of work:
+    // reset, the kind, the status text, the cancel question (the text of
+    // questionId, a line feed and the status text), range 0..range,
+    // position 0, step 1, start.
+    void BeginSteps(int kind, const CString& statusText, UINT questionId, int range);
 
     // What the main window reads through the reporter.
     const CString& GetTitle() const { return m_Title; }
@@ -95,6 +100,8 @@ private:
         m_CurrentPhase = 0;
         m_Cancelled = 0;
     }
+    // The cancel question: the text of questionId, a line feed, the status.
+    static CString CancelQuestion(UINT questionId, const CString& statusText);
     int SetPosition(int position);
     void SelectPhase(int index);
     int ComputePhaseStarts();

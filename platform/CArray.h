@@ -4,9 +4,13 @@
 // std::vector inside). Indices are INT_PTR; every index and count is checked
 // and a bad one raises CInvalidArgException, an allocation failure raises
 // CMemoryException. New elements are value-initialised (numbers and pointers
-// become 0). The grow-by value decides how much room a growing array takes:
-// a positive value adds that many elements, 0 (the default) lets the array
-// grow by an eighth of its size, at least 4 and at most 1024 elements.
+// become 0). The grow-by value sets the least room a growing array takes:
+// a positive value adds at least that many elements, 0 (the default) at
+// least an eighth of its size, at least 4 and at most 1024 elements. Beyond
+// that the room grows by half of what the array holds already, so that
+// filling an array element by element copies each element a bounded number
+// of times whatever the grow-by says. The grow-by is kept as set
+// (GetGrowBy), since stored layouts and callers read it.
 //
 // Archive layout of the default Serialize: the element count in the
 // archive's count form (WORD, or 0xFFFF then a DWORD), then the elements.
@@ -246,6 +250,8 @@ public:
     }
 
 protected:
+    // A full block grows by at least its size divided by this.
+    static constexpr std::size_t kGrowthDivisor = 2;
     // Bytes of elements read at a time while loading.
     static constexpr std::size_t kLoadChunkBytes = std::size_t(1) << 20;
 
@@ -270,7 +276,8 @@ protected:
         }
     }
 
-    // Makes room for nNewSize elements by the grow-by rule.
+    // Makes room for nNewSize elements by the grow-by rule, and at least
+    // half as much again as the room there is (geometric growth).
     void Reserve(INT_PTR nNewSize)
     {
         const std::size_t want = std::size_t(nNewSize);
@@ -286,7 +293,7 @@ protected:
             std::size_t grow = std::size_t(m_nGrowBy);
             if (grow == 0)
                 grow = std::clamp<std::size_t>(m_data.size() / 8, 4, 1024);
-            newMax = std::max(want, cap + grow);
+            newMax = std::max({want, cap + grow, cap + cap / kGrowthDivisor});
         }
         newMax = std::min(newMax, m_data.max_size());
         Guard([&] { m_data.reserve(newMax); });

@@ -230,6 +230,35 @@ TEST_F(ProgressFixture, SinglePhaseSetUp)
     EXPECT_EQ(Percents(), (std::vector<LPARAM>{25}));
 }
 
+TEST_F(ProgressFixture, CountedStepsSetUp)
+{
+    // Left-overs of an earlier run that the reset must clear.
+    progress.Command(PROGRESS_SET_PHASE_COUNT, 2);
+    progress.Command(PROGRESS_SET_STEP, 5);
+    progress.Command(PROGRESS_SET_POSITION, 3);
+    AfxGetProgramStringTable().Set(40002, "Cancel?");
+    progress.BeginSteps(14, "Reading part.igs", 40002, 8);
+    EXPECT_EQ(progress.GetKind(), 14);
+    EXPECT_EQ(progress.GetStatusText(), "Reading part.igs");
+    EXPECT_EQ(progress.GetCancelText(), "Cancel?\nReading part.igs");
+    EXPECT_EQ(progress.GetMin(), 0);
+    EXPECT_EQ(progress.GetMax(), 8);
+    EXPECT_EQ(progress.GetPosition(), 0);
+    EXPECT_EQ(progress.GetStep(), 1);
+    EXPECT_EQ(progress.GetPhaseCount(), 0);
+    EXPECT_TRUE(progress.IsActive());
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].code, WPARAM(PROGRESS_START));
+    EXPECT_EQ(received[0].text, "Working|Reading part.igs|-1");
+
+    // The reporter's own status text as the argument stays intact; while
+    // active the new range reports from 0.
+    progress.BeginSteps(18, progress.GetStatusText(), 40002, 4);
+    EXPECT_EQ(progress.GetStatusText(), "Reading part.igs");
+    progress.Command(PROGRESS_STEP);
+    EXPECT_EQ(Percents(), (std::vector<LPARAM>{0, 25}));
+}
+
 TEST(ProgressGlobal, ReadyBeforeUse)
 {
     // The global reporter is usable at once and starts reset.

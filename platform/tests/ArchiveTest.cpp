@@ -237,6 +237,31 @@ TEST(Archive, BigIndicesUseTheLongForms)
         delete p;
 }
 
+TEST(Archive, BackReferencesOnBothSidesOfTheLongForm)
+{
+    // Object n (0-based) has index n + 2: edge 0x7FFC is the last index of
+    // the WORD form (0x7FFE), edge 0x7FFD the first of the long form.
+    std::vector<CEdge> edges(0x7FFE);
+    const Bytes bytes = Store([&](CArchive& ar) {
+        for (auto& e : edges)
+            ar << &e;
+        ar << &edges[0x7FFC] << &edges[0x7FFD];
+    });
+    EXPECT_EQ(Bytes(bytes.end() - 8, bytes.end()), B({0xFE, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0x00, 0x00}));
+
+    CMemFile in(bytes);
+    CArchive ar(&in, CArchive::load);
+    std::vector<CObject*> loaded(edges.size());
+    for (auto& p : loaded)
+        ar >> p;
+    CObject *last = nullptr, *first = nullptr;
+    ar >> last >> first;
+    EXPECT_EQ(last, loaded[0x7FFC]);
+    EXPECT_EQ(first, loaded[0x7FFD]);
+    for (auto* p : loaded)
+        delete p;
+}
+
 TEST(Archive, ScalarLayout)
 {
     const Bytes bytes = Store([](CArchive& ar) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/CArray.h"
@@ -88,6 +89,35 @@ TEST(CArrayTest, GrowByReservesRoomAhead)
     EXPECT_EQ(a[99], 99);
 }
 
+TEST(CArrayTest, FillingElementByElementMovesTheBlockLogarithmicallyOften)
+{
+    // Every move of the block copies all elements: a fixed step (the old
+    // grow-by rule) moved it 100 times for 100,000 elements in steps of
+    // 1000, and 100,000 times in steps of 1. Growth by half of the room
+    // moves it about 30 times from a room of 1 and 12 times from 1000.
+    constexpr int kElements = 100000;
+    constexpr int kMostMoves = 40;
+    for (const INT_PTR growBy : {INT_PTR(0), INT_PTR(1), INT_PTR(1000)}) {
+        SCOPED_TRACE(growBy);
+        CArray<int, int> a;
+        a.SetSize(0, growBy);
+        int moves = 0;
+        const int* block = nullptr;
+        for (int i = 0; i < kElements; ++i) {
+            a.Add(i);
+            if (a.GetData() != block) {
+                ++moves;
+                block = a.GetData();
+            }
+        }
+        EXPECT_LE(moves, kMostMoves);
+        EXPECT_EQ(a.GetSize(), kElements);
+        EXPECT_EQ(a[kElements - 1], kElements - 1);
+        // The grow-by stays what was set.
+        EXPECT_EQ(a.GetGrowBy(), growBy);
+    }
+}
+
 TEST(CArrayTest, BadIndicesAndCountsRaiseInvalidArg)
 {
     CArray<int, int> a;
@@ -114,6 +144,36 @@ TEST(CArrayTest, BadIndicesAndCountsRaiseInvalidArg)
     for (const auto& [name, call] : cases) {
         EXPECT_THROW(call(), CInvalidArgException) << name;
         EXPECT_EQ(a.GetSize(), 3) << name;
+    }
+
+    // The other side of each limit: the first and last valid index and
+    // count, each on a fresh array of three.
+    const struct {
+        const char* name;
+        std::function<void(CArray<int, int>&)> call;
+        INT_PTR size; // afterwards
+    } valid[] = {
+        {"GetAt(0)", [](auto& b) { (void)std::as_const(b).GetAt(0); }, 3},
+        {"GetAt(size - 1)", [](auto& b) { (void)std::as_const(b).GetAt(2); }, 3},
+        {"operator[] const", [](auto& b) { (void)std::as_const(b)[2]; }, 3},
+        {"operator[]", [](auto& b) { b[0] = 1; }, 3},
+        {"ElementAt", [](auto& b) { b.ElementAt(2) = 1; }, 3},
+        {"SetAt(size - 1)", [](auto& b) { b.SetAt(2, 1); }, 3},
+        {"SetAtGrow(0)", [](auto& b) { b.SetAtGrow(0, 1); }, 3},
+        {"SetSize(0)", [](auto& b) { b.SetSize(0); }, 0},
+        {"InsertAt(0)", [](auto& b) { b.InsertAt(0, 1); }, 4},
+        {"InsertAt count 1", [](auto& b) { b.InsertAt(3, 1, 1); }, 4},
+        {"RemoveAt(0)", [](auto& b) { b.RemoveAt(0); }, 2},
+        {"RemoveAt(size - 1)", [](auto& b) { b.RemoveAt(2); }, 2},
+        {"RemoveAt range to the end", [](auto& b) { b.RemoveAt(1, 2); }, 1},
+        {"RemoveAt count 0", [](auto& b) { b.RemoveAt(3, 0); }, 3},
+    };
+    for (const auto& row : valid) {
+        SCOPED_TRACE(row.name);
+        CArray<int, int> b;
+        b.SetSize(3);
+        EXPECT_NO_THROW(row.call(b));
+        EXPECT_EQ(b.GetSize(), row.size);
     }
 }
 

@@ -117,10 +117,11 @@ TEST_F(FilesTest, BoundedLineReadSplitsLongLines)
     // per read, the line end kept when it fits, the rest of a longer line
     // coming with the next read.
     const std::string line79(79, 'a');
+    const std::string line88(88, 'd');
     const std::string line89(89, 'b');
     const std::string line100(100, 'c');
     const std::string path = Path("records.txt");
-    WriteRaw(path, line79 + "\r\n" + line89 + "\r\n" + line100 + "\r\nlast");
+    WriteRaw(path, line79 + "\r\n" + line88 + "\r\n" + line89 + "\r\n" + line100 + "\r\nlast");
 
     CStdioFile f(path.c_str(), CFile::modeRead | CFile::typeText);
     char buf[90];
@@ -129,6 +130,7 @@ TEST_F(FilesTest, BoundedLineReadSplitsLongLines)
         reads.push_back(buf);
     const std::vector<std::string> expected = {
         line79 + "\n",            // 80 characters with its line end
+        line88 + "\n",            // 89 with the line end: the most that fits
         line89, "\n",             // 89 characters fill the buffer; the line end comes alone
         std::string(89, 'c'), std::string(11, 'c') + "\n",
         "last",

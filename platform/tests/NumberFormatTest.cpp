@@ -131,6 +131,11 @@ TEST(NumberFormat, BoundedBufferIsCutAndTerminated)
     EXPECT_STREQ(buf, "1.23457");
     EXPECT_EQ(NumPrintf(buf, sizeof buf, "%d", 42), 2);
     EXPECT_STREQ(buf, "42");
+    // Both sides of the buffer's end: seven characters fit, eight are cut.
+    EXPECT_EQ(NumPrintf(buf, sizeof buf, "%d", 1234567), 7);
+    EXPECT_STREQ(buf, "1234567");
+    EXPECT_EQ(NumPrintf(buf, sizeof buf, "%d", 12345678), 8);
+    EXPECT_STREQ(buf, "1234567");
 }
 
 TEST(NumberFormat, SameTextUnderAGermanLocale)

@@ -1,6 +1,10 @@
 // Parameter readers of the grouping, instance and annotation entities.
-#include "exchange/CIGSFile.h"
-#include "exchange/IgesEntities.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesEntities.h"
+#include "exchange/iges/IgesEntityTypes.h"
+
+static const IgesEntityTypeRegistration s_ColourDefinition({IGES_COLOR_DEFINITION, "colour definition", 1,
+                                                            &CIGSFile::ReadT314});
 
 namespace {
 // A percentage of full intensity as 0 to 255, truncated towards zero.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "IgesTestSupport.h"
-#include "exchange/CIGSFile.h"
+#include "exchange/iges/CIGSFile.h"
 #include "geometry/CGroup.h"
 
 using namespace igestest;

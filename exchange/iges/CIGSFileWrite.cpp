@@ -1,34 +1,42 @@
 // Writing side of CIGSFile: options, attributes, record assembly, the Start,
 // Global and Terminate sections, object dispatch and the export drivers.
-#include "exchange/CIGSFile.h"
+#include "exchange/iges/CIGSFile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 
-#include "exchange/IgesColor.h"
+#include "exchange/iges/IgesColor.h"
+#include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/CGeo.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/CommonHelpers.h"
 #include "platform/CTime.h"
+#include "platform/CodePage.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
 
 namespace {
+// Letters and names of the sections by their numbers.
 const char kSectionLetters[] = "CSGDPT";
+const char* const kSectionNames[] = {"End", "Start", "Global", "Directory", "Parameter", "End"};
 constexpr int kRecordDataWidth = 72;
 constexpr int kParameterDataWidth = 64;
 constexpr UINT kCopyBlock = 60000;
 constexpr int kMaxSignificantDigits = 17;
 
-// Control characters (a line feed in a file name, say) would break the
-// record layout: each becomes a blank, so that lengths stay as they are.
-std::string Printable(std::string text)
+// The bytes of a text in the file: texts are UTF-8 in memory and Windows-1252
+// in the file (a character the code page lacks becomes '?'), one byte per
+// character, so that a Hollerith count counts characters. Control
+// characters (a line feed in a file name, say) would break the record
+// layout: each becomes a blank, so that lengths stay as they are.
+std::string FileBytes(const std::string& utf8)
 {
+    std::string text = Utf8ToCp1252(utf8);
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = ' ';
@@ -38,13 +46,33 @@ std::string Printable(std::string text)
 // A Start line: the text cut to the 72 data columns, closed by a line end.
 std::string StartLine(const std::string& text)
 {
-    std::string line = Printable(text);
+    std::string line = FileBytes(text);
     if (line.size() > size_t(kRecordDataWidth))
         line.resize(kRecordDataWidth);
     line += '\n';
     return line;
 }
 } // namespace
+
+char IgesSectionLetter(int section)
+{
+    return section >= IGES_SECTION_NONE && section <= IGES_SECTION_TERMINATE ? kSectionLetters[section]
+                                                                              : kSectionLetters[IGES_SECTION_NONE];
+}
+
+int IgesSectionOfLetter(char letter)
+{
+    for (int section = IGES_SECTION_START; section <= IGES_SECTION_TERMINATE; ++section)
+        if (kSectionLetters[section] == letter)
+            return section;
+    return IGES_SECTION_NONE;
+}
+
+const char* IgesSectionName(int section)
+{
+    return section > IGES_SECTION_NONE && section <= IGES_SECTION_TERMINATE ? kSectionNames[section]
+                                                                             : kSectionNames[IGES_SECTION_TERMINATE];
+}
 
 CIGSFile::CIGSFile()
 {
@@ -183,7 +211,7 @@ int CIGSFile::BeginSection(int n)
     if (n != m_Section && !m_Record.empty())
         CloseRecord();
     m_Section = n;
-    m_SectionLetter = kSectionLetters[n];
+    m_SectionLetter = IgesSectionLetter(n);
     m_DataWidth = n == IGES_SECTION_PARAMETER ? kParameterDataWidth : kRecordDataWidth;
     return m_DataWidth;
 }
@@ -296,10 +324,12 @@ bool CIGSFile::WriteInts(const int* values, int count, char delimiter)
 bool CIGSFile::WriteHollerith(const CString& text, char delimiter)
 {
     std::string token;
-    if (text.IsEmpty())
+    if (text.IsEmpty()) {
         token = "1H ";
-    else
-        token = std::to_string(text.GetLength()) + "H" + Printable(text.std());
+    } else {
+        const std::string bytes = FileBytes(text.std());
+        token = std::to_string(bytes.size()) + "H" + bytes;
+    }
     token += delimiter;
     if (delimiter == ';')
         token += '\n';
@@ -311,7 +341,7 @@ bool CIGSFile::WriteComment(const char* text)
     if (!m_Record.empty())
         CloseRecord();
     std::string line = "$$ ";
-    line += text ? text : "";
+    line += FileBytes(text ? text : "");
     if (line.size() > size_t(m_DataWidth))
         line.resize(size_t(m_DataWidth));
     line += '\n';
@@ -326,7 +356,7 @@ void CIGSFile::ResetWriter()
 {
     m_Record.clear();
     m_Section = 0;
-    m_SectionLetter = kSectionLetters[0];
+    m_SectionLetter = IgesSectionLetter(IGES_SECTION_NONE);
     m_DataWidth = kRecordDataWidth;
     m_CurrentEntity = 0;
     m_EntityCount = 0;
@@ -497,11 +527,13 @@ bool CIGSFile::WriteGlobalSection()
 bool CIGSFile::WriteTerminate()
 {
     char line[80];
-    std::snprintf(line, sizeof line, "%c%.7u%c%.7u%c%.7u%c%.7u\n", 'S',
-                  unsigned(m_RecordCount[IGES_SECTION_START]), 'G', unsigned(m_RecordCount[IGES_SECTION_GLOBAL]),
-                  'D', unsigned(m_RecordCount[IGES_SECTION_DIRECTORY]), 'P',
-                  unsigned(m_RecordCount[IGES_SECTION_PARAMETER]));
-    WriteLine(line);
+    std::string groups;
+    for (int section = IGES_SECTION_START; section <= IGES_SECTION_PARAMETER; ++section) {
+        std::snprintf(line, sizeof line, "%c%.7u", IgesSectionLetter(section), unsigned(m_RecordCount[section]));
+        groups += line;
+    }
+    groups += '\n';
+    WriteLine(groups.c_str());
     return !CheckCancel();
 }
 
@@ -556,21 +588,21 @@ bool CIGSFile::WriteGroup(CGeo* group)
 bool CIGSFile::WriteCopiousData(int ip, int form, const CVertexArray& points)
 {
     const int n = int(points.GetSize());
-    BeginEntity(106);
+    BeginEntity(IGES_COPIOUS_DATA);
     SetForm(form);
     char head[64];
-    std::snprintf(head, sizeof head, "106,%d,%d,", ip, n);
+    std::snprintf(head, sizeof head, "%d,%d,%d,", int(IGES_COPIOUS_DATA), ip, n);
     WriteLine(head);
     std::vector<double> values;
-    if (ip == 1 && n > 0)
+    if (ip == IGES_COPIOUS_XY && n > 0)
         values.push_back(points[0].z);
     for (int i = 0; i < n; ++i) {
         const CVertex& p = points[i];
         values.push_back(p.x);
         values.push_back(p.y);
-        if (ip >= 2)
+        if (ip >= IGES_COPIOUS_XYZ)
             values.push_back(p.z);
-        if (ip == 3) {
+        if (ip == IGES_COPIOUS_XYZ_VECTOR) {
             values.push_back(0.0);
             values.push_back(0.0);
             values.push_back(0.0);
@@ -584,27 +616,14 @@ bool CIGSFile::WriteCopiousData(int ip, int form, const CVertexArray& points)
 // Export drivers
 // ---------------------------------------------------------------------------
 
-void CIGSFile::ProgressStart(int range)
-{
-    const CString status = AfxLoadString(IDS_PROGRESS_WRITING) + m_BaseName;
-    const CString question = AfxLoadString(IDS_PROGRESS_CANCEL) + "\n" + status;
-    g_Progress.Command(PROGRESS_RESET, 0);
-    g_Progress.Command(PROGRESS_SET_KIND, IGES_PROGRESS_KIND_EXPORT);
-    g_Progress.Command(PROGRESS_SET_STATUS_TEXT, INT_PTR(status.GetString()));
-    g_Progress.Command(PROGRESS_SET_CANCEL_TEXT, INT_PTR(question.GetString()));
-    g_Progress.Command(PROGRESS_SET_RANGE, range);
-    g_Progress.Command(PROGRESS_SET_POSITION, 0);
-    g_Progress.Command(PROGRESS_SET_STEP, 1);
-    g_Progress.Command(PROGRESS_START, 0);
-}
-
 bool CIGSFile::WriteWholeFile(const CString& path, int progressRange, const std::function<bool()>& writeEntities)
 {
     if (!OpenForWrite(path))
         return false;
     bool ok = false;
     try {
-        ProgressStart(progressRange);
+        g_Progress.BeginSteps(IGES_PROGRESS_KIND_EXPORT, AfxLoadString(IDS_PROGRESS_WRITING) + m_BaseName,
+                              IDS_PROGRESS_CANCEL, progressRange);
         BeginSection(IGES_SECTION_START);
         ok = WriteStartSection();
         if (ok) {
@@ -648,7 +667,7 @@ bool CIGSFile::ExportArray(const CString& path, CObArray* polylines)
             const auto* points = dynamic_cast<const CVertexArray*>(polylines->GetAt(i));
             // A polyline without points has nothing to write.
             if (points && points->GetSize() > 0)
-                ok = WriteCopiousData(1, 11, *points);
+                ok = WriteCopiousData(IGES_COPIOUS_XY, IGES_COPIOUS_FORM_PLANAR_PATH, *points);
             g_Progress.Command(PROGRESS_STEP, 0);
             if (ok && CheckCancel())
                 ok = false;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "exchange/CIGSFile.h"
-#include "exchange/CIgesDirectory.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/CIgesDirectory.h"
 #include "exchange/ReaderMessages.h"
 #include "geometry/CGeo.h"
 #include "geometry/CGroup.h"
@@ -16,8 +16,6 @@
 #include "platform/TempFile.h"
 
 namespace {
-const char* const kSectionNames[] = {"Start", "Global", "Directory", "Parameter", "End"};
-
 // Copies of surfaces whose outer trim loop encloses no area are left out of
 // the result; the check is asked here once surfaces are read.
 bool IsDroppedFromResult(const CGeo&)
@@ -28,9 +26,8 @@ bool IsDroppedFromResult(const CGeo&)
 
 void CIGSFile::ReportRecordDefect()
 {
-    const int section = m_SectionIndex >= 0 && m_SectionIndex <= 4 ? m_SectionIndex : 4;
-    const CString text = FormatMessageText(IDS_IGES_RECORD_DEFECT, "sd", kSectionNames[section], m_SequenceNumber);
-    ShowReaderError(text);
+    ShowReaderError(
+        FormatMessageText(IDS_IGES_RECORD_DEFECT, "sd", IgesSectionName(m_SectionIndex), m_SequenceNumber));
 }
 
 CGroupList* CIGSFile::Import(const CString& path)
@@ -39,7 +36,7 @@ CGroupList* CIGSFile::Import(const CString& path)
     m_ErrorFlag = 0;
     m_FailedCount = 0;
     m_SenderMode = IGES_SENDER_NONE;
-    m_SectionIndex = 0;
+    m_SectionIndex = IGES_SECTION_START;
     m_SequenceNumber = -1;
     m_Cancel = 0;
 
@@ -49,7 +46,6 @@ CGroupList* CIGSFile::Import(const CString& path)
         return nullptr;
     }
     const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
-    const CString cancelText = AfxLoadString(IDS_PROGRESS_CANCEL) + "\n" + statusText;
 
     std::unique_ptr<CIgesDirectory> directory;
     std::unique_ptr<CGroupList> result;
@@ -70,24 +66,9 @@ CGroupList* CIGSFile::Import(const CString& path)
         directory.reset(ReadDirectory());
         if (!directory)
             return failure();
-        // A directory that ended at a defect still serves with the entries
-        // before it; the user is told once the import is through.
-        CString directoryDefect;
-        if (m_ErrorFlag) {
-            const int section = m_DefectSection >= 0 && m_DefectSection <= 4 ? m_DefectSection : 2;
-            directoryDefect =
-                FormatMessageText(IDS_IGES_RECORD_DEFECT, "sd", kSectionNames[section], m_DefectRecord);
-        }
         const int n = int(directory->GetSize());
 
-        g_Progress.Command(PROGRESS_RESET, 0);
-        g_Progress.Command(PROGRESS_SET_KIND, IGES_PROGRESS_KIND_IMPORT);
-        g_Progress.Command(PROGRESS_SET_STATUS_TEXT, INT_PTR(statusText.GetString()));
-        g_Progress.Command(PROGRESS_SET_CANCEL_TEXT, INT_PTR(cancelText.GetString()));
-        g_Progress.Command(PROGRESS_SET_RANGE, n);
-        g_Progress.Command(PROGRESS_SET_POSITION, 0);
-        g_Progress.Command(PROGRESS_SET_STEP, 1);
-        g_Progress.Command(PROGRESS_START, 0);
+        g_Progress.BeginSteps(IGES_PROGRESS_KIND_IMPORT, statusText, IDS_PROGRESS_CANCEL, n);
 
         // First pass: parse every entry.
         long long totalWeight = 0;
@@ -130,8 +111,13 @@ CGroupList* CIGSFile::Import(const CString& path)
         Close();
         directory.reset();
         m_DirectorySize = 0;
-        if (!directoryDefect.IsEmpty())
-            ShowReaderError(directoryDefect);
+        // A directory that ended at a defect still serves with the entries
+        // before it, and a broken parameter record fails only its entity;
+        // the user is told of the first such record once the import is
+        // through.
+        if (m_DefectSection != IGES_SECTION_NONE)
+            ShowReaderError(FormatMessageText(IDS_IGES_RECORD_DEFECT, "sd", IgesSectionName(m_DefectSection),
+                                              m_DefectRecord));
         if (m_FailedCount != 0)
             AfxMessageBox(FormatMessageText(IDS_IGES_FAILED_ENTITIES, "d", m_FailedCount), MB_OK);
         g_Progress.Command(PROGRESS_STOP, 0);

@@ -148,6 +148,13 @@ inline std::string PRecord(const std::string& data, int dePointer, int sequence)
     return r + tail;
 }
 
+// A Global section of two records with the default delimiters.
+inline std::vector<std::string> GlobalRecords()
+{
+    return {Record(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1),
+            Record("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2)};
+}
+
 // The two D records of an entity.
 inline std::string DRecords(int type, int param, int matrix, const char* status, int color, int lines, int form,
                             int sequence, const char* label = "", int subscript = 0)

@@ -1,35 +1,17 @@
-#include "exchange/CIgesDirectory.h"
+#include "exchange/iges/CIgesDirectory.h"
 
 #include <cstring>
 
-#include "exchange/IgesColor.h"
-#include "exchange/IgesEntities.h"
+#include "exchange/iges/IgesColor.h"
+#include "exchange/iges/IgesEntities.h"
+#include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/CGeo.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CTransMatrix.h"
+#include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 
 namespace {
-// The entity types the reader parses, with their progress weights.
-struct TypeWeight {
-    int type;
-    int weight;
-};
-const TypeWeight kTypes[] = {
-    {100, 1},  {102, 1},  {104, 2},  {106, 3}, {108, 1},  {110, 1}, {112, 5}, {114, 10}, {116, 1},  {118, 5},
-    {120, 10}, {122, 10}, {123, 1},  {124, 1}, {126, 5},  {128, 10}, {140, 1}, {141, 5},  {142, 5},  {143, 10},
-    {144, 10}, {186, 5},  {190, 5},  {192, 5}, {194, 5},  {198, 5}, {212, 1}, {308, 1},  {314, 1},  {402, 1},
-    {406, 1},  {408, 1},  {502, 2},  {504, 2}, {508, 1},  {510, 10}, {514, 3},
-};
-
-const TypeWeight* FindType(int type)
-{
-    for (const TypeWeight& t : kTypes)
-        if (t.type == type)
-            return &t;
-    return nullptr;
-}
-
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 } // namespace
 
@@ -56,29 +38,26 @@ void CIgesItem::TransformGeometry(const CTransMatrix& m)
 
 int CIgesDirEntry::IsKnownType() const
 {
-    return FindType(m_Type) ? 1 : 0;
+    const IgesEntityTypeRow* row = FindIgesEntityType(m_Type);
+    return row && row->reader ? 1 : 0;
 }
 
 int CIgesDirEntry::IsTopLevel() const
 {
-    if (m_SubordinateSwitch != 0)
-        return 0;
-    if (m_EntityUse == 1 || m_EntityUse == 3)
-        return 0;
-    if (m_EntityUse == 2 && m_Type != 308)
-        return 0;
-    return 1;
+    const IgesEntityTypeRow* row = FindIgesEntityType(m_Type);
+    const IgesTopLevelRule rule = row ? row->topLevel : IgesTopLevelRule::Independent;
+    return IgesIsTopLevel(rule, m_SubordinateSwitch, m_EntityUse) ? 1 : 0;
 }
 
 int CIgesDirEntry::GetProgressWeight() const
 {
-    const TypeWeight* t = FindType(m_Type);
-    return t ? t->weight : 0;
+    const IgesEntityTypeRow* row = FindIgesEntityType(m_Type);
+    return row && row->reader ? row->weight : 0;
 }
 
 int CIgesDirEntry::IsHierarchyGlobal() const
 {
-    return m_Hierarchy == 0 && m_Type != 402 ? 1 : 0;
+    return m_Hierarchy == 0 && m_Type != IGES_ASSOCIATIVITY_INSTANCE ? 1 : 0;
 }
 
 void CIgesDirEntry::EnsureBuilt(CIgesDirectory* directory)
@@ -97,7 +76,7 @@ void CIgesDirEntry::EnsureBuilt(CIgesDirectory* directory)
         // A builder that ran into damaged data keeps what it made.
     }
     --directory->m_BuildDepth;
-    if (m_Type != 408)
+    if (m_Type != IGES_SINGULAR_SUBFIGURE_INSTANCE)
         ApplyMatrix(directory);
     ApplyColor(directory);
     ApplyName();
@@ -122,7 +101,7 @@ void CIgesDirEntry::ApplyMatrix(CIgesDirectory* directory)
     if (m_MatrixPointer == 0 || !directory || !m_pItem || !m_pItem->m_pGeometry)
         return;
     const CIgesDirEntry* matrix = directory->GetEntry(m_MatrixPointer / 2);
-    if (m_MatrixPointer < 0 || !matrix || matrix->m_Type != 124)
+    if (m_MatrixPointer < 0 || !matrix || matrix->m_Type != IGES_TRANSFORMATION_MATRIX)
         return;
     const auto* record = dynamic_cast<const CIgesT124*>(matrix->m_pItem);
     if (record)
@@ -136,7 +115,7 @@ COLORREF CIgesDirEntry::GetColor(const CIgesDirectory* directory) const
     if (m_Color < 0 && directory) {
         const long long index = -static_cast<long long>(m_Color) / 2;
         const CIgesDirEntry* definition = index <= 0x7FFFFFFF ? directory->GetEntry(int(index)) : nullptr;
-        if (definition && definition->m_Type == 314) {
+        if (definition && definition->m_Type == IGES_COLOR_DEFINITION) {
             if (const auto* record = dynamic_cast<const CIgesT314*>(definition->m_pItem))
                 return record->m_Color;
         }
@@ -160,7 +139,7 @@ void CIgesDirEntry::ApplyName()
     CString name;
     const size_t length = strnlen(m_Label, sizeof m_Label);
     if (length >= 1 && length <= 39)
-        name = CString(m_Label, int(length));
+        name = CString(Cp1252ToUtf8(std::string(m_Label, length)));
     else
         name.Format("T%d", m_Type);
     name.AppendFormat("[%d]", m_Subscript);

@@ -57,10 +57,11 @@ public:
     int m_Building = 0;            // set while BuildGeometry runs (cycle guard)
     CIgesItem* m_pItem = nullptr;  // owned by the directory
 
-    // 1 for the 37 entity types the reader parses, else 0.
+    // 1 for the entity types the reader parses (those with a reader in the
+    // type table, IgesEntityTypes.h), else 0.
     int IsKnownType() const;
     // An independent entity that is not annotation or "other", and is a
-    // definition only when it is a subfigure definition (308).
+    // definition only when its type's rule allows (subfigure definitions).
     int IsTopLevel() const;
     // Progress weight of the type (0 for types not read).
     int GetProgressWeight() const;

@@ -1,4 +1,4 @@
-#include "exchange/IgesColor.h"
+#include "exchange/iges/IgesColor.h"
 
 namespace {
 const COLORREF kIgesColors[8] = {

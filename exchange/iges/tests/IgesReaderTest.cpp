@@ -10,9 +10,10 @@
 #include <memory>
 
 #include "IgesTestSupport.h"
-#include "exchange/CIGSFile.h"
-#include "exchange/CIgesDirectory.h"
-#include "exchange/IgesEntities.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/CIgesDirectory.h"
+#include "exchange/iges/IgesEntities.h"
+#include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/CEdge.h"
 #include "geometry/CGeoVertex.h"
 #include "geometry/CGroup.h"
@@ -64,9 +65,10 @@ ImportResult ImportFile(const std::string& path)
 // A Start record and a Global section with the default delimiters.
 std::string FileHead()
 {
-    return Record("hand-made", 'S', 1) + "\r\n" +
-           Record(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1) + "\r\n" +
-           Record("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2) + "\r\n";
+    std::string head = Record("hand-made", 'S', 1) + "\r\n";
+    for (const std::string& g : GlobalRecords())
+        head += g + "\r\n";
+    return head;
 }
 
 // One entity of a generated file: type, matrix field, colour field and
@@ -145,7 +147,7 @@ TEST_F(IgesReaderTest, RecordLayerTable)
              std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
              EXPECT_EQ(d->GetSize(), 2);
              EXPECT_TRUE(f.GetErrorFlag()); // reported as a defect
-             EXPECT_EQ(f.GetDirectoryDefectRecord(), 5);
+             EXPECT_EQ(f.GetDefectRecord(), 5);
          }},
         {"sequence-overflow.igs",
          [](CIGSFile& f) {
@@ -155,7 +157,7 @@ TEST_F(IgesReaderTest, RecordLayerTable)
              EXPECT_TRUE(f.GetErrorFlag());
              // The runaway sequence number is held at the largest int; the
              // broken record after it is reported there, not one beyond.
-             EXPECT_EQ(f.GetDirectoryDefectRecord(), INT_MAX);
+             EXPECT_EQ(f.GetDefectRecord(), INT_MAX);
          }},
         {"rewind.igs",
          [](CIGSFile& f) {
@@ -200,6 +202,61 @@ TEST_F(IgesReaderTest, RecordLayerTable)
         CIGSFile f;
         ASSERT_TRUE(f.OpenForRead(Data(row.file).c_str()));
         row.check(f);
+    }
+}
+
+TEST_F(IgesReaderTest, RecordLengthLimits)
+{
+    // A record is at least 80 characters with its line end (79 before it)
+    // and fits the 89 characters of the record buffer; CR LF and LF alike.
+    TempFolder folder;
+    const std::string record80 = Record("", 'G', 1);
+    const struct {
+        std::string line;
+        int ok;
+    } table[] = {
+        {record80.substr(0, 73) + "    1", 0},  // 78 characters
+        {record80.substr(0, 73) + "     1", 1}, // 79
+        {record80, 1},
+        {record80 + std::string(9, ' '), 1},  // 89
+        {record80 + std::string(10, ' '), 0}, // 90
+    };
+    for (const char* end : {"\r\n", "\n"}) {
+        for (const auto& row : table) {
+            SCOPED_TRACE(testing::Message() << row.line.size() << " characters, " << (end[0] == '\r' ? "CR LF" : "LF"));
+            const std::string path = folder.Path("record.igs");
+            WriteBytes(path, row.line + end + record80 + end);
+            CIGSFile f;
+            ASSERT_TRUE(f.OpenForRead(path.c_str()));
+            EXPECT_EQ(f.ReadRecord(), row.ok);
+            EXPECT_EQ(f.GetErrorFlag(), 1 - row.ok);
+            // The record after it is read whole either way.
+            EXPECT_EQ(f.ReadRecord(), 1);
+            EXPECT_EQ(f.GetRecordLetter(), 'G');
+        }
+    }
+}
+
+TEST_F(IgesReaderTest, CountsAgainstTheRestOfTheFile)
+{
+    // Nine bytes left: five items of two bytes fit (the last needs no
+    // delimiter), six do not; ten of one byte, not eleven.
+    TempFolder folder;
+    const std::string path = folder.Path("nine.igs");
+    WriteBytes(path, "123456789");
+    CIGSFile f;
+    ASSERT_TRUE(f.OpenForRead(path.c_str()));
+    const struct {
+        long long count;
+        int each;
+        bool fits;
+    } table[] = {
+        {5, 2, true}, {6, 2, false}, {10, 1, true}, {11, 1, false}, {10, 0, true},
+        {11, 0, false}, {0, 2, true}, {-1, 2, false}, {LLONG_MAX, 1, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message() << row.count << " x " << row.each);
+        EXPECT_EQ(f.IsCountPlausible(row.count, row.each), row.fits);
     }
 }
 
@@ -251,25 +308,38 @@ TEST_F(IgesReaderTest, ParameterTokens)
     EXPECT_TRUE(s.IsEmpty());
     EXPECT_TRUE(f.IsAtRecordDelimiter());
 
-    // "6,3,0,-3,4,99;": required pointers into a directory of three.
+    // "6,3,0,-3,4,99,5,6,7;": required pointers into a directory of three
+    // (DE pointers 1, 3, 5): 5 names the last entry, 6 and 7 lie past it.
     ASSERT_TRUE(f.SeekParameterRecord(6));
     f.ReadInteger(i);
     const struct {
-        int ok, index;
-    } required[] = {{1, 1}, {0, -1}, {0, -1}, {1, 2}, {0, -1}};
+        int pointer, ok, index;
+    } required[] = {{3, 1, 1}, {0, 0, -1}, {-3, 0, -1}, {4, 1, 2}, {99, 0, -1},
+                    {5, 1, 2}, {6, 0, -1}, {7, 0, -1}};
     for (const auto& p : required) {
+        SCOPED_TRACE(p.pointer);
         EXPECT_EQ(f.ReadPointer(i), p.ok);
         EXPECT_EQ(i, p.index);
     }
-    // "7,0,-3,99;": optional pointers.
+    // "7,0,-3,99,5,7;": optional pointers; outside the directory is none.
     ASSERT_TRUE(f.SeekParameterRecord(7));
     f.ReadInteger(i);
     const struct {
-        int ok, index;
-    } optional[] = {{1, -1}, {0, -1}, {1, -1}};
+        int pointer, ok, index;
+    } optional[] = {{0, 1, -1}, {-3, 0, -1}, {99, 1, -1}, {5, 1, 2}, {7, 1, -1}};
     for (const auto& p : optional) {
+        SCOPED_TRACE(p.pointer);
         EXPECT_EQ(f.ReadOptionalPointer(i), p.ok);
         EXPECT_EQ(i, p.index);
+    }
+    // The conversion itself, on both sides of each end.
+    const struct {
+        long long pointer;
+        int index;
+    } conversions[] = {{0, -1}, {1, 0}, {5, 2}, {6, -1}, {7, -1}, {-1, -1}, {LLONG_MAX, -1}};
+    for (const auto& c : conversions) {
+        SCOPED_TRACE(c.pointer);
+        EXPECT_EQ(f.PointerToIndex(c.pointer), c.index);
     }
 
     // "8,2147483647,1,3;": a count the file cannot hold allocates nothing.
@@ -301,26 +371,35 @@ TEST_F(IgesReaderTest, ParameterTokens)
 TEST_F(IgesReaderTest, ImportResultsAndMessages)
 {
     const std::string longName = std::string(150, 'm') + ".igs";
+    struct Box {
+        std::string text;
+        UINT type;
+    };
+    const Box failed1{"1 entities could not be read.", MB_OK};
     const struct {
         std::string file;
         int count; // -1: null
-        std::string message; // empty: no message
-        UINT type;
+        std::vector<Box> boxes;
     } table[] = {
-        {Data("not-top-level.igs"), 0, "", 0},
-        {Data("import-mix.igs"), 6, "1 entities could not be read.", MB_OK},
-        {Data("directory-partial.igs"), 2, "Defect in the Directory section at record 5.", MB_OK | MB_ICONERROR},
-        {Data("record-79.igs"), 1, "", 0},
-        {Data("rewind.igs"), 2, "", 0},
-        {Data("empty.igs"), -1, "", 0},
-        {Data("start-only.igs"), -1, "", 0},
-        {Data("hostile-pointers.igs"), 7, "2 entities could not be read.", MB_OK},
-        {Data("truncated-record.igs"), 1, "1 entities could not be read.", MB_OK},
-        {Data("long-line.igs"), 1, "1 entities could not be read.", MB_OK},
-        {Data("hollerith-too-long.igs"), -1, "Defect in the Global section at record 1.", MB_OK | MB_ICONERROR},
-        {Data("missing.igs"), -1, "Cannot open missing.igs.", MB_OK | MB_ICONERROR},
+        {Data("not-top-level.igs"), 0, {}},
+        {Data("import-mix.igs"), 6, {failed1}},
+        {Data("directory-partial.igs"), 2, {{"Defect in the Directory section at record 5.", MB_OK | MB_ICONERROR}}},
+        {Data("record-79.igs"), 1, {}},
+        {Data("rewind.igs"), 2, {}},
+        {Data("empty.igs"), -1, {}},
+        {Data("start-only.igs"), -1, {}},
+        // The line whose parameter pointer is 999 names a record the file
+        // does not have.
+        {Data("hostile-pointers.igs"),
+         7,
+         {{"Defect in the Parameter section at record 999.", MB_OK | MB_ICONERROR},
+          {"2 entities could not be read.", MB_OK}}},
+        {Data("truncated-record.igs"), 1, {{"Defect in the Parameter section at record 2.", MB_OK | MB_ICONERROR}, failed1}},
+        {Data("long-line.igs"), 1, {{"Defect in the Parameter section at record 2.", MB_OK | MB_ICONERROR}, failed1}},
+        {Data("hollerith-too-long.igs"), -1, {{"Defect in the Global section at record 1.", MB_OK | MB_ICONERROR}}},
+        {Data("missing.igs"), -1, {{"Cannot open missing.igs.", MB_OK | MB_ICONERROR}}},
         // The message is cut to 80 characters.
-        {Data(longName.c_str()), -1, ("Cannot open " + longName).substr(0, 80), MB_OK | MB_ICONERROR},
+        {Data(longName.c_str()), -1, {{("Cannot open " + longName).substr(0, 80), MB_OK | MB_ICONERROR}}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.file);
@@ -328,18 +407,18 @@ TEST_F(IgesReaderTest, ImportResultsAndMessages)
         if (row.count < 0) {
             EXPECT_EQ(r.list, nullptr);
         } else {
-            ASSERT_NE(r.list, nullptr);
-            EXPECT_EQ(r.list->GetMembers().GetCount(), row.count);
+            EXPECT_NE(r.list, nullptr);
+            if (r.list) {
+                EXPECT_EQ(r.list->GetMembers().GetCount(), row.count);
+            }
         }
-        if (row.message.empty()) {
-            EXPECT_TRUE(r.boxes.empty());
-            continue;
-        }
-        ASSERT_EQ(r.boxes.size(), 1u);
-        EXPECT_EQ(r.boxes[0].text, row.message);
-        EXPECT_EQ(r.boxes[0].type, row.type);
-        if (row.type & MB_ICONERROR) {
-            EXPECT_EQ(r.boxes[0].caption, "Import error");
+        EXPECT_EQ(r.boxes.size(), row.boxes.size());
+        for (size_t i = 0; i < row.boxes.size() && i < r.boxes.size(); ++i) {
+            EXPECT_EQ(r.boxes[i].text, row.boxes[i].text);
+            EXPECT_EQ(r.boxes[i].type, row.boxes[i].type);
+            if (row.boxes[i].type & MB_ICONERROR) {
+                EXPECT_EQ(r.boxes[i].caption, "Import error");
+            }
         }
     }
 }
@@ -416,12 +495,7 @@ TEST_F(IgesReaderTest, LongChainOfMatrixReferences)
         d += DRecords(124, k + 2, next, "00000000", 0, 1, 0, de);
         p += PRecord("124,1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.;", de, k + 2) + "\r\n";
     }
-    std::string file = Record("chain", 'S', 1) + "\r\n" +
-                       Record(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1) +
-                       "\r\n" +
-                       Record("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2) +
-                       "\r\n" + d + p;
-    WriteBytes(folder.Path("chain.igs"), file);
+    WriteBytes(folder.Path("chain.igs"), FileHead() + d + p);
     ImportResult r = ImportFile(folder.Path("chain.igs"));
     ASSERT_NE(r.list, nullptr);
     EXPECT_TRUE(r.boxes.empty());
@@ -528,25 +602,82 @@ void Fill(CIgesDirectory& dir, int n, std::function<int(int)> ref)
 }
 } // namespace
 
-TEST(IgesDirEntry, TypeTables)
+TEST(IgesDirEntry, TypeTable)
 {
+    // The types with a reader today, and types that are passed over: among
+    // them types that have no reader yet, the view (410), and one that the
+    // reader never reads (202).
     const struct {
-        int type, use, subordinate, known, top, weight;
+        int type;
+        const char* name; // null: no row
+        int known, weight;
     } table[] = {
-        {110, 0, 0, 1, 1, 1},  {110, 1, 0, 1, 0, 1},  {110, 3, 0, 1, 0, 1},   {110, 2, 0, 1, 0, 1},
-        {308, 2, 0, 1, 1, 1},  {110, 0, 1, 1, 0, 1},  {110, 5, 0, 1, 1, 1},   {110, 6, 0, 1, 1, 1},
-        {128, 4, 0, 1, 1, 10}, {106, 0, 0, 1, 1, 3},  {514, 0, 0, 1, 1, 3},   {502, 0, 0, 1, 1, 2},
-        {410, 0, 0, 0, 1, 0},  {202, 0, 0, 0, 1, 0},  {104, 0, 0, 1, 1, 2},
+        {IGES_LINE, "line", 1, 1},
+        {IGES_TRANSFORMATION_MATRIX, "transformation matrix", 1, 1},
+        {IGES_COLOR_DEFINITION, "colour definition", 1, 1},
+        {IGES_RATIONAL_BSPLINE_SURFACE, nullptr, 0, 0},
+        {IGES_SUBFIGURE_DEFINITION, nullptr, 0, 0},
+        {IGES_COPIOUS_DATA, nullptr, 0, 0},
+        {IGES_VIEW, nullptr, 0, 0},
+        {202, nullptr, 0, 0},
     };
     for (const auto& row : table) {
+        SCOPED_TRACE(row.type);
+        const IgesEntityTypeRow* found = FindIgesEntityType(row.type);
+        if (row.name) {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->type, row.type);
+            EXPECT_STREQ(found->name, row.name);
+            EXPECT_NE(found->reader, nullptr);
+            EXPECT_EQ(found->topLevel, IgesTopLevelRule::Independent);
+        } else {
+            EXPECT_EQ(found, nullptr);
+        }
         CIgesDirEntry e;
         e.m_Type = row.type;
-        e.m_EntityUse = row.use;
-        e.m_SubordinateSwitch = row.subordinate;
-        EXPECT_EQ(e.IsKnownType(), row.known) << row.type;
-        EXPECT_EQ(e.IsTopLevel(), row.top) << row.type << " use " << row.use;
-        EXPECT_EQ(e.GetProgressWeight(), row.weight) << row.type;
+        EXPECT_EQ(e.IsKnownType(), row.known);
+        EXPECT_EQ(e.GetProgressWeight(), row.weight);
     }
+}
+
+TEST(IgesDirEntry, TopLevelRules)
+{
+    using R = IgesTopLevelRule;
+    const struct {
+        R rule;
+        int subordinate, use;
+        bool top;
+    } table[] = {
+        {R::Independent, 0, IGES_USE_GEOMETRY, true},
+        {R::Independent, 0, IGES_USE_ANNOTATION, false},
+        {R::Independent, 0, IGES_USE_DEFINITION, false},
+        {R::Independent, 0, IGES_USE_OTHER, false},
+        {R::Independent, 0, IGES_USE_LOGICAL, true},
+        {R::Independent, 0, IGES_USE_PARAMETRIC, true},
+        {R::Independent, 0, IGES_USE_CONSTRUCTION, true},
+        {R::Independent, 1, IGES_USE_GEOMETRY, false},
+        {R::Independent, 3, IGES_USE_GEOMETRY, false},
+        {R::IndependentOrDefinition, 0, IGES_USE_DEFINITION, true},
+        {R::IndependentOrDefinition, 0, IGES_USE_ANNOTATION, false},
+        {R::IndependentOrDefinition, 0, IGES_USE_OTHER, false},
+        {R::IndependentOrDefinition, 0, IGES_USE_GEOMETRY, true},
+        {R::IndependentOrDefinition, 2, IGES_USE_DEFINITION, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message() << int(row.rule) << " subordinate " << row.subordinate << " use " << row.use);
+        EXPECT_EQ(IgesIsTopLevel(row.rule, row.subordinate, row.use), row.top);
+    }
+    // An entry follows its type's rule; a type without a row the plain one.
+    CIgesDirEntry e;
+    e.m_Type = IGES_LINE;
+    e.m_EntityUse = IGES_USE_DEFINITION;
+    EXPECT_EQ(e.IsTopLevel(), 0);
+    e.m_EntityUse = IGES_USE_CONSTRUCTION;
+    EXPECT_EQ(e.IsTopLevel(), 1);
+    e.m_Type = 202;
+    EXPECT_EQ(e.IsTopLevel(), 1);
+    e.m_SubordinateSwitch = 1;
+    EXPECT_EQ(e.IsTopLevel(), 0);
 }
 
 TEST(IgesDirEntry, ColourField)
@@ -559,14 +690,18 @@ TEST(IgesDirEntry, ColourField)
     dir[3].m_pItem = colour;
     dir[2].m_Type = 314; // DE 5, record failed: no item
     dir[1].m_Type = 110; // DE 3
+    dir[4].m_Type = 314; // DE 9, the last entry
+    auto* last = new CIgesT314;
+    last->m_Color = RGB(4, 5, 6);
+    dir[4].m_pItem = last;
     const struct {
         int field;
         COLORREF rgb;
     } table[] = {
         {1, RGB(0, 0, 0)},       {6, RGB(255, 0, 127)},   {8, RGB(255, 255, 255)},
         {0, RGB(255, 255, 255)}, {9, RGB(255, 255, 255)}, {-7, RGB(1, 2, 3)},
-        {-5, RGB(255, 255, 255)}, {-3, RGB(255, 255, 255)}, {-99, RGB(255, 255, 255)},
-        {INT_MIN, RGB(255, 255, 255)},
+        {-5, RGB(255, 255, 255)}, {-3, RGB(255, 255, 255)}, {-9, RGB(4, 5, 6)},
+        {-11, RGB(255, 255, 255)}, {-99, RGB(255, 255, 255)}, {INT_MIN, RGB(255, 255, 255)},
     };
     for (const auto& row : table) {
         CIgesDirEntry e;

@@ -3,7 +3,7 @@
 // parameter data; BuildGeometry makes the kernel object.
 #pragma once
 
-#include "exchange/CIgesDirectory.h"
+#include "exchange/iges/CIgesDirectory.h"
 #include "geometry/CTransMatrix.h"
 
 // 110 line: the segment is made while parsing.

@@ -9,8 +9,8 @@
 #include <sys/resource.h>
 
 #include "IgesTestSupport.h"
-#include "exchange/CIGSFile.h"
-#include "exchange/IgesColor.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesColor.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"
@@ -99,6 +99,20 @@ void ExpectOnlyKnownDrawWarnings(const std::string& out)
     }
 }
 
+// Exports one polyline (copious data) to the path.
+bool ExportPolyline(const std::string& path, std::initializer_list<CVertex> points)
+{
+    CVertexArray polyline;
+    for (const CVertex& p : points)
+        polyline.Add(p);
+    CObArray polylines;
+    polylines.Add(&polyline);
+    CIGSFile f;
+    const bool ok = f.ExportArray(path.c_str(), &polylines);
+    polylines.RemoveAll();
+    return ok;
+}
+
 class IgesWriterTest : public ::testing::Test {
 protected:
     TempFolder folder;
@@ -147,6 +161,11 @@ TEST(IgesNumberRule, Table)
         {1e10, 0, 0, "1E+010"},
         {0.00005, 1, 4, "0."},          // option 8 = 4: integral
         {0.00005, 1, 0, "5.E-005"},
+        // Both sides of the integral tolerance, 1e-6 and 10^-3.
+        {0.9e-6, 1, 0, "0."},
+        {1.1e-6, 1, 0, "1.1E-006"},
+        {0.0009, 1, 3, "0."},
+        {0.0011, 1, 3, "0.0011"},
         // More decimals than a double holds: 17 significant digits, so that
         // a token with its delimiter stays within 31 characters.
         {2.0 / 3.0, 1, 40, "0.66666666666666663"},
@@ -172,10 +191,16 @@ TEST(IgesWriterOptions, KeysAndAttributes)
     CIGSFile f;
     EXPECT_EQ(f.GetOption(7), 1);
     EXPECT_EQ(f.GetOption(8), 0);
-    EXPECT_FALSE(f.SetOption(10, 1));
-    EXPECT_FALSE(f.SetOption(-1, 1));
-    EXPECT_TRUE(f.SetOption(3, 42));
-    EXPECT_EQ(f.GetOption(3), 42);
+    // Keys 0 to 9, on both sides of each end.
+    const struct {
+        int key;
+        bool stored;
+    } keys[] = {{-1, false}, {0, true}, {3, true}, {9, true}, {10, false}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(f.SetOption(k.key, 42), k.stored);
+        EXPECT_EQ(f.GetOption(k.key), k.stored ? 42 : 0);
+    }
     f.SetOptionDouble(8, 5.0);
     EXPECT_DOUBLE_EQ(f.GetMeshFaceTolerance(), 0.001);
     f.SetOptionDouble(9, 0.01);
@@ -532,16 +557,7 @@ TEST_F(IgesWriterTest, LongFileNameContinuesOverRecordsAndDrawReadsIt)
 {
     const std::string name = std::string(96, 'n') + ".igs";
     const std::string path = folder.Path(name);
-    CVertexArray polyline;
-    polyline.Add(CVertex(0, 0, 5));
-    polyline.Add(CVertex(10, 0, 5));
-    polyline.Add(CVertex(10, 10, 5));
-    CObArray polylines;
-    polylines.Add(&polyline);
-    CIGSFile f;
-    ASSERT_TRUE(f.ExportArray(path.c_str(), &polylines));
-    polylines.RemoveAll();
-
+    ASSERT_TRUE(ExportPolyline(path, {CVertex(0, 0, 5), CVertex(10, 0, 5), CVertex(10, 10, 5)}));
     const std::string bytes = ReadBytes(path);
     ExpectWellFormed(bytes);
     const std::vector<std::string> records = SplitRecords(bytes);
@@ -573,5 +589,51 @@ TEST_F(IgesWriterTest, DrawLoadsTheEmptyGroupFile)
     const std::string out = RunDraw("pload XDE\nxnorm iges\nxload " + path + "\ndata c\n", folder);
     EXPECT_NE(out.find("Total number of loaded entities 0."), std::string::npos) << out;
     EXPECT_NE(out.find(path + " read"), std::string::npos) << out;
+    ExpectOnlyKnownDrawWarnings(out);
+}
+
+TEST_F(IgesWriterTest, NamesAreWindows1252InTheFileAndUtf8WhenRead)
+{
+    // The creating system has a character that Windows-1252 lacks.
+    AfxGetLanguageStringTable().Set(12010, "Pr\xC3\xBC" "fsystem \xE2\x9C\x93");
+    const std::string name = "Walzstra\xC3\x9F" "e \xC3\x84\xC3\x96\xC3\x9C.igs"; // UTF-8
+    const std::string name1252 = "Walzstra\xDF" "e \xC4\xD6\xDC.igs";
+    const std::string path = folder.Path(name);
+    ASSERT_TRUE(ExportPolyline(path, {CVertex(0, 0, 5), CVertex(10, 0, 5)}));
+    const std::string bytes = ReadBytes(path);
+    ExpectWellFormed(bytes);
+    const std::vector<std::string> records = SplitRecords(bytes);
+    EXPECT_EQ(records[7], Record("CREATING SYSTEM    :Pr\xFC" "fsystem ?", 'S', 8));
+    EXPECT_EQ(records[9], Record("SENDING FILENAME   :" + name1252, 'S', 10));
+    // The Hollerith counts count the bytes in the file: 18 and 12, not 22
+    // and 15 as in UTF-8.
+    const std::string globalHead = ",,6HTAVRIX,18H" + name1252 + ",12HPr\xFC" "fsystem ?,";
+    EXPECT_EQ(SectionStream(records, 'G').substr(0, globalHead.size()), globalHead);
+    // The only bytes above 0x7F are the five characters, each one byte.
+    std::string high;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            high += c;
+    EXPECT_EQ(high, "\xFC\xDF\xC4\xD6\xDC\xDF\xC4\xD6\xDC\xFC");
+
+    // Our reader gives the texts back in UTF-8.
+    CIGSFile r;
+    ASSERT_TRUE(r.OpenForRead(path.c_str()));
+    while (r.ReadRecord() && r.GetRecordLetter() != 'G') {
+    }
+    CString field;
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(r.ReadString(field));
+    ASSERT_TRUE(r.ReadString(field));
+    EXPECT_EQ(field.std(), name);
+    ASSERT_TRUE(r.ReadString(field));
+    EXPECT_EQ(field.std(), "Pr\xC3\xBC" "fsystem ?");
+
+    // The independent reader takes the file without a failure (under a
+    // name of plain letters, which its script reads in any encoding).
+    const std::string plain = folder.Path("walz.igs");
+    WriteBytes(plain, bytes);
+    const std::string out = RunDraw("pload XDE\nxnorm iges\nxload " + plain + "\ndata c\ndata g\n", folder);
+    EXPECT_NE(out.find("Total number of loaded entities 1."), std::string::npos) << out;
     ExpectOnlyKnownDrawWarnings(out);
 }

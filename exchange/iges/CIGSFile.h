@@ -39,7 +39,8 @@ enum IgesSenderMode {
     IGES_SENDER_CATIA = 2,       // native system field contains "Catia"
 };
 
-// Section numbers; the letter of section n is "CSGDPT"[n].
+// Section numbers, for writing and reading alike; the letter of section n
+// is "CSGDPT"[n] (IgesSectionLetter), its name in messages IgesSectionName.
 enum IgesSection {
     IGES_SECTION_NONE = 0,
     IGES_SECTION_START = 1,
@@ -49,6 +50,14 @@ enum IgesSection {
     IGES_SECTION_TERMINATE = 5,
 };
 
+// The letter in column 73 of the section's records ('C' for none).
+char IgesSectionLetter(int section);
+// The section of a record letter (IGES_SECTION_NONE for another letter).
+int IgesSectionOfLetter(char letter);
+// The section's name in messages ("Start", ..., "End"; "End" also for a
+// number outside 1 to 5).
+const char* IgesSectionName(int section);
+
 // Language texts of the IGES reader and writer (the texts that every
 // exchange format uses are in ReaderMessages.h).
 enum : UINT {
@@ -57,6 +66,15 @@ enum : UINT {
     IDS_IGES_RECORD_DEFECT = 13010,   // %s: section name, %d: sequence number
     IDS_IGES_FAILED_ENTITIES = 13019, // %d: number of entities not read
 };
+
+// Interpretation flags of copious data (106), and its form of planar
+// paths (x, y pairs with a common z).
+enum IgesCopiousInterpretation : int {
+    IGES_COPIOUS_XY = 1,        // x, y with a common z
+    IGES_COPIOUS_XYZ = 2,       // x, y, z
+    IGES_COPIOUS_XYZ_VECTOR = 3 // x, y, z and a vector (written as zero)
+};
+constexpr int IGES_COPIOUS_FORM_PLANAR_PATH = 11;
 
 // Progress kinds of the IGES import and export.
 constexpr int IGES_PROGRESS_KIND_IMPORT = 14;
@@ -154,8 +172,8 @@ public:
     bool WriteObject(CGeo* obj);
     // The members of a group, in order; the first failure ends it.
     bool WriteGroup(CGeo* group);
-    // Copious data 106 with interpretation flag ip (1: x, y with a common
-    // z; 2: x, y, z; 3: x, y, z and a zero vector) and the form number.
+    // Copious data 106 with interpretation flag ip (IgesCopiousInterpretation)
+    // and the form number.
     bool WriteCopiousData(int ip, int form, const CVertexArray& points);
 
     // Writes a whole file from one object tree. False when the file cannot
@@ -164,7 +182,7 @@ public:
     // after the partial output was discarded.
     bool Export(const CString& path, CGeo* root);
     // The same for an array of CVertexArray polylines, each written as
-    // copious data (form 11).
+    // copious data (planar path, form 11).
     bool ExportArray(const CString& path, CObArray* polylines);
 
     // State for entity writers and tests.
@@ -223,9 +241,12 @@ public:
     int GetFailedCount() const { return m_FailedCount; }
     int GetSenderMode() const { return m_SenderMode; }
     int GetSequenceNumber() const { return m_SequenceNumber; }
-    // Section index and record number of the defect that ended the
-    // directory early (0 when it ended normally).
-    int GetDirectoryDefectRecord() const { return m_DefectRecord; }
+    // Section and record number of the first defective record met since
+    // OpenForRead (a record that cannot be read, a parameter record that is
+    // missing, or the record at which the directory ended early); 0 for
+    // both when there was none.
+    int GetDefectSection() const { return m_DefectSection; }
+    int GetDefectRecord() const { return m_DefectRecord; }
     char GetRecordLetter() const { return m_RecordLetter; }
     char GetParameterDelimiter() const { return m_Delimiters[0]; }
     char GetRecordDelimiter() const { return m_Delimiters[1]; }
@@ -247,7 +268,6 @@ private:
     void EmitRecord(const std::string& record);
     void DiscardScratch();
     bool WriteNumberTokens(const std::vector<std::string>& tokens, char delimiter);
-    void ProgressStart(int range);
     // Opens the output, writes the Start and Global sections, the entities
     // (writeEntities), the Terminate record and the scratch file, and commits
     // the file only when all of it succeeded; the export drivers share it.
@@ -305,6 +325,9 @@ private:
     // ---- reader ----
     void ReportRecordDefect();
     long long RemainingBytes() const;
+    void NoteDefect(int section, int record);
+    void IndexRecord(ULONGLONG offset, bool valid);
+    ULONGLONG ParameterOffset(int sequenceNumber) const;
     int ReadIntegerToken(int& value, char* stepped);
     int StepOverDelimiter();
     int FinishToken();
@@ -313,7 +336,7 @@ private:
     int m_ErrorFlag = 0;
     int m_FailedCount = 0;
     int m_SenderMode = IGES_SENDER_NONE;
-    int m_SectionIndex = 0;
+    int m_SectionIndex = IGES_SECTION_START; // section being read, for messages
     int m_SequenceNumber = -1;
     char m_ReadBuffer[90] = {};
     int m_ReadLength = 0;
@@ -324,12 +347,29 @@ private:
     int m_AtRecordDelimiter = 0;
     char m_Delimiters[2] = {',', ';'};
     int m_DirectorySize = 0;
-    // File offsets of the P records 1, 2, ... as far as they have been read
-    // in unbroken order, so that a record behind the current one is found
-    // again without reading the file from its start.
+    // Whether the record read last could not be read (as opposed to the end
+    // of the file), and the letter of its section (column 73, or that of
+    // the record before it when column 73 holds no section letter).
+    bool m_RecordBad = false;
+    char m_BadRecordLetter = 0;
+    // File offsets of the P records by sequence number (index n - 1 for P
+    // record n), of every P record read so far, whatever breaks lie between
+    // them; kUnknownRecord where no record of that number was read yet,
+    // kBadRecord where the record of that number could not be read. So every
+    // entity finds its record directly, and a damaged record fails only the
+    // entity that owns it.
     std::vector<ULONGLONG> m_ParameterOffsets;
+    // Highest P sequence number the file's length leaves room for.
+    long long m_MostRecords = 0;
+    // The file has been read in order up to this offset; the letter and the
+    // P sequence number of the last record read there; whether that reading
+    // reached the end of the file.
+    ULONGLONG m_ReadFrontier = 0;
+    char m_FrontierLetter = 0;
+    int m_FrontierParameter = 0;
+    bool m_FrontierAtEnd = false;
     long long m_RecordReadCount = 0;
-    // Where the directory ended at a defect (section index, record).
-    int m_DefectSection = 0;
+    // The first defective record (section, sequence number).
+    int m_DefectSection = IGES_SECTION_NONE;
     int m_DefectRecord = 0;
 };

@@ -6,20 +6,31 @@
 // the rest of the file can still hold before anything is allocated, and
 // every DE pointer becomes a directory index only when it lies inside the
 // directory.
-#include "exchange/CIGSFile.h"
+#include "exchange/iges/CIGSFile.h"
 
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
-#include "exchange/CIgesDirectory.h"
+#include "exchange/iges/CIgesDirectory.h"
+#include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/CommonHelpers.h"
+#include "platform/CodePage.h"
 #include "platform/NumberFormat.h"
 
 namespace {
 // The cursor position that means "no record loaded".
 constexpr int kNoRecord = 1000;
+// Entries of the parameter record table: no record of that number read
+// yet, and a record of that number that could not be read.
+constexpr ULONGLONG kUnknownRecord = ~ULONGLONG(0);
+constexpr ULONGLONG kBadRecord = ~ULONGLONG(0) - 1;
+// The shortest record: 79 characters and the line feed.
+constexpr long long kShortestRecord = 80;
+// Column 73 (index 72) holds the section letter.
+constexpr int kLetterColumn = 72;
 
 bool IsSpace(char c)
 {
@@ -51,12 +62,31 @@ int CIGSFile::OpenForRead(const CString& path)
     m_Delimiters[1] = ';';
     m_DirectorySize = 0;
     m_ParameterOffsets.clear();
+    m_MostRecords = 0;
+    m_ReadFrontier = 0;
+    m_FrontierLetter = 0;
+    m_FrontierParameter = 0;
+    m_FrontierAtEnd = false;
+    m_RecordBad = false;
+    m_BadRecordLetter = 0;
     m_RecordReadCount = 0;
+    m_DefectSection = IGES_SECTION_NONE;
+    m_DefectRecord = 0;
     if (path.IsEmpty() || !Open(path, modeRead | typeText | modeNoInherit)) {
         m_ErrorFlag = 1;
         return 0;
     }
+    m_MostRecords = static_cast<long long>(GetLength()) / kShortestRecord + 1;
     return 1;
+}
+
+void CIGSFile::NoteDefect(int section, int record)
+{
+    m_ErrorFlag = 1;
+    if (m_DefectSection != IGES_SECTION_NONE)
+        return;
+    m_DefectSection = section;
+    m_DefectRecord = record;
 }
 
 long long CIGSFile::RemainingBytes() const
@@ -86,36 +116,37 @@ int CIGSFile::ReadRecord()
 {
     m_Cursor = kNoRecord;
     m_ReadLength = 0;
+    m_RecordBad = false;
     if (!IsOpen())
         return 0;
     const ULONGLONG offset = GetPosition();
-    if (!CStdioFile::ReadString(m_ReadBuffer, sizeof m_ReadBuffer))
+    if (!CStdioFile::ReadString(m_ReadBuffer, sizeof m_ReadBuffer)) {
+        if (offset == m_ReadFrontier)
+            m_FrontierAtEnd = true;
         return 0; // end of file
+    }
     ++m_RecordReadCount;
     int length = int(std::strlen(m_ReadBuffer));
     const bool hasLineEnd = length > 0 && m_ReadBuffer[length - 1] == '\n';
+    bool valid = true;
     if (!hasLineEnd && length == int(sizeof m_ReadBuffer) - 1) {
         // The line is longer than the buffer unless only its line end is
         // left. A longer line is not a record: it is passed over whole.
         char rest[90];
-        bool tooLong = false;
         bool first = true;
         while (CStdioFile::ReadString(rest, sizeof rest)) {
             if (!(first && std::strcmp(rest, "\n") == 0))
-                tooLong = true;
+                valid = false;
             first = false;
             if (std::strchr(rest, '\n'))
                 break;
         }
-        if (tooLong) {
-            m_ErrorFlag = 1;
-            return 0;
-        }
-        ++length; // the line end that the buffer had no room for
+        if (valid)
+            ++length; // the line end that the buffer had no room for
     }
     // At least 80 characters with the line end, and a sequence number.
     long long sequence = 0;
-    if (length >= 80) {
+    if (valid && length >= 80) {
         int i = 73;
         while (i < length && m_ReadBuffer[i] == ' ')
             ++i;
@@ -126,18 +157,66 @@ int CIGSFile::ReadRecord()
             ++i;
         }
     }
-    if (sequence == 0) {
+    valid = valid && sequence != 0;
+    if (valid) {
+        m_SequenceNumber = int(sequence);
+        m_RecordLetter = m_ReadBuffer[kLetterColumn];
+        m_ReadWidth = m_RecordLetter == 'P' ? 64 : 72;
+        m_ReadLength = length;
+        m_Cursor = 0;
+    } else {
+        // The section of a record that cannot be read: its letter when
+        // column 73 holds one, else that of the record before it.
+        m_RecordBad = true;
+        const char letter = length > kLetterColumn ? m_ReadBuffer[kLetterColumn] : 0;
+        m_BadRecordLetter = IgesSectionOfLetter(letter) != IGES_SECTION_NONE ? letter : m_RecordLetter;
         m_ErrorFlag = 1;
-        return 0;
     }
-    m_SequenceNumber = int(sequence);
-    m_RecordLetter = m_ReadBuffer[72];
-    m_ReadWidth = m_RecordLetter == 'P' ? 64 : 72;
-    m_ReadLength = length;
-    m_Cursor = 0;
-    if (m_RecordLetter == 'P' && size_t(m_SequenceNumber) == m_ParameterOffsets.size() + 1)
-        m_ParameterOffsets.push_back(offset);
-    return 1;
+    if (offset == m_ReadFrontier) {
+        m_ReadFrontier = GetPosition();
+        IndexRecord(offset, valid);
+    }
+    return valid ? 1 : 0;
+}
+
+// Notes the place of a record read in order from the start of the file: a
+// P record under its sequence number, one that cannot be read under the
+// number that follows the P record before it.
+void CIGSFile::IndexRecord(ULONGLONG offset, bool valid)
+{
+    int sequence = 0;
+    if (valid) {
+        m_FrontierLetter = m_RecordLetter;
+        if (m_RecordLetter != 'P')
+            return;
+        sequence = m_SequenceNumber;
+    } else {
+        const char letter = IgesSectionOfLetter(m_BadRecordLetter) != IGES_SECTION_NONE ? m_BadRecordLetter
+                                                                                           : m_FrontierLetter;
+        m_FrontierLetter = letter;
+        if (letter != 'P' || m_FrontierParameter >= INT_MAX)
+            return;
+        sequence = m_FrontierParameter + 1;
+        NoteDefect(IGES_SECTION_PARAMETER, sequence);
+        offset = kBadRecord;
+    }
+    m_FrontierParameter = sequence;
+    // A number beyond what the file can hold is not kept (the table would
+    // grow by a number read from the file).
+    if (sequence > m_MostRecords)
+        return;
+    if (size_t(sequence) > m_ParameterOffsets.size())
+        m_ParameterOffsets.resize(size_t(sequence), kUnknownRecord);
+    ULONGLONG& slot = m_ParameterOffsets[size_t(sequence) - 1];
+    if (slot == kUnknownRecord)
+        slot = offset;
+}
+
+ULONGLONG CIGSFile::ParameterOffset(int sequenceNumber) const
+{
+    if (sequenceNumber <= 0 || size_t(sequenceNumber) > m_ParameterOffsets.size())
+        return kUnknownRecord;
+    return m_ParameterOffsets[size_t(sequenceNumber) - 1];
 }
 
 int CIGSFile::SkipBlanks()
@@ -272,7 +351,8 @@ int CIGSFile::ReadString(CString& text)
         }
         s += m_ReadBuffer[m_Cursor++];
     }
-    text = CString(std::move(s));
+    // Windows-1252 in the file, UTF-8 in memory.
+    text = CString(Cp1252ToUtf8(s));
     return FinishToken();
 }
 
@@ -400,7 +480,7 @@ int CIGSFile::ReadGlobalSection()
         if (!ReadRecord())
             return 0;
     } while (m_RecordLetter != 'G');
-    m_SectionIndex = 1;
+    m_SectionIndex = IGES_SECTION_GLOBAL;
 
     // Fields 1 and 2 may name other delimiters, in force from the next token.
     CString text;
@@ -442,26 +522,22 @@ int CIGSFile::ReadGlobalSection()
 
 CIgesDirectory* CIGSFile::ReadDirectory()
 {
-    auto* directory = new CIgesDirectory;
+    auto directory = std::make_unique<CIgesDirectory>();
     m_DirectorySize = 0;
-    m_DefectSection = 0;
-    m_DefectRecord = 0;
     int count = 0;
     // Notes where the directory ended at a defect; a record that could not
     // be read is the one after the last good one.
-    auto defect = [&](int record) {
-        m_ErrorFlag = 1;
-        m_DefectSection = m_SectionIndex;
-        m_DefectRecord = record;
-    };
+    auto defect = [&](int record) { NoteDefect(m_SectionIndex, record); };
     auto next = [&]() {
         const int last = m_SequenceNumber;
-        const int hadError = m_ErrorFlag;
         if (ReadRecord())
             return true;
-        // A sequence number read from the file may stand at the largest
-        // int already: then the broken record is reported at that number.
-        if (m_ErrorFlag && !hadError)
+        // A broken record of the parameter section (or after it) ends the
+        // directory normally; the parameter reading notes it under its own
+        // section and number. A sequence number read from the file may stand
+        // at the largest int already: then the broken record is reported at
+        // that number.
+        if (m_RecordBad && IgesSectionOfLetter(m_BadRecordLetter) < IGES_SECTION_PARAMETER)
             defect(last < INT_MAX ? last + 1 : last);
         return false;
     };
@@ -471,7 +547,7 @@ CIgesDirectory* CIGSFile::ReadDirectory()
         while (!found && next())
             found = m_RecordLetter == 'D';
         if (found) {
-            m_SectionIndex = 2;
+            m_SectionIndex = IGES_SECTION_DIRECTORY;
             while (m_RecordLetter == 'D') {
                 // Every entry is an odd record and the even one after it;
                 // anything else ends the directory as a defect.
@@ -498,9 +574,9 @@ CIgesDirectory* CIGSFile::ReadDirectory()
                     break;
                 }
                 if (!next() || m_RecordLetter != 'D' || m_SequenceNumber % 2 != 0) {
-                    // The entry lacks its second record.
-                    if (!m_ErrorFlag)
-                        defect(first);
+                    // The entry lacks its second record (a broken one has
+                    // been noted already).
+                    defect(first);
                     break;
                 }
                 int type = 0;
@@ -525,44 +601,46 @@ CIgesDirectory* CIGSFile::ReadDirectory()
         directory->SetSize(count);
         directory->FreeExtra();
     } catch (const CException&) {
-        delete directory;
         m_ErrorFlag = 1;
         return nullptr;
     }
     m_DirectorySize = count;
-    return directory;
+    return directory.release();
 }
 
 int CIGSFile::SeekParameterRecord(int sequenceNumber)
 {
     if (sequenceNumber <= 0)
         return 0;
-    if (m_RecordLetter != 'P' || m_Cursor == kNoRecord || sequenceNumber < m_SequenceNumber) {
-        // A record seen before is read again at its offset; only when that
-        // fails does the search start over at the beginning of the file.
-        if (size_t(sequenceNumber) <= m_ParameterOffsets.size()) {
-            Seek(LONGLONG(m_ParameterOffsets[size_t(sequenceNumber) - 1]), begin);
-            if (ReadRecord() && m_RecordLetter == 'P' && m_SequenceNumber == sequenceNumber) {
-                m_SectionIndex = 3;
-                return 1;
-            }
+    m_SectionIndex = IGES_SECTION_PARAMETER;
+    if (m_Cursor != kNoRecord && m_RecordLetter == 'P' && m_SequenceNumber == sequenceNumber) {
+        m_Cursor = 0;
+        return 1;
+    }
+    // A record read before is read again at its offset. Any other is looked
+    // for by reading on from where reading in order has reached, never from
+    // the start again: each record of the file is read in order once.
+    if (ParameterOffset(sequenceNumber) == kUnknownRecord && !m_FrontierAtEnd) {
+        Seek(LONGLONG(m_ReadFrontier), begin);
+        while (!m_FrontierAtEnd && ParameterOffset(sequenceNumber) == kUnknownRecord) {
+            const ULONGLONG before = m_ReadFrontier;
+            ReadRecord();
+            if (m_ReadFrontier == before && !m_FrontierAtEnd)
+                return 0; // the file cannot be read on
         }
-        SeekToBegin();
-        m_ReadLength = 0;
-        m_Cursor = kNoRecord;
-        m_RecordLetter = 0;
-        do {
-            if (!ReadRecord())
-                return 0;
-        } while (m_RecordLetter != 'P');
+        if (m_Cursor != kNoRecord && m_RecordLetter == 'P' && m_SequenceNumber == sequenceNumber)
+            return 1;
     }
-    m_SectionIndex = 3;
-    while (m_SequenceNumber != sequenceNumber) {
-        if (m_SequenceNumber > sequenceNumber || !ReadRecord() || m_RecordLetter != 'P')
-            return 0;
+    const ULONGLONG offset = ParameterOffset(sequenceNumber);
+    if (offset == kBadRecord)
+        return 0; // noted when it was read
+    if (offset == kUnknownRecord) {
+        // The file has no such record.
+        NoteDefect(IGES_SECTION_PARAMETER, sequenceNumber);
+        return 0;
     }
-    m_Cursor = 0;
-    return 1;
+    Seek(LONGLONG(offset), begin);
+    return ReadRecord() && m_RecordLetter == 'P' && m_SequenceNumber == sequenceNumber ? 1 : 0;
 }
 
 int CIGSFile::BeginParameters(CIgesDirEntry& entry)
@@ -577,21 +655,10 @@ int CIGSFile::ReadEntity(CIgesDirEntry& entry)
     entry.m_pItem = nullptr;
     int ok = 1;
     try {
-        // The parameter readers by type; a type without reader is passed
-        // over as parsed.
-        switch (entry.m_Type) {
-        case 110:
-            ok = ReadT110(entry);
-            break;
-        case 124:
-            ok = ReadT124(entry);
-            break;
-        case 314:
-            ok = ReadT314(entry);
-            break;
-        default:
-            break;
-        }
+        // A type without reader is passed over as parsed.
+        const IgesEntityTypeRow* row = FindIgesEntityType(entry.m_Type);
+        if (row && row->reader)
+            ok = (this->*(row->reader))(entry);
     } catch (const CException&) {
         ok = 0;
     }

@@ -1,7 +1,12 @@
 // Parameter readers of the curve and matrix entities.
-#include "exchange/CIGSFile.h"
-#include "exchange/IgesEntities.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesEntities.h"
+#include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/CEdge.h"
+
+static const IgesEntityTypeRegistration s_Line({IGES_LINE, "line", 1, &CIGSFile::ReadT110});
+static const IgesEntityTypeRegistration s_Matrix({IGES_TRANSFORMATION_MATRIX, "transformation matrix", 1,
+                                                  &CIGSFile::ReadT124});
 
 int CIGSFile::ReadT110(CIgesDirEntry& entry)
 {

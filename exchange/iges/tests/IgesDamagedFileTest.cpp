@@ -1,0 +1,133 @@
+// Damaged copies of a generated file of 10,000 records: a broken or missing
+// parameter record fails the entity that owns it and nothing else, the
+// import reads each record of the file a bounded number of times, and the
+// message names the section and number of the record that is bad.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "IgesTestSupport.h"
+#include "exchange/iges/CIGSFile.h"
+#include "geometry/CEdge.h"
+#include "geometry/CGroup.h"
+
+using namespace igestest;
+
+namespace {
+
+constexpr int kStartRecords = 2;
+constexpr int kGlobalRecords = 2; // GlobalRecords()
+constexpr int kLines = 3332; // 2 + 2 + 3 * 3332 = 10,000 records
+constexpr int kRecords = kStartRecords + kGlobalRecords + 3 * kLines;
+constexpr size_t kRecordBytes = 82; // 80 characters and CR LF
+// Records before the first P record.
+constexpr int kRecordsBeforeParameters = kStartRecords + kGlobalRecords + 2 * kLines;
+
+// Line k runs from the origin to (k, 0, 0); its P record is P k+1.
+std::vector<std::string> MakeRecords()
+{
+    std::vector<std::string> records;
+    for (int s = 1; s <= kStartRecords; ++s)
+        records.push_back(Record("generated damaged-file test", 'S', s));
+    for (const std::string& g : GlobalRecords())
+        records.push_back(g);
+    for (int k = 0; k < kLines; ++k) {
+        const std::string d = DRecords(110, k + 1, 0, "00000000", 0, 1, 0, 2 * k + 1);
+        records.push_back(d.substr(0, 80));
+        records.push_back(d.substr(82, 80));
+    }
+    for (int k = 0; k < kLines; ++k)
+        records.push_back(PRecord("110,0.,0.,0.," + std::to_string(k) + ".,0.,0.;", 2 * k + 1, k + 1));
+    return records;
+}
+
+std::string Join(const std::vector<std::string>& records)
+{
+    std::string bytes;
+    for (const std::string& r : records)
+        bytes += r + "\r\n";
+    return bytes;
+}
+
+// The x of the end point of every line in the result, in order.
+std::vector<int> EndXs(CGroupList& list)
+{
+    std::vector<int> xs;
+    POSITION pos = list.GetMembers().GetHeadPosition();
+    while (pos) {
+        const auto* edge = dynamic_cast<const CEdge*>(list.GetMembers().GetNext(pos));
+        xs.push_back(edge ? int(edge->m_EndPoint.x) : -1);
+    }
+    return xs;
+}
+
+} // namespace
+
+TEST(IgesDamagedFile, BrokenParameterRecordsFailOnlyTheirEntities)
+{
+    TempFolder folder;
+    TestTexts texts;
+    const std::vector<std::string> good = MakeRecords();
+    ASSERT_EQ(int(good.size()), kRecords);
+
+    // A P record whose sequence number reads "      x".
+    auto unreadable = [&](int p) {
+        std::vector<std::string> r = good;
+        r[size_t(kRecordsBeforeParameters + p - 1)].replace(73, 7, "      x");
+        return Join(r);
+    };
+    auto cut = [&](size_t bytes) { return Join(good).substr(0, bytes); };
+    auto deleted = [&](int p) {
+        std::vector<std::string> r = good;
+        r.erase(r.begin() + kRecordsBeforeParameters + p - 1);
+        return Join(r);
+    };
+    const size_t whole = size_t(kRecords) * kRecordBytes;
+    const int at95 = kRecords * 95 / 100 - kRecordsBeforeParameters; // P records left whole
+    const int at80 = kRecords * 80 / 100 - kRecordsBeforeParameters;
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        int firstLost; // lines firstLost .. lastLost (0-based) are lost
+        int lastLost;
+        int badRecord; // the P record named in the message
+    } table[] = {
+        {"P1 unreadable", unreadable(1), 0, 0, 1},
+        {"P101 unreadable", unreadable(101), 100, 100, 101},
+        {"cut at 95 % between records", cut(whole * 95 / 100), at95, kLines - 1, at95 + 1},
+        {"cut at 80 % inside a record", cut(whole * 80 / 100 + kRecordBytes / 2), at80, kLines - 1, at80 + 1},
+        {"P2000 deleted", deleted(2000), 1999, 1999, 2000},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const std::string path = folder.Path("damaged.igs");
+        WriteBytes(path, row.bytes);
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        std::unique_ptr<CGroupList> list(f.Import(path.c_str()));
+        ASSERT_NE(list, nullptr);
+
+        std::vector<int> expected;
+        for (int k = 0; k < kLines; ++k)
+            if (k < row.firstLost || k > row.lastLost)
+                expected.push_back(k);
+        EXPECT_EQ(EndXs(*list), expected);
+        const int lost = row.lastLost - row.firstLost + 1;
+        EXPECT_EQ(f.GetFailedCount(), lost);
+
+        // Linear: the directory once, every P record at most twice more.
+        EXPECT_LE(f.GetRecordReadCount(), kRecords + 2 * kLines);
+
+        EXPECT_EQ(f.GetDefectSection(), IGES_SECTION_PARAMETER);
+        EXPECT_EQ(f.GetDefectRecord(), row.badRecord);
+        const auto calls = boxes.GetCalls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].text, "Defect in the Parameter section at record " + std::to_string(row.badRecord) + ".");
+        EXPECT_EQ(calls[0].type, UINT(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(calls[1].text, std::to_string(lost) + " entities could not be read.");
+    }
+}
