@@ -3,26 +3,19 @@
 //   fuzz_seed_writer <seed folder> <dictionary file>
 //
 // Seeds: one archive of an empty object of every serial class of the layers
-// (their names come from the build, see CMakeLists.txt), and archives of
-// filled objects as the tests write them: nested groups of both kinds
-// holding every primitive, a mesh, point arrays and matrices, knot vectors,
-// strings long enough for the longer length prefixes. The dictionary holds
+// (their names come from the build, see CMakeLists.txt), the filled objects
+// that the archive tests store (geometry/tests/ArchiveSamples.h), and a few
+// more: triangles, numbers, strings long enough for the longer length
+// prefixes. The dictionary holds
 // the object tags and every class name with its length prefix.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "geometry/CConic.h"
+#include "ArchiveSamples.h"
 #include "geometry/CDoubleArray.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVektor.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CGroup.h"
-#include "geometry/CKnotenvektor.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
 #include "geometry/CTrirep.h"
-#include "geometry/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/CObArray.h"
@@ -53,55 +46,14 @@ std::vector<BYTE> Store(const CObject& ob)
     return file.Detach();
 }
 
-CVertexArray Points(int n)
+// A triangle array with a null entry among the triangles.
+std::unique_ptr<CObject> Triangles()
 {
-    CVertexArray pts;
-    for (int i = 0; i < n; ++i)
-        pts.Add(CVertex(i, 2.0 * i, -0.5 * i));
-    return pts;
-}
-
-std::unique_ptr<CObject> Tree()
-{
-    auto root = std::make_unique<CGroupList>(CString("Root"));
-    auto* sub = new CGroupArray(CString("Sub"));
-    sub->GetMembers().Add(new CEdge(CVertex(0, 0, 0), CVertex(1, 2, 3)));
-    sub->GetMembers().Add(new CLine(CVertex(0, 0, 0), CVertex(1, 0, 0)));
-    auto* inner = new CGroupList(CString("Inner"));
-    inner->GetMembers().AddTail(new CPlane(CVertex(0, 0, 0), CVektor(0, 0, 1)));
-    inner->GetMembers().AddTail(new CGeoVertex(CVertex(5, 5, 5)));
-    inner->GetMembers().AddTail(new CGeoVektor(CVektor(1, 1, 0)));
-    inner->GetMembers().AddTail(new CEdge(CVertex(1, 1, 1), CVertex(2, 2, 2)));
-    sub->GetMembers().Add(inner);
-    root->GetMembers().AddTail(sub);
-    root->GetMembers().AddTail(new CConic(CVertex(0, 0, 0), CVertex(1, 1, 0)));
-    return root;
-}
-
-std::unique_ptr<CObject> Mesh()
-{
-    auto mesh = std::make_unique<CTrirep>();
-    mesh->m_pVertices = new CVertexArray(Points(4));
-    mesh->m_pParamPoints = new CVertexArray(Points(4));
-    mesh->m_pNormals = new CVektorArray;
-    mesh->m_pNormals->Add(CVektor(0, 0, 1));
-    mesh->m_pTriangles = new CTripelArray;
-    for (int t = 0; t < 2; ++t) {
-        auto* tri = new CTripel;
-        for (int c = 0; c < 3; ++c)
-            tri->m_VertexCorners[c] = tri->m_ParamCorners[c] = t + c;
-        mesh->m_pTriangles->Add(tri);
-    }
-    mesh->SetTriangleOwner();
-    return mesh;
-}
-
-std::unique_ptr<CObject> Matrix()
-{
-    auto m = std::make_unique<CVertexMatrix>();
-    m->Add(new CVertexArray(Points(3)));
-    m->Add(new CVertexArray(Points(3)));
-    return m;
+    auto triangles = std::make_unique<CTripelArray>();
+    triangles->Add(new CTripel);
+    triangles->Add(nullptr);
+    triangles->Add(new CTripel);
+    return triangles;
 }
 
 std::unique_ptr<CObject> Strings()
@@ -165,14 +117,14 @@ int main(int argc, char** argv)
         if (ob)
             put("empty-" + n, *ob);
     }
-    put("tree", *Tree());
-    put("mesh", *Mesh());
-    put("matrix", *Matrix());
-    put("polygon", CPolygon(CVektor(0, 0, 1), new CVertexArray(Points(4))));
-    put("points-2d", CPoint2DArray(Points(4)));
-    const double knots[] = {0, 0, 0, 0.5, 1, 1, 1};
-    put("knots", CKnotenvektor(knots, 7, 3));
-    put("knots-uniform", CKnotenvektor(nullptr, 7, 3));
+    // The samples of the archive tests, each as a root object whatever way
+    // the tests read it.
+    for (const archivesamples::Sample& sample : archivesamples::kSamples) {
+        std::string name = sample.name;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        put(name, *sample.make());
+    }
+    put("triangles", *Triangles());
     put("strings", *Strings());
     put("numbers", *Numbers());
 
