@@ -1,6 +1,6 @@
 // Writes the seed corpus of the archive entry point and its dictionary:
 //
-//   fuzz_seed_writer <seed folder> <dictionary file>
+//   archive_fuzz_seeds <seed folder> <dictionary file>
 //
 // Seeds: one archive of an empty object of every serial class of the layers
 // (their names come from the build, see CMakeLists.txt), the filled objects
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         ++written;
     };
 
-    std::string dict = "# Archive tags and class names (written by fuzz_seed_writer)\n";
+    std::string dict = "# Archive tags and class names (written by archive_fuzz_seeds)\n";
     // Null, new class, class 1 and 2, big index escape, big count escape.
     for (const std::string& tag : {"\x00\x00"s, "\xFF\xFF"s, "\x01\x80"s, "\x02\x80"s, "\xFF\x7F"s,
                                    "\xFF\xFF\xFF\xFF"s})

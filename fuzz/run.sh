@@ -8,8 +8,11 @@
 # Per entry point <name> (the program <build>/fuzz/<name>):
 #   fuzz/<name>.seeds    shell globs of seed files (relative to the
 #                        repository, or absolute); missing ones are skipped
-#   fuzz/<name>.dict     a dictionary (else <build>/fuzz/seeds/<name>.dict)
+#   <build>/fuzz/<name>_seeds  a program that writes seeds into the folder
+#                        given first and a dictionary to the file given next
+#   fuzz/<name>.dict     a dictionary (else the one that program wrote)
 #   fuzz/<name>.options  further libFuzzer flags, one a line
+# A check build <x>_planted_fuzz of an entry point uses the files of <x>_fuzz.
 # The corpus grows in <build>/fuzz/corpus/<name>; findings go to
 # <build>/fuzz/findings/<name>/, the log to <build>/fuzz/logs/<name>.log.
 # Exits 1 when an entry point found anything.
@@ -32,22 +35,19 @@ if [ -z "$names" ]; then
   exit 2
 fi
 
-# Seeds: the archives that the seed writer makes, and each entry point's globs.
-mkdir -p "$out/seeds/archive_fuzz"
-"$out/fuzz_seed_writer" "$out/seeds/archive_fuzz" "$out/seeds/archive_fuzz.dict" >/dev/null || exit 2
-
 found=0
 summary=""
 for name in $names; do
-  # A check build of an entry point (<x>_planted_fuzz) uses its seeds,
-  # dictionary and flags.
   base=$(echo "$name" | sed 's/_planted_fuzz$/_fuzz/')
   seeds="$out/seeds/$name"
   corpus="$out/corpus/$name"
   findings="$out/findings/$name"
   log="$out/logs/$name.log"
+  rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus" "$findings" "$out/logs"
-  [ "$base" != "$name" ] && [ -d "$out/seeds/$base" ] && cp "$out/seeds/$base"/* "$seeds/" 2>/dev/null
+  if [ -x "$out/${base}_seeds" ]; then
+    "$out/${base}_seeds" "$seeds" "$out/seeds/$base.dict" >/dev/null || exit 2
+  fi
   if [ -f "$root/fuzz/$base.seeds" ]; then
     grep -v '^#' "$root/fuzz/$base.seeds" | while read -r pattern; do
       [ -n "$pattern" ] || continue
