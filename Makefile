@@ -4,6 +4,8 @@
 BUILD     ?= build
 SAN_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 120
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -11,7 +13,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps build run test test-sanitize bench clean
+.PHONY: all deps build run test test-sanitize bench fuzz fuzz-build fuzz-planted clean
 
 all: build
 
@@ -45,5 +47,32 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
+# The libFuzzer entry points of the readers (fuzz/), built with clang++ in a
+# folder of their own so that clang and g++ objects never mix; `make fuzz`
+# runs each for FUZZ_SECONDS and reports what it found. Not part of `make test`.
+fuzz-build: deps
+	@sh tools/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DBRONTAL_FUZZ=ON -DBRONTAL_HEADLESS_ONLY=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+fuzz: fuzz-build
+	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The check of the fuzz set-up: the archive entry point with a planted
+# out-of-bounds read must find it within FUZZ_SECONDS, from the seeds alone.
+fuzz-planted: fuzz-build
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target archive_planted_fuzz
+	rm -rf $(FUZZ_BUILD)/fuzz/corpus/archive_planted_fuzz $(FUZZ_BUILD)/fuzz/findings/archive_planted_fuzz
+	@if sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) archive_planted_fuzz; then \
+	  echo "The planted out-of-bounds read was not found."; exit 1; \
+	fi
+	@if grep -q 'heap-buffer-overflow' $(FUZZ_BUILD)/fuzz/logs/archive_planted_fuzz.log && \
+	    grep -q 'CPlantedFault::Serialize' $(FUZZ_BUILD)/fuzz/logs/archive_planted_fuzz.log; then \
+	  echo "The planted out-of-bounds read was found."; \
+	else \
+	  echo "The run failed, but not at the planted fault: see $(FUZZ_BUILD)/fuzz/logs/archive_planted_fuzz.log"; exit 1; \
+	fi
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -83,6 +83,29 @@ void CTripelArray::DeleteAll()
     RemoveAll();
 }
 
+void CTripelArray::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        CObArray::Serialize(ar);
+        return;
+    }
+    DWORD_PTR count = ar.ReadCount();
+    ar.CheckCount(count, 2); // each entry takes at least its 2-byte tag
+    CTripelArray loaded;
+    while (count-- > 0) {
+        auto* triangle = static_cast<CTripel*>(ar.ReadOwnedObject(RUNTIME_CLASS(CTripel)));
+        try {
+            loaded.Add(triangle);
+        } catch (...) {
+            delete triangle;
+            throw;
+        }
+    }
+    DeleteAll();
+    Append(loaded);
+    loaded.RemoveAll();
+}
+
 // ---------------------------------------------------------------- CTriTree
 
 // The search structure over the triangles comes with the mesh code; the

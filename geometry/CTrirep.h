@@ -72,6 +72,10 @@ public:
 
     // Deletes every triangle and empties the array.
     void DeleteAll();
+    // The layout of an object array. Loading takes only triangles (or
+    // null), each a new object, and replaces the old ones only when all
+    // were read: a damaged archive leaves the array as it was.
+    void Serialize(CArchive& ar) override;
 };
 
 // The triangle search tree over a triangle array (a surface keeps one built

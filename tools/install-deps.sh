@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages that the build ("build") or the tests ("test")
-# need, but only those that are missing. Runs apt-get as root, or via sudo.
+# Installs the Debian packages that the build ("build"), the tests ("test")
+# or the fuzz entry points ("fuzz") need, but only those that are missing. Runs apt-get as root, or via sudo.
 set -e
 what=${1:-build}
 
@@ -10,11 +10,15 @@ build_pkgs="cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-
 # our IGES output with an independent reader (DRAW).
 test_pkgs="xvfb xauth locales fonts-dejavu-core
   occt-draw libocct-draw-dev libtbb-dev libpetsc3.18-dev-examples freecad-common"
+# The fuzz entry points need clang and its runtimes (libFuzzer, the
+# sanitizers); the real files of the tests serve as seeds when present.
+fuzz_pkgs="clang libclang-rt-dev"
 
 case "$what" in
   build) pkgs=$build_pkgs ;;
   test)  pkgs=$test_pkgs ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  fuzz)  pkgs=$fuzz_pkgs ;;
+  *) echo "usage: $0 build|test|fuzz" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -4,90 +4,19 @@
 // double deletes and out-of-bounds access are caught by the sanitizer build.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "geometry/CConic.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVektor.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CGroup.h"
-#include "geometry/CKnotenvektor.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
+#include "ArchiveSamples.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 
 namespace {
 
+using namespace archivesamples;
 using Bytes = std::vector<BYTE>;
-
-// How a file is read: as an object of a required class (the way documents
-// read their root), or into an existing object through Serialize.
-enum class Way { Object, InPlace };
-
-struct Seed {
-    const char* name;
-    Way way;
-    const CRuntimeClass* required; // for Way::Object
-    std::function<std::unique_ptr<CObject>()> make;
-};
-
-CVertexArray Points()
-{
-    CVertexArray pts;
-    for (int i = 0; i < 4; ++i)
-        pts.Add(CVertex(i, 2.0 * i, -i));
-    return pts;
-}
-
-// Nested groups of both kinds holding every primitive.
-std::unique_ptr<CObject> MakeTree()
-{
-    auto root = std::make_unique<CGroupList>(CString("Root"));
-    auto* sub = new CGroupArray(CString("Sub"));
-    sub->GetMembers().Add(new CEdge(CVertex(0, 0, 0), CVertex(1, 2, 3)));
-    sub->GetMembers().Add(new CLine(CVertex(0, 0, 0), CVertex(1, 0, 0)));
-    auto* inner = new CGroupList(CString("Inner"));
-    inner->GetMembers().AddTail(new CPlane(CVertex(0, 0, 0), CVektor(0, 0, 1)));
-    inner->GetMembers().AddTail(new CGeoVertex(CVertex(5, 5, 5)));
-    inner->GetMembers().AddTail(new CGeoVektor(CVektor(1, 1, 0)));
-    sub->GetMembers().Add(inner);
-    root->GetMembers().AddTail(sub);
-    root->GetMembers().AddTail(new CConic(CVertex(0, 0, 0), CVertex(1, 1, 0)));
-    return root;
-}
-
-std::unique_ptr<CObject> MakeMatrix()
-{
-    auto m = std::make_unique<CVertexMatrix>();
-    m->Add(new CVertexArray(Points()));
-    m->Add(new CVertexArray(Points()));
-    return m;
-}
-
-std::unique_ptr<CObject> MakeKnots()
-{
-    const double knots[] = {0, 0, 0, 0.5, 1, 1, 1};
-    return std::make_unique<CKnotenvektor>(knots, 7, 3);
-}
-
-const Seed kSeeds[] = {
-    {"group tree", Way::Object, RUNTIME_CLASS(CGeo), MakeTree},
-    {"group tree in place", Way::InPlace, nullptr, MakeTree},
-    {"vertex matrix", Way::Object, RUNTIME_CLASS(CVertexMatrix), MakeMatrix},
-    {"vertex matrix in place", Way::InPlace, nullptr, MakeMatrix},
-    {"polygon", Way::Object, RUNTIME_CLASS(CPolygon),
-     [] { return std::make_unique<CPolygon>(CVektor(0, 0, 1), new CVertexArray(Points())); }},
-    {"point array", Way::InPlace, nullptr, [] { return std::make_unique<CVertexArray>(Points()); }},
-    {"2D point array", Way::InPlace, nullptr, [] { return std::make_unique<CPoint2DArray>(Points()); }},
-    {"knot vector", Way::InPlace, nullptr, MakeKnots},
-    {"uniform knot vector", Way::Object, RUNTIME_CLASS(CKnotenvektor),
-     [] { return std::make_unique<CKnotenvektor>(nullptr, 7, 3); }},
-};
+using Seed = Sample;
 
 Bytes Store(CObject& ob, Way way)
 {
@@ -159,7 +88,7 @@ bool Load(const Seed& seed, const Bytes& bytes, std::unique_ptr<CObject>& out)
 TEST(ArchiveMutation, DamagedArchivesLoadOrRaiseTheArchiveError)
 {
     std::mt19937 rng(20240611);
-    for (const Seed& seed : kSeeds) {
+    for (const Seed& seed : kSamples) {
         const std::unique_ptr<CObject> original = seed.make();
         const Bytes good = Store(*original, seed.way);
         int loaded = 0;

@@ -1,0 +1,95 @@
+#!/bin/sh
+# Runs the fuzz entry points of a fuzz build folder, each for a bounded time,
+# and prints per entry point the executions, the coverage gained and any
+# crash, hang or leak it found. `make fuzz` calls it.
+#
+#   fuzz/run.sh <build folder> <seconds> [entry point ...]
+#
+# Per entry point <name> (the program <build>/fuzz/<name>):
+#   fuzz/<name>.seeds    shell globs of seed files (relative to the
+#                        repository, or absolute); missing ones are skipped
+#   <build>/fuzz/<name>_seeds  a program that writes seeds into the folder
+#                        given first and a dictionary to the file given next
+#   fuzz/<name>.dict     a dictionary (else the one that program wrote)
+#   fuzz/<name>.options  further libFuzzer flags, one a line
+# A check build <x>_planted_fuzz of an entry point uses the files of <x>_fuzz.
+# The corpus grows in <build>/fuzz/corpus/<name>; findings go to
+# <build>/fuzz/findings/<name>/, the log to <build>/fuzz/logs/<name>.log.
+# Exits 1 when an entry point found anything.
+set -u
+build=${1:?usage: run.sh <build folder> <seconds> [entry point ...]}
+seconds=${2:?usage: run.sh <build folder> <seconds> [entry point ...]}
+shift 2
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(cd "$build" && pwd)/fuzz
+
+names="$*"
+if [ -z "$names" ]; then
+  for p in "$out"/*_fuzz; do
+    case $p in *_planted_fuzz) continue ;; esac
+    [ -x "$p" ] && names="$names $(basename "$p")"
+  done
+fi
+if [ -z "$names" ]; then
+  echo "no fuzz entry points in $out" >&2
+  exit 2
+fi
+
+found=0
+summary=""
+for name in $names; do
+  base=$(echo "$name" | sed 's/_planted_fuzz$/_fuzz/')
+  seeds="$out/seeds/$name"
+  corpus="$out/corpus/$name"
+  findings="$out/findings/$name"
+  log="$out/logs/$name.log"
+  rm -rf "$seeds"
+  mkdir -p "$seeds" "$corpus" "$findings" "$out/logs"
+  if [ -x "$out/${base}_seeds" ]; then
+    "$out/${base}_seeds" "$seeds" "$out/seeds/$base.dict" >/dev/null || exit 2
+  fi
+  if [ -f "$root/fuzz/$base.seeds" ]; then
+    grep -v '^#' "$root/fuzz/$base.seeds" | while read -r pattern; do
+      [ -n "$pattern" ] || continue
+      case $pattern in /*) ;; *) pattern="$root/$pattern" ;; esac
+      for f in $pattern; do
+        [ -f "$f" ] && cp "$f" "$seeds/"
+      done
+    done
+  fi
+  dict=""
+  if [ -f "$root/fuzz/$base.dict" ]; then dict="-dict=$root/fuzz/$base.dict"
+  elif [ -f "$out/seeds/$base.dict" ]; then dict="-dict=$out/seeds/$base.dict"; fi
+  options=""
+  [ -f "$root/fuzz/$base.options" ] && options=$(grep -v '^#' "$root/fuzz/$base.options" | tr '\n' ' ')
+  before=$(ls "$findings" | wc -l)
+
+  echo "== $name: $seconds s, seeds $(ls "$seeds" | wc -l), corpus $(ls "$corpus" | wc -l)"
+  # One process, one job: the machine is shared. A run that takes more than
+  # 10 s is a hang; leaks are reported at the end of each run.
+  # shellcheck disable=SC2086
+  "$out/$name" "$corpus" "$seeds" $dict $options -max_total_time="$seconds" -timeout=10 \
+    -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
+  rc=$?
+
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  added=$(sed -n 's/^stat::new_units_added: *//p' "$log" | tail -1)
+  cov0=$(sed -n 's/.*INITED cov: \([0-9]*\).*/\1/p' "$log" | tail -1)
+  cov1=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //')
+  after=$(ls "$findings" | wc -l)
+  if [ "$rc" -ne 0 ] || [ "$after" -gt "$before" ]; then
+    found=1
+    what=$(grep -m1 -o 'ERROR: [A-Za-z]*Sanitizer: [a-z-]*\|runtime error: .*\|ERROR: libFuzzer: [a-z-]*\|uncaught exception.*' "$log" | head -1)
+    result="FOUND ($what): $(ls -t "$findings" | head -1) in $findings"
+  else
+    result="no crash, hang or leak"
+  fi
+  line="$name: ${execs:-?} executions (${rate:-?}/s), coverage ${cov0:-?} -> ${cov1:-?} (+${added:-?} inputs); $result"
+  echo "$line"
+  summary="$summary$line
+"
+done
+echo "== summary"
+printf '%s' "$summary"
+exit $found
