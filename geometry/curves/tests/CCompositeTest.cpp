@@ -10,6 +10,7 @@
 #include "geometry/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
+#include "geometry/curves/tests/CompositeTestSupport.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"
@@ -23,52 +24,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-12;
-// Results of the fitted fillets and of arc evaluation.
-constexpr double kGeomTol = 1e-9;
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = kGeomTol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
-CVertexArray Points(std::initializer_list<CVertex> pts)
-{
-    CVertexArray a;
-    for (const CVertex& p : pts)
-        a.Add(p);
-    return a;
-}
-
-CDoubleArray Values(std::initializer_list<double> values)
-{
-    CDoubleArray a;
-    for (double v : values)
-        a.Add(v);
-    return a;
-}
-
-// The kinds of the elements in order: 'E' edge, 'A' arc, 'P' point.
-std::string Kinds(const CComposite& c)
-{
-    std::string s;
-    for (int i = 0; i < c.Count(); ++i) {
-        const CGeo& g = c.Element(i);
-        s += g.IsEdge() ? 'E' : g.IsCircle() ? 'A' : g.IsVertex() ? 'P' : '?';
-    }
-    return s;
-}
-
-// Every joint between consecutive segment elements is closed.
-void ExpectHeadToTail(const CComposite& c)
-{
-    for (int i = c.NextSegment(-1), j = c.NextSegment(i); j >= 0; i = j, j = c.NextSegment(j)) {
-        SCOPED_TRACE(i);
-        ExpectNear(c.Element(i).GetEndPoint(), c.Element(j).GetStartPoint(), GEO_TOL);
-    }
-}
+using namespace contour_test;
 
 // The square (0, 0) .. (2, 2) run counter-clockwise, closed.
 CVertexArray ClosedSquare()
@@ -89,17 +45,6 @@ CComposite MixedContour()
     c.Add(new CCircle(CVertex(3, 2, 0), CVertex(2, 2, 0), CVertex(3, 3, 0), -1.0));
     c.Add(new CGeoVertex(CVertex(3, 3, 0)));
     c.Add(new CEdge(CVertex(3, 3, 0), CVertex(5, 3, 0)));
-    return c;
-}
-
-// Two edges from (-1, 0) through the origin, the second turned by the
-// angle (degrees) to the left.
-CComposite Kinked(double degrees, double firstLength = 1.0, double secondLength = 1.0)
-{
-    const double a = degrees * PI / 180.0;
-    CComposite c;
-    c.Add(new CEdge(CVertex(-firstLength, 0, 0), ORIGIN));
-    c.Add(new CEdge(ORIGIN, CVertex(secondLength * std::cos(a), secondLength * std::sin(a), 0)));
     return c;
 }
 
