@@ -45,7 +45,7 @@ public:
     // ---- construction and copying (CComposite.cpp) ----
     CComposite() = default;
     // Deep copies: every element through CopyGeo with its marks and tag.
-    CComposite(const CGeoArray& src);
+    explicit CComposite(const CGeoArray& src);
     CComposite(const CComposite& src);
     // Self-assignment does nothing; a failed copy leaves this contour.
     CComposite& operator=(const CComposite& src);

@@ -565,6 +565,18 @@ TEST(CCompositeArchive, EdgesArcsAndPointsSurviveARoundTrip)
     EXPECT_EQ(loaded->GetArea(), c.GetArea());
     EXPECT_EQ(loaded->IsValid(0), 1);
 
+    // Elements of the older layout (schema 0, no fields) load with their
+    // default values.
+    Bytes older = ContourTag(0x00);
+    Append(older, {0x02, 0x00, 0xFF, 0xFF, 0x00, 0x00, 5, 0x00});
+    Append(older, "CEdge");
+    Append(older, {0x03, 0x80}); // a reference to class index 3, the same class
+    const auto old = Load(older);
+    ASSERT_EQ(Kinds(*old), "EE");
+    EXPECT_EQ(old->Element(1).GetStartPoint(), ORIGIN);
+    EXPECT_EQ(old->Element(1).GetEndPoint(), CVertex(1, 0, 0));
+    EXPECT_EQ(old->GetElementStartMark(1), -1);
+
     // An empty contour: the tag and a zero count.
     Bytes empty = ContourTag(0x00);
     Append(empty, {0x00, 0x00});
