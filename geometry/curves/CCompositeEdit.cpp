@@ -61,6 +61,8 @@ CGeo* CComposite::ReplaceElement(int i, CGeo* obj)
     if (!obj)
         AfxThrowInvalidArgException();
     CGeo* old = GetAt(i);
+    if (old == obj)
+        return owned.release(); // already stored there
     if (old) {
         obj->m_Tag = old->m_Tag;
         obj->SetStartMark(old->GetStartMark());

@@ -335,6 +335,10 @@ TEST(CCompositeEdit, PointElementsAndDegenerateElements)
     EXPECT_EQ(arc->m_Tag, 2);
     EXPECT_EQ(Marks(t), (std::vector<int>{4, 8}));
     EXPECT_THROW(t.ReplaceElement(1, new CEdge), CInvalidArgException);
+    // The element already stored there stays.
+    EXPECT_EQ(t.ReplaceElement(0, arc), arc);
+    EXPECT_EQ(&t.Element(0), arc);
+    EXPECT_EQ(arc->m_Radius, 1.0);
 }
 
 // ---- range replacement and insertion ----

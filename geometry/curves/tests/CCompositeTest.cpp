@@ -105,9 +105,17 @@ TEST(CComposite, PolylineWithRadiiRoundsCorners)
     // A right turn gives a negative radius; a radius too large for the
     // shorter side is reduced until the fillet fits, and the edge on that
     // side vanishes.
-    const CComposite right(Points({CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(4, -1, 0)}), Values({0, 50, 0}));
+    const CVertexArray hook = Points({CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(4, -1, 0)});
+    const CComposite right(hook, Values({0, 50, 0}));
     ASSERT_EQ(Kinds(right), "EA");
     EXPECT_NEAR(right.Element(1).GetRadius(), -1.0, kGeomTol);
+    // The corner radii are the fitted ones.
+    const std::unique_ptr<CDoubleArray> fitted(hook.FitFilletRadii(Values({0, 50, 0})));
+    const std::unique_ptr<CDoubleArray> rightRadii(right.GetCornerRadii());
+    ASSERT_EQ(rightRadii->GetSize(), 3);
+    EXPECT_EQ((*rightRadii)[0], 0.0);
+    EXPECT_NEAR((*rightRadii)[1], (*fitted)[1], kGeomTol);
+    EXPECT_EQ((*rightRadii)[2], 0.0);
     ExpectNear(right.GetEndPoint(), CVertex(4, -1, 0));
     EXPECT_EQ(right.IsValid(1), 1);
 }
