@@ -29,6 +29,21 @@ std::string ConfigDir();
 bool HasStarted();
 bool IsRunning();
 
+// Sends what the program writes to its standard error (GTK and GLib
+// warnings included) to a file while it lives; Text() answers it so far.
+class CStderrCapture {
+public:
+    CStderrCapture();
+    ~CStderrCapture();
+    CStderrCapture(const CStderrCapture&) = delete;
+    CStderrCapture& operator=(const CStderrCapture&) = delete;
+    std::string Text() const;
+
+private:
+    std::string m_path;
+    int m_saved = -1;
+};
+
 } // namespace guitest
 
 // Every window test starts with this: the program must be up.

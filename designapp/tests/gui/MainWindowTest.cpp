@@ -209,6 +209,26 @@ TEST(MainWindow, DocumentWindowsNumberedInTheirCaption)
     Pump();
 }
 
+TEST(MainWindow, DocumentWindowOpensWithoutGtkWarnings)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CMainFrame& frame = Frame();
+    std::string written;
+    {
+        CStderrCapture capture;
+        wxCommandEvent newDoc(wxEVT_MENU, WxId(57600));
+        frame.ProcessWindowEvent(newDoc);
+        Pump();
+        frame.NewWindow();
+        Pump();
+        written = capture.Text();
+    }
+    EXPECT_EQ(frame.GetDocumentManager()->GetDocumentsVector().size(), 1u);
+    EXPECT_EQ(written, "");
+    frame.GetDocumentManager()->CloseDocuments(true);
+    Pump();
+}
+
 TEST(MainWindow, EndsCleanlyAndKeepsItsSettings)
 {
     REQUIRE_RUNNING_PROGRAM();
