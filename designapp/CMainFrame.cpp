@@ -2,6 +2,7 @@
 
 #include "designapp/common/CAcceleratorXmlHandler.h"
 #include "designapp/common/CArtwork.h"
+#include "designapp/CCommandRule.h"
 #include "designapp/CommandIds.h"
 #include "designapp/common/CDlgToolbars.h"
 #include "designapp/CToolbarState.h"
@@ -62,9 +63,8 @@ private:
 
 // The framework's command numbers and the document manager's ids.
 const std::pair<int, int> kForwarded[] = {
-    {57600, wxID_NEW},   {57601, wxID_OPEN},         {57602, wxID_CLOSE},
-    {57603, wxID_SAVE},  {57604, wxID_SAVEAS},       {57606, wxID_PRINT_SETUP},
-    {57607, wxID_PRINT}, {57609, wxID_PREVIEW},      {57665, wxID_EXIT},
+    {57600, wxID_NEW},   {57601, wxID_OPEN},    {57602, wxID_CLOSE}, {57606, wxID_PRINT_SETUP},
+    {57607, wxID_PRINT}, {57609, wxID_PREVIEW}, {57665, wxID_EXIT},
 };
 
 } // namespace
@@ -159,15 +159,24 @@ bool CMainFrame::OnCreate()
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { SetWindowSize(800, 600); }, ID_SIZE_800);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { SetWindowSize(1024, 768); }, ID_SIZE_1024);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { NewWindow(); }, WxId(57648));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        wxDocManager* manager = GetDocumentManager();
+        e.Enable(manager && manager->GetCurrentDocument());
+    }, WxId(57648));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivateNext(); }, WxId(57680));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivatePrevious(); }, WxId(57681));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Tile(wxHORIZONTAL); }, WxId(57651));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Tile(wxVERTICAL); }, WxId(57652));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Cascade(); }, WxId(57650));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ArrangeIcons(); }, WxId(57649));
     Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdleUpdate, this);
+    // Bound last, so asked first: a command without a handler is greyed.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) {
+        if (CCommandRule::HasHandler(int(FromWxId(event.GetId()))))
+            event.Skip();
+        else
+            event.Enable(false);
+    });
     return true;
 }
 
