@@ -109,6 +109,8 @@ bool CMainFrame::OnCreate()
 
     m_bToolTips = AfxGetProfile().GetProfileInt(kToolbarSection, "ToolTips", 1) != 0;
     m_bBigButtons = AfxGetProfile().GetProfileInt(kToolbarSection, "BigButton", 0) != 0;
+    m_bKnownToolTips = m_bToolTips;
+    m_bKnownBigButtons = m_bBigButtons;
 
     m_mgr.SetManagedWindow(this);
     m_mgr.AddPane(GetClientWindow(), wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
@@ -133,6 +135,7 @@ bool CMainFrame::OnCreate()
     }
     LoadToolbarState();
     m_mgr.Update();
+    m_strKnownLayout = m_mgr.SavePerspective();
 
     SetDropTarget(new CDropTarget(this));
 
@@ -357,10 +360,19 @@ void CMainFrame::LoadToolbarState()
 
 void CMainFrame::SaveToolbarState()
 {
+    // Only what this copy changed, so that another running copy's settings
+    // stay.
     CProfile& profile = AfxGetProfile();
-    profile.WriteProfileString(kToolbarSection, "Layout", m_mgr.SavePerspective().utf8_string().c_str());
-    profile.WriteProfileInt(kToolbarSection, "ToolTips", m_bToolTips ? 1 : 0);
-    profile.WriteProfileInt(kToolbarSection, "BigButton", m_bBigButtons ? 1 : 0);
+    const wxString layout = m_mgr.SavePerspective();
+    if (layout != m_strKnownLayout)
+        profile.WriteProfileString(kToolbarSection, "Layout", layout.utf8_string().c_str());
+    if (m_bToolTips != m_bKnownToolTips)
+        profile.WriteProfileInt(kToolbarSection, "ToolTips", m_bToolTips ? 1 : 0);
+    if (m_bBigButtons != m_bKnownBigButtons)
+        profile.WriteProfileInt(kToolbarSection, "BigButton", m_bBigButtons ? 1 : 0);
+    m_strKnownLayout = layout;
+    m_bKnownToolTips = m_bToolTips;
+    m_bKnownBigButtons = m_bBigButtons;
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event)

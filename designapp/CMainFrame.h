@@ -85,6 +85,10 @@ private:
     CStatusBarEx* m_pStatusBar = nullptr;
     BOOL m_bToolTips = TRUE;
     BOOL m_bBigButtons = FALSE;
+    // The settings as read at start (or written last).
+    wxString m_strKnownLayout;
+    BOOL m_bKnownToolTips = TRUE;
+    BOOL m_bKnownBigButtons = FALSE;
 };
 
 } // namespace brontal

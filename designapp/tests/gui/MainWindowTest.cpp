@@ -229,15 +229,19 @@ TEST(MainWindow, DocumentWindowOpensWithoutGtkWarnings)
     Pump();
 }
 
-TEST(MainWindow, EndsCleanlyAndKeepsItsSettings)
+TEST(MainWindow, EndsCleanlyAndWritesOnlyWhatItChanged)
 {
     REQUIRE_RUNNING_PROGRAM();
+    // This copy switches big buttons on; the font and tool tips it leaves.
+    Frame().ApplyToolbarOptions({true, true, true, true, true, true}, true, true);
     ShutDown();
     std::ifstream file(std::filesystem::path(ConfigDir()) / "Kavul" / "designapp_gui_tests.ini");
     std::stringstream text;
     text << file.rdbuf();
-    EXPECT_NE(text.str().find("[Font]"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("FaceName=\"Arial\""), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("[Font]"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("ToolTips"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("Recent File List"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("[Toolbars]"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("BigButton=dword:00000001"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("Layout="), std::string::npos) << text.str();
 }
