@@ -5,6 +5,7 @@
 #include "designapp/CCommandRule.h"
 #include "designapp/CommandIds.h"
 #include "designapp/common/CDlgToolbars.h"
+#include "designapp/CToolbarLayout.h"
 #include "designapp/CToolbarState.h"
 
 #include "geometry/CProgressReporter.h"
@@ -135,6 +136,7 @@ bool CMainFrame::OnCreate()
     }
     LoadToolbarState();
     m_mgr.Update();
+    LayoutToolbars();
     m_strKnownLayout = m_mgr.SavePerspective();
 
     SetDropTarget(new CDropTarget(this));
@@ -173,6 +175,11 @@ bool CMainFrame::OnCreate()
     Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdleUpdate, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (GetClientSize().x != m_nLayoutWidth)
+            CallAfter([this] { LayoutToolbars(); });
+    });
     // Bound last, so asked first: a command without a handler is greyed.
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) {
         if (CCommandRule::HasHandler(int(FromWxId(event.GetId()))))
@@ -201,7 +208,7 @@ void CMainFrame::ForwardCommand(int fromId, int toId)
 wxAuiToolBar* CMainFrame::CreateToolBar(const SToolbarDef& def)
 {
     auto* bar = new wxAuiToolBar(this, int(def.id), wxDefaultPosition, wxDefaultSize,
-                                 wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
+                                 wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER | wxAUI_TB_OVERFLOW);
     const wxSize image = m_bBigButtons ? kBigImage : kSmallImage;
     bar->SetToolBitmapSize(image);
     for (int command : def.buttons) {
@@ -241,8 +248,36 @@ void CMainFrame::LoadToolImages(wxAuiToolBar* bar, const SToolbarDef& def)
     bar->InvalidateBestSize();
     const wxSize best = bar->GetBestSize();
     wxAuiPaneInfo& pane = m_mgr.GetPane(bar);
+    // Only the best size: a fixed pane without a minimum size is laid out at
+    // its best size; with one, the docking manager stretches it over the
+    // rest of its row.
     if (pane.IsOk())
-        pane.BestSize(best).MinSize(best).MaxSize(best);
+        pane.BestSize(best).MinSize(wxDefaultSize).MaxSize(wxDefaultSize);
+}
+
+void CMainFrame::LayoutToolbars()
+{
+    std::vector<wxAuiPaneInfo*> panes;
+    std::vector<CToolbarLayout::SBar> bars;
+    for (wxAuiToolBar* bar : m_bars) {
+        wxAuiPaneInfo& pane = m_mgr.GetPane(bar);
+        if (!pane.IsOk() || !pane.IsShown() || pane.IsFloating() || pane.dock_direction != wxAUI_DOCK_TOP)
+            continue;
+        bar->InvalidateBestSize();
+        panes.push_back(&pane);
+        bars.push_back({pane.dock_row, pane.dock_pos, bar->GetBestSize().x});
+    }
+    m_nLayoutWidth = GetClientSize().x;
+    const std::vector<CToolbarLayout::SBar> placed = CToolbarLayout::Flow(bars, m_nLayoutWidth);
+    bool changed = false;
+    for (size_t i = 0; i < panes.size(); ++i) {
+        if (panes[i]->dock_row == placed[i].row && panes[i]->dock_pos == placed[i].position)
+            continue;
+        panes[i]->Row(placed[i].row).Position(placed[i].position);
+        changed = true;
+    }
+    if (changed)
+        m_mgr.Update();
 }
 
 void CMainFrame::PrepareMenuBar(wxMenuBar* menuBar)
@@ -419,6 +454,8 @@ void CMainFrame::ApplyToolbarOptions(const std::array<bool, 6>& show, bool toolT
             SetToolHelp(m_bars[size_t(i)], defs[size_t(i)]);
     }
     m_mgr.Update();
+    // Bars of another size take other rows, at once.
+    LayoutToolbars();
 }
 
 void CMainFrame::ShowToolbarContextMenu()

@@ -11,8 +11,6 @@
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -59,26 +57,6 @@ void Pump()
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
             loop->YieldFor(wxEVT_CATEGORY_ALL);
     }
-}
-
-wxImage SnapshotRect(const wxRect& rect, const char* name)
-{
-    wxBitmap shot(rect.GetSize(), 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    const fs::path dir = fs::path(PROGRAM_DIR) / "screenshots";
-    fs::create_directories(dir);
-    wxImage image = shot.ConvertToImage();
-    EXPECT_TRUE(image.SaveFile((dir / name).string(), wxBITMAP_TYPE_PNG)) << name;
-    return image;
-}
-
-wxImage Snapshot(wxWindow& window, const char* name)
-{
-    return SnapshotRect(window.GetScreenRect(), name);
 }
 
 CStderrCapture::CStderrCapture()
