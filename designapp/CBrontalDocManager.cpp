@@ -7,9 +7,37 @@
 
 #include <wx/filehistory.h>
 #include <wx/filename.h>
+#include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/print.h>
+
+#include <algorithm>
 
 namespace brontal {
+
+namespace {
+
+// A preview frame that keeps the size and place it was made with: its own
+// layout would give it the size that a whole page needs, past the bottom of
+// the screen.
+class CPreviewFrame : public wxPreviewFrame {
+public:
+    CPreviewFrame(wxPrintPreviewBase* preview, wxWindow* parent, const wxString& title, const wxRect& rect)
+        : wxPreviewFrame(preview, parent, title, rect.GetPosition(), rect.GetSize()), m_rect(rect)
+    {
+    }
+
+    void Initialize() override
+    {
+        wxPreviewFrame::Initialize();
+        SetSize(m_rect);
+    }
+
+private:
+    wxRect m_rect;
+};
+
+} // namespace
 
 CBrontalDocManager::CBrontalDocManager() : wxDocManager(0, false)
 {
@@ -84,6 +112,29 @@ void CBrontalDocManager::FileHistoryAddFilesToMenu(wxMenu* menu)
     // are files to show.
     ShowPlaceholder(menu);
     wxDocManager::FileHistoryAddFilesToMenu(menu);
+}
+
+wxRect CBrontalDocManager::PreviewFrameRect(const wxRect& screenArea, const wxRect& parent)
+{
+    constexpr int kHeightTenths = 9;
+    constexpr double kPortraitWidthPerHeight = 0.8; // page and control bar
+    wxRect rect;
+    rect.height = screenArea.height * kHeightTenths / 10;
+    rect.width = std::min(screenArea.width * kHeightTenths / 10, int(rect.height * kPortraitWidthPerHeight));
+    rect.x = parent.x + (parent.width - rect.width) / 2;
+    rect.y = parent.y + (parent.height - rect.height) / 2;
+    rect.x = std::clamp(rect.x, screenArea.x, screenArea.GetRight() + 1 - rect.width);
+    rect.y = std::clamp(rect.y, screenArea.y, screenArea.GetBottom() + 1 - rect.height);
+    return rect;
+}
+
+wxPreviewFrame* CBrontalDocManager::CreatePreviewFrame(wxPrintPreviewBase* preview, wxWindow* parent,
+                                                       const wxString& title)
+{
+    const int display = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxRect rect = PreviewFrameRect(area, parent ? parent->GetScreenRect() : area);
+    return new CPreviewFrame(preview, parent, title, rect);
 }
 
 } // namespace brontal

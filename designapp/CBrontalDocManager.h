@@ -28,6 +28,14 @@ public:
     void RemoveFileFromHistory(size_t i) override;
     void FileHistoryAddFilesToMenu(wxMenu* menu) override;
 
+    // The print preview fits the screen that shows the main window.
+    wxPreviewFrame* CreatePreviewFrame(wxPrintPreviewBase* preview, wxWindow* parent,
+                                       const wxString& title) override;
+    // Its size and place in this screen area: nine tenths of its height, as
+    // wide as a portrait page needs, centred on the parent's rectangle and
+    // kept inside the area.
+    static wxRect PreviewFrameRect(const wxRect& screenArea, const wxRect& parent);
+
 private:
     // Replaces the shown list by this one, most recent first.
     void ShowRecentFiles(const std::vector<std::string>& files);

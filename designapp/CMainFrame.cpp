@@ -12,6 +12,7 @@
 #include "platform/HostHooks.h"
 #include "platform/Profile.h"
 
+#include <wx/app.h>
 #include <wx/dnd.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
@@ -371,6 +372,14 @@ void CMainFrame::OnIdleUpdate(wxIdleEvent& event)
 {
     if (m_pStatusBar)
         m_pStatusBar->UpdateKeyPanes();
+    // The caption names the active document: "Brontal - <document>".
+    if (wxDocManager* manager = GetDocumentManager()) {
+        const wxDocument* doc = manager->GetCurrentDocument();
+        const wxString program = wxTheApp->GetAppDisplayName();
+        const wxString title = doc ? program + " - " + doc->GetUserReadableName() : program;
+        if (GetTitle() != title)
+            SetTitle(title);
+    }
     event.Skip();
 }
 
