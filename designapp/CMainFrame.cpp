@@ -19,7 +19,9 @@
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <set>
 
 namespace brontal {
@@ -138,7 +140,7 @@ bool CMainFrame::OnCreate()
     LoadToolbarState();
     m_mgr.Update();
     LayoutToolbars();
-    m_strKnownLayout = m_mgr.SavePerspective();
+    m_strKnownLayout = LayoutSignature();
 
     SetDropTarget(new CDropTarget(this));
 
@@ -281,6 +283,30 @@ void CMainFrame::LayoutToolbars()
         m_mgr.Update();
 }
 
+wxString CMainFrame::LayoutSignature()
+{
+    // The bars in their order on screen with their side, layer, visibility
+    // and floating state: what the user arranges. Rows and pixel positions
+    // are left out, as the bars take them from the window's width.
+    std::vector<const wxAuiPaneInfo*> panes;
+    for (wxAuiToolBar* bar : m_bars)
+        if (const wxAuiPaneInfo& pane = m_mgr.GetPane(bar); pane.IsOk())
+            panes.push_back(&pane);
+    std::stable_sort(panes.begin(), panes.end(), [](const wxAuiPaneInfo* a, const wxAuiPaneInfo* b) {
+        return std::tie(a->dock_direction, a->dock_layer, a->dock_row, a->dock_pos)
+            < std::tie(b->dock_direction, b->dock_layer, b->dock_row, b->dock_pos);
+    });
+    wxString signature;
+    for (const wxAuiPaneInfo* pane : panes) {
+        signature << pane->name << ':' << pane->dock_direction << ':' << pane->dock_layer << ':'
+                  << (pane->IsShown() ? 1 : 0) << ':' << (pane->IsFloating() ? 1 : 0);
+        if (pane->IsFloating())
+            signature << '@' << pane->floating_pos.x << ',' << pane->floating_pos.y;
+        signature << '|';
+    }
+    return signature;
+}
+
 void CMainFrame::PrepareMenuBar(wxMenuBar* menuBar)
 {
     if (!menuBar)
@@ -407,9 +433,9 @@ void CMainFrame::SaveToolbarState()
     // Only what this copy changed, so that another running copy's settings
     // stay.
     CProfile& profile = AfxGetProfile();
-    const wxString layout = m_mgr.SavePerspective();
-    if (layout != m_strKnownLayout)
-        profile.WriteProfileString(kToolbarSection, "Layout", layout.utf8_string().c_str());
+    const wxString layout = LayoutSignature();
+    if (layout != m_strKnownLayout || m_bBigButtons != m_bKnownBigButtons)
+        profile.WriteProfileString(kToolbarSection, "Layout", m_mgr.SavePerspective().utf8_string().c_str());
     if (m_bToolTips != m_bKnownToolTips)
         profile.WriteProfileInt(kToolbarSection, "ToolTips", m_bToolTips ? 1 : 0);
     if (m_bBigButtons != m_bKnownBigButtons)

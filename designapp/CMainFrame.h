@@ -89,6 +89,10 @@ private:
     CStatusBarEx* m_pStatusBar = nullptr;
     BOOL m_bToolTips = TRUE;
     BOOL m_bBigButtons = FALSE;
+    // What the user arranges of the bars (order, side, visibility,
+    // floating), for telling a change of the user's from a new width.
+    wxString LayoutSignature();
+
     // The settings as read at start (or written last).
     wxString m_strKnownLayout;
     BOOL m_bKnownToolTips = TRUE;

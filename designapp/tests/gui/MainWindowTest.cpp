@@ -63,6 +63,12 @@ TEST(MainWindow, StartsWithEnglishPackMenusToolBarsAndStatusBar)
     EXPECT_NE(menus->FindItem(WxId(57600)), nullptr);
     EXPECT_EQ(menus->FindItem(WxId(57600))->GetHelp(), "Create a new document");
 
+    // The file filter names its pattern once (the dialog adds it).
+    wxDocManager* manager = frame.GetDocumentManager();
+    ASSERT_EQ(manager->GetTemplatesVector().size(), 1u);
+    EXPECT_EQ(manager->GetTemplatesVector()[0]->GetDescription(), "Brontal Projects");
+    EXPECT_EQ(manager->GetTemplatesVector()[0]->GetFileFilter(), "*.prj");
+
     // Five tool bars with their buttons and captions, all shown.
     const size_t toolCounts[5] = {10, 12, 8, 6, 7};
     for (int i = 0; i < 5; ++i) {
@@ -244,4 +250,25 @@ TEST(MainWindow, EndsCleanlyAndWritesOnlyWhatItChanged)
     EXPECT_NE(text.str().find("[Toolbars]"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("BigButton=dword:00000001"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("Layout="), std::string::npos) << text.str();
+}
+
+TEST(MainWindow, EndsWithoutChangesAndWritesNothing)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    // The window takes another width (its bars other rows): no change of
+    // the user's, nothing to store.
+    Frame().SetWindowSize(1440, 900);
+    for (int i = 0; i < 30; ++i) {
+        Pump();
+        wxMilliSleep(10);
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Frame().GetDockManager().GetPane(Frame().GetToolBar(i)).dock_row, 0) << "one row at 1440";
+    ShutDown();
+    std::ifstream file(std::filesystem::path(ConfigDir()) / "Kavul" / "designapp_gui_tests.ini");
+    std::stringstream text;
+    text << file.rdbuf();
+    // (the tip section keeps its reading position, as the tips always did)
+    for (const char* section : {"[Font]", "[Toolbars]", "[Recent File List]"})
+        EXPECT_EQ(text.str().find(section), std::string::npos) << section << " in\n" << text.str();
 }
