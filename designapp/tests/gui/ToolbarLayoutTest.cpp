@@ -82,6 +82,16 @@ TEST(ToolbarLayout, BarsFitAt800WithBigButtonsAndRelayoutWhenSmall)
             EXPECT_LE(rects[k].x - rects[k - 1].GetRight(), 4) << row;
     }
 
+    // Narrower than the Design bar with big buttons: that bar has a row of
+    // its own and offers the rest under its overflow button.
+    frame.SetWindowSize(400, 600);
+    frame.ApplyToolbarOptions(all, true, true);
+    Settle();
+    Snapshot(frame, "toolbars-400x600-big.png");
+    EXPECT_EQ(CheckBarsReachable(frame), 5);
+    EXPECT_FALSE(frame.GetToolBar(1)->GetToolFitsByIndex(int(frame.GetToolBar(1)->GetToolCount()) - 1));
+    frame.ApplyToolbarOptions(all, true, false);
+
     frame.SetWindowSize(1024, 768);
     Settle();
     Snapshot(frame, "toolbars-1024x768-small.png");
