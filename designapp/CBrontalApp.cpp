@@ -2,12 +2,12 @@
 
 #include "designapp/CBrontalDoc.h"
 #include "designapp/CBrontalDocManager.h"
-#include "designapp/CRecentFileList.h"
 #include "designapp/CBrontalView.h"
 #include "designapp/common/CDlgAbout.h"
 #include "designapp/CDocTemplateString.h"
 #include "designapp/common/CLanguagePack.h"
 #include "designapp/CMainFrame.h"
+#include "designapp/CRecentFileList.h"
 #include "designapp/common/CPackResources.h"
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/CTipDlg.h"
@@ -20,7 +20,6 @@
 #include "platform/Profile.h"
 
 #include <wx/docview.h>
-#include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/stdpaths.h>
@@ -111,9 +110,10 @@ bool CBrontalApp::InitInstance()
     if (m_cmdInfo.m_action == CBrontalCommandLine::Action::OpenDocument) {
         m_pDocManager->CreateDocument(wxString::FromUTF8(m_cmdInfo.m_strPath), wxDOC_SILENT);
     } else if (m_cmdInfo.m_action == CBrontalCommandLine::Action::OpenMostRecent) {
-        const CString recent = AfxGetProfile().GetProfileString(CRecentFileList::kSection, "File1", "");
-        if (!recent.IsEmpty())
-            m_pDocManager->CreateDocument(wxString::FromUTF8(recent.GetString()), wxDOC_SILENT);
+        const std::vector<std::string> recent =
+            CRecentFileList::Read(AfxGetProfile(), CBrontalDocManager::kRecentFiles);
+        if (!recent.empty())
+            m_pDocManager->CreateDocument(wxString::FromUTF8(recent.front()), wxDOC_SILENT);
     }
 
     // 12. Shown maximised, the splash above it.

@@ -1,6 +1,6 @@
 // The design program's application: start-up (splash, language pack,
 // settings, document template, main frame, command line, tip of the day),
-// shutdown (recent files, drawing font) and the application's commands.
+// shutdown (the drawing font) and the application's commands.
 #pragma once
 
 #include "designapp/CBrontalCommandLine.h"
@@ -10,7 +10,6 @@
 #include <wx/app.h>
 
 #include <string>
-
 
 namespace brontal {
 

@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
 #include <set>
+#include <tuple>
 
 namespace brontal {
 
@@ -153,6 +153,7 @@ bool CMainFrame::OnCreate()
             wxAuiPaneInfo& pane = m_mgr.GetPane(wxString::Format("%d", id));
             pane.Show(!pane.IsShown());
             m_mgr.Update();
+            LayoutToolbars();
         }, id);
         Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& event) {
             event.Check(m_mgr.GetPane(wxString::Format("%d", id)).IsShown());
