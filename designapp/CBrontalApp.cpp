@@ -1,11 +1,13 @@
 #include "designapp/CBrontalApp.h"
 
 #include "designapp/CBrontalDoc.h"
+#include "designapp/CBrontalDocManager.h"
 #include "designapp/CBrontalView.h"
 #include "designapp/common/CDlgAbout.h"
 #include "designapp/CDocTemplateString.h"
 #include "designapp/common/CLanguagePack.h"
 #include "designapp/CMainFrame.h"
+#include "designapp/CRecentFileList.h"
 #include "designapp/common/CPackResources.h"
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/CTipDlg.h"
@@ -18,7 +20,6 @@
 #include "platform/Profile.h"
 
 #include <wx/docview.h>
-#include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/stdpaths.h>
@@ -26,19 +27,6 @@
 #include <filesystem>
 
 namespace brontal {
-
-namespace {
-
-constexpr const char* kRecentSection = "Recent File List";
-
-// The document manager with the program's six recent files.
-class CDocManager : public wxDocManager {
-public:
-    CDocManager() : wxDocManager(0, false) { Initialize(); }
-    wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(CBrontalApp::kRecentFiles); }
-};
-
-} // namespace
 
 CBrontalApp::CBrontalApp()
 {
@@ -90,9 +78,9 @@ bool CBrontalApp::InitInstance()
         return false;
 
     // 5. and 6. Recent files and the drawing font.
-    m_pDocManager = new CDocManager;
+    m_pDocManager = new CBrontalDocManager;
     m_pDocManager->SetMaxDocsOpen(1000);
-    LoadRecentFiles();
+    m_pDocManager->LoadRecentFiles();
     LoadDrawingFont();
 
     // 8. The document template.
@@ -100,7 +88,7 @@ bool CBrontalApp::InitInstance()
     templateText.LoadString(IDR_BRONTALTYPE);
     const CDocTemplateString tpl = CDocTemplateString::Parse(templateText);
     const wxString ext = wxString::FromUTF8(tpl.ExtensionWithoutDot().GetString());
-    new wxDocTemplate(m_pDocManager, wxString::FromUTF8(tpl.fields[CDocTemplateString::filterName].GetString()),
+    new wxDocTemplate(m_pDocManager, wxString::FromUTF8(tpl.FilterDescription().GetString()),
                       ext.empty() ? wxString("*.*") : "*." + ext, wxString(), ext,
                       wxString::FromUTF8(tpl.fields[CDocTemplateString::regFileTypeId].GetString()),
                       "Brontal View", CLASSINFO(CBrontalDoc), CLASSINFO(CBrontalView));
@@ -122,9 +110,10 @@ bool CBrontalApp::InitInstance()
     if (m_cmdInfo.m_action == CBrontalCommandLine::Action::OpenDocument) {
         m_pDocManager->CreateDocument(wxString::FromUTF8(m_cmdInfo.m_strPath), wxDOC_SILENT);
     } else if (m_cmdInfo.m_action == CBrontalCommandLine::Action::OpenMostRecent) {
-        const CString recent = AfxGetProfile().GetProfileString(kRecentSection, "File1", "");
-        if (!recent.IsEmpty())
-            m_pDocManager->CreateDocument(wxString::FromUTF8(recent.GetString()), wxDOC_SILENT);
+        const std::vector<std::string> recent =
+            CRecentFileList::Read(AfxGetProfile(), CBrontalDocManager::kRecentFiles);
+        if (!recent.empty())
+            m_pDocManager->CreateDocument(wxString::FromUTF8(recent.front()), wxDOC_SILENT);
     }
 
     // 12. Shown maximised, the splash above it.
@@ -140,8 +129,9 @@ bool CBrontalApp::InitInstance()
 
 int CBrontalApp::ExitInstance()
 {
+    // Only what this copy changed: the recent files were written when they
+    // changed, the font only when it differs from the one read at start.
     SaveDrawingFont();
-    SaveRecentFiles();
     CSplashWnd::Hide();
     if (m_pDocManager) {
         delete m_pDocManager;
@@ -201,33 +191,6 @@ void CBrontalApp::OnTipOfTheDay(wxCommandEvent&)
 void CBrontalApp::OnSupportMessage(wxCommandEvent&)
 {
     AfxMessageBox(IDS_SUPPORT_MESSAGE, MB_OK);
-}
-
-void CBrontalApp::LoadRecentFiles()
-{
-    if (!m_pDocManager->GetFileHistory())
-        return;
-    // Oldest first, so that File1 ends on top.
-    for (int i = int(kRecentFiles); i >= 1; --i) {
-        const CString path = AfxGetProfile().GetProfileString(kRecentSection, CString(("File" + std::to_string(i)).c_str()), "");
-        if (!path.IsEmpty())
-            m_pDocManager->AddFileToHistory(wxString::FromUTF8(path.GetString()));
-    }
-}
-
-void CBrontalApp::SaveRecentFiles()
-{
-    if (!m_pDocManager || !m_pDocManager->GetFileHistory())
-        return;
-    wxFileHistory* history = m_pDocManager->GetFileHistory();
-    for (int i = 1; i <= int(kRecentFiles); ++i) {
-        const std::string key = "File" + std::to_string(i);
-        if (size_t(i) <= history->GetCount())
-            AfxGetProfile().WriteProfileString(kRecentSection, key.c_str(),
-                                               history->GetHistoryFile(size_t(i - 1)).utf8_string().c_str());
-        else
-            AfxGetProfile().WriteProfileString(kRecentSection, key.c_str(), nullptr);
-    }
 }
 
 } // namespace brontal

@@ -1,6 +1,6 @@
 // The design program's application: start-up (splash, language pack,
 // settings, document template, main frame, command line, tip of the day),
-// shutdown (recent files, drawing font) and the application's commands.
+// shutdown (the drawing font) and the application's commands.
 #pragma once
 
 #include "designapp/CBrontalCommandLine.h"
@@ -11,10 +11,9 @@
 
 #include <string>
 
-class wxDocManager;
-
 namespace brontal {
 
+class CBrontalDocManager;
 class CMainFrame;
 
 class CBrontalApp : public wxApp {
@@ -25,7 +24,6 @@ public:
         ID_TIP_OF_THE_DAY = 14020,
         ID_SUPPORT_MESSAGE = 15047,
         IDS_SUPPORT_MESSAGE = 12991,
-        kRecentFiles = 6,
     };
 
     CBrontalApp();
@@ -66,12 +64,10 @@ private:
     void OnAppAbout(wxCommandEvent&);
     void OnTipOfTheDay(wxCommandEvent&);
     void OnSupportMessage(wxCommandEvent&);
-    void LoadRecentFiles();
-    void SaveRecentFiles();
 
     std::string m_strProgramDir;
     CBrontalCommandLine m_cmdInfo;
-    wxDocManager* m_pDocManager = nullptr;
+    CBrontalDocManager* m_pDocManager = nullptr;
     CMainFrame* m_pMainFrame = nullptr;
 };
 

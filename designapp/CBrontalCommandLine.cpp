@@ -26,6 +26,14 @@ bool IsNoSplashSwitch(const std::string& lower)
         || name == "regserver" || name == "unregserver";
 }
 
+constexpr const char kProjectExtension[] = ".prj";
+
+bool HasProjectExtension(const std::string& path)
+{
+    const size_t n = sizeof(kProjectExtension) - 1;
+    return path.size() >= n && Lower(path.substr(path.size() - n)) == kProjectExtension;
+}
+
 } // namespace
 
 CBrontalCommandLine CBrontalCommandLine::Parse(const std::vector<std::string>& args)
@@ -40,16 +48,19 @@ CBrontalCommandLine CBrontalCommandLine::Parse(const std::vector<std::string>& a
             reopen = true;
     }
 
-    // The first argument that contains ".prj" names the document: it ends
-    // with that ".prj". The shell has already split the line at blanks, so a
-    // quoted path keeps its blanks; quote characters that reach us are dropped.
+    // The first argument that ends with ".prj" (in any case) names the
+    // document; a ".prj" inside a folder name or before a further extension
+    // ("plan.prj.bak") does not. The shell has already split the line at
+    // blanks, so a quoted path keeps its blanks; quote characters that reach
+    // us are dropped.
     for (const std::string& arg : args) {
-        const size_t at = Lower(arg).find(".prj");
-        if (at == std::string::npos)
-            continue;
-        std::string path = arg.substr(0, at + 4);
+        std::string path = arg;
         if (!path.empty() && path.front() == '"')
             path.erase(0, 1);
+        if (!path.empty() && path.back() == '"')
+            path.pop_back();
+        if (!HasProjectExtension(path))
+            continue;
         info.m_action = Action::OpenDocument;
         info.m_strPath = path;
         return info;

@@ -23,4 +23,17 @@ CString CDocTemplateString::ExtensionWithoutDot() const
     return ext;
 }
 
+CString CDocTemplateString::FilterDescription() const
+{
+    CString name = fields[filterName];
+    const CString ext = ExtensionWithoutDot();
+    if (ext.IsEmpty())
+        return name;
+    const CString pattern = " (*." + ext + ")";
+    if (name.GetLength() >= pattern.GetLength()
+        && name.Right(pattern.GetLength()).CompareNoCase(pattern.GetString()) == 0)
+        name = name.Left(name.GetLength() - pattern.GetLength());
+    return name;
+}
+
 } // namespace brontal

@@ -14,6 +14,10 @@ struct CDocTemplateString {
     static CDocTemplateString Parse(const CString& text);
     // The extension without its dot ("prj"); empty when there is none.
     CString ExtensionWithoutDot() const;
+    // The filter name without the pattern that it may end with ("Brontal
+    // Projects (*.prj)" gives "Brontal Projects"): the file dialog adds the
+    // pattern itself.
+    CString FilterDescription() const;
 };
 
 } // namespace brontal

@@ -2,22 +2,27 @@
 
 #include "designapp/common/CAcceleratorXmlHandler.h"
 #include "designapp/common/CArtwork.h"
+#include "designapp/CCommandRule.h"
 #include "designapp/CommandIds.h"
 #include "designapp/common/CDlgToolbars.h"
+#include "designapp/CToolbarLayout.h"
 #include "designapp/CToolbarState.h"
 
 #include "geometry/CProgressReporter.h"
 #include "platform/HostHooks.h"
 #include "platform/Profile.h"
 
+#include <wx/app.h>
 #include <wx/dnd.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <tuple>
 
 namespace brontal {
 
@@ -62,9 +67,8 @@ private:
 
 // The framework's command numbers and the document manager's ids.
 const std::pair<int, int> kForwarded[] = {
-    {57600, wxID_NEW},   {57601, wxID_OPEN},         {57602, wxID_CLOSE},
-    {57603, wxID_SAVE},  {57604, wxID_SAVEAS},       {57606, wxID_PRINT_SETUP},
-    {57607, wxID_PRINT}, {57609, wxID_PREVIEW},      {57665, wxID_EXIT},
+    {57600, wxID_NEW},   {57601, wxID_OPEN},    {57602, wxID_CLOSE}, {57606, wxID_PRINT_SETUP},
+    {57607, wxID_PRINT}, {57609, wxID_PREVIEW}, {57665, wxID_EXIT},
 };
 
 } // namespace
@@ -109,6 +113,8 @@ bool CMainFrame::OnCreate()
 
     m_bToolTips = AfxGetProfile().GetProfileInt(kToolbarSection, "ToolTips", 1) != 0;
     m_bBigButtons = AfxGetProfile().GetProfileInt(kToolbarSection, "BigButton", 0) != 0;
+    m_bKnownToolTips = m_bToolTips;
+    m_bKnownBigButtons = m_bBigButtons;
 
     m_mgr.SetManagedWindow(this);
     m_mgr.AddPane(GetClientWindow(), wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
@@ -133,6 +139,8 @@ bool CMainFrame::OnCreate()
     }
     LoadToolbarState();
     m_mgr.Update();
+    LayoutToolbars();
+    m_strKnownLayout = LayoutSignature();
 
     SetDropTarget(new CDropTarget(this));
 
@@ -145,6 +153,7 @@ bool CMainFrame::OnCreate()
             wxAuiPaneInfo& pane = m_mgr.GetPane(wxString::Format("%d", id));
             pane.Show(!pane.IsShown());
             m_mgr.Update();
+            LayoutToolbars();
         }, id);
         Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& event) {
             event.Check(m_mgr.GetPane(wxString::Format("%d", id)).IsShown());
@@ -159,15 +168,29 @@ bool CMainFrame::OnCreate()
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { SetWindowSize(800, 600); }, ID_SIZE_800);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { SetWindowSize(1024, 768); }, ID_SIZE_1024);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { NewWindow(); }, WxId(57648));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        wxDocManager* manager = GetDocumentManager();
+        e.Enable(manager && manager->GetCurrentDocument());
+    }, WxId(57648));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivateNext(); }, WxId(57680));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivatePrevious(); }, WxId(57681));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Tile(wxHORIZONTAL); }, WxId(57651));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Tile(wxVERTICAL); }, WxId(57652));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Cascade(); }, WxId(57650));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ArrangeIcons(); }, WxId(57649));
     Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdleUpdate, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (GetClientSize().x != m_nLayoutWidth)
+            CallAfter([this] { LayoutToolbars(); });
+    });
+    // Bound last, so asked first: a command without a handler is greyed.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) {
+        if (CCommandRule::HasHandler(int(FromWxId(event.GetId()))))
+            event.Skip();
+        else
+            event.Enable(false);
+    });
     return true;
 }
 
@@ -189,7 +212,7 @@ void CMainFrame::ForwardCommand(int fromId, int toId)
 wxAuiToolBar* CMainFrame::CreateToolBar(const SToolbarDef& def)
 {
     auto* bar = new wxAuiToolBar(this, int(def.id), wxDefaultPosition, wxDefaultSize,
-                                 wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
+                                 wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER | wxAUI_TB_OVERFLOW);
     const wxSize image = m_bBigButtons ? kBigImage : kSmallImage;
     bar->SetToolBitmapSize(image);
     for (int command : def.buttons) {
@@ -229,8 +252,60 @@ void CMainFrame::LoadToolImages(wxAuiToolBar* bar, const SToolbarDef& def)
     bar->InvalidateBestSize();
     const wxSize best = bar->GetBestSize();
     wxAuiPaneInfo& pane = m_mgr.GetPane(bar);
+    // Only the best size: a fixed pane without a minimum size is laid out at
+    // its best size; with one, the docking manager stretches it over the
+    // rest of its row.
     if (pane.IsOk())
-        pane.BestSize(best).MinSize(best).MaxSize(best);
+        pane.BestSize(best).MinSize(wxDefaultSize).MaxSize(wxDefaultSize);
+}
+
+void CMainFrame::LayoutToolbars()
+{
+    std::vector<wxAuiPaneInfo*> panes;
+    std::vector<CToolbarLayout::SBar> bars;
+    for (wxAuiToolBar* bar : m_bars) {
+        wxAuiPaneInfo& pane = m_mgr.GetPane(bar);
+        if (!pane.IsOk() || !pane.IsShown() || pane.IsFloating() || pane.dock_direction != wxAUI_DOCK_TOP)
+            continue;
+        bar->InvalidateBestSize();
+        panes.push_back(&pane);
+        bars.push_back({pane.dock_row, pane.dock_pos, bar->GetBestSize().x});
+    }
+    m_nLayoutWidth = GetClientSize().x;
+    const std::vector<CToolbarLayout::SBar> placed = CToolbarLayout::Flow(bars, m_nLayoutWidth);
+    bool changed = false;
+    for (size_t i = 0; i < panes.size(); ++i) {
+        if (panes[i]->dock_row == placed[i].row && panes[i]->dock_pos == placed[i].position)
+            continue;
+        panes[i]->Row(placed[i].row).Position(placed[i].position);
+        changed = true;
+    }
+    if (changed)
+        m_mgr.Update();
+}
+
+wxString CMainFrame::LayoutSignature()
+{
+    // The bars in their order on screen with their side, layer, visibility
+    // and floating state: what the user arranges. Rows and pixel positions
+    // are left out, as the bars take them from the window's width.
+    std::vector<const wxAuiPaneInfo*> panes;
+    for (wxAuiToolBar* bar : m_bars)
+        if (const wxAuiPaneInfo& pane = m_mgr.GetPane(bar); pane.IsOk())
+            panes.push_back(&pane);
+    std::stable_sort(panes.begin(), panes.end(), [](const wxAuiPaneInfo* a, const wxAuiPaneInfo* b) {
+        return std::tie(a->dock_direction, a->dock_layer, a->dock_row, a->dock_pos)
+            < std::tie(b->dock_direction, b->dock_layer, b->dock_row, b->dock_pos);
+    });
+    wxString signature;
+    for (const wxAuiPaneInfo* pane : panes) {
+        signature << pane->name << ':' << pane->dock_direction << ':' << pane->dock_layer << ':'
+                  << (pane->IsShown() ? 1 : 0) << ':' << (pane->IsFloating() ? 1 : 0);
+        if (pane->IsFloating())
+            signature << '@' << pane->floating_pos.x << ',' << pane->floating_pos.y;
+        signature << '|';
+    }
+    return signature;
 }
 
 void CMainFrame::PrepareMenuBar(wxMenuBar* menuBar)
@@ -324,6 +399,14 @@ void CMainFrame::OnIdleUpdate(wxIdleEvent& event)
 {
     if (m_pStatusBar)
         m_pStatusBar->UpdateKeyPanes();
+    // The caption names the active document: "Brontal - <document>".
+    if (wxDocManager* manager = GetDocumentManager()) {
+        const wxDocument* doc = manager->GetCurrentDocument();
+        const wxString program = wxTheApp->GetAppDisplayName();
+        const wxString title = doc ? program + " - " + doc->GetUserReadableName() : program;
+        if (GetTitle() != title)
+            SetTitle(title);
+    }
     event.Skip();
 }
 
@@ -348,10 +431,19 @@ void CMainFrame::LoadToolbarState()
 
 void CMainFrame::SaveToolbarState()
 {
+    // Only what this copy changed, so that another running copy's settings
+    // stay.
     CProfile& profile = AfxGetProfile();
-    profile.WriteProfileString(kToolbarSection, "Layout", m_mgr.SavePerspective().utf8_string().c_str());
-    profile.WriteProfileInt(kToolbarSection, "ToolTips", m_bToolTips ? 1 : 0);
-    profile.WriteProfileInt(kToolbarSection, "BigButton", m_bBigButtons ? 1 : 0);
+    const wxString layout = LayoutSignature();
+    if (layout != m_strKnownLayout || m_bBigButtons != m_bKnownBigButtons)
+        profile.WriteProfileString(kToolbarSection, "Layout", m_mgr.SavePerspective().utf8_string().c_str());
+    if (m_bToolTips != m_bKnownToolTips)
+        profile.WriteProfileInt(kToolbarSection, "ToolTips", m_bToolTips ? 1 : 0);
+    if (m_bBigButtons != m_bKnownBigButtons)
+        profile.WriteProfileInt(kToolbarSection, "BigButton", m_bBigButtons ? 1 : 0);
+    m_strKnownLayout = layout;
+    m_bKnownToolTips = m_bToolTips;
+    m_bKnownBigButtons = m_bBigButtons;
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event)
@@ -398,6 +490,8 @@ void CMainFrame::ApplyToolbarOptions(const std::array<bool, 6>& show, bool toolT
             SetToolHelp(m_bars[size_t(i)], defs[size_t(i)]);
     }
     m_mgr.Update();
+    // Bars of another size take other rows, at once.
+    LayoutToolbars();
 }
 
 void CMainFrame::ShowToolbarContextMenu()

@@ -59,6 +59,10 @@ public:
 
     // Takes over the tool-bar options and applies what changed.
     void ApplyToolbarOptions(const std::array<bool, 6>& show, bool toolTips, bool bigButtons);
+    // Flows the tool bars docked at the top into rows that fit the width
+    // (CToolbarLayout); done at start, when the width changes and when the
+    // buttons change size.
+    void LayoutToolbars();
     // Restores and moves the window to (0, 0) with this size.
     void SetWindowSize(int width, int height);
 
@@ -85,6 +89,15 @@ private:
     CStatusBarEx* m_pStatusBar = nullptr;
     BOOL m_bToolTips = TRUE;
     BOOL m_bBigButtons = FALSE;
+    // What the user arranges of the bars (order, side, visibility,
+    // floating), for telling a change of the user's from a new width.
+    wxString LayoutSignature();
+
+    // The settings as read at start (or written last).
+    wxString m_strKnownLayout;
+    BOOL m_bKnownToolTips = TRUE;
+    BOOL m_bKnownBigButtons = FALSE;
+    int m_nLayoutWidth = -1; // client width of the last tool-bar layout
 };
 
 } // namespace brontal

@@ -1,6 +1,6 @@
 // The design program's one drawing font: every text its views draw derives
 // from g_DrawingFont. Read from profile section "Font" at start, written back
-// at exit.
+// at exit when it was changed.
 #pragma once
 
 #include "platform/CDC.h"
@@ -13,7 +13,8 @@ extern LOGFONT g_DrawingFont;
 // Reads g_DrawingFont from section "Font"; Arial of height 24 when no height
 // is stored.
 void LoadDrawingFont(CProfile& profile = AfxGetProfile());
-// Writes g_DrawingFont to section "Font".
+// Writes g_DrawingFont to section "Font" when it differs from the font read
+// at start (or written last): an unchanged font is not written.
 void SaveDrawingFont(CProfile& profile = AfxGetProfile());
 
 // Reads a font from a profile section; a stored height of 0 (or none) leaves

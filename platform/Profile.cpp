@@ -742,6 +742,34 @@ BOOL CProfile::WriteProfileBinary(const char* section, const char* entry, const 
     }) ? TRUE : FALSE;
 }
 
+BOOL CProfile::ChangeSectionStrings(const char* section, const std::function<void(NamedStrings&)>& edit)
+{
+    if (!section || !*section || !edit)
+        return FALSE;
+    const std::string name = section;
+    return Change([&](CProfile& p) {
+        NamedStrings strings;
+        std::vector<Entry> others;
+        if (Section* s = p.FindSection(name)) {
+            for (const Entry& e : s->entries) {
+                if (e.value.type == REG_SZ)
+                    strings.emplace_back(CString(e.name), CString(e.value.bytes));
+                else
+                    others.push_back(e);
+            }
+        }
+        edit(strings);
+        if (!p.FindSection(name))
+            p.m_sections.push_back(Section{name, {}});
+        Section* s = p.FindSection(name);
+        s->entries = std::move(others);
+        for (const auto& [entry, value] : strings)
+            if (!entry.IsEmpty())
+                p.SetValue(name, entry.std(), Value{REG_SZ, value.std()});
+        return true;
+    }) ? TRUE : FALSE;
+}
+
 DWORD CProfile::GetValueType(const char* section, const char* entry)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

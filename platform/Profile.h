@@ -30,6 +30,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/CString.h"
@@ -83,6 +84,13 @@ public:
     // Stored as the text "%.13G".
     BOOL WriteProfileDouble(const char* section, const char* entry, double value);
     BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT bytes);
+
+    // The string entries of a section as the file holds them now, changed by
+    // `edit` and written back as the section's entries (its entries of other
+    // types stay), in one step under the file's lock: two programs that each
+    // add to one list keep both additions.
+    using NamedStrings = std::vector<std::pair<CString, CString>>;
+    BOOL ChangeSectionStrings(const char* section, const std::function<void(NamedStrings&)>& edit);
 
     // Registry-style access with the value's type.
     DWORD GetValueType(const char* section, const char* entry);

@@ -5,12 +5,26 @@
 namespace brontal {
 
 CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxAuiMDIParentFrame* parent, ECaption style)
-    : CMDIChildFrameBase(doc, view, parent, wxID_ANY, doc ? doc->GetUserReadableName() : wxString(),
-                         wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxMAXIMIZE),
-      m_style(style)
+    : m_style(style)
 {
+    // Created here rather than by the base's constructor, so that the window
+    // is realised with this class's GTKHandleRealized in place.
+    Create(doc, view, parent, wxID_ANY, doc ? doc->GetUserReadableName() : wxString(), wxDefaultPosition,
+           wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxMAXIMIZE);
     SetIcon(CArtwork::SmallProgramIcon());
 }
+
+#ifdef __WXGTK3__
+void CChildFrame::GTKHandleRealized()
+{
+    // A tab child is a plain GTK container inside the parent's notebook, yet
+    // its class derives from the top-level window, whose realisation treats
+    // the container as a GtkWindow (resize grip, decorations) and makes GTK
+    // print a failed cast and a critical assertion for every new document
+    // window. Only the plain window's part applies here.
+    wxWindow::GTKHandleRealized();
+}
+#endif
 
 int CChildFrame::GetWindowNumber() const
 {

@@ -41,6 +41,10 @@ public:
     static CString FormatCaption(ECaption style, const CString& docTitle, int windowNumber,
                                  const CString& viewTitle);
 
+#ifdef __WXGTK3__
+    void GTKHandleRealized() override;
+#endif
+
 private:
     ECaption m_style;
 };

@@ -30,7 +30,9 @@ bool CDlgAbout::OnInitDialog()
     SetPicture(*this);
     Layout();
     Fit();
-    CentreOnScreen();
+    // On the main window, where the user looks (not in the middle of a
+    // large screen, away from a smaller main window).
+    CentreOnParent();
     return true;
 }
 

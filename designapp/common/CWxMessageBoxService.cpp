@@ -2,11 +2,13 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+// (after msgdlg.h, which declares its base)
+#include <wx/generic/msgdlgg.h>
 #include <wx/utils.h>
 
 namespace brontal {
 
-int CWxMessageBoxService::Show(const char* text, const char* caption, UINT type, UINT /*helpId*/)
+long CWxMessageBoxService::DialogStyle(UINT type)
 {
     long style = 0;
     const UINT buttons = type & MB_TYPEMASK;
@@ -22,16 +24,26 @@ int CWxMessageBoxService::Show(const char* text, const char* caption, UINT type,
     case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
     case MB_ICONWARNING: style |= wxICON_WARNING; break;
     case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
-    default: break;
+    default: style |= (style & wxYES_NO) ? wxICON_QUESTION : wxICON_INFORMATION; break;
     }
     if ((type & MB_DEFMASK) == MB_DEFBUTTON2 && (style & wxYES_NO))
         style |= wxNO_DEFAULT;
     if ((type & MB_DEFMASK) == MB_DEFBUTTON2 && (style & wxCANCEL) && !(style & wxYES_NO))
         style |= wxCANCEL_DEFAULT;
+    return style;
+}
 
+int CWxMessageBoxService::Show(const char* text, const char* caption, UINT type, UINT /*helpId*/)
+{
+    const UINT buttons = type & MB_TYPEMASK;
+    const long style = DialogStyle(type) | wxCENTRE;
     const wxString title = caption ? wxString::FromUTF8(caption)
                                    : (wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Brontal"));
-    wxMessageDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(text), title, style);
+    // The toolkit's own layout: an icon beside the text and buttons of their
+    // natural width at the right (the native box stretches one OK button
+    // over the whole width).
+    wxGenericMessageDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(text), title,
+                                  style);
     if (buttons == MB_RETRYCANCEL)
         dialog.SetOKCancelLabels("&Retry", wxID_CANCEL);
     switch (dialog.ShowModal()) {

@@ -22,8 +22,11 @@ TEST(CommandLine, DocumentOrMostRecentFile)
         {{"/data/my plans/A.prj"}, Action::OpenDocument, "/data/my plans/A.prj"},
         // not quoted: only the text after the blank
         {{"/data/my", "plans/A.prj"}, Action::OpenDocument, "plans/A.prj"},
-        // the path ends with the first ".prj"
-        {{"/data/A.prj.bak"}, Action::OpenDocument, "/data/A.prj"},
+        // only an argument that ends with ".prj" names the document
+        {{"/data/my.prjects/plan.prj"}, Action::OpenDocument, "/data/my.prjects/plan.prj"},
+        {{"plan.prj.bak"}, Action::None, ""},
+        {{"plan.prj.bak", "-l"}, Action::OpenMostRecent, ""},
+        {{"/data/my.prjects", "B.Prj"}, Action::OpenDocument, "B.Prj"},
         {{"-l", "/data/B.prj"}, Action::OpenDocument, "/data/B.prj"},
         {{"-l"}, Action::OpenMostRecent, ""},
         {{"/L"}, Action::OpenMostRecent, ""},
@@ -35,8 +38,9 @@ TEST(CommandLine, DocumentOrMostRecentFile)
     for (const Case& c : cases) {
         const CBrontalCommandLine info = CBrontalCommandLine::Parse(c.args);
         const std::string shown = testing::PrintToString(c.args);
-        EXPECT_EQ(info.m_action, c.action) << shown;
-        EXPECT_EQ(info.m_strPath, c.path) << shown;
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(info.m_action, c.action);
+        EXPECT_EQ(info.m_strPath, c.path);
     }
 }
 

@@ -49,6 +49,29 @@ TEST(DrawingFont, ChosenFontComesBackAfterRestart)
     EXPECT_STREQ(g_DrawingFont.lfFaceName, "Courier New");
 }
 
+TEST(DrawingFont, UnchangedFontIsNotWrittenAtExit)
+{
+    CProfile mine;
+    g_DrawingFont = LOGFONT{};
+    LoadDrawingFont(mine); // nothing stored: Arial 24
+    SaveDrawingFont(mine);
+    EXPECT_FALSE(mine.SectionExists("Font"));
+    // Another copy stores its font meanwhile; this one, unchanged, keeps it.
+    mine.WriteProfileString("Font", "FaceName", "Courier New");
+    mine.WriteProfileInt("Font", "Height", -30);
+    SaveDrawingFont(mine);
+    EXPECT_EQ(mine.GetProfileString("Font", "FaceName"), "Courier New");
+    EXPECT_EQ(mine.GetProfileInt("Font", "Height", 0), UINT(-30));
+    // A changed font is written, once.
+    g_DrawingFont.lfHeight = 40;
+    SaveDrawingFont(mine);
+    EXPECT_EQ(mine.GetProfileInt("Font", "Height", 0), 40u);
+    EXPECT_EQ(mine.GetProfileString("Font", "FaceName"), "Arial");
+    mine.WriteProfileInt("Font", "Height", 50);
+    SaveDrawingFont(mine);
+    EXPECT_EQ(mine.GetProfileInt("Font", "Height", 0), 50u);
+}
+
 TEST(DrawingFont, StoredHeightZeroCountsAsNoFont)
 {
     CProfile profile;
@@ -120,6 +143,18 @@ TEST(DocTemplateString, FieldsAndExtension)
     EXPECT_EQ(t.fields[CDocTemplateString::filterName], "Brontal Projects (*.prj)");
     EXPECT_EQ(t.fields[CDocTemplateString::regFileTypeName], "Brontal Project");
     EXPECT_EQ(t.ExtensionWithoutDot(), "prj");
+    EXPECT_EQ(t.FilterDescription(), "Brontal Projects");
+    struct Case {
+        const char* text;
+        const char* description;
+    };
+    for (const Case& c : {Case{"\n\n\nPlans (*.PRJ)\n.prj", "Plans"}, Case{"\n\n\nPlans\n.prj", "Plans"},
+                          Case{"\n\n\nPlans (*.prj) old\n.prj", "Plans (*.prj) old"},
+                          Case{"\n\n\nAll (*.*)\n", "All (*.*)"}, Case{"\n\n\n(*.prj)\n.prj", "(*.prj)"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CDocTemplateString::Parse(c.text).FilterDescription(), c.description);
+    }
+
     const CDocTemplateString shortOne = CDocTemplateString::Parse("Title");
     EXPECT_EQ(shortOne.fields[CDocTemplateString::windowTitle], "Title");
     EXPECT_EQ(shortOne.ExtensionWithoutDot(), "");

@@ -52,23 +52,6 @@ template <class D> struct Shown : D {
     }
 };
 
-// Writes what the screen shows of the window; answers the picture.
-wxImage Snapshot(wxWindow& window, const char* name)
-{
-    const wxRect rect = window.GetScreenRect();
-    wxBitmap shot(rect.GetSize(), 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    const fs::path dir = fs::path(PROGRAM_DIR) / "screenshots";
-    fs::create_directories(dir);
-    wxImage image = shot.ConvertToImage();
-    EXPECT_TRUE(image.SaveFile((dir / name).string(), wxBITMAP_TYPE_PNG)) << name;
-    return image;
-}
-
 // Runs the dialog modally; `act` runs inside the modal loop and must end it.
 template <class D> int RunModal(D& dialog, std::function<void(D&)> act)
 {

@@ -17,6 +17,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
+#include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -54,6 +57,38 @@ void Pump()
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
             loop->YieldFor(wxEVT_CATEGORY_ALL);
     }
+}
+
+CStderrCapture::CStderrCapture()
+{
+    m_path = (fs::path(ConfigDir()) / "stderr.txt").string();
+    std::fflush(stderr);
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    m_saved = ::dup(2);
+    ::dup2(fd, 2);
+    ::close(fd);
+}
+
+CStderrCapture::~CStderrCapture()
+{
+    if (m_saved < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(m_saved, 2);
+    ::close(m_saved);
+    // Show the captured text where it would have gone.
+    const std::string text = Text();
+    if (!text.empty())
+        std::fputs(text.c_str(), stderr);
+}
+
+std::string CStderrCapture::Text() const
+{
+    std::fflush(stderr);
+    std::ifstream in(m_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 static bool g_started = false;

@@ -6,6 +6,8 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
 
 #include <string>
 
@@ -28,6 +30,27 @@ std::string ConfigDir();
 // tests in one run).
 bool HasStarted();
 bool IsRunning();
+
+// Writes what the screen shows of this rectangle (screen coordinates), or
+// of the window, to <build>/designapp/screenshots/<name>; answers the
+// picture.
+wxImage SnapshotRect(const wxRect& rect, const char* name);
+wxImage Snapshot(wxWindow& window, const char* name);
+
+// Sends what the program writes to its standard error (GTK and GLib
+// warnings included) to a file while it lives; Text() answers it so far.
+class CStderrCapture {
+public:
+    CStderrCapture();
+    ~CStderrCapture();
+    CStderrCapture(const CStderrCapture&) = delete;
+    CStderrCapture& operator=(const CStderrCapture&) = delete;
+    std::string Text() const;
+
+private:
+    std::string m_path;
+    int m_saved = -1;
+};
 
 } // namespace guitest
 

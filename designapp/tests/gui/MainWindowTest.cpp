@@ -63,6 +63,12 @@ TEST(MainWindow, StartsWithEnglishPackMenusToolBarsAndStatusBar)
     EXPECT_NE(menus->FindItem(WxId(57600)), nullptr);
     EXPECT_EQ(menus->FindItem(WxId(57600))->GetHelp(), "Create a new document");
 
+    // The file filter names its pattern once (the dialog adds it).
+    wxDocManager* manager = frame.GetDocumentManager();
+    ASSERT_EQ(manager->GetTemplatesVector().size(), 1u);
+    EXPECT_EQ(manager->GetTemplatesVector()[0]->GetDescription(), "Brontal Projects");
+    EXPECT_EQ(manager->GetTemplatesVector()[0]->GetFileFilter(), "*.prj");
+
     // Five tool bars with their buttons and captions, all shown.
     const size_t toolCounts[5] = {10, 12, 8, 6, 7};
     for (int i = 0; i < 5; ++i) {
@@ -209,15 +215,60 @@ TEST(MainWindow, DocumentWindowsNumberedInTheirCaption)
     Pump();
 }
 
-TEST(MainWindow, EndsCleanlyAndKeepsItsSettings)
+TEST(MainWindow, DocumentWindowOpensWithoutGtkWarnings)
 {
     REQUIRE_RUNNING_PROGRAM();
+    CMainFrame& frame = Frame();
+    std::string written;
+    {
+        CStderrCapture capture;
+        wxCommandEvent newDoc(wxEVT_MENU, WxId(57600));
+        frame.ProcessWindowEvent(newDoc);
+        Pump();
+        frame.NewWindow();
+        Pump();
+        written = capture.Text();
+    }
+    EXPECT_EQ(frame.GetDocumentManager()->GetDocumentsVector().size(), 1u);
+    EXPECT_EQ(written, "");
+    frame.GetDocumentManager()->CloseDocuments(true);
+    Pump();
+}
+
+TEST(MainWindow, EndsCleanlyAndWritesOnlyWhatItChanged)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    // This copy switches big buttons on; the font and tool tips it leaves.
+    Frame().ApplyToolbarOptions({true, true, true, true, true, true}, true, true);
     ShutDown();
     std::ifstream file(std::filesystem::path(ConfigDir()) / "Kavul" / "designapp_gui_tests.ini");
     std::stringstream text;
     text << file.rdbuf();
-    EXPECT_NE(text.str().find("[Font]"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("FaceName=\"Arial\""), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("[Font]"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("ToolTips"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("Recent File List"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("[Toolbars]"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("BigButton=dword:00000001"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("Layout="), std::string::npos) << text.str();
+}
+
+TEST(MainWindow, EndsWithoutChangesAndWritesNothing)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    // The window takes another width (its bars other rows): no change of
+    // the user's, nothing to store.
+    Frame().SetWindowSize(1440, 900);
+    for (int i = 0; i < 30; ++i) {
+        Pump();
+        wxMilliSleep(10);
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Frame().GetDockManager().GetPane(Frame().GetToolBar(i)).dock_row, 0) << "one row at 1440";
+    ShutDown();
+    std::ifstream file(std::filesystem::path(ConfigDir()) / "Kavul" / "designapp_gui_tests.ini");
+    std::stringstream text;
+    text << file.rdbuf();
+    // (the tip section keeps its reading position, as the tips always did)
+    for (const char* section : {"[Font]", "[Toolbars]", "[Recent File List]"})
+        EXPECT_EQ(text.str().find(section), std::string::npos) << section << " in\n" << text.str();
 }

@@ -39,18 +39,8 @@ TEST(Screenshot, MainWindow)
     }
 
     const wxRect rect = frame.GetScreenRect();
-    wxBitmap shot(rect.GetSize(), 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
+    const wxImage image = Snapshot(frame, "main-window.png");
     g_Progress.Command(PROGRESS_STOP);
-
-    const std::filesystem::path dir = std::filesystem::path(PROGRAM_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
-    const wxImage image = shot.ConvertToImage();
-    ASSERT_TRUE(image.SaveFile((dir / "main-window.png").string(), wxBITMAP_TYPE_PNG));
 
     // The progress bar's blue shows in the status bar.
     CStatusBarEx* status = frame.GetStatusBarEx();

@@ -1,0 +1,65 @@
+// The update-UI rule: a command without a handler is greyed, one with a
+// handler is left to its own update handler.
+#include "designapp/CCommandRule.h"
+#include "designapp/CMainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using brontal::CCommandRule;
+using brontal::CMainFrame;
+
+namespace {
+
+// Every command of the menus, tool bars and accelerators, with what the
+// rule must answer.
+const std::map<int, bool>& Expected()
+{
+    static const std::map<int, bool> cases = {
+        // File
+        {57600, true}, {57601, true}, {57602, true}, {57606, true}, {57607, true}, {57609, true},
+        {57665, true}, {57603, false}, {57604, false}, {57608, false}, {16000, false}, {16001, false},
+        // recent files: the document manager's entries, and the greyed placeholder
+        {5050, true}, {5058, true}, {57616, false},
+        // Edit
+        {57634, false}, {57635, false}, {57637, false}, {57643, false},
+        // Design
+        {16800, false}, {16801, false}, {16802, false}, {16803, false}, {16804, false}, {16805, false},
+        {16806, false}, {16819, false}, {16970, false}, {16993, false},
+        // View: modes, interactions, font, bars
+        {16005, false}, {16006, false}, {16007, false}, {16008, false}, {16009, false}, {16010, false},
+        {16011, false}, {16012, false}, {16921, false}, {16102, false}, {16103, false}, {16104, false},
+        {16105, false}, {16106, false}, {16002, false}, {59392, true}, {59393, true},
+        {399, false}, {400, true}, {404, true}, {405, false},
+        // Window
+        {57648, true}, {16115, false}, {57650, false}, {57651, true}, {57652, true}, {57649, false},
+        {16980, true}, {16981, true}, {57680, true}, {57681, true},
+        // Help
+        {14020, true}, {15047, true}, {57664, true}, {57669, false}, {57670, false}, {57667, false},
+        // no command of ours: toolkit ids of submenus, stock ids
+        {0, true}, {-31000, true}, {4999, true}, {5999, true}, {6000, false}, {4998, false},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(CommandRule, GreysEveryCommandWithoutHandler)
+{
+    for (const auto& [command, enabled] : Expected()) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(CCommandRule::HasHandler(command), enabled);
+    }
+}
+
+TEST(CommandRule, EveryToolBarButtonHasItsCase)
+{
+    for (const CMainFrame::SToolbarDef& bar : CMainFrame::ToolbarDefs()) {
+        for (int command : bar.buttons) {
+            if (command == 0)
+                continue;
+            EXPECT_EQ(Expected().count(command), 1u) << command << " on tool bar " << bar.id;
+        }
+    }
+}
