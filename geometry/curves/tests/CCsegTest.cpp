@@ -7,6 +7,7 @@
 #include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
 #include "geometry/NumericHelpers.h"
+#include "geometry/ObjectTransforms.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 #include "platform/CArchive.h"
@@ -17,6 +18,7 @@
 #include "platform/Exceptions.h"
 
 #include <climits>
+#include <random>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -742,6 +744,112 @@ TEST(CSplineArchive, BaseRecordRoundTrip)
     EXPECT_EQ(cls->m_pBaseClass, RUNTIME_CLASS(CSpline));
     EXPECT_EQ(RUNTIME_CLASS(CSpline)->m_wSchema, 0u);
     EXPECT_EQ(RUNTIME_CLASS(CCseg1)->m_wSchema, 0x80000001u);
+}
+
+// Seeded byte changes, truncations and insertions of a stored chain: loading
+// either succeeds with a chain that evaluates and stores, or raises the
+// archive exception (the sanitizer build catches any bad access).
+TEST(CCsegArchive, MutatedRecordsLoadOrFail)
+{
+    const FileVersionScope version(280);
+    CCseg chain = MixedChain();
+    chain.m_Name = "m";
+    const Bytes good = StoreObject(&chain);
+    std::mt19937 rng(17);
+    int loaded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes b = good;
+        const int kind = round % 3;
+        const size_t at = std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng);
+        if (kind == 0) {
+            for (int k = 0; k < 3; ++k)
+                b[std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng)] = BYTE(rng());
+        } else if (kind == 1) {
+            b.resize(at);
+        } else {
+            b.insert(b.begin() + std::ptrdiff_t(at), BYTE(rng()));
+        }
+        SCOPED_TRACE(round);
+        try {
+            const auto c = LoadObject<CCseg>(b);
+            if (!c)
+                continue;
+            ++loaded;
+            for (double t : {-1.0, 0.0, 0.7, 1.5, 3.0, 10.0}) {
+                (void)c->GetPointAt(t);
+                (void)c->GetTangentAt(t);
+                (void)c->SecondDerivativeAt(t);
+            }
+            std::unique_ptr<CVertexArray> poly(c->ToPolyline(2, 0.1, 1000.0));
+            (void)StoreObject(c.get());
+        } catch (const CArchiveException&) {
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
+
+TEST(CCseg, PointAccessAndEdits)
+{
+    CCseg chain = MixedChain();
+    EXPECT_EQ(chain.HasPointsWithinBounds(), 1);
+    chain.SetControlPoint(4, CVertex(0, CSpline::MAX_COORDINATE + 1, 0));
+    EXPECT_EQ(chain.HasPointsWithinBounds(), 0);
+    chain.SetControlPoint(4, CVertex(0, CSpline::MAX_COORDINATE, 0));
+    EXPECT_EQ(chain.HasPointsWithinBounds(), 1);
+
+    // The breakpoint nearest 1.9 is 2: its segment's first point moves.
+    EXPECT_EQ(chain.SetBreakpointPoint(1.9, CVertex(6, 1, 2)), 1);
+    EXPECT_EQ(chain.GetPointAt(2.0), CVertex(6, 1, 2));
+    chain.SetSegmentPoint(2, -1, CVertex(9, 9, 9));
+    EXPECT_EQ(chain.GetEndPoint(), CVertex(9, 9, 9));
+    std::unique_ptr<CVertexArray> pts(chain.NewVertexArray());
+    ASSERT_EQ(pts->GetSize(), 8);
+    EXPECT_EQ(pts->GetAt(7), CVertex(9, 9, 9));
+    std::unique_ptr<CByteArray> bytes(chain.NewDegreeByteArray());
+    ASSERT_EQ(bytes->GetSize(), 3);
+    EXPECT_EQ(SumDegreeBytes(*bytes), 7);
+
+    // Range edits: rescaled, evenly spread, shifted and scaled knots.
+    chain.SetParamRange(1.0, 7.0);
+    EXPECT_EQ(Breakpoints(chain), (std::vector<double>{1, 2, 5, 7}));
+    EXPECT_EQ(chain.m_StartParam, 1.0);
+    EXPECT_EQ(chain.m_EndParam, 7.0);
+    EXPECT_EQ(chain.GetParamLength(), 6.0);
+    chain.SetEvenParamRange(0.0, 6.0);
+    EXPECT_EQ(Breakpoints(chain), (std::vector<double>{0, 2, 4, 6}));
+    chain.ShiftKnots(1.0);
+    chain.ScaleKnots(0.5);
+    EXPECT_EQ(Breakpoints(chain), (std::vector<double>{0.5, 1.5, 2.5, 3.5}));
+    EXPECT_EQ(chain.m_EndParam, 6.0); // the range is not changed by these
+    const double values[4] = {0, 1, 3, 4};
+    chain.SetKnotValues(values, 4);
+    EXPECT_EQ(Breakpoints(chain), (std::vector<double>{0, 1, 3, 4}));
+    EXPECT_EQ(chain.m_EndParam, 4.0);
+    chain.RebuildKnots();
+    EXPECT_EQ(Breakpoints(chain), (std::vector<double>{0, 1, 2, 3}));
+
+    // AddBreakpoint widens the range, adding no segment.
+    CCseg line(CVertex(0, 0, 0), CVertex(1, 0, 0));
+    line.AddBreakpoint(2.0);
+    EXPECT_EQ(line.m_EndParam, 2.0);
+    EXPECT_EQ(line.m_Knots.GetSpanCount(), 2);
+    EXPECT_EQ(line.m_SegmentCount, 1);
+
+    // Transforms move every control point and drop nothing else.
+    CCseg moved = MixedChain();
+    TranslateGeo(&moved, CVektor(1, 2, 3));
+    EXPECT_EQ(moved.GetStartPoint(), CVertex(1, 2, 3));
+    EXPECT_EQ(Breakpoints(moved), Breakpoints(MixedChain()));
+    const CBox3D box = moved.GetBoundingBox();
+    EXPECT_EQ(box.xmin, 1.0);
+    EXPECT_EQ(box.xmax, 9.0);
+    EXPECT_EQ(box.ymin, 1.0);
+    EXPECT_EQ(box.ymax, 4.5);
+    EXPECT_EQ(box.zmin, 3.0);
+    EXPECT_EQ(box.zmax, 5.0);
+    std::unique_ptr<CGeo> bezier(moved.ToBezier(0.1));
+    ASSERT_NE(dynamic_cast<CCseg*>(bezier.get()), nullptr);
+    EXPECT_EQ(Points(*dynamic_cast<CCseg*>(bezier.get())), Points(moved));
 }
 
 } // namespace
