@@ -28,21 +28,6 @@ constexpr int kOldChainVersion = 263;
 // vanish.
 constexpr double kReduceTol = 1e-8;
 
-[[noreturn]] void BadChain()
-{
-    AfxThrowArchiveException(CArchiveException::badIndex);
-}
-
-template <class T>
-std::unique_ptr<T[]> NewArray(LONGLONG n)
-{
-    try {
-        return std::unique_ptr<T[]>(new T[size_t(std::max<LONGLONG>(n, 1))]);
-    } catch (const std::bad_alloc&) {
-        AfxThrowMemoryException();
-    }
-}
-
 CVertex Lerp(const CVertex& a, const CVertex& b, double wa, double wb)
 {
     return CVertex(wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z);
@@ -52,14 +37,14 @@ CVertex Lerp(const CVertex& a, const CVertex& b, double wa, double wb)
 std::unique_ptr<BYTE[]> ReadDegrees(CArchive& ar, int n, LONGLONG& sum)
 {
     if (n < 0)
-        BadChain();
+        ThrowBadSplineRecord();
     ar.CheckCount(ULONGLONG(n), 1);
-    auto degrees = NewArray<BYTE>(n);
+    auto degrees = NewSplineArray<BYTE>(n);
     sum = 0;
     for (int i = 0; i < n; ++i) {
         ar >> degrees[i];
         if (degrees[i] < 1 || degrees[i] > CCseg::MAX_DEGREE)
-            BadChain();
+            ThrowBadSplineRecord();
         sum += degrees[i];
     }
     return degrees;
@@ -116,10 +101,10 @@ CCseg::~CCseg() = default;
 void CCseg::Init(int n, const BYTE* degrees, const double* knots, const CVertex* points)
 {
     n = std::max(n, 0);
-    auto deg = NewArray<BYTE>(n);
+    auto deg = NewSplineArray<BYTE>(n);
     std::copy(degrees, degrees + n, deg.get());
     const int count = SumDegrees(n, deg.get()) + 1;
-    auto pts = NewArray<CVertex>(count);
+    auto pts = NewSplineArray<CVertex>(count);
     std::copy(points, points + count, pts.get());
     m_Knots = CKnotenvektor(knots, n + 1, 0);
     m_StartParam = m_Knots.GetStartParam();
@@ -169,8 +154,8 @@ CCseg::CCseg(const CBox2D& box)
 CCseg::CCseg(const CCircle& arc)
 {
     const int n = arc.GetBezierSegmentCount();
-    auto deg = NewArray<BYTE>(n);
-    auto pts = NewArray<CVertex>(3 * n + 1);
+    auto deg = NewSplineArray<BYTE>(n);
+    auto pts = NewSplineArray<CVertex>(3 * n + 1);
     const int written = arc.GetBezierSegments(deg.get(), pts.get());
     Init(written, deg.get(), nullptr, pts.get());
     m_Color = arc.m_Color;
@@ -184,7 +169,7 @@ CCseg::CCseg(int n, const BYTE* degrees, const double* knots, const CVertex* poi
 CCseg::CCseg(int n, const CVertex* points, int degree)
 {
     n = std::max(n, 0);
-    auto deg = NewArray<BYTE>(n);
+    auto deg = NewSplineArray<BYTE>(n);
     std::fill(deg.get(), deg.get() + n, BYTE(degree));
     Init(n, deg.get(), nullptr, points);
 }
@@ -199,14 +184,14 @@ CCseg::CCseg(const CVertexArray& points, const CByteArray& degrees)
 CCseg::CCseg(const CCseg1& legacy)
 {
     const int n = std::max(legacy.m_ByteCount, 0);
-    auto deg = NewArray<BYTE>(n);
+    auto deg = NewSplineArray<BYTE>(n);
     std::copy(legacy.m_pBytes.get(), legacy.m_pBytes.get() + n, deg.get());
     // The record holds the degree sum of points, one less than a chain
     // needs: the chain repeats the record's last point so that its last
     // segment never reads past the points.
     const int held = std::max(legacy.m_PointCount, 0);
     const int count = std::max(held, SumDegrees(n, deg.get()) + 1);
-    auto pts = NewArray<CVertex>(count);
+    auto pts = NewSplineArray<CVertex>(count);
     std::copy(legacy.m_pPoints.get(), legacy.m_pPoints.get() + held, pts.get());
     std::fill(pts.get() + held, pts.get() + count, held > 0 ? legacy.m_pPoints[held - 1] : ORIGIN);
     m_Knots = CKnotenvektor(nullptr, n + 1, 0);
@@ -251,7 +236,7 @@ void CCseg::Serialize(CArchive& ar)
     const bool empty = r.segments == 0 && r.points == 0;
     if ((!empty && r.points != sum + 1) || r.knots.GetOrder() != 0 ||
         (r.segments > 0 && r.knots.GetSpanCount() != r.segments))
-        BadChain();
+        ThrowBadSplineRecord();
     AdoptRecord(r);
     m_pDegrees = std::move(degrees);
     BuildSegmentTable();
@@ -456,7 +441,7 @@ BYTE* CCseg::NewDegreeArray() const
 {
     if (m_SegmentCount <= 0 || !m_pDegrees)
         return nullptr;
-    auto copy = NewArray<BYTE>(m_SegmentCount);
+    auto copy = NewSplineArray<BYTE>(m_SegmentCount);
     std::copy(m_pDegrees.get(), m_pDegrees.get() + m_SegmentCount, copy.get());
     return copy.release();
 }
@@ -471,10 +456,10 @@ void CCseg::InsertBreakpoint(double t)
     const int i = m_Knots.FindSpan(t);
     const int d = m_pDegrees[i];
     const int b = FirstPointOf(i);
-    auto deg = NewArray<BYTE>(m_SegmentCount + 1);
+    auto deg = NewSplineArray<BYTE>(m_SegmentCount + 1);
     std::copy(m_pDegrees.get(), m_pDegrees.get() + i + 1, deg.get());
     std::copy(m_pDegrees.get() + i, m_pDegrees.get() + m_SegmentCount, deg.get() + i + 1);
-    auto pts = NewArray<CVertex>(m_PointCount + d);
+    auto pts = NewSplineArray<CVertex>(m_PointCount + d);
     std::copy(m_pPoints.get(), m_pPoints.get() + b + d + 1, pts.get());
     std::copy(m_pPoints.get() + b + d, m_pPoints.get() + m_PointCount, pts.get() + b + 2 * d);
     SubdivideBezier(pts.get() + b, d, m_Knots.GetLocalParam(t, i));
@@ -619,7 +604,7 @@ void CCseg::ReduceDegree()
             std::copy(r, r + k, q);
         }
         const int b = FirstPointOf(i);
-        auto pts = NewArray<CVertex>(m_PointCount - (d - e));
+        auto pts = NewSplineArray<CVertex>(m_PointCount - (d - e));
         std::copy(m_pPoints.get(), m_pPoints.get() + b, pts.get());
         std::copy(q, q + e + 1, pts.get() + b);
         std::copy(m_pPoints.get() + b + d + 1, m_pPoints.get() + m_PointCount, pts.get() + b + e + 1);

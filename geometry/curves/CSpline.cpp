@@ -35,21 +35,6 @@ constexpr int kMaxSteps = 1000000;
 // Chords per stretch of the cumulative lengths.
 constexpr int kCumulativeChords = 20;
 
-[[noreturn]] void BadSpline()
-{
-    AfxThrowArchiveException(CArchiveException::badIndex);
-}
-
-template <class T>
-std::unique_ptr<T[]> NewArray(LONGLONG n)
-{
-    try {
-        return std::unique_ptr<T[]>(new T[size_t(std::max<LONGLONG>(n, 1))]);
-    } catch (const std::bad_alloc&) {
-        AfxThrowMemoryException();
-    }
-}
-
 bool IsFinite(const CVertex& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -57,16 +42,21 @@ bool IsFinite(const CVertex& p)
 
 } // namespace
 
+void ThrowBadSplineRecord()
+{
+    AfxThrowArchiveException(CArchiveException::badIndex);
+}
+
 std::unique_ptr<CVertex[]> ReadSplinePoints(CArchive& ar, int n)
 {
     if (n < 0)
-        BadSpline();
+        ThrowBadSplineRecord();
     ar.CheckCount(ULONGLONG(n), sizeof(CVertex));
-    auto pts = NewArray<CVertex>(n);
+    auto pts = NewSplineArray<CVertex>(n);
     for (int i = 0; i < n; ++i) {
         ar >> pts[i].x >> pts[i].y >> pts[i].z;
         if (!IsFinite(pts[i]))
-            BadSpline();
+            ThrowBadSplineRecord();
     }
     return pts;
 }
@@ -133,7 +123,7 @@ void CSpline::ReadRecord(CArchive& ar, Record& r)
     // Every segment of a spline holds at least one point of its own.
     if (segments < 0 || points < 0 || segments > std::max(points, 0) || !std::isfinite(r.start) ||
         !std::isfinite(r.end))
-        BadSpline();
+        ThrowBadSplineRecord();
     r.knots.Serialize(ar);
     r.pts = ReadSplinePoints(ar, points);
     r.segments = segments;
@@ -174,14 +164,14 @@ void CCseg1::Serialize(CArchive& ar)
     INT count = 0;
     ar >> count;
     if (count < 0)
-        BadSpline();
+        ThrowBadSplineRecord();
     ar.CheckCount(ULONGLONG(count), 1);
-    auto bytes = NewArray<BYTE>(count);
+    auto bytes = NewSplineArray<BYTE>(count);
     LONGLONG sum = 0;
     for (int i = 0; i < count; ++i) {
         ar >> bytes[i];
         if (bytes[i] < 1 || bytes[i] > CKnotenvektor::MAX_ORDER)
-            BadSpline();
+            ThrowBadSplineRecord();
         sum += bytes[i];
     }
     auto pts = ReadSplinePoints(ar, int(sum));
@@ -216,7 +206,7 @@ CVertex* CSpline::CopyPoints() const
 {
     if (!m_pPoints || m_PointCount <= 0)
         return nullptr;
-    auto copy = NewArray<CVertex>(m_PointCount);
+    auto copy = NewSplineArray<CVertex>(m_PointCount);
     std::copy(m_pPoints.get(), m_pPoints.get() + m_PointCount, copy.get());
     return copy.release();
 }
@@ -267,7 +257,7 @@ void CSpline::BuildSegmentTable()
     if (m_SegmentCount <= 0 || !m_pPoints)
         return;
     if (!m_ppSegmentPoints)
-        m_ppSegmentPoints = NewArray<CVertex*>(m_SegmentCount);
+        m_ppSegmentPoints = NewSplineArray<CVertex*>(m_SegmentCount);
     // An entry never points past the last point, whatever the degrees say.
     const int last = std::max(m_PointCount - 1, 0);
     int offset = 0;
@@ -314,17 +304,24 @@ double CSpline::GetRadiusAt(double t) const
     return std::fabs(k) > CURVATURE_TOL ? 1.0 / k : NO_RADIUS;
 }
 
+void CSpline::TangentMeasures(double t, double& tangentSq, double& crossSq) const
+{
+    CVektor d[2];
+    EvaluateDerivatives(t, d);
+    tangentSq = DotProduct(d[0], d[0]);
+    const CVektor c = CrossProduct(d[0], d[1]);
+    crossSq = DotProduct(c, c);
+}
+
 double CSpline::GetCurvatureAt(double t) const
 {
     if (GetDegreeAt(t) < 2)
         return 0.0;
-    CVektor d[2];
-    EvaluateDerivatives(t, d);
-    const double e = DotProduct(d[0], d[0]);
+    double e = 0.0, c = 0.0;
+    TangentMeasures(t, e, c);
     if (e <= kSingularTangentSq)
         return 0.0;
-    const CVektor c = CrossProduct(d[0], d[1]);
-    return std::sqrt(DotProduct(c, c) / (e * e * e));
+    return std::sqrt(c / (e * e * e));
 }
 
 void CSpline::ElevateSegmentDegree(int i, int degree)
@@ -352,7 +349,7 @@ void CSpline::ElevateSegmentDegree(int i, int degree)
         }
         std::copy(q, q + k + 2, seg);
     }
-    auto pts = NewArray<CVertex>(m_PointCount + a);
+    auto pts = NewSplineArray<CVertex>(m_PointCount + a);
     std::copy(m_pPoints.get(), m_pPoints.get() + b, pts.get());
     std::copy(seg, seg + degree + 1, pts.get() + b);
     std::copy(m_pPoints.get() + b + d + 1, m_pPoints.get() + m_PointCount, pts.get() + b + degree + 1);
@@ -401,12 +398,15 @@ double CSpline::GetSegmentLength(int i) const
         return PointDistance(GetSegmentPoint(i, 0), GetSegmentPoint(i, 1));
     const double a = m_Knots.GetBreakpoint(i);
     const double b = m_Knots.GetBreakpoint(i + 1);
-    const int m = SegmentCountForTolerance(a, b, kLengthTol);
-    const double step = (b - a) / (m + 1);
+    return ChordSum(a, b, SegmentCountForTolerance(a, b, kLengthTol) + 1);
+}
+
+double CSpline::ChordSum(double a, double b, int chords) const
+{
     double sum = 0.0;
     CVertex prev = GetPointAt(a);
-    for (int k = 1; k <= m + 1; ++k) {
-        const CVertex p = GetPointAt(k == m + 1 ? b : a + k * step);
+    for (int k = 1; k <= chords; ++k) {
+        const CVertex p = GetPointAt(k == chords ? b : a + k * (b - a) / chords);
         sum += PointDistance(prev, p);
         prev = p;
     }
@@ -423,13 +423,11 @@ int CSpline::SegmentCountForTolerance(double a, double b, double tol) const
     const double l = std::fabs(b - a) / h;
     if (!(l > kSpanFractionTol))
         return 1;
-    CVektor d[2];
-    EvaluateDerivatives(m, d);
-    const double e = DotProduct(d[0], d[0]);
+    double e = 0.0, c = 0.0;
+    TangentMeasures(m, e, c);
     if (e <= kFlatTangentSq)
         return 1;
-    const CVektor c = CrossProduct(d[0], d[1]);
-    const double across = std::sqrt(DotProduct(c, c) / e);
+    const double across = std::sqrt(c / e);
     const double chords = std::ceil(l * std::sqrt(across / (8.0 * tol)));
     if (!(chords >= 1.0))
         return 1;
@@ -484,7 +482,7 @@ CVertexArray* CSpline::ToPolyline(int count, double tolerance, double step) cons
 double* CSpline::GetCumulativeLengths() const
 {
     const int n = std::max(m_SegmentCount, 0);
-    auto lengths = NewArray<double>(n + 1);
+    auto lengths = NewSplineArray<double>(n + 1);
     std::fill(lengths.get(), lengths.get() + n + 1, 0.0);
     double a = m_StartParam;
     for (int i = 0; i < n; ++i) {
@@ -492,16 +490,7 @@ double* CSpline::GetCumulativeLengths() const
         double len = 0.0;
         if (bp >= a) {
             const double b = std::min(bp, m_EndParam);
-            if (GetDegreeAt(0.5 * (a + b)) >= 2) {
-                CVertex prev = GetPointAt(a);
-                for (int k = 1; k <= kCumulativeChords; ++k) {
-                    const CVertex p = GetPointAt(k == kCumulativeChords ? b : a + k * (b - a) / kCumulativeChords);
-                    len += PointDistance(prev, p);
-                    prev = p;
-                }
-            } else {
-                len = PointDistance(GetPointAt(a), GetPointAt(b));
-            }
+            len = ChordSum(a, b, GetDegreeAt(0.5 * (a + b)) >= 2 ? kCumulativeChords : 1);
             a = b;
         }
         lengths[i + 1] = lengths[i] + len;

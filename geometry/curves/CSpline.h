@@ -25,7 +25,10 @@
 #include "geometry/CGeo.h"
 #include "geometry/CKnotenvektor.h"
 
+#include "platform/Exceptions.h"
+
 #include <memory>
+#include <new>
 
 class CLine;
 class CPlane;
@@ -192,6 +195,10 @@ protected:
     void AdoptRecord(Record& r);
     // Stores the degree of segment i where the class keeps degree bytes.
     virtual void SetSegmentDegree(int i, int degree);
+    // |d1|^2 and |d1 x d2|^2 of the derivatives at t.
+    void TangentMeasures(double t, double& tangentSq, double& crossSq) const;
+    // Length of the polygon of `chords` equal parameter steps from a to b.
+    double ChordSum(double a, double b, int chords) const;
     // The span holding t and its length (1 when it has none).
     int SpanOf(double t, double* length) const;
 };
@@ -214,3 +221,16 @@ public:
 // Reads n points of 24 bytes after checking that the archive holds them;
 // rejects non-finite coordinates.
 std::unique_ptr<CVertex[]> ReadSplinePoints(CArchive& ar, int n);
+// Raises the archive exception for a damaged spline record.
+[[noreturn]] void ThrowBadSplineRecord();
+// An array of n (at least 1) elements; a failed allocation raises the
+// framework's memory exception.
+template <class T>
+std::unique_ptr<T[]> NewSplineArray(LONGLONG n)
+{
+    try {
+        return std::unique_ptr<T[]>(new T[size_t(n < 1 ? 1 : n)]);
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+}

@@ -10,6 +10,7 @@
 #include "geometry/ObjectTransforms.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/curves/tests/SplineTestCurves.h"
 #include "platform/CArchive.h"
 #include "platform/CArray.h"
 #include "platform/CFile.h"
@@ -28,13 +29,6 @@
 namespace {
 
 constexpr double kTol = 1e-12;
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = kTol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 std::vector<double> Breakpoints(const CSpline& c)
 {
@@ -63,23 +57,6 @@ struct FileVersionScope {
     ~FileVersionScope() { g_FileVersion = saved; }
     int saved;
 };
-
-// A cubic over [0, 1] that bends in the plane and rises in z.
-CCseg Cubic()
-{
-    const CVertex p[4] = {CVertex(0, 0, 0), CVertex(1, 2, 0), CVertex(3, 2, 1), CVertex(4, 0, 1)};
-    return CCseg(1, p, 3);
-}
-
-// Two cubics and a line with breakpoints 0, 0.5, 2, 3.
-CCseg MixedChain()
-{
-    const BYTE d[3] = {3, 3, 1};
-    const double knots[4] = {0.0, 0.5, 2.0, 3.0};
-    const CVertex p[8] = {CVertex(0, 0, 0), CVertex(1, 1, 0), CVertex(2, 2.5, 0), CVertex(3, 0, 0),
-                          CVertex(4, -1, 0), CVertex(5, -1, 2), CVertex(6, 0, 2), CVertex(8, 0, 2)};
-    return CCseg(3, d, knots, p);
-}
 
 TEST(CCseg, RectangleOfABox)
 {
@@ -152,7 +129,7 @@ TEST(CCseg, Constructors)
     EXPECT_NEAR(fromArc.GetMaxCurvature(), 0.5, 0.01);
 
     // The copy and CopyGeo keep everything, with a table of its own.
-    CCseg chain = MixedChain();
+    CCseg chain = TestMixedChain();
     chain.m_Name = "profile";
     chain.m_Closed = 1;
     std::unique_ptr<CGeo> copy(CopyGeo(chain));
@@ -173,7 +150,7 @@ TEST(CCseg, Constructors)
 
 TEST(CCseg, EvaluationAndDerivatives)
 {
-    const CCseg cubic = Cubic();
+    const CCseg cubic = TestCubic();
     // B(u) by de Casteljau at u = 0.25.
     CVertex p[4] = {CVertex(0, 0, 0), CVertex(1, 2, 0), CVertex(3, 2, 1), CVertex(4, 0, 1)};
     ExpectNear(cubic.GetPointAt(0.25), DeCasteljau(p, 3, 0.25));
@@ -187,7 +164,7 @@ TEST(CCseg, EvaluationAndDerivatives)
 
     // On breakpoints 0 and 2 the derivative is half as long, the second a
     // quarter; a uniform chain is not divided.
-    CCseg stretched = Cubic();
+    CCseg stretched = TestCubic();
     stretched.SetParamRange(0.0, 2.0);
     ExpectNear(CVertex(stretched.GetTangentAt(1.0)), CVertex(cubic.GetTangentAt(0.5) * 0.5));
     ExpectNear(CVertex(stretched.SecondDerivativeAt(1.0)), CVertex(cubic.SecondDerivativeAt(0.5) * 0.25));
@@ -204,7 +181,7 @@ TEST(CCseg, EvaluationAndDerivatives)
     EXPECT_NEAR(cubic.GetRadiusAt(0.0), 1.0 / cubic.GetCurvatureAt(0.0), 1e-9);
 
     // Segment points: j = -1 is the last point, the next segment's first.
-    const CCseg chain = MixedChain();
+    const CCseg chain = TestMixedChain();
     EXPECT_EQ(chain.GetSegmentPoint(0, -1), CVertex(3, 0, 0));
     EXPECT_EQ(chain.GetSegmentPoint(1, 0), CVertex(3, 0, 0));
     EXPECT_EQ(chain.GetSegmentPoint(2, -1), CVertex(8, 0, 2));
@@ -215,8 +192,8 @@ TEST(CCseg, EvaluationAndDerivatives)
 
 TEST(CCseg, InsertBreakpointKeepsTheCurve)
 {
-    const CCseg original = Cubic();
-    CCseg split = Cubic();
+    const CCseg original = TestCubic();
+    CCseg split = TestCubic();
     split.InsertBreakpoint(0.5);
     EXPECT_EQ(split.m_SegmentCount, 2);
     EXPECT_EQ(split.m_PointCount, 7);
@@ -241,8 +218,8 @@ TEST(CCseg, InsertBreakpointKeepsTheCurve)
     }
 
     // A split in the middle segment of a mixed chain moves the later points.
-    const CCseg mixed = MixedChain();
-    CCseg m2 = MixedChain();
+    const CCseg mixed = TestMixedChain();
+    CCseg m2 = TestMixedChain();
     m2.InsertBreakpoint(1.25);
     EXPECT_EQ(Degrees(m2), (std::vector<int>{3, 3, 3, 1}));
     EXPECT_EQ(Breakpoints(m2), (std::vector<double>{0, 0.5, 1.25, 2, 3}));
@@ -254,8 +231,8 @@ TEST(CCseg, InsertBreakpointKeepsTheCurve)
 
 TEST(CCseg, TrimReverseAndReparametrize)
 {
-    const CCseg mixed = MixedChain();
-    CCseg trimmed = MixedChain();
+    const CCseg mixed = TestMixedChain();
+    CCseg trimmed = TestMixedChain();
     trimmed.TrimToRange(0.25, 2.5);
     EXPECT_EQ(Breakpoints(trimmed), (std::vector<double>{0.25, 0.5, 2, 2.5}));
     EXPECT_EQ(trimmed.m_StartParam, 0.25);
@@ -264,13 +241,13 @@ TEST(CCseg, TrimReverseAndReparametrize)
         SCOPED_TRACE(t);
         ExpectNear(trimmed.GetPointAt(t), mixed.GetPointAt(t), 1e-12);
     }
-    CCseg full = MixedChain();
+    CCseg full = TestMixedChain();
     full.TrimToRange(0.0, 3.0);
     EXPECT_EQ(Points(full), Points(mixed));
 
     // Reversing runs the curve backwards over the mirrored range; twice is
     // the identity.
-    CCseg rev = MixedChain();
+    CCseg rev = TestMixedChain();
     rev.Reverse();
     EXPECT_EQ(Degrees(rev), (std::vector<int>{1, 3, 3}));
     EXPECT_EQ(Breakpoints(rev), (std::vector<double>{0, 1, 2.5, 3}));
@@ -303,8 +280,8 @@ TEST(CCseg, TrimReverseAndReparametrize)
 
 TEST(CCseg, DegreeElevationAndReduction)
 {
-    const CCseg mixed = MixedChain();
-    CCseg c = MixedChain();
+    const CCseg mixed = TestMixedChain();
+    CCseg c = TestMixedChain();
     c.ElevateAllByOne();
     EXPECT_EQ(Degrees(c), (std::vector<int>{4, 4, 2}));
     EXPECT_EQ(c.m_PointCount, 11);
@@ -321,7 +298,7 @@ TEST(CCseg, DegreeElevationAndReduction)
         ExpectNear(back[k], mixed.m_pPoints[k], 1e-12);
     }
 
-    CCseg e = MixedChain();
+    CCseg e = TestMixedChain();
     e.ElevateToMaxDegree();
     EXPECT_EQ(Degrees(e), (std::vector<int>{3, 3, 3}));
     ExpectNear(e.GetPointAt(2.5), mixed.GetPointAt(2.5));
@@ -356,12 +333,12 @@ TEST(CSpline, DefaultsAndLengths)
 
     // The cubic's length agrees with a fine polygon; the cumulative lengths
     // end with the whole length.
-    const CCseg cubic = Cubic();
+    const CCseg cubic = TestCubic();
     double fine = 0.0;
     for (int k = 0; k < 10000; ++k)
         fine += PointDistance(cubic.GetPointAt(k / 10000.0), cubic.GetPointAt((k + 1) / 10000.0));
     EXPECT_NEAR(cubic.GetLength(), fine, 0.01);
-    const CCseg mixed = MixedChain();
+    const CCseg mixed = TestMixedChain();
     std::unique_ptr<double[]> lengths(mixed.GetCumulativeLengths());
     EXPECT_EQ(lengths[0], 0.0);
     EXPECT_NEAR(lengths[3] - lengths[2], 2.0, kTol); // the straight segment
@@ -376,7 +353,7 @@ TEST(CSpline, DefaultsAndLengths)
     EXPECT_EQ(cubic.StepCount(0.5, 0.5, 1.0), 1);
 
     // A partial range: start and end point follow it.
-    CCseg part = Cubic();
+    CCseg part = TestCubic();
     part.SetStartParam(0.25);
     part.SetEndParam(0.75);
     EXPECT_EQ(part.GetStartPoint(), cubic.GetPointAt(0.25));
@@ -385,7 +362,7 @@ TEST(CSpline, DefaultsAndLengths)
 
 TEST(CSpline, PolylineChordCounts)
 {
-    const CCseg cubic = Cubic();
+    const CCseg cubic = TestCubic();
     struct Case {
         const char* name;
         int count;
@@ -543,7 +520,7 @@ Bytes ChainFields(int n, int points, bool closedFlag, const std::vector<BYTE>& d
 TEST(CCsegArchive, RoundTripAndClosedFlag)
 {
     const FileVersionScope version(280);
-    CCseg chain = MixedChain();
+    CCseg chain = TestMixedChain();
     chain.m_Closed = 1;
     chain.m_Name = "Kontur";
     chain.m_Color = 0x00FF00;
@@ -671,7 +648,7 @@ TEST(CCsegArchive, DamagedRecordsAreRefused)
     // Every truncation of a stored chain fails, and a chain read in place
     // keeps its values.
     const FileVersionScope version(280);
-    CCseg stored = MixedChain();
+    CCseg stored = TestMixedChain();
     CMemFile out;
     {
         CArchive ar(&out, CArchive::store);
@@ -683,11 +660,11 @@ TEST(CCsegArchive, DamagedRecordsAreRefused)
         SCOPED_TRACE(n);
         CMemFile in(Bytes(fields.begin(), fields.begin() + std::ptrdiff_t(n)));
         CArchive ar(&in, CArchive::load);
-        CCseg target = Cubic();
+        CCseg target = TestCubic();
         EXPECT_THROW(target.Serialize(ar), CArchiveException);
-        EXPECT_EQ(Points(target), Points(Cubic()));
+        EXPECT_EQ(Points(target), Points(TestCubic()));
         EXPECT_EQ(Degrees(target), std::vector<int>{3});
-        EXPECT_EQ(target.GetPointAt(0.5), Cubic().GetPointAt(0.5));
+        EXPECT_EQ(target.GetPointAt(0.5), TestCubic().GetPointAt(0.5));
     }
 }
 
@@ -752,7 +729,7 @@ TEST(CSplineArchive, BaseRecordRoundTrip)
 TEST(CCsegArchive, MutatedRecordsLoadOrFail)
 {
     const FileVersionScope version(280);
-    CCseg chain = MixedChain();
+    CCseg chain = TestMixedChain();
     chain.m_Name = "m";
     const Bytes good = StoreObject(&chain);
     std::mt19937 rng(17);
@@ -790,7 +767,7 @@ TEST(CCsegArchive, MutatedRecordsLoadOrFail)
 
 TEST(CCseg, PointAccessAndEdits)
 {
-    CCseg chain = MixedChain();
+    CCseg chain = TestMixedChain();
     EXPECT_EQ(chain.HasPointsWithinBounds(), 1);
     chain.SetControlPoint(4, CVertex(0, CSpline::MAX_COORDINATE + 1, 0));
     EXPECT_EQ(chain.HasPointsWithinBounds(), 0);
@@ -836,10 +813,10 @@ TEST(CCseg, PointAccessAndEdits)
     EXPECT_EQ(line.m_SegmentCount, 1);
 
     // Transforms move every control point and drop nothing else.
-    CCseg moved = MixedChain();
+    CCseg moved = TestMixedChain();
     TranslateGeo(&moved, CVektor(1, 2, 3));
     EXPECT_EQ(moved.GetStartPoint(), CVertex(1, 2, 3));
-    EXPECT_EQ(Breakpoints(moved), Breakpoints(MixedChain()));
+    EXPECT_EQ(Breakpoints(moved), Breakpoints(TestMixedChain()));
     const CBox3D box = moved.GetBoundingBox();
     EXPECT_EQ(box.xmin, 1.0);
     EXPECT_EQ(box.xmax, 9.0);

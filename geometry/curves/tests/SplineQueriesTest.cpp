@@ -9,6 +9,7 @@
 #include "geometry/GeoConst.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/curves/tests/SplineTestCurves.h"
 
 #include <cmath>
 #include <memory>
@@ -18,33 +19,10 @@ namespace {
 
 constexpr double kTol = 1e-9;
 
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = kTol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
-CCseg Cubic()
-{
-    const CVertex p[4] = {CVertex(0, 0, 0), CVertex(1, 2, 0), CVertex(3, 2, 1), CVertex(4, 0, 1)};
-    return CCseg(1, p, 3);
-}
-
-// Two cubics and a line with breakpoints 0, 0.5, 2, 3.
-CCseg MixedChain()
-{
-    const BYTE d[3] = {3, 3, 1};
-    const double knots[4] = {0.0, 0.5, 2.0, 3.0};
-    const CVertex p[8] = {CVertex(0, 0, 0), CVertex(1, 1, 0), CVertex(2, 2.5, 0), CVertex(3, 0, 0),
-                          CVertex(4, -1, 0), CVertex(5, -1, 2), CVertex(6, 0, 2), CVertex(8, 0, 2)};
-    return CCseg(3, d, knots, p);
-}
-
 TEST(SplineQueries, ParamOfPointRecoversTheParameter)
 {
-    const CCseg cubic = Cubic();
-    const CCseg mixed = MixedChain();
+    const CCseg cubic = TestCubic();
+    const CCseg mixed = TestMixedChain();
     struct Case {
         const char* name;
         const CCseg* curve;
@@ -87,7 +65,7 @@ TEST(SplineQueries, ChordDistance)
     EXPECT_NEAR(line.ParamAtChordDistance(0.5, -2.5), 0.25, 1e-6);
     EXPECT_EQ(line.ParamAtChordDistance(0.5, 0.0), 0.5);
 
-    const CCseg cubic = Cubic();
+    const CCseg cubic = TestCubic();
     const double t = cubic.ParamAtChordDistance(0.2, 1.5);
     EXPECT_GT(t, 0.2);
     EXPECT_NEAR(PointDistance(cubic.GetPointAt(t), cubic.GetPointAt(0.2)), 1.5, 1e-5);
@@ -109,7 +87,7 @@ TEST(SplineQueries, PlaneCrossings)
     EXPECT_EQ(line.FindPlaneCrossing(CPlane(CVertex(-5, 0, 0), VEC_X)), 0.0);
 
     // Newton with the second-order step lands on the plane.
-    const CCseg mixed = MixedChain();
+    const CCseg mixed = TestMixedChain();
     for (double x : {0.5, 2.0, 3.5, 4.5, 7.0}) {
         SCOPED_TRACE(x);
         const CPlane plane(CVertex(x, 0, 0), VEC_X);
@@ -131,8 +109,8 @@ TEST(SplineQueries, IntersectionsAndClosestPairs)
     EXPECT_NEAR(tb, 0.5, 1e-9);
 
     // A cubic across a chain of several segments.
-    const CCseg cubic = Cubic();
-    const CCseg mixed = MixedChain();
+    const CCseg cubic = TestCubic();
+    const CCseg mixed = TestMixedChain();
     CCseg across(CVertex(2, -2, 0), CVertex(2, 4, 0));
     ASSERT_EQ(CSpline::IntersectCurves(cubic, across, &ta, &tb), 1);
     EXPECT_NEAR(cubic.GetPointAt(ta).x, 2.0, 1e-3);
@@ -209,11 +187,11 @@ TEST(SplineQueries, RevolvedVolumeAboutX)
     const CCseg half(CCircle(ORIGIN, CVertex(1, 0, 0), CVertex(-1, 0, 0), 1.0));
     EXPECT_NEAR(half.RevolvedVolumeAboutX(), -4.0 / 3.0 * PI, 0.01);
     // Exact for every degree: a mixed chain, and the same raised to degree 9.
-    CCseg mixed = MixedChain();
+    CCseg mixed = TestMixedChain();
     EXPECT_NEAR(mixed.RevolvedVolumeAboutX(), NumericVolume(mixed), 1e-9);
     for (int i = 0; i < mixed.m_SegmentCount; ++i)
         mixed.ElevateSegmentDegree(i, 9);
-    EXPECT_NEAR(mixed.RevolvedVolumeAboutX(), NumericVolume(MixedChain()), 1e-9);
+    EXPECT_NEAR(mixed.RevolvedVolumeAboutX(), NumericVolume(TestMixedChain()), 1e-9);
 }
 
 TEST(SplineQueries, HatchLinesOfASquare)

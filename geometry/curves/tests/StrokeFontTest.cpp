@@ -6,6 +6,7 @@
 #include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/curves/tests/SplineTestCurves.h"
 
 #include <cmath>
 #include <memory>
@@ -15,13 +16,6 @@
 namespace {
 
 constexpr double kTol = 1e-12;
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = kTol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // The strokes of an outline as point lists.
 std::vector<std::vector<CVertex>> Strokes(const CGeoArray& outline)
