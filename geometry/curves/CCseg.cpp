@@ -566,7 +566,8 @@ void CCseg::ReduceDegree()
     bool changed = false;
     for (int i = m_SegmentCount - 1; i >= 0; --i) {
         const int d = m_pDegrees[i];
-        if (d <= 1)
+        // Degrees above MAX_DEGREE are not supported (a caller's bytes).
+        if (d <= 1 || d > MAX_DEGREE)
             continue;
         CVertex* p = m_ppSegmentPoints[i];
         const double tol = kReduceTol * SquaredDistance(p[0], p[d]);
