@@ -436,6 +436,9 @@ int CSpline::SegmentCountForTolerance(double a, double b, double tol) const
 
 int CSpline::StepCount(double a, double b, double step) const
 {
+    // A step that is not positive sets no limit.
+    if (!(step > 0.0))
+        return 1;
     const double n = std::ceil(PointDistance(GetPointAt(a), GetPointAt(b)) / step);
     if (!(n >= 1.0))
         return 1;

@@ -129,7 +129,7 @@ public:
     // Chords that approximate the curve between a and b within tol: 1 to 30.
     int SegmentCountForTolerance(double a, double b, double tol) const;
     // ceil(chord between the points at a and b / step), at least 1 (and at
-    // most a million).
+    // most a million); 1 for a step that is not positive.
     int StepCount(double a, double b, double step) const;
     // A new array (new[]) of n + 1 lengths from the start to each breakpoint.
     double* GetCumulativeLengths() const;

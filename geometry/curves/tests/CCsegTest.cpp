@@ -351,6 +351,8 @@ TEST(CSpline, DefaultsAndLengths)
     EXPECT_GE(cubic.SegmentCountForTolerance(0.0, 1.0, 0.01), 2);
     EXPECT_EQ(cubic.StepCount(0.0, 1.0, 1.0), int(std::ceil(PointDistance(CVertex(0, 0, 0), CVertex(4, 0, 1)))));
     EXPECT_EQ(cubic.StepCount(0.5, 0.5, 1.0), 1);
+    EXPECT_EQ(cubic.StepCount(0.0, 1.0, 0.0), 1);
+    EXPECT_EQ(cubic.StepCount(0.0, 1.0, 1e-12), 1000000);
 
     // A partial range: start and end point follow it.
     CCseg part = TestCubic();
