@@ -117,6 +117,9 @@ TEST(SplineQueries, IntersectionsAndClosestPairs)
     EXPECT_NEAR(cubic.GetPointAt(ta).y, across.GetPointAt(tb).y, 1e-3);
     ASSERT_EQ(CSpline::IntersectCurves(mixed, across, &ta, &tb), 1);
     EXPECT_NEAR(DistanceXY(mixed.GetPointAt(ta), across.GetPointAt(tb)), 0.0, 0.02);
+    // A curve meets itself everywhere: the search still ends, on the curve.
+    ASSERT_EQ(CSpline::IntersectCurves(cubic, cubic, &ta, &tb), 1);
+    EXPECT_NEAR(DistanceXY(cubic.GetPointAt(ta), cubic.GetPointAt(tb)), 0.0, 0.02);
     const CCseg far(CVertex(20, 0, 0), CVertex(30, 0, 0));
     EXPECT_EQ(CSpline::IntersectCurves(cubic, far, &ta, &tb), 0);
 
