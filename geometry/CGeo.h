@@ -65,6 +65,10 @@ public:
     // An edge search tree over the object's polyline (ToPolyline with 2,
     // 0.1, 1000.0); the caller owns it. Defined with the edge search tree.
     CKantenNode* BuildEdgeTree() const;
+    // Hatch segments across the element's area as point pairs: lines at the
+    // angle (radians) and spacing through ref. New array, the caller owns
+    // it. Defined with the spline queries.
+    CVertexArray* HatchLines(const CVertex& ref, double angle, double step) const;
 
     // ---- type tests ----
     virtual int IsVertex() const;

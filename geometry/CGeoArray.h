@@ -32,6 +32,10 @@ class CGeoArray : public CTypedPtrArray<CObArray, CGeo*> {
     DECLARE_SERIAL(CGeoArray)
 public:
     CGeoArray() = default;
+    // The strokes of character c (c AND 0x7F) of the built-in stroke font as
+    // polyline chains; empty for a character without an outline (the blank).
+    // Defined with the font (StrokeFont.cpp).
+    explicit CGeoArray(char c);
     // Deep copies.
     CGeoArray(const CGeoArray& src);
     explicit CGeoArray(const CGeoList& src);

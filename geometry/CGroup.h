@@ -112,6 +112,12 @@ public:
     // Takes over the array as its members (null: a new empty array).
     explicit CGroupArray(CGeoArray* members);
     CGroupArray(CGeoArray* members, const CString& name);
+    // Lettering: the text's characters in the stroke font side by side (each
+    // advancing the pen by its outline's largest x; a blank adds nothing),
+    // scaled to the height, turned about z by the angle (radians) and moved
+    // to the position; named with the text. Defined with the font
+    // (StrokeFont.cpp).
+    CGroupArray(const CString& text, const CVertex& position, double height, double angle);
     // Name and a deep copy of the members.
     CGroupArray(const CGroupArray& src);
     CGroupArray& operator=(const CGroupArray& src);

@@ -43,6 +43,10 @@ CKnotenvektor::CKnotenvektor() = default;
 
 CKnotenvektor::CKnotenvektor(const double* values, int n, int k)
 {
+    // The loader refuses orders above MAX_ORDER; such a vector is refused
+    // here already, so that every vector built can be read back.
+    if (k > MAX_ORDER)
+        AfxThrowInvalidArgException();
     m_Order = BYTE(std::clamp(k, 0, 255));
     m_nKnots = std::max(n, 0);
     m_nSpans = SpansFromCount(m_nKnots, m_Order);
@@ -720,6 +724,9 @@ void CKnotenvektor::SetOrder(int newOrder)
 
 void CKnotenvektor::SetRange(double a, double b)
 {
+    // b < a would make the knots decrease, which no loader accepts.
+    if (!(b >= a))
+        AfxThrowInvalidArgException();
     MakeExplicit();
     const double s0 = GetStartParam();
     const double e0 = GetEndParam();
@@ -744,6 +751,9 @@ void CKnotenvektor::Shift(double d)
 
 void CKnotenvektor::Scale(double f)
 {
+    // A negative factor would make the knots decrease.
+    if (!(f >= 0.0))
+        AfxThrowInvalidArgException();
     if (f == 1.0)
         return;
     MakeExplicit();

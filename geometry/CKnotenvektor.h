@@ -31,7 +31,8 @@ public:
     static constexpr double KNOT_TOL = 1e-12;
 
     CKnotenvektor();
-    // values may be null (the uniform vector of n knots and order k).
+    // values may be null (the uniform vector of n knots and order k). An
+    // order above MAX_ORDER raises the invalid-argument exception.
     CKnotenvektor(const double* values, int n, int k);
     CKnotenvektor(const CKnotenvektor& other);
     CKnotenvektor& operator=(const CKnotenvektor& other);
@@ -116,8 +117,12 @@ public:
     void InsertKnot(double x, int m);
     void RemoveKnots(int i, int m);
     void SetOrder(int newOrder);
+    // Rescales the knots onto [a, b]; b < a (or a NaN) raises the
+    // invalid-argument exception, as the knots would decrease.
     void SetRange(double a, double b);
     void Shift(double d);
+    // Multiplies every knot by f; a negative f (or a NaN) raises the
+    // invalid-argument exception.
     void Scale(double f);
     void Reverse();
     void Append(const CKnotenvektor& other, int i, double gap);

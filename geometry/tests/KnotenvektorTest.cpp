@@ -511,3 +511,32 @@ TEST(KnotenvektorTest, HostileArchivesRaiseArchiveException)
         EXPECT_EQ(Knots(v), (std::vector<double>{0, 0, 0.5, 2, 2})) << c.what;
     }
 }
+
+// Vectors that the loader would refuse cannot be built: every vector the
+// kernel makes loads back.
+TEST(KnotenvektorTest, RefusesOrdersAndEditsThatTheLoaderRefuses)
+{
+    EXPECT_THROW(CKnotenvektor(nullptr, 2 * 17, 17), CInvalidArgException);
+    CKnotenvektor top(nullptr, 2 * CKnotenvektor::MAX_ORDER, CKnotenvektor::MAX_ORDER);
+    CKnotenvektor topBack;
+    ASSERT_NO_THROW(Load(topBack, Store(top)));
+    EXPECT_EQ(topBack.GetOrder(), CKnotenvektor::MAX_ORDER);
+
+    CKnotenvektor v(nullptr, 7, 3); // 0 0 0 1 2 2 2
+    const std::vector<double> before = Knots(v);
+    EXPECT_THROW(v.SetRange(4.0, std::nextafter(4.0, 0.0)), CInvalidArgException);
+    EXPECT_THROW(v.SetRange(0.0, std::numeric_limits<double>::quiet_NaN()), CInvalidArgException);
+    EXPECT_THROW(v.Scale(-0.5), CInvalidArgException);
+    EXPECT_THROW(v.Scale(std::numeric_limits<double>::quiet_NaN()), CInvalidArgException);
+    EXPECT_EQ(Knots(v), before);
+
+    // The limits themselves are accepted and load back.
+    v.SetRange(4.0, 4.0);
+    EXPECT_EQ(Knots(v), (std::vector<double>(7, 4.0)));
+    v.SetRange(1.0, 3.0);
+    v.Scale(0.0);
+    EXPECT_EQ(Knots(v), (std::vector<double>(7, 0.0)));
+    CKnotenvektor back;
+    ASSERT_NO_THROW(Load(back, Store(v)));
+    EXPECT_EQ(Knots(back), Knots(v));
+}

@@ -1,0 +1,152 @@
+// A Bezier chain: segments of their own degree (1 to 16) laid end to end
+// over a knot vector of order 0 whose n + 1 breakpoints bound the segments.
+// Consecutive segments share their joining control point, so the chain
+// holds the sum of the degrees + 1 points. A freshly built chain has the
+// uniform breakpoints 0 .. n.
+//
+// Evaluation uses the Bernstein weights of the local parameter of the span
+// holding t; derivatives are taken with respect to t (divided by the span
+// length, except on a uniform vector where every span has length 1).
+//
+// Archive (schema 1, versionable): the spline record, then n degree bytes.
+// Documents up to version 263 hold only the segment count, the degree bytes
+// and the points (uniform knots). A record whose degrees lie outside 1..16,
+// whose point count is not the degree sum + 1 or whose knots do not have n
+// spans raises the archive exception.
+//
+// MakeCsegFromCurves (MakeCsegFromCurves.cpp) joins chained curves into one
+// chain.
+#pragma once
+
+#include "geometry/curves/CSpline.h"
+
+class CBox2D;
+class CByteArray;
+class CCircle;
+class CObArray;
+class CObList;
+class CPlane;
+class CVertexArray;
+
+class CCseg : public CSpline {
+    DECLARE_SERIAL(CCseg)
+public:
+    // The largest segment degree.
+    static constexpr int MAX_DEGREE = CKnotenvektor::MAX_ORDER;
+
+    std::unique_ptr<BYTE[]> m_pDegrees;
+
+    // ---- construction ----
+    CCseg();
+    // A copy of a chain (the degree bytes from the source's NewDegreeArray).
+    CCseg(const CSpline& src);
+    CCseg(const CCseg& src);
+    CCseg& operator=(const CCseg& src);
+    // One straight segment.
+    CCseg(const CVertex& a, const CVertex& b);
+    // One cubic from a to b leaving along da and arriving along db.
+    CCseg(const CVertex& a, const CVertex& b, const CVektor& da, const CVektor& db);
+    // One straight segment from the element's start to its end; colour kept.
+    explicit CCseg(const CGeo& straight);
+    // The closed rectangle (xmin, ymax), (xmax, ymax), (xmax, ymin),
+    // (xmin, ymin), (xmin, ymax) at z = 0.
+    explicit CCseg(const CBox2D& box);
+    // The arc's cubic pieces; colour kept.
+    explicit CCseg(const CCircle& arc);
+    // n segments with the degrees, n + 1 breakpoints (null: uniform) and the
+    // degree sum + 1 points.
+    CCseg(int n, const BYTE* degrees, const double* knots, const CVertex* points);
+    // n segments of one degree from n * degree + 1 points.
+    CCseg(int n, const CVertex* points, int degree);
+    // The polyline through k >= 2 points.
+    explicit CCseg(const CVertexArray& points);
+    // Degrees from the bytes, points from the array.
+    CCseg(const CVertexArray& points, const CByteArray& degrees);
+    // The legacy record: degree bytes and points as they are, the last
+    // point repeated up to the degree sum + 1 points that a chain holds.
+    explicit CCseg(const CCseg1& legacy);
+    ~CCseg() override;
+
+    void Serialize(CArchive& ar) override;
+
+    // ---- members ----
+    CVertexArray* NewVertexArray() const;
+    CByteArray* NewDegreeByteArray() const;
+    // The smallest degree; INT_MAX for no segments.
+    int GetMinDegree() const;
+    // The derivative at t in span s when t lies on the border of s.
+    CVektor GetTangentAtInSpan(double t, int s) const;
+    // Inserts t into the knots once and widens the range; adds no segment.
+    void AddBreakpoint(double t);
+    // p becomes the first point of the segment at the breakpoint nearest t.
+    int SetBreakpointPoint(double t, const CVertex& p);
+    void ElevateToMaxDegree();
+    void ElevateAllByOne();
+    void RebuildKnots() { ResetKnots(); }
+
+    // ---- queries (SplineQueries.cpp) ----
+    // Parameter near t0 where the curve meets the plane (Newton with a
+    // second-order step, at most 50 steps).
+    double IntersectPlane(double t0, const CPlane& plane) const;
+    // Volume swept by the chain turning about the x axis.
+    double RevolvedVolumeAboutX() const;
+
+    // ---- spline operations ----
+    int GetSegmentDegree(int i) const override;
+    int GetDegreeAt(double t) const override;
+    int GetKnotCount() const override;
+    int GetDegreeSum() const override;
+    int GetMaxDegree() const override;
+    void ResetKnots() override;
+    void EvaluateDerivatives(double t, CVektor out[2]) const override;
+    CVektor SecondDerivativeAt(double t) const override;
+    double GetMaxCurvature() const override;
+    BYTE* NewDegreeArray() const override;
+    void TrimToRange(double a, double b) override;
+    // Breakpoints proportional to arc length over [0, 1]; the range stays.
+    // A chain of length 0 keeps its breakpoints.
+    void ReparametrizeByLength() override;
+    void InsertBreakpoint(double t) override;
+    void DumpPoints() const override;
+
+    // ---- CGeo operations ----
+    int IsCseg() const override;
+    void Reverse() override;
+    int GetBezierSegments(BYTE* degrees, CVertex* points) const override;
+    CVertex GetPointAt(double t) const override;
+    CVektor GetTangentAt(double t) const override;
+    CBox3D GetBoundingBox() const override;
+    void Transform(const CTransMatrix& m) override;
+    // Segments that are exactly of a lower degree lose their surplus points.
+    void ReduceDegree() override;
+    CGeo* ToBezier(double tolerance) const override;
+
+protected:
+    void SetSegmentDegree(int i, int degree) override;
+
+private:
+    // Replaces degrees, points and counts and rebuilds the table.
+    void Replace(int n, std::unique_ptr<BYTE[]> degrees, std::unique_ptr<CVertex[]> points, int pointCount);
+    // Copies n degrees, the points and the knots (null: uniform).
+    void Init(int n, const BYTE* degrees, const double* knots, const CVertex* points);
+    // First point index of segment i.
+    int FirstPointOf(int i) const;
+    // Span, degree and local parameter of t; the span length h (1 on a
+    // uniform vector).
+    int Locate(double t, int* degree, double* u, double* h) const;
+    CVektor TangentInSpan(double t, int i) const;
+};
+
+// Sum of the n degree bytes (the point count of a chain is this + 1).
+int SumDegrees(int n, const BYTE* degrees);
+int SumDegreeBytes(const CByteArray& degrees);
+
+// Fills pts[1] and pts[2] of the cubic from pts[0] to pts[3] with start
+// direction d0 and end direction d3 (defined with the curve fitting).
+void SetCubicTangentPoints(CVertex pts[4], const CVektor& d0, const CVektor& d3);
+
+// One Bezier chain from the Bezier segments of chained curves (each curve's
+// first point replaces the previous curve's last); null when the array or
+// list is empty or no curve gives a segment. The caller owns the chain.
+CCseg* MakeCsegFromCurves(const CObArray& curves);
+CCseg* MakeCsegFromCurveList(const CObList& curves);
