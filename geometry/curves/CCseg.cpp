@@ -1,6 +1,6 @@
 #include "geometry/curves/CCseg.h"
 
-#include "geometry/CDisplayCache.h"
+#include "geometry/display/CDisplayCache.h"
 #include "geometry/CTransMatrix.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/NumericHelpers.h"

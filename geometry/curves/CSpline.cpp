@@ -1,6 +1,6 @@
 #include "geometry/curves/CSpline.h"
 
-#include "geometry/CDisplayCache.h"
+#include "geometry/display/CDisplayCache.h"
 #include "geometry/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
