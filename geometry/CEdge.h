@@ -100,9 +100,10 @@ public:
     // The distance of p from the segment (a zero-length segment: from P0).
     double DistanceToPoint(const CVertex& p) const;
     // The distance between this segment and the other object's start-end
-    // segment.
+    // segment (the true distance of the two segments).
     double DistanceToEdge(const CGeo& other) const;
-    // True when the carrying lines meet inside both segments.
+    // True when the carrying lines meet inside both segments; parallel
+    // edges only when they lie on one line (within GEO_TOL) and overlap.
     bool CrossesWithin(const CGeo& other) const;
     // The direction is within 0.1 degree of +x.
     bool IsAlongX() const;
