@@ -153,6 +153,20 @@ int NearestEnds(const CVertexArray& a, const CVertexArray& b, double& gap2)
     return best + 1;
 }
 
+// The other coordinate where the segment from (pa, po) to (qa, qo) (axis
+// coordinate, other coordinate) reaches the axis value. Interpolated from
+// the fraction along the segment, never from products of two coordinates,
+// which overflow far from the origin; a segment parallel to the axis gives
+// its coordinate exactly.
+double ScanCrossing(double pa, double po, double qa, double qo, double value)
+{
+    const double t = (value - pa) / ((qa - value) + (value - pa));
+    const double span = qo - po;
+    if (std::isfinite(span))
+        return po + t * span;
+    return (1.0 - t) * po + t * qo;
+}
+
 void CollectScan(const CVertexArray& poly, double s, double value, int axis, std::vector<double>& list)
 {
     list.clear();
@@ -164,7 +178,7 @@ void CollectScan(const CVertexArray& poly, double s, double value, int axis, std
         const CVertex& q = poly[i + 1];
         if ((s < a(p)) == (s < a(q)))
             continue;
-        list.push_back((o(q) * (value - a(p)) + o(p) * (a(q) - value)) / ((a(q) - value) + (value - a(p))));
+        list.push_back(ScanCrossing(a(p), o(p), a(q), o(q), value));
     }
     std::sort(list.begin(), list.end());
 }
@@ -522,6 +536,10 @@ CKantenNode* CGeo::BuildEdgeTree() const
     return polyline->BuildEdgeTree();
 }
 
+// More hatch lines than this are not drawn (a spacing far too small for the
+// polygon): the result would not fit in memory.
+constexpr double kMaxHatchLines = 1e7;
+
 CVertexArray* CVertexArray::Hatch(const CVertex& ref, double angle, double spacing) const
 {
     const CVertexArray& polygon = *this;
@@ -547,11 +565,15 @@ CVertexArray* CVertexArray::Hatch(const CVertex& ref, double angle, double spaci
     const double k0 = std::ceil(hmin / spacing);
     const double k1 = std::ceil(hmax / spacing) - 1.0;
     // A spacing so small that the lines could not be stored is refused.
-    if (!(k1 - k0 < 1e7))
+    if (!(k1 - k0 < kMaxHatchLines))
         return out.release();
+    // The lines are counted in integers: far from the reference point the
+    // line numbers are so large that adding 1 to them changes nothing.
+    const long long lineCount = k1 >= k0 ? (long long)(k1 - k0) + 1 : 0;
     const std::unique_ptr<CKantenNode> tree(polygon.BuildEdgeTree());
     std::vector<double> ts;
-    for (double k = k0; k <= k1; k += 1.0) {
+    for (long long i = 0; i < lineCount; ++i) {
+        const double k = k0 + double(i);
         const CVektor offset = nrm * (k * spacing);
         const CVertex a = ref + d * (lmin - 1.0) + offset;
         const CVertex b = ref + d * (lmax + 1.0) + offset;
