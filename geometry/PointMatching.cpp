@@ -6,6 +6,7 @@
 #include "geometry/CBox3D.h"
 #include "geometry/CGeo.h"
 #include "geometry/CKantenNode.h"
+#include "geometry/CPointTree.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
 #include "platform/CArray.h"
@@ -13,10 +14,15 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <memory>
 
 namespace {
+
+// Relative margin on a squared distance within which the square roots of
+// two squared distances may still round to the same distance.
+constexpr double kSameDistanceRel = 8.0 * DBL_EPSILON;
 
 int Count(const CVertexArray& a)
 {
@@ -43,7 +49,12 @@ SortKey* BuildKeys(const CVertexArray& pts, int kind, const CVektor& unit)
         keys[i].key = k;
         keys[i].index = i;
     }
-    std::sort(keys, keys + n, [](const SortKey& a, const SortKey& b) { return a.key < b.key; });
+    // Equal keys keep the order of their points, so that every search that
+    // walks the keys (and the searches that give the same answers) is
+    // deterministic.
+    std::sort(keys, keys + n, [](const SortKey& a, const SortKey& b) {
+        return a.key < b.key || (a.key == b.key && a.index < b.index);
+    });
     return keys;
 }
 
@@ -58,6 +69,16 @@ CVektor BoxSizeUnit(const CVertexArray& pts)
 }
 
 // The merge shared by MatchNearestPairs and MatchNearestPoints.
+//
+// Walking the keys (distances from (1, 1, 1)), a record's candidate in a
+// round is the nearest record after it in key order that is not merged,
+// lies within tol (squared test) and closer than the record's radius; of
+// equal distances the first in key order. Because the radius is tol or
+// smaller, that candidate is the record's nearest such record within tol,
+// taken when it is also closer than the radius. The nearest one is found
+// with a k-d tree instead of the key walk (which grows quadratically when
+// many points share a key), and it stays the nearest in later rounds until
+// it is merged, as merged records never return.
 CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
 {
     const int n = Count(pts);
@@ -66,6 +87,9 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
     if (n == 0)
         return out.release();
     std::unique_ptr<SortKey[]> keys(BuildKeys(pts, 5, VEC_ZERO));
+    std::vector<int> rank(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        rank[size_t(keys[k].index)] = k;
     std::vector<double> dist(size_t(n), DBL_MAX);
     std::vector<int> state(size_t(n), 0);
     std::vector<int> links(static_cast<size_t>(n));
@@ -74,39 +98,64 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
         links[size_t(i)] = i;
     const double tol2 = tol * tol;
     const CVertex* p = pts.GetData();
+    const CPointTree tree(p, n);
+
+    // The nearest candidate of each record and its distance; kUnknown until
+    // searched, -1 for none.
+    constexpr int kUnknown = -2;
+    std::vector<int> cand(size_t(n), kUnknown);
+    std::vector<double> candDist(size_t(n), DBL_MAX);
+    auto findCandidate = [&](int rec) {
+        int best = -1;
+        double bestD = DBL_MAX;
+        double bound2 = tol2;
+        tree.Search(p[rec], bound2, [&](int o, double d2) {
+            if (rank[size_t(o)] <= rank[size_t(rec)] || state[size_t(o)] == -1 || d2 > tol2)
+                return;
+            const double d = std::sqrt(d2);
+            if (!(d < tol))
+                return;
+            if (best < 0 || d < bestD || (d == bestD && rank[size_t(o)] < rank[size_t(best)])) {
+                best = o;
+                bestD = d;
+                // Points whose distance rounds to the same d may still come
+                // first in key order: keep them in reach.
+                bound2 = std::min(tol2, d2 * (1.0 + kSameDistanceRel));
+            }
+        });
+        cand[size_t(rec)] = best;
+        candDist[size_t(rec)] = bestD;
+    };
 
     // Every round with a decision merges at least one record.
     for (int round = 0; round <= n; ++round) {
         for (int& s : state)
             if (s == 1)
                 s = 0;
+        // Candidates depend only on which records are merged: search where
+        // none is known yet or the known one was merged, in tree order
+        // (neighbouring queries touch neighbouring memory).
+        for (int rec : tree.GetOrder()) {
+            if (state[size_t(rec)] == -1)
+                continue;
+            const int c = cand[size_t(rec)];
+            if (c == kUnknown || (c >= 0 && state[size_t(c)] == -1))
+                findCandidate(rec);
+        }
         for (int ki = 0; ki < n; ++ki) {
             const int rec = keys[ki].index;
             if (state[size_t(rec)] == -1)
                 continue;
-            double radius = state[size_t(rec)] == 0 ? tol : dist[size_t(rec)];
-            int cand = -1;
-            for (int kj = ki + 1; kj < n && keys[kj].key - keys[ki].key < radius; ++kj) {
-                const int o = keys[kj].index;
-                if (state[size_t(o)] == -1)
-                    continue;
-                const double d2 = SquaredDistance(p[rec], p[o]);
-                if (d2 > tol2)
-                    continue;
-                const double d = std::sqrt(d2);
-                if (d < radius) {
-                    cand = o;
-                    radius = d;
-                }
-            }
-            if (cand >= 0) {
-                state[size_t(rec)] = state[size_t(cand)] = 1;
-                dist[size_t(rec)] = dist[size_t(cand)] = radius;
-                links[size_t(rec)] = cand;
-                links[size_t(cand)] = rec;
-                ++partners[size_t(rec)];
-                ++partners[size_t(cand)];
-            }
+            const double radius = state[size_t(rec)] == 0 ? tol : dist[size_t(rec)];
+            const int c = cand[size_t(rec)];
+            if (c < 0 || !(candDist[size_t(rec)] < radius))
+                continue;
+            state[size_t(rec)] = state[size_t(c)] = 1;
+            dist[size_t(rec)] = dist[size_t(c)] = candDist[size_t(rec)];
+            links[size_t(rec)] = c;
+            links[size_t(c)] = rec;
+            ++partners[size_t(rec)];
+            ++partners[size_t(c)];
         }
         bool decided = false;
         for (int j = 0; j < n; ++j) {
@@ -282,33 +331,47 @@ CVertexArray* CVertexArray::PointsInBox(const CBox3D& box) const
     return out.release();
 }
 
+// The nearest point of other by squared distance. Of equal ones, the one
+// that the walk over the sort keys (kind 4) meets first: the walk starts at
+// the key nearest to the query's key and goes down, then up from the key
+// after it. A k-d tree finds the nearest points; the walk order only breaks
+// ties, so every caller sees the answers of the walk, without its cost
+// where points spread through a volume.
 CUIntArray* CVertexArray::FindNearestIn(const CVertexArray& other) const
 {
     auto out = std::make_unique<CUIntArray>();
     const int m = Count(other);
     if (m == 0)
         return out.release();
+    const int n = Count(*this);
+    out->SetSize(n);
     const CVektor u = BoxSizeUnit(other);
     std::unique_ptr<SortKey[]> keys(BuildKeys(other, 4, u));
-    for (INT_PTR s = 0; s < GetSize(); ++s) {
+    std::vector<int> rank(static_cast<size_t>(m));
+    for (int k = 0; k < m; ++k)
+        rank[size_t(keys[k].index)] = k;
+    const CPointTree tree(other.GetData(), m);
+    // The queries in the order of a tree over them: neighbouring queries
+    // visit the same nodes.
+    const CPointTree queries(GetData(), n);
+    for (int s : queries.GetOrder()) {
         const CVertex& q = GetAt(s);
-        const double b = DotProduct(q, u);
-        const int i = FindNearestKey(keys.get(), m, b);
-        double best = DBL_MAX;
+        const int start = FindNearestKey(keys.get(), m, DotProduct(q, u));
+        // The walk's order: keys at or below the start downwards, then the
+        // keys above it upwards.
+        auto walkPosition = [start](int r) { return r <= start ? start - r : r; };
         int result = 0;
-        auto test = [&](int k) {
-            // Strictly nearer wins, so the first of equal candidates stays.
-            const double d2 = SquaredDistance(other[keys[k].index], q);
-            if (best == DBL_MAX || d2 < best * best) {
-                best = std::sqrt(d2);
-                result = keys[k].index;
+        int resultPos = INT_MAX;
+        double best2 = HUGE_VAL;
+        tree.Search(q, best2, [&](int j, double d2) {
+            const int pos = walkPosition(rank[size_t(j)]);
+            if (d2 < best2 || pos < resultPos) {
+                best2 = d2;
+                result = j;
+                resultPos = pos;
             }
-        };
-        for (int k = i; k >= 0 && best >= b - keys[k].key; --k)
-            test(k);
-        for (int k = i + 1; k < m && best >= keys[k].key - b; ++k)
-            test(k);
-        out->Add(UINT(result));
+        });
+        (*out)[s] = UINT(result);
     }
     return out.release();
 }
@@ -328,47 +391,53 @@ CUIntArray* CVertexArray::MatchNearestPoints(double tol) const
 
 CVertexMatrix* ChainSegments(const CVertexArray& pts, double tol)
 {
-    auto rows = std::make_unique<CVertexMatrix>();
     std::unique_ptr<CUIntArray> rep(pts.MatchNearestPairs(tol));
+    // A chain grows at both ends: the points put in front are kept in
+    // reverse, the points appended in order.
     struct Chain {
-        CVertexArray* row;
-        int first;
-        int last;
+        std::vector<int> front;
+        std::vector<int> back;
     };
     std::vector<Chain> chains;
     const int n = Count(pts);
+    // The chain whose first (last) point each point is, or -1. Every point
+    // belongs to one segment, so at most one chain starts (ends) at it, and
+    // the first matching chain in creation order is that one.
+    std::vector<int> chainStartingAt(static_cast<size_t>(n), -1);
+    std::vector<int> chainEndingAt(size_t(n), -1);
     for (int a = 0; a + 1 < n; a += 2) {
         const int b = a + 1;
         const int ra = int((*rep)[a]);
         const int rb = int((*rep)[b]);
-        bool done = false;
-        if (ra != a) {
-            for (Chain& c : chains) {
-                if (c.last == ra) {
-                    c.row->Add(pts[b]);
-                    c.last = b;
-                    done = true;
-                    break;
-                }
-            }
+        if (ra != a && chainEndingAt[size_t(ra)] >= 0) {
+            const int c = chainEndingAt[size_t(ra)];
+            chains[size_t(c)].back.push_back(b);
+            chainEndingAt[size_t(ra)] = -1;
+            chainEndingAt[size_t(b)] = c;
+        } else if (rb != b && chainStartingAt[size_t(rb)] >= 0) {
+            const int c = chainStartingAt[size_t(rb)];
+            chains[size_t(c)].front.push_back(a);
+            chainStartingAt[size_t(rb)] = -1;
+            chainStartingAt[size_t(a)] = c;
+        } else {
+            const int c = int(chains.size());
+            chains.push_back({{a}, {b}});
+            chainStartingAt[size_t(a)] = c;
+            chainEndingAt[size_t(b)] = c;
         }
-        if (!done && rb != b) {
-            for (Chain& c : chains) {
-                if (c.first == rb) {
-                    c.row->InsertAt(0, pts[a]);
-                    c.first = a;
-                    done = true;
-                    break;
-                }
-            }
-        }
-        if (!done) {
-            auto row = std::make_unique<CVertexArray>();
-            row->Add(pts[a]);
-            row->Add(pts[b]);
-            rows->Add(row.get());
-            chains.push_back({row.release(), a, b});
-        }
+    }
+    auto rows = std::make_unique<CVertexMatrix>();
+    rows->SetSize(INT_PTR(chains.size()));
+    for (size_t c = 0; c < chains.size(); ++c) {
+        const Chain& chain = chains[c];
+        auto row = std::make_unique<CVertexArray>();
+        row->SetSize(INT_PTR(chain.front.size() + chain.back.size()));
+        INT_PTR k = 0;
+        for (auto it = chain.front.rbegin(); it != chain.front.rend(); ++it)
+            (*row)[k++] = pts[*it];
+        for (int i : chain.back)
+            (*row)[k++] = pts[i];
+        rows->SetAt(INT_PTR(c), row.release());
     }
     return rows.release();
 }
