@@ -12,6 +12,7 @@
 #include "geometry/CBox3D.h"
 #include "geometry/CVertex.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -21,15 +22,19 @@ public:
     CPointTree(const CVertex* p, int n);
 
     int GetCount() const { return int(m_Index.size()); }
-    // The point indices in tree order: neighbours in space are mostly
-    // neighbours in this order (a good order for many queries).
+    // The point index held in each slot of the tree order: neighbours in
+    // space are mostly neighbours in this order (a good order for many
+    // queries, and for data that the caller keeps per slot).
     const std::vector<int>& GetOrder() const { return m_Index; }
+    // The point in a slot of the tree order.
+    const CVertex& GetPointAt(int slot) const { return m_Slots[size_t(slot)].p; }
 
-    // Calls offer(index, d2) for every point whose squared distance d2 from
+    // Calls offer(slot, d2) for every point whose squared distance d2 from
     // q is at most bound2 (SquaredDistance, exactly), nearer leaves first;
-    // whole nodes whose box lies farther than bound2 are skipped. offer may
-    // lower bound2 to what is still wanted (it is read again after every
-    // call); a point at exactly bound2 is still offered, so ties are seen.
+    // GetOrder()[slot] is the point's index. Whole nodes whose box lies
+    // farther than bound2 are skipped. offer may lower bound2 to what is
+    // still wanted (it is read again after every call); a point at exactly
+    // bound2 is still offered, so ties are seen.
     template <class Offer>
     void Search(const CVertex& q, double& bound2, Offer&& offer) const;
 
@@ -38,18 +43,25 @@ private:
         CBox3D box;
         int begin = 0;
         int end = 0;
-        int left = -1; // -1 for a leaf; the right child follows the left subtree
+        int left = -1; // -1 for a leaf
         int right = -1;
     };
+    // A bound on the depth of the tree: the median split halves every node,
+    // so 2^kMaxDepth points would be needed to reach it.
+    static constexpr int kMaxDepth = 40;
 
-    int Build(int begin, int end);
     // The squared distance of q from the box, never above the squared
     // distance (as SquaredDistance rounds it) of any point inside.
     static double BoxDistance2(const CBox3D& box, const CVertex& q);
 
+    struct Slot {
+        CVertex p;
+        int index;
+    };
+
     std::vector<Node> m_Nodes;
-    std::vector<CVertex> m_Points; // in tree order
-    std::vector<int> m_Index;      // point index of each tree slot
+    std::vector<Slot> m_Slots; // the points with their indices, in tree order
+    std::vector<int> m_Index;  // point index of each slot
 };
 
 inline double CPointTree::BoxDistance2(const CBox3D& box, const CVertex& q)
@@ -69,26 +81,25 @@ void CPointTree::Search(const CVertex& q, double& bound2, Offer&& offer) const
 {
     if (m_Nodes.empty())
         return;
-    // An explicit stack of nodes still to visit; the depth is about log2 of
-    // the node count, so a small vector suffices.
+    // Nodes still to visit. Every visit of an inner node replaces it by its
+    // two children, so the stack never holds more than depth + 2 entries.
     struct Pending {
         int node;
         double d2;
     };
-    std::vector<Pending> stack;
-    stack.reserve(64);
-    stack.push_back({0, BoxDistance2(m_Nodes[0].box, q)});
-    while (!stack.empty()) {
-        const Pending top = stack.back();
-        stack.pop_back();
-        if (top.d2 > bound2)
+    std::array<Pending, kMaxDepth + 2> stack;
+    int top = 0;
+    stack[size_t(top++)] = {0, BoxDistance2(m_Nodes[0].box, q)};
+    while (top > 0) {
+        const Pending next = stack[size_t(--top)];
+        if (next.d2 > bound2)
             continue;
-        const Node& node = m_Nodes[size_t(top.node)];
+        const Node& node = m_Nodes[size_t(next.node)];
         if (node.left < 0) {
             for (int i = node.begin; i < node.end; ++i) {
-                const double d2 = SquaredDistance(m_Points[size_t(i)], q);
+                const double d2 = SquaredDistance(m_Slots[size_t(i)].p, q);
                 if (d2 <= bound2)
-                    offer(m_Index[size_t(i)], d2);
+                    offer(i, d2);
             }
             continue;
         }
@@ -96,11 +107,11 @@ void CPointTree::Search(const CVertex& q, double& bound2, Offer&& offer) const
         const double dr = BoxDistance2(m_Nodes[size_t(node.right)].box, q);
         // The nearer child is visited first: it is pushed last.
         if (dl <= dr) {
-            stack.push_back({node.right, dr});
-            stack.push_back({node.left, dl});
+            stack[size_t(top++)] = {node.right, dr};
+            stack[size_t(top++)] = {node.left, dl};
         } else {
-            stack.push_back({node.left, dl});
-            stack.push_back({node.right, dr});
+            stack[size_t(top++)] = {node.left, dl};
+            stack[size_t(top++)] = {node.right, dr};
         }
     }
 }

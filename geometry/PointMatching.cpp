@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -77,8 +78,13 @@ CVektor BoxSizeUnit(const CVertexArray& pts)
 // smaller, that candidate is the record's nearest such record within tol,
 // taken when it is also closer than the radius. The nearest one is found
 // with a k-d tree instead of the key walk (which grows quadratically when
-// many points share a key), and it stays the nearest in later rounds until
-// it is merged, as merged records never return.
+// many points share a key). It stays the nearest in later rounds until it
+// is merged, as merged records never return; a record without one never
+// gets one, and later rounds skip it.
+//
+// Records are numbered in key order here, so that the walk in key order
+// reads memory in order; the index order of the resolution step and its
+// tie rule use the point indices.
 CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
 {
     const int n = Count(pts);
@@ -86,36 +92,55 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
     out->SetSize(n);
     if (n == 0)
         return out.release();
-    std::unique_ptr<SortKey[]> keys(BuildKeys(pts, 5, VEC_ZERO));
-    std::vector<int> rank(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
-        rank[size_t(keys[k].index)] = k;
-    std::vector<double> dist(size_t(n), DBL_MAX);
-    std::vector<int> state(size_t(n), 0);
-    std::vector<int> links(static_cast<size_t>(n));
-    std::vector<int> partners(size_t(n), 0);
-    for (int i = 0; i < n; ++i)
-        links[size_t(i)] = i;
+    // One record per point, numbered in key order; what a step reads of a
+    // record lies together, so that the walks in key order and in index
+    // order touch one place per record.
+    struct Record {
+        double dist = DBL_MAX;     // of the pairing in this round
+        double candDist = DBL_MAX; // of the candidate
+        int state = 0;             // 0 free, 1 paired in this round, -1 merged
+        int link = 0;
+        int partners = 0;
+        int cand = -1; // the nearest candidate, -1 for none
+        int slot = 0;  // in the tree
+        int index = 0; // of the point
+    };
+    std::vector<Record> recs(static_cast<size_t>(n));
+    {
+        std::unique_ptr<SortKey[]> keys(BuildKeys(pts, 5, VEC_ZERO));
+        for (int r = 0; r < n; ++r) {
+            recs[size_t(r)].index = keys[r].index;
+            recs[size_t(r)].link = r;
+        }
+    }
+    const CPointTree tree(pts.GetData(), n);
+    // The record of each tree slot, and whether it is merged.
+    std::vector<int> recordAt(static_cast<size_t>(n));
+    {
+        std::vector<int> rank(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r)
+            rank[size_t(recs[size_t(r)].index)] = r;
+        const std::vector<int>& order = tree.GetOrder();
+        for (int slot = 0; slot < n; ++slot)
+            recordAt[size_t(slot)] = rank[size_t(order[size_t(slot)])];
+    }
+    for (int slot = 0; slot < n; ++slot)
+        recs[size_t(recordAt[size_t(slot)])].slot = slot;
+    std::vector<char> mergedAt(size_t(n), 0);
     const double tol2 = tol * tol;
-    const CVertex* p = pts.GetData();
-    const CPointTree tree(p, n);
 
-    // The nearest candidate of each record and its distance; kUnknown until
-    // searched, -1 for none.
-    constexpr int kUnknown = -2;
-    std::vector<int> cand(size_t(n), kUnknown);
-    std::vector<double> candDist(size_t(n), DBL_MAX);
-    auto findCandidate = [&](int rec) {
+    auto findCandidate = [&](int rec, const CVertex& at) {
         int best = -1;
         double bestD = DBL_MAX;
         double bound2 = tol2;
-        tree.Search(p[rec], bound2, [&](int o, double d2) {
-            if (rank[size_t(o)] <= rank[size_t(rec)] || state[size_t(o)] == -1 || d2 > tol2)
+        tree.Search(at, bound2, [&](int slot, double d2) {
+            const int o = recordAt[size_t(slot)];
+            if (o <= rec || mergedAt[size_t(slot)] || d2 > tol2)
                 return;
             const double d = std::sqrt(d2);
             if (!(d < tol))
                 return;
-            if (best < 0 || d < bestD || (d == bestD && rank[size_t(o)] < rank[size_t(best)])) {
+            if (best < 0 || d < bestD || (d == bestD && o < best)) {
                 best = o;
                 bestD = d;
                 // Points whose distance rounds to the same d may still come
@@ -123,63 +148,88 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
                 bound2 = std::min(tol2, d2 * (1.0 + kSameDistanceRel));
             }
         });
-        cand[size_t(rec)] = best;
-        candDist[size_t(rec)] = bestD;
+        recs[size_t(rec)].cand = best;
+        recs[size_t(rec)].candDist = bestD;
     };
+    auto merge = [&](Record& r) {
+        r.state = -1;
+        mergedAt[size_t(r.slot)] = 1;
+    };
+
+    // The first round searches every record, in tree order (neighbouring
+    // queries touch neighbouring memory).
+    for (int slot = 0; slot < n; ++slot)
+        findCandidate(recordAt[size_t(slot)], tree.GetPointAt(slot));
+    // Records in key order that are not merged and have a candidate.
+    std::vector<int> active;
+    for (int r = 0; r < n; ++r)
+        if (recs[size_t(r)].cand >= 0)
+            active.push_back(r);
+    std::vector<int> paired; // the records paired in this round
+    std::vector<std::int64_t> byIndex; // (point index, record) of those
 
     // Every round with a decision merges at least one record.
     for (int round = 0; round <= n; ++round) {
-        for (int& s : state)
-            if (s == 1)
-                s = 0;
-        // Candidates depend only on which records are merged: search where
-        // none is known yet or the known one was merged, in tree order
-        // (neighbouring queries touch neighbouring memory).
-        for (int rec : tree.GetOrder()) {
-            if (state[size_t(rec)] == -1)
+        for (int r : paired)
+            if (recs[size_t(r)].state == 1)
+                recs[size_t(r)].state = 0;
+        paired.clear();
+        size_t kept = 0;
+        for (const int r : active) {
+            Record& rec = recs[size_t(r)];
+            if (rec.state == -1)
                 continue;
-            const int c = cand[size_t(rec)];
-            if (c == kUnknown || (c >= 0 && state[size_t(c)] == -1))
-                findCandidate(rec);
+            if (rec.cand >= 0 && recs[size_t(rec.cand)].state == -1)
+                findCandidate(r, tree.GetPointAt(rec.slot));
+            if (rec.cand < 0)
+                continue;
+            active[kept++] = r;
+            const double radius = rec.state == 0 ? tol : rec.dist;
+            if (!(rec.candDist < radius))
+                continue;
+            Record& c = recs[size_t(rec.cand)];
+            rec.state = c.state = 1;
+            rec.dist = c.dist = rec.candDist;
+            rec.link = rec.cand;
+            c.link = r;
+            ++rec.partners;
+            ++c.partners;
+            paired.push_back(r);
+            paired.push_back(rec.cand);
         }
-        for (int ki = 0; ki < n; ++ki) {
-            const int rec = keys[ki].index;
-            if (state[size_t(rec)] == -1)
-                continue;
-            const double radius = state[size_t(rec)] == 0 ? tol : dist[size_t(rec)];
-            const int c = cand[size_t(rec)];
-            if (c < 0 || !(candDist[size_t(rec)] < radius))
-                continue;
-            state[size_t(rec)] = state[size_t(c)] = 1;
-            dist[size_t(rec)] = dist[size_t(c)] = candDist[size_t(rec)];
-            links[size_t(rec)] = c;
-            links[size_t(c)] = rec;
-            ++partners[size_t(rec)];
-            ++partners[size_t(c)];
-        }
+        active.resize(kept);
+        // Resolution in the order of the point indices; only records paired
+        // in this round can be in state 1.
+        byIndex.clear();
+        for (const int r : paired)
+            byIndex.push_back((std::int64_t(recs[size_t(r)].index) << 32) | std::uint32_t(r));
+        std::sort(byIndex.begin(), byIndex.end());
+        byIndex.erase(std::unique(byIndex.begin(), byIndex.end()), byIndex.end());
         bool decided = false;
-        for (int j = 0; j < n; ++j) {
-            const int partner = links[size_t(j)];
-            if (state[size_t(j)] != 1 || partner == j || state[size_t(partner)] == -1)
+        for (const std::int64_t entry : byIndex) {
+            const int j = int(entry & 0xffffffff);
+            Record& rj = recs[size_t(j)];
+            const int partner = rj.link;
+            Record& rp = recs[size_t(partner)];
+            if (rj.state != 1 || partner == j || rp.state == -1)
                 continue;
-            const bool mergeJ = partners[size_t(j)] < partners[size_t(partner)] ||
-                                (partners[size_t(j)] == partners[size_t(partner)] && partner < j);
+            const bool mergeJ = rj.partners < rp.partners || (rj.partners == rp.partners && rp.index < rj.index);
             if (mergeJ) {
-                state[size_t(j)] = -1;
+                merge(rj);
             } else {
-                state[size_t(partner)] = -1;
-                links[size_t(partner)] = j;
+                merge(rp);
+                rp.link = j;
             }
             decided = true;
         }
         if (!decided)
             break;
     }
-    for (int i = 0; i < n; ++i) {
-        int r = i;
-        for (int step = 0; step < n && state[size_t(r)] == -1; ++step)
-            r = links[size_t(r)];
-        (*out)[i] = UINT(r);
+    for (int r0 = 0; r0 < n; ++r0) {
+        int r = r0;
+        for (int step = 0; step < n && recs[size_t(r)].state == -1; ++step)
+            r = recs[size_t(r)].link;
+        (*out)[recs[size_t(r0)].index] = UINT(recs[size_t(r)].index);
     }
     return out.release();
 }
@@ -351,27 +401,44 @@ CUIntArray* CVertexArray::FindNearestIn(const CVertexArray& other) const
     for (int k = 0; k < m; ++k)
         rank[size_t(keys[k].index)] = k;
     const CPointTree tree(other.GetData(), m);
+    const std::vector<int>& order = tree.GetOrder();
+    std::vector<int> rankAt(static_cast<size_t>(m)); // by tree slot
+    for (int slot = 0; slot < m; ++slot)
+        rankAt[size_t(slot)] = rank[size_t(order[size_t(slot)])];
     // The queries in the order of a tree over them: neighbouring queries
     // visit the same nodes.
     const CPointTree queries(GetData(), n);
-    for (int s : queries.GetOrder()) {
-        const CVertex& q = GetAt(s);
-        const int start = FindNearestKey(keys.get(), m, DotProduct(q, u));
-        // The walk's order: keys at or below the start downwards, then the
-        // keys above it upwards.
-        auto walkPosition = [start](int r) { return r <= start ? start - r : r; };
-        int result = 0;
-        int resultPos = INT_MAX;
+    for (int qs = 0; qs < n; ++qs) {
+        const int s = queries.GetOrder()[size_t(qs)];
+        const CVertex& q = queries.GetPointAt(qs);
+        // The walk's order: keys at or below its start downwards, then the
+        // keys above it upwards. Needed only to break a tie.
+        int start = -1;
+        auto walkPosition = [&](int slot) {
+            if (start < 0)
+                start = FindNearestKey(keys.get(), m, DotProduct(q, u));
+            const int r = rankAt[size_t(slot)];
+            return r <= start ? start - r : r;
+        };
+        int result = -1;
+        int resultPos = INT_MAX; // known once a tie was seen
         double best2 = HUGE_VAL;
-        tree.Search(q, best2, [&](int j, double d2) {
-            const int pos = walkPosition(rank[size_t(j)]);
-            if (d2 < best2 || pos < resultPos) {
+        tree.Search(q, best2, [&](int slot, double d2) {
+            if (result < 0 || d2 < best2) {
                 best2 = d2;
-                result = j;
+                result = slot;
+                resultPos = INT_MAX;
+                return;
+            }
+            if (resultPos == INT_MAX)
+                resultPos = walkPosition(result);
+            const int pos = walkPosition(slot);
+            if (pos < resultPos) {
+                result = slot;
                 resultPos = pos;
             }
         });
-        (*out)[s] = UINT(result);
+        (*out)[s] = UINT(result < 0 ? 0 : order[size_t(result)]);
     }
     return out.release();
 }
@@ -392,14 +459,16 @@ CUIntArray* CVertexArray::MatchNearestPoints(double tol) const
 CVertexMatrix* ChainSegments(const CVertexArray& pts, double tol)
 {
     std::unique_ptr<CUIntArray> rep(pts.MatchNearestPairs(tol));
-    // A chain grows at both ends: the points put in front are kept in
-    // reverse, the points appended in order.
+    const int n = Count(pts);
+    // The chains as linked point indices: each chain knows its first and
+    // last point, each point the one after it.
     struct Chain {
-        std::vector<int> front;
-        std::vector<int> back;
+        int first;
+        int last;
+        int count;
     };
     std::vector<Chain> chains;
-    const int n = Count(pts);
+    std::vector<int> next(size_t(n), -1);
     // The chain whose first (last) point each point is, or -1. Every point
     // belongs to one segment, so at most one chain starts (ends) at it, and
     // the first matching chain in creation order is that one.
@@ -411,17 +480,24 @@ CVertexMatrix* ChainSegments(const CVertexArray& pts, double tol)
         const int rb = int((*rep)[b]);
         if (ra != a && chainEndingAt[size_t(ra)] >= 0) {
             const int c = chainEndingAt[size_t(ra)];
-            chains[size_t(c)].back.push_back(b);
+            Chain& chain = chains[size_t(c)];
+            next[size_t(chain.last)] = b;
+            chain.last = b;
+            ++chain.count;
             chainEndingAt[size_t(ra)] = -1;
             chainEndingAt[size_t(b)] = c;
         } else if (rb != b && chainStartingAt[size_t(rb)] >= 0) {
             const int c = chainStartingAt[size_t(rb)];
-            chains[size_t(c)].front.push_back(a);
+            Chain& chain = chains[size_t(c)];
+            next[size_t(a)] = chain.first;
+            chain.first = a;
+            ++chain.count;
             chainStartingAt[size_t(rb)] = -1;
             chainStartingAt[size_t(a)] = c;
         } else {
             const int c = int(chains.size());
-            chains.push_back({{a}, {b}});
+            chains.push_back({a, b, 2});
+            next[size_t(a)] = b;
             chainStartingAt[size_t(a)] = c;
             chainEndingAt[size_t(b)] = c;
         }
@@ -429,14 +505,11 @@ CVertexMatrix* ChainSegments(const CVertexArray& pts, double tol)
     auto rows = std::make_unique<CVertexMatrix>();
     rows->SetSize(INT_PTR(chains.size()));
     for (size_t c = 0; c < chains.size(); ++c) {
-        const Chain& chain = chains[c];
         auto row = std::make_unique<CVertexArray>();
-        row->SetSize(INT_PTR(chain.front.size() + chain.back.size()));
-        INT_PTR k = 0;
-        for (auto it = chain.front.rbegin(); it != chain.front.rend(); ++it)
-            (*row)[k++] = pts[*it];
-        for (int i : chain.back)
-            (*row)[k++] = pts[i];
+        row->SetSize(chains[c].count);
+        int i = chains[c].first;
+        for (INT_PTR k = 0; k < chains[c].count; ++k, i = next[size_t(i)])
+            (*row)[k] = pts[i];
         rows->SetAt(INT_PTR(c), row.release());
     }
     return rows.release();

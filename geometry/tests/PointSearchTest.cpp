@@ -108,7 +108,8 @@ TEST(PointTreeTest, OffersEveryPointWithinTheBound)
                     expected.push_back(int(i));
             std::vector<int> offered;
             double b = bound2;
-            tree.Search(q, b, [&](int i, double d2) {
+            tree.Search(q, b, [&](int slot, double d2) {
+                const int i = tree.GetOrder()[size_t(slot)];
                 EXPECT_EQ(d2, SquaredDistance(pts[size_t(i)], q));
                 offered.push_back(i);
             });
