@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <vector>
@@ -172,23 +173,20 @@ Trial ChainShuffled(int n)
             }};
 }
 
-// The fastest of a few runs: the machine may be busy with other work.
-double Fastest(const Trial& trial, int runs)
-{
-    double best = HUGE_VAL;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, Seconds(trial.run));
-    return best;
-}
-
 } // namespace
 
 int main()
 {
+    // Freed memory stays with the program, at both sizes: otherwise the
+    // large arrays of the larger size come fresh from the system on every
+    // run (their pages faulted in one by one) while the smaller ones are
+    // reused, and the ratio would measure the system's paging.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // The key walk on the sphere is quadratic (minutes at 10^5): its
     // answers are compared on a set of 2 x 10^4 points there.
     constexpr int kSphereCheck = 20000;
-    constexpr int kRuns = 3; // per size; the fastest counts
+    constexpr int kRuns = 4; // per size; the fastest counts
     const Case cases[] = {
         {"nearest points (cube)", NearestPoints, kSmall},
         {"merge of near points (cube)", MergeCube, kSmall},
@@ -203,14 +201,16 @@ int main()
             check.run();
             same = check.same();
         }
-        double perPoint[2] = {};
+        // The sizes take turns, so that both see the same load of the
+        // machine; the fastest run of each counts.
         const int sizes[2] = {kSmall, kLarge};
-        for (int k = 0; k < 2; ++k) {
-            const Trial trial = c.make(sizes[k]);
-            perPoint[k] = Fastest(trial, kRuns) / sizes[k];
-            if (sizes[k] == c.checkSize)
-                same = same && trial.same();
-        }
+        const Trial trials[2] = {c.make(kSmall), c.make(kLarge)};
+        double perPoint[2] = {HUGE_VAL, HUGE_VAL};
+        for (int run = 0; run < kRuns; ++run)
+            for (int k = 0; k < 2; ++k)
+                perPoint[k] = std::min(perPoint[k], Seconds(trials[k].run) / sizes[k]);
+        if (c.checkSize == kSmall)
+            same = same && trials[0].same();
         const double ratio = perPoint[1] / perPoint[0];
         const bool fast = ratio <= kMaxRatio;
         std::printf("%-45s 10^5: %7.3f us/point  10^6: %7.3f us/point  ratio %.2f %s  answers %s (at %d points)\n",

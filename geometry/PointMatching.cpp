@@ -25,6 +25,15 @@ namespace {
 // two squared distances may still round to the same distance.
 constexpr double kSameDistanceRel = 8.0 * DBL_EPSILON;
 
+// How many records ahead the walks over records in an order unrelated to
+// their place in memory ask for them, so that they arrive in time.
+constexpr size_t kPrefetchAhead = 8;
+
+inline void Prefetch(const void* p)
+{
+    __builtin_prefetch(p);
+}
+
 int Count(const CVertexArray& a)
 {
     return int(a.GetSize());
@@ -158,8 +167,11 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
 
     // The first round searches every record, in tree order (neighbouring
     // queries touch neighbouring memory).
-    for (int slot = 0; slot < n; ++slot)
+    for (int slot = 0; slot < n; ++slot) {
+        if (size_t(slot) + kPrefetchAhead < size_t(n))
+            Prefetch(&recs[size_t(recordAt[size_t(slot + kPrefetchAhead)])]);
         findCandidate(recordAt[size_t(slot)], tree.GetPointAt(slot));
+    }
     // Records in key order that are not merged and have a candidate.
     std::vector<int> active;
     for (int r = 0; r < n; ++r)
@@ -175,7 +187,13 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
                 recs[size_t(r)].state = 0;
         paired.clear();
         size_t kept = 0;
-        for (const int r : active) {
+        for (size_t a = 0; a < active.size(); ++a) {
+            const int r = active[a];
+            if (a + kPrefetchAhead < active.size()) {
+                const int ahead = recs[size_t(active[a + kPrefetchAhead])].cand;
+                if (ahead >= 0)
+                    Prefetch(&recs[size_t(ahead)]);
+            }
             Record& rec = recs[size_t(r)];
             if (rec.state == -1)
                 continue;
@@ -206,8 +224,13 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
         std::sort(byIndex.begin(), byIndex.end());
         byIndex.erase(std::unique(byIndex.begin(), byIndex.end()), byIndex.end());
         bool decided = false;
-        for (const std::int64_t entry : byIndex) {
-            const int j = int(entry & 0xffffffff);
+        for (size_t e = 0; e < byIndex.size(); ++e) {
+            const int j = int(byIndex[e] & 0xffffffff);
+            if (e + kPrefetchAhead < byIndex.size()) {
+                const Record& ahead = recs[size_t(byIndex[e + kPrefetchAhead] & 0xffffffff)];
+                Prefetch(&ahead);
+                Prefetch(&recs[size_t(ahead.link)]);
+            }
             Record& rj = recs[size_t(j)];
             const int partner = rj.link;
             Record& rp = recs[size_t(partner)];
