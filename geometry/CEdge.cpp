@@ -226,6 +226,14 @@ CVertex CEdge::GetStartPoint() const { return m_StartPoint; }
 CVertex CEdge::GetEndPoint() const { return m_EndPoint; }
 CVertex CEdge::GetCenterPoint() const { return CVertex(m_StartPoint, m_EndPoint); }
 
+CBox3D CEdge::GetBoundingBox() const
+{
+    CBox3D box;
+    box.Extend(m_StartPoint);
+    box.Extend(m_EndPoint);
+    return box;
+}
+
 CVertex CEdge::GetPointAt(double t) const
 {
     if (t == 0.0)

@@ -67,6 +67,8 @@ public:
     CVertex GetCenterPoint() const override;
     // P0 at exactly 0, P1 at exactly 1, else P0 + t (P1 - P0).
     CVertex GetPointAt(double t) const override;
+    // The box of the two end points.
+    CBox3D GetBoundingBox() const override;
     CVektor GetTangentAt(double t) const override;
     void SetStartPoint(const CVertex& p) override;
     void SetEndPoint(const CVertex& p) override;
