@@ -27,7 +27,7 @@ constexpr double kSameDistanceRel = 8.0 * DBL_EPSILON;
 
 // How many records ahead the walks over records in an order unrelated to
 // their place in memory ask for them, so that they arrive in time.
-constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchAhead = 16;
 
 inline void Prefetch(const void* p)
 {
@@ -177,15 +177,12 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
     for (int r = 0; r < n; ++r)
         if (recs[size_t(r)].cand >= 0)
             active.push_back(r);
-    std::vector<int> paired; // the records paired in this round
-    std::vector<std::int64_t> byIndex; // (point index, record) of those
+    // (point index, record) of the records paired in this round.
+    std::vector<std::int64_t> byIndex;
 
     // Every round with a decision merges at least one record.
     for (int round = 0; round <= n; ++round) {
-        for (int r : paired)
-            if (recs[size_t(r)].state == 1)
-                recs[size_t(r)].state = 0;
-        paired.clear();
+        byIndex.clear();
         size_t kept = 0;
         for (size_t a = 0; a < active.size(); ++a) {
             const int r = active[a];
@@ -212,15 +209,12 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
             c.link = r;
             ++rec.partners;
             ++c.partners;
-            paired.push_back(r);
-            paired.push_back(rec.cand);
+            byIndex.push_back((std::int64_t(rec.index) << 32) | std::uint32_t(r));
+            byIndex.push_back((std::int64_t(c.index) << 32) | std::uint32_t(rec.cand));
         }
         active.resize(kept);
         // Resolution in the order of the point indices; only records paired
         // in this round can be in state 1.
-        byIndex.clear();
-        for (const int r : paired)
-            byIndex.push_back((std::int64_t(recs[size_t(r)].index) << 32) | std::uint32_t(r));
         std::sort(byIndex.begin(), byIndex.end());
         byIndex.erase(std::unique(byIndex.begin(), byIndex.end()), byIndex.end());
         bool decided = false;
@@ -234,14 +228,21 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
             Record& rj = recs[size_t(j)];
             const int partner = rj.link;
             Record& rp = recs[size_t(partner)];
-            if (rj.state != 1 || partner == j || rp.state == -1)
+            if (rj.state != 1 || partner == j || rp.state == -1) {
+                // The next round starts with every pairing undone; the
+                // decisions after this one only ask whether a record is
+                // in state 1 when they come to it, or merged.
+                if (rj.state == 1)
+                    rj.state = 0;
                 continue;
+            }
             const bool mergeJ = rj.partners < rp.partners || (rj.partners == rp.partners && rp.index < rj.index);
             if (mergeJ) {
                 merge(rj);
             } else {
                 merge(rp);
                 rp.link = j;
+                rj.state = 0;
             }
             decided = true;
         }
