@@ -101,56 +101,57 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
     out->SetSize(n);
     if (n == 0)
         return out.release();
-    // One record per point, numbered in key order; what a step reads of a
-    // record lies together, so that the walks in key order and in index
-    // order touch one place per record.
+    const CPointTree tree(pts.GetData(), n);
+    // One record per point, kept in the tree's order (neighbours in space
+    // are neighbours in memory, as a record and its candidate are); the
+    // walks in key order and in index order take the records' rank and
+    // index from them.
     struct Record {
         double dist = DBL_MAX;     // of the pairing in this round
         double candDist = DBL_MAX; // of the candidate
         int state = 0;             // 0 free, 1 paired in this round, -1 merged
-        int link = 0;
+        int link = 0;              // a record
         int partners = 0;
-        int cand = -1; // the nearest candidate, -1 for none
-        int slot = 0;  // in the tree
+        int cand = -1; // the nearest candidate (a record), -1 for none
+        int rank = 0;  // in key order
         int index = 0; // of the point
     };
     std::vector<Record> recs(static_cast<size_t>(n));
+    // The records in key order.
+    std::vector<int> byKey(static_cast<size_t>(n));
     {
+        const std::vector<int>& order = tree.GetOrder();
+        std::vector<int> slotOf(static_cast<size_t>(n));
+        for (int slot = 0; slot < n; ++slot) {
+            slotOf[size_t(order[size_t(slot)])] = slot;
+            recs[size_t(slot)].index = order[size_t(slot)];
+            recs[size_t(slot)].link = slot;
+        }
         std::unique_ptr<SortKey[]> keys(BuildKeys(pts, 5, VEC_ZERO));
         for (int r = 0; r < n; ++r) {
-            recs[size_t(r)].index = keys[r].index;
-            recs[size_t(r)].link = r;
+            const int slot = slotOf[size_t(keys[r].index)];
+            byKey[size_t(r)] = slot;
+            recs[size_t(slot)].rank = r;
         }
     }
-    const CPointTree tree(pts.GetData(), n);
-    // The record of each tree slot, and whether it is merged.
-    std::vector<int> recordAt(static_cast<size_t>(n));
-    {
-        std::vector<int> rank(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r)
-            rank[size_t(recs[size_t(r)].index)] = r;
-        const std::vector<int>& order = tree.GetOrder();
-        for (int slot = 0; slot < n; ++slot)
-            recordAt[size_t(slot)] = rank[size_t(order[size_t(slot)])];
-    }
-    for (int slot = 0; slot < n; ++slot)
-        recs[size_t(recordAt[size_t(slot)])].slot = slot;
-    std::vector<char> mergedAt(size_t(n), 0);
     const double tol2 = tol * tol;
 
-    auto findCandidate = [&](int rec, const CVertex& at) {
+    auto findCandidate = [&](int rec) {
+        const int rank = recs[size_t(rec)].rank;
         int best = -1;
+        int bestRank = INT_MAX;
         double bestD = DBL_MAX;
         double bound2 = tol2;
-        tree.Search(at, bound2, [&](int slot, double d2) {
-            const int o = recordAt[size_t(slot)];
-            if (o <= rec || mergedAt[size_t(slot)] || d2 > tol2)
+        tree.Search(tree.GetPointAt(rec), bound2, [&](int o, double d2) {
+            const Record& other = recs[size_t(o)];
+            if (other.rank <= rank || other.state == -1 || d2 > tol2)
                 return;
             const double d = std::sqrt(d2);
             if (!(d < tol))
                 return;
-            if (best < 0 || d < bestD || (d == bestD && o < best)) {
+            if (best < 0 || d < bestD || (d == bestD && other.rank < bestRank)) {
                 best = o;
+                bestRank = other.rank;
                 bestD = d;
                 // Points whose distance rounds to the same d may still come
                 // first in key order: keep them in reach.
@@ -160,23 +161,15 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
         recs[size_t(rec)].cand = best;
         recs[size_t(rec)].candDist = bestD;
     };
-    auto merge = [&](Record& r) {
-        r.state = -1;
-        mergedAt[size_t(r.slot)] = 1;
-    };
 
-    // The first round searches every record, in tree order (neighbouring
-    // queries touch neighbouring memory).
-    for (int slot = 0; slot < n; ++slot) {
-        if (size_t(slot) + kPrefetchAhead < size_t(n))
-            Prefetch(&recs[size_t(recordAt[size_t(slot + kPrefetchAhead)])]);
-        findCandidate(recordAt[size_t(slot)], tree.GetPointAt(slot));
-    }
+    // The first round searches every record, in tree order.
+    for (int rec = 0; rec < n; ++rec)
+        findCandidate(rec);
     // Records in key order that are not merged and have a candidate.
     std::vector<int> active;
-    for (int r = 0; r < n; ++r)
-        if (recs[size_t(r)].cand >= 0)
-            active.push_back(r);
+    for (const int rec : byKey)
+        if (recs[size_t(rec)].cand >= 0)
+            active.push_back(rec);
     // (point index, record) of the records paired in this round.
     std::vector<std::int64_t> byIndex;
 
@@ -185,17 +178,14 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
         byIndex.clear();
         size_t kept = 0;
         for (size_t a = 0; a < active.size(); ++a) {
+            if (a + kPrefetchAhead < active.size())
+                Prefetch(&recs[size_t(active[a + kPrefetchAhead])]);
             const int r = active[a];
-            if (a + kPrefetchAhead < active.size()) {
-                const int ahead = recs[size_t(active[a + kPrefetchAhead])].cand;
-                if (ahead >= 0)
-                    Prefetch(&recs[size_t(ahead)]);
-            }
             Record& rec = recs[size_t(r)];
             if (rec.state == -1)
                 continue;
             if (rec.cand >= 0 && recs[size_t(rec.cand)].state == -1)
-                findCandidate(r, tree.GetPointAt(rec.slot));
+                findCandidate(r);
             if (rec.cand < 0)
                 continue;
             active[kept++] = r;
@@ -238,9 +228,9 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
             }
             const bool mergeJ = rj.partners < rp.partners || (rj.partners == rp.partners && rp.index < rj.index);
             if (mergeJ) {
-                merge(rj);
+                rj.state = -1;
             } else {
-                merge(rp);
+                rp.state = -1;
                 rp.link = j;
                 rj.state = 0;
             }
@@ -250,6 +240,8 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
             break;
     }
     for (int r0 = 0; r0 < n; ++r0) {
+        if (size_t(r0) + kPrefetchAhead < size_t(n))
+            Prefetch(&recs[size_t(recs[size_t(r0) + kPrefetchAhead].link)]);
         int r = r0;
         for (int step = 0; step < n && recs[size_t(r)].state == -1; ++step)
             r = recs[size_t(r)].link;
