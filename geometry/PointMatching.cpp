@@ -89,11 +89,8 @@ CVektor BoxSizeUnit(const CVertexArray& pts)
 // with a k-d tree instead of the key walk (which grows quadratically when
 // many points share a key). It stays the nearest in later rounds until it
 // is merged, as merged records never return; a record without one never
-// gets one, and later rounds skip it.
-//
-// Records are numbered in key order here, so that the walk in key order
-// reads memory in order; the index order of the resolution step and its
-// tie rule use the point indices.
+// gets one, and later rounds skip it. The resolution step and its tie rule
+// go by the point indices, as in the walk.
 CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
 {
     const int n = Count(pts);

@@ -235,3 +235,19 @@ TEST(PointSearchTest, ChainsEqualTheLinearSearch)
         }
     }
 }
+
+TEST(PointSearchTest, EqualSortKeysKeepThePointOrder)
+{
+    std::mt19937 rng(5);
+    std::vector<CVertex> v;
+    for (int i = 0; i < 200; ++i)
+        v.emplace_back(double(rng() % 4), double(i), 0.0); // x takes four values
+    const CVertexArray pts = FromVector(v);
+    std::unique_ptr<SortKey[]> keys(MakeSortKeys(pts, 1));
+    for (int k = 1; k < 200; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_LE(keys[k - 1].key, keys[k].key);
+        if (keys[k - 1].key == keys[k].key)
+            EXPECT_LT(keys[k - 1].index, keys[k].index);
+    }
+}
