@@ -247,7 +247,8 @@ TEST(PointSearchTest, EqualSortKeysKeepThePointOrder)
     for (int k = 1; k < 200; ++k) {
         SCOPED_TRACE(k);
         ASSERT_LE(keys[k - 1].key, keys[k].key);
-        if (keys[k - 1].key == keys[k].key)
+        if (keys[k - 1].key == keys[k].key) {
             EXPECT_LT(keys[k - 1].index, keys[k].index);
+        }
     }
 }
