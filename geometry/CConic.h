@@ -32,6 +32,12 @@ public:
     CVektor GetStartDirection() const override;
     CVektor GetEndDirection() const override;
     int GetTypeCode() const override;
+    // The box of the arc: its end points and the points between them where
+    // the tangent runs along x or y. The arc runs from the start point in
+    // the direction of TangentAt; an ellipse whose end point is its start
+    // point is whole. In z the box spans the end points. A conic without a
+    // real curve gives the box of the end points.
+    CBox3D GetBoundingBox() const override;
 
     // Type code from the coefficients: 1 when A C - B^2/4 > 0, 3 when < 0,
     // 2 when exactly 0.
@@ -45,4 +51,11 @@ public:
     // The intersection with the line through the object (its start point
     // and start direction), in x and y.
     CVertex IntersectLine(const CGeo& obj) const;
+
+private:
+    // The value of the conic's polynomial at (x, y).
+    double ValueAt(double x, double y) const;
+    // True when the point of the conic lies on the arc from the start to
+    // the end point.
+    bool IsOnArc(double x, double y) const;
 };

@@ -17,6 +17,13 @@ static const CopyGeoRegistration<CEdge> s_CopyEdge(COPYGEO_EDGE, [](const CGeo& 
 
 namespace {
 
+// Segments count as parallel for their distance when A B - (d1.d2)^2 is at
+// most this (A, B the squared lengths).
+constexpr double kSegmentParallelDen = 1e-12;
+// Directions whose angle has a sine at most this are parallel, as for the
+// meeting point of two lines.
+constexpr double kParallelSine = 1e-6;
+
 bool IsLineLike(const CGeo& g)
 {
     return g.IsEdge() || g.IsLine();
@@ -219,6 +226,14 @@ CVertex CEdge::GetStartPoint() const { return m_StartPoint; }
 CVertex CEdge::GetEndPoint() const { return m_EndPoint; }
 CVertex CEdge::GetCenterPoint() const { return CVertex(m_StartPoint, m_EndPoint); }
 
+CBox3D CEdge::GetBoundingBox() const
+{
+    CBox3D box;
+    box.Extend(m_StartPoint);
+    box.Extend(m_EndPoint);
+    return box;
+}
+
 CVertex CEdge::GetPointAt(double t) const
 {
     if (t == 0.0)
@@ -380,26 +395,46 @@ double CEdge::DistanceToEdge(const CGeo& other) const
     const double lenA = DotProduct(d1, d1);
     const double lenB = DotProduct(d2, d2);
     const double den = lenA * lenB - a * a;
-    if (den > 1e-12) {
+    // The nearest pair has an end point of one segment, or lies inside both
+    // where the carrying lines come closest. Every candidate is a distance
+    // of two points of the segments, so the smallest is the true distance;
+    // taking only the end on the side where a line parameter falls outside
+    // would miss the other segment's ends, and for nearly parallel segments
+    // rounding makes the inner pair inexact.
+    double best = std::min({otherEdge.DistanceToPoint(p0), otherEdge.DistanceToPoint(p1), DistanceToPoint(q0),
+                            DistanceToPoint(q1)});
+    if (den > kSegmentParallelDen) {
         const CVektor w = q0 - p0;
         const double s = DotProduct(lenB * d1 - a * d2, w) / den;
-        if (s < 0.0)
-            return otherEdge.DistanceToPoint(p0);
-        if (s > 1.0)
-            return otherEdge.DistanceToPoint(p1);
         const double t = DotProduct(a * d1 - lenA * d2, w) / den;
-        if (t < 0.0)
-            return DistanceToPoint(q0);
-        if (t > 1.0)
-            return DistanceToPoint(q1);
-        return PointDistance(p0 + s * d1, q0 + t * d2);
+        if (s >= 0.0 && s <= 1.0 && t >= 0.0 && t <= 1.0)
+            best = std::min(best, PointDistance(p0 + s * d1, q0 + t * d2));
     }
-    return std::min({otherEdge.DistanceToPoint(p0), otherEdge.DistanceToPoint(p1), DistanceToPoint(q0),
-                     DistanceToPoint(q1)});
+    return best;
 }
 
 bool CEdge::CrossesWithin(const CGeo& other) const
 {
+    const CVertex& p0 = m_StartPoint;
+    const CVertex& p1 = m_EndPoint;
+    const CVektor d1 = p1 - p0;
+    const CVektor d2 = other.GetStartDirection();
+    const double l1 = VectorLength(d1);
+    const double l2 = VectorLength(d2);
+    if (VectorLength(CrossProduct(d1, d2)) <= kParallelSine * l1 * l2) {
+        // Parallel carrying lines have no meeting point: the edges meet
+        // only where they lie on one line and overlap.
+        const CVertex q0 = other.GetStartPoint();
+        const CVektor& d = l1 >= l2 ? d1 : d2;
+        const double l = std::max(l1, l2);
+        if (l <= 0.0)
+            return PointDistance(p0, q0) <= GEO_TOL;
+        if (VectorLength(CrossProduct(q0 - p0, d)) > GEO_TOL * l)
+            return false;
+        const double u0 = other.GetParamOfPoint(p0);
+        const double u1 = other.GetParamOfPoint(p1);
+        return std::max(u0, u1) >= 0.0 && std::min(u0, u1) <= 1.0;
+    }
     const CVertex m = ClosestPointOfLinesThrough(*this, other);
     const double t = GetParamOfPoint(m);
     const double u = other.GetParamOfPoint(m);

@@ -67,6 +67,8 @@ public:
     CVertex GetCenterPoint() const override;
     // P0 at exactly 0, P1 at exactly 1, else P0 + t (P1 - P0).
     CVertex GetPointAt(double t) const override;
+    // The box of the two end points.
+    CBox3D GetBoundingBox() const override;
     CVektor GetTangentAt(double t) const override;
     void SetStartPoint(const CVertex& p) override;
     void SetEndPoint(const CVertex& p) override;
@@ -100,9 +102,10 @@ public:
     // The distance of p from the segment (a zero-length segment: from P0).
     double DistanceToPoint(const CVertex& p) const;
     // The distance between this segment and the other object's start-end
-    // segment.
+    // segment (the true distance of the two segments).
     double DistanceToEdge(const CGeo& other) const;
-    // True when the carrying lines meet inside both segments.
+    // True when the carrying lines meet inside both segments; parallel
+    // edges only when they lie on one line (within GEO_TOL) and overlap.
     bool CrossesWithin(const CGeo& other) const;
     // The direction is within 0.1 degree of +x.
     bool IsAlongX() const;

@@ -145,6 +145,9 @@ public:
     virtual void FreeTriangleTree();
     virtual void Triangulate(const CTriParams& params);
     virtual void DrawControlNet(CDrawParams* params);
+    // The box of the object's points. The empty box by default, and for
+    // objects without a finite extent (lines, planes, free vectors), so that
+    // a group's box stays the box of what can be shown.
     virtual CBox3D GetBoundingBox() const;
     virtual int GetPatchCount() const;
     virtual int GetFacetCount() const;

@@ -83,6 +83,13 @@ void CGeoVertex::SetEndMark(int mark) { m_EndMark = mark; }
 CVertex CGeoVertex::GetStartPoint() const { return m_Point; }
 CVertex CGeoVertex::GetEndPoint() const { return m_Point; }
 CVertex CGeoVertex::GetCenterPoint() const { return m_Point; }
+
+CBox3D CGeoVertex::GetBoundingBox() const
+{
+    CBox3D box;
+    box.Extend(m_Point);
+    return box;
+}
 CVertex CGeoVertex::GetPointAt(double) const { return m_Point; }
 
 void CGeoVertex::SetStartPoint(const CVertex& p)

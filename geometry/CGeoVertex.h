@@ -44,6 +44,8 @@ public:
     CVertex GetStartPoint() const override;
     CVertex GetEndPoint() const override;
     CVertex GetCenterPoint() const override;
+    // The box of the point (its minimum and maximum are equal).
+    CBox3D GetBoundingBox() const override;
     // The point, whatever t.
     CVertex GetPointAt(double t) const override;
     // Both free the display cache, then set the point.

@@ -172,10 +172,14 @@ public:
     // otherwise p is appended and its index returned.
     int AddUnique(const CVertex& p, double tol);
     CVertexArray* PointsInBox(const CBox3D& box) const;
-    // For every point the index of the nearest point of other.
+    // For every point the index of the nearest point of other (squared
+    // distance); of equal ones the first that the walk over other's sort
+    // keys (kind 4) outwards from the point's key meets. Searched in a k-d
+    // tree, n log n.
     CUIntArray* FindNearestIn(const CVertexArray& other) const;
     // For every point the index of the point that represents its cluster
-    // of points within tol of each other.
+    // of points within tol of each other: the rounds of pairing along the
+    // sort keys of kind 5, each record's candidate searched in a k-d tree.
     CUIntArray* MatchNearestPairs(double tol) const;
     CUIntArray* MatchNearestPoints(double tol) const;
     // The two polylines joined at their nearest ends (n + m - 1 points,

@@ -1,5 +1,6 @@
 #include "geometry/NumericHelpers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -435,6 +436,41 @@ int DeflateEnd(double* c, int n)
     return n - 1;
 }
 
+// Two roots closer than this fraction of the search interval are one root
+// found from both sides of a split point.
+constexpr double kSameRootRelTol = 1e-10;
+// A value at an end of a piece this small against the piece's largest
+// control value lies on a root: rounding leaves a residue of a few ulps
+// there instead of 0 (each de Casteljau level adds some), and Bezsolve's
+// end-value test (the same ratio) would answer that end in place of a root
+// inside the piece.
+constexpr double kRootResidueRelTol = 1e-9;
+
+double PeakValue(const double* c, int n)
+{
+    double peak = 0.0;
+    for (int i = 0; i <= n; ++i)
+        peak = std::max(peak, std::fabs(c[i]));
+    return peak;
+}
+
+// Stores x unless it repeats the root stored last within tol (roots are
+// found in ascending order, left half first).
+void StoreRoot(double x, double* out, int& count, int first, double tol)
+{
+    if (count > first && std::fabs(x - out[count - 1]) <= tol)
+        return;
+    out[count++] = x;
+}
+
+struct RootSearch {
+    double* out;
+    int& count;
+    int first;
+    int limit;
+    double sameTol;
+};
+
 // Recursive part of FindBezierRoots; depth bounds the halving where the
 // sign pattern does not resolve (for example a double root in rounding
 // noise): the interval is then narrower than any useful tolerance and its
@@ -444,8 +480,11 @@ int DeflateEnd(double* c, int n)
 // symmetric data) stores the midpoint once, and both halves are searched
 // without that zero end value: otherwise the right half's zero first value would hide every sign
 // change after it, and the left half would report the midpoint again.
-void FindRootsIn(const double* c0, int n, double a, double b, double* out, int& count, int limit, int depth)
+void FindRootsIn(const double* c0, int n, double a, double b, RootSearch& rs, int depth)
 {
+    double* out = rs.out;
+    int& count = rs.count;
+    const int limit = rs.limit;
     if (count >= limit)
         return;
     std::array<double, 2 * CBinomialTable::MaxOrder> c{};
@@ -453,19 +492,30 @@ void FindRootsIn(const double* c0, int n, double a, double b, double* out, int& 
     // A root at the start of the interval itself is not reported.
     while (n >= 1 && c[0] == 0.0)
         n = DeflateStart(c.data(), n);
+    // Where the root just stored is the start of this piece, a start value
+    // that small is that root's rounding residue: it would make Bezsolve
+    // answer the start again (its end-value ratio test) in place of the
+    // next root.
+    if (n >= 1 && count > rs.first && std::fabs(out[count - 1] - a) <= rs.sameTol) {
+        const double peak = PeakValue(c.data(), n);
+        while (n >= 1 && std::fabs(c[0]) <= kRootResidueRelTol * peak)
+            n = DeflateStart(c.data(), n);
+    }
     if (n < 1)
         return;
     if (HasMultipleSignChanges(c.data(), n)) {
         if (depth >= 60) {
-            out[count++] = 0.5 * (a + b);
+            StoreRoot(0.5 * (a + b), out, count, rs.first, rs.sameTol);
             return;
         }
         std::array<double, 2 * CBinomialTable::MaxOrder> halves = c;
         SubdivideInPlace(halves.data(), n, 0.5);
+        if (std::fabs(halves[size_t(n)]) <= kRootResidueRelTol * PeakValue(c.data(), n))
+            halves[size_t(n)] = 0.0;
         const double mid = 0.5 * (a + b);
         if (halves[n] != 0.0) {
-            FindRootsIn(halves.data(), n, a, mid, out, count, limit, depth + 1);
-            FindRootsIn(halves.data() + n, n, mid, b, out, count, limit, depth + 1);
+            FindRootsIn(halves.data(), n, a, mid, rs, depth + 1);
+            FindRootsIn(halves.data() + n, n, mid, b, rs, depth + 1);
             return;
         }
         std::array<double, 2 * CBinomialTable::MaxOrder> left = halves;
@@ -478,17 +528,23 @@ void FindRootsIn(const double* c0, int n, double a, double b, double* out, int& 
         while (r >= 1 && right[0] == 0.0)
             r = DeflateStart(right.data(), r);
         if (m >= 1)
-            FindRootsIn(left.data(), m, a, mid, out, count, limit, depth + 1);
+            FindRootsIn(left.data(), m, a, mid, rs, depth + 1);
         // The deflated end values carry the function's sign just before
         // and just after the midpoint: like every other root found here,
         // the midpoint counts only where the sign changes (a touching
         // double root does not).
         if (left[m] * right[0] < 0.0 && count < limit)
-            out[count++] = mid;
+            StoreRoot(mid, out, count, rs.first, rs.sameTol);
         if (r >= 1)
-            FindRootsIn(right.data(), r, mid, b, out, count, limit, depth + 1);
+            FindRootsIn(right.data(), r, mid, b, rs, depth + 1);
     } else if (HasSignChange(c.data(), n)) {
-        out[count++] = Bezsolve(c.data(), n, a, b);
+        // Bezsolve's derivative guards are absolute: scaled to a largest
+        // control value of 1, a small piece deep in the halving is refined
+        // like any other (the roots do not change).
+        const double peak = PeakValue(c.data(), n);
+        for (int i = 0; i <= n; ++i)
+            c[size_t(i)] /= peak;
+        StoreRoot(Bezsolve(c.data(), n, a, b), out, count, rs.first, rs.sameTol);
     }
 }
 
@@ -498,7 +554,8 @@ int FindBezierRoots(const double* c, int n, double a, double b, double* out, int
 {
     if (!c || !out || n < 1 || n > kMaxBezierDegree)
         return count;
-    FindRootsIn(c, n, a, b, out, count, count + n, 0);
+    RootSearch rs{out, count, count, count + n, kSameRootRelTol * std::fabs(b - a)};
+    FindRootsIn(c, n, a, b, rs, 0);
     return count;
 }
 

@@ -126,7 +126,9 @@ double Bezsolve(const double* c, int n, double a, double b);
 // All roots in [a, b] of the Bezier function with the control values
 // c[0..n], in ascending order, stored from out[count] on; count grows by
 // the number found and is returned. out needs room for count + n values:
-// no more than n roots are stored. A root at a split point is found once; a
+// no more than n roots are stored. A root at a split point is found once
+// (also where rounding leaves a tiny value there instead of 0): roots within
+// 1e-10 of the interval length of each other count as one. A
 // zero first control value (a root at a itself) is not reported but does
 // not hide the roots after it.
 int FindBezierRoots(const double* c, int n, double a, double b, double* out, int& count);

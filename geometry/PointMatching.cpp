@@ -6,6 +6,7 @@
 #include "geometry/CBox3D.h"
 #include "geometry/CGeo.h"
 #include "geometry/CKantenNode.h"
+#include "geometry/CPointTree.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
 #include "platform/CArray.h"
@@ -13,10 +14,25 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace {
+
+// Relative margin on a squared distance within which the square roots of
+// two squared distances may still round to the same distance.
+constexpr double kSameDistanceRel = 8.0 * DBL_EPSILON;
+
+// How many records ahead the walks over records in an order unrelated to
+// their place in memory ask for them, so that they arrive in time.
+constexpr size_t kPrefetchAhead = 16;
+
+inline void Prefetch(const void* p)
+{
+    __builtin_prefetch(p);
+}
 
 int Count(const CVertexArray& a)
 {
@@ -43,7 +59,12 @@ SortKey* BuildKeys(const CVertexArray& pts, int kind, const CVektor& unit)
         keys[i].key = k;
         keys[i].index = i;
     }
-    std::sort(keys, keys + n, [](const SortKey& a, const SortKey& b) { return a.key < b.key; });
+    // Equal keys keep the order of their points, so that every search that
+    // walks the keys (and the searches that give the same answers) is
+    // deterministic.
+    std::sort(keys, keys + n, [](const SortKey& a, const SortKey& b) {
+        return a.key < b.key || (a.key == b.key && a.index < b.index);
+    });
     return keys;
 }
 
@@ -58,6 +79,18 @@ CVektor BoxSizeUnit(const CVertexArray& pts)
 }
 
 // The merge shared by MatchNearestPairs and MatchNearestPoints.
+//
+// Walking the keys (distances from (1, 1, 1)), a record's candidate in a
+// round is the nearest record after it in key order that is not merged,
+// lies within tol (squared test) and closer than the record's radius; of
+// equal distances the first in key order. Because the radius is tol or
+// smaller, that candidate is the record's nearest such record within tol,
+// taken when it is also closer than the radius. The nearest one is found
+// with a k-d tree instead of the key walk (which grows quadratically when
+// many points share a key). It stays the nearest in later rounds until it
+// is merged, as merged records never return; a record without one never
+// gets one, and later rounds skip it. The resolution step and its tie rule
+// go by the point indices, as in the walk.
 CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
 {
     const int n = Count(pts);
@@ -65,72 +98,151 @@ CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
     out->SetSize(n);
     if (n == 0)
         return out.release();
-    std::unique_ptr<SortKey[]> keys(BuildKeys(pts, 5, VEC_ZERO));
-    std::vector<double> dist(size_t(n), DBL_MAX);
-    std::vector<int> state(size_t(n), 0);
-    std::vector<int> links(static_cast<size_t>(n));
-    std::vector<int> partners(size_t(n), 0);
-    for (int i = 0; i < n; ++i)
-        links[size_t(i)] = i;
+    const CPointTree tree(pts.GetData(), n);
+    // One record per point, kept in the tree's order (neighbours in space
+    // are neighbours in memory, as a record and its candidate are); the
+    // walks in key order and in index order take the records' rank and
+    // index from them.
+    struct Record {
+        double dist = DBL_MAX;     // of the pairing in this round
+        double candDist = DBL_MAX; // of the candidate
+        int state = 0;             // 0 free, 1 paired in this round, -1 merged
+        int link = 0;              // a record
+        int partners = 0;
+        int cand = -1; // the nearest candidate (a record), -1 for none
+        int rank = 0;  // in key order
+        int index = 0; // of the point
+    };
+    std::vector<Record> recs(static_cast<size_t>(n));
+    // The records in key order.
+    std::vector<int> byKey(static_cast<size_t>(n));
+    {
+        const std::vector<int>& order = tree.GetOrder();
+        std::vector<int> slotOf(static_cast<size_t>(n));
+        for (int slot = 0; slot < n; ++slot) {
+            slotOf[size_t(order[size_t(slot)])] = slot;
+            recs[size_t(slot)].index = order[size_t(slot)];
+            recs[size_t(slot)].link = slot;
+        }
+        std::unique_ptr<SortKey[]> keys(BuildKeys(pts, 5, VEC_ZERO));
+        for (int r = 0; r < n; ++r) {
+            const int slot = slotOf[size_t(keys[r].index)];
+            byKey[size_t(r)] = slot;
+            recs[size_t(slot)].rank = r;
+        }
+    }
     const double tol2 = tol * tol;
-    const CVertex* p = pts.GetData();
+
+    auto findCandidate = [&](int rec) {
+        const int rank = recs[size_t(rec)].rank;
+        int best = -1;
+        int bestRank = INT_MAX;
+        double bestD = DBL_MAX;
+        double bound2 = tol2;
+        tree.Search(tree.GetPointAt(rec), bound2, [&](int o, double d2) {
+            const Record& other = recs[size_t(o)];
+            if (other.rank <= rank || other.state == -1 || d2 > tol2)
+                return;
+            const double d = std::sqrt(d2);
+            if (!(d < tol))
+                return;
+            if (best < 0 || d < bestD || (d == bestD && other.rank < bestRank)) {
+                best = o;
+                bestRank = other.rank;
+                bestD = d;
+                // Points whose distance rounds to the same d may still come
+                // first in key order: keep them in reach.
+                bound2 = std::min(tol2, d2 * (1.0 + kSameDistanceRel));
+            }
+        });
+        recs[size_t(rec)].cand = best;
+        recs[size_t(rec)].candDist = bestD;
+    };
+
+    // The first round searches every record, in tree order.
+    for (int rec = 0; rec < n; ++rec)
+        findCandidate(rec);
+    // Records in key order that are not merged and have a candidate.
+    std::vector<int> active;
+    for (const int rec : byKey)
+        if (recs[size_t(rec)].cand >= 0)
+            active.push_back(rec);
+    // (point index, record) of the records paired in this round.
+    std::vector<std::int64_t> byIndex;
 
     // Every round with a decision merges at least one record.
     for (int round = 0; round <= n; ++round) {
-        for (int& s : state)
-            if (s == 1)
-                s = 0;
-        for (int ki = 0; ki < n; ++ki) {
-            const int rec = keys[ki].index;
-            if (state[size_t(rec)] == -1)
+        byIndex.clear();
+        size_t kept = 0;
+        for (size_t a = 0; a < active.size(); ++a) {
+            if (a + kPrefetchAhead < active.size())
+                Prefetch(&recs[size_t(active[a + kPrefetchAhead])]);
+            const int r = active[a];
+            Record& rec = recs[size_t(r)];
+            if (rec.state == -1)
                 continue;
-            double radius = state[size_t(rec)] == 0 ? tol : dist[size_t(rec)];
-            int cand = -1;
-            for (int kj = ki + 1; kj < n && keys[kj].key - keys[ki].key < radius; ++kj) {
-                const int o = keys[kj].index;
-                if (state[size_t(o)] == -1)
-                    continue;
-                const double d2 = SquaredDistance(p[rec], p[o]);
-                if (d2 > tol2)
-                    continue;
-                const double d = std::sqrt(d2);
-                if (d < radius) {
-                    cand = o;
-                    radius = d;
-                }
-            }
-            if (cand >= 0) {
-                state[size_t(rec)] = state[size_t(cand)] = 1;
-                dist[size_t(rec)] = dist[size_t(cand)] = radius;
-                links[size_t(rec)] = cand;
-                links[size_t(cand)] = rec;
-                ++partners[size_t(rec)];
-                ++partners[size_t(cand)];
-            }
+            if (rec.cand >= 0 && recs[size_t(rec.cand)].state == -1)
+                findCandidate(r);
+            if (rec.cand < 0)
+                continue;
+            active[kept++] = r;
+            const double radius = rec.state == 0 ? tol : rec.dist;
+            if (!(rec.candDist < radius))
+                continue;
+            Record& c = recs[size_t(rec.cand)];
+            rec.state = c.state = 1;
+            rec.dist = c.dist = rec.candDist;
+            rec.link = rec.cand;
+            c.link = r;
+            ++rec.partners;
+            ++c.partners;
+            byIndex.push_back((std::int64_t(rec.index) << 32) | std::uint32_t(r));
+            byIndex.push_back((std::int64_t(c.index) << 32) | std::uint32_t(rec.cand));
         }
+        active.resize(kept);
+        // Resolution in the order of the point indices; only records paired
+        // in this round can be in state 1.
+        std::sort(byIndex.begin(), byIndex.end());
+        byIndex.erase(std::unique(byIndex.begin(), byIndex.end()), byIndex.end());
         bool decided = false;
-        for (int j = 0; j < n; ++j) {
-            const int partner = links[size_t(j)];
-            if (state[size_t(j)] != 1 || partner == j || state[size_t(partner)] == -1)
+        for (size_t e = 0; e < byIndex.size(); ++e) {
+            const int j = int(byIndex[e] & 0xffffffff);
+            if (e + kPrefetchAhead < byIndex.size()) {
+                const Record& ahead = recs[size_t(byIndex[e + kPrefetchAhead] & 0xffffffff)];
+                Prefetch(&ahead);
+                Prefetch(&recs[size_t(ahead.link)]);
+            }
+            Record& rj = recs[size_t(j)];
+            const int partner = rj.link;
+            Record& rp = recs[size_t(partner)];
+            if (rj.state != 1 || partner == j || rp.state == -1) {
+                // The next round starts with every pairing undone; the
+                // decisions after this one only ask whether a record is
+                // in state 1 when they come to it, or merged.
+                if (rj.state == 1)
+                    rj.state = 0;
                 continue;
-            const bool mergeJ = partners[size_t(j)] < partners[size_t(partner)] ||
-                                (partners[size_t(j)] == partners[size_t(partner)] && partner < j);
+            }
+            const bool mergeJ = rj.partners < rp.partners || (rj.partners == rp.partners && rp.index < rj.index);
             if (mergeJ) {
-                state[size_t(j)] = -1;
+                rj.state = -1;
             } else {
-                state[size_t(partner)] = -1;
-                links[size_t(partner)] = j;
+                rp.state = -1;
+                rp.link = j;
+                rj.state = 0;
             }
             decided = true;
         }
         if (!decided)
             break;
     }
-    for (int i = 0; i < n; ++i) {
-        int r = i;
-        for (int step = 0; step < n && state[size_t(r)] == -1; ++step)
-            r = links[size_t(r)];
-        (*out)[i] = UINT(r);
+    for (int r0 = 0; r0 < n; ++r0) {
+        if (size_t(r0) + kPrefetchAhead < size_t(n))
+            Prefetch(&recs[size_t(recs[size_t(r0) + kPrefetchAhead].link)]);
+        int r = r0;
+        for (int step = 0; step < n && recs[size_t(r)].state == -1; ++step)
+            r = recs[size_t(r)].link;
+        (*out)[recs[size_t(r0)].index] = UINT(recs[size_t(r)].index);
     }
     return out.release();
 }
@@ -153,6 +265,20 @@ int NearestEnds(const CVertexArray& a, const CVertexArray& b, double& gap2)
     return best + 1;
 }
 
+// The other coordinate where the segment from (pa, po) to (qa, qo) (axis
+// coordinate, other coordinate) reaches the axis value. Interpolated from
+// the fraction along the segment, never from products of two coordinates,
+// which overflow far from the origin; a segment parallel to the axis gives
+// its coordinate exactly.
+double ScanCrossing(double pa, double po, double qa, double qo, double value)
+{
+    const double t = (value - pa) / ((qa - value) + (value - pa));
+    const double span = qo - po;
+    if (std::isfinite(span))
+        return po + t * span;
+    return (1.0 - t) * po + t * qo;
+}
+
 void CollectScan(const CVertexArray& poly, double s, double value, int axis, std::vector<double>& list)
 {
     list.clear();
@@ -164,7 +290,7 @@ void CollectScan(const CVertexArray& poly, double s, double value, int axis, std
         const CVertex& q = poly[i + 1];
         if ((s < a(p)) == (s < a(q)))
             continue;
-        list.push_back((o(q) * (value - a(p)) + o(p) * (a(q) - value)) / ((a(q) - value) + (value - a(p))));
+        list.push_back(ScanCrossing(a(p), o(p), a(q), o(q), value));
     }
     std::sort(list.begin(), list.end());
 }
@@ -268,33 +394,64 @@ CVertexArray* CVertexArray::PointsInBox(const CBox3D& box) const
     return out.release();
 }
 
+// The nearest point of other by squared distance. Of equal ones, the one
+// that the walk over the sort keys (kind 4) meets first: the walk starts at
+// the key nearest to the query's key and goes down, then up from the key
+// after it. A k-d tree finds the nearest points; the walk order only breaks
+// ties, so every caller sees the answers of the walk, without its cost
+// where points spread through a volume.
 CUIntArray* CVertexArray::FindNearestIn(const CVertexArray& other) const
 {
     auto out = std::make_unique<CUIntArray>();
     const int m = Count(other);
     if (m == 0)
         return out.release();
+    const int n = Count(*this);
+    out->SetSize(n);
     const CVektor u = BoxSizeUnit(other);
     std::unique_ptr<SortKey[]> keys(BuildKeys(other, 4, u));
-    for (INT_PTR s = 0; s < GetSize(); ++s) {
-        const CVertex& q = GetAt(s);
-        const double b = DotProduct(q, u);
-        const int i = FindNearestKey(keys.get(), m, b);
-        double best = DBL_MAX;
-        int result = 0;
-        auto test = [&](int k) {
-            // Strictly nearer wins, so the first of equal candidates stays.
-            const double d2 = SquaredDistance(other[keys[k].index], q);
-            if (best == DBL_MAX || d2 < best * best) {
-                best = std::sqrt(d2);
-                result = keys[k].index;
-            }
+    std::vector<int> rank(static_cast<size_t>(m));
+    for (int k = 0; k < m; ++k)
+        rank[size_t(keys[k].index)] = k;
+    const CPointTree tree(other.GetData(), m);
+    const std::vector<int>& order = tree.GetOrder();
+    std::vector<int> rankAt(static_cast<size_t>(m)); // by tree slot
+    for (int slot = 0; slot < m; ++slot)
+        rankAt[size_t(slot)] = rank[size_t(order[size_t(slot)])];
+    // The queries in the order of a tree over them: neighbouring queries
+    // visit the same nodes.
+    const CPointTree queries(GetData(), n);
+    for (int qs = 0; qs < n; ++qs) {
+        const int s = queries.GetOrder()[size_t(qs)];
+        const CVertex& q = queries.GetPointAt(qs);
+        // The walk's order: keys at or below its start downwards, then the
+        // keys above it upwards. Needed only to break a tie.
+        int start = -1;
+        auto walkPosition = [&](int slot) {
+            if (start < 0)
+                start = FindNearestKey(keys.get(), m, DotProduct(q, u));
+            const int r = rankAt[size_t(slot)];
+            return r <= start ? start - r : r;
         };
-        for (int k = i; k >= 0 && best >= b - keys[k].key; --k)
-            test(k);
-        for (int k = i + 1; k < m && best >= keys[k].key - b; ++k)
-            test(k);
-        out->Add(UINT(result));
+        int result = -1;
+        int resultPos = INT_MAX; // known once a tie was seen
+        double best2 = HUGE_VAL;
+        tree.Search(q, best2, [&](int slot, double d2) {
+            if (result < 0 || d2 < best2) {
+                best2 = d2;
+                result = slot;
+                resultPos = INT_MAX;
+                return;
+            }
+            if (resultPos == INT_MAX)
+                resultPos = walkPosition(result);
+            const int pos = walkPosition(slot);
+            if (pos < resultPos) {
+                result = slot;
+                resultPos = pos;
+            }
+        });
+        (*out)[s] = UINT(result < 0 ? 0 : order[size_t(result)]);
     }
     return out.release();
 }
@@ -314,47 +471,59 @@ CUIntArray* CVertexArray::MatchNearestPoints(double tol) const
 
 CVertexMatrix* ChainSegments(const CVertexArray& pts, double tol)
 {
-    auto rows = std::make_unique<CVertexMatrix>();
     std::unique_ptr<CUIntArray> rep(pts.MatchNearestPairs(tol));
+    const int n = Count(pts);
+    // The chains as linked point indices: each chain knows its first and
+    // last point, each point the one after it.
     struct Chain {
-        CVertexArray* row;
         int first;
         int last;
+        int count;
     };
     std::vector<Chain> chains;
-    const int n = Count(pts);
+    std::vector<int> next(size_t(n), -1);
+    // The chain whose first (last) point each point is, or -1. Every point
+    // belongs to one segment, so at most one chain starts (ends) at it, and
+    // the first matching chain in creation order is that one.
+    std::vector<int> chainStartingAt(static_cast<size_t>(n), -1);
+    std::vector<int> chainEndingAt(size_t(n), -1);
     for (int a = 0; a + 1 < n; a += 2) {
         const int b = a + 1;
         const int ra = int((*rep)[a]);
         const int rb = int((*rep)[b]);
-        bool done = false;
-        if (ra != a) {
-            for (Chain& c : chains) {
-                if (c.last == ra) {
-                    c.row->Add(pts[b]);
-                    c.last = b;
-                    done = true;
-                    break;
-                }
-            }
+        if (ra != a && chainEndingAt[size_t(ra)] >= 0) {
+            const int c = chainEndingAt[size_t(ra)];
+            Chain& chain = chains[size_t(c)];
+            next[size_t(chain.last)] = b;
+            chain.last = b;
+            ++chain.count;
+            chainEndingAt[size_t(ra)] = -1;
+            chainEndingAt[size_t(b)] = c;
+        } else if (rb != b && chainStartingAt[size_t(rb)] >= 0) {
+            const int c = chainStartingAt[size_t(rb)];
+            Chain& chain = chains[size_t(c)];
+            next[size_t(a)] = chain.first;
+            chain.first = a;
+            ++chain.count;
+            chainStartingAt[size_t(rb)] = -1;
+            chainStartingAt[size_t(a)] = c;
+        } else {
+            const int c = int(chains.size());
+            chains.push_back({a, b, 2});
+            next[size_t(a)] = b;
+            chainStartingAt[size_t(a)] = c;
+            chainEndingAt[size_t(b)] = c;
         }
-        if (!done && rb != b) {
-            for (Chain& c : chains) {
-                if (c.first == rb) {
-                    c.row->InsertAt(0, pts[a]);
-                    c.first = a;
-                    done = true;
-                    break;
-                }
-            }
-        }
-        if (!done) {
-            auto row = std::make_unique<CVertexArray>();
-            row->Add(pts[a]);
-            row->Add(pts[b]);
-            rows->Add(row.get());
-            chains.push_back({row.release(), a, b});
-        }
+    }
+    auto rows = std::make_unique<CVertexMatrix>();
+    rows->SetSize(INT_PTR(chains.size()));
+    for (size_t c = 0; c < chains.size(); ++c) {
+        auto row = std::make_unique<CVertexArray>();
+        row->SetSize(chains[c].count);
+        int i = chains[c].first;
+        for (INT_PTR k = 0; k < chains[c].count; ++k, i = next[size_t(i)])
+            (*row)[k] = pts[i];
+        rows->SetAt(INT_PTR(c), row.release());
     }
     return rows.release();
 }
@@ -522,6 +691,10 @@ CKantenNode* CGeo::BuildEdgeTree() const
     return polyline->BuildEdgeTree();
 }
 
+// More hatch lines than this are not drawn (a spacing far too small for the
+// polygon): the result would not fit in memory.
+constexpr double kMaxHatchLines = 1e7;
+
 CVertexArray* CVertexArray::Hatch(const CVertex& ref, double angle, double spacing) const
 {
     const CVertexArray& polygon = *this;
@@ -547,11 +720,15 @@ CVertexArray* CVertexArray::Hatch(const CVertex& ref, double angle, double spaci
     const double k0 = std::ceil(hmin / spacing);
     const double k1 = std::ceil(hmax / spacing) - 1.0;
     // A spacing so small that the lines could not be stored is refused.
-    if (!(k1 - k0 < 1e7))
+    if (!(k1 - k0 < kMaxHatchLines))
         return out.release();
+    // The lines are counted in integers: far from the reference point the
+    // line numbers are so large that adding 1 to them changes nothing.
+    const long long lineCount = k1 >= k0 ? (long long)(k1 - k0) + 1 : 0;
     const std::unique_ptr<CKantenNode> tree(polygon.BuildEdgeTree());
     std::vector<double> ts;
-    for (double k = k0; k <= k1; k += 1.0) {
+    for (long long i = 0; i < lineCount; ++i) {
+        const double k = k0 + double(i);
         const CVektor offset = nrm * (k * spacing);
         const CVertex a = ref + d * (lmin - 1.0) + offset;
         const CVertex b = ref + d * (lmax + 1.0) + offset;

@@ -15,8 +15,8 @@ class CObArray;
 class CVertexArray;
 class CVertexMatrix;
 
-// n keys (value, point index) sorted ascending by value, allocated with
-// new[]. Kinds: 0 distance from the origin, 1 x, 2 y, 3 z, 4 the projection
+// n keys (value, point index) sorted ascending by value, equal values in
+// point order, allocated with new[]. Kinds: 0 distance from the origin, 1 x, 2 y, 3 z, 4 the projection
 // on the unit vector of the points' box size, 5 the distance from (1, 1, 1),
 // others 0. Every kind bounds the distance of two points from below.
 SortKey* MakeSortKeys(const CVertexArray& pts, int kind);

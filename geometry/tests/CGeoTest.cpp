@@ -9,6 +9,8 @@
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"
 
+#include "geometry/tests/BoxTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,8 +139,7 @@ TEST(CGeoTest, NeutralDefaults)
     EXPECT_EQ(g.GetPointAt(0.5), ORIGIN);
     const CVektor d = g.GetStartDirection();
     EXPECT_EQ(VectorLength(d), 0.0);
-    EXPECT_TRUE(g.GetBoundingBox().IsEmpty());
-    EXPECT_EQ(g.GetBoundingBox().xmin, DBL_MAX);
+    EXPECT_TRUE(boxtest::IsEmptyBox(g.GetBoundingBox()));
     EXPECT_EQ(g.ToBezier(0.01), nullptr);
     EXPECT_EQ(g.ToNurbs(), nullptr);
     EXPECT_EQ(g.ToPolyline(2, 0.1, 1000.0), nullptr);
@@ -330,24 +331,18 @@ TEST(MeshRecordsTest, ParametersCacheAndEmptyMesh)
     EXPECT_EQ(q.minSteps, 3);
     EXPECT_EQ(q.flags, 7u);
 
-    EXPECT_TRUE(CDisplayCache().GetBoundingBox().IsEmpty());
+    EXPECT_TRUE(boxtest::IsEmptyBox(CDisplayCache().GetBoundingBox()));
     FilledCache cache({1, 5, -2, -3, 2, 4});
-    const CBox3D box = cache.GetBoundingBox();
-    EXPECT_EQ(box.xmin, -3.0);
-    EXPECT_EQ(box.xmax, 1.0);
-    EXPECT_EQ(box.ymin, 2.0);
-    EXPECT_EQ(box.ymax, 5.0);
-    EXPECT_EQ(box.zmin, -2.0);
-    EXPECT_EQ(box.zmax, 4.0);
+    EXPECT_TRUE(boxtest::BoxIs(cache.GetBoundingBox(), -3, 1, 2, 5, -2, 4));
     cache.Clear();
-    EXPECT_TRUE(cache.GetBoundingBox().IsEmpty());
+    EXPECT_TRUE(boxtest::IsEmptyBox(cache.GetBoundingBox()));
 
     CTrirep empty;
     EXPECT_EQ(empty.IsTrirep(), 1);
     EXPECT_EQ(empty.IsSurface(), 0);
     EXPECT_EQ(empty.GetFacetCount(), 0);
     EXPECT_EQ(empty.GetObjectCount(), 0);
-    EXPECT_TRUE(empty.GetBoundingBox().IsEmpty());
+    EXPECT_TRUE(boxtest::IsEmptyBox(empty.GetBoundingBox()));
     EXPECT_EQ(empty.GetMesh(), &empty);
     empty.FreeCutSeries(); // nothing to free
 }

@@ -1,5 +1,7 @@
 // Owning object containers, the point arrays and matrices, the collect
 // defaults of a leaf object and the collect/delete helpers.
+#include "geometry/tests/BoxTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include "geometry/CBox3D.h"
@@ -97,11 +99,14 @@ TEST(Containers, ShallowFormsShareTheObjects)
 
 TEST(Containers, BoxOfMembers)
 {
-    // Members without a box of their own answer the empty box.
+    // No members, or members without extent (a line), give the empty box;
+    // an edge adds its end points.
     CGeoArray array;
-    EXPECT_TRUE(array.GetBox().IsEmpty());
-    array.Add(new CEdge(ORIGIN, CVertex(1, 1, 1)));
-    EXPECT_TRUE(array.GetBox().IsEmpty());
+    EXPECT_TRUE(boxtest::IsEmptyBox(array.GetBox()));
+    array.Add(new CLine(ORIGIN, VEC_X));
+    EXPECT_TRUE(boxtest::IsEmptyBox(array.GetBox()));
+    array.Add(new CEdge(CVertex(2, -1, 0), CVertex(1, 1, 3)));
+    EXPECT_TRUE(boxtest::BoxIs(array.GetBox(), 1, 2, -1, 1, 0, 3));
 }
 
 TEST(Containers, CollectDefaultsOfALeaf)

@@ -8,8 +8,10 @@
 #include "geometry/Distances.h"
 #include "geometry/MeetPoints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -111,6 +113,76 @@ TEST(Distances, EdgePointAndEdgeDistances)
     };
     for (const Case& c : cases)
         EXPECT_NEAR(e.DistanceToEdge(c.other), c.distance, 1e-12);
+}
+
+// The distance of two segments by golden-section search over the first
+// segment's parameter: the distance of its point from the other segment is
+// convex in it.
+double SegmentDistanceReference(const CEdge& e, const CEdge& f)
+{
+    auto at = [&](double s) { return f.DistanceToPoint(e.m_StartPoint + s * (e.m_EndPoint - e.m_StartPoint)); };
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 200 && hi - lo > 1e-15; ++i) {
+        const double m1 = hi - g * (hi - lo);
+        const double m2 = lo + g * (hi - lo);
+        if (at(m1) < at(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    return std::min({at(0), at(1), at(0.5 * (lo + hi))});
+}
+
+TEST(Distances, EdgeDistanceIsTheTrueSegmentDistance)
+{
+    // The closest points of the carrying lines lie outside the first
+    // segment, and the nearest point is the other segment's end (0, -1).
+    const CEdge e(ORIGIN, CVertex(1, 0, 0));
+    EXPECT_NEAR(e.DistanceToEdge(CEdge(CVertex(-2, -2, 0), CVertex(0, -1, 0))), 1.0, 1e-12);
+
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<double> coord(-5.0, 5.0);
+    auto point = [&] { return CVertex(coord(rng), coord(rng), coord(rng)); };
+    for (int i = 0; i < 4000; ++i) {
+        const CEdge a(point(), point());
+        CVertex q0 = point();
+        CVertex q1 = point();
+        if (i % 4 == 0) // parallel to the first segment
+            q1 = q0 + coord(rng) * (a.m_EndPoint - a.m_StartPoint);
+        if (i % 8 == 1) { // flat: both in the plane z = 0
+            q0.z = q1.z = 0.0;
+        }
+        const CEdge b(q0, q1);
+        SCOPED_TRACE(i);
+        ASSERT_NEAR(a.DistanceToEdge(b), SegmentDistanceReference(a, b), 1e-9);
+    }
+}
+
+TEST(Distances, EdgesCrossWithin)
+{
+    const CEdge e(ORIGIN, CVertex(4, 0, 0));
+    struct Case {
+        const char* name;
+        CEdge other;
+        bool crosses;
+    };
+    const Case cases[] = {
+        {"parallel apart", CEdge(CVertex(0, 1, 0), CVertex(4, 1, 0)), false},
+        {"parallel, reversed, apart", CEdge(CVertex(4, 1e-3, 0), CVertex(0, 1e-3, 0)), false},
+        {"collinear overlapping", CEdge(CVertex(3, 0, 0), CVertex(6, 0, 0)), true},
+        {"collinear inside, reversed", CEdge(CVertex(3, 0, 0), CVertex(1, 0, 0)), true},
+        {"collinear touching at the end", CEdge(CVertex(4, 0, 0), CVertex(6, 0, 0)), true},
+        {"collinear apart", CEdge(CVertex(5, 0, 0), CVertex(7, 0, 0)), false},
+        {"collinear apart before the start", CEdge(CVertex(-3, 0, 0), CVertex(-1, 0, 0)), false},
+        {"crossing", CEdge(CVertex(2, -1, 0), CVertex(2, 1, 0)), true},
+        {"crossing at the end point", CEdge(CVertex(4, -1, 0), CVertex(4, 1, 0)), true},
+        {"lines meet beyond the end", CEdge(CVertex(5, -1, 0), CVertex(5, 1, 0)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(e.CrossesWithin(c.other), c.crosses);
+    }
 }
 
 TEST(Distances, EdgeDistanceFromPlaneAndSignedDistance)

@@ -1,6 +1,8 @@
 // How CGroupArray and CGroupList answer the virtual operations: by applying
 // them to their members in member order (null members skipped) and
 // combining the answers. Every test runs for both group kinds.
+#include "geometry/tests/BoxTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include "geometry/CEdge.h"
@@ -189,9 +191,7 @@ TYPED_TEST(GroupForwarding, CombinedAnswers)
     EXPECT_EQ(g.GetPatchCount(), 3);
     EXPECT_EQ(g.GetFacetCount(), 30);
     EXPECT_EQ(g.GetMeasure(0, 2.0, 0, 0), 6.0);
-    const CBox3D box = g.GetBoundingBox();
-    EXPECT_EQ(box.xmin, 0.0);
-    EXPECT_EQ(box.xmax, 2.0);
+    EXPECT_TRUE(boxtest::BoxIs(g.GetBoundingBox(), 0, 2, 0, 1, 0, 1));
     // The member point with the smallest signed distance from the plane.
     EXPECT_EQ(g.GetClosestPointTo(PLANE_Z), CVertex(0, 0, 1));
     EXPECT_EQ(g.GetClosestPointTo(PLANE_MZ), CVertex(0, 0, 2));
@@ -210,7 +210,7 @@ TYPED_TEST(GroupForwarding, CombinedAnswers)
 
     TypeParam empty("empty");
     EXPECT_EQ(empty.GetObjectCount(), 1);
-    EXPECT_TRUE(empty.GetBoundingBox().IsEmpty());
+    EXPECT_TRUE(boxtest::IsEmptyBox(empty.GetBoundingBox()));
     EXPECT_EQ(empty.ToPolylineMatrix(3, 0.0, 1000.0), nullptr);
     EXPECT_EQ(empty.GetCutPolylines(0), nullptr);
     EXPECT_EQ(empty.GetClosestPointTo(PLANE_Z), ORIGIN);

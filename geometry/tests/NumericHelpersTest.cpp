@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,45 @@ std::vector<double> PowerToBernstein(const std::vector<double>& a)
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= i; ++j)
             c[i] += binom(i, j) / binom(n, j) * a[j];
+    return c;
+}
+
+// Power-basis coefficients (ascending) of prod (s - r).
+std::vector<double> FromRoots(const std::vector<double>& roots)
+{
+    std::vector<double> a{1.0};
+    for (double r : roots) {
+        std::vector<double> next(a.size() + 1, 0.0);
+        for (size_t i = 0; i < a.size(); ++i) {
+            next[i] -= r * a[i];
+            next[i + 1] += a[i];
+        }
+        a = next;
+    }
+    return a;
+}
+
+// Bernstein control values of scale * prod (s - r), multiplied in the
+// Bernstein basis (well conditioned for roots inside [0, 1]):
+// (s - r) = -r B(0, 1) + (1 - r) B(1, 1).
+std::vector<double> BernsteinFromRoots(const std::vector<double>& roots, double scale)
+{
+    auto binom = [](int m, int k) {
+        double v = 1.0;
+        for (int i = 1; i <= k; ++i)
+            v = v * (m - k + i) / i;
+        return v;
+    };
+    std::vector<double> c{scale};
+    for (double r : roots) {
+        const int m = int(c.size()) - 1;
+        std::vector<double> next(c.size() + 1, 0.0);
+        for (int i = 0; i <= m; ++i) {
+            next[size_t(i)] += c[size_t(i)] * -r * binom(m, i) / binom(m + 1, i);
+            next[size_t(i + 1)] += c[size_t(i)] * (1 - r) * binom(m, i) / binom(m + 1, i + 1);
+        }
+        c = next;
+    }
     return c;
 }
 
@@ -285,6 +326,67 @@ TEST(Bezsolve, RootsOnSplitPointsAndZeroEnds)
         ASSERT_EQ(FindBezierRoots(k.c.data(), n, k.a, k.b, out, count), int(k.roots.size()));
         for (size_t i = 0; i < k.roots.size(); ++i)
             EXPECT_NEAR(out[i], k.roots[i], 1e-9) << i;
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST(Bezsolve, RootsOnSplitPointsLeftByRounding)
+{
+    MessageCatcher boxes;
+    // Rounding leaves about 1e-17 instead of 0 at the split point 0.5: the
+    // root there is one root, and no other root is lost to the cap of n.
+    const struct {
+        const char* name;
+        std::vector<double> c;
+        std::vector<double> roots;
+    } cases[] = {
+        {"cubic", {-0.08, 0.14, -0.14, 0.08}, {0.2, 0.5, 0.8}},
+        {"quartic", PowerToBernstein(FromRoots({0.1, 0.5, 0.6, 0.9})), {0.1, 0.5, 0.6, 0.9}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int n = int(k.c.size()) - 1;
+        double out[8] = {};
+        int count = 0;
+        ASSERT_EQ(FindBezierRoots(k.c.data(), n, 0, 1, out, count), int(k.roots.size()));
+        for (size_t i = 0; i < k.roots.size(); ++i)
+            EXPECT_NEAR(out[i], k.roots[i], 1e-9) << i;
+    }
+
+    // Random polynomials of degree 3 to 8 with one to three roots on split
+    // points of the halving (k / 2^j) and the others random, all simple and
+    // at least 0.02 apart; on [0, 1] and on a shifted interval.
+    const double splits[] = {0.5, 0.25, 0.75, 0.125, 0.375, 0.625, 0.875, 0.0625, 0.9375};
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int n = 3 + int(rng() % 6);
+        const int onSplits = 1 + int(rng() % 3);
+        std::vector<double> roots;
+        auto separated = [&](double r) {
+            return std::all_of(roots.begin(), roots.end(), [r](double q) { return std::fabs(q - r) >= 0.02; });
+        };
+        while (int(roots.size()) < onSplits) {
+            const double r = splits[rng() % std::size(splits)];
+            if (separated(r))
+                roots.push_back(r);
+        }
+        while (int(roots.size()) < n) {
+            const double r = 0.01 + 0.98 * unit(rng);
+            if (separated(r))
+                roots.push_back(r);
+        }
+        std::sort(roots.begin(), roots.end());
+        const double scale = (rng() % 2 ? 1.0 : -1.0) * std::pow(10.0, 4 * unit(rng) - 2);
+        const std::vector<double> c = BernsteinFromRoots(roots, scale);
+        const double a = trial % 2 ? 0.0 : -3.0;
+        const double b = trial % 2 ? 1.0 : 5.0;
+        double out[16] = {};
+        int count = 0;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " degree " << n);
+        ASSERT_EQ(FindBezierRoots(c.data(), n, a, b, out, count), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR((out[i] - a) / (b - a), roots[size_t(i)], 1e-9) << i;
     }
     EXPECT_TRUE(boxes.Texts().empty());
 }

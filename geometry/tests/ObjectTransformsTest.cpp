@@ -11,6 +11,8 @@
 #include "geometry/GeoConst.h"
 #include "platform/CObArray.h"
 
+#include "geometry/tests/BoxTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,8 +90,7 @@ TEST(ObjectTransformsTest, NoOpThresholdsOfPointArraysAndBoxes)
         pts.Add(CVertex(1, 2, 3));
         CBox3D box(0, 2, 0, 1, 0, 3);
         c.op(pts, box);
-        const bool moved = pts[0] != CVertex(1, 2, 3) || box.xmin != 0.0 || box.xmax != 2.0 || box.ymin != 0.0 ||
-                           box.ymax != 1.0;
+        const bool moved = pts[0] != CVertex(1, 2, 3) || !boxtest::BoxIs(box, 0, 2, 0, 1, 0, 3);
         EXPECT_EQ(moved, c.moves) << c.what;
     }
 }
@@ -170,10 +171,7 @@ TEST(ObjectTransformsTest, RotateBox2D)
     box.ymin = 1;
     box.ymax = 0;
     RotateBox2D(box, PI / 2);
-    EXPECT_NEAR(box.xmin, -1, 1e-15);
-    EXPECT_NEAR(box.xmax, 0, 1e-15);
-    EXPECT_NEAR(box.ymin, 2, 1e-15);
-    EXPECT_NEAR(box.ymax, 0, 1e-15);
+    EXPECT_TRUE(boxtest::BoxIs(box, -1, 0, 2, 0, 1e-15));
 
     CBox2D same;
     same.xmin = 0;
@@ -181,7 +179,7 @@ TEST(ObjectTransformsTest, RotateBox2D)
     same.ymin = 1;
     same.ymax = 0;
     RotateBox2D(same, 0.0);
-    EXPECT_EQ(same.ymin, 1.0);
+    EXPECT_TRUE(boxtest::BoxIs(same, 0, 2, 1, 0));
 }
 
 TEST(ObjectTransformsTest, BoxTransforms)
@@ -189,35 +187,26 @@ TEST(ObjectTransformsTest, BoxTransforms)
     const CBox3D box(0, 2, 0, 1, 0, 3);
     CBox3D turned = box;
     turned.Rotate(VEC_Z, PI / 2);
-    EXPECT_NEAR(turned.xmin, -1, 1e-12);
-    EXPECT_NEAR(turned.xmax, 0, 1e-12);
-    EXPECT_NEAR(turned.ymin, 0, 1e-12);
-    EXPECT_NEAR(turned.ymax, 2, 1e-12);
-    EXPECT_NEAR(turned.zmax, 3, 1e-12);
+    EXPECT_TRUE(boxtest::BoxIs(turned, -1, 0, 0, 2, 0, 3, 1e-12));
 
     CBox3D scaled = box;
     scaled.Scale(CVektor(2, 1, -1));
-    EXPECT_EQ(scaled.xmax, 4.0);
-    EXPECT_EQ(scaled.zmin, -3.0);
-    EXPECT_EQ(scaled.zmax, 0.0);
+    EXPECT_TRUE(boxtest::BoxIs(scaled, 0, 4, 0, 1, -3, 0));
 
     // The constant VEC_XYZ itself means "no scale"; an empty box stays empty.
     CBox3D empty;
     empty.Scale(VEC_XYZ);
-    EXPECT_EQ(empty.xmin, DBL_MAX);
+    EXPECT_TRUE(boxtest::IsEmptyBox(empty));
     const CVektor ones(1, 1, 1);
     empty.Scale(ones);
-    EXPECT_EQ(empty.xmin, DBL_MAX);
-    EXPECT_EQ(empty.xmax, -DBL_MAX);
+    EXPECT_TRUE(boxtest::IsEmptyBox(empty));
     CBox3D rebuilt = box;
     rebuilt.Scale(ones);
-    EXPECT_EQ(rebuilt.xmax, 2.0);
-    EXPECT_EQ(rebuilt.zmax, 3.0);
+    EXPECT_TRUE(boxtest::BoxIs(rebuilt, box));
 
     CBox2D flat(0, 2, 0, 1);
     flat.Rotate(VEC_Z, PI);
-    EXPECT_NEAR(flat.xmin, -2, 1e-12);
-    EXPECT_NEAR(flat.ymin, -1, 1e-12);
+    EXPECT_TRUE(boxtest::BoxIs(flat, -2, 0, -1, 0, 1e-12));
 }
 
 TEST(ObjectTransformsTest, WrapAroundCircle)

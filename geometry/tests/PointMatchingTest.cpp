@@ -278,6 +278,46 @@ TEST(PointMatchingTest, Hatch)
     EXPECT_EQ(lines->GetSize(), 0);
 }
 
+TEST(PointMatchingTest, HatchAndScanFarFromTheOrigin)
+{
+    // Far reference points: the line numbers are beyond 2^53, where adding
+    // 1 changes nothing; the hatch must still return (at once), with
+    // segments inside the square's box at most.
+    const CVertexArray square = Square(0, 0, 10, false);
+    for (double far : {-1e16, -1e300}) {
+        SCOPED_TRACE(far);
+        std::unique_ptr<CVertexArray> lines(square.Hatch(CVertex(0, far, 0), 0.0, 1.0));
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines->GetSize() % 2, 0);
+        EXPECT_LE(lines->GetSize(), 2 * 11);
+        for (INT_PTR i = 0; i < lines->GetSize(); ++i) {
+            EXPECT_GE((*lines)[i].x, 0.0);
+            EXPECT_LE((*lines)[i].x, 10.0);
+        }
+    }
+    // More than 10^7 lines are refused at once.
+    std::unique_ptr<CVertexArray> none(square.Hatch(CVertex(0, 0, 0), 0.0, 10.0 / (1e7 + 1)));
+    EXPECT_EQ(none->GetSize(), 0);
+
+    // Scan lines of a square of +-1e300: the crossing formula must not
+    // multiply two coordinates.
+    const CVertexArray huge = Points({{-1e300, -1e300, 0}, {1e300, -1e300, 0}, {1e300, 1e300, 0}, {-1e300, 1e300, 0},
+                                      {-1e300, -1e300, 0}});
+    std::vector<double> out;
+    for (int axis : {0, 1}) {
+        for (double value : {0.0, 0.5e300, -0.999e300}) {
+            SCOPED_TRACE(testing::Message() << axis << " " << value);
+            EXPECT_EQ(huge.ScanLineCrossings(value, axis, out), 2);
+            EXPECT_EQ(out, (std::vector<double>{-1e300, 1e300}));
+        }
+    }
+    // A slanted edge far out: the crossing is interpolated along it.
+    const CVertexArray wedge = Points({{0, -1e300, 0}, {1e300, 1e300, 0}, {-1e300, 1e300, 0}, {0, -1e300, 0}});
+    ASSERT_EQ(wedge.ScanLineCrossings(0.0, 1, out), 2);
+    EXPECT_DOUBLE_EQ(out[0], -0.5e300);
+    EXPECT_DOUBLE_EQ(out[1], 0.5e300);
+}
+
 namespace {
 
 // An object with a given centre that does or does not meet the reference.

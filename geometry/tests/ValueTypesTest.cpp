@@ -6,6 +6,8 @@
 #include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
 
+#include "geometry/tests/BoxTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -211,28 +213,21 @@ TEST(ConstantsTest, DirectionsAreExactCosineAndSine)
 TEST(Box3DTest, EmptyBoxAndExtend)
 {
     CBox3D box;
-    EXPECT_EQ(box.xmin, DBL_MAX);
-    EXPECT_EQ(box.xmax, -DBL_MAX);
+    EXPECT_TRUE(boxtest::IsEmptyBox(box));
     EXPECT_TRUE(box.IsEmpty());
     EXPECT_FALSE(box.IsValid());
     EXPECT_NE(box.Outcode(ORIGIN), 0);
     EXPECT_NE(box.Outcode(CVertex(1e300, -1e300, 0)), 0);
 
     box.Extend(CVertex(1, 2, 3));
-    EXPECT_EQ(box.xmin, 1.0);
-    EXPECT_EQ(box.xmax, 1.0);
-    EXPECT_EQ(box.zmin, 3.0);
-    EXPECT_EQ(box.zmax, 3.0);
+    EXPECT_TRUE(boxtest::BoxIs(box, 1, 1, 2, 2, 3, 3));
     EXPECT_TRUE(box.IsEmpty()); // degenerate: min = max
     EXPECT_TRUE(box.IsValid());
     EXPECT_TRUE(box.Contains(CVertex(1, 2, 3)));
 
     // An ordered constructor on an empty box's values gives an unbounded box.
     const CBox2D unbounded{CBox3D()};
-    EXPECT_EQ(unbounded.xmin, -DBL_MAX);
-    EXPECT_EQ(unbounded.xmax, DBL_MAX);
-    EXPECT_EQ(unbounded.ymin, -DBL_MAX);
-    EXPECT_EQ(unbounded.ymax, DBL_MAX);
+    EXPECT_TRUE(boxtest::BoxIs(unbounded, -DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX));
 
     // The cube constructor is not ordered.
     EXPECT_TRUE(CBox3D(-1.0).IsEmpty());
@@ -241,51 +236,40 @@ TEST(Box3DTest, EmptyBoxAndExtend)
 
     const CVertex pts[] = {{1, 5, -1}, {-2, 0, 4}, {0, 7, 2}};
     const CBox3D ofPoints(pts, 3);
-    EXPECT_EQ(ofPoints.xmin, -2.0);
-    EXPECT_EQ(ofPoints.ymax, 7.0);
-    EXPECT_EQ(ofPoints.zmin, -1.0);
-    EXPECT_TRUE(CBox3D(pts, 0).IsEmpty());
+    EXPECT_TRUE(boxtest::BoxIs(ofPoints, -2, 1, 0, 7, -1, 4));
+    EXPECT_TRUE(boxtest::IsEmptyBox(CBox3D(pts, 0)));
     CVertexArray arr;
     for (const CVertex& p : pts)
         arr.Add(p);
     const CBox3D ofArray(arr);
-    EXPECT_EQ(ofArray.xmin, -2.0);
-    EXPECT_EQ(ofArray.zmax, 4.0);
-    EXPECT_TRUE(CBox3D(CVertexArray()).IsEmpty());
+    EXPECT_TRUE(boxtest::BoxIs(ofArray, -2, 1, 0, 7, -1, 4));
+    EXPECT_TRUE(boxtest::IsEmptyBox(CBox3D(CVertexArray())));
     const CBox3D three(pts[0], pts[1], pts[2]);
-    EXPECT_EQ(three.zmax, 4.0);
-    EXPECT_EQ(three.ymin, 0.0);
+    EXPECT_TRUE(boxtest::BoxIs(three, -2, 1, 0, 7, -1, 4));
 }
 
 TEST(Box3DTest, OrderedConstructorsAndSetOperations)
 {
     const CBox3D a(3, 1, 5, 2, 0, -4);
-    EXPECT_EQ(a.xmin, 1.0);
-    EXPECT_EQ(a.xmax, 3.0);
-    EXPECT_EQ(a.ymin, 2.0);
-    EXPECT_EQ(a.zmin, -4.0);
+    EXPECT_TRUE(boxtest::BoxIs(a, 1, 3, 2, 5, -4, 0));
     const double raw[6] = {1, 0, 1, 0, 1, 0};
-    EXPECT_EQ(CBox3D(raw).xmax, 1.0);
-    EXPECT_EQ(CBox3D(CVertex(1, 1, 1), CVertex(0, 2, -1)).zmin, -1.0);
+    EXPECT_TRUE(boxtest::BoxIs(CBox3D(raw), 0, 1, 0, 1, 0, 1));
+    EXPECT_TRUE(boxtest::BoxIs(CBox3D(CVertex(1, 1, 1), CVertex(0, 2, -1)), 0, 1, 1, 2, -1, 1));
     const CBox3D flat(CBox2D(4, 2, 1, 3));
-    EXPECT_EQ(flat.xmin, 2.0);
-    EXPECT_EQ(flat.zmin, 0.0);
-    EXPECT_EQ(flat.zmax, 0.0);
+    EXPECT_TRUE(boxtest::BoxIs(flat, 2, 4, 1, 3, 0, 0));
 
     // Disjoint in x: the intersection keeps min > max there.
     CBox3D i(0, 1, 0, 1, 0, 1);
     i.Intersect(CBox3D(2, 3, 0, 1, 0, 1));
-    EXPECT_EQ(i.xmin, 2.0);
-    EXPECT_EQ(i.xmax, 1.0);
+    EXPECT_TRUE(boxtest::BoxIs(i, 2, 1, 0, 1, 0, 1));
     EXPECT_TRUE(i.IsEmpty());
 
     CBox3D u(0, 1, 0, 1, 0, 1);
     u.Union(CBox3D(2, 3, -1, 0.5, 0, 1));
-    EXPECT_EQ(u.xmax, 3.0);
-    EXPECT_EQ(u.ymin, -1.0);
+    EXPECT_TRUE(boxtest::BoxIs(u, 0, 3, -1, 1, 0, 1));
     CBox3D e;
     e.Union(u);
-    EXPECT_EQ(e.xmin, 0.0);
+    EXPECT_TRUE(boxtest::BoxIs(e, u));
 
     const CBox3D unit(0, 1, 0, 1, 0, 1);
     EXPECT_TRUE(unit.Overlaps(CBox3D(1, 2, 1, 2, 1, 2))); // touching
@@ -294,28 +278,20 @@ TEST(Box3DTest, OrderedConstructorsAndSetOperations)
 
     CBox3D moved = unit;
     moved.Offset(CVektor(1, 2, 3));
-    EXPECT_EQ(moved.zmin, 3.0);
+    EXPECT_TRUE(boxtest::BoxIs(moved, 1, 2, 2, 3, 3, 4));
     moved.Inflate(0.5);
-    EXPECT_EQ(moved.xmin, 0.5);
-    EXPECT_EQ(moved.zmax, 4.5);
+    EXPECT_TRUE(boxtest::BoxIs(moved, 0.5, 2.5, 1.5, 3.5, 2.5, 4.5));
     moved.AddToBounds(1, 2, 3, 4, 5, 6);
-    EXPECT_EQ(moved.xmax, 4.5);
-    EXPECT_EQ(moved.zmax, 10.5);
+    EXPECT_TRUE(boxtest::BoxIs(moved, 1.5, 4.5, 4.5, 7.5, 7.5, 10.5));
 }
 
 TEST(Box3DTest, SlabAroundAPlane)
 {
     // Unbounded except on the dominant axis of the normal.
     const CBox3D slab(CPlane(CVertex(1, 2, 3), CVektor(0.2, -0.9, 0.1)), 0.5);
-    EXPECT_EQ(slab.xmin, -DBL_MAX);
-    EXPECT_EQ(slab.xmax, DBL_MAX);
-    EXPECT_EQ(slab.ymin, 1.5);
-    EXPECT_EQ(slab.ymax, 2.5);
-    EXPECT_EQ(slab.zmin, -DBL_MAX);
+    EXPECT_TRUE(boxtest::BoxIs(slab, -DBL_MAX, DBL_MAX, 1.5, 2.5, -DBL_MAX, DBL_MAX));
     const CBox3D z(PLANE_MZ, 1.0);
-    EXPECT_EQ(z.zmin, -1.0);
-    EXPECT_EQ(z.zmax, 1.0);
-    EXPECT_EQ(z.ymax, DBL_MAX);
+    EXPECT_TRUE(boxtest::BoxIs(z, -DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX, -1, 1));
 }
 
 TEST(Box3DTest, Measures)
@@ -328,14 +304,19 @@ TEST(Box3DTest, Measures)
     ExpectVec(b.GetSize(), 4, 2, 1);
     ExpectPoint(b.GetCentre(), 1, 1, 0);
     EXPECT_FALSE(CBox3D(0, 2e6, 0, 1, 0, 1).IsValid());
+    // The limit of 1e6 on both sides, on every bound.
+    const double limit = 1e6;
+    const double beyond = std::nextafter(limit, 2 * limit);
+    EXPECT_TRUE(CBox3D(-limit, limit, -limit, limit, -limit, limit).IsValid());
+    for (int bound = 0; bound < 6; ++bound) {
+        SCOPED_TRACE(bound);
+        double b[6] = {-1, 1, -1, 1, -1, 1};
+        b[bound] = bound % 2 ? beyond : -beyond;
+        EXPECT_FALSE(CBox3D(b).IsValid());
+    }
 
     const CBox3D h = CBox3D(-1.5, 2.2, 0.1, 0.9, -0.1, 3.0).GetIntegerHull();
-    EXPECT_EQ(h.xmin, -2.0);
-    EXPECT_EQ(h.xmax, 3.0);
-    EXPECT_EQ(h.ymin, 0.0);
-    EXPECT_EQ(h.ymax, 1.0);
-    EXPECT_EQ(h.zmin, -1.0);
-    EXPECT_EQ(h.zmax, 3.0);
+    EXPECT_TRUE(boxtest::BoxIs(h, -2, 3, 0, 1, -1, 3));
 }
 
 TEST(Box3DTest, GetPointByFlags)
@@ -402,8 +383,7 @@ TEST(Box3DTest, LineThroughBox)
 TEST(Box2DTest, ConstructionAndComparison)
 {
     const CBox2D b(2, 0, 3, 1);
-    EXPECT_EQ(b.xmin, 0.0);
-    EXPECT_EQ(b.ymax, 3.0);
+    EXPECT_TRUE(boxtest::BoxIs(b, 0, 2, 1, 3));
     EXPECT_TRUE(b == CBox2D(1e-7, 2 - 1e-7, 1 + 1e-7, 3));
     EXPECT_FALSE(b == CBox2D(2e-6, 2, 1, 3));
     EXPECT_TRUE(b != CBox2D(0, 2, 1, 3.01));
