@@ -48,8 +48,9 @@ TEST(ArcDisplayCache, OnePolylineWithAPointPerThreeDegreesOnTheArc)
             const CVertex p = cache->GetPoint(i);
             EXPECT_NEAR(std::hypot(p.x, p.y), std::fabs(arc.m_Radius), FLOAT_TOL) << "point " << i;
         }
-        if (c.points > 2)
+        if (c.points > 2) {
             EXPECT_GT(cache->GetPoint(c.points / 2).y * c.midSideY, 0.0) << "the arc runs on its own side";
+        }
     }
 }
 
