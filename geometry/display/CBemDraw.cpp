@@ -22,7 +22,9 @@
 #include "geometry/curves/CCircle.h"
 #include "platform/CDC.h"
 
+#include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -58,6 +60,27 @@ constexpr UINT ALIGN_BASELINE_CENTRE = TA_BASELINE | TA_CENTER; // 30
 constexpr UINT ALIGN_BASELINE_RIGHT = TA_BASELINE | TA_RIGHT;   // 26
 constexpr UINT ALIGN_BASELINE_LEFT = TA_BASELINE | TA_LEFT;     // 24
 
+// The value plus 0.5, truncated toward zero; kept within the int range (not
+// a number gives 0).
+int CutToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double shifted = v + 0.5;
+    if (shifted >= double(INT_MAX))
+        return INT_MAX;
+    if (shifted <= double(INT_MIN))
+        return INT_MIN;
+    return int(shifted);
+}
+
+// A drawing scale that gives no finite text height (0, or a damaged
+// annotation) draws nothing.
+bool DrawableTextHeight(double s)
+{
+    return std::isfinite(s);
+}
+
 // The device mapping of one Draw call.
 class DeviceMapping {
 public:
@@ -69,7 +92,7 @@ public:
     double X(double x) const { return m_dx + (x - m_ox) * m_sx; }
     double Y(double y) const { return m_dy + (y - m_oy) * m_sy; }
     CPoint Rounded(const CVertex& p) const { return CPoint(RoundToInt(X(p.x)), RoundToInt(Y(p.y))); }
-    CPoint Cut(const CVertex& p) const { return CPoint(int(X(p.x) + 0.5), int(Y(p.y) + 0.5)); }
+    CPoint Cut(const CVertex& p) const { return CPoint(CutToInt(X(p.x)), CutToInt(Y(p.y))); }
 
 private:
     double m_sx, m_sy, m_ox, m_oy, m_dx, m_dy;
@@ -183,11 +206,13 @@ void CBemText::Draw(CDC* dc, const double scale[2], const double origin[2], cons
     } else {
         height = RoundToInt(m_dTextHeight * scale[0] / drawScale);
     }
+    // A font height of -INT_MIN does not exist.
+    height = std::max(height, -INT_MAX);
 
     TEXTMETRIC tm{};
     dc->GetTextMetrics(&tm);
     const bool keepFont =
-        m_dAngle == 0.0 && std::abs(tm.tmHeight - height) <= FONT_HEIGHT_TOLERANCE * std::abs(height);
+        m_dAngle == 0.0 && std::fabs(double(tm.tmHeight) - height) <= FONT_HEIGHT_TOLERANCE * std::abs(height);
     CFont font;
     CFont* oldFont = nullptr;
     if (!keepFont) {
@@ -222,6 +247,8 @@ void CBemHorz::Draw(CDC* dc, const double scale[2], const double origin[2], cons
         return;
     const DeviceMapping map(scale, origin, deviceOrigin);
     const double s = ModelTextHeight(drawScale);
+    if (!DrawableTextHeight(s))
+        return;
     // The left point first, whatever the stored order.
     const bool swap = m_pt2.x < m_pt1.x;
     const CVertex& a = swap ? m_pt2 : m_pt1;
@@ -282,6 +309,8 @@ void CBemVert::Draw(CDC* dc, const double scale[2], const double origin[2], cons
         return;
     const DeviceMapping map(scale, origin, deviceOrigin);
     const double s = ModelTextHeight(drawScale);
+    if (!DrawableTextHeight(s))
+        return;
     // The lower point first.
     const bool ordered = m_pt2.y > m_pt1.y;
     const CVertex& a = ordered ? m_pt1 : m_pt2;
@@ -337,6 +366,8 @@ void CBemRadius::Draw(CDC* dc, const double scale[2], const double origin[2], co
         return;
     const DeviceMapping map(scale, origin, deviceOrigin);
     const double s = ModelTextHeight(drawScale);
+    if (!DrawableTextHeight(s))
+        return;
     const CVektor d = UnitVectorBetween(m_pt2, m_pt1);
     const double a = PolarAngleXY(d);
     const CString text = ComposeText();
@@ -369,6 +400,8 @@ void CBemGuideText::Draw(CDC* dc, const double scale[2], const double origin[2],
         return;
     const DeviceMapping map(scale, origin, deviceOrigin);
     const double s = ModelTextHeight(drawScale);
+    if (!DrawableTextHeight(s))
+        return;
     const CVertex first = m_pPoints->GetAt(0);
     const CVertex last = m_pPoints->GetAt(n - 1);
     const CVektor d = UnitVectorBetween(m_pPoints->GetAt(n - 2), last);
@@ -394,6 +427,8 @@ void CBemWinkel::Draw(CDC* dc, const double scale[2], const double origin[2], co
         return;
     const DeviceMapping map(scale, origin, deviceOrigin);
     const double s = ModelTextHeight(drawScale);
+    if (!DrawableTextHeight(s))
+        return;
 
     // The vertex: where the legs meet, or between them when they are
     // parallel (or a leg has no direction).
@@ -441,7 +476,8 @@ void CBemWinkel::Draw(CDC* dc, const double scale[2], const double origin[2], co
         t2 = -1.0 * t2;
     }
     CCircle arc(c, a2, a1, r);
-    DrawAnnotationGeo(dc, scale, origin, deviceOrigin, arc);
+    if (std::isfinite(r) && std::isfinite(c.x) && std::isfinite(c.y))
+        DrawAnnotationGeo(dc, scale, origin, deviceOrigin, arc);
 
     DrawAnnotationArrow(dc, scale, origin, deviceOrigin, a1, t1, s);
     DrawAnnotationArrow(dc, scale, origin, deviceOrigin, a2, t2, s);

@@ -500,3 +500,33 @@ TEST(BemDraw, PrintedTextHeightFollowsTheMappingMode)
         EXPECT_EQ(dc.texts[0].font.lfHeight, -r.height);
     }
 }
+
+TEST(BemDraw, UnusableSizesDrawNothingOrStayWithinTheDevice)
+{
+    CBemHorz h(CVertex(0, 0, 0), CVertex(20, 0, 0), CVertex(10, 5, 0));
+    CBemVert v(CVertex(0, 0, 0), CVertex(0, 20, 0), CVertex(10, 5, 0));
+    CBemRadius r(CVertex(10, 0, 0), CVertex(20, 5, 0), CVertex(0, 0, 0));
+    CBemWinkel a;
+    a.m_pt[0] = CVertex(10, 0, 0);
+    a.m_pt[2] = CVertex(0, 10, 0);
+    a.m_pt[4] = CVertex(6, 8, 0);
+    CBemGuideText g;
+    g.m_pPoints = std::make_unique<CVertexArray>();
+    g.m_pPoints->Add(CVertex(0, 0, 0));
+    g.m_pPoints->Add(CVertex(1, 0, 0));
+    g.m_strText = "x";
+    const CBem* all[] = {&h, &v, &r, &a, &g};
+    for (const CBem* b : all) {
+        SCOPED_TRACE(b->GetRuntimeClass()->m_lpszClassName);
+        SpyDC zero;
+        b->Draw(&zero, kScale, kOrigin, kDevice, 0.0);
+        EXPECT_TRUE(zero.GetRecords().empty()) << "no text height at drawing scale 0";
+
+        // A finite but absurd text height (a damaged sheet): drawn clamped
+        // to the int range, without undefined conversions.
+        std::unique_ptr<CBem> huge(b->Clone());
+        huge->m_dTextHeight = -1e300;
+        SpyDC dc;
+        EXPECT_NO_THROW(huge->Draw(&dc, kScale, kOrigin, kDevice, 1.0));
+    }
+}

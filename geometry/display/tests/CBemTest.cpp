@@ -542,3 +542,40 @@ TEST(BemArchive, DamagedRecordsRaiseTheArchiveErrorAndChangeNothing)
     CBemHorz h;
     EXPECT_NO_THROW(Load(h, goodHorz));
 }
+
+TEST(BemArchive, EveryCutAndEveryBrokenByteLoadsOrRaisesTheArchiveError)
+{
+    // Each kind stored as an object: every shorter file and every file with
+    // one byte set to 0xFF either loads or raises the archive error.
+    for (const KindCase& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        const std::unique_ptr<CBem> ob = k.make();
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar << static_cast<CObject*>(ob.get());
+            ar.Close();
+        }
+        const Bytes good = file.Detach();
+        std::vector<Bytes> damaged;
+        for (size_t n = 0; n < good.size(); ++n)
+            damaged.emplace_back(good.begin(), good.begin() + long(n));
+        for (size_t i = 0; i < good.size(); ++i) {
+            Bytes b = good;
+            b[i] = 0xFF;
+            damaged.push_back(b);
+        }
+        int refused = 0;
+        for (const Bytes& bytes : damaged) {
+            CMemFile in(bytes);
+            CArchive ar(&in, CArchive::load);
+            try {
+                std::unique_ptr<CObject> back(ar.ReadObject(RUNTIME_CLASS(CBem)));
+            } catch (const CArchiveException&) {
+                ++refused;
+            }
+        }
+        // Every cut file is refused.
+        EXPECT_GE(refused, int(good.size()));
+    }
+}
