@@ -257,7 +257,5 @@ void DrawAnnotationArrow(CDC* dc, const double scale[2], const double origin[2],
 // wire-frame; callers pass a temporary object.
 void DrawAnnotationGeo(CDC* dc, const double scale[2], const double origin[2], const int deviceOrigin[2],
                        CGeo& geo);
-// The angle of d from +x counter-clockwise in [0, 2 pi).
-double PolarAngleXY(const CVektor& d);
 // Characters of a text (UTF-8 code points): the n of the width estimate.
 int BemCharCount(const CString& text);

@@ -50,6 +50,11 @@ constexpr double FONT_HEIGHT_TOLERANCE = 0.05;
 constexpr double LOMETRIC_UNITS_PER_MM = 10.0;
 constexpr double HIENGLISH_UNITS_PER_MM = 1000.0 / 25.4;
 constexpr double OTHER_UNITS_PER_MM = 100.0;
+// Device points of lines and texts stay within the devices' 28-bit
+// coordinate space, so that a damaged sheet cannot overflow the text layout.
+constexpr int DEVICE_COORD_LIMIT = 1 << 27;
+// The largest font height handed to a device, in device units.
+constexpr int FONT_HEIGHT_LIMIT = 32767;
 // Font escapements are in tenths of a degree.
 constexpr double ESCAPEMENT_UNITS_PER_DEGREE = 10.0;
 
@@ -91,10 +96,15 @@ public:
     }
     double X(double x) const { return m_dx + (x - m_ox) * m_sx; }
     double Y(double y) const { return m_dy + (y - m_oy) * m_sy; }
-    CPoint Rounded(const CVertex& p) const { return CPoint(RoundToInt(X(p.x)), RoundToInt(Y(p.y))); }
-    CPoint Cut(const CVertex& p) const { return CPoint(CutToInt(X(p.x)), CutToInt(Y(p.y))); }
+    CPoint Rounded(const CVertex& p) const { return Limited(RoundToInt(X(p.x)), RoundToInt(Y(p.y))); }
+    CPoint Cut(const CVertex& p) const { return Limited(CutToInt(X(p.x)), CutToInt(Y(p.y))); }
 
 private:
+    static CPoint Limited(int x, int y)
+    {
+        return CPoint(std::clamp(x, -DEVICE_COORD_LIMIT, DEVICE_COORD_LIMIT),
+                      std::clamp(y, -DEVICE_COORD_LIMIT, DEVICE_COORD_LIMIT));
+    }
     double m_sx, m_sy, m_ox, m_oy, m_dx, m_dy;
 };
 
@@ -135,6 +145,12 @@ struct DeviceDrawing {
     }
 };
 
+// The polar angle of d: from +x counter-clockwise, in [0, 2 pi).
+double PolarAngleXY(const CVektor& d)
+{
+    return OrientedAngleXY(VEC_X, d);
+}
+
 // A dimension's text: the composed text through a temporary free text of
 // the annotation's text height.
 void DrawDimensionText(const CBem& bem, const CVertex& anchor, UINT align, double angle, CDC* dc,
@@ -152,12 +168,6 @@ double TextRoom(const CString& text, double margin, double s)
 }
 
 } // namespace
-
-double PolarAngleXY(const CVektor& d)
-{
-    const double a = VectorAngle(VEC_X, d);
-    return d.y < 0.0 ? TWO_PI - a : a;
-}
 
 void DrawAnnotationArrow(CDC* dc, const double scale[2], const double origin[2], const int deviceOrigin[2],
                          const CVertex& tip, const CVektor& dir, double size)
@@ -206,8 +216,9 @@ void CBemText::Draw(CDC* dc, const double scale[2], const double origin[2], cons
     } else {
         height = RoundToInt(m_dTextHeight * scale[0] / drawScale);
     }
-    // A font height of -INT_MIN does not exist.
-    height = std::max(height, -INT_MAX);
+    // A damaged text height must not reach the device's text layout as a
+    // size its arithmetic cannot hold.
+    height = std::clamp(height, -FONT_HEIGHT_LIMIT, FONT_HEIGHT_LIMIT);
 
     TEXTMETRIC tm{};
     dc->GetTextMetrics(&tm);

@@ -522,11 +522,16 @@ TEST(BemDraw, UnusableSizesDrawNothingOrStayWithinTheDevice)
         b->Draw(&zero, kScale, kOrigin, kDevice, 0.0);
         EXPECT_TRUE(zero.GetRecords().empty()) << "no text height at drawing scale 0";
 
-        // A finite but absurd text height (a damaged sheet): drawn clamped
-        // to the int range, without undefined conversions.
+        // A finite but absurd text height (a damaged sheet): device points
+        // within 2^27, fonts to 32767 device units, nothing undefined.
         std::unique_ptr<CBem> huge(b->Clone());
         huge->m_dTextHeight = -1e300;
         SpyDC dc;
         EXPECT_NO_THROW(huge->Draw(&dc, kScale, kOrigin, kDevice, 1.0));
+        for (const TextCall& t : dc.texts) {
+            EXPECT_EQ(std::abs(t.font.lfHeight), 32767);
+            EXPECT_LE(std::abs(t.x), 1 << 27);
+            EXPECT_LE(std::abs(t.y), 1 << 27);
+        }
     }
 }
