@@ -487,9 +487,6 @@ void CCircle::TrimEndTo(const CVertex& p)
     SetEndPoint(t <= 0.0 ? m_StartPoint : p);
 }
 
-// Replaced by the display code's definition when it is linked.
-__attribute__((weak)) void CCircle::UpdateDisplayCache() {}
-
 CBox3D CCircle::GetBoundingBox() const
 {
     return CBox3D(GetMinX(), GetMaxX(), GetMinY(), GetMaxY(), m_Center.z, m_Center.z);
