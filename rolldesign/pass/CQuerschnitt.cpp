@@ -4,6 +4,15 @@
 #include "geometry/GeoConst.h"
 #include "platform/CArchive.h"
 
+// The spline copies of the contours are Bezier chains; until that class is
+// part of the build the curve slots stay empty (see CopyCurve).
+#if __has_include("geometry/curves/CCseg.h")
+#include "geometry/curves/CCseg.h"
+#define BRONTAL_HAVE_CSEG 1
+#else
+#define BRONTAL_HAVE_CSEG 0
+#endif
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -92,14 +101,13 @@ std::unique_ptr<CComposite> CopyContour(const std::unique_ptr<CComposite>& conto
     return contour ? std::make_unique<CComposite>(*contour) : nullptr;
 }
 
+#if BRONTAL_HAVE_CSEG
+CCsegPtr CopyCurve(const CCsegPtr& curve) { return curve ? CCsegPtr(new CCseg(*curve)) : nullptr; }
+#else
 // Stand-in while the Bezier chain class is not part of the build: no slot
-// can hold a curve yet, so there is nothing to copy or delete. With CCseg.h
-// the copy becomes CCsegPtr(new CCseg(*curve)) and the deleter deletes.
-CCsegPtr CopyCurve(const CCsegPtr& curve)
-{
-    (void)curve;
-    return nullptr;
-}
+// can hold a curve, so there is nothing to copy.
+CCsegPtr CopyCurve(const CCsegPtr&) { return nullptr; }
+#endif
 
 // Bytes 1 to 8 of the record: the legacy shape byte, three fixed flags,
 // the flags word, two side options and nine reserved ints.
@@ -137,7 +145,11 @@ BYTE ReadSideOption(CArchive& ar)
 
 } // namespace
 
-void SCsegDelete::operator()(CCseg* curve) const { (void)curve; }
+#if BRONTAL_HAVE_CSEG
+void SCsegDelete::operator()(CCseg* curve) const { delete curve; }
+#else
+void SCsegDelete::operator()(CCseg*) const {}
+#endif
 
 // ---- construction ----
 

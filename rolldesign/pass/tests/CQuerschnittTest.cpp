@@ -8,6 +8,13 @@
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 
+#if __has_include("geometry/curves/CCseg.h")
+#include "geometry/curves/CCseg.h"
+#define BRONTAL_HAVE_CSEG 1
+#else
+#define BRONTAL_HAVE_CSEG 0
+#endif
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -64,6 +71,17 @@ void ExpectSameContour(const CComposite* copy, const CComposite* src)
         EXPECT_EQ(copy->Element(i).GetEndPoint(), src->Element(i).GetEndPoint());
     }
 }
+
+#if BRONTAL_HAVE_CSEG
+void ExpectSameCurve(const CCseg* copy, const CCseg* src)
+{
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(src, nullptr);
+    EXPECT_NE(copy, src);
+    EXPECT_EQ(copy->GetStartPoint(), src->GetStartPoint());
+    EXPECT_EQ(copy->GetEndPoint(), src->GetEndPoint());
+}
+#endif
 
 // Fields that are not contours, compared whole.
 void ExpectSameValues(const CQuerschnitt& a, const CQuerschnitt& b)
@@ -320,6 +338,12 @@ TEST(CQuerschnitt, CopyOwnsCopiesOfTheBuiltContours)
     src.m_pProductContourB = Contour(3.0);
     for (int i = 0; i < SLOT_COUNT; ++i)
         src.m_pSegmentContour[i] = Contour(10.0 + i);
+#if BRONTAL_HAVE_CSEG
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        src.m_pProductCurve[i].reset(new CCseg(CVertex(0, i, 0), CVertex(1, i, 0)));
+        src.m_pSegmentCurve[i].reset(new CCseg(CVertex(0, 10 + i, 0), CVertex(1, 10 + i, 0)));
+    }
+#endif
 
     for (const bool viaClone : {false, true}) {
         SCOPED_TRACE(viaClone ? "CloneCrossSection" : "copy constructor");
@@ -334,6 +358,10 @@ TEST(CQuerschnitt, CopyOwnsCopiesOfTheBuiltContours)
         for (int i = 0; i < SLOT_COUNT; ++i) {
             SCOPED_TRACE(i);
             ExpectSameContour(copy->m_pSegmentContour[i].get(), src.m_pSegmentContour[i].get());
+#if BRONTAL_HAVE_CSEG
+            ExpectSameCurve(copy->m_pProductCurve[i].get(), src.m_pProductCurve[i].get());
+            ExpectSameCurve(copy->m_pSegmentCurve[i].get(), src.m_pSegmentCurve[i].get());
+#endif
         }
     }
 
@@ -343,8 +371,11 @@ TEST(CQuerschnitt, CopyOwnsCopiesOfTheBuiltContours)
     const CRaute unfitted(src);
     EXPECT_EQ(unfitted.m_pProductContourA, nullptr);
     EXPECT_EQ(unfitted.m_pProductContourB, nullptr);
-    for (int i = 0; i < SLOT_COUNT; ++i)
+    for (int i = 0; i < SLOT_COUNT; ++i) {
         EXPECT_EQ(unfitted.m_pSegmentContour[i], nullptr);
+        EXPECT_EQ(unfitted.m_pProductCurve[i], nullptr);
+        EXPECT_EQ(unfitted.m_pSegmentCurve[i], nullptr);
+    }
 }
 
 TEST(CQuerschnitt, CloneTakesTheClassOfTheTypeCode)
