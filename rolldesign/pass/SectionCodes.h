@@ -24,11 +24,13 @@ enum ESectionFlag : int {
     SECTION_PROFILE_B = 0x080,    // corner profile on side B (square)
     SECTION_PROFILE_A = 0x100,    // corner profile on side A (square)
     SECTION_CODE_MASK = 0x1FF,    // the bits that the section code table covers
-    SECTION_CAP_FROM_PASS_1 = 0x200, // with a first-stand pass count: cap radius from pass 1
-    SECTION_CAP_FROM_PASS_1B = 0x400, // the same, second bit
+    // With a first-stand pass count, a section with either of these bits
+    // takes its cap radius from pass 1.
+    SECTION_FIRST_STAND_CAP_1 = 0x200,
+    SECTION_FIRST_STAND_CAP_2 = 0x400,
     SECTION_UNUSED = 0x800,       // stored, no meaning here
     // Bits that neither the contours nor the known-code test look at.
-    SECTION_IGNORED_BITS = SECTION_CAP_FROM_PASS_1 | SECTION_CAP_FROM_PASS_1B | SECTION_UNUSED,
+    SECTION_IGNORED_BITS = SECTION_FIRST_STAND_CAP_1 | SECTION_FIRST_STAND_CAP_2 | SECTION_UNUSED,
 };
 
 // Shape type codes (low four bits of the flags word). 7 and 9 to 15 have no
