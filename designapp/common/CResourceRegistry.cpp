@@ -80,6 +80,20 @@ const SResourceRequest g_design[] = {
     {K::String, 57648, "tool tip"}, {K::String, 16115, "tool tip"},
     {K::String, 57651, "tool tip"}, {K::String, 57652, "tool tip"},
     {K::String, 57650, "tool tip"}, {K::String, 57649, "tool tip"},
+    // pass design: shape labels, section kinds, shape names
+    {K::String, 12250, "shape label: round"}, {K::String, 12251, "shape label: oval"},
+    {K::String, 12252, "shape label: lens"}, {K::String, 12253, "shape label: square"},
+    {K::String, 12254, "shape label: flat"}, {K::String, 12255, "shape label: box"},
+    {K::String, 12256, "shape label: diamond"},
+    {K::String, 12260, "section kind: round"}, {K::String, 12261, "section kind: round with flank"},
+    {K::String, 12262, "section kind: oval"}, {K::String, 12263, "section kind: lens"},
+    {K::String, 12264, "section kind: square"}, {K::String, 12265, "section kind: convex square"},
+    {K::String, 12266, "section kind: flat"}, {K::String, 12267, "section kind: convex flat"},
+    {K::String, 12268, "section kind: box"}, {K::String, 12269, "section kind: diamond"},
+    {K::String, 12280, "shape name: round"}, {K::String, 12281, "shape name: oval"},
+    {K::String, 12282, "shape name: lens"}, {K::String, 12283, "shape name: square"},
+    {K::String, 12284, "shape name: flat"}, {K::String, 12285, "shape name: box"},
+    {K::String, 12286, "shape name: diamond"},
 };
 
 } // namespace

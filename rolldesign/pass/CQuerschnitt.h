@@ -1,0 +1,307 @@
+// The groove cross-section of a roll position and its seven shapes.
+//
+// CQuerschnitt holds a nominal area and a few shape parameters; from them a
+// shape builds its contours on demand, fits the product contour to the
+// nominal area and keeps the contours, their spline copies and the overall
+// extents until a parameter changes (every setter calls ClearFitState). The
+// shape classes add no data, only their virtual operations:
+//   CKreis round, CQuadrat square on a corner, CLinse lens, CFlach square
+//   lying on a side, CRechteck box, CRaute diamond, COval oval.
+// Each shape has four constructors: the copy (from any section), the
+// conversion (a copy turned into this shape: option bits dropped, ratio
+// raised to the shape's floor), the value constructor (area, and a ratio for
+// the shapes with spread) and the default constructor.
+//
+// The section belongs to a pass schedule (CKaliberplan) and to a roll
+// position (CWalzposition), neither of them owned. Lengths are millimetres,
+// areas square millimetres, angles radians.
+//
+// Archive: one record of 317 bytes for every shape, written under the
+// class's name (versionable schema 0):
+//   BYTE legacy shape (written 0); UINT fixed 1, 2, 3; int flags; int side
+//   option B, A; 9 int reserved (0); double nominal area, ratio, roll gap
+//   (from the plan, ignored on reading), product flank angle, cap height,
+//   cap radius, cap fillet radius (from the plan, ignored on reading),
+//   dimension 1, 2, 3, segment depth offset, segment width offset, entry
+//   flank angle, 10 side profile parameters, exit flank angle; 8 double
+//   reserved (0.0).
+// A flags word of 0 or above 512 read from a file is replaced by the legacy
+// shape byte. Reading sets the current area to the nominal area and clears
+// the fit. The option words, the collar radii and the extents are stored by
+// the position, not here.
+#pragma once
+
+#include "SectionCodes.h"
+#include "geometry/curves/CComposite.h"
+#include "platform/CObject.h"
+
+#include <memory>
+
+class CCseg;
+class CKaliberplan;
+class CWalzposition;
+class CWalzprodukt;
+
+// Deletes an owned spline copy of a contour.
+struct SCsegDelete {
+    void operator()(CCseg* curve) const;
+};
+using CCsegPtr = std::unique_ptr<CCseg, SCsegDelete>;
+
+// Ratio of a new section; the shapes with spread have their own defaults.
+inline constexpr double SECTION_RATIO_DEFAULT = 1.001;
+// Smallest ratio (exclusive) of lens, oval and diamond: they must be wider
+// than high.
+inline constexpr double SECTION_RATIO_MIN_SPREAD = 1.001;
+// Smallest ratio (exclusive) of a box.
+inline constexpr double SECTION_RATIO_MIN_BOX = 0.1;
+// Collar radius of a new section.
+inline constexpr double SECTION_COLLAR_RADIUS_DEFAULT = 1.0;
+// SetArea changes nothing for a difference up to this.
+inline constexpr double SECTION_AREA_TOL = 0.001;
+
+// Slots of the four segment contours and of the curve caches.
+enum EContourSlot : int {
+    SLOT_A_ENTRY = 0,
+    SLOT_A_EXIT = 1,
+    SLOT_B_ENTRY = 2,
+    SLOT_B_EXIT = 3,
+    SLOT_COUNT = 4,
+};
+
+inline constexpr int SIDE_PROFILE_PARAM_COUNT = 10; // five of side B, then five of side A
+
+class CQuerschnitt : public CObject {
+    DECLARE_SERIAL(CQuerschnitt)
+public:
+    // Flags 0, ratio SECTION_RATIO_DEFAULT, collar radii 1.0, all else 0.
+    CQuerschnitt();
+    // Every field, the plan link and the fit state; when fitted, deep copies
+    // of the product contours and product curves, when segments are built,
+    // of the segment contours and segment curves. The position link and the
+    // working contour start empty.
+    CQuerschnitt(const CQuerschnitt& src);
+    CQuerschnitt& operator=(const CQuerschnitt&) = delete;
+    ~CQuerschnitt() override;
+
+    void Serialize(CArchive& ar) override;
+
+    // ---- virtual operations (in this order) ----
+    // Section height for the current area (lens, oval, diamond, box).
+    virtual double GetAreaScale() const;
+    // Default values of dimensions 1 to 3 for the current area.
+    virtual double GetDimension1() const;
+    virtual double GetDimension2() const;
+    virtual double GetDimension3() const;
+    // Round: twice dimension 1; the others 0.
+    virtual double GetDiameter() const;
+    // Square: extent 3 and width; flat: width and extent 3; the others 0.
+    virtual double GetPrimaryExtent() const;
+    virtual double GetSecondaryExtent() const;
+    // Validates and clamps the edge cap; 1 when the cap applies.
+    virtual int CheckEdgeFeature();
+    // Draws the shape's basic outline into the working contour; 1 when built.
+    virtual int BuildContour();
+
+    // ---- state ----
+    void ClearFitState();
+    // Deletes every element of the working contour.
+    void ClearContour();
+    // The flags word becomes code with this section's type code kept; the
+    // fixed flags are cleared and the fit dropped.
+    void SetFlagsKeepShape(int code);
+    // Nominal and current area, when area differs from the nominal area by
+    // more than SECTION_AREA_TOL (the fit is then dropped).
+    void SetArea(double area);
+    // Side option B when the selector has CONTOUR_SIDE_B, else side option A.
+    BYTE GetSideOption(int code) const;
+    // The rolled product of the owning position (null without one).
+    CWalzprodukt* GetProduct() const;
+    // Fits the product contours to the nominal area; 1 when fitted.
+    int FitContour();
+
+    // ---- fields ----
+    CKaliberplan* m_pPlan = nullptr;
+    CWalzposition* m_pPosition = nullptr;
+    int m_nFlags = SECTION_NONE;
+    int m_bFitted = 0;
+    int m_bSegmentsBuilt = 0;
+    int m_bFixed1 = 0;
+    int m_bFixed2 = 0;
+    int m_bFixed3 = 0;
+    int m_bOwnCollarRadii = 0;
+    int m_nOption2 = 0;
+    int m_bOwnFlankAngle = 0;
+    BYTE m_nSideOptionB = 0;
+    BYTE m_nSideOptionA = 0;
+    double m_dHeight = 0.0;
+    double m_dWidth = 0.0;
+    double m_dExtent3 = 0.0;
+    double m_dCurrentArea = 0.0;
+    double m_dNominalArea = 0.0;
+    double m_dSegmentArea = 0.0;
+    double m_dLastCollarX = 0.0;
+    double m_dGapHalfWidth[SLOT_COUNT] = {};
+    double m_dRatio = SECTION_RATIO_DEFAULT;
+    double m_dProductFlankAngle = 0.0;
+    double m_dDimension1 = 0.0;
+    double m_dDimension2 = 0.0;
+    double m_dDimension3 = 0.0;
+    double m_dCapHeight = 0.0;
+    double m_dCapRadius = 0.0;
+    double m_dSegmentDepthOffset = 0.0;
+    double m_dSegmentWidthOffset = 0.0;
+    double m_dEntryFlankAngle = 0.0;
+    double m_dExitFlankAngle = 0.0;
+    double m_dEntryCollarRadius = SECTION_COLLAR_RADIUS_DEFAULT;
+    double m_dExitCollarRadius = SECTION_COLLAR_RADIUS_DEFAULT;
+    double m_dSideProfile[SIDE_PROFILE_PARAM_COUNT] = {};
+    std::unique_ptr<CComposite> m_pContour;          // working contour
+    std::unique_ptr<CComposite> m_pProductContourA;  // fitted, selector 69
+    std::unique_ptr<CComposite> m_pProductContourB;  // fitted, selector 73
+    std::unique_ptr<CComposite> m_pSegmentContour[SLOT_COUNT];
+    CCsegPtr m_pProductCurve[SLOT_COUNT];
+    CCsegPtr m_pSegmentCurve[SLOT_COUNT];
+
+    // Selects the conversion constructor of a shape.
+    struct Convert {
+        explicit Convert() = default;
+    };
+
+protected:
+    // Default constructor of a shape.
+    explicit CQuerschnitt(int type);
+    // Value constructor of a shape: nominal and current area, and the ratio
+    // raised to the shape's floor for a shape that takes one.
+    CQuerschnitt(int type, double area, double ratio);
+    // Conversion constructor of a shape.
+    CQuerschnitt(Convert, int type, const CQuerschnitt& src);
+};
+
+// ---- the shapes ----
+// Each: copy from any section; conversion (CQuerschnitt::Convert tag) from
+// any section; value constructor; default constructor.
+
+#define BRONTAL_SECTION_SHAPE_CONSTRUCTORS(class_name)                                 \
+    explicit class_name(const CQuerschnitt& src) : CQuerschnitt(src) {}               \
+    class_name(const class_name& src) : CQuerschnitt(src) {}                          \
+    class_name(Convert tag, const CQuerschnitt& src) : CQuerschnitt(tag, TYPE, src) {} \
+    class_name() : CQuerschnitt(TYPE) {}
+
+class CKreis : public CQuerschnitt {
+    DECLARE_SERIAL(CKreis)
+public:
+    static constexpr int TYPE = SECTION_ROUND;
+    BRONTAL_SECTION_SHAPE_CONSTRUCTORS(CKreis)
+    explicit CKreis(double area) : CQuerschnitt(TYPE, area, SECTION_RATIO_DEFAULT) {}
+    double GetDimension1() const override;
+    double GetDiameter() const override;
+    int CheckEdgeFeature() override;
+    int BuildContour() override;
+};
+
+class CQuadrat : public CQuerschnitt {
+    DECLARE_SERIAL(CQuadrat)
+public:
+    static constexpr int TYPE = SECTION_SQUARE;
+    BRONTAL_SECTION_SHAPE_CONSTRUCTORS(CQuadrat)
+    explicit CQuadrat(double area) : CQuerschnitt(TYPE, area, SECTION_RATIO_DEFAULT) {}
+    double GetDimension1() const override;
+    double GetDimension2() const override;
+    double GetDimension3() const override;
+    double GetPrimaryExtent() const override;
+    double GetSecondaryExtent() const override;
+    int BuildContour() override;
+};
+
+class CLinse : public CQuerschnitt {
+    DECLARE_SERIAL(CLinse)
+public:
+    static constexpr int TYPE = SECTION_LENS;
+    BRONTAL_SECTION_SHAPE_CONSTRUCTORS(CLinse)
+    CLinse(double area, double ratio) : CQuerschnitt(TYPE, area, ratio) {}
+    double GetAreaScale() const override;
+    double GetDimension1() const override;
+    double GetDimension3() const override;
+    int BuildContour() override;
+};
+
+class CFlach : public CQuerschnitt {
+    DECLARE_SERIAL(CFlach)
+public:
+    static constexpr int TYPE = SECTION_FLAT;
+    BRONTAL_SECTION_SHAPE_CONSTRUCTORS(CFlach)
+    explicit CFlach(double area) : CQuerschnitt(TYPE, area, SECTION_RATIO_DEFAULT) {}
+    double GetDimension1() const override;
+    double GetDimension2() const override;
+    double GetDimension3() const override;
+    double GetPrimaryExtent() const override;
+    double GetSecondaryExtent() const override;
+    int BuildContour() override;
+};
+
+class CRechteck : public CQuerschnitt {
+    DECLARE_SERIAL(CRechteck)
+public:
+    static constexpr int TYPE = SECTION_BOX;
+    BRONTAL_SECTION_SHAPE_CONSTRUCTORS(CRechteck)
+    CRechteck(double area, double ratio) : CQuerschnitt(TYPE, area, ratio) {}
+    double GetAreaScale() const override;
+    double GetDimension1() const override;
+    double GetDimension2() const override;
+    double GetDimension3() const override;
+    int BuildContour() override;
+};
+
+class CRaute : public CQuerschnitt {
+    DECLARE_SERIAL(CRaute)
+public:
+    static constexpr int TYPE = SECTION_DIAMOND;
+    BRONTAL_SECTION_SHAPE_CONSTRUCTORS(CRaute)
+    CRaute(double area, double ratio) : CQuerschnitt(TYPE, area, ratio) {}
+    double GetAreaScale() const override;
+    double GetDimension1() const override;
+    double GetDimension2() const override;
+    double GetDimension3() const override;
+    int BuildContour() override;
+};
+
+class COval : public CQuerschnitt {
+    DECLARE_SERIAL(COval)
+public:
+    static constexpr int TYPE = SECTION_OVAL;
+    BRONTAL_SECTION_SHAPE_CONSTRUCTORS(COval)
+    COval(double area, double ratio) : CQuerschnitt(TYPE, area, ratio) {}
+    double GetAreaScale() const override;
+    double GetDimension1() const override;
+    double GetDimension3() const override;
+    int BuildContour() override;
+};
+
+#undef BRONTAL_SECTION_SHAPE_CONSTRUCTORS
+
+// ---- factories and section functions ----
+
+// A copy of the section as the class of its type code (caller owns); null
+// for type codes 0, 7 and 9 to 15 and for a null section.
+CQuerschnitt* CloneCrossSection(const CQuerschnitt* section);
+// A new section of the code's shape (caller owns) from the area a (and the
+// ratio b for lens, box, diamond and oval); a code with option bits becomes
+// the flags word. Null for a type code without a class.
+CQuerschnitt* CreateCrossSection(int code, double a, double b);
+// The old section converted into the code's shape (caller owns), then given
+// the full code; the fit is dropped when the code differs from the old
+// flags word. Null for a type code without a class or a null section.
+CQuerschnitt* ConvertCrossSection(int code, const CQuerschnitt* old);
+
+// Measure callbacks: the diameter after the fit (round only, else 0), and
+// the corner radius that the user may fix after the fit (dimension 1 of
+// square and diamond, dimension 2 of flat and box, else 0). 0 for null.
+double SectionDiameter(CQuerschnitt* section);
+double SectionShapeParameter(CQuerschnitt* section);
+
+// The value of the plan's roll dimensions with that roll value id (0 until
+// the pass schedule provides it).
+double GetPlanRollValue(const CKaliberplan& plan, int id);
+// The rolled product of a roll position (null until positions exist).
+CWalzprodukt* GetPositionProduct(const CWalzposition& position);
