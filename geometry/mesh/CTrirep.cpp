@@ -394,7 +394,7 @@ void CTrirep::Serialize(CArchive& ar)
     m_pVertices = nv > 0 ? vertices.release() : nullptr;
     m_pNormals = nn > 0 ? normals.release() : nullptr;
     m_pParamPoints = np > 0 ? paramPoints.release() : nullptr;
-    m_pTriangles = triangles.release();
+    m_pTriangles = count > 0 ? triangles.release() : nullptr;
     FreeCutSeries();
     FreeDisplayCache();
     m_pSourceSurface = nullptr;
