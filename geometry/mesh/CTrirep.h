@@ -376,6 +376,12 @@ public:
     void FlipNormal() override;
 
 private:
+    // Removes in one pass the triangles for which remove(triangle, old
+    // position) holds, and null slots; the others move to the front with
+    // their new index and mark 0, and the links are renumbered (a link to a
+    // removed triangle becomes -1).
+    template <class PRED>
+    void PurgeIf(PRED remove);
     // Renumbers the vertex (or normal) corners after a merge: newIndex[k]
     // is the new index of old entry k.
     void RenumberCorners(int kind, const std::vector<int>& newIndex);

@@ -14,6 +14,7 @@
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -27,160 +28,296 @@ bool IndexIn(int i, INT_PTR size)
 
 // ---------------------------------------------------------------- merging
 
-// Points closer than a tolerance found through a hash grid of cells much
-// wider than the tolerance: a point is compared with the kept points of its
-// own cell and of the neighbour cells that its tolerance ball reaches.
-class CoincidenceGrid {
+// Points closer than a tolerance, found through a grid of cells much wider
+// than the tolerance. The points are sorted by cell (lexicographic in x, y,
+// z) and, within a cell, by index; cells are visited in that order. A point
+// is compared with the kept points before it in its own cell and with the
+// kept points of the neighbour cells that come earlier in the order and that
+// its tolerance ball reaches; later neighbour cells look back at it in
+// turn. Sorting and the forward-only cursors into the neighbour cells keep
+// the memory access streaming, so the cost grows as n log n.
+class CoincidenceCells {
 public:
-    // The cell width in tolerances; wide cells mean that most balls stay
-    // inside their own cell.
+    // The least cell width in tolerances: most balls stay inside their cell.
     static constexpr double kCellsPerTol = 16.0;
+    // Bits of one cell coordinate in the 63-bit cell key.
+    static constexpr int kAxisBits = 21;
+    static constexpr int64_t kAxisCells = int64_t(1) << kAxisBits;
     // Reach a neighbour cell slightly early, so that rounding of the cell
     // coordinate never hides a point within the tolerance.
     static constexpr double kReachMargin = 1.001;
-    // Cell coordinates are clamped here, far beyond any model size.
-    static constexpr double kMaxCell = 4.0e18;
 
-    CoincidenceGrid(const double* xyz, int n, double tol)
-        : m_xyz(xyz), m_tol(tol), m_inv(1.0 / (tol * kCellsPerTol)), m_next(size_t(n), -1)
+    CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
     {
-        size_t slots = 16;
-        while (slots < size_t(n) * 2)
-            slots *= 2;
-        m_heads.assign(slots, -1);
-        m_mask = slots - 1;
+        CBox3D box;
+        for (int k = 0; k < n; ++k) {
+            if (Finite(k))
+                box.Extend(CVertex(xyz[3 * size_t(k)], xyz[3 * size_t(k) + 1], xyz[3 * size_t(k) + 2]));
+        }
+        if (box.xmin > box.xmax) // no finite point (a flat box is fine)
+            return;
+        m_min[0] = box.xmin;
+        m_min[1] = box.ymin;
+        m_min[2] = box.zmin;
+        // Cells wide enough that every coordinate fits its bits.
+        const double extent = std::max({box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin});
+        m_width = std::max(tol * kCellsPerTol, extent / double(kAxisCells - 2));
+        std::vector<KeyIndex> order;
+        order.reserve(size_t(n));
+        for (int k = 0; k < n; ++k) {
+            if (Finite(k))
+                order.push_back({Key(k), k});
+        }
+        RadixSort(order);
+        m_entries.resize(order.size());
+        for (size_t e = 0; e < order.size(); ++e) {
+            const double* p = xyz + 3 * size_t(order[e].index);
+            m_entries[e] = {order[e].key, order[e].index, {p[0], p[1], p[2]}, false};
+        }
+        for (size_t e = 0; e < m_entries.size(); ++e) {
+            if (e == 0 || m_entries[e].key != m_entries[e - 1].key)
+                m_groups.push_back(e);
+        }
+        m_groups.push_back(m_entries.size());
     }
 
-    // The kept point nearest to point k within the tolerance (ties: the
-    // lower index), or -1.
-    int FindNear(int k) const
+    // Decides for every point whether it is kept and, when not, which kept
+    // point represents it (rep[k] = k for kept points).
+    void Match(std::vector<int>& rep)
     {
-        const double* p = m_xyz + 3 * size_t(k);
-        int64_t cell[3];
-        int side[3];
-        for (int a = 0; a < 3; ++a) {
-            const double c = std::floor(Clamped(p[a] * m_inv));
-            cell[a] = int64_t(c);
-            const double frac = (p[a] * m_inv - c) / m_inv; // distance above the lower cell wall
-            const double reach = m_tol * kReachMargin;
-            side[a] = frac < reach ? -1 : (1.0 / m_inv - frac < reach ? 1 : 0);
-        }
-        int best = -1;
-        double bestD2 = m_tol * m_tol;
-        for (int combo = 0; combo < 8; ++combo) {
-            int64_t c[3];
-            bool skip = false;
-            for (int a = 0; a < 3; ++a) {
-                const bool shifted = (combo >> a) & 1;
-                if (shifted && side[a] == 0) {
-                    skip = true;
-                    break;
+        // The 13 neighbour offsets that come before a cell in the order.
+        std::vector<std::array<int, 3>> offsets;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz)
+                    if (dx < 0 || (dx == 0 && (dy < 0 || (dy == 0 && dz < 0))))
+                        offsets.push_back({dx, dy, dz});
+        std::vector<size_t> cursor(offsets.size(), 0);
+        std::vector<int> neighbour(offsets.size(), -1);
+        if (m_groups.empty())
+            return;
+        const size_t groupCount = m_groups.size() - 1;
+        for (size_t g = 0; g < groupCount; ++g) {
+            const int64_t key = m_entries[m_groups[g]].key;
+            const int64_t cell[3] = {key >> (2 * kAxisBits), (key >> kAxisBits) & (kAxisCells - 1),
+                                     key & (kAxisCells - 1)};
+            for (size_t o = 0; o < offsets.size(); ++o) {
+                neighbour[o] = -1;
+                int64_t c[3];
+                bool inside = true;
+                for (int a = 0; a < 3; ++a) {
+                    c[a] = cell[a] + offsets[o][size_t(a)];
+                    inside = inside && c[a] >= 0 && c[a] < kAxisCells;
                 }
-                c[a] = cell[a] + (shifted ? side[a] : 0);
+                if (!inside)
+                    continue;
+                const int64_t target = (c[0] << (2 * kAxisBits)) | (c[1] << kAxisBits) | c[2];
+                while (cursor[o] < g && m_entries[m_groups[cursor[o]]].key < target)
+                    ++cursor[o];
+                if (cursor[o] < g && m_entries[m_groups[cursor[o]]].key == target)
+                    neighbour[o] = int(cursor[o]);
             }
-            if (skip)
-                continue;
-            for (int q = m_heads[Find(c)]; q >= 0; q = m_next[size_t(q)]) {
-                const double* r = m_xyz + 3 * size_t(q);
-                const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
-                const double d2 = dx * dx + dy * dy + dz * dz;
-                if (d2 < bestD2 || (best >= 0 && d2 == bestD2 && q < best)) {
-                    best = q;
-                    bestD2 = d2;
+            for (size_t e = m_groups[g]; e < m_groups[g + 1]; ++e) {
+                const int k = m_entries[e].index;
+                int best = -1;
+                double bestD2 = m_tol * m_tol;
+                Closest(m_entries[e].p, m_groups[g], e, best, bestD2);
+                int side[3];
+                Sides(m_entries[e].p, cell, side);
+                for (size_t o = 0; o < offsets.size(); ++o) {
+                    if (neighbour[o] < 0 || !Reaches(offsets[o], side))
+                        continue;
+                    const size_t h = size_t(neighbour[o]);
+                    Closest(m_entries[e].p, m_groups[h], m_groups[h + 1], best, bestD2);
                 }
+                m_entries[e].kept = best < 0;
+                rep[size_t(k)] = best < 0 ? k : best;
             }
         }
-        return best;
-    }
-
-    // Adds point k as a kept point.
-    void Insert(int k)
-    {
-        const double* p = m_xyz + 3 * size_t(k);
-        int64_t c[3];
-        for (int a = 0; a < 3; ++a)
-            c[a] = int64_t(std::floor(Clamped(p[a] * m_inv)));
-        const size_t slot = Find(c);
-        m_next[size_t(k)] = m_heads[slot];
-        m_heads[slot] = k;
     }
 
 private:
-    static double Clamped(double v) { return std::clamp(v, -kMaxCell, kMaxCell); }
+    struct KeyIndex {
+        int64_t key;
+        int index;
+    };
 
-    bool SameCell(int q, const int64_t c[3]) const
+    // Stable LSD radix sort by key, a byte at a time (bytes that are equal
+    // in every key are skipped): points of one cell stay in index order.
+    static void RadixSort(std::vector<KeyIndex>& a)
     {
-        const double* r = m_xyz + 3 * size_t(q);
+        constexpr int kDigitBits = 8;
+        constexpr size_t kBuckets = size_t(1) << kDigitBits;
+        std::vector<KeyIndex> tmp(a.size());
+        for (int shift = 0; shift < 64; shift += kDigitBits) {
+            size_t count[kBuckets + 1] = {};
+            for (const KeyIndex& e : a)
+                ++count[((uint64_t(e.key) >> shift) & (kBuckets - 1)) + 1];
+            if (std::find(count + 1, count + kBuckets + 1, a.size()) != count + kBuckets + 1)
+                continue;
+            for (size_t b = 1; b <= kBuckets; ++b)
+                count[b] += count[b - 1];
+            for (const KeyIndex& e : a)
+                tmp[count[(uint64_t(e.key) >> shift) & (kBuckets - 1)]++] = e;
+            a.swap(tmp);
+        }
+    }
+
+    // A point with its cell key and a copy of its coordinates, so that
+    // visiting the cells reads the points in cell order.
+    struct Entry {
+        int64_t key;
+        int index;
+        double p[3];
+        bool kept = false;
+    };
+
+    bool Finite(int k) const
+    {
+        const double* p = m_xyz + 3 * size_t(k);
+        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    }
+
+    int64_t Cell(int k, int a) const
+    {
+        const double c = std::floor((m_xyz[3 * size_t(k) + size_t(a)] - m_min[a]) / m_width);
+        return std::clamp(int64_t(c), int64_t(0), kAxisCells - 1);
+    }
+
+    int64_t Key(int k) const { return (Cell(k, 0) << (2 * kAxisBits)) | (Cell(k, 1) << kAxisBits) | Cell(k, 2); }
+
+    // Per axis: -1 when the point's ball reaches the lower cell wall, +1 the
+    // upper one, 0 neither.
+    void Sides(const double p[3], const int64_t cell[3], int side[3]) const
+    {
+        const double reach = m_tol * kReachMargin;
         for (int a = 0; a < 3; ++a) {
-            if (int64_t(std::floor(Clamped(r[a] * m_inv))) != c[a])
+            const double low = m_min[a] + double(cell[a]) * m_width;
+            const double x = p[a];
+            side[a] = x - low < reach ? -1 : (low + m_width - x < reach ? 1 : 0);
+        }
+    }
+
+    static bool Reaches(const std::array<int, 3>& offset, const int side[3])
+    {
+        for (int a = 0; a < 3; ++a) {
+            if (offset[size_t(a)] != 0 && offset[size_t(a)] != side[a])
                 return false;
         }
         return true;
     }
 
-    // The slot of a cell: the one whose chain holds the cell's points, or
-    // the empty slot where they would go (linear probing).
-    size_t Find(const int64_t c[3]) const
+    // The nearest kept point of entries [from, to) within the tolerance.
+    void Closest(const double p[3], size_t from, size_t to, int& best, double& bestD2) const
     {
-        uint64_t h = uint64_t(c[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(c[1]) * 0xC2B2AE3D27D4EB4Full ^
-                     uint64_t(c[2]) * 0x165667B19E3779F9ull;
-        h ^= h >> 29;
-        for (size_t s = size_t(h) & m_mask;; s = (s + 1) & m_mask) {
-            const int head = m_heads[s];
-            if (head < 0 || SameCell(head, c))
-                return s;
+        for (size_t e = from; e < to; ++e) {
+            if (!m_entries[e].kept)
+                continue;
+            const int q = m_entries[e].index;
+            const double* r = m_entries[e].p;
+            const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
+            const double d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 < bestD2 || (best >= 0 && d2 == bestD2 && q < best)) {
+                best = q;
+                bestD2 = d2;
+            }
         }
     }
 
     const double* m_xyz;
     double m_tol;
-    double m_inv;
-    std::vector<int> m_next;
-    std::vector<int> m_heads;
-    size_t m_mask = 0;
+    double m_min[3] = {0, 0, 0};
+    double m_width = 1.0;
+    std::vector<Entry> m_entries;
+    std::vector<size_t> m_groups; // first entry of every cell, then the end
 };
 
-// For n points (x, y, z doubles) the new index of every point after
-// merging: points are kept in their order, a point closer than tol to an
-// earlier kept point takes that point's new index. Answers the kept count.
-int MatchCoincident(const double* xyz, int n, double tol, std::vector<int>& newIndex)
+// For n points (x, y, z doubles): which are kept (every point farther than
+// tol from all kept points before it in the cell order) and the new index
+// of every point: kept points in their order, a merged point the new index
+// of its kept representative. Answers the kept count.
+int MatchCoincident(const double* xyz, int n, double tol, std::vector<int>& newIndex, std::vector<char>& kept)
 {
+    std::vector<int> rep(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
+    CoincidenceCells cells(xyz, n, tol);
+    cells.Match(rep);
+    kept.assign(size_t(n), 0);
     newIndex.assign(size_t(n), -1);
-    CoincidenceGrid grid(xyz, n, tol);
-    int kept = 0;
+    int count = 0;
     for (int k = 0; k < n; ++k) {
-        const double* p = xyz + 3 * size_t(k);
-        const bool finite = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-        const int near = finite ? grid.FindNear(k) : -1;
-        if (near >= 0) {
-            newIndex[size_t(k)] = newIndex[size_t(near)];
-            continue;
+        if (rep[size_t(k)] == k) {
+            kept[size_t(k)] = 1;
+            newIndex[size_t(k)] = count++;
         }
-        newIndex[size_t(k)] = kept++;
-        if (finite)
-            grid.Insert(k);
     }
-    return kept;
+    for (int k = 0; k < n; ++k)
+        newIndex[size_t(k)] = newIndex[size_t(rep[size_t(k)])];
+    return count;
 }
 
-// Moves the kept elements to the front: element k goes to newIndex[k] when
-// it is the first with that index.
+// Moves the kept elements to the front in their order.
 template <class ARRAY>
-void CompactArray(ARRAY& a, const std::vector<int>& newIndex, int kept)
+void CompactArray(ARRAY& a, const std::vector<char>& kept, int count)
 {
     auto* d = a.GetData();
     int next = 0;
-    for (size_t k = 0; k < newIndex.size(); ++k) {
-        if (newIndex[k] == next) {
-            d[next] = d[k];
-            ++next;
-        }
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (kept[k])
+            d[next++] = d[k];
     }
-    a.SetSize(kept);
+    a.SetSize(count);
     a.FreeExtra();
 }
 
 // ---------------------------------------------------------------- incidence
+
+using Corners = std::array<int, 3>;
+
+// Flat copies of the triangles' vertex corners (and neighbours), so that the
+// scans over shared vertices read small packed records instead of the
+// triangle objects.
+struct TriangleTable {
+    std::vector<Corners> corners;
+    std::vector<Corners> neighbours;
+    std::vector<char> present; // 0 for a null slot
+
+    TriangleTable(const CTripelArray& t, bool withNeighbours)
+    {
+        const size_t n = size_t(t.GetSize());
+        corners.assign(n, Corners{-1, -1, -1});
+        present.assign(n, 0);
+        if (withNeighbours)
+            neighbours.assign(n, Corners{-1, -1, -1});
+        for (size_t i = 0; i < n; ++i) {
+            const CTripel* p = t.GetAt(INT_PTR(i));
+            if (!p)
+                continue;
+            present[i] = 1;
+            std::copy(p->m_VertexCorners, p->m_VertexCorners + 3, corners[i].begin());
+            if (withNeighbours)
+                std::copy(p->m_Neighbours, p->m_Neighbours + 3, neighbours[i].begin());
+        }
+    }
+};
+
+bool HasCorner(const Corners& c, int v)
+{
+    return c[0] == v || c[1] == v || c[2] == v;
+}
+
+// The slot of the edge joining a and b (either direction), or -1.
+int EdgeOf(const Corners& c, int a, int b)
+{
+    for (int e = 0; e < 3; ++e) {
+        const int s = c[size_t((e + 1) % 3)];
+        const int t = c[size_t((e + 2) % 3)];
+        if ((s == a && t == b) || (s == b && t == a))
+            return e;
+    }
+    return -1;
+}
 
 // Vertex-to-triangle incidence by counting sort: the bucket of vertex v
 // lists the triangles using v in decreasing triangle index.
@@ -188,32 +325,25 @@ struct Incidence {
     std::vector<int> start; // bucket v is [start[v], start[v + 1])
     std::vector<int> triangles;
 
-    Incidence(const CTripelArray& t, INT_PTR vertexCount)
+    Incidence(const TriangleTable& t, INT_PTR vertexCount)
     {
-        const int n = int(t.GetSize());
+        const int n = int(t.corners.size());
         int top = int(vertexCount);
-        for (int i = 0; i < n; ++i) {
-            if (const CTripel* p = t.GetAt(i))
-                for (int c : p->m_VertexCorners)
-                    top = std::max(top, c + 1);
-        }
+        for (const Corners& c : t.corners)
+            top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
         start.assign(size_t(top) + 1, 0);
-        for (int i = 0; i < n; ++i) {
-            if (const CTripel* p = t.GetAt(i))
-                for (int c : p->m_VertexCorners)
-                    if (c >= 0)
-                        ++start[size_t(c) + 1];
-        }
+        for (const Corners& c : t.corners)
+            for (int v : c)
+                if (v >= 0)
+                    ++start[size_t(v) + 1];
         for (size_t v = 1; v < start.size(); ++v)
             start[v] += start[v - 1];
         triangles.resize(size_t(start.back()));
         std::vector<int> fill(start.begin(), start.end() - 1);
-        for (int i = n - 1; i >= 0; --i) {
-            if (const CTripel* p = t.GetAt(i))
-                for (int c : p->m_VertexCorners)
-                    if (c >= 0)
-                        triangles[size_t(fill[size_t(c)]++)] = i;
-        }
+        for (int i = n - 1; i >= 0; --i)
+            for (int v : t.corners[size_t(i)])
+                if (v >= 0)
+                    triangles[size_t(fill[size_t(v)]++)] = i;
     }
 
     // Calls f(j) for the triangles j > i of the bucket of v, highest first;
@@ -387,10 +517,11 @@ void CTrirep::MergeCoincidentVertices()
         return;
     const int n = int(m_pVertices->GetSize());
     std::vector<int> newIndex;
-    const int kept = MatchCoincident(&m_pVertices->GetData()->x, n, MESH_VERTEX_MERGE_TOL, newIndex);
+    std::vector<char> keptFlags;
+    const int kept = MatchCoincident(&m_pVertices->GetData()->x, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags);
     if (kept == n)
         return;
-    CompactArray(*m_pVertices, newIndex, kept);
+    CompactArray(*m_pVertices, keptFlags, kept);
     RenumberCorners(0, newIndex);
 }
 
@@ -400,9 +531,10 @@ void CTrirep::MergeCoincidentNormals()
         return;
     const int n = int(m_pNormals->GetSize());
     std::vector<int> newIndex;
-    const int kept = MatchCoincident(&m_pNormals->GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex);
+    std::vector<char> keptFlags;
+    const int kept = MatchCoincident(&m_pNormals->GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags);
     if (kept != n) {
-        CompactArray(*m_pNormals, newIndex, kept);
+        CompactArray(*m_pNormals, keptFlags, kept);
         RenumberCorners(1, newIndex);
     }
     m_pNormals->FreeExtra();
@@ -440,7 +572,8 @@ void CTrirep::RemoveUnusedVertices()
 
 // ---------------------------------------------------------------- removal
 
-void CTrirep::PurgeDeletedTriangles()
+template <class PRED>
+void CTrirep::PurgeIf(PRED remove)
 {
     ClearFlags(MESH_MARKS_CLEAR);
     if (!m_pTriangles)
@@ -450,66 +583,66 @@ void CTrirep::PurgeDeletedTriangles()
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         CTripel* t = m_pTriangles->GetAt(i);
-        if (t && !t->m_Mark) {
+        if (t && !remove(*t, i)) {
             newIndex[size_t(i)] = kept;
+            t->m_Index = kept;
+            t->m_Mark = 0;
             m_pTriangles->SetAt(kept++, t);
         } else {
             delete t;
         }
     }
+    if (kept == n)
+        return;
     // The slots above kept now hold moved or deleted pointers.
     for (int i = kept; i < n; ++i)
         m_pTriangles->SetAt(i, nullptr);
     m_pTriangles->SetSize(kept);
     m_pTriangles->FreeExtra();
     for (int i = 0; i < kept; ++i) {
-        CTripel* t = m_pTriangles->GetAt(i);
-        t->m_Index = i;
-        for (int& nb : t->m_Neighbours) {
+        for (int& nb : m_pTriangles->GetAt(i)->m_Neighbours) {
             if (nb >= 0)
                 nb = nb < n ? newIndex[size_t(nb)] : -1;
         }
     }
     // Fewer triangles may mean a smaller box.
-    if (kept != n)
-        ClearFlags(MESH_BOX_VALID);
+    ClearFlags(MESH_BOX_VALID);
+}
+
+void CTrirep::PurgeDeletedTriangles()
+{
+    PurgeIf([](const CTripel& t, int) { return t.m_Mark != 0; });
 }
 
 void CTrirep::RemoveDegenerateTriangles()
 {
-    ClearMarks();
-    for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
-        CTripel* t = m_pTriangles->GetAt(i);
-        if (!t)
-            continue;
-        const int* c = t->m_VertexCorners;
-        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
-            t->m_Mark = 1;
-    }
-    PurgeDeletedTriangles();
+    PurgeIf([](const CTripel& t, int) {
+        const int* c = t.m_VertexCorners;
+        return c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
+    });
 }
 
 void CTrirep::RemoveDuplicateTriangles()
 {
     if (!m_pTriangles)
         return;
-    const Incidence inc(*m_pTriangles, m_pVertices ? m_pVertices->GetSize() : 0);
-    ClearMarks();
+    const TriangleTable table(*m_pTriangles, false);
+    const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
     const int n = GetTriangleCount();
+    std::vector<char> marked(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
-        const CTripel* t = m_pTriangles->GetAt(i);
-        if (!t || t->m_Mark)
+        if (!table.present[size_t(i)] || marked[size_t(i)])
             continue;
-        const int* c = t->m_VertexCorners;
+        const Corners& c = table.corners[size_t(i)];
         inc.ScanAbove(c[0], i, [&](int j) {
-            CTripel* u = m_pTriangles->GetAt(j);
-            if (u && !u->m_Mark && HasVertex(*u, c[1]) && HasVertex(*u, c[2]) && HasVertex(*t, u->m_VertexCorners[0]) &&
-                HasVertex(*t, u->m_VertexCorners[1]) && HasVertex(*t, u->m_VertexCorners[2]))
-                u->m_Mark = 1;
+            const Corners& d = table.corners[size_t(j)];
+            if (!marked[size_t(j)] && HasCorner(d, c[1]) && HasCorner(d, c[2]) && HasCorner(c, d[0]) &&
+                HasCorner(c, d[1]) && HasCorner(c, d[2]))
+                marked[size_t(j)] = 1;
             return false;
         });
     }
-    PurgeDeletedTriangles();
+    PurgeIf([&marked](const CTripel&, int i) { return marked[size_t(i)] != 0; });
 }
 
 void CTrirep::Tidy()
@@ -558,31 +691,46 @@ void CTrirep::BuildNeighbours()
 {
     if (!m_pTriangles)
         return;
-    const Incidence inc(*m_pTriangles, m_pVertices ? m_pVertices->GetSize() : 0);
+    TriangleTable table(*m_pTriangles, true);
+    const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
     const int n = GetTriangleCount();
     for (int i = 0; i < n; ++i) {
-        CTripel* t = m_pTriangles->GetAt(i);
-        if (!t)
+        if (!table.present[size_t(i)])
             continue;
+        const Corners& c = table.corners[size_t(i)];
+        Corners& links = table.neighbours[size_t(i)];
         for (int e = 0; e < 3; ++e) {
-            if (t->m_Neighbours[e] >= 0)
+            if (links[size_t(e)] >= 0)
                 continue;
-            const int a = t->m_VertexCorners[(e + 1) % 3];
-            const int b = t->m_VertexCorners[(e + 2) % 3];
+            const int a = c[size_t((e + 1) % 3)];
+            const int b = c[size_t((e + 2) % 3)];
             inc.ScanAbove(b, i, [&](int j) {
-                CTripel* u = m_pTriangles->GetAt(j);
-                if (!u || !HasVertex(*u, a))
+                const Corners& d = table.corners[size_t(j)];
+                if (!HasCorner(d, a))
                     return false;
-                const int f = u->FindEdge(a, b);
-                if (f < 0 || u->m_Neighbours[f] >= 0)
+                const int f = EdgeOf(d, a, b);
+                if (f < 0 || table.neighbours[size_t(j)][size_t(f)] >= 0)
                     return false;
-                t->m_Neighbours[e] = j;
-                u->m_Neighbours[f] = i;
+                links[size_t(e)] = j;
+                table.neighbours[size_t(j)][size_t(f)] = i;
                 return true;
             });
         }
     }
-    DropOneSidedNeighbours();
+    // A link that the other triangle does not return is dropped.
+    for (int i = 0; i < n; ++i) {
+        if (!table.present[size_t(i)])
+            continue;
+        for (int& j : table.neighbours[size_t(i)]) {
+            if (j < 0)
+                continue;
+            const bool returned = j < n && table.present[size_t(j)] && HasCorner(table.neighbours[size_t(j)], i);
+            if (!returned)
+                j = -1;
+        }
+        std::copy(table.neighbours[size_t(i)].begin(), table.neighbours[size_t(i)].end(),
+                  m_pTriangles->GetAt(i)->m_Neighbours);
+    }
 }
 
 void CTrirep::DropOneSidedNeighbours()
@@ -604,39 +752,55 @@ void CTrirep::DropOneSidedNeighbours()
 
 void CTrirep::MarkFeatureEdges()
 {
+    if (!m_pTriangles)
+        return;
+    // Flat copies of what the pairs of neighbours need, read once.
+    const TriangleTable table(*m_pTriangles, true);
     const int n = GetTriangleCount();
+    std::vector<std::array<BYTE, 3>> marks(static_cast<size_t>(n));
+    std::vector<Corners> normalCorners(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        if (const CTripel* t = m_pTriangles->GetAt(i)) {
+            std::copy(t->m_EdgeMarks, t->m_EdgeMarks + 3, marks[size_t(i)].begin());
+            std::copy(t->m_NormalCorners, t->m_NormalCorners + 3, normalCorners[size_t(i)].begin());
+        }
+    }
     const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
-    // The side vector of triangle t at its edge e: the sum of the corner
+    // The side vector of triangle i at its edge e: the sum of the corner
     // normals at the edge's ends, or the facet normal without normals.
-    auto side = [&](const CTripel& t, int e) {
+    auto side = [&](int i, int e) {
         if (!m_pNormals)
-            return t.GetNormal();
+            return m_pTriangles->GetAt(i)->GetNormal();
         CVektor s;
         for (int c : {(e + 1) % 3, (e + 2) % 3}) {
-            if (IndexIn(t.m_NormalCorners[c], nn))
-                s += m_pNormals->GetAt(t.m_NormalCorners[c]);
+            const int k = normalCorners[size_t(i)][size_t(c)];
+            if (IndexIn(k, nn))
+                s += m_pNormals->GetData()[k];
         }
         return s;
     };
     for (int i = 0; i < n; ++i) {
-        CTripel* t = m_pTriangles->GetAt(i);
-        if (!t)
+        if (!table.present[size_t(i)])
             continue;
+        const Corners& c = table.corners[size_t(i)];
         for (int e = 0; e < 3; ++e) {
-            const int j = t->m_Neighbours[e];
-            CTripel* u = IndexIn(j, n) ? m_pTriangles->GetAt(j) : nullptr;
-            if (!u) {
-                t->m_EdgeMarks[e] = EDGE_CONSTRAINT;
+            const int j = table.neighbours[size_t(i)][size_t(e)];
+            if (!IndexIn(j, n) || !table.present[size_t(j)]) {
+                marks[size_t(i)][size_t(e)] = EDGE_CONSTRAINT;
                 continue;
             }
-            const int f = u->FindEdge(t->m_VertexCorners[(e + 1) % 3], t->m_VertexCorners[(e + 2) % 3]);
+            const int f = EdgeOf(table.corners[size_t(j)], c[size_t((e + 1) % 3)], c[size_t((e + 2) % 3)]);
             if (f < 0)
                 continue;
-            if (VectorAngle(side(*t, e), side(*u, f)) > MESH_FEATURE_ANGLE) {
-                t->m_EdgeMarks[e] = EDGE_BORDER;
-                u->m_EdgeMarks[f] = EDGE_BORDER;
+            if (VectorAngle(side(i, e), side(j, f)) > MESH_FEATURE_ANGLE) {
+                marks[size_t(i)][size_t(e)] = EDGE_BORDER;
+                marks[size_t(j)][size_t(f)] = EDGE_BORDER;
             }
         }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (CTripel* t = m_pTriangles->GetAt(i))
+            std::copy(marks[size_t(i)].begin(), marks[size_t(i)].end(), t->m_EdgeMarks);
     }
 }
 
