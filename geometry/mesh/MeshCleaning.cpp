@@ -42,6 +42,10 @@ public:
     static constexpr double kCellsPerTol = 16.0;
     // Bits of one cell coordinate in the 63-bit cell key.
     static constexpr int kAxisBits = 21;
+    // The aimed number of points per cell: cells hold a few points, so that
+    // the sort has few distinct keys and a cell's points lie close together
+    // in memory and in space.
+    static constexpr double kPointsPerCell = 8.0;
     static constexpr int64_t kAxisCells = int64_t(1) << kAxisBits;
     // Reach a neighbour cell slightly early, so that rounding of the cell
     // coordinate never hides a point within the tolerance.
@@ -61,7 +65,11 @@ public:
         m_min[2] = box.zmin;
         // Cells wide enough that every coordinate fits its bits.
         const double extent = std::max({box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin});
-        m_width = std::max(tol * kCellsPerTol, extent / double(kAxisCells - 2));
+        // About kPointsPerCell points per cell on a surface-like point set
+        // (C^2 cells per side of the box), never narrower than the
+        // tolerance allows, and few enough that a coordinate fits its bits.
+        const double perAxis = std::clamp(std::sqrt(double(n) / kPointsPerCell), 1.0, double(kAxisCells - 2));
+        m_width = std::max(tol * kCellsPerTol, extent / perAxis);
         std::vector<KeyIndex> order;
         order.reserve(size_t(n));
         for (int k = 0; k < n; ++k) {
@@ -142,14 +150,14 @@ private:
         int index;
     };
 
-    // Stable LSD radix sort by key, a byte at a time (bytes that are equal
+    // Stable LSD radix sort by key, a digit at a time (digits that are equal
     // in every key are skipped): points of one cell stay in index order.
     static void RadixSort(std::vector<KeyIndex>& a)
     {
-        constexpr int kDigitBits = 8;
+        constexpr int kDigitBits = 11;
         constexpr size_t kBuckets = size_t(1) << kDigitBits;
         std::vector<KeyIndex> tmp(a.size());
-        for (int shift = 0; shift < 64; shift += kDigitBits) {
+        for (int shift = 0; shift < 3 * kAxisBits; shift += kDigitBits) {
             size_t count[kBuckets + 1] = {};
             for (const KeyIndex& e : a)
                 ++count[((uint64_t(e.key) >> shift) & (kBuckets - 1)) + 1];

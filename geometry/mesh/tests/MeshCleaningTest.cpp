@@ -120,6 +120,38 @@ TEST(MeshCleaningTest, MergeVerticesAndNormalsAtTheirTolerances)
     }
 }
 
+// Many clusters of nearly equal points; with this many points the merge
+// sorts them into cells of about 1/64 of the box, so a few hundred clusters
+// straddle a cell wall. Every cluster becomes one vertex however its points
+// fall into cells, and every corner keeps a vertex within the tolerance.
+TEST(MeshCleaningTest, MergeAcrossCellWalls)
+{
+    constexpr double jitter = 2.5e-7; // copies at most 8.7e-7 apart
+    const int signs[4][3] = {{1, 1, 1}, {-1, -1, -1}, {1, -1, 1}, {-1, 1, -1}};
+    CTrirep mesh;
+    mesh.m_pVertices = new CVertexArray;
+    std::vector<CVertex> original;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j)
+            for (int k = 0; k < 32; ++k)
+                for (const auto& sg : signs)
+                    original.push_back(CVertex(i / 16.0 + sg[0] * jitter, j / 16.0 + sg[1] * jitter,
+                                               k / 32.0 + sg[2] * jitter));
+    mesh.m_pTriangles = new CTripelArray;
+    for (size_t n = 0; n < original.size(); ++n) {
+        mesh.m_pVertices->Add(original[n]);
+        auto* t = new CTripel;
+        std::fill(t->m_VertexCorners, t->m_VertexCorners + 3, int(n));
+        mesh.m_pTriangles->Add(t);
+    }
+    mesh.MergeCoincidentVertices();
+    ASSERT_EQ(mesh.m_pVertices->GetSize(), 16 * 16 * 32);
+    for (size_t n = 0; n < original.size(); ++n) {
+        const CVertex& v = mesh.m_pVertices->GetAt(Tri(mesh, int(n)).m_VertexCorners[0]);
+        ASSERT_LT(PointDistance(v, original[n]), 1e-6) << n;
+    }
+}
+
 TEST(MeshCleaningTest, DuplicateAndDegenerateTrianglesAreRemoved)
 {
     const CVertex p0(0, 0, 0), p1(1, 0, 0), p2(0, 1, 0), p3(1, 1, 0);
