@@ -521,7 +521,7 @@ void CTrirep::RenumberCorners(int kind, const std::vector<int>& newIndex)
 
 void CTrirep::MergeCoincidentVertices()
 {
-    if (!m_pVertices)
+    if (!m_pVertices || m_pVertices->GetSize() == 0)
         return;
     const int n = int(m_pVertices->GetSize());
     std::vector<int> newIndex;
@@ -535,7 +535,7 @@ void CTrirep::MergeCoincidentVertices()
 
 void CTrirep::MergeCoincidentNormals()
 {
-    if (!m_pNormals)
+    if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
     const int n = int(m_pNormals->GetSize());
     std::vector<int> newIndex;
