@@ -117,22 +117,29 @@ CVektor CTripel::GetNormal() const
     return CrossProduct(*p[1] - *p[0], *p[2] - *p[0]);
 }
 
-CVertex CTripel::GetCentroid() const
+namespace {
+
+// The mean of a triangle's three corner points, ORIGIN when they cannot be
+// read.
+CVertex CornerMean(const CTrirep* owner, const CVertexArray* points, const int corners[3])
 {
     const CVertex* p[3];
-    if (!m_pOwner || !CornerPoints(m_pOwner->m_pVertices, m_VertexCorners, p))
+    if (!owner || !CornerPoints(points, corners, p))
         return ORIGIN;
     return CVertex((p[0]->x + p[1]->x + p[2]->x) / 3.0, (p[0]->y + p[1]->y + p[2]->y) / 3.0,
                    (p[0]->z + p[1]->z + p[2]->z) / 3.0);
 }
 
+} // namespace
+
+CVertex CTripel::GetCentroid() const
+{
+    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->m_pVertices : nullptr, m_VertexCorners);
+}
+
 CVertex CTripel::GetParamCentroid() const
 {
-    const CVertex* p[3];
-    if (!m_pOwner || !CornerPoints(m_pOwner->m_pParamPoints, m_ParamCorners, p))
-        return ORIGIN;
-    return CVertex((p[0]->x + p[1]->x + p[2]->x) / 3.0, (p[0]->y + p[1]->y + p[2]->y) / 3.0,
-                   (p[0]->z + p[1]->z + p[2]->z) / 3.0);
+    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->m_pParamPoints : nullptr, m_ParamCorners);
 }
 
 CVektor CTripel::GetParamEdgeVector(int edge) const

@@ -178,7 +178,7 @@ struct CTriCellWork {
     int lastInU = 0, lastInV = 0;        // the cell is the last of its row / column
     // Point and triangle indices along the side shared with the next cell
     // in u and with the next row.
-    CDWordArray sharedPointsU, sharedTrianglesU, sharedPointsV, sharedTrianglesV;
+    CArray<int, int> sharedPointsU, sharedTrianglesU, sharedPointsV, sharedTrianglesV;
     int pointCount = 0;                  // parameter points created so far
     std::unique_ptr<CVertexArray> points;    // all parameter points (u, v, 0)
     int triangleCount = 0;               // triangles created so far
@@ -382,6 +382,9 @@ private:
     // removed triangle becomes -1).
     template <class PRED>
     void PurgeIf(PRED remove);
+    // A new active triangle at index i with vertex corners 3i .. 3i + 2
+    // holding the corner points (arrays created and grown as needed).
+    CTripel& NewFacet(int i, const CVertex corners[3]);
     // Renumbers the vertex (or normal) corners after a merge: newIndex[k]
     // is the new index of old entry k.
     void RenumberCorners(int kind, const std::vector<int>& newIndex);

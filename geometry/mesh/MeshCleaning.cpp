@@ -399,7 +399,7 @@ void GrowTo(ARRAY& a, INT_PTR size)
 
 } // namespace
 
-void CTrirep::AddFacetWithCornerNormals(int i, const CVertex corners[3], const CVektor normals[3])
+CTripel& CTrirep::NewFacet(int i, const CVertex corners[3])
 {
     if (i < 0)
         AfxThrowInvalidArgException();
@@ -414,44 +414,33 @@ void CTrirep::AddFacetWithCornerNormals(int i, const CVertex corners[3], const C
     t->m_Active = 1;
     t->m_pOwner = this;
     GrowTo(*m_pVertices, 3 * INT_PTR(i) + 3);
-    GrowTo(*m_pNormals, 3 * INT_PTR(i) + 3);
     for (int k = 0; k < 3; ++k) {
         t->m_VertexCorners[k] = 3 * i + k;
-        t->m_NormalCorners[k] = 3 * i + k;
         m_pVertices->SetAt(3 * INT_PTR(i) + k, corners[k]);
-        m_pNormals->SetAt(3 * INT_PTR(i) + k, normals[k]);
     }
     GrowTo(*m_pTriangles, INT_PTR(i) + 1);
     delete m_pTriangles->GetAt(i);
-    m_pTriangles->SetAt(i, t.release());
+    m_pTriangles->SetAt(i, t.get());
+    return *t.release();
+}
+
+void CTrirep::AddFacetWithCornerNormals(int i, const CVertex corners[3], const CVektor normals[3])
+{
+    CTripel& t = NewFacet(i, corners);
+    GrowTo(*m_pNormals, 3 * INT_PTR(i) + 3);
+    for (int k = 0; k < 3; ++k) {
+        t.m_NormalCorners[k] = 3 * i + k;
+        m_pNormals->SetAt(3 * INT_PTR(i) + k, normals[k]);
+    }
 }
 
 void CTrirep::AddFacet(int i, const CVertex corners[3], const CVektor& normal)
 {
-    if (i < 0)
-        AfxThrowInvalidArgException();
     const CVektor n = FacetNormal(corners, normal);
-    if (!m_pVertices)
-        m_pVertices = new CVertexArray;
-    if (!m_pNormals)
-        m_pNormals = new CVektorArray;
-    if (!m_pTriangles)
-        m_pTriangles = new CTripelArray;
-    auto t = std::make_unique<CTripel>();
-    t->m_Index = i;
-    t->m_Active = 1;
-    t->m_pOwner = this;
-    GrowTo(*m_pVertices, 3 * INT_PTR(i) + 3);
-    for (int k = 0; k < 3; ++k) {
-        t->m_VertexCorners[k] = 3 * i + k;
-        t->m_NormalCorners[k] = i;
-        m_pVertices->SetAt(3 * INT_PTR(i) + k, corners[k]);
-    }
+    CTripel& t = NewFacet(i, corners);
+    std::fill(t.m_NormalCorners, t.m_NormalCorners + 3, i);
     GrowTo(*m_pNormals, INT_PTR(i) + 1);
     m_pNormals->SetAt(i, n);
-    GrowTo(*m_pTriangles, INT_PTR(i) + 1);
-    delete m_pTriangles->GetAt(i);
-    m_pTriangles->SetAt(i, t.release());
 }
 
 void CTrirep::Append(const CTrirep* other)
