@@ -28,6 +28,7 @@
 
 #include "geometry/CBox3D.h"
 #include "geometry/CGeo.h"
+#include "geometry/GeoConst.h"
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
 
@@ -70,7 +71,7 @@ enum EdgeMark : BYTE {
 // Tolerances and limits of the mesh code.
 inline constexpr double MESH_VERTEX_MERGE_TOL = 1e-6;  // vertices closer than this are one
 inline constexpr double MESH_NORMAL_MERGE_TOL = 1e-4;  // normals closer than this are one
-inline constexpr double MESH_FEATURE_ANGLE = 15.0 * 3.141592653589793 / 180.0; // strictly above: feature edge
+inline constexpr double MESH_FEATURE_ANGLE = DEG_15;      // strictly above: feature edge
 inline constexpr double MESH_TJUNCTION_DIST = 0.1;     // a vertex this near an open edge splits it
 inline constexpr double MESH_BOUNDARY_SLAB = 0.1;      // half-width of RemoveBoundaryFaces' slabs
 inline constexpr double MESH_FINENESS_FACTOR = 0.99;   // IsAtLeastAsFine's allowance

@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -801,6 +802,82 @@ void CTrirep::MarkFeatureEdges()
     }
 }
 
+namespace {
+
+// The open edges of a mesh in a hash grid, each under the cells that its box,
+// widened by the T-junction distance, covers: a vertex needs to be tested
+// only against the edges of its own cell. Edges that would cover many cells
+// are tested against every vertex.
+class OpenEdgeGrid {
+public:
+    static constexpr int64_t kMaxCellsPerEdge = 64;
+    // Cell coordinates beyond this are not formed; such edges count as wide.
+    static constexpr double kMaxCell = 1e15;
+
+    explicit OpenEdgeGrid(double cell) : m_cell(cell) {}
+
+    void Add(int id, const CVertex& a, const CVertex& b)
+    {
+        int64_t lo[3], hi[3];
+        const double from[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+        const double to[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+        int64_t cells = 1;
+        for (int k = 0; k < 3; ++k) {
+            if (!CellOf(from[k] - MESH_TJUNCTION_DIST, lo[k]) || !CellOf(to[k] + MESH_TJUNCTION_DIST, hi[k])) {
+                m_wide.push_back(id);
+                return;
+            }
+            cells *= hi[k] - lo[k] + 1;
+        }
+        if (cells > kMaxCellsPerEdge) {
+            m_wide.push_back(id);
+            return;
+        }
+        for (int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (int64_t z = lo[2]; z <= hi[2]; ++z)
+                    m_cells[{x, y, z}].push_back(id);
+    }
+
+    // The edges that may lie within reach of p, ascending, each once.
+    void Candidates(const CVertex& p, std::vector<int>& out) const
+    {
+        out = m_wide;
+        std::array<int64_t, 3> c;
+        if (CellOf(p.x, c[0]) && CellOf(p.y, c[1]) && CellOf(p.z, c[2])) {
+            const auto it = m_cells.find(c);
+            if (it != m_cells.end())
+                out.insert(out.end(), it->second.begin(), it->second.end());
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+private:
+    struct CellHash {
+        size_t operator()(const std::array<int64_t, 3>& c) const
+        {
+            return size_t(uint64_t(c[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(c[1]) * 0xC2B2AE3D27D4EB4Full ^
+                          uint64_t(c[2]) * 0x165667B19E3779F9ull);
+        }
+    };
+
+    bool CellOf(double x, int64_t& c) const
+    {
+        const double f = std::floor(x / m_cell);
+        if (!(std::fabs(f) < kMaxCell))
+            return false;
+        c = int64_t(f);
+        return true;
+    }
+
+    double m_cell;
+    std::unordered_map<std::array<int64_t, 3>, std::vector<int>, CellHash> m_cells;
+    std::vector<int> m_wide;
+};
+
+} // namespace
+
 void CTrirep::FixBoundaryVertices()
 {
     if (!m_pTriangles || !m_pVertices)
@@ -823,13 +900,38 @@ void CTrirep::FixBoundaryVertices()
                     boundary[size_t(t->m_VertexCorners[c])] = 1;
         }
     }
+    if (open.empty())
+        return;
     const CVertex* pts = m_pVertices->GetData();
+    // Cells about as wide as the mean open edge.
+    double total = 0.0;
+    for (const auto& [ti, e] : open) {
+        const CTripel* t = m_pTriangles->GetAt(ti);
+        const int s = t->m_VertexCorners[(e + 1) % 3];
+        const int q = t->m_VertexCorners[(e + 2) % 3];
+        if (IndexIn(s, nv) && IndexIn(q, nv) && std::isfinite(PointDistance(pts[s], pts[q])))
+            total += PointDistance(pts[s], pts[q]);
+    }
+    OpenEdgeGrid grid(std::max(total / double(open.size()), 4 * MESH_TJUNCTION_DIST));
+    auto addEdge = [&](size_t k) {
+        const CTripel* t = m_pTriangles->GetAt(open[k].first);
+        const int s = t->m_VertexCorners[(open[k].second + 1) % 3];
+        const int q = t->m_VertexCorners[(open[k].second + 2) % 3];
+        if (IndexIn(s, nv) && IndexIn(q, nv))
+            grid.Add(int(k), pts[s], pts[q]);
+    };
+    for (size_t k = 0; k < open.size(); ++k)
+        addEdge(k);
+    std::vector<int> candidates;
     for (int v = 0; v < nv; ++v) {
         if (!boundary[size_t(v)])
             continue;
         const CVertex& p = pts[v];
-        for (size_t k = 0; k < open.size(); ++k) {
-            const auto [ti, e] = open[k];
+        // The candidates in the order of the open edges, which is the order
+        // of the triangles and of their edges.
+        grid.Candidates(p, candidates);
+        for (const int k : candidates) {
+            const auto [ti, e] = open[size_t(k)];
             CTripel* t = m_pTriangles->GetAt(ti);
             if (t->m_Neighbours[e] >= 0 || HasVertex(*t, v))
                 continue;
@@ -865,10 +967,14 @@ void CTrirep::FixBoundaryVertices()
                     std::replace(u->m_Neighbours, u->m_Neighbours + 3, ti, ci);
             }
             m_pTriangles->Add(copy.release());
-            // The copy's open edges: e, and e + 2 when t's edge there was open.
+            // t's edge e got shorter and may reach other cells; the copy's
+            // open edges are e, and e + 2 when t's edge there was open.
+            addEdge(size_t(k));
             for (int f = 0; f < 3; ++f) {
-                if (f == e || (f == e2 && across < 0))
+                if (f == e || (f == e2 && across < 0)) {
                     open.emplace_back(ci, f);
+                    addEdge(open.size() - 1);
+                }
             }
             break;
         }

@@ -305,7 +305,11 @@ TEST(MeshCleaningTest, TJunctionsSplitOpenEdges)
         const char* name;
         CVertex v;
         int triangles;
-    } cases[] = {{"0.05 from the middle", {1, -0.05, 0}, 3}, {"beyond the end (parameter 1.2)", {2.4, -0.05, 0}, 2}};
+    } cases[] = {{"0.05 from the middle", {1, -0.05, 0}, 3},
+                 {"0.1 from the middle", {1, -0.1, 0}, 3},
+                 {"0.1001 from the middle", {1, -0.1001, 0}, 2},
+                 {"at the end (parameter 1)", {2, -0.05, 0}, 2},
+                 {"beyond the end (parameter 1.2)", {2.4, -0.05, 0}, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CTrirep mesh = Soup({{{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {}},
