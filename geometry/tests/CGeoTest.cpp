@@ -357,6 +357,7 @@ TEST(MeshRecordsTest, TriangleNormalsAndDeepCopy)
     const int corners[][3] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 1}};
     for (const auto& c : corners) {
         auto* t = new CTripel;
+        t->m_Active = 1;
         std::copy(c, c + 3, t->m_VertexCorners);
         mesh.m_pTriangles->Add(t);
     }

@@ -1,0 +1,759 @@
+// The mesh records, construction, copies, state flags, marks, boxes, the
+// archive and the small queries. Assembly and cleaning are in
+// MeshCleaning.cpp.
+#include "geometry/mesh/CTrirep.h"
+
+#include "geometry/CCutSeries.h"
+#include "geometry/CTransMatrix.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/surfaces/CSurface.h"
+#include "platform/CArchive.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <memory>
+#include <cmath>
+
+IMPLEMENT_SERIAL(CTripel, CObject, VERSIONABLE_SCHEMA | 0)
+IMPLEMENT_SERIAL(CTripelArray, CObArray, VERSIONABLE_SCHEMA | 0)
+IMPLEMENT_SERIAL(CTrirep, CGeo, VERSIONABLE_SCHEMA | 1)
+
+static const CopyGeoRegistration<CTrirep> s_CopyTrirep(COPYGEO_TRIREP,
+                                                       [](const CGeo& g) { return g.IsTrirep() != 0; });
+
+namespace {
+
+// Schemas of the stored mesh.
+constexpr UINT kSchemaEmpty = 0; // one int32, no mesh
+constexpr UINT kSchemaMesh = 1;  // the whole mesh
+constexpr UINT kSchemaDirect = UINT(-1); // Serialize called without a class tag: current layout
+// The value that schema 0 stored.
+constexpr int kEmptyMeshMarker = 1;
+// Bytes of one stored triangle: 13 int32 and 4 bytes.
+constexpr ULONGLONG kStoredTriangleBytes = 13 * 4 + 4;
+
+bool IndexIn(int i, INT_PTR size)
+{
+    return i >= 0 && i < size;
+}
+
+template <class ARRAY>
+INT_PTR SizeOf(const ARRAY* a)
+{
+    return a ? a->GetSize() : 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- CTriParams
+
+void CTriParams::Clamp()
+{
+    tolerance = std::max(tolerance, MESH_PARAM_MIN);
+    length = std::max(length, MESH_PARAM_MIN);
+    minSteps = std::max(minSteps, 0);
+}
+
+// ---------------------------------------------------------------- CTripel
+
+CTripel::CTripel(const int paramCorners[3], const int neighbours[3], const BYTE edgeMarks[3], int index)
+    : m_Index(index), m_Active(1)
+{
+    for (int k = 0; k < 3; ++k) {
+        m_ParamCorners[k] = paramCorners[k];
+        m_Neighbours[k] = neighbours[k];
+        m_EdgeMarks[k] = edgeMarks[k];
+    }
+}
+
+CTripel::CTripel(const CTripel& other) : CObject()
+{
+    *this = other;
+}
+
+CTripel& CTripel::operator=(const CTripel& other)
+{
+    if (this == &other)
+        return *this;
+    m_pOwner = other.m_pOwner;
+    m_Index = other.m_Index;
+    m_Face = other.m_Face;
+    m_Mark = other.m_Mark;
+    m_Active = other.m_Active;
+    m_Scale = other.m_Scale;
+    for (int k = 0; k < 3; ++k) {
+        m_ParamCorners[k] = other.m_ParamCorners[k];
+        m_VertexCorners[k] = other.m_VertexCorners[k];
+        m_NormalCorners[k] = other.m_NormalCorners[k];
+        m_Neighbours[k] = other.m_Neighbours[k];
+        m_EdgeMarks[k] = other.m_EdgeMarks[k];
+    }
+    m_Box = other.m_Box;
+    return *this;
+}
+
+namespace {
+
+// The three points of a triangle's corners in an array, or false when the
+// array is missing or an index is outside it.
+bool CornerPoints(const CVertexArray* points, const int corners[3], const CVertex* out[3])
+{
+    if (!points)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        if (!IndexIn(corners[k], points->GetSize()))
+            return false;
+        out[k] = &points->GetData()[corners[k]];
+    }
+    return true;
+}
+
+} // namespace
+
+CVektor CTripel::GetNormal() const
+{
+    const CVertex* p[3];
+    if (!m_pOwner || !CornerPoints(m_pOwner->m_pVertices, m_VertexCorners, p))
+        return CVektor();
+    return CrossProduct(*p[1] - *p[0], *p[2] - *p[0]);
+}
+
+namespace {
+
+// The mean of a triangle's three corner points, ORIGIN when they cannot be
+// read.
+CVertex CornerMean(const CTrirep* owner, const CVertexArray* points, const int corners[3])
+{
+    const CVertex* p[3];
+    if (!owner || !CornerPoints(points, corners, p))
+        return ORIGIN;
+    return CVertex((p[0]->x + p[1]->x + p[2]->x) / 3.0, (p[0]->y + p[1]->y + p[2]->y) / 3.0,
+                   (p[0]->z + p[1]->z + p[2]->z) / 3.0);
+}
+
+} // namespace
+
+CVertex CTripel::GetCentroid() const
+{
+    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->m_pVertices : nullptr, m_VertexCorners);
+}
+
+CVertex CTripel::GetParamCentroid() const
+{
+    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->m_pParamPoints : nullptr, m_ParamCorners);
+}
+
+CVektor CTripel::GetParamEdgeVector(int edge) const
+{
+    const CVertex* p[3];
+    if (edge < 0 || edge > 2 || !m_pOwner || !CornerPoints(m_pOwner->m_pParamPoints, m_ParamCorners, p))
+        return CVektor();
+    return *p[(edge + 2) % 3] - *p[(edge + 1) % 3];
+}
+
+int CTripel::FindEdge(int a, int b) const
+{
+    for (int e = 0; e < 3; ++e) {
+        const int s = m_VertexCorners[(e + 1) % 3];
+        const int t = m_VertexCorners[(e + 2) % 3];
+        if ((s == a && t == b) || (s == b && t == a))
+            return e;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- CTripelArray
+
+CTripelArray::CTripelArray(const CTripelArray& other) : CTypedPtrArray<CObArray, CTripel*>()
+{
+    *this = other;
+}
+
+CTripelArray& CTripelArray::operator=(const CTripelArray& other)
+{
+    if (this == &other)
+        return *this;
+    DeleteAll();
+    SetSize(other.GetSize());
+    for (INT_PTR i = 0; i < other.GetSize(); ++i) {
+        const CTripel* t = other.GetAt(i);
+        SetAt(i, t ? new CTripel(*t) : nullptr);
+    }
+    return *this;
+}
+
+CTripelArray::~CTripelArray()
+{
+    DeleteAll();
+}
+
+void CTripelArray::DeleteAll()
+{
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        delete GetAt(i);
+    RemoveAll();
+}
+
+void CTripelArray::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        CObArray::Serialize(ar);
+        return;
+    }
+    DWORD_PTR count = ar.ReadCount();
+    ar.CheckCount(count, 2); // each entry takes at least its 2-byte tag
+    CTripelArray loaded;
+    while (count-- > 0) {
+        std::unique_ptr<CTripel> triangle(
+            static_cast<CTripel*>(ar.ReadOwnedObject(RUNTIME_CLASS(CTripel))));
+        loaded.Add(triangle.get());
+        triangle.release();
+    }
+    DeleteAll();
+    Append(loaded);
+    loaded.RemoveAll();
+}
+
+// ---------------------------------------------------------------- CTriTree
+
+// The search structure over the triangles comes with the query code; the
+// tree already owns its array.
+CTriTree::CTriTree(CTripelArray* pTriangles) : m_pTriangles(pTriangles) {}
+
+CTriTree::~CTriTree()
+{
+    delete m_pTriangles;
+}
+
+// ---------------------------------------------------------------- CTriCellWork
+
+CTriCellWork::CTriCellWork() = default;
+CTriCellWork::~CTriCellWork() = default;
+
+// ---------------------------------------------------------------- CTrirep
+
+CTrirep::CTrirep()
+{
+    ZeroMembers();
+}
+
+CTrirep::CTrirep(const CTrirep& other) : CGeo(other)
+{
+    ZeroMembers();
+    m_pSourceSurface = other.m_pSourceSurface;
+    m_Params = other.m_Params;
+    m_Box = other.m_Box;
+    m_ParamBox = other.m_ParamBox;
+    std::unique_ptr<CVertexArray> params(other.m_pParamPoints ? new CVertexArray(*other.m_pParamPoints) : nullptr);
+    std::unique_ptr<CVertexArray> vertices(other.m_pVertices ? new CVertexArray(*other.m_pVertices) : nullptr);
+    std::unique_ptr<CVektorArray> normals(other.m_pNormals ? new CVektorArray(*other.m_pNormals) : nullptr);
+    std::unique_ptr<CTripelArray> triangles(other.m_pTriangles ? new CTripelArray(*other.m_pTriangles) : nullptr);
+    m_pParamPoints = params.release();
+    m_pVertices = vertices.release();
+    m_pNormals = normals.release();
+    m_pTriangles = triangles.release();
+    SetTriangleOwner();
+}
+
+CTrirep::CTrirep(const CTriParams& params, int triangles, int paramPoints, int vertices, int normals)
+{
+    ZeroMembers();
+    m_Params = params;
+    std::unique_ptr<CTripelArray> t(triangles > 0 ? new CTripelArray : nullptr);
+    std::unique_ptr<CVertexArray> p(paramPoints > 0 ? new CVertexArray : nullptr);
+    std::unique_ptr<CVertexArray> v(vertices > 0 ? new CVertexArray : nullptr);
+    std::unique_ptr<CVektorArray> n(normals > 0 ? new CVektorArray : nullptr);
+    if (t)
+        t->SetSize(triangles);
+    if (p)
+        p->SetSize(paramPoints);
+    if (v)
+        v->SetSize(vertices);
+    if (n)
+        n->SetSize(normals);
+    m_pTriangles = t.release();
+    m_pParamPoints = p.release();
+    m_pVertices = v.release();
+    m_pNormals = n.release();
+}
+
+CTrirep::CTrirep(const CTriParams& params, CSurface* source, CTriCellWork& work)
+{
+    ZeroMembers();
+    m_Params = params;
+    m_pSourceSurface = source;
+    m_pParamPoints = work.points.release();
+    m_pTriangles = work.triangles.release();
+    if (m_pParamPoints) {
+        const CVertex* p = m_pParamPoints->GetData();
+        for (INT_PTR i = 0; i < m_pParamPoints->GetSize(); ++i)
+            m_ParamBox.Extend(CPoint2D(p[i].x, p[i].y));
+    }
+    m_Params.flags = MESH_BUILT;
+    SetTriangleOwner();
+    UpdateTriangleScales();
+}
+
+CTrirep::~CTrirep()
+{
+    delete m_pParamPoints;
+    delete m_pVertices;
+    delete m_pNormals;
+    delete m_pTriangles;
+    delete m_pCutSeries;
+}
+
+void CTrirep::ZeroMembers()
+{
+    m_pSourceSurface = nullptr;
+    m_pParamPoints = nullptr;
+    m_pVertices = nullptr;
+    m_pNormals = nullptr;
+    m_pTriangles = nullptr;
+    m_pCutSeries = nullptr;
+}
+
+void CTrirep::SetTriangleOwner()
+{
+    if (!m_pTriangles)
+        return;
+    for (INT_PTR i = 0; i < m_pTriangles->GetSize(); ++i) {
+        if (CTripel* t = m_pTriangles->GetAt(i))
+            t->m_pOwner = this;
+    }
+}
+
+// ---- archive ----
+
+void CTrirep::Serialize(CArchive& ar)
+{
+    CGeo::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << m_Params.tolerance << m_Params.length << m_Params.minSteps;
+        CVertexArray none;
+        (m_pVertices ? *m_pVertices : none).Serialize(ar);
+        CVektorArray noVectors;
+        (m_pNormals ? *m_pNormals : noVectors).Serialize(ar);
+        (m_pParamPoints ? *m_pParamPoints : none).Serialize(ar);
+        const INT_PTR count = SizeOf(m_pTriangles);
+        if (count > INT_PTR(0x7FFFFFFF))
+            AfxThrowArchiveException(CArchiveException::genericException);
+        ar << int(count);
+        for (INT_PTR i = 0; i < count; ++i) {
+            static const CTripel empty;
+            const CTripel* t = m_pTriangles->GetAt(i);
+            if (!t)
+                t = &empty;
+            for (int k = 0; k < 3; ++k)
+                ar << t->m_VertexCorners[k];
+            for (int k = 0; k < 3; ++k)
+                ar << t->m_NormalCorners[k];
+            for (int k = 0; k < 3; ++k)
+                ar << t->m_ParamCorners[k];
+            for (int k = 0; k < 3; ++k)
+                ar << t->m_Neighbours[k];
+            ar << t->m_Face << t->m_Active;
+            for (int k = 0; k < 3; ++k)
+                ar << t->m_EdgeMarks[k];
+        }
+        return;
+    }
+
+    const UINT schema = ar.GetObjectSchema();
+    if (schema == kSchemaEmpty) {
+        int ignored = 0;
+        ar >> ignored;
+        return;
+    }
+    if (schema != kSchemaMesh && schema != kSchemaDirect)
+        AfxThrowArchiveException(CArchiveException::badSchema);
+
+    // Everything is read into locals; the mesh changes only when the whole
+    // record was sound.
+    CTriParams params;
+    ar >> params.tolerance >> params.length >> params.minSteps;
+    if (!std::isfinite(params.tolerance) || !std::isfinite(params.length))
+        AfxThrowArchiveException(CArchiveException::genericException);
+    auto vertices = std::make_unique<CVertexArray>();
+    vertices->Serialize(ar);
+    auto normals = std::make_unique<CVektorArray>();
+    normals->Serialize(ar);
+    auto paramPoints = std::make_unique<CVertexArray>();
+    paramPoints->Serialize(ar);
+    int count = 0;
+    ar >> count;
+    if (count < 0)
+        AfxThrowArchiveException(CArchiveException::genericException);
+    ar.CheckCount(ULONGLONG(count), kStoredTriangleBytes);
+    auto triangles = std::make_unique<CTripelArray>();
+    triangles->SetSize(count);
+    const INT_PTR nv = vertices->GetSize();
+    const INT_PTR nn = normals->GetSize();
+    const INT_PTR np = paramPoints->GetSize();
+    for (int i = 0; i < count; ++i) {
+        auto t = std::make_unique<CTripel>();
+        for (int k = 0; k < 3; ++k)
+            ar >> t->m_VertexCorners[k];
+        for (int k = 0; k < 3; ++k)
+            ar >> t->m_NormalCorners[k];
+        for (int k = 0; k < 3; ++k)
+            ar >> t->m_ParamCorners[k];
+        for (int k = 0; k < 3; ++k)
+            ar >> t->m_Neighbours[k];
+        ar >> t->m_Face >> t->m_Active;
+        for (int k = 0; k < 3; ++k)
+            ar >> t->m_EdgeMarks[k];
+        for (int k = 0; k < 3; ++k) {
+            const bool bad = (nv > 0 && !IndexIn(t->m_VertexCorners[k], nv)) ||
+                             (nn > 0 && !IndexIn(t->m_NormalCorners[k], nn)) ||
+                             (np > 0 && !IndexIn(t->m_ParamCorners[k], np)) ||
+                             (t->m_Neighbours[k] != -1 && !IndexIn(t->m_Neighbours[k], count));
+            if (bad)
+                AfxThrowArchiveException(CArchiveException::genericException);
+        }
+        t->m_Index = i;
+        triangles->SetAt(i, t.release());
+    }
+
+    delete m_pVertices;
+    delete m_pNormals;
+    delete m_pParamPoints;
+    delete m_pTriangles;
+    m_pVertices = nv > 0 ? vertices.release() : nullptr;
+    m_pNormals = nn > 0 ? normals.release() : nullptr;
+    m_pParamPoints = np > 0 ? paramPoints.release() : nullptr;
+    m_pTriangles = count > 0 ? triangles.release() : nullptr;
+    FreeCutSeries();
+    FreeDisplayCache();
+    m_pSourceSurface = nullptr;
+    m_Params.tolerance = params.tolerance;
+    m_Params.length = params.length;
+    m_Params.minSteps = params.minSteps;
+    m_Params.flags = MESH_BUILT;
+    m_Box = CBox3D();
+    m_ParamBox = CBox2D();
+    SetTriangleOwner();
+}
+
+// ---- parameters and flags ----
+
+bool CTrirep::IsAtLeastAsFine(const CTriParams& requested) const
+{
+    if (m_Params.minSteps < requested.minSteps)
+        return false;
+    if (MESH_FINENESS_FACTOR * m_Params.tolerance > requested.tolerance)
+        return false;
+    if (MESH_FINENESS_FACTOR * m_Params.length > requested.length)
+        return false;
+    return true;
+}
+
+void CTrirep::SetSourceSurface(CSurface* surface)
+{
+    if (surface == m_pSourceSurface)
+        return;
+    m_pSourceSurface = surface;
+    ClearFlags(MESH_SURFACE_DERIVED);
+}
+
+// ---- arrays ----
+
+void CTrirep::SetTriangleCount(int n)
+{
+    if (!m_pTriangles)
+        m_pTriangles = new CTripelArray;
+    m_pTriangles->SetSize(n);
+}
+
+int CTrirep::GetTriangleCount() const
+{
+    return int(SizeOf(m_pTriangles));
+}
+
+void CTrirep::Compact()
+{
+    if (m_pTriangles)
+        m_pTriangles->FreeExtra();
+    if (m_pParamPoints)
+        m_pParamPoints->FreeExtra();
+    if (m_pVertices)
+        m_pVertices->FreeExtra();
+    if (m_pNormals)
+        m_pNormals->FreeExtra();
+}
+
+// ---- marks ----
+
+namespace {
+
+// Calls f for every triangle of the mesh (null slots skipped).
+template <class F>
+void ForEachTriangle(CTripelArray* triangles, F f)
+{
+    if (!triangles)
+        return;
+    for (INT_PTR i = 0; i < triangles->GetSize(); ++i) {
+        if (CTripel* t = triangles->GetAt(i))
+            f(*t);
+    }
+}
+
+template <class F>
+int CountTriangles(const CTripelArray* triangles, F f)
+{
+    if (!triangles)
+        return 0;
+    int n = 0;
+    for (INT_PTR i = 0; i < triangles->GetSize(); ++i) {
+        const CTripel* t = triangles->GetAt(i);
+        if (t && f(*t))
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+void CTrirep::ResetMarks()
+{
+    if (HasFlags(MESH_MARKS_CLEAR))
+        return;
+    ForEachTriangle(m_pTriangles, [](CTripel& t) { t.m_Mark = t.m_Active ? 0 : 1; });
+    SetFlags(MESH_MARKS_CLEAR);
+}
+
+void CTrirep::ClearMarks()
+{
+    ForEachTriangle(m_pTriangles, [](CTripel& t) { t.m_Mark = 0; });
+    ClearFlags(MESH_MARKS_CLEAR);
+}
+
+void CTrirep::InvertMarks()
+{
+    ForEachTriangle(m_pTriangles, [](CTripel& t) { t.m_Mark = t.m_Mark ? 0 : 1; });
+    ClearFlags(MESH_MARKS_CLEAR);
+}
+
+void CTrirep::MarkActive()
+{
+    ForEachTriangle(m_pTriangles, [](CTripel& t) {
+        if (t.m_Active)
+            t.m_Mark = 1;
+    });
+    ClearFlags(MESH_MARKS_CLEAR);
+}
+
+void CTrirep::ActivateMarked()
+{
+    ForEachTriangle(m_pTriangles, [](CTripel& t) { t.m_Active = t.m_Mark ? 1 : 0; });
+}
+
+void CTrirep::OrActiveOfActive(BYTE bits)
+{
+    ForEachTriangle(m_pTriangles, [bits](CTripel& t) {
+        if (t.m_Active) {
+            t.m_Active |= bits;
+            t.m_Mark = 1;
+        }
+    });
+    ClearFlags(MESH_MARKS_CLEAR);
+}
+
+void CTrirep::UnmarkTriangles(const CDWordArray& indices)
+{
+    for (INT_PTR i = 0; i < indices.GetSize(); ++i) {
+        CTripel* t = m_pTriangles ? m_pTriangles->GetAt(INT_PTR(indices[i])) : nullptr;
+        if (t)
+            t->m_Mark = 0;
+    }
+    ClearFlags(MESH_MARKS_CLEAR);
+}
+
+int CTrirep::CountMarkedTriangles() const
+{
+    return CountTriangles(m_pTriangles, [](const CTripel& t) { return t.m_Mark != 0; });
+}
+
+void CTrirep::ClearTriangleFlags()
+{
+    ForEachTriangle(m_pTriangles, [](CTripel& t) { t.m_Active &= 1; });
+}
+
+// ---- queries ----
+
+int CTrirep::CountFaceTriangles(int face) const
+{
+    return CountTriangles(m_pTriangles, [face](const CTripel& t) { return t.m_Face == face; });
+}
+
+int CTrirep::FirstActiveTriangle() const
+{
+    if (!m_pTriangles)
+        return -1;
+    for (INT_PTR i = 0; i < m_pTriangles->GetSize(); ++i) {
+        const CTripel* t = m_pTriangles->GetAt(i);
+        if (t && t->m_Active)
+            return int(i);
+    }
+    return -1;
+}
+
+int CTrirep::CountOpenEdges() const
+{
+    if (!m_pTriangles)
+        return -1;
+    int n = 0;
+    ForEachTriangle(m_pTriangles, [&n](const CTripel& t) {
+        for (int k = 0; k < 3; ++k)
+            n += t.m_Neighbours[k] == -1 ? 1 : 0;
+    });
+    return n;
+}
+
+// ---- neighbours, faces, edge marks ----
+
+void CTrirep::ClearFaceNumbers()
+{
+    ForEachTriangle(m_pTriangles, [](CTripel& t) { t.m_Face = 0; });
+}
+
+void CTrirep::ResetNeighbours()
+{
+    ForEachTriangle(m_pTriangles, [](CTripel& t) { std::fill(t.m_Neighbours, t.m_Neighbours + 3, -1); });
+}
+
+void CTrirep::ClearEdgeMarksWithinMarks()
+{
+    const INT_PTR n = SizeOf(m_pTriangles);
+    ForEachTriangle(m_pTriangles, [&](CTripel& t) {
+        for (int k = 0; k < 3; ++k) {
+            const int j = t.m_Neighbours[k];
+            const CTripel* u = IndexIn(j, n) ? m_pTriangles->GetAt(j) : nullptr;
+            if (u && u->m_Mark == t.m_Mark)
+                t.m_EdgeMarks[k] = 0;
+        }
+    });
+}
+
+void CTrirep::ClearEdgeMarkBits(BYTE bits)
+{
+    ForEachTriangle(m_pTriangles, [bits](CTripel& t) {
+        for (BYTE& m : t.m_EdgeMarks)
+            m &= BYTE(~bits);
+    });
+}
+
+// ---- boxes ----
+
+void CTrirep::UpdateBoundingBox()
+{
+    if (HasFlags(MESH_BOX_VALID))
+        return;
+    EvaluateVertices();
+    m_Box = CBox3D();
+    ForEachTriangle(m_pTriangles, [this](CTripel& t) {
+        if (!t.m_Active)
+            return;
+        const CVertex* p[3];
+        t.m_Box = CBox3D();
+        if (!CornerPoints(m_pVertices, t.m_VertexCorners, p))
+            return;
+        for (const CVertex* q : p)
+            t.m_Box.Extend(*q);
+        m_Box.Union(t.m_Box);
+    });
+    SetFlags(MESH_BOX_VALID);
+}
+
+void CTrirep::UpdateTriangleScales()
+{
+    if (HasFlags(MESH_SCALES_VALID))
+        return;
+    if (m_pSourceSurface && m_pParamPoints) {
+        const CSurface* s = m_pSourceSurface;
+        ForEachTriangle(m_pTriangles, [s](CTripel& t) {
+            const CVertex c = t.GetParamCentroid();
+            t.m_Scale = (VectorLength(s->DerivativeU(c.x, c.y)) + MESH_SCALE_EPS) /
+                        (VectorLength(s->DerivativeV(c.x, c.y)) + MESH_SCALE_EPS);
+        });
+    }
+    SetFlags(MESH_SCALES_VALID);
+}
+
+// ---- CGeo slots ----
+
+int CTrirep::IsTrirep() const
+{
+    return 1;
+}
+
+void CTrirep::FreeCutSeries()
+{
+    delete m_pCutSeries;
+    m_pCutSeries = nullptr;
+}
+
+int CTrirep::GetObjectCount() const
+{
+    return GetFacetCount();
+}
+
+CBox3D CTrirep::GetBoundingBox() const
+{
+    // The box is a cache of the mesh's own data, refreshed on demand.
+    const_cast<CTrirep*>(this)->UpdateBoundingBox();
+    return m_Box;
+}
+
+int CTrirep::GetFacetCount() const
+{
+    return CountTriangles(m_pTriangles, [](const CTripel& t) { return t.m_Active != 0; });
+}
+
+CTrirep* CTrirep::GetMesh()
+{
+    return this;
+}
+
+void CTrirep::Transform(const CTransMatrix& m)
+{
+    FreeDisplayCache();
+    if (m_pVertices)
+        m_pVertices->Transform(m);
+    ClearFlags(MESH_BOX_VALID);
+}
+
+void CTrirep::FlipNormal()
+{
+    // Swapping corners 1 and 2 reverses the corner order; edge 0 stays edge
+    // 0 (reversed) while edges 1 and 2 trade places, so their neighbours and
+    // marks trade places too.
+    ForEachTriangle(m_pTriangles, [](CTripel& t) {
+        std::swap(t.m_VertexCorners[1], t.m_VertexCorners[2]);
+        std::swap(t.m_NormalCorners[1], t.m_NormalCorners[2]);
+        std::swap(t.m_ParamCorners[1], t.m_ParamCorners[2]);
+        std::swap(t.m_Neighbours[1], t.m_Neighbours[2]);
+        std::swap(t.m_EdgeMarks[1], t.m_EdgeMarks[2]);
+    });
+    if (m_pNormals) {
+        CVektor* n = m_pNormals->GetData();
+        for (INT_PTR i = 0; i < m_pNormals->GetSize(); ++i)
+            n[i].Negate();
+    }
+    FreeDisplayCache();
+}
+
+// Services of the trim and query code: until that code exists a mesh
+// reports no boundary and no hit, and inserts nothing.
+__attribute__((weak)) CVertexMatrix* CTrirep::GetBoundaryPolylines() const { return nullptr; }
+__attribute__((weak)) void CTrirep::InsertConstraintPolyline(CVertexArray*) {}
+__attribute__((weak)) int CTrirep::HitsLine(const CGeo&) { return 0; }
+__attribute__((weak)) double CTrirep::IntersectLine(const CGeo&) { return -1.0; }
+
+void CTrirep::AddConstraintPolylines(CVertexMatrix* polylines)
+{
+    if (!polylines)
+        return;
+    for (INT_PTR i = 0; i < polylines->GetSize(); ++i)
+        InsertConstraintPolyline(polylines->GetAt(i));
+}

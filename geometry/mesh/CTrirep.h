@@ -1,0 +1,401 @@
+// The triangle mesh and its records: the triangulation parameters, the
+// triangle record, the owning triangle array, the triangle search tree and
+// the mesh itself (a CGeo that answers IsTrirep).
+//
+// A mesh holds shared vertices, per-corner normals, optional parameter
+// points (u, v, 0) of a surface triangulation and an array of triangles with
+// neighbour links and per-edge marks. Derived data (vertices from parameter
+// points, normals, boxes, triangle scales) is computed lazily and guarded by
+// the state flags in m_Params.flags.
+//
+// Corner and edge numbering: edge i lies opposite corner i and runs from
+// corner (i + 1) mod 3 to corner (i + 2) mod 3; neighbour i is the triangle
+// across edge i (-1 when the edge is open).
+//
+// The triangle marks are a shared scratch resource: an operation that uses
+// them starts with ResetMarks or ClearMarks and ends by clearing
+// MESH_MARKS_CLEAR, so the next user resets them again.
+//
+// Archive layout (schema 1 of the versionable class "CTrirep"): tolerance
+// and length (doubles), minSteps (int32); the vertex, normal and
+// parameter-point arrays in the CVertexArray layout (count 0 for a missing
+// array); int32 triangle count; per triangle the three vertex, three normal
+// and three parameter corners, the three neighbours and the face number
+// (int32 each), then the active byte and the three edge-mark bytes. Schema 0
+// held one int32 and no mesh: it loads as an empty mesh. A loaded mesh has no
+// source surface and the state MESH_BUILT.
+#pragma once
+
+#include "geometry/CBox3D.h"
+#include "geometry/CGeo.h"
+#include "geometry/GeoConst.h"
+#include "platform/CArray.h"
+#include "platform/CObArray.h"
+
+#include <memory>
+#include <vector>
+
+class CCutSeries;
+class CDrawParams;
+class CSurface;
+class CTrirep;
+class CVektorArray;
+class CVertexArray;
+class CVertexMatrix;
+
+// State flags of a mesh (CTriParams::flags of the record embedded in it).
+enum MeshState : DWORD {
+    MESH_BUILT = 0x001,              // the triangle array was built for this mesh
+    MESH_VERTICES_EVALUATED = 0x002, // vertices are up to date with the parameter points
+    MESH_BOX_VALID = 0x004,          // mesh box and triangle boxes are up to date
+    MESH_NORMALS_EVALUATED = 0x008,  // corner normals are up to date
+    MESH_TRIMMED = 0x010,            // trim loops were applied
+    MESH_EDGE_MARKS_REDUCED = 0x020, // edge marks hold only EDGE_CONSTRAINT and EDGE_BORDER
+    MESH_MARKS_CLEAR = 0x080,        // every mark equals the negation of its active byte
+    MESH_SCALES_VALID = 0x100,       // triangle parameter scales are up to date
+    MESH_OFFSET = 0x200,             // vertices were moved along their normals once
+    // What a change of the source surface makes stale.
+    MESH_SURFACE_DERIVED = MESH_VERTICES_EVALUATED | MESH_BOX_VALID | MESH_NORMALS_EVALUATED |
+                           MESH_SCALES_VALID | MESH_OFFSET,
+    // What inserting a point into the triangulation makes stale.
+    MESH_POINT_DERIVED = MESH_VERTICES_EVALUATED | MESH_BOX_VALID | MESH_NORMALS_EVALUATED | MESH_OFFSET
+};
+
+// Edge mark bits of a triangle edge.
+enum EdgeMark : BYTE {
+    EDGE_CONSTRAINT = 1, // open STL edge, trim segment or domain boundary: floods stop here
+    EDGE_BORDER = 2,     // cell side of the triangulation or feature edge
+    EDGE_LEFT = 4,       // the triangle lies left of the constraint's direction
+    EDGE_RIGHT = 8       // the triangle lies right of it
+};
+
+// Tolerances and limits of the mesh code.
+inline constexpr double MESH_VERTEX_MERGE_TOL = 1e-6;  // vertices closer than this are one
+inline constexpr double MESH_NORMAL_MERGE_TOL = 1e-4;  // normals closer than this are one
+inline constexpr double MESH_FEATURE_ANGLE = DEG_15;      // strictly above: feature edge
+inline constexpr double MESH_TJUNCTION_DIST = 0.1;     // a vertex this near an open edge splits it
+inline constexpr double MESH_BOUNDARY_SLAB = 0.1;      // half-width of RemoveBoundaryFaces' slabs
+inline constexpr double MESH_FINENESS_FACTOR = 0.99;   // IsAtLeastAsFine's allowance
+inline constexpr double MESH_PARAM_MIN = 0.001;        // CTriParams::Clamp's least tolerance and length
+inline constexpr double MESH_FACET_NORMAL_MIN2 = 1e-6; // a shorter given facet normal is recomputed
+inline constexpr double MESH_FACET_NORMAL_ZERO2 = 1e-10; // a computed normal this short is (0, 0, 1)
+inline constexpr double MESH_SCALE_EPS = 1e-6;         // added to both derivative lengths of a scale
+
+// Triangulation parameters, passed unchanged through CGeo::Triangulate and
+// embedded in every mesh (where flags holds the mesh's state bits).
+class CTriParams {
+public:
+    double tolerance = 0.1;  // chord tolerance
+    double length = 1000.0;  // largest edge length; above 999 no length limit
+    double step = 0.0;       // sample spacing of section sampling (only copied)
+    int minSteps = 1;        // least number of subdivisions of a cell edge
+    DWORD flags = 0;
+
+    CTriParams() = default;
+    CTriParams(double tol, double len, int steps) : tolerance(tol), length(len), minSteps(steps) {}
+
+    // Raises tolerance and length to at least 0.001 and minSteps to 0.
+    void Clamp();
+};
+
+// One triangle of a mesh; the indices refer to its owner's arrays.
+class CTripel : public CObject {
+    DECLARE_SERIAL(CTripel)
+public:
+    CTrirep* m_pOwner = nullptr; // not owned
+    int m_Index = 0;
+    int m_Face = 0;
+    BYTE m_Mark = 0;
+    BYTE m_Active = 0;
+    double m_Scale = 1.0;
+    int m_ParamCorners[3] = {0, 0, 0};
+    int m_VertexCorners[3] = {0, 0, 0};
+    int m_NormalCorners[3] = {0, 0, 0};
+    int m_Neighbours[3] = {-1, -1, -1};
+    BYTE m_EdgeMarks[3] = {0, 0, 0};
+    CBox3D m_Box;
+
+    // All indices 0, neighbours -1, marks and flags 0, scale 1, empty box.
+    CTripel() = default;
+    // A new active triangle of the surface triangulation: parameter corners,
+    // neighbours, edge marks and its index; vertex and normal corners 0, no
+    // owner.
+    CTripel(const int paramCorners[3], const int neighbours[3], const BYTE edgeMarks[3], int index);
+    // Every field, owner included.
+    CTripel(const CTripel& other);
+    CTripel& operator=(const CTripel& other);
+
+    // The unnormalised normal: the cross product of the two edge vectors
+    // from the first corner, from the owner's vertices; the zero vector
+    // when the owner or its vertices are missing or an index is bad.
+    CVektor GetNormal() const;
+    // A drawing hook for diagnostics; draws nothing (display code).
+    void Draw(const CDrawParams& params) const;
+    // The mean of the three vertices (ORIGIN when they cannot be read).
+    CVertex GetCentroid() const;
+    // The parameter-space vector of an edge, from its start corner to its
+    // end corner (the zero vector when the points cannot be read).
+    CVektor GetParamEdgeVector(int edge) const;
+    // The mean of the three parameter points (ORIGIN when they cannot be read).
+    CVertex GetParamCentroid() const;
+    // The slot of the edge joining vertices a and b (either direction), or
+    // -1 when the triangle has no such edge.
+    int FindEdge(int a, int b) const;
+};
+
+// The triangle array of a mesh; owns its triangles.
+class CTripelArray : public CTypedPtrArray<CObArray, CTripel*> {
+    DECLARE_SERIAL(CTripelArray)
+public:
+    CTripelArray() = default;
+    // Deep copy: each triangle copied (the copies keep the owner pointer).
+    CTripelArray(const CTripelArray& other);
+    CTripelArray& operator=(const CTripelArray& other);
+    ~CTripelArray() override;
+
+    // Deletes every triangle and empties the array.
+    void DeleteAll();
+    // The layout of an object array. Loading takes only triangles (or
+    // null), each a new object, and replaces the old ones only when all
+    // were read: a damaged archive leaves the array as it was.
+    void Serialize(CArchive& ar) override;
+};
+
+// The triangle search tree over a triangle array (a surface keeps one built
+// over a copy of its mesh's triangles). The tree owns the array.
+class CTriTree {
+public:
+    explicit CTriTree(CTripelArray* pTriangles);
+    ~CTriTree();
+    CTriTree(const CTriTree&) = delete;
+    CTriTree& operator=(const CTriTree&) = delete;
+
+    const CTripelArray* GetTriangles() const { return m_pTriangles; }
+
+private:
+    CTripelArray* m_pTriangles; // owned
+};
+
+// The work record of the surface triangulation, cell by cell: the cell
+// being triangulated and everything built so far. The mesh constructor from
+// a triangulation takes over its points and triangles.
+struct CTriCellWork {
+    double uMin = 0.0, uMax = 0.0, vMin = 0.0, vMax = 0.0; // the cell's parameter rectangle
+    int countLeft = 0, countRight = 0;   // subdivisions of the sides u = uMin and u = uMax
+    int countTop = 0, countBottom = 0;   // subdivisions of the sides v = vMax and v = vMin
+    int lastInU = 0, lastInV = 0;        // the cell is the last of its row / column
+    // Point and triangle indices along the side shared with the next cell
+    // in u and with the next row.
+    CArray<int, int> sharedPointsU, sharedTrianglesU, sharedPointsV, sharedTrianglesV;
+    int pointCount = 0;                  // parameter points created so far
+    std::unique_ptr<CVertexArray> points;    // all parameter points (u, v, 0)
+    int triangleCount = 0;               // triangles created so far
+    std::unique_ptr<CTripelArray> triangles; // all triangles
+
+    CTriCellWork();
+    ~CTriCellWork();
+};
+
+// The triangle mesh.
+class CTrirep : public CGeo {
+    DECLARE_SERIAL(CTrirep)
+public:
+    CSurface* m_pSourceSurface;    // not owned; null for meshes read or appended
+    CTriParams m_Params;           // parameters; flags holds the state bits
+    CBox3D m_Box;                  // box of the active triangles
+    CBox2D m_ParamBox;             // box of the parameter points
+    CVertexArray* m_pParamPoints;  // owned, may be null
+    CVertexArray* m_pVertices;     // owned, may be null
+    CVektorArray* m_pNormals;      // owned, may be null
+    CTripelArray* m_pTriangles;    // owned, may be null
+    CCutSeries* m_pCutSeries;      // owned, may be null
+
+    CTrirep();
+    // Deep copy: the CGeo part (by its copy rules), parameters, boxes and the
+    // source-surface pointer; the arrays copied when present and the copied
+    // triangles owned by the copy. The cut series is not copied.
+    CTrirep(const CTrirep& other);
+    // Copies the parameters; every count above 0 creates its array with
+    // that size (triangle slots null, points zero).
+    CTrirep(const CTriParams& params, int triangles, int paramPoints, int vertices, int normals);
+    // Takes over the work record's points and triangles; the parameter box
+    // is the points' box, the state exactly MESH_BUILT, the triangles owned
+    // by this mesh and their scales computed.
+    CTrirep(const CTriParams& params, CSurface* source, CTriCellWork& work);
+    CTrirep& operator=(const CTrirep&) = delete;
+    ~CTrirep() override;
+
+    void Serialize(CArchive& ar) override;
+
+    // Sets the source-surface pointer and the five owned pointers to null
+    // (without freeing anything).
+    void ZeroMembers();
+    // Sets every triangle's owner to this mesh.
+    void SetTriangleOwner();
+
+    // ---- state flags and parameters ----
+    void SetFlags(DWORD bits) { m_Params.flags |= bits; }
+    void ClearFlags(DWORD bits) { m_Params.flags &= ~bits; }
+    bool HasFlags(DWORD bits) const { return (m_Params.flags & bits) == bits; }
+    // True unless the mesh is coarser than the request: fewer minSteps, or
+    // 0.99 x tolerance or 0.99 x length above the requested value.
+    bool IsAtLeastAsFine(const CTriParams& requested) const;
+    // A different surface makes everything derived from it stale.
+    void SetSourceSurface(CSurface* surface);
+
+    // ---- arrays ----
+    // Creates the triangle array when missing; new slots are null.
+    void SetTriangleCount(int n);
+    int GetTriangleCount() const;
+    // Frees the spare room of the four arrays.
+    void Compact();
+
+    // ---- marks ----
+    // Unless MESH_MARKS_CLEAR is set: mark := !active for every triangle;
+    // sets MESH_MARKS_CLEAR.
+    void ResetMarks();
+    // Every mark 0; clears MESH_MARKS_CLEAR.
+    void ClearMarks();
+    // mark := !mark; clears MESH_MARKS_CLEAR.
+    void InvertMarks();
+    // Marks every active triangle; clears MESH_MARKS_CLEAR.
+    void MarkActive();
+    // active := (mark != 0).
+    void ActivateMarked();
+    // For every active triangle: active |= bits, mark := 1; clears
+    // MESH_MARKS_CLEAR.
+    void OrActiveOfActive(BYTE bits);
+    // Clears the marks of the listed triangles; clears MESH_MARKS_CLEAR.
+    void UnmarkTriangles(const CDWordArray& indices);
+    int CountMarkedTriangles() const;
+    // active := active & 1.
+    void ClearTriangleFlags();
+
+    // ---- queries ----
+    int CountFaceTriangles(int face) const;
+    // -1 when none.
+    int FirstActiveTriangle() const;
+    // Neighbour slots holding -1; -1 without a triangle array.
+    int CountOpenEdges() const;
+
+    // ---- neighbours, faces, edge marks ----
+    void ClearFaceNumbers();
+    void ResetNeighbours();
+    // Edge mark 0 on every edge whose two triangles have equal marks.
+    void ClearEdgeMarksWithinMarks();
+    void ClearEdgeMarkBits(BYTE bits);
+    // A link that the other triangle does not return becomes -1.
+    void DropOneSidedNeighbours();
+
+    // ---- boxes ----
+    // Unless MESH_BOX_VALID: EvaluateVertices, then the box of every active
+    // triangle and of the mesh; sets MESH_BOX_VALID.
+    void UpdateBoundingBox();
+    // Every triangle's parameter scale (|Su| + eps) / (|Sv| + eps) at its
+    // parameter centroid; guarded by MESH_SCALES_VALID. Without a source
+    // surface the scales stay as they are.
+    void UpdateTriangleScales();
+
+    // ---- assembly ----
+    // Puts a new triangle at index i with vertices 3i, 3i + 1, 3i + 2 (the
+    // corner points) and normal i (the facet normal, computed when shorter
+    // than 1e-3, (0, 0, 1) when it cannot be).
+    void AddFacet(int i, const CVertex corners[3], const CVektor& normal);
+    // As AddFacet with one normal per corner at normals 3i .. 3i + 2, taken
+    // as they are.
+    void AddFacetWithCornerNormals(int i, const CVertex corners[3], const CVektor normals[3]);
+    // Appends the other mesh's vertices, normals and triangles; drops this
+    // mesh's parameter points; the state becomes exactly MESH_BUILT. Nothing
+    // for null or a mesh without triangle array.
+    void Append(const CTrirep* other);
+
+    // ---- cleaning ----
+    void MergeCoincidentVertices();
+    void MergeCoincidentNormals();
+    // Deletes the marked triangles and renumbers the rest and the links.
+    void PurgeDeletedTriangles();
+    void RemoveDegenerateTriangles();
+    // Deletes later triangles with the same three vertices (any order).
+    void RemoveDuplicateTriangles();
+    void RemoveUnusedVertices();
+    // ResetMarks, PurgeDeletedTriangles: removes the inactive triangles.
+    void Tidy();
+    // Links open neighbour slots across shared edges.
+    void BuildNeighbours();
+    // EDGE_CONSTRAINT on open edges, EDGE_BORDER on both sides of edges
+    // whose normals differ by more than 15 degrees.
+    void MarkFeatureEdges();
+    // Splits open edges at boundary vertices lying on them (T-junctions),
+    // then BuildNeighbours.
+    void FixBoundaryVertices();
+    // Marks the triangles whose three vertices lie in the box; the count.
+    int DeleteTrianglesInBox(const CBox3D& box);
+    // Deletes the triangles in the slabs about z = 0, y = 0, x = xmin and
+    // x = xmax of the mesh box, then the unused vertices.
+    void RemoveBoundaryFaces();
+
+    // ---- the three cleaning sequences ----
+    // A whole STL file read into this mesh.
+    void CleanReadStlFile();
+    // STL facets read into an existing mesh.
+    void CleanReadStlIntoMesh();
+    // Several appended surface meshes before the STL export.
+    void CleanForStlExport();
+
+    // ---- surface meshes ----
+    // Once: every corner moved by d along its normal (one new vertex per
+    // corner, then merged).
+    void OffsetAlongNormals(double d);
+    void EvaluateVertices();
+    void EvaluateNormals();
+
+    // ---- regions ----
+    // The triangles reached from t without crossing EDGE_CONSTRAINT edges;
+    // new array owned by the caller.
+    CDWordArray* CollectRegion(int t);
+    // Face numbers cleared, marked triangles get face 1, then n times the
+    // neighbours of every triangle with a face number are marked.
+    void ExpandMarks(int n);
+    // The parameter points of CollectRegion(t)'s triangles, in increasing
+    // point order; new array owned by the caller (empty without points).
+    CVertexArray* RegionParameterPoints(int t);
+
+    // ---- services of the trim and query code (neutral until that code
+    // exists: no boundary, no hit, nothing inserted) ----
+    CVertexMatrix* GetBoundaryPolylines() const;
+    void InsertConstraintPolyline(CVertexArray* polyline);
+    void AddConstraintPolylines(CVertexMatrix* polylines);
+    int HitsLine(const CGeo& line);
+    double IntersectLine(const CGeo& line);
+
+    // ---- CGeo slots ----
+    int IsTrirep() const override;
+    void FreeCutSeries() override;
+    // The facet count.
+    int GetObjectCount() const override;
+    // UpdateBoundingBox, then the stored box.
+    CBox3D GetBoundingBox() const override;
+    // The number of active triangles; 0 without a triangle array.
+    int GetFacetCount() const override;
+    CTrirep* GetMesh() override;
+    // One closed outline per active triangle (display code).
+    void UpdateDisplayCache() override;
+    // Every vertex through the matrix; clears MESH_BOX_VALID.
+    void Transform(const CTransMatrix& m) override;
+    // Reverses every triangle's corner order and negates the normals.
+    void FlipNormal() override;
+
+private:
+    // Removes in one pass the triangles for which remove(triangle, old
+    // position) holds, and null slots; the others move to the front with
+    // their new index and mark 0, and the links are renumbered (a link to a
+    // removed triangle becomes -1).
+    template <class PRED>
+    void PurgeIf(PRED remove);
+    // A new active triangle at index i with vertex corners 3i .. 3i + 2
+    // holding the corner points (arrays created and grown as needed).
+    CTripel& NewFacet(int i, const CVertex corners[3]);
+    // Renumbers the vertex (or normal) corners after a merge: newIndex[k]
+    // is the new index of old entry k.
+    void RenumberCorners(int kind, const std::vector<int>& newIndex);
+};

@@ -1,0 +1,243 @@
+// The stored mesh: schema 1 byte for byte, round trips, the older schema 0
+// (one integer, no mesh) and damaged records.
+#include "CTrirep.h"
+#include "MeshTestSupport.h"
+
+#include "geometry/CVertexArray.h"
+#include "platform/CArchive.h"
+#include "platform/CFile.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace mesh_test;
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+// Little-endian bytes as the archive writes them.
+class ByteWriter {
+public:
+    template <class T>
+    ByteWriter& Put(T v)
+    {
+        BYTE b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        bytes.insert(bytes.end(), b, b + sizeof(T));
+        return *this;
+    }
+    ByteWriter& Text(const std::string& s)
+    {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return *this;
+    }
+    // A class tag for a new class: 0xFFFF, schema, name length, name.
+    ByteWriter& NewClass(WORD schema, const std::string& name)
+    {
+        return Put(WORD(0xFFFF)).Put(schema).Put(WORD(name.size())).Text(name);
+    }
+    Bytes bytes;
+};
+
+Bytes Store(const CObject& object)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    ar.WriteObject(&object);
+    ar.Close();
+    return file.GetBufferBytes();
+}
+
+std::unique_ptr<CTrirep> Load(const Bytes& bytes)
+{
+    CMemFile in(bytes);
+    CArchive ar(&in, CArchive::load);
+    CObject* object = ar.ReadObject(RUNTIME_CLASS(CTrirep));
+    return std::unique_ptr<CTrirep>(static_cast<CTrirep*>(object));
+}
+
+CTrirep OneTriangle()
+{
+    return Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
+}
+
+// Offsets in the stored one-triangle mesh.
+constexpr size_t kTagBytes = 2 + 2 + 2 + 7;
+constexpr size_t kParamBytes = 8 + 8 + 4;
+constexpr size_t kTriangleCountAt = kTagBytes + kParamBytes + (8 + 3 * 24) + (8 + 24) + 8;
+constexpr size_t kCornersAt = kTriangleCountAt + 4;
+
+template <class T>
+Bytes Patched(Bytes bytes, size_t at, T value)
+{
+    std::memcpy(bytes.data() + at, &value, sizeof(T));
+    return bytes;
+}
+
+void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
+{
+    ASSERT_EQ(got.GetTriangleCount(), want.GetTriangleCount());
+    EXPECT_TRUE(got.m_pVertices->IsEqual(*want.m_pVertices));
+    ASSERT_EQ(got.m_pNormals->GetSize(), want.m_pNormals->GetSize());
+    for (INT_PTR k = 0; k < want.m_pNormals->GetSize(); ++k)
+        ExpectVertex(CVertex(got.m_pNormals->GetAt(k)), CVertex(want.m_pNormals->GetAt(k)), 0.0);
+    for (int i = 0; i < want.GetTriangleCount(); ++i) {
+        SCOPED_TRACE(i);
+        const CTripel& a = Tri(got, i);
+        const CTripel& b = Tri(want, i);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(a.m_VertexCorners[k], b.m_VertexCorners[k]);
+            EXPECT_EQ(a.m_NormalCorners[k], b.m_NormalCorners[k]);
+            EXPECT_EQ(a.m_ParamCorners[k], b.m_ParamCorners[k]);
+            EXPECT_EQ(a.m_Neighbours[k], b.m_Neighbours[k]);
+            EXPECT_EQ(a.m_EdgeMarks[k], b.m_EdgeMarks[k]);
+        }
+        EXPECT_EQ(a.m_Active, b.m_Active);
+        EXPECT_EQ(a.m_Face, b.m_Face);
+        EXPECT_EQ(a.m_Index, i);
+        EXPECT_EQ(a.m_pOwner, &got);
+    }
+}
+
+} // namespace
+
+TEST(MeshArchiveTest, OneTriangleGoldenBytes)
+{
+    ByteWriter w;
+    w.NewClass(1, "CTrirep");
+    w.Put(0.1).Put(1000.0).Put(int(1));
+    w.Put(int(3)).Put(int(0)); // vertices
+    for (double d : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0})
+        w.Put(d);
+    w.Put(int(1)).Put(int(0)).Put(0.0).Put(0.0).Put(1.0); // normals
+    w.Put(int(0)).Put(int(0));                            // no parameter points
+    w.Put(int(1));                                        // one triangle
+    for (int v : {0, 1, 2, 0, 0, 0, 0, 0, 0, -1, -1, -1, 0})
+        w.Put(v);
+    w.Put(BYTE(1)).Put(BYTE(0)).Put(BYTE(0)).Put(BYTE(0));
+    ASSERT_EQ(w.bytes.size(), kCornersAt + 56);
+    EXPECT_EQ(Store(OneTriangle()), w.bytes);
+
+    const std::unique_ptr<CTrirep> back = Load(w.bytes);
+    ExpectSameMesh(*back, OneTriangle());
+    EXPECT_EQ(back->m_pParamPoints, nullptr);
+    EXPECT_EQ(back->m_pSourceSurface, nullptr);
+    EXPECT_EQ(back->m_Params.flags, DWORD(MESH_BUILT));
+    EXPECT_EQ(back->m_Params.tolerance, 0.1);
+    EXPECT_EQ(back->m_Params.length, 1000.0);
+    EXPECT_EQ(back->m_Params.minSteps, 1);
+}
+
+TEST(MeshArchiveTest, SchemaZeroReadsAnEmptyMesh)
+{
+    ByteWriter w;
+    w.NewClass(0, "CTrirep").Put(int(1));
+    const std::unique_ptr<CTrirep> mesh = Load(w.bytes);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->m_pTriangles, nullptr);
+    EXPECT_EQ(mesh->m_pVertices, nullptr);
+    EXPECT_EQ(mesh->GetFacetCount(), 0);
+    EXPECT_TRUE(mesh->GetBoundingBox().IsEmpty());
+
+    ByteWriter future;
+    future.NewClass(2, "CTrirep").Put(int(1));
+    try {
+        Load(future.bytes);
+        ADD_FAILURE() << "schema 2 loaded";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badSchema);
+    }
+}
+
+TEST(MeshArchiveTest, CleanedMeshRoundTrip)
+{
+    CTrirep mesh = Soup(CubeFacets());
+    mesh.CleanReadStlFile();
+    Tri(mesh, 4).m_Active = 0;
+    Tri(mesh, 7).m_Face = 3;
+    mesh.m_pParamPoints = new CVertexArray;
+    for (int k = 0; k < 8; ++k)
+        mesh.m_pParamPoints->Add(CVertex(k, 0, 0));
+    for (int i = 0; i < 12; ++i)
+        Tri(mesh, i).m_ParamCorners[1] = i % 8;
+    mesh.m_Params = CTriParams(0.25, 12.5, 4);
+    mesh.m_Params.flags = MESH_BOX_VALID | MESH_TRIMMED;
+
+    const std::unique_ptr<CTrirep> back = Load(Store(mesh));
+    ExpectSameMesh(*back, mesh);
+    EXPECT_TRUE(back->m_pParamPoints->IsEqual(*mesh.m_pParamPoints));
+    EXPECT_EQ(back->m_Params.tolerance, 0.25);
+    EXPECT_EQ(back->m_Params.length, 12.5);
+    EXPECT_EQ(back->m_Params.minSteps, 4);
+    EXPECT_EQ(back->m_Params.flags, DWORD(MESH_BUILT));
+    EXPECT_EQ(back->GetFacetCount(), 11);
+    ExpectBox(back->GetBoundingBox(), CBox3D(0, 1, 0, 1, 0, 1));
+
+    // An empty mesh stores empty arrays and loads without any.
+    const std::unique_ptr<CTrirep> empty = Load(Store(CTrirep()));
+    EXPECT_EQ(empty->m_pVertices, nullptr);
+    EXPECT_EQ(empty->m_pNormals, nullptr);
+    EXPECT_EQ(empty->m_pTriangles, nullptr);
+}
+
+TEST(MeshArchiveTest, DamagedRecordsRaiseTheArchiveException)
+{
+    CTrirep cube = Soup(CubeFacets());
+    cube.CleanReadStlFile();
+    const Bytes whole = Store(cube);
+    for (size_t n = 0; n < whole.size(); ++n) {
+        SCOPED_TRACE(n);
+        const Bytes prefix(whole.begin(), whole.begin() + std::ptrdiff_t(n));
+        EXPECT_THROW(Load(prefix), CArchiveException);
+    }
+
+    const Bytes good = Store(OneTriangle());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"vertex corner 3 of 3 vertices", Patched(good, kCornersAt + 8, int(3))},
+        {"negative vertex corner", Patched(good, kCornersAt, int(-1))},
+        {"normal corner 1 of 1 normal", Patched(good, kCornersAt + 12, int(1))},
+        {"neighbour 1 of 1 triangle", Patched(good, kCornersAt + 36, int(1))},
+        {"neighbour -2", Patched(good, kCornersAt + 40, int(-2))},
+        {"two triangles, one stored", Patched(good, kTriangleCountAt, int(2))},
+        {"huge triangle count", Patched(good, kTriangleCountAt, int(0x7FFFFFFF))},
+        {"negative triangle count", Patched(good, kTriangleCountAt, int(-1))},
+        {"vertex count beyond the archive", Patched(good, kTagBytes + kParamBytes, int(0x10000000))},
+        {"tolerance not a number", Patched(good, kTagBytes, nan)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(Load(c.bytes), CArchiveException);
+    }
+    // The last valid corner and neighbour load.
+    EXPECT_NO_THROW(Load(Patched(good, kCornersAt + 8, int(0))));
+    EXPECT_NO_THROW(Load(Patched(good, kCornersAt + 36, int(0))));
+    // Without normals stored, normal corners are not checked (an empty
+    // array has no index to check against).
+    {
+        CTrirep noNormals = OneTriangle();
+        delete noNormals.m_pNormals;
+        noNormals.m_pNormals = nullptr;
+        Tri(noNormals, 0).m_NormalCorners[0] = 7;
+        EXPECT_EQ(Load(Store(noNormals))->m_pNormals, nullptr);
+    }
+
+    // A mesh read in place stays as it was when the record is bad.
+    CTrirep target = Soup(CubeFacets());
+    const CTrirep before(target);
+    const Bytes bad = Patched(good, kCornersAt + 8, int(3));
+    CMemFile in(Bytes(bad.begin() + std::ptrdiff_t(kTagBytes), bad.end()));
+    CArchive ar(&in, CArchive::load);
+    EXPECT_THROW(target.Serialize(ar), CArchiveException);
+    ExpectSameMesh(target, before);
+}

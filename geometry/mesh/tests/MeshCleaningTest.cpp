@@ -1,0 +1,496 @@
+// Mesh assembly and cleaning: facets, appending, merging, removal,
+// neighbours, feature edges, T-junctions, surface evaluation, regions and
+// the cleaning sequences.
+#include "CTrirep.h"
+#include "MeshTestSupport.h"
+
+#include "geometry/CVertexArray.h"
+#include "geometry/GeoConst.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+using namespace mesh_test;
+
+namespace {
+
+// Every neighbour link of the mesh is returned across the same two vertices.
+void ExpectSymmetricNeighbours(const CTrirep& mesh, bool allFilled)
+{
+    for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
+        const CTripel& t = Tri(mesh, i);
+        for (int e = 0; e < 3; ++e) {
+            SCOPED_TRACE(testing::Message() << "triangle " << i << " edge " << e);
+            const int j = t.m_Neighbours[e];
+            if (j < 0) {
+                EXPECT_FALSE(allFilled);
+                continue;
+            }
+            const int f = Tri(mesh, j).FindEdge(t.m_VertexCorners[(e + 1) % 3], t.m_VertexCorners[(e + 2) % 3]);
+            ASSERT_GE(f, 0);
+            EXPECT_EQ(Tri(mesh, j).m_Neighbours[f], i);
+        }
+    }
+}
+
+void ExpectCorners(const CTripel& t, std::array<int, 3> corners)
+{
+    EXPECT_EQ(t.m_VertexCorners[0], corners[0]);
+    EXPECT_EQ(t.m_VertexCorners[1], corners[1]);
+    EXPECT_EQ(t.m_VertexCorners[2], corners[2]);
+}
+
+} // namespace
+
+TEST(MeshCleaningTest, FacetNormals)
+{
+    const struct {
+        const char* name;
+        Facet facet;
+        CVektor normal;
+    } cases[] = {
+        {"given, normalised", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 3}}, {0, 0, 1}},
+        {"given but too short: from the corners", {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1e-4, 0, 0}}, {0, 0, -1}},
+        {"zero: from the corners", {{0, 0, 0}, {0, 2, 0}, {0, 0, 2}, {}}, {1, 0, 0}},
+        {"degenerate corners and zero normal", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {}}, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrirep mesh = Soup({c.facet, c.facet});
+        ASSERT_EQ(mesh.m_pNormals->GetSize(), 2);
+        ExpectVertex(CVertex(mesh.m_pNormals->GetAt(1)), CVertex(c.normal));
+        const CTripel& t = Tri(mesh, 1);
+        ExpectCorners(t, {3, 4, 5});
+        EXPECT_EQ(t.m_NormalCorners[2], 1);
+        EXPECT_EQ(t.m_Index, 1);
+        EXPECT_EQ(t.m_Active, 1);
+        EXPECT_EQ(t.m_pOwner, &mesh);
+        ExpectVertex(mesh.m_pVertices->GetAt(5), c.facet.c);
+    }
+
+    // Corner normals are stored as they are, at 3i .. 3i + 2.
+    CTrirep mesh;
+    const CVertex corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const CVektor normals[3] = {{0, 0, 2}, {0, 1, 0}, {0, 0, 0}};
+    mesh.AddFacetWithCornerNormals(1, corners, normals);
+    ASSERT_EQ(mesh.m_pNormals->GetSize(), 6);
+    ExpectVertex(CVertex(mesh.m_pNormals->GetAt(3)), CVertex(0, 0, 2));
+    EXPECT_EQ(Tri(mesh, 1).m_NormalCorners[2], 5);
+    EXPECT_EQ(mesh.m_pTriangles->GetAt(0), nullptr); // an unfilled slot stays null
+}
+
+TEST(MeshCleaningTest, MergeVerticesAndNormalsAtTheirTolerances)
+{
+    const struct {
+        const char* name;
+        double gap;
+        int vertices;
+    } cases[] = {{"1e-7 apart: merged", 1e-7, 4}, {"2e-6 apart: kept", 2e-6, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}},
+                             {{1 + c.gap, 0, 0}, {0, c.gap, 0}, {0, -1, 0}, {}}});
+        mesh.MergeCoincidentVertices();
+        ASSERT_EQ(mesh.m_pVertices->GetSize(), c.vertices);
+        // Kept points keep their order and place; merged corners point at them.
+        ExpectVertex(mesh.m_pVertices->GetAt(1), CVertex(1, 0, 0), 0.0);
+        if (c.vertices == 4) {
+            ExpectCorners(Tri(mesh, 1), {1, 0, 3});
+            ExpectVertex(mesh.m_pVertices->GetAt(3), CVertex(0, -1, 0), 0.0);
+        } else {
+            ExpectCorners(Tri(mesh, 1), {3, 4, 5});
+        }
+    }
+
+    const struct {
+        const char* name;
+        double gap;
+        int normals;
+    } normalCases[] = {{"5e-5 apart: merged", 5e-5, 1}, {"2e-4 apart: kept", 2e-4, 2}};
+    for (const auto& c : normalCases) {
+        SCOPED_TRACE(c.name);
+        CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                             {{0, 0, 0}, {1, 0, 0}, {0, -1, 0}, Normalize(CVektor(c.gap, 0, 1))}});
+        mesh.MergeCoincidentNormals();
+        EXPECT_EQ(mesh.m_pNormals->GetSize(), c.normals);
+        EXPECT_EQ(Tri(mesh, 1).m_NormalCorners[0], c.normals - 1);
+    }
+}
+
+// Many clusters of nearly equal points; with this many points the merge
+// sorts them into cells of about 1/64 of the box, so a few hundred clusters
+// straddle a cell wall. Every cluster becomes one vertex however its points
+// fall into cells, and every corner keeps a vertex within the tolerance.
+TEST(MeshCleaningTest, MergeAcrossCellWalls)
+{
+    constexpr double jitter = 2.5e-7; // copies at most 8.7e-7 apart
+    const int signs[4][3] = {{1, 1, 1}, {-1, -1, -1}, {1, -1, 1}, {-1, 1, -1}};
+    CTrirep mesh;
+    mesh.m_pVertices = new CVertexArray;
+    std::vector<CVertex> original;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j)
+            for (int k = 0; k < 32; ++k)
+                for (const auto& sg : signs)
+                    original.push_back(CVertex(i / 16.0 + sg[0] * jitter, j / 16.0 + sg[1] * jitter,
+                                               k / 32.0 + sg[2] * jitter));
+    mesh.m_pTriangles = new CTripelArray;
+    for (size_t n = 0; n < original.size(); ++n) {
+        mesh.m_pVertices->Add(original[n]);
+        auto* t = new CTripel;
+        std::fill(t->m_VertexCorners, t->m_VertexCorners + 3, int(n));
+        mesh.m_pTriangles->Add(t);
+    }
+    mesh.MergeCoincidentVertices();
+    ASSERT_EQ(mesh.m_pVertices->GetSize(), 16 * 16 * 32);
+    for (size_t n = 0; n < original.size(); ++n) {
+        const CVertex& v = mesh.m_pVertices->GetAt(Tri(mesh, int(n)).m_VertexCorners[0]);
+        ASSERT_LT(PointDistance(v, original[n]), 1e-6) << n;
+    }
+}
+
+TEST(MeshCleaningTest, DuplicateAndDegenerateTrianglesAreRemoved)
+{
+    const CVertex p0(0, 0, 0), p1(1, 0, 0), p2(0, 1, 0), p3(1, 1, 0);
+    const struct {
+        const char* name;
+        Facet repeat;
+    } cases[] = {{"corners in another order", {p1, p2, p0, {}}}, {"reversed", {p0, p2, p1, {}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrirep mesh = Soup({{p0, p1, p2, {}}, {p1, p3, p2, {}}, c.repeat});
+        mesh.MergeCoincidentVertices();
+        mesh.RemoveDuplicateTriangles();
+        ASSERT_EQ(mesh.GetTriangleCount(), 2);
+        ExpectCorners(Tri(mesh, 0), {0, 1, 2});
+        ExpectCorners(Tri(mesh, 1), {1, 3, 2});
+        EXPECT_EQ(Tri(mesh, 1).m_Index, 1);
+    }
+
+    // A triangle sharing two vertices only is no duplicate; one with a
+    // repeated vertex is degenerate.
+    CTrirep mesh = Soup({{p0, p1, p2, {}}, {p0, p1, p3, {}}, {p0, p1, p1, {}}, {p2, p3, p1, {}}});
+    mesh.MergeCoincidentVertices();
+    mesh.RemoveDuplicateTriangles();
+    EXPECT_EQ(mesh.GetTriangleCount(), 4);
+    mesh.RemoveDegenerateTriangles();
+    ASSERT_EQ(mesh.GetTriangleCount(), 3);
+    ExpectCorners(Tri(mesh, 2), {2, 3, 1});
+    EXPECT_EQ(Tri(mesh, 2).m_Index, 2);
+    mesh.RemoveUnusedVertices();
+    EXPECT_EQ(mesh.m_pVertices->GetSize(), 4);
+}
+
+TEST(MeshCleaningTest, PurgeRenumbersNeighbours)
+{
+    CTrirep mesh = Soup(CubeFacets());
+    mesh.CleanReadStlFile();
+    const CTrirep before(mesh);
+    mesh.ClearMarks();
+    Tri(mesh, 0).m_Mark = 1;
+    Tri(mesh, 5).m_Mark = 1;
+    mesh.PurgeDeletedTriangles();
+    ASSERT_EQ(mesh.GetTriangleCount(), 10);
+    // Old triangle k is now k - (number of removed below k); links to the
+    // removed ones are open.
+    auto renumber = [](int k) { return k == 0 || k == 5 ? -1 : k - (k > 5 ? 2 : 1); };
+    for (int old = 1; old < 12; ++old) {
+        if (old == 5)
+            continue;
+        const CTripel& t = Tri(mesh, renumber(old));
+        EXPECT_EQ(t.m_Index, renumber(old));
+        for (int e = 0; e < 3; ++e)
+            EXPECT_EQ(t.m_Neighbours[e], renumber(Tri(before, old).m_Neighbours[e]));
+    }
+
+    // Tidy removes the inactive triangles.
+    Tri(mesh, 3).m_Active = 0;
+    mesh.Tidy();
+    EXPECT_EQ(mesh.GetTriangleCount(), 9);
+    EXPECT_EQ(mesh.GetFacetCount(), 9);
+}
+
+TEST(MeshCleaningTest, ThreeFacetsOnOneEdge)
+{
+    CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}},
+                         {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {}},
+                         {{1, 0, 0}, {0, 0, 0}, {0, -1, 0}, {}}});
+    mesh.MergeCoincidentVertices();
+    mesh.BuildNeighbours();
+    mesh.MarkFeatureEdges();
+    // The shared edge is edge 2 of the first two facets, edge 2 of the third.
+    EXPECT_EQ(Tri(mesh, 0).m_Neighbours[2], 2);
+    EXPECT_EQ(Tri(mesh, 2).m_Neighbours[2], 0);
+    EXPECT_EQ(Tri(mesh, 1).m_Neighbours[2], -1);
+    EXPECT_EQ(Tri(mesh, 1).m_EdgeMarks[2], EDGE_CONSTRAINT);
+    EXPECT_EQ(Tri(mesh, 0).m_EdgeMarks[2], 0); // flat across the linked pair
+    EXPECT_EQ(mesh.CountOpenEdges(), 7);
+    ExpectSymmetricNeighbours(mesh, false);
+}
+
+TEST(MeshCleaningTest, FeatureEdgesStrictlyAboveFifteenDegrees)
+{
+    const struct {
+        const char* name;
+        double degrees;
+        bool normals;
+        BYTE mark;
+    } cases[] = {
+        {"14.99 degrees", 14.99, true, 0},
+        {"15.01 degrees", 15.01, true, EDGE_BORDER},
+        {"14.99 degrees, facet normals", 14.99, false, 0},
+        {"15.01 degrees, facet normals", 15.01, false, EDGE_BORDER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double a = c.degrees * PI / 180.0;
+        CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {}},
+                             {{1, 0, 0}, {0, 0, 0}, {0.5, -std::cos(a), -std::sin(a)}, {}}});
+        mesh.MergeCoincidentVertices();
+        if (!c.normals) {
+            delete mesh.m_pNormals;
+            mesh.m_pNormals = nullptr;
+        }
+        mesh.BuildNeighbours();
+        mesh.MarkFeatureEdges();
+        ASSERT_EQ(Tri(mesh, 0).m_Neighbours[2], 1);
+        ASSERT_EQ(Tri(mesh, 1).m_Neighbours[2], 0);
+        EXPECT_EQ(Tri(mesh, 0).m_EdgeMarks[2], c.mark);
+        EXPECT_EQ(Tri(mesh, 1).m_EdgeMarks[2], c.mark);
+        EXPECT_EQ(Tri(mesh, 0).m_EdgeMarks[0], EDGE_CONSTRAINT);
+        EXPECT_EQ(Tri(mesh, 1).m_EdgeMarks[1], EDGE_CONSTRAINT);
+    }
+}
+
+TEST(MeshCleaningTest, StlFileSequenceOnACube)
+{
+    for (const bool intoMesh : {false, true}) {
+        SCOPED_TRACE(intoMesh ? "into a mesh" : "whole file");
+        CTrirep mesh = Soup(CubeFacets());
+        ASSERT_EQ(mesh.m_pVertices->GetSize(), 36);
+        mesh.SetFlags(MESH_BOX_VALID);
+        if (intoMesh)
+            mesh.CleanReadStlIntoMesh();
+        else
+            mesh.CleanReadStlFile();
+        EXPECT_EQ(mesh.m_pVertices->GetSize(), 8);
+        EXPECT_EQ(mesh.m_pNormals->GetSize(), 6);
+        ASSERT_EQ(mesh.GetTriangleCount(), 12);
+        EXPECT_EQ(mesh.CountOpenEdges(), 0);
+        EXPECT_FALSE(mesh.HasFlags(MESH_BOX_VALID));
+        ExpectSymmetricNeighbours(mesh, true);
+        // Cube edges are axis-parallel; face diagonals are not.
+        int cubeEdgeSlots = 0;
+        for (int i = 0; i < 12; ++i) {
+            const CTripel& t = Tri(mesh, i);
+            for (int e = 0; e < 3; ++e) {
+                const CVektor d = mesh.m_pVertices->GetAt(t.m_VertexCorners[(e + 1) % 3]) -
+                                  mesh.m_pVertices->GetAt(t.m_VertexCorners[(e + 2) % 3]);
+                const bool diagonal = std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z) > 1.5;
+                EXPECT_EQ(t.m_EdgeMarks[e], diagonal ? 0 : EDGE_BORDER) << i << " " << e;
+                cubeEdgeSlots += diagonal ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(cubeEdgeSlots, 24);
+        ExpectBox(mesh.GetBoundingBox(), CBox3D(0, 1, 0, 1, 0, 1));
+    }
+}
+
+TEST(MeshCleaningTest, TJunctionsSplitOpenEdges)
+{
+    const struct {
+        const char* name;
+        CVertex v;
+        int triangles;
+    } cases[] = {{"0.05 from the middle", {1, -0.05, 0}, 3},
+                 {"0.1 from the middle", {1, -0.1, 0}, 3},
+                 {"0.1001 from the middle", {1, -0.1001, 0}, 2},
+                 {"at the end (parameter 1)", {2, -0.05, 0}, 2},
+                 {"beyond the end (parameter 1.2)", {2.4, -0.05, 0}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrirep mesh = Soup({{{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {}},
+                             {c.v, c.v + CVektor(-1, -2, 0), c.v + CVektor(1, -2, 0), {}}});
+        mesh.MergeCoincidentVertices();
+        mesh.BuildNeighbours();
+        Tri(mesh, 0).m_EdgeMarks[0] = EDGE_BORDER;
+        mesh.FixBoundaryVertices();
+        ASSERT_EQ(mesh.GetTriangleCount(), c.triangles);
+        if (c.triangles == 2) {
+            ExpectCorners(Tri(mesh, 0), {0, 1, 2});
+            continue;
+        }
+        // Triangle 0 keeps its index with v as corner 0; the copy takes v as
+        // corner 1; the halves meet across the new edge with mark 0.
+        ExpectCorners(Tri(mesh, 0), {3, 1, 2});
+        ExpectCorners(Tri(mesh, 2), {0, 3, 2});
+        EXPECT_EQ(Tri(mesh, 2).m_Index, 2);
+        EXPECT_EQ(Tri(mesh, 0).m_Neighbours[1], 2);
+        EXPECT_EQ(Tri(mesh, 2).m_Neighbours[0], 0);
+        EXPECT_EQ(Tri(mesh, 0).m_EdgeMarks[1], 0);
+        EXPECT_EQ(Tri(mesh, 0).m_EdgeMarks[0], EDGE_BORDER);
+        EXPECT_EQ(Tri(mesh, 2).m_Neighbours[2], -1);
+        EXPECT_EQ(Tri(mesh, 0).m_Neighbours[2], -1);
+        ExpectSymmetricNeighbours(mesh, false);
+    }
+}
+
+TEST(MeshCleaningTest, AppendShiftsIndicesAndResetsTheState)
+{
+    CTrirep target = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}}});
+    target.m_pParamPoints = new CVertexArray;
+    target.m_pParamPoints->Add(CVertex(0, 0, 0));
+    target.m_Params.flags = MESH_TRIMMED | MESH_BOX_VALID | MESH_OFFSET;
+
+    // Nothing to append: the target keeps everything.
+    target.Append(nullptr);
+    const CTrirep empty;
+    target.Append(&empty);
+    ASSERT_NE(target.m_pParamPoints, nullptr);
+    EXPECT_EQ(target.m_Params.flags, DWORD(MESH_TRIMMED | MESH_BOX_VALID | MESH_OFFSET));
+
+    CTrirep other = Soup({{{5, 0, 0}, {6, 0, 0}, {5, 1, 0}, {}}, {{6, 0, 0}, {6, 1, 0}, {5, 1, 0}, {}}});
+    other.MergeCoincidentVertices();
+    other.BuildNeighbours();
+    ASSERT_EQ(Tri(other, 0).m_Neighbours[0], 1);
+    target.Append(&other);
+    EXPECT_EQ(target.m_pParamPoints, nullptr);
+    EXPECT_EQ(target.m_Params.flags, DWORD(MESH_BUILT));
+    ASSERT_EQ(target.GetTriangleCount(), 3);
+    EXPECT_EQ(target.m_pVertices->GetSize(), 3 + 4);
+    EXPECT_EQ(target.m_pNormals->GetSize(), 1 + 2);
+    const CTripel& t = Tri(target, 1);
+    EXPECT_EQ(t.m_Index, 1);
+    EXPECT_EQ(t.m_pOwner, &target);
+    ExpectCorners(t, {3, 4, 5});
+    EXPECT_EQ(t.m_NormalCorners[0], 1);
+    EXPECT_EQ(t.m_Neighbours[0], 2);
+    EXPECT_EQ(t.m_Neighbours[1], -1);
+    EXPECT_EQ(t.m_Neighbours[2], -1);
+    EXPECT_EQ(Tri(target, 2).m_Neighbours[1], 1);
+    EXPECT_EQ(Tri(other, 0).m_Neighbours[0], 1); // the source is unchanged
+}
+
+TEST(MeshCleaningTest, ExportSequenceJoinsAppendedMeshes)
+{
+    FlatSurface flat;
+    std::unique_ptr<CTrirep> a = GridMesh(&flat);
+    std::unique_ptr<CTrirep> b = GridMesh(&flat);
+    a->EvaluateVertices();
+    b->EvaluateVertices();
+    Tri(*b, 3).m_Active = 0;
+    CTrirep joined;
+    joined.Append(a.get());
+    joined.Append(b.get());
+    ASSERT_EQ(joined.GetTriangleCount(), 8);
+    joined.CleanForStlExport();
+    // The inactive triangle and the repeated ones are gone, the points shared.
+    ASSERT_EQ(joined.GetTriangleCount(), 4);
+    EXPECT_EQ(joined.m_pVertices->GetSize(), 6);
+    EXPECT_EQ(joined.CountOpenEdges(), 6);
+    ExpectSymmetricNeighbours(joined, false);
+}
+
+TEST(MeshCleaningTest, SurfaceMeshVerticesNormalsAndOffset)
+{
+    FlatSurface flat(1.0);
+    std::unique_ptr<CTrirep> mesh = GridMesh(&flat);
+    mesh->EvaluateVertices();
+    EXPECT_EQ(flat.pointCalls, 6);
+    ASSERT_EQ(mesh->m_pVertices->GetSize(), 6);
+    ExpectVertex(mesh->m_pVertices->GetAt(5), CVertex(4, 1, 1));
+    ExpectCorners(Tri(*mesh, 3), {1, 5, 4});
+    mesh->EvaluateVertices();
+    EXPECT_EQ(flat.pointCalls, 6); // up to date: nothing evaluated again
+
+    mesh->EvaluateNormals();
+    ASSERT_EQ(mesh->m_pNormals->GetSize(), 1); // twelve equal corner normals merged
+    ExpectVertex(CVertex(mesh->m_pNormals->GetAt(0)), CVertex(0, 0, 1));
+
+    mesh->OffsetAlongNormals(0.5);
+    mesh->OffsetAlongNormals(0.5);
+    ASSERT_EQ(mesh->m_pVertices->GetSize(), 6);
+    for (INT_PTR k = 0; k < 6; ++k)
+        EXPECT_EQ(mesh->m_pVertices->GetAt(k).z, 1.5);
+    ExpectBox(mesh->GetBoundingBox(), CBox3D(0, 4, 0, 1, 1.5, 1.5));
+    // Evaluating the vertices again undoes the offset.
+    mesh->ClearFlags(MESH_VERTICES_EVALUATED);
+    mesh->EvaluateVertices();
+    EXPECT_FALSE(mesh->HasFlags(MESH_OFFSET));
+    EXPECT_EQ(mesh->m_pVertices->GetAt(0).z, 1.0);
+}
+
+TEST(MeshCleaningTest, RegionsStopAtConstraintEdges)
+{
+    FlatSurface flat;
+    std::unique_ptr<CTrirep> mesh = GridMesh(&flat);
+    // The diagonal between the two grid squares' halves 0 and 3 is a constraint.
+    Tri(*mesh, 0).m_EdgeMarks[0] = EDGE_CONSTRAINT;
+    Tri(*mesh, 3).m_EdgeMarks[1] = EDGE_CONSTRAINT;
+    const struct {
+        int start;
+        std::set<DWORD> region;
+    } cases[] = {{0, {0, 1}}, {1, {0, 1}}, {2, {2, 3}}, {-1, {}}, {4, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        mesh->ClearMarks();
+        std::unique_ptr<CDWordArray> region(mesh->CollectRegion(c.start));
+        std::set<DWORD> got(region->GetData(), region->GetData() + region->GetSize());
+        EXPECT_EQ(got, c.region);
+        EXPECT_FALSE(mesh->HasFlags(MESH_MARKS_CLEAR));
+    }
+    // An inactive triangle is not entered.
+    Tri(*mesh, 2).m_Active = 0;
+    mesh->ClearMarks();
+    std::unique_ptr<CDWordArray> region(mesh->CollectRegion(3));
+    EXPECT_EQ(region->GetSize(), 1);
+
+    mesh->ClearMarks();
+    std::unique_ptr<CVertexArray> points(mesh->RegionParameterPoints(1));
+    ASSERT_EQ(points->GetSize(), 4);
+    const CVertex want[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    for (int k = 0; k < 4; ++k)
+        ExpectVertex(points->GetAt(k), want[k], 0.0);
+    EXPECT_EQ(Tri(*mesh, 0).m_Mark + Tri(*mesh, 1).m_Mark, 0);
+
+    // Marks grow by one ring of neighbours, however often asked.
+    for (const int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        mesh->ClearMarks();
+        Tri(*mesh, 1).m_Mark = 1;
+        mesh->ExpandMarks(n);
+        EXPECT_EQ(Tri(*mesh, 1).m_Face, 1);
+        EXPECT_EQ(Tri(*mesh, 0).m_Face, 0);
+        EXPECT_EQ(Tri(*mesh, 0).m_Mark, 1);
+        EXPECT_EQ(Tri(*mesh, 3).m_Mark, 0);
+    }
+}
+
+TEST(MeshCleaningTest, TrianglesInBoxesAndBoundarySlabs)
+{
+    CTrirep mesh = Soup({{{5, 5, 0}, {6, 5, 0.05}, {5, 6, -0.05}, {}},  // in the slab about z = 0
+                         {{5, 0, 5}, {6, 0.1, 5}, {5, -0.1, 6}, {}},   // about y = 0
+                         {{1, 5, 5}, {1.1, 6, 5}, {1, 5, 6}, {}},      // about x = xmin
+                         {{10, 5, 5}, {9.9, 6, 5}, {10, 5, 6}, {}},    // about x = xmax
+                         {{5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {}}});
+    {
+        CTrirep copy(mesh);
+        // A triangle counts only with all three corners inside or on the box.
+        EXPECT_EQ(copy.DeleteTrianglesInBox(CBox3D(5, 6, 5, 6, 5, 5)), 1);
+        EXPECT_EQ(copy.DeleteTrianglesInBox(CBox3D(5, 6, 5, 5.999, 5, 5)), 0);
+        // Keeping only what lies in a box: mark, invert, purge.
+        EXPECT_EQ(copy.DeleteTrianglesInBox(CBox3D(0, 20, 4, 7, 4, 7)), 3);
+        copy.InvertMarks();
+        copy.PurgeDeletedTriangles();
+        EXPECT_EQ(copy.GetTriangleCount(), 3);
+    }
+    mesh.RemoveBoundaryFaces();
+    ASSERT_EQ(mesh.GetTriangleCount(), 1);
+    ASSERT_EQ(mesh.m_pVertices->GetSize(), 3);
+    ExpectCorners(Tri(mesh, 0), {0, 1, 2});
+    ExpectVertex(mesh.m_pVertices->GetAt(2), CVertex(5, 6, 5), 0.0);
+    ExpectBox(mesh.GetBoundingBox(), CBox3D(5, 6, 5, 6, 5, 5));
+}

@@ -1,0 +1,319 @@
+// The mesh records, construction, copies, state flags, marks, boxes and the
+// normal flip.
+#include "CTrirep.h"
+#include "MeshTestSupport.h"
+
+#include "geometry/CCutSeries.h"
+#include "geometry/CTransMatrix.h"
+#include "geometry/CVertexArray.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace mesh_test;
+
+TEST(MeshRecordsTest, ParametersClampAndFineness)
+{
+    CTriParams p(0.0, 0.0, -2);
+    p.Clamp();
+    EXPECT_EQ(p.tolerance, 0.001);
+    EXPECT_EQ(p.length, 0.001);
+    EXPECT_EQ(p.minSteps, 0);
+    CTriParams kept(0.5, 20.0, 3);
+    kept.Clamp();
+    EXPECT_EQ(kept.tolerance, 0.5);
+    EXPECT_EQ(kept.length, 20.0);
+    EXPECT_EQ(kept.minSteps, 3);
+
+    CTrirep mesh;
+    mesh.m_Params = CTriParams(0.1, 100.0, 3);
+    const struct {
+        const char* name;
+        CTriParams request;
+        bool fine;
+    } cases[] = {
+        {"same", CTriParams(0.1, 100.0, 3), true},
+        {"tolerance 0.0995 (0.99 x 0.1 = 0.099 below)", CTriParams(0.0995, 100.0, 3), true},
+        {"tolerance 0.098", CTriParams(0.098, 100.0, 3), false},
+        {"length 99", CTriParams(0.1, 99.0, 3), true},
+        {"length 98.9", CTriParams(0.1, 98.9, 3), false},
+        {"more steps", CTriParams(0.1, 100.0, 4), false},
+        {"fewer steps, coarser", CTriParams(1.0, 1000.0, 1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mesh.IsAtLeastAsFine(c.request), c.fine);
+    }
+}
+
+TEST(MeshRecordsTest, TriangleConstructorsAndPoints)
+{
+    const CTripel plain;
+    EXPECT_EQ(plain.m_Active, 0);
+    EXPECT_EQ(plain.m_Mark, 0);
+    EXPECT_EQ(plain.m_Scale, 1.0);
+    EXPECT_EQ(plain.m_Neighbours[0] & plain.m_Neighbours[1] & plain.m_Neighbours[2], -1);
+    EXPECT_TRUE(plain.m_Box.IsEmpty());
+
+    const int corners[3] = {3, 4, 5};
+    const int neighbours[3] = {7, -1, 8};
+    const BYTE marks[3] = {EDGE_BORDER, EDGE_CONSTRAINT, 0};
+    const CTripel built(corners, neighbours, marks, 9);
+    EXPECT_EQ(built.m_Index, 9);
+    EXPECT_EQ(built.m_Active, 1);
+    EXPECT_EQ(built.m_ParamCorners[2], 5);
+    EXPECT_EQ(built.m_VertexCorners[2], 0);
+    EXPECT_EQ(built.m_Neighbours[2], 8);
+    EXPECT_EQ(built.m_EdgeMarks[0], EDGE_BORDER);
+    EXPECT_EQ(built.m_pOwner, nullptr);
+
+    FlatSurface flat;
+    std::unique_ptr<CTrirep> mesh = GridMesh(&flat);
+    mesh->EvaluateVertices();
+    const CTripel& t = Tri(*mesh, 0); // (0,0) (1,0) (1,1) -> (0,0,0) (2,0,0) (2,1,0)
+    ExpectVertex(t.GetCentroid(), CVertex(4.0 / 3.0, 1.0 / 3.0, 0));
+    ExpectVertex(t.GetParamCentroid(), CVertex(2.0 / 3.0, 1.0 / 3.0, 0));
+    // Edge 0 runs from corner 1 to corner 2, edge 2 from corner 0 to corner 1.
+    ExpectVertex(CVertex(t.GetParamEdgeVector(0)), CVertex(0, 1, 0));
+    ExpectVertex(CVertex(t.GetParamEdgeVector(2)), CVertex(1, 0, 0));
+    ExpectVertex(CVertex(t.GetNormal()), CVertex(0, 0, 2));
+
+    CTripel copy;
+    copy = t;
+    EXPECT_EQ(copy.m_pOwner, mesh.get());
+    EXPECT_EQ(copy.m_Neighbours[0], 3);
+}
+
+TEST(MeshRecordsTest, ConstructionAndCopy)
+{
+    const CTrirep sized(CTriParams(0.2, 5.0, 2), 4, 0, 12, 4);
+    ASSERT_NE(sized.m_pTriangles, nullptr);
+    EXPECT_EQ(sized.m_pTriangles->GetSize(), 4);
+    EXPECT_EQ(sized.m_pTriangles->GetAt(3), nullptr);
+    EXPECT_EQ(sized.m_pParamPoints, nullptr);
+    EXPECT_EQ(sized.m_pVertices->GetSize(), 12);
+    EXPECT_EQ(sized.m_pNormals->GetSize(), 4);
+    EXPECT_EQ(sized.m_Params.tolerance, 0.2);
+
+    FlatSurface flat;
+    std::unique_ptr<CTrirep> mesh = GridMesh(&flat);
+    EXPECT_EQ(mesh->m_Params.flags, DWORD(MESH_BUILT | MESH_SCALES_VALID));
+    EXPECT_EQ(mesh->m_pSourceSurface, &flat);
+    EXPECT_EQ(mesh->m_ParamBox, CBox2D(0, 2, 0, 1));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Tri(*mesh, i).m_pOwner, mesh.get());
+        EXPECT_DOUBLE_EQ(Tri(*mesh, i).m_Scale, (2 + 1e-6) / (1 + 1e-6));
+    }
+
+    mesh->m_pCutSeries = new CCutSeries;
+    mesh->m_ExtraAttribute = 5;
+    const CTrirep copy(*mesh);
+    EXPECT_EQ(copy.m_pSourceSurface, &flat);
+    EXPECT_EQ(copy.m_pCutSeries, nullptr);
+    EXPECT_EQ(copy.m_ExtraAttribute, 0);
+    EXPECT_EQ(copy.m_Params.flags, mesh->m_Params.flags);
+    ASSERT_NE(copy.m_pParamPoints, mesh->m_pParamPoints);
+    EXPECT_TRUE(copy.m_pParamPoints->IsEqual(*mesh->m_pParamPoints));
+    EXPECT_EQ(Tri(copy, 2).m_pOwner, &copy);
+    EXPECT_EQ(Tri(copy, 2).m_Neighbours[1], 3);
+}
+
+TEST(MeshRecordsTest, FacetCountAndBoxOfActiveTriangles)
+{
+    CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}}, {{5, 5, 5}, {6, 5, 5}, {5, 6, 7}, {}}});
+    EXPECT_EQ(mesh.GetFacetCount(), 2);
+    ExpectBox(mesh.GetBoundingBox(), CBox3D(0, 6, 0, 6, 0, 7));
+    ExpectBox(Tri(mesh, 1).m_Box, CBox3D(5, 6, 5, 6, 5, 7));
+
+    Tri(mesh, 1).m_Active = 0;
+    mesh.ClearFlags(MESH_BOX_VALID);
+    EXPECT_EQ(mesh.GetFacetCount(), 1);
+    ExpectBox(mesh.GetBoundingBox(), CBox3D(0, 1, 0, 1, 0, 0));
+
+    Tri(mesh, 0).m_Active = 0;
+    mesh.ClearFlags(MESH_BOX_VALID);
+    EXPECT_EQ(mesh.GetFacetCount(), 0);
+    EXPECT_EQ(mesh.GetObjectCount(), 0);
+    EXPECT_TRUE(mesh.GetBoundingBox().IsEmpty());
+}
+
+TEST(MeshRecordsTest, BoxIsRecomputedOnlyWhenStale)
+{
+    CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}}});
+    mesh.UpdateBoundingBox();
+    EXPECT_TRUE(mesh.HasFlags(MESH_BOX_VALID));
+    // A vertex changed behind the mesh's back: the second update keeps the box.
+    mesh.m_pVertices->SetAt(1, CVertex(4, 0, 0));
+    mesh.UpdateBoundingBox();
+    ExpectBox(mesh.m_Box, CBox3D(0, 1, 0, 1, 0, 0));
+    // Transform makes it stale; the next update recomputes.
+    CTransMatrix shift;
+    shift.SetTranslation(CVektor(0, 0, 2));
+    mesh.Transform(shift);
+    EXPECT_FALSE(mesh.HasFlags(MESH_BOX_VALID));
+    ExpectBox(mesh.GetBoundingBox(), CBox3D(0, 4, 0, 1, 2, 2));
+}
+
+TEST(MeshRecordsTest, MarksAndSmallOperations)
+{
+    CTrirep mesh = Soup(CubeFacets());
+    mesh.CleanReadStlFile();
+    Tri(mesh, 1).m_Active = 0;
+    mesh.ResetMarks();
+    EXPECT_EQ(Tri(mesh, 1).m_Mark, 1);
+    EXPECT_EQ(Tri(mesh, 0).m_Mark, 0);
+    EXPECT_TRUE(mesh.HasFlags(MESH_MARKS_CLEAR));
+    // Changed directly: ResetMarks trusts the flag and leaves them.
+    Tri(mesh, 0).m_Mark = 1;
+    Tri(mesh, 1).m_Mark = 0;
+    mesh.ResetMarks();
+    EXPECT_EQ(Tri(mesh, 0).m_Mark, 1);
+    EXPECT_EQ(Tri(mesh, 1).m_Mark, 0);
+    mesh.ClearMarks();
+    mesh.ResetMarks();
+    EXPECT_EQ(Tri(mesh, 0).m_Mark, 0);
+    EXPECT_EQ(Tri(mesh, 1).m_Mark, 1);
+
+    mesh.InvertMarks();
+    EXPECT_EQ(mesh.CountMarkedTriangles(), 11);
+    EXPECT_FALSE(mesh.HasFlags(MESH_MARKS_CLEAR));
+    CDWordArray unmark;
+    unmark.Add(0);
+    unmark.Add(2);
+    mesh.UnmarkTriangles(unmark);
+    EXPECT_EQ(mesh.CountMarkedTriangles(), 9);
+    mesh.ActivateMarked();
+    EXPECT_EQ(mesh.GetFacetCount(), 9);
+    EXPECT_EQ(mesh.FirstActiveTriangle(), 3);
+    mesh.OrActiveOfActive(6);
+    EXPECT_EQ(Tri(mesh, 3).m_Active, 7);
+    EXPECT_EQ(Tri(mesh, 0).m_Active, 0);
+    mesh.ClearTriangleFlags();
+    EXPECT_EQ(Tri(mesh, 3).m_Active, 1);
+    mesh.ClearMarks();
+    mesh.MarkActive();
+    EXPECT_EQ(mesh.CountMarkedTriangles(), 9);
+
+    Tri(mesh, 4).m_Face = 3;
+    Tri(mesh, 6).m_Face = 3;
+    EXPECT_EQ(mesh.CountFaceTriangles(3), 2);
+    mesh.ClearFaceNumbers();
+    EXPECT_EQ(mesh.CountFaceTriangles(0), 12);
+
+    // Edge marks: bit removal, and clearing between equally marked triangles.
+    mesh.ClearEdgeMarkBits(EDGE_CONSTRAINT);
+    int border = 0;
+    for (int i = 0; i < 12; ++i)
+        for (BYTE m : Tri(mesh, i).m_EdgeMarks)
+            border += m == EDGE_BORDER;
+    EXPECT_EQ(border, 24);
+    mesh.ClearMarks();
+    mesh.ClearEdgeMarksWithinMarks();
+    for (int i = 0; i < 12; ++i)
+        for (BYTE m : Tri(mesh, i).m_EdgeMarks)
+            EXPECT_EQ(m, 0);
+
+    // Open edges and one-sided links.
+    EXPECT_EQ(mesh.CountOpenEdges(), 0);
+    const int j = Tri(mesh, 0).m_Neighbours[0];
+    Tri(mesh, j).m_Neighbours[Tri(mesh, j).FindEdge(Tri(mesh, 0).m_VertexCorners[1], Tri(mesh, 0).m_VertexCorners[2])] = -1;
+    mesh.DropOneSidedNeighbours();
+    EXPECT_EQ(Tri(mesh, 0).m_Neighbours[0], -1);
+    EXPECT_EQ(mesh.CountOpenEdges(), 2);
+    mesh.ResetNeighbours();
+    EXPECT_EQ(mesh.CountOpenEdges(), 36);
+    EXPECT_EQ(CTrirep().CountOpenEdges(), -1);
+    EXPECT_EQ(CTrirep().FirstActiveTriangle(), -1);
+    EXPECT_EQ(CTrirep().CountMarkedTriangles(), 0);
+
+    mesh.SetTriangleCount(14);
+    EXPECT_EQ(mesh.GetTriangleCount(), 14);
+    EXPECT_EQ(mesh.m_pTriangles->GetAt(13), nullptr);
+}
+
+// Which state bits each operation sets and clears, from a mesh with every
+// bit set (or none, for the operations that set bits).
+TEST(MeshRecordsTest, StateFlagsOfEachOperation)
+{
+    const DWORD all = MESH_BUILT | MESH_VERTICES_EVALUATED | MESH_BOX_VALID | MESH_NORMALS_EVALUATED |
+                      MESH_TRIMMED | MESH_EDGE_MARKS_REDUCED | MESH_MARKS_CLEAR | MESH_SCALES_VALID | MESH_OFFSET;
+    FlatSurface other;
+    const CTrirep appended = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}}});
+    const struct {
+        const char* name;
+        DWORD before;
+        std::function<void(CTrirep&)> op;
+        DWORD after;
+    } cases[] = {
+        {"UpdateBoundingBox", 0, [](CTrirep& m) { m.UpdateBoundingBox(); }, MESH_BOX_VALID | MESH_VERTICES_EVALUATED},
+        {"Transform", all, [](CTrirep& m) { m.Transform(CTransMatrix()); }, all & ~MESH_BOX_VALID},
+        {"ResetMarks", 0, [](CTrirep& m) { m.ResetMarks(); }, MESH_MARKS_CLEAR},
+        {"ClearMarks", all, [](CTrirep& m) { m.ClearMarks(); }, all & ~MESH_MARKS_CLEAR},
+        {"InvertMarks", all, [](CTrirep& m) { m.InvertMarks(); }, all & ~MESH_MARKS_CLEAR},
+        {"MarkActive", all, [](CTrirep& m) { m.MarkActive(); }, all & ~MESH_MARKS_CLEAR},
+        {"OrActiveOfActive", all, [](CTrirep& m) { m.OrActiveOfActive(2); }, all & ~MESH_MARKS_CLEAR},
+        {"PurgeDeletedTriangles (nothing marked)", all, [](CTrirep& m) { m.ClearMarks(); m.PurgeDeletedTriangles(); },
+         all & ~MESH_MARKS_CLEAR},
+        {"PurgeDeletedTriangles (one removed)", all,
+         [](CTrirep& m) { m.ClearMarks(); Tri(m, 0).m_Mark = 1; m.PurgeDeletedTriangles(); },
+         all & ~(MESH_MARKS_CLEAR | MESH_BOX_VALID)},
+        {"SetSourceSurface", all, [&other](CTrirep& m) { m.SetSourceSurface(&other); },
+         MESH_BUILT | MESH_TRIMMED | MESH_EDGE_MARKS_REDUCED | MESH_MARKS_CLEAR},
+        {"SetSourceSurface (same)", all, [](CTrirep& m) { m.SetSourceSurface(nullptr); }, all},
+        {"EvaluateVertices", 0, [](CTrirep& m) { m.EvaluateVertices(); }, MESH_VERTICES_EVALUATED},
+        {"EvaluateNormals", 0, [](CTrirep& m) { m.EvaluateNormals(); }, MESH_NORMALS_EVALUATED},
+        {"OffsetAlongNormals", MESH_BOX_VALID, [](CTrirep& m) { m.OffsetAlongNormals(1.0); },
+         MESH_OFFSET | MESH_VERTICES_EVALUATED | MESH_NORMALS_EVALUATED},
+        {"Append", all, [&appended](CTrirep& m) { m.Append(&appended); }, MESH_BUILT},
+        {"CleanReadStlFile", all, [](CTrirep& m) { m.CleanReadStlFile(); }, all & ~(MESH_BOX_VALID | MESH_MARKS_CLEAR)},
+        {"CleanReadStlIntoMesh", all, [](CTrirep& m) { m.CleanReadStlIntoMesh(); },
+         all & ~(MESH_BOX_VALID | MESH_MARKS_CLEAR)},
+        {"ClearFlags", all, [](CTrirep& m) { m.ClearFlags(0x20E); }, all & ~DWORD(0x20E)},
+        {"SetFlags", 0, [](CTrirep& m) { m.SetFlags(MESH_TRIMMED); }, MESH_TRIMMED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrirep mesh = Soup(CubeFacets());
+        mesh.m_Params.flags = c.before;
+        c.op(mesh);
+        EXPECT_EQ(mesh.m_Params.flags, c.after);
+    }
+}
+
+TEST(MeshRecordsTest, FlipNormalReversesEveryTriangle)
+{
+    CTrirep mesh = Soup(CubeFacets());
+    mesh.CleanReadStlFile();
+    const CTrirep before(mesh);
+    mesh.FlipNormal();
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const CTripel& t = Tri(mesh, i);
+        ExpectVertex(CVertex(t.GetNormal()), CVertex(-Tri(before, i).GetNormal()));
+        ExpectVertex(CVertex(mesh.m_pNormals->GetAt(t.m_NormalCorners[0])),
+                     CVertex(-before.m_pNormals->GetAt(Tri(before, i).m_NormalCorners[0])));
+        // Neighbour e still lies across edge e, with its mark.
+        for (int e = 0; e < 3; ++e) {
+            const CTripel& u = Tri(mesh, t.m_Neighbours[e]);
+            EXPECT_GE(u.FindEdge(t.m_VertexCorners[(e + 1) % 3], t.m_VertexCorners[(e + 2) % 3]), 0);
+            const int f = u.FindEdge(t.m_VertexCorners[(e + 1) % 3], t.m_VertexCorners[(e + 2) % 3]);
+            EXPECT_EQ(u.m_Neighbours[f], i);
+            EXPECT_EQ(u.m_EdgeMarks[f], t.m_EdgeMarks[e]);
+        }
+    }
+    mesh.FlipNormal();
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const CTripel& t = Tri(mesh, i);
+        const CTripel& b = Tri(before, i);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(t.m_VertexCorners[k], b.m_VertexCorners[k]);
+            EXPECT_EQ(t.m_NormalCorners[k], b.m_NormalCorners[k]);
+            EXPECT_EQ(t.m_Neighbours[k], b.m_Neighbours[k]);
+            EXPECT_EQ(t.m_EdgeMarks[k], b.m_EdgeMarks[k]);
+        }
+    }
+    for (INT_PTR k = 0; k < mesh.m_pNormals->GetSize(); ++k)
+        ExpectVertex(CVertex(mesh.m_pNormals->GetAt(k)), CVertex(before.m_pNormals->GetAt(k)), 0.0);
+}
