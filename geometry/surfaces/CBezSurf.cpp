@@ -487,14 +487,13 @@ int CBezSurf::IsBezSurf() const
 
 CBox3D CBezSurf::GetBoundingBox() const
 {
+    // A flat box (a planar surface) holds points; only one with min above
+    // max on an axis holds none.
     CBox3D box = CSurface::GetBoundingBox();
-    if (!box.IsEmpty())
+    if (box.xmin <= box.xmax && box.ymin <= box.ymax && box.zmin <= box.zmax)
         return box;
-    for (int i = 0; i < m_PatchCount; ++i) {
-        const CBox3D patchBox = m_pPatches[i].GetControlBox();
-        if (!patchBox.IsEmpty())
-            box.Union(patchBox);
-    }
+    for (int i = 0; i < m_PatchCount; ++i)
+        box.Union(m_pPatches[i].GetControlBox());
     return box;
 }
 
