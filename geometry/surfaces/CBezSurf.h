@@ -189,10 +189,18 @@ private:
     // The net column / row d of a patch (d < 0 counts from the end).
     static int NetIndex(int j, int count) { return j < 0 ? j + count : j; }
     bool IsRegularGrid() const;
-    // Local parameter of x in span i and the divisor of a first derivative
-    // (1 for a uniform knot vector).
-    double LocalU(double u, int iu, double& span) const;
-    double LocalV(double v, int iv, double& span) const;
+    // The patch of spans (iu, iv), the local parameters of (u, v) there and
+    // the divisors of first derivatives a and b (the span lengths of an
+    // explicit knot vector, 1 for a uniform one).
+    struct SpanPoint {
+        const CPatch* patch;
+        double s;
+        double t;
+        double a;
+        double b;
+    };
+    SpanPoint Locate(double u, double v, int iu, int iv) const;
+    SpanPoint Locate(double u, double v) const;
 
     std::unique_ptr<CPatch[]> m_pPatches;
 };

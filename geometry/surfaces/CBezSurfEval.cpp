@@ -19,16 +19,20 @@ constexpr double FILLET_CONVERGED = 1e-8;
 
 } // namespace
 
-double CBezSurf::LocalU(double u, int iu, double& span) const
+CBezSurf::SpanPoint CBezSurf::Locate(double u, double v, int iu, int iv) const
 {
-    span = m_KnotsU.IsUniform() ? 1.0 : m_KnotsU.GetSpanLength(iu);
-    return m_KnotsU.GetLocalParam(u, iu);
+    SpanPoint p;
+    p.patch = GetPatchAt(iu, iv);
+    p.s = m_KnotsU.GetLocalParam(u, iu);
+    p.t = m_KnotsV.GetLocalParam(v, iv);
+    p.a = m_KnotsU.IsUniform() ? 1.0 : m_KnotsU.GetSpanLength(iu);
+    p.b = m_KnotsV.IsUniform() ? 1.0 : m_KnotsV.GetSpanLength(iv);
+    return p;
 }
 
-double CBezSurf::LocalV(double v, int iv, double& span) const
+CBezSurf::SpanPoint CBezSurf::Locate(double u, double v) const
 {
-    span = m_KnotsV.IsUniform() ? 1.0 : m_KnotsV.GetSpanLength(iv);
-    return m_KnotsV.GetLocalParam(v, iv);
+    return Locate(u, v, m_KnotsU.FindSpan(u), m_KnotsV.FindSpan(v));
 }
 
 CVertex CBezSurf::PointAt(double u, double v) const
@@ -51,11 +55,8 @@ CVektor CBezSurf::DerivativeUInSpan(double u, double v, int iu, int iv) const
 {
     if (!m_pPatches)
         return CVektor();
-    double a = 1.0;
-    double b = 1.0;
-    const double s = LocalU(u, iu, a);
-    const double t = LocalV(v, iv, b);
-    return GetPatchAt(iu, iv)->DerivativeU(s, t) / a;
+    const SpanPoint p = Locate(u, v, iu, iv);
+    return p.patch->DerivativeU(p.s, p.t) / p.a;
 }
 
 CVektor CBezSurf::DerivativeU(double u, double v) const
@@ -67,11 +68,8 @@ CVektor CBezSurf::DerivativeVInSpan(double u, double v, int iu, int iv) const
 {
     if (!m_pPatches)
         return CVektor();
-    double a = 1.0;
-    double b = 1.0;
-    const double s = LocalU(u, iu, a);
-    const double t = LocalV(v, iv, b);
-    return GetPatchAt(iu, iv)->DerivativeV(s, t) / b;
+    const SpanPoint p = Locate(u, v, iu, iv);
+    return p.patch->DerivativeV(p.s, p.t) / p.b;
 }
 
 CVektor CBezSurf::DerivativeV(double u, double v) const
@@ -123,63 +121,43 @@ void CBezSurf::TangentFrame(double u, double v, CVektor out[3]) const
 {
     if (!m_pPatches)
         return;
-    const int iu = m_KnotsU.FindSpan(u);
-    const int iv = m_KnotsV.FindSpan(v);
-    double a = 1.0;
-    double b = 1.0;
-    const double s = LocalU(u, iu, a);
-    const double t = LocalV(v, iv, b);
-    GetPatchAt(iu, iv)->TangentFrame(s, t, out);
-    out[0] /= a;
-    out[1] /= b;
+    const SpanPoint p = Locate(u, v);
+    p.patch->TangentFrame(p.s, p.t, out);
+    out[0] /= p.a;
+    out[1] /= p.b;
 }
 
 void CBezSurf::SecondDerivatives(double u, double v, CVektor out[5]) const
 {
     if (!m_pPatches)
         return;
-    const int iu = m_KnotsU.FindSpan(u);
-    const int iv = m_KnotsV.FindSpan(v);
-    double a = 1.0;
-    double b = 1.0;
-    const double s = LocalU(u, iu, a);
-    const double t = LocalV(v, iv, b);
-    GetPatchAt(iu, iv)->SecondDerivatives(s, t, out);
-    out[0] /= a;
-    out[1] /= b;
-    out[2] /= a * a;
-    out[3] /= a * b;
-    out[4] /= b * b;
+    const SpanPoint p = Locate(u, v);
+    p.patch->SecondDerivatives(p.s, p.t, out);
+    out[0] /= p.a;
+    out[1] /= p.b;
+    out[2] /= p.a * p.a;
+    out[3] /= p.a * p.b;
+    out[4] /= p.b * p.b;
 }
 
 void CBezSurf::DerivativesU(double u, double v, CVektor out[2]) const
 {
     if (!m_pPatches)
         return;
-    const int iu = m_KnotsU.FindSpan(u);
-    const int iv = m_KnotsV.FindSpan(v);
-    double a = 1.0;
-    double b = 1.0;
-    const double s = LocalU(u, iu, a);
-    const double t = LocalV(v, iv, b);
-    GetPatchAt(iu, iv)->DerivativesU(s, t, out);
-    out[0] /= a;
-    out[1] /= a * a;
+    const SpanPoint p = Locate(u, v);
+    p.patch->DerivativesU(p.s, p.t, out);
+    out[0] /= p.a;
+    out[1] /= p.a * p.a;
 }
 
 void CBezSurf::DerivativesV(double u, double v, CVektor out[2]) const
 {
     if (!m_pPatches)
         return;
-    const int iu = m_KnotsU.FindSpan(u);
-    const int iv = m_KnotsV.FindSpan(v);
-    double a = 1.0;
-    double b = 1.0;
-    const double s = LocalU(u, iu, a);
-    const double t = LocalV(v, iv, b);
-    GetPatchAt(iu, iv)->DerivativesV(s, t, out);
-    out[0] /= b;
-    out[1] /= b * b;
+    const SpanPoint p = Locate(u, v);
+    p.patch->DerivativesV(p.s, p.t, out);
+    out[0] /= p.b;
+    out[1] /= p.b * p.b;
 }
 
 double CBezSurf::GaussianCurvatureAt(const double* uv) const

@@ -541,17 +541,9 @@ double CPatch::MaxPrincipalCurvature(double s, double t) const
 
 double CPatch::GaussianCurvature(double s, double t) const
 {
-    CVektor d[5];
-    SecondDerivatives(s, t, d);
-    const double e = DotProduct(d[0], d[0]);
-    const double f = DotProduct(d[0], d[1]);
-    const double g = DotProduct(d[1], d[1]);
-    const CVektor normal = CrossProduct(d[0], d[1]);
-    const double l2 = DotProduct(normal, d[2]);
-    const double m2 = DotProduct(normal, d[3]);
-    const double n2 = DotProduct(normal, d[4]);
-    const double nn = DotProduct(normal, normal);
-    return (l2 * n2 - m2 * m2) / (nn * (e * g - f * f) + GAUSS_GUARD);
+    double o, b, c;
+    CurvatureTerms(s, t, o, b, c);
+    return b / (c + GAUSS_GUARD);
 }
 
 CVertex CPatch::ProjectPoint(const CVertex& target, const CVertex& start) const

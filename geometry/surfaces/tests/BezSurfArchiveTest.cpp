@@ -93,15 +93,6 @@ size_t Find(const Bytes& b, const std::string& text, size_t from = 0)
     return std::string::npos;
 }
 
-void ExpectSamePatch(const CPatch& a, const CPatch& b)
-{
-    ASSERT_EQ(a.GetCountU(), b.GetCountU());
-    ASSERT_EQ(a.GetCountV(), b.GetCountV());
-    for (int j = 0; j < a.GetCountV(); ++j)
-        for (int i = 0; i < a.GetCountU(); ++i)
-            EXPECT_EQ(a.GetControlPoint(i, j), b.GetControlPoint(i, j)) << i << ", " << j;
-}
-
 void ExpectSamePatches(const CBezSurf& a, const CBezSurf& b)
 {
     ASSERT_EQ(a.m_PatchCount, b.m_PatchCount);

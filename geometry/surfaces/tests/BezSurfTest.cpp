@@ -23,15 +23,6 @@ CVertex Cylinder(double x, double y)
     return CVertex(std::cos(a), std::sin(a), y);
 }
 
-void ExpectSamePatch(const CPatch& a, const CPatch& b)
-{
-    ASSERT_EQ(a.GetCountU(), b.GetCountU());
-    ASSERT_EQ(a.GetCountV(), b.GetCountV());
-    for (int j = 0; j < a.GetCountV(); ++j)
-        for (int i = 0; i < a.GetCountU(); ++i)
-            EXPECT_EQ(a.GetControlPoint(i, j), b.GetControlPoint(i, j)) << i << ", " << j;
-}
-
 void ExpectBox(const CBox3D& box, double x0, double y0, double z0, double x1, double y1, double z1)
 {
     EXPECT_EQ(box.xmin, x0);

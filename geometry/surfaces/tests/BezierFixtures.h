@@ -118,4 +118,13 @@ inline void ExpectNear(const CVertex& a, const CVertex& b, double tol, const std
     ExpectNear(CVektor(a), CVektor(b), tol, what);
 }
 
+inline void ExpectSamePatch(const CPatch& a, const CPatch& b)
+{
+    ASSERT_EQ(a.GetCountU(), b.GetCountU());
+    ASSERT_EQ(a.GetCountV(), b.GetCountV());
+    for (int j = 0; j < a.GetCountV(); ++j)
+        for (int i = 0; i < a.GetCountU(); ++i)
+            EXPECT_EQ(a.GetControlPoint(i, j), b.GetControlPoint(i, j)) << i << ", " << j;
+}
+
 } // namespace bezier_test
