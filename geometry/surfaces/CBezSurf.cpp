@@ -92,6 +92,12 @@ void CBezSurf::Serialize(CArchive& ar)
     loaded.m_pPatches = ReadPatchObjects(ar, loaded.m_PatchCount);
     if (loaded.m_PatchCount == 0)
         loaded.m_pPatches.reset();
+    // What the record does not hold stays as it was.
+    loaded.m_Visible = m_Visible;
+    loaded.m_Tag = m_Tag;
+    loaded.m_RemoveMark = m_RemoveMark;
+    loaded.m_ExtraAttribute = m_ExtraAttribute;
+    loaded.m_Spare = m_Spare;
     *this = loaded;
 }
 

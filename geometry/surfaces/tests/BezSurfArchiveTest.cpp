@@ -312,6 +312,23 @@ TEST(BezierSurfaceArchive, BadRecordLeavesTheSurfaceAsItWas)
     ExpectSamePatch(*target.GetPatch(0), SamplePatch(3, 3, 0.0, 0.0, Wavy));
 }
 
+TEST(BezierSurfaceArchive, LoadInPlaceKeepsWhatTheRecordDoesNotHold)
+{
+    auto source = Grid(3, 1, 3, 2);
+    const Bytes b = Stored([&source](CArchive& ar) { source->Serialize(ar); });
+    CBezSurf target(*Grid(1, 1, 2, 2));
+    target.m_Tag = 42;
+    target.m_Visible = 0;
+    target.m_Spare = 7;
+    CMemFile file(b);
+    CArchive ar(&file, CArchive::load);
+    target.Serialize(ar);
+    ExpectSamePatches(target, *source);
+    EXPECT_EQ(target.m_Tag, 42);
+    EXPECT_EQ(target.m_Visible, 0);
+    EXPECT_EQ(target.m_Spare, 7);
+}
+
 TEST(BezierSurfaceArchive, LaterBackReferenceToADeletedPatchFails)
 {
     const auto s = Grid(2, 1, 2, 2);
