@@ -327,6 +327,11 @@ void CPatch::GetZRange(double& zmin, double& zmax) const
 
 void CPatch::ApproxCentroid(CVertex& centroid, double& area) const
 {
+    if (GetPointCount() == 0) {
+        centroid = CVertex();
+        area = 0.0;
+        return;
+    }
     const int m = m_CountU - 1;
     const int n = m_CountV - 1;
     const CVertex& p00 = m_pNet.get()[0][0];
