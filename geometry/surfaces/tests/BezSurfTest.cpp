@@ -401,6 +401,19 @@ TEST(BezierSurface, GeoListFromSurfaceList)
     geo.DeleteAll();
 }
 
+TEST(BezierSurface, DebugPrintCounts)
+{
+    const auto s = Grid(3, 2, 4, 3);
+    testing::internal::CaptureStderr();
+    s->DebugPrintCounts();
+    // 6 patches of 12 points; one rectangle loop of 5 points.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "NumPatches      :          6\n"
+              "NumBezPoints    :         72\n"
+              "NumParfaces     :          1\n"
+              "NumParfacePoints:          5\n");
+}
+
 TEST(CRevolveAxis, CopiesLineAndValues)
 {
     const CRevolveAxis axis(CLine(CVertex(1, 2, 3), VEC_Z), 0.5, 2.5, -1);
