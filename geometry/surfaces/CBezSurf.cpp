@@ -69,7 +69,7 @@ CBezSurf::~CBezSurf() = default;
 
 void CBezSurf::AllocatePatches()
 {
-    m_pPatches.reset(m_PatchCount > 0 ? new CPatch[size_t(m_PatchCount)] : nullptr);
+    m_pPatches = m_PatchCount > 0 ? std::make_unique<CPatch[]>(size_t(m_PatchCount)) : nullptr;
 }
 
 void CBezSurf::Serialize(CArchive& ar)

@@ -140,12 +140,10 @@ bool IsFinite(const CVertex& p)
     AfxThrowArchiveException(CArchiveException::genericException);
 }
 
-} // namespace
-
-namespace {
 // Smallest stored patch object: a class reference (2 bytes), the two
 // counts and one point.
 constexpr ULONGLONG MIN_PATCH_OBJECT_BYTES = 2 + 2 + POINT_BYTES;
+
 } // namespace
 
 // Reads count patch objects into a new array. Each object must be a new
@@ -159,11 +157,12 @@ std::unique_ptr<CPatch[]> ReadPatchObjects(CArchive& ar, int count)
     auto patches = std::make_unique<CPatch[]>(size_t(count));
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<CObject> object(ar.ReadOwnedObject(RUNTIME_CLASS(CPatch)));
+        // Released at once: the object dies with this scope on every path.
+        ar.ReleaseObject(object.get());
         auto* patch = dynamic_cast<CPatch*>(object.get());
         if (!patch)
             BadPatch();
         patches[i] = *patch;
-        ar.ReleaseObject(patch);
     }
     return patches;
 }
