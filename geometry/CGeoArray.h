@@ -20,6 +20,7 @@
 class CGeoList;
 class CGroupArray;
 class CGroupList;
+class CSurfaceList;
 class CTransMatrix;
 
 // Selects the shallow (pointer-sharing) constructors.
@@ -76,6 +77,8 @@ public:
     explicit CGeoList(const CGeoArray& src);
     explicit CGeoList(const CGroupArray& group);
     explicit CGeoList(const CGroupList& group);
+    // A new copy of every surface of the list (null members skipped).
+    explicit CGeoList(const CSurfaceList& surfaces);
     // Shallow forms: the pointers are shared, not copied.
     CGeoList(const CObList& src, CGeoShallow);
     CGeoList(const CGeoArray& src, CGeoShallow);

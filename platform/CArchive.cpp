@@ -21,7 +21,7 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void*)
     if (!m_bLoading)
         m_storeMap.reserve(64);
     else
-        m_loadArray.push_back({nullptr, false, 0}); // index 0 is the null object
+        m_loadArray.push_back({nullptr, false, 0, false}); // index 0 is the null object
 }
 
 CArchive::~CArchive()
@@ -319,7 +319,7 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
         if (pClassRef->GetStoredSchema() != nSchema && !(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))
             AfxThrowArchiveException(CArchiveException::badSchema);
         NextMapIndex();
-        m_loadArray.push_back({pClassRef, true, nSchema});
+        m_loadArray.push_back({pClassRef, true, nSchema, false});
     } else {
         const DWORD nClassIndex = obTag & ~dwBigClassTag;
         if (nClassIndex == 0 || nClassIndex >= m_loadArray.size() || !m_loadArray[nClassIndex].isClass)
@@ -355,7 +355,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
     CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
     if (!pClassRef) {
         // A back-reference: it must name an object entered earlier.
-        if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass)
+        if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass || m_loadArray[obTag].released)
             AfxThrowArchiveException(CArchiveException::badIndex);
         auto* pOb = static_cast<CObject*>(m_loadArray[obTag].ptr);
         if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
@@ -371,7 +371,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
     // Entered before its data is read, so that it can refer to itself.
     const size_t entry = m_loadArray.size();
     NextMapIndex();
-    m_loadArray.push_back({pOb, false, 0});
+    m_loadArray.push_back({pOb, false, 0, false});
     const UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;
     ++m_nObjectNesting;
@@ -404,7 +404,22 @@ void CArchive::MapObject(const CObject* pOb)
             m_storeMap.emplace(pOb, NextMapIndex());
     } else {
         NextMapIndex();
-        m_loadArray.push_back({const_cast<CObject*>(pOb), false, 0});
+        m_loadArray.push_back({const_cast<CObject*>(pOb), false, 0, false});
+    }
+}
+
+void CArchive::ReleaseObject(const CObject* pOb)
+{
+    if (!m_bLoading || !pOb)
+        return;
+    // The object read last sits at the end; search from there.
+    for (size_t i = m_loadArray.size(); i-- > 1;) {
+        LoadEntry& e = m_loadArray[i];
+        if (!e.isClass && e.ptr == pOb) {
+            e.ptr = nullptr;
+            e.released = true;
+            return;
+        }
     }
 }
 

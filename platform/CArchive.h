@@ -125,6 +125,12 @@ public:
     // Enters an object that is not itself stored, so that later references
     // to it are written and read as back-references.
     void MapObject(const CObject* pOb);
+    // Loading: the caller deleted an object that it had just read (it kept a
+    // copy of its data). Its entry stays in the object map, so that indices
+    // stay in step, but a later back-reference to it raises badIndex instead
+    // of handing out the deleted object. Nothing happens while storing or
+    // for an object that the map does not hold.
+    void ReleaseObject(const CObject* pOb);
 
     static constexpr int kMaxObjectNesting = 1000;
 
@@ -167,6 +173,7 @@ private:
         void* ptr;
         bool isClass;
         UINT schema;
+        bool released; // deleted by its reader (ReleaseObject)
     };
 
     CFile* m_pFile;

@@ -181,6 +181,9 @@ public:
     virtual int GetOrderU() const;
     virtual int GetOrderV() const;
     virtual CVertex PointAt(double u, double v) const;
+    // PointAt and Normal at a parameter pair uv[0], uv[1].
+    CVertex PointAtUV(const double* uv) const { return PointAt(uv[0], uv[1]); }
+    CVektor NormalAtUV(const double* uv) const { return Normal(uv[0], uv[1]); }
     // PointAt by default.
     virtual CVertex PointAtFast(double u, double v) const;
     virtual CVektor DerivativeUInSpan(double u, double v, int iu, int iv) const;

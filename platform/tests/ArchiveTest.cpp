@@ -596,6 +596,30 @@ TEST(Archive, MapObjectMakesBackReferences)
     delete h;
 }
 
+TEST(Archive, ReleasedObjectKeepsItsIndexButRefusesBackReferences)
+{
+    CEdge first;
+    CEdge second;
+    const Bytes bytes = Store([&](CArchive& ar) {
+        ar << &first << &second << &first << &second;
+    });
+    CMemFile in(bytes);
+    CArchive ar(&in, CArchive::load);
+    std::unique_ptr<CObject> a(ar.ReadObject(nullptr));
+    std::unique_ptr<CObject> b(ar.ReadObject(nullptr));
+    // The reader keeps a copy and deletes the object it read.
+    ar.ReleaseObject(a.get());
+    a.reset();
+    try {
+        ar.ReadObject(nullptr);
+        FAIL() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+    // The index of the next object still counts the released one.
+    EXPECT_EQ(ar.ReadObject(nullptr), b.get());
+}
+
 TEST(Archive, WorksOverARealFile)
 {
     char path[] = "/tmp/archive-test-XXXXXX";

@@ -1,0 +1,145 @@
+// CPatch: one tensor-product Bezier patch of a CBezSurf.
+//
+// The control net holds v count rows of u count points; point (column,
+// row) = (u index, v index), row 0 is the v = 0 edge and column 0 the
+// u = 0 edge. Row pointers and points live in one block (AllocRowArray), so
+// the net is copied, read and written as one run of points, row after row.
+// Counts of 0 mean an empty patch without a net. The evaluation works on
+// fixed buffers of MAX_COUNT points, so a count never exceeds 17 (degree 16).
+//
+// Evaluation takes local parameters (s, t) in [0, 1]; outside that range
+// the polynomials extrapolate.
+//
+// Archive record (schema 0, fixed): BYTE v count, BYTE u count, then
+// v count x u count points of three doubles, row 0 first. Loading accepts
+// counts 1 .. 17 and finite points only and leaves the patch unchanged when
+// the record is bad.
+#pragma once
+
+#include "geometry/CBox3D.h"
+#include "geometry/CVertex.h"
+#include "geometry/NumericHelpers.h"
+#include "platform/CObject.h"
+
+#include <memory>
+
+class CArchive;
+class CCseg;
+class CGeo;
+class CVertexMatrix;
+
+// Side codes of a patch line (SideIndex) and of the patch grid
+// (CBezSurf::GetSidePatch): bit 1 a u-side (a column), bit 2 a v-side (a
+// row), bit 4 the start side, bit 8 the line one step inside.
+enum PatchSideBits {
+    PATCH_SIDE_U = 1,
+    PATCH_SIDE_V = 2,
+    PATCH_SIDE_START = 4,
+    PATCH_SIDE_INNER = 8
+};
+
+class CPatch : public CObject {
+    DECLARE_SERIAL(CPatch)
+
+public:
+    // Largest point count in either direction (degree 16).
+    static constexpr int MAX_COUNT = CBinomialTable::MaxOrder;
+
+    CPatch();
+    // Counts set, net allocated, points not initialised.
+    CPatch(int uCount, int vCount);
+    CPatch(const CPatch& other);
+    // Counts du + 1 and dv + 1; row r from the first du + 1 points of rows[r].
+    CPatch(const CVertex* const* rows, int du, int dv);
+    // Row r from rows[vOffset + r] starting at point uOffset.
+    CPatch(const CVertex* const* rows, int uOffset, int vOffset, int du, int dv);
+    CPatch(const CVertexMatrix& rows, int uOffset, int vOffset, int du, int dv);
+    CPatch& operator=(const CPatch& other);
+    ~CPatch() override;
+
+    void Serialize(CArchive& ar) override;
+
+    // Frees the net and allocates one of vCount rows of uCount points (not
+    // initialised); counts of 0 give the empty patch. A count outside
+    // 0 .. MAX_COUNT raises the invalid-argument exception.
+    void Allocate(int uCount, int vCount);
+
+    // ---- access (indices not validated) ----
+    CVertex GetControlPoint(int column, int row) const { return m_pNet.get()[row][column]; }
+    void SetControlPoint(int column, int row, const CVertex& p) { m_pNet.get()[row][column] = p; }
+    CVertex* ControlPointPtr(int column, int row) { return &m_pNet.get()[row][column]; }
+    // The rows of the net (null for an empty patch).
+    const CVertex* const* GetNet() const { return m_pNet.get(); }
+    int GetCountU() const { return m_CountU; }
+    int GetCountV() const { return m_CountV; }
+    int GetDegreeU() const { return m_CountU - 1; }
+    int GetDegreeV() const { return m_CountV - 1; }
+    int GetPointCount() const { return m_CountU * m_CountV; }
+
+    // 1 and the position of point j along the side line (see the side
+    // codes); 0 and no position when j lies outside the line.
+    int SideIndex(int side, int j, int& column, int& row) const;
+    // The point j of the side line (side without the inner bit); the origin
+    // when j lies outside.
+    CVertex GetSidePoint(int side, int j) const;
+    // Side point j minus the point j of the line one step inside: the
+    // outward cross-boundary direction.
+    CVektor GetSideTangent(int side, int j) const;
+
+    CBox3D GetControlBox() const;
+    // CBox3D::ClipSegment of the segment against the control box.
+    int ControlBoxClipsSegment(const CGeo& segment) const;
+    // Smallest and largest z of the control points.
+    void GetZRange(double& zmin, double& zmax) const;
+    // Centroid and area of the two corner triangles (P00, P10, P11) and
+    // (P00, P11, P01); a patch of almost no area answers P00.
+    void ApproxCentroid(CVertex& centroid, double& area) const;
+
+    // ---- evaluation (local parameters) ----
+    CVertex PointAt(double s, double t) const;
+    // PointAt that reads the edge rows and columns directly within 1e-4 of
+    // an edge (the display and triangulation loops).
+    CVertex PointAtSnapped(double s, double t) const;
+    CVektor DerivativeU(double s, double t) const;
+    CVektor DerivativeV(double s, double t) const;
+    // d[0] S_s + d[1] S_t.
+    CVektor DirectionalDerivative(double s, double t, const double* d) const;
+    CVektor UnitNormal(double s, double t) const;
+    // out = S_s, S_t, unit normal.
+    void TangentFrame(double s, double t, CVektor out[3]) const;
+    // out = S_s, S_t, S_ss, S_st, S_tt.
+    void SecondDerivatives(double s, double t, CVektor out[5]) const;
+    // out = S_s, S_ss and S_t, S_tt.
+    void DerivativesU(double s, double t, CVektor out[2]) const;
+    void DerivativesV(double s, double t, CVektor out[2]) const;
+    double MinPrincipalCurvature(double s, double t) const;
+    double MaxPrincipalCurvature(double s, double t) const;
+    double GaussianCurvature(double s, double t) const;
+    // Iso curves as new one-segment Bezier chains (owned by the caller):
+    // along u at t = x, along v at s = x.
+    CCseg* IsoCurveAtV(double x) const;
+    CCseg* IsoCurveAtU(double x) const;
+
+    // The local parameters (u, v, 0) of the patch point nearest to target,
+    // by damped steps in the tangent frame from start, clamped to [0, 1].
+    CVertex ProjectPoint(const CVertex& target, const CVertex& start) const;
+
+private:
+    struct NetDeleter {
+        void operator()(CVertex** p) const { FreeRowArray(p); }
+    };
+
+    void CopyRows(const CVertex* const* rows, int uOffset, int vOffset);
+    // Curvature terms of SecondDerivatives (see the source).
+    void CurvatureTerms(double s, double t, double& o, double& b, double& c) const;
+
+    BYTE m_CountU = 0;
+    BYTE m_CountV = 0;
+    std::unique_ptr<CVertex*, NetDeleter> m_pNet;
+};
+
+// Reads count patch objects (count checked against the bytes left) into a
+// new array. Each must be a new CPatch object; it is copied into the array,
+// deleted, and released from the archive's object map, so that a later
+// back-reference to it raises the archive exception.
+std::unique_ptr<CPatch[]> ReadPatchObjects(CArchive& ar, int count);
