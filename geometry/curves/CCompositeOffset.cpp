@@ -1,0 +1,331 @@
+// Contour offset and stretching: the parallel offset by a distance, and
+// lengthening a contour along x at an element, also to a target volume.
+#include "geometry/curves/CComposite.h"
+
+#include "geometry/CEdge.h"
+#include "geometry/CGeoVertex.h"
+#include "geometry/CLine.h"
+#include "geometry/MeetPoints.h"
+#include "geometry/curves/CCircle.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Offset: attempts before giving up, repair passes per attempt, the radius
+// that pre-rounds kinks on the offset side, the slack of a meet point
+// beyond the end of the first element.
+constexpr int kOffsetAttempts = 140;
+constexpr int kRepairPasses = 10;
+constexpr double kPreRoundRadius = 0.001;
+constexpr double kMeetSlack = 1.000001;
+// Stretching to a volume: rounds before giving up, the relative tolerance.
+constexpr int kVolumeRounds = 20;
+constexpr double kVolumeTol = 1e-6;
+// StretchAlongX stops after this many steps; an arc shorter than this is
+// replaced by the tangent line of the arcs around it.
+constexpr int kStretchSteps = 50;
+constexpr double kTinyArc = 1e-4;
+// Directions with a y below this count as horizontal.
+constexpr double kFlatY = 1e-20;
+
+double Distance(const CVertex& a, const CVertex& b)
+{
+    return VectorLength(b - a);
+}
+
+enum class RepairResult { Settled, Overlapped, Failed };
+
+} // namespace
+
+namespace {
+
+// One repair pass over the joints after every element has moved by s (the
+// signed step) toward the side of d; rest is what is left of the offset
+// after this step.
+RepairResult RepairPass(CComposite& c, double d, double s, double rest, int& retries)
+{
+    bool overlapped = false;
+    for (int a = c.NextSegment(-1); a >= 0;) {
+        const int b = c.NextSegment(a);
+        if (b < 0)
+            break;
+        CGeo& ga = c.Element(a);
+        CGeo& gb = c.Element(b);
+        const CVertex ae = ga.GetEndPoint();
+        const CVertex bs = gb.GetStartPoint();
+        if (!(Distance(ae, bs) > GEO_TOL)) {
+            a = b;
+            continue;
+        }
+        const bool between = b > a + 1;
+        if (d * CrossProduct(ga.GetEndDirection(), gb.GetStartDirection()).z > 0.0) {
+            // The joint turns toward the offset side and opened: a corner
+            // point becomes the arc about it.
+            if (between)
+                c.ReplaceElement(a + 1, new CCircle(ae, bs, s));
+            a = b;
+            continue;
+        }
+        overlapped = true;
+        const CVertex j = MeetPoint(ga, gb, -d);
+        const double ta = ga.GetParamOfPoint(j);
+        const double tb = gb.GetParamOfPoint(j);
+        const bool aOut = ta < 0.0 || ta > kMeetSlack;
+        const bool bOut = tb < -GEO_TOL || tb > 1.0;
+        if (aOut && bOut)
+            return RepairResult::Failed;
+        if (aOut) {
+            c.SetToPoint(a, ga.GetStartPoint());
+            return RepairResult::Overlapped;
+        }
+        if (bOut) {
+            c.SetToPoint(b, gb.GetEndPoint());
+            return RepairResult::Overlapped;
+        }
+        if (between && rest > GEO_TOL && ga.IsEdge() && gb.IsEdge()) {
+            c.InsertFillet(a, b, -std::copysign(rest, d));
+            a = c.NextSegment(a);
+            continue;
+        }
+        ga.SetEndPoint(j);
+        gb.SetStartPoint(j);
+        const int ca = c.DropDegenerateElement(a);
+        const int cb = c.DropDegenerateElement(b);
+        if (ca || cb)
+            retries = 0;
+        if (ca && cb) {
+            const int pa = c.PrevSegment(a);
+            const int nb = c.NextSegment(b);
+            if (pa >= 0 && nb >= 0) {
+                const CVertex from = c.Element(pa).GetEndPoint();
+                const CVertex to = c.Element(nb).GetStartPoint();
+                if (Distance(from, to) < GEO_TOL)
+                    c.SetToPoint(a, j);
+                else
+                    c.ReplaceElement(a, new CEdge(from, to));
+            }
+        }
+        for (int k = a + 1; k < b; ++k)
+            c.SetToPoint(k, j);
+        a = c.NextSegment(a);
+    }
+    return overlapped ? RepairResult::Overlapped : RepairResult::Settled;
+}
+
+// Moves every element by the signed step s: edges along their right-hand
+// normal, arcs by their radius (collapsing to their centre).
+void MoveElements(CComposite& c, double s)
+{
+    for (int i = 0; i < c.Count(); ++i) {
+        CGeo& g = c.Element(i);
+        if (g.IsEdge()) {
+            c.TranslateRange(i, i, -PerpendicularXY(Normalize(g.GetStartDirection())) * s);
+        } else if (g.IsCircle()) {
+            const double r = g.GetRadius();
+            const double nr = r + s;
+            if (std::fabs(nr) < GEO_TOL || nr * r < 0.0) {
+                c.SetToPoint(i, g.GetCenterPoint());
+            } else if (auto* arc = dynamic_cast<CCircle*>(&g)) {
+                arc->SetRadius(nr);
+            } else {
+                CCircle moved = CircleOf(g);
+                moved.SetRadius(nr);
+                c.ReplaceElement(i, new CCircle(moved));
+            }
+        }
+    }
+}
+
+} // namespace
+
+int CComposite::Offset(double d)
+{
+    const double total = std::fabs(d);
+    RoundConvexCorners(std::copysign(kPreRoundRadius, d));
+    CComposite backup(*this);
+    double done = 0.0;
+    double step = total;
+    int retries = 0;
+    bool complete = total <= GEO_TOL;
+    for (int attempt = 0; attempt < kOffsetAttempts && !complete; ++attempt) {
+        const double s = std::copysign(step, d);
+        const double rest = total - done - step;
+        MoveElements(*this, s);
+        RepairResult r = RepairResult::Overlapped;
+        for (int pass = 0; pass < kRepairPasses && r == RepairResult::Overlapped; ++pass)
+            r = RepairPass(*this, d, s, rest, retries);
+        if (r == RepairResult::Failed) {
+            step /= 2.0;
+            *this = backup;
+            ++retries;
+            continue;
+        }
+        done += step;
+        const double left = total - done;
+        if (left <= GEO_TOL) {
+            complete = true;
+            break;
+        }
+        if (retries > 0) {
+            --retries;
+            step *= 2.0;
+            if (left <= step)
+                step = left;
+        } else {
+            step = left;
+        }
+        backup = *this;
+    }
+    if (CountSegments() > 0)
+        SnapPointsToNeighbours();
+    return complete ? 1 : 0;
+}
+
+// ---- stretching ----
+
+double CComposite::GetEdgeShiftLimit(int i, double d) const
+{
+    const CGeo& g = Element(i);
+    const CVektor u = g.GetStartDirection();
+    const CVektor v = g.GetEndDirection();
+    const CVektor w = g.GetEndPoint() - g.GetStartPoint();
+    double lo = -DBL_MAX;
+    double hi = DBL_MAX;
+    auto bound = [&](const CVektor& t) {
+        if (std::fabs(t.y) <= kFlatY)
+            return;
+        const double b = (w.y / t.y) * t.x - w.x;
+        if (b < 0.0)
+            lo = std::max(lo, b);
+        else
+            hi = std::min(hi, b);
+    };
+    bound(u);
+    bound(v);
+    return d < 0.0 ? lo : hi;
+}
+
+int CComposite::StretchAlongX(int i, double dx)
+{
+    double moved = 0.0;
+    for (int round = 0; round < kStretchSteps && std::fabs(dx - moved) > GEO_TOL; ++round) {
+        if (i < 0 || i >= Count())
+            return -1;
+        const CGeo& g = Element(i);
+        double step = dx - moved;
+        if (g.IsCircle()) {
+            const double r0 = g.GetRadius();
+            const double limit = GetEdgeShiftLimit(i, step);
+            if (std::fabs(limit) < std::fabs(step))
+                step = limit;
+            const int k = ArcToCorner(i);
+            TranslateRange(k, Count() - 1, VEC_X * step);
+            const int p = PrevSegment(k);
+            const int n = NextSegment(k);
+            if (p >= 0 && n >= 0) {
+                CVertex j = MeetPoint(Element(p), Element(n), r0);
+                const double x0 = Element(p).GetStartPoint().x;
+                const double x1 = Element(n).GetEndPoint().x;
+                j.x = std::clamp(j.x, std::min(x0, x1), std::max(x0, x1));
+                Element(p).SetEndPoint(j);
+                Element(n).SetStartPoint(j);
+                SetToPoint(k, j);
+                DropDegenerateElement(p);
+                DropDegenerateElement(n);
+            } else if (p >= 0) {
+                Element(p).SetEndPoint(Element(k).GetStartPoint());
+            }
+            i = SetCornerRadius(k, r0);
+            if (i < 0) {
+                MergeJoint(k, k);
+                i = k < Count() ? k : Count() - 1;
+            } else if (Element(i).IsCircle() && Element(i).GetLength() < kTinyArc) {
+                const int a = ArcBefore(i);
+                const int b = ArcAfter(i);
+                if (a >= 0 && b >= 0) {
+                    const CEdge tangent(Element(a), Element(b));
+                    Element(a).SetEndPoint(tangent.GetStartPoint());
+                    Element(b).SetStartPoint(tangent.GetEndPoint());
+                    ReplaceElement(a + 1, new CEdge(tangent));
+                    for (int k2 = a + 2; k2 < b; ++k2)
+                        SetToPoint(k2, tangent.GetEndPoint());
+                    i = a + 1;
+                }
+            }
+            moved += step;
+            if (step == 0.0)
+                return i;
+        } else if (IsAxialEdge(i)) {
+            const double len = g.GetEndPoint().x - g.GetStartPoint().x;
+            if (step < 0.0)
+                step = std::max(step, -len);
+            if (i + 1 < Count())
+                TranslateRange(i + 1, Count() - 1, VEC_X * step);
+            Element(i).SetEndPoint(Element(i).GetEndPoint() + VEC_X * step);
+            moved += step;
+            if (DropDegenerateElement(i))
+                return i;
+        } else {
+            return i;
+        }
+    }
+    return i;
+}
+
+int CComposite::StretchToVolume(int i, double V)
+{
+    bool reached = false;
+    for (int round = 0; round < kVolumeRounds && i >= 0 && i < Count(); ++round) {
+        const double w = GetRevolvedVolume();
+        if (std::fabs((V - w) / V) <= kVolumeTol) {
+            reached = true;
+            break;
+        }
+        const CGeo& g = Element(i);
+        const double ys = g.GetStartPoint().y;
+        const double ye = g.GetEndPoint().y;
+        const double denom = PI * (ys * ye + ys * ys + ye * ye);
+        if (g.IsCircle()) {
+            if (denom == 0.0)
+                break;
+            i = StretchAlongX(i, 3.0 * (V - w) / denom);
+        } else if (IsAxialEdge(i)) {
+            if (denom == 0.0)
+                break;
+            const double dx = 3.0 * (V - w) / denom;
+            const double len = g.GetEndPoint().x - g.GetStartPoint().x;
+            const CVertex start = g.GetStartPoint();
+            TranslateRange(i, Count() - 1, VEC_X * std::max(dx, -len));
+            Element(i).SetStartPoint(start);
+            DropDegenerateElement(i);
+        } else if (g.IsEdge()) {
+            i = g.GetStartDirection().y > 0.0 ? PrevSegment(i) : NextSegment(i);
+        } else {
+            const int p = PrevSegment(i);
+            const int n = NextSegment(i);
+            i = (p < 0 || (n >= 0 && Element(n).GetStartDirection().y < 0.0)) ? n : p;
+        }
+    }
+    if (!reached && CountSegments() > 0 && V != 0.0 &&
+        std::fabs((V - GetRevolvedVolume()) / V) <= kVolumeTol)
+        reached = true;
+    if (CountSegments() > 0)
+        SnapPointsToNeighbours();
+    return reached ? 1 : 0;
+}
+
+int CComposite::StretchToVolumeAt(const CGeo* element, double V, int usePrevious)
+{
+    int i = IndexOf(element);
+    if (i < 0)
+        return 0;
+    if (usePrevious)
+        i = PrevSegment(i);
+    if (i < 0)
+        return 0;
+    return StretchToVolume(i, V);
+}
