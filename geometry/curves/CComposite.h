@@ -330,6 +330,10 @@ private:
     void LengthenShortArc(int a);
     void ReplaceShortArcRun(int a, int b);
     int SmoothJoint(int a, int b, int depth);
+    // AddLeadIn; with halving the lead meets the first element at the first
+    // of its points at 1, 1/2, 1/4, ... near its start (the lead-out on the
+    // mirrored, reversed contour).
+    int BuildLeadIn(double r, double angle, double level, bool halving);
     int Find(int from, int step, bool (*test)(const CGeo&)) const;
     int MergeEdges(int a, int b);
     int ReplaceRangeWith(int a, int b, CGeoArray& copies, bool fillMarks);
