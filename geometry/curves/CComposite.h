@@ -283,6 +283,40 @@ public:
     int AddLeadOut(double r, double angle, double level);
     // Limit of a shift of element i along x on the side of d.
     double GetEdgeShiftLimit(int i, double d) const;
+    // Widens the contour by b along x at the highest or lowest point of arc
+    // i (by moving its corner while there is room below level, else by
+    // opening the contour there).
+    int WidenArcTop(int i, double b, double level);
+    // Lifts a left-turning arc i and its neighbouring edges by dy; -1 when
+    // element i is not such an arc.
+    int RaiseArc(int i, double dy);
+    // Cuts across the bulge at element i with a straight line of direction
+    // angle, depth into it; the index of the new edge or -1.
+    int CutStep(int i, double angle, double depth);
+    // 1 when the direction at angle lies strictly between the tangents of
+    // element i (a left arc or a point element) whose touch point is not
+    // above limit.
+    int IsCuttable(int i, double angle, double limit) const;
+    // Moves edge i sideways by d (to the right for d > 0), limited by
+    // GetShiftRoom, reconnecting the contour at both ends; i when |d| is
+    // below GEO_TOL, -1 when element i is not an edge.
+    int ShiftEdge(int i, double d, double level);
+    // Signed room for moving element i's line toward the side of d;
+    // DBL_MAX when nothing limits.
+    double GetShiftRoom(int i, double d) const;
+    // Signed distance, at most |d|, that the line can move toward the side
+    // of d before it meets the elements before a or after b.
+    double GetLineClearance(int a, int b, const CLine& line, double d) const;
+    // GetLineClearance for edge i's own line; 0 when it is not an edge.
+    double GetEdgeClearance(int i, double d) const;
+    // Moves elements a..b by v and reconnects the contour at both ends;
+    // the nearest arc at or before the front joint, else the segment
+    // before it, else the joint.
+    int MoveRange(int a, int b, const CVektor& v, double level);
+    // Reconnects the fixed part to the moved range at its front (side -1)
+    // or back (+1), rounding the new corner; 1 when done or nothing to do,
+    // 0 when no fixed element reaches the moved part.
+    int ReconnectEnd(int i, int side, double level);
 
     // ---- comparison and mark transfer (CCompositeCompare.cpp) ----
     // Element lookup by marks; an index or -1.

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "geometry/CEdge.h"
+#include "geometry/CGeoVertex.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/tests/CompositeTestSupport.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -108,6 +110,105 @@ TEST(CCompositeOffset, LeadOutIsTangentAndEndsAtTheLevel)
     EXPECT_NEAR(c.Element(3).GetRadius(), -0.2, 1e-12);
     EXPECT_EQ(c.GetStartPoint(), CVertex(0, 0, 0));
     EXPECT_EQ(c.IsValid(1), 1);
+}
+
+} // namespace
+
+namespace {
+
+using namespace contour_test;
+
+// (0,0) -> (4,0) -> (4,4) with a point element at the left turn.
+CComposite Corner()
+{
+    CComposite c = Polyline({CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(4, 4, 0)});
+    c.InsertAt(1, new CGeoVertex(CVertex(4, 0, 0)));
+    return c;
+}
+
+TEST(CCompositeOffset, CutStepAcrossACorner)
+{
+    CComposite c = Corner();
+    EXPECT_EQ(c.IsCuttable(1, PI / 4, DBL_MAX), 1);
+    EXPECT_EQ(c.IsCuttable(1, PI / 4, -1.0), 0); // the corner lies above the limit
+    EXPECT_EQ(c.IsCuttable(1, 0.0, DBL_MAX), 0); // along the first leg
+    EXPECT_EQ(c.IsCuttable(0, PI / 4, DBL_MAX), 0);
+    EXPECT_EQ(c.CutStep(1, 0.0, 1.0), -1);
+    EXPECT_EQ(Kinds(c), "EPE");
+    const int i = c.CutStep(1, PI / 4, 1.0);
+    ASSERT_EQ(i, 2);
+    ASSERT_EQ(Kinds(c), "EAEAE");
+    // The cut runs at 45 degrees, 1 from the corner, its corners rounded
+    // with 0.001.
+    const CGeo& cut = c.Element(2);
+    const CVektor d = Normalize(cut.GetStartDirection());
+    EXPECT_NEAR(d.x, std::sqrt(0.5), 1e-9);
+    EXPECT_NEAR(d.y, std::sqrt(0.5), 1e-9);
+    EXPECT_NEAR(std::fabs(CrossProduct(d, CVertex(4, 0, 0) - cut.GetStartPoint()).z), 1.0, 1e-9);
+    EXPECT_NEAR(c.Element(1).GetRadius(), 0.001, 1e-12);
+    EXPECT_NEAR(c.Element(3).GetRadius(), 0.001, 1e-12);
+    ExpectHeadToTail(c);
+}
+
+TEST(CCompositeOffset, RaiseArcLiftsTheArcAndItsEdges)
+{
+    // Down from a shelf at y = 2 into a bottom at y = 0, corners of radius 0.5.
+    CComposite c(Points({CVertex(0, 2, 0), CVertex(2, 2, 0), CVertex(3, 0, 0), CVertex(6, 0, 0)}),
+                 Values({0, 0.5, 0.5, 0}));
+    ASSERT_EQ(Kinds(c), "EAEAE");
+    EXPECT_EQ(c.RaiseArc(1, 0.5), -1); // a right-turning arc
+    EXPECT_EQ(c.RaiseArc(0, 0.5), -1); // an edge
+    const CVertex centre = c.Element(3).GetCenterPoint();
+    const CVertex end = c.GetEndPoint();
+    ASSERT_GE(c.RaiseArc(3, 0.5), 0);
+    int arc = -1;
+    for (int k = c.Count() - 1; k >= 0 && arc < 0; --k)
+        if (c.Element(k).IsCircle() && c.Element(k).GetRadius() > 0.0)
+            arc = k;
+    ASSERT_GE(arc, 0);
+    ExpectNear(c.Element(arc).GetCenterPoint(), centre + CVektor(0, 0.5, 0));
+    ExpectNear(c.GetEndPoint(), end + CVektor(0, 0.5, 0));
+    ExpectNear(c.GetStartPoint(), CVertex(0, 2, 0));
+    ExpectHeadToTail(c);
+}
+
+TEST(CCompositeOffset, ShiftEdgeMovesAStepSideways)
+{
+    const CComposite step = Polyline({CVertex(0, 2, 0), CVertex(2, 2, 0), CVertex(2, 0, 0), CVertex(4, 0, 0)});
+    CComposite c(step);
+    EXPECT_EQ(c.ShiftEdge(1, 1e-7, 0.0), 1);
+    EXPECT_EQ(c.ShiftEdge(0, 0.5, 0.0), 0); // the room of an edge at the start
+    CComposite notEdge = Corner();
+    EXPECT_EQ(notEdge.ShiftEdge(1, 0.5, 0.0), -1);
+    // The downward edge moves 0.5 to its right (toward -x).
+    c = step;
+    ASSERT_GE(c.ShiftEdge(1, 0.5, 0.0), 0);
+    ASSERT_EQ(c.CountSegments(), 3);
+    const int m = c.NextSegment(c.NextSegment(-1));
+    ExpectNear(c.Element(m).GetStartPoint(), CVertex(1.5, 2, 0));
+    ExpectNear(c.Element(m).GetEndPoint(), CVertex(1.5, 0, 0));
+    ExpectNear(c.GetStartPoint(), CVertex(0, 2, 0));
+    ExpectNear(c.GetEndPoint(), CVertex(4, 0, 0));
+    ExpectHeadToTail(c);
+}
+
+TEST(CCompositeOffset, ShiftRoomAndClearances)
+{
+    const CComposite step = Polyline({CVertex(0, 2, 0), CVertex(2, 2, 0), CVertex(2, 0, 0), CVertex(4, 0, 0)});
+    // The downward edge's line x = 2: the shelf's start lies 2 to its right
+    // (toward -x), the bottom's end 2 to its left.
+    EXPECT_DOUBLE_EQ(step.GetShiftRoom(1, 0.5), 2.0);
+    EXPECT_DOUBLE_EQ(step.GetShiftRoom(1, -0.5), -2.0);
+    EXPECT_DOUBLE_EQ(step.GetEdgeClearance(1, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(step.GetEdgeClearance(0, 0.5), 0.5);
+    CComposite corner = Corner();
+    EXPECT_EQ(corner.GetEdgeClearance(1, 0.5), 0.0); // a point element
+    // A quarter arc from +x to +y: a shift toward -x is limited to its
+    // width, toward +x nothing limits.
+    CComposite quarter;
+    quarter.Add(new CCircle(CVertex(0, 1, 0), 1.0, -PI / 2, 0.0));
+    EXPECT_NEAR(quarter.GetEdgeShiftLimit(0, -5.0), -1.0, 1e-12);
+    EXPECT_EQ(quarter.GetEdgeShiftLimit(0, 5.0), DBL_MAX);
 }
 
 } // namespace
