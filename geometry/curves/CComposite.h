@@ -364,6 +364,8 @@ private:
     void LengthenShortArc(int a);
     void ReplaceShortArcRun(int a, int b);
     int SmoothJoint(int a, int b, int depth);
+    // Re-fits the arcs p and n to touch (see MergeShortArc); 1 when done.
+    int RefitTouchingArcs(int p, int n);
     // AddLeadIn; with halving the lead meets the first element at the first
     // of its points at 1, 1/2, 1/4, ... near its start (the lead-out on the
     // mirrored, reversed contour).

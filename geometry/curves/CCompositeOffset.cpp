@@ -34,11 +34,6 @@ constexpr double kTinyArc = 1e-4;
 // Directions with a y below this count as horizontal.
 constexpr double kFlatY = 1e-20;
 
-double Distance(const CVertex& a, const CVertex& b)
-{
-    return VectorLength(b - a);
-}
-
 enum class RepairResult { Settled, Overlapped, Failed };
 
 } // namespace
@@ -59,7 +54,7 @@ RepairResult RepairPass(CComposite& c, double d, double s, double rest, int& ret
         CGeo& gb = c.Element(b);
         const CVertex ae = ga.GetEndPoint();
         const CVertex bs = gb.GetStartPoint();
-        if (!(Distance(ae, bs) > GEO_TOL)) {
+        if (!(PointDistance(ae, bs) > GEO_TOL)) {
             a = b;
             continue;
         }
@@ -105,7 +100,7 @@ RepairResult RepairPass(CComposite& c, double d, double s, double rest, int& ret
             if (pa >= 0 && nb >= 0) {
                 const CVertex from = c.Element(pa).GetEndPoint();
                 const CVertex to = c.Element(nb).GetStartPoint();
-                if (Distance(from, to) < GEO_TOL)
+                if (PointDistance(from, to) < GEO_TOL)
                     c.SetToPoint(a, j);
                 else
                     c.ReplaceElement(a, new CEdge(from, to));
@@ -615,11 +610,11 @@ int CComposite::CutStep(int i, double angle, double depth)
     // The elements that now end at pa and start at pb.
     int a = -1;
     for (int k = std::max(ia - 1, 0); k < Count() && a < 0; ++k)
-        if (!Element(k).IsVertex() && Distance(Element(k).GetEndPoint(), pa) < GEO_TOL)
+        if (!Element(k).IsVertex() && PointDistance(Element(k).GetEndPoint(), pa) < GEO_TOL)
             a = k;
     int b = -1;
     for (int k = a + 1; a >= 0 && k < Count() && b < 0; ++k)
-        if (!Element(k).IsVertex() && Distance(Element(k).GetStartPoint(), pb) < GEO_TOL)
+        if (!Element(k).IsVertex() && PointDistance(Element(k).GetStartPoint(), pb) < GEO_TOL)
             b = k;
     if (a < 0 || b < 0)
         return -1;
@@ -637,9 +632,9 @@ int CComposite::CutStep(int i, double angle, double depth)
     for (int k = 0; k < Count(); ++k) {
         if (!Element(k).IsVertex())
             continue;
-        if (pointA < 0 && Distance(Element(k).GetStartPoint(), pa) < GEO_TOL)
+        if (pointA < 0 && PointDistance(Element(k).GetStartPoint(), pa) < GEO_TOL)
             pointA = k;
-        else if (Distance(Element(k).GetStartPoint(), pb) < GEO_TOL)
+        else if (PointDistance(Element(k).GetStartPoint(), pb) < GEO_TOL)
             pointB = k;
     }
     const CGeo* edge = pointA >= 0 && pointA + 1 < Count() ? &Element(pointA + 1) : nullptr;
@@ -665,7 +660,7 @@ double CComposite::GetShiftRoom(int i, double d) const
         const CGeo& e = Element(k);
         if (e.IsCircle() && e.GetRadius() < 0.0) {
             const CVertex t = BoundingPoint(e, l, p);
-            if (Distance(t, p) > 0.0) {
+            if (PointDistance(t, p) > 0.0) {
                 room = std::min(room, LineDistance(l, t));
                 return true;
             }

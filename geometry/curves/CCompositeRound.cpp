@@ -42,11 +42,6 @@ double SignOf(double v)
     return v < 0.0 ? -1.0 : 1.0;
 }
 
-double Distance(const CVertex& a, const CVertex& b)
-{
-    return VectorLength(b - a);
-}
-
 // The two arcs before and after a removed element re-fitted to touch: each
 // keeps its far end and the ray from its centre to that end; both centres
 // move along their rays by P and both radii shrink by P.
@@ -110,7 +105,7 @@ bool FitTouchingArcs(const CCircle& a1, const CCircle& a2, TouchingArcs& out)
     const double q2 = SignOf(a2.m_Radius) * (r2 - best);
     const CVertex c1 = a1.m_Center + n1 * best;
     const CVertex c2 = a2.m_Center + n2 * best;
-    if (Distance(c1, c2) < GEO_TOL)
+    if (PointDistance(c1, c2) < GEO_TOL)
         out.touch = c1 + n1 * std::fabs(q1);
     else
         out.touch = c1 + (c2 - c1) * (q1 / (q1 - q2));
@@ -160,7 +155,7 @@ int CComposite::InsertFillet(int i, int j, double r)
         const double r1 = first.GetRadius();
         const double r2 = second.GetRadius();
         const double t =
-            Distance(first.GetCenterPoint(), second.GetCenterPoint()) - std::fabs(r1) - std::fabs(r2);
+            PointDistance(first.GetCenterPoint(), second.GetCenterPoint()) - std::fabs(r1) - std::fabs(r2);
         if (t <= 0.0) {
             const double u = r1 * r > 0.0 ? r1 : r2;
             const double limit = (std::fabs(u) - t / 2.0) * 0.9;
@@ -273,13 +268,13 @@ int CComposite::ArcToCorner(int i)
 
     SetToPoint(i, k);
     Element(i).m_Tag = tag;
-    if (edgeAfter && Distance(e, k) > GEO_TOL) {
+    if (edgeAfter && PointDistance(e, k) > GEO_TOL) {
         auto edge = std::make_unique<CEdge>(k, e);
         edge->m_Tag = tag;
         InsertAt(i + 1, edge.get());
         edge.release();
     }
-    if (edgeBefore && Distance(k, s) > GEO_TOL) {
+    if (edgeBefore && PointDistance(k, s) > GEO_TOL) {
         auto edge = std::make_unique<CEdge>(s, k);
         edge->m_Tag = tag;
         InsertAt(i, edge.get());
@@ -631,6 +626,11 @@ int CComposite::MergeShortArc(int i, double len)
     const int n = NextSegment(i);
     if (p < 0 || n < 0 || !Element(p).IsCircle() || !Element(n).IsCircle())
         return 0;
+    return RefitTouchingArcs(p, n);
+}
+
+int CComposite::RefitTouchingArcs(int p, int n)
+{
     TouchingArcs fit;
     if (!FitTouchingArcs(CircleOf(Element(p)), CircleOf(Element(n)), fit))
         return 0;
@@ -661,42 +661,35 @@ int CComposite::BridgeElement(int i, double len)
             FitTangentEdge(std::min(i, Count() - 1));
         return 1;
     }
-    if (gp.IsCircle() && gn.IsCircle() && p != n) {
-        TouchingArcs fit;
-        if (!FitTouchingArcs(CircleOf(gp), CircleOf(gn), fit))
-            return 0;
-        ReplaceElement(p, new CCircle(fit.first));
-        ReplaceElement(n, new CCircle(fit.second));
-        for (int k = p + 1; k < n; ++k)
-            SetToPoint(k, fit.touch);
-        return 1;
-    }
-    if (gp.IsEdge() && gn.IsCircle() && p != n) {
-        // The arc after the edge leaves the edge's line and keeps its far end.
-        const double sense = gn.GetRadius();
-        const CCircle arc(CLine(gp.GetStartPoint(), gp.GetStartDirection()), gn.GetEndPoint(), gn.GetEndDirection());
-        if (arc.m_Radius * sense <= 0.0)
-            return 0;
-        Element(p).SetEndPoint(arc.GetStartPoint());
-        ReplaceElement(n, new CCircle(arc));
-        for (int k = p + 1; k < n; ++k)
-            SetToPoint(k, arc.GetStartPoint());
-        DropDegenerateElement(p);
-        return 1;
-    }
-    if (gp.IsCircle() && gn.IsEdge() && p != n) {
-        const double sense = gp.GetRadius();
-        const CCircle arc(gp.GetStartPoint(), gp.GetStartDirection(), CLine(gn.GetEndPoint(), gn.GetEndDirection()));
-        if (arc.m_Radius * sense <= 0.0)
-            return 0;
-        Element(n).SetStartPoint(arc.GetEndPoint());
-        ReplaceElement(p, new CCircle(arc));
-        for (int k = p + 1; k < n; ++k)
-            SetToPoint(k, arc.GetEndPoint());
-        DropDegenerateElement(n);
-        return 1;
-    }
-    return 0;
+    if (p == n)
+        return 0;
+    if (gp.IsCircle() && gn.IsCircle())
+        return RefitTouchingArcs(p, n);
+    // An edge and an arc: the arc is rebuilt from the edge's line to its
+    // own far end (or from its far start to the edge's line) and the edge
+    // trimmed to it; the arc must keep its sense.
+    const bool edgeFirst = gp.IsEdge() && gn.IsCircle();
+    if (!edgeFirst && !(gp.IsCircle() && gn.IsEdge()))
+        return 0;
+    const int arcIndex = edgeFirst ? n : p;
+    const int edgeIndex = edgeFirst ? p : n;
+    const double sense = Element(arcIndex).GetRadius();
+    const CCircle arc = edgeFirst ? CCircle(CLine(gp.GetStartPoint(), gp.GetStartDirection()), gn.GetEndPoint(),
+                                            gn.GetEndDirection())
+                                  : CCircle(gp.GetStartPoint(), gp.GetStartDirection(),
+                                            CLine(gn.GetEndPoint(), gn.GetEndDirection()));
+    if (arc.m_Radius * sense <= 0.0)
+        return 0;
+    const CVertex joint = edgeFirst ? arc.GetStartPoint() : arc.GetEndPoint();
+    if (edgeFirst)
+        Element(edgeIndex).SetEndPoint(joint);
+    else
+        Element(edgeIndex).SetStartPoint(joint);
+    ReplaceElement(arcIndex, new CCircle(arc));
+    for (int k = p + 1; k < n; ++k)
+        SetToPoint(k, joint);
+    DropDegenerateElement(edgeIndex);
+    return 1;
 }
 
 int CComposite::FitTangentEdge(int i)
@@ -716,8 +709,8 @@ int CComposite::FitTangentEdge(int i)
         const CGeo& gp = p < 0 ? *startPoint : Element(p);
         const CGeo& gn = n < 0 ? *endPoint : Element(n);
         const CEdge tangent(gp, gn);
-        if (Distance(tangent.GetStartPoint(), self.GetStartPoint()) > GEO_TOL ||
-            Distance(tangent.GetEndPoint(), self.GetEndPoint()) > GEO_TOL)
+        if (PointDistance(tangent.GetStartPoint(), self.GetStartPoint()) > GEO_TOL ||
+            PointDistance(tangent.GetEndPoint(), self.GetEndPoint()) > GEO_TOL)
             changed = true;
         if (self.IsEdge()) {
             Element(i).SetStartPoint(tangent.GetStartPoint());

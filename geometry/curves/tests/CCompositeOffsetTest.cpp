@@ -212,3 +212,31 @@ TEST(CCompositeOffset, ShiftRoomAndClearances)
 }
 
 } // namespace
+
+namespace {
+
+using namespace contour_test;
+
+TEST(CCompositeOffset, WidenArcTopOpensTheContourAtTheTop)
+{
+    // A bump: up over the top (2, 1) of a right-turning half circle.
+    CComposite c = Polyline({CVertex(0, 0, 0), CVertex(1, 0, 0)});
+    c.Add(new CCircle(CVertex(2, 0, 0), CVertex(1, 0, 0), CVertex(3, 0, 0), -1.0));
+    c.Add(new CEdge(CVertex(3, 0, 0), CVertex(4, 0, 0)));
+    c.SetElementTags(3);
+    const int k = c.WidenArcTop(1, 0.5, 0.0);
+    ASSERT_EQ(k, 2);
+    ASSERT_EQ(Kinds(c), "EAEAE");
+    ExpectNear(c.Element(2).GetStartPoint(), CVertex(2, 1, 0));
+    ExpectNear(c.Element(2).GetEndPoint(), CVertex(2.5, 1, 0));
+    EXPECT_EQ(c.Element(2).m_Tag, 0);
+    EXPECT_EQ(c.Element(1).m_Tag, 0);
+    ExpectNear(c.GetEndPoint(), CVertex(4.5, 0, 0));
+    ExpectHeadToTail(c);
+    // The level edge is tangent to both halves of the arc.
+    EXPECT_LT(c.CornerAngle(1, 2), DEG_0_01);
+    EXPECT_LT(c.CornerAngle(2, 3), DEG_0_01);
+    EXPECT_EQ(c.WidenArcTop(0, 0.5, 0.0), -1); // an edge
+}
+
+} // namespace

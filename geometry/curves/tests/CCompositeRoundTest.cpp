@@ -295,3 +295,63 @@ TEST(CCompositeRound, OffsetCollapsesAnArcToItsCentre)
 }
 
 } // namespace
+
+namespace {
+
+using namespace contour_test;
+
+TEST(CCompositeRound, SetAllCornerRadiiRoundsTheCornersThatTurnWithTheRadius)
+{
+    // Left at (2,0), right at (2,2), point elements at both.
+    CComposite c = Polyline({CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(2, 2, 0), CVertex(4, 2, 0)});
+    c.InsertAt(2, new CGeoVertex(CVertex(2, 2, 0)));
+    c.InsertAt(1, new CGeoVertex(CVertex(2, 0, 0)));
+    ASSERT_EQ(Kinds(c), "EPEPE");
+    EXPECT_EQ(c.SetAllCornerRadii(0.5), 1);
+    ASSERT_EQ(Kinds(c), "EAEPE");
+    EXPECT_DOUBLE_EQ(c.Element(1).GetRadius(), 0.5);
+    ExpectHeadToTail(c);
+}
+
+TEST(CCompositeRound, BridgeElementJoinsTwoArcs)
+{
+    // Radius 1 about (0, 1) and radius 2 beyond a short tangent edge: both
+    // arcs are re-fitted to touch, the edge becomes a point.
+    const double t = 0.3;
+    const CVertex c1(0, 1, 0);
+    const CCircle a1(c1, 1.0, -PI / 2, t);
+    const CVektor dir(-std::sin(t), std::cos(t), 0);
+    const CVertex q = a1.GetEndPoint() + dir * 0.001;
+    const CVertex c2 = q - CVektor(std::cos(t), std::sin(t), 0) * 2.0;
+    CComposite c;
+    c.Add(new CCircle(a1));
+    c.Add(new CEdge(a1.GetEndPoint(), q));
+    c.Add(new CCircle(c2, 2.0, t, 0.8));
+    const CVertex farEnd = c.GetEndPoint();
+    EXPECT_EQ(c.BridgeElement(1, 0.0005), 0); // longer than the limit
+    EXPECT_EQ(c.BridgeElement(0, 0.01), 0);   // an arc longer than the limit
+    ASSERT_EQ(c.BridgeElement(1, 0.01), 1);
+    ASSERT_EQ(Kinds(c), "APA");
+    ExpectNear(c.GetStartPoint(), a1.GetStartPoint());
+    ExpectNear(c.GetEndPoint(), farEnd);
+    ExpectHeadToTail(c);
+    EXPECT_NEAR(VectorLength(c.Element(0).GetCenterPoint() - c.Element(2).GetCenterPoint()),
+                std::fabs(c.Element(0).GetRadius() - c.Element(2).GetRadius()), 1e-9);
+    EXPECT_EQ(c.IsValid(1), 1);
+}
+
+TEST(CCompositeRound, FitTangentEdgeMakesTheCommonTangent)
+{
+    const double k = 10.0 * PI / 180.0;
+    CComposite c;
+    c.Add(new CCircle(ORIGIN, 1.0, -PI / 2, -k));
+    c.Add(new CCircle(CVertex(0, 4, 0), 1.0, k, PI / 2));
+    c.InsertAt(1, new CEdge(c.Element(0).GetEndPoint(), c.Element(1).GetStartPoint()));
+    EXPECT_EQ(c.FitTangentEdge(1), 1);
+    ASSERT_EQ(Kinds(c), "AEA");
+    ExpectNear(c.Element(1).GetStartPoint(), CVertex(1, 0, 0));
+    ExpectNear(c.Element(1).GetEndPoint(), CVertex(1, 4, 0));
+    EXPECT_EQ(c.IsValid(1), 1);
+}
+
+} // namespace
