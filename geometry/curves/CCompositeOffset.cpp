@@ -36,6 +36,13 @@ constexpr double kFlatY = 1e-20;
 
 enum class RepairResult { Settled, Overlapped, Failed };
 
+// The volume w meets the target v within kVolumeTol relative to v (absolute
+// for a target of 0, which has no relative error).
+bool VolumeReached(double v, double w)
+{
+    return std::fabs(v - w) <= kVolumeTol * (v != 0.0 ? std::fabs(v) : 1.0);
+}
+
 } // namespace
 
 namespace {
@@ -278,7 +285,7 @@ int CComposite::StretchToVolume(int i, double V)
     bool reached = false;
     for (int round = 0; round < kVolumeRounds && i >= 0 && i < Count(); ++round) {
         const double w = GetRevolvedVolume();
-        if (std::fabs((V - w) / V) <= kVolumeTol) {
+        if (VolumeReached(V, w)) {
             reached = true;
             break;
         }
@@ -307,8 +314,7 @@ int CComposite::StretchToVolume(int i, double V)
             i = (p < 0 || (n >= 0 && Element(n).GetStartDirection().y < 0.0)) ? n : p;
         }
     }
-    if (!reached && CountSegments() > 0 && V != 0.0 &&
-        std::fabs((V - GetRevolvedVolume()) / V) <= kVolumeTol)
+    if (!reached && CountSegments() > 0 && VolumeReached(V, GetRevolvedVolume()))
         reached = true;
     if (CountSegments() > 0)
         SnapPointsToNeighbours();

@@ -28,6 +28,10 @@ TEST(CCompositeOffset, StretchToVolumeAlongAnAxialEdge)
     ExpectNear(c.GetStartPoint(), CVertex(0, 1, 0));
     EXPECT_EQ(c.StretchToVolumeAt(&c.Element(0), 3.0 * PI, 0), 1);
     ExpectNear(c.GetEndPoint(), CVertex(3, 1, 0));
+    // A target of 0 (no relative error): reached when the edge vanishes.
+    CComposite gone = Polyline({CVertex(0, 1, 0), CVertex(4, 1, 0)});
+    EXPECT_EQ(gone.StretchToVolume(0, 0.0), 1);
+    EXPECT_NEAR(gone.GetRevolvedVolume(), 0.0, 1e-12);
     // An element from elsewhere is not in the contour.
     const CEdge stranger(CVertex(0, 1, 0), CVertex(1, 1, 0));
     EXPECT_EQ(c.StretchToVolumeAt(&stranger, 3.0 * PI, 0), 0);

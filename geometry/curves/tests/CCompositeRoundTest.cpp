@@ -69,6 +69,8 @@ TEST(CCompositeRound, SetCornerRadiusRefusesAndKeeps)
     // Within 0.001 of the present radius: the index, nothing changes.
     EXPECT_EQ(c.SetCornerRadius(1, 2.0009), 1);
     EXPECT_DOUBLE_EQ(c.Element(1).GetRadius(), 2.0);
+    EXPECT_EQ(c.SetCornerRadius(1, 2.0011), 1);
+    EXPECT_DOUBLE_EQ(c.Element(1).GetRadius(), 2.0011);
     // A change to a smaller and to a larger radius refits the arc.
     ASSERT_EQ(c.SetCornerRadius(1, 1.0), 1);
     ExpectArc(c.Element(1), CVertex(3, 1, 0), 1.0, CVertex(3, 0, 0), CVertex(4, 1, 0));
@@ -192,6 +194,32 @@ TEST(CCompositeRound, RoundCornersLengthensAShortArc)
     EXPECT_EQ(c.RoundCorners(), 0);
     ASSERT_EQ(Kinds(c), "EAE");
     EXPECT_NEAR(c.Element(1).GetLength(), 0.002002, 1e-9);
+    ExpectHeadToTail(c);
+    // Now longer than 0.002: a second clean-up keeps it.
+    const CCircle kept = CircleOf(c.Element(1));
+    EXPECT_EQ(c.RoundCorners(), 0);
+    ASSERT_EQ(Kinds(c), "EAE");
+    EXPECT_DOUBLE_EQ(c.Element(1).GetRadius(), kept.m_Radius);
+}
+
+TEST(CCompositeRound, RoundCornersReplacesARunOfShortArcsByOneArc)
+{
+    // Edges meeting at 30 degrees, joined by two arcs of 15 degrees each,
+    // 0.001 long together.
+    CComposite c = Kinked(30.0, 2.0, 2.0);
+    const double a = 30.0 * PI / 180.0;
+    const double r = 0.001 / a;
+    const CCircle fillet(c.Element(0), c.Element(1), r);
+    c.Element(0).SetEndPoint(fillet.GetStartPoint());
+    c.Element(1).SetStartPoint(fillet.GetEndPoint());
+    const double mid = (fillet.GetStartAngle() + fillet.GetEndAngle()) / 2.0;
+    c.InsertAt(1, new CCircle(fillet.m_Center, r, fillet.GetStartAngle(), mid));
+    c.InsertAt(2, new CCircle(fillet.m_Center, r, mid, fillet.GetEndAngle()));
+    ExpectHeadToTail(c);
+    EXPECT_EQ(c.RoundCorners(), 0);
+    ASSERT_EQ(Kinds(c), "EAE");
+    EXPECT_NEAR(c.Element(1).GetLength(), 0.002002, 1e-9);
+    EXPECT_NEAR(c.Element(1).GetRadius(), 0.002002 / a, 1e-9);
     ExpectHeadToTail(c);
 }
 
