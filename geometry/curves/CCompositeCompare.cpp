@@ -440,6 +440,24 @@ void CComposite::MatchSamples(const CComposite& other, int a, int b, int c, int 
         if (!changed)
             break;
     }
+    // Neighbouring pairs (i, j), (i + 1, j + 1) that each hold one element
+    // boundary collapse into the pair of the two boundaries.
+    for (int i = 0; i < n; ++i) {
+        const int j = out1[size_t(i)];
+        if (j < 0 || out1[size_t(i + 1)] != j + 1)
+            continue;
+        if (bound1(i) && !bound2(j) && bound2(j + 1) && !bound1(i + 1)) {
+            out2[size_t(j)] = -1;
+            out1[size_t(i + 1)] = -1;
+            out1[size_t(i)] = j + 1;
+            out2[size_t(j + 1)] = i;
+        } else if (bound1(i + 1) && !bound2(j + 1) && bound2(j) && !bound1(i)) {
+            out1[size_t(i)] = -1;
+            out2[size_t(j + 1)] = -1;
+            out1[size_t(i + 1)] = j;
+            out2[size_t(j)] = i + 1;
+        }
+    }
 }
 
 void CComposite::TransferMarks(const CComposite& other)

@@ -140,13 +140,11 @@ TEST(CCompositeCompare, TransferMarksCopiesWhenEqualAndMatchesADifferentMiddle)
     split.Element(2).SetEndPoint(CVertex(4, 1.2, 0));
     split.InsertAt(3, new CEdge(CVertex(4, 1.2, 0), CVertex(5, 1, 0)));
     split.TransferMarks(model);
-    const std::vector<int> m = Marks(split);
-    const std::vector<int> mm = Marks(model);
-    EXPECT_EQ(m[0], mm[0]);
-    EXPECT_EQ(m[1], mm[1]);
-    EXPECT_EQ(m.back(), mm.back());
-    for (size_t k = 1; k < m.size(); ++k)
-        EXPECT_LE(m[k - 1], m[k]) << k;
+    // Model marks: 0 5 | 10 15 | 20 25 | 30 35 | 40 50. The halves of the
+    // split edge take its start and end; the two marks between them are
+    // spread evenly (step (25 - 20) / 3).
+    ASSERT_EQ(Marks(model), (std::vector<int>{0, 5, 10, 15, 20, 25, 30, 35, 40, 50}));
+    EXPECT_EQ(Marks(split), (std::vector<int>{0, 5, 10, 15, 20, 21, 22, 25, 30, 35, 40, 50}));
 }
 
 } // namespace
