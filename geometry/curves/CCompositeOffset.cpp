@@ -460,16 +460,17 @@ int CComposite::BuildLeadIn(double r, double angle, double level, bool halving)
     }
 
     CComposite lead;
-    auto add = [&lead](CGeo* g, int t) {
+    auto add = [&lead](std::unique_ptr<CGeo> g, int t) {
         g->m_Tag = t;
-        lead.Add(g);
+        lead.Add(g.get());
+        g.release();
     };
     if (arc2.GetStartPoint().x - p.x > kLeadGap)
-        add(new CEdge(CVertex(p.x, level, 0), arc2.GetStartPoint()), 0);
-    add(new CCircle(arc2), tag);
-    if (edgeNeeded && VectorLength(arc1.GetStartPoint() - arc2.GetEndPoint()) > GEO_TOL)
-        add(new CEdge(arc2.GetEndPoint(), arc1.GetStartPoint()), tag);
-    add(new CCircle(arc1), tag);
+        add(std::make_unique<CEdge>(CVertex(p.x, level, 0), arc2.GetStartPoint()), 0);
+    add(std::make_unique<CCircle>(arc2), tag);
+    if (edgeNeeded && PointDistance(arc1.GetStartPoint(), arc2.GetEndPoint()) > GEO_TOL)
+        add(std::make_unique<CEdge>(arc2.GetEndPoint(), arc1.GetStartPoint()), tag);
+    add(std::make_unique<CCircle>(arc1), tag);
     if (lead.GetStartPoint().x < p.x) {
         // Cut back at the old start's x.
         const double u = lead.IntersectLineNearest(CLine(CVertex(p.x, level + 1.0, 0), -VEC_Y));
@@ -625,13 +626,14 @@ int CComposite::CutStep(int i, double angle, double depth)
     if (a < 0 || b < 0)
         return -1;
     CComposite cut;
-    auto add = [&](CGeo* e) {
+    auto add = [&](std::unique_ptr<CGeo> e) {
         e->m_Tag = tag;
-        cut.Add(e);
+        cut.Add(e.get());
+        e.release();
     };
-    add(new CGeoVertex(pa));
-    add(new CEdge(pa, pb));
-    add(new CGeoVertex(pb));
+    add(std::make_unique<CGeoVertex>(pa));
+    add(std::make_unique<CEdge>(pa, pb));
+    add(std::make_unique<CGeoVertex>(pb));
     ReplaceRange(a, b, cut);
     int pointA = -1;
     int pointB = -1;

@@ -36,6 +36,8 @@ constexpr int kSmoothDepth = 32;
 constexpr int kFitTangentRounds = 20;
 // Parameters just outside [0, 1] that still count as on the element.
 constexpr double kParamSlack = 1e-6;
+// A coefficient of the tangency equation below this counts as 0.
+constexpr double kNoCoefficient = 1e-14;
 
 double SignOf(double v)
 {
@@ -76,8 +78,8 @@ bool FitTouchingArcs(const CCircle& a1, const CCircle& a2, TouchingArcs& out)
     }
     double roots[2];
     int count = 0;
-    if (std::fabs(qa) < 1e-14) {
-        if (std::fabs(qb) < 1e-14)
+    if (std::fabs(qa) < kNoCoefficient) {
+        if (std::fabs(qb) < kNoCoefficient)
             return false;
         roots[count++] = -qc / qb;
     } else {
