@@ -35,6 +35,8 @@
 
 #include "geometry/CGeoArray.h"
 
+#include <vector>
+
 class CDoubleArray;
 class CLine;
 class CVertexArray;
@@ -228,7 +230,146 @@ public:
     // Translates the elements a..b inclusive.
     void TranslateRange(int a, int b, const CVektor& v);
 
+    // ---- corner rounding and clean-up (CCompositeRound.cpp) ----
+    // Signed radii: r > 0 rounds a left turn, r < 0 a right turn.
+    // Rounds the corner at element i (a point element or an arc) with radius
+    // r; the index of the arc, -1 for another kind of element, a radius
+    // against the turn or a fillet that does not fit.
+    int SetCornerRadius(int i, double r);
+    // SetCornerRadius at every arc and point element; returns 1.
+    int SetAllCornerRadii(double r);
+    // The arc of radius r tangent to elements i and j (i = j: to the
+    // segments around element i), the elements trimmed to it; its index or
+    // -1.
+    int InsertFillet(int i, int j, double r);
+    // Rounds every kink of more than DEG_0_1 that turns with the sign of r.
+    void RoundConvexCorners(double r);
+    // Replaces arc i by the sharp corner of its end tangents; the index of
+    // the corner's point element, -1 when element i is not an arc.
+    int ArcToCorner(int i);
+    // Removes or enlarges elements of at most kShortElement length, pass
+    // after pass until a pass changes nothing (result 0). A contour that
+    // does not settle within a bounded number of passes is left as the best
+    // pass left it (fewest short elements) and the result is -1.
+    int RoundCorners();
+    // Makes a joint that bends by between DEG_0_01 and DEG_0_1 tangent; 1
+    // when the joint is (now) tangent, 0 when it is left as it is.
+    int SmoothNearTangentJoint(int a, int b);
+    // Removes arc i shorter than len between two arcs that are re-fitted to
+    // touch; 1 when done.
+    int MergeShortArc(int i, double len);
+    // Replaces a segment no longer than len by a tangent transition between
+    // its neighbours; 1 when done.
+    int BridgeElement(int i, double len);
+    // Makes element i the common tangent line of the elements around it.
+    int FitTangentEdge(int i);
+
+    // ---- offset and stretching (CCompositeOffset.cpp) ----
+    // Offsets the contour by d in place (d > 0 to the right of travel); 1 on
+    // success, 0 when the attempts ran out (the contour then holds the last
+    // attempt).
+    int Offset(double d);
+    // Lengthens the contour by dx along x at element i (an arc or an edge
+    // along +x); the index of the element last worked on, -1 on failure.
+    int StretchAlongX(int i, double dx);
+    // Stretches at element i until the revolved volume is V within a
+    // relative 1e-6; 1 when reached, else 0.
+    int StretchToVolume(int i, double V);
+    int StretchToVolumeAt(const CGeo* element, double V, int usePrevious);
+    // Replaces the start of the contour by a lead-in of two arcs of radius
+    // r and a line at angle down to (or up to) y = level; -1 when not
+    // possible.
+    int AddLeadIn(double r, double angle, double level);
+    int AddLeadOut(double r, double angle, double level);
+    // Limit of a shift of element i along x on the side of d.
+    double GetEdgeShiftLimit(int i, double d) const;
+    // Widens the contour by b along x at the highest or lowest point of arc
+    // i (by moving its corner while there is room below level, else by
+    // opening the contour there).
+    int WidenArcTop(int i, double b, double level);
+    // Lifts a left-turning arc i and its neighbouring edges by dy; -1 when
+    // element i is not such an arc.
+    int RaiseArc(int i, double dy);
+    // Cuts across the bulge at element i with a straight line of direction
+    // angle, depth into it; the index of the new edge or -1.
+    int CutStep(int i, double angle, double depth);
+    // 1 when the direction at angle lies strictly between the tangents of
+    // element i (a left arc or a point element) whose touch point is not
+    // above limit.
+    int IsCuttable(int i, double angle, double limit) const;
+    // Moves edge i sideways by d (to the right for d > 0), limited by
+    // GetShiftRoom, reconnecting the contour at both ends; i when |d| is
+    // below GEO_TOL, -1 when element i is not an edge.
+    int ShiftEdge(int i, double d, double level);
+    // Signed room for moving element i's line toward the side of d;
+    // DBL_MAX when nothing limits.
+    double GetShiftRoom(int i, double d) const;
+    // Signed distance, at most |d|, that the line can move toward the side
+    // of d before it meets the elements before a or after b.
+    double GetLineClearance(int a, int b, const CLine& line, double d) const;
+    // GetLineClearance for edge i's own line; 0 when it is not an edge.
+    double GetEdgeClearance(int i, double d) const;
+    // Moves elements a..b by v and reconnects the contour at both ends;
+    // the nearest arc at or before the front joint, else the segment
+    // before it, else the joint.
+    int MoveRange(int a, int b, const CVektor& v, double level);
+    // Reconnects the fixed part to the moved range at its front (side -1)
+    // or back (+1), rounding the new corner; 1 when done or nothing to do,
+    // 0 when no fixed element reaches the moved part.
+    int ReconnectEnd(int i, int side, double level);
+
+    // ---- comparison and mark transfer (CCompositeCompare.cpp) ----
+    // Element lookup by marks; an index or -1.
+    int FindByStartMark(int m) const;
+    int FindByEndMark(int m) const;
+    int FindByMark(int m) const;
+    int FindByMarks(int a, int b) const;
+    int FindByMarkInterval(int m) const;
+    int FindByMarkIntervalBack(int m) const;
+    int FindLastByStartMark(int m) const;
+    int FindLastByEndMark(int m) const;
+    int FindLastByMark(int m) const;
+    // 1 when both have as many segments with equal marks pairwise.
+    int HasSameMarks(const CComposite& other) const;
+    // First differing segment with other shifted along x to the same start
+    // (from the end: the same end); -1 for none.
+    int FindShiftedDifference(const CComposite& other) const;
+    int FindShiftedDifferenceFromEnd(const CComposite& other) const;
+    // First segment that differs by kind or end directions; -1 for none.
+    int FindDirectionDifference(const CComposite& other) const;
+    int FindDirectionDifferenceFromEnd(const CComposite& other) const;
+    int CountMatchingLeading(const CComposite& other) const;
+    int CountMatchingTrailing(const CComposite& other) const;
+    // Pairwise copies of the segments' marks; a missing partner raises
+    // CInvalidArgException. CopyMarksFrom returns -1.
+    int CopyMarksFrom(const CComposite& other);
+    void CopyLeadingMarksFrom(const CComposite& other, int n);
+    void CopyTrailingMarksFrom(const CComposite& other, int n);
+    // Marks from a similar contour, the differing middle matched by samples.
+    void TransferMarks(const CComposite& other);
+    // Samples of segments a..b here against c..d of other: out1[i] the
+    // sample of other matched to sample i here, out2[j] the reverse (-1
+    // unmatched); GetSampleCount + 1 entries each.
+    void MatchSamples(const CComposite& other, int a, int b, int c, int d, std::vector<int>& out1,
+                      std::vector<int>& out2) const;
+    // e * f doubled until both e and f (doubled with it) reach 10, with e
+    // and f the segment counts of a..b here and c..d of other.
+    int GetSampleCount(const CComposite& other, int a, int b, int c, int d) const;
+    // The same for the counts themselves.
+    static int SampleCount(int e, int f);
+
 private:
+    // Helpers of RoundCorners and SmoothNearTangentJoint.
+    void ShortenEdge(int e);
+    void LengthenShortArc(int a);
+    void ReplaceShortArcRun(int a, int b);
+    int SmoothJoint(int a, int b, int depth);
+    // Re-fits the arcs p and n to touch (see MergeShortArc); 1 when done.
+    int RefitTouchingArcs(int p, int n);
+    // AddLeadIn; with halving the lead meets the first element at the first
+    // of its points at 1, 1/2, 1/4, ... near its start (the lead-out on the
+    // mirrored, reversed contour).
+    int BuildLeadIn(double r, double angle, double level, bool halving);
     int Find(int from, int step, bool (*test)(const CGeo&)) const;
     int MergeEdges(int a, int b);
     int ReplaceRangeWith(int a, int b, CGeoArray& copies, bool fillMarks);

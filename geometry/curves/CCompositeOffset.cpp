@@ -1,0 +1,935 @@
+// Contour offset and stretching: the parallel offset by a distance, and
+// lengthening a contour along x at an element, also to a target volume.
+#include "geometry/curves/CComposite.h"
+
+#include "geometry/CEdge.h"
+#include "geometry/CGeoVertex.h"
+#include "geometry/CLine.h"
+#include "geometry/CPlane.h"
+#include "geometry/MeetPoints.h"
+#include "geometry/ObjectTransforms.h"
+#include "geometry/curves/CCircle.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Offset: attempts before giving up, repair passes per attempt, the radius
+// that pre-rounds kinks on the offset side, the slack of a meet point
+// beyond the end of the first element.
+constexpr int kOffsetAttempts = 140;
+constexpr int kRepairPasses = 10;
+constexpr double kPreRoundRadius = 0.001;
+constexpr double kMeetSlack = 1.000001;
+// Stretching to a volume: rounds before giving up, the relative tolerance.
+constexpr int kVolumeRounds = 20;
+constexpr double kVolumeTol = 1e-6;
+// StretchAlongX stops after this many steps; an arc shorter than this is
+// replaced by the tangent line of the arcs around it.
+constexpr int kStretchSteps = 50;
+constexpr double kTinyArc = 1e-4;
+// Directions with a y below this count as horizontal.
+constexpr double kFlatY = 1e-20;
+
+enum class RepairResult { Settled, Overlapped, Failed };
+
+// The volume w meets the target v within kVolumeTol relative to v (absolute
+// for a target of 0, which has no relative error).
+bool VolumeReached(double v, double w)
+{
+    return std::fabs(v - w) <= kVolumeTol * (v != 0.0 ? std::fabs(v) : 1.0);
+}
+
+} // namespace
+
+namespace {
+
+// One repair pass over the joints after every element has moved by s (the
+// signed step) toward the side of d; rest is what is left of the offset
+// after this step.
+RepairResult RepairPass(CComposite& c, double d, double s, double rest, int& retries)
+{
+    bool overlapped = false;
+    for (int a = c.NextSegment(-1); a >= 0;) {
+        const int b = c.NextSegment(a);
+        if (b < 0)
+            break;
+        CGeo& ga = c.Element(a);
+        CGeo& gb = c.Element(b);
+        const CVertex ae = ga.GetEndPoint();
+        const CVertex bs = gb.GetStartPoint();
+        if (!(PointDistance(ae, bs) > GEO_TOL)) {
+            a = b;
+            continue;
+        }
+        const bool between = b > a + 1;
+        if (d * CrossProduct(ga.GetEndDirection(), gb.GetStartDirection()).z > 0.0) {
+            // The joint turns toward the offset side and opened: a corner
+            // point becomes the arc about it.
+            if (between)
+                c.ReplaceElement(a + 1, new CCircle(ae, bs, s));
+            a = b;
+            continue;
+        }
+        overlapped = true;
+        const CVertex j = MeetPoint(ga, gb, -d);
+        const double ta = ga.GetParamOfPoint(j);
+        const double tb = gb.GetParamOfPoint(j);
+        const bool aOut = ta < 0.0 || ta > kMeetSlack;
+        const bool bOut = tb < -GEO_TOL || tb > 1.0;
+        if (aOut && bOut)
+            return RepairResult::Failed;
+        if (aOut) {
+            c.SetToPoint(a, ga.GetStartPoint());
+            return RepairResult::Overlapped;
+        }
+        if (bOut) {
+            c.SetToPoint(b, gb.GetEndPoint());
+            return RepairResult::Overlapped;
+        }
+        if (between && rest > GEO_TOL && ga.IsEdge() && gb.IsEdge()) {
+            c.InsertFillet(a, b, -std::copysign(rest, d));
+            a = c.NextSegment(a);
+            continue;
+        }
+        ga.SetEndPoint(j);
+        gb.SetStartPoint(j);
+        const int ca = c.DropDegenerateElement(a);
+        const int cb = c.DropDegenerateElement(b);
+        if (ca || cb)
+            retries = 0;
+        if (ca && cb) {
+            const int pa = c.PrevSegment(a);
+            const int nb = c.NextSegment(b);
+            if (pa >= 0 && nb >= 0) {
+                const CVertex from = c.Element(pa).GetEndPoint();
+                const CVertex to = c.Element(nb).GetStartPoint();
+                if (PointDistance(from, to) < GEO_TOL)
+                    c.SetToPoint(a, j);
+                else
+                    c.ReplaceElement(a, new CEdge(from, to));
+            }
+        }
+        for (int k = a + 1; k < b; ++k)
+            c.SetToPoint(k, j);
+        a = c.NextSegment(a);
+    }
+    return overlapped ? RepairResult::Overlapped : RepairResult::Settled;
+}
+
+// Moves every element by the signed step s: edges along their right-hand
+// normal, arcs by their radius (collapsing to their centre).
+void MoveElements(CComposite& c, double s)
+{
+    for (int i = 0; i < c.Count(); ++i) {
+        CGeo& g = c.Element(i);
+        if (g.IsEdge()) {
+            c.TranslateRange(i, i, -PerpendicularXY(Normalize(g.GetStartDirection())) * s);
+        } else if (g.IsCircle()) {
+            const double r = g.GetRadius();
+            const double nr = r + s;
+            if (std::fabs(nr) < GEO_TOL || nr * r < 0.0) {
+                c.SetToPoint(i, g.GetCenterPoint());
+            } else if (auto* arc = dynamic_cast<CCircle*>(&g)) {
+                arc->SetRadius(nr);
+            } else {
+                CCircle moved = CircleOf(g);
+                moved.SetRadius(nr);
+                c.ReplaceElement(i, new CCircle(moved));
+            }
+        }
+    }
+}
+
+} // namespace
+
+int CComposite::Offset(double d)
+{
+    const double total = std::fabs(d);
+    RoundConvexCorners(std::copysign(kPreRoundRadius, d));
+    CComposite backup(*this);
+    double done = 0.0;
+    double step = total;
+    int retries = 0;
+    bool complete = total <= GEO_TOL;
+    for (int attempt = 0; attempt < kOffsetAttempts && !complete; ++attempt) {
+        const double s = std::copysign(step, d);
+        const double rest = total - done - step;
+        MoveElements(*this, s);
+        RepairResult r = RepairResult::Overlapped;
+        for (int pass = 0; pass < kRepairPasses && r == RepairResult::Overlapped; ++pass)
+            r = RepairPass(*this, d, s, rest, retries);
+        if (r == RepairResult::Failed) {
+            step /= 2.0;
+            *this = backup;
+            ++retries;
+            continue;
+        }
+        done += step;
+        const double left = total - done;
+        if (left <= GEO_TOL) {
+            complete = true;
+            break;
+        }
+        if (retries > 0) {
+            --retries;
+            step *= 2.0;
+            if (left <= step)
+                step = left;
+        } else {
+            step = left;
+        }
+        backup = *this;
+    }
+    if (CountSegments() > 0)
+        SnapPointsToNeighbours();
+    return complete ? 1 : 0;
+}
+
+// ---- stretching ----
+
+double CComposite::GetEdgeShiftLimit(int i, double d) const
+{
+    const CGeo& g = Element(i);
+    const CVektor u = g.GetStartDirection();
+    const CVektor v = g.GetEndDirection();
+    const CVektor w = g.GetEndPoint() - g.GetStartPoint();
+    double lo = -DBL_MAX;
+    double hi = DBL_MAX;
+    auto bound = [&](const CVektor& t) {
+        if (std::fabs(t.y) <= kFlatY)
+            return;
+        const double b = (w.y / t.y) * t.x - w.x;
+        if (b < 0.0)
+            lo = std::max(lo, b);
+        else
+            hi = std::min(hi, b);
+    };
+    bound(u);
+    bound(v);
+    return d < 0.0 ? lo : hi;
+}
+
+int CComposite::StretchAlongX(int i, double dx)
+{
+    double moved = 0.0;
+    for (int round = 0; round < kStretchSteps && std::fabs(dx - moved) > GEO_TOL; ++round) {
+        if (i < 0 || i >= Count())
+            return -1;
+        const CGeo& g = Element(i);
+        double step = dx - moved;
+        if (g.IsCircle()) {
+            const double r0 = g.GetRadius();
+            const double limit = GetEdgeShiftLimit(i, step);
+            if (std::fabs(limit) < std::fabs(step))
+                step = limit;
+            const int k = ArcToCorner(i);
+            TranslateRange(k, Count() - 1, VEC_X * step);
+            const int p = PrevSegment(k);
+            const int n = NextSegment(k);
+            if (p >= 0 && n >= 0) {
+                CVertex j = MeetPoint(Element(p), Element(n), r0);
+                const double x0 = Element(p).GetStartPoint().x;
+                const double x1 = Element(n).GetEndPoint().x;
+                j.x = std::clamp(j.x, std::min(x0, x1), std::max(x0, x1));
+                Element(p).SetEndPoint(j);
+                Element(n).SetStartPoint(j);
+                SetToPoint(k, j);
+                DropDegenerateElement(p);
+                DropDegenerateElement(n);
+            } else if (p >= 0) {
+                Element(p).SetEndPoint(Element(k).GetStartPoint());
+            }
+            i = SetCornerRadius(k, r0);
+            if (i < 0) {
+                MergeJoint(k, k);
+                i = k < Count() ? k : Count() - 1;
+            } else if (Element(i).IsCircle() && Element(i).GetLength() < kTinyArc) {
+                const int a = ArcBefore(i);
+                const int b = ArcAfter(i);
+                if (a >= 0 && b >= 0) {
+                    const CEdge tangent(Element(a), Element(b));
+                    Element(a).SetEndPoint(tangent.GetStartPoint());
+                    Element(b).SetStartPoint(tangent.GetEndPoint());
+                    ReplaceElement(a + 1, new CEdge(tangent));
+                    for (int k2 = a + 2; k2 < b; ++k2)
+                        SetToPoint(k2, tangent.GetEndPoint());
+                    i = a + 1;
+                }
+            }
+            moved += step;
+            if (step == 0.0)
+                return i;
+        } else if (IsAxialEdge(i)) {
+            const double len = g.GetEndPoint().x - g.GetStartPoint().x;
+            if (step < 0.0)
+                step = std::max(step, -len);
+            if (i + 1 < Count())
+                TranslateRange(i + 1, Count() - 1, VEC_X * step);
+            Element(i).SetEndPoint(Element(i).GetEndPoint() + VEC_X * step);
+            moved += step;
+            if (DropDegenerateElement(i))
+                return i;
+        } else {
+            return i;
+        }
+    }
+    return i;
+}
+
+int CComposite::StretchToVolume(int i, double V)
+{
+    bool reached = false;
+    for (int round = 0; round < kVolumeRounds && i >= 0 && i < Count(); ++round) {
+        const double w = GetRevolvedVolume();
+        if (VolumeReached(V, w)) {
+            reached = true;
+            break;
+        }
+        const CGeo& g = Element(i);
+        const double ys = g.GetStartPoint().y;
+        const double ye = g.GetEndPoint().y;
+        const double denom = PI * (ys * ye + ys * ys + ye * ye);
+        if (g.IsCircle()) {
+            if (denom == 0.0)
+                break;
+            i = StretchAlongX(i, 3.0 * (V - w) / denom);
+        } else if (IsAxialEdge(i)) {
+            if (denom == 0.0)
+                break;
+            const double dx = 3.0 * (V - w) / denom;
+            const double len = g.GetEndPoint().x - g.GetStartPoint().x;
+            const CVertex start = g.GetStartPoint();
+            TranslateRange(i, Count() - 1, VEC_X * std::max(dx, -len));
+            Element(i).SetStartPoint(start);
+            DropDegenerateElement(i);
+        } else if (g.IsEdge()) {
+            i = g.GetStartDirection().y > 0.0 ? PrevSegment(i) : NextSegment(i);
+        } else {
+            const int p = PrevSegment(i);
+            const int n = NextSegment(i);
+            i = (p < 0 || (n >= 0 && Element(n).GetStartDirection().y < 0.0)) ? n : p;
+        }
+    }
+    if (!reached && CountSegments() > 0 && VolumeReached(V, GetRevolvedVolume()))
+        reached = true;
+    if (CountSegments() > 0)
+        SnapPointsToNeighbours();
+    return reached ? 1 : 0;
+}
+
+int CComposite::StretchToVolumeAt(const CGeo* element, double V, int usePrevious)
+{
+    int i = IndexOf(element);
+    if (i < 0)
+        return 0;
+    if (usePrevious)
+        i = PrevSegment(i);
+    if (i < 0)
+        return 0;
+    return StretchToVolume(i, V);
+}
+
+// ---- lead-in and lead-out ----
+
+namespace {
+
+// A lead element shorter than this along x is left out.
+constexpr double kLeadGap = 0.001;
+// The lead starts this far along x into the contour.
+constexpr double kLeadDepth = 0.1;
+
+// The same contour mirrored about x = 0 and run backwards: its end becomes
+// its start, left turns stay left turns, marks keep their joints. Applied
+// twice it gives the contour back.
+void MirrorReversed(CComposite& c)
+{
+    const int n = c.Count();
+    for (int i = 0; i < n / 2; ++i) {
+        CGeo* a = c.GetAt(i);
+        c.SetAt(i, c.GetAt(n - 1 - i));
+        c.SetAt(n - 1 - i, a);
+    }
+    for (int i = 0; i < n; ++i) {
+        CGeo& g = c.Element(i);
+        const int s = g.GetStartMark();
+        const int e = g.GetEndMark();
+        MirrorGeo(&g, PLANE_X);
+        g.Reverse();
+        g.SetStartMark(e);
+        g.SetEndMark(s);
+    }
+}
+
+} // namespace
+
+int CComposite::AddLeadIn(double r, double angle, double level)
+{
+    return BuildLeadIn(r, angle, level, false);
+}
+
+int CComposite::AddLeadOut(double r, double angle, double level)
+{
+    if (CountSegments() == 0 || level <= GetEndPoint().y)
+        return -1;
+    MirrorReversed(*this);
+    const int result = BuildLeadIn(r, -angle, level, true);
+    MirrorReversed(*this);
+    return result < 0 ? -1 : Count() - 1 - result;
+}
+
+int CComposite::BuildLeadIn(double r, double angle, double level, bool halving)
+{
+    if (CountSegments() == 0)
+        return -1;
+    const CVertex p = GetStartPoint();
+    if (level <= p.y)
+        return -1;
+    const CVektor e(angle);
+    RemovePoints();
+
+    // The first segment: an arc or an edge along e goes up to the first
+    // left arc and the arcs on its circle; an edge turning away fails.
+    const CGeo& head = Element(0);
+    if (!head.IsEdge() || VectorAngle(head.GetEndDirection(), e) <= DEG_0_1) {
+        const int a = LeftArcAfter(-1);
+        if (a >= 0) {
+            const CCircle arc = CircleOf(Element(a));
+            int k = a + 1;
+            while (k < Count() && arc.IsSameCircle(Element(k)))
+                ++k;
+            if (k >= Count())
+                return -1;
+            DeleteElements(0, k);
+        }
+    } else if (CrossProduct(head.GetEndDirection(), e).z > 0.0) {
+        return -1;
+    }
+
+    // T: where the lead meets the contour, kLeadDepth into it.
+    CGeo& first = Element(0);
+    CVertex t;
+    if (halving) {
+        // The first of the points at 1, 1/2, 1/4, ... within kLeadDepth of
+        // the element's start (its end when the element is that short).
+        double u = 1.0;
+        t = first.GetPointAt(u);
+        while (VectorLength(t - first.GetStartPoint()) > kLeadDepth && u > GEO_TOL) {
+            u /= 2.0;
+            t = first.GetPointAt(u);
+        }
+    } else {
+        t = first.GetStartPoint() + VEC_X * kLeadDepth;
+    }
+    if (first.GetEndPoint().x <= t.x) {
+        t = first.GetEndPoint();
+        if (Count() == 1)
+            return -1;
+        DeleteElements(0, 1);
+    } else {
+        const CLine up(CVertex(t.x, GetMinY(0, Count() - 1) - 1.0, 0), VEC_Y);
+        const double u = IntersectLineNearest(up);
+        if (u < 0.0)
+            return -1;
+        t = PointAt(u);
+        const int k = int(u);
+        DeleteElements(0, k);
+    }
+    Element(0).SetStartPoint(t);
+    DropDegenerateElement(0);
+    const int tag = Element(0).m_Tag;
+    const CVektor along = Normalize(Element(0).GetStartDirection());
+
+    CCircle arc1(t, along, r);
+    arc1.SetStartByTangent(e);
+    arc1.m_EndPoint = t;
+    const CLine levelLine(CVertex(0, level, 0), VEC_X);
+    const CLine slope(arc1.GetStartPoint(), e);
+    CCircle arc2(levelLine, slope, -r);
+    bool edgeNeeded = true;
+    if (arc2.GetEndPoint().x > arc1.GetStartPoint().x) {
+        arc2 = CCircle(levelLine, arc1, -r);
+        arc1.SetStartPoint(arc2.GetEndPoint());
+        edgeNeeded = false;
+    } else if (VectorLength(arc2.GetEndPoint() - arc1.GetStartPoint()) < kLeadGap) {
+        arc2 = CCircle(levelLine, arc1.GetStartPoint(), e);
+        edgeNeeded = false;
+    }
+
+    CComposite lead;
+    auto add = [&lead](std::unique_ptr<CGeo> g, int t) {
+        g->m_Tag = t;
+        lead.Add(g.get());
+        g.release();
+    };
+    if (arc2.GetStartPoint().x - p.x > kLeadGap)
+        add(std::make_unique<CEdge>(CVertex(p.x, level, 0), arc2.GetStartPoint()), 0);
+    add(std::make_unique<CCircle>(arc2), tag);
+    if (edgeNeeded && PointDistance(arc1.GetStartPoint(), arc2.GetEndPoint()) > GEO_TOL)
+        add(std::make_unique<CEdge>(arc2.GetEndPoint(), arc1.GetStartPoint()), tag);
+    add(std::make_unique<CCircle>(arc1), tag);
+    if (lead.GetStartPoint().x < p.x) {
+        // Cut back at the old start's x.
+        const double u = lead.IntersectLineNearest(CLine(CVertex(p.x, level + 1.0, 0), -VEC_Y));
+        if (u >= 0.0) {
+            const CVertex cut = lead.PointAt(u);
+            lead.DeleteElements(0, int(u));
+            lead.Element(0).SetStartPoint(cut);
+        }
+    }
+    const int n = lead.Count();
+    for (int k = n - 1; k >= 0; --k) {
+        InsertAt(0, lead.GetAt(k));
+        lead.SetAt(k, nullptr);
+    }
+    lead.RemoveAll();
+    SnapPointsToNeighbours();
+    return n;
+}
+
+// ---- moving parts of a contour: clearances, ranges, steps ----
+
+namespace {
+
+// Radii for re-rounding corners after a move stay within this magnitude.
+constexpr double kMaxRadius = 6.0;
+// The corner radius of a cut at a point element.
+constexpr double kCutRadius = 0.001;
+// A start point nearer the line than this does not limit a shift.
+constexpr double kShiftSlack = 0.001;
+
+// Distance of p from the line (unsigned).
+double LineDistance(const CLine& l, const CVertex& p)
+{
+    return std::fabs(CrossProduct(l.m_Direction, p - l.m_Point).z);
+}
+
+// The side of p relative to the line: +1 left, -1 right, 0 on it.
+int SideOf(const CLine& l, const CVertex& p)
+{
+    const double z = CrossProduct(l.m_Direction, p - l.m_Point).z;
+    return z > 0.0 ? 1 : (z < 0.0 ? -1 : 0);
+}
+
+// The point of an element that bounds a line moving sideways: an arc's point
+// with a tangent parallel to the line (when it lies on the arc), else p.
+CVertex BoundingPoint(const CGeo& g, const CLine& l, const CVertex& p)
+{
+    if (!g.IsCircle())
+        return p;
+    const CCircle arc = CircleOf(g);
+    const CVertex t = CircleTangentPoint(arc, l.m_Direction);
+    const double u = arc.GetParamOfPoint(t);
+    return (u >= -GEO_TOL && u <= kMeetSlack) ? t : p;
+}
+
+// The hit nearest the line's point among the segment elements from..to:
+// the element's index (-1 for none) and the point.
+struct Hit {
+    int index = -1;
+    CVertex point;
+};
+
+Hit NearestHit(const CComposite& c, const CLine& line, int from, int to)
+{
+    double best = DBL_MAX;
+    Hit result;
+    for (int i = std::max(from, 0); i <= to && i < c.Count(); ++i) {
+        const CGeo& g = c.Element(i);
+        if (g.IsVertex())
+            continue;
+        const double t = g.IntersectParam(line);
+        if (t < 0.0)
+            continue;
+        const CVertex p = g.GetPointAt(t);
+        const double s = DotProduct(line.m_Direction, p - line.m_Point);
+        if (s >= 0.0 && s < best) {
+            best = s;
+            result.index = i;
+            result.point = p;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+int CComposite::IsCuttable(int i, double angle, double limit) const
+{
+    const CGeo& g = Element(i);
+    const CVektor u(angle);
+    CVertex touch;
+    CVektor t1;
+    CVektor t2;
+    if (g.IsCircle() && g.GetRadius() >= 0.0) {
+        touch = CircleTangentPoint(CircleOf(g), u);
+        t1 = g.GetStartDirection();
+        t2 = g.GetEndDirection();
+    } else if (g.IsVertex()) {
+        const int p = PrevSegment(i);
+        const int n = NextSegment(i);
+        if (p < 0 || n < 0)
+            return 0;
+        touch = g.GetStartPoint();
+        t1 = Element(p).GetEndDirection();
+        t2 = Element(n).GetStartDirection();
+    } else {
+        return 0;
+    }
+    if (touch.y > limit)
+        return 0;
+    if (VectorAngle(u, t1) <= DEG_0_1 || VectorAngle(u, t2) <= DEG_0_1)
+        return 0;
+    const double z1 = CrossProduct(t1, u).z;
+    const double z2 = CrossProduct(t2, u).z;
+    return (z1 > 0.0 && z2 < 0.0) || (z1 < 0.0 && z2 > 0.0) ? 1 : 0;
+}
+
+int CComposite::CutStep(int i, double angle, double depth)
+{
+    if (!IsCuttable(i, angle, DBL_MAX))
+        return -1;
+    const CVektor u(angle);
+    const double s = TurnSign(i, i);
+    const CVektor w = Normalize(PerpendicularXY(u)) * (depth * s);
+    const int tag = Element(i).m_Tag;
+    const CGeo& g = Element(i);
+    CVertex touch = g.GetStartPoint();
+    double radius = s * kCutRadius;
+    if (g.IsCircle()) {
+        touch = CircleTangentPoint(CircleOf(g), u);
+        radius = std::clamp(g.GetRadius(), -kMaxRadius, kMaxRadius);
+    }
+    const double ub = IntersectLineNearest(CLine(touch + w, u));
+    const double ua = IntersectLineNearest(CLine(touch + w, u * -1.0));
+    if (ua < 0.0 || ub < 0.0)
+        return -1;
+    const double lo = std::min(ua, ub);
+    const double hi = std::max(ua, ub);
+    const CVertex pa = PointAt(lo);
+    const CVertex pb = PointAt(hi);
+    SplitAt(hi);
+    const int ia = int(lo);
+    SplitAt(ia + Element(ia).GetParamOfPoint(pa));
+    // The elements that now end at pa and start at pb.
+    int a = -1;
+    for (int k = std::max(ia - 1, 0); k < Count() && a < 0; ++k)
+        if (!Element(k).IsVertex() && PointDistance(Element(k).GetEndPoint(), pa) < GEO_TOL)
+            a = k;
+    int b = -1;
+    for (int k = a + 1; a >= 0 && k < Count() && b < 0; ++k)
+        if (!Element(k).IsVertex() && PointDistance(Element(k).GetStartPoint(), pb) < GEO_TOL)
+            b = k;
+    if (a < 0 || b < 0)
+        return -1;
+    CComposite cut;
+    auto add = [&](std::unique_ptr<CGeo> e) {
+        e->m_Tag = tag;
+        cut.Add(e.get());
+        e.release();
+    };
+    add(std::make_unique<CGeoVertex>(pa));
+    add(std::make_unique<CEdge>(pa, pb));
+    add(std::make_unique<CGeoVertex>(pb));
+    ReplaceRange(a, b, cut);
+    int pointA = -1;
+    int pointB = -1;
+    for (int k = 0; k < Count(); ++k) {
+        if (!Element(k).IsVertex())
+            continue;
+        if (pointA < 0 && PointDistance(Element(k).GetStartPoint(), pa) < GEO_TOL)
+            pointA = k;
+        else if (PointDistance(Element(k).GetStartPoint(), pb) < GEO_TOL)
+            pointB = k;
+    }
+    const CGeo* edge = pointA >= 0 && pointA + 1 < Count() ? &Element(pointA + 1) : nullptr;
+    if (pointB >= 0)
+        SetCornerRadius(pointB, radius);
+    if (pointA >= 0)
+        SetCornerRadius(pointA, radius);
+    RemovePoints();
+    if (CountSegments() > 0)
+        SnapPointsToNeighbours();
+    return edge ? IndexOf(edge) : -1;
+}
+
+double CComposite::GetShiftRoom(int i, double d) const
+{
+    const CGeo& g = Element(i);
+    const CLine l(g.GetStartPoint(), g.GetStartDirection());
+    const int wanted = d < 0.0 ? 1 : -1;
+    double room = DBL_MAX;
+    auto decide = [&](int k, const CVertex& p) {
+        if (SideOf(l, p) != wanted)
+            return false;
+        const CGeo& e = Element(k);
+        if (e.IsCircle() && e.GetRadius() < 0.0) {
+            const CVertex t = BoundingPoint(e, l, p);
+            if (PointDistance(t, p) > 0.0) {
+                room = std::min(room, LineDistance(l, t));
+                return true;
+            }
+        }
+        const double dist = LineDistance(l, p);
+        if (dist > kShiftSlack) {
+            room = std::min(room, dist);
+            return true;
+        }
+        return false;
+    };
+    for (int k = PrevSegment(i); k >= 0; k = PrevSegment(k))
+        if (decide(k, Element(k).GetStartPoint()))
+            break;
+    for (int k = NextSegment(i); k >= 0; k = NextSegment(k))
+        if (decide(k, Element(k).GetEndPoint()))
+            break;
+    return room == DBL_MAX ? DBL_MAX : std::copysign(room, d);
+}
+
+double CComposite::GetLineClearance(int a, int b, const CLine& line, double d) const
+{
+    double room = std::fabs(d);
+    const int toward = d < 0.0 ? 1 : -1; // left for d < 0
+    auto turnsToward = [&](const CVektor& v) {
+        if (VectorAngle(v, line.m_Direction) <= DEG_0_1)
+            return false;
+        const double z = CrossProduct(line.m_Direction, v).z;
+        return (z > 0.0 ? 1 : -1) == toward;
+    };
+    for (int k = PrevSegment(a); k >= 0; k = PrevSegment(k)) {
+        const CGeo& g = Element(k);
+        if (!turnsToward(g.GetStartDirection() * -1.0))
+            break;
+        room = std::min(room, LineDistance(line, BoundingPoint(g, line, g.GetStartPoint())));
+    }
+    for (int k = NextSegment(b); k >= 0; k = NextSegment(k)) {
+        const CGeo& g = Element(k);
+        if (!turnsToward(g.GetEndDirection()))
+            break;
+        room = std::min(room, LineDistance(line, BoundingPoint(g, line, g.GetEndPoint())));
+    }
+    return std::copysign(room, d);
+}
+
+double CComposite::GetEdgeClearance(int i, double d) const
+{
+    const CGeo& g = Element(i);
+    if (!g.IsEdge())
+        return 0.0;
+    return GetLineClearance(i, i, CLine(g.GetStartPoint(), g.GetStartDirection()), d);
+}
+
+int CComposite::ReconnectEnd(int i, int side, double level)
+{
+    (void)level; // no horizontal limit applies to a plain reconnection
+    const bool front = side < 0;
+    int fixed = front ? PrevSegment(i) : NextSegment(i);
+    const int moved = Element(i).IsVertex() ? (front ? NextSegment(i) : PrevSegment(i)) : i;
+    if (fixed < 0 || moved < 0)
+        return 1;
+    // The radii of the arcs passed (0 for none: the corner stays sharp).
+    double positive = 0.0;
+    double negative = 0.0;
+    bool metContour = false;
+    Hit hit;
+    CVertex j;
+    for (;;) {
+        const CGeo& f = Element(fixed);
+        if (f.IsCircle()) {
+            const double r = f.GetRadius();
+            if (r > 0.0)
+                positive = std::min(r, kMaxRadius);
+            else
+                negative = std::max(r, -kMaxRadius);
+        }
+        // The line along the fixed element, running toward the moved part.
+        const CLine fl = front ? CLine(f.GetStartPoint(), f.GetStartDirection())
+                               : CLine(f.GetEndPoint(), f.GetEndDirection() * -1.0);
+        hit = front ? NearestHit(*this, fl, moved, Count() - 1) : NearestHit(*this, fl, 0, moved);
+        metContour = hit.index >= 0;
+        if (metContour) {
+            j = hit.point;
+        } else {
+            const CGeo& m = Element(moved);
+            const CLine ml = front ? CLine(m.GetStartPoint(), m.GetStartDirection())
+                                   : CLine(m.GetEndPoint(), m.GetEndDirection());
+            j = ClosestPointOfLines(fl, ml, 1);
+        }
+        if (DotProduct(j - fl.m_Point, fl.m_Direction) > GEO_TOL)
+            break;
+        // This fixed element cannot reach the moved part: it shrinks to its
+        // far end and the next one is tried.
+        const CVertex farEnd = front ? f.GetStartPoint() : f.GetEndPoint();
+        SetToPoint(fixed, farEnd);
+        fixed = front ? PrevSegment(fixed) : NextSegment(fixed);
+        if (fixed < 0)
+            return 0;
+    }
+    const int fixedTag = Element(fixed).m_Tag;
+    int point = -1;
+    if (front) {
+        int m = moved;
+        if (metContour) {
+            const int h = hit.index;
+            Element(h).SetStartPoint(j);
+            DeleteElements(fixed + 1, h - fixed - 1);
+            m = fixed + 1;
+        } else if (Element(m).IsEdge()) {
+            Element(m).SetStartPoint(j);
+        } else {
+            auto e = std::make_unique<CEdge>(j, Element(m).GetStartPoint());
+            e->m_Tag = Element(m).m_Tag;
+            InsertAt(m, e.get());
+            e.release();
+        }
+        CGeo& f = Element(fixed);
+        if (f.IsEdge()) {
+            f.SetEndPoint(j);
+        } else {
+            auto e = std::make_unique<CEdge>(f.GetEndPoint(), j);
+            e->m_Tag = fixedTag;
+            InsertAt(++fixed, e.get());
+            e.release();
+        }
+        auto p = std::make_unique<CGeoVertex>(j);
+        p->m_Tag = fixedTag;
+        point = fixed + 1;
+        InsertAt(point, p.get());
+        p.release();
+    } else {
+        if (metContour) {
+            const int h = hit.index;
+            Element(h).SetEndPoint(j);
+            DeleteElements(h + 1, fixed - h - 1);
+            fixed = h + 1;
+        } else if (Element(moved).IsEdge()) {
+            Element(moved).SetEndPoint(j);
+        } else {
+            auto e = std::make_unique<CEdge>(Element(moved).GetEndPoint(), j);
+            e->m_Tag = Element(moved).m_Tag;
+            InsertAt(moved + 1, e.get());
+            e.release();
+            ++fixed;
+        }
+        CGeo& f = Element(fixed);
+        if (f.IsEdge()) {
+            f.SetStartPoint(j);
+        } else {
+            auto e = std::make_unique<CEdge>(j, f.GetStartPoint());
+            e->m_Tag = fixedTag;
+            InsertAt(fixed, e.get());
+            e.release();
+        }
+        auto p = std::make_unique<CGeoVertex>(j);
+        p->m_Tag = fixedTag;
+        point = fixed;
+        InsertAt(point, p.get());
+        p.release();
+    }
+    if (point > 0)
+        DropDegenerateElement(point - 1);
+    if (point + 1 < Count())
+        DropDegenerateElement(point + 1);
+    const double radius = metContour ? positive : negative;
+    if (radius != 0.0)
+        SetCornerRadius(point, radius);
+    return 1;
+}
+
+int CComposite::MoveRange(int a, int b, const CVektor& v, double level)
+{
+    if (b >= Count() - 1) {
+        TranslateRange(a, Count() - 1, v);
+        ReconnectEnd(a, -1, level);
+    } else {
+        TranslateRange(a, b, v);
+        ReconnectEnd(b, 1, level); // the back first: the front keeps its indices
+        ReconnectEnd(a, -1, level);
+    }
+    if (CountSegments() > 0)
+        SnapPointsToNeighbours();
+    // The joint at the front of the moved range.
+    int joint = std::min(a, Count() - 1);
+    while (joint > 0 && !Element(joint).IsVertex() && Element(joint - 1).IsVertex())
+        --joint;
+    const int arc = Element(joint).IsCircle() ? joint : ArcBefore(joint);
+    if (arc >= 0)
+        return arc;
+    const int before = PrevSegment(joint);
+    return before >= 0 ? before : joint;
+}
+
+int CComposite::RaiseArc(int i, double dy)
+{
+    if (!Element(i).IsCircle() || TurnSign(i, i) < 1.0)
+        return -1;
+    const int p = PrevSegment(i);
+    const int n = NextSegment(i);
+    const int a = p >= 0 && Element(p).IsEdge() ? p : i;
+    const int b = n >= 0 && Element(n).IsEdge() ? n : i;
+    // The clearances of the range's end lines on the side away from the
+    // move; the range moves by the full dy.
+    const CGeo& ga = Element(a);
+    const CGeo& gb = Element(b);
+    GetLineClearance(a, b, CLine(ga.GetStartPoint(), ga.GetStartDirection()), -dy);
+    GetLineClearance(a, b, CLine(gb.GetEndPoint(), gb.GetEndDirection()), -dy);
+    return MoveRange(a, b, VEC_Y * dy, DBL_MAX);
+}
+
+int CComposite::ShiftEdge(int i, double d, double level)
+{
+    if (std::fabs(d) < GEO_TOL)
+        return i;
+    const double room = GetShiftRoom(i, d);
+    if (std::fabs(room) < std::fabs(d))
+        d = room;
+    const CGeo& g = Element(i);
+    if (!g.IsEdge())
+        return -1;
+    const CVektor normal = PerpendicularXY(Normalize(g.GetStartDirection())) * -1.0;
+    MoveRange(i, i, normal * d, level);
+    return std::min(i, Count() - 1);
+}
+
+int CComposite::WidenArcTop(int i, double b, double level)
+{
+    const CGeo& g = Element(i);
+    if (!g.IsCircle())
+        return -1;
+    auto flat = [](double y) { return std::fabs(y) < GEO_TOL ? 0.0 : y; };
+    const CVektor u = g.GetStartDirection();
+    const CVektor v = g.GetEndDirection();
+    const double sy = flat(u.y);
+    const double ey = flat(v.y);
+    if ((sy > 0.0 && ey > 0.0) || (sy < 0.0 && ey < 0.0) || (sy == 0.0 && ey == 0.0))
+        return StretchAlongX(i, b);
+    const CCircle arc = CircleOf(g);
+    const CVertex t = CircleTangentPointAtAngle(arc, 0.0);
+    Element(i).m_Tag = 0;
+    if (level - t.y > GEO_TOL) {
+        // Room above the top: the arc's corner moves, by less where the
+        // arc's end directions allow less.
+        const double z = CrossProduct(u, v).z;
+        double step = b;
+        const double allowed = std::min(b, level - t.y);
+        const double need = z != 0.0 ? std::fabs(sy * b * ey / z) : 0.0;
+        if (need > allowed && need > 0.0)
+            step = b * allowed / need;
+        return StretchAlongX(i, step);
+    }
+    // Open the contour at the top and close the gap with a level edge.
+    const double u0 = i + arc.GetParamOfPoint(t);
+    SplitAt(u0);
+    const int k = i + 1;
+    if (k >= Count())
+        return -1;
+    TranslateRange(k, Count() - 1, VEC_X * b);
+    auto e = std::make_unique<CEdge>(t, t + VEC_X * b);
+    e->m_Tag = 0;
+    InsertElementWithMarks(k, e.release());
+    RenumberAll();
+    return k;
+}

@@ -1,0 +1,385 @@
+// Corner rounding, fillets, sharp corners from arcs, clean-up of short
+// elements, and the contour offset.
+#include <gtest/gtest.h>
+
+#include "geometry/CEdge.h"
+#include "geometry/CGeoVertex.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CComposite.h"
+#include "geometry/curves/tests/CompositeTestSupport.h"
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace contour_test;
+
+// (0,0) -> (4,0) -> (4,4), turning left at (4,0), with a point element at
+// the corner carrying tag 7 and marks 3, 4.
+CComposite LeftCorner()
+{
+    CComposite c;
+    c.Add(new CEdge(CVertex(0, 0, 0), CVertex(4, 0, 0)));
+    auto* p = new CGeoVertex(CVertex(4, 0, 0));
+    p->m_Tag = 7;
+    p->SetStartMark(3);
+    p->SetEndMark(4);
+    c.Add(p);
+    c.Add(new CEdge(CVertex(4, 0, 0), CVertex(4, 4, 0)));
+    return c;
+}
+
+void ExpectArc(const CGeo& g, const CVertex& centre, double radius, const CVertex& start, const CVertex& end,
+               double tol = kGeomTol)
+{
+    ASSERT_TRUE(g.IsCircle());
+    ExpectNear(g.GetCenterPoint(), centre, tol);
+    EXPECT_NEAR(g.GetRadius(), radius, tol);
+    ExpectNear(g.GetStartPoint(), start, tol);
+    ExpectNear(g.GetEndPoint(), end, tol);
+}
+
+// ---- rounding a corner ----
+
+TEST(CCompositeRound, SetCornerRadiusRoundsAPointElement)
+{
+    CComposite c = LeftCorner();
+    ASSERT_EQ(c.SetCornerRadius(1, 2.0), 1);
+    ASSERT_EQ(Kinds(c), "EAE");
+    // Tangent points 2 from the corner on both legs.
+    ExpectArc(c.Element(1), CVertex(2, 2, 0), 2.0, CVertex(2, 0, 0), CVertex(4, 2, 0));
+    ExpectNear(c.Element(0).GetEndPoint(), CVertex(2, 0, 0));
+    ExpectNear(c.Element(2).GetStartPoint(), CVertex(4, 2, 0));
+    EXPECT_EQ(c.Element(1).m_Tag, 7);
+    EXPECT_EQ(c.GetElementStartMark(1), 3);
+    EXPECT_EQ(c.GetElementEndMark(1), 4);
+    ExpectHeadToTail(c);
+}
+
+TEST(CCompositeRound, SetCornerRadiusRefusesAndKeeps)
+{
+    CComposite c = LeftCorner();
+    // A radius against the turn, an edge: -1, nothing changed.
+    EXPECT_EQ(c.SetCornerRadius(1, -2.0), -1);
+    EXPECT_EQ(c.SetCornerRadius(0, 2.0), -1);
+    EXPECT_EQ(Kinds(c), "EPE");
+    ASSERT_EQ(c.SetCornerRadius(1, 2.0), 1);
+    // Within 0.001 of the present radius: the index, nothing changes.
+    EXPECT_EQ(c.SetCornerRadius(1, 2.0009), 1);
+    EXPECT_DOUBLE_EQ(c.Element(1).GetRadius(), 2.0);
+    EXPECT_EQ(c.SetCornerRadius(1, 2.0011), 1);
+    EXPECT_DOUBLE_EQ(c.Element(1).GetRadius(), 2.0011);
+    // A change to a smaller and to a larger radius refits the arc.
+    ASSERT_EQ(c.SetCornerRadius(1, 1.0), 1);
+    ExpectArc(c.Element(1), CVertex(3, 1, 0), 1.0, CVertex(3, 0, 0), CVertex(4, 1, 0));
+    ASSERT_EQ(c.SetCornerRadius(1, 3.0), 1);
+    ExpectArc(c.Element(1), CVertex(1, 3, 0), 3.0, CVertex(1, 0, 0), CVertex(4, 3, 0));
+    ExpectHeadToTail(c);
+}
+
+TEST(CCompositeRound, ArcToCornerThenSetCornerRadiusRestoresTheArc)
+{
+    CComposite c = LeftCorner();
+    ASSERT_EQ(c.SetCornerRadius(1, 2.0), 1);
+    const CCircle before = CircleOf(c.Element(1));
+    ASSERT_EQ(c.ArcToCorner(1), 1);
+    ASSERT_EQ(Kinds(c), "EPE");
+    ExpectNear(c.Element(1).GetStartPoint(), CVertex(4, 0, 0));
+    ExpectNear(c.Element(0).GetEndPoint(), CVertex(4, 0, 0));
+    ExpectNear(c.Element(2).GetStartPoint(), CVertex(4, 0, 0));
+    EXPECT_EQ(c.Element(1).m_Tag, 7);
+    ASSERT_EQ(c.SetCornerRadius(1, before.m_Radius), 1);
+    ExpectArc(c.Element(1), before.m_Center, before.m_Radius, before.m_StartPoint, before.m_EndPoint);
+    EXPECT_EQ(c.ArcToCorner(0), -1);
+}
+
+TEST(CCompositeRound, ArcToCornerOfALoneArcAddsTheLegs)
+{
+    CComposite c;
+    c.Add(new CCircle(CVertex(0, 1, 0), CVertex(0, 0, 0), CVertex(1, 1, 0), 1.0));
+    ASSERT_EQ(c.ArcToCorner(0), 1);
+    ASSERT_EQ(Kinds(c), "EPE");
+    ExpectNear(c.Element(0).GetStartPoint(), CVertex(0, 0, 0));
+    ExpectNear(c.Element(1).GetStartPoint(), CVertex(1, 0, 0));
+    ExpectNear(c.Element(2).GetEndPoint(), CVertex(1, 1, 0));
+}
+
+TEST(CCompositeRound, InsertFilletOnShortLegsEndsOnTheLegs)
+{
+    // Legs of 1 with a fillet of radius 2 at a right angle: the fillet runs
+    // from the first leg's start along its direction to the second leg.
+    CComposite c;
+    c.Add(new CEdge(CVertex(3, 0, 0), CVertex(4, 0, 0)));
+    c.Add(new CGeoVertex(CVertex(4, 0, 0)));
+    c.Add(new CEdge(CVertex(4, 0, 0), CVertex(4, 1, 0)));
+    const int i = c.InsertFillet(1, 1, 2.0);
+    ASSERT_EQ(i, 1);
+    ExpectNear(c.Element(1).GetStartPoint(), CVertex(3, 0, 0));
+    EXPECT_TRUE(c.Element(0).IsVertex());
+    ExpectHeadToTail(c);
+    // Nothing to round on a straight joint.
+    CComposite s = Kinked(0.0);
+    EXPECT_EQ(s.InsertFillet(0, 1, 1.0), -1);
+    EXPECT_EQ(Kinds(s), "EE");
+}
+
+TEST(CCompositeRound, InsertFilletRefusesAWiderArcOfTheSameSense)
+{
+    CComposite c = LeftCorner();
+    ASSERT_EQ(c.SetCornerRadius(1, 2.0), 1);
+    EXPECT_EQ(c.InsertFillet(1, 1, 1.0), -1);
+    EXPECT_DOUBLE_EQ(c.Element(1).GetRadius(), 2.0);
+}
+
+TEST(CCompositeRound, RoundConvexCornersTakesTheSignOfTheRadius)
+{
+    // A zigzag: left at (2,0), right at (2,2).
+    CComposite c = Polyline({CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(2, 2, 0), CVertex(4, 2, 0)});
+    c.SetElementTags(9);
+    CComposite left(c);
+    left.RoundConvexCorners(0.5);
+    ASSERT_EQ(Kinds(left), "EAEE");
+    ExpectArc(left.Element(1), CVertex(1.5, 0.5, 0), 0.5, CVertex(1.5, 0, 0), CVertex(2, 0.5, 0));
+    EXPECT_EQ(left.Element(1).m_Tag, 9);
+    CComposite right(c);
+    right.RoundConvexCorners(-0.5);
+    ASSERT_EQ(Kinds(right), "EEAE");
+    ExpectArc(right.Element(2), CVertex(2.5, 1.5, 0), -0.5, CVertex(2, 1.5, 0), CVertex(2.5, 2, 0));
+    ExpectHeadToTail(right);
+}
+
+TEST(CCompositeRound, SmoothNearTangentJoint)
+{
+    struct Case {
+        const char* name;
+        double degrees;
+        int result;
+        bool straightened;
+    } cases[] = {
+        {"1 degree stays a corner", 1.0, 0, false},
+        {"0.05 degree is straightened", 0.05, 1, true},
+        {"0.005 degree is tangent already", 0.005, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CComposite c = Kinked(k.degrees);
+        const CComposite before(c);
+        EXPECT_EQ(c.SmoothNearTangentJoint(0, 1), k.result);
+        if (k.straightened) {
+            EXPECT_LT(c.CornerAngle(0, 1), DEG_0_01);
+            ExpectNear(c.GetStartPoint(), before.GetStartPoint(), kTol);
+            ExpectNear(c.GetEndPoint(), before.GetEndPoint(), kTol);
+            ExpectHeadToTail(c);
+        } else {
+            ExpectNear(c.Element(0).GetEndPoint(), ORIGIN, kTol);
+        }
+    }
+}
+
+// ---- clean-up of short elements ----
+
+TEST(CCompositeRound, RoundCornersLengthensAShortArc)
+{
+    // Edges meeting at 30 degrees, joined by an arc 0.001 long.
+    CComposite c = Kinked(30.0, 2.0, 2.0);
+    const double a = 30.0 * PI / 180.0;
+    const double r = 0.001 / a;
+    const CCircle fillet(c.Element(0), c.Element(1), r);
+    c.Element(0).SetEndPoint(fillet.GetStartPoint());
+    c.Element(1).SetStartPoint(fillet.GetEndPoint());
+    c.InsertAt(1, new CCircle(fillet));
+    ASSERT_NEAR(c.Element(1).GetLength(), 0.001, 1e-12);
+    EXPECT_EQ(c.RoundCorners(), 0);
+    ASSERT_EQ(Kinds(c), "EAE");
+    EXPECT_NEAR(c.Element(1).GetLength(), 0.002002, 1e-9);
+    ExpectHeadToTail(c);
+    // Now longer than 0.002: a second clean-up keeps it.
+    const CCircle kept = CircleOf(c.Element(1));
+    EXPECT_EQ(c.RoundCorners(), 0);
+    ASSERT_EQ(Kinds(c), "EAE");
+    EXPECT_DOUBLE_EQ(c.Element(1).GetRadius(), kept.m_Radius);
+}
+
+TEST(CCompositeRound, RoundCornersReplacesARunOfShortArcsByOneArc)
+{
+    // Edges meeting at 30 degrees, joined by two arcs of 15 degrees each,
+    // 0.001 long together.
+    CComposite c = Kinked(30.0, 2.0, 2.0);
+    const double a = 30.0 * PI / 180.0;
+    const double r = 0.001 / a;
+    const CCircle fillet(c.Element(0), c.Element(1), r);
+    c.Element(0).SetEndPoint(fillet.GetStartPoint());
+    c.Element(1).SetStartPoint(fillet.GetEndPoint());
+    const double mid = (fillet.GetStartAngle() + fillet.GetEndAngle()) / 2.0;
+    c.InsertAt(1, new CCircle(fillet.m_Center, r, fillet.GetStartAngle(), mid));
+    c.InsertAt(2, new CCircle(fillet.m_Center, r, mid, fillet.GetEndAngle()));
+    ExpectHeadToTail(c);
+    EXPECT_EQ(c.RoundCorners(), 0);
+    ASSERT_EQ(Kinds(c), "EAE");
+    EXPECT_NEAR(c.Element(1).GetLength(), 0.002002, 1e-9);
+    EXPECT_NEAR(c.Element(1).GetRadius(), 0.002002 / a, 1e-9);
+    ExpectHeadToTail(c);
+}
+
+TEST(CCompositeRound, RoundCornersStraightensAnArcWithoutTurn)
+{
+    CComposite c = Polyline({CVertex(0, 0, 0), CVertex(1, 0, 0)});
+    // A huge-radius arc 0.001 long that turns by less than 1e-10.
+    const double r = 1e8;
+    const double t = 0.001 / r;
+    c.Add(new CCircle(CVertex(1, r, 0), CVertex(1, 0, 0), CVertex(1 + r * std::sin(t), r - r * std::cos(t), 0), r));
+    c.Add(new CEdge(c.Element(1).GetEndPoint(), CVertex(2, 0, 0)));
+    EXPECT_EQ(c.RoundCorners(), 0);
+    EXPECT_EQ(Kinds(c), "E");
+}
+
+TEST(CCompositeRound, RoundCornersEndsOnAContourThatDoesNotSettle)
+{
+    // A short edge between two edges that do not merge is found again on
+    // every pass; the clean-up returns within its bound with the failure
+    // value and keeps the contour.
+    CComposite c = Polyline({CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(1, 0.001, 0), CVertex(2, 0.001, 0)});
+    const CComposite before(c);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.RoundCorners(), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    ASSERT_EQ(Kinds(c), "EEE");
+    for (int i = 0; i < 3; ++i) {
+        ExpectNear(c.Element(i).GetStartPoint(), before.Element(i).GetStartPoint(), kTol);
+        ExpectNear(c.Element(i).GetEndPoint(), before.Element(i).GetEndPoint(), kTol);
+    }
+}
+
+TEST(CCompositeRound, MergeShortArcRefitsTheNeighbours)
+{
+    // Two left arcs of radius 1 and 2 joined through a tiny arc: both are
+    // refitted to touch, the tiny arc becomes a point.
+    // Radius 1 about (0, 1), then radius 2 about the point 1 behind the
+    // joint (an inner touch), the joint 0.0005 rad into a tiny arc.
+    const double t0 = 0.3;
+    const double t = t0 + 0.0005;
+    const CVertex c1(0, 1, 0);
+    const CVertex c2 = c1 - CVektor(std::cos(t), std::sin(t), 0);
+    const CCircle a1(c1, 1.0, -PI / 2, t0);
+    CComposite c;
+    c.Add(new CCircle(a1));
+    c.Add(new CCircle(c1, 1.0, t0, t));
+    c.Add(new CCircle(c2, 2.0, t, 0.8));
+    ExpectHeadToTail(c);
+    const CVertex farEnd = c.Element(2).GetEndPoint();
+    EXPECT_EQ(c.MergeShortArc(0, 0.01), 0); // not between two arcs
+    ASSERT_EQ(c.MergeShortArc(1, 0.01), 1);
+    ASSERT_EQ(Kinds(c), "APA");
+    ExpectNear(c.Element(0).GetStartPoint(), a1.GetStartPoint());
+    ExpectNear(c.Element(2).GetEndPoint(), farEnd);
+    ExpectNear(c.Element(0).GetEndPoint(), c.Element(2).GetStartPoint(), 1e-9);
+    EXPECT_GT(c.Element(0).GetRadius(), 0.0);
+    EXPECT_GT(c.Element(2).GetRadius(), 0.0);
+    // The arcs touch: centre distance = |r1 - r2|.
+    EXPECT_NEAR(VectorLength(c.Element(0).GetCenterPoint() - c.Element(2).GetCenterPoint()),
+                std::fabs(c.Element(0).GetRadius() - c.Element(2).GetRadius()), 1e-9);
+}
+
+// ---- offset ----
+
+TEST(CCompositeRound, OffsetOfASquare)
+{
+    const CComposite square =
+        Polyline({CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(4, 4, 0), CVertex(0, 4, 0), CVertex(0, 0, 0)});
+    // Outward (right of a counter-clockwise square): the corners become arcs
+    // of 0.001 grown by the offset.
+    CComposite out(square);
+    ASSERT_EQ(out.Offset(1.0), 1);
+    ASSERT_EQ(Kinds(out), "EAEAEAE");
+    ExpectArc(out.Element(1), CVertex(3.999, 0.001, 0), 1.001, CVertex(3.999, -1, 0), CVertex(5, 0.001, 0), 1e-9);
+    ExpectArc(out.Element(3), CVertex(3.999, 3.999, 0), 1.001, CVertex(5, 3.999, 0), CVertex(3.999, 5, 0), 1e-9);
+    ExpectArc(out.Element(5), CVertex(0.001, 3.999, 0), 1.001, CVertex(0.001, 5, 0), CVertex(-1, 3.999, 0), 1e-9);
+    ExpectHeadToTail(out);
+    // Inward: the edges move in and the corners stay sharp.
+    CComposite in(square);
+    ASSERT_EQ(in.Offset(-1.0), 1);
+    ASSERT_EQ(Kinds(in), "EEEE");
+    ExpectNear(in.Element(0).GetEndPoint(), CVertex(3, 1, 0));
+    ExpectNear(in.Element(1).GetEndPoint(), CVertex(3, 3, 0));
+    ExpectNear(in.Element(2).GetEndPoint(), CVertex(1, 3, 0));
+    ExpectNear(in.Element(0).GetStartPoint(), CVertex(0, 1, 0));
+    ExpectNear(in.Element(3).GetEndPoint(), CVertex(1, 0, 0));
+}
+
+TEST(CCompositeRound, OffsetCollapsesAnArcToItsCentre)
+{
+    CComposite c;
+    c.Add(new CCircle(CVertex(1, 1, 0), 2.0, 0.0, PI / 2));
+    ASSERT_EQ(c.Offset(-2.0), 1);
+    ASSERT_EQ(Kinds(c), "P");
+    ExpectNear(c.Element(0).GetStartPoint(), CVertex(1, 1, 0));
+    // Less than the radius: a concentric arc.
+    CComposite d;
+    d.Add(new CCircle(CVertex(1, 1, 0), 2.0, 0.0, PI / 2));
+    ASSERT_EQ(d.Offset(-0.5), 1);
+    ExpectArc(d.Element(0), CVertex(1, 1, 0), 1.5, CVertex(2.5, 1, 0), CVertex(1, 2.5, 0));
+}
+
+} // namespace
+
+namespace {
+
+using namespace contour_test;
+
+TEST(CCompositeRound, SetAllCornerRadiiRoundsTheCornersThatTurnWithTheRadius)
+{
+    // Left at (2,0), right at (2,2), point elements at both.
+    CComposite c = Polyline({CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(2, 2, 0), CVertex(4, 2, 0)});
+    c.InsertAt(2, new CGeoVertex(CVertex(2, 2, 0)));
+    c.InsertAt(1, new CGeoVertex(CVertex(2, 0, 0)));
+    ASSERT_EQ(Kinds(c), "EPEPE");
+    EXPECT_EQ(c.SetAllCornerRadii(0.5), 1);
+    ASSERT_EQ(Kinds(c), "EAEPE");
+    EXPECT_DOUBLE_EQ(c.Element(1).GetRadius(), 0.5);
+    ExpectHeadToTail(c);
+}
+
+TEST(CCompositeRound, BridgeElementJoinsTwoArcs)
+{
+    // Radius 1 about (0, 1) and radius 2 beyond a short tangent edge: both
+    // arcs are re-fitted to touch, the edge becomes a point.
+    const double t = 0.3;
+    const CVertex c1(0, 1, 0);
+    const CCircle a1(c1, 1.0, -PI / 2, t);
+    const CVektor dir(-std::sin(t), std::cos(t), 0);
+    const CVertex q = a1.GetEndPoint() + dir * 0.001;
+    const CVertex c2 = q - CVektor(std::cos(t), std::sin(t), 0) * 2.0;
+    CComposite c;
+    c.Add(new CCircle(a1));
+    c.Add(new CEdge(a1.GetEndPoint(), q));
+    c.Add(new CCircle(c2, 2.0, t, 0.8));
+    const CVertex farEnd = c.GetEndPoint();
+    EXPECT_EQ(c.BridgeElement(1, 0.0005), 0); // longer than the limit
+    EXPECT_EQ(c.BridgeElement(0, 0.01), 0);   // an arc longer than the limit
+    ASSERT_EQ(c.BridgeElement(1, 0.01), 1);
+    ASSERT_EQ(Kinds(c), "APA");
+    ExpectNear(c.GetStartPoint(), a1.GetStartPoint());
+    ExpectNear(c.GetEndPoint(), farEnd);
+    ExpectHeadToTail(c);
+    EXPECT_NEAR(VectorLength(c.Element(0).GetCenterPoint() - c.Element(2).GetCenterPoint()),
+                std::fabs(c.Element(0).GetRadius() - c.Element(2).GetRadius()), 1e-9);
+    EXPECT_EQ(c.IsValid(1), 1);
+}
+
+TEST(CCompositeRound, FitTangentEdgeMakesTheCommonTangent)
+{
+    const double k = 10.0 * PI / 180.0;
+    CComposite c;
+    c.Add(new CCircle(ORIGIN, 1.0, -PI / 2, -k));
+    c.Add(new CCircle(CVertex(0, 4, 0), 1.0, k, PI / 2));
+    c.InsertAt(1, new CEdge(c.Element(0).GetEndPoint(), c.Element(1).GetStartPoint()));
+    EXPECT_EQ(c.FitTangentEdge(1), 1);
+    ASSERT_EQ(Kinds(c), "AEA");
+    ExpectNear(c.Element(1).GetStartPoint(), CVertex(1, 0, 0));
+    ExpectNear(c.Element(1).GetEndPoint(), CVertex(1, 4, 0));
+    EXPECT_EQ(c.IsValid(1), 1);
+}
+
+} // namespace
