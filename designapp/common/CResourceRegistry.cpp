@@ -94,6 +94,22 @@ const SResourceRequest g_design[] = {
     {K::String, 12282, "shape name: lens"}, {K::String, 12283, "shape name: square"},
     {K::String, 12284, "shape name: flat"}, {K::String, 12285, "shape name: box"},
     {K::String, 12286, "shape name: diamond"},
+    // pass design: profile sections and keys of stock, limit reductions, roll dimensions
+    {K::String, 12037, "profile section: starting stock"}, {K::String, 12044, "profile section: limit reductions"},
+    {K::String, 12248, "profile key: shape"}, {K::String, 12400, "profile key: stock size"},
+    {K::String, 12403, "profile key: expansion"}, {K::String, 12404, "profile key: shrink coefficient"},
+    {K::String, 12405, "profile key: surface loss"}, {K::String, 12406, "profile key: density"},
+    {K::String, 12407, "profile key: area factor"}, {K::String, 12421, "profile section: roll dimensions"},
+    {K::String, 12422, "roll value: roll diameter"}, {K::String, 12423, "roll value: bore diameter"},
+    {K::String, 12424, "roll value: entry edge radius"}, {K::String, 12425, "roll value: collar radius"},
+    {K::String, 12426, "roll value: roll gap"}, {K::String, 12427, "roll value: cap height"},
+    {K::String, 12428, "roll value: cap fillet radius"}, {K::String, 12429, "roll value: minimum cap radius"},
+    {K::String, 12440, "roll value: segment width 1"}, {K::String, 12441, "roll value: segment width 2"},
+    {K::String, 12442, "roll value: segment width 3"}, {K::String, 12443, "roll value: segment width 4"},
+    {K::String, 12444, "roll value: segment width 5"}, {K::String, 12460, "roll value: flank angle"},
+    {K::String, 12462, "roll value: segment angle 1"}, {K::String, 12463, "roll value: segment angle 2"},
+    {K::String, 12464, "roll value: segment angle 3"}, {K::String, 12465, "roll value: segment angle 4"},
+    {K::String, 12466, "roll value: segment angle 5"},
 };
 
 } // namespace

@@ -399,35 +399,15 @@ double CQuadrat::GetSecondaryExtent() const { return m_dWidth; }
 double CFlach::GetPrimaryExtent() const { return m_dWidth; }
 double CFlach::GetSecondaryExtent() const { return m_dExtent3; }
 
-// Stand-ins of the area formulas and contour builders: each shape's real
-// body, defined in the source of those formulas and builders, replaces
-// these. Until then the shapes answer the base values.
+// Stand-ins of the contour builders: each shape's real body, defined in the
+// source of those builders, replaces these. Until then the shapes answer
+// the base values.
 __attribute__((weak)) int CKreis::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) double CQuadrat::GetDimension1() const { return CQuerschnitt::GetDimension1(); }
-__attribute__((weak)) double CQuadrat::GetDimension2() const { return CQuerschnitt::GetDimension2(); }
-__attribute__((weak)) double CQuadrat::GetDimension3() const { return CQuerschnitt::GetDimension3(); }
 __attribute__((weak)) int CQuadrat::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) double CLinse::GetAreaScale() const { return CQuerschnitt::GetAreaScale(); }
-__attribute__((weak)) double CLinse::GetDimension1() const { return CQuerschnitt::GetDimension1(); }
-__attribute__((weak)) double CLinse::GetDimension3() const { return CQuerschnitt::GetDimension3(); }
 __attribute__((weak)) int CLinse::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) double CFlach::GetDimension1() const { return CQuerschnitt::GetDimension1(); }
-__attribute__((weak)) double CFlach::GetDimension2() const { return CQuerschnitt::GetDimension2(); }
-__attribute__((weak)) double CFlach::GetDimension3() const { return CQuerschnitt::GetDimension3(); }
 __attribute__((weak)) int CFlach::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) double CRechteck::GetAreaScale() const { return CQuerschnitt::GetAreaScale(); }
-__attribute__((weak)) double CRechteck::GetDimension1() const { return CQuerschnitt::GetDimension1(); }
-__attribute__((weak)) double CRechteck::GetDimension2() const { return CQuerschnitt::GetDimension2(); }
-__attribute__((weak)) double CRechteck::GetDimension3() const { return CQuerschnitt::GetDimension3(); }
 __attribute__((weak)) int CRechteck::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) double CRaute::GetAreaScale() const { return CQuerschnitt::GetAreaScale(); }
-__attribute__((weak)) double CRaute::GetDimension1() const { return CQuerschnitt::GetDimension1(); }
-__attribute__((weak)) double CRaute::GetDimension2() const { return CQuerschnitt::GetDimension2(); }
-__attribute__((weak)) double CRaute::GetDimension3() const { return CQuerschnitt::GetDimension3(); }
 __attribute__((weak)) int CRaute::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) double COval::GetAreaScale() const { return CQuerschnitt::GetAreaScale(); }
-__attribute__((weak)) double COval::GetDimension1() const { return CQuerschnitt::GetDimension1(); }
-__attribute__((weak)) double COval::GetDimension3() const { return CQuerschnitt::GetDimension3(); }
 __attribute__((weak)) int COval::BuildContour() { return CQuerschnitt::BuildContour(); }
 
 // Stand-in of the fit: it leaves the fit state as it is.

@@ -120,6 +120,35 @@ public:
     // Fits the product contours to the nominal area; 1 when fitted.
     int FitContour();
 
+    // ---- area relations (AreaFormulas.cpp) ----
+    // Area factor of the plan's starting stock (the default without a plan).
+    double GetStockAreaFactor() const;
+    // Corner radius that gives a square of area A the stock's area factor.
+    double CornerRadiusForArea(double area) const;
+    // Side and corner radius of a convex square of area A.
+    double ConvexSideRadius(double area) const;
+    double ConvexCornerRadius(double area) const;
+    // Square relations between area, diagonal (across the rounded corners)
+    // and side: convex, else with the fixed corner radius (dimension 3 when
+    // fixed), else with the stock's area factor.
+    double AreaForDiagonal(double x, int convex) const;
+    double SizeForArea(double area, int convex) const;
+    double SideForDiagonal(double x, int convex) const;
+    double DiagonalForSide(double x, int convex) const;
+    double SideForArea(double area, int convex) const;
+    double AreaForSide(double x, int convex) const;
+    // Height of a box of width ratio x height and area A.
+    double BoxHeightForArea(double area, double ratio) const;
+    // Corner radii and half height of a diamond of area A and ratio.
+    double DiamondTopCornerRadius(double area, double ratio) const;
+    double DiamondSideCornerRadius(double area, double ratio) const;
+    double DiamondHalfHeight(double area, double ratio) const;
+    // Area of a diamond of height h and width w whose radii follow its area.
+    double SolveDiamondArea(double h, double w) const;
+    // Height of a diamond of width w and area A; width for height h.
+    double SolveForArea(double w, double area) const;
+    double SolveForLargeArea(double h, double area) const;
+
     // ---- fields ----
     CKaliberplan* m_pPlan = nullptr;
     CWalzposition* m_pPosition = nullptr;
