@@ -257,9 +257,6 @@ void CEdge::SetEndPoint(const CVertex& p)
     m_EndPoint = p;
 }
 
-// Replaced by the display code's definition when it is linked.
-__attribute__((weak)) void CEdge::UpdateDisplayCache() {}
-
 int CEdge::Intersects(const CGeo& other) const
 {
     const CBox2D box(m_StartPoint, m_EndPoint);

@@ -117,9 +117,6 @@ void CLine::Transform(const CTransMatrix& m)
     m_Direction = m.TransformVector(m_Direction);
 }
 
-// Replaced by the display code's definition when it is linked.
-__attribute__((weak)) void CLine::UpdateDisplayCache() {}
-
 bool CLine::IsPointOnLeft(const CVertex& p) const
 {
     return CrossProduct(p - m_Point, m_Direction).z < 0.0;

@@ -120,9 +120,6 @@ void CPlane::Transform(const CTransMatrix& m)
     m_Normal = m.TransformVector(m_Normal);
 }
 
-// Replaced by the display code's definition when it is linked.
-__attribute__((weak)) void CPlane::UpdateDisplayCache() {}
-
 int CPlane::Side(const CVertex& p) const
 {
     const double s = DotProduct(p - m_Point, m_Normal);

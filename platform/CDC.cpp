@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -19,6 +20,11 @@ int RoundHalfAway(double v)
     if (r <= double(std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
     return int(r);
+}
+
+int ClampToInt(std::int64_t v)
+{
+    return int(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // A length scaled to another unit; a non-zero length never vanishes.
@@ -70,15 +76,15 @@ double CDeviceHandle::ScaleY() const
 POINT CDeviceHandle::ToDevice(POINT p) const
 {
     const State& s = m_state;
-    return POINT{RoundHalfAway(double(p.x - s.windowOrg.x) * s.viewportExt.cx / s.windowExt.cx + s.viewportOrg.x),
-                 RoundHalfAway(double(p.y - s.windowOrg.y) * s.viewportExt.cy / s.windowExt.cy + s.viewportOrg.y)};
+    return POINT{RoundHalfAway((double(p.x) - s.windowOrg.x) * s.viewportExt.cx / s.windowExt.cx + s.viewportOrg.x),
+                 RoundHalfAway((double(p.y) - s.windowOrg.y) * s.viewportExt.cy / s.windowExt.cy + s.viewportOrg.y)};
 }
 
 POINT CDeviceHandle::ToLogical(POINT p) const
 {
     const State& s = m_state;
-    return POINT{RoundHalfAway(double(p.x - s.viewportOrg.x) * s.windowExt.cx / s.viewportExt.cx + s.windowOrg.x),
-                 RoundHalfAway(double(p.y - s.viewportOrg.y) * s.windowExt.cy / s.viewportExt.cy + s.windowOrg.y)};
+    return POINT{RoundHalfAway((double(p.x) - s.viewportOrg.x) * s.windowExt.cx / s.viewportExt.cx + s.windowOrg.x),
+                 RoundHalfAway((double(p.y) - s.viewportOrg.y) * s.windowExt.cy / s.viewportExt.cy + s.windowOrg.y)};
 }
 
 int CDeviceHandle::SetMapMode(int mode)
@@ -907,20 +913,22 @@ BOOL CDC::TextOutImpl(int x, int y, UINT options, const RECT* rect, const char* 
     h.TextMetrics(&tm);
 
     const UINT align = h.GetState().textAlign;
-    int along = 0; // offset of the box's left edge along the text direction
+    // Offsets and sums in 64 bits: an anchor near the int range's end or a
+    // damaged font size must not overflow; the box corner is clamped.
+    std::int64_t along = 0; // offset of the box's left edge along the text direction
     switch (align & TA_CENTER) {
-    case TA_RIGHT: along = -extent.cx; break;
-    case TA_CENTER: along = -(extent.cx / 2); break;
+    case TA_RIGHT: along = -std::int64_t(extent.cx); break;
+    case TA_CENTER: along = -(std::int64_t(extent.cx) / 2); break;
     default: break;
     }
-    int down = 0; // offset of the box's top edge across it
+    std::int64_t down = 0; // offset of the box's top edge across it
     switch (align & TA_BASELINE) {
-    case TA_BASELINE: down = -tm.tmAscent; break;
-    case TA_BOTTOM: down = -tm.tmHeight; break;
+    case TA_BASELINE: down = -std::int64_t(tm.tmAscent); break;
+    case TA_BOTTOM: down = -std::int64_t(tm.tmHeight); break;
     default: break;
     }
     const POINT ref = h.ToDevice(POINT{x, y});
-    POINT topLeft{ref.x + along, ref.y + down};
+    POINT topLeft{ClampToInt(ref.x + along), ClampToInt(ref.y + down)};
     if (font.lfEscapement % 3600 != 0) {
         // Text runs along (cos a, -sin a) on the device (y down); the side
         // below the text lies along (sin a, cos a).

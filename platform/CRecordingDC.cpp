@@ -1,7 +1,10 @@
 #include "platform/CRecordingDC.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -11,14 +14,23 @@ int Round(double v)
     return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
 }
 
+// The size of a font field: its magnitude (INT_MIN gives INT_MAX), or the
+// fallback for 0.
+int FontSize(LONG value, int fallback)
+{
+    if (value == 0)
+        return fallback;
+    return int(std::min<std::int64_t>(std::llabs(value), std::numeric_limits<int>::max()));
+}
+
 int FontHeight(const LOGFONT& font)
 {
-    return font.lfHeight != 0 ? std::abs(font.lfHeight) : 16;
+    return FontSize(font.lfHeight, 16);
 }
 
 int CharWidth(const LOGFONT& font)
 {
-    return font.lfWidth != 0 ? std::abs(font.lfWidth) : Round(0.6 * FontHeight(font));
+    return FontSize(font.lfWidth, Round(0.6 * FontHeight(font)));
 }
 
 int CodePoints(const CString& text)
@@ -222,7 +234,9 @@ void CRecordingDC::DoText(POINT topLeft, const CString& text, const LOGFONT& fon
 
 CSize CRecordingDC::DoMeasureText(const CString& text, const LOGFONT& font)
 {
-    return CSize(CodePoints(text) * CharWidth(font), FontHeight(font));
+    // A huge font makes the width exceed int: it is clamped.
+    const std::int64_t width = std::int64_t(CodePoints(text)) * CharWidth(font);
+    return CSize(int(std::min<std::int64_t>(width, std::numeric_limits<int>::max())), FontHeight(font));
 }
 
 void CRecordingDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm)

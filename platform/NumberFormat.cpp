@@ -460,6 +460,41 @@ int NumPrintf(char* buffer, size_t size, const char* format, ...)
     return n;
 }
 
+bool FormatTakesArguments(const char* format, const char* kinds)
+{
+    const char* kind = kinds;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        while (*p && std::strchr("-+ #0", *p))
+            ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9')
+                ++p;
+        }
+        const bool isLong = *p == 'l';
+        if (isLong)
+            ++p;
+        char found = 0;
+        if (*p == 's' && !isLong)
+            found = 's';
+        else if ((*p == 'd' || *p == 'i') && !isLong)
+            found = 'd';
+        else if (*p && std::strchr("eEfFgG", *p))
+            found = 'f';
+        if (found == 0 || *kind != found)
+            return false;
+        ++kind;
+    }
+    return *kind == 0;
+}
+
 namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

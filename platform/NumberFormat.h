@@ -28,6 +28,14 @@ std::string NumFormat(const char* format, ...) __attribute__((format(printf, 1, 
 int NumPrintfV(char* buffer, size_t size, const char* format, va_list args);
 int NumPrintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// True when the conversions of a printf format ("%%" skipped) are exactly
+// the kinds, in order: 's' a string, 'd' an int ("d" or "i"), 'f' a double
+// (one of "eEfFgG", optionally after 'l'). Flags, width and precision
+// digits are allowed; '*', other conversions and other length modifiers
+// are not. Texts from language packs are checked this way before they are
+// used as a format, so that a faulty text never reads wrong arguments.
+bool FormatTakesArguments(const char* format, const char* kinds);
+
 // atof: the value of the leading number; 0 when there is none. A value
 // too large for a double gives +-HUGE_VAL (callers that must reject
 // non-finite numbers test the result). When end is given it receives the

@@ -30,34 +30,6 @@ std::string ReadText(const IEditControl& control)
     return text;
 }
 
-// The conversions of a printf format, "%%" skipped: one letter per
-// conversion; false when a conversion is incomplete or uses '*'.
-bool CollectConversions(const char* format, std::string& out)
-{
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%')
-            continue;
-        ++p;
-        if (*p == '%')
-            continue;
-        while (*p && std::strchr("-+ #0", *p))
-            ++p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        }
-        if (*p == 'l')
-            ++p;
-        if (!*p || *p == '*')
-            return false;
-        out += *p;
-    }
-    return true;
-}
-
 } // namespace
 
 bool IsMinimumWord(const CString& text)
@@ -73,8 +45,7 @@ bool IsMaximumWord(const CString& text)
 CString FormatWithOneDouble(const CString& format, double value)
 {
     char buffer[EDIT_TEXT_SIZE];
-    std::string kinds;
-    if (CollectConversions(format, kinds) && kinds.size() == 1 && std::strchr("eEfFgG", kinds[0]))
+    if (FormatTakesArguments(format, "f"))
         NumPrintf(buffer, sizeof buffer, format, value);
     else
         NumPrintf(buffer, sizeof buffer, "%s", format.GetString());

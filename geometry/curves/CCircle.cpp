@@ -546,7 +546,11 @@ double CCircle::GetLength() const
     if (R == 0.0)
         return 0.0;
     if (c / R < kTinyChordRatio) {
-        if (std::fabs(m_StartPoint.y - m_Center.y) < GEO_TOL)
+        // A full circle starts level with the centre and either ends exactly
+        // where it starts or runs the long way round; a tiny arc that merely
+        // starts there has its chord as length.
+        const bool level = std::fabs(m_StartPoint.y - m_Center.y) < GEO_TOL;
+        if (level && (c == 0.0 || GetSweepAngle() > PI))
             return TWO_PI * R;
         return c;
     }
@@ -623,7 +627,10 @@ double CCircle::DeviationFrom(const CGeo& other) const
 CVertexArray* CCircle::ToPolyline(int count, double, double) const
 {
     const double sweep = GetSweepAngle();
-    const int a = int(sweep / kPolylineAngle);
+    // A sweep of NaN or beyond the point bound (a damaged arc) must not
+    // reach the integer conversion.
+    const double pieces = sweep / kPolylineAngle;
+    const int a = std::isfinite(pieces) ? int(std::clamp(pieces, 0.0, double(kMaxPolylinePoints))) : 0;
     const int n = std::clamp(std::max(count, a), 0, kMaxPolylinePoints);
     // n interior points split the arc into n + 1 equal pieces, so that they
     // stay inside the arc and none repeats the end point.

@@ -1,6 +1,7 @@
 #include "CBezSurf.h"
 
 #include "CSurface1.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/CArray.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 IMPLEMENT_SERIAL(CBezSurf, CSurface, VERSIONABLE_SCHEMA | 3)
 
@@ -323,6 +325,33 @@ CVertexArray* CBezSurf::NewControlRowU(int iv, int j) const
             points->Add(p->GetControlPoint(column, d));
     }
     return points.release();
+}
+
+CCseg* CBezSurf::IsoCurveSegment(int iv, int first, int last, int j) const
+{
+    return NewIsoChain(iv, first, last, j, true);
+}
+
+CCseg* CBezSurf::IsoCurveSegmentV(int iu, int first, int last, int j) const
+{
+    return NewIsoChain(iu, first, last, j, false);
+}
+
+CCseg* CBezSurf::NewIsoChain(int line, int first, int last, int j, bool alongU) const
+{
+    std::vector<BYTE> degrees;
+    std::vector<CVertex> points;
+    for (int k = first; k <= last; ++k) {
+        const CPatch* p = alongU ? GetPatchAt(k, line) : GetPatchAt(line, k);
+        const int across = alongU ? p->GetCountV() : p->GetCountU();
+        const int along = alongU ? p->GetCountU() : p->GetCountV();
+        const int d = NetIndex(j, across);
+        degrees.push_back(BYTE(along - 1));
+        // Each patch after the first starts on the previous one's last point.
+        for (int i = k == first ? 0 : 1; i < along; ++i)
+            points.push_back(alongU ? p->GetControlPoint(i, d) : p->GetControlPoint(d, i));
+    }
+    return new CCseg(int(degrees.size()), degrees.data(), nullptr, points.data());
 }
 
 CVertexMatrix* CBezSurf::NewControlMatrix() const

@@ -189,6 +189,9 @@ private:
     // The net column / row d of a patch (d < 0 counts from the end).
     static int NetIndex(int j, int count) { return j < 0 ? j + count : j; }
     bool IsRegularGrid() const;
+    // The Bezier chain through patches first .. last of patch row (alongU)
+    // or column line at net row (column) j.
+    CCseg* NewIsoChain(int line, int first, int last, int j, bool alongU) const;
     // The patch of spans (iu, iv), the local parameters of (u, v) there and
     // the divisors of first derivatives a and b (the span lengths of an
     // explicit knot vector, 1 for a uniform one).

@@ -3,6 +3,7 @@
 #include "geometry/CGeo.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/Distances.h"
+#include "geometry/curves/CCseg.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
 
@@ -394,23 +395,10 @@ CVertex CPatch::PointAtSnapped(double s, double t) const
 CVektor CPatch::DerivativeU(double s, double t) const
 {
     const int m = m_CountU - 1;
-    const int n = m_CountV - 1;
     if (m < 1)
         return CVektor();
-    const CVertex* const* net = m_pNet.get();
     CVertex q[MAX_COUNT];
-    if (t < SNAP_DERIVATIVE_U || t > 1.0 - SNAP_DERIVATIVE_U) {
-        std::copy_n(net[t < SNAP_DERIVATIVE_U ? 0 : n], m + 1, q);
-    } else {
-        double wv[MAX_COUNT];
-        Weights(t, n, wv);
-        for (int i = 0; i <= m; ++i) {
-            CVektor sum;
-            for (int j = 0; j <= n; ++j)
-                sum += wv[j] * CVektor(net[j][i]);
-            q[i] = CVertex(sum);
-        }
-    }
+    PointsAlongUAt(t, q);
     double wu[MAX_COUNT];
     Weights(s, m - 1, wu);
     CVektor d;
@@ -421,27 +409,70 @@ CVektor CPatch::DerivativeU(double s, double t) const
 
 CVektor CPatch::DerivativeV(double s, double t) const
 {
-    const int m = m_CountU - 1;
     const int n = m_CountV - 1;
     if (n < 1)
         return CVektor();
-    const CVertex* const* net = m_pNet.get();
     CVertex r[MAX_COUNT];
-    if (s < SNAP_DERIVATIVE_V || s > 1.0 - SNAP_DERIVATIVE_V) {
-        const int column = s < SNAP_DERIVATIVE_V ? 0 : m;
-        for (int j = 0; j <= n; ++j)
-            r[j] = net[j][column];
-    } else {
-        double wu[MAX_COUNT];
-        Weights(s, m, wu);
-        WeightedRowSums(net, wu, n + 1, m + 1, r);
-    }
+    PointsAlongVAt(s, SNAP_DERIVATIVE_V, r);
     double wv[MAX_COUNT];
     Weights(t, n - 1, wv);
     CVektor d;
     for (int j = 0; j < n; ++j)
         d += wv[j] * (r[j + 1] - r[j]);
     return double(n) * d;
+}
+
+void CPatch::PointsAlongUAt(double t, CVertex* out) const
+{
+    const int m = m_CountU - 1;
+    const int n = m_CountV - 1;
+    const CVertex* const* net = m_pNet.get();
+    if (t < SNAP_DERIVATIVE_U || t > 1.0 - SNAP_DERIVATIVE_U) {
+        std::copy_n(net[t < SNAP_DERIVATIVE_U ? 0 : n], m + 1, out);
+        return;
+    }
+    double wv[MAX_COUNT];
+    Weights(t, n, wv);
+    for (int i = 0; i <= m; ++i) {
+        CVektor sum;
+        for (int j = 0; j <= n; ++j)
+            sum += wv[j] * CVektor(net[j][i]);
+        out[i] = CVertex(sum);
+    }
+}
+
+void CPatch::PointsAlongVAt(double s, double snap, CVertex* out) const
+{
+    const int m = m_CountU - 1;
+    const int n = m_CountV - 1;
+    const CVertex* const* net = m_pNet.get();
+    if (s < snap || s > 1.0 - snap) {
+        const int column = s < snap ? 0 : m;
+        for (int j = 0; j <= n; ++j)
+            out[j] = net[j][column];
+        return;
+    }
+    double wu[MAX_COUNT];
+    Weights(s, m, wu);
+    WeightedRowSums(net, wu, n + 1, m + 1, out);
+}
+
+CCseg* CPatch::IsoCurveAtV(double x) const
+{
+    if (!m_pNet)
+        return new CCseg();
+    CVertex q[MAX_COUNT];
+    PointsAlongUAt(x, q);
+    return new CCseg(1, q, GetDegreeU());
+}
+
+CCseg* CPatch::IsoCurveAtU(double x) const
+{
+    if (!m_pNet)
+        return new CCseg();
+    CVertex r[MAX_COUNT];
+    PointsAlongVAt(x, SNAP_DERIVATIVE_U, r);
+    return new CCseg(1, r, GetDegreeV());
 }
 
 CVektor CPatch::DirectionalDerivative(double s, double t, const double* d) const

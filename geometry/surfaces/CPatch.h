@@ -130,6 +130,11 @@ private:
     };
 
     void CopyRows(const CVertex* const* rows, int uOffset, int vOffset);
+    // The control points of the curve along u at t (u count points; the
+    // edge row within 1e-6 of an edge) and of the curve along v at s
+    // (v count points; the edge column within snap of an edge).
+    void PointsAlongUAt(double t, CVertex* out) const;
+    void PointsAlongVAt(double s, double snap, CVertex* out) const;
     // Curvature terms of SecondDerivatives (see the source).
     void CurvatureTerms(double s, double t, double& o, double& b, double& c) const;
 

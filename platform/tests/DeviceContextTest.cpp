@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,64 @@ TEST(DeviceContextRecording, TextAlignmentAndEscapementPlaceTheTextBox)
     EXPECT_EQ(dc.GetRecords().at(0).ToString(),
               "Text (22,5) \"x\" font(Sans,-20,0,0,700) colour(RGB(0,0,0)) bk(opaque,RGB(255,255,198))"
               " opaque(10,10,60,30) clipped(10,10,60,30)");
+}
+
+TEST(DeviceContextRecording, TextBoxNearTheIntRangeIsClamped)
+{
+    // Height 20: characters 12 wide, ascent 16; "abcd" is 48 x 20. The box
+    // corner is the anchor moved by the alignment, clamped to the int range.
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case { const char* name; UINT align; POINT anchor; POINT topLeft; };
+    const Case cases[] = {
+        {"baseline just fits", TA_LEFT | TA_BASELINE, {0, kMin + 16}, {0, kMin}},
+        {"baseline beyond the end", TA_LEFT | TA_BASELINE, {0, kMin + 15}, {0, kMin}},
+        {"bottom at the end", TA_LEFT | TA_BOTTOM, {0, kMin + 5}, {0, kMin}},
+        {"right aligned just fits", TA_RIGHT | TA_TOP, {kMin + 48, 0}, {kMin, 0}},
+        {"right aligned beyond the end", TA_RIGHT | TA_TOP, {kMin + 47, 0}, {kMin, 0}},
+        {"centred beyond the end", TA_CENTER | TA_TOP, {kMin, kMax}, {kMin, kMax}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingDC dc;
+        CFont font;
+        font.CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Sans");
+        dc.SelectObject(&font);
+        dc.SetTextAlign(c.align);
+        EXPECT_TRUE(dc.TextOut(c.anchor.x, c.anchor.y, CString("abcd")));
+        ASSERT_EQ(dc.GetRecords().size(), 1u);
+        EXPECT_EQ(CPoint(dc.GetRecords()[0].points[0]), CPoint(c.topLeft));
+    }
+
+    // A damaged text height (the most negative int) near the range's end.
+    CRecordingDC dc;
+    CFont damaged;
+    damaged.CreateFont(kMin, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Sans");
+    dc.SelectObject(&damaged);
+    dc.SetTextAlign(TA_RIGHT | TA_BOTTOM);
+    EXPECT_TRUE(dc.TextOut(kMin + 1, kMin + 1, CString("abcd")));
+    ASSERT_EQ(dc.GetRecords().size(), 1u);
+    EXPECT_EQ(CPoint(dc.GetRecords()[0].points[0]), CPoint(kMin, kMin));
+}
+
+TEST(DeviceContextRecording, HugeFontsMeasureWithinTheIntRange)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case { const char* name; int height; int width; const char* text; CSize extent; };
+    const Case cases[] = {
+        {"width just fits", -10, kMax / 4, "abcd", CSize(kMax / 4 * 4, 10)},
+        {"width beyond the range", -10, kMax / 3, "abcd", CSize(kMax, 10)},
+        {"most negative height", std::numeric_limits<int>::min(), 0, "ab", CSize(kMax, kMax)},
+        {"most negative width", -10, std::numeric_limits<int>::min(), "a", CSize(kMax, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingDC dc;
+        CFont font;
+        font.CreateFont(c.height, c.width, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Sans");
+        dc.SelectObject(&font);
+        EXPECT_EQ(dc.GetTextExtent(CString(c.text)), c.extent);
+    }
 }
 
 TEST(DeviceContextState, SaveAndRestoreBringBackMappingAndObjects)

@@ -138,6 +138,39 @@ TEST(NumberFormat, BoundedBufferIsCutAndTerminated)
     EXPECT_STREQ(buf, "1234567");
 }
 
+TEST(NumberFormat, FormatTakesOnlyTheGivenArguments)
+{
+    const struct {
+        const char* format;
+        const char* kinds;
+        bool takes;
+    } cases[] = {
+        {"no conversion, 100%% sure", "", true},
+        {"no conversion", "d", false},
+        {"Record %s line %d", "sd", true},
+        {"Record %-10s line %05i", "sd", true},
+        {"Record %d line %s", "sd", false},
+        {"Record %s", "sd", false},
+        {"Record %s line %d", "s", false},
+        {"%ld records", "d", false},
+        {"%*d records", "d", false},
+        {"%x records", "d", false},
+        {"%n", "d", false},
+        {"at least %.3f mm", "f", true},
+        {"at least %lf mm", "f", true},
+        {"at least %10.2E", "f", true},
+        {"at least %g and %g", "f", false},
+        {"at least %Lf", "f", false},
+        {"at least %ls", "s", false},
+        {"trailing %", "", false},
+        {"trailing %.", "f", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " / " + c.kinds);
+        EXPECT_EQ(FormatTakesArguments(c.format, c.kinds), c.takes);
+    }
+}
+
 TEST(NumberFormat, SameTextUnderAGermanLocale)
 {
     const char* previous = std::setlocale(LC_ALL, nullptr);

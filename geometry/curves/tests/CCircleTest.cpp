@@ -425,6 +425,36 @@ TEST(CCircle, DegenerateArcsGiveFiniteValues)
     EXPECT_EQ(grown.GetStartPoint(), ORIGIN);
 }
 
+TEST(CCircle, TinyChordTellsFullCirclesFromTinyArcs)
+{
+    // Chords below 0.001 R: a full circle has the whole turn as length, a
+    // tiny arc starting level with the centre its chord.
+    const CVertex centre(1, 2, 0);
+    const double R = 5.0;
+    const double tiny = 1e-4; // radians, chord about 5e-4 = 1e-4 R
+    auto at = [&](double angle) { return centre + R * CVektor(std::cos(angle), std::sin(angle), 0.0); };
+    const struct {
+        const char* name;
+        CCircle arc;
+        double length;
+        double tol;
+    } cases[] = {
+        {"stored full circle", CCircle(centre, R), TWO_PI * R, kTol},
+        {"full circle with a negative radius", CCircle(centre, at(0.0), at(0.0), -R), TWO_PI * R, kTol},
+        {"ends coincide on the -x side", CCircle(centre, at(PI), at(PI), R), TWO_PI * R, kTol},
+        {"nearly full, counter-clockwise", CCircle(centre, at(0.0), at(-tiny), R), TWO_PI * R, kTol},
+        {"tiny arc counter-clockwise", CCircle(centre, at(0.0), at(tiny), R), 2 * R * std::sin(tiny / 2), kTol},
+        {"tiny arc clockwise", CCircle(centre, at(0.0), at(-tiny), -R), 2 * R * std::sin(tiny / 2), kTol},
+        {"tiny arc on the -x side", CCircle(centre, at(PI), at(PI + tiny), R), 2 * R * std::sin(tiny / 2), kTol},
+        // Just above the tiny chord the sweep gives the length.
+        {"chord above the limit", CCircle(centre, at(0.0), at(0.0011), R), 0.0011 * R, 1e-9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.arc.GetLength(), c.length, c.tol);
+    }
+}
+
 TEST(CCircle, DistanceAndDeviation)
 {
     // The upper half circle seen from the line y = -1 (unsigned distance):

@@ -5,6 +5,7 @@
 
 #include "BezierFixtures.h"
 #include "geometry/GeoConst.h"
+#include "geometry/curves/CCseg.h"
 
 #include <cmath>
 
@@ -183,6 +184,94 @@ TEST(BezierPatchEval, ProjectPointFindsTheLocalParameters)
 }
 
 // ---------------------------------------------------------------- surface
+
+TEST(BezierPatchEval, IsoCurvesFollowThePatch)
+{
+    const double xs[] = {0.0, 0.3, 0.5, 0.999, 1.0};
+    const double grid[] = {0.0, 0.2, 0.45, 0.7, 1.0};
+    for (const PatchCase& c : kPatches) {
+        SCOPED_TRACE(c.name);
+        const CPatch p = SamplePatch(c.cu, c.cv, 0.0, 0.0, Wavy);
+        for (double x : xs) {
+            SCOPED_TRACE(x);
+            const std::unique_ptr<CCseg> alongU(p.IsoCurveAtV(x));
+            const std::unique_ptr<CCseg> alongV(p.IsoCurveAtU(x));
+            ASSERT_EQ(alongU->m_SegmentCount, 1);
+            ASSERT_EQ(alongV->m_SegmentCount, 1);
+            EXPECT_EQ(alongU->GetDegreeSum(), c.cu - 1);
+            EXPECT_EQ(alongV->GetDegreeSum(), c.cv - 1);
+            for (double y : grid) {
+                ExpectNear(alongU->GetPointAt(y), p.PointAt(y, x), TOL, "along u");
+                ExpectNear(alongV->GetPointAt(y), p.PointAt(x, y), TOL, "along v");
+            }
+        }
+    }
+}
+
+TEST(BezierPatchEval, IsoCurvesTakeTheEdgeLinesWithinTheSnap)
+{
+    const CPatch p = SamplePatch(4, 5, 0.0, 0.0, Wavy);
+    const struct {
+        const char* name;
+        double x;
+        int line; // the row (column) taken unchanged
+    } cases[] = {{"below the snap", 5e-7, 0}, {"above the snap", 1.0 - 5e-7, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CCseg> alongU(p.IsoCurveAtV(c.x));
+        const std::unique_ptr<CCseg> alongV(p.IsoCurveAtU(c.x));
+        const int row = c.line < 0 ? p.GetCountV() - 1 : 0;
+        const int column = c.line < 0 ? p.GetCountU() - 1 : 0;
+        for (int i = 0; i < p.GetCountU(); ++i)
+            ExpectNear(alongU->GetControlPoint(i), p.GetControlPoint(i, row), 0.0, "row point");
+        for (int j = 0; j < p.GetCountV(); ++j)
+            ExpectNear(alongV->GetControlPoint(j), p.GetControlPoint(column, j), 0.0, "column point");
+    }
+    // Just inside the snap the rows are blended.
+    const std::unique_ptr<CCseg> inside(p.IsoCurveAtV(2e-6));
+    EXPECT_NE(inside->GetControlPoint(1).y, p.GetControlPoint(1, 0).y);
+}
+
+TEST(BezierSurfaceEval, IsoCurveSegmentsFollowTheSurfaceBorders)
+{
+    // u degrees 1, 2, 3 by patch column, v degrees 2, 3 by patch row.
+    const auto record = Record(
+        3, 2, [](int iu, int) { return iu + 2; }, [](int, int iv) { return iv + 3; }, Wavy);
+    const CBezSurf surface(*record);
+    const double grid[] = {0.0, 0.3, 0.5, 0.85, 1.0};
+    const struct {
+        const char* name;
+        int fixed;
+        int first;
+        int last;
+        int j;
+        double offset; // the fixed parameter relative to the patch row (column)
+    } cases[] = {{"first two at the start", 0, 0, 1, 0, 0.0},
+                 {"all three at the end", 1, 0, 2, -1, 1.0},
+                 {"last one only", 1, 2, 2, 0, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = c.last - c.first + 1;
+        const std::unique_ptr<CCseg> alongU(surface.IsoCurveSegment(c.fixed, c.first, c.last, c.j));
+        ASSERT_EQ(alongU->m_SegmentCount, n);
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(alongU->m_pDegrees[k], c.first + k + 1);
+            for (double y : grid)
+                ExpectNear(alongU->GetPointAt(k + y), surface.PointAt(c.first + k + y, c.fixed + c.offset), TOL,
+                           "along u");
+        }
+        if (c.last >= surface.m_nV)
+            continue;
+        const std::unique_ptr<CCseg> alongV(surface.IsoCurveSegmentV(c.fixed, c.first, std::min(c.last, 1), c.j));
+        ASSERT_EQ(alongV->m_SegmentCount, std::min(c.last, 1) - c.first + 1);
+        for (int k = 0; k < alongV->m_SegmentCount; ++k) {
+            EXPECT_EQ(alongV->m_pDegrees[k], c.first + k + 2);
+            for (double y : grid)
+                ExpectNear(alongV->GetPointAt(k + y), surface.PointAt(c.fixed + c.offset, c.first + k + y), TOL,
+                           "along v");
+        }
+    }
+}
 
 TEST(BezierSurfaceEval, GlobalParametersFindThePatch)
 {
