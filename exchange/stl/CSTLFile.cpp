@@ -472,6 +472,7 @@ CTrirep* CSTLFile::ReadTextMesh()
         if (CheckCancel())
             break;
     }
+    m_FacetsRead = added;
     if (added == 0)
         return nullptr;
     mesh->SetTriangleCount(added);
@@ -521,6 +522,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         m_CharsRead += STL_RECORD_SIZE;
         ReportPosition();
     }
+    m_FacetsRead = added;
     if (added == 0)
         return nullptr;
     mesh->SetTriangleCount(added);

@@ -112,6 +112,8 @@ public:
 
     int GetMode() const { return m_Mode; }
     int GetLineCount() const { return m_LineCount; }
+    // Facets read from the file, before cleaning.
+    int GetFacetsRead() const { return m_FacetsRead; }
     bool HasSyntaxError() const { return m_SyntaxError != 0; }
 
     // Keyword handlers: 1 on success, 0 on a defect.
@@ -164,6 +166,7 @@ private:
     int m_LineCount = 0;
     char m_Line[STL_LINE_SIZE] = {};
     int m_SyntaxError = 0;
+    int m_FacetsRead = 0;
     double m_Normal[3] = {0, 0, 0};
     double m_Vertex[3] = {0, 0, 0};
     CVertex m_Corners[3];
