@@ -1,0 +1,825 @@
+// Reading and writing of STL files; see CSTLFile.h.
+#include "exchange/stl/CSTLFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "geometry/CGeo.h"
+#include "geometry/CGeoArray.h"
+#include "geometry/CGroup.h"
+#include "geometry/CProgressReporter.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/CommonHelpers.h"
+#include "geometry/mesh/CTrirep.h"
+#include "platform/NumberFormat.h"
+#include "platform/StringTable.h"
+#include "platform/TempFile.h"
+
+namespace {
+
+constexpr CSTLKeyword g_STLKeywords[] = {
+    {"SOLID", STL_KEY_SOLID, &CSTLFile::OnSolid},
+    {"FACET", STL_KEY_FACET, &CSTLFile::OnFacet},
+    {"OUTER", STL_KEY_OUTER, &CSTLFile::OnOuterLoop},
+    {"VERTEX", STL_KEY_VERTEX, &CSTLFile::OnVertex},
+    {"ENDLOOP", STL_KEY_ENDLOOP, &CSTLFile::OnEndLoop},
+    {"ENDFACET", STL_KEY_ENDFACET, &CSTLFile::OnEndFacet},
+    {"ENDSOLID", STL_KEY_ENDSOLID, &CSTLFile::OnEndSolid},
+    {"END", STL_KEY_END, &CSTLFile::OnEndSolid},
+};
+
+// Phase weights (percent) of the import: text files count their lines
+// first; the clean-up counts STL_CLEANUP_STEPS steps.
+constexpr int TEXT_PHASE_WEIGHTS[] = {20, 50, 30};
+constexpr int BINARY_PHASE_WEIGHTS[] = {50, 50};
+
+constexpr char PRODUCT_TEXT[] = "Brontal370";
+constexpr char VERSION_TEXT[] = " Version ";
+constexpr char VERSION_NUMBER[] = "3.79";
+constexpr size_t HEADER_BUFFER = 256;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool IsStlNumberChar(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) || (c != 0 && std::strchr(".-+EeDd", c) != nullptr);
+}
+
+int ProgressValue(long long v)
+{
+    return v > INT_MAX ? INT_MAX : int(v);
+}
+
+int32_t GetInt32LE(const unsigned char* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+float GetFloatLE(const unsigned char* p)
+{
+    const uint32_t bits = uint32_t(GetInt32LE(p));
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+void PutInt32LE(unsigned char* p, int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    p[0] = u & 0xFF;
+    p[1] = (u >> 8) & 0xFF;
+    p[2] = (u >> 16) & 0xFF;
+    p[3] = (u >> 24) & 0xFF;
+}
+
+void PutFloatLE(unsigned char* p, double v)
+{
+    const float f = float(v);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    PutInt32LE(p, int32_t(bits));
+}
+
+bool ContainsNoCase(const unsigned char* bytes, size_t count, const char* word)
+{
+    const size_t n = std::strlen(word);
+    for (size_t i = 0; i + n <= count; ++i) {
+        size_t k = 0;
+        while (k < n && std::tolower(bytes[i + k]) == word[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+// Sets up the import's weighted phases, each over its range, and starts.
+void BeginImportProgress(const CString& statusText, bool text, long long fileLength)
+{
+    const int* weights = text ? TEXT_PHASE_WEIGHTS : BINARY_PHASE_WEIGHTS;
+    const int phases = text ? int(std::size(TEXT_PHASE_WEIGHTS)) : int(std::size(BINARY_PHASE_WEIGHTS));
+    CString question;
+    question.LoadString(IDS_PROGRESS_CANCEL);
+    question += "\n";
+    question += statusText;
+    g_Progress.Command(PROGRESS_RESET);
+    g_Progress.Command(PROGRESS_SET_KIND, STL_PROGRESS_KIND_IMPORT);
+    g_Progress.Command(PROGRESS_SET_STATUS_TEXT, reinterpret_cast<INT_PTR>(statusText.GetString()));
+    g_Progress.Command(PROGRESS_SET_CANCEL_TEXT, reinterpret_cast<INT_PTR>(question.GetString()));
+    g_Progress.Command(PROGRESS_SET_PHASE_COUNT, phases);
+    for (int i = 0; i < phases; ++i) {
+        g_Progress.Command(PROGRESS_SELECT_PHASE, i);
+        g_Progress.Command(PROGRESS_SET_PHASE_WEIGHT, weights[i]);
+        g_Progress.Command(PROGRESS_SET_RANGE, i == phases - 1 ? STL_CLEANUP_STEPS : ProgressValue(fileLength));
+    }
+    g_Progress.Command(PROGRESS_COMPUTE_PHASE_STARTS);
+    g_Progress.Command(PROGRESS_SET_STEP, 1);
+    g_Progress.Command(PROGRESS_START, 0);
+    g_Progress.Command(PROGRESS_SELECT_PHASE, 0);
+}
+
+} // namespace
+
+const CSTLKeyword* FindStlKeyword(const char* upperText)
+{
+    for (const CSTLKeyword& k : g_STLKeywords)
+        if (std::strcmp(k.text, upperText) == 0)
+            return &k;
+    return nullptr;
+}
+
+int DetectStlMode(const unsigned char* bytes, size_t count, unsigned long long fileSize)
+{
+    if (count == 0)
+        return STL_MODE_NONE;
+    constexpr size_t countEnd = STL_HEADER_SIZE + STL_COUNT_SIZE;
+    if (count >= countEnd) {
+        const long long n = GetInt32LE(bytes + STL_HEADER_SIZE);
+        if (n >= 1 && fileSize == countEnd + (unsigned long long)n * STL_RECORD_SIZE)
+            return STL_MODE_BINARY;
+    }
+    size_t i = 0;
+    while (i < count && IsBlank(char(bytes[i])))
+        ++i;
+    if (count - i >= 5 && ContainsNoCase(bytes + i, 5, "solid"))
+        return STL_MODE_TEXT;
+    if (ContainsNoCase(bytes, count, "vertex"))
+        return STL_MODE_TEXT;
+    for (size_t k = 0; k < count; ++k)
+        if (bytes[k] >= 0x80 || bytes[k] < 32 || bytes[k] == 127)
+            return STL_MODE_BINARY;
+    return count < size_t(STL_DETECT_SIZE) ? STL_MODE_TEXT : STL_MODE_BINARY;
+}
+
+// ---------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------
+
+CSTLFile::CSTLFile(const CString& path, int write)
+{
+    ResetState();
+    m_FullPath = path;
+    m_Write = write;
+    m_BaseName = AfxGetFileName(path.GetString());
+}
+
+CSTLFile::~CSTLFile()
+{
+    try {
+        Close();
+    } catch (const CException&) {
+        // Destruction never raises; a file that fails to close is gone.
+    }
+}
+
+void CSTLFile::ResetState()
+{
+    m_Cancel = 0;
+    m_SyntaxError = 0;
+    m_LineCount = 0;
+    m_CharsRead = 0;
+    m_FileLength = 0;
+    m_Cursor = nullptr;
+    m_Mode = STL_MODE_BINARY;
+    m_Decimals = 0;
+    m_Tolerance = STL_DEFAULT_TOLERANCE;
+    m_ForcePoint = 1;
+    m_OutputLength = 0;
+    m_OutputLine[0] = 0;
+}
+
+void CSTLFile::SetPrecision(int decimals, int forcePoint)
+{
+    m_Decimals = decimals;
+    m_Tolerance = 1.0 / IntPower(10.0, decimals);
+    m_ForcePoint = forcePoint;
+}
+
+void CSTLFile::Close()
+{
+    if (IsOpen())
+        CStdioFile::Close();
+    m_Cursor = nullptr;
+    m_FileLength = 0;
+}
+
+int CSTLFile::CheckCancel()
+{
+    m_Cancel = m_CancelAllowed ? g_Progress.QueryCancel() : 0;
+    return m_Cancel;
+}
+
+void CSTLFile::ReportSyntaxError() const
+{
+    ShowReaderError(FormatMessageText(IDS_READER_FORMAT_ERROR, "d", m_LineCount));
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------
+
+int CSTLFile::DetectMode()
+{
+    CStdioFile probe;
+    if (!probe.Open(m_FullPath.GetString(), CFile::modeRead | CFile::typeBinary)) {
+        m_SyntaxError = 1;
+        return STL_MODE_NONE;
+    }
+    try {
+        unsigned char bytes[STL_DETECT_SIZE];
+        const UINT n = probe.Read(bytes, sizeof bytes);
+        const unsigned long long size = probe.GetLength();
+        probe.Close();
+        return DetectStlMode(bytes, n, size);
+    } catch (const CException&) {
+        probe.Abort();
+        return STL_MODE_NONE;
+    }
+}
+
+bool CSTLFile::Open()
+{
+    bool opened = false;
+    if (m_Write) {
+        opened = CStdioFile::Open(m_FullPath.GetString(), UINT(m_Mode) | CFile::modeCreate | CFile::modeWrite |
+                                                              CFile::modeNoInherit | modeReplaceOnClose);
+    } else {
+        const int mode = DetectMode();
+        if (mode == STL_MODE_NONE)
+            return false;
+        m_Mode = mode;
+        opened = CStdioFile::Open(m_FullPath.GetString(), UINT(mode) | CFile::modeNoInherit);
+        if (opened)
+            m_FileLength = (long long)CStdioFile::GetLength();
+    }
+    if (!opened)
+        ShowReaderError(FormatMessageText(IDS_READER_CANNOT_OPEN, "s", m_BaseName.GetString()));
+    return opened;
+}
+
+// ---------------------------------------------------------------------------
+// Text lines and tokens
+// ---------------------------------------------------------------------------
+
+void CSTLFile::ReportPosition()
+{
+    g_Progress.Command(PROGRESS_SET_POSITION, ProgressValue(m_CharsRead));
+}
+
+bool CSTLFile::ReadLine()
+{
+    for (;;) {
+        if (!ReadString(m_Line, STL_LINE_SIZE))
+            return false;
+        size_t len = std::strlen(m_Line);
+        m_CharsRead += (long long)len + 1;
+        while (len > 0 && (m_Line[len - 1] == '\n' || m_Line[len - 1] == '\r'))
+            m_Line[--len] = 0;
+        size_t i = 0;
+        while (i < len && IsBlank(m_Line[i]))
+            ++i;
+        if (i == len)
+            continue; // blank lines carry nothing
+        ++m_LineCount;
+        ReportPosition();
+        m_Cursor = m_Line;
+        return true;
+    }
+}
+
+bool CSTLFile::SkipBlanks()
+{
+    const char* end = m_Line + STL_TOKEN_COLUMNS;
+    while (m_Cursor < end && *m_Cursor != 0 && IsBlank(*m_Cursor))
+        ++m_Cursor;
+    if (m_Cursor >= end || *m_Cursor == 0) {
+        m_SyntaxError = 1;
+        return false;
+    }
+    return true;
+}
+
+bool CSTLFile::ReadKeyword(char* keyword)
+{
+    if (!SkipBlanks())
+        return false;
+    const char* end = m_Line + STL_TOKEN_COLUMNS;
+    int n = 0;
+    while (m_Cursor < end && std::isalpha(static_cast<unsigned char>(*m_Cursor))) {
+        if (n == STL_MAX_KEYWORD) {
+            m_SyntaxError = 1;
+            return false;
+        }
+        keyword[n++] = char(std::toupper(static_cast<unsigned char>(*m_Cursor++)));
+    }
+    keyword[n] = 0;
+    if (n == 0 || m_Cursor >= end) {
+        m_SyntaxError = 1;
+        return false;
+    }
+    return true;
+}
+
+bool CSTLFile::ReadWord()
+{
+    if (!SkipBlanks())
+        return false;
+    const char* end = m_Line + STL_TOKEN_COLUMNS;
+    int n = 0;
+    while (m_Cursor < end && *m_Cursor != 0 && !IsBlank(*m_Cursor)) {
+        if (++n > STL_MAX_WORD) {
+            m_SyntaxError = 1;
+            return false;
+        }
+        ++m_Cursor;
+    }
+    return true;
+}
+
+bool CSTLFile::ReadNumber(double& value)
+{
+    if (!SkipBlanks())
+        return false;
+    const char* end = m_Line + STL_TOKEN_COLUMNS;
+    char token[STL_MAX_NUMBER + 1];
+    int n = 0;
+    while (m_Cursor < end && IsStlNumberChar(*m_Cursor)) {
+        if (n == STL_MAX_NUMBER) {
+            m_SyntaxError = 1;
+            return false;
+        }
+        token[n++] = *m_Cursor++;
+    }
+    token[n] = 0;
+    if (n == 0) {
+        m_SyntaxError = 1;
+        return false;
+    }
+    value = ScanDouble(token);
+    if (!std::isfinite(value)) {
+        m_SyntaxError = 1;
+        return false;
+    }
+    return true;
+}
+
+bool CSTLFile::ReadTriple(double v[3])
+{
+    for (int k = 0; k < 3; ++k)
+        if (!ReadNumber(v[k]))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Keyword handlers
+// ---------------------------------------------------------------------------
+
+int CSTLFile::OnSolid()
+{
+    return 1; // the solid's name is not kept
+}
+
+int CSTLFile::OnFacet()
+{
+    double n[3];
+    if (!ReadWord() || !ReadTriple(n))
+        return 0;
+    std::copy(n, n + 3, m_Normal);
+    return 1;
+}
+
+int CSTLFile::OnVertex()
+{
+    double v[3];
+    if (!ReadWord() || !ReadTriple(v))
+        return 0;
+    std::copy(v, v + 3, m_Vertex);
+    return 1;
+}
+
+int CSTLFile::OnOuterLoop()
+{
+    for (CVertex& corner : m_Corners) {
+        if (!ReadLine()) {
+            m_SyntaxError = 1;
+            return 0;
+        }
+        if (!OnVertex())
+            return 0;
+        corner = CVertex(m_Vertex[0], m_Vertex[1], m_Vertex[2]);
+    }
+    return 1;
+}
+
+int CSTLFile::OnEndLoop()
+{
+    return 1;
+}
+
+int CSTLFile::OnEndFacet()
+{
+    return 1;
+}
+
+int CSTLFile::OnEndSolid()
+{
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------
+
+CTrirep* CSTLFile::ReadTextMesh()
+{
+    g_Progress.Command(PROGRESS_SELECT_PHASE, 0);
+    while (ReadLine()) {
+    }
+    const long long lines = m_LineCount;
+    Seek(0, CFile::begin);
+    m_LineCount = 0;
+    m_CharsRead = 0;
+    g_Progress.Command(PROGRESS_NEXT_PHASE);
+
+    const int estimate = int(std::min<long long>(lines / STL_LINES_PER_FACET, STL_MAX_FACETS));
+    auto mesh = std::make_unique<CTrirep>(CTriParams(), estimate, 0, estimate * 3, estimate);
+    int added = 0;
+    char keyword[STL_MAX_KEYWORD + 1];
+    while (ReadLine()) {
+        const CSTLKeyword* entry = nullptr;
+        while (!entry) {
+            if (!ReadKeyword(keyword))
+                break;
+            entry = FindStlKeyword(keyword);
+        }
+        if (!entry)
+            break; // a line without keyword is a defect (flag set)
+        if (!(this->*entry->handler)())
+            break;
+        if (entry->code == STL_KEY_OUTER) {
+            mesh->AddFacet(added++, m_Corners, CVektor(m_Normal[0], m_Normal[1], m_Normal[2]));
+        }
+        if (CheckCancel())
+            break;
+    }
+    m_FacetsRead = added;
+    if (added == 0)
+        return nullptr;
+    mesh->SetTriangleCount(added);
+    mesh->SetTriangleOwner();
+    return mesh.release();
+}
+
+CTrirep* CSTLFile::ReadBinaryMesh()
+{
+    unsigned char head[STL_HEADER_SIZE + STL_COUNT_SIZE];
+    if (Read(head, sizeof head) != sizeof head)
+        return nullptr;
+    m_CharsRead += sizeof head;
+    ++m_LineCount;
+    const int32_t n = GetInt32LE(head + STL_HEADER_SIZE);
+    if (n < 1 || n > STL_MAX_FACETS)
+        return nullptr;
+    // The count is not trusted: the mesh gets room for what the file holds.
+    const long long held = std::max<long long>(0, (m_FileLength - (long long)sizeof head) / STL_RECORD_SIZE);
+    const int room = int(std::min<long long>(n, held));
+    if (room < n)
+        m_SyntaxError = 1;
+    if (room == 0)
+        return nullptr;
+    auto mesh = std::make_unique<CTrirep>(CTriParams(), room, 0, room * 3, room);
+    int added = 0;
+    unsigned char record[STL_RECORD_SIZE];
+    for (int i = 0; i < room && !CheckCancel(); ++i) {
+        if (Read(record, sizeof record) != sizeof record) {
+            m_SyntaxError = 1;
+            break;
+        }
+        double v[12];
+        bool finite = true;
+        for (int k = 0; k < 12; ++k) {
+            v[k] = GetFloatLE(record + 4 * k);
+            finite = finite && std::isfinite(v[k]);
+        }
+        if (!finite) {
+            m_SyntaxError = 1;
+            break;
+        }
+        for (int c = 0; c < 3; ++c)
+            m_Corners[c] = CVertex(v[3 + 3 * c], v[4 + 3 * c], v[5 + 3 * c]);
+        mesh->AddFacet(added++, m_Corners, CVektor(v[0], v[1], v[2]));
+        ++m_LineCount;
+        m_CharsRead += STL_RECORD_SIZE;
+        ReportPosition();
+    }
+    m_FacetsRead = added;
+    if (added == 0)
+        return nullptr;
+    mesh->SetTriangleCount(added);
+    mesh->SetTriangleOwner();
+    return mesh.release();
+}
+
+CTrirep* CSTLFile::ReadMesh()
+{
+    std::unique_ptr<CTrirep> mesh;
+    try {
+        mesh.reset(m_Mode == STL_MODE_TEXT ? ReadTextMesh() : ReadBinaryMesh());
+    } catch (const CException&) {
+        // A file that cannot be read on ends the reading like a defect.
+        m_SyntaxError = 1;
+    }
+    try {
+        Close();
+    } catch (const CException&) {
+        Abort();
+    }
+    return mesh.release();
+}
+
+CGroupList* CSTLFile::Import()
+{
+    m_Write = 0;
+    if (!Open())
+        return nullptr;
+    const bool text = m_Mode == STL_MODE_TEXT;
+    const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
+    BeginImportProgress(statusText, text, m_FileLength);
+    m_CancelAllowed = true;
+
+    std::unique_ptr<CTrirep> mesh(ReadMesh());
+    const bool cancelled = CheckCancel() != 0;
+    m_CancelAllowed = false;
+    if (cancelled) {
+        g_Progress.Command(PROGRESS_STOP, 0);
+        return nullptr;
+    }
+    if (m_SyntaxError)
+        ReportSyntaxError();
+
+    g_Progress.Command(PROGRESS_NEXT_PHASE);
+    std::unique_ptr<CGroupList> list;
+    if (mesh) {
+        // The STL-file cleaning sequence, one progress step per operation.
+        static constexpr void (CTrirep::*cleaning[])() = {
+            &CTrirep::SetTriangleOwner,      &CTrirep::MergeCoincidentVertices,
+            &CTrirep::MergeCoincidentNormals, &CTrirep::RemoveDegenerateTriangles,
+            &CTrirep::RemoveDuplicateTriangles, &CTrirep::Compact,
+            &CTrirep::BuildNeighbours,       &CTrirep::MarkFeatureEdges,
+        };
+        for (auto operation : cleaning) {
+            (mesh.get()->*operation)();
+            g_Progress.Command(PROGRESS_STEP);
+        }
+        mesh->SetFlags(MESH_VERTICES_EVALUATED);
+        mesh->ClearFlags(MESH_BOX_VALID);
+        list = std::make_unique<CGroupList>(m_BaseName);
+        list->GetMembers().AddHead(mesh.release());
+    }
+    g_Progress.Command(PROGRESS_STOP, 0);
+    return list.release();
+}
+
+CTrirep* CSTLFile::ImportMesh()
+{
+    m_Write = 0;
+    if (!Open())
+        return nullptr;
+    std::unique_ptr<CTrirep> mesh(ReadMesh());
+    if (m_SyntaxError)
+        ReportSyntaxError();
+    if (mesh) {
+        mesh->CleanReadStlIntoMesh();
+        mesh->SetFlags(MESH_VERTICES_EVALUATED);
+    }
+    return mesh.release();
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+
+void CSTLFile::WriteText(const char* text)
+{
+    size_t len = std::strlen(text);
+    const bool endLine = len > 0 && text[len - 1] == '\n';
+    if (endLine)
+        --len;
+    if (m_OutputLength > 0 && size_t(m_OutputLength) + len > size_t(STL_OUTPUT_LINE)) {
+        m_OutputLine[m_OutputLength] = '\n';
+        CStdioFile::Write(m_OutputLine, UINT(m_OutputLength + 1));
+        m_OutputLength = 0;
+    }
+    // A single text never exceeds a line (numbers and keywords are short).
+    len = std::min(len, size_t(STL_OUTPUT_LINE - m_OutputLength));
+    std::memcpy(m_OutputLine + m_OutputLength, text, len);
+    m_OutputLength += int(len);
+    if (endLine) {
+        m_OutputLine[m_OutputLength] = '\n';
+        CStdioFile::Write(m_OutputLine, UINT(m_OutputLength + 1));
+        m_OutputLength = 0;
+    }
+}
+
+void CSTLFile::WriteNumbers(const double* values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const double v = values[i];
+        const bool inRange = std::fabs(v) < double(INT_MAX);
+        const int r = inRange ? RoundToInt(v) : 0;
+        char token[STL_TOKEN_SIZE];
+        bool gFormat = false;
+        if (m_Decimals > 0) {
+            if (inRange && std::fabs(v - r) < m_Tolerance)
+                NumPrintf(token, sizeof token, "%d", r);
+            else {
+                NumPrintf(token, sizeof token, "%.*G", m_Decimals, v);
+                gFormat = true;
+            }
+        } else if (inRange && v == double(r)) {
+            NumPrintf(token, sizeof token, "%d", r);
+        } else {
+            NumPrintf(token, sizeof token, "%G", v);
+            gFormat = true;
+        }
+        // Room for the token, a forced point, the separator and the end.
+        char out[STL_TOKEN_SIZE + 2];
+        size_t len = std::strlen(token);
+        std::memcpy(out, token, len + 1);
+        if (m_ForcePoint && !std::strchr(out, '.')) {
+            char* e = gFormat ? std::strchr(out, 'E') : nullptr;
+            if (e) {
+                std::memmove(e + 1, e, std::strlen(e) + 1);
+                *e = '.';
+            } else {
+                out[len] = '.';
+                out[len + 1] = 0;
+            }
+            ++len;
+        }
+        out[len++] = i + 1 < count ? ' ' : '\n';
+        out[len] = 0;
+        WriteText(out);
+    }
+}
+
+void CSTLFile::WriteHeader()
+{
+    char date[32] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%d.%m.%Y", &local);
+    char buffer[HEADER_BUFFER] = {};
+    std::snprintf(buffer, sizeof buffer, "%s%s%s, Date: %s, File: %s", PRODUCT_TEXT, VERSION_TEXT, VERSION_NUMBER,
+                  date, m_BaseName.GetString());
+    CStdioFile::Write(buffer, STL_HEADER_SIZE);
+}
+
+void CSTLFile::WriteFacet()
+{
+    ++m_FacetCount;
+    if (m_CountOnly)
+        return;
+    if (m_Mode == STL_MODE_TEXT) {
+        WriteText("facet normal ");
+        WriteNumbers(m_Normal, 3);
+        WriteText("outer loop\n");
+        for (const CVertex& c : m_Corners) {
+            const double v[3] = {c.x, c.y, c.z};
+            WriteText("vertex ");
+            WriteNumbers(v, 3);
+        }
+        WriteText("endloop\n");
+        WriteText("endfacet\n");
+        return;
+    }
+    unsigned char record[STL_RECORD_SIZE];
+    for (int k = 0; k < 3; ++k)
+        PutFloatLE(record + 4 * k, m_Normal[k]);
+    for (int c = 0; c < 3; ++c) {
+        PutFloatLE(record + 12 + 12 * c, m_Corners[c].x);
+        PutFloatLE(record + 16 + 12 * c, m_Corners[c].y);
+        PutFloatLE(record + 20 + 12 * c, m_Corners[c].z);
+    }
+    record[48] = STL_ATTRIBUTE_WORD & 0xFF;
+    record[49] = (STL_ATTRIBUTE_WORD >> 8) & 0xFF;
+    CStdioFile::Write(record, sizeof record);
+}
+
+bool CSTLFile::WriteMesh(CTrirep* mesh)
+{
+    if (!mesh || !mesh->m_pTriangles || !mesh->m_pVertices)
+        return true;
+    const bool text = m_Mode == STL_MODE_TEXT && !m_CountOnly;
+    if (text)
+        WriteText("solid name\n");
+    mesh->SetTriangleOwner();
+    const INT_PTR vertexCount = mesh->m_pVertices->GetSize();
+    const CVertex* vertices = mesh->m_pVertices->GetData();
+    for (INT_PTR i = 0; i < mesh->m_pTriangles->GetSize(); ++i) {
+        const CTripel* t = mesh->m_pTriangles->GetAt(i);
+        if (!t || !t->m_Active)
+            continue;
+        bool valid = true;
+        for (int c = 0; c < 3; ++c) {
+            const int k = t->m_VertexCorners[c];
+            valid = valid && k >= 0 && k < vertexCount;
+        }
+        if (!valid)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            m_Corners[c] = vertices[t->m_VertexCorners[c]];
+        const CVektor n = t->GetNormal();
+        m_Normal[0] = n.x;
+        m_Normal[1] = n.y;
+        m_Normal[2] = n.z;
+        WriteFacet();
+    }
+    if (text)
+        WriteText("endsolid name\n");
+    return true;
+}
+
+bool CSTLFile::WriteGroupMembers(CGeo* group)
+{
+    if (auto* array = dynamic_cast<CGroupArray*>(group)) {
+        for (INT_PTR i = 0; i < array->GetMembers().GetSize(); ++i)
+            if (!WriteObject(array->GetMembers().GetAt(i)))
+                return false;
+    } else if (auto* list = dynamic_cast<CGroupList*>(group)) {
+        for (POSITION pos = list->GetMembers().GetHeadPosition(); pos;)
+            if (!WriteObject(list->GetMembers().GetNext(pos)))
+                return false;
+    }
+    return true;
+}
+
+bool CSTLFile::WriteObject(CGeo* object)
+{
+    if (!object)
+        return true;
+    bool ok = true;
+    if (object->IsSurface())
+        ok = WriteMesh(object->GetMesh()); // a surface without mesh writes nothing
+    else if (object->IsTrirep())
+        ok = WriteMesh(object->GetMesh());
+    else if (object->IsGroup())
+        ok = WriteGroupMembers(object);
+    if (m_CountOnly)
+        return ok;
+    g_Progress.Command(PROGRESS_STEP);
+    return ok && !CheckCancel();
+}
+
+int CSTLFile::Export(CGeo* object)
+{
+    m_Write = 1;
+    // Counting pass: the facet count of the binary form, and no file at all
+    // for a tree without any active facet.
+    m_CountOnly = true;
+    m_FacetCount = 0;
+    WriteObject(object);
+    m_CountOnly = false;
+    const long long facets = m_FacetCount;
+    if (facets == 0 || facets > INT_MAX)
+        return 0;
+    if (!Open())
+        return 0;
+
+    const CString statusText = AfxLoadString(IDS_PROGRESS_WRITING) + m_BaseName;
+    g_Progress.BeginSteps(STL_PROGRESS_KIND_EXPORT, statusText, IDS_PROGRESS_CANCEL, object->GetObjectCount());
+    m_CancelAllowed = true;
+    bool ok = false;
+    try {
+        m_FacetCount = 0;
+        m_OutputLength = 0;
+        if (m_Mode != STL_MODE_TEXT) {
+            WriteHeader();
+            unsigned char count[STL_COUNT_SIZE];
+            PutInt32LE(count, int32_t(facets));
+            CStdioFile::Write(count, sizeof count);
+        }
+        ok = WriteObject(object) && m_FacetCount == facets;
+        if (ok)
+            CStdioFile::Close();
+    } catch (const CException&) {
+        ok = false;
+    }
+    m_CancelAllowed = false;
+    if (!ok)
+        Abort(); // the target stays as it was
+    Close();
+    g_Progress.Command(PROGRESS_STOP, 0);
+    return ok ? 1 : 0;
+}

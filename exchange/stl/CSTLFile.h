@@ -1,0 +1,180 @@
+// The STL triangle file: one object reads one file or writes one.
+//
+// Text form: "solid", "facet normal", "outer loop", three "vertex" lines,
+// "endloop", "endfacet", "endsolid" (keywords in any case). Binary form
+// (little-endian): an 80-byte header, a 32-bit facet count and 50-byte
+// facet records (normal, three corners as 32-bit floats, an attribute word).
+//
+// Reading yields one triangle mesh holding every facet of every solid of
+// the file, cleaned for display (Import, wrapped in a group named after the
+// file) or for the pass-design calculation (ImportMesh). Writing (Export)
+// writes the meshes of an object tree through a file beside the target that
+// replaces it only when complete: a cancel, a file error or a tree without
+// any active facet leave an existing file untouched.
+#pragma once
+
+#include <cstddef>
+
+#include "exchange/ReaderMessages.h"
+#include "geometry/CVertex.h"
+#include "platform/CStdioFile.h"
+#include "platform/CString.h"
+
+class CGeo;
+class CGroupList;
+class CTrirep;
+
+// The file form: the framework's text and binary open flags.
+enum StlMode : int {
+    STL_MODE_NONE = 0,
+    STL_MODE_TEXT = 0x4000,   // CFile::typeText
+    STL_MODE_BINARY = 0x8000, // CFile::typeBinary
+};
+
+// Codes of the text keywords.
+enum StlKeywordCode : int {
+    STL_KEY_SOLID = 1,
+    STL_KEY_FACET = 2,
+    STL_KEY_OUTER = 3,
+    STL_KEY_VERTEX = 4,
+    STL_KEY_ENDLOOP = 5,
+    STL_KEY_ENDFACET = 6,
+    STL_KEY_ENDSOLID = 7,
+    STL_KEY_END = 8,
+};
+
+constexpr int STL_HEADER_SIZE = 80;           // bytes of the binary header
+constexpr int STL_COUNT_SIZE = 4;             // bytes of the facet count
+constexpr int STL_RECORD_SIZE = 50;           // bytes of one facet record
+constexpr int STL_ATTRIBUTE_WORD = 10;        // attribute word of written records
+constexpr int STL_MAX_FACETS = 100000000;     // largest facet count read from a binary file
+constexpr int STL_DETECT_SIZE = 1024;         // bytes looked at to tell text from binary
+constexpr int STL_LINE_SIZE = 90;             // a text line with its line end and terminator
+constexpr int STL_TOKEN_COLUMNS = 80;         // tokens are read from these columns only
+constexpr int STL_MAX_KEYWORD = 70;           // longest keyword read
+constexpr int STL_MAX_WORD = 39;              // longest word read
+constexpr int STL_MAX_NUMBER = 63;            // longest number read
+constexpr int STL_OUTPUT_LINE = 80;           // longest text line written
+constexpr int STL_TOKEN_SIZE = 32;            // a written number with its separator and terminator
+constexpr int STL_LINES_PER_FACET = 7;        // lines of one text facet, for sizing the mesh
+constexpr int STL_CLEANUP_STEPS = 9;          // progress steps of the clean-up phase
+constexpr double STL_DEFAULT_TOLERANCE = 1e-6;
+
+// Progress kinds and phase weights (percent) of the import and export.
+constexpr int STL_PROGRESS_KIND_IMPORT = 23;
+constexpr int STL_PROGRESS_KIND_EXPORT = 19;
+
+// One entry of the keyword table.
+class CSTLFile;
+struct CSTLKeyword {
+    const char* text; // upper case
+    int code;         // StlKeywordCode
+    int (CSTLFile::*handler)();
+};
+
+// The keyword of the given upper-case text, or null. The table is a
+// constant of the program: any number of file objects may use it at once.
+const CSTLKeyword* FindStlKeyword(const char* upperText);
+
+// Text or binary from the first bytes of a file (at most STL_DETECT_SIZE)
+// and the file's size: STL_MODE_NONE when nothing was read; binary when the
+// size is exactly header + count + count records for the count (at least 1)
+// in bytes 80 to 83; text when the bytes start, after white space, with
+// "solid" in any case; text when they contain "vertex" in any case; binary
+// when any byte is a control character or 0x80 and above; otherwise text
+// when fewer than STL_DETECT_SIZE bytes were given, binary when that many.
+int DetectStlMode(const unsigned char* bytes, size_t count, unsigned long long fileSize);
+
+class CSTLFile : public CStdioFile {
+public:
+    CSTLFile(const CString& path, int write);
+    ~CSTLFile() override;
+    CSTLFile(const CSTLFile&) = delete;
+    CSTLFile& operator=(const CSTLFile&) = delete;
+
+    // STL_MODE_TEXT writes text; without a call the file is binary.
+    void SetAscii(int mode) { m_Mode = mode; }
+    // Decimals n (significant digits of non-integral values, 0 for the
+    // default format), integral tolerance 10^-n, forced decimal point.
+    void SetPrecision(int decimals, int forcePoint);
+
+    // Reads the file: a new group named by the base name holding the one
+    // mesh, owned by the caller, or null.
+    CGroupList* Import();
+    // Reads the file: the cleaned mesh, owned by the caller, or null.
+    CTrirep* ImportMesh();
+    // Writes the meshes of the object tree (meshes, surfaces' meshes, group
+    // members); 1 when the file was written, 0 when nothing was written
+    // (no active facet, the file cannot be created, a file error, a cancel).
+    int Export(CGeo* object);
+
+    void Close() override;
+
+    int GetMode() const { return m_Mode; }
+    int GetLineCount() const { return m_LineCount; }
+    // Facets read from the file, before cleaning.
+    int GetFacetsRead() const { return m_FacetsRead; }
+    bool HasSyntaxError() const { return m_SyntaxError != 0; }
+
+    // Keyword handlers: 1 on success, 0 on a defect.
+    int OnSolid();
+    int OnFacet();
+    int OnOuterLoop();
+    int OnVertex();
+    int OnEndLoop();
+    int OnEndFacet();
+    int OnEndSolid();
+
+private:
+    void ResetState();
+    bool Open();
+    int DetectMode();
+    CTrirep* ReadMesh();
+    CTrirep* ReadTextMesh();
+    CTrirep* ReadBinaryMesh();
+    bool ReadLine();
+    bool SkipBlanks();
+    bool ReadKeyword(char* keyword);
+    bool ReadWord();
+    bool ReadNumber(double& value);
+    bool ReadTriple(double v[3]);
+    void ReportPosition();
+    int CheckCancel();
+    void ReportSyntaxError() const;
+
+    bool WriteObject(CGeo* object);
+    bool WriteGroupMembers(CGeo* group);
+    bool WriteMesh(CTrirep* mesh);
+    void WriteFacet();
+    void WriteHeader();
+    void WriteNumbers(const double* values, int count);
+    void WriteText(const char* text);
+
+    CString m_BaseName;
+    CString m_FullPath;
+    int m_Write = 0;
+    int m_Cancel = 0;
+    int m_Decimals = 0;
+    double m_Tolerance = STL_DEFAULT_TOLERANCE;
+    int m_ForcePoint = 1;
+    int m_Mode = STL_MODE_BINARY;
+    char m_OutputLine[STL_OUTPUT_LINE + 2] = {};
+    int m_OutputLength = 0;
+    const char* m_Cursor = nullptr;
+    long long m_FileLength = 0;
+    long long m_CharsRead = 0;
+    int m_LineCount = 0;
+    char m_Line[STL_LINE_SIZE] = {};
+    int m_SyntaxError = 0;
+    int m_FacetsRead = 0;
+    double m_Normal[3] = {0, 0, 0};
+    double m_Vertex[3] = {0, 0, 0};
+    CVertex m_Corners[3];
+    // Export: counting pass (nothing written) and facets met.
+    bool m_CountOnly = false;
+    // Import asks the progress reporter for a cancel; ImportMesh, which
+    // runs without progress, does not (a cancel left from an earlier
+    // operation must not cut its reading short).
+    bool m_CancelAllowed = false;
+    long long m_FacetCount = 0;
+};

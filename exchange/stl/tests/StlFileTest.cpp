@@ -1,0 +1,529 @@
+// Tests of the STL reader and writer: mode detection, the text and binary
+// readers with their defects, the import's cleaning and progress, and the
+// writer's number format, layouts and safe replacement of the target.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/stl/CSTLFile.h"
+#include "geometry/CGroup.h"
+#include "geometry/CProgressReporter.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/mesh/CTrirep.h"
+#include "platform/HostHooks.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Data(const char* name)
+{
+    return std::string(TEST_DATA_DIR) + "/" + name;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string Int32(int32_t v)
+{
+    std::string s(4, '\0');
+    for (int k = 0; k < 4; ++k)
+        s[size_t(k)] = char((uint32_t(v) >> (8 * k)) & 0xFF);
+    return s;
+}
+
+std::string Float(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return Int32(int32_t(bits));
+}
+
+// A binary file: the header text, the announced count and the records.
+std::string BinaryFile(const std::string& header, int32_t count, const std::vector<std::vector<float>>& records)
+{
+    std::string s = header;
+    s.resize(80, '\0');
+    s += Int32(count);
+    for (const auto& r : records) {
+        for (float f : r)
+            s += Float(f);
+        s += std::string("\x0a\x00", 2);
+    }
+    return s;
+}
+
+const std::vector<float> TRIANGLE = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+
+// The six facets of a closed unit cube as two text solids' worth of lines.
+std::string TextFacet(const char* normal, const char* a, const char* b, const char* c)
+{
+    return std::string("  facet normal ") + normal + "\n    outer loop\n      vertex " + a + "\n      vertex " + b +
+           "\n      vertex " + c + "\n    endloop\n  endfacet\n";
+}
+
+class StlFileTest : public ::testing::Test {
+protected:
+    StlFileTest() : m_boxScope(m_boxes)
+    {
+        std::string pattern = (fs::temp_directory_path() / "stltest-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        m_folder = pattern;
+        CStringTable& t = AfxGetLanguageStringTable();
+        t.Clear();
+        t.Set(12152, "Reading ");
+        t.Set(12153, "Writing ");
+        t.Set(12155, "Cancel?");
+        t.Set(13007, "Import error");
+        t.Set(13008, "Cannot open %s.");
+        t.Set(13009, "Format error after record %d.");
+    }
+    ~StlFileTest() override
+    {
+        AfxGetLanguageStringTable().Clear();
+        std::error_code ec;
+        fs::remove_all(m_folder, ec);
+    }
+    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        WriteBytes(Path(name), bytes);
+        return Path(name);
+    }
+    // The texts of the message boxes shown so far.
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& c : m_boxes.GetCalls())
+            texts.emplace_back(c.text.GetString());
+        return texts;
+    }
+    // Facets read (before cleaning) by the bare reader, through ImportMesh.
+    std::unique_ptr<CTrirep> ReadMesh(const std::string& path)
+    {
+        CSTLFile file(path.c_str(), 0);
+        return std::unique_ptr<CTrirep>(file.ImportMesh());
+    }
+
+    CRecordingMessageBoxService m_boxes;
+    CMessageBoxServiceScope m_boxScope;
+    std::string m_folder;
+};
+
+// A closed cube of edge 2 at the origin: 8 vertices, 12 outward triangles.
+std::unique_ptr<CTrirep> MakeCube()
+{
+    auto mesh = std::make_unique<CTrirep>(CTriParams(), 12, 0, 36, 12);
+    const CVertex p[8] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 2}, {2, 0, 2}, {2, 2, 2}, {0, 2, 2}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (int i = 0; i < 12; ++i) {
+        const CVertex c[3] = {p[faces[i][0]], p[faces[i][1]], p[faces[i][2]]};
+        mesh->AddFacet(i, c, CVektor(0, 0, 0));
+    }
+    mesh->SetTriangleCount(12);
+    mesh->CleanReadStlFile();
+    return mesh;
+}
+
+CVektor NormalOf(const CTrirep& mesh, int t)
+{
+    return mesh.m_pNormals->GetAt(mesh.m_pTriangles->GetAt(t)->m_NormalCorners[0]);
+}
+
+} // namespace
+
+TEST(StlKeywords, TableHoldsTheEightKeywords)
+{
+    const struct {
+        const char* text;
+        int code;
+    } cases[] = {{"SOLID", 1}, {"FACET", 2}, {"OUTER", 3},    {"VERTEX", 4},
+                 {"ENDLOOP", 5}, {"ENDFACET", 6}, {"ENDSOLID", 7}, {"END", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CSTLKeyword* k = FindStlKeyword(c.text);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->code, c.code);
+    }
+    EXPECT_EQ(FindStlKeyword("LOOP"), nullptr);
+    EXPECT_EQ(FindStlKeyword("solid"), nullptr); // the reader upper-cases first
+    EXPECT_EQ(FindStlKeyword(""), nullptr);
+}
+
+TEST(StlDetect, ModeRules)
+{
+    const std::string binaryWithSolidHeader = BinaryFile("solid made by a binary writer", 1, {TRIANGLE});
+    const std::string binaryWithVertexHeader = BinaryFile("vertex header", 1, {TRIANGLE});
+    std::string longLine = "solid " + std::string(2000, 'a') + "\nfacet normal 0 0 1\n";
+    std::string printable1024(1024, 'a');
+    std::string vertexMixed = std::string(100, 'x') + "\r\nVertex 1 2 3";
+    const struct {
+        const char* name;
+        std::string bytes;
+        unsigned long long size;
+        int mode;
+    } cases[] = {
+        {"empty", "", 0, STL_MODE_NONE},
+        {"binary whose header starts with solid", binaryWithSolidHeader, binaryWithSolidHeader.size(),
+         STL_MODE_BINARY},
+        {"binary whose header holds vertex", binaryWithVertexHeader, binaryWithVertexHeader.size(), STL_MODE_BINARY},
+        {"binary one byte longer than its count", binaryWithVertexHeader, binaryWithVertexHeader.size() + 1,
+         STL_MODE_TEXT},
+        {"binary count 0", BinaryFile("x", 0, {}), 84, STL_MODE_BINARY}, // control bytes
+        {"text with a long first line", longLine.substr(0, 1024), longLine.size(), STL_MODE_TEXT},
+        {"white space and upper-case SOLID", " \r\n\tSOLID x\n", 12, STL_MODE_TEXT},
+        {"Vertex in any case", vertexMixed, vertexMixed.size(), STL_MODE_TEXT},
+        {"control bytes without keyword", std::string("abc\x01" "def"), 7, STL_MODE_BINARY},
+        {"high byte", std::string("abc\x80"), 4, STL_MODE_BINARY},
+        {"printable and short", "abc def", 7, STL_MODE_TEXT},
+        {"printable and 1024 bytes", printable1024, 5000, STL_MODE_BINARY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DetectStlMode(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                std::min<size_t>(c.bytes.size(), 1024), c.size),
+                  c.mode);
+    }
+}
+
+TEST_F(StlFileTest, TextReaderCases)
+{
+    const std::string tri = TextFacet("0 0 1", "0 0 0", "1 0 0", "0 1 0");
+    const std::string tri2 = TextFacet("0 0 1", "5 0 0", "6 0 0", "5 1 0");
+    const struct {
+        const char* name;
+        std::string text;
+        int facets;       // -1: null
+        const char* message; // null: no message
+    } cases[] = {
+        {"lower-case keywords", "solid a\n" + tri + tri2 + "endsolid a\n", 2, nullptr},
+        {"upper-case keywords", "SOLID A\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\n"
+                                "VERTEX 0 1 0\nENDLOOP\nENDFACET\nENDSOLID\n",
+         1, nullptr},
+        {"blank lines anywhere", "solid a\n\n" + tri + "   \n" + tri2 + "endsolid a\n\n\n", 2, nullptr},
+        {"two solids", "solid a\n" + tri + "endsolid a\nsolid b\n" + tri2 + "endsolid b\n", 2, nullptr},
+        {"empty solid then one facet", "solid a\nendsolid a\nsolid b\n" + tri + "endsolid b\n", 1, nullptr},
+        {"four vertex lines", "solid a\n" + tri2 +
+                                  "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                                  "vertex 3 3 3\nendloop\nendfacet\nendsolid\n",
+         2, "Format error after record 14."},
+        {"line without keyword", "solid a\n" + tri + "12 13 14\n" + tri2 + "endsolid\n", 1,
+         "Format error after record 9."},
+        {"unknown words only", "solid a\n" + tri + "foo bar\n", 1, "Format error after record 9."},
+        {"number missing", "solid a\nfacet normal 0 0\n", -1, "Format error after record 2."},
+        {"malformed number", "solid a\nfacet normal 0 x 1\n", -1, "Format error after record 2."},
+        {"outer loop at the end of the file", "solid a\nfacet normal 0 0 1\nouter loop\nvertex 1 2 3\n", -1,
+         "Format error after record 4."},
+        {"only a solid", "solid a\nendsolid a\n", -1, nullptr},
+        {"only blank lines after solid", "solid a\n\n\n", -1, nullptr},
+        {"number followed by a semicolon", "solid a\nfacet normal 0 0 1;\nouter loop\nvertex 0 0 0;\n"
+                                           "vertex 1 0 0\nvertex 0 1 0\nendloop\n",
+         1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        auto mesh = ReadMesh(Write("case.stl", c.text));
+        if (c.facets < 0)
+            EXPECT_EQ(mesh, nullptr);
+        else {
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(mesh->GetFacetCount(), c.facets);
+        }
+        if (c.message)
+            EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(Messages().empty());
+    }
+}
+
+TEST_F(StlFileTest, MissingFileGivesNullWithoutMessage)
+{
+    CSTLFile file(Path("missing.stl").c_str(), 0);
+    EXPECT_EQ(file.Import(), nullptr);
+    EXPECT_EQ(ReadMesh(Write("empty.stl", "")), nullptr);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(StlFileTest, FacetWithoutNormalLineTakesThePreviousNormal)
+{
+    // The second facet lies in the plane z = 5 with corners turning the
+    // other way: its own normal would be (0, 0, -1).
+    const std::string text = "solid a\n" + TextFacet("0 0 1", "0 0 0", "1 0 0", "0 1 0") +
+                             "outer loop\nvertex 0 0 5\nvertex 0 1 5\nvertex 1 0 5\nendloop\nendfacet\n"
+                             // A given normal shorter than 1e-3 is recomputed.
+                             "facet normal 0 0 0.0001\nouter loop\nvertex 0 0 9\nvertex 0 1 9\nvertex 1 0 9\n"
+                             "endloop\nendfacet\nendsolid\n";
+    auto mesh = ReadMesh(Write("normals.stl", text));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetFacetCount(), 3);
+    const CVektor n1 = NormalOf(*mesh, 1);
+    EXPECT_EQ(n1.x, 0.0);
+    EXPECT_EQ(n1.y, 0.0);
+    EXPECT_EQ(n1.z, 1.0);
+    const CVektor n2 = NormalOf(*mesh, 2);
+    EXPECT_NEAR(n2.x, 0.0, 1e-12);
+    EXPECT_NEAR(n2.y, 0.0, 1e-12);
+    EXPECT_LT(n2.z, 0.0);
+}
+
+TEST_F(StlFileTest, BinaryReaderChecksCountAndValues)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    std::vector<float> bad = TRIANGLE;
+    bad[7] = nan;
+    std::vector<float> infinite = TRIANGLE;
+    infinite[0] = inf;
+    std::vector<float> shifted = {0, 0, 1, 5, 0, 0, 6, 0, 0, 5, 1, 0};
+    const std::string two = BinaryFile("solid x", 2, {TRIANGLE, shifted});
+    const struct {
+        const char* name;
+        std::string bytes;
+        int facets;
+        bool message;
+    } cases[] = {
+        {"exact", two, 2, false},
+        {"announcing 0 facets", BinaryFile("h", 0, {}) + std::string(50, '\x01'), -1, false},
+        {"announcing a negative count", BinaryFile("h", -5, {TRIANGLE}), -1, false},
+        {"announcing 100000001 facets", BinaryFile("h", 100000001, {TRIANGLE}), -1, false},
+        {"shorter than its count", BinaryFile("h", 5, {TRIANGLE, shifted}), 2, true},
+        {"huge count, one record", BinaryFile("h", 100000000, {TRIANGLE}), 1, true},
+        {"count above a partial record", BinaryFile("h", 3, {TRIANGLE}) + std::string(20, '\x01'), 1, true},
+        {"not a number in a corner", BinaryFile("h", 2, {shifted, bad}), 1, true},
+        {"infinite normal", BinaryFile("h", 2, {infinite, shifted}), -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        auto mesh = ReadMesh(Write("case.stl", c.bytes));
+        if (c.facets < 0)
+            EXPECT_EQ(mesh, nullptr);
+        else {
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(mesh->GetFacetCount(), c.facets);
+        }
+        EXPECT_EQ(Messages().size(), c.message ? 1u : 0u);
+    }
+}
+
+TEST_F(StlFileTest, ImportCleansAndNamesTheGroup)
+{
+    auto cube = MakeCube();
+    for (int mode : {STL_MODE_TEXT, STL_MODE_BINARY}) {
+        SCOPED_TRACE(mode);
+        const std::string path = Path(mode == STL_MODE_TEXT ? "cube.stl" : "cube-bin.stl");
+        {
+            CSTLFile out(path.c_str(), 1);
+            out.SetAscii(mode);
+            out.SetPrecision(6, 1);
+            ASSERT_EQ(out.Export(cube.get()), 1);
+        }
+        CSTLFile in(path.c_str(), 0);
+        std::unique_ptr<CGroupList> list(in.Import());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(in.GetMode(), mode);
+        EXPECT_EQ(list->GetName(), CString(fs::path(path).filename().c_str()));
+        EXPECT_EQ(g_Progress.GetKind(), STL_PROGRESS_KIND_IMPORT);
+        EXPECT_EQ(g_Progress.GetPhaseCount(), mode == STL_MODE_TEXT ? 3 : 2);
+        ASSERT_EQ(list->GetMembers().GetCount(), 1);
+        auto* mesh = dynamic_cast<CTrirep*>(list->GetMembers().GetHead());
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetFacetCount(), 12);
+        EXPECT_EQ(mesh->m_pVertices->GetSize(), 8);
+        EXPECT_EQ(mesh->CountOpenEdges(), 0);
+        EXPECT_TRUE(mesh->HasFlags(MESH_VERTICES_EVALUATED));
+        const CBox3D box = mesh->GetBoundingBox();
+        const double got[6] = {box.xmin, box.xmax, box.ymin, box.ymax, box.zmin, box.zmax};
+        const double want[6] = {0, 2, 0, 2, 0, 2};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(got[k], want[k]) << k;
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(StlFileTest, TwoFileObjectsAliveAtOnce)
+{
+    const std::string a = Write("a.stl", "solid a\n" + TextFacet("0 0 1", "0 0 0", "1 0 0", "0 1 0") + "endsolid\n");
+    const std::string b = Write("b.stl", "solid b\n" + TextFacet("0 0 1", "0 0 0", "1 0 0", "0 1 0") +
+                                             TextFacet("0 0 1", "5 0 0", "6 0 0", "5 1 0") + "endsolid\n");
+    auto first = std::make_unique<CSTLFile>(a.c_str(), 0);
+    auto second = std::make_unique<CSTLFile>(b.c_str(), 0);
+    first.reset(); // destroying one object leaves the other working
+    std::unique_ptr<CTrirep> mesh(second->ImportMesh());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetFacetCount(), 2);
+    CSTLFile third(a.c_str(), 0);
+    std::unique_ptr<CTrirep> mesh3(third.ImportMesh());
+    ASSERT_NE(mesh3, nullptr);
+    EXPECT_EQ(mesh3->GetFacetCount(), 1);
+}
+
+// The text export of one triangle with the given precision.
+std::string ExportTriangle(const std::string& path, const CVertex c[3], int decimals, int forcePoint)
+{
+    CTrirep mesh(CTriParams(), 1, 0, 3, 1);
+    mesh.AddFacet(0, c, CVektor(0, 0, 0));
+    mesh.SetTriangleCount(1);
+    mesh.SetTriangleOwner();
+    CSTLFile out(path.c_str(), 1);
+    out.SetAscii(STL_MODE_TEXT);
+    out.SetPrecision(decimals, forcePoint);
+    EXPECT_EQ(out.Export(&mesh), 1);
+    return ReadBytes(path);
+}
+
+TEST_F(StlFileTest, TextExportNumbersAndLayout)
+{
+    const CVertex flat[3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    EXPECT_EQ(ExportTriangle(Path("t0.stl"), flat, 0, 1),
+              "solid name\r\nfacet normal 0. 0. 4.\r\nouter loop\r\nvertex 0. 0. 0.\r\nvertex 2. 0. 0.\r\n"
+              "vertex 0. 2. 0.\r\nendloop\r\nendfacet\r\nendsolid name\r\n");
+    const CVertex odd[3] = {{0.1234567, 2.0004, 1e10}, {1.5, 0, 0}, {0, 12345.678, 1.25e-7}};
+    const std::string d3 = ExportTriangle(Path("t3.stl"), odd, 3, 1);
+    EXPECT_NE(d3.find("vertex 0.123 2. 1.E+010\r\n"), std::string::npos) << d3;
+    EXPECT_NE(d3.find("vertex 0. 1.23E+004 0.\r\n"), std::string::npos) << d3;
+    const std::string plain = ExportTriangle(Path("tp.stl"), odd, 0, 0);
+    EXPECT_NE(plain.find("vertex 0.123457 2.0004 1E+010\r\n"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("vertex 1.5 0 0\r\n"), std::string::npos) << plain;
+    // Long numbers wrap before a line would pass 80 characters.
+    const CVertex longNumbers[3] = {{-1.23456789012345e+100, 2.3456789012345e+200, -3.45678901234567},
+                                    {1, 0, 0},
+                                    {0, 1, 0}};
+    const std::string wide = ExportTriangle(Path("tw.stl"), longNumbers, 20, 1);
+    std::istringstream lines(wide);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.back(), '\r');
+        EXPECT_LE(line.size() - 1, 80u) << line;
+        ++count;
+    }
+    EXPECT_GT(count, 9) << wide; // the vertex line of the long numbers was wrapped
+    // With 15 decimals the longest numbers still fit on one line each and
+    // the file reads back.
+    ExportTriangle(Path("t15.stl"), longNumbers, 15, 1);
+    std::unique_ptr<CTrirep> back(ReadMesh(Path("t15.stl")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetFacetCount(), 1);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(StlFileTest, BinaryExportLayout)
+{
+    auto cube = MakeCube();
+    // One inactive triangle: not written and not counted.
+    cube->m_pTriangles->GetAt(3)->m_Active = 0;
+    CGroupList group(CString("g"));
+    group.GetMembers().AddTail(cube.release());
+    const std::string path = Path("out.stl");
+    CSTLFile out(path.c_str(), 1);
+    ASSERT_EQ(out.Export(&group), 1);
+    const std::string bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 84u + 11u * 50u);
+    EXPECT_EQ(bytes.substr(0, 31), "Brontal370 Version 3.79, Date: ");
+    const size_t end = bytes.find('\0');
+    ASSERT_LT(end, 80u);
+    EXPECT_EQ(bytes.substr(end, 80 - end), std::string(80 - end, '\0'));
+    EXPECT_EQ(bytes.substr(end - 15, 15), ", File: out.stl");
+    EXPECT_EQ(bytes.substr(80, 4), Int32(11));
+    for (int i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bytes.substr(84 + 50 * size_t(i) + 48, 2), std::string("\x0a\x00", 2));
+    }
+}
+
+TEST_F(StlFileTest, ExportFailuresLeaveTheOldFile)
+{
+    const std::string path = Write("old.stl", "old contents");
+    // No active facet: nothing written.
+    CTrirep empty(CTriParams(), 1, 0, 3, 1);
+    CGroupList nothing(CString("n"));
+    for (CGeo* object : {static_cast<CGeo*>(&empty), static_cast<CGeo*>(&nothing)}) {
+        CSTLFile out(path.c_str(), 1);
+        EXPECT_EQ(out.Export(object), 0);
+        EXPECT_EQ(ReadBytes(path), "old contents");
+    }
+    // A cancel while writing.
+    auto cube = MakeCube();
+    {
+        CRecordingHostHooks hooks;
+        CHostHooksScope hooksScope(hooks);
+        hooks.SetKeyDown(VK_ESCAPE, true);
+        m_boxes.QueueAnswer(IDYES);
+        CSTLFile out(path.c_str(), 1);
+        EXPECT_EQ(out.Export(cube.get()), 0);
+    }
+    EXPECT_EQ(ReadBytes(path), "old contents");
+    // A folder that cannot take the file.
+    CSTLFile out(Path("no/such/folder/x.stl").c_str(), 1);
+    m_boxes.Clear();
+    EXPECT_EQ(out.Export(cube.get()), 0);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot open x.stl."});
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_folder))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"old.stl"});
+}
+
+TEST_F(StlFileTest, ImportCancelGivesNull)
+{
+    const std::string path = Write("c.stl", "solid a\n" + TextFacet("0 0 1", "0 0 0", "1 0 0", "0 1 0") + "endsolid\n");
+    CRecordingHostHooks hooks;
+    CHostHooksScope hooksScope(hooks);
+    hooks.SetKeyDown(VK_ESCAPE, true);
+    m_boxes.QueueAnswer(IDYES);
+    CSTLFile in(path.c_str(), 0);
+    EXPECT_EQ(in.Import(), nullptr);
+    // The bare reader runs without progress: the cancel left behind does
+    // not cut it short.
+    std::unique_ptr<CTrirep> mesh(ReadMesh(path));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetFacetCount(), 1);
+}
+
+TEST_F(StlFileTest, DataFilesOfThisFolder)
+{
+    const struct {
+        const char* name;
+        int facets;
+        bool message;
+    } cases[] = {
+        {"cube-ascii.stl", 12, false},
+        {"cube-binary.stl", 12, false},
+        {"binary-solid-header.stl", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        auto mesh = ReadMesh(Data(c.name));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetFacetCount(), c.facets);
+        EXPECT_EQ(Messages().size(), c.message ? 1u : 0u);
+    }
+}

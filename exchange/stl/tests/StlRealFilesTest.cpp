@@ -1,0 +1,194 @@
+// The STL reader on real files of Debian packages, read in place, and the
+// writer's output checked by the independent program admesh.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "exchange/stl/CSTLFile.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/mesh/CTrirep.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char ASSIMP[] = "/usr/share/assimp/models/STL/";
+constexpr char OPENSCAD[] = "/usr/share/openscad/testdata/";
+constexpr char NETGEN[] = "/usr/share/doc/netgen/examples/";
+
+class StlRealFilesTest : public ::testing::Test {
+protected:
+    StlRealFilesTest() : m_boxScope(m_boxes)
+    {
+        CStringTable& t = AfxGetLanguageStringTable();
+        t.Clear();
+        t.Set(13007, "Import error");
+        t.Set(13008, "Cannot open %s.");
+        t.Set(13009, "Format error after record %d.");
+    }
+    ~StlRealFilesTest() override { AfxGetLanguageStringTable().Clear(); }
+
+    CRecordingMessageBoxService m_boxes;
+    CMessageBoxServiceScope m_boxScope;
+};
+
+struct ReadResult {
+    std::unique_ptr<CTrirep> mesh;
+    int facetsRead = 0;
+    int mode = 0;
+};
+
+ReadResult Read(const std::string& path)
+{
+    CSTLFile file(path.c_str(), 0);
+    ReadResult r;
+    r.mesh.reset(file.ImportMesh());
+    r.facetsRead = file.GetFacetsRead();
+    r.mode = file.GetMode();
+    return r;
+}
+
+std::string RunAdmesh(const std::string& path)
+{
+    std::string out;
+    FILE* p = popen(("admesh '" + path + "' 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    pclose(p);
+    return out;
+}
+
+// The first number after the label in admesh's report; NaN when missing.
+double ReportValue(const std::string& report, const std::string& label)
+{
+    const size_t at = report.find(label);
+    if (at == std::string::npos)
+        return NAN;
+    const size_t colon = report.find_first_of(":=", at + label.size());
+    return std::strtod(report.c_str() + colon + 1, nullptr);
+}
+
+} // namespace
+
+TEST_F(StlRealFilesTest, FacetCountsAndMessages)
+{
+    const struct {
+        std::string path;
+        int facets; // read before cleaning; -1: null
+        bool message;
+    } cases[] = {
+        {std::string(ASSIMP) + "Spider_ascii.stl", 1368, false},
+        {std::string(ASSIMP) + "Spider_binary.stl", 1368, false},
+        {std::string(ASSIMP) + "triangle_with_two_solids.stl", 2, false},
+        {std::string(ASSIMP) + "triangle_with_empty_solid.stl", 1, false},
+        {std::string(ASSIMP) + "3DSMaxExport.STL", 2000, false},
+        {std::string(ASSIMP) + "Wuson.stl", 3732, false},
+        {std::string(OPENSCAD) + "stl/empty.stl", -1, false},
+        {std::string(OPENSCAD) + "stl/empty2.stl", -1, false},
+        {std::string(OPENSCAD) + "stl/unparseable.stl", -1, true},
+        // Twelve whole facets (lines 2 to 85) come before "vertex 0 0 blah".
+        {std::string(OPENSCAD) + "stl/invalidvertex.stl", 12, true},
+        {std::string(OPENSCAD) + "stl/toomanyvertices.stl", 13, true},
+        {std::string(OPENSCAD) + "scad/3D/features/import_bin_solid.stl", 46, false},
+        {std::string(OPENSCAD) + "scad/3D/features/import.stl", 46, false},
+        {std::string(OPENSCAD) + "scad/3D/features/import_bin.stl", 46, false},
+        {std::string(NETGEN) + "hinge.stl", 1212, false},
+        {std::string(NETGEN) + "part1.stl", 380, false},
+    };
+    int found = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (!fs::exists(c.path))
+            continue;
+        ++found;
+        m_boxes.Clear();
+        ReadResult r = Read(c.path);
+        if (c.facets < 0)
+            EXPECT_EQ(r.mesh, nullptr);
+        else {
+            EXPECT_NE(r.mesh, nullptr);
+            EXPECT_EQ(r.facetsRead, c.facets);
+        }
+        EXPECT_EQ(m_boxes.GetCalls().size(), c.message ? 1u : 0u);
+    }
+    if (found == 0)
+        GTEST_SKIP() << "the packages assimp-testmodels, openscad-testing-data and netgen-doc are not installed";
+}
+
+TEST_F(StlRealFilesTest, TextAndBinarySpiderAgree)
+{
+    const std::string text = std::string(ASSIMP) + "Spider_ascii.stl";
+    const std::string binary = std::string(ASSIMP) + "Spider_binary.stl";
+    if (!fs::exists(text) || !fs::exists(binary))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    ReadResult a = Read(text);
+    ReadResult b = Read(binary);
+    ASSERT_NE(a.mesh, nullptr);
+    ASSERT_NE(b.mesh, nullptr);
+    EXPECT_EQ(a.mode, STL_MODE_TEXT);
+    EXPECT_EQ(b.mode, STL_MODE_BINARY);
+    EXPECT_EQ(a.mesh->GetFacetCount(), b.mesh->GetFacetCount());
+    ASSERT_EQ(a.mesh->m_pVertices->GetSize(), b.mesh->m_pVertices->GetSize());
+    double worst = 0;
+    for (INT_PTR i = 0; i < a.mesh->m_pVertices->GetSize(); ++i) {
+        const CVertex p = a.mesh->m_pVertices->GetAt(i);
+        const CVertex q = b.mesh->m_pVertices->GetAt(i);
+        worst = std::max({worst, std::fabs(p.x - q.x), std::fabs(p.y - q.y), std::fabs(p.z - q.z)});
+    }
+    EXPECT_LE(worst, 1e-6);
+}
+
+TEST_F(StlRealFilesTest, AdmeshAcceptsOurFiles)
+{
+    if (std::system("command -v admesh >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "admesh is not installed";
+    std::string pattern = (fs::temp_directory_path() / "stladmesh-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    // A closed, outward-oriented cube of edge 2 from 1 to 3 on every axis.
+    CTrirep cube(CTriParams(), 12, 0, 36, 12);
+    const CVertex p[8] = {{1, 1, 1}, {3, 1, 1}, {3, 3, 1}, {1, 3, 1}, {1, 1, 3}, {3, 1, 3}, {3, 3, 3}, {1, 3, 3}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (int i = 0; i < 12; ++i) {
+        const CVertex c[3] = {p[faces[i][0]], p[faces[i][1]], p[faces[i][2]]};
+        cube.AddFacet(i, c, CVektor(0, 0, 0));
+    }
+    cube.SetTriangleCount(12);
+    cube.CleanReadStlFile();
+    for (int mode : {STL_MODE_TEXT, STL_MODE_BINARY}) {
+        SCOPED_TRACE(mode);
+        const std::string path = pattern + (mode == STL_MODE_TEXT ? "/cube-text.stl" : "/cube-binary.stl");
+        CSTLFile out(path.c_str(), 1);
+        out.SetAscii(mode);
+        out.SetPrecision(6, 1);
+        ASSERT_EQ(out.Export(&cube), 1);
+        const std::string report = RunAdmesh(path);
+        EXPECT_EQ(ReportValue(report, "Number of facets"), 12.0) << report;
+        EXPECT_EQ(ReportValue(report, "Min X"), 1.0);
+        EXPECT_EQ(ReportValue(report, "Max X"), 3.0);
+        EXPECT_EQ(ReportValue(report, "Min Y"), 1.0);
+        EXPECT_EQ(ReportValue(report, "Max Y"), 3.0);
+        EXPECT_EQ(ReportValue(report, "Min Z"), 1.0);
+        EXPECT_EQ(ReportValue(report, "Max Z"), 3.0);
+        EXPECT_EQ(ReportValue(report, "Degenerate facets"), 0.0);
+        EXPECT_EQ(ReportValue(report, "Backwards edges"), 0.0);
+        EXPECT_EQ(ReportValue(report, "Total disconnected facets"), 0.0);
+        EXPECT_NEAR(ReportValue(report, "Volume"), 8.0, 8e-6);
+    }
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+}
