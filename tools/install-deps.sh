@@ -9,7 +9,8 @@ build_pkgs="cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-
 # The exchange tests read real files in place from Debian packages and check
 # our IGES output with an independent reader (DRAW).
 test_pkgs="xvfb xauth locales fonts-dejavu-core
-  occt-draw libocct-draw-dev libtbb-dev libpetsc3.18-dev-examples freecad-common"
+  occt-draw libocct-draw-dev libtbb-dev libpetsc3.18-dev-examples freecad-common
+  admesh assimp-testmodels openscad-testing-data netgen-doc"
 # The fuzz entry points need clang and its runtimes (libFuzzer, the
 # sanitizers); the real files of the tests serve as seeds when present.
 fuzz_pkgs="clang libclang-rt-dev"
