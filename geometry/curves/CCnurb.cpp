@@ -382,11 +382,22 @@ void CCnurb::HomogeneousDerivatives(double x, int span, int m, CVertex* A, doubl
     }
 }
 
+int CCnurb::EvalSpan(double x) const
+{
+    // A trimmed curve may end in spans of length 0 (knots of multiplicity
+    // k - 1 at its ends); the end point belongs to the last span that has
+    // a length.
+    int span = m_Knots.FindSpan(x);
+    while (span > 0 && !(m_Knots.GetSpanLength(span) > 0.0))
+        --span;
+    return span;
+}
+
 CVertex CCnurb::PolynomialPointAt(double x) const
 {
     if (m_PointCount <= 0 || m_Order <= 0)
         return CVertex();
-    const int span = m_Knots.FindSpan(x);
+    const int span = EvalSpan(x);
     double basis[kMaxOrder];
     BasisFunctions(x, span, basis);
     return WeightedPointSum(&m_pPoints[span], basis, m_Order);
@@ -398,7 +409,7 @@ CVertex CCnurb::RationalPointAt(double x) const
         return PolynomialPointAt(x);
     if (m_PointCount <= 0 || m_Order <= 0)
         return CVertex();
-    const int span = m_Knots.FindSpan(x);
+    const int span = EvalSpan(x);
     double basis[kMaxOrder];
     BasisFunctions(x, span, basis);
     double sum = 0.0;
@@ -417,7 +428,7 @@ void CCnurb::Derivatives(double x, int m, CVektor* out) const
             out[r] = CVektor(0.0, 0.0, 0.0);
         return;
     }
-    const int span = m_Knots.FindSpan(x);
+    const int span = EvalSpan(x);
     CVertex A[3];
     double w[3] = {1.0, 0.0, 0.0};
     HomogeneousDerivatives(x, span, m, A, w);

@@ -97,6 +97,18 @@ public:
     void ResetKnots() override;
     void EvaluateDerivatives(double t, CVektor out[2]) const override;
     CVektor SecondDerivativeAt(double t) const override;
+    // Cuts the curve to [a, b]; a == b gives the straight curve from the
+    // point at a to itself.
+    void TrimToRange(double a, double b) override;
+    void InsertBreakpoint(double t) override { InsertKnot(t, 1); }
+
+    // ---- editing (CCnurbEdit.cpp); the curve's shape stays ----
+    // Inserts the knot x r times (at most up to multiplicity k - 1).
+    void InsertKnot(double x, int r);
+    // Inserts x[j] r[j] times for j = 0..m - 1 in turn.
+    void InsertKnots(const double* x, const int* r, int m);
+    // Gives both ends multiplicity k; counts and range stay.
+    void ClampEnds();
 
     // ---- CGeo operations ----
     int IsCnurb() const override;
@@ -107,8 +119,14 @@ public:
     CBox3D GetBoundingBox() const override;
     void Transform(const CTransMatrix& m) override;
     CGeo* ToNurbs() const override;
+    // A Bezier chain of the curve (rational curves approximated within the
+    // tolerance by polynomial segments); the caller owns it.
+    CGeo* ToBezier(double tolerance) const override;
 
 private:
+    // The span that evaluates x: FindSpan, stepping back over spans of
+    // length 0.
+    int EvalSpan(double x) const;
     // Derivatives 0..m of the curve at x (m <= 2).
     void Derivatives(double x, int m, CVektor* out) const;
 };

@@ -542,3 +542,159 @@ TEST(CCnurbArchive, DamagedRecordsAreRefused)
         EXPECT_EQ(line.GetPointAt(0.5), CVertex(0.5, 0.5, 0.5));
     }
 }
+
+// ---- editing ----
+
+namespace {
+
+// The curve's points at a grid of parameters over [a, b].
+void ExpectSameCurve(const CGeo& c, const CCnurb& ref, double a, double b, int steps = 40)
+{
+    for (int i = 0; i <= steps; ++i) {
+        const double t = a + (b - a) * i / steps;
+        SCOPED_TRACE(t);
+        ExpectNear(c.GetPointAt(t), ref.GetPointAt(t), 1e-9);
+    }
+}
+
+// Order 4 over the unclamped knots 0 .. 9: range [3, 6], three spans.
+CCnurb UnclampedCubic(bool rational)
+{
+    const double knots[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const double weights[6] = {1.0, 2.0, 0.7, 1.3, 1.0, 0.9};
+    const CVertex pts[6] = {CVertex(0, 0, 0), CVertex(1, 3, 0),  CVertex(3, 4, 1),
+                            CVertex(5, 2, 2), CVertex(7, -1, 1), CVertex(9, 1, 0)};
+    return CCnurb(3, 4, knots, rational ? weights : nullptr, pts, "");
+}
+
+} // namespace
+
+TEST(CCnurbEdit, KnotInsertionKeepsTheCurve)
+{
+    struct Case {
+        const char* name;
+        bool rational;
+        double x;
+        int r;
+        int added;
+    } cases[] = {
+        {"once inside a span", false, 0.5, 1, 1},   {"once inside a span, rational", true, 0.5, 1, 1},
+        {"three times", true, 3.1, 3, 3},           {"at a simple knot twice", true, 1.0, 2, 2},
+        {"beyond the degree", false, 2.5, 5, 2},    {"zero times", true, 2.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CCnurb ref = RationalCubic(c.rational);
+        CCnurb e = ref;
+        e.InsertKnot(c.x, c.r);
+        EXPECT_EQ(e.m_PointCount, 6 + c.added);
+        EXPECT_EQ(e.m_SegmentCount, 3 + c.added);
+        EXPECT_EQ(e.GetKnotCount(), 10 + c.added);
+        EXPECT_EQ(e.m_Knots.GetKnotCount(), 10 + c.added);
+        EXPECT_EQ(e.m_StartParam, 0.0);
+        EXPECT_EQ(e.m_EndParam, 4.0);
+        EXPECT_EQ(e.GetSegmentPoint(e.m_SegmentCount - 1, 0), e.m_pPoints[e.m_SegmentCount - 1]);
+        ExpectSameCurve(e, ref, 0.0, 4.0);
+    }
+
+    // x = 0.5 twice into a quarter circle: still a circle.
+    CCnurb arc(ORIGIN, 0.0, DEG_90, 2.0);
+    arc.InsertKnot(0.5, 2);
+    EXPECT_EQ(arc.m_PointCount, 5);
+    for (int i = 0; i <= 40; ++i)
+        EXPECT_NEAR(PointDistance(arc.GetPointAt(DEG_90 * i / 40), ORIGIN), 2.0, 1e-12);
+
+    CCnurb split = RationalCubic();
+    split.InsertBreakpoint(3.0);
+    EXPECT_EQ(split.m_PointCount, 7);
+    ExpectSameCurve(split, RationalCubic(), 0.0, 4.0);
+}
+
+TEST(CCnurbEdit, ClampEnds)
+{
+    for (bool rational : {true, false}) {
+        SCOPED_TRACE(rational ? "rational" : "polynomial");
+        const CCnurb ref = UnclampedCubic(rational);
+        CCnurb c = ref;
+        c.ClampEnds();
+        EXPECT_EQ(c.m_PointCount, 6);
+        EXPECT_EQ(c.m_SegmentCount, 3);
+        EXPECT_EQ(c.m_StartParam, 3.0);
+        EXPECT_EQ(c.m_EndParam, 6.0);
+        EXPECT_EQ(Knots(c), (std::vector<double>{3, 3, 3, 3, 4, 5, 6, 6, 6, 6}));
+        ExpectSameCurve(c, ref, 3.0, 6.0);
+        ExpectNear(c.m_pPoints[0], ref.GetPointAt(3.0), 1e-9);
+        ExpectNear(c.m_pPoints[5], ref.GetPointAt(6.0), 1e-9);
+        // A clamped curve stays as it is.
+        const std::vector<CVertex> before = Points(c);
+        c.ClampEnds();
+        EXPECT_EQ(Points(c), before);
+    }
+}
+
+TEST(CCnurbEdit, TrimToRange)
+{
+    const CCnurb ref = RationalCubic();
+    CCnurb whole = ref;
+    whole.TrimToRange(1e-7, 4.0 - 1e-7);
+    EXPECT_EQ(Points(whole), Points(ref));
+    EXPECT_EQ(Knots(whole), Knots(ref));
+
+    CCnurb point = ref;
+    point.TrimToRange(1.7, 1.7);
+    EXPECT_EQ(point.m_Order, 2);
+    EXPECT_EQ(point.m_PointCount, 2);
+    EXPECT_EQ(point.m_SegmentCount, 1);
+    EXPECT_EQ(point.m_pPoints[0], ref.GetPointAt(1.7));
+    EXPECT_EQ(point.m_pPoints[1], ref.GetPointAt(1.7));
+    EXPECT_EQ(point.GetName(), CString("T126"));
+
+    for (bool rational : {true, false}) {
+        SCOPED_TRACE(rational ? "rational" : "polynomial");
+        const CCnurb src = RationalCubic(rational);
+        CCnurb cut = src;
+        cut.TrimToRange(0.5, 3.0);
+        EXPECT_DOUBLE_EQ(cut.m_StartParam, 0.5);
+        EXPECT_DOUBLE_EQ(cut.m_EndParam, 3.0);
+        ExpectNear(cut.GetStartPoint(), src.GetPointAt(0.5), 1e-9);
+        ExpectNear(cut.GetEndPoint(), src.GetPointAt(3.0), 1e-9);
+        ExpectSameCurve(cut, src, 0.5, 3.0);
+        EXPECT_LT(cut.m_PointCount, 6 + 6);
+        EXPECT_EQ(cut.GetName(), CString("T126"));
+    }
+}
+
+TEST(CCnurbEdit, ToBezier)
+{
+    for (bool rational : {false, true}) {
+        SCOPED_TRACE(rational ? "unclamped rational" : "unclamped polynomial");
+        const CCnurb src = UnclampedCubic(rational);
+        std::unique_ptr<CGeo> g(src.ToBezier(1e-4));
+        auto* chain = dynamic_cast<CCseg*>(g.get());
+        ASSERT_NE(chain, nullptr);
+        if (!rational) {
+            EXPECT_EQ(chain->m_SegmentCount, 3);
+            EXPECT_EQ(chain->GetMaxDegree(), 3);
+            ExpectSameCurve(*chain, src, 3.0, 6.0);
+        } else {
+            EXPECT_GE(chain->m_SegmentCount, 3);
+            for (int i = 0; i <= 60; ++i) {
+                const double t = 3.0 + 3.0 * i / 60;
+                EXPECT_LT(PointDistance(chain->GetPointAt(t), src.GetPointAt(t)), 1e-3) << t;
+            }
+        }
+        EXPECT_EQ(chain->m_StartParam, 3.0);
+        EXPECT_EQ(chain->m_EndParam, 6.0);
+    }
+
+    // A full circle: four arcs, subdivided until the midpoints lie within
+    // the tolerance (at most five passes).
+    const CCnurb circle(ORIGIN, 0.0, TWO_PI, 10.0);
+    std::unique_ptr<CGeo> g(circle.ToBezier(1e-3));
+    auto* chain = dynamic_cast<CCseg*>(g.get());
+    ASSERT_NE(chain, nullptr);
+    EXPECT_GT(chain->m_SegmentCount, 4);
+    EXPECT_EQ(chain->m_SegmentCount % 4, 0);
+    for (int i = 0; i < chain->m_SegmentCount; ++i)
+        EXPECT_LT(std::fabs(PointDistance(chain->GetPointAt(chain->m_Knots.GetSpanMid(i)), ORIGIN) - 10.0), 1e-3) << i;
+}

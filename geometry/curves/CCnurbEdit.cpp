@@ -1,0 +1,229 @@
+// Editing of NURBS curves that keeps their shape: knot insertion, clamping,
+// trimming, and the conversion to a Bezier chain. Rational curves are
+// processed in homogeneous form (w x, w y, w z, w).
+#include "geometry/curves/CCnurb.h"
+
+#include "geometry/curves/CCseg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxOrder = CKnotenvektor::MAX_ORDER;
+// A range end within this of the curve's own end needs no cut.
+constexpr double kTrimTol = 1e-6;
+// Spans shorter than this are not subdivided by ToBezier.
+constexpr double kMinSpanLength = 1e-6;
+// Subdivision passes of ToBezier for rational curves.
+constexpr int kMaxBezierPasses = 5;
+
+struct Homogeneous {
+    double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
+};
+
+Homogeneous Blend(const Homogeneous& a, const Homogeneous& b, double alpha)
+{
+    // alpha b + (1 - alpha) a
+    const double beta = 1.0 - alpha;
+    return {alpha * b.x + beta * a.x, alpha * b.y + beta * a.y, alpha * b.z + beta * a.z, alpha * b.w + beta * a.w};
+}
+
+} // namespace
+
+void CCnurb::InsertKnot(double x, int r)
+{
+    const int p = m_Order - 1;
+    const int n = m_PointCount;
+    if (r <= 0 || p < 1 || n < m_Order || !std::isfinite(x))
+        return;
+    m_Knots.Reserve(m_Knots.GetKnotCount() + r);
+    const double* U = m_Knots.GetKnotArray();
+    const int nk = m_Knots.GetKnotCount();
+    // Knot span K: u_K <= x < u_K+1 in the full knot sequence; s the
+    // multiplicity that x has already.
+    const int K = int(std::upper_bound(U, U + nk, x) - U) - 1;
+    int s = 0;
+    for (int j = 0; j < nk; ++j)
+        if (std::fabs(U[j] - x) <= CKnotenvektor::KNOT_TOL)
+            ++s;
+    // A knot never gets a multiplicity above the degree, and x must lie
+    // where the affected control points exist.
+    r = std::min(r, p - s);
+    if (r <= 0 || K < p || K - s > n - 1)
+        return;
+
+    auto Q = NewSplineArray<Homogeneous>(n + r);
+    auto P = [&](int j) {
+        const double w = GetWeight(j);
+        const CVertex& v = m_pPoints[j];
+        return Homogeneous{w * v.x, w * v.y, w * v.z, w};
+    };
+    for (int j = 0; j <= K - p; ++j)
+        Q[j] = P(j);
+    for (int j = K - s; j < n; ++j)
+        Q[j + r] = P(j);
+    Homogeneous R[kMaxOrder];
+    for (int i = 0; i <= p - s; ++i)
+        R[i] = P(K - p + i);
+    // Boehm's insertion, Piegl and Tiller A5.1.
+    int L = K - p;
+    for (int j = 1; j <= r; ++j) {
+        L = K - p + j;
+        for (int i = 0; i <= p - j - s; ++i) {
+            const double alpha = (x - U[L + i]) / (U[i + K + 1] - U[L + i]);
+            R[i] = Blend(R[i], R[i + 1], alpha);
+        }
+        Q[L] = R[0];
+        Q[K + r - j - s] = R[p - j - s];
+    }
+    for (int i = L + 1; i < K - s; ++i)
+        Q[i] = R[i - L];
+
+    m_PointCount = n + r;
+    m_SegmentCount += r;
+    AllocatePoints(m_PointCount);
+    for (int j = 0; j < m_PointCount; ++j) {
+        const double w = Q[j].w;
+        const double f = m_pWeights ? 1.0 / w : 1.0;
+        m_pPoints[j] = CVertex(Q[j].x * f, Q[j].y * f, Q[j].z * f);
+        if (m_pWeights)
+            m_pWeights[j] = w;
+    }
+    m_Knots.InsertKnot(x, r);
+    m_ppSegmentPoints.reset();
+    UpdateSegmentPointers();
+}
+
+void CCnurb::InsertKnots(const double* x, const int* r, int m)
+{
+    for (int j = 0; j < m; ++j)
+        if (r[j] > 0)
+            InsertKnot(x[j], r[j]);
+}
+
+void CCnurb::ClampEnds()
+{
+    const int k = m_Order;
+    const int kc = GetKnotCount();
+    const int n = m_PointCount;
+    const int s = m_SegmentCount;
+    const double a = m_StartParam;
+    const double b = m_EndParam;
+    const int ra = std::max(0, k - 1 - m_Knots.GetMultiplicity(a));
+    const int rb = std::max(0, k - 1 - m_Knots.GetMultiplicity(b));
+    if (ra == 0 && rb == 0)
+        return;
+    const double xs[2] = {a, b};
+    const int rs[2] = {ra, rb};
+    InsertKnots(xs, rs, 2);
+    // Did both insertions take place? (They are refused only on a curve
+    // whose knots do not fit its counts.)
+    if (m_PointCount != n + ra + rb)
+        return;
+    std::unique_ptr<double[]> all(m_Knots.NewKnotArray());
+    std::vector<double> knots(all.get() + ra, all.get() + ra + kc);
+    knots.front() = a;
+    knots.back() = b;
+    m_Knots = CKnotenvektor(knots.data(), kc, k);
+    std::copy(m_pPoints.get() + ra, m_pPoints.get() + ra + n, m_pPoints.get());
+    if (m_pWeights)
+        std::copy(m_pWeights.get() + ra, m_pWeights.get() + ra + n, m_pWeights.get());
+    m_PointCount = n;
+    m_SegmentCount = s;
+    m_ppSegmentPoints.reset();
+    UpdateSegmentPointers();
+}
+
+void CCnurb::TrimToRange(double a, double b)
+{
+    if (m_PointCount <= 0 || m_Order < 2 || !std::isfinite(a) || !std::isfinite(b))
+        return;
+    // A range outside the knots or reversed is taken as the nearest sound
+    // one.
+    const double lo = m_Knots.GetBreakpoint(0);
+    const double hi = m_Knots.GetBreakpoint(m_SegmentCount);
+    a = std::clamp(a, lo, hi);
+    b = std::clamp(b, lo, hi);
+    if (a > b)
+        std::swap(a, b);
+    if (a == b) {
+        const CVertex p = GetPointAt(a);
+        CCnurb point(p, p);
+        point.m_Name = m_Name;
+        static_cast<CGeo&>(point) = *this;
+        *this = point;
+        return;
+    }
+    if (std::fabs(lo - a) <= kTrimTol && std::fabs(hi - b) <= kTrimTol)
+        return;
+    const int k = m_Order;
+    const double xs[2] = {a, b};
+    const int rs[2] = {std::max(0, k - 1 - m_Knots.GetMultiplicity(a)), std::max(0, k - 1 - m_Knots.GetMultiplicity(b))};
+    InsertKnots(xs, rs, 2);
+    const int i0 = m_Knots.FirstBreakpointIndexAt(a);
+    const int i1 = m_Knots.LastBreakpointIndexAt(b);
+    if (i1 == i0 + m_SegmentCount || i1 <= i0)
+        return;
+    std::unique_ptr<double[]> knots(m_Knots.NewKnotArray());
+    CCnurb trimmed(i1 - i0, k, knots.get() + i0, m_pWeights ? m_pWeights.get() + i0 : nullptr, m_pPoints.get() + i0,
+                   m_Name);
+    trimmed.m_Flag2 = m_Flag2;
+    static_cast<CGeo&>(trimmed) = *this;
+    *this = trimmed;
+}
+
+CGeo* CCnurb::ToBezier(double tolerance) const
+{
+    const int p = m_Order - 1;
+    if (p < 1 || m_PointCount < m_Order)
+        return nullptr;
+    CCnurb copy(*this);
+    copy.ClampEnds();
+
+    // Every distinct interior breakpoint up to multiplicity p: each span is
+    // one Bezier segment.
+    {
+        const int spans = copy.m_Knots.CountSpans();
+        std::unique_ptr<double[]> bps(copy.m_Knots.NewBreakpoints());
+        std::unique_ptr<int[]> mults(copy.m_Knots.NewMultiplicities());
+        std::vector<double> xs;
+        std::vector<int> rs;
+        for (int j = 1; j < spans; ++j) {
+            xs.push_back(bps[j]);
+            rs.push_back(std::max(0, p - mults[j]));
+        }
+        copy.InsertKnots(xs.data(), rs.data(), int(xs.size()));
+    }
+
+    // A rational curve: split the spans whose polynomial form strays more
+    // than the tolerance from the curve.
+    if (copy.m_pWeights) {
+        for (int pass = 0; pass < kMaxBezierPasses; ++pass) {
+            std::vector<double> xs;
+            for (int i = 0; i < copy.m_SegmentCount; ++i) {
+                if (copy.m_Knots.GetSpanLength(i) < kMinSpanLength)
+                    continue;
+                const double mid = copy.m_Knots.GetSpanMid(i);
+                if (PointDistance(copy.RationalPointAt(mid), copy.PolynomialPointAt(mid)) > tolerance)
+                    xs.push_back(mid);
+            }
+            if (xs.empty())
+                break;
+            const std::vector<int> rs(xs.size(), p);
+            copy.InsertKnots(xs.data(), rs.data(), int(xs.size()));
+        }
+    }
+
+    const int segments = (copy.m_PointCount - 1) / p;
+    // A curve that is broken inside (a knot of multiplicity k) has no
+    // Bezier chain of this form.
+    if (segments * p + 1 != copy.m_PointCount || copy.m_Knots.CountSpans() != segments)
+        return nullptr;
+    std::unique_ptr<double[]> knots(copy.m_Knots.NewBreakpoints());
+    const std::vector<BYTE> degrees(size_t(segments), static_cast<BYTE>(p));
+    auto chain = std::make_unique<CCseg>(segments, degrees.data(), knots.get(), copy.m_pPoints.get());
+    chain->ReduceDegree();
+    return chain.release();
+}
