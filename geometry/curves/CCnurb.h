@@ -53,6 +53,9 @@ public:
     CCnurb(const CVertex& centre, double a0, double a1, double radius);
     // The conic arc as rational quadratic arcs (at most 4) over [0, 1].
     explicit CCnurb(const CConic& conic);
+    // A Bezier chain or polynomial curve as a non-rational curve of its
+    // highest degree, with the knots that the shape allows removed.
+    explicit CCnurb(const CSpline& src);
     ~CCnurb() override;
 
     void Serialize(CArchive& ar) override;
@@ -109,6 +112,10 @@ public:
     void InsertKnots(const double* x, const int* r, int m);
     // Gives both ends multiplicity k; counts and range stay.
     void ClampEnds();
+    // Removes the interior knot x as often as the curve stays the same (at
+    // most its multiplicity - 1 times); returns the number of removals. The
+    // tolerance is the curve's own (tol is not used).
+    int RemoveKnot(double x, double tol);
 
     // ---- CGeo operations ----
     int IsCnurb() const override;

@@ -18,6 +18,8 @@ constexpr double kTrimTol = 1e-6;
 constexpr double kMinSpanLength = 1e-6;
 // Subdivision passes of ToBezier for rational curves.
 constexpr int kMaxBezierPasses = 5;
+// The tolerance that the Bezier-chain conversion hands to RemoveKnot.
+constexpr double kRemoveTol = 1e-6;
 
 struct Homogeneous {
     double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
@@ -227,3 +229,150 @@ CGeo* CCnurb::ToBezier(double tolerance) const
     chain->ReduceDegree();
     return chain.release();
 }
+
+int CCnurb::RemoveKnot(double x, double /*tol*/)
+{
+    const int p = m_Order - 1;
+    const int n = m_PointCount;
+    const int s = m_Knots.GetMultiplicity(x);
+    if (p < 1 || s <= 1 || s > p || x <= m_StartParam || x >= m_EndParam)
+        return 0;
+    const double TOL = GetMinWeight() * 0.001 / (1.0 + GetBoundingBox().MaxExtent());
+    m_Knots.MakeExplicit();
+    const double* U = m_Knots.GetKnotArray();
+    const int nk = m_Knots.GetKnotCount();
+    const int span = m_Knots.FindSpan(x);
+    // Full knot index of the last copy of x (span i starts at knot i + p).
+    const int R = span + p;
+    if (R + p + 1 >= nk || std::fabs(U[R] - x) > CKnotenvektor::KNOT_TOL)
+        return 0;
+
+    auto Pw = NewSplineArray<Homogeneous>(n);
+    for (int j = 0; j < n; ++j) {
+        const double w = GetWeight(j);
+        Pw[j] = {w * m_pPoints[j].x, w * m_pPoints[j].y, w * m_pPoints[j].z, w};
+    }
+    auto dist = [](const Homogeneous& a, const Homogeneous& b) {
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z) +
+                         (a.w - b.w) * (a.w - b.w));
+    };
+    // Piegl and Tiller A5.8. The scratch holds 2p + 3 points, enough for
+    // every order up to the largest.
+    Homogeneous temp[2 * kMaxOrder + 3];
+    const int ord = p + 1;
+    const int fout = (2 * R - s - p) / 2;
+    int first = R - p;
+    int last = R - s;
+    int t = 0;
+    for (; t < s - 1; ++t) {
+        const int off = first - 1;
+        if (off < 0 || last + 1 >= n)
+            break;
+        temp[0] = Pw[off];
+        temp[last + 1 - off] = Pw[last + 1];
+        int i = first, j = last, ii = 1, jj = last - off;
+        bool ok = true;
+        while (j - i > t) {
+            const double di = U[i + ord + t] - U[i];
+            const double dj = U[j + ord] - U[j - t];
+            const double alfi = (x - U[i]) / di;
+            const double alfj = (x - U[j - t]) / dj;
+            if (!(di > 0.0) || !(dj > 0.0) || !(alfi > 0.0) || !(alfj < 1.0)) {
+                ok = false;
+                break;
+            }
+            auto a = Pw[i], b = Pw[j];
+            const auto& pa = temp[ii - 1];
+            const auto& pb = temp[jj + 1];
+            temp[ii] = {(a.x - (1 - alfi) * pa.x) / alfi, (a.y - (1 - alfi) * pa.y) / alfi, (a.z - (1 - alfi) * pa.z) / alfi,
+                        (a.w - (1 - alfi) * pa.w) / alfi};
+            temp[jj] = {(b.x - alfj * pb.x) / (1 - alfj), (b.y - alfj * pb.y) / (1 - alfj), (b.z - alfj * pb.z) / (1 - alfj),
+                        (b.w - alfj * pb.w) / (1 - alfj)};
+            if (m_pWeights && (!(temp[ii].w > 0.0) || !(temp[jj].w > 0.0)))
+                ok = false;
+            ++i, ++ii, --j, --jj;
+        }
+        if (!ok)
+            break;
+        bool removable;
+        if (j - i < t) {
+            removable = dist(temp[ii - 1], temp[jj + 1]) <= TOL;
+        } else {
+            const double alfi = (x - U[i]) / (U[i + ord + t] - U[i]);
+            removable = dist(Pw[i], Blend(temp[ii - 1], temp[ii + t + 1], alfi)) <= TOL;
+        }
+        if (!removable)
+            break;
+        i = first;
+        j = last;
+        while (j - i > t) {
+            Pw[i] = temp[i - off];
+            Pw[j] = temp[j - off];
+            ++i, --j;
+        }
+        --first;
+        ++last;
+    }
+    if (t == 0)
+        return 0;
+
+    m_Knots.RemoveKnots(span - t + 1, t);
+    int j = fout, i = fout;
+    for (int k = 1; k < t; ++k)
+        if (k % 2 == 1)
+            ++i;
+        else
+            --j;
+    for (int k = i + 1; k < n; ++k, ++j)
+        Pw[j] = Pw[k];
+    m_PointCount = n - t;
+    m_SegmentCount -= t;
+    for (int k = 0; k < m_PointCount; ++k) {
+        const double f = m_pWeights ? 1.0 / Pw[k].w : 1.0;
+        m_pPoints[k] = CVertex(Pw[k].x * f, Pw[k].y * f, Pw[k].z * f);
+        if (m_pWeights)
+            m_pWeights[k] = Pw[k].w;
+    }
+    m_ppSegmentPoints.reset();
+    UpdateSegmentPointers();
+    return t;
+}
+
+CCnurb::CCnurb(const CSpline& src)
+{
+    if (src.IsCnurb()) {
+        // Already in this form.
+        *this = static_cast<const CCnurb&>(src);
+        return;
+    }
+    const int g = src.GetMaxDegree();
+    const int s0 = src.m_SegmentCount;
+    if (g < 1 || g >= CKnotenvektor::MAX_ORDER || s0 < 1)
+        return;
+    CCseg chain(src);
+    for (int i = 0; i < s0; ++i)
+        chain.ElevateSegmentDegree(i, g);
+    m_Order = g + 1;
+    m_SegmentCount = g * (s0 - 1) + 1;
+    m_PointCount = chain.m_PointCount;
+    m_Name = chain.m_Name;
+    if (m_PointCount != m_SegmentCount + m_Order - 1)
+        return; // not a chain of s0 segments
+    m_pPoints.reset(chain.CopyPoints());
+    m_Knots = src.m_Knots;
+    m_Knots.SetOrder(m_Order);
+    m_StartParam = m_Knots.GetStartParam();
+    m_EndParam = m_Knots.GetEndParam();
+    UpdateSegmentPointers();
+    double tried = m_EndParam;
+    for (int i = m_SegmentCount - 1; i >= 1; --i) {
+        const double v = m_Knots.GetBreakpoint(i);
+        if (v < tried) {
+            tried = v;
+            i -= RemoveKnot(v, kRemoveTol);
+        }
+    }
+    m_Knots.CheckUniform();
+}
+
+CGeo* CCseg::ToNurbs() const { return new CCnurb(static_cast<const CSpline&>(*this)); }

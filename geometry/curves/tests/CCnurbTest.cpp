@@ -698,3 +698,55 @@ TEST(CCnurbEdit, ToBezier)
     for (int i = 0; i < chain->m_SegmentCount; ++i)
         EXPECT_LT(std::fabs(PointDistance(chain->GetPointAt(chain->m_Knots.GetSpanMid(i)), ORIGIN) - 10.0), 1e-3) << i;
 }
+
+TEST(CCnurbEdit, KnotRemovalUndoesInsertion)
+{
+    for (bool rational : {true, false}) {
+        SCOPED_TRACE(rational ? "rational" : "polynomial");
+        const CCnurb ref = RationalCubic(rational);
+        CCnurb c = ref;
+        c.InsertKnot(1.7, 2);
+        EXPECT_EQ(c.RemoveKnot(1.7, 0.0), 1); // a knot never leaves completely
+        EXPECT_EQ(c.m_PointCount, 7);
+        EXPECT_EQ(c.m_SegmentCount, 4);
+        EXPECT_EQ(c.m_Knots.GetMultiplicity(1.7), 1);
+        ExpectSameCurve(c, ref, 0.0, 4.0);
+        EXPECT_EQ(c.RemoveKnot(1.7, 0.0), 0);
+        // A simple knot of the original (needed by the shape) stays.
+        CCnurb d = ref;
+        EXPECT_EQ(d.RemoveKnot(2.5, 0.0), 0);
+        EXPECT_EQ(Points(d), Points(ref));
+    }
+}
+
+TEST(CCnurbConvert, BezierChainsToNurbsAndBack)
+{
+    // Two cubics of the C2 curve: the interior breakpoint keeps multiplicity
+    // 1 after knot removal.
+    const CCnurb smooth = UnclampedCubic(false);
+    std::unique_ptr<CGeo> bez(smooth.ToBezier(1e-6));
+    ASSERT_NE(bez, nullptr);
+    ASSERT_EQ(dynamic_cast<CCseg*>(bez.get())->m_SegmentCount, 3);
+    std::unique_ptr<CGeo> back(bez->ToNurbs());
+    auto* n = dynamic_cast<CCnurb*>(back.get());
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->m_Order, 4);
+    EXPECT_EQ(n->IsRational(), 0);
+    EXPECT_EQ(n->m_Knots.GetMultiplicity(4.0), 1);
+    EXPECT_EQ(n->m_Knots.GetMultiplicity(5.0), 1);
+    EXPECT_EQ(n->m_PointCount, 6);
+    ExpectSameCurve(*n, smooth, 3.0, 6.0);
+
+    // A chain with a corner and mixed degrees: the corner keeps its full
+    // multiplicity.
+    const CCseg mixed = TestMixedChain();
+    const CCnurb m(mixed);
+    EXPECT_EQ(m.m_Order, 4);
+    EXPECT_EQ(m.m_StartParam, 0.0);
+    EXPECT_EQ(m.m_EndParam, 3.0);
+    EXPECT_EQ(m.m_Knots.GetMultiplicity(2.0), 3);
+    for (int i = 0; i <= 30; ++i) {
+        const double t = 3.0 * i / 30;
+        ExpectNear(m.GetPointAt(t), mixed.GetPointAt(t), 1e-9);
+    }
+}
