@@ -2,6 +2,7 @@
 
 #include "geometry/CConic.h"
 #include "geometry/CDoubleArray.h"
+#include "geometry/CEdge.h"
 #include "geometry/CLine.h"
 #include "geometry/CTransMatrix.h"
 #include "geometry/CVertexArray.h"
@@ -519,3 +520,5 @@ double ParamWarpA(double t)
 {
     return t * (1.0 + kWarpGain * ((2.0 * t - 3.0) * t + 1.0) / ((1.0 - t) * t + kWarpOffset));
 }
+
+CGeo* CEdge::ToNurbs() const { return new CCnurb(static_cast<const CGeo&>(*this)); }

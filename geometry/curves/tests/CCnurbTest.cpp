@@ -180,6 +180,9 @@ TEST(CCnurbConstruct, StraightLines)
     const CEdge edge(a, b);
     const CCnurb fromPoints(a, b);
     const CCnurb fromEdge(edge);
+    std::unique_ptr<CGeo> converted(edge.ToNurbs());
+    ASSERT_TRUE(converted && converted->IsCnurb());
+    ExpectNear(converted->GetPointAt(0.25), CVertex(1.75, 3, 3));
     for (const CCnurb* c : {&fromPoints, &fromEdge}) {
         EXPECT_EQ(c->m_Order, 2);
         EXPECT_EQ(c->m_SegmentCount, 1);
