@@ -56,6 +56,9 @@ public:
     // A Bezier chain or polynomial curve as a non-rational curve of its
     // highest degree, with the knots that the shape allows removed.
     explicit CCnurb(const CSpline& src);
+    // A followed by B (the lower order raised first); a straight bridge
+    // spans a gap of 1e-6 or more.
+    CCnurb(const CCnurb& A, const CCnurb& B);
     ~CCnurb() override;
 
     void Serialize(CArchive& ar) override;
@@ -116,6 +119,8 @@ public:
     // most its multiplicity - 1 times); returns the number of removals. The
     // tolerance is the curve's own (tol is not used).
     int RemoveKnot(double x, double tol);
+    // Raises the order to k' (up to 16) without changing the curve.
+    void RaiseOrder(int order);
 
     // ---- CGeo operations ----
     int IsCnurb() const override;
@@ -134,6 +139,8 @@ private:
     // The span that evaluates x: FindSpan, stepping back over spans of
     // length 0.
     int EvalSpan(double x) const;
+    // RemoveKnot with at most `most` removals.
+    int RemoveKnotUpTo(double x, int most);
     // Derivatives 0..m of the curve at x (m <= 2).
     void Derivatives(double x, int m, CVektor* out) const;
 };

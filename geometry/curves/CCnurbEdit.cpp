@@ -5,6 +5,8 @@
 
 #include "geometry/curves/CCseg.h"
 
+#include "geometry/NumericHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -20,6 +22,9 @@ constexpr double kMinSpanLength = 1e-6;
 constexpr int kMaxBezierPasses = 5;
 // The tolerance that the Bezier-chain conversion hands to RemoveKnot.
 constexpr double kRemoveTol = 1e-6;
+// Curves whose end and start lie closer than this are joined without a
+// bridge.
+constexpr double kJoinTol = 1e-6;
 
 struct Homogeneous {
     double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
@@ -230,7 +235,9 @@ CGeo* CCnurb::ToBezier(double tolerance) const
     return chain.release();
 }
 
-int CCnurb::RemoveKnot(double x, double /*tol*/)
+int CCnurb::RemoveKnot(double x, double /*tol*/) { return RemoveKnotUpTo(x, CKnotenvektor::MAX_ORDER); }
+
+int CCnurb::RemoveKnotUpTo(double x, int most)
 {
     const int p = m_Order - 1;
     const int n = m_PointCount;
@@ -264,7 +271,7 @@ int CCnurb::RemoveKnot(double x, double /*tol*/)
     int first = R - p;
     int last = R - s;
     int t = 0;
-    for (; t < s - 1; ++t) {
+    for (; t < std::min(s - 1, most); ++t) {
         const int off = first - 1;
         if (off < 0 || last + 1 >= n)
             break;
@@ -376,3 +383,143 @@ CCnurb::CCnurb(const CSpline& src)
 }
 
 CGeo* CCseg::ToNurbs() const { return new CCnurb(static_cast<const CSpline&>(*this)); }
+
+void CCnurb::RaiseOrder(int order)
+{
+    const int p = m_Order - 1;
+    const int t = order - m_Order;
+    if (t <= 0 || order > CKnotenvektor::MAX_ORDER || p < 1 || m_PointCount < m_Order)
+        return;
+    const int q = p + t;
+    // Bezier segments of the clamped curve, each raised on its own, then
+    // the inserted knots removed again: every breakpoint keeps its
+    // continuity, its multiplicity grows by t.
+    CCnurb c(*this);
+    c.ClampEnds();
+    const int spans = c.m_Knots.CountSpans();
+    std::unique_ptr<double[]> bps(c.m_Knots.NewBreakpoints());
+    std::unique_ptr<int[]> mults(c.m_Knots.NewMultiplicities());
+    {
+        std::vector<double> xs;
+        std::vector<int> rs;
+        for (int j = 1; j < spans; ++j) {
+            xs.push_back(bps[j]);
+            rs.push_back(std::max(0, p - mults[j]));
+        }
+        c.InsertKnots(xs.data(), rs.data(), int(xs.size()));
+    }
+    if (c.m_PointCount != spans * p + 1)
+        return; // broken inside: no Bezier form
+    const int n = spans * q + 1;
+    auto H = NewSplineArray<Homogeneous>(n);
+    for (int seg = 0; seg < spans; ++seg) {
+        Homogeneous P[kMaxOrder];
+        for (int j = 0; j <= p; ++j) {
+            const int k = seg * p + j;
+            const double w = c.GetWeight(k);
+            P[j] = {w * c.m_pPoints[k].x, w * c.m_pPoints[k].y, w * c.m_pPoints[k].z, w};
+        }
+        for (int i = 0; i <= q; ++i) {
+            Homogeneous sum{0.0, 0.0, 0.0, 0.0};
+            for (int j = std::max(0, i - t); j <= std::min(p, i); ++j) {
+                const double a = double(g_Binomial.Binomial(p, j)) * g_Binomial.Binomial(t, i - j) /
+                                 g_Binomial.Binomial(q, i);
+                sum = {sum.x + a * P[j].x, sum.y + a * P[j].y, sum.z + a * P[j].z, sum.w + a * P[j].w};
+            }
+            H[seg * q + i] = sum;
+        }
+    }
+    std::vector<double> knots;
+    knots.insert(knots.end(), size_t(q + 1), bps[0]);
+    for (int j = 1; j < spans; ++j)
+        knots.insert(knots.end(), size_t(q), bps[j]);
+    knots.insert(knots.end(), size_t(q + 1), bps[spans]);
+
+    const bool rational = m_pWeights != nullptr;
+    FreeDisplayCache();
+    m_Order = order;
+    m_PointCount = n;
+    m_SegmentCount = n - q;
+    m_Knots = CKnotenvektor(knots.data(), int(knots.size()), order);
+    m_StartParam = m_Knots.GetStartParam();
+    m_EndParam = m_Knots.GetEndParam();
+    m_pPoints = NewSplineArray<CVertex>(n);
+    if (rational)
+        m_pWeights = NewSplineArray<double>(n);
+    for (int k = 0; k < n; ++k) {
+        const double f = rational ? 1.0 / H[k].w : 1.0;
+        m_pPoints[k] = CVertex(H[k].x * f, H[k].y * f, H[k].z * f);
+        if (rational)
+            m_pWeights[k] = H[k].w;
+    }
+    m_ppSegmentPoints.reset();
+    UpdateSegmentPointers();
+    for (int j = spans - 1; j >= 1; --j)
+        RemoveKnotUpTo(bps[j], p - mults[j]);
+}
+
+CCnurb::CCnurb(const CCnurb& A, const CCnurb& B)
+{
+    std::unique_ptr<CCnurb> raised;
+    const CCnurb* a = &A;
+    const CCnurb* b = &B;
+    if (a->m_Order != b->m_Order) {
+        raised = std::make_unique<CCnurb>(a->m_Order < b->m_Order ? A : B);
+        raised->RaiseOrder(std::max(A.m_Order, B.m_Order));
+        (a->m_Order < b->m_Order ? a : b) = raised.get();
+    }
+    const int k = a->m_Order;
+    if (k < 2 || a->m_Order != b->m_Order || a->m_PointCount < k || b->m_PointCount < k)
+        return;
+    const bool rational = A.IsRational() || B.IsRational();
+    const CVertex E = a->GetEndPoint();
+    const CVertex S = b->GetStartPoint();
+    const bool touch = PointDistance(E, S) < kJoinTol;
+    const int na = a->m_PointCount, nb = b->m_PointCount;
+    m_Order = k;
+    m_Rational = rational ? 1 : 0;
+    m_PointCount = touch ? na + nb - 1 : na + nb + k - 2;
+    m_SegmentCount = m_PointCount - k + 1;
+    m_Name = A.m_Name;
+    AllocateControlArrays();
+    for (int i = 0; i < na; ++i) {
+        m_pPoints[i] = a->m_pPoints[i];
+        if (m_pWeights)
+            m_pWeights[i] = a->GetWeight(i);
+    }
+    if (!touch)
+        for (int j = 1; j <= k - 2; ++j) {
+            m_pPoints[na - 1 + j] = E + (S - E) * (double(j) / (k - 1));
+            if (m_pWeights)
+                m_pWeights[na - 1 + j] = 1.0;
+        }
+    const int offset = m_PointCount - nb;
+    for (int i = 0; i < nb; ++i) {
+        m_pPoints[offset + i] = b->m_pPoints[i];
+        if (m_pWeights)
+            m_pWeights[offset + i] = b->GetWeight(i);
+    }
+    // Knots: A's, then B's shifted to follow A's end (overwriting A's last
+    // knot); a bridge occupies one parameter unit.
+    std::unique_ptr<double[]> ka(a->m_Knots.NewKnotArray());
+    std::unique_ptr<double[]> kb(b->m_Knots.NewKnotArray());
+    const int nka = a->m_Knots.GetKnotCount();
+    const int nkb = b->m_Knots.GetKnotCount();
+    std::vector<double> knots(ka.get(), ka.get() + nka);
+    knots.pop_back();
+    const double shift = a->m_EndParam - b->m_StartParam + (touch ? 0.0 : 1.0);
+    for (int i = touch ? k : 1; i < nkb; ++i)
+        knots.push_back(kb[i] + shift);
+    if (int(knots.size()) != m_PointCount + k) {
+        // Counts that do not fit (curves whose ends are not clamped): an
+        // empty curve rather than a broken one.
+        *this = CCnurb();
+        return;
+    }
+    m_Knots = CKnotenvektor(knots.data(), int(knots.size()), k);
+    m_StartParam = m_Knots.GetStartParam();
+    m_EndParam = m_Knots.GetEndParam();
+    UpdateSegmentPointers();
+    UpdateRationalFlag();
+    m_Knots.CheckUniform();
+}

@@ -753,3 +753,71 @@ TEST(CCnurbConvert, BezierChainsToNurbsAndBack)
         ExpectNear(m.GetPointAt(t), mixed.GetPointAt(t), 1e-9);
     }
 }
+
+TEST(CCnurbEdit, RaiseOrder)
+{
+    const CCnurb ref = RationalCubic();
+    for (int target : {17, 4, 2}) {
+        SCOPED_TRACE(target);
+        CCnurb same = ref;
+        same.RaiseOrder(target);
+        EXPECT_EQ(same.m_Order, 4);
+        EXPECT_EQ(Points(same), Points(ref));
+        EXPECT_EQ(Knots(same), Knots(ref));
+    }
+    for (int target : {6, 16}) {
+        SCOPED_TRACE(target);
+        CCnurb raised = ref;
+        raised.RaiseOrder(target);
+        EXPECT_EQ(raised.m_Order, target);
+        EXPECT_EQ(raised.m_Knots.GetMultiplicity(0.0), target);
+        EXPECT_EQ(raised.m_Knots.GetMultiplicity(1.0), 1 + target - 4);
+        EXPECT_EQ(raised.m_Knots.GetMultiplicity(2.5), 1 + target - 4);
+        EXPECT_EQ(raised.m_PointCount, raised.m_SegmentCount + target - 1);
+        ExpectSameCurve(raised, ref, 0.0, 4.0);
+    }
+}
+
+TEST(CCnurbEdit, Join)
+{
+    const CCnurb arc(ORIGIN, 0.0, DEG_90, 1.0); // ends at (0, 1)
+    struct Case {
+        const char* name;
+        CVertex start;
+        int extraPoints; // beyond n_A + n_B
+    } cases[] = {
+        {"touching within 1e-7", CVertex(1e-7, 1, 0), -1},
+        {"0.5 apart", CVertex(0, 1.5, 0), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double knots[6] = {0, 0, 0, 1, 1, 1};
+        const CVertex pts[3] = {c.start, c.start + CVektor(-1, 0, 0), c.start + CVektor(-2, 1, 0)};
+        const CCnurb b(1, 3, knots, nullptr, pts, "");
+        const CCnurb joined(arc, b);
+        EXPECT_EQ(joined.m_Order, 3);
+        EXPECT_EQ(joined.m_PointCount, 3 + 3 + c.extraPoints);
+        EXPECT_EQ(joined.m_SegmentCount, joined.m_PointCount - 2);
+        EXPECT_EQ(joined.IsRational(), 1);
+        EXPECT_EQ(joined.m_StartParam, 0.0);
+        // B's first point replaces A's last one: A moves by the 1e-7 gap.
+        for (int i = 0; i <= 10; ++i)
+            ExpectNear(joined.GetPointAt(DEG_90 * i / 10), arc.GetPointAt(DEG_90 * i / 10), 2e-7);
+        const double bStart = DEG_90 + (c.extraPoints > 0 ? 1.0 : 0.0);
+        EXPECT_DOUBLE_EQ(joined.m_EndParam, bStart + 1.0);
+        for (int i = 0; i <= 10; ++i)
+            ExpectNear(joined.GetPointAt(bStart + i / 10.0), b.GetPointAt(i / 10.0), 1e-9);
+        if (c.extraPoints > 0)
+            ExpectNear(joined.m_pPoints[3], CVertex(0, 1.25, 0));
+    }
+
+    // An order-2 line joined to a cubic is raised to order 4 first.
+    const CCnurb line(CVertex(-3, 0, 0), ORIGIN);
+    const CCnurb cubic = RationalCubic(false);
+    const CCnurb j(line, cubic);
+    EXPECT_EQ(j.m_Order, 4);
+    EXPECT_EQ(j.IsRational(), 0);
+    ExpectNear(j.GetPointAt(0.5), CVertex(-1.5, 0, 0), 1e-12);
+    for (int i = 0; i <= 20; ++i)
+        ExpectNear(j.GetPointAt(1.0 + 4.0 * i / 20), cubic.GetPointAt(4.0 * i / 20), 1e-9);
+}
