@@ -276,7 +276,6 @@ void CEdge::Transform(const CTransMatrix& m)
 
 // Replaced by the curve classes' definitions when they are linked.
 __attribute__((weak)) CGeo* CEdge::ToBezier(double) const { return nullptr; }
-__attribute__((weak)) CGeo* CEdge::ToNurbs() const { return nullptr; }
 
 double CEdge::GetParamOfPoint(const CVertex& p) const
 {

@@ -120,6 +120,8 @@ public:
     // Segments that are exactly of a lower degree lose their surplus points.
     void ReduceDegree() override;
     CGeo* ToBezier(double tolerance) const override;
+    // The chain as a NURBS curve (CCnurbEdit.cpp); the caller owns it.
+    CGeo* ToNurbs() const override;
 
 protected:
     void SetSegmentDegree(int i, int degree) override;
