@@ -470,3 +470,10 @@ std::unique_ptr<CTrirep> NewRectangleMesh(const CTriParams& params, double uLow,
 // loop along the knot rectangle, the loops as constraint polylines for
 // the other kinds. The mesh carries MESH_TRIMMED afterwards unless untrimmed.
 void ApplyTrimLoops(CTrirep& mesh);
+
+// ---- segment queries of the triangles ----
+
+// The parameter t in [0, 1] at which the segment a-b meets the triangle
+// (inside or on it) through the triangle's plane, -1 when it does not or
+// the triangle is degenerate or its vertices cannot be read.
+double IntersectTriangleSegment(const CTripel& triangle, const CVertex& a, const CVertex& b);
