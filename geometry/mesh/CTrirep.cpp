@@ -214,17 +214,6 @@ void CTripelArray::Serialize(CArchive& ar)
     loaded.RemoveAll();
 }
 
-// ---------------------------------------------------------------- CTriTree
-
-// The search structure over the triangles comes with the query code; the
-// tree already owns its array.
-CTriTree::CTriTree(CTripelArray* pTriangles) : m_pTriangles(pTriangles) {}
-
-CTriTree::~CTriTree()
-{
-    delete m_pTriangles;
-}
-
 // ---------------------------------------------------------------- CTriCellWork
 
 CTriCellWork::CTriCellWork() = default;
