@@ -445,3 +445,25 @@ TEST(Triangulation, UnequalSidesUseTheZigZag)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Triangulation, PoleGetsOneCurvatureStepAndFiniteScales)
+{
+    Disk disk;
+    EXPECT_EQ(disk.CountCurvatureStepsU(0.0, 0.5 * PI, 0.0, 0.001), 1);
+    disk.Triangulate(CTriParams(0.001, 1000.0, 1));
+    ASSERT_NE(disk.m_pMesh, nullptr);
+    const CTrirep& mesh = *disk.m_pMesh;
+    int atPole = 0;
+    for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
+        const CTripel& t = *mesh.m_pTriangles->GetAt(i);
+        EXPECT_TRUE(std::isfinite(t.m_Scale));
+        EXPECT_GT(t.m_Scale, 0.0);
+        for (int c : t.m_ParamCorners)
+            atPole += mesh.m_pParamPoints->GetAt(c).y == 0.0;
+    }
+    EXPECT_GT(atPole, 0);
+}
+
+} // namespace
