@@ -110,91 +110,62 @@ TEST(Triangulation, BalanceCountPair)
     }
 }
 
-TEST(Triangulation, PropagationEqualisesTheCheaperPairAndRechecksTheNeighbour)
-{
-    // One cell: U 2/4, V 3/5: X = 6 * 5 = 30 < Y = 8 * 4 = 32, V equalised.
-    CTriCountGrid one(1, 1);
-    one.U(0, 0) = 2;
-    one.U(1, 0) = 4;
-    one.V(0, 0) = 3;
-    one.V(1, 0) = 5;
-    one.Propagate();
-    EXPECT_EQ(one.U(0, 0), 2);
-    EXPECT_EQ(one.U(1, 0), 4);
-    EXPECT_EQ(one.V(0, 0), 5);
-    EXPECT_EQ(one.V(1, 0), 5);
+// One count of a grid: U(line, cell) or V(line, cell).
+struct GridCount {
+    char kind;
+    int line, cell, value;
+};
 
-    // Two cells in u; cell 1 (U 2/4, V 3/5) raises its left side, which is
-    // cell 0's right side: cell 0 (U 2/4, V 3/3) loses its equal pair and
-    // must be checked again.
-    CTriCountGrid two(2, 1);
-    for (int i = 0; i < 2; ++i) {
-        two.U(0, i) = 2;
-        two.U(1, i) = 4;
-    }
-    two.V(0, 0) = 3;
-    two.V(1, 0) = 3;
-    two.V(2, 0) = 5;
-    two.Propagate();
-    EXPECT_EQ(two.V(0, 0), 5);
-    EXPECT_EQ(two.V(1, 0), 5);
-    EXPECT_EQ(two.V(2, 0), 5);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(two.U(0, i), 2);
-        EXPECT_EQ(two.U(1, i), 4);
-    }
+int& CountOf(CTriCountGrid& g, const GridCount& c)
+{
+    return c.kind == 'U' ? g.U(c.line, c.cell) : g.V(c.line, c.cell);
 }
 
-TEST(Triangulation, PropagationTieRules)
+TEST(Triangulation, Propagation)
 {
-    // U 2/3 and V 3/2: X = 5 * 3 = Y = 5 * 3. Which pair is equalised
-    // depends on the position of the cell in the domain.
+    // Counts not listed are 1.
     const struct {
         const char* name;
-        int a0, a1, b0, b1;
-        int wantA0, wantA1, wantB0, wantB1;
+        int nu, nv;
+        std::vector<GridCount> set, want;
     } cases[] = {
-        {"left side, b0 < b1: V pair", 2, 3, 2, 3, 2, 3, 3, 3},
-        {"right side, b1 < b0: V pair", 2, 3, 3, 2, 2, 3, 3, 3},
+        // X = 6 * 5 = 30 < Y = 8 * 4 = 32.
+        {"U 2/4, V 3/5: V pair equalised", 1, 1,
+         {{'U', 0, 0, 2}, {'U', 1, 0, 4}, {'V', 0, 0, 3}, {'V', 1, 0, 5}},
+         {{'U', 0, 0, 2}, {'U', 1, 0, 4}, {'V', 0, 0, 5}, {'V', 1, 0, 5}}},
+        // Cell 1 raises its left side, cell 0's right side: cell 0 loses
+        // its equal V pair and is checked again.
+        {"the neighbour sharing the raised side is rechecked", 2, 1,
+         {{'U', 0, 0, 2}, {'U', 1, 0, 4}, {'U', 0, 1, 2}, {'U', 1, 1, 4}, {'V', 0, 0, 3}, {'V', 1, 0, 3},
+          {'V', 2, 0, 5}},
+         {{'U', 0, 0, 2}, {'U', 1, 0, 4}, {'U', 0, 1, 2}, {'U', 1, 1, 4}, {'V', 0, 0, 5}, {'V', 1, 0, 5},
+          {'V', 2, 0, 5}}},
+        // Ties: U 2/3 and V 2/3 or 3/2 give X = Y = 15.
+        {"tie at the left side with b0 < b1: V pair", 1, 1,
+         {{'U', 0, 0, 2}, {'U', 1, 0, 3}, {'V', 0, 0, 2}, {'V', 1, 0, 3}},
+         {{'U', 0, 0, 2}, {'U', 1, 0, 3}, {'V', 0, 0, 3}, {'V', 1, 0, 3}}},
+        {"tie at the right side with b1 < b0: V pair", 1, 1,
+         {{'U', 0, 0, 2}, {'U', 1, 0, 3}, {'V', 0, 0, 3}, {'V', 1, 0, 2}},
+         {{'U', 0, 0, 2}, {'U', 1, 0, 3}, {'V', 0, 0, 3}, {'V', 1, 0, 3}}},
+        {"tie at the bottom side with a0 < a1: U pair", 3, 1,
+         {{'U', 0, 1, 2}, {'U', 1, 1, 3}, {'V', 1, 0, 3}, {'V', 2, 0, 2}},
+         {{'U', 0, 1, 3}, {'U', 1, 1, 3}, {'V', 1, 0, 3}, {'V', 2, 0, 2}}},
+        // X = 6 * 6 = Y = 9 * 4 inside; min(b) = 3 > min(a) = 2: U pair.
+        {"tie inside: the pair with the smaller least count stays", 3, 3,
+         {{'U', 1, 1, 2}, {'U', 2, 1, 4}, {'V', 1, 1, 3}, {'V', 2, 1, 6}},
+         {{'U', 1, 1, 4}, {'U', 2, 1, 4}, {'V', 1, 1, 3}, {'V', 2, 1, 6}}},
     };
-    // One cell touches both u sides, so a V pair of different counts is
-    // always equalised there.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CTriCountGrid g(1, 1);
-        g.U(0, 0) = c.a0;
-        g.U(1, 0) = c.a1;
-        g.V(0, 0) = c.b0;
-        g.V(1, 0) = c.b1;
+        CTriCountGrid g(c.nu, c.nv);
+        for (const GridCount& k : c.set)
+            CountOf(g, k) = k.value;
         g.Propagate();
-        EXPECT_EQ(g.U(0, 0), c.wantA0);
-        EXPECT_EQ(g.U(1, 0), c.wantA1);
-        EXPECT_EQ(g.V(0, 0), c.wantB0);
-        EXPECT_EQ(g.V(1, 0), c.wantB1);
+        for (const GridCount& k : c.want) {
+            SCOPED_TRACE(testing::Message() << k.kind << "(" << k.line << ", " << k.cell << ")");
+            EXPECT_EQ(CountOf(g, k), k.value);
+        }
     }
-    // The middle cell of a row at the bottom side with a0 < a1: U pair.
-    CTriCountGrid row(3, 1);
-    row.U(0, 1) = 2;
-    row.U(1, 1) = 3;
-    row.V(1, 0) = 3;
-    row.V(2, 0) = 2;
-    row.Propagate();
-    EXPECT_EQ(row.U(0, 1), 3);
-    EXPECT_EQ(row.U(1, 1), 3);
-    EXPECT_EQ(row.V(1, 0), 3);
-    EXPECT_EQ(row.V(2, 0), 2);
-    // The middle cell of 3 x 3, U 2/4 and V 3/6: X = 6 * 6 = Y = 9 * 4;
-    // min(b) = 3 > min(a) = 2: U pair, the lower side raised to 4.
-    CTriCountGrid g(3, 3);
-    g.U(1, 1) = 2;
-    g.U(2, 1) = 4;
-    g.V(1, 1) = 3;
-    g.V(2, 1) = 6;
-    g.Propagate();
-    EXPECT_EQ(g.U(1, 1), 4);
-    EXPECT_EQ(g.U(2, 1), 4);
-    EXPECT_EQ(g.V(1, 1), 3);
-    EXPECT_EQ(g.V(2, 1), 6);
 }
 
 TEST(Triangulation, RowSegmentsBetweenTwoSides)
