@@ -72,4 +72,24 @@ TEST(TriTree, EmptyArrayIsOneEmptyLeaf)
     EXPECT_EQ(tree.GetLeafTriangles()->GetSize(), 0);
 }
 
+TEST(TriTree, SurfaceTreeOwnsItsCopiedTriangles)
+{
+    // The surface builds its tree over a copy of the mesh's triangles; the
+    // tree frees each copy once, however many leaves point at it.
+    mesh_test::FlatSurface surface;
+    surface.m_pMesh = mesh_test::GridMesh(&surface);
+    surface.BuildTriangleTree();
+    ASSERT_NE(surface.m_pTriTree, nullptr);
+    ASSERT_NE(surface.m_pTriTree->GetTriangles(), nullptr);
+    EXPECT_EQ(surface.m_pTriTree->GetTriangles()->GetSize(), 4);
+    EXPECT_NE(surface.m_pTriTree->GetTriangles()->GetAt(0), surface.m_pMesh->m_pTriangles->GetAt(0));
+    std::multiset<int> all;
+    int leaves = 0;
+    CollectLeaves(*surface.m_pTriTree, all, leaves);
+    EXPECT_EQ(std::set<int>(all.begin(), all.end()), (std::set<int>{0, 1, 2, 3}));
+    surface.FreeTriangleTree();
+    EXPECT_EQ(surface.m_pTriTree, nullptr);
+    EXPECT_EQ(surface.m_pMesh->GetTriangleCount(), 4);
+}
+
 } // namespace
