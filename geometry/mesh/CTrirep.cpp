@@ -214,17 +214,6 @@ void CTripelArray::Serialize(CArchive& ar)
     loaded.RemoveAll();
 }
 
-// ---------------------------------------------------------------- CTriTree
-
-// The search structure over the triangles comes with the query code; the
-// tree already owns its array.
-CTriTree::CTriTree(CTripelArray* pTriangles) : m_pTriangles(pTriangles) {}
-
-CTriTree::~CTriTree()
-{
-    delete m_pTriangles;
-}
-
 // ---------------------------------------------------------------- CTriCellWork
 
 CTriCellWork::CTriCellWork() = default;
@@ -743,12 +732,10 @@ void CTrirep::FlipNormal()
     FreeDisplayCache();
 }
 
-// Services of the trim and query code: until that code exists a mesh
-// reports no boundary and no hit, and inserts nothing.
+// Services of the trim code: until that code exists a mesh reports no
+// boundary and inserts nothing.
 __attribute__((weak)) CVertexMatrix* CTrirep::GetBoundaryPolylines() const { return nullptr; }
 __attribute__((weak)) void CTrirep::InsertConstraintPolyline(CVertexArray*) {}
-__attribute__((weak)) int CTrirep::HitsLine(const CGeo&) { return 0; }
-__attribute__((weak)) double CTrirep::IntersectLine(const CGeo&) { return -1.0; }
 
 void CTrirep::AddConstraintPolylines(CVertexMatrix* polylines)
 {

@@ -162,7 +162,10 @@ public:
 };
 
 // The triangle search tree over a triangle array (a surface keeps one built
-// over a copy of its mesh's triangles). The tree owns the array.
+// over a copy of its mesh's triangles): a two-way partition at medians of
+// the corner coordinates. The root owns the given array and its triangles;
+// each leaf holds an array of pointers to the triangles of its part (a
+// triangle straddling a split is in both parts).
 class CTriTree {
 public:
     explicit CTriTree(CTripelArray* pTriangles);
@@ -170,10 +173,27 @@ public:
     CTriTree(const CTriTree&) = delete;
     CTriTree& operator=(const CTriTree&) = delete;
 
+    // The root's array (all triangles); null below the root.
     const CTripelArray* GetTriangles() const { return m_pTriangles; }
+    bool IsLeaf() const { return !m_pBelow; }
+    int GetAxis() const { return m_Axis; }
+    double GetSplit() const { return m_Split; }
+    const CTriTree* GetBelow() const { return m_pBelow.get(); }
+    const CTriTree* GetAbove() const { return m_pAbove.get(); }
+    // A leaf's triangles (not owned by the array); null in inner nodes.
+    const CTripelArray* GetLeafTriangles() const { return m_pLeaf; }
 
 private:
-    CTripelArray* m_pTriangles; // owned
+    // A node over the given triangles (not owned).
+    explicit CTriTree(std::vector<CTripel*> triangles);
+    void Build(std::vector<CTripel*> triangles);
+
+    CTripelArray* m_pTriangles = nullptr; // owned with its triangles (root only)
+    int m_Axis = 0;
+    double m_Split = 0.0;
+    std::unique_ptr<CTriTree> m_pBelow;
+    std::unique_ptr<CTriTree> m_pAbove;
+    CTripelArray* m_pLeaf = nullptr; // owned array, triangles not owned
 };
 
 // The work record of the surface triangulation, cell by cell: the cell
@@ -399,3 +419,81 @@ private:
     // is the new index of old entry k.
     void RenumberCorners(int kind, const std::vector<int>& newIndex);
 };
+
+// ---- surface triangulation (cell grid, counts and cell strips) ----
+
+class CKnotenvektor;
+
+// Largest number of subdivisions of one cell side.
+inline constexpr int TRI_MAX_SIDE_STEPS = 30;
+// A parameter interval is at least this fraction of its knot span wide.
+inline constexpr double TRI_MIN_SPAN_FRACTION = 0.05;
+// A length limit above this value means "no length limit".
+inline constexpr double TRI_NO_LENGTH_LIMIT = 999.0;
+// Neighbour placeholders of a cell side whose cell is not built yet.
+inline constexpr int TRI_PENDING_NEXT_U = -2;
+inline constexpr int TRI_PENDING_NEXT_V = -3;
+
+// Widens [lo, hi] to at least 5 % of the knot span of lo, kept inside the
+// span when both ends lie in one span.
+void WidenToSpanFraction(const CKnotenvektor& knots, double& lo, double& hi);
+
+// Balances the counts of two opposite cell sides: both at least 2 when one
+// exceeds 2, then the smaller one raised to half the larger.
+void BalanceCountPair(int& a, int& b);
+
+// The subdivision counts of a grid of nu x nv cells: U(j, i) is the count of
+// the u-edge of cell column i on the line v_j (j = 0 .. nv), V(i, j) that of
+// the v-edge of cell row j on the line u_i (i = 0 .. nu).
+class CTriCountGrid {
+public:
+    CTriCountGrid(int nu, int nv);
+    int CellsU() const { return m_nu; }
+    int CellsV() const { return m_nv; }
+    int& U(int j, int i) { return m_U[size_t(j) * m_nu + i]; }
+    int& V(int i, int j) { return m_V[size_t(i) * m_nv + j]; }
+    int U(int j, int i) const { return m_U[size_t(j) * m_nu + i]; }
+    int V(int i, int j) const { return m_V[size_t(i) * m_nv + j]; }
+    // BalanceCountPair over every cell's U pair, then every V pair.
+    void Balance();
+    // Raises counts until every cell has a pair of equal opposite counts,
+    // rechecking the neighbour that shares a raised side.
+    void Propagate();
+
+private:
+    int m_nu, m_nv;
+    std::vector<int> m_U, m_V;
+};
+
+// The number of segments of row c of n rows between sides of a and b
+// segments: ceil((c b + (n - c) a) / n).
+int CellRowSegments(int a, int b, int n, int c);
+
+// Triangulates the cell described by the work record in strips across its
+// pair of equal opposite counts; the shared point and triangle lists of
+// its left and lower neighbours (empty at the domain border) are used and
+// replaced by those of its right and upper sides (empty when last).
+void TriangulateCell(CTriCellWork& work);
+
+// The points and triangles TriangulateCell adds for the record's counts,
+// with or without left and lower neighbours.
+void CountCellItems(const CTriCellWork& work, bool hasLeft, bool hasLower, int& points, int& triangles);
+
+// The regular grid mesh over a rectangle: one cell with
+// ceil(width / length) subdivisions on its u-sides and ceil(height /
+// length) on its v-sides; MESH_BUILT; no source surface.
+std::unique_ptr<CTrirep> NewRectangleMesh(const CTriParams& params, double uLow, double uHigh, double vLow,
+                                          double vHigh);
+
+// Applies the source surface's trim loops to a fresh surface mesh: nothing
+// without loops, EDGE_CONSTRAINT | EDGE_LEFT on every open edge for one
+// loop along the knot rectangle, the loops as constraint polylines for
+// the other kinds. The mesh carries MESH_TRIMMED afterwards unless untrimmed.
+void ApplyTrimLoops(CTrirep& mesh);
+
+// ---- segment queries of the triangles ----
+
+// The parameter t in [0, 1] at which the segment a-b meets the triangle
+// (inside or on it) through the triangle's plane, -1 when it does not or
+// the triangle is degenerate or its vertices cannot be read.
+double IntersectTriangleSegment(const CTripel& triangle, const CVertex& a, const CVertex& b);

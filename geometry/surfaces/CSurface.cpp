@@ -350,10 +350,9 @@ int CSurface::GetTypeCode() const
     return m_TypeCode;
 }
 
-// The display polylines and the triangulation are built by the display and
-// mesh code, which defines the real bodies.
+// The display polylines are built by the display code, which defines the
+// real body; the triangulation lives with the mesh code.
 __attribute__((weak)) void CSurface::UpdateDisplayCache() {}
-__attribute__((weak)) void CSurface::Triangulate(const CTriParams&) {}
 
 CBox3D CSurface::GetBoundingBox() const
 {

@@ -1,0 +1,139 @@
+// The triangle search tree: each node splits its triangles at the median of
+// the corner coordinates along the axis that leaves the larger side
+// smallest, and stops where a split would not make both sides smaller.
+#include "geometry/mesh/CTrirep.h"
+
+#include "geometry/CVertexArray.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+enum TriangleSide { SIDE_BELOW, SIDE_ABOVE, SIDE_STRADDLING };
+
+// The three corners of a triangle from its owner's vertices; false when
+// they cannot be read.
+bool Corners(const CTripel& t, std::array<CVertex, 3>& out)
+{
+    const CTrirep* owner = t.m_pOwner;
+    if (!owner || !owner->m_pVertices)
+        return false;
+    for (int c = 0; c < 3; ++c) {
+        const int k = t.m_VertexCorners[c];
+        if (k < 0 || k >= owner->m_pVertices->GetSize())
+            return false;
+        out[c] = owner->m_pVertices->GetAt(k);
+    }
+    return true;
+}
+
+double Coordinate(const CVertex& p, int axis)
+{
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+// Below: no corner above the split and one below it; above: no corner
+// below it (a triangle on the split is above); else straddling. A triangle
+// whose corners cannot be read goes to both sides.
+TriangleSide Classify(const CTripel& t, int axis, double split)
+{
+    std::array<CVertex, 3> p;
+    if (!Corners(t, p))
+        return SIDE_STRADDLING;
+    bool below = false;
+    bool above = false;
+    for (const CVertex& c : p) {
+        const double x = Coordinate(c, axis);
+        below |= x < split;
+        above |= x > split;
+    }
+    if (!below)
+        return SIDE_ABOVE;
+    return above ? SIDE_STRADDLING : SIDE_BELOW;
+}
+
+} // namespace
+
+CTriTree::CTriTree(CTripelArray* pTriangles) : m_pTriangles(pTriangles)
+{
+    std::vector<CTripel*> all;
+    if (m_pTriangles) {
+        all.reserve(size_t(m_pTriangles->GetSize()));
+        for (INT_PTR i = 0; i < m_pTriangles->GetSize(); ++i)
+            if (CTripel* t = m_pTriangles->GetAt(i))
+                all.push_back(t);
+    }
+    Build(std::move(all));
+}
+
+CTriTree::CTriTree(std::vector<CTripel*> triangles)
+{
+    Build(std::move(triangles));
+}
+
+CTriTree::~CTriTree()
+{
+    if (m_pLeaf) {
+        m_pLeaf->RemoveAll(); // the triangles belong to the root's array
+        delete m_pLeaf;
+    }
+    delete m_pTriangles;
+}
+
+void CTriTree::Build(std::vector<CTripel*> triangles)
+{
+    const size_t n = triangles.size();
+    size_t best = n + 1;
+    double medians[3] = {0.0, 0.0, 0.0};
+    if (n > 0) {
+        std::vector<double> values;
+        values.reserve(3 * n);
+        for (int axis = 0; axis < 3; ++axis) {
+            values.clear();
+            for (const CTripel* t : triangles) {
+                std::array<CVertex, 3> p;
+                if (Corners(*t, p))
+                    for (const CVertex& c : p)
+                        values.push_back(Coordinate(c, axis));
+            }
+            if (values.empty())
+                continue;
+            const size_t mid = values.size() / 2;
+            std::nth_element(values.begin(), values.begin() + mid, values.end());
+            medians[axis] = values[mid];
+            size_t lower = 0;
+            size_t upper = 0;
+            for (const CTripel* t : triangles) {
+                const TriangleSide s = Classify(*t, axis, medians[axis]);
+                lower += s != SIDE_ABOVE;
+                upper += s != SIDE_BELOW;
+            }
+            if (std::max(lower, upper) < best) {
+                best = std::max(lower, upper);
+                m_Axis = axis;
+            }
+        }
+    }
+    if (best >= n) {
+        m_pLeaf = new CTripelArray;
+        m_pLeaf->SetSize(INT_PTR(n));
+        for (size_t i = 0; i < n; ++i)
+            m_pLeaf->SetAt(INT_PTR(i), triangles[i]);
+        return;
+    }
+    m_Split = medians[m_Axis];
+    std::vector<CTripel*> below;
+    std::vector<CTripel*> above;
+    for (CTripel* t : triangles) {
+        const TriangleSide s = Classify(*t, m_Axis, m_Split);
+        if (s != SIDE_ABOVE)
+            below.push_back(t);
+        if (s != SIDE_BELOW)
+            above.push_back(t);
+    }
+    triangles.clear();
+    triangles.shrink_to_fit();
+    m_pBelow.reset(new CTriTree(std::move(below)));
+    m_pAbove.reset(new CTriTree(std::move(above)));
+}

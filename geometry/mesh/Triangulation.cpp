@@ -1,0 +1,535 @@
+// The surface triangulation: the parameter rectangle is split at the knot
+// breakpoints into cells, every cell side gets a subdivision count from the
+// chord length and curvature of the surface along it, opposite counts are
+// balanced so that every cell has one pair of equal opposite sides, and each
+// cell is cut into strips across that pair. Points on cell sides are shared
+// between the cells, and the triangles are linked across cell sides, so the
+// result is one connected mesh in (u, v).
+#include "geometry/mesh/CTrirep.h"
+
+#include "geometry/CKnotenvektor.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/surfaces/CSurface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+// ---------------------------------------------------------------- intervals and counts
+
+void WidenToSpanFraction(const CKnotenvektor& knots, double& lo, double& hi)
+{
+    const int sLow = knots.FindSpan(lo);
+    int sHigh = knots.FindSpan(hi);
+    // An upper end on a breakpoint closes the span below it; the span that
+    // starts there holds nothing of the interval.
+    if (sHigh > sLow && knots.GetBreakpoint(sHigh) >= hi)
+        --sHigh;
+    const double w = TRI_MIN_SPAN_FRACTION * knots.GetSpanLength(sLow);
+    const double above = knots.NextBreakpointFrom(lo, sLow);
+    if (sLow == sHigh) {
+        if (hi - lo < w) {
+            const double lower = knots.GetBreakpoint(sHigh);
+            const double mid = 0.5 * (lo + hi);
+            lo = mid - 0.5 * w;
+            hi = mid + 0.5 * w;
+            if (hi > above) {
+                lo -= hi - above;
+                hi = above;
+            }
+            if (lo < lower) {
+                hi += lower - lo;
+                lo = lower;
+            }
+        }
+        return;
+    }
+    if (above - lo < w)
+        lo = above - w;
+    const double start = knots.GetBreakpoint(sHigh);
+    const double wHigh = TRI_MIN_SPAN_FRACTION * knots.GetSpanLength(sHigh);
+    if (hi - start < wHigh)
+        hi = start + wHigh;
+}
+
+void BalanceCountPair(int& a, int& b)
+{
+    if (a > 2 || b > 2) {
+        a = std::max(a, 2);
+        b = std::max(b, 2);
+    }
+    if (2 * a < b)
+        a = b / 2;
+    else if (2 * b < a)
+        b = a / 2;
+}
+
+CTriCountGrid::CTriCountGrid(int nu, int nv)
+    : m_nu(nu), m_nv(nv), m_U(size_t(nu) * (nv + 1), 1), m_V(size_t(nv) * (nu + 1), 1)
+{
+}
+
+void CTriCountGrid::Balance()
+{
+    for (int j = 0; j < m_nv; ++j)
+        for (int i = 0; i < m_nu; ++i)
+            BalanceCountPair(U(j, i), U(j + 1, i));
+    for (int j = 0; j < m_nv; ++j)
+        for (int i = 0; i < m_nu; ++i)
+            BalanceCountPair(V(i, j), V(i + 1, j));
+}
+
+void CTriCountGrid::Propagate()
+{
+    // Counts only grow and are bounded by the largest one, so the stack
+    // empties.
+    std::vector<int> stack;
+    stack.reserve(size_t(m_nu) * m_nv);
+    for (int k = 0; k < m_nu * m_nv; ++k)
+        stack.push_back(k);
+    while (!stack.empty()) {
+        const int k = stack.back();
+        stack.pop_back();
+        const int i = k % m_nu;
+        const int j = k / m_nu;
+        int& a0 = U(j, i);
+        int& a1 = U(j + 1, i);
+        int& b0 = V(i, j);
+        int& b1 = V(i + 1, j);
+        if (a0 == a1 || b0 == b1)
+            continue;
+        // Equalise the pair that costs fewer triangles.
+        const long x = long(a0 + a1) * std::max(b0, b1);
+        const long y = long(b0 + b1) * std::max(a0, a1);
+        bool equaliseV;
+        if (x != y)
+            equaliseV = x < y;
+        else if ((i == 0 && b0 < b1) || (i == m_nu - 1 && b1 < b0))
+            equaliseV = true; // raise an inner side rather than the domain border
+        else if ((j == 0 && a0 < a1) || (j == m_nv - 1 && a1 < a0))
+            equaliseV = false;
+        else
+            equaliseV = std::min(b0, b1) <= std::min(a0, a1);
+        if (equaliseV) {
+            if (b0 < b1) {
+                b0 = b1;
+                if (i > 0)
+                    stack.push_back(k - 1);
+            } else {
+                b1 = b0;
+                if (i < m_nu - 1)
+                    stack.push_back(k + 1);
+            }
+        } else {
+            if (a0 < a1) {
+                a0 = a1;
+                if (j > 0)
+                    stack.push_back(k - m_nu);
+            } else {
+                a1 = a0;
+                if (j < m_nv - 1)
+                    stack.push_back(k + m_nu);
+            }
+        }
+    }
+}
+
+int CellRowSegments(int a, int b, int n, int c)
+{
+    return (c * b + (n - c) * a + n - 1) / n;
+}
+
+// ---------------------------------------------------------------- one cell
+
+namespace {
+
+// The sides of a cell in the order of its strips: the first and last row,
+// and the sides the rows start and end on.
+enum StripSide { LOW_ROW, HIGH_ROW, ROW_START, ROW_END, STRIP_SIDES };
+
+// The strip layout of a cell: rows of constant v (stacked in v, running
+// along u) when the left and right counts agree, else rows of constant u.
+struct StripLayout {
+    bool rowsAlongU;
+    int n; // strips
+    int a; // segments of the first row
+    int b; // segments of the last row
+
+    explicit StripLayout(const CTriCellWork& w)
+        : rowsAlongU(w.countLeft == w.countRight), n(rowsAlongU ? w.countLeft : w.countTop),
+          a(rowsAlongU ? w.countBottom : w.countLeft), b(rowsAlongU ? w.countTop : w.countRight)
+    {
+    }
+};
+
+// A triangle edge on a cell side.
+struct SideEdge {
+    int triangle;
+    int slot;
+};
+
+double Lerp(double x0, double x1, int k, int m)
+{
+    // Exact end values at both ends.
+    if (k == 0)
+        return x0;
+    if (k == m)
+        return x1;
+    return x0 + (x1 - x0) * k / m;
+}
+
+bool HasNeighbourLists(const CArray<int, int>& points, const CArray<int, int>& triangles, int count)
+{
+    return count > 0 && points.GetSize() == count + 1 && triangles.GetSize() == count;
+}
+
+} // namespace
+
+void CountCellItems(const CTriCellWork& work, bool hasLeft, bool hasLower, int& points, int& triangles)
+{
+    const StripLayout L(work);
+    points = 0;
+    triangles = 0;
+    int previous = 0;
+    for (int c = 0; c <= L.n; ++c) {
+        const int m = CellRowSegments(L.a, L.b, L.n, c);
+        points += m + 1;
+        if (c > 0)
+            triangles += previous + m;
+        previous = m;
+    }
+    if (hasLower)
+        points -= work.countBottom + 1;
+    if (hasLeft)
+        points -= work.countLeft + 1;
+    if (hasLeft && hasLower)
+        ++points; // the shared corner
+}
+
+void TriangulateCell(CTriCellWork& w)
+{
+    const StripLayout L(w);
+    if (L.n < 1 || L.a < 1 || L.b < 1)
+        return;
+    if (!w.points)
+        w.points = std::make_unique<CVertexArray>();
+    if (!w.triangles)
+        w.triangles = std::make_unique<CTripelArray>();
+    const bool hasLeft = HasNeighbourLists(w.sharedPointsU, w.sharedTrianglesU, w.countLeft);
+    const bool hasLower = HasNeighbourLists(w.sharedPointsV, w.sharedTrianglesV, w.countBottom);
+
+    // The physical side (0 left, 1 right, 2 bottom, 3 top) of each strip side.
+    enum { LEFT, RIGHT, BOTTOM, TOP };
+    const int physical[STRIP_SIDES] = {L.rowsAlongU ? BOTTOM : LEFT, L.rowsAlongU ? TOP : RIGHT,
+                                       L.rowsAlongU ? LEFT : BOTTOM, L.rowsAlongU ? RIGHT : TOP};
+    const CArray<int, int>* lowRowPoints = nullptr;
+    const CArray<int, int>* startPoints = nullptr;
+    if (L.rowsAlongU) {
+        lowRowPoints = hasLower ? &w.sharedPointsV : nullptr;
+        startPoints = hasLeft ? &w.sharedPointsU : nullptr;
+    } else {
+        lowRowPoints = hasLeft ? &w.sharedPointsU : nullptr;
+        startPoints = hasLower ? &w.sharedPointsV : nullptr;
+    }
+
+    // The points row by row; points of the neighbours are reused.
+    std::vector<std::vector<int>> rows(size_t(L.n) + 1);
+    for (int c = 0; c <= L.n; ++c) {
+        const int m = CellRowSegments(L.a, L.b, L.n, c);
+        rows[c].resize(size_t(m) + 1);
+        for (int k = 0; k <= m; ++k) {
+            if (c == 0 && lowRowPoints) {
+                rows[c][k] = lowRowPoints->GetAt(k);
+            } else if (k == 0 && startPoints) {
+                rows[c][k] = startPoints->GetAt(c);
+            } else {
+                const double u = L.rowsAlongU ? Lerp(w.uMin, w.uMax, k, m) : Lerp(w.uMin, w.uMax, c, L.n);
+                const double v = L.rowsAlongU ? Lerp(w.vMin, w.vMax, c, L.n) : Lerp(w.vMin, w.vMax, k, m);
+                w.points->SetAtGrow(w.pointCount, CVertex(u, v, 0.0));
+                rows[c][k] = w.pointCount++;
+            }
+        }
+    }
+
+    // Strips of rows of constant u run in (v, u), a left-handed frame: the
+    // second and third corner (and their edges) trade places there.
+    const int perm[3] = {0, L.rowsAlongU ? 1 : 2, L.rowsAlongU ? 2 : 1};
+    auto tri = [&](int i) -> CTripel& { return *w.triangles->GetAt(i); };
+    auto link = [&](int t0, int logical0, int t1, int logical1) {
+        tri(t0).m_Neighbours[perm[logical0]] = t1;
+        tri(t1).m_Neighbours[perm[logical1]] = t0;
+    };
+
+    // Logical corners: a triangle on a segment of the lower row is
+    // (L0, L1, U0), one on a segment of the upper row (L0, U1, U0); edge 1
+    // runs back to the previous triangle of the strip, edge 2 (lower) or 0
+    // (upper) lies on the row, the remaining edge leads to the next one.
+    std::vector<SideEdge> sides[STRIP_SIDES];
+    std::vector<int> previousUpper;
+    for (int c = 1; c <= L.n; ++c) {
+        const std::vector<int>& lo = rows[c - 1];
+        const std::vector<int>& up = rows[c];
+        const int p = int(lo.size()) - 1;
+        const int q = int(up.size()) - 1;
+        std::vector<int> lowerTris(p), upperTris(q);
+        long sp = q;
+        long sq = p;
+        int kp = 0;
+        int kq = 0;
+        int previous = -1;
+        int previousNextSlot = 0;
+        while (kp < p || kq < q) {
+            const bool lower = kp < p && (kq == q || sp < sq);
+            int logical[3];
+            if (lower) {
+                logical[0] = lo[kp];
+                logical[1] = lo[kp + 1];
+                logical[2] = up[kq];
+            } else {
+                logical[0] = lo[kp];
+                logical[1] = up[kq + 1];
+                logical[2] = up[kq];
+            }
+            int corners[3];
+            for (int s = 0; s < 3; ++s)
+                corners[perm[s]] = logical[s];
+            const int none[3] = {-1, -1, -1};
+            const BYTE marks[3] = {0, 0, 0};
+            const int index = w.triangleCount++;
+            w.triangles->SetAtGrow(index, new CTripel(corners, none, marks, index));
+            if (previous < 0)
+                sides[ROW_START].push_back({index, perm[1]});
+            else
+                link(previous, previousNextSlot, index, 1);
+            previous = index;
+            if (lower) {
+                lowerTris[kp++] = index;
+                sp += 2L * q;
+                previousNextSlot = 0;
+            } else {
+                upperTris[kq++] = index;
+                sq += 2L * p;
+                previousNextSlot = 2;
+            }
+        }
+        sides[ROW_END].push_back({previous, perm[previousNextSlot]});
+        for (int k = 0; k < p; ++k) {
+            if (c == 1)
+                sides[LOW_ROW].push_back({lowerTris[k], perm[2]});
+            else
+                link(lowerTris[k], 2, previousUpper[k], 0);
+        }
+        if (c == L.n)
+            for (int k = 0; k < q; ++k)
+                sides[HIGH_ROW].push_back({upperTris[k], perm[0]});
+        previousUpper = std::move(upperTris);
+    }
+
+    // The points along each physical side, in increasing parameter.
+    std::vector<int> sidePoints[4];
+    sidePoints[physical[LOW_ROW]] = rows[0];
+    sidePoints[physical[HIGH_ROW]] = rows[L.n];
+    for (int c = 0; c <= L.n; ++c) {
+        sidePoints[physical[ROW_START]].push_back(rows[c].front());
+        sidePoints[physical[ROW_END]].push_back(rows[c].back());
+    }
+    std::vector<SideEdge> sideEdges[4];
+    for (int s = 0; s < STRIP_SIDES; ++s)
+        sideEdges[physical[s]] = std::move(sides[s]);
+    for (auto& edges : sideEdges)
+        for (const SideEdge& e : edges)
+            tri(e.triangle).m_EdgeMarks[e.slot] |= BYTE(EDGE_BORDER);
+
+    // Incoming sides: link to the built neighbour and replace its
+    // placeholder, or open at the domain border.
+    auto joinIncoming = [&](const std::vector<SideEdge>& edges, bool present, const CArray<int, int>& others,
+                            int placeholder) {
+        for (size_t k = 0; k < edges.size(); ++k) {
+            CTripel& t = tri(edges[k].triangle);
+            t.m_Neighbours[edges[k].slot] = -1;
+            if (!present)
+                continue;
+            const int o = others.GetAt(INT_PTR(k));
+            if (o < 0 || o >= w.triangles->GetSize() || !w.triangles->GetAt(o))
+                continue;
+            CTripel& other = tri(o);
+            for (int s = 0; s < 3; ++s) {
+                if (other.m_Neighbours[s] == placeholder) {
+                    other.m_Neighbours[s] = edges[k].triangle;
+                    t.m_Neighbours[edges[k].slot] = o;
+                    break;
+                }
+            }
+        }
+    };
+    joinIncoming(sideEdges[LEFT], hasLeft, w.sharedTrianglesU, TRI_PENDING_NEXT_U);
+    joinIncoming(sideEdges[BOTTOM], hasLower, w.sharedTrianglesV, TRI_PENDING_NEXT_V);
+
+    // Outgoing sides: placeholders and the lists for the next cells.
+    auto passOn = [&](int side, bool last, int placeholder, CArray<int, int>& points, CArray<int, int>& triangles) {
+        points.RemoveAll();
+        triangles.RemoveAll();
+        for (const SideEdge& e : sideEdges[side]) {
+            tri(e.triangle).m_Neighbours[e.slot] = last ? -1 : placeholder;
+            if (!last)
+                triangles.Add(e.triangle);
+        }
+        if (!last)
+            for (int p : sidePoints[side])
+                points.Add(p);
+    };
+    passOn(RIGHT, w.lastInU != 0, TRI_PENDING_NEXT_U, w.sharedPointsU, w.sharedTrianglesU);
+    passOn(TOP, w.lastInV != 0, TRI_PENDING_NEXT_V, w.sharedPointsV, w.sharedTrianglesV);
+}
+
+// ---------------------------------------------------------------- meshes
+
+std::unique_ptr<CTrirep> NewRectangleMesh(const CTriParams& params, double uLow, double uHigh, double vLow,
+                                          double vHigh)
+{
+    const double length = std::max(params.length, MESH_PARAM_MIN);
+    CTriCellWork work;
+    work.uMin = uLow;
+    work.uMax = uHigh;
+    work.vMin = vLow;
+    work.vMax = vHigh;
+    work.countBottom = work.countTop = std::max(1, int(std::ceil((uHigh - uLow) / length)));
+    work.countLeft = work.countRight = std::max(1, int(std::ceil((vHigh - vLow) / length)));
+    work.lastInU = work.lastInV = 1;
+    TriangulateCell(work);
+    return std::make_unique<CTrirep>(params, nullptr, work);
+}
+
+void ApplyTrimLoops(CTrirep& mesh)
+{
+    CSurface* surface = mesh.m_pSourceSurface;
+    if (!surface || !mesh.m_pTriangles || !surface->m_pTrimLoops || surface->m_pTrimLoops->GetSize() == 0)
+        return;
+    const int kind = surface->GetTrimKind();
+    if (kind == TRIM_NONE)
+        return;
+    if (kind == TRIM_RECTANGLE) {
+        for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
+            CTripel* t = mesh.m_pTriangles->GetAt(i);
+            if (!t)
+                continue;
+            for (int s = 0; s < 3; ++s)
+                if (t->m_Neighbours[s] < 0)
+                    t->m_EdgeMarks[s] |= BYTE(EDGE_CONSTRAINT | EDGE_LEFT);
+        }
+    } else {
+        mesh.AddConstraintPolylines(surface->m_pTrimLoops.get());
+    }
+    mesh.SetFlags(MESH_TRIMMED);
+}
+
+namespace {
+
+// The grid lines of one direction: the ends and the breakpoints between.
+std::vector<double> GridLines(const CKnotenvektor& knots, double lo, double hi)
+{
+    std::vector<double> lines{lo};
+    const int n = knots.CountBreakpointsBetween(lo, hi);
+    std::unique_ptr<double[]> inner(knots.NewBreakpointsBetween(lo, hi));
+    for (int k = 0; k < n; ++k)
+        lines.push_back(inner[k]);
+    lines.push_back(hi);
+    return lines;
+}
+
+// The count of a cell side from its chord and curvature step counts.
+int SideSteps(int chord, int curvature, const CTriParams& params)
+{
+    int n = std::max({chord, curvature, params.minSteps, 1});
+    return std::min(n, TRI_MAX_SIDE_STEPS);
+}
+
+} // namespace
+
+void CSurface::Triangulate(const CTriParams& params)
+{
+    if (m_pMesh && m_pMesh->IsAtLeastAsFine(params))
+        return;
+    FreeTriangleTree();
+    FreeMesh();
+    // A surface without patches has nothing to triangulate.
+    if (m_PatchCount < 1 || m_nU < 1 || m_nV < 1)
+        return;
+    CBox2D r = GetParamBounds();
+    if (!(r.xmin <= r.xmax && r.ymin <= r.ymax))
+        return;
+    WidenToSpanFraction(m_KnotsU, r.xmin, r.xmax);
+    WidenToSpanFraction(m_KnotsV, r.ymin, r.ymax);
+    const std::vector<double> us = GridLines(m_KnotsU, r.xmin, r.xmax);
+    const std::vector<double> vs = GridLines(m_KnotsV, r.ymin, r.ymax);
+    const int nu = int(us.size()) - 1;
+    const int nv = int(vs.size()) - 1;
+    const bool chord = params.length <= TRI_NO_LENGTH_LIMIT;
+
+    CTriCountGrid counts(nu, nv);
+    for (int j = 0; j <= nv; ++j)
+        for (int i = 0; i < nu; ++i)
+            counts.U(j, i) = SideSteps(chord ? CountStepsU(us[i], us[i + 1], vs[j], params.length) : 1,
+                                       CountCurvatureStepsU(us[i], us[i + 1], vs[j], params.tolerance), params);
+    for (int i = 0; i <= nu; ++i)
+        for (int j = 0; j < nv; ++j)
+            counts.V(i, j) = SideSteps(chord ? CountStepsV(vs[j], vs[j + 1], us[i], params.length) : 1,
+                                       CountCurvatureStepsV(vs[j], vs[j + 1], us[i], params.tolerance), params);
+    counts.Balance();
+    counts.Propagate();
+
+    CTriCellWork work;
+    auto setCell = [&](int i, int j) {
+        work.uMin = us[i];
+        work.uMax = us[i + 1];
+        work.vMin = vs[j];
+        work.vMax = vs[j + 1];
+        work.countBottom = counts.U(j, i);
+        work.countTop = counts.U(j + 1, i);
+        work.countLeft = counts.V(i, j);
+        work.countRight = counts.V(i + 1, j);
+        work.lastInU = i == nu - 1;
+        work.lastInV = j == nv - 1;
+    };
+    // Sizing once for the whole surface.
+    int pointTotal = 0;
+    int triangleTotal = 0;
+    for (int j = 0; j < nv; ++j) {
+        for (int i = 0; i < nu; ++i) {
+            setCell(i, j);
+            int points = 0;
+            int triangles = 0;
+            CountCellItems(work, i > 0, j > 0, points, triangles);
+            pointTotal += points;
+            triangleTotal += triangles;
+        }
+    }
+    work.points = std::make_unique<CVertexArray>();
+    work.points->SetSize(pointTotal);
+    work.triangles = std::make_unique<CTripelArray>();
+    work.triangles->SetSize(triangleTotal);
+
+    // The upper side lists of the cells of the previous row, by column.
+    std::vector<CArray<int, int>> topPoints(nu), topTriangles(nu);
+    for (int j = 0; j < nv; ++j) {
+        work.sharedPointsU.RemoveAll();
+        work.sharedTrianglesU.RemoveAll();
+        for (int i = 0; i < nu; ++i) {
+            setCell(i, j);
+            work.sharedPointsV.Copy(topPoints[i]);
+            work.sharedTrianglesV.Copy(topTriangles[i]);
+            TriangulateCell(work);
+            topPoints[i].Copy(work.sharedPointsV);
+            topTriangles[i].Copy(work.sharedTrianglesV);
+        }
+    }
+    work.points->SetSize(work.pointCount);
+    work.triangles->SetSize(work.triangleCount);
+
+    m_pMesh = std::make_unique<CTrirep>(params, this, work);
+    m_pMesh->SetColor(m_Color);
+    ApplyTrimLoops(*m_pMesh);
+    m_pMesh->EvaluateVertices();
+    m_pMesh->EvaluateNormals();
+}
