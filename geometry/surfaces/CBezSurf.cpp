@@ -523,10 +523,6 @@ CGeo* CBezSurf::ToBezier(double) const
 }
 
 // Bodies of the mesh and display code step in for these.
-__attribute__((weak)) void CBezSurf::UpdateDisplayCache()
-{
-    CSurface::UpdateDisplayCache();
-}
 __attribute__((weak)) void CBezSurf::Triangulate(const CTriParams& params)
 {
     CSurface::Triangulate(params);

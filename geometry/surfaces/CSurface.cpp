@@ -352,7 +352,6 @@ int CSurface::GetTypeCode() const
 
 // The display polylines and the triangulation are built by the display and
 // mesh code, which defines the real bodies.
-__attribute__((weak)) void CSurface::UpdateDisplayCache() {}
 __attribute__((weak)) void CSurface::Triangulate(const CTriParams&) {}
 
 CBox3D CSurface::GetBoundingBox() const
