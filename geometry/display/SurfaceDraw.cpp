@@ -1,7 +1,10 @@
 // The display cache of free-form surfaces: iso-parameter lines on the inner
 // breakpoints (inside the trim loops when there are any) and the trim loops
-// themselves, traced on the surface into 3D polylines.
+// themselves, traced on the surface into 3D polylines; and the control nets
+// of Bezier surfaces.
+#include "CDC3D.h"
 #include "CDisplayCache.h"
+#include "CDrawParams.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface.h"
@@ -22,6 +25,10 @@ constexpr int ISO_TRACE_FLAG = 1;
 // Parameter axes of the scan lines (CVertexArray::ScanLineCrossings).
 constexpr int AXIS_U = 0; // a line of constant u
 constexpr int AXIS_V = 1; // a line of constant v
+
+// The pens of a control net: its rows (along u) and its columns (along v).
+constexpr COLORREF NET_ROW_COLOR = RGB(255, 200, 200);
+constexpr COLORREF NET_COLUMN_COLOR = RGB(200, 200, 255);
 
 // The breakpoints of one direction at which iso lines are drawn: from the
 // one after the span that holds lo up to the span that holds hi, and the
@@ -114,4 +121,33 @@ void CSurface::UpdateDisplayCache()
 void CBezSurf::UpdateDisplayCache()
 {
     CSurface::UpdateDisplayCache();
+}
+
+void CBezSurf::DrawControlNet(CDrawParams* params)
+{
+    if (!IsBezSurf() || !params || !params->m_pTarget)
+        return;
+    CDC3D* dc = params->m_pTarget;
+    CPen* kept = dc->GetCurrentPen();
+    CPen rowPen(PS_SOLID, 0, NET_ROW_COLOR);
+    CPen columnPen(PS_SOLID, 0, NET_COLUMN_COLOR);
+    for (int i = 0; i < m_PatchCount; ++i) {
+        const CPatch& patch = m_pPatches[i];
+        dc->SelectObject(&rowPen);
+        for (int row = 0; row < patch.GetCountV(); ++row) {
+            dc->MoveTo3D(patch.GetControlPoint(0, row));
+            for (int column = 1; column < patch.GetCountU(); ++column)
+                dc->LineTo3D(patch.GetControlPoint(column, row));
+        }
+        dc->SelectObject(&columnPen);
+        for (int column = 0; column < patch.GetCountU(); ++column) {
+            dc->MoveTo3D(patch.GetControlPoint(column, 0));
+            for (int row = 1; row < patch.GetCountV(); ++row)
+                dc->LineTo3D(patch.GetControlPoint(column, row));
+        }
+    }
+    if (kept)
+        dc->SelectObject(kept);
+    rowPen.DeleteObject();
+    columnPen.DeleteObject();
 }

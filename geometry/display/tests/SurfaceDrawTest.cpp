@@ -1,11 +1,16 @@
+#include "CDC3D.h"
 #include "CDisplayCache.h"
+#include "CDrawParams.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface1.h"
+#include "platform/CRecordingDC.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -127,4 +132,49 @@ TEST(SurfaceDisplayCache, AHoleSplitsTheLinesThatCrossIt)
     ExpectSegment(lines[3], CVertex(2, 1.5, 0), CVertex(2, 2, 0));
     ExpectSegment(lines[4], CVertex(0, 1, 0), CVertex(0.5, 1, 0));
     ExpectSegment(lines[5], CVertex(2.5, 1, 0), CVertex(3, 1, 0));
+}
+
+TEST(ControlNet, RowsThenColumnsOfEveryPatchWithTheirPensAndThePreviousPenBack)
+{
+    auto surface = FlatGrid(2, 1);
+    CRecordingDC device;
+    CDC3D dc(&device);
+    dc.m_matView[0][0] = dc.m_matView[1][1] = 10.0;
+    CPen own(PS_SOLID, 0, RGB(1, 2, 3));
+    dc.SelectObject(&own);
+    CDrawParams params;
+    params.m_Mode = DRAW_CONTROL_NET;
+    params.m_pTarget = &dc;
+    surface->Draw(params);
+    dc.MoveTo(0, 0);
+    dc.LineTo(5, 5);
+    const std::string rows = " pen(solid,0,RGB(255,200,200))";
+    const std::string columns = " pen(solid,0,RGB(200,200,255))";
+    EXPECT_EQ(device.Lines(), (std::vector<std::string>{
+                                  "Line (0,0) (10,0)" + rows,
+                                  "Line (0,10) (10,10)" + rows,
+                                  "Line (0,0) (0,10)" + columns,
+                                  "Line (10,0) (10,10)" + columns,
+                                  "Line (10,0) (20,0)" + rows,
+                                  "Line (10,10) (20,10)" + rows,
+                                  "Line (10,0) (10,10)" + columns,
+                                  "Line (20,0) (20,10)" + columns,
+                                  "Line (0,0) (5,5) pen(solid,0,RGB(1,2,3))",
+                              }));
+}
+
+TEST(ControlNet, ASurfaceWithoutPatchesDrawsNothingAndKeepsThePen)
+{
+    CBezSurf empty;
+    CRecordingDC device;
+    CDC3D dc(&device);
+    CPen own(PS_SOLID, 0, RGB(1, 2, 3));
+    dc.SelectObject(&own);
+    CDrawParams params;
+    params.m_Mode = DRAW_CONTROL_NET;
+    params.m_pTarget = &dc;
+    empty.Draw(params);
+    dc.MoveTo(0, 0);
+    dc.LineTo(5, 5);
+    EXPECT_EQ(device.Lines(), (std::vector<std::string>{"Line (0,0) (5,5) pen(solid,0,RGB(1,2,3))"}));
 }
