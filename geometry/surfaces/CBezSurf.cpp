@@ -528,6 +528,3 @@ __attribute__((weak)) void CBezSurf::Triangulate(const CTriParams& params)
     CSurface::Triangulate(params);
 }
 __attribute__((weak)) void CBezSurf::CutByPlanes(const CVertexArray&, const CVektor&) {}
-__attribute__((weak)) void CBezSurf::DrawRegion(double, double, double, double, int, CDisplayCache*) {}
-__attribute__((weak)) void CBezSurf::DrawIsoLineU(double, double, double, int, CDisplayCache*) {}
-__attribute__((weak)) void CBezSurf::DrawIsoLineV(double, double, double, int, CDisplayCache*) {}

@@ -451,6 +451,6 @@ void CSurface::UpdateClosedV() {}
 void CSurface::SnapEdgeToPlane(const CPlane*, int) {}
 void CSurface::InsertKnotU(double) {}
 void CSurface::InsertKnotV(double) {}
-void CSurface::DrawRegion(double, double, double, double, int, CDisplayCache*) {}
-void CSurface::DrawIsoLineU(double, double, double, int, CDisplayCache*) {}
-void CSurface::DrawIsoLineV(double, double, double, int, CDisplayCache*) {}
+void CSurface::DrawRegion(double, double, double, double, int, CDC3D*) {}
+void CSurface::DrawIsoLineU(double, double, double, int, CDC3D*) {}
+void CSurface::DrawIsoLineV(double, double, double, int, CDC3D*) {}
