@@ -370,10 +370,6 @@ void CSpline::SetEndParam(double t) { m_EndParam = t; }
 void CSpline::SetName(const CString& name) { m_Name = name; }
 CString CSpline::GetName() const { return m_Name; }
 
-// The spline display cache belongs to the display layer, which defines
-// the real body.
-__attribute__((weak)) void CSpline::UpdateDisplayCache() {}
-
 double CSpline::GetLength() const
 {
     double sum = 0.0;

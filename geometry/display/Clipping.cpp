@@ -20,7 +20,7 @@ constexpr int OUT_ABOVE = 8;
 // close it.
 constexpr double CLOSED_POLYGON_TOL = GEO_TOL;
 
-template <class T> int OutCode(const RECT& r, T x, T y)
+template <class R, class T> int OutCode(const R& r, T x, T y)
 {
     int code = 0;
     if (x < r.left)
@@ -36,8 +36,8 @@ template <class T> int OutCode(const RECT& r, T x, T y)
 
 // The one Cohen-Sutherland loop for integer and double points. cutAtY(p, q,
 // y) and cutAtX(p, q, x) give the point of the segment p-q with that y or x.
-template <class P, class CutAtY, class CutAtX>
-bool CohenSutherland(const RECT& r, P& a, P& b, CutAtY cutAtY, CutAtX cutAtX)
+template <class R, class P, class CutAtY, class CutAtX>
+bool CohenSutherland(const R& r, P& a, P& b, CutAtY cutAtY, CutAtX cutAtX)
 {
     int codeA = OutCode(r, a.x, a.y);
     int codeB = OutCode(r, b.x, b.y);
@@ -124,6 +124,14 @@ int ClipSegmentToRect(const RECT& rect, CVertex& a, CVertex& b)
     const bool inside = CohenSutherland(
         rect, a, b, [](const CVertex& p, const CVertex& q, LONG y) { return CutAt(p, q, 1, y); },
         [](const CVertex& p, const CVertex& q, LONG x) { return CutAt(p, q, 0, x); });
+    return inside ? 1 : 0;
+}
+
+int ClipSegmentToRect(const ClipRectYUp& rect, CVertex& a, CVertex& b)
+{
+    const bool inside = CohenSutherland(
+        rect, a, b, [](const CVertex& p, const CVertex& q, double y) { return CutAt(p, q, 1, y); },
+        [](const CVertex& p, const CVertex& q, double x) { return CutAt(p, q, 0, x); });
     return inside ? 1 : 0;
 }
 

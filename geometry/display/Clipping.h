@@ -36,6 +36,18 @@ bool ClipSegmentToRect(const RECT& rect, POINT& a, POINT& b);
 // along the segment. 1 when a part remains, else 0.
 int ClipSegmentToRect(const RECT& rect, CVertex& a, CVertex& b);
 
+// A rectangle of exact double bounds in y-up order (left <= right,
+// bottom <= top), for clipping in parameter space.
+struct ClipRectYUp {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+
+// ClipSegmentToRect for double points against exact double bounds.
+int ClipSegmentToRect(const ClipRectYUp& rect, CVertex& a, CVertex& b);
+
 // Sutherland-Hodgman against the four edges in the order x >= left,
 // y >= bottom, x <= right, y <= top, every point passed through the four
 // stages in turn. A closed input polygon (first and last point within

@@ -19,20 +19,30 @@ namespace {
 // What each drawing mode does with an object.
 struct DrawModeRow {
     int mode;
-    bool mesh;       // triangulate and ready the mesh
-    bool wireframe;  // draw the display cache
-    bool controlNet; // draw the control net
+    bool mesh;           // triangulate and ready the mesh
+    bool meshVertices;   // evaluate the mesh's vertices on its surface
+    bool meshNormals;    // evaluate its corner normals too
+    bool wireframe;      // draw the display cache
+    bool controlNet;     // draw the control net
 };
 
 constexpr DrawModeRow DRAW_MODES[] = {
-    {DRAW_WIREFRAME, false, true, false},
-    {DRAW_MESH, true, false, false},
-    {DRAW_MESH_NORMALS, true, false, false},
-    {DRAW_MESH_WIREFRAME, true, true, false},
-    {DRAW_MESH_NORMALS_ALT, true, false, false},
-    {DRAW_CONTROL_NET, false, false, true},
-    {DRAW_MESH_AS_STORED, true, false, false},
+    {DRAW_WIREFRAME, false, false, false, true, false},
+    {DRAW_MESH, true, true, false, false, false},
+    {DRAW_MESH_NORMALS, true, true, true, false, false},
+    {DRAW_MESH_WIREFRAME, true, true, false, true, false},
+    {DRAW_MESH_NORMALS_ALT, true, true, true, false, false},
+    {DRAW_CONTROL_NET, false, false, false, false, true},
+    {DRAW_MESH_AS_STORED, true, false, false, false, false},
 };
+
+const DrawModeRow* FindDrawMode(int mode)
+{
+    for (const DrawModeRow& r : DRAW_MODES)
+        if (r.mode == mode)
+            return &r;
+    return nullptr;
+}
 
 // The symbol of an infinite line or a plane: a circle about the point in
 // the plane normal to the direction, a stroke back to the point and one
@@ -74,16 +84,15 @@ void CGeo::Draw(const CDrawParams& params)
     }
     if (!(m_Visible & 1))
         return;
-    const DrawModeRow* row = nullptr;
-    for (const DrawModeRow& r : DRAW_MODES)
-        if (r.mode == params.m_Mode)
-            row = &r;
+    const DrawModeRow* row = FindDrawMode(params.m_Mode);
     if (!row)
         return;
-    // Readying the mesh for the mesh modes (evaluating its vertices and
-    // normals) comes with the mesh code; the triangulation is the object's.
-    if (row->mesh && params.m_pTriParams)
-        Triangulate(*params.m_pTriParams);
+    if (row->mesh) {
+        // A record without triangulation parameters asks for the defaults.
+        Triangulate(params.m_pTriParams ? *params.m_pTriParams : CTriParams());
+        if (CTrirep* mesh = GetMesh())
+            mesh->PrepareForDraw(params);
+    }
     if (row->wireframe) {
         if (!m_pDisplayCache)
             UpdateDisplayCache();
@@ -122,6 +131,19 @@ void CTrirep::UpdateDisplayCache()
     auto cache = std::make_unique<CDisplayCache>(*this);
     if (cache->GetPolylineCount() > 0)
         m_pDisplayCache = cache.release();
+}
+
+void CTrirep::PrepareForDraw(const CDrawParams& params)
+{
+    if (!(m_Visible & 1))
+        return;
+    const DrawModeRow* row = FindDrawMode(params.m_Mode);
+    if (!row)
+        return;
+    if (row->meshVertices)
+        EvaluateVertices();
+    if (row->meshNormals)
+        EvaluateNormals();
 }
 
 void CTripel::Draw(const CDrawParams&) const {}

@@ -400,6 +400,8 @@ public:
     CTrirep* GetMesh() override;
     // One closed outline per active triangle (display code).
     void UpdateDisplayCache() override;
+    // Readies a visible mesh for the mesh drawing modes (display code).
+    void PrepareForDraw(const CDrawParams& params);
     // Every vertex through the matrix; clears MESH_BOX_VALID.
     void Transform(const CTransMatrix& m) override;
     // Reverses every triangle's corner order and negates the normals.

@@ -552,16 +552,8 @@ CGeo* CBezSurf::ToBezier(double) const
 }
 
 // Bodies of the mesh and display code step in for these.
-__attribute__((weak)) void CBezSurf::UpdateDisplayCache()
-{
-    CSurface::UpdateDisplayCache();
-}
 __attribute__((weak)) void CBezSurf::Triangulate(const CTriParams& params)
 {
     CSurface::Triangulate(params);
 }
-__attribute__((weak)) void CBezSurf::DrawControlNet(CDrawParams*) {}
 __attribute__((weak)) void CBezSurf::CutByPlanes(const CVertexArray&, const CVektor&) {}
-__attribute__((weak)) void CBezSurf::DrawRegion(double, double, double, double, int, CDisplayCache*) {}
-__attribute__((weak)) void CBezSurf::DrawIsoLineU(double, double, double, int, CDisplayCache*) {}
-__attribute__((weak)) void CBezSurf::DrawIsoLineV(double, double, double, int, CDisplayCache*) {}

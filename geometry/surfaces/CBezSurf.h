@@ -152,9 +152,9 @@ public:
     void Triangulate(const CTriParams& params) override;
     void DrawControlNet(CDrawParams* params) override;
     void CutByPlanes(const CVertexArray& points, const CVektor& normal) override;
-    void DrawRegion(double u0, double v0, double u1, double v1, int withStart, CDisplayCache* record) override;
-    void DrawIsoLineU(double u, double v0, double v1, int withStart, CDisplayCache* record) override;
-    void DrawIsoLineV(double v, double u0, double u1, int withStart, CDisplayCache* record) override;
+    void DrawRegion(double u0, double v0, double u1, double v1, int withStart, CDC3D* dc) override;
+    void DrawIsoLineU(double u, double v0, double v1, int withStart, CDC3D* dc) override;
+    void DrawIsoLineV(double v, double u0, double u1, int withStart, CDC3D* dc) override;
 
     // ---- evaluation (global parameters) ----
     CVertex PointAt(double u, double v) const override;

@@ -25,7 +25,9 @@
 
 class CArchive;
 class CCseg;
+class CDC3D;
 class CGeo;
+class CVertexArray;
 class CVertexMatrix;
 
 // Side codes of a patch line (SideIndex) and of the patch grid
@@ -119,6 +121,22 @@ public:
     // along u at t = x, along v at s = x.
     CCseg* IsoCurveAtV(double x) const;
     CCseg* IsoCurveAtU(double x) const;
+
+    // ---- drawing along parameter lines (local parameters; display code) ----
+    // The segment from (a, c) to (b, d): one LineTo3D to its end when the
+    // patch is bilinear, else 1 + int(10 max(|b - a|, |d - c|)) equal steps,
+    // each followed by a LineTo3D.
+    void DrawSegment(double a, double c, double b, double d, CDC3D* dc) const;
+    // The iso line at local u from v0 to v1 (one LineTo3D when the patch is
+    // linear in v, else 1 + int(10 |v1 - v0|) steps); DrawIsoLineV likewise
+    // at local v along u.
+    void DrawIsoLineU(double u, double v0, double v1, CDC3D* dc) const;
+    void DrawIsoLineV(double v, double u0, double u1, CDC3D* dc) const;
+    // The same points appended to out at index (which advances), the start
+    // point first when withStart is set.
+    void CollectSegment(double a, double c, double b, double d, int withStart, CVertexArray& out, int& index) const;
+    void CollectIsoLineU(double u, double v0, double v1, int withStart, CVertexArray& out, int& index) const;
+    void CollectIsoLineV(double v, double u0, double u1, int withStart, CVertexArray& out, int& index) const;
 
     // The local parameters (u, v, 0) of the patch point nearest to target,
     // by damped steps in the tangent frame from start, clamped to [0, 1].

@@ -350,9 +350,8 @@ int CSurface::GetTypeCode() const
     return m_TypeCode;
 }
 
-// The display polylines are built by the display code, which defines the
-// real body; the triangulation lives with the mesh code.
-__attribute__((weak)) void CSurface::UpdateDisplayCache() {}
+// The display polylines are built by the display code and the
+// triangulation by the mesh code (geometry/display/, geometry/mesh/).
 
 CBox3D CSurface::GetBoundingBox() const
 {
@@ -451,6 +450,6 @@ void CSurface::UpdateClosedV() {}
 void CSurface::SnapEdgeToPlane(const CPlane*, int) {}
 void CSurface::InsertKnotU(double) {}
 void CSurface::InsertKnotV(double) {}
-void CSurface::DrawRegion(double, double, double, double, int, CDisplayCache*) {}
-void CSurface::DrawIsoLineU(double, double, double, int, CDisplayCache*) {}
-void CSurface::DrawIsoLineV(double, double, double, int, CDisplayCache*) {}
+void CSurface::DrawRegion(double, double, double, double, int, CDC3D*) {}
+void CSurface::DrawIsoLineU(double, double, double, int, CDC3D*) {}
+void CSurface::DrawIsoLineV(double, double, double, int, CDC3D*) {}

@@ -36,6 +36,7 @@
 
 #include <memory>
 
+class CDC3D;
 class CDisplayCache;
 class CPlane;
 class CTriTree;
@@ -208,9 +209,15 @@ public:
     virtual void SnapEdgeToPlane(const CPlane* plane, int side);
     virtual void InsertKnotU(double u);
     virtual void InsertKnotV(double v);
-    virtual void DrawRegion(double u0, double v0, double u1, double v1, int withStart, CDisplayCache* record);
-    virtual void DrawIsoLineU(double u, double v0, double v1, int withStart, CDisplayCache* record);
-    virtual void DrawIsoLineV(double v, double u0, double u1, int withStart, CDisplayCache* record);
+    // The surface image of a parameter segment drawn through the context;
+    // with withStart a move to its start first, else it continues the
+    // context's polyline. Nothing here.
+    virtual void DrawRegion(double u0, double v0, double u1, double v1, int withStart, CDC3D* dc);
+    virtual void DrawIsoLineU(double u, double v0, double v1, int withStart, CDC3D* dc);
+    virtual void DrawIsoLineV(double v, double u0, double u1, int withStart, CDC3D* dc);
+    // DrawRegion for every consecutive pair of the parameter points (x, y
+    // are u, v), withStart for the first pair only; nothing under 2 points.
+    void DrawParamPolyline(const CVertexArray& params, CDC3D* dc);
 
     // ---- trim loops ----
     int GetTrimLoopCount() const;

@@ -1,11 +1,14 @@
 #include "CDC3D.h"
 #include "CDisplayCache.h"
+#include "geometry/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCseg.h"
 #include "platform/CRecordingDC.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -73,4 +76,73 @@ TEST(ArcDisplayCache, AnArcIsDrawnAsOnePolylineThroughTheDisplayContext)
     // A change of shape drops the cache; the next drawing builds it again.
     arc.Transform(CTransMatrix());
     EXPECT_EQ(arc.m_pDisplayCache, nullptr);
+}
+
+namespace {
+
+// A Bezier chain of a given box that records the sampling it is asked for
+// and answers a two-point polyline across its box.
+class SampledChain : public CCseg {
+public:
+    explicit SampledChain(double width) : m_Box(CVertex(0, 0, 0), CVertex(width, 1, 0)) {}
+    CBox3D GetBoundingBox() const override { return m_Box; }
+    CVertexArray* ToPolyline(int count, double tolerance, double step) const override
+    {
+        m_Count = count;
+        m_Step = tolerance;
+        m_Limit = step;
+        auto points = std::make_unique<CVertexArray>();
+        points->Add(CVertex(m_Box.xmin, 0, 0));
+        points->Add(CVertex(m_Box.xmax, 0, 0));
+        return points.release();
+    }
+
+    CBox3D m_Box;
+    mutable int m_Count = -5;
+    mutable double m_Step = 0.0;
+    mutable double m_Limit = 0.0;
+};
+
+} // namespace
+
+TEST(SplineDisplayCache, TheStepGrowsWithTheBoxAboveTheLeastStep)
+{
+    struct Case {
+        const char* name;
+        double width;
+        double step;
+    };
+    const Case cases[] = {
+        {"50000 wide", 50000.0, 0.05},
+        {"20 wide", 20.0, 0.01},
+        {"10000 wide, exactly the least step", 10000.0, 0.01},
+        {"20000 wide", 20000.0, 0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampledChain chain(c.width);
+        chain.UpdateDisplayCache();
+        EXPECT_EQ(chain.m_Count, 0);
+        EXPECT_DOUBLE_EQ(chain.m_Step, c.step);
+        EXPECT_DOUBLE_EQ(chain.m_Limit, 1000.0);
+        ASSERT_NE(chain.m_pDisplayCache, nullptr);
+        EXPECT_EQ(chain.m_pDisplayCache->GetPolylineCount(), 1u);
+        EXPECT_EQ(chain.m_pDisplayCache->GetPointCount(), 2);
+    }
+}
+
+TEST(SplineDisplayCache, ARealChainIsCachedAsOneCleanedPolylineOnTheCurve)
+{
+    const CVertex pts[4] = {CVertex(0, 0, 0), CVertex(1, 2, 0), CVertex(3, 2, 0), CVertex(4, 0, 0)};
+    CCseg chain(1, pts, 3);
+    chain.UpdateDisplayCache();
+    const CDisplayCache* cache = chain.m_pDisplayCache;
+    ASSERT_NE(cache, nullptr);
+    ASSERT_EQ(cache->GetPolylineCount(), 1u);
+    ASSERT_GT(cache->GetPointCount(), 2);
+    const CVertex first = cache->GetPoint(0);
+    const CVertex last = cache->GetPoint(cache->GetPointCount() - 1);
+    EXPECT_NEAR(first.x, 0.0, FLOAT_TOL);
+    EXPECT_NEAR(last.x, 4.0, FLOAT_TOL);
+    EXPECT_NEAR(last.y, 0.0, FLOAT_TOL);
 }

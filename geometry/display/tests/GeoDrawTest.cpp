@@ -324,3 +324,37 @@ TEST(GeoDraw, PointArrays)
     tri.Draw(d.params);
     EXPECT_EQ(d.device.GetRecords().size(), 3u);
 }
+
+TEST(GeoDraw, MeshModesReadyTheMeshAndDrawNothing)
+{
+    struct Case {
+        int mode;
+        bool vertices;
+        bool normals;
+    };
+    const Case cases[] = {
+        {DRAW_WIREFRAME, false, false},        {DRAW_MESH, true, false},
+        {DRAW_MESH_NORMALS, true, true},       {DRAW_MESH_WIREFRAME, true, false},
+        {DRAW_MESH_NORMALS_ALT, true, true},   {DRAW_CONTROL_NET, false, false},
+        {DRAW_MESH_AS_STORED, false, false},
+    };
+    const DWORD evaluated = MESH_VERTICES_EVALUATED | MESH_NORMALS_EVALUATED;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CTrirep mesh;
+        mesh.ClearFlags(evaluated);
+        Drawing d(c.mode); // no triangulation parameters: the defaults
+        mesh.Draw(d.params);
+        EXPECT_EQ(mesh.HasFlags(MESH_VERTICES_EVALUATED), c.vertices);
+        EXPECT_EQ(mesh.HasFlags(MESH_NORMALS_EVALUATED), c.normals);
+        EXPECT_TRUE(d.device.GetRecords().empty()) << "an empty mesh has no outlines";
+
+        // PrepareForDraw of a hidden mesh does nothing.
+        CTrirep hidden;
+        hidden.ClearFlags(evaluated);
+        hidden.SetVisible(0);
+        hidden.PrepareForDraw(d.params);
+        EXPECT_FALSE(hidden.HasFlags(MESH_VERTICES_EVALUATED));
+        EXPECT_FALSE(hidden.HasFlags(MESH_NORMALS_EVALUATED));
+    }
+}
