@@ -402,26 +402,7 @@ void CSurface::FlipNormal()
 
 CVertexMatrix* CSurface::GetCutPolylines(int plane) const
 {
-    if (!m_pCutSeries || plane < 0 || plane >= m_pCutSeries->GetSize())
-        return nullptr;
-    const CCutPlane* cut = m_pCutSeries->GetAt(plane);
-    if (!cut || cut->GetSize() == 0)
-        return nullptr;
-    auto rows = std::make_unique<CVertexMatrix>();
-    for (INT_PTR n = 0; n < cut->GetSize(); ++n) {
-        const CCutLine* line = cut->GetAt(n);
-        if (!line || line->GetSize() == 0)
-            continue;
-        auto row = std::make_unique<CVertexArray>();
-        row->SetSize(line->GetSize());
-        for (INT_PTR k = 0; k < line->GetSize(); ++k) {
-            const CVertex& uv = line->GetAt(k).point;
-            row->SetAt(k, PointAt(uv.x, uv.y));
-        }
-        rows->Add(row.get());
-        row.release();
-    }
-    return rows.release();
+    return CutSeriesRows(m_pCutSeries.get(), plane, [this](const CVertex& uv) { return PointAt(uv.x, uv.y); });
 }
 
 // ---------------------------------------------------------------- surface slots

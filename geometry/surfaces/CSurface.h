@@ -184,6 +184,9 @@ public:
     // PointAt and Normal at a parameter pair uv[0], uv[1].
     CVertex PointAtUV(const double* uv) const { return PointAt(uv[0], uv[1]); }
     CVektor NormalAtUV(const double* uv) const { return Normal(uv[0], uv[1]); }
+    // PointAtFast at a stored (u, v) of a cut record; the point is also
+    // written to out.
+    CVertex EvaluateAtUV(CVertex& out, const double* uv) const { return out = PointAtFast(uv[0], uv[1]); }
     // PointAt by default.
     virtual CVertex PointAtFast(double u, double v) const;
     virtual CVektor DerivativeUInSpan(double u, double v, int iu, int iv) const;
