@@ -1,6 +1,7 @@
 #include "CSurface.h"
 
 #include "geometry/display/CDisplayCache.h"
+#include "geometry/CKantenNode.h"
 #include "geometry/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
@@ -436,3 +437,14 @@ void CSurface::InsertKnotV(double) {}
 void CSurface::DrawRegion(double, double, double, double, int, CDisplayCache*) {}
 void CSurface::DrawIsoLineU(double, double, double, int, CDisplayCache*) {}
 void CSurface::DrawIsoLineV(double, double, double, int, CDisplayCache*) {}
+
+CKantenNode* CSurface::BuildTrimEdgeTree() const
+{
+    auto edges = std::make_unique<CKantenArray>();
+    for (int i = 0; i < GetTrimLoopCount(); ++i) {
+        const CVertexArray* loop = GetTrimLoop(i);
+        for (INT_PTR k = 0; loop && k + 1 < loop->GetSize(); ++k)
+            edges->Add(CKante(loop->GetAt(k), loop->GetAt(k + 1)));
+    }
+    return new CKantenNode(edges.release());
+}

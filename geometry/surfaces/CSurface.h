@@ -36,6 +36,7 @@
 
 #include <memory>
 
+class CKantenNode;
 class CDisplayCache;
 class CPlane;
 class CTriTree;
@@ -220,6 +221,10 @@ public:
     // Loop i (owned by the surface); null outside the range.
     CVertexArray* GetTrimLoop(int i) const;
     int GetTrimLoopPointCount() const;
+    // An edge search tree over the edges between consecutive points of every
+    // trim loop (parameter plane), all loops in one tree; new, owned by the
+    // caller. No loops give an empty tree.
+    CKantenNode* BuildTrimEdgeTree() const;
     // A null loop or one of at most 3 points resets the loops to the
     // rectangle; otherwise a copy becomes the only loop.
     void SetOuterTrimLoop(const CVertexArray* loop);
