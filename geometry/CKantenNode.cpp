@@ -2,128 +2,263 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-constexpr size_t kLeafSize = 8;
+// Directions whose cross product is not larger than this are parallel.
+constexpr double KANTEN_PARALLEL_TOL = 1e-15;
+// ClassifyPoint steps this far (in ray parameter) past each crossing.
+constexpr double KANTEN_RAY_STEP = 1e-9;
+// The ray of ClassifyPoint starts this far outside the range.
+constexpr double KANTEN_RAY_OUTSIDE = 1.0;
+// FirstHit's answer when nothing is hit, and the limit that tells it apart.
+constexpr double KANTEN_NO_HIT = 2.0;
+constexpr double KANTEN_HIT_LIMIT = 1.5;
+
+// Side of a portion with respect to a split line.
+enum KantenSide { SIDE_LOW = 0, SIDE_HIGH = 1, SIDE_BOTH = 2 };
 
 double Cross(double ux, double uy, double vx, double vy)
 {
     return ux * vy - uy * vx;
 }
 
+double Coord(const CVertex& p, int axis)
+{
+    return axis == 0 ? p.x : p.y;
+}
+
+KantenSide SideOf(const CKante& e, int axis, double s)
+{
+    const double p = Coord(e.a, axis), q = Coord(e.b, axis);
+    if (std::max(p, q) <= s && std::min(p, q) < s)
+        return SIDE_LOW;
+    if (std::min(p, q) >= s)
+        return SIDE_HIGH;
+    return SIDE_BOTH;
+}
+
+// The point of the whole edge (a0, b0) on the line axis = s (z = 0).
+CVertex SplitPoint(const CKante& e, int axis, double s)
+{
+    const double t = (s - Coord(e.a0, axis)) / (Coord(e.b0, axis) - Coord(e.a0, axis));
+    if (axis == 0)
+        return CVertex(s, e.a0.y + t * (e.b0.y - e.a0.y), 0.0);
+    return CVertex(e.a0.x + t * (e.b0.x - e.a0.x), s, 0.0);
+}
+
+// The two portions of a crossing portion: the one on the low side first.
+std::pair<CKante, CKante> SplitPortion(const CKante& e, int axis, double s)
+{
+    const CVertex c = SplitPoint(e, axis, s);
+    const CKante toC(e.a, c, e.a0, e.b0), fromC(c, e.b, e.a0, e.b0);
+    if (Coord(e.a, axis) < Coord(e.b, axis))
+        return {toC, fromC};
+    return {fromC, toC};
+}
+
+// Upper median of the portions' end coordinates on one axis, and the
+// counts left = low + both, right = high + both.
+struct SplitChoice {
+    double value = 0.0;
+    int left = 0, right = 0;
+};
+
+SplitChoice ChooseOn(const CKantenArray& edges, int axis)
+{
+    const INT_PTR n = edges.GetSize();
+    std::vector<double> coords;
+    coords.reserve(size_t(2 * n));
+    for (INT_PTR i = 0; i < n; ++i) {
+        coords.push_back(Coord(edges[i].a, axis));
+        coords.push_back(Coord(edges[i].b, axis));
+    }
+    std::sort(coords.begin(), coords.end());
+    SplitChoice c;
+    c.value = coords[size_t(n)];
+    for (INT_PTR i = 0; i < n; ++i) {
+        const KantenSide side = SideOf(edges[i], axis, c.value);
+        c.left += side != SIDE_HIGH;
+        c.right += side != SIDE_LOW;
+    }
+    return c;
+}
+
+// The parameter of p along the whole edge, on its longer axis; exactly 0 and
+// 1 at the whole edge's ends.
+double EdgeParam(const CKante& e, const CVertex& p)
+{
+    if (p == e.a0)
+        return 0.0;
+    if (p == e.b0)
+        return 1.0;
+    const int axis = std::fabs(e.b0.x - e.a0.x) >= std::fabs(e.b0.y - e.a0.y) ? 0 : 1;
+    return (Coord(p, axis) - Coord(e.a0, axis)) / (Coord(e.b0, axis) - Coord(e.a0, axis));
+}
+
 } // namespace
+
+CKantenNode::CKantenNode(CKantenArray* edges)
+{
+    Build(std::unique_ptr<CKantenArray>(edges));
+}
 
 CKantenNode::CKantenNode(const CVertex* points, int n)
 {
-    std::vector<Edge> edges;
-    if (points != nullptr && n > 1) {
-        edges.reserve(size_t(n - 1));
-        for (int i = 0; i + 1 < n; ++i)
-            edges.push_back({points[i].x, points[i].y, points[i + 1].x, points[i + 1].y});
-    }
+    auto edges = std::make_unique<CKantenArray>();
+    for (int i = 0; points != nullptr && i + 1 < n; ++i)
+        edges->Add(CKante(points[i], points[i + 1]));
     Build(std::move(edges));
 }
 
 std::unique_ptr<CKantenNode> CKantenNode::FromPairs(const CVertex* pairs, int nPairs)
 {
-    std::unique_ptr<CKantenNode> node(new CKantenNode);
-    std::vector<Edge> edges;
+    auto edges = std::make_unique<CKantenArray>();
     for (int k = 0; pairs != nullptr && k < nPairs; ++k)
-        edges.push_back({pairs[2 * k].x, pairs[2 * k].y, pairs[2 * k + 1].x, pairs[2 * k + 1].y});
-    node->Build(std::move(edges));
-    return node;
+        edges->Add(CKante(pairs[2 * k], pairs[2 * k + 1]));
+    return std::make_unique<CKantenNode>(edges.release());
 }
 
-CKantenNode::~CKantenNode() = default;
-
-void CKantenNode::Build(std::vector<Edge> edges)
+CKantenNode::~CKantenNode()
 {
-    m_nEdges = int(edges.size());
-    if (edges.empty())
+    m_pLeft.reset();
+    m_pRight.reset();
+    m_pEdges.reset();
+}
+
+void CKantenNode::Build(std::unique_ptr<CKantenArray> edges)
+{
+    if (!edges)
+        edges = std::make_unique<CKantenArray>();
+    const INT_PTR n = edges->GetSize();
+    m_nEdges = int(n);
+    if (n == 0) {
+        m_pEdges = std::move(edges);
         return;
+    }
     m_xmin = m_ymin = HUGE_VAL;
     m_xmax = m_ymax = -HUGE_VAL;
-    for (const Edge& e : edges) {
-        m_xmin = std::min({m_xmin, e.ax, e.bx});
-        m_xmax = std::max({m_xmax, e.ax, e.bx});
-        m_ymin = std::min({m_ymin, e.ay, e.by});
-        m_ymax = std::max({m_ymax, e.ay, e.by});
+    for (INT_PTR i = 0; i < n; ++i) {
+        const CKante& e = (*edges)[i];
+        m_xmin = std::min({m_xmin, e.a.x, e.b.x});
+        m_xmax = std::max({m_xmax, e.a.x, e.b.x});
+        m_ymin = std::min({m_ymin, e.a.y, e.b.y});
+        m_ymax = std::max({m_ymax, e.a.y, e.b.y});
     }
-    if (edges.size() <= kLeafSize) {
-        m_Edges = std::move(edges);
+    const SplitChoice onX = ChooseOn(*edges, 0);
+    const SplitChoice onY = ChooseOn(*edges, 1);
+    const int maxX = std::max(onX.left, onX.right), maxY = std::max(onY.left, onY.right);
+    const bool useY = maxY < maxX || (maxY == maxX && onY.left + onY.right < onX.left + onX.right);
+    const SplitChoice& chosen = useY ? onY : onX;
+    if (std::max(chosen.left, chosen.right) >= n) {
+        m_pEdges = std::move(edges); // no split makes the larger side smaller
         return;
     }
-    const bool onX = m_xmax - m_xmin >= m_ymax - m_ymin;
-    auto mid = [onX](const Edge& e) { return onX ? e.ax + e.bx : e.ay + e.by; };
-    const auto half = edges.begin() + std::ptrdiff_t(edges.size() / 2);
-    std::nth_element(edges.begin(), half, edges.end(), [&](const Edge& a, const Edge& b) { return mid(a) < mid(b); });
-    m_pLow.reset(new CKantenNode);
-    m_pHigh.reset(new CKantenNode);
-    m_pLow->Build(std::vector<Edge>(edges.begin(), half));
-    m_pHigh->Build(std::vector<Edge>(half, edges.end()));
+    m_Axis = useY ? 1 : 0;
+    m_Split = chosen.value;
+    auto low = std::make_unique<CKantenArray>();
+    auto high = std::make_unique<CKantenArray>();
+    low->SetSize(0, KANTEN_GROW_BY);
+    high->SetSize(0, KANTEN_GROW_BY);
+    for (INT_PTR i = 0; i < n; ++i) {
+        const CKante& e = (*edges)[i];
+        switch (SideOf(e, m_Axis, m_Split)) {
+        case SIDE_LOW:
+            low->Add(e);
+            break;
+        case SIDE_HIGH:
+            high->Add(e);
+            break;
+        case SIDE_BOTH: {
+            const auto [lowPart, highPart] = SplitPortion(e, m_Axis, m_Split);
+            low->Add(lowPart);
+            high->Add(highPart);
+            break;
+        }
+        }
+    }
+    edges.reset();
+    m_pLeft = std::make_unique<CKantenNode>(low.release());
+    m_pRight = std::make_unique<CKantenNode>(high.release());
 }
 
-bool CKantenNode::BoxMisses(double x0, double y0, double x1, double y1) const
+double CKantenNode::LeafHit(const CKante& q, bool stopAtAny) const
 {
-    if (m_nEdges == 0)
-        return true;
-    return std::max(x0, x1) < m_xmin || std::min(x0, x1) > m_xmax || std::max(y0, y1) < m_ymin ||
-           std::min(y0, y1) > m_ymax;
-}
-
-void CKantenNode::FirstHitIn(double ax, double ay, double bx, double by, double& best) const
-{
-    if (BoxMisses(ax, ay, bx, by))
-        return;
-    if (m_pLow) {
-        m_pLow->FirstHitIn(ax, ay, bx, by, best);
-        m_pHigh->FirstHitIn(ax, ay, bx, by, best);
-        return;
-    }
-    const double dx = bx - ax;
-    const double dy = by - ay;
-    for (const Edge& e : m_Edges) {
-        if (std::max(ax, bx) < std::min(e.ax, e.bx) || std::min(ax, bx) > std::max(e.ax, e.bx) ||
-            std::max(ay, by) < std::min(e.ay, e.by) || std::min(ay, by) > std::max(e.ay, e.by))
+    double best = KANTEN_NO_HIT;
+    const double qx0 = std::min(q.a.x, q.b.x), qx1 = std::max(q.a.x, q.b.x);
+    const double qy0 = std::min(q.a.y, q.b.y), qy1 = std::max(q.a.y, q.b.y);
+    const double dx = q.b0.x - q.a0.x, dy = q.b0.y - q.a0.y;
+    for (INT_PTR i = 0; i < m_pEdges->GetSize(); ++i) {
+        const CKante& e = (*m_pEdges)[i];
+        if (qx1 < std::min(e.a.x, e.b.x) || qx0 > std::max(e.a.x, e.b.x) || qy1 < std::min(e.a.y, e.b.y) ||
+            qy0 > std::max(e.a.y, e.b.y))
             continue;
-        const double ex = e.bx - e.ax;
-        const double ey = e.by - e.ay;
-        // The segment's ends strictly on one side of the edge, or the edge's
-        // ends strictly on one side of the segment: no hit.
-        if (Cross(ex, ey, ax - e.ax, ay - e.ay) * Cross(ex, ey, bx - e.ax, by - e.ay) > 0.0)
+        const double ex = e.b0.x - e.a0.x, ey = e.b0.y - e.a0.y;
+        // The query portion strictly on one side of the edge's line, or the
+        // edge strictly on one side of the query's line: no hit.
+        if (Cross(ex, ey, q.a.x - e.a0.x, q.a.y - e.a0.y) * Cross(ex, ey, q.b.x - e.a0.x, q.b.y - e.a0.y) > 0.0)
             continue;
-        if (Cross(dx, dy, e.ax - ax, e.ay - ay) * Cross(dx, dy, e.bx - ax, e.by - ay) > 0.0)
+        if (Cross(dx, dy, e.a0.x - q.a0.x, e.a0.y - q.a0.y) * Cross(dx, dy, e.b0.x - q.a0.x, e.b0.y - q.a0.y) > 0.0)
             continue;
         const double denom = Cross(dx, dy, ex, ey);
         double t;
-        if (std::fabs(denom) <= 1e-15) {
-            // Collinear: a hit at the end when an end of the segment lies on
+        if (std::fabs(denom) <= KANTEN_PARALLEL_TOL) {
+            // Collinear: a hit at the end when an end of the query lies on
             // the edge.
-            auto onEdge = [&](double px, double py) {
-                return (e.ax - px) * (e.bx - px) + (e.ay - py) * (e.by - py) <= 0.0;
+            auto onEdge = [&](const CVertex& p) {
+                return (e.a0.x - p.x) * (e.b0.x - p.x) + (e.a0.y - p.y) * (e.b0.y - p.y) <= 0.0;
             };
-            if (!onEdge(ax, ay) && !onEdge(bx, by))
+            if (!onEdge(q.a0) && !onEdge(q.b0))
                 continue;
             t = 1.0;
         } else {
-            t = Cross(e.ax - ax, e.ay - ay, ex, ey) / denom;
-            t = std::clamp(t, 0.0, 1.0);
+            t = std::clamp(Cross(e.a0.x - q.a0.x, e.a0.y - q.a0.y, ex, ey) / denom, 0.0, 1.0);
         }
         best = std::min(best, t);
+        if (stopAtAny)
+            return best;
     }
+    return best;
+}
+
+double CKantenNode::Hit(const CKante& q, bool stopAtAny) const
+{
+    if (m_nEdges == 0)
+        return KANTEN_NO_HIT;
+    if (m_pEdges)
+        return LeafHit(q, stopAtAny);
+    const KantenSide side = SideOf(q, m_Axis, m_Split);
+    if (side != SIDE_BOTH) {
+        const CKantenNode* own = side == SIDE_LOW ? m_pLeft.get() : m_pRight.get();
+        const CKantenNode* other = side == SIDE_LOW ? m_pRight.get() : m_pLeft.get();
+        const double hit = own->Hit(q, stopAtAny);
+        // A query touching the line meets there the edges of the other side
+        // that end on it or lie on it.
+        const double p = Coord(q.a, m_Axis), r = Coord(q.b, m_Axis);
+        const bool touches = side == SIDE_LOW ? std::max(p, r) == m_Split : std::min(p, r) == m_Split;
+        if (!touches || (stopAtAny && hit <= KANTEN_HIT_LIMIT))
+            return hit;
+        return std::min(hit, other->Hit(q, stopAtAny));
+    }
+    // The half holding the query's start first: its hits come before the
+    // other half's.
+    const auto [lowPart, highPart] = SplitPortion(q, m_Axis, m_Split);
+    const bool startLow = Coord(q.a, m_Axis) < m_Split;
+    const double nearHit = startLow ? m_pLeft->Hit(lowPart, stopAtAny) : m_pRight->Hit(highPart, stopAtAny);
+    if (nearHit <= KANTEN_HIT_LIMIT)
+        return nearHit;
+    return startLow ? m_pRight->Hit(highPart, stopAtAny) : m_pLeft->Hit(lowPart, stopAtAny);
 }
 
 double CKantenNode::FirstHit(const CVertex& a, const CVertex& b) const
 {
-    double best = 2.0;
-    FirstHitIn(a.x, a.y, b.x, b.y, best);
-    return best;
+    return Hit(CKante(a, b), false);
 }
 
 int CKantenNode::Crosses(const CVertex& a, const CVertex& b) const
 {
-    return FirstHit(a, b) < 1.5 ? 1 : 0;
+    return Hit(CKante(a, b), true) < KANTEN_HIT_LIMIT ? 1 : 0;
 }
 
 int CKantenNode::ClassifyPoint(const CVertex& p, const CVertex& corner) const
@@ -131,22 +266,23 @@ int CKantenNode::ClassifyPoint(const CVertex& p, const CVertex& corner) const
     // The ray starts just outside the nearest side of [0, xmax] x [0, ymax],
     // widened to the edges' own box so that the start is outside every edge
     // also when the edges reach below 0 or beyond the corner.
-    const double x0 = m_nEdges > 0 ? std::min(0.0, m_xmin) : 0.0;
-    const double y0 = m_nEdges > 0 ? std::min(0.0, m_ymin) : 0.0;
-    const double x1 = m_nEdges > 0 ? std::max(corner.x, m_xmax) : corner.x;
-    const double y1 = m_nEdges > 0 ? std::max(corner.y, m_ymax) : corner.y;
-    CVertex start(x1 + 1.0, p.y, p.z);
+    const bool any = m_nEdges > 0;
+    const double x0 = any ? std::min(0.0, m_xmin) : 0.0;
+    const double y0 = any ? std::min(0.0, m_ymin) : 0.0;
+    const double x1 = any ? std::max(corner.x, m_xmax) : corner.x;
+    const double y1 = any ? std::max(corner.y, m_ymax) : corner.y;
+    CVertex start(x1 + KANTEN_RAY_OUTSIDE, p.y, p.z);
     double nearest = std::fabs(p.x - x1);
     if (std::fabs(p.x - x0) < nearest) {
         nearest = std::fabs(p.x - x0);
-        start = CVertex(x0 - 1.0, p.y, p.z);
+        start = CVertex(x0 - KANTEN_RAY_OUTSIDE, p.y, p.z);
     }
     if (std::fabs(p.y - y1) < nearest) {
         nearest = std::fabs(p.y - y1);
-        start = CVertex(p.x, y1 + 1.0, p.z);
+        start = CVertex(p.x, y1 + KANTEN_RAY_OUTSIDE, p.z);
     }
     if (std::fabs(p.y - y0) < nearest)
-        start = CVertex(p.x, y0 - 1.0, p.z);
+        start = CVertex(p.x, y0 - KANTEN_RAY_OUTSIDE, p.z);
 
     int crossings = 0;
     // Every step moves the start past at least one hit; the bound only
@@ -154,34 +290,47 @@ int CKantenNode::ClassifyPoint(const CVertex& p, const CVertex& corner) const
     const int maxSteps = 2 * m_nEdges + 16;
     for (int step = 0; step < maxSteps; ++step) {
         const double h = FirstHit(start, p);
-        if (h > 1.5)
+        if (h > KANTEN_HIT_LIMIT)
             return (crossings % 2) == 1 ? 1 : -1;
         if (h >= 1.0)
             return 0;
         ++crossings;
-        const double t = h + 1e-9;
+        const double t = h + KANTEN_RAY_STEP;
         start = CVertex(start.x + t * (p.x - start.x), start.y + t * (p.y - start.y), p.z);
     }
     return (crossings % 2) == 1 ? 1 : -1;
 }
 
-void CKantenNode::CrossingsIn(double ax, double ay, double bx, double by, std::vector<double>& out) const
+void CKantenNode::CrossingsIn(const CVertex& a, const CVertex& b, std::vector<double>& out) const
 {
-    if (BoxMisses(ax, ay, bx, by))
+    if (m_nEdges == 0 || std::max(a.x, b.x) < m_xmin || std::min(a.x, b.x) > m_xmax ||
+        std::max(a.y, b.y) < m_ymin || std::min(a.y, b.y) > m_ymax)
         return;
-    if (m_pLow) {
-        m_pLow->CrossingsIn(ax, ay, bx, by, out);
-        m_pHigh->CrossingsIn(ax, ay, bx, by, out);
+    if (!m_pEdges) {
+        if (std::min(Coord(a, m_Axis), Coord(b, m_Axis)) <= m_Split)
+            m_pLeft->CrossingsIn(a, b, out);
+        if (std::max(Coord(a, m_Axis), Coord(b, m_Axis)) >= m_Split)
+            m_pRight->CrossingsIn(a, b, out);
         return;
     }
-    const double dx = bx - ax;
-    const double dy = by - ay;
-    for (const Edge& e : m_Edges) {
-        const double ca = Cross(dx, dy, e.ax - ax, e.ay - ay);
-        const double cb = Cross(dx, dy, e.bx - ax, e.by - ay);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    for (INT_PTR i = 0; i < m_pEdges->GetSize(); ++i) {
+        const CKante& e = (*m_pEdges)[i];
+        const double ca = Cross(dx, dy, e.a0.x - a.x, e.a0.y - a.y);
+        const double cb = Cross(dx, dy, e.b0.x - a.x, e.b0.y - a.y);
         if ((ca >= 0.0) == (cb >= 0.0))
             continue;
-        const double t = Cross(e.ax - ax, e.ay - ay, e.bx - e.ax, e.by - e.ay) / (cb - ca);
+        // The crossing counts in the one portion of the edge holding it
+        // (half-open ranges along the whole edge, the ends open outwards).
+        const double u = ca / (ca - cb);
+        const double ua = EdgeParam(e, e.a), ub = EdgeParam(e, e.b);
+        double lo = std::min(ua, ub), hi = std::max(ua, ub);
+        lo = lo <= 0.0 ? -inf : lo;
+        hi = hi >= 1.0 ? inf : hi;
+        if (u < lo || u >= hi)
+            continue;
+        const double t = Cross(e.a0.x - a.x, e.a0.y - a.y, e.b0.x - e.a0.x, e.b0.y - e.a0.y) / (cb - ca);
         if (t >= 0.0 && t <= 1.0)
             out.push_back(t);
     }
@@ -192,6 +341,6 @@ void CKantenNode::CollectCrossings(const CVertex& a, const CVertex& b, std::vect
     out.clear();
     if (a.x == b.x && a.y == b.y)
         return;
-    CrossingsIn(a.x, a.y, b.x, b.y, out);
+    CrossingsIn(a, b, out);
     std::sort(out.begin(), out.end());
 }

@@ -37,6 +37,8 @@
 
 class CCutSeries;
 class CDrawParams;
+class CEdge;
+class CPlane;
 class CSurface;
 class CTrirep;
 class CVektorArray;
@@ -141,6 +143,20 @@ public:
     // The slot of the edge joining vertices a and b (either direction), or
     // -1 when the triangle has no such edge.
     int FindEdge(int a, int b) const;
+
+    // ---- plane cut ----
+    // Whether the plane cuts the triangle: corners on both sides, or two
+    // corners on the plane, or one corner on it with the other two on
+    // opposite sides. A triangle touching the plane in one corner only, or
+    // lying in it, is not cut.
+    bool CrossesPlane(const CPlane& plane) const;
+    // The segment along which the plane cuts the triangle, from the entry to
+    // the exit point; its start and end marks are the edges crossed there,
+    // -1 where the point is a corner of the triangle.
+    CEdge CutByPlane(const CPlane& plane) const;
+    // The three corner points from the owner's vertices; false when they
+    // cannot be read.
+    bool GetCornerPoints(CVertex corners[3]) const;
 };
 
 // The triangle array of a mesh; owns its triangles.
@@ -406,6 +422,15 @@ public:
     void Transform(const CTransMatrix& m) override;
     // Reverses every triangle's corner order and negates the normals.
     void FlipNormal() override;
+
+    // ---- plane section cuts ----
+    // Visible meshes only: the cut series is replaced by the chains of the
+    // active triangles' cut segments, one plane per point (at most 201
+    // lines per plane). An invisible mesh keeps its old series.
+    void CutByPlanes(const CVertexArray& points, const CVektor& normal) override;
+    // One row per non-empty line of plane i of the series; null when there
+    // is none.
+    CVertexMatrix* GetCutPolylines(int plane) const override;
 
 private:
     // Removes in one pass the triangles for which remove(triangle, old

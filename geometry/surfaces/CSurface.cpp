@@ -1,6 +1,7 @@
 #include "CSurface.h"
 
 #include "geometry/display/CDisplayCache.h"
+#include "geometry/CKantenNode.h"
 #include "geometry/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
@@ -400,26 +401,7 @@ void CSurface::FlipNormal()
 
 CVertexMatrix* CSurface::GetCutPolylines(int plane) const
 {
-    if (!m_pCutSeries || plane < 0 || plane >= m_pCutSeries->GetSize())
-        return nullptr;
-    const CCutPlane* cut = m_pCutSeries->GetAt(plane);
-    if (!cut || cut->GetSize() == 0)
-        return nullptr;
-    auto rows = std::make_unique<CVertexMatrix>();
-    for (INT_PTR n = 0; n < cut->GetSize(); ++n) {
-        const CCutLine* line = cut->GetAt(n);
-        if (!line || line->GetSize() == 0)
-            continue;
-        auto row = std::make_unique<CVertexArray>();
-        row->SetSize(line->GetSize());
-        for (INT_PTR k = 0; k < line->GetSize(); ++k) {
-            const CVertex& uv = line->GetAt(k).point;
-            row->SetAt(k, PointAt(uv.x, uv.y));
-        }
-        rows->Add(row.get());
-        row.release();
-    }
-    return rows.release();
+    return CutSeriesRows(m_pCutSeries.get(), plane, [this](const CVertex& uv) { return PointAt(uv.x, uv.y); });
 }
 
 // ---------------------------------------------------------------- surface slots
@@ -453,3 +435,14 @@ void CSurface::InsertKnotV(double) {}
 void CSurface::DrawRegion(double, double, double, double, int, CDC3D*) {}
 void CSurface::DrawIsoLineU(double, double, double, int, CDC3D*) {}
 void CSurface::DrawIsoLineV(double, double, double, int, CDC3D*) {}
+
+CKantenNode* CSurface::BuildTrimEdgeTree() const
+{
+    auto edges = std::make_unique<CKantenArray>();
+    for (int i = 0; i < GetTrimLoopCount(); ++i) {
+        const CVertexArray* loop = GetTrimLoop(i);
+        for (INT_PTR k = 0; loop && k + 1 < loop->GetSize(); ++k)
+            edges->Add(CKante(loop->GetAt(k), loop->GetAt(k + 1)));
+    }
+    return new CKantenNode(edges.release());
+}

@@ -37,6 +37,7 @@
 #include <memory>
 
 class CDC3D;
+class CKantenNode;
 class CDisplayCache;
 class CPlane;
 class CTriTree;
@@ -185,6 +186,9 @@ public:
     // PointAt and Normal at a parameter pair uv[0], uv[1].
     CVertex PointAtUV(const double* uv) const { return PointAt(uv[0], uv[1]); }
     CVektor NormalAtUV(const double* uv) const { return Normal(uv[0], uv[1]); }
+    // PointAtFast at a stored (u, v) of a cut record; the point is also
+    // written to out.
+    CVertex EvaluateAtUV(CVertex& out, const double* uv) const { return out = PointAtFast(uv[0], uv[1]); }
     // PointAt by default.
     virtual CVertex PointAtFast(double u, double v) const;
     virtual CVektor DerivativeUInSpan(double u, double v, int iu, int iv) const;
@@ -224,6 +228,10 @@ public:
     // Loop i (owned by the surface); null outside the range.
     CVertexArray* GetTrimLoop(int i) const;
     int GetTrimLoopPointCount() const;
+    // An edge search tree over the edges between consecutive points of every
+    // trim loop (parameter plane), all loops in one tree; new, owned by the
+    // caller. No loops give an empty tree.
+    CKantenNode* BuildTrimEdgeTree() const;
     // A null loop or one of at most 3 points resets the loops to the
     // rectangle; otherwise a copy becomes the only loop.
     void SetOuterTrimLoop(const CVertexArray* loop);
