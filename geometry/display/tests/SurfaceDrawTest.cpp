@@ -268,8 +268,9 @@ TEST(ParamDraw, RegionWalksThePatchesToItsEnd)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto surface = FlatGrid(3, 1, 2, 2);
-        if (!c.knotsU.empty())
+        if (!c.knotsU.empty()) {
             ASSERT_TRUE(surface->SetKnotsU(c.knotsU.data()));
+        }
         ParamDrawing d;
         surface->DrawRegion(c.from.x, c.from.y, c.to.x, c.to.y, TRUE, &d.dc);
         const CVertex start = surface->PointAt(c.from.x, c.from.y);

@@ -263,8 +263,9 @@ TEST(Triangulation, RectangleLoopMarksTheOpenEdges)
             const bool isOpen = t.m_Neighbours[s] < 0;
             open += isOpen;
             EXPECT_EQ((t.m_EdgeMarks[s] & (EDGE_CONSTRAINT | EDGE_LEFT)) != 0, isOpen);
-            if (isOpen)
+            if (isOpen) {
                 EXPECT_EQ(t.m_EdgeMarks[s] & (EDGE_CONSTRAINT | EDGE_LEFT), EDGE_CONSTRAINT | EDGE_LEFT);
+            }
         }
     }
     EXPECT_EQ(open, 2 * (4 + 2));
