@@ -328,6 +328,8 @@ private:
     void NoteDefect(int section, int record);
     void IndexRecord(ULONGLONG offset, bool valid);
     ULONGLONG ParameterOffset(int sequenceNumber) const;
+    enum class TokenScan { Failed, Empty, Read };
+    TokenScan ScanTokenRun(bool (*accept)(char), std::string& text);
     int ReadIntegerToken(int& value, char* stepped);
     int StepOverDelimiter();
     int FinishToken();

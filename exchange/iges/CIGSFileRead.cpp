@@ -254,21 +254,40 @@ int CIGSFile::FinishToken()
 // Tokens
 // ---------------------------------------------------------------------------
 
+// Skips blanks and reads the run of characters that `accept` takes: Failed
+// at the end of the section or on a first character it refuses (the error
+// flag set), Empty for an empty field (the delimiter not yet passed), Read
+// with the run in `text`.
+CIGSFile::TokenScan CIGSFile::ScanTokenRun(bool (*accept)(char), std::string& text)
+{
+    if (!SkipBlanks())
+        return TokenScan::Failed;
+    if (m_AtParameterDelimiter || m_AtRecordDelimiter)
+        return TokenScan::Empty;
+    if (!accept(m_ReadBuffer[m_Cursor])) {
+        m_ErrorFlag = 1;
+        return TokenScan::Failed;
+    }
+    const int start = m_Cursor;
+    while (m_Cursor < m_ReadWidth && accept(m_ReadBuffer[m_Cursor]))
+        ++m_Cursor;
+    text.assign(m_ReadBuffer + start, size_t(m_Cursor - start));
+    return TokenScan::Read;
+}
+
 int CIGSFile::ReadIntegerToken(int& value, char* stepped)
 {
     value = 0;
-    if (!SkipBlanks())
+    std::string text;
+    switch (ScanTokenRun(IsIntegerChar, text)) {
+    case TokenScan::Failed:
         return 0;
-    if (m_AtParameterDelimiter || m_AtRecordDelimiter)
-        return stepped ? 1 : FinishToken(); // empty field
-    if (!IsIntegerChar(m_ReadBuffer[m_Cursor])) {
-        m_ErrorFlag = 1;
-        return 0;
+    case TokenScan::Empty:
+        return stepped ? 1 : FinishToken();
+    case TokenScan::Read:
+        break;
     }
-    const int start = m_Cursor;
-    while (m_Cursor < m_ReadWidth && IsIntegerChar(m_ReadBuffer[m_Cursor]))
-        ++m_Cursor;
-    value = ScanInt(std::string(m_ReadBuffer + start, size_t(m_Cursor - start)).c_str());
+    value = ScanInt(text.c_str());
     if (!stepped && m_Cursor < m_ReadWidth && m_ReadBuffer[m_Cursor] == '.') {
         // Some writers put integers as "2." or "2.0": the point and its
         // digits belong to the number, not to the next field.
@@ -297,18 +316,16 @@ int CIGSFile::ReadInteger(int& value)
 int CIGSFile::ReadReal(double& value)
 {
     value = 0.0;
-    if (!SkipBlanks())
+    std::string text;
+    switch (ScanTokenRun(IsRealChar, text)) {
+    case TokenScan::Failed:
         return 0;
-    if (m_AtParameterDelimiter || m_AtRecordDelimiter)
-        return FinishToken(); // empty field
-    if (!IsRealChar(m_ReadBuffer[m_Cursor])) {
-        m_ErrorFlag = 1;
-        return 0;
+    case TokenScan::Empty:
+        return FinishToken();
+    case TokenScan::Read:
+        break;
     }
-    const int start = m_Cursor;
-    while (m_Cursor < m_ReadWidth && IsRealChar(m_ReadBuffer[m_Cursor]))
-        ++m_Cursor;
-    value = ScanDouble(std::string(m_ReadBuffer + start, size_t(m_Cursor - start)).c_str());
+    value = ScanDouble(text.c_str());
     if (!std::isfinite(value)) {
         value = 0.0;
         return 0;
