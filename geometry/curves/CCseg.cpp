@@ -64,15 +64,6 @@ int SumDegreeBytes(const CByteArray& degrees)
     return SumDegrees(int(degrees.GetSize()), degrees.GetData());
 }
 
-// The curve fitting defines the real construction; until then the inner
-// points lie a third of the way along the end directions.
-__attribute__((weak)) void SetCubicTangentPoints(CVertex pts[4], const CVektor& d0, const CVektor& d3)
-{
-    const double third = PointDistance(pts[0], pts[3]) / 3.0;
-    pts[1] = pts[0] + Normalize(d0) * third;
-    pts[2] = pts[3] - Normalize(d3) * third;
-}
-
 // ---------------------------------------------------------------------------
 // Construction
 

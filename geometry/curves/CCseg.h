@@ -23,6 +23,7 @@
 class CBox2D;
 class CByteArray;
 class CCircle;
+class CComposite;
 class CCpoly;
 class CObArray;
 class CObList;
@@ -93,6 +94,28 @@ public:
     void ElevateAllByOne();
     void RebuildKnots() { ResetKnots(); }
 
+    // Segments i .. j - 1 become one segment of the degree with the
+    // degree + 1 points; the breakpoints between them are removed.
+    void ReplaceSegments(int i, int j, int degree, const CVertex* points);
+
+    // ---- simplification within a tolerance (ChainSimplify.cpp) ----
+    // The steps below after an exact degree reduction, each against a copy
+    // of the chain as it was.
+    void Simplify(double tol);
+    // The steps take the reference to sample (null: a copy of the chain).
+    // Segments of degree 4 and more become cubics with their end directions.
+    void ReduceToCubics(double tol, const CCseg* reference);
+    // Adjacent pairs of degree 2 and more become one fitted cubic, pass after
+    // pass until none merges.
+    void MergeSegmentsByFit(double tol, const CCseg* reference);
+    // The same with the cubic of SetCubicTangentPoints.
+    void MergeSegments(double tol, const CCseg* reference);
+    // Segments that stay within tol of their chord become straight.
+    void StraightenSegments(double tol, const CCseg* reference);
+    // A new contour of straight elements and circular arcs within tol of
+    // the chain; the caller owns it.
+    CComposite* ToArcsAndLines(double tol) const;
+
     // ---- queries (SplineQueries.cpp) ----
     // Parameter near t0 where the curve meets the plane (Newton with a
     // second-order step, at most 50 steps).
@@ -153,7 +176,9 @@ int SumDegrees(int n, const BYTE* degrees);
 int SumDegreeBytes(const CByteArray& degrees);
 
 // Fills pts[1] and pts[2] of the cubic from pts[0] to pts[3] with start
-// direction d0 and end direction d3 (defined with the curve fitting).
+// direction d0 and end direction d3 (CurveFitting.cpp): at a third of the
+// chord when the directions are parallel, else at the handle length of the
+// circular arc that turns between them.
 void SetCubicTangentPoints(CVertex pts[4], const CVektor& d0, const CVektor& d3);
 
 // The join of two splines (CubicChains.cpp): a Bezier chain when neither is
