@@ -32,10 +32,6 @@ void ExpectVec(const CVektor& a, const CVektor& b, double tol = kTol)
     ExpectNear(CVertex(a), CVertex(b), tol);
 }
 
-std::vector<CVertex> Coefficients(const CCpoly& c)
-{
-    return std::vector<CVertex>(c.m_pPoints.get(), c.m_pPoints.get() + c.m_PointCount);
-}
 
 // Two segments of degrees 3 and 2 over the breakpoints 0, 2, 2.5.
 CCpoly TwoSegmentCurve()
@@ -72,13 +68,13 @@ TEST(CCpoly, PowerFormOfABezierCubic)
     const CCpoly poly(static_cast<const CGeo&>(chain));
     EXPECT_TRUE(poly.IsCpoly());
     EXPECT_TRUE(poly.IsSpline());
-    EXPECT_EQ(Coefficients(poly), (std::vector<CVertex>{CVertex(0, 0, 0), CVertex(3, 0, 0), CVertex(0, 3, 0),
+    EXPECT_EQ(SplinePoints(poly), (std::vector<CVertex>{CVertex(0, 0, 0), CVertex(3, 0, 0), CVertex(0, 3, 0),
                                                          CVertex(0, 0, 0)}));
     EXPECT_EQ(poly.GetPointAt(0.5), CVertex(1.5, 0.75, 0));
     EXPECT_EQ(chain.GetPointAt(0.5), CVertex(1.5, 0.75, 0));
     // A chain handed over as a spline is converted as well.
     const CCpoly fromSpline(static_cast<const CSpline&>(chain));
-    EXPECT_EQ(Coefficients(fromSpline), Coefficients(poly));
+    EXPECT_EQ(SplinePoints(fromSpline), SplinePoints(poly));
 
     // And back: the Bezier chain of the power form has the same points.
     const CCseg back(poly);
@@ -176,14 +172,14 @@ TEST(CCpoly, SegmentTableAndCoefficientAccess)
 TEST(CCpoly, CoefficientScaling)
 {
     CCpoly curve = TwoSegmentCurve();
-    const auto before = Coefficients(curve);
+    const auto before = SplinePoints(curve);
     curve.NormalizeCoefficients();
     // Segment 0 spans 2: a_j * 2^j; a0 unchanged.
     EXPECT_EQ(curve.GetCoefficient(0, 0), before[0]);
     EXPECT_EQ(curve.GetCoefficient(0, 3), CVertex(4, 0, -8));
     EXPECT_EQ(curve.GetCoefficient(1, 2), CVertex(0, -0.25, 0.125));
     curve.ScaleCoefficientsToSpans();
-    const auto after = Coefficients(curve);
+    const auto after = SplinePoints(curve);
     for (size_t k = 0; k < before.size(); ++k) {
         SCOPED_TRACE(k);
         ExpectNear(after[k], before[k], kTol);
@@ -192,11 +188,11 @@ TEST(CCpoly, CoefficientScaling)
     // Spans of length 1 change nothing.
     const CVertex b[4] = {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(2, 1, 0), CVertex(3, 3, 0)};
     CCpoly unit(static_cast<const CGeo&>(CCseg(1, b, 3)));
-    const auto unitBefore = Coefficients(unit);
+    const auto unitBefore = SplinePoints(unit);
     unit.NormalizeCoefficients();
-    EXPECT_EQ(Coefficients(unit), unitBefore);
+    EXPECT_EQ(SplinePoints(unit), unitBefore);
     unit.ScaleCoefficientsToSpans();
-    EXPECT_EQ(Coefficients(unit), unitBefore);
+    EXPECT_EQ(SplinePoints(unit), unitBefore);
 }
 
 TEST(CCpoly, ReverseSplitAndTrimKeepTheCurve)
@@ -296,11 +292,11 @@ TEST(CCpoly, CopyGeoAndAssignment)
     ASSERT_NE(copy, nullptr);
     ASSERT_TRUE(copy->IsCpoly());
     const auto& c = static_cast<const CCpoly&>(*copy);
-    EXPECT_EQ(Coefficients(c), Coefficients(curve));
+    EXPECT_EQ(SplinePoints(c), SplinePoints(curve));
     EXPECT_EQ(c.m_ppSegmentPoints[1], c.m_pPoints.get() + 4);
     CCpoly assigned;
     assigned = curve;
-    EXPECT_EQ(Coefficients(assigned), Coefficients(curve));
+    EXPECT_EQ(SplinePoints(assigned), SplinePoints(curve));
     EXPECT_EQ(assigned.GetPointAt(2.3), curve.GetPointAt(2.3));
 }
 
@@ -311,7 +307,7 @@ TEST(CCpolyArchive, RoundTripAndDamagedRecords)
     const Bytes bytes = Store(&curve);
     const auto back = Load(bytes);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(Coefficients(*back), Coefficients(curve));
+    EXPECT_EQ(SplinePoints(*back), SplinePoints(curve));
     EXPECT_EQ(back->GetSegmentDegree(0), 3);
     EXPECT_EQ(back->GetSegmentDegree(1), 2);
     EXPECT_EQ(back->m_Knots.GetBreakpoint(1), 2.0);

@@ -25,26 +25,8 @@ CVertexArray Polyline(std::initializer_list<CVertex> pts)
     return a;
 }
 
-std::vector<CVertex> Points(const CSpline& c)
-{
-    return std::vector<CVertex>(c.m_pPoints.get(), c.m_pPoints.get() + c.m_PointCount);
-}
 
-std::vector<int> Degrees(const CSpline& c)
-{
-    std::vector<int> out;
-    for (int i = 0; i < c.m_SegmentCount; ++i)
-        out.push_back(c.GetSegmentDegree(i));
-    return out;
-}
 
-std::vector<double> Breakpoints(const CSpline& c)
-{
-    std::vector<double> out;
-    for (int i = 0; i <= c.m_SegmentCount; ++i)
-        out.push_back(c.m_Knots.GetBreakpoint(i));
-    return out;
-}
 
 // The unit tangents on both sides of every inner breakpoint agree.
 void ExpectTangentContinuous(const CCseg& c, double tol)
@@ -64,7 +46,7 @@ TEST(CCsegArc, QuarterHalfAndReversedArcs)
     ASSERT_EQ(quarter.m_SegmentCount, 1);
     const std::vector<CVertex> want = {CVertex(1, 0, 0), CVertex(1, kQuarterHandle, 0), CVertex(kQuarterHandle, 1, 0),
                                        CVertex(0, 1, 0)};
-    const auto got = Points(quarter);
+    const auto got = SplinePoints(quarter);
     for (size_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         ExpectNear(got[k], want[k], kTol);
@@ -116,7 +98,7 @@ TEST(CCsegRoundedPolyline, ArcsPerCorner)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CCseg chain(Polyline({CVertex(-10, 0, 0), CVertex(0, 0, 0), c.c}), 2.0);
-        EXPECT_EQ(Degrees(chain), c.degrees);
+        EXPECT_EQ(SplineDegrees(chain), c.degrees);
         EXPECT_EQ(chain.GetStartPoint(), CVertex(-10, 0, 0));
         EXPECT_EQ(chain.GetEndPoint(), c.c);
         EXPECT_EQ(chain.m_EndParam, double(c.degrees.size()));
@@ -124,7 +106,7 @@ TEST(CCsegRoundedPolyline, ArcsPerCorner)
     }
     // The quarter turn with radius 2: tangent points 2 from the corner.
     const CCseg right(Polyline({CVertex(-10, 0, 0), CVertex(0, 0, 0), CVertex(0, 10, 0)}), 2.0);
-    const auto p = Points(right);
+    const auto p = SplinePoints(right);
     ExpectNear(p[1], CVertex(-2, 0, 0), kTol);
     ExpectNear(p[4], CVertex(0, 2, 0), kTol);
     ExpectNear(p[2], CVertex(-2 + 2 * kQuarterHandle, 0, 0), 1e-12);
@@ -137,14 +119,14 @@ TEST(CCsegRoundedPolyline, ArcsPerCorner)
     // A closed square starts and ends after the last corner's arc.
     const CCseg square(
         Polyline({CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(4, 4, 0), CVertex(0, 4, 0), CVertex(0, 0, 0)}), 1.0);
-    EXPECT_EQ(Degrees(square), (std::vector<int>{1, 3, 1, 3, 1, 3, 1, 3}));
+    EXPECT_EQ(SplineDegrees(square), (std::vector<int>{1, 3, 1, 3, 1, 3, 1, 3}));
     ExpectNear(square.GetStartPoint(), CVertex(1, 0, 0), kTol);
     ExpectNear(square.GetEndPoint(), CVertex(1, 0, 0), kTol);
     ExpectTangentContinuous(square, 1e-9);
 
     // Too few points or no radius: the plain polyline.
     const CCseg plain(Polyline({CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(1, 1, 0)}), 0.0);
-    EXPECT_EQ(Degrees(plain), (std::vector<int>{1, 1}));
+    EXPECT_EQ(SplineDegrees(plain), (std::vector<int>{1, 1}));
 }
 
 TEST(CCsegSmoothedPolyline, StraightLimitsAndSmoothTangents)
@@ -152,20 +134,20 @@ TEST(CCsegSmoothedPolyline, StraightLimitsAndSmoothTangents)
     const CVertexArray zig = Polyline({CVertex(0, 0, 0), CVertex(1, 1, 0), CVertex(2, 0, 0), CVertex(8, 0, 0),
                                        CVertex(9, 1, 0)});
     const CCseg smooth(zig, 0.0, 0.0);
-    EXPECT_EQ(Degrees(smooth), (std::vector<int>{3, 3, 3, 3}));
+    EXPECT_EQ(SplineDegrees(smooth), (std::vector<int>{3, 3, 3, 3}));
     ExpectTangentContinuous(smooth, 1e-9);
     for (int i = 0; i <= 4; ++i)
         EXPECT_EQ(smooth.GetPointAt(i), zig[i]);
 
     // The long edge becomes straight and imposes its direction.
     const CCseg limited(zig, 0.0, 5.0);
-    EXPECT_EQ(Degrees(limited), (std::vector<int>{3, 3, 1, 3}));
+    EXPECT_EQ(SplineDegrees(limited), (std::vector<int>{3, 3, 1, 3}));
     ExpectTangentContinuous(limited, 1e-9);
 
     // Turning by 90 degrees at (1, 1) exceeds an angle limit of 1 radian,
     // 45 degrees at (2, 0) and (8, 0) do not.
     const CCseg sharp(zig, 1.0, 0.0);
-    EXPECT_EQ(Degrees(sharp), (std::vector<int>{1, 1, 3, 3}));
+    EXPECT_EQ(SplineDegrees(sharp), (std::vector<int>{1, 1, 3, 3}));
     // The cubic after the straight edge leaves along it.
     ExpectNear(CVertex(Normalize(sharp.GetTangentAtInSpan(2.0, 2))), CVertex(Normalize(CVektor(1, -1, 0))), 1e-9);
 }
@@ -176,7 +158,7 @@ TEST(CCsegCornerRadii, ContourOfRoundedCorners)
     for (double r : {0.0, 1.0, 0.0})
         radii.Add(r);
     const CCseg chain(Polyline({CVertex(0, 0, 0), CVertex(5, 0, 0), CVertex(5, 5, 0)}), radii);
-    EXPECT_EQ(Degrees(chain), (std::vector<int>{1, 3, 1}));
+    EXPECT_EQ(SplineDegrees(chain), (std::vector<int>{1, 3, 1}));
     ExpectNear(chain.GetStartPoint(), CVertex(0, 0, 0), kTol);
     ExpectNear(chain.GetEndPoint(), CVertex(5, 5, 0), kTol);
     ExpectTangentContinuous(chain, 1e-6);
@@ -186,23 +168,23 @@ TEST(CCsegLeadLines, LeadInAndLeadOut)
 {
     const CCseg arc(CVertex(0, 0, 0), 0.0, kPi / 2, 1.0);
     const CCseg in(CVertex(1, -2, 0), arc);
-    EXPECT_EQ(Degrees(in), (std::vector<int>{1, 3}));
+    EXPECT_EQ(SplineDegrees(in), (std::vector<int>{1, 3}));
     EXPECT_EQ(in.GetStartPoint(), CVertex(1, -2, 0));
-    const std::vector<double> inKnots = Breakpoints(in);
+    const std::vector<double> inKnots = SplineBreakpoints(in);
     ASSERT_EQ(inKnots.size(), 3u);
     EXPECT_DOUBLE_EQ(inKnots[0], -1.0);
     EXPECT_DOUBLE_EQ(inKnots[2], kPi / 2);
     EXPECT_DOUBLE_EQ(in.m_StartParam, -1.0);
 
     const CCseg out(arc, CVertex(-3, 1, 0));
-    EXPECT_EQ(Degrees(out), (std::vector<int>{3, 1}));
+    EXPECT_EQ(SplineDegrees(out), (std::vector<int>{3, 1}));
     EXPECT_EQ(out.GetEndPoint(), CVertex(-3, 1, 0));
     EXPECT_DOUBLE_EQ(out.m_EndParam, kPi / 2 + 1.0);
 
     // From the chain's own start point: a plain copy.
     const CCseg copy(CVertex(1, 0, 0), arc);
-    EXPECT_EQ(Points(copy), Points(arc));
-    EXPECT_EQ(Breakpoints(copy), Breakpoints(arc));
+    EXPECT_EQ(SplinePoints(copy), SplinePoints(arc));
+    EXPECT_EQ(SplineBreakpoints(copy), SplineBreakpoints(arc));
 }
 
 TEST(CCsegFillet, BetweenTwoLines)
@@ -210,7 +192,7 @@ TEST(CCsegFillet, BetweenTwoLines)
     const CCseg first(CVertex(-10, 0, 0), CVertex(0, 0, 0));
     const CCseg second(CVertex(0, 0, 0), CVertex(0, 10, 0));
     const CCseg fillet(first, second, -2.0);
-    EXPECT_EQ(Degrees(fillet), (std::vector<int>{1, 3, 1}));
+    EXPECT_EQ(SplineDegrees(fillet), (std::vector<int>{1, 3, 1}));
     EXPECT_EQ(fillet.m_PointCount, 2 + 2 + 2);
     ExpectNear(fillet.m_pPoints[1], CVertex(-2, 0, 0), 1e-6);
     ExpectNear(fillet.m_pPoints[4], CVertex(0, 2, 0), 1e-6);
@@ -227,14 +209,14 @@ TEST(CCsegEdits, CloseJoinAndRoundCorners)
     near.CloseWithLine(5.0 + 1e-9);
     EXPECT_EQ(near.m_SegmentCount, 2);
     open.CloseWithLine(5.0);
-    EXPECT_EQ(Degrees(open), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(SplineDegrees(open), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(open.GetEndPoint(), CVertex(0, 0, 0));
-    EXPECT_EQ(Breakpoints(open), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(SplineBreakpoints(open), (std::vector<double>{0, 1, 2, 3}));
 
     CCseg through(Polyline({CVertex(0, 0, 0), CVertex(4, 0, 0)}));
     through.JoinEndsThroughPoint(CVertex(2, -3, 0));
-    EXPECT_EQ(Degrees(through), (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(Breakpoints(through), (std::vector<double>{-1, 0, 1, 2}));
+    EXPECT_EQ(SplineDegrees(through), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(SplineBreakpoints(through), (std::vector<double>{-1, 0, 1, 2}));
     EXPECT_EQ(through.GetStartPoint(), CVertex(2, -3, 0));
     EXPECT_EQ(through.GetEndPoint(), CVertex(2, -3, 0));
 
@@ -242,26 +224,26 @@ TEST(CCsegEdits, CloseJoinAndRoundCorners)
     const CCseg corner(Polyline({CVertex(-5, 0, 0), CVertex(0, 0, 0), CVertex(0, 5, 0)}));
     CCseg byBreakpoint = corner;
     EXPECT_EQ(byBreakpoint.RoundBreakpoint(1.0, 1.0), 1);
-    EXPECT_EQ(Degrees(byBreakpoint), (std::vector<int>{1, 3, 1}));
+    EXPECT_EQ(SplineDegrees(byBreakpoint), (std::vector<int>{1, 3, 1}));
     ExpectNear(byBreakpoint.m_pPoints[1], CVertex(-1, 0, 0), kTol);
     ExpectNear(byBreakpoint.m_pPoints[4], CVertex(0, 1, 0), kTol);
-    EXPECT_EQ(Breakpoints(byBreakpoint), (std::vector<double>{0, 0.8, 1.2, 2}));
+    EXPECT_EQ(SplineBreakpoints(byBreakpoint), (std::vector<double>{0, 0.8, 1.2, 2}));
     ExpectTangentContinuous(byBreakpoint, 1e-12);
     CCseg tooBig = corner;
     EXPECT_EQ(tooBig.RoundBreakpoint(1.0, 10.0), 0);
-    EXPECT_EQ(Points(tooBig), Points(corner));
+    EXPECT_EQ(SplinePoints(tooBig), SplinePoints(corner));
 
     CCseg bySearch = corner;
     EXPECT_EQ(bySearch.RoundCornerAt(1.0, 1.0), 1);
-    EXPECT_EQ(Degrees(bySearch), (std::vector<int>{1, 3, 1}));
+    EXPECT_EQ(SplineDegrees(bySearch), (std::vector<int>{1, 3, 1}));
     ExpectNear(bySearch.m_pPoints[1], CVertex(-1, 0, 0), 1e-6);
     ExpectNear(bySearch.m_pPoints[4], CVertex(0, 1, 0), 1e-6);
     ExpectTangentContinuous(bySearch, 1e-6);
     // A smooth point with a larger radius of curvature needs nothing.
     CCseg arc(CVertex(0, 0, 0), 0.0, kPi, 5.0);
-    const auto before = Points(arc);
+    const auto before = SplinePoints(arc);
     EXPECT_EQ(arc.RoundCornerAt(1.0, 1.0), 1);
-    EXPECT_EQ(Points(arc), before);
+    EXPECT_EQ(SplinePoints(arc), before);
 }
 
 TEST(CubicArcBetween, QuarterArcsAndSplitting)
