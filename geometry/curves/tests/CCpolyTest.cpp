@@ -16,6 +16,7 @@
 #include "platform/Exceptions.h"
 
 #include <cstring>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -328,6 +329,46 @@ TEST(CCpolyArchive, RoundTripAndDamagedRecords)
         bad.resize(bad.size() - c.cut);
         EXPECT_THROW(Load(bad), CArchiveException);
     }
+}
+
+TEST(CCpolyArchive, MutatedRecordsLoadOrFail)
+{
+    CCpoly curve = TwoSegmentCurve();
+    const Bytes good = Store(&curve);
+    std::mt19937 rng(29);
+    int loaded = 0;
+    for (int round = 0; round < 1500; ++round) {
+        Bytes b = good;
+        const size_t at = std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng);
+        switch (round % 3) {
+        case 0:
+            for (int k = 0; k < 3; ++k)
+                b[std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng)] = BYTE(rng());
+            break;
+        case 1:
+            b.resize(at);
+            break;
+        default:
+            b.insert(b.begin() + std::ptrdiff_t(at), BYTE(rng()));
+        }
+        SCOPED_TRACE(round);
+        try {
+            const auto c = Load(b);
+            if (!c)
+                continue;
+            ++loaded;
+            for (double t : {-1.0, 0.0, 0.7, 2.2, 10.0}) {
+                (void)c->GetPointAt(t);
+                (void)c->GetTangentAt(t);
+                (void)c->SecondDerivativeAt(t);
+            }
+            (void)c->GetBoundingBox();
+            c->Reverse();
+            (void)Store(c.get());
+        } catch (const CArchiveException&) {
+        }
+    }
+    EXPECT_GT(loaded, 0);
 }
 
 } // namespace
