@@ -24,7 +24,7 @@ namespace {
 // height of its start.
 constexpr double AXIS_REL_TOL = 1e-6;
 // A flank angle below this is no flank.
-constexpr double FLANK_MIN_ANGLE = DEG_0_1;
+constexpr double FLANK_MIN_ANGLE = 0.1 * DEG_TO_RAD;
 // An edge carries the flank when its angle with -y is within this of it.
 constexpr double FLANK_EDGE_TOL = DEG_0_01;
 // The flank point of an arc this close to the arc's start (in parameter
@@ -131,12 +131,12 @@ void CQuerschnitt::CutContourAtAxis()
     const double u = c.IntersectLineNearest(CLine(ORIGIN, VEC_X));
     if (u < 0.0)
         return;
-    const int i = int(u);
+    const int i = ElementOfParam(c, u);
     DeleteAfter(c, i);
     CVertex p = MeetPointLine(c.Element(i), CLine(ORIGIN, VEC_X), 1.0);
     // The side of the meet point follows the arc's sense; the hit itself
     // decides when the two differ.
-    const CVertex hit = c.PointAt(u);
+    const CVertex hit = PointOfParam(c, u);
     if (PointDistance(p, hit) > PointDistance(hit, c.Element(i).GetStartPoint()) + GEO_TOL)
         p = hit;
     p.y = 0.0;
@@ -227,9 +227,9 @@ void CQuerschnitt::AddEdgeCap()
             hi = x;
             continue;
         }
-        g = int(u);
+        g = ElementOfParam(c, u);
         onCap = p1;
-        if (p1.y > c.PointAt(u).y)
+        if (p1.y > PointOfParam(c, u).y)
             lo = x;
         else
             hi = x;

@@ -4,6 +4,7 @@
 #include "geometry/GeoConst.h"
 #include "geometry/ObjectTransforms.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace groove {
@@ -54,6 +55,17 @@ double FirstHitAlongContour(const CComposite& contour, const CLine& line)
             return i + std::fmin(t, 1.0 - GEO_TOL);
     }
     return -1.0;
+}
+
+int ElementOfParam(const CComposite& contour, double u)
+{
+    return std::min(int(u), contour.Count() - 1);
+}
+
+CVertex PointOfParam(const CComposite& contour, double u)
+{
+    const int i = ElementOfParam(contour, u);
+    return contour.Element(i).GetPointAt(u - i);
 }
 
 void InsertElement(CComposite& contour, int i, std::unique_ptr<CGeo> element)

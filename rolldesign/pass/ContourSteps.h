@@ -42,6 +42,11 @@ CVertex MeetYAxis(const CVertex& p, const CVektor& d);
 // ray along the line crosses; -1 when none does.
 double FirstHitAlongContour(const CComposite& contour, const CLine& line);
 
+// The element index of a contour parameter: a hit at the very end of the
+// last element (u = Count()) belongs to the last element.
+int ElementOfParam(const CComposite& contour, double u);
+// The point at a contour parameter, the end of the last element included.
+CVertex PointOfParam(const CComposite& contour, double u);
 // Inserts the element at i (the contour owns it from now on); Add appends.
 void InsertElement(CComposite& contour, int i, std::unique_ptr<CGeo> element);
 void AppendElement(CComposite& contour, std::unique_ptr<CGeo> element);

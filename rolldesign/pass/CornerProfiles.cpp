@@ -52,7 +52,7 @@ bool HorizontalHit(const CComposite& c, double y, double& u, CVertex& q)
     u = FirstHitAlongContour(c, CLine(CVertex(0.0, y, 0.0), VEC_X));
     if (u < 0.0)
         return false;
-    q = c.PointAt(u);
+    q = PointOfParam(c, u);
     q.y = y;
     return true;
 }
@@ -61,6 +61,10 @@ bool HorizontalHit(const CComposite& c, double y, double& u, CVertex& q)
 
 void CQuerschnitt::ApplyCornerProfile(int code)
 {
+    // Only the square's codes carry the profile flags; other shapes are
+    // never changed, whatever their flags say.
+    if (!IsSquareShape(m_nFlags))
+        return;
     int first;
     int kind;
     if (code & CONTOUR_SIDE_B) {
@@ -175,7 +179,7 @@ void CQuerschnitt::ApplyCornerProfile(int code)
     }
 
     // The contour from the hit on: the new top, a corner marker at the hit.
-    const int i = int(u);
+    const int i = ElementOfParam(c, u);
     DeleteBefore(c, i);
     c.Element(0).SetStartPoint(q);
     const CCircle reach(T, VEC_X, c.Element(0));

@@ -38,8 +38,8 @@ void CutAtYAxis(CComposite& c)
     const double u = FirstHitAlongContour(c, CLine(CVertex(0.0, minY - 1.0, 0.0), VEC_Y));
     if (u < 0.0)
         return;
-    const int i = int(u);
-    CVertex p = c.PointAt(u);
+    const int i = ElementOfParam(c, u);
+    CVertex p = PointOfParam(c, u);
     p.x = 0.0;
     DeleteBefore(c, i);
     CGeo& el = c.Element(0);
@@ -114,9 +114,9 @@ double EndAtRollGap(CComposite& c, double d, double s, double rc, double hs)
     const double u = c.IntersectLineNearest(gapLine);
     if (u < 0.0)
         return c.Count() > 0 ? c.GetEndPoint().x : 0.0;
-    int i = int(u);
+    int i = ElementOfParam(c, u);
     CVertex p = MeetPointLine(c.Element(i), gapLine, 1.0);
-    const CVertex hit = c.PointAt(u);
+    const CVertex hit = PointOfParam(c, u);
     if (PointDistance(p, hit) > GEO_TOL)
         p = hit;
     p.y = d;
