@@ -71,3 +71,184 @@ TEST(ContourPipeline, EverySectionCodeFitsAndBuildsQuarterContours)
         }
     }
 }
+
+TEST(ContourPipeline, AxisFilletOnlyWhereTheContourIsNotVertical)
+{
+    SPlan p;
+    struct Case {
+        const char* name;
+        int code;
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {"round ends vertically", SECTION_ROUND, "A"},
+        {"flat ends in a vertical side", SECTION_FLAT, "EAE"},
+        // The lens is cut at the axis by its edge arc and ends in a fillet
+        // of radius min(max(0.5, gap), edge radius) centred on the x axis.
+        {"lens crosses the axis", SECTION_LENS, "AA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CQuerschnitt> s(CreateCrossSection(c.code, 1000.0, 2.0));
+        s->m_pPlan = &p.plan;
+        ASSERT_EQ(s->BuildShapeContour(CONTOUR_PRODUCT_B, 1), 1);
+        const CComposite& contour = *s->m_pContour;
+        EXPECT_EQ(Kinds(contour), c.kinds);
+        const CGeo& last = contour.Element(contour.Count() - 1);
+        EXPECT_NEAR(VectorAngle(last.GetEndDirection(), CVektor(0.0, -1.0, 0.0)), 0.0, 1e-9);
+    }
+    CLinse lens(1000.0, 2.0);
+    lens.m_pPlan = &p.plan;
+    ASSERT_EQ(lens.BuildShapeContour(CONTOUR_PRODUCT_B, 1), 1);
+    const CGeo& fillet = lens.m_pContour->Element(1);
+    EXPECT_NEAR(fillet.GetRadius(), -std::min(3.0, lens.m_dDimension3), kTol);
+    EXPECT_NEAR(fillet.GetCenterPoint().y, 0.0, kTol);
+}
+
+TEST(ContourPipeline, FlankFromATenthOfADegree)
+{
+    SPlan p;
+    struct Case {
+        const char* name;
+        double angle;
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {"0.09 degrees: no flank", 0.09 * DEG_TO_RAD, "A"},
+        {"0.1 degrees: a flank, steep enough to need no axis fillet", 0.1 * DEG_TO_RAD, "AE"},
+        {"5 degrees: a flank and the axis fillet", 5.0 * DEG_TO_RAD, "AEA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKreis s(100.0 * PI);
+        s.m_pPlan = &p.plan;
+        s.m_nFlags = SECTION_ROUND | SECTION_FLANK;
+        s.m_dProductFlankAngle = c.angle;
+        ASSERT_EQ(s.BuildShapeContour(CONTOUR_PRODUCT_B, 1), 1);
+        const CComposite& contour = *s.m_pContour;
+        ASSERT_EQ(Kinds(contour), c.kinds);
+        if (contour.Count() < 2)
+            continue;
+        // The flank leaves the circle at the angle b, inclined by b against
+        // the vertical.
+        ExpectPoint(contour.Element(1).GetStartPoint(), 10.0 * std::cos(c.angle), 10.0 * std::sin(c.angle), 1e-9);
+        EXPECT_NEAR(VectorAngle(contour.Element(1).GetStartDirection(), CVektor(0.0, -1.0, 0.0)), c.angle, 1e-9);
+    }
+}
+
+TEST(ContourPipeline, EdgeCapJoinsByTangentOrFillet)
+{
+    struct Case {
+        const char* name;
+        double capFillet;
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {"fillet radius 1000: straight common tangent", 1000.0, "AEA"},
+        {"fillet radius 5.1", 5.1, "AAA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPlan p(3.0, 3.0, c.capFillet);
+        CKreis s(100.0 * PI);
+        s.m_pPlan = &p.plan;
+        s.m_nFlags = SECTION_ROUND | SECTION_EDGE_CAP;
+        s.m_dCapHeight = 1.5;
+        s.m_dCapRadius = 4.0;
+        ASSERT_EQ(s.BuildShapeContour(CONTOUR_PRODUCT_B, 1), 1);
+        const CComposite& contour = *s.m_pContour;
+        ExpectQuarterContour(contour);
+        ASSERT_EQ(Kinds(contour), c.kinds);
+        EXPECT_NEAR(s.m_dHeight, 23.0, kTol);
+        ExpectPoint(contour.GetStartPoint(), 0.0, 11.5);
+        EXPECT_NEAR(contour.Element(0).GetRadius(), -4.0, kTol);
+        ExpectPoint(contour.Element(0).GetCenterPoint(), 0.0, 7.5);
+        EXPECT_NEAR(contour.Element(2).GetRadius(), -10.0, kTol);
+        if (contour.Element(1).IsCircle())
+            EXPECT_NEAR(contour.Element(1).GetRadius(), c.capFillet, kTol);
+        // Every joint is tangent.
+        for (int i = 0; i + 1 < contour.Count(); ++i)
+            EXPECT_NEAR(VectorAngle(contour.Element(i).GetEndDirection(), contour.Element(i + 1).GetStartDirection()),
+                        0.0, 1e-6);
+    }
+}
+
+TEST(ContourPipeline, FitStopsWhenTheShapeCannotBeBuilt)
+{
+    SPlan p;
+    CQuadrat s(1000.0);
+    s.m_pPlan = &p.plan;
+    s.m_bFixed1 = 1;
+    s.m_dDimension1 = 30.0;
+    EXPECT_EQ(s.FitContour(), 0);
+    EXPECT_EQ(s.m_bFitted, 0);
+    s.EnsureContours();
+    EXPECT_EQ(s.m_bSegmentsBuilt, 0);
+    EXPECT_EQ(s.BuildContourCurve(CONTOUR_PRODUCT_B), 0);
+    EXPECT_EQ(s.BuildContourCurve(CONTOUR_SEGMENT_B_ENTRY), 0);
+}
+
+TEST(ContourPipeline, SegmentAreaIsTwiceTheLargerSum)
+{
+    // A flank widens the contours of its end: the larger sum decides. Each
+    // build leaves the area under its contour before the collar.
+    SPlan p;
+    struct Case {
+        const char* name;
+        double entryFlank;
+        double exitFlank;
+        bool exitDecides;
+    };
+    const Case cases[] = {
+        {"exit flank", 0.0, 30.0 * DEG_TO_RAD, true},
+        {"wider entry flank", 40.0 * DEG_TO_RAD, 30.0 * DEG_TO_RAD, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQuadrat s(1000.0);
+        s.m_pPlan = &p.plan;
+        s.m_dEntryFlankAngle = c.entryFlank;
+        s.m_dExitFlankAngle = c.exitFlank;
+        double area[SLOT_COUNT];
+        for (int code :
+             {CONTOUR_SEGMENT_A_ENTRY, CONTOUR_SEGMENT_A_EXIT, CONTOUR_SEGMENT_B_ENTRY, CONTOUR_SEGMENT_B_EXIT}) {
+            ASSERT_EQ(s.BuildSegmentContour(code), 1);
+            area[ContourSlot(code)] = s.m_dSegmentArea;
+        }
+        EXPECT_NE(area[SLOT_A_EXIT], area[SLOT_A_ENTRY]);
+        s.EnsureContours();
+        ASSERT_EQ(s.m_bSegmentsBuilt, 1);
+        const double entry = area[SLOT_A_ENTRY] + area[SLOT_B_ENTRY];
+        const double exit = area[SLOT_A_EXIT] + area[SLOT_B_EXIT];
+        EXPECT_EQ(exit > entry, c.exitDecides);
+        EXPECT_DOUBLE_EQ(s.m_dSegmentArea, 2.0 * std::max(entry, exit));
+    }
+}
+
+TEST(ContourPipeline, ContourCurvesGoToTheirSlots)
+{
+    SPlan p;
+    CQuadrat s(1000.0);
+    s.m_pPlan = &p.plan;
+    struct Case {
+        int code;
+        CCsegPtr* slot;
+    };
+    const Case cases[] = {
+        {CONTOUR_PRODUCT_A, &s.m_pProductCurve[SLOT_A_ENTRY]},
+        {CONTOUR_PRODUCT | CONTOUR_SIDE_B | CONTOUR_EXIT, &s.m_pProductCurve[SLOT_B_EXIT]},
+        {CONTOUR_SEGMENT_A_EXIT, &s.m_pSegmentCurve[SLOT_A_EXIT]},
+        {CONTOUR_SEGMENT_B_ENTRY, &s.m_pSegmentCurve[SLOT_B_ENTRY]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(s.BuildContourCurve(c.code), 1);
+        ASSERT_NE(c.slot->get(), nullptr);
+        const CComposite* contour = s.GetCachedContour(c.code);
+        ASSERT_NE(contour, nullptr);
+        ExpectPoint((*c.slot)->GetStartPoint(), 0.0, contour->GetStartPoint().y, 1e-9);
+        ExpectPoint((*c.slot)->GetEndPoint(), contour->GetEndPoint().x, contour->GetEndPoint().y, 1e-9);
+    }
+    // No entry or exit bit: nothing selected.
+    EXPECT_EQ(s.BuildContourCurve(CONTOUR_PRODUCT | CONTOUR_SIDE_A), 0);
+}
