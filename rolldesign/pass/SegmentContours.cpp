@@ -134,7 +134,14 @@ double EndAtRollGap(CComposite& c, double d, double s, double rc, double hs)
     if (arc >= 0 && c.Element(arc).IsCircle())
         collarX = CircleOf(c.Element(arc)).GetTangentCorner().x;
     if (hs > 0.0 && hs < g) {
-        CGeo& collar = c.Element(c.Count() - 1);
+        // A collar shorter than the rounding (g = xe) has shrunk to a
+        // point: it becomes an edge again, of the least length.
+        const int last = c.Count() - 1;
+        if (c.Element(last).IsVertex()) {
+            const CVertex at = c.Element(last).GetStartPoint();
+            c.ReplaceElement(last, new CEdge(at, at));
+        }
+        CGeo& collar = c.Element(last);
         CVertex end = collar.GetEndPoint();
         end.x = std::max(collar.GetStartPoint().x + COLLAR_MIN_LENGTH, hs);
         collar.SetEndPoint(end);
