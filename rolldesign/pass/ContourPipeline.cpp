@@ -273,6 +273,8 @@ int CQuerschnitt::FitContour()
     if (m_bFitted)
         return 1;
     m_bSegmentsBuilt = 0;
+    m_pProductContourA.reset();
+    m_pProductContourB.reset();
     for (int i = 0; i < SLOT_COUNT; ++i)
         m_pProductCurve[i].reset();
     const double nominal = m_dNominalArea;

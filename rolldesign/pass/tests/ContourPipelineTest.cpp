@@ -4,6 +4,7 @@
 
 #include "AreaFormulas.h"
 #include "GrooveTestSupport.h"
+#include "geometry/CEdge.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 
@@ -251,4 +252,58 @@ TEST(ContourPipeline, ContourCurvesGoToTheirSlots)
     }
     // No entry or exit bit: nothing selected.
     EXPECT_EQ(s.BuildContourCurve(CONTOUR_PRODUCT | CONTOUR_SIDE_A), 0);
+}
+
+namespace {
+
+// A section whose outline is a square quarter of the area that a rule
+// gives for the current area; it counts its builds.
+struct SProbeSection : CQuerschnitt {
+    double (*rule)(double) = nullptr;
+    int builds = 0;
+    int BuildContour() override
+    {
+        ++builds;
+        const double h = std::sqrt(rule(m_dCurrentArea)) / 2.0;
+        m_pContour->Add(new CEdge(CVertex(0.0, h, 0.0), CVertex(h, h, 0.0)));
+        m_pContour->Add(new CEdge(CVertex(h, h, 0.0), CVertex(h, 0.0, 0.0)));
+        m_dHeight = m_dWidth = 2.0 * h;
+        return 1;
+    }
+};
+
+} // namespace
+
+TEST(ContourPipeline, FitBySecantStepsAtMost19Iterations)
+{
+    struct Case {
+        const char* name;
+        double (*rule)(double);
+        int builds;      // two per iteration
+        double current;  // the last trial area
+    };
+    const Case cases[] = {
+        // B = 2T: the secant through (0, 0) and (1000, 2000) hits 500.
+        {"linear", [](double a) { return 2.0 * a; }, 4, 500.0},
+        // The built area never reaches the nominal one: fitted all the
+        // same after 19 iterations, with the last trial's contours. The
+        // first secant step leads to 1000 + 600 / 0.4; a flat secant then
+        // stays there.
+        {"unreachable", [](double) { return 400.0; }, 38, 2500.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SProbeSection s;
+        s.rule = c.rule;
+        s.m_dNominalArea = s.m_dCurrentArea = 1000.0;
+        EXPECT_EQ(s.FitContour(), 1);
+        EXPECT_EQ(s.m_bFitted, 1);
+        EXPECT_EQ(s.builds, c.builds);
+        EXPECT_NEAR(s.m_dCurrentArea, c.current, 1e-9);
+        ASSERT_NE(s.m_pProductContourA, nullptr);
+        ASSERT_NE(s.m_pProductContourB, nullptr);
+        // Fitted: nothing more is built.
+        EXPECT_EQ(s.FitContour(), 1);
+        EXPECT_EQ(s.builds, c.builds);
+    }
 }
