@@ -83,6 +83,18 @@ void CornerArcs(const SSharpSides& sides, double rTop, double rSide, std::unique
     EndAtAngleZero(*side);
 }
 
+// Appends top corner, side and side corner; height and width across the
+// contour's ends.
+void AppendCornerChain(CComposite& c, std::unique_ptr<CGeo> top, std::unique_ptr<CGeo> side,
+                       std::unique_ptr<CGeo> corner, double& height, double& width)
+{
+    height = 2.0 * std::fabs(top->GetStartPoint().y);
+    width = 2.0 * std::fabs(corner->GetEndPoint().x);
+    AppendElement(c, std::move(top));
+    AppendElement(c, std::move(side));
+    AppendElement(c, std::move(corner));
+}
+
 // Distance of an arc's centre from the origin plus its radius.
 double OuterReach(const CCircle& arc) { return VectorLength(CVektor(arc.m_Center)) + std::fabs(arc.m_Radius); }
 
@@ -96,6 +108,27 @@ void TopCornerSide(CComposite& contour, std::unique_ptr<CGeo> top, std::unique_p
     AppendElement(contour, std::move(top));
     AppendElement(contour, std::move(corner));
     AppendElement(contour, std::move(side));
+}
+
+// The quarter of a rounded box of half width W, half height H and corner
+// radius rc: top edge, corner arc, side edge; convex with R1 > 0: a top
+// arc of radius R1 centred on the y axis and a side arc of radius R3
+// centred on the x axis in place of the edges. Writes the extents: height
+// and width across the ends, extent 3 twice the reach of the corner (the
+// sharp corner's distance plus rc, or the corner arc centre's).
+void RoundedBox(CComposite& c, double W, double H, double rc, double R1, double R3, double& height, double& width,
+                double& extent3)
+{
+    if (R1 > 0.0) {
+        TopCornerSide(c, ArcFromTop(CVertex(0.0, H - R1, 0.0), R1), ArcFromTop(CVertex(W - R3, 0.0, 0.0), R3), rc);
+        extent3 = 2.0 * (VectorLength(CVektor(c.Element(1).GetCenterPoint())) + rc);
+    } else {
+        TopCornerSide(c, std::make_unique<CEdge>(CVertex(0.0, H, 0.0), CVertex(W - rc, H, 0.0)),
+                      std::make_unique<CEdge>(CVertex(W, H - rc, 0.0), CVertex(W, 0.0, 0.0)), rc);
+        extent3 = 2.0 * (std::sqrt(W * W + H * H) + rc);
+    }
+    height = 2.0 * std::fabs(c.Element(0).GetStartPoint().y);
+    width = 2.0 * std::fabs(c.Element(2).GetEndPoint().x);
 }
 
 } // namespace
@@ -192,11 +225,7 @@ int CQuadrat::BuildContour()
         std::unique_ptr<CCircle> top, corner;
         CornerArcs(sides, m_dDimension1, m_dDimension3, top, corner);
         auto side = std::make_unique<CEdge>(top->GetEndPoint(), corner->GetStartPoint());
-        m_dHeight = 2.0 * std::fabs(top->GetStartPoint().y);
-        m_dWidth = 2.0 * std::fabs(corner->GetEndPoint().x);
-        AppendElement(c, std::move(top));
-        AppendElement(c, std::move(side));
-        AppendElement(c, std::move(corner));
+        AppendCornerChain(c, std::move(top), std::move(side), std::move(corner), m_dHeight, m_dWidth);
         return 1;
     }
     if (!m_bFixed2)
@@ -214,12 +243,8 @@ int CQuadrat::BuildContour()
     EndAtAngleZero(*corner);
     upper->SetStartPoint(top->GetEndPoint());
     upper->SetEndPoint(corner->GetStartPoint());
-    m_dHeight = 2.0 * std::fabs(top->GetStartPoint().y);
-    m_dWidth = 2.0 * std::fabs(corner->GetEndPoint().x);
     m_dExtent3 = 2.0 * OuterReach(*upper);
-    AppendElement(c, std::move(top));
-    AppendElement(c, std::move(upper));
-    AppendElement(c, std::move(corner));
+    AppendCornerChain(c, std::move(top), std::move(upper), std::move(corner), m_dHeight, m_dWidth);
     return 1;
 }
 
@@ -242,11 +267,8 @@ int CRaute::BuildContour()
         auto side = std::make_unique<CEdge>(top->GetEndPoint(), corner->GetStartPoint());
         if (side->GetStartDirection().x < 0.0)
             return 0;
-        m_dHeight = 2.0 * std::fabs(top->GetStartPoint().y);
-        m_dWidth = m_dExtent3 = 2.0 * std::fabs(corner->GetEndPoint().x);
-        AppendElement(c, std::move(top));
-        AppendElement(c, std::move(side));
-        AppendElement(c, std::move(corner));
+        AppendCornerChain(c, std::move(top), std::move(side), std::move(corner), m_dHeight, m_dWidth);
+        m_dExtent3 = m_dWidth;
         return 1;
     }
     if (!m_bFixed2)
@@ -260,13 +282,12 @@ int CRaute::BuildContour()
     const bool backwards = side->GetStartPoint().x < 0.0 || side->GetEndPoint().y < 0.0
                            || side->GetStartDirection().x < 0.0;
     const double reach = OuterReach(*side);
-    AppendElement(c, std::move(top));
-    AppendElement(c, std::move(side));
-    AppendElement(c, std::move(corner));
+    double height, width;
+    AppendCornerChain(c, std::move(top), std::move(side), std::move(corner), height, width);
     if (backwards)
         return 0;
-    m_dHeight = 2.0 * std::fabs(c.Element(0).GetStartPoint().y);
-    m_dWidth = 2.0 * std::fabs(c.Element(2).GetEndPoint().x);
+    m_dHeight = height;
+    m_dWidth = width;
     m_dExtent3 = 2.0 * reach;
     return 1;
 }
@@ -283,14 +304,9 @@ int CFlach::BuildContour()
     const double rc = m_dDimension2;
     if (rc > h)
         return 0;
-    CComposite& c = *m_pContour;
     if (!convex) {
         m_dDimension1 = m_dDimension3 = 0.0;
-        TopCornerSide(c, std::make_unique<CEdge>(CVertex(0.0, h, 0.0), CVertex(h - rc, h, 0.0)),
-                      std::make_unique<CEdge>(CVertex(h, h - rc, 0.0), CVertex(h, 0.0, 0.0)), rc);
-        m_dHeight = 2.0 * std::fabs(c.Element(0).GetStartPoint().y);
-        m_dWidth = 2.0 * std::fabs(c.Element(2).GetEndPoint().x);
-        m_dExtent3 = 2.0 * (SQRT2 * h + rc);
+        RoundedBox(*m_pContour, h, h, rc, 0.0, 0.0, m_dHeight, m_dWidth, m_dExtent3);
         return 1;
     }
     if (!m_bFixed1)
@@ -299,12 +315,7 @@ int CFlach::BuildContour()
         m_dDimension3 = GetDimension3();
     if (h > m_dDimension1 || h > m_dDimension3)
         return 0;
-    auto topArc = ArcFromTop(CVertex(0.0, h - m_dDimension1, 0.0), m_dDimension1);
-    auto sideArc = ArcFromTop(CVertex(h - m_dDimension3, 0.0, 0.0), m_dDimension3);
-    TopCornerSide(c, std::move(topArc), std::move(sideArc), rc);
-    m_dHeight = 2.0 * std::fabs(c.Element(0).GetStartPoint().y);
-    m_dWidth = 2.0 * std::fabs(c.Element(2).GetEndPoint().x);
-    m_dExtent3 = 2.0 * (VectorLength(CVektor(c.Element(1).GetCenterPoint())) + rc);
+    RoundedBox(*m_pContour, h, h, rc, m_dDimension1, m_dDimension3, m_dHeight, m_dWidth, m_dExtent3);
     return 1;
 }
 
@@ -321,14 +332,9 @@ int CRechteck::BuildContour()
     const double rc = m_dDimension2;
     if (H <= rc)
         return 0;
-    CComposite& c = *m_pContour;
     if (!convex) {
         m_dDimension1 = m_dDimension3 = 0.0;
-        TopCornerSide(c, std::make_unique<CEdge>(CVertex(0.0, H, 0.0), CVertex(W - rc, H, 0.0)),
-                      std::make_unique<CEdge>(CVertex(W, H - rc, 0.0), CVertex(W, 0.0, 0.0)), rc);
-        m_dHeight = 2.0 * std::fabs(c.Element(0).GetStartPoint().y);
-        m_dWidth = 2.0 * std::fabs(c.Element(2).GetEndPoint().x);
-        m_dExtent3 = 2.0 * (std::sqrt(W * W + H * H) + rc);
+        RoundedBox(*m_pContour, W, H, rc, 0.0, 0.0, m_dHeight, m_dWidth, m_dExtent3);
         return 1;
     }
     if (!m_bFixed1)
@@ -339,9 +345,6 @@ int CRechteck::BuildContour()
     const double R3 = m_dDimension3;
     if (R1 < W || H > R3 || H < rc || R1 < ((W * W + H * H) / 2.0 - rc * W) / (H - rc))
         return 0;
-    TopCornerSide(c, ArcFromTop(CVertex(0.0, H - R1, 0.0), R1), ArcFromTop(CVertex(W - R3, 0.0, 0.0), R3), rc);
-    m_dHeight = 2.0 * std::fabs(c.Element(0).GetStartPoint().y);
-    m_dWidth = 2.0 * std::fabs(c.Element(2).GetEndPoint().x);
-    m_dExtent3 = 2.0 * (VectorLength(CVektor(c.Element(1).GetCenterPoint())) + rc);
+    RoundedBox(*m_pContour, W, H, rc, R1, R3, m_dHeight, m_dWidth, m_dExtent3);
     return 1;
 }

@@ -123,7 +123,7 @@ TEST(ContourPipeline, FlankFromATenthOfADegree)
         SCOPED_TRACE(c.name);
         CKreis s(100.0 * PI);
         s.m_pPlan = &p.plan;
-        s.m_nFlags = SECTION_ROUND | SECTION_FLANK;
+        s.m_nFlags = SECTION_ROUND | int(SECTION_FLANK);
         s.m_dProductFlankAngle = c.angle;
         ASSERT_EQ(s.BuildShapeContour(CONTOUR_PRODUCT_B, 1), 1);
         const CComposite& contour = *s.m_pContour;
@@ -153,7 +153,7 @@ TEST(ContourPipeline, EdgeCapJoinsByTangentOrFillet)
         SPlan p(3.0, 3.0, c.capFillet);
         CKreis s(100.0 * PI);
         s.m_pPlan = &p.plan;
-        s.m_nFlags = SECTION_ROUND | SECTION_EDGE_CAP;
+        s.m_nFlags = SECTION_ROUND | int(SECTION_EDGE_CAP);
         s.m_dCapHeight = 1.5;
         s.m_dCapRadius = 4.0;
         ASSERT_EQ(s.BuildShapeContour(CONTOUR_PRODUCT_B, 1), 1);
@@ -165,8 +165,9 @@ TEST(ContourPipeline, EdgeCapJoinsByTangentOrFillet)
         EXPECT_NEAR(contour.Element(0).GetRadius(), -4.0, kTol);
         ExpectPoint(contour.Element(0).GetCenterPoint(), 0.0, 7.5);
         EXPECT_NEAR(contour.Element(2).GetRadius(), -10.0, kTol);
-        if (contour.Element(1).IsCircle())
+        if (contour.Element(1).IsCircle()) {
             EXPECT_NEAR(contour.Element(1).GetRadius(), c.capFillet, kTol);
+        }
         // Every joint is tangent.
         for (int i = 0; i + 1 < contour.Count(); ++i)
             EXPECT_NEAR(VectorAngle(contour.Element(i).GetEndDirection(), contour.Element(i + 1).GetStartDirection()),

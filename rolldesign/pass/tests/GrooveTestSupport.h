@@ -9,6 +9,7 @@
 #include "geometry/CVertex.h"
 #include "geometry/GeoConst.h"
 #include "geometry/curves/CComposite.h"
+#include "geometry/curves/tests/CompositeTestSupport.h"
 
 #include <memory>
 #include <string>
@@ -49,15 +50,7 @@ inline void ExpectPoint(const CVertex& p, double x, double y, double tol = kTol)
 }
 
 // The kinds of the elements in order: 'E' edge, 'A' arc, 'P' point.
-inline std::string Kinds(const CComposite& c)
-{
-    std::string s;
-    for (int i = 0; i < c.Count(); ++i) {
-        const CGeo& g = c.Element(i);
-        s += g.IsEdge() ? 'E' : g.IsCircle() ? 'A' : g.IsVertex() ? 'P' : '?';
-    }
-    return s;
-}
+using contour_test::Kinds;
 
 // A finished contour: it starts on the y axis above the origin, ends on
 // the x axis right of it, and its elements are joined within GEO_TOL.

@@ -66,7 +66,7 @@ TEST(SegmentContours, EdgeCapWithTheProductOrAfterTheMove)
         SCOPED_TRACE(offset);
         CKreis s(100.0 * PI);
         s.m_pPlan = &p.plan;
-        s.m_nFlags = SECTION_ROUND | SECTION_EDGE_CAP;
+        s.m_nFlags = SECTION_ROUND | int(SECTION_EDGE_CAP);
         s.m_dCapHeight = 1.5;
         s.m_dCapRadius = 4.0;
         s.m_dSegmentWidthOffset = offset;

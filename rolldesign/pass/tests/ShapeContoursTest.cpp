@@ -202,7 +202,7 @@ TEST(ShapeContours, ContradictoryDimensionsFail)
         {"square corner radii above half the side", SECTION_SQUARE, 5, rHalf + 0.01, 0},
         {"square top radius above half the side", SECTION_SQUARE, 1,
          std::sqrt(1000.0 / STOCK_AREA_FACTOR_DEFAULT) / 2.0 + 0.01, 0},
-        {"convex square side radius below the half diagonal", SECTION_SQUARE | SECTION_CONVEX, 2, 10.0, 0},
+        {"convex square side radius below the half diagonal", SECTION_SQUARE | int(SECTION_CONVEX), 2, 10.0, 0},
         {"flat corner radius above half the side", SECTION_FLAT, 2, 16.0, 0},
         {"box corner radius at half the height", SECTION_BOX, 2, 50.0, 0},
     };
