@@ -134,10 +134,10 @@ void CQuerschnitt::CutContourAtAxis()
     const int i = ElementOfParam(c, u);
     DeleteAfter(c, i);
     CVertex p = MeetPointLine(c.Element(i), CLine(ORIGIN, VEC_X), 1.0);
-    // The side of the meet point follows the arc's sense; the hit itself
-    // decides when the two differ.
+    // The meet point's side follows the arc's sense; where that is not the
+    // crossing found, the crossing decides.
     const CVertex hit = PointOfParam(c, u);
-    if (PointDistance(p, hit) > PointDistance(hit, c.Element(i).GetStartPoint()) + GEO_TOL)
+    if (PointDistance(p, hit) > GEO_TOL)
         p = hit;
     p.y = 0.0;
     c.Element(i).SetEndPoint(p);
@@ -292,7 +292,7 @@ int CQuerschnitt::FitContour()
         }
         const double built = 2.0 * (sideB->GetArea() + m_pContour->GetArea());
         m_pProductContourB = std::move(sideB);
-        m_pProductContourA = std::make_unique<CComposite>(*m_pContour);
+        m_pProductContourA = std::move(m_pContour);
 
         double baseTrial = trial;
         double baseBuilt = built;
@@ -329,7 +329,7 @@ void CQuerschnitt::EnsureContours()
         BuildSegmentContour(code);
         const int slot = ContourSlot(code);
         area[slot] = m_dSegmentArea;
-        m_pSegmentContour[slot] = std::make_unique<CComposite>(*m_pContour);
+        m_pSegmentContour[slot] = std::move(m_pContour);
     }
     m_bSegmentsBuilt = 1;
     m_dSegmentArea =

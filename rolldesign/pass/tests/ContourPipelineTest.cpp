@@ -19,7 +19,8 @@ constexpr double kArea = 1000.0;
 constexpr double kCapHeight = 1.5;
 constexpr double kCapRadius = 3.1;
 constexpr double kFlankAngle = 5.0 * DEG_TO_RAD;
-constexpr double kProfileT = 5.0;
+// A corner profile 2 below the top of the square of area 1000.
+constexpr double kProfileT = 18.0;
 
 // The ratio a new section of the shape gets in the groove editor.
 double TypicalRatio(int type)
@@ -56,19 +57,24 @@ TEST(ContourPipeline, EverySectionCodeFitsAndBuildsQuarterContours)
     SPlan p(0.0, 3.0, 5.1);
     for (int index = 1; index < SECTION_CODE_COUNT; ++index) {
         const int code = kSectionCodes[size_t(index)];
-        SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << code);
-        auto s = TypicalSection(p, code);
-        ASSERT_EQ(s->FitContour(), 1);
-        const double built = 2.0 * (s->m_pProductContourA->GetArea() + s->m_pProductContourB->GetArea());
-        EXPECT_NEAR(built, kArea, 0.001);
-        s->EnsureContours();
-        ASSERT_EQ(s->m_bSegmentsBuilt, 1);
-        for (int c : {CONTOUR_PRODUCT_A, CONTOUR_PRODUCT_B, CONTOUR_SEGMENT_A_ENTRY, CONTOUR_SEGMENT_A_EXIT,
-                      CONTOUR_SEGMENT_B_ENTRY, CONTOUR_SEGMENT_B_EXIT}) {
-            SCOPED_TRACE(c);
-            const CComposite* contour = s->GetCachedContour(c);
-            ASSERT_NE(contour, nullptr);
-            ExpectQuarterContour(*contour);
+        // Codes with a corner profile are built with every kind.
+        const bool profiled = code & (SECTION_PROFILE_A | SECTION_PROFILE_B);
+        for (int kind = 0; kind <= (profiled ? 4 : 0); ++kind) {
+            SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << code << " kind " << kind);
+            auto s = TypicalSection(p, code);
+            s->m_nSideOptionA = s->m_nSideOptionB = BYTE(kind);
+            ASSERT_EQ(s->FitContour(), 1);
+            const double built = 2.0 * (s->m_pProductContourA->GetArea() + s->m_pProductContourB->GetArea());
+            EXPECT_NEAR(built, kArea, 0.001);
+            s->EnsureContours();
+            ASSERT_EQ(s->m_bSegmentsBuilt, 1);
+            for (int c : {CONTOUR_PRODUCT_A, CONTOUR_PRODUCT_B, CONTOUR_SEGMENT_A_ENTRY, CONTOUR_SEGMENT_A_EXIT,
+                          CONTOUR_SEGMENT_B_ENTRY, CONTOUR_SEGMENT_B_EXIT}) {
+                SCOPED_TRACE(c);
+                const CComposite* contour = s->GetCachedContour(c);
+                ASSERT_NE(contour, nullptr);
+                ExpectQuarterContour(*contour);
+            }
         }
     }
 }
