@@ -5,7 +5,6 @@
 // spline copies.
 #include "CQuerschnitt.h"
 
-#include "CKaliberplan.h"
 #include "ContourSteps.h"
 #include "ParameterIds.h"
 #include "geometry/GeoConst.h"
@@ -42,7 +41,6 @@ constexpr double CAP_STRAIGHT_TANGENT_RADIUS = 500.0;
 constexpr int FIT_MAX_ITERATIONS = 19;
 constexpr double FIT_AREA_TOL = 0.001;
 
-const CVektor VEC_DOWN(0.0, -1.0, 0.0);
 
 bool InOpenUnitRange(double t) { return t > 0.0 && t < 1.0; }
 
@@ -168,7 +166,7 @@ void CQuerschnitt::ApplyFlankAngle(int code)
             AppendElement(c, std::make_unique<CEdge>(s, MeetHorizontal(s, flank, 0.0)));
             return;
         }
-        if (g.IsEdge() && std::fabs(VectorAngle(g.GetEndDirection(), VEC_DOWN) - b) < FLANK_EDGE_TOL) {
+        if (g.IsEdge() && std::fabs(VectorAngle(g.GetEndDirection(), VEC_MY) - b) < FLANK_EDGE_TOL) {
             DeleteAfter(c, i);
             g.SetEndPoint(MeetHorizontal(g.GetStartPoint(), g.GetEndDirection(), 0.0));
             return;
@@ -182,7 +180,7 @@ void CQuerschnitt::RoundContourAtAxis()
     if (c.Count() == 0)
         return;
     const CGeo& last = c.Element(c.Count() - 1);
-    if (VectorAngle(last.GetEndDirection(), VEC_DOWN) < AXIS_VERTICAL_TOL)
+    if (VectorAngle(last.GetEndDirection(), VEC_MY) < AXIS_VERTICAL_TOL)
         return;
     double rr = std::max(AXIS_FILLET_MIN_RADIUS, GetRollValue(ID_ROLL_GAP));
     if (last.IsCircle())

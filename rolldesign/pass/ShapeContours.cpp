@@ -25,14 +25,13 @@ constexpr double MAIN_RADIUS_WIDTH_PART = 0.99;
 constexpr double LENS_EDGE_MARGIN = 0.01;
 constexpr double SQRT_HALF = 0.7071067811865476; // sqrt(0.5)
 
-const CVektor VEC_DOWN(0.0, -1.0, 0.0);
 
 // The blending arc of radius r (clockwise) inside the main arc that meets
 // the vertical line x = w from the left; it runs from its touching point
 // with the main arc to its point at angle 0.
 std::unique_ptr<CCircle> SideArc(const CCircle& main, double w, double r)
 {
-    auto side = std::make_unique<CCircle>(main, CLine(CVertex(w, 0.0, 0.0), VEC_DOWN), -std::fabs(r));
+    auto side = std::make_unique<CCircle>(main, CLine(CVertex(w, 0.0, 0.0), VEC_MY), -std::fabs(r));
     EndAtAngleZero(*side);
     return side;
 }

@@ -314,3 +314,22 @@ TEST(ContourPipeline, FitBySecantStepsAtMost19Iterations)
         EXPECT_EQ(s.builds, c.builds);
     }
 }
+
+TEST(ContourPipeline, BadAreasEndWithoutContours)
+{
+    // Areas no dialog should let through still end the fit and the segment
+    // builds: without a contour, or with what the shape could build.
+    SPlan p;
+    for (double area : {0.0, -100.0, std::nan(""), 1e300}) {
+        for (int index = 1; index < SECTION_CODE_COUNT; ++index) {
+            const int code = kSectionCodes[size_t(index)];
+            SCOPED_TRACE(testing::Message() << "area " << area << " code 0x" << std::hex << code);
+            auto s = TypicalSection(p, code);
+            s->m_dNominalArea = s->m_dCurrentArea = area;
+            const int fitted = s->FitContour();
+            EXPECT_EQ(fitted, s->m_bFitted);
+            s->EnsureContours();
+            EXPECT_LE(s->m_bSegmentsBuilt, fitted);
+        }
+    }
+}
