@@ -194,6 +194,6 @@ void CQuerschnitt::ApplyCornerProfile(int code)
     c.SetElementTags(CONTOUR_TAG);
     double rp = std::max(PROFILE_CORNER_MIN_RADIUS, std::min(t, p[PARAM_P2]));
     rp = std::min(rp, std::fabs(reach.GetRadius()) - PROFILE_CORNER_MARGIN);
-    c.SetCornerRadius(marker, -rp);
+    c.InsertFillet(marker, marker, -rp);
     TagAndTidy(c);
 }
