@@ -71,7 +71,12 @@ int CQuerschnitt::BuildSegmentContour(int code)
     const double hd = m_dSegmentDepthOffset / 2.0;
     const double hw = m_dSegmentWidthOffset / 2.0;
     const bool widthChanges = std::fabs(hw) > WIDTH_OFFSET_MIN;
-    BuildShapeContour((code & ~(CONTOUR_PRODUCT | CONTOUR_SEGMENT)) | CONTOUR_PRODUCT, widthChanges ? 0 : 1);
+    // After a successful fit the product build succeeds; a section that
+    // could not be fitted gets no segment contour.
+    if (!BuildShapeContour((code & ~(CONTOUR_PRODUCT | CONTOUR_SEGMENT)) | CONTOUR_PRODUCT, widthChanges ? 0 : 1)) {
+        ClearContour();
+        return 1;
+    }
     CComposite& c = *m_pContour;
     if (c.Count() == 0)
         return 1;
