@@ -192,6 +192,8 @@ TEST(ContourPipeline, FitStopsWhenTheShapeCannotBeBuilt)
     EXPECT_EQ(s.m_bFitted, 0);
     s.EnsureContours();
     EXPECT_EQ(s.m_bSegmentsBuilt, 0);
+    EXPECT_EQ(s.BuildSegmentContour(CONTOUR_SEGMENT_B_ENTRY), 1);
+    EXPECT_EQ(s.m_pContour->Count(), 0);
     EXPECT_EQ(s.BuildContourCurve(CONTOUR_PRODUCT_B), 0);
     EXPECT_EQ(s.BuildContourCurve(CONTOUR_SEGMENT_B_ENTRY), 0);
 }
