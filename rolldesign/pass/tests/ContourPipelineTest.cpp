@@ -53,27 +53,30 @@ std::unique_ptr<CQuerschnitt> TypicalSection(SPlan& p, int code)
 
 TEST(ContourPipeline, EverySectionCodeFitsAndBuildsQuarterContours)
 {
-    // Without a roll gap the segment contours end on the x axis too.
-    SPlan p(0.0, 3.0, 5.1);
-    for (int index = 1; index < SECTION_CODE_COUNT; ++index) {
-        const int code = kSectionCodes[size_t(index)];
-        // Codes with a corner profile are built with every kind.
-        const bool profiled = code & (SECTION_PROFILE_A | SECTION_PROFILE_B);
-        for (int kind = 0; kind <= (profiled ? 4 : 0); ++kind) {
-            SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << code << " kind " << kind);
-            auto s = TypicalSection(p, code);
-            s->m_nSideOptionA = s->m_nSideOptionB = BYTE(kind);
-            ASSERT_EQ(s->FitContour(), 1);
-            const double built = 2.0 * (s->m_pProductContourA->GetArea() + s->m_pProductContourB->GetArea());
-            EXPECT_NEAR(built, kArea, 0.001);
-            s->EnsureContours();
-            ASSERT_EQ(s->m_bSegmentsBuilt, 1);
-            for (int c : {CONTOUR_PRODUCT_A, CONTOUR_PRODUCT_B, CONTOUR_SEGMENT_A_ENTRY, CONTOUR_SEGMENT_A_EXIT,
-                          CONTOUR_SEGMENT_B_ENTRY, CONTOUR_SEGMENT_B_EXIT}) {
-                SCOPED_TRACE(c);
-                const CComposite* contour = s->GetCachedContour(c);
-                ASSERT_NE(contour, nullptr);
-                ExpectQuarterContour(*contour);
+    // Product contours end on the x axis, segment contours on the gap line
+    // at half the roll gap (the sections are high enough for it).
+    for (double gap : {0.0, 3.0}) {
+        SPlan p(gap, 3.0, 5.1);
+        for (int index = 1; index < SECTION_CODE_COUNT; ++index) {
+            const int code = kSectionCodes[size_t(index)];
+            // Codes with a corner profile are built with every kind.
+            const bool profiled = code & (SECTION_PROFILE_A | SECTION_PROFILE_B);
+            for (int kind = 0; kind <= (profiled ? 4 : 0); ++kind) {
+                SCOPED_TRACE(testing::Message() << "gap " << gap << " code 0x" << std::hex << code << " kind " << kind);
+                auto s = TypicalSection(p, code);
+                s->m_nSideOptionA = s->m_nSideOptionB = BYTE(kind);
+                ASSERT_EQ(s->FitContour(), 1);
+                const double built = 2.0 * (s->m_pProductContourA->GetArea() + s->m_pProductContourB->GetArea());
+                EXPECT_NEAR(built, kArea, 0.001);
+                s->EnsureContours();
+                ASSERT_EQ(s->m_bSegmentsBuilt, 1);
+                for (int c : {CONTOUR_PRODUCT_A, CONTOUR_PRODUCT_B, CONTOUR_SEGMENT_A_ENTRY, CONTOUR_SEGMENT_A_EXIT,
+                              CONTOUR_SEGMENT_B_ENTRY, CONTOUR_SEGMENT_B_EXIT}) {
+                    SCOPED_TRACE(c);
+                    const CComposite* contour = s->GetCachedContour(c);
+                    ASSERT_NE(contour, nullptr);
+                    ExpectQuarterContour(*contour, (c & CONTOUR_SEGMENT) ? gap / 2.0 : 0.0);
+                }
             }
         }
     }

@@ -53,13 +53,14 @@ inline void ExpectPoint(const CVertex& p, double x, double y, double tol = kTol)
 using contour_test::Kinds;
 
 // A finished contour: it starts on the y axis above the origin, ends on
-// the x axis right of it, and its elements are joined within GEO_TOL.
-inline void ExpectQuarterContour(const CComposite& c)
+// the x axis (or the line y = endLevel) right of it, and its elements are
+// joined within GEO_TOL.
+inline void ExpectQuarterContour(const CComposite& c, double endLevel = 0.0)
 {
     ASSERT_GT(c.Count(), 0);
     EXPECT_NEAR(c.GetStartPoint().x, 0.0, GEO_TOL);
     EXPECT_GT(c.GetStartPoint().y, 0.0);
-    EXPECT_NEAR(c.GetEndPoint().y, 0.0, GEO_TOL);
+    EXPECT_NEAR(c.GetEndPoint().y, endLevel, GEO_TOL);
     EXPECT_GT(c.GetEndPoint().x, 0.0);
     for (int i = 0; i + 1 < c.Count(); ++i) {
         SCOPED_TRACE(i);
