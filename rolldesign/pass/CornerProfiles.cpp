@@ -118,7 +118,7 @@ void CQuerschnitt::ApplyCornerProfile(int code)
     double R = 0.0;
     std::unique_ptr<CGeo> crown;  // arch (kind 2) or crown (kind 3)
     std::unique_ptr<CGeo> fillet; // kind 3
-    std::unique_ptr<CEdge> flat;  // kinds 1 and 3
+    std::unique_ptr<CGeo> flat;   // kinds 1 and 3
     if (kind == PROFILE_ARCH) {
         const double rc = m_dDimension3;
         const double D = ((W - rc) * (W - rc) + t * t - rc * rc) / (2.0 * (t - rc));
@@ -184,13 +184,14 @@ void CQuerschnitt::ApplyCornerProfile(int code)
     c.Element(0).SetStartPoint(q);
     const CCircle reach(T, VEC_X, c.Element(0));
     InsertElement(c, 0, std::make_unique<CGeoVertex>(q));
+    // In front of it, last inserted first: crown or arch, fillet, flat.
     int marker = 0;
-    if (flat)
-        InsertElement(c, 0, std::move(flat)), ++marker;
-    if (fillet)
-        InsertElement(c, 0, std::move(fillet)), ++marker;
-    if (crown)
-        InsertElement(c, 0, std::move(crown)), ++marker;
+    for (std::unique_ptr<CGeo>* part : {&flat, &fillet, &crown}) {
+        if (*part) {
+            InsertElement(c, 0, std::move(*part));
+            ++marker;
+        }
+    }
     c.SetElementTags(CONTOUR_TAG);
     double rp = std::max(PROFILE_CORNER_MIN_RADIUS, std::min(t, p[PARAM_P2]));
     rp = std::min(rp, std::fabs(reach.GetRadius()) - PROFILE_CORNER_MARGIN);
