@@ -232,9 +232,11 @@ int FilletCornerArc(const CVertex pts[3], double r, CVertex out[7]);
 int CubicArcBetween(CVertex pts[7], double r);
 
 // The join of two splines (CubicChains.cpp): a Bezier chain when neither is
-// a rational NURBS curve (the others converted with ToBezier), else the
-// NURBS join (the others converted with ToNurbs). Null when neither gives a
-// curve. The caller owns the result.
+// a rational NURBS curve (the others converted with ToBezier, power-basis
+// curves by their Bezier form), else the NURBS join (the others converted
+// with ToNurbs); one null curve gives a copy of the other in that form.
+// Null when both are null or a curve has no such form. The caller owns the
+// result.
 CSpline* JoinCurves(const CSpline* a, const CSpline* b);
 
 // One Bezier chain from the Bezier segments of chained curves (each curve's

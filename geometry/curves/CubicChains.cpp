@@ -11,6 +11,7 @@
 #include "geometry/NumericHelpers.h"
 #include "geometry/ObjectTransforms.h"
 #include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CComposite.h"
 
 #include <algorithm>
@@ -375,12 +376,16 @@ CSpline* JoinCurves(const CSpline* a, const CSpline* b)
                 return nullptr;
             if (c->IsCseg())
                 return dynamic_cast<const CCseg*>(c);
-            temp.reset(c->ToBezier(kJoinBezierTol));
+            if (const auto* poly = dynamic_cast<const CCpoly*>(c))
+                temp = std::make_unique<CCseg>(*poly);
+            else
+                temp.reset(c->ToBezier(kJoinBezierTol));
             return dynamic_cast<const CCseg*>(temp.get());
         };
         const CCseg* ca = bezier(a, ta);
         const CCseg* cb = bezier(b, tb);
-        if (!ca && !cb)
+        // A curve that has no Bezier form is not dropped from the join.
+        if ((a && !ca) || (b && !cb))
             return nullptr;
         return new CCseg(ca, cb);
     }
@@ -395,11 +400,11 @@ CSpline* JoinCurves(const CSpline* a, const CSpline* b)
     };
     const CCnurb* na = nurbs(a, ta);
     const CCnurb* nb = nurbs(b, tb);
+    if ((a && !na) || (b && !nb))
+        return nullptr;
     if (na && nb)
         return new CCnurb(*na, *nb);
-    if (na || nb)
-        return new CCnurb(*(na ? na : nb));
-    return nullptr;
+    return new CCnurb(*(na ? na : nb));
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "geometry/CurveChaining.h"
 #include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/tests/SplineTestCurves.h"
 #include "platform/CObArray.h"
@@ -106,6 +107,22 @@ TEST(ChainCurves, ChainsSeveralCurvesAndLeavesOthers)
     const CVertex s = chain->GetStartPoint();
     const CVertex e = chain->GetEndPoint();
     EXPECT_TRUE((s == CVertex(0, 0, 0) && e == CVertex(6, 0, 0)) || (s == CVertex(6, 0, 0) && e == CVertex(0, 0, 0)));
+}
+
+TEST(ChainCurves, PowerBasisCurvesJoinAndNothingIsLost)
+{
+    OwnedArray curves;
+    curves.a.Add(Arc(CVertex(0, 0, 0), CVertex(2, 0, 0), 1));
+    curves.a.Add(new CCpoly(CVertex(2.5, 0, 0), CVertex(4, 1, 0)));
+    // A spline without a Bezier form stays as it is.
+    curves.a.Add(new CSpline());
+    ChainCurves(curves.a);
+    ASSERT_EQ(curves.a.GetSize(), 2);
+    EXPECT_FALSE(dynamic_cast<const CGeo*>(curves.a.GetAt(0))->IsCseg());
+    const auto* joined = dynamic_cast<const CCseg*>(curves.a.GetAt(1));
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(SplineDegrees(*joined), (std::vector<int>{3, 1, 1}));
+    EXPECT_EQ(joined->GetEndPoint(), CVertex(4, 1, 0));
 }
 
 TEST(ReverseChain, ReversesCurvesAndOrder)

@@ -186,6 +186,16 @@ TEST(CCpoly, CoefficientScaling)
         ExpectNear(after[k], before[k], kTol);
     }
 
+    // A span without length is left alone rather than scaled to infinity.
+    const BYTE d2[2] = {2, 1};
+    const double flat[3] = {0.0, 1.0, 1.0};
+    const CVertex a2[5] = {CVertex(0, 0, 0), CVertex(1, 1, 0), CVertex(1, 0, 0), CVertex(2, 1, 0), CVertex(5, 5, 5)};
+    CCpoly degenerate(2, d2, flat, a2);
+    degenerate.ScaleCoefficientsToSpans();
+    EXPECT_EQ(degenerate.GetCoefficient(1, 1), CVertex(5, 5, 5));
+    degenerate.NormalizeCoefficients();
+    EXPECT_EQ(SplinePoints(degenerate), std::vector<CVertex>(a2, a2 + 5));
+
     // Spans of length 1 change nothing.
     const CVertex b[4] = {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(2, 1, 0), CVertex(3, 3, 0)};
     CCpoly unit(static_cast<const CGeo&>(CCseg(1, b, 3)));
