@@ -15,6 +15,7 @@
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <memory>
@@ -121,6 +122,11 @@ TEST(CCpoly, LineAndDerivatives)
     }
     EXPECT_EQ(line.m_StartParam, 0.0);
     EXPECT_EQ(line.m_EndParam, 1.0);
+    EXPECT_DOUBLE_EQ(line.GetLength(), std::sqrt(20.0));
+    // A curved power-basis curve measures like its Bezier form, within the
+    // chord tolerance of the lengths.
+    const CCpoly curve2 = TwoSegmentCurve();
+    EXPECT_NEAR(curve2.GetLength(), CCseg(curve2).GetLength(), 0.02);
 
     // Derivatives with respect to the local parameter, not the span length.
     const CCpoly curve = TwoSegmentCurve();
