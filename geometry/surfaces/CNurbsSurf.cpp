@@ -42,48 +42,6 @@ double ReadFinite(CArchive& ar)
     return v;
 }
 
-// One Bezier degree elevation step along u (rows) of a patch.
-CPatch ElevatedU(const CPatch& p)
-{
-    const int n = p.GetDegreeU();
-    CPatch out(n + 2, p.GetCountV());
-    for (int row = 0; row < p.GetCountV(); ++row) {
-        out.SetControlPoint(0, row, p.GetControlPoint(0, row));
-        out.SetControlPoint(n + 1, row, p.GetControlPoint(n, row));
-        for (int i = 1; i <= n; ++i) {
-            const double a = double(i) / double(n + 1);
-            const CVertex q = p.GetControlPoint(i - 1, row);
-            const CVertex r = p.GetControlPoint(i, row);
-            out.SetControlPoint(i, row, CVertex(a * q.x + (1 - a) * r.x, a * q.y + (1 - a) * r.y,
-                                                a * q.z + (1 - a) * r.z));
-        }
-    }
-    return out;
-}
-
-// The patch with u and v exchanged.
-CPatch Transposed(const CPatch& p)
-{
-    CPatch out(p.GetCountV(), p.GetCountU());
-    for (int row = 0; row < p.GetCountV(); ++row)
-        for (int column = 0; column < p.GetCountU(); ++column)
-            out.SetControlPoint(row, column, p.GetControlPoint(column, row));
-    return out;
-}
-
-// The patch raised to degrees du and dv (never lowered).
-void RaisePatch(CPatch& p, int du, int dv)
-{
-    while (p.GetDegreeU() < du)
-        p = ElevatedU(p);
-    if (p.GetDegreeV() < dv) {
-        CPatch t = Transposed(p);
-        while (t.GetDegreeU() < dv)
-            t = ElevatedU(t);
-        p = Transposed(t);
-    }
-}
-
 } // namespace
 
 std::unique_ptr<CVertexMatrix> TrimLoopsFromArray(const CObArray* loops)
@@ -212,8 +170,10 @@ CNurbsSurf::CNurbsSurf(const CBezSurf& bezier) : CSurface(bezier.m_Name)
     CBezSurf copy(bezier);
     const int du = copy.GetOrderU();
     const int dv = copy.GetOrderV();
-    for (int i = 0; i < copy.m_PatchCount; ++i)
-        RaisePatch(*copy.GetPatch(i), du, dv);
+    for (int i = 0; i < copy.m_PatchCount; ++i) {
+        copy.GetPatch(i)->ElevateDegreeU(du);
+        copy.GetPatch(i)->ElevateDegreeV(dv);
+    }
     m_OrderU = WORD(du + 1);
     m_OrderV = WORD(dv + 1);
     m_nU = du * (bezier.m_nU - 1) + 1;
