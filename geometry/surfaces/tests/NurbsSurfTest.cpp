@@ -4,6 +4,11 @@
 
 #include "BezierFixtures.h"
 #include "NurbsFixtures.h"
+#include "geometry/CDoubleArray.h"
+#include "geometry/CEdge.h"
+#include "geometry/CTransMatrix.h"
+#include "geometry/CVertexArray.h"
+#include "platform/Exceptions.h"
 
 #include <cmath>
 #include <memory>
@@ -153,4 +158,71 @@ TEST(NurbsSurfaceBezierForm, RationalQuarterTurnMeetsTheTolerance)
             EXPECT_LE(PointDistance(s->PointAt(u, v), b->PointAt(u, v)), tol) << u << ", " << v;
         }
     EXPECT_LT(GridDistance(*s, *b, 40), 2 * tol);
+}
+
+TEST(NurbsSurface, ArrayConstructorTakesTheRowsOfTheNet)
+{
+    const auto s = MakeSurface(2, 1, 3, 2, WavyNet, VaryingWeight);
+    const std::vector<double> ku = ClampedKnots(2, 3);
+    const std::vector<double> kv = ClampedKnots(1, 2);
+    CDoubleArray knotsU;
+    CDoubleArray knotsV;
+    for (const double k : ku)
+        knotsU.Add(k);
+    for (const double k : kv)
+        knotsV.Add(k);
+    CObArray rows;
+    std::vector<std::vector<double>> weights(2);
+    std::vector<double*> weightRows;
+    for (int j = 0; j < 2; ++j) {
+        auto* row = new CVertexArray;
+        for (int i = 0; i < 4; ++i) {
+            row->Add(WavyNet(i, j));
+            weights[j].push_back(VaryingWeight(i, j));
+        }
+        rows.Add(row);
+        weightRows.push_back(weights[j].data());
+    }
+    const CNurbsSurf t(3, 2, knotsU, knotsV, weightRows.data(), rows, nullptr, CString("Nurbssurf"));
+    ExpectSameSurface(t, *s);
+    for (INT_PTR j = 0; j < rows.GetSize(); ++j)
+        delete rows[j];
+    const CObArray none;
+    EXPECT_THROW(CNurbsSurf(3, 2, knotsU, knotsV, nullptr, none, nullptr, CString()), CInvalidArgException);
+}
+
+TEST(NurbsSurface, NetBoxTransformAndNetCopies)
+{
+    auto s = MakeSurface(2, 2, 3, 3, WavyNet, VaryingWeight);
+    CBox3D net;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            net.Extend(WavyNet(i, j));
+    const CBox3D box = s->GetBoundingBox();
+    EXPECT_EQ(box.xmin, net.xmin);
+    EXPECT_EQ(box.ymin, net.ymin);
+    EXPECT_EQ(box.zmin, net.zmin);
+    EXPECT_EQ(box.xmax, net.xmax);
+    EXPECT_EQ(box.ymax, net.ymax);
+    EXPECT_EQ(box.zmax, net.zmax);
+
+    const CEdge through(CVertex(1.0, 1.0, -5.0), CVertex(1.0, 1.0, 5.0));
+    const CEdge beside(CVertex(-9.0, -9.0, -5.0), CVertex(-9.0, -9.0, 5.0));
+    EXPECT_EQ(s->Intersects(through), 1);
+    EXPECT_EQ(s->Intersects(beside), 0);
+
+    const CVertex before = s->PointAt(1.3, 0.7);
+    CTransMatrix m;
+    m.ApplyTranslation(CVektor(1.0, -2.0, 0.5));
+    s->Transform(m);
+    ExpectNear(s->PointAt(1.3, 0.7), before + CVektor(1.0, -2.0, 0.5), 1e-12);
+    EXPECT_EQ(s->GetWeight(2, 1), VaryingWeight(2, 1));
+
+    CVertex** points = s->NewControlNet();
+    double** weights = s->NewWeightNet();
+    EXPECT_EQ(points[3][1], s->GetControlPoint(1, 3));
+    EXPECT_EQ(weights[3][1], s->GetWeight(1, 3));
+    FreeRowArray(points);
+    FreeRowArray(weights);
+    EXPECT_EQ(MakeSurface(1, 1, 2, 2)->NewWeightNet(), nullptr);
 }
