@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -191,30 +192,35 @@ CNurbsSurf::CNurbsSurf(const CBezSurf& bezier) : CSurface(bezier.m_Name)
     UpdateClosedV();
 }
 
+void CNurbsSurf::BuildLinearV(const CCnurb& a, const CCnurb& b, const CVektor& shift)
+{
+    m_nU = a.m_SegmentCount;
+    m_nV = 1;
+    m_OrderU = WORD(a.m_Order);
+    m_OrderV = LINEAR_ORDER;
+    m_PatchCount = m_nU;
+    m_Rational = (a.IsRational() || b.IsRational()) ? 1 : 0;
+    m_KnotsU = a.m_Knots;
+    m_KnotsV = CKnotenvektor(nullptr, 2 * LINEAR_ORDER, LINEAR_ORDER);
+    AllocateNet();
+    for (int i = 0; i < GetPointCountU(); ++i) {
+        m_ppPoints.get()[0][i] = a.m_pPoints[i];
+        m_ppPoints.get()[1][i] = b.m_pPoints[i] + shift;
+        if (m_ppWeights) {
+            m_ppWeights.get()[0][i] = a.GetWeight(i);
+            m_ppWeights.get()[1][i] = b.GetWeight(i);
+        }
+    }
+    ResetTrimLoops();
+}
+
 CNurbsSurf::CNurbsSurf(const CGeo& c1, const CGeo& c2, const CString& name) : CSurface(name)
 {
     const auto* a = dynamic_cast<const CCnurb*>(&c1);
     const auto* b = dynamic_cast<const CCnurb*>(&c2);
     if (!a || !b || a->m_PointCount != b->m_PointCount || a->m_Order != b->m_Order)
         return;
-    m_nU = a->m_SegmentCount;
-    m_nV = 1;
-    m_OrderU = WORD(a->m_Order);
-    m_OrderV = LINEAR_ORDER;
-    m_PatchCount = m_nU;
-    m_Rational = (a->IsRational() || b->IsRational()) ? 1 : 0;
-    m_KnotsU = a->m_Knots;
-    m_KnotsV = CKnotenvektor(nullptr, 2 * LINEAR_ORDER, LINEAR_ORDER);
-    AllocateNet();
-    for (int i = 0; i < GetPointCountU(); ++i) {
-        m_ppPoints.get()[0][i] = a->m_pPoints[i];
-        m_ppPoints.get()[1][i] = b->m_pPoints[i];
-        if (m_ppWeights) {
-            m_ppWeights.get()[0][i] = a->GetWeight(i);
-            m_ppWeights.get()[1][i] = b->GetWeight(i);
-        }
-    }
-    ResetTrimLoops();
+    BuildLinearV(*a, *b, CVektor());
     UpdateClosedU();
     UpdateClosedV();
 }
@@ -224,25 +230,7 @@ CNurbsSurf::CNurbsSurf(const CSpline& curve, const CVertex& d, const CString& na
     const auto* c = dynamic_cast<const CCnurb*>(&curve);
     if (!c)
         return;
-    const CVektor shift(d);
-    m_nU = c->m_SegmentCount;
-    m_nV = 1;
-    m_OrderU = WORD(c->m_Order);
-    m_OrderV = LINEAR_ORDER;
-    m_PatchCount = m_nU;
-    m_Rational = c->IsRational() ? 1 : 0;
-    m_KnotsU = c->m_Knots;
-    m_KnotsV = CKnotenvektor(nullptr, 2 * LINEAR_ORDER, LINEAR_ORDER);
-    AllocateNet();
-    for (int i = 0; i < GetPointCountU(); ++i) {
-        m_ppPoints.get()[0][i] = c->m_pPoints[i];
-        m_ppPoints.get()[1][i] = c->m_pPoints[i] + shift;
-        if (m_ppWeights) {
-            m_ppWeights.get()[0][i] = c->GetWeight(i);
-            m_ppWeights.get()[1][i] = c->GetWeight(i);
-        }
-    }
-    ResetTrimLoops();
+    BuildLinearV(*c, *c, CVektor(d));
     UpdateRationalFlag();
     UpdateClosedU();
 }
@@ -346,8 +334,11 @@ void CNurbsSurf::Serialize(CArchive& ar)
     if (!empty) {
         const ULONGLONG mu = ULONGLONG(loaded.m_nU) + ku - 1;
         const ULONGLONG mv = ULONGLONG(loaded.m_nV) + kv - 1;
+        // The point counts are ints in memory.
+        if (mu > ULONGLONG(INT_MAX) || mv > ULONGLONG(INT_MAX))
+            BadNurbsSurf();
         const ULONGLONG perPoint = 3 * sizeof(double) + (loaded.m_Rational ? sizeof(double) : 0);
-        // mu and mv are below 2^32 each, so their product fits.
+        // mu and mv are below 2^31 each, so their product fits.
         ar.CheckCount(mu * mv, perPoint);
         loaded.AllocateNet();
         for (ULONGLONG j = 0; j < mv; ++j)

@@ -192,6 +192,9 @@ private:
     // Runs the edit on every row as a NURBS curve along u and takes the
     // rows, the u knots and the span count back.
     void EditRowsU(const std::function<void(CCnurb&)>& edit);
+    // Row 0 from a, row 1 from b moved by shift: a surface linear in v of
+    // order 2 over a's u knots, with the default loops.
+    void BuildLinearV(const CCnurb& a, const CCnurb& b, const CVektor& shift);
     // The net transposed (u and v exchanged), knots, orders and counts too.
     void SwapDirections();
     // Clamps the u direction; nothing when both ends are clamped.

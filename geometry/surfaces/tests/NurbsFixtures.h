@@ -3,6 +3,7 @@
 // comparisons of whole nets.
 #pragma once
 
+#include "BezierFixtures.h"
 #include "CBezSurf.h"
 #include "CNurbsSurf.h"
 #include "geometry/CLine.h"
@@ -98,16 +99,21 @@ inline double AxisDistance(const CVertex& p)
     return std::hypot(p.x, p.y);
 }
 
-inline void ExpectNear(const CVektor& a, const CVektor& b, double tol, const std::string& what = {})
-{
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
+using bezier_test::ExpectNear;
 
-inline void ExpectNear(const CVertex& a, const CVertex& b, double tol, const std::string& what = {})
+// Largest distance of a and b at the same parameters over a grid of a's
+// knot rectangle.
+inline double GridDistance(const CSurface& a, const CSurface& b, int steps = 12)
 {
-    ExpectNear(CVektor(a), CVektor(b), tol, what);
+    const CBox2D r = a.GetKnotBounds();
+    double worst = 0.0;
+    for (int j = 0; j <= steps; ++j)
+        for (int i = 0; i <= steps; ++i) {
+            const double u = r.xmin + (r.xmax - r.xmin) * i / steps;
+            const double v = r.ymin + (r.ymax - r.ymin) * j / steps;
+            worst = std::max(worst, PointDistance(a.PointAt(u, v), b.PointAt(u, v)));
+        }
+    return worst;
 }
 
 // Orders, counts, flags, knots, net and weights are exactly the same.

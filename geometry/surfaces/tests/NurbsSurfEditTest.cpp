@@ -15,19 +15,6 @@ using namespace nurbs_test;
 
 namespace {
 
-// Largest distance of a and b at the same parameters over a's rectangle.
-double SameParamDistance(const CSurface& a, const CSurface& b, int steps = 10)
-{
-    const CBox2D r = a.GetKnotBounds();
-    double worst = 0.0;
-    for (int j = 0; j <= steps; ++j)
-        for (int i = 0; i <= steps; ++i) {
-            const double u = r.xmin + (r.xmax - r.xmin) * i / steps;
-            const double v = r.ymin + (r.ymax - r.ymin) * j / steps;
-            worst = std::max(worst, PointDistance(a.PointAt(u, v), b.PointAt(u, v)));
-        }
-    return worst;
-}
 
 std::unique_ptr<CVertexArray> Loop(std::initializer_list<CVertex> points)
 {
@@ -57,7 +44,7 @@ TEST(NurbsSurfaceEdit, KnotInsertionKeepsTheSurface)
         EXPECT_EQ(t.m_PatchCount, t.m_nU * t.m_nV);
         EXPECT_EQ((c.direction == 1 ? t.m_KnotsU : t.m_KnotsV).GetMultiplicity(c.x),
                   (c.direction == 1 ? s->m_KnotsU : s->m_KnotsV).GetMultiplicity(c.x) + c.r);
-        EXPECT_LT(SameParamDistance(*s, t), 1e-12);
+        EXPECT_LT(GridDistance(*s, t), 1e-12);
     }
     CNurbsSurf t(*s);
     const double x = 0.7;
@@ -93,7 +80,7 @@ TEST(NurbsSurfaceEdit, ClampingAnOpenSurfaceKeepsItsShape)
     EXPECT_EQ(t.GetPointCountU(), s.GetPointCountU());
     EXPECT_EQ(t.m_KnotsU.GetMultiplicity(2.0), 3);
     EXPECT_EQ(t.m_KnotsU.GetMultiplicity(5.0), 3);
-    EXPECT_LT(SameParamDistance(s, t), 1e-12);
+    EXPECT_LT(GridDistance(s, t), 1e-12);
     // A clamped net starts and ends in the surface's corners.
     ExpectNear(t.GetControlPoint(0, 0), s.PointAt(2.0, 0.0), 1e-12);
     ExpectNear(t.GetControlPoint(4, 1), s.PointAt(5.0, 1.0), 1e-12);

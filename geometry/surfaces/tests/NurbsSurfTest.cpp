@@ -16,25 +16,6 @@
 
 using namespace nurbs_test;
 
-namespace {
-
-// Largest distance of the two surfaces over a grid of each one's own
-// parameters (the same parameter range).
-double GridDistance(const CSurface& a, const CSurface& b, int steps = 12)
-{
-    const CBox2D ra = a.GetKnotBounds();
-    double worst = 0.0;
-    for (int j = 0; j <= steps; ++j)
-        for (int i = 0; i <= steps; ++i) {
-            const double u = ra.xmin + (ra.xmax - ra.xmin) * i / steps;
-            const double v = ra.ymin + (ra.ymax - ra.ymin) * j / steps;
-            worst = std::max(worst, PointDistance(a.PointAt(u, v), b.PointAt(u, v)));
-        }
-    return worst;
-}
-
-} // namespace
-
 // --------------------------------------------------------------- construction
 
 TEST(NurbsSurface, WeightsWithinTheUnitToleranceGiveAPolynomialSurface)
