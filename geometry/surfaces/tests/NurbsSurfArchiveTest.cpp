@@ -132,9 +132,9 @@ TEST(NurbsSurfaceArchive, DamagedRecordsRaiseTheArchiveException)
         cases.push_back({"a patch count other than nU x nV", StoredObject(&wrong)});
     }
     {
-        // A net count far beyond the bytes left: nU of 2^30.
+        // A net count far beyond the bytes left: nU of 2^29.
         CNurbsSurf wrong(*s);
-        wrong.m_nU = 1 << 30;
+        wrong.m_nU = 1 << 29;
         wrong.m_PatchCount = wrong.m_nU * 2;
         wrong.m_KnotsU = CKnotenvektor(nullptr, wrong.m_nU + 5, 3);
         wrong.FreeNets();
