@@ -401,14 +401,25 @@ private:
 
         CCutPoint exit;
         if (left.chain || bottom.chain) {
-            CCutList& chain = *(left.chain ? left.chain : bottom.chain);
-            if (Opposite(c01, c11))
+            const ChainEnd& entry = left.chain ? left : bottom;
+            CCutList& chain = *entry.chain;
+            // Chains run with the positive side on their right. On the top
+            // edge that puts the exit behind the tail when c11 >= 0, on the
+            // right edge when c11 < 0; a chain of several points simply
+            // grows at the end where the section entered.
+            bool atTail;
+            if (Opposite(c01, c11)) {
                 exit.point = CVertex(EdgeRoot(h.Row(h.nv - 1), ua, ub), vb, 0.0);
-            else if (Opposite(c10, c11))
+                atTail = c11 >= 0.0;
+            } else if (Opposite(c10, c11)) {
                 exit.point = CVertex(ub, EdgeRoot(h.Column(h.nu - 1), va, vb), 0.0);
-            else
+                atTail = c11 < 0.0;
+            } else {
                 return;
-            if (c11 >= 0.0) {
+            }
+            if (chain.size() > 1)
+                atTail = !entry.atHead;
+            if (atTail) {
                 chain.push_back(exit);
                 RefineCutSegment(chain, chain.size() - 2);
             } else {

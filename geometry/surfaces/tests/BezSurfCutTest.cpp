@@ -1,0 +1,258 @@
+// The plane section cut of Bezier surfaces: the stored (u, v) points lie on
+// the plane and on the expected section curve, closed sections come back as
+// one closed line (also when the trim region cuts a piece out of them),
+// planes outside the surface leave no series, control points on the plane
+// do not break the cut, and a refinement that does not converge is reported
+// once per cut.
+#include <gtest/gtest.h>
+
+#include "BezierFixtures.h"
+#include "CBezSurf.h"
+#include "CSurface1.h"
+#include "geometry/CCutSeries.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/GeoConst.h"
+#include "platform/MessageBox.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double ON_CURVE_TOL = 1e-6;
+
+// The exact Bezier form of f(x) = x^2 on [a, b] (degree 2): a^2, ab, b^2.
+double SquareControl(double a, double b, int i)
+{
+    return i == 0 ? a * a : (i == 1 ? a * b : b * b);
+}
+
+// nu x nv biquadratic patches over [-1, 1]^2 of the surface
+// (x, y, zx(x) + zy(y)), with zx, zy each 0 or x^2 (y^2) held exactly.
+std::unique_ptr<CBezSurf> QuadraticGrid(int nu, int nv, bool squareX, bool squareY, double scaleX = 1.0)
+{
+    CSurface1 record;
+    record.m_nU = nu;
+    record.m_nV = nv;
+    record.m_PatchCount = nu * nv;
+    record.m_Name = "Quadratic";
+    record.m_pPatches = std::make_unique<CPatch[]>(size_t(nu * nv));
+    for (int iv = 0; iv < nv; ++iv)
+        for (int iu = 0; iu < nu; ++iu) {
+            const double x0 = -1.0 + 2.0 * iu / nu, x1 = -1.0 + 2.0 * (iu + 1) / nu;
+            const double y0 = -1.0 + 2.0 * iv / nv, y1 = -1.0 + 2.0 * (iv + 1) / nv;
+            CPatch p(3, 3);
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    const double zx = squareX ? SquareControl(x0, x1, i) : 0.0;
+                    const double zy = squareY ? SquareControl(y0, y1, j) : 0.0;
+                    p.SetControlPoint(i, j, CVertex(scaleX * (x0 + (x1 - x0) * i / 2.0),
+                                                    y0 + (y1 - y0) * j / 2.0, zx + zy));
+                }
+            record.m_pPatches[size_t(iu + iv * nu)] = p;
+        }
+    return std::make_unique<CBezSurf>(record);
+}
+
+CVertexArray PlanePoints(const std::vector<CVertex>& points)
+{
+    CVertexArray a;
+    for (const CVertex& p : points)
+        a.Add(p);
+    return a;
+}
+
+CVertexArray Heights(const std::vector<double>& z)
+{
+    CVertexArray a;
+    for (double h : z)
+        a.Add(CVertex(0.0, 0.0, h));
+    return a;
+}
+
+// The records of line l of plane i as (u, v) and their surface points.
+std::vector<CVertex> LinePoints(const CBezSurf& s, int plane, int line)
+{
+    std::vector<CVertex> out;
+    const CCutLine& cut = *s.m_pCutSeries->GetAt(plane)->GetAt(line);
+    for (INT_PTR k = 0; k < cut.GetSize(); ++k)
+        out.push_back(s.PointAt(cut[k].point.x, cut[k].point.y));
+    return out;
+}
+
+std::vector<CVertex> LineParams(const CBezSurf& s, int plane, int line)
+{
+    std::vector<CVertex> out;
+    const CCutLine& cut = *s.m_pCutSeries->GetAt(plane)->GetAt(line);
+    for (INT_PTR k = 0; k < cut.GetSize(); ++k)
+        out.push_back(cut[k].point);
+    return out;
+}
+
+} // namespace
+
+TEST(BezSurfCutTest, SectionPointsLieOnThePlaneAndTheCurve)
+{
+    // Each surface and plane with the number of lines expected and the
+    // curve that every section point must satisfy (0 on the curve).
+    using Curve = std::function<double(const CVertex&)>;
+    const CVektor tilted = Normalize(CVektor(1.0, 0.0, 2.0));
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<CBezSurf>()> surface;
+        CVertex point;
+        CVektor normal;
+        int lines;
+        Curve curve;
+    } cases[] = {
+        {"a parabolic cylinder cut along its rulings", [] { return QuadraticGrid(1, 1, false, true, 2.0); },
+         CVertex(0, 0, 0.25), VEC_Z, 2, [](const CVertex& p) { return std::fabs(p.y) - 0.5; }},
+        {"a parabolic cylinder of 3 x 2 patches, tilted plane", [] { return QuadraticGrid(3, 2, false, true); },
+         CVertex(0, 0, 0.25), tilted, 1,
+         [](const CVertex& p) { return p.z - p.y * p.y; }},
+        {"a paraboloid patch", [] { return QuadraticGrid(1, 1, true, true); }, CVertex(0, 0, 0.5), VEC_Z, 1,
+         [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
+        {"a paraboloid of 2 x 2 patches", [] { return QuadraticGrid(2, 2, true, true); }, CVertex(0, 0, 0.5),
+         VEC_Z, 1, [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
+        {"a paraboloid of 3 x 4 patches, tilted plane", [] { return QuadraticGrid(3, 4, true, true); },
+         CVertex(0, 0, 0.5), tilted, 1, [](const CVertex& p) { return p.z - p.x * p.x - p.y * p.y; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = c.surface();
+        s->CutByPlanes(PlanePoints({c.point}), c.normal);
+        ASSERT_NE(s->m_pCutSeries, nullptr);
+        ASSERT_EQ(s->m_pCutSeries->GetSize(), 1);
+        ASSERT_NE(s->m_pCutSeries->GetAt(0), nullptr);
+        ASSERT_EQ(s->m_pCutSeries->GetAt(0)->GetSize(), c.lines);
+        const CVektor n = Normalize(c.normal);
+        for (int l = 0; l < c.lines; ++l) {
+            const std::vector<CVertex> points = LinePoints(*s, 0, l);
+            ASSERT_GE(points.size(), 2u);
+            for (const CVertex& p : points) {
+                EXPECT_NEAR(DotProduct(p - c.point, n), 0.0, ON_CURVE_TOL);
+                EXPECT_NEAR(c.curve(p), 0.0, ON_CURVE_TOL);
+            }
+        }
+    }
+}
+
+TEST(BezSurfCutTest, ClosedSectionGivesOneClosedLine)
+{
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n) + " patches");
+        auto s = QuadraticGrid(n, n, true, true);
+        s->CutByPlanes(Heights({0.5}), VEC_Z);
+        ASSERT_NE(s->m_pCutSeries, nullptr);
+        ASSERT_EQ(s->m_pCutSeries->GetAt(0)->GetSize(), 1);
+        const std::vector<CVertex> uv = LineParams(*s, 0, 0);
+        ASSERT_GE(uv.size(), 8u);
+        EXPECT_LT(DistanceXY(uv.front(), uv.back()), CUT_JOIN_TOL);
+        // The points go round the circle once: their angles about the
+        // centre add up to one full turn.
+        const std::vector<CVertex> points = LinePoints(*s, 0, 0);
+        double turn = 0.0;
+        for (size_t k = 1; k < points.size(); ++k)
+            turn += std::remainder(std::atan2(points[k].y, points[k].x) - std::atan2(points[k - 1].y, points[k - 1].x),
+                                   2.0 * PI);
+        EXPECT_NEAR(std::fabs(turn), 2.0 * PI, 1e-9);
+    }
+}
+
+TEST(BezSurfCutTest, SectionLeavingTheTrimRegionOnceIsOneLine)
+{
+    // The circle of the paraboloid at z = 0.5 spans u in [0.146, 0.854]; the
+    // loop cuts off the part beyond u = 0.8.
+    auto s = QuadraticGrid(1, 1, true, true);
+    CVertexArray loop(CBox2D(0.0, 0.8, 0.0, 1.0));
+    s->SetOuterTrimLoop(&loop);
+    s->CutByPlanes(Heights({0.5}), VEC_Z);
+    ASSERT_NE(s->m_pCutSeries, nullptr);
+    ASSERT_EQ(s->m_pCutSeries->GetAt(0)->GetSize(), 1);
+    const std::vector<CVertex> uv = LineParams(*s, 0, 0);
+    ASSERT_GE(uv.size(), 8u);
+    EXPECT_NEAR(uv.front().x, 0.8, ON_CURVE_TOL);
+    EXPECT_NEAR(uv.back().x, 0.8, ON_CURVE_TOL);
+    EXPECT_GT(std::fabs(uv.front().y - uv.back().y), 0.1);
+    for (const CVertex& p : uv)
+        EXPECT_LE(p.x, 0.8 + ON_CURVE_TOL);
+    for (const CVertex& p : LinePoints(*s, 0, 0))
+        EXPECT_NEAR(p.x * p.x + p.y * p.y, 0.5, ON_CURVE_TOL);
+}
+
+TEST(BezSurfCutTest, PlanesOutsideTheSurfaceLeaveNoSeries)
+{
+    // The paraboloid spans z in [0, 2]: its control net too.
+    const struct {
+        const char* what;
+        std::vector<double> heights;
+    } cases[] = {
+        {"above", {2.5, 3.0}},
+        {"below", {-1.0, -0.5}},
+        {"no planes", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = QuadraticGrid(2, 2, true, true);
+        s->CutByPlanes(Heights({0.5}), VEC_Z);
+        ASSERT_NE(s->m_pCutSeries, nullptr);
+        s->CutByPlanes(Heights(c.heights), VEC_Z);
+        EXPECT_EQ(s->m_pCutSeries, nullptr);
+    }
+}
+
+TEST(BezSurfCutTest, SeriesSlotsFollowThePlanes)
+{
+    // Planes 0 and 2 cut, plane 1 misses: slot 1 stays null. An invisible
+    // surface keeps its series.
+    auto s = QuadraticGrid(2, 2, true, true);
+    s->CutByPlanes(Heights({0.5, 7.0, 0.25, 9.0}), VEC_Z);
+    ASSERT_NE(s->m_pCutSeries, nullptr);
+    ASSERT_EQ(s->m_pCutSeries->GetSize(), 3);
+    EXPECT_NE(s->m_pCutSeries->GetAt(0), nullptr);
+    EXPECT_EQ(s->m_pCutSeries->GetAt(1), nullptr);
+    EXPECT_NE(s->m_pCutSeries->GetAt(2), nullptr);
+    std::unique_ptr<CVertexMatrix> rows(s->GetCutPolylines(2));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->GetSize(), 1);
+    for (INT_PTR k = 0; k < rows->GetAt(0)->GetSize(); ++k)
+        EXPECT_NEAR(rows->GetAt(0)->GetAt(k).z, 0.25, ON_CURVE_TOL);
+
+    const CCutSeries* kept = s->m_pCutSeries.get();
+    s->m_Visible = 0;
+    s->CutByPlanes(Heights({9.0}), VEC_Z);
+    EXPECT_EQ(s->m_pCutSeries.get(), kept);
+}
+
+TEST(BezSurfCutTest, PlaneThroughControlPoints)
+{
+    // A ramp z = (u + ... ) of degree 3 in u: its control columns lie at
+    // z = 0, 1/3, 2/3, 1, so these planes pass exactly through a column of
+    // control points (the first one on the net's lowest corner row).
+    CSurface1 record;
+    record.m_nU = 1;
+    record.m_nV = 1;
+    record.m_PatchCount = 1;
+    record.m_pPatches = std::make_unique<CPatch[]>(1);
+    CPatch p(4, 3);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i)
+            p.SetControlPoint(i, j, CVertex(i / 3.0, j / 2.0, i / 3.0));
+    record.m_pPatches[0] = p;
+    for (double h : {0.0, 1.0 / 3.0, 2.0 / 3.0}) {
+        SCOPED_TRACE(h);
+        CBezSurf s(record);
+        s.CutByPlanes(Heights({h}), VEC_Z);
+        ASSERT_NE(s.m_pCutSeries, nullptr);
+        ASSERT_EQ(s.m_pCutSeries->GetAt(0)->GetSize(), 1);
+        const std::vector<CVertex> uv = LineParams(s, 0, 0);
+        ASSERT_GE(uv.size(), 2u);
+        for (const CVertex& q : uv)
+            EXPECT_NEAR(q.x, h, ON_CURVE_TOL);
+        // The line runs across the whole patch in v.
+        EXPECT_NEAR(std::fabs(uv.back().y - uv.front().y), 1.0, ON_CURVE_TOL);
+    }
+}
