@@ -256,3 +256,63 @@ TEST(BezSurfCutTest, PlaneThroughControlPoints)
         EXPECT_NEAR(std::fabs(uv.back().y - uv.front().y), 1.0, ON_CURVE_TOL);
     }
 }
+
+TEST(BezSurfCutTest, NonConvergenceIsReportedOncePerCut)
+{
+    // A bicubic net whose section has a sharp turn that the predictor
+    // misses; beside it its mirror image, so that the refinement fails in
+    // both patches. Each cut shows the message once and still stores the
+    // section.
+    const double z[4][4] = {{1.25, 1.5, -0.75, -0.75},
+                            {-1.5, -0.75, 0.5, 1.25},
+                            {0.5, -0.25, 1.5, 0.0},
+                            {1.75, -1.5, 1.5, 0.25}};
+    CSurface1 record;
+    record.m_nU = 2;
+    record.m_nV = 1;
+    record.m_PatchCount = 2;
+    record.m_pPatches = std::make_unique<CPatch[]>(2);
+    for (int side = 0; side < 2; ++side) {
+        CPatch p(4, 4);
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i)
+                p.SetControlPoint(i, j, CVertex(3 * side + i, j, z[j][side ? 3 - i : i]));
+        record.m_pPatches[size_t(side)] = p;
+    }
+    CBezSurf s(record);
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    for (int cut = 1; cut <= 2; ++cut) {
+        SCOPED_TRACE(cut);
+        s.CutByPlanes(Heights({0.0}), VEC_Z);
+        ASSERT_EQ(boxes.GetCalls().size(), size_t(cut));
+        EXPECT_STREQ(boxes.GetCalls().back().text.GetString(), "Plcut2: Keine Konvergenz.");
+        EXPECT_EQ(boxes.GetCalls().back().type, MB_OK);
+        EXPECT_NE(s.m_pCutSeries, nullptr);
+    }
+}
+
+TEST(BezSurfCutTest, SectionEntersFromASkippedPatch)
+{
+    // Three patch columns, trimmed to u in [1, 3]: the first column lies
+    // outside the region and is skipped, so the circle enters the second
+    // column across an inner edge on which no chain ends. The part of the
+    // circle beyond u = 1 comes back as one line.
+    auto s = QuadraticGrid(3, 1, true, true);
+    CVertexArray loop(CBox2D(1.0, 3.0, 0.0, 1.0));
+    s->SetOuterTrimLoop(&loop);
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    s->CutByPlanes(Heights({0.5}), VEC_Z);
+    EXPECT_TRUE(boxes.GetCalls().empty());
+    ASSERT_NE(s->m_pCutSeries, nullptr);
+    ASSERT_EQ(s->m_pCutSeries->GetAt(0)->GetSize(), 1);
+    const std::vector<CVertex> uv = LineParams(*s, 0, 0);
+    ASSERT_GE(uv.size(), 3u);
+    EXPECT_NEAR(uv.front().x, 1.0, ON_CURVE_TOL);
+    EXPECT_NEAR(uv.back().x, 1.0, ON_CURVE_TOL);
+    for (const CVertex& p : uv)
+        EXPECT_GE(p.x, 1.0 - ON_CURVE_TOL);
+    for (const CVertex& p : LinePoints(*s, 0, 0))
+        EXPECT_NEAR(p.x * p.x + p.y * p.y, 0.5, ON_CURVE_TOL);
+}
