@@ -31,8 +31,8 @@ double SquareControl(double a, double b, int i)
 }
 
 // nu x nv biquadratic patches over [-1, 1]^2 of the surface
-// (x, y, zx(x) + zy(y)), with zx, zy each 0 or x^2 (y^2) held exactly.
-std::unique_ptr<CBezSurf> QuadraticGrid(int nu, int nv, bool squareX, bool squareY, double scaleX = 1.0)
+// (sx x, y, ax x^2 + ay y^2), held exactly.
+std::unique_ptr<CBezSurf> QuadraticGrid(int nu, int nv, double ax, double ay, double scaleX = 1.0)
 {
     CSurface1 record;
     record.m_nU = nu;
@@ -47,8 +47,8 @@ std::unique_ptr<CBezSurf> QuadraticGrid(int nu, int nv, bool squareX, bool squar
             CPatch p(3, 3);
             for (int j = 0; j < 3; ++j)
                 for (int i = 0; i < 3; ++i) {
-                    const double zx = squareX ? SquareControl(x0, x1, i) : 0.0;
-                    const double zy = squareY ? SquareControl(y0, y1, j) : 0.0;
+                    const double zx = ax * SquareControl(x0, x1, i);
+                    const double zy = ay * SquareControl(y0, y1, j);
                     p.SetControlPoint(i, j, CVertex(scaleX * (x0 + (x1 - x0) * i / 2.0),
                                                     y0 + (y1 - y0) * j / 2.0, zx + zy));
                 }
@@ -108,16 +108,20 @@ TEST(BezSurfCutTest, SectionPointsLieOnThePlaneAndTheCurve)
         int lines;
         Curve curve;
     } cases[] = {
-        {"a parabolic cylinder cut along its rulings", [] { return QuadraticGrid(1, 1, false, true, 2.0); },
+        {"a parabolic cylinder cut along its rulings", [] { return QuadraticGrid(1, 1, 0.0, 1.0, 2.0); },
          CVertex(0, 0, 0.25), VEC_Z, 2, [](const CVertex& p) { return std::fabs(p.y) - 0.5; }},
-        {"a parabolic cylinder of 3 x 2 patches, tilted plane", [] { return QuadraticGrid(3, 2, false, true); },
+        {"a parabolic cylinder of 3 x 2 patches, tilted plane", [] { return QuadraticGrid(3, 2, 0.0, 1.0); },
          CVertex(0, 0, 0.25), tilted, 1,
          [](const CVertex& p) { return p.z - p.y * p.y; }},
-        {"a paraboloid patch", [] { return QuadraticGrid(1, 1, true, true); }, CVertex(0, 0, 0.5), VEC_Z, 1,
+        {"a paraboloid patch", [] { return QuadraticGrid(1, 1, 1.0, 1.0); }, CVertex(0, 0, 0.5), VEC_Z, 1,
          [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
-        {"a paraboloid of 2 x 2 patches", [] { return QuadraticGrid(2, 2, true, true); }, CVertex(0, 0, 0.5),
+        {"a paraboloid of 2 x 2 patches", [] { return QuadraticGrid(2, 2, 1.0, 1.0); }, CVertex(0, 0, 0.5),
          VEC_Z, 1, [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
-        {"a paraboloid of 3 x 4 patches, tilted plane", [] { return QuadraticGrid(3, 4, true, true); },
+        {"a saddle of 2 x 2 patches", [] { return QuadraticGrid(2, 2, 1.0, -1.0); }, CVertex(0, 0, 0.25), VEC_Z, 2,
+         [](const CVertex& p) { return p.x * p.x - p.y * p.y - 0.25; }},
+        {"a saddle of 1 x 1 patch, below the saddle point", [] { return QuadraticGrid(1, 1, 1.0, -1.0); },
+         CVertex(0, 0, -0.25), VEC_Z, 2, [](const CVertex& p) { return p.x * p.x - p.y * p.y + 0.25; }},
+        {"a paraboloid of 3 x 4 patches, tilted plane", [] { return QuadraticGrid(3, 4, 1.0, 1.0); },
          CVertex(0, 0, 0.5), tilted, 1, [](const CVertex& p) { return p.z - p.x * p.x - p.y * p.y; }},
     };
     for (const auto& c : cases) {
@@ -144,7 +148,7 @@ TEST(BezSurfCutTest, ClosedSectionGivesOneClosedLine)
 {
     for (int n : {1, 2, 3}) {
         SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n) + " patches");
-        auto s = QuadraticGrid(n, n, true, true);
+        auto s = QuadraticGrid(n, n, 1.0, 1.0);
         s->CutByPlanes(Heights({0.5}), VEC_Z);
         ASSERT_NE(s->m_pCutSeries, nullptr);
         ASSERT_EQ(s->m_pCutSeries->GetAt(0)->GetSize(), 1);
@@ -166,7 +170,7 @@ TEST(BezSurfCutTest, SectionLeavingTheTrimRegionOnceIsOneLine)
 {
     // The circle of the paraboloid at z = 0.5 spans u in [0.146, 0.854]; the
     // loop cuts off the part beyond u = 0.8.
-    auto s = QuadraticGrid(1, 1, true, true);
+    auto s = QuadraticGrid(1, 1, 1.0, 1.0);
     CVertexArray loop(CBox2D(0.0, 0.8, 0.0, 1.0));
     s->SetOuterTrimLoop(&loop);
     s->CutByPlanes(Heights({0.5}), VEC_Z);
@@ -186,20 +190,24 @@ TEST(BezSurfCutTest, SectionLeavingTheTrimRegionOnceIsOneLine)
 TEST(BezSurfCutTest, PlanesOutsideTheSurfaceLeaveNoSeries)
 {
     // The paraboloid spans z in [0, 2]: its control net too.
+    // A normal of zero length names no planes.
     const struct {
         const char* what;
         std::vector<double> heights;
+        CVektor normal;
     } cases[] = {
-        {"above", {2.5, 3.0}},
-        {"below", {-1.0, -0.5}},
-        {"no planes", {}},
+        {"above", {2.5, 3.0}, VEC_Z},
+        {"below", {-1.0, -0.5}, VEC_Z},
+        {"above, tilted", {2.5}, CVektor(0.0, 1e-3, 1.0)},
+        {"no planes", {}, VEC_Z},
+        {"a zero normal", {0.5}, VEC_ZERO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto s = QuadraticGrid(2, 2, true, true);
+        auto s = QuadraticGrid(2, 2, 1.0, 1.0);
         s->CutByPlanes(Heights({0.5}), VEC_Z);
         ASSERT_NE(s->m_pCutSeries, nullptr);
-        s->CutByPlanes(Heights(c.heights), VEC_Z);
+        s->CutByPlanes(Heights(c.heights), c.normal);
         EXPECT_EQ(s->m_pCutSeries, nullptr);
     }
 }
@@ -208,7 +216,7 @@ TEST(BezSurfCutTest, SeriesSlotsFollowThePlanes)
 {
     // Planes 0 and 2 cut, plane 1 misses: slot 1 stays null. An invisible
     // surface keeps its series.
-    auto s = QuadraticGrid(2, 2, true, true);
+    auto s = QuadraticGrid(2, 2, 1.0, 1.0);
     s->CutByPlanes(Heights({0.5, 7.0, 0.25, 9.0}), VEC_Z);
     ASSERT_NE(s->m_pCutSeries, nullptr);
     ASSERT_EQ(s->m_pCutSeries->GetSize(), 3);
@@ -298,7 +306,7 @@ TEST(BezSurfCutTest, SectionEntersFromASkippedPatch)
     // outside the region and is skipped, so the circle enters the second
     // column across an inner edge on which no chain ends. The part of the
     // circle beyond u = 1 comes back as one line.
-    auto s = QuadraticGrid(3, 1, true, true);
+    auto s = QuadraticGrid(3, 1, 1.0, 1.0);
     CVertexArray loop(CBox2D(1.0, 3.0, 0.0, 1.0));
     s->SetOuterTrimLoop(&loop);
     CRecordingMessageBoxService boxes;
@@ -315,4 +323,30 @@ TEST(BezSurfCutTest, SectionEntersFromASkippedPatch)
         EXPECT_GE(p.x, 1.0 - ON_CURVE_TOL);
     for (const CVertex& p : LinePoints(*s, 0, 0))
         EXPECT_NEAR(p.x * p.x + p.y * p.y, 0.5, ON_CURVE_TOL);
+}
+
+TEST(BezSurfCutTest, DegenerateSections)
+{
+    // A plane touching the paraboloid at its lowest point and one through
+    // the saddle point: the halving stops, and whatever is stored lies on
+    // the plane.
+    const struct {
+        const char* what;
+        double ay;
+    } cases[] = {
+        {"touching the paraboloid", 1.0},
+        {"through the saddle point", -1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = QuadraticGrid(1, 1, 1.0, c.ay);
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        s->CutByPlanes(Heights({0.0}), VEC_Z);
+        EXPECT_TRUE(boxes.GetCalls().empty());
+        ASSERT_NE(s->m_pCutSeries, nullptr);
+        for (INT_PTR l = 0; l < s->m_pCutSeries->GetAt(0)->GetSize(); ++l)
+            for (const CVertex& p : LinePoints(*s, 0, int(l)))
+                EXPECT_NEAR(p.z, 0.0, ON_CURVE_TOL);
+    }
 }
