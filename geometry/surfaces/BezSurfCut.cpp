@@ -180,52 +180,24 @@ public:
     // Steps along the steepest descent of z on the surface onto z = 0.
     CVertex ProjectToCut(double u, double v, int& iterations) const
     {
-        iterations = 0;
-        while (iterations < NEWTON_MAX_ITERATIONS) {
-            ++iterations;
-            CVektor frame[3];
-            m_Patch.TangentFrame(u, v, frame);
-            const CVertex s = m_Patch.PointAt(u, v);
-            const CVektor g = CrossProduct(frame[2], CrossProduct(frame[2], VEC_Z));
-            if (std::fabs(g.z) < NEWTON_FLAT_SLOPE) {
-                MessageBeep(MB_ICONWARNING);
-                if (g.z == 0.0)
-                    break; // a level tangent plane: no step exists
-            }
-            const CVektor step = (-s.z / g.z) * g;
-            const CVektor d = SolveLinear3(frame[0], frame[1], frame[2], step);
-            u = std::clamp(u + d.x, 0.0, 1.0);
-            v = std::clamp(v + d.y, 0.0, 1.0);
-            if (std::fabs(d.x) + std::fabs(d.y) <= NEWTON_STEP_TOL)
-                break;
-        }
+        Newton(u, v, iterations, [](const CVektor (&frame)[3], CVektor& step, CVektor& image) {
+            image = CrossProduct(frame[2], CrossProduct(frame[2], VEC_Z));
+            step = SolveLinear3(frame[0], frame[1], frame[2], image);
+        });
         return CVertex(u, v, 0.0);
     }
 
-    // Newton steps along the fixed parameter direction (a, b).
+    // Newton steps along the fixed parameter direction (a, b); the message
+    // when they do not converge.
     CVertex RefineCutPoint(double u, double v, const CVektor& direction, int& iterations, CutRun& run) const
     {
-        iterations = 0;
-        while (iterations < NEWTON_MAX_ITERATIONS) {
-            ++iterations;
-            CVektor frame[3];
-            m_Patch.TangentFrame(u, v, frame);
-            const CVertex s = m_Patch.PointAt(u, v);
-            const CVektor d = direction.x * frame[0] + direction.y * frame[1];
-            if (std::fabs(d.z) < NEWTON_FLAT_SLOPE) {
-                MessageBeep(MB_ICONWARNING);
-                if (d.z == 0.0)
-                    break;
-            }
-            const double f = -s.z / d.z;
-            const double du = f * direction.x;
-            const double dv = f * direction.y;
-            u = std::clamp(u + du, 0.0, 1.0);
-            v = std::clamp(v + dv, 0.0, 1.0);
-            if (std::fabs(du) + std::fabs(dv) <= NEWTON_STEP_TOL)
-                return CVertex(u, v, 0.0);
-        }
-        run.ReportNoConvergence();
+        const bool converged =
+            Newton(u, v, iterations, [&](const CVektor (&frame)[3], CVektor& step, CVektor& image) {
+                step = direction;
+                image = direction.x * frame[0] + direction.y * frame[1];
+            });
+        if (!converged)
+            run.ReportNoConvergence();
         return CVertex(u, v, 0.0);
     }
 
@@ -241,6 +213,38 @@ public:
     }
 
 private:
+    // Newton steps on z along a parameter direction: search(frame, step,
+    // image) gives the direction (du, dv) and its 3D image; each step moves
+    // by -z / image.z times the direction, clamped to the patch. True when
+    // a step became small enough within the iteration bound.
+    template <class SEARCH>
+    bool Newton(double& u, double& v, int& iterations, SEARCH search) const
+    {
+        iterations = 0;
+        while (iterations < NEWTON_MAX_ITERATIONS) {
+            ++iterations;
+            CVektor frame[3];
+            m_Patch.TangentFrame(u, v, frame);
+            const CVertex s = m_Patch.PointAt(u, v);
+            CVektor step;
+            CVektor image;
+            search(frame, step, image);
+            if (std::fabs(image.z) < NEWTON_FLAT_SLOPE) {
+                MessageBeep(MB_ICONWARNING);
+                if (image.z == 0.0)
+                    return false; // a level direction: no step exists
+            }
+            const double f = -s.z / image.z;
+            const double du = f * step.x;
+            const double dv = f * step.y;
+            u = std::clamp(u + du, 0.0, 1.0);
+            v = std::clamp(v + dv, 0.0, 1.0);
+            if (std::fabs(du) + std::fabs(dv) <= NEWTON_STEP_TOL)
+                return true;
+        }
+        return false;
+    }
+
     const CPatch& m_Patch;
 };
 

@@ -24,37 +24,27 @@ namespace {
 
 constexpr double ON_CURVE_TOL = 1e-6;
 
-// The exact Bezier form of f(x) = x^2 on [a, b] (degree 2): a^2, ab, b^2.
-double SquareControl(double a, double b, int i)
+// The exact Bezier controls of f(x) = x^2 on a grid of spans of width w
+// from -1: at a grid coordinate X of net points a whole number of spans
+// from the start the value x^2, halfway through a span a b (the middle
+// control of x^2 on [a, b]).
+double SquareControl(double X, double w)
 {
-    return i == 0 ? a * a : (i == 1 ? a * b : b * b);
+    const double span = std::floor(X);
+    if (X == span)
+        return (-1.0 + w * X) * (-1.0 + w * X);
+    return (-1.0 + w * span) * (-1.0 + w * (span + 1.0));
 }
 
 // nu x nv biquadratic patches over [-1, 1]^2 of the surface
 // (sx x, y, ax x^2 + ay y^2), held exactly.
-std::unique_ptr<CBezSurf> QuadraticGrid(int nu, int nv, double ax, double ay, double scaleX = 1.0)
+std::unique_ptr<CBezSurf> QuadraticGrid(int nu, int nv, double ax, double ay, double sx = 1.0)
 {
-    CSurface1 record;
-    record.m_nU = nu;
-    record.m_nV = nv;
-    record.m_PatchCount = nu * nv;
-    record.m_Name = "Quadratic";
-    record.m_pPatches = std::make_unique<CPatch[]>(size_t(nu * nv));
-    for (int iv = 0; iv < nv; ++iv)
-        for (int iu = 0; iu < nu; ++iu) {
-            const double x0 = -1.0 + 2.0 * iu / nu, x1 = -1.0 + 2.0 * (iu + 1) / nu;
-            const double y0 = -1.0 + 2.0 * iv / nv, y1 = -1.0 + 2.0 * (iv + 1) / nv;
-            CPatch p(3, 3);
-            for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 3; ++i) {
-                    const double zx = ax * SquareControl(x0, x1, i);
-                    const double zy = ay * SquareControl(y0, y1, j);
-                    p.SetControlPoint(i, j, CVertex(scaleX * (x0 + (x1 - x0) * i / 2.0),
-                                                    y0 + (y1 - y0) * j / 2.0, zx + zy));
-                }
-            record.m_pPatches[size_t(iu + iv * nu)] = p;
-        }
-    return std::make_unique<CBezSurf>(record);
+    const double wu = 2.0 / nu;
+    const double wv = 2.0 / nv;
+    return bezier_test::Grid(nu, nv, 3, 3, [=](double X, double Y) {
+        return CVertex(sx * (-1.0 + wu * X), -1.0 + wv * Y, ax * SquareControl(X, wu) + ay * SquareControl(Y, wv));
+    });
 }
 
 CVertexArray PlanePoints(const std::vector<CVertex>& points)
@@ -240,19 +230,12 @@ TEST(BezSurfCutTest, PlaneThroughControlPoints)
     // A ramp z = (u + ... ) of degree 3 in u: its control columns lie at
     // z = 0, 1/3, 2/3, 1, so these planes pass exactly through a column of
     // control points (the first one on the net's lowest corner row).
-    CSurface1 record;
-    record.m_nU = 1;
-    record.m_nV = 1;
-    record.m_PatchCount = 1;
-    record.m_pPatches = std::make_unique<CPatch[]>(1);
-    CPatch p(4, 3);
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 4; ++i)
-            p.SetControlPoint(i, j, CVertex(i / 3.0, j / 2.0, i / 3.0));
-    record.m_pPatches[0] = p;
+    const std::unique_ptr<CSurface1> record =
+        bezier_test::Record(1, 1, [](int, int) { return 4; }, [](int, int) { return 3; },
+                            [](double x, double y) { return CVertex(x, y, x); });
     for (double h : {0.0, 1.0 / 3.0, 2.0 / 3.0}) {
         SCOPED_TRACE(h);
-        CBezSurf s(record);
+        CBezSurf s(*record);
         s.CutByPlanes(Heights({h}), VEC_Z);
         ASSERT_NE(s.m_pCutSeries, nullptr);
         ASSERT_EQ(s.m_pCutSeries->GetAt(0)->GetSize(), 1);
@@ -275,19 +258,13 @@ TEST(BezSurfCutTest, NonConvergenceIsReportedOncePerCut)
                             {-1.5, -0.75, 0.5, 1.25},
                             {0.5, -0.25, 1.5, 0.0},
                             {1.75, -1.5, 1.5, 0.25}};
-    CSurface1 record;
-    record.m_nU = 2;
-    record.m_nV = 1;
-    record.m_PatchCount = 2;
-    record.m_pPatches = std::make_unique<CPatch[]>(2);
-    for (int side = 0; side < 2; ++side) {
-        CPatch p(4, 4);
-        for (int j = 0; j < 4; ++j)
-            for (int i = 0; i < 4; ++i)
-                p.SetControlPoint(i, j, CVertex(3 * side + i, j, z[j][side ? 3 - i : i]));
-        record.m_pPatches[size_t(side)] = p;
-    }
-    CBezSurf s(record);
+    const std::unique_ptr<CSurface1> record =
+        bezier_test::Record(2, 1, [](int, int) { return 4; }, [](int, int) { return 4; }, [&](double x, double y) {
+            const int column = int(std::lround(3.0 * x));
+            const int row = int(std::lround(3.0 * y));
+            return CVertex(column, row, z[row][column <= 3 ? column : 6 - column]);
+        });
+    CBezSurf s(*record);
     CRecordingMessageBoxService boxes;
     CMessageBoxServiceScope scope(boxes);
     for (int cut = 1; cut <= 2; ++cut) {
