@@ -107,6 +107,24 @@ TEST(BezSurfCutTest, SectionPointsLieOnThePlaneAndTheCurve)
          [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
         {"a paraboloid of 2 x 2 patches", [] { return QuadraticGrid(2, 2, 1.0, 1.0); }, CVertex(0, 0, 0.5),
          VEC_Z, 1, [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
+        {"a paraboloid of 2 x 2 patches on uneven knots",
+         [] {
+             auto s = QuadraticGrid(2, 2, 1.0, 1.0);
+             const double u[] = {0.0, 1.0, 3.0};
+             const double v[] = {10.0, 12.0, 13.0};
+             s->SetKnotsU(u);
+             s->SetKnotsV(v);
+             s->ResetTrimLoops();
+             return s;
+         },
+         CVertex(0, 0, 0.5), VEC_Z, 1, [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
+        {"a paraboloid patch without trim loops",
+         [] {
+             auto s = QuadraticGrid(1, 1, 1.0, 1.0);
+             s->ClearTrimLoops();
+             return s;
+         },
+         CVertex(0, 0, 0.5), VEC_Z, 1, [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
         {"a saddle of 2 x 2 patches", [] { return QuadraticGrid(2, 2, 1.0, -1.0); }, CVertex(0, 0, 0.25), VEC_Z, 2,
          [](const CVertex& p) { return p.x * p.x - p.y * p.y - 0.25; }},
         {"a saddle of 1 x 1 patch, below the saddle point", [] { return QuadraticGrid(1, 1, 1.0, -1.0); },
