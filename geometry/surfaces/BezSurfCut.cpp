@@ -15,11 +15,11 @@
 
 #include "geometry/CCutSeries.h"
 #include "geometry/CKantenNode.h"
-#include "geometry/CTransMatrix.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/Distances.h"
 #include "geometry/GeoConst.h"
 #include "geometry/NumericHelpers.h"
+#include "geometry/ObjectTransforms.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
@@ -643,7 +643,8 @@ bool OverlapsInside(const CBox2D& a, const CBox2D& b)
     return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
 }
 
-// Applies f to every control point of every patch.
+// Applies f to every control point of every patch (the height shift of
+// each plane, exact however small).
 template <class F>
 void ForEachControlPoint(CBezSurf& surface, F f)
 {
@@ -843,9 +844,7 @@ void CBezSurf::CutByPlanes(const CVertexArray& points, const CVektor& normal)
     if (std::fabs(n.x) + std::fabs(n.y) > CUT_NORMAL_XY_TOL) {
         const CVektor e1 = Normalize(CVektor(-n.y, n.x, 0.0));
         const CVektor e2 = CrossProduct(n, e1);
-        CTransMatrix m;
-        m.ApplyRows(e1, e2, n);
-        ForEachControlPoint(*copy, [&](CVertex& p) { p = m.TransformPoint(p); });
+        ChangeBasisGeo(copy.get(), e1, e2, n);
         planes.ChangeBasis(e1, e2, n);
     }
 
