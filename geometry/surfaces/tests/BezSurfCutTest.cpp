@@ -86,10 +86,13 @@ std::vector<CVertex> LineParams(const CBezSurf& s, int plane, int line)
 
 TEST(BezSurfCutTest, SectionPointsLieOnThePlaneAndTheCurve)
 {
-    // Each surface and plane with the number of lines expected and the
-    // curve that every section point must satisfy (0 on the curve).
+    // Each surface and plane with the number of lines, the curve that every
+    // section point must satisfy (0 on the curve) and the curve's length,
+    // which the polylines must cover.
     using Curve = std::function<double(const CVertex&)>;
     const CVektor tilted = Normalize(CVektor(1.0, 0.0, 2.0));
+    const Curve circle = [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; };
+    constexpr double CIRCLE_LENGTH = 4.442882938; // 2 pi sqrt(0.5)
     const struct {
         const char* what;
         std::function<std::unique_ptr<CBezSurf>()> surface;
@@ -97,16 +100,18 @@ TEST(BezSurfCutTest, SectionPointsLieOnThePlaneAndTheCurve)
         CVektor normal;
         int lines;
         Curve curve;
+        double length;
     } cases[] = {
         {"a parabolic cylinder cut along its rulings", [] { return QuadraticGrid(1, 1, 0.0, 1.0, 2.0); },
-         CVertex(0, 0, 0.25), VEC_Z, 2, [](const CVertex& p) { return std::fabs(p.y) - 0.5; }},
+         CVertex(0, 0, 0.25), VEC_Z, 2, [](const CVertex& p) { return std::fabs(p.y) - 0.5; }, 8.0},
+        // x + 2 z = 0.5 on z = y^2, over |y| <= sqrt(0.75) where x >= -1.
         {"a parabolic cylinder of 3 x 2 patches, tilted plane", [] { return QuadraticGrid(3, 2, 0.0, 1.0); },
-         CVertex(0, 0, 0.25), tilted, 1,
-         [](const CVertex& p) { return p.z - p.y * p.y; }},
-        {"a paraboloid patch", [] { return QuadraticGrid(1, 1, 1.0, 1.0); }, CVertex(0, 0, 0.5), VEC_Z, 1,
-         [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
+         CVertex(0, 0, 0.25), tilted, 1, [](const CVertex& p) { return p.x + 2.0 * p.y * p.y - 0.5; },
+         3.925500170},
+        {"a paraboloid patch", [] { return QuadraticGrid(1, 1, 1.0, 1.0); }, CVertex(0, 0, 0.5), VEC_Z, 1, circle,
+         CIRCLE_LENGTH},
         {"a paraboloid of 2 x 2 patches", [] { return QuadraticGrid(2, 2, 1.0, 1.0); }, CVertex(0, 0, 0.5),
-         VEC_Z, 1, [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
+         VEC_Z, 1, circle, CIRCLE_LENGTH},
         {"a paraboloid of 2 x 2 patches on uneven knots",
          [] {
              auto s = QuadraticGrid(2, 2, 1.0, 1.0);
@@ -117,21 +122,30 @@ TEST(BezSurfCutTest, SectionPointsLieOnThePlaneAndTheCurve)
              s->ResetTrimLoops();
              return s;
          },
-         CVertex(0, 0, 0.5), VEC_Z, 1, [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
+         CVertex(0, 0, 0.5), VEC_Z, 1, circle, CIRCLE_LENGTH},
         {"a paraboloid patch without trim loops",
          [] {
              auto s = QuadraticGrid(1, 1, 1.0, 1.0);
              s->ClearTrimLoops();
              return s;
          },
-         CVertex(0, 0, 0.5), VEC_Z, 1, [](const CVertex& p) { return p.x * p.x + p.y * p.y - 0.5; }},
+         CVertex(0, 0, 0.5), VEC_Z, 1, circle, CIRCLE_LENGTH},
+        // x^2 - y^2 = 0.25: two branches, each over |y| <= sqrt(0.75).
         {"a saddle of 2 x 2 patches", [] { return QuadraticGrid(2, 2, 1.0, -1.0); }, CVertex(0, 0, 0.25), VEC_Z, 2,
-         [](const CVertex& p) { return p.x * p.x - p.y * p.y - 0.25; }},
+         [](const CVertex& p) { return p.x * p.x - p.y * p.y - 0.25; }, 2.0 * 2.037622360},
         {"a saddle of 1 x 1 patch, below the saddle point", [] { return QuadraticGrid(1, 1, 1.0, -1.0); },
-         CVertex(0, 0, -0.25), VEC_Z, 2, [](const CVertex& p) { return p.x * p.x - p.y * p.y + 0.25; }},
+         CVertex(0, 0, -0.25), VEC_Z, 2, [](const CVertex& p) { return p.x * p.x - p.y * p.y + 0.25; },
+         2.0 * 2.037622360},
+        // x + 2 z = 0.5 on z = x^2 + y^2: the circle (x + 0.25)^2 + y^2 =
+        // 0.3125 in the tilted plane.
         {"a paraboloid of 3 x 4 patches, tilted plane", [] { return QuadraticGrid(3, 4, 1.0, 1.0); },
-         CVertex(0, 0, 0.5), tilted, 1, [](const CVertex& p) { return p.z - p.x * p.x - p.y * p.y; }},
+         CVertex(0, 0, 0.25), tilted, 1,
+         [](const CVertex& p) { return (p.x + 0.25) * (p.x + 0.25) + p.y * p.y - 0.3125; }, 3.722587645},
     };
+    // The refinement accepts chords that stay a few hundredths of a unit
+    // from the curve: on these curves of radius about 0.7 that is an
+    // octagon at worst.
+    constexpr double LENGTH_SHORTFALL = 0.03;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto s = c.surface();
@@ -141,14 +155,19 @@ TEST(BezSurfCutTest, SectionPointsLieOnThePlaneAndTheCurve)
         ASSERT_NE(s->m_pCutSeries->GetAt(0), nullptr);
         ASSERT_EQ(s->m_pCutSeries->GetAt(0)->GetSize(), c.lines);
         const CVektor n = Normalize(c.normal);
+        double length = 0.0;
         for (int l = 0; l < c.lines; ++l) {
             const std::vector<CVertex> points = LinePoints(*s, 0, l);
             ASSERT_GE(points.size(), 2u);
-            for (const CVertex& p : points) {
-                EXPECT_NEAR(DotProduct(p - c.point, n), 0.0, ON_CURVE_TOL);
-                EXPECT_NEAR(c.curve(p), 0.0, ON_CURVE_TOL);
+            for (size_t k = 0; k < points.size(); ++k) {
+                EXPECT_NEAR(DotProduct(points[k] - c.point, n), 0.0, ON_CURVE_TOL);
+                EXPECT_NEAR(c.curve(points[k]), 0.0, ON_CURVE_TOL);
+                if (k > 0)
+                    length += PointDistance(points[k - 1], points[k]);
             }
         }
+        EXPECT_LE(length, c.length + ON_CURVE_TOL);
+        EXPECT_GT(length, c.length * (1.0 - LENGTH_SHORTFALL));
     }
 }
 
