@@ -346,14 +346,15 @@ TEST(BezSurfCutTest, DegenerateSections)
     // the plane.
     const struct {
         const char* what;
+        double ax;
         double ay;
     } cases[] = {
-        {"touching the paraboloid", 1.0},
-        {"through the saddle point", -1.0},
+        {"touching the paraboloid", 1.0, 1.0},
+        {"through the saddle point", 1.0, -1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto s = QuadraticGrid(1, 1, 1.0, c.ay);
+        auto s = QuadraticGrid(1, 1, c.ax, c.ay);
         CRecordingMessageBoxService boxes;
         CMessageBoxServiceScope scope(boxes);
         s->CutByPlanes(Heights({0.0}), VEC_Z);
