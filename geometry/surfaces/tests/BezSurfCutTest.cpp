@@ -8,6 +8,7 @@
 
 #include "BezierFixtures.h"
 #include "CBezSurf.h"
+#include "CNurbsSurf.h"
 #include "CSurface1.h"
 #include "geometry/CCutSeries.h"
 #include "geometry/CVertexArray.h"
@@ -363,5 +364,45 @@ TEST(BezSurfCutTest, DegenerateSections)
         for (INT_PTR l = 0; l < s->m_pCutSeries->GetAt(0)->GetSize(); ++l)
             for (const CVertex& p : LinePoints(*s, 0, int(l)))
                 EXPECT_NEAR(p.z, 0.0, ON_CURVE_TOL);
+    }
+}
+
+TEST(BezSurfCutTest, NurbsSurfaceKeepsTheSeriesOfItsBezierCopy)
+{
+    // The paraboloid of 2 x 2 patches in NURBS form, its knots spread over
+    // [0, 6] x [0, 4]: its series is that of its Bezier copy, point for
+    // point, and the copy evaluates the points onto the circle.
+    const std::unique_ptr<CBezSurf> paraboloid = QuadraticGrid(2, 2, 1.0, 1.0);
+    CNurbsSurf nurbs(*paraboloid);
+    std::vector<double> u(size_t(nurbs.GetKnotCountU()));
+    std::vector<double> v(size_t(nurbs.GetKnotCountV()));
+    for (size_t i = 0; i < u.size(); ++i)
+        u[i] = 3.0 * nurbs.m_KnotsU.GetKnot(int(i));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = 2.0 * nurbs.m_KnotsV.GetKnot(int(i));
+    nurbs.SetKnotsU(u.data());
+    nurbs.SetKnotsV(v.data());
+    nurbs.ResetTrimLoops();
+    nurbs.CutByPlanes(Heights({0.5}), VEC_Z);
+
+    const std::unique_ptr<CGeo> copy(nurbs.ToBezier(CNurbsSurf::CUT_BEZIER_TOL));
+    auto* bezier = dynamic_cast<CBezSurf*>(copy.get());
+    ASSERT_NE(bezier, nullptr);
+    bezier->CutByPlanes(Heights({0.5}), VEC_Z);
+    ASSERT_NE(nurbs.m_pCutSeries, nullptr);
+    ASSERT_NE(bezier->m_pCutSeries, nullptr);
+    ASSERT_EQ(nurbs.m_pCutSeries->GetSize(), 1);
+    ASSERT_EQ(bezier->m_pCutSeries->GetSize(), 1);
+    const CCutPlane& own = *nurbs.m_pCutSeries->GetAt(0);
+    const CCutPlane& copied = *bezier->m_pCutSeries->GetAt(0);
+    ASSERT_EQ(own.GetSize(), 1);
+    ASSERT_EQ(copied.GetSize(), 1);
+    ASSERT_EQ(own.GetAt(0)->GetSize(), copied.GetAt(0)->GetSize());
+    for (INT_PTR k = 0; k < own.GetAt(0)->GetSize(); ++k) {
+        const CVertex& p = own.GetAt(0)->GetAt(k).point;
+        EXPECT_EQ(p, copied.GetAt(0)->GetAt(k).point);
+        const CVertex q = bezier->PointAt(p.x, p.y);
+        EXPECT_NEAR(q.x * q.x + q.y * q.y, 0.5, ON_CURVE_TOL);
+        EXPECT_NEAR(q.z, 0.5, ON_CURVE_TOL);
     }
 }
