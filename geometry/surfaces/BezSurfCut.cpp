@@ -636,13 +636,6 @@ private:
     RefineLimits m_Limits;
 };
 
-// The boxes share more than a border: a patch that only touches the
-// domain holds nothing of the trimmed region.
-bool OverlapsInside(const CBox2D& a, const CBox2D& b)
-{
-    return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
-}
-
 // Applies f to every control point of every patch (the height shift of
 // each plane, exact however small).
 template <class F>
@@ -881,10 +874,10 @@ void CBezSurf::CutByPlanes(const CVertexArray& points, const CVektor& normal)
         CCutListStack stack;
         for (int w = 0; w < copy->m_nV; ++w) {
             const CBox2D row(rowsBox.xmin, rowsBox.xmax, w, w + 1.0);
-            if (copy->m_nU >= 2 && !OverlapsInside(row, domain))
+            if (copy->m_nU >= 2 && !row.Overlaps(domain))
                 continue;
             for (int d = 0; d < copy->m_nU; ++d) {
-                if (!OverlapsInside(CBox2D(d, d + 1.0, w, w + 1.0), domain))
+                if (!CBox2D(d, d + 1.0, w, w + 1.0).Overlaps(domain))
                     continue;
                 const CPatch& patch = *copy->GetPatchAt(d, w);
                 double zmin = 0.0;

@@ -194,25 +194,45 @@ TEST(BezSurfCutTest, ClosedSectionGivesOneClosedLine)
     }
 }
 
-TEST(BezSurfCutTest, SectionLeavingTheTrimRegionOnceIsOneLine)
+TEST(BezSurfCutTest, SectionClippedByTheTrimRegionIsOneLine)
 {
-    // The circle of the paraboloid at z = 0.5 spans u in [0.146, 0.854]; the
-    // loop cuts off the part beyond u = 0.8.
-    auto s = QuadraticGrid(1, 1, 1.0, 1.0);
-    CVertexArray loop(CBox2D(0.0, 0.8, 0.0, 1.0));
-    s->SetOuterTrimLoop(&loop);
-    s->CutByPlanes(Heights({0.5}), VEC_Z);
-    ASSERT_NE(s->m_pCutSeries, nullptr);
-    ASSERT_EQ(s->m_pCutSeries->GetAt(0)->GetSize(), 1);
-    const std::vector<CVertex> uv = LineParams(*s, 0, 0);
-    ASSERT_GE(uv.size(), 8u);
-    EXPECT_NEAR(uv.front().x, 0.8, ON_CURVE_TOL);
-    EXPECT_NEAR(uv.back().x, 0.8, ON_CURVE_TOL);
-    EXPECT_GT(std::fabs(uv.front().y - uv.back().y), 0.1);
-    for (const CVertex& p : uv)
-        EXPECT_LE(p.x, 0.8 + ON_CURVE_TOL);
-    for (const CVertex& p : LinePoints(*s, 0, 0))
-        EXPECT_NEAR(p.x * p.x + p.y * p.y, 0.5, ON_CURVE_TOL);
+    // The circle of the paraboloid at z = 0.5 (u in [0.146, 0.854] on one
+    // patch, in [0.44, 2.56] on three columns); the loop keeps u on one side
+    // of the edge, where the line must begin and end.
+    const struct {
+        const char* what;
+        int columns;
+        CBox2D loop;
+        double edge;
+        double side; // +1: the region lies above the edge in u, -1 below
+    } cases[] = {
+        // The chain starts inside, leaves the region once and comes back:
+        // its two parts are joined.
+        {"leaving the region once", 1, CBox2D(0.0, 0.8, 0.0, 1.0), 0.8, -1.0},
+        // The region begins on an inner breakpoint.
+        {"leaving the region on a patch edge", 3, CBox2D(1.0, 3.0, 0.0, 1.0), 1.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = QuadraticGrid(c.columns, 1, 1.0, 1.0);
+        CVertexArray loop(c.loop);
+        s->SetOuterTrimLoop(&loop);
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        s->CutByPlanes(Heights({0.5}), VEC_Z);
+        EXPECT_TRUE(boxes.GetCalls().empty());
+        ASSERT_NE(s->m_pCutSeries, nullptr);
+        ASSERT_EQ(s->m_pCutSeries->GetAt(0)->GetSize(), 1);
+        const std::vector<CVertex> uv = LineParams(*s, 0, 0);
+        ASSERT_GE(uv.size(), 3u);
+        EXPECT_NEAR(uv.front().x, c.edge, ON_CURVE_TOL);
+        EXPECT_NEAR(uv.back().x, c.edge, ON_CURVE_TOL);
+        EXPECT_GT(std::fabs(uv.front().y - uv.back().y), 0.1);
+        for (const CVertex& p : uv)
+            EXPECT_GE(c.side * (p.x - c.edge), -ON_CURVE_TOL);
+        for (const CVertex& p : LinePoints(*s, 0, 0))
+            EXPECT_NEAR(p.x * p.x + p.y * p.y, 0.5, ON_CURVE_TOL);
+    }
 }
 
 TEST(BezSurfCutTest, PlanesOutsideTheSurfaceLeaveNoSeries)
@@ -317,27 +337,34 @@ TEST(BezSurfCutTest, NonConvergenceIsReportedOncePerCut)
 
 TEST(BezSurfCutTest, SectionEntersFromASkippedPatch)
 {
-    // Three patch columns, trimmed to u in [1, 3]: the first column lies
-    // outside the region and is skipped, so the circle enters the second
-    // column across an inner edge on which no chain ends. The part of the
-    // circle beyond u = 1 comes back as one line.
-    auto s = QuadraticGrid(3, 1, 1.0, 1.0);
-    CVertexArray loop(CBox2D(1.0, 3.0, 0.0, 1.0));
-    s->SetOuterTrimLoop(&loop);
+    // A flat bilinear patch at z = 1 beside a biquadratic one whose middle
+    // row dips to z = -1: the patches share only the corners of their
+    // border. At z = 0.5 the flat patch is skipped, so both branches of the
+    // section, (1 - 2 t)^2 = 0.5 in v, enter the second patch across an
+    // inner edge on which no chain ends; each runs straight across it.
+    const std::unique_ptr<CSurface1> record = bezier_test::Record(
+        2, 1, [](int iu, int) { return iu == 0 ? 2 : 3; }, [](int iu, int) { return iu == 0 ? 2 : 3; },
+        [](double x, double y) { return CVertex(x, y, y == 0.5 ? -1.0 : 1.0); });
+    CBezSurf s(*record);
     CRecordingMessageBoxService boxes;
     CMessageBoxServiceScope scope(boxes);
-    s->CutByPlanes(Heights({0.5}), VEC_Z);
+    s.CutByPlanes(Heights({0.5}), VEC_Z);
     EXPECT_TRUE(boxes.GetCalls().empty());
-    ASSERT_NE(s->m_pCutSeries, nullptr);
-    ASSERT_EQ(s->m_pCutSeries->GetAt(0)->GetSize(), 1);
-    const std::vector<CVertex> uv = LineParams(*s, 0, 0);
-    ASSERT_GE(uv.size(), 3u);
-    EXPECT_NEAR(uv.front().x, 1.0, ON_CURVE_TOL);
-    EXPECT_NEAR(uv.back().x, 1.0, ON_CURVE_TOL);
-    for (const CVertex& p : uv)
-        EXPECT_GE(p.x, 1.0 - ON_CURVE_TOL);
-    for (const CVertex& p : LinePoints(*s, 0, 0))
-        EXPECT_NEAR(p.x * p.x + p.y * p.y, 0.5, ON_CURVE_TOL);
+    ASSERT_NE(s.m_pCutSeries, nullptr);
+    ASSERT_EQ(s.m_pCutSeries->GetAt(0)->GetSize(), 2);
+    const double branch = (1.0 - std::sqrt(0.5)) / 2.0;
+    for (int l = 0; l < 2; ++l) {
+        SCOPED_TRACE(l);
+        const std::vector<CVertex> uv = LineParams(s, 0, l);
+        ASSERT_GE(uv.size(), 2u);
+        EXPECT_NEAR(std::fabs(uv.back().x - uv.front().x), 1.0, ON_CURVE_TOL);
+        for (const CVertex& p : uv) {
+            EXPECT_GE(p.x, 1.0 - ON_CURVE_TOL);
+            EXPECT_NEAR(std::min(p.y, 1.0 - p.y), branch, ON_CURVE_TOL);
+        }
+        for (const CVertex& p : LinePoints(s, 0, l))
+            EXPECT_NEAR(p.z, 0.5, ON_CURVE_TOL);
+    }
 }
 
 TEST(BezSurfCutTest, DegenerateSections)
