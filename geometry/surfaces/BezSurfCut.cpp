@@ -55,7 +55,7 @@ constexpr double REFINE_COSINE_GUARD = 1.0000000000001;
 constexpr double REFINE_NEAR_POINT = 1e-4;    // a new point this close to P adds nothing
 constexpr int REFINE_SLOW_PROJECTION = 6;     // iterations from which a projection counts as slow
 constexpr double REFINE_PROJECTION_JUMP = 0.5;// a slow projection that moved this far went astray
-constexpr double REFINE_FALLBACK_DIRECTION[3] = {-1.0, -1.0, 0.0};
+constexpr CVertex REFINE_NO_MEET_POINT(-1.0, -1.0, 0.0); // parallel tangents: outside the patch
 
 // ---- Newton iterations ----
 constexpr int NEWTON_MAX_ITERATIONS = 50;
@@ -66,8 +66,8 @@ constexpr char NO_CONVERGENCE_TEXT[] = "Plcut2: Keine Konvergenz.";
 // ---- chaining and subdivision ----
 constexpr double PATCH_EDGE_TOL = 1e-6;       // a parameter this close to an integer is a patch edge
 constexpr double CHAIN_START_TOL = 1e-6;      // two new edge points closer than this are one
-// Halvings of one patch at most: a section that touches the net (a plane
-// tangent to the surface) would otherwise be halved for ever.
+// Halvings of one patch at most: a plane tangent to the surface can keep a
+// tiny sub-net two-sided down to rounding; the halving stops there.
 constexpr int MAX_HALVINGS = 48;
 
 // ---- trim clipping ----
@@ -532,7 +532,7 @@ private:
         // The predictor: a cubic from a to b along the end directions.
         const CVektor da = chain[node].vector;
         const CVektor db = chain[node + 1].vector;
-        CVertex meet(REFINE_FALLBACK_DIRECTION[0], REFINE_FALLBACK_DIRECTION[1], REFINE_FALLBACK_DIRECTION[2]);
+        CVertex meet = REFINE_NO_MEET_POINT;
         const double cross = Cross2D(da, db);
         if (std::fabs(cross) > REFINE_PARALLEL)
             meet = a + (Cross2D(b - a, db) / cross) * da;

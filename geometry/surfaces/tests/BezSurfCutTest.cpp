@@ -2,8 +2,9 @@
 // the plane and on the expected section curve, closed sections come back as
 // one closed line (also when the trim region cuts a piece out of them),
 // planes outside the surface leave no series, control points on the plane
-// do not break the cut, and a refinement that does not converge is reported
-// once per cut.
+// do not break the cut, a section entering from a skipped patch is picked up
+// on the inner edge, a refinement that does not converge is reported once
+// per cut, and a NURBS surface keeps the series of its Bezier copy.
 #include <gtest/gtest.h>
 
 #include "BezierFixtures.h"
