@@ -552,3 +552,35 @@ TEST_F(EdxFileTest, ImportCancelGivesNull)
     CEdxFile file;
     EXPECT_EQ(file.Import(path.c_str()), nullptr);
 }
+
+TEST_F(EdxFileTest, DataFilesOfThisFolder)
+{
+    std::unique_ptr<CGroupList> written = Import(std::string(TEST_DATA_DIR) + "/written.edx");
+    ASSERT_NE(written, nullptr);
+    const auto parts = Members(written.get());
+    ASSERT_EQ(parts.size(), 1u);
+    const auto members = Members(parts[0]);
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_EQ(members[0]->GetName(), CString("panel"));
+    EXPECT_EQ(members[0]->m_Color, EdxColorToRgb(13));
+    ASSERT_TRUE(members[0]->IsBezSurf());
+    EXPECT_EQ(static_cast<const CBezSurf*>(members[0])->GetTrimLoopCount(), 2);
+    EXPECT_TRUE(members[1]->IsCseg());
+    EXPECT_EQ(members[2]->GetName(), CString("Tri"));
+    EXPECT_EQ(members[2]->m_Color, EdxColorToRgb(2));
+
+    std::unique_ptr<CGroupList> hand = Import(std::string(TEST_DATA_DIR) + "/hand.edx");
+    ASSERT_NE(hand, nullptr);
+    const auto named = Members(hand.get());
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0]->GetName(), CString("hand made"));
+    const auto groups = Members(named[0]);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0]->GetName(), CString("Group 0"));
+    EXPECT_EQ(groups[1]->GetName(), CString("Group 1"));
+    ASSERT_EQ(Members(groups[0]).size(), 1u);
+    EXPECT_TRUE(Members(groups[0])[0]->IsCseg());
+    ASSERT_EQ(Members(groups[1]).size(), 1u);
+    EXPECT_EQ(Members(groups[1])[0]->GetName(), CString("quad"));
+    EXPECT_EQ(Members(groups[1])[0]->m_Color, GEO_NO_COLOR);
+}
