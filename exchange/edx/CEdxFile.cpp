@@ -259,7 +259,9 @@ void CEdxFile::WriteText(const char* text)
 
 void CEdxFile::WriteQuotedName(const CString& name)
 {
-    const std::string quoted = "\"" + WritableName(name) + "\"";
+    std::string quoted(1, '"');
+    quoted += WritableName(name);
+    quoted += '"';
     if (size_t(m_LineLength) + quoted.size() <= size_t(EDX_LINE_LENGTH)) {
         WriteText(quoted.c_str());
         return;
@@ -280,7 +282,9 @@ void CEdxFile::WriteQuotedName(const CString& name)
         m_LineLength += int(n);
         m_Line[m_LineLength++] = '"';
         FlushLine();
-        rest = "\"" + rest.substr(n);
+        // The last character taken becomes the next line's opening quote.
+        rest[n - 1] = '"';
+        rest.erase(0, n - 1);
     }
     WriteText(rest.c_str());
 }
