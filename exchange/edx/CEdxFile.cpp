@@ -1011,29 +1011,47 @@ CGeo* CEdxFile::ReadSurface()
     return surface.release();
 }
 
-void CEdxFile::ParseRecords(CGroupList& group, int nesting)
+const char* CEdxFile::FindClosingBrace(const char* open) const
+{
+    int depth = 0;
+    for (const char* p = open; *p; ++p) {
+        if (*p == '"') {
+            p = std::strchr(p + 1, '"');
+            if (!p)
+                return nullptr;
+        } else if (*p == '{') {
+            ++depth;
+        } else if (*p == '}' && --depth == 0) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
 {
     for (;;) {
         if (!m_Cursor)
-            return;
+            return false;
         g_Progress.Command(PROGRESS_SET_POSITION, ProgressValue(m_Cursor - m_Buffer.get()));
         // The next brace: a closing one ends this group.
         while (*m_Cursor && *m_Cursor != '{' && *m_Cursor != '}') {
             if (*m_Cursor == '"') {
                 CString skipped;
                 if (!ReadName(skipped))
-                    return;
+                    return false;
                 continue;
             }
             ++m_Cursor;
         }
         if (*m_Cursor == 0)
-            return;
+            return true;
         if (*m_Cursor == '}') {
             ++m_Cursor;
             --m_Depth;
-            return;
+            return true;
         }
+        const char* recordStart = m_Cursor;
         ++m_Cursor;
         ++m_Depth;
         SkipKey();
@@ -1042,17 +1060,22 @@ void CEdxFile::ParseRecords(CGroupList& group, int nesting)
         if (c == '"' || c == '{') {
             if (nesting >= EDX_MAX_NESTING) {
                 Fail();
-                return;
+                return false;
             }
             CString name;
             if (c == '"') {
                 if (!ReadName(name))
-                    return;
+                    return false;
             } else {
                 name = FormatMessageText(IDS_EDX_UNNAMED_GROUP, "d", m_GroupCounter++);
             }
             auto child = std::make_unique<CGroupList>(name);
-            ParseRecords(*child, nesting + 1);
+            if (!ParseRecords(*child, nesting + 1) && !m_Cancel) {
+                // A bad record ended the group: the rest of it is dropped,
+                // and this group goes on after the group's closing brace.
+                const char* close = FindClosingBrace(recordStart);
+                m_Cursor = close ? close + 1 : nullptr;
+            }
             object = std::move(child);
         } else if (c == 'U' && m_Cursor[1] == 'T' && IsDigit(m_Cursor[2])) {
             const char* end = nullptr;
@@ -1063,16 +1086,16 @@ void CEdxFile::ParseRecords(CGroupList& group, int nesting)
             else if (type == EDX_TYPE_SURFACE)
                 object.reset(ReadSurface());
             else
-                return;
+                return false;
         } else {
-            return;
+            return false;
         }
         if (!object)
-            return;
+            return false;
         group.GetMembers().AddTail(object.release());
         m_Cancel = g_Progress.QueryCancel();
         if (m_Cancel)
-            return;
+            return false;
     }
 }
 

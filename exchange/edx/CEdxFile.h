@@ -22,7 +22,8 @@
 // lists, rows against both degree lists, loops of at least two points,
 // numbers of at most EDX_MAX_NUMBER characters, names of at most
 // EDX_MAX_NAME, groups nested at most EDX_MAX_NESTING deep. A bad record
-// ends the group that holds it; what was read before is kept.
+// ends the group that holds it: what was read before is kept, the rest of
+// that group is skipped, and its parent goes on after it.
 //
 // Writing goes to a file beside the target that replaces it only when
 // complete: a cancel or a file error leave an existing file untouched.
@@ -137,7 +138,11 @@ private:
 
     // ---- reading ----
     bool ReadBuffer(const CString& path);
-    void ParseRecords(CGroupList& group, int nesting);
+    // Parses the records of a group into it; false when a bad record, the
+    // nesting limit or a cancel ended it before its closing brace.
+    bool ParseRecords(CGroupList& group, int nesting);
+    // The brace that closes the one at open (quoted texts skipped), or null.
+    const char* FindClosingBrace(const char* open) const;
     CGeo* ReadCurve();
     CGeo* ReadSurface();
     bool ReadPoints(CVertexArray& points);

@@ -504,6 +504,9 @@ TEST_F(EdxFileTest, DamagedAndHostileFiles)
         {"surface loop of one point", good + "{0:UT1042," + rows + ",{1},{1},{{0:UT1034,.(1)},6:},{\"s\",3:}}", 1},
         {"surface without end", good + "{0:UT1042," + rows + ",{1},{1}," + loops + ",{\"s\",3:}", 1},
         {"unterminated name", good + "{0:\"abc", 1},
+        {"bad record inside a group", "{0:\"A\"," + good + "{0:UT1024,{0:.()},{1}}" + good + "}" + good, 2},
+        {"malformed record inside a group", "{0:\"A\"," + good + "{0:UT1024,{0:.(1,2,3,4)},{1}}" + good + "}" + good,
+         2},
         {"100,000 nested braces", good + std::string(100000, '{'), 2},
         {"100,000 nested closed braces", std::string(100000, '{') + std::string(100000, '}'), 1},
         {"empty file", "", 0},
@@ -516,6 +519,16 @@ TEST_F(EdxFileTest, DamagedAndHostileFiles)
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(Members(root.get()).size(), c.kept);
     }
+    // The rest of a group after its bad record is dropped, not moved into
+    // the parent.
+    const std::string nested = "{0:\"A\"," + good + "{0:UT1024,{0:.()},{1}}" + good + "{0:\"B\"," + good + "}}" + good;
+    std::unique_ptr<CGroupList> root = Import(Write("nested.edx", nested));
+    ASSERT_NE(root, nullptr);
+    const auto top = Members(root.get());
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0]->GetName(), CString("A"));
+    EXPECT_EQ(Members(top[0]).size(), 1u);
+    EXPECT_TRUE(top[1]->IsCseg());
     // A file that cannot be opened.
     EXPECT_EQ(Import(Path("missing.edx")), nullptr);
 }
