@@ -618,6 +618,13 @@ bool CEdxFile::SkipKey()
 
 bool CEdxFile::ReadTuple(double* values, int count)
 {
+    // The cursor stands after the point's opening "." or "'".
+    SkipBlanks();
+    if (*m_Cursor != '(') {
+        Fail();
+        return false;
+    }
+    ++m_Cursor;
     std::fill(values, values + count, 0.0);
     int index = 0;
     for (;;) {
@@ -682,12 +689,6 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
         ++m_Cursor;
         if (c != '.' && c != '\'')
             continue;
-        SkipBlanks();
-        if (*m_Cursor != '(') {
-            Fail();
-            return false;
-        }
-        ++m_Cursor;
         double v[EDX_POINT_VALUES];
         if (!ReadTuple(v, EDX_POINT_VALUES))
             return false;
@@ -773,12 +774,6 @@ bool CEdxFile::ReadLoops(CVertexMatrix& loops)
             break;
         }
         if (c == '.' || c == '\'') {
-            ++m_Cursor;
-            SkipBlanks();
-            if (*m_Cursor != '(') {
-                Fail();
-                return false;
-            }
             ++m_Cursor;
             double v[EDX_LOOP_VALUES];
             if (!ReadTuple(v, EDX_LOOP_VALUES))

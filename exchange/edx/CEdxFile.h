@@ -146,6 +146,8 @@ private:
     CGeo* ReadCurve();
     CGeo* ReadSurface();
     bool ReadPoints(CVertexArray& points);
+    // A point tuple "(a,b,c)" of up to count values after its opening
+    // "." or "'"; missing values are 0.
     bool ReadTuple(double* values, int count);
     bool ReadBytes(CByteArray& bytes);
     bool ReadLoops(CVertexMatrix& loops);
