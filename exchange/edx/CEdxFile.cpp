@@ -224,7 +224,6 @@ void CEdxFile::Close()
     m_Buffer.reset();
     m_BufferSize = 0;
     m_Cursor = nullptr;
-    m_Depth = 0;
     m_GroupCounter = 0;
 }
 
@@ -673,7 +672,6 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
 {
     // The cursor stands on the list's opening brace.
     ++m_Cursor;
-    ++m_Depth;
     SkipKey();
     for (;;) {
         const char c = *m_Cursor;
@@ -683,7 +681,6 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
         }
         if (c == '}') {
             ++m_Cursor;
-            --m_Depth;
             return true;
         }
         ++m_Cursor;
@@ -701,7 +698,6 @@ bool CEdxFile::ReadBytes(CByteArray& bytes)
     if (!SkipTo('{'))
         return false;
     ++m_Cursor;
-    ++m_Depth;
     for (;;) {
         const char c = *m_Cursor;
         if (c == 0 || c == '{') {
@@ -710,7 +706,6 @@ bool CEdxFile::ReadBytes(CByteArray& bytes)
         }
         if (c == '}') {
             ++m_Cursor;
-            --m_Depth;
             return true;
         }
         if (IsDigit(c) || ((c == '-' || c == '+') && IsDigit(m_Cursor[1]))) {
@@ -894,7 +889,6 @@ CGeo* CEdxFile::ReadCurve()
     if (!SkipTo('}'))
         return nullptr;
     ++m_Cursor;
-    --m_Depth;
 
     bool arcs = false;
     for (INT_PTR i = 0; i < degrees.GetSize(); ++i)
@@ -947,7 +941,6 @@ CGeo* CEdxFile::ReadSurface()
     if (!SkipTo('{'))
         return nullptr;
     ++m_Cursor;
-    ++m_Depth;
     SkipKey();
     for (;;) {
         const char c = *m_Cursor;
@@ -957,7 +950,6 @@ CGeo* CEdxFile::ReadSurface()
         }
         if (c == '}') {
             ++m_Cursor;
-            --m_Depth;
             break;
         }
         if (c == '{') {
@@ -989,7 +981,6 @@ CGeo* CEdxFile::ReadSurface()
     const int color = ReadColorIndex();
     if (color < 0)
         return nullptr;
-    --m_Depth;
 
     // Everything indexed is checked before the surface is built.
     if (!DegreesInRange(du, false) || !DegreesInRange(dv, false))
@@ -1043,12 +1034,10 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
             return true;
         if (*m_Cursor == '}') {
             ++m_Cursor;
-            --m_Depth;
             return true;
         }
         const char* recordStart = m_Cursor;
         ++m_Cursor;
-        ++m_Depth;
         SkipKey();
         std::unique_ptr<CGeo> object;
         const char c = *m_Cursor;
@@ -1106,7 +1095,6 @@ CGroupList* CEdxFile::Import(const CString& path)
 
     auto root = std::make_unique<CGroupList>(m_BaseName);
     m_GroupCounter = 0;
-    m_Depth = 0;
     try {
         ParseRecords(*root, 0);
     } catch (const CException&) {

@@ -115,7 +115,7 @@ public:
     // caller; null when the file cannot be read or the user cancelled.
     CGroupList* Import(const CString& path);
 
-    // Releases the read buffer and resets cursor, depth and counter.
+    // Releases the read buffer and resets the cursor and the group counter.
     void Close() override;
 
 private:
@@ -162,7 +162,6 @@ private:
     std::unique_ptr<char[]> m_Buffer;
     const char* m_Cursor = nullptr;
     size_t m_BufferSize = 0;
-    int m_Depth = 0;
     int m_GroupCounter = 0;
     CString m_BaseName;
     int m_Cancel = 0;
