@@ -20,7 +20,6 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
-#include "geometry/surfaces/CSurface1.h"
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
 #include "platform/Exceptions.h"
@@ -78,44 +77,6 @@ std::string WritableName(const CString& name)
     return s;
 }
 
-// The patch raised to degrees (du, dv) by the Bezier degree-elevation rule,
-// row by row and then column by column.
-void RaisePatch(CPatch& patch, int du, int dv)
-{
-    const int cu = patch.GetCountU();
-    const int cv = patch.GetCountV();
-    if (cu == du + 1 && cv == dv + 1)
-        return;
-    // Raised along u: cv rows of du + 1 points.
-    std::vector<CVertex> rows(size_t(cv) * size_t(du + 1));
-    for (int r = 0; r < cv; ++r) {
-        CCseg row(1, patch.GetNet()[r], cu - 1);
-        row.ElevateSegmentDegree(0, du);
-        for (int c = 0; c <= du; ++c)
-            rows[size_t(r) * size_t(du + 1) + size_t(c)] = row.GetControlPoint(c);
-    }
-    CPatch raised(du + 1, dv + 1);
-    std::vector<CVertex> column(static_cast<size_t>(cv));
-    for (int c = 0; c <= du; ++c) {
-        for (int r = 0; r < cv; ++r)
-            column[size_t(r)] = rows[size_t(r) * size_t(du + 1) + size_t(c)];
-        CCseg line(1, column.data(), cv - 1);
-        line.ElevateSegmentDegree(0, dv);
-        for (int r = 0; r <= dv; ++r)
-            raised.SetControlPoint(c, r, line.GetControlPoint(r));
-    }
-    patch = raised;
-}
-
-// A copy of the surface whose patches share one u degree per patch column
-// and one v degree per patch row (each the largest there).
-void UnifyPatchDegrees(CBezSurf& surface)
-{
-    for (int iv = 0; iv < surface.m_nV; ++iv)
-        for (int iu = 0; iu < surface.m_nU; ++iu)
-            RaisePatch(*surface.GetPatchAt(iu, iv), surface.GetColumnMaxDegreeU(iu), surface.GetRowMaxDegreeV(iv));
-}
-
 long long SumOf(const CByteArray& degrees)
 {
     long long sum = 0;
@@ -134,33 +95,6 @@ bool DegreesInRange(const CByteArray& degrees, bool arcs)
             return false;
     }
     return true;
-}
-
-// The Bezier surface of control rows (rows along u, one per net row in v),
-// the patch degrees along u and v and the loops: uniform knots, patch
-// (iu, iv) from the rows at the sums of the degrees before it. The rows
-// must hold sum(du) + 1 points each and be sum(dv) + 1 many.
-std::unique_ptr<CBezSurf> NewSurfaceFromRows(const CVertexMatrix& rows, const CByteArray& du, const CByteArray& dv,
-                                             const CVertexMatrix& loops, const CString& name)
-{
-    CSurface1 record;
-    record.m_nU = int(du.GetSize());
-    record.m_nV = int(dv.GetSize());
-    record.m_PatchCount = record.m_nU * record.m_nV;
-    record.m_Name = name;
-    record.m_pPatches = std::make_unique<CPatch[]>(size_t(record.m_PatchCount));
-    int vOffset = 0;
-    for (int iv = 0; iv < record.m_nV; ++iv) {
-        int uOffset = 0;
-        for (int iu = 0; iu < record.m_nU; ++iu) {
-            record.m_pPatches[size_t(iu + iv * record.m_nU)] = CPatch(rows, uOffset, vOffset, du[iu], dv[iv]);
-            uOffset += du[iu];
-        }
-        vOffset += dv[iv];
-    }
-    auto surface = std::make_unique<CBezSurf>(record);
-    surface->SetTrimLoops(&loops);
-    return surface;
 }
 
 } // namespace
@@ -389,7 +323,7 @@ void CEdxFile::WriteBezSurf(const CBezSurf& source)
     if (surface.GetTrimLoopCount() == 0)
         surface.ResetTrimLoops();
     surface.TrimLoopsToSpanParams();
-    UnifyPatchDegrees(surface);
+    surface.UnifyPatchDegrees();
     std::unique_ptr<CVertexMatrix> rows(surface.NewControlMatrix());
     std::unique_ptr<CByteArray> du(surface.NewDegreeRowU(0));
     std::unique_ptr<CByteArray> dv(surface.NewDegreeColumnV(0));
@@ -991,7 +925,13 @@ CGeo* CEdxFile::ReadSurface()
     for (INT_PTR r = 0; r < rows.GetSize(); ++r)
         if (rows.GetAt(r)->GetSize() != rowLength)
             return nullptr;
-    std::unique_ptr<CBezSurf> surface = NewSurfaceFromRows(rows, du, dv, loops, name);
+    // Patch (iu, iv) from the rows at the sums of the degrees before it;
+    // uniform knots, so the loops' span form is their parameter form.
+    std::vector<const CVertex*> rowPoints;
+    for (INT_PTR r = 0; r < rows.GetSize(); ++r)
+        rowPoints.push_back(rows.GetAt(r)->GetData());
+    auto surface = std::make_unique<CBezSurf>(rowPoints.data(), int(du.GetSize()), int(dv.GetSize()), du.GetData(),
+                                              dv.GetData(), nullptr, nullptr, &loops, name);
     if (color > 0)
         surface->m_Color = EdxColorToRgb(color);
     return surface.release();

@@ -22,6 +22,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CSurface1.h"
 #include "platform/CArray.h"
 #include "platform/HostHooks.h"
@@ -432,6 +433,34 @@ TEST_F(EdxFileTest, RoundTripOfGroupsCurvesSurfacesAndMeshes)
         ASSERT_EQ(tri.GetTrimLoopCount(), 1);
         EXPECT_NEAR(std::fabs(tri.GetTrimLoop(0)->AreaXY()), 0.5, ROUND_TRIP_TOL);
     }
+}
+
+TEST_F(EdxFileTest, NurbsSurfaceIsWrittenAsBezierSurface)
+{
+    const int patchDegrees[4][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 3}};
+    std::unique_ptr<CBezSurf> bezier = MakeMixedSurface(patchDegrees);
+    auto* nurbs = new CNurbsSurf(*bezier);
+    nurbs->SetName("nurbs");
+    nurbs->m_Color = RGB(255, 171, 0);
+    CGroupList group(CString("g"));
+    group.GetMembers().AddTail(nurbs);
+    Export(&group, ROUND_TRIP_DECIMALS);
+
+    std::unique_ptr<CGroupList> root = Import(Path("out.edx"));
+    ASSERT_NE(root, nullptr);
+    const auto groups = Members(root.get());
+    ASSERT_EQ(groups.size(), 1u);
+    const auto surfaces = Members(groups[0]);
+    ASSERT_EQ(surfaces.size(), 1u);
+    ASSERT_TRUE(surfaces[0]->IsBezSurf());
+    const auto& read = static_cast<const CBezSurf&>(*surfaces[0]);
+    EXPECT_EQ(read.GetName(), CString("nurbs"));
+    EXPECT_EQ(read.m_Color, RGB(255, 171, 0));
+    ASSERT_EQ(read.m_nU, 2);
+    ASSERT_EQ(read.m_nV, 2);
+    for (double u = 0; u <= 2; u += 0.25)
+        for (double v = 0; v <= 2; v += 0.25)
+            ExpectNear(read.PointAt(u, v), bezier->PointAt(u, v), ROUND_TRIP_TOL);
 }
 
 TEST_F(EdxFileTest, LongNamesAreSplitAndShortened)
