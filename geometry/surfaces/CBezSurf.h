@@ -68,6 +68,11 @@ public:
     // A surface from a legacy record: its name, counts and patches, uniform
     // knots, the full rectangle as the only loop and updated closed flags.
     explicit CBezSurf(const CSurface1& legacy);
+    // The triangle p0 p1 p2: one bilinear patch with row 0 = p0, p1 and
+    // row 1 = p2, p1 + p2 - p0 (a parallelogram), uniform knots, and the
+    // one loop (0, 0), (1, 0), (0, 1), (0, 0) that trims it to the triangle
+    // (BezSurfTriangle.cpp).
+    CBezSurf(const CVertex& p0, const CVertex& p1, const CVertex& p2, const CString& name);
     CBezSurf& operator=(const CBezSurf& other);
     ~CBezSurf() override;
 
