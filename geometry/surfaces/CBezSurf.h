@@ -263,6 +263,11 @@ private:
     };
     SpanPoint Locate(double u, double v, int iu, int iv) const;
     SpanPoint Locate(double u, double v) const;
+    // The editing operations of both directions (columns / u when the flag
+    // is set, rows / v otherwise).
+    void SplitPatchLinesAt(bool columns, double x);
+    void MoveSeamTo(bool inU, double x);
+    int SetControlLine(bool column, int line, int j, const CVertexArray& points);
 
     std::unique_ptr<CPatch[]> m_pPatches;
 };

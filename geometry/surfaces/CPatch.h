@@ -212,7 +212,8 @@ private:
     void PointsAlongUAt(double t, CVertex* out) const;
     void PointsAlongVAt(double s, double snap, CVertex* out) const;
     // Curvature terms of SecondDerivatives (see the source).
-    void CurvatureTerms(double s, double t, double& o, double& b, double& c) const;
+    // normalLength, when given, receives |S_s x S_t|.
+    void CurvatureTerms(double s, double t, double& o, double& b, double& c, double* normalLength = nullptr) const;
 
     BYTE m_CountU = 0;
     BYTE m_CountV = 0;
