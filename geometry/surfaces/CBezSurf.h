@@ -241,6 +241,14 @@ public:
     void AlignRowJoints();
     int TrimToRect(double ua, double va, double ub, double vb) override;
     void CropToTrimLoops() override;
+    // Makes the patches that meet at grid corner (a, b) tangent-continuous
+    // there by moving the inner corner points of the patches that flags
+    // select (CORNER_UR, CORNER_UL, CORNER_LL, CORNER_LR) along the fitted
+    // tangent plane's normal; the edge points next to the corner are
+    // projected onto that plane. Answers the number of selected patches
+    // that exist; below 2 nothing changes.
+    enum CornerPatch { CORNER_UR = 1, CORNER_UL = 2, CORNER_LL = 4, CORNER_LR = 8 };
+    int FitCornerTangentPlane(int a, int b, int flags);
 
 private:
     // Builds the patch array of the present count (uninitialised patches).
