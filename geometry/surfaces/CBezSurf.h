@@ -26,6 +26,8 @@
 #include <memory>
 
 class CByteArray;
+class CObArray;
+class CVertexArray;
 class CCseg;
 class CDrawParams;
 class CSurface1;
@@ -68,6 +70,43 @@ public:
     explicit CBezSurf(const CSurface1& legacy);
     CBezSurf& operator=(const CBezSurf& other);
     ~CBezSurf() override;
+
+    // ---- constructions (BezSurfBuild.cpp) ----
+    // Loop arguments are lists of CVertexArray rows (a CVertexMatrix); null
+    // gives the knot rectangle. Breakpoint arguments may be null (uniform).
+    // One bilinear patch: row 0 = p00, p10; row 1 = p01, p11.
+    CBezSurf(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11, const CString& name);
+    // The whole net by rows; patch (iu, iv) has the degrees du[iu], dv[iv]
+    // and starts at the sums of the degrees before it.
+    CBezSurf(const CVertex* const* rows, int nu, int nv, const BYTE* du, const BYTE* dv, const double* knotsU,
+             const double* knotsV, const CObArray* loops, const CString& name);
+    // The same from a matrix of rows; a row or point missing raises the
+    // invalid-argument exception.
+    CBezSurf(const CObArray& rows, const CByteArray& du, const CByteArray& dv, const CObArray* loops,
+             const CString& name);
+    // Copies of nu x nv patches (index iu + iv x nu).
+    CBezSurf(const CPatch* patches, int nu, int nv, const double* knotsU, const double* knotsV, const CObArray* loops,
+             const CString& name);
+    // The ruled surface between two spline curves over the segments of the
+    // shorter one; an argument that is no spline curve gives no patches.
+    CBezSurf(const CGeo& c1, const CGeo& c2, const CString& name);
+    // The planar face over a closed polygon: the patch is the polygon's box
+    // in its fitted plane, u and v are lengths from the box corner and the
+    // polygon is the loop.
+    CBezSurf(const CVertexArray& polygon, const CString& name);
+    // A cubic transition across the gap between side (side & 3) of a and the
+    // start side of the same kind of b. Edges closer than TRANSITION_GAP are
+    // first pulled back into a and b by that length along their cross
+    // tangents (written into a and b).
+    static constexpr double TRANSITION_GAP = 0.01;
+    CBezSurf(CBezSurf& a, CBezSurf& b, int side, const CString& name);
+    // Glues other to a side (SIDE_U_END, ...): 1 when the grids match along
+    // it and the edges meet within TRANSITION_GAP at every breakpoint; knots
+    // become uniform and the loop the rectangle. 0 changes nothing.
+    int AppendSurface(const CBezSurf& other, int side);
+    // A new surface (owned by the caller): a copy, extended along the side
+    // by its mirror image in the plane, reversed in u.
+    CBezSurf* JoinMirrored(const CPlane& plane, int side) const;
 
     void Serialize(CArchive& ar) override;
 
@@ -279,3 +318,10 @@ private:
 
     std::unique_ptr<CPatch[]> m_pPatches;
 };
+
+// A new surface (owned by the caller): a copy of the surface extended along
+// the side by a transition "Intersurf2" and a copy of other, which must be a
+// Bezier surface (null otherwise). The caller's surfaces stay unchanged.
+CBezSurf* JoinSurfacesWithTransition(const CBezSurf& surface, const CGeo& other, int side);
+// The box [-a, a] x [-b, b] x [-c, c] as the unfolded grid "WUERFEL".
+CBezSurf* NewCubeSurface(double a, double b, double c);

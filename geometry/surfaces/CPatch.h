@@ -28,6 +28,7 @@ class CCseg;
 class CDC3D;
 class CGeo;
 class CPlane;
+class CSpline;
 class CTransMatrix;
 class CVertexArray;
 class CVertexMatrix;
@@ -58,6 +59,12 @@ public:
     // Row r from rows[vOffset + r] starting at point uOffset.
     CPatch(const CVertex* const* rows, int uOffset, int vOffset, int du, int dv);
     CPatch(const CVertexMatrix& rows, int uOffset, int vOffset, int du, int dv);
+    // From the first segments of four curves: row 0, last row, column 0,
+    // last column; cubic in a direction where one of its curves is curved,
+    // else linear; inner points by zero twist (BezSurfBuild.cpp).
+    explicit CPatch(const CSpline* const curves[4]);
+    // The same with four cross curves that correct the inner points.
+    CPatch(const CSpline* const boundary[4], const CSpline* const cross[4]);
     CPatch& operator=(const CPatch& other);
     ~CPatch() override;
 

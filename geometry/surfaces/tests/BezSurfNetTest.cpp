@@ -17,14 +17,6 @@ namespace {
 
 constexpr double POINT_TOL = 1e-9;
 
-std::vector<double> Breakpoints(const CKnotenvektor& k)
-{
-    std::vector<double> out;
-    for (int i = 0; i <= k.GetSpanCount(); ++i)
-        out.push_back(k.GetBreakpoint(i));
-    return out;
-}
-
 // The two patches evaluate alike on a grid of local parameters.
 void ExpectSamePatchSurface(const CPatch& a, const CPatch& b)
 {
