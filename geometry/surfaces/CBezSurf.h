@@ -259,6 +259,40 @@ public:
     // loop.
     void CutAtPlaneV(const CPlane& plane, const CVertex& start);
 
+    // ---- curves and wraps (SurfaceTrace.cpp; new results owned by the caller) ----
+    // The 3D chain along the straight parameter segment from (au, av) to
+    // (bu, bv): an exact iso curve when u (or v) is constant within
+    // TRACE_TOL, else cubic pieces between densified parameter points; null
+    // when both ends coincide within TRACE_TOL.
+    static constexpr double TRACE_TOL = 1e-6;
+    CCseg* TraceParamCurve(double au, double av, double bu, double bv, double tolerance) const;
+    // The polyline traced in monotone runs and joined; null when no run
+    // gave a curve.
+    CCseg* TraceLoopCurve(const CVertexArray& polyline, double tolerance) const;
+    // Wraps a surface designed unrolled (x along the circumference, y the
+    // distance from the axis) around a roll of radius r, loops included.
+    void WrapAroundRoll(double r);
+    // Splits patch columns (rows) whose x extent exceeds limit x r, until
+    // none does.
+    void SplitForWrap(double r, double limit);
+    // Raises to degree 3 the directions of patches that are curved enough
+    // in x (a line of x extent above WRAP_STRAIGHT_EXTENT).
+    static constexpr double WRAP_STRAIGHT_EXTENT = 0.1;
+    void RaiseCurvedToCubic();
+    void WrapPatches(double r);
+    // Every loop point carried from the unrolled copy onto this wrapped
+    // surface.
+    void WrapTrimLoops(const CBezSurf& unrolled, double r);
+    // The largest distance above tolerance between the wrapped surface and
+    // the wrapped points of its unrolled copy (0 when all lie within).
+    double CheckWrap(const CBezSurf& unrolled, double r, double tolerance) const;
+    // The cubic fillet arc of radius R between the plane x = 0 and the
+    // surface along v at the fixed u: points[0] on the plane, points[3] on
+    // the surface; answers (u, v, 0), or (-1, -1, 0) with the points
+    // untouched when the offset centre does not reach x = R within one
+    // v range's length beyond the range.
+    CVertex FilletArcToPlaneX(double* uvOut, double R, double u, CVertex points[4]) const;
+
     // ---- net operations (BezSurfNet.cpp) ----
     void ElevateColumnDegreeU(int iu, int d);
     void ElevateRowDegreeV(int iv, int d);

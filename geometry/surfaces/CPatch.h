@@ -182,6 +182,10 @@ public:
     double VolumeIntegral(double s0, double t0, double t1, double s1, double t2, double t3) const;
     double MeanCurvature(double s, double t) const;
 
+    // Wraps a patch designed unrolled around a roll of radius r (degree 2
+    // directions are raised to 3 first; SurfaceTrace.cpp).
+    void WrapAroundRoll(double r);
+
     // ---- net operations (BezSurfNet.cpp) ----
     // Raise the u (v) degree to d; nothing when the degree is already d or
     // more. The surface stays the same.

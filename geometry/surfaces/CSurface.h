@@ -36,6 +36,7 @@
 
 #include <memory>
 
+class CCseg;
 class CDC3D;
 class CKantenNode;
 class CDisplayCache;
@@ -222,6 +223,15 @@ public:
     // DrawRegion for every consecutive pair of the parameter points (x, y
     // are u, v), withStart for the first pair only; nothing under 2 points.
     void DrawParamPolyline(const CVertexArray& params, CDC3D* dc);
+
+    // ---- traced loops (SurfaceTrace.cpp; null on surfaces other than
+    // Bezier surfaces) ----
+    // The traced loop i; null without loops or for i outside the range.
+    CCseg* GetTrimLoopCurve(int i, double tolerance) const;
+    // The traced loop with its first and last control point set to the
+    // given points.
+    CCseg* GetTrimLoopCurveWithEnds(const CVertexArray& loop, const CVertex& start, const CVertex& end,
+                                    double tolerance) const;
 
     // ---- parameter rectangle ----
     // Keeps the part of the surface inside the rectangle [ua, ub] x [va, vb]
