@@ -387,6 +387,62 @@ int CBezSurf::AppendSurface(const CBezSurf& other, int side)
     return 1;
 }
 
+void CBezSurf::AddTransitionToCurve(const CCseg& curve, const CVektor* endTangents, int side)
+{
+    const bool uSide = side == SIDE_U_END || side == SIDE_U_START;
+    if ((!uSide && side != SIDE_V_END && side != SIDE_V_START) || !m_pPatches || !endTangents)
+        return;
+    const bool atEnd = side == SIDE_U_END || side == SIDE_V_END;
+    const int edge = atEnd ? -1 : 0;
+    const int inner = atEnd ? -2 : 1;
+    const int line = atEnd ? (uSide ? m_nU - 1 : m_nV - 1) : 0;
+    const std::unique_ptr<CVertexArray> boundary(uSide ? NewControlRow(line, edge) : NewControlRowU(line, edge));
+    const std::unique_ptr<CVertexArray> next(uSide ? NewControlRow(line, inner) : NewControlRowU(line, inner));
+    const std::unique_ptr<CVertexArray> target(curve.NewVertexArray());
+    const INT_PTR count = boundary->GetSize();
+    if (count != target->GetSize() || count != next->GetSize())
+        return;
+    // One cubic per boundary point, from the side to the curve.
+    CVertexMatrix rows;
+    bool changed = false;
+    bool apart = false;
+    for (INT_PTR k = 0; k < count; ++k) {
+        const CVektor start = boundary->GetAt(k) - next->GetAt(k);
+        CVertex pts[TRANSITION_COUNT];
+        pts[0] = boundary->GetAt(k);
+        pts[3] = target->GetAt(k);
+        if (PointDistance(pts[0], pts[3]) <= TRANSITION_GAP) {
+            pts[0] = pts[0] - TRANSITION_GAP * Normalize(start);
+            boundary->SetAt(k, pts[0]);
+            changed = true;
+        } else {
+            apart = true;
+        }
+        SetCubicTangentPoints(pts, start, endTangents[k]);
+        auto* row = new CVertexArray;
+        rows.Add(row);
+        for (const CVertex& p : pts)
+            row->Add(p);
+    }
+    if (!apart)
+        return;
+    if (changed) {
+        if (uSide)
+            SetControlColumn(line, edge, *boundary);
+        else
+            SetControlRow(line, edge, *boundary);
+    }
+    CByteArray across;
+    across.Add(BYTE(TRANSITION_COUNT - 1));
+    const std::unique_ptr<CByteArray> along(curve.NewDegreeByteArray());
+    CBezSurf transition(rows, across, *along, nullptr, "Intersurf");
+    if (!atEnd)
+        transition.ReverseU();
+    if (!uSide)
+        transition.SwapUV();
+    AppendSurface(transition, side);
+}
+
 CBezSurf* CBezSurf::JoinMirrored(const CPlane& plane, int side) const
 {
     auto joined = std::make_unique<CBezSurf>(*this);

@@ -104,6 +104,12 @@ public:
     // it and the edges meet within TRANSITION_GAP at every breakpoint; knots
     // become uniform and the loop the rectangle. 0 changes nothing.
     int AppendSurface(const CBezSurf& other, int side);
+    // Appends along the side a cubic transition "Intersurf" from the side's
+    // control points to those of the curve (one per boundary point, as the
+    // end tangents); boundary points within TRANSITION_GAP of the curve are
+    // pulled back first. Nothing when the counts differ or every boundary
+    // point already touches the curve.
+    void AddTransitionToCurve(const CCseg& curve, const CVektor* endTangents, int side);
     // A new surface (owned by the caller): a copy, extended along the side
     // by its mirror image in the plane, reversed in u.
     CBezSurf* JoinMirrored(const CPlane& plane, int side) const;

@@ -380,3 +380,45 @@ TEST(BezierConstruction, CubeLayoutAndLoop)
         EXPECT_EQ(loop[i], CVertex(expected[i].first, expected[i].second, 0.0)) << i;
     EXPECT_GT(cube->GetTrimLoop(0)->AreaXY(), 0.0);
 }
+
+TEST(BezierConstruction, TransitionToACurve)
+{
+    const auto flat = Grid(2, 1, 2, 2, Plane); // [0, 2] x [0, 1]
+    const CVektor along[3] = {CVektor(1, 0, 0), CVektor(1, 0, 0), CVektor(1, 0, 0)};
+    const CVektor up[3] = {CVektor(0, 1, 0), CVektor(0, 1, 0), CVektor(0, 1, 0)};
+    struct Case {
+        const char* name;
+        CCseg curve;
+        const CVektor* tangents;
+        int side;
+        int nu, nv;
+        double u, v;     // a parameter on the transition
+        CVertex expected; // its point
+    };
+    const CVertex beyondU[] = {CVertex(3, 0, 0), CVertex(3, 1, 0)};
+    const CVertex beforeU[] = {CVertex(-1, 0, 0), CVertex(-1, 1, 0)};
+    const CVertex beyondV[] = {CVertex(0, 2, 0), CVertex(1, 2, 0), CVertex(2, 2, 0)};
+    const Case cases[] = {
+        {"u end", CCseg(1, beyondU, 1), along, SIDE_U_END, 3, 1, 3.0, 0.5, CVertex(3, 0.5, 0)},
+        {"u start", CCseg(1, beforeU, 1), along, SIDE_U_START, 3, 1, 0.0, 0.5, CVertex(-1, 0.5, 0)},
+        {"v end", CCseg(2, beyondV, 1), up, SIDE_V_END, 2, 2, 1.0, 2.0, CVertex(1, 2, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBezSurf s(*flat);
+        s.AddTransitionToCurve(c.curve, c.tangents, c.side);
+        EXPECT_EQ(s.m_nU, c.nu);
+        EXPECT_EQ(s.m_nV, c.nv);
+        ExpectNear(s.PointAt(c.u, c.v), c.expected, 1e-12);
+        EXPECT_EQ(s.CheckPatchContinuity(), 1);
+    }
+    // A curve on the side already, or of another point count: nothing.
+    const CVertex onSide[] = {CVertex(2, 0, 0), CVertex(2, 1, 0)};
+    CBezSurf touching(*flat);
+    touching.AddTransitionToCurve(CCseg(1, onSide, 1), along, SIDE_U_END);
+    EXPECT_EQ(touching.m_nU, 2);
+    ExpectSamePatch(*touching.GetPatch(1), *flat->GetPatch(1));
+    CBezSurf other(*flat);
+    other.AddTransitionToCurve(CCseg(2, beyondV, 1), along, SIDE_U_END);
+    EXPECT_EQ(other.m_nU, 2);
+}
