@@ -298,6 +298,11 @@ public:
     // untouched when the offset centre does not reach x = R within one
     // v range's length beyond the range.
     CVertex FilletArcToPlaneX(double* uvOut, double R, double u, CVertex points[4]) const;
+    // count points (x, area, 0) from x = 0 to the x of the surface's last
+    // corner: the area between the surface and the height of that corner
+    // per unit of x, summed over strips of the patch columns (new, owned
+    // by the caller).
+    CVertexArray* NewSectionDistribution(int count) const;
 
     // ---- net operations (BezSurfNet.cpp) ----
     void ElevateColumnDegreeU(int iu, int d);

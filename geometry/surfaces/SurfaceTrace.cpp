@@ -4,6 +4,7 @@
 
 #include "geometry/CLine.h"
 #include "geometry/CPlane.h"
+#include "geometry/CTransMatrix.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
 #include "geometry/MeetPoints.h"
@@ -25,6 +26,10 @@ constexpr int CHECK_SAMPLES = 6;
 // The fillet search: the first step along v and the bisection width.
 constexpr double FILLET_STEP = 0.1;
 constexpr double FILLET_WIDTH = 1e-6;
+// Strips per patch column and cells per patch row of the section
+// distribution, and the least x extent of a cell that carries a value.
+constexpr int SECTION_CELLS = 10;
+constexpr double SECTION_MIN_EXTENT = 1e-12;
 
 } // namespace
 
@@ -440,4 +445,67 @@ CVertex CBezSurf::FilletArcToPlaneX(double* uvOut, double R, double u, CVertex p
         uvOut[1] = v;
     }
     return CVertex(u, v, 0.0);
+}
+
+// -------------------------------------------------- section distribution
+
+CVertexArray* CBezSurf::NewSectionDistribution(int count) const
+{
+    auto result = std::make_unique<CVertexArray>();
+    if (!m_pPatches || count < 1)
+        return result.release();
+    const CVertex last = PointAtFast(m_KnotsU.GetEndParam(), m_KnotsV.GetEndParam());
+    const double X = last.x;
+    CBezSurf moved(*this);
+    CTransMatrix down;
+    down.ApplyTranslation(CVektor(0.0, 0.0, -last.z));
+    moved.Transform(down);
+    const std::unique_ptr<CBezSurf> power(moved.ToPowerBasis());
+    // One list of (x, value) per strip.
+    std::vector<std::vector<std::pair<double, double>>> strips;
+    const double step = 1.0 / SECTION_CELLS;
+    for (int iu = 0; iu < m_nU; ++iu) {
+        for (int i = 0; i < SECTION_CELLS; ++i) {
+            const double s0 = step * i;
+            const double s1 = step * (i + 1);
+            const double sm = 0.5 * (s0 + s1);
+            std::vector<std::pair<double, double>> strip;
+            for (int iv = 0; iv < m_nV; ++iv) {
+                const CPatch& p = *moved.GetPatchAt(iu, iv);
+                const CPatch& a = *power->GetPatchAt(iu, iv);
+                for (int l = 0; l < SECTION_CELLS; ++l) {
+                    const double t0 = step * l;
+                    const double t1 = step * (l + 1);
+                    const double x0 = p.PointAtSnapped(sm, t0).x;
+                    const double x1 = p.PointAtSnapped(sm, t1).x;
+                    // A cell without extent in x holds no section.
+                    if (std::fabs(x1 - x0) < SECTION_MIN_EXTENT)
+                        continue;
+                    const double area = std::fabs(a.VolumeIntegral(s0, t0, t1, s1, t0, t1));
+                    strip.emplace_back(p.PointAtSnapped(sm, 0.5 * (t0 + t1)).x, area / (x1 - x0));
+                }
+            }
+            if (strip.empty())
+                continue;
+            strip.insert(strip.begin(), {0.0, strip.front().second});
+            strip.emplace_back(X, strip.back().second);
+            strips.push_back(std::move(strip));
+        }
+    }
+    std::vector<size_t> index(strips.size(), 0);
+    for (int k = 0; k < count; ++k) {
+        const double x = count > 1 ? std::min(k * X / (count - 1), X) : 0.0;
+        double sum = 0.0;
+        for (size_t j = 0; j < strips.size(); ++j) {
+            const auto& strip = strips[j];
+            size_t& a = index[j];
+            while (a + 2 < strip.size() && strip[a + 1].first < x)
+                ++a;
+            const auto& [xa, ya] = strip[a];
+            const auto& [xb, yb] = strip[a + 1];
+            sum += xb != xa ? ya + (yb - ya) * std::clamp((x - xa) / (xb - xa), 0.0, 1.0) : yb;
+        }
+        result->Add(CVertex(x, sum, 0.0));
+    }
+    return result.release();
 }

@@ -210,3 +210,21 @@ TEST(SurfaceFillet, SearchStopsWhenTheCentreNeverReachesTheRadius)
     for (const CVertex& p : points)
         EXPECT_EQ(p, CVertex(1, 2, 3));
 }
+
+TEST(SurfaceSections, DistributionOfAWedge)
+{
+    // x = 4 v, y = u, z = y - 1 after the move to the last corner's height:
+    // every section holds the area 1 / 2.
+    for (int nv : {1, 2}) {
+        SCOPED_TRACE(nv);
+        const auto wedge = Grid(1, nv, 2, 2, [nv](double x, double y) { return CVertex(4.0 * y / nv, x, x + 3.0); });
+        const std::unique_ptr<CVertexArray> d(wedge->NewSectionDistribution(5));
+        ASSERT_EQ(d->GetSize(), 5);
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_NEAR(d->GetAt(k).x, k, 1e-12);
+            EXPECT_NEAR(d->GetAt(k).y, 0.5, 1e-9);
+            EXPECT_EQ(d->GetAt(k).z, 0.0);
+        }
+    }
+    EXPECT_EQ(std::unique_ptr<CVertexArray>(CBezSurf().NewSectionDistribution(5))->GetSize(), 0);
+}
