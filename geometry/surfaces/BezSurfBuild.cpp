@@ -265,11 +265,17 @@ CPatch::CPatch(const CSpline* const boundary[4], const CSpline* const cross[4])
     *this = CPatch(raised);
     if (du != CURVED_DEGREE || dv != CURVED_DEGREE)
         return;
+    const CCseg* corrections[4] = {x[0].get(), x[1].get(), x[2].get(), x[3].get()};
+    AddCrossCorrections(corrections);
+}
+
+void CPatch::AddCrossCorrections(const CCseg* const cross[4])
+{
     const auto p = [this](int i, int j) { return CVektor(GetControlPoint(i, j)); };
-    const auto q = [&x](int k, int i) { return CVektor(x[k]->GetSegmentPoint(0, i)); };
+    const auto q = [cross](int k, int i) { return CVektor(cross[k]->GetSegmentPoint(0, i)); };
     // The tangent of cross curve k at the start (end) of its first segment.
-    const auto tangent = [&x](int k, bool atEnd) {
-        return x[k]->GetTangentAt(atEnd ? x[k]->m_Knots.GetBreakpoint(1) : x[k]->m_Knots.GetBreakpoint(0));
+    const auto tangent = [cross](int k, bool atEnd) {
+        return cross[k]->GetTangentAt(cross[k]->m_Knots.GetBreakpoint(atEnd ? 1 : 0));
     };
     SetControlPoint(1, 1, CVertex(p(1, 0) + p(0, 1) - p(0, 0) + (q(0, 1) - q(0, 0)) / 3.0 +
                                   (q(2, 1) - q(2, 0)) / 3.0 - tangent(0, false) / 18.0 - tangent(2, false) / 18.0));
@@ -279,6 +285,37 @@ CPatch::CPatch(const CSpline* const boundary[4], const CSpline* const cross[4])
                                   (q(2, 2) - q(2, 3)) / 3.0 + tangent(1, false) / 18.0 + tangent(2, true) / 18.0));
     SetControlPoint(2, 2, CVertex(p(2, 3) + p(3, 2) - p(3, 3) + (q(1, 3) - q(1, 2)) / 3.0 +
                                   (q(3, 3) - q(3, 2)) / 3.0 - tangent(1, true) / 18.0 - tangent(3, true) / 18.0));
+}
+
+void CPatch::SetInnerPointsFromCrossTangents(const CSpline* const curves[4])
+{
+    if (m_CountU < CURVED_DEGREE + 1 || m_CountV < CURVED_DEGREE + 1)
+        return;
+    std::unique_ptr<CCseg> c[4];
+    for (int k = 0; k < 4; ++k)
+        c[k] = RaisedCopy(*curves[k], CURVED_DEGREE);
+    const auto polygon = [this](bool row, int line) {
+        double length = 0.0;
+        for (int i = 0; i < CURVED_DEGREE; ++i)
+            length += row ? PointDistance(GetControlPoint(i, line), GetControlPoint(i + 1, line))
+                          : PointDistance(GetControlPoint(line, i), GetControlPoint(line, i + 1));
+        return length;
+    };
+    const double lr0 = polygon(true, 0);
+    const double lr3 = polygon(true, CURVED_DEGREE);
+    const double lc0 = polygon(false, 0);
+    const double lc3 = polygon(false, CURVED_DEGREE);
+    // The cross tangents scaled to the boundary lengths that they bridge.
+    for (int k = 0; k <= CURVED_DEGREE; ++k) {
+        const double across = ((CURVED_DEGREE - k) * lc0 + k * lc3) / CURVED_DEGREE;
+        const double along = ((CURVED_DEGREE - k) * lr0 + k * lr3) / CURVED_DEGREE;
+        for (int i = 0; i < 4; ++i) {
+            const CVektor unit = Normalize(CVektor(c[i]->GetSegmentPoint(0, k)));
+            c[i]->SetSegmentPoint(0, k, CVertex(unit * (i < 2 ? across : along)));
+        }
+    }
+    const CCseg* corrections[4] = {c[0].get(), c[1].get(), c[2].get(), c[3].get()};
+    AddCrossCorrections(corrections);
 }
 
 // ---------------------------------------------------------- transition

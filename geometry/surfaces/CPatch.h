@@ -185,6 +185,10 @@ public:
     // Wraps a patch designed unrolled around a roll of radius r (degree 2
     // directions are raised to 3 first; SurfaceTrace.cpp).
     void WrapAroundRoll(double r);
+    // The four inner points of a patch with at least 4 x 4 points from four
+    // cross-boundary tangent curves (row 0, last row, column 0, last
+    // column), scaled to the lengths of the boundary polygons.
+    void SetInnerPointsFromCrossTangents(const CSpline* const curves[4]);
 
     // ---- net operations (BezSurfNet.cpp) ----
     // Raise the u (v) degree to d; nothing when the degree is already d or
@@ -222,6 +226,9 @@ private:
     // (v count points; the edge column within snap of an edge).
     void PointsAlongUAt(double t, CVertex* out) const;
     void PointsAlongVAt(double s, double snap, CVertex* out) const;
+    // Adds to the zero-twist inner points of a bicubic patch the
+    // corrections of four cubic cross curves (first segments used).
+    void AddCrossCorrections(const CCseg* const cross[4]);
     // Curvature terms of SecondDerivatives (see the source).
     // normalLength, when given, receives |S_s x S_t|.
     void CurvatureTerms(double s, double t, double& o, double& b, double& c, double* normalLength = nullptr) const;

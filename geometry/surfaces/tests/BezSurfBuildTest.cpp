@@ -422,3 +422,44 @@ TEST(BezierConstruction, TransitionToACurve)
     other.AddTransitionToCurve(CCseg(2, beyondV, 1), along, SIDE_U_END);
     EXPECT_EQ(other.m_nU, 2);
 }
+
+TEST(BezierConstruction, InnerPointsFromCrossTangents)
+{
+    // A flat bicubic square of side 3: every boundary polygon is 3 long.
+    const CPatch square = SamplePatch(4, 4, 0.0, 0.0, [](double x, double y) { return CVertex(3 * x, 3 * y, 0.0); });
+    // Cross tangents straight up (0, 0, 1) along every edge: each scaled to
+    // length 3, with tangent zero along the curve.
+    const CVertex up[] = {CVertex(0, 0, 1), CVertex(0, 0, 1), CVertex(0, 0, 1), CVertex(0, 0, 1)};
+    const CCseg lift(1, up, 3);
+    const CSpline* curves[4] = {&lift, &lift, &lift, &lift};
+    CPatch p(square);
+    p.SetInnerPointsFromCrossTangents(curves);
+    // P(1, 1) gains (a1 - a0) / 3 + (c1 - c0) / 3 = 0 from constant curves.
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            ExpectNear(p.GetControlPoint(i, j), square.GetControlPoint(i, j), 1e-12);
+    // A rising curve along row 0: control points k (0, 0, k) scaled to 3.
+    const CVertex rising[] = {CVertex(0, 0, 1), CVertex(0, 0, 2), CVertex(0, 0, 3), CVertex(0, 0, 4)};
+    const CCseg grow(1, rising, 3);
+    const CSpline* mixed[4] = {&grow, &lift, &lift, &lift};
+    CPatch q(square);
+    q.SetInnerPointsFromCrossTangents(mixed);
+    // All points of the scaled curve are (0, 0, 3): no change again.
+    ExpectNear(q.GetControlPoint(1, 1), square.GetControlPoint(1, 1), 1e-12);
+    // A patch smaller than 4 x 4 is left alone.
+    CPatch small = SamplePatch(3, 4, 0.0, 0.0, Wavy);
+    const CPatch before(small);
+    small.SetInnerPointsFromCrossTangents(curves);
+    ExpectSamePatch(small, before);
+    // A curve turning from +z to +x and back moves the inner points of row
+    // 1: scaled, a = (0,0,3), (3,0,0), (3,0,0), (0,0,3), a'(0) = (9,0,-9),
+    // a'(1) = (-9,0,9): both gain (a1 - a0) / 3 - a'(0) / 18 = (0.5,0,-0.5).
+    const CVertex turning[] = {CVertex(0, 0, 1), CVertex(1, 0, 0), CVertex(1, 0, 0), CVertex(0, 0, 1)};
+    const CCseg turn(1, turning, 3);
+    const CSpline* turned[4] = {&turn, &lift, &lift, &lift};
+    CPatch t(square);
+    t.SetInnerPointsFromCrossTangents(turned);
+    ExpectNear(t.GetControlPoint(1, 1), square.GetControlPoint(1, 1) + CVektor(0.5, 0, -0.5), 1e-12);
+    ExpectNear(t.GetControlPoint(2, 1), square.GetControlPoint(2, 1) + CVektor(0.5, 0, -0.5), 1e-12);
+    ExpectNear(t.GetControlPoint(1, 2), square.GetControlPoint(1, 2), 1e-12);
+}
