@@ -4,6 +4,7 @@
 // between two surfaces, appending and the joins, and the unfolded cube.
 #include "CBezSurf.h"
 
+#include "CNurbsSurf.h"
 #include "geometry/CPlane.h"
 #include "geometry/CTransMatrix.h"
 #include "geometry/CVertexArray.h"
@@ -26,19 +27,6 @@ constexpr double FRAME_TOL = 1e-10;
 constexpr int CURVED_DEGREE = 3;
 // Span of the transition across the gap: a cubic.
 constexpr int TRANSITION_COUNT = 4;
-
-// The loop rows of a list of CVertexArray objects; other members are
-// skipped. Null for a null list.
-std::unique_ptr<CVertexMatrix> LoopsFrom(const CObArray* list)
-{
-    if (!list)
-        return nullptr;
-    auto loops = std::make_unique<CVertexMatrix>();
-    for (INT_PTR i = 0; i < list->GetSize(); ++i)
-        if (const auto* row = dynamic_cast<const CVertexArray*>(list->GetAt(i)))
-            loops->Add(new CVertexArray(*row));
-    return loops;
-}
 
 // The world-to-plane (toPlane) and plane-to-world (toWorld) transforms of
 // a plane with the reference direction d: in plane coordinates z is the
@@ -91,7 +79,7 @@ void FinishGrid(CBezSurf& s, const double* knotsU, const double* knotsV, const C
 {
     s.m_KnotsU = CKnotenvektor(knotsU, s.m_nU + 1, 0);
     s.m_KnotsV = CKnotenvektor(knotsV, s.m_nV + 1, 0);
-    const std::unique_ptr<CVertexMatrix> list = LoopsFrom(loops);
+    const std::unique_ptr<CVertexMatrix> list = TrimLoopsFromArray(loops);
     s.SetTrimLoops(list.get());
     s.UpdateClosedU();
     s.UpdateClosedV();
@@ -140,7 +128,7 @@ CBezSurf::CBezSurf(const CObArray& rows, const CByteArray& du, const CByteArray&
     m_nV = int(dv.GetSize());
     m_PatchCount = m_nU * m_nV;
     AllocatePatches();
-    const std::unique_ptr<CVertexMatrix> net = LoopsFrom(&rows);
+    const std::unique_ptr<CVertexMatrix> net = TrimLoopsFromArray(&rows);
     for (int iv = 0, v0 = 0; iv < m_nV; v0 += dv.GetAt(iv), ++iv)
         for (int iu = 0, u0 = 0; iu < m_nU; u0 += du.GetAt(iu), ++iu)
             *GetPatchAt(iu, iv) = CPatch(*net, u0, v0, du.GetAt(iu), dv.GetAt(iv));

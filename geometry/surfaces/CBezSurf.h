@@ -29,6 +29,8 @@ class CByteArray;
 class CObArray;
 class CVertexArray;
 class CCseg;
+class CNurbsSurf;
+class CObArray;
 class CDrawParams;
 class CSurface1;
 class CTransMatrix;
@@ -71,15 +73,24 @@ public:
     CBezSurf& operator=(const CBezSurf& other);
     ~CBezSurf() override;
 
+    // ---- NURBS conversions ----
+    // The patch grid over a whole net (rows of points): nu x nv patches of
+    // u degree du[iu] and v degree dv[iv], neighbours sharing their border
+    // points; nu + 1 and nv + 1 breakpoints (null: uniform); the loops (null:
+    // the knot rectangle).
+    CBezSurf(const CVertex* const* rows, int nu, int nv, const BYTE* du, const BYTE* dv, const double* knotsU,
+             const double* knotsV, const CObArray* loops, const CString& name);
+    // The Bezier form of the NURBS surface within the tolerance (ToBezier).
+    CBezSurf(const CNurbsSurf& nurbs, double tolerance);
+    // A new CNurbsSurf of the same surface; null for patches of degree 16.
+    CGeo* ToNurbs() const override;
+
     // ---- constructions (BezSurfBuild.cpp) ----
     // Loop arguments are lists of CVertexArray rows (a CVertexMatrix); null
     // gives the knot rectangle. Breakpoint arguments may be null (uniform).
     // One bilinear patch: row 0 = p00, p10; row 1 = p01, p11.
     CBezSurf(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11, const CString& name);
-    // The whole net by rows; patch (iu, iv) has the degrees du[iu], dv[iv]
-    // and starts at the sums of the degrees before it.
-    CBezSurf(const CVertex* const* rows, int nu, int nv, const BYTE* du, const BYTE* dv, const double* knotsU,
-             const double* knotsV, const CObArray* loops, const CString& name);
+    // (The whole net by rows with degree lists: see the NURBS conversions.)
     // The same from a matrix of rows; a row or point missing raises the
     // invalid-argument exception.
     CBezSurf(const CObArray& rows, const CByteArray& du, const CByteArray& dv, const CObArray* loops,
