@@ -225,6 +225,15 @@ public:
     // are u, v), withStart for the first pair only; nothing under 2 points.
     void DrawParamPolyline(const CVertexArray& params, CDC3D* dc);
 
+    // ---- traced loops (SurfaceTrace.cpp; null on surfaces other than
+    // Bezier surfaces) ----
+    // The traced loop i; null without loops or for i outside the range.
+    CCseg* GetTrimLoopCurve(int i, double tolerance) const;
+    // The traced loop with its first and last control point set to the
+    // given points.
+    CCseg* GetTrimLoopCurveWithEnds(const CVertexArray& loop, const CVertex& start, const CVertex& end,
+                                    double tolerance) const;
+
     // ---- parameter rectangle ----
     // Keeps the part of the surface inside the rectangle [ua, ub] x [va, vb]
     // (bounds ordered first); answers the kept column count. Nothing here.
