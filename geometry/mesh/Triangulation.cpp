@@ -401,29 +401,6 @@ std::unique_ptr<CTrirep> NewRectangleMesh(const CTriParams& params, double uLow,
     return std::make_unique<CTrirep>(params, nullptr, work);
 }
 
-void ApplyTrimLoops(CTrirep& mesh)
-{
-    CSurface* surface = mesh.m_pSourceSurface;
-    if (!surface || !mesh.m_pTriangles || !surface->m_pTrimLoops || surface->m_pTrimLoops->GetSize() == 0)
-        return;
-    const int kind = surface->GetTrimKind();
-    if (kind == TRIM_NONE)
-        return;
-    if (kind == TRIM_RECTANGLE) {
-        for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
-            CTripel* t = mesh.m_pTriangles->GetAt(i);
-            if (!t)
-                continue;
-            for (int s = 0; s < 3; ++s)
-                if (t->m_Neighbours[s] < 0)
-                    t->m_EdgeMarks[s] |= BYTE(EDGE_CONSTRAINT | EDGE_LEFT);
-        }
-    } else {
-        mesh.AddConstraintPolylines(surface->m_pTrimLoops.get());
-    }
-    mesh.SetFlags(MESH_TRIMMED);
-}
-
 namespace {
 
 // The grid lines of one direction: the ends and the breakpoints between.
@@ -529,7 +506,17 @@ void CSurface::Triangulate(const CTriParams& params)
 
     m_pMesh = std::make_unique<CTrirep>(params, this, work);
     m_pMesh->SetColor(m_Color);
-    ApplyTrimLoops(*m_pMesh);
+    m_pMesh->ApplyTrimLoops();
     m_pMesh->EvaluateVertices();
     m_pMesh->EvaluateNormals();
+}
+
+CVektor CSurface::DerivativeUAtUV(const CVertex& uv) const
+{
+    return DerivativeU(uv.x, uv.y);
+}
+
+CVektor CSurface::DerivativeVAt(const CVertex& uv) const
+{
+    return DerivativeV(uv.x, uv.y);
 }

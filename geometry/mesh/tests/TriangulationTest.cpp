@@ -254,7 +254,8 @@ TEST(Triangulation, RectangleLoopMarksTheOpenEdges)
     plane.Triangulate(CTriParams(0.1, 1000.0, 2));
     ASSERT_NE(plane.m_pMesh, nullptr);
     const CTrirep& mesh = *plane.m_pMesh;
-    EXPECT_TRUE(mesh.HasFlags(MESH_TRIMMED));
+    // Marked 5, then reduced to the constraint bit; every triangle active.
+    EXPECT_TRUE(mesh.HasFlags(MESH_TRIMMED | MESH_EDGE_MARKS_REDUCED));
     EXPECT_EQ(mesh.GetFacetCount(), mesh.GetTriangleCount());
     int open = 0;
     for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
@@ -262,10 +263,7 @@ TEST(Triangulation, RectangleLoopMarksTheOpenEdges)
         for (int s = 0; s < 3; ++s) {
             const bool isOpen = t.m_Neighbours[s] < 0;
             open += isOpen;
-            EXPECT_EQ((t.m_EdgeMarks[s] & (EDGE_CONSTRAINT | EDGE_LEFT)) != 0, isOpen);
-            if (isOpen) {
-                EXPECT_EQ(t.m_EdgeMarks[s] & (EDGE_CONSTRAINT | EDGE_LEFT), EDGE_CONSTRAINT | EDGE_LEFT);
-            }
+            EXPECT_EQ(t.m_EdgeMarks[s] & ~EDGE_BORDER, isOpen ? EDGE_CONSTRAINT : 0);
         }
     }
     EXPECT_EQ(open, 2 * (4 + 2));
