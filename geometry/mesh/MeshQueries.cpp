@@ -496,7 +496,7 @@ CBox3D CTrirep::GetMaxTriangleExtent()
     CBox3D extent(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
     for (int i = 0; i < GetTriangleCount(); ++i) {
         const CTripel* t = m_pTriangles->GetAt(i);
-        if (!t || !t->m_Active || t->m_Box.IsEmpty())
+        if (!t || !t->m_Active || t->m_Box.xmin > t->m_Box.xmax)
             continue;
         extent.xmax = std::max(extent.xmax, t->m_Box.xmax - t->m_Box.xmin);
         extent.ymax = std::max(extent.ymax, t->m_Box.ymax - t->m_Box.ymin);

@@ -317,7 +317,9 @@ void ExpectMeshInvariants(const CSurface& surface, const CTrirep& mesh)
         SCOPED_TRACE(testing::Message() << "triangle " << i);
         const CTripel& t = *mesh.m_pTriangles->GetAt(i);
         EXPECT_EQ(t.m_Index, i);
-        EXPECT_EQ(t.m_Active, 1);
+        if (!mesh.HasFlags(MESH_TRIMMED)) {
+            EXPECT_EQ(t.m_Active, 1);
+        }
         EXPECT_TRUE(std::isfinite(t.m_Scale));
         const double a = ParamArea(mesh, t);
         EXPECT_GT(a, 0.0); // counter-clockwise in (u, v)
@@ -357,6 +359,21 @@ void ExpectMeshInvariants(const CSurface& surface, const CTrirep& mesh)
     EXPECT_EQ(std::adjacent_find(points.begin(), points.end()), points.end());
 }
 
+// The surface trimmed to its knot rectangle less a circle of radius 0.7
+// about (1.4, 1.1) in 24 segments.
+std::unique_ptr<CSurface> WithHole(std::unique_ptr<CSurface> s)
+{
+    const CBox2D r = s->GetKnotBounds();
+    auto outer = surface_test::Polyline(
+        {{r.xmin, r.ymin, 0}, {r.xmax, r.ymin, 0}, {r.xmax, r.ymax, 0}, {r.xmin, r.ymax, 0}, {r.xmin, r.ymin, 0}});
+    s->SetOuterTrimLoop(outer.get());
+    CVertexArray hole;
+    for (int k = 0; k <= 24; ++k)
+        hole.Add(CVertex(1.4 + 0.7 * std::cos(-TWO_PI * (k % 24) / 24), 1.1 + 0.7 * std::sin(-TWO_PI * (k % 24) / 24), 0));
+    s->AddInnerTrimLoop(&hole);
+    return s;
+}
+
 TEST(Triangulation, InvariantsOverSurfaces)
 {
     const struct {
@@ -373,6 +390,8 @@ TEST(Triangulation, InvariantsOverSurfaces)
         {"cylinder, length limited", [] { return std::make_unique<Cylinder>(10.0, 3); }, CTriParams(0.5, 0.7, 2)},
         {"paraboloid, 3 x 2 patches", [] { return std::make_unique<Paraboloid>(3, 2); }, CTriParams(0.001, 1000.0, 1)},
         {"disk with a pole", [] { return std::make_unique<Disk>(); }, CTriParams(0.01, 0.2, 1)},
+        {"paraboloid with a hole", [] { return WithHole(std::make_unique<Paraboloid>(3, 2)); },
+         CTriParams(0.001, 1000.0, 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
