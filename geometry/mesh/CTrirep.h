@@ -453,6 +453,18 @@ public:
     // Several appended surface meshes before the STL export.
     void CleanForStlExport();
 
+    // ---- surface triangulation ----
+    // Triangulates the cell described by the work record in strips across
+    // its pair of equal opposite counts; the shared point and triangle
+    // lists of its left and lower neighbours (empty at the domain border)
+    // are used and replaced by those of its right and upper sides (empty
+    // when last).
+    static void TriangulateCell(CTriCellWork& work);
+    // The triangulation of a planar point set: the points turned so that
+    // the normal becomes +z, one cell over their xy box, then the points
+    // inserted. Parameter points and vertices are the turned points.
+    CTrirep(const CVertexArray& points, const CVektor& normal);
+
     // ---- surface meshes ----
     // Once: every corner moved by d along its normal (one new vertex per
     // corner, then merged).
@@ -683,12 +695,6 @@ private:
 // The number of segments of row c of n rows between sides of a and b
 // segments: ceil((c b + (n - c) a) / n).
 int CellRowSegments(int a, int b, int n, int c);
-
-// Triangulates the cell described by the work record in strips across its
-// pair of equal opposite counts; the shared point and triangle lists of
-// its left and lower neighbours (empty at the domain border) are used and
-// replaced by those of its right and upper sides (empty when last).
-void TriangulateCell(CTriCellWork& work);
 
 // The points and triangles TriangulateCell adds for the record's counts,
 // with or without left and lower neighbours.

@@ -360,4 +360,22 @@ TEST(MeshQueries, TreeFindsAnIntersectingTriangle)
     }
 }
 
+TEST(MeshQueries, OffsetSortAndBox)
+{
+    mesh_test::FlatSurface surface;
+    auto mesh = mesh_test::GridMesh(&surface);
+    mesh->OffsetSortAndBox(0.25, CVektor(-1, 0, 0));
+    EXPECT_TRUE(mesh->HasFlags(MESH_OFFSET | MESH_BOX_VALID));
+    mesh_test::ExpectBox(mesh->m_Box, CBox3D(0, 4, 0, 1, 0.25, 0.25));
+    // Along -x: the triangles of the cell u in [1, 2] first.
+    double previous = -HUGE_VAL;
+    for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
+        CVertex c[3];
+        ASSERT_TRUE(mesh_test::Tri(*mesh, i).GetCornerPoints(c));
+        const double key = std::min({-c[0].x, -c[1].x, -c[2].x});
+        EXPECT_GE(key, previous);
+        previous = key;
+    }
+}
+
 } // namespace

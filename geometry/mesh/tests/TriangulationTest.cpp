@@ -2,6 +2,8 @@
 // propagation, the strip rows, the mesh of whole surfaces and its
 // invariants, reuse of a fine enough mesh, and the rectangle trim kind.
 #include "CTrirep.h"
+#include "MeshTestSupport.h"
+#include "geometry/CPlane.h"
 #include "geometry/CKnotenvektor.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/surfaces/tests/AnalyticSurfaces.h"
@@ -419,7 +421,7 @@ TEST(Triangulation, UnequalSidesUseTheZigZag)
     CountCellItems(work, false, false, points, triangles);
     EXPECT_EQ(points, 3 + 4 + 5 + 6);
     EXPECT_EQ(triangles, (2 + 3) + (3 + 4) + (4 + 5));
-    TriangulateCell(work);
+    CTrirep::TriangulateCell(work);
     EXPECT_EQ(work.pointCount, points);
     EXPECT_EQ(work.triangleCount, triangles);
     CTrirep mesh(CTriParams(), nullptr, work);
@@ -453,6 +455,96 @@ TEST(Triangulation, PoleGetsOneCurvatureStepAndFiniteScales)
             atPole += mesh.m_pParamPoints->GetAt(c).y == 0.0;
     }
     EXPECT_GT(atPole, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Triangulation, PlanarPointSet)
+{
+    // Five points in the plane x + z = 1 (normal (1, 0, 1)), one of them
+    // inside the box of the others: four triangles over the turned box.
+    CVertexArray points;
+    for (const CVertex& p : {CVertex(0, 0, 1), CVertex(1, 0, 0), CVertex(1, 2, 0), CVertex(0, 2, 1),
+                             CVertex(0.5, 0.7, 0.5)})
+        points.Add(p);
+    CTrirep mesh(points, CVektor(1, 0, 1));
+    ASSERT_EQ(mesh.GetTriangleCount(), 4);
+    EXPECT_EQ(mesh.m_pParamPoints->GetSize(), 5);
+    EXPECT_EQ(mesh.m_pSourceSurface, nullptr);
+    double area = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const CTripel& t = *mesh.m_pTriangles->GetAt(i);
+        EXPECT_TRUE(t.IsValid());
+        const double a = ParamArea(mesh, t);
+        EXPECT_GT(a, 0.0);
+        area += a;
+        // Vertices are the turned points: the 3D area is the same.
+        EXPECT_NEAR(t.GetArea(), a, 1e-12);
+    }
+    // The square of side sqrt(2) by 2 in the turned plane.
+    EXPECT_NEAR(area, std::sqrt(2.0) * 2.0, 1e-12);
+    // Points whose box has no area have no triangulation.
+    CVertexArray line;
+    for (double x : {0.0, 1.0, 2.0})
+        line.Add(CVertex(x, 0.5, 0));
+    EXPECT_EQ(CTrirep(line, VEC_Z).GetTriangleCount(), 0);
+}
+
+TEST(Triangulation, ScalesParamPlaneAndDerivativesAtPoints)
+{
+    Paraboloid surface(2, 1);
+    const CVertex uv(1.5, 0.5, 0);
+    // (1, 0, 2 a u) and (0, 1, 2 a v) with a = 0.1.
+    const CVektor du = surface.DerivativeUAtUV(uv);
+    const CVektor dv = surface.DerivativeVAt(uv);
+    mesh_test::ExpectVertex(CVertex(du.x, du.y, du.z), CVertex(1, 0, 0.3));
+    mesh_test::ExpectVertex(CVertex(dv.x, dv.y, dv.z), CVertex(0, 1, 0.1));
+    surface.Triangulate(CTriParams(0.1, 1000.0, 1));
+    ASSERT_NE(surface.m_pMesh, nullptr);
+    CTripel& t = *surface.m_pMesh->m_pTriangles->GetAt(0);
+    t.m_Scale = 0.0;
+    t.UpdateScale();
+    const CVertex c = t.GetParamCentroid();
+    const double su = VectorLength(surface.DerivativeU(c.x, c.y));
+    const double sv = VectorLength(surface.DerivativeV(c.x, c.y));
+    EXPECT_DOUBLE_EQ(t.m_Scale, (su + MESH_SCALE_EPS) / (sv + MESH_SCALE_EPS));
+    const CPlane plane = t.GetParamPlane();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(plane.SignedDistance(surface.m_pMesh->m_pParamPoints->GetAt(t.m_ParamCorners[k])), 0.0, 1e-12);
+    EXPECT_NEAR(std::fabs(plane.m_Normal.z), 1.0, 1e-12);
+}
+
+TEST(Triangulation, SampleSectionAtX)
+{
+    // The flat surface (2u, v): triangle 0 has the parameter corners (0, 0),
+    // (1, 0), (1, 1), in 3D (0, 0), (2, 0), (2, 1). The plane x = 1 cuts it
+    // from v = 0 to v = 0.5.
+    mesh_test::FlatSurface surface;
+    auto mesh = mesh_test::GridMesh(&surface);
+    mesh->EvaluateVertices();
+    const CTripel& t = *mesh->m_pTriangles->GetAt(0);
+    const struct {
+        const char* name;
+        double x, step;
+        std::vector<CVertex> want;
+    } cases[] = {
+        {"steps of 0.25, ends included", 1.0, 0.25, {{1, 0, 0}, {1, 0.25, 0}, {1, 0.5, 0}}},
+        {"steps of 0.2", 1.0, 0.2, {{1, 0, 0}, {1, 0.2, 0}, {1, 0.4, 0}}},
+        {"at the corner x = 0: one point", 0.0, 0.25, {{0, 0, 0}}},
+        {"outside the triangle", 2.5, 0.25, {}},
+        {"no step", 1.0, 0.0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mesh->m_Params.step = c.step;
+        CVertexArray points;
+        t.SampleSectionAtX(c.x, points);
+        ASSERT_EQ(points.GetSize(), INT_PTR(c.want.size()));
+        for (size_t k = 0; k < c.want.size(); ++k)
+            mesh_test::ExpectVertex(points[INT_PTR(k)], c.want[k]);
+    }
 }
 
 } // namespace

@@ -394,4 +394,23 @@ TEST(TrimConstraints, ReduceEdgeMarksOnce)
     EXPECT_EQ(t.m_EdgeMarks[2], EDGE_LEFT);
 }
 
+TEST(TrimConstraints, RefineMarkedInsertsMidpointsOfLongEdges)
+{
+    // Triangle 0 of the unit square has edges 1, 1 and sqrt(2) long.
+    const struct {
+        double d;
+        bool refined;
+        int points;
+    } cases[] = {{0.99, true, 7}, {1.0, true, 5}, {1.42, false, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.d);
+        auto mesh = NewRectangleMesh(CTriParams(), 0.0, 1.0, 0.0, 1.0);
+        mesh->ClearMarks();
+        mesh_test::Tri(*mesh, 0).m_Mark = 1;
+        EXPECT_EQ(mesh->RefineMarked(c.d), c.refined);
+        EXPECT_EQ(mesh->m_pParamPoints->GetSize(), c.points);
+        ExpectSound(*mesh, 1.0);
+    }
+}
+
 } // namespace
