@@ -223,39 +223,48 @@ int CTripel::FindPointCorner(int k) const
     return -1;
 }
 
-int CTripel::GetFan(int corner, int* list, int capacity) const
+namespace {
+
+// The triangles around corner c of a triangle: first turning across edge
+// (c + 1) mod 3 until the start or an open edge, then the other way; at
+// most as many as the mesh has triangles.
+std::vector<int> FanAround(const CTripel& start, int corner)
 {
-    if (corner < 0 || corner > 2 || !m_pOwner || !list || capacity < 1)
-        return 0;
-    const CTrirep& mesh = *m_pOwner;
+    std::vector<int> fan;
+    if (corner < 0 || corner > 2 || !start.m_pOwner)
+        return fan;
+    const CTrirep& mesh = *start.m_pOwner;
     const int n = mesh.GetTriangleCount();
-    const int point = m_ParamCorners[corner];
-    int count = 0;
-    list[count++] = m_Index;
-    // One way: across the edge from the point's successor ((c + 1) mod 3 is
-    // the edge opposite the next corner), then the other way.
+    const int point = start.m_ParamCorners[corner];
+    fan.push_back(start.m_Index);
     for (int dir = 1; dir <= 2; ++dir) {
-        const CTripel* t = this;
+        const CTripel* t = &start;
         int c = corner;
-        for (int steps = 0; steps < n && count < capacity; ++steps) {
+        for (int steps = 0; steps < n && int(fan.size()) < n; ++steps) {
             const int nb = t->m_Neighbours[(c + dir) % 3];
-            if (nb < 0 || nb >= n || nb == m_Index)
+            if (nb == start.m_Index)
+                return fan; // closed around the point: no second way
+            if (nb < 0 || nb >= n)
                 break;
             t = mesh.m_pTriangles->GetAt(nb);
-            if (!t)
-                break;
-            c = t->FindPointCorner(point);
+            c = t ? t->FindPointCorner(point) : -1;
             if (c < 0)
                 break;
-            list[count++] = nb;
-        }
-        // A closed fan came back to the start: no second way.
-        if (count < capacity && t != this) {
-            const int nb = t->m_Neighbours[(c + dir) % 3];
-            if (nb == m_Index)
-                break;
+            fan.push_back(nb);
         }
     }
+    return fan;
+}
+
+} // namespace
+
+int CTripel::GetFan(int corner, int* list, int capacity) const
+{
+    if (!list || capacity < 1)
+        return 0;
+    const std::vector<int> fan = FanAround(*this, corner);
+    const int count = std::min(int(fan.size()), capacity);
+    std::copy(fan.begin(), fan.begin() + count, list);
     return count;
 }
 
@@ -721,10 +730,8 @@ int CTrirep::FindEdgeTriangle(int a, int b, int hint, int& edge)
     if (t < 0)
         return -1;
     const CTripel& start = *m_pTriangles->GetAt(t);
-    const int n = GetTriangleCount();
-    std::vector<int> fan(size_t(n) + 1);
-    const int count = start.GetFan(start.FindPointCorner(a), fan.data(), n + 1);
-    for (int k = 0; k < count; ++k) {
+    const std::vector<int> fan = FanAround(start, start.FindPointCorner(a));
+    for (size_t k = 0; k < fan.size(); ++k) {
         const CTripel& tri = *m_pTriangles->GetAt(fan[k]);
         const int c = tri.FindPointCorner(a);
         if (tri.m_ParamCorners[(c + 1) % 3] == b) {
@@ -796,10 +803,9 @@ bool CTrirep::AreJoinedByConstraints(int a, int b, int hint)
         if (ti < 0)
             return false;
         const CTripel& start = *m_pTriangles->GetAt(ti);
-        std::vector<int> fan(size_t(n) + 1);
-        const int count = start.GetFan(start.FindPointCorner(cur), fan.data(), n + 1);
+        const std::vector<int> fan = FanAround(start, start.FindPointCorner(cur));
         int next = -1;
-        for (int k = 0; k < count && next < 0; ++k) {
+        for (size_t k = 0; k < fan.size() && next < 0; ++k) {
             const CTripel& tri = *m_pTriangles->GetAt(fan[k]);
             const int c = tri.FindPointCorner(cur);
             for (int s : {(c + 1) % 3, (c + 2) % 3}) {
@@ -1078,10 +1084,8 @@ int CTrirep::IsOutsideOrOnTrim(const CVertex& p, int hint)
         return x.m_Neighbours[s] < 0 || (x.m_EdgeMarks[s] & EDGE_CONSTRAINT);
     };
     if (k >= 0) {
-        const int n = GetTriangleCount();
-        std::vector<int> fan(size_t(n) + 1);
-        const int count = tri.GetFan(tri.FindPointCorner(k), fan.data(), n + 1);
-        for (int i = 0; i < count; ++i) {
+        const std::vector<int> fan = FanAround(tri, tri.FindPointCorner(k));
+        for (size_t i = 0; i < fan.size(); ++i) {
             const CTripel& f = *m_pTriangles->GetAt(fan[i]);
             const int c = f.FindPointCorner(k);
             if (!f.m_Active || bounding(f, (c + 1) % 3) || bounding(f, (c + 2) % 3))
