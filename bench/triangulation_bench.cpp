@@ -41,7 +41,8 @@ constexpr int kHoleSegments = 128;
 constexpr double kHoleRadius = 3.0;
 constexpr double kPi = 3.141592653589793;
 
-// Chord tolerances giving about 2 x 10^3, 2 x 10^4 and 2 x 10^5 triangles.
+// Chord tolerances giving about 2 x 10^3, 1.5 x 10^4 and 1.6 x 10^5 triangles
+// (the largest close to the cap of 30 subdivisions per cell side).
 constexpr double kTolerances[] = {3e-3, 3e-4, 2e-6};
 
 CVertex Shape(double x, double y)
@@ -72,8 +73,7 @@ std::unique_ptr<CBezSurf> HoledSurface()
         const double a = -2.0 * kPi * (k % kHoleSegments) / kHoleSegments;
         hole.Add(CVertex(5.0 + kHoleRadius * std::cos(a), 5.0 + kHoleRadius * std::sin(a), 0.0));
     }
-    if (!std::getenv("NOHOLE"))
-        surface->AddInnerTrimLoop(&hole);
+    surface->AddInnerTrimLoop(&hole);
     return surface;
 }
 
@@ -120,7 +120,7 @@ void RunOnce(Result& r, bool measureMemory)
     const double stop = ThreadSeconds();
     const long peakKb = ReadStatusKb("VmHWM:");
     const CTrirep* mesh = surface->m_pMesh.get();
-    if (!mesh || (!std::getenv("NOHOLE") && (!mesh->HasFlags(MESH_TRIMMED) || mesh->GetFacetCount() >= mesh->GetTriangleCount()))) {
+    if (!mesh || !mesh->HasFlags(MESH_TRIMMED) || mesh->GetFacetCount() >= mesh->GetTriangleCount()) {
         std::printf("unexpected result: no trimmed mesh with a hole\n");
         std::exit(2);
     }
@@ -140,7 +140,7 @@ int main()
 {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     constexpr int kSizes = int(sizeof(kTolerances) / sizeof(kTolerances[0]));
     Result results[kSizes];
     for (int s = 0; s < kSizes; ++s)

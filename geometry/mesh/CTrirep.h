@@ -543,6 +543,10 @@ public:
     void FloodMark(int t);
     // TryFlip on every edge of every triangle once.
     void LegalizeAll();
+    // Records that triangle t changed (corners, links, marks or scale), so
+    // that a later LegalizeAll tests its edges again; nothing unless a
+    // constraint insertion is tracking changes.
+    void NoteChanged(int t);
     // Once: every edge mark := mark & 3.
     void ReduceEdgeMarks();
     // Clips parameter polylines to the active region; the parts become
@@ -626,6 +630,19 @@ private:
     // removed triangle becomes -1).
     template <class PRED>
     void PurgeIf(PRED remove);
+    // While constraints are inserted, LegalizeAll skips the edges whose
+    // two triangles have not changed since the edge was last tested: the
+    // test would give the same answer. changed[t] is the clock when
+    // triangle t last changed, tested[t] when its edges were last tested.
+    struct FlipTracking {
+        bool active = false;
+        unsigned clock = 0;
+        std::vector<unsigned> changed;
+        std::vector<unsigned> tested;
+    };
+    FlipTracking m_FlipTracking;
+    void StartFlipTracking();
+    void StopFlipTracking();
     // A new triangle appended to the array (owner, index, active 1).
     CTripel& AppendTriangle();
     // Splits edge e of triangle t (and its neighbour's) at point k.

@@ -25,6 +25,9 @@ namespace {
 constexpr double TRIM_COINCIDENT_DIST2 = 1e-8;
 // A point this near (squared perpendicular distance) an edge lies on it.
 constexpr double TRIM_ON_EDGE_DIST2 = 2e-8;
+// A point is in a circle only when the lifted test is below this fraction
+// of its magnitude (cocircular points are not inside).
+constexpr double TRIM_INCIRCLE_REL_TOL = 1e-12;
 // A flip needs both diagonal crosses squared above this times |D|^2.
 constexpr double TRIM_FLIP_CONVEX = 1e-8;
 // A crossing this far along an edge is interpolated from its other end.
@@ -75,6 +78,8 @@ Corner CornerOf(const CTripel& t, int c)
 
 void SetTriangle(CTripel& t, const Corner (&c)[3], const int (&nb)[3], const BYTE (&marks)[3])
 {
+    if (t.m_pOwner)
+        t.m_pOwner->NoteChanged(t.m_Index);
     for (int k = 0; k < 3; ++k) {
         t.m_ParamCorners[k] = c[k].param;
         t.m_VertexCorners[k] = c[k].vertex;
@@ -115,7 +120,11 @@ bool CTripel::InCircle(const CVertex& p) const
     };
     const CVektor P0 = lift(c[0]);
     const CVektor n = CrossProduct(lift(c[1]) - P0, lift(c[2]) - P0);
-    return DotProduct(n, lift(p) - P0) < 0.0;
+    const CVektor d = lift(p) - P0;
+    // Four corners of a rectangle lie on one circle in any scaling of u:
+    // rounding must not decide, or two neighbours would flip their shared
+    // edge back and forth.
+    return DotProduct(n, d) < -TRIM_INCIRCLE_REL_TOL * VectorLength(n) * VectorLength(d);
 }
 
 bool CTripel::TryFlip(int e)
@@ -626,11 +635,56 @@ int CTrirep::TriangleAtPoint(int k, int hint)
 
 void CTrirep::LegalizeAll()
 {
+    FlipTracking& k = m_FlipTracking;
     const int n = GetTriangleCount();
-    for (int i = 0; i < n; ++i)
-        if (CTripel* t = m_pTriangles->GetAt(i))
+    for (int i = 0; i < n; ++i) {
+        CTripel* t = m_pTriangles->GetAt(i);
+        if (!t)
+            continue;
+        if (!k.active) {
             for (int e = 0; e < 3; ++e)
                 t->TryFlip(e);
+            continue;
+        }
+        const unsigned last = k.tested[size_t(i)];
+        k.tested[size_t(i)] = ++k.clock;
+        for (int e = 0; e < 3; ++e) {
+            const int nb = t->m_Neighbours[e];
+            if (nb < 0 || nb >= n || (t->m_EdgeMarks[e] & (EDGE_CONSTRAINT | EDGE_BORDER)))
+                continue;
+            if (k.changed[size_t(i)] < last && k.changed[size_t(nb)] < last)
+                continue;
+            t->TryFlip(e);
+        }
+    }
+}
+
+void CTrirep::NoteChanged(int t)
+{
+    FlipTracking& k = m_FlipTracking;
+    if (!k.active || t < 0)
+        return;
+    if (size_t(t) >= k.changed.size()) {
+        k.changed.resize(size_t(t) + 1, 0);
+        k.tested.resize(size_t(t) + 1, 0);
+    }
+    k.changed[size_t(t)] = ++k.clock;
+}
+
+void CTrirep::StartFlipTracking()
+{
+    // Everything counts as changed: the first LegalizeAll tests every edge.
+    FlipTracking& k = m_FlipTracking;
+    const size_t n = size_t(GetTriangleCount());
+    k.active = true;
+    k.clock = 1;
+    k.changed.assign(n, 1);
+    k.tested.assign(n, 0);
+}
+
+void CTrirep::StopFlipTracking()
+{
+    m_FlipTracking = FlipTracking();
 }
 
 // ---------------------------------------------------------------- polylines
@@ -662,6 +716,7 @@ DWORD CTrirep::InsertConstraintPoints(const CVertexArray* points)
         return 0;
     const int n = int(points->GetSize());
     m_pParamPoints->SetSize(m_pParamPoints->GetSize(), m_pParamPoints->GetSize() + n);
+    StartFlipTracking();
     int hint = -1;
     bool any = false;
     for (int i : BalancedOrder(n)) {
@@ -676,6 +731,7 @@ DWORD CTrirep::InsertConstraintPoints(const CVertexArray* points)
         if (t >= 0)
             hint = t;
     }
+    StopFlipTracking();
     ClearFlags(MESH_EDGE_MARKS_REDUCED);
     return any ? m_Params.flags : 0;
 }
@@ -688,6 +744,7 @@ void CTrirep::InsertConstraintPolyline(CVertexArray* polyline)
     m_pParamPoints->SetSize(m_pParamPoints->GetSize(), m_pParamPoints->GetSize() + n);
     std::vector<int> index(size_t(n), -1);
     std::vector<int> at(size_t(n), -1);
+    StartFlipTracking();
     int hint = -1;
     for (int i : BalancedOrder(n)) {
         if (i < 0) {
@@ -710,6 +767,7 @@ void CTrirep::InsertConstraintPolyline(CVertexArray* polyline)
             at[i + 1] = t;
     }
     LegalizeAll();
+    StopFlipTracking();
     ClearFlags(MESH_MARKS_CLEAR | MESH_EDGE_MARKS_REDUCED);
 }
 
@@ -765,10 +823,14 @@ int CTrirep::MarkConstraintSegment(int a, int b, int hint)
     }
     const CTripel& first = *m_pTriangles->GetAt(left >= 0 ? left : right);
     const BYTE border = first.m_EdgeMarks[left >= 0 ? e : f] & EDGE_BORDER;
-    if (left >= 0)
+    if (left >= 0) {
         m_pTriangles->GetAt(left)->m_EdgeMarks[e] = BYTE(EDGE_CONSTRAINT | EDGE_LEFT | border);
-    if (right >= 0)
+        NoteChanged(left);
+    }
+    if (right >= 0) {
         m_pTriangles->GetAt(right)->m_EdgeMarks[f] = BYTE(EDGE_CONSTRAINT | EDGE_RIGHT | border);
+        NoteChanged(right);
+    }
     return left >= 0 ? left : right;
 }
 
@@ -781,9 +843,11 @@ void CTrirep::ToggleConstraintMark(int t, int e)
         m = (m & EDGE_CONSTRAINT) ? BYTE(m & ~EDGE_CONSTRAINT) : BYTE(EDGE_CONSTRAINT | side);
     };
     toggle(tri.m_EdgeMarks[e], EDGE_LEFT);
+    NoteChanged(t);
     const int nb = tri.m_Neighbours[e];
     if (nb < 0 || nb >= GetTriangleCount())
         return;
+    NoteChanged(nb);
     CTripel& o = *m_pTriangles->GetAt(nb);
     for (int s = 0; s < 3; ++s)
         if (o.m_Neighbours[s] == t)

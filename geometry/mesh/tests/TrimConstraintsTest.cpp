@@ -212,9 +212,20 @@ TEST(TrimConstraints, InCircleUsesTheScaledMetric)
     EXPECT_TRUE(t.InCircle(p));
     t.m_Scale = 0.5;
     EXPECT_FALSE(t.InCircle(p));
-    // A point on the circle is not inside.
-    t.m_Scale = 1.0;
-    EXPECT_FALSE(t.InCircle(CVertex(1, 1, 0)));
+    // The fourth corner of a rectangle lies on the circle in every scaling
+    // of u and is not inside, whatever the rounding: neighbours with
+    // different scales do not flip their shared edge back and forth.
+    for (double scale : {1.0, 0.3, 0.7, 1.3, 3.7}) {
+        SCOPED_TRACE(scale);
+        t.m_Scale = scale;
+        EXPECT_FALSE(t.InCircle(CVertex(1, 1, 0)));
+    }
+    auto grid = NewRectangleMesh(CTriParams(0.1, 0.1, 1), 0.0, 1.3, 0.0, 0.7);
+    for (int i = 0; i < grid->GetTriangleCount(); ++i)
+        mesh_test::Tri(*grid, i).m_Scale = 0.3 + 0.01 * i;
+    for (int i = 0; i < grid->GetTriangleCount(); ++i)
+        for (int e = 0; e < 3; ++e)
+            EXPECT_FALSE(mesh_test::Tri(*grid, i).TryFlip(e)) << i << " " << e;
 }
 
 TEST(TrimConstraints, ClosedPolylineEndsOnItsFirstPoint)
