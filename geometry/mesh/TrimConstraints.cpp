@@ -310,7 +310,7 @@ int CTripel::ExitEdge(const CVertex& p, const CVektor& dir) const
         const CVertex& b = c[(e + 2) % 3];
         const double sa = Cross2(a - p, dir);
         const double sb = Cross2(b - p, dir);
-        if (sa <= 0.0 && sb > 0.0 && Orient(a, b, p) >= 0.0)
+        if (sa >= 0.0 && sb < 0.0 && Orient(a, b, p) >= 0.0)
             return e;
     }
     return -1;

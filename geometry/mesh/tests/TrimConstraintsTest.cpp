@@ -424,4 +424,156 @@ TEST(TrimConstraints, RefineMarkedInsertsMidpointsOfLongEdges)
     }
 }
 
+// The 4 x 4 grid over the unit square with the counterclockwise square
+// loop (0.25, 0.25) .. (0.75, 0.75) along grid edges: inside active.
+std::unique_ptr<CTrirep> SquareTrimmedGrid()
+{
+    auto mesh = NewRectangleMesh(CTriParams(0.1, 0.25, 1), 0.0, 1.0, 0.0, 1.0);
+    auto loop = Points({{0.25, 0.25, 0}, {0.75, 0.25, 0}, {0.75, 0.75, 0}, {0.25, 0.75, 0}, {0.25, 0.25, 0}});
+    mesh->InsertConstraintPolyline(loop.get());
+    mesh->ClassifyTrimRegions();
+    return mesh;
+}
+
+int PointIndex(const CTrirep& mesh, double u, double v)
+{
+    for (INT_PTR k = 0; k < mesh.m_pParamPoints->GetSize(); ++k)
+        if (PointDistance(mesh.m_pParamPoints->GetAt(k), CVertex(u, v, 0)) < 1e-12)
+            return int(k);
+    return -1;
+}
+
+TEST(TrimConstraints, QueriesOfTheTrimmedRegion)
+{
+    auto mesh = SquareTrimmedGrid();
+    ASSERT_EQ(mesh->m_pParamPoints->GetSize(), 25); // the loop reused grid points
+    const struct {
+        const char* name;
+        CVertex p;
+        int outsideOrOn;
+    } cases[] = {
+        {"inside a triangle", {0.4, 0.35, 0}, 0},
+        {"an inside grid point", {0.5, 0.5, 0}, 0},
+        {"on a loop edge", {0.3, 0.25, 0}, 1},
+        {"a loop corner", {0.75, 0.75, 0}, 1},
+        {"outside the loop", {0.1, 0.2, 0}, 1},
+        {"outside the domain", {2, 2, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mesh->IsOutsideOrOnTrim(c.p, -1), c.outsideOrOn);
+    }
+    // InsertIfInactive: an existing point, nothing inside, a new point outside.
+    EXPECT_EQ(mesh->InsertIfInactive(CVertex(0.5, 0.5, 0), -1), PointIndex(*mesh, 0.5, 0.5));
+    EXPECT_EQ(mesh->InsertIfInactive(CVertex(0.4, 0.35, 0), -1), -1);
+    EXPECT_EQ(mesh->InsertIfInactive(CVertex(0.1, 0.2, 0), -1), 25);
+    // IsPointConnected: the hint's own point and a far one.
+    int t = -1;
+    int e = -1;
+    mesh->LocatePoint(CVertex(0.4, 0.35, 0), -1, t, e);
+    ASSERT_GE(t, 0);
+    EXPECT_TRUE(mesh->IsPointConnected(CVertex(0.4, 0.35, 0), t));
+    EXPECT_FALSE(mesh->IsPointConnected(CVertex(0.9, 0.9, 0), t));
+}
+
+TEST(TrimConstraints, PolylinesClippedToTheActiveRegion)
+{
+    auto mesh = SquareTrimmedGrid();
+    // Runs inside: from the last point outside through the inside points to
+    // the next point outside.
+    auto line = Points({{0.1, 0.45, 0}, {0.4, 0.45, 0}, {0.6, 0.45, 0}, {0.9, 0.45, 0}, {0.95, 0.45, 0}});
+    int position = 0;
+    std::unique_ptr<CVertexArray> run(mesh->GetNextInsideRun(*line, position));
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->GetSize(), 4);
+    EXPECT_EQ(position, 3);
+    EXPECT_EQ(mesh->GetNextInsideRun(*line, position), nullptr);
+    EXPECT_EQ(position, 5);
+    // WalkPolyline: one row across (clipped at the loop), one U-shaped row
+    // leaving and entering (two parts), one row outside (emptied).
+    CVertexMatrix rows;
+    rows.Add(Points({{0.1, 0.45, 0}, {0.9, 0.45, 0}}).release());
+    rows.Add(Points({{0.3, 0.3, 0}, {0.3, 0.9, 0}, {0.7, 0.9, 0}, {0.7, 0.3, 0}}).release());
+    rows.Add(Points({{0.1, 0.1, 0}, {0.9, 0.1, 0}}).release());
+    EXPECT_EQ(mesh->WalkPolyline(&rows), &rows);
+    ASSERT_EQ(rows.GetSize(), 4);
+    const std::vector<std::vector<CVertex>> want{{{0.25, 0.45, 0}, {0.75, 0.45, 0}},
+                                                 {{0.3, 0.3, 0}, {0.3, 0.75, 0}},
+                                                 {{0.7, 0.75, 0}, {0.7, 0.3, 0}},
+                                                 {}};
+    for (size_t r = 0; r < want.size(); ++r) {
+        SCOPED_TRACE(r);
+        const CVertexArray& got = *rows.GetAt(INT_PTR(r));
+        ASSERT_EQ(got.GetSize(), INT_PTR(want[r].size()));
+        for (size_t k = 0; k < want[r].size(); ++k)
+            mesh_test::ExpectVertex(got[INT_PTR(k)], want[r][k], 1e-12);
+    }
+}
+
+TEST(TrimConstraints, TrimSegmentsToggleExistingConstraints)
+{
+    auto mesh = NewRectangleMesh(CTriParams(0.1, 0.25, 1), 0.0, 1.0, 0.0, 1.0);
+    const int a = PointIndex(*mesh, 0.25, 0.25);
+    const int b = PointIndex(*mesh, 0.5, 0.25);
+    const int c = PointIndex(*mesh, 0.75, 0.25);
+    ASSERT_GE(mesh->InsertConstraintEdge(a, b, -1), 0);
+    int e = -1;
+    const int left = mesh->FindEdgeTriangle(a, b, -1, e);
+    ASSERT_GE(left, 0);
+    EXPECT_EQ(mesh_test::Tri(*mesh, left).m_EdgeMarks[e], EDGE_CONSTRAINT | EDGE_LEFT);
+    EXPECT_TRUE(mesh->AreJoinedByConstraints(a, b, -1));
+    EXPECT_FALSE(mesh->AreJoinedByConstraints(a, c, -1));
+    // a-b-c: the constraint a-b is toggled off, b-c marked.
+    mesh->InsertTrimSegment(a, c, left);
+    EXPECT_EQ(mesh_test::Tri(*mesh, left).m_EdgeMarks[e] & EDGE_CONSTRAINT, 0);
+    const int next = mesh->FindEdgeTriangle(b, c, -1, e);
+    ASSERT_GE(next, 0);
+    EXPECT_EQ(mesh_test::Tri(*mesh, next).m_EdgeMarks[e], EDGE_CONSTRAINT | EDGE_LEFT);
+    const int right = mesh_test::Tri(*mesh, next).m_Neighbours[e];
+    ASSERT_GE(right, 0);
+    const CTripel& r = mesh_test::Tri(*mesh, right);
+    EXPECT_EQ(r.m_EdgeMarks[std::find(r.m_Neighbours, r.m_Neighbours + 3, next) - r.m_Neighbours],
+              EDGE_CONSTRAINT | EDGE_RIGHT);
+    // Joined ends: nothing changes.
+    EXPECT_TRUE(mesh->AreJoinedByConstraints(b, c, -1));
+    mesh->InsertTrimSegment(b, c, -1);
+    EXPECT_EQ(mesh_test::Tri(*mesh, next).m_EdgeMarks[e], EDGE_CONSTRAINT | EDGE_LEFT);
+    // Nothing to insert: 0; a new point: the state flags.
+    CVertexArray none;
+    none.Add(CVertex(0.5, 0.5, 0));
+    EXPECT_EQ(mesh->InsertConstraintPoints(&none), 0u);
+    none.Add(CVertex(0.6, 0.6, 0));
+    EXPECT_EQ(mesh->InsertConstraintPoints(&none), mesh->m_Params.flags);
+    EXPECT_NE(mesh->m_Params.flags, 0u);
+}
+
+TEST(TrimConstraints, TriangleGeometryInParameterSpace)
+{
+    auto mesh = MeshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}});
+    mesh->m_pVertices = new CVertexArray(*mesh->m_pParamPoints);
+    for (int i = 0; i < 2; ++i)
+        std::copy(mesh_test::Tri(*mesh, i).m_ParamCorners, mesh_test::Tri(*mesh, i).m_ParamCorners + 3,
+                  mesh_test::Tri(*mesh, i).m_VertexCorners);
+    const CTripel& t = mesh_test::Tri(*mesh, 0);
+    EXPECT_EQ(t.FindParamCorner(1.0, 5e-10), 1);
+    EXPECT_EQ(t.FindParamCorner(1.0, 2e-9), -1);
+    // Edge 0 runs from (1, 0) to (0, 1).
+    EXPECT_EQ(t.ExitEdge(CVertex(0.2, 0.2, 0), CVektor(1, 1, 0)), 0);
+    mesh_test::ExpectVertex(t.ExitPoint(CVertex(0.2, 0.2, 0), CVektor(1, 1, 0)), CVertex(0.5, 0.5, 0), 1e-15);
+    EXPECT_EQ(t.ExitEdge(CVertex(0.2, 0.2, 0), CVektor(-1, 0, 0)), 1);
+    EXPECT_TRUE(t.IsRightOfParamEdge(CVertex(0.8, 0.8, 0), 0));
+    EXPECT_FALSE(t.IsRightOfParamEdge(CVertex(0.2, 0.2, 0), 0));
+    EXPECT_TRUE(t.IsOutsideParam(CVertex(0.8, 0.8, 0)));
+    EXPECT_FALSE(t.IsOutsideParam(CVertex(0.5, 0.5, 0)));
+    EXPECT_TRUE(t.IsOutsideXY(CVertex(-0.1, 0.5, 7)));
+    EXPECT_FALSE(t.IsOutsideXY(CVertex(0.1, 0.5, 7)));
+    // The fan of point 1 (a corner of both triangles), and of point 0.
+    int fan[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(t.GetFan(1, fan, 4), 2);
+    EXPECT_EQ(fan[0], 0);
+    EXPECT_EQ(fan[1], 1);
+    EXPECT_EQ(t.GetFan(1, fan, 1), 1);
+    EXPECT_EQ(t.GetFan(0, fan, 4), 1);
+}
+
 } // namespace
