@@ -1,6 +1,7 @@
-// Surface triangulation with trim constraints: a bicubic surface of 10 x 10
-// Bezier patches (uniform breakpoints 0 .. 10 in u and v) trimmed by a
-// circular hole of radius 3 about (5, 5) in 128 segments, triangulated at
+// Surface triangulation with trim constraints: a bicubic NURBS surface of
+// 10 x 10 spans (made from 10 x 10 Bezier patches over the breakpoints
+// 0 .. 10 in u and v) trimmed by a circular hole of radius 3 about the
+// middle of its knot rectangle in 128 segments, triangulated at
 // three chord tolerances whose triangle counts grow about tenfold from one
 // to the next. Each run builds the cells, inserts the hole as constraint
 // edges, classifies the regions and evaluates vertices and normals.
@@ -28,6 +29,7 @@
 #include "geometry/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPatch.h"
 #include "geometry/surfaces/CSurface1.h"
 
@@ -50,7 +52,7 @@ CVertex Shape(double x, double y)
     return CVertex(x, y, 0.8 * std::sin(0.9 * x) * std::cos(0.7 * y) + 0.05 * x * y);
 }
 
-std::unique_ptr<CBezSurf> HoledSurface()
+std::unique_ptr<CNurbsSurf> HoledSurface()
 {
     CSurface1 record;
     record.m_nU = kSpans;
@@ -67,11 +69,20 @@ std::unique_ptr<CBezSurf> HoledSurface()
             record.m_pPatches[iu + iv * kSpans] = p;
         }
     }
-    auto surface = std::make_unique<CBezSurf>(record);
+    auto surface = std::make_unique<CNurbsSurf>(CBezSurf(record));
+    const CBox2D r = surface->GetKnotBounds();
+    CVertexArray outer;
+    for (const CVertex& p : {CVertex(r.xmin, r.ymin, 0), CVertex(r.xmax, r.ymin, 0), CVertex(r.xmax, r.ymax, 0),
+                             CVertex(r.xmin, r.ymax, 0), CVertex(r.xmin, r.ymin, 0)})
+        outer.Add(p);
+    surface->SetOuterTrimLoop(&outer);
+    const double cu = 0.5 * (r.xmin + r.xmax);
+    const double cv = 0.5 * (r.ymin + r.ymax);
+    const double radius = kHoleRadius * (r.xmax - r.xmin) / kSpans;
     CVertexArray hole;
     for (int k = 0; k <= kHoleSegments; ++k) {
         const double a = -2.0 * kPi * (k % kHoleSegments) / kHoleSegments;
-        hole.Add(CVertex(5.0 + kHoleRadius * std::cos(a), 5.0 + kHoleRadius * std::sin(a), 0.0));
+        hole.Add(CVertex(cu + radius * std::cos(a), cv + radius * std::sin(a), 0.0));
     }
     surface->AddInnerTrimLoop(&hole);
     return surface;
@@ -110,7 +121,7 @@ struct Result {
 
 void RunOnce(Result& r, bool measureMemory)
 {
-    std::unique_ptr<CBezSurf> surface = HoledSurface();
+    std::unique_ptr<CNurbsSurf> surface = HoledSurface();
     if (measureMemory)
         malloc_trim(0);
     ResetPeak();
@@ -151,7 +162,7 @@ int main()
             for (int k = 0; k < (r.triangles > 0 && r.triangles < 50000 ? 3 : 1); ++k)
                 RunOnce(r, round == 0 && k == 0);
     for (const Result& r : results) {
-        std::printf("triangulation of a 10 x 10 bicubic surface with a hole, tolerance %8.1e: %7d triangles "
+        std::printf("triangulation of a 10 x 10 bicubic NURBS surface with a hole, tolerance %8.1e: %7d triangles "
                     "(%7d active), %10.0f triangles/s, peak %6.0f bytes/triangle\n",
                     r.tolerance, r.triangles, r.active, 1.0 / r.secondsPerTriangle, r.peakBytesPerTriangle);
     }
