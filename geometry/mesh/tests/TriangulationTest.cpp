@@ -6,7 +6,9 @@
 #include "geometry/CPlane.h"
 #include "geometry/CKnotenvektor.h"
 #include "geometry/CVertexArray.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/tests/AnalyticSurfaces.h"
+#include "geometry/surfaces/tests/BezierFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -394,6 +396,11 @@ TEST(Triangulation, InvariantsOverSurfaces)
         {"disk with a pole", [] { return std::make_unique<Disk>(); }, CTriParams(0.01, 0.2, 1)},
         {"paraboloid with a hole", [] { return WithHole(std::make_unique<Paraboloid>(3, 2)); },
          CTriParams(0.001, 1000.0, 1)},
+        {"NURBS surface, 3 x 2 bicubic spans",
+         [] { return std::make_unique<CNurbsSurf>(*bezier_test::Grid(3, 2, 4, 4)); }, CTriParams(0.01, 1000.0, 1)},
+        {"NURBS surface with a hole",
+         [] { return WithHole(std::make_unique<CNurbsSurf>(*bezier_test::Grid(3, 2, 4, 4))); },
+         CTriParams(0.01, 0.5, 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
