@@ -325,10 +325,13 @@ CVertex CTripel::ExitPoint(const CVertex& p, const CVektor& dir) const
     return CrossingPoint(c[(e + 1) % 3], c[(e + 2) % 3], p, dir);
 }
 
-bool CTripel::IsOutsideXY(const CVertex& p) const
+namespace {
+
+// Whether p lies strictly outside one of the edges of the counterclockwise
+// corners in the xy plane; true when the corners could not be read.
+bool OutsideOfCorners(bool read, const CVertex c[3], const CVertex& p)
 {
-    CVertex c[3];
-    if (!GetCornerPoints(c))
+    if (!read)
         return true;
     for (int e = 0; e < 3; ++e)
         if (Orient(c[(e + 1) % 3], c[(e + 2) % 3], p) < 0.0)
@@ -336,15 +339,20 @@ bool CTripel::IsOutsideXY(const CVertex& p) const
     return false;
 }
 
+} // namespace
+
+bool CTripel::IsOutsideXY(const CVertex& p) const
+{
+    CVertex c[3];
+    const bool read = GetCornerPoints(c);
+    return OutsideOfCorners(read, c, p);
+}
+
 bool CTripel::IsOutsideParam(const CVertex& p) const
 {
     CVertex c[3];
-    if (!GetParamPoints(c))
-        return true;
-    for (int e = 0; e < 3; ++e)
-        if (Orient(c[(e + 1) % 3], c[(e + 2) % 3], p) < 0.0)
-            return true;
-    return false;
+    const bool read = GetParamPoints(c);
+    return OutsideOfCorners(read, c, p);
 }
 
 bool CTripel::IsRightOfParamEdge(const CVertex& p, int edge) const

@@ -31,18 +31,7 @@ public:
     void Triangulate(const CTriParams& params) override { CSurface::Triangulate(params); }
 };
 
-// z = 0 over the given breakpoints.
-class PlaneBase : public AnalyticSurface {
-public:
-    PlaneBase(const std::vector<double>& us, const std::vector<double>& vs) : AnalyticSurface(us, vs) {}
-    void Eval(double u, double v, CVertex& p, CVektor d[5]) const override
-    {
-        p = CVertex(u, v, 0.0);
-        d[0] = CVektor(1, 0, 0);
-        d[1] = CVektor(0, 1, 0);
-        d[2] = d[3] = d[4] = CVektor(0, 0, 0);
-    }
-};
+using PlaneBase = mesh_test::PlaneOver<AnalyticSurface>;
 
 // A disk of radius 1, (v cos u, v sin u, 0): the line v = 0 is a pole.
 class DiskBase : public AnalyticSurface {

@@ -17,16 +17,9 @@
 namespace {
 
 // z = 0 over the given breakpoints, with the real triangulation.
-class Plane : public surface_test::AnalyticSurface {
+class Plane : public mesh_test::PlaneOver<surface_test::AnalyticSurface> {
 public:
-    Plane(const std::vector<double>& us, const std::vector<double>& vs) : AnalyticSurface(us, vs) {}
-    void Eval(double u, double v, CVertex& p, CVektor d[5]) const override
-    {
-        p = CVertex(u, v, 0.0);
-        d[0] = CVektor(1, 0, 0);
-        d[1] = CVektor(0, 1, 0);
-        d[2] = d[3] = d[4] = CVektor(0, 0, 0);
-    }
+    using PlaneOver::PlaneOver;
     void Triangulate(const CTriParams& params) override { CSurface::Triangulate(params); }
 };
 
