@@ -723,7 +723,8 @@ DWORD CTrirep::InsertConstraintPoints(const CVertexArray* points)
     if (!points || points->GetSize() == 0 || !m_pParamPoints || GetTriangleCount() == 0)
         return 0;
     const int n = int(points->GetSize());
-    m_pParamPoints->SetSize(m_pParamPoints->GetSize(), m_pParamPoints->GetSize() + n);
+    m_pParamPoints->SetSize(m_pParamPoints->GetSize(), n);
+    m_pTriangles->SetSize(m_pTriangles->GetSize(), 2 * INT_PTR(n));
     StartFlipTracking();
     int hint = -1;
     bool any = false;
@@ -749,7 +750,10 @@ void CTrirep::InsertConstraintPolyline(CVertexArray* polyline)
     if (!polyline || polyline->GetSize() == 0 || !m_pParamPoints || GetTriangleCount() == 0)
         return;
     const int n = int(polyline->GetSize());
-    m_pParamPoints->SetSize(m_pParamPoints->GetSize(), m_pParamPoints->GetSize() + n);
+    // Room for n more points and 2n more triangles: the arrays grow by
+    // that much when they next grow.
+    m_pParamPoints->SetSize(m_pParamPoints->GetSize(), n);
+    m_pTriangles->SetSize(m_pTriangles->GetSize(), 2 * INT_PTR(n));
     std::vector<int> index(size_t(n), -1);
     std::vector<int> at(size_t(n), -1);
     StartFlipTracking();
