@@ -3,6 +3,7 @@
 #include "AreaFormulas.h"
 #include "CQuerschnitt.h"
 #include "ParameterIds.h"
+#include "platform/Exceptions.h"
 
 namespace {
 
@@ -37,6 +38,23 @@ double CKaliberplan::GetRollValue(int id) const
 double CKaliberplan::GetStockAreaFactor() const
 {
     return m_pStartingStock ? m_pStartingStock->m_dAreaFactor : STOCK_AREA_FACTOR_DEFAULT;
+}
+
+CString CKaliberplan::GetPassName(int i) const
+{
+    if (i < 0 || size_t(i) >= m_passTable.size() || !m_passTable[size_t(i)])
+        AfxThrowInvalidArgException();
+    return m_passTable[size_t(i)]->GetName();
+}
+
+double CKaliberplan::GetPassExpansionFactor(int i) const
+{
+    double e = 0.0, k = 0.0, loss = 0.0;
+    if (m_pStartingStock)
+        m_pStartingStock->GetParameters(e, k, loss);
+    // Without passes there is no shrink to spread over them.
+    const double shrink = m_nPassCount > 0 ? double(i) * k / double(m_nPassCount) : 0.0;
+    return 1.0 + e - shrink;
 }
 
 void CKaliberplan::SetStartingStock(std::unique_ptr<CAusgangsmaterial> stock) { m_pStartingStock = std::move(stock); }

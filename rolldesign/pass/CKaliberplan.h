@@ -4,18 +4,20 @@
 // values and the stock's area factor through it.
 //
 // The fields are kept in the order of the model (flags, counts, status
-// text, then the owned objects); the pass table, the finished product and
-// the 3D groups come with the pass table.
+// text, then the owned objects). The pass table holds row 0 for the
+// starting stock and one rolled product per pass.
 #pragma once
 
 #include "CAusgangsmaterial.h"
 #include "CGrenzabnahme.h"
 #include "CWalzenabmessung.h"
+#include "CWalzprodukt.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Passes asked for by a new plan.
 inline constexpr int PLAN_DEFAULT_PASS_COUNT = 5;
@@ -35,6 +37,12 @@ public:
     double GetRollValue(int id) const;
     // The starting stock's area factor; the default without a stock.
     double GetStockAreaFactor() const;
+    // The name of pass-table row i; an index outside the table raises the
+    // invalid-argument error.
+    CString GetPassName(int i) const;
+    // 1 + e - i k / n with the stock's expansion e and shrink coefficient
+    // k and the pass count n (1 + e while the plan has no passes).
+    double GetPassExpansionFactor(int i) const;
 
     // Take ownership of a new part (the old one is deleted).
     void SetStartingStock(std::unique_ptr<CAusgangsmaterial> stock);
@@ -52,6 +60,8 @@ public:
     std::int64_t m_t3DTime = 0;
     CString m_strStatus;
     std::unique_ptr<CAusgangsmaterial> m_pStartingStock;
+    std::vector<std::unique_ptr<CWalzprodukt>> m_passTable;
+    std::unique_ptr<CFertigprodukt> m_pFinishedProduct;
     std::unique_ptr<CGrenzabnahme> m_pGrenzabnahme;
     std::unique_ptr<CWalzenabmessung> m_pRollDimensions;
 };
