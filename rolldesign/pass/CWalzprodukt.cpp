@@ -98,9 +98,16 @@ CWalzprodukt::CWalzprodukt(const CWalzprodukt& src)
       m_strName(src.m_strName),
       m_contact(src.m_contact)
 {
-    for (int i = 0; i < src.GetPositionCount(); ++i)
-        if (const CWalzposition* pos = src.GetPosition(i))
-            AddPosition(std::make_unique<CWalzposition>(*pos));
+    // The copies are appended and linked without invalidating: the copy
+    // keeps the first-contact results of its source.
+    for (int i = 0; i < src.GetPositionCount(); ++i) {
+        if (const CWalzposition* pos = src.GetPosition(i)) {
+            auto copy = std::make_unique<CWalzposition>(*pos);
+            Adopt(copy.get());
+            Add(copy.release());
+        }
+    }
+    LinkNeighbours();
     for (int i = 0; i < GEOMETRY_SLOT_COUNT; ++i)
         if (const CGeo* geo = src.m_cache[MAIN_CACHE][size_t(i)].get())
             m_cache[MAIN_CACHE][size_t(i)].reset(CopyGeo(*geo));
