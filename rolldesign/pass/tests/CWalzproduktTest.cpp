@@ -262,6 +262,26 @@ TEST(CWalzprodukt, BoundingBoxAndProfiles)
     }
 }
 
+TEST(CWalzprodukt, FilletRadiiFittedToTheProfiles)
+{
+    SPlan plan;
+    // Rounds of radius 10, 5 and 10, 50 apart: a corner in the height and
+    // the width profile at position 1, where the given radius 2 fits.
+    auto p = Product({{0.0, 100.0 * PI}, {50.0, 25.0 * PI}, {50.0, 100.0 * PI}});
+    p->LinkToPlan(&plan.plan);
+    for (int i = 0; i < 3; ++i) {
+        p->GetPosition(i)->m_dFilletRadius = 1.0 + i;
+        p->GetPosition(i)->m_dHeightFilletRadius = p->GetPosition(i)->m_dWidthFilletRadius = 99.0;
+    }
+    p->ComputeFilletRadii();
+    EXPECT_EQ(p->GetPosition(0)->m_dHeightFilletRadius, 0.0);
+    EXPECT_EQ(p->GetPosition(0)->m_dWidthFilletRadius, 0.0);
+    EXPECT_NEAR(p->GetPosition(1)->m_dHeightFilletRadius, 2.0, kTol);
+    EXPECT_NEAR(p->GetPosition(1)->m_dWidthFilletRadius, 2.0, kTol);
+    EXPECT_NE(p->GetPosition(2)->m_dHeightFilletRadius, 99.0);
+    EXPECT_NE(p->GetPosition(2)->m_dWidthFilletRadius, 99.0);
+}
+
 TEST(CWalzprodukt, CopiesArePositionsDeepAndTheFirstCaches)
 {
     SPlan plan;
@@ -541,6 +561,24 @@ TEST(CWalzprodukt, ArchiveRefusesRowsOfOtherClassesAndKeepsTheProduct)
     EXPECT_EQ(finished.m_bHot, 1);
     ASSERT_EQ(finished.GetPositionCount(), 1);
     EXPECT_EQ(finished.GetPosition(0)->GetSection()->m_dNominalArea, 70.0);
+}
+
+TEST(CWalzprodukt, EveryCutArchiveRaisesAndLeaksNothing)
+{
+    auto p = Product<CFertigprodukt>({{0.0, 100.0}, {3.0, 200.0}});
+    p->GetPosition(1)->ChangeShape(0x1B2);
+    const Bytes whole = StoreObject(p.get());
+    for (size_t n = 0; n < whole.size(); ++n) {
+        CMemFile file(Bytes(whole.begin(), whole.begin() + long(n)));
+        CArchive ar(&file, CArchive::load);
+        std::unique_ptr<CObject> root;
+        EXPECT_THROW(root.reset(ar.ReadObject(nullptr)), CArchiveException) << n;
+    }
+    CMemFile file(whole);
+    CArchive ar(&file, CArchive::load);
+    std::unique_ptr<CObject> root(ar.ReadObject(RUNTIME_CLASS(CWalzprodukt)));
+    ASSERT_TRUE(root && root->IsKindOf(RUNTIME_CLASS(CFertigprodukt)));
+    EXPECT_TRUE(static_cast<CFertigprodukt&>(*root) == *p);
 }
 
 TEST(CWalzprodukt, ProductDefaultsInTheProfile)
