@@ -12,8 +12,8 @@ IMPLEMENT_SERIAL(CWalzposition, CObject, VERSIONABLE_SCHEMA | 0)
 
 namespace {
 
-// Stored values in the order of the archive record, after the value 16957
-// and so on: each entry names what the record holds at that place.
+// The stored values that the record holds one by one (2 to 8 follow as a
+// block near its end).
 enum EStoredValue : int {
     STORED_AUX_READ = 1, // read by the plan's position aux value
     STORED_9 = 9,

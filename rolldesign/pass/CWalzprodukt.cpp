@@ -126,9 +126,9 @@ void CWalzprodukt::DeletePositions()
 
 // ---- archive ----
 
-void CWalzprodukt::Serialize(CArchive& ar) { SerializeProduct(ar); }
+void CWalzprodukt::Serialize(CArchive& ar) { SerializeProduct(ar, nullptr); }
 
-void CWalzprodukt::SerializeProduct(CArchive& ar)
+void CWalzprodukt::SerializeProduct(CArchive& ar, BYTE* hotFlag)
 {
     if (ar.IsStoring()) {
         CObArray::Serialize(ar);
@@ -137,6 +137,8 @@ void CWalzprodukt::SerializeProduct(CArchive& ar)
            << m_contact.m_values[CONTACT_RESULT_ANGLE];
         const BYTE reserved[PRODUCT_RESERVED_BYTES] = {};
         ar.Write(reserved, PRODUCT_RESERVED_BYTES);
+        if (hotFlag)
+            ar << *hotFlag;
         return;
     }
 
@@ -160,6 +162,9 @@ void CWalzprodukt::SerializeProduct(CArchive& ar)
     for (double& v : values)
         v = ReadFiniteValue(ar);
     ar.ReadExact(PRODUCT_RESERVED_BYTES, 1);
+    BYTE hot = 0;
+    if (hotFlag)
+        ar >> hot;
 
     DeletePositions();
     for (std::unique_ptr<CWalzposition>& pos : read) {
@@ -176,6 +181,8 @@ void CWalzprodukt::SerializeProduct(CArchive& ar)
     m_dBoreDiameter = values[4];
     m_dRollGap = values[5];
     m_contact.m_values[CONTACT_RESULT_ANGLE] = values[6];
+    if (hotFlag)
+        *hotFlag = hot;
 }
 
 // ---- positions ----
@@ -474,37 +481,7 @@ void CWalzprodukt::FreeGeometry()
 
 CFertigprodukt::CFertigprodukt(const CFertigprodukt& src) : CWalzprodukt(src), m_bHot(src.m_bHot) {}
 
-void CFertigprodukt::Serialize(CArchive& ar)
-{
-    // The flag is read before the product changes, so that a record cut
-    // short before it leaves the product as it was.
-    if (ar.IsStoring()) {
-        SerializeProduct(ar);
-        ar << m_bHot;
-        return;
-    }
-    CFertigprodukt in;
-    in.m_pPlan = m_pPlan;
-    in.SerializeProduct(ar);
-    BYTE hot = 0;
-    ar >> hot;
-    DeletePositions();
-    for (int i = 0; i < in.GetPositionCount(); ++i)
-        Add(in.GetAt(i));
-    in.RemoveAll();
-    LinkToPlan(m_pPlan);
-    LinkNeighbours();
-    m_nPassIndex = in.m_nPassIndex;
-    m_nStandIndex = in.m_nStandIndex;
-    m_dSegmentWidth = in.m_dSegmentWidth;
-    m_dSegmentAngle = in.m_dSegmentAngle;
-    m_dEntryEdgeRadius = in.m_dEntryEdgeRadius;
-    m_dRollDiameter = in.m_dRollDiameter;
-    m_dBoreDiameter = in.m_dBoreDiameter;
-    m_dRollGap = in.m_dRollGap;
-    m_contact.m_values[CONTACT_RESULT_ANGLE] = in.m_contact.m_values[CONTACT_RESULT_ANGLE];
-    m_bHot = hot;
-}
+void CFertigprodukt::Serialize(CArchive& ar) { SerializeProduct(ar, &m_bHot); }
 
 std::unique_ptr<CWalzprodukt> CFertigprodukt::Clone() const { return std::make_unique<CFertigprodukt>(*this); }
 

@@ -166,9 +166,10 @@ public:
     double m_dRollGap = 0.0;
 
 protected:
-    // Reads or writes the array and the values; the finished product adds
-    // its flag.
-    void SerializeProduct(CArchive& ar);
+    // Reads or writes the array and the values, then the finished
+    // product's flag when one is given. Loading changes nothing before the
+    // whole record has been read.
+    void SerializeProduct(CArchive& ar, BYTE* hotFlag);
     // Deletes every position.
     void DeletePositions();
     // Links one position to this product and the plan.
