@@ -3,7 +3,11 @@
 #include "AreaFormulas.h"
 #include "CQuerschnitt.h"
 #include "ParameterIds.h"
+#include "platform/CArchive.h"
 #include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -19,7 +23,48 @@ constexpr SRollValueId kRollValueIds[] = {
     {ID_CAP_FILLET_RADIUS, ROLL_CAP_FILLET_RADIUS},
 };
 
+// First-stand pass counts whose further passes share the first stand.
+constexpr int FIRST_STAND_TWO = 2;
+constexpr int FIRST_STAND_THREE = 3;
+// Letters name the passes of the first stand ("1a", "1b", ...).
+constexpr int PASS_LETTERS = 26;
+
+// Reads an owned object of a class (or null).
+template <class T>
+std::unique_ptr<T> ReadOwned(CArchive& ar, const CRuntimeClass* cls)
+{
+    return std::unique_ptr<T>(static_cast<T*>(ar.ReadOwnedObject(cls)));
+}
+
+// Reads the pass table: one object array (of exactly that class) of rolled
+// products, each read as an object the table owns.
+std::vector<std::unique_ptr<CWalzprodukt>> ReadPassTable(CArchive& ar)
+{
+    UINT schema = 0;
+    DWORD tag = 0;
+    const CRuntimeClass* cls = ar.ReadClass(RUNTIME_CLASS(CObArray), &schema, &tag);
+    if (!cls)
+        AfxThrowArchiveException(CArchiveException::genericException);
+    if (cls != RUNTIME_CLASS(CObArray))
+        AfxThrowArchiveException(CArchiveException::badClass);
+    // The array takes its place in the archive's object map as the
+    // framework's reader gives it one; it is released after reading, so
+    // that a later reference to it is refused.
+    CObArray placeholder;
+    ar.MapObject(&placeholder);
+    const DWORD_PTR count = ar.ReadCount();
+    ar.CheckCount(count, 2);
+    std::vector<std::unique_ptr<CWalzprodukt>> rows;
+    rows.reserve(size_t(count));
+    for (DWORD_PTR i = 0; i < count; ++i)
+        rows.push_back(ReadOwned<CWalzprodukt>(ar, RUNTIME_CLASS(CWalzprodukt)));
+    ar.ReleaseObject(&placeholder);
+    return rows;
+}
+
 } // namespace
+
+IMPLEMENT_SERIAL(CKaliberplan, CObject, VERSIONABLE_SCHEMA | 0)
 
 CKaliberplan::CKaliberplan() : m_strStatus(" ") {}
 
@@ -67,3 +112,157 @@ void CKaliberplan::SetRollDimensionValues(std::unique_ptr<CWalzenabmessung> dims
 double GetPlanRollValue(const CKaliberplan& plan, int id) { return plan.GetRollValue(id); }
 
 double GetPlanStockAreaFactor(const CKaliberplan& plan) { return plan.GetStockAreaFactor(); }
+
+// ---- stands, names and shrink ----
+
+int CKaliberplan::GetStandIndex(int pass) const
+{
+    const int m = m_nFirstStandPassCount;
+    if (pass <= 0)
+        return -1;
+    if (pass == 1)
+        return 0;
+    if ((m == FIRST_STAND_TWO && pass <= FIRST_STAND_TWO) || (m == FIRST_STAND_THREE && pass <= FIRST_STAND_THREE))
+        return -1;
+    const int s = m == FIRST_STAND_TWO ? pass - FIRST_STAND_TWO : m == FIRST_STAND_THREE ? pass - FIRST_STAND_THREE : pass - 1;
+    return std::min(s, PLAN_LAST_STAND);
+}
+
+bool CKaliberplan::CheckIndex(int pass) const { return GetStandIndex(pass) >= 0; }
+
+void CKaliberplan::NamePasses()
+{
+    const int m = m_nFirstStandPassCount;
+    for (size_t row = 0; row < m_passTable.size(); ++row) {
+        CWalzprodukt* product = m_passTable[row].get();
+        if (!product)
+            continue;
+        const int i = int(row);
+        const int s = i == 0 ? -1 : m == 0 ? i - 1 : i <= m ? 0 : i - m;
+        std::string name;
+        if (m > 0 && s == 0)
+            name = i <= PASS_LETTERS ? "1" + std::string(1, char('a' + i - 1)) : "1." + std::to_string(i);
+        else
+            name = std::to_string(s + 1);
+        product->SetName(name.c_str());
+        product->m_nPassIndex = i;
+        product->m_nStandIndex = s;
+    }
+}
+
+void CKaliberplan::ComputeShrinkTable()
+{
+    double e = 0.0, k = 0.0, loss = 0.0;
+    if (m_pStartingStock)
+        m_pStartingStock->GetParameters(e, k, loss);
+    const int n = m_nPassCount;
+    const double a = 1.0 + e;
+    m_shrinkTable.assign(size_t(n) + 1, 0.0);
+    for (int i = 1; i <= n; ++i) {
+        const double ratio = (a - i * k / n) / (a - (i - 1) * k / n);
+        m_shrinkTable[size_t(i)] = 1.0 - ratio * ratio;
+    }
+}
+
+// ---- archive ----
+
+void CKaliberplan::Serialize(CArchive& ar)
+{
+    SetRollDimensionArchiveMode(ROLL_ARCHIVE_DOCUMENT);
+    if (ar.IsStoring()) {
+        ar.WriteObject(m_pStartingStock.get());
+        ar.WriteObject(m_pFinishedProduct.get());
+        ar.WriteObject(m_pGrenzabnahme.get());
+        ar.WriteObject(m_pRollDimensions.get());
+        ar << m_bHasPlan;
+        if (!m_bHasPlan)
+            return;
+        ar << m_bTableCalculated << m_bHas3D << m_nPassCount << m_nPlanKind << m_nRequestedPassCount
+           << m_nFirstStandPassCount;
+        if (m_bTableCalculated) {
+            // The rows as one object array that does not own them.
+            CObArray table;
+            for (const std::unique_ptr<CWalzprodukt>& row : m_passTable)
+                table.Add(row.get());
+            ar.WriteObject(&table);
+        }
+        if (m_bHas3D) {
+            ar << LONGLONG(m_t3DTime);
+            ar.WriteObject(m_p3DProducts.get());
+            ar.WriteObject(m_p3DSegments.get());
+        }
+        return;
+    }
+
+    // Everything is read and checked before the plan changes.
+    std::unique_ptr<CAusgangsmaterial> stock = ReadOwned<CAusgangsmaterial>(ar, RUNTIME_CLASS(CAusgangsmaterial));
+    std::unique_ptr<CFertigprodukt> product = ReadOwned<CFertigprodukt>(ar, RUNTIME_CLASS(CFertigprodukt));
+    std::unique_ptr<CGrenzabnahme> limits = ReadOwned<CGrenzabnahme>(ar, RUNTIME_CLASS(CGrenzabnahme));
+    std::unique_ptr<CWalzenabmessung> dims = ReadOwned<CWalzenabmessung>(ar, RUNTIME_CLASS(CWalzenabmessung));
+    BYTE hasPlan = 0, tableCalculated = 0, has3D = 0, kind = 0;
+    WORD n = 0, m = 0;
+    int requested = PLAN_DEFAULT_PASS_COUNT;
+    LONGLONG time3D = 0;
+    std::vector<std::unique_ptr<CWalzprodukt>> table;
+    std::unique_ptr<CGroupList> products3D, segments3D;
+    ar >> hasPlan;
+    if (hasPlan) {
+        ar >> tableCalculated >> has3D >> n >> kind >> requested >> m;
+        // A first stand of more passes than the plan has names rows that
+        // do not exist.
+        if (m > n)
+            AfxThrowArchiveException(CArchiveException::genericException);
+        if (tableCalculated) {
+            table = ReadPassTable(ar);
+            const int positions = product ? product->GetPositionCount() : -1;
+            if (table.size() != size_t(n) + 1)
+                AfxThrowArchiveException(CArchiveException::genericException);
+            for (const std::unique_ptr<CWalzprodukt>& row : table)
+                if (!row || row->GetPositionCount() != positions)
+                    AfxThrowArchiveException(CArchiveException::genericException);
+        }
+        if (has3D) {
+            ar >> time3D;
+            products3D = ReadOwned<CGroupList>(ar, RUNTIME_CLASS(CGroupList));
+            segments3D = ReadOwned<CGroupList>(ar, RUNTIME_CLASS(CGroupList));
+        }
+    }
+
+    m_pStartingStock = std::move(stock);
+    m_pFinishedProduct = std::move(product);
+    m_pGrenzabnahme = std::move(limits);
+    m_pRollDimensions = std::move(dims);
+    m_bHasPlan = hasPlan ? 1 : 0;
+    m_bTableCalculated = tableCalculated && hasPlan ? 1 : 0;
+    m_bHas3D = has3D && hasPlan ? 1 : 0;
+    m_nPassCount = hasPlan ? n : 0;
+    m_nPlanKind = hasPlan ? kind : 0;
+    m_nRequestedPassCount = hasPlan ? requested : PLAN_DEFAULT_PASS_COUNT;
+    m_nFirstStandPassCount = hasPlan ? m : 0;
+    m_t3DTime = time3D;
+    m_passTable = std::move(table);
+    m_shrinkTable.clear();
+    m_p3DProducts = std::move(products3D);
+    m_p3DSegments = std::move(segments3D);
+
+    if (m_pFinishedProduct) {
+        if (m_pRollDimensions)
+            m_pFinishedProduct->SetRollGap(m_pRollDimensions->m_values[ROLL_GAP]);
+        if (m_pFinishedProduct->GetPositionCount() > 0 && m_pFinishedProduct->GetPosition(0))
+            m_pFinishedProduct->SetPositionValue(0, ID_FILLET_RADIUS, 0.0);
+    }
+    if (m_bHasPlan) {
+        ComputeShrinkTable();
+        if (!m_passTable.empty()) {
+            NamePasses();
+            for (const std::unique_ptr<CWalzprodukt>& row : m_passTable) {
+                row->LinkToPlan(this);
+                row->ApplyRollDimensions();
+            }
+        }
+    }
+    if (m_pFinishedProduct)
+        m_pFinishedProduct->LinkToPlan(this);
+    for (const std::unique_ptr<CWalzprodukt>& row : m_passTable)
+        row->LinkToPlan(this);
+}

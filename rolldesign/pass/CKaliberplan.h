@@ -6,12 +6,24 @@
 // The fields are kept in the order of the model (flags, counts, status
 // text, then the owned objects). The pass table holds row 0 for the
 // starting stock and one rolled product per pass.
+//
+// Archive (versionable schema 0; the roll dimensions are written in their
+// document layout): the starting stock, the finished product, the limit
+// reductions and the roll dimensions as objects; the has-plan byte; with a
+// plan: table-calculated and has-3D bytes, the pass count n (WORD), the
+// plan kind (BYTE), the requested pass count (int), the first-stand pass
+// count m (WORD); with a calculated table the table as one object array of
+// n + 1 rows; with 3D results the 3D time (64 bits) and the two groups.
+// Loading checks the table (n + 1 rows, each with as many positions as the
+// finished product, m not above n) and keeps the plan as it was when the
+// record is damaged.
 #pragma once
 
 #include "CAusgangsmaterial.h"
 #include "CGrenzabnahme.h"
 #include "CWalzenabmessung.h"
 #include "CWalzprodukt.h"
+#include "geometry/CGroup.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 
@@ -21,8 +33,11 @@
 
 // Passes asked for by a new plan.
 inline constexpr int PLAN_DEFAULT_PASS_COUNT = 5;
+// The last stand index (five stands at most).
+inline constexpr int PLAN_LAST_STAND = 4;
 
 class CKaliberplan : public CObject {
+    DECLARE_SERIAL(CKaliberplan)
 public:
     // All flags 0, requested pass count 5, counts 0, status text " ", no
     // owned objects.
@@ -30,6 +45,19 @@ public:
     ~CKaliberplan() override;
     CKaliberplan(const CKaliberplan&) = delete;
     CKaliberplan& operator=(const CKaliberplan&) = delete;
+
+    void Serialize(CArchive& ar) override;
+
+    // The stand whose roll values pass e uses: -1 for pass 0 and for the
+    // further passes of the first stand (pass 2 with m = 2, passes 2 and 3
+    // with m = 3), else the pass's stand counted from 0, at most 4.
+    int GetStandIndex(int pass) const;
+    // Whether the pass opens a stand (it has a stand index).
+    bool CheckIndex(int pass) const;
+    // Names every row of the table and gives it its pass and stand index.
+    void NamePasses();
+    // The thermal area loss of every pass (entry 0 is 0).
+    void ComputeShrinkTable();
 
     // The roll value of a parameter id: roll diameter (16912), roll gap
     // (16911), collar radius (16860), cap fillet radius (16939); 0 for any
@@ -61,6 +89,9 @@ public:
     CString m_strStatus;
     std::unique_ptr<CAusgangsmaterial> m_pStartingStock;
     std::vector<std::unique_ptr<CWalzprodukt>> m_passTable;
+    std::vector<double> m_shrinkTable;
+    std::unique_ptr<CGroupList> m_p3DProducts;
+    std::unique_ptr<CGroupList> m_p3DSegments;
     std::unique_ptr<CFertigprodukt> m_pFinishedProduct;
     std::unique_ptr<CGrenzabnahme> m_pGrenzabnahme;
     std::unique_ptr<CWalzenabmessung> m_pRollDimensions;

@@ -1,0 +1,241 @@
+// The pass table of the schedule: stand indexes, pass names, the shrink
+// table and the archive of the plan.
+#include <gtest/gtest.h>
+
+#include "CKaliberplan.h"
+#include "ParameterIds.h"
+#include "PassArchiveSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pass_archive;
+
+namespace {
+
+std::unique_ptr<CWalzprodukt> Row(int positions, double length)
+{
+    auto row = std::make_unique<CWalzprodukt>();
+    const CKreis round(300.0);
+    for (int i = 0; i < positions; ++i)
+        row->AddPosition(std::make_unique<CWalzposition>(i == 0 ? 0.0 : length, 2.0, &round));
+    return row;
+}
+
+// A plan of n passes with stock, a finished product of two positions,
+// limit reductions, roll dimensions and a table of n + 1 rows.
+std::unique_ptr<CKaliberplan> Plan(int n, int m)
+{
+    auto plan = std::make_unique<CKaliberplan>();
+    auto stock = std::make_unique<CAusgangsmaterial>();
+    stock->m_nKind = SECTION_SQUARE;
+    stock->m_dSize = 60.0;
+    stock->SetParameters(0.015, 0.0015, 0.1);
+    plan->SetStartingStock(std::move(stock));
+    auto dims = std::make_unique<CWalzenabmessung>();
+    for (int i = 0; i < ROLL_VALUE_COUNT; ++i)
+        dims->m_values[size_t(i)] = 10.0 + i;
+    plan->SetRollDimensionValues(std::move(dims));
+    plan->m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
+    plan->m_pFinishedProduct = std::make_unique<CFertigprodukt>();
+    const CKreis round(300.0);
+    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(0.0, 4.0, &round));
+    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, &round));
+    plan->m_bHasPlan = 1;
+    plan->m_bTableCalculated = 1;
+    plan->m_nPassCount = WORD(n);
+    plan->m_nFirstStandPassCount = WORD(m);
+    plan->m_nPlanKind = 2;
+    plan->m_nRequestedPassCount = n;
+    for (int i = 0; i <= n; ++i)
+        plan->m_passTable.push_back(Row(2, 10.0 + i));
+    return plan;
+}
+
+TEST(PassTable, NamesAndStands)
+{
+    struct Case {
+        int m, n;
+        std::vector<std::string> names;
+        std::vector<int> rowStands;  // kept by the rows for their roll values
+        std::vector<int> passStands; // GetStandIndex; CheckIndex is its sign
+    };
+    const Case cases[] = {
+        {0, 7, {"0", "1", "2", "3", "4", "5", "6", "7"}, {-1, 0, 1, 2, 3, 4, 5, 6}, {-1, 0, 1, 2, 3, 4, 4, 4}},
+        {2, 5, {"0", "1a", "1b", "2", "3", "4"}, {-1, 0, 0, 1, 2, 3}, {-1, 0, -1, 1, 2, 3}},
+        {3, 5, {"0", "1a", "1b", "1c", "2", "3"}, {-1, 0, 0, 0, 1, 2}, {-1, 0, -1, -1, 1, 2}},
+        {2, 8, {"0", "1a", "1b", "2", "3", "4", "5", "6", "7"}, {-1, 0, 0, 1, 2, 3, 4, 5, 6}, {-1, 0, -1, 1, 2, 3, 4, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "m " << c.m << " n " << c.n);
+        std::unique_ptr<CKaliberplan> plan = Plan(c.n, c.m);
+        plan->NamePasses();
+        for (int i = 0; i <= c.n; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(plan->GetPassName(i), CString(c.names[size_t(i)].c_str()));
+            EXPECT_EQ(plan->m_passTable[size_t(i)]->m_nPassIndex, i);
+            EXPECT_EQ(plan->m_passTable[size_t(i)]->m_nStandIndex, c.rowStands[size_t(i)]);
+            EXPECT_EQ(plan->GetStandIndex(i), c.passStands[size_t(i)]);
+            EXPECT_EQ(plan->CheckIndex(i), c.passStands[size_t(i)] >= 0);
+        }
+    }
+}
+
+TEST(PassTable, ShrinkTable)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(5, 0);
+    plan->ComputeShrinkTable();
+    const double expected[] = {0.0, 0.000591046, 0.000591220, 0.000591395, 0.000591570, 0.000591745};
+    ASSERT_EQ(plan->m_shrinkTable.size(), 6u);
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_NEAR(plan->m_shrinkTable[size_t(i)], expected[i], 5e-10) << i;
+    EXPECT_NEAR(plan->GetPassExpansionFactor(5), 1.0135, 1e-12);
+}
+
+Bytes StorePlan(CKaliberplan& plan) { return StoreRecord(plan); }
+
+TEST(PassTable, ArchiveWithoutPlanHoldsFourObjectsAndAZeroByte)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(3, 0);
+    plan->m_bHasPlan = 0;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        SetRollDimensionArchiveMode(ROLL_ARCHIVE_DOCUMENT);
+        ar.WriteObject(plan->GetStartingStock());
+        ar.WriteObject(plan->m_pFinishedProduct.get());
+        ar.WriteObject(plan->m_pGrenzabnahme.get());
+        ar.WriteObject(plan->GetRollDimensions());
+        ar << BYTE(0);
+        ar.Close();
+    }
+    EXPECT_EQ(StorePlan(*plan), file.Detach());
+}
+
+TEST(PassTable, ArchiveRoundTripInItemOrder)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(5, 2);
+    plan->m_pFinishedProduct->GetPosition(1)->m_dLength = 33.0;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.WriteObject(plan->GetStartingStock());
+        ar.WriteObject(plan->m_pFinishedProduct.get());
+        ar.WriteObject(plan->m_pGrenzabnahme.get());
+        ar.WriteObject(plan->GetRollDimensions());
+        ar << BYTE(1) << BYTE(1) << BYTE(0) << WORD(5) << BYTE(2) << 5 << WORD(2);
+        CObArray table;
+        for (auto& row : plan->m_passTable)
+            table.Add(row.get());
+        ar.WriteObject(&table);
+        ar.Close();
+    }
+    const Bytes written = StorePlan(*plan);
+    EXPECT_EQ(written, file.Detach());
+
+    CKaliberplan read;
+    LoadRecord(read, written);
+    EXPECT_EQ(read.m_bHasPlan, 1);
+    EXPECT_EQ(read.m_bTableCalculated, 1);
+    EXPECT_EQ(read.m_bHas3D, 0);
+    EXPECT_EQ(read.m_nPassCount, 5);
+    EXPECT_EQ(read.m_nPlanKind, 2);
+    EXPECT_EQ(read.m_nRequestedPassCount, 5);
+    EXPECT_EQ(read.m_nFirstStandPassCount, 2);
+    ASSERT_NE(read.GetStartingStock(), nullptr);
+    EXPECT_EQ(read.GetStartingStock()->m_dSize, 60.0);
+    ASSERT_NE(read.m_pGrenzabnahme, nullptr);
+    ASSERT_NE(read.GetRollDimensions(), nullptr);
+    EXPECT_EQ(read.m_shrinkTable.size(), 6u);
+    ASSERT_EQ(read.m_passTable.size(), 6u);
+    const char* names[] = {"0", "1a", "1b", "2", "3", "4"};
+    for (int i = 0; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        const CWalzprodukt& row = *read.m_passTable[size_t(i)];
+        EXPECT_EQ(row.GetName(), CString(names[i]));
+        EXPECT_EQ(row.m_pPlan, &read);
+        EXPECT_EQ(row.GetPosition(1)->m_pPlan, &read);
+        EXPECT_EQ(row.GetPosition(1)->m_dLength, 10.0 + i);
+        EXPECT_EQ(row.m_dRollDiameter, 10.0);
+        EXPECT_EQ(row.m_dRollGap, 13.0);
+        // Segment width: roll value 6 + stand for rows with a stand.
+        EXPECT_EQ(row.m_dSegmentWidth, row.m_nStandIndex >= 0 ? 16.0 + row.m_nStandIndex : 100.0);
+    }
+    // The finished product: the roll gap, the fillet radius of position 0
+    // set to 0, linked.
+    ASSERT_NE(read.m_pFinishedProduct, nullptr);
+    EXPECT_EQ(read.m_pFinishedProduct->m_dRollGap, 13.0);
+    EXPECT_EQ(read.m_pFinishedProduct->GetPosition(0)->m_dFilletRadius, 0.0);
+    EXPECT_EQ(read.m_pFinishedProduct->GetPosition(1)->m_dFilletRadius, 3.0);
+    EXPECT_EQ(read.m_pFinishedProduct->GetPosition(1)->m_dLength, 33.0);
+    EXPECT_EQ(read.m_pFinishedProduct->m_pPlan, &read);
+}
+
+TEST(PassTable, PlanWithoutCalculatedTableLoadsNoTable)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(4, 0);
+    plan->m_bTableCalculated = 0;
+    CKaliberplan read;
+    LoadRecord(read, StorePlan(*plan));
+    EXPECT_EQ(read.m_bHasPlan, 1);
+    EXPECT_EQ(read.m_bTableCalculated, 0);
+    EXPECT_EQ(read.m_nPassCount, 4);
+    EXPECT_TRUE(read.m_passTable.empty());
+    EXPECT_EQ(read.m_shrinkTable.size(), 5u);
+    EXPECT_EQ(read.m_pFinishedProduct->GetPosition(0)->m_dFilletRadius, 0.0);
+
+    // Without a plan: the four objects only.
+    plan->m_bHasPlan = 0;
+    CKaliberplan none;
+    LoadRecord(none, StorePlan(*plan));
+    EXPECT_EQ(none.m_bHasPlan, 0);
+    EXPECT_EQ(none.m_nPassCount, 0);
+    EXPECT_TRUE(none.m_passTable.empty());
+    EXPECT_TRUE(none.m_shrinkTable.empty());
+    EXPECT_EQ(none.m_pFinishedProduct->GetPosition(0)->m_dFilletRadius, 0.0);
+}
+
+TEST(PassTable, DamagedTablesAreRefusedAndThePlanKept)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(CKaliberplan&);
+        int cause;
+    };
+    const Case cases[] = {
+        {"pass count above the rows", [](CKaliberplan& p) { p.m_nPassCount = 6; }, CArchiveException::genericException},
+        {"pass count below the rows", [](CKaliberplan& p) { p.m_nPassCount = 4; }, CArchiveException::genericException},
+        {"first stand beyond the passes", [](CKaliberplan& p) { p.m_nFirstStandPassCount = 6; }, CArchiveException::genericException},
+        {"a row with another position count", [](CKaliberplan& p) { p.m_passTable[3] = Row(3, 1.0); }, CArchiveException::genericException},
+        {"a finished product with another count", [](CKaliberplan& p) { p.m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>()); }, CArchiveException::genericException},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CKaliberplan> plan = Plan(5, 0);
+        c.damage(*plan);
+        const Bytes bytes = StorePlan(*plan);
+        std::unique_ptr<CKaliberplan> target = Plan(2, 0);
+        target->NamePasses();
+        EXPECT_EQ(LoadError(*target, bytes), c.cause);
+        EXPECT_EQ(target->m_nPassCount, 2);
+        ASSERT_EQ(target->m_passTable.size(), 3u);
+        EXPECT_EQ(target->GetPassName(2), CString("2"));
+        EXPECT_EQ(target->m_pFinishedProduct->GetPosition(0)->m_dFilletRadius, 4.0);
+    }
+
+    // A table stored as another class than the object array.
+    std::unique_ptr<CKaliberplan> plan = Plan(1, 0);
+    plan->m_bTableCalculated = 0;
+    Bytes bytes = StorePlan(*plan);
+    bytes[bytes.size() - 11] = 1; // table-calculated: the 11 bytes from here end the record
+    const Bytes row = StoreObject(plan->m_passTable[0].get());
+    Bytes withRowAsTable = bytes;
+    withRowAsTable.insert(withRowAsTable.end(), row.begin(), row.end());
+    CKaliberplan target;
+    EXPECT_EQ(LoadError(target, withRowAsTable), CArchiveException::badClass);
+    EXPECT_EQ(target.m_bHasPlan, 0);
+    EXPECT_EQ(target.m_pFinishedProduct, nullptr);
+}
+
+} // namespace
