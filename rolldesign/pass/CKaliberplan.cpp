@@ -70,6 +70,232 @@ CKaliberplan::CKaliberplan() : m_strStatus(" ") {}
 
 CKaliberplan::~CKaliberplan() = default;
 
+CKaliberplan::CKaliberplan(const CKaliberplan& src) : CObject(src) { *this = src; }
+
+CKaliberplan& CKaliberplan::operator=(const CKaliberplan& src)
+{
+    if (this == &src)
+        return *this;
+    Clear();
+    m_bHasPlan = src.m_bHasPlan;
+    m_bTableCalculated = src.m_bTableCalculated;
+    m_bHas3D = src.m_bHas3D;
+    m_nPlanKind = src.m_nPlanKind;
+    m_nRequestedPassCount = src.m_nRequestedPassCount;
+    m_nFirstStandPassCount = src.m_nFirstStandPassCount;
+    m_nPassCount = src.m_nPassCount;
+    m_t3DTime = src.m_t3DTime;
+    m_strStatus = src.m_strStatus;
+    m_shrinkTable = src.m_shrinkTable;
+    if (src.m_pGrenzabnahme)
+        m_pGrenzabnahme = std::make_unique<CGrenzabnahme>(*src.m_pGrenzabnahme);
+    if (src.m_pRollDimensions)
+        m_pRollDimensions = std::make_unique<CWalzenabmessung>(*src.m_pRollDimensions);
+    if (src.m_pStartingStock)
+        m_pStartingStock = std::make_unique<CAusgangsmaterial>(*src.m_pStartingStock);
+    if (src.m_pFinishedProduct)
+        m_pFinishedProduct = std::make_unique<CFertigprodukt>(*src.m_pFinishedProduct);
+    for (const std::unique_ptr<CWalzprodukt>& row : src.m_passTable)
+        m_passTable.push_back(row ? row->Clone() : nullptr);
+    if (src.m_p3DProducts)
+        m_p3DProducts = std::make_unique<CGroupList>(*src.m_p3DProducts);
+    if (src.m_p3DSegments)
+        m_p3DSegments = std::make_unique<CGroupList>(*src.m_p3DSegments);
+    for (const std::unique_ptr<CWalzprodukt>& row : m_passTable)
+        if (row)
+            row->LinkToPlan(this);
+    if (m_pFinishedProduct)
+        m_pFinishedProduct->LinkToPlan(this);
+    return *this;
+}
+
+// ---- life cycle ----
+
+void CKaliberplan::Clear()
+{
+    Invalidate(1);
+    m_pStartingStock.reset();
+    m_pFinishedProduct.reset();
+    m_pGrenzabnahme.reset();
+    m_pRollDimensions.reset();
+    m_3DOutput.clear();
+}
+
+void CKaliberplan::Invalidate(int reset)
+{
+    Clear3DGroups();
+    m_passTable.clear();
+    m_bTableCalculated = 0;
+    if (reset) {
+        m_shrinkTable.clear();
+        m_nPassCount = 0;
+        m_bHasPlan = 0;
+    }
+}
+
+void CKaliberplan::Clear3DGroups()
+{
+    m_p3DProducts.reset();
+    m_p3DSegments.reset();
+    for (const std::unique_ptr<CWalzprodukt>& row : m_passTable)
+        if (row)
+            row->FreeGeometry();
+    m_3DOutput.clear();
+    m_bHas3D = 0;
+}
+
+// ---- setters ----
+
+void CKaliberplan::SetStartingMaterial(std::unique_ptr<CAusgangsmaterial> stock)
+{
+    Invalidate(1);
+    m_pStartingStock = std::move(stock);
+    if (!m_pFinishedProduct || !m_pStartingStock)
+        return;
+    const int kind = m_pFinishedProduct->m_bHot ? STOCK_SIZE_HOT_UNEXPANDED : STOCK_SIZE_LAST_PASS;
+    for (int i = 0; i < std::min(2, m_pFinishedProduct->GetPositionCount()); ++i)
+        if (m_pFinishedProduct->GetPosition(i))
+            m_pFinishedProduct->SetPositionSection(i, m_pStartingStock->GetCrossSection(kind));
+    m_pFinishedProduct->LinkToPlan(this);
+}
+
+void CKaliberplan::SetGrenzabnahme(std::unique_ptr<CGrenzabnahme> limits) { m_pGrenzabnahme = std::move(limits); }
+
+void CKaliberplan::SetErstkontakt(int pass, const CErstkontakt& record)
+{
+    if (m_bHasPlan && pass >= 0 && pass <= m_nPassCount && size_t(pass) < m_passTable.size() && m_passTable[size_t(pass)])
+        *m_passTable[size_t(pass)]->GetErstkontakt() = record;
+}
+
+void CKaliberplan::SetPassCount(int kind, int count)
+{
+    constexpr int KIND_ALWAYS_NEW = 1;
+    if ((count != m_nPassCount && (kind != m_nPlanKind || kind == KIND_ALWAYS_NEW)) || (kind == 0 && m_nPlanKind != 0))
+        Invalidate(1);
+    m_nRequestedPassCount = count;
+    m_nPlanKind = BYTE(kind);
+}
+
+void CKaliberplan::SetProcessMode(int m)
+{
+    if (m == m_nFirstStandPassCount)
+        return;
+    Invalidate(1);
+    m_nFirstStandPassCount = WORD(m);
+}
+
+// ---- accessors ----
+
+CWalzprodukt& CKaliberplan::GetRow(int pass) const
+{
+    if (pass < 0 || size_t(pass) >= m_passTable.size() || !m_passTable[size_t(pass)])
+        AfxThrowInvalidArgException();
+    return *m_passTable[size_t(pass)];
+}
+
+CWalzposition* CKaliberplan::GetPosition(int pass, int pos) const { return GetRow(pass).GetPosition(pos); }
+
+double CKaliberplan::GetSectionArea(int pass, int pos) const
+{
+    if (pass == 0 && m_pStartingStock)
+        return m_pStartingStock->GetArea(STOCK_SIZE_HOT);
+    const CQuerschnitt* s = GetPosition(pass, pos)->GetSection();
+    return s ? s->m_dNominalArea : 0.0;
+}
+
+int CKaliberplan::GetSectionFlags(int pass, int pos) const
+{
+    if (pass < 0 || pass > m_nPassCount)
+        return 0;
+    const CQuerschnitt* s = GetPosition(pass, pos)->GetSection();
+    return s ? s->m_nFlags : 0;
+}
+
+int CKaliberplan::GetSectionMode(int pass, int pos) const { return GetPositionMode(pass, pos, ID_OWN_COLLAR_RADII); }
+int CKaliberplan::GetEdgeMode(int pass, int pos) const { return GetPositionMode(pass, pos, ID_OPTION_2); }
+int CKaliberplan::GetAngleMode(int pass, int pos) const { return GetPositionMode(pass, pos, ID_OWN_FLANK_ANGLE); }
+
+int CKaliberplan::GetPositionMode(int pass, int pos, int id) const { return GetPosition(pass, pos)->GetInt(id); }
+
+double CKaliberplan::GetPositionAuxValue(int pass, int pos) const
+{
+    return GetPosition(pass, pos)->m_dStored[POSITION_STORED_AUX];
+}
+
+double CKaliberplan::GetPositionValue(int pass, int pos, int id) const { return GetPosition(pass, pos)->GetValue(id); }
+
+double CKaliberplan::GetScaledPositionValue(int pass, int pos, int mode) const
+{
+    return pass == 0 || pos == 0 ? 0.0 : GetRow(pass).GetScaledTaper(pos, mode);
+}
+
+int CKaliberplan::SetScaledPositionValue(int pass, int pos, double x, int mode)
+{
+    return GetRow(pass).SetScaledTaper(pos, x, mode);
+}
+
+std::vector<double> CKaliberplan::GetValueAlongPasses(int pos) const
+{
+    std::vector<double> out;
+    if (!m_bHasPlan)
+        return out;
+    out.push_back(0.0);
+    for (int i = 1; i <= m_nPassCount; ++i)
+        out.push_back(GetPosition(i, pos)->m_dReduction);
+    return out;
+}
+
+double CKaliberplan::GetSectionExtent(int pass, int pos) const
+{
+    CQuerschnitt* s = GetPosition(pass, pos)->GetSection();
+    if (!s)
+        return 0.0;
+    s->EnsureContours();
+    return s->m_dSegmentArea;
+}
+
+double CKaliberplan::GetSectionExtentRatio(int pass, int pos) const
+{
+    const CQuerschnitt* s = GetPosition(pass, pos)->GetSection();
+    const double extent = GetSectionExtent(pass, pos);
+    return s && s->m_dNominalArea != 0.0 ? extent / s->m_dNominalArea : 0.0;
+}
+
+double CKaliberplan::EvalSection(int pass, int pos, double (*fn)(CQuerschnitt*)) const
+{
+    return fn(GetPosition(pass, pos)->GetSection());
+}
+
+double CKaliberplan::EvalSectionCode(int pass, int pos, double (*fn)(CQuerschnitt*, int), int code) const
+{
+    return fn(GetPosition(pass, pos)->GetSection(), code);
+}
+
+bool CKaliberplan::HasPassGroupChange(int pass, int pos) const
+{
+    constexpr int FIRST_PASS_POSITION = 2;
+    if (pass <= 0 || pos < FIRST_PASS_POSITION)
+        return false;
+    return HasSpread(GetSectionFlags(pass - 1, pos)) && !HasSpread(GetSectionFlags(pass, pos));
+}
+
+bool CKaliberplan::IsPositionEnabled(int pass, int pos) const
+{
+    return HasPassGroupChange(pass, pos) && GetPosition(pass, pos)->GetInt(ID_ENABLE) != 0;
+}
+
+int CKaliberplan::SetPositionValue(int pass, int pos, int id, double x)
+{
+    CWalzprodukt& row = GetRow(pass);
+    const int accepted = row.SetPositionValue(pos, id, x);
+    if (accepted && id == ID_REDUCTION && pass > 0 && pass < m_nPassCount) {
+        const CQuerschnitt* previous = GetPosition(pass - 1, pos)->GetSection();
+        if (previous)
+            row.SetPositionValue(pos, ID_NOMINAL_AREA, (1.0 - x) * previous->m_dNominalArea);
+    }
+    return accepted;
+}
+
 double CKaliberplan::GetRollValue(int id) const
 {
     if (!m_pRollDimensions)

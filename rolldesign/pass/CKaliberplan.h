@@ -43,8 +43,69 @@ public:
     // owned objects.
     CKaliberplan();
     ~CKaliberplan() override;
-    CKaliberplan(const CKaliberplan&) = delete;
-    CKaliberplan& operator=(const CKaliberplan&) = delete;
+    // Scalars, status text, shrink table and deep copies of the parts, the
+    // rows and the 3D groups, all linked to the copy; never the 3D output
+    // array. Assignment clears the target first.
+    CKaliberplan(const CKaliberplan& src);
+    CKaliberplan& operator=(const CKaliberplan& src);
+
+    // ---- life cycle ----
+    // Invalidate with reset, then the parts and the 3D output array go.
+    void Clear();
+    // The 3D results and the pass table go and the table counts as not
+    // calculated; with reset also the shrink table, the pass count and the
+    // plan.
+    void Invalidate(int reset);
+    // The 3D groups, the rows' cached geometry and the 3D output array.
+    void Clear3DGroups();
+
+    // ---- setters of the dialogs ----
+    // Invalidates with reset, takes the stock and gives positions 0 and 1
+    // of the finished product its section (size kind 3 for a hot product,
+    // else 2).
+    void SetStartingMaterial(std::unique_ptr<CAusgangsmaterial> stock);
+    void SetGrenzabnahme(std::unique_ptr<CGrenzabnahme> limits);
+    // A copy of the record into row `pass` (0..n) while a plan exists.
+    void SetErstkontakt(int pass, const CErstkontakt& record);
+    // Invalidates with reset when the count differs from n and the kind
+    // changes or is 1, or when the kind changes to 0; stores both.
+    void SetPassCount(int kind, int count);
+    // A new first-stand pass count invalidates with reset.
+    void SetProcessMode(int m);
+
+    // ---- accessors by (pass, position); pass 0 is the stock's row ----
+    // The row of a pass; a pass outside the table raises the
+    // invalid-argument error.
+    CWalzprodukt& GetRow(int pass) const;
+    CWalzposition* GetPosition(int pass, int pos) const;
+    // Pass 0: the stock's hot area; else the section's nominal area.
+    double GetSectionArea(int pass, int pos) const;
+    // The section's flags word; 0 for a pass outside 0..n.
+    int GetSectionFlags(int pass, int pos) const;
+    int GetSectionMode(int pass, int pos) const;
+    int GetEdgeMode(int pass, int pos) const;
+    int GetAngleMode(int pass, int pos) const;
+    int GetPositionMode(int pass, int pos, int id) const;
+    double GetPositionAuxValue(int pass, int pos) const;
+    double GetPositionValue(int pass, int pos, int id) const;
+    // The taper in a mode (ETaperMode); pass 0 and position 0 read 0.
+    double GetScaledPositionValue(int pass, int pos, int mode) const;
+    int SetScaledPositionValue(int pass, int pos, double x, int mode);
+    // While a plan exists: 0, then the position's reduction in passes 1..n.
+    std::vector<double> GetValueAlongPasses(int pos) const;
+    // Segment area of the section, and the same over its nominal area.
+    double GetSectionExtent(int pass, int pos) const;
+    double GetSectionExtentRatio(int pass, int pos) const;
+    double EvalSection(int pass, int pos, double (*fn)(CQuerschnitt*)) const;
+    double EvalSectionCode(int pass, int pos, double (*fn)(CQuerschnitt*, int), int code) const;
+    // Pass above 0, position from 2, the previous pass with spread and
+    // this one without.
+    bool HasPassGroupChange(int pass, int pos) const;
+    bool IsPositionEnabled(int pass, int pos) const;
+    // Sets a value and invalidates the row; an accepted reduction r in a
+    // pass strictly between 0 and n also sets the nominal area to (1 - r)
+    // times the previous pass's.
+    int SetPositionValue(int pass, int pos, int id, double x);
 
     void Serialize(CArchive& ar) override;
 
@@ -92,6 +153,7 @@ public:
     std::vector<double> m_shrinkTable;
     std::unique_ptr<CGroupList> m_p3DProducts;
     std::unique_ptr<CGroupList> m_p3DSegments;
+    std::vector<std::unique_ptr<CObject>> m_3DOutput; // not stored, not copied
     std::unique_ptr<CFertigprodukt> m_pFinishedProduct;
     std::unique_ptr<CGrenzabnahme> m_pGrenzabnahme;
     std::unique_ptr<CWalzenabmessung> m_pRollDimensions;

@@ -15,7 +15,7 @@ namespace {
 // The stored values that the record holds one by one (2 to 8 follow as a
 // block near its end).
 enum EStoredValue : int {
-    STORED_AUX_READ = 1, // read by the plan's position aux value
+    STORED_AUX_READ = POSITION_STORED_AUX,
     STORED_9 = 9,
     STORED_10 = 10,
     STORED_11 = 11,

@@ -31,6 +31,8 @@ class CWalzprodukt;
 inline constexpr int POSITION_OPTION_BYTES = 10;
 // Stored values 1 to 14 (index 0 unused).
 inline constexpr int POSITION_STORED_VALUES = 15;
+// The stored value that the plan reads as the position's aux value.
+inline constexpr int POSITION_STORED_AUX = 1;
 // Fillet radii of a position built with a radius are at least this.
 inline constexpr double POSITION_MIN_FILLET_RADIUS = 1.0;
 

@@ -238,4 +238,187 @@ TEST(PassTable, DamagedTablesAreRefusedAndThePlanKept)
     EXPECT_EQ(target.m_pFinishedProduct, nullptr);
 }
 
+TEST(PassTable, CopyIsDeepAndLeavesTheOutputArray)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(3, 2);
+    plan->NamePasses();
+    plan->ComputeShrinkTable();
+    plan->m_bHas3D = 1;
+    plan->m_p3DProducts = std::make_unique<CGroupList>(CString("3D-Products"));
+    plan->m_3DOutput.push_back(std::make_unique<CGroupList>(CString("out")));
+    plan->m_strStatus = "calculated";
+
+    for (int assign = 0; assign < 2; ++assign) {
+        SCOPED_TRACE(assign ? "assignment" : "copy");
+        std::unique_ptr<CKaliberplan> copy;
+        if (assign) {
+            copy = Plan(1, 0);
+            *copy = *plan;
+        } else {
+            copy = std::make_unique<CKaliberplan>(*plan);
+        }
+        EXPECT_TRUE(copy->m_3DOutput.empty());
+        EXPECT_EQ(copy->m_bHas3D, 1);
+        ASSERT_NE(copy->m_p3DProducts, nullptr);
+        EXPECT_NE(copy->m_p3DProducts.get(), plan->m_p3DProducts.get());
+        EXPECT_EQ(copy->m_p3DSegments, nullptr);
+        EXPECT_EQ(copy->m_strStatus, CString("calculated"));
+        EXPECT_EQ(copy->m_shrinkTable, plan->m_shrinkTable);
+        EXPECT_EQ(copy->m_nPassCount, 3);
+        EXPECT_EQ(copy->m_nFirstStandPassCount, 2);
+        ASSERT_EQ(copy->m_passTable.size(), 4u);
+        for (int i = 0; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NE(copy->m_passTable[size_t(i)].get(), plan->m_passTable[size_t(i)].get());
+            EXPECT_EQ(copy->GetPassName(i), plan->GetPassName(i));
+            EXPECT_EQ(copy->GetPosition(i, 1)->m_pPlan, copy.get());
+            EXPECT_EQ(copy->GetPosition(i, 1)->GetSection()->m_pPlan, copy.get());
+        }
+        EXPECT_NE(copy->GetStartingStock(), plan->GetStartingStock());
+        EXPECT_EQ(copy->GetStartingStock()->m_dSize, 60.0);
+        EXPECT_EQ(copy->m_pFinishedProduct->m_pPlan, copy.get());
+        EXPECT_EQ(copy->GetRollValue(ID_ROLL_GAP), 13.0);
+    }
+}
+
+TEST(PassTable, InvalidateAndClear)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(3, 0);
+    plan->ComputeShrinkTable();
+    plan->m_bHas3D = 1;
+    plan->m_p3DSegments = std::make_unique<CGroupList>();
+    plan->m_3DOutput.push_back(std::make_unique<CGroupList>());
+    plan->m_passTable[1]->SetCachedGeometry(5, CGroupList());
+
+    CWalzprodukt* row1 = plan->m_passTable[1].get();
+    plan->Clear3DGroups();
+    EXPECT_EQ(plan->m_bHas3D, 0);
+    EXPECT_EQ(plan->m_p3DSegments, nullptr);
+    EXPECT_TRUE(plan->m_3DOutput.empty());
+    EXPECT_EQ(row1->GetCachedGeometry(5), nullptr);
+    EXPECT_EQ(plan->m_passTable.size(), 4u);
+
+    plan->Invalidate(0);
+    EXPECT_TRUE(plan->m_passTable.empty());
+    EXPECT_EQ(plan->m_bTableCalculated, 0);
+    EXPECT_EQ(plan->m_bHasPlan, 1);
+    EXPECT_EQ(plan->m_nPassCount, 3);
+    EXPECT_EQ(plan->m_shrinkTable.size(), 4u);
+
+    plan->Invalidate(1);
+    EXPECT_EQ(plan->m_bHasPlan, 0);
+    EXPECT_EQ(plan->m_nPassCount, 0);
+    EXPECT_TRUE(plan->m_shrinkTable.empty());
+    EXPECT_NE(plan->GetStartingStock(), nullptr);
+
+    plan->Clear();
+    EXPECT_EQ(plan->GetStartingStock(), nullptr);
+    EXPECT_EQ(plan->m_pFinishedProduct, nullptr);
+    EXPECT_EQ(plan->m_pGrenzabnahme, nullptr);
+    EXPECT_EQ(plan->GetRollDimensions(), nullptr);
+}
+
+TEST(PassTable, PassCountAndProcessMode)
+{
+    struct Case {
+        const char* name;
+        int kindBefore;
+        int kind, count;
+        bool invalidated;
+    };
+    const Case cases[] = {
+        {"same count and kind", 2, 2, 3, false},
+        {"same count, kind 1", 1, 1, 3, false},
+        {"other count, same kind", 2, 2, 4, false},
+        {"other count, kind 1", 1, 1, 4, true},
+        {"other count, other kind", 2, 3, 4, true},
+        {"same count, other kind", 2, 3, 3, false},
+        {"kind to 0, same count", 2, 0, 3, true},
+        {"kind stays 0", 0, 0, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CKaliberplan> plan = Plan(3, 0);
+        plan->m_nPlanKind = BYTE(c.kindBefore);
+        plan->SetPassCount(c.kind, c.count);
+        EXPECT_EQ(plan->m_nRequestedPassCount, c.count);
+        EXPECT_EQ(plan->m_nPlanKind, c.kind);
+        EXPECT_EQ(plan->m_bHasPlan, c.invalidated ? 0 : 1);
+        EXPECT_EQ(plan->m_passTable.size(), c.invalidated ? 0u : 4u);
+    }
+
+    std::unique_ptr<CKaliberplan> plan = Plan(3, 2);
+    plan->SetProcessMode(2);
+    EXPECT_EQ(plan->m_bHasPlan, 1);
+    plan->SetProcessMode(3);
+    EXPECT_EQ(plan->m_bHasPlan, 0);
+    EXPECT_EQ(plan->m_nFirstStandPassCount, 3);
+}
+
+TEST(PassTable, PositionValuesByPass)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(3, 0);
+    for (int i = 0; i <= 3; ++i)
+        plan->GetPosition(i, 1)->GetSection()->m_dNominalArea = 1000.0 - 100.0 * i;
+    struct Case {
+        int pass;
+        double area; // afterwards
+    };
+    // Reduction 0.2 pass by pass: passes 1 and 2 take 0.8 of the previous
+    // pass's area as it is then (1000, then 800).
+    for (const Case& c : {Case{0, 1000.0}, Case{1, 800.0}, Case{2, 640.0}, Case{3, 700.0}}) {
+        SCOPED_TRACE(c.pass);
+        EXPECT_EQ(plan->SetPositionValue(c.pass, 1, ID_REDUCTION, 0.2), 1);
+        EXPECT_EQ(plan->GetPosition(c.pass, 1)->m_dReduction, 0.2);
+        EXPECT_NEAR(plan->GetPosition(c.pass, 1)->GetSection()->m_dNominalArea, c.area, 1e-9);
+    }
+    EXPECT_EQ(plan->GetValueAlongPasses(1), (std::vector<double>{0.0, 0.2, 0.2, 0.2}));
+    EXPECT_EQ(plan->SetPositionValue(2, 1, ID_OFFSET, -50.0), 0);
+
+    EXPECT_EQ(plan->GetSectionFlags(-1, 1), 0);
+    EXPECT_EQ(plan->GetSectionFlags(4, 1), 0);
+    EXPECT_EQ(plan->GetSectionFlags(3, 1), SECTION_ROUND);
+    EXPECT_THROW(plan->GetPosition(4, 1), CInvalidArgException);
+    EXPECT_NEAR(plan->GetSectionArea(0, 1), plan->GetStartingStock()->GetArea(STOCK_SIZE_HOT), 1e-9);
+    EXPECT_EQ(plan->GetSectionArea(3, 1), 700.0);
+
+    // The taper: pass 0 and position 0 read 0; position 0 refuses writes.
+    EXPECT_EQ(plan->SetScaledPositionValue(2, 1, 5.0, TAPER_PERCENT), 1);
+    EXPECT_NEAR(plan->GetScaledPositionValue(2, 1, TAPER_PERCENT), 5.0, 1e-12);
+    EXPECT_EQ(plan->SetScaledPositionValue(2, 0, 5.0, TAPER_PERCENT), 0);
+    EXPECT_EQ(plan->SetScaledPositionValue(0, 1, 5.0, TAPER_PERCENT), 1);
+    EXPECT_EQ(plan->GetScaledPositionValue(0, 1, TAPER_PERCENT), 0.0);
+    EXPECT_EQ(plan->GetScaledPositionValue(2, 0, TAPER_PERCENT), 0.0);
+
+    // First-contact records go into rows 0..n while a plan exists.
+    const CErstkontakt record(1, 2.0, 0.5, "stock.stl");
+    plan->SetErstkontakt(3, record);
+    EXPECT_EQ(plan->GetRow(3).GetErstkontakt()->m_strFile, CString("stock.stl"));
+    plan->SetErstkontakt(4, record);
+    plan->SetErstkontakt(-1, record);
+    plan->m_bHasPlan = 0;
+    plan->SetErstkontakt(2, record);
+    EXPECT_EQ(plan->GetRow(2).GetErstkontakt()->m_strFile, CString(""));
+}
+
+TEST(PassTable, GroupChangeBetweenPasses)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(2, 0);
+    for (int pass = 0; pass <= 2; ++pass)
+        for (int pos = 0; pos < 2; ++pos)
+            plan->GetRow(pass).AddPosition(std::make_unique<CWalzposition>());
+    // Position 2: oval in pass 1, round in pass 2.
+    plan->GetPosition(1, 2)->SetSection(std::make_unique<COval>(300.0, 2.0));
+    plan->GetPosition(2, 2)->SetSection(std::make_unique<CKreis>(250.0));
+    plan->GetPosition(0, 2)->SetSection(std::make_unique<CKreis>(400.0));
+    plan->GetPosition(2, 1)->SetSection(std::make_unique<CKreis>(250.0));
+    EXPECT_TRUE(plan->HasPassGroupChange(2, 2));
+    EXPECT_FALSE(plan->HasPassGroupChange(1, 2)); // round to oval
+    EXPECT_FALSE(plan->HasPassGroupChange(2, 1)); // position 1
+    EXPECT_FALSE(plan->HasPassGroupChange(0, 2));
+    EXPECT_TRUE(plan->IsPositionEnabled(2, 2));
+    plan->GetPosition(2, 2)->SetInt(ID_ENABLE, 0);
+    EXPECT_FALSE(plan->IsPositionEnabled(2, 2));
+}
+
 } // namespace
