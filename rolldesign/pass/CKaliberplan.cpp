@@ -492,3 +492,24 @@ void CKaliberplan::Serialize(CArchive& ar)
     for (const std::unique_ptr<CWalzprodukt>& row : m_passTable)
         row->LinkToPlan(this);
 }
+
+// ---- table queries ----
+
+int CKaliberplan::GetLastPassIndex() const
+{
+    if (!m_bHasPlan)
+        return 0;
+    if (m_nFirstStandPassCount == FIRST_STAND_TWO)
+        return m_nPassCount - 1;
+    if (m_nFirstStandPassCount == FIRST_STAND_THREE)
+        return m_nPassCount - 2;
+    return m_nPassCount;
+}
+
+int CKaliberplan::CountTemplatePasses() const
+{
+    if (!m_bHasPlan)
+        return 0;
+    const bool flagged = !m_passTable.empty() && m_passTable.back() && m_passTable.back()->HasSectionFlags();
+    return GetLastPassIndex() + (flagged ? 1 : 0);
+}

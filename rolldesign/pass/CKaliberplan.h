@@ -73,6 +73,15 @@ public:
     // A new first-stand pass count invalidates with reset.
     void SetProcessMode(int m);
 
+    // ---- table queries ----
+    // Rows of the pass table (0 without one).
+    int GetRowCount() const { return int(m_passTable.size()); }
+    // 0 without a plan; else n, less 1 with m = 2 and less 2 with m = 3.
+    int GetLastPassIndex() const;
+    // 0 without a plan; else the last pass index, plus 1 when the last row
+    // has corner-profile sections.
+    int CountTemplatePasses() const;
+
     // ---- accessors by (pass, position); pass 0 is the stock's row ----
     // The row of a pass; a pass outside the table raises the
     // invalid-argument error.

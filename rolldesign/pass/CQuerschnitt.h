@@ -175,6 +175,11 @@ public:
     // The cached contour of a selector code (product: side A or B; segment:
     // side and entry or exit); null when none.
     CComposite* GetCachedContour(int code) const;
+    // The spline copy of the product or segment contour of a selector
+    // (side A before side B, entry or exit), built on demand and kept by
+    // the section; null for a selector without side or entry/exit bits and
+    // when the contour cannot be built.
+    CCseg* GetContour(int code);
 
     // ---- area relations (AreaFormulas.cpp) ----
     // Area factor of the plan's starting stock (the default without a plan).

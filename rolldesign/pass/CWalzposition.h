@@ -95,6 +95,8 @@ public:
     // Takes ownership of a section and links it to the plan and this.
     void SetSection(std::unique_ptr<CQuerschnitt> section);
     CQuerschnitt* GetSection() const { return m_pSection.get(); }
+    // The section's contour of a selector (null without a section).
+    CCseg* GetContour(int code) const;
     // Sets the plan and product links of the position and its section.
     void Link(CKaliberplan* plan, CWalzprodukt* product);
 

@@ -283,6 +283,83 @@ int CWalzprodukt::SetScaledTaper(int index, double x, int mode)
     return accepted;
 }
 
+// ---- lengths and sections ----
+
+double CWalzprodukt::GetPositionLength(int index) const { return GetPosition(index)->m_dLength; }
+
+double CWalzprodukt::SumLengths(int n) const
+{
+    double sum = 0.0;
+    for (int i = 1; i <= std::min(n, GetPositionCount() - 1); ++i)
+        sum += GetPosition(i)->m_dLength;
+    return sum;
+}
+
+std::vector<double> CWalzprodukt::GetCumulativeLengths() const
+{
+    const int count = GetPositionCount();
+    std::vector<double> sums(size_t(count) + 1, 0.0);
+    for (int i = 1; i < count; ++i)
+        sums[size_t(i)] = sums[size_t(i - 1)] + GetPosition(i)->m_dLength;
+    if (count > 0)
+        sums[size_t(count)] = sums[size_t(count - 1)];
+    return sums;
+}
+
+void CWalzprodukt::SetPositionLength(int index, double length)
+{
+    GetPosition(index)->m_dLength = length;
+    Invalidate();
+}
+
+void CWalzprodukt::RemovePositions(int index, int count)
+{
+    if (index < 0 || count < 0 || index + count > GetSize())
+        AfxThrowInvalidArgException();
+    for (int i = index; i < index + count; ++i)
+        delete GetPosition(i);
+    RemoveAt(index, count);
+    LinkNeighbours();
+    Invalidate();
+}
+
+CString CWalzprodukt::GetCaption() const
+{
+    CString caption = AfxLoadString(IDS_PASS_CAPTION);
+    caption += " ";
+    caption += m_strName;
+    return caption;
+}
+
+int CWalzprodukt::IsSameSection(int i, int j) const
+{
+    if (i == j)
+        return 1;
+    const CQuerschnitt* a = GetPosition(i)->GetSection();
+    const CQuerschnitt* b = GetPosition(j)->GetSection();
+    return a && b && a->m_nFlags == b->m_nFlags && std::fabs(a->m_dNominalArea - b->m_dNominalArea) <= SECTION_AREA_TOL
+        ? 1
+        : 0;
+}
+
+double CWalzprodukt::GetMaxWidth() const
+{
+    double width = 0.0;
+    for (int i = 0; i < GetPositionCount(); ++i)
+        width = std::max(width, SectionMeasure(GetPosition(i)->GetSection(), MEASURE_HEIGHT));
+    return width;
+}
+
+int CWalzprodukt::HasSectionFlags() const
+{
+    for (int i = 0; i < GetPositionCount(); ++i) {
+        const CQuerschnitt* s = GetPosition(i)->GetSection();
+        if (s && (s->m_nFlags & (SECTION_PROFILE_A | SECTION_PROFILE_B)))
+            return 1;
+    }
+    return 0;
+}
+
 // ---- links and state ----
 
 void CWalzprodukt::LinkToPlan(CKaliberplan* plan)

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class CGeo;
 class CKaliberplan;
@@ -33,6 +34,8 @@ class CVertexArray;
 inline constexpr int PRODUCT_ARCHIVE_VERSION = 1;
 inline constexpr int PRODUCT_RESERVED_BYTES = 160;
 inline constexpr double PRODUCT_DEFAULT_SEGMENT_WIDTH = 100.0;
+// Text number of the word before the pass name in a row's caption.
+inline constexpr UINT IDS_PASS_CAPTION = 12036;
 // Geometry caches: three arrays of six slots.
 inline constexpr int GEOMETRY_CACHE_COUNT = 3;
 inline constexpr int GEOMETRY_SLOT_COUNT = 6;
@@ -107,6 +110,27 @@ public:
     // write invalidates.
     double GetScaledTaper(int index, int mode) const;
     int SetScaledTaper(int index, double x, int mode);
+
+    // ---- lengths and sections ----
+    double GetPositionLength(int index) const;
+    // Sum of the lengths of positions 1 to min(n, count - 1); 0 for n < 1.
+    double SumLengths(int n) const;
+    // count + 1 entries: 0, the running sums of the lengths of positions 1
+    // to count - 1, and the last sum once more.
+    std::vector<double> GetCumulativeLengths() const;
+    // Stores the length and invalidates.
+    void SetPositionLength(int index, double length);
+    // Deletes count positions from index on, relinks and invalidates.
+    void RemovePositions(int index, int count);
+    // Text 12036, a blank and the pass name.
+    CString GetCaption() const;
+    // 1 for i = j or for sections of equal flags whose nominal areas
+    // differ by at most SECTION_AREA_TOL.
+    int IsSameSection(int i, int j) const;
+    // The largest height across both sides (measure 13); 0 when empty.
+    double GetMaxWidth() const;
+    // 1 when a section has a corner profile flag.
+    int HasSectionFlags() const;
 
     // ---- links and state ----
     void LinkToPlan(CKaliberplan* plan);

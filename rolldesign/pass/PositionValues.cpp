@@ -349,6 +349,29 @@ int CQuerschnitt::IsEqual(const CQuerschnitt& o) const
         && m_dProductFlankAngle == o.m_dProductFlankAngle;
 }
 
+// ---- contours by selector ----
+
+CCseg* CQuerschnitt::GetContour(int code)
+{
+    const int slot = ContourSlot(code);
+    if (slot < 0)
+        return nullptr;
+    if (code & CONTOUR_PRODUCT) {
+        // A new fit makes new contours: their old spline copies go.
+        if ((!m_bFitted || !m_pProductCurve[slot]) && !BuildContourCurve(code))
+            return nullptr;
+        return m_pProductCurve[slot].get();
+    }
+    if (code & CONTOUR_SEGMENT) {
+        if ((!m_bSegmentsBuilt || !m_pSegmentCurve[slot]) && !BuildContourCurve(code))
+            return nullptr;
+        return m_pSegmentCurve[slot].get();
+    }
+    return nullptr;
+}
+
+CCseg* CWalzposition::GetContour(int code) const { return m_pSection ? m_pSection->GetContour(code) : nullptr; }
+
 // ---- measures ----
 
 double SectionMeasure(CQuerschnitt* s, int code)

@@ -421,4 +421,106 @@ TEST(PassTable, GroupChangeBetweenPasses)
     EXPECT_FALSE(plan->IsPositionEnabled(2, 2));
 }
 
+TEST(PassTable, RowQueries)
+{
+    // Position 0 has a length of its own, which never counts.
+    auto row = Row(4, 10.0);
+    row->GetPosition(0)->m_dLength = 7.0;
+    row->GetPosition(2)->m_dLength = 5.0;
+    struct Case {
+        int n;
+        double sum;
+    };
+    for (const Case& c : {Case{-1, 0.0}, Case{0, 0.0}, Case{1, 10.0}, Case{2, 15.0}, Case{3, 25.0}, Case{9, 25.0}}) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(row->SumLengths(c.n), c.sum);
+    }
+    EXPECT_EQ(row->GetCumulativeLengths(), (std::vector<double>{0.0, 10.0, 15.0, 25.0, 25.0}));
+    EXPECT_EQ(Row(1, 10.0)->GetCumulativeLengths(), (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(row->GetPositionLength(2), 5.0);
+    row->SetPositionLength(2, 6.0);
+    EXPECT_EQ(row->GetPositionLength(2), 6.0);
+
+    // Same section: equal flags and nominal areas within 0.001.
+    struct Same {
+        const char* name;
+        int flags;
+        double area;
+        int same;
+    };
+    const Same same[] = {
+        {"area within the tolerance", SECTION_ROUND, 300.001, 1},
+        {"area beyond it", SECTION_ROUND, 300.0011, 0},
+        {"other flags", SECTION_ROUND | int(SECTION_FLANK), 300.0, 0},
+    };
+    for (const Same& c : same) {
+        SCOPED_TRACE(c.name);
+        CQuerschnitt& s = *row->GetPosition(3)->GetSection();
+        s.m_nFlags = c.flags;
+        s.m_dNominalArea = c.area;
+        s.m_dCapRadius = 9.0; // other values do not count
+        EXPECT_EQ(row->IsSameSection(1, 3), c.same);
+        EXPECT_EQ(row->IsSameSection(3, 3), 1);
+    }
+
+    row->SetName("1b");
+    EXPECT_EQ(row->GetCaption(), CString("Pass 1b"));
+    EXPECT_EQ(row->HasSectionFlags(), 0);
+    row->GetPosition(2)->SetSection(std::make_unique<CQuadrat>(300.0));
+    row->GetPosition(2)->GetSection()->m_nFlags = 0x102;
+    EXPECT_EQ(row->HasSectionFlags(), 1);
+
+    row->RemovePositions(1, 2);
+    ASSERT_EQ(row->GetPositionCount(), 2);
+    EXPECT_EQ(row->GetPosition(1)->m_pPrevious, row->GetPosition(0));
+    EXPECT_EQ(row->GetPosition(0)->m_pNext, row->GetPosition(1));
+    EXPECT_EQ(row->HasSectionFlags(), 0);
+    EXPECT_THROW(row->RemovePositions(1, 2), CInvalidArgException);
+    EXPECT_EQ(CWalzprodukt().GetMaxWidth(), 0.0);
+}
+
+TEST(PassTable, ContoursBySelector)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(1, 0);
+    CWalzposition& pos = *plan->GetPosition(1, 1);
+    struct Case {
+        int selector;
+        bool made;
+    };
+    const Case cases[] = {
+        {0x45, true}, {0x85, true}, {0x49, true}, {0x46, true}, {0x8A, true},
+        {0x05, false}, {0x09, false}, {0x02 | 0x04, false}, {0x41, false}, {0x44, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        EXPECT_EQ(pos.GetContour(c.selector) != nullptr, c.made);
+    }
+    // The section keeps the copies until it changes.
+    CCseg* first = pos.GetContour(0x45);
+    EXPECT_EQ(pos.GetContour(0x45), first);
+    EXPECT_EQ(CWalzposition().GetContour(0x45), nullptr);
+}
+
+TEST(PassTable, LastPassAndTemplatePasses)
+{
+    struct Case {
+        int m;
+        int last;
+    };
+    for (const Case& c : {Case{0, 5}, Case{2, 4}, Case{3, 3}, Case{1, 5}}) {
+        SCOPED_TRACE(c.m);
+        std::unique_ptr<CKaliberplan> plan = Plan(5, c.m);
+        EXPECT_EQ(plan->GetLastPassIndex(), c.last);
+        EXPECT_EQ(plan->CountTemplatePasses(), c.last);
+        plan->m_passTable.back()->GetPosition(1)->SetSection(std::make_unique<CQuadrat>(300.0));
+        plan->m_passTable.back()->GetPosition(1)->GetSection()->m_nFlags = 0x082;
+        EXPECT_EQ(plan->CountTemplatePasses(), c.last + 1);
+        EXPECT_EQ(plan->GetRowCount(), 6);
+        plan->m_bHasPlan = 0;
+        EXPECT_EQ(plan->GetLastPassIndex(), 0);
+        EXPECT_EQ(plan->CountTemplatePasses(), 0);
+    }
+    EXPECT_EQ(CKaliberplan().GetRowCount(), 0);
+}
+
 } // namespace
