@@ -73,6 +73,19 @@ public:
     // A new first-stand pass count invalidates with reset.
     void SetProcessMode(int m);
 
+    // ---- checks before the 3D groups (PlanChecks.cpp) ----
+    // Empties the list and adds the text of every error (stock, bore,
+    // segment widths of the stands, roll gap, collar, entry edge and cap
+    // radius against the stock and the roll); 1 when there is one.
+    int CheckErrors(CStringArray& list, int always) const;
+    // Recomputes the finished product's fillet radii, then lists the
+    // warnings (roll diameter not a standard one, product longer than
+    // 0.75 pi D0); 1 when there is one.
+    int CheckWarnings(CStringArray& list, int always);
+    // The largest end x of the side-B segment contours of positions 1..
+    // of the pass row (0 for fewer than two positions).
+    double GetMaxContourExtent(int pass) const;
+
     // ---- table queries ----
     // Rows of the pass table (0 without one).
     int GetRowCount() const { return int(m_passTable.size()); }
