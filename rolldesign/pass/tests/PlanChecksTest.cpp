@@ -6,6 +6,8 @@
 #include "platform/StringTable.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -107,7 +109,8 @@ TEST(PlanChecks, SquareStockCountsWithItsDiagonal)
     EXPECT_EQ(Texts(list), Ids({13050}));
 }
 
-TEST(PlanChecks, SegmentWidthOfEveryStand)
+// The checked plan with four passes (m = 2) of two round positions each.
+std::unique_ptr<CKaliberplan> PlanWithPasses()
 {
     std::unique_ptr<CKaliberplan> plan = CheckedPlan();
     plan->m_bHasPlan = 1;
@@ -120,6 +123,12 @@ TEST(PlanChecks, SegmentWidthOfEveryStand)
         row->LinkToPlan(plan.get());
         plan->m_passTable.push_back(std::move(row));
     }
+    return plan;
+}
+
+TEST(PlanChecks, SegmentWidthOfEveryStand)
+{
+    std::unique_ptr<CKaliberplan> plan = PlanWithPasses();
     CStringArray list;
     EXPECT_EQ(plan->CheckErrors(list, 1), 0);
 
@@ -138,6 +147,39 @@ TEST(PlanChecks, SegmentWidthOfEveryStand)
         expected.push_back(text);
     }
     EXPECT_EQ(Texts(list), expected);
+}
+
+TEST(PlanChecks, SegmentWidthTextIsBoundedAndChecked)
+{
+    std::unique_ptr<CKaliberplan> plan = PlanWithPasses();
+    plan->GetRollDimensions()->m_values[ROLL_SEGMENT_WIDTH_1] = 1.0; // pass 1 only
+    const double t = 2.0 * plan->GetMaxContourExtent(1) + 0.1;
+    const CString original = AfxLoadString(13052);
+    const std::string longText = "%d " + std::string(200, 'x') + " %f";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    char valid[64];
+    std::snprintf(valid, sizeof valid, "1%%: %.1f", t);
+    const Case cases[] = {
+        {"an int and a real", "%d%%: %.1f", valid},
+        {"other conversions: as it stands", "%s at %d", "%s at %d"},
+        {"a real first: as it stands", "%f %d", "%f %d"},
+        {"one conversion: as it stands", "%d", "%d"},
+        {"long: cut at 127", longText, ("1 " + std::string(200, 'x')).substr(0, 127)},
+        {"long without conversions: cut at 127", std::string(300, 'y'), std::string(127, 'y')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AfxGetLanguageStringTable().Set(13052, c.text.c_str());
+        CStringArray list;
+        EXPECT_EQ(plan->CheckErrors(list, 1), 1);
+        ASSERT_EQ(list.GetSize(), 1);
+        EXPECT_EQ(list[0], CString(c.shown.c_str()));
+    }
+    AfxGetLanguageStringTable().Set(13052, original);
 }
 
 TEST(PlanChecks, Warnings)
