@@ -4,6 +4,7 @@
 #include "CQuerschnitt.h"
 #include "ParameterIds.h"
 #include "platform/CArchive.h"
+#include "platform/Profile.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -144,7 +145,44 @@ void CKaliberplan::Clear3DGroups()
     m_bHas3D = 0;
 }
 
+int CKaliberplan::InitNew(CProfile& profile)
+{
+    Clear();
+    m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
+    m_pGrenzabnahme->LoadDefaults(profile);
+    m_pStartingStock = std::make_unique<CAusgangsmaterial>();
+    m_pStartingStock->LoadStockDefaults(profile);
+    m_pRollDimensions = LoadRollDimensionDefaults(profile);
+    const SProductDefaults defaults = LoadProductDefaults(profile);
+    m_pFinishedProduct = std::make_unique<CFertigprodukt>();
+    m_pFinishedProduct->m_bHot = BYTE(defaults.hot);
+    m_pFinishedProduct->LinkToPlan(this);
+    const int kind = defaults.hot == 1 ? STOCK_SIZE_HOT_UNEXPANDED : STOCK_SIZE_LAST_PASS;
+    const std::unique_ptr<CQuerschnitt> section = m_pStartingStock->GetCrossSection(kind);
+    m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, section.get()));
+    m_pFinishedProduct->AddPosition(
+        std::make_unique<CWalzposition>(defaults.length, defaults.filletRadius, section.get()));
+    m_pFinishedProduct->SetRollGap(m_pRollDimensions->m_values[ROLL_GAP]);
+    return 1;
+}
+
+int CKaliberplan::InitNew() { return InitNew(AfxGetProfile()); }
+
 // ---- setters ----
+
+int CKaliberplan::SetRollDimensions(const CWalzenabmessung& dims)
+{
+    if (m_pRollDimensions && m_pRollDimensions->Equals(dims))
+        return 0;
+    m_pRollDimensions = std::make_unique<CWalzenabmessung>(dims);
+    Clear3DGroups();
+    UpdateAfterRollChange();
+    return 1;
+}
+
+// Stand-ins of the pass calculation, which defines the real bodies.
+__attribute__((weak)) void CKaliberplan::UpdateAfterRollChange() { Recalculate(); }
+__attribute__((weak)) void CKaliberplan::Recalculate() {}
 
 void CKaliberplan::SetStartingMaterial(std::unique_ptr<CAusgangsmaterial> stock)
 {

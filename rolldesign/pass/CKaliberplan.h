@@ -50,6 +50,12 @@ public:
     CKaliberplan& operator=(const CKaliberplan& src);
 
     // ---- life cycle ----
+    // The plan of a new document from the user's stored defaults: limit
+    // reductions, stock, roll dimensions and a finished product of two
+    // positions sharing the stock's section (size kind 3 for a hot product,
+    // else 2) with the roll gap. Answers 1.
+    int InitNew(CProfile& profile);
+    int InitNew();
     // Invalidate with reset, then the parts and the 3D output array go.
     void Clear();
     // The 3D results and the pass table go and the table counts as not
@@ -65,6 +71,14 @@ public:
     // else 2).
     void SetStartingMaterial(std::unique_ptr<CAusgangsmaterial> stock);
     void SetGrenzabnahme(std::unique_ptr<CGrenzabnahme> limits);
+    // 0 when equal to the current ones; else a copy replaces them, the 3D
+    // groups go and the roll-dimension update runs. Answers 1.
+    int SetRollDimensions(const CWalzenabmessung& dims);
+
+    // ---- pass calculation (built with the calculation) ----
+    // The roll-dimension update sequence; it ends in Recalculate.
+    void UpdateAfterRollChange();
+    void Recalculate();
     // A copy of the record into row `pass` (0..n) while a plan exists.
     void SetErstkontakt(int pass, const CErstkontakt& record);
     // Invalidates with reset when the count differs from n and the kind

@@ -5,6 +5,7 @@
 #include "CKaliberplan.h"
 #include "ParameterIds.h"
 #include "PassArchiveSupport.h"
+#include "platform/Profile.h"
 
 #include <memory>
 #include <string>
@@ -521,6 +522,65 @@ TEST(PassTable, LastPassAndTemplatePasses)
         EXPECT_EQ(plan->CountTemplatePasses(), 0);
     }
     EXPECT_EQ(CKaliberplan().GetRowCount(), 0);
+}
+
+TEST(PassTable, NewPlanFromTheProfile)
+{
+    struct Case {
+        const char* name;
+        int hot;
+        int sizeKind;
+    };
+    for (const Case& c : {Case{"hot dimensions", 1, STOCK_SIZE_HOT_UNEXPANDED}, Case{"cold", 0, STOCK_SIZE_LAST_PASS}}) {
+        SCOPED_TRACE(c.name);
+        CProfile profile; // in memory: the profile defaults, and the flag
+        SaveProductDefaults(profile, 30.0, 3.0, 100.0, c.hot);
+        std::unique_ptr<CKaliberplan> plan = Plan(2, 0);
+        EXPECT_EQ(plan->InitNew(profile), 1);
+        EXPECT_EQ(plan->m_bHasPlan, 0);
+        EXPECT_TRUE(plan->m_passTable.empty());
+        ASSERT_NE(plan->m_pGrenzabnahme, nullptr);
+        ASSERT_NE(plan->GetStartingStock(), nullptr);
+        EXPECT_EQ(plan->GetStartingStock()->m_dSize, 60.0);
+        ASSERT_NE(plan->GetRollDimensions(), nullptr);
+        const CFertigprodukt& product = *plan->m_pFinishedProduct;
+        EXPECT_EQ(product.m_bHot, c.hot);
+        EXPECT_EQ(product.m_pPlan, plan.get());
+        EXPECT_EQ(product.m_dRollGap, plan->GetRollDimensions()->m_values[ROLL_GAP]);
+        ASSERT_EQ(product.GetPositionCount(), 2);
+        EXPECT_EQ(product.GetPosition(0)->m_dLength, 0.0);
+        EXPECT_EQ(product.GetPosition(0)->m_dFilletRadius, 1.0);
+        EXPECT_EQ(product.GetPosition(1)->m_dLength, 30.0);
+        EXPECT_EQ(product.GetPosition(1)->m_dFilletRadius, 3.0);
+        const std::unique_ptr<CQuerschnitt> expected = plan->GetStartingStock()->GetCrossSection(c.sizeKind);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const CQuerschnitt& s = *product.GetPosition(i)->GetSection();
+            EXPECT_EQ(s.m_nFlags, SECTION_SQUARE);
+            EXPECT_EQ(s.m_dNominalArea, expected->m_dNominalArea);
+            EXPECT_EQ(s.m_pPlan, plan.get());
+        }
+        EXPECT_NE(product.GetPosition(0)->GetSection(), product.GetPosition(1)->GetSection());
+    }
+}
+
+TEST(PassTable, NewRollDimensions)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(2, 0);
+    plan->m_bHas3D = 1;
+    plan->m_p3DProducts = std::make_unique<CGroupList>();
+    const CWalzenabmessung same(*plan->GetRollDimensions());
+    EXPECT_EQ(plan->SetRollDimensions(same), 0);
+    EXPECT_EQ(plan->m_bHas3D, 1);
+    EXPECT_NE(plan->m_p3DProducts, nullptr);
+
+    CWalzenabmessung other(same);
+    other.m_values[ROLL_DIAMETER] = 460.0;
+    EXPECT_EQ(plan->SetRollDimensions(other), 1);
+    EXPECT_NE(plan->GetRollDimensions(), &other);
+    EXPECT_EQ(plan->GetRollValue(ID_ROLL_DIAMETER), 460.0);
+    EXPECT_EQ(plan->m_bHas3D, 0);
+    EXPECT_EQ(plan->m_p3DProducts, nullptr);
 }
 
 } // namespace
