@@ -180,9 +180,80 @@ int CKaliberplan::SetRollDimensions(const CWalzenabmessung& dims)
     return 1;
 }
 
+int CKaliberplan::RebuildPassTable(const CFertigprodukt& product)
+{
+    if (m_pFinishedProduct && *m_pFinishedProduct == product)
+        return 0;
+    m_pFinishedProduct = std::make_unique<CFertigprodukt>(product);
+    m_pFinishedProduct->LinkToPlan(this);
+    m_pFinishedProduct->ComputeVolumes();
+    if (m_passTable.empty() || m_nPassCount == 0)
+        return 1;
+
+    Clear3DGroups();
+    m_bTableCalculated = 0;
+    double e = 0.0, k = 0.0, loss = 0.0;
+    if (m_pStartingStock)
+        m_pStartingStock->GetParameters(e, k, loss);
+    const std::unique_ptr<CWalzprodukt> hot = m_pFinishedProduct->GetScaledCopy(1.0 + e - k);
+    hot->LinkToPlan(this);
+    CWalzprodukt& last = *m_passTable.back();
+    const int count = hot->GetPositionCount();
+    for (int i = 0; i < count; ++i) {
+        if (last.GetPositionCount() == 0)
+            break;
+        const int j = last.FindBestMatch(*hot, i, std::min(i, last.GetPositionCount() - 1));
+        if (j >= 0 && j != i) {
+            for (const std::unique_ptr<CWalzprodukt>& row : m_passTable)
+                row->InsertPosition(std::min(i, row->GetPositionCount()),
+                                    std::make_unique<CWalzposition>(*row->GetPosition(j)));
+        }
+        if (i >= last.GetPositionCount())
+            continue;
+        CWalzposition& target = *last.GetPosition(i);
+        const CWalzposition& source = *hot->GetPosition(i);
+        if (target.CountDifferences(source) == 0)
+            continue;
+        CQuerschnitt* hotSection = source.GetSection();
+        if (!hotSection)
+            continue;
+        last.SetPositionValue(i, ID_NOMINAL_AREA, hotSection->m_dNominalArea);
+        last.SetPositionValue(i, ID_LENGTH, source.m_dLength);
+        last.SetPositionValue(i, ID_FILLET_RADIUS, source.m_dFilletRadius);
+        target.ChangeShape(hotSection->m_nFlags);
+        if (IsStraightSideShape(hotSection->m_nFlags)) {
+            hotSection->FitContour();
+            last.SetPositionValue(i, ID_DIMENSION_1, hotSection->m_dDimension1);
+            last.SetPositionValue(i, ID_DIMENSION_3, hotSection->m_dDimension3);
+        }
+        DistributeReduction(i);
+    }
+    for (const std::unique_ptr<CWalzprodukt>& row : m_passTable) {
+        if (row->GetPositionCount() > count)
+            row->RemovePositions(count, row->GetPositionCount() - count);
+        row->LinkToPlan(this);
+        row->LinkNeighbours();
+    }
+    ComputeVolumePasses();
+    ComputeAreaPasses();
+    ComputeLengthPasses();
+    // Positions 0 and 1 take the stock's and the shrink table's values.
+    constexpr int FIRST_DISTRIBUTED_POSITION = 2;
+    for (int pos = FIRST_DISTRIBUTED_POSITION; pos < count; ++pos)
+        ApplyReductionsAtPosition(pos);
+    UpdateAfterRollChange();
+    Recalculate();
+    return 1;
+}
+
 // Stand-ins of the pass calculation, which defines the real bodies.
 __attribute__((weak)) void CKaliberplan::UpdateAfterRollChange() { Recalculate(); }
 __attribute__((weak)) void CKaliberplan::Recalculate() {}
+__attribute__((weak)) void CKaliberplan::DistributeReduction(int) {}
+__attribute__((weak)) void CKaliberplan::ComputeVolumePasses() {}
+__attribute__((weak)) void CKaliberplan::ComputeAreaPasses() {}
+__attribute__((weak)) void CKaliberplan::ComputeLengthPasses() {}
+__attribute__((weak)) void CKaliberplan::ApplyReductionsAtPosition(int) {}
 
 void CKaliberplan::SetStartingMaterial(std::unique_ptr<CAusgangsmaterial> stock)
 {

@@ -75,7 +75,19 @@ public:
     // groups go and the roll-dimension update runs. Answers 1.
     int SetRollDimensions(const CWalzenabmessung& dims);
 
+    // After the finished product changed: 0 when it equals the current one;
+    // else the plan takes a copy and, when it has passes, every row is
+    // matched to the new positions (positions inserted where the best
+    // match lies elsewhere, the last pass given the hot values of changed
+    // positions, rows cut to the new count) and recalculated. Answers 1.
+    int RebuildPassTable(const CFertigprodukt& product);
+
     // ---- pass calculation (built with the calculation) ----
+    void DistributeReduction(int pos);
+    void ComputeVolumePasses();
+    void ComputeAreaPasses();
+    void ComputeLengthPasses();
+    void ApplyReductionsAtPosition(int pos);
     // The roll-dimension update sequence; it ends in Recalculate.
     void UpdateAfterRollChange();
     void Recalculate();

@@ -583,4 +583,78 @@ TEST(PassTable, NewRollDimensions)
     EXPECT_EQ(plan->m_p3DProducts, nullptr);
 }
 
+TEST(PassTable, RebuildAfterTheFinishedProductChanged)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(2, 0);
+    const CFertigprodukt same(*plan->m_pFinishedProduct);
+    plan->m_bTableCalculated = 1;
+    EXPECT_EQ(plan->RebuildPassTable(same), 0);
+    EXPECT_EQ(plan->m_bTableCalculated, 1);
+
+    // A third position like the second but longer, hot: the rows grow by a
+    // copy of their position 1, and the last pass takes the hot values.
+    CFertigprodukt grown(same);
+    grown.m_bHot = 1;
+    auto third = std::make_unique<CWalzposition>(*grown.GetPosition(1));
+    third->m_dLength = 50.0;
+    grown.AddPosition(std::move(third));
+    EXPECT_EQ(plan->RebuildPassTable(grown), 1);
+    EXPECT_EQ(plan->m_bTableCalculated, 0);
+    ASSERT_NE(plan->m_pFinishedProduct.get(), &grown);
+    EXPECT_EQ(plan->m_pFinishedProduct->m_bHot, 1);
+    EXPECT_EQ(plan->m_pFinishedProduct->GetPosition(2)->m_dLength, 50.0);
+    EXPECT_EQ(plan->m_pFinishedProduct->m_pPlan, plan.get());
+    EXPECT_GT(plan->m_pFinishedProduct->GetPosition(2)->m_dVolume, 0.0);
+    const double x = 1.0 + 0.015 - 0.0015; // the hot scale of the stock
+    for (int pass = 0; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const CWalzprodukt& row = plan->GetRow(pass);
+        ASSERT_EQ(row.GetPositionCount(), 3);
+        EXPECT_EQ(row.GetPosition(2)->m_pPlan, plan.get());
+        EXPECT_EQ(row.GetPosition(2)->m_pPrevious, row.GetPosition(1));
+        if (pass < 2) {
+            EXPECT_EQ(row.GetPosition(2)->m_dLength, 10.0 + pass);
+        }
+    }
+    const CWalzprodukt& last = plan->GetRow(2);
+    EXPECT_NEAR(last.GetPosition(2)->m_dLength, 50.0 * x, 1e-9);
+    EXPECT_NEAR(last.GetPosition(2)->GetSection()->m_dNominalArea, 300.0 * x * x, 1e-9);
+    EXPECT_NEAR(last.GetPosition(1)->m_dLength, 30.0 * x, 1e-9);
+
+    // Back to one position: every row is cut to it.
+    CFertigprodukt shrunk;
+    shrunk.AddPosition(std::make_unique<CWalzposition>(*same.GetPosition(0)));
+    EXPECT_EQ(plan->RebuildPassTable(shrunk), 1);
+    for (int pass = 0; pass <= 2; ++pass)
+        EXPECT_EQ(plan->GetRow(pass).GetPositionCount(), 1) << pass;
+
+    // Without passes only the product changes.
+    std::unique_ptr<CKaliberplan> empty = Plan(0, 0);
+    empty->m_passTable.clear();
+    EXPECT_EQ(empty->RebuildPassTable(grown), 1);
+    EXPECT_EQ(empty->m_pFinishedProduct->GetPositionCount(), 3);
+}
+
+TEST(PassTable, NewStartingStockGivesTheProductItsSection)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(2, 0);
+    plan->m_pFinishedProduct->m_bHot = 1;
+    auto stock = std::make_unique<CAusgangsmaterial>();
+    stock->m_nKind = SECTION_ROUND;
+    stock->m_dSize = 80.0;
+    stock->SetParameters(0.015, 0.0015, 0.1);
+    const std::unique_ptr<CQuerschnitt> expected = stock->GetCrossSection(STOCK_SIZE_HOT_UNEXPANDED);
+    plan->SetStartingMaterial(std::move(stock));
+    EXPECT_EQ(plan->m_bHasPlan, 0);
+    EXPECT_TRUE(plan->m_passTable.empty());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const CWalzposition& pos = *plan->m_pFinishedProduct->GetPosition(i);
+        EXPECT_EQ(pos.GetSection()->m_nFlags, SECTION_ROUND);
+        EXPECT_EQ(pos.GetSection()->m_dNominalArea, expected->m_dNominalArea);
+        EXPECT_EQ(pos.GetSection()->m_pPlan, plan.get());
+        EXPECT_EQ(pos.GetSection()->m_pPosition, &pos);
+    }
+}
+
 } // namespace
