@@ -657,4 +657,37 @@ TEST(PassTable, NewStartingStockGivesTheProductItsSection)
     }
 }
 
+TEST(PassTable, ArchiveWith3DGroups)
+{
+    std::unique_ptr<CKaliberplan> plan = Plan(1, 0);
+    plan->m_bHas3D = 1;
+    plan->m_t3DTime = 0x0102030405060708;
+    plan->m_p3DProducts = std::make_unique<CGroupList>(CString("3D-Products"));
+    plan->m_p3DSegments = std::make_unique<CGroupList>(CString("3D-Segments"));
+    const Bytes written = StorePlan(*plan);
+    const Bytes groups = [&] {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        ar << LONGLONG(0x0102030405060708);
+        ar.WriteObject(plan->m_p3DProducts.get());
+        ar.WriteObject(plan->m_p3DSegments.get());
+        ar.Close();
+        return file.Detach();
+    }();
+    // The groups end the record (the second one names its class by index).
+    ASSERT_GT(written.size(), groups.size());
+    EXPECT_EQ(Bytes(written.end() - long(groups.size()), written.end() - long(groups.size()) + 8),
+              Bytes(groups.begin(), groups.begin() + 8));
+
+    CKaliberplan read;
+    LoadRecord(read, written);
+    EXPECT_EQ(read.m_bHas3D, 1);
+    EXPECT_EQ(read.m_t3DTime, 0x0102030405060708);
+    ASSERT_NE(read.m_p3DProducts, nullptr);
+    ASSERT_NE(read.m_p3DSegments, nullptr);
+    EXPECT_EQ(read.m_p3DProducts->GetName(), CString("3D-Products"));
+    EXPECT_EQ(read.m_p3DSegments->GetName(), CString("3D-Segments"));
+    EXPECT_EQ(read.m_passTable.size(), 2u);
+}
+
 } // namespace
