@@ -1,0 +1,413 @@
+// Parameter readers and builders of the untrimmed surface entities: 108
+// plane, 114 parametric spline surface, 118 ruled surface, 120 surface of
+// revolution, 122 tabulated cylinder, 128 rational B-spline surface, 140
+// offset surface, and the analytic surfaces 190 plane, 192 cylinder, 194
+// cone and 198 torus.
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesEntities.h"
+#include "exchange/iges/IgesEntityTypes.h"
+#include "geometry/CKnotenvektor.h"
+#include "geometry/CPlane.h"
+#include "geometry/GeoConst.h"
+#include "geometry/surfaces/CPatch.h"
+
+static const IgesEntityTypeRegistration s_Plane({IGES_PLANE, "plane", 1, &CIGSFile::ReadT108});
+static const IgesEntityTypeRegistration s_SplineSurface({IGES_PARAMETRIC_SPLINE_SURFACE,
+                                                         "parametric spline surface", 10, &CIGSFile::ReadT114});
+static const IgesEntityTypeRegistration s_Ruled({IGES_RULED_SURFACE, "ruled surface", 5, &CIGSFile::ReadT118});
+static const IgesEntityTypeRegistration s_Revolution({IGES_SURFACE_OF_REVOLUTION, "surface of revolution", 10,
+                                                      &CIGSFile::ReadT120});
+static const IgesEntityTypeRegistration s_Tabulated({IGES_TABULATED_CYLINDER, "tabulated cylinder", 10,
+                                                     &CIGSFile::ReadT122});
+static const IgesEntityTypeRegistration s_NurbsSurface({IGES_RATIONAL_BSPLINE_SURFACE,
+                                                        "rational B-spline surface", 10, &CIGSFile::ReadT128});
+static const IgesEntityTypeRegistration s_Offset({IGES_OFFSET_SURFACE, "offset surface", 1, &CIGSFile::ReadT140});
+static const IgesEntityTypeRegistration s_PlaneSurface({IGES_PLANE_SURFACE, "plane surface", 5,
+                                                        &CIGSFile::ReadT190});
+static const IgesEntityTypeRegistration s_Cylinder({IGES_CYLINDRICAL_SURFACE, "right circular cylindrical surface",
+                                                    5, &CIGSFile::ReadT192});
+static const IgesEntityTypeRegistration s_Cone({IGES_CONICAL_SURFACE, "right circular conical surface", 5,
+                                                &CIGSFile::ReadT194});
+static const IgesEntityTypeRegistration s_Torus({IGES_TOROIDAL_SURFACE, "toroidal surface", 5,
+                                                 &CIGSFile::ReadT198});
+
+namespace {
+// Plane forms: unbounded (0) and hole (-1) give the plane; 1 is bounded.
+constexpr int kPlaneFormBounded = 1;
+// The analytic surfaces' form that carries a reference direction.
+constexpr int kAnalyticFormParametrised = 1;
+
+// 114: the largest patch order (cubic), the coefficients of one patch
+// (16 per coordinate), and the powers per parameter in the file.
+constexpr int kPatchMaxOrder = 4;
+constexpr int kPatchPowers = 4;
+constexpr int kPatchReals = 3 * kPatchPowers * kPatchPowers;
+
+// The highest degree of a B-spline surface the kernel builds.
+constexpr int kMaxSplineDegree = CKnotenvektor::MAX_ORDER - 1;
+
+bool IsNonDecreasing(const std::vector<double>& v)
+{
+    for (size_t i = 1; i < v.size(); ++i)
+        if (v[i] < v[i - 1])
+            return false;
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// 108 plane
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT108(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    double abcd[4];
+    int pointer = 0;
+    double rest[4]; // X, Y, Z, SIZE of the display symbol
+    if (!ReadReals(abcd, 4) || !ReadInteger(pointer) || !ReadReals(rest, 4))
+        return 0;
+    auto item = std::make_unique<CIgesT108>();
+    item->m_A = abcd[0];
+    item->m_B = abcd[1];
+    item->m_C = abcd[2];
+    item->m_D = abcd[3];
+    // The negative pointer of a hole names its boundary too.
+    item->m_Boundary = pointer == 0 ? -1 : PointerToIndex(std::llabs(static_cast<long long>(pointer)));
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT108::BuildGeometry(CIgesDirectory*)
+{
+    if (m_pGeometry || !m_pEntry)
+        return;
+    const CVektor n = Normalize(CVektor(m_A, m_B, m_C));
+    // Without a normal there is no plane.
+    if (VectorLength(n) == 0.0)
+        return;
+    const CPlane plane(CVertex(m_D * n.x, m_D * n.y, m_D * n.z), n);
+    if (m_pEntry->m_Form < kPlaneFormBounded)
+        m_pGeometry = new CPlane(plane);
+    // A bounded plane is a planar surface over its boundary; the kernel has
+    // no such surface yet, so it gives no geometry.
+}
+
+// ---------------------------------------------------------------------------
+// 114 parametric spline surface
+// ---------------------------------------------------------------------------
+
+CIgesT114::CIgesT114() = default;
+CIgesT114::~CIgesT114() = default;
+
+int CIGSFile::ReadT114(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    int ctype = 0, ptype = 0, m = 0, n = 0;
+    if (!ReadInteger(ctype) || !ReadInteger(ptype) || !ReadInteger(m) || !ReadInteger(n))
+        return 0;
+    if (ctype < 1 || m < 1 || n < 1)
+        return 0;
+    // Breakpoints, the patches and the dropped patch after every u segment
+    // but the last: every real takes at least its delimiter.
+    const long long patches = static_cast<long long>(m) * n;
+    const long long reals = (m + 1LL) + (n + 1LL) + kPatchReals * (patches + m - 1);
+    if (!IsCountPlausible(reals, 1))
+        return 0;
+    const int order = ctype + 1 < kPatchMaxOrder ? ctype + 1 : kPatchMaxOrder;
+    auto item = std::make_unique<CIgesT114>();
+    item->m_M = m;
+    item->m_N = n;
+    item->m_TU.resize(size_t(m) + 1);
+    item->m_TV.resize(size_t(n) + 1);
+    if (!ReadReals(item->m_TU.data(), m + 1) || !ReadReals(item->m_TV.data(), n + 1))
+        return 0;
+    if (!IsNonDecreasing(item->m_TU) || !IsNonDecreasing(item->m_TV))
+        return 0;
+    item->m_pPatches = std::make_unique<CPatch[]>(size_t(patches));
+    double c[kPatchReals];
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < n; ++j) {
+            if (!ReadReals(c, kPatchReals))
+                return 0;
+            // Per coordinate four groups (v^0 .. v^3) of u^0 .. u^3; the
+            // powers beyond the order are dropped.
+            CPatch& patch = item->m_pPatches[size_t(i) + size_t(j) * size_t(m)];
+            patch.Allocate(order, order);
+            for (int q = 0; q < order; ++q)
+                for (int p = 0; p < order; ++p) {
+                    const int k = q * kPatchPowers + p;
+                    patch.SetControlPoint(p, q, CVertex(c[k], c[k + 16], c[k + 32]));
+                }
+        }
+        if (i + 1 < m && !ReadReals(c, kPatchReals))
+            return 0;
+    }
+    item->BuildGeometry(nullptr);
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT114::BuildGeometry(CIgesDirectory*)
+{
+    // The patches become a Bezier surface once the kernel converts power
+    // form over the spans; until then the surface gives no geometry.
+}
+
+// ---------------------------------------------------------------------------
+// 118 ruled surface, 120 surface of revolution, 122 tabulated cylinder
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT118(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    int first = -1, second = -1, dirflg = 0, devflg = 0;
+    if (!ReadPointer(first) || !ReadPointer(second) || !ReadInteger(dirflg) || !ReadInteger(devflg))
+        return 0;
+    auto item = std::make_unique<CIgesT118>();
+    item->m_First = first;
+    item->m_Second = second;
+    item->m_DirectionFlag = dirflg;
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT118::BuildGeometry(CIgesDirectory*)
+{
+    // Needs the kernel's ruled surface between two curves.
+}
+
+int CIGSFile::ReadT120(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    int axis = -1, generatrix = -1;
+    double angles[2];
+    if (!ReadPointer(axis) || !ReadPointer(generatrix) || !ReadReals(angles, 2))
+        return 0;
+    auto item = std::make_unique<CIgesT120>();
+    item->m_Axis = axis;
+    item->m_Generatrix = generatrix;
+    item->m_StartAngle = angles[0];
+    item->m_EndAngle = angles[1];
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT120::BuildGeometry(CIgesDirectory*)
+{
+    // Needs the kernel's surface of revolution.
+}
+
+int CIGSFile::ReadT122(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    int directrix = -1;
+    CVertex terminate;
+    if (!ReadPointer(directrix) || !ReadPoint(terminate))
+        return 0;
+    auto item = std::make_unique<CIgesT122>();
+    item->m_Directrix = directrix;
+    item->m_Terminate = terminate;
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT122::BuildGeometry(CIgesDirectory*)
+{
+    // Needs the kernel's swept surfaces.
+}
+
+// ---------------------------------------------------------------------------
+// 128 rational B-spline surface
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT128(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    int k1 = 0, k2 = 0, m1 = 0, m2 = 0;
+    if (!ReadInteger(k1) || !ReadInteger(k2) || !ReadInteger(m1) || !ReadInteger(m2))
+        return 0;
+    if (m1 < 0 || m2 < 0 || k1 < m1 || k2 < m2)
+        return 0;
+    // A degree the kernel cannot build: the record stays, without surface.
+    if (m1 > kMaxSplineDegree || m2 > kMaxSplineDegree) {
+        entry.m_pItem = new CIgesT128;
+        return 0;
+    }
+    const long long knotsU = static_cast<long long>(k1) + m1 + 2;
+    const long long knotsV = static_cast<long long>(k2) + m2 + 2;
+    const long long points = (k1 + 1LL) * (k2 + 1LL);
+    // Five properties, knots, weights, points and the rectangle: every
+    // value takes at least its delimiter.
+    if (!IsCountPlausible(5 + knotsU + knotsV + 4 * points + 4, 1))
+        return 0;
+    int prop = 0;
+    for (int i = 0; i < 5; ++i)
+        if (!ReadInteger(prop))
+            return 0;
+    auto item = std::make_unique<CIgesT128>();
+    item->m_K1 = k1;
+    item->m_K2 = k2;
+    item->m_M1 = m1;
+    item->m_M2 = m2;
+    item->m_KnotsU.resize(size_t(knotsU));
+    item->m_KnotsV.resize(size_t(knotsV));
+    item->m_Weights.resize(size_t(points));
+    item->m_Points.resize(size_t(points));
+    if (!ReadReals(item->m_KnotsU.data(), int(knotsU)) || !ReadReals(item->m_KnotsV.data(), int(knotsV)) ||
+        !ReadReals(item->m_Weights.data(), int(points)))
+        return 0;
+    for (CVertex& p : item->m_Points)
+        if (!ReadPoint(p))
+            return 0;
+    double range[4];
+    if (!ReadReals(range, 4))
+        return 0;
+    if (!IsNonDecreasing(item->m_KnotsU) || !IsNonDecreasing(item->m_KnotsV))
+        return 0;
+    item->m_U0 = range[0];
+    item->m_U1 = range[1];
+    item->m_V0 = range[2];
+    item->m_V1 = range[3];
+    item->BuildGeometry(nullptr);
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT128::BuildGeometry(CIgesDirectory*)
+{
+    // The surface is made once the kernel has NURBS surfaces.
+}
+
+// ---------------------------------------------------------------------------
+// 140 offset surface
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT140(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    double v[4]; // NX, NY, NZ, D: not applied
+    int base = -1;
+    if (!ReadReals(v, 4) || !ReadPointer(base))
+        return 0;
+    auto item = std::make_unique<CIgesT140>();
+    item->m_Base = base;
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT140::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    CIgesDirEntry* base = directory->GetEntry(m_Base);
+    if (base && base->m_pItem != this)
+        m_pGeometry = base->GetGeometryCopy(directory);
+}
+
+// ---------------------------------------------------------------------------
+// 190 plane surface; 192, 194, 198 cylinder, cone and torus
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT190(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    auto item = std::make_unique<CIgesT190>();
+    if (!ReadPointer(item->m_LocationIndex) || !ReadPointer(item->m_NormalIndex))
+        return 0;
+    if (entry.m_Form == kAnalyticFormParametrised && !ReadPointer(item->m_ReferenceIndex))
+        return 0;
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT190::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    m_Location = directory->GetPointAt(m_LocationIndex);
+    m_Normal = directory->GetUnitDirectionAt(m_NormalIndex);
+    if (m_ReferenceIndex >= 0)
+        m_Reference = directory->GetUnitDirectionAt(m_ReferenceIndex);
+    m_pGeometry = new CPlane(m_Location, m_Normal);
+}
+
+namespace {
+// The size values of the three revolved analytic surfaces as read, checked
+// (none may be 0) and stored in the record's order.
+enum class AnalyticKind { Cylinder, Cone, Torus };
+} // namespace
+
+static int ReadRevolvedAnalytic(CIGSFile& file, CIgesDirEntry& entry, std::unique_ptr<CIgesRevolvedAnalytic> item,
+                                AnalyticKind kind)
+{
+    if (!file.ReadPointer(item->m_LocationIndex) || !file.ReadPointer(item->m_AxisIndex))
+        return 0;
+    double size[2] = {0.0, 0.0};
+    const int count = kind == AnalyticKind::Cylinder ? 1 : 2;
+    if (!file.ReadReals(size, count))
+        return 0;
+    for (int i = 0; i < count; ++i)
+        if (size[i] == 0.0)
+            return 0;
+    if (entry.m_Form == kAnalyticFormParametrised && !file.ReadPointer(item->m_ReferenceIndex))
+        return 0;
+    switch (kind) {
+    case AnalyticKind::Cylinder:
+        item->m_Size[0] = size[0];
+        break;
+    case AnalyticKind::Cone: // radius, semi-angle in degrees
+        item->m_Size[0] = size[0];
+        item->m_Size[1] = size[1] * DEG_TO_RAD;
+        break;
+    case AnalyticKind::Torus: // read major then minor; kept minor first
+        item->m_Size[0] = size[1];
+        item->m_Size[1] = size[0];
+        break;
+    }
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+int CIGSFile::ReadT192(CIgesDirEntry& entry)
+{
+    return BeginParameters(entry) &&
+           ReadRevolvedAnalytic(*this, entry, std::make_unique<CIgesT192>(), AnalyticKind::Cylinder);
+}
+
+int CIGSFile::ReadT194(CIgesDirEntry& entry)
+{
+    return BeginParameters(entry) &&
+           ReadRevolvedAnalytic(*this, entry, std::make_unique<CIgesT194>(), AnalyticKind::Cone);
+}
+
+int CIGSFile::ReadT198(CIgesDirEntry& entry)
+{
+    return BeginParameters(entry) &&
+           ReadRevolvedAnalytic(*this, entry, std::make_unique<CIgesT198>(), AnalyticKind::Torus);
+}
+
+void CIgesRevolvedAnalytic::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    m_Location = directory->GetPointAt(m_LocationIndex);
+    m_Axis = directory->GetUnitDirectionAt(m_AxisIndex);
+    if (m_ReferenceIndex >= 0)
+        m_Reference = directory->GetUnitDirectionAt(m_ReferenceIndex);
+    // The surface is the profile turned about Z and placed; the kernel has
+    // no surfaces of revolution yet.
+}
