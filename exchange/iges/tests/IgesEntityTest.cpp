@@ -1,0 +1,374 @@
+// The IGES curve, point, matrix and surface entities: what each reader
+// takes from its hand-written record and which kernel object it builds,
+// the guards on counts and missing references, and the real files of
+// Debian packages entity by entity.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "IgesTestSupport.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/CIgesDirectory.h"
+#include "exchange/iges/IgesEntities.h"
+#include "exchange/iges/IgesEntityTypes.h"
+#include "geometry/CEdge.h"
+#include "geometry/CGeoArray.h"
+#include "geometry/CGeoVektor.h"
+#include "geometry/CGeoVertex.h"
+#include "geometry/CGroup.h"
+#include "geometry/CPlane.h"
+#include "geometry/GeoConst.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CPatch.h"
+
+using namespace igestest;
+
+namespace {
+
+// Angles and points computed from exact input agree to this.
+constexpr double kTol = 1e-9;
+
+void ExpectPoint(const CVertex& actual, const CVertex& expected, double tol = kTol)
+{
+    EXPECT_NEAR(actual.x, expected.x, tol);
+    EXPECT_NEAR(actual.y, expected.y, tol);
+    EXPECT_NEAR(actual.z, expected.z, tol);
+}
+
+void ExpectVektor(const CVektor& actual, const CVektor& expected)
+{
+    EXPECT_EQ(actual.x, expected.x);
+    EXPECT_EQ(actual.y, expected.y);
+    EXPECT_EQ(actual.z, expected.z);
+}
+
+// A test file read as the import reads it: Global section, directory and
+// every entity parsed; entities are built on demand by DE pointer.
+class EntityFile {
+public:
+    explicit EntityFile(const std::string& path)
+    {
+        m_File.OpenForRead(path.c_str());
+        EXPECT_TRUE(m_File.ReadGlobalSection()) << path;
+        m_Directory.reset(m_File.ReadDirectory());
+        for (INT_PTR i = 0; i < m_Directory->GetSize(); ++i)
+            m_Parsed.push_back(m_File.ReadEntity(m_Directory->ElementAt(i)));
+    }
+
+    CIgesDirEntry& Entry(int de) { return m_Directory->ElementAt(de / 2); }
+    int Parsed(int de) const { return m_Parsed.at(size_t(de / 2)); }
+    template <class T>
+    T* Item(int de)
+    {
+        return dynamic_cast<T*>(Entry(de).m_pItem);
+    }
+    // A copy of the entity's geometry (built on first use), or null.
+    std::unique_ptr<CGeo> Geometry(int de) { return std::unique_ptr<CGeo>(Entry(de).GetGeometryCopy(Directory())); }
+    CIgesDirectory* Directory() { return m_Directory.get(); }
+
+private:
+    CIGSFile m_File;
+    std::unique_ptr<CIgesDirectory> m_Directory;
+    std::vector<int> m_Parsed;
+};
+
+std::string Data(const char* name)
+{
+    return std::string(TEST_DATA_DIR) + "/" + name;
+}
+
+class IgesEntityTest : public ::testing::Test {
+protected:
+    TestTexts texts;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Curves, points and directions
+// ---------------------------------------------------------------------------
+
+TEST_F(IgesEntityTest, ArcAnglesAndCentreSnap)
+{
+    EntityFile file(Data("arcs.igs"));
+    const struct {
+        int de;
+        const char* what;
+        double a, b;
+        CVertex start; // first point of the built curve
+    } table[] = {
+        {1, "start = end: full circle", 0.0, TWO_PI, CVertex(1, 0, 0)},
+        {3, "(1, 0) to (0, 1)", 0.0, PI / 2, CVertex(1, 0, 0)},
+        {5, "(0, 1) to (1, 0)", PI / 2, TWO_PI, CVertex(0, 1, 0)},
+        {7, "end at y = -1e-12", PI / 2, TWO_PI, CVertex(0, 1, 0)},
+        {9, "start at y = -1e-12", 0.0, PI / 2, CVertex(1, 0, 0)},
+        {11, "start x 5e-7 off the centre's", PI / 2, PI, CVertex(2, 5, 7)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* arc = dynamic_cast<const CCnurb*>(geo.get());
+        ASSERT_NE(arc, nullptr);
+        EXPECT_TRUE(arc->IsRational());
+        EXPECT_NEAR(arc->m_StartParam, row.a, kTol);
+        EXPECT_NEAR(arc->m_EndParam, row.b, kTol);
+        EXPECT_LE(arc->m_EndParam, TWO_PI);
+        ExpectPoint(arc->GetStartPoint(), row.start);
+    }
+    // The snapped start coordinate is the centre's exactly.
+    const auto* snapped = file.Item<CIgesT100>(11);
+    ASSERT_NE(snapped, nullptr);
+    EXPECT_EQ(snapped->m_Start.x, 2.0);
+    EXPECT_EQ(snapped->m_Centre.z, 7.0);
+}
+
+TEST_F(IgesEntityTest, CurveEntitiesBuildTheirKernelObjects)
+{
+    EntityFile file(Data("curves.igs"));
+    const COLORREF red = RGB(255, 0, 0);
+    const COLORREF green = RGB(0, 255, 0);
+    const struct {
+        int de;
+        const char* what;
+        std::function<void(const CGeo*)> check;
+    } table[] = {
+        {3, "106 form 11, IP 1: one polyline at z = ZT",
+         [](const CGeo* g) {
+             const auto* line = dynamic_cast<const CCseg*>(g);
+             ASSERT_NE(line, nullptr);
+             ASSERT_EQ(line->m_SegmentCount, 2);
+             EXPECT_EQ(line->GetMaxDegree(), 1);
+             EXPECT_EQ(line->GetControlPoint(0), CVertex(0, 0, 4));
+             EXPECT_EQ(line->GetControlPoint(1), CVertex(1, 0, 4));
+             EXPECT_EQ(line->GetControlPoint(2), CVertex(1, 1, 4));
+         }},
+        {5, "106 form 2: a group of points in the entry's colour",
+         [&](const CGeo* g) {
+             const auto* group = dynamic_cast<const CGroupArray*>(g);
+             ASSERT_NE(group, nullptr);
+             const CVertex expected[] = {CVertex(0, 0, 4), CVertex(1, 0, 4), CVertex(1, 1, 4)};
+             ASSERT_EQ(group->GetMembers().GetSize(), 3);
+             for (int i = 0; i < 3; ++i) {
+                 const auto* p = dynamic_cast<const CGeoVertex*>(group->GetMembers()[i]);
+                 ASSERT_NE(p, nullptr);
+                 EXPECT_EQ(p->m_Point, expected[i]);
+                 EXPECT_EQ(p->m_Color, red);
+             }
+         }},
+        {7, "106 form 31: point pairs as segments, the odd last point dropped",
+         [&](const CGeo* g) {
+             const auto* group = dynamic_cast<const CGroupArray*>(g);
+             ASSERT_NE(group, nullptr);
+             ASSERT_EQ(group->GetMembers().GetSize(), 2);
+             const CVertex ends[2][2] = {{CVertex(0, 0, 0), CVertex(1, 0, 0)}, {CVertex(1, 1, 0), CVertex(2, 2, 0)}};
+             for (int i = 0; i < 2; ++i) {
+                 const auto* e = dynamic_cast<const CEdge*>(group->GetMembers()[i]);
+                 ASSERT_NE(e, nullptr);
+                 EXPECT_EQ(e->m_StartPoint, ends[i][0]);
+                 EXPECT_EQ(e->m_EndPoint, ends[i][1]);
+                 EXPECT_EQ(e->m_Color, green);
+             }
+         }},
+        {9, "126 with V0 = V1 keeps its whole knot range",
+         [](const CGeo* g) {
+             const auto* c = dynamic_cast<const CCnurb*>(g);
+             ASSERT_NE(c, nullptr);
+             EXPECT_EQ(c->m_Order, 3);
+             EXPECT_EQ(c->m_StartParam, 0.0);
+             EXPECT_EQ(c->m_EndParam, 1.0);
+             ExpectPoint(c->GetStartPoint(), CVertex(0, 0, 0));
+             ExpectPoint(c->GetEndPoint(), CVertex(2, 0, 0));
+         }},
+        {11, "126 cut to [V0, V1] with V1 clamped to the last knot",
+         [](const CGeo* g) {
+             const auto* c = dynamic_cast<const CCnurb*>(g);
+             ASSERT_NE(c, nullptr);
+             EXPECT_NEAR(c->m_StartParam, 0.25, kTol);
+             EXPECT_NEAR(c->m_EndParam, 1.0, kTol);
+             // x(t) = 2t, y(t) = 2t(1 - t) on this parabola.
+             ExpectPoint(c->GetStartPoint(), CVertex(0.5, 0.375, 0));
+         }},
+        {13, "116 point",
+         [](const CGeo* g) {
+             const auto* p = dynamic_cast<const CGeoVertex*>(g);
+             ASSERT_NE(p, nullptr);
+             EXPECT_EQ(p->m_Point, CVertex(1, 2, 3));
+         }},
+        {15, "123 direction",
+         [](const CGeo* g) {
+             const auto* v = dynamic_cast<const CGeoVektor*>(g);
+             ASSERT_NE(v, nullptr);
+             ExpectVektor(v->m_Vektor, CVektor(0, 0, 2));
+         }},
+        {17, "104 ellipse arc lifted to ZT",
+         [](const CGeo* g) {
+             ASSERT_NE(g, nullptr);
+             EXPECT_TRUE(g->IsCnurb());
+             ExpectPoint(g->GetStartPoint(), CVertex(2, 0, 3), 1e-6);
+             ExpectPoint(g->GetEndPoint(), CVertex(0, 1, 3), 1e-6);
+         }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        row.check(geo.get());
+    }
+    // The unit start direction of a direction entity is what the analytic
+    // surfaces read.
+    ExpectVektor(file.Directory()->GetUnitDirectionAt(15 / 2), CVektor(0, 0, 1));
+}
+
+TEST_F(IgesEntityTest, SplineCurveKeepsTheCoefficientsOfItsDegree)
+{
+    // CTYPE 1: A and B of each coordinate, C and D (all 9) dropped.
+    EntityFile file(Data("curves.igs"));
+    ASSERT_TRUE(file.Parsed(1));
+    const auto* spline = file.Item<CIgesT112>(1);
+    ASSERT_NE(spline, nullptr);
+    EXPECT_EQ(spline->m_Degree, 1);
+    EXPECT_EQ(spline->m_Breakpoints, (std::vector<double>{0, 2, 5}));
+    const std::vector<CVertex> expected = {CVertex(1, 10, 100), CVertex(2, 20, 200), CVertex(3, 30, 300),
+                                           CVertex(4, 40, 400)};
+    EXPECT_EQ(spline->m_Coefficients, expected);
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces
+// ---------------------------------------------------------------------------
+
+TEST_F(IgesEntityTest, PlanesAndOffsetSurface)
+{
+    EntityFile file(Data("surfaces.igs"));
+    const struct {
+        int de;
+        const char* what;
+        CVertex point;
+        CVektor normal;
+    } table[] = {
+        {1, "108 (0, 0, 2), D = 5: the plane z = 5", CVertex(0, 0, 5), CVektor(0, 0, 1)},
+        {3, "140 of distance 5: exactly its base", CVertex(0, 0, 5), CVektor(0, 0, 1)},
+        {27, "190: through the location along the normal", CVertex(1, 2, 3), CVektor(0, 0, 1)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* plane = dynamic_cast<const CPlane*>(geo.get());
+        ASSERT_NE(plane, nullptr);
+        EXPECT_EQ(plane->m_Point, row.point);
+        ExpectVektor(plane->m_Normal, row.normal);
+    }
+}
+
+TEST_F(IgesEntityTest, SplineSurfacePatchesAsRead)
+{
+    EntityFile file(Data("surfaces.igs"));
+    // CTYPE 1: order 2, only u^0, u^1, v^0, v^1 and the product term.
+    ASSERT_TRUE(file.Parsed(5));
+    const auto* linear = file.Item<CIgesT114>(5);
+    ASSERT_NE(linear, nullptr);
+    const CPatch& p = linear->m_pPatches[0];
+    ASSERT_EQ(p.GetCountU(), 2);
+    ASSERT_EQ(p.GetCountV(), 2);
+    EXPECT_EQ(p.GetControlPoint(0, 0), CVertex(1, 101, 201));
+    EXPECT_EQ(p.GetControlPoint(1, 0), CVertex(2, 102, 202));
+    EXPECT_EQ(p.GetControlPoint(0, 1), CVertex(5, 105, 205));
+    EXPECT_EQ(p.GetControlPoint(1, 1), CVertex(6, 106, 206));
+
+    // 2 x 1 patches: 48 reals dropped between the u segments, none after
+    // the last (the text behind it is never read as a number).
+    ASSERT_TRUE(file.Parsed(7));
+    const auto* wide = file.Item<CIgesT114>(7);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->m_TU, (std::vector<double>{0, 1, 3}));
+    EXPECT_EQ(wide->m_TV, (std::vector<double>{0, 2}));
+    const CPatch& second = wide->m_pPatches[1];
+    ASSERT_EQ(second.GetCountU(), 4);
+    ASSERT_EQ(second.GetCountV(), 4);
+    EXPECT_EQ(second.GetControlPoint(0, 0), CVertex(1001, 1101, 1201));
+    EXPECT_EQ(second.GetControlPoint(3, 0), CVertex(1004, 1104, 1204));
+    EXPECT_EQ(second.GetControlPoint(0, 3), CVertex(1013, 1113, 1213));
+    EXPECT_EQ(second.GetControlPoint(3, 3), CVertex(1016, 1116, 1216));
+}
+
+TEST_F(IgesEntityTest, RevolutionWhoseAxisIsNotALineGivesNoGeometry)
+{
+    EntityFile file(Data("surfaces.igs"));
+    ASSERT_TRUE(file.Parsed(31));
+    EXPECT_EQ(file.Geometry(31), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Guards: counts, degrees and missing references
+// ---------------------------------------------------------------------------
+
+TEST_F(IgesEntityTest, GuardedEntitiesGiveNoGeometry)
+{
+    EntityFile file(Data("guarded.igs"));
+    const struct {
+        int de;
+        const char* what;
+        int parsed;
+        bool record;
+    } table[] = {
+        {1, "composite none of whose members has geometry", 1, true},
+        {5, "ruled surface whose curve has no geometry", 1, true},
+        {9, "revolution whose axis has no record", 1, true},
+        {11, "record starting with another type number", 0, false},
+        {13, "bounded plane with boundary pointer 0", 1, true},
+        {15, "B-spline surface of degree 16", 0, true},
+        {17, "polyline of one point", 1, true},
+        {19, "composite count -1", 0, false},
+        {21, "copious data IP 4", 0, false},
+        {23, "copious data N 0", 0, false},
+        {25, "spline curve CTYPE 0", 0, false},
+        {27, "spline curve N beyond the file", 0, false},
+        {29, "spline surface M 0", 0, false},
+        {31, "spline surface N -1", 0, false},
+        {33, "B-spline curve of degree 16", 0, false},
+        {35, "B-spline curve K 0: passed over", 1, false},
+        {37, "B-spline surface K1 -1", 0, false},
+        {39, "B-spline surface net beyond the file", 0, false},
+        {41, "B-spline curve K beyond the file", 0, false},
+        {43, "cylinder of radius 0", 0, false},
+        {49, "cone of angle 0", 0, false},
+        {51, "point with a negative display pointer", 0, false},
+        {53, "composite member beyond the directory", 0, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(file.Parsed(row.de), row.parsed);
+        EXPECT_EQ(file.Entry(row.de).m_pItem != nullptr, row.record);
+        EXPECT_EQ(file.Geometry(row.de), nullptr);
+    }
+}
+
+TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
+{
+    const struct {
+        const char* file;
+        int failed;
+    } table[] = {
+        {"arcs.igs", 0},
+        {"curves.igs", 0},
+        {"surfaces.igs", 0},
+        {"composite.igs", 1},
+        {"guarded.igs", 17},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.file);
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        std::unique_ptr<CGroupList> list(f.Import(Data(row.file).c_str()));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(f.GetFailedCount(), row.failed);
+        EXPECT_EQ(boxes.GetCalls().size(), row.failed ? 1u : 0u);
+    }
+}
