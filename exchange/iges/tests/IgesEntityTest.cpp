@@ -372,3 +372,74 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
         EXPECT_EQ(boxes.GetCalls().size(), row.failed ? 1u : 0u);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Real files, read in place from Debian packages
+// ---------------------------------------------------------------------------
+
+namespace {
+// Whether entities of the type must build geometry (the matrices never do).
+struct RealFileType {
+    int type;
+    bool builds;
+};
+
+const RealFileType kRealFileTypes[] = {
+    {IGES_CIRCULAR_ARC, true},
+    {IGES_COMPOSITE_CURVE, false},
+    {IGES_LINE, true},
+    {IGES_POINT, true},
+    {IGES_SURFACE_OF_REVOLUTION, false},
+    {IGES_DIRECTION, true},
+    {IGES_TRANSFORMATION_MATRIX, false},
+    {IGES_RATIONAL_BSPLINE_CURVE, true},
+    {IGES_RATIONAL_BSPLINE_SURFACE, false},
+    {IGES_PLANE_SURFACE, true},
+    {IGES_CYLINDRICAL_SURFACE, false},
+    {IGES_CONICAL_SURFACE, false},
+    {IGES_TOROIDAL_SURFACE, false},
+};
+} // namespace
+
+TEST_F(IgesEntityTest, RealFilesParseAndBuildEveryEntity)
+{
+    const std::string idf = "/usr/share/freecad/Mod/Idf/Idflibs/";
+    const struct {
+        std::string path;
+        const char* package;
+        std::map<int, int> counts; // the entities of each checked type in the file
+    } table[] = {
+        {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/nozzle.igs",
+         "libpetsc3.18-dev-examples",
+         {{100, 18}, {110, 4}, {116, 12}, {123, 24}, {124, 18}, {126, 4}, {128, 2}, {190, 2}, {192, 2}, {194, 2},
+          {198, 6}}},
+        {idf + "SOT23.igs", "freecad-common", {{100, 104}, {102, 146}, {110, 480}, {120, 36}, {124, 104}, {126, 212},
+                                               {128, 37}}},
+        {idf + "SOT404.igs", "freecad-common", {{100, 6}, {102, 148}, {110, 766}, {120, 1}, {124, 7}, {126, 6},
+                                                {128, 74}}},
+        {idf + "RLF_12545.igs", "freecad-common", {{102, 96}, {110, 474}, {126, 6}, {128, 47}}},
+        {idf + "SOD_323.igs", "freecad-common", {{102, 160}, {110, 686}, {126, 20}, {128, 75}}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.path);
+        if (!std::filesystem::exists(row.path)) {
+            GTEST_SKIP() << "missing " << row.path << ": install " << row.package << " (tools/install-deps.sh test)";
+        }
+        EntityFile file(row.path);
+        std::map<int, int> checked;
+        for (INT_PTR i = 0; i < file.Directory()->GetSize(); ++i) {
+            const int de = int(2 * i + 1);
+            const int type = file.Entry(de).m_Type;
+            EXPECT_TRUE(file.Parsed(de)) << "DE " << de;
+            if (row.counts.count(type) == 0)
+                continue;
+            SCOPED_TRACE("type " + std::to_string(type) + ", DE " + std::to_string(de));
+            ++checked[type];
+            ASSERT_NE(file.Entry(de).m_pItem, nullptr);
+            for (const RealFileType& t : kRealFileTypes)
+                if (t.type == type && t.builds)
+                    EXPECT_NE(file.Geometry(de), nullptr);
+        }
+        EXPECT_EQ(checked, row.counts);
+    }
+}
