@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -505,17 +504,7 @@ void CCseg::ReparametrizeByLength()
     m_Knots = CKnotenvektor(lengths.get(), m_SegmentCount + 1, 0);
 }
 
-void CCseg::DumpPoints() const
-{
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, "%d\n", m_PointCount);
-    std::fputs(buffer, stderr);
-    for (int k = 0; k < m_PointCount; ++k) {
-        std::snprintf(buffer, sizeof buffer, "%d: %f, %f, %f\n", k, m_pPoints[k].x, m_pPoints[k].y, m_pPoints[k].z);
-        std::fputs(buffer, stderr);
-    }
-    std::fputs("\n", stderr);
-}
+void CCseg::DumpPoints() const { WritePointDump(); }
 
 // ---------------------------------------------------------------------------
 // CGeo operations

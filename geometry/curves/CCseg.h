@@ -23,6 +23,7 @@
 class CBox2D;
 class CByteArray;
 class CCircle;
+class CCpoly;
 class CObArray;
 class CObList;
 class CPlane;
@@ -62,6 +63,14 @@ public:
     explicit CCseg(const CVertexArray& points);
     // Degrees from the bytes, points from the array.
     CCseg(const CVertexArray& points, const CByteArray& degrees);
+    // The Bezier form of a power-basis curve: degrees and knots taken over
+    // (CCpoly.cpp).
+    explicit CCseg(const CCpoly& poly);
+    // The join of two chains (CubicChains.cpp): A, then B when B starts
+    // where A ends, B reversed when B ends there, otherwise a straight
+    // segment of one parameter unit between them. One null chain gives a
+    // copy of the other, two give the empty chain.
+    CCseg(const CCseg* a, const CCseg* b);
     // The legacy record: degree bytes and points as they are, the last
     // point repeated up to the degree sum + 1 points that a chain holds.
     explicit CCseg(const CCseg1& legacy);
@@ -146,6 +155,12 @@ int SumDegreeBytes(const CByteArray& degrees);
 // Fills pts[1] and pts[2] of the cubic from pts[0] to pts[3] with start
 // direction d0 and end direction d3 (defined with the curve fitting).
 void SetCubicTangentPoints(CVertex pts[4], const CVektor& d0, const CVektor& d3);
+
+// The join of two splines (CubicChains.cpp): a Bezier chain when neither is
+// a rational NURBS curve (the others converted with ToBezier), else the
+// NURBS join (the others converted with ToNurbs). Null when neither gives a
+// curve. The caller owns the result.
+CSpline* JoinCurves(const CSpline* a, const CSpline* b);
 
 // One Bezier chain from the Bezier segments of chained curves (each curve's
 // first point replaces the previous curve's last); null when the array or

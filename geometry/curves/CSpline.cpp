@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 IMPLEMENT_SERIAL(CSpline, CGeo, 0)
@@ -260,10 +261,13 @@ void CSpline::BuildSegmentTable()
         m_ppSegmentPoints = NewSplineArray<CVertex*>(m_SegmentCount);
     // An entry never points past the last point, whatever the degrees say.
     const int last = std::max(m_PointCount - 1, 0);
+    // Bezier segments share their joining point; power-basis segments hold
+    // degree + 1 coefficients of their own.
+    const int own = IsCpoly() ? 1 : 0;
     int offset = 0;
     for (int i = 0; i < m_SegmentCount; ++i) {
         m_ppSegmentPoints[i] = m_pPoints.get() + std::min(offset, last);
-        offset += GetSegmentDegree(i);
+        offset += GetSegmentDegree(i) + own;
     }
 }
 
@@ -291,6 +295,18 @@ void CSpline::ReparametrizeByLength() {}
 void CSpline::InsertBreakpoint(double) {}
 void CSpline::DumpPoints() const {}
 void CSpline::SetSegmentDegree(int, int) {}
+
+void CSpline::WritePointDump() const
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%d\n", m_PointCount);
+    std::fputs(buffer, stderr);
+    for (int k = 0; k < m_PointCount; ++k) {
+        std::snprintf(buffer, sizeof buffer, "%d: %f, %f, %f\n", k, m_pPoints[k].x, m_pPoints[k].y, m_pPoints[k].z);
+        std::fputs(buffer, stderr);
+    }
+    std::fputs("\n", stderr);
+}
 
 double CSpline::GetMinRadius() const
 {
@@ -324,6 +340,27 @@ double CSpline::GetCurvatureAt(double t) const
     return std::sqrt(c / (e * e * e));
 }
 
+namespace {
+
+// Raises the Bezier points seg[0..d] to the degree (room for degree + 1
+// points) by the degree-elevation rule, one degree at a time.
+void ElevateBezierPoints(CVertex* seg, int d, int degree)
+{
+    for (int k = d; k < degree; ++k) {
+        CVertex q[CKnotenvektor::MAX_ORDER + 1];
+        q[0] = seg[0];
+        q[k + 1] = seg[k];
+        for (int j = 1; j <= k; ++j) {
+            const double f = double(j) / (k + 1);
+            q[j] = CVertex(f * seg[j - 1].x + (1 - f) * seg[j].x, f * seg[j - 1].y + (1 - f) * seg[j].y,
+                           f * seg[j - 1].z + (1 - f) * seg[j].z);
+        }
+        std::copy(q, q + k + 2, seg);
+    }
+}
+
+} // namespace
+
 void CSpline::ElevateSegmentDegree(int i, int degree)
 {
     if (i < 0 || i >= m_SegmentCount || !m_ppSegmentPoints)
@@ -338,16 +375,11 @@ void CSpline::ElevateSegmentDegree(int i, int degree)
     const int b = int(m_ppSegmentPoints[i] - m_pPoints.get());
     CVertex seg[CKnotenvektor::MAX_ORDER + 1];
     std::copy(m_pPoints.get() + b, m_pPoints.get() + b + d + 1, seg);
-    for (int k = d; k < degree; ++k) {
-        CVertex q[CKnotenvektor::MAX_ORDER + 1];
-        q[0] = seg[0];
-        q[k + 1] = seg[k];
-        for (int j = 1; j <= k; ++j) {
-            const double f = double(j) / (k + 1);
-            q[j] = CVertex(f * seg[j - 1].x + (1 - f) * seg[j].x, f * seg[j - 1].y + (1 - f) * seg[j].y,
-                           f * seg[j - 1].z + (1 - f) * seg[j].z);
-        }
-        std::copy(q, q + k + 2, seg);
+    if (IsCpoly()) {
+        // Power coefficients: the higher powers get zero coefficients.
+        std::fill(seg + d + 1, seg + degree + 1, CVertex());
+    } else {
+        ElevateBezierPoints(seg, d, degree);
     }
     auto pts = NewSplineArray<CVertex>(m_PointCount + a);
     std::copy(m_pPoints.get(), m_pPoints.get() + b, pts.get());

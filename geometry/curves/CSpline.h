@@ -199,6 +199,9 @@ protected:
     void TangentMeasures(double t, double& tangentSq, double& crossSq) const;
     // Length of the polygon of `chords` equal parameter steps from a to b.
     double ChordSum(double a, double b, int chords) const;
+    // The debug dump of the points: "%d\n" with the count, one
+    // "%d: %f, %f, %f\n" line per point, then "\n".
+    void WritePointDump() const;
     // The span holding t and its length (1 when it has none).
     int SpanOf(double t, double* length) const;
 };
