@@ -15,9 +15,11 @@
 #include "geometry/CGeoVertex.h"
 #include "geometry/CGroup.h"
 #include "geometry/CVertexArray.h"
+#include "geometry/CurveChaining.h"
 #include "geometry/GeoConst.h"
 #include "geometry/ObjectTransforms.h"
 #include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
 
 static const IgesEntityTypeRegistration s_Arc({IGES_CIRCULAR_ARC, "circular arc", 1, &CIGSFile::ReadT100});
@@ -74,12 +76,29 @@ void SnapToCentre(double& v, double centre)
         v = centre;
 }
 
-// The composite's curve: the first chain of its members joined end to
-// end (members farther than the join distance from all others left out).
-// Null while the kernel has no chaining of curves.
-CGeo* JoinCompositeMembers(std::vector<std::unique_ptr<CGeo>>&)
+// The composite's curve: its members joined end to end where they meet
+// within the chaining gap. Lines take part as straight Bezier chains (the
+// chaining joins spline curves). The result is the chain the joins built
+// last (they are appended behind the members), or the first member when
+// none joined; members left apart from it are dropped.
+CGeo* JoinCompositeMembers(std::vector<std::unique_ptr<CGeo>>& members)
 {
-    return nullptr;
+    CGeoArray curves; // owns its members
+    for (std::unique_ptr<CGeo>& m : members) {
+        if (m->IsEdge())
+            m = std::make_unique<CCseg>(*m);
+        curves.Add(m.get());
+        m.release();
+    }
+    const INT_PTR before = curves.GetSize();
+    ChainCurves(curves);
+    const INT_PTR n = curves.GetSize();
+    if (n == 0)
+        return nullptr;
+    const INT_PTR keep = n < before ? n - 1 : 0;
+    CGeo* kept = curves[keep];
+    curves.RemoveAt(keep);
+    return kept;
 }
 
 bool IsNonDecreasing(const std::vector<double>& v)
@@ -350,6 +369,15 @@ int CIGSFile::ReadT112(CIgesDirEntry& entry)
 
 void CIgesT112::BuildGeometry(CIgesDirectory*)
 {
+    const int n = int(m_Breakpoints.size()) - 1;
+    if (m_pGeometry || n < 1)
+        return;
+    // IGES evaluates segment i in s = t - T(i); the power-basis curve takes
+    // the local parameter of each span.
+    const std::vector<BYTE> degrees(static_cast<size_t>(n), static_cast<BYTE>(m_Degree));
+    CCpoly poly(n, degrees.data(), m_Breakpoints.data(), m_Coefficients.data());
+    poly.NormalizeCoefficients();
+    m_pGeometry = new CCseg(poly);
 }
 
 // ---------------------------------------------------------------------------

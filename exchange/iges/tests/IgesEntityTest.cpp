@@ -14,6 +14,7 @@
 #include "exchange/iges/CIgesDirectory.h"
 #include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
+#include "geometry/CBox3D.h"
 #include "geometry/CEdge.h"
 #include "geometry/CGeoArray.h"
 #include "geometry/CGeoVektor.h"
@@ -233,9 +234,53 @@ TEST_F(IgesEntityTest, SplineCurveKeepsTheCoefficientsOfItsDegree)
     ASSERT_NE(spline, nullptr);
     EXPECT_EQ(spline->m_Degree, 1);
     EXPECT_EQ(spline->m_Breakpoints, (std::vector<double>{0, 2, 5}));
-    const std::vector<CVertex> expected = {CVertex(1, 10, 100), CVertex(2, 20, 200), CVertex(3, 30, 300),
+    const std::vector<CVertex> expected = {CVertex(1, 10, 100), CVertex(2, 20, 200), CVertex(5, 50, 500),
                                            CVertex(4, 40, 400)};
     EXPECT_EQ(spline->m_Coefficients, expected);
+
+    // Built: B scaled by the spans 2 and 3, one straight Bezier segment each.
+    std::unique_ptr<CGeo> geo = file.Geometry(1);
+    const auto* chain = dynamic_cast<const CCseg*>(geo.get());
+    ASSERT_NE(chain, nullptr);
+    ASSERT_EQ(chain->m_SegmentCount, 2);
+    EXPECT_EQ(chain->GetMaxDegree(), 1);
+    ExpectPoint(chain->GetControlPoint(0), CVertex(1, 10, 100));
+    ExpectPoint(chain->GetControlPoint(1), CVertex(5, 50, 500));
+    ExpectPoint(chain->GetControlPoint(2), CVertex(17, 170, 1700));
+}
+
+TEST_F(IgesEntityTest, CompositeCurvesJoinTheirMembers)
+{
+    EntityFile file(Data("composite.igs"));
+    EXPECT_FALSE(file.Parsed(13)); // its record starts with 116
+    const struct {
+        int de;
+        const char* what;
+        CVertex start, end;
+        CBox3D box;
+    } table[] = {
+        {1, "three arcs end to end make one curve, the far arc left out", CVertex(1, 0, 0), CVertex(0, -1, 0),
+         CBox3D(-1, 1, -1, 1, 0, 0)},
+        {11, "built from the member that parsed", CVertex(0, 0, 0), CVertex(0, 1, 0), CBox3D(0, 0, 0, 1, 0, 0)},
+        {17, "the arc's own matrix first, the composite's second", CVertex(10, 1, 0), CVertex(9, 0, 0),
+         CBox3D(9, 10, 0, 1, 0, 0)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        ASSERT_NE(geo, nullptr);
+        ASSERT_TRUE(geo->IsSpline());
+        // Either sense of the joined curve will do.
+        const bool forward = PointDistance(geo->GetStartPoint(), row.start) < 1e-6;
+        ExpectPoint(geo->GetStartPoint(), forward ? row.start : row.end, 1e-6);
+        ExpectPoint(geo->GetEndPoint(), forward ? row.end : row.start, 1e-6);
+        const CBox3D box = geo->GetBoundingBox();
+        const double got[6] = {box.xmin, box.xmax, box.ymin, box.ymax, box.zmin, box.zmax};
+        const double want[6] = {row.box.xmin, row.box.xmax, row.box.ymin, row.box.ymax, row.box.zmin, row.box.zmax};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-6) << "box field " << i;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -386,7 +431,7 @@ struct RealFileType {
 
 const RealFileType kRealFileTypes[] = {
     {IGES_CIRCULAR_ARC, true},
-    {IGES_COMPOSITE_CURVE, false},
+    {IGES_COMPOSITE_CURVE, true},
     {IGES_LINE, true},
     {IGES_POINT, true},
     {IGES_SURFACE_OF_REVOLUTION, false},

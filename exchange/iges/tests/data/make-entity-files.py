@@ -62,10 +62,11 @@ write("arcs.igs", [
 ])
 
 write("curves.igs", [
-    # 1: 112 CTYPE 1, two segments over [0, 2] and [2, 5]; C and D not 0.
+    # 1: 112 CTYPE 1, two segments over [0, 2] and [2, 5] meeting at (5, 50,
+    # 500); C and D not 0.
     entity(112, [1, 0, 3, 2, 0, 2, 5,
                  1, 2, 9, 9, 10, 20, 9, 9, 100, 200, 9, 9,
-                 3, 4, 9, 9, 30, 40, 9, 9, 300, 400, 9, 9,
+                 5, 4, 9, 9, 50, 40, 9, 9, 500, 400, 9, 9,
                  0, 0, 0, 0, 0, 0]),
     # 3: 106 form 11, IP 1, ZT 4, three points.
     entity(106, [1, 3, 4, 0, 0, 1, 0, 1, 1], form=11),
