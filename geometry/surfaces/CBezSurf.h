@@ -29,6 +29,7 @@ class CByteArray;
 class CCseg;
 class CDrawParams;
 class CSurface1;
+class CTransMatrix;
 
 // The axis record of the revolved-surface constructors: the axis line, the
 // start and end angle (radians) and an orientation code.
@@ -182,6 +183,64 @@ public:
     // touch point on the plane, points[1] the one on the surface. Answers
     // the final (u, v) in uvOut.
     void SolveFilletContactV(double* uvOut, double radius, const double* uv, CVertex points[2]) const;
+
+    // ---- editing (BezSurfEdit.cpp) ----
+    // Knot insertion by subdivision: nothing at a breakpoint (KNOT_TOL) or
+    // outside the open parameter range; the loops keep their values.
+    void SplitPatchColumnsAt(double u);
+    void SplitPatchRowsAt(double v);
+    // On a surface closed in that direction: u (v) becomes the seam, the
+    // grid is rotated and the loops are carried to the new parameters.
+    void InsertKnotU(double u) override;
+    void InsertKnotV(double v) override;
+    // Writes net column j (j < 0 from the end) of patch column iu through
+    // all patch rows, and the neighbour column that shares it; answers the
+    // running index into points. Too few points raise the invalid-argument
+    // exception.
+    int SetControlColumn(int iu, int j, const CVertexArray& points);
+    // Writes net row i of patch row iv across all patch columns; answers iv.
+    int SetControlRow(int iv, int i, const CVertexArray& points);
+    void ReverseU() override;
+    void ReverseV() override;
+    // A copy whose patches hold power-basis coefficients (owned by the
+    // caller).
+    CBezSurf* ToPowerBasis() const;
+    void SnapEdgeToPlane(const CPlane* plane, int side) override;
+    void Transform(const CTransMatrix& m) override;
+    // The corner-quadrilateral centroid of the patch with the smallest
+    // signed distance from other; ORIGIN without patches.
+    CVertex GetClosestPointTo(const CGeo& other) const override;
+    // Signed volume between the surface and the plane z = 0.
+    double GetRevolvedVolume() const override;
+    // On a power-basis surface with span parameters: the volume over the
+    // part of the domain between the lower and the upper parameter polyline.
+    double GetVolumeBetween(int n1, const CVertex* lower, int n2, const CVertex* upper) const;
+    // Cuts the surface back in v to the plane (start's y is the chains'
+    // start parameter) and rebuilds it with uniform knots and the rectangle
+    // loop.
+    void CutAtPlaneV(const CPlane& plane, const CVertex& start);
+
+    // ---- net operations (BezSurfNet.cpp) ----
+    void ElevateColumnDegreeU(int iu, int d);
+    void ElevateRowDegreeV(int iv, int d);
+    void ElevateToMaxDegree();
+    void UnifyPatchDegrees();
+    void ElevateColumnsToMaxU();
+    void ElevateRowsToMaxV();
+    void ReduceDegree() override;
+    void SwapUV();
+    // On a power-basis copy: the coefficients refer to the offsets from the
+    // span starts instead of the local parameters.
+    void ScalePowerBasisToSpans();
+    void ToDerivativeNetsU();
+    void ToDerivativeNetsV();
+    void ToNormalNets();
+    // z of every control point becomes its signed distance from the line.
+    void MapDistanceFromLine(const CLine& line, const CVektor& direction) override;
+    // Makes the first patch row tangent-continuous along u at its joints.
+    void AlignRowJoints();
+    int TrimToRect(double ua, double va, double ub, double vb) override;
+    void CropToTrimLoops() override;
 
 private:
     // Builds the patch array of the present count (uninitialised patches).

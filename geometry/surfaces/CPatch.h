@@ -27,6 +27,8 @@ class CArchive;
 class CCseg;
 class CDC3D;
 class CGeo;
+class CPlane;
+class CTransMatrix;
 class CVertexArray;
 class CVertexMatrix;
 
@@ -141,6 +143,62 @@ public:
     // The local parameters (u, v, 0) of the patch point nearest to target,
     // by damped steps in the tangent frame from start, clamped to [0, 1].
     CVertex ProjectPoint(const CVertex& target, const CVertex& start) const;
+
+    // ---- editing of the net (BezSurfEdit.cpp) ----
+    // Point j along the side line (side & 7, addressed as SideIndex does);
+    // nothing when j lies outside the line.
+    void SetSidePoint(int side, int j, const CVertex& p);
+    // De Casteljau subdivision at local t: left / lower hold the part
+    // [0, t], right / upper the part [t, 1], both of this degree.
+    void SplitU(double t, CPatch& left, CPatch& right) const;
+    void SplitV(double t, CPatch& lower, CPatch& upper) const;
+    // The point order of every row (column) reversed.
+    void ReverseU();
+    void ReverseV();
+    // Exchanges the counts and nets of two patches.
+    static void Swap(CPatch& a, CPatch& b);
+    // The net holds power-basis coefficients (column i, row j: the
+    // coefficient of s^i t^j) over a du x dv box; afterwards the Bezier
+    // points of the same polynomial over the unit square.
+    void FromPowerBasis(double du, double dv);
+    // Bezier points become the power-basis coefficients on the unit square.
+    void ToPowerBasis();
+    void Transform(const CTransMatrix& m);
+    // Fits the side (SIDE_U_END, SIDE_U_START, SIDE_V_END, SIDE_V_START)
+    // onto the plane line by line: a straight line ends on the plane, a
+    // crossing curved line is trimmed at the plane, a curved line short of
+    // it has its end point moved along its end tangent onto the plane.
+    void SnapEdgeToPlane(const CPlane* plane, int side);
+    // On a power-basis patch: the integral of z (x_s y_t - x_t y_s) over
+    // s in [s0, s1], t between the line (s0, t0)-(s1, t2) and the line
+    // (s0, t1)-(s1, t3). The whole patch is (0, 0, 1, 1, 0, 1).
+    double VolumeIntegral(double s0, double t0, double t1, double s1, double t2, double t3) const;
+    double MeanCurvature(double s, double t) const;
+
+    // ---- net operations (BezSurfNet.cpp) ----
+    // Raise the u (v) degree to d; nothing when the degree is already d or
+    // more. The surface stays the same.
+    void ElevateDegreeU(int d);
+    void ElevateDegreeV(int d);
+    // Lowers each direction to the least degree that represents the net
+    // exactly (relative tolerance on the forward differences); never raises.
+    void ReduceDegree();
+    // Counts exchanged, new point (j, i) = old point (i, j).
+    void Transpose();
+    // Coefficient (i, j) of a power-basis net times a^i b^j.
+    void ScalePowerCoefficients(double a, double b);
+    // The hodograph nets in u and in v.
+    void ToDerivativeNetU();
+    void ToDerivativeNetV();
+    // The net of S_s x S_t (degrees 2m - 1 and 2n - 1); unchanged when a
+    // degree is above MAX_NORMAL_NET_DEGREE, whose normal net the binomial
+    // table cannot form.
+    static constexpr int MAX_NORMAL_NET_DEGREE = 8;
+    void ToNormalNet();
+    // Every point of the chosen net line moves to where the line through it
+    // and its partner on the neighbouring line meets the plane (side bits
+    // as SideIndex; with PATCH_SIDE_INNER the inner line moves).
+    void SnapEdgeLineToPlane(const CPlane& plane, int side);
 
 private:
     struct NetDeleter {

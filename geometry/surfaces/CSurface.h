@@ -223,6 +223,13 @@ public:
     // are u, v), withStart for the first pair only; nothing under 2 points.
     void DrawParamPolyline(const CVertexArray& params, CDC3D* dc);
 
+    // ---- parameter rectangle ----
+    // Keeps the part of the surface inside the rectangle [ua, ub] x [va, vb]
+    // (bounds ordered first); answers the kept column count. Nothing here.
+    virtual int TrimToRect(double ua, double va, double ub, double vb);
+    int TrimToRectFromStart(double u, double v);
+    int TrimToRectToEnd(double u, double v);
+
     // ---- trim loops ----
     int GetTrimLoopCount() const;
     // Loop i (owned by the surface); null outside the range.
