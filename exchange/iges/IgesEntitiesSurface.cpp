@@ -11,9 +11,15 @@
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
+#include "geometry/CEdge.h"
 #include "geometry/CKnotenvektor.h"
+#include "geometry/CLine.h"
 #include "geometry/CPlane.h"
 #include "geometry/GeoConst.h"
+#include "geometry/ObjectTransforms.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CPatch.h"
 
 static const IgesEntityTypeRegistration s_Plane({IGES_PLANE, "plane", 1, &CIGSFile::ReadT108});
@@ -50,6 +56,31 @@ constexpr int kPatchReals = 3 * kPatchPowers * kPatchPowers;
 
 // The highest degree of a B-spline surface the kernel builds.
 constexpr int kMaxSplineDegree = CKnotenvektor::MAX_ORDER - 1;
+
+// The height of the cylinders and cones built from the analytic surfaces,
+// from the location plane along the axis.
+constexpr double kAnalyticHeight = 100.0;
+
+// The kernel's surfaces of revolution and ruled surfaces, for the readers;
+// null while the kernel cannot make them.
+CSurface* RevolvedSurface(const CGeo&, const CRevolveAxis&, const CString&)
+{
+    return nullptr;
+}
+
+CSurface* RuledSurface(const CGeo&, const CGeo&, const CString&)
+{
+    return nullptr;
+}
+
+// A straight edge as the straight Bezier chain between its ends; any other
+// curve as it is.
+std::unique_ptr<CGeo> StraightAsChain(std::unique_ptr<CGeo> curve)
+{
+    if (curve && curve->IsEdge())
+        return std::make_unique<CCseg>(*curve);
+    return curve;
+}
 
 bool IsNonDecreasing(const std::vector<double>& v)
 {
@@ -180,9 +211,22 @@ int CIGSFile::ReadT118(CIgesDirEntry& entry)
     return 1;
 }
 
-void CIgesT118::BuildGeometry(CIgesDirectory*)
+void CIgesT118::BuildGeometry(CIgesDirectory* directory)
 {
-    // Needs the kernel's ruled surface between two curves.
+    if (m_pGeometry || !directory)
+        return;
+    CIgesDirEntry* first = directory->GetEntry(m_First);
+    CIgesDirEntry* second = directory->GetEntry(m_Second);
+    auto a = StraightAsChain(std::unique_ptr<CGeo>(first ? first->GetGeometryCopy(directory) : nullptr));
+    auto b = StraightAsChain(std::unique_ptr<CGeo>(second ? second->GetGeometryCopy(directory) : nullptr));
+    // Both curves are needed.
+    if (!a || !b || !a->IsSpline() || !b->IsSpline())
+        return;
+    if (m_DirectionFlag == 1)
+        b->Reverse();
+    static_cast<CSpline&>(*a).SetParamRange(0.0, 1.0);
+    static_cast<CSpline&>(*b).SetParamRange(0.0, 1.0);
+    m_pGeometry = RuledSurface(*a, *b, "T118");
 }
 
 int CIGSFile::ReadT120(CIgesDirEntry& entry)
@@ -202,9 +246,28 @@ int CIGSFile::ReadT120(CIgesDirEntry& entry)
     return 1;
 }
 
-void CIgesT120::BuildGeometry(CIgesDirectory*)
+void CIgesT120::BuildGeometry(CIgesDirectory* directory)
 {
-    // Needs the kernel's surface of revolution.
+    if (m_pGeometry || !directory || !m_pEntry)
+        return;
+    // The axis is a line as it stands (it is not built for this), an
+    // infinite line through its start along its direction.
+    const CIgesDirEntry* axisEntry = directory->GetEntry(m_Axis);
+    if (!axisEntry || axisEntry->m_Type != IGES_LINE || !axisEntry->m_pItem || !axisEntry->m_pItem->m_pGeometry)
+        return;
+    const CGeo& line = *axisEntry->m_pItem->m_pGeometry;
+    CLine axis(line.GetStartPoint(), Normalize(line.GetStartDirection()));
+    axis.SnapDirection();
+    CIgesDirEntry* generatrixEntry = directory->GetEntry(m_Generatrix);
+    std::unique_ptr<CGeo> generatrix(generatrixEntry ? generatrixEntry->GetGeometryCopy(directory) : nullptr);
+    if (!generatrix)
+        return;
+    std::unique_ptr<CSurface> surface(RevolvedSurface(*generatrix, CRevolveAxis(axis, m_StartAngle, m_EndAngle, 0),
+                                                      CString(m_pEntry->m_Label)));
+    if (!surface)
+        return;
+    surface->ReverseV();
+    m_pGeometry = surface.release();
 }
 
 int CIGSFile::ReadT122(CIgesDirEntry& entry)
@@ -408,6 +471,41 @@ void CIgesRevolvedAnalytic::BuildGeometry(CIgesDirectory* directory)
     m_Axis = directory->GetUnitDirectionAt(m_AxisIndex);
     if (m_ReferenceIndex >= 0)
         m_Reference = directory->GetUnitDirectionAt(m_ReferenceIndex);
-    // The surface is the profile turned about Z and placed; the kernel has
-    // no surfaces of revolution yet.
+    if (!m_pEntry)
+        return;
+    // The profile in the XZ plane.
+    std::unique_ptr<CGeo> profile;
+    switch (m_pEntry->m_Type) {
+    case IGES_CYLINDRICAL_SURFACE:
+        profile = std::make_unique<CEdge>(CVertex(m_Size[0], 0, 0), CVertex(m_Size[0], 0, kAnalyticHeight));
+        break;
+    case IGES_CONICAL_SURFACE:
+        profile = std::make_unique<CEdge>(CVertex(m_Size[0], 0, 0),
+                                          CVertex(m_Size[0] + kAnalyticHeight * std::tan(m_Size[1]), 0,
+                                                  kAnalyticHeight));
+        break;
+    case IGES_TOROIDAL_SURFACE: // minor radius about the major one
+        profile = std::make_unique<CCnurb>(CVertex(m_Size[1], 0, 0), 0.0, TWO_PI, std::fabs(m_Size[0]));
+        RotateGeoAboutOrigin(profile.get(), VEC_X, PI / 2);
+        break;
+    default:
+        return;
+    }
+    // Placement: +Z turned onto the axis (by the frame of the reference
+    // direction when there is one), then moved to the location.
+    CTransMatrix orientation;
+    if (m_pEntry->m_Form == kAnalyticFormParametrised)
+        orientation.ApplyFrameZ(m_Axis, m_Reference);
+    else
+        orientation.ApplyAlignToZ(m_Axis);
+    orientation.Transpose();
+    CTransMatrix placement;
+    placement.ApplyTranslation(CVektor(m_Location.x, m_Location.y, m_Location.z));
+    placement = placement * orientation;
+    std::unique_ptr<CSurface> surface(RevolvedSurface(
+        *profile, CRevolveAxis(CLine(ORIGIN, VEC_Z), 0.0, TWO_PI, 0), CString(m_pEntry->m_Label)));
+    if (!surface)
+        return;
+    surface->Transform(placement);
+    m_pGeometry = surface.release();
 }

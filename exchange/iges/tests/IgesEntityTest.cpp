@@ -481,9 +481,11 @@ TEST_F(IgesEntityTest, RealFilesParseAndBuildEveryEntity)
             SCOPED_TRACE("type " + std::to_string(type) + ", DE " + std::to_string(de));
             ++checked[type];
             ASSERT_NE(file.Entry(de).m_pItem, nullptr);
-            for (const RealFileType& t : kRealFileTypes)
-                if (t.type == type && t.builds)
+            for (const RealFileType& t : kRealFileTypes) {
+                if (t.type == type && t.builds) {
                     EXPECT_NE(file.Geometry(de), nullptr);
+                }
+            }
         }
         EXPECT_EQ(checked, row.counts);
     }
