@@ -21,6 +21,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CPatch.h"
+#include "geometry/surfaces/CSurface1.h"
 
 static const IgesEntityTypeRegistration s_Plane({IGES_PLANE, "plane", 1, &CIGSFile::ReadT108});
 static const IgesEntityTypeRegistration s_SplineSurface({IGES_PARAMETRIC_SPLINE_SURFACE,
@@ -188,8 +189,27 @@ int CIGSFile::ReadT114(CIgesDirEntry& entry)
 
 void CIgesT114::BuildGeometry(CIgesDirectory*)
 {
-    // The patches become a Bezier surface once the kernel converts power
-    // form over the spans; until then the surface gives no geometry.
+    if (m_pGeometry || !m_pPatches)
+        return;
+    // Each patch from power form over its spans to Bezier form.
+    for (int j = 0; j < m_N; ++j)
+        for (int i = 0; i < m_M; ++i)
+            m_pPatches[size_t(i) + size_t(j) * size_t(m_M)].FromPowerBasis(m_TU[size_t(i) + 1] - m_TU[size_t(i)],
+                                                                           m_TV[size_t(j) + 1] - m_TV[size_t(j)]);
+    // The surface of the M x N patches (the patch record hands them over),
+    // with the breakpoints TU and TV and the knot rectangle as its loop.
+    CSurface1 patches;
+    patches.m_nU = m_M;
+    patches.m_nV = m_N;
+    patches.m_PatchCount = m_M * m_N;
+    patches.m_pPatches = std::move(m_pPatches);
+    patches.m_Name = "T114";
+    auto surface = std::make_unique<CBezSurf>(patches);
+    surface->SetKnotsU(m_TU.data());
+    surface->SetKnotsV(m_TV.data());
+    surface->ResetTrimLoops();
+    surface->ReduceDegree();
+    m_pGeometry = surface.release();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,7 +25,7 @@
 #include "geometry/GeoConst.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
-#include "geometry/surfaces/CPatch.h"
+#include "geometry/surfaces/CBezSurf.h"
 
 using namespace igestest;
 
@@ -311,35 +312,60 @@ TEST_F(IgesEntityTest, PlanesAndOffsetSurface)
     }
 }
 
-TEST_F(IgesEntityTest, SplineSurfacePatchesAsRead)
+// The IGES polynomial of a test patch: sum over the powers p, q below the
+// order of (base + 4 q + p) s^p t^q.
+double PatchPolynomial(double base, int order, double s, double t)
+{
+    double sum = 0.0;
+    for (int q = 0; q < order; ++q)
+        for (int p = 0; p < order; ++p)
+            sum += (base + 4 * q + p) * std::pow(s, p) * std::pow(t, q);
+    return sum;
+}
+
+TEST_F(IgesEntityTest, SplineSurfaceFromPowerForm)
 {
     EntityFile file(Data("surfaces.igs"));
-    // CTYPE 1: order 2, only u^0, u^1, v^0, v^1 and the product term.
-    ASSERT_TRUE(file.Parsed(5));
-    const auto* linear = file.Item<CIgesT114>(5);
-    ASSERT_NE(linear, nullptr);
-    const CPatch& p = linear->m_pPatches[0];
-    ASSERT_EQ(p.GetCountU(), 2);
-    ASSERT_EQ(p.GetCountV(), 2);
-    EXPECT_EQ(p.GetControlPoint(0, 0), CVertex(1, 101, 201));
-    EXPECT_EQ(p.GetControlPoint(1, 0), CVertex(2, 102, 202));
-    EXPECT_EQ(p.GetControlPoint(0, 1), CVertex(5, 105, 205));
-    EXPECT_EQ(p.GetControlPoint(1, 1), CVertex(6, 106, 206));
-
-    // 2 x 1 patches: 48 reals dropped between the u segments, none after
-    // the last (the text behind it is never read as a number).
-    ASSERT_TRUE(file.Parsed(7));
-    const auto* wide = file.Item<CIgesT114>(7);
-    ASSERT_NE(wide, nullptr);
-    EXPECT_EQ(wide->m_TU, (std::vector<double>{0, 1, 3}));
-    EXPECT_EQ(wide->m_TV, (std::vector<double>{0, 2}));
-    const CPatch& second = wide->m_pPatches[1];
-    ASSERT_EQ(second.GetCountU(), 4);
-    ASSERT_EQ(second.GetCountV(), 4);
-    EXPECT_EQ(second.GetControlPoint(0, 0), CVertex(1001, 1101, 1201));
-    EXPECT_EQ(second.GetControlPoint(3, 0), CVertex(1004, 1104, 1204));
-    EXPECT_EQ(second.GetControlPoint(0, 3), CVertex(1013, 1113, 1213));
-    EXPECT_EQ(second.GetControlPoint(3, 3), CVertex(1016, 1116, 1216));
+    const struct {
+        int de;
+        const char* what;
+        int order; // patch order kept from the file
+        double u, v;
+        double base; // coefficient numbering of the patch holding (u, v)
+        double s, t; // local parameters of IGES there
+    } table[] = {
+        {5, "CTYPE 1: only u^0, u^1, v^0, v^1 and the product term", 2, 0.5, 0.25, 1, 0.5, 0.25},
+        {7, "2 x 1: first patch", 4, 0.5, 1.0, 1, 0.5, 1.0},
+        {7, "2 x 1: second patch after the 48 dropped reals", 4, 2.0, 1.5, 1001, 1.0, 1.5},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CBezSurf*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->GetName().Left(4), CString("T114"));
+        const CVertex p = surface->PointAt(row.u, row.v);
+        const CVertex expected(PatchPolynomial(row.base, row.order, row.s, row.t),
+                               PatchPolynomial(row.base + 100, row.order, row.s, row.t),
+                               PatchPolynomial(row.base + 200, row.order, row.s, row.t));
+        ExpectPoint(p, expected, 1e-9 * PointDistance(expected, ORIGIN));
+    }
+    // The linear surface keeps degree 1; the wide one its two patches over
+    // the breakpoints 0, 1, 3 and 0, 2.
+    std::unique_ptr<CGeo> linear = file.Geometry(5);
+    EXPECT_EQ(static_cast<CBezSurf&>(*linear).GetOrderU(), 1);
+    EXPECT_EQ(static_cast<CBezSurf&>(*linear).GetOrderV(), 1);
+    std::unique_ptr<CGeo> wide = file.Geometry(7);
+    const auto& w = static_cast<CBezSurf&>(*wide);
+    ASSERT_EQ(w.m_nU, 2);
+    ASSERT_EQ(w.m_nV, 1);
+    const CBox2D range = w.GetKnotBounds();
+    EXPECT_EQ(range.xmin, 0.0);
+    EXPECT_EQ(range.xmax, 3.0);
+    EXPECT_EQ(range.ymin, 0.0);
+    EXPECT_EQ(range.ymax, 2.0);
+    EXPECT_EQ(w.m_KnotsU.GetBreakpoint(1), 1.0);
 }
 
 TEST_F(IgesEntityTest, RevolutionWhoseAxisIsNotALineGivesNoGeometry)
