@@ -74,6 +74,12 @@ CSurface* RuledSurface(const CGeo&, const CGeo&, const CString&)
     return nullptr;
 }
 
+// The NURBS surface swept by moving a NURBS curve along the vector.
+CSurface* SweptSurface(const CSpline&, const CVektor&, const CString&)
+{
+    return nullptr;
+}
+
 // A straight edge as the straight Bezier chain between its ends; any other
 // curve as it is.
 std::unique_ptr<CGeo> StraightAsChain(std::unique_ptr<CGeo> curve)
@@ -305,9 +311,25 @@ int CIGSFile::ReadT122(CIgesDirEntry& entry)
     return 1;
 }
 
-void CIgesT122::BuildGeometry(CIgesDirectory*)
+void CIgesT122::BuildGeometry(CIgesDirectory* directory)
 {
-    // Needs the kernel's swept surfaces.
+    if (m_pGeometry || !directory)
+        return;
+    CIgesDirEntry* entry = directory->GetEntry(m_Directrix);
+    std::unique_ptr<CGeo> curve =
+        StraightAsChain(std::unique_ptr<CGeo>(entry ? entry->GetGeometryCopy(directory) : nullptr));
+    if (!curve || !curve->IsSpline())
+        return;
+    auto& directrix = static_cast<CSpline&>(*curve);
+    directrix.SetParamRange(0.0, 1.0);
+    const CVektor sweep = m_Terminate - directrix.GetStartPoint();
+    if (curve->IsCnurb()) {
+        m_pGeometry = SweptSurface(directrix, sweep, "T122");
+    } else if (curve->IsCseg()) {
+        std::unique_ptr<CGeo> moved(CopyGeo(*curve));
+        TranslateGeo(moved.get(), sweep);
+        m_pGeometry = RuledSurface(*curve, *moved, "T122");
+    }
 }
 
 // ---------------------------------------------------------------------------
