@@ -156,8 +156,9 @@ int CIGSFile::ReadT114(CIgesDirEntry& entry)
     // Breakpoints, the patches and the dropped patch after every u segment
     // but the last: every real takes at least its delimiter.
     const long long patches = static_cast<long long>(m) * n;
+    // (The patches are checked alone first, so that the sum cannot overflow.)
     const long long reals = (m + 1LL) + (n + 1LL) + kPatchReals * (patches + m - 1);
-    if (!IsCountPlausible(reals, 1))
+    if (!IsCountPlausible(patches, kPatchReals) || !IsCountPlausible(reals, 1))
         return 0;
     const int order = ctype + 1 < kPatchMaxOrder ? ctype + 1 : kPatchMaxOrder;
     auto item = std::make_unique<CIgesT114>();
@@ -354,8 +355,9 @@ int CIGSFile::ReadT128(CIgesDirEntry& entry)
     const long long knotsV = static_cast<long long>(k2) + m2 + 2;
     const long long points = (k1 + 1LL) * (k2 + 1LL);
     // Five properties, knots, weights, points and the rectangle: every
-    // value takes at least its delimiter.
-    if (!IsCountPlausible(5 + knotsU + knotsV + 4 * points + 4, 1))
+    // value takes at least its delimiter. (The net is checked alone first,
+    // so that the sum cannot overflow.)
+    if (!IsCountPlausible(points, 4) || !IsCountPlausible(5 + knotsU + knotsV + 4 * points + 4, 1))
         return 0;
     int prop = 0;
     for (int i = 0; i < 5; ++i)

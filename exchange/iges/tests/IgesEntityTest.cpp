@@ -411,6 +411,8 @@ TEST_F(IgesEntityTest, GuardedEntitiesGiveNoGeometry)
         {49, "cone of angle 0", 0, false},
         {51, "point with a negative display pointer", 0, false},
         {53, "composite member beyond the directory", 0, false},
+        {55, "B-spline surface net of 2^62 points", 0, false},
+        {57, "spline surface of 2^62 patches", 0, false},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
@@ -430,7 +432,7 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
         {"curves.igs", 0},
         {"surfaces.igs", 0},
         {"composite.igs", 1},
-        {"guarded.igs", 17},
+        {"guarded.igs", 19},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.file);

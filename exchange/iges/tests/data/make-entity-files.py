@@ -170,4 +170,6 @@ write("guarded.igs", [
     entity(194, [45, 47, 10, 0]),                         # 49: angle 0
     entity(116, [0, 0, 0, -3]),                           # 51: negative display pointer
     entity(102, [1, 999]),                                # 53: member beyond the directory
+    entity(128, [2147483646, 2147483646, 1, 1, 0, 0, 1, 0, 0]),  # 55: a net of 2^62 points
+    entity(114, [3, 0, 2147483647, 2147483647, 0, 1]),    # 57: 2^62 patches
 ])
