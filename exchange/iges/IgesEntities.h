@@ -165,8 +165,9 @@ public:
     CVertex m_Terminate;
 };
 
-// 128 rational B-spline surface, as read: counts, knots, weight and point
-// rows (u index fastest), and the parameter rectangle U0, U1, V0, V1.
+// 128 rational B-spline surface, as read: counts, knots, the weights and
+// the x, y, z of the points in rows of K1 + 1 (u index fastest), and the
+// parameter rectangle U0, U1, V0, V1.
 class CIgesT128 : public CIgesItem {
 public:
     void BuildGeometry(CIgesDirectory* directory) override;
@@ -175,7 +176,7 @@ public:
     std::vector<double> m_KnotsU;
     std::vector<double> m_KnotsV;
     std::vector<double> m_Weights;
-    std::vector<CVertex> m_Points;
+    std::vector<double> m_Coordinates;
     double m_U0 = 0.0, m_U1 = 0.0, m_V0 = 0.0, m_V1 = 0.0;
 };
 

@@ -371,12 +371,12 @@ int CIGSFile::ReadT128(CIgesDirEntry& entry)
     item->m_KnotsU.resize(size_t(knotsU));
     item->m_KnotsV.resize(size_t(knotsV));
     item->m_Weights.resize(size_t(points));
-    item->m_Points.resize(size_t(points));
+    item->m_Coordinates.resize(3 * size_t(points));
     if (!ReadReals(item->m_KnotsU.data(), int(knotsU)) || !ReadReals(item->m_KnotsV.data(), int(knotsV)) ||
         !ReadReals(item->m_Weights.data(), int(points)))
         return 0;
-    for (CVertex& p : item->m_Points)
-        if (!ReadPoint(p))
+    for (size_t i = 0; i < size_t(points); ++i)
+        if (!ReadReals(&item->m_Coordinates[3 * i], 3))
             return 0;
     double range[4];
     if (!ReadReals(range, 4))
