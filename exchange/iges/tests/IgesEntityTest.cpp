@@ -366,6 +366,10 @@ TEST_F(IgesEntityTest, SplineSurfaceFromPowerForm)
     EXPECT_EQ(range.ymin, 0.0);
     EXPECT_EQ(range.ymax, 2.0);
     EXPECT_EQ(w.m_KnotsU.GetBreakpoint(1), 1.0);
+    // A u span of length 0 still builds; the import leaves it out.
+    std::unique_ptr<CGeo> flat = file.Geometry(37);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_TRUE(static_cast<CBezSurf&>(*flat).IsOuterTrimLoopDegenerate());
 }
 
 TEST_F(IgesEntityTest, RevolutionWhoseAxisIsNotALineGivesNoGeometry)
@@ -424,15 +428,18 @@ TEST_F(IgesEntityTest, GuardedEntitiesGiveNoGeometry)
 
 TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
 {
+    // The members are the top-level entities with geometry; a surface whose
+    // loop encloses no area is left out.
     const struct {
         const char* file;
         int failed;
+        INT_PTR members;
     } table[] = {
-        {"arcs.igs", 0},
-        {"curves.igs", 0},
-        {"surfaces.igs", 0},
-        {"composite.igs", 1},
-        {"guarded.igs", 19},
+        {"arcs.igs", 0, 6},
+        {"curves.igs", 0, 9},
+        {"surfaces.igs", 0, 5},
+        {"composite.igs", 1, 3},
+        {"guarded.igs", 19, 0},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.file);
@@ -442,6 +449,7 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
         std::unique_ptr<CGroupList> list(f.Import(Data(row.file).c_str()));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(f.GetFailedCount(), row.failed);
+        EXPECT_EQ(list->GetMembers().GetCount(), row.members);
         EXPECT_EQ(boxes.GetCalls().size(), row.failed ? 1u : 0u);
     }
 }

@@ -138,6 +138,7 @@ write("surfaces.igs", [
     entity(120, [29, 33, 0, 3.14159265358979]),                      # 31: axis a 126
     entity(110, [5, 0, 0, 5, 0, 10], status="00010000"),             # 33: generatrix
     entity(192, [13, 15, 10, 17], form=1),                           # 35: with reference
+    entity(114, [1, 0, 1, 1, 0, 0, 0, 1] + patch(1, 101, 201)),      # 37: u span of length 0
 ])
 
 write("guarded.igs", [
