@@ -16,6 +16,12 @@
 class CPatch;
 class CVertexArray;
 
+// The highest degree of a B-spline curve or surface that the kernel builds.
+constexpr int IGES_MAX_SPLINE_DEGREE = 15;
+
+// Whether every value is at least the one before it (knots, breakpoints).
+bool IgesIsNonDecreasing(const std::vector<double>& values);
+
 // ---------------------------------------------------------------------------
 // Curves, points, directions and matrices
 // ---------------------------------------------------------------------------

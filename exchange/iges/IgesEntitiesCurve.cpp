@@ -67,9 +67,6 @@ constexpr int kCopiousRealsXYZVector = 6;
 constexpr int kSplineMaxDegree = 3;
 constexpr int kSplineCoefficients = 4;
 
-// The highest degree of a B-spline curve or surface the kernel builds.
-constexpr int kMaxSplineDegree = CKnotenvektor::MAX_ORDER - 1;
-
 void SnapToCentre(double& v, double centre)
 {
     if (std::fabs(centre - v) < kArcSnapTol)
@@ -101,14 +98,17 @@ CGeo* JoinCompositeMembers(std::vector<std::unique_ptr<CGeo>>& members)
     return kept;
 }
 
-bool IsNonDecreasing(const std::vector<double>& v)
+} // namespace
+
+static_assert(IGES_MAX_SPLINE_DEGREE == CKnotenvektor::MAX_ORDER - 1, "the kernel's largest order");
+
+bool IgesIsNonDecreasing(const std::vector<double>& values)
 {
-    for (size_t i = 1; i < v.size(); ++i)
-        if (v[i] < v[i - 1])
+    for (size_t i = 1; i < values.size(); ++i)
+        if (values[i] < values[i - 1])
             return false;
     return true;
 }
-} // namespace
 
 int CIGSFile::ReadReals(double* values, int count)
 {
@@ -347,7 +347,7 @@ int CIGSFile::ReadT112(CIgesDirEntry& entry)
     std::vector<double> breakpoints(size_t(n) + 1);
     if (!ReadReals(breakpoints.data(), n + 1))
         return 0;
-    if (!IsNonDecreasing(breakpoints))
+    if (!IgesIsNonDecreasing(breakpoints))
         return 0;
     std::vector<CVertex> coefficients(size_t(n) * size_t(degree + 1));
     for (int i = 0; i < n; ++i) {
@@ -457,7 +457,7 @@ int CIGSFile::ReadT126(CIgesDirEntry& entry)
     // No curve to make: passed over without record.
     if (k < 1 || m < 0 || static_cast<long long>(k) + m + 2 < 3)
         return 1;
-    if (m > kMaxSplineDegree || k < m)
+    if (m > IGES_MAX_SPLINE_DEGREE || k < m)
         return 0;
     const long long knotCount = static_cast<long long>(k) + m + 2;
     const long long pointCount = static_cast<long long>(k) + 1;
@@ -480,7 +480,7 @@ int CIGSFile::ReadT126(CIgesDirEntry& entry)
     double v0 = 0.0, v1 = 0.0;
     if (!ReadReal(v0) || !ReadReal(v1))
         return 0;
-    if (!IsNonDecreasing(knots) || !(knots.back() > knots.front()))
+    if (!IgesIsNonDecreasing(knots) || !(knots.back() > knots.front()))
         return 0;
     const double first = knots.front();
     const double last = knots.back();

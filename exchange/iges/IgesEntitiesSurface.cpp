@@ -55,9 +55,6 @@ constexpr int kPatchMaxOrder = 4;
 constexpr int kPatchPowers = 4;
 constexpr int kPatchReals = 3 * kPatchPowers * kPatchPowers;
 
-// The highest degree of a B-spline surface the kernel builds.
-constexpr int kMaxSplineDegree = CKnotenvektor::MAX_ORDER - 1;
-
 // The height of the cylinders and cones built from the analytic surfaces,
 // from the location plane along the axis.
 constexpr double kAnalyticHeight = 100.0;
@@ -87,14 +84,6 @@ std::unique_ptr<CGeo> StraightAsChain(std::unique_ptr<CGeo> curve)
     if (curve && curve->IsEdge())
         return std::make_unique<CCseg>(*curve);
     return curve;
-}
-
-bool IsNonDecreasing(const std::vector<double>& v)
-{
-    for (size_t i = 1; i < v.size(); ++i)
-        if (v[i] < v[i - 1])
-            return false;
-    return true;
 }
 } // namespace
 
@@ -168,7 +157,7 @@ int CIGSFile::ReadT114(CIgesDirEntry& entry)
     item->m_TV.resize(size_t(n) + 1);
     if (!ReadReals(item->m_TU.data(), m + 1) || !ReadReals(item->m_TV.data(), n + 1))
         return 0;
-    if (!IsNonDecreasing(item->m_TU) || !IsNonDecreasing(item->m_TV))
+    if (!IgesIsNonDecreasing(item->m_TU) || !IgesIsNonDecreasing(item->m_TV))
         return 0;
     item->m_pPatches = std::make_unique<CPatch[]>(size_t(patches));
     double c[kPatchReals];
@@ -347,7 +336,7 @@ int CIGSFile::ReadT128(CIgesDirEntry& entry)
     if (m1 < 0 || m2 < 0 || k1 < m1 || k2 < m2)
         return 0;
     // A degree the kernel cannot build: the record stays, without surface.
-    if (m1 > kMaxSplineDegree || m2 > kMaxSplineDegree) {
+    if (m1 > IGES_MAX_SPLINE_DEGREE || m2 > IGES_MAX_SPLINE_DEGREE) {
         entry.m_pItem = new CIgesT128;
         return 0;
     }
@@ -381,7 +370,7 @@ int CIGSFile::ReadT128(CIgesDirEntry& entry)
     double range[4];
     if (!ReadReals(range, 4))
         return 0;
-    if (!IsNonDecreasing(item->m_KnotsU) || !IsNonDecreasing(item->m_KnotsV))
+    if (!IgesIsNonDecreasing(item->m_KnotsU) || !IgesIsNonDecreasing(item->m_KnotsV))
         return 0;
     item->m_U0 = range[0];
     item->m_U1 = range[1];
