@@ -1,12 +1,13 @@
 // The display cache of free-form surfaces: iso-parameter lines on the inner
 // breakpoints (inside the trim loops when there are any) and the trim loops
 // themselves, traced on the surface into 3D polylines; and the control nets
-// of Bezier surfaces.
+// of Bezier and NURBS surfaces.
 #include "CDC3D.h"
 #include "CDisplayCache.h"
 #include "CDrawParams.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <cfloat>
@@ -123,31 +124,65 @@ void CBezSurf::UpdateDisplayCache()
     CSurface::UpdateDisplayCache();
 }
 
+namespace {
+
+// The rows (along u, first pen) and then the columns (along v, second pen)
+// of a net of columns x rows points; the context's pen is kept.
+template <class PointAt>
+void DrawNet(CDC3D* dc, CPen& rowPen, CPen& columnPen, int columns, int rows, PointAt point)
+{
+    dc->SelectObject(&rowPen);
+    for (int row = 0; row < rows; ++row) {
+        dc->MoveTo3D(point(0, row));
+        for (int column = 1; column < columns; ++column)
+            dc->LineTo3D(point(column, row));
+    }
+    dc->SelectObject(&columnPen);
+    for (int column = 0; column < columns; ++column) {
+        dc->MoveTo3D(point(column, 0));
+        for (int row = 1; row < rows; ++row)
+            dc->LineTo3D(point(column, row));
+    }
+}
+
+// Draws the nets that draw() gives with the two net pens, then selects the
+// context's pen again.
+template <class Draw>
+void DrawWithNetPens(CDC3D* dc, Draw draw)
+{
+    CPen* kept = dc->GetCurrentPen();
+    CPen rowPen(PS_SOLID, 0, NET_ROW_COLOR);
+    CPen columnPen(PS_SOLID, 0, NET_COLUMN_COLOR);
+    draw(rowPen, columnPen);
+    if (kept)
+        dc->SelectObject(kept);
+    rowPen.DeleteObject();
+    columnPen.DeleteObject();
+}
+
+} // namespace
+
 void CBezSurf::DrawControlNet(CDrawParams* params)
 {
     if (!IsBezSurf() || !params || !params->m_pTarget)
         return;
     CDC3D* dc = params->m_pTarget;
-    CPen* kept = dc->GetCurrentPen();
-    CPen rowPen(PS_SOLID, 0, NET_ROW_COLOR);
-    CPen columnPen(PS_SOLID, 0, NET_COLUMN_COLOR);
-    for (int i = 0; i < m_PatchCount; ++i) {
-        const CPatch& patch = m_pPatches[i];
-        dc->SelectObject(&rowPen);
-        for (int row = 0; row < patch.GetCountV(); ++row) {
-            dc->MoveTo3D(patch.GetControlPoint(0, row));
-            for (int column = 1; column < patch.GetCountU(); ++column)
-                dc->LineTo3D(patch.GetControlPoint(column, row));
+    DrawWithNetPens(dc, [&](CPen& rowPen, CPen& columnPen) {
+        for (int i = 0; i < m_PatchCount; ++i) {
+            const CPatch& patch = m_pPatches[i];
+            DrawNet(dc, rowPen, columnPen, patch.GetCountU(), patch.GetCountV(),
+                    [&](int column, int row) { return patch.GetControlPoint(column, row); });
         }
-        dc->SelectObject(&columnPen);
-        for (int column = 0; column < patch.GetCountU(); ++column) {
-            dc->MoveTo3D(patch.GetControlPoint(column, 0));
-            for (int row = 1; row < patch.GetCountV(); ++row)
-                dc->LineTo3D(patch.GetControlPoint(column, row));
-        }
-    }
-    if (kept)
-        dc->SelectObject(kept);
-    rowPen.DeleteObject();
-    columnPen.DeleteObject();
+    });
+}
+
+void CNurbsSurf::DrawControlNet(CDrawParams* params)
+{
+    if (!IsNurbsSurf() || !params || !params->m_pTarget || !m_ppPoints)
+        return;
+    CDC3D* dc = params->m_pTarget;
+    DrawWithNetPens(dc, [&](CPen& rowPen, CPen& columnPen) {
+        DrawNet(dc, rowPen, columnPen, GetPointCountU(), GetPointCountV(),
+                [&](int column, int row) { return GetControlPoint(column, row); });
+    });
 }

@@ -27,6 +27,8 @@
 
 class CByteArray;
 class CCseg;
+class CNurbsSurf;
+class CObArray;
 class CDrawParams;
 class CSurface1;
 class CTransMatrix;
@@ -68,6 +70,18 @@ public:
     explicit CBezSurf(const CSurface1& legacy);
     CBezSurf& operator=(const CBezSurf& other);
     ~CBezSurf() override;
+
+    // ---- NURBS conversions ----
+    // The patch grid over a whole net (rows of points): nu x nv patches of
+    // u degree du[iu] and v degree dv[iv], neighbours sharing their border
+    // points; nu + 1 and nv + 1 breakpoints (null: uniform); the loops (null:
+    // the knot rectangle).
+    CBezSurf(const CVertex* const* rows, int nu, int nv, const BYTE* du, const BYTE* dv, const double* knotsU,
+             const double* knotsV, const CObArray* loops, const CString& name);
+    // The Bezier form of the NURBS surface within the tolerance (ToBezier).
+    CBezSurf(const CNurbsSurf& nurbs, double tolerance);
+    // A new CNurbsSurf of the same surface; null for patches of degree 16.
+    CGeo* ToNurbs() const override;
 
     void Serialize(CArchive& ar) override;
 

@@ -36,8 +36,10 @@
 
 #include <memory>
 
+class CCseg;
 class CDC3D;
 class CKantenNode;
+class CRevolveAxis;
 class CDisplayCache;
 class CPlane;
 class CTriTree;
@@ -297,6 +299,18 @@ public:
     CPlane PlaneThroughParams(const CVertex& a, const CVertex& b) const;
     CVertexArray* IsoCurve(int type, double low, double high) const;
 
+    // ---- warped span parameters and traced segments ----
+    // Every point's u (direction 1) or v (any other) moved inside its knot
+    // span by the warp of the span's local parameter: ParamWarpA on a NURBS
+    // surface, ParamWarpB on any other.
+    void PointsToSpanParams(int direction, CVertexArray& points) const;
+    // PointsToSpanParams on every trim loop.
+    void WarpLoopParams(int direction);
+    // The surface image of the parameter segment a-b as a uniform chain of
+    // cubics, one per piece between knot lines and curvature steps, with
+    // the end tangents of slot 120; new, owned by the caller.
+    CCseg* TraceParamSegment(const CVertex& a, const CVertex& b, double tolerance) const;
+
     // ---- projection of a point (results (u, v, 0)) ----
     // remaining: iterations left on convergence, 0 when the method ran out.
     CVertex ProjectPointGrid(const CVertex& start, const CVertex& target, int* remaining) const;
@@ -308,3 +322,14 @@ private:
     // The kinks along the integer lines of one direction (IsoCurve).
     void AppendKinks(bool acrossU, double low, double high, CVertexArray& out) const;
 };
+
+// ---- surfaces from curves (new surfaces owned by the caller, or null) ----
+// The ruled surface between two curves made compatible: a Bezier surface for
+// Bezier chains, a NURBS surface for NURBS curves; null for anything but
+// edges and splines.
+CSurface* MakeRuledSurface(const CGeo& first, const CGeo& second, const CString& name);
+// The surface of revolution of a Bezier-chain or NURBS profile (an edge as a
+// straight NURBS curve); null for a null profile or any other curve.
+CSurface* MakeRevolvedSurface(const CGeo* profile, const CRevolveAxis& axis, const CString& name);
+// The ruled surface between the curve and its copy moved by the direction.
+CSurface* MakeExtrudedSurface(const CGeo& curve, const CVektor& direction, const CString& name);

@@ -3,6 +3,7 @@
 #include "CDrawParams.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CSurface1.h"
 #include "platform/CRecordingDC.h"
 
@@ -159,6 +160,40 @@ TEST(ControlNet, RowsThenColumnsOfEveryPatchWithTheirPensAndThePreviousPenBack)
                                   "Line (10,10) (20,10)" + rows,
                                   "Line (10,0) (10,10)" + columns,
                                   "Line (20,0) (20,10)" + columns,
+                                  "Line (0,0) (5,5) pen(solid,0,RGB(1,2,3))",
+                              }));
+}
+
+TEST(ControlNet, NurbsNetRowsThenColumnsOnce)
+{
+    // Order 2 by 2, 2 x 1 spans: 3 points per row, 2 rows.
+    const double ku[5] = {0, 0, 1, 2, 2};
+    const double kv[4] = {0, 0, 1, 1};
+    const double row0[9] = {0, 0, 0, 1, 0, 0, 2, 0, 0};
+    const double row1[9] = {0, 1, 0, 1, 1, 0, 2, 1, 0};
+    const double* rows[2] = {row0, row1};
+    CNurbsSurf surface(2, 1, 2, 2, ku, kv, nullptr, rows, nullptr, CString("Net"));
+    CRecordingDC device;
+    CDC3D dc(&device);
+    dc.m_matView[0][0] = dc.m_matView[1][1] = 10.0;
+    CPen own(PS_SOLID, 0, RGB(1, 2, 3));
+    dc.SelectObject(&own);
+    CDrawParams params;
+    params.m_Mode = DRAW_CONTROL_NET;
+    params.m_pTarget = &dc;
+    surface.Draw(params);
+    dc.MoveTo(0, 0);
+    dc.LineTo(5, 5);
+    const std::string r = " pen(solid,0,RGB(255,200,200))";
+    const std::string c = " pen(solid,0,RGB(200,200,255))";
+    EXPECT_EQ(device.Lines(), (std::vector<std::string>{
+                                  "Line (0,0) (10,0)" + r,
+                                  "Line (10,0) (20,0)" + r,
+                                  "Line (0,10) (10,10)" + r,
+                                  "Line (10,10) (20,10)" + r,
+                                  "Line (0,0) (0,10)" + c,
+                                  "Line (10,0) (10,10)" + c,
+                                  "Line (20,0) (20,10)" + c,
                                   "Line (0,0) (5,5) pen(solid,0,RGB(1,2,3))",
                               }));
 }
