@@ -17,9 +17,11 @@
 #include "geometry/CPlane.h"
 #include "geometry/GeoConst.h"
 #include "geometry/ObjectTransforms.h"
+#include "geometry/CVertexArray.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPatch.h"
 #include "geometry/surfaces/CSurface1.h"
 
@@ -58,24 +60,6 @@ constexpr int kPatchReals = 3 * kPatchPowers * kPatchPowers;
 // The height of the cylinders and cones built from the analytic surfaces,
 // from the location plane along the axis.
 constexpr double kAnalyticHeight = 100.0;
-
-// The kernel's surfaces of revolution and ruled surfaces, for the readers;
-// null while the kernel cannot make them.
-CSurface* RevolvedSurface(const CGeo&, const CRevolveAxis&, const CString&)
-{
-    return nullptr;
-}
-
-CSurface* RuledSurface(const CGeo&, const CGeo&, const CString&)
-{
-    return nullptr;
-}
-
-// The NURBS surface swept by moving a NURBS curve along the vector.
-CSurface* SweptSurface(const CSpline&, const CVektor&, const CString&)
-{
-    return nullptr;
-}
 
 // A straight edge as the straight Bezier chain between its ends; any other
 // curve as it is.
@@ -242,7 +226,7 @@ void CIgesT118::BuildGeometry(CIgesDirectory* directory)
         b->Reverse();
     static_cast<CSpline&>(*a).SetParamRange(0.0, 1.0);
     static_cast<CSpline&>(*b).SetParamRange(0.0, 1.0);
-    m_pGeometry = RuledSurface(*a, *b, "T118");
+    m_pGeometry = MakeRuledSurface(*a, *b, "T118");
 }
 
 int CIGSFile::ReadT120(CIgesDirEntry& entry)
@@ -278,8 +262,8 @@ void CIgesT120::BuildGeometry(CIgesDirectory* directory)
     std::unique_ptr<CGeo> generatrix(generatrixEntry ? generatrixEntry->GetGeometryCopy(directory) : nullptr);
     if (!generatrix)
         return;
-    std::unique_ptr<CSurface> surface(RevolvedSurface(*generatrix, CRevolveAxis(axis, m_StartAngle, m_EndAngle, 0),
-                                                      CString(m_pEntry->m_Label)));
+    std::unique_ptr<CSurface> surface(MakeRevolvedSurface(
+        generatrix.get(), CRevolveAxis(axis, m_StartAngle, m_EndAngle, 0), CString(m_pEntry->m_Label)));
     if (!surface)
         return;
     surface->ReverseV();
@@ -314,11 +298,11 @@ void CIgesT122::BuildGeometry(CIgesDirectory* directory)
     directrix.SetParamRange(0.0, 1.0);
     const CVektor sweep = m_Terminate - directrix.GetStartPoint();
     if (curve->IsCnurb()) {
-        m_pGeometry = SweptSurface(directrix, sweep, "T122");
+        m_pGeometry = new CNurbsSurf(directrix, CVertex(sweep.x, sweep.y, sweep.z), "T122");
     } else if (curve->IsCseg()) {
         std::unique_ptr<CGeo> moved(CopyGeo(*curve));
         TranslateGeo(moved.get(), sweep);
-        m_pGeometry = RuledSurface(*curve, *moved, "T122");
+        m_pGeometry = MakeRuledSurface(*curve, *moved, "T122");
     }
 }
 
@@ -383,7 +367,34 @@ int CIGSFile::ReadT128(CIgesDirEntry& entry)
 
 void CIgesT128::BuildGeometry(CIgesDirectory*)
 {
-    // The surface is made once the kernel has NURBS surfaces.
+    if (m_pGeometry || m_KnotsU.empty() || m_KnotsV.empty())
+        return;
+    // Rows of K1 + 1 weights and points, one per v index.
+    const size_t columns = size_t(m_K1) + 1;
+    const size_t rows = size_t(m_K2) + 1;
+    std::vector<const double*> weightRows(rows);
+    std::vector<const double*> pointRows(rows);
+    for (size_t j = 0; j < rows; ++j) {
+        weightRows[j] = &m_Weights[j * columns];
+        pointRows[j] = &m_Coordinates[3 * j * columns];
+    }
+    auto surface = std::make_unique<CNurbsSurf>(m_K1 + 1 - m_M1, m_K2 + 1 - m_M2, m_M1 + 1, m_M2 + 1,
+                                                m_KnotsU.data(), m_KnotsV.data(), weightRows.data(),
+                                                pointRows.data(), nullptr, "Nurbssurf");
+    // U0..U1 x V0..V1 becomes the outer loop only where it is the knot
+    // range; otherwise it does not restrict the surface.
+    const CBox2D range(m_U0, m_U1, m_V0, m_V1);
+    if (surface->GetKnotBounds() == range) {
+        const CVertexArray rectangle(range);
+        surface->SetOuterTrimLoop(&rectangle);
+    } else {
+        surface->ClearTrimLoops();
+    }
+    surface->CheckControlNet();
+    m_pGeometry = surface.release();
+    // The surface holds the net now.
+    m_Weights = {};
+    m_Coordinates = {};
 }
 
 // ---------------------------------------------------------------------------
@@ -535,8 +546,8 @@ void CIgesRevolvedAnalytic::BuildGeometry(CIgesDirectory* directory)
     CTransMatrix placement;
     placement.ApplyTranslation(CVektor(m_Location.x, m_Location.y, m_Location.z));
     placement = placement * orientation;
-    std::unique_ptr<CSurface> surface(RevolvedSurface(
-        *profile, CRevolveAxis(CLine(ORIGIN, VEC_Z), 0.0, TWO_PI, 0), CString(m_pEntry->m_Label)));
+    std::unique_ptr<CSurface> surface(MakeRevolvedSurface(
+        profile.get(), CRevolveAxis(CLine(ORIGIN, VEC_Z), 0.0, TWO_PI, 0), CString(m_pEntry->m_Label)));
     if (!surface)
         return;
     surface->Transform(placement);

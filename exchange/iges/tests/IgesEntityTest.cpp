@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -26,6 +28,7 @@
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 
 using namespace igestest;
 
@@ -372,6 +375,130 @@ TEST_F(IgesEntityTest, SplineSurfaceFromPowerForm)
     EXPECT_TRUE(static_cast<CBezSurf&>(*flat).IsOuterTrimLoopDegenerate());
 }
 
+TEST_F(IgesEntityTest, BSplineSurfaceLoopOnlyWhereTheRangeIsTheKnotRange)
+{
+    EntityFile file(Data("surfaces.igs"));
+    const struct {
+        int de;
+        const char* what;
+        bool loop;
+    } table[] = {
+        {9, "U0..V1 equal to the knot range: the rectangle as outer loop", true},
+        {11, "U0..V1 inside the knot range: no loop, the full range kept", false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CNurbsSurf*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->m_OrderU, 2);
+        EXPECT_EQ(surface->m_OrderV, 2);
+        const CBox2D range = surface->GetKnotBounds();
+        EXPECT_EQ(range.xmin, 0.0);
+        EXPECT_EQ(range.xmax, 1.0);
+        EXPECT_EQ(range.ymin, 0.0);
+        EXPECT_EQ(range.ymax, 1.0);
+        ExpectPoint(surface->PointAt(0.25, 0.5), CVertex(0.25, 0.5, 0));
+        if (!row.loop) {
+            EXPECT_EQ(surface->GetTrimLoopCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(surface->GetTrimLoopCount(), 1);
+        const CVertexArray& loop = *surface->GetTrimLoop(0);
+        const CVertex corners[] = {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(1, 1, 0), CVertex(0, 1, 0),
+                                   CVertex(0, 0, 0)};
+        ASSERT_EQ(loop.GetSize(), 5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(loop[i], corners[i]);
+    }
+}
+
+namespace {
+// Samples of a surface on a grid over its knot range, measured in the
+// frame of an axis: the largest |residual(rho, h)| (rho the distance from
+// the axis, h the height along it from the location), and the ranges of h
+// and rho.
+struct AxisMeasure {
+    double residual = 0.0;
+    double hmin = DBL_MAX, hmax = -DBL_MAX;
+    double rhomax = 0.0;
+};
+
+AxisMeasure MeasureAboutAxis(const CSurface& surface, const CVertex& location, const CVektor& axis,
+                             const std::function<double(double rho, double h)>& residual)
+{
+    constexpr int kSamples = 12;
+    AxisMeasure m;
+    const CBox2D range = surface.GetKnotBounds();
+    for (int i = 0; i <= kSamples; ++i)
+        for (int j = 0; j <= kSamples; ++j) {
+            const double u = range.xmin + (range.xmax - range.xmin) * i / kSamples;
+            const double v = range.ymin + (range.ymax - range.ymin) * j / kSamples;
+            const CVektor d = surface.PointAt(u, v) - location;
+            const double h = DotProduct(d, axis);
+            const double rho = VectorLength(d - axis * h);
+            m.residual = std::max(m.residual, std::fabs(residual(rho, h)));
+            m.hmin = std::min(m.hmin, h);
+            m.hmax = std::max(m.hmax, h);
+            m.rhomax = std::max(m.rhomax, rho);
+        }
+    return m;
+}
+
+// What a point of a revolved analytic surface satisfies: on the cylinder,
+// the cone or the torus of its record.
+std::function<double(double, double)> AnalyticResidual(const CIgesRevolvedAnalytic& record)
+{
+    const double a = record.m_Size[0];
+    const double b = record.m_Size[1];
+    switch (record.m_pEntry->m_Type) {
+    case IGES_CYLINDRICAL_SURFACE:
+        return [a](double rho, double) { return rho - std::fabs(a); };
+    case IGES_CONICAL_SURFACE:
+        return [a, b](double rho, double h) { return rho - std::fabs(a + h * std::tan(b)); };
+    default: // torus: minor radius a about the major radius b (the tube
+             // may reach across the axis, to rho = -(b + a cos t))
+        return [a, b](double rho, double h) {
+            return std::min(std::fabs(std::hypot(rho - std::fabs(b), h) - std::fabs(a)),
+                            std::fabs(std::hypot(rho + std::fabs(b), h) - std::fabs(a)));
+        };
+    }
+}
+} // namespace
+
+TEST_F(IgesEntityTest, AnalyticSurfacesRevolvedAndPlaced)
+{
+    // All at the location (1, 2, 3) along +z.
+    EntityFile file(Data("surfaces.igs"));
+    const struct {
+        int de;
+        const char* what;
+        double hmin, hmax, rhomax;
+    } table[] = {
+        {19, "192 of radius 10: 100 high from its location", 0, 100, 10},
+        {21, "192 of radius -10 accepted", 0, 100, 10},
+        {23, "194 of 45 degrees ends at radius R + 100", 0, 100, 110},
+        {25, "198 of 20 and 5", -5, 5, 25},
+        {35, "192 with a reference direction", 0, 100, 10},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        const auto* record = file.Item<CIgesRevolvedAnalytic>(row.de);
+        ASSERT_NE(record, nullptr);
+        ExpectPoint(record->m_Location, CVertex(1, 2, 3));
+        const AxisMeasure m = MeasureAboutAxis(*surface, CVertex(1, 2, 3), CVektor(0, 0, 1), AnalyticResidual(*record));
+        EXPECT_LT(m.residual, 1e-6);
+        EXPECT_NEAR(m.hmin, row.hmin, 1e-6);
+        EXPECT_NEAR(m.hmax, row.hmax, 1e-6);
+        EXPECT_NEAR(m.rhomax, row.rhomax, 1e-6);
+    }
+}
+
 TEST_F(IgesEntityTest, RevolutionWhoseAxisIsNotALineGivesNoGeometry)
 {
     EntityFile file(Data("surfaces.igs"));
@@ -437,7 +564,7 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
     } table[] = {
         {"arcs.igs", 0, 6},
         {"curves.igs", 0, 9},
-        {"surfaces.igs", 0, 5},
+        {"surfaces.igs", 0, 12},
         {"composite.igs", 1, 3},
         {"guarded.igs", 19, 0},
     };
@@ -470,15 +597,15 @@ const RealFileType kRealFileTypes[] = {
     {IGES_COMPOSITE_CURVE, true},
     {IGES_LINE, true},
     {IGES_POINT, true},
-    {IGES_SURFACE_OF_REVOLUTION, false},
+    {IGES_SURFACE_OF_REVOLUTION, true},
     {IGES_DIRECTION, true},
     {IGES_TRANSFORMATION_MATRIX, false},
     {IGES_RATIONAL_BSPLINE_CURVE, true},
-    {IGES_RATIONAL_BSPLINE_SURFACE, false},
+    {IGES_RATIONAL_BSPLINE_SURFACE, true},
     {IGES_PLANE_SURFACE, true},
-    {IGES_CYLINDRICAL_SURFACE, false},
-    {IGES_CONICAL_SURFACE, false},
-    {IGES_TOROIDAL_SURFACE, false},
+    {IGES_CYLINDRICAL_SURFACE, true},
+    {IGES_CONICAL_SURFACE, true},
+    {IGES_TOROIDAL_SURFACE, true},
 };
 } // namespace
 
@@ -521,6 +648,21 @@ TEST_F(IgesEntityTest, RealFilesParseAndBuildEveryEntity)
                 if (t.type == type && t.builds) {
                     EXPECT_NE(file.Geometry(de), nullptr);
                 }
+            }
+            // Cylinders, cones and tori lie on the surfaces of their records.
+            // (A torus whose tube reaches across its axis is left out: the
+            // kernel's revolved NURBS surface is not exact where the profile's
+            // control polygon crosses the axis.)
+            const auto* analytic = file.Item<CIgesRevolvedAnalytic>(de);
+            const bool crossesAxis = type == IGES_TOROIDAL_SURFACE && analytic &&
+                                     std::fabs(analytic->m_Size[0]) > std::fabs(analytic->m_Size[1]);
+            if (analytic && !crossesAxis) {
+                std::unique_ptr<CGeo> geo = file.Geometry(de);
+                const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+                ASSERT_NE(surface, nullptr);
+                const AxisMeasure m = MeasureAboutAxis(*surface, analytic->m_Location, analytic->m_Axis,
+                                                       AnalyticResidual(*analytic));
+                EXPECT_LT(m.residual, 1e-6 * (1.0 + std::fabs(analytic->m_Size[0]) + std::fabs(analytic->m_Size[1])));
             }
         }
         EXPECT_EQ(checked, row.counts);
