@@ -128,10 +128,12 @@ int CIGSFile::ReadT114(CIgesDirEntry& entry)
         return 0;
     // Breakpoints, the patches and the dropped patch after every u segment
     // but the last: every real takes at least its delimiter.
-    const long long patches = static_cast<long long>(m) * n;
     // (The patches are checked alone first, so that the sum cannot overflow.)
+    const long long patches = static_cast<long long>(m) * n;
+    if (!IsCountPlausible(patches, kPatchReals))
+        return 0;
     const long long reals = (m + 1LL) + (n + 1LL) + kPatchReals * (patches + m - 1);
-    if (!IsCountPlausible(patches, kPatchReals) || !IsCountPlausible(reals, 1))
+    if (!IsCountPlausible(reals, 1))
         return 0;
     const int order = ctype + 1 < kPatchMaxOrder ? ctype + 1 : kPatchMaxOrder;
     auto item = std::make_unique<CIgesT114>();
