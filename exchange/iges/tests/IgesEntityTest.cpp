@@ -499,6 +499,44 @@ TEST_F(IgesEntityTest, AnalyticSurfacesRevolvedAndPlaced)
     }
 }
 
+TEST_F(IgesEntityTest, SurfacesFromCurves)
+{
+    EntityFile file(Data("surfaces.igs"));
+    // The corners at the ends of the knot range in u and v.
+    const struct {
+        int de;
+        const char* what;
+        CVertex corners[4]; // (u0, v0), (u1, v0), (u0, v1), (u1, v1)
+    } table[] = {
+        {43, "118 between two lines",
+         {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 1)}},
+        {45, "122 swept to the terminate point",
+         {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 0, 5), CVertex(1, 0, 5)}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        const CBox2D r = surface->GetKnotBounds();
+        ExpectPoint(surface->PointAt(r.xmin, r.ymin), row.corners[0], 1e-9);
+        ExpectPoint(surface->PointAt(r.xmax, r.ymin), row.corners[1], 1e-9);
+        ExpectPoint(surface->PointAt(r.xmin, r.ymax), row.corners[2], 1e-9);
+        ExpectPoint(surface->PointAt(r.xmax, r.ymax), row.corners[3], 1e-9);
+    }
+    // 120: the line x = 5 from z = 0 to 10 turned half about the z axis.
+    ASSERT_TRUE(file.Parsed(47));
+    std::unique_ptr<CGeo> geo = file.Geometry(47);
+    const auto* revolved = dynamic_cast<const CSurface*>(geo.get());
+    ASSERT_NE(revolved, nullptr);
+    const AxisMeasure m =
+        MeasureAboutAxis(*revolved, ORIGIN, CVektor(0, 0, 1), [](double rho, double) { return rho - 5.0; });
+    EXPECT_LT(m.residual, 1e-9);
+    EXPECT_NEAR(m.hmin, 0.0, 1e-9);
+    EXPECT_NEAR(m.hmax, 10.0, 1e-9);
+}
+
 TEST_F(IgesEntityTest, RevolutionWhoseAxisIsNotALineGivesNoGeometry)
 {
     EntityFile file(Data("surfaces.igs"));
@@ -564,7 +602,7 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
     } table[] = {
         {"arcs.igs", 0, 6},
         {"curves.igs", 0, 9},
-        {"surfaces.igs", 0, 12},
+        {"surfaces.igs", 0, 15},
         {"composite.igs", 1, 3},
         {"guarded.igs", 19, 0},
     };

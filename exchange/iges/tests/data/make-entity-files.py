@@ -139,6 +139,14 @@ write("surfaces.igs", [
     entity(110, [5, 0, 0, 5, 0, 10], status="00010000"),             # 33: generatrix
     entity(192, [13, 15, 10, 17], form=1),                           # 35: with reference
     entity(114, [1, 0, 1, 1, 0, 0, 0, 1] + patch(1, 101, 201)),      # 37: u span of length 0
+    entity(126, [1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1],
+           status="00010000"),                                       # 39: (0, 0, 0) to (1, 0, 0)
+    entity(126, [1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 0, 1],
+           status="00010000"),                                       # 41: (0, 1, 0) to (1, 1, 1)
+    entity(118, [39, 41, 0, 0]),                                     # 43: ruled between them
+    entity(122, [39, 0, 0, 5]),                                      # 45: 39 swept to (0, 0, 5)
+    entity(120, [49, 33, 0, 3.14159265358979]),                      # 47: half turn of 33 about z
+    entity(110, [0, 0, 0, 0, 0, 1], status="00010000"),              # 49: the z axis
 ])
 
 write("guarded.igs", [
