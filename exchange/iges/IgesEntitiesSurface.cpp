@@ -302,9 +302,8 @@ void CIgesT122::BuildGeometry(CIgesDirectory* directory)
     if (curve->IsCnurb()) {
         m_pGeometry = new CNurbsSurf(directrix, CVertex(sweep.x, sweep.y, sweep.z), "T122");
     } else if (curve->IsCseg()) {
-        std::unique_ptr<CGeo> moved(CopyGeo(*curve));
-        TranslateGeo(moved.get(), sweep);
-        m_pGeometry = MakeRuledSurface(*curve, *moved, "T122");
+        // The ruled surface between the chain and its copy moved by sweep.
+        m_pGeometry = MakeExtrudedSurface(*curve, sweep, "T122");
     }
 }
 
