@@ -210,6 +210,14 @@ TEST_F(IgesEntityTest, CurveEntitiesBuildTheirKernelObjects)
              ASSERT_NE(v, nullptr);
              ExpectVektor(v->m_Vektor, CVektor(0, 0, 2));
          }},
+        {19, "106 IP 3: the vectors dropped",
+         [](const CGeo* g) {
+             const auto* line = dynamic_cast<const CCseg*>(g);
+             ASSERT_NE(line, nullptr);
+             ASSERT_EQ(line->m_SegmentCount, 1);
+             EXPECT_EQ(line->GetControlPoint(0), CVertex(0, 0, 0));
+             EXPECT_EQ(line->GetControlPoint(1), CVertex(1, 2, 3));
+         }},
         {17, "104 ellipse arc lifted to ZT",
          [](const CGeo* g) {
              ASSERT_NE(g, nullptr);
@@ -601,7 +609,7 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
         INT_PTR members;
     } table[] = {
         {"arcs.igs", 0, 6},
-        {"curves.igs", 0, 9},
+        {"curves.igs", 0, 10},
         {"surfaces.igs", 0, 15},
         {"composite.igs", 1, 3},
         {"guarded.igs", 19, 0},

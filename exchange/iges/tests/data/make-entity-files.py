@@ -83,6 +83,8 @@ write("curves.igs", [
     entity(123, [0, 0, 2]),
     # 17: 104 ellipse x^2/4 + y^2 = 1 from (2, 0) to (0, 1) at ZT 3.
     entity(104, [1, 0, 4, 0, 0, -4, 3, 2, 0, 0, 1]),
+    # 19: 106 form 12, IP 3: points with vectors (dropped).
+    entity(106, [3, 2, 0, 0, 0, 9, 9, 9, 1, 2, 3, 9, 9, 9], form=12),
 ])
 
 write("composite.igs", [
