@@ -23,7 +23,6 @@
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPatch.h"
-#include "geometry/surfaces/CSurface1.h"
 
 static const IgesEntityTypeRegistration s_Plane({IGES_PLANE, "plane", 1, &CIGSFile::ReadT108});
 static const IgesEntityTypeRegistration s_SplineSurface({IGES_PARAMETRIC_SPLINE_SURFACE,
@@ -178,18 +177,10 @@ void CIgesT114::BuildGeometry(CIgesDirectory*)
         for (int i = 0; i < m_M; ++i)
             m_pPatches[size_t(i) + size_t(j) * size_t(m_M)].FromPowerBasis(m_TU[size_t(i) + 1] - m_TU[size_t(i)],
                                                                            m_TV[size_t(j) + 1] - m_TV[size_t(j)]);
-    // The surface of the M x N patches (the patch record hands them over),
-    // with the breakpoints TU and TV and the knot rectangle as its loop.
-    CSurface1 patches;
-    patches.m_nU = m_M;
-    patches.m_nV = m_N;
-    patches.m_PatchCount = m_M * m_N;
-    patches.m_pPatches = std::move(m_pPatches);
-    patches.m_Name = "T114";
-    auto surface = std::make_unique<CBezSurf>(patches);
-    surface->SetKnotsU(m_TU.data());
-    surface->SetKnotsV(m_TV.data());
-    surface->ResetTrimLoops();
+    // The surface of the M x N patches with the breakpoints TU and TV (and
+    // the knot rectangle as its loop).
+    auto surface = std::make_unique<CBezSurf>(m_pPatches.get(), m_M, m_N, m_TU.data(), m_TV.data(), nullptr, "T114");
+    m_pPatches.reset();
     surface->ReduceDegree();
     m_pGeometry = surface.release();
 }
