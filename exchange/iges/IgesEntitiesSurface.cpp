@@ -294,7 +294,9 @@ void CIgesT122::BuildGeometry(CIgesDirectory* directory)
         m_pGeometry = new CNurbsSurf(directrix, CVertex(sweep.x, sweep.y, sweep.z), "T122");
     } else if (curve->IsCseg()) {
         // The ruled surface between the chain and its copy moved by sweep.
-        m_pGeometry = MakeExtrudedSurface(*curve, sweep, "T122");
+        std::unique_ptr<CGeo> moved(CopyGeo(*curve));
+        TranslateGeo(moved.get(), sweep);
+        m_pGeometry = new CBezSurf(*curve, *moved, "T122");
     }
 }
 

@@ -518,8 +518,10 @@ TEST_F(IgesEntityTest, SurfacesFromCurves)
     } table[] = {
         {43, "118 between two lines",
          {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 1)}},
-        {45, "122 swept to the terminate point",
+        {45, "122 of a B-spline curve swept to the terminate point",
          {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 0, 5), CVertex(1, 0, 5)}},
+        {51, "122 of a line swept to the terminate point",
+         {CVertex(0, 0, 0), CVertex(0, 0, 1), CVertex(3, 0, 0), CVertex(3, 0, 1)}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
@@ -610,7 +612,7 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
     } table[] = {
         {"arcs.igs", 0, 6},
         {"curves.igs", 0, 10},
-        {"surfaces.igs", 0, 15},
+        {"surfaces.igs", 0, 16},
         {"composite.igs", 1, 3},
         {"guarded.igs", 19, 0},
     };

@@ -149,6 +149,7 @@ write("surfaces.igs", [
     entity(122, [39, 0, 0, 5]),                                      # 45: 39 swept to (0, 0, 5)
     entity(120, [49, 33, 0, 3.14159265358979]),                      # 47: half turn of 33 about z
     entity(110, [0, 0, 0, 0, 0, 1], status="00010000"),              # 49: the z axis
+    entity(122, [49, 3, 0, 0]),                                      # 51: 49 swept to (3, 0, 0)
 ])
 
 write("guarded.igs", [
