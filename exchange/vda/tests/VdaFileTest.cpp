@@ -606,3 +606,157 @@ TEST_F(VdaFileTest, FailedOrCancelledExportLeavesTheTarget)
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"old.vda"});
 }
+
+// ---------------------------------------------------------------------------
+// Round trips and damaged files
+// ---------------------------------------------------------------------------
+
+TEST_F(VdaFileTest, RoundTripOfArcsAndCurves)
+{
+    const CVertex rise[] = {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0, 0}, {4, 1, 2}, {5, 3, 0}, {6, 0, 0}};
+    struct Case {
+        const char* name;
+        std::unique_ptr<CGeo> object;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"counter-clockwise arc", std::make_unique<CCircle>(CVertex(1, 2, 3), CVertex(3, 2, 3),
+                                                                           CVertex(1, 4, 3), 2.0)});
+    // The clockwise quarter from (0, 1) to (1, 0) about the origin.
+    cases.push_back({"clockwise arc", std::make_unique<CCircle>(CVertex(0, 0, 0), CVertex(0, 1, 0), CVertex(1, 0, 0),
+                                                                   -1.0)});
+    cases.push_back({"Bezier chain", std::make_unique<CCseg>(2, rise, 3)});
+    std::unique_ptr<CCseg> chain = std::make_unique<CCseg>(2, rise, 3);
+    cases.push_back({"NURBS curve", std::unique_ptr<CGeo>(chain->ToNurbs())});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.object, nullptr);
+        CGroupList group(CString("g"));
+        CGeo* object = c.object.release();
+        group.GetMembers().AddTail(object);
+        Export(&group);
+        std::unique_ptr<CGroupList> back = Import(Path("out.vda"), {{VDA_CODE_CIRCLE, 1}, {VDA_CODE_GROUP, 0}});
+        ASSERT_NE(back, nullptr);
+        const auto members = Members(back.get());
+        ASSERT_EQ(members.size(), 1u);
+        ExpectNear(members[0]->GetStartPoint(), object->GetStartPoint(), ROUND_TRIP_TOL);
+        ExpectNear(members[0]->GetEndPoint(), object->GetEndPoint(), ROUND_TRIP_TOL);
+        if (object->IsCircle()) {
+            ASSERT_TRUE(members[0]->IsCircle());
+            const auto& arc = static_cast<const CCircle&>(*object);
+            const auto& read = static_cast<const CCircle&>(*members[0]);
+            EXPECT_NEAR(read.m_Radius, arc.m_Radius, ROUND_TRIP_TOL);
+            ExpectNear(read.m_Center, arc.m_Center, ROUND_TRIP_TOL);
+        } else {
+            ASSERT_TRUE(members[0]->IsCseg());
+            // The same curve as the chain both were made from.
+            for (double t : {0.25, 0.5, 1.3, 1.75})
+                ExpectNear(members[0]->GetPointAt(t), chain->GetPointAt(t), ROUND_TRIP_TOL);
+        }
+    }
+}
+
+TEST_F(VdaFileTest, RoundTripOfSurfacesAndNestedGroups)
+{
+    CGroupList root(CString("root"));
+    auto* inner = new CGroupArray(CString("inner"));
+    inner->GetMembers().Add(NewPatchSurface("plain"));
+    inner->GetMembers().Add(NewSurfaceWithHole());
+    root.GetMembers().AddTail(inner);
+    std::unique_ptr<CBezSurf> model(NewPatchSurface("n"));
+    root.GetMembers().AddTail(model->ToNurbs());
+    Export(&root);
+    std::unique_ptr<CGroupList> back = Import(Path("out.vda"));
+    ASSERT_NE(back, nullptr);
+    // The file's group of the root holds the inner group and the NURBS
+    // surface; the inner group the plain and the holed surface.
+    const auto top = Members(back.get());
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0]->GetName(), CString("GR2"));
+    const auto outer = Members(top[0]);
+    ASSERT_EQ(outer.size(), 2u);
+    EXPECT_EQ(outer[0]->GetName(), CString("GR1"));
+    const auto surfaces = Members(outer[0]);
+    ASSERT_EQ(surfaces.size(), 2u);
+    std::vector<CGeo*> read = {surfaces[0], surfaces[1], outer[1]};
+    for (CGeo* s : read) {
+        ASSERT_TRUE(s->IsBezSurf());
+        for (double u : {0.0, 0.3, 1.0})
+            for (double v : {0.0, 0.6, 1.0})
+                ExpectNear(static_cast<CBezSurf*>(s)->PointAt(u, v), model->PointAt(u, v), ROUND_TRIP_TOL);
+    }
+    const auto* holed = static_cast<CSurface*>(surfaces[1]);
+    EXPECT_EQ(holed->GetTrimKind(), TRIM_WITH_HOLES);
+    ASSERT_EQ(holed->GetTrimLoopCount(), 2);
+    std::unique_ptr<CBezSurf> original(NewSurfaceWithHole());
+    for (int l = 0; l < 2; ++l) {
+        SCOPED_TRACE(l);
+        const CVertexArray& got = *holed->GetTrimLoop(l);
+        const CVertexArray& want = *original->GetTrimLoop(l);
+        ASSERT_EQ(got.GetSize(), want.GetSize());
+        for (INT_PTR i = 0; i < got.GetSize(); ++i)
+            ExpectNear(got[i], want[i], ROUND_TRIP_TOL);
+    }
+    EXPECT_EQ(static_cast<CSurface*>(surfaces[0])->GetTrimKind(), TRIM_RECTANGLE);
+}
+
+TEST_F(VdaFileTest, HostileFiles)
+{
+    const std::string surfHead = "S = SURF / 1,1, 0,1, 0,1,";
+    const struct {
+        const char* name;
+        std::vector<std::string> fields;
+    } errors[] = {
+        {"curve count beyond the file", {"C = CURVE / 1000000000, 0, 1,"}},
+        {"order 1000", {"C = CURVE / 1, 0, 1,", "1000, 1, 2, 3"}},
+        {"surface counts beyond the file", {"S = SURF / 100000, 100000,"}},
+        {"patch iord 0", {surfHead, "0,1, 1, 2, 3"}},
+        {"patch jord 17", {surfHead, "1,17, 1, 2, 3"}},
+        {"negative point count", {"P = PSET / -5, 1,2,3"}},
+        {"group count beyond the file", {"G = GROUP / 99999999,"}},
+        {"header count beyond the file", {"H = HEADER / 5", "ONE LINE"}},
+        {"face loops beyond the file", {surfHead, "2,2, 0,1,0,0, 0,0,1,0, 0,0,0,0", "F = FACE / S, 2000000000,"}},
+        {"top pairs beyond the file", {"T = TOP / 2000000000,"}},
+        {"decreasing parameters", {"C = CURVE / 1, 1, 0,", "2, 0,1, 0,0, 0,0"}},
+        {"number too large", {"P = POINT / 1E999, 0, 0"}},
+        {"truncated statement", {"C = CURVE / 2, 0, 1, 2,", "2, 0,1, 0,0, 0,0,"}},
+    };
+    for (const auto& c : errors) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        EXPECT_EQ(Import(Write("hostile.vda", Records(c.fields))), nullptr);
+        EXPECT_EQ(m_boxes.GetCalls().size(), 1u);
+    }
+    // Deep nesting and groups that share members: a result, bounded work.
+    std::vector<std::string> deep = {"P0 = POINT / 1, 2, 3"};
+    for (int i = 1; i <= 3000; ++i)
+        deep.push_back("G" + std::to_string(i) + " = GROUP / 2, " + (i == 1 ? "P0, P0" : "G" + std::to_string(i - 1) +
+                                                                             ", G" + std::to_string(i - 1)));
+    std::unique_ptr<CGroupList> nested = Import(Write("deep.vda", Records(deep)), {{VDA_CODE_POINT, 1}});
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(Members(nested.get()).size(), 1u);
+    // A file that ends without END keeps what was read.
+    std::unique_ptr<CGroupList> open = Import(Write("open.vda", Records({"C = CURVE / 1, 0, 1,", "2, 0,1, 0,0, 0,0"})));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(Members(open.get()).size(), 1u);
+}
+
+TEST_F(VdaFileTest, DataFilesOfThisFolder)
+{
+    std::vector<std::pair<int, int>> all;
+    for (int code = 0; code < VDA_CODE_COUNT; ++code)
+        all.emplace_back(code, 1);
+    std::unique_ptr<CGroupList> hand = Import(std::string(TEST_DATA_DIR) + "/face.vda", all);
+    ASSERT_NE(hand, nullptr);
+    // The group claims the face (with its surface and CONS, which claim
+    // the curve), the circle and the point; the PSET of two points is a
+    // group of one edge; MDI, TOP, TMAT, TLIST and the header build nothing.
+    std::vector<std::string> names;
+    for (CGeo* g : Members(hand.get()))
+        names.emplace_back(g->GetName().GetString());
+    EXPECT_EQ(names, (std::vector<std::string>{"PS1", "G1"}));
+    const auto group = Members(Members(hand.get())[1]);
+    ASSERT_EQ(group.size(), 3u);
+    EXPECT_TRUE(group[0]->IsBezSurf());
+    EXPECT_TRUE(group[1]->IsCircle());
+    EXPECT_TRUE(group[2]->IsVertex());
+}
