@@ -215,6 +215,16 @@ int CVDAFile::StepProgress()
     return m_Cancel == 0;
 }
 
+int CVDAFile::WritePointStatement(int code, const char* headFormat, const double* values, int count)
+{
+    if (!ShouldWrite(code))
+        return 1;
+    PutText(NumFormat(headFormat, ++m_Counter[code]).c_str());
+    WriteNumbers(values, count, " ");
+    PutText("\n");
+    return Register(code);
+}
+
 int CVDAFile::WriteCircle(CGeo* object)
 {
     const auto& arc = static_cast<const CCircle&>(*object);
@@ -441,39 +451,20 @@ int CVDAFile::WriteObject(CGeo* object)
         return 1;
     int ok = 1;
     if (object->m_Visible & 1) {
-        char head[TOKEN_SIZE];
         if (object->IsVertex()) {
-            if (ShouldWrite(VDA_CODE_POINT)) {
-                const CVertex& p = static_cast<const CGeoVertex&>(*object).m_Point;
-                NumPrintf(head, sizeof head, "PO%d = POINT / ", ++m_Counter[VDA_CODE_POINT]);
-                PutText(head);
-                const double values[] = {p.x, p.y, p.z};
-                WriteNumbers(values, 3, " ");
-                PutText("\n");
-                Register(VDA_CODE_POINT);
-            }
+            const CVertex& p = static_cast<const CGeoVertex&>(*object).m_Point;
+            const double values[] = {p.x, p.y, p.z};
+            WritePointStatement(VDA_CODE_POINT, "PO%d = POINT / ", values, int(std::size(values)));
         } else if (object->IsEdge()) {
-            if (ShouldWrite(VDA_CODE_PSET)) {
-                const auto& edge = static_cast<const CEdge&>(*object);
-                NumPrintf(head, sizeof head, "PS%d = PSET / 2,", ++m_Counter[VDA_CODE_PSET]);
-                PutText(head);
-                const double values[] = {edge.m_StartPoint.x, edge.m_StartPoint.y, edge.m_StartPoint.z,
-                                         edge.m_EndPoint.x,   edge.m_EndPoint.y,   edge.m_EndPoint.z};
-                WriteNumbers(values, 6, " ");
-                PutText("\n");
-                Register(VDA_CODE_PSET);
-            }
+            const auto& edge = static_cast<const CEdge&>(*object);
+            const double values[] = {edge.m_StartPoint.x, edge.m_StartPoint.y, edge.m_StartPoint.z,
+                                     edge.m_EndPoint.x,   edge.m_EndPoint.y,   edge.m_EndPoint.z};
+            WritePointStatement(VDA_CODE_PSET, "PS%d = PSET / 2,", values, int(std::size(values)));
         } else if (object->IsLine()) {
-            if (ShouldWrite(VDA_CODE_MDI)) {
-                const auto& line = static_cast<const CLine&>(*object);
-                NumPrintf(head, sizeof head, "MD%d = MDI / 1,", ++m_Counter[VDA_CODE_MDI]);
-                PutText(head);
-                const double values[] = {line.m_Point.x,     line.m_Point.y,     line.m_Point.z,
-                                         line.m_Direction.x, line.m_Direction.y, line.m_Direction.z};
-                WriteNumbers(values, 6, " ");
-                PutText("\n");
-                Register(VDA_CODE_MDI);
-            }
+            const auto& line = static_cast<const CLine&>(*object);
+            const double values[] = {line.m_Point.x,     line.m_Point.y,     line.m_Point.z,
+                                     line.m_Direction.x, line.m_Direction.y, line.m_Direction.z};
+            WritePointStatement(VDA_CODE_MDI, "MD%d = MDI / 1,", values, int(std::size(values)));
         } else if (object->IsCircle()) {
             if (ShouldWrite(VDA_CODE_CIRCLE))
                 ok = WriteCircle(object);

@@ -148,6 +148,8 @@ private:
     // ---- writing ----
     int WriteObject(CGeo* object);
     int WriteHeader();
+    // "head" with the element's number, the values and a line end.
+    int WritePointStatement(int code, const char* headFormat, const double* values, int count);
     int WriteCircle(CGeo* object);
     int WriteSpline(CGeo* object);
     int WriteSurface(CGeo* object);
@@ -163,8 +165,11 @@ private:
     int ReadRecord();
     bool ReadStatementRecord();
     bool ReadStatement();
-    bool ParseStatementHead(std::string& name, int& keyword);
+    bool ParseStatementHead(std::string& name, const KeywordEntry*& entry);
     bool NextValue();
+    // The run of characters from the set at the next value; false (a
+    // format error) when there is none.
+    bool ReadToken(const char* characters, char* token);
     bool ReadReal(double& value);
     bool ReadReals(double* values, int count);
     bool ReadInt(int& value);

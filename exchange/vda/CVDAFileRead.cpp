@@ -345,22 +345,27 @@ bool CVDAFile::NextValue()
     }
 }
 
-bool CVDAFile::ReadReal(double& value)
+bool CVDAFile::ReadToken(const char* characters, char* token)
 {
     if (!NextValue())
         return false;
     const int start = m_Pos;
-    while (m_Pos < VDA_STATEMENT_COLUMNS && std::strchr(REAL_CHARS, m_Record[m_Pos]) && m_Record[m_Pos] != '\0')
+    while (m_Pos < VDA_STATEMENT_COLUMNS && m_Record[m_Pos] != '\0' && std::strchr(characters, m_Record[m_Pos]))
         ++m_Pos;
     if (m_Pos == start)
         return Fail();
-    char token[VDA_STATEMENT_COLUMNS + 1];
     std::memcpy(token, m_Record + start, size_t(m_Pos - start));
     token[m_Pos - start] = '\0';
-    value = ScanDouble(token);
-    if (!std::isfinite(value))
-        return Fail();
     return true;
+}
+
+bool CVDAFile::ReadReal(double& value)
+{
+    char token[VDA_STATEMENT_COLUMNS + 1];
+    if (!ReadToken(REAL_CHARS, token))
+        return false;
+    value = ScanDouble(token);
+    return std::isfinite(value) ? true : Fail();
 }
 
 bool CVDAFile::ReadReals(double* values, int count)
@@ -373,16 +378,9 @@ bool CVDAFile::ReadReals(double* values, int count)
 
 bool CVDAFile::ReadInt(int& value)
 {
-    if (!NextValue())
-        return false;
-    const int start = m_Pos;
-    while (m_Pos < VDA_STATEMENT_COLUMNS && std::strchr(INT_CHARS, m_Record[m_Pos]) && m_Record[m_Pos] != '\0')
-        ++m_Pos;
-    if (m_Pos == start)
-        return Fail();
     char token[VDA_STATEMENT_COLUMNS + 1];
-    std::memcpy(token, m_Record + start, size_t(m_Pos - start));
-    token[m_Pos - start] = '\0';
+    if (!ReadToken(INT_CHARS, token))
+        return false;
     value = ScanInt(token);
     return true;
 }
@@ -423,7 +421,7 @@ void CVDAFile::Store(std::unique_ptr<CVDAItem> item)
     m_Elements.push_back(std::move(item));
 }
 
-bool CVDAFile::ParseStatementHead(std::string& name, int& keyword)
+bool CVDAFile::ParseStatementHead(std::string& name, const KeywordEntry*& entry)
 {
     const char* field = m_Record;
     const char* equals = static_cast<const char*>(std::memchr(field, '=', VDA_STATEMENT_COLUMNS));
@@ -449,7 +447,8 @@ bool CVDAFile::ParseStatementHead(std::string& name, int& keyword)
     const auto it = KeywordTable().find(std::string(field + keywordStart, size_t(pos - keywordStart)));
     if (it == KeywordTable().end())
         return Fail();
-    keyword = it->second.number;
+    entry = &it->second;
+    const int keyword = entry->number;
     if (keyword != VDA_KW_BEGINSET && keyword != VDA_KW_ENDSET && keyword != VDA_KW_END) {
         while (pos < VDA_STATEMENT_COLUMNS && field[pos] == ' ')
             ++pos;
@@ -727,16 +726,10 @@ bool CVDAFile::ReadNothing(const std::string&)
 bool CVDAFile::ReadStatement()
 {
     std::string name;
-    int keyword = 0;
-    if (!ParseStatementHead(name, keyword))
+    const KeywordEntry* entry = nullptr;
+    if (!ParseStatementHead(name, entry) || !(this->*entry->reader)(name))
         return false;
-    for (const auto& [text, entry] : KeywordTable())
-        if (entry.number == keyword) {
-            if (!(this->*entry.reader)(name))
-                return false;
-            break;
-        }
-    return keyword != VDA_KW_END;
+    return entry->number != VDA_KW_END;
 }
 
 // ---------------------------------------------------------------------------

@@ -760,3 +760,32 @@ TEST_F(VdaFileTest, DataFilesOfThisFolder)
     EXPECT_TRUE(group[1]->IsCircle());
     EXPECT_TRUE(group[2]->IsVertex());
 }
+
+TEST_F(VdaFileTest, LaterStatementTakesOverAName)
+{
+    // Twice the same name: only the later point is converted; a group that
+    // named the earlier one keeps it.
+    std::unique_ptr<CGroupList> got = Import(
+        Write("twice.vda", Records({"A = POINT / 1,2,3", "G = GROUP / 1, A", "A = POINT / 4,5,6", "B = POINT / 7,8,9",
+                                    "B = POINT / 0,0,1"})),
+        {{VDA_CODE_POINT, 1}});
+    ASSERT_NE(got, nullptr);
+    const auto members = Members(got.get());
+    ASSERT_EQ(members.size(), 3u);
+    const auto grouped = Members(members[0]);
+    ASSERT_EQ(grouped.size(), 1u);
+    ExpectNear(static_cast<CGeoVertex*>(grouped[0])->m_Point, CVertex(1, 2, 3), 0);
+    ExpectNear(static_cast<CGeoVertex*>(members[1])->m_Point, CVertex(4, 5, 6), 0);
+    ExpectNear(static_cast<CGeoVertex*>(members[2])->m_Point, CVertex(0, 0, 1), 0);
+}
+
+TEST_F(VdaFileTest, ImportCancelGivesNull)
+{
+    const std::string path = Write("c.vda", Records({"C = CURVE / 1, 0, 1,", "2, 0,1, 0,0, 0,0", "E = END"}));
+    CRecordingHostHooks hooks;
+    CHostHooksScope hooksScope(hooks);
+    hooks.SetKeyDown(VK_ESCAPE, true);
+    m_boxes.QueueAnswer(IDYES);
+    EXPECT_EQ(Import(path), nullptr);
+    EXPECT_EQ(m_boxes.GetCalls().size(), 1u); // the question only, no error
+}
