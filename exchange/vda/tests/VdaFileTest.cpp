@@ -25,6 +25,7 @@
 #include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 #include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
@@ -788,4 +789,37 @@ TEST_F(VdaFileTest, ImportCancelGivesNull)
     m_boxes.QueueAnswer(IDYES);
     EXPECT_EQ(Import(path), nullptr);
     EXPECT_EQ(m_boxes.GetCalls().size(), 1u); // the question only, no error
+}
+
+TEST_F(VdaFileTest, RationalSurfaceIsConvertedWithACommentLine)
+{
+    // A quarter cylinder of radius 1 and height 1: rational in u.
+    const double knotsU[] = {0, 0, 0, 1, 1, 1};
+    const double knotsV[] = {0, 0, 1, 1};
+    const double w = std::sqrt(0.5);
+    const double row0[] = {1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const double row1[] = {1, 0, 1, 1, 1, 1, 0, 1, 1};
+    const double weightRow[] = {1, w, 1};
+    const double* points[] = {row0, row1};
+    const double* weights[] = {weightRow, weightRow};
+    auto* cylinder = new CNurbsSurf(1, 1, 3, 2, knotsU, knotsV, weights, points, nullptr, CString("cyl"));
+    ASSERT_TRUE(cylinder->IsRational());
+    CGroupList group(CString("g"));
+    group.GetMembers().AddTail(cylinder);
+    const std::vector<std::string> fields = Fields(Export(&group));
+    ASSERT_GT(fields.size(), 22u);
+    EXPECT_EQ(fields[22], "$$ CONVERT FROM RATIONAL TO NONRATIONAL WITH TOLERANCE = 0.001000");
+    EXPECT_EQ(fields[23].rfind("SUR1 = SURF / ", 0), 0u);
+    std::unique_ptr<CGroupList> back = Import(Path("out.vda"), {{VDA_CODE_GROUP, 0}});
+    ASSERT_NE(back, nullptr);
+    const auto members = Members(back.get());
+    ASSERT_EQ(members.size(), 1u);
+    ASSERT_TRUE(members[0]->IsBezSurf());
+    const auto* read = static_cast<CBezSurf*>(members[0]);
+    // Points of the read surface lie on the cylinder within the tolerance.
+    for (double u : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        const CVertex p = read->PointAt(u * read->m_nU, 0.5 * read->m_nV);
+        EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 0.001);
+        EXPECT_NEAR(p.z, 0.5, 0.001);
+    }
 }
