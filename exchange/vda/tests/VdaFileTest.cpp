@@ -735,6 +735,15 @@ TEST_F(VdaFileTest, HostileFiles)
     std::unique_ptr<CGroupList> nested = Import(Write("deep.vda", Records(deep)), {{VDA_CODE_POINT, 1}});
     ASSERT_NE(nested, nullptr);
     EXPECT_EQ(Members(nested.get()).size(), 1u);
+    // Every cut of the data file: a group or the format error, never more
+    // than one message.
+    const std::string whole = ReadText(std::string(TEST_DATA_DIR) + "/face.vda");
+    for (size_t length = 0; length < whole.size(); length += 13) {
+        SCOPED_TRACE(length);
+        m_boxes.Clear();
+        std::unique_ptr<CGroupList> cut = Import(Write("cut.vda", whole.substr(0, length)), {{VDA_CODE_POINT, 1}});
+        EXPECT_EQ(m_boxes.GetCalls().size(), cut ? 0u : 1u);
+    }
     // A file that ends without END keeps what was read.
     std::unique_ptr<CGroupList> open = Import(Write("open.vda", Records({"C = CURVE / 1, 0, 1,", "2, 0,1, 0,0, 0,0"})));
     ASSERT_NE(open, nullptr);
