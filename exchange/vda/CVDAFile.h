@@ -174,6 +174,8 @@ private:
     bool ReadReals(double* values, int count);
     bool ReadInt(int& value);
     bool ReadName(std::string& name);
+    // A name defined by an earlier statement; code is the kind expected
+    // there, which the builders check (a wrong kind builds nothing).
     bool ReadReference(int code, CVDAItem*& item);
     // True when count values (each at least one character) may still stand
     // in the file; a larger count is a format error.

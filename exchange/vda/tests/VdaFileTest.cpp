@@ -117,7 +117,7 @@ void ExpectNear(const CVertex& a, const CVertex& b, double tol)
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-// A bicubic-free test surface: one bilinear patch over [0,1]^2 with a
+// The test surface: one bilinear patch over [0,1]^2 with a
 // lifted corner, uniform knots.
 CBezSurf* NewPatchSurface(const char* name)
 {
