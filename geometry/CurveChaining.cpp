@@ -8,6 +8,8 @@
 
 #include <cfloat>
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -23,9 +25,12 @@ struct Closest {
 
 CSpline* SplineAt(CObArray& curves, INT_PTR i) { return dynamic_cast<CSpline*>(curves.GetAt(i)); }
 
+// Pairs of curves that have no join.
+using PairSet = std::set<std::pair<const CObject*, const CObject*>>;
+
 // The pair of spline ends with the smallest gap; the first minimum wins and
 // a gap of exactly 0 ends the search.
-Closest FindClosestEnds(CObArray& curves)
+Closest FindClosestEnds(CObArray& curves, const PairSet& failed)
 {
     Closest best;
     const INT_PTR n = curves.GetSize();
@@ -37,7 +42,7 @@ Closest FindClosestEnds(CObArray& curves)
         const CVertex ae = a->GetEndPoint();
         for (INT_PTR j = i + 1; j < n; ++j) {
             const CSpline* b = SplineAt(curves, j);
-            if (!b)
+            if (!b || failed.count({a, b}))
                 continue;
             const CVertex bs = b->GetStartPoint();
             const CVertex be = b->GetEndPoint();
@@ -64,21 +69,29 @@ Closest FindClosestEnds(CObArray& curves)
 
 void ChainCurves(CObArray& curves)
 {
+    PairSet failed;
     while (curves.GetSize() > 1) {
-        const Closest c = FindClosestEnds(curves);
+        const Closest c = FindClosestEnds(curves, failed);
         if (c.i < 0 || c.distance > CHAIN_CURVES_GAP)
             return;
         CSpline* a = SplineAt(curves, c.i);
         CSpline* b = SplineAt(curves, c.j);
-        if (c.gap == Gap::EndEnd || c.gap == Gap::StartStart)
+        const bool reverse = c.gap == Gap::EndEnd || c.gap == Gap::StartStart;
+        if (reverse)
             b->Reverse();
         std::unique_ptr<CSpline> joined(c.gap == Gap::EndStart || c.gap == Gap::EndEnd ? JoinCurves(a, b)
                                                                                        : JoinCurves(b, a));
-        // A pair that gives no join would be found again and again.
-        if (!joined)
-            return;
+        // A pair without a join stays as it was and is not tried again.
+        if (!joined) {
+            if (reverse)
+                b->Reverse();
+            failed.insert({a, b});
+            continue;
+        }
         curves.RemoveAt(c.j);
         curves.RemoveAt(c.i);
+        // A new curve may take the place of a deleted one in memory.
+        std::erase_if(failed, [&](const auto& p) { return p.first == a || p.second == a || p.first == b || p.second == b; });
         delete b;
         delete a;
         curves.Add(joined.release());

@@ -12,7 +12,8 @@ constexpr double CHAIN_CURVES_GAP = 1.0;
 // ends within CHAIN_CURVES_GAP, the pair with the smallest gap (end-start,
 // end-end, start-end, start-start in that order of preference) is replaced
 // by its join (JoinCurves), appended at the end of the array; the two parts
-// are deleted. Entries that are not splines stay as they are.
+// are deleted. Entries that are not splines, and pairs that have no join
+// (a curve without a Bezier or NURBS form), stay as they are.
 void ChainCurves(CObArray& curves);
 // Reverses every curve of the chain, then the order of the chain.
 void ReverseChain(CObArray& curves);

@@ -301,6 +301,15 @@ public:
     // GetShiftRoom, reconnecting the contour at both ends; i when |d| is
     // below GEO_TOL, -1 when element i is not an edge.
     int ShiftEdge(int i, double d, double level);
+    // The two cases of ShiftEdge: an edge running up rebuilds the contour
+    // after it, any other the contour before it. The moved edge runs from
+    // where its line (or the level line y = level) meets a tagged element
+    // before the nearest right-turning arc behind it to where it meets the
+    // contour ahead; both corners are rounded again. -1 when the element
+    // ahead carries no tag; without a hit the edge is translated and
+    // reconnected (MoveRange).
+    int ShiftEdgeUp(int i, double d, double level);
+    int ShiftEdgeDown(int i, double d, double level);
     // Signed room for moving element i's line toward the side of d;
     // DBL_MAX when nothing limits.
     double GetShiftRoom(int i, double d) const;
@@ -371,6 +380,9 @@ private:
     // mirrored, reversed contour).
     int BuildLeadIn(double r, double angle, double level, bool halving);
     int Find(int from, int step, bool (*test)(const CGeo&)) const;
+    // Contour parameter of the nearest hit of the line on the elements
+    // before limit that carry a shift tag; -1 for none.
+    double NearestTaggedHitBefore(const CLine& line, int limit) const;
     int MergeEdges(int a, int b);
     int ReplaceRangeWith(int a, int b, CGeoArray& copies, bool fillMarks);
 };

@@ -33,6 +33,10 @@ constexpr int kStretchSteps = 50;
 constexpr double kTinyArc = 1e-4;
 // Directions with a y below this count as horizontal.
 constexpr double kFlatY = 1e-20;
+// Elements that an edge shift may reconnect to carry at least this tag.
+constexpr int kShiftTag = 1;
+// Corner radii restored after a shift are limited to this size.
+constexpr double kMaxCornerRadius = 6.0;
 
 enum class RepairResult { Settled, Overlapped, Failed };
 
@@ -889,9 +893,168 @@ int CComposite::ShiftEdge(int i, double d, double level)
     const CGeo& g = Element(i);
     if (!g.IsEdge())
         return -1;
-    const CVektor normal = PerpendicularXY(Normalize(g.GetStartDirection())) * -1.0;
-    MoveRange(i, i, normal * d, level);
-    return std::min(i, Count() - 1);
+    // No room left: nothing to move.
+    if (std::fabs(d) < GEO_TOL)
+        return i;
+    return g.GetStartDirection().y > 0.0 ? ShiftEdgeUp(i, d, level) : ShiftEdgeDown(i, d, level);
+}
+
+int CComposite::ShiftEdgeUp(int i, double d, double level)
+{
+    // The mirror image of the downward case: mirrored about x = 0 and run
+    // backwards, the upward edge runs down with the same side to its right.
+    MirrorReversed(*this);
+    const int n = Count();
+    const int result = ShiftEdgeDown(n - 1 - i, d, level);
+    MirrorReversed(*this);
+    return result < 0 ? -1 : std::clamp(Count() - 1 - result, 0, std::max(Count() - 1, 0));
+}
+
+double CComposite::NearestTaggedHitBefore(const CLine& line, int limit) const
+{
+    // Copies of the candidates in a scratch contour; the hit is mapped back.
+    CComposite candidates;
+    std::vector<int> index;
+    for (int j = 0; j < std::min(limit, Count()); ++j) {
+        const CGeo& e = Element(j);
+        if (e.IsVertex() || e.m_Tag < kShiftTag)
+            continue;
+        std::unique_ptr<CGeo> copy(CopyGeo(e));
+        if (!copy)
+            continue;
+        candidates.Add(copy.get());
+        copy.release();
+        index.push_back(j);
+    }
+    const double u = candidates.IntersectLineNearest(line);
+    if (u < 0.0)
+        return -1.0;
+    const int k = std::min(int(u), int(index.size()) - 1);
+    return index[size_t(k)] + (u - k);
+}
+
+int CComposite::ShiftEdgeDown(int i, double d, double level)
+{
+    const CGeo& g = Element(i);
+    const CVektor dir = Normalize(g.GetStartDirection());
+    const CVektor shift = PerpendicularXY(dir) * -d;
+    const CVertex cs = g.GetStartPoint() + shift;
+    const CVertex m(cs, g.GetEndPoint() + shift);
+    const int tag = g.m_Tag;
+    const int startMark = g.GetStartMark();
+    const int endMark = g.GetEndMark();
+
+    // The front end: where the moved edge's line meets the contour ahead.
+    const double uf = IntersectLineNearest(CLine(m, dir));
+    // A line that meets nothing ahead (the edge moved off the next
+    // element): the edge is translated and reconnected at both ends.
+    if (uf < 0.0) {
+        MoveRange(i, i, shift, level);
+        return std::min(i, Count() - 1);
+    }
+    const int he = std::min(int(uf), Count() - 1);
+    if (Element(he).m_Tag < kShiftTag || he <= i)
+        return -1;
+    const CVertex e = PointAt(uf);
+
+    // The back end: the line back along the edge, or the level line from
+    // where that line crosses it, meets a tagged element before the
+    // nearest right-turning arc before the edge; the later hit wins.
+    const int rightArc = RightArcBefore(i);
+    const int limit = rightArc >= 0 ? rightArc : i;
+    const double ub = NearestTaggedHitBefore(CLine(m, dir * -1.0), limit);
+    double uw = -1.0;
+    CVertex k;
+    if (std::fabs(dir.y) > kFlatY) {
+        k = m + dir * ((level - m.y) / dir.y);
+        uw = NearestTaggedHitBefore(CLine(k, VEC_MX), limit);
+    }
+    if (ub < 0.0 && uw < 0.0) {
+        MoveRange(i, i, shift, level);
+        return std::min(i, Count() - 1);
+    }
+    const bool viaLevel = uw > ub;
+    const double uStart = viaLevel ? uw : ub;
+    const int hb = std::min(int(uStart), Count() - 1);
+    const CVertex hit = PointAt(uStart);
+    // Radii of the corners to restore: the right-turning arc that the back
+    // end cuts away, the left-turning arc before the front end.
+    const double backRadius = rightArc >= 0 ? std::max(Element(rightArc).GetRadius(), -kMaxCornerRadius)
+                                            : -kMaxCornerRadius;
+    const int leftArc = LeftArcBefore(he);
+    const double frontRadius = leftArc > i ? std::min(Element(leftArc).GetRadius(), kMaxCornerRadius) : 0.0;
+    const int frontStart = leftArc > i ? Element(leftArc).GetStartMark() : -1;
+    const int frontEnd = leftArc > i ? Element(leftArc).GetEndMark() : -1;
+
+    CComposite scratch;
+    auto add = [&](std::unique_ptr<CGeo> el) {
+        scratch.Add(el.get());
+        el.release();
+    };
+    auto corner = std::make_unique<CGeoVertex>(hit);
+    corner->m_Tag = tag;
+    add(std::move(corner));
+    CVertex from = hit;
+    if (viaLevel) {
+        auto run = std::make_unique<CEdge>(hit, k);
+        run->m_Tag = 0;
+        add(std::move(run));
+        auto kink = std::make_unique<CGeoVertex>(k);
+        kink->m_Tag = tag;
+        add(std::move(kink));
+        from = k;
+    }
+    auto edge = std::make_unique<CEdge>(from, e);
+    edge->m_Tag = tag;
+    edge->SetStartMark(startMark);
+    edge->SetEndMark(endMark);
+    add(std::move(edge));
+    auto end = std::make_unique<CGeoVertex>(e);
+    end->m_Tag = tag;
+    end->SetStartMark(frontStart);
+    end->SetEndMark(frontEnd);
+    add(std::move(end));
+    for (int j = 0; j < scratch.Count(); ++j)
+        if (!scratch.Element(j).IsVertex())
+            scratch.DropDegenerateElement(j);
+
+    const int c = PrevSegment(hb + 1);
+    const int merged = ReplaceRange(hb, he, scratch);
+    // The point elements at both ends of the inserted part.
+    auto pointAt = [&](const CVertex& p, int from) {
+        for (int j = std::max(from, 0); j < Count(); ++j)
+            if (Element(j).IsVertex() && PointDistance(Element(j).GetStartPoint(), p) < GEO_TOL)
+                return j;
+        return -1;
+    };
+    // The corners, from the front back so that the earlier indices stay:
+    // the front one with the left-turning arc's radius, the kink at the
+    // level line with the cut right-turning arc's radius grown by the
+    // shift, the back one with that arc's size on the side it turns to.
+    const int lastHit = pointAt(e, std::max(c, 0));
+    if (!(merged & 2) && frontRadius > 0.0 && lastHit >= 0)
+        SetCornerRadius(lastHit, frontRadius);
+    if (viaLevel) {
+        const int kink = pointAt(k, std::max(c, 0));
+        if (kink >= 0)
+            SetCornerRadius(kink, std::max(backRadius - std::fabs(d), -kMaxCornerRadius));
+    }
+    const int first = pointAt(hit, std::max(c, 0));
+    if (!(merged & 1) && first >= 0) {
+        const double turn = TurnSign(first, first);
+        if (turn != 0.0)
+            SetCornerRadius(first, std::copysign(std::fabs(backRadius), turn));
+    }
+    RemovePoints();
+    SplitArcsAtYExtremes();
+    // The element after the moved edge (on the moved edge's line).
+    for (int j = std::max(c, 0); j < Count(); ++j) {
+        const CGeo& el = Element(j);
+        if (el.IsEdge() && VectorLength(CrossProduct(el.GetStartPoint() - m, dir)) < GEO_TOL &&
+            VectorLength(CrossProduct(el.GetStartDirection(), dir)) < GEO_TOL)
+            return std::min(j + 1, Count() - 1);
+    }
+    return std::min(std::max(c + 1, 0), Count() - 1);
 }
 
 int CComposite::WidenArcTop(int i, double b, double level)

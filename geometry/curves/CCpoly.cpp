@@ -2,6 +2,7 @@
 
 #include "geometry/CTransMatrix.h"
 #include "geometry/CVertexArray.h"
+#include "geometry/GeoConst.h"
 #include "geometry/NumericHelpers.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
@@ -20,6 +21,8 @@ static const CopyGeoRegistration<CCpoly> s_CopyCpoly(COPYGEO_CPOLY, [](const CGe
 namespace {
 
 constexpr int kMaxCoefficients = CCpoly::MAX_DEGREE + 1;
+// Shorter spans count as spans without length when coefficients are scaled.
+constexpr double kMinSpanLength = GEO_TOL;
 
 // a * s added to p, coordinate by coordinate (coefficients are stored as
 // points whatever they mean).
@@ -253,6 +256,10 @@ void CCpoly::ScaleBySpanPowers(bool inverse)
 {
     for (int i = 0; i < m_SegmentCount; ++i) {
         const double h = m_Knots.GetSpanLength(i);
+        // A span without length has no scale (its inverse would turn the
+        // coefficients infinite).
+        if (!(h > kMinSpanLength))
+            continue;
         const double s = inverse ? 1.0 / h : h;
         double f = 1.0;
         for (int j = 1; j <= m_pDegrees[i]; ++j) {

@@ -64,15 +64,6 @@ int SumDegreeBytes(const CByteArray& degrees)
     return SumDegrees(int(degrees.GetSize()), degrees.GetData());
 }
 
-// The curve fitting defines the real construction; until then the inner
-// points lie a third of the way along the end directions.
-__attribute__((weak)) void SetCubicTangentPoints(CVertex pts[4], const CVektor& d0, const CVektor& d3)
-{
-    const double third = PointDistance(pts[0], pts[3]) / 3.0;
-    pts[1] = pts[0] + Normalize(d0) * third;
-    pts[2] = pts[3] - Normalize(d3) * third;
-}
-
 // ---------------------------------------------------------------------------
 // Construction
 
@@ -277,7 +268,18 @@ int CCseg::FirstPointOf(int i) const
 
 void CCseg::AddBreakpoint(double t)
 {
-    m_Knots.InsertKnot(t, 1);
+    if (m_Knots.GetOrder() == 0 && t > m_Knots.GetEndParam()) {
+        // The knot vector inserts only up to its end: a value beyond it is
+        // appended as a new last breakpoint.
+        const int n = m_Knots.GetKnotCount();
+        std::vector<double> values(static_cast<size_t>(n) + 1);
+        for (int i = 0; i < n; ++i)
+            values[size_t(i)] = m_Knots.GetKnot(i);
+        values[size_t(n)] = t;
+        m_Knots = CKnotenvektor(values.data(), n + 1, 0);
+    } else {
+        m_Knots.InsertKnot(t, 1);
+    }
     m_StartParam = std::min(m_StartParam, t);
     m_EndParam = std::max(m_EndParam, t);
 }

@@ -422,6 +422,9 @@ int CSpline::SpanOf(double t, double* length) const
 
 double CSpline::GetSegmentLength(int i) const
 {
+    // A straight power-basis segment: its second coefficient is the chord.
+    if (IsCpoly() && GetSegmentDegree(i) < 2)
+        return GetSegmentDegree(i) < 1 ? 0.0 : VectorLength(CVektor(GetSegmentPoint(i, 1)));
     if (GetSegmentDegree(i) < 2)
         return PointDistance(GetSegmentPoint(i, 0), GetSegmentPoint(i, 1));
     const double a = m_Knots.GetBreakpoint(i);

@@ -121,6 +121,11 @@ public:
     virtual void InsertBreakpoint(double t);
     virtual void DumpPoints() const;
 
+    // Replaces the curve between parameters a < b by one cubic from the
+    // point at a to the point at b along the tangents there (CubicChains.cpp;
+    // Bezier chains only).
+    void ReplaceRangeByCubic(double a, double b);
+
     // |d1 x d2| / |d1|^3 at t; 0 below degree 2 or for a vanishing d1.
     double GetCurvatureAt(double t) const;
 

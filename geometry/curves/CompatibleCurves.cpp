@@ -281,11 +281,12 @@ void MakeCurvesCompatible(CGeo** curves, int count)
     if (count < 1)
         return;
     bool nurbs = false;
-    for (int c = 0; c < count; ++c)
-        nurbs = nurbs || (curves[c] && curves[c]->IsCnurb());
     for (int c = 0; c < count; ++c) {
         if (!curves[c])
-            return;
+            return; // nothing to align against
+        nurbs = nurbs || curves[c]->IsCnurb();
+    }
+    for (int c = 0; c < count; ++c) {
         if (auto converted = ConvertedForCompatibility(*curves[c], nurbs)) {
             delete curves[c];
             curves[c] = converted.release();

@@ -556,4 +556,3 @@ __attribute__((weak)) void CBezSurf::Triangulate(const CTriParams& params)
 {
     CSurface::Triangulate(params);
 }
-__attribute__((weak)) void CBezSurf::CutByPlanes(const CVertexArray&, const CVektor&) {}

@@ -256,6 +256,14 @@ public:
     int TrimToRect(double ua, double va, double ub, double vb) override;
     void CropToTrimLoops() override;
 
+    // ---- plane section cut (BezSurfCut.cpp) ----
+    // For a surface moved so that the cutting plane is z = 0: the point
+    // (u, v, 0) of the section nearest along the steepest descent from uv,
+    // in the patch that holds uv, and the unit direction (du, dv, 0) of the
+    // level line z = const at uv (global parameters).
+    CVertex ProjectToCut(const CVertex& uv) const;
+    CVektor CutDirectionAt(const CVertex& uv) const;
+
 private:
     // Builds the patch array of the present count (uninitialised patches).
     void AllocatePatches();

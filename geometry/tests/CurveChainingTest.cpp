@@ -4,7 +4,9 @@
 
 #include "geometry/CurveChaining.h"
 #include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/curves/tests/SplineTestCurves.h"
 #include "platform/CObArray.h"
 #include "platform/CObList.h"
 
@@ -20,13 +22,6 @@ CCseg* Arc(const CVertex& a, const CVertex& b, double h)
     return new CCseg(1, p, 3);
 }
 
-std::vector<double> Breakpoints(const CSpline& c)
-{
-    std::vector<double> out;
-    for (int i = 0; i <= c.m_SegmentCount; ++i)
-        out.push_back(c.m_Knots.GetBreakpoint(i));
-    return out;
-}
 
 struct OwnedArray {
     CObArray a;
@@ -58,7 +53,7 @@ TEST(ChainCurves, JoinsWithinTheGapOnly)
             // The gap is bridged by a straight segment of one parameter unit.
             EXPECT_EQ(joined->m_SegmentCount, 3);
             EXPECT_EQ(joined->GetSegmentDegree(1), 1);
-            EXPECT_EQ(Breakpoints(*joined), (std::vector<double>{0, 1, 2, 3}));
+            EXPECT_EQ(SplineBreakpoints(*joined), (std::vector<double>{0, 1, 2, 3}));
             EXPECT_EQ(joined->GetStartPoint(), CVertex(0, 0, 0));
             EXPECT_EQ(joined->GetEndPoint(), CVertex(5, 0, 0));
         }
@@ -114,6 +109,22 @@ TEST(ChainCurves, ChainsSeveralCurvesAndLeavesOthers)
     EXPECT_TRUE((s == CVertex(0, 0, 0) && e == CVertex(6, 0, 0)) || (s == CVertex(6, 0, 0) && e == CVertex(0, 0, 0)));
 }
 
+TEST(ChainCurves, PowerBasisCurvesJoinAndNothingIsLost)
+{
+    OwnedArray curves;
+    curves.a.Add(Arc(CVertex(0, 0, 0), CVertex(2, 0, 0), 1));
+    curves.a.Add(new CCpoly(CVertex(2.5, 0, 0), CVertex(4, 1, 0)));
+    // A spline without a Bezier form stays as it is.
+    curves.a.Add(new CSpline());
+    ChainCurves(curves.a);
+    ASSERT_EQ(curves.a.GetSize(), 2);
+    EXPECT_FALSE(dynamic_cast<const CGeo*>(curves.a.GetAt(0))->IsCseg());
+    const auto* joined = dynamic_cast<const CCseg*>(curves.a.GetAt(1));
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(SplineDegrees(*joined), (std::vector<int>{3, 1, 1}));
+    EXPECT_EQ(joined->GetEndPoint(), CVertex(4, 1, 0));
+}
+
 TEST(ReverseChain, ReversesCurvesAndOrder)
 {
     OwnedArray curves;
@@ -156,7 +167,7 @@ TEST(JoinChains, MeetReverseBridgeAndNull)
     const CCseg meet(a.get(), &b);
     EXPECT_EQ(meet.m_SegmentCount, 3);
     EXPECT_EQ(meet.m_PointCount, 4 + 5 - 1);
-    EXPECT_EQ(Breakpoints(meet), (std::vector<double>{0, 1, 1.5, 3}));
+    EXPECT_EQ(SplineBreakpoints(meet), (std::vector<double>{0, 1, 1.5, 3}));
     EXPECT_EQ(meet.GetEndPoint(), CVertex(4, 0, 0));
     EXPECT_EQ(meet.GetPointAt(1.5), CVertex(3, 0, 0));
 
@@ -173,7 +184,7 @@ TEST(JoinChains, MeetReverseBridgeAndNull)
     const CCseg bridged(a.get(), far.get());
     EXPECT_EQ(bridged.m_SegmentCount, 3);
     EXPECT_EQ(bridged.m_PointCount, 8);
-    EXPECT_EQ(Breakpoints(bridged), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(SplineBreakpoints(bridged), (std::vector<double>{0, 1, 2, 3}));
     EXPECT_EQ(bridged.GetPointAt(1.5), CVertex(2.5, 0, 0));
 
     const CCseg onlyA(a.get(), nullptr);

@@ -182,8 +182,6 @@ double SolveOvalSizeForLargeArea(double h, double area)
     return 2.0 * f;
 }
 
-__attribute__((weak)) double GetPlanStockAreaFactor(const CKaliberplan&) { return STOCK_AREA_FACTOR_DEFAULT; }
-
 // ---- square relations ----
 
 double CQuerschnitt::GetStockAreaFactor() const

@@ -399,23 +399,9 @@ double CQuadrat::GetSecondaryExtent() const { return m_dWidth; }
 double CFlach::GetPrimaryExtent() const { return m_dWidth; }
 double CFlach::GetSecondaryExtent() const { return m_dExtent3; }
 
-// Stand-ins of the contour builders: each shape's real body, defined in the
-// source of those builders, replaces these. Until then the shapes answer
-// the base values.
-__attribute__((weak)) int CKreis::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) int CQuadrat::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) int CLinse::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) int CFlach::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) int CRechteck::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) int CRaute::BuildContour() { return CQuerschnitt::BuildContour(); }
-__attribute__((weak)) int COval::BuildContour() { return CQuerschnitt::BuildContour(); }
-
-// Stand-in of the fit: it leaves the fit state as it is.
-__attribute__((weak)) int CQuerschnitt::FitContour() { return m_bFitted; }
-
-// Stand-ins of the links to the pass schedule and the roll positions.
-__attribute__((weak)) double GetPlanRollValue(const CKaliberplan&, int) { return 0.0; }
+// Stand-in of the link to the roll positions.
 __attribute__((weak)) CWalzprodukt* GetPositionProduct(const CWalzposition&) { return nullptr; }
+__attribute__((weak)) double GetProductSegmentWidth(const CWalzprodukt&) { return 0.0; }
 
 // ---- factories and measures ----
 

@@ -57,6 +57,8 @@ inline constexpr double SECTION_RATIO_MIN_SPREAD = 1.001;
 inline constexpr double SECTION_RATIO_MIN_BOX = 0.1;
 // Collar radius of a new section.
 inline constexpr double SECTION_COLLAR_RADIUS_DEFAULT = 1.0;
+// The section's own collar radii count at least this much.
+inline constexpr double SECTION_MIN_COLLAR_RADIUS = 0.1;
 // SetArea changes nothing for a difference up to this.
 inline constexpr double SECTION_AREA_TOL = 0.001;
 
@@ -70,6 +72,12 @@ enum EContourSlot : int {
 };
 
 inline constexpr int SIDE_PROFILE_PARAM_COUNT = 10; // five of side B, then five of side A
+inline constexpr int SIDE_PROFILE_PARAMS_PER_SIDE = 5;
+
+// The slot of a selector code's side (CONTOUR_SIDE_A before CONTOUR_SIDE_B)
+// and entry or exit (CONTOUR_ENTRY before CONTOUR_EXIT); -1 when the code
+// has no side or no entry/exit bit.
+int ContourSlot(int code);
 
 class CQuerschnitt : public CObject {
     DECLARE_SERIAL(CQuerschnitt)
@@ -119,6 +127,44 @@ public:
     CWalzprodukt* GetProduct() const;
     // Fits the product contours to the nominal area; 1 when fitted.
     int FitContour();
+    // Fits the section and builds the four segment contours (when not
+    // built yet); the segment area becomes twice the larger of the entry
+    // and the exit sums.
+    void EnsureContours();
+
+    // ---- contour pipeline (ContourPipeline.cpp) ----
+    // Every contour is a quarter section: from its top point on the y axis
+    // clockwise to the x axis; side B above, side A below the axis.
+    // Builds the product contour of the selector code into the working
+    // contour (the edge cap only with withCap); 0 when the shape cannot be
+    // built.
+    int BuildShapeContour(int code, int withCap);
+    // Builds the segment contour of the code into the working contour
+    // (SegmentContours.cpp); always 1.
+    int BuildSegmentContour(int code);
+    // A spline copy of the cached product or segment contour of the code,
+    // kept in the curve slot of the code; 1 when made.
+    int BuildContourCurve(int code);
+    // Stores the curve (owned from now on) in the slot of the code; the old
+    // one is deleted. A code without side or entry/exit bits deletes it.
+    void SetContourCurve(int code, CCseg* curve);
+    // The steps of a build, on the working contour.
+    void CloseContourAtAxis();
+    void CutContourAtAxis();
+    void ApplyCornerProfile(int code); // CornerProfiles.cpp
+    void ApplyFlankAngle(int code);
+    void RoundContourAtAxis();
+    void AddEdgeCap();
+    void AddRollGapAndCollar(int code); // SegmentContours.cpp
+    // The plan's roll value of a parameter id (0 without a plan).
+    double GetRollValue(int id) const;
+    // The collar radius of the lens limit and the segment contours: the own
+    // radius of the code's entry or exit (at least SECTION_MIN_COLLAR_RADIUS)
+    // when the section has its own, else the plan's.
+    double GetCollarRadius(int code) const;
+    // The cached contour of a selector code (product: side A or B; segment:
+    // side and entry or exit); null when none.
+    CComposite* GetCachedContour(int code) const;
 
     // ---- area relations (AreaFormulas.cpp) ----
     // Area factor of the plan's starting stock (the default without a plan).
@@ -334,3 +380,14 @@ double SectionShapeParameter(CQuerschnitt* section);
 double GetPlanRollValue(const CKaliberplan& plan, int id);
 // The rolled product of a roll position (null until positions exist).
 CWalzprodukt* GetPositionProduct(const CWalzposition& position);
+// Ends a segment contour at the gap line y = d (d = half the roll gap s,
+// limited by the height): the contour is cut at its first crossing of the
+// line and continued by the collar edge along it to x = max(the segment's
+// half width hs, or the meeting point + rc + s without a segment width;
+// the meeting point + rc), its corner rounded with the collar radius rc. A
+// collar beyond hs is shortened to hs (but keeps a length of 0.1). Returns
+// the groove's half width at the gap line (the rounded corner's tangent
+// corner).
+double EndAtRollGap(CComposite& contour, double d, double s, double rc, double hs);
+// The segment width of a rolled product (0 until products exist).
+double GetProductSegmentWidth(const CWalzprodukt& product);

@@ -56,6 +56,17 @@ enum EContourSelector : int {
     CONTOUR_EXIT = 0x80,
 };
 
+// The contours that a section keeps: the product contours of both sides
+// (entry) and the four segment contours.
+enum EContourCode : int {
+    CONTOUR_PRODUCT_A = CONTOUR_PRODUCT | CONTOUR_SIDE_A | CONTOUR_ENTRY,       // 69
+    CONTOUR_PRODUCT_B = CONTOUR_PRODUCT | CONTOUR_SIDE_B | CONTOUR_ENTRY,       // 73
+    CONTOUR_SEGMENT_A_ENTRY = CONTOUR_SEGMENT | CONTOUR_SIDE_A | CONTOUR_ENTRY, // 70
+    CONTOUR_SEGMENT_A_EXIT = CONTOUR_SEGMENT | CONTOUR_SIDE_A | CONTOUR_EXIT,   // 134
+    CONTOUR_SEGMENT_B_ENTRY = CONTOUR_SEGMENT | CONTOUR_SIDE_B | CONTOUR_ENTRY, // 74
+    CONTOUR_SEGMENT_B_EXIT = CONTOUR_SEGMENT | CONTOUR_SIDE_B | CONTOUR_EXIT,   // 138
+};
+
 constexpr int SectionType(int flags) { return flags & SECTION_TYPE_MASK; }
 
 // ---- the section code table ----

@@ -181,7 +181,11 @@ TEST(CCompositeOffset, ShiftEdgeMovesAStepSideways)
     const CComposite step = Polyline({CVertex(0, 2, 0), CVertex(2, 2, 0), CVertex(2, 0, 0), CVertex(4, 0, 0)});
     CComposite c(step);
     EXPECT_EQ(c.ShiftEdge(1, 1e-7, 0.0), 1);
-    EXPECT_EQ(c.ShiftEdge(0, 0.5, 0.0), 0); // the room of an edge at the start
+    // The first edge moved down meets the step's edge, which carries no
+    // tag: nothing changes.
+    EXPECT_EQ(c.ShiftEdge(0, 0.5, 0.0), -1);
+    EXPECT_EQ(Kinds(c), "EEE");
+    ExpectNear(c.Element(0).GetEndPoint(), CVertex(2, 2, 0));
     CComposite notEdge = Corner();
     EXPECT_EQ(notEdge.ShiftEdge(1, 0.5, 0.0), -1);
     // The downward edge moves 0.5 to its right (toward -x).
@@ -194,6 +198,62 @@ TEST(CCompositeOffset, ShiftEdgeMovesAStepSideways)
     ExpectNear(c.GetStartPoint(), CVertex(0, 2, 0));
     ExpectNear(c.GetEndPoint(), CVertex(4, 0, 0));
     ExpectHeadToTail(c);
+}
+
+// A groove: a top sloping down to the flank at x = -2, a V bottom through
+// the origin, the mirrored flank and top; corners rounded with 0.5, every
+// element tagged.
+CComposite Groove()
+{
+    CComposite c(Points({CVertex(-6, 5, 0), CVertex(-2, 4, 0), CVertex(-2, 1, 0), CVertex(0, 0, 0), CVertex(2, 1, 0),
+                         CVertex(2, 4, 0), CVertex(6, 5, 0)}),
+                 Values({0, 0.5, 0.5, 0.5, 0.5, 0.5, 0}));
+    c.SetElementTags(1);
+    return c;
+}
+
+// Index of the vertical edge at x, -1 when none.
+int VerticalEdgeAt(const CComposite& c, double x)
+{
+    for (int i = 0; i < c.Count(); ++i) {
+        const CGeo& g = c.Element(i);
+        if (g.IsEdge() && std::fabs(g.GetStartPoint().x - x) < 1e-9 && std::fabs(g.GetEndPoint().x - x) < 1e-9)
+            return i;
+    }
+    return -1;
+}
+
+TEST(CCompositeOffset, ShiftEdgeRebuildsTheGrooveSide)
+{
+    struct Case {
+        const char* name;
+        double flank, moved, d;
+    };
+    // The left flank runs down, the right one up; both move 0.25 inward.
+    const Case cases[] = {{"down", -2.0, -1.75, -0.25}, {"up", 2.0, 1.75, -0.25}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CComposite c = Groove();
+        const int i = VerticalEdgeAt(c, k.flank);
+        ASSERT_GE(i, 0);
+        const int other = VerticalEdgeAt(c, -k.flank);
+        const CVertex otherStart = c.Element(other).GetStartPoint();
+        EXPECT_GE(c.ShiftEdge(i, k.d, 4.5), 0);
+        ExpectHeadToTail(c);
+        EXPECT_EQ(c.IsValid(0), 1);
+        ExpectNear(c.GetStartPoint(), CVertex(-6, 5, 0));
+        ExpectNear(c.GetEndPoint(), CVertex(6, 5, 0));
+        // The moved flank meets the level line through the corner of the cut
+        // top arc grown by the shift (radius 0.75); the other side stays.
+        const int m = VerticalEdgeAt(c, k.moved);
+        ASSERT_GE(m, 0);
+        const CGeo& moved = c.Element(m);
+        EXPECT_NEAR(std::max(moved.GetStartPoint().y, moved.GetEndPoint().y), 4.5 - 0.75, 1e-6);
+        EXPECT_EQ(VerticalEdgeAt(c, k.flank), -1);
+        const int stays = VerticalEdgeAt(c, -k.flank);
+        ASSERT_GE(stays, 0);
+        ExpectNear(c.Element(stays).GetStartPoint(), otherStart);
+    }
 }
 
 TEST(CCompositeOffset, ShiftRoomAndClearances)

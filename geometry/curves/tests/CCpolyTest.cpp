@@ -15,7 +15,9 @@
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -32,10 +34,6 @@ void ExpectVec(const CVektor& a, const CVektor& b, double tol = kTol)
     ExpectNear(CVertex(a), CVertex(b), tol);
 }
 
-std::vector<CVertex> Coefficients(const CCpoly& c)
-{
-    return std::vector<CVertex>(c.m_pPoints.get(), c.m_pPoints.get() + c.m_PointCount);
-}
 
 // Two segments of degrees 3 and 2 over the breakpoints 0, 2, 2.5.
 CCpoly TwoSegmentCurve()
@@ -72,13 +70,13 @@ TEST(CCpoly, PowerFormOfABezierCubic)
     const CCpoly poly(static_cast<const CGeo&>(chain));
     EXPECT_TRUE(poly.IsCpoly());
     EXPECT_TRUE(poly.IsSpline());
-    EXPECT_EQ(Coefficients(poly), (std::vector<CVertex>{CVertex(0, 0, 0), CVertex(3, 0, 0), CVertex(0, 3, 0),
+    EXPECT_EQ(SplinePoints(poly), (std::vector<CVertex>{CVertex(0, 0, 0), CVertex(3, 0, 0), CVertex(0, 3, 0),
                                                          CVertex(0, 0, 0)}));
     EXPECT_EQ(poly.GetPointAt(0.5), CVertex(1.5, 0.75, 0));
     EXPECT_EQ(chain.GetPointAt(0.5), CVertex(1.5, 0.75, 0));
     // A chain handed over as a spline is converted as well.
     const CCpoly fromSpline(static_cast<const CSpline&>(chain));
-    EXPECT_EQ(Coefficients(fromSpline), Coefficients(poly));
+    EXPECT_EQ(SplinePoints(fromSpline), SplinePoints(poly));
 
     // And back: the Bezier chain of the power form has the same points.
     const CCseg back(poly);
@@ -124,6 +122,11 @@ TEST(CCpoly, LineAndDerivatives)
     }
     EXPECT_EQ(line.m_StartParam, 0.0);
     EXPECT_EQ(line.m_EndParam, 1.0);
+    EXPECT_DOUBLE_EQ(line.GetLength(), std::sqrt(20.0));
+    // A curved power-basis curve measures like its Bezier form, within the
+    // chord tolerance of the lengths.
+    const CCpoly curve2 = TwoSegmentCurve();
+    EXPECT_NEAR(curve2.GetLength(), CCseg(curve2).GetLength(), 0.02);
 
     // Derivatives with respect to the local parameter, not the span length.
     const CCpoly curve = TwoSegmentCurve();
@@ -176,27 +179,37 @@ TEST(CCpoly, SegmentTableAndCoefficientAccess)
 TEST(CCpoly, CoefficientScaling)
 {
     CCpoly curve = TwoSegmentCurve();
-    const auto before = Coefficients(curve);
+    const auto before = SplinePoints(curve);
     curve.NormalizeCoefficients();
     // Segment 0 spans 2: a_j * 2^j; a0 unchanged.
     EXPECT_EQ(curve.GetCoefficient(0, 0), before[0]);
     EXPECT_EQ(curve.GetCoefficient(0, 3), CVertex(4, 0, -8));
     EXPECT_EQ(curve.GetCoefficient(1, 2), CVertex(0, -0.25, 0.125));
     curve.ScaleCoefficientsToSpans();
-    const auto after = Coefficients(curve);
+    const auto after = SplinePoints(curve);
     for (size_t k = 0; k < before.size(); ++k) {
         SCOPED_TRACE(k);
         ExpectNear(after[k], before[k], kTol);
     }
 
+    // A span without length is left alone rather than scaled to infinity.
+    const BYTE d2[2] = {2, 1};
+    const double flat[3] = {0.0, 1.0, 1.0};
+    const CVertex a2[5] = {CVertex(0, 0, 0), CVertex(1, 1, 0), CVertex(1, 0, 0), CVertex(2, 1, 0), CVertex(5, 5, 5)};
+    CCpoly degenerate(2, d2, flat, a2);
+    degenerate.ScaleCoefficientsToSpans();
+    EXPECT_EQ(degenerate.GetCoefficient(1, 1), CVertex(5, 5, 5));
+    degenerate.NormalizeCoefficients();
+    EXPECT_EQ(SplinePoints(degenerate), std::vector<CVertex>(a2, a2 + 5));
+
     // Spans of length 1 change nothing.
     const CVertex b[4] = {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(2, 1, 0), CVertex(3, 3, 0)};
     CCpoly unit(static_cast<const CGeo&>(CCseg(1, b, 3)));
-    const auto unitBefore = Coefficients(unit);
+    const auto unitBefore = SplinePoints(unit);
     unit.NormalizeCoefficients();
-    EXPECT_EQ(Coefficients(unit), unitBefore);
+    EXPECT_EQ(SplinePoints(unit), unitBefore);
     unit.ScaleCoefficientsToSpans();
-    EXPECT_EQ(Coefficients(unit), unitBefore);
+    EXPECT_EQ(SplinePoints(unit), unitBefore);
 }
 
 TEST(CCpoly, ReverseSplitAndTrimKeepTheCurve)
@@ -296,11 +309,11 @@ TEST(CCpoly, CopyGeoAndAssignment)
     ASSERT_NE(copy, nullptr);
     ASSERT_TRUE(copy->IsCpoly());
     const auto& c = static_cast<const CCpoly&>(*copy);
-    EXPECT_EQ(Coefficients(c), Coefficients(curve));
+    EXPECT_EQ(SplinePoints(c), SplinePoints(curve));
     EXPECT_EQ(c.m_ppSegmentPoints[1], c.m_pPoints.get() + 4);
     CCpoly assigned;
     assigned = curve;
-    EXPECT_EQ(Coefficients(assigned), Coefficients(curve));
+    EXPECT_EQ(SplinePoints(assigned), SplinePoints(curve));
     EXPECT_EQ(assigned.GetPointAt(2.3), curve.GetPointAt(2.3));
 }
 
@@ -311,7 +324,7 @@ TEST(CCpolyArchive, RoundTripAndDamagedRecords)
     const Bytes bytes = Store(&curve);
     const auto back = Load(bytes);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(Coefficients(*back), Coefficients(curve));
+    EXPECT_EQ(SplinePoints(*back), SplinePoints(curve));
     EXPECT_EQ(back->GetSegmentDegree(0), 3);
     EXPECT_EQ(back->GetSegmentDegree(1), 2);
     EXPECT_EQ(back->m_Knots.GetBreakpoint(1), 2.0);
@@ -332,6 +345,46 @@ TEST(CCpolyArchive, RoundTripAndDamagedRecords)
         bad.resize(bad.size() - c.cut);
         EXPECT_THROW(Load(bad), CArchiveException);
     }
+}
+
+TEST(CCpolyArchive, MutatedRecordsLoadOrFail)
+{
+    CCpoly curve = TwoSegmentCurve();
+    const Bytes good = Store(&curve);
+    std::mt19937 rng(29);
+    int loaded = 0;
+    for (int round = 0; round < 1500; ++round) {
+        Bytes b = good;
+        const size_t at = std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng);
+        switch (round % 3) {
+        case 0:
+            for (int k = 0; k < 3; ++k)
+                b[std::uniform_int_distribution<size_t>(0, b.size() - 1)(rng)] = BYTE(rng());
+            break;
+        case 1:
+            b.resize(at);
+            break;
+        default:
+            b.insert(b.begin() + std::ptrdiff_t(at), BYTE(rng()));
+        }
+        SCOPED_TRACE(round);
+        try {
+            const auto c = Load(b);
+            if (!c)
+                continue;
+            ++loaded;
+            for (double t : {-1.0, 0.0, 0.7, 2.2, 10.0}) {
+                (void)c->GetPointAt(t);
+                (void)c->GetTangentAt(t);
+                (void)c->SecondDerivativeAt(t);
+            }
+            (void)c->GetBoundingBox();
+            c->Reverse();
+            (void)Store(c.get());
+        } catch (const CArchiveException&) {
+        }
+    }
+    EXPECT_GT(loaded, 0);
 }
 
 } // namespace

@@ -15,13 +15,6 @@ namespace {
 
 constexpr double kShapeTol = 1e-9;
 
-std::vector<double> Breakpoints(const CSpline& c)
-{
-    std::vector<double> out;
-    for (int i = 0; i <= c.m_SegmentCount; ++i)
-        out.push_back(c.m_Knots.GetBreakpoint(i));
-    return out;
-}
 
 // A uniform chain of n cubics along a wave.
 CCseg* Wave(int n, double y)
@@ -53,7 +46,7 @@ TEST(MakeCurvesCompatible, TwoAndThreeSegmentsGiveFourAndFour)
         ASSERT_TRUE(curves.geos[size_t(c)]->IsCseg());
         const auto& s = static_cast<const CSpline&>(*curves.geos[size_t(c)]);
         EXPECT_EQ(s.m_SegmentCount, 4);
-        EXPECT_EQ(Breakpoints(s), (std::vector<double>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(SplineBreakpoints(s), (std::vector<double>{0, 1, 2, 3, 4}));
         EXPECT_EQ(s.m_StartParam, 0.0);
         EXPECT_EQ(s.m_EndParam, 4.0);
     }
@@ -99,7 +92,7 @@ TEST(MakeCurvesCompatible, SplineArrayAndEqualCurvesStay)
     MakeCurvesCompatible(arr, 2);
     EXPECT_EQ(arr[0], a.get());
     EXPECT_EQ(arr[1], b.get());
-    EXPECT_EQ(Breakpoints(*a), (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(SplineBreakpoints(*a), (std::vector<double>{0, 1, 2}));
 }
 
 TEST(MatchSegmentDegrees, RaisesTheStraightChain)
@@ -123,7 +116,7 @@ TEST(MakeSegmentCountsEqual, FillsUpToTheLargestCount)
     MakeSegmentCountsEqual(arr, 3);
     for (CSpline* s : arr) {
         EXPECT_EQ(s->m_SegmentCount, 3);
-        EXPECT_EQ(Breakpoints(*s), (std::vector<double>{0, 1, 2, 3}));
+        EXPECT_EQ(SplineBreakpoints(*s), (std::vector<double>{0, 1, 2, 3}));
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "geometry/curves/CCseg.h"
 
+#include <vector>
+
 // All three coordinates within tol.
 inline void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
 {
@@ -28,4 +30,26 @@ inline CCseg TestMixedChain()
     const CVertex p[8] = {CVertex(0, 0, 0), CVertex(1, 1, 0), CVertex(2, 2.5, 0), CVertex(3, 0, 0),
                           CVertex(4, -1, 0), CVertex(5, -1, 2), CVertex(6, 0, 2), CVertex(8, 0, 2)};
     return CCseg(3, d, knots, p);
+}
+
+// The breakpoints, segment degrees and stored points of a spline.
+inline std::vector<double> SplineBreakpoints(const CSpline& c)
+{
+    std::vector<double> out;
+    for (int i = 0; i <= c.m_SegmentCount; ++i)
+        out.push_back(c.m_Knots.GetBreakpoint(i));
+    return out;
+}
+
+inline std::vector<int> SplineDegrees(const CSpline& c)
+{
+    std::vector<int> out;
+    for (int i = 0; i < c.m_SegmentCount; ++i)
+        out.push_back(c.GetSegmentDegree(i));
+    return out;
+}
+
+inline std::vector<CVertex> SplinePoints(const CSpline& c)
+{
+    return std::vector<CVertex>(c.m_pPoints.get(), c.m_pPoints.get() + c.m_PointCount);
 }

@@ -533,6 +533,7 @@ TEST(CQuerschnitt, MeasureCallbacks)
         s->m_dDimension1 = 3.25;
         s->m_dDimension2 = 4.5;
         s->m_dDimension3 = 5.75;
+        s->m_bFitted = 1; // the callbacks read the fitted dimensions
         EXPECT_EQ(SectionDiameter(s.get()), c.diameter);
         EXPECT_EQ(SectionShapeParameter(s.get()), c.shapeParameter);
     }

@@ -1,0 +1,369 @@
+// The common steps of every contour build of a cross-section: the shape's
+// outline closed at the x axis, the square's corner profiles, the flank
+// angle, the fillet at the axis and the edge cap; the fit of the product
+// contours to the nominal area and the cache of the contours and their
+// spline copies.
+#include "CQuerschnitt.h"
+
+#include "ContourSteps.h"
+#include "ParameterIds.h"
+#include "geometry/GeoConst.h"
+#include "geometry/MeetPoints.h"
+#include "geometry/NumericHelpers.h"
+#include "geometry/curves/CCseg.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace groove;
+
+namespace {
+
+// The end of a contour counts as on the x axis within this part of the
+// height of its start.
+constexpr double AXIS_REL_TOL = 1e-6;
+// A flank angle below this is no flank.
+constexpr double FLANK_MIN_ANGLE = 0.1 * DEG_TO_RAD;
+// An edge carries the flank when its angle with -y is within this of it.
+constexpr double FLANK_EDGE_TOL = DEG_0_01;
+// The flank point of an arc this close to the arc's start (in parameter
+// and in distance) is left to the element before.
+constexpr double FLANK_ARC_START_TOL = 0.001;
+// The contour meets the axis at a right angle within this.
+constexpr double AXIS_VERTICAL_TOL = DEG_0_1;
+// Smallest radius of the fillet at the axis.
+constexpr double AXIS_FILLET_MIN_RADIUS = 0.5;
+// Smallest cap fillet radius; from this radius on an arc below the cap is
+// joined by a straight common tangent instead.
+constexpr double CAP_FILLET_MIN_RADIUS = 1.0;
+constexpr double CAP_STRAIGHT_TANGENT_RADIUS = 500.0;
+// Iterations of the fit, and the area difference at which it is fitted.
+constexpr int FIT_MAX_ITERATIONS = 19;
+constexpr double FIT_AREA_TOL = 0.001;
+
+
+bool InOpenUnitRange(double t) { return t > 0.0 && t < 1.0; }
+
+} // namespace
+
+int ContourSlot(int code)
+{
+    const int side = (code & CONTOUR_SIDE_A) ? SLOT_A_ENTRY : (code & CONTOUR_SIDE_B) ? SLOT_B_ENTRY : -1;
+    if (side < 0)
+        return -1;
+    if (code & CONTOUR_ENTRY)
+        return side;
+    if (code & CONTOUR_EXIT)
+        return side + (SLOT_A_EXIT - SLOT_A_ENTRY);
+    return -1;
+}
+
+double CQuerschnitt::GetRollValue(int id) const { return m_pPlan ? GetPlanRollValue(*m_pPlan, id) : 0.0; }
+
+double CQuerschnitt::GetCollarRadius(int code) const
+{
+    if (!m_bOwnCollarRadii)
+        return GetRollValue(ID_COLLAR_RADIUS);
+    const double r = (code & CONTOUR_EXIT) && !(code & CONTOUR_ENTRY) ? m_dExitCollarRadius : m_dEntryCollarRadius;
+    return std::max(r, SECTION_MIN_COLLAR_RADIUS);
+}
+
+CComposite* CQuerschnitt::GetCachedContour(int code) const
+{
+    if (code & CONTOUR_PRODUCT) {
+        if (code & CONTOUR_SIDE_A)
+            return m_pProductContourA.get();
+        if (code & CONTOUR_SIDE_B)
+            return m_pProductContourB.get();
+        return nullptr;
+    }
+    const int slot = ContourSlot(code);
+    return (code & CONTOUR_SEGMENT) && slot >= 0 ? m_pSegmentContour[slot].get() : nullptr;
+}
+
+// ---- the build ----
+
+int CQuerschnitt::BuildShapeContour(int code, int withCap)
+{
+    if (m_pContour)
+        m_pContour->DeleteAll();
+    else
+        m_pContour = std::make_unique<CComposite>();
+    if (!BuildContour())
+        return 0;
+    CloseContourAtAxis();
+    ApplyCornerProfile(code);
+    ApplyFlankAngle(code);
+    RoundContourAtAxis();
+    if (withCap)
+        AddEdgeCap();
+    TagAndTidy(*m_pContour);
+    return 1;
+}
+
+void CQuerschnitt::CloseContourAtAxis()
+{
+    CComposite& c = *m_pContour;
+    if (c.Count() == 0)
+        return;
+    const double tol = AXIS_REL_TOL * c.GetStartPoint().y;
+    CGeo& last = c.Element(c.Count() - 1);
+    CVertex e = last.GetEndPoint();
+    if (std::fabs(e.y) < tol) {
+        e.y = 0.0;
+        last.SetEndPoint(e);
+    } else if (e.y > 0.0) {
+        const CVertex q = MeetHorizontal(e, last.GetEndDirection(), 0.0);
+        if (last.IsEdge())
+            last.SetEndPoint(q);
+        else
+            AppendElement(c, std::make_unique<CEdge>(e, q));
+    } else {
+        CutContourAtAxis();
+    }
+}
+
+void CQuerschnitt::CutContourAtAxis()
+{
+    CComposite& c = *m_pContour;
+    const double u = c.IntersectLineNearest(CLine(ORIGIN, VEC_X));
+    if (u < 0.0)
+        return;
+    const int i = ElementOfParam(c, u);
+    DeleteAfter(c, i);
+    CVertex p = MeetPointLine(c.Element(i), CLine(ORIGIN, VEC_X), 1.0);
+    // The meet point's side follows the arc's sense; where that is not the
+    // crossing found, the crossing decides.
+    const CVertex hit = PointOfParam(c, u);
+    if (PointDistance(p, hit) > GEO_TOL)
+        p = hit;
+    p.y = 0.0;
+    c.Element(i).SetEndPoint(p);
+}
+
+void CQuerschnitt::ApplyFlankAngle(int code)
+{
+    double b = 0.0;
+    if (code & CONTOUR_PRODUCT)
+        b = (m_nFlags & SECTION_FLANK) ? m_dProductFlankAngle : 0.0;
+    else if (code & CONTOUR_SEGMENT)
+        b = (code & CONTOUR_ENTRY) ? m_dEntryFlankAngle : (code & CONTOUR_EXIT) ? m_dExitFlankAngle : 0.0;
+    if (b < FLANK_MIN_ANGLE)
+        return;
+    CComposite& c = *m_pContour;
+    const CVektor flank(std::cos(b - DEG_90), std::sin(b - DEG_90), 0.0);
+    for (int i = c.Count() - 1; i >= 0; --i) {
+        CGeo& g = c.Element(i);
+        if (g.IsCircle()) {
+            const CVertex s = CircleTangentPointAtAngle(CircleOf(g), b - DEG_90);
+            const double p = g.GetParamOfPoint(s);
+            if (p > 1.0 || p <= 0.0)
+                continue;
+            if (p < FLANK_ARC_START_TOL && PointDistance(s, g.GetStartPoint()) < FLANK_ARC_START_TOL)
+                continue;
+            DeleteAfter(c, i);
+            g.SetEndPoint(s);
+            AppendElement(c, std::make_unique<CEdge>(s, MeetHorizontal(s, flank, 0.0)));
+            return;
+        }
+        if (g.IsEdge() && std::fabs(VectorAngle(g.GetEndDirection(), VEC_MY) - b) < FLANK_EDGE_TOL) {
+            DeleteAfter(c, i);
+            g.SetEndPoint(MeetHorizontal(g.GetStartPoint(), g.GetEndDirection(), 0.0));
+            return;
+        }
+    }
+}
+
+void CQuerschnitt::RoundContourAtAxis()
+{
+    CComposite& c = *m_pContour;
+    if (c.Count() == 0)
+        return;
+    const CGeo& last = c.Element(c.Count() - 1);
+    if (VectorAngle(last.GetEndDirection(), VEC_MY) < AXIS_VERTICAL_TOL)
+        return;
+    double rr = std::max(AXIS_FILLET_MIN_RADIUS, GetRollValue(ID_ROLL_GAP));
+    if (last.IsCircle())
+        rr = std::min(rr, std::fabs(last.GetRadius()));
+    // The contour continued symmetrically below the axis.
+    const int n = c.Count();
+    const int marker = n;
+    AppendElement(c, std::make_unique<CGeoVertex>(c.GetEndPoint()));
+    for (int i = n - 1; i >= 0; --i)
+        AppendElement(c, MirroredReversed(c.Element(i), VEC_Y));
+    c.SetElementTags(CONTOUR_TAG);
+    c.SetCornerRadius(marker, -rr);
+    CutContourAtAxis();
+}
+
+void CQuerschnitt::AddEdgeCap()
+{
+    if (!CheckEdgeFeature())
+        return;
+    CComposite& c = *m_pContour;
+    if (c.Count() == 0)
+        return;
+    const double e = m_dCapHeight;
+    const double t = m_dCapRadius;
+    const double f = std::max(GetRollValue(ID_CAP_FILLET_RADIUS), CAP_FILLET_MIN_RADIUS);
+    const double y0 = m_dHeight / 2.0 + e;
+    m_dHeight = 2.0 * y0;
+    std::unique_ptr<CCircle> cap = ArcFromTop(CVertex(0.0, y0 - t, 0.0), t);
+
+    // Where the cap comes down through the contour: the cap lies above the
+    // contour left of that place and below it to the right.
+    double lo = 0.0;
+    double hi = std::min(t, c.GetEndPoint().x);
+    int g = -1;
+    CVertex onCap;
+    for (int step = 0; step < BISECTION_MAX_STEPS && hi - lo >= BISECTION_TOL; ++step) {
+        const double x = (lo + hi) / 2.0;
+        const CLine vertical(CVertex(x, 0.0, 0.0), VEC_Y);
+        const CVertex p1 = CircleLineMeetPoint(*cap, vertical, 1.0);
+        const double u = c.IntersectLineNearest(vertical);
+        if (u < 0.0) {
+            hi = x;
+            continue;
+        }
+        g = ElementOfParam(c, u);
+        onCap = p1;
+        if (p1.y > PointOfParam(c, u).y)
+            lo = x;
+        else
+            hi = x;
+    }
+    if (g < 0)
+        return;
+    CGeo& el = c.Element(g);
+    // Of the two meeting points the one the search came to.
+    CVertex p = CircleMeetPoint(*cap, el, 1.0);
+    const CVertex other = CircleMeetPoint(*cap, el, -1.0);
+    if (PointDistance(other, onCap) < PointDistance(p, onCap))
+        p = other;
+    cap->SetEndPoint(p);
+    el.SetStartPoint(p);
+    DeleteBefore(c, g);
+
+    if (f >= CAP_STRAIGHT_TANGENT_RADIUS && c.Element(0).IsCircle()) {
+        CGeo& below = c.Element(0);
+        auto tangent = std::make_unique<CEdge>(*cap, below);
+        if (InOpenUnitRange(cap->GetParamOfPoint(tangent->GetStartPoint()))
+            && InOpenUnitRange(below.GetParamOfPoint(tangent->GetEndPoint()))) {
+            cap->SetEndPoint(tangent->GetStartPoint());
+            below.SetStartPoint(tangent->GetEndPoint());
+            InsertElement(c, 0, std::move(tangent));
+            InsertElement(c, 0, std::move(cap));
+            TagAndTidy(c);
+            return;
+        }
+    }
+    InsertElement(c, 0, std::make_unique<CGeoVertex>(p));
+    InsertElement(c, 0, std::move(cap));
+    c.SetElementTags(CONTOUR_TAG);
+    c.SetCornerRadius(1, f);
+    TagAndTidy(c);
+}
+
+// ---- the fit and the caches ----
+
+int CQuerschnitt::FitContour()
+{
+    if (m_bFitted)
+        return 1;
+    m_bSegmentsBuilt = 0;
+    m_pProductContourA.reset();
+    m_pProductContourB.reset();
+    for (int i = 0; i < SLOT_COUNT; ++i)
+        m_pProductCurve[i].reset();
+    const double nominal = m_dNominalArea;
+    double trial = nominal;
+    double refTrial = 0.0;
+    double refBuilt = 0.0;
+    for (int iteration = 0; iteration < FIT_MAX_ITERATIONS; ++iteration) {
+        m_dCurrentArea = trial;
+        if (!BuildShapeContour(CONTOUR_PRODUCT_B, 1))
+            return 0;
+        std::unique_ptr<CComposite> sideB = std::move(m_pContour);
+        if (!BuildShapeContour(CONTOUR_PRODUCT_A, 1)) {
+            m_pContour = std::move(sideB);
+            return 0;
+        }
+        const double built = 2.0 * (sideB->GetArea() + m_pContour->GetArea());
+        m_pProductContourB = std::move(sideB);
+        m_pProductContourA = std::move(m_pContour);
+
+        double baseTrial = trial;
+        double baseBuilt = built;
+        if (std::fabs(refBuilt - nominal) < std::fabs(built - nominal)) {
+            baseTrial = refTrial;
+            baseBuilt = refBuilt;
+        }
+        if (std::fabs(baseBuilt - nominal) <= FIT_AREA_TOL)
+            break;
+        const double slope = (built - refBuilt) / (trial - refTrial);
+        trial = baseTrial + SolveMotionStep(nominal - baseBuilt, slope, 0.0);
+        refTrial = baseTrial;
+        refBuilt = baseBuilt;
+    }
+    m_bFitted = 1;
+    return 1;
+}
+
+void CQuerschnitt::EnsureContours()
+{
+    if (m_bSegmentsBuilt)
+        return;
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        m_pSegmentContour[i].reset();
+        m_pSegmentCurve[i].reset();
+    }
+    ClearContour();
+    if (!FitContour())
+        return;
+    constexpr int kCodes[SLOT_COUNT] = {CONTOUR_SEGMENT_A_ENTRY, CONTOUR_SEGMENT_A_EXIT, CONTOUR_SEGMENT_B_ENTRY,
+                                        CONTOUR_SEGMENT_B_EXIT};
+    double area[SLOT_COUNT] = {};
+    for (int code : kCodes) {
+        BuildSegmentContour(code);
+        const int slot = ContourSlot(code);
+        area[slot] = m_dSegmentArea;
+        m_pSegmentContour[slot] = std::move(m_pContour);
+    }
+    m_bSegmentsBuilt = 1;
+    m_dSegmentArea =
+        2.0 * std::max(area[SLOT_B_ENTRY] + area[SLOT_A_ENTRY], area[SLOT_B_EXIT] + area[SLOT_A_EXIT]);
+}
+
+int CQuerschnitt::BuildContourCurve(int code)
+{
+    if (ContourSlot(code) < 0)
+        return 0;
+    if (code & CONTOUR_PRODUCT) {
+        if (!FitContour())
+            return 0;
+    } else if (code & CONTOUR_SEGMENT) {
+        EnsureContours();
+        if (!m_bSegmentsBuilt)
+            return 0;
+    } else {
+        return 0;
+    }
+    const CComposite* contour = GetCachedContour(code);
+    CCseg* curve = contour ? MakeCsegFromCurves(*contour) : nullptr;
+    if (!curve)
+        return 0;
+    SetContourCurve(code, curve);
+    return 1;
+}
+
+void CQuerschnitt::SetContourCurve(int code, CCseg* curve)
+{
+    CCsegPtr owned(curve);
+    const int slot = ContourSlot(code);
+    if (slot < 0)
+        return;
+    if (code & CONTOUR_PRODUCT)
+        m_pProductCurve[slot] = std::move(owned);
+    else if (code & CONTOUR_SEGMENT)
+        m_pSegmentCurve[slot] = std::move(owned);
+}

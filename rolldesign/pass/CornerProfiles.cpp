@@ -1,0 +1,200 @@
+// The corner profiles of a square standing on a corner: the top corner of
+// side B or side A replaced by a flat, an arch, a flat with a raised crown
+// or a corner re-rounded to a larger radius. A step of the contour
+// pipeline, after the contour has been closed at the axis.
+#include "CQuerschnitt.h"
+
+#include "ContourSteps.h"
+#include "ParameterIds.h"
+#include "geometry/GeoConst.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace groove;
+
+namespace {
+
+enum ECornerProfile : int {
+    PROFILE_FLAT_DEFAULT = 0, // counts as PROFILE_FLAT
+    PROFILE_FLAT = 1,
+    PROFILE_ARCH = 2,
+    PROFILE_CROWN = 3,
+    PROFILE_REROUND = 4,
+};
+
+// Parameters of one side: t, p1 .. p4.
+enum EProfileParam : int { PARAM_T = 0, PARAM_P1, PARAM_P2, PARAM_P3, PARAM_P4 };
+
+// The flat lies between these bounds: at least this, at most this part
+// of the half height (and never below the roll gap).
+constexpr double PROFILE_MIN_T = 1e-6;
+constexpr double PROFILE_MAX_T_PER_HALF_HEIGHT = 0.99;
+// The crown rises at least this much above the flat.
+constexpr double CROWN_MIN_RISE = 0.1;
+// Crown and crown fillet radii are at least this.
+constexpr double CROWN_MIN_RADIUS = 2.0;
+// The crown must fit within this part of the flat's length.
+constexpr double CROWN_FLAT_PART = 0.99;
+// Halvings of the crown's rise before it is taken as it is.
+constexpr int CROWN_MAX_HALVINGS = 60;
+// The corner at the flat's end is rounded with at least this radius ...
+constexpr double PROFILE_CORNER_MIN_RADIUS = 2.0;
+// ... and at least this below the largest radius that fits.
+constexpr double PROFILE_CORNER_MARGIN = 0.1;
+// A re-rounded corner reaches at most this part of the side's normal.
+constexpr double REROUND_NORMAL_PART = 0.95;
+
+// The first crossing of the horizontal line through (0, y) with the
+// contour: its contour parameter and point; false when none.
+bool HorizontalHit(const CComposite& c, double y, double& u, CVertex& q)
+{
+    u = FirstHitAlongContour(c, CLine(CVertex(0.0, y, 0.0), VEC_X));
+    if (u < 0.0)
+        return false;
+    q = PointOfParam(c, u);
+    q.y = y;
+    return true;
+}
+
+} // namespace
+
+void CQuerschnitt::ApplyCornerProfile(int code)
+{
+    // Only the square's codes carry the profile flags; other shapes are
+    // never changed, whatever their flags say.
+    if (!IsSquareShape(m_nFlags))
+        return;
+    int first;
+    int kind;
+    if (code & CONTOUR_SIDE_B) {
+        if (!(m_nFlags & SECTION_PROFILE_B))
+            return;
+        first = 0;
+        kind = m_nSideOptionB;
+    } else if (code & CONTOUR_SIDE_A) {
+        if (!(m_nFlags & SECTION_PROFILE_A))
+            return;
+        first = SIDE_PROFILE_PARAMS_PER_SIDE;
+        kind = m_nSideOptionA;
+    } else {
+        return;
+    }
+    if (kind == PROFILE_FLAT_DEFAULT)
+        kind = PROFILE_FLAT;
+    if (kind > PROFILE_REROUND)
+        return;
+    CComposite& c = *m_pContour;
+    if (c.Count() < 2)
+        return;
+    const double* p = m_dSideProfile + first;
+    const double t = p[PARAM_T];
+
+    if (kind == PROFILE_REROUND) {
+        double r = std::max(p[PARAM_P3], m_dDimension1);
+        const CGeo& side = c.Element(1);
+        const CVertex e = side.GetEndPoint();
+        const CVertex x = MeetYAxis(e, PerpendicularXY(side.GetEndDirection()));
+        r = std::min(r, REROUND_NORMAL_PART * PointDistance(e, x));
+        const std::unique_ptr<CGeo> mirror = MirroredReversed(side, VEC_X);
+        auto corner = std::make_unique<CCircle>(*mirror, side, -r);
+        StartAtTop(*corner);
+        const CVertex end = corner->GetEndPoint();
+        c.DeleteElements(0, 1);
+        c.Element(0).SetStartPoint(end);
+        InsertElement(c, 0, std::make_unique<CGeoVertex>(end));
+        InsertElement(c, 0, std::move(corner));
+        TagAndTidy(c);
+        return;
+    }
+
+    const double H = m_dHeight / 2.0;
+    const double W = m_dWidth / 2.0;
+    if (t < PROFILE_MIN_T || t > PROFILE_MAX_T_PER_HALF_HEIGHT * H || t < GetRollValue(ID_ROLL_GAP))
+        return;
+    const CVertex T(0.0, t, 0.0);
+    double u = -1.0;
+    CVertex q;
+    double R = 0.0;
+    std::unique_ptr<CGeo> crown;  // arch (kind 2) or crown (kind 3)
+    std::unique_ptr<CGeo> fillet; // kind 3
+    std::unique_ptr<CGeo> flat;   // kinds 1 and 3
+    if (kind == PROFILE_ARCH) {
+        const double rc = m_dDimension3;
+        const double D = ((W - rc) * (W - rc) + t * t - rc * rc) / (2.0 * (t - rc));
+        R = std::max({p[PARAM_P2], p[PARAM_P3], D});
+        auto arch = ArcFromTop(CVertex(0.0, t - R, 0.0), R);
+        double lo = 0.0;
+        double hi = 1.0;
+        for (int step = 0; step < BISECTION_MAX_STEPS; ++step) {
+            const double m = (lo + hi) / 2.0;
+            const CVertex pt = arch->GetPointAt(m);
+            double hu;
+            CVertex hq;
+            if (pt.y <= 0.0 || !HorizontalHit(c, pt.y, hu, hq)) {
+                hi = m;
+            } else {
+                u = hu;
+                q = hq;
+                if (hq.x > pt.x)
+                    lo = m;
+                else
+                    hi = m;
+            }
+            if (hi - lo <= BISECTION_TOL)
+                break;
+        }
+        if (u < 0.0)
+            return;
+        arch->SetEndPoint(q);
+        crown = std::move(arch);
+    } else {
+        if (!HorizontalHit(c, t, u, q))
+            return;
+        flat = std::make_unique<CEdge>(T, q);
+        if (kind == PROFILE_CROWN) {
+            double a = std::max(p[PARAM_P1], t + CROWN_MIN_RISE);
+            double r1 = p[PARAM_P3];
+            double r2 = p[PARAM_P4];
+            const double reach = CROWN_FLAT_PART * q.x;
+            for (int halving = 0; halving <= CROWN_MAX_HALVINGS; ++halving) {
+                r1 = std::max(r1, CROWN_MIN_RADIUS);
+                r2 = std::max(r2, CROWN_MIN_RADIUS);
+                const double d = a - t;
+                r1 = std::max(r1, d - r2);
+                r2 = std::max(r2, d - r1);
+                const double x1 = ((r2 - d) * (r2 - d) + reach * reach - r2 * r2) / (2.0 * d);
+                const double x2 = ((r1 - d) * (r1 - d) + reach * reach - r1 * r1) / (2.0 * d);
+                if (r1 <= x1 && r2 <= x2)
+                    break;
+                a = (a + t) / 2.0;
+            }
+            auto arc = ArcFromTop(CVertex(0.0, a - r1, 0.0), r1);
+            auto g = std::make_unique<CCircle>(*arc, *flat, r2);
+            arc->SetEndPoint(g->GetStartPoint());
+            flat->SetStartPoint(g->GetEndPoint());
+            crown = std::move(arc);
+            fillet = std::move(g);
+        }
+    }
+
+    // The contour from the hit on: the new top, a corner marker at the hit.
+    const int i = ElementOfParam(c, u);
+    DeleteBefore(c, i);
+    c.Element(0).SetStartPoint(q);
+    const CCircle reach(T, VEC_X, c.Element(0));
+    InsertElement(c, 0, std::make_unique<CGeoVertex>(q));
+    // In front of it, last inserted first: crown or arch, fillet, flat.
+    int marker = 0;
+    for (std::unique_ptr<CGeo>* part : {&flat, &fillet, &crown}) {
+        if (*part) {
+            InsertElement(c, 0, std::move(*part));
+            ++marker;
+        }
+    }
+    c.SetElementTags(CONTOUR_TAG);
+    double rp = std::max(PROFILE_CORNER_MIN_RADIUS, std::min(t, p[PARAM_P2]));
+    rp = std::min(rp, std::fabs(reach.GetRadius()) - PROFILE_CORNER_MARGIN);
+    c.InsertFillet(marker, marker, -rp);
+    TagAndTidy(c);
+}

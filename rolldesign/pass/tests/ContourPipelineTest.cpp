@@ -1,0 +1,340 @@
+// The steps of the contour pipeline, the fit to the nominal area and the
+// contours of every section code.
+#include <gtest/gtest.h>
+
+#include "AreaFormulas.h"
+#include "GrooveTestSupport.h"
+#include "geometry/CEdge.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCseg.h"
+
+#include <cmath>
+
+using namespace groove_test;
+
+namespace {
+
+// Typical values of a section of the property table.
+constexpr double kArea = 1000.0;
+constexpr double kCapHeight = 1.5;
+constexpr double kCapRadius = 3.1;
+constexpr double kFlankAngle = 5.0 * DEG_TO_RAD;
+// A corner profile 2 below the top of the square of area 1000.
+constexpr double kProfileT = 18.0;
+
+// The ratio a new section of the shape gets in the groove editor.
+double TypicalRatio(int type)
+{
+    switch (type) {
+    case SECTION_LENS:
+    case SECTION_OVAL:
+        return 2.0;
+    case SECTION_BOX:
+    case SECTION_DIAMOND:
+        return 1.5;
+    default:
+        return 1.0;
+    }
+}
+
+std::unique_ptr<CQuerschnitt> TypicalSection(SPlan& p, int code)
+{
+    std::unique_ptr<CQuerschnitt> s(CreateCrossSection(code, kArea, TypicalRatio(SectionType(code))));
+    s->m_pPlan = &p.plan;
+    s->m_dCapHeight = kCapHeight;
+    s->m_dCapRadius = kCapRadius;
+    s->m_dProductFlankAngle = kFlankAngle;
+    s->m_dSideProfile[0] = kProfileT;
+    s->m_dSideProfile[SIDE_PROFILE_PARAMS_PER_SIDE] = kProfileT;
+    return s;
+}
+
+} // namespace
+
+TEST(ContourPipeline, EverySectionCodeFitsAndBuildsQuarterContours)
+{
+    // Product contours end on the x axis, segment contours on the gap line
+    // at half the roll gap (the sections are high enough for it).
+    for (double gap : {0.0, 3.0}) {
+        SPlan p(gap, 3.0, 5.1);
+        for (int index = 1; index < SECTION_CODE_COUNT; ++index) {
+            const int code = kSectionCodes[size_t(index)];
+            // Codes with a corner profile are built with every kind.
+            const bool profiled = code & (SECTION_PROFILE_A | SECTION_PROFILE_B);
+            for (int kind = 0; kind <= (profiled ? 4 : 0); ++kind) {
+                SCOPED_TRACE(testing::Message() << "gap " << gap << " code 0x" << std::hex << code << " kind " << kind);
+                auto s = TypicalSection(p, code);
+                s->m_nSideOptionA = s->m_nSideOptionB = BYTE(kind);
+                ASSERT_EQ(s->FitContour(), 1);
+                const double built = 2.0 * (s->m_pProductContourA->GetArea() + s->m_pProductContourB->GetArea());
+                EXPECT_NEAR(built, kArea, 0.001);
+                s->EnsureContours();
+                ASSERT_EQ(s->m_bSegmentsBuilt, 1);
+                for (int c : {CONTOUR_PRODUCT_A, CONTOUR_PRODUCT_B, CONTOUR_SEGMENT_A_ENTRY, CONTOUR_SEGMENT_A_EXIT,
+                              CONTOUR_SEGMENT_B_ENTRY, CONTOUR_SEGMENT_B_EXIT}) {
+                    SCOPED_TRACE(c);
+                    const CComposite* contour = s->GetCachedContour(c);
+                    ASSERT_NE(contour, nullptr);
+                    ExpectQuarterContour(*contour, (c & CONTOUR_SEGMENT) ? gap / 2.0 : 0.0);
+                }
+            }
+        }
+    }
+}
+
+TEST(ContourPipeline, AxisFilletOnlyWhereTheContourIsNotVertical)
+{
+    SPlan p;
+    struct Case {
+        const char* name;
+        int code;
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {"round ends vertically", SECTION_ROUND, "A"},
+        {"flat ends in a vertical side", SECTION_FLAT, "EAE"},
+        // The lens is cut at the axis by its edge arc and ends in a fillet
+        // of radius min(max(0.5, gap), edge radius) centred on the x axis.
+        {"lens crosses the axis", SECTION_LENS, "AA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CQuerschnitt> s(CreateCrossSection(c.code, 1000.0, 2.0));
+        s->m_pPlan = &p.plan;
+        ASSERT_EQ(s->BuildShapeContour(CONTOUR_PRODUCT_B, 1), 1);
+        const CComposite& contour = *s->m_pContour;
+        EXPECT_EQ(Kinds(contour), c.kinds);
+        const CGeo& last = contour.Element(contour.Count() - 1);
+        EXPECT_NEAR(VectorAngle(last.GetEndDirection(), CVektor(0.0, -1.0, 0.0)), 0.0, 1e-9);
+    }
+    CLinse lens(1000.0, 2.0);
+    lens.m_pPlan = &p.plan;
+    ASSERT_EQ(lens.BuildShapeContour(CONTOUR_PRODUCT_B, 1), 1);
+    const CGeo& fillet = lens.m_pContour->Element(1);
+    EXPECT_NEAR(fillet.GetRadius(), -std::min(3.0, lens.m_dDimension3), kTol);
+    EXPECT_NEAR(fillet.GetCenterPoint().y, 0.0, kTol);
+}
+
+TEST(ContourPipeline, FlankFromATenthOfADegree)
+{
+    SPlan p;
+    struct Case {
+        const char* name;
+        double angle;
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {"0.09 degrees: no flank", 0.09 * DEG_TO_RAD, "A"},
+        {"0.1 degrees: a flank, steep enough to need no axis fillet", 0.1 * DEG_TO_RAD, "AE"},
+        {"5 degrees: a flank and the axis fillet", 5.0 * DEG_TO_RAD, "AEA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKreis s(100.0 * PI);
+        s.m_pPlan = &p.plan;
+        s.m_nFlags = SECTION_ROUND | int(SECTION_FLANK);
+        s.m_dProductFlankAngle = c.angle;
+        ASSERT_EQ(s.BuildShapeContour(CONTOUR_PRODUCT_B, 1), 1);
+        const CComposite& contour = *s.m_pContour;
+        ASSERT_EQ(Kinds(contour), c.kinds);
+        if (contour.Count() < 2)
+            continue;
+        // The flank leaves the circle at the angle b, inclined by b against
+        // the vertical.
+        ExpectPoint(contour.Element(1).GetStartPoint(), 10.0 * std::cos(c.angle), 10.0 * std::sin(c.angle), 1e-9);
+        EXPECT_NEAR(VectorAngle(contour.Element(1).GetStartDirection(), CVektor(0.0, -1.0, 0.0)), c.angle, 1e-9);
+    }
+}
+
+TEST(ContourPipeline, EdgeCapJoinsByTangentOrFillet)
+{
+    struct Case {
+        const char* name;
+        double capFillet;
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {"fillet radius 1000: straight common tangent", 1000.0, "AEA"},
+        {"fillet radius 5.1", 5.1, "AAA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPlan p(3.0, 3.0, c.capFillet);
+        CKreis s(100.0 * PI);
+        s.m_pPlan = &p.plan;
+        s.m_nFlags = SECTION_ROUND | int(SECTION_EDGE_CAP);
+        s.m_dCapHeight = 1.5;
+        s.m_dCapRadius = 4.0;
+        ASSERT_EQ(s.BuildShapeContour(CONTOUR_PRODUCT_B, 1), 1);
+        const CComposite& contour = *s.m_pContour;
+        ExpectQuarterContour(contour);
+        ASSERT_EQ(Kinds(contour), c.kinds);
+        EXPECT_NEAR(s.m_dHeight, 23.0, kTol);
+        ExpectPoint(contour.GetStartPoint(), 0.0, 11.5);
+        EXPECT_NEAR(contour.Element(0).GetRadius(), -4.0, kTol);
+        ExpectPoint(contour.Element(0).GetCenterPoint(), 0.0, 7.5);
+        EXPECT_NEAR(contour.Element(2).GetRadius(), -10.0, kTol);
+        if (contour.Element(1).IsCircle()) {
+            EXPECT_NEAR(contour.Element(1).GetRadius(), c.capFillet, kTol);
+        }
+        // Every joint is tangent.
+        for (int i = 0; i + 1 < contour.Count(); ++i)
+            EXPECT_NEAR(VectorAngle(contour.Element(i).GetEndDirection(), contour.Element(i + 1).GetStartDirection()),
+                        0.0, 1e-6);
+    }
+}
+
+TEST(ContourPipeline, FitStopsWhenTheShapeCannotBeBuilt)
+{
+    SPlan p;
+    CQuadrat s(1000.0);
+    s.m_pPlan = &p.plan;
+    s.m_bFixed1 = 1;
+    s.m_dDimension1 = 30.0;
+    EXPECT_EQ(s.FitContour(), 0);
+    EXPECT_EQ(s.m_bFitted, 0);
+    s.EnsureContours();
+    EXPECT_EQ(s.m_bSegmentsBuilt, 0);
+    EXPECT_EQ(s.BuildSegmentContour(CONTOUR_SEGMENT_B_ENTRY), 1);
+    EXPECT_EQ(s.m_pContour->Count(), 0);
+    EXPECT_EQ(s.BuildContourCurve(CONTOUR_PRODUCT_B), 0);
+    EXPECT_EQ(s.BuildContourCurve(CONTOUR_SEGMENT_B_ENTRY), 0);
+}
+
+TEST(ContourPipeline, SegmentAreaIsTwiceTheLargerSum)
+{
+    // A flank widens the contours of its end: the larger sum decides. Each
+    // build leaves the area under its contour before the collar.
+    SPlan p;
+    struct Case {
+        const char* name;
+        double entryFlank;
+        double exitFlank;
+        bool exitDecides;
+    };
+    const Case cases[] = {
+        {"exit flank", 0.0, 30.0 * DEG_TO_RAD, true},
+        {"wider entry flank", 40.0 * DEG_TO_RAD, 30.0 * DEG_TO_RAD, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQuadrat s(1000.0);
+        s.m_pPlan = &p.plan;
+        s.m_dEntryFlankAngle = c.entryFlank;
+        s.m_dExitFlankAngle = c.exitFlank;
+        double area[SLOT_COUNT];
+        for (int code :
+             {CONTOUR_SEGMENT_A_ENTRY, CONTOUR_SEGMENT_A_EXIT, CONTOUR_SEGMENT_B_ENTRY, CONTOUR_SEGMENT_B_EXIT}) {
+            ASSERT_EQ(s.BuildSegmentContour(code), 1);
+            area[ContourSlot(code)] = s.m_dSegmentArea;
+        }
+        EXPECT_NE(area[SLOT_A_EXIT], area[SLOT_A_ENTRY]);
+        s.EnsureContours();
+        ASSERT_EQ(s.m_bSegmentsBuilt, 1);
+        const double entry = area[SLOT_A_ENTRY] + area[SLOT_B_ENTRY];
+        const double exit = area[SLOT_A_EXIT] + area[SLOT_B_EXIT];
+        EXPECT_EQ(exit > entry, c.exitDecides);
+        EXPECT_DOUBLE_EQ(s.m_dSegmentArea, 2.0 * std::max(entry, exit));
+    }
+}
+
+TEST(ContourPipeline, ContourCurvesGoToTheirSlots)
+{
+    SPlan p;
+    CQuadrat s(1000.0);
+    s.m_pPlan = &p.plan;
+    struct Case {
+        int code;
+        CCsegPtr* slot;
+    };
+    const Case cases[] = {
+        {CONTOUR_PRODUCT_A, &s.m_pProductCurve[SLOT_A_ENTRY]},
+        {CONTOUR_PRODUCT | CONTOUR_SIDE_B | CONTOUR_EXIT, &s.m_pProductCurve[SLOT_B_EXIT]},
+        {CONTOUR_SEGMENT_A_EXIT, &s.m_pSegmentCurve[SLOT_A_EXIT]},
+        {CONTOUR_SEGMENT_B_ENTRY, &s.m_pSegmentCurve[SLOT_B_ENTRY]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(s.BuildContourCurve(c.code), 1);
+        ASSERT_NE(c.slot->get(), nullptr);
+        const CComposite* contour = s.GetCachedContour(c.code);
+        ASSERT_NE(contour, nullptr);
+        ExpectPoint((*c.slot)->GetStartPoint(), 0.0, contour->GetStartPoint().y, 1e-9);
+        ExpectPoint((*c.slot)->GetEndPoint(), contour->GetEndPoint().x, contour->GetEndPoint().y, 1e-9);
+    }
+    // No entry or exit bit: nothing selected.
+    EXPECT_EQ(s.BuildContourCurve(CONTOUR_PRODUCT | CONTOUR_SIDE_A), 0);
+}
+
+namespace {
+
+// A section whose outline is a square quarter of the area that a rule
+// gives for the current area; it counts its builds.
+struct SProbeSection : CQuerschnitt {
+    double (*rule)(double) = nullptr;
+    int builds = 0;
+    int BuildContour() override
+    {
+        ++builds;
+        const double h = std::sqrt(rule(m_dCurrentArea)) / 2.0;
+        m_pContour->Add(new CEdge(CVertex(0.0, h, 0.0), CVertex(h, h, 0.0)));
+        m_pContour->Add(new CEdge(CVertex(h, h, 0.0), CVertex(h, 0.0, 0.0)));
+        m_dHeight = m_dWidth = 2.0 * h;
+        return 1;
+    }
+};
+
+} // namespace
+
+TEST(ContourPipeline, FitBySecantStepsAtMost19Iterations)
+{
+    struct Case {
+        const char* name;
+        double (*rule)(double);
+        int builds;      // two per iteration
+        double current;  // the last trial area
+    };
+    const Case cases[] = {
+        // B = 2T: the secant through (0, 0) and (1000, 2000) hits 500.
+        {"linear", [](double a) { return 2.0 * a; }, 4, 500.0},
+        // The built area never reaches the nominal one: fitted all the
+        // same after 19 iterations, with the last trial's contours. The
+        // first secant step leads to 1000 + 600 / 0.4; a flat secant then
+        // stays there.
+        {"unreachable", [](double) { return 400.0; }, 38, 2500.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SProbeSection s;
+        s.rule = c.rule;
+        s.m_dNominalArea = s.m_dCurrentArea = 1000.0;
+        EXPECT_EQ(s.FitContour(), 1);
+        EXPECT_EQ(s.m_bFitted, 1);
+        EXPECT_EQ(s.builds, c.builds);
+        EXPECT_NEAR(s.m_dCurrentArea, c.current, 1e-9);
+        ASSERT_NE(s.m_pProductContourA, nullptr);
+        ASSERT_NE(s.m_pProductContourB, nullptr);
+        // Fitted: nothing more is built.
+        EXPECT_EQ(s.FitContour(), 1);
+        EXPECT_EQ(s.builds, c.builds);
+    }
+}
+
+TEST(ContourPipeline, BadAreasEndWithoutContours)
+{
+    // Areas no dialog should let through still end the fit and the segment
+    // builds: without a contour, or with what the shape could build.
+    SPlan p;
+    for (double area : {0.0, -100.0, std::nan(""), 1e300}) {
+        for (int index = 1; index < SECTION_CODE_COUNT; ++index) {
+            const int code = kSectionCodes[size_t(index)];
+            SCOPED_TRACE(testing::Message() << "area " << area << " code 0x" << std::hex << code);
+            auto s = TypicalSection(p, code);
+            s->m_dNominalArea = s->m_dCurrentArea = area;
+            const int fitted = s->FitContour();
+            EXPECT_EQ(fitted, s->m_bFitted);
+            s->EnsureContours();
+            EXPECT_LE(s->m_bSegmentsBuilt, fitted);
+        }
+    }
+}

@@ -1,0 +1,217 @@
+// Corner profiles of the square standing on a corner.
+#include <gtest/gtest.h>
+
+#include "GrooveTestSupport.h"
+
+#include <cmath>
+
+using namespace groove_test;
+
+namespace {
+
+// The plain square of area 1000: half height and width 20.637, side corner
+// radius 4.662.
+constexpr double kArea = 1000.0;
+
+// Side B's parameters t, p1 .. p4 and kind.
+void SetProfileB(CQuerschnitt& s, int kind, double t, double p1 = 0.0, double p2 = 0.0, double p3 = 0.0,
+                 double p4 = 0.0)
+{
+    s.m_nFlags |= SECTION_PROFILE_B;
+    s.m_nSideOptionB = BYTE(kind);
+    const double p[] = {t, p1, p2, p3, p4};
+    std::copy(std::begin(p), std::end(p), s.m_dSideProfile);
+}
+
+// The product contour of side B.
+std::unique_ptr<CComposite> Build(CQuerschnitt& s)
+{
+    EXPECT_EQ(s.BuildShapeContour(CONTOUR_PRODUCT_B, 1), 1);
+    return std::make_unique<CComposite>(*s.m_pContour);
+}
+
+void ExpectSameContour(const CComposite& a, const CComposite& b)
+{
+    ASSERT_EQ(Kinds(a), Kinds(b));
+    for (int i = 0; i < a.Count(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectPoint(a.Element(i).GetStartPoint(), b.Element(i).GetStartPoint().x, b.Element(i).GetStartPoint().y);
+        ExpectPoint(a.Element(i).GetEndPoint(), b.Element(i).GetEndPoint().x, b.Element(i).GetEndPoint().y);
+        EXPECT_NEAR(a.Element(i).GetRadius(), b.Element(i).GetRadius(), kTol);
+    }
+}
+
+void ExpectTangentJoints(const CComposite& c)
+{
+    for (int i = 0; i + 1 < c.Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(PointDistance(c.Element(i).GetEndPoint(), c.Element(i + 1).GetStartPoint()), GEO_TOL);
+        EXPECT_NEAR(VectorAngle(c.Element(i).GetEndDirection(), c.Element(i + 1).GetStartDirection()), 0.0, 1e-6);
+    }
+}
+
+struct SSquares {
+    SPlan p;
+    std::unique_ptr<CComposite> plain;
+    double H = 0.0;
+    SSquares()
+    {
+        CQuadrat ref(kArea);
+        ref.m_pPlan = &p.plan;
+        plain = Build(ref);
+        H = ref.m_dHeight / 2.0;
+    }
+    std::unique_ptr<CQuadrat> Square()
+    {
+        auto s = std::make_unique<CQuadrat>(kArea);
+        s->m_pPlan = &p.plan;
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(CornerProfiles, FlatBetweenTheRollGapAndTheTop)
+{
+    SSquares sq;
+    ASSERT_NEAR(sq.H, 20.637, kGiven);
+    struct Case {
+        const char* name;
+        int kind;
+        double t;
+        bool applies;
+    };
+    const double gap = 3.0;
+    const Case cases[] = {
+        {"below the roll gap", 1, gap - 0.001, false},
+        {"at the roll gap", 1, gap, true},
+        {"at 0.99 of half the height", 1, 0.99 * sq.H, true},
+        {"above 0.99 of half the height", 1, 0.99 * sq.H + 0.001, false},
+        {"kind 2 below the roll gap", 2, gap - 0.001, false},
+        {"kind 3 above the top", 3, 0.99 * sq.H + 0.001, false},
+        {"kind 5 does nothing", 5, 10.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = sq.Square();
+        SetProfileB(*s, c.kind, c.t, 0.0, 0.0, 0.0, 0.0);
+        auto contour = Build(*s);
+        if (!c.applies) {
+            ExpectSameContour(*contour, *sq.plain);
+            continue;
+        }
+        ExpectQuarterContour(*contour);
+        ExpectTangentJoints(*contour);
+        ExpectPoint(contour->GetStartPoint(), 0.0, c.t);
+        ASSERT_TRUE(contour->Element(0).IsEdge());
+        EXPECT_NEAR(contour->Element(0).GetEndPoint().y, c.t, kTol);
+        // The corner at the flat's end is rounded with max(2, min(t, p2)).
+        ASSERT_TRUE(contour->Element(1).IsCircle());
+        EXPECT_NEAR(contour->Element(1).GetRadius(), -2.0, kTol);
+    }
+}
+
+TEST(CornerProfiles, SideAUsesItsOwnFlagKindAndParameters)
+{
+    SSquares sq;
+    auto s = sq.Square();
+    s->m_nFlags |= SECTION_PROFILE_A;
+    s->m_nSideOptionA = 1;
+    s->m_dSideProfile[SIDE_PROFILE_PARAMS_PER_SIDE] = 12.0;
+    EXPECT_EQ(s->BuildShapeContour(CONTOUR_PRODUCT_A, 1), 1);
+    ExpectPoint(s->m_pContour->GetStartPoint(), 0.0, 12.0);
+    // Side B has no flag.
+    ExpectSameContour(*Build(*s), *sq.plain);
+}
+
+TEST(CornerProfiles, KindZeroIsTheFlat)
+{
+    SSquares sq;
+    auto zero = sq.Square();
+    auto one = sq.Square();
+    SetProfileB(*zero, 0, 12.0);
+    SetProfileB(*one, 1, 12.0);
+    ExpectSameContour(*Build(*zero), *Build(*one));
+}
+
+TEST(CornerProfiles, ArchTakesTheRadiusThroughTheFlatPoint)
+{
+    SSquares sq;
+    const double t = 15.0;
+    auto s = sq.Square();
+    SetProfileB(*s, 2, t);
+    auto contour = Build(*s);
+    ExpectQuarterContour(*contour);
+    ExpectTangentJoints(*contour);
+    const double W = s->m_dWidth / 2.0;
+    const double rc = s->m_dDimension3;
+    const double D = ((W - rc) * (W - rc) + t * t - rc * rc) / (2.0 * (t - rc));
+    ASSERT_TRUE(contour->Element(0).IsCircle());
+    EXPECT_NEAR(contour->Element(0).GetRadius(), -D, kTol);
+    ExpectPoint(contour->Element(0).GetCenterPoint(), 0.0, t - D);
+    ExpectPoint(contour->GetStartPoint(), 0.0, t);
+
+    // A larger p2 or p3 wins.
+    auto wide = sq.Square();
+    SetProfileB(*wide, 2, t, 0.0, 0.0, D + 20.0);
+    auto arch = Build(*wide);
+    EXPECT_NEAR(arch->Element(0).GetRadius(), -(D + 20.0), kTol);
+}
+
+TEST(CornerProfiles, CrownRiseIsHalvedUntilItFits)
+{
+    SSquares sq;
+    const double t = 12.0;
+    // A crown rising 8 above the flat with radii 10 does not fit the flat.
+    auto s = sq.Square();
+    SetProfileB(*s, 3, t, t + 8.0, 0.0, 10.0, 10.0);
+    auto contour = Build(*s);
+    ExpectQuarterContour(*contour);
+    ExpectTangentJoints(*contour);
+    // The flat ends on the side x + y = sqrt(2) x 15.958 at x = 10.568: the
+    // rises 8 and 4 leave no room (X1 = 0.84 and 5.7 below r1 = 10), the
+    // rise 2 does (X1 = X2 = 18.4).
+    EXPECT_NEAR(contour->GetStartPoint().y, t + 2.0, kTol);
+    // Crown, fillet, flat.
+    ASSERT_GE(contour->Count(), 3);
+    EXPECT_TRUE(contour->Element(0).IsCircle());
+    EXPECT_LT(contour->Element(0).GetRadius(), 0.0);
+    EXPECT_TRUE(contour->Element(1).IsCircle());
+    EXPECT_GT(contour->Element(1).GetRadius(), 0.0);
+    EXPECT_TRUE(contour->Element(2).IsEdge());
+    EXPECT_NEAR(contour->Element(2).GetStartPoint().y, t, kTol);
+
+    // A small rise with room keeps it.
+    auto low = sq.Square();
+    SetProfileB(*low, 3, t, t + 0.5, 0.0, 2.0, 2.0);
+    EXPECT_NEAR(Build(*low)->GetStartPoint().y, t + 0.5, kTol);
+}
+
+TEST(CornerProfiles, ReroundedCornerIgnoresT)
+{
+    SSquares sq;
+    for (double t : {0.0, 100.0}) {
+        SCOPED_TRACE(t);
+        auto s = sq.Square();
+        SetProfileB(*s, 4, t, 0.0, 0.0, 8.0);
+        auto contour = Build(*s);
+        ExpectQuarterContour(*contour);
+        ExpectTangentJoints(*contour);
+        ASSERT_EQ(Kinds(*contour), "AEA");
+        EXPECT_NEAR(contour->Element(0).GetRadius(), -8.0, kTol);
+        EXPECT_NEAR(contour->Element(0).GetCenterPoint().x, 0.0, kTol);
+    }
+}
+
+TEST(CornerProfiles, OtherShapesNeverChange)
+{
+    SPlan p;
+    for (int type : {SECTION_ROUND, SECTION_LENS, SECTION_FLAT}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<CQuerschnitt> plain(CreateCrossSection(type, kArea, 2.0));
+        std::unique_ptr<CQuerschnitt> flagged(CreateCrossSection(type, kArea, 2.0));
+        plain->m_pPlan = flagged->m_pPlan = &p.plan;
+        SetProfileB(*flagged, 1, 10.0);
+        ExpectSameContour(*Build(*flagged), *Build(*plain));
+    }
+}
