@@ -27,6 +27,7 @@ const SResourceRequest g_common[] = {
     {K::String, 13009, "format error"},
     {K::String, 13010, "IGES record defect"},
     {K::String, 13019, "IGES entities not read"},
+    {K::String, 361, "EDX unnamed group"},
     // shared dialog controls and dialogs
     {K::Dialog, 1600, "statistics dialog"},
     {K::Dialog, 2700, "perspective dialog"},
@@ -110,6 +111,21 @@ const SResourceRequest g_design[] = {
     {K::String, 12462, "roll value: segment angle 1"}, {K::String, 12463, "roll value: segment angle 2"},
     {K::String, 12464, "roll value: segment angle 3"}, {K::String, 12465, "roll value: segment angle 4"},
     {K::String, 12466, "roll value: segment angle 5"},
+    // pass design: product defaults, pass names, plan checks
+    {K::String, 12036, "pass caption word"},
+    {K::String, 12360, "product default: reference value"},
+    {K::String, 12370, "product default: hot dimensions"},
+    {K::String, 12382, "product default: length"},
+    {K::String, 12383, "product default: fillet radius"},
+    {K::String, 13050, "plan error: stock above half the roll diameter"},
+    {K::String, 13051, "plan error: bore diameter"},
+    {K::String, 13052, "plan error: segment width"},
+    {K::String, 13053, "plan error: roll gap"},
+    {K::String, 13055, "plan error: collar radius"},
+    {K::String, 13056, "plan error: minimum cap radius"},
+    {K::String, 13064, "plan warning: product length"},
+    {K::String, 13065, "plan warning: roll diameter"},
+    {K::String, 13067, "plan error: entry edge radius"},
 };
 
 } // namespace

@@ -765,13 +765,22 @@ bool CSTLFile::WriteGroupMembers(CGeo* group)
     return true;
 }
 
+bool CSTLFile::WriteSurface(CGeo* surface)
+{
+    // A surface that has no mesh yet is triangulated first (the counting
+    // pass does it, so both passes write the same facets).
+    if (!surface->GetMesh())
+        surface->Triangulate(CTriParams());
+    return WriteMesh(surface->GetMesh());
+}
+
 bool CSTLFile::WriteObject(CGeo* object)
 {
     if (!object)
         return true;
     bool ok = true;
     if (object->IsSurface())
-        ok = WriteMesh(object->GetMesh()); // a surface without mesh writes nothing
+        ok = WriteSurface(object);
     else if (object->IsTrirep())
         ok = WriteMesh(object->GetMesh());
     else if (object->IsGroup())

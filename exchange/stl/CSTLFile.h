@@ -104,7 +104,8 @@ public:
     // Reads the file: the cleaned mesh, owned by the caller, or null.
     CTrirep* ImportMesh();
     // Writes the meshes of the object tree (meshes, surfaces' meshes, group
-    // members); 1 when the file was written, 0 when nothing was written
+    // members; a surface without mesh is triangulated with the default
+    // parameters first); 1 when the file was written, 0 when nothing was written
     // (no active facet, the file cannot be created, a file error, a cancel).
     int Export(CGeo* object);
 
@@ -144,6 +145,7 @@ private:
 
     bool WriteObject(CGeo* object);
     bool WriteGroupMembers(CGeo* group);
+    bool WriteSurface(CGeo* surface);
     bool WriteMesh(CTrirep* mesh);
     void WriteFacet();
     void WriteHeader();

@@ -340,67 +340,68 @@ double CPatch::VolumeIntegral(double s0, double t0, double t1, double s1, double
 
 double CPatch::MeanCurvature(double s, double t) const
 {
-    CVektor d[5];
-    SecondDerivatives(s, t, d);
-    const double e = DotProduct(d[0], d[0]);
-    const double f = DotProduct(d[0], d[1]);
-    const double g = DotProduct(d[1], d[1]);
-    const CVektor n = CrossProduct(d[0], d[1]);
-    const double l = DotProduct(n, d[2]);
-    const double m = DotProduct(n, d[3]);
-    const double nn = DotProduct(n, d[4]);
-    return (0.5 * (nn * e + l * g) - m * f) / (VectorLength(n) * (e * g - f * f) + MEAN_CURVATURE_GUARD);
+    // H = (0.5 (N E + L G) - M F) / (|n| (E G - F^2)) with L, M, N taken on
+    // the unnormalised normal n; CurvatureTerms gives |n| times the
+    // numerator and |n|^2 times the denominator. A vanishing normal makes
+    // L, M and N vanish too.
+    double o = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+    double length = 0.0;
+    CurvatureTerms(s, t, o, b, c, &length);
+    if (length <= 0.0)
+        return 0.0;
+    return (o / length) / (c / length + MEAN_CURVATURE_GUARD);
 }
 
 // ----------------------------------------------------- knots and seams
 
 void CBezSurf::SplitPatchColumnsAt(double u)
 {
-    // Outside the open range a split would extrapolate and disorder the knots.
-    if (!m_pPatches || m_KnotsU.IsBreakpoint(u) || !(u > m_KnotsU.GetStartParam() && u < m_KnotsU.GetEndParam()))
-        return;
-    InvalidateCaches();
-    const int a = m_KnotsU.FindSpan(u);
-    const double t = m_KnotsU.GetLocalParam(u, a);
-    const int nu = m_nU + 1;
-    auto patches = std::make_unique<CPatch[]>(size_t(nu) * size_t(m_nV));
-    for (int iv = 0; iv < m_nV; ++iv) {
-        for (int iu = 0; iu < m_nU; ++iu) {
-            const CPatch& p = *GetPatchAt(iu, iv);
-            if (iu == a)
-                p.SplitU(t, patches[iu + iv * nu], patches[iu + 1 + iv * nu]);
-            else
-                patches[(iu < a ? iu : iu + 1) + iv * nu] = p;
-        }
-    }
-    m_pPatches = std::move(patches);
-    m_PatchCount = nu * m_nV;
-    m_KnotsU.InsertKnot(u, 1);
-    m_nU = nu;
+    SplitPatchLinesAt(true, u);
 }
 
 void CBezSurf::SplitPatchRowsAt(double v)
 {
-    if (!m_pPatches || m_KnotsV.IsBreakpoint(v) || !(v > m_KnotsV.GetStartParam() && v < m_KnotsV.GetEndParam()))
+    SplitPatchLinesAt(false, v);
+}
+
+void CBezSurf::SplitPatchLinesAt(bool columns, double x)
+{
+    CKnotenvektor& knots = columns ? m_KnotsU : m_KnotsV;
+    // Outside the open range a split would extrapolate and disorder the knots.
+    if (!m_pPatches || knots.IsBreakpoint(x) || !(x > knots.GetStartParam() && x < knots.GetEndParam()))
         return;
     InvalidateCaches();
-    const int a = m_KnotsV.FindSpan(v);
-    const double t = m_KnotsV.GetLocalParam(v, a);
-    const int nv = m_nV + 1;
-    auto patches = std::make_unique<CPatch[]>(size_t(m_nU) * size_t(nv));
+    const int a = knots.FindSpan(x);
+    const double t = knots.GetLocalParam(x, a);
+    const int nu = columns ? m_nU + 1 : m_nU;
+    const int nv = columns ? m_nV : m_nV + 1;
+    auto patches = std::make_unique<CPatch[]>(size_t(nu) * size_t(nv));
     for (int iv = 0; iv < m_nV; ++iv) {
         for (int iu = 0; iu < m_nU; ++iu) {
             const CPatch& p = *GetPatchAt(iu, iv);
-            if (iv == a)
-                p.SplitV(t, patches[iu + iv * m_nU], patches[iu + (iv + 1) * m_nU]);
-            else
-                patches[iu + (iv < a ? iv : iv + 1) * m_nU] = p;
+            const int i = columns ? iu : iv; // the index along the split direction
+            // Index of the patch at (iu, iv) shifted by d along the split
+            // direction in the new grid.
+            const auto at = [&](int d) -> CPatch& {
+                return patches[columns ? (iu + d) + iv * nu : iu + (iv + d) * nu];
+            };
+            if (i == a) {
+                if (columns)
+                    p.SplitU(t, at(0), at(1));
+                else
+                    p.SplitV(t, at(0), at(1));
+            } else {
+                at(i < a ? 0 : 1) = p;
+            }
         }
     }
     m_pPatches = std::move(patches);
-    m_PatchCount = m_nU * nv;
-    m_KnotsV.InsertKnot(v, 1);
+    m_nU = nu;
     m_nV = nv;
+    m_PatchCount = nu * nv;
+    knots.InsertKnot(x, 1);
 }
 
 namespace {
@@ -430,41 +431,33 @@ void MoveLoopsToSeam(CSurface& s, bool onRectangle, double x, double period, int
 
 void CBezSurf::InsertKnotU(double u)
 {
-    const double start = m_KnotsU.GetStartParam();
-    const double end = m_KnotsU.GetEndParam();
-    if (!m_ClosedU || !m_pPatches || !(u > start + CKnotenvektor::KNOT_TOL && u < end - CKnotenvektor::KNOT_TOL))
-        return;
-    SplitPatchColumnsAt(u);
-    const int f = m_KnotsU.NearestBreakpointIndex(u);
-    const double seam = m_KnotsU.GetBreakpoint(f);
-    auto patches = std::make_unique<CPatch[]>(size_t(m_PatchCount));
-    for (int iv = 0; iv < m_nV; ++iv)
-        for (int i = 0; i < m_nU; ++i)
-            patches[i + iv * m_nU] = *GetPatchAt((f + i) % m_nU, iv);
-    m_pPatches = std::move(patches);
-    const bool onRectangle = m_pTrimLoops && GetTrimKind() == TRIM_RECTANGLE;
-    m_KnotsU.MoveSeamTo(seam);
-    MoveLoopsToSeam(*this, onRectangle, seam, end - start, 0);
-    InvalidateCaches();
+    MoveSeamTo(true, u);
 }
 
 void CBezSurf::InsertKnotV(double v)
 {
-    const double start = m_KnotsV.GetStartParam();
-    const double end = m_KnotsV.GetEndParam();
-    if (!m_ClosedV || !m_pPatches || !(v > start + CKnotenvektor::KNOT_TOL && v < end - CKnotenvektor::KNOT_TOL))
+    MoveSeamTo(false, v);
+}
+
+void CBezSurf::MoveSeamTo(bool inU, double x)
+{
+    CKnotenvektor& knots = inU ? m_KnotsU : m_KnotsV;
+    const double start = knots.GetStartParam();
+    const double end = knots.GetEndParam();
+    if (!(inU ? m_ClosedU : m_ClosedV) || !m_pPatches ||
+        !(x > start + CKnotenvektor::KNOT_TOL && x < end - CKnotenvektor::KNOT_TOL))
         return;
-    SplitPatchRowsAt(v);
-    const int f = m_KnotsV.NearestBreakpointIndex(v);
-    const double seam = m_KnotsV.GetBreakpoint(f);
+    SplitPatchLinesAt(inU, x);
+    const int f = knots.NearestBreakpointIndex(x);
+    const double seam = knots.GetBreakpoint(f);
     auto patches = std::make_unique<CPatch[]>(size_t(m_PatchCount));
-    for (int i = 0; i < m_nV; ++i)
+    for (int iv = 0; iv < m_nV; ++iv)
         for (int iu = 0; iu < m_nU; ++iu)
-            patches[iu + i * m_nU] = *GetPatchAt(iu, (f + i) % m_nV);
+            patches[iu + iv * m_nU] = inU ? *GetPatchAt((f + iu) % m_nU, iv) : *GetPatchAt(iu, (f + iv) % m_nV);
     m_pPatches = std::move(patches);
     const bool onRectangle = m_pTrimLoops && GetTrimKind() == TRIM_RECTANGLE;
-    m_KnotsV.MoveSeamTo(seam);
-    MoveLoopsToSeam(*this, onRectangle, seam, end - start, 1);
+    knots.MoveSeamTo(seam);
+    MoveLoopsToSeam(*this, onRectangle, seam, end - start, inU ? 0 : 1);
     InvalidateCaches();
 }
 
@@ -472,62 +465,55 @@ void CBezSurf::InsertKnotV(double v)
 
 int CBezSurf::SetControlColumn(int iu, int j, const CVertexArray& points)
 {
-    int k = 0;
-    for (int iv = 0; iv < m_nV; ++iv) {
-        CPatch* p = GetPatchAt(iu, iv);
-        const int c = NetIndex(j, p->GetCountU());
-        for (int r = 0; r < p->GetCountV(); ++r)
-            p->SetControlPoint(c, r, points.GetAt(k++));
-        --k; // the last point is the next patch row's first
-        CPatch* n = nullptr;
-        int shared = 0;
-        if (c == p->GetCountU() - 1 && iu < m_nU - 1) {
-            n = GetPatchAt(iu + 1, iv);
-            shared = 0;
-        } else if (c == 0 && iu > 0) {
-            n = GetPatchAt(iu - 1, iv);
-            shared = n->GetCountU() - 1;
-        }
-        if (!n)
-            continue;
-        if (n->GetCountV() < p->GetCountV())
-            n->ElevateDegreeV(p->GetDegreeV());
-        else if (p->GetCountV() < n->GetCountV())
-            p->ElevateDegreeV(n->GetDegreeV());
-        for (int r = 0; r < p->GetCountV(); ++r)
-            n->SetControlPoint(shared, r, p->GetControlPoint(c, r));
-    }
-    return k;
+    return SetControlLine(true, iu, j, points);
 }
 
 int CBezSurf::SetControlRow(int iv, int i, const CVertexArray& points)
 {
+    SetControlLine(false, iv, i, points);
+    return iv;
+}
+
+int CBezSurf::SetControlLine(bool column, int line, int j, const CVertexArray& points)
+{
+    // "along": the direction of the written net line; "across": the one in
+    // which the patch line lies.
+    const int count = column ? m_nV : m_nU;
+    const int lines = column ? m_nU : m_nV;
+    const auto patch = [&](int across, int along) { return column ? GetPatchAt(across, along) : GetPatchAt(along, across); };
+    const auto acrossCount = [column](const CPatch* p) { return column ? p->GetCountU() : p->GetCountV(); };
+    const auto alongCount = [column](const CPatch* p) { return column ? p->GetCountV() : p->GetCountU(); };
+    const auto point = [column](CPatch* p, int across, int along) -> CVertex& {
+        return column ? *p->ControlPointPtr(across, along) : *p->ControlPointPtr(along, across);
+    };
     int k = 0;
-    for (int iu = 0; iu < m_nU; ++iu) {
-        CPatch* p = GetPatchAt(iu, iv);
-        const int r = NetIndex(i, p->GetCountV());
-        for (int c = 0; c < p->GetCountU(); ++c)
-            p->SetControlPoint(c, r, points.GetAt(k++));
-        --k;
+    for (int a = 0; a < count; ++a) {
+        CPatch* p = patch(line, a);
+        const int c = NetIndex(j, acrossCount(p));
+        for (int r = 0; r < alongCount(p); ++r)
+            point(p, c, r) = points.GetAt(k++);
+        --k; // the last point is the next patch's first
         CPatch* n = nullptr;
         int shared = 0;
-        if (r == p->GetCountV() - 1 && iv < m_nV - 1) {
-            n = GetPatchAt(iu, iv + 1);
-            shared = 0;
-        } else if (r == 0 && iv > 0) {
-            n = GetPatchAt(iu, iv - 1);
-            shared = n->GetCountV() - 1;
+        if (c == acrossCount(p) - 1 && line < lines - 1) {
+            n = patch(line + 1, a);
+        } else if (c == 0 && line > 0) {
+            n = patch(line - 1, a);
+            shared = acrossCount(n) - 1;
         }
         if (!n)
             continue;
-        if (n->GetCountU() < p->GetCountU())
-            n->ElevateDegreeU(p->GetDegreeU());
-        else if (p->GetCountU() < n->GetCountU())
-            p->ElevateDegreeU(n->GetDegreeU());
-        for (int c = 0; c < p->GetCountU(); ++c)
-            n->SetControlPoint(c, shared, p->GetControlPoint(c, r));
+        // The shared line needs one point count on both sides.
+        CPatch* lower = alongCount(n) < alongCount(p) ? n : p;
+        const int degree = std::max(alongCount(n), alongCount(p)) - 1;
+        if (column)
+            lower->ElevateDegreeV(degree);
+        else
+            lower->ElevateDegreeU(degree);
+        for (int r = 0; r < alongCount(p); ++r)
+            point(n, shared, r) = point(p, c, r);
     }
-    return iv;
+    return k;
 }
 
 // ------------------------------------------------------------- reversal

@@ -8,6 +8,7 @@
 #include "geometry/CLine.h"
 #include "geometry/CPlane.h"
 #include "geometry/CVertexArray.h"
+#include "geometry/LinearAlgebra.h"
 #include "geometry/MeetPoints.h"
 
 #include <algorithm>
@@ -24,6 +25,9 @@ constexpr double REDUCE_RELATIVE_TOL = 1e-8;
 constexpr int ALIGN_ROW_DEGREE = 3;
 // A straight patch has at most this many points along u.
 constexpr int STRAIGHT_COUNT = 2;
+// Weight of the damping rows of the corner fit relative to the largest
+// coefficient.
+constexpr double CORNER_DAMPING = 0.001;
 
 double SquaredLength(const CVektor& v)
 {
@@ -379,6 +383,132 @@ void CBezSurf::AlignRowJoints()
         }
         SetControlRow(0, k, *row);
     }
+}
+
+// ------------------------------------------------------ corner tangents
+
+int CBezSurf::FitCornerTangentPlane(int a, int b, int flags)
+{
+    // The four patches at the corner in the order of the unknowns x1 .. x4.
+    enum { LL, LR, UR, UL, CORNERS };
+    static constexpr int OFFSET_U[CORNERS] = {-1, 0, 0, -1};
+    static constexpr int OFFSET_V[CORNERS] = {-1, -1, 0, 0};
+    static constexpr int FLAG[CORNERS] = {CORNER_LL, CORNER_LR, CORNER_UR, CORNER_UL};
+    // The edges (down, right, up, left) and the patches on either side.
+    enum { DOWN, RIGHT, UP, LEFT, EDGES };
+    static constexpr int EDGE_FIRST[EDGES] = {LL, LR, UR, UL};
+    static constexpr int EDGE_SECOND[EDGES] = {LR, UR, UL, LL};
+
+    CPatch* patch[CORNERS] = {};
+    bool selected[CORNERS] = {};
+    int k = 0;
+    for (int i = 0; i < CORNERS; ++i) {
+        const int iu = a + OFFSET_U[i];
+        const int iv = b + OFFSET_V[i];
+        // A patch needs a second point each way to have an inner corner point.
+        if (m_pPatches && iu >= 0 && iu < m_nU && iv >= 0 && iv < m_nV && GetPatchAt(iu, iv)->GetCountU() >= 2 &&
+            GetPatchAt(iu, iv)->GetCountV() >= 2)
+            patch[i] = GetPatchAt(iu, iv);
+        selected[i] = patch[i] && (flags & FLAG[i]);
+        k += selected[i] ? 1 : 0;
+    }
+    if (k < 2)
+        return k;
+
+    // Net positions, per patch, of the corner, of the edge points next to it
+    // (by edge) and of the inner corner point; -1 where a patch has none.
+    struct Position {
+        int column;
+        int row;
+    };
+    const auto at = [&](int i, int column, int row) -> CVertex& {
+        return *patch[i]->ControlPointPtr(column < 0 ? column + patch[i]->GetCountU() : column,
+                                          row < 0 ? row + patch[i]->GetCountV() : row);
+    };
+    static constexpr Position CORNER[CORNERS] = {{-1, -1}, {0, -1}, {0, 0}, {-1, 0}};
+    static constexpr Position INNER[CORNERS] = {{-2, -2}, {1, -2}, {1, 1}, {-2, 1}};
+    // EDGE_POINT[i][e]: the point of edge e in patch i (column -9: none).
+    static constexpr int NONE = -9;
+    static constexpr Position EDGE_POINT[CORNERS][EDGES] = {
+        {{-1, -2}, {NONE, 0}, {NONE, 0}, {-2, -1}}, // LL: down, left
+        {{0, -2}, {1, -1}, {NONE, 0}, {NONE, 0}},   // LR: down, right
+        {{NONE, 0}, {1, 0}, {0, 1}, {NONE, 0}},     // UR: right, up
+        {{NONE, 0}, {NONE, 0}, {-1, 1}, {-2, 0}},   // UL: up, left
+    };
+
+    CVertex c;
+    CVertex edge[EDGES];
+    bool hasEdge[EDGES] = {};
+    for (int i = 0; i < CORNERS; ++i) {
+        if (!patch[i])
+            continue;
+        c = at(i, CORNER[i].column, CORNER[i].row);
+        for (int e = 0; e < EDGES; ++e) {
+            if (EDGE_POINT[i][e].column == NONE)
+                continue;
+            edge[e] = at(i, EDGE_POINT[i][e].column, EDGE_POINT[i][e].row);
+            hasEdge[e] = true;
+        }
+    }
+    // The tangent plane: the sum of the corner triangles' unit normals.
+    CVektor sum;
+    for (int i = 0; i < CORNERS; ++i) {
+        if (!patch[i])
+            continue;
+        // Patch i lies between edges i (first side) and i - 1.
+        const CVektor from = edge[(i + EDGES - 1) % EDGES] - c;
+        const CVektor to = edge[i] - c;
+        sum += Normalize(CrossProduct(from, to));
+    }
+    const CPlane plane(c, sum);
+    const CVektor& n = plane.m_Normal;
+
+    CVektor direction[EDGES];
+    for (int e = 0; e < EDGES; ++e) {
+        if (!hasEdge[e])
+            continue;
+        edge[e] = plane.ProjectPoint(edge[e]);
+        direction[e] = Normalize(edge[e] - c);
+        for (int i = 0; i < CORNERS; ++i)
+            if (patch[i] && EDGE_POINT[i][e].column != NONE)
+                at(i, EDGE_POINT[i][e].column, EDGE_POINT[i][e].row) = edge[e];
+    }
+
+    CVektor inner[CORNERS];
+    for (int i = 0; i < CORNERS; ++i)
+        if (patch[i])
+            inner[i] = at(i, INNER[i].column, INNER[i].row) - c;
+
+    // Edge e: ((n x k_s) . e) x_f - ((n x k_f) . e) x_s = (k_s x k_f) . e
+    // with f and s the patches on its two sides; then four damping rows.
+    double matrix[2 * CORNERS][CORNERS] = {};
+    double rhs[2 * CORNERS] = {};
+    double largest = 0.0;
+    for (int e = 0; e < EDGES; ++e) {
+        const int f = EDGE_FIRST[e];
+        const int s = EDGE_SECOND[e];
+        if (selected[f])
+            matrix[e][f] = DotProduct(CrossProduct(n, inner[s]), direction[e]);
+        if (selected[s])
+            matrix[e][s] = -DotProduct(CrossProduct(n, inner[f]), direction[e]);
+        if (selected[f] || selected[s])
+            rhs[e] = DotProduct(CrossProduct(inner[s], inner[f]), direction[e]);
+        largest = std::max({largest, std::fabs(matrix[e][f]), std::fabs(matrix[e][s])});
+    }
+    // Without any coefficient the system says nothing: nothing moves.
+    const double w = CORNER_DAMPING * largest;
+    if (!(w > 0.0))
+        return k;
+    for (int i = 0; i < CORNERS; ++i)
+        matrix[EDGES + i][i] = w;
+    double x[CORNERS] = {};
+    if (!LinearAlgebra::SolveLeastSquaresQR(&matrix[0][0], 2 * CORNERS, CORNERS, rhs, 1, x))
+        return k;
+    InvalidateCaches();
+    for (int i = 0; i < CORNERS; ++i)
+        if (selected[i] && std::isfinite(x[i]))
+            at(i, INNER[i].column, INNER[i].row) = c + inner[i] + x[i] * n;
+    return k;
 }
 
 // ------------------------------------------------- parameter rectangles

@@ -26,6 +26,8 @@
 #include <memory>
 
 class CByteArray;
+class CObArray;
+class CVertexArray;
 class CCseg;
 class CNurbsSurf;
 class CObArray;
@@ -68,6 +70,11 @@ public:
     // A surface from a legacy record: its name, counts and patches, uniform
     // knots, the full rectangle as the only loop and updated closed flags.
     explicit CBezSurf(const CSurface1& legacy);
+    // The triangle p0 p1 p2: one bilinear patch with row 0 = p0, p1 and
+    // row 1 = p2, p1 + p2 - p0 (a parallelogram), uniform knots, and the
+    // one loop (0, 0), (1, 0), (0, 1), (0, 0) that trims it to the triangle
+    // (BezSurfTriangle.cpp).
+    CBezSurf(const CVertex& p0, const CVertex& p1, const CVertex& p2, const CString& name);
     CBezSurf& operator=(const CBezSurf& other);
     ~CBezSurf() override;
 
@@ -82,6 +89,46 @@ public:
     CBezSurf(const CNurbsSurf& nurbs, double tolerance);
     // A new CNurbsSurf of the same surface; null for patches of degree 16.
     CGeo* ToNurbs() const override;
+
+    // ---- constructions (BezSurfBuild.cpp) ----
+    // Loop arguments are lists of CVertexArray rows (a CVertexMatrix); null
+    // gives the knot rectangle. Breakpoint arguments may be null (uniform).
+    // One bilinear patch: row 0 = p00, p10; row 1 = p01, p11.
+    CBezSurf(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11, const CString& name);
+    // (The whole net by rows with degree lists: see the NURBS conversions.)
+    // The same from a matrix of rows; a row or point missing raises the
+    // invalid-argument exception.
+    CBezSurf(const CObArray& rows, const CByteArray& du, const CByteArray& dv, const CObArray* loops,
+             const CString& name);
+    // Copies of nu x nv patches (index iu + iv x nu).
+    CBezSurf(const CPatch* patches, int nu, int nv, const double* knotsU, const double* knotsV, const CObArray* loops,
+             const CString& name);
+    // The ruled surface between two spline curves over the segments of the
+    // shorter one; an argument that is no spline curve gives no patches.
+    CBezSurf(const CGeo& c1, const CGeo& c2, const CString& name);
+    // The planar face over a closed polygon: the patch is the polygon's box
+    // in its fitted plane, u and v are lengths from the box corner and the
+    // polygon is the loop.
+    CBezSurf(const CVertexArray& polygon, const CString& name);
+    // A cubic transition across the gap between side (side & 3) of a and the
+    // start side of the same kind of b. Edges closer than TRANSITION_GAP are
+    // first pulled back into a and b by that length along their cross
+    // tangents (written into a and b).
+    static constexpr double TRANSITION_GAP = 0.01;
+    CBezSurf(CBezSurf& a, CBezSurf& b, int side, const CString& name);
+    // Glues other to a side (SIDE_U_END, ...): 1 when the grids match along
+    // it and the edges meet within TRANSITION_GAP at every breakpoint; knots
+    // become uniform and the loop the rectangle. 0 changes nothing.
+    int AppendSurface(const CBezSurf& other, int side);
+    // Appends along the side a cubic transition "Intersurf" from the side's
+    // control points to those of the curve (one per boundary point, as the
+    // end tangents); boundary points within TRANSITION_GAP of the curve are
+    // pulled back first. Nothing when the counts differ or every boundary
+    // point already touches the curve.
+    void AddTransitionToCurve(const CCseg& curve, const CVektor* endTangents, int side);
+    // A new surface (owned by the caller): a copy, extended along the side
+    // by its mirror image in the plane, reversed in u.
+    CBezSurf* JoinMirrored(const CPlane& plane, int side) const;
 
     void Serialize(CArchive& ar) override;
 
@@ -234,6 +281,45 @@ public:
     // loop.
     void CutAtPlaneV(const CPlane& plane, const CVertex& start);
 
+    // ---- curves and wraps (SurfaceTrace.cpp; new results owned by the caller) ----
+    // The 3D chain along the straight parameter segment from (au, av) to
+    // (bu, bv): an exact iso curve when u (or v) is constant within
+    // TRACE_TOL, else cubic pieces between densified parameter points; null
+    // when both ends coincide within TRACE_TOL.
+    static constexpr double TRACE_TOL = 1e-6;
+    CCseg* TraceParamCurve(double au, double av, double bu, double bv, double tolerance) const;
+    // The polyline traced in monotone runs and joined; null when no run
+    // gave a curve.
+    CCseg* TraceLoopCurve(const CVertexArray& polyline, double tolerance) const;
+    // Wraps a surface designed unrolled (x along the circumference, y the
+    // distance from the axis) around a roll of radius r, loops included.
+    void WrapAroundRoll(double r);
+    // Splits patch columns (rows) whose x extent exceeds limit x r, until
+    // none does.
+    void SplitForWrap(double r, double limit);
+    // Raises to degree 3 the directions of patches that are curved enough
+    // in x (a line of x extent above WRAP_STRAIGHT_EXTENT).
+    static constexpr double WRAP_STRAIGHT_EXTENT = 0.1;
+    void RaiseCurvedToCubic();
+    void WrapPatches(double r);
+    // Every loop point carried from the unrolled copy onto this wrapped
+    // surface.
+    void WrapTrimLoops(const CBezSurf& unrolled, double r);
+    // The largest distance above tolerance between the wrapped surface and
+    // the wrapped points of its unrolled copy (0 when all lie within).
+    double CheckWrap(const CBezSurf& unrolled, double r, double tolerance) const;
+    // The cubic fillet arc of radius R between the plane x = 0 and the
+    // surface along v at the fixed u: points[0] on the plane, points[3] on
+    // the surface; answers (u, v, 0), or (-1, -1, 0) with the points
+    // untouched when the offset centre does not reach x = R within one
+    // v range's length beyond the range.
+    CVertex FilletArcToPlaneX(double* uvOut, double R, double u, CVertex points[4]) const;
+    // count points (x, area, 0) from x = 0 to the x of the surface's last
+    // corner: the area between the surface and the height of that corner
+    // per unit of x, summed over strips of the patch columns (new, owned
+    // by the caller).
+    CVertexArray* NewSectionDistribution(int count) const;
+
     // ---- net operations (BezSurfNet.cpp) ----
     void ElevateColumnDegreeU(int iu, int d);
     void ElevateRowDegreeV(int iv, int d);
@@ -255,6 +341,14 @@ public:
     void AlignRowJoints();
     int TrimToRect(double ua, double va, double ub, double vb) override;
     void CropToTrimLoops() override;
+    // Makes the patches that meet at grid corner (a, b) tangent-continuous
+    // there by moving the inner corner points of the patches that flags
+    // select (CORNER_UR, CORNER_UL, CORNER_LL, CORNER_LR) along the fitted
+    // tangent plane's normal; the edge points next to the corner are
+    // projected onto that plane. Answers the number of selected patches
+    // that exist; below 2 nothing changes.
+    enum CornerPatch { CORNER_UR = 1, CORNER_UL = 2, CORNER_LL = 4, CORNER_LR = 8 };
+    int FitCornerTangentPlane(int a, int b, int flags);
 
     // ---- plane section cut (BezSurfCut.cpp) ----
     // For a surface moved so that the cutting plane is z = 0: the point
@@ -285,6 +379,18 @@ private:
     };
     SpanPoint Locate(double u, double v, int iu, int iv) const;
     SpanPoint Locate(double u, double v) const;
+    // The editing operations of both directions (columns / u when the flag
+    // is set, rows / v otherwise).
+    void SplitPatchLinesAt(bool columns, double x);
+    void MoveSeamTo(bool inU, double x);
+    int SetControlLine(bool column, int line, int j, const CVertexArray& points);
 
     std::unique_ptr<CPatch[]> m_pPatches;
 };
+
+// A new surface (owned by the caller): a copy of the surface extended along
+// the side by a transition "Intersurf2" and a copy of other, which must be a
+// Bezier surface (null otherwise). The caller's surfaces stay unchanged.
+CBezSurf* JoinSurfacesWithTransition(const CBezSurf& surface, const CGeo& other, int side);
+// The box [-a, a] x [-b, b] x [-c, c] as the unfolded grid "WUERFEL".
+CBezSurf* NewCubeSurface(double a, double b, double c);

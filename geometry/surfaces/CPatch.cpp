@@ -542,7 +542,7 @@ void CPatch::DerivativesV(double s, double t, CVektor out[2]) const
 // With the first and second fundamental forms built on the unnormalised
 // normal N = S_s x S_t: C = (E G - F^2) c, B = L' N' - M'^2 and
 // o = sqrt(c) ((N' E + L' G) / 2 - M' F), c = N.N; H = o / C, K = B / C.
-void CPatch::CurvatureTerms(double s, double t, double& o, double& b, double& c) const
+void CPatch::CurvatureTerms(double s, double t, double& o, double& b, double& c, double* normalLength) const
 {
     CVektor d[5];
     SecondDerivatives(s, t, d);
@@ -557,6 +557,8 @@ void CPatch::CurvatureTerms(double s, double t, double& o, double& b, double& c)
     c = (e * g - f * f) * nn;
     b = l2 * n2 - m2 * m2;
     o = std::sqrt(nn) * ((n2 * e + l2 * g) / 2.0 - m2 * f);
+    if (normalLength)
+        *normalLength = std::sqrt(nn);
 }
 
 double CPatch::MinPrincipalCurvature(double s, double t) const

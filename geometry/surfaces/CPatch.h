@@ -28,6 +28,7 @@ class CCseg;
 class CDC3D;
 class CGeo;
 class CPlane;
+class CSpline;
 class CTransMatrix;
 class CVertexArray;
 class CVertexMatrix;
@@ -58,6 +59,12 @@ public:
     // Row r from rows[vOffset + r] starting at point uOffset.
     CPatch(const CVertex* const* rows, int uOffset, int vOffset, int du, int dv);
     CPatch(const CVertexMatrix& rows, int uOffset, int vOffset, int du, int dv);
+    // From the first segments of four curves: row 0, last row, column 0,
+    // last column; cubic in a direction where one of its curves is curved,
+    // else linear; inner points by zero twist (BezSurfBuild.cpp).
+    explicit CPatch(const CSpline* const curves[4]);
+    // The same with four cross curves that correct the inner points.
+    CPatch(const CSpline* const boundary[4], const CSpline* const cross[4]);
     CPatch& operator=(const CPatch& other);
     ~CPatch() override;
 
@@ -175,6 +182,14 @@ public:
     double VolumeIntegral(double s0, double t0, double t1, double s1, double t2, double t3) const;
     double MeanCurvature(double s, double t) const;
 
+    // Wraps a patch designed unrolled around a roll of radius r (degree 2
+    // directions are raised to 3 first; SurfaceTrace.cpp).
+    void WrapAroundRoll(double r);
+    // The four inner points of a patch with at least 4 x 4 points from four
+    // cross-boundary tangent curves (row 0, last row, column 0, last
+    // column), scaled to the lengths of the boundary polygons.
+    void SetInnerPointsFromCrossTangents(const CSpline* const curves[4]);
+
     // ---- net operations (BezSurfNet.cpp) ----
     // Raise the u (v) degree to d; nothing when the degree is already d or
     // more. The surface stays the same.
@@ -211,8 +226,12 @@ private:
     // (v count points; the edge column within snap of an edge).
     void PointsAlongUAt(double t, CVertex* out) const;
     void PointsAlongVAt(double s, double snap, CVertex* out) const;
+    // Adds to the zero-twist inner points of a bicubic patch the
+    // corrections of four cubic cross curves (first segments used).
+    void AddCrossCorrections(const CCseg* const cross[4]);
     // Curvature terms of SecondDerivatives (see the source).
-    void CurvatureTerms(double s, double t, double& o, double& b, double& c) const;
+    // normalLength, when given, receives |S_s x S_t|.
+    void CurvatureTerms(double s, double t, double& o, double& b, double& c, double* normalLength = nullptr) const;
 
     BYTE m_CountU = 0;
     BYTE m_CountV = 0;

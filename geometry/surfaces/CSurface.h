@@ -197,6 +197,9 @@ public:
     virtual CVektor DerivativeU(double u, double v) const;
     virtual CVektor DerivativeVInSpan(double u, double v, int iu, int iv) const;
     virtual CVektor DerivativeV(double u, double v) const;
+    // DerivativeU and DerivativeV at the (u, v) held in a point's x and y.
+    CVektor DerivativeUAtUV(const CVertex& uv) const;
+    CVektor DerivativeVAt(const CVertex& uv) const;
     virtual CVektor DirectionalDerivativeInSpan(double u, double v, int iu, int iv, const double* direction) const;
     virtual CVektor DirectionalDerivative(double u, double v, const double* direction) const;
     virtual CVektor NormalInSpan(double u, double v, int iu, int iv) const;
@@ -224,6 +227,15 @@ public:
     // DrawRegion for every consecutive pair of the parameter points (x, y
     // are u, v), withStart for the first pair only; nothing under 2 points.
     void DrawParamPolyline(const CVertexArray& params, CDC3D* dc);
+
+    // ---- traced loops (SurfaceTrace.cpp; null on surfaces other than
+    // Bezier surfaces) ----
+    // The traced loop i; null without loops or for i outside the range.
+    CCseg* GetTrimLoopCurve(int i, double tolerance) const;
+    // The traced loop with its first and last control point set to the
+    // given points.
+    CCseg* GetTrimLoopCurveWithEnds(const CVertexArray& loop, const CVertex& start, const CVertex& end,
+                                    double tolerance) const;
 
     // ---- parameter rectangle ----
     // Keeps the part of the surface inside the rectangle [ua, ub] x [va, vb]

@@ -19,6 +19,7 @@
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
@@ -456,6 +457,23 @@ TEST_F(StlFileTest, BinaryExportLayout)
         SCOPED_TRACE(i);
         EXPECT_EQ(bytes.substr(84 + 50 * size_t(i) + 48, 2), std::string("\x0a\x00", 2));
     }
+}
+
+TEST_F(StlFileTest, SurfaceWithoutMeshIsTriangulatedFirst)
+{
+    CGroupList group(CString("g"));
+    auto* surface = new CBezSurf(CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(0, 2, 1), "t");
+    ASSERT_EQ(surface->GetMesh(), nullptr);
+    group.GetMembers().AddTail(surface);
+    const std::string path = Path("surface.stl");
+    CSTLFile out(path.c_str(), 1);
+    ASSERT_EQ(out.Export(&group), 1);
+    ASSERT_NE(surface->GetMesh(), nullptr);
+    const int facets = surface->GetMesh()->GetFacetCount();
+    EXPECT_GE(facets, 1);
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.size(), 84u + size_t(facets) * 50u);
+    EXPECT_EQ(bytes.substr(80, 4), Int32(facets));
 }
 
 TEST_F(StlFileTest, ExportFailuresLeaveTheOldFile)

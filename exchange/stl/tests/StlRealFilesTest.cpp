@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "exchange/stl/CSTLFile.h"
+#include "geometry/CGroup.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CSurface1.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
@@ -61,7 +64,8 @@ ReadResult Read(const std::string& path)
 std::string RunAdmesh(const std::string& path)
 {
     std::string out;
-    FILE* p = popen(("admesh '" + path + "' 2>&1").c_str(), "r");
+    // admesh may spin on a broken mesh: it gets a time limit.
+    FILE* p = popen(("timeout 60 admesh '" + path + "' 2>&1").c_str(), "r");
     if (!p)
         return out;
     std::array<char, 4096> buf;
@@ -80,6 +84,56 @@ double ReportValue(const std::string& report, const std::string& label)
         return NAN;
     const size_t colon = report.find_first_of(":=", at + label.size());
     return std::strtod(report.c_str() + colon + 1, nullptr);
+}
+
+// The facts of admesh's report on a closed body: facets, the size box,
+// no defects and the volume within 1e-6 relative.
+void ExpectSoundBody(const std::string& report, int facets, const CBox3D& box, double volume)
+{
+    EXPECT_EQ(ReportValue(report, "Number of facets"), double(facets)) << report;
+    EXPECT_EQ(ReportValue(report, "Min X"), box.xmin);
+    EXPECT_EQ(ReportValue(report, "Max X"), box.xmax);
+    EXPECT_EQ(ReportValue(report, "Min Y"), box.ymin);
+    EXPECT_EQ(ReportValue(report, "Max Y"), box.ymax);
+    EXPECT_EQ(ReportValue(report, "Min Z"), box.zmin);
+    EXPECT_EQ(ReportValue(report, "Max Z"), box.zmax);
+    EXPECT_EQ(ReportValue(report, "Degenerate facets"), 0.0);
+    EXPECT_EQ(ReportValue(report, "Backwards edges"), 0.0);
+    EXPECT_EQ(ReportValue(report, "Total disconnected facets"), 0.0);
+    EXPECT_NEAR(ReportValue(report, "Volume"), volume, volume * 1e-6);
+}
+
+// A one-patch Bezier face of degree (3, 1): the edges p00 p10 and p01 p11
+// as cubics (control points at thirds), the sides straight; its normal
+// (Su x Sv) is (p10 - p00) x (p01 - p00).
+CBezSurf* NewFace(const CVertex& p00, const CVertex& p10, const CVertex& p01)
+{
+    const CVertex p11 = p10 + (p01 - p00);
+    CSurface1 record;
+    record.m_nU = 1;
+    record.m_nV = 1;
+    record.m_PatchCount = 1;
+    record.m_Name = "face";
+    record.m_pPatches = std::make_unique<CPatch[]>(1);
+    CPatch patch(4, 2);
+    for (int c = 0; c <= 3; ++c) {
+        const double f = c / 3.0;
+        patch.SetControlPoint(c, 0, p00 + (p10 - p00) * f);
+        patch.SetControlPoint(c, 1, p01 + (p11 - p01) * f);
+    }
+    record.m_pPatches[0] = patch;
+    return new CBezSurf(record);
+}
+
+// The box [0, 4] x [0, 2] x [0, 1] as six outward Bezier faces.
+std::unique_ptr<CGroupList> NewBoxFaces()
+{
+    const CVertex p[8] = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}, {0, 0, 1}, {4, 0, 1}, {4, 2, 1}, {0, 2, 1}};
+    const int faces[6][3] = {{0, 3, 1}, {4, 5, 7}, {0, 1, 4}, {1, 2, 5}, {2, 3, 6}, {3, 0, 7}};
+    auto body = std::make_unique<CGroupList>(CString("body"));
+    for (const auto& f : faces)
+        body->GetMembers().AddTail(NewFace(p[f[0]], p[f[1]], p[f[2]]));
+    return body;
 }
 
 } // namespace
@@ -176,18 +230,43 @@ TEST_F(StlRealFilesTest, AdmeshAcceptsOurFiles)
         out.SetAscii(mode);
         out.SetPrecision(6, 1);
         ASSERT_EQ(out.Export(&cube), 1);
-        const std::string report = RunAdmesh(path);
-        EXPECT_EQ(ReportValue(report, "Number of facets"), 12.0) << report;
-        EXPECT_EQ(ReportValue(report, "Min X"), 1.0);
-        EXPECT_EQ(ReportValue(report, "Max X"), 3.0);
-        EXPECT_EQ(ReportValue(report, "Min Y"), 1.0);
-        EXPECT_EQ(ReportValue(report, "Max Y"), 3.0);
-        EXPECT_EQ(ReportValue(report, "Min Z"), 1.0);
-        EXPECT_EQ(ReportValue(report, "Max Z"), 3.0);
-        EXPECT_EQ(ReportValue(report, "Degenerate facets"), 0.0);
-        EXPECT_EQ(ReportValue(report, "Backwards edges"), 0.0);
-        EXPECT_EQ(ReportValue(report, "Total disconnected facets"), 0.0);
-        EXPECT_NEAR(ReportValue(report, "Volume"), 8.0, 8e-6);
+        CBox3D box;
+        box.xmin = box.ymin = box.zmin = 1.0;
+        box.xmax = box.ymax = box.zmax = 3.0;
+        ExpectSoundBody(RunAdmesh(path), 12, box, 8.0);
+    }
+
+    // A closed body of six Bezier faces: written as it stands (the writer
+    // triangulates the faces; one solid each, which admesh reads in the
+    // binary form only), and as one mesh of the faces' triangles.
+    CBox3D box;
+    box.xmin = box.ymin = box.zmin = 0.0;
+    box.xmax = 4.0;
+    box.ymax = 2.0;
+    box.zmax = 1.0;
+    std::unique_ptr<CGroupList> boxFaces = NewBoxFaces();
+    {
+        const std::string path = pattern + "/faces-binary.stl";
+        CSTLFile out(path.c_str(), 1);
+        ASSERT_EQ(out.Export(boxFaces.get()), 1);
+    }
+    CTrirep body;
+    for (POSITION pos = boxFaces->GetMembers().GetHeadPosition(); pos;) {
+        const CTrirep* mesh = boxFaces->GetMembers().GetNext(pos)->GetMesh();
+        ASSERT_NE(mesh, nullptr);
+        body.Append(mesh);
+    }
+    const int facets = body.GetFacetCount();
+    EXPECT_GE(facets, 12);
+    ExpectSoundBody(RunAdmesh(pattern + "/faces-binary.stl"), facets, box, 8.0);
+    for (int mode : {STL_MODE_TEXT, STL_MODE_BINARY}) {
+        SCOPED_TRACE(mode);
+        const std::string path = pattern + (mode == STL_MODE_TEXT ? "/body-text.stl" : "/body-binary.stl");
+        CSTLFile out(path.c_str(), 1);
+        out.SetAscii(mode);
+        out.SetPrecision(6, 1);
+        ASSERT_EQ(out.Export(&body), 1);
+        ExpectSoundBody(RunAdmesh(path), facets, box, 8.0);
     }
     std::error_code ec;
     fs::remove_all(pattern, ec);

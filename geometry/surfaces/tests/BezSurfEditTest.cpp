@@ -26,14 +26,6 @@ CVertex Ring(double x, double y)
     return CVertex(std::cos(a), std::sin(a), y);
 }
 
-std::vector<double> Breakpoints(const CKnotenvektor& k)
-{
-    std::vector<double> out;
-    for (int i = 0; i <= k.GetSpanCount(); ++i)
-        out.push_back(k.GetBreakpoint(i));
-    return out;
-}
-
 // Every surface point at a grid of parameters over the range of a equals
 // the point of b at the parameters mapped by map.
 template <class Map>

@@ -17,14 +17,6 @@ namespace {
 
 constexpr double POINT_TOL = 1e-9;
 
-std::vector<double> Breakpoints(const CKnotenvektor& k)
-{
-    std::vector<double> out;
-    for (int i = 0; i <= k.GetSpanCount(); ++i)
-        out.push_back(k.GetBreakpoint(i));
-    return out;
-}
-
 // The two patches evaluate alike on a grid of local parameters.
 void ExpectSamePatchSurface(const CPatch& a, const CPatch& b)
 {
@@ -431,4 +423,113 @@ TEST(BezierSurfaceNet, OneSidedTrimsAndCropToLoops)
     // The base class has no grid to trim.
     CSurface plain;
     EXPECT_EQ(plain.TrimToRect(0, 0, 1, 1), 0);
+}
+
+// ------------------------------------------------------- corner tangents
+
+namespace {
+
+// The triple product of the three directions from c.
+double Coplanarity(const CVertex& c, const CVertex& a, const CVertex& b, const CVertex& d)
+{
+    return DotProduct(CrossProduct(a - c, b - c), d - c);
+}
+
+CVertex Dome(double x, double y)
+{
+    return CVertex(x, y, 0.3 * x * x - 0.2 * x * y * y + 0.1 * y * y * y);
+}
+
+bool AllFinite(const CBezSurf& s)
+{
+    for (int i = 0; i < s.m_PatchCount; ++i)
+        for (int r = 0; r < s.GetPatch(i)->GetCountV(); ++r)
+            for (int c = 0; c < s.GetPatch(i)->GetCountU(); ++c) {
+                const CVertex p = s.GetPatch(i)->GetControlPoint(c, r);
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                    return false;
+            }
+    return true;
+}
+
+} // namespace
+
+TEST(BezierSurfaceNet, FitCornerTangentPlaneInside)
+{
+    // Four bicubic patches with a kink across the corner (1, 1).
+    auto s = std::make_unique<CBezSurf>(*Record(
+        2, 2, [](int, int) { return 4; }, [](int, int) { return 4; },
+        [](double x, double y) { return CVertex(x, y, std::fabs(x - 1.0) * 0.5 + 0.2 * x * y); }));
+    const CBezSurf before(*s);
+    EXPECT_EQ(s->FitCornerTangentPlane(1, 1, CBezSurf::CORNER_UR | CBezSurf::CORNER_UL | CBezSurf::CORNER_LL |
+                                                 CBezSurf::CORNER_LR),
+              4);
+    const CVertex c = s->GetPatchAt(1, 1)->GetControlPoint(0, 0);
+    EXPECT_EQ(c, before.GetPatchAt(1, 1)->GetControlPoint(0, 0)); // the corner stays
+    // The four edge points lie in one plane with the corner.
+    const CVertex pd = s->GetPatchAt(1, 0)->GetControlPoint(0, 2);
+    const CVertex pr = s->GetPatchAt(1, 1)->GetControlPoint(1, 0);
+    const CVertex pu = s->GetPatchAt(1, 1)->GetControlPoint(0, 1);
+    const CVertex pl = s->GetPatchAt(0, 1)->GetControlPoint(2, 0);
+    EXPECT_NEAR(Coplanarity(c, pd, pr, pu), 0.0, 1e-12);
+    EXPECT_NEAR(Coplanarity(c, pd, pr, pl), 0.0, 1e-12);
+    // ... and every patch holding one holds the same value.
+    EXPECT_EQ(s->GetPatchAt(0, 0)->GetControlPoint(3, 2), pd);
+    EXPECT_EQ(s->GetPatchAt(0, 0)->GetControlPoint(2, 3), pl);
+    EXPECT_EQ(s->GetPatchAt(1, 0)->GetControlPoint(1, 3), pr);
+    EXPECT_EQ(s->GetPatchAt(0, 1)->GetControlPoint(3, 1), pu);
+    // The inner corner points moved, the rest of the nets did not.
+    EXPECT_NE(s->GetPatchAt(1, 1)->GetControlPoint(1, 1), before.GetPatchAt(1, 1)->GetControlPoint(1, 1));
+    EXPECT_EQ(s->GetPatchAt(1, 1)->GetControlPoint(2, 2), before.GetPatchAt(1, 1)->GetControlPoint(2, 2));
+}
+
+TEST(BezierSurfaceNet, FitCornerTangentPlaneOnTheLeftEdge)
+{
+    auto s = std::make_unique<CBezSurf>(*Record(
+        2, 2, [](int, int) { return 4; }, [](int, int) { return 4; }, Dome));
+    const CBezSurf before(*s);
+    // Only patches (0, 0) (lower right of the corner) and (0, 1) exist.
+    CBezSurf none(before);
+    EXPECT_EQ(none.FitCornerTangentPlane(0, 1, CBezSurf::CORNER_UL | CBezSurf::CORNER_LL), 0);
+    for (int i = 0; i < 4; ++i)
+        ExpectSamePatch(*none.GetPatch(i), *before.GetPatch(i));
+    CBezSurf one(before);
+    EXPECT_EQ(one.FitCornerTangentPlane(0, 1, CBezSurf::CORNER_UR), 1);
+    for (int i = 0; i < 4; ++i)
+        ExpectSamePatch(*one.GetPatch(i), *before.GetPatch(i));
+
+    EXPECT_EQ(s->FitCornerTangentPlane(0, 1, CBezSurf::CORNER_UR | CBezSurf::CORNER_LR), 2);
+    const CPatch& lower = *s->GetPatchAt(0, 0);
+    const CPatch& upper = *s->GetPatchAt(0, 1);
+    const CVertex c = upper.GetControlPoint(0, 0);
+    const CVertex er = upper.GetControlPoint(1, 0);
+    EXPECT_EQ(lower.GetControlPoint(1, 3), er);
+    // Both inner points moved, and with the edge direction they are coplanar.
+    const CVertex k2 = lower.GetControlPoint(1, 2);
+    const CVertex k3 = upper.GetControlPoint(1, 1);
+    EXPECT_NE(k2, before.GetPatchAt(0, 0)->GetControlPoint(1, 2));
+    EXPECT_NE(k3, before.GetPatchAt(0, 1)->GetControlPoint(1, 1));
+    // (the damping rows leave a residue far below the kink it removed).
+    const double kink = Coplanarity(c, before.GetPatchAt(0, 0)->GetControlPoint(1, 2),
+                                    before.GetPatchAt(0, 1)->GetControlPoint(1, 1), er);
+    EXPECT_GT(std::fabs(kink), 1e-3);
+    EXPECT_LT(std::fabs(Coplanarity(c, k2, k3, er)), 1e-6 * std::fabs(kink));
+}
+
+TEST(BezierSurfaceNet, FitCornerTangentPlaneLeavesPlanesAndDegenerateNets)
+{
+    const int all = CBezSurf::CORNER_UR | CBezSurf::CORNER_UL | CBezSurf::CORNER_LL | CBezSurf::CORNER_LR;
+    auto flat = Grid(2, 2, 2, 2, [](double x, double y) { return CVertex(x, y, 0.5 * x - 0.25 * y); });
+    const CBezSurf before(*flat);
+    EXPECT_EQ(flat->FitCornerTangentPlane(1, 1, all), 4);
+    for (int i = 0; i < 4; ++i)
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                ExpectNear(flat->GetPatch(i)->GetControlPoint(c, r), before.GetPatch(i)->GetControlPoint(c, r), 1e-12);
+
+    // Every point the same: all coefficients vanish, nothing moves.
+    auto point = Grid(2, 2, 3, 3, [](double, double) { return CVertex(1.0, 2.0, 3.0); });
+    EXPECT_EQ(point->FitCornerTangentPlane(1, 1, all), 4);
+    EXPECT_TRUE(AllFinite(*point));
+    EXPECT_EQ(point->GetPatch(3)->GetControlPoint(1, 1), CVertex(1.0, 2.0, 3.0));
 }

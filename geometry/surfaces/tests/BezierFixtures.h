@@ -118,6 +118,15 @@ inline void ExpectNear(const CVertex& a, const CVertex& b, double tol, const std
     ExpectNear(CVektor(a), CVektor(b), tol, what);
 }
 
+// The breakpoints of a knot vector.
+inline std::vector<double> Breakpoints(const CKnotenvektor& k)
+{
+    std::vector<double> out;
+    for (int i = 0; i <= k.GetSpanCount(); ++i)
+        out.push_back(k.GetBreakpoint(i));
+    return out;
+}
+
 inline void ExpectSamePatch(const CPatch& a, const CPatch& b)
 {
     ASSERT_EQ(a.GetCountU(), b.GetCountU());

@@ -1,0 +1,279 @@
+// STL import against two independent readers on the same file.
+//
+// A binary STL file of 10^6 facets of a closed body (a sphere, 2 x 1000 x
+// 500 facets) is written to a temporary folder. Then, in the same run and
+// each the best of a few runs of wall-clock time:
+//   - our import: CSTLFile::Import, reading the file and the STL-file
+//     cleaning sequence, as the viewer opens a file;
+//   - admesh with its default report (program start included);
+//   - DRAW's readstl, timed inside DRAW (its start and plug-in loading
+//     excluded).
+// Prints the three times, the ratios ours / admesh and ours / DRAW (below 1
+// means faster) and our peak memory per facet (the peak resident size of
+// the import above the size before it). The goal is to be faster than
+// both. A peer that is not installed is reported as missing, not as a
+// failure; a wrong import result exits with 2.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <malloc.h>
+#include <memory>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "exchange/stl/CSTLFile.h"
+#include "geometry/CGroup.h"
+#include "geometry/mesh/CTrirep.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSegments = 1000; // around the axis
+constexpr int kRings = 501;     // from pole to pole
+constexpr int kFacets = 2 * kSegments * (kRings - 1);
+constexpr int kRuns = 3;
+constexpr double kPi = 3.141592653589793;
+
+// Where DRAW and admesh may be installed.
+constexpr const char* kDrawPrograms[] = {"/usr/bin/DRAWEXE", "/usr/bin/occt-draw", "/usr/bin/occt-draw-7.6"};
+constexpr const char* kAdmeshPrograms[] = {"/usr/bin/admesh", "/usr/local/bin/admesh"};
+// The line DRAW prints with readstl's time in microseconds.
+constexpr char kDrawTimeTag[] = "READSTL_US ";
+
+struct Point {
+    float x, y, z;
+};
+
+Point SpherePoint(int ring, int segment)
+{
+    if (ring == 0)
+        return {0, 0, 1};
+    if (ring == kRings)
+        return {0, 0, -1};
+    const double theta = kPi * ring / kRings;
+    const double phi = 2 * kPi * (segment % kSegments) / kSegments;
+    return {float(std::sin(theta) * std::cos(phi)), float(std::sin(theta) * std::sin(phi)), float(std::cos(theta))};
+}
+
+void PutFloats(std::vector<char>& out, std::initializer_list<float> values)
+{
+    for (float f : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int k = 0; k < 4; ++k)
+            out.push_back(char((bits >> (8 * k)) & 0xFF));
+    }
+}
+
+// The closed sphere as a binary STL file, outward facets.
+void WriteSphere(const std::string& path)
+{
+    std::vector<char> bytes(80, '\0');
+    const char header[] = "sphere of 10^6 facets";
+    std::memcpy(bytes.data(), header, sizeof header - 1);
+    for (int k = 0; k < 4; ++k)
+        bytes.push_back(char((uint32_t(kFacets) >> (8 * k)) & 0xFF));
+    bytes.reserve(bytes.size() + size_t(kFacets) * 50);
+    auto add = [&](const Point& a, const Point& b, const Point& c) {
+        const float mx = (a.x + b.x + c.x) / 3, my = (a.y + b.y + c.y) / 3, mz = (a.z + b.z + c.z) / 3;
+        const float len = std::sqrt(mx * mx + my * my + mz * mz);
+        PutFloats(bytes, {mx / len, my / len, mz / len, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+        bytes.push_back(0);
+        bytes.push_back(0);
+    };
+    for (int r = 0; r < kRings; ++r) {
+        for (int j = 0; j < kSegments; ++j) {
+            const Point p00 = SpherePoint(r, j), p01 = SpherePoint(r, j + 1);
+            const Point p10 = SpherePoint(r + 1, j), p11 = SpherePoint(r + 1, j + 1);
+            if (r == 0) {
+                add(p00, p10, p11);
+            } else if (r == kRings - 1) {
+                add(p00, p10, p01);
+            } else {
+                add(p00, p10, p11);
+                add(p00, p11, p01);
+            }
+        }
+    }
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long ReadStatusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::string(key).size()));
+    return 0;
+}
+
+std::string FindProgram(std::initializer_list<const char*> candidates)
+{
+    for (const char* c : candidates)
+        if (access(c, X_OK) == 0)
+            return c;
+    return {};
+}
+
+// Runs the program with fixed arguments, stdin from inPath (or /dev/null)
+// and stdout and stderr into outPath; true when it exited with 0.
+bool Run(const std::string& program, const std::vector<std::string>& args, const std::string& inPath,
+         const std::string& outPath)
+{
+    std::vector<char*> argv;
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.empty() ? "/dev/null" : inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct OurResult {
+    double seconds = std::numeric_limits<double>::max();
+    double peakBytesPerFacet = 0;
+};
+
+void ImportOnce(const std::string& path, OurResult& result, bool measureMemory)
+{
+    if (measureMemory) {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+    }
+    const long baseKb = ReadStatusKb("VmRSS:");
+    const double start = Now();
+    std::unique_ptr<CGroupList> list;
+    {
+        CSTLFile file(path.c_str(), 0);
+        list.reset(file.Import());
+    }
+    const double seconds = Now() - start;
+    const long peakKb = ReadStatusKb("VmHWM:");
+    CTrirep* mesh = list && list->GetMembers().GetCount() == 1 ? list->GetMembers().GetHead()->GetMesh() : nullptr;
+    if (!mesh || mesh->GetFacetCount() != kFacets || mesh->CountOpenEdges() != 0) {
+        std::printf("unexpected import result: %d facets, %d open edges\n", mesh ? mesh->GetFacetCount() : 0,
+                    mesh ? mesh->CountOpenEdges() : 0);
+        std::exit(2);
+    }
+    result.seconds = std::min(result.seconds, seconds);
+    if (measureMemory)
+        result.peakBytesPerFacet = 1024.0 * double(peakKb - baseKb) / kFacets;
+}
+
+// admesh's default report on the file, program start included.
+std::optional<double> TimeAdmesh(const std::string& path, const std::string& folder)
+{
+    const std::string admesh = FindProgram({kAdmeshPrograms[0], kAdmeshPrograms[1]});
+    if (admesh.empty())
+        return std::nullopt;
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < kRuns; ++i) {
+        const double start = Now();
+        if (!Run(admesh, {path}, "", folder + "/admesh.txt"))
+            return std::nullopt;
+        best = std::min(best, Now() - start);
+    }
+    return best;
+}
+
+// DRAW's readstl on the file, timed inside DRAW.
+std::optional<double> TimeDraw(const std::string& path, const std::string& folder)
+{
+    const std::string draw = FindProgram({kDrawPrograms[0], kDrawPrograms[1], kDrawPrograms[2]});
+    if (draw.empty())
+        return std::nullopt;
+    const std::string script = folder + "/readstl.tcl";
+    std::ofstream(script) << "pload MODELING XSDRAW\n"
+                          << "set t0 [clock microseconds]\n"
+                          << "readstl m " << path << "\n"
+                          << "puts \"" << kDrawTimeTag << "[expr {[clock microseconds] - $t0}]\"\n"
+                          << "exit\n";
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string out = folder + "/draw.txt";
+        Run(draw, {"-b"}, script, out);
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        const size_t at = s.find(kDrawTimeTag);
+        if (at == std::string::npos)
+            return std::nullopt;
+        best = std::min(best, 1e-6 * std::strtod(s.c_str() + at + std::strlen(kDrawTimeTag), nullptr));
+    }
+    return best;
+}
+
+void PrintPeer(const char* name, const std::optional<double>& seconds, double ours)
+{
+    if (!seconds) {
+        std::printf("%-34s missing (not installed or failed)\n", name);
+        return;
+    }
+    std::printf("%-34s %8.3f s   ratio ours / peer %.3f%s\n", name, *seconds, ours / *seconds,
+                ours < *seconds ? "" : "   (goal missed: not faster)");
+}
+
+} // namespace
+
+int main()
+{
+    std::string folder = (fs::temp_directory_path() / "stlbench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        std::printf("cannot create a temporary folder\n");
+        return 2;
+    }
+    const std::string path = folder + "/sphere.stl";
+    WriteSphere(path);
+
+    OurResult ours;
+    for (int i = 0; i < kRuns; ++i)
+        ImportOnce(path, ours, i == 0);
+    const std::optional<double> admesh = TimeAdmesh(path, folder);
+    const std::optional<double> draw = TimeDraw(path, folder);
+
+    std::printf("STL import of a binary sphere of %d facets (best of %d, wall clock)\n", kFacets, kRuns);
+    std::printf("%-34s %8.3f s   peak %.0f bytes/facet\n", "ours (read and clean)", ours.seconds,
+                ours.peakBytesPerFacet);
+    PrintPeer("admesh (default report)", admesh, ours.seconds);
+    PrintPeer("DRAW readstl", draw, ours.seconds);
+
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return 0;
+}

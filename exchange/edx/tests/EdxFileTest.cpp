@@ -1,0 +1,628 @@
+// Tests of the EDX file: the colour table, the writer's grammar, number
+// rule and line cutting, round trips of groups, curves, surfaces and
+// meshes, the reader's forms (unnamed groups, arcs in curves) and its
+// handling of damaged and hostile files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/edx/CEdxFile.h"
+#include "geometry/CGroup.h"
+#include "geometry/CProgressReporter.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/CSurface1.h"
+#include "platform/CArray.h"
+#include "platform/HostHooks.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Round trips write with this many significant digits.
+constexpr int ROUND_TRIP_DECIMALS = 12;
+constexpr double ROUND_TRIP_TOL = 1e-9;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    std::erase(text, '\r');
+    return text;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The members of a group list in order.
+std::vector<CGeo*> Members(CGeo* group)
+{
+    std::vector<CGeo*> out;
+    auto* list = dynamic_cast<CGroupList*>(group);
+    if (!list)
+        return out;
+    for (POSITION pos = list->GetMembers().GetHeadPosition(); pos;)
+        out.push_back(list->GetMembers().GetNext(pos));
+    return out;
+}
+
+// h(x, y) = x y / 4 + x / 2: a bilinear height, so the Bezier points of
+// any degree are its values at the Greville points and neighbouring patches
+// of different degrees share their borders exactly.
+CVertex Height(double x, double y)
+{
+    return CVertex(x, y, x * y / 4 + x / 2);
+}
+
+// A 2 x 2 patch grid over [0, 2] x [0, 2] with the degrees (du, dv) of
+// each patch, in the order (0, 0), (1, 0), (0, 1), (1, 1).
+std::unique_ptr<CBezSurf> MakeMixedSurface(const int degrees[4][2])
+{
+    CSurface1 record;
+    record.m_nU = 2;
+    record.m_nV = 2;
+    record.m_PatchCount = 4;
+    record.m_Name = "mixed";
+    record.m_pPatches = std::make_unique<CPatch[]>(4);
+    for (int i = 0; i < 4; ++i) {
+        const int du = degrees[i][0];
+        const int dv = degrees[i][1];
+        const double x0 = i % 2;
+        const double y0 = i / 2;
+        CPatch patch(du + 1, dv + 1);
+        for (int r = 0; r <= dv; ++r)
+            for (int c = 0; c <= du; ++c)
+                patch.SetControlPoint(c, r, Height(x0 + double(c) / du, y0 + double(r) / dv));
+        record.m_pPatches[size_t(i)] = patch;
+    }
+    return std::make_unique<CBezSurf>(record);
+}
+
+CVertexArray* Loop(std::initializer_list<CVertex> points)
+{
+    auto* loop = new CVertexArray;
+    for (const CVertex& p : points)
+        loop->Add(p);
+    return loop;
+}
+
+// The box of a loop's points.
+CBox3D LoopBox(const CVertexArray& loop)
+{
+    CBox3D box;
+    for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
+        const CVertex& p = loop[i];
+        box.xmin = std::min(box.xmin, p.x);
+        box.xmax = std::max(box.xmax, p.x);
+        box.ymin = std::min(box.ymin, p.y);
+        box.ymax = std::max(box.ymax, p.y);
+        box.zmin = std::min(box.zmin, p.z);
+        box.zmax = std::max(box.zmax, p.z);
+    }
+    return box;
+}
+
+void ExpectNear(const CVertex& a, const CVertex& b, double tol)
+{
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+class EdxFileTest : public ::testing::Test {
+protected:
+    EdxFileTest() : m_boxScope(m_boxes)
+    {
+        std::string pattern = (fs::temp_directory_path() / "edxtest-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        m_folder = pattern;
+        CStringTable& t = AfxGetLanguageStringTable();
+        t.Clear();
+        t.Set(12152, "Reading ");
+        t.Set(12153, "Writing ");
+        t.Set(12155, "Cancel?");
+        t.Set(361, "Group %d");
+    }
+    ~EdxFileTest() override
+    {
+        AfxGetLanguageStringTable().Clear();
+        std::error_code ec;
+        fs::remove_all(m_folder, ec);
+    }
+    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << text;
+        return Path(name);
+    }
+    // Exports the object and answers the file's text (line ends as LF).
+    std::string Export(CGeo* object, int decimals, const std::string& name = "out.edx")
+    {
+        CEdxFile file;
+        file.SetPrecision(decimals);
+        EXPECT_TRUE(file.Export(Path(name).c_str(), object));
+        return ReadText(Path(name));
+    }
+    std::unique_ptr<CGroupList> Import(const std::string& path)
+    {
+        CEdxFile file;
+        return std::unique_ptr<CGroupList>(file.Import(path.c_str()));
+    }
+
+    CRecordingMessageBoxService m_boxes;
+    CMessageBoxServiceScope m_boxScope;
+    std::string m_folder;
+};
+
+} // namespace
+
+TEST(EdxColor, TableAndNearestMatch)
+{
+    const COLORREF table[16] = {
+        RGB(255, 255, 255), RGB(102, 255, 255), RGB(255, 0, 0),   RGB(255, 0, 171),
+        RGB(0, 255, 0),     RGB(128, 0, 255),   RGB(255, 255, 0), RGB(0, 0, 255),
+        RGB(255, 0, 255),   RGB(255, 0, 84),    RGB(255, 171, 0), RGB(191, 255, 0),
+        RGB(0, 255, 148),   RGB(0, 148, 255),   RGB(89, 166, 166), RGB(156, 201, 201),
+    };
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(EdxColorToRgb(i), table[i]);
+        if (i > 0) {
+            EXPECT_EQ(RgbToEdxColor(table[i]), i);
+        }
+    }
+    EXPECT_EQ(EdxColorToRgb(-1), table[0]);
+    EXPECT_EQ(EdxColorToRgb(16), table[15]);
+
+    const struct {
+        const char* name;
+        COLORREF color;
+        int index;
+    } cases[] = {
+        {"no colour", GEO_NO_COLOR, 0},
+        {"no colour bit over a colour", GEO_NO_COLOR | RGB(255, 0, 0), 0},
+        {"white is not searched at index 0", RGB(255, 255, 255), 15},
+        {"near red", RGB(250, 10, 5), 2},
+        {"halfway between 2 and 9: the lower index", RGB(255, 0, 42), 2},
+        {"one step nearer to 9", RGB(255, 0, 43), 9},
+        {"black: nearer to 14 than to blue", RGB(0, 0, 0), 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RgbToEdxColor(c.color), c.index);
+    }
+}
+
+TEST_F(EdxFileTest, CurveGrammarAndNumberRule)
+{
+    const struct {
+        const char* name;
+        int decimals;
+        std::vector<CVertex> points;
+        std::string text;
+    } cases[] = {
+        {"origin and trailing zero", 0, {{0, 0, 0}, {0, 2, 0}}, "{0:\"g\",{0:UT1024,{0:.(),.(0,2)},{1}}}\n"},
+        {"decimals 3", 3, {{1.0004, 0.0004, 1}, {1.5, 2, 0}}, "{0:\"g\",{0:UT1024,{0:.(1,0.0004,1),.(1.5,2)},{1}}}\n"},
+        {"decimals 3: a trailing 0.0004 is within the tolerance", 3, {{2, 0.0004, 0}, {1.23456, 0, 0}},
+         "{0:\"g\",{0:UT1024,{0:.(2),.(1.23)},{1}}}\n"},
+        {"near zero with %G", 0, {{1e-7, 1, 0}, {-2.5, 0, 3}}, "{0:\"g\",{0:UT1024,{0:.(1E-007,1),.(-2.5,0,3)},{1}}}\n"},
+        {"below the tolerance is left out", 0, {{5, 1e-7, 1e-7}, {0, 0, -1}}, "{0:\"g\",{0:UT1024,{0:.(5),.(0,0,-1)},{1}}}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGroupList group(CString("g"));
+        group.GetMembers().AddTail(new CCseg(c.points[0], c.points[1]));
+        EXPECT_EQ(Export(&group, c.decimals), c.text);
+        EXPECT_EQ(g_Progress.GetKind(), EDX_PROGRESS_KIND_EXPORT);
+
+        // Read back: the file's group, then the written group, then the line.
+        std::unique_ptr<CGroupList> root = Import(Path("out.edx"));
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(g_Progress.GetKind(), EDX_PROGRESS_KIND_IMPORT);
+        EXPECT_EQ(root->GetName(), CString("out.edx"));
+        const auto groups = Members(root.get());
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0]->GetName(), CString("g"));
+        const auto curves = Members(groups[0]);
+        ASSERT_EQ(curves.size(), 1u);
+        ASSERT_TRUE(curves[0]->IsCseg());
+        EXPECT_EQ(curves[0]->m_Color, EDX_CURVE_COLOR);
+        const double tol = c.decimals == 0 ? 1e-6 : 5e-3;
+        ExpectNear(curves[0]->GetStartPoint(), c.points[0], tol);
+        ExpectNear(curves[0]->GetEndPoint(), c.points[1], tol);
+    }
+}
+
+TEST_F(EdxFileTest, WriterFlagsAndInvisibleObjects)
+{
+    CGroupList group(CString("g"));
+    group.GetMembers().AddTail(new CCseg(CVertex(0, 0, 0), CVertex(1, 0, 0)));
+    auto* hidden = new CCseg(CVertex(0, 0, 0), CVertex(2, 0, 0));
+    hidden->m_Visible = 0;
+    group.GetMembers().AddTail(hidden);
+    {
+        CEdxFile file;
+        file.SetWriteFlag(EDX_WRITE_GROUPS, 0);
+        ASSERT_TRUE(file.Export(Path("flat.edx").c_str(), &group));
+    }
+    EXPECT_EQ(ReadText(Path("flat.edx")), "{0:UT1024,{0:.(),.(1)},{1}}\n");
+    {
+        CEdxFile file;
+        file.SetWriteFlag(EDX_WRITE_CURVES, 0);
+        ASSERT_TRUE(file.Export(Path("nocurves.edx").c_str(), &group));
+    }
+    EXPECT_EQ(ReadText(Path("nocurves.edx")), "{0:\"g\",}\n");
+}
+
+TEST_F(EdxFileTest, UnnamedGroupsAreNumbered)
+{
+    const std::string path = Write("unnamed.edx", "{0:{0:UT1024,{0:.(),.(1)},{1}}}{0:{0:\"named\",}}"
+                                                  "{0:{0:UT1024,{0:.(),.(2)},{1}}}");
+    std::unique_ptr<CGroupList> root = Import(path);
+    ASSERT_NE(root, nullptr);
+    const auto groups = Members(root.get());
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0]->GetName(), CString("Group 0"));
+    EXPECT_EQ(Members(groups[0]).size(), 1u);
+    EXPECT_EQ(groups[1]->GetName(), CString("Group 1"));
+    ASSERT_EQ(Members(groups[1]).size(), 1u);
+    EXPECT_EQ(Members(groups[1])[0]->GetName(), CString("named"));
+    EXPECT_EQ(groups[2]->GetName(), CString("Group 2"));
+}
+
+TEST_F(EdxFileTest, LineArcLineBecomeOneCurve)
+{
+    // Line (-1,0) to (0,0); arc from (0,0) about (0,1), radius from the
+    // negated z of the third point, to (1,1); line to (1,2).
+    const std::string path = Write("arc.edx", "{0:UT1024,{0:.(-1),.(),.(0,1),.(0,0,-1),.(1,1),.(1,2)},{1,19,1}}");
+    std::unique_ptr<CGroupList> root = Import(path);
+    ASSERT_NE(root, nullptr);
+    const auto curves = Members(root.get());
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_TRUE(curves[0]->IsCseg());
+    const auto* chain = static_cast<const CCseg*>(curves[0]);
+    EXPECT_EQ(chain->m_Color, EDX_CURVE_COLOR);
+    ExpectNear(chain->GetStartPoint(), CVertex(-1, 0, 0), 1e-9);
+    ExpectNear(chain->GetEndPoint(), CVertex(1, 2, 0), 1e-9);
+    // Every point of the chain lies on one of the three pieces.
+    constexpr int samples = 400;
+    constexpr double onPiece = 1e-3;
+    bool sawArc = false;
+    for (int i = 0; i <= samples; ++i) {
+        const double t = chain->m_StartParam + chain->GetParamLength() * i / samples;
+        const CVertex p = chain->GetPointAt(t);
+        const double toFirst = std::hypot(p.y, std::max(0.0, p.x) + std::max(0.0, -1 - p.x));
+        const double toArc = std::fabs(std::hypot(p.x, p.y - 1) - 1) + std::max(0.0, -p.x) + std::max(0.0, p.y - 1);
+        const double toLast = std::fabs(p.x - 1) + std::max(0.0, 1 - p.y);
+        EXPECT_LT(std::min({toFirst, toArc, toLast}), onPiece) << "t " << t;
+        sawArc = sawArc || (toArc < onPiece && p.x > 0.1 && p.y < 0.9);
+    }
+    EXPECT_TRUE(sawArc);
+}
+
+TEST_F(EdxFileTest, RoundTripOfGroupsCurvesSurfacesAndMeshes)
+{
+    CGroupList root(CString("parts"));
+    // A chain of mixed degrees.
+    const BYTE degrees[] = {1, 3, 2};
+    const CVertex chainPoints[] = {{0, 0, 0}, {1, 0, 0}, {1.5, 1, 0.25}, {2.5, 1, -0.5},
+                                   {3, 0, 0}, {3.5, -1, 1}, {4, 0, 2}};
+    auto* chain = new CCseg(3, degrees, nullptr, chainPoints);
+    root.GetMembers().AddTail(chain);
+    // A trimmed surface of mixed patch degrees with a colour, in a group.
+    const int patchDegrees[4][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 3}};
+    std::unique_ptr<CBezSurf> surface = MakeMixedSurface(patchDegrees);
+    CVertexMatrix loops;
+    loops.Add(Loop({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}}));
+    loops.Add(Loop({{0.5, 0.5, 0}, {0.5, 1.5, 0}, {1.5, 1.5, 0}, {1.5, 0.5, 0}, {0.5, 0.5, 0}}));
+    surface->SetTrimLoops(&loops);
+    surface->SetName("panel");
+    surface->m_Color = RGB(0, 148, 255);
+    const CBezSurf original(*surface);
+    auto* inner = new CGroupList(CString("inner"));
+    inner->GetMembers().AddTail(surface.release());
+    // An untrimmed surface without colour: its rectangle is its loop.
+    std::unique_ptr<CBezSurf> plain = MakeMixedSurface(patchDegrees);
+    plain->ClearTrimLoops();
+    plain->SetName("plain");
+    inner->GetMembers().AddTail(plain.release());
+    root.GetMembers().AddTail(inner);
+    // A mesh of two triangles.
+    auto* mesh = new CTrirep(CTriParams(), 2, 0, 6, 2);
+    const CVertex t0[3] = {{0, 0, 1}, {2, 0, 1}, {0, 3, 1}};
+    const CVertex t1[3] = {{2, 0, 1}, {2, 3, 2}, {0, 3, 1}};
+    mesh->AddFacet(0, t0, CVektor(0, 0, 1));
+    mesh->AddFacet(1, t1, CVektor(0, 0, 1));
+    mesh->SetTriangleCount(2);
+    mesh->CleanReadStlFile();
+    mesh->m_Color = RGB(255, 0, 0);
+    root.GetMembers().AddTail(mesh);
+
+    const std::string text = Export(&root, ROUND_TRIP_DECIMALS, "trip.edx");
+    for (const std::string& line : Lines(text))
+        EXPECT_LE(line.size(), 80u) << line;
+    // Only the coloured surfaces carry the colour field.
+    std::string joined = text;
+    std::erase(joined, '\n');
+    EXPECT_NE(joined.find("{\"panel\",3:},8:{1:4:13}}"), std::string::npos);
+    EXPECT_NE(joined.find("{\"plain\",3:}}"), std::string::npos);
+    EXPECT_NE(joined.find("{\"Tri\",3:},8:{1:4:2}}"), std::string::npos);
+
+    std::unique_ptr<CGroupList> file = Import(Path("trip.edx"));
+    ASSERT_NE(file, nullptr);
+    const auto top = Members(file.get());
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0]->GetName(), CString("parts"));
+    const auto members = Members(top[0]);
+    ASSERT_EQ(members.size(), 4u); // chain, group, two triangles
+
+    ASSERT_TRUE(members[0]->IsCseg());
+    const auto* readChain = static_cast<const CCseg*>(members[0]);
+    std::unique_ptr<CByteArray> readDegrees(readChain->NewDegreeByteArray());
+    ASSERT_EQ(readDegrees->GetSize(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ((*readDegrees)[i], degrees[i]);
+    std::unique_ptr<CVertexArray> readPoints(readChain->NewVertexArray());
+    ASSERT_EQ(readPoints->GetSize(), 7);
+    for (int i = 0; i < 7; ++i)
+        ExpectNear((*readPoints)[i], chainPoints[i], ROUND_TRIP_TOL);
+
+    EXPECT_EQ(members[1]->GetName(), CString("inner"));
+    const auto surfaces = Members(members[1]);
+    ASSERT_EQ(surfaces.size(), 2u);
+    ASSERT_TRUE(surfaces[0]->IsBezSurf());
+    ASSERT_TRUE(surfaces[1]->IsBezSurf());
+    const auto& panel = static_cast<const CBezSurf&>(*surfaces[0]);
+    EXPECT_EQ(panel.GetName(), CString("panel"));
+    EXPECT_EQ(panel.m_Color, RGB(0, 148, 255));
+    EXPECT_EQ(surfaces[1]->GetName(), CString("plain"));
+    EXPECT_EQ(surfaces[1]->m_Color, GEO_NO_COLOR);
+    for (const CBezSurf* s : {&panel, static_cast<const CBezSurf*>(surfaces[1])}) {
+        SCOPED_TRACE(s->GetName().GetString());
+        ASSERT_EQ(s->m_nU, 2);
+        ASSERT_EQ(s->m_nV, 2);
+        for (double u = 0; u <= 2; u += 0.25)
+            for (double v = 0; v <= 2; v += 0.25)
+                ExpectNear(s->PointAt(u, v), original.PointAt(u, v), ROUND_TRIP_TOL);
+    }
+    ASSERT_EQ(panel.GetTrimLoopCount(), 2);
+    EXPECT_NEAR(std::fabs(panel.GetTrimLoop(0)->AreaXY()), 4.0, ROUND_TRIP_TOL);
+    EXPECT_NEAR(std::fabs(panel.GetTrimLoop(1)->AreaXY()), 1.0, ROUND_TRIP_TOL);
+    const CBox3D hole = LoopBox(*panel.GetTrimLoop(1));
+    EXPECT_NEAR(hole.xmin, 0.5, ROUND_TRIP_TOL);
+    EXPECT_NEAR(hole.xmax, 1.5, ROUND_TRIP_TOL);
+    EXPECT_NEAR(hole.ymin, 0.5, ROUND_TRIP_TOL);
+    EXPECT_NEAR(hole.ymax, 1.5, ROUND_TRIP_TOL);
+    const auto& plainRead = static_cast<const CBezSurf&>(*surfaces[1]);
+    ASSERT_EQ(plainRead.GetTrimLoopCount(), 1);
+    EXPECT_NEAR(std::fabs(plainRead.GetTrimLoop(0)->AreaXY()), 4.0, ROUND_TRIP_TOL);
+
+    const CVertex* triangles[2] = {t0, t1};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(members[2 + i]->IsBezSurf());
+        const auto& tri = static_cast<const CBezSurf&>(*members[2 + i]);
+        EXPECT_EQ(tri.GetName(), CString("Tri"));
+        EXPECT_EQ(tri.m_Color, RGB(255, 0, 0));
+        ExpectNear(tri.PointAt(0, 0), triangles[i][0], ROUND_TRIP_TOL);
+        ExpectNear(tri.PointAt(1, 0), triangles[i][1], ROUND_TRIP_TOL);
+        ExpectNear(tri.PointAt(0, 1), triangles[i][2], ROUND_TRIP_TOL);
+        ASSERT_EQ(tri.GetTrimLoopCount(), 1);
+        EXPECT_NEAR(std::fabs(tri.GetTrimLoop(0)->AreaXY()), 0.5, ROUND_TRIP_TOL);
+    }
+}
+
+TEST_F(EdxFileTest, NurbsSurfaceIsWrittenAsBezierSurface)
+{
+    const int patchDegrees[4][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 3}};
+    std::unique_ptr<CBezSurf> bezier = MakeMixedSurface(patchDegrees);
+    auto* nurbs = new CNurbsSurf(*bezier);
+    nurbs->SetName("nurbs");
+    nurbs->m_Color = RGB(255, 171, 0);
+    CGroupList group(CString("g"));
+    group.GetMembers().AddTail(nurbs);
+    Export(&group, ROUND_TRIP_DECIMALS);
+
+    std::unique_ptr<CGroupList> root = Import(Path("out.edx"));
+    ASSERT_NE(root, nullptr);
+    const auto groups = Members(root.get());
+    ASSERT_EQ(groups.size(), 1u);
+    const auto surfaces = Members(groups[0]);
+    ASSERT_EQ(surfaces.size(), 1u);
+    ASSERT_TRUE(surfaces[0]->IsBezSurf());
+    const auto& read = static_cast<const CBezSurf&>(*surfaces[0]);
+    EXPECT_EQ(read.GetName(), CString("nurbs"));
+    EXPECT_EQ(read.m_Color, RGB(255, 171, 0));
+    ASSERT_EQ(read.m_nU, 2);
+    ASSERT_EQ(read.m_nV, 2);
+    for (double u = 0; u <= 2; u += 0.25)
+        for (double v = 0; v <= 2; v += 0.25)
+            ExpectNear(read.PointAt(u, v), bezier->PointAt(u, v), ROUND_TRIP_TOL);
+}
+
+TEST_F(EdxFileTest, LongNamesAreSplitAndShortened)
+{
+    std::string longName;
+    for (int i = 0; i < 15; ++i)
+        longName += "section-" + std::to_string(i) + ";";
+    ASSERT_GT(longName.size(), 80u);
+    ASSERT_LT(longName.size(), 254u);
+    const std::string tooLong(300, 'n');
+    const struct {
+        const char* name;
+        std::string written;
+        std::string read;
+    } cases[] = {
+        {"split over lines", longName, longName},
+        {"quote inside", "a\"b", "a'b"},
+        {"too long for the limit", tooLong, tooLong.substr(0, 254)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGroupList group(CString(c.written.c_str()));
+        group.GetMembers().AddTail(new CCseg(CVertex(0, 0, 0), CVertex(1, 0, 0)));
+        const std::string text = Export(&group, 0);
+        const auto lines = Lines(text);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(lines[i].size(), 80u);
+            if (i + 1 < lines.size() && lines[i].back() == '"' && c.written.size() > 80) {
+                EXPECT_EQ(lines[i].size(), 80u);
+                EXPECT_EQ(lines[i + 1].front(), '"');
+            }
+        }
+        if (c.written.size() > 80) {
+            EXPECT_GE(lines.size(), 2u);
+        }
+        std::unique_ptr<CGroupList> root = Import(Path("out.edx"));
+        ASSERT_NE(root, nullptr);
+        const auto groups = Members(root.get());
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(std::string(groups[0]->GetName().GetString()), c.read);
+        EXPECT_EQ(Members(groups[0]).size(), 1u);
+    }
+}
+
+TEST_F(EdxFileTest, DamagedAndHostileFiles)
+{
+    const std::string good = "{0:UT1024,{0:.(),.(1)},{1}}";
+    const std::string row = "{0:.(),.(1)}";
+    const std::string rows = "{0:" + row + "," + row + "}";
+    const std::string loops = "{{0:UT1034,.(),.(1),.(1,1),.()},6:}";
+    const struct {
+        const char* name;
+        std::string text;
+        size_t kept; // records of the root group read
+    } cases[] = {
+        {"degree list longer than its points", good + "{0:UT1024,{0:.(),.(1)},{1,1}}" + good, 1},
+        {"degree 200", good + "{0:UT1024,{0:.(),.(1)},{200}}", 1},
+        {"degree 0", good + "{0:UT1024,{0:.()},{0}}", 1},
+        {"degree 17", good + "{0:UT1024,{0:.(),.(1)},{17}}", 1},
+        {"arc without its points", good + "{0:UT1024,{0:.(),.(1),.(2)},{19}}", 1},
+        {"unterminated tuple", good + "{0:UT1024,{0:.(),.(1,2", 1},
+        {"tuple of four values", good + "{0:UT1024,{0:.(),.(1,2,3,4)},{1}}", 1},
+        {"number of 101 characters", good + "{0:UT1024,{0:.()," + ".(" + std::string(101, '1') + ")},{1}}", 1},
+        {"number of 100 characters", good + "{0:UT1024,{0:.(),.(1" + std::string(99, '0') + ")},{1}}", 2},
+        {"overflowing number", good + "{0:UT1024,{0:.(),.(1E999)},{1}}", 1},
+        {"unterminated point list", good + "{0:UT1024,{0:.(),.(1)", 1},
+        {"unknown record type", good + "{0:UT9999,{}}" + good, 1},
+        {"surface rows against degrees", good + "{0:UT1042," + rows + ",{2},{1}," + loops + ",{\"s\",3:}}", 1},
+        {"surface well formed", good + "{0:UT1042," + rows + ",{1},{1}," + loops + ",{\"s\",3:}}", 2},
+        {"surface loop of one point", good + "{0:UT1042," + rows + ",{1},{1},{{0:UT1034,.(1)},6:},{\"s\",3:}}", 1},
+        {"surface without end", good + "{0:UT1042," + rows + ",{1},{1}," + loops + ",{\"s\",3:}", 1},
+        {"unterminated name", good + "{0:\"abc", 1},
+        {"bad record inside a group", "{0:\"A\"," + good + "{0:UT1024,{0:.()},{1}}" + good + "}" + good, 2},
+        {"malformed record inside a group", "{0:\"A\"," + good + "{0:UT1024,{0:.(1,2,3,4)},{1}}" + good + "}" + good,
+         2},
+        {"100,000 nested braces", good + std::string(100000, '{'), 2},
+        {"100,000 nested closed braces", std::string(100000, '{') + std::string(100000, '}'), 1},
+        {"empty file", "", 0},
+        {"binary bytes", std::string("\x01\xff{\x00{0:UT1024", 12), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("bad.edx", c.text);
+        std::unique_ptr<CGroupList> root = Import(path);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(Members(root.get()).size(), c.kept);
+    }
+    // The rest of a group after its bad record is dropped, not moved into
+    // the parent.
+    const std::string nested = "{0:\"A\"," + good + "{0:UT1024,{0:.()},{1}}" + good + "{0:\"B\"," + good + "}}" + good;
+    std::unique_ptr<CGroupList> root = Import(Write("nested.edx", nested));
+    ASSERT_NE(root, nullptr);
+    const auto top = Members(root.get());
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0]->GetName(), CString("A"));
+    EXPECT_EQ(Members(top[0]).size(), 1u);
+    EXPECT_TRUE(top[1]->IsCseg());
+    // A file that cannot be opened.
+    EXPECT_EQ(Import(Path("missing.edx")), nullptr);
+}
+
+TEST_F(EdxFileTest, FailedExportLeavesTheTarget)
+{
+    const std::string path = Write("old.edx", "old contents");
+    CGroupList group(CString("g"));
+    group.GetMembers().AddTail(new CCseg(CVertex(0, 0, 0), CVertex(1, 0, 0)));
+    {
+        CRecordingHostHooks hooks;
+        CHostHooksScope hooksScope(hooks);
+        hooks.SetKeyDown(VK_ESCAPE, true);
+        m_boxes.QueueAnswer(IDYES);
+        CEdxFile file;
+        EXPECT_FALSE(file.Export(path.c_str(), &group));
+    }
+    EXPECT_EQ(ReadText(path), "old contents");
+    CEdxFile file;
+    EXPECT_FALSE(file.Export(Path("no/such/folder/x.edx").c_str(), &group));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_folder))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"old.edx"});
+}
+
+TEST_F(EdxFileTest, ImportCancelGivesNull)
+{
+    const std::string path = Write("c.edx", "{0:UT1024,{0:.(),.(1)},{1}}{0:UT1024,{0:.(),.(2)},{1}}");
+    CRecordingHostHooks hooks;
+    CHostHooksScope hooksScope(hooks);
+    hooks.SetKeyDown(VK_ESCAPE, true);
+    m_boxes.QueueAnswer(IDYES);
+    CEdxFile file;
+    EXPECT_EQ(file.Import(path.c_str()), nullptr);
+}
+
+TEST_F(EdxFileTest, DataFilesOfThisFolder)
+{
+    std::unique_ptr<CGroupList> written = Import(std::string(TEST_DATA_DIR) + "/written.edx");
+    ASSERT_NE(written, nullptr);
+    const auto parts = Members(written.get());
+    ASSERT_EQ(parts.size(), 1u);
+    const auto members = Members(parts[0]);
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_EQ(members[0]->GetName(), CString("panel"));
+    EXPECT_EQ(members[0]->m_Color, EdxColorToRgb(13));
+    ASSERT_TRUE(members[0]->IsBezSurf());
+    EXPECT_EQ(static_cast<const CBezSurf*>(members[0])->GetTrimLoopCount(), 2);
+    EXPECT_TRUE(members[1]->IsCseg());
+    EXPECT_EQ(members[2]->GetName(), CString("Tri"));
+    EXPECT_EQ(members[2]->m_Color, EdxColorToRgb(2));
+
+    std::unique_ptr<CGroupList> hand = Import(std::string(TEST_DATA_DIR) + "/hand.edx");
+    ASSERT_NE(hand, nullptr);
+    const auto named = Members(hand.get());
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0]->GetName(), CString("hand made"));
+    const auto groups = Members(named[0]);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0]->GetName(), CString("Group 0"));
+    EXPECT_EQ(groups[1]->GetName(), CString("Group 1"));
+    ASSERT_EQ(Members(groups[0]).size(), 1u);
+    EXPECT_TRUE(Members(groups[0])[0]->IsCseg());
+    ASSERT_EQ(Members(groups[1]).size(), 1u);
+    EXPECT_EQ(Members(groups[1])[0]->GetName(), CString("quad"));
+    EXPECT_EQ(Members(groups[1])[0]->m_Color, GEO_NO_COLOR);
+}
