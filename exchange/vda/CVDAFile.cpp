@@ -388,16 +388,10 @@ int CVDAFile::WriteSurface(CGeo* object)
     m_Force = 1;
     for (int l = 0; l < loops; ++l) {
         const CVertexArray& loop = *surface->GetTrimLoop(l);
-        // The loop's curve on the surface: the surface points of its
-        // parameter polygon.
-        CVertexArray points;
-        for (INT_PTR i = 0; i < loop.GetSize(); ++i)
-            points.Add(surface->PointAt(loop[i].x, loop[i].y));
-        if (points.GetSize() >= 2) {
-            CCseg curve(points);
-            if (!WriteSpline(&curve))
-                return 0;
-        }
+        // The loop's curve traced on the surface.
+        std::unique_ptr<CCseg> curve(surface->GetTrimLoopCurve(l, VDA_LOOP_CURVE_TOL));
+        if (curve && !WriteSpline(curve.get()))
+            return 0;
         WriteCons(loop);
         consNumbers.push_back(m_Counter[VDA_CODE_CONS]);
         pointCounts.push_back(int(loop.GetSize()));
