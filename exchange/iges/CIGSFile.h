@@ -25,7 +25,17 @@
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 
+class CBezSurf;
+class CCircle;
+class CCnurb;
+class CCpoly;
+class CEdge;
 class CGeo;
+class CGeoArray;
+class CNurbsSurf;
+class CSpline;
+class CSurface;
+class CTrirep;
 class CGroupList;
 class CIgesDirEntry;
 class CIgesDirectory;
@@ -75,6 +85,29 @@ enum IgesCopiousInterpretation : int {
     IGES_COPIOUS_XYZ_VECTOR = 3 // x, y, z and a vector (written as zero)
 };
 constexpr int IGES_COPIOUS_FORM_PLANAR_PATH = 11;
+
+// Option keys of the writer (SetOption).
+enum IgesWriterOption : int {
+    IGES_OPTION_NURBS = 5,          // curves and surfaces as 126 / 128
+    IGES_OPTION_TRIM_CURVES = 6,    // Bezier surfaces always trimmed, with model-space loops
+};
+
+// Composite curve members this long or shorter are left out.
+constexpr double kCompositeMinMemberLength = 0.001;
+// Tolerance of the model-space loop curves traced on a surface.
+constexpr double kTrimLoopCurveTolerance = 0.1;
+
+// Raises a status depth counter for its lifetime.
+class IgesDepthGuard {
+public:
+    explicit IgesDepthGuard(int& counter);
+    ~IgesDepthGuard();
+    IgesDepthGuard(const IgesDepthGuard&) = delete;
+    IgesDepthGuard& operator=(const IgesDepthGuard&) = delete;
+
+private:
+    int& m_Counter;
+};
 
 // Progress kinds of the IGES import and export.
 constexpr int IGES_PROGRESS_KIND_IMPORT = 14;
@@ -175,6 +208,33 @@ public:
     // Copious data 106 with interpretation flag ip (IgesCopiousInterpretation)
     // and the form number.
     bool WriteCopiousData(int ip, int form, const CVertexArray& points);
+
+    // ---- geometry entity writers (IgesWriteGeometry.cpp, IgesWriteSurfaces.cpp) ----
+    // Each writes the entities it refers to, then its own; true when all
+    // succeeded. Afterwards GetCurrentEntity is the DE pointer of the
+    // entity written last (the one that stands for the object).
+    bool WriteLineEntity(const CEdge& edge);            // 110
+    bool WriteArc(const CCircle& arc);                  // 100, counter-clockwise
+    // Bezier chains, polynomial and NURBS curves; false for another kind.
+    bool WriteSpline(const CSpline& spline);
+    // A Bezier chain through a temporary polynomial (112) or NURBS (126) copy.
+    bool WriteCurveObject(const CSpline& chain);
+    bool WriteParametricSpline(const CCpoly& curve);    // 112, or 126 by the options
+    bool WriteNurbsCurve(const CCnurb& curve);          // 126
+    // One curve alone, else a 102 of the members longer than
+    // kCompositeMinMemberLength.
+    bool WriteObjectArray(const CGeoArray& curves);
+    bool WriteCompositeCurve(const int* dePointers, int count); // 102
+    // Bezier and NURBS surfaces, untrimmed; false for another kind.
+    bool WriteSurface(const CSurface& surface);
+    bool WriteBezierSurface(const CBezSurf& surface);   // 114, or 128 by the options
+    bool WriteNurbsSurface(const CNurbsSurf& surface);  // 128
+    // The surface, and for a trimmed one its 142 loops and the 144.
+    bool WriteTrimmedSurface(const CSurface& surface);
+    // One trimmed planar surface per face of the mesh; false on a cancel.
+    bool WriteMesh(CTrirep& mesh);
+    // Whether curves and surfaces of this largest degree go out as NURBS.
+    bool UsesNurbsOutput(int maxDegree) const;
 
     // Writes a whole file from one object tree. False when the file cannot
     // be opened, a writer failed or the user cancelled; then an existing

@@ -9,11 +9,16 @@
 
 #include "exchange/iges/IgesColor.h"
 #include "exchange/iges/IgesEntityTypes.h"
+#include "geometry/CEdge.h"
 #include "geometry/CGeo.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/CommonHelpers.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CSpline.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CSurface.h"
 #include "platform/CTime.h"
 #include "platform/CodePage.h"
 #include "platform/NumberFormat.h"
@@ -553,8 +558,18 @@ bool CIGSFile::WriteObject(CGeo* obj)
             m_Color = color;
         // The entity writers of the geometry classes are asked here, in
         // this order: segment, arc, spline, surface, solid, group, mesh.
-        if (obj->IsGroup())
+        if (obj->IsEdge())
+            result = WriteLineEntity(static_cast<const CEdge&>(*obj));
+        else if (obj->IsCircle())
+            result = WriteArc(static_cast<const CCircle&>(*obj));
+        else if (obj->IsSpline())
+            result = WriteSpline(static_cast<const CSpline&>(*obj));
+        else if (obj->IsSurface())
+            result = WriteTrimmedSurface(static_cast<const CSurface&>(*obj));
+        else if (obj->IsGroup())
             result = WriteGroup(obj);
+        else if (obj->IsTrirep())
+            result = WriteMesh(static_cast<CTrirep&>(*obj));
     }
     m_Color = previousColor;
     g_Progress.Command(PROGRESS_STEP, 0);
