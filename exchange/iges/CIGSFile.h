@@ -75,6 +75,8 @@ enum : UINT {
     IDS_IGES_DATE_FORMAT = 12011,     // strftime format of the Start date
     IDS_IGES_RECORD_DEFECT = 13010,   // %s: section name, %d: sequence number
     IDS_IGES_FAILED_ENTITIES = 13019, // %d: number of entities not read
+    IDS_IGES_NOT_FINITE = 13020,      // %s: name of the object written
+    IDS_IGES_SECTION_FULL = 13021,    // %s: section name
 };
 
 // Interpretation flags of copious data (106), and its form of planar
@@ -108,6 +110,9 @@ public:
 private:
     int& m_Counter;
 };
+
+// Highest sequence number that the 7 columns of a record hold.
+constexpr int IGES_MAX_SEQUENCE = 9999999;
 
 // Progress kinds of the IGES import and export.
 constexpr int IGES_PROGRESS_KIND_IMPORT = 14;
@@ -334,6 +339,12 @@ private:
     bool WriteWholeFile(const CString& path, int progressRange, const std::function<bool()>& writeEntities);
 
     int m_Cancel = 0;
+    // A real that is not finite was refused (the writer failed), and the
+    // section whose records ran past IGES_MAX_SEQUENCE (IGES_SECTION_NONE
+    // while none did). Either makes the export fail with a message.
+    bool m_NonFinite = false;
+    bool m_NonFiniteReported = false;
+    int m_FullSection = IGES_SECTION_NONE;
     std::unique_ptr<CStdioFile> m_pScratch;
     CString m_BaseName;
     CString m_ScratchPath;

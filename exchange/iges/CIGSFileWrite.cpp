@@ -231,6 +231,13 @@ void CIGSFile::CloseRecord()
         std::snprintf(tail, sizeof tail, " %7u", unsigned(m_RecordCount[IGES_SECTION_DIRECTORY] + 1));
         record += tail;
     }
+    // A sequence number wider than its 7 columns would break the layout:
+    // the section is marked full and the export fails at its end.
+    if (m_RecordCount[m_Section] >= IGES_MAX_SEQUENCE) {
+        if (m_FullSection == IGES_SECTION_NONE)
+            m_FullSection = m_Section;
+        return;
+    }
     const int sequence = ++m_RecordCount[m_Section];
     std::snprintf(tail, sizeof tail, "%c%7u\n", m_SectionLetter, unsigned(sequence));
     record += tail;
@@ -313,8 +320,14 @@ bool CIGSFile::WriteNumberTokens(const std::vector<std::string>& tokens, char de
 bool CIGSFile::WriteReals(const double* values, int count, char delimiter)
 {
     std::vector<std::string> tokens;
-    for (int i = 0; i < count && values; ++i)
+    for (int i = 0; i < count && values; ++i) {
+        // "NAN." or "INF." would be no number to a reader.
+        if (!std::isfinite(values[i])) {
+            m_NonFinite = true;
+            return false;
+        }
         tokens.push_back(FormatReal(values[i]));
+    }
     return WriteNumberTokens(tokens, delimiter);
 }
 
@@ -375,6 +388,9 @@ void CIGSFile::ResetWriter()
     for (int& count : m_RecordCount)
         count = 0;
     m_Cancel = 0;
+    m_NonFinite = false;
+    m_NonFiniteReported = false;
+    m_FullSection = IGES_SECTION_NONE;
 }
 
 bool CIGSFile::OpenForWrite(const CString& path)
@@ -572,6 +588,15 @@ bool CIGSFile::WriteObject(CGeo* obj)
             result = WriteMesh(static_cast<CTrirep&>(*obj));
     }
     m_Color = previousColor;
+    if (!result && m_NonFinite && !m_NonFiniteReported) {
+        // The innermost object that failed is the one named.
+        m_NonFiniteReported = true;
+        // An unnamed object is named by its kind.
+        CString name = obj->GetName();
+        if (name.IsEmpty())
+            name = obj->GetRuntimeClass()->m_lpszClassName;
+        ShowReaderError(FormatMessageText(IDS_IGES_NOT_FINITE, "s", name.GetString()));
+    }
     g_Progress.Command(PROGRESS_STEP, 0);
     return result && !CheckCancel();
 }
@@ -652,6 +677,10 @@ bool CIGSFile::WriteWholeFile(const CString& path, int progressRange, const std:
         if (ok) {
             BeginSection(IGES_SECTION_TERMINATE);
             ok = WriteTerminate();
+        }
+        if (m_FullSection != IGES_SECTION_NONE) {
+            ShowReaderError(FormatMessageText(IDS_IGES_SECTION_FULL, "s", IgesSectionName(m_FullSection)));
+            ok = false;
         }
         if (ok)
             ok = AppendTempFile();

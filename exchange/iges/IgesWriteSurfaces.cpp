@@ -3,12 +3,14 @@
 // boundaries and 106 parameter-space loops) and meshes as trimmed planar
 // faces. Temporary conversions are owned by unique_ptr, so they go on
 // every path.
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntityTypes.h"
+#include "geometry/CBox3D.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
@@ -30,6 +32,24 @@ constexpr int kPreferParameterCurve = 1;
 constexpr int kOuterBoundaryGiven = 1;
 // Name of the triangle patches of a mesh.
 const char* const kTriangleSurfaceName = "Tri";
+
+// Relative share of the parameter rectangle's area that the outer loop
+// may miss and still count as the rectangle.
+constexpr double kRectangleAreaTol = 1e-9;
+
+// Whether the surface's only loop is its whole parameter rectangle. The
+// trim kind looks at the loop's corners alone, so a triangle over three
+// corners of the rectangle (the "Tri" patches of a mesh) has the kind of
+// the rectangle; its area tells them apart.
+bool IsRectangleOnly(const CSurface& surface)
+{
+    if (surface.GetTrimKind() != TRIM_RECTANGLE)
+        return false;
+    const CVertexArray* outer = surface.GetTrimLoop(0);
+    const CBox2D box = surface.GetKnotBounds();
+    const double rectangle = (box.xmax - box.xmin) * (box.ymax - box.ymin);
+    return outer && std::fabs(outer->AreaXY()) >= (1.0 - kRectangleAreaTol) * std::fabs(rectangle);
+}
 
 double Coordinate(const CVertex& p, int axis)
 {
@@ -160,7 +180,7 @@ bool CIGSFile::WriteTrimmedSurface(const CSurface& surface)
     const int loops = surface.GetTrimLoopCount();
     const bool traced = m_Options[IGES_OPTION_TRIM_CURVES] != 0 && surface.IsBezSurf();
     // A surface without loops is written bare: a 144 needs its outer boundary.
-    const bool trimmed = loops > 0 && (surface.GetTrimKind() != TRIM_RECTANGLE || traced);
+    const bool trimmed = loops > 0 && (!IsRectangleOnly(surface) || traced);
     if (!trimmed)
         return WriteSurface(surface);
     {

@@ -1,0 +1,456 @@
+// The IGES entity writers of curves, surfaces, trimmed surfaces and meshes:
+// which entities an object becomes, their status and form, their
+// parameter records, the failure on non-finite numbers, and DRAW's reading
+// of the files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+
+#include "IgesTestSupport.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesEntityTypes.h"
+#include "geometry/CEdge.h"
+#include "geometry/CGeoArray.h"
+#include "geometry/CGroup.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCpoly.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "platform/MessageBox.h"
+
+using namespace igestest;
+
+namespace {
+
+constexpr double kValueTol = 1e-9;
+
+// One entity of a written file: directory fields and parameter tokens.
+struct Entity {
+    int de = 0;
+    int type = 0;
+    int form = 0;
+    int status = 0; // digit pairs: blank, subordinate, use, hierarchy
+    std::vector<std::string> params;
+
+    double Real(size_t i) const { return std::stod(params.at(i)); }
+    int Int(size_t i) const { return std::stoi(params.at(i)); }
+};
+
+std::string Trim(std::string s)
+{
+    const size_t a = s.find_first_not_of(' ');
+    const size_t b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// The entities of a file in directory order.
+std::vector<Entity> ReadEntities(const std::string& path)
+{
+    const std::vector<std::string> records = SplitRecords(ReadBytes(path));
+    std::vector<std::string> d;
+    std::map<int, std::string> parameters;
+    for (const std::string& r : records) {
+        if (r.size() < 80)
+            continue;
+        if (r[72] == 'D')
+            d.push_back(r);
+        else if (r[72] == 'P')
+            parameters[std::stoi(r.substr(64, 8))] += Trim(r.substr(0, 64));
+    }
+    std::vector<Entity> entities;
+    for (size_t i = 0; i + 1 < d.size(); i += 2) {
+        Entity e;
+        e.de = int(i) + 1;
+        e.type = std::stoi(d[i].substr(0, 8));
+        e.status = std::stoi(d[i].substr(64, 8));
+        e.form = std::stoi(d[i + 1].substr(32, 8));
+        std::string token;
+        for (char c : parameters[e.de]) {
+            if (c == ',' || c == ';') {
+                e.params.push_back(token);
+                token.clear();
+            } else {
+                token += c;
+            }
+        }
+        entities.push_back(e);
+    }
+    return entities;
+}
+
+std::vector<int> TypesOf(const std::vector<Entity>& entities)
+{
+    std::vector<int> types;
+    for (const Entity& e : entities)
+        types.push_back(e.type);
+    return types;
+}
+
+class IgesWriteGeometryTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    TestTexts texts;
+
+    // A file of the one object, written with the options.
+    std::vector<Entity> Export(const CGeo& object, std::initializer_list<std::pair<int, int>> options = {})
+    {
+        return WriteWith([&](CIGSFile& f) { return f.WriteObject(const_cast<CGeo*>(&object)); }, options);
+    }
+
+    // A whole file whose entities the function writes.
+    std::vector<Entity> WriteWith(const std::function<bool(CIGSFile&)>& write,
+                                  std::initializer_list<std::pair<int, int>> options = {})
+    {
+        const std::string path = folder.Path("with.igs");
+        CIGSFile f;
+        for (const auto& [key, value] : options)
+            f.SetOption(key, value);
+        EXPECT_TRUE(f.OpenForWrite(path.c_str()));
+        f.BeginSection(IGES_SECTION_START);
+        f.WriteStartSection();
+        f.BeginSection(IGES_SECTION_GLOBAL);
+        f.WriteGlobalSection();
+        f.BeginSection(IGES_SECTION_PARAMETER);
+        EXPECT_TRUE(write(f));
+        f.BeginSection(IGES_SECTION_TERMINATE);
+        f.WriteTerminate();
+        f.AppendTempFile();
+        EXPECT_TRUE(f.CloseForWrite());
+        return ReadEntities(path);
+    }
+};
+
+TEST_F(IgesWriteGeometryTest, LineAndArcsRunCounterClockwise)
+{
+    const std::vector<Entity> line = Export(CEdge(CVertex(1, 2, 3), CVertex(4, 5, 6)));
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].type, IGES_LINE);
+    EXPECT_EQ(line[0].status, 0);
+    EXPECT_EQ(line[0].params, (std::vector<std::string>{"110", "1.", "2.", "3.", "4.", "5.", "6."}));
+
+    // A quarter circle about (1, 1, 2) from A = (2, 1) to B = (1, 2); the
+    // clockwise one from B to A is written from A to B as well.
+    const CVertex c(1, 1, 2), a(2, 1, 2), b(1, 2, 2);
+    const struct {
+        const char* name;
+        CCircle arc;
+    } cases[] = {
+        {"counter-clockwise A to B", CCircle(c, a, b, 1.0)},
+        {"clockwise B to A", CCircle(c, b, a, -1.0)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<Entity> e = Export(k.arc);
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[0].type, IGES_CIRCULAR_ARC);
+        EXPECT_EQ(e[0].params, (std::vector<std::string>{"100", "2.", "1.", "1.", "2.", "1.", "1.", "2."}));
+    }
+}
+
+TEST_F(IgesWriteGeometryTest, SplineEntityByDegreeAndOption)
+{
+    const CVertex cubic[4] = {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 1}};
+    const CVertex quartic[5] = {{0, 0, 0}, {1, 2, 0}, {2, 3, 1}, {3, 2, 1}, {4, 0, 1}};
+    const CCseg cubicChain(1, cubic, 3);
+    const CCseg quarticChain(1, quartic, 4);
+    const struct {
+        const char* name;
+        const CCseg& curve;
+        int option5;
+        int type;
+        int degreeIndex; // parameter index of the degree (126 M) or type (112)
+        int degreeValue;
+    } cases[] = {
+        {"cubic, option off", cubicChain, 0, IGES_PARAMETRIC_SPLINE_CURVE, 1, 3},
+        {"cubic, option on", cubicChain, 1, IGES_RATIONAL_BSPLINE_CURVE, 2, 3},
+        {"quartic, option off", quarticChain, 0, IGES_RATIONAL_BSPLINE_CURVE, 2, 4},
+        {"quartic, option on", quarticChain, 1, IGES_RATIONAL_BSPLINE_CURVE, 2, 4},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<Entity> e = Export(k.curve, {{IGES_OPTION_NURBS, k.option5}});
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[0].type, k.type);
+        EXPECT_EQ(e[0].Int(size_t(k.degreeIndex)), k.degreeValue);
+    }
+}
+
+TEST_F(IgesWriteGeometryTest, ParametricSplineCoefficientsAndTerminalValues)
+{
+    // A straight segment (degree 1) over [0, 2], then a cubic over [2, 3].
+    const BYTE degrees[2] = {1, 3};
+    const double knots[3] = {0, 2, 3};
+    const CVertex points[5] = {{0, 0, 0}, {2, 4, 6}, {3, 4, 6}, {4, 5, 6}, {5, 5, 7}};
+    const CCseg chain(2, degrees, knots, points);
+    const std::vector<Entity> e = Export(chain);
+    ASSERT_EQ(e.size(), 1u);
+    const Entity& s = e[0];
+    ASSERT_EQ(s.type, IGES_PARAMETRIC_SPLINE_CURVE);
+    // 112, type 3, continuity 0, 3 dimensions, N = 2, 3 breakpoints,
+    // 2 x 12 coefficients, 12 terminal values.
+    ASSERT_EQ(s.params.size(), 5u + 3u + 24u + 12u);
+    EXPECT_EQ(std::vector<std::string>(s.params.begin(), s.params.begin() + 5),
+              (std::vector<std::string>{"112", "3", "0", "3", "2"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(s.Real(5 + size_t(i)), knots[i], kValueTol);
+    // Segment 0: A = start, B = (end - start) / 2, C = D = 0 per coordinate.
+    const double start[3] = {0, 0, 0}, slope[3] = {1, 2, 3};
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        const size_t at = 8 + 4 * size_t(axis);
+        EXPECT_NEAR(s.Real(at), start[axis], kValueTol);
+        EXPECT_NEAR(s.Real(at + 1), slope[axis], kValueTol);
+        EXPECT_EQ(s.params[at + 2], "0.");
+        EXPECT_EQ(s.params[at + 3], "0.");
+    }
+    // The polynomial of segment 1 in s = t - 2 and the terminal values at
+    // t = 3 agree with the curve: end point, and the derivatives / k!.
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        const size_t at = 20 + 4 * size_t(axis);
+        const double A = s.Real(at), B = s.Real(at + 1), C = s.Real(at + 2), D = s.Real(at + 3);
+        const double end[3] = {5, 5, 7};
+        EXPECT_NEAR(A + B + C + D, end[axis], kValueTol);
+        const size_t tv = 32 + 4 * size_t(axis);
+        EXPECT_NEAR(s.Real(tv), end[axis], kValueTol);
+        EXPECT_NEAR(s.Real(tv + 1), B + 2 * C + 3 * D, kValueTol);
+        EXPECT_NEAR(s.Real(tv + 2), C + 3 * D, kValueTol);
+        EXPECT_NEAR(s.Real(tv + 3), D, kValueTol);
+        // The end tangent of a cubic Bezier segment is 3 (P3 - P2) over a
+        // span of length 1.
+        const double tangent[3] = {3, 0, 3};
+        EXPECT_NEAR(B + 2 * C + 3 * D, tangent[axis], kValueTol);
+    }
+}
+
+TEST_F(IgesWriteGeometryTest, NurbsCurveOfAPolynomialCurve)
+{
+    const double knots[6] = {0, 0, 0, 1, 1, 1};
+    const CVertex points[3] = {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}};
+    const CCnurb curve(1, 3, knots, nullptr, points, "n");
+    const std::vector<Entity> e = Export(curve);
+    ASSERT_EQ(e.size(), 1u);
+    const Entity& n = e[0];
+    ASSERT_EQ(n.type, IGES_RATIONAL_BSPLINE_CURVE);
+    // K = 2, M = 2, planar 0, closed 0, polynomial 1, periodic 0; 6 knots,
+    // 3 weights, 9 coordinates, range and normal.
+    ASSERT_EQ(n.params.size(), 7u + 6u + 3u + 9u + 5u);
+    EXPECT_EQ(std::vector<std::string>(n.params.begin(), n.params.begin() + 7),
+              (std::vector<std::string>{"126", "2", "2", "0", "0", "1", "0"}));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(n.Real(7 + size_t(i)), knots[i], kValueTol);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(n.params[13 + size_t(i)], "1.");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(n.Real(16 + 3 * size_t(i)), points[i].x, kValueTol);
+        EXPECT_NEAR(n.Real(17 + 3 * size_t(i)), points[i].y, kValueTol);
+        EXPECT_NEAR(n.Real(18 + 3 * size_t(i)), points[i].z, kValueTol);
+    }
+    EXPECT_EQ(std::vector<std::string>(n.params.begin() + 25, n.params.end()),
+              (std::vector<std::string>{"0.", "1.", "0.", "0.", "1."}));
+}
+
+TEST_F(IgesWriteGeometryTest, CompositeLeavesOutShortMembers)
+{
+    CGeoArray curves;
+    curves.Add(new CEdge(CVertex(0, 0, 0), CVertex(0.0005, 0, 0)));
+    curves.Add(new CEdge(CVertex(0.0005, 0, 0), CVertex(3, 0, 0)));
+    const std::vector<Entity> e = WriteWith([&](CIGSFile& f) { return f.WriteObjectArray(curves); });
+    ASSERT_EQ(TypesOf(e), (std::vector<int>{IGES_LINE, IGES_COMPOSITE_CURVE}));
+    EXPECT_EQ(e[0].status, 10000);
+    EXPECT_EQ(e[1].status, 0);
+    EXPECT_EQ(e[1].params, (std::vector<std::string>{"102", "1", "1"}));
+
+    // One curve is written alone.
+    CGeoArray single;
+    single.Add(new CEdge(CVertex(0, 0, 0), CVertex(3, 0, 0)));
+    EXPECT_EQ(TypesOf(WriteWith([&](CIGSFile& f) { return f.WriteObjectArray(single); })),
+              (std::vector<int>{IGES_LINE}));
+}
+
+TEST_F(IgesWriteGeometryTest, BilinearPatchAsParametricSplineSurface)
+{
+    const CVertex p00(0, 0, 0), p10(2, 0, 1), p01(0, 3, 2), p11(2, 3, 5);
+    const CBezSurf patch(p00, p10, p01, p11, "quad");
+    const std::vector<Entity> e = Export(patch);
+    ASSERT_EQ(e.size(), 1u) << "the parameter rectangle alone is no trim";
+    const Entity& s = e[0];
+    ASSERT_EQ(s.type, IGES_PARAMETRIC_SPLINE_SURFACE);
+    EXPECT_EQ(s.status, 0);
+    ASSERT_EQ(s.params.size(), 5u + 2u + 2u + 96u);
+    EXPECT_EQ(std::vector<std::string>(s.params.begin(), s.params.begin() + 5),
+              (std::vector<std::string>{"114", "3", "1", "1", "1"}));
+    const double du = s.Real(6) - s.Real(5), dv = s.Real(8) - s.Real(7);
+    ASSERT_GT(du, 0.0);
+    ASSERT_GT(dv, 0.0);
+    // x(u, v) = A + B s + E t + F s t over the spans; the rest zero.
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        auto c = [axis](const CVertex& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+        std::vector<double> expected(16, 0.0);
+        expected[0] = c(p00);
+        expected[1] = (c(p10) - c(p00)) / du;
+        expected[4] = (c(p01) - c(p00)) / dv;
+        expected[5] = (c(p11) - c(p10) - c(p01) + c(p00)) / (du * dv);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_NEAR(s.Real(9 + 16 * size_t(axis) + size_t(k)), expected[size_t(k)], kValueTol) << k;
+    }
+    for (size_t k = 9 + 48; k < s.params.size(); ++k)
+        EXPECT_EQ(s.params[k], "0.") << k;
+}
+
+TEST_F(IgesWriteGeometryTest, TrimmedSurfacesAndTheirStatus)
+{
+    const CBezSurf quad(CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(0, 2, 0), CVertex(2, 2, 1), "quad");
+    CBezSurf bare(quad);
+    bare.ClearTrimLoops();
+    ASSERT_EQ(bare.GetTrimKind(), TRIM_NONE);
+    const CBezSurf triangle(CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(0, 2, 0), "Tri");
+    CBezSurf holed(quad);
+    CVertexArray hole;
+    for (const CVertex& p : {CVertex(0.25, 0.25, 0), CVertex(0.75, 0.25, 0), CVertex(0.75, 0.75, 0),
+                             CVertex(0.25, 0.75, 0), CVertex(0.25, 0.25, 0)})
+        hole.Add(p);
+    holed.AddInnerTrimLoop(&hole);
+    ASSERT_EQ(holed.GetTrimKind(), TRIM_WITH_HOLES);
+
+    constexpr int S = IGES_PARAMETRIC_SPLINE_SURFACE, C = IGES_COPIOUS_DATA, B = IGES_CURVE_ON_SURFACE,
+                  T = IGES_TRIMMED_SURFACE, P = IGES_PARAMETRIC_SPLINE_CURVE;
+    const struct {
+        const char* name;
+        const CBezSurf& surface;
+        int option6;
+        std::vector<int> types;
+    } cases[] = {
+        {"rectangle only", quad, 0, {S}},
+        {"rectangle, option 6", quad, 1, {S, C, P, B, T}},
+        {"no loop", bare, 0, {S}},
+        {"no loop, option 6", bare, 1, {S}},
+        {"triangle", triangle, 0, {S, C, B, T}},
+        {"rectangle and hole", holed, 0, {S, C, B, C, B, T}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<Entity> e = Export(k.surface, {{IGES_OPTION_TRIM_CURVES, k.option6}});
+        ASSERT_EQ(TypesOf(e), k.types);
+        if (k.types.size() == 1) {
+            EXPECT_EQ(e[0].status, 0);
+            continue;
+        }
+        // Status and form by role, and the references of 142 and 144.
+        std::vector<int> boundaries;
+        int parameterCurve = 0, modelCurve = 0;
+        for (const Entity& x : e) {
+            SCOPED_TRACE(x.de);
+            switch (x.type) {
+            case S:
+                EXPECT_EQ(x.status, 10000);
+                break;
+            case C:
+                EXPECT_EQ(x.status, 30000);
+                EXPECT_EQ(x.form, IGES_COPIOUS_FORM_PLANAR_PATH);
+                EXPECT_EQ(x.Int(1), IGES_COPIOUS_XY);
+                parameterCurve = x.de;
+                break;
+            case P:
+                EXPECT_EQ(x.status, 30000);
+                modelCurve = x.de;
+                break;
+            case B:
+                EXPECT_EQ(x.status, 30500);
+                EXPECT_EQ(x.params, (std::vector<std::string>{"142", "0", "1", std::to_string(parameterCurve),
+                                                              std::to_string(modelCurve), "1"}));
+                boundaries.push_back(x.de);
+                modelCurve = 0;
+                break;
+            case T: {
+                EXPECT_EQ(x.status, 0);
+                std::vector<std::string> expected = {"144", "1", "1", std::to_string(boundaries.size() - 1)};
+                for (int d : boundaries)
+                    expected.push_back(std::to_string(d));
+                EXPECT_EQ(x.params, expected);
+                break;
+            }
+            }
+        }
+    }
+}
+
+TEST_F(IgesWriteGeometryTest, NurbsSurfaceRecord)
+{
+    // Bilinear NURBS: 2 x 2 points, orders 2, one span each way.
+    const double knots[4] = {0, 0, 1, 1};
+    const CVertex row0[2] = {{0, 0, 0}, {2, 0, 1}};
+    const CVertex row1[2] = {{0, 3, 2}, {2, 3, 5}};
+    const double xyz0[6] = {0, 0, 0, 2, 0, 1};
+    const double xyz1[6] = {0, 3, 2, 2, 3, 5};
+    const double* rows[2] = {xyz0, xyz1};
+    CNurbsSurf surface(1, 1, 2, 2, knots, knots, nullptr, rows, nullptr, "n");
+    const std::vector<Entity> e = Export(surface);
+    ASSERT_EQ(e.size(), 1u);
+    const Entity& n = e[0];
+    ASSERT_EQ(n.type, IGES_RATIONAL_BSPLINE_SURFACE);
+    ASSERT_EQ(n.params.size(), 10u + 4u + 4u + 4u + 12u + 4u);
+    EXPECT_EQ(std::vector<std::string>(n.params.begin(), n.params.begin() + 10),
+              (std::vector<std::string>{"128", "1", "1", "1", "1", "0", "0", "1", "0", "0"}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(n.params[18 + size_t(i)], "1.");
+    const CVertex order[4] = {row0[0], row0[1], row1[0], row1[1]}; // u fastest
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(n.Real(22 + 3 * size_t(i)), order[i].x, kValueTol);
+        EXPECT_NEAR(n.Real(23 + 3 * size_t(i)), order[i].y, kValueTol);
+        EXPECT_NEAR(n.Real(24 + 3 * size_t(i)), order[i].z, kValueTol);
+    }
+    EXPECT_EQ(std::vector<std::string>(n.params.end() - 4, n.params.end()),
+              (std::vector<std::string>{"0.", "1.", "0.", "1."}));
+}
+
+TEST_F(IgesWriteGeometryTest, MeshTriangleIsATriPatch)
+{
+    CTrirep mesh(CTriParams(), 1, 0, 3, 1);
+    const CVertex c[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.AddFacet(0, c, CVektor(0, 0, 1));
+    mesh.SetTriangleCount(1);
+    mesh.CleanReadStlFile();
+    const std::vector<Entity> e = Export(mesh);
+    EXPECT_EQ(TypesOf(e), (std::vector<int>{IGES_PARAMETRIC_SPLINE_SURFACE, IGES_COPIOUS_DATA,
+                                            IGES_CURVE_ON_SURFACE, IGES_TRIMMED_SURFACE}));
+}
+
+TEST_F(IgesWriteGeometryTest, NonFiniteCoordinateFailsAndKeepsTheOldFile)
+{
+    AfxGetLanguageStringTable().Set(13020, "Cannot write %s: a coordinate is not a finite number.");
+    const std::string path = folder.Path("old.igs");
+    WriteBytes(path, "old contents");
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        boxes.Clear();
+        CGroupList root("Root");
+        const CVertex points[4] = {{0, 0, 0}, {1, bad, 0}, {2, 1, 0}, {3, 0, 0}};
+        auto* curve = new CCseg(1, points, 3);
+        curve->SetName("Bad curve");
+        root.GetMembers().AddTail(new CEdge(CVertex(0, 0, 0), CVertex(1, 1, 0)));
+        root.GetMembers().AddTail(curve);
+        root.GetMembers().AddTail(new CEdge(CVertex(0, 0, 0), CVertex(1, inf, 0)));
+        CIGSFile f;
+        EXPECT_FALSE(f.Export(path.c_str(), &root));
+        EXPECT_EQ(ReadBytes(path), "old contents");
+        ASSERT_EQ(boxes.GetCalls().size(), 1u);
+        EXPECT_STREQ(boxes.GetCalls()[0].text.GetString(), "Cannot write Bad curve: a coordinate is not a finite number.");
+        EXPECT_EQ(folder.Files(), (std::vector<std::string>{"old.igs"}));
+    }
+}
+
+} // namespace
