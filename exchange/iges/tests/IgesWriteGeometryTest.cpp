@@ -31,6 +31,9 @@ using namespace igestest;
 namespace {
 
 constexpr double kValueTol = 1e-9;
+// DRAW's box of a transferred shape against the written geometry, relative
+// to the geometry's size.
+constexpr double kDrawBoxTol = 1e-6;
 
 // One entity of a written file: directory fields and parameter tokens.
 struct Entity {
@@ -454,3 +457,108 @@ TEST_F(IgesWriteGeometryTest, NonFiniteCoordinateFailsAndKeepsTheOldFile)
 }
 
 } // namespace
+
+namespace {
+
+// Failures ("F:") and warnings other than the version flag are defects of
+// the written file.
+void ExpectNoDrawComplaints(const std::string& out)
+{
+    EXPECT_TRUE(DrawLines(out, "F:").empty()) << out;
+    for (const std::string& w : DrawLines(out, "W:"))
+        EXPECT_NE(w.find("Version Flag parameter is incorrect"), std::string::npos) << w;
+}
+
+// The numbers of a DRAW "bounding" line: xmin ymin zmin xmax ymax zmax.
+std::vector<double> BoundingOf(const std::string& out)
+{
+    static const std::regex line("BOX: *([-0-9.eE+]+) +([-0-9.eE+]+) +([-0-9.eE+]+) +([-0-9.eE+]+) +"
+                                 "([-0-9.eE+]+) +([-0-9.eE+]+)");
+    std::smatch m;
+    std::vector<double> box;
+    if (std::regex_search(out, m, line))
+        for (size_t i = 1; i <= 6; ++i)
+            box.push_back(std::stod(m[i].str()));
+    return box;
+}
+
+std::unique_ptr<CTrirep> MakeBoxMesh()
+{
+    auto mesh = std::make_unique<CTrirep>(CTriParams(), 12, 0, 36, 12);
+    const CVertex p[8] = {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}, {0, 0, 1}, {2, 0, 1}, {2, 3, 1}, {0, 3, 1}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (int i = 0; i < 12; ++i) {
+        const CVertex c[3] = {p[faces[i][0]], p[faces[i][1]], p[faces[i][2]]};
+        mesh->AddFacet(i, c, CVektor(0, 0, 0));
+    }
+    mesh->SetTriangleCount(12);
+    mesh->CleanReadStlFile();
+    return mesh;
+}
+
+} // namespace
+
+TEST_F(IgesWriteGeometryTest, DrawReadsEveryKindWritten)
+{
+    const CVertex cubic[4] = {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 1}};
+    const CVertex quartic[5] = {{0, 0, 0}, {1, 2, 0}, {2, 3, 1}, {3, 2, 1}, {4, 0, 1}};
+    const double knots[4] = {0, 0, 1, 1};
+    const double xyz0[6] = {0, 0, 0, 2, 0, 1};
+    const double xyz1[6] = {0, 3, 2, 2, 3, 5};
+    const double* rows[2] = {xyz0, xyz1};
+    const CBezSurf quad(CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(0, 2, 0), CVertex(2, 2, 1), "quad");
+    CBezSurf holed(quad);
+    CVertexArray hole;
+    for (const CVertex& p : {CVertex(0.25, 0.25, 0), CVertex(0.75, 0.25, 0), CVertex(0.75, 0.75, 0),
+                             CVertex(0.25, 0.75, 0), CVertex(0.25, 0.25, 0)})
+        hole.Add(p);
+    holed.AddInnerTrimLoop(&hole);
+    const std::unique_ptr<CTrirep> box = MakeBoxMesh();
+    const CCseg cubicChain(1, cubic, 3);
+    const CCseg quarticChain(1, quartic, 4);
+    const CNurbsSurf nurbs(1, 1, 2, 2, knots, knots, nullptr, rows, nullptr, "n");
+    const CEdge line(CVertex(1, 2, 3), CVertex(4, 5, 6));
+    const CCircle arc(CVertex(1, 1, 2), CVertex(1, 2, 2), CVertex(2, 1, 2), -1.0);
+
+    const struct {
+        const char* name;
+        const CGeo& object;
+        int option5;
+        int option6;
+        int faces; // faces of the transferred shape
+        std::vector<double> box;
+    } cases[] = {
+        {"line", line, 0, 0, 0, {1, 2, 3, 4, 5, 6}},
+        {"arc", arc, 0, 0, 0, {1, 1, 2, 2, 2, 2}},
+        {"112", cubicChain, 0, 0, 0, {}},
+        {"126", quarticChain, 0, 0, 0, {}},
+        {"114", quad, 0, 0, 1, {0, 0, 0, 2, 2, 1}},
+        {"128", nurbs, 0, 0, 1, {0, 0, 0, 2, 3, 5}},
+        {"114 as 128", quad, 1, 0, 1, {0, 0, 0, 2, 2, 1}},
+        {"hole", holed, 0, 0, 1, {0, 0, 0, 2, 2, 1}},
+        {"option 6", quad, 0, 1, 1, {0, 0, 0, 2, 2, 1}},
+        {"mesh box", *box, 0, 0, 12, {0, 0, 0, 2, 3, 1}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Export(k.object, {{IGES_OPTION_NURBS, k.option5}, {IGES_OPTION_TRIM_CURVES, k.option6}});
+        const std::string path = folder.Path("with.igs");
+        const std::string out = RunDraw("pload XDE\npload MODELING\nxnorm iges\nxload " + path +
+                                            "\ndata c\nigesread " + path + " s *\ncheckshape s\nnbshapes s\n"
+                                            "puts \"BOX: [bounding s -optimal -noTriangulation]\"\n",
+                                        folder);
+        ExpectNoDrawComplaints(out);
+        EXPECT_NE(out.find("This shape seems to be valid"), std::string::npos) << out;
+        std::smatch faces;
+        ASSERT_TRUE(std::regex_search(out, faces, std::regex("FACE +: +([0-9]+)"))) << out;
+        EXPECT_EQ(std::stoi(faces[1].str()), k.faces);
+        if (k.box.empty())
+            continue;
+        const std::vector<double> box = BoundingOf(out);
+        ASSERT_EQ(box.size(), 6u) << out;
+        const double size = std::max({k.box[3] - k.box[0], k.box[4] - k.box[1], k.box[5] - k.box[2]});
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(box[i], k.box[i], kDrawBoxTol * size) << i << "\n" << out;
+    }
+}
