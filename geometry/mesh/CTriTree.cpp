@@ -137,3 +137,22 @@ void CTriTree::Build(std::vector<CTripel*> triangles)
     m_pBelow.reset(new CTriTree(std::move(below)));
     m_pAbove.reset(new CTriTree(std::move(above)));
 }
+
+int CTriTree::FindIntersecting(const CTripel& triangle) const
+{
+    if (IsLeaf()) {
+        for (INT_PTR i = 0; m_pLeaf && i < m_pLeaf->GetSize(); ++i) {
+            const CTripel* t = m_pLeaf->GetAt(i);
+            if (t && t->Intersects(triangle))
+                return t->m_Index;
+        }
+        return -1;
+    }
+    const TriangleSide s = Classify(triangle, m_Axis, m_Split);
+    if (s != SIDE_ABOVE) {
+        const int hit = m_pBelow->FindIntersecting(triangle);
+        if (hit >= 0 || s == SIDE_BELOW)
+            return hit;
+    }
+    return m_pAbove->FindIntersecting(triangle);
+}

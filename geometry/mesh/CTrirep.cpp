@@ -4,6 +4,7 @@
 #include "geometry/mesh/CTrirep.h"
 
 #include "geometry/CCutSeries.h"
+#include "geometry/CPlane.h"
 #include "geometry/CTransMatrix.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
@@ -658,15 +659,27 @@ void CTrirep::UpdateTriangleScales()
 {
     if (HasFlags(MESH_SCALES_VALID))
         return;
-    if (m_pSourceSurface && m_pParamPoints) {
-        const CSurface* s = m_pSourceSurface;
-        ForEachTriangle(m_pTriangles, [s](CTripel& t) {
-            const CVertex c = t.GetParamCentroid();
-            t.m_Scale = (VectorLength(s->DerivativeU(c.x, c.y)) + MESH_SCALE_EPS) /
-                        (VectorLength(s->DerivativeV(c.x, c.y)) + MESH_SCALE_EPS);
-        });
-    }
+    if (m_pSourceSurface && m_pParamPoints)
+        ForEachTriangle(m_pTriangles, [](CTripel& t) { t.UpdateScale(); });
     SetFlags(MESH_SCALES_VALID);
+}
+
+void CTripel::UpdateScale()
+{
+    const CSurface* s = m_pOwner ? m_pOwner->m_pSourceSurface : nullptr;
+    if (!s || !m_pOwner->m_pParamPoints)
+        return;
+    const CVertex c = GetParamCentroid();
+    m_Scale = (VectorLength(s->DerivativeUAtUV(c)) + MESH_SCALE_EPS) /
+              (VectorLength(s->DerivativeVAt(c)) + MESH_SCALE_EPS);
+}
+
+CPlane CTripel::GetParamPlane() const
+{
+    CVertex c[3];
+    if (!GetParamPoints(c))
+        return CPlane();
+    return CPlane(c[0], c[1], c[2]);
 }
 
 // ---- CGeo slots ----
@@ -732,15 +745,3 @@ void CTrirep::FlipNormal()
     FreeDisplayCache();
 }
 
-// Services of the trim code: until that code exists a mesh reports no
-// boundary and inserts nothing.
-__attribute__((weak)) CVertexMatrix* CTrirep::GetBoundaryPolylines() const { return nullptr; }
-__attribute__((weak)) void CTrirep::InsertConstraintPolyline(CVertexArray*) {}
-
-void CTrirep::AddConstraintPolylines(CVertexMatrix* polylines)
-{
-    if (!polylines)
-        return;
-    for (INT_PTR i = 0; i < polylines->GetSize(); ++i)
-        InsertConstraintPolyline(polylines->GetAt(i));
-}

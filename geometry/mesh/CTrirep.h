@@ -157,6 +157,77 @@ public:
     // The three corner points from the owner's vertices; false when they
     // cannot be read.
     bool GetCornerPoints(CVertex corners[3]) const;
+    // The three parameter points (u, v, 0); false when they cannot be read.
+    bool GetParamPoints(CVertex corners[3]) const;
+
+    // ---- parameter scale and plane ----
+    // scale := (|Su| + eps) / (|Sv| + eps) of the owner's source surface at
+    // the parameter centroid; unchanged without a surface.
+    void UpdateScale();
+    // The plane through the three parameter points.
+    CPlane GetParamPlane() const;
+
+    // ---- constrained triangulation in (u, v) ----
+    // Whether p lies inside the circumcircle in the scaled metric (s u, v).
+    bool InCircle(const CVertex& p) const;
+    // Flips edge e when it is neither constraint nor border and the
+    // neighbour's far corner lies in the circumcircle; true when flipped.
+    bool TryFlip(int edge);
+    // Flips edge e when the quadrilateral of the two triangles is strictly
+    // convex; true when flipped.
+    bool Flip(int edge);
+    // The corner whose parameter point lies within 1e-9 (|du| + |dv|) of
+    // (u, v); -1 when none.
+    int FindParamCorner(double u, double v) const;
+    // The corner holding parameter point k; -1 when none.
+    int FindPointCorner(int k) const;
+    // The triangles around corner c: first turning across edge (c + 1) mod
+    // 3 until the start or an open edge, then the other way; at most
+    // capacity of them are written to list; answers how many.
+    int GetFan(int corner, int* list, int capacity) const;
+    // The edge through which the ray from p along dir leaves the triangle
+    // in parameter space; -1 when none.
+    int ExitEdge(const CVertex& p, const CVektor& dir) const;
+    // The crossing point of that ray with its exit edge (the 0.95 rule: near
+    // the edge's end the point is interpolated from that end); p when the
+    // ray leaves through no edge.
+    CVertex ExitPoint(const CVertex& p, const CVektor& dir) const;
+    // Orientation tests: whether p lies strictly outside one of the edges,
+    // in the xy plane of the vertices or in parameter space; whether p lies
+    // strictly right of edge e in parameter space.
+    bool IsOutsideXY(const CVertex& p) const;
+    bool IsOutsideParam(const CVertex& p) const;
+    bool IsRightOfParamEdge(const CVertex& p, int edge) const;
+    // Parameter corners counterclockwise, vertex corners inside the vertex
+    // array and every neighbour pointing back.
+    bool IsValid() const;
+
+    // ---- 3D queries ----
+    // Half the length of (b - a) x (c - a).
+    double GetArea() const;
+    // p inside or on the triangle.
+    bool ContainsPoint(const CVertex& p) const;
+    // The parameter in [0, 1] where the segment meets the triangle, -1
+    // otherwise.
+    double IntersectSegment(const CGeo& line) const;
+    // Triangle-triangle test (coplanar triangles do not intersect).
+    bool Intersects(const CTripel& other) const;
+    // The segment along which the two triangles' planes cut both triangles.
+    CEdge IntersectionSegment(const CTripel& other) const;
+    // Barycentric coordinates of p in the vertices applied to the parameter
+    // corners: (u, v, 0).
+    CVertex ToParameter(const CVertex& p) const;
+    // The area of the triangle with every vertex transformed by m and then
+    // x, y scaled and shifted.
+    double GetProjectedArea(const CTransMatrix& m, double scale, double dx, double dy) const;
+    // The line parameter where the line meets the triangle (the line passes
+    // through the box, the point lies in the triangle, the parameter is not
+    // negative); -1 otherwise.
+    double IntersectLineParam(const CGeo& line) const;
+    // For an active triangle whose box spans x: the section by the plane
+    // x = const mapped to the surface, with points at the multiples of the
+    // mesh's step in v between the section's ends.
+    void SampleSectionAtX(double x, CVertexArray& points) const;
 };
 
 // The triangle array of a mesh; owns its triangles.
@@ -198,6 +269,10 @@ public:
     const CTriTree* GetAbove() const { return m_pAbove.get(); }
     // A leaf's triangles (not owned by the array); null in inner nodes.
     const CTripelArray* GetLeafTriangles() const { return m_pLeaf; }
+    // The index of the first triangle of the leaf reached by the triangle
+    // that intersects it (a straddling triangle tries the lower child, then
+    // the upper one); -1 when none.
+    int FindIntersecting(const CTripel& triangle) const;
 
 private:
     // A node over the given triangles (not owned).
@@ -378,6 +453,18 @@ public:
     // Several appended surface meshes before the STL export.
     void CleanForStlExport();
 
+    // ---- surface triangulation ----
+    // Triangulates the cell described by the work record in strips across
+    // its pair of equal opposite counts; the shared point and triangle
+    // lists of its left and lower neighbours (empty at the domain border)
+    // are used and replaced by those of its right and upper sides (empty
+    // when last).
+    static void TriangulateCell(CTriCellWork& work);
+    // The triangulation of a planar point set: the points turned so that
+    // the normal becomes +z, one cell over their xy box, then the points
+    // inserted. Parameter points and vertices are the turned points.
+    CTrirep(const CVertexArray& points, const CVektor& normal);
+
     // ---- surface meshes ----
     // Once: every corner moved by d along its normal (one new vertex per
     // corner, then merged).
@@ -396,13 +483,117 @@ public:
     // point order; new array owned by the caller (empty without points).
     CVertexArray* RegionParameterPoints(int t);
 
-    // ---- services of the trim and query code (neutral until that code
-    // exists: no boundary, no hit, nothing inserted) ----
-    CVertexMatrix* GetBoundaryPolylines() const;
-    void InsertConstraintPolyline(CVertexArray* polyline);
+    // For every marked triangle the parameter midpoints of its edges longer
+    // than d are inserted (InsertConstraintPoints); true when any was.
+    bool RefineMarked(double d);
+    // OffsetAlongNormals(d), SortTrianglesAlong(direction),
+    // UpdateBoundingBox.
+    void OffsetSortAndBox(double d, const CVektor& direction);
+
+    // ---- trim constraints in the parameter triangulation ----
+    // The source surface's trim loops: nothing without loops, mark 5 on
+    // every open edge for one loop along the knot rectangle, the loops as
+    // constraint polylines otherwise; then ClassifyTrimRegions, ResetMarks,
+    // ReduceEdgeMarks and MESH_TRIMMED.
+    void ApplyTrimLoops();
+    // Every row as a constraint polyline.
     void AddConstraintPolylines(CVertexMatrix* polylines);
+    // The points in balanced order, then its segments as constraint edges
+    // (a closed polyline ends on its first point).
+    void InsertConstraintPolyline(CVertexArray* polyline);
+    // The points in balanced order without segments; 0 when nothing was
+    // inserted, else the state flags afterwards.
+    DWORD InsertConstraintPoints(const CVertexArray* points);
+    // Inserts p (u, v, 0) into the triangulation: the index of a point
+    // within 1e-4, a new point (snapped onto a border edge it lies on), or
+    // -1 outside the domain. triangle (when given) receives a triangle
+    // having the point as a corner.
+    int InsertPoint(CVertex p, int hint, int* triangle = nullptr);
+    // The triangle holding p (walk from hint, at most as many steps as
+    // there are triangles, then a direct search; -1 in none) and the edge p
+    // lies on (-1 when none); answers the index of a corner within 1e-4 of
+    // p, else -1.
+    int LocatePoint(const CVertex& p, int hint, int& triangle, int& edge);
+    // The segment from point a to point b as constraint edges, splitting
+    // the mesh where it crosses edges; answers the triangle left of the last
+    // segment. Stops after as many crossings as there are triangles.
+    int InsertConstraintEdge(int a, int b, int hint);
+    // Marks the mesh edge a-b: 5 on the triangle left of a->b, 9 on the one
+    // right of it (7 and 11 when the edge had EDGE_BORDER); answers the left
+    // triangle (the right one when there is none, -1 when no such edge).
+    int MarkConstraintSegment(int a, int b, int hint);
+    // As InsertConstraintEdge, but nothing when a and b are already joined
+    // along constraint or open edges, and existing constraint marks are
+    // toggled.
+    int InsertTrimSegment(int a, int b, int hint);
+    bool AreJoinedByConstraints(int a, int b, int hint);
+    // A mark with EDGE_CONSTRAINT loses that bit, others become 5 (left) or
+    // 9 (right) on the two sides of edge e of triangle t.
+    void ToggleConstraintMark(int t, int e);
+    // The triangle holding the mesh edge a->b in its corner order, with the
+    // edge's number; -1 when there is none.
+    int FindEdgeTriangle(int a, int b, int hint, int& edge);
+    // Active by flooding from a seed, inverting across constraint edges;
+    // one inactive band between active regions is inverted unless the
+    // surface is closed.
+    void ClassifyTrimRegions();
+    // The regions bounded by constraint edges; answers their number.
+    int CountRegions(int& active, int& inactive);
+    // Marks the region of triangle t (not crossing constraint edges).
+    void FloodMark(int t);
+    // TryFlip on every edge of every triangle once.
+    void LegalizeAll();
+    // Records that triangle t changed (corners, links, marks or scale), so
+    // that a later LegalizeAll tests its edges again; nothing unless a
+    // constraint insertion is tracking changes.
+    void NoteChanged(int t);
+    // Once: every edge mark := mark & 3.
+    void ReduceEdgeMarks();
+    // Clips parameter polylines to the active region; the parts become
+    // rows of the same matrix (in place), which is answered.
+    CVertexMatrix* WalkPolyline(CVertexMatrix* polylines);
+    // The next run of a polyline inside the active region from position;
+    // new array, null when shorter than 2 points.
+    CVertexArray* GetNextInsideRun(const CVertexArray& polyline, int& position);
+    int IsOutsideOrOnTrim(const CVertex& p, int hint);
+    int InsertIfInactive(const CVertex& p, int hint);
+    bool IsPointConnected(const CVertex& p, int hint);
+
+    // ---- queries ----
+    // Planar faces numbered 1..count (flood within tol of a seed's plane).
+    int AssignPlanarFaces(double tol);
+    // The closed 3D outline of a face; new array, null when none.
+    CVertexArray* GetFaceBoundary(int face);
+    // The loops of the active region in parameter space (along constraint
+    // and open edges); new matrix, null when none.
+    CVertexMatrix* GetBoundaryPolylines();
+    // Whether a segment meets an active triangle.
     int HitsLine(const CGeo& line);
+    // The parameter of the first hit (in triangle order), -1 when none.
     double IntersectLine(const CGeo& line);
+    // Whether the two meshes intersect (both boxes must be valid); sorts
+    // both meshes along +x.
+    bool Intersects(CTrirep& other);
+    // Reorders the triangles by their least projection on direction
+    // (inactive ones last) and renumbers the links.
+    void SortTrianglesAlong(const CVektor& direction);
+    // Per axis the largest extent of an active triangle's box (minima 0).
+    CBox3D GetMaxTriangleExtent();
+    double GetProjectedArea(const CTransMatrix& m, double scale, double dx, double dy) const;
+    double GetVolumeMeasure(const CVertex& p) const;
+    bool GetClosestFoot(const CVertex& p, CVertex& param) const;
+    double GetAverageProjection(const CVektor& direction) const;
+    // The parameter point of the vertex nearest to p (only the corners of
+    // active triangles with activeOnly).
+    CVertex NearestVertexParameter(const CVertex& p, bool activeOnly = false);
+    CVertexArray* VerticesInBox(const CBox3D& box) const;
+    // The intersection of two meshes in both parameter spaces: row 0 in
+    // this mesh's, row 1 in the other's; null when none.
+    CVertexMatrix* IntersectionCurves(CTrirep& other);
+    // Marks intersecting triangles of both meshes, grows the marks by one
+    // ring, makes them the active bytes and refines (0.02); true when
+    // either mesh was refined.
+    bool MarkIntersectingAndRefine(CTrirep& other);
 
     // ---- CGeo slots ----
     int IsTrirep() const override;
@@ -439,6 +630,32 @@ private:
     // removed triangle becomes -1).
     template <class PRED>
     void PurgeIf(PRED remove);
+    // While constraints are inserted, LegalizeAll skips the edges whose
+    // two triangles have not changed since the edge was last tested: the
+    // test would give the same answer. changed[t] is the clock when
+    // triangle t last changed, tested[t] when its edges were last tested.
+    struct FlipTracking {
+        bool active = false;
+        unsigned clock = 0;
+        std::vector<unsigned> changed;
+        std::vector<unsigned> tested;
+    };
+    FlipTracking m_FlipTracking;
+    void StartFlipTracking();
+    void StopFlipTracking();
+    // A new triangle appended to the array (owner, index, active 1).
+    CTripel& AppendTriangle();
+    // Splits edge e of triangle t (and its neighbour's) at point k.
+    void SplitEdgeAt(int t, int e, int k);
+    // Splits triangle t into three at point k.
+    void SplitTriangleAt(int t, int k);
+    // A triangle having point k as a corner, found from the hint.
+    int TriangleAtPoint(int k, int hint);
+    // Shared body of InsertConstraintEdge and InsertTrimSegment.
+    int InsertSegment(int a, int b, int hint, bool toggle);
+    // The pairs of active triangles of the two meshes that intersect (by
+    // the sweep along +x); stops at the first when firstOnly.
+    void SweepIntersecting(CTrirep& other, bool firstOnly, std::vector<std::pair<int, int>>& pairs);
     // A new active triangle at index i with vertex corners 3i .. 3i + 2
     // holding the corner points (arrays created and grown as needed).
     CTripel& NewFacet(int i, const CVertex corners[3]);
@@ -496,12 +713,6 @@ private:
 // segments: ceil((c b + (n - c) a) / n).
 int CellRowSegments(int a, int b, int n, int c);
 
-// Triangulates the cell described by the work record in strips across its
-// pair of equal opposite counts; the shared point and triangle lists of
-// its left and lower neighbours (empty at the domain border) are used and
-// replaced by those of its right and upper sides (empty when last).
-void TriangulateCell(CTriCellWork& work);
-
 // The points and triangles TriangulateCell adds for the record's counts,
 // with or without left and lower neighbours.
 void CountCellItems(const CTriCellWork& work, bool hasLeft, bool hasLower, int& points, int& triangles);
@@ -512,13 +723,16 @@ void CountCellItems(const CTriCellWork& work, bool hasLeft, bool hasLower, int& 
 std::unique_ptr<CTrirep> NewRectangleMesh(const CTriParams& params, double uLow, double uHigh, double vLow,
                                           double vHigh);
 
-// Applies the source surface's trim loops to a fresh surface mesh: nothing
-// without loops, EDGE_CONSTRAINT | EDGE_LEFT on every open edge for one
-// loop along the knot rectangle, the loops as constraint polylines for
-// the other kinds. The mesh carries MESH_TRIMMED afterwards unless untrimmed.
-void ApplyTrimLoops(CTrirep& mesh);
 
-// ---- segment queries of the triangles ----
+// ---- queries ----
+
+// An open edge of a growing face region: the triangle, its edge and the
+// vertex at the edge's end.
+struct CRandNode {
+    int triangle;
+    int edge;
+    int vertex;
+};
 
 // The parameter t in [0, 1] at which the segment a-b meets the triangle
 // (inside or on it) through the triangle's plane, -1 when it does not or

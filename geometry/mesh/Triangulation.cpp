@@ -207,7 +207,7 @@ void CountCellItems(const CTriCellWork& work, bool hasLeft, bool hasLower, int& 
         ++points; // the shared corner
 }
 
-void TriangulateCell(CTriCellWork& w)
+void CTrirep::TriangulateCell(CTriCellWork& w)
 {
     const StripLayout L(w);
     if (L.n < 1 || L.a < 1 || L.b < 1)
@@ -397,31 +397,8 @@ std::unique_ptr<CTrirep> NewRectangleMesh(const CTriParams& params, double uLow,
     work.countBottom = work.countTop = std::max(1, int(std::ceil((uHigh - uLow) / length)));
     work.countLeft = work.countRight = std::max(1, int(std::ceil((vHigh - vLow) / length)));
     work.lastInU = work.lastInV = 1;
-    TriangulateCell(work);
+    CTrirep::TriangulateCell(work);
     return std::make_unique<CTrirep>(params, nullptr, work);
-}
-
-void ApplyTrimLoops(CTrirep& mesh)
-{
-    CSurface* surface = mesh.m_pSourceSurface;
-    if (!surface || !mesh.m_pTriangles || !surface->m_pTrimLoops || surface->m_pTrimLoops->GetSize() == 0)
-        return;
-    const int kind = surface->GetTrimKind();
-    if (kind == TRIM_NONE)
-        return;
-    if (kind == TRIM_RECTANGLE) {
-        for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
-            CTripel* t = mesh.m_pTriangles->GetAt(i);
-            if (!t)
-                continue;
-            for (int s = 0; s < 3; ++s)
-                if (t->m_Neighbours[s] < 0)
-                    t->m_EdgeMarks[s] |= BYTE(EDGE_CONSTRAINT | EDGE_LEFT);
-        }
-    } else {
-        mesh.AddConstraintPolylines(surface->m_pTrimLoops.get());
-    }
-    mesh.SetFlags(MESH_TRIMMED);
 }
 
 namespace {
@@ -519,7 +496,7 @@ void CSurface::Triangulate(const CTriParams& params)
             setCell(i, j);
             work.sharedPointsV.Copy(topPoints[i]);
             work.sharedTrianglesV.Copy(topTriangles[i]);
-            TriangulateCell(work);
+            CTrirep::TriangulateCell(work);
             topPoints[i].Copy(work.sharedPointsV);
             topTriangles[i].Copy(work.sharedTrianglesV);
         }
@@ -529,7 +506,112 @@ void CSurface::Triangulate(const CTriParams& params)
 
     m_pMesh = std::make_unique<CTrirep>(params, this, work);
     m_pMesh->SetColor(m_Color);
-    ApplyTrimLoops(*m_pMesh);
+    m_pMesh->ApplyTrimLoops();
     m_pMesh->EvaluateVertices();
     m_pMesh->EvaluateNormals();
+}
+
+CVektor CSurface::DerivativeUAtUV(const CVertex& uv) const
+{
+    return DerivativeU(uv.x, uv.y);
+}
+
+CVektor CSurface::DerivativeVAt(const CVertex& uv) const
+{
+    return DerivativeV(uv.x, uv.y);
+}
+
+// ---------------------------------------------------------------- planar point sets and sections
+
+CTrirep::CTrirep(const CVertexArray& points, const CVektor& normal)
+{
+    ZeroMembers();
+    m_Params.flags = MESH_BUILT;
+    CVertexArray turned(points);
+    turned.AlignToZ(normal);
+    CBox2D box;
+    for (INT_PTR i = 0; i < turned.GetSize(); ++i)
+        box.Extend(CPoint2D(turned[i].x, turned[i].y));
+    // A set without area (collinear or fewer than three points) has no
+    // triangulation.
+    if (turned.GetSize() < 3 || !(box.xmin < box.xmax) || !(box.ymin < box.ymax))
+        return;
+    CTriCellWork work;
+    work.uMin = box.xmin;
+    work.uMax = box.xmax;
+    work.vMin = box.ymin;
+    work.vMax = box.ymax;
+    work.countLeft = work.countRight = work.countTop = work.countBottom = 1;
+    work.lastInU = work.lastInV = 1;
+    TriangulateCell(work);
+    m_pParamPoints = work.points.release();
+    m_pTriangles = work.triangles.release();
+    m_ParamBox = box;
+    SetTriangleOwner();
+    InsertConstraintPoints(&turned);
+    // Without a surface the vertices are the turned points themselves.
+    m_pVertices = new CVertexArray(*m_pParamPoints);
+    for (int i = 0; i < GetTriangleCount(); ++i) {
+        CTripel& t = *m_pTriangles->GetAt(i);
+        std::copy(t.m_ParamCorners, t.m_ParamCorners + 3, t.m_VertexCorners);
+    }
+    SetFlags(MESH_VERTICES_EVALUATED);
+}
+
+namespace {
+
+// A section shorter than this in v gives at most one sample.
+constexpr double SECTION_MIN_SPAN = 1e-6;
+// The most samples one section gives (a tiny step must not run away).
+constexpr double SECTION_MAX_SAMPLES = 1e6;
+
+} // namespace
+
+void CTripel::SampleSectionAtX(double x, CVertexArray& points) const
+{
+    CVertex c[3];
+    CVertex q[3];
+    if (!m_Active || !m_pOwner || !m_pOwner->m_pSourceSurface || !GetCornerPoints(c) || !GetParamPoints(q))
+        return;
+    const double step = m_pOwner->m_Params.step;
+    if (!(step > 0.0))
+        return;
+    const double lo = std::min({c[0].x, c[1].x, c[2].x});
+    const double hi = std::max({c[0].x, c[1].x, c[2].x});
+    if (x < lo || x > hi)
+        return;
+    // The section's ends in parameter space: where the edges cross x.
+    std::vector<CVertex> ends;
+    for (int e = 0; e < 3 && ends.size() < 2; ++e) {
+        const int i = (e + 1) % 3;
+        const int j = (e + 2) % 3;
+        const double a = c[i].x - x;
+        const double b = c[j].x - x;
+        if ((a < 0.0 && b < 0.0) || (a > 0.0 && b > 0.0) || (a == 0.0 && b == 0.0))
+            continue;
+        const double t = a / (a - b);
+        const CVertex p(q[i].x + t * (q[j].x - q[i].x), q[i].y + t * (q[j].y - q[i].y), 0.0);
+        if (ends.empty() || SquaredDistance(ends.back(), p) > 0.0)
+            ends.push_back(p);
+    }
+    if (ends.empty())
+        return;
+    if (ends.size() == 1)
+        ends.push_back(ends.front());
+    const CVertex& s = ends[0].y <= ends[1].y ? ends[0] : ends[1];
+    const CVertex& f = ends[0].y <= ends[1].y ? ends[1] : ends[0];
+    const double k0 = std::ceil(s.y / step);
+    const double k1 = std::floor(f.y / step);
+    if (k1 < k0 || k1 - k0 > SECTION_MAX_SAMPLES)
+        return;
+    const CSurface& surface = *m_pOwner->m_pSourceSurface;
+    if (f.y - s.y < SECTION_MIN_SPAN) {
+        points.Add(surface.PointAt(s.x, k0 * step));
+        return;
+    }
+    for (double k = k0; k <= k1; k += 1.0) {
+        const double v = k * step;
+        const double t = (v - s.y) / (f.y - s.y);
+        points.Add(surface.PointAt(s.x + t * (f.x - s.x), v));
+    }
 }

@@ -197,6 +197,9 @@ public:
     virtual CVektor DerivativeU(double u, double v) const;
     virtual CVektor DerivativeVInSpan(double u, double v, int iu, int iv) const;
     virtual CVektor DerivativeV(double u, double v) const;
+    // DerivativeU and DerivativeV at the (u, v) held in a point's x and y.
+    CVektor DerivativeUAtUV(const CVertex& uv) const;
+    CVektor DerivativeVAt(const CVertex& uv) const;
     virtual CVektor DirectionalDerivativeInSpan(double u, double v, int iu, int iv, const double* direction) const;
     virtual CVektor DirectionalDerivative(double u, double v, const double* direction) const;
     virtual CVektor NormalInSpan(double u, double v, int iu, int iv) const;

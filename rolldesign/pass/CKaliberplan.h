@@ -4,30 +4,169 @@
 // values and the stock's area factor through it.
 //
 // The fields are kept in the order of the model (flags, counts, status
-// text, then the owned objects); the pass table, the finished product and
-// the 3D groups come with the pass table.
+// text, then the owned objects). The pass table holds row 0 for the
+// starting stock and one rolled product per pass.
+//
+// Archive (versionable schema 0; the roll dimensions are written in their
+// document layout): the starting stock, the finished product, the limit
+// reductions and the roll dimensions as objects; the has-plan byte; with a
+// plan: table-calculated and has-3D bytes, the pass count n (WORD), the
+// plan kind (BYTE), the requested pass count (int), the first-stand pass
+// count m (WORD); with a calculated table the table as one object array of
+// n + 1 rows; with 3D results the 3D time (64 bits) and the two groups.
+// Loading checks the table (n + 1 rows, each with as many positions as the
+// finished product, m not above n) and keeps the plan as it was when the
+// record is damaged.
 #pragma once
 
 #include "CAusgangsmaterial.h"
 #include "CGrenzabnahme.h"
 #include "CWalzenabmessung.h"
+#include "CWalzprodukt.h"
+#include "geometry/CGroup.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Passes asked for by a new plan.
 inline constexpr int PLAN_DEFAULT_PASS_COUNT = 5;
+// The last stand index (five stands at most).
+inline constexpr int PLAN_LAST_STAND = 4;
 
 class CKaliberplan : public CObject {
+    DECLARE_SERIAL(CKaliberplan)
 public:
     // All flags 0, requested pass count 5, counts 0, status text " ", no
     // owned objects.
     CKaliberplan();
     ~CKaliberplan() override;
-    CKaliberplan(const CKaliberplan&) = delete;
-    CKaliberplan& operator=(const CKaliberplan&) = delete;
+    // Scalars, status text, shrink table and deep copies of the parts, the
+    // rows and the 3D groups, all linked to the copy; never the 3D output
+    // array. Assignment clears the target first.
+    CKaliberplan(const CKaliberplan& src);
+    CKaliberplan& operator=(const CKaliberplan& src);
+
+    // ---- life cycle ----
+    // The plan of a new document from the user's stored defaults: limit
+    // reductions, stock, roll dimensions and a finished product of two
+    // positions sharing the stock's section (size kind 3 for a hot product,
+    // else 2) with the roll gap. Answers 1.
+    int InitNew(CProfile& profile);
+    int InitNew();
+    // Invalidate with reset, then the parts and the 3D output array go.
+    void Clear();
+    // The 3D results and the pass table go and the table counts as not
+    // calculated; with reset also the shrink table, the pass count and the
+    // plan.
+    void Invalidate(int reset);
+    // The 3D groups, the rows' cached geometry and the 3D output array.
+    void Clear3DGroups();
+
+    // ---- setters of the dialogs ----
+    // Invalidates with reset, takes the stock and gives positions 0 and 1
+    // of the finished product its section (size kind 3 for a hot product,
+    // else 2).
+    void SetStartingMaterial(std::unique_ptr<CAusgangsmaterial> stock);
+    void SetGrenzabnahme(std::unique_ptr<CGrenzabnahme> limits);
+    // 0 when equal to the current ones; else a copy replaces them, the 3D
+    // groups go and the roll-dimension update runs. Answers 1.
+    int SetRollDimensions(const CWalzenabmessung& dims);
+
+    // After the finished product changed: 0 when it equals the current one;
+    // else the plan takes a copy and, when it has passes, every row is
+    // matched to the new positions (positions inserted where the best
+    // match lies elsewhere, the last pass given the hot values of changed
+    // positions, rows cut to the new count) and recalculated. Answers 1.
+    int RebuildPassTable(const CFertigprodukt& product);
+
+    // ---- pass calculation (built with the calculation) ----
+    void DistributeReduction(int pos);
+    void ComputeVolumePasses();
+    void ComputeAreaPasses();
+    void ComputeLengthPasses();
+    void ApplyReductionsAtPosition(int pos);
+    // The roll-dimension update sequence; it ends in Recalculate.
+    void UpdateAfterRollChange();
+    void Recalculate();
+    // A copy of the record into row `pass` (0..n) while a plan exists.
+    void SetErstkontakt(int pass, const CErstkontakt& record);
+    // Invalidates with reset when the count differs from n and the kind
+    // changes or is 1, or when the kind changes to 0; stores both.
+    void SetPassCount(int kind, int count);
+    // A new first-stand pass count invalidates with reset.
+    void SetProcessMode(int m);
+
+    // ---- checks before the 3D groups (PlanChecks.cpp) ----
+    // Empties the list and adds the text of every error (stock, bore,
+    // segment widths of the stands, roll gap, collar, entry edge and cap
+    // radius against the stock and the roll); 1 when there is one.
+    int CheckErrors(CStringArray& list, int always) const;
+    // Recomputes the finished product's fillet radii, then lists the
+    // warnings (roll diameter not a standard one, product longer than
+    // 0.75 pi D0); 1 when there is one.
+    int CheckWarnings(CStringArray& list, int always);
+    // The largest end x of the side-B segment contours of positions 1..
+    // of the pass row (0 for fewer than two positions).
+    double GetMaxContourExtent(int pass) const;
+
+    // ---- table queries ----
+    // Rows of the pass table (0 without one).
+    int GetRowCount() const { return int(m_passTable.size()); }
+    // 0 without a plan; else n, less 1 with m = 2 and less 2 with m = 3.
+    int GetLastPassIndex() const;
+    // 0 without a plan; else the last pass index, plus 1 when the last row
+    // has corner-profile sections.
+    int CountTemplatePasses() const;
+
+    // ---- accessors by (pass, position); pass 0 is the stock's row ----
+    // The row of a pass; a pass outside the table raises the
+    // invalid-argument error.
+    CWalzprodukt& GetRow(int pass) const;
+    CWalzposition* GetPosition(int pass, int pos) const;
+    // Pass 0: the stock's hot area; else the section's nominal area.
+    double GetSectionArea(int pass, int pos) const;
+    // The section's flags word; 0 for a pass outside 0..n.
+    int GetSectionFlags(int pass, int pos) const;
+    int GetSectionMode(int pass, int pos) const;
+    int GetEdgeMode(int pass, int pos) const;
+    int GetAngleMode(int pass, int pos) const;
+    int GetPositionMode(int pass, int pos, int id) const;
+    double GetPositionAuxValue(int pass, int pos) const;
+    double GetPositionValue(int pass, int pos, int id) const;
+    // The taper in a mode (ETaperMode); pass 0 and position 0 read 0.
+    double GetScaledPositionValue(int pass, int pos, int mode) const;
+    int SetScaledPositionValue(int pass, int pos, double x, int mode);
+    // While a plan exists: 0, then the position's reduction in passes 1..n.
+    std::vector<double> GetValueAlongPasses(int pos) const;
+    // Segment area of the section, and the same over its nominal area.
+    double GetSectionExtent(int pass, int pos) const;
+    double GetSectionExtentRatio(int pass, int pos) const;
+    double EvalSection(int pass, int pos, double (*fn)(CQuerschnitt*)) const;
+    double EvalSectionCode(int pass, int pos, double (*fn)(CQuerschnitt*, int), int code) const;
+    // Pass above 0, position from 2, the previous pass with spread and
+    // this one without.
+    bool HasPassGroupChange(int pass, int pos) const;
+    bool IsPositionEnabled(int pass, int pos) const;
+    // Sets a value and invalidates the row; an accepted reduction r in a
+    // pass strictly between 0 and n also sets the nominal area to (1 - r)
+    // times the previous pass's.
+    int SetPositionValue(int pass, int pos, int id, double x);
+
+    void Serialize(CArchive& ar) override;
+
+    // The stand whose roll values pass e uses: -1 for pass 0 and for the
+    // further passes of the first stand (pass 2 with m = 2, passes 2 and 3
+    // with m = 3), else the pass's stand counted from 0, at most 4.
+    int GetStandIndex(int pass) const;
+    // Whether the pass opens a stand (it has a stand index).
+    bool CheckIndex(int pass) const;
+    // Names every row of the table and gives it its pass and stand index.
+    void NamePasses();
+    // The thermal area loss of every pass (entry 0 is 0).
+    void ComputeShrinkTable();
 
     // The roll value of a parameter id: roll diameter (16912), roll gap
     // (16911), collar radius (16860), cap fillet radius (16939); 0 for any
@@ -35,6 +174,12 @@ public:
     double GetRollValue(int id) const;
     // The starting stock's area factor; the default without a stock.
     double GetStockAreaFactor() const;
+    // The name of pass-table row i; an index outside the table raises the
+    // invalid-argument error.
+    CString GetPassName(int i) const;
+    // 1 + e - i k / n with the stock's expansion e and shrink coefficient
+    // k and the pass count n (1 + e while the plan has no passes).
+    double GetPassExpansionFactor(int i) const;
 
     // Take ownership of a new part (the old one is deleted).
     void SetStartingStock(std::unique_ptr<CAusgangsmaterial> stock);
@@ -52,6 +197,12 @@ public:
     std::int64_t m_t3DTime = 0;
     CString m_strStatus;
     std::unique_ptr<CAusgangsmaterial> m_pStartingStock;
+    std::vector<std::unique_ptr<CWalzprodukt>> m_passTable;
+    std::vector<double> m_shrinkTable;
+    std::unique_ptr<CGroupList> m_p3DProducts;
+    std::unique_ptr<CGroupList> m_p3DSegments;
+    std::vector<std::unique_ptr<CObject>> m_3DOutput; // not stored, not copied
+    std::unique_ptr<CFertigprodukt> m_pFinishedProduct;
     std::unique_ptr<CGrenzabnahme> m_pGrenzabnahme;
     std::unique_ptr<CWalzenabmessung> m_pRollDimensions;
 };

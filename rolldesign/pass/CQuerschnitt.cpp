@@ -125,15 +125,6 @@ constexpr double CAP_MIN_RADIUS = 1.0;
 // The round keeps its cap this much below the largest height that fits.
 constexpr double ROUND_CAP_MARGIN = 0.001;
 
-double ReadFinite(CArchive& ar)
-{
-    double v;
-    ar >> v;
-    if (!std::isfinite(v))
-        AfxThrowArchiveException(CArchiveException::genericException);
-    return v;
-}
-
 BYTE ReadSideOption(CArchive& ar)
 {
     int v;
@@ -150,6 +141,15 @@ void SCsegDelete::operator()(CCseg* curve) const { delete curve; }
 #else
 void SCsegDelete::operator()(CCseg*) const {}
 #endif
+
+double ReadFiniteValue(CArchive& ar)
+{
+    double v;
+    ar >> v;
+    if (!std::isfinite(v))
+        AfxThrowArchiveException(CArchiveException::genericException);
+    return v;
+}
 
 // ---- construction ----
 
@@ -268,23 +268,23 @@ void CQuerschnitt::Serialize(CArchive& ar)
         int reserved;
         ar >> reserved;
     }
-    const double nominalArea = ReadFinite(ar);
-    const double ratio = ReadFinite(ar);
-    ReadFinite(ar); // roll gap of the plan at the time of writing
-    const double flankAngle = ReadFinite(ar);
-    const double capHeight = ReadFinite(ar);
-    const double capRadius = ReadFinite(ar);
-    ReadFinite(ar); // cap fillet radius of the plan at the time of writing
-    const double dim1 = ReadFinite(ar);
-    const double dim2 = ReadFinite(ar);
-    const double dim3 = ReadFinite(ar);
-    const double depthOffset = ReadFinite(ar);
-    const double widthOffset = ReadFinite(ar);
-    const double entryFlank = ReadFinite(ar);
+    const double nominalArea = ReadFiniteValue(ar);
+    const double ratio = ReadFiniteValue(ar);
+    ReadFiniteValue(ar); // roll gap of the plan at the time of writing
+    const double flankAngle = ReadFiniteValue(ar);
+    const double capHeight = ReadFiniteValue(ar);
+    const double capRadius = ReadFiniteValue(ar);
+    ReadFiniteValue(ar); // cap fillet radius of the plan at the time of writing
+    const double dim1 = ReadFiniteValue(ar);
+    const double dim2 = ReadFiniteValue(ar);
+    const double dim3 = ReadFiniteValue(ar);
+    const double depthOffset = ReadFiniteValue(ar);
+    const double widthOffset = ReadFiniteValue(ar);
+    const double entryFlank = ReadFiniteValue(ar);
     double profile[SIDE_PROFILE_PARAM_COUNT];
     for (double& p : profile)
-        p = ReadFinite(ar);
-    const double exitFlank = ReadFinite(ar);
+        p = ReadFiniteValue(ar);
+    const double exitFlank = ReadFiniteValue(ar);
     for (int i = 0; i < RESERVED_DOUBLES; ++i) {
         double reserved;
         ar >> reserved;
@@ -398,10 +398,6 @@ double CQuadrat::GetPrimaryExtent() const { return m_dExtent3; }
 double CQuadrat::GetSecondaryExtent() const { return m_dWidth; }
 double CFlach::GetPrimaryExtent() const { return m_dWidth; }
 double CFlach::GetSecondaryExtent() const { return m_dExtent3; }
-
-// Stand-in of the link to the roll positions.
-__attribute__((weak)) CWalzprodukt* GetPositionProduct(const CWalzposition&) { return nullptr; }
-__attribute__((weak)) double GetProductSegmentWidth(const CWalzprodukt&) { return 0.0; }
 
 // ---- factories and measures ----
 

@@ -123,6 +123,16 @@ public:
     void SetArea(double area);
     // Side option B when the selector has CONTOUR_SIDE_B, else side option A.
     BYTE GetSideOption(int code) const;
+    // Sets side option B (CONTOUR_SIDE_B) or A of a square (the fit is
+    // dropped); other shapes keep theirs. Always 1.
+    int SetSideOption(int code, BYTE value);
+    // The ratio of a shape with spread, at least SECTION_RATIO_MIN_BOX (the
+    // fit is dropped); 0 and unchanged for the other shapes.
+    int SetRatio(double ratio);
+    // 1 when the plan link and every user value (flags, fixed flags, option
+    // words, side options, extents, nominal area, ratio, side profile,
+    // dimensions, offsets, flank angles and cap values) are equal.
+    int IsEqual(const CQuerschnitt& other) const;
     // The rolled product of the owning position (null without one).
     CWalzprodukt* GetProduct() const;
     // Fits the product contours to the nominal area; 1 when fitted.
@@ -165,6 +175,11 @@ public:
     // The cached contour of a selector code (product: side A or B; segment:
     // side and entry or exit); null when none.
     CComposite* GetCachedContour(int code) const;
+    // The spline copy of the product or segment contour of a selector
+    // (side A before side B, entry or exit), built on demand and kept by
+    // the section; null for a selector without side or entry/exit bits and
+    // when the contour cannot be built.
+    CCseg* GetContour(int code);
 
     // ---- area relations (AreaFormulas.cpp) ----
     // Area factor of the plan's starting stock (the default without a plan).
@@ -378,7 +393,7 @@ double SectionShapeParameter(CQuerschnitt* section);
 // The value of the plan's roll dimensions with that roll value id (0 until
 // the pass schedule provides it).
 double GetPlanRollValue(const CKaliberplan& plan, int id);
-// The rolled product of a roll position (null until positions exist).
+// The rolled product of a roll position (null before it has one).
 CWalzprodukt* GetPositionProduct(const CWalzposition& position);
 // Ends a segment contour at the gap line y = d (d = half the roll gap s,
 // limited by the height): the contour is cut at its first crossing of the
@@ -389,5 +404,8 @@ CWalzprodukt* GetPositionProduct(const CWalzposition& position);
 // the groove's half width at the gap line (the rounded corner's tangent
 // corner).
 double EndAtRollGap(CComposite& contour, double d, double s, double rc, double hs);
-// The segment width of a rolled product (0 until products exist).
+// The segment width of a rolled product.
 double GetProductSegmentWidth(const CWalzprodukt& product);
+// Reads a double of the pass design's records; a non-finite one raises
+// the archive's generic error.
+double ReadFiniteValue(CArchive& ar);

@@ -96,6 +96,21 @@ private:
     double m_Height;
 };
 
+// The plane z = 0 over the given breakpoints, (u, v, 0), on the analytic
+// test surface base of the surface tests.
+template <class ANALYTIC_BASE>
+class PlaneOver : public ANALYTIC_BASE {
+public:
+    PlaneOver(const std::vector<double>& us, const std::vector<double>& vs) : ANALYTIC_BASE(us, vs) {}
+    void Eval(double u, double v, CVertex& p, CVektor d[5]) const override
+    {
+        p = CVertex(u, v, 0.0);
+        d[0] = CVektor(1, 0, 0);
+        d[1] = CVektor(0, 1, 0);
+        d[2] = d[3] = d[4] = CVektor(0, 0, 0);
+    }
+};
+
 // A surface mesh over a 2 x 1 grid of parameter squares (6 points, 4
 // triangles counter-clockwise in (u, v)), with the neighbour links of the
 // grid, as the surface triangulation would hand it over.

@@ -2,9 +2,13 @@
 // propagation, the strip rows, the mesh of whole surfaces and its
 // invariants, reuse of a fine enough mesh, and the rectangle trim kind.
 #include "CTrirep.h"
+#include "MeshTestSupport.h"
+#include "geometry/CPlane.h"
 #include "geometry/CKnotenvektor.h"
 #include "geometry/CVertexArray.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/tests/AnalyticSurfaces.h"
+#include "geometry/surfaces/tests/BezierFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +31,7 @@ public:
     void Triangulate(const CTriParams& params) override { CSurface::Triangulate(params); }
 };
 
-// z = 0 over the given breakpoints.
-class PlaneBase : public AnalyticSurface {
-public:
-    PlaneBase(const std::vector<double>& us, const std::vector<double>& vs) : AnalyticSurface(us, vs) {}
-    void Eval(double u, double v, CVertex& p, CVektor d[5]) const override
-    {
-        p = CVertex(u, v, 0.0);
-        d[0] = CVektor(1, 0, 0);
-        d[1] = CVektor(0, 1, 0);
-        d[2] = d[3] = d[4] = CVektor(0, 0, 0);
-    }
-};
+using PlaneBase = mesh_test::PlaneOver<AnalyticSurface>;
 
 // A disk of radius 1, (v cos u, v sin u, 0): the line v = 0 is a pole.
 class DiskBase : public AnalyticSurface {
@@ -254,7 +247,8 @@ TEST(Triangulation, RectangleLoopMarksTheOpenEdges)
     plane.Triangulate(CTriParams(0.1, 1000.0, 2));
     ASSERT_NE(plane.m_pMesh, nullptr);
     const CTrirep& mesh = *plane.m_pMesh;
-    EXPECT_TRUE(mesh.HasFlags(MESH_TRIMMED));
+    // Marked 5, then reduced to the constraint bit; every triangle active.
+    EXPECT_TRUE(mesh.HasFlags(MESH_TRIMMED | MESH_EDGE_MARKS_REDUCED));
     EXPECT_EQ(mesh.GetFacetCount(), mesh.GetTriangleCount());
     int open = 0;
     for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
@@ -262,10 +256,7 @@ TEST(Triangulation, RectangleLoopMarksTheOpenEdges)
         for (int s = 0; s < 3; ++s) {
             const bool isOpen = t.m_Neighbours[s] < 0;
             open += isOpen;
-            EXPECT_EQ((t.m_EdgeMarks[s] & (EDGE_CONSTRAINT | EDGE_LEFT)) != 0, isOpen);
-            if (isOpen) {
-                EXPECT_EQ(t.m_EdgeMarks[s] & (EDGE_CONSTRAINT | EDGE_LEFT), EDGE_CONSTRAINT | EDGE_LEFT);
-            }
+            EXPECT_EQ(t.m_EdgeMarks[s] & ~EDGE_BORDER, isOpen ? EDGE_CONSTRAINT : 0);
         }
     }
     EXPECT_EQ(open, 2 * (4 + 2));
@@ -319,7 +310,9 @@ void ExpectMeshInvariants(const CSurface& surface, const CTrirep& mesh)
         SCOPED_TRACE(testing::Message() << "triangle " << i);
         const CTripel& t = *mesh.m_pTriangles->GetAt(i);
         EXPECT_EQ(t.m_Index, i);
-        EXPECT_EQ(t.m_Active, 1);
+        if (!mesh.HasFlags(MESH_TRIMMED)) {
+            EXPECT_EQ(t.m_Active, 1);
+        }
         EXPECT_TRUE(std::isfinite(t.m_Scale));
         const double a = ParamArea(mesh, t);
         EXPECT_GT(a, 0.0); // counter-clockwise in (u, v)
@@ -359,6 +352,21 @@ void ExpectMeshInvariants(const CSurface& surface, const CTrirep& mesh)
     EXPECT_EQ(std::adjacent_find(points.begin(), points.end()), points.end());
 }
 
+// The surface trimmed to its knot rectangle less a circle of radius 0.7
+// about (1.4, 1.1) in 24 segments.
+std::unique_ptr<CSurface> WithHole(std::unique_ptr<CSurface> s)
+{
+    const CBox2D r = s->GetKnotBounds();
+    auto outer = surface_test::Polyline(
+        {{r.xmin, r.ymin, 0}, {r.xmax, r.ymin, 0}, {r.xmax, r.ymax, 0}, {r.xmin, r.ymax, 0}, {r.xmin, r.ymin, 0}});
+    s->SetOuterTrimLoop(outer.get());
+    CVertexArray hole;
+    for (int k = 0; k <= 24; ++k)
+        hole.Add(CVertex(1.4 + 0.7 * std::cos(-TWO_PI * (k % 24) / 24), 1.1 + 0.7 * std::sin(-TWO_PI * (k % 24) / 24), 0));
+    s->AddInnerTrimLoop(&hole);
+    return s;
+}
+
 TEST(Triangulation, InvariantsOverSurfaces)
 {
     const struct {
@@ -375,6 +383,13 @@ TEST(Triangulation, InvariantsOverSurfaces)
         {"cylinder, length limited", [] { return std::make_unique<Cylinder>(10.0, 3); }, CTriParams(0.5, 0.7, 2)},
         {"paraboloid, 3 x 2 patches", [] { return std::make_unique<Paraboloid>(3, 2); }, CTriParams(0.001, 1000.0, 1)},
         {"disk with a pole", [] { return std::make_unique<Disk>(); }, CTriParams(0.01, 0.2, 1)},
+        {"paraboloid with a hole", [] { return WithHole(std::make_unique<Paraboloid>(3, 2)); },
+         CTriParams(0.001, 1000.0, 1)},
+        {"NURBS surface, 3 x 2 bicubic spans",
+         [] { return std::make_unique<CNurbsSurf>(*bezier_test::Grid(3, 2, 4, 4)); }, CTriParams(0.01, 1000.0, 1)},
+        {"NURBS surface with a hole",
+         [] { return WithHole(std::make_unique<CNurbsSurf>(*bezier_test::Grid(3, 2, 4, 4))); },
+         CTriParams(0.01, 0.5, 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,7 +417,7 @@ TEST(Triangulation, UnequalSidesUseTheZigZag)
     CountCellItems(work, false, false, points, triangles);
     EXPECT_EQ(points, 3 + 4 + 5 + 6);
     EXPECT_EQ(triangles, (2 + 3) + (3 + 4) + (4 + 5));
-    TriangulateCell(work);
+    CTrirep::TriangulateCell(work);
     EXPECT_EQ(work.pointCount, points);
     EXPECT_EQ(work.triangleCount, triangles);
     CTrirep mesh(CTriParams(), nullptr, work);
@@ -436,6 +451,96 @@ TEST(Triangulation, PoleGetsOneCurvatureStepAndFiniteScales)
             atPole += mesh.m_pParamPoints->GetAt(c).y == 0.0;
     }
     EXPECT_GT(atPole, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Triangulation, PlanarPointSet)
+{
+    // Five points in the plane x + z = 1 (normal (1, 0, 1)), one of them
+    // inside the box of the others: four triangles over the turned box.
+    CVertexArray points;
+    for (const CVertex& p : {CVertex(0, 0, 1), CVertex(1, 0, 0), CVertex(1, 2, 0), CVertex(0, 2, 1),
+                             CVertex(0.5, 0.7, 0.5)})
+        points.Add(p);
+    CTrirep mesh(points, CVektor(1, 0, 1));
+    ASSERT_EQ(mesh.GetTriangleCount(), 4);
+    EXPECT_EQ(mesh.m_pParamPoints->GetSize(), 5);
+    EXPECT_EQ(mesh.m_pSourceSurface, nullptr);
+    double area = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const CTripel& t = *mesh.m_pTriangles->GetAt(i);
+        EXPECT_TRUE(t.IsValid());
+        const double a = ParamArea(mesh, t);
+        EXPECT_GT(a, 0.0);
+        area += a;
+        // Vertices are the turned points: the 3D area is the same.
+        EXPECT_NEAR(t.GetArea(), a, 1e-12);
+    }
+    // The square of side sqrt(2) by 2 in the turned plane.
+    EXPECT_NEAR(area, std::sqrt(2.0) * 2.0, 1e-12);
+    // Points whose box has no area have no triangulation.
+    CVertexArray line;
+    for (double x : {0.0, 1.0, 2.0})
+        line.Add(CVertex(x, 0.5, 0));
+    EXPECT_EQ(CTrirep(line, VEC_Z).GetTriangleCount(), 0);
+}
+
+TEST(Triangulation, ScalesParamPlaneAndDerivativesAtPoints)
+{
+    Paraboloid surface(2, 1);
+    const CVertex uv(1.5, 0.5, 0);
+    // (1, 0, 2 a u) and (0, 1, 2 a v) with a = 0.1.
+    const CVektor du = surface.DerivativeUAtUV(uv);
+    const CVektor dv = surface.DerivativeVAt(uv);
+    mesh_test::ExpectVertex(CVertex(du.x, du.y, du.z), CVertex(1, 0, 0.3));
+    mesh_test::ExpectVertex(CVertex(dv.x, dv.y, dv.z), CVertex(0, 1, 0.1));
+    surface.Triangulate(CTriParams(0.1, 1000.0, 1));
+    ASSERT_NE(surface.m_pMesh, nullptr);
+    CTripel& t = *surface.m_pMesh->m_pTriangles->GetAt(0);
+    t.m_Scale = 0.0;
+    t.UpdateScale();
+    const CVertex c = t.GetParamCentroid();
+    const double su = VectorLength(surface.DerivativeU(c.x, c.y));
+    const double sv = VectorLength(surface.DerivativeV(c.x, c.y));
+    EXPECT_DOUBLE_EQ(t.m_Scale, (su + MESH_SCALE_EPS) / (sv + MESH_SCALE_EPS));
+    const CPlane plane = t.GetParamPlane();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(plane.SignedDistance(surface.m_pMesh->m_pParamPoints->GetAt(t.m_ParamCorners[k])), 0.0, 1e-12);
+    EXPECT_NEAR(std::fabs(plane.m_Normal.z), 1.0, 1e-12);
+}
+
+TEST(Triangulation, SampleSectionAtX)
+{
+    // The flat surface (2u, v): triangle 0 has the parameter corners (0, 0),
+    // (1, 0), (1, 1), in 3D (0, 0), (2, 0), (2, 1). The plane x = 1 cuts it
+    // from v = 0 to v = 0.5.
+    mesh_test::FlatSurface surface;
+    auto mesh = mesh_test::GridMesh(&surface);
+    mesh->EvaluateVertices();
+    const CTripel& t = *mesh->m_pTriangles->GetAt(0);
+    const struct {
+        const char* name;
+        double x, step;
+        std::vector<CVertex> want;
+    } cases[] = {
+        {"steps of 0.25, ends included", 1.0, 0.25, {{1, 0, 0}, {1, 0.25, 0}, {1, 0.5, 0}}},
+        {"steps of 0.2", 1.0, 0.2, {{1, 0, 0}, {1, 0.2, 0}, {1, 0.4, 0}}},
+        {"at the corner x = 0: one point", 0.0, 0.25, {{0, 0, 0}}},
+        {"outside the triangle", 2.5, 0.25, {}},
+        {"no step", 1.0, 0.0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mesh->m_Params.step = c.step;
+        CVertexArray points;
+        t.SampleSectionAtX(c.x, points);
+        ASSERT_EQ(points.GetSize(), INT_PTR(c.want.size()));
+        for (size_t k = 0; k < c.want.size(); ++k)
+            mesh_test::ExpectVertex(points[INT_PTR(k)], c.want[k]);
+    }
 }
 
 } // namespace

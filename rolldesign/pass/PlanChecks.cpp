@@ -1,0 +1,155 @@
+// The checks of a pass schedule before its 3D groups are built: errors
+// that stop the generate command and warnings that the user may accept.
+#include "CKaliberplan.h"
+#include "ParameterIds.h"
+#include "geometry/GeoConst.h"
+#include "geometry/curves/CCseg.h"
+#include "platform/StringTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Text numbers of the checks.
+enum EPlanCheckText : UINT {
+    IDS_CHECK_STOCK_TOO_LARGE = 13050,
+    IDS_CHECK_BORE_TOO_LARGE = 13051,
+    IDS_CHECK_SEGMENT_TOO_NARROW = 13052, // %d the stand's pass count, %f the least width
+    IDS_CHECK_GAP_TOO_LARGE = 13053,
+    IDS_CHECK_COLLAR_TOO_LARGE = 13055,
+    IDS_CHECK_CAP_RADIUS_TOO_LARGE = 13056,
+    IDS_CHECK_PRODUCT_TOO_LONG = 13064,
+    IDS_CHECK_ROLL_DIAMETER = 13065,
+    IDS_CHECK_EDGE_RADIUS_TOO_LARGE = 13067,
+};
+
+// Bounds of the checks, as parts of the stock size r or the roll diameter.
+constexpr double STOCK_PER_ROLL_DIAMETER = 0.5;
+constexpr double GAP_PER_STOCK = 0.25;
+constexpr double COLLAR_PER_STOCK = 0.5;
+constexpr double EDGE_RADIUS_PER_COLLAR = 3.0;
+constexpr double CAP_RADIUS_PER_STOCK = 0.2;
+constexpr double SEGMENT_WIDTH_MARGIN = 0.1;
+constexpr double PRODUCT_LENGTH_PER_ROLL_DIAMETER = 0.75 * 3.14159265358979323846;
+// The formatted segment-width error holds at most this many characters.
+constexpr size_t CHECK_TEXT_SIZE = 127;
+
+// Skips the flags, width and precision of a conversion at p; answers the
+// conversion letter's position.
+const char* ConversionLetter(const char* p)
+{
+    while (*p && std::strchr("-+ #0", *p))
+        ++p;
+    while (std::isdigit(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p == '.') {
+        ++p;
+        while (std::isdigit(static_cast<unsigned char>(*p)))
+            ++p;
+    }
+    return p;
+}
+
+// The segment-width text with the pass count k and the width t, at most
+// CHECK_TEXT_SIZE characters. A text whose conversions are not one integer
+// followed by one real is used as it stands.
+CString FormatSegmentWidthText(int k, double t)
+{
+    const CString text = AfxLoadString(IDS_CHECK_SEGMENT_TOO_NARROW);
+    const char* format = text;
+    std::string kinds;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%')
+            continue;
+        if (p[1] == '%') {
+            ++p;
+            continue;
+        }
+        p = ConversionLetter(p + 1);
+        if (!*p)
+            break;
+        kinds += *p;
+    }
+    const bool intThenReal = kinds.size() == 2 && std::strchr("di", kinds[0]) && std::strchr("fgeGE", kinds[1]);
+    std::string out;
+    if (intThenReal) {
+        char buffer[CHECK_TEXT_SIZE + 1];
+        std::snprintf(buffer, sizeof buffer, format, k, t);
+        out = buffer;
+    } else {
+        out = std::string(format).substr(0, CHECK_TEXT_SIZE);
+    }
+    return CString(out.c_str());
+}
+
+} // namespace
+
+double CKaliberplan::GetMaxContourExtent(int pass) const
+{
+    const CWalzprodukt& row = GetRow(pass);
+    double x = 0.0;
+    for (int i = 1; i < row.GetPositionCount(); ++i)
+        for (int code : {CONTOUR_SEGMENT_B_ENTRY, CONTOUR_SEGMENT_B_EXIT})
+            if (const CCseg* curve = row.GetPosition(i)->GetContour(code))
+                x = std::max(x, curve->GetEndPoint().x);
+    return x;
+}
+
+int CKaliberplan::CheckErrors(CStringArray& list, int) const
+{
+    list.RemoveAll();
+    if (!m_pStartingStock || !m_pRollDimensions)
+        return 0;
+    double r = m_pStartingStock->GetSize(STOCK_SIZE_HOT);
+    if (m_pStartingStock->m_nKind == SECTION_SQUARE) {
+        // Square stock counts with its size across the corners.
+        std::unique_ptr<CQuerschnitt> section = m_pStartingStock->GetCrossSection(STOCK_SIZE_HOT);
+        if (section) {
+            section->m_pPlan = const_cast<CKaliberplan*>(this);
+            r = section->DiagonalForSide(r, 0);
+        }
+    }
+    const auto& d = m_pRollDimensions->m_values;
+    auto add = [&](UINT id) { list.Add(AfxLoadString(id)); };
+    if (r > STOCK_PER_ROLL_DIAMETER * d[ROLL_DIAMETER])
+        add(IDS_CHECK_STOCK_TOO_LARGE);
+    if (d[ROLL_BORE_DIAMETER] > d[ROLL_DIAMETER] - r - d[ROLL_ENTRY_EDGE_RADIUS])
+        add(IDS_CHECK_BORE_TOO_LARGE);
+    int k = 0;
+    for (int e = 0; e <= m_nPassCount && size_t(e) < m_passTable.size(); ++e) {
+        if (!CheckIndex(e))
+            continue;
+        ++k;
+        const double t = 2.0 * GetMaxContourExtent(e) + SEGMENT_WIDTH_MARGIN;
+        if (d[size_t(ROLL_SEGMENT_WIDTH_1 + GetStandIndex(e))] < t)
+            list.Add(FormatSegmentWidthText(k, t));
+    }
+    if (d[ROLL_GAP] > GAP_PER_STOCK * r)
+        add(IDS_CHECK_GAP_TOO_LARGE);
+    if (d[ROLL_COLLAR_RADIUS] > COLLAR_PER_STOCK * r)
+        add(IDS_CHECK_COLLAR_TOO_LARGE);
+    if (d[ROLL_ENTRY_EDGE_RADIUS] > EDGE_RADIUS_PER_COLLAR * d[ROLL_COLLAR_RADIUS])
+        add(IDS_CHECK_EDGE_RADIUS_TOO_LARGE);
+    if (d[ROLL_MIN_CAP_RADIUS] > CAP_RADIUS_PER_STOCK * r)
+        add(IDS_CHECK_CAP_RADIUS_TOO_LARGE);
+    return list.GetSize() > 0 ? 1 : 0;
+}
+
+int CKaliberplan::CheckWarnings(CStringArray& list, int)
+{
+    list.RemoveAll();
+    if (m_pFinishedProduct)
+        m_pFinishedProduct->ComputeFilletRadii();
+    if (!m_pRollDimensions)
+        return 0;
+    if (!m_pRollDimensions->IsValidRollDiameter())
+        list.Add(AfxLoadString(IDS_CHECK_ROLL_DIAMETER));
+    if (m_pFinishedProduct
+        && m_pFinishedProduct->GetTotalLength() > PRODUCT_LENGTH_PER_ROLL_DIAMETER * m_pRollDimensions->m_values[ROLL_DIAMETER])
+        list.Add(AfxLoadString(IDS_CHECK_PRODUCT_TOO_LONG));
+    return list.GetSize() > 0 ? 1 : 0;
+}
