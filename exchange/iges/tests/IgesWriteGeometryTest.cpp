@@ -562,3 +562,115 @@ TEST_F(IgesWriteGeometryTest, DrawReadsEveryKindWritten)
             EXPECT_NEAR(box[i], k.box[i], kDrawBoxTol * size) << i << "\n" << out;
     }
 }
+
+namespace {
+
+// The parameter at the share f of a curve's range.
+double ParamAt(const CGeo& curve, double f)
+{
+    if (const auto* spline = dynamic_cast<const CSpline*>(&curve))
+        return spline->m_StartParam + f * (spline->m_EndParam - spline->m_StartParam);
+    return f;
+}
+
+// The only geometry object of an imported file, or null.
+const CGeo* OnlyMember(const CGroupList* list)
+{
+    if (!list || list->GetMembers().GetCount() != 1)
+        return nullptr;
+    return list->GetMembers().GetHead();
+}
+
+constexpr int kGridSteps = 8;
+
+} // namespace
+
+TEST_F(IgesWriteGeometryTest, CurvesAndSurfacesReadBackEqual)
+{
+    const CVertex cubic[7] = {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 1}, {5, -2, 1}, {6, 0, 2}, {7, 1, 2}};
+    const CVertex quartic[5] = {{0, 0, 0}, {1, 2, 0}, {2, 3, 1}, {3, 2, 1}, {4, 0, 1}};
+    const BYTE degrees[2] = {1, 3};
+    const double spans[3] = {0, 2, 3};
+    const CVertex mixed[5] = {{0, 0, 0}, {2, 4, 6}, {3, 4, 6}, {4, 5, 6}, {5, 5, 7}};
+    const double nurbsKnots[7] = {0, 0, 0, 0.4, 1, 1, 1};
+    const double weights[4] = {1, 2, 0.5, 1};
+    const CVertex nurbsPoints[4] = {{0, 0, 0}, {1, 3, 0}, {3, 3, 1}, {4, 0, 2}};
+    const double knots[4] = {0, 0, 1, 1};
+    const double xyz0[6] = {0, 0, 0, 2, 0, 1};
+    const double xyz1[6] = {0, 3, 2, 2, 3, 5};
+    const double* rows[2] = {xyz0, xyz1};
+
+    const CEdge line(CVertex(1, 2, 3), CVertex(4, 5, 6));
+    const CCseg twoCubics(2, cubic, 3);
+    const CCseg quarticChain(1, quartic, 4);
+    const CCseg mixedChain(2, degrees, spans, mixed);
+    const CCnurb rational(2, 3, nurbsKnots, weights, nurbsPoints, "r");
+    const CBezSurf quad(CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(0, 2, 0), CVertex(2, 2, 1), "quad");
+    const CNurbsSurf nurbs(1, 1, 2, 2, knots, knots, nullptr, rows, nullptr, "n");
+    const CCircle arc(CVertex(1, 1, 2), CVertex(1, 2, 2), CVertex(2, 1, 2), -1.0);
+    // Coordinates that no short decimal holds, written with 16 decimals.
+    const CVertex odd[4] = {{1.0 / 3, 0.1, 0}, {1.7, 2.0 / 7, 0.3}, {M_PI, 2.2, 1.0 / 9}, {4.1, M_E, 1}};
+    const CCseg oddChain(1, odd, 3);
+    const CBezSurf oddQuad(odd[0], odd[1], odd[2], odd[3], "odd");
+    constexpr int kManyDecimals = 16;
+
+    const struct {
+        const char* name;
+        const CGeo& object;
+        int option5;
+        int decimals;
+        bool arc = false;
+    } cases[] = {
+        {"110", line, 0, 0},
+        // The file's arc runs counter-clockwise, and the arc read is a
+        // rational curve of another parametrisation: its ends swap and its
+        // points lie on the quarter circle.
+        {"100 clockwise", arc, 0, 0, true},
+        {"112", twoCubics, 0, 0},
+        {"112 of degrees 1 and 3", mixedChain, 0, 0},
+        {"112 of odd numbers", oddChain, 0, kManyDecimals},
+        {"126 of a chain", twoCubics, 1, 0},
+        {"126 quartic", quarticChain, 0, 0},
+        {"126 rational", rational, 0, 0},
+        {"114", quad, 0, 0},
+        {"114 of odd numbers", oddQuad, 0, kManyDecimals},
+        {"128 of a Bezier surface", quad, 1, 0},
+        {"128 of odd numbers", oddQuad, 1, kManyDecimals},
+        {"128", nurbs, 0, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Export(k.object, {{IGES_OPTION_NURBS, k.option5}, {IGES_OPTION_DECIMALS, k.decimals}});
+        CIGSFile reader;
+        const std::unique_ptr<CGroupList> list(reader.Import(folder.Path("with.igs").c_str()));
+        const CGeo* read = OnlyMember(list.get());
+        ASSERT_NE(read, nullptr);
+        for (int i = 0; i <= kGridSteps; ++i) {
+            const double f = double(i) / kGridSteps;
+            if (const auto* surface = dynamic_cast<const CSurface*>(&k.object)) {
+                const auto* back = dynamic_cast<const CSurface*>(read);
+                ASSERT_NE(back, nullptr);
+                const CBox2D a = surface->GetKnotBounds(), b = back->GetKnotBounds();
+                for (int j = 0; j <= kGridSteps; ++j) {
+                    const double g = double(j) / kGridSteps;
+                    const CVertex p = surface->PointAt(a.xmin + f * (a.xmax - a.xmin), a.ymin + g * (a.ymax - a.ymin));
+                    const CVertex q = back->PointAt(b.xmin + f * (b.xmax - b.xmin), b.ymin + g * (b.ymax - b.ymin));
+                    EXPECT_NEAR(PointDistance(p, q), 0.0, kValueTol) << f << ", " << g;
+                }
+            } else if (k.arc) {
+                const CVertex q = read->GetPointAt(ParamAt(*read, f));
+                EXPECT_NEAR(PointDistance(q, arc.m_Center), 1.0, kValueTol) << f;
+                EXPECT_NEAR(q.z, arc.m_Center.z, kValueTol) << f;
+                EXPECT_GE(q.x, arc.m_Center.x - kValueTol) << f;
+                EXPECT_GE(q.y, arc.m_Center.y - kValueTol) << f;
+                if (i == 0 || i == kGridSteps) {
+                    EXPECT_NEAR(PointDistance(q, k.object.GetPointAt(1.0 - f)), 0.0, kValueTol) << f;
+                }
+            } else {
+                const CVertex p = k.object.GetPointAt(ParamAt(k.object, f));
+                const CVertex q = read->GetPointAt(ParamAt(*read, f));
+                EXPECT_NEAR(PointDistance(p, q), 0.0, kValueTol) << f;
+            }
+        }
+    }
+}
