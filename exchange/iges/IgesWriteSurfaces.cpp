@@ -30,8 +30,12 @@ constexpr int kPatchTypeCartesian = 1;
 constexpr int kCurveCreationUnspecified = 0;
 constexpr int kPreferParameterCurve = 1;
 constexpr int kOuterBoundaryGiven = 1;
-// Name of the triangle patches of a mesh.
+// Names of the triangle patches and the planar faces of a mesh, and the
+// fewest boundary points (closing point included) of a face that is more
+// than a triangle.
 const char* const kTriangleSurfaceName = "Tri";
+const char* const kPlaneSurfaceName = "Plane3D";
+constexpr int kPlaneBoundaryMinPoints = 5;
 
 // Relative share of the parameter rectangle's area that the outer loop
 // may miss and still count as the rectangle.
@@ -223,18 +227,32 @@ bool CIGSFile::WriteTrimmedSurface(const CSurface& surface)
 
 bool CIGSFile::WriteMesh(CTrirep& mesh)
 {
-    // Every triangle is its own planar face, written as a "Tri" patch.
+    const int faces = mesh.AssignPlanarFaces(m_MeshFaceTolerance);
     const CTripelArray* triangles = mesh.m_pTriangles;
-    const int count = triangles ? int(triangles->GetSize()) : 0;
-    for (int i = 0; i < count; ++i) {
-        CVertex corners[3];
-        const CTripel* triangle = triangles->GetAt(i);
-        if (triangle && triangle->GetCornerPoints(corners)) {
-            const CBezSurf patch(corners[0], corners[1], corners[2], kTriangleSurfaceName);
-            if (!WriteTrimmedSurface(patch))
-                return false;
+    for (int face = 1; face <= faces; ++face) {
+        const int count = mesh.CountFaceTriangles(face);
+        std::unique_ptr<CBezSurf> surface;
+        if (count < 2) {
+            // The face's one triangle.
+            for (INT_PTR i = 0; triangles && i < triangles->GetSize() && !surface; ++i) {
+                const CTripel* t = triangles->GetAt(i);
+                CVertex corners[3];
+                if (t && t->m_Face == face && t->GetCornerPoints(corners))
+                    surface = std::make_unique<CBezSurf>(corners[0], corners[1], corners[2], kTriangleSurfaceName);
+            }
+        } else {
+            const std::unique_ptr<CVertexArray> boundary(mesh.GetFaceBoundary(face));
+            const int points = boundary ? int(boundary->GetSize()) : 0;
+            if (points >= kPlaneBoundaryMinPoints)
+                surface = std::make_unique<CBezSurf>(*boundary, kPlaneSurfaceName);
+            else if (points >= 3)
+                surface = std::make_unique<CBezSurf>((*boundary)[0], (*boundary)[1], (*boundary)[2],
+                                                     kTriangleSurfaceName);
         }
-        g_Progress.Command(PROGRESS_STEP, 0);
+        if (surface && !WriteTrimmedSurface(*surface))
+            return false;
+        for (int k = 0; k < count; ++k)
+            g_Progress.Command(PROGRESS_STEP, 0);
         if (CheckCancel())
             return false;
     }

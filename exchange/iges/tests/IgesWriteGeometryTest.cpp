@@ -4,6 +4,7 @@
 // of the files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -416,16 +417,40 @@ TEST_F(IgesWriteGeometryTest, NurbsSurfaceRecord)
               (std::vector<std::string>{"0.", "1.", "0.", "1."}));
 }
 
-TEST_F(IgesWriteGeometryTest, MeshTriangleIsATriPatch)
+TEST_F(IgesWriteGeometryTest, MeshFacesAsTrianglesAndPlanes)
 {
-    CTrirep mesh(CTriParams(), 1, 0, 3, 1);
-    const CVertex c[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    mesh.AddFacet(0, c, CVektor(0, 0, 1));
-    mesh.SetTriangleCount(1);
-    mesh.CleanReadStlFile();
-    const std::vector<Entity> e = Export(mesh);
-    EXPECT_EQ(TypesOf(e), (std::vector<int>{IGES_PARAMETRIC_SPLINE_SURFACE, IGES_COPIOUS_DATA,
-                                            IGES_CURVE_ON_SURFACE, IGES_TRIMMED_SURFACE}));
+    // A square and a trapezoid beside it (points 4, 5).
+    const CVertex square[6] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {4, 0, 0}, {3, 2, 0}};
+    const struct {
+        const char* name;
+        std::vector<std::array<int, 3>> triangles;
+        int boundaryPoints; // points of the 106 loop; 0: the bare plane
+    } cases[] = {
+        {"one triangle", {{0, 1, 2}}, 4},
+        // The square's outline is the plane's whole parameter rectangle.
+        {"two triangles forming a square", {{0, 1, 2}, {0, 2, 3}}, 0},
+        {"two triangles forming a trapezoid", {{1, 4, 5}, {1, 5, 2}}, 5},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int n = int(k.triangles.size());
+        CTrirep mesh(CTriParams(), n, 0, 3 * n, n);
+        for (int i = 0; i < n; ++i) {
+            const CVertex c[3] = {square[k.triangles[size_t(i)][0]], square[k.triangles[size_t(i)][1]],
+                                  square[k.triangles[size_t(i)][2]]};
+            mesh.AddFacet(i, c, CVektor(0, 0, 1));
+        }
+        mesh.SetTriangleCount(n);
+        mesh.CleanReadStlFile();
+        const std::vector<Entity> e = Export(mesh);
+        if (k.boundaryPoints == 0) {
+            EXPECT_EQ(TypesOf(e), (std::vector<int>{IGES_PARAMETRIC_SPLINE_SURFACE}));
+            continue;
+        }
+        ASSERT_EQ(TypesOf(e), (std::vector<int>{IGES_PARAMETRIC_SPLINE_SURFACE, IGES_COPIOUS_DATA,
+                                                IGES_CURVE_ON_SURFACE, IGES_TRIMMED_SURFACE}));
+        EXPECT_EQ(e[1].Int(2), k.boundaryPoints);
+    }
 }
 
 TEST_F(IgesWriteGeometryTest, NonFiniteCoordinateFailsAndKeepsTheOldFile)
@@ -538,7 +563,7 @@ TEST_F(IgesWriteGeometryTest, DrawReadsEveryKindWritten)
         {"114 as 128", quad, 1, 0, 1, {0, 0, 0, 2, 2, 1}},
         {"hole", holed, 0, 0, 1, {0, 0, 0, 2, 2, 1}},
         {"option 6", quad, 0, 1, 1, {0, 0, 0, 2, 2, 1}},
-        {"mesh box", *box, 0, 0, 12, {0, 0, 0, 2, 3, 1}},
+        {"mesh box", *box, 0, 0, 6, {0, 0, 0, 2, 3, 1}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
