@@ -699,3 +699,18 @@ TEST_F(IgesWriteGeometryTest, CurvesAndSurfacesReadBackEqual)
         }
     }
 }
+
+TEST_F(IgesWriteGeometryTest, UnknownSplineOrSurfaceKindFailsTheExport)
+{
+    const std::string path = folder.Path("old.igs");
+    WriteBytes(path, "old contents");
+    CGroupList curveRoot("Root");
+    curveRoot.GetMembers().AddTail(new CSpline());
+    CGroupList surfaceRoot("Root");
+    surfaceRoot.GetMembers().AddTail(new CSurface());
+    for (CGroupList* root : {&curveRoot, &surfaceRoot}) {
+        CIGSFile f;
+        EXPECT_FALSE(f.Export(path.c_str(), root));
+        EXPECT_EQ(ReadBytes(path), "old contents");
+    }
+}
