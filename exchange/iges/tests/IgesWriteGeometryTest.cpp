@@ -714,3 +714,18 @@ TEST_F(IgesWriteGeometryTest, UnknownSplineOrSurfaceKindFailsTheExport)
         EXPECT_EQ(ReadBytes(path), "old contents");
     }
 }
+
+TEST_F(IgesWriteGeometryTest, CancelBetweenMeshFacesStopsTheMesh)
+{
+    // Six square faces, each a bare plane; the cancel is confirmed at the
+    // second question, after the second face.
+    const std::unique_ptr<CTrirep> box = MakeBoxMesh();
+    CancelScope cancel({IDNO, IDYES});
+    CIGSFile f;
+    ASSERT_TRUE(f.OpenForWrite(folder.Path("cancel.igs").c_str()));
+    f.BeginSection(IGES_SECTION_PARAMETER);
+    EXPECT_FALSE(f.WriteMesh(*box));
+    EXPECT_EQ(f.GetEntityCount(), 2);
+    EXPECT_EQ(cancel.Boxes().GetCalls().size(), 2u);
+    f.AbortWrite();
+}
