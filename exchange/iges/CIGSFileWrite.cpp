@@ -648,7 +648,8 @@ bool CIGSFile::WriteCopiousData(int ip, int form, const CVertexArray& points)
             values.push_back(0.0);
         }
     }
-    WriteReals(values.data(), int(values.size()), ';');
+    if (!WriteReals(values.data(), int(values.size()), ';'))
+        return false;
     return WriteDirectoryEntry();
 }
 
@@ -712,6 +713,12 @@ bool CIGSFile::ExportArray(const CString& path, CObArray* polylines)
             // A polyline without points has nothing to write.
             if (points && points->GetSize() > 0)
                 ok = WriteCopiousData(IGES_COPIOUS_XY, IGES_COPIOUS_FORM_PLANAR_PATH, *points);
+            if (!ok && m_NonFinite) {
+                // The polyline is named by its number, counted from 1.
+                m_NonFiniteReported = true;
+                ShowReaderError(
+                    FormatMessageText(IDS_IGES_NOT_FINITE, "s", CString(std::to_string(i + 1).c_str()).GetString()));
+            }
             g_Progress.Command(PROGRESS_STEP, 0);
             if (ok && CheckCancel())
                 ok = false;

@@ -729,3 +729,26 @@ TEST_F(IgesWriteGeometryTest, CancelBetweenMeshFacesStopsTheMesh)
     EXPECT_EQ(cancel.Boxes().GetCalls().size(), 2u);
     f.AbortWrite();
 }
+
+TEST_F(IgesWriteGeometryTest, NonFinitePolylinePointFailsTheArrayExport)
+{
+    AfxGetLanguageStringTable().Set(13020, "Cannot write %s: a coordinate is not a finite number.");
+    const std::string path = folder.Path("old.igs");
+    WriteBytes(path, "old contents");
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    CVertexArray good, bad;
+    good.Add(CVertex(0, 0, 0));
+    good.Add(CVertex(1, 0, 0));
+    bad.Add(CVertex(0, 0, 0));
+    bad.Add(CVertex(std::numeric_limits<double>::quiet_NaN(), 0, 0));
+    CObArray polylines;
+    polylines.Add(&good);
+    polylines.Add(&bad);
+    CIGSFile f;
+    EXPECT_FALSE(f.ExportArray(path.c_str(), &polylines));
+    polylines.RemoveAll();
+    EXPECT_EQ(ReadBytes(path), "old contents");
+    ASSERT_EQ(boxes.GetCalls().size(), 1u);
+    EXPECT_STREQ(boxes.GetCalls()[0].text.GetString(), "Cannot write 2: a coordinate is not a finite number.");
+}
