@@ -25,7 +25,17 @@
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 
+class CBezSurf;
+class CCircle;
+class CCnurb;
+class CCpoly;
+class CEdge;
 class CGeo;
+class CGeoArray;
+class CNurbsSurf;
+class CSpline;
+class CSurface;
+class CTrirep;
 class CGroupList;
 class CIgesDirEntry;
 class CIgesDirectory;
@@ -66,6 +76,8 @@ enum : UINT {
     IDS_IGES_DATE_FORMAT = 12011,     // strftime format of the Start date
     IDS_IGES_RECORD_DEFECT = 13010,   // %s: section name, %d: sequence number
     IDS_IGES_FAILED_ENTITIES = 13019, // %d: number of entities not read
+    IDS_IGES_NOT_FINITE = 13020,      // %s: name of the object written
+    IDS_IGES_SECTION_FULL = 13021,    // %s: section name
 };
 
 // Interpretation flags of copious data (106), and its form of planar
@@ -76,6 +88,33 @@ enum IgesCopiousInterpretation : int {
     IGES_COPIOUS_XYZ_VECTOR = 3 // x, y, z and a vector (written as zero)
 };
 constexpr int IGES_COPIOUS_FORM_PLANAR_PATH = 11;
+
+// Option keys of the writer (SetOption).
+enum IgesWriterOption : int {
+    IGES_OPTION_NURBS = 5,          // curves and surfaces as 126 / 128
+    IGES_OPTION_TRIM_CURVES = 6,    // Bezier surfaces always trimmed, with model-space loops
+    IGES_OPTION_DECIMALS = 8,       // significant digits of reals (0: "%G")
+};
+
+// Composite curve members this long or shorter are left out.
+constexpr double kCompositeMinMemberLength = 0.001;
+// Tolerance of the model-space loop curves traced on a surface.
+constexpr double kTrimLoopCurveTolerance = 0.1;
+
+// Raises a status depth counter for its lifetime.
+class IgesDepthGuard {
+public:
+    explicit IgesDepthGuard(int& counter);
+    ~IgesDepthGuard();
+    IgesDepthGuard(const IgesDepthGuard&) = delete;
+    IgesDepthGuard& operator=(const IgesDepthGuard&) = delete;
+
+private:
+    int& m_Counter;
+};
+
+// Highest sequence number that the 7 columns of a record hold.
+constexpr int IGES_MAX_SEQUENCE = 9999999;
 
 // Progress kinds of the IGES import and export.
 constexpr int IGES_PROGRESS_KIND_IMPORT = 14;
@@ -176,6 +215,33 @@ public:
     // Copious data 106 with interpretation flag ip (IgesCopiousInterpretation)
     // and the form number.
     bool WriteCopiousData(int ip, int form, const CVertexArray& points);
+
+    // ---- geometry entity writers (IgesWriteGeometry.cpp, IgesWriteSurfaces.cpp) ----
+    // Each writes the entities it refers to, then its own; true when all
+    // succeeded. Afterwards GetCurrentEntity is the DE pointer of the
+    // entity written last (the one that stands for the object).
+    bool WriteLineEntity(const CEdge& edge);            // 110
+    bool WriteArc(const CCircle& arc);                  // 100, counter-clockwise
+    // Bezier chains, polynomial and NURBS curves; false for another kind.
+    bool WriteSpline(const CSpline& spline);
+    // A Bezier chain through a temporary polynomial (112) or NURBS (126) copy.
+    bool WriteCurveObject(const CSpline& chain);
+    bool WriteParametricSpline(const CCpoly& curve);    // 112, or 126 by the options
+    bool WriteNurbsCurve(const CCnurb& curve);          // 126
+    // One curve alone, else a 102 of the members longer than
+    // kCompositeMinMemberLength.
+    bool WriteObjectArray(const CGeoArray& curves);
+    bool WriteCompositeCurve(const int* dePointers, int count); // 102
+    // Bezier and NURBS surfaces, untrimmed; false for another kind.
+    bool WriteSurface(const CSurface& surface);
+    bool WriteBezierSurface(const CBezSurf& surface);   // 114, or 128 by the options
+    bool WriteNurbsSurface(const CNurbsSurf& surface);  // 128
+    // The surface, and for a trimmed one its 142 loops and the 144.
+    bool WriteTrimmedSurface(const CSurface& surface);
+    // One trimmed planar surface per face of the mesh; false on a cancel.
+    bool WriteMesh(CTrirep& mesh);
+    // Whether curves and surfaces of this largest degree go out as NURBS.
+    bool UsesNurbsOutput(int maxDegree) const;
 
     // Writes a whole file from one object tree. False when the file cannot
     // be opened, a writer failed or the user cancelled; then an existing
@@ -299,6 +365,12 @@ private:
     bool WriteWholeFile(const CString& path, int progressRange, const std::function<bool()>& writeEntities);
 
     int m_Cancel = 0;
+    // A real that is not finite was refused (the writer failed), and the
+    // section whose records ran past IGES_MAX_SEQUENCE (IGES_SECTION_NONE
+    // while none did). Either makes the export fail with a message.
+    bool m_NonFinite = false;
+    bool m_NonFiniteReported = false;
+    int m_FullSection = IGES_SECTION_NONE;
     std::unique_ptr<CStdioFile> m_pScratch;
     CString m_BaseName;
     CString m_ScratchPath;

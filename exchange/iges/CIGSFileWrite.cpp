@@ -9,11 +9,16 @@
 
 #include "exchange/iges/IgesColor.h"
 #include "exchange/iges/IgesEntityTypes.h"
+#include "geometry/CEdge.h"
 #include "geometry/CGeo.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/CommonHelpers.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CSpline.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CSurface.h"
 #include "platform/CTime.h"
 #include "platform/CodePage.h"
 #include "platform/NumberFormat.h"
@@ -226,6 +231,13 @@ void CIGSFile::CloseRecord()
         std::snprintf(tail, sizeof tail, " %7u", unsigned(m_RecordCount[IGES_SECTION_DIRECTORY] + 1));
         record += tail;
     }
+    // A sequence number wider than its 7 columns would break the layout:
+    // the section is marked full and the export fails at its end.
+    if (m_RecordCount[m_Section] >= IGES_MAX_SEQUENCE) {
+        if (m_FullSection == IGES_SECTION_NONE)
+            m_FullSection = m_Section;
+        return;
+    }
     const int sequence = ++m_RecordCount[m_Section];
     std::snprintf(tail, sizeof tail, "%c%7u\n", m_SectionLetter, unsigned(sequence));
     record += tail;
@@ -308,8 +320,14 @@ bool CIGSFile::WriteNumberTokens(const std::vector<std::string>& tokens, char de
 bool CIGSFile::WriteReals(const double* values, int count, char delimiter)
 {
     std::vector<std::string> tokens;
-    for (int i = 0; i < count && values; ++i)
+    for (int i = 0; i < count && values; ++i) {
+        // "NAN." or "INF." would be no number to a reader.
+        if (!std::isfinite(values[i])) {
+            m_NonFinite = true;
+            return false;
+        }
         tokens.push_back(FormatReal(values[i]));
+    }
     return WriteNumberTokens(tokens, delimiter);
 }
 
@@ -370,6 +388,9 @@ void CIGSFile::ResetWriter()
     for (int& count : m_RecordCount)
         count = 0;
     m_Cancel = 0;
+    m_NonFinite = false;
+    m_NonFiniteReported = false;
+    m_FullSection = IGES_SECTION_NONE;
 }
 
 bool CIGSFile::OpenForWrite(const CString& path)
@@ -553,10 +574,29 @@ bool CIGSFile::WriteObject(CGeo* obj)
             m_Color = color;
         // The entity writers of the geometry classes are asked here, in
         // this order: segment, arc, spline, surface, solid, group, mesh.
-        if (obj->IsGroup())
+        if (obj->IsEdge())
+            result = WriteLineEntity(static_cast<const CEdge&>(*obj));
+        else if (obj->IsCircle())
+            result = WriteArc(static_cast<const CCircle&>(*obj));
+        else if (obj->IsSpline())
+            result = WriteSpline(static_cast<const CSpline&>(*obj));
+        else if (obj->IsSurface())
+            result = WriteTrimmedSurface(static_cast<const CSurface&>(*obj));
+        else if (obj->IsGroup())
             result = WriteGroup(obj);
+        else if (obj->IsTrirep())
+            result = WriteMesh(static_cast<CTrirep&>(*obj));
     }
     m_Color = previousColor;
+    if (!result && m_NonFinite && !m_NonFiniteReported) {
+        // The innermost object that failed is the one named.
+        m_NonFiniteReported = true;
+        // An unnamed object is named by its kind.
+        CString name = obj->GetName();
+        if (name.IsEmpty())
+            name = obj->GetRuntimeClass()->m_lpszClassName;
+        ShowReaderError(FormatMessageText(IDS_IGES_NOT_FINITE, "s", name.GetString()));
+    }
     g_Progress.Command(PROGRESS_STEP, 0);
     return result && !CheckCancel();
 }
@@ -608,7 +648,8 @@ bool CIGSFile::WriteCopiousData(int ip, int form, const CVertexArray& points)
             values.push_back(0.0);
         }
     }
-    WriteReals(values.data(), int(values.size()), ';');
+    if (!WriteReals(values.data(), int(values.size()), ';'))
+        return false;
     return WriteDirectoryEntry();
 }
 
@@ -637,6 +678,10 @@ bool CIGSFile::WriteWholeFile(const CString& path, int progressRange, const std:
         if (ok) {
             BeginSection(IGES_SECTION_TERMINATE);
             ok = WriteTerminate();
+        }
+        if (m_FullSection != IGES_SECTION_NONE) {
+            ShowReaderError(FormatMessageText(IDS_IGES_SECTION_FULL, "s", IgesSectionName(m_FullSection)));
+            ok = false;
         }
         if (ok)
             ok = AppendTempFile();
@@ -668,6 +713,12 @@ bool CIGSFile::ExportArray(const CString& path, CObArray* polylines)
             // A polyline without points has nothing to write.
             if (points && points->GetSize() > 0)
                 ok = WriteCopiousData(IGES_COPIOUS_XY, IGES_COPIOUS_FORM_PLANAR_PATH, *points);
+            if (!ok && m_NonFinite) {
+                // The polyline is named by its number, counted from 1.
+                m_NonFiniteReported = true;
+                ShowReaderError(
+                    FormatMessageText(IDS_IGES_NOT_FINITE, "s", CString(std::to_string(i + 1).c_str()).GetString()));
+            }
             g_Progress.Command(PROGRESS_STEP, 0);
             if (ok && CheckCancel())
                 ok = false;
