@@ -176,4 +176,115 @@ TEST(PassCalculation, SmallPlanEndToEnd)
     }
 }
 
+// A plan whose passes keep the round shape of the product: no spread, and
+// a total reduction of 0.38 that a pass of 0.6 can cover.
+std::unique_ptr<CKaliberplan> RoundPlan(int m)
+{
+    auto probe = NewPlan(5, 0, {1000.0});
+    return NewPlan(5, m, {0.38 * StockArea(*probe)});
+}
+
+TEST(PassCalculation, ReductionEditLimits)
+{
+    struct Case {
+        const char* name;
+        int m, pass;
+        double x;
+        int result;
+        bool passesTheChecks; // the pass then holds x, accepted or not
+    };
+    auto plan0 = RoundPlan(0);
+    const double shrink2 = plan0->m_shrinkTable[2];
+    const Case cases[] = {
+        {"largest reduction", 0, 2, 0.6, 1, true},
+        {"above the largest", 0, 2, 0.600001, 0, false},
+        {"below the thermal loss", 0, 2, shrink2 - 1e-6, 0, false},
+        // The free passes may take up to 0.6 each, beyond their limits.
+        {"at the thermal loss", 0, 2, shrink2, 1, true},
+        {"first stand pass 1", 2, 1, 0.3, 0, false},
+        {"first stand pass 2", 2, 2, 0.3, 0, false},
+        {"after the first stand", 2, 3, 0.6, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plan = RoundPlan(c.m);
+        const double before = plan->GetPosition(c.pass, kFirst)->m_dReduction;
+        EXPECT_EQ(plan->EditValue(c.pass, kFirst, ID_REDUCTION, c.x, 0), c.result);
+        EXPECT_DOUBLE_EQ(plan->GetPosition(c.pass, kFirst)->m_dReduction, c.passesTheChecks ? c.x : before);
+        if (c.result) {
+            EXPECT_EQ(plan->m_bTableCalculated, 0);
+            EXPECT_NEAR(ProductOfPasses(*plan, kFirst),
+                        plan->GetSectionArea(5, kFirst) / plan->GetSectionArea(0, kFirst), kTol);
+        }
+    }
+}
+
+TEST(PassCalculation, ProductAsLargeAsTheStockIsNotDistributed)
+{
+    auto probe = NewPlan(5, 0, {1000.0});
+    auto plan = NewPlan(5, 0, {StockArea(*probe)});
+    std::vector<double> reductions, areas;
+    for (int i = 0; i <= 5; ++i) {
+        reductions.push_back(plan->GetPosition(i, kFirst)->m_dReduction);
+        areas.push_back(plan->GetSectionArea(i, kFirst));
+    }
+    EXPECT_EQ(plan->DistributeReduction(kFirst), 0);
+    for (int i = 0; i <= 5; ++i) {
+        EXPECT_EQ(plan->GetPosition(i, kFirst)->m_dReduction, reductions[size_t(i)]) << i;
+        EXPECT_EQ(plan->GetSectionArea(i, kFirst), areas[size_t(i)]) << i;
+    }
+}
+
+TEST(PassCalculation, SpreadFactors)
+{
+    auto plan = NewPlan(5, 0, {1800.0});
+    ASSERT_EQ(plan->ChangeShapeAtPass(1, kFirst, SECTION_OVAL), 1);
+    ASSERT_EQ(plan->ChangeShapeAtPass(2, kFirst, SECTION_OVAL), 1);
+    ASSERT_EQ(plan->ChangeShapeAtPass(3, kFirst, SECTION_SQUARE), 1);
+    plan->SelectAllSpreadTables();
+    plan->SetPositionValue(1, kFirst, ID_REDUCTION, 0.25);
+    ASSERT_EQ(plan->SetPositionValue(1, kFirst, ID_RATIO, plan->CalcSpreadFactor(1, kFirst)), 1);
+    const double f = plan->GetPrevSpreadRatio(2, kFirst);
+    ASSERT_GT(f, 0.0);
+    const int h = plan->GetPosition(2, kFirst)->m_options[0];
+    struct Case {
+        const char* name;
+        int pass;
+        double r;
+        double factor;
+    };
+    const Case cases[] = {
+        {"spread after spread at the ratio", 2, f, 1.001},
+        {"spread after spread below the ratio", 2, 0.0, 1.001},
+        {"spread after spread above the ratio", 2, f + 0.1, LookupSpreadFactor(h, 0.1 / (1.0 - f))},
+        {"square", 3, 0.2, 1.0},
+        {"round", 4, 0.2, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plan->GetPosition(c.pass, kFirst)->m_dReduction = c.r;
+        EXPECT_NEAR(plan->CalcSpreadFactor(c.pass, kFirst), c.factor, 1e-12);
+    }
+}
+
+TEST(PassCalculation, FirstStandWithoutAReachableHeightFails)
+{
+    // Pass 1 square, pass 2 round: the square leaves no spread, so both
+    // start points of the search coincide; in the last pass the reduction
+    // does not change the area, so the height never moves.
+    for (int pass : {2, 5}) {
+        SCOPED_TRACE(pass);
+        auto plan = NewPlan(5, 2, {1800.0});
+        ASSERT_EQ(plan->ChangeShapeAtPass(1, kFirst, SECTION_OVAL), 1);
+        if (pass == 2)
+            ASSERT_EQ(plan->ChangeShapeAtPass(1, kFirst, SECTION_SQUARE), 1);
+        plan->SelectAllSpreadTables();
+        plan->SetPositionValue(1, kFirst, ID_REDUCTION, 0.3);
+        plan->SetPositionValue(1, kFirst, ID_RATIO, plan->CalcSpreadFactor(1, kFirst));
+        EXPECT_EQ(plan->ApplyFirstStand(pass, kFirst), 0);
+        EXPECT_TRUE(std::isfinite(plan->GetPosition(pass, kFirst)->m_dReduction));
+        EXPECT_TRUE(std::isfinite(plan->GetSectionArea(pass, kFirst)));
+    }
+}
+
 } // namespace
