@@ -269,9 +269,9 @@ TEST(PassCalculation, SpreadFactors)
 
 TEST(PassCalculation, FirstStandWithoutAReachableHeightFails)
 {
-    // Pass 1 square, pass 2 round: the square leaves no spread, so both
-    // start points of the search coincide; in the last pass the reduction
-    // does not change the area, so the height never moves.
+    // Pass 2 after a square pass 1: the square leaves no spread, so both
+    // start points of the search coincide. The last pass after an oval: its
+    // reduction does not change its area, so its height never moves.
     for (int pass : {2, 5}) {
         SCOPED_TRACE(pass);
         auto plan = NewPlan(5, 2, {1800.0});
@@ -285,6 +285,50 @@ TEST(PassCalculation, FirstStandWithoutAReachableHeightFails)
         EXPECT_TRUE(std::isfinite(plan->GetPosition(pass, kFirst)->m_dReduction));
         EXPECT_TRUE(std::isfinite(plan->GetSectionArea(pass, kFirst)));
     }
+}
+
+TEST(PassCalculation, RowTapers)
+{
+    // Positions 0..4: shapes and reductions; a term counts only above 0.06
+    // and with spread.
+    struct Pos {
+        bool oval;
+        double r;
+    };
+    const Pos positions[] = {{true, 0.3}, {true, 0.2}, {false, 0.3}, {true, 0.06}, {true, 0.0601}};
+    CWalzprodukt row;
+    for (const Pos& p : positions) {
+        const COval oval(1000.0, 2.0);
+        const CKreis round(1000.0);
+        auto pos = std::make_unique<CWalzposition>(10.0, 2.0, p.oval ? static_cast<const CQuerschnitt*>(&oval) : &round);
+        pos->m_dReduction = p.r;
+        pos->m_dTaper = -1.0;
+        row.AddPosition(std::move(pos));
+    }
+    row.RecomputeRow();
+    const double k = 7.0 / 40.0;
+    const double expected[] = {-1.0, -1.0, (k * 0.2 + 0.0) / 2.0, 0.0, (0.0 + k * 0.0601) / 2.0};
+    for (int j = 0; j < 5; ++j)
+        EXPECT_NEAR(row.GetPosition(j)->m_dTaper, expected[j], 1e-15) << j;
+}
+
+TEST(PassCalculation, EditDispatch)
+{
+    auto plan = RoundPlan(0);
+    plan->Recalculate();
+    ASSERT_EQ(plan->m_bTableCalculated, 1);
+    // A plain value, an integer and an id the dialogs never send.
+    EXPECT_EQ(plan->EditValue(3, kFirst, ID_OFFSET, 2.5, 0), 1);
+    EXPECT_EQ(plan->GetPosition(3, kFirst)->m_dOffset, 2.5);
+    EXPECT_EQ(plan->m_bTableCalculated, 0);
+    EXPECT_EQ(plan->EditValue(3, kFirst, ID_OWN_FLANK_ANGLE, 0.0, 1), 1);
+    EXPECT_EQ(plan->GetAngleMode(3, kFirst), 1);
+    EXPECT_EQ(plan->EditValue(3, kFirst, 12345, 1.0, 1), 0);
+    // Enabling a position that is already as asked answers 1 at once.
+    EXPECT_EQ(plan->EditValue(3, kFirst, ID_ENABLE, 0.0, 0), 1);
+    // Without a plan nothing is accepted.
+    plan->Invalidate(1);
+    EXPECT_EQ(plan->EditValue(3, kFirst, ID_OFFSET, 2.5, 0), 0);
 }
 
 } // namespace
