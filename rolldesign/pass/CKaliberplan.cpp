@@ -246,15 +246,6 @@ int CKaliberplan::RebuildPassTable(const CFertigprodukt& product)
     return 1;
 }
 
-// Stand-ins of the pass calculation, which defines the real bodies.
-__attribute__((weak)) void CKaliberplan::UpdateAfterRollChange() { Recalculate(); }
-__attribute__((weak)) void CKaliberplan::Recalculate() {}
-__attribute__((weak)) void CKaliberplan::DistributeReduction(int) {}
-__attribute__((weak)) void CKaliberplan::ComputeVolumePasses() {}
-__attribute__((weak)) void CKaliberplan::ComputeAreaPasses() {}
-__attribute__((weak)) void CKaliberplan::ComputeLengthPasses() {}
-__attribute__((weak)) void CKaliberplan::ApplyReductionsAtPosition(int) {}
-
 void CKaliberplan::SetStartingMaterial(std::unique_ptr<CAusgangsmaterial> stock)
 {
     Invalidate(1);

@@ -82,15 +82,58 @@ public:
     // positions, rows cut to the new count) and recalculated. Answers 1.
     int RebuildPassTable(const CFertigprodukt& product);
 
-    // ---- pass calculation (built with the calculation) ----
-    void DistributeReduction(int pos);
+    // ---- pass calculation (PassCalculation.cpp) ----
+    // Every step answers 0 on failure and keeps the values set so far.
+    //
+    // A new pass table for the requested pass count: n + 1 hot copies of
+    // the finished product, named, with their stands' roll values and the
+    // product's shapes in every pass (the stock's in row 0), then spread
+    // tables, thermal reductions of the ends, the distribution of every
+    // other position and the recalculation. 0 without stock, product of at
+    // least two positions, limits or roll dimensions.
+    int BuildPassTable();
+    // Fillet radii of every pass, status text and table-calculated; nothing
+    // without a plan or when the table is already calculated.
+    void Recalculate();
+    // One edit of the pass-table dialogs (ival: the integer of integer ids
+    // and the taper mode); nonzero when accepted, which clears
+    // table-calculated and the 3D groups.
+    int EditValue(int pass, int pos, int id, double x, int ival);
+    // Tapers of every pass row; 0 without passes.
+    int RecomputeRows();
+    // The spread factor of a pass at a position, and all of them stored.
+    double CalcSpreadFactor(int pass, int pos) const;
+    void ApplySpreadFactors();
+    // The roll-dimension update sequence; it ends in Recalculate.
+    void UpdateAfterRollChange();
+    // Spreads the total reduction of a position over the free passes.
+    int DistributeReduction(int pos);
+    // The same with one pass held at a given reduction.
+    int DistributeWithFixedPass(int pass, int pos, double x);
+    // A further first-stand pass: the reduction that keeps pass 1's height.
+    int ApplyFirstStand(int pass, int pos);
+    // Areas, lengths, spread factors and cap radii after reductions changed.
+    void ApplyReductionsAtPosition(int pos);
+    // Stores the spread table selector of a pass and position.
+    void SelectSpreadTable(int pass, int pos);
+    void SelectAllSpreadTables();
+    // Sets the reductions of passes m + 1..n (corrected for spread) and
+    // answers the product of (1 - r).
+    double EvaluateReductions(int pos, const std::vector<double>& reductions);
+    // The lower and upper limit reduction of every pass (entry 0 is 0).
+    void GetPassLimits(int pos, std::vector<double>& lower, std::vector<double>& upper) const;
+    // The reduction already covered by the previous pass's spread.
+    double GetPrevSpreadRatio(int pass, int pos) const;
+    // The rolled length in contact around a position, 1e6 when unbounded.
+    double ContactLength(int pass, int pos) const;
+    void ApplyCapRadius(int pass, int pos);
     void ComputeVolumePasses();
     void ComputeAreaPasses();
     void ComputeLengthPasses();
-    void ApplyReductionsAtPosition(int pos);
-    // The roll-dimension update sequence; it ends in Recalculate.
-    void UpdateAfterRollChange();
-    void Recalculate();
+    int RedistributeAll(double x);
+    int RedistributeFirstStand(int pos, double x);
+    int ChangeShapeAlongPasses(int pass, int pos, int flags);
+    int ChangeShapeAtPass(int pass, int pos, int flags);
     // A copy of the record into row `pass` (0..n) while a plan exists.
     void SetErstkontakt(int pass, const CErstkontakt& record);
     // Invalidates with reset when the count differs from n and the kind

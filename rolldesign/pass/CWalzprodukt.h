@@ -156,6 +156,10 @@ public:
     std::unique_ptr<CVertexArray> SampleProfile(int code) const;
     // Height and width fillet radii fitted to the given fillet radii.
     void ComputeFilletRadii();
+    // Tapers of positions 2..: the mean of 7/40 of the reductions of the
+    // segment's two ends (each only above 0.06 and with spread); then the
+    // row is invalidated.
+    void RecomputeRow();
     // The index from start on of the position with the fewest differences
     // from position `index` of `other` (-1 when there is none).
     int FindBestMatch(const CWalzprodukt& other, int index, int start) const;

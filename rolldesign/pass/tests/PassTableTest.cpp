@@ -2,6 +2,8 @@
 // table and the archive of the plan.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CKaliberplan.h"
 #include "ParameterIds.h"
 #include "PassArchiveSupport.h"
@@ -599,7 +601,8 @@ TEST(PassTable, RebuildAfterTheFinishedProductChanged)
     third->m_dLength = 50.0;
     grown.AddPosition(std::move(third));
     EXPECT_EQ(plan->RebuildPassTable(grown), 1);
-    EXPECT_EQ(plan->m_bTableCalculated, 0);
+    // The rebuild ends in the recalculation.
+    EXPECT_EQ(plan->m_bTableCalculated, 1);
     ASSERT_NE(plan->m_pFinishedProduct.get(), &grown);
     EXPECT_EQ(plan->m_pFinishedProduct->m_bHot, 1);
     EXPECT_EQ(plan->m_pFinishedProduct->GetPosition(2)->m_dLength, 50.0);
@@ -612,8 +615,13 @@ TEST(PassTable, RebuildAfterTheFinishedProductChanged)
         ASSERT_EQ(row.GetPositionCount(), 3);
         EXPECT_EQ(row.GetPosition(2)->m_pPlan, plan.get());
         EXPECT_EQ(row.GetPosition(2)->m_pPrevious, row.GetPosition(1));
+        // Lengths before the last pass follow from the volumes: over the
+        // stock's area in pass 0, as a frustum afterwards.
         if (pass < 2) {
-            EXPECT_EQ(row.GetPosition(2)->m_dLength, 10.0 + pass);
+            const double v = row.GetPosition(2)->m_dVolume;
+            const double a = plan->GetSectionArea(pass, 1), b = plan->GetSectionArea(pass, 2);
+            const double expected = pass == 0 ? v / plan->GetSectionArea(0, 2) : 3.0 * v / (a + b + std::sqrt(a * b));
+            EXPECT_NEAR(row.GetPosition(2)->m_dLength, expected, 1e-9);
         }
     }
     const CWalzprodukt& last = plan->GetRow(2);
