@@ -117,6 +117,11 @@ public:
     // in its fitted plane, u and v are lengths from the box corner and the
     // polygon is the loop.
     CBezSurf(const CVertexArray& polygon, const CString& name);
+    // The frame of the planar faces: toPlane moves the plane's point to the
+    // origin, turns the plane's normal onto z and flattens; toWorld turns
+    // back. The in-plane x axis is unit(a x n) with a = unit(n x d), or a =
+    // VEC_Y (VEC_X for a normal along VEC_Y) when d is parallel to n.
+    static void PlanarFrame(const CPlane& plane, const CVektor& d, CTransMatrix& toPlane, CTransMatrix& toWorld);
     // The surface of revolution of a profile about the axis record
     // (orientation 1: u around the axis, 2: u along the profile; others
     // give no patches): cubic arcs scaled by each profile point's distance
