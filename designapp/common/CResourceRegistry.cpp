@@ -111,6 +111,21 @@ const SResourceRequest g_design[] = {
     {K::String, 12462, "roll value: segment angle 1"}, {K::String, 12463, "roll value: segment angle 2"},
     {K::String, 12464, "roll value: segment angle 3"}, {K::String, 12465, "roll value: segment angle 4"},
     {K::String, 12466, "roll value: segment angle 5"},
+    // pass design: product defaults, pass names, plan checks
+    {K::String, 12036, "pass caption word"},
+    {K::String, 12360, "product default: reference value"},
+    {K::String, 12370, "product default: hot dimensions"},
+    {K::String, 12382, "product default: length"},
+    {K::String, 12383, "product default: fillet radius"},
+    {K::String, 13050, "plan error: stock above half the roll diameter"},
+    {K::String, 13051, "plan error: bore diameter"},
+    {K::String, 13052, "plan error: segment width"},
+    {K::String, 13053, "plan error: roll gap"},
+    {K::String, 13055, "plan error: collar radius"},
+    {K::String, 13056, "plan error: minimum cap radius"},
+    {K::String, 13064, "plan warning: product length"},
+    {K::String, 13065, "plan warning: roll diameter"},
+    {K::String, 13067, "plan error: entry edge radius"},
 };
 
 } // namespace

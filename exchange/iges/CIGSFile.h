@@ -30,6 +30,7 @@ class CGroupList;
 class CIgesDirEntry;
 class CIgesDirectory;
 class CObArray;
+class CVertex;
 class CVertexArray;
 
 // What the Global section says about the sending system.
@@ -256,9 +257,33 @@ public:
     // Number of records read since OpenForRead (the cost of positioning).
     long long GetRecordReadCount() const { return m_RecordReadCount; }
 
+    // count reals in a row; the first that fails fails the read.
+    int ReadReals(double* values, int count);
+    // x, y and z as three reals.
+    int ReadPoint(CVertex& p);
+
     // Parameter readers of the entity types (one per type read).
+    int ReadT100(CIgesDirEntry& entry);
+    int ReadT102(CIgesDirEntry& entry);
+    int ReadT104(CIgesDirEntry& entry);
+    int ReadT106(CIgesDirEntry& entry);
+    int ReadT108(CIgesDirEntry& entry);
     int ReadT110(CIgesDirEntry& entry);
+    int ReadT112(CIgesDirEntry& entry);
+    int ReadT114(CIgesDirEntry& entry);
+    int ReadT116(CIgesDirEntry& entry);
+    int ReadT118(CIgesDirEntry& entry);
+    int ReadT120(CIgesDirEntry& entry);
+    int ReadT122(CIgesDirEntry& entry);
+    int ReadT123(CIgesDirEntry& entry);
     int ReadT124(CIgesDirEntry& entry);
+    int ReadT126(CIgesDirEntry& entry);
+    int ReadT128(CIgesDirEntry& entry);
+    int ReadT140(CIgesDirEntry& entry);
+    int ReadT190(CIgesDirEntry& entry);
+    int ReadT192(CIgesDirEntry& entry);
+    int ReadT194(CIgesDirEntry& entry);
+    int ReadT198(CIgesDirEntry& entry);
     int ReadT314(CIgesDirEntry& entry);
 
 private:

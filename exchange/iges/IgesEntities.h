@@ -1,13 +1,102 @@
 // Entity records of the IGES reader, one class per entity type read. Each
 // parameter reader (CIGSFile::ReadTnnn) fills its record from the entity's
-// parameter data; BuildGeometry makes the kernel object.
+// parameter data; BuildGeometry makes the kernel object. Pointers to other
+// entities are kept as directory indices (-1 for none); builders take
+// copies of the geometry those entities built.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "exchange/iges/CIgesDirectory.h"
+#include "geometry/CConic.h"
 #include "geometry/CTransMatrix.h"
+#include "geometry/CVertex.h"
+
+class CPatch;
+class CVertexArray;
+
+// The highest degree of a B-spline curve or surface that the kernel builds.
+constexpr int IGES_MAX_SPLINE_DEGREE = 15;
+
+// Whether every value is at least the one before it (knots, breakpoints).
+bool IgesIsNonDecreasing(const std::vector<double>& values);
+
+// ---------------------------------------------------------------------------
+// Curves, points, directions and matrices
+// ---------------------------------------------------------------------------
+
+// 100 circular arc: centre (X1, Y1, ZT), start and end in the plane z = 0
+// (coordinates within the snap tolerance of the centre's taken as the
+// centre's). Builds the rational arc counter-clockwise about +Z.
+class CIgesT100 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    CVertex m_Centre;
+    CVertex m_Start;
+    CVertex m_End;
+};
+
+// 102 composite curve: its members joined into one curve (the first chain
+// of the joined members).
+class CIgesT102 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    std::vector<int> m_Members;
+};
+
+// 104 conic arc: the conic in the plane z = 0 and its height ZT.
+class CIgesT104 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    double m_ZT = 0.0;
+    CConic m_Conic;
+};
+
+// 106 copious data: points, segments or a polyline by the entry's form.
+class CIgesT106 : public CIgesItem {
+public:
+    CIgesT106();
+    ~CIgesT106() override;
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_IP = 0;
+    std::unique_ptr<CVertexArray> m_pPoints;
+};
 
 // 110 line: the segment is made while parsing.
 class CIgesT110 : public CIgesItem {
+};
+
+// 112 parametric spline curve: N segments of one degree over the N + 1
+// breakpoints; coefficient k of segment i (power of the local parameter
+// s = t - T(i)) at m_Coefficients[i * (degree + 1) + k].
+class CIgesT112 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Degree = 0;
+    std::vector<double> m_Breakpoints;
+    std::vector<CVertex> m_Coefficients;
+};
+
+// 116 point.
+class CIgesT116 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    CVertex m_Point;
+};
+
+// 123 direction.
+class CIgesT123 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    CVektor m_Direction;
 };
 
 // 124 transformation matrix: R and T in the first three rows of a 4x4
@@ -18,6 +107,133 @@ public:
 
     CTransMatrix m_Matrix;
 };
+
+// 126 rational B-spline curve: the curve is made while parsing.
+class CIgesT126 : public CIgesItem {
+};
+
+// ---------------------------------------------------------------------------
+// Surfaces
+// ---------------------------------------------------------------------------
+
+// 108 plane: A x + B y + C z = D; form 1 bounded by a boundary curve.
+class CIgesT108 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    double m_A = 0.0, m_B = 0.0, m_C = 0.0, m_D = 0.0;
+    int m_Boundary = -1;
+};
+
+// 114 parametric spline surface: M x N patches in power form (patch (i, j)
+// at i + j M, point (q, p) the coefficient of u^p v^q), turned into Bezier
+// form over the spans of TU and TV.
+class CIgesT114 : public CIgesItem {
+public:
+    CIgesT114();
+    ~CIgesT114() override;
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_M = 0;
+    int m_N = 0;
+    std::vector<double> m_TU;
+    std::vector<double> m_TV;
+    std::unique_ptr<CPatch[]> m_pPatches;
+};
+
+// 118 ruled surface between two curves.
+class CIgesT118 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_First = -1;
+    int m_Second = -1;
+    int m_DirectionFlag = 0;
+};
+
+// 120 surface of revolution: a generatrix turned about a line.
+class CIgesT120 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Axis = -1;
+    int m_Generatrix = -1;
+    double m_StartAngle = 0.0;
+    double m_EndAngle = 0.0;
+};
+
+// 122 tabulated cylinder: a directrix swept to the terminate point.
+class CIgesT122 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Directrix = -1;
+    CVertex m_Terminate;
+};
+
+// 128 rational B-spline surface, as read: counts, knots, the weights and
+// the x, y, z of the points in rows of K1 + 1 (u index fastest), and the
+// parameter rectangle U0, U1, V0, V1.
+class CIgesT128 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_K1 = 0, m_K2 = 0, m_M1 = 0, m_M2 = 0;
+    std::vector<double> m_KnotsU;
+    std::vector<double> m_KnotsV;
+    std::vector<double> m_Weights;
+    std::vector<double> m_Coordinates;
+    double m_U0 = 0.0, m_U1 = 0.0, m_V0 = 0.0, m_V1 = 0.0;
+};
+
+// 140 offset surface: read as its base surface.
+class CIgesT140 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Base = -1;
+};
+
+// 190 plane surface: location, normal and (form 1) reference direction,
+// kept once built for the readers of faces.
+class CIgesT190 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_LocationIndex = -1;
+    int m_NormalIndex = -1;
+    int m_ReferenceIndex = -1;
+    CVertex m_Location;
+    CVektor m_Normal;
+    CVektor m_Reference;
+};
+
+// 192 cylinder, 194 cone, 198 torus: a profile in the XZ plane turned about
+// Z, placed at the location along the axis. m_Size holds the radius (192),
+// radius and semi-angle in radians (194), or minor and major radius (198).
+class CIgesRevolvedAnalytic : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_LocationIndex = -1;
+    int m_AxisIndex = -1;
+    int m_ReferenceIndex = -1;
+    double m_Size[2] = {0.0, 0.0};
+    CVertex m_Location;
+    CVektor m_Axis;
+    CVektor m_Reference;
+};
+
+class CIgesT192 : public CIgesRevolvedAnalytic {
+};
+class CIgesT194 : public CIgesRevolvedAnalytic {
+};
+class CIgesT198 : public CIgesRevolvedAnalytic {
+};
+
+// ---------------------------------------------------------------------------
+// Grouping and attributes
+// ---------------------------------------------------------------------------
 
 // 314 colour definition: the colour that entities with a negated pointer
 // to this entity in their colour field take; builds nothing.

@@ -10,17 +10,19 @@
 #include "geometry/CGeo.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
+#include "geometry/surfaces/CSurface.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
 
 namespace {
-// Copies of surfaces whose outer trim loop encloses no area are left out of
-// the result; the check is asked here once surfaces are read.
-bool IsDroppedFromResult(const CGeo&)
+// Copies of surfaces whose outer trim loop encloses no area (or runs
+// clockwise) are left out of the result; a surface without loops stays.
+bool IsDroppedFromResult(const CGeo& geo)
 {
-    return false;
+    const auto* surface = dynamic_cast<const CSurface*>(&geo);
+    return surface && surface->GetTrimLoopCount() > 0 && surface->IsOuterTrimLoopDegenerate();
 }
 } // namespace
 

@@ -122,7 +122,8 @@ public:
     int InsertKnots(const double* x, const int* r, int m, int direction);
     void InsertKnotToMultiplicityU(double x, int m);
     void InsertKnotToMultiplicityV(double x, int m);
-    // Both ends of both directions get multiplicity k - 1 at the ends.
+    // Clamps both ends of both directions (full end multiplicity); the
+    // surface and the counts stay. The caches are left alone.
     void ClampEnds();
 
     // ---- evaluation ----
@@ -145,6 +146,8 @@ public:
     void Transform(const CTransMatrix& m) override;
     void ReverseU() override;
     void ReverseV() override;
+    // Cuts the Bezier form (CUT_BEZIER_TOL) and keeps its series; nothing
+    // for a hidden surface.
     void CutByPlanes(const CVertexArray& points, const CVektor& normal) override;
     // A new CBezSurf; rational surfaces approximated within tol.
     CGeo* ToBezier(double tol) const override;

@@ -494,33 +494,3 @@ CBezSurf::CBezSurf(const CNurbsSurf& nurbs, double tolerance)
     if (const auto* b = dynamic_cast<const CBezSurf*>(bezier.get()))
         *this = *b;
 }
-
-// The patch grid over a whole net: patch (iu, iv) starts at the sums of the
-// degrees before it, so that neighbouring patches share their border
-// points. The body steps aside for the one of the Bezier constructions when
-// that is linked in.
-__attribute__((weak)) CBezSurf::CBezSurf(const CVertex* const* rows, int nu, int nv, const BYTE* du, const BYTE* dv,
-                                         const double* knotsU, const double* knotsV, const CObArray* loops,
-                                         const CString& name)
-    : CSurface(name)
-{
-    m_nU = nu;
-    m_nV = nv;
-    m_PatchCount = nu * nv;
-    AllocatePatches();
-    int vOffset = 0;
-    for (int iv = 0; iv < nv; ++iv) {
-        int uOffset = 0;
-        for (int iu = 0; iu < nu; ++iu) {
-            *GetPatchAt(iu, iv) = CPatch(rows, uOffset, vOffset, du[iu], dv[iv]);
-            uOffset += du[iu];
-        }
-        vOffset += dv[iv];
-    }
-    m_KnotsU = CKnotenvektor(knotsU, nu + 1, 0);
-    m_KnotsV = CKnotenvektor(knotsV, nv + 1, 0);
-    const std::unique_ptr<CVertexMatrix> m = TrimLoopsFromArray(loops);
-    SetTrimLoops(m.get());
-    UpdateClosedU();
-    UpdateClosedV();
-}

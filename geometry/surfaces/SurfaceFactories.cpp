@@ -33,6 +33,8 @@ CSurface* MakeRuledSurface(const CGeo& first, const CGeo& second, const CString&
     c2.reset(pair[1]);
     if (!c1 || !c2)
         return nullptr;
+    if (c1->IsCseg())
+        return new CBezSurf(*c1, *c2, name);
     if (c1->IsCnurb())
         return new CNurbsSurf(*c1, *c2, name);
     return nullptr;

@@ -12,26 +12,16 @@
 
 namespace {
 
-// Knot insertion directions: 1 is u.
+// Parameter directions: 1 is u, any other v.
 constexpr int DIRECTION_U = 1;
-// The densification of a traced segment: no chord count, no cap on the
-// number of pieces, kinks at knot lines kept.
+// The densification of a traced segment: by curvature only (a step this
+// large gives no chord count), at most 30 pieces per piece between knot
+// lines, which are crossed and not followed.
 constexpr double TRACE_STEP = 1000.0;
 constexpr int TRACE_FLAG = 0;
 constexpr int CUBIC = 3;
 
-// The coefficients of ParamWarpB.
-constexpr double WARP_B_GAIN = 0.09393480312;
-constexpr double WARP_B_OFFSET = 1.775302002;
-
 } // namespace
-
-// The warp of the curve fitting; this body steps aside when the fitting's
-// own is linked in.
-__attribute__((weak)) double ParamWarpB(double t)
-{
-    return t * (1.0 - WARP_B_GAIN * ((2.0 * t - 3.0) * t + 1.0) / ((1.0 - t) * t + WARP_B_OFFSET));
-}
 
 void CSurface::PointsToSpanParams(int direction, CVertexArray& points) const
 {

@@ -58,7 +58,8 @@ TEST(IgesMutation, DamagedFilesFailCleanly)
     CMessageBoxServiceScope boxScope(boxes);
 
     const char* const seeds[] = {"import-mix.igs", "hostile-pointers.igs", "tokens.igs", "not-top-level.igs",
-                                 "rewind.igs", "global-slash-delim.igs"};
+                                 "rewind.igs", "global-slash-delim.igs", "arcs.igs", "curves.igs",
+                                 "composite.igs", "surfaces.igs", "guarded.igs"};
     const std::string path = folder.Path("mutated.igs");
     std::mt19937 rng(20240611);
     int imported = 0;

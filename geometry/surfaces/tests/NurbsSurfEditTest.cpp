@@ -106,6 +106,12 @@ TEST(NurbsSurfaceEdit, SeamAtABreakpointOfFullMultiplicityOnlyRotatesTheRows)
     EXPECT_NEAR(t.m_KnotsU.GetStartParam(), x, 1e-15);
     EXPECT_NEAR(t.m_KnotsU.GetEndParam(), x + TWO_PI, 1e-12);
     EXPECT_EQ(t.m_ClosedU, 1);
+    // The rectangle loop follows the knots.
+    const CBox3D loop = t.m_pTrimLoops->GetBox();
+    EXPECT_NEAR(loop.xmin, x, 1e-12);
+    EXPECT_NEAR(loop.xmax, x + TWO_PI, 1e-12);
+    EXPECT_NEAR(loop.ymin, 0.0, 1e-15);
+    EXPECT_NEAR(loop.ymax, 1.0, 1e-15);
     // The same points, at parameters moved by the seam.
     for (const double u : {0.6 * PI, 1.3 * PI, 1.9 * PI})
         ExpectNear(t.PointAt(u, 0.4), s->PointAt(u, 0.4), 1e-12);

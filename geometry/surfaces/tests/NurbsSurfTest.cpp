@@ -207,3 +207,16 @@ TEST(NurbsSurface, NetBoxTransformAndNetCopies)
     FreeRowArray(weights);
     EXPECT_EQ(MakeSurface(1, 1, 2, 2)->NewWeightNet(), nullptr);
 }
+
+TEST(NurbsSurface, HiddenSurfaceKeepsItsCutSeries)
+{
+    auto s = MakeSurface(2, 2, 3, 3);
+    auto series = std::make_unique<CCutSeries>();
+    const CCutSeries* kept = series.get();
+    s->m_pCutSeries = std::move(series);
+    s->m_Visible = 0;
+    CVertexArray planes;
+    planes.Add(CVertex(1.0, 0.0, 0.0));
+    s->CutByPlanes(planes, CVektor(1.0, 0.0, 0.0));
+    EXPECT_EQ(s->m_pCutSeries.get(), kept);
+}

@@ -35,21 +35,26 @@ std::unique_ptr<CCnurb> Arc(double z)
 
 } // namespace
 
-TEST(SurfaceFactories, RuledSurfacesFromNurbsCurvesAreNurbsSurfaces)
+TEST(SurfaceFactories, RuledSurfacesOfTheCurvesClass)
 {
     const auto arc = Arc(0.0);
     const auto chain = Chain(2.0);
     const CEdge edge(CVertex(0.0, 1.0, 2.0), CVertex(6.0, 1.0, 2.0));
+    const CEdge low(CVertex(0.0, -1.0, 0.0), CVertex(6.0, -1.0, 0.0));
     const struct {
         const char* name;
         const CGeo& first;
         const CGeo& second;
-    } cases[] = {{"NURBS curve and Bezier chain", *arc, *chain}, {"NURBS curve and edge", *arc, edge}};
+        bool nurbs;
+    } cases[] = {{"NURBS curve and Bezier chain", *arc, *chain, true},
+                 {"NURBS curve and edge", *arc, edge, true},
+                 {"edge and Bezier chain", low, *chain, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<CSurface> s(MakeRuledSurface(c.first, c.second, CString("Ruled")));
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->IsNurbsSurf(), 1);
+        EXPECT_EQ(s->IsNurbsSurf(), c.nurbs ? 1 : 0);
+        EXPECT_EQ(s->IsBezSurf(), c.nurbs ? 0 : 1);
         EXPECT_EQ(s->m_Name, CString("Ruled"));
         const CBox2D r = s->GetKnotBounds();
         ExpectNear(s->PointAt(r.xmin, r.ymin), c.first.GetStartPoint(), 1e-12);

@@ -1,0 +1,718 @@
+// The IGES curve, point, matrix and surface entities: what each reader
+// takes from its hand-written record and which kernel object it builds,
+// the guards on counts and missing references, and the real files of
+// Debian packages entity by entity.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "IgesTestSupport.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/CIgesDirectory.h"
+#include "exchange/iges/IgesEntities.h"
+#include "exchange/iges/IgesEntityTypes.h"
+#include "geometry/CBox3D.h"
+#include "geometry/CEdge.h"
+#include "geometry/CGeoArray.h"
+#include "geometry/CGeoVektor.h"
+#include "geometry/CGeoVertex.h"
+#include "geometry/CGroup.h"
+#include "geometry/CPlane.h"
+#include "geometry/GeoConst.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+
+using namespace igestest;
+
+namespace {
+
+// Angles and points computed from exact input agree to this.
+constexpr double kTol = 1e-9;
+
+void ExpectPoint(const CVertex& actual, const CVertex& expected, double tol = kTol)
+{
+    EXPECT_NEAR(actual.x, expected.x, tol);
+    EXPECT_NEAR(actual.y, expected.y, tol);
+    EXPECT_NEAR(actual.z, expected.z, tol);
+}
+
+void ExpectVektor(const CVektor& actual, const CVektor& expected)
+{
+    EXPECT_EQ(actual.x, expected.x);
+    EXPECT_EQ(actual.y, expected.y);
+    EXPECT_EQ(actual.z, expected.z);
+}
+
+// A test file read as the import reads it: Global section, directory and
+// every entity parsed; entities are built on demand by DE pointer.
+class EntityFile {
+public:
+    explicit EntityFile(const std::string& path)
+    {
+        m_File.OpenForRead(path.c_str());
+        EXPECT_TRUE(m_File.ReadGlobalSection()) << path;
+        m_Directory.reset(m_File.ReadDirectory());
+        for (INT_PTR i = 0; i < m_Directory->GetSize(); ++i)
+            m_Parsed.push_back(m_File.ReadEntity(m_Directory->ElementAt(i)));
+    }
+
+    CIgesDirEntry& Entry(int de) { return m_Directory->ElementAt(de / 2); }
+    int Parsed(int de) const { return m_Parsed.at(size_t(de / 2)); }
+    template <class T>
+    T* Item(int de)
+    {
+        return dynamic_cast<T*>(Entry(de).m_pItem);
+    }
+    // A copy of the entity's geometry (built on first use), or null.
+    std::unique_ptr<CGeo> Geometry(int de) { return std::unique_ptr<CGeo>(Entry(de).GetGeometryCopy(Directory())); }
+    CIgesDirectory* Directory() { return m_Directory.get(); }
+
+private:
+    CIGSFile m_File;
+    std::unique_ptr<CIgesDirectory> m_Directory;
+    std::vector<int> m_Parsed;
+};
+
+std::string Data(const char* name)
+{
+    return std::string(TEST_DATA_DIR) + "/" + name;
+}
+
+class IgesEntityTest : public ::testing::Test {
+protected:
+    TestTexts texts;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Curves, points and directions
+// ---------------------------------------------------------------------------
+
+TEST_F(IgesEntityTest, ArcAnglesAndCentreSnap)
+{
+    EntityFile file(Data("arcs.igs"));
+    const struct {
+        int de;
+        const char* what;
+        double a, b;
+        CVertex start; // first point of the built curve
+    } table[] = {
+        {1, "start = end: full circle", 0.0, TWO_PI, CVertex(1, 0, 0)},
+        {3, "(1, 0) to (0, 1)", 0.0, PI / 2, CVertex(1, 0, 0)},
+        {5, "(0, 1) to (1, 0)", PI / 2, TWO_PI, CVertex(0, 1, 0)},
+        {7, "end at y = -1e-12", PI / 2, TWO_PI, CVertex(0, 1, 0)},
+        {9, "start at y = -1e-12", 0.0, PI / 2, CVertex(1, 0, 0)},
+        {11, "start x 5e-7 off the centre's", PI / 2, PI, CVertex(2, 5, 7)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* arc = dynamic_cast<const CCnurb*>(geo.get());
+        ASSERT_NE(arc, nullptr);
+        EXPECT_TRUE(arc->IsRational());
+        EXPECT_NEAR(arc->m_StartParam, row.a, kTol);
+        EXPECT_NEAR(arc->m_EndParam, row.b, kTol);
+        EXPECT_LE(arc->m_EndParam, TWO_PI);
+        ExpectPoint(arc->GetStartPoint(), row.start);
+    }
+    // The snapped start coordinate is the centre's exactly.
+    const auto* snapped = file.Item<CIgesT100>(11);
+    ASSERT_NE(snapped, nullptr);
+    EXPECT_EQ(snapped->m_Start.x, 2.0);
+    EXPECT_EQ(snapped->m_Centre.z, 7.0);
+}
+
+TEST_F(IgesEntityTest, CurveEntitiesBuildTheirKernelObjects)
+{
+    EntityFile file(Data("curves.igs"));
+    const COLORREF red = RGB(255, 0, 0);
+    const COLORREF green = RGB(0, 255, 0);
+    const struct {
+        int de;
+        const char* what;
+        std::function<void(const CGeo*)> check;
+    } table[] = {
+        {3, "106 form 11, IP 1: one polyline at z = ZT",
+         [](const CGeo* g) {
+             const auto* line = dynamic_cast<const CCseg*>(g);
+             ASSERT_NE(line, nullptr);
+             ASSERT_EQ(line->m_SegmentCount, 2);
+             EXPECT_EQ(line->GetMaxDegree(), 1);
+             EXPECT_EQ(line->GetControlPoint(0), CVertex(0, 0, 4));
+             EXPECT_EQ(line->GetControlPoint(1), CVertex(1, 0, 4));
+             EXPECT_EQ(line->GetControlPoint(2), CVertex(1, 1, 4));
+         }},
+        {5, "106 form 2: a group of points in the entry's colour",
+         [&](const CGeo* g) {
+             const auto* group = dynamic_cast<const CGroupArray*>(g);
+             ASSERT_NE(group, nullptr);
+             const CVertex expected[] = {CVertex(0, 0, 4), CVertex(1, 0, 4), CVertex(1, 1, 4)};
+             ASSERT_EQ(group->GetMembers().GetSize(), 3);
+             for (int i = 0; i < 3; ++i) {
+                 const auto* p = dynamic_cast<const CGeoVertex*>(group->GetMembers()[i]);
+                 ASSERT_NE(p, nullptr);
+                 EXPECT_EQ(p->m_Point, expected[i]);
+                 EXPECT_EQ(p->m_Color, red);
+             }
+         }},
+        {7, "106 form 31: point pairs as segments, the odd last point dropped",
+         [&](const CGeo* g) {
+             const auto* group = dynamic_cast<const CGroupArray*>(g);
+             ASSERT_NE(group, nullptr);
+             ASSERT_EQ(group->GetMembers().GetSize(), 2);
+             const CVertex ends[2][2] = {{CVertex(0, 0, 0), CVertex(1, 0, 0)}, {CVertex(1, 1, 0), CVertex(2, 2, 0)}};
+             for (int i = 0; i < 2; ++i) {
+                 const auto* e = dynamic_cast<const CEdge*>(group->GetMembers()[i]);
+                 ASSERT_NE(e, nullptr);
+                 EXPECT_EQ(e->m_StartPoint, ends[i][0]);
+                 EXPECT_EQ(e->m_EndPoint, ends[i][1]);
+                 EXPECT_EQ(e->m_Color, green);
+             }
+         }},
+        {9, "126 with V0 = V1 keeps its whole knot range",
+         [](const CGeo* g) {
+             const auto* c = dynamic_cast<const CCnurb*>(g);
+             ASSERT_NE(c, nullptr);
+             EXPECT_EQ(c->m_Order, 3);
+             EXPECT_EQ(c->m_StartParam, 0.0);
+             EXPECT_EQ(c->m_EndParam, 1.0);
+             ExpectPoint(c->GetStartPoint(), CVertex(0, 0, 0));
+             ExpectPoint(c->GetEndPoint(), CVertex(2, 0, 0));
+         }},
+        {11, "126 cut to [V0, V1] with V1 clamped to the last knot",
+         [](const CGeo* g) {
+             const auto* c = dynamic_cast<const CCnurb*>(g);
+             ASSERT_NE(c, nullptr);
+             EXPECT_NEAR(c->m_StartParam, 0.25, kTol);
+             EXPECT_NEAR(c->m_EndParam, 1.0, kTol);
+             // x(t) = 2t, y(t) = 2t(1 - t) on this parabola.
+             ExpectPoint(c->GetStartPoint(), CVertex(0.5, 0.375, 0));
+         }},
+        {13, "116 point",
+         [](const CGeo* g) {
+             const auto* p = dynamic_cast<const CGeoVertex*>(g);
+             ASSERT_NE(p, nullptr);
+             EXPECT_EQ(p->m_Point, CVertex(1, 2, 3));
+         }},
+        {15, "123 direction",
+         [](const CGeo* g) {
+             const auto* v = dynamic_cast<const CGeoVektor*>(g);
+             ASSERT_NE(v, nullptr);
+             ExpectVektor(v->m_Vektor, CVektor(0, 0, 2));
+         }},
+        {19, "106 IP 3: the vectors dropped",
+         [](const CGeo* g) {
+             const auto* line = dynamic_cast<const CCseg*>(g);
+             ASSERT_NE(line, nullptr);
+             ASSERT_EQ(line->m_SegmentCount, 1);
+             EXPECT_EQ(line->GetControlPoint(0), CVertex(0, 0, 0));
+             EXPECT_EQ(line->GetControlPoint(1), CVertex(1, 2, 3));
+         }},
+        {17, "104 ellipse arc lifted to ZT",
+         [](const CGeo* g) {
+             ASSERT_NE(g, nullptr);
+             EXPECT_TRUE(g->IsCnurb());
+             ExpectPoint(g->GetStartPoint(), CVertex(2, 0, 3), 1e-6);
+             ExpectPoint(g->GetEndPoint(), CVertex(0, 1, 3), 1e-6);
+         }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        row.check(geo.get());
+    }
+    // The unit start direction of a direction entity is what the analytic
+    // surfaces read.
+    ExpectVektor(file.Directory()->GetUnitDirectionAt(15 / 2), CVektor(0, 0, 1));
+}
+
+TEST_F(IgesEntityTest, SplineCurveKeepsTheCoefficientsOfItsDegree)
+{
+    // CTYPE 1: A and B of each coordinate, C and D (all 9) dropped.
+    EntityFile file(Data("curves.igs"));
+    ASSERT_TRUE(file.Parsed(1));
+    const auto* spline = file.Item<CIgesT112>(1);
+    ASSERT_NE(spline, nullptr);
+    EXPECT_EQ(spline->m_Degree, 1);
+    EXPECT_EQ(spline->m_Breakpoints, (std::vector<double>{0, 2, 5}));
+    const std::vector<CVertex> expected = {CVertex(1, 10, 100), CVertex(2, 20, 200), CVertex(5, 50, 500),
+                                           CVertex(4, 40, 400)};
+    EXPECT_EQ(spline->m_Coefficients, expected);
+
+    // Built: B scaled by the spans 2 and 3, one straight Bezier segment each.
+    std::unique_ptr<CGeo> geo = file.Geometry(1);
+    const auto* chain = dynamic_cast<const CCseg*>(geo.get());
+    ASSERT_NE(chain, nullptr);
+    ASSERT_EQ(chain->m_SegmentCount, 2);
+    EXPECT_EQ(chain->GetMaxDegree(), 1);
+    ExpectPoint(chain->GetControlPoint(0), CVertex(1, 10, 100));
+    ExpectPoint(chain->GetControlPoint(1), CVertex(5, 50, 500));
+    ExpectPoint(chain->GetControlPoint(2), CVertex(17, 170, 1700));
+}
+
+TEST_F(IgesEntityTest, CompositeCurvesJoinTheirMembers)
+{
+    EntityFile file(Data("composite.igs"));
+    EXPECT_FALSE(file.Parsed(13)); // its record starts with 116
+    const struct {
+        int de;
+        const char* what;
+        CVertex start, end;
+        CBox3D box;
+    } table[] = {
+        {1, "three arcs end to end make one curve, the far arc left out", CVertex(1, 0, 0), CVertex(0, -1, 0),
+         CBox3D(-1, 1, -1, 1, 0, 0)},
+        {11, "built from the member that parsed", CVertex(0, 0, 0), CVertex(0, 1, 0), CBox3D(0, 0, 0, 1, 0, 0)},
+        {17, "the arc's own matrix first, the composite's second", CVertex(10, 1, 0), CVertex(9, 0, 0),
+         CBox3D(9, 10, 0, 1, 0, 0)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        ASSERT_NE(geo, nullptr);
+        ASSERT_TRUE(geo->IsSpline());
+        // Either sense of the joined curve will do.
+        const bool forward = PointDistance(geo->GetStartPoint(), row.start) < 1e-6;
+        ExpectPoint(geo->GetStartPoint(), forward ? row.start : row.end, 1e-6);
+        ExpectPoint(geo->GetEndPoint(), forward ? row.end : row.start, 1e-6);
+        const CBox3D box = geo->GetBoundingBox();
+        const double got[6] = {box.xmin, box.xmax, box.ymin, box.ymax, box.zmin, box.zmax};
+        const double want[6] = {row.box.xmin, row.box.xmax, row.box.ymin, row.box.ymax, row.box.zmin, row.box.zmax};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-6) << "box field " << i;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces
+// ---------------------------------------------------------------------------
+
+TEST_F(IgesEntityTest, PlanesAndOffsetSurface)
+{
+    EntityFile file(Data("surfaces.igs"));
+    const struct {
+        int de;
+        const char* what;
+        CVertex point;
+        CVektor normal;
+    } table[] = {
+        {1, "108 (0, 0, 2), D = 5: the plane z = 5", CVertex(0, 0, 5), CVektor(0, 0, 1)},
+        {3, "140 of distance 5: exactly its base", CVertex(0, 0, 5), CVektor(0, 0, 1)},
+        {27, "190: through the location along the normal", CVertex(1, 2, 3), CVektor(0, 0, 1)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* plane = dynamic_cast<const CPlane*>(geo.get());
+        ASSERT_NE(plane, nullptr);
+        EXPECT_EQ(plane->m_Point, row.point);
+        ExpectVektor(plane->m_Normal, row.normal);
+    }
+}
+
+// The IGES polynomial of a test patch: sum over the powers p, q below the
+// order of (base + 4 q + p) s^p t^q.
+double PatchPolynomial(double base, int order, double s, double t)
+{
+    double sum = 0.0;
+    for (int q = 0; q < order; ++q)
+        for (int p = 0; p < order; ++p)
+            sum += (base + 4 * q + p) * std::pow(s, p) * std::pow(t, q);
+    return sum;
+}
+
+TEST_F(IgesEntityTest, SplineSurfaceFromPowerForm)
+{
+    EntityFile file(Data("surfaces.igs"));
+    const struct {
+        int de;
+        const char* what;
+        int order; // patch order kept from the file
+        double u, v;
+        double base; // coefficient numbering of the patch holding (u, v)
+        double s, t; // local parameters of IGES there
+    } table[] = {
+        {5, "CTYPE 1: only u^0, u^1, v^0, v^1 and the product term", 2, 0.5, 0.25, 1, 0.5, 0.25},
+        {7, "2 x 1: first patch", 4, 0.5, 1.0, 1, 0.5, 1.0},
+        {7, "2 x 1: second patch after the 48 dropped reals", 4, 2.0, 1.5, 1001, 1.0, 1.5},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CBezSurf*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->GetName().Left(4), CString("T114"));
+        const CVertex p = surface->PointAt(row.u, row.v);
+        const CVertex expected(PatchPolynomial(row.base, row.order, row.s, row.t),
+                               PatchPolynomial(row.base + 100, row.order, row.s, row.t),
+                               PatchPolynomial(row.base + 200, row.order, row.s, row.t));
+        ExpectPoint(p, expected, 1e-9 * PointDistance(expected, ORIGIN));
+    }
+    // The linear surface keeps degree 1; the wide one its two patches over
+    // the breakpoints 0, 1, 3 and 0, 2.
+    std::unique_ptr<CGeo> linear = file.Geometry(5);
+    EXPECT_EQ(static_cast<CBezSurf&>(*linear).GetOrderU(), 1);
+    EXPECT_EQ(static_cast<CBezSurf&>(*linear).GetOrderV(), 1);
+    std::unique_ptr<CGeo> wide = file.Geometry(7);
+    const auto& w = static_cast<CBezSurf&>(*wide);
+    ASSERT_EQ(w.m_nU, 2);
+    ASSERT_EQ(w.m_nV, 1);
+    const CBox2D range = w.GetKnotBounds();
+    EXPECT_EQ(range.xmin, 0.0);
+    EXPECT_EQ(range.xmax, 3.0);
+    EXPECT_EQ(range.ymin, 0.0);
+    EXPECT_EQ(range.ymax, 2.0);
+    EXPECT_EQ(w.m_KnotsU.GetBreakpoint(1), 1.0);
+    // A u span of length 0 still builds; the import leaves it out.
+    std::unique_ptr<CGeo> flat = file.Geometry(37);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_TRUE(static_cast<CBezSurf&>(*flat).IsOuterTrimLoopDegenerate());
+}
+
+TEST_F(IgesEntityTest, BSplineSurfaceLoopOnlyWhereTheRangeIsTheKnotRange)
+{
+    EntityFile file(Data("surfaces.igs"));
+    const struct {
+        int de;
+        const char* what;
+        bool loop;
+    } table[] = {
+        {9, "U0..V1 equal to the knot range: the rectangle as outer loop", true},
+        {11, "U0..V1 inside the knot range: no loop, the full range kept", false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CNurbsSurf*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->m_OrderU, 2);
+        EXPECT_EQ(surface->m_OrderV, 2);
+        const CBox2D range = surface->GetKnotBounds();
+        EXPECT_EQ(range.xmin, 0.0);
+        EXPECT_EQ(range.xmax, 1.0);
+        EXPECT_EQ(range.ymin, 0.0);
+        EXPECT_EQ(range.ymax, 1.0);
+        ExpectPoint(surface->PointAt(0.25, 0.5), CVertex(0.25, 0.5, 0));
+        if (!row.loop) {
+            EXPECT_EQ(surface->GetTrimLoopCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(surface->GetTrimLoopCount(), 1);
+        const CVertexArray& loop = *surface->GetTrimLoop(0);
+        const CVertex corners[] = {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(1, 1, 0), CVertex(0, 1, 0),
+                                   CVertex(0, 0, 0)};
+        ASSERT_EQ(loop.GetSize(), 5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(loop[i], corners[i]);
+    }
+}
+
+namespace {
+// Samples of a surface on a grid over its knot range, measured in the
+// frame of an axis: the largest |residual(rho, h)| (rho the distance from
+// the axis, h the height along it from the location), and the ranges of h
+// and rho.
+struct AxisMeasure {
+    double residual = 0.0;
+    double hmin = DBL_MAX, hmax = -DBL_MAX;
+    double rhomax = 0.0;
+};
+
+AxisMeasure MeasureAboutAxis(const CSurface& surface, const CVertex& location, const CVektor& axis,
+                             const std::function<double(double rho, double h)>& residual)
+{
+    constexpr int kSamples = 12;
+    AxisMeasure m;
+    const CBox2D range = surface.GetKnotBounds();
+    for (int i = 0; i <= kSamples; ++i)
+        for (int j = 0; j <= kSamples; ++j) {
+            const double u = range.xmin + (range.xmax - range.xmin) * i / kSamples;
+            const double v = range.ymin + (range.ymax - range.ymin) * j / kSamples;
+            const CVektor d = surface.PointAt(u, v) - location;
+            const double h = DotProduct(d, axis);
+            const double rho = VectorLength(d - axis * h);
+            m.residual = std::max(m.residual, std::fabs(residual(rho, h)));
+            m.hmin = std::min(m.hmin, h);
+            m.hmax = std::max(m.hmax, h);
+            m.rhomax = std::max(m.rhomax, rho);
+        }
+    return m;
+}
+
+// What a point of a revolved analytic surface satisfies: on the cylinder,
+// the cone or the torus of its record.
+std::function<double(double, double)> AnalyticResidual(const CIgesRevolvedAnalytic& record)
+{
+    const double a = record.m_Size[0];
+    const double b = record.m_Size[1];
+    switch (record.m_pEntry->m_Type) {
+    case IGES_CYLINDRICAL_SURFACE:
+        return [a](double rho, double) { return rho - std::fabs(a); };
+    case IGES_CONICAL_SURFACE:
+        return [a, b](double rho, double h) { return rho - std::fabs(a + h * std::tan(b)); };
+    default: // torus: minor radius a about the major radius b (the tube
+             // may reach across the axis, to rho = -(b + a cos t))
+        return [a, b](double rho, double h) {
+            return std::min(std::fabs(std::hypot(rho - std::fabs(b), h) - std::fabs(a)),
+                            std::fabs(std::hypot(rho + std::fabs(b), h) - std::fabs(a)));
+        };
+    }
+}
+} // namespace
+
+TEST_F(IgesEntityTest, AnalyticSurfacesRevolvedAndPlaced)
+{
+    // All at the location (1, 2, 3) along +z.
+    EntityFile file(Data("surfaces.igs"));
+    const struct {
+        int de;
+        const char* what;
+        double hmin, hmax, rhomax;
+    } table[] = {
+        {19, "192 of radius 10: 100 high from its location", 0, 100, 10},
+        {21, "192 of radius -10 accepted", 0, 100, 10},
+        {23, "194 of 45 degrees ends at radius R + 100", 0, 100, 110},
+        {25, "198 of 20 and 5", -5, 5, 25},
+        {35, "192 with a reference direction", 0, 100, 10},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        const auto* record = file.Item<CIgesRevolvedAnalytic>(row.de);
+        ASSERT_NE(record, nullptr);
+        ExpectPoint(record->m_Location, CVertex(1, 2, 3));
+        const AxisMeasure m = MeasureAboutAxis(*surface, CVertex(1, 2, 3), CVektor(0, 0, 1), AnalyticResidual(*record));
+        EXPECT_LT(m.residual, 1e-6);
+        EXPECT_NEAR(m.hmin, row.hmin, 1e-6);
+        EXPECT_NEAR(m.hmax, row.hmax, 1e-6);
+        EXPECT_NEAR(m.rhomax, row.rhomax, 1e-6);
+    }
+}
+
+TEST_F(IgesEntityTest, SurfacesFromCurves)
+{
+    EntityFile file(Data("surfaces.igs"));
+    // The corners at the ends of the knot range in u and v.
+    const struct {
+        int de;
+        const char* what;
+        CVertex corners[4]; // (u0, v0), (u1, v0), (u0, v1), (u1, v1)
+    } table[] = {
+        {43, "118 between two lines",
+         {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 1)}},
+        {45, "122 of a B-spline curve swept to the terminate point",
+         {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 0, 5), CVertex(1, 0, 5)}},
+        {51, "122 of a line swept to the terminate point",
+         {CVertex(0, 0, 0), CVertex(0, 0, 1), CVertex(3, 0, 0), CVertex(3, 0, 1)}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        const CBox2D r = surface->GetKnotBounds();
+        ExpectPoint(surface->PointAt(r.xmin, r.ymin), row.corners[0], 1e-9);
+        ExpectPoint(surface->PointAt(r.xmax, r.ymin), row.corners[1], 1e-9);
+        ExpectPoint(surface->PointAt(r.xmin, r.ymax), row.corners[2], 1e-9);
+        ExpectPoint(surface->PointAt(r.xmax, r.ymax), row.corners[3], 1e-9);
+    }
+    // 120: the line x = 5 from z = 0 to 10 turned half about the z axis.
+    ASSERT_TRUE(file.Parsed(47));
+    std::unique_ptr<CGeo> geo = file.Geometry(47);
+    const auto* revolved = dynamic_cast<const CSurface*>(geo.get());
+    ASSERT_NE(revolved, nullptr);
+    const AxisMeasure m =
+        MeasureAboutAxis(*revolved, ORIGIN, CVektor(0, 0, 1), [](double rho, double) { return rho - 5.0; });
+    EXPECT_LT(m.residual, 1e-9);
+    EXPECT_NEAR(m.hmin, 0.0, 1e-9);
+    EXPECT_NEAR(m.hmax, 10.0, 1e-9);
+}
+
+TEST_F(IgesEntityTest, RevolutionWhoseAxisIsNotALineGivesNoGeometry)
+{
+    EntityFile file(Data("surfaces.igs"));
+    ASSERT_TRUE(file.Parsed(31));
+    EXPECT_EQ(file.Geometry(31), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Guards: counts, degrees and missing references
+// ---------------------------------------------------------------------------
+
+TEST_F(IgesEntityTest, GuardedEntitiesGiveNoGeometry)
+{
+    EntityFile file(Data("guarded.igs"));
+    const struct {
+        int de;
+        const char* what;
+        int parsed;
+        bool record;
+    } table[] = {
+        {1, "composite none of whose members has geometry", 1, true},
+        {5, "ruled surface whose curve has no geometry", 1, true},
+        {9, "revolution whose axis has no record", 1, true},
+        {11, "record starting with another type number", 0, false},
+        {13, "bounded plane with boundary pointer 0", 1, true},
+        {15, "B-spline surface of degree 16", 0, true},
+        {17, "polyline of one point", 1, true},
+        {19, "composite count -1", 0, false},
+        {21, "copious data IP 4", 0, false},
+        {23, "copious data N 0", 0, false},
+        {25, "spline curve CTYPE 0", 0, false},
+        {27, "spline curve N beyond the file", 0, false},
+        {29, "spline surface M 0", 0, false},
+        {31, "spline surface N -1", 0, false},
+        {33, "B-spline curve of degree 16", 0, false},
+        {35, "B-spline curve K 0: passed over", 1, false},
+        {37, "B-spline surface K1 -1", 0, false},
+        {39, "B-spline surface net beyond the file", 0, false},
+        {41, "B-spline curve K beyond the file", 0, false},
+        {43, "cylinder of radius 0", 0, false},
+        {49, "cone of angle 0", 0, false},
+        {51, "point with a negative display pointer", 0, false},
+        {53, "composite member beyond the directory", 0, false},
+        {55, "B-spline surface net of 2^62 points", 0, false},
+        {57, "spline surface of 2^62 patches", 0, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(file.Parsed(row.de), row.parsed);
+        EXPECT_EQ(file.Entry(row.de).m_pItem != nullptr, row.record);
+        EXPECT_EQ(file.Geometry(row.de), nullptr);
+    }
+}
+
+TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
+{
+    // The members are the top-level entities with geometry; a surface whose
+    // loop encloses no area is left out.
+    const struct {
+        const char* file;
+        int failed;
+        INT_PTR members;
+    } table[] = {
+        {"arcs.igs", 0, 6},
+        {"curves.igs", 0, 10},
+        {"surfaces.igs", 0, 16},
+        {"composite.igs", 1, 3},
+        {"guarded.igs", 19, 0},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.file);
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        std::unique_ptr<CGroupList> list(f.Import(Data(row.file).c_str()));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(f.GetFailedCount(), row.failed);
+        EXPECT_EQ(list->GetMembers().GetCount(), row.members);
+        EXPECT_EQ(boxes.GetCalls().size(), row.failed ? 1u : 0u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Real files, read in place from Debian packages
+// ---------------------------------------------------------------------------
+
+namespace {
+// Whether entities of the type must build geometry (the matrices never do).
+struct RealFileType {
+    int type;
+    bool builds;
+};
+
+const RealFileType kRealFileTypes[] = {
+    {IGES_CIRCULAR_ARC, true},
+    {IGES_COMPOSITE_CURVE, true},
+    {IGES_LINE, true},
+    {IGES_POINT, true},
+    {IGES_SURFACE_OF_REVOLUTION, true},
+    {IGES_DIRECTION, true},
+    {IGES_TRANSFORMATION_MATRIX, false},
+    {IGES_RATIONAL_BSPLINE_CURVE, true},
+    {IGES_RATIONAL_BSPLINE_SURFACE, true},
+    {IGES_PLANE_SURFACE, true},
+    {IGES_CYLINDRICAL_SURFACE, true},
+    {IGES_CONICAL_SURFACE, true},
+    {IGES_TOROIDAL_SURFACE, true},
+};
+} // namespace
+
+TEST_F(IgesEntityTest, RealFilesParseAndBuildEveryEntity)
+{
+    const std::string idf = "/usr/share/freecad/Mod/Idf/Idflibs/";
+    const struct {
+        std::string path;
+        const char* package;
+        std::map<int, int> counts; // the entities of each checked type in the file
+    } table[] = {
+        {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/nozzle.igs",
+         "libpetsc3.18-dev-examples",
+         {{100, 18}, {110, 4}, {116, 12}, {123, 24}, {124, 18}, {126, 4}, {128, 2}, {190, 2}, {192, 2}, {194, 2},
+          {198, 6}}},
+        {idf + "SOT23.igs", "freecad-common", {{100, 104}, {102, 146}, {110, 480}, {120, 36}, {124, 104}, {126, 212},
+                                               {128, 37}}},
+        {idf + "SOT404.igs", "freecad-common", {{100, 6}, {102, 148}, {110, 766}, {120, 1}, {124, 7}, {126, 6},
+                                                {128, 74}}},
+        {idf + "RLF_12545.igs", "freecad-common", {{102, 96}, {110, 474}, {126, 6}, {128, 47}}},
+        {idf + "SOD_323.igs", "freecad-common", {{102, 160}, {110, 686}, {126, 20}, {128, 75}}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.path);
+        if (!std::filesystem::exists(row.path)) {
+            GTEST_SKIP() << "missing " << row.path << ": install " << row.package << " (tools/install-deps.sh test)";
+        }
+        EntityFile file(row.path);
+        std::map<int, int> checked;
+        for (INT_PTR i = 0; i < file.Directory()->GetSize(); ++i) {
+            const int de = int(2 * i + 1);
+            const int type = file.Entry(de).m_Type;
+            EXPECT_TRUE(file.Parsed(de)) << "DE " << de;
+            if (row.counts.count(type) == 0)
+                continue;
+            SCOPED_TRACE("type " + std::to_string(type) + ", DE " + std::to_string(de));
+            ++checked[type];
+            ASSERT_NE(file.Entry(de).m_pItem, nullptr);
+            for (const RealFileType& t : kRealFileTypes) {
+                if (t.type == type && t.builds) {
+                    EXPECT_NE(file.Geometry(de), nullptr);
+                }
+            }
+            // Cylinders, cones and tori lie on the surfaces of their records.
+            // (A torus whose tube reaches across its axis is left out: the
+            // kernel's revolved NURBS surface is not exact where the profile's
+            // control polygon crosses the axis.)
+            const auto* analytic = file.Item<CIgesRevolvedAnalytic>(de);
+            const bool crossesAxis = type == IGES_TOROIDAL_SURFACE && analytic &&
+                                     std::fabs(analytic->m_Size[0]) > std::fabs(analytic->m_Size[1]);
+            if (analytic && !crossesAxis) {
+                std::unique_ptr<CGeo> geo = file.Geometry(de);
+                const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+                ASSERT_NE(surface, nullptr);
+                const AxisMeasure m = MeasureAboutAxis(*surface, analytic->m_Location, analytic->m_Axis,
+                                                       AnalyticResidual(*analytic));
+                EXPECT_LT(m.residual, 1e-6 * (1.0 + std::fabs(analytic->m_Size[0]) + std::fabs(analytic->m_Size[1])));
+            }
+        }
+        EXPECT_EQ(checked, row.counts);
+    }
+}

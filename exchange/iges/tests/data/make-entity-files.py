@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Writes the entity test files of the IGES reader (arcs.igs, curves.igs,
+composite.igs, surfaces.igs, guarded.igs) into the folder of this script.
+
+Each entity is typed below as its parameter tokens; the script lays out the
+fixed records: the Start and Global sections, two D records per entity (DE
+pointer 2k + 1 for the k-th entity, counted from 0) and the P records, the
+tokens packed into 64 columns with the DE pointer behind them."""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def rec(data, letter, seq):
+    return data.ljust(72)[:72] + "%s%7d" % (letter, seq)
+
+
+def entity(type_, params, form=0, matrix=0, colour=0, status="00000000", label="", reader_type=None):
+    return dict(type=type_, params=params, form=form, matrix=matrix, colour=colour, status=status,
+                label=label, reader_type=type_ if reader_type is None else reader_type)
+
+
+def write(name, entities):
+    out = [rec("Hand-written entity test file", "S", 1),
+           rec(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", "G", 1),
+           rec("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", "G", 2)]
+    prec = []
+    d = []
+    for k, e in enumerate(entities):
+        de = 2 * k + 1
+        tokens = [str(e["reader_type"])] + [str(t) for t in e["params"]]
+        lines = []
+        cur = ""
+        for i, t in enumerate(tokens):
+            t += ";" if i == len(tokens) - 1 else ","
+            if len(cur) + len(t) > 64:
+                lines.append(cur)
+                cur = ""
+            cur += t
+        lines.append(cur)
+        first = len(prec) + 1
+        for line in lines:
+            prec.append(line.ljust(64) + " %7dP%7d" % (de, len(prec) + 1))
+        d.append(rec("%8d%8d%8d%8d%8d%8d%8d%8d%8s" % (e["type"], first, 0, 1, 0, 0, e["matrix"], 0,
+                                                      e["status"]), "D", de))
+        d.append(rec("%8d%8d%8d%8d%8d%16s%8s%8d" % (e["type"], 0, e["colour"], len(lines), e["form"], "",
+                                                    e["label"], 0), "D", de + 1))
+    out += d + prec
+    out.append("S%07dG%07dD%07dP%07d" % (1, 2, len(d), len(prec)) + " " * 40 + "T      1")
+    with open(os.path.join(HERE, name), "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in out))
+
+
+# Arcs about the origin unless stated: ZT, X1, Y1, X2, Y2, X3, Y3.
+write("arcs.igs", [
+    entity(100, [0, 0, 0, 1, 0, 1, 0]),                    # 1: start = end: full circle
+    entity(100, [0, 0, 0, 1, 0, 0, 1]),                    # 3: first quadrant
+    entity(100, [0, 0, 0, 0, 1, 1, 0]),                    # 5: three quadrants
+    entity(100, [0, 0, 0, 0, 1, 1, "-1.E-12"]),            # 7: end just below +x
+    entity(100, [0, 0, 0, 1, "-1.E-12", 0, 1]),            # 9: start just below +x
+    entity(100, [7, 2, 3, "2.0000005", 5, 0, 3]),          # 11: start x 5e-7 off the centre's, ZT 7
+])
+
+write("curves.igs", [
+    # 1: 112 CTYPE 1, two segments over [0, 2] and [2, 5] meeting at (5, 50,
+    # 500); C and D not 0.
+    entity(112, [1, 0, 3, 2, 0, 2, 5,
+                 1, 2, 9, 9, 10, 20, 9, 9, 100, 200, 9, 9,
+                 5, 4, 9, 9, 50, 40, 9, 9, 500, 400, 9, 9,
+                 0, 0, 0, 0, 0, 0]),
+    # 3: 106 form 11, IP 1, ZT 4, three points.
+    entity(106, [1, 3, 4, 0, 0, 1, 0, 1, 1], form=11),
+    # 5: the same data with form 2 and colour 2 (red).
+    entity(106, [1, 3, 4, 0, 0, 1, 0, 1, 1], form=2, colour=2),
+    # 7: 106 form 31, IP 2, five points: two segments, the fifth dropped.
+    entity(106, [2, 5, 0, 0, 0, 1, 0, 0, 1, 1, 0, 2, 2, 0, 3, 3, 3], form=31, colour=3),
+    # 9: 126 quadratic, 3 points, knots 0 0 0 1 1 1, V0 = V1 = 0.5.
+    entity(126, [2, 2, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 2, 0, 0, 0.5, 0.5]),
+    # 11: 126 the same cut to [0.25, 3] (V1 clamped to the last knot).
+    entity(126, [2, 2, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 2, 0, 0, 0.25, 3]),
+    # 13: 116 point; 15: 123 direction.
+    entity(116, [1, 2, 3, 0]),
+    entity(123, [0, 0, 2]),
+    # 17: 104 ellipse x^2/4 + y^2 = 1 from (2, 0) to (0, 1) at ZT 3.
+    entity(104, [1, 0, 4, 0, 0, -4, 3, 2, 0, 0, 1]),
+    # 19: 106 form 12, IP 3: points with vectors (dropped).
+    entity(106, [3, 2, 0, 0, 0, 9, 9, 9, 1, 2, 3, 9, 9, 9], form=12),
+])
+
+write("composite.igs", [
+    # 1: three quarter arcs about the origin that meet end to end, listed
+    # out of order, and an arc 9 away from all of them.
+    entity(102, [4, 7, 3, 9, 5]),
+    entity(100, [0, 0, 0, 1, 0, 0, 1], status="00010000"),      # 3: (1, 0) to (0, 1)
+    entity(100, [0, 0, 0, 0, 1, -1, 0], status="00010000"),     # 5: (0, 1) to (-1, 0)
+    entity(100, [0, 0, 0, -1, 0, 0, -1], status="00010000"),    # 7: (-1, 0) to (0, -1)
+    entity(100, [0, 10, 0, 11, 0, 10, 1], status="00010000"),   # 9: far away
+    # 11: a 102 of a line whose record starts with another type number and
+    # a good line.
+    entity(102, [2, 13, 15]),
+    entity(110, [0, 0, 0, 1, 0, 0], status="00010000", reader_type=116),  # 13
+    entity(110, [0, 0, 0, 0, 1, 0], status="00010000"),                   # 15
+    # 17: a 102 translated by (10, 0, 0) holding an arc (1, 0) to (0, 1)
+    # that its own matrix turns by +90 degrees about z.
+    entity(102, [1, 19], matrix=21),
+    entity(100, [0, 0, 0, 1, 0, 0, 1], matrix=23, status="00010000"),     # 19
+    entity(124, [1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0]),                   # 21
+    entity(124, [0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0]),                   # 23
+])
+
+
+def patch(x0, y0, z0):
+    """48 power coefficients: x, y, z each as v^0 .. v^3 groups of u^0 .. u^3,
+    numbered from x0, y0 and z0."""
+    return [x0 + k for k in range(16)] + [y0 + k for k in range(16)] + [z0 + k for k in range(16)]
+
+
+BILINEAR = [0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0]
+write("surfaces.igs", [
+    entity(108, [0, 0, 2, 5, 0, 0, 0, 0, 0]),                        # 1: z = 5
+    entity(140, [0, 0, 1, 5, 1]),                                    # 3: offset 5 from 1
+    entity(114, [1, 0, 1, 1, 0, 1, 0, 1] + patch(1, 101, 201)),      # 5: CTYPE 1
+    # 7: CTYPE 3, 2 x 1 patches, 48 reals of 999 between the u segments,
+    # text after the last patch.
+    entity(114, [3, 0, 2, 1, 0, 1, 3, 0, 2] + patch(1, 101, 201) + [999] * 48 + patch(1001, 1101, 1201)
+           + ["2HAB"]),
+    # 9: bilinear 128 whose U0..V1 is its knot range; 11: inside it.
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0] + BILINEAR + [0, 1, 0, 1]),
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0] + BILINEAR + [0.25, 0.75, 0.25, 0.75]),
+    entity(116, [1, 2, 3, 0], status="00010000"),                    # 13: location
+    entity(123, [0, 0, 2], status="00010000"),                       # 15: axis +z
+    entity(123, [1, 0, 0], status="00010000"),                       # 17: reference +x
+    entity(192, [13, 15, 10]),                                       # 19: cylinder R 10
+    entity(192, [13, 15, -10]),                                      # 21: negative radius
+    entity(194, [13, 15, 10, 45]),                                   # 23: cone R 10, 45 degrees
+    entity(198, [13, 15, 20, 5]),                                    # 25: torus R 20, r 5
+    entity(190, [13, 15]),                                           # 27: plane z = 3
+    entity(126, [1, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 1],
+           status="00010000"),                                       # 29: a line as 126
+    entity(120, [29, 33, 0, 3.14159265358979]),                      # 31: axis a 126
+    entity(110, [5, 0, 0, 5, 0, 10], status="00010000"),             # 33: generatrix
+    entity(192, [13, 15, 10, 17], form=1),                           # 35: with reference
+    entity(114, [1, 0, 1, 1, 0, 0, 0, 1] + patch(1, 101, 201)),      # 37: u span of length 0
+    entity(126, [1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1],
+           status="00010000"),                                       # 39: (0, 0, 0) to (1, 0, 0)
+    entity(126, [1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 0, 1],
+           status="00010000"),                                       # 41: (0, 1, 0) to (1, 1, 1)
+    entity(118, [39, 41, 0, 0]),                                     # 43: ruled between them
+    entity(122, [39, 0, 0, 5]),                                      # 45: 39 swept to (0, 0, 5)
+    entity(120, [49, 33, 0, 3.14159265358979]),                      # 47: half turn of 33 about z
+    entity(110, [0, 0, 0, 0, 0, 1], status="00010000"),              # 49: the z axis
+    entity(122, [49, 3, 0, 0]),                                      # 51: 49 swept to (3, 0, 0)
+])
+
+write("guarded.igs", [
+    # Parsed, but without geometry.
+    entity(102, [1, 3]),                                  # 1: its one member builds nothing
+    entity(124, [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0]),    # 3
+    entity(118, [3, 7, 0, 0]),                            # 5: first curve without geometry
+    entity(110, [0, 0, 0, 1, 0, 0], status="00010000"),   # 7
+    entity(120, [11, 7, 0, 6.28]),                        # 9: axis without record
+    entity(110, [0, 0, 0, 0, 0, 1], reader_type=116),     # 11: fails, wrong type number
+    entity(108, [0, 0, 1, 0, 0, 0, 0, 0, 0], form=1),     # 13: bounded, pointer 0
+    entity(128, [16, 1, 16, 1, 0, 0, 1, 0, 0]),           # 15: degree 16: record, fails
+    entity(106, [2, 1, 0, 0, 0], form=11),                # 17: polyline of one point
+    # Counts and degrees that fail the entity.
+    entity(102, [-1]),                                    # 19
+    entity(106, [4, 1, 0, 0]),                            # 21: IP 4
+    entity(106, [2, 0]),                                  # 23: N 0
+    entity(112, [0, 0, 3, 1, 0, 1]),                      # 25: CTYPE 0
+    entity(112, [3, 0, 3, 2000000000, 0, 1]),             # 27: N beyond the file
+    entity(114, [3, 0, 0, 1, 0, 1]),                      # 29: M 0
+    entity(114, [3, 0, 1, -1, 0, 1]),                     # 31: N -1
+    entity(126, [16, 16, 0, 0, 1, 0]),                    # 33: degree 16
+    entity(126, [0, 1]),                                  # 35: K 0: passed over
+    entity(128, [-1, 1, 1, 1]),                           # 37: K1 -1
+    entity(128, [100000, 100000, 1, 1, 0, 0, 1, 0, 0]),   # 39: net beyond the file
+    entity(126, [2000000000, 3, 0, 0, 1, 0]),             # 41: K beyond the file
+    entity(192, [45, 47, 0]),                             # 43: radius 0
+    entity(116, [0, 0, 0, 0], status="00010000"),         # 45
+    entity(123, [0, 0, 1], status="00010000"),            # 47
+    entity(194, [45, 47, 10, 0]),                         # 49: angle 0
+    entity(116, [0, 0, 0, -3]),                           # 51: negative display pointer
+    entity(102, [1, 999]),                                # 53: member beyond the directory
+    entity(128, [2147483646, 2147483646, 1, 1, 0, 0, 1, 0, 0]),  # 55: a net of 2^62 points
+    entity(114, [3, 0, 2147483647, 2147483647, 0, 1]),    # 57: 2^62 patches
+])
