@@ -28,31 +28,6 @@ constexpr int CURVED_DEGREE = 3;
 // Span of the transition across the gap: a cubic.
 constexpr int TRANSITION_COUNT = 4;
 
-// The world-to-plane (toPlane) and plane-to-world (toWorld) transforms of
-// a plane with the reference direction d: in plane coordinates z is the
-// normal and x the in-plane direction unit(a x n), a = unit(n x d).
-void PlanarFrame(const CPlane& plane, const CVektor& d, CTransMatrix& toPlane, CTransMatrix& toWorld)
-{
-    const CVertex& p = plane.m_Point;
-    const CVektor& n = plane.m_Normal;
-    CVektor a = CrossProduct(n, d);
-    if (VectorLength(a) > FRAME_TOL)
-        a = Normalize(a);
-    else
-        a = VectorLength(CrossProduct(n, VEC_Y)) < FRAME_TOL ? VEC_X : VEC_Y;
-    const CVektor b = CrossProduct(a, n);
-    toPlane.SetIdentity();
-    toPlane.ApplyScale(VEC_XY);
-    toPlane.ApplyFrameZ(n, b);
-    toPlane.ApplyTranslation(-CVektor(p));
-    CTransMatrix frame;
-    frame.ApplyFrameZ(n, b);
-    frame.Transpose();
-    toWorld.SetIdentity();
-    toWorld.ApplyTranslation(CVektor(p));
-    toWorld *= frame;
-}
-
 // A Bezier-chain copy of the curve whose first segment is raised to the
 // degree when it is lower.
 std::unique_ptr<CCseg> RaisedCopy(const CSpline& curve, int degree)
@@ -88,6 +63,31 @@ void FinishGrid(CBezSurf& s, const double* knotsU, const double* knotsV, const C
 } // namespace
 
 // ------------------------------------------------------------- surfaces
+
+// The world-to-plane (toPlane) and plane-to-world (toWorld) transforms of
+// a plane with the reference direction d: in plane coordinates z is the
+// normal and x the in-plane direction unit(a x n), a = unit(n x d).
+void CBezSurf::PlanarFrame(const CPlane& plane, const CVektor& d, CTransMatrix& toPlane, CTransMatrix& toWorld)
+{
+    const CVertex& p = plane.m_Point;
+    const CVektor& n = plane.m_Normal;
+    CVektor a = CrossProduct(n, d);
+    if (VectorLength(a) > FRAME_TOL)
+        a = Normalize(a);
+    else
+        a = VectorLength(CrossProduct(n, VEC_Y)) < FRAME_TOL ? VEC_X : VEC_Y;
+    const CVektor b = CrossProduct(a, n);
+    toPlane.SetIdentity();
+    toPlane.ApplyScale(VEC_XY);
+    toPlane.ApplyFrameZ(n, b);
+    toPlane.ApplyTranslation(-CVektor(p));
+    CTransMatrix frame;
+    frame.ApplyFrameZ(n, b);
+    frame.Transpose();
+    toWorld.SetIdentity();
+    toWorld.ApplyTranslation(CVektor(p));
+    toWorld *= frame;
+}
 
 CBezSurf::CBezSurf(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11,
                    const CString& name)

@@ -39,6 +39,13 @@ class CTransMatrix;
 // start and end angle (radians) and an orientation code.
 class CRevolveAxis {
 public:
+    // Orientation codes: u runs around the axis (the arc) or along the
+    // profile.
+    enum Orientation { U_AROUND_AXIS = 1, U_ALONG_PROFILE = 2 };
+    // A profile point on the axis keeps this radius, so that no patch
+    // collapses to a point.
+    static constexpr double MIN_RADIUS = 1e-6;
+
     CRevolveAxis() = default;
     CRevolveAxis(const CLine& axis, double startAngle, double endAngle, int orientation)
         : m_Axis(axis), m_StartAngle(startAngle), m_EndAngle(endAngle), m_Orientation(orientation)
@@ -110,6 +117,22 @@ public:
     // in its fitted plane, u and v are lengths from the box corner and the
     // polygon is the loop.
     CBezSurf(const CVertexArray& polygon, const CString& name);
+    // The frame of the planar faces: toPlane moves the plane's point to the
+    // origin, turns the plane's normal onto z and flattens; toWorld turns
+    // back. The in-plane x axis is unit(a x n) with a = unit(n x d), or a =
+    // VEC_Y (VEC_X for a normal along VEC_Y) when d is parallel to n.
+    static void PlanarFrame(const CPlane& plane, const CVektor& d, CTransMatrix& toPlane, CTransMatrix& toWorld);
+    // The surface of revolution of a profile about the axis record
+    // (orientation 1: u around the axis, 2: u along the profile; others
+    // give no patches): cubic arcs scaled by each profile point's distance
+    // from the axis (at least 1e-6) and its height along it.
+    CBezSurf(const CSpline& profile, const CRevolveAxis& axis, const CString& name);
+    // The sphere about the centre: the half circle short of the axis by
+    // 0.001 of the radius at both ends, revolved about the x axis.
+    CBezSurf(const CVertex& centre, double r, const CString& name);
+    // Straight cylinder sections of radius r along the path's spans: linear
+    // along the path, cubic around.
+    CBezSurf(const CSpline& path, double r, const CString& name);
     // A cubic transition across the gap between side (side & 3) of a and the
     // start side of the same kind of b. Edges closer than TRANSITION_GAP are
     // first pulled back into a and b by that length along their cross
@@ -394,3 +417,11 @@ private:
 CBezSurf* JoinSurfacesWithTransition(const CBezSurf& surface, const CGeo& other, int side);
 // The box [-a, a] x [-b, b] x [-c, c] as the unfolded grid "WUERFEL".
 CBezSurf* NewCubeSurface(double a, double b, double c);
+// The ruled surface "Tube" between the circle about the centre and its copy
+// raised by the height.
+CBezSurf* MakeTube(const CVertex& centre, double radius, double height);
+// An arrow of length a along the x axis: a shaft of radius 0.05 a up to
+// 0.7 a and a cone head of radius 0.1 a to the tip.
+CBezSurf* NewArrowSurface(double a, const CString& name);
+// The polygon with its corners rounded by r, extruded by h along z ("Rbox").
+CBezSurf* NewRboxSurface(const CVertexArray& polygon, double r, double h);

@@ -185,6 +185,13 @@ public:
     // Wraps a patch designed unrolled around a roll of radius r (degree 2
     // directions are raised to 3 first; SurfaceTrace.cpp).
     void WrapAroundRoll(double r);
+    // Replaces a patch of degree 1 to 3 in u and v designed unrolled by a
+    // bicubic approximation of its image wrapped onto radius r: fitted
+    // boundary curves (mode 1: the end columns as circular arcs in the
+    // xy plane, mode 2 and above: the last column only) and inner points
+    // from the wrapped cross-boundary tangents. Other degrees, or an end
+    // column turning by more than one cubic arc holds, leave the patch.
+    void WrapAroundRollByFit(double r, int mode);
     // The four inner points of a patch with at least 4 x 4 points from four
     // cross-boundary tangent curves (row 0, last row, column 0, last
     // column), scaled to the lengths of the boundary polygons.

@@ -49,6 +49,8 @@ CSurface* MakeRevolvedSurface(const CGeo* profile, const CRevolveAxis& axis, con
         straight = std::make_unique<CCnurb>(*profile);
         profile = straight.get();
     }
+    if (profile->IsCseg())
+        return new CBezSurf(static_cast<const CSpline&>(*profile), axis, name);
     if (profile->IsCnurb())
         return new CNurbsSurf(static_cast<const CSpline&>(*profile), axis, name);
     return nullptr;

@@ -10,6 +10,7 @@
 #include "geometry/MeetPoints.h"
 #include "geometry/ObjectTransforms.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/curves/CurveFitting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -386,6 +387,137 @@ void CPatch::WrapAroundRoll(double r)
             }
         }
     }
+}
+
+namespace {
+
+// The fitted wrap: samples per boundary curve, the limits of its fixed
+// four-point sets, and the flatness limit of an end-column arc.
+constexpr int FIT_SAMPLES = 6;
+constexpr int FIT_MAX_DEGREE = 3;
+constexpr int FIT_CUBIC_COUNT = FIT_MAX_DEGREE + 1;
+constexpr double FIT_FLAT_Z = 1e-6;
+constexpr int WRAP_FIT_ARCS = 1;
+
+// One cubic segment through four points.
+std::unique_ptr<CCseg> CubicCurve(const CVertex pts[FIT_CUBIC_COUNT])
+{
+    return std::make_unique<CCseg>(1, pts, FIT_MAX_DEGREE);
+}
+
+// The wrapped boundary of the patch along u at v (alongU) or along v at u,
+// fitted as one cubic to wrapped samples and wrapped end tangents.
+std::unique_ptr<CCseg> FittedBoundary(const CPatch& patch, bool alongU, double w, double r)
+{
+    CVertex samples[FIT_SAMPLES];
+    for (int m = 0; m < FIT_SAMPLES; ++m) {
+        const double t = double(m) / (FIT_SAMPLES - 1);
+        samples[m] = alongU ? patch.PointAt(t, w) : patch.PointAt(w, t);
+    }
+    CVektor t0 = alongU ? patch.DerivativeU(0.0, w) : patch.DerivativeV(w, 0.0);
+    CVektor t1 = alongU ? patch.DerivativeU(1.0, w) : patch.DerivativeV(w, 1.0);
+    t0.WrapAroundCircle(samples[0], r);
+    t1.WrapAroundCircle(samples[FIT_SAMPLES - 1], r);
+    for (CVertex& s : samples)
+        s.WrapAroundCircle(r);
+    CVertex cubic[FIT_CUBIC_COUNT];
+    FitCubicWithEndTangents(samples, FIT_SAMPLES, t0, t1, cubic);
+    return CubicCurve(cubic);
+}
+
+// The curve of degree d through the wrapped differences of the net lines:
+// point k = P(k, next) - P(k, line) wrapped at P(k, base) (k along the side).
+std::unique_ptr<CCseg> CrossTangentCurve(const CPatch& patch, bool row, int line, int next, int base, double r)
+{
+    const int d = row ? patch.GetDegreeU() : patch.GetDegreeV();
+    CVertex points[FIT_CUBIC_COUNT];
+    for (int k = 0; k <= d; ++k) {
+        const auto at = [&](int j) { return row ? patch.GetControlPoint(k, j) : patch.GetControlPoint(j, k); };
+        CVektor t = at(next) - at(line);
+        t.WrapAroundCircle(at(base), r);
+        points[k] = CVertex(t);
+    }
+    return std::make_unique<CCseg>(1, points, d);
+}
+
+} // namespace
+
+void CPatch::WrapAroundRollByFit(double r, int mode)
+{
+    const int p = GetDegreeU();
+    const int q = GetDegreeV();
+    if (p < 1 || q < 1 || p > FIT_MAX_DEGREE || q > FIT_MAX_DEGREE || !(r > 0.0))
+        return;
+    const auto N = [this](int j, int i) { return GetControlPoint(i, j); };
+    // The end columns as circular arcs in the xy plane (modes 1 and above).
+    CVertex arcs[2][7];
+    if (mode >= WRAP_FIT_ARCS) {
+        for (int e = 0; e < 2; ++e) {
+            const int c = e == 0 ? 0 : p;
+            CVertex* A = arcs[e];
+            A[0] = N(0, c);
+            A[3] = N(q, c);
+            CVektor d0 = N(1, c) - A[0];
+            CVektor d3 = A[3] - N(q - 1, c);
+            d0.WrapAroundCircle(A[0], r);
+            d3.WrapAroundCircle(A[3], r);
+            A[0].WrapAroundCircle(r);
+            A[3].WrapAroundCircle(r);
+            if (CubicArcBetween(A, -r) != 1)
+                return;
+            if (std::fabs(A[3].z - A[0].z) < FIT_FLAT_Z && std::fabs(d0.z) < FIT_FLAT_Z &&
+                std::fabs(d3.z) < FIT_FLAT_Z) {
+                A[1].z = A[0].z;
+                A[2].z = A[3].z;
+            } else {
+                A[1] = ClosestPointOfLines(CLine(A[1], VEC_Z), CLine(A[0], d0), 0);
+                A[2] = ClosestPointOfLines(CLine(A[2], VEC_Z), CLine(A[3], d3), 0);
+            }
+        }
+    }
+    if (mode == WRAP_FIT_ARCS) {
+        // Column 0's inner points above the last column's, on its own legs.
+        CVertex* A = arcs[0];
+        const CVertex* B = arcs[1];
+        const CVertex a1 = ClosestPointOfLines(CLine(B[1], VEC_Z), CLine(A[0], A[1]), 0);
+        const CVertex a2 = ClosestPointOfLines(CLine(B[2], VEC_Z), CLine(A[2], A[3]), 0);
+        A[1] = a1;
+        A[2] = a2;
+    }
+    std::unique_ptr<CCseg> boundary[4];
+    std::unique_ptr<CCseg> cross[4];
+    // The rows v = 0 and v = 1.
+    for (int e = 0; e < 2; ++e) {
+        const int edge = e == 0 ? 0 : q;
+        const int j0 = e == 0 ? 0 : q - 1;
+        if (mode == WRAP_FIT_ARCS && p == 1) {
+            CVertex a = N(edge, 0);
+            CVertex b = N(edge, 1);
+            a.WrapAroundCircle(r);
+            b.WrapAroundCircle(r);
+            boundary[e] = std::make_unique<CCseg>(a, b);
+            CVektor t0 = N(j0 + 1, 0) - N(j0, 0);
+            CVektor t1 = N(j0 + 1, 1) - N(j0, 1);
+            t0.WrapAroundCircle(N(edge, 0), r);
+            t1.WrapAroundCircle(N(edge, 1), r);
+            cross[e] = std::make_unique<CCseg>(CVertex(t0), CVertex(t1));
+        } else {
+            boundary[e] = FittedBoundary(*this, true, double(e), r);
+            cross[e] = CrossTangentCurve(*this, true, j0, j0 + 1, j0, r);
+        }
+    }
+    // The columns u = 0 and u = 1.
+    for (int e = 0; e < 2; ++e) {
+        const int i0 = e == 0 ? 0 : p - 1;
+        const bool arc = mode == WRAP_FIT_ARCS || (mode > WRAP_FIT_ARCS && e == 1);
+        boundary[2 + e] = arc ? CubicCurve(arcs[e]) : FittedBoundary(*this, false, double(e), r);
+        cross[2 + e] = CrossTangentCurve(*this, false, i0, i0 + 1, i0, r);
+    }
+    const CSpline* const curves[4] = {boundary[0].get(), boundary[1].get(), boundary[2].get(), boundary[3].get()};
+    const CSpline* const tangents[4] = {cross[0].get(), cross[1].get(), cross[2].get(), cross[3].get()};
+    CPatch fitted(curves);
+    fitted.SetInnerPointsFromCrossTangents(tangents);
+    *this = fitted;
 }
 
 // ---------------------------------------------------------------- fillet

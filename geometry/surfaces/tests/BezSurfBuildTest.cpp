@@ -5,6 +5,8 @@
 
 #include "BezierFixtures.h"
 #include "geometry/CPlane.h"
+#include "geometry/CTransMatrix.h"
+#include "geometry/GeoConst.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
 #include "platform/CArray.h"
@@ -145,6 +147,41 @@ TEST(BezierConstruction, RuledSurfaceOverTheShorterCurve)
     // Not a spline curve: no patches.
     const CBezSurf none(CVertex(), CVertex(), CVertex(), CVertex(), "x");
     EXPECT_EQ(CBezSurf(none, c1, "Ruled").m_PatchCount, 0);
+}
+
+TEST(BezierConstruction, PlanarFrameAxes)
+{
+    // The in-plane x axis in world coordinates for each normal and
+    // reference direction; a direction parallel to the normal falls back to
+    // a = VEC_Y, or VEC_X for a normal along VEC_Y.
+    struct Case {
+        const char* name;
+        CVektor normal, d, x;
+    };
+    const double h = std::sqrt(0.5);
+    const Case cases[] = {
+        {"normal z, d along it", VEC_Z, VEC_Z, VEC_X},
+        {"normal y, d along it", VEC_Y, VEC_Y, VEC_Z},
+        {"normal z, d in the plane", VEC_Z, CVektor(1, 1, 0), CVektor(h, h, 0)},
+        {"normal z, d tilted", VEC_Z, CVektor(0, 2, 5), VEC_Y},
+    };
+    const CVertex origin(1, 2, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTransMatrix toPlane, toWorld;
+        CBezSurf::PlanarFrame(CPlane(origin, c.normal), c.d, toPlane, toWorld);
+        CVertex x(1, 0, 0), o(0, 0, 0), n(0, 0, 1);
+        x.Transform(toWorld);
+        o.Transform(toWorld);
+        n.Transform(toWorld);
+        ExpectNear(o, origin, 1e-12);
+        ExpectNear(x - o, c.x, 1e-12);
+        ExpectNear(n - o, c.normal, 1e-12);
+        // Into the plane: the point and the x axis back, the normal flattened.
+        CVertex p = origin + 2.0 * c.x + 5.0 * c.normal;
+        p.Transform(toPlane);
+        ExpectNear(p, CVertex(2, 0, 0), 1e-12);
+    }
 }
 
 TEST(BezierConstruction, PlanarFaceOverAPolygonIsItsBox)

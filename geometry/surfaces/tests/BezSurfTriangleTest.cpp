@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/CVertexArray.h"
 #include "geometry/surfaces/CBezSurf.h"
@@ -58,7 +59,12 @@ TEST(BezSurfTriangle, ParallelogramTrimmedToTheTriangle)
     EXPECT_EQ(box.ymax, 1.0);
     EXPECT_EQ(box.zmin, 0.0);
     EXPECT_EQ(box.zmax, 0.0);
-    // (0.25, 0.25) is inside the loop: the lower-left triangle.
+    // (0.25, 0.25) is inside the loop: the lower-left triangle, which
+    // spans u in [0, 0.75] at v = 0.25.
+    std::vector<double> crossings;
+    ASSERT_EQ(loop.ScanLineCrossings(0.25, 1, crossings), 2);
+    EXPECT_NEAR(crossings[0], 0.0, 1e-12);
+    EXPECT_NEAR(crossings[1], 0.75, 1e-12);
     ExpectNear(s.PointAt(0.25, 0.25), CVertex(0.25, 0.25, 0), 1e-12);
     // A skew triangle: the fourth corner completes the parallelogram.
     const CBezSurf skew(CVertex(1, 1, 1), CVertex(3, 1, 2), CVertex(1, 4, 0), "skew");

@@ -102,6 +102,17 @@ TEST(SurfaceFactories, RevolvedSurfaces)
         EXPECT_NEAR(AxisDistance(p), 2.0 + t, 1e-12);
         EXPECT_NEAR(p.z, t, 1e-12);
     }
+    // A Bezier chain gives a Bezier surface of the same shape (cubic arcs).
+    const CCseg chain(CVertex(2.0, 0.0, 0.0), CVertex(3.0, 0.0, 1.0));
+    const std::unique_ptr<CSurface> b(MakeRevolvedSurface(&chain, axis, CString("Rev")));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->IsBezSurf(), 1);
+    const CBox2D rb = b->GetKnotBounds();
+    for (const double t : {0.0, 0.3, 1.0}) {
+        const CVertex p = b->PointAt(rb.xmin + 0.7 * (rb.xmax - rb.xmin), rb.ymin + t * (rb.ymax - rb.ymin));
+        EXPECT_NEAR(AxisDistance(p), 2.0 + t, 3e-4 * (2.0 + t));
+        EXPECT_NEAR(p.z, t, 1e-12);
+    }
     const CCircle circle(CVertex(4.0, 0.0, 0.0), 1.0, 0.0, PI);
     EXPECT_EQ(MakeRevolvedSurface(&circle, axis, CString("Rev")), nullptr);
 }

@@ -179,6 +179,44 @@ TEST(SurfaceWrap, FlatBandLiesOnTheCylinder)
     EXPECT_NEAR(loop.ymax, 1.0, 1e-6);
 }
 
+TEST(SurfaceWrap, FittedWrapOfAFlatBand)
+{
+    // The band at y = 50 with x from 0 to 20 along v and z from 0 to 10
+    // along u, wrapped onto r = 50: a piece of the cylinder over 0.4 rad.
+    struct Case {
+        const char* name;
+        int mode;
+        int cu, cv;
+    };
+    const Case cases[] = {
+        {"fitted, bilinear", 0, 2, 2}, {"arcs, bilinear", 1, 2, 2},       {"arcs, bicubic", 1, 4, 4},
+        {"fitted, bicubic", 0, 4, 4},  {"last arc, quadratic", 2, 3, 3},
+    };
+    const double r = 50.0;
+    const auto band = [](double x, double y) { return CVertex(20.0 * y, 50.0, 10.0 * x); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPatch patch = SamplePatch(c.cu, c.cv, 0.0, 0.0, band);
+        patch.WrapAroundRollByFit(r, c.mode);
+        ASSERT_EQ(patch.GetCountV(), 4);
+        const int last = patch.GetCountU() - 1;
+        ExpectNear(patch.GetControlPoint(0, 0), CVertex(0.0, 50.0, 0.0), 1e-12);
+        ExpectNear(patch.GetControlPoint(last, 3), CVertex(50.0 * std::sin(0.4), 50.0 * std::cos(0.4), 10.0), 1e-12);
+        for (int i = 0; i <= 10; ++i)
+            for (int j = 0; j <= 10; ++j) {
+                const double s = i / 10.0, t = j / 10.0;
+                const CVertex p = patch.PointAt(s, t);
+                EXPECT_NEAR(std::hypot(p.x, p.y), 50.0, 1e-3) << s << ", " << t;
+                EXPECT_NEAR(p.z, 10.0 * s, 1e-9) << s << ", " << t;
+            }
+    }
+    // Degree 4 lies outside the fixed four-point sets: nothing changes.
+    CPatch quartic = SamplePatch(5, 2, 0.0, 0.0, band);
+    const CPatch before(quartic);
+    quartic.WrapAroundRollByFit(r, 0);
+    ExpectSamePatch(quartic, before);
+}
+
 // ---------------------------------------------------------------- fillet
 
 TEST(SurfaceFillet, ArcBetweenThePlaneAndTheSurface)
