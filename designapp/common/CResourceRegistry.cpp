@@ -27,6 +27,8 @@ const SResourceRequest g_common[] = {
     {K::String, 13009, "format error"},
     {K::String, 13010, "IGES record defect"},
     {K::String, 13019, "IGES entities not read"},
+    {K::String, 13020, "IGES export: coordinate not finite"},
+    {K::String, 13021, "IGES export: section too long"},
     {K::String, 361, "EDX unnamed group"},
     // shared dialog controls and dialogs
     {K::Dialog, 1600, "statistics dialog"},
