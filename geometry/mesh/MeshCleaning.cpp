@@ -17,10 +17,73 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <sys/mman.h>
 #include <unordered_map>
 #include <vector>
 
 namespace {
+
+// ---------------------------------------------------------------- big scratch arrays
+
+// An allocator for the large scratch arrays of the cleaning passes: blocks
+// of at least kHugeBlock bytes are mapped on huge-page boundaries and
+// marked for huge pages, so that filling an array of millions of entries
+// takes a few hundred page faults instead of hundreds of thousands (first
+// touches of fresh memory dominate these passes otherwise). Smaller blocks
+// come from operator new.
+template <class T>
+struct ScratchAllocator {
+    using value_type = T;
+    static constexpr size_t kHugeBlock = size_t(2) << 20;
+
+    ScratchAllocator() = default;
+    template <class U>
+    ScratchAllocator(const ScratchAllocator<U>&) noexcept
+    {
+    }
+
+    static size_t Mapped(size_t n) { return (n * sizeof(T) + kHugeBlock - 1) / kHugeBlock * kHugeBlock; }
+
+    T* allocate(size_t n)
+    {
+        if (n * sizeof(T) < kHugeBlock)
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        const size_t size = Mapped(n);
+        // Map one block more, then give back the parts before the first
+        // boundary and after the end.
+        void* raw = mmap(nullptr, size + kHugeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const uintptr_t start = uintptr_t(raw);
+        const uintptr_t aligned = (start + kHugeBlock - 1) / kHugeBlock * kHugeBlock;
+        if (aligned > start)
+            munmap(raw, aligned - start);
+        const uintptr_t tail = start + size + kHugeBlock - (aligned + size);
+        if (tail > 0)
+            munmap(reinterpret_cast<void*>(aligned + size), tail);
+        madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+        return reinterpret_cast<T*>(aligned);
+    }
+
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if (n * sizeof(T) < kHugeBlock)
+            ::operator delete(p);
+        else
+            munmap(p, Mapped(n));
+    }
+
+    template <class U>
+    bool operator==(const ScratchAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+// A large scratch array.
+template <class T>
+using ScratchVector = std::vector<T, ScratchAllocator<T>>;
 
 bool IndexIn(int i, INT_PTR size)
 {
@@ -71,28 +134,26 @@ public:
         // tolerance allows, and few enough that a coordinate fits its bits.
         const double perAxis = std::clamp(std::sqrt(double(n) / kPointsPerCell), 1.0, double(kAxisCells - 2));
         m_width = std::max(tol * kCellsPerTol, extent / perAxis);
-        std::vector<KeyIndex> order;
+        ScratchVector<KeyIndex> order;
         order.reserve(size_t(n));
         for (int k = 0; k < n; ++k) {
             if (Finite(k))
                 order.push_back({Key(k), k});
         }
         RadixSort(order);
-        m_entries.resize(order.size());
+        m_entries.reserve(order.size());
         for (size_t e = 0; e < order.size(); ++e) {
             const double* p = xyz + 3 * size_t(order[e].index);
-            m_entries[e] = {order[e].key, order[e].index, {p[0], p[1], p[2]}, false};
+            m_entries.push_back({{p[0], p[1], p[2]}, order[e].index, false});
+            if (e == 0 || order[e].key != order[e - 1].key)
+                m_groups.push_back({e, order[e].key});
         }
-        for (size_t e = 0; e < m_entries.size(); ++e) {
-            if (e == 0 || m_entries[e].key != m_entries[e - 1].key)
-                m_groups.push_back(e);
-        }
-        m_groups.push_back(m_entries.size());
+        m_groups.push_back({m_entries.size(), 0});
     }
 
     // Decides for every point whether it is kept and, when not, which kept
     // point represents it (rep[k] = k for kept points).
-    void Match(std::vector<int>& rep)
+    void Match(ScratchVector<int>& rep)
     {
         // The 13 neighbour offsets that come before a cell in the order.
         std::vector<std::array<int, 3>> offsets;
@@ -107,7 +168,7 @@ public:
             return;
         const size_t groupCount = m_groups.size() - 1;
         for (size_t g = 0; g < groupCount; ++g) {
-            const int64_t key = m_entries[m_groups[g]].key;
+            const int64_t key = m_groups[g].key;
             const int64_t cell[3] = {key >> (2 * kAxisBits), (key >> kAxisBits) & (kAxisCells - 1),
                                      key & (kAxisCells - 1)};
             for (size_t o = 0; o < offsets.size(); ++o) {
@@ -121,23 +182,23 @@ public:
                 if (!inside)
                     continue;
                 const int64_t target = (c[0] << (2 * kAxisBits)) | (c[1] << kAxisBits) | c[2];
-                while (cursor[o] < g && m_entries[m_groups[cursor[o]]].key < target)
+                while (cursor[o] < g && m_groups[cursor[o]].key < target)
                     ++cursor[o];
-                if (cursor[o] < g && m_entries[m_groups[cursor[o]]].key == target)
+                if (cursor[o] < g && m_groups[cursor[o]].key == target)
                     neighbour[o] = int(cursor[o]);
             }
-            for (size_t e = m_groups[g]; e < m_groups[g + 1]; ++e) {
+            for (size_t e = m_groups[g].first; e < m_groups[g + 1].first; ++e) {
                 const int k = m_entries[e].index;
                 int best = -1;
                 double bestD2 = m_tol * m_tol;
-                Closest(m_entries[e].p, m_groups[g], e, best, bestD2);
+                Closest(m_entries[e].p, m_groups[g].first, e, best, bestD2);
                 int side[3];
                 Sides(m_entries[e].p, cell, side);
                 for (size_t o = 0; o < offsets.size(); ++o) {
                     if (neighbour[o] < 0 || !Reaches(offsets[o], side))
                         continue;
                     const size_t h = size_t(neighbour[o]);
-                    Closest(m_entries[e].p, m_groups[h], m_groups[h + 1], best, bestD2);
+                    Closest(m_entries[e].p, m_groups[h].first, m_groups[h + 1].first, best, bestD2);
                 }
                 m_entries[e].kept = best < 0;
                 rep[size_t(k)] = best < 0 ? k : best;
@@ -153,11 +214,11 @@ private:
 
     // Stable LSD radix sort by key, a digit at a time (digits that are equal
     // in every key are skipped): points of one cell stay in index order.
-    static void RadixSort(std::vector<KeyIndex>& a)
+    static void RadixSort(ScratchVector<KeyIndex>& a)
     {
         constexpr int kDigitBits = 11;
         constexpr size_t kBuckets = size_t(1) << kDigitBits;
-        std::vector<KeyIndex> tmp(a.size());
+        ScratchVector<KeyIndex> tmp(a.size());
         for (int shift = 0; shift < 3 * kAxisBits; shift += kDigitBits) {
             size_t count[kBuckets + 1] = {};
             for (const KeyIndex& e : a)
@@ -172,13 +233,17 @@ private:
         }
     }
 
-    // A point with its cell key and a copy of its coordinates, so that
-    // visiting the cells reads the points in cell order.
+    // A point with a copy of its coordinates, so that visiting the cells
+    // reads the points in cell order.
     struct Entry {
-        int64_t key;
-        int index;
         double p[3];
-        bool kept = false;
+        int index;
+        bool kept;
+    };
+    // The first entry of a cell and the cell's key.
+    struct Group {
+        size_t first;
+        int64_t key;
     };
 
     bool Finite(int k) const
@@ -237,8 +302,8 @@ private:
     double m_tol;
     double m_min[3] = {0, 0, 0};
     double m_width = 1.0;
-    std::vector<Entry> m_entries;
-    std::vector<size_t> m_groups; // first entry of every cell, then the end
+    ScratchVector<Entry> m_entries;
+    ScratchVector<Group> m_groups; // every cell, then the end
 };
 
 // For n points (x, y, z doubles): which are kept (every point farther than
@@ -247,7 +312,7 @@ private:
 // of its kept representative. Answers the kept count.
 int MatchCoincident(const double* xyz, int n, double tol, std::vector<int>& newIndex, std::vector<char>& kept)
 {
-    std::vector<int> rep(static_cast<size_t>(n));
+    ScratchVector<int> rep(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
     CoincidenceCells cells(xyz, n, tol);
