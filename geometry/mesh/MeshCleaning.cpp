@@ -8,6 +8,7 @@
 // vertex-to-triangle incidence (a counting sort over the vertex indices), so
 // the cost grows with the number of corners, never with its square.
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/HugeBlocks.h"
 
 #include "geometry/CPlane.h"
 #include "geometry/CVertexArray.h"
@@ -17,8 +18,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <new>
-#include <sys/mman.h>
 #include <unordered_map>
 #include <vector>
 
@@ -27,15 +26,11 @@ namespace {
 // ---------------------------------------------------------------- big scratch arrays
 
 // An allocator for the large scratch arrays of the cleaning passes: blocks
-// of at least kHugeBlock bytes are mapped on huge-page boundaries and
-// marked for huge pages, so that filling an array of millions of entries
-// takes a few hundred page faults instead of hundreds of thousands (first
-// touches of fresh memory dominate these passes otherwise). Smaller blocks
-// come from operator new.
+// of at least one huge page come from MapHugeBlock, smaller ones from
+// operator new.
 template <class T>
 struct ScratchAllocator {
     using value_type = T;
-    static constexpr size_t kHugeBlock = size_t(2) << 20;
 
     ScratchAllocator() = default;
     template <class U>
@@ -43,35 +38,19 @@ struct ScratchAllocator {
     {
     }
 
-    static size_t Mapped(size_t n) { return (n * sizeof(T) + kHugeBlock - 1) / kHugeBlock * kHugeBlock; }
-
     T* allocate(size_t n)
     {
-        if (n * sizeof(T) < kHugeBlock)
+        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
             return static_cast<T*>(::operator new(n * sizeof(T)));
-        const size_t size = Mapped(n);
-        // Map one block more, then give back the parts before the first
-        // boundary and after the end.
-        void* raw = mmap(nullptr, size + kHugeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED)
-            throw std::bad_alloc();
-        const uintptr_t start = uintptr_t(raw);
-        const uintptr_t aligned = (start + kHugeBlock - 1) / kHugeBlock * kHugeBlock;
-        if (aligned > start)
-            munmap(raw, aligned - start);
-        const uintptr_t tail = start + size + kHugeBlock - (aligned + size);
-        if (tail > 0)
-            munmap(reinterpret_cast<void*>(aligned + size), tail);
-        madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-        return reinterpret_cast<T*>(aligned);
+        return static_cast<T*>(MapHugeBlock(n * sizeof(T)));
     }
 
     void deallocate(T* p, size_t n) noexcept
     {
-        if (n * sizeof(T) < kHugeBlock)
+        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
             ::operator delete(p);
         else
-            munmap(p, Mapped(n));
+            UnmapHugeBlock(p, n * sizeof(T));
     }
 
     template <class U>
@@ -104,7 +83,7 @@ class CoincidenceCells {
 public:
     // The least cell width in tolerances: most balls stay inside their cell.
     static constexpr double kCellsPerTol = 16.0;
-    // Bits of one cell coordinate in the 63-bit cell key.
+    // The most bits of one cell coordinate in the 63-bit cell key.
     static constexpr int kAxisBits = 21;
     // The aimed number of points per cell: cells hold a few points, so that
     // the sort has few distinct keys and a cell's points lie close together
@@ -134,13 +113,20 @@ public:
         // tolerance allows, and few enough that a coordinate fits its bits.
         const double perAxis = std::clamp(std::sqrt(double(n) / kPointsPerCell), 1.0, double(kAxisCells - 2));
         m_width = std::max(tol * kCellsPerTol, extent / perAxis);
+        // As many bits per coordinate as the cells along the widest axis
+        // need (with room for rounding and an empty neighbour beyond): the
+        // key sorts in the same order, in fewer radix passes.
+        m_bits = 1;
+        while (m_bits < kAxisBits && double(int64_t(1) << m_bits) < perAxis + 3)
+            ++m_bits;
+        m_cells = int64_t(1) << m_bits;
         ScratchVector<KeyIndex> order;
         order.reserve(size_t(n));
         for (int k = 0; k < n; ++k) {
             if (Finite(k))
                 order.push_back({Key(k), k});
         }
-        RadixSort(order);
+        RadixSort(order, 3 * m_bits);
         m_entries.reserve(order.size());
         for (size_t e = 0; e < order.size(); ++e) {
             const double* p = xyz + 3 * size_t(order[e].index);
@@ -169,19 +155,18 @@ public:
         const size_t groupCount = m_groups.size() - 1;
         for (size_t g = 0; g < groupCount; ++g) {
             const int64_t key = m_groups[g].key;
-            const int64_t cell[3] = {key >> (2 * kAxisBits), (key >> kAxisBits) & (kAxisCells - 1),
-                                     key & (kAxisCells - 1)};
+            const int64_t cell[3] = {key >> (2 * m_bits), (key >> m_bits) & (m_cells - 1), key & (m_cells - 1)};
             for (size_t o = 0; o < offsets.size(); ++o) {
                 neighbour[o] = -1;
                 int64_t c[3];
                 bool inside = true;
                 for (int a = 0; a < 3; ++a) {
                     c[a] = cell[a] + offsets[o][size_t(a)];
-                    inside = inside && c[a] >= 0 && c[a] < kAxisCells;
+                    inside = inside && c[a] >= 0 && c[a] < m_cells;
                 }
                 if (!inside)
                     continue;
-                const int64_t target = (c[0] << (2 * kAxisBits)) | (c[1] << kAxisBits) | c[2];
+                const int64_t target = (c[0] << (2 * m_bits)) | (c[1] << m_bits) | c[2];
                 while (cursor[o] < g && m_groups[cursor[o]].key < target)
                     ++cursor[o];
                 if (cursor[o] < g && m_groups[cursor[o]].key == target)
@@ -214,12 +199,12 @@ private:
 
     // Stable LSD radix sort by key, a digit at a time (digits that are equal
     // in every key are skipped): points of one cell stay in index order.
-    static void RadixSort(ScratchVector<KeyIndex>& a)
+    static void RadixSort(ScratchVector<KeyIndex>& a, int keyBits)
     {
         constexpr int kDigitBits = 11;
         constexpr size_t kBuckets = size_t(1) << kDigitBits;
         ScratchVector<KeyIndex> tmp(a.size());
-        for (int shift = 0; shift < 3 * kAxisBits; shift += kDigitBits) {
+        for (int shift = 0; shift < keyBits; shift += kDigitBits) {
             size_t count[kBuckets + 1] = {};
             for (const KeyIndex& e : a)
                 ++count[((uint64_t(e.key) >> shift) & (kBuckets - 1)) + 1];
@@ -255,10 +240,10 @@ private:
     int64_t Cell(int k, int a) const
     {
         const double c = std::floor((m_xyz[3 * size_t(k) + size_t(a)] - m_min[a]) / m_width);
-        return std::clamp(int64_t(c), int64_t(0), kAxisCells - 1);
+        return std::clamp(int64_t(c), int64_t(0), m_cells - 1);
     }
 
-    int64_t Key(int k) const { return (Cell(k, 0) << (2 * kAxisBits)) | (Cell(k, 1) << kAxisBits) | Cell(k, 2); }
+    int64_t Key(int k) const { return (Cell(k, 0) << (2 * m_bits)) | (Cell(k, 1) << m_bits) | Cell(k, 2); }
 
     // Per axis: -1 when the point's ball reaches the lower cell wall, +1 the
     // upper one, 0 neither.
@@ -302,6 +287,8 @@ private:
     double m_tol;
     double m_min[3] = {0, 0, 0};
     double m_width = 1.0;
+    int m_bits = kAxisBits;         // bits of one cell coordinate in the key
+    int64_t m_cells = kAxisCells;   // cells per axis that the key can hold
     ScratchVector<Entry> m_entries;
     ScratchVector<Group> m_groups; // every cell, then the end
 };
