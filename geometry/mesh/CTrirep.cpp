@@ -2,6 +2,7 @@
 // archive and the small queries. Assembly and cleaning are in
 // MeshCleaning.cpp.
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/HugeBlocks.h"
 
 #include "geometry/CCutSeries.h"
 #include "geometry/CPlane.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <cmath>
 
 IMPLEMENT_SERIAL(CTripel, CObject, VERSIONABLE_SCHEMA | 0)
@@ -745,3 +747,84 @@ void CTrirep::FlipNormal()
     FreeDisplayCache();
 }
 
+
+// ---------------------------------------------------------------- triangle pool
+
+namespace {
+
+// Fixed-size slots for triangles, cut from huge-page blocks in turn; freed
+// slots are kept in a list and used first. Under AddressSanitizer the heap
+// is used, so that it still sees every triangle's life.
+class TripelPool {
+public:
+    static constexpr size_t kSlot = (sizeof(CTripel) + alignof(std::max_align_t) - 1) /
+                                    alignof(std::max_align_t) * alignof(std::max_align_t);
+    static constexpr size_t kBlock = 4 * HUGE_BLOCK_SIZE;
+
+    void* Get()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_pFree) {
+            FreeSlot* slot = m_pFree;
+            m_pFree = slot->next;
+            return slot;
+        }
+        if (m_pNext == m_pEnd) {
+            m_pNext = static_cast<char*>(MapHugeBlock(kBlock));
+            m_pEnd = m_pNext + kBlock / kSlot * kSlot;
+        }
+        void* slot = m_pNext;
+        m_pNext += kSlot;
+        return slot;
+    }
+
+    void Put(void* p)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        auto* slot = static_cast<FreeSlot*>(p);
+        slot->next = m_pFree;
+        m_pFree = slot;
+    }
+
+private:
+    struct FreeSlot {
+        FreeSlot* next;
+    };
+    std::mutex m_Mutex;
+    FreeSlot* m_pFree = nullptr;
+    char* m_pNext = nullptr;
+    char* m_pEnd = nullptr;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledTriangles = false;
+#else
+constexpr bool kPooledTriangles = true;
+#endif
+
+// Created once and never destroyed: triangles may still be freed while
+// static objects are torn down.
+TripelPool& Pool()
+{
+    static TripelPool* pool = new TripelPool;
+    return *pool;
+}
+
+} // namespace
+
+void* CTripel::operator new(size_t size)
+{
+    if (!kPooledTriangles || size != sizeof(CTripel))
+        return ::operator new(size);
+    return Pool().Get();
+}
+
+void CTripel::operator delete(void* p, size_t size) noexcept
+{
+    if (!p)
+        return;
+    if (!kPooledTriangles || size != sizeof(CTripel))
+        ::operator delete(p);
+    else
+        Pool().Put(p);
+}

@@ -127,6 +127,13 @@ public:
     CTripel(const CTripel& other);
     CTripel& operator=(const CTripel& other);
 
+    // Triangles come from a pool of huge-page blocks: a large mesh holds
+    // millions of them, and separate heap blocks would cost a page fault
+    // every few dozen triangles. The pool keeps its blocks for later
+    // triangles.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
+
     // The unnormalised normal: the cross product of the two edge vectors
     // from the first corner, from the owner's vertices; the zero vector
     // when the owner or its vertices are missing or an index is bad.

@@ -8,6 +8,7 @@
 // vertex-to-triangle incidence (a counting sort over the vertex indices), so
 // the cost grows with the number of corners, never with its square.
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/HugeBlocks.h"
 
 #include "geometry/CPlane.h"
 #include "geometry/CVertexArray.h"
@@ -21,6 +22,47 @@
 #include <vector>
 
 namespace {
+
+// ---------------------------------------------------------------- big scratch arrays
+
+// An allocator for the large scratch arrays of the cleaning passes: blocks
+// of at least one huge page come from MapHugeBlock, smaller ones from
+// operator new.
+template <class T>
+struct ScratchAllocator {
+    using value_type = T;
+
+    ScratchAllocator() = default;
+    template <class U>
+    ScratchAllocator(const ScratchAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t n)
+    {
+        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        return static_cast<T*>(MapHugeBlock(n * sizeof(T)));
+    }
+
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
+            ::operator delete(p);
+        else
+            UnmapHugeBlock(p, n * sizeof(T));
+    }
+
+    template <class U>
+    bool operator==(const ScratchAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+// A large scratch array.
+template <class T>
+using ScratchVector = std::vector<T, ScratchAllocator<T>>;
 
 bool IndexIn(int i, INT_PTR size)
 {
@@ -41,7 +83,7 @@ class CoincidenceCells {
 public:
     // The least cell width in tolerances: most balls stay inside their cell.
     static constexpr double kCellsPerTol = 16.0;
-    // Bits of one cell coordinate in the 63-bit cell key.
+    // The most bits of one cell coordinate in the 63-bit cell key.
     static constexpr int kAxisBits = 21;
     // The aimed number of points per cell: cells hold a few points, so that
     // the sort has few distinct keys and a cell's points lie close together
@@ -71,28 +113,33 @@ public:
         // tolerance allows, and few enough that a coordinate fits its bits.
         const double perAxis = std::clamp(std::sqrt(double(n) / kPointsPerCell), 1.0, double(kAxisCells - 2));
         m_width = std::max(tol * kCellsPerTol, extent / perAxis);
-        std::vector<KeyIndex> order;
+        // As many bits per coordinate as the cells along the widest axis
+        // need (with room for rounding and an empty neighbour beyond): the
+        // key sorts in the same order, in fewer radix passes.
+        m_bits = 1;
+        while (m_bits < kAxisBits && double(int64_t(1) << m_bits) < perAxis + 3)
+            ++m_bits;
+        m_cells = int64_t(1) << m_bits;
+        ScratchVector<KeyIndex> order;
         order.reserve(size_t(n));
         for (int k = 0; k < n; ++k) {
             if (Finite(k))
                 order.push_back({Key(k), k});
         }
-        RadixSort(order);
-        m_entries.resize(order.size());
+        RadixSort(order, 3 * m_bits);
+        m_entries.reserve(order.size());
         for (size_t e = 0; e < order.size(); ++e) {
             const double* p = xyz + 3 * size_t(order[e].index);
-            m_entries[e] = {order[e].key, order[e].index, {p[0], p[1], p[2]}, false};
+            m_entries.push_back({{p[0], p[1], p[2]}, order[e].index, false});
+            if (e == 0 || order[e].key != order[e - 1].key)
+                m_groups.push_back({e, order[e].key});
         }
-        for (size_t e = 0; e < m_entries.size(); ++e) {
-            if (e == 0 || m_entries[e].key != m_entries[e - 1].key)
-                m_groups.push_back(e);
-        }
-        m_groups.push_back(m_entries.size());
+        m_groups.push_back({m_entries.size(), 0});
     }
 
     // Decides for every point whether it is kept and, when not, which kept
     // point represents it (rep[k] = k for kept points).
-    void Match(std::vector<int>& rep)
+    void Match(ScratchVector<int>& rep)
     {
         // The 13 neighbour offsets that come before a cell in the order.
         std::vector<std::array<int, 3>> offsets;
@@ -107,37 +154,36 @@ public:
             return;
         const size_t groupCount = m_groups.size() - 1;
         for (size_t g = 0; g < groupCount; ++g) {
-            const int64_t key = m_entries[m_groups[g]].key;
-            const int64_t cell[3] = {key >> (2 * kAxisBits), (key >> kAxisBits) & (kAxisCells - 1),
-                                     key & (kAxisCells - 1)};
+            const int64_t key = m_groups[g].key;
+            const int64_t cell[3] = {key >> (2 * m_bits), (key >> m_bits) & (m_cells - 1), key & (m_cells - 1)};
             for (size_t o = 0; o < offsets.size(); ++o) {
                 neighbour[o] = -1;
                 int64_t c[3];
                 bool inside = true;
                 for (int a = 0; a < 3; ++a) {
                     c[a] = cell[a] + offsets[o][size_t(a)];
-                    inside = inside && c[a] >= 0 && c[a] < kAxisCells;
+                    inside = inside && c[a] >= 0 && c[a] < m_cells;
                 }
                 if (!inside)
                     continue;
-                const int64_t target = (c[0] << (2 * kAxisBits)) | (c[1] << kAxisBits) | c[2];
-                while (cursor[o] < g && m_entries[m_groups[cursor[o]]].key < target)
+                const int64_t target = (c[0] << (2 * m_bits)) | (c[1] << m_bits) | c[2];
+                while (cursor[o] < g && m_groups[cursor[o]].key < target)
                     ++cursor[o];
-                if (cursor[o] < g && m_entries[m_groups[cursor[o]]].key == target)
+                if (cursor[o] < g && m_groups[cursor[o]].key == target)
                     neighbour[o] = int(cursor[o]);
             }
-            for (size_t e = m_groups[g]; e < m_groups[g + 1]; ++e) {
+            for (size_t e = m_groups[g].first; e < m_groups[g + 1].first; ++e) {
                 const int k = m_entries[e].index;
                 int best = -1;
                 double bestD2 = m_tol * m_tol;
-                Closest(m_entries[e].p, m_groups[g], e, best, bestD2);
+                Closest(m_entries[e].p, m_groups[g].first, e, best, bestD2);
                 int side[3];
                 Sides(m_entries[e].p, cell, side);
                 for (size_t o = 0; o < offsets.size(); ++o) {
                     if (neighbour[o] < 0 || !Reaches(offsets[o], side))
                         continue;
                     const size_t h = size_t(neighbour[o]);
-                    Closest(m_entries[e].p, m_groups[h], m_groups[h + 1], best, bestD2);
+                    Closest(m_entries[e].p, m_groups[h].first, m_groups[h + 1].first, best, bestD2);
                 }
                 m_entries[e].kept = best < 0;
                 rep[size_t(k)] = best < 0 ? k : best;
@@ -153,12 +199,12 @@ private:
 
     // Stable LSD radix sort by key, a digit at a time (digits that are equal
     // in every key are skipped): points of one cell stay in index order.
-    static void RadixSort(std::vector<KeyIndex>& a)
+    static void RadixSort(ScratchVector<KeyIndex>& a, int keyBits)
     {
         constexpr int kDigitBits = 11;
         constexpr size_t kBuckets = size_t(1) << kDigitBits;
-        std::vector<KeyIndex> tmp(a.size());
-        for (int shift = 0; shift < 3 * kAxisBits; shift += kDigitBits) {
+        ScratchVector<KeyIndex> tmp(a.size());
+        for (int shift = 0; shift < keyBits; shift += kDigitBits) {
             size_t count[kBuckets + 1] = {};
             for (const KeyIndex& e : a)
                 ++count[((uint64_t(e.key) >> shift) & (kBuckets - 1)) + 1];
@@ -172,13 +218,17 @@ private:
         }
     }
 
-    // A point with its cell key and a copy of its coordinates, so that
-    // visiting the cells reads the points in cell order.
+    // A point with a copy of its coordinates, so that visiting the cells
+    // reads the points in cell order.
     struct Entry {
-        int64_t key;
-        int index;
         double p[3];
-        bool kept = false;
+        int index;
+        bool kept;
+    };
+    // The first entry of a cell and the cell's key.
+    struct Group {
+        size_t first;
+        int64_t key;
     };
 
     bool Finite(int k) const
@@ -190,10 +240,10 @@ private:
     int64_t Cell(int k, int a) const
     {
         const double c = std::floor((m_xyz[3 * size_t(k) + size_t(a)] - m_min[a]) / m_width);
-        return std::clamp(int64_t(c), int64_t(0), kAxisCells - 1);
+        return std::clamp(int64_t(c), int64_t(0), m_cells - 1);
     }
 
-    int64_t Key(int k) const { return (Cell(k, 0) << (2 * kAxisBits)) | (Cell(k, 1) << kAxisBits) | Cell(k, 2); }
+    int64_t Key(int k) const { return (Cell(k, 0) << (2 * m_bits)) | (Cell(k, 1) << m_bits) | Cell(k, 2); }
 
     // Per axis: -1 when the point's ball reaches the lower cell wall, +1 the
     // upper one, 0 neither.
@@ -237,8 +287,10 @@ private:
     double m_tol;
     double m_min[3] = {0, 0, 0};
     double m_width = 1.0;
-    std::vector<Entry> m_entries;
-    std::vector<size_t> m_groups; // first entry of every cell, then the end
+    int m_bits = kAxisBits;         // bits of one cell coordinate in the key
+    int64_t m_cells = kAxisCells;   // cells per axis that the key can hold
+    ScratchVector<Entry> m_entries;
+    ScratchVector<Group> m_groups; // every cell, then the end
 };
 
 // For n points (x, y, z doubles): which are kept (every point farther than
@@ -247,7 +299,7 @@ private:
 // of its kept representative. Answers the kept count.
 int MatchCoincident(const double* xyz, int n, double tol, std::vector<int>& newIndex, std::vector<char>& kept)
 {
-    std::vector<int> rep(static_cast<size_t>(n));
+    ScratchVector<int> rep(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
     CoincidenceCells cells(xyz, n, tol);

@@ -494,3 +494,38 @@ TEST(MeshCleaningTest, TrianglesInBoxesAndBoundarySlabs)
     ExpectVertex(mesh.m_pVertices->GetAt(2), CVertex(5, 6, 5), 0.0);
     ExpectBox(mesh.GetBoundingBox(), CBox3D(5, 6, 5, 6, 5, 5));
 }
+
+// A torus of 300 x 300 quads (180,000 facets, 540,000 corners) is far larger
+// than the blocks that triangles and scratch arrays are taken from: after
+// the STL-file sequence every corner is one of the 90,000 grid points and
+// the surface is closed.
+TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
+{
+    constexpr int kAround = 300;
+    constexpr double kMajor = 3.0, kMinor = 1.0;
+    auto point = [&](int i, int j) {
+        const double u = TWO_PI * (i % kAround) / kAround, v = TWO_PI * (j % kAround) / kAround;
+        return CVertex((kMajor + kMinor * std::cos(v)) * std::cos(u), (kMajor + kMinor * std::cos(v)) * std::sin(u),
+                       kMinor * std::sin(v));
+    };
+    std::vector<Facet> facets;
+    for (int i = 0; i < kAround; ++i) {
+        for (int j = 0; j < kAround; ++j) {
+            facets.push_back({point(i, j), point(i + 1, j), point(i + 1, j + 1), CVektor()});
+            facets.push_back({point(i, j), point(i + 1, j + 1), point(i, j + 1), CVektor()});
+        }
+    }
+    CTrirep mesh = Soup(facets);
+    mesh.CleanReadStlFile();
+    EXPECT_EQ(mesh.m_pVertices->GetSize(), kAround * kAround);
+    ASSERT_EQ(mesh.GetTriangleCount(), 2 * kAround * kAround);
+    EXPECT_EQ(mesh.CountOpenEdges(), 0);
+    for (int t = 0; t < mesh.GetTriangleCount(); t += 997) {
+        SCOPED_TRACE(testing::Message() << "triangle " << t);
+        const CTripel& tri = Tri(mesh, t);
+        const Facet& f = facets[size_t(t)];
+        const CVertex given[3] = {f.a, f.b, f.c};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LT(PointDistance(mesh.m_pVertices->GetAt(tri.m_VertexCorners[c]), given[c]), MESH_VERTEX_MERGE_TOL);
+    }
+}
