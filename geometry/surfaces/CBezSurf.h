@@ -110,6 +110,11 @@ public:
     // in its fitted plane, u and v are lengths from the box corner and the
     // polygon is the loop.
     CBezSurf(const CVertexArray& polygon, const CString& name);
+    // The planar face from a plane, a reference direction and a boundary
+    // curve (or group array of curves) in the plane: one bilinear patch over
+    // the boundary's box in the plane widened by 1 on every side, u and v in
+    // [0, 1], the boundary as its trim loop (AddTrimCurves).
+    CBezSurf(const CPlane& plane, const CVertex& direction, const CGeo& boundary, const CString& name);
     // A cubic transition across the gap between side (side & 3) of a and the
     // start side of the same kind of b. Edges closer than TRANSITION_GAP are
     // first pulled back into a and b by that length along their cross
