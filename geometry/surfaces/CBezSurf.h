@@ -296,6 +296,20 @@ public:
     // The polyline traced in monotone runs and joined; null when no run
     // gave a curve.
     CCseg* TraceLoopCurve(const CVertexArray& polyline, double tolerance) const;
+
+    // ---- plane cuts as curves ----
+    // The cut line (u, v points; new, the caller's) of the plane through the
+    // surface that holds the point nearest to ref (the first wins a tie);
+    // null when the plane misses. Stores the cut series.
+    CVertexArray* NearestPlaneCutLine(const CPlane& plane, const CVertex& ref);
+    // That line traced as a curve; null when the plane misses.
+    CCseg* PlaneCutCurves(const CPlane& plane, const CVertex& ref, double tolerance);
+    // The origin-nearest cut as one cubic per u span between the cut's
+    // points on u breakpoints; null with fewer than two of them.
+    CCseg* PlaneCutCubicChain(const CPlane& plane);
+    // The same chain through the parameter points on u breakpoints, with a
+    // plane of its own at each joint; sized from those points.
+    CCseg* PlaneCutKnotChain(const CVertex* points, int count) const;
     // Wraps a surface designed unrolled (x along the circumference, y the
     // distance from the axis) around a roll of radius r, loops included.
     void WrapAroundRoll(double r);
@@ -389,6 +403,11 @@ private:
     void SplitPatchLinesAt(bool columns, double x);
     void MoveSeamTo(bool inU, double x);
     int SetControlLine(bool column, int line, int j, const CVertexArray& points);
+
+    // The cubic chain through the points on u breakpoints; the inner points
+    // come from patches snapped to the fixed plane, or, when null, to a
+    // plane of each joint.
+    CCseg* KnotChain(const CVertex* points, int count, const CPlane* fixedPlane) const;
 
     std::unique_ptr<CPatch[]> m_pPatches;
 };
