@@ -38,6 +38,7 @@
 
 class CCseg;
 class CDC3D;
+class CEdge;
 class CKantenNode;
 class CRevolveAxis;
 class CDisplayCache;
@@ -355,8 +356,22 @@ public:
     CVertex SnapToBreakpoints(const CVertex& uv) const;
     int MoveSeamsOutOfLoop(const CVertexArray& params);
 
+    // ---- intersections of the offset surface (d along the normal) ----
+    // Parameter points (u, v, 0); (-1, -1, 0) for no intersection. The
+    // recursive searches are bounded in depth and in cell solves.
+    CVertex IntersectLineCell(const CGeo& line, const CBox2D& cell, double d) const;
+    CVertex IntersectLine(const CGeo& line, const CBox2D& cell, double d) const;
+    CVertex IntersectLineRecursive(const CGeo& line, const CBox2D& cell, double d) const;
+    CVertex IntersectLineBoxed(const CGeo& line, const CBox2D& cell, double d) const;
+    CVertex IntersectEdgeStrip(const CEdge& edge, const CBox2D& strip, double d) const;
+    // Moves uv1 on this surface and uv2 on the other until their points
+    // meet; 1 when they did. Both are written back either way.
+    int IntersectSurfacePoint(CSurface& other, CVertex& uv1, CVertex& uv2, double d) const;
+    int IntersectSurfacePointByLines(CSurface& other, CVertex& uv1, CVertex& uv2, double d) const;
+
 private:
     void CopyFields(const CSurface& other);
+    int IntersectPair(CSurface& other, CVertex& uv1, CVertex& uv2, double d, bool byLines) const;
     // The kinks along the integer lines of one direction (IsoCurve).
     void AppendKinks(bool acrossU, double low, double high, CVertexArray& out) const;
 };
