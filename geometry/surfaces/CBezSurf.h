@@ -133,6 +133,11 @@ public:
     // Straight cylinder sections of radius r along the path's spans: linear
     // along the path, cubic around.
     CBezSurf(const CSpline& path, double r, const CString& name);
+    // The planar face from a plane, a reference direction and a boundary
+    // curve (or group array of curves) in the plane: one bilinear patch over
+    // the boundary's box in the plane widened by 1 on every side, u and v in
+    // [0, 1], the boundary as its trim loop (AddTrimCurves).
+    CBezSurf(const CPlane& plane, const CVertex& direction, const CGeo& boundary, const CString& name);
     // A cubic transition across the gap between side (side & 3) of a and the
     // start side of the same kind of b. Edges closer than TRANSITION_GAP are
     // first pulled back into a and b by that length along their cross
@@ -314,6 +319,20 @@ public:
     // The polyline traced in monotone runs and joined; null when no run
     // gave a curve.
     CCseg* TraceLoopCurve(const CVertexArray& polyline, double tolerance) const;
+
+    // ---- plane cuts as curves ----
+    // The cut line (u, v points; new, the caller's) of the plane through the
+    // surface that holds the point nearest to ref (the first wins a tie);
+    // null when the plane misses. Stores the cut series.
+    CVertexArray* NearestPlaneCutLine(const CPlane& plane, const CVertex& ref);
+    // That line traced as a curve; null when the plane misses.
+    CCseg* PlaneCutCurves(const CPlane& plane, const CVertex& ref, double tolerance);
+    // The origin-nearest cut as one cubic per u span between the cut's
+    // points on u breakpoints; null with fewer than two of them.
+    CCseg* PlaneCutCubicChain(const CPlane& plane);
+    // The same chain through the parameter points on u breakpoints, with a
+    // plane of its own at each joint; sized from those points.
+    CCseg* PlaneCutKnotChain(const CVertex* points, int count) const;
     // Wraps a surface designed unrolled (x along the circumference, y the
     // distance from the axis) around a roll of radius r, loops included.
     void WrapAroundRoll(double r);
@@ -407,6 +426,11 @@ private:
     void SplitPatchLinesAt(bool columns, double x);
     void MoveSeamTo(bool inU, double x);
     int SetControlLine(bool column, int line, int j, const CVertexArray& points);
+
+    // The cubic chain through the points on u breakpoints; the inner points
+    // come from patches snapped to the fixed plane, or, when null, to a
+    // plane of each joint.
+    CCseg* KnotChain(const CVertex* points, int count, const CPlane* fixedPlane) const;
 
     std::unique_ptr<CPatch[]> m_pPatches;
 };

@@ -38,6 +38,7 @@
 
 class CCseg;
 class CDC3D;
+class CEdge;
 class CKantenNode;
 class CRevolveAxis;
 class CDisplayCache;
@@ -329,8 +330,48 @@ public:
     CVertex ProjectPoint(const CVertex& start, const CVertex& target, int* remaining) const;
     CVertex ProjectPointByFrame(const CVertex& target, const CVertex& start) const;
 
+    // ---- boundary curves on the surface as trim loops ----
+    // Points per segment when sampling a curve of that many segments.
+    static int SamplesPerSegment(int segmentCount);
+    // Every curve of a group array (or the one curve) into the mesh as
+    // constraints, then TrimLoopsFromMesh's answer. resetFirst clears the
+    // loops first; anything but a curve or group array adds nothing.
+    int AddTrimCurves(const CGeo& curves, int resetFirst);
+    void AddTrimCurve(const CGeo& curve);
+    void AddTrimCurveFixed(const CGeo& curve);
+    // Parameter strands (new, owned by the caller) of a 3D polyline on the
+    // surface: projected, split at seams, refined, joined, closed.
+    CVertexMatrix* MapCurveToParamLoops(const CVertexArray& points3D) const;
+    CVertexArray* ProjectPolyline(const CVertexArray& points3D) const;
+    CVertexMatrix* SplitAtSeams(const CVertexArray& params) const;
+    // Inserts at most 100 points where the image strays; how many.
+    int RefineParamPolyline(CVertexArray& params) const;
+    void CloseOpenLoops(CVertexMatrix& strands) const;
+    int CheckOpenLoopEnds(const CVertexMatrix& strands) const;
+    // SurfaceSide of the point, 0 inside; the closed flags are not read.
+    int GetSeamSide(const CVertex& uv) const;
+    int WrapAcrossSeam(CVertex& uv) const;
+    // Where the image of a-b crosses the seam (a bounded bisection).
+    CVertex FindSeamCrossing(const CVertex& a, const CVertex& b) const;
+    CVertex SnapToBreakpoints(const CVertex& uv) const;
+    int MoveSeamsOutOfLoop(const CVertexArray& params);
+
+    // ---- intersections of the offset surface (d along the normal) ----
+    // Parameter points (u, v, 0); (-1, -1, 0) for no intersection. The
+    // recursive searches are bounded in depth and in cell solves.
+    CVertex IntersectLineCell(const CGeo& line, const CBox2D& cell, double d) const;
+    CVertex IntersectLine(const CGeo& line, const CBox2D& cell, double d) const;
+    CVertex IntersectLineRecursive(const CGeo& line, const CBox2D& cell, double d) const;
+    CVertex IntersectLineBoxed(const CGeo& line, const CBox2D& cell, double d) const;
+    CVertex IntersectEdgeStrip(const CEdge& edge, const CBox2D& strip, double d) const;
+    // Moves uv1 on this surface and uv2 on the other until their points
+    // meet; 1 when they did. Both are written back either way.
+    int IntersectSurfacePoint(CSurface& other, CVertex& uv1, CVertex& uv2, double d) const;
+    int IntersectSurfacePointByLines(CSurface& other, CVertex& uv1, CVertex& uv2, double d) const;
+
 private:
     void CopyFields(const CSurface& other);
+    int IntersectPair(CSurface& other, CVertex& uv1, CVertex& uv2, double d, bool byLines) const;
     // The kinks along the integer lines of one direction (IsoCurve).
     void AppendKinks(bool acrossU, double low, double high, CVertexArray& out) const;
 };

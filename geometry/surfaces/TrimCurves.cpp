@@ -1,0 +1,570 @@
+// CSurface: 3D boundary curves lying on the surface become trim loops.
+// Each curve is sampled, the samples are projected onto the surface, the
+// parameter polyline is cut where it crosses a seam of a closed surface,
+// refined where its image strays from the curve, tidied and inserted into
+// the triangle mesh as constraint edges; the mesh's boundary then becomes
+// the set of trim loops.
+
+#include "geometry/surfaces/CSurface.h"
+
+#include "geometry/CGroup.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/GeoConst.h"
+#include "geometry/PointMatching.h"
+#include "geometry/curves/CSpline.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Sampling of a curve: points per segment by segment count (the first row
+// whose limit holds; beyond the last one point).
+struct SamplingRow {
+    int maxSegments;
+    int pointsPerSegment;
+};
+constexpr SamplingRow SAMPLING[] = {{2000, 5}, {3000, 4}, {4000, 3}, {5000, 2}};
+constexpr int FEWEST_SAMPLES = 1;
+constexpr int FIXED_SAMPLES = 5;
+constexpr double SAMPLE_TOLERANCE = 0.1;
+constexpr double SAMPLE_STEP = 1.0;
+
+constexpr int PROJECT_GRID = 5;             // grid points per span for the start search
+constexpr double SNAP_LIMIT = 0.001;        // largest breakpoint snap
+constexpr double SNAP_SPAN_FRACTION = 1e-6; // snap relative to the span length
+constexpr double SIDE_FRACTION = 1e-4;      // on a side: within this part of the end span
+constexpr double ENDS_TOL = 1e-6;           // coinciding ends, points on the border
+constexpr double SHORT_PARAM_LENGTH = 0.001; // image lengths below count as 0
+constexpr double SEAM_JUMP = 2.0;           // image length over chord that marks a seam jump
+constexpr double SEAM_TOL = 1e-6;           // bisection ends this near the seam
+constexpr int SEAM_BISECTIONS = 100;        // at most this many bisection steps
+
+constexpr int MAX_REFINEMENTS = 100;
+constexpr double REFINE_PARAM_TOL = 1e-6;
+constexpr double REFINE_MIN_CHORD = 0.1;
+constexpr double REFINE_ANGLE = DEG_5;
+constexpr double REFINE_DERIV_TOL = 1e-6;
+constexpr double REFINE_WRAP_FRACTION = 0.001;
+constexpr double LOOP_TOL = 1e-6;           // Simplify and JoinPolylines
+constexpr double CLOSE_GAP = 1e-4;          // below: close with a plain closing point
+
+double SpanFirst(const CKnotenvektor& k) { return k.GetSpanLength(0); }
+double SpanLast(const CKnotenvektor& k) { return k.GetSpanLength(k.GetSpanCount() - 1); }
+
+double SnapCoordinate(const CKnotenvektor& knots, double x)
+{
+    const double b = knots.NearestBreakpoint(x);
+    const double d = std::fabs(b - x);
+    if (x != b && d < SNAP_LIMIT && d < SNAP_SPAN_FRACTION * knots.GetSpanLength(knots.FindSpan(x)))
+        return b;
+    return x;
+}
+
+// Moves a coordinate at one end of [lo, hi] to the other end; true when moved.
+bool WrapCoordinate(double& x, double lo, double hi, double tolLo, double tolHi)
+{
+    if (std::fabs(x - lo) < tolLo) {
+        x = hi;
+        return x != lo;
+    }
+    if (std::fabs(x - hi) < tolHi) {
+        x = lo;
+        return x != hi;
+    }
+    return false;
+}
+
+double Angle(const CVektor& d, const CVektor& chord)
+{
+    if (VectorLength(d) < REFINE_DERIV_TOL || VectorLength(chord) < REFINE_DERIV_TOL)
+        return 0.0;
+    return VectorAngle(d, chord);
+}
+
+} // namespace
+
+int CSurface::SamplesPerSegment(int segmentCount)
+{
+    for (const SamplingRow& row : SAMPLING)
+        if (segmentCount <= row.maxSegments)
+            return row.pointsPerSegment;
+    return FEWEST_SAMPLES;
+}
+
+int CSurface::AddTrimCurves(const CGeo& curves, int resetFirst)
+{
+    if (resetFirst)
+        ClearTrimLoops();
+    if (!m_pMesh)
+        TriangulateAuto();
+    if (curves.IsGroupArray()) {
+        const CGeoArray& members = static_cast<const CGroupArray&>(curves).GetMembers();
+        for (INT_PTR i = 0; i < members.GetSize(); ++i)
+            if (const CGeo* member = members.GetAt(i))
+                AddTrimCurve(*member);
+    } else if (curves.IsSpline()) {
+        AddTrimCurve(curves);
+    }
+    return TrimLoopsFromMesh();
+}
+
+namespace {
+int SegmentCountOf(const CGeo& curve)
+{
+    const auto* spline = dynamic_cast<const CSpline*>(&curve);
+    return spline ? spline->m_SegmentCount : 0;
+}
+} // namespace
+
+void CSurface::AddTrimCurve(const CGeo& curve)
+{
+    std::unique_ptr<CVertexArray> polyline(
+        curve.ToPolyline(SamplesPerSegment(SegmentCountOf(curve)), SAMPLE_TOLERANCE, SAMPLE_STEP));
+    if (!polyline || polyline->GetSize() == 0)
+        return;
+    std::unique_ptr<CVertexMatrix> strands(MapCurveToParamLoops(*polyline));
+    polyline.reset();
+    if (!m_pMesh)
+        TriangulateAuto();
+    if (m_pMesh)
+        m_pMesh->AddConstraintPolylines(strands.get());
+}
+
+void CSurface::AddTrimCurveFixed(const CGeo& curve)
+{
+    std::unique_ptr<CVertexArray> polyline(curve.ToPolyline(FIXED_SAMPLES, SAMPLE_TOLERANCE, SAMPLE_STEP));
+    if (!polyline || polyline->GetSize() == 0)
+        return;
+    std::unique_ptr<CVertexMatrix> strands(MapCurveToParamLoops(*polyline));
+    InsertMeshConstraints(strands.get());
+}
+
+CVertexMatrix* CSurface::MapCurveToParamLoops(const CVertexArray& points3D) const
+{
+    std::unique_ptr<CVertexArray> params(ProjectPolyline(points3D));
+    std::unique_ptr<CVertexMatrix> strands(SplitAtSeams(*params));
+    params.reset();
+    for (INT_PTR i = 0; i < strands->GetSize(); ++i) {
+        RefineParamPolyline(*strands->GetAt(i));
+        strands->GetAt(i)->Simplify(LOOP_TOL);
+    }
+    JoinPolylines(*strands, LOOP_TOL);
+    CloseOpenLoops(*strands);
+    return strands.release();
+}
+
+CVertexArray* CSurface::ProjectPolyline(const CVertexArray& points3D) const
+{
+    const int n = int(points3D.GetSize());
+    auto out = std::make_unique<CVertexArray>();
+    if (n == 0)
+        return out.release();
+    std::unique_ptr<CVertexMatrix> grid(ParamGrid(PROJECT_GRID, PROJECT_GRID));
+    const CVertexArray gridParams(*grid);
+    std::unique_ptr<CVertexArray> gridPoints(ParamToPoints(gridParams));
+    std::unique_ptr<CUIntArray> nearest(points3D.FindNearestIn(*gridPoints));
+    out->SetSize(n);
+    CVertex s = gridParams[(*nearest)[0]];
+    for (int i = 0; i < n; ++i) {
+        const CVertex& q = points3D[i];
+        const UINT g = (*nearest)[i];
+        if (PointDistance(q, PointAt(s.x, s.y)) > PointDistance(q, (*gridPoints)[g]))
+            s = gridParams[g];
+        s = SnapToBreakpoints(ProjectPoint(s, q, nullptr));
+        (*out)[i] = s;
+    }
+    return out.release();
+}
+
+CVertex CSurface::SnapToBreakpoints(const CVertex& uv) const
+{
+    return CVertex(SnapCoordinate(m_KnotsU, uv.x), SnapCoordinate(m_KnotsV, uv.y), uv.z);
+}
+
+int CSurface::GetSeamSide(const CVertex& uv) const
+{
+    const CBox2D r = GetKnotBounds();
+    if (std::fabs(r.xmin - uv.x) < SIDE_FRACTION * SpanFirst(m_KnotsU))
+        return SIDE_U_START;
+    if (std::fabs(r.xmax - uv.x) < SIDE_FRACTION * SpanLast(m_KnotsU))
+        return SIDE_U_END;
+    if (std::fabs(r.ymin - uv.y) < SIDE_FRACTION * SpanFirst(m_KnotsV))
+        return SIDE_V_START;
+    if (std::fabs(r.ymax - uv.y) < SIDE_FRACTION * SpanLast(m_KnotsV))
+        return SIDE_V_END;
+    return 0;
+}
+
+int CSurface::WrapAcrossSeam(CVertex& uv) const
+{
+    const CBox2D r = GetKnotBounds();
+    bool changed = false;
+    if (m_ClosedU)
+        changed |= WrapCoordinate(uv.x, r.xmin, r.xmax, SIDE_FRACTION * SpanFirst(m_KnotsU),
+                                  SIDE_FRACTION * SpanLast(m_KnotsU));
+    if (m_ClosedV)
+        changed |= WrapCoordinate(uv.y, r.ymin, r.ymax, SIDE_FRACTION * SpanFirst(m_KnotsV),
+                                  SIDE_FRACTION * SpanLast(m_KnotsV));
+    return changed ? 1 : 0;
+}
+
+CVertex CSurface::FindSeamCrossing(const CVertex& a, const CVertex& b) const
+{
+    if (!IsClosed())
+        return a;
+    const CBox2D r = GetKnotBounds();
+    CVertex first = a;
+    CVertex second = b;
+    if (m_ClosedU && a.x > b.x)
+        std::swap(first, second);
+    if (m_ClosedV && first.y > second.y)
+        std::swap(first, second);
+    CVertex p1 = PointAt(first.x, first.y);
+    CVertex p2 = PointAt(second.x, second.y);
+    CVertex x = first;
+    // The bisection stops near the seam, when its interval no longer
+    // shrinks (a degenerate segment) or after a fixed number of steps.
+    double interval = DBL_MAX;
+    for (int step = 0; step < SEAM_BISECTIONS; ++step) {
+        x = ProjectPoint(x, CVertex(p1, p2, 0.5), nullptr);
+        const CVertex px = PointAt(x.x, x.y);
+        const double du0 = std::fabs(x.x - r.xmin);
+        const double du1 = std::fabs(x.x - r.xmax);
+        const double dv0 = std::fabs(x.y - r.ymin);
+        const double dv1 = std::fabs(x.y - r.ymax);
+        bool sideTwo = m_ClosedU && du0 > du1;
+        if (m_ClosedV && dv0 > dv1)
+            sideTwo = true;
+        if (sideTwo) {
+            second = x;
+            p2 = px;
+        } else {
+            first = x;
+            p1 = px;
+        }
+        const double e = m_ClosedU ? std::min(du0, du1) : std::min(dv0, dv1);
+        if (e <= SEAM_TOL)
+            break;
+        const double now = PointDistance(p1, p2);
+        if (!(now < interval))
+            break;
+        interval = now;
+    }
+    return x;
+}
+
+namespace {
+// The stretch first..last of the strand (wrapping past the end when last <
+// first) as a new strand, when it holds two points or more.
+void AppendStretch(const CVertexArray& s, int first, int last, CVertexMatrix& out)
+{
+    std::unique_ptr<CVertexArray> part(s.ExtractRange(first, last));
+    if (part && part->GetSize() > 1)
+        out.Add(part.release());
+}
+} // namespace
+
+CVertexMatrix* CSurface::SplitAtSeams(const CVertexArray& params) const
+{
+    auto result = std::make_unique<CVertexMatrix>();
+    result->Add(new CVertexArray(params));
+    if (!IsClosed())
+        return result.release();
+    const CBox2D r = GetKnotBounds();
+    const double cu = 0.5 * (r.xmin + r.xmax);
+    const double cv = 0.5 * (r.ymin + r.ymax);
+    auto offset = [&](const CVertex& p) {
+        double d = 0.0;
+        if (m_ClosedU)
+            d += (p.x - cu) * (p.x - cu);
+        if (m_ClosedV)
+            d += (p.y - cv) * (p.y - cv);
+        return d;
+    };
+    for (INT_PTR k = 0; k < result->GetSize(); ++k) {
+        CVertexArray& s = *result->GetAt(k);
+        int n = int(s.GetSize());
+        if (n < 2)
+            continue;
+        auto isClosed = [&] {
+            return GetSeamSide(s[0]) == 0 && PointDistance(s[0], s[n - 1]) <= ENDS_TOL;
+        };
+        bool closedStrand = isClosed();
+        int start = 0;
+        double best = DBL_MAX;
+        for (int i = 0; i + 1 < n; ++i) {
+            const double d = offset(s[i]) + offset(s[i + 1]);
+            if (d < best) {
+                best = d;
+                start = i;
+            }
+        }
+        int low = start;
+        int high = start + 1;
+        int dir = 1;
+        int cur = start;
+        bool cutPending = false;
+        for (int steps = 0; steps < n; ++steps) {
+            // A closed strand stores its first point twice: its walk runs
+            // over the n - 1 distinct points.
+            const int m = closedStrand ? n - 1 : n;
+            int next = cur + dir;
+            if (closedStrand) {
+                next = (next + m) % m;
+            } else if (next >= n) {
+                dir = -1;
+                cur = start;
+                next = start - 1;
+            }
+            if (next < 0)
+                break;
+            if (dir > 0 && steps > 0 && next == start)
+                break;
+            // Walking back round a closed strand ends where the forward walk
+            // stopped: the stretch between is the whole strand.
+            if (dir < 0 && closedStrand && cutPending && next == high)
+                break;
+            const CVertex& A = s[cur];
+            CVertex B = s[next];
+            double L = ParamLengthOf(A, B);
+            if (L < SHORT_PARAM_LENGTH)
+                L = 0.0;
+            const double chord = PointDistance(PointAt(A.x, A.y), PointAt(B.x, B.y));
+            if (L > SEAM_JUMP * chord) {
+                if (WrapAcrossSeam(B)) {
+                    s[next] = B;
+                    if (closedStrand && (next == 0 || next == n - 1))
+                        closedStrand = isClosed();
+                } else if (GetSeamSide(A) || GetSeamSide(B)) {
+                    if (dir > 0 && !cutPending) {
+                        cutPending = true;
+                        dir = -1;
+                        cur = start;
+                        continue;
+                    }
+                    cutPending = true;
+                    break;
+                } else {
+                    CVertex x = FindSeamCrossing(A, B);
+                    if (PointDistance(x, B) < PointDistance(x, A))
+                        WrapAcrossSeam(x);
+                    // Between A and B: before B walking forward (before the
+                    // closing copy of the first point when B wrapped), before A
+                    // walking backward.
+                    const int at = dir > 0 ? cur + 1 : cur;
+                    s.InsertAt(at, x);
+                    ++n;
+                    for (int* index : {&start, &low, &high})
+                        if (*index >= at)
+                            ++*index;
+                    if (next >= at)
+                        ++next;
+                }
+            }
+            if (dir > 0)
+                high = next;
+            else
+                low = next;
+            cur = next;
+        }
+        if (!cutPending)
+            continue;
+        // The strand is cut between the marks.
+        std::unique_ptr<CVertexArray> whole(result->GetAt(k));
+        std::unique_ptr<CVertexArray> middle(whole->ExtractRange(low, high));
+        if (!middle)
+            middle = std::make_unique<CVertexArray>();
+        result->SetAt(k, middle.release());
+        if (closedStrand) {
+            // Marks next to each other across the cut leave only the cut
+            // segment between them.
+            if ((high + 1) % (n - 1) != low % (n - 1))
+                AppendStretch(*whole, high, low, *result);
+        } else {
+            if (low > 0)
+                AppendStretch(*whole, 0, low - 1, *result);
+            if (high < n - 1)
+                AppendStretch(*whole, high + 1, n - 1, *result);
+        }
+    }
+    return result.release();
+}
+
+int CSurface::RefineParamPolyline(CVertexArray& params) const
+{
+    int inserted = 0;
+    int i = 1;
+    const CBox2D r = GetKnotBounds();
+    while (i < params.GetSize() && inserted < MAX_REFINEMENTS) {
+        const CVertex A = params[i - 1];
+        const CVertex B = params[i];
+        const CVertex pa = PointAt(A.x, A.y);
+        const CVertex pb = PointAt(B.x, B.y);
+        if (PointDistance(A, B) < REFINE_PARAM_TOL || PointDistance(pa, pb) < REFINE_MIN_CHORD) {
+            ++i;
+            continue;
+        }
+        const double d[2] = {B.x - A.x, B.y - A.y};
+        const double back[2] = {-d[0], -d[1]};
+        const double angleA = Angle(DirectionalDerivative(A.x, A.y, d), pb - pa);
+        const double angleB = Angle(DirectionalDerivative(B.x, B.y, back), pa - pb);
+        if (angleA < REFINE_ANGLE && angleB < REFINE_ANGLE) {
+            ++i;
+            continue;
+        }
+        int converged = 0;
+        CVertex x = ProjectPoint(CVertex(A, B, 0.5), CVertex(pa, pb, 0.5), &converged);
+        if (converged <= 0) {
+            ++i;
+            continue;
+        }
+        if (ParamLengthOf(A, x) + ParamLengthOf(x, B) > SEAM_JUMP * ParamLengthOf(A, B)) {
+            if (m_ClosedU)
+                WrapCoordinate(x.x, r.xmin, r.xmax, REFINE_WRAP_FRACTION * SpanFirst(m_KnotsU),
+                               REFINE_WRAP_FRACTION * SpanLast(m_KnotsU));
+            if (m_ClosedV)
+                WrapCoordinate(x.y, r.ymin, r.ymax, REFINE_WRAP_FRACTION * SpanFirst(m_KnotsV),
+                               REFINE_WRAP_FRACTION * SpanLast(m_KnotsV));
+        }
+        x.z = 0.0;
+        params.InsertAt(i, x);
+        ++inserted;
+    }
+    return inserted;
+}
+
+namespace {
+double BorderDistance(const CVertex& p, const CBox2D& r, double& du, double& dv)
+{
+    du = std::min(std::fabs(p.x - r.xmin), std::fabs(p.x - r.xmax));
+    dv = std::min(std::fabs(p.y - r.ymin), std::fabs(p.y - r.ymax));
+    return std::min(du, dv);
+}
+
+void SnapToBorder(CVertex& p, const CBox2D& r)
+{
+    double du = 0.0;
+    double dv = 0.0;
+    if (BorderDistance(p, r, du, dv) <= 0.0)
+        return;
+    if (du <= dv)
+        p.x = std::fabs(p.x - r.xmin) <= std::fabs(p.x - r.xmax) ? r.xmin : r.xmax;
+    else
+        p.y = std::fabs(p.y - r.ymin) <= std::fabs(p.y - r.ymax) ? r.ymin : r.ymax;
+}
+} // namespace
+
+void CSurface::CloseOpenLoops(CVertexMatrix& strands) const
+{
+    const CBox2D r = GetKnotBounds();
+    for (INT_PTR i = 0; i < strands.GetSize(); ++i) {
+        CVertexArray& s = *strands.GetAt(i);
+        if (s.GetSize() == 0)
+            continue;
+        const int last = int(s.GetSize()) - 1;
+        const double g = PointDistance(s[0], s[last]);
+        if (!(g > 0.0))
+            continue;
+        double du = 0.0;
+        double dv = 0.0;
+        const double dP = BorderDistance(s[0], r, du, dv);
+        const double dQ = BorderDistance(s[last], r, du, dv);
+        if (dP > g || dQ > g) {
+            if (g < CLOSE_GAP)
+                s.CloseLoop();
+            else
+                s.CloseWithCorner();
+        } else {
+            SnapToBorder(s[0], r);
+            SnapToBorder(s[last], r);
+        }
+    }
+}
+
+int CSurface::CheckOpenLoopEnds(const CVertexMatrix& strands) const
+{
+    const CBox2D r = GetKnotBounds();
+    auto onBorder = [&](const CVertex& p) {
+        double du = 0.0;
+        double dv = 0.0;
+        return BorderDistance(p, r, du, dv) <= ENDS_TOL;
+    };
+    for (INT_PTR i = 0; i < strands.GetSize(); ++i) {
+        const CVertexArray& s = *strands.GetAt(i);
+        if (s.GetSize() == 0)
+            throw CInvalidArgException();
+        const CVertex& p = s[0];
+        const CVertex& q = s[s.GetSize() - 1];
+        if (PointDistance(p, q) <= ENDS_TOL)
+            continue;
+        if (!onBorder(p) || !onBorder(q))
+            return 0;
+    }
+    return 1;
+}
+
+namespace {
+// The first gap of the sorted intervals: the end e before it and the start
+// f after it; false without a gap.
+bool FirstGap(std::vector<std::pair<double, double>> intervals, double& e, double& f)
+{
+    std::sort(intervals.begin(), intervals.end());
+    if (intervals.empty())
+        return false;
+    double reach = intervals[0].second;
+    for (size_t i = 1; i < intervals.size(); ++i) {
+        if (intervals[i].first > reach) {
+            e = reach;
+            f = intervals[i].first;
+            return true;
+        }
+        reach = std::max(reach, intervals[i].second);
+    }
+    return false;
+}
+} // namespace
+
+int CSurface::MoveSeamsOutOfLoop(const CVertexArray& params)
+{
+    if (!IsClosed())
+        return 0;
+    std::vector<std::pair<double, double>> us;
+    std::vector<std::pair<double, double>> vs;
+    bool marked = false;
+    for (INT_PTR i = 1; i < params.GetSize(); ++i) {
+        const CVertex& A = params[i - 1];
+        const CVertex& B = params[i];
+        const double d[2] = {B.x - A.x, B.y - A.y};
+        const CVektor chord = PointAt(B.x, B.y) - PointAt(A.x, A.y);
+        if (DotProduct(DirectionalDerivative(A.x, A.y, d), chord) < 0.0) {
+            marked = true;
+            continue;
+        }
+        us.emplace_back(std::min(A.x, B.x), std::max(A.x, B.x));
+        vs.emplace_back(std::min(A.y, B.y), std::max(A.y, B.y));
+    }
+    if (!marked)
+        return 0;
+    int moved = 0;
+    double e = 0.0;
+    double f = 0.0;
+    if (m_ClosedU && FirstGap(us, e, f)) {
+        double h = m_KnotsU.NextBreakpoint(e);
+        if (h > f)
+            h = 0.5 * (e + f);
+        InsertKnotU(h);
+        moved = 1;
+    }
+    if (m_ClosedV && FirstGap(vs, e, f)) {
+        double h = m_KnotsV.NextBreakpoint(e);
+        if (h > f)
+            h = 0.5 * (e + f);
+        InsertKnotV(h);
+        moved = 1;
+    }
+    return moved;
+}
