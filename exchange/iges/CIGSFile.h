@@ -284,7 +284,12 @@ public:
     int ReadT192(CIgesDirEntry& entry);
     int ReadT194(CIgesDirEntry& entry);
     int ReadT198(CIgesDirEntry& entry);
+    int ReadT212(CIgesDirEntry& entry);
+    int ReadT308(CIgesDirEntry& entry);
     int ReadT314(CIgesDirEntry& entry);
+    int ReadT402(CIgesDirEntry& entry);
+    int ReadT406(CIgesDirEntry& entry);
+    int ReadT408(CIgesDirEntry& entry);
 
 private:
     // ---- writer ----

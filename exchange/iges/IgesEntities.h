@@ -241,3 +241,39 @@ class CIgesT314 : public CIgesItem {
 public:
     COLORREF m_Color = 0;
 };
+
+// 212 general note and 406 property: read, nothing kept or built.
+class CIgesT212 : public CIgesItem {
+};
+class CIgesT406 : public CIgesItem {
+};
+
+// 308 subfigure definition: a named group of copies of its members.
+class CIgesT308 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    CString m_Name;
+    std::vector<int> m_Members;
+};
+
+// 402 associativity instance (the forms that list entities): an unnamed
+// group of copies of its entities.
+class CIgesT402 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    std::vector<int> m_Members;
+};
+
+// 408 singular subfigure instance: a copy of the definition, transformed by
+// the entry's own matrix, scaled by S about the origin and moved by the
+// translation.
+class CIgesT408 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Definition = -1;
+    CVertex m_Translation;
+    double m_Scale = 1.0;
+};

@@ -716,3 +716,180 @@ TEST_F(IgesEntityTest, RealFilesParseAndBuildEveryEntity)
         EXPECT_EQ(checked, row.counts);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Grouping, instance and annotation entities
+// ---------------------------------------------------------------------------
+
+namespace {
+// The ends of the one line a group (of a group, ...) holds.
+void ExpectGroupLine(const CGeo* geo, const CVertex& start, const CVertex& end)
+{
+    const CGeo* member = geo;
+    while (const auto* group = dynamic_cast<const CGroupArray*>(member)) {
+        ASSERT_EQ(group->GetMembers().GetSize(), 1);
+        member = group->GetMembers().GetAt(0);
+    }
+    ASSERT_NE(member, nullptr);
+    ASSERT_TRUE(member->IsEdge());
+    ExpectPoint(member->GetStartPoint(), start);
+    ExpectPoint(member->GetEndPoint(), end);
+}
+} // namespace
+
+TEST_F(IgesEntityTest, ColourDefinitionsAndColourPointers)
+{
+    EntityFile file(Data("groups.igs"));
+    const struct {
+        int de;
+        const char* what;
+        COLORREF colour;
+    } definitions[] = {
+        {1, "100, 50, 0", RGB(255, 127, 0)},
+        {3, "120 % red", RGB(255, 127, 0)},
+        {5, "negative red", RGB(0, 0, 0)},
+        {7, "green", RGB(0, 255, 0)},
+    };
+    for (const auto& row : definitions) {
+        SCOPED_TRACE(row.what);
+        const auto* record = file.Item<CIgesT314>(row.de);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_Color, row.colour);
+        EXPECT_EQ(file.Geometry(row.de), nullptr);
+    }
+    const struct {
+        int de;
+        const char* what;
+        COLORREF colour;
+    } arcs[] = {
+        {9, "colour -7: the 314 at DE 7", RGB(0, 255, 0)},
+        {11, "colour -13: a line, so white", RGB(255, 255, 255)},
+    };
+    for (const auto& row : arcs) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<CGeo> arc = file.Geometry(row.de);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_EQ(arc->m_Color, row.colour);
+    }
+}
+
+TEST_F(IgesEntityTest, SubfigureDefinitionAndPlacedInstances)
+{
+    EntityFile file(Data("groups.igs"));
+    std::unique_ptr<CGeo> definition = file.Geometry(15);
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->GetName(), CString("BOLT"));
+    ExpectGroupLine(definition.get(), CVertex(1, 0, 0), CVertex(2, 0, 0));
+
+    // Turned a quarter about z, then scaled by 2 about the origin, then
+    // moved by (10, 0, 0): (1, 0, 0) -> (0, 1, 0) -> (0, 2, 0) -> (10, 2, 0).
+    const struct {
+        int de;
+        const char* what;
+        double scale; // as kept in the record
+        CVertex start, end;
+    } instances[] = {
+        {19, "matrix, scale 2, translation", 2.0, CVertex(10, 2, 0), CVertex(10, 4, 0)},
+        {21, "scale 0 read as 1", 1.0, CVertex(1, 0, 0), CVertex(2, 0, 0)},
+    };
+    for (const auto& row : instances) {
+        SCOPED_TRACE(row.what);
+        const auto* record = file.Item<CIgesT408>(row.de);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_Definition, 7);
+        EXPECT_EQ(record->m_Scale, row.scale);
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        ExpectGroupLine(geo.get(), row.start, row.end);
+    }
+}
+
+TEST_F(IgesEntityTest, AssociativitiesByFormNotesAndProperties)
+{
+    EntityFile file(Data("groups.igs"));
+    const struct {
+        int de;
+        const char* what;
+        std::vector<int> members; // directory indices
+        INT_PTR built;            // members of the built group; 0: no geometry
+    } table[] = {
+        {25, "form 5: type number only", {}, 0},
+        {27, "form 1: arc and line", {4, 6}, 2},
+        {33, "form 3: one view, one entity", {6}, 1},
+        {35, "form 16: a value, then the list", {6}, 1},
+        {37, "form 7", {5}, 1},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        const auto* record = file.Item<CIgesT402>(row.de);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_Members, row.members);
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* group = dynamic_cast<const CGroupArray*>(geo.get());
+        if (row.built == 0) {
+            EXPECT_EQ(geo, nullptr);
+            continue;
+        }
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetMembers().GetSize(), row.built);
+        // The associativity passes no visibility to its members.
+        EXPECT_EQ(geo->m_Visible & 0x1000, 0);
+    }
+    // Notes and properties are read and build nothing.
+    for (int de : {23, 29, 31}) {
+        SCOPED_TRACE("DE " + std::to_string(de));
+        EXPECT_TRUE(file.Parsed(de));
+        EXPECT_NE(file.Entry(de).m_pItem, nullptr);
+        EXPECT_EQ(file.Geometry(de), nullptr);
+    }
+}
+
+TEST_F(IgesEntityTest, GroupingEntitiesFailOnBadCountsAndPointers)
+{
+    EntityFile file(Data("groups-guarded.igs"));
+    const struct {
+        int de;
+        const char* what;
+    } failing[] = {
+        {3, "308 member pointer 0"},      {5, "402 count -1"},
+        {7, "402 form 16 value -1"},      {9, "406 count 0"},
+        {11, "408 definition 0"},         {13, "212 NS -1"},
+        {15, "402 views beyond the file"}, {17, "402 entities beyond the file"},
+        {19, "406 values beyond the file"}, {21, "308 members beyond the file"},
+    };
+    for (const auto& row : failing) {
+        SCOPED_TRACE(row.what);
+        EXPECT_FALSE(file.Parsed(row.de));
+        EXPECT_EQ(file.Entry(row.de).m_pItem, nullptr);
+    }
+    // Parsed, but without geometry: a definition beyond the directory, and
+    // a subfigure whose only member failed.
+    for (int de : {23, 25}) {
+        SCOPED_TRACE("DE " + std::to_string(de));
+        EXPECT_TRUE(file.Parsed(de));
+        EXPECT_EQ(file.Geometry(de), nullptr);
+    }
+}
+
+TEST_F(IgesEntityTest, ImportOfGroupsAndOfNotesOnly)
+{
+    const struct {
+        const char* file;
+        INT_PTR members;
+    } table[] = {
+        // Arcs 9 and 11, the definition 15, instances 19 and 21 and the
+        // groups 27, 33, 35 and 37; no note, property or colour.
+        {"groups.igs", 9},
+        {"notes.igs", 0},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.file);
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        std::unique_ptr<CGroupList> list(f.Import(Data(row.file).c_str()));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(f.GetFailedCount(), 0);
+        EXPECT_EQ(list->GetMembers().GetCount(), row.members);
+    }
+}

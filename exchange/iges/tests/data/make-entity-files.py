@@ -185,3 +185,48 @@ write("guarded.igs", [
     entity(128, [2147483646, 2147483646, 1, 1, 0, 0, 1, 0, 0]),  # 55: a net of 2^62 points
     entity(114, [3, 0, 2147483647, 2147483647, 0, 1]),    # 57: 2^62 patches
 ])
+
+# Colour definitions, subfigures, instances, notes, properties and
+# associativities.
+write("groups.igs", [
+    entity(314, [100, 50, 0]),                                # 1
+    entity(314, [120, 50, 0]),                                # 3: red above 100 %
+    entity(314, [-10, 0, 0]),                                 # 5: negative red
+    entity(314, [0, 100, 0]),                                 # 7: green
+    entity(100, [0, 0, 0, 1, 0, 0, 1], colour=-7),            # 9: colour of the 314 at 7
+    entity(100, [0, 0, 0, 1, 0, 0, 1], colour=-13),           # 11: 13 is no 314: white
+    entity(110, [1, 0, 0, 2, 0, 0], status="00010000"),       # 13
+    entity(308, [0, "4HBOLT", 1, 13], status="00000200"),     # 15: definition, top-level
+    entity(124, [0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0]),       # 17: quarter turn about z
+    entity(408, [15, 10, 0, 0, 2], matrix=17),                # 19: turned, scaled 2, moved
+    entity(408, [15, 0, 0, 0, 0]),                            # 21: scale 0 read as 1
+    entity(212, [1, 4, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, "4HNOTE"]),  # 23
+    entity(402, [2, 9, 13], form=5),                          # 25: only the type number read
+    entity(402, [2, 9, 13], form=1),                          # 27: group of two
+    entity(406, [2, 5, 6], form=1),                           # 29
+    entity(406, [], form=6001),                               # 31: no values
+    entity(402, [1, 1, 17, 13], form=3),                      # 33: one view, one entity
+    entity(402, [3, 1, 13], form=16),                         # 35: a value, then the list
+    entity(402, [1, 11], form=7),                             # 37
+])
+
+write("groups-guarded.igs", [
+    entity(110, [0, 0, 0, 1, 0, 0], status="00010000"),       # 1
+    entity(308, [0, "1HA", 1, 0]),                            # 3: member pointer 0
+    entity(402, [-1], form=1),                                # 5: count -1
+    entity(402, [-1, 1, 1], form=16),                         # 7: leading value -1
+    entity(406, [0], form=1),                                 # 9: count 0
+    entity(408, [0, 0, 0, 0, 1]),                             # 11: definition 0
+    entity(212, [-1]),                                        # 13: NS -1
+    entity(402, [2000000000, 1, 1], form=3),                  # 15: views beyond the file
+    entity(402, [0, 2000000000, 1], form=3),                  # 17: entities beyond the file
+    entity(406, [2000000000, 1], form=2),                     # 19: values beyond the file
+    entity(308, [0, "1HB", 2000000000, 1]),                   # 21: members beyond the file
+    entity(408, [999, 0, 0, 0, 1]),                           # 23: beyond the directory: no geometry
+    entity(308, [0, "1HC", 1, 3], status="00000200"),         # 25: its member failed: no geometry
+])
+
+write("notes.igs", [
+    entity(212, [1, 4, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, "4HNOTE"]),
+    entity(212, [2, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, "3HTWO", 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, "3HTRE"]),
+])
