@@ -19,6 +19,14 @@ class CVertexArray;
 // The highest degree of a B-spline curve or surface that the kernel builds.
 constexpr int IGES_MAX_SPLINE_DEGREE = 15;
 
+// The fewest points of a sound outer trim loop (a closed triangle).
+constexpr int kLeastOuterLoopPoints = 4;
+
+// Whether the import leaves a built object out of its result: a surface
+// whose outer trim loop has fewer than kLeastOuterLoopPoints points or
+// encloses (in either direction) less than the surface's degenerate area.
+bool IgesIsDroppedFromResult(const CGeo& geo);
+
 // Whether every value is at least the one before it (knots, breakpoints).
 bool IgesIsNonDecreasing(const std::vector<double>& values);
 

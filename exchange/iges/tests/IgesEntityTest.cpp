@@ -893,3 +893,52 @@ TEST_F(IgesEntityTest, ImportOfGroupsAndOfNotesOnly)
         EXPECT_EQ(list->GetMembers().GetCount(), row.members);
     }
 }
+
+TEST_F(IgesEntityTest, ImportDropsOnlySurfacesWithATooSmallOuterLoop)
+{
+    EntityFile file(Data("surfaces.igs"));
+    auto loop = [](std::initializer_list<CVertex> points) {
+        auto a = std::make_unique<CVertexArray>();
+        for (const CVertex& p : points)
+            a->Add(p);
+        return a;
+    };
+    const CVertex o(0.1, 0.1, 0), a(0.9, 0.1, 0), b(0.9, 0.9, 0), c(0.1, 0.9, 0);
+    // Heights of 2e-6 and 5e-7 over a width of 1: areas of 2e-6 and 5e-7.
+    const struct {
+        const char* what;
+        std::unique_ptr<CVertexArray> outer;
+        bool dropped;
+    } table[] = {
+        {"counter-clockwise square", loop({o, a, b, c, o}), false},
+        {"clockwise square", loop({o, c, b, a, o}), false},
+        {"three points", loop({o, a, o}), true},
+        {"area 2e-6", loop({CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(1, 2e-6, 0), CVertex(0, 2e-6, 0),
+                            CVertex(0, 0, 0)}),
+         false},
+        {"clockwise, area 5e-7", loop({CVertex(0, 0, 0), CVertex(0, 5e-7, 0), CVertex(1, 5e-7, 0),
+                                       CVertex(1, 0, 0), CVertex(0, 0, 0)}),
+         true},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<CGeo> geo = file.Geometry(9);
+        auto* surface = dynamic_cast<CSurface*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        // The points are put in place as a builder leaves them (the loop
+        // setter itself refuses loops of three points).
+        surface->SetOuterTrimLoop(loop({o, a, b, c, o}).get());
+        ASSERT_EQ(surface->GetTrimLoopCount(), 1);
+        CVertexArray& outer = *surface->GetTrimLoop(0);
+        outer.RemoveAll();
+        for (INT_PTR i = 0; i < row.outer->GetSize(); ++i)
+            outer.Add((*row.outer)[i]);
+        EXPECT_EQ(IgesIsDroppedFromResult(*geo), row.dropped);
+    }
+    // Untrimmed surfaces and other objects are kept.
+    std::unique_ptr<CGeo> untrimmed = file.Geometry(11);
+    ASSERT_NE(untrimmed, nullptr);
+    EXPECT_FALSE(IgesIsDroppedFromResult(*untrimmed));
+    EntityFile arcs(Data("arcs.igs"));
+    EXPECT_FALSE(IgesIsDroppedFromResult(*arcs.Geometry(1)));
+}
