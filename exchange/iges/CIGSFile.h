@@ -280,6 +280,10 @@ public:
     int ReadT126(CIgesDirEntry& entry);
     int ReadT128(CIgesDirEntry& entry);
     int ReadT140(CIgesDirEntry& entry);
+    int ReadT141(CIgesDirEntry& entry);
+    int ReadT142(CIgesDirEntry& entry);
+    int ReadT143(CIgesDirEntry& entry);
+    int ReadT144(CIgesDirEntry& entry);
     int ReadT190(CIgesDirEntry& entry);
     int ReadT192(CIgesDirEntry& entry);
     int ReadT194(CIgesDirEntry& entry);

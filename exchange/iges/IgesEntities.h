@@ -27,6 +27,11 @@ constexpr int kLeastOuterLoopPoints = 4;
 // encloses (in either direction) less than the surface's degenerate area.
 bool IgesIsDroppedFromResult(const CGeo& geo);
 
+// Curves joined end to end where they meet within the chaining gap (lines
+// as straight Bezier chains): the chain the joins built last, or the first
+// curve when none joined (caller owns); the rest are dropped.
+CGeo* JoinCompositeMembers(std::vector<std::unique_ptr<CGeo>>& members);
+
 // Whether every value is at least the one before it (knots, breakpoints).
 bool IgesIsNonDecreasing(const std::vector<double>& values);
 
@@ -284,4 +289,59 @@ public:
     int m_Definition = -1;
     CVertex m_Translation;
     double m_Scale = 1.0;
+};
+
+// ---------------------------------------------------------------------------
+// Trimmed and bounded surfaces
+// ---------------------------------------------------------------------------
+
+// 141 boundary: one closed curve, in the surface's parameter space (TYPE
+// 1, from the parameter-space curves) or in model space (TYPE 0, from the
+// model-space curves, each reversed when its SENSE is 2).
+class CIgesT141 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    struct Curve {
+        int model = -1;
+        int sense = 1;
+        std::vector<int> parameter;
+    };
+    int m_Type = 0;
+    int m_Surface = -1;
+    std::vector<Curve> m_Curves;
+};
+
+// 142 curve on a parametric surface: the parameter-space curve when there
+// is one, else the model-space curve.
+class CIgesT142 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Surface = -1;
+    int m_ParameterCurve = -1;
+    int m_ModelCurve = -1;
+};
+
+// 143 bounded surface: a copy of the surface trimmed by its 141 boundaries.
+class CIgesT143 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Surface = -1;
+    int m_Type = 0;
+    std::vector<int> m_Boundaries;
+};
+
+// 144 trimmed surface: a copy of the surface trimmed by its 142 boundaries
+// (N1 1: the first one is the outer boundary).
+class CIgesT144 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_N1 = 0;
+    int m_N2 = 0;
+    int m_Surface = -1;
+    int m_Outer = -1;
+    std::vector<int> m_Inner;
 };

@@ -17,6 +17,7 @@
 #include "exchange/iges/CIgesDirectory.h"
 #include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
+#include "exchange/iges/IgesTrimming.h"
 #include "geometry/CBox3D.h"
 #include "geometry/CEdge.h"
 #include "geometry/CGeoArray.h"
@@ -941,4 +942,165 @@ TEST_F(IgesEntityTest, ImportDropsOnlySurfacesWithATooSmallOuterLoop)
     EXPECT_FALSE(IgesIsDroppedFromResult(*untrimmed));
     EntityFile arcs(Data("arcs.igs"));
     EXPECT_FALSE(IgesIsDroppedFromResult(*arcs.Geometry(1)));
+}
+
+// ---------------------------------------------------------------------------
+// Trimmed and bounded surfaces
+// ---------------------------------------------------------------------------
+
+namespace {
+// What the model-space trim handler was given, for the test that installs it.
+struct ModelTrimCall {
+    int curves;
+    bool outer;
+};
+std::vector<ModelTrimCall> g_ModelTrimCalls;
+
+void RecordModelTrim(CSurface&, const CGeoArray& curves, bool outer)
+{
+    g_ModelTrimCalls.push_back({int(curves.GetSize()), outer});
+}
+
+class ModelTrimRecorder {
+public:
+    ModelTrimRecorder() : m_Previous(SetIgesModelTrimHandler(&RecordModelTrim)) { g_ModelTrimCalls.clear(); }
+    ~ModelTrimRecorder() { SetIgesModelTrimHandler(m_Previous); }
+
+private:
+    IgesModelTrimHandler m_Previous;
+};
+
+CBox2D LoopBox(const CVertexArray& loop)
+{
+    CBox2D box(loop[0].x, loop[0].x, loop[0].y, loop[0].y);
+    for (INT_PTR i = 1; i < loop.GetSize(); ++i) {
+        box.xmin = std::min(box.xmin, loop[i].x), box.xmax = std::max(box.xmax, loop[i].x);
+        box.ymin = std::min(box.ymin, loop[i].y), box.ymax = std::max(box.ymax, loop[i].y);
+    }
+    return box;
+}
+} // namespace
+
+TEST_F(IgesEntityTest, TrimmedSurfacesTakeTheirParameterLoops)
+{
+    ModelTrimRecorder recorder;
+    EntityFile file(Data("trim.igs"));
+    const CBox2D unit(0, 1, 0, 1), a(0.1, 0.3, 0.1, 0.3), b(0.6, 0.8, 0.6, 0.8);
+    const struct {
+        int de;
+        const char* what;
+        std::vector<CBox2D> loops; // boxes of the trim loops in order
+    } table[] = {
+        {11, "N1 0, two inner: the knot rectangle stays outer", {unit, a, b}},
+        {13, "outer A, inner B", {a, b}},
+        {27, "boundary on another surface left out", {unit}},
+        {53, "no boundary: untrimmed", {unit}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->GetTrimLoopCount(), int(row.loops.size()));
+        for (int i = 0; i < surface->GetTrimLoopCount(); ++i)
+            EXPECT_EQ(LoopBox(*surface->GetTrimLoop(i)), row.loops[size_t(i)]) << "loop " << i;
+    }
+    EXPECT_TRUE(g_ModelTrimCalls.empty());
+}
+
+TEST_F(IgesEntityTest, ModelSpaceBoundariesGoToTheTrimHandler)
+{
+    ModelTrimRecorder recorder;
+    EntityFile file(Data("trim.igs"));
+    const struct {
+        int de;
+        const char* what;
+        bool outer;
+    } table[] = {
+        {19, "N1 1: outer flag set", true},
+        {21, "N1 0: outer flag clear", false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        g_ModelTrimCalls.clear();
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        ASSERT_NE(dynamic_cast<const CSurface*>(geo.get()), nullptr);
+        ASSERT_EQ(g_ModelTrimCalls.size(), 1u);
+        EXPECT_EQ(g_ModelTrimCalls[0].curves, 1);
+        EXPECT_EQ(g_ModelTrimCalls[0].outer, row.outer);
+    }
+}
+
+TEST_F(IgesEntityTest, BoundarySenseAppliesToModelSpaceCurvesOnly)
+{
+    EntityFile file(Data("trim.igs"));
+    std::unique_ptr<CGeo> model = file.Geometry(31);
+    ASSERT_NE(model, nullptr);
+    ExpectPoint(model->GetStartPoint(), CVertex(1, 0, 0));
+    ExpectPoint(model->GetEndPoint(), CVertex(0, 0, 0));
+    std::unique_ptr<CGeo> parameter = file.Geometry(33);
+    ASSERT_NE(parameter, nullptr);
+    ExpectPoint(parameter->GetStartPoint(), CVertex(0.1, 0.1, 0));
+    ExpectPoint(parameter->GetEndPoint(), CVertex(0.1, 0.1, 0));
+    std::unique_ptr<CVertexArray> points(parameter->ToPolyline(-1, 0.1, 1000.0));
+    ASSERT_GE(points->GetSize(), 2);
+    ExpectPoint((*points)[1], CVertex(0.3, 0.1, 0));
+}
+
+TEST_F(IgesEntityTest, BoundedSurfaces)
+{
+    ModelTrimRecorder recorder;
+    EntityFile file(Data("trim.igs"));
+    // Over the plane z = 5 with reference direction +Y: the patch over the
+    // TYPE 0 boundary (0..2 x 0..1) only, its u running along +Y from the
+    // corner (2, 0, 5).
+    std::unique_ptr<CGeo> planar = file.Geometry(49);
+    const auto* surface = dynamic_cast<const CBezSurf*>(planar.get());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetName(), CString("Plane3D"));
+    const CBox2D knots = surface->GetKnotBounds();
+    ExpectPoint(surface->PointAt(knots.xmin, knots.ymin), CVertex(2, 0, 5));
+    ExpectPoint(surface->PointAt(knots.xmax, knots.ymin), CVertex(2, 1, 5));
+    ExpectPoint(surface->PointAt(knots.xmin, knots.ymax), CVertex(0, 0, 5));
+    ASSERT_EQ(surface->GetTrimLoopCount(), 1);
+    EXPECT_EQ(LoopBox(*surface->GetTrimLoop(0)), knots);
+
+    // TYPE 1 on the patch: the parameter-space boundary as outer loop; the
+    // boundary of another surface is left out.
+    std::unique_ptr<CGeo> bounded = file.Geometry(51);
+    const auto* trimmed = dynamic_cast<const CSurface*>(bounded.get());
+    ASSERT_NE(trimmed, nullptr);
+    ASSERT_EQ(trimmed->GetTrimLoopCount(), 1);
+    EXPECT_EQ(LoopBox(*trimmed->GetTrimLoop(0)), CBox2D(0.1, 0.3, 0.1, 0.3));
+    EXPECT_TRUE(g_ModelTrimCalls.empty());
+}
+
+TEST_F(IgesEntityTest, TrimmingEntitiesFailOnBadCountsAndMissingCurves)
+{
+    EntityFile file(Data("trim-guarded.igs"));
+    const struct {
+        int de;
+        const char* what;
+    } failing[] = {
+        {3, "141 TYPE -1"}, {5, "141 N 0"},    {7, "141 SENSE 0"},          {9, "141 N beyond the file"},
+        {11, "142 no curve"}, {13, "143 TYPE 2"}, {15, "144 N1 1 without PTO"}, {17, "144 N2 -1"},
+        {19, "144 N2 beyond the file"},
+    };
+    for (const auto& row : failing) {
+        SCOPED_TRACE(row.what);
+        EXPECT_FALSE(file.Parsed(row.de));
+        EXPECT_EQ(file.Entry(row.de).m_pItem, nullptr);
+    }
+    // Boundaries without curves build nothing; the surface they bound
+    // stays untrimmed; a trimmed surface on itself builds nothing.
+    EXPECT_EQ(file.Geometry(21), nullptr);
+    EXPECT_EQ(file.Geometry(23), nullptr);
+    std::unique_ptr<CGeo> untrimmed = file.Geometry(25);
+    const auto* surface = dynamic_cast<const CSurface*>(untrimmed.get());
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->GetTrimLoopCount(), 1);
+    EXPECT_EQ(LoopBox(*surface->GetTrimLoop(0)), CBox2D(0, 1, 0, 1));
+    EXPECT_TRUE(file.Parsed(27));
+    EXPECT_EQ(file.Geometry(27), nullptr);
 }

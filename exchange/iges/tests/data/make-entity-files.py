@@ -230,3 +230,64 @@ write("notes.igs", [
     entity(212, [1, 4, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, "4HNOTE"]),
     entity(212, [2, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, "3HTWO", 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, "3HTRE"]),
 ])
+
+
+def square2d(x0, x1, y0, y1):
+    """106 form 11 (IP 1, z 0): a closed square in the u, v plane."""
+    return entity(106, [1, 5, 0, x0, y0, x1, y0, x1, y1, x0, y1, x0, y0], form=11, status="00010000")
+
+
+def square3d(points):
+    """106 form 12 (IP 2): a closed polyline in model space."""
+    flat = [c for p in points + points[:1] for c in p]
+    return entity(106, [2, len(points) + 1] + flat, form=12, status="00010000")
+
+
+SUB = "00010000"
+# Trimmed and bounded surfaces over the bilinear unit patch (DE 1).
+write("trim.igs", [
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0] + BILINEAR + [0, 1, 0, 1], status=SUB),  # 1: base
+    square2d(0.1, 0.3, 0.1, 0.3),                                    # 3: parameter square A
+    square2d(0.6, 0.8, 0.6, 0.8),                                    # 5: parameter square B
+    entity(142, [1, 1, 3, 0, 1], status=SUB),                        # 7: A on 1
+    entity(142, [1, 1, 5, 0, 1], status=SUB),                        # 9: B on 1
+    entity(144, [1, 0, 2, 0, 7, 9]),                                 # 11: N1 0, two inner
+    entity(144, [1, 1, 1, 7, 9]),                                    # 13: outer A, inner B
+    square3d([(0.2, 0.2, 0), (0.4, 0.2, 0), (0.4, 0.4, 0), (0.2, 0.4, 0)]),  # 15: model square
+    entity(142, [1, 1, 0, 15, 1], status=SUB),                       # 17: model space only
+    entity(144, [1, 1, 0, 17]),                                      # 19: outer given: model curves
+    entity(144, [1, 0, 1, 0, 17]),                                   # 21: no outer
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0] + BILINEAR + [0, 1, 0, 1], status=SUB),  # 23: other base
+    entity(142, [1, 23, 3, 0, 1], status=SUB),                       # 25: curve on 23
+    entity(144, [1, 0, 1, 0, 25]),                                   # 27: its boundary names 23
+    entity(110, [0, 0, 0, 1, 0, 0], status=SUB),                     # 29
+    entity(141, [0, 0, 1, 1, 29, 2, 0], status=SUB),                 # 31: SENSE 2, model space
+    entity(141, [1, 0, 1, 1, 29, 2, 1, 3], status=SUB),              # 33: SENSE 2, parameter space
+    entity(116, [0, 0, 5], status=SUB),                              # 35: plane location
+    entity(123, [0, 0, 1], status=SUB),                              # 37: normal
+    entity(123, [0, 1, 0], status=SUB),                              # 39: reference direction
+    entity(190, [35, 37, 39], form=1, status=SUB),                   # 41: plane z = 5
+    square3d([(0, 0, 5), (2, 0, 5), (2, 1, 5), (0, 1, 5)]),          # 43: 2 x 1 on the plane
+    entity(141, [0, 0, 41, 1, 43, 1, 0], status=SUB),                # 45: TYPE 0 on 41
+    entity(141, [1, 0, 41, 1, 29, 1, 1, 3], status=SUB),             # 47: TYPE 1 on 41
+    entity(143, [0, 41, 2, 45, 47]),                                 # 49: planar from 45 only
+    entity(143, [1, 1, 2, 33, 45]),                                  # 51: TYPE 1 on 1; 45 is on 41
+    entity(144, [1, 0, 0, 0]),                                       # 53: no boundary: untrimmed
+])
+
+write("trim-guarded.igs", [
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0] + BILINEAR + [0, 1, 0, 1], status=SUB),  # 1
+    entity(141, [-1, 0, 1, 1, 1, 1, 0]),                             # 3: TYPE -1
+    entity(141, [0, 0, 1, 0]),                                       # 5: N 0
+    entity(141, [0, 0, 1, 1, 1, 0, 0]),                              # 7: SENSE 0
+    entity(141, [0, 0, 1, 2000000000, 1]),                           # 9: N beyond the file
+    entity(142, [1, 1, 0, 0, 1]),                                    # 11: no curve
+    entity(143, [2, 1, 0]),                                          # 13: TYPE 2
+    entity(144, [1, 1, 0, 0]),                                       # 15: N1 1, PTO 0
+    entity(144, [1, 0, -1, 0]),                                      # 17: N2 -1
+    entity(144, [1, 0, 2000000000, 0, 1]),                           # 19: N2 beyond the file
+    entity(141, [1, 0, 1, 1, 1, 1, 0], status=SUB),                  # 21: empty parameter list
+    entity(141, [0, 0, 1, 1, 3, 1, 0], status=SUB),                  # 23: curve without geometry
+    entity(143, [1, 1, 2, 21, 23]),                                  # 25: neither boundary counts
+    entity(144, [27, 0, 1, 0, 7]),                                   # 27: its own surface
+])
