@@ -294,6 +294,12 @@ public:
     int ReadT402(CIgesDirEntry& entry);
     int ReadT406(CIgesDirEntry& entry);
     int ReadT408(CIgesDirEntry& entry);
+    int ReadT186(CIgesDirEntry& entry);
+    int ReadT502(CIgesDirEntry& entry);
+    int ReadT504(CIgesDirEntry& entry);
+    int ReadT508(CIgesDirEntry& entry);
+    int ReadT510(CIgesDirEntry& entry);
+    int ReadT514(CIgesDirEntry& entry);
 
 private:
     // ---- writer ----

@@ -345,3 +345,71 @@ public:
     int m_Outer = -1;
     std::vector<int> m_Inner;
 };
+
+// ---------------------------------------------------------------------------
+// Boundary representation
+// ---------------------------------------------------------------------------
+
+// 502 vertex list: read, nothing kept or built.
+class CIgesT502 : public CIgesItem {
+};
+
+// 504 edge list: a group of copies of the edges' curves. Each edge keeps
+// its slot: m_Slots[i] is the group member of edge i, or -1 when the edge's
+// curve has no geometry.
+class CIgesT504 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+    // The curve of edge i (0-based) in the built group, or null.
+    const CGeo* GetEdgeCurve(int i) const;
+
+    std::vector<int> m_Curves;
+    std::vector<int> m_Slots;
+};
+
+// 508 loop: the edge uses joined into one curve, or a group of fragments.
+class CIgesT508 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+    // 1 when every edge use has parameter-space curves (also for none).
+    int HasParameterCurves() const;
+
+    struct EdgeUse {
+        int type = 0; // 0 edge, 1 vertex
+        int edgeList = -1;
+        int ndx = 0;  // 1-based edge number in the list
+        int orientation = 0;
+        std::vector<int> parameterCurves;
+    };
+    std::vector<EdgeUse> m_Uses;
+};
+
+// 510 face: a copy of the surface trimmed by its loops.
+class CIgesT510 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Surface = -1;
+    int m_OuterFlag = 0;
+    std::vector<int> m_Loops;
+};
+
+// 514 shell: a group of its faces, those of flag 0 reversed in v.
+class CIgesT514 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    std::vector<int> m_Faces;
+    std::vector<int> m_Orientations;
+};
+
+// 186 manifold solid: a group of the outer shell and the void shells.
+class CIgesT186 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Shell = -1;
+    int m_ShellOrientation = 1;
+    std::vector<int> m_Voids;
+    std::vector<int> m_VoidOrientations;
+};

@@ -136,7 +136,7 @@ CGeo* IgesTrimSurface(CIgesDirectory* directory, int surfaceIndex, std::unique_p
             continue;
         if (revolution)
             surface->PointsToSpanParams(kSpanParamsV, *loop);
-        if (outer) {
+        if (outer && loop->GetSize() >= kLeastOuterLoopPoints) {
             surface->SetOuterTrimLoop(loop.get());
             outer = false;
         } else {

@@ -624,6 +624,7 @@ TEST(IgesDirEntry, TypeTable)
         {IGES_OFFSET_SURFACE, "offset surface", 1, 1},
         {IGES_TOROIDAL_SURFACE, "toroidal surface", 1, 5},
         {IGES_TRIMMED_SURFACE, "trimmed surface", 1, 5},
+        {IGES_FACE, "face", 1, 5},
         {IGES_SUBFIGURE_DEFINITION, "subfigure definition", 1, 1},
         {IGES_VIEW, nullptr, 0, 0},
         {202, nullptr, 0, 0},
