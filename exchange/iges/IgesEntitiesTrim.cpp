@@ -36,10 +36,21 @@ constexpr int kBoundaryCurveLeastBytes = 6;
 constexpr int kLoopSampleCount = -1;
 constexpr double kLoopSampleTolerance = 0.1;
 constexpr double kLoopSampleStep = 1000.0;
-// PointsToSpanParams direction of v.
-constexpr int kSpanParamsV = 2;
 // A degenerate frame axis (reference direction along the normal).
 constexpr double kFrameAxisTol = 1e-12;
+
+// The file gives a surface of revolution's loops as (t along the
+// generatrix, angle); the surface built from it runs u along the angle and
+// v along the generatrix reversed (its v was turned round after the
+// revolve), so each point becomes (angle, v0 + v1 - t).
+void RevolutionLoopToSurface(const CSurface& surface, CVertexArray& loop)
+{
+    const CBox2D knots = surface.GetKnotBounds();
+    for (INT_PTR k = 0; k < loop.GetSize(); ++k) {
+        const CVertex p = loop[k];
+        loop[k] = CVertex(p.y, knots.ymin + knots.ymax - p.x, p.z);
+    }
+}
 
 CGeo* CopyOf(CIgesDirectory* directory, int index)
 {
@@ -135,7 +146,7 @@ CGeo* IgesTrimSurface(CIgesDirectory* directory, int surfaceIndex, std::unique_p
         if (!loop)
             continue;
         if (revolution)
-            surface->PointsToSpanParams(kSpanParamsV, *loop);
+            RevolutionLoopToSurface(*surface, *loop);
         if (outer && loop->GetSize() >= kLeastOuterLoopPoints) {
             surface->SetOuterTrimLoop(loop.get());
             outer = false;

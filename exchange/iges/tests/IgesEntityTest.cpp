@@ -1104,3 +1104,66 @@ TEST_F(IgesEntityTest, TrimmingEntitiesFailOnBadCountsAndMissingCurves)
     EXPECT_TRUE(file.Parsed(27));
     EXPECT_EQ(file.Geometry(27), nullptr);
 }
+
+TEST_F(IgesEntityTest, RealFilesImportTheirSolidsAndGroups)
+{
+    const std::string meshes = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/";
+    const std::string idf = "/usr/share/freecad/Mod/Idf/Idflibs/";
+    const struct {
+        std::string path;
+        const char* package;
+        INT_PTR topLevel;       // members of the result
+        int nested;             // 0: surfaces at the top; else the group depth of the faces
+        INT_PTR surfaces;       // surfaces in the whole result
+    } table[] = {
+        {meshes + "nozzle.igs", "libpetsc3.18-dev-examples", 1, 2, 14},
+        {meshes + "unit_sphere.igs", "libpetsc3.18-dev-examples", 1, 2, 0},
+        {idf + "SOT23.igs", "freecad-common", 73, 0, 73},
+        {idf + "SOT404.igs", "freecad-common", 1, 1, -1},
+        {idf + "RLF_12545.igs", "freecad-common", 1, 1, -1},
+        {idf + "SOD_323.igs", "freecad-common", 1, 1, -1},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.path);
+        if (!std::filesystem::exists(row.path)) {
+            GTEST_SKIP() << "missing " << row.path << ": install " << row.package << " (tools/install-deps.sh test)";
+        }
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        std::unique_ptr<CGroupList> list(f.Import(row.path.c_str()));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(f.GetFailedCount(), 0);
+        ASSERT_EQ(list->GetMembers().GetCount(), row.topLevel);
+        // Count the surfaces, descending through the groups.
+        INT_PTR surfaces = 0;
+        std::function<void(const CGeo&)> visit = [&](const CGeo& g) {
+            if (const auto* group = dynamic_cast<const CGroupArray*>(&g)) {
+                for (INT_PTR i = 0; i < group->GetMembers().GetSize(); ++i)
+                    visit(*group->GetMembers().GetAt(i));
+            } else if (dynamic_cast<const CSurface*>(&g)) {
+                ++surfaces;
+            }
+        };
+        for (POSITION pos = list->GetMembers().GetHeadPosition(); pos;) {
+            const CGeo* g = list->GetMembers().GetNext(pos);
+            if (row.nested == 0)
+                EXPECT_NE(dynamic_cast<const CSurface*>(g), nullptr);
+            else
+                EXPECT_NE(dynamic_cast<const CGroupArray*>(g), nullptr);
+            visit(*g);
+        }
+        if (row.nested == 2) {
+            // One solid holding one shell.
+            const auto* solid = dynamic_cast<const CGroupArray*>(list->GetMembers().GetHead());
+            ASSERT_NE(solid, nullptr);
+            ASSERT_EQ(solid->GetMembers().GetSize(), 1);
+            EXPECT_NE(dynamic_cast<const CGroupArray*>(solid->GetMembers().GetAt(0)), nullptr);
+        }
+        if (row.surfaces >= 0) {
+            EXPECT_EQ(surfaces, row.surfaces);
+        } else {
+            EXPECT_GT(surfaces, 0);
+        }
+    }
+}
