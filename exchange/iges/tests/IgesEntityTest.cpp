@@ -1167,3 +1167,126 @@ TEST_F(IgesEntityTest, RealFilesImportTheirSolidsAndGroups)
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// Boundary representation
+// ---------------------------------------------------------------------------
+
+TEST_F(IgesEntityTest, LoopsTakeTheirEdgesBySlot)
+{
+    EntityFile file(Data("brep.igs"));
+    // The edge list keeps one slot per edge: edge 2 has no curve, and the
+    // uses of edges 3 and 4 still find lines 5 and 7.
+    const auto* list = file.Item<CIgesT504>(11);
+    ASSERT_NE(list, nullptr);
+    file.Geometry(11);
+    EXPECT_EQ(list->GetEdgeCurve(1), nullptr);
+    ASSERT_NE(list->GetEdgeCurve(2), nullptr);
+    ExpectPoint(list->GetEdgeCurve(2)->GetStartPoint(), CVertex(1, 0, 0));
+    ASSERT_NE(list->GetEdgeCurve(3), nullptr);
+    ExpectPoint(list->GetEdgeCurve(3)->GetStartPoint(), CVertex(1, 1, 0));
+    EXPECT_EQ(list->GetEdgeCurve(5), nullptr);
+
+    const struct {
+        int de;
+        const char* what;
+        int parameterCurves;
+        INT_PTR fragments; // 0: one curve
+        CBox3D box;
+    } table[] = {
+        {15, "triangle past the empty slot", 0, 0, CBox3D(0, 1, 0, 1, 0, 0)},
+        {17, "edges 4 apart: two fragments", 0, 2, CBox3D(0, 6, 0, 5, 0, 0)},
+        {21, "mixed uses: model space", 0, 0, CBox3D(0, 1, 0, 1, 0, 0)},
+        {25, "parameter space", 1, 0, CBox3D(0.1, 0.3, 0.1, 0.3, 0, 0)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        const auto* loop = file.Item<CIgesT508>(row.de);
+        ASSERT_NE(loop, nullptr);
+        EXPECT_EQ(loop->HasParameterCurves(), row.parameterCurves);
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        ASSERT_NE(geo, nullptr);
+        const auto* group = dynamic_cast<const CGroupArray*>(geo.get());
+        if (row.fragments == 0) {
+            EXPECT_EQ(group, nullptr);
+        } else {
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->GetMembers().GetSize(), row.fragments);
+        }
+        const CBox3D box = geo->GetBoundingBox();
+        EXPECT_NEAR(box.xmin, row.box.xmin, kTol);
+        EXPECT_NEAR(box.xmax, row.box.xmax, kTol);
+        EXPECT_NEAR(box.ymin, row.box.ymin, kTol);
+        EXPECT_NEAR(box.ymax, row.box.ymax, kTol);
+        EXPECT_NEAR(box.zmin, row.box.zmin, kTol);
+        EXPECT_NEAR(box.zmax, row.box.zmax, kTol);
+    }
+}
+
+TEST_F(IgesEntityTest, FacesShellsAndSolids)
+{
+    ModelTrimRecorder recorder;
+    const CBox2D unit(0, 1, 0, 1), a(0.1, 0.3, 0.1, 0.3);
+    const struct {
+        const char* file;
+        int de;
+        const char* what;
+        std::vector<CBox2D> loops;
+    } faces[] = {
+        {"brep.igs", 27, "parameter loop, OF 1", {a}},
+        {"brep.igs", 35, "parameter loop, OF 0: a hole", {unit, a}},
+        {"brep-sender.igs", 35, "OF 0 from this sender: outer", {a}},
+    };
+    for (const auto& row : faces) {
+        SCOPED_TRACE(row.what);
+        EntityFile file(Data(row.file));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->GetTrimLoopCount(), int(row.loops.size()));
+        for (int i = 0; i < surface->GetTrimLoopCount(); ++i)
+            EXPECT_EQ(LoopBox(*surface->GetTrimLoop(i)), row.loops[size_t(i)]) << "loop " << i;
+    }
+
+    EntityFile file(Data("brep.igs"));
+    // Model-space loops go to the trim handler: one curve, or the fragments.
+    const struct {
+        int de;
+        int curves;
+    } model[] = {{29, 1}, {37, 2}};
+    for (const auto& row : model) {
+        SCOPED_TRACE("DE " + std::to_string(row.de));
+        g_ModelTrimCalls.clear();
+        ASSERT_NE(file.Geometry(row.de), nullptr);
+        ASSERT_EQ(g_ModelTrimCalls.size(), 1u);
+        EXPECT_EQ(g_ModelTrimCalls[0].curves, row.curves);
+        EXPECT_TRUE(g_ModelTrimCalls[0].outer);
+    }
+
+    // The solid names its shell by the shell's second record; the shell's
+    // second face (flag 0) is reversed in v.
+    std::unique_ptr<CGeo> solid = file.Geometry(33);
+    const auto* shells = dynamic_cast<const CGroupArray*>(solid.get());
+    ASSERT_NE(shells, nullptr);
+    ASSERT_EQ(shells->GetMembers().GetSize(), 1);
+    const auto* shell = dynamic_cast<const CGroupArray*>(shells->GetMembers().GetAt(0));
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->GetMembers().GetSize(), 2);
+    const auto* kept = dynamic_cast<const CSurface*>(shell->GetMembers().GetAt(0));
+    const auto* reversed = dynamic_cast<const CSurface*>(shell->GetMembers().GetAt(1));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(reversed, nullptr);
+    const CBox2D k = kept->GetKnotBounds(), r = reversed->GetKnotBounds();
+    ExpectPoint(kept->PointAt(k.xmin, k.ymin), CVertex(0, 0, 0));
+    ExpectPoint(reversed->PointAt(r.xmin, r.ymin), CVertex(0, 1, 0));
+}
+
+TEST_F(IgesEntityTest, BrepEntitiesFailOnBadCounts)
+{
+    EntityFile file(Data("brep-guarded.igs"));
+    for (int de : {1, 3, 5, 7, 9, 11, 13, 15, 17}) {
+        SCOPED_TRACE("DE " + std::to_string(de));
+        EXPECT_FALSE(file.Parsed(de));
+        EXPECT_EQ(file.Entry(de).m_pItem, nullptr);
+    }
+}

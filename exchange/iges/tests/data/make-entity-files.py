@@ -20,10 +20,13 @@ def entity(type_, params, form=0, matrix=0, colour=0, status="00000000", label="
                 label=label, reader_type=type_ if reader_type is None else reader_type)
 
 
-def write(name, entities):
-    out = [rec("Hand-written entity test file", "S", 1),
-           rec(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", "G", 1),
-           rec("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", "G", 2)]
+def write(name, entities, native="test"):
+    fields = ",,6HTAVRIX,5Hx.igs,%dH%s,4Hv1.0," % (len(native), native)
+    numbers = "32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,"
+    last = "32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;"
+    # The first record holds the numbers too where they fit.
+    globals_ = [fields + numbers, last] if len(fields + numbers) <= 72 else [fields, numbers, last]
+    out = [rec("Hand-written entity test file", "S", 1)] + [rec(g, "G", i + 1) for i, g in enumerate(globals_)]
     prec = []
     d = []
     for k, e in enumerate(entities):
@@ -46,7 +49,7 @@ def write(name, entities):
         d.append(rec("%8d%8d%8d%8d%8d%16s%8s%8d" % (e["type"], 0, e["colour"], len(lines), e["form"], "",
                                                     e["label"], 0), "D", de + 1))
     out += d + prec
-    out.append("S%07dG%07dD%07dP%07d" % (1, 2, len(d), len(prec)) + " " * 40 + "T      1")
+    out.append("S%07dG%07dD%07dP%07d" % (1, len(globals_), len(d), len(prec)) + " " * 40 + "T      1")
     with open(os.path.join(HERE, name), "w", newline="") as f:
         f.write("".join(line + "\r\n" for line in out))
 
@@ -290,4 +293,48 @@ write("trim-guarded.igs", [
     entity(141, [0, 0, 1, 1, 3, 1, 0], status=SUB),                  # 23: curve without geometry
     entity(143, [1, 1, 2, 21, 23]),                                  # 25: neither boundary counts
     entity(144, [27, 0, 1, 0, 7]),                                   # 27: its own surface
+])
+
+
+def brep(native):
+    return [
+        entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0] + BILINEAR + [0, 1, 0, 1], status=SUB),  # 1: base
+        entity(110, [0, 0, 0, 1, 0, 0], status=SUB),                 # 3
+        entity(110, [1, 0, 0, 1, 1, 0], status=SUB),                 # 5
+        entity(110, [1, 1, 0, 0, 0, 0], status=SUB),                 # 7
+        entity(124, [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0], status=SUB),  # 9: a curve without geometry
+        # 11: edges 3, 9 (no geometry), 5, 7 and 19.
+        entity(504, [5] + [x for c in (3, 9, 5, 7, 19) for x in (c, 13, 1, 13, 1)], form=1, status=SUB),
+        entity(502, [1, 0, 0, 0], form=1, status=SUB),               # 13
+        # 15: edges 1, 2 (empty), 3 and 4: the triangle.
+        entity(508, [4, 0, 11, 1, 1, 0, 0, 11, 2, 1, 0, 0, 11, 3, 1, 0, 0, 11, 4, 1, 0], form=1, status=SUB),
+        # 17: edges 1 and 5, 4 apart: two fragments.
+        entity(508, [2, 0, 11, 1, 1, 0, 0, 11, 5, 1, 0], form=1, status=SUB),
+        entity(110, [5, 5, 0, 6, 5, 0], status=SUB),                 # 19
+        # 21: one use with a parameter curve, one without: model space.
+        entity(508, [2, 0, 11, 1, 1, 1, 0, 23, 0, 11, 3, 1, 0], form=1, status=SUB),
+        square2d(0.1, 0.3, 0.1, 0.3),                                # 23
+        entity(508, [1, 0, 11, 1, 1, 1, 0, 23], form=1, status=SUB),  # 25: parameter space
+        entity(510, [1, 1, 1, 25], form=1, status=SUB),              # 27: parameter loop, OF 1
+        entity(510, [1, 1, 1, 15], form=1, status=SUB),              # 29: model loop, OF 1
+        entity(514, [2, 27, 1, 29, 0], form=1, status=SUB),          # 31: second face reversed
+        entity(186, [32, 1, 0]),                                     # 33: shell named by its D 32
+        entity(510, [1, 1, 0, 25], form=1, status=SUB),              # 35: parameter loop, OF 0
+        entity(510, [1, 1, 1, 17], form=1, status=SUB),              # 37: a loop of two fragments
+    ]
+
+
+write("brep.igs", brep("test"))
+write("brep-sender.igs", brep("Pro/ENGINEER"), native="Pro/ENGINEER")
+
+write("brep-guarded.igs", [
+    entity(502, [0]),                                                # 1: N 0
+    entity(504, [0]),                                                # 3: N 0
+    entity(508, [1, 2, 1, 1, 1, 0]),                                 # 5: TYPE 2
+    entity(508, [2000000000, 0]),                                    # 7: N beyond the file
+    entity(510, [1, 0, 1]),                                          # 9: N 0
+    entity(514, [1, 1, -1]),                                         # 11: flag -1
+    entity(186, [1, 1, -1]),                                         # 13: N -1
+    entity(504, [2000000000, 1]),                                    # 15: N beyond the file
+    entity(186, [0, 1, 0]),                                          # 17: shell pointer 0
 ])
