@@ -9,9 +9,12 @@
 #include "exchange/iges/IgesEntityTypes.h"
 #include "exchange/iges/IgesTrimming.h"
 #include "geometry/CGeoArray.h"
+#include "geometry/CBox3D.h"
 #include "geometry/CGroup.h"
+#include "geometry/CPlane.h"
 #include "geometry/CurveChaining.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CSurface.h"
 
 static const IgesEntityTypeRegistration s_Solid({IGES_MANIFOLD_SOLID, "manifold solid B-rep object", 1,
                                                  &CIGSFile::ReadT186});
@@ -38,6 +41,36 @@ constexpr int kVertexLeastBytes = 6;
 constexpr int kEdgeLeastBytes = 10;
 constexpr int kEdgeUseLeastBytes = 10;
 constexpr int kPairLeastBytes = 4;
+
+// Side codes of the control net's first and last row (start and end of
+// the profile).
+constexpr int kSideProfileStart = 6;
+constexpr int kSideProfileEnd = 2;
+// How far a cylinder or cone reaches beyond its face's loops along the axis.
+constexpr double kAxialMargin = 1.0;
+
+// A cylinder or cone (built at a fixed height) cut to reach kAxialMargin
+// beyond the loops at both ends along its axis; then turned so that v runs
+// along the axis and the normal points away from the location.
+void FitAxialSurface(CSurface& surface, const CIgesRevolvedAnalytic& analytic, const CGeoArray& loops)
+{
+    if (loops.GetSize() == 0)
+        return;
+    CBox3D box = loops[0]->GetBoundingBox();
+    for (INT_PTR i = 1; i < loops.GetSize(); ++i)
+        box.Union(loops[i]->GetBoundingBox());
+    const CVektor a = Normalize(analytic.m_Axis);
+    box.AlignToDirection(a);
+    const CPlane lower(ORIGIN + (box.zmin - kAxialMargin) * a, a);
+    const CPlane upper(ORIGIN + (box.zmax + kAxialMargin) * a, a);
+    surface.SnapEdgeToPlane(&lower, kSideProfileStart);
+    surface.SnapEdgeToPlane(&upper, kSideProfileEnd);
+    const double origin[2] = {0.0, 0.0};
+    if (DotProduct(surface.DerivativeVAt(CVertex(0.0, 0.0, 0.0)), a) < 0.0)
+        surface.ReverseV();
+    if (DotProduct(surface.NormalAtUV(origin), surface.PointAtUV(origin) - analytic.m_Location) < 0.0)
+        surface.ReverseU();
+}
 
 CGeo* CopyOf(CIgesDirectory* directory, int index)
 {
@@ -283,6 +316,14 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
                 parameterCurves.Add(CopyGeo(*member));
             faceCurves.Add(member);
         }
+    }
+    const CIgesDirEntry* surfaceEntry = directory->GetEntry(m_Surface);
+    if (surfaceEntry &&
+        (surfaceEntry->m_Type == IGES_CYLINDRICAL_SURFACE || surfaceEntry->m_Type == IGES_CONICAL_SURFACE)) {
+        auto* surface = dynamic_cast<CSurface*>(base.get());
+        const auto* analytic = dynamic_cast<const CIgesRevolvedAnalytic*>(surfaceEntry->m_pItem);
+        if (surface && analytic)
+            FitAxialSurface(*surface, *analytic, faceCurves);
     }
     const CGeoArray none;
     const bool outer = m_OuterFlag == kFirstLoopOuter;

@@ -1290,3 +1290,17 @@ TEST_F(IgesEntityTest, BrepEntitiesFailOnBadCounts)
         EXPECT_EQ(file.Entry(de).m_pItem, nullptr);
     }
 }
+
+TEST_F(IgesEntityTest, CylinderFaceReachesOneBeyondItsLoops)
+{
+    ModelTrimRecorder recorder;
+    EntityFile file(Data("brep-cylinder.igs"));
+    std::unique_ptr<CGeo> face = file.Geometry(19);
+    ASSERT_NE(dynamic_cast<const CSurface*>(face.get()), nullptr);
+    // Loops from z 5 to 25: the surface from 4 to 26, 22 long.
+    const CBox3D box = face->GetBoundingBox();
+    EXPECT_NEAR(box.zmin, 4.0, kTol);
+    EXPECT_NEAR(box.zmax, 26.0, kTol);
+    ASSERT_EQ(g_ModelTrimCalls.size(), 1u);
+    EXPECT_EQ(g_ModelTrimCalls[0].curves, 2);
+}

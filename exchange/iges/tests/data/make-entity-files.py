@@ -338,3 +338,18 @@ write("brep-guarded.igs", [
     entity(504, [2000000000, 1]),                                    # 15: N beyond the file
     entity(186, [0, 1, 0]),                                          # 17: shell pointer 0
 ])
+
+# A face on a cylinder of radius 2 about z through (0, 0, 0), its loops two
+# circles 20 apart along the axis (model space).
+write("brep-cylinder.igs", [
+    entity(116, [0, 0, 0], status=SUB),                              # 1: location
+    entity(123, [0, 0, 1], status=SUB),                              # 3: axis
+    entity(192, [1, 3, 2], status=SUB),                              # 5: cylinder r 2
+    entity(100, [5, 0, 0, 2, 0, 2, 0], status=SUB),                  # 7: circle at z 5
+    entity(100, [25, 0, 0, 2, 0, 2, 0], status=SUB),                 # 9: circle at z 25
+    entity(502, [1, 2, 0, 5], form=1, status=SUB),                   # 11
+    entity(504, [2, 7, 11, 1, 11, 1, 9, 11, 1, 11, 1], form=1, status=SUB),  # 13
+    entity(508, [1, 0, 13, 1, 1, 0], form=1, status=SUB),            # 15
+    entity(508, [1, 0, 13, 2, 1, 0], form=1, status=SUB),            # 17
+    entity(510, [5, 2, 1, 15, 17], form=1),                          # 19
+])
