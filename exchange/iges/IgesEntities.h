@@ -32,6 +32,10 @@ bool IgesIsDroppedFromResult(const CGeo& geo);
 // curve when none joined (caller owns); the rest are dropped.
 CGeo* JoinCompositeMembers(std::vector<std::unique_ptr<CGeo>>& members);
 
+// A copy of the geometry of the entry at the index (built on first use;
+// caller owns), or null when there is no such entry or it has none.
+CGeo* IgesCopyOfEntry(CIgesDirectory* directory, int index);
+
 // Whether every value is at least the one before it (knots, breakpoints).
 bool IgesIsNonDecreasing(const std::vector<double>& values);
 

@@ -72,11 +72,6 @@ void FitAxialSurface(CSurface& surface, const CIgesRevolvedAnalytic& analytic, c
         surface.ReverseU();
 }
 
-CGeo* CopyOf(CIgesDirectory* directory, int index)
-{
-    CIgesDirEntry* entry = directory->GetEntry(index);
-    return entry ? entry->GetGeometryCopy(directory) : nullptr;
-}
 
 // Reads count pairs of a required pointer and a flag of at least 0.
 int ReadPointerFlagPairs(CIGSFile& file, int count, std::vector<int>& pointers, std::vector<int>& flags)
@@ -94,7 +89,7 @@ int ReadPointerFlagPairs(CIGSFile& file, int count, std::vector<int>& pointers, 
 // A copy of the entry's geometry, reversed in v when the flag says so.
 CGeo* OrientedCopy(CIgesDirectory* directory, int index, int orientation)
 {
-    CGeo* copy = CopyOf(directory, index);
+    CGeo* copy = IgesCopyOfEntry(directory, index);
     if (copy && orientation == kOrientationReversed)
         copy->ReverseV();
     return copy;
@@ -151,7 +146,7 @@ void CIgesT504::BuildGeometry(CIgesDirectory* directory)
     auto curves = std::make_unique<CGeoArray>();
     m_Slots.assign(m_Curves.size(), -1);
     for (size_t i = 0; i < m_Curves.size(); ++i) {
-        if (CGeo* copy = CopyOf(directory, m_Curves[i])) {
+        if (CGeo* copy = IgesCopyOfEntry(directory, m_Curves[i])) {
             m_Slots[i] = int(curves->GetSize());
             curves->Add(copy);
         }
@@ -216,7 +211,7 @@ void CIgesT508::BuildGeometry(CIgesDirectory* directory)
         if (parameterSpace) {
             std::vector<std::unique_ptr<CGeo>> parts;
             for (int index : use.parameterCurves)
-                if (CGeo* copy = CopyOf(directory, index))
+                if (CGeo* copy = IgesCopyOfEntry(directory, index))
                     parts.emplace_back(copy);
             if (parts.empty())
                 continue;
@@ -286,7 +281,7 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
 {
     if (m_pGeometry || !directory)
         return;
-    std::unique_ptr<CGeo> base(CopyOf(directory, m_Surface));
+    std::unique_ptr<CGeo> base(IgesCopyOfEntry(directory, m_Surface));
     if (!base)
         return;
     // The loops' curves, and those of loops in parameter space.

@@ -52,8 +52,7 @@ std::unique_ptr<CGeoArray> MemberCopies(CIgesDirectory* directory, const std::ve
 {
     auto copies = std::make_unique<CGeoArray>();
     for (int index : members) {
-        CIgesDirEntry* member = directory->GetEntry(index);
-        if (CGeo* copy = member ? member->GetGeometryCopy(directory) : nullptr)
+        if (CGeo* copy = IgesCopyOfEntry(directory, index))
             copies->Add(copy);
     }
     if (copies->GetSize() == 0)
@@ -231,8 +230,7 @@ void CIgesT408::BuildGeometry(CIgesDirectory* directory)
 {
     if (m_pGeometry || !directory)
         return;
-    CIgesDirEntry* definition = directory->GetEntry(m_Definition);
-    m_pGeometry = definition ? definition->GetGeometryCopy(directory) : nullptr;
+    m_pGeometry = IgesCopyOfEntry(directory, m_Definition);
     if (!m_pGeometry)
         return;
     // The entry's own matrix first (the build skips it for instances), then

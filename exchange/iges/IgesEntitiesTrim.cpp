@@ -52,10 +52,14 @@ void RevolutionLoopToSurface(const CSurface& surface, CVertexArray& loop)
     }
 }
 
-CGeo* CopyOf(CIgesDirectory* directory, int index)
+// A copy of the base surface; none when the entry is the trimming
+// record itself.
+std::unique_ptr<CGeo> BaseSurfaceCopy(CIgesDirectory* directory, int surfaceIndex, const CIgesItem* self)
 {
-    CIgesDirEntry* entry = directory->GetEntry(index);
-    return entry ? entry->GetGeometryCopy(directory) : nullptr;
+    CIgesDirEntry* entry = directory->GetEntry(surfaceIndex);
+    if (!entry || entry->m_pItem == self)
+        return nullptr;
+    return std::unique_ptr<CGeo>(entry->GetGeometryCopy(directory));
 }
 
 // Projects the model-space boundaries into a frame of the plane (x along
@@ -111,6 +115,12 @@ CGeo* PlanarSurface(const CPlane& plane, const CVektor& reference, const CGeoArr
     return surface.release();
 }
 } // namespace
+
+CGeo* IgesCopyOfEntry(CIgesDirectory* directory, int index)
+{
+    CIgesDirEntry* entry = directory->GetEntry(index);
+    return entry ? entry->GetGeometryCopy(directory) : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Trimming a copy of the base surface
@@ -195,13 +205,13 @@ void CIgesT141::BuildGeometry(CIgesDirectory* directory)
         if (m_Type != IGES_BOUNDARY_MODEL) {
             std::vector<std::unique_ptr<CGeo>> parts;
             for (int index : c.parameter)
-                if (CGeo* copy = CopyOf(directory, index))
+                if (CGeo* copy = IgesCopyOfEntry(directory, index))
                     parts.emplace_back(copy);
             if (parts.empty())
                 continue;
             if (CGeo* joined = JoinCompositeMembers(parts))
                 pieces.emplace_back(joined);
-        } else if (CGeo* copy = CopyOf(directory, c.model)) {
+        } else if (CGeo* copy = IgesCopyOfEntry(directory, c.model)) {
             if (c.sense == kSenseReversed)
                 copy->Reverse();
             pieces.emplace_back(copy);
@@ -234,7 +244,7 @@ void CIgesT142::BuildGeometry(CIgesDirectory* directory)
 {
     if (m_pGeometry || !directory)
         return;
-    m_pGeometry = CopyOf(directory, m_ParameterCurve >= 0 ? m_ParameterCurve : m_ModelCurve);
+    m_pGeometry = IgesCopyOfEntry(directory, m_ParameterCurve >= 0 ? m_ParameterCurve : m_ModelCurve);
 }
 
 // ---------------------------------------------------------------------------
@@ -259,10 +269,7 @@ void CIgesT143::BuildGeometry(CIgesDirectory* directory)
 {
     if (m_pGeometry || !directory)
         return;
-    CIgesDirEntry* surfaceEntry = directory->GetEntry(m_Surface);
-    if (!surfaceEntry || surfaceEntry->m_pItem == this)
-        return;
-    std::unique_ptr<CGeo> base(surfaceEntry->GetGeometryCopy(directory));
+    std::unique_ptr<CGeo> base = BaseSurfaceCopy(directory, m_Surface, this);
     if (!base || m_Boundaries.empty()) {
         m_pGeometry = base.release();
         return;
@@ -310,10 +317,7 @@ void CIgesT144::BuildGeometry(CIgesDirectory* directory)
 {
     if (m_pGeometry || !directory)
         return;
-    CIgesDirEntry* surfaceEntry = directory->GetEntry(m_Surface);
-    if (!surfaceEntry || surfaceEntry->m_pItem == this)
-        return;
-    std::unique_ptr<CGeo> base(surfaceEntry->GetGeometryCopy(directory));
+    std::unique_ptr<CGeo> base = BaseSurfaceCopy(directory, m_Surface, this);
     if (!base || (m_N1 == 0 && m_N2 == 0)) {
         m_pGeometry = base.release();
         return;
