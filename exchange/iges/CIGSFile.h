@@ -346,11 +346,26 @@ public:
     int ReadT126(CIgesDirEntry& entry);
     int ReadT128(CIgesDirEntry& entry);
     int ReadT140(CIgesDirEntry& entry);
+    int ReadT141(CIgesDirEntry& entry);
+    int ReadT142(CIgesDirEntry& entry);
+    int ReadT143(CIgesDirEntry& entry);
+    int ReadT144(CIgesDirEntry& entry);
     int ReadT190(CIgesDirEntry& entry);
     int ReadT192(CIgesDirEntry& entry);
     int ReadT194(CIgesDirEntry& entry);
     int ReadT198(CIgesDirEntry& entry);
+    int ReadT212(CIgesDirEntry& entry);
+    int ReadT308(CIgesDirEntry& entry);
     int ReadT314(CIgesDirEntry& entry);
+    int ReadT402(CIgesDirEntry& entry);
+    int ReadT406(CIgesDirEntry& entry);
+    int ReadT408(CIgesDirEntry& entry);
+    int ReadT186(CIgesDirEntry& entry);
+    int ReadT502(CIgesDirEntry& entry);
+    int ReadT504(CIgesDirEntry& entry);
+    int ReadT508(CIgesDirEntry& entry);
+    int ReadT510(CIgesDirEntry& entry);
+    int ReadT514(CIgesDirEntry& entry);
 
 private:
     // ---- writer ----

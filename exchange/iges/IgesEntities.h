@@ -19,6 +19,23 @@ class CVertexArray;
 // The highest degree of a B-spline curve or surface that the kernel builds.
 constexpr int IGES_MAX_SPLINE_DEGREE = 15;
 
+// The fewest points of a sound outer trim loop (a closed triangle).
+constexpr int kLeastOuterLoopPoints = 4;
+
+// Whether the import leaves a built object out of its result: a surface
+// whose outer trim loop has fewer than kLeastOuterLoopPoints points or
+// encloses (in either direction) less than the surface's degenerate area.
+bool IgesIsDroppedFromResult(const CGeo& geo);
+
+// Curves joined end to end where they meet within the chaining gap (lines
+// as straight Bezier chains): the chain the joins built last, or the first
+// curve when none joined (caller owns); the rest are dropped.
+CGeo* JoinCompositeMembers(std::vector<std::unique_ptr<CGeo>>& members);
+
+// A copy of the geometry of the entry at the index (built on first use;
+// caller owns), or null when there is no such entry or it has none.
+CGeo* IgesCopyOfEntry(CIgesDirectory* directory, int index);
+
 // Whether every value is at least the one before it (knots, breakpoints).
 bool IgesIsNonDecreasing(const std::vector<double>& values);
 
@@ -240,4 +257,163 @@ class CIgesT198 : public CIgesRevolvedAnalytic {
 class CIgesT314 : public CIgesItem {
 public:
     COLORREF m_Color = 0;
+};
+
+// 212 general note and 406 property: read, nothing kept or built.
+class CIgesT212 : public CIgesItem {
+};
+class CIgesT406 : public CIgesItem {
+};
+
+// 308 subfigure definition: a named group of copies of its members.
+class CIgesT308 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    CString m_Name;
+    std::vector<int> m_Members;
+};
+
+// 402 associativity instance (the forms that list entities): an unnamed
+// group of copies of its entities.
+class CIgesT402 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    std::vector<int> m_Members;
+};
+
+// 408 singular subfigure instance: a copy of the definition, transformed by
+// the entry's own matrix, scaled by S about the origin and moved by the
+// translation.
+class CIgesT408 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Definition = -1;
+    CVertex m_Translation;
+    double m_Scale = 1.0;
+};
+
+// ---------------------------------------------------------------------------
+// Trimmed and bounded surfaces
+// ---------------------------------------------------------------------------
+
+// 141 boundary: one closed curve, in the surface's parameter space (TYPE
+// 1, from the parameter-space curves) or in model space (TYPE 0, from the
+// model-space curves, each reversed when its SENSE is 2).
+class CIgesT141 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    struct Curve {
+        int model = -1;
+        int sense = 1;
+        std::vector<int> parameter;
+    };
+    int m_Type = 0;
+    int m_Surface = -1;
+    std::vector<Curve> m_Curves;
+};
+
+// 142 curve on a parametric surface: the parameter-space curve when there
+// is one, else the model-space curve.
+class CIgesT142 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Surface = -1;
+    int m_ParameterCurve = -1;
+    int m_ModelCurve = -1;
+};
+
+// 143 bounded surface: a copy of the surface trimmed by its 141 boundaries.
+class CIgesT143 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Surface = -1;
+    int m_Type = 0;
+    std::vector<int> m_Boundaries;
+};
+
+// 144 trimmed surface: a copy of the surface trimmed by its 142 boundaries
+// (N1 1: the first one is the outer boundary).
+class CIgesT144 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_N1 = 0;
+    int m_N2 = 0;
+    int m_Surface = -1;
+    int m_Outer = -1;
+    std::vector<int> m_Inner;
+};
+
+// ---------------------------------------------------------------------------
+// Boundary representation
+// ---------------------------------------------------------------------------
+
+// 502 vertex list: read, nothing kept or built.
+class CIgesT502 : public CIgesItem {
+};
+
+// 504 edge list: a group of copies of the edges' curves. Each edge keeps
+// its slot: m_Slots[i] is the group member of edge i, or -1 when the edge's
+// curve has no geometry.
+class CIgesT504 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+    // The curve of edge i (0-based) in the built group, or null.
+    const CGeo* GetEdgeCurve(int i) const;
+
+    std::vector<int> m_Curves;
+    std::vector<int> m_Slots;
+};
+
+// 508 loop: the edge uses joined into one curve, or a group of fragments.
+class CIgesT508 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+    // 1 when every edge use has parameter-space curves (also for none).
+    int HasParameterCurves() const;
+
+    struct EdgeUse {
+        int type = 0; // 0 edge, 1 vertex
+        int edgeList = -1;
+        int ndx = 0;  // 1-based edge number in the list
+        int orientation = 0;
+        std::vector<int> parameterCurves;
+    };
+    std::vector<EdgeUse> m_Uses;
+};
+
+// 510 face: a copy of the surface trimmed by its loops.
+class CIgesT510 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Surface = -1;
+    int m_OuterFlag = 0;
+    std::vector<int> m_Loops;
+};
+
+// 514 shell: a group of its faces, those of flag 0 reversed in v.
+class CIgesT514 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    std::vector<int> m_Faces;
+    std::vector<int> m_Orientations;
+};
+
+// 186 manifold solid: a group of the outer shell and the void shells.
+class CIgesT186 : public CIgesItem {
+public:
+    void BuildGeometry(CIgesDirectory* directory) override;
+
+    int m_Shell = -1;
+    int m_ShellOrientation = 1;
+    std::vector<int> m_Voids;
+    std::vector<int> m_VoidOrientations;
 };

@@ -73,6 +73,8 @@ void SnapToCentre(double& v, double centre)
         v = centre;
 }
 
+} // namespace
+
 // The composite's curve: its members joined end to end where they meet
 // within the chaining gap. Lines take part as straight Bezier chains (the
 // chaining joins spline curves). The result is the chain the joins built
@@ -97,8 +99,6 @@ CGeo* JoinCompositeMembers(std::vector<std::unique_ptr<CGeo>>& members)
     curves.RemoveAt(keep);
     return kept;
 }
-
-} // namespace
 
 static_assert(IGES_MAX_SPLINE_DEGREE == CKnotenvektor::MAX_ORDER - 1, "the kernel's largest order");
 

@@ -1,30 +1,35 @@
 // The IGES import driver: Global section, directory, the parsing pass over
 // every entry, the building pass over the top-level entries, progress,
 // cancel and the messages to the user.
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/CIgesDirectory.h"
+#include "exchange/iges/IgesEntities.h"
 #include "exchange/ReaderMessages.h"
 #include "geometry/CGeo.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
+#include "geometry/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
 
-namespace {
-// Copies of surfaces whose outer trim loop encloses no area (or runs
-// clockwise) are left out of the result; a surface without loops stays.
-bool IsDroppedFromResult(const CGeo& geo)
+bool IgesIsDroppedFromResult(const CGeo& geo)
 {
     const auto* surface = dynamic_cast<const CSurface*>(&geo);
-    return surface && surface->GetTrimLoopCount() > 0 && surface->IsOuterTrimLoopDegenerate();
+    if (!surface || surface->GetTrimLoopCount() <= 0)
+        return false;
+    // The loops are oriented before the test, so a clockwise outer loop is
+    // as sound as a counter-clockwise one: only its size counts.
+    const CVertexArray* outer = surface->GetTrimLoop(0);
+    return !outer || outer->GetSize() < kLeastOuterLoopPoints ||
+           std::fabs(outer->AreaXY()) < CSurface::DEGENERATE_AREA;
 }
-} // namespace
 
 void CIGSFile::ReportRecordDefect()
 {
@@ -102,7 +107,7 @@ CGroupList* CIGSFile::Import(const CString& path)
             CGeo* copy = entry.GetGeometryCopy(directory.get());
             if (!copy)
                 continue;
-            if (!(copy->m_Visible & 1) || IsDroppedFromResult(*copy)) {
+            if (!(copy->m_Visible & 1) || IgesIsDroppedFromResult(*copy)) {
                 delete copy;
                 continue;
             }

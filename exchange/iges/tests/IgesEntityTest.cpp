@@ -17,6 +17,7 @@
 #include "exchange/iges/CIgesDirectory.h"
 #include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
+#include "exchange/iges/IgesTrimming.h"
 #include "geometry/CBox3D.h"
 #include "geometry/CEdge.h"
 #include "geometry/CGeoArray.h"
@@ -715,4 +716,591 @@ TEST_F(IgesEntityTest, RealFilesParseAndBuildEveryEntity)
         }
         EXPECT_EQ(checked, row.counts);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Grouping, instance and annotation entities
+// ---------------------------------------------------------------------------
+
+namespace {
+// The ends of the one line a group (of a group, ...) holds.
+void ExpectGroupLine(const CGeo* geo, const CVertex& start, const CVertex& end)
+{
+    const CGeo* member = geo;
+    while (const auto* group = dynamic_cast<const CGroupArray*>(member)) {
+        ASSERT_EQ(group->GetMembers().GetSize(), 1);
+        member = group->GetMembers().GetAt(0);
+    }
+    ASSERT_NE(member, nullptr);
+    ASSERT_TRUE(member->IsEdge());
+    ExpectPoint(member->GetStartPoint(), start);
+    ExpectPoint(member->GetEndPoint(), end);
+}
+} // namespace
+
+TEST_F(IgesEntityTest, ColourDefinitionsAndColourPointers)
+{
+    EntityFile file(Data("groups.igs"));
+    const struct {
+        int de;
+        const char* what;
+        COLORREF colour;
+    } definitions[] = {
+        {1, "100, 50, 0", RGB(255, 127, 0)},
+        {3, "120 % red", RGB(255, 127, 0)},
+        {5, "negative red", RGB(0, 0, 0)},
+        {7, "green", RGB(0, 255, 0)},
+    };
+    for (const auto& row : definitions) {
+        SCOPED_TRACE(row.what);
+        const auto* record = file.Item<CIgesT314>(row.de);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_Color, row.colour);
+        EXPECT_EQ(file.Geometry(row.de), nullptr);
+    }
+    const struct {
+        int de;
+        const char* what;
+        COLORREF colour;
+    } arcs[] = {
+        {9, "colour -7: the 314 at DE 7", RGB(0, 255, 0)},
+        {11, "colour -13: a line, so white", RGB(255, 255, 255)},
+    };
+    for (const auto& row : arcs) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<CGeo> arc = file.Geometry(row.de);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_EQ(arc->m_Color, row.colour);
+    }
+}
+
+TEST_F(IgesEntityTest, SubfigureDefinitionAndPlacedInstances)
+{
+    EntityFile file(Data("groups.igs"));
+    std::unique_ptr<CGeo> definition = file.Geometry(15);
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->GetName(), CString("BOLT"));
+    ExpectGroupLine(definition.get(), CVertex(1, 0, 0), CVertex(2, 0, 0));
+
+    // Turned a quarter about z, then scaled by 2 about the origin, then
+    // moved by (10, 0, 0): (1, 0, 0) -> (0, 1, 0) -> (0, 2, 0) -> (10, 2, 0).
+    const struct {
+        int de;
+        const char* what;
+        double scale; // as kept in the record
+        CVertex start, end;
+    } instances[] = {
+        {19, "matrix, scale 2, translation", 2.0, CVertex(10, 2, 0), CVertex(10, 4, 0)},
+        {21, "scale 0 read as 1", 1.0, CVertex(1, 0, 0), CVertex(2, 0, 0)},
+    };
+    for (const auto& row : instances) {
+        SCOPED_TRACE(row.what);
+        const auto* record = file.Item<CIgesT408>(row.de);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_Definition, 7);
+        EXPECT_EQ(record->m_Scale, row.scale);
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        ExpectGroupLine(geo.get(), row.start, row.end);
+    }
+}
+
+TEST_F(IgesEntityTest, AssociativitiesByFormNotesAndProperties)
+{
+    EntityFile file(Data("groups.igs"));
+    const struct {
+        int de;
+        const char* what;
+        std::vector<int> members; // directory indices
+        INT_PTR built;            // members of the built group; 0: no geometry
+    } table[] = {
+        {25, "form 5: type number only", {}, 0},
+        {27, "form 1: arc and line", {4, 6}, 2},
+        {33, "form 3: one view, one entity", {6}, 1},
+        {35, "form 16: a value, then the list", {6}, 1},
+        {37, "form 7", {5}, 1},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        const auto* record = file.Item<CIgesT402>(row.de);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_Members, row.members);
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* group = dynamic_cast<const CGroupArray*>(geo.get());
+        if (row.built == 0) {
+            EXPECT_EQ(geo, nullptr);
+            continue;
+        }
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetMembers().GetSize(), row.built);
+        // The associativity passes no visibility to its members.
+        EXPECT_EQ(geo->m_Visible & 0x1000, 0);
+    }
+    // Notes and properties are read and build nothing.
+    for (int de : {23, 29, 31}) {
+        SCOPED_TRACE("DE " + std::to_string(de));
+        EXPECT_TRUE(file.Parsed(de));
+        EXPECT_NE(file.Entry(de).m_pItem, nullptr);
+        EXPECT_EQ(file.Geometry(de), nullptr);
+    }
+}
+
+TEST_F(IgesEntityTest, GroupingEntitiesFailOnBadCountsAndPointers)
+{
+    EntityFile file(Data("groups-guarded.igs"));
+    const struct {
+        int de;
+        const char* what;
+    } failing[] = {
+        {3, "308 member pointer 0"},      {5, "402 count -1"},
+        {7, "402 form 16 value -1"},      {9, "406 count 0"},
+        {11, "408 definition 0"},         {13, "212 NS -1"},
+        {15, "402 views beyond the file"}, {17, "402 entities beyond the file"},
+        {19, "406 values beyond the file"}, {21, "308 members beyond the file"},
+    };
+    for (const auto& row : failing) {
+        SCOPED_TRACE(row.what);
+        EXPECT_FALSE(file.Parsed(row.de));
+        EXPECT_EQ(file.Entry(row.de).m_pItem, nullptr);
+    }
+    // Parsed, but without geometry: a definition beyond the directory, and
+    // a subfigure whose only member failed.
+    for (int de : {23, 25}) {
+        SCOPED_TRACE("DE " + std::to_string(de));
+        EXPECT_TRUE(file.Parsed(de));
+        EXPECT_EQ(file.Geometry(de), nullptr);
+    }
+}
+
+TEST_F(IgesEntityTest, ImportOfGroupsAndOfNotesOnly)
+{
+    const struct {
+        const char* file;
+        INT_PTR members;
+    } table[] = {
+        // Arcs 9 and 11, the definition 15, instances 19 and 21 and the
+        // groups 27, 33, 35 and 37; no note, property or colour.
+        {"groups.igs", 9},
+        {"notes.igs", 0},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.file);
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        std::unique_ptr<CGroupList> list(f.Import(Data(row.file).c_str()));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(f.GetFailedCount(), 0);
+        EXPECT_EQ(list->GetMembers().GetCount(), row.members);
+    }
+}
+
+TEST_F(IgesEntityTest, ImportDropsOnlySurfacesWithATooSmallOuterLoop)
+{
+    EntityFile file(Data("surfaces.igs"));
+    auto loop = [](std::initializer_list<CVertex> points) {
+        auto a = std::make_unique<CVertexArray>();
+        for (const CVertex& p : points)
+            a->Add(p);
+        return a;
+    };
+    const CVertex o(0.1, 0.1, 0), a(0.9, 0.1, 0), b(0.9, 0.9, 0), c(0.1, 0.9, 0);
+    // Heights of 2e-6 and 5e-7 over a width of 1: areas of 2e-6 and 5e-7.
+    const struct {
+        const char* what;
+        std::unique_ptr<CVertexArray> outer;
+        bool dropped;
+    } table[] = {
+        {"counter-clockwise square", loop({o, a, b, c, o}), false},
+        {"clockwise square", loop({o, c, b, a, o}), false},
+        {"three points", loop({o, a, o}), true},
+        {"area 2e-6", loop({CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(1, 2e-6, 0), CVertex(0, 2e-6, 0),
+                            CVertex(0, 0, 0)}),
+         false},
+        {"clockwise, area 5e-7", loop({CVertex(0, 0, 0), CVertex(0, 5e-7, 0), CVertex(1, 5e-7, 0),
+                                       CVertex(1, 0, 0), CVertex(0, 0, 0)}),
+         true},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<CGeo> geo = file.Geometry(9);
+        auto* surface = dynamic_cast<CSurface*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        // The points are put in place as a builder leaves them (the loop
+        // setter itself refuses loops of three points).
+        surface->SetOuterTrimLoop(loop({o, a, b, c, o}).get());
+        ASSERT_EQ(surface->GetTrimLoopCount(), 1);
+        CVertexArray& outer = *surface->GetTrimLoop(0);
+        outer.RemoveAll();
+        for (INT_PTR i = 0; i < row.outer->GetSize(); ++i)
+            outer.Add((*row.outer)[i]);
+        EXPECT_EQ(IgesIsDroppedFromResult(*geo), row.dropped);
+    }
+    // Untrimmed surfaces and other objects are kept.
+    std::unique_ptr<CGeo> untrimmed = file.Geometry(11);
+    ASSERT_NE(untrimmed, nullptr);
+    EXPECT_FALSE(IgesIsDroppedFromResult(*untrimmed));
+    EntityFile arcs(Data("arcs.igs"));
+    EXPECT_FALSE(IgesIsDroppedFromResult(*arcs.Geometry(1)));
+}
+
+// ---------------------------------------------------------------------------
+// Trimmed and bounded surfaces
+// ---------------------------------------------------------------------------
+
+namespace {
+// What the model-space trim handler was given, for the test that installs it.
+struct ModelTrimCall {
+    int curves;
+    bool outer;
+};
+std::vector<ModelTrimCall> g_ModelTrimCalls;
+
+void RecordModelTrim(CSurface&, const CGeoArray& curves, bool outer)
+{
+    g_ModelTrimCalls.push_back({int(curves.GetSize()), outer});
+}
+
+class ModelTrimRecorder {
+public:
+    ModelTrimRecorder() : m_Previous(SetIgesModelTrimHandler(&RecordModelTrim)) { g_ModelTrimCalls.clear(); }
+    ~ModelTrimRecorder() { SetIgesModelTrimHandler(m_Previous); }
+
+private:
+    IgesModelTrimHandler m_Previous;
+};
+
+CBox2D LoopBox(const CVertexArray& loop)
+{
+    CBox2D box(loop[0].x, loop[0].x, loop[0].y, loop[0].y);
+    for (INT_PTR i = 1; i < loop.GetSize(); ++i) {
+        box.xmin = std::min(box.xmin, loop[i].x), box.xmax = std::max(box.xmax, loop[i].x);
+        box.ymin = std::min(box.ymin, loop[i].y), box.ymax = std::max(box.ymax, loop[i].y);
+    }
+    return box;
+}
+} // namespace
+
+TEST_F(IgesEntityTest, TrimmedSurfacesTakeTheirParameterLoops)
+{
+    ModelTrimRecorder recorder;
+    EntityFile file(Data("trim.igs"));
+    const CBox2D unit(0, 1, 0, 1), a(0.1, 0.3, 0.1, 0.3), b(0.6, 0.8, 0.6, 0.8);
+    const struct {
+        int de;
+        const char* what;
+        std::vector<CBox2D> loops; // boxes of the trim loops in order
+    } table[] = {
+        {11, "N1 0, two inner: the knot rectangle stays outer", {unit, a, b}},
+        {13, "outer A, inner B", {a, b}},
+        {27, "boundary on another surface left out", {unit}},
+        {53, "no boundary: untrimmed", {unit}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(file.Parsed(row.de));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->GetTrimLoopCount(), int(row.loops.size()));
+        for (int i = 0; i < surface->GetTrimLoopCount(); ++i)
+            EXPECT_EQ(LoopBox(*surface->GetTrimLoop(i)), row.loops[size_t(i)]) << "loop " << i;
+    }
+    EXPECT_TRUE(g_ModelTrimCalls.empty());
+}
+
+TEST_F(IgesEntityTest, ModelSpaceBoundariesGoToTheTrimHandler)
+{
+    ModelTrimRecorder recorder;
+    EntityFile file(Data("trim.igs"));
+    const struct {
+        int de;
+        const char* what;
+        bool outer;
+    } table[] = {
+        {19, "N1 1: outer flag set", true},
+        {21, "N1 0: outer flag clear", false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        g_ModelTrimCalls.clear();
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        ASSERT_NE(dynamic_cast<const CSurface*>(geo.get()), nullptr);
+        ASSERT_EQ(g_ModelTrimCalls.size(), 1u);
+        EXPECT_EQ(g_ModelTrimCalls[0].curves, 1);
+        EXPECT_EQ(g_ModelTrimCalls[0].outer, row.outer);
+    }
+}
+
+TEST_F(IgesEntityTest, BoundarySenseAppliesToModelSpaceCurvesOnly)
+{
+    EntityFile file(Data("trim.igs"));
+    std::unique_ptr<CGeo> model = file.Geometry(31);
+    ASSERT_NE(model, nullptr);
+    ExpectPoint(model->GetStartPoint(), CVertex(1, 0, 0));
+    ExpectPoint(model->GetEndPoint(), CVertex(0, 0, 0));
+    std::unique_ptr<CGeo> parameter = file.Geometry(33);
+    ASSERT_NE(parameter, nullptr);
+    ExpectPoint(parameter->GetStartPoint(), CVertex(0.1, 0.1, 0));
+    ExpectPoint(parameter->GetEndPoint(), CVertex(0.1, 0.1, 0));
+    std::unique_ptr<CVertexArray> points(parameter->ToPolyline(-1, 0.1, 1000.0));
+    ASSERT_GE(points->GetSize(), 2);
+    ExpectPoint((*points)[1], CVertex(0.3, 0.1, 0));
+}
+
+TEST_F(IgesEntityTest, BoundedSurfaces)
+{
+    ModelTrimRecorder recorder;
+    EntityFile file(Data("trim.igs"));
+    // Over the plane z = 5 with reference direction +Y: the patch over the
+    // TYPE 0 boundary (0..2 x 0..1) only, its u running along +Y from the
+    // corner (2, 0, 5).
+    std::unique_ptr<CGeo> planar = file.Geometry(49);
+    const auto* surface = dynamic_cast<const CBezSurf*>(planar.get());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetName(), CString("Plane3D"));
+    const CBox2D knots = surface->GetKnotBounds();
+    ExpectPoint(surface->PointAt(knots.xmin, knots.ymin), CVertex(2, 0, 5));
+    ExpectPoint(surface->PointAt(knots.xmax, knots.ymin), CVertex(2, 1, 5));
+    ExpectPoint(surface->PointAt(knots.xmin, knots.ymax), CVertex(0, 0, 5));
+    ASSERT_EQ(surface->GetTrimLoopCount(), 1);
+    EXPECT_EQ(LoopBox(*surface->GetTrimLoop(0)), knots);
+
+    // TYPE 1 on the patch: the parameter-space boundary as outer loop; the
+    // boundary of another surface is left out.
+    std::unique_ptr<CGeo> bounded = file.Geometry(51);
+    const auto* trimmed = dynamic_cast<const CSurface*>(bounded.get());
+    ASSERT_NE(trimmed, nullptr);
+    ASSERT_EQ(trimmed->GetTrimLoopCount(), 1);
+    EXPECT_EQ(LoopBox(*trimmed->GetTrimLoop(0)), CBox2D(0.1, 0.3, 0.1, 0.3));
+    EXPECT_TRUE(g_ModelTrimCalls.empty());
+}
+
+TEST_F(IgesEntityTest, TrimmingEntitiesFailOnBadCountsAndMissingCurves)
+{
+    EntityFile file(Data("trim-guarded.igs"));
+    const struct {
+        int de;
+        const char* what;
+    } failing[] = {
+        {3, "141 TYPE -1"}, {5, "141 N 0"},    {7, "141 SENSE 0"},          {9, "141 N beyond the file"},
+        {11, "142 no curve"}, {13, "143 TYPE 2"}, {15, "144 N1 1 without PTO"}, {17, "144 N2 -1"},
+        {19, "144 N2 beyond the file"},
+    };
+    for (const auto& row : failing) {
+        SCOPED_TRACE(row.what);
+        EXPECT_FALSE(file.Parsed(row.de));
+        EXPECT_EQ(file.Entry(row.de).m_pItem, nullptr);
+    }
+    // Boundaries without curves build nothing; the surface they bound
+    // stays untrimmed; a trimmed surface on itself builds nothing.
+    EXPECT_EQ(file.Geometry(21), nullptr);
+    EXPECT_EQ(file.Geometry(23), nullptr);
+    std::unique_ptr<CGeo> untrimmed = file.Geometry(25);
+    const auto* surface = dynamic_cast<const CSurface*>(untrimmed.get());
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->GetTrimLoopCount(), 1);
+    EXPECT_EQ(LoopBox(*surface->GetTrimLoop(0)), CBox2D(0, 1, 0, 1));
+    EXPECT_TRUE(file.Parsed(27));
+    EXPECT_EQ(file.Geometry(27), nullptr);
+}
+
+TEST_F(IgesEntityTest, RealFilesImportTheirSolidsAndGroups)
+{
+    const std::string meshes = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/";
+    const std::string idf = "/usr/share/freecad/Mod/Idf/Idflibs/";
+    const struct {
+        std::string path;
+        const char* package;
+        INT_PTR topLevel;       // members of the result
+        int nested;             // 0: surfaces at the top; else the group depth of the faces
+        INT_PTR surfaces;       // surfaces in the whole result
+    } table[] = {
+        {meshes + "nozzle.igs", "libpetsc3.18-dev-examples", 1, 2, 14},
+        {meshes + "unit_sphere.igs", "libpetsc3.18-dev-examples", 1, 2, 0},
+        {idf + "SOT23.igs", "freecad-common", 73, 0, 73},
+        {idf + "SOT404.igs", "freecad-common", 1, 1, -1},
+        {idf + "RLF_12545.igs", "freecad-common", 1, 1, -1},
+        {idf + "SOD_323.igs", "freecad-common", 1, 1, -1},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.path);
+        if (!std::filesystem::exists(row.path)) {
+            GTEST_SKIP() << "missing " << row.path << ": install " << row.package << " (tools/install-deps.sh test)";
+        }
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        std::unique_ptr<CGroupList> list(f.Import(row.path.c_str()));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(f.GetFailedCount(), 0);
+        ASSERT_EQ(list->GetMembers().GetCount(), row.topLevel);
+        // Count the surfaces, descending through the groups.
+        INT_PTR surfaces = 0;
+        std::function<void(const CGeo&)> visit = [&](const CGeo& g) {
+            if (const auto* group = dynamic_cast<const CGroupArray*>(&g)) {
+                for (INT_PTR i = 0; i < group->GetMembers().GetSize(); ++i)
+                    visit(*group->GetMembers().GetAt(i));
+            } else if (dynamic_cast<const CSurface*>(&g)) {
+                ++surfaces;
+            }
+        };
+        for (POSITION pos = list->GetMembers().GetHeadPosition(); pos;) {
+            const CGeo* g = list->GetMembers().GetNext(pos);
+            if (row.nested == 0)
+                EXPECT_NE(dynamic_cast<const CSurface*>(g), nullptr);
+            else
+                EXPECT_NE(dynamic_cast<const CGroupArray*>(g), nullptr);
+            visit(*g);
+        }
+        if (row.nested == 2) {
+            // One solid holding one shell.
+            const auto* solid = dynamic_cast<const CGroupArray*>(list->GetMembers().GetHead());
+            ASSERT_NE(solid, nullptr);
+            ASSERT_EQ(solid->GetMembers().GetSize(), 1);
+            EXPECT_NE(dynamic_cast<const CGroupArray*>(solid->GetMembers().GetAt(0)), nullptr);
+        }
+        if (row.surfaces >= 0) {
+            EXPECT_EQ(surfaces, row.surfaces);
+        } else {
+            EXPECT_GT(surfaces, 0);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Boundary representation
+// ---------------------------------------------------------------------------
+
+TEST_F(IgesEntityTest, LoopsTakeTheirEdgesBySlot)
+{
+    EntityFile file(Data("brep.igs"));
+    // The edge list keeps one slot per edge: edge 2 has no curve, and the
+    // uses of edges 3 and 4 still find lines 5 and 7.
+    const auto* list = file.Item<CIgesT504>(11);
+    ASSERT_NE(list, nullptr);
+    file.Geometry(11);
+    EXPECT_EQ(list->GetEdgeCurve(1), nullptr);
+    ASSERT_NE(list->GetEdgeCurve(2), nullptr);
+    ExpectPoint(list->GetEdgeCurve(2)->GetStartPoint(), CVertex(1, 0, 0));
+    ASSERT_NE(list->GetEdgeCurve(3), nullptr);
+    ExpectPoint(list->GetEdgeCurve(3)->GetStartPoint(), CVertex(1, 1, 0));
+    EXPECT_EQ(list->GetEdgeCurve(5), nullptr);
+
+    const struct {
+        int de;
+        const char* what;
+        int parameterCurves;
+        INT_PTR fragments; // 0: one curve
+        CBox3D box;
+    } table[] = {
+        {15, "triangle past the empty slot", 0, 0, CBox3D(0, 1, 0, 1, 0, 0)},
+        {17, "edges 4 apart: two fragments", 0, 2, CBox3D(0, 6, 0, 5, 0, 0)},
+        {21, "mixed uses: model space", 0, 0, CBox3D(0, 1, 0, 1, 0, 0)},
+        {25, "parameter space", 1, 0, CBox3D(0.1, 0.3, 0.1, 0.3, 0, 0)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        const auto* loop = file.Item<CIgesT508>(row.de);
+        ASSERT_NE(loop, nullptr);
+        EXPECT_EQ(loop->HasParameterCurves(), row.parameterCurves);
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        ASSERT_NE(geo, nullptr);
+        const auto* group = dynamic_cast<const CGroupArray*>(geo.get());
+        if (row.fragments == 0) {
+            EXPECT_EQ(group, nullptr);
+        } else {
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->GetMembers().GetSize(), row.fragments);
+        }
+        const CBox3D box = geo->GetBoundingBox();
+        EXPECT_NEAR(box.xmin, row.box.xmin, kTol);
+        EXPECT_NEAR(box.xmax, row.box.xmax, kTol);
+        EXPECT_NEAR(box.ymin, row.box.ymin, kTol);
+        EXPECT_NEAR(box.ymax, row.box.ymax, kTol);
+        EXPECT_NEAR(box.zmin, row.box.zmin, kTol);
+        EXPECT_NEAR(box.zmax, row.box.zmax, kTol);
+    }
+}
+
+TEST_F(IgesEntityTest, FacesShellsAndSolids)
+{
+    ModelTrimRecorder recorder;
+    const CBox2D unit(0, 1, 0, 1), a(0.1, 0.3, 0.1, 0.3);
+    const struct {
+        const char* file;
+        int de;
+        const char* what;
+        std::vector<CBox2D> loops;
+    } faces[] = {
+        {"brep.igs", 27, "parameter loop, OF 1", {a}},
+        {"brep.igs", 35, "parameter loop, OF 0: a hole", {unit, a}},
+        {"brep-sender.igs", 35, "OF 0 from this sender: outer", {a}},
+    };
+    for (const auto& row : faces) {
+        SCOPED_TRACE(row.what);
+        EntityFile file(Data(row.file));
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->GetTrimLoopCount(), int(row.loops.size()));
+        for (int i = 0; i < surface->GetTrimLoopCount(); ++i)
+            EXPECT_EQ(LoopBox(*surface->GetTrimLoop(i)), row.loops[size_t(i)]) << "loop " << i;
+    }
+
+    EntityFile file(Data("brep.igs"));
+    // Model-space loops go to the trim handler: one curve, or the fragments.
+    const struct {
+        int de;
+        int curves;
+    } model[] = {{29, 1}, {37, 2}};
+    for (const auto& row : model) {
+        SCOPED_TRACE("DE " + std::to_string(row.de));
+        g_ModelTrimCalls.clear();
+        ASSERT_NE(file.Geometry(row.de), nullptr);
+        ASSERT_EQ(g_ModelTrimCalls.size(), 1u);
+        EXPECT_EQ(g_ModelTrimCalls[0].curves, row.curves);
+        EXPECT_TRUE(g_ModelTrimCalls[0].outer);
+    }
+
+    // The solid names its shell by the shell's second record; the shell's
+    // second face (flag 0) is reversed in v.
+    std::unique_ptr<CGeo> solid = file.Geometry(33);
+    const auto* shells = dynamic_cast<const CGroupArray*>(solid.get());
+    ASSERT_NE(shells, nullptr);
+    ASSERT_EQ(shells->GetMembers().GetSize(), 1);
+    const auto* shell = dynamic_cast<const CGroupArray*>(shells->GetMembers().GetAt(0));
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->GetMembers().GetSize(), 2);
+    const auto* kept = dynamic_cast<const CSurface*>(shell->GetMembers().GetAt(0));
+    const auto* reversed = dynamic_cast<const CSurface*>(shell->GetMembers().GetAt(1));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(reversed, nullptr);
+    const CBox2D k = kept->GetKnotBounds(), r = reversed->GetKnotBounds();
+    ExpectPoint(kept->PointAt(k.xmin, k.ymin), CVertex(0, 0, 0));
+    ExpectPoint(reversed->PointAt(r.xmin, r.ymin), CVertex(0, 1, 0));
+}
+
+TEST_F(IgesEntityTest, BrepEntitiesFailOnBadCounts)
+{
+    EntityFile file(Data("brep-guarded.igs"));
+    for (int de : {1, 3, 5, 7, 9, 11, 13, 15, 17}) {
+        SCOPED_TRACE("DE " + std::to_string(de));
+        EXPECT_FALSE(file.Parsed(de));
+        EXPECT_EQ(file.Entry(de).m_pItem, nullptr);
+    }
+}
+
+TEST_F(IgesEntityTest, CylinderFaceReachesOneBeyondItsLoops)
+{
+    ModelTrimRecorder recorder;
+    EntityFile file(Data("brep-cylinder.igs"));
+    std::unique_ptr<CGeo> face = file.Geometry(19);
+    ASSERT_NE(dynamic_cast<const CSurface*>(face.get()), nullptr);
+    // Loops from z 5 to 25: the surface from 4 to 26, 22 long.
+    const CBox3D box = face->GetBoundingBox();
+    EXPECT_NEAR(box.zmin, 4.0, kTol);
+    EXPECT_NEAR(box.zmax, 26.0, kTol);
+    ASSERT_EQ(g_ModelTrimCalls.size(), 1u);
+    EXPECT_EQ(g_ModelTrimCalls[0].curves, 2);
 }

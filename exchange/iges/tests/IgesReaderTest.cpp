@@ -623,8 +623,9 @@ TEST(IgesDirEntry, TypeTable)
         {IGES_RATIONAL_BSPLINE_SURFACE, "rational B-spline surface", 1, 10},
         {IGES_OFFSET_SURFACE, "offset surface", 1, 1},
         {IGES_TOROIDAL_SURFACE, "toroidal surface", 1, 5},
-        {IGES_TRIMMED_SURFACE, nullptr, 0, 0},
-        {IGES_SUBFIGURE_DEFINITION, nullptr, 0, 0},
+        {IGES_TRIMMED_SURFACE, "trimmed surface", 1, 5},
+        {IGES_FACE, "face", 1, 5},
+        {IGES_SUBFIGURE_DEFINITION, "subfigure definition", 1, 1},
         {IGES_VIEW, nullptr, 0, 0},
         {202, nullptr, 0, 0},
     };
@@ -636,7 +637,9 @@ TEST(IgesDirEntry, TypeTable)
             EXPECT_EQ(found->type, row.type);
             EXPECT_STREQ(found->name, row.name);
             EXPECT_NE(found->reader, nullptr);
-            EXPECT_EQ(found->topLevel, IgesTopLevelRule::Independent);
+            // Subfigure definitions alone are top-level as definitions.
+            EXPECT_EQ(found->topLevel, row.type == IGES_SUBFIGURE_DEFINITION ? IgesTopLevelRule::IndependentOrDefinition
+                                                                             : IgesTopLevelRule::Independent);
         } else {
             EXPECT_EQ(found, nullptr);
         }

@@ -20,10 +20,13 @@ def entity(type_, params, form=0, matrix=0, colour=0, status="00000000", label="
                 label=label, reader_type=type_ if reader_type is None else reader_type)
 
 
-def write(name, entities):
-    out = [rec("Hand-written entity test file", "S", 1),
-           rec(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", "G", 1),
-           rec("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", "G", 2)]
+def write(name, entities, native="test"):
+    fields = ",,6HTAVRIX,5Hx.igs,%dH%s,4Hv1.0," % (len(native), native)
+    numbers = "32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,"
+    last = "32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;"
+    # The first record holds the numbers too where they fit.
+    globals_ = [fields + numbers, last] if len(fields + numbers) <= 72 else [fields, numbers, last]
+    out = [rec("Hand-written entity test file", "S", 1)] + [rec(g, "G", i + 1) for i, g in enumerate(globals_)]
     prec = []
     d = []
     for k, e in enumerate(entities):
@@ -46,7 +49,7 @@ def write(name, entities):
         d.append(rec("%8d%8d%8d%8d%8d%16s%8s%8d" % (e["type"], 0, e["colour"], len(lines), e["form"], "",
                                                     e["label"], 0), "D", de + 1))
     out += d + prec
-    out.append("S%07dG%07dD%07dP%07d" % (1, 2, len(d), len(prec)) + " " * 40 + "T      1")
+    out.append("S%07dG%07dD%07dP%07d" % (1, len(globals_), len(d), len(prec)) + " " * 40 + "T      1")
     with open(os.path.join(HERE, name), "w", newline="") as f:
         f.write("".join(line + "\r\n" for line in out))
 
@@ -184,4 +187,169 @@ write("guarded.igs", [
     entity(102, [1, 999]),                                # 53: member beyond the directory
     entity(128, [2147483646, 2147483646, 1, 1, 0, 0, 1, 0, 0]),  # 55: a net of 2^62 points
     entity(114, [3, 0, 2147483647, 2147483647, 0, 1]),    # 57: 2^62 patches
+])
+
+# Colour definitions, subfigures, instances, notes, properties and
+# associativities.
+write("groups.igs", [
+    entity(314, [100, 50, 0]),                                # 1
+    entity(314, [120, 50, 0]),                                # 3: red above 100 %
+    entity(314, [-10, 0, 0]),                                 # 5: negative red
+    entity(314, [0, 100, 0]),                                 # 7: green
+    entity(100, [0, 0, 0, 1, 0, 0, 1], colour=-7),            # 9: colour of the 314 at 7
+    entity(100, [0, 0, 0, 1, 0, 0, 1], colour=-13),           # 11: 13 is no 314: white
+    entity(110, [1, 0, 0, 2, 0, 0], status="00010000"),       # 13
+    entity(308, [0, "4HBOLT", 1, 13], status="00000200"),     # 15: definition, top-level
+    entity(124, [0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0]),       # 17: quarter turn about z
+    entity(408, [15, 10, 0, 0, 2], matrix=17),                # 19: turned, scaled 2, moved
+    entity(408, [15, 0, 0, 0, 0]),                            # 21: scale 0 read as 1
+    entity(212, [1, 4, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, "4HNOTE"]),  # 23
+    entity(402, [2, 9, 13], form=5),                          # 25: only the type number read
+    entity(402, [2, 9, 13], form=1),                          # 27: group of two
+    entity(406, [2, 5, 6], form=1),                           # 29
+    entity(406, [], form=6001),                               # 31: no values
+    entity(402, [1, 1, 17, 13], form=3),                      # 33: one view, one entity
+    entity(402, [3, 1, 13], form=16),                         # 35: a value, then the list
+    entity(402, [1, 11], form=7),                             # 37
+])
+
+write("groups-guarded.igs", [
+    entity(110, [0, 0, 0, 1, 0, 0], status="00010000"),       # 1
+    entity(308, [0, "1HA", 1, 0]),                            # 3: member pointer 0
+    entity(402, [-1], form=1),                                # 5: count -1
+    entity(402, [-1, 1, 1], form=16),                         # 7: leading value -1
+    entity(406, [0], form=1),                                 # 9: count 0
+    entity(408, [0, 0, 0, 0, 1]),                             # 11: definition 0
+    entity(212, [-1]),                                        # 13: NS -1
+    entity(402, [2000000000, 1, 1], form=3),                  # 15: views beyond the file
+    entity(402, [0, 2000000000, 1], form=3),                  # 17: entities beyond the file
+    entity(406, [2000000000, 1], form=2),                     # 19: values beyond the file
+    entity(308, [0, "1HB", 2000000000, 1]),                   # 21: members beyond the file
+    entity(408, [999, 0, 0, 0, 1]),                           # 23: beyond the directory: no geometry
+    entity(308, [0, "1HC", 1, 3], status="00000200"),         # 25: its member failed: no geometry
+])
+
+write("notes.igs", [
+    entity(212, [1, 4, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, "4HNOTE"]),
+    entity(212, [2, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, "3HTWO", 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, "3HTRE"]),
+])
+
+
+def square2d(x0, x1, y0, y1):
+    """106 form 11 (IP 1, z 0): a closed square in the u, v plane."""
+    return entity(106, [1, 5, 0, x0, y0, x1, y0, x1, y1, x0, y1, x0, y0], form=11, status="00010000")
+
+
+def square3d(points):
+    """106 form 12 (IP 2): a closed polyline in model space."""
+    flat = [c for p in points + points[:1] for c in p]
+    return entity(106, [2, len(points) + 1] + flat, form=12, status="00010000")
+
+
+SUB = "00010000"
+# Trimmed and bounded surfaces over the bilinear unit patch (DE 1).
+write("trim.igs", [
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0] + BILINEAR + [0, 1, 0, 1], status=SUB),  # 1: base
+    square2d(0.1, 0.3, 0.1, 0.3),                                    # 3: parameter square A
+    square2d(0.6, 0.8, 0.6, 0.8),                                    # 5: parameter square B
+    entity(142, [1, 1, 3, 0, 1], status=SUB),                        # 7: A on 1
+    entity(142, [1, 1, 5, 0, 1], status=SUB),                        # 9: B on 1
+    entity(144, [1, 0, 2, 0, 7, 9]),                                 # 11: N1 0, two inner
+    entity(144, [1, 1, 1, 7, 9]),                                    # 13: outer A, inner B
+    square3d([(0.2, 0.2, 0), (0.4, 0.2, 0), (0.4, 0.4, 0), (0.2, 0.4, 0)]),  # 15: model square
+    entity(142, [1, 1, 0, 15, 1], status=SUB),                       # 17: model space only
+    entity(144, [1, 1, 0, 17]),                                      # 19: outer given: model curves
+    entity(144, [1, 0, 1, 0, 17]),                                   # 21: no outer
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0] + BILINEAR + [0, 1, 0, 1], status=SUB),  # 23: other base
+    entity(142, [1, 23, 3, 0, 1], status=SUB),                       # 25: curve on 23
+    entity(144, [1, 0, 1, 0, 25]),                                   # 27: its boundary names 23
+    entity(110, [0, 0, 0, 1, 0, 0], status=SUB),                     # 29
+    entity(141, [0, 0, 1, 1, 29, 2, 0], status=SUB),                 # 31: SENSE 2, model space
+    entity(141, [1, 0, 1, 1, 29, 2, 1, 3], status=SUB),              # 33: SENSE 2, parameter space
+    entity(116, [0, 0, 5], status=SUB),                              # 35: plane location
+    entity(123, [0, 0, 1], status=SUB),                              # 37: normal
+    entity(123, [0, 1, 0], status=SUB),                              # 39: reference direction
+    entity(190, [35, 37, 39], form=1, status=SUB),                   # 41: plane z = 5
+    square3d([(0, 0, 5), (2, 0, 5), (2, 1, 5), (0, 1, 5)]),          # 43: 2 x 1 on the plane
+    entity(141, [0, 0, 41, 1, 43, 1, 0], status=SUB),                # 45: TYPE 0 on 41
+    entity(141, [1, 0, 41, 1, 29, 1, 1, 3], status=SUB),             # 47: TYPE 1 on 41
+    entity(143, [0, 41, 2, 45, 47]),                                 # 49: planar from 45 only
+    entity(143, [1, 1, 2, 33, 45]),                                  # 51: TYPE 1 on 1; 45 is on 41
+    entity(144, [1, 0, 0, 0]),                                       # 53: no boundary: untrimmed
+])
+
+write("trim-guarded.igs", [
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0] + BILINEAR + [0, 1, 0, 1], status=SUB),  # 1
+    entity(141, [-1, 0, 1, 1, 1, 1, 0]),                             # 3: TYPE -1
+    entity(141, [0, 0, 1, 0]),                                       # 5: N 0
+    entity(141, [0, 0, 1, 1, 1, 0, 0]),                              # 7: SENSE 0
+    entity(141, [0, 0, 1, 2000000000, 1]),                           # 9: N beyond the file
+    entity(142, [1, 1, 0, 0, 1]),                                    # 11: no curve
+    entity(143, [2, 1, 0]),                                          # 13: TYPE 2
+    entity(144, [1, 1, 0, 0]),                                       # 15: N1 1, PTO 0
+    entity(144, [1, 0, -1, 0]),                                      # 17: N2 -1
+    entity(144, [1, 0, 2000000000, 0, 1]),                           # 19: N2 beyond the file
+    entity(141, [1, 0, 1, 1, 1, 1, 0], status=SUB),                  # 21: empty parameter list
+    entity(141, [0, 0, 1, 1, 3, 1, 0], status=SUB),                  # 23: curve without geometry
+    entity(143, [1, 1, 2, 21, 23]),                                  # 25: neither boundary counts
+    entity(144, [27, 0, 1, 0, 7]),                                   # 27: its own surface
+])
+
+
+def brep(native):
+    return [
+        entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0] + BILINEAR + [0, 1, 0, 1], status=SUB),  # 1: base
+        entity(110, [0, 0, 0, 1, 0, 0], status=SUB),                 # 3
+        entity(110, [1, 0, 0, 1, 1, 0], status=SUB),                 # 5
+        entity(110, [1, 1, 0, 0, 0, 0], status=SUB),                 # 7
+        entity(124, [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0], status=SUB),  # 9: a curve without geometry
+        # 11: edges 3, 9 (no geometry), 5, 7 and 19.
+        entity(504, [5] + [x for c in (3, 9, 5, 7, 19) for x in (c, 13, 1, 13, 1)], form=1, status=SUB),
+        entity(502, [1, 0, 0, 0], form=1, status=SUB),               # 13
+        # 15: edges 1, 2 (empty), 3 and 4: the triangle.
+        entity(508, [4, 0, 11, 1, 1, 0, 0, 11, 2, 1, 0, 0, 11, 3, 1, 0, 0, 11, 4, 1, 0], form=1, status=SUB),
+        # 17: edges 1 and 5, 4 apart: two fragments.
+        entity(508, [2, 0, 11, 1, 1, 0, 0, 11, 5, 1, 0], form=1, status=SUB),
+        entity(110, [5, 5, 0, 6, 5, 0], status=SUB),                 # 19
+        # 21: one use with a parameter curve, one without: model space.
+        entity(508, [2, 0, 11, 1, 1, 1, 0, 23, 0, 11, 3, 1, 0], form=1, status=SUB),
+        square2d(0.1, 0.3, 0.1, 0.3),                                # 23
+        entity(508, [1, 0, 11, 1, 1, 1, 0, 23], form=1, status=SUB),  # 25: parameter space
+        entity(510, [1, 1, 1, 25], form=1, status=SUB),              # 27: parameter loop, OF 1
+        entity(510, [1, 1, 1, 15], form=1, status=SUB),              # 29: model loop, OF 1
+        entity(514, [2, 27, 1, 29, 0], form=1, status=SUB),          # 31: second face reversed
+        entity(186, [32, 1, 0]),                                     # 33: shell named by its D 32
+        entity(510, [1, 1, 0, 25], form=1, status=SUB),              # 35: parameter loop, OF 0
+        entity(510, [1, 1, 1, 17], form=1, status=SUB),              # 37: a loop of two fragments
+    ]
+
+
+write("brep.igs", brep("test"))
+write("brep-sender.igs", brep("Pro/ENGINEER"), native="Pro/ENGINEER")
+
+write("brep-guarded.igs", [
+    entity(502, [0]),                                                # 1: N 0
+    entity(504, [0]),                                                # 3: N 0
+    entity(508, [1, 2, 1, 1, 1, 0]),                                 # 5: TYPE 2
+    entity(508, [2000000000, 0]),                                    # 7: N beyond the file
+    entity(510, [1, 0, 1]),                                          # 9: N 0
+    entity(514, [1, 1, -1]),                                         # 11: flag -1
+    entity(186, [1, 1, -1]),                                         # 13: N -1
+    entity(504, [2000000000, 1]),                                    # 15: N beyond the file
+    entity(186, [0, 1, 0]),                                          # 17: shell pointer 0
+])
+
+# A face on a cylinder of radius 2 about z through (0, 0, 0), its loops two
+# circles 20 apart along the axis (model space).
+write("brep-cylinder.igs", [
+    entity(116, [0, 0, 0], status=SUB),                              # 1: location
+    entity(123, [0, 0, 1], status=SUB),                              # 3: axis
+    entity(192, [1, 3, 2], status=SUB),                              # 5: cylinder r 2
+    entity(100, [5, 0, 0, 2, 0, 2, 0], status=SUB),                  # 7: circle at z 5
+    entity(100, [25, 0, 0, 2, 0, 2, 0], status=SUB),                 # 9: circle at z 25
+    entity(502, [1, 2, 0, 5], form=1, status=SUB),                   # 11
+    entity(504, [2, 7, 11, 1, 11, 1, 9, 11, 1, 11, 1], form=1, status=SUB),  # 13
+    entity(508, [1, 0, 13, 1, 1, 0], form=1, status=SUB),            # 15
+    entity(508, [1, 0, 13, 2, 1, 0], form=1, status=SUB),            # 17
+    entity(510, [5, 2, 1, 15, 17], form=1),                          # 19
 ])

@@ -1,0 +1,399 @@
+// Parameter readers and builders of the boundary representation: vertex
+// lists (502), edge lists (504), loops (508), faces (510), shells (514) and
+// manifold solids (186). A solid becomes a group of shells, a shell a group
+// of faces, a face a trimmed copy of its surface.
+#include <memory>
+
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesEntities.h"
+#include "exchange/iges/IgesEntityTypes.h"
+#include "exchange/iges/IgesTrimming.h"
+#include "geometry/CGeoArray.h"
+#include "geometry/CBox3D.h"
+#include "geometry/CGroup.h"
+#include "geometry/CPlane.h"
+#include "geometry/CurveChaining.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CSurface.h"
+
+static const IgesEntityTypeRegistration s_Solid({IGES_MANIFOLD_SOLID, "manifold solid B-rep object", 1,
+                                                 &CIGSFile::ReadT186});
+static const IgesEntityTypeRegistration s_VertexList({IGES_VERTEX_LIST, "vertex list", 1, &CIGSFile::ReadT502});
+static const IgesEntityTypeRegistration s_EdgeList({IGES_EDGE_LIST, "edge list", 2, &CIGSFile::ReadT504});
+static const IgesEntityTypeRegistration s_Loop({IGES_LOOP, "loop", 2, &CIGSFile::ReadT508});
+static const IgesEntityTypeRegistration s_Face({IGES_FACE, "face", 5, &CIGSFile::ReadT510});
+static const IgesEntityTypeRegistration s_Shell({IGES_SHELL, "shell", 1, &CIGSFile::ReadT514});
+
+namespace {
+// Edge-use types of a loop.
+enum IgesEdgeUseType : int {
+    IGES_EDGE_USE_EDGE = 0,
+    IGES_EDGE_USE_VERTEX = 1,
+};
+// Orientation flag 0: against the entity's own direction.
+constexpr int kOrientationReversed = 0;
+// The outer-loop flag of a face whose first loop is the outer one.
+constexpr int kFirstLoopOuter = 1;
+// Least characters of the repeated fields (a digit and a delimiter each):
+// a vertex (3 reals), an edge (5 fields), an edge use (5 fields), a face
+// or void pair (2 fields).
+constexpr int kVertexLeastBytes = 6;
+constexpr int kEdgeLeastBytes = 10;
+constexpr int kEdgeUseLeastBytes = 10;
+constexpr int kPairLeastBytes = 4;
+
+// Side codes of the control net's first and last row (start and end of
+// the profile).
+constexpr int kSideProfileStart = 6;
+constexpr int kSideProfileEnd = 2;
+// How far a cylinder or cone reaches beyond its face's loops along the axis.
+constexpr double kAxialMargin = 1.0;
+
+// A cylinder or cone (built at a fixed height) cut to reach kAxialMargin
+// beyond the loops at both ends along its axis; then turned so that v runs
+// along the axis and the normal points away from the location.
+void FitAxialSurface(CSurface& surface, const CIgesRevolvedAnalytic& analytic, const CGeoArray& loops)
+{
+    if (loops.GetSize() == 0)
+        return;
+    CBox3D box = loops[0]->GetBoundingBox();
+    for (INT_PTR i = 1; i < loops.GetSize(); ++i)
+        box.Union(loops[i]->GetBoundingBox());
+    const CVektor a = Normalize(analytic.m_Axis);
+    box.AlignToDirection(a);
+    const CPlane lower(ORIGIN + (box.zmin - kAxialMargin) * a, a);
+    const CPlane upper(ORIGIN + (box.zmax + kAxialMargin) * a, a);
+    surface.SnapEdgeToPlane(&lower, kSideProfileStart);
+    surface.SnapEdgeToPlane(&upper, kSideProfileEnd);
+    const double origin[2] = {0.0, 0.0};
+    if (DotProduct(surface.DerivativeVAt(CVertex(0.0, 0.0, 0.0)), a) < 0.0)
+        surface.ReverseV();
+    if (DotProduct(surface.NormalAtUV(origin), surface.PointAtUV(origin) - analytic.m_Location) < 0.0)
+        surface.ReverseU();
+}
+
+
+// Reads count pairs of a required pointer and a flag of at least 0.
+int ReadPointerFlagPairs(CIGSFile& file, int count, std::vector<int>& pointers, std::vector<int>& flags)
+{
+    if (!file.IsCountPlausible(count, kPairLeastBytes))
+        return 0;
+    pointers.resize(size_t(count));
+    flags.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        if (!file.ReadPointer(pointers[size_t(i)]) || !file.ReadInteger(flags[size_t(i)]) || flags[size_t(i)] < 0)
+            return 0;
+    return 1;
+}
+
+// A copy of the entry's geometry, reversed in v when the flag says so.
+CGeo* OrientedCopy(CIgesDirectory* directory, int index, int orientation)
+{
+    CGeo* copy = IgesCopyOfEntry(directory, index);
+    if (copy && orientation == kOrientationReversed)
+        copy->ReverseV();
+    return copy;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// 502 vertex list
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT502(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    int count = 0;
+    if (!ReadInteger(count) || count < 1 || !IsCountPlausible(count, kVertexLeastBytes))
+        return 0;
+    for (int i = 0; i < count; ++i) {
+        CVertex p;
+        if (!ReadPoint(p))
+            return 0;
+    }
+    entry.m_pItem = new CIgesT502;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// 504 edge list
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT504(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    int count = 0;
+    if (!ReadInteger(count) || count < 1 || !IsCountPlausible(count, kEdgeLeastBytes))
+        return 0;
+    auto item = std::make_unique<CIgesT504>();
+    item->m_Curves.resize(size_t(count));
+    for (int& curve : item->m_Curves) {
+        int start = -1, end = -1, sv = 0, tv = 0;
+        if (!ReadPointer(curve) || !ReadPointer(start) || !ReadInteger(sv) || sv < 0 || !ReadPointer(end) ||
+            !ReadInteger(tv) || tv < 0)
+            return 0;
+    }
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT504::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    auto curves = std::make_unique<CGeoArray>();
+    m_Slots.assign(m_Curves.size(), -1);
+    for (size_t i = 0; i < m_Curves.size(); ++i) {
+        if (CGeo* copy = IgesCopyOfEntry(directory, m_Curves[i])) {
+            m_Slots[i] = int(curves->GetSize());
+            curves->Add(copy);
+        }
+    }
+    m_pGeometry = new CGroupArray(curves.release());
+}
+
+const CGeo* CIgesT504::GetEdgeCurve(int i) const
+{
+    const auto* group = dynamic_cast<const CGroupArray*>(m_pGeometry);
+    if (!group || i < 0 || size_t(i) >= m_Slots.size() || m_Slots[size_t(i)] < 0)
+        return nullptr;
+    const int slot = m_Slots[size_t(i)];
+    return slot < group->GetMembers().GetSize() ? group->GetMembers().GetAt(slot) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// 508 loop
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT508(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    int count = 0;
+    if (!ReadInteger(count) || count < 1 || !IsCountPlausible(count, kEdgeUseLeastBytes))
+        return 0;
+    auto item = std::make_unique<CIgesT508>();
+    item->m_Uses.resize(size_t(count));
+    for (CIgesT508::EdgeUse& use : item->m_Uses) {
+        int k = 0;
+        if (!ReadInteger(use.type) || (use.type != IGES_EDGE_USE_EDGE && use.type != IGES_EDGE_USE_VERTEX) ||
+            !ReadPointer(use.edgeList) || !ReadInteger(use.ndx) || use.ndx < 0 || !ReadInteger(use.orientation) ||
+            use.orientation < 0 || !ReadInteger(k) || k < 0 || !IsCountPlausible(k, kPairLeastBytes))
+            return 0;
+        use.parameterCurves.resize(size_t(k));
+        for (int& curve : use.parameterCurves) {
+            int isop = 0;
+            if (!ReadInteger(isop) || isop < 0 || !ReadPointer(curve))
+                return 0;
+        }
+    }
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+int CIgesT508::HasParameterCurves() const
+{
+    for (const EdgeUse& use : m_Uses)
+        if (use.parameterCurves.empty())
+            return 0;
+    return 1;
+}
+
+void CIgesT508::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    const bool parameterSpace = HasParameterCurves();
+    std::vector<std::unique_ptr<CGeo>> curves;
+    for (const EdgeUse& use : m_Uses) {
+        if (parameterSpace) {
+            std::vector<std::unique_ptr<CGeo>> parts;
+            for (int index : use.parameterCurves)
+                if (CGeo* copy = IgesCopyOfEntry(directory, index))
+                    parts.emplace_back(copy);
+            if (parts.empty())
+                continue;
+            if (CGeo* joined = JoinCompositeMembers(parts))
+                curves.emplace_back(joined);
+            continue;
+        }
+        if (use.type == IGES_EDGE_USE_VERTEX)
+            continue;
+        CIgesDirEntry* listEntry = directory->GetEntry(use.edgeList);
+        const auto* list = listEntry ? dynamic_cast<const CIgesT504*>(listEntry->m_pItem) : nullptr;
+        if (!list)
+            continue;
+        listEntry->EnsureBuilt(directory);
+        const CGeo* edge = list->GetEdgeCurve(use.ndx - 1);
+        if (!edge)
+            continue;
+        CGeo* copy = CopyGeo(*edge);
+        if (use.orientation == kOrientationReversed)
+            copy->Reverse();
+        curves.emplace_back(copy);
+    }
+    if (curves.empty())
+        return;
+    // Joined where they meet; fragments that stay apart form a group.
+    CGeoArray chained; // owns its members
+    for (std::unique_ptr<CGeo>& c : curves) {
+        if (c->IsEdge())
+            c = std::make_unique<CCseg>(*c);
+        chained.Add(c.release());
+    }
+    ChainCurves(chained);
+    if (chained.GetSize() == 1) {
+        m_pGeometry = chained[0];
+        chained.RemoveAll();
+        return;
+    }
+    auto fragments = std::make_unique<CGeoArray>();
+    for (INT_PTR i = 0; i < chained.GetSize(); ++i)
+        fragments->Add(chained[i]);
+    chained.RemoveAll();
+    m_pGeometry = new CGroupArray(fragments.release());
+}
+
+// ---------------------------------------------------------------------------
+// 510 face
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT510(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    auto item = std::make_unique<CIgesT510>();
+    int count = 0;
+    if (!ReadPointer(item->m_Surface) || !ReadInteger(count) || count < 1 || !ReadInteger(item->m_OuterFlag) ||
+        item->m_OuterFlag < 0 || !ReadPointerArray(count, item->m_Loops))
+        return 0;
+    // This sender writes faces whose first loop is the outer one without
+    // saying so.
+    if (GetSenderMode() == IGES_SENDER_PROENGINEER)
+        item->m_OuterFlag = kFirstLoopOuter;
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT510::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    std::unique_ptr<CGeo> base(IgesCopyOfEntry(directory, m_Surface));
+    if (!base)
+        return;
+    // The loops' curves, and those of loops in parameter space.
+    CGeoArray faceCurves;
+    CGeoArray parameterCurves;
+    bool parameterMode = false;
+    for (int index : m_Loops) {
+        CIgesDirEntry* entry = directory->GetEntry(index);
+        const auto* loop = entry ? dynamic_cast<const CIgesT508*>(entry->m_pItem) : nullptr;
+        if (!loop)
+            continue;
+        std::unique_ptr<CGeo> copy(entry->GetGeometryCopy(directory));
+        if (!copy)
+            continue;
+        const bool inParameterSpace = loop->HasParameterCurves();
+        parameterMode = parameterMode || inParameterSpace;
+        std::vector<CGeo*> members;
+        if (auto* group = dynamic_cast<CGroupArray*>(copy.get())) {
+            CGeoArray& list = group->GetMembers();
+            for (INT_PTR i = 0; i < list.GetSize(); ++i)
+                members.push_back(CopyGeo(*list[i]));
+        } else {
+            members.push_back(copy.release());
+        }
+        for (CGeo* member : members) {
+            if (inParameterSpace)
+                parameterCurves.Add(CopyGeo(*member));
+            faceCurves.Add(member);
+        }
+    }
+    const CIgesDirEntry* surfaceEntry = directory->GetEntry(m_Surface);
+    if (surfaceEntry &&
+        (surfaceEntry->m_Type == IGES_CYLINDRICAL_SURFACE || surfaceEntry->m_Type == IGES_CONICAL_SURFACE)) {
+        auto* surface = dynamic_cast<CSurface*>(base.get());
+        const auto* analytic = dynamic_cast<const CIgesRevolvedAnalytic*>(surfaceEntry->m_pItem);
+        if (surface && analytic)
+            FitAxialSurface(*surface, *analytic, faceCurves);
+    }
+    const CGeoArray none;
+    const bool outer = m_OuterFlag == kFirstLoopOuter;
+    if (base->IsPlane())
+        m_pGeometry = IgesTrimSurface(directory, m_Surface, std::move(base), none, faceCurves, outer);
+    else if (parameterMode)
+        m_pGeometry = IgesTrimSurface(directory, m_Surface, std::move(base), parameterCurves, none, outer);
+    else
+        m_pGeometry = IgesTrimSurface(directory, m_Surface, std::move(base), none, faceCurves, outer);
+}
+
+// ---------------------------------------------------------------------------
+// 514 shell
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT514(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    auto item = std::make_unique<CIgesT514>();
+    int count = 0;
+    if (!ReadInteger(count) || count < 1 || !ReadPointerFlagPairs(*this, count, item->m_Faces, item->m_Orientations))
+        return 0;
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT514::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    auto faces = std::make_unique<CGeoArray>();
+    for (size_t i = 0; i < m_Faces.size(); ++i)
+        if (CGeo* face = OrientedCopy(directory, m_Faces[i], m_Orientations[i]))
+            faces->Add(face);
+    m_pGeometry = new CGroupArray(faces.release());
+}
+
+// ---------------------------------------------------------------------------
+// 186 manifold solid
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT186(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    auto item = std::make_unique<CIgesT186>();
+    int count = 0;
+    if (!ReadPointer(item->m_Shell) || !ReadInteger(item->m_ShellOrientation) || item->m_ShellOrientation < 0 ||
+        !ReadInteger(count) || count < 0 ||
+        !ReadPointerFlagPairs(*this, count, item->m_Voids, item->m_VoidOrientations))
+        return 0;
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT186::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    auto shells = std::make_unique<CGeoArray>();
+    // A shell pointer may name the shell's second directory record: then
+    // the entry before it is the shell.
+    int shell = m_Shell;
+    const CIgesDirEntry* entry = directory->GetEntry(shell);
+    if ((!entry || entry->m_Type != IGES_SHELL) && shell > 0) {
+        --shell;
+        entry = directory->GetEntry(shell);
+    }
+    if (entry && entry->m_Type == IGES_SHELL) {
+        if (CGeo* outer = OrientedCopy(directory, shell, m_ShellOrientation))
+            shells->Add(outer);
+        for (size_t i = 0; i < m_Voids.size(); ++i)
+            if (CGeo* inner = OrientedCopy(directory, m_Voids[i], m_VoidOrientations[i]))
+                shells->Add(inner);
+    }
+    m_pGeometry = new CGroupArray(shells.release());
+}

@@ -1,0 +1,360 @@
+// Parameter readers and builders of the trimming entities: boundaries (141),
+// curves on a surface (142), bounded (143) and trimmed (144) surfaces.
+#include <cmath>
+#include <memory>
+
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesEntities.h"
+#include "exchange/iges/IgesEntityTypes.h"
+#include "exchange/iges/IgesTrimming.h"
+#include "geometry/CGeoArray.h"
+#include "geometry/CPlane.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CSurface.h"
+
+static const IgesEntityTypeRegistration s_Boundary({IGES_BOUNDARY, "boundary", 1, &CIGSFile::ReadT141});
+static const IgesEntityTypeRegistration s_CurveOnSurface({IGES_CURVE_ON_SURFACE, "curve on a parametric surface", 1,
+                                                          &CIGSFile::ReadT142});
+static const IgesEntityTypeRegistration s_Bounded({IGES_BOUNDED_SURFACE, "bounded surface", 5, &CIGSFile::ReadT143});
+static const IgesEntityTypeRegistration s_Trimmed({IGES_TRIMMED_SURFACE, "trimmed surface", 5, &CIGSFile::ReadT144});
+
+namespace {
+// Boundary types: model space only, or parameter space too.
+enum IgesBoundaryType : int {
+    IGES_BOUNDARY_MODEL = 0,
+    IGES_BOUNDARY_PARAMETER = 1,
+};
+// SENSE of a boundary curve that runs against the boundary.
+constexpr int kSenseReversed = 2;
+// A boundary curve's fields take a digit and a delimiter each at least:
+// the curve pointer, SENSE and the count K.
+constexpr int kBoundaryCurveLeastBytes = 6;
+
+// Sampling of parameter-space loops: at least one chord per segment, the
+// chord tolerance and a step that sets no limit.
+constexpr int kLoopSampleCount = -1;
+constexpr double kLoopSampleTolerance = 0.1;
+constexpr double kLoopSampleStep = 1000.0;
+// A degenerate frame axis (reference direction along the normal).
+constexpr double kFrameAxisTol = 1e-12;
+
+// The file gives a surface of revolution's loops as (t along the
+// generatrix, angle); the surface built from it runs u along the angle and
+// v along the generatrix reversed (its v was turned round after the
+// revolve), so each point becomes (angle, v0 + v1 - t).
+void RevolutionLoopToSurface(const CSurface& surface, CVertexArray& loop)
+{
+    const CBox2D knots = surface.GetKnotBounds();
+    for (INT_PTR k = 0; k < loop.GetSize(); ++k) {
+        const CVertex p = loop[k];
+        loop[k] = CVertex(p.y, knots.ymin + knots.ymax - p.x, p.z);
+    }
+}
+
+// A copy of the base surface; none when the entry is the trimming
+// record itself.
+std::unique_ptr<CGeo> BaseSurfaceCopy(CIgesDirectory* directory, int surfaceIndex, const CIgesItem* self)
+{
+    CIgesDirEntry* entry = directory->GetEntry(surfaceIndex);
+    if (!entry || entry->m_pItem == self)
+        return nullptr;
+    return std::unique_ptr<CGeo>(entry->GetGeometryCopy(directory));
+}
+
+// Projects the model-space boundaries into a frame of the plane (x along
+// the reference direction) and builds the bilinear patch over their box,
+// the largest boundary as outer loop and the others as inner loops; null
+// without a boundary that encloses an area.
+CGeo* PlanarSurface(const CPlane& plane, const CVektor& reference, const CGeoArray& boundaries)
+{
+    const CVektor n = plane.m_Normal;
+    CVektor x = reference - DotProduct(reference, n) * n;
+    if (std::sqrt(DotProduct(x, x)) < kFrameAxisTol)
+        x = std::fabs(n.x) < 0.9 ? CVektor(1, 0, 0) - n.x * n : CVektor(0, 1, 0) - n.y * n;
+    x = Normalize(x);
+    const CVektor y = CrossProduct(n, x);
+
+    std::vector<std::unique_ptr<CVertexArray>> loops;
+    double umin = HUGE_VAL, umax = -HUGE_VAL, vmin = HUGE_VAL, vmax = -HUGE_VAL;
+    for (INT_PTR i = 0; i < boundaries.GetSize(); ++i) {
+        std::unique_ptr<CVertexArray> points(
+            boundaries[i]->ToPolyline(kLoopSampleCount, kLoopSampleTolerance, kLoopSampleStep));
+        if (!points || points->GetSize() < kLeastOuterLoopPoints)
+            continue;
+        for (INT_PTR k = 0; k < points->GetSize(); ++k) {
+            const CVektor d = (*points)[k] - plane.m_Point;
+            const double u = DotProduct(d, x), v = DotProduct(d, y);
+            (*points)[k] = CVertex(u, v, 0.0);
+            umin = std::min(umin, u), umax = std::max(umax, u);
+            vmin = std::min(vmin, v), vmax = std::max(vmax, v);
+        }
+        loops.push_back(std::move(points));
+    }
+    if (loops.empty() || !(umax - umin > 0.0) || !(vmax - vmin > 0.0))
+        return nullptr;
+    auto at = [&](double u, double v) { return plane.m_Point + u * x + v * y; };
+    auto surface = std::make_unique<CBezSurf>(at(umin, vmin), at(umax, vmin), at(umin, vmax), at(umax, vmax),
+                                              CString("Plane3D"));
+    const CBox2D knots = surface->GetKnotBounds();
+    size_t outer = 0;
+    for (size_t i = 0; i < loops.size(); ++i) {
+        CVertexArray& loop = *loops[i];
+        for (INT_PTR k = 0; k < loop.GetSize(); ++k) {
+            const CVertex p = loop[k];
+            loop[k] = CVertex(knots.xmin + (p.x - umin) / (umax - umin) * (knots.xmax - knots.xmin),
+                              knots.ymin + (p.y - vmin) / (vmax - vmin) * (knots.ymax - knots.ymin), 0.0);
+        }
+        if (std::fabs(loop.AreaXY()) > std::fabs(loops[outer]->AreaXY()))
+            outer = i;
+    }
+    surface->SetOuterTrimLoop(loops[outer].get());
+    for (size_t i = 0; i < loops.size(); ++i)
+        if (i != outer)
+            surface->AddInnerTrimLoop(loops[i].get());
+    return surface.release();
+}
+} // namespace
+
+CGeo* IgesCopyOfEntry(CIgesDirectory* directory, int index)
+{
+    CIgesDirEntry* entry = directory->GetEntry(index);
+    return entry ? entry->GetGeometryCopy(directory) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Trimming a copy of the base surface
+// ---------------------------------------------------------------------------
+
+CGeo* IgesTrimSurface(CIgesDirectory* directory, int surfaceIndex, std::unique_ptr<CGeo> base,
+                      const CGeoArray& parameterCurves, const CGeoArray& modelCurves, bool outerGiven)
+{
+    if (!base)
+        return nullptr;
+    if (base->IsPlane()) {
+        // Planes are rebuilt as bounded planar patches from the model-space
+        // boundaries; a plane surface entity gives its reference direction.
+        CVektor reference(1.0, 0.0, 0.0);
+        const CIgesDirEntry* entry = directory->GetEntry(surfaceIndex);
+        if (const auto* planeSurface = entry ? dynamic_cast<const CIgesT190*>(entry->m_pItem) : nullptr)
+            reference = planeSurface->m_Reference;
+        CGeo* planar = PlanarSurface(static_cast<const CPlane&>(*base), reference, modelCurves);
+        return planar ? planar : base.release();
+    }
+    auto* surface = dynamic_cast<CSurface*>(base.get());
+    if (!surface)
+        return base.release();
+    const CIgesDirEntry* entry = directory->GetEntry(surfaceIndex);
+    const bool revolution = entry && entry->m_Type == IGES_SURFACE_OF_REVOLUTION;
+    bool outer = outerGiven;
+    for (INT_PTR i = 0; i < parameterCurves.GetSize(); ++i) {
+        const CGeo* curve = parameterCurves[i];
+        if (!curve->IsSpline())
+            continue;
+        std::unique_ptr<CVertexArray> loop(
+            curve->ToPolyline(kLoopSampleCount, kLoopSampleTolerance, kLoopSampleStep));
+        if (!loop)
+            continue;
+        if (revolution)
+            RevolutionLoopToSurface(*surface, *loop);
+        if (outer && loop->GetSize() >= kLeastOuterLoopPoints) {
+            surface->SetOuterTrimLoop(loop.get());
+            outer = false;
+        } else {
+            surface->AddInnerTrimLoop(loop.get());
+        }
+    }
+    if (modelCurves.GetSize() > 0)
+        IgesAddModelTrimCurves(*surface, modelCurves, outer);
+    return base.release();
+}
+
+// ---------------------------------------------------------------------------
+// 141 boundary
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT141(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    auto item = std::make_unique<CIgesT141>();
+    int preference = 0;
+    int count = 0;
+    if (!ReadInteger(item->m_Type) || item->m_Type < 0 || !ReadInteger(preference) || preference < 0 ||
+        !ReadPointer(item->m_Surface) || !ReadInteger(count) || count < 1 ||
+        !IsCountPlausible(count, kBoundaryCurveLeastBytes))
+        return 0;
+    item->m_Curves.resize(size_t(count));
+    for (CIgesT141::Curve& curve : item->m_Curves) {
+        int k = 0;
+        if (!ReadPointer(curve.model) || !ReadInteger(curve.sense) || curve.sense < 1 ||
+            !ReadPointerList(k, curve.parameter))
+            return 0;
+    }
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT141::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    // One curve per boundary curve; those without geometry are left out.
+    std::vector<std::unique_ptr<CGeo>> pieces;
+    for (const Curve& c : m_Curves) {
+        if (m_Type != IGES_BOUNDARY_MODEL) {
+            std::vector<std::unique_ptr<CGeo>> parts;
+            for (int index : c.parameter)
+                if (CGeo* copy = IgesCopyOfEntry(directory, index))
+                    parts.emplace_back(copy);
+            if (parts.empty())
+                continue;
+            if (CGeo* joined = JoinCompositeMembers(parts))
+                pieces.emplace_back(joined);
+        } else if (CGeo* copy = IgesCopyOfEntry(directory, c.model)) {
+            if (c.sense == kSenseReversed)
+                copy->Reverse();
+            pieces.emplace_back(copy);
+        }
+    }
+    if (!pieces.empty())
+        m_pGeometry = JoinCompositeMembers(pieces);
+}
+
+// ---------------------------------------------------------------------------
+// 142 curve on a parametric surface
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT142(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    auto item = std::make_unique<CIgesT142>();
+    int creation = 0, preference = 0;
+    if (!ReadInteger(creation) || !ReadPointer(item->m_Surface) || !ReadOptionalPointer(item->m_ParameterCurve) ||
+        !ReadOptionalPointer(item->m_ModelCurve) || !ReadInteger(preference))
+        return 0;
+    if (item->m_ParameterCurve < 0 && item->m_ModelCurve < 0)
+        return 0;
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT142::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    m_pGeometry = IgesCopyOfEntry(directory, m_ParameterCurve >= 0 ? m_ParameterCurve : m_ModelCurve);
+}
+
+// ---------------------------------------------------------------------------
+// 143 bounded surface
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT143(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    auto item = std::make_unique<CIgesT143>();
+    int count = 0;
+    if (!ReadInteger(item->m_Type) ||
+        (item->m_Type != IGES_BOUNDARY_MODEL && item->m_Type != IGES_BOUNDARY_PARAMETER) ||
+        !ReadPointer(item->m_Surface) || !ReadPointerList(count, item->m_Boundaries))
+        return 0;
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT143::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    std::unique_ptr<CGeo> base = BaseSurfaceCopy(directory, m_Surface, this);
+    if (!base || m_Boundaries.empty()) {
+        m_pGeometry = base.release();
+        return;
+    }
+    // The boundaries of this surface, by the space they lie in.
+    CGeoArray parameterCurves, modelCurves;
+    for (int index : m_Boundaries) {
+        CIgesDirEntry* entry = directory->GetEntry(index);
+        const auto* boundary = entry ? dynamic_cast<const CIgesT141*>(entry->m_pItem) : nullptr;
+        if (!boundary || boundary->m_Surface != m_Surface)
+            continue;
+        if (CGeo* copy = entry->GetGeometryCopy(directory))
+            (boundary->m_Type != IGES_BOUNDARY_MODEL ? parameterCurves : modelCurves).Add(copy);
+    }
+    // A bounded surface's loops are its TYPE's: model-space curves for
+    // TYPE 0, parameter-space ones for TYPE 1.
+    if (m_Type == IGES_BOUNDARY_MODEL)
+        parameterCurves.DeleteAll();
+    else if (!base->IsPlane())
+        modelCurves.DeleteAll();
+    m_pGeometry = IgesTrimSurface(directory, m_Surface, std::move(base), parameterCurves, modelCurves, true);
+}
+
+// ---------------------------------------------------------------------------
+// 144 trimmed surface
+// ---------------------------------------------------------------------------
+
+int CIGSFile::ReadT144(CIgesDirEntry& entry)
+{
+    if (!BeginParameters(entry))
+        return 0;
+    auto item = std::make_unique<CIgesT144>();
+    if (!ReadPointer(item->m_Surface) || !ReadInteger(item->m_N1) || item->m_N1 < 0 || !ReadInteger(item->m_N2) ||
+        item->m_N2 < 0 || !ReadOptionalPointer(item->m_Outer))
+        return 0;
+    if (item->m_N1 > 0 && item->m_Outer < 0)
+        return 0;
+    if (!ReadPointerArray(item->m_N2, item->m_Inner))
+        return 0;
+    entry.m_pItem = item.release();
+    return 1;
+}
+
+void CIgesT144::BuildGeometry(CIgesDirectory* directory)
+{
+    if (m_pGeometry || !directory)
+        return;
+    std::unique_ptr<CGeo> base = BaseSurfaceCopy(directory, m_Surface, this);
+    if (!base || (m_N1 == 0 && m_N2 == 0)) {
+        m_pGeometry = base.release();
+        return;
+    }
+    std::vector<int> boundaries;
+    if (m_N1 != 0)
+        boundaries.push_back(m_Outer);
+    boundaries.insert(boundaries.end(), m_Inner.begin(), m_Inner.end());
+    CGeoArray parameterCurves, modelCurves;
+    for (int index : boundaries) {
+        CIgesDirEntry* entry = directory->GetEntry(index);
+        const auto* curve = entry ? dynamic_cast<const CIgesT142*>(entry->m_pItem) : nullptr;
+        if (!curve || curve->m_Surface != m_Surface)
+            continue;
+        if (CGeo* copy = entry->GetGeometryCopy(directory))
+            (curve->m_ParameterCurve >= 0 ? parameterCurves : modelCurves).Add(copy);
+    }
+    m_pGeometry = IgesTrimSurface(directory, m_Surface, std::move(base), parameterCurves, modelCurves, m_N1 != 0);
+}
+
+// ---------------------------------------------------------------------------
+// Model-space trim curves
+// ---------------------------------------------------------------------------
+
+namespace {
+void KeepSurfaceAsItIs(CSurface&, const CGeoArray&, bool) {}
+IgesModelTrimHandler g_ModelTrimHandler = &KeepSurfaceAsItIs;
+} // namespace
+
+IgesModelTrimHandler SetIgesModelTrimHandler(IgesModelTrimHandler handler)
+{
+    const IgesModelTrimHandler previous = g_ModelTrimHandler;
+    g_ModelTrimHandler = handler ? handler : &KeepSurfaceAsItIs;
+    return previous;
+}
+
+void IgesAddModelTrimCurves(CSurface& surface, const CGeoArray& curves, bool outer)
+{
+    g_ModelTrimHandler(surface, curves, outer);
+}
