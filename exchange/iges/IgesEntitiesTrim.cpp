@@ -8,6 +8,7 @@
 #include "exchange/iges/IgesEntityTypes.h"
 #include "exchange/iges/IgesTrimming.h"
 #include "geometry/CGeoArray.h"
+#include "geometry/CGroup.h"
 #include "geometry/CPlane.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/surfaces/CBezSurf.h"
@@ -343,14 +344,28 @@ void CIgesT144::BuildGeometry(CIgesDirectory* directory)
 // ---------------------------------------------------------------------------
 
 namespace {
-void KeepSurfaceAsItIs(CSurface&, const CGeoArray&, bool) {}
-IgesModelTrimHandler g_ModelTrimHandler = &KeepSurfaceAsItIs;
+// The kernel's insertion of model-space trim curves into the surface's
+// mesh. The group borrows the curves: it is emptied before it goes, also
+// when the insertion throws.
+void TrimWithModelCurves(CSurface& surface, const CGeoArray& curves, bool outer)
+{
+    struct BorrowedGroup {
+        CGroupArray group;
+        ~BorrowedGroup() { group.GetMembers().RemoveAll(); }
+    } borrowed;
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i)
+        if (CGeo* curve = curves.GetAt(i))
+            borrowed.group.GetMembers().Add(curve);
+    if (borrowed.group.GetMembers().GetSize() > 0)
+        surface.AddTrimCurves(borrowed.group, outer ? 1 : 0);
+}
+IgesModelTrimHandler g_ModelTrimHandler = &TrimWithModelCurves;
 } // namespace
 
 IgesModelTrimHandler SetIgesModelTrimHandler(IgesModelTrimHandler handler)
 {
     const IgesModelTrimHandler previous = g_ModelTrimHandler;
-    g_ModelTrimHandler = handler ? handler : &KeepSurfaceAsItIs;
+    g_ModelTrimHandler = handler ? handler : &TrimWithModelCurves;
     return previous;
 }
 

@@ -14,8 +14,9 @@ class CSurface;
 using IgesModelTrimHandler = void (*)(CSurface& surface, const CGeoArray& curves, bool outer);
 
 // Installs the handler of model-space trim curves and answers the one it
-// replaces (null restores the default). The kernel's surfaces take no
-// model-space trim curves yet: the default leaves the surface as it is.
+// replaces (null restores the default). The default inserts the curves into
+// the surface's mesh (CSurface::AddTrimCurves), the outer flag dropping the
+// loops the surface had.
 IgesModelTrimHandler SetIgesModelTrimHandler(IgesModelTrimHandler handler);
 void IgesAddModelTrimCurves(CSurface& surface, const CGeoArray& curves, bool outer);
 

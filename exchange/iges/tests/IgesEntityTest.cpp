@@ -1032,6 +1032,24 @@ TEST_F(IgesEntityTest, ModelSpaceBoundariesGoToTheTrimHandler)
     }
 }
 
+TEST_F(IgesEntityTest, ModelSpaceOuterBoundaryTrimsTheSurfaceThroughItsMesh)
+{
+    // Without a recording handler the model-space square goes into the
+    // surface's mesh and comes back as its outer loop.
+    EntityFile file(Data("trim.igs"));
+    std::unique_ptr<CGeo> geo = file.Geometry(19);
+    const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->GetTrimLoopCount(), 1);
+    EXPECT_EQ(surface->GetTrimKind(), 3);
+    const CVertexArray& loop = *surface->GetTrimLoop(0);
+    ASSERT_GE(loop.GetSize(), 4);
+    for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
+        EXPECT_NEAR(loop[i].x, 0.3, 0.1 + 1e-6);
+        EXPECT_NEAR(loop[i].y, 0.3, 0.1 + 1e-6);
+    }
+}
+
 TEST_F(IgesEntityTest, BoundarySenseAppliesToModelSpaceCurvesOnly)
 {
     EntityFile file(Data("trim.igs"));
