@@ -94,7 +94,7 @@ int CIGSFile::ReadT108(CIgesDirEntry& entry)
     return 1;
 }
 
-void CIgesT108::BuildGeometry(CIgesDirectory*)
+void CIgesT108::BuildGeometry(CIgesDirectory* directory)
 {
     if (m_pGeometry || !m_pEntry)
         return;
@@ -103,10 +103,18 @@ void CIgesT108::BuildGeometry(CIgesDirectory*)
     if (VectorLength(n) == 0.0)
         return;
     const CPlane plane(CVertex(m_D * n.x, m_D * n.y, m_D * n.z), n);
-    if (m_pEntry->m_Form < kPlaneFormBounded)
+    if (m_pEntry->m_Form < kPlaneFormBounded) {
         m_pGeometry = new CPlane(plane);
-    // A bounded plane is a planar surface over its boundary; the kernel has
-    // no such surface yet, so it gives no geometry.
+        return;
+    }
+    // A bounded plane is the planar one-patch surface over its boundary; the
+    // zero reference direction lets the surface choose its own axes.
+    if (m_pEntry->m_Form != kPlaneFormBounded || !directory || m_Boundary < 0)
+        return;
+    CIgesDirEntry* boundaryEntry = directory->GetEntry(m_Boundary);
+    std::unique_ptr<CGeo> boundary(boundaryEntry ? boundaryEntry->GetGeometryCopy(directory) : nullptr);
+    if (boundary)
+        m_pGeometry = new CBezSurf(plane, ORIGIN, *boundary, CString("Plane3D"));
 }
 
 // ---------------------------------------------------------------------------

@@ -1032,6 +1032,29 @@ TEST_F(IgesEntityTest, ModelSpaceBoundariesGoToTheTrimHandler)
     }
 }
 
+TEST_F(IgesEntityTest, BoundedPlaneIsAPlanarSurfaceTrimmedByItsBoundary)
+{
+    EntityFile file(Data("bounded-plane.igs"));
+    std::unique_ptr<CGeo> geo = file.Geometry(3);
+    const auto* surface = dynamic_cast<const CBezSurf*>(geo.get());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetName(), CString("Plane3D"));
+    ASSERT_EQ(surface->GetTrimLoopCount(), 1);
+    // The loop's image is the 2 x 1 rectangle in z = 0.
+    const CVertexArray& loop = *surface->GetTrimLoop(0);
+    ASSERT_GE(loop.GetSize(), 4);
+    CBox3D box;
+    for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
+        const CVertex p = surface->PointAt(loop[i].x, loop[i].y);
+        EXPECT_NEAR(p.z, 0.0, 1e-9);
+        box.Extend(p);
+    }
+    EXPECT_NEAR(box.xmin, 0.0, 1e-3);
+    EXPECT_NEAR(box.xmax, 2.0, 1e-3);
+    EXPECT_NEAR(box.ymin, 0.0, 1e-3);
+    EXPECT_NEAR(box.ymax, 1.0, 1e-3);
+}
+
 TEST_F(IgesEntityTest, ModelSpaceOuterBoundaryTrimsTheSurfaceThroughItsMesh)
 {
     // Without a recording handler the model-space square goes into the

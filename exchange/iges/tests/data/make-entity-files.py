@@ -353,3 +353,9 @@ write("brep-cylinder.igs", [
     entity(508, [1, 0, 13, 2, 1, 0], form=1, status=SUB),            # 17
     entity(510, [5, 2, 1, 15, 17], form=1),                          # 19
 ])
+
+# A bounded plane (108 form 1) over a closed 2 x 1 polyline in z = 0.
+write("bounded-plane.igs", [
+    square3d([(0, 0, 0), (2, 0, 0), (2, 1, 0), (0, 1, 0)]),          # 1: boundary
+    entity(108, [0, 0, 1, 0, 1, 0, 0, 0, 0], form=1),                # 3: bounded plane z = 0
+])
