@@ -10,6 +10,7 @@
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/CBox3D.h"
+#include "geometry/CEdge.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/display/CBem.h"
 
@@ -349,4 +350,76 @@ TEST_F(IgesWriteDrawingTest, WritersWithoutCaller) {
   EXPECT_EQ(e[10].status, 200);
   EXPECT_EQ(e[10].params, (std::vector<std::string>{"308", "0", "5HCROSS", "3",
                                                     "15", "17", "19"}));
+}
+
+TEST_F(IgesWriteDrawingTest, DrawReadsAWholeSheet) {
+  CBox2D box;
+  box.xmin = 0;
+  box.ymin = 0;
+  box.xmax = 420;
+  box.ymax = 297;
+  CBemText text(CVertex(10, 10, 0), 8, 0.0, "NOTE");
+  CBemHorz horz(CVertex(0, 0, 0), CVertex(50, 0, 0), CVertex(20, 20, 0));
+  CBemVert vert(CVertex(0, 0, 0), CVertex(0, 40, 0), CVertex(-20, 20, 0));
+  CBemRadius radius(CVertex(10, 0, 0), CVertex(30, 10, 0), CVertex(0, 0, 0));
+  CBemGuideText guide;
+  guide.m_strText = "GUIDE";
+  guide.m_pPoints = std::make_unique<CVertexArray>();
+  guide.m_pPoints->Add(CVertex(0, 0, 0));
+  guide.m_pPoints->Add(CVertex(20, 20, 0));
+  CBemWinkel angle;
+  angle.m_pt[0] = CVertex(0, 10, 0);
+  angle.m_pt[1] = CVertex(0, 20, 0);
+  angle.m_pt[2] = CVertex(10, 0, 0);
+  angle.m_pt[3] = CVertex(20, 0, 0);
+  angle.m_pt[4] = CVertex(6, 8, 0);
+  angle.m_strValue = "90";
+  CBem *annotations[] = {&text, &horz, &vert, &radius, &guide, &angle};
+  WriteWith([&](CIGSFile &f) {
+    if (!f.WriteView(1, 1.0, box, "MAIN"))
+      return false;
+    const int view = f.GetCurrentEntity();
+    const CEdge edge(CVertex(0, 0, 0), CVertex(10, 0, 0));
+    if (!f.WriteLineEntity(edge))
+      return false;
+    const int member = f.GetCurrentEntity();
+    if (!f.WriteSubfigure("PART", 1, &member))
+      return false;
+    if (!f.WriteSubfigureInstance(f.GetCurrentEntity(), CVertex(5, 5, 0), 1.0))
+      return false;
+    CVertexArray square;
+    for (const CVertex &p :
+         {CVertex(0, 0, 0), CVertex(10, 0, 0), CVertex(10, 10, 0),
+          CVertex(0, 10, 0), CVertex(0, 0, 0)})
+      square.Add(p);
+    if (!f.WriteCopiousData(IGES_COPIOUS_XY, 63, square) ||
+        !f.WriteSectionedArea(f.GetCurrentEntity(), 0.785398, 2.5) ||
+        !f.WriteCentreCross(CVertex(1, 1, 0)))
+      return false;
+    std::vector<int> notes;
+    for (CBem *bem : annotations) {
+      if (!f.WriteAnnotation(*bem, 1.0))
+        return false;
+      notes.push_back(bem->m_nIgesEntity);
+    }
+    if (!f.WriteDrawingSize(16, box))
+      return false;
+    int properties[3] = {f.GetCurrentEntity(), 0, 0};
+    if (!f.WriteProperty(17, "MM"))
+      return false;
+    properties[1] = f.GetCurrentEntity();
+    if (!f.WriteProperty(15, "SHEET"))
+      return false;
+    properties[2] = f.GetCurrentEntity();
+    return f.WriteDrawing({view}, {CVertex(0, 0, 0)}, notes, properties);
+  });
+  const std::string path = folder.Path("sheet.igs");
+  const std::string out =
+      RunDraw("pload XDE\nxnorm iges\nxload " + path + "\ndata c\n", folder);
+  EXPECT_EQ(out.find("Failure"), std::string::npos) << out;
+  EXPECT_EQ(out.find("not available"), std::string::npos) << out;
+  EXPECT_TRUE(DrawLines(out, "F:").empty()) << out;
+  for (const std::string &w : DrawLines(out, "W:"))
+    EXPECT_NE(w.find("Version Flag parameter is incorrect"), std::string::npos)
+        << w;
 }
