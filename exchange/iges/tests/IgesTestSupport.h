@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/iges/CIGSFile.h"
 #include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
@@ -287,6 +289,28 @@ inline std::vector<WrittenEntity> ReadEntities(const std::string& path)
         entities.push_back(e);
     }
     return entities;
+}
+
+// Writes a whole file at the path whose entities the function writes, with
+// the writer options, and answers its entities.
+inline std::vector<WrittenEntity> WriteEntitiesTo(const std::string& path, const std::function<bool(CIGSFile&)>& write,
+                                                  std::initializer_list<std::pair<int, int>> options = {})
+{
+    CIGSFile f;
+    for (const auto& [key, value] : options)
+        f.SetOption(key, value);
+    EXPECT_TRUE(f.OpenForWrite(path.c_str()));
+    f.BeginSection(IGES_SECTION_START);
+    f.WriteStartSection();
+    f.BeginSection(IGES_SECTION_GLOBAL);
+    f.WriteGlobalSection();
+    f.BeginSection(IGES_SECTION_PARAMETER);
+    EXPECT_TRUE(write(f));
+    f.BeginSection(IGES_SECTION_TERMINATE);
+    f.WriteTerminate();
+    f.AppendTempFile();
+    EXPECT_TRUE(f.CloseForWrite());
+    return ReadEntities(path);
 }
 
 } // namespace igestest

@@ -61,22 +61,7 @@ protected:
     std::vector<Entity> WriteWith(const std::function<bool(CIGSFile&)>& write,
                                   std::initializer_list<std::pair<int, int>> options = {})
     {
-        const std::string path = folder.Path("with.igs");
-        CIGSFile f;
-        for (const auto& [key, value] : options)
-            f.SetOption(key, value);
-        EXPECT_TRUE(f.OpenForWrite(path.c_str()));
-        f.BeginSection(IGES_SECTION_START);
-        f.WriteStartSection();
-        f.BeginSection(IGES_SECTION_GLOBAL);
-        f.WriteGlobalSection();
-        f.BeginSection(IGES_SECTION_PARAMETER);
-        EXPECT_TRUE(write(f));
-        f.BeginSection(IGES_SECTION_TERMINATE);
-        f.WriteTerminate();
-        f.AppendTempFile();
-        EXPECT_TRUE(f.CloseForWrite());
-        return ReadEntities(path);
+        return WriteEntitiesTo(folder.Path("with.igs"), write, options);
     }
 };
 
