@@ -142,6 +142,36 @@ TEST_F(IgesWriteDrawingTest, HorizontalTextThatFitsIsCentredAndShortWitnessLines
     ExpectReals(e[4], 5, {20, 10, 10, 10});
 }
 
+TEST_F(IgesWriteDrawingTest, VerticalTextInsideOrAboveTheUpperPoint)
+{
+    // Dimension line x = -20; the text reads upwards g = 0.75 left of it.
+    struct Case {
+        const char* name;
+        CVertex p1, p2, p3;
+        double noteY; // text point (lower end of the text)
+        double leader1Y, leader2Y;
+        double upperY;
+    };
+    const Case cases[] = {
+        // "40" fits: centred at y = 20.
+        {"inside", {0, 40, 0}, {0, 0, 0}, {-20, 20, 0}, 20 - 1.77, 20, 20, 40},
+        // "5" does not fit: D = 1.77 + 3 + 0.75 ends the text above the upper point.
+        {"above", {0, 0, 0}, {0, 4, 0}, {-20, 10, 0}, 4 + 5.52 - 1.77, -7.5, 9.52, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBemVert dim(c.p1, c.p2, c.p3);
+        const auto e = WriteAnnotation(dim);
+        ASSERT_EQ(Types(e), (std::vector<int>{212, 106, 106, 214, 214, 216}));
+        ExpectReals(e[0], 7, {M_PI / 2.0});
+        ExpectReals(e[0], 10, {-20.75, c.noteY, 0});
+        ExpectReals(e[1], 4, {0, 0, 0, 0, -21.5, 0});
+        ExpectReals(e[2], 4, {0, c.upperY, 0, c.upperY, -21.5, c.upperY});
+        ExpectReals(e[3], 5, {-20, 0, -20, c.leader1Y});
+        ExpectReals(e[4], 5, {-20, c.upperY, -20, c.leader2Y});
+    }
+}
+
 TEST_F(IgesWriteDrawingTest, RadiusPointingLeftIsTurnedByPiAndRightAligned)
 {
     CBemRadius dim(CVertex(0, 0, 0), CVertex(20, 5, 0), CVertex(-10, 0, 0));
