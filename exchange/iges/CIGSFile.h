@@ -25,7 +25,14 @@
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 
+class CBem;
+class CBemGuideText;
+class CBemRadius;
+class CBemText;
+class CBemThreePoint;
+class CBemWinkel;
 class CBezSurf;
+class CBox2D;
 class CCircle;
 class CCnurb;
 class CCpoly;
@@ -41,6 +48,7 @@ class CIgesDirEntry;
 class CIgesDirectory;
 class CObArray;
 class CVertex;
+class CVektor;
 class CVertexArray;
 
 // What the Global section says about the sending system.
@@ -100,6 +108,28 @@ enum IgesWriterOption : int {
 constexpr double kCompositeMinMemberLength = 0.001;
 // Tolerance of the model-space loop curves traced on a surface.
 constexpr double kTrimLoopCurveTolerance = 0.1;
+
+// Drawing sheets: the IGES colour number of the texts of dimension
+// annotations (initially 5), and how angle annotations mark degrees:
+// IGES_DEGREE_SYMBOL_FONT appends "$" and writes the text in the symbol font
+// (text font index 11), IGES_DEGREE_PERCENT_CODE appends "%%d".
+enum IgesDegreeSignMode : int {
+    IGES_DEGREE_SYMBOL_FONT = 0,
+    IGES_DEGREE_PERCENT_CODE = 1,
+};
+extern int g_AnnotationTextColor;
+extern int g_DegreeSignMode;
+
+// Text fonts of general notes: index 0 to IGES_TEXT_FONT_COUNT - 1 (the
+// writer's text font attribute); the language text of index i, shown in
+// the export dialog, is IDS_IGES_TEXT_FONT_FIRST + i.
+constexpr int IGES_TEXT_FONT_COUNT = 13;
+constexpr UINT IDS_IGES_TEXT_FONT_FIRST = 12585;
+// The symbol font whose "$" is the degree sign.
+constexpr int IGES_TEXT_FONT_SYMBOL = 11;
+// The IGES font code of a text font index; code 1 (standard block) for an
+// index outside the list.
+int IgesTextFontCode(int index);
 
 // Raises a status depth counter for its lifetime.
 class IgesDepthGuard {
@@ -243,6 +273,47 @@ public:
     // Whether curves and surfaces of this largest degree go out as NURBS.
     bool UsesNurbsOutput(int maxDegree) const;
 
+    // ---- drawing and annotation writers (IgesWriteDrawing.cpp) ----
+    // Each returns true, or false when a writer failed; the DE pointer of
+    // the entity written is then GetCurrentEntity.
+    // 410 with its four bounding planes (108) and its name (406 form 15).
+    bool WriteView(int viewNumber, double scale, const CBox2D& viewBox, const CString& name);
+    // 404: the views with their origins on the drawing, the annotations and
+    // up to three properties (zero pointers are left out).
+    bool WriteDrawing(const std::vector<int>& views, const std::vector<CVertex>& origins,
+                      const std::vector<int>& annotations, const int properties[3]);
+    // 406 of the form: form 17 (units) writes the unit flag 2 before the text.
+    bool WriteProperty(int form, const CString& text);
+    // 406 of the form (16): the x and y extent of the box.
+    bool WriteDrawingSize(int form, const CBox2D& box);
+    // 308 definition of the members ("SUB" when the name is empty).
+    bool WriteSubfigure(const CString& name, int count, const int* members);
+    bool WriteSubfigureInstance(int subfigure, const CVertex& translation, double scale); // 408
+    // 230 hatching of the boundary curve; the reals are written by "%G".
+    bool WriteSectionedArea(int boundary, double angle, double distance);
+    // 106 form 12: a cross of 0.8 by 0.8 about the point, drawn as one path.
+    bool WriteCentreCross(const CVertex& point);
+    // One annotation by its kind, drawn at the scale; its DE pointer goes
+    // to the annotation's m_nIgesEntity. False for an unknown kind. A guide
+    // text with fewer than two leader points writes nothing (true).
+    bool WriteAnnotation(CBem& annotation, double scale);
+    // Annotation primitives.
+    bool WriteGeneralNote(const CBemText& text, double scale);               // 212
+    bool WriteLeader(const CVertex& head, const CVertex& tail, double arrowSize); // 214
+    bool WriteWitnessLine(const CVertex& start, const CVertex& end);         // 106 form 40
+    bool WriteGeneralLabel(int note, int leader);                              // 210
+    bool WriteLinearDimension(int note, int leader1, int leader2, int witness1, int witness2); // 216
+    bool WriteRadiusDimension(int note, int leader, const CVertex& centre);   // 222
+    bool WriteAngularDimension(int note, int witness1, int witness2, const CVertex& vertex, double radius,
+                               int leader1, int leader2);                      // 202
+    // Writers that no export uses at present.
+    bool WritePlane(const CVektor& normal, double distance, const CVertex& point, double displaySize); // 108
+    bool WritePoint(const CVertex& point, int symbol);                        // 116
+    bool WriteTransformation(const double matrix[12]);                        // 124, rows of 3x4
+    bool WritePolylinePath(const CVertexArray& points);                       // 112, linear
+    bool WriteCentreMarkSymbol(const CVertex& centre);                        // 228
+    bool WriteCrossSubfigure();                                                // 308 "CROSS"
+
     // Writes a whole file from one object tree. False when the file cannot
     // be opened, a writer failed or the user cancelled; then an existing
     // file of that name stays as it was. File errors raise CFileException
@@ -370,6 +441,13 @@ public:
 private:
     // ---- writer ----
     void ResetWriter();
+    // The parts of the annotation kinds (IgesWriteDrawing.cpp).
+    bool WriteAnnotationNote(const CBem& bem, const CVertex& anchor, int align, double angle, const CString& text,
+                             double scale, int& note);
+    bool WriteLinearAnnotation(const CBemThreePoint& bem, bool vertical, double scale);
+    bool WriteRadiusAnnotation(const CBemRadius& bem, double scale);
+    bool WriteGuideAnnotation(const CBemGuideText& bem, double scale);
+    bool WriteAngleAnnotation(const CBemWinkel& bem, double scale);
     void CloseRecord();
     void EmitRecord(const std::string& record);
     void DiscardScratch();

@@ -8,14 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "exchange/iges/CIGSFile.h"
 #include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
@@ -224,6 +227,90 @@ inline std::vector<std::string> DrawLines(const std::string& output, const std::
         if (line.find(marker) != std::string::npos)
             lines.push_back(line);
     return lines;
+}
+
+// One entity of a written file: directory fields and parameter tokens.
+struct WrittenEntity {
+    int de = 0;
+    int type = 0;
+    int form = 0;
+    int status = 0; // digit pairs: blank, subordinate, use, hierarchy
+    int color = 0;
+    int lineFont = 0;
+    int level = 0;
+    std::string label;
+    std::vector<std::string> params;
+
+    double Real(size_t i) const { return std::stod(params.at(i)); }
+    int Int(size_t i) const { return std::stoi(params.at(i)); }
+};
+
+inline std::string Trim(std::string s)
+{
+    const size_t a = s.find_first_not_of(' ');
+    const size_t b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// The entities of a file in directory order.
+inline std::vector<WrittenEntity> ReadEntities(const std::string& path)
+{
+    const std::vector<std::string> records = SplitRecords(ReadBytes(path));
+    std::vector<std::string> d;
+    std::map<int, std::string> parameters;
+    for (const std::string& r : records) {
+        if (r.size() < 80)
+            continue;
+        if (r[72] == 'D')
+            d.push_back(r);
+        else if (r[72] == 'P')
+            parameters[std::stoi(r.substr(64, 8))] += Trim(r.substr(0, 64));
+    }
+    std::vector<WrittenEntity> entities;
+    for (size_t i = 0; i + 1 < d.size(); i += 2) {
+        WrittenEntity e;
+        e.de = int(i) + 1;
+        e.type = std::stoi(d[i].substr(0, 8));
+        e.status = std::stoi(d[i].substr(64, 8));
+        e.form = std::stoi(d[i + 1].substr(32, 8));
+        e.color = std::stoi(d[i + 1].substr(16, 8));
+        e.lineFont = std::stoi(d[i].substr(24, 8));
+        e.level = std::stoi(d[i].substr(32, 8));
+        e.label = Trim(d[i + 1].substr(56, 8));
+        std::string token;
+        for (char c : parameters[e.de]) {
+            if (c == ',' || c == ';') {
+                e.params.push_back(token);
+                token.clear();
+            } else {
+                token += c;
+            }
+        }
+        entities.push_back(e);
+    }
+    return entities;
+}
+
+// Writes a whole file at the path whose entities the function writes, with
+// the writer options, and answers its entities.
+inline std::vector<WrittenEntity> WriteEntitiesTo(const std::string& path, const std::function<bool(CIGSFile&)>& write,
+                                                  std::initializer_list<std::pair<int, int>> options = {})
+{
+    CIGSFile f;
+    for (const auto& [key, value] : options)
+        f.SetOption(key, value);
+    EXPECT_TRUE(f.OpenForWrite(path.c_str()));
+    f.BeginSection(IGES_SECTION_START);
+    f.WriteStartSection();
+    f.BeginSection(IGES_SECTION_GLOBAL);
+    f.WriteGlobalSection();
+    f.BeginSection(IGES_SECTION_PARAMETER);
+    EXPECT_TRUE(write(f));
+    f.BeginSection(IGES_SECTION_TERMINATE);
+    f.WriteTerminate();
+    f.AppendTempFile();
+    EXPECT_TRUE(f.CloseForWrite());
+    return ReadEntities(path);
 }
 
 } // namespace igestest

@@ -31,64 +31,12 @@ using namespace igestest;
 
 namespace {
 
+using Entity = WrittenEntity;
+
 constexpr double kValueTol = 1e-9;
 // DRAW's box of a transferred shape against the written geometry, relative
 // to the geometry's size.
 constexpr double kDrawBoxTol = 1e-6;
-
-// One entity of a written file: directory fields and parameter tokens.
-struct Entity {
-    int de = 0;
-    int type = 0;
-    int form = 0;
-    int status = 0; // digit pairs: blank, subordinate, use, hierarchy
-    std::vector<std::string> params;
-
-    double Real(size_t i) const { return std::stod(params.at(i)); }
-    int Int(size_t i) const { return std::stoi(params.at(i)); }
-};
-
-std::string Trim(std::string s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    const size_t b = s.find_last_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-// The entities of a file in directory order.
-std::vector<Entity> ReadEntities(const std::string& path)
-{
-    const std::vector<std::string> records = SplitRecords(ReadBytes(path));
-    std::vector<std::string> d;
-    std::map<int, std::string> parameters;
-    for (const std::string& r : records) {
-        if (r.size() < 80)
-            continue;
-        if (r[72] == 'D')
-            d.push_back(r);
-        else if (r[72] == 'P')
-            parameters[std::stoi(r.substr(64, 8))] += Trim(r.substr(0, 64));
-    }
-    std::vector<Entity> entities;
-    for (size_t i = 0; i + 1 < d.size(); i += 2) {
-        Entity e;
-        e.de = int(i) + 1;
-        e.type = std::stoi(d[i].substr(0, 8));
-        e.status = std::stoi(d[i].substr(64, 8));
-        e.form = std::stoi(d[i + 1].substr(32, 8));
-        std::string token;
-        for (char c : parameters[e.de]) {
-            if (c == ',' || c == ';') {
-                e.params.push_back(token);
-                token.clear();
-            } else {
-                token += c;
-            }
-        }
-        entities.push_back(e);
-    }
-    return entities;
-}
 
 std::vector<int> TypesOf(const std::vector<Entity>& entities)
 {
@@ -113,22 +61,7 @@ protected:
     std::vector<Entity> WriteWith(const std::function<bool(CIGSFile&)>& write,
                                   std::initializer_list<std::pair<int, int>> options = {})
     {
-        const std::string path = folder.Path("with.igs");
-        CIGSFile f;
-        for (const auto& [key, value] : options)
-            f.SetOption(key, value);
-        EXPECT_TRUE(f.OpenForWrite(path.c_str()));
-        f.BeginSection(IGES_SECTION_START);
-        f.WriteStartSection();
-        f.BeginSection(IGES_SECTION_GLOBAL);
-        f.WriteGlobalSection();
-        f.BeginSection(IGES_SECTION_PARAMETER);
-        EXPECT_TRUE(write(f));
-        f.BeginSection(IGES_SECTION_TERMINATE);
-        f.WriteTerminate();
-        f.AppendTempFile();
-        EXPECT_TRUE(f.CloseForWrite());
-        return ReadEntities(path);
+        return WriteEntitiesTo(folder.Path("with.igs"), write, options);
     }
 };
 
