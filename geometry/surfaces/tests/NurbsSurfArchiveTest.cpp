@@ -90,8 +90,9 @@ TEST(NurbsSurfaceArchive, OwnPartIsOrdersFlagsNetAndWeights)
         EXPECT_EQ(At<double>(b, point), WavyNet(2, 1).x);
         EXPECT_EQ(At<double>(b, point + 8), WavyNet(2, 1).y);
         EXPECT_EQ(At<double>(b, point + 16), WavyNet(2, 1).z);
-        if (rational)
+        if (rational) {
             EXPECT_EQ(At<double>(b, at + 6 + points * 24 + (1 * 4 + 2) * 8), VaryingWeight(2, 1));
+        }
 
         const auto loaded = Load(b);
         ASSERT_NE(loaded, nullptr);
