@@ -15,20 +15,15 @@
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/CIgesDirectory.h"
 
+#include "BenchSupport.h"
+
 namespace {
+
+using benchsupport::IgesRecord;
 
 constexpr int kSmall = 10000;
 constexpr int kLarge = 100000;
 constexpr double kMostRatio = 1.3;
-
-std::string Record(const std::string& data, char letter, int sequence)
-{
-    std::string r = data;
-    r.resize(72, ' ');
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "%c%7d", letter, sequence);
-    return r + tail + "\r\n";
-}
 
 // A file of n lines: two D records and one P record each.
 std::string MakeFile(int n)
@@ -36,21 +31,21 @@ std::string MakeFile(int n)
     const std::string path =
         (std::filesystem::temp_directory_path() / ("iges-directory-bench-" + std::to_string(n) + ".igs")).string();
     std::ofstream out(path, std::ios::binary);
-    out << Record("directory benchmark", 'S', 1)
-        << Record(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1)
-        << Record("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2);
+    out << IgesRecord("directory benchmark", 'S', 1)
+        << IgesRecord(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1)
+        << IgesRecord("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2);
     char a[80], b[80];
     for (int k = 0; k < n; ++k) {
         std::snprintf(a, sizeof a, "%8d%8d%8d%8d%8d%8d%8d%8d%8s", 110, k + 1, 0, 1, 0, 0, 0, 0, "00000000");
         std::snprintf(b, sizeof b, "%8d%8d%8d%8d%8d%16s%8s%8d", 110, 0, 0, 1, 0, "", "", 0);
-        out << Record(a, 'D', 2 * k + 1) << Record(b, 'D', 2 * k + 2);
+        out << IgesRecord(a, 'D', 2 * k + 1) << IgesRecord(b, 'D', 2 * k + 2);
     }
     for (int k = 0; k < n; ++k) {
         std::string p = "110,0.,0.,0.," + std::to_string(k) + ".,0.,0.;";
         p.resize(64, ' ');
         char de[16];
         std::snprintf(de, sizeof de, " %7d", 2 * k + 1);
-        out << Record(p + de, 'P', k + 1);
+        out << IgesRecord(p + de, 'P', k + 1);
     }
     return path;
 }

@@ -22,7 +22,11 @@
 #include "geometry/CGroup.h"
 #include "platform/MessageBox.h"
 
+#include "BenchSupport.h"
+
 namespace {
+
+using benchsupport::IgesRecord;
 
 constexpr int kSmall = 10000;
 constexpr int kLarge = 100000;
@@ -30,15 +34,6 @@ constexpr double kMostRatio = 1.3;
 // Of every ten entities: one matrix, six curves, three surfaces.
 constexpr int kMixPeriod = 10;
 constexpr int kCurvesPerPeriod = 6;
-
-std::string Record(const std::string& data, char letter, int sequence)
-{
-    std::string r = data;
-    r.resize(72, ' ');
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "%c%7d", letter, sequence);
-    return r + tail + "\r\n";
-}
 
 std::string Path(int n)
 {
@@ -90,9 +85,9 @@ std::string MakeFile(int n)
 {
     const std::string path = Path(n);
     std::ofstream out(path, std::ios::binary);
-    out << Record("import benchmark", 'S', 1)
-        << Record(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1)
-        << Record("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2);
+    out << IgesRecord("import benchmark", 'S', 1)
+        << IgesRecord(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1)
+        << IgesRecord("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2);
     std::ostringstream p;
     std::vector<std::array<int, 4>> entries; // type, first P record, records, matrix
     int pSequence = 0;
@@ -107,13 +102,13 @@ std::string MakeFile(int n)
             const std::string token = tokens[i] + (i + 1 == tokens.size() ? ";" : ",");
             if (line.size() + token.size() > 64) {
                 line.resize(64, ' ');
-                p << Record(line + de, 'P', ++pSequence);
+                p << IgesRecord(line + de, 'P', ++pSequence);
                 line.clear();
             }
             line += token;
         }
         line.resize(64, ' ');
-        p << Record(line + de, 'P', ++pSequence);
+        p << IgesRecord(line + de, 'P', ++pSequence);
         const int matrix = type == 124 ? 0 : 2 * (k - k % kMixPeriod) + 1;
         entries.push_back({type, first, pSequence - first + 1, matrix});
     }
@@ -123,12 +118,12 @@ std::string MakeFile(int n)
         const char* status = e[0] == 124 ? "00000200" : "00000000";
         std::snprintf(a, sizeof a, "%8d%8d%8d%8d%8d%8d%8d%8d%8s", e[0], e[1], 0, 1, 0, 0, e[3], 0, status);
         std::snprintf(b, sizeof b, "%8d%8d%8d%8d%8d%16s%8s%8d", e[0], 0, 0, e[2], 0, "", "", 0);
-        out << Record(a, 'D', 2 * k + 1) << Record(b, 'D', 2 * k + 2);
+        out << IgesRecord(a, 'D', 2 * k + 1) << IgesRecord(b, 'D', 2 * k + 2);
     }
     out << p.str();
     char t[80];
     std::snprintf(t, sizeof t, "S%07dG%07dD%07dP%07d", 1, 2, 2 * n, pSequence);
-    out << Record(t, 'T', 1);
+    out << IgesRecord(t, 'T', 1);
     return path;
 }
 

@@ -31,7 +31,13 @@
 #include "geometry/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 
+#include "BenchSupport.h"
+
 namespace {
+
+using benchsupport::ReadStatusKb;
+using benchsupport::ResetPeak;
+using benchsupport::ThreadSeconds;
 
 // The largest allowed ratio of the per-facet times at 10^6 and 10^5 facets.
 constexpr double kMaxTimeRatio = 1.3;
@@ -84,30 +90,6 @@ std::unique_ptr<CTrirep> SphereSoup(const SphereSize& s)
         }
     }
     return mesh;
-}
-
-long ReadStatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    }
-    return 0;
-}
-
-// Resets the peak resident size to the current one.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 struct Result {

@@ -38,9 +38,13 @@
 #include "geometry/CGroup.h"
 #include "geometry/mesh/CTrirep.h"
 
+#include "BenchSupport.h"
+
 extern char** environ;
 
 namespace {
+
+using benchsupport::ReadStatusKb;
 
 namespace fs = std::filesystem;
 
@@ -117,16 +121,6 @@ void WriteSphere(const std::string& path)
 double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long ReadStatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    return 0;
 }
 
 std::string FindProgram(std::initializer_list<const char*> candidates)

@@ -33,7 +33,13 @@
 #include "geometry/surfaces/CPatch.h"
 #include "geometry/surfaces/CSurface1.h"
 
+#include "BenchSupport.h"
+
 namespace {
+
+using benchsupport::ReadStatusKb;
+using benchsupport::ResetPeak;
+using benchsupport::ThreadSeconds;
 
 // The largest allowed ratio of the per-triangle times, largest / smallest.
 constexpr double kMaxTimeRatio = 1.5;
@@ -86,29 +92,6 @@ std::unique_ptr<CNurbsSurf> HoledSurface()
     }
     surface->AddInnerTrimLoop(&hole);
     return surface;
-}
-
-long ReadStatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    }
-    return 0;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 struct Result {
