@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/tests/ScratchFolder.h"
 #include "exchange/edx/CEdxFile.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
@@ -135,10 +136,6 @@ class EdxFileTest : public ::testing::Test {
 protected:
     EdxFileTest() : m_boxScope(m_boxes)
     {
-        std::string pattern = (fs::temp_directory_path() / "edxtest-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_folder = pattern;
         CStringTable& t = AfxGetLanguageStringTable();
         t.Clear();
         t.Set(12152, "Reading ");
@@ -149,10 +146,8 @@ protected:
     ~EdxFileTest() override
     {
         AfxGetLanguageStringTable().Clear();
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
     }
-    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+    std::string Path(const std::string& name) const { return m_folder.Path(name); }
     std::string Write(const std::string& name, const std::string& text) const
     {
         std::ofstream(Path(name), std::ios::binary) << text;
@@ -174,7 +169,7 @@ protected:
 
     CRecordingMessageBoxService m_boxes;
     CMessageBoxServiceScope m_boxScope;
-    std::string m_folder;
+    ScratchFolder m_folder{"edxtest"};
 };
 
 } // namespace
@@ -579,7 +574,7 @@ TEST_F(EdxFileTest, FailedExportLeavesTheTarget)
     CEdxFile file;
     EXPECT_FALSE(file.Export(Path("no/such/folder/x.edx").c_str(), &group));
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(m_folder))
+    for (const auto& e : fs::directory_iterator(m_folder.Folder()))
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"old.edx"});
 }

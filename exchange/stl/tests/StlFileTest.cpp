@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/tests/ScratchFolder.h"
 #include "exchange/stl/CSTLFile.h"
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
@@ -89,10 +90,6 @@ class StlFileTest : public ::testing::Test {
 protected:
     StlFileTest() : m_boxScope(m_boxes)
     {
-        std::string pattern = (fs::temp_directory_path() / "stltest-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_folder = pattern;
         CStringTable& t = AfxGetLanguageStringTable();
         t.Clear();
         t.Set(12152, "Reading ");
@@ -105,10 +102,8 @@ protected:
     ~StlFileTest() override
     {
         AfxGetLanguageStringTable().Clear();
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
     }
-    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+    std::string Path(const std::string& name) const { return m_folder.Path(name); }
     std::string Write(const std::string& name, const std::string& bytes) const
     {
         WriteBytes(Path(name), bytes);
@@ -131,7 +126,7 @@ protected:
 
     CRecordingMessageBoxService m_boxes;
     CMessageBoxServiceScope m_boxScope;
-    std::string m_folder;
+    ScratchFolder m_folder{"stltest"};
 };
 
 // A closed cube of edge 2 at the origin: 8 vertices, 12 outward triangles.
@@ -504,7 +499,7 @@ TEST_F(StlFileTest, ExportFailuresLeaveTheOldFile)
     EXPECT_EQ(out.Export(cube.get()), 0);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot open x.stl."});
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(m_folder))
+    for (const auto& e : fs::directory_iterator(m_folder.Folder()))
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"old.stl"});
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/tests/ScratchFolder.h"
 #include "exchange/vda/CVDAFile.h"
 #include "geometry/CBox3D.h"
 #include "geometry/CEdge.h"
@@ -152,10 +153,6 @@ class VdaFileTest : public ::testing::Test {
 protected:
     VdaFileTest() : m_boxScope(m_boxes)
     {
-        std::string pattern = (fs::temp_directory_path() / "vdatest-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_folder = pattern;
         CStringTable& t = AfxGetLanguageStringTable();
         t.Clear();
         t.Set(12152, "Reading ");
@@ -168,10 +165,8 @@ protected:
     ~VdaFileTest() override
     {
         AfxGetLanguageStringTable().Clear();
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
     }
-    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+    std::string Path(const std::string& name) const { return m_folder.Path(name); }
     std::string Write(const std::string& name, const std::string& text) const
     {
         std::ofstream(Path(name), std::ios::binary) << text;
@@ -204,7 +199,7 @@ protected:
 
     CRecordingMessageBoxService m_boxes;
     CMessageBoxServiceScope m_boxScope;
-    std::string m_folder;
+    ScratchFolder m_folder{"vdatest"};
 };
 
 } // namespace
@@ -603,7 +598,7 @@ TEST_F(VdaFileTest, FailedOrCancelledExportLeavesTheTarget)
     CVDAFile file;
     EXPECT_EQ(file.Export(Path("no/such/folder/x.vda").c_str(), &group), 0);
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(m_folder))
+    for (const auto& e : fs::directory_iterator(m_folder.Folder()))
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"old.vda"});
 }
