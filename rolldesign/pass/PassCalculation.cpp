@@ -104,7 +104,7 @@ int ShapeAt(const CKaliberplan& plan, int pass, int pos)
     if (pass < 0)
         return SECTION_NONE;
     if (pass == 0)
-        return plan.m_pStartingStock ? plan.m_pStartingStock->m_nKind : SECTION_NONE;
+        return plan.m_pStartingStock ? plan.m_pStartingStock->m_nKind : int(SECTION_NONE);
     return ShapeOf(plan.GetSectionFlags(pass, pos));
 }
 
