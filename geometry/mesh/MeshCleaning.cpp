@@ -23,47 +23,6 @@
 
 namespace {
 
-// ---------------------------------------------------------------- big scratch arrays
-
-// An allocator for the large scratch arrays of the cleaning passes: blocks
-// of at least one huge page come from MapHugeBlock, smaller ones from
-// operator new.
-template <class T>
-struct ScratchAllocator {
-    using value_type = T;
-
-    ScratchAllocator() = default;
-    template <class U>
-    ScratchAllocator(const ScratchAllocator<U>&) noexcept
-    {
-    }
-
-    T* allocate(size_t n)
-    {
-        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
-            return static_cast<T*>(::operator new(n * sizeof(T)));
-        return static_cast<T*>(MapHugeBlock(n * sizeof(T)));
-    }
-
-    void deallocate(T* p, size_t n) noexcept
-    {
-        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
-            ::operator delete(p);
-        else
-            UnmapHugeBlock(p, n * sizeof(T));
-    }
-
-    template <class U>
-    bool operator==(const ScratchAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
-
-// A large scratch array.
-template <class T>
-using ScratchVector = std::vector<T, ScratchAllocator<T>>;
-
 bool IndexIn(int i, INT_PTR size)
 {
     return i >= 0 && i < size;
@@ -93,6 +52,8 @@ public:
     // Reach a neighbour cell slightly early, so that rounding of the cell
     // coordinate never hides a point within the tolerance.
     static constexpr double kReachMargin = 1.001;
+    // How many points ahead the copy into cell order asks for a point.
+    static constexpr size_t kGatherAhead = 16;
 
     CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
     {
@@ -129,6 +90,10 @@ public:
         RadixSort(order, 3 * m_bits);
         m_entries.reserve(order.size());
         for (size_t e = 0; e < order.size(); ++e) {
+            // The points are read in cell order, all over the array: ask
+            // for the ones a few steps ahead early.
+            if (e + kGatherAhead < order.size())
+                __builtin_prefetch(xyz + 3 * size_t(order[e + kGatherAhead].index));
             const double* p = xyz + 3 * size_t(order[e].index);
             m_entries.push_back({{p[0], p[1], p[2]}, order[e].index, false});
             if (e == 0 || order[e].key != order[e - 1].key)
@@ -297,7 +262,7 @@ private:
 // tol from all kept points before it in the cell order) and the new index
 // of every point: kept points in their order, a merged point the new index
 // of its kept representative. Answers the kept count.
-int MatchCoincident(const double* xyz, int n, double tol, std::vector<int>& newIndex, std::vector<char>& kept)
+int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept)
 {
     ScratchVector<int> rep(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
@@ -318,18 +283,20 @@ int MatchCoincident(const double* xyz, int n, double tol, std::vector<int>& newI
     return count;
 }
 
-// Moves the kept elements to the front in their order.
+// Keeps the kept elements in their order, in a block of exactly their
+// count.
 template <class ARRAY>
-void CompactArray(ARRAY& a, const std::vector<char>& kept, int count)
+void CompactArray(ARRAY& a, const ScratchVector<char>& kept, int count)
 {
-    auto* d = a.GetData();
-    int next = 0;
+    ARRAY fresh;
+    SizeOnHugePages(fresh, count);
+    const auto* from = a.GetData();
+    auto* to = fresh.GetData();
     for (size_t k = 0; k < kept.size(); ++k) {
         if (kept[k])
-            d[next++] = d[k];
+            *to++ = from[k];
     }
-    a.SetSize(count);
-    a.FreeExtra();
+    a.SwapElements(fresh);
 }
 
 // ---------------------------------------------------------------- incidence
@@ -340,9 +307,9 @@ using Corners = std::array<int, 3>;
 // scans over shared vertices read small packed records instead of the
 // triangle objects.
 struct TriangleTable {
-    std::vector<Corners> corners;
-    std::vector<Corners> neighbours;
-    std::vector<char> present; // 0 for a null slot
+    ScratchVector<Corners> corners;
+    ScratchVector<Corners> neighbours;
+    ScratchVector<char> present; // 0 for a null slot
 
     TriangleTable(const CTripelArray& t, bool withNeighbours)
     {
@@ -383,8 +350,8 @@ int EdgeOf(const Corners& c, int a, int b)
 // Vertex-to-triangle incidence by counting sort: the bucket of vertex v
 // lists the triangles using v in decreasing triangle index.
 struct Incidence {
-    std::vector<int> start; // bucket v is [start[v], start[v + 1])
-    std::vector<int> triangles;
+    ScratchVector<int> start; // bucket v is [start[v], start[v + 1])
+    ScratchVector<int> triangles;
 
     Incidence(const TriangleTable& t, INT_PTR vertexCount)
     {
@@ -400,7 +367,7 @@ struct Incidence {
         for (size_t v = 1; v < start.size(); ++v)
             start[v] += start[v - 1];
         triangles.resize(size_t(start.back()));
-        std::vector<int> fill(start.begin(), start.end() - 1);
+        ScratchVector<int> fill(start.begin(), start.end() - 1);
         for (int i = n - 1; i >= 0; --i)
             for (int v : t.corners[size_t(i)])
                 if (v >= 0)
@@ -546,9 +513,8 @@ void CTrirep::Append(const CTrirep* other)
 
 // ---------------------------------------------------------------- merging
 
-void CTrirep::RenumberCorners(int kind, const std::vector<int>& newIndex)
+void CTrirep::RenumberCorners(int kind, const int* newIndex, int n)
 {
-    const int n = int(newIndex.size());
     for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
         CTripel* t = m_pTriangles->GetAt(i);
         if (!t)
@@ -566,13 +532,13 @@ void CTrirep::MergeCoincidentVertices()
     if (!m_pVertices || m_pVertices->GetSize() == 0)
         return;
     const int n = int(m_pVertices->GetSize());
-    std::vector<int> newIndex;
-    std::vector<char> keptFlags;
+    ScratchVector<int> newIndex;
+    ScratchVector<char> keptFlags;
     const int kept = MatchCoincident(&m_pVertices->GetData()->x, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags);
     if (kept == n)
         return;
     CompactArray(*m_pVertices, keptFlags, kept);
-    RenumberCorners(0, newIndex);
+    RenumberCorners(0, newIndex.data(), n);
 }
 
 void CTrirep::MergeCoincidentNormals()
@@ -580,12 +546,12 @@ void CTrirep::MergeCoincidentNormals()
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
     const int n = int(m_pNormals->GetSize());
-    std::vector<int> newIndex;
-    std::vector<char> keptFlags;
+    ScratchVector<int> newIndex;
+    ScratchVector<char> keptFlags;
     const int kept = MatchCoincident(&m_pNormals->GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags);
     if (kept != n) {
         CompactArray(*m_pNormals, keptFlags, kept);
-        RenumberCorners(1, newIndex);
+        RenumberCorners(1, newIndex.data(), n);
     }
     m_pNormals->FreeExtra();
 }
@@ -595,14 +561,14 @@ void CTrirep::RemoveUnusedVertices()
     if (!m_pVertices)
         return;
     const int n = int(m_pVertices->GetSize());
-    std::vector<char> used(size_t(n), 0);
+    ScratchVector<char> used(size_t(n), 0);
     for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
         if (const CTripel* t = m_pTriangles->GetAt(i))
             for (int c : t->m_VertexCorners)
                 if (IndexIn(c, n))
                     used[size_t(c)] = 1;
     }
-    std::vector<int> newIndex(size_t(n), -1);
+    ScratchVector<int> newIndex(size_t(n), -1);
     int kept = 0;
     for (int k = 0; k < n; ++k) {
         if (used[size_t(k)])
@@ -617,7 +583,7 @@ void CTrirep::RemoveUnusedVertices()
     }
     m_pVertices->SetSize(kept);
     m_pVertices->FreeExtra();
-    RenumberCorners(0, newIndex);
+    RenumberCorners(0, newIndex.data(), n);
 }
 
 // ---------------------------------------------------------------- removal
@@ -629,7 +595,7 @@ void CTrirep::PurgeIf(PRED remove)
     if (!m_pTriangles)
         return;
     const int n = int(m_pTriangles->GetSize());
-    std::vector<int> newIndex(size_t(n), -1);
+    ScratchVector<int> newIndex(size_t(n), -1);
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         CTripel* t = m_pTriangles->GetAt(i);
@@ -679,7 +645,7 @@ void CTrirep::RemoveDuplicateTriangles()
     const TriangleTable table(*m_pTriangles, false);
     const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
     const int n = GetTriangleCount();
-    std::vector<char> marked(size_t(n), 0);
+    ScratchVector<char> marked(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
         if (!table.present[size_t(i)] || marked[size_t(i)])
             continue;
@@ -807,8 +773,8 @@ void CTrirep::MarkFeatureEdges()
     // Flat copies of what the pairs of neighbours need, read once.
     const TriangleTable table(*m_pTriangles, true);
     const int n = GetTriangleCount();
-    std::vector<std::array<BYTE, 3>> marks(static_cast<size_t>(n));
-    std::vector<Corners> normalCorners(static_cast<size_t>(n));
+    ScratchVector<std::array<BYTE, 3>> marks(static_cast<size_t>(n));
+    ScratchVector<Corners> normalCorners(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         if (const CTripel* t = m_pTriangles->GetAt(i)) {
             std::copy(t->m_EdgeMarks, t->m_EdgeMarks + 3, marks[size_t(i)].begin());
