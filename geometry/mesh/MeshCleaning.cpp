@@ -118,25 +118,35 @@ public:
         if (m_groups.empty())
             return;
         const size_t groupCount = m_groups.size() - 1;
+        const auto keyBelow = [](const Group& group, int64_t key) { return group.key < key; };
         for (size_t g = 0; g < groupCount; ++g) {
             const int64_t key = m_groups[g].key;
             const int64_t cell[3] = {key >> (2 * m_bits), (key >> m_bits) & (m_cells - 1), key & (m_cells - 1)};
-            for (size_t o = 0; o < offsets.size(); ++o) {
-                neighbour[o] = -1;
-                int64_t c[3];
-                bool inside = true;
-                for (int a = 0; a < 3; ++a) {
-                    c[a] = cell[a] + offsets[o][size_t(a)];
-                    inside = inside && c[a] >= 0 && c[a] < m_cells;
+            // The earlier neighbour cells of this cell, looked up only when a
+            // point of it reaches a cell wall (few do: cells are much wider
+            // than the tolerance). The cursors only move forward, since the
+            // neighbours of later cells come later in the order.
+            bool looked = false;
+            const auto lookUpNeighbours = [&] {
+                looked = true;
+                for (size_t o = 0; o < offsets.size(); ++o) {
+                    neighbour[o] = -1;
+                    int64_t c[3];
+                    bool inside = true;
+                    for (int a = 0; a < 3; ++a) {
+                        c[a] = cell[a] + offsets[o][size_t(a)];
+                        inside = inside && c[a] >= 0 && c[a] < m_cells;
+                    }
+                    if (!inside)
+                        continue;
+                    const int64_t target = (c[0] << (2 * m_bits)) | (c[1] << m_bits) | c[2];
+                    const auto from = m_groups.begin() + std::ptrdiff_t(cursor[o]);
+                    const auto to = m_groups.begin() + std::ptrdiff_t(g);
+                    cursor[o] = size_t(std::lower_bound(from, to, target, keyBelow) - m_groups.begin());
+                    if (cursor[o] < g && m_groups[cursor[o]].key == target)
+                        neighbour[o] = int(cursor[o]);
                 }
-                if (!inside)
-                    continue;
-                const int64_t target = (c[0] << (2 * m_bits)) | (c[1] << m_bits) | c[2];
-                while (cursor[o] < g && m_groups[cursor[o]].key < target)
-                    ++cursor[o];
-                if (cursor[o] < g && m_groups[cursor[o]].key == target)
-                    neighbour[o] = int(cursor[o]);
-            }
+            };
             for (size_t e = m_groups[g].first; e < m_groups[g + 1].first; ++e) {
                 const int k = m_entries[e].index;
                 int best = -1;
@@ -144,11 +154,15 @@ public:
                 Closest(m_entries[e].p, m_groups[g].first, e, best, bestD2);
                 int side[3];
                 Sides(m_entries[e].p, cell, side);
-                for (size_t o = 0; o < offsets.size(); ++o) {
-                    if (neighbour[o] < 0 || !Reaches(offsets[o], side))
-                        continue;
-                    const size_t h = size_t(neighbour[o]);
-                    Closest(m_entries[e].p, m_groups[h].first, m_groups[h + 1].first, best, bestD2);
+                if (side[0] != 0 || side[1] != 0 || side[2] != 0) {
+                    if (!looked)
+                        lookUpNeighbours();
+                    for (size_t o = 0; o < offsets.size(); ++o) {
+                        if (neighbour[o] < 0 || !Reaches(offsets[o], side))
+                            continue;
+                        const size_t h = size_t(neighbour[o]);
+                        Closest(m_entries[e].p, m_groups[h].first, m_groups[h + 1].first, best, bestD2);
+                    }
                 }
                 m_entries[e].kept = best < 0;
                 rep[size_t(k)] = best < 0 ? k : best;
@@ -766,6 +780,40 @@ void CTrirep::DropOneSidedNeighbours()
     }
 }
 
+namespace {
+
+// Whether VectorAngle(a, b) exceeds the feature angle, deciding by the
+// cosine where the angle is clearly away from it: the angle of VectorAngle
+// is accurate to far better than kFeatureAngleMargin, so beyond that margin
+// both tests agree, and near it (or for zero, tiny, huge or non-finite
+// vectors) the angle itself decides.
+constexpr double kFeatureAngleMargin = 1e-6;
+constexpr double kFeatureLengthMin = 1e-100; // vector lengths the cosine test takes
+constexpr double kFeatureLengthMax = 1e100;
+
+bool IsPlainLength(double length)
+{
+    return length > kFeatureLengthMin && length < kFeatureLengthMax;
+}
+
+bool ExceedsFeatureAngle(const CVektor& a, const CVektor& b)
+{
+    static const double clearlyAbove = std::cos(MESH_FEATURE_ANGLE + kFeatureAngleMargin);
+    static const double clearlyBelow = std::cos(MESH_FEATURE_ANGLE - kFeatureAngleMargin);
+    const double la = VectorLength(a);
+    const double lb = VectorLength(b);
+    if (IsPlainLength(la) && IsPlainLength(lb)) {
+        const double c = DotProduct(a, b) / (la * lb);
+        if (c < clearlyAbove)
+            return true;
+        if (c > clearlyBelow)
+            return false;
+    }
+    return VectorAngle(a, b) > MESH_FEATURE_ANGLE;
+}
+
+} // namespace
+
 void CTrirep::MarkFeatureEdges()
 {
     if (!m_pTriangles)
@@ -808,7 +856,7 @@ void CTrirep::MarkFeatureEdges()
             const int f = EdgeOf(table.corners[size_t(j)], c[size_t((e + 1) % 3)], c[size_t((e + 2) % 3)]);
             if (f < 0)
                 continue;
-            if (VectorAngle(side(i, e), side(j, f)) > MESH_FEATURE_ANGLE) {
+            if (ExceedsFeatureAngle(side(i, e), side(j, f))) {
                 marks[size_t(i)][size_t(e)] = EDGE_BORDER;
                 marks[size_t(j)][size_t(f)] = EDGE_BORDER;
             }
