@@ -18,6 +18,7 @@
 #include "geometry/CVertexArray.h"
 #include "geometry/CommonHelpers.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/HugeBlocks.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
@@ -583,7 +584,9 @@ CGroupList* CSTLFile::Import()
     g_Progress.Command(PROGRESS_NEXT_PHASE);
     std::unique_ptr<CGroupList> list;
     if (mesh) {
-        // The STL-file cleaning sequence, one progress step per operation.
+        // The STL-file cleaning sequence, one progress step per operation;
+        // the operations reuse each other's scratch blocks.
+        const ScratchBlocks::Session scratch;
         static constexpr void (CTrirep::*cleaning[])() = {
             &CTrirep::SetTriangleOwner,      &CTrirep::MergeCoincidentVertices,
             &CTrirep::MergeCoincidentNormals, &CTrirep::RemoveDegenerateTriangles,

@@ -89,6 +89,7 @@ public:
         }
         RadixSort(order, 3 * m_bits);
         m_entries.reserve(order.size());
+        m_groups.reserve(order.size() + 1);
         for (size_t e = 0; e < order.size(); ++e) {
             // The points are read in cell order, all over the array: ask
             // for the ones a few steps ahead early.
@@ -1052,6 +1053,7 @@ void CTrirep::FixBoundaryVertices()
 
 void CTrirep::CleanReadStlFile()
 {
+    const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
     SetTriangleOwner();
     MergeCoincidentVertices();
     MergeCoincidentNormals();
@@ -1065,6 +1067,7 @@ void CTrirep::CleanReadStlFile()
 
 void CTrirep::CleanReadStlIntoMesh()
 {
+    const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
     SetTriangleOwner();
     MergeCoincidentVertices();
     RemoveDegenerateTriangles();
@@ -1078,6 +1081,7 @@ void CTrirep::CleanReadStlIntoMesh()
 
 void CTrirep::CleanForStlExport()
 {
+    const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
     Tidy();
     RemoveUnusedVertices();
     MergeCoincidentVertices();
