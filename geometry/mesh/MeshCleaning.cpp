@@ -36,8 +36,9 @@ bool IndexIn(int i, INT_PTR size)
 // is compared with the kept points before it in its own cell and with the
 // kept points of the neighbour cells that come earlier in the order and that
 // its tolerance ball reaches; later neighbour cells look back at it in
-// turn. Sorting and the forward-only cursors into the neighbour cells keep
-// the memory access streaming, so the cost grows as n log n.
+// turn. The sorted list of (cell, index) is all the scratch there is: the
+// points are read through it, a few steps ahead, and a point is kept when
+// it represents itself. The cost grows as n log n.
 class CoincidenceCells {
 public:
     // The least cell width in tolerances: most balls stay inside their cell.
@@ -52,8 +53,10 @@ public:
     // Reach a neighbour cell slightly early, so that rounding of the cell
     // coordinate never hides a point within the tolerance.
     static constexpr double kReachMargin = 1.001;
-    // How many points ahead the copy into cell order asks for a point.
-    static constexpr size_t kGatherAhead = 16;
+    // How many points ahead of the one being matched its point and
+    // representative are asked for: in cell order they lie all over the
+    // arrays.
+    static constexpr size_t kFetchAhead = 16;
 
     CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
     {
@@ -81,30 +84,17 @@ public:
         while (m_bits < kAxisBits && double(int64_t(1) << m_bits) < perAxis + 3)
             ++m_bits;
         m_cells = int64_t(1) << m_bits;
-        ScratchVector<KeyIndex> order;
-        order.reserve(size_t(n));
+        m_order.reserve(size_t(n));
         for (int k = 0; k < n; ++k) {
             if (Finite(k))
-                order.push_back({Key(k), k});
+                m_order.push_back({Key(k), k});
         }
-        RadixSort(order, 3 * m_bits);
-        m_entries.reserve(order.size());
-        m_groups.reserve(order.size() + 1);
-        for (size_t e = 0; e < order.size(); ++e) {
-            // The points are read in cell order, all over the array: ask
-            // for the ones a few steps ahead early.
-            if (e + kGatherAhead < order.size())
-                __builtin_prefetch(xyz + 3 * size_t(order[e + kGatherAhead].index));
-            const double* p = xyz + 3 * size_t(order[e].index);
-            m_entries.push_back({{p[0], p[1], p[2]}, order[e].index, false});
-            if (e == 0 || order[e].key != order[e - 1].key)
-                m_groups.push_back({e, order[e].key});
-        }
-        m_groups.push_back({m_entries.size(), 0});
+        RadixSort(m_order, 3 * m_bits);
     }
 
     // Decides for every point whether it is kept and, when not, which kept
-    // point represents it (rep[k] = k for kept points).
+    // point represents it. rep[k] must be k for every point on entry; it
+    // stays k for kept points.
     void Match(ScratchVector<int>& rep)
     {
         // The 13 neighbour offsets that come before a cell in the order.
@@ -114,14 +104,19 @@ public:
                 for (int dz = -1; dz <= 1; ++dz)
                     if (dx < 0 || (dx == 0 && (dy < 0 || (dy == 0 && dz < 0))))
                         offsets.push_back({dx, dy, dz});
+        // Per offset: the position in the order where its cells are looked
+        // for next, and the points of the current cell's neighbour there.
         std::vector<size_t> cursor(offsets.size(), 0);
-        std::vector<int> neighbour(offsets.size(), -1);
-        if (m_groups.empty())
-            return;
-        const size_t groupCount = m_groups.size() - 1;
-        const auto keyBelow = [](const Group& group, int64_t key) { return group.key < key; };
-        for (size_t g = 0; g < groupCount; ++g) {
-            const int64_t key = m_groups[g].key;
+        std::vector<size_t> neighbourFirst(offsets.size(), 0);
+        std::vector<size_t> neighbourEnd(offsets.size(), 0);
+        const auto keyBelow = [](const KeyIndex& entry, int64_t key) { return entry.key < key; };
+        const size_t count = m_order.size();
+        size_t first = 0;
+        while (first < count) {
+            const int64_t key = m_order[first].key;
+            size_t end = first + 1;
+            while (end < count && m_order[end].key == key)
+                ++end;
             const int64_t cell[3] = {key >> (2 * m_bits), (key >> m_bits) & (m_cells - 1), key & (m_cells - 1)};
             // The earlier neighbour cells of this cell, looked up only when a
             // point of it reaches a cell wall (few do: cells are much wider
@@ -131,7 +126,7 @@ public:
             const auto lookUpNeighbours = [&] {
                 looked = true;
                 for (size_t o = 0; o < offsets.size(); ++o) {
-                    neighbour[o] = -1;
+                    neighbourFirst[o] = neighbourEnd[o] = 0;
                     int64_t c[3];
                     bool inside = true;
                     for (int a = 0; a < 3; ++a) {
@@ -141,33 +136,41 @@ public:
                     if (!inside)
                         continue;
                     const int64_t target = (c[0] << (2 * m_bits)) | (c[1] << m_bits) | c[2];
-                    const auto from = m_groups.begin() + std::ptrdiff_t(cursor[o]);
-                    const auto to = m_groups.begin() + std::ptrdiff_t(g);
-                    cursor[o] = size_t(std::lower_bound(from, to, target, keyBelow) - m_groups.begin());
-                    if (cursor[o] < g && m_groups[cursor[o]].key == target)
-                        neighbour[o] = int(cursor[o]);
+                    const auto from = m_order.begin() + std::ptrdiff_t(cursor[o]);
+                    const auto to = m_order.begin() + std::ptrdiff_t(first);
+                    cursor[o] = size_t(std::lower_bound(from, to, target, keyBelow) - m_order.begin());
+                    size_t last = cursor[o];
+                    while (last < first && m_order[last].key == target)
+                        ++last;
+                    neighbourFirst[o] = cursor[o];
+                    neighbourEnd[o] = last;
                 }
             };
-            for (size_t e = m_groups[g].first; e < m_groups[g + 1].first; ++e) {
-                const int k = m_entries[e].index;
+            for (size_t e = first; e < end; ++e) {
+                if (e + kFetchAhead < count) {
+                    const size_t ahead = size_t(m_order[e + kFetchAhead].index);
+                    __builtin_prefetch(m_xyz + 3 * ahead);
+                    __builtin_prefetch(rep.data() + ahead);
+                }
+                const int k = m_order[e].index;
+                const double* p = m_xyz + 3 * size_t(k);
                 int best = -1;
                 double bestD2 = m_tol * m_tol;
-                Closest(m_entries[e].p, m_groups[g].first, e, best, bestD2);
+                Closest(p, first, e, rep, best, bestD2);
                 int side[3];
-                Sides(m_entries[e].p, cell, side);
+                Sides(p, cell, side);
                 if (side[0] != 0 || side[1] != 0 || side[2] != 0) {
                     if (!looked)
                         lookUpNeighbours();
                     for (size_t o = 0; o < offsets.size(); ++o) {
-                        if (neighbour[o] < 0 || !Reaches(offsets[o], side))
-                            continue;
-                        const size_t h = size_t(neighbour[o]);
-                        Closest(m_entries[e].p, m_groups[h].first, m_groups[h + 1].first, best, bestD2);
+                        if (neighbourFirst[o] < neighbourEnd[o] && Reaches(offsets[o], side))
+                            Closest(p, neighbourFirst[o], neighbourEnd[o], rep, best, bestD2);
                     }
                 }
-                m_entries[e].kept = best < 0;
-                rep[size_t(k)] = best < 0 ? k : best;
+                if (best >= 0)
+                    rep[size_t(k)] = best;
             }
+            first = end;
         }
     }
 
@@ -197,19 +200,6 @@ private:
             a.swap(tmp);
         }
     }
-
-    // A point with a copy of its coordinates, so that visiting the cells
-    // reads the points in cell order.
-    struct Entry {
-        double p[3];
-        int index;
-        bool kept;
-    };
-    // The first entry of a cell and the cell's key.
-    struct Group {
-        size_t first;
-        int64_t key;
-    };
 
     bool Finite(int k) const
     {
@@ -246,14 +236,16 @@ private:
         return true;
     }
 
-    // The nearest kept point of entries [from, to) within the tolerance.
-    void Closest(const double p[3], size_t from, size_t to, int& best, double& bestD2) const
+    // The nearest kept point of the order's positions [from, to) within the
+    // tolerance; all of them were matched already.
+    void Closest(const double p[3], size_t from, size_t to, const ScratchVector<int>& rep, int& best,
+                 double& bestD2) const
     {
         for (size_t e = from; e < to; ++e) {
-            if (!m_entries[e].kept)
+            const int q = m_order[e].index;
+            if (rep[size_t(q)] != q)
                 continue;
-            const int q = m_entries[e].index;
-            const double* r = m_entries[e].p;
+            const double* r = m_xyz + 3 * size_t(q);
             const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
             const double d2 = dx * dx + dy * dy + dz * dz;
             if (d2 < bestD2 || (best >= 0 && d2 == bestD2 && q < best)) {
@@ -269,8 +261,7 @@ private:
     double m_width = 1.0;
     int m_bits = kAxisBits;         // bits of one cell coordinate in the key
     int64_t m_cells = kAxisCells;   // cells per axis that the key can hold
-    ScratchVector<Entry> m_entries;
-    ScratchVector<Group> m_groups; // every cell, then the end
+    ScratchVector<KeyIndex> m_order; // the finite points by cell, then index
 };
 
 // For n points (x, y, z doubles): which are kept (every point farther than
@@ -282,8 +273,11 @@ int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& ne
     ScratchVector<int> rep(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
-    CoincidenceCells cells(xyz, n, tol);
-    cells.Match(rep);
+    {
+        // The cells' scratch goes back before the answer arrays are made.
+        CoincidenceCells cells(xyz, n, tol);
+        cells.Match(rep);
+    }
     kept.assign(size_t(n), 0);
     newIndex.assign(size_t(n), -1);
     int count = 0;
