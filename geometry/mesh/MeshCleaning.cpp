@@ -848,8 +848,14 @@ void CTrirep::MarkFeatureEdges()
                 marks[size_t(i)][size_t(e)] = EDGE_CONSTRAINT;
                 continue;
             }
-            const int f = EdgeOf(table.corners[size_t(j)], c[size_t((e + 1) % 3)], c[size_t((e + 2) % 3)]);
+            const int a = c[size_t((e + 1) % 3)];
+            const int b = c[size_t((e + 2) % 3)];
+            const int f = EdgeOf(table.corners[size_t(j)], a, b);
             if (f < 0)
+                continue;
+            // An earlier neighbour linked back across this edge has tested
+            // the same pair of sides already (the test is symmetric).
+            if (j < i && table.neighbours[size_t(j)][size_t(f)] == i && EdgeOf(c, a, b) == e)
                 continue;
             if (ExceedsFeatureAngle(side(i, e), side(j, f))) {
                 marks[size_t(i)][size_t(e)] = EDGE_BORDER;
