@@ -181,20 +181,30 @@ private:
     };
 
     // Stable LSD radix sort by key, a digit at a time (digits that are equal
-    // in every key are skipped): points of one cell stay in index order.
+    // in every key are skipped): points of one cell stay in index order. The
+    // counts of all digits are taken in one pass.
     static void RadixSort(ScratchVector<KeyIndex>& a, int keyBits)
     {
         constexpr int kDigitBits = 11;
         constexpr size_t kBuckets = size_t(1) << kDigitBits;
-        ScratchVector<KeyIndex> tmp(a.size());
-        for (int shift = 0; shift < keyBits; shift += kDigitBits) {
-            size_t count[kBuckets + 1] = {};
-            for (const KeyIndex& e : a)
-                ++count[((uint64_t(e.key) >> shift) & (kBuckets - 1)) + 1];
+        const int digits = (keyBits + kDigitBits - 1) / kDigitBits;
+        std::vector<std::array<size_t, kBuckets + 1>> counts(static_cast<size_t>(digits));
+        for (auto& count : counts)
+            count.fill(0);
+        for (const KeyIndex& e : a) {
+            for (int d = 0; d < digits; ++d)
+                ++counts[size_t(d)][((uint64_t(e.key) >> (d * kDigitBits)) & (kBuckets - 1)) + 1];
+        }
+        ScratchVector<KeyIndex> tmp;
+        for (int d = 0; d < digits; ++d) {
+            size_t* count = counts[size_t(d)].data();
             if (std::find(count + 1, count + kBuckets + 1, a.size()) != count + kBuckets + 1)
                 continue;
+            if (tmp.empty())
+                tmp.resize(a.size());
             for (size_t b = 1; b <= kBuckets; ++b)
                 count[b] += count[b - 1];
+            const int shift = d * kDigitBits;
             for (const KeyIndex& e : a)
                 tmp[count[(uint64_t(e.key) >> shift) & (kBuckets - 1)]++] = e;
             a.swap(tmp);
