@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,50 @@ namespace {
 bool IndexIn(int i, INT_PTR size)
 {
     return i >= 0 && i < size;
+}
+
+// ---------------------------------------------------------------- slices
+
+// Passes over millions of points or triangles run in contiguous slices on
+// several threads. Every slice writes only its own outputs (and per-slice
+// partial results are combined in slice order), so the result is the same
+// whatever the number of slices.
+constexpr size_t kMaxSlices = 8;
+constexpr size_t kLeastSliceItems = size_t(1) << 16;
+
+size_t SliceCount(size_t n)
+{
+    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(n / kLeastSliceItems, 1, std::min(cores, kMaxSlices));
+}
+
+// The first item of slice s of n items in the given number of slices.
+size_t SliceBegin(size_t n, size_t slices, size_t s)
+{
+    return n / slices * s + std::min(s, n % slices);
+}
+
+// Calls f(slice, begin, end) for the SliceCount(n) slices of [0, n), the
+// first on the calling thread. f must not throw. When no thread can be
+// started, the slices run one after the other.
+template <class F>
+void ForSlices(size_t n, F f)
+{
+    const size_t slices = SliceCount(n);
+    std::vector<std::thread> threads;
+    size_t started = 1;
+    try {
+        threads.reserve(slices - 1);
+        for (; started < slices; ++started)
+            threads.emplace_back(f, started, SliceBegin(n, slices, started), SliceBegin(n, slices, started + 1));
+    } catch (const std::exception&) {
+        // fewer threads: the rest runs here
+    }
+    f(size_t(0), size_t(0), SliceBegin(n, slices, 1));
+    for (size_t s = started; s < slices; ++s)
+        f(s, SliceBegin(n, slices, s), SliceBegin(n, slices, s + 1));
+    for (std::thread& t : threads)
+        t.join();
 }
 
 // ---------------------------------------------------------------- merging
@@ -60,11 +105,21 @@ public:
 
     CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
     {
+        // The box of the finite points, a box per slice.
+        std::vector<CBox3D> boxes(SliceCount(size_t(n)));
+        std::vector<char> allFinite(boxes.size(), 1);
+        ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
+            CBox3D& part = boxes[slice];
+            for (size_t k = from; k < to; ++k) {
+                if (Finite(int(k)))
+                    part.Extend(CVertex(xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]));
+                else
+                    allFinite[slice] = 0;
+            }
+        });
         CBox3D box;
-        for (int k = 0; k < n; ++k) {
-            if (Finite(k))
-                box.Extend(CVertex(xyz[3 * size_t(k)], xyz[3 * size_t(k) + 1], xyz[3 * size_t(k) + 2]));
-        }
+        for (const CBox3D& part : boxes)
+            box.Union(part);
         if (box.xmin > box.xmax) // no finite point (a flat box is fine)
             return;
         m_min[0] = box.xmin;
@@ -84,10 +139,18 @@ public:
         while (m_bits < kAxisBits && double(int64_t(1) << m_bits) < perAxis + 3)
             ++m_bits;
         m_cells = int64_t(1) << m_bits;
-        m_order.reserve(size_t(n));
-        for (int k = 0; k < n; ++k) {
-            if (Finite(k))
-                m_order.push_back({Key(k), k});
+        if (std::find(allFinite.begin(), allFinite.end(), 0) == allFinite.end()) {
+            m_order.resize(size_t(n));
+            ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+                for (size_t k = from; k < to; ++k)
+                    m_order[k] = {Key(int(k)), int(k)};
+            });
+        } else {
+            m_order.reserve(size_t(n));
+            for (int k = 0; k < n; ++k) {
+                if (Finite(k))
+                    m_order.push_back({Key(k), k});
+            }
         }
         RadixSort(m_order, 3 * m_bits);
     }
@@ -109,7 +172,6 @@ public:
         std::vector<size_t> cursor(offsets.size(), 0);
         std::vector<size_t> neighbourFirst(offsets.size(), 0);
         std::vector<size_t> neighbourEnd(offsets.size(), 0);
-        const auto keyBelow = [](const KeyIndex& entry, int64_t key) { return entry.key < key; };
         const size_t count = m_order.size();
         size_t first = 0;
         while (first < count) {
@@ -136,9 +198,7 @@ public:
                     if (!inside)
                         continue;
                     const int64_t target = (c[0] << (2 * m_bits)) | (c[1] << m_bits) | c[2];
-                    const auto from = m_order.begin() + std::ptrdiff_t(cursor[o]);
-                    const auto to = m_order.begin() + std::ptrdiff_t(first);
-                    cursor[o] = size_t(std::lower_bound(from, to, target, keyBelow) - m_order.begin());
+                    cursor[o] = LowerBound(cursor[o], first, target);
                     size_t last = cursor[o];
                     while (last < first && m_order[last].key == target)
                         ++last;
@@ -181,34 +241,70 @@ private:
     };
 
     // Stable LSD radix sort by key, a digit at a time (digits that are equal
-    // in every key are skipped): points of one cell stay in index order. The
-    // counts of all digits are taken in one pass.
+    // in every key are skipped): points of one cell stay in index order.
+    // Each slice counts its digits, then puts its keys in their place:
+    // after the keys of the earlier slices in the same bucket.
     static void RadixSort(ScratchVector<KeyIndex>& a, int keyBits)
     {
         constexpr int kDigitBits = 11;
         constexpr size_t kBuckets = size_t(1) << kDigitBits;
-        const int digits = (keyBits + kDigitBits - 1) / kDigitBits;
-        std::vector<std::array<size_t, kBuckets + 1>> counts(static_cast<size_t>(digits));
-        for (auto& count : counts)
-            count.fill(0);
-        for (const KeyIndex& e : a) {
-            for (int d = 0; d < digits; ++d)
-                ++counts[size_t(d)][((uint64_t(e.key) >> (d * kDigitBits)) & (kBuckets - 1)) + 1];
-        }
+        using Counts = std::array<size_t, kBuckets>;
+        const size_t n = a.size();
+        std::vector<Counts> counts(SliceCount(n));
         ScratchVector<KeyIndex> tmp;
-        for (int d = 0; d < digits; ++d) {
-            size_t* count = counts[size_t(d)].data();
-            if (std::find(count + 1, count + kBuckets + 1, a.size()) != count + kBuckets + 1)
+        for (int shift = 0; shift < keyBits; shift += kDigitBits) {
+            const auto digit = [shift](const KeyIndex& e) { return (uint64_t(e.key) >> shift) & (kBuckets - 1); };
+            ForSlices(n, [&](size_t slice, size_t from, size_t to) {
+                Counts& count = counts[slice];
+                count.fill(0);
+                for (size_t k = from; k < to; ++k)
+                    ++count[digit(a[k])];
+            });
+            // Where each slice's keys of each bucket start.
+            size_t place = 0;
+            bool oneBucket = false;
+            for (size_t b = 0; b < kBuckets; ++b) {
+                size_t inBucket = 0;
+                for (Counts& count : counts) {
+                    const size_t c = count[b];
+                    count[b] = place;
+                    place += c;
+                    inBucket += c;
+                }
+                oneBucket = oneBucket || inBucket == n;
+            }
+            if (oneBucket)
                 continue;
-            if (tmp.empty())
-                tmp.resize(a.size());
-            for (size_t b = 1; b <= kBuckets; ++b)
-                count[b] += count[b - 1];
-            const int shift = d * kDigitBits;
-            for (const KeyIndex& e : a)
-                tmp[count[(uint64_t(e.key) >> shift) & (kBuckets - 1)]++] = e;
+            if (tmp.size() != n)
+                tmp.resize(n);
+            ForSlices(n, [&](size_t slice, size_t from, size_t to) {
+                Counts& next = counts[slice];
+                for (size_t k = from; k < to; ++k)
+                    tmp[next[digit(a[k])]++] = a[k];
+            });
             a.swap(tmp);
         }
+    }
+
+    // The first position in [from, to) of the order whose key is not below
+    // the given one (to when none): a galloping search, since the cursors
+    // move forward by small steps.
+    size_t LowerBound(size_t from, size_t to, int64_t key) const
+    {
+        size_t step = 1;
+        size_t low = from;
+        while (low < to && m_order[low].key < key) {
+            from = low + 1;
+            low = std::min(to, low + step);
+            step *= 2;
+        }
+        // The answer lies in [from, low]: m_order[from - 1] is below the key
+        // (or from is where the search began) and m_order[low] is not (or
+        // low is to).
+        const auto keyBelow = [](const KeyIndex& entry, int64_t k) { return entry.key < k; };
+        return size_t(std::lower_bound(m_order.begin() + std::ptrdiff_t(from), m_order.begin() + std::ptrdiff_t(low),
+                                       key, keyBelow) -
+                      m_order.begin());
     }
 
     bool Finite(int k) const
@@ -337,15 +433,18 @@ struct TriangleTable {
         present.assign(n, 0);
         if (withNeighbours)
             neighbours.assign(n, Corners{-1, -1, -1});
-        for (size_t i = 0; i < n; ++i) {
-            const CTripel* p = t.GetAt(INT_PTR(i));
-            if (!p)
-                continue;
-            present[i] = 1;
-            std::copy(p->m_VertexCorners, p->m_VertexCorners + 3, corners[i].begin());
-            if (withNeighbours)
-                std::copy(p->m_Neighbours, p->m_Neighbours + 3, neighbours[i].begin());
-        }
+        CObject* const* slots = t.GetData();
+        ForSlices(n, [&](size_t, size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const auto* p = static_cast<const CTripel*>(slots[i]);
+                if (!p)
+                    continue;
+                present[i] = 1;
+                std::copy(p->m_VertexCorners, p->m_VertexCorners + 3, corners[i].begin());
+                if (withNeighbours)
+                    std::copy(p->m_Neighbours, p->m_Neighbours + 3, neighbours[i].begin());
+            }
+        });
     }
 };
 
@@ -534,16 +633,21 @@ void CTrirep::Append(const CTrirep* other)
 
 void CTrirep::RenumberCorners(int kind, const int* newIndex, int n)
 {
-    for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
-        CTripel* t = m_pTriangles->GetAt(i);
-        if (!t)
-            continue;
-        int* corners = kind == 0 ? t->m_VertexCorners : t->m_NormalCorners;
-        for (int k = 0; k < 3; ++k) {
-            if (IndexIn(corners[k], n))
-                corners[k] = newIndex[size_t(corners[k])];
+    if (!m_pTriangles)
+        return;
+    CObject* const* slots = m_pTriangles->GetData();
+    ForSlices(size_t(GetTriangleCount()), [&](size_t, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            auto* t = static_cast<CTripel*>(slots[i]);
+            if (!t)
+                continue;
+            int* corners = kind == 0 ? t->m_VertexCorners : t->m_NormalCorners;
+            for (int k = 0; k < 3; ++k) {
+                if (IndexIn(corners[k], n))
+                    corners[k] = newIndex[size_t(corners[k])];
+            }
         }
-    }
+    });
 }
 
 void CTrirep::MergeCoincidentVertices()
@@ -828,12 +932,15 @@ void CTrirep::MarkFeatureEdges()
     const int n = GetTriangleCount();
     ScratchVector<std::array<BYTE, 3>> marks(static_cast<size_t>(n));
     ScratchVector<Corners> normalCorners(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        if (const CTripel* t = m_pTriangles->GetAt(i)) {
-            std::copy(t->m_EdgeMarks, t->m_EdgeMarks + 3, marks[size_t(i)].begin());
-            std::copy(t->m_NormalCorners, t->m_NormalCorners + 3, normalCorners[size_t(i)].begin());
+    CObject* const* slots = m_pTriangles->GetData();
+    ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (const auto* t = static_cast<const CTripel*>(slots[i])) {
+                std::copy(t->m_EdgeMarks, t->m_EdgeMarks + 3, marks[i].begin());
+                std::copy(t->m_NormalCorners, t->m_NormalCorners + 3, normalCorners[i].begin());
+            }
         }
-    }
+    });
     const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
     // The side vector of triangle i at its edge e: the sum of the corner
     // normals at the edge's ends, or the facet normal without normals.
@@ -873,10 +980,12 @@ void CTrirep::MarkFeatureEdges()
             }
         }
     }
-    for (int i = 0; i < n; ++i) {
-        if (CTripel* t = m_pTriangles->GetAt(i))
-            std::copy(marks[size_t(i)].begin(), marks[size_t(i)].end(), t->m_EdgeMarks);
-    }
+    ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (auto* t = static_cast<CTripel*>(slots[i]))
+                std::copy(marks[i].begin(), marks[i].end(), t->m_EdgeMarks);
+        }
+    });
 }
 
 namespace {
