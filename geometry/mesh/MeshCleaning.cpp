@@ -109,13 +109,22 @@ public:
         std::vector<CBox3D> boxes(SliceCount(size_t(n)));
         std::vector<char> allFinite(boxes.size(), 1);
         ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
-            CBox3D& part = boxes[slice];
+            // CBox3D::Extend, inline in this hot loop.
+            CBox3D part;
             for (size_t k = from; k < to; ++k) {
-                if (Finite(int(k)))
-                    part.Extend(CVertex(xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]));
-                else
+                if (!Finite(int(k))) {
                     allFinite[slice] = 0;
+                    continue;
+                }
+                const double* p = xyz + 3 * k;
+                part.xmin = std::min(part.xmin, p[0]);
+                part.xmax = std::max(part.xmax, p[0]);
+                part.ymin = std::min(part.ymin, p[1]);
+                part.ymax = std::max(part.ymax, p[1]);
+                part.zmin = std::min(part.zmin, p[2]);
+                part.zmax = std::max(part.zmax, p[2]);
             }
+            boxes[slice] = part;
         });
         CBox3D box;
         for (const CBox3D& part : boxes)
