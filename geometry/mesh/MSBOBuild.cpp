@@ -111,6 +111,7 @@ public:
             Sew(m_Tolerance / double(1 << (SEW_ROUNDS - 1 - round)));
         }
         result.matchesPerRound = m_Matches;
+        result.insertedNodes = m_Inserted;
         FindTwins();
         AssignEdges();
         Thin();
@@ -129,6 +130,7 @@ private:
     Node* m_SortHead = nullptr;
     int m_Round = 0;
     std::array<int, SEW_ROUNDS> m_Matches{};
+    int m_Inserted = 0;
     int m_EdgeCount = 0;
     std::vector<Use> m_Uses;
 
@@ -388,19 +390,21 @@ private:
             const CVertex mid(c[0]->P(), c[1]->P());
             const double along0 = DotProduct(n[0]->P() - mid, line);
             const double along1 = DotProduct(n[1]->P() - mid, line);
-            const int far = along0 >= along1 ? 0 : 1;
-            const int other = 1 - far;
-            const CVektor off = (n[far]->P() - mid) - line * (far == 0 ? along0 : along1);
+            // The next point that comes first along the line is matched
+            // with its counterpart on the other side's step.
+            const int first = along0 <= along1 ? 0 : 1;
+            const int other = 1 - first;
+            const CVektor off = (n[first]->P() - mid) - line * (first == 0 ? along0 : along1);
             if (VectorLength(off) > t / 2.0)
                 return;
-            const double cut = DotProduct(n[far]->P() - c[other]->P(), line) /
+            const double cut = DotProduct(n[first]->P() - c[other]->P(), line) /
                                DotProduct(n[other]->P() - c[other]->P(), line);
             const CVertex at(c[other]->P(), n[other]->P(), std::clamp(cut, SPLIT_END_FRACTION, 1.0));
             Node* r = dir[other] ? Split(n[other], at) : Split(c[other], at);
             if (r == c[other] || r->Has(MSBO_MATCHED))
                 return;
-            Match(n[far], r);
-            c[far] = n[far];
+            Match(n[first], r);
+            c[first] = n[first];
             c[other] = r;
         }
     }
@@ -420,6 +424,7 @@ private:
             break;
         }
         Node& n = m_Pool.emplace_back();
+        ++m_Inserted;
         n.rec.face = q->rec.face;
         n.rec.loop = q->rec.loop;
         n.rec.flags = MSBO_EDGE_POINT;

@@ -48,6 +48,8 @@ struct BuildResult {
     std::unique_ptr<CVertexMatrix> parameterCurves;
     // The pairs of nodes matched in each sewing round.
     std::array<int, SEW_ROUNDS> matchesPerRound{};
+    // The points that splitting inserted into the loops.
+    int insertedNodes = 0;
 };
 
 // Builds the model of every CSurface that the source collects, sewn with the

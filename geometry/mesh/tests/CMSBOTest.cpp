@@ -38,12 +38,13 @@ std::unique_ptr<CGroupArray> Faces(const std::vector<Quad>& quads)
     return group;
 }
 
-// Two unit squares side by side in z = 0, the second moved by `shift`.
+// Two unit squares side by side in z = 0 sharing the side x = 0 (there
+// distances come out exact), the second moved by `shift`.
 std::unique_ptr<CGroupArray> TwoSquares(const CVektor& shift = VEC_ZERO)
 {
     const CVertex o = ORIGIN + shift;
-    return Faces({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
-                  {o + CVektor(1, 0, 0), o + CVektor(2, 0, 0), o + CVektor(1, 1, 0), o + CVektor(2, 1, 0)}});
+    return Faces({{{-1, 0, 0}, {0, 0, 0}, {-1, 1, 0}, {0, 1, 0}},
+                  {o, o + CVektor(1, 0, 0), o + CVektor(0, 1, 0), o + CVektor(1, 1, 0)}});
 }
 
 // The unit cube, every face's normal (u x v) pointing outwards.
@@ -185,8 +186,8 @@ TEST(MSBO, TwoSquaresShareOneRedEdge)
     ASSERT_EQ(model.GetFaceCount(), 2);
     EXPECT_EQ(model.GetFace(0), faces->GetMembers().GetAt(0));
     EXPECT_EQ(model.GetFace(1), faces->GetMembers().GetAt(1));
-    ExpectBox(model.GetBoundingBox(), 0, 2, 0, 1, 0, 0);
-    ExpectBox(model.GetNodes()->GetBoundingBox(), 0, 2, 0, 1, 0, 0);
+    ExpectBox(model.GetBoundingBox(), -1, 1, 0, 1, 0, 0);
+    ExpectBox(model.GetNodes()->GetBoundingBox(), -1, 1, 0, 1, 0, 0);
     ExpectConsistent(model);
 
     // Three edges: the shared side and one free edge of three sides per square.
@@ -271,4 +272,109 @@ TEST(MSBO, ClosedBoxHasTwelveColouredEdges)
                 EXPECT_TRUE(std::fabs(c) < EXACT || std::fabs(c - 1.0) < EXACT) << c;
         }
     }
+}
+
+TEST(MSBO, PointsHalfTheToleranceApartAreSewnInTheLastRound)
+{
+    struct Case {
+        const char* name;
+        double gap; // between the squares' facing sides
+        int round;  // the round that matches them; -1: never
+    };
+    // A round sews what lies closer than its tolerance (T/32, T/16, ... T);
+    // ROUNDING keeps a gap on its side of a limit whatever the surface
+    // evaluation rounds.
+    constexpr double ROUNDING = 1e-12;
+    const Case cases[] = {
+        {"touching", 0.0, 0},
+        {"under T/32", T / 32 - ROUNDING, 0},
+        {"T/32", T / 32 + ROUNDING, 1},
+        {"under half T", 0.5 * T - ROUNDING, msbo::SEW_ROUNDS - 2},
+        {"half T", 0.5 * T + ROUNDING, msbo::SEW_ROUNDS - 1},
+        {"under T", T - ROUNDING, msbo::SEW_ROUNDS - 1},
+        {"T", T + ROUNDING, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto faces = TwoSquares(CVektor(c.gap, 0, 0));
+        const msbo::BuildResult built = msbo::Build(*faces, T);
+        for (int r = 0; r < msbo::SEW_ROUNDS; ++r) {
+            if (r == c.round) {
+                EXPECT_GT(built.matchesPerRound[size_t(r)], 0) << "round " << r;
+            } else {
+                EXPECT_EQ(built.matchesPerRound[size_t(r)], 0) << "round " << r;
+            }
+        }
+        const CMSBO model(*faces, T);
+        ExpectConsistent(model);
+        EXPECT_EQ(model.GetEdgeCurves()->GetSize(), c.round < 0 ? 2 : 3);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 2);
+    }
+}
+
+TEST(MSBO, SplitNearASegmentEndReusesTheEnd)
+{
+    const struct {
+        double s;
+        msbo::SplitAt at;
+    } cases[] = {
+        {-0.5, msbo::SplitAt::Start},  {0.0, msbo::SplitAt::Start},  {0.0099, msbo::SplitAt::Start},
+        {0.0101, msbo::SplitAt::Inside}, {0.5, msbo::SplitAt::Inside}, {0.9899, msbo::SplitAt::Inside},
+        {0.9901, msbo::SplitAt::End},  {1.0, msbo::SplitAt::End},    {1.5, msbo::SplitAt::End},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(msbo::ClassifySplit(c.s), c.at) << c.s;
+
+    // The facing sides have their points every T/2; the second square slid
+    // along the shared side by a fraction of that step: within 1 % the
+    // existing points are matched, beyond it points are inserted.
+    const double step = T / 2;
+    const struct {
+        double slide;
+        bool inserts;
+    } slides[] = {{0.0, false}, {0.005 * step, false}, {0.02 * step, true}, {0.5 * step, true}};
+    for (const auto& c : slides) {
+        SCOPED_TRACE(c.slide);
+        const auto faces = TwoSquares(CVektor(0, c.slide, 0));
+        const msbo::BuildResult built = msbo::Build(*faces, T);
+        EXPECT_EQ(built.insertedNodes > 0, c.inserts) << built.insertedNodes;
+        const CMSBO model(*faces, T);
+        ExpectConsistent(model);
+        EXPECT_EQ(model.GetEdgeCurves()->GetSize(), 3);
+    }
+}
+
+// A triangle given as a quad whose top side collapses onto the apex, between
+// two triangles that share its slanted sides: the collapsed side becomes an
+// edge of its own whose points all lie on the apex.
+TEST(MSBO, CollapsedEdgeBecomesAPoint)
+{
+    const CVertex apex(0.5, 1, 0);
+    auto faces = std::make_unique<CGroupArray>("faces");
+    faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), apex, apex, "quad"));
+    faces->GetMembers().Add(new CBezSurf(apex, CVertex(1, 0, 0), CVertex(1.5, 1, 0), "right"));
+    faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), apex, CVertex(-0.5, 1, 0), "left"));
+    const CMSBO model(*faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 4);
+
+    const CGeoArray& curves = *model.GetEdgeCurves();
+    int points = 0;
+    for (int n = 0; n < 4; ++n) {
+        const CGeo& curve = *curves.GetAt(model.GetEdgeUseEdge(0, 0, n));
+        if (!curve.IsVertex())
+            continue;
+        ++points;
+        ExpectPoint(static_cast<const CGeoVertex&>(curve).m_Point, apex);
+        EXPECT_EQ(curve.m_Color, RGB(255, 255, 255));
+    }
+    EXPECT_EQ(points, 1);
+    // Two shared edges (red, green) and free edges for the rest.
+    int shared = 0;
+    for (int e = 0; e < int(curves.GetSize()); ++e) {
+        if (curves.GetAt(e)->m_Color != RGB(255, 255, 255)) {
+            EXPECT_EQ(curves.GetAt(e)->m_Color, shared++ == 0 ? RGB(255, 0, 0) : RGB(0, 255, 0));
+        }
+    }
+    EXPECT_EQ(shared, 2);
 }
