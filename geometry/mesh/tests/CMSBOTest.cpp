@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -377,4 +378,148 @@ TEST(MSBO, CollapsedEdgeBecomesAPoint)
         }
     }
     EXPECT_EQ(shared, 2);
+}
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes StoreList(CMSBOList& list)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    list.Serialize(ar);
+    ar.Close();
+    return file.GetBufferBytes();
+}
+
+void LoadList(const Bytes& bytes, CMSBOList& list)
+{
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    list.Serialize(ar);
+}
+
+template <class T>
+T ReadAt(const Bytes& bytes, size_t at)
+{
+    T v;
+    std::memcpy(&v, bytes.data() + at, sizeof(T));
+    return v;
+}
+
+CMSBOnode SampleNode(int16_t face, double base)
+{
+    CMSBOnode n;
+    n.face = face;
+    n.loop = 2;
+    n.flags = MSBO_EDGE_POINT | MSBO_MATCHED;
+    n.reserved = 0x1234;
+    n.param = CVertex(base + 0.25, base + 0.5, base + 0.75);
+    n.point = CVertex(base + 1.25, base + 1.5, base + 1.75);
+    n.index.edgeUse = 7;
+    n.index.edge = -3;
+    return n;
+}
+
+} // namespace
+
+TEST(MSBOList, StoresEightyByteRecordsWithoutLinks)
+{
+    CMSBOList list;
+    list.AddTail(SampleNode(4, 0.0));
+    list.AddTail(SampleNode(5, 10.0));
+    // Links that point somewhere are never written.
+    CMSBOnode& first = list.GetHead();
+    CMSBOnode& second = list.GetTail();
+    first.sortNext = first.partner = first.pairLink = &second;
+    second.sortPrev = second.partner = &first;
+
+    const Bytes bytes = StoreList(list);
+    ASSERT_EQ(bytes.size(), 4u + 2 * 80u);
+    EXPECT_EQ(ReadAt<int32_t>(bytes, 0), 2);
+    for (size_t r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        const size_t at = 4 + 80 * r;
+        const double base = r == 0 ? 0.0 : 10.0;
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 0), r == 0 ? 4 : 5);
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 2), 2);
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 4), MSBO_EDGE_POINT | MSBO_MATCHED);
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 6), 0x1234);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(ReadAt<double>(bytes, at + 8 + 8 * size_t(k)), base + 0.25 * (k + 1));
+            EXPECT_EQ(ReadAt<double>(bytes, at + 32 + 8 * size_t(k)), base + 1.0 + 0.25 * (k + 1));
+        }
+        for (size_t b = 56; b < 72; ++b)
+            EXPECT_EQ(bytes[at + b], 0) << "link byte " << b;
+        EXPECT_EQ(ReadAt<int32_t>(bytes, at + 72), 7);
+        EXPECT_EQ(ReadAt<int32_t>(bytes, at + 76), -3);
+    }
+
+    // Read back with every link cleared, over what the list held.
+    CMSBOList loaded;
+    loaded.AddTail(SampleNode(9, 99.0));
+    LoadList(bytes, loaded);
+    ASSERT_EQ(loaded.GetCount(), 2);
+    int16_t face = 4;
+    for (POSITION pos = loaded.GetHeadPosition(); pos; ++face) {
+        const CMSBOnode& n = loaded.GetNext(pos);
+        const CMSBOnode expected = SampleNode(face, face == 4 ? 0.0 : 10.0);
+        EXPECT_EQ(n.face, expected.face);
+        EXPECT_EQ(n.loop, expected.loop);
+        EXPECT_EQ(n.flags, expected.flags);
+        EXPECT_EQ(n.reserved, expected.reserved);
+        EXPECT_EQ(n.param, expected.param);
+        EXPECT_EQ(n.point, expected.point);
+        EXPECT_EQ(n.sortPrev, nullptr);
+        EXPECT_EQ(n.sortNext, nullptr);
+        EXPECT_EQ(n.partner, nullptr);
+        EXPECT_EQ(n.pairLink, nullptr);
+        EXPECT_EQ(n.index.edgeUse, 7);
+        EXPECT_EQ(n.index.edge, -3);
+    }
+}
+
+TEST(MSBOList, RejectsDamagedStoredLists)
+{
+    CMSBOList list;
+    list.AddTail(SampleNode(1, 0.0));
+    list.AddTail(SampleNode(2, 5.0));
+    const Bytes good = StoreList(list);
+
+    auto withCount = [&good](int32_t count) {
+        Bytes b = good;
+        std::memcpy(b.data(), &count, sizeof(count));
+        return b;
+    };
+    Bytes infinite = good;
+    const double inf = std::numeric_limits<double>::infinity();
+    std::memcpy(infinite.data() + 4 + 80 + 32, &inf, sizeof(inf));
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"one record more than the bytes", withCount(3)},
+        {"huge count", withCount(std::numeric_limits<int32_t>::max())},
+        {"negative count", withCount(-1)},
+        {"cut inside a record", Bytes(good.begin(), good.end() - 1)},
+        {"cut inside the count", Bytes(good.begin(), good.begin() + 3)},
+        {"infinite model point", infinite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMSBOList target;
+        target.AddTail(SampleNode(9, 99.0));
+        EXPECT_THROW(LoadList(c.bytes, target), CArchiveException);
+        // The list keeps what it held.
+        ASSERT_EQ(target.GetCount(), 1);
+        EXPECT_EQ(target.GetHead().face, 9);
+    }
+    // An empty list round-trips as its count alone.
+    CMSBOList empty;
+    const Bytes none = StoreList(empty);
+    EXPECT_EQ(none, Bytes(4, 0));
+    CMSBOList loaded;
+    LoadList(none, loaded);
+    EXPECT_EQ(loaded.GetCount(), 0);
 }
