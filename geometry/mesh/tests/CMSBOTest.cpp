@@ -380,6 +380,73 @@ TEST(MSBO, CollapsedEdgeBecomesAPoint)
     EXPECT_EQ(shared, 2);
 }
 
+TEST(MSBO, HoleLoopIsSewnToThePlugThatFillsIt)
+{
+    auto faces = Faces({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                        {{0.25, 0.25, 0}, {0.75, 0.25, 0}, {0.25, 0.75, 0}, {0.75, 0.75, 0}}});
+    CVertexArray hole;
+    for (const CVertex& p : {CVertex(0.25, 0.25, 0), CVertex(0.75, 0.25, 0), CVertex(0.75, 0.75, 0),
+                             CVertex(0.25, 0.75, 0), CVertex(0.25, 0.25, 0)})
+        hole.Add(p);
+    static_cast<CSurface*>(faces->GetMembers().GetAt(0))->AddInnerTrimLoop(&hole);
+    const CMSBO model(*faces, T);
+    ExpectConsistent(model);
+
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 0), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 1), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(1, 0), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 2), 0);
+    EXPECT_EQ(model.CountInnerEdgeUses(0), 1);
+    EXPECT_EQ(model.CountInnerEdgeUses(1), 0);
+    EXPECT_EQ(model.GetEdgeUseEdge(0, 1, 0), model.GetEdgeUseEdge(1, 0, 0));
+    EXPECT_NE(model.GetEdgeUseEdge(0, 0, 0), model.GetEdgeUseEdge(0, 1, 0));
+    EXPECT_EQ(model.GetEdgeUseOrientation(0, 1, 0) + model.GetEdgeUseOrientation(1, 0, 0), 1);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 1);
+    const CGeoArray& curves = *model.GetEdgeCurves();
+    ASSERT_EQ(curves.GetSize(), 2);
+    EXPECT_EQ(curves.GetAt(model.GetEdgeUseEdge(0, 1, 0))->m_Color, RGB(255, 0, 0));
+    EXPECT_EQ(curves.GetAt(model.GetEdgeUseEdge(0, 0, 0))->m_Color, RGB(255, 255, 255));
+    // Queries outside the model answer nothing.
+    EXPECT_EQ(model.GetEdgeUseCurve(0, 1, 1), -1);
+    EXPECT_EQ(model.GetEdgeUseEdge(2, 0, 0), -1);
+    EXPECT_EQ(model.GetEdgeUseOrientation(0, 0, -1), 0);
+    EXPECT_EQ(model.CountInnerEdgeUses(5), 0);
+}
+
+// Two ruled faces meeting along a cubic curve: the shared edge follows the
+// curve, not the chord.
+TEST(MSBO, CurvedSharedEdgeFollowsTheSurfaces)
+{
+    const CVertex arc[4] = {{0, 0, 0}, {0.3, 0.4, 0}, {0.7, 0.4, 0}, {1, 0, 0}};
+    const CCseg curve(1, arc, 3);
+    const CCseg near(CVertex(0, 0, 1), CVertex(1, 0, 1));
+    const CCseg far(CVertex(0, 0, -1), CVertex(1, 0, -1));
+    auto faces = std::make_unique<CGroupArray>("faces");
+    faces->GetMembers().Add(new CBezSurf(curve, near, "upper"));
+    faces->GetMembers().Add(new CBezSurf(far, curve, "lower"));
+    const CMSBO model(*faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.GetEdgeCurves()->GetSize(), 3);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 2);
+    int shared = -1;
+    for (int e = 0; e < 3; ++e) {
+        if (model.GetEdgeCurves()->GetAt(e)->m_Color == RGB(255, 0, 0))
+            shared = e;
+    }
+    ASSERT_GE(shared, 0);
+    const CGeo& edge = *model.GetEdgeCurves()->GetAt(shared);
+    // The curve's middle, (0.5, 0.3, 0), lies on the edge curve.
+    CVertex start, end;
+    CurveEnds(edge, start, end);
+    ExpectPoint(start.x < end.x ? start : end, arc[0]);
+    ExpectPoint(start.x < end.x ? end : start, arc[3]);
+    const CCseg& traced = dynamic_cast<const CCseg&>(edge);
+    double nearest = 1.0;
+    for (int i = 0; i <= 1000; ++i)
+        nearest = std::min(nearest, PointDistance(traced.GetPointAt(i / 1000.0), CVertex(0.5, 0.3, 0)));
+    EXPECT_LT(nearest, 1e-3);
+}
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
