@@ -8,6 +8,7 @@
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/MSBOBuild.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"
@@ -148,6 +149,45 @@ void ExpectConsistent(const CMSBO& model)
         EXPECT_EQ(list.size() == 2 ? list[0].marked + list[1].marked : list[0].marked, list.size() == 2 ? 1 : 0);
     }
     EXPECT_EQ(int(byEdge.size()), int(curves.GetSize()));
+
+    // The node list: loops contiguous, each opening with its closing point
+    // (at the place of its last point) and ending with its last point;
+    // sweep links and partners point into the list and back.
+    const CMSBOList& nodes = *model.GetNodes();
+    std::set<const CMSBOnode*> inList;
+    for (POSITION pos = nodes.GetHeadPosition(); pos;)
+        inList.insert(&nodes.GetNext(pos));
+    const CMSBOnode* head = nullptr;
+    const CMSBOnode* previous = nullptr;
+    int sortHeads = 0;
+    for (POSITION pos = nodes.GetHeadPosition(); pos;) {
+        const CMSBOnode& n = nodes.GetNext(pos);
+        const bool first = n.flags & MSBO_LOOP_FIRST;
+        EXPECT_NE(first, bool(n.flags & MSBO_EDGE_POINT));
+        if (first) {
+            EXPECT_TRUE(!previous || (previous->flags & MSBO_LOOP_LAST));
+            head = &n;
+        } else {
+            ASSERT_NE(head, nullptr);
+            EXPECT_EQ(n.face, head->face);
+            EXPECT_EQ(n.loop, head->loop);
+            if (n.flags & MSBO_LOOP_LAST)
+                ExpectPoint(n.point, head->point);
+        }
+        for (const CMSBOnode* link : {n.sortPrev, n.sortNext, n.partner})
+            EXPECT_TRUE(!link || inList.count(link));
+        EXPECT_EQ(n.pairLink, nullptr);
+        if (n.sortNext) {
+            EXPECT_EQ(n.sortNext->sortPrev, &n);
+        }
+        sortHeads += n.sortPrev ? 0 : 1;
+        if (n.partner) {
+            EXPECT_NE(n.partner->face, n.face);
+        }
+        previous = &n;
+    }
+    EXPECT_TRUE(!previous || (previous->flags & MSBO_LOOP_LAST));
+    EXPECT_EQ(sortHeads, nodes.IsEmpty() ? 0 : 1);
 }
 
 } // namespace
@@ -411,6 +451,27 @@ TEST(MSBO, HoleLoopIsSewnToThePlugThatFillsIt)
     EXPECT_EQ(model.GetEdgeUseEdge(2, 0, 0), -1);
     EXPECT_EQ(model.GetEdgeUseOrientation(0, 0, -1), 0);
     EXPECT_EQ(model.CountInnerEdgeUses(5), 0);
+}
+
+// A face that cannot trace its loops (a NURBS surface) gets polylines
+// through its boundary points as edge curves.
+TEST(MSBO, UntracedFaceGetsPolylineEdges)
+{
+    const CBezSurf left(CVertex(-1, 0, 0), CVertex(0, 0, 0), CVertex(-1, 1, 0), CVertex(0, 1, 0), "left");
+    auto faces = std::make_unique<CGroupArray>("faces");
+    faces->GetMembers().Add(new CNurbsSurf(left));
+    faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0), "right"));
+    const CMSBO model(*faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.GetEdgeCurves()->GetSize(), 3);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 2);
+    ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 2);
+    for (int n = 0; n < 2; ++n) {
+        const CGeo* curve = model.GetEdgeCurves()->GetAt(model.GetEdgeUseEdge(0, 0, n));
+        if (model.GetEdgeUseOrientation(0, 0, n) == 0) {
+            EXPECT_NE(dynamic_cast<const CCseg*>(curve), nullptr);
+        }
+    }
 }
 
 // Two ruled faces meeting along a cubic curve: the shared edge follows the
