@@ -215,6 +215,11 @@ TEST(MSBO, EmptyModelAnswersNothing)
     EXPECT_EQ(none.GetEdgeCurves()->GetSize(), 0);
     EXPECT_EQ(none.GetParameterCurves()->GetSize(), 0);
     EXPECT_EQ(none.GetNodes()->CountFreeEdges(), 0);
+
+    // The tolerance must be a positive number.
+    const auto faces = TwoSquares();
+    for (const double bad : {0.0, -T, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        EXPECT_THROW(CMSBO(*faces, bad), CInvalidArgException) << bad;
 }
 
 TEST(MSBO, TwoSquaresShareOneRedEdge)
