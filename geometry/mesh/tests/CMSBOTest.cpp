@@ -216,8 +216,24 @@ TEST(MSBO, EmptyModelAnswersNothing)
     EXPECT_EQ(none.GetParameterCurves()->GetSize(), 0);
     EXPECT_EQ(none.GetNodes()->CountFreeEdges(), 0);
 
-    // The tolerance must be a positive number.
+    // An archived model keeps only its CGeo part: it loads as an empty model.
     const auto faces = TwoSquares();
+    const CMSBO built(*faces, T);
+    CMemFile file;
+    {
+        CArchive out(&file, CArchive::store);
+        out.WriteObject(&built);
+        out.Close();
+    }
+    CMemFile in(file.GetBufferBytes());
+    CArchive ar(&in, CArchive::load);
+    std::unique_ptr<CObject> loaded(ar.ReadObject(RUNTIME_CLASS(CMSBO)));
+    const auto* model = dynamic_cast<const CMSBO*>(loaded.get());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetFaceCount(), 0);
+    EXPECT_EQ(model->GetNodes(), nullptr);
+
+    // The tolerance must be a positive number.
     for (const double bad : {0.0, -T, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_THROW(CMSBO(*faces, bad), CInvalidArgException) << bad;
 }
