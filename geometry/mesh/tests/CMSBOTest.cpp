@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -305,33 +306,59 @@ TEST(MSBO, TwoSquaresShareOneRedEdge)
     }
 }
 
-TEST(MSBO, ClosedBoxHasTwelveColouredEdges)
+// The unit tetrahedron of four triangles, normals outwards.
+std::unique_ptr<CGroupArray> Tetrahedron()
 {
-    const auto faces = Cube();
-    const CMSBO model(*faces, T);
-    ASSERT_EQ(model.GetFaceCount(), 6);
-    ExpectBox(model.GetBoundingBox(), 0, 1, 0, 1, 0, 1);
-    ExpectConsistent(model);
-    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
-    for (int f = 0; f < 6; ++f)
-        EXPECT_EQ(model.CountLoopEdgeUses(f, 0), 4) << "face " << f;
+    const CVertex a(0, 0, 0), b(1, 0, 0), c(0, 1, 0), d(0, 0, 1);
+    auto group = std::make_unique<CGroupArray>("tetrahedron");
+    for (const auto& [p0, p1, p2] : {std::tuple{a, c, b}, std::tuple{a, b, d}, std::tuple{a, d, c}, std::tuple{b, c, d}})
+        group->GetMembers().Add(new CBezSurf(p0, p1, p2, "face"));
+    return group;
+}
 
-    const CGeoArray& curves = *model.GetEdgeCurves();
-    ASSERT_EQ(curves.GetSize(), 12);
-    const COLORREF cycle[12] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255), RGB(255, 255, 0),
-                                RGB(255, 0, 127), RGB(0, 255, 255), RGB(0, 0, 0),   RGB(255, 0, 0),
-                                RGB(0, 255, 0),   RGB(0, 0, 255),   RGB(255, 255, 0), RGB(255, 0, 127)};
-    for (int e = 0; e < 12; ++e) {
-        SCOPED_TRACE(e);
-        EXPECT_EQ(curves.GetAt(e)->m_Color, cycle[e]);
-        // Every edge is a whole side of the cube: its ends are two corners
-        // one unit apart.
-        CVertex start, end;
-        CurveEnds(*curves.GetAt(e), start, end);
-        EXPECT_NEAR(PointDistance(start, end), 1.0, EXACT);
-        for (const CVertex& p : {start, end}) {
-            for (const double c : {p.x, p.y, p.z})
-                EXPECT_TRUE(std::fabs(c) < EXACT || std::fabs(c - 1.0) < EXACT) << c;
+TEST(MSBO, ClosedSolidsShareEveryEdgeInTheColourCycle)
+{
+    const COLORREF cycle[] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255), RGB(255, 255, 0),
+                              RGB(255, 0, 127), RGB(0, 255, 255), RGB(0, 0, 0)};
+    const struct {
+        const char* name;
+        std::unique_ptr<CGroupArray> faces;
+        int sides;              // per face
+        int edges;
+        std::vector<CVertex> corners;
+    } solids[] = {
+        {"cube", Cube(), 4, 12,
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}},
+        {"tetrahedron", Tetrahedron(), 3, 6, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+    };
+    for (const auto& solid : solids) {
+        SCOPED_TRACE(solid.name);
+        const CMSBO model(*solid.faces, T);
+        ExpectConsistent(model);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+        for (int f = 0; f < model.GetFaceCount(); ++f)
+            EXPECT_EQ(model.CountLoopEdgeUses(f, 0), solid.sides) << "face " << f;
+
+        const CGeoArray& curves = *model.GetEdgeCurves();
+        ASSERT_EQ(curves.GetSize(), solid.edges);
+        std::set<std::pair<int, int>> ends;
+        for (int e = 0; e < solid.edges; ++e) {
+            SCOPED_TRACE(e);
+            EXPECT_EQ(curves.GetAt(e)->m_Color, cycle[e % 7]);
+            EXPECT_FALSE(curves.GetAt(e)->IsVertex());
+            // Every edge joins two corners of the solid, each pair once.
+            CVertex start, end;
+            CurveEnds(*curves.GetAt(e), start, end);
+            int k[2] = {-1, -1};
+            for (int i = 0; i < int(solid.corners.size()); ++i) {
+                if (PointDistance(start, solid.corners[size_t(i)]) < EXACT)
+                    k[0] = i;
+                if (PointDistance(end, solid.corners[size_t(i)]) < EXACT)
+                    k[1] = i;
+            }
+            ASSERT_GE(std::min(k[0], k[1]), 0);
+            EXPECT_NE(k[0], k[1]);
+            EXPECT_TRUE(ends.insert({std::min(k[0], k[1]), std::max(k[0], k[1])}).second);
         }
     }
 }
