@@ -9,6 +9,7 @@
 #include "geometry/mesh/MSBOBuild.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/tests/BoxTestSupport.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"
@@ -67,16 +68,6 @@ void ExpectPoint(const CVertex& actual, const CVertex& expected, double tol = EX
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
     EXPECT_NEAR(actual.z, expected.z, tol);
-}
-
-void ExpectBox(const CBox3D& box, double x0, double x1, double y0, double y1, double z0, double z1)
-{
-    EXPECT_NEAR(box.xmin, x0, EXACT);
-    EXPECT_NEAR(box.xmax, x1, EXACT);
-    EXPECT_NEAR(box.ymin, y0, EXACT);
-    EXPECT_NEAR(box.ymax, y1, EXACT);
-    EXPECT_NEAR(box.zmin, z0, EXACT);
-    EXPECT_NEAR(box.zmax, z1, EXACT);
 }
 
 // One edge use as the writer sees it.
@@ -249,8 +240,8 @@ TEST(MSBO, TwoSquaresShareOneRedEdge)
     ASSERT_EQ(model.GetFaceCount(), 2);
     EXPECT_EQ(model.GetFace(0), faces->GetMembers().GetAt(0));
     EXPECT_EQ(model.GetFace(1), faces->GetMembers().GetAt(1));
-    ExpectBox(model.GetBoundingBox(), -1, 1, 0, 1, 0, 0);
-    ExpectBox(model.GetNodes()->GetBoundingBox(), -1, 1, 0, 1, 0, 0);
+    EXPECT_TRUE(boxtest::BoxIs(model.GetBoundingBox(), -1, 1, 0, 1, 0, 0, EXACT));
+    EXPECT_TRUE(boxtest::BoxIs(model.GetNodes()->GetBoundingBox(), -1, 1, 0, 1, 0, 0, EXACT));
     ExpectConsistent(model);
 
     // Three edges: the shared side and one free edge of three sides per square.
@@ -323,18 +314,22 @@ TEST(MSBO, ClosedSolidsShareEveryEdgeInTheColourCycle)
     const struct {
         const char* name;
         std::unique_ptr<CGroupArray> faces;
-        int sides;              // per face
+        int sides; // per face
         int edges;
         std::vector<CVertex> corners;
+        CBox3D box; // of the untrimmed faces: a triangle's patch is a parallelogram
     } solids[] = {
         {"cube", Cube(), 4, 12,
-         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}},
-        {"tetrahedron", Tetrahedron(), 3, 6, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}},
+         CBox3D(0, 1, 0, 1, 0, 1)},
+        {"tetrahedron", Tetrahedron(), 3, 6, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, CBox3D(-1, 1, 0, 1, 0, 1)},
     };
     for (const auto& solid : solids) {
         SCOPED_TRACE(solid.name);
         const CMSBO model(*solid.faces, T);
         ExpectConsistent(model);
+        EXPECT_TRUE(boxtest::BoxIs(model.GetBoundingBox(), solid.box, EXACT));
+        EXPECT_TRUE(boxtest::BoxIs(model.GetNodes()->GetBoundingBox(), 0, 1, 0, 1, 0, 1, EXACT));
         EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
         for (int f = 0; f < model.GetFaceCount(); ++f)
             EXPECT_EQ(model.CountLoopEdgeUses(f, 0), solid.sides) << "face " << f;
