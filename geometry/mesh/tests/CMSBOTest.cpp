@@ -259,9 +259,12 @@ TEST(MSBO, TwoSquaresShareOneRedEdge)
             if (model.GetEdgeUseEdge(0, 0, n) == model.GetEdgeUseEdge(1, 0, m)) {
                 shared = model.GetEdgeUseEdge(0, 0, n);
                 EXPECT_EQ(model.GetEdgeUseOrientation(0, 0, n) + model.GetEdgeUseOrientation(1, 0, m), 1);
-                // The shared side in each square's parameters.
+                // The shared side in each square's parameters, thinned to
+                // its ends.
                 const CVertexArray& a = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(0, 0, n));
                 const CVertexArray& b = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(1, 0, m));
+                ASSERT_EQ(a.GetSize(), 2);
+                ASSERT_EQ(b.GetSize(), 2);
                 ExpectPoint(a[0], CVertex(1, 0, 0));
                 ExpectPoint(a[a.GetSize() - 1], CVertex(1, 1, 0));
                 ExpectPoint(b[0], CVertex(0, 1, 0));
