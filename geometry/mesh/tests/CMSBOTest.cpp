@@ -499,6 +499,36 @@ TEST(MSBO, HoleLoopIsSewnToThePlugThatFillsIt)
     EXPECT_EQ(model.CountInnerEdgeUses(5), 0);
 }
 
+// A loop corner just past a knot line is replaced by the line's crossing
+// when the loop is refined; that point is no trim corner any more, but the
+// loop bends there, so it stays in the edge.
+TEST(MSBO, BendOffTheTrimCornersIsKept)
+{
+    const CVertex row0[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    const CVertex row1[3] = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
+    const CVertex* rows[2] = {row0, row1};
+    const BYTE linear[2] = {1, 1};
+    const double knotsU[3] = {0, 1, 2};
+    const double knotsV[2] = {0, 1};
+    auto* face = new CBezSurf(rows, 2, 1, linear, linear, knotsU, knotsV, nullptr, "two spans");
+    constexpr double PAST_KNOT = 4e-7;
+    CVertexArray loop;
+    for (const CVertex& p : {CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(1 + PAST_KNOT, 1, 0), CVertex(0, 0, 0)})
+        loop.Add(p);
+    face->SetOuterTrimLoop(&loop);
+    CGroupArray faces("faces");
+    faces.GetMembers().Add(face);
+    const CMSBO model(faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 1);
+    const CVertexArray& edge = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(0, 0, 0));
+    ASSERT_EQ(edge.GetSize(), 4);
+    ExpectPoint(edge[0], CVertex(0, 0, 0));
+    ExpectPoint(edge[1], CVertex(2, 0, 0));
+    ExpectPoint(edge[2], CVertex(1, 1, 0), 2 * PAST_KNOT);
+    ExpectPoint(edge[3], CVertex(0, 0, 0));
+}
+
 // A face that cannot trace its loops (a NURBS surface) gets polylines
 // through its boundary points as edge curves.
 TEST(MSBO, UntracedFaceGetsPolylineEdges)
