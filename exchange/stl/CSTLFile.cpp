@@ -1,5 +1,6 @@
 // Reading and writing of STL files; see CSTLFile.h.
 #include "exchange/stl/CSTLFile.h"
+#include "exchange/ExchangeNumbers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -635,43 +636,15 @@ void CSTLFile::WriteText(const char* text)
 
 void CSTLFile::WriteNumbers(const double* values, int count)
 {
+    ExchangeNumberStyle style;
+    style.decimals = m_Decimals;
+    style.integralTolerance = m_Tolerance;
+    style.exactIntegersOnly = m_Decimals <= 0;
+    style.forcePoint = m_ForcePoint != 0;
     for (int i = 0; i < count; ++i) {
-        const double v = values[i];
-        const bool inRange = std::fabs(v) < double(INT_MAX);
-        const int r = inRange ? RoundToInt(v) : 0;
-        char token[STL_TOKEN_SIZE];
-        bool gFormat = false;
-        if (m_Decimals > 0) {
-            if (inRange && std::fabs(v - r) < m_Tolerance)
-                NumPrintf(token, sizeof token, "%d", r);
-            else {
-                NumPrintf(token, sizeof token, "%.*G", m_Decimals, v);
-                gFormat = true;
-            }
-        } else if (inRange && v == double(r)) {
-            NumPrintf(token, sizeof token, "%d", r);
-        } else {
-            NumPrintf(token, sizeof token, "%G", v);
-            gFormat = true;
-        }
-        // Room for the token, a forced point, the separator and the end.
-        char out[STL_TOKEN_SIZE + 2];
-        size_t len = std::strlen(token);
-        std::memcpy(out, token, len + 1);
-        if (m_ForcePoint && !std::strchr(out, '.')) {
-            char* e = gFormat ? std::strchr(out, 'E') : nullptr;
-            if (e) {
-                std::memmove(e + 1, e, std::strlen(e) + 1);
-                *e = '.';
-            } else {
-                out[len] = '.';
-                out[len + 1] = 0;
-            }
-            ++len;
-        }
-        out[len++] = i + 1 < count ? ' ' : '\n';
-        out[len] = 0;
-        WriteText(out);
+        std::string token = FormatExchangeNumber(values[i], style);
+        token += i + 1 < count ? ' ' : '\n';
+        WriteText(token.c_str());
     }
 }
 

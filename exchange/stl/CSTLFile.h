@@ -55,7 +55,6 @@ constexpr int STL_MAX_KEYWORD = 70;           // longest keyword read
 constexpr int STL_MAX_WORD = 39;              // longest word read
 constexpr int STL_MAX_NUMBER = 63;            // longest number read
 constexpr int STL_OUTPUT_LINE = 80;           // longest text line written
-constexpr int STL_TOKEN_SIZE = 32;            // a written number with its separator and terminator
 constexpr int STL_LINES_PER_FACET = 7;        // lines of one text facet, for sizing the mesh
 constexpr int STL_CLEANUP_STEPS = 9;          // progress steps of the clean-up phase
 constexpr double STL_DEFAULT_TOLERANCE = 1e-6;

@@ -334,54 +334,6 @@ void CCpoly::EvaluateDerivatives(double t, CVektor out[2]) const
 // ---------------------------------------------------------------------------
 // Spline operations
 
-int CCpoly::GetSegmentDegree(int i) const
-{
-    if (m_SegmentCount <= 0 || !m_pDegrees)
-        return 0;
-    return m_pDegrees[std::clamp(i, 0, m_SegmentCount - 1)];
-}
-
-int CCpoly::GetDegreeAt(double t) const
-{
-    if (m_SegmentCount <= 0)
-        return 0;
-    return GetSegmentDegree(m_Knots.FindSpan(t));
-}
-
-int CCpoly::GetKnotCount() const { return m_SegmentCount + 1; }
-
-int CCpoly::GetDegreeSum() const { return m_SegmentCount > 0 ? SumDegrees(m_SegmentCount, m_pDegrees.get()) : 0; }
-
-int CCpoly::GetMaxDegree() const
-{
-    int m = 0;
-    for (int i = 0; i < m_SegmentCount; ++i)
-        m = std::max(m, int(m_pDegrees[i]));
-    return m;
-}
-
-void CCpoly::ResetKnots()
-{
-    m_Knots = CKnotenvektor(nullptr, m_SegmentCount + 1, 0);
-    m_StartParam = m_Knots.GetKnot(0);
-    m_EndParam = m_Knots.GetKnot(m_SegmentCount);
-}
-
-BYTE* CCpoly::NewDegreeArray() const
-{
-    if (m_SegmentCount <= 0 || !m_pDegrees)
-        return nullptr;
-    auto copy = NewSplineArray<BYTE>(m_SegmentCount);
-    std::copy(m_pDegrees.get(), m_pDegrees.get() + m_SegmentCount, copy.get());
-    return copy.release();
-}
-
-void CCpoly::SetSegmentDegree(int i, int degree)
-{
-    if (i >= 0 && i < m_SegmentCount)
-        m_pDegrees[i] = BYTE(degree);
-}
-
 void CCpoly::InsertBreakpoint(double t)
 {
     if (m_SegmentCount <= 0)
