@@ -369,20 +369,11 @@ void CCpoly::InsertBreakpoint(double t)
 
 void CCpoly::TrimToRange(double a, double b)
 {
-    if (m_SegmentCount <= 0)
+    int i0 = 0;
+    int i1 = 0;
+    std::vector<double> knots;
+    if (!SpansBetween(a, b, &i0, &i1, &knots))
         return;
-    if (std::fabs(m_Knots.GetBreakpoint(0) - a) <= CKnotenvektor::KNOT_TOL &&
-        std::fabs(m_Knots.GetBreakpoint(m_SegmentCount) - b) <= CKnotenvektor::KNOT_TOL)
-        return;
-    InsertBreakpoint(a);
-    InsertBreakpoint(b);
-    const int i0 = m_Knots.NearestBreakpointIndex(a);
-    const int i1 = m_Knots.NearestBreakpointIndex(b);
-    if (i0 >= i1 || (i0 == 0 && i1 == m_SegmentCount))
-        return;
-    std::vector<double> knots(size_t(i1 - i0 + 1));
-    for (int k = i0; k <= i1; ++k)
-        knots[size_t(k - i0)] = m_Knots.GetBreakpoint(k);
     CCpoly part(i1 - i0, m_pDegrees.get() + i0, knots.data(), m_pPoints.get() + FirstCoefficientOf(i0));
     part.CGeo::operator=(*this);
     part.m_Name = m_Name;

@@ -410,20 +410,11 @@ void CCseg::InsertBreakpoint(double t)
 
 void CCseg::TrimToRange(double a, double b)
 {
-    if (m_SegmentCount <= 0)
+    int i = 0;
+    int j = 0;
+    std::vector<double> knots;
+    if (!SpansBetween(a, b, &i, &j, &knots))
         return;
-    if (std::fabs(m_Knots.GetBreakpoint(0) - a) <= CKnotenvektor::KNOT_TOL &&
-        std::fabs(m_Knots.GetBreakpoint(m_SegmentCount) - b) <= CKnotenvektor::KNOT_TOL)
-        return;
-    InsertBreakpoint(a);
-    InsertBreakpoint(b);
-    const int i = m_Knots.NearestBreakpointIndex(a);
-    const int j = m_Knots.NearestBreakpointIndex(b);
-    if (i >= j || (i == 0 && j == m_SegmentCount))
-        return;
-    std::vector<double> knots(size_t(j - i + 1));
-    for (int k = i; k <= j; ++k)
-        knots[size_t(k - i)] = m_Knots.GetBreakpoint(k);
     CCseg part(j - i, m_pDegrees.get() + i, knots.data(), m_pPoints.get() + FirstPointOf(i));
     part.CGeo::operator=(*this);
     part.m_Name = m_Name;

@@ -3,6 +3,7 @@
 #include "platform/CArray.h"
 
 #include <algorithm>
+#include <cmath>
 
 int SumDegrees(int n, const BYTE* degrees)
 {
@@ -70,4 +71,25 @@ void CDegreeChain::SetSegmentDegree(int i, int degree)
 {
     if (i >= 0 && i < m_SegmentCount)
         m_pDegrees[i] = BYTE(degree);
+}
+
+bool CDegreeChain::SpansBetween(double a, double b, int* first, int* last, std::vector<double>* knots)
+{
+    if (m_SegmentCount <= 0)
+        return false;
+    if (std::fabs(m_Knots.GetBreakpoint(0) - a) <= CKnotenvektor::KNOT_TOL &&
+        std::fabs(m_Knots.GetBreakpoint(m_SegmentCount) - b) <= CKnotenvektor::KNOT_TOL)
+        return false;
+    InsertBreakpoint(a);
+    InsertBreakpoint(b);
+    const int i = m_Knots.NearestBreakpointIndex(a);
+    const int j = m_Knots.NearestBreakpointIndex(b);
+    if (i >= j || (i == 0 && j == m_SegmentCount))
+        return false;
+    knots->assign(size_t(j - i + 1), 0.0);
+    for (int k = i; k <= j; ++k)
+        (*knots)[size_t(k - i)] = m_Knots.GetBreakpoint(k);
+    *first = i;
+    *last = j;
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "geometry/curves/CSpline.h"
 
 #include <memory>
+#include <vector>
 
 class CByteArray;
 
@@ -38,4 +39,10 @@ protected:
     // The spline part and a copy of the source's degree bytes.
     explicit CDegreeChain(const CSpline& src);
     ~CDegreeChain() override;
+
+    // The first step of trimming the chain to [a, b]: breakpoints are
+    // inserted at a and b, and the segments first to last - 1 with their
+    // breakpoints make the trimmed chain. False when the chain already is
+    // [a, b] or nothing of it lies between.
+    bool SpansBetween(double a, double b, int* first, int* last, std::vector<double>* knots);
 };
