@@ -12,10 +12,15 @@
 #include "exchange/tests/ScratchFolder.h"
 #include "geometry/CGroup.h"
 #include "geometry/mesh/CMSBO.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
 namespace {
+
+// The sewing tolerance of the model.
+constexpr double kSewingTol = 0.01;
 
 std::string ReadBytes(const std::string& path)
 {
@@ -54,6 +59,31 @@ TEST_F(StlSolidExportTest, ModelWithoutFacesWritesNothing)
         EXPECT_EQ(out.Export(object), 0);
         EXPECT_EQ(ReadBytes(path), "old contents");
     }
+}
+
+TEST_F(StlSolidExportTest, ModelWritesTheMeshesOfItsFaces)
+{
+    // Two unit squares sharing a side, and a triangle: the model's faces.
+    CGroupList faces(CString("faces"));
+    faces.GetMembers().AddTail(new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0), "a"));
+    faces.GetMembers().AddTail(new CBezSurf(CVertex(1, 0, 0), CVertex(2, 0, 0), CVertex(1, 1, 0), CVertex(2, 1, 0), "b"));
+    faces.GetMembers().AddTail(new CBezSurf(CVertex(0, 1, 0), CVertex(1, 1, 0), CVertex(0, 2, 1), "c"));
+    CMSBO model(faces, kSewingTol);
+    ASSERT_EQ(model.GetFaceCount(), 3);
+    // The faces alone (which triangulates them), then the model: the same
+    // facets in the same order.
+    const std::string alone = m_folder.Path("faces.stl"), solid = m_folder.Path("solid.stl");
+    CSTLFile(alone.c_str(), 1).Export(&faces);
+    int facets = 0;
+    for (int i = 0; i < model.GetFaceCount(); ++i) {
+        ASSERT_NE(model.GetFace(i)->GetMesh(), nullptr);
+        facets += model.GetFace(i)->GetMesh()->GetFacetCount();
+    }
+    CSTLFile out(solid.c_str(), 1);
+    ASSERT_EQ(out.Export(&model), 1);
+    const std::string bytes = ReadBytes(solid);
+    ASSERT_EQ(bytes.size(), 84 + 50 * size_t(facets));
+    EXPECT_EQ(bytes.substr(80), ReadBytes(alone).substr(80));
 }
 
 } // namespace
