@@ -342,6 +342,30 @@ TEST_F(IgesWriteSolidsTest, PointEdgesUseTheVertexListOfPoints)
     EXPECT_EQ(pointUses, 1);
 }
 
+TEST_F(IgesWriteSolidsTest, CancelOrAnUnwritableEdgeFailsTheSolid)
+{
+    const std::string path = folder.Path("old.igs");
+    WriteBytes(path, "old contents");
+    const std::unique_ptr<CGroupList> faces = FacesOf(SixFaceBox());
+    CMSBO model(*faces, kSewingTol);
+    {
+        // Start and Global pass the cancel question, the first edge curve
+        // stops the solid.
+        CancelScope cancel({IDNO, IDNO, IDYES});
+        CIGSFile f;
+        EXPECT_FALSE(f.Export(path.c_str(), &model));
+        EXPECT_EQ(cancel.Boxes().GetCalls().size(), 3u);
+        EXPECT_EQ(ReadBytes(path), "old contents");
+    }
+    // A hidden edge curve writes no entity: the edge list would name
+    // another entity, so the solid fails.
+    model.GetEdgeCurves()->GetAt(1)->m_Visible = 0;
+    CIGSFile f;
+    EXPECT_FALSE(f.Export(path.c_str(), &model));
+    EXPECT_EQ(ReadBytes(path), "old contents");
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"old.igs"});
+}
+
 TEST_F(IgesWriteSolidsTest, FacesReadBackEqual)
 {
     constexpr int kGridSteps = 8;
