@@ -79,15 +79,16 @@ struct SolidCase {
     int usesPerLoop; // edge uses of every face's one loop
     std::vector<int> colours; // IGES colours of the edge curves, in order
     std::vector<double> box;  // xmin ymin zmin xmax ymax zmax
+    int solids;               // solids of DRAW's transfer (a closed shell)
 };
 
 std::vector<SolidCase> SolidCases()
 {
     return {
-        {"two squares", TwoSquares(), 1, 2, 2, 2, {}, {0, 0, 0, 2, 1, 0}},
+        {"two squares", TwoSquares(), 1, 2, 2, 2, {}, {0, 0, 0, 2, 1, 0}, 0},
         // Shared edges coloured red, green, blue, yellow, magenta, cyan,
         // black, repeating.
-        {"six-face box", SixFaceBox(), 12, 0, 8, 4, {2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6}, {0, 0, 0, 2, 3, 1}},
+        {"six-face box", SixFaceBox(), 12, 0, 8, 4, {2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6}, {0, 0, 0, 2, 3, 1}, 1},
     };
 }
 
@@ -103,6 +104,23 @@ void CollectSurfaces(const CGeo* object, std::vector<const CSurface*>& surfaces)
         for (POSITION pos = list->GetMembers().GetHeadPosition(); pos;)
             CollectSurfaces(list->GetMembers().GetNext(pos), surfaces);
     }
+}
+
+// DRAW's reading of a solid's file: no complaint but the version flag and
+// the faces' form number, a valid shape of the faces in one shell (and the
+// solids of a closed one), and the faces' box.
+void ExpectDrawReads(const std::string& out, int faces, int solids, const std::vector<double>& box)
+{
+    ExpectNoDrawComplaints(out, {kFaceFormWarning});
+    EXPECT_NE(out.find("This shape seems to be valid"), std::string::npos) << out;
+    EXPECT_EQ(DrawShapeCount(out, "FACE"), faces) << out;
+    EXPECT_EQ(DrawShapeCount(out, "SHELL"), 1) << out;
+    EXPECT_EQ(DrawShapeCount(out, "SOLID"), solids) << out;
+    const std::vector<double> read = DrawBoundingOf(out);
+    ASSERT_EQ(read.size(), 6u) << out;
+    const double size = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2]});
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(read[i], box[i], kDrawBoxTol * size) << i << "\n" << out;
 }
 
 class IgesWriteSolidsTest : public ::testing::Test {
@@ -340,6 +358,8 @@ TEST_F(IgesWriteSolidsTest, PointEdgesUseTheVertexListOfPoints)
     }
     EXPECT_EQ(face, 3);
     EXPECT_EQ(pointUses, 1);
+    // DRAW takes the edge use of a point as well.
+    ExpectDrawReads(RunDraw(DrawCheckScript(Path()), folder), 3, 0, {-0.5, 0, 0, 1.5, 1, 0});
 }
 
 TEST_F(IgesWriteSolidsTest, CancelOrAnUnwritableEdgeFailsTheSolid)
@@ -402,16 +422,7 @@ TEST_F(IgesWriteSolidsTest, DrawReadsTheSolids)
         const std::unique_ptr<CGroupList> faces = FacesOf(k.quads);
         const CMSBO model(*faces, kSewingTol);
         Export(model);
-        const std::string out = RunDraw(DrawCheckScript(Path()), folder);
-        ExpectNoDrawComplaints(out, {kFaceFormWarning});
-        EXPECT_NE(out.find("This shape seems to be valid"), std::string::npos) << out;
-        EXPECT_EQ(DrawShapeCount(out, "FACE"), int(k.quads.size())) << out;
-        EXPECT_EQ(DrawShapeCount(out, "SHELL"), 1) << out;
-        const std::vector<double> box = DrawBoundingOf(out);
-        ASSERT_EQ(box.size(), 6u) << out;
-        const double size = std::max({k.box[3] - k.box[0], k.box[4] - k.box[1], k.box[5] - k.box[2]});
-        for (size_t i = 0; i < 6; ++i)
-            EXPECT_NEAR(box[i], k.box[i], kDrawBoxTol * size) << i << "\n" << out;
+        ExpectDrawReads(RunDraw(DrawCheckScript(Path()), folder), int(k.quads.size()), k.solids, k.box);
     }
 }
 
