@@ -19,6 +19,7 @@
 #include "geometry/CommonHelpers.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CSpline.h"
+#include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/CTime.h"
@@ -572,6 +573,8 @@ bool CIGSFile::WriteObject(CGeo* obj)
             result = WriteSpline(static_cast<const CSpline&>(*obj));
         else if (obj->IsSurface())
             result = WriteTrimmedSurface(static_cast<const CSurface&>(*obj));
+        else if (obj->IsMSBO())
+            result = WriteSolid(static_cast<const CMSBO&>(*obj));
         else if (obj->IsGroup())
             result = WriteGroup(obj);
         else if (obj->IsTrirep())

@@ -17,7 +17,9 @@
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/CommonHelpers.h"
+#include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CSurface.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
@@ -747,6 +749,17 @@ bool CSTLFile::WriteSurface(CGeo* surface)
     return WriteMesh(surface->GetMesh());
 }
 
+bool CSTLFile::WriteMSBO(CGeo* model)
+{
+    const auto* solid = dynamic_cast<const CMSBO*>(model);
+    if (!solid)
+        return true;
+    for (int i = 0; i < solid->GetFaceCount(); ++i)
+        if (CSurface* face = solid->GetFace(i); face && !WriteSurface(face))
+            return false;
+    return true;
+}
+
 bool CSTLFile::WriteObject(CGeo* object)
 {
     if (!object)
@@ -756,6 +769,8 @@ bool CSTLFile::WriteObject(CGeo* object)
         ok = WriteSurface(object);
     else if (object->IsTrirep())
         ok = WriteMesh(object->GetMesh());
+    else if (object->IsMSBO())
+        ok = WriteMSBO(object);
     else if (object->IsGroup())
         ok = WriteGroupMembers(object);
     if (m_CountOnly)

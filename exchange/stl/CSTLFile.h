@@ -102,8 +102,8 @@ public:
     CGroupList* Import();
     // Reads the file: the cleaned mesh, owned by the caller, or null.
     CTrirep* ImportMesh();
-    // Writes the meshes of the object tree (meshes, surfaces' meshes, group
-    // members; a surface without mesh is triangulated with the default
+    // Writes the meshes of the object tree (meshes, surfaces' meshes, the
+    // faces of solid boundary models, group members; a surface without mesh is triangulated with the default
     // parameters first); 1 when the file was written, 0 when nothing was written
     // (no active facet, the file cannot be created, a file error, a cancel).
     int Export(CGeo* object);
@@ -145,6 +145,8 @@ private:
     bool WriteObject(CGeo* object);
     bool WriteGroupMembers(CGeo* group);
     bool WriteSurface(CGeo* surface);
+    // Every face of a solid boundary model, as WriteSurface.
+    bool WriteMSBO(CGeo* model);
     bool WriteMesh(CTrirep* mesh);
     void WriteFacet();
     void WriteHeader();
