@@ -577,11 +577,14 @@ TEST(MSBO, CurvedSharedEdgeFollowsTheSurfaces)
     CurveEnds(edge, start, end);
     ExpectPoint(start.x < end.x ? start : end, arc[0]);
     ExpectPoint(start.x < end.x ? end : start, arc[3]);
+    // Sampled finely enough that a sample lies within SAMPLED of it.
+    constexpr int SAMPLES = 1000;
+    constexpr double SAMPLED = 1e-3;
     const CCseg& traced = dynamic_cast<const CCseg&>(edge);
     double nearest = 1.0;
-    for (int i = 0; i <= 1000; ++i)
-        nearest = std::min(nearest, PointDistance(traced.GetPointAt(i / 1000.0), CVertex(0.5, 0.3, 0)));
-    EXPECT_LT(nearest, 1e-3);
+    for (int i = 0; i <= SAMPLES; ++i)
+        nearest = std::min(nearest, PointDistance(traced.GetPointAt(double(i) / SAMPLES), CVertex(0.5, 0.3, 0)));
+    EXPECT_LT(nearest, SAMPLED);
 }
 
 namespace {
