@@ -223,9 +223,10 @@ bool CIGSFile::WriteLoop(const CMSBO& model, int face, int loop, int vertexList,
             }
             const int number = numbers[size_t(edge)];
             const bool point = number < 0;
-            // The orientation flag is 1 exactly for the use that carries
-            // the model's orientation mark (the second use of a shared edge).
-            const int orientation = marked ? IGES_ORIENTATION_AGREES : IGES_ORIENTATION_REVERSED;
+            // Each edge curve runs along its unmarked use, so that use agrees
+            // with the curve and the marked one (the second use of a shared
+            // edge, running the other way) disagrees.
+            const int orientation = marked ? IGES_ORIENTATION_REVERSED : IGES_ORIENTATION_AGREES;
             values.insert(values.end(), {point ? int(IGES_EDGE_USE_VERTEX) : int(IGES_EDGE_USE_EDGE),
                                          point ? vertexList : edgeList, std::abs(number), orientation,
                                          kCurvesPerEdgeUse, kIsoparametric, GetCurrentEntity()});

@@ -250,7 +250,9 @@ TEST_F(IgesWriteSolidsTest, EntitySequenceAndRecordsOfSolids)
                 EXPECT_EQ(loop.Int(r), IGES_EDGE_USE_EDGE);
                 EXPECT_EQ(loop.Int(r + 1), edges.de);
                 EXPECT_EQ(loop.Int(r + 2), model.GetEdgeUseEdge(f, 0, u) + 1);
-                EXPECT_EQ(loop.Int(r + 3), model.GetEdgeUseOrientation(f, 0, u) ? 1 : 0);
+                // The orientation flag tells whether the use runs along the
+                // edge curve, which follows the unmarked use.
+                EXPECT_EQ(loop.Int(r + 3), model.GetEdgeUseOrientation(f, 0, u) ? 0 : 1);
                 EXPECT_EQ(loop.Int(r + 4), 1);
                 EXPECT_EQ(loop.Int(r + 5), 1);
                 EXPECT_EQ(loop.Int(r + 6), parameterCurves[size_t(u)]);
@@ -264,23 +266,23 @@ TEST_F(IgesWriteSolidsTest, EntitySequenceAndRecordsOfSolids)
                                                              std::to_string(loop.de)}));
             faceEntities.push_back(face.de);
         }
-        // A shared edge has two uses, one of them with the orientation
-        // flag; a free edge one use without it.
+        // A shared edge has two uses, one of them running against its
+        // curve (flag 0); a free edge one use along it (flag 1).
         ASSERT_EQ(orientationsByEdge.size(), size_t(edgeCount));
         int shared = 0;
         for (const auto& [ndx, flags] : orientationsByEdge) {
             SCOPED_TRACE(ndx);
-            const int marked = int(std::count(flags.begin(), flags.end(), 1));
+            const int reversed = int(std::count(flags.begin(), flags.end(), 0));
             const int colour = e[size_t(ndx - 1)].color;
             if (flags.size() == 2) {
                 ++shared;
-                EXPECT_EQ(marked, 1);
+                EXPECT_EQ(reversed, 1);
                 if (k.colours.empty()) {
                     EXPECT_EQ(colour, kRed);
                 }
             } else {
                 ASSERT_EQ(flags.size(), 1u);
-                EXPECT_EQ(marked, 0);
+                EXPECT_EQ(reversed, 0);
                 EXPECT_EQ(colour, kWhite);
             }
         }
