@@ -300,6 +300,23 @@ TEST(MSBO, TwoSquaresShareOneRedEdge)
     }
 }
 
+TEST(MSBO, FaceWithoutLoopsContributesNothing)
+{
+    const auto faces = TwoSquares();
+    static_cast<CSurface*>(faces->GetMembers().GetAt(1))->ClearTrimLoops();
+    const CMSBO model(*faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.GetFaceCount(), 2);
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 0), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(1, 0), 0);
+    ASSERT_EQ(model.GetEdgeCurves()->GetSize(), 1);
+    EXPECT_EQ(model.GetEdgeCurves()->GetAt(0)->m_Color, RGB(255, 255, 255));
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 1);
+    // The nodes are the first square's; the box is both faces'.
+    EXPECT_TRUE(boxtest::BoxIs(model.GetNodes()->GetBoundingBox(), -1, 0, 0, 1, 0, 0, EXACT));
+    EXPECT_TRUE(boxtest::BoxIs(model.GetBoundingBox(), -1, 1, 0, 1, 0, 0, EXACT));
+}
+
 // The unit tetrahedron of four triangles, normals outwards.
 std::unique_ptr<CGroupArray> Tetrahedron()
 {
