@@ -42,8 +42,8 @@ std::unique_ptr<CGroupArray> Faces(const std::vector<Quad>& quads)
     return group;
 }
 
-// Two unit squares side by side in z = 0 sharing the side x = 0 (there
-// distances come out exact), the second moved by `shift`.
+// Two unit squares side by side in z = 0 sharing the side x = 0, the second
+// moved by `shift`.
 std::unique_ptr<CGroupArray> TwoSquares(const CVektor& shift = VEC_ZERO)
 {
     const CVertex o = ORIGIN + shift;
@@ -226,7 +226,9 @@ TEST(MSBO, EmptyModelAnswersNothing)
     EXPECT_EQ(model->GetNodes(), nullptr);
 
     // The tolerance must be a positive number.
-    for (const double bad : {0.0, -T, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+    constexpr double INFINITE = std::numeric_limits<double>::infinity();
+    for (const double bad : {0.0, -T, NOT_A_NUMBER, INFINITE})
         EXPECT_THROW(CMSBO(*faces, bad), CInvalidArgException) << bad;
 }
 
@@ -291,8 +293,9 @@ TEST(MSBO, TwoSquaresShareOneRedEdge)
                 continue;
             SCOPED_TRACE(f);
             const CVertexArray& row = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(f, 0, n));
-            const std::vector<CVertex> corners = f == 0 ? std::vector<CVertex>{{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}}
-                                                        : std::vector<CVertex>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+            const std::vector<CVertex> corners =
+                f == 0 ? std::vector<CVertex>{{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}}
+                       : std::vector<CVertex>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
             ASSERT_EQ(row.GetSize(), 4);
             for (int k = 0; k < 4; ++k)
                 ExpectPoint(row[k], corners[size_t(k)]);
@@ -322,7 +325,8 @@ std::unique_ptr<CGroupArray> Tetrahedron()
 {
     const CVertex a(0, 0, 0), b(1, 0, 0), c(0, 1, 0), d(0, 0, 1);
     auto group = std::make_unique<CGroupArray>("tetrahedron");
-    for (const auto& [p0, p1, p2] : {std::tuple{a, c, b}, std::tuple{a, b, d}, std::tuple{a, d, c}, std::tuple{b, c, d}})
+    using Corners = std::tuple<CVertex, CVertex, CVertex>;
+    for (const auto& [p0, p1, p2] : {Corners{a, c, b}, Corners{a, b, d}, Corners{a, d, c}, Corners{b, c, d}})
         group->GetMembers().Add(new CBezSurf(p0, p1, p2, "face"));
     return group;
 }
@@ -448,39 +452,54 @@ TEST(MSBO, SplitNearASegmentEndReusesTheEnd)
     }
 }
 
-// A triangle given as a quad whose top side collapses onto the apex, between
-// two triangles that share its slanted sides: the collapsed side becomes an
-// edge of its own whose points all lie on the apex.
-TEST(MSBO, CollapsedEdgeBecomesAPoint)
+// A quad whose top side is short (or collapses onto a point) between two
+// triangles that share its slanted sides: the top side is an edge of its
+// own, a point object when all its points lie within 0.001 of its start.
+TEST(MSBO, ShortEdgeBecomesAPoint)
 {
-    const CVertex apex(0.5, 1, 0);
-    auto faces = std::make_unique<CGroupArray>("faces");
-    faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), apex, apex, "quad"));
-    faces->GetMembers().Add(new CBezSurf(apex, CVertex(1, 0, 0), CVertex(1.5, 1, 0), "right"));
-    faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), apex, CVertex(-0.5, 1, 0), "left"));
-    const CMSBO model(*faces, T);
-    ExpectConsistent(model);
-    ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 4);
+    const struct {
+        double top; // length of the top side
+        bool point;
+    } cases[] = {{0.0, true}, {0.0009, true}, {0.0011, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        const CVertex left(0.5 - c.top / 2, 1, 0), right(0.5 + c.top / 2, 1, 0);
+        auto faces = std::make_unique<CGroupArray>("faces");
+        faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), left, right, "quad"));
+        faces->GetMembers().Add(new CBezSurf(right, CVertex(1, 0, 0), CVertex(1.5, 1, 0), "right"));
+        faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), left, CVertex(-0.5, 1, 0), "left"));
+        const CMSBO model(*faces, T);
+        ExpectConsistent(model);
+        ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 4);
 
-    const CGeoArray& curves = *model.GetEdgeCurves();
-    int points = 0;
-    for (int n = 0; n < 4; ++n) {
-        const CGeo& curve = *curves.GetAt(model.GetEdgeUseEdge(0, 0, n));
-        if (!curve.IsVertex())
-            continue;
-        ++points;
-        ExpectPoint(static_cast<const CGeoVertex&>(curve).m_Point, apex);
-        EXPECT_EQ(curve.m_Color, RGB(255, 255, 255));
-    }
-    EXPECT_EQ(points, 1);
-    // Two shared edges (red, green) and free edges for the rest.
-    int shared = 0;
-    for (int e = 0; e < int(curves.GetSize()); ++e) {
-        if (curves.GetAt(e)->m_Color != RGB(255, 255, 255)) {
-            EXPECT_EQ(curves.GetAt(e)->m_Color, shared++ == 0 ? RGB(255, 0, 0) : RGB(0, 255, 0));
+        // The quad's uses: its bottom (free), right side (shared), top
+        // (free) and left side (shared).
+        const CGeoArray& curves = *model.GetEdgeCurves();
+        const COLORREF white = RGB(255, 255, 255);
+        int top = -1;
+        for (int n = 0; n < 4; ++n) {
+            const int edge = model.GetEdgeUseEdge(0, 0, n);
+            const CVertexArray& row = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(0, 0, n));
+            if (row[0].y == 1.0 && row[row.GetSize() - 1].y == 1.0)
+                top = edge;
+            else
+                EXPECT_EQ(curves.GetAt(edge)->m_Color == white, row[0].y == 0.0 && row[row.GetSize() - 1].y == 0.0);
         }
+        ASSERT_GE(top, 0);
+        const CGeo& edge = *curves.GetAt(top);
+        EXPECT_EQ(edge.m_Color, white);
+        EXPECT_EQ(bool(edge.IsVertex()), c.point);
+        if (c.point) {
+            ExpectPoint(static_cast<const CGeoVertex&>(edge).m_Point, CVertex(0.5, 1, 0));
+        } else {
+            ExpectPoint(edge.GetStartPoint(), right);
+            ExpectPoint(edge.GetEndPoint(), left);
+        }
+        int points = 0;
+        for (int e = 0; e < int(curves.GetSize()); ++e)
+            points += curves.GetAt(e)->IsVertex() ? 1 : 0;
+        EXPECT_EQ(points, c.point ? 1 : 0);
     }
-    EXPECT_EQ(shared, 2);
 }
 
 TEST(MSBO, HoleLoopIsSewnToThePlugThatFillsIt)
@@ -553,7 +572,8 @@ TEST(MSBO, UntracedFaceGetsPolylineEdges)
     const CBezSurf left(CVertex(-1, 0, 0), CVertex(0, 0, 0), CVertex(-1, 1, 0), CVertex(0, 1, 0), "left");
     auto faces = std::make_unique<CGroupArray>("faces");
     faces->GetMembers().Add(new CNurbsSurf(left));
-    faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0), "right"));
+    faces->GetMembers().Add(
+        new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0), "right"));
     const CMSBO model(*faces, T);
     ExpectConsistent(model);
     ASSERT_EQ(model.GetEdgeCurves()->GetSize(), 3);
