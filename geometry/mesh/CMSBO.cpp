@@ -9,7 +9,6 @@
 #include "platform/Exceptions.h"
 
 #include <cmath>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -105,11 +104,43 @@ CBox3D CMSBOList::GetBoundingBox() const
     return box;
 }
 
+// The uses of one face: one list of first nodes per loop.
+struct CMSBO::UseTable {
+    std::vector<std::vector<std::vector<const CMSBOnode*>>> faces;
+
+    const std::vector<const CMSBOnode*>* Loop(int face, int loop) const
+    {
+        if (face < 0 || face >= int(faces.size()) || loop < 0 || loop >= int(faces[size_t(face)].size()))
+            return nullptr;
+        return &faces[size_t(face)][size_t(loop)];
+    }
+};
+
 CMSBO::CMSBO() = default;
 
 CMSBO::CMSBO(CGeo& source, double tolerance) : m_Tolerance(tolerance)
 {
+    if (!std::isfinite(tolerance) || tolerance <= 0.0)
+        AfxThrowInvalidArgException();
     msbo::BuildResult built = msbo::Build(source, tolerance);
+    // A use is a run of edge points with one edge index within a loop.
+    auto uses = std::make_unique<UseTable>();
+    uses->faces.resize(size_t(built.faces->GetSize()));
+    const CMSBOnode* previous = nullptr;
+    for (POSITION pos = built.nodes->GetHeadPosition(); pos;) {
+        const CMSBOnode& n = built.nodes->GetNext(pos);
+        if (!(n.flags & MSBO_EDGE_POINT)) {
+            previous = nullptr;
+            continue;
+        }
+        auto& loops = uses->faces[size_t(n.face)];
+        if (loops.size() <= size_t(n.loop))
+            loops.resize(size_t(n.loop) + 1);
+        if (!previous || previous->index.edge != n.index.edge)
+            loops[size_t(n.loop)].push_back(&n);
+        previous = &n;
+    }
+    m_pUses = std::move(uses);
     m_pFaces = built.faces.release();
     m_pNodes = built.nodes.release();
     m_pEdgeCurves = built.edgeCurves.release();
@@ -149,64 +180,43 @@ CSurface* CMSBO::GetFace(int i) const
     return static_cast<CSurface*>(m_pFaces->GetAt(i));
 }
 
-namespace {
-
-// The first node of every edge use of one loop, in loop order: a use is a
-// run of edge points with one edge index.
-std::vector<const CMSBOnode*> LoopUses(const CMSBOList* nodes, int face, int loop)
+const CMSBOnode* CMSBO::FindUse(int face, int loop, int n) const
 {
-    std::vector<const CMSBOnode*> uses;
-    if (!nodes)
-        return uses;
-    int32_t edge = -1;
-    for (POSITION pos = nodes->GetHeadPosition(); pos;) {
-        const CMSBOnode& n = nodes->GetNext(pos);
-        if (n.face != face || n.loop != loop || !(n.flags & MSBO_EDGE_POINT))
-            continue;
-        if (uses.empty() || n.index.edge != edge)
-            uses.push_back(&n);
-        edge = n.index.edge;
-    }
-    return uses;
+    const std::vector<const CMSBOnode*>* uses = m_pUses ? m_pUses->Loop(face, loop) : nullptr;
+    return uses && n >= 0 && n < int(uses->size()) ? (*uses)[size_t(n)] : nullptr;
 }
-
-const CMSBOnode* NthUse(const CMSBOList* nodes, int face, int loop, int n)
-{
-    const std::vector<const CMSBOnode*> uses = LoopUses(nodes, face, loop);
-    return n >= 0 && n < int(uses.size()) ? uses[size_t(n)] : nullptr;
-}
-
-} // namespace
 
 int CMSBO::CountLoopEdgeUses(int face, int loop) const
 {
-    return int(LoopUses(m_pNodes, face, loop).size());
+    const std::vector<const CMSBOnode*>* uses = m_pUses ? m_pUses->Loop(face, loop) : nullptr;
+    return uses ? int(uses->size()) : 0;
 }
 
 int CMSBO::GetEdgeUseCurve(int face, int loop, int n) const
 {
-    const CMSBOnode* use = NthUse(m_pNodes, face, loop, n);
+    const CMSBOnode* use = FindUse(face, loop, n);
     return use ? use->index.edgeUse : -1;
 }
 
 int CMSBO::GetEdgeUseEdge(int face, int loop, int n) const
 {
-    const CMSBOnode* use = NthUse(m_pNodes, face, loop, n);
+    const CMSBOnode* use = FindUse(face, loop, n);
     return use ? use->index.edge : -1;
 }
 
 int CMSBO::GetEdgeUseOrientation(int face, int loop, int n) const
 {
-    const CMSBOnode* use = NthUse(m_pNodes, face, loop, n);
+    const CMSBOnode* use = FindUse(face, loop, n);
     return use && (use->flags & MSBO_SECOND_USE) ? 1 : 0;
 }
 
 int CMSBO::CountInnerEdgeUses(int face) const
 {
     int count = 0;
-    if (CSurface* surface = GetFace(face)) {
-        for (int j = 1; j < surface->GetTrimLoopCount(); ++j)
-            count += CountLoopEdgeUses(face, j);
+    if (m_pUses && face >= 0 && face < int(m_pUses->faces.size())) {
+        const auto& loops = m_pUses->faces[size_t(face)];
+        for (size_t j = 1; j < loops.size(); ++j)
+            count += int(loops[j].size());
     }
     return count;
 }

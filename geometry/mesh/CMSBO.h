@@ -25,6 +25,7 @@
 #include "platform/CObList.h"
 
 #include <cstdint>
+#include <memory>
 
 class CGeoArray;
 class CObArray;
@@ -90,7 +91,8 @@ public:
     // An empty model.
     CMSBO();
     // Builds the model from every CSurface that the source collects, sewn
-    // with the tolerance.
+    // with the tolerance; a tolerance that is not a positive number raises
+    // the invalid-argument exception.
     CMSBO(CGeo& source, double tolerance);
     ~CMSBO() override;
 
@@ -126,10 +128,16 @@ public:
     int CountInnerEdgeUses(int face) const;
 
 private:
+    // The first node of every edge use, per face and loop (built once).
+    struct UseTable;
+
     int m_OpenShell = 1;
     double m_Tolerance = 0.0;
     CObArray* m_pFaces = nullptr;
     CMSBOList* m_pNodes = nullptr;
     CGeoArray* m_pEdgeCurves = nullptr;
     CVertexMatrix* m_pParameterCurves = nullptr;
+    std::unique_ptr<UseTable> m_pUses;
+
+    const CMSBOnode* FindUse(int face, int loop, int n) const;
 };

@@ -8,6 +8,8 @@
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/MSBOBuild.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/tests/BoxTestSupport.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"
@@ -15,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -38,8 +42,8 @@ std::unique_ptr<CGroupArray> Faces(const std::vector<Quad>& quads)
     return group;
 }
 
-// Two unit squares side by side in z = 0 sharing the side x = 0 (there
-// distances come out exact), the second moved by `shift`.
+// Two unit squares side by side in z = 0 sharing the side x = 0, the second
+// moved by `shift`.
 std::unique_ptr<CGroupArray> TwoSquares(const CVektor& shift = VEC_ZERO)
 {
     const CVertex o = ORIGIN + shift;
@@ -64,16 +68,6 @@ void ExpectPoint(const CVertex& actual, const CVertex& expected, double tol = EX
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
     EXPECT_NEAR(actual.z, expected.z, tol);
-}
-
-void ExpectBox(const CBox3D& box, double x0, double x1, double y0, double y1, double z0, double z1)
-{
-    EXPECT_NEAR(box.xmin, x0, EXACT);
-    EXPECT_NEAR(box.xmax, x1, EXACT);
-    EXPECT_NEAR(box.ymin, y0, EXACT);
-    EXPECT_NEAR(box.ymax, y1, EXACT);
-    EXPECT_NEAR(box.zmin, z0, EXACT);
-    EXPECT_NEAR(box.zmax, z1, EXACT);
 }
 
 // One edge use as the writer sees it.
@@ -147,6 +141,45 @@ void ExpectConsistent(const CMSBO& model)
         EXPECT_EQ(list.size() == 2 ? list[0].marked + list[1].marked : list[0].marked, list.size() == 2 ? 1 : 0);
     }
     EXPECT_EQ(int(byEdge.size()), int(curves.GetSize()));
+
+    // The node list: loops contiguous, each opening with its closing point
+    // (at the place of its last point) and ending with its last point;
+    // sweep links and partners point into the list and back.
+    const CMSBOList& nodes = *model.GetNodes();
+    std::set<const CMSBOnode*> inList;
+    for (POSITION pos = nodes.GetHeadPosition(); pos;)
+        inList.insert(&nodes.GetNext(pos));
+    const CMSBOnode* head = nullptr;
+    const CMSBOnode* previous = nullptr;
+    int sortHeads = 0;
+    for (POSITION pos = nodes.GetHeadPosition(); pos;) {
+        const CMSBOnode& n = nodes.GetNext(pos);
+        const bool first = n.flags & MSBO_LOOP_FIRST;
+        EXPECT_NE(first, bool(n.flags & MSBO_EDGE_POINT));
+        if (first) {
+            EXPECT_TRUE(!previous || (previous->flags & MSBO_LOOP_LAST));
+            head = &n;
+        } else {
+            ASSERT_NE(head, nullptr);
+            EXPECT_EQ(n.face, head->face);
+            EXPECT_EQ(n.loop, head->loop);
+            if (n.flags & MSBO_LOOP_LAST)
+                ExpectPoint(n.point, head->point);
+        }
+        for (const CMSBOnode* link : {n.sortPrev, n.sortNext, n.partner})
+            EXPECT_TRUE(!link || inList.count(link));
+        EXPECT_EQ(n.pairLink, nullptr);
+        if (n.sortNext) {
+            EXPECT_EQ(n.sortNext->sortPrev, &n);
+        }
+        sortHeads += n.sortPrev ? 0 : 1;
+        if (n.partner) {
+            EXPECT_NE(n.partner->face, n.face);
+        }
+        previous = &n;
+    }
+    EXPECT_TRUE(!previous || (previous->flags & MSBO_LOOP_LAST));
+    EXPECT_EQ(sortHeads, nodes.IsEmpty() ? 0 : 1);
 }
 
 } // namespace
@@ -174,6 +207,29 @@ TEST(MSBO, EmptyModelAnswersNothing)
     EXPECT_EQ(none.GetEdgeCurves()->GetSize(), 0);
     EXPECT_EQ(none.GetParameterCurves()->GetSize(), 0);
     EXPECT_EQ(none.GetNodes()->CountFreeEdges(), 0);
+
+    // An archived model keeps only its CGeo part: it loads as an empty model.
+    const auto faces = TwoSquares();
+    const CMSBO built(*faces, T);
+    CMemFile file;
+    {
+        CArchive out(&file, CArchive::store);
+        out.WriteObject(&built);
+        out.Close();
+    }
+    CMemFile in(file.GetBufferBytes());
+    CArchive ar(&in, CArchive::load);
+    std::unique_ptr<CObject> loaded(ar.ReadObject(RUNTIME_CLASS(CMSBO)));
+    const auto* model = dynamic_cast<const CMSBO*>(loaded.get());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetFaceCount(), 0);
+    EXPECT_EQ(model->GetNodes(), nullptr);
+
+    // The tolerance must be a positive number.
+    constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+    constexpr double INFINITE = std::numeric_limits<double>::infinity();
+    for (const double bad : {0.0, -T, NOT_A_NUMBER, INFINITE})
+        EXPECT_THROW(CMSBO(*faces, bad), CInvalidArgException) << bad;
 }
 
 TEST(MSBO, TwoSquaresShareOneRedEdge)
@@ -186,8 +242,8 @@ TEST(MSBO, TwoSquaresShareOneRedEdge)
     ASSERT_EQ(model.GetFaceCount(), 2);
     EXPECT_EQ(model.GetFace(0), faces->GetMembers().GetAt(0));
     EXPECT_EQ(model.GetFace(1), faces->GetMembers().GetAt(1));
-    ExpectBox(model.GetBoundingBox(), -1, 1, 0, 1, 0, 0);
-    ExpectBox(model.GetNodes()->GetBoundingBox(), -1, 1, 0, 1, 0, 0);
+    EXPECT_TRUE(boxtest::BoxIs(model.GetBoundingBox(), -1, 1, 0, 1, 0, 0, EXACT));
+    EXPECT_TRUE(boxtest::BoxIs(model.GetNodes()->GetBoundingBox(), -1, 1, 0, 1, 0, 0, EXACT));
     ExpectConsistent(model);
 
     // Three edges: the shared side and one free edge of three sides per square.
@@ -205,9 +261,12 @@ TEST(MSBO, TwoSquaresShareOneRedEdge)
             if (model.GetEdgeUseEdge(0, 0, n) == model.GetEdgeUseEdge(1, 0, m)) {
                 shared = model.GetEdgeUseEdge(0, 0, n);
                 EXPECT_EQ(model.GetEdgeUseOrientation(0, 0, n) + model.GetEdgeUseOrientation(1, 0, m), 1);
-                // The shared side in each square's parameters.
+                // The shared side in each square's parameters, thinned to
+                // its ends.
                 const CVertexArray& a = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(0, 0, n));
                 const CVertexArray& b = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(1, 0, m));
+                ASSERT_EQ(a.GetSize(), 2);
+                ASSERT_EQ(b.GetSize(), 2);
                 ExpectPoint(a[0], CVertex(1, 0, 0));
                 ExpectPoint(a[a.GetSize() - 1], CVertex(1, 1, 0));
                 ExpectPoint(b[0], CVertex(0, 1, 0));
@@ -234,8 +293,9 @@ TEST(MSBO, TwoSquaresShareOneRedEdge)
                 continue;
             SCOPED_TRACE(f);
             const CVertexArray& row = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(f, 0, n));
-            const std::vector<CVertex> corners = f == 0 ? std::vector<CVertex>{{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}}
-                                                        : std::vector<CVertex>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+            const std::vector<CVertex> corners =
+                f == 0 ? std::vector<CVertex>{{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}}
+                       : std::vector<CVertex>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
             ASSERT_EQ(row.GetSize(), 4);
             for (int k = 0; k < 4; ++k)
                 ExpectPoint(row[k], corners[size_t(k)]);
@@ -243,33 +303,81 @@ TEST(MSBO, TwoSquaresShareOneRedEdge)
     }
 }
 
-TEST(MSBO, ClosedBoxHasTwelveColouredEdges)
+TEST(MSBO, FaceWithoutLoopsContributesNothing)
 {
-    const auto faces = Cube();
+    const auto faces = TwoSquares();
+    static_cast<CSurface*>(faces->GetMembers().GetAt(1))->ClearTrimLoops();
     const CMSBO model(*faces, T);
-    ASSERT_EQ(model.GetFaceCount(), 6);
-    ExpectBox(model.GetBoundingBox(), 0, 1, 0, 1, 0, 1);
     ExpectConsistent(model);
-    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
-    for (int f = 0; f < 6; ++f)
-        EXPECT_EQ(model.CountLoopEdgeUses(f, 0), 4) << "face " << f;
+    ASSERT_EQ(model.GetFaceCount(), 2);
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 0), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(1, 0), 0);
+    ASSERT_EQ(model.GetEdgeCurves()->GetSize(), 1);
+    EXPECT_EQ(model.GetEdgeCurves()->GetAt(0)->m_Color, RGB(255, 255, 255));
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 1);
+    // The nodes are the first square's; the box is both faces'.
+    EXPECT_TRUE(boxtest::BoxIs(model.GetNodes()->GetBoundingBox(), -1, 0, 0, 1, 0, 0, EXACT));
+    EXPECT_TRUE(boxtest::BoxIs(model.GetBoundingBox(), -1, 1, 0, 1, 0, 0, EXACT));
+}
 
-    const CGeoArray& curves = *model.GetEdgeCurves();
-    ASSERT_EQ(curves.GetSize(), 12);
-    const COLORREF cycle[12] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255), RGB(255, 255, 0),
-                                RGB(255, 0, 127), RGB(0, 255, 255), RGB(0, 0, 0),   RGB(255, 0, 0),
-                                RGB(0, 255, 0),   RGB(0, 0, 255),   RGB(255, 255, 0), RGB(255, 0, 127)};
-    for (int e = 0; e < 12; ++e) {
-        SCOPED_TRACE(e);
-        EXPECT_EQ(curves.GetAt(e)->m_Color, cycle[e]);
-        // Every edge is a whole side of the cube: its ends are two corners
-        // one unit apart.
-        CVertex start, end;
-        CurveEnds(*curves.GetAt(e), start, end);
-        EXPECT_NEAR(PointDistance(start, end), 1.0, EXACT);
-        for (const CVertex& p : {start, end}) {
-            for (const double c : {p.x, p.y, p.z})
-                EXPECT_TRUE(std::fabs(c) < EXACT || std::fabs(c - 1.0) < EXACT) << c;
+// The unit tetrahedron of four triangles, normals outwards.
+std::unique_ptr<CGroupArray> Tetrahedron()
+{
+    const CVertex a(0, 0, 0), b(1, 0, 0), c(0, 1, 0), d(0, 0, 1);
+    auto group = std::make_unique<CGroupArray>("tetrahedron");
+    using Corners = std::tuple<CVertex, CVertex, CVertex>;
+    for (const auto& [p0, p1, p2] : {Corners{a, c, b}, Corners{a, b, d}, Corners{a, d, c}, Corners{b, c, d}})
+        group->GetMembers().Add(new CBezSurf(p0, p1, p2, "face"));
+    return group;
+}
+
+TEST(MSBO, ClosedSolidsShareEveryEdgeInTheColourCycle)
+{
+    const COLORREF cycle[] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255), RGB(255, 255, 0),
+                              RGB(255, 0, 127), RGB(0, 255, 255), RGB(0, 0, 0)};
+    const struct {
+        const char* name;
+        std::unique_ptr<CGroupArray> faces;
+        int sides; // per face
+        int edges;
+        std::vector<CVertex> corners;
+        CBox3D box; // of the untrimmed faces: a triangle's patch is a parallelogram
+    } solids[] = {
+        {"cube", Cube(), 4, 12,
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}},
+         CBox3D(0, 1, 0, 1, 0, 1)},
+        {"tetrahedron", Tetrahedron(), 3, 6, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, CBox3D(-1, 1, 0, 1, 0, 1)},
+    };
+    for (const auto& solid : solids) {
+        SCOPED_TRACE(solid.name);
+        const CMSBO model(*solid.faces, T);
+        ExpectConsistent(model);
+        EXPECT_TRUE(boxtest::BoxIs(model.GetBoundingBox(), solid.box, EXACT));
+        EXPECT_TRUE(boxtest::BoxIs(model.GetNodes()->GetBoundingBox(), 0, 1, 0, 1, 0, 1, EXACT));
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+        for (int f = 0; f < model.GetFaceCount(); ++f)
+            EXPECT_EQ(model.CountLoopEdgeUses(f, 0), solid.sides) << "face " << f;
+
+        const CGeoArray& curves = *model.GetEdgeCurves();
+        ASSERT_EQ(curves.GetSize(), solid.edges);
+        std::set<std::pair<int, int>> ends;
+        for (int e = 0; e < solid.edges; ++e) {
+            SCOPED_TRACE(e);
+            EXPECT_EQ(curves.GetAt(e)->m_Color, cycle[e % 7]);
+            EXPECT_FALSE(curves.GetAt(e)->IsVertex());
+            // Every edge joins two corners of the solid, each pair once.
+            CVertex start, end;
+            CurveEnds(*curves.GetAt(e), start, end);
+            int k[2] = {-1, -1};
+            for (int i = 0; i < int(solid.corners.size()); ++i) {
+                if (PointDistance(start, solid.corners[size_t(i)]) < EXACT)
+                    k[0] = i;
+                if (PointDistance(end, solid.corners[size_t(i)]) < EXACT)
+                    k[1] = i;
+            }
+            ASSERT_GE(std::min(k[0], k[1]), 0);
+            EXPECT_NE(k[0], k[1]);
+            EXPECT_TRUE(ends.insert({std::min(k[0], k[1]), std::max(k[0], k[1])}).second);
         }
     }
 }
@@ -344,37 +452,318 @@ TEST(MSBO, SplitNearASegmentEndReusesTheEnd)
     }
 }
 
-// A triangle given as a quad whose top side collapses onto the apex, between
-// two triangles that share its slanted sides: the collapsed side becomes an
-// edge of its own whose points all lie on the apex.
-TEST(MSBO, CollapsedEdgeBecomesAPoint)
+// A quad whose top side is short (or collapses onto a point) between two
+// triangles that share its slanted sides: the top side is an edge of its
+// own, a point object when all its points lie within 0.001 of its start.
+TEST(MSBO, ShortEdgeBecomesAPoint)
 {
-    const CVertex apex(0.5, 1, 0);
-    auto faces = std::make_unique<CGroupArray>("faces");
-    faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), apex, apex, "quad"));
-    faces->GetMembers().Add(new CBezSurf(apex, CVertex(1, 0, 0), CVertex(1.5, 1, 0), "right"));
-    faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), apex, CVertex(-0.5, 1, 0), "left"));
+    const struct {
+        double top; // length of the top side
+        bool point;
+    } cases[] = {{0.0, true}, {0.0009, true}, {0.0011, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        const CVertex left(0.5 - c.top / 2, 1, 0), right(0.5 + c.top / 2, 1, 0);
+        auto faces = std::make_unique<CGroupArray>("faces");
+        faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), left, right, "quad"));
+        faces->GetMembers().Add(new CBezSurf(right, CVertex(1, 0, 0), CVertex(1.5, 1, 0), "right"));
+        faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), left, CVertex(-0.5, 1, 0), "left"));
+        const CMSBO model(*faces, T);
+        ExpectConsistent(model);
+        ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 4);
+
+        // The quad's uses: its bottom (free), right side (shared), top
+        // (free) and left side (shared).
+        const CGeoArray& curves = *model.GetEdgeCurves();
+        const COLORREF white = RGB(255, 255, 255);
+        int top = -1;
+        for (int n = 0; n < 4; ++n) {
+            const int edge = model.GetEdgeUseEdge(0, 0, n);
+            const CVertexArray& row = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(0, 0, n));
+            if (row[0].y == 1.0 && row[row.GetSize() - 1].y == 1.0)
+                top = edge;
+            else
+                EXPECT_EQ(curves.GetAt(edge)->m_Color == white, row[0].y == 0.0 && row[row.GetSize() - 1].y == 0.0);
+        }
+        ASSERT_GE(top, 0);
+        const CGeo& edge = *curves.GetAt(top);
+        EXPECT_EQ(edge.m_Color, white);
+        EXPECT_EQ(bool(edge.IsVertex()), c.point);
+        if (c.point) {
+            ExpectPoint(static_cast<const CGeoVertex&>(edge).m_Point, CVertex(0.5, 1, 0));
+        } else {
+            ExpectPoint(edge.GetStartPoint(), right);
+            ExpectPoint(edge.GetEndPoint(), left);
+        }
+        int points = 0;
+        for (int e = 0; e < int(curves.GetSize()); ++e)
+            points += curves.GetAt(e)->IsVertex() ? 1 : 0;
+        EXPECT_EQ(points, c.point ? 1 : 0);
+    }
+}
+
+TEST(MSBO, HoleLoopIsSewnToThePlugThatFillsIt)
+{
+    auto faces = Faces({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                        {{0.25, 0.25, 0}, {0.75, 0.25, 0}, {0.25, 0.75, 0}, {0.75, 0.75, 0}}});
+    CVertexArray hole;
+    for (const CVertex& p : {CVertex(0.25, 0.25, 0), CVertex(0.75, 0.25, 0), CVertex(0.75, 0.75, 0),
+                             CVertex(0.25, 0.75, 0), CVertex(0.25, 0.25, 0)})
+        hole.Add(p);
+    static_cast<CSurface*>(faces->GetMembers().GetAt(0))->AddInnerTrimLoop(&hole);
     const CMSBO model(*faces, T);
     ExpectConsistent(model);
-    ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 4);
 
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 0), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 1), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(1, 0), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 2), 0);
+    EXPECT_EQ(model.CountInnerEdgeUses(0), 1);
+    EXPECT_EQ(model.CountInnerEdgeUses(1), 0);
+    EXPECT_EQ(model.GetEdgeUseEdge(0, 1, 0), model.GetEdgeUseEdge(1, 0, 0));
+    EXPECT_NE(model.GetEdgeUseEdge(0, 0, 0), model.GetEdgeUseEdge(0, 1, 0));
+    EXPECT_EQ(model.GetEdgeUseOrientation(0, 1, 0) + model.GetEdgeUseOrientation(1, 0, 0), 1);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 1);
     const CGeoArray& curves = *model.GetEdgeCurves();
-    int points = 0;
-    for (int n = 0; n < 4; ++n) {
-        const CGeo& curve = *curves.GetAt(model.GetEdgeUseEdge(0, 0, n));
-        if (!curve.IsVertex())
-            continue;
-        ++points;
-        ExpectPoint(static_cast<const CGeoVertex&>(curve).m_Point, apex);
-        EXPECT_EQ(curve.m_Color, RGB(255, 255, 255));
-    }
-    EXPECT_EQ(points, 1);
-    // Two shared edges (red, green) and free edges for the rest.
-    int shared = 0;
-    for (int e = 0; e < int(curves.GetSize()); ++e) {
-        if (curves.GetAt(e)->m_Color != RGB(255, 255, 255)) {
-            EXPECT_EQ(curves.GetAt(e)->m_Color, shared++ == 0 ? RGB(255, 0, 0) : RGB(0, 255, 0));
+    ASSERT_EQ(curves.GetSize(), 2);
+    EXPECT_EQ(curves.GetAt(model.GetEdgeUseEdge(0, 1, 0))->m_Color, RGB(255, 0, 0));
+    EXPECT_EQ(curves.GetAt(model.GetEdgeUseEdge(0, 0, 0))->m_Color, RGB(255, 255, 255));
+    // Queries outside the model answer nothing.
+    EXPECT_EQ(model.GetEdgeUseCurve(0, 1, 1), -1);
+    EXPECT_EQ(model.GetEdgeUseEdge(2, 0, 0), -1);
+    EXPECT_EQ(model.GetEdgeUseOrientation(0, 0, -1), 0);
+    EXPECT_EQ(model.CountInnerEdgeUses(5), 0);
+}
+
+// A loop corner just past a knot line is replaced by the line's crossing
+// when the loop is refined; that point is no trim corner any more, but the
+// loop bends there, so it stays in the edge.
+TEST(MSBO, BendOffTheTrimCornersIsKept)
+{
+    const CVertex row0[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    const CVertex row1[3] = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
+    const CVertex* rows[2] = {row0, row1};
+    const BYTE linear[2] = {1, 1};
+    const double knotsU[3] = {0, 1, 2};
+    const double knotsV[2] = {0, 1};
+    auto* face = new CBezSurf(rows, 2, 1, linear, linear, knotsU, knotsV, nullptr, "two spans");
+    constexpr double PAST_KNOT = 4e-7;
+    CVertexArray loop;
+    for (const CVertex& p : {CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(1 + PAST_KNOT, 1, 0), CVertex(0, 0, 0)})
+        loop.Add(p);
+    face->SetOuterTrimLoop(&loop);
+    CGroupArray faces("faces");
+    faces.GetMembers().Add(face);
+    const CMSBO model(faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 1);
+    const CVertexArray& edge = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(0, 0, 0));
+    ASSERT_EQ(edge.GetSize(), 4);
+    ExpectPoint(edge[0], CVertex(0, 0, 0));
+    ExpectPoint(edge[1], CVertex(2, 0, 0));
+    ExpectPoint(edge[2], CVertex(1, 1, 0), 2 * PAST_KNOT);
+    ExpectPoint(edge[3], CVertex(0, 0, 0));
+}
+
+// A face that cannot trace its loops (a NURBS surface) gets polylines
+// through its boundary points as edge curves.
+TEST(MSBO, UntracedFaceGetsPolylineEdges)
+{
+    const CBezSurf left(CVertex(-1, 0, 0), CVertex(0, 0, 0), CVertex(-1, 1, 0), CVertex(0, 1, 0), "left");
+    auto faces = std::make_unique<CGroupArray>("faces");
+    faces->GetMembers().Add(new CNurbsSurf(left));
+    faces->GetMembers().Add(
+        new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0), "right"));
+    const CMSBO model(*faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.GetEdgeCurves()->GetSize(), 3);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 2);
+    ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 2);
+    for (int n = 0; n < 2; ++n) {
+        const CGeo* curve = model.GetEdgeCurves()->GetAt(model.GetEdgeUseEdge(0, 0, n));
+        if (model.GetEdgeUseOrientation(0, 0, n) == 0) {
+            EXPECT_NE(dynamic_cast<const CCseg*>(curve), nullptr);
         }
     }
-    EXPECT_EQ(shared, 2);
+}
+
+// Two ruled faces meeting along a cubic curve: the shared edge follows the
+// curve, not the chord.
+TEST(MSBO, CurvedSharedEdgeFollowsTheSurfaces)
+{
+    const CVertex arc[4] = {{0, 0, 0}, {0.3, 0.4, 0}, {0.7, 0.4, 0}, {1, 0, 0}};
+    const CCseg curve(1, arc, 3);
+    const CCseg near(CVertex(0, 0, 1), CVertex(1, 0, 1));
+    const CCseg far(CVertex(0, 0, -1), CVertex(1, 0, -1));
+    auto faces = std::make_unique<CGroupArray>("faces");
+    faces->GetMembers().Add(new CBezSurf(curve, near, "upper"));
+    faces->GetMembers().Add(new CBezSurf(far, curve, "lower"));
+    const CMSBO model(*faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.GetEdgeCurves()->GetSize(), 3);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 2);
+    int shared = -1;
+    for (int e = 0; e < 3; ++e) {
+        if (model.GetEdgeCurves()->GetAt(e)->m_Color == RGB(255, 0, 0))
+            shared = e;
+    }
+    ASSERT_GE(shared, 0);
+    const CGeo& edge = *model.GetEdgeCurves()->GetAt(shared);
+    // The curve's middle, (0.5, 0.3, 0), lies on the edge curve.
+    CVertex start, end;
+    CurveEnds(edge, start, end);
+    ExpectPoint(start.x < end.x ? start : end, arc[0]);
+    ExpectPoint(start.x < end.x ? end : start, arc[3]);
+    // Sampled finely enough that a sample lies within SAMPLED of it.
+    constexpr int SAMPLES = 1000;
+    constexpr double SAMPLED = 1e-3;
+    const CCseg& traced = dynamic_cast<const CCseg&>(edge);
+    double nearest = 1.0;
+    for (int i = 0; i <= SAMPLES; ++i)
+        nearest = std::min(nearest, PointDistance(traced.GetPointAt(double(i) / SAMPLES), CVertex(0.5, 0.3, 0)));
+    EXPECT_LT(nearest, SAMPLED);
+}
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes StoreList(CMSBOList& list)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    list.Serialize(ar);
+    ar.Close();
+    return file.GetBufferBytes();
+}
+
+void LoadList(const Bytes& bytes, CMSBOList& list)
+{
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    list.Serialize(ar);
+}
+
+template <class T>
+T ReadAt(const Bytes& bytes, size_t at)
+{
+    T v;
+    std::memcpy(&v, bytes.data() + at, sizeof(T));
+    return v;
+}
+
+CMSBOnode SampleNode(int16_t face, double base)
+{
+    CMSBOnode n;
+    n.face = face;
+    n.loop = 2;
+    n.flags = MSBO_EDGE_POINT | MSBO_MATCHED;
+    n.reserved = 0x1234;
+    n.param = CVertex(base + 0.25, base + 0.5, base + 0.75);
+    n.point = CVertex(base + 1.25, base + 1.5, base + 1.75);
+    n.index.edgeUse = 7;
+    n.index.edge = -3;
+    return n;
+}
+
+} // namespace
+
+TEST(MSBOList, StoresEightyByteRecordsWithoutLinks)
+{
+    CMSBOList list;
+    list.AddTail(SampleNode(4, 0.0));
+    list.AddTail(SampleNode(5, 10.0));
+    // Links that point somewhere are never written.
+    CMSBOnode& first = list.GetHead();
+    CMSBOnode& second = list.GetTail();
+    first.sortNext = first.partner = first.pairLink = &second;
+    second.sortPrev = second.partner = &first;
+
+    const Bytes bytes = StoreList(list);
+    ASSERT_EQ(bytes.size(), 4u + 2 * 80u);
+    EXPECT_EQ(ReadAt<int32_t>(bytes, 0), 2);
+    for (size_t r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        const size_t at = 4 + 80 * r;
+        const double base = r == 0 ? 0.0 : 10.0;
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 0), r == 0 ? 4 : 5);
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 2), 2);
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 4), MSBO_EDGE_POINT | MSBO_MATCHED);
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 6), 0x1234);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(ReadAt<double>(bytes, at + 8 + 8 * size_t(k)), base + 0.25 * (k + 1));
+            EXPECT_EQ(ReadAt<double>(bytes, at + 32 + 8 * size_t(k)), base + 1.0 + 0.25 * (k + 1));
+        }
+        for (size_t b = 56; b < 72; ++b)
+            EXPECT_EQ(bytes[at + b], 0) << "link byte " << b;
+        EXPECT_EQ(ReadAt<int32_t>(bytes, at + 72), 7);
+        EXPECT_EQ(ReadAt<int32_t>(bytes, at + 76), -3);
+    }
+
+    // Read back with every link cleared, over what the list held.
+    CMSBOList loaded;
+    loaded.AddTail(SampleNode(9, 99.0));
+    LoadList(bytes, loaded);
+    ASSERT_EQ(loaded.GetCount(), 2);
+    int16_t face = 4;
+    for (POSITION pos = loaded.GetHeadPosition(); pos; ++face) {
+        const CMSBOnode& n = loaded.GetNext(pos);
+        const CMSBOnode expected = SampleNode(face, face == 4 ? 0.0 : 10.0);
+        EXPECT_EQ(n.face, expected.face);
+        EXPECT_EQ(n.loop, expected.loop);
+        EXPECT_EQ(n.flags, expected.flags);
+        EXPECT_EQ(n.reserved, expected.reserved);
+        EXPECT_EQ(n.param, expected.param);
+        EXPECT_EQ(n.point, expected.point);
+        EXPECT_EQ(n.sortPrev, nullptr);
+        EXPECT_EQ(n.sortNext, nullptr);
+        EXPECT_EQ(n.partner, nullptr);
+        EXPECT_EQ(n.pairLink, nullptr);
+        EXPECT_EQ(n.index.edgeUse, 7);
+        EXPECT_EQ(n.index.edge, -3);
+    }
+}
+
+TEST(MSBOList, RejectsDamagedStoredLists)
+{
+    CMSBOList list;
+    list.AddTail(SampleNode(1, 0.0));
+    list.AddTail(SampleNode(2, 5.0));
+    const Bytes good = StoreList(list);
+
+    auto withCount = [&good](int32_t count) {
+        Bytes b = good;
+        std::memcpy(b.data(), &count, sizeof(count));
+        return b;
+    };
+    Bytes infinite = good;
+    const double inf = std::numeric_limits<double>::infinity();
+    std::memcpy(infinite.data() + 4 + 80 + 32, &inf, sizeof(inf));
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"one record more than the bytes", withCount(3)},
+        {"huge count", withCount(std::numeric_limits<int32_t>::max())},
+        {"negative count", withCount(-1)},
+        {"cut inside a record", Bytes(good.begin(), good.end() - 1)},
+        {"cut inside the count", Bytes(good.begin(), good.begin() + 3)},
+        {"infinite model point", infinite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMSBOList target;
+        target.AddTail(SampleNode(9, 99.0));
+        EXPECT_THROW(LoadList(c.bytes, target), CArchiveException);
+        // The list keeps what it held.
+        ASSERT_EQ(target.GetCount(), 1);
+        EXPECT_EQ(target.GetHead().face, 9);
+    }
+    // An empty list round-trips as its count alone.
+    CMSBOList empty;
+    const Bytes none = StoreList(empty);
+    EXPECT_EQ(none, Bytes(4, 0));
+    CMSBOList loaded;
+    LoadList(none, loaded);
+    EXPECT_EQ(loaded.GetCount(), 0);
 }
