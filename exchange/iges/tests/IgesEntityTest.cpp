@@ -423,6 +423,28 @@ TEST_F(IgesEntityTest, BSplineSurfaceLoopOnlyWhereTheRangeIsTheKnotRange)
     }
 }
 
+TEST_F(IgesEntityTest, BSplineSurfaceSeparatesOnlyCoincidentControlPoints)
+{
+    EntityFile file(Data("surfaces.igs"));
+    const struct {
+        int de;
+        const char* what;
+        CVertex corner00, corner10; // net points (0, 0) and (1, 0) once built
+    } table[] = {
+        {53, "sliver 2e-6 wide: the net as in the file", CVertex(0, 0, 0), CVertex(2e-6, 0, 0)},
+        {55, "pole: its points set 0.001 apart along u", CVertex(-0.001, 0, 0), CVertex(0, 0, 0)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CNurbsSurf*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        ExpectPoint(surface->GetControlPoint(0, 0), row.corner00, 1e-15);
+        ExpectPoint(surface->GetControlPoint(1, 0), row.corner10, 1e-15);
+        ExpectPoint(surface->GetControlPoint(0, 1), CVertex(0, 1, 0), 1e-15);
+    }
+}
+
 namespace {
 // Samples of a surface on a grid over its knot range, measured in the
 // frame of an axis: the largest |residual(rho, h)| (rho the distance from
@@ -613,7 +635,7 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
     } table[] = {
         {"arcs.igs", 0, 6},
         {"curves.igs", 0, 10},
-        {"surfaces.igs", 0, 16},
+        {"surfaces.igs", 0, 18},
         {"composite.igs", 1, 3},
         {"guarded.igs", 19, 0},
     };

@@ -153,6 +153,12 @@ write("surfaces.igs", [
     entity(120, [49, 33, 0, 3.14159265358979]),                      # 47: half turn of 33 about z
     entity(110, [0, 0, 0, 0, 0, 1], status="00010000"),              # 49: the z axis
     entity(122, [49, 3, 0, 0]),                                      # 51: 49 swept to (3, 0, 0)
+    # 53: bilinear 128 only 2e-6 wide in x (a sliver face); 55: its first
+    # row collapsed into the origin (a pole).
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1,
+                 0, 0, 0, "2.E-06", 0, 0, 0, 1, 0, "2.E-06", 1, 0, 0, 1, 0, 1]),
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1,
+                 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1]),
 ])
 
 write("guarded.igs", [
