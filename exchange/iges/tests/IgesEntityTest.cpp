@@ -1356,14 +1356,27 @@ TEST_F(IgesEntityTest, BrepEntitiesFailOnBadCounts)
 
 TEST_F(IgesEntityTest, CylinderFaceReachesOneBeyondItsLoops)
 {
-    ModelTrimRecorder recorder;
     EntityFile file(Data("brep-cylinder.igs"));
-    std::unique_ptr<CGeo> face = file.Geometry(19);
-    ASSERT_NE(dynamic_cast<const CSurface*>(face.get()), nullptr);
-    // Loops from z 5 to 25: the surface from 4 to 26, 22 long.
-    const CBox3D box = face->GetBoundingBox();
-    EXPECT_NEAR(box.zmin, 4.0, kTol);
-    EXPECT_NEAR(box.zmax, 26.0, kTol);
-    ASSERT_EQ(g_ModelTrimCalls.size(), 1u);
-    EXPECT_EQ(g_ModelTrimCalls[0].curves, 2);
+    const struct {
+        int de;
+        const char* what;
+    } table[] = {
+        {19, "model-space loops"},
+        // The file's parameter space (angle, height) is not the surface's:
+        // the loops come from the edges all the same.
+        {29, "loops with parameter-space curves"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ModelTrimRecorder recorder;
+        std::unique_ptr<CGeo> face = file.Geometry(row.de);
+        ASSERT_NE(dynamic_cast<const CSurface*>(face.get()), nullptr);
+        // Loops from z 5 to 25: the surface from 4 to 26, 22 long.
+        const CBox3D box = face->GetBoundingBox();
+        EXPECT_NEAR(box.zmin, 4.0, kTol);
+        EXPECT_NEAR(box.zmax, 26.0, kTol);
+        ASSERT_EQ(g_ModelTrimCalls.size(), 1u);
+        EXPECT_EQ(g_ModelTrimCalls[0].curves, 2);
+        EXPECT_TRUE(g_ModelTrimCalls[0].outer);
+    }
 }

@@ -346,7 +346,8 @@ write("brep-guarded.igs", [
 ])
 
 # A face on a cylinder of radius 2 about z through (0, 0, 0), its loops two
-# circles 20 apart along the axis (model space).
+# circles 20 apart along the axis (model space); the same face with loops
+# that carry parameter-space curves too.
 write("brep-cylinder.igs", [
     entity(116, [0, 0, 0], status=SUB),                              # 1: location
     entity(123, [0, 0, 1], status=SUB),                              # 3: axis
@@ -358,6 +359,13 @@ write("brep-cylinder.igs", [
     entity(508, [1, 0, 13, 1, 1, 0], form=1, status=SUB),            # 15
     entity(508, [1, 0, 13, 2, 1, 0], form=1, status=SUB),            # 17
     entity(510, [5, 2, 1, 15, 17], form=1),                          # 19
+    # The same face with a parameter-space curve (angle in degrees, height)
+    # on each edge use.
+    entity(110, [0, 5, 0, 360, 5, 0], status=SUB),                   # 21
+    entity(110, [0, 25, 0, 360, 25, 0], status=SUB),                 # 23
+    entity(508, [1, 0, 13, 1, 1, 1, 0, 21], form=1, status=SUB),     # 25
+    entity(508, [1, 0, 13, 2, 1, 1, 0, 23], form=1, status=SUB),     # 27
+    entity(510, [5, 2, 1, 25, 27], form=1),                          # 29
 ])
 
 # A bounded plane (108 form 1) over a closed 2 x 1 polyline in z = 0.
