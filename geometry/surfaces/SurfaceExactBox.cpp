@@ -88,8 +88,8 @@ private:
 
 // The largest sense * coordinate along the segment a-b near the parameter
 // t, searched in [lo, hi]; the point found extends the box.
-void RefineOnSegment(const RegionSampler& region, const CVertex& a, const CVertex& b, int axis, int sense,
-                     double lo, double hi, CBox3D& box)
+void RefineOnSegment(const RegionSampler& region, const CVertex& a, const CVertex& b, int axis, int sense, double lo,
+                     double hi, CBox3D& box)
 {
     auto value = [&](double t) {
         const CVertex p = region.Point(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
@@ -202,14 +202,12 @@ void InteriorExtremes(const RegionSampler& region, const CBox2D& params, int ste
                     for (int di = -1; di <= 1 && extreme; ++di)
                         for (int dj = -1; dj <= 1 && extreme; ++dj) {
                             const int ni = i + di, nj = j + dj;
-                            if ((di == 0 && dj == 0) || ni < 0 || nj < 0 || ni >= m || nj >= m ||
-                                !inside[at(ni, nj)])
+                            if ((di == 0 && dj == 0) || ni < 0 || nj < 0 || ni >= m || nj >= m || !inside[at(ni, nj)])
                                 continue;
                             extreme = f >= sense * Coordinate(points[at(ni, nj)], axis);
                         }
                     if (extreme)
-                        RefineInside(region, params.xmin + i * hu, params.ymin + j * hv, hu, hv, axis, sense,
-                                     box);
+                        RefineInside(region, params.xmin + i * hu, params.ymin + j * hv, hu, hv, axis, sense, box);
                 }
 }
 

@@ -34,8 +34,8 @@ constexpr double kSampledLoopShare = 1e-3;
 std::vector<double> DrawBox(const std::string& out, const std::string& tag)
 {
     static const std::string number = "([-0-9.eE+]+)";
-    const std::regex line("BOX " + tag + " +" + number + " +" + number + " +" + number + " +" + number + " +" +
-                          number + " +" + number);
+    const std::regex line("BOX " + tag + " +" + number + " +" + number + " +" + number + " +" + number + " +" + number +
+                          " +" + number);
     std::smatch m;
     std::vector<double> box;
     if (std::regex_search(out, m, line))
