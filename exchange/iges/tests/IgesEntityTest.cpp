@@ -24,6 +24,7 @@
 #include "geometry/CGeoVektor.h"
 #include "geometry/CGeoVertex.h"
 #include "geometry/CGroup.h"
+#include "geometry/CKantenNode.h"
 #include "geometry/CPlane.h"
 #include "geometry/GeoConst.h"
 #include "geometry/curves/CCnurb.h"
@@ -446,10 +447,10 @@ TEST_F(IgesEntityTest, BSplineSurfaceSeparatesOnlyCoincidentControlPoints)
 }
 
 namespace {
-// Samples of a surface on a grid over its knot range, measured in the
-// frame of an axis: the largest |residual(rho, h)| (rho the distance from
-// the axis, h the height along it from the location), and the ranges of h
-// and rho.
+// Samples of a surface on a grid over its knot range (with insideLoops
+// only those inside its trim loops), measured in the frame of an axis: the
+// largest |residual(rho, h)| (rho the distance from the axis, h the height
+// along it from the location), and the ranges of h and rho.
 struct AxisMeasure {
     double residual = 0.0;
     double hmin = DBL_MAX, hmax = -DBL_MAX;
@@ -457,15 +458,19 @@ struct AxisMeasure {
 };
 
 AxisMeasure MeasureAboutAxis(const CSurface& surface, const CVertex& location, const CVektor& axis,
-                             const std::function<double(double rho, double h)>& residual)
+                             const std::function<double(double rho, double h)>& residual, bool insideLoops = false)
 {
     constexpr int kSamples = 12;
     AxisMeasure m;
     const CBox2D range = surface.GetKnotBounds();
+    const std::unique_ptr<CKantenNode> loops(insideLoops ? surface.BuildTrimEdgeTree() : nullptr);
+    const CVertex corner(std::max(range.xmax, 0.0), std::max(range.ymax, 0.0), 0.0);
     for (int i = 0; i <= kSamples; ++i)
         for (int j = 0; j <= kSamples; ++j) {
             const double u = range.xmin + (range.xmax - range.xmin) * i / kSamples;
             const double v = range.ymin + (range.ymax - range.ymin) * j / kSamples;
+            if (loops && loops->ClassifyPoint(CVertex(u, v, 0.0), corner) < 0)
+                continue;
             const CVektor d = surface.PointAt(u, v) - location;
             const double h = DotProduct(d, axis);
             const double rho = VectorLength(d - axis * h);
@@ -1229,6 +1234,82 @@ TEST_F(IgesEntityTest, RealFilesImportTheirSolidsAndGroups)
             EXPECT_GT(surfaces, 0);
         }
     }
+}
+
+TEST_F(IgesEntityTest, RealSolidFacesLieOnTheSurfacesOfTheirKinds)
+{
+    const std::string path = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/nozzle.igs";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "missing " << path << ": install libpetsc3.18-dev-examples (tools/install-deps.sh test)";
+    EntityFile file(path);
+    // Records keep pointers as directory indices: entry k has DE 2k + 1.
+    auto de = [](int index) { return 2 * index + 1; };
+    // The solid and its one shell.
+    int solidDe = -1;
+    for (INT_PTR i = 0; i < file.Directory()->GetSize(); ++i)
+        if (file.Directory()->ElementAt(i).m_Type == IGES_MANIFOLD_SOLID)
+            solidDe = int(2 * i + 1);
+    ASSERT_GT(solidDe, 0);
+    std::unique_ptr<CGeo> solid = file.Geometry(solidDe);
+    const auto* solidGroup = dynamic_cast<const CGroupArray*>(solid.get());
+    ASSERT_NE(solidGroup, nullptr);
+    ASSERT_EQ(solidGroup->GetMembers().GetSize(), 1);
+    const auto* shellGroup = dynamic_cast<const CGroupArray*>(solidGroup->GetMembers().GetAt(0));
+    ASSERT_NE(shellGroup, nullptr);
+    const auto* shell = file.Item<CIgesT514>(de(file.Item<CIgesT186>(solidDe)->m_Shell));
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->m_Faces.size(), 14u);
+    ASSERT_EQ(shellGroup->GetMembers().GetSize(), 14);
+
+    // Each face (in the shell's order) by the type of its surface entity,
+    // its samples on that entity's plane, cylinder, cone or torus; a
+    // B-spline face keeps the net of its 128.
+    constexpr double kOnSurface = 1e-9;
+    // Two tori have a minor radius above the major one: their profile
+    // circle crosses the axis, and the surface revolved from it leaves the
+    // exact torus near the axis (by 5.8e-5 here).
+    constexpr double kOnSpindleTorus = 1e-4;
+    std::map<int, int> kinds;
+    for (size_t i = 0; i < shell->m_Faces.size(); ++i) {
+        SCOPED_TRACE("face " + std::to_string(i));
+        const auto* face = file.Item<CIgesT510>(de(shell->m_Faces[i]));
+        ASSERT_NE(face, nullptr);
+        const int type = file.Entry(de(face->m_Surface)).m_Type;
+        ++kinds[type];
+        const auto* surface = dynamic_cast<const CSurface*>(shellGroup->GetMembers().GetAt(INT_PTR(i)));
+        ASSERT_NE(surface, nullptr);
+        if (type == IGES_PLANE_SURFACE) {
+            const auto* plane = file.Item<CIgesT190>(de(face->m_Surface));
+            EXPECT_EQ(surface->GetName(), CString("Plane3D"));
+            const AxisMeasure m = MeasureAboutAxis(*surface, plane->m_Location, Normalize(plane->m_Normal),
+                                                   [](double, double h) { return h; }, true);
+            EXPECT_LT(m.residual, kOnSurface);
+            EXPECT_GT(m.rhomax, 0.0); // samples were taken
+        } else if (const auto* analytic = file.Item<CIgesRevolvedAnalytic>(de(face->m_Surface))) {
+            const AxisMeasure m = MeasureAboutAxis(*surface, analytic->m_Location, Normalize(analytic->m_Axis),
+                                                   AnalyticResidual(*analytic), true);
+            const bool spindle =
+                type == IGES_TOROIDAL_SURFACE && std::fabs(analytic->m_Size[0]) > std::fabs(analytic->m_Size[1]);
+            EXPECT_LT(m.residual, spindle ? kOnSpindleTorus : kOnSurface);
+            EXPECT_GT(m.rhomax, 0.0); // samples were taken
+        } else {
+            ASSERT_EQ(type, IGES_RATIONAL_BSPLINE_SURFACE);
+            std::unique_ptr<CGeo> base = file.Geometry(de(face->m_Surface));
+            ASSERT_NE(dynamic_cast<const CNurbsSurf*>(surface), nullptr);
+            const CBox3D net = base->GetBoundingBox();
+            const CBox3D box = surface->GetBoundingBox();
+            EXPECT_EQ(box.xmin, net.xmin);
+            EXPECT_EQ(box.xmax, net.xmax);
+            EXPECT_EQ(box.ymin, net.ymin);
+            EXPECT_EQ(box.ymax, net.ymax);
+            EXPECT_EQ(box.zmin, net.zmin);
+            EXPECT_EQ(box.zmax, net.zmax);
+        }
+    }
+    const std::map<int, int> expected = {{IGES_PLANE_SURFACE, 2},           {IGES_CYLINDRICAL_SURFACE, 2},
+                                         {IGES_CONICAL_SURFACE, 2},         {IGES_TOROIDAL_SURFACE, 6},
+                                         {IGES_RATIONAL_BSPLINE_SURFACE, 2}};
+    EXPECT_EQ(kinds, expected);
 }
 
 // ---------------------------------------------------------------------------
