@@ -1236,6 +1236,52 @@ TEST_F(IgesEntityTest, RealFilesImportTheirSolidsAndGroups)
     }
 }
 
+TEST_F(IgesEntityTest, RealFilesKeepTheirCoordinatesWhateverTheirUnits)
+{
+    // The Global section names the unit (flag and name); the coordinates
+    // are taken as they stand, so the exact box of the import is the one
+    // written in the file's own unit (DRAW's box in millimetres, divided by
+    // 25.4 for the files in inches).
+    const std::string idf = "/usr/share/freecad/Mod/Idf/Idflibs/";
+    constexpr double kBoxShare = 1e-6; // of the box's largest side
+    const struct {
+        const char* name;
+        const char* unit; // unit flag and name of the Global section
+        CBox3D box;
+    } table[] = {
+        {"SOD_323.igs", ",2,2HMM,", CBox3D(-1.34499828, 1.35499886, -0.6750002, 0.6750002, -0.08382, 0.79069948)},
+        {"SOT23.igs", ",1,4HINCH,", CBox3D(-0.057480315, 0.057480315, -0.04826999, 0.049212598, 0.0, 0.04015748)},
+        {"SOT404.igs", ",1,4HINCH,",
+         CBox3D(-0.197637332, 0.196063468, -0.304566115, 0.312362985, -5.25216e-05, 0.188923906)},
+        {"RLF_12545.igs", ",1,4HINCH,",
+         CBox3D(-0.245598782, 0.246527203, -0.246127624, 0.245998361, 0.000393701, 0.185433071)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const std::string path = idf + row.name;
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << "missing " << path << ": install freecad-common (tools/install-deps.sh test)";
+        std::string global;
+        for (const std::string& r : SplitRecords(ReadBytes(path)))
+            if (r.size() > 72 && r[72] == 'G')
+                global += r.substr(0, 72);
+        EXPECT_NE(global.find(row.unit), std::string::npos) << global;
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        std::unique_ptr<CGroupList> list(f.Import(path.c_str()));
+        ASSERT_NE(list, nullptr);
+        const CBox3D box = ExactBoundingBox(*list);
+        const double tol = kBoxShare * row.box.MaxExtent();
+        EXPECT_NEAR(box.xmin, row.box.xmin, tol);
+        EXPECT_NEAR(box.xmax, row.box.xmax, tol);
+        EXPECT_NEAR(box.ymin, row.box.ymin, tol);
+        EXPECT_NEAR(box.ymax, row.box.ymax, tol);
+        EXPECT_NEAR(box.zmin, row.box.zmin, tol);
+        EXPECT_NEAR(box.zmax, row.box.zmax, tol);
+    }
+}
+
 TEST_F(IgesEntityTest, RealSolidFacesLieOnTheSurfacesOfTheirKinds)
 {
     const std::string path = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/nozzle.igs";
