@@ -131,9 +131,12 @@ void SegmentExtremes(const RegionSampler& region, const CVertex& a, const CVerte
     for (int axis = 0; axis < kAxes; ++axis)
         for (int sense : kSenses)
             for (int i = 1; i < n; ++i) {
+                // A local extreme; samples level with both neighbours
+                // (a straight run) hold their exact value already.
                 const double f = sense * Coordinate(points[size_t(i)], axis);
-                if (f >= sense * Coordinate(points[size_t(i) - 1], axis) &&
-                    f >= sense * Coordinate(points[size_t(i) + 1], axis))
+                const double before = sense * Coordinate(points[size_t(i) - 1], axis);
+                const double after = sense * Coordinate(points[size_t(i) + 1], axis);
+                if (f >= before && f >= after && (f > before || f > after))
                     RefineOnSegment(region, a, b, axis, sense, double(i - 1) / n, double(i + 1) / n, box);
             }
 }
@@ -197,16 +200,21 @@ void InteriorExtremes(const RegionSampler& region, const CBox2D& params, int ste
                 for (int j = 0; j < m; ++j) {
                     if (!inside[at(i, j)])
                         continue;
+                    // A local extreme above at least one neighbour: a
+                    // level patch holds its exact value already.
                     const double f = sense * Coordinate(points[at(i, j)], axis);
                     bool extreme = true;
+                    bool above = false;
                     for (int di = -1; di <= 1 && extreme; ++di)
                         for (int dj = -1; dj <= 1 && extreme; ++dj) {
                             const int ni = i + di, nj = j + dj;
                             if ((di == 0 && dj == 0) || ni < 0 || nj < 0 || ni >= m || nj >= m || !inside[at(ni, nj)])
                                 continue;
-                            extreme = f >= sense * Coordinate(points[at(ni, nj)], axis);
+                            const double g = sense * Coordinate(points[at(ni, nj)], axis);
+                            extreme = f >= g;
+                            above = above || f > g;
                         }
-                    if (extreme)
+                    if (extreme && above)
                         RefineInside(region, params.xmin + i * hu, params.ymin + j * hv, hu, hv, axis, sense, box);
                 }
 }
