@@ -29,21 +29,6 @@ constexpr double kBoxShare = 1e-6;
 // chords' midpoints lie up to this share of the size off the true rim.
 constexpr double kSampledLoopShare = 1e-3;
 
-// The six numbers (xmin ymin zmin xmax ymax zmax) that DRAW printed behind
-// "BOX <tag>".
-std::vector<double> DrawBox(const std::string& out, const std::string& tag)
-{
-    static const std::string number = "([-0-9.eE+]+)";
-    const std::regex line("BOX " + tag + " +" + number + " +" + number + " +" + number + " +" + number + " +" + number +
-                          " +" + number);
-    std::smatch m;
-    std::vector<double> box;
-    if (std::regex_search(out, m, line))
-        for (size_t i = 1; i <= 6; ++i)
-            box.push_back(std::stod(m[i].str()));
-    return box;
-}
-
 // The face count that DRAW's "nbshapes" printed behind "SHAPE <tag>", or -1.
 int DrawFaces(const std::string& out, const std::string& tag)
 {
@@ -116,7 +101,7 @@ TEST_F(IgesDrawReadTest, RealFileHasTheBoxOfDraw)
                                     folder);
     std::unique_ptr<CGroupList> list = Import(path);
     ASSERT_NE(list, nullptr);
-    ExpectSameBox(ExactBoundingBox(*list), DrawBox(out, "s"));
+    ExpectSameBox(ExactBoundingBox(*list), DrawBox(out, "BOX s"));
 }
 
 TEST_F(IgesDrawReadTest, PrimitivesWrittenByDrawReadBack)
@@ -152,7 +137,7 @@ TEST_F(IgesDrawReadTest, PrimitivesWrittenByDrawReadBack)
 
     for (const auto& p : primitives) {
         const int faces = DrawFaces(out, p.tag);
-        const std::vector<double> box = DrawBox(out, p.tag);
+        const std::vector<double> box = DrawBox(out, std::string("BOX ") + p.tag);
         for (const auto& m : modes) {
             const std::string path = folder.Path(std::string(p.tag) + "-" + m.mode + ".igs");
             SCOPED_TRACE(path);

@@ -46,6 +46,17 @@ void ExpectPoint(const CVertex& actual, const CVertex& expected, double tol = kT
     EXPECT_NEAR(actual.z, expected.z, tol);
 }
 
+// All six bounds.
+void ExpectBox(const CBox3D& actual, const CBox3D& expected, double tol = kTol)
+{
+    EXPECT_NEAR(actual.xmin, expected.xmin, tol);
+    EXPECT_NEAR(actual.xmax, expected.xmax, tol);
+    EXPECT_NEAR(actual.ymin, expected.ymin, tol);
+    EXPECT_NEAR(actual.ymax, expected.ymax, tol);
+    EXPECT_NEAR(actual.zmin, expected.zmin, tol);
+    EXPECT_NEAR(actual.zmax, expected.zmax, tol);
+}
+
 void ExpectVektor(const CVektor& actual, const CVektor& expected)
 {
     EXPECT_EQ(actual.x, expected.x);
@@ -1271,14 +1282,7 @@ TEST_F(IgesEntityTest, RealFilesKeepTheirCoordinatesWhateverTheirUnits)
         CIGSFile f;
         std::unique_ptr<CGroupList> list(f.Import(path.c_str()));
         ASSERT_NE(list, nullptr);
-        const CBox3D box = ExactBoundingBox(*list);
-        const double tol = kBoxShare * row.box.MaxExtent();
-        EXPECT_NEAR(box.xmin, row.box.xmin, tol);
-        EXPECT_NEAR(box.xmax, row.box.xmax, tol);
-        EXPECT_NEAR(box.ymin, row.box.ymin, tol);
-        EXPECT_NEAR(box.ymax, row.box.ymax, tol);
-        EXPECT_NEAR(box.zmin, row.box.zmin, tol);
-        EXPECT_NEAR(box.zmax, row.box.zmax, tol);
+        ExpectBox(ExactBoundingBox(*list), row.box, kBoxShare * row.box.MaxExtent());
     }
 }
 
@@ -1342,14 +1346,7 @@ TEST_F(IgesEntityTest, RealSolidFacesLieOnTheSurfacesOfTheirKinds)
             ASSERT_EQ(type, IGES_RATIONAL_BSPLINE_SURFACE);
             std::unique_ptr<CGeo> base = file.Geometry(de(face->m_Surface));
             ASSERT_NE(dynamic_cast<const CNurbsSurf*>(surface), nullptr);
-            const CBox3D net = base->GetBoundingBox();
-            const CBox3D box = surface->GetBoundingBox();
-            EXPECT_EQ(box.xmin, net.xmin);
-            EXPECT_EQ(box.xmax, net.xmax);
-            EXPECT_EQ(box.ymin, net.ymin);
-            EXPECT_EQ(box.ymax, net.ymax);
-            EXPECT_EQ(box.zmin, net.zmin);
-            EXPECT_EQ(box.zmax, net.zmax);
+            ExpectBox(surface->GetBoundingBox(), base->GetBoundingBox(), 0.0);
         }
     }
     const std::map<int, int> expected = {{IGES_PLANE_SURFACE, 2},           {IGES_CYLINDRICAL_SURFACE, 2},
@@ -1403,13 +1400,7 @@ TEST_F(IgesEntityTest, LoopsTakeTheirEdgesBySlot)
             ASSERT_NE(group, nullptr);
             EXPECT_EQ(group->GetMembers().GetSize(), row.fragments);
         }
-        const CBox3D box = geo->GetBoundingBox();
-        EXPECT_NEAR(box.xmin, row.box.xmin, kTol);
-        EXPECT_NEAR(box.xmax, row.box.xmax, kTol);
-        EXPECT_NEAR(box.ymin, row.box.ymin, kTol);
-        EXPECT_NEAR(box.ymax, row.box.ymax, kTol);
-        EXPECT_NEAR(box.zmin, row.box.zmin, kTol);
-        EXPECT_NEAR(box.zmax, row.box.zmax, kTol);
+        ExpectBox(geo->GetBoundingBox(), row.box);
     }
 }
 

@@ -229,6 +229,20 @@ inline std::vector<std::string> DrawLines(const std::string& output, const std::
     return lines;
 }
 
+// The six numbers (xmin ymin zmin xmax ymax zmax) of a DRAW "bounding"
+// result printed behind the marker; empty when there is no such line.
+inline std::vector<double> DrawBox(const std::string& output, const std::string& marker)
+{
+    static const std::string number = " +([-0-9.eE+]+)";
+    const std::regex line(marker + number + number + number + number + number + number);
+    std::smatch m;
+    std::vector<double> box;
+    if (std::regex_search(output, m, line))
+        for (size_t i = 1; i <= 6; ++i)
+            box.push_back(std::stod(m[i].str()));
+    return box;
+}
+
 // One entity of a written file: directory fields and parameter tokens.
 struct WrittenEntity {
     int de = 0;

@@ -430,14 +430,7 @@ void ExpectNoDrawComplaints(const std::string& out)
 // The numbers of a DRAW "bounding" line: xmin ymin zmin xmax ymax zmax.
 std::vector<double> BoundingOf(const std::string& out)
 {
-    static const std::regex line("BOX: *([-0-9.eE+]+) +([-0-9.eE+]+) +([-0-9.eE+]+) +([-0-9.eE+]+) +"
-                                 "([-0-9.eE+]+) +([-0-9.eE+]+)");
-    std::smatch m;
-    std::vector<double> box;
-    if (std::regex_search(out, m, line))
-        for (size_t i = 1; i <= 6; ++i)
-            box.push_back(std::stod(m[i].str()));
-    return box;
+    return DrawBox(out, "BOX: *");
 }
 
 std::unique_ptr<CTrirep> MakeBoxMesh()
