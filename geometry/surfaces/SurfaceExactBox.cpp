@@ -27,10 +27,15 @@
 
 namespace {
 
-// Samples per loop segment and knot span that it may cross.
+// Samples along a loop segment as long as the knot rectangle's larger
+// side, per knot span; a shorter segment gets its share of them, but at
+// least kMinSegmentSamples, at most kMaxSegmentSamples.
 constexpr int kSamplesPerSpan = 16;
-// At most this many samples on one segment.
+constexpr int kMinSegmentSamples = 4;
 constexpr int kMaxSegmentSamples = 1024;
+// Moves of one compass search at the most (it stops long before on any
+// smooth surface).
+constexpr int kMaxCompassMoves = 10000;
 // Grid steps across the region's parameter box, per knot span, and the
 // bounds of that count.
 constexpr int kGridStepsPerSpan = 8;
@@ -121,7 +126,11 @@ void RefineOnSegment(const RegionSampler& region, const CVertex& a, const CVerte
 // The extremes along one straight loop segment in the parameter plane.
 void SegmentExtremes(const RegionSampler& region, const CVertex& a, const CVertex& b, int spans, CBox3D& box)
 {
-    const int n = std::clamp(kSamplesPerSpan * spans, kSamplesPerSpan, kMaxSegmentSamples);
+    const CBox2D& knots = region.Knots();
+    const double extent = std::max(knots.xmax - knots.xmin, knots.ymax - knots.ymin);
+    const double share = extent > 0.0 ? std::hypot(b.x - a.x, b.y - a.y) / extent : 1.0;
+    const int n = int(std::clamp(std::ceil(kSamplesPerSpan * spans * share), double(kMinSegmentSamples),
+                                 double(kMaxSegmentSamples)));
     std::vector<CVertex> points(size_t(n) + 1);
     for (int i = 0; i <= n; ++i) {
         const double t = double(i) / n;
@@ -149,7 +158,7 @@ void RefineInside(const RegionSampler& region, double u, double v, double hu, do
     double best = sense * Coordinate(region.Point(u, v), axis);
     const double stopU = kRegionParamTol * std::max(1.0, region.Knots().xmax - region.Knots().xmin);
     const double stopV = kRegionParamTol * std::max(1.0, region.Knots().ymax - region.Knots().ymin);
-    while (hu > stopU || hv > stopV) {
+    for (int moves = 0; (hu > stopU || hv > stopV) && moves < kMaxCompassMoves;) {
         bool moved = false;
         const double steps[4][2] = {{hu, 0.0}, {-hu, 0.0}, {0.0, hv}, {0.0, -hv}};
         for (const auto& s : steps) {
@@ -163,6 +172,7 @@ void RefineInside(const RegionSampler& region, double u, double v, double hu, do
                 u = nu;
                 v = nv;
                 moved = true;
+                ++moves;
                 break;
             }
         }
