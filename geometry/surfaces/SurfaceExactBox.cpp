@@ -41,8 +41,8 @@ constexpr int kMaxCompassMoves = 10000;
 constexpr int kGridStepsPerSpan = 8;
 constexpr int kMinGridSteps = 16;
 constexpr int kMaxGridSteps = 128;
-// The refinements stop when the parameter interval (a share of the segment,
-// or of the parameter box for the interior search) is this small.
+// The refinements stop when the parameter interval is this small: a share
+// of the segment, or of the knot range (at least 1) inside the region.
 constexpr double kSegmentParamTol = 1e-12;
 constexpr double kRegionParamTol = 1e-12;
 // Golden-section ratio.

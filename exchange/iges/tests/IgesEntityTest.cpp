@@ -1498,3 +1498,14 @@ TEST_F(IgesEntityTest, CylinderFaceReachesOneBeyondItsLoops)
         EXPECT_TRUE(g_ModelTrimCalls[0].outer);
     }
 }
+
+TEST_F(IgesEntityTest, PlaneFaceWithParameterCurvesIsBoundedByItsEdges)
+{
+    // The loop's parameter-space line runs from angle 0 to 360: the planar
+    // patch is fitted round the circle of its edge instead.
+    EntityFile file(Data("brep-cylinder.igs"));
+    std::unique_ptr<CGeo> planar = file.Geometry(35);
+    ASSERT_NE(dynamic_cast<const CSurface*>(planar.get()), nullptr);
+    EXPECT_EQ(planar->GetName(), CString("Plane3D"));
+    ExpectBox(planar->GetBoundingBox(), CBox3D(-2, 2, -2, 2, 5, 5));
+}

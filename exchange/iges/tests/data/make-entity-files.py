@@ -366,6 +366,10 @@ write("brep-cylinder.igs", [
     entity(508, [1, 0, 13, 1, 1, 1, 0, 21], form=1, status=SUB),     # 25
     entity(508, [1, 0, 13, 2, 1, 1, 0, 23], form=1, status=SUB),     # 27
     entity(510, [5, 2, 1, 25, 27], form=1),                          # 29
+    # A face on the plane z = 5 bounded by the first of these loops.
+    entity(116, [0, 0, 5], status=SUB),                              # 31
+    entity(190, [31, 3], status=SUB),                                # 33
+    entity(510, [33, 1, 1, 25], form=1),                             # 35
 ])
 
 # A bounded plane (108 form 1) over a closed 2 x 1 polyline in z = 0.
