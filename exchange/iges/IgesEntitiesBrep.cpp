@@ -25,15 +25,6 @@ static const IgesEntityTypeRegistration s_Face({IGES_FACE, "face", 5, &CIGSFile:
 static const IgesEntityTypeRegistration s_Shell({IGES_SHELL, "shell", 1, &CIGSFile::ReadT514});
 
 namespace {
-// Edge-use types of a loop.
-enum IgesEdgeUseType : int {
-    IGES_EDGE_USE_EDGE = 0,
-    IGES_EDGE_USE_VERTEX = 1,
-};
-// Orientation flag 0: against the entity's own direction.
-constexpr int kOrientationReversed = 0;
-// The outer-loop flag of a face whose first loop is the outer one.
-constexpr int kFirstLoopOuter = 1;
 // Least characters of the repeated fields (a digit and a delimiter each):
 // a vertex (3 reals), an edge (5 fields), an edge use (5 fields), a face
 // or void pair (2 fields).
@@ -90,7 +81,7 @@ int ReadPointerFlagPairs(CIGSFile& file, int count, std::vector<int>& pointers, 
 CGeo* OrientedCopy(CIgesDirectory* directory, int index, int orientation)
 {
     CGeo* copy = IgesCopyOfEntry(directory, index);
-    if (copy && orientation == kOrientationReversed)
+    if (copy && orientation == IGES_ORIENTATION_REVERSED)
         copy->ReverseV();
     return copy;
 }
@@ -234,7 +225,7 @@ CGeo* CIgesT508::NewLoopGeometry(CIgesDirectory* directory, bool parameterSpace)
         if (!edge)
             continue;
         CGeo* copy = CopyGeo(*edge);
-        if (use.orientation == kOrientationReversed)
+        if (use.orientation == IGES_ORIENTATION_REVERSED)
             copy->Reverse();
         curves.emplace_back(copy);
     }
@@ -276,7 +267,7 @@ int CIGSFile::ReadT510(CIgesDirEntry& entry)
     // This sender writes faces whose first loop is the outer one without
     // saying so.
     if (GetSenderMode() == IGES_SENDER_PROENGINEER)
-        item->m_OuterFlag = kFirstLoopOuter;
+        item->m_OuterFlag = IGES_FIRST_LOOP_OUTER;
     entry.m_pItem = item.release();
     return 1;
 }
@@ -332,7 +323,7 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
             FitAxialSurface(*surface, *analytic, faceCurves);
     }
     const CGeoArray none;
-    const bool outer = m_OuterFlag == kFirstLoopOuter;
+    const bool outer = m_OuterFlag == IGES_FIRST_LOOP_OUTER;
     if (base->IsPlane())
         m_pGeometry = IgesTrimSurface(directory, m_Surface, std::move(base), none, faceCurves, outer);
     else if (parameterMode)

@@ -13,7 +13,7 @@
 //
 // CMSBOList archive layout: int32 node count, then one 80-byte record per
 // node: face, loop, flags (int16 each), 2 reserved bytes, the parameter point
-// and the model point (3 doubles each), four 8-byte link fields written as
+// and the model point (3 doubles each), four 4-byte link fields written as
 // zeros, then the sweep key (double). Links are never read from a file: a
 // loaded list has every link cleared, and its count is checked against the
 // bytes left in the archive.

@@ -32,9 +32,8 @@ constexpr double kSampledLoopShare = 1e-3;
 // The face count that DRAW's "nbshapes" printed behind "SHAPE <tag>", or -1.
 int DrawFaces(const std::string& out, const std::string& tag)
 {
-    const std::regex faces("SHAPE " + tag + "\\s[\\s\\S]*?FACE +: +([0-9]+)");
-    std::smatch m;
-    return std::regex_search(out, m, faces) ? std::stoi(m[1].str()) : -1;
+    const size_t at = out.find("SHAPE " + tag + "\n");
+    return at == std::string::npos ? -1 : DrawShapeCount(out.substr(at), "FACE");
 }
 
 // The surfaces in a result, descending through the groups.

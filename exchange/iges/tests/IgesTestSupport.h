@@ -229,6 +229,29 @@ inline std::vector<std::string> DrawLines(const std::string& output, const std::
     return lines;
 }
 
+// Failures ("F:") and warnings ("W:") in DRAW's output are defects of the
+// written file, except the warning on the version flag that every file
+// draws and the warnings that contain one of the allowed texts.
+inline void ExpectNoDrawComplaints(const std::string& output, std::initializer_list<const char*> allowed = {})
+{
+    EXPECT_TRUE(DrawLines(output, "F:").empty()) << output;
+    for (const std::string& w : DrawLines(output, "W:")) {
+        bool known = w.find("Version Flag parameter is incorrect") != std::string::npos;
+        for (const char* text : allowed)
+            known = known || w.find(text) != std::string::npos;
+        EXPECT_TRUE(known) << w;
+    }
+}
+
+// The DRAW script that checks a written file: the file's entities
+// ("xload", "data c"), the transfer of every root into the shape s, its
+// check, its sub-shape counts and a line "BOX: xmin ymin zmin xmax ymax zmax".
+inline std::string DrawCheckScript(const std::string& path)
+{
+    return "pload XDE\npload MODELING\nxnorm iges\nxload " + path + "\ndata c\nigesread " + path +
+           " s *\ncheckshape s\nnbshapes s\nputs \"BOX: [bounding s -optimal -noTriangulation]\"\n";
+}
+
 // The six numbers (xmin ymin zmin xmax ymax zmax) of a DRAW "bounding"
 // result printed behind the marker; empty when there is no such line.
 inline std::vector<double> DrawBox(const std::string& output, const std::string& marker)
@@ -241,6 +264,22 @@ inline std::vector<double> DrawBox(const std::string& output, const std::string&
         for (size_t i = 1; i <= 6; ++i)
             box.push_back(std::stod(m[i].str()));
     return box;
+}
+
+// The six numbers of the "BOX:" line of DRAW's output (empty without one).
+inline std::vector<double> DrawBoundingOf(const std::string& output)
+{
+    return DrawBox(output, "BOX: *");
+}
+
+// A sub-shape count of DRAW's "nbshapes" ("FACE", "SHELL", ...), -1 when
+// the output has none.
+inline int DrawShapeCount(const std::string& output, const std::string& kind)
+{
+    std::smatch m;
+    if (!std::regex_search(output, m, std::regex(kind + " +: +([0-9]+)")))
+        return -1;
+    return std::stoi(m[1].str());
 }
 
 // One entity of a written file: directory fields and parameter tokens.
