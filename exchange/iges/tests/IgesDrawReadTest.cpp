@@ -1,6 +1,11 @@
 // Our IGES import against DRAW, the independent reader of Open CASCADE:
 // a real file and files that DRAW writes from its primitives read back with
 // the faces and the exact boxes that DRAW reports for them.
+//
+// DRAW's plain "bounding" widens the box by the shapes' tolerances (1e-7 on
+// these files); "-optimal" gives the box of the trimmed shape itself, and
+// "-noTriangulation" takes it from the geometry rather than from a mesh.
+// Ours is the exact box of the trimmed surfaces (ExactBoundingBox).
 #include <gtest/gtest.h>
 
 #include <algorithm>
