@@ -182,7 +182,8 @@ public:
     // The box of the trimmed region (the knot rectangle when untrimmed)
     // from the surface itself: the loops' images refined to their extremes
     // and the extremes inside the loops. GetBoundingBox stays the cheap
-    // conservative box; this one costs thousands of evaluations.
+    // box (mesh, display cache or control net) that display, trees and
+    // clipping ask for; this one costs thousands of evaluations.
     CBox3D GetExactBoundingBox() const;
 
     // ---- slots of surfaces (neutral defaults) ----
