@@ -196,7 +196,11 @@ void CIgesT508::BuildGeometry(CIgesDirectory* directory)
 {
     if (m_pGeometry || !directory)
         return;
-    const bool parameterSpace = HasParameterCurves();
+    m_pGeometry = NewLoopGeometry(directory, HasParameterCurves() != 0);
+}
+
+CGeo* CIgesT508::NewLoopGeometry(CIgesDirectory* directory, bool parameterSpace) const
+{
     std::vector<std::unique_ptr<CGeo>> curves;
     for (const EdgeUse& use : m_Uses) {
         if (parameterSpace) {
@@ -226,7 +230,7 @@ void CIgesT508::BuildGeometry(CIgesDirectory* directory)
         curves.emplace_back(copy);
     }
     if (curves.empty())
-        return;
+        return nullptr;
     // Joined where they meet; fragments that stay apart form a group.
     CGeoArray chained; // owns its members
     for (std::unique_ptr<CGeo>& c : curves) {
@@ -236,15 +240,15 @@ void CIgesT508::BuildGeometry(CIgesDirectory* directory)
     }
     ChainCurves(chained);
     if (chained.GetSize() == 1) {
-        m_pGeometry = chained[0];
+        CGeo* loop = chained[0];
         chained.RemoveAll();
-        return;
+        return loop;
     }
     auto fragments = std::make_unique<CGeoArray>();
     for (INT_PTR i = 0; i < chained.GetSize(); ++i)
         fragments->Add(chained[i]);
     chained.RemoveAll();
-    m_pGeometry = new CGroupArray(fragments.release());
+    return new CGroupArray(fragments.release());
 }
 
 // ---------------------------------------------------------------------------
@@ -275,6 +279,12 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
     std::unique_ptr<CGeo> base(IgesCopyOfEntry(directory, m_Surface));
     if (!base)
         return;
+    // Planes and the revolved analytic surfaces are rebuilt here with
+    // parameters of their own, not the file's (angle and height): their
+    // loops are always taken in model space, from the edges.
+    const CIgesDirEntry* surfaceEntry = directory->GetEntry(m_Surface);
+    const bool ownParameters = surfaceEntry && (surfaceEntry->m_Type == IGES_PLANE_SURFACE ||
+                                                dynamic_cast<const CIgesRevolvedAnalytic*>(surfaceEntry->m_pItem));
     // The loops' curves, and those of loops in parameter space.
     CGeoArray faceCurves;
     CGeoArray parameterCurves;
@@ -284,10 +294,12 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
         const auto* loop = entry ? dynamic_cast<const CIgesT508*>(entry->m_pItem) : nullptr;
         if (!loop)
             continue;
-        std::unique_ptr<CGeo> copy(entry->GetGeometryCopy(directory));
+        const bool inParameterSpace = loop->HasParameterCurves() && !ownParameters;
+        std::unique_ptr<CGeo> copy(inParameterSpace || !loop->HasParameterCurves()
+                                       ? entry->GetGeometryCopy(directory)
+                                       : loop->NewLoopGeometry(directory, false));
         if (!copy)
             continue;
-        const bool inParameterSpace = loop->HasParameterCurves();
         parameterMode = parameterMode || inParameterSpace;
         std::vector<CGeo*> members;
         if (auto* group = dynamic_cast<CGroupArray*>(copy.get())) {
@@ -303,7 +315,6 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
             faceCurves.Add(member);
         }
     }
-    const CIgesDirEntry* surfaceEntry = directory->GetEntry(m_Surface);
     if (surfaceEntry &&
         (surfaceEntry->m_Type == IGES_CYLINDRICAL_SURFACE || surfaceEntry->m_Type == IGES_CONICAL_SURFACE)) {
         auto* surface = dynamic_cast<CSurface*>(base.get());

@@ -252,17 +252,24 @@ inline std::string DrawCheckScript(const std::string& path)
            " s *\ncheckshape s\nnbshapes s\nputs \"BOX: [bounding s -optimal -noTriangulation]\"\n";
 }
 
-// The six numbers of the "BOX:" line of DRAW's output (empty without one).
-inline std::vector<double> DrawBoundingOf(const std::string& output)
+// The six numbers (xmin ymin zmin xmax ymax zmax) of a DRAW "bounding"
+// result printed behind the marker; empty when there is no such line.
+inline std::vector<double> DrawBox(const std::string& output, const std::string& marker)
 {
-    static const std::regex line("BOX: *([-0-9.eE+]+) +([-0-9.eE+]+) +([-0-9.eE+]+) +([-0-9.eE+]+) +"
-                                 "([-0-9.eE+]+) +([-0-9.eE+]+)");
+    static const std::string number = " +([-0-9.eE+]+)";
+    const std::regex line(marker + number + number + number + number + number + number);
     std::smatch m;
     std::vector<double> box;
     if (std::regex_search(output, m, line))
         for (size_t i = 1; i <= 6; ++i)
             box.push_back(std::stod(m[i].str()));
     return box;
+}
+
+// The six numbers of the "BOX:" line of DRAW's output (empty without one).
+inline std::vector<double> DrawBoundingOf(const std::string& output)
+{
+    return DrawBox(output, "BOX: *");
 }
 
 // A sub-shape count of DRAW's "nbshapes" ("FACE", "SHELL", ...), -1 when
