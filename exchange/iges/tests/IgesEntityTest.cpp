@@ -736,14 +736,10 @@ TEST_F(IgesEntityTest, RealFilesParseAndBuildEveryEntity)
                     EXPECT_NE(file.Geometry(de), nullptr);
                 }
             }
-            // Cylinders, cones and tori lie on the surfaces of their records.
-            // (A torus whose tube reaches across its axis is left out: the
-            // kernel's revolved NURBS surface is not exact where the profile's
-            // control polygon crosses the axis.)
+            // Cylinders, cones and tori lie on the surfaces of their records,
+            // tori whose tube reaches across their axis included.
             const auto* analytic = file.Item<CIgesRevolvedAnalytic>(de);
-            const bool crossesAxis = type == IGES_TOROIDAL_SURFACE && analytic &&
-                                     std::fabs(analytic->m_Size[0]) > std::fabs(analytic->m_Size[1]);
-            if (analytic && !crossesAxis) {
+            if (analytic) {
                 std::unique_ptr<CGeo> geo = file.Geometry(de);
                 const auto* surface = dynamic_cast<const CSurface*>(geo.get());
                 ASSERT_NE(surface, nullptr);
@@ -1314,11 +1310,9 @@ TEST_F(IgesEntityTest, RealSolidFacesLieOnTheSurfacesOfTheirKinds)
     // Each face (in the shell's order) by the type of its surface entity,
     // its samples on that entity's plane, cylinder, cone or torus; a
     // B-spline face keeps the net of its 128.
+    // (Two tori have a minor radius above the major one: their profile
+    // circle crosses the axis.)
     constexpr double kOnSurface = 1e-9;
-    // Two tori have a minor radius above the major one: their profile
-    // circle crosses the axis, and the surface revolved from it leaves the
-    // exact torus near the axis (by 5.8e-5 here).
-    constexpr double kOnSpindleTorus = 1e-4;
     std::map<int, int> kinds;
     for (size_t i = 0; i < shell->m_Faces.size(); ++i) {
         SCOPED_TRACE("face " + std::to_string(i));
@@ -1338,9 +1332,7 @@ TEST_F(IgesEntityTest, RealSolidFacesLieOnTheSurfacesOfTheirKinds)
         } else if (const auto* analytic = file.Item<CIgesRevolvedAnalytic>(de(face->m_Surface))) {
             const AxisMeasure m = MeasureAboutAxis(*surface, analytic->m_Location, Normalize(analytic->m_Axis),
                                                    AnalyticResidual(*analytic), true);
-            const bool spindle =
-                type == IGES_TOROIDAL_SURFACE && std::fabs(analytic->m_Size[0]) > std::fabs(analytic->m_Size[1]);
-            EXPECT_LT(m.residual, spindle ? kOnSpindleTorus : kOnSurface);
+            EXPECT_LT(m.residual, kOnSurface);
             EXPECT_GT(m.rhomax, 0.0); // samples were taken
         } else {
             ASSERT_EQ(type, IGES_RATIONAL_BSPLINE_SURFACE);
