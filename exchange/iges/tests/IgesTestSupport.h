@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "exchange/iges/CIGSFile.h"
+#include "exchange/tests/ScratchFolder.h"
 #include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
@@ -29,19 +30,15 @@ namespace fs = std::filesystem;
 
 // A fresh folder that also serves as $TMPDIR while it lives, so that every
 // scratch and replacement file of the code under test lands in it.
-class TempFolder {
+class TempFolder : public ScratchFolder {
 public:
-    TempFolder()
+    TempFolder() : ScratchFolder("igestest")
     {
-        std::string pattern = (fs::temp_directory_path() / "igestest-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_path = pattern;
         const char* old = std::getenv("TMPDIR");
         m_hadTmp = old != nullptr;
         if (old)
             m_oldTmp = old;
-        setenv("TMPDIR", m_path.c_str(), 1);
+        setenv("TMPDIR", Folder().c_str(), 1);
     }
     ~TempFolder()
     {
@@ -49,26 +46,19 @@ public:
             setenv("TMPDIR", m_oldTmp.c_str(), 1);
         else
             unsetenv("TMPDIR");
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
     }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
 
-    std::string Path(const std::string& name) const { return (fs::path(m_path) / name).string(); }
-    const std::string& Folder() const { return m_path; }
     // Names of the files in the folder, sorted.
     std::vector<std::string> Files() const
     {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_path))
+        for (const auto& e : fs::directory_iterator(Folder()))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
 private:
-    std::string m_path;
     std::string m_oldTmp;
     bool m_hadTmp = false;
 };
