@@ -83,6 +83,36 @@ public:
     int CountFreeEdges() const;
     // The box of all node model points.
     CBox3D GetBoundingBox() const;
+
+    // Nearest-node searches around `from`, a node of this list. They need
+    // the list in sweep order: every sweep key holding the node's position
+    // along the sweep direction (a unit vector) and the sort links joining
+    // the nodes by ascending key, as the construction keeps them while it
+    // sews. A built model's list is no longer in that state (its keys hold
+    // the edge indices): searched, it answers nodes by chance, never a fault.
+    // Each search walks the sort links both ways from `from` and stops once
+    // the key difference exceeds `distance`; it answers the node nearest to
+    // `from` (model points, `from` itself left out) within `distance` that
+    // lies on the faces asked for, the first one met on a tie, or null.
+    // The nearest node of face `face`.
+    const CMSBOnode* FindNearestOnFace(const CMSBOnode& from, int face, double distance) const;
+    // The nearest node of any face but `from`'s.
+    const CMSBOnode* FindNearestOnOtherFace(const CMSBOnode& from, double distance) const;
+    // The nearest node of any face but `face1` and `face2` (`from`'s own
+    // face counts unless it is one of them).
+    const CMSBOnode* FindNearestOffFaces(const CMSBOnode& from, int face1, int face2, double distance) const;
+
+    // The most nodes of one partner cycle that MoveMatchedToMean moves.
+    static constexpr int MAX_MATCHED_CYCLE = 100;
+    // Moves the model points of each cycle of matched nodes to the cycle's
+    // mean point: a cycle is a node that carries the matched flag, its
+    // partner, that one's partner and so on back to the first, every one
+    // matched, two to MAX_MATCHED_CYCLE nodes (a mutual pair is a cycle of
+    // two). Chains that do not close, or close on another node, and longer
+    // cycles keep their points. Works on the partner links of any list (a
+    // built model's included); the sweep keys are not updated. Answers the
+    // number of cycles moved.
+    int MoveMatchedToMean();
 };
 
 class CMSBO : public CGeo {

@@ -16,11 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -766,4 +768,190 @@ TEST(MSBOList, RejectsDamagedStoredLists)
     CMSBOList loaded;
     LoadList(none, loaded);
     EXPECT_EQ(loaded.GetCount(), 0);
+}
+
+namespace {
+
+// A node of a hand-made list in sweep order.
+struct SweepNode {
+    const char* name;
+    int16_t face;
+    CVertex point;
+    double key;
+};
+
+// The nodes, given by ascending key, linked in that order; `byName` finds them.
+void MakeSweepList(const std::vector<SweepNode>& nodes, CMSBOList& list,
+                   std::map<std::string, const CMSBOnode*>& byName)
+{
+    CMSBOnode* previous = nullptr;
+    for (const SweepNode& s : nodes) {
+        CMSBOnode n;
+        n.face = s.face;
+        n.flags = MSBO_EDGE_POINT;
+        n.point = s.point;
+        n.sweepKey = s.key;
+        CMSBOnode* added = &list.GetAt(list.AddTail(n));
+        added->sortPrev = previous;
+        if (previous)
+            previous->sortNext = added;
+        previous = added;
+        byName[s.name] = added;
+    }
+}
+
+} // namespace
+
+TEST(MSBOList, NearestNodeSearchesWalkTheSweepOrderBothWays)
+{
+    // Around F at the origin, keys along x; the distances from F are exact
+    // multiples of Q. D's key lies within 12 Q of F's but its point does
+    // not; X lies next to F but its key puts it far along the sweep.
+    constexpr double Q = 0.0625;
+    CMSBOList list;
+    std::map<std::string, const CMSBOnode*> node;
+    MakeSweepList({{"E", 1, {-6 * Q, 8 * Q, 0}, -6 * Q},  // 10 Q from F
+                   {"C", 2, {-3 * Q, -4 * Q, 0}, -3 * Q}, // 5 Q
+                   {"F", 0, {0, 0, 0}, 0.0},
+                   {"A", 0, {2 * Q, 0, 0}, 2 * Q},       // 2 Q
+                   {"B", 1, {6 * Q, 0, 0}, 6 * Q},       // 6 Q
+                   {"D", 3, {9 * Q, 12 * Q, 0}, 9 * Q},  // 15 Q
+                   {"X", 4, {0, Q, 0}, 100.0}},          // Q
+                  list, node);
+
+    enum Search { ON_FACE, OTHER_FACE, OFF_FACES };
+    constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* from;
+        Search search;
+        int face1, face2;
+        double distance;
+        const char* found; // null: none
+    } cases[] = {
+        {"F", ON_FACE, 1, 0, 12 * Q, "B"},
+        {"F", ON_FACE, 2, 0, 12 * Q, "C"},
+        {"F", ON_FACE, 0, 0, 12 * Q, "A"}, // its own face, itself left out
+        {"F", ON_FACE, 3, 0, 12 * Q, nullptr},
+        {"F", ON_FACE, 3, 0, 15 * Q, "D"},
+        {"F", ON_FACE, 3, 0, std::nextafter(15 * Q, 0.0), nullptr},
+        {"F", ON_FACE, 4, 0, 12 * Q, nullptr}, // beyond the key window
+        {"F", ON_FACE, 4, 0, 100.0, "X"},
+        {"F", ON_FACE, 5, 0, 100.0, nullptr},
+        {"F", ON_FACE, 0, 0, -Q, nullptr},
+        {"F", ON_FACE, 0, 0, NOT_A_NUMBER, nullptr},
+        {"F", OTHER_FACE, 0, 0, 12 * Q, "C"},
+        {"F", OTHER_FACE, 0, 0, 4 * Q, nullptr},
+        {"X", OTHER_FACE, 0, 0, 100.0, "F"},
+        {"A", OTHER_FACE, 0, 0, 12 * Q, "B"},
+        {"F", OFF_FACES, 0, 2, 12 * Q, "B"},
+        {"F", OFF_FACES, 0, 1, 12 * Q, "C"},
+        {"F", OFF_FACES, 1, 2, 12 * Q, "A"},
+        {"F", OFF_FACES, 0, 2, 5 * Q, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " search " << c.search << " faces " << c.face1
+                                        << ", " << c.face2 << " within " << c.distance);
+        const CMSBOnode& from = *node.at(c.from);
+        const CMSBOnode* found = c.search == ON_FACE      ? list.FindNearestOnFace(from, c.face1, c.distance)
+                                 : c.search == OTHER_FACE ? list.FindNearestOnOtherFace(from, c.distance)
+                                                          : list.FindNearestOffFaces(from, c.face1, c.face2, c.distance);
+        EXPECT_EQ(found, c.found ? node.at(c.found) : nullptr);
+    }
+}
+
+TEST(MSBOList, MatchedCyclesMoveToTheirMeanPoint)
+{
+    struct Node {
+        CVertex point;
+        int partner; // index in the case, -1 none
+        bool matched;
+    };
+    const struct {
+        const char* name;
+        std::vector<Node> nodes;
+        int cycles;
+        std::vector<CVertex> after;
+    } cases[] = {
+        {"pair", {{{0, 0, 0}, 1, true}, {{0.5, 0.25, -1}, 0, true}}, 1, {{0.25, 0.125, -0.5}, {0.25, 0.125, -0.5}}},
+        {"three faces at a corner",
+         {{{0, 0, 0}, 1, true}, {{0.75, 0, 0}, 2, true}, {{0, 0.75, 1.5}, 0, true}},
+         1,
+         {{0.25, 0.25, 0.5}, {0.25, 0.25, 0.5}, {0.25, 0.25, 0.5}}},
+        {"two pairs",
+         {{{0, 0, 0}, 2, true}, {{1, 0, 0}, 3, true}, {{0, 0.5, 0}, 0, true}, {{1, 0.5, 0}, 1, true}},
+         2,
+         {{0, 0.25, 0}, {1, 0.25, 0}, {0, 0.25, 0}, {1, 0.25, 0}}},
+        {"chain without an end", {{{0, 0, 0}, 1, true}, {{1, 0, 0}, -1, true}}, 0, {{0, 0, 0}, {1, 0, 0}}},
+        {"partner not matched", {{{0, 0, 0}, 1, true}, {{1, 0, 0}, 0, false}}, 0, {{0, 0, 0}, {1, 0, 0}}},
+        {"own partner", {{{1, 2, 3}, 0, true}}, 0, {{1, 2, 3}}},
+        {"chain into a pair",
+         {{{0, 0, 0}, 1, true}, {{1, 0, 0}, 2, true}, {{1, 1, 0}, 1, true}},
+         1,
+         {{0, 0, 0}, {1, 0.5, 0}, {1, 0.5, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMSBOList list;
+        std::vector<CMSBOnode*> nodes;
+        for (const Node& n : c.nodes) {
+            CMSBOnode rec;
+            rec.flags = int16_t(MSBO_EDGE_POINT | (n.matched ? MSBO_MATCHED : 0));
+            rec.point = n.point;
+            nodes.push_back(&list.GetAt(list.AddTail(rec)));
+        }
+        for (size_t i = 0; i < nodes.size(); ++i)
+            nodes[i]->partner = c.nodes[i].partner < 0 ? nullptr : nodes[size_t(c.nodes[i].partner)];
+        EXPECT_EQ(list.MoveMatchedToMean(), c.cycles);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            EXPECT_EQ(nodes[i]->point, c.after[i]) << "node " << i;
+    }
+
+    // The longest cycle moved, and one node more.
+    for (const int length : {CMSBOList::MAX_MATCHED_CYCLE, CMSBOList::MAX_MATCHED_CYCLE + 1}) {
+        SCOPED_TRACE(length);
+        CMSBOList list;
+        std::vector<CMSBOnode*> nodes;
+        for (int k = 0; k < length; ++k) {
+            CMSBOnode rec;
+            rec.flags = MSBO_EDGE_POINT | MSBO_MATCHED;
+            rec.point = CVertex(k, 0, 0);
+            nodes.push_back(&list.GetAt(list.AddTail(rec)));
+        }
+        for (size_t k = 0; k < nodes.size(); ++k)
+            nodes[k]->partner = nodes[(k + 1) % nodes.size()];
+        const bool moves = length <= CMSBOList::MAX_MATCHED_CYCLE;
+        EXPECT_EQ(list.MoveMatchedToMean(), moves ? 1 : 0);
+        for (int k = 0; k < length; ++k)
+            EXPECT_EQ(nodes[size_t(k)]->point, CVertex(moves ? (length - 1) / 2.0 : k, 0, 0)) << "node " << k;
+    }
+}
+
+// Sewn across a gap, the matched points of the shared side meet in the
+// middle of the gap; every other point stays.
+TEST(MSBOList, SewnPartnersMeetInTheMiddle)
+{
+    constexpr double GAP = 0.5 * T;
+    const auto faces = TwoSquares(CVektor(GAP, 0, 0));
+    const msbo::BuildResult built = msbo::Build(*faces, T);
+    std::vector<CVertex> before;
+    int pairs = 0;
+    for (POSITION pos = built.nodes->GetHeadPosition(); pos;) {
+        const CMSBOnode& n = built.nodes->GetNext(pos);
+        before.push_back(n.point);
+        pairs += n.partner && n.partner->partner == &n ? 1 : 0;
+    }
+    ASSERT_GT(pairs, 0);
+    EXPECT_EQ(built.nodes->MoveMatchedToMean(), pairs / 2);
+    size_t i = 0;
+    for (POSITION pos = built.nodes->GetHeadPosition(); pos; ++i) {
+        const CMSBOnode& n = built.nodes->GetNext(pos);
+        SCOPED_TRACE(i);
+        if (n.partner) {
+            EXPECT_EQ(n.point, n.partner->point);
+            EXPECT_NEAR(n.point.x, GAP / 2, EXACT);
+            EXPECT_EQ(n.point.z, 0.0);
+        } else {
+            EXPECT_EQ(n.point, before[i]);
+        }
+    }
 }
