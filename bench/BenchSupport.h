@@ -3,10 +3,22 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <initializer_list>
+#include <spawn.h>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace benchsupport {
+
+// Where OCCT DRAW may be installed.
+constexpr const char* kDrawPrograms[] = {"/usr/bin/DRAWEXE", "/usr/bin/occt-draw", "/usr/bin/occt-draw-7.6"};
 
 // A value of /proc/self/status in kB (e.g. "VmHWM:"), 0 when missing.
 inline long ReadStatusKb(const char* key)
@@ -43,6 +55,56 @@ inline std::string IgesRecord(const std::string& data, char letter, int sequence
     char tail[16];
     std::snprintf(tail, sizeof tail, "%c%7d", letter, sequence);
     return r + tail + "\r\n";
+}
+
+// The first of the candidates that is an executable file, or "".
+inline std::string FindProgram(std::initializer_list<const char*> candidates)
+{
+    for (const char* c : candidates)
+        if (access(c, X_OK) == 0)
+            return c;
+    return {};
+}
+
+inline std::string FindDraw()
+{
+    return FindProgram({kDrawPrograms[0], kDrawPrograms[1], kDrawPrograms[2]});
+}
+
+// Runs the program with fixed arguments (no shell), stdin from inPath (or
+// /dev/null) and stdout and stderr into outPath; true when it exited with 0.
+inline bool RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& inPath,
+                       const std::string& outPath)
+{
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.empty() ? "/dev/null" : inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The whole text of a file ("" when it cannot be read).
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 } // namespace benchsupport

@@ -148,13 +148,8 @@ BENCHMARK(ImportFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->
 // that its start-up does not count), or a negative value without DRAW.
 double DrawReadSeconds(const std::string& path)
 {
-    const char* draw = nullptr;
-    for (const char* candidate : {"/usr/bin/DRAWEXE", "/usr/bin/occt-draw", "/usr/bin/occt-draw-7.6"})
-        if (std::filesystem::exists(candidate)) {
-            draw = candidate;
-            break;
-        }
-    if (!draw)
+    const std::string draw = benchsupport::FindDraw();
+    if (draw.empty())
         return -1.0;
     const std::string script = path + ".tcl";
     const std::string output = path + ".out";
@@ -162,16 +157,12 @@ double DrawReadSeconds(const std::string& path)
         std::ofstream s(script);
         s << "pload DATAEXCHANGE\nputs \"READ [time {igesread " << path << " shape *}]\"\nexit\n";
     }
-    const std::string cmd = std::string("timeout 600 ") + draw + " -b < '" + script + "' > '" + output + "' 2>&1";
-    const int rc = std::system(cmd.c_str());
-    std::ifstream in(output);
-    std::stringstream text;
-    text << in.rdbuf();
+    const bool ran = benchsupport::RunProgram("/usr/bin/timeout", {"600", draw, "-b"}, script, output);
+    const std::string s = benchsupport::ReadWholeFile(output);
     std::filesystem::remove(script);
     std::filesystem::remove(output);
     std::smatch m;
-    const std::string s = text.str();
-    if (rc != 0 || !std::regex_search(s, m, std::regex("READ ([0-9]+) microseconds")))
+    if (!ran || !std::regex_search(s, m, std::regex("READ ([0-9]+) microseconds")))
         return -1.0;
     return std::stod(m[1].str()) * 1e-6;
 }

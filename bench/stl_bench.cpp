@@ -20,18 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <malloc.h>
 #include <memory>
 #include <optional>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "exchange/stl/CSTLFile.h"
@@ -40,11 +35,12 @@
 
 #include "BenchSupport.h"
 
-extern char** environ;
-
 namespace {
 
+using benchsupport::FindProgram;
 using benchsupport::ReadStatusKb;
+using benchsupport::ReadWholeFile;
+using benchsupport::RunProgram;
 
 namespace fs = std::filesystem;
 
@@ -54,8 +50,7 @@ constexpr int kFacets = 2 * kSegments * (kRings - 1);
 constexpr int kRuns = 3;
 constexpr double kPi = 3.141592653589793;
 
-// Where DRAW and admesh may be installed.
-constexpr const char* kDrawPrograms[] = {"/usr/bin/DRAWEXE", "/usr/bin/occt-draw", "/usr/bin/occt-draw-7.6"};
+// Where admesh may be installed.
 constexpr const char* kAdmeshPrograms[] = {"/usr/bin/admesh", "/usr/local/bin/admesh"};
 // The line DRAW prints with readstl's time in microseconds.
 constexpr char kDrawTimeTag[] = "READSTL_US ";
@@ -123,41 +118,6 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::string FindProgram(std::initializer_list<const char*> candidates)
-{
-    for (const char* c : candidates)
-        if (access(c, X_OK) == 0)
-            return c;
-    return {};
-}
-
-// Runs the program with fixed arguments, stdin from inPath (or /dev/null)
-// and stdout and stderr into outPath; true when it exited with 0.
-bool Run(const std::string& program, const std::vector<std::string>& args, const std::string& inPath,
-         const std::string& outPath)
-{
-    std::vector<char*> argv;
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.empty() ? "/dev/null" : inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 struct OurResult {
     double seconds = std::numeric_limits<double>::max();
     double peakBytesPerFacet = 0;
@@ -198,7 +158,7 @@ std::optional<double> TimeAdmesh(const std::string& path, const std::string& fol
     double best = std::numeric_limits<double>::max();
     for (int i = 0; i < kRuns; ++i) {
         const double start = Now();
-        if (!Run(admesh, {path}, "", folder + "/admesh.txt"))
+        if (!RunProgram(admesh, {path}, "", folder + "/admesh.txt"))
             return std::nullopt;
         best = std::min(best, Now() - start);
     }
@@ -208,7 +168,7 @@ std::optional<double> TimeAdmesh(const std::string& path, const std::string& fol
 // DRAW's readstl on the file, timed inside DRAW.
 std::optional<double> TimeDraw(const std::string& path, const std::string& folder)
 {
-    const std::string draw = FindProgram({kDrawPrograms[0], kDrawPrograms[1], kDrawPrograms[2]});
+    const std::string draw = benchsupport::FindDraw();
     if (draw.empty())
         return std::nullopt;
     const std::string script = folder + "/readstl.tcl";
@@ -220,11 +180,8 @@ std::optional<double> TimeDraw(const std::string& path, const std::string& folde
     double best = std::numeric_limits<double>::max();
     for (int i = 0; i < kRuns; ++i) {
         const std::string out = folder + "/draw.txt";
-        Run(draw, {"-b"}, script, out);
-        std::ifstream in(out);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string s = text.str();
+        RunProgram(draw, {"-b"}, script, out);
+        const std::string s = ReadWholeFile(out);
         const size_t at = s.find(kDrawTimeTag);
         if (at == std::string::npos)
             return std::nullopt;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/ReaderMessages.h"
+#include "exchange/ExchangeNumbers.h"
 #include "geometry/CBox3D.h"
 #include "geometry/CEdge.h"
 #include "geometry/CGeo.h"
@@ -224,21 +225,14 @@ void CEdxFile::WriteQuotedName(const CString& name)
 
 void CEdxFile::WriteNumbers(const double* values, int count)
 {
+    ExchangeNumberStyle style;
+    style.decimals = m_Decimals;
+    style.integralTolerance = m_Tolerance;
+    style.nearZeroKeepsDigits = true;
     for (int i = 0; i < count; ++i) {
-        const double v = values[i];
-        const bool inRange = std::fabs(v) < double(INT_MAX);
-        const int r = inRange ? RoundToInt(v) : 0;
-        char token[TOKEN_SIZE];
-        size_t len = 0;
-        if (i > 0)
-            token[len++] = ',';
-        if (r != 0 && std::fabs(v - r) < m_Tolerance)
-            NumPrintf(token + len, sizeof token - len, "%d", r);
-        else if (m_Decimals != 0)
-            NumPrintf(token + len, sizeof token - len, "%.*G", m_Decimals, v);
-        else
-            NumPrintf(token + len, sizeof token - len, "%G", v);
-        WriteText(token);
+        std::string token = i > 0 ? "," : "";
+        token += FormatExchangeNumber(values[i], style);
+        WriteText(token.c_str());
     }
 }
 

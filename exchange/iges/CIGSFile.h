@@ -45,6 +45,7 @@ class CSurface;
 class CTrirep;
 class CGroupList;
 class CIgesDirEntry;
+class CMSBO;
 class CIgesDirectory;
 class CObArray;
 class CVertex;
@@ -141,6 +142,23 @@ public:
 
 private:
     int& m_Counter;
+};
+
+class CIGSFile;
+
+// Sets a current attribute (SetEntityUse, SetHierarchy, ...) for its
+// lifetime and restores the previous value when it goes.
+class IgesAttributeGuard {
+public:
+    IgesAttributeGuard(CIGSFile& file, int (CIGSFile::*setter)(int), int value);
+    ~IgesAttributeGuard();
+    IgesAttributeGuard(const IgesAttributeGuard&) = delete;
+    IgesAttributeGuard& operator=(const IgesAttributeGuard&) = delete;
+
+private:
+    CIGSFile& m_File;
+    int (CIGSFile::*m_Setter)(int);
+    int m_Previous;
 };
 
 // Highest sequence number that the 7 columns of a record hold.
@@ -272,6 +290,29 @@ public:
     bool WriteMesh(CTrirep& mesh);
     // Whether curves and surfaces of this largest degree go out as NURBS.
     bool UsesNurbsOutput(int maxDegree) const;
+
+    // ---- solid boundary model writers (IgesWriteSolids.cpp) ----
+    // A manifold solid (186) over one shell (514, form 2 while the model's
+    // shell is open) of faces (510), each face its untrimmed surface and
+    // its loops (508) of edge uses with parameter-space curves (106 form
+    // 11); the edges are the model's edge curves in one edge list (504,
+    // form 1) and the edges that collapse to a point a vertex list (502,
+    // form 1). Each answers true when all its entities were written; the
+    // DE pointer of the entity written last is then GetCurrentEntity.
+    bool WriteSolid(const CMSBO& model);                              // 186
+    bool WriteShell(const CMSBO& model);                              // 514
+    // The points of the model's point edges as a vertex list; vertexList
+    // is its DE pointer, 0 when the model has no point edge (nothing written).
+    bool WriteVertexObjects(const CMSBO& model, int& vertexList);
+    // The edge curves (every entry but the points), the vertex list of
+    // their ends and the edge list; edgeList is its DE pointer, 0 when the
+    // model has no curve edge (nothing written).
+    bool WriteEdgeList(const CMSBO& model, int& edgeList);
+    // Face `face` of the model with its loops, referring to the vertex list
+    // of the point edges and to the edge list (DE pointers, 0 for none).
+    bool WriteFace(const CMSBO& model, int face, int vertexList, int edgeList);       // 510
+    bool WriteLoop(const CMSBO& model, int face, int loop, int vertexList, int edgeList); // 508
+    bool WriteVertexList(const CVertexArray& points);                 // 502 form 1
 
     // ---- drawing and annotation writers (IgesWriteDrawing.cpp) ----
     // Each returns true, or false when a writer failed; the DE pointer of

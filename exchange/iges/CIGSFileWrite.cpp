@@ -2,11 +2,13 @@
 // Global and Terminate sections, object dispatch and the export drivers.
 #include "exchange/iges/CIGSFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 
+#include "exchange/ExchangeNumbers.h"
 #include "exchange/iges/IgesColor.h"
 #include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/CEdge.h"
@@ -17,6 +19,7 @@
 #include "geometry/CommonHelpers.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CSpline.h"
+#include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/CTime.h"
@@ -281,25 +284,13 @@ bool CIGSFile::WriteLine(const char* text)
 
 std::string CIGSFile::FormatReal(double value) const
 {
-    const int decimals = m_Options[8];
-    const int rounded = RoundToInt(value);
-    std::string token;
-    if (std::fabs(value - double(rounded)) < m_IntegralTolerance)
-        token = NumFormat("%d", rounded);
-    else if (decimals > 0)
-        // Seventeen significant digits hold every double; more would only
-        // lengthen the token beyond its 31 characters.
-        token = NumFormat("%.*G", decimals < kMaxSignificantDigits ? decimals : kMaxSignificantDigits, value);
-    else
-        token = NumFormat("%G", value);
-    if (m_Options[7] && token.find('.') == std::string::npos) {
-        const size_t e = token.find('E');
-        if (e != std::string::npos)
-            token.insert(e, 1, '.');
-        else
-            token += '.';
-    }
-    return token;
+    ExchangeNumberStyle style;
+    // Seventeen significant digits hold every double; more would only
+    // lengthen the token beyond its 31 characters.
+    style.decimals = std::min(m_Options[8], kMaxSignificantDigits);
+    style.integralTolerance = m_IntegralTolerance;
+    style.forcePoint = m_Options[7] != 0;
+    return FormatExchangeNumber(value, style);
 }
 
 bool CIGSFile::WriteNumberTokens(const std::vector<std::string>& tokens, char delimiter)
@@ -582,6 +573,8 @@ bool CIGSFile::WriteObject(CGeo* obj)
             result = WriteSpline(static_cast<const CSpline&>(*obj));
         else if (obj->IsSurface())
             result = WriteTrimmedSurface(static_cast<const CSurface&>(*obj));
+        else if (obj->IsMSBO())
+            result = WriteSolid(static_cast<const CMSBO&>(*obj));
         else if (obj->IsGroup())
             result = WriteGroup(obj);
         else if (obj->IsTrirep())

@@ -377,6 +377,10 @@ public:
     void BuildGeometry(CIgesDirectory* directory) override;
     // 1 when every edge use has parameter-space curves (also for none).
     int HasParameterCurves() const;
+    // The edge uses' curves joined, from the parameter-space curves or from
+    // the edge lists (model space): one curve, a group of fragments, or null
+    // for none. New, owned by the caller.
+    CGeo* NewLoopGeometry(CIgesDirectory* directory, bool parameterSpace) const;
 
     struct EdgeUse {
         int type = 0; // 0 edge, 1 vertex

@@ -25,15 +25,6 @@ static const IgesEntityTypeRegistration s_Face({IGES_FACE, "face", 5, &CIGSFile:
 static const IgesEntityTypeRegistration s_Shell({IGES_SHELL, "shell", 1, &CIGSFile::ReadT514});
 
 namespace {
-// Edge-use types of a loop.
-enum IgesEdgeUseType : int {
-    IGES_EDGE_USE_EDGE = 0,
-    IGES_EDGE_USE_VERTEX = 1,
-};
-// Orientation flag 0: against the entity's own direction.
-constexpr int kOrientationReversed = 0;
-// The outer-loop flag of a face whose first loop is the outer one.
-constexpr int kFirstLoopOuter = 1;
 // Least characters of the repeated fields (a digit and a delimiter each):
 // a vertex (3 reals), an edge (5 fields), an edge use (5 fields), a face
 // or void pair (2 fields).
@@ -90,7 +81,7 @@ int ReadPointerFlagPairs(CIGSFile& file, int count, std::vector<int>& pointers, 
 CGeo* OrientedCopy(CIgesDirectory* directory, int index, int orientation)
 {
     CGeo* copy = IgesCopyOfEntry(directory, index);
-    if (copy && orientation == kOrientationReversed)
+    if (copy && orientation == IGES_ORIENTATION_REVERSED)
         copy->ReverseV();
     return copy;
 }
@@ -205,7 +196,11 @@ void CIgesT508::BuildGeometry(CIgesDirectory* directory)
 {
     if (m_pGeometry || !directory)
         return;
-    const bool parameterSpace = HasParameterCurves();
+    m_pGeometry = NewLoopGeometry(directory, HasParameterCurves() != 0);
+}
+
+CGeo* CIgesT508::NewLoopGeometry(CIgesDirectory* directory, bool parameterSpace) const
+{
     std::vector<std::unique_ptr<CGeo>> curves;
     for (const EdgeUse& use : m_Uses) {
         if (parameterSpace) {
@@ -230,12 +225,12 @@ void CIgesT508::BuildGeometry(CIgesDirectory* directory)
         if (!edge)
             continue;
         CGeo* copy = CopyGeo(*edge);
-        if (use.orientation == kOrientationReversed)
+        if (use.orientation == IGES_ORIENTATION_REVERSED)
             copy->Reverse();
         curves.emplace_back(copy);
     }
     if (curves.empty())
-        return;
+        return nullptr;
     // Joined where they meet; fragments that stay apart form a group.
     CGeoArray chained; // owns its members
     for (std::unique_ptr<CGeo>& c : curves) {
@@ -245,15 +240,15 @@ void CIgesT508::BuildGeometry(CIgesDirectory* directory)
     }
     ChainCurves(chained);
     if (chained.GetSize() == 1) {
-        m_pGeometry = chained[0];
+        CGeo* loop = chained[0];
         chained.RemoveAll();
-        return;
+        return loop;
     }
     auto fragments = std::make_unique<CGeoArray>();
     for (INT_PTR i = 0; i < chained.GetSize(); ++i)
         fragments->Add(chained[i]);
     chained.RemoveAll();
-    m_pGeometry = new CGroupArray(fragments.release());
+    return new CGroupArray(fragments.release());
 }
 
 // ---------------------------------------------------------------------------
@@ -272,7 +267,7 @@ int CIGSFile::ReadT510(CIgesDirEntry& entry)
     // This sender writes faces whose first loop is the outer one without
     // saying so.
     if (GetSenderMode() == IGES_SENDER_PROENGINEER)
-        item->m_OuterFlag = kFirstLoopOuter;
+        item->m_OuterFlag = IGES_FIRST_LOOP_OUTER;
     entry.m_pItem = item.release();
     return 1;
 }
@@ -284,6 +279,12 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
     std::unique_ptr<CGeo> base(IgesCopyOfEntry(directory, m_Surface));
     if (!base)
         return;
+    // Planes and the revolved analytic surfaces are rebuilt here with
+    // parameters of their own, not the file's (angle and height): their
+    // loops are always taken in model space, from the edges.
+    const CIgesDirEntry* surfaceEntry = directory->GetEntry(m_Surface);
+    const bool ownParameters = surfaceEntry && (surfaceEntry->m_Type == IGES_PLANE_SURFACE ||
+                                                dynamic_cast<const CIgesRevolvedAnalytic*>(surfaceEntry->m_pItem));
     // The loops' curves, and those of loops in parameter space.
     CGeoArray faceCurves;
     CGeoArray parameterCurves;
@@ -293,10 +294,12 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
         const auto* loop = entry ? dynamic_cast<const CIgesT508*>(entry->m_pItem) : nullptr;
         if (!loop)
             continue;
-        std::unique_ptr<CGeo> copy(entry->GetGeometryCopy(directory));
+        const bool inParameterSpace = loop->HasParameterCurves() && !ownParameters;
+        std::unique_ptr<CGeo> copy(inParameterSpace || !loop->HasParameterCurves()
+                                       ? entry->GetGeometryCopy(directory)
+                                       : loop->NewLoopGeometry(directory, false));
         if (!copy)
             continue;
-        const bool inParameterSpace = loop->HasParameterCurves();
         parameterMode = parameterMode || inParameterSpace;
         std::vector<CGeo*> members;
         if (auto* group = dynamic_cast<CGroupArray*>(copy.get())) {
@@ -312,7 +315,6 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
             faceCurves.Add(member);
         }
     }
-    const CIgesDirEntry* surfaceEntry = directory->GetEntry(m_Surface);
     if (surfaceEntry &&
         (surfaceEntry->m_Type == IGES_CYLINDRICAL_SURFACE || surfaceEntry->m_Type == IGES_CONICAL_SURFACE)) {
         auto* surface = dynamic_cast<CSurface*>(base.get());
@@ -321,7 +323,7 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
             FitAxialSurface(*surface, *analytic, faceCurves);
     }
     const CGeoArray none;
-    const bool outer = m_OuterFlag == kFirstLoopOuter;
+    const bool outer = m_OuterFlag == IGES_FIRST_LOOP_OUTER;
     if (base->IsPlane())
         m_pGeometry = IgesTrimSurface(directory, m_Surface, std::move(base), none, faceCurves, outer);
     else if (parameterMode)

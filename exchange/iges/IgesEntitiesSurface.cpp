@@ -11,6 +11,7 @@
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
+#include "geometry/CBox3D.h"
 #include "geometry/CEdge.h"
 #include "geometry/CKnotenvektor.h"
 #include "geometry/CLine.h"
@@ -367,6 +368,32 @@ int CIGSFile::ReadT128(CIgesDirEntry& entry)
     return 1;
 }
 
+namespace {
+// Neighbouring control points closer than this share of the net's extent
+// coincide: a pole, or a side collapsed into a point.
+constexpr double kCoincidentNetShare = 1e-9;
+
+// True when two neighbours of a row or a column of the net coincide.
+bool HasCoincidentNeighbours(const CNurbsSurf& surface)
+{
+    const int mu = surface.GetPointCountU();
+    const int mv = surface.GetPointCountV();
+    CBox3D box;
+    for (int j = 0; j < mv; ++j)
+        for (int i = 0; i < mu; ++i)
+            box.Extend(surface.GetControlPoint(i, j));
+    const double limit = kCoincidentNetShare * box.DiagonalLength();
+    for (int j = 0; j < mv; ++j)
+        for (int i = 0; i < mu; ++i) {
+            const CVertex p = surface.GetControlPoint(i, j);
+            if ((i > 0 && PointDistance(p, surface.GetControlPoint(i - 1, j)) <= limit) ||
+                (j > 0 && PointDistance(p, surface.GetControlPoint(i, j - 1)) <= limit))
+                return true;
+        }
+    return false;
+}
+} // namespace
+
 void CIgesT128::BuildGeometry(CIgesDirectory*)
 {
     if (m_pGeometry || m_KnotsU.empty() || m_KnotsV.empty())
@@ -392,7 +419,12 @@ void CIgesT128::BuildGeometry(CIgesDirectory*)
     } else {
         surface->ClearTrimLoops();
     }
-    surface->CheckControlNet();
+    // Coincident neighbours (a pole) are separated. A net whose points are
+    // merely close describes a genuine narrow face: moving them the fixed
+    // separation apart would shift that face off its file geometry by up
+    // to that distance, whatever the file's units.
+    if (HasCoincidentNeighbours(*surface))
+        surface->CheckControlNet();
     m_pGeometry = surface.release();
     // The surface holds the net now.
     m_Weights = {};

@@ -68,6 +68,26 @@ enum IgesEntityUse : int {
     IGES_USE_CONSTRUCTION = 6,
 };
 
+// Hierarchy (status digits 7-8): 1 for an entity whose subordinates keep
+// their own display attributes.
+constexpr int IGES_HIERARCHY_INDEPENDENT = 1;
+
+// Orientation flags of shells, faces in a shell and edge uses: whether the
+// entity runs with (1) or against (0) the one it uses.
+enum IgesOrientation : int {
+    IGES_ORIENTATION_REVERSED = 0,
+    IGES_ORIENTATION_AGREES = 1,
+};
+// The outer-loop flag of a face (510) whose first loop is the outer one.
+constexpr int IGES_FIRST_LOOP_OUTER = 1;
+
+// Edge-use types of a loop (508): an edge of an edge list, or a vertex of a
+// vertex list (an edge that collapses to a point).
+enum IgesEdgeUseType : int {
+    IGES_EDGE_USE_EDGE = 0,
+    IGES_EDGE_USE_VERTEX = 1,
+};
+
 // Which entities of a type stand on their own in the model (and so go into
 // the import's result): independent ones whose use is not annotation or
 // "other", and a definition only where the rule allows it.

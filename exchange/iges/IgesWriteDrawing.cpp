@@ -87,22 +87,7 @@ CVertex Midpoint(const CVertex& a, const CVertex& b)
     return CVertex((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
 }
 
-// Restores an attribute setter's previous value when it goes.
-class AttributeGuard {
-public:
-    AttributeGuard(CIGSFile& file, int (CIGSFile::*setter)(int), int value)
-        : m_File(file), m_Setter(setter), m_Previous((file.*setter)(value))
-    {
-    }
-    ~AttributeGuard() { (m_File.*m_Setter)(m_Previous); }
-    AttributeGuard(const AttributeGuard&) = delete;
-    AttributeGuard& operator=(const AttributeGuard&) = delete;
-
-private:
-    CIGSFile& m_File;
-    int (CIGSFile::*m_Setter)(int);
-    int m_Previous;
-};
+using AttributeGuard = IgesAttributeGuard;
 
 } // namespace
 

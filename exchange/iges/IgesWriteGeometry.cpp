@@ -32,6 +32,12 @@ constexpr int kSplineDimensions = 3;
 IgesDepthGuard::IgesDepthGuard(int& counter) : m_Counter(counter) { ++m_Counter; }
 IgesDepthGuard::~IgesDepthGuard() { --m_Counter; }
 
+IgesAttributeGuard::IgesAttributeGuard(CIGSFile& file, int (CIGSFile::*setter)(int), int value)
+    : m_File(file), m_Setter(setter), m_Previous((file.*setter)(value))
+{
+}
+IgesAttributeGuard::~IgesAttributeGuard() { (m_File.*m_Setter)(m_Previous); }
+
 bool CIGSFile::UsesNurbsOutput(int maxDegree) const
 {
     return m_Options[IGES_OPTION_NURBS] != 0 || maxDegree > kParametricSplineMaxDegree;

@@ -1,5 +1,6 @@
 // Reading and writing of STL files; see CSTLFile.h.
 #include "exchange/stl/CSTLFile.h"
+#include "exchange/ExchangeNumbers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,8 +18,10 @@
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/CommonHelpers.h"
+#include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/HugeBlocks.h"
+#include "geometry/surfaces/CSurface.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
@@ -649,43 +652,15 @@ void CSTLFile::WriteText(const char* text)
 
 void CSTLFile::WriteNumbers(const double* values, int count)
 {
+    ExchangeNumberStyle style;
+    style.decimals = m_Decimals;
+    style.integralTolerance = m_Tolerance;
+    style.exactIntegersOnly = m_Decimals <= 0;
+    style.forcePoint = m_ForcePoint != 0;
     for (int i = 0; i < count; ++i) {
-        const double v = values[i];
-        const bool inRange = std::fabs(v) < double(INT_MAX);
-        const int r = inRange ? RoundToInt(v) : 0;
-        char token[STL_TOKEN_SIZE];
-        bool gFormat = false;
-        if (m_Decimals > 0) {
-            if (inRange && std::fabs(v - r) < m_Tolerance)
-                NumPrintf(token, sizeof token, "%d", r);
-            else {
-                NumPrintf(token, sizeof token, "%.*G", m_Decimals, v);
-                gFormat = true;
-            }
-        } else if (inRange && v == double(r)) {
-            NumPrintf(token, sizeof token, "%d", r);
-        } else {
-            NumPrintf(token, sizeof token, "%G", v);
-            gFormat = true;
-        }
-        // Room for the token, a forced point, the separator and the end.
-        char out[STL_TOKEN_SIZE + 2];
-        size_t len = std::strlen(token);
-        std::memcpy(out, token, len + 1);
-        if (m_ForcePoint && !std::strchr(out, '.')) {
-            char* e = gFormat ? std::strchr(out, 'E') : nullptr;
-            if (e) {
-                std::memmove(e + 1, e, std::strlen(e) + 1);
-                *e = '.';
-            } else {
-                out[len] = '.';
-                out[len + 1] = 0;
-            }
-            ++len;
-        }
-        out[len++] = i + 1 < count ? ' ' : '\n';
-        out[len] = 0;
-        WriteText(out);
+        std::string token = FormatExchangeNumber(values[i], style);
+        token += i + 1 < count ? ' ' : '\n';
+        WriteText(token.c_str());
     }
 }
 
@@ -790,6 +765,17 @@ bool CSTLFile::WriteSurface(CGeo* surface)
     return WriteMesh(surface->GetMesh());
 }
 
+bool CSTLFile::WriteMSBO(CGeo* model)
+{
+    const auto* solid = dynamic_cast<const CMSBO*>(model);
+    if (!solid)
+        return true;
+    for (int i = 0; i < solid->GetFaceCount(); ++i)
+        if (CSurface* face = solid->GetFace(i); face && !WriteSurface(face))
+            return false;
+    return true;
+}
+
 bool CSTLFile::WriteObject(CGeo* object)
 {
     if (!object)
@@ -799,6 +785,8 @@ bool CSTLFile::WriteObject(CGeo* object)
         ok = WriteSurface(object);
     else if (object->IsTrirep())
         ok = WriteMesh(object->GetMesh());
+    else if (object->IsMSBO())
+        ok = WriteMSBO(object);
     else if (object->IsGroup())
         ok = WriteGroupMembers(object);
     if (m_CountOnly)

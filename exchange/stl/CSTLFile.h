@@ -55,7 +55,6 @@ constexpr int STL_MAX_KEYWORD = 70;           // longest keyword read
 constexpr int STL_MAX_WORD = 39;              // longest word read
 constexpr int STL_MAX_NUMBER = 63;            // longest number read
 constexpr int STL_OUTPUT_LINE = 80;           // longest text line written
-constexpr int STL_TOKEN_SIZE = 32;            // a written number with its separator and terminator
 constexpr int STL_LINES_PER_FACET = 7;        // lines of one text facet, for sizing the mesh
 constexpr int STL_CLEANUP_STEPS = 9;          // progress steps of the clean-up phase
 constexpr double STL_DEFAULT_TOLERANCE = 1e-6;
@@ -103,8 +102,8 @@ public:
     CGroupList* Import();
     // Reads the file: the cleaned mesh, owned by the caller, or null.
     CTrirep* ImportMesh();
-    // Writes the meshes of the object tree (meshes, surfaces' meshes, group
-    // members; a surface without mesh is triangulated with the default
+    // Writes the meshes of the object tree (meshes, surfaces' meshes, the
+    // faces of solid boundary models, group members; a surface without mesh is triangulated with the default
     // parameters first); 1 when the file was written, 0 when nothing was written
     // (no active facet, the file cannot be created, a file error, a cancel).
     int Export(CGeo* object);
@@ -146,6 +145,8 @@ private:
     bool WriteObject(CGeo* object);
     bool WriteGroupMembers(CGeo* group);
     bool WriteSurface(CGeo* surface);
+    // Every face of a solid boundary model, as WriteSurface.
+    bool WriteMSBO(CGeo* model);
     bool WriteMesh(CTrirep* mesh);
     void WriteFacet();
     void WriteHeader();

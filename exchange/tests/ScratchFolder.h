@@ -1,12 +1,17 @@
 // A fresh folder under the system's temporary folder for the files one test
-// writes; removed with everything in it when the test ends.
+// writes, removed with everything in it when the test ends, and the reading
+// of a written text file as lines.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 class ScratchFolder {
 public:
@@ -31,3 +36,23 @@ public:
 private:
     std::string m_path;
 };
+
+// The whole file with its carriage returns removed.
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    std::erase(text, '\r');
+    return text;
+}
+
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}

@@ -9,6 +9,7 @@
 
 #include "exchange/ReaderMessages.h"
 #include "exchange/vda/VdaElements.h"
+#include "exchange/ExchangeNumbers.h"
 #include "geometry/CBox3D.h"
 #include "geometry/CEdge.h"
 #include "geometry/CGeo.h"
@@ -129,22 +130,11 @@ int CVDAFile::PutText(const char* text)
 
 std::string CVDAFile::FormatNumber(double value) const
 {
-    std::string text;
-    const double nearest = std::round(value); // halves away from zero
-    if (std::fabs(value - nearest) < m_IntTol && std::fabs(nearest) <= double(INT_MAX))
-        text = NumFormat("%d", int(nearest));
-    else if (m_Decimals > 0)
-        text = NumFormat("%.*G", m_Decimals, value);
-    else
-        text = NumFormat("%G", value);
-    if (m_ForcePoint && text.find('.') == std::string::npos) {
-        const size_t e = text.find('E');
-        if (e == std::string::npos)
-            text += '.';
-        else
-            text.insert(e, ".");
-    }
-    return text;
+    ExchangeNumberStyle style;
+    style.decimals = m_Decimals;
+    style.integralTolerance = m_IntTol;
+    style.forcePoint = m_ForcePoint != 0;
+    return FormatExchangeNumber(value, style);
 }
 
 int CVDAFile::WriteNumbers(const double* values, int count, const char* lastSeparator)

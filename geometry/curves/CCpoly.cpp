@@ -334,54 +334,6 @@ void CCpoly::EvaluateDerivatives(double t, CVektor out[2]) const
 // ---------------------------------------------------------------------------
 // Spline operations
 
-int CCpoly::GetSegmentDegree(int i) const
-{
-    if (m_SegmentCount <= 0 || !m_pDegrees)
-        return 0;
-    return m_pDegrees[std::clamp(i, 0, m_SegmentCount - 1)];
-}
-
-int CCpoly::GetDegreeAt(double t) const
-{
-    if (m_SegmentCount <= 0)
-        return 0;
-    return GetSegmentDegree(m_Knots.FindSpan(t));
-}
-
-int CCpoly::GetKnotCount() const { return m_SegmentCount + 1; }
-
-int CCpoly::GetDegreeSum() const { return m_SegmentCount > 0 ? SumDegrees(m_SegmentCount, m_pDegrees.get()) : 0; }
-
-int CCpoly::GetMaxDegree() const
-{
-    int m = 0;
-    for (int i = 0; i < m_SegmentCount; ++i)
-        m = std::max(m, int(m_pDegrees[i]));
-    return m;
-}
-
-void CCpoly::ResetKnots()
-{
-    m_Knots = CKnotenvektor(nullptr, m_SegmentCount + 1, 0);
-    m_StartParam = m_Knots.GetKnot(0);
-    m_EndParam = m_Knots.GetKnot(m_SegmentCount);
-}
-
-BYTE* CCpoly::NewDegreeArray() const
-{
-    if (m_SegmentCount <= 0 || !m_pDegrees)
-        return nullptr;
-    auto copy = NewSplineArray<BYTE>(m_SegmentCount);
-    std::copy(m_pDegrees.get(), m_pDegrees.get() + m_SegmentCount, copy.get());
-    return copy.release();
-}
-
-void CCpoly::SetSegmentDegree(int i, int degree)
-{
-    if (i >= 0 && i < m_SegmentCount)
-        m_pDegrees[i] = BYTE(degree);
-}
-
 void CCpoly::InsertBreakpoint(double t)
 {
     if (m_SegmentCount <= 0)
@@ -417,20 +369,11 @@ void CCpoly::InsertBreakpoint(double t)
 
 void CCpoly::TrimToRange(double a, double b)
 {
-    if (m_SegmentCount <= 0)
+    int i0 = 0;
+    int i1 = 0;
+    std::vector<double> knots;
+    if (!SpansBetween(a, b, &i0, &i1, &knots))
         return;
-    if (std::fabs(m_Knots.GetBreakpoint(0) - a) <= CKnotenvektor::KNOT_TOL &&
-        std::fabs(m_Knots.GetBreakpoint(m_SegmentCount) - b) <= CKnotenvektor::KNOT_TOL)
-        return;
-    InsertBreakpoint(a);
-    InsertBreakpoint(b);
-    const int i0 = m_Knots.NearestBreakpointIndex(a);
-    const int i1 = m_Knots.NearestBreakpointIndex(b);
-    if (i0 >= i1 || (i0 == 0 && i1 == m_SegmentCount))
-        return;
-    std::vector<double> knots(size_t(i1 - i0 + 1));
-    for (int k = i0; k <= i1; ++k)
-        knots[size_t(k - i0)] = m_Knots.GetBreakpoint(k);
     CCpoly part(i1 - i0, m_pDegrees.get() + i0, knots.data(), m_pPoints.get() + FirstCoefficientOf(i0));
     part.CGeo::operator=(*this);
     part.m_Name = m_Name;

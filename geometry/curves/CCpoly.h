@@ -22,18 +22,16 @@
 // leaves the curve as it was.
 #pragma once
 
-#include "geometry/curves/CSpline.h"
+#include "geometry/curves/CDegreeChain.h"
 
 class CByteArray;
 class CVertexArray;
 
-class CCpoly : public CSpline {
+class CCpoly : public CDegreeChain {
     DECLARE_SERIAL(CCpoly)
 public:
     // The largest segment degree.
     static constexpr int MAX_DEGREE = CKnotenvektor::MAX_ORDER;
-
-    std::unique_ptr<BYTE[]> m_pDegrees;
 
     // ---- construction ----
     CCpoly();
@@ -68,15 +66,8 @@ public:
     void ScaleCoefficientsToSpans();
 
     // ---- spline operations ----
-    int GetSegmentDegree(int i) const override;
-    int GetDegreeAt(double t) const override;
-    int GetKnotCount() const override;
-    int GetDegreeSum() const override;
-    int GetMaxDegree() const override;
-    void ResetKnots() override;
     void EvaluateDerivatives(double t, CVektor out[2]) const override;
     CVektor SecondDerivativeAt(double t) const override;
-    BYTE* NewDegreeArray() const override;
     void TrimToRange(double a, double b) override;
     // Splits the segment holding t at t; the curve stays the same.
     void InsertBreakpoint(double t) override;
@@ -92,9 +83,6 @@ public:
     void Transform(const CTransMatrix& m) override;
     // A new CCnurb of the curve (through its Bezier chain); the caller owns it.
     CGeo* ToNurbs() const override;
-
-protected:
-    void SetSegmentDegree(int i, int degree) override;
 
 private:
     void ConvertBezierChain(const CSpline& chain);

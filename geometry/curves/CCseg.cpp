@@ -51,25 +51,12 @@ std::unique_ptr<BYTE[]> ReadDegrees(CArchive& ar, int n, LONGLONG& sum)
 
 } // namespace
 
-int SumDegrees(int n, const BYTE* degrees)
-{
-    int sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += degrees[i];
-    return sum;
-}
-
-int SumDegreeBytes(const CByteArray& degrees)
-{
-    return SumDegrees(int(degrees.GetSize()), degrees.GetData());
-}
-
 // ---------------------------------------------------------------------------
 // Construction
 
 CCseg::CCseg() = default;
 
-CCseg::CCseg(const CSpline& src) : CSpline(src), m_pDegrees(src.NewDegreeArray())
+CCseg::CCseg(const CSpline& src) : CDegreeChain(src)
 {
     BuildSegmentTable();
 }
@@ -294,12 +281,6 @@ int CCseg::SetBreakpointPoint(double t, const CVertex& p)
     return 1;
 }
 
-void CCseg::SetSegmentDegree(int i, int degree)
-{
-    if (i >= 0 && i < m_SegmentCount)
-        m_pDegrees[i] = BYTE(degree);
-}
-
 void CCseg::ElevateToMaxDegree()
 {
     const int m = GetMaxDegree();
@@ -396,39 +377,6 @@ void CCseg::EvaluateDerivatives(double t, CVektor out[2]) const
 // ---------------------------------------------------------------------------
 // Spline operations
 
-int CCseg::GetSegmentDegree(int i) const
-{
-    if (m_SegmentCount <= 0)
-        return 0;
-    return m_pDegrees[std::clamp(i, 0, m_SegmentCount - 1)];
-}
-
-int CCseg::GetDegreeAt(double t) const
-{
-    if (m_SegmentCount <= 0)
-        return 0;
-    return GetSegmentDegree(m_Knots.FindSpan(t));
-}
-
-int CCseg::GetKnotCount() const { return m_SegmentCount + 1; }
-
-int CCseg::GetDegreeSum() const { return m_SegmentCount > 0 ? SumDegrees(m_SegmentCount, m_pDegrees.get()) : 0; }
-
-int CCseg::GetMaxDegree() const
-{
-    int m = 0;
-    for (int i = 0; i < m_SegmentCount; ++i)
-        m = std::max(m, int(m_pDegrees[i]));
-    return m;
-}
-
-void CCseg::ResetKnots()
-{
-    m_Knots = CKnotenvektor(nullptr, m_SegmentCount + 1, 0);
-    m_StartParam = m_Knots.GetKnot(0);
-    m_EndParam = m_Knots.GetKnot(m_SegmentCount);
-}
-
 double CCseg::GetMaxCurvature() const
 {
     double best = 0.0;
@@ -436,15 +384,6 @@ double CCseg::GetMaxCurvature() const
         if (m_pDegrees[i] > 1)
             best = std::max(best, GetCurvatureAt(m_Knots.GetSpanMid(i)));
     return best;
-}
-
-BYTE* CCseg::NewDegreeArray() const
-{
-    if (m_SegmentCount <= 0 || !m_pDegrees)
-        return nullptr;
-    auto copy = NewSplineArray<BYTE>(m_SegmentCount);
-    std::copy(m_pDegrees.get(), m_pDegrees.get() + m_SegmentCount, copy.get());
-    return copy.release();
 }
 
 void CCseg::InsertBreakpoint(double t)
@@ -471,20 +410,11 @@ void CCseg::InsertBreakpoint(double t)
 
 void CCseg::TrimToRange(double a, double b)
 {
-    if (m_SegmentCount <= 0)
+    int i = 0;
+    int j = 0;
+    std::vector<double> knots;
+    if (!SpansBetween(a, b, &i, &j, &knots))
         return;
-    if (std::fabs(m_Knots.GetBreakpoint(0) - a) <= CKnotenvektor::KNOT_TOL &&
-        std::fabs(m_Knots.GetBreakpoint(m_SegmentCount) - b) <= CKnotenvektor::KNOT_TOL)
-        return;
-    InsertBreakpoint(a);
-    InsertBreakpoint(b);
-    const int i = m_Knots.NearestBreakpointIndex(a);
-    const int j = m_Knots.NearestBreakpointIndex(b);
-    if (i >= j || (i == 0 && j == m_SegmentCount))
-        return;
-    std::vector<double> knots(size_t(j - i + 1));
-    for (int k = i; k <= j; ++k)
-        knots[size_t(k - i)] = m_Knots.GetBreakpoint(k);
     CCseg part(j - i, m_pDegrees.get() + i, knots.data(), m_pPoints.get() + FirstPointOf(i));
     part.CGeo::operator=(*this);
     part.m_Name = m_Name;

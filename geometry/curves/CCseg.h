@@ -18,7 +18,7 @@
 // chain.
 #pragma once
 
-#include "geometry/curves/CSpline.h"
+#include "geometry/curves/CDegreeChain.h"
 
 #include <vector>
 
@@ -33,13 +33,11 @@ class CObList;
 class CPlane;
 class CVertexArray;
 
-class CCseg : public CSpline {
+class CCseg : public CDegreeChain {
     DECLARE_SERIAL(CCseg)
 public:
     // The largest segment degree.
     static constexpr int MAX_DEGREE = CKnotenvektor::MAX_ORDER;
-
-    std::unique_ptr<BYTE[]> m_pDegrees;
 
     // ---- construction ----
     CCseg();
@@ -162,16 +160,9 @@ public:
     double RevolvedVolumeAboutX() const;
 
     // ---- spline operations ----
-    int GetSegmentDegree(int i) const override;
-    int GetDegreeAt(double t) const override;
-    int GetKnotCount() const override;
-    int GetDegreeSum() const override;
-    int GetMaxDegree() const override;
-    void ResetKnots() override;
     void EvaluateDerivatives(double t, CVektor out[2]) const override;
     CVektor SecondDerivativeAt(double t) const override;
     double GetMaxCurvature() const override;
-    BYTE* NewDegreeArray() const override;
     void TrimToRange(double a, double b) override;
     // Breakpoints proportional to arc length over [0, 1]; the range stays.
     // A chain of length 0 keeps its breakpoints.
@@ -193,9 +184,6 @@ public:
     // The chain as a NURBS curve (CCnurbEdit.cpp); the caller owns it.
     CGeo* ToNurbs() const override;
 
-protected:
-    void SetSegmentDegree(int i, int degree) override;
-
 private:
     // Degrees and points replaced by copies of the vectors; knots kept.
     void ReplaceAll(const std::vector<BYTE>& degrees, const std::vector<CVertex>& points);
@@ -211,9 +199,6 @@ private:
     CVektor TangentInSpan(double t, int i) const;
 };
 
-// Sum of the n degree bytes (the point count of a chain is this + 1).
-int SumDegrees(int n, const BYTE* degrees);
-int SumDegreeBytes(const CByteArray& degrees);
 
 // Fills pts[1] and pts[2] of the cubic from pts[0] to pts[3] with start
 // direction d0 and end direction d3 (CurveFitting.cpp): at a third of the

@@ -13,7 +13,7 @@
 //
 // CMSBOList archive layout: int32 node count, then one 80-byte record per
 // node: face, loop, flags (int16 each), 2 reserved bytes, the parameter point
-// and the model point (3 doubles each), four 8-byte link fields written as
+// and the model point (3 doubles each), four 4-byte link fields written as
 // zeros, then the sweep key (double). Links are never read from a file: a
 // loaded list has every link cleared, and its count is checked against the
 // bytes left in the archive.
@@ -25,6 +25,7 @@
 #include "platform/CObList.h"
 
 #include <cstdint>
+#include <memory>
 
 class CGeoArray;
 class CObArray;
@@ -82,6 +83,36 @@ public:
     int CountFreeEdges() const;
     // The box of all node model points.
     CBox3D GetBoundingBox() const;
+
+    // Nearest-node searches around `from`, a node of this list. They need
+    // the list in sweep order: every sweep key holding the node's position
+    // along the sweep direction (a unit vector) and the sort links joining
+    // the nodes by ascending key, as the construction keeps them while it
+    // sews. A built model's list is no longer in that state (its keys hold
+    // the edge indices): searched, it answers nodes by chance, never a fault.
+    // Each search walks the sort links both ways from `from` and stops once
+    // the key difference exceeds `distance`; it answers the node nearest to
+    // `from` (model points, `from` itself left out) within `distance` that
+    // lies on the faces asked for, the first one met on a tie, or null.
+    // The nearest node of face `face`.
+    const CMSBOnode* FindNearestOnFace(const CMSBOnode& from, int face, double distance) const;
+    // The nearest node of any face but `from`'s.
+    const CMSBOnode* FindNearestOnOtherFace(const CMSBOnode& from, double distance) const;
+    // The nearest node of any face but `face1` and `face2` (`from`'s own
+    // face counts unless it is one of them).
+    const CMSBOnode* FindNearestOffFaces(const CMSBOnode& from, int face1, int face2, double distance) const;
+
+    // The most nodes of one partner cycle that MoveMatchedToMean moves.
+    static constexpr int MAX_MATCHED_CYCLE = 100;
+    // Moves the model points of each cycle of matched nodes to the cycle's
+    // mean point: a cycle is a node that carries the matched flag, its
+    // partner, that one's partner and so on back to the first, every one
+    // matched, two to MAX_MATCHED_CYCLE nodes (a mutual pair is a cycle of
+    // two). Chains that do not close, or close on another node, and longer
+    // cycles keep their points. Works on the partner links of any list (a
+    // built model's included); the sweep keys are not updated. Answers the
+    // number of cycles moved.
+    int MoveMatchedToMean();
 };
 
 class CMSBO : public CGeo {
@@ -90,7 +121,8 @@ public:
     // An empty model.
     CMSBO();
     // Builds the model from every CSurface that the source collects, sewn
-    // with the tolerance.
+    // with the tolerance; a tolerance that is not a positive number raises
+    // the invalid-argument exception.
     CMSBO(CGeo& source, double tolerance);
     ~CMSBO() override;
 
@@ -126,10 +158,16 @@ public:
     int CountInnerEdgeUses(int face) const;
 
 private:
+    // The first node of every edge use, per face and loop (built once).
+    struct UseTable;
+
     int m_OpenShell = 1;
     double m_Tolerance = 0.0;
     CObArray* m_pFaces = nullptr;
     CMSBOList* m_pNodes = nullptr;
     CGeoArray* m_pEdgeCurves = nullptr;
     CVertexMatrix* m_pParameterCurves = nullptr;
+    std::unique_ptr<UseTable> m_pUses;
+
+    const CMSBOnode* FindUse(int face, int loop, int n) const;
 };

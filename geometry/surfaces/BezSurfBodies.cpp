@@ -29,6 +29,15 @@ constexpr double ARROW_HEAD_RADIUS = 0.1;
 
 } // namespace
 
+double CRevolveAxis::ProfileRadius(const CVertex& point, const CVektor& radial) const
+{
+    const CVektor offset = point - ProjectPointToLine(m_Axis, point);
+    const double r = VectorLength(offset);
+    if (r <= MIN_RADIUS)
+        return MIN_RADIUS;
+    return DotProduct(offset, radial) < 0.0 ? -r : r;
+}
+
 CBezSurf::CBezSurf(const CSpline& profile, const CRevolveAxis& axis, const CString& name) : CSurface(name)
 {
     const int orientation = axis.m_Orientation;
@@ -62,7 +71,7 @@ CBezSurf::CBezSurf(const CSpline& profile, const CRevolveAxis& axis, const CStri
     for (int i = 0; i < chain.m_SegmentCount; ++i) {
         for (int j = 0; j <= chain.GetSegmentDegree(i); ++j) {
             const CVertex point = chain.GetSegmentPoint(i, j);
-            const double r = std::max(PointDistance(point, ProjectPointToLine(line, point)), CRevolveAxis::MIN_RADIUS);
+            const double r = axis.ProfileRadius(point, G);
             const double h = DotProduct(point - P, D);
             for (int a = 0; a < arc.m_SegmentCount; ++a) {
                 for (int z = 0; z <= arc.GetSegmentDegree(a); ++z) {

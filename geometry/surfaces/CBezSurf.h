@@ -58,6 +58,12 @@ public:
     }
     CRevolveAxis& operator=(const CRevolveAxis& other) = default;
 
+    // The radius at which a profile point goes round the axis: its distance
+    // from the axis, negative on the far side of the axis from the profile's
+    // radial direction (a profile that crosses the axis), and at least
+    // MIN_RADIUS in size (a point on the axis takes +MIN_RADIUS).
+    double ProfileRadius(const CVertex& point, const CVektor& radial) const;
+
     CLine m_Axis;
     double m_StartAngle = 0.0;
     double m_EndAngle = 0.0;

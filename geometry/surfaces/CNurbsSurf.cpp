@@ -22,7 +22,6 @@ static const CopyGeoRegistration<CNurbsSurf> s_CopyNurbsSurf(COPYGEO_NURBSSURF,
 namespace {
 
 // Radius given to a profile point on the axis of revolution.
-constexpr double MIN_REVOLVE_RADIUS = 1e-6;
 // Revolution axis codes: u along the arc, or u along the profile.
 constexpr int REVOLVE_U_ALONG_ARC = 1;
 constexpr int REVOLVE_U_ALONG_PROFILE = 2;
@@ -261,10 +260,7 @@ CNurbsSurf::CNurbsSurf(const CSpline& profile, const CRevolveAxis& axis, const C
     AllocateNet();
     for (int i = 0; i < p->m_PointCount; ++i) {
         const CVertex& P = p->m_pPoints[i];
-        const CVertex F = ProjectPointToLine(line, P);
-        double r = PointDistance(P, F);
-        if (r <= MIN_REVOLVE_RADIUS)
-            r = MIN_REVOLVE_RADIUS;
+        const double r = axis.ProfileRadius(P, X);
         const double h = DotProduct(P - A, D);
         for (int j = 0; j < arc.m_PointCount; ++j) {
             const CVertex& Q = arc.m_pPoints[j];

@@ -178,6 +178,14 @@ public:
     // plane without lines.
     CVertexMatrix* GetCutPolylines(int plane) const override;
 
+    // ---- exact box (SurfaceExactBox.cpp) ----
+    // The box of the trimmed region (the knot rectangle when untrimmed)
+    // from the surface itself: the loops' images refined to their extremes
+    // and the extremes inside the loops. GetBoundingBox stays the cheap
+    // box (mesh, display cache or control net) that display, trees and
+    // clipping ask for; this one costs thousands of evaluations.
+    CBox3D GetExactBoundingBox() const;
+
     // ---- slots of surfaces (neutral defaults) ----
     virtual void ResetKnotsU();
     virtual void ResetKnotsV();
@@ -386,3 +394,7 @@ CSurface* MakeRuledSurface(const CGeo& first, const CGeo& second, const CString&
 CSurface* MakeRevolvedSurface(const CGeo* profile, const CRevolveAxis& axis, const CString& name);
 // The ruled surface between the curve and its copy moved by the direction.
 CSurface* MakeExtrudedSurface(const CGeo& curve, const CVektor& direction, const CString& name);
+
+// The exact box of an object: GetExactBoundingBox of a surface, the union
+// over the members of groups (descending), GetBoundingBox of anything else.
+CBox3D ExactBoundingBox(const CGeo& geo);

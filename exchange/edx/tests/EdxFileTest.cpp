@@ -38,25 +38,6 @@ namespace fs = std::filesystem;
 constexpr int ROUND_TRIP_DECIMALS = 12;
 constexpr double ROUND_TRIP_TOL = 1e-9;
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
-    std::erase(text, '\r');
-    return text;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The members of a group list in order.
 std::vector<CGeo*> Members(CGeo* group)
 {

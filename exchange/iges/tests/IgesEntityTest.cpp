@@ -24,6 +24,7 @@
 #include "geometry/CGeoVektor.h"
 #include "geometry/CGeoVertex.h"
 #include "geometry/CGroup.h"
+#include "geometry/CKantenNode.h"
 #include "geometry/CPlane.h"
 #include "geometry/GeoConst.h"
 #include "geometry/curves/CCnurb.h"
@@ -43,6 +44,17 @@ void ExpectPoint(const CVertex& actual, const CVertex& expected, double tol = kT
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
     EXPECT_NEAR(actual.z, expected.z, tol);
+}
+
+// All six bounds.
+void ExpectBox(const CBox3D& actual, const CBox3D& expected, double tol = kTol)
+{
+    EXPECT_NEAR(actual.xmin, expected.xmin, tol);
+    EXPECT_NEAR(actual.xmax, expected.xmax, tol);
+    EXPECT_NEAR(actual.ymin, expected.ymin, tol);
+    EXPECT_NEAR(actual.ymax, expected.ymax, tol);
+    EXPECT_NEAR(actual.zmin, expected.zmin, tol);
+    EXPECT_NEAR(actual.zmax, expected.zmax, tol);
 }
 
 void ExpectVektor(const CVektor& actual, const CVektor& expected)
@@ -423,11 +435,33 @@ TEST_F(IgesEntityTest, BSplineSurfaceLoopOnlyWhereTheRangeIsTheKnotRange)
     }
 }
 
+TEST_F(IgesEntityTest, BSplineSurfaceSeparatesOnlyCoincidentControlPoints)
+{
+    EntityFile file(Data("surfaces.igs"));
+    const struct {
+        int de;
+        const char* what;
+        CVertex corner00, corner10; // net points (0, 0) and (1, 0) once built
+    } table[] = {
+        {53, "sliver 2e-6 wide: the net as in the file", CVertex(0, 0, 0), CVertex(2e-6, 0, 0)},
+        {55, "pole: its points set 0.001 apart along u", CVertex(-0.001, 0, 0), CVertex(0, 0, 0)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CNurbsSurf*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        ExpectPoint(surface->GetControlPoint(0, 0), row.corner00, 1e-15);
+        ExpectPoint(surface->GetControlPoint(1, 0), row.corner10, 1e-15);
+        ExpectPoint(surface->GetControlPoint(0, 1), CVertex(0, 1, 0), 1e-15);
+    }
+}
+
 namespace {
-// Samples of a surface on a grid over its knot range, measured in the
-// frame of an axis: the largest |residual(rho, h)| (rho the distance from
-// the axis, h the height along it from the location), and the ranges of h
-// and rho.
+// Samples of a surface on a grid over its knot range (with insideLoops
+// only those inside its trim loops), measured in the frame of an axis: the
+// largest |residual(rho, h)| (rho the distance from the axis, h the height
+// along it from the location), and the ranges of h and rho.
 struct AxisMeasure {
     double residual = 0.0;
     double hmin = DBL_MAX, hmax = -DBL_MAX;
@@ -435,15 +469,19 @@ struct AxisMeasure {
 };
 
 AxisMeasure MeasureAboutAxis(const CSurface& surface, const CVertex& location, const CVektor& axis,
-                             const std::function<double(double rho, double h)>& residual)
+                             const std::function<double(double rho, double h)>& residual, bool insideLoops = false)
 {
     constexpr int kSamples = 12;
     AxisMeasure m;
     const CBox2D range = surface.GetKnotBounds();
+    const std::unique_ptr<CKantenNode> loops(insideLoops ? surface.BuildTrimEdgeTree() : nullptr);
+    const CVertex corner(std::max(range.xmax, 0.0), std::max(range.ymax, 0.0), 0.0);
     for (int i = 0; i <= kSamples; ++i)
         for (int j = 0; j <= kSamples; ++j) {
             const double u = range.xmin + (range.xmax - range.xmin) * i / kSamples;
             const double v = range.ymin + (range.ymax - range.ymin) * j / kSamples;
+            if (loops && loops->ClassifyPoint(CVertex(u, v, 0.0), corner) < 0)
+                continue;
             const CVektor d = surface.PointAt(u, v) - location;
             const double h = DotProduct(d, axis);
             const double rho = VectorLength(d - axis * h);
@@ -613,7 +651,7 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
     } table[] = {
         {"arcs.igs", 0, 6},
         {"curves.igs", 0, 10},
-        {"surfaces.igs", 0, 16},
+        {"surfaces.igs", 0, 18},
         {"composite.igs", 1, 3},
         {"guarded.igs", 19, 0},
     };
@@ -698,14 +736,10 @@ TEST_F(IgesEntityTest, RealFilesParseAndBuildEveryEntity)
                     EXPECT_NE(file.Geometry(de), nullptr);
                 }
             }
-            // Cylinders, cones and tori lie on the surfaces of their records.
-            // (A torus whose tube reaches across its axis is left out: the
-            // kernel's revolved NURBS surface is not exact where the profile's
-            // control polygon crosses the axis.)
+            // Cylinders, cones and tori lie on the surfaces of their records,
+            // tori whose tube reaches across their axis included.
             const auto* analytic = file.Item<CIgesRevolvedAnalytic>(de);
-            const bool crossesAxis = type == IGES_TOROIDAL_SURFACE && analytic &&
-                                     std::fabs(analytic->m_Size[0]) > std::fabs(analytic->m_Size[1]);
-            if (analytic && !crossesAxis) {
+            if (analytic) {
                 std::unique_ptr<CGeo> geo = file.Geometry(de);
                 const auto* surface = dynamic_cast<const CSurface*>(geo.get());
                 ASSERT_NE(surface, nullptr);
@@ -1209,6 +1243,110 @@ TEST_F(IgesEntityTest, RealFilesImportTheirSolidsAndGroups)
     }
 }
 
+TEST_F(IgesEntityTest, RealFilesKeepTheirCoordinatesWhateverTheirUnits)
+{
+    // The Global section names the unit (flag and name); the coordinates
+    // are taken as they stand, so the exact box of the import is the one
+    // written in the file's own unit (DRAW's box in millimetres, divided by
+    // 25.4 for the files in inches).
+    const std::string idf = "/usr/share/freecad/Mod/Idf/Idflibs/";
+    constexpr double kBoxShare = 1e-6; // of the box's largest side
+    const struct {
+        const char* name;
+        const char* unit; // unit flag and name of the Global section
+        CBox3D box;
+    } table[] = {
+        {"SOD_323.igs", ",2,2HMM,", CBox3D(-1.34499828, 1.35499886, -0.6750002, 0.6750002, -0.08382, 0.79069948)},
+        {"SOT23.igs", ",1,4HINCH,", CBox3D(-0.057480315, 0.057480315, -0.04826999, 0.049212598, 0.0, 0.04015748)},
+        {"SOT404.igs", ",1,4HINCH,",
+         CBox3D(-0.197637332, 0.196063468, -0.304566115, 0.312362985, -5.25216e-05, 0.188923906)},
+        {"RLF_12545.igs", ",1,4HINCH,",
+         CBox3D(-0.245598782, 0.246527203, -0.246127624, 0.245998361, 0.000393701, 0.185433071)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const std::string path = idf + row.name;
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << "missing " << path << ": install freecad-common (tools/install-deps.sh test)";
+        std::string global;
+        for (const std::string& r : SplitRecords(ReadBytes(path)))
+            if (r.size() > 72 && r[72] == 'G')
+                global += r.substr(0, 72);
+        EXPECT_NE(global.find(row.unit), std::string::npos) << global;
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        std::unique_ptr<CGroupList> list(f.Import(path.c_str()));
+        ASSERT_NE(list, nullptr);
+        ExpectBox(ExactBoundingBox(*list), row.box, kBoxShare * row.box.MaxExtent());
+    }
+}
+
+TEST_F(IgesEntityTest, RealSolidFacesLieOnTheSurfacesOfTheirKinds)
+{
+    const std::string path = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/nozzle.igs";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "missing " << path << ": install libpetsc3.18-dev-examples (tools/install-deps.sh test)";
+    EntityFile file(path);
+    // Records keep pointers as directory indices: entry k has DE 2k + 1.
+    auto de = [](int index) { return 2 * index + 1; };
+    // The solid and its one shell.
+    int solidDe = -1;
+    for (INT_PTR i = 0; i < file.Directory()->GetSize(); ++i)
+        if (file.Directory()->ElementAt(i).m_Type == IGES_MANIFOLD_SOLID)
+            solidDe = int(2 * i + 1);
+    ASSERT_GT(solidDe, 0);
+    std::unique_ptr<CGeo> solid = file.Geometry(solidDe);
+    const auto* solidGroup = dynamic_cast<const CGroupArray*>(solid.get());
+    ASSERT_NE(solidGroup, nullptr);
+    ASSERT_EQ(solidGroup->GetMembers().GetSize(), 1);
+    const auto* shellGroup = dynamic_cast<const CGroupArray*>(solidGroup->GetMembers().GetAt(0));
+    ASSERT_NE(shellGroup, nullptr);
+    const auto* shell = file.Item<CIgesT514>(de(file.Item<CIgesT186>(solidDe)->m_Shell));
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->m_Faces.size(), 14u);
+    ASSERT_EQ(shellGroup->GetMembers().GetSize(), 14);
+
+    // Each face (in the shell's order) by the type of its surface entity,
+    // its samples on that entity's plane, cylinder, cone or torus; a
+    // B-spline face keeps the net of its 128.
+    // (Two tori have a minor radius above the major one: their profile
+    // circle crosses the axis.)
+    constexpr double kOnSurface = 1e-9;
+    std::map<int, int> kinds;
+    for (size_t i = 0; i < shell->m_Faces.size(); ++i) {
+        SCOPED_TRACE("face " + std::to_string(i));
+        const auto* face = file.Item<CIgesT510>(de(shell->m_Faces[i]));
+        ASSERT_NE(face, nullptr);
+        const int type = file.Entry(de(face->m_Surface)).m_Type;
+        ++kinds[type];
+        const auto* surface = dynamic_cast<const CSurface*>(shellGroup->GetMembers().GetAt(INT_PTR(i)));
+        ASSERT_NE(surface, nullptr);
+        if (type == IGES_PLANE_SURFACE) {
+            const auto* plane = file.Item<CIgesT190>(de(face->m_Surface));
+            EXPECT_EQ(surface->GetName(), CString("Plane3D"));
+            const AxisMeasure m = MeasureAboutAxis(*surface, plane->m_Location, Normalize(plane->m_Normal),
+                                                   [](double, double h) { return h; }, true);
+            EXPECT_LT(m.residual, kOnSurface);
+            EXPECT_GT(m.rhomax, 0.0); // samples were taken
+        } else if (const auto* analytic = file.Item<CIgesRevolvedAnalytic>(de(face->m_Surface))) {
+            const AxisMeasure m = MeasureAboutAxis(*surface, analytic->m_Location, Normalize(analytic->m_Axis),
+                                                   AnalyticResidual(*analytic), true);
+            EXPECT_LT(m.residual, kOnSurface);
+            EXPECT_GT(m.rhomax, 0.0); // samples were taken
+        } else {
+            ASSERT_EQ(type, IGES_RATIONAL_BSPLINE_SURFACE);
+            std::unique_ptr<CGeo> base = file.Geometry(de(face->m_Surface));
+            ASSERT_NE(dynamic_cast<const CNurbsSurf*>(surface), nullptr);
+            ExpectBox(surface->GetBoundingBox(), base->GetBoundingBox(), 0.0);
+        }
+    }
+    const std::map<int, int> expected = {{IGES_PLANE_SURFACE, 2},           {IGES_CYLINDRICAL_SURFACE, 2},
+                                         {IGES_CONICAL_SURFACE, 2},         {IGES_TOROIDAL_SURFACE, 6},
+                                         {IGES_RATIONAL_BSPLINE_SURFACE, 2}};
+    EXPECT_EQ(kinds, expected);
+}
+
 // ---------------------------------------------------------------------------
 // Boundary representation
 // ---------------------------------------------------------------------------
@@ -1254,13 +1392,7 @@ TEST_F(IgesEntityTest, LoopsTakeTheirEdgesBySlot)
             ASSERT_NE(group, nullptr);
             EXPECT_EQ(group->GetMembers().GetSize(), row.fragments);
         }
-        const CBox3D box = geo->GetBoundingBox();
-        EXPECT_NEAR(box.xmin, row.box.xmin, kTol);
-        EXPECT_NEAR(box.xmax, row.box.xmax, kTol);
-        EXPECT_NEAR(box.ymin, row.box.ymin, kTol);
-        EXPECT_NEAR(box.ymax, row.box.ymax, kTol);
-        EXPECT_NEAR(box.zmin, row.box.zmin, kTol);
-        EXPECT_NEAR(box.zmax, row.box.zmax, kTol);
+        ExpectBox(geo->GetBoundingBox(), row.box);
     }
 }
 
@@ -1334,14 +1466,38 @@ TEST_F(IgesEntityTest, BrepEntitiesFailOnBadCounts)
 
 TEST_F(IgesEntityTest, CylinderFaceReachesOneBeyondItsLoops)
 {
-    ModelTrimRecorder recorder;
     EntityFile file(Data("brep-cylinder.igs"));
-    std::unique_ptr<CGeo> face = file.Geometry(19);
-    ASSERT_NE(dynamic_cast<const CSurface*>(face.get()), nullptr);
-    // Loops from z 5 to 25: the surface from 4 to 26, 22 long.
-    const CBox3D box = face->GetBoundingBox();
-    EXPECT_NEAR(box.zmin, 4.0, kTol);
-    EXPECT_NEAR(box.zmax, 26.0, kTol);
-    ASSERT_EQ(g_ModelTrimCalls.size(), 1u);
-    EXPECT_EQ(g_ModelTrimCalls[0].curves, 2);
+    const struct {
+        int de;
+        const char* what;
+    } table[] = {
+        {19, "model-space loops"},
+        // The file's parameter space (angle, height) is not the surface's:
+        // the loops come from the edges all the same.
+        {29, "loops with parameter-space curves"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        ModelTrimRecorder recorder;
+        std::unique_ptr<CGeo> face = file.Geometry(row.de);
+        ASSERT_NE(dynamic_cast<const CSurface*>(face.get()), nullptr);
+        // Loops from z 5 to 25: the surface from 4 to 26, 22 long.
+        const CBox3D box = face->GetBoundingBox();
+        EXPECT_NEAR(box.zmin, 4.0, kTol);
+        EXPECT_NEAR(box.zmax, 26.0, kTol);
+        ASSERT_EQ(g_ModelTrimCalls.size(), 1u);
+        EXPECT_EQ(g_ModelTrimCalls[0].curves, 2);
+        EXPECT_TRUE(g_ModelTrimCalls[0].outer);
+    }
+}
+
+TEST_F(IgesEntityTest, PlaneFaceWithParameterCurvesIsBoundedByItsEdges)
+{
+    // The loop's parameter-space line runs from angle 0 to 360: the planar
+    // patch is fitted round the circle of its edge instead.
+    EntityFile file(Data("brep-cylinder.igs"));
+    std::unique_ptr<CGeo> planar = file.Geometry(35);
+    ASSERT_NE(dynamic_cast<const CSurface*>(planar.get()), nullptr);
+    EXPECT_EQ(planar->GetName(), CString("Plane3D"));
+    ExpectBox(planar->GetBoundingBox(), CBox3D(-2, 2, -2, 2, 5, 5));
 }

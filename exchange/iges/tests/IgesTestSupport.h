@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "exchange/iges/CIGSFile.h"
+#include "exchange/tests/ScratchFolder.h"
 #include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
@@ -29,19 +30,15 @@ namespace fs = std::filesystem;
 
 // A fresh folder that also serves as $TMPDIR while it lives, so that every
 // scratch and replacement file of the code under test lands in it.
-class TempFolder {
+class TempFolder : public ScratchFolder {
 public:
-    TempFolder()
+    TempFolder() : ScratchFolder("igestest")
     {
-        std::string pattern = (fs::temp_directory_path() / "igestest-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_path = pattern;
         const char* old = std::getenv("TMPDIR");
         m_hadTmp = old != nullptr;
         if (old)
             m_oldTmp = old;
-        setenv("TMPDIR", m_path.c_str(), 1);
+        setenv("TMPDIR", Folder().c_str(), 1);
     }
     ~TempFolder()
     {
@@ -49,26 +46,19 @@ public:
             setenv("TMPDIR", m_oldTmp.c_str(), 1);
         else
             unsetenv("TMPDIR");
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
     }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
 
-    std::string Path(const std::string& name) const { return (fs::path(m_path) / name).string(); }
-    const std::string& Folder() const { return m_path; }
     // Names of the files in the folder, sorted.
     std::vector<std::string> Files() const
     {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_path))
+        for (const auto& e : fs::directory_iterator(Folder()))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
 private:
-    std::string m_path;
     std::string m_oldTmp;
     bool m_hadTmp = false;
 };
@@ -227,6 +217,59 @@ inline std::vector<std::string> DrawLines(const std::string& output, const std::
         if (line.find(marker) != std::string::npos)
             lines.push_back(line);
     return lines;
+}
+
+// Failures ("F:") and warnings ("W:") in DRAW's output are defects of the
+// written file, except the warning on the version flag that every file
+// draws and the warnings that contain one of the allowed texts.
+inline void ExpectNoDrawComplaints(const std::string& output, std::initializer_list<const char*> allowed = {})
+{
+    EXPECT_TRUE(DrawLines(output, "F:").empty()) << output;
+    for (const std::string& w : DrawLines(output, "W:")) {
+        bool known = w.find("Version Flag parameter is incorrect") != std::string::npos;
+        for (const char* text : allowed)
+            known = known || w.find(text) != std::string::npos;
+        EXPECT_TRUE(known) << w;
+    }
+}
+
+// The DRAW script that checks a written file: the file's entities
+// ("xload", "data c"), the transfer of every root into the shape s, its
+// check, its sub-shape counts and a line "BOX: xmin ymin zmin xmax ymax zmax".
+inline std::string DrawCheckScript(const std::string& path)
+{
+    return "pload XDE\npload MODELING\nxnorm iges\nxload " + path + "\ndata c\nigesread " + path +
+           " s *\ncheckshape s\nnbshapes s\nputs \"BOX: [bounding s -optimal -noTriangulation]\"\n";
+}
+
+// The six numbers (xmin ymin zmin xmax ymax zmax) of a DRAW "bounding"
+// result printed behind the marker; empty when there is no such line.
+inline std::vector<double> DrawBox(const std::string& output, const std::string& marker)
+{
+    static const std::string number = " +([-0-9.eE+]+)";
+    const std::regex line(marker + number + number + number + number + number + number);
+    std::smatch m;
+    std::vector<double> box;
+    if (std::regex_search(output, m, line))
+        for (size_t i = 1; i <= 6; ++i)
+            box.push_back(std::stod(m[i].str()));
+    return box;
+}
+
+// The six numbers of the "BOX:" line of DRAW's output (empty without one).
+inline std::vector<double> DrawBoundingOf(const std::string& output)
+{
+    return DrawBox(output, "BOX: *");
+}
+
+// A sub-shape count of DRAW's "nbshapes" ("FACE", "SHELL", ...), -1 when
+// the output has none.
+inline int DrawShapeCount(const std::string& output, const std::string& kind)
+{
+    std::smatch m;
+    if (!std::regex_search(output, m, std::regex(kind + " +: +([0-9]+)")))
+        return -1;
+    return std::stoi(m[1].str());
 }
 
 // One entity of a written file: directory fields and parameter tokens.

@@ -418,28 +418,6 @@ TEST_F(IgesWriteGeometryTest, NonFiniteCoordinateFailsAndKeepsTheOldFile)
 
 namespace {
 
-// Failures ("F:") and warnings other than the version flag are defects of
-// the written file.
-void ExpectNoDrawComplaints(const std::string& out)
-{
-    EXPECT_TRUE(DrawLines(out, "F:").empty()) << out;
-    for (const std::string& w : DrawLines(out, "W:"))
-        EXPECT_NE(w.find("Version Flag parameter is incorrect"), std::string::npos) << w;
-}
-
-// The numbers of a DRAW "bounding" line: xmin ymin zmin xmax ymax zmax.
-std::vector<double> BoundingOf(const std::string& out)
-{
-    static const std::regex line("BOX: *([-0-9.eE+]+) +([-0-9.eE+]+) +([-0-9.eE+]+) +([-0-9.eE+]+) +"
-                                 "([-0-9.eE+]+) +([-0-9.eE+]+)");
-    std::smatch m;
-    std::vector<double> box;
-    if (std::regex_search(out, m, line))
-        for (size_t i = 1; i <= 6; ++i)
-            box.push_back(std::stod(m[i].str()));
-    return box;
-}
-
 std::unique_ptr<CTrirep> MakeBoxMesh()
 {
     auto mesh = std::make_unique<CTrirep>(CTriParams(), 12, 0, 36, 12);
@@ -502,18 +480,13 @@ TEST_F(IgesWriteGeometryTest, DrawReadsEveryKindWritten)
         SCOPED_TRACE(k.name);
         Export(k.object, {{IGES_OPTION_NURBS, k.option5}, {IGES_OPTION_TRIM_CURVES, k.option6}});
         const std::string path = folder.Path("with.igs");
-        const std::string out = RunDraw("pload XDE\npload MODELING\nxnorm iges\nxload " + path +
-                                            "\ndata c\nigesread " + path + " s *\ncheckshape s\nnbshapes s\n"
-                                            "puts \"BOX: [bounding s -optimal -noTriangulation]\"\n",
-                                        folder);
+        const std::string out = RunDraw(DrawCheckScript(path), folder);
         ExpectNoDrawComplaints(out);
         EXPECT_NE(out.find("This shape seems to be valid"), std::string::npos) << out;
-        std::smatch faces;
-        ASSERT_TRUE(std::regex_search(out, faces, std::regex("FACE +: +([0-9]+)"))) << out;
-        EXPECT_EQ(std::stoi(faces[1].str()), k.faces);
+        EXPECT_EQ(DrawShapeCount(out, "FACE"), k.faces) << out;
         if (k.box.empty())
             continue;
-        const std::vector<double> box = BoundingOf(out);
+        const std::vector<double> box = DrawBoundingOf(out);
         ASSERT_EQ(box.size(), 6u) << out;
         const double size = std::max({k.box[3] - k.box[0], k.box[4] - k.box[1], k.box[5] - k.box[2]});
         for (size_t i = 0; i < 6; ++i)

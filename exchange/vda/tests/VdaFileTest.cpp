@@ -38,25 +38,6 @@ namespace fs = std::filesystem;
 constexpr int ROUND_TRIP_DECIMALS = 12;
 constexpr double ROUND_TRIP_TOL = 1e-8;
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
-    std::erase(text, '\r');
-    return text;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // Records from statement fields: each padded to 72 columns and numbered
 // 10, 20, ... in columns 73-80.
 std::string Records(const std::vector<std::string>& fields)

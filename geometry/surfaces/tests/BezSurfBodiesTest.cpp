@@ -97,6 +97,20 @@ TEST(BezierSweeps, RevolvedSurfaceOrientationsAndAxisPoint)
     EXPECT_EQ(none.GetPatchCount(), 0);
 }
 
+TEST(BezierSweeps, ProfileCrossingTheAxisKeepsItsSide)
+{
+    // A line through the x axis from (0, -1, 0) to (2, 3, 0): at angle 0
+    // the surface holds the profile itself, the part below the axis
+    // included (taken round as a mirror image, it would run from (0, 1, 0)).
+    const CCseg profile(CVertex(0, -1, 0), CVertex(2, 3, 0));
+    const CBezSurf s(profile, CRevolveAxis(CLine(ORIGIN, VEC_X), 0.0, TWO_PI, 1), "Cones");
+    for (int j = 0; j <= 8; ++j) {
+        SCOPED_TRACE(j);
+        const double v = double(j) / 8;
+        ExpectNear(s.PointAt(0.0, v), CVertex(2.0 * v, 4.0 * v - 1.0, 0.0), 1e-12);
+    }
+}
+
 TEST(BezierSweeps, SphereHasNoControlPointOnItsAxis)
 {
     const CVertex centre(1, 2, 3);

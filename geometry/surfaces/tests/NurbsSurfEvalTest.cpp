@@ -117,6 +117,25 @@ TEST(NurbsSurfaceEval, RevolvedPointsKeepTheirDistanceFromTheAxis)
     }
 }
 
+TEST(NurbsSurfaceEval, ProfileCrossingTheAxisKeepsItsSide)
+{
+    // A line through the x axis from (0, -1, 0) to (2, 3, 0): at the start
+    // angle the surface holds the profile itself, the part below the axis
+    // included (taken round as a mirror image, it would run from (0, 1, 0)).
+    const CVertex p0(0.0, -1.0, 0.0);
+    const CVertex p1(2.0, 3.0, 0.0);
+    const CCnurb profile(p0, p1);
+    const CNurbsSurf s(profile, CRevolveAxis(CLine(ORIGIN, VEC_X), 0.0, PI, 1), CString("Rev"));
+    const CBox2D r = s.GetKnotBounds();
+    for (int j = 0; j <= 8; ++j) {
+        SCOPED_TRACE(j);
+        const double t = double(j) / 8;
+        const CVertex q = p0 + (p1 - p0) * t;
+        const CVertex p = s.PointAt(r.xmin, r.ymin + (r.ymax - r.ymin) * t);
+        EXPECT_NEAR(PointDistance(p, q), 0.0, 1e-12);
+    }
+}
+
 TEST(NurbsSurfaceEval, OrderTwoDirectionHasNoSecondDerivative)
 {
     const auto s = MakeSurface(3, 2, 2, 4);

@@ -92,8 +92,9 @@ TEST(PlaneCutCurves, CubicChainHasOneCubicPerSpan)
     for (int i = 0; i <= 9; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(points[i].y, 0.5, 1e-9);
-        if (i % 3)
+        if (i % 3) {
             EXPECT_TRUE(std::fabs(points[i].x - points[i - i % 3].x) < 1.0);
+        }
     }
 }
 

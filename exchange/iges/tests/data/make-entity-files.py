@@ -153,6 +153,12 @@ write("surfaces.igs", [
     entity(120, [49, 33, 0, 3.14159265358979]),                      # 47: half turn of 33 about z
     entity(110, [0, 0, 0, 0, 0, 1], status="00010000"),              # 49: the z axis
     entity(122, [49, 3, 0, 0]),                                      # 51: 49 swept to (3, 0, 0)
+    # 53: bilinear 128 only 2e-6 wide in x (a sliver face); 55: its first
+    # row collapsed into the origin (a pole).
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1,
+                 0, 0, 0, "2.E-06", 0, 0, 0, 1, 0, "2.E-06", 1, 0, 0, 1, 0, 1]),
+    entity(128, [1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1,
+                 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1]),
 ])
 
 write("guarded.igs", [
@@ -340,7 +346,8 @@ write("brep-guarded.igs", [
 ])
 
 # A face on a cylinder of radius 2 about z through (0, 0, 0), its loops two
-# circles 20 apart along the axis (model space).
+# circles 20 apart along the axis (model space); the same face with loops
+# that carry parameter-space curves too.
 write("brep-cylinder.igs", [
     entity(116, [0, 0, 0], status=SUB),                              # 1: location
     entity(123, [0, 0, 1], status=SUB),                              # 3: axis
@@ -352,6 +359,17 @@ write("brep-cylinder.igs", [
     entity(508, [1, 0, 13, 1, 1, 0], form=1, status=SUB),            # 15
     entity(508, [1, 0, 13, 2, 1, 0], form=1, status=SUB),            # 17
     entity(510, [5, 2, 1, 15, 17], form=1),                          # 19
+    # The same face with a parameter-space curve (angle in degrees, height)
+    # on each edge use.
+    entity(110, [0, 5, 0, 360, 5, 0], status=SUB),                   # 21
+    entity(110, [0, 25, 0, 360, 25, 0], status=SUB),                 # 23
+    entity(508, [1, 0, 13, 1, 1, 1, 0, 21], form=1, status=SUB),     # 25
+    entity(508, [1, 0, 13, 2, 1, 1, 0, 23], form=1, status=SUB),     # 27
+    entity(510, [5, 2, 1, 25, 27], form=1),                          # 29
+    # A face on the plane z = 5 bounded by the first of these loops.
+    entity(116, [0, 0, 5], status=SUB),                              # 31
+    entity(190, [31, 3], status=SUB),                                # 33
+    entity(510, [33, 1, 1, 25], form=1),                             # 35
 ])
 
 # A bounded plane (108 form 1) over a closed 2 x 1 polyline in z = 0.

@@ -1,0 +1,780 @@
+// The construction of the solid boundary model. The loops are kept as
+// cyclic chains of work nodes while they are sewn; the finished loops are
+// copied into the model's node list in loop order.
+//
+// A node stands for the end of the loop segment that arrives at it from its
+// loop predecessor. Two faces share a segment when the segment's ends are
+// matched to the ends of a segment of the other face running the opposite
+// way; consecutive segments sharing one neighbouring loop form one edge, and
+// every other run of segments is a free edge.
+#include "geometry/mesh/MSBOBuild.h"
+
+#include "geometry/CGeoVertex.h"
+#include "geometry/Distances.h"
+#include "geometry/GeoConst.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CSurface.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+namespace msbo {
+
+SplitAt ClassifySplit(double s)
+{
+    if (s < SPLIT_END_FRACTION)
+        return SplitAt::Start;
+    if (s > 1.0 - SPLIT_END_FRACTION)
+        return SplitAt::End;
+    return SplitAt::Inside;
+}
+
+COLORREF SharedEdgeColour(int n)
+{
+    static constexpr COLORREF CYCLE[] = {
+        RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255), RGB(255, 255, 0),
+        RGB(255, 0, 127), RGB(0, 255, 255), RGB(0, 0, 0),
+    };
+    constexpr int count = int(sizeof(CYCLE) / sizeof(CYCLE[0]));
+    return CYCLE[((n % count) + count) % count];
+}
+
+namespace {
+
+// A step shorter than this has no direction.
+constexpr double MIN_STEP_LENGTH = 1e-12;
+// Two segments of different faces are one piece of edge when their
+// directions (one reversed) differ by at most 45 degrees.
+constexpr double TWIN_DIRECTION_COS = 0.70710678118654752;
+// Thinning keeps a point at which the parameter polyline bends (sine of the
+// bend angle above this).
+constexpr double STRAIGHT_SINE = 1e-9;
+// The sweep direction when the points span no box.
+constexpr CVektor DEFAULT_SWEEP(1.0, 0.0, 0.0);
+
+struct Node {
+    CMSBOnode rec; // face, loop, flags, parameter and model point
+    int loopIndex = 0;
+    double key = 0.0;
+    Node* prev = nullptr; // loop predecessor (edge points form a cycle)
+    Node* next = nullptr; // loop successor; the closing node's is the first edge point
+    Node* sortPrev = nullptr;
+    Node* sortNext = nullptr;
+    Node* partner = nullptr;
+    Node* pair = nullptr;
+    Node* twin = nullptr; // the node ending the matching segment of the other face
+    int edge = -1;
+    int use = -1;
+    bool removed = false;
+
+    bool Has(int flag) const { return (rec.flags & flag) != 0; }
+    void Set(int flag) { rec.flags = int16_t(rec.flags | flag); }
+    void Clear(int flag) { rec.flags = int16_t(rec.flags & ~flag); }
+    const CVertex& P() const { return rec.point; }
+};
+
+struct Loop {
+    Node* head = nullptr;      // the closing point (not an edge point)
+    Node* firstEdge = nullptr; // null for a loop of one point
+};
+
+struct Use {
+    int loopIndex = 0;
+    Node* before = nullptr; // the point the use starts from
+    std::vector<Node*> nodes;
+    int edge = -1;
+    bool marked = false;
+};
+
+double SegmentDistance(const CVertex& p, const CVertex& a, const CVertex& b)
+{
+    const double s = std::clamp(ProjectionParameter(a, b, p), 0.0, 1.0);
+    return PointDistance(p, CVertex(a, b, s));
+}
+
+class Builder {
+public:
+    Builder(const CObArray& faces, double tolerance) : m_Faces(faces), m_Tolerance(tolerance) {}
+
+    void Run(BuildResult& result)
+    {
+        MakeNodes();
+        SortNodes();
+        for (int round = 0; round < SEW_ROUNDS; ++round) {
+            m_Round = round;
+            Sew(m_Tolerance / double(1 << (SEW_ROUNDS - 1 - round)));
+        }
+        result.matchesPerRound = m_Matches;
+        result.insertedNodes = m_Inserted;
+        FindTwins();
+        AssignEdges();
+        Thin();
+        MakeUses();
+        MarkOrientation();
+        result.parameterCurves = MakeParameterCurves();
+        result.edgeCurves = MakeEdgeCurves();
+        result.nodes = MakeList();
+    }
+
+private:
+    const CObArray& m_Faces;
+    double m_Tolerance;
+    std::deque<Node> m_Pool;
+    std::vector<Loop> m_Loops;
+    Node* m_SortHead = nullptr;
+    int m_Round = 0;
+    std::array<int, SEW_ROUNDS> m_Matches{};
+    int m_Inserted = 0;
+    int m_EdgeCount = 0;
+    std::vector<Use> m_Uses;
+
+    CSurface* Face(int i) const { return static_cast<CSurface*>(m_Faces.GetAt(i)); }
+
+    // ---- nodes --------------------------------------------------------
+
+    void MakeNodes()
+    {
+        for (int i = 0; i < int(m_Faces.GetSize()); ++i) {
+            const CSurface* face = Face(i);
+            const std::unique_ptr<CVertexMatrix> loops(
+                face->GetTrimLoopPolylines(LOOP_CURVATURE_TOL, -m_Tolerance / 2.0, LOOP_REFINE_FLAG));
+            if (!loops)
+                continue;
+            if (loops->GetSize() > std::numeric_limits<int16_t>::max())
+                AfxThrowInvalidArgException();
+            const size_t faceStart = m_Pool.size();
+            for (int j = 0; j < int(loops->GetSize()); ++j)
+                AddLoop(*face, i, j, *loops->GetAt(j));
+            MarkTrimCorners(*face, faceStart);
+        }
+    }
+
+    void AddLoop(const CSurface& face, int i, int j, const CVertexArray& row)
+    {
+        const int n = int(row.GetSize());
+        if (n == 0)
+            return;
+        Loop loop;
+        Node* last = nullptr;
+        for (int k = 0; k < n; ++k) {
+            Node& node = m_Pool.emplace_back();
+            node.rec.face = int16_t(i);
+            node.rec.loop = int16_t(j);
+            node.rec.param = row[k];
+            node.rec.point = face.PointAt(row[k].x, row[k].y);
+            node.rec.index.edgeUse = -1;
+            node.rec.index.edge = -1;
+            node.loopIndex = int(m_Loops.size());
+            if (k == 0) {
+                node.rec.flags = MSBO_LOOP_FIRST | MSBO_SETTLED;
+                loop.head = &node;
+                continue;
+            }
+            node.rec.flags = k == n - 1 ? MSBO_EDGE_POINT | MSBO_LOOP_LAST : MSBO_EDGE_POINT;
+            if (last) {
+                last->next = &node;
+                node.prev = last;
+            } else {
+                loop.firstEdge = &node;
+            }
+            last = &node;
+        }
+        if (loop.firstEdge) {
+            last->next = loop.firstEdge;
+            loop.firstEdge->prev = last;
+            loop.head->next = loop.firstEdge;
+        }
+        m_Loops.push_back(loop);
+    }
+
+    // The points of the face's own loops, found among its nodes by exact
+    // (u, v), searching onwards from the previous hit.
+    void MarkTrimCorners(const CSurface& face, size_t faceStart)
+    {
+        size_t hit = faceStart;
+        for (int r = 0; r < face.GetTrimLoopCount(); ++r) {
+            const CVertexArray& loop = *face.GetTrimLoop(r);
+            for (INT_PTR k = 0; k < loop.GetSize(); ++k) {
+                for (size_t m = hit; m < m_Pool.size(); ++m) {
+                    const CVertex& uv = m_Pool[m].rec.param;
+                    if (uv.x == loop[k].x && uv.y == loop[k].y) {
+                        m_Pool[m].Set(MSBO_TRIM_CORNER);
+                        hit = m;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- sweep order ---------------------------------------------------
+
+    CVektor SweepDirection() const
+    {
+        CBox3D box;
+        for (int i = 0; i < int(m_Faces.GetSize()); ++i)
+            box.Union(Face(i)->GetBoundingBox());
+        CVektor d = box.xmin <= box.xmax && box.ymin <= box.ymax && box.zmin <= box.zmax ? box.GetSize() : VEC_ZERO;
+        if (VectorLength(d) < MIN_STEP_LENGTH) {
+            CBox3D points;
+            for (const Node& n : m_Pool)
+                points.Extend(n.P());
+            if (!m_Pool.empty())
+                d = points.GetSize();
+        }
+        const double length = VectorLength(d);
+        return length < MIN_STEP_LENGTH ? DEFAULT_SWEEP : d / length;
+    }
+
+    void SortNodes()
+    {
+        const CVektor d = SweepDirection();
+        std::vector<Node*> order;
+        order.reserve(m_Pool.size());
+        for (Node& n : m_Pool) {
+            n.key = DotProduct(d, n.P());
+            order.push_back(&n);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const Node* a, const Node* b) { return a->key < b->key; });
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i]->sortPrev = i > 0 ? order[i - 1] : nullptr;
+            order[i]->sortNext = i + 1 < order.size() ? order[i + 1] : nullptr;
+        }
+        m_SortHead = order.empty() ? nullptr : order.front();
+    }
+
+    // Links a new node into the sweep order, searching from a node near it.
+    void InsertSorted(Node* node, Node* near)
+    {
+        Node* after = near;
+        while (after && after->key > node->key)
+            after = after->sortPrev;
+        if (!after) {
+            after = m_SortHead;
+            if (!after || after->key > node->key) {
+                node->sortNext = m_SortHead;
+                if (m_SortHead)
+                    m_SortHead->sortPrev = node;
+                m_SortHead = node;
+                return;
+            }
+        }
+        while (after->sortNext && after->sortNext->key <= node->key)
+            after = after->sortNext;
+        node->sortPrev = after;
+        node->sortNext = after->sortNext;
+        if (after->sortNext)
+            after->sortNext->sortPrev = node;
+        after->sortNext = node;
+    }
+
+    // ---- sewing ------------------------------------------------------
+
+    void Sew(double t)
+    {
+        const size_t count = m_Pool.size();
+        for (size_t i = 0; i < count; ++i) {
+            Node* n = &m_Pool[i];
+            if (n->Has(MSBO_MATCHED) && (!n->Has(MSBO_SETTLED) || !n->prev->Has(MSBO_SETTLED)))
+                Zip(n, t);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            Node* n = &m_Pool[i];
+            if (!n->Has(MSBO_NEIGHBOUR) && !n->Has(MSBO_SETTLED) && n->Has(MSBO_EDGE_POINT))
+                Seed(n, t);
+        }
+    }
+
+    // The nearest edge point of every other face within the tolerance;
+    // answers the one found when exactly one face is near.
+    Node* NearestOfOneFace(const Node* p) const
+    {
+        Node* found[MAX_CANDIDATES] = {};
+        double distance[MAX_CANDIDATES] = {};
+        int count = 0;
+        auto consider = [&](Node* q) {
+            if (q->rec.face == p->rec.face || !q->Has(MSBO_EDGE_POINT) || q->Has(MSBO_SETTLED))
+                return;
+            const double d = PointDistance(p->P(), q->P());
+            if (d > m_Tolerance)
+                return;
+            for (int c = 0; c < count; ++c) {
+                if (found[c]->rec.face == q->rec.face) {
+                    if (d < distance[c]) {
+                        found[c] = q;
+                        distance[c] = d;
+                    }
+                    return;
+                }
+            }
+            if (count < MAX_CANDIDATES) {
+                found[count] = q;
+                distance[count++] = d;
+            }
+        };
+        for (Node* q = p->sortPrev; q && p->key - q->key <= m_Tolerance; q = q->sortPrev)
+            consider(q);
+        for (Node* q = p->sortNext; q && q->key - p->key <= m_Tolerance; q = q->sortNext)
+            consider(q);
+        return count == 1 ? found[0] : nullptr;
+    }
+
+    void Seed(Node* p, double t)
+    {
+        Node* f = NearestOfOneFace(p);
+        if (!f)
+            return;
+        const double before = SegmentDistance(p->P(), f->prev->P(), f->P());
+        const double after = SegmentDistance(p->P(), f->P(), f->next->P());
+        Node* q = before <= after ? f : f->next;
+        if (std::min(before, after) >= t)
+            return;
+        Node* r = Split(q, p->P());
+        if (r->Has(MSBO_MATCHED))
+            return;
+        p->pair = r;
+        r->pair = p;
+        p->Set(MSBO_PAIR_LINKED);
+        r->Set(MSBO_PAIR_LINKED);
+        Zip(p, t);
+    }
+
+    // A pair-linked node is matched with its link; from a matched pair the
+    // two loops are zipped together in both directions.
+    void Zip(Node* p, double t)
+    {
+        if (Node* r = p->pair) {
+            p->pair = r->pair = nullptr;
+            p->Clear(MSBO_PAIR_LINKED);
+            r->Clear(MSBO_PAIR_LINKED);
+            if (p->Has(MSBO_MATCHED) || r->Has(MSBO_MATCHED))
+                return;
+            Match(p, r);
+        }
+        if (!p->Has(MSBO_MATCHED))
+            return;
+        Node* q = p->partner;
+        Walk(p, true, q, t);
+        Walk(p, false, q, t);
+    }
+
+    static Node* Step(Node* n, bool forward) { return forward ? n->next : n->prev; }
+
+    // Walks p's loop in one direction and q's loop in the other, matching
+    // the next points of the two sides while they run along each other.
+    void Walk(Node* p, bool forward, Node* q, double t)
+    {
+        Node* c[2] = {p, q};
+        const bool dir[2] = {forward, !forward};
+        for (size_t guard = 0; guard < m_Pool.size(); ++guard) {
+            Node* n[2] = {Step(c[0], dir[0]), Step(c[1], dir[1])};
+            if (n[0]->Has(MSBO_MATCHED) || n[1]->Has(MSBO_MATCHED))
+                return;
+            CVektor u[2];
+            for (int s = 0; s < 2; ++s) {
+                const CVektor v = n[s]->P() - c[s]->P();
+                const double length = VectorLength(v);
+                if (length < MIN_STEP_LENGTH)
+                    return;
+                u[s] = v / length;
+            }
+            if (DotProduct(u[0], u[1]) <= 0.0)
+                return;
+            const CVektor line = (u[0] + u[1]) / VectorLength(u[0] + u[1]);
+            const CVertex mid(c[0]->P(), c[1]->P());
+            const double along0 = DotProduct(n[0]->P() - mid, line);
+            const double along1 = DotProduct(n[1]->P() - mid, line);
+            // The next point that comes first along the line is matched
+            // with its counterpart on the other side's step.
+            const int first = along0 <= along1 ? 0 : 1;
+            const int other = 1 - first;
+            const CVektor off = (n[first]->P() - mid) - line * (first == 0 ? along0 : along1);
+            if (VectorLength(off) > t / 2.0)
+                return;
+            const double cut = DotProduct(n[first]->P() - c[other]->P(), line) /
+                               DotProduct(n[other]->P() - c[other]->P(), line);
+            const CVertex at(c[other]->P(), n[other]->P(), std::clamp(cut, SPLIT_END_FRACTION, 1.0));
+            Node* r = dir[other] ? Split(n[other], at) : Split(c[other], at);
+            if (r == c[other] || r->Has(MSBO_MATCHED))
+                return;
+            Match(n[first], r);
+            c[first] = n[first];
+            c[other] = r;
+        }
+    }
+
+    // Splits the segment from q's predecessor to q at the projection of P;
+    // a projection near an end answers that end.
+    Node* Split(Node* q, const CVertex& P)
+    {
+        Node* a = q->prev;
+        const double s = ProjectionParameter(a->P(), q->P(), P);
+        switch (ClassifySplit(s)) {
+        case SplitAt::Start:
+            return a;
+        case SplitAt::End:
+            return q;
+        case SplitAt::Inside:
+            break;
+        }
+        Node& n = m_Pool.emplace_back();
+        ++m_Inserted;
+        n.rec.face = q->rec.face;
+        n.rec.loop = q->rec.loop;
+        n.rec.flags = MSBO_EDGE_POINT;
+        n.rec.param = CVertex(a->rec.param, q->rec.param, s);
+        n.rec.point = CVertex(a->P(), q->P(), s);
+        n.rec.index.edgeUse = -1;
+        n.rec.index.edge = -1;
+        n.loopIndex = q->loopIndex;
+        n.key = a->key + s * (q->key - a->key);
+        n.prev = a;
+        n.next = q;
+        a->next = &n;
+        q->prev = &n;
+        Loop& loop = m_Loops[size_t(q->loopIndex)];
+        if (loop.firstEdge == q) {
+            loop.firstEdge = &n;
+            loop.head->next = &n;
+        }
+        InsertSorted(&n, a);
+        return &n;
+    }
+
+    void Match(Node* a, Node* b)
+    {
+        a->partner = b;
+        b->partner = a;
+        for (Node* x : {a, b}) {
+            x->Set(MSBO_MATCHED | MSBO_NEIGHBOUR);
+            if (x->next->Has(MSBO_MATCHED))
+                x->Set(MSBO_SETTLED);
+            x->prev->Set(MSBO_NEIGHBOUR);
+            if (x->prev->Has(MSBO_MATCHED))
+                x->prev->Set(MSBO_SETTLED);
+        }
+        ++m_Matches[size_t(m_Round)];
+    }
+
+    // ---- edges -------------------------------------------------------
+
+    // The segment ending at n is matched to the segment of another face
+    // that runs between the partners of its ends (or from one partner to a
+    // point at the other end), the opposite way.
+    void FindTwins()
+    {
+        for (Node& node : m_Pool) {
+            Node* n = &node;
+            if (!n->Has(MSBO_EDGE_POINT))
+                continue;
+            Node* p = n->prev;
+            const CVektor a = n->P() - p->P();
+            const double length = VectorLength(a);
+            if (length < MIN_STEP_LENGTH)
+                continue;
+            double best = m_Tolerance;
+            auto consider = [&](Node* from, Node* to, const CVertex& counterpart, const CVertex& end) {
+                const CVektor b = to->P() - from->P();
+                const double lb = VectorLength(b);
+                if (lb < MIN_STEP_LENGTH || -DotProduct(a, b) < TWIN_DIRECTION_COS * length * lb)
+                    return;
+                const double d = PointDistance(counterpart, end);
+                if (d <= best) {
+                    best = d;
+                    n->twin = to;
+                }
+            };
+            if (n->Has(MSBO_MATCHED))
+                consider(n->partner, n->partner->next, n->partner->next->P(), p->P());
+            if (p->Has(MSBO_MATCHED))
+                consider(p->partner->prev, p->partner, p->partner->prev->P(), n->P());
+        }
+        // Only mutual twins count.
+        std::vector<Node*> lonely;
+        for (Node& n : m_Pool) {
+            if (n.twin && n.twin->twin != &n)
+                lonely.push_back(&n);
+        }
+        for (Node* n : lonely)
+            n->twin = nullptr;
+    }
+
+    // The edge points of a loop in cycle order from its first edge point.
+    std::vector<Node*> LoopPoints(const Loop& loop) const
+    {
+        std::vector<Node*> points;
+        if (!loop.firstEdge)
+            return points;
+        Node* n = loop.firstEdge;
+        do {
+            if (!n->removed)
+                points.push_back(n);
+            n = n->next;
+        } while (n != loop.firstEdge);
+        return points;
+    }
+
+    // True when a new edge starts at n: the neighbouring loop changes, or
+    // the matched segments of the neighbour are not consecutive.
+    static bool StartsEdge(const Node* n)
+    {
+        const Node* p = n->prev;
+        if (!n->twin || !p->twin)
+            return (n->twin != nullptr) != (p->twin != nullptr);
+        if (n->twin->loopIndex != p->twin->loopIndex)
+            return true;
+        return n->twin != p->twin->prev && n->twin != p->twin->next;
+    }
+
+    // Each loop is turned to start with an edge; every run of segments is
+    // one edge, shared with the twin run of the neighbouring face.
+    void AssignEdges()
+    {
+        for (Loop& loop : m_Loops) {
+            const std::vector<Node*> points = LoopPoints(loop);
+            if (points.empty())
+                continue;
+            size_t start = 0;
+            while (start < points.size() && !StartsEdge(points[start]))
+                ++start;
+            if (start == points.size())
+                start = 0;
+            SetLoopStart(loop, points[start]);
+        }
+        for (Loop& loop : m_Loops) {
+            const std::vector<Node*> points = LoopPoints(loop);
+            for (size_t k = 0; k < points.size();) {
+                size_t end = k + 1;
+                while (end < points.size() && !StartsEdge(points[end]))
+                    ++end;
+                if (points[k]->edge < 0) {
+                    const int edge = m_EdgeCount++;
+                    for (size_t m = k; m < end; ++m) {
+                        points[m]->edge = edge;
+                        if (points[m]->twin)
+                            points[m]->twin->edge = edge;
+                    }
+                }
+                k = end;
+            }
+        }
+    }
+
+    // The loop's cycle starts at `first`; its closing point moves along.
+    static void SetLoopStart(Loop& loop, Node* first)
+    {
+        Node* last = first->prev;
+        for (Node* n = first;; n = n->next) {
+            n->Clear(MSBO_LOOP_LAST);
+            if (n == last)
+                break;
+        }
+        last->Set(MSBO_LOOP_LAST);
+        loop.firstEdge = first;
+        loop.head->next = first;
+        loop.head->rec.param = last->rec.param;
+        loop.head->rec.point = last->rec.point;
+        loop.head->rec.flags = int16_t(MSBO_LOOP_FIRST | MSBO_SETTLED | (last->rec.flags & MSBO_TRIM_CORNER));
+    }
+
+    // Points inside an edge that are no trim corners and on a straight
+    // piece of the parameter polyline are left out.
+    void Thin()
+    {
+        for (const Loop& loop : m_Loops) {
+            const std::vector<Node*> points = LoopPoints(loop);
+            const Node* kept = loop.head;
+            for (size_t k = 0; k + 1 < points.size(); ++k) {
+                Node* n = points[k];
+                const Node* next = points[k + 1];
+                if (!n->Has(MSBO_TRIM_CORNER) && next->edge == n->edge && IsStraight(*kept, *n, *next))
+                    n->removed = true;
+                else
+                    kept = n;
+            }
+        }
+    }
+
+    static bool IsStraight(const Node& a, const Node& b, const Node& c)
+    {
+        const CVektor u = b.rec.param - a.rec.param;
+        const CVektor v = c.rec.param - b.rec.param;
+        const double lu = std::hypot(u.x, u.y);
+        const double lv = std::hypot(v.x, v.y);
+        if (lu == 0.0 || lv == 0.0)
+            return true;
+        return u.x * v.x + u.y * v.y > 0.0 && std::fabs(u.x * v.y - u.y * v.x) <= STRAIGHT_SINE * lu * lv;
+    }
+
+    // ---- uses and curves ---------------------------------------------
+
+    void MakeUses()
+    {
+        for (size_t l = 0; l < m_Loops.size(); ++l) {
+            const std::vector<Node*> points = LoopPoints(m_Loops[l]);
+            Node* before = m_Loops[l].head;
+            for (Node* n : points) {
+                if (m_Uses.empty() || m_Uses.back().loopIndex != int(l) || m_Uses.back().edge != n->edge) {
+                    Use use;
+                    use.loopIndex = int(l);
+                    use.before = before;
+                    use.edge = n->edge;
+                    m_Uses.push_back(use);
+                }
+                m_Uses.back().nodes.push_back(n);
+                n->use = int(m_Uses.size()) - 1;
+                before = n;
+            }
+        }
+    }
+
+    // Of two uses of one edge, the one with fewer points (the later on a
+    // tie) carries the mark.
+    void MarkOrientation()
+    {
+        std::vector<int> open(size_t(m_EdgeCount), -1);
+        for (size_t u = 0; u < m_Uses.size(); ++u) {
+            int& first = open[size_t(m_Uses[u].edge)];
+            if (first < 0) {
+                first = int(u);
+                continue;
+            }
+            Use& earlier = m_Uses[size_t(first)];
+            Use& later = m_Uses[u];
+            (earlier.nodes.size() < later.nodes.size() ? earlier : later).marked = true;
+            first = -1;
+        }
+        for (const Use& use : m_Uses) {
+            if (use.marked) {
+                for (Node* n : use.nodes)
+                    n->Set(MSBO_SECOND_USE);
+            }
+        }
+    }
+
+    std::unique_ptr<CVertexMatrix> MakeParameterCurves() const
+    {
+        auto rows = std::make_unique<CVertexMatrix>();
+        for (const Use& use : m_Uses) {
+            auto row = std::make_unique<CVertexArray>();
+            row->Add(use.before->rec.param);
+            for (const Node* n : use.nodes)
+                row->Add(n->rec.param);
+            rows->Add(row.get());
+            row.release();
+        }
+        return rows;
+    }
+
+    std::unique_ptr<CGeo> MakeEdgeCurve(const Use& use, const CVertexArray& params) const
+    {
+        const CVertex& start = use.before->P();
+        const CVertex& end = use.nodes.back()->P();
+        bool near = true;
+        for (const Node* n : use.nodes)
+            near = near && PointDistance(n->P(), start) <= POINT_EDGE_TOL;
+        if (near)
+            return std::make_unique<CGeoVertex>(CVertex(start, end));
+        const CSurface* face = Face(use.nodes.front()->rec.face);
+        if (std::unique_ptr<CGeo> traced{face->GetTrimLoopCurveWithEnds(params, start, end, EDGE_CURVE_TOL)})
+            return traced;
+        // A surface that cannot trace its loops: the polyline of the points.
+        CVertexArray points;
+        points.Add(start);
+        for (const Node* n : use.nodes)
+            points.Add(n->P());
+        return std::make_unique<CCseg>(points);
+    }
+
+    std::unique_ptr<CGeoArray> MakeEdgeCurves() const
+    {
+        std::vector<std::unique_ptr<CGeo>> curves(static_cast<size_t>(m_EdgeCount));
+        std::vector<int> uses(size_t(m_EdgeCount), 0);
+        for (const Use& use : m_Uses) {
+            ++uses[size_t(use.edge)];
+            if (use.marked || curves[size_t(use.edge)])
+                continue;
+            CVertexArray params;
+            params.Add(use.before->rec.param);
+            for (const Node* n : use.nodes)
+                params.Add(n->rec.param);
+            curves[size_t(use.edge)] = MakeEdgeCurve(use, params);
+        }
+        auto array = std::make_unique<CGeoArray>();
+        int shared = 0;
+        for (size_t e = 0; e < curves.size(); ++e) {
+            if (!curves[e]) // every edge has an unmarked use; kept safe all the same
+                curves[e] = std::make_unique<CGeoVertex>(ORIGIN);
+            curves[e]->SetColor(uses[e] >= 2 ? SharedEdgeColour(shared++) : FREE_EDGE_COLOUR);
+            array->Add(curves[e].get());
+            curves[e].release();
+        }
+        return array;
+    }
+
+    // ---- the node list -------------------------------------------------
+
+    std::unique_ptr<CMSBOList> MakeList() const
+    {
+        auto list = std::make_unique<CMSBOList>();
+        std::unordered_map<const Node*, CMSBOnode*> placed;
+        for (const Loop& loop : m_Loops) {
+            std::vector<Node*> points = LoopPoints(loop);
+            points.insert(points.begin(), loop.head);
+            for (Node* n : points) {
+                CMSBOnode rec = n->rec;
+                if (n != loop.head) {
+                    rec.index.edgeUse = n->use;
+                    rec.index.edge = n->edge;
+                }
+                POSITION pos = list->AddTail(rec);
+                placed[n] = &list->GetAt(pos);
+            }
+        }
+        auto find = [&placed](const Node* n) -> CMSBOnode* {
+            const auto it = placed.find(n);
+            return it == placed.end() ? nullptr : it->second;
+        };
+        CMSBOnode* previous = nullptr;
+        for (const Node* n = m_SortHead; n; n = n->sortNext) {
+            CMSBOnode* rec = find(n);
+            if (!rec)
+                continue;
+            rec->sortPrev = previous;
+            if (previous)
+                previous->sortNext = rec;
+            previous = rec;
+            rec->partner = n->partner ? find(n->partner) : nullptr;
+        }
+        return list;
+    }
+};
+
+} // namespace
+
+BuildResult Build(CGeo& source, double tolerance)
+{
+    BuildResult result;
+    result.faces = std::make_unique<CObArray>();
+    {
+        std::unique_ptr<CGeoArray> found(source.CollectKindOf(RUNTIME_CLASS(CSurface)));
+        if (found) {
+            for (INT_PTR i = 0; i < found->GetSize(); ++i)
+                result.faces->Add(found->GetAt(i));
+            found->RemoveAll(); // the surfaces belong to the source
+        }
+    }
+    if (result.faces->GetSize() > std::numeric_limits<int16_t>::max())
+        AfxThrowInvalidArgException();
+    Builder builder(*result.faces, tolerance);
+    builder.Run(result);
+    return result;
+}
+
+} // namespace msbo

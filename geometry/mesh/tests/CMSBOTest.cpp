@@ -1,0 +1,957 @@
+// The solid boundary model: sewing faces into shared and free edges, the
+// edge uses a writer walks, the edge colours, and the stored node list.
+#include "geometry/CGeoArray.h"
+#include "geometry/CGeoVertex.h"
+#include "geometry/CGroup.h"
+#include "geometry/CVertexArray.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/mesh/CMSBO.h"
+#include "geometry/mesh/MSBOBuild.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/tests/BoxTestSupport.h"
+#include "platform/CArchive.h"
+#include "platform/CFile.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr double T = 0.01;
+constexpr double EXACT = 1e-12;
+
+// Faces given by their four corners (p00, p10, p01, p11); the group owns them.
+struct Quad {
+    CVertex p00, p10, p01, p11;
+};
+
+std::unique_ptr<CGroupArray> Faces(const std::vector<Quad>& quads)
+{
+    auto group = std::make_unique<CGroupArray>("faces");
+    for (const Quad& q : quads)
+        group->GetMembers().Add(new CBezSurf(q.p00, q.p10, q.p01, q.p11, "face"));
+    return group;
+}
+
+// Two unit squares side by side in z = 0 sharing the side x = 0, the second
+// moved by `shift`.
+std::unique_ptr<CGroupArray> TwoSquares(const CVektor& shift = VEC_ZERO)
+{
+    const CVertex o = ORIGIN + shift;
+    return Faces({{{-1, 0, 0}, {0, 0, 0}, {-1, 1, 0}, {0, 1, 0}},
+                  {o, o + CVektor(1, 0, 0), o + CVektor(0, 1, 0), o + CVektor(1, 1, 0)}});
+}
+
+// The unit cube, every face's normal (u x v) pointing outwards.
+std::unique_ptr<CGroupArray> Cube()
+{
+    const CVertex c[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    return Faces({{c[0], c[2], c[1], c[3]},   // z = 0
+                  {c[4], c[5], c[6], c[7]},   // z = 1
+                  {c[0], c[1], c[4], c[5]},   // y = 0
+                  {c[2], c[6], c[3], c[7]},   // y = 1
+                  {c[0], c[4], c[2], c[6]},   // x = 0
+                  {c[1], c[3], c[5], c[7]}}); // x = 1
+}
+
+void ExpectPoint(const CVertex& actual, const CVertex& expected, double tol = EXACT)
+{
+    EXPECT_NEAR(actual.x, expected.x, tol);
+    EXPECT_NEAR(actual.y, expected.y, tol);
+    EXPECT_NEAR(actual.z, expected.z, tol);
+}
+
+// One edge use as the writer sees it.
+struct UseView {
+    int face, loop, n;
+    int row, edge, marked;
+};
+
+std::vector<UseView> AllUses(const CMSBO& model)
+{
+    std::vector<UseView> uses;
+    for (int f = 0; f < model.GetFaceCount(); ++f) {
+        for (int l = 0; l < model.GetFace(f)->GetTrimLoopCount(); ++l) {
+            for (int n = 0; n < model.CountLoopEdgeUses(f, l); ++n)
+                uses.push_back({f, l, n, model.GetEdgeUseCurve(f, l, n), model.GetEdgeUseEdge(f, l, n),
+                                model.GetEdgeUseOrientation(f, l, n)});
+        }
+    }
+    return uses;
+}
+
+// The model points of the ends of an edge curve.
+void CurveEnds(const CGeo& curve, CVertex& start, CVertex& end)
+{
+    if (curve.IsVertex()) {
+        start = end = static_cast<const CGeoVertex&>(curve).m_Point;
+        return;
+    }
+    start = curve.GetStartPoint();
+    end = curve.GetEndPoint();
+}
+
+// Checks the structure every sewn model has: each use's row exists and
+// starts where the previous use of its loop ends, each edge has one or two
+// uses, a pair of uses has exactly one mark, and each use's curve ends are
+// its face's surface at its row ends (reversed for a marked use).
+void ExpectConsistent(const CMSBO& model)
+{
+    const std::vector<UseView> uses = AllUses(model);
+    const CVertexMatrix& rows = *model.GetParameterCurves();
+    const CGeoArray& curves = *model.GetEdgeCurves();
+    ASSERT_EQ(int(rows.GetSize()), int(uses.size()));
+    std::map<int, std::vector<UseView>> byEdge;
+    std::set<int> rowsSeen;
+    for (size_t i = 0; i < uses.size(); ++i) {
+        const UseView& u = uses[i];
+        SCOPED_TRACE(testing::Message() << "face " << u.face << " loop " << u.loop << " use " << u.n);
+        ASSERT_GE(u.row, 0);
+        ASSERT_LT(u.row, int(rows.GetSize()));
+        ASSERT_GE(u.edge, 0);
+        ASSERT_LT(u.edge, int(curves.GetSize()));
+        EXPECT_TRUE(rowsSeen.insert(u.row).second);
+        byEdge[u.edge].push_back(u);
+        const CVertexArray& row = *rows.GetAt(u.row);
+        ASSERT_GE(row.GetSize(), 2);
+        if (u.n > 0) {
+            const CVertexArray& previous = *rows.GetAt(uses[i - 1].row);
+            ExpectPoint(row[0], previous[previous.GetSize() - 1]);
+        }
+        const CSurface& face = *model.GetFace(u.face);
+        CVertex start, end;
+        CurveEnds(*curves.GetAt(u.edge), start, end);
+        const CVertex first = face.PointAt(row[0].x, row[0].y);
+        const CVertex last = face.PointAt(row[row.GetSize() - 1].x, row[row.GetSize() - 1].y);
+        ExpectPoint(u.marked ? end : start, first, 2 * T);
+        ExpectPoint(u.marked ? start : end, last, 2 * T);
+    }
+    for (const auto& [edge, list] : byEdge) {
+        SCOPED_TRACE(testing::Message() << "edge " << edge);
+        ASSERT_LE(list.size(), 2u);
+        EXPECT_EQ(list.size() == 2 ? list[0].marked + list[1].marked : list[0].marked, list.size() == 2 ? 1 : 0);
+    }
+    EXPECT_EQ(int(byEdge.size()), int(curves.GetSize()));
+
+    // The node list: loops contiguous, each opening with its closing point
+    // (at the place of its last point) and ending with its last point;
+    // sweep links and partners point into the list and back.
+    const CMSBOList& nodes = *model.GetNodes();
+    std::set<const CMSBOnode*> inList;
+    for (POSITION pos = nodes.GetHeadPosition(); pos;)
+        inList.insert(&nodes.GetNext(pos));
+    const CMSBOnode* head = nullptr;
+    const CMSBOnode* previous = nullptr;
+    int sortHeads = 0;
+    for (POSITION pos = nodes.GetHeadPosition(); pos;) {
+        const CMSBOnode& n = nodes.GetNext(pos);
+        const bool first = n.flags & MSBO_LOOP_FIRST;
+        EXPECT_NE(first, bool(n.flags & MSBO_EDGE_POINT));
+        if (first) {
+            EXPECT_TRUE(!previous || (previous->flags & MSBO_LOOP_LAST));
+            head = &n;
+        } else {
+            ASSERT_NE(head, nullptr);
+            EXPECT_EQ(n.face, head->face);
+            EXPECT_EQ(n.loop, head->loop);
+            if (n.flags & MSBO_LOOP_LAST)
+                ExpectPoint(n.point, head->point);
+        }
+        for (const CMSBOnode* link : {n.sortPrev, n.sortNext, n.partner})
+            EXPECT_TRUE(!link || inList.count(link));
+        EXPECT_EQ(n.pairLink, nullptr);
+        if (n.sortNext) {
+            EXPECT_EQ(n.sortNext->sortPrev, &n);
+        }
+        sortHeads += n.sortPrev ? 0 : 1;
+        if (n.partner) {
+            EXPECT_NE(n.partner->face, n.face);
+        }
+        previous = &n;
+    }
+    EXPECT_TRUE(!previous || (previous->flags & MSBO_LOOP_LAST));
+    EXPECT_EQ(sortHeads, nodes.IsEmpty() ? 0 : 1);
+}
+
+} // namespace
+
+TEST(MSBO, EmptyModelAnswersNothing)
+{
+    CMSBO empty;
+    EXPECT_EQ(empty.IsMSBO(), 1);
+    EXPECT_EQ(empty.GetOpenShellFlag(), 1);
+    EXPECT_EQ(empty.GetFaceCount(), 0);
+    EXPECT_EQ(empty.GetFace(0), nullptr);
+    EXPECT_EQ(empty.GetEdgeCurves(), nullptr);
+    EXPECT_EQ(empty.GetParameterCurves(), nullptr);
+    EXPECT_EQ(empty.CountLoopEdgeUses(0, 0), 0);
+    EXPECT_EQ(empty.GetEdgeUseCurve(0, 0, 0), -1);
+    EXPECT_EQ(empty.GetEdgeUseEdge(0, 0, 0), -1);
+    EXPECT_EQ(empty.GetEdgeUseOrientation(0, 0, 0), 0);
+    EXPECT_EQ(empty.CountInnerEdgeUses(0), 0);
+
+    // A source without surfaces sews nothing.
+    CGroupArray nothing("nothing");
+    CMSBO none(nothing, T);
+    EXPECT_EQ(none.GetFaceCount(), 0);
+    ASSERT_NE(none.GetEdgeCurves(), nullptr);
+    EXPECT_EQ(none.GetEdgeCurves()->GetSize(), 0);
+    EXPECT_EQ(none.GetParameterCurves()->GetSize(), 0);
+    EXPECT_EQ(none.GetNodes()->CountFreeEdges(), 0);
+
+    // An archived model keeps only its CGeo part: it loads as an empty model.
+    const auto faces = TwoSquares();
+    const CMSBO built(*faces, T);
+    CMemFile file;
+    {
+        CArchive out(&file, CArchive::store);
+        out.WriteObject(&built);
+        out.Close();
+    }
+    CMemFile in(file.GetBufferBytes());
+    CArchive ar(&in, CArchive::load);
+    std::unique_ptr<CObject> loaded(ar.ReadObject(RUNTIME_CLASS(CMSBO)));
+    const auto* model = dynamic_cast<const CMSBO*>(loaded.get());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetFaceCount(), 0);
+    EXPECT_EQ(model->GetNodes(), nullptr);
+
+    // The tolerance must be a positive number.
+    constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+    constexpr double INFINITE = std::numeric_limits<double>::infinity();
+    for (const double bad : {0.0, -T, NOT_A_NUMBER, INFINITE})
+        EXPECT_THROW(CMSBO(*faces, bad), CInvalidArgException) << bad;
+}
+
+TEST(MSBO, TwoSquaresShareOneRedEdge)
+{
+    const auto faces = TwoSquares();
+    const CMSBO model(*faces, T);
+    EXPECT_EQ(model.IsMSBO(), 1);
+    EXPECT_EQ(model.GetOpenShellFlag(), 1);
+    EXPECT_EQ(model.GetTolerance(), T);
+    ASSERT_EQ(model.GetFaceCount(), 2);
+    EXPECT_EQ(model.GetFace(0), faces->GetMembers().GetAt(0));
+    EXPECT_EQ(model.GetFace(1), faces->GetMembers().GetAt(1));
+    EXPECT_TRUE(boxtest::BoxIs(model.GetBoundingBox(), -1, 1, 0, 1, 0, 0, EXACT));
+    EXPECT_TRUE(boxtest::BoxIs(model.GetNodes()->GetBoundingBox(), -1, 1, 0, 1, 0, 0, EXACT));
+    ExpectConsistent(model);
+
+    // Three edges: the shared side and one free edge of three sides per square.
+    const CGeoArray& curves = *model.GetEdgeCurves();
+    ASSERT_EQ(curves.GetSize(), 3);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 2);
+    ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 2);
+    ASSERT_EQ(model.CountLoopEdgeUses(1, 0), 2);
+    EXPECT_EQ(model.CountInnerEdgeUses(0), 0);
+    EXPECT_EQ(model.GetParameterCurves()->GetSize(), 4);
+
+    int shared = -1;
+    for (int n = 0; n < 2; ++n) {
+        for (int m = 0; m < 2; ++m) {
+            if (model.GetEdgeUseEdge(0, 0, n) == model.GetEdgeUseEdge(1, 0, m)) {
+                shared = model.GetEdgeUseEdge(0, 0, n);
+                EXPECT_EQ(model.GetEdgeUseOrientation(0, 0, n) + model.GetEdgeUseOrientation(1, 0, m), 1);
+                // The shared side in each square's parameters, thinned to
+                // its ends.
+                const CVertexArray& a = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(0, 0, n));
+                const CVertexArray& b = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(1, 0, m));
+                ASSERT_EQ(a.GetSize(), 2);
+                ASSERT_EQ(b.GetSize(), 2);
+                ExpectPoint(a[0], CVertex(1, 0, 0));
+                ExpectPoint(a[a.GetSize() - 1], CVertex(1, 1, 0));
+                ExpectPoint(b[0], CVertex(0, 1, 0));
+                ExpectPoint(b[b.GetSize() - 1], CVertex(0, 0, 0));
+            }
+        }
+    }
+    ASSERT_GE(shared, 0);
+    CVertex start, end;
+    CurveEnds(*curves.GetAt(shared), start, end);
+    EXPECT_EQ(curves.GetAt(shared)->m_Color, RGB(255, 0, 0));
+    for (int e = 0; e < 3; ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_FALSE(curves.GetAt(e)->IsVertex());
+        if (e != shared) {
+            EXPECT_EQ(curves.GetAt(e)->m_Color, RGB(255, 255, 255));
+        }
+    }
+    // Each free edge runs over three sides of its square: from one end of
+    // the shared side round to the other.
+    for (int f = 0; f < 2; ++f) {
+        for (int n = 0; n < 2; ++n) {
+            if (model.GetEdgeUseEdge(f, 0, n) == shared)
+                continue;
+            SCOPED_TRACE(f);
+            const CVertexArray& row = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(f, 0, n));
+            const std::vector<CVertex> corners =
+                f == 0 ? std::vector<CVertex>{{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}}
+                       : std::vector<CVertex>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+            ASSERT_EQ(row.GetSize(), 4);
+            for (int k = 0; k < 4; ++k)
+                ExpectPoint(row[k], corners[size_t(k)]);
+        }
+    }
+}
+
+TEST(MSBO, FaceWithoutLoopsContributesNothing)
+{
+    const auto faces = TwoSquares();
+    static_cast<CSurface*>(faces->GetMembers().GetAt(1))->ClearTrimLoops();
+    const CMSBO model(*faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.GetFaceCount(), 2);
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 0), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(1, 0), 0);
+    ASSERT_EQ(model.GetEdgeCurves()->GetSize(), 1);
+    EXPECT_EQ(model.GetEdgeCurves()->GetAt(0)->m_Color, RGB(255, 255, 255));
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 1);
+    // The nodes are the first square's; the box is both faces'.
+    EXPECT_TRUE(boxtest::BoxIs(model.GetNodes()->GetBoundingBox(), -1, 0, 0, 1, 0, 0, EXACT));
+    EXPECT_TRUE(boxtest::BoxIs(model.GetBoundingBox(), -1, 1, 0, 1, 0, 0, EXACT));
+}
+
+// The unit tetrahedron of four triangles, normals outwards.
+std::unique_ptr<CGroupArray> Tetrahedron()
+{
+    const CVertex a(0, 0, 0), b(1, 0, 0), c(0, 1, 0), d(0, 0, 1);
+    auto group = std::make_unique<CGroupArray>("tetrahedron");
+    using Corners = std::tuple<CVertex, CVertex, CVertex>;
+    for (const auto& [p0, p1, p2] : {Corners{a, c, b}, Corners{a, b, d}, Corners{a, d, c}, Corners{b, c, d}})
+        group->GetMembers().Add(new CBezSurf(p0, p1, p2, "face"));
+    return group;
+}
+
+TEST(MSBO, ClosedSolidsShareEveryEdgeInTheColourCycle)
+{
+    const COLORREF cycle[] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255), RGB(255, 255, 0),
+                              RGB(255, 0, 127), RGB(0, 255, 255), RGB(0, 0, 0)};
+    const struct {
+        const char* name;
+        std::unique_ptr<CGroupArray> faces;
+        int sides; // per face
+        int edges;
+        std::vector<CVertex> corners;
+        CBox3D box; // of the untrimmed faces: a triangle's patch is a parallelogram
+    } solids[] = {
+        {"cube", Cube(), 4, 12,
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}},
+         CBox3D(0, 1, 0, 1, 0, 1)},
+        {"tetrahedron", Tetrahedron(), 3, 6, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, CBox3D(-1, 1, 0, 1, 0, 1)},
+    };
+    for (const auto& solid : solids) {
+        SCOPED_TRACE(solid.name);
+        const CMSBO model(*solid.faces, T);
+        ExpectConsistent(model);
+        EXPECT_TRUE(boxtest::BoxIs(model.GetBoundingBox(), solid.box, EXACT));
+        EXPECT_TRUE(boxtest::BoxIs(model.GetNodes()->GetBoundingBox(), 0, 1, 0, 1, 0, 1, EXACT));
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+        for (int f = 0; f < model.GetFaceCount(); ++f)
+            EXPECT_EQ(model.CountLoopEdgeUses(f, 0), solid.sides) << "face " << f;
+
+        const CGeoArray& curves = *model.GetEdgeCurves();
+        ASSERT_EQ(curves.GetSize(), solid.edges);
+        std::set<std::pair<int, int>> ends;
+        for (int e = 0; e < solid.edges; ++e) {
+            SCOPED_TRACE(e);
+            EXPECT_EQ(curves.GetAt(e)->m_Color, cycle[e % 7]);
+            EXPECT_FALSE(curves.GetAt(e)->IsVertex());
+            // Every edge joins two corners of the solid, each pair once.
+            CVertex start, end;
+            CurveEnds(*curves.GetAt(e), start, end);
+            int k[2] = {-1, -1};
+            for (int i = 0; i < int(solid.corners.size()); ++i) {
+                if (PointDistance(start, solid.corners[size_t(i)]) < EXACT)
+                    k[0] = i;
+                if (PointDistance(end, solid.corners[size_t(i)]) < EXACT)
+                    k[1] = i;
+            }
+            ASSERT_GE(std::min(k[0], k[1]), 0);
+            EXPECT_NE(k[0], k[1]);
+            EXPECT_TRUE(ends.insert({std::min(k[0], k[1]), std::max(k[0], k[1])}).second);
+        }
+    }
+}
+
+TEST(MSBO, PointsHalfTheToleranceApartAreSewnInTheLastRound)
+{
+    struct Case {
+        const char* name;
+        double gap; // between the squares' facing sides
+        int round;  // the round that matches them; -1: never
+    };
+    // A round sews what lies closer than its tolerance (T/32, T/16, ... T);
+    // ROUNDING keeps a gap on its side of a limit whatever the surface
+    // evaluation rounds.
+    constexpr double ROUNDING = 1e-12;
+    const Case cases[] = {
+        {"touching", 0.0, 0},
+        {"under T/32", T / 32 - ROUNDING, 0},
+        {"T/32", T / 32 + ROUNDING, 1},
+        {"under half T", 0.5 * T - ROUNDING, msbo::SEW_ROUNDS - 2},
+        {"half T", 0.5 * T + ROUNDING, msbo::SEW_ROUNDS - 1},
+        {"under T", T - ROUNDING, msbo::SEW_ROUNDS - 1},
+        {"T", T + ROUNDING, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto faces = TwoSquares(CVektor(c.gap, 0, 0));
+        const msbo::BuildResult built = msbo::Build(*faces, T);
+        for (int r = 0; r < msbo::SEW_ROUNDS; ++r) {
+            if (r == c.round) {
+                EXPECT_GT(built.matchesPerRound[size_t(r)], 0) << "round " << r;
+            } else {
+                EXPECT_EQ(built.matchesPerRound[size_t(r)], 0) << "round " << r;
+            }
+        }
+        const CMSBO model(*faces, T);
+        ExpectConsistent(model);
+        EXPECT_EQ(model.GetEdgeCurves()->GetSize(), c.round < 0 ? 2 : 3);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 2);
+    }
+}
+
+TEST(MSBO, SplitNearASegmentEndReusesTheEnd)
+{
+    const struct {
+        double s;
+        msbo::SplitAt at;
+    } cases[] = {
+        {-0.5, msbo::SplitAt::Start},  {0.0, msbo::SplitAt::Start},  {0.0099, msbo::SplitAt::Start},
+        {0.0101, msbo::SplitAt::Inside}, {0.5, msbo::SplitAt::Inside}, {0.9899, msbo::SplitAt::Inside},
+        {0.9901, msbo::SplitAt::End},  {1.0, msbo::SplitAt::End},    {1.5, msbo::SplitAt::End},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(msbo::ClassifySplit(c.s), c.at) << c.s;
+
+    // The facing sides have their points every T/2; the second square slid
+    // along the shared side by a fraction of that step: within 1 % the
+    // existing points are matched, beyond it points are inserted.
+    const double step = T / 2;
+    const struct {
+        double slide;
+        bool inserts;
+    } slides[] = {{0.0, false}, {0.005 * step, false}, {0.02 * step, true}, {0.5 * step, true}};
+    for (const auto& c : slides) {
+        SCOPED_TRACE(c.slide);
+        const auto faces = TwoSquares(CVektor(0, c.slide, 0));
+        const msbo::BuildResult built = msbo::Build(*faces, T);
+        EXPECT_EQ(built.insertedNodes > 0, c.inserts) << built.insertedNodes;
+        const CMSBO model(*faces, T);
+        ExpectConsistent(model);
+        EXPECT_EQ(model.GetEdgeCurves()->GetSize(), 3);
+    }
+}
+
+// A quad whose top side is short (or collapses onto a point) between two
+// triangles that share its slanted sides: the top side is an edge of its
+// own, a point object when all its points lie within 0.001 of its start.
+TEST(MSBO, ShortEdgeBecomesAPoint)
+{
+    const struct {
+        double top; // length of the top side
+        bool point;
+    } cases[] = {{0.0, true}, {0.0009, true}, {0.0011, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        const CVertex left(0.5 - c.top / 2, 1, 0), right(0.5 + c.top / 2, 1, 0);
+        auto faces = std::make_unique<CGroupArray>("faces");
+        faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), left, right, "quad"));
+        faces->GetMembers().Add(new CBezSurf(right, CVertex(1, 0, 0), CVertex(1.5, 1, 0), "right"));
+        faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), left, CVertex(-0.5, 1, 0), "left"));
+        const CMSBO model(*faces, T);
+        ExpectConsistent(model);
+        ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 4);
+
+        // The quad's uses: its bottom (free), right side (shared), top
+        // (free) and left side (shared).
+        const CGeoArray& curves = *model.GetEdgeCurves();
+        const COLORREF white = RGB(255, 255, 255);
+        int top = -1;
+        for (int n = 0; n < 4; ++n) {
+            const int edge = model.GetEdgeUseEdge(0, 0, n);
+            const CVertexArray& row = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(0, 0, n));
+            if (row[0].y == 1.0 && row[row.GetSize() - 1].y == 1.0)
+                top = edge;
+            else
+                EXPECT_EQ(curves.GetAt(edge)->m_Color == white, row[0].y == 0.0 && row[row.GetSize() - 1].y == 0.0);
+        }
+        ASSERT_GE(top, 0);
+        const CGeo& edge = *curves.GetAt(top);
+        EXPECT_EQ(edge.m_Color, white);
+        EXPECT_EQ(bool(edge.IsVertex()), c.point);
+        if (c.point) {
+            ExpectPoint(static_cast<const CGeoVertex&>(edge).m_Point, CVertex(0.5, 1, 0));
+        } else {
+            ExpectPoint(edge.GetStartPoint(), right);
+            ExpectPoint(edge.GetEndPoint(), left);
+        }
+        int points = 0;
+        for (int e = 0; e < int(curves.GetSize()); ++e)
+            points += curves.GetAt(e)->IsVertex() ? 1 : 0;
+        EXPECT_EQ(points, c.point ? 1 : 0);
+    }
+}
+
+TEST(MSBO, HoleLoopIsSewnToThePlugThatFillsIt)
+{
+    auto faces = Faces({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                        {{0.25, 0.25, 0}, {0.75, 0.25, 0}, {0.25, 0.75, 0}, {0.75, 0.75, 0}}});
+    CVertexArray hole;
+    for (const CVertex& p : {CVertex(0.25, 0.25, 0), CVertex(0.75, 0.25, 0), CVertex(0.75, 0.75, 0),
+                             CVertex(0.25, 0.75, 0), CVertex(0.25, 0.25, 0)})
+        hole.Add(p);
+    static_cast<CSurface*>(faces->GetMembers().GetAt(0))->AddInnerTrimLoop(&hole);
+    const CMSBO model(*faces, T);
+    ExpectConsistent(model);
+
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 0), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 1), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(1, 0), 1);
+    EXPECT_EQ(model.CountLoopEdgeUses(0, 2), 0);
+    EXPECT_EQ(model.CountInnerEdgeUses(0), 1);
+    EXPECT_EQ(model.CountInnerEdgeUses(1), 0);
+    EXPECT_EQ(model.GetEdgeUseEdge(0, 1, 0), model.GetEdgeUseEdge(1, 0, 0));
+    EXPECT_NE(model.GetEdgeUseEdge(0, 0, 0), model.GetEdgeUseEdge(0, 1, 0));
+    EXPECT_EQ(model.GetEdgeUseOrientation(0, 1, 0) + model.GetEdgeUseOrientation(1, 0, 0), 1);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 1);
+    const CGeoArray& curves = *model.GetEdgeCurves();
+    ASSERT_EQ(curves.GetSize(), 2);
+    EXPECT_EQ(curves.GetAt(model.GetEdgeUseEdge(0, 1, 0))->m_Color, RGB(255, 0, 0));
+    EXPECT_EQ(curves.GetAt(model.GetEdgeUseEdge(0, 0, 0))->m_Color, RGB(255, 255, 255));
+    // Queries outside the model answer nothing.
+    EXPECT_EQ(model.GetEdgeUseCurve(0, 1, 1), -1);
+    EXPECT_EQ(model.GetEdgeUseEdge(2, 0, 0), -1);
+    EXPECT_EQ(model.GetEdgeUseOrientation(0, 0, -1), 0);
+    EXPECT_EQ(model.CountInnerEdgeUses(5), 0);
+}
+
+// A loop corner just past a knot line is replaced by the line's crossing
+// when the loop is refined; that point is no trim corner any more, but the
+// loop bends there, so it stays in the edge.
+TEST(MSBO, BendOffTheTrimCornersIsKept)
+{
+    const CVertex row0[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    const CVertex row1[3] = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
+    const CVertex* rows[2] = {row0, row1};
+    const BYTE linear[2] = {1, 1};
+    const double knotsU[3] = {0, 1, 2};
+    const double knotsV[2] = {0, 1};
+    auto* face = new CBezSurf(rows, 2, 1, linear, linear, knotsU, knotsV, nullptr, "two spans");
+    constexpr double PAST_KNOT = 4e-7;
+    CVertexArray loop;
+    for (const CVertex& p : {CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(1 + PAST_KNOT, 1, 0), CVertex(0, 0, 0)})
+        loop.Add(p);
+    face->SetOuterTrimLoop(&loop);
+    CGroupArray faces("faces");
+    faces.GetMembers().Add(face);
+    const CMSBO model(faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 1);
+    const CVertexArray& edge = *model.GetParameterCurves()->GetAt(model.GetEdgeUseCurve(0, 0, 0));
+    ASSERT_EQ(edge.GetSize(), 4);
+    ExpectPoint(edge[0], CVertex(0, 0, 0));
+    ExpectPoint(edge[1], CVertex(2, 0, 0));
+    ExpectPoint(edge[2], CVertex(1, 1, 0), 2 * PAST_KNOT);
+    ExpectPoint(edge[3], CVertex(0, 0, 0));
+}
+
+// A face that cannot trace its loops (a NURBS surface) gets polylines
+// through its boundary points as edge curves.
+TEST(MSBO, UntracedFaceGetsPolylineEdges)
+{
+    const CBezSurf left(CVertex(-1, 0, 0), CVertex(0, 0, 0), CVertex(-1, 1, 0), CVertex(0, 1, 0), "left");
+    auto faces = std::make_unique<CGroupArray>("faces");
+    faces->GetMembers().Add(new CNurbsSurf(left));
+    faces->GetMembers().Add(
+        new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0), "right"));
+    const CMSBO model(*faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.GetEdgeCurves()->GetSize(), 3);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 2);
+    ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 2);
+    for (int n = 0; n < 2; ++n) {
+        const CGeo* curve = model.GetEdgeCurves()->GetAt(model.GetEdgeUseEdge(0, 0, n));
+        if (model.GetEdgeUseOrientation(0, 0, n) == 0) {
+            EXPECT_NE(dynamic_cast<const CCseg*>(curve), nullptr);
+        }
+    }
+}
+
+// Two ruled faces meeting along a cubic curve: the shared edge follows the
+// curve, not the chord.
+TEST(MSBO, CurvedSharedEdgeFollowsTheSurfaces)
+{
+    const CVertex arc[4] = {{0, 0, 0}, {0.3, 0.4, 0}, {0.7, 0.4, 0}, {1, 0, 0}};
+    const CCseg curve(1, arc, 3);
+    const CCseg near(CVertex(0, 0, 1), CVertex(1, 0, 1));
+    const CCseg far(CVertex(0, 0, -1), CVertex(1, 0, -1));
+    auto faces = std::make_unique<CGroupArray>("faces");
+    faces->GetMembers().Add(new CBezSurf(curve, near, "upper"));
+    faces->GetMembers().Add(new CBezSurf(far, curve, "lower"));
+    const CMSBO model(*faces, T);
+    ExpectConsistent(model);
+    ASSERT_EQ(model.GetEdgeCurves()->GetSize(), 3);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 2);
+    int shared = -1;
+    for (int e = 0; e < 3; ++e) {
+        if (model.GetEdgeCurves()->GetAt(e)->m_Color == RGB(255, 0, 0))
+            shared = e;
+    }
+    ASSERT_GE(shared, 0);
+    const CGeo& edge = *model.GetEdgeCurves()->GetAt(shared);
+    // The curve's middle, (0.5, 0.3, 0), lies on the edge curve.
+    CVertex start, end;
+    CurveEnds(edge, start, end);
+    ExpectPoint(start.x < end.x ? start : end, arc[0]);
+    ExpectPoint(start.x < end.x ? end : start, arc[3]);
+    // Sampled finely enough that a sample lies within SAMPLED of it.
+    constexpr int SAMPLES = 1000;
+    constexpr double SAMPLED = 1e-3;
+    const CCseg& traced = dynamic_cast<const CCseg&>(edge);
+    double nearest = 1.0;
+    for (int i = 0; i <= SAMPLES; ++i)
+        nearest = std::min(nearest, PointDistance(traced.GetPointAt(double(i) / SAMPLES), CVertex(0.5, 0.3, 0)));
+    EXPECT_LT(nearest, SAMPLED);
+}
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes StoreList(CMSBOList& list)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    list.Serialize(ar);
+    ar.Close();
+    return file.GetBufferBytes();
+}
+
+void LoadList(const Bytes& bytes, CMSBOList& list)
+{
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    list.Serialize(ar);
+}
+
+template <class T>
+T ReadAt(const Bytes& bytes, size_t at)
+{
+    T v;
+    std::memcpy(&v, bytes.data() + at, sizeof(T));
+    return v;
+}
+
+CMSBOnode SampleNode(int16_t face, double base)
+{
+    CMSBOnode n;
+    n.face = face;
+    n.loop = 2;
+    n.flags = MSBO_EDGE_POINT | MSBO_MATCHED;
+    n.reserved = 0x1234;
+    n.param = CVertex(base + 0.25, base + 0.5, base + 0.75);
+    n.point = CVertex(base + 1.25, base + 1.5, base + 1.75);
+    n.index.edgeUse = 7;
+    n.index.edge = -3;
+    return n;
+}
+
+} // namespace
+
+TEST(MSBOList, StoresEightyByteRecordsWithoutLinks)
+{
+    CMSBOList list;
+    list.AddTail(SampleNode(4, 0.0));
+    list.AddTail(SampleNode(5, 10.0));
+    // Links that point somewhere are never written.
+    CMSBOnode& first = list.GetHead();
+    CMSBOnode& second = list.GetTail();
+    first.sortNext = first.partner = first.pairLink = &second;
+    second.sortPrev = second.partner = &first;
+
+    const Bytes bytes = StoreList(list);
+    ASSERT_EQ(bytes.size(), 4u + 2 * 80u);
+    EXPECT_EQ(ReadAt<int32_t>(bytes, 0), 2);
+    for (size_t r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        const size_t at = 4 + 80 * r;
+        const double base = r == 0 ? 0.0 : 10.0;
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 0), r == 0 ? 4 : 5);
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 2), 2);
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 4), MSBO_EDGE_POINT | MSBO_MATCHED);
+        EXPECT_EQ(ReadAt<int16_t>(bytes, at + 6), 0x1234);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(ReadAt<double>(bytes, at + 8 + 8 * size_t(k)), base + 0.25 * (k + 1));
+            EXPECT_EQ(ReadAt<double>(bytes, at + 32 + 8 * size_t(k)), base + 1.0 + 0.25 * (k + 1));
+        }
+        for (size_t b = 56; b < 72; ++b)
+            EXPECT_EQ(bytes[at + b], 0) << "link byte " << b;
+        EXPECT_EQ(ReadAt<int32_t>(bytes, at + 72), 7);
+        EXPECT_EQ(ReadAt<int32_t>(bytes, at + 76), -3);
+    }
+
+    // Read back with every link cleared, over what the list held.
+    CMSBOList loaded;
+    loaded.AddTail(SampleNode(9, 99.0));
+    LoadList(bytes, loaded);
+    ASSERT_EQ(loaded.GetCount(), 2);
+    int16_t face = 4;
+    for (POSITION pos = loaded.GetHeadPosition(); pos; ++face) {
+        const CMSBOnode& n = loaded.GetNext(pos);
+        const CMSBOnode expected = SampleNode(face, face == 4 ? 0.0 : 10.0);
+        EXPECT_EQ(n.face, expected.face);
+        EXPECT_EQ(n.loop, expected.loop);
+        EXPECT_EQ(n.flags, expected.flags);
+        EXPECT_EQ(n.reserved, expected.reserved);
+        EXPECT_EQ(n.param, expected.param);
+        EXPECT_EQ(n.point, expected.point);
+        EXPECT_EQ(n.sortPrev, nullptr);
+        EXPECT_EQ(n.sortNext, nullptr);
+        EXPECT_EQ(n.partner, nullptr);
+        EXPECT_EQ(n.pairLink, nullptr);
+        EXPECT_EQ(n.index.edgeUse, 7);
+        EXPECT_EQ(n.index.edge, -3);
+    }
+}
+
+TEST(MSBOList, RejectsDamagedStoredLists)
+{
+    CMSBOList list;
+    list.AddTail(SampleNode(1, 0.0));
+    list.AddTail(SampleNode(2, 5.0));
+    const Bytes good = StoreList(list);
+
+    auto withCount = [&good](int32_t count) {
+        Bytes b = good;
+        std::memcpy(b.data(), &count, sizeof(count));
+        return b;
+    };
+    Bytes infinite = good;
+    const double inf = std::numeric_limits<double>::infinity();
+    std::memcpy(infinite.data() + 4 + 80 + 32, &inf, sizeof(inf));
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"one record more than the bytes", withCount(3)},
+        {"huge count", withCount(std::numeric_limits<int32_t>::max())},
+        {"negative count", withCount(-1)},
+        {"cut inside a record", Bytes(good.begin(), good.end() - 1)},
+        {"cut inside the count", Bytes(good.begin(), good.begin() + 3)},
+        {"infinite model point", infinite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMSBOList target;
+        target.AddTail(SampleNode(9, 99.0));
+        EXPECT_THROW(LoadList(c.bytes, target), CArchiveException);
+        // The list keeps what it held.
+        ASSERT_EQ(target.GetCount(), 1);
+        EXPECT_EQ(target.GetHead().face, 9);
+    }
+    // An empty list round-trips as its count alone.
+    CMSBOList empty;
+    const Bytes none = StoreList(empty);
+    EXPECT_EQ(none, Bytes(4, 0));
+    CMSBOList loaded;
+    LoadList(none, loaded);
+    EXPECT_EQ(loaded.GetCount(), 0);
+}
+
+namespace {
+
+// A node of a hand-made list in sweep order.
+struct SweepNode {
+    const char* name;
+    int16_t face;
+    CVertex point;
+    double key;
+};
+
+// The nodes, given by ascending key, linked in that order; `byName` finds them.
+void MakeSweepList(const std::vector<SweepNode>& nodes, CMSBOList& list,
+                   std::map<std::string, const CMSBOnode*>& byName)
+{
+    CMSBOnode* previous = nullptr;
+    for (const SweepNode& s : nodes) {
+        CMSBOnode n;
+        n.face = s.face;
+        n.flags = MSBO_EDGE_POINT;
+        n.point = s.point;
+        n.sweepKey = s.key;
+        CMSBOnode* added = &list.GetAt(list.AddTail(n));
+        added->sortPrev = previous;
+        if (previous)
+            previous->sortNext = added;
+        previous = added;
+        byName[s.name] = added;
+    }
+}
+
+} // namespace
+
+TEST(MSBOList, NearestNodeSearchesWalkTheSweepOrderBothWays)
+{
+    // Around F at the origin, keys along x; the distances from F are exact
+    // multiples of Q. D's key lies within 12 Q of F's but its point does
+    // not; X lies next to F but its key puts it far along the sweep.
+    constexpr double Q = 0.0625;
+    CMSBOList list;
+    std::map<std::string, const CMSBOnode*> node;
+    MakeSweepList({{"E", 1, {-6 * Q, 8 * Q, 0}, -6 * Q},  // 10 Q from F
+                   {"C", 2, {-3 * Q, -4 * Q, 0}, -3 * Q}, // 5 Q
+                   {"F", 0, {0, 0, 0}, 0.0},
+                   {"A", 0, {2 * Q, 0, 0}, 2 * Q},       // 2 Q
+                   {"B", 1, {6 * Q, 0, 0}, 6 * Q},       // 6 Q
+                   {"D", 3, {9 * Q, 12 * Q, 0}, 9 * Q},  // 15 Q
+                   {"X", 4, {0, Q, 0}, 100.0}},          // Q
+                  list, node);
+
+    enum Search { ON_FACE, OTHER_FACE, OFF_FACES };
+    constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* from;
+        Search search;
+        int face1, face2;
+        double distance;
+        const char* found; // null: none
+    } cases[] = {
+        {"F", ON_FACE, 1, 0, 12 * Q, "B"},
+        {"F", ON_FACE, 2, 0, 12 * Q, "C"},
+        {"F", ON_FACE, 0, 0, 12 * Q, "A"}, // its own face, itself left out
+        {"F", ON_FACE, 3, 0, 12 * Q, nullptr},
+        {"F", ON_FACE, 3, 0, 15 * Q, "D"},
+        {"F", ON_FACE, 3, 0, std::nextafter(15 * Q, 0.0), nullptr},
+        {"F", ON_FACE, 4, 0, 12 * Q, nullptr}, // beyond the key window
+        {"F", ON_FACE, 4, 0, 100.0, "X"},
+        {"F", ON_FACE, 5, 0, 100.0, nullptr},
+        {"F", ON_FACE, 0, 0, -Q, nullptr},
+        {"F", ON_FACE, 0, 0, NOT_A_NUMBER, nullptr},
+        {"F", OTHER_FACE, 0, 0, 12 * Q, "C"},
+        {"F", OTHER_FACE, 0, 0, 4 * Q, nullptr},
+        {"X", OTHER_FACE, 0, 0, 100.0, "F"},
+        {"A", OTHER_FACE, 0, 0, 12 * Q, "B"},
+        {"F", OFF_FACES, 0, 2, 12 * Q, "B"},
+        {"F", OFF_FACES, 0, 1, 12 * Q, "C"},
+        {"F", OFF_FACES, 1, 2, 12 * Q, "A"},
+        {"F", OFF_FACES, 0, 2, 5 * Q, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " search " << c.search << " faces " << c.face1
+                                        << ", " << c.face2 << " within " << c.distance);
+        const CMSBOnode& from = *node.at(c.from);
+        const CMSBOnode* found = c.search == ON_FACE      ? list.FindNearestOnFace(from, c.face1, c.distance)
+                                 : c.search == OTHER_FACE ? list.FindNearestOnOtherFace(from, c.distance)
+                                                          : list.FindNearestOffFaces(from, c.face1, c.face2, c.distance);
+        EXPECT_EQ(found, c.found ? node.at(c.found) : nullptr);
+    }
+}
+
+TEST(MSBOList, MatchedCyclesMoveToTheirMeanPoint)
+{
+    struct Node {
+        CVertex point;
+        int partner; // index in the case, -1 none
+        bool matched;
+    };
+    const struct {
+        const char* name;
+        std::vector<Node> nodes;
+        int cycles;
+        std::vector<CVertex> after;
+    } cases[] = {
+        {"pair", {{{0, 0, 0}, 1, true}, {{0.5, 0.25, -1}, 0, true}}, 1, {{0.25, 0.125, -0.5}, {0.25, 0.125, -0.5}}},
+        {"three faces at a corner",
+         {{{0, 0, 0}, 1, true}, {{0.75, 0, 0}, 2, true}, {{0, 0.75, 1.5}, 0, true}},
+         1,
+         {{0.25, 0.25, 0.5}, {0.25, 0.25, 0.5}, {0.25, 0.25, 0.5}}},
+        {"two pairs",
+         {{{0, 0, 0}, 2, true}, {{1, 0, 0}, 3, true}, {{0, 0.5, 0}, 0, true}, {{1, 0.5, 0}, 1, true}},
+         2,
+         {{0, 0.25, 0}, {1, 0.25, 0}, {0, 0.25, 0}, {1, 0.25, 0}}},
+        {"chain without an end", {{{0, 0, 0}, 1, true}, {{1, 0, 0}, -1, true}}, 0, {{0, 0, 0}, {1, 0, 0}}},
+        {"partner not matched", {{{0, 0, 0}, 1, true}, {{1, 0, 0}, 0, false}}, 0, {{0, 0, 0}, {1, 0, 0}}},
+        {"own partner", {{{1, 2, 3}, 0, true}}, 0, {{1, 2, 3}}},
+        {"chain into a pair",
+         {{{0, 0, 0}, 1, true}, {{1, 0, 0}, 2, true}, {{1, 1, 0}, 1, true}},
+         1,
+         {{0, 0, 0}, {1, 0.5, 0}, {1, 0.5, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMSBOList list;
+        std::vector<CMSBOnode*> nodes;
+        for (const Node& n : c.nodes) {
+            CMSBOnode rec;
+            rec.flags = int16_t(MSBO_EDGE_POINT | (n.matched ? MSBO_MATCHED : 0));
+            rec.point = n.point;
+            nodes.push_back(&list.GetAt(list.AddTail(rec)));
+        }
+        for (size_t i = 0; i < nodes.size(); ++i)
+            nodes[i]->partner = c.nodes[i].partner < 0 ? nullptr : nodes[size_t(c.nodes[i].partner)];
+        EXPECT_EQ(list.MoveMatchedToMean(), c.cycles);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            EXPECT_EQ(nodes[i]->point, c.after[i]) << "node " << i;
+    }
+
+    // The longest cycle moved, and one node more.
+    for (const int length : {CMSBOList::MAX_MATCHED_CYCLE, CMSBOList::MAX_MATCHED_CYCLE + 1}) {
+        SCOPED_TRACE(length);
+        CMSBOList list;
+        std::vector<CMSBOnode*> nodes;
+        for (int k = 0; k < length; ++k) {
+            CMSBOnode rec;
+            rec.flags = MSBO_EDGE_POINT | MSBO_MATCHED;
+            rec.point = CVertex(k, 0, 0);
+            nodes.push_back(&list.GetAt(list.AddTail(rec)));
+        }
+        for (size_t k = 0; k < nodes.size(); ++k)
+            nodes[k]->partner = nodes[(k + 1) % nodes.size()];
+        const bool moves = length <= CMSBOList::MAX_MATCHED_CYCLE;
+        EXPECT_EQ(list.MoveMatchedToMean(), moves ? 1 : 0);
+        for (int k = 0; k < length; ++k)
+            EXPECT_EQ(nodes[size_t(k)]->point, CVertex(moves ? (length - 1) / 2.0 : k, 0, 0)) << "node " << k;
+    }
+}
+
+// Sewn across a gap, the matched points of the shared side meet in the
+// middle of the gap; every other point stays.
+TEST(MSBOList, SewnPartnersMeetInTheMiddle)
+{
+    constexpr double GAP = 0.5 * T;
+    const auto faces = TwoSquares(CVektor(GAP, 0, 0));
+    const msbo::BuildResult built = msbo::Build(*faces, T);
+    std::vector<CVertex> before;
+    int pairs = 0;
+    for (POSITION pos = built.nodes->GetHeadPosition(); pos;) {
+        const CMSBOnode& n = built.nodes->GetNext(pos);
+        before.push_back(n.point);
+        pairs += n.partner && n.partner->partner == &n ? 1 : 0;
+    }
+    ASSERT_GT(pairs, 0);
+    EXPECT_EQ(built.nodes->MoveMatchedToMean(), pairs / 2);
+    size_t i = 0;
+    for (POSITION pos = built.nodes->GetHeadPosition(); pos; ++i) {
+        const CMSBOnode& n = built.nodes->GetNext(pos);
+        SCOPED_TRACE(i);
+        if (n.partner) {
+            EXPECT_EQ(n.point, n.partner->point);
+            EXPECT_NEAR(n.point.x, GAP / 2, EXACT);
+            EXPECT_EQ(n.point.z, 0.0);
+        } else {
+            EXPECT_EQ(n.point, before[i]);
+        }
+    }
+}
