@@ -40,7 +40,8 @@ constexpr size_t kLeastSliceItems = size_t(1) << 16;
 
 size_t SliceCount(size_t n)
 {
-    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    // Read once: callers size per-slice results by this count.
+    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
     return std::clamp<size_t>(n / kLeastSliceItems, 1, std::min(cores, kMaxSlices));
 }
 
