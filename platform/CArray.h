@@ -111,6 +111,25 @@ public:
         Guard([&] { m_data.resize(std::size_t(nNewSize)); });
     }
 
+    // Makes room for at least nCount elements without changing the size or
+    // the grow-by: filling the array up to nCount then never moves the
+    // block. A caller that knows the final size takes the room once, exactly
+    // (a smaller count than the room there is does nothing).
+    void SetCapacity(INT_PTR nCount)
+    {
+        if (nCount < 0)
+            AfxThrowInvalidArgException();
+        if (std::size_t(nCount) > m_data.max_size())
+            AfxThrowMemoryException();
+        if (std::size_t(nCount) > m_data.capacity())
+            Guard([&] { m_data.reserve(std::size_t(nCount)); });
+    }
+    // The number of elements the block has room for.
+    INT_PTR GetCapacity() const { return INT_PTR(m_data.capacity()); }
+    // Exchanges the elements and their blocks with other (the grow-by values
+    // stay with their arrays); moves and copies no element.
+    void SwapElements(CArray& other) noexcept { m_data.swap(other.m_data); }
+
     // Releases the room beyond the current size.
     void FreeExtra() { m_data.shrink_to_fit(); }
     void RemoveAll() { SetSize(0, -1); }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "geometry/CGeo.h"
 #include "geometry/CGeoArray.h"
@@ -19,6 +20,7 @@
 #include "geometry/CommonHelpers.h"
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/HugeBlocks.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
@@ -41,6 +43,8 @@ constexpr CSTLKeyword g_STLKeywords[] = {
 // first; the clean-up counts STL_CLEANUP_STEPS steps.
 constexpr int TEXT_PHASE_WEIGHTS[] = {20, 50, 30};
 constexpr int BINARY_PHASE_WEIGHTS[] = {50, 50};
+// Binary facet records read with one call.
+constexpr int BINARY_RECORDS_PER_READ = 4096;
 
 constexpr char PRODUCT_TEXT[] = "Brontal370";
 constexpr char VERSION_TEXT[] = " Version ";
@@ -502,27 +506,37 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         return nullptr;
     auto mesh = std::make_unique<CTrirep>(CTriParams(), room, 0, room * 3, room);
     int added = 0;
-    unsigned char record[STL_RECORD_SIZE];
-    for (int i = 0; i < room && !CheckCancel(); ++i) {
-        if (Read(record, sizeof record) != sizeof record) {
-            m_SyntaxError = 1;
-            break;
+    // The records are read a block at a time; cancel and progress are
+    // looked at once per block.
+    std::vector<unsigned char> block(size_t(std::min(room, BINARY_RECORDS_PER_READ)) * STL_RECORD_SIZE);
+    bool stop = false;
+    while (added < room && !stop && !CheckCancel()) {
+        const int wanted = std::min(room - added, BINARY_RECORDS_PER_READ);
+        const UINT got = Read(block.data(), UINT(wanted) * STL_RECORD_SIZE);
+        const int records = int(got / STL_RECORD_SIZE);
+        if (records < wanted) {
+            m_SyntaxError = 1; // the file ends inside the records
+            stop = true;
         }
-        double v[12];
-        bool finite = true;
-        for (int k = 0; k < 12; ++k) {
-            v[k] = GetFloatLE(record + 4 * k);
-            finite = finite && std::isfinite(v[k]);
+        for (int r = 0; r < records; ++r) {
+            const unsigned char* record = block.data() + size_t(r) * STL_RECORD_SIZE;
+            double v[12];
+            bool finite = true;
+            for (int k = 0; k < 12; ++k) {
+                v[k] = GetFloatLE(record + 4 * k);
+                finite = finite && std::isfinite(v[k]);
+            }
+            if (!finite) {
+                m_SyntaxError = 1;
+                stop = true;
+                break;
+            }
+            for (int c = 0; c < 3; ++c)
+                m_Corners[c] = CVertex(v[3 + 3 * c], v[4 + 3 * c], v[5 + 3 * c]);
+            mesh->AddFacet(added++, m_Corners, CVektor(v[0], v[1], v[2]));
+            ++m_LineCount;
+            m_CharsRead += STL_RECORD_SIZE;
         }
-        if (!finite) {
-            m_SyntaxError = 1;
-            break;
-        }
-        for (int c = 0; c < 3; ++c)
-            m_Corners[c] = CVertex(v[3 + 3 * c], v[4 + 3 * c], v[5 + 3 * c]);
-        mesh->AddFacet(added++, m_Corners, CVektor(v[0], v[1], v[2]));
-        ++m_LineCount;
-        m_CharsRead += STL_RECORD_SIZE;
         ReportPosition();
     }
     m_FacetsRead = added;
@@ -573,7 +587,9 @@ CGroupList* CSTLFile::Import()
     g_Progress.Command(PROGRESS_NEXT_PHASE);
     std::unique_ptr<CGroupList> list;
     if (mesh) {
-        // The STL-file cleaning sequence, one progress step per operation.
+        // The STL-file cleaning sequence, one progress step per operation;
+        // the operations reuse each other's scratch blocks.
+        const ScratchBlocks::Session scratch;
         static constexpr void (CTrirep::*cleaning[])() = {
             &CTrirep::SetTriangleOwner,      &CTrirep::MergeCoincidentVertices,
             &CTrirep::MergeCoincidentNormals, &CTrirep::RemoveDegenerateTriangles,

@@ -255,14 +255,16 @@ CTrirep::CTrirep(const CTriParams& params, int triangles, int paramPoints, int v
     std::unique_ptr<CVertexArray> p(paramPoints > 0 ? new CVertexArray : nullptr);
     std::unique_ptr<CVertexArray> v(vertices > 0 ? new CVertexArray : nullptr);
     std::unique_ptr<CVektorArray> n(normals > 0 ? new CVektorArray : nullptr);
+    // A large mesh (a whole STL file) fills these arrays next: on huge
+    // pages that takes a page fault per 2 MB instead of one per 4 kB.
     if (t)
-        t->SetSize(triangles);
+        SizeOnHugePages(*t, triangles);
     if (p)
-        p->SetSize(paramPoints);
+        SizeOnHugePages(*p, paramPoints);
     if (v)
-        v->SetSize(vertices);
+        SizeOnHugePages(*v, vertices);
     if (n)
-        n->SetSize(normals);
+        SizeOnHugePages(*n, normals);
     m_pTriangles = t.release();
     m_pParamPoints = p.release();
     m_pVertices = v.release();

@@ -667,8 +667,8 @@ private:
     // holding the corner points (arrays created and grown as needed).
     CTripel& NewFacet(int i, const CVertex corners[3]);
     // Renumbers the vertex (or normal) corners after a merge: newIndex[k]
-    // is the new index of old entry k.
-    void RenumberCorners(int kind, const std::vector<int>& newIndex);
+    // (k < n) is the new index of old entry k.
+    void RenumberCorners(int kind, const int* newIndex, int n);
 };
 
 // ---- surface triangulation (cell grid, counts and cell strips) ----

@@ -6,8 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <vector>
 #include <sys/mman.h>
+
+#include "platform/Types.h"
 
 // The huge-page size and the granularity of the blocks.
 inline constexpr size_t HUGE_BLOCK_SIZE = size_t(2) << 20;
@@ -44,3 +48,185 @@ inline void UnmapHugeBlock(void* block, size_t bytes)
 {
     munmap(block, HugeBlockSize(bytes));
 }
+
+// Marks the whole huge pages inside an existing block (one not touched yet,
+// such as the room just reserved in an array) for huge pages, so that
+// filling it takes one page fault per 2 MB. Blocks smaller than a huge page
+// are left as they are.
+inline void AdviseHugePages(void* block, size_t bytes)
+{
+    const uintptr_t start = uintptr_t(block);
+    const uintptr_t first = (start + HUGE_BLOCK_SIZE - 1) / HUGE_BLOCK_SIZE * HUGE_BLOCK_SIZE;
+    const uintptr_t last = (start + bytes) / HUGE_BLOCK_SIZE * HUGE_BLOCK_SIZE;
+    if (block && last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Sizes an array of the framework once to n value-initialised elements on
+// huge pages: the room is taken exactly and advised before anything touches
+// it.
+template <class ARRAY>
+void SizeOnHugePages(ARRAY& a, INT_PTR n)
+{
+    if (n > a.GetCapacity()) {
+        a.SetCapacity(n);
+        AdviseHugePages(a.GetData(), size_t(n) * sizeof(*a.GetData()));
+    }
+    a.SetSize(n);
+}
+
+// Blocks of scratch arrays given back while a scratch session is open stay
+// mapped for the next request that fits them: the passes of a cleaning
+// sequence each take large arrays for a moment, and fresh memory costs the
+// system zeroing every page of it. When the last session closes, the kept
+// blocks are unmapped. Without a session blocks are mapped and unmapped
+// as they come and go.
+class ScratchBlocks {
+public:
+    // A block of at least the given bytes (stale contents when reused).
+    static void* Take(size_t bytes)
+    {
+        const size_t size = HugeBlockSize(bytes);
+        {
+            State& s = Get();
+            const std::lock_guard<std::mutex> lock(s.mutex);
+            // The smallest kept block that fits.
+            auto best = s.idle.end();
+            for (auto it = s.idle.begin(); it != s.idle.end(); ++it) {
+                if (it->size >= size && (best == s.idle.end() || it->size < best->size))
+                    best = it;
+            }
+            if (best != s.idle.end()) {
+                const Block block = *best;
+                s.idle.erase(best);
+                s.lent.push_back(block);
+                return block.start;
+            }
+        }
+        void* start = MapHugeBlock(bytes);
+        State& s = Get();
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        try {
+            s.lent.push_back({start, size});
+        } catch (...) {
+            UnmapHugeBlock(start, bytes);
+            throw;
+        }
+        return start;
+    }
+
+    // Gives back a block of Take.
+    static void Give(void* start, size_t bytes) noexcept
+    {
+        State& s = Get();
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        size_t size = HugeBlockSize(bytes);
+        for (auto it = s.lent.begin(); it != s.lent.end(); ++it) {
+            if (it->start == start) {
+                size = it->size;
+                s.lent.erase(it);
+                break;
+            }
+        }
+        if (s.sessions > 0) {
+            try {
+                s.idle.push_back({start, size});
+                return;
+            } catch (...) {
+                // no room to keep it: unmapped below
+            }
+        }
+        munmap(start, size);
+    }
+
+    // Keeps given-back blocks while an object lives.
+    class Session {
+    public:
+        Session()
+        {
+            State& s = Get();
+            const std::lock_guard<std::mutex> lock(s.mutex);
+            ++s.sessions;
+        }
+        ~Session()
+        {
+            State& s = Get();
+            const std::lock_guard<std::mutex> lock(s.mutex);
+            if (--s.sessions == 0) {
+                for (const Block& block : s.idle)
+                    munmap(block.start, block.size);
+                s.idle.clear();
+            }
+        }
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+    };
+
+    // The bytes of the blocks kept for reuse.
+    static size_t KeptBytes()
+    {
+        State& s = Get();
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        size_t bytes = 0;
+        for (const Block& block : s.idle)
+            bytes += block.size;
+        return bytes;
+    }
+
+private:
+    struct Block {
+        void* start;
+        size_t size; // whole huge pages
+    };
+    struct State {
+        std::mutex mutex;
+        int sessions = 0;
+        std::vector<Block> idle;
+        std::vector<Block> lent;
+    };
+    // Created once and never destroyed, like the triangle pool.
+    static State& Get()
+    {
+        static State* state = new State;
+        return *state;
+    }
+};
+
+// An allocator for the large scratch arrays of the cleaning passes: blocks
+// of at least one huge page come from ScratchBlocks, smaller ones from
+// operator new.
+template <class T>
+struct ScratchAllocator {
+    using value_type = T;
+
+    ScratchAllocator() = default;
+    template <class U>
+    ScratchAllocator(const ScratchAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t n)
+    {
+        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        return static_cast<T*>(ScratchBlocks::Take(n * sizeof(T)));
+    }
+
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
+            ::operator delete(p);
+        else
+            ScratchBlocks::Give(p, n * sizeof(T));
+    }
+
+    template <class U>
+    bool operator==(const ScratchAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+// A large scratch array.
+template <class T>
+using ScratchVector = std::vector<T, ScratchAllocator<T>>;

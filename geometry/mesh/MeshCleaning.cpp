@@ -18,55 +18,60 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
-// ---------------------------------------------------------------- big scratch arrays
-
-// An allocator for the large scratch arrays of the cleaning passes: blocks
-// of at least one huge page come from MapHugeBlock, smaller ones from
-// operator new.
-template <class T>
-struct ScratchAllocator {
-    using value_type = T;
-
-    ScratchAllocator() = default;
-    template <class U>
-    ScratchAllocator(const ScratchAllocator<U>&) noexcept
-    {
-    }
-
-    T* allocate(size_t n)
-    {
-        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
-            return static_cast<T*>(::operator new(n * sizeof(T)));
-        return static_cast<T*>(MapHugeBlock(n * sizeof(T)));
-    }
-
-    void deallocate(T* p, size_t n) noexcept
-    {
-        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
-            ::operator delete(p);
-        else
-            UnmapHugeBlock(p, n * sizeof(T));
-    }
-
-    template <class U>
-    bool operator==(const ScratchAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
-
-// A large scratch array.
-template <class T>
-using ScratchVector = std::vector<T, ScratchAllocator<T>>;
-
 bool IndexIn(int i, INT_PTR size)
 {
     return i >= 0 && i < size;
+}
+
+// ---------------------------------------------------------------- slices
+
+// Passes over millions of points or triangles run in contiguous slices on
+// several threads. Every slice writes only its own outputs (and per-slice
+// partial results are combined in slice order), so the result is the same
+// whatever the number of slices.
+constexpr size_t kMaxSlices = 8;
+constexpr size_t kLeastSliceItems = size_t(1) << 16;
+
+size_t SliceCount(size_t n)
+{
+    // Read once: callers size per-slice results by this count.
+    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(n / kLeastSliceItems, 1, std::min(cores, kMaxSlices));
+}
+
+// The first item of slice s of n items in the given number of slices.
+size_t SliceBegin(size_t n, size_t slices, size_t s)
+{
+    return n / slices * s + std::min(s, n % slices);
+}
+
+// Calls f(slice, begin, end) for the SliceCount(n) slices of [0, n), the
+// first on the calling thread. f must not throw. When no thread can be
+// started, the slices run one after the other.
+template <class F>
+void ForSlices(size_t n, F f)
+{
+    const size_t slices = SliceCount(n);
+    std::vector<std::thread> threads;
+    size_t started = 1;
+    try {
+        threads.reserve(slices - 1);
+        for (; started < slices; ++started)
+            threads.emplace_back(f, started, SliceBegin(n, slices, started), SliceBegin(n, slices, started + 1));
+    } catch (const std::exception&) {
+        // fewer threads: the rest runs here
+    }
+    f(size_t(0), size_t(0), SliceBegin(n, slices, 1));
+    for (size_t s = started; s < slices; ++s)
+        f(s, SliceBegin(n, slices, s), SliceBegin(n, slices, s + 1));
+    for (std::thread& t : threads)
+        t.join();
 }
 
 // ---------------------------------------------------------------- merging
@@ -77,8 +82,9 @@ bool IndexIn(int i, INT_PTR size)
 // is compared with the kept points before it in its own cell and with the
 // kept points of the neighbour cells that come earlier in the order and that
 // its tolerance ball reaches; later neighbour cells look back at it in
-// turn. Sorting and the forward-only cursors into the neighbour cells keep
-// the memory access streaming, so the cost grows as n log n.
+// turn. The sorted list of (cell, index) is all the scratch there is: the
+// points are read through it, a few steps ahead, and a point is kept when
+// it represents itself. The cost grows as n log n.
 class CoincidenceCells {
 public:
     // The least cell width in tolerances: most balls stay inside their cell.
@@ -93,14 +99,37 @@ public:
     // Reach a neighbour cell slightly early, so that rounding of the cell
     // coordinate never hides a point within the tolerance.
     static constexpr double kReachMargin = 1.001;
+    // How many points ahead of the one being matched its point and
+    // representative are asked for: in cell order they lie all over the
+    // arrays.
+    static constexpr size_t kFetchAhead = 16;
 
     CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
     {
+        // The box of the finite points, a box per slice.
+        std::vector<CBox3D> boxes(SliceCount(size_t(n)));
+        std::vector<char> allFinite(boxes.size(), 1);
+        ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
+            // CBox3D::Extend, inline in this hot loop.
+            CBox3D part;
+            for (size_t k = from; k < to; ++k) {
+                if (!Finite(int(k))) {
+                    allFinite[slice] = 0;
+                    continue;
+                }
+                const double* p = xyz + 3 * k;
+                part.xmin = std::min(part.xmin, p[0]);
+                part.xmax = std::max(part.xmax, p[0]);
+                part.ymin = std::min(part.ymin, p[1]);
+                part.ymax = std::max(part.ymax, p[1]);
+                part.zmin = std::min(part.zmin, p[2]);
+                part.zmax = std::max(part.zmax, p[2]);
+            }
+            boxes[slice] = part;
+        });
         CBox3D box;
-        for (int k = 0; k < n; ++k) {
-            if (Finite(k))
-                box.Extend(CVertex(xyz[3 * size_t(k)], xyz[3 * size_t(k) + 1], xyz[3 * size_t(k) + 2]));
-        }
+        for (const CBox3D& part : boxes)
+            box.Union(part);
         if (box.xmin > box.xmax) // no finite point (a flat box is fine)
             return;
         m_min[0] = box.xmin;
@@ -120,25 +149,25 @@ public:
         while (m_bits < kAxisBits && double(int64_t(1) << m_bits) < perAxis + 3)
             ++m_bits;
         m_cells = int64_t(1) << m_bits;
-        ScratchVector<KeyIndex> order;
-        order.reserve(size_t(n));
-        for (int k = 0; k < n; ++k) {
-            if (Finite(k))
-                order.push_back({Key(k), k});
+        if (std::find(allFinite.begin(), allFinite.end(), 0) == allFinite.end()) {
+            m_order.resize(size_t(n));
+            ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+                for (size_t k = from; k < to; ++k)
+                    m_order[k] = {Key(int(k)), int(k)};
+            });
+        } else {
+            m_order.reserve(size_t(n));
+            for (int k = 0; k < n; ++k) {
+                if (Finite(k))
+                    m_order.push_back({Key(k), k});
+            }
         }
-        RadixSort(order, 3 * m_bits);
-        m_entries.reserve(order.size());
-        for (size_t e = 0; e < order.size(); ++e) {
-            const double* p = xyz + 3 * size_t(order[e].index);
-            m_entries.push_back({{p[0], p[1], p[2]}, order[e].index, false});
-            if (e == 0 || order[e].key != order[e - 1].key)
-                m_groups.push_back({e, order[e].key});
-        }
-        m_groups.push_back({m_entries.size(), 0});
+        RadixSort(m_order, 3 * m_bits);
     }
 
     // Decides for every point whether it is kept and, when not, which kept
-    // point represents it (rep[k] = k for kept points).
+    // point represents it. rep[k] must be k for every point on entry; it
+    // stays k for kept points.
     void Match(ScratchVector<int>& rep)
     {
         // The 13 neighbour offsets that come before a cell in the order.
@@ -148,46 +177,70 @@ public:
                 for (int dz = -1; dz <= 1; ++dz)
                     if (dx < 0 || (dx == 0 && (dy < 0 || (dy == 0 && dz < 0))))
                         offsets.push_back({dx, dy, dz});
+        // Per offset: the position in the order where its cells are looked
+        // for next, and the points of the current cell's neighbour there.
         std::vector<size_t> cursor(offsets.size(), 0);
-        std::vector<int> neighbour(offsets.size(), -1);
-        if (m_groups.empty())
-            return;
-        const size_t groupCount = m_groups.size() - 1;
-        for (size_t g = 0; g < groupCount; ++g) {
-            const int64_t key = m_groups[g].key;
+        std::vector<size_t> neighbourFirst(offsets.size(), 0);
+        std::vector<size_t> neighbourEnd(offsets.size(), 0);
+        const size_t count = m_order.size();
+        size_t first = 0;
+        while (first < count) {
+            const int64_t key = m_order[first].key;
+            size_t end = first + 1;
+            while (end < count && m_order[end].key == key)
+                ++end;
             const int64_t cell[3] = {key >> (2 * m_bits), (key >> m_bits) & (m_cells - 1), key & (m_cells - 1)};
-            for (size_t o = 0; o < offsets.size(); ++o) {
-                neighbour[o] = -1;
-                int64_t c[3];
-                bool inside = true;
-                for (int a = 0; a < 3; ++a) {
-                    c[a] = cell[a] + offsets[o][size_t(a)];
-                    inside = inside && c[a] >= 0 && c[a] < m_cells;
+            // The earlier neighbour cells of this cell, looked up only when a
+            // point of it reaches a cell wall (few do: cells are much wider
+            // than the tolerance). The cursors only move forward, since the
+            // neighbours of later cells come later in the order.
+            bool looked = false;
+            const auto lookUpNeighbours = [&] {
+                looked = true;
+                for (size_t o = 0; o < offsets.size(); ++o) {
+                    neighbourFirst[o] = neighbourEnd[o] = 0;
+                    int64_t c[3];
+                    bool inside = true;
+                    for (int a = 0; a < 3; ++a) {
+                        c[a] = cell[a] + offsets[o][size_t(a)];
+                        inside = inside && c[a] >= 0 && c[a] < m_cells;
+                    }
+                    if (!inside)
+                        continue;
+                    const int64_t target = (c[0] << (2 * m_bits)) | (c[1] << m_bits) | c[2];
+                    cursor[o] = LowerBound(cursor[o], first, target);
+                    size_t last = cursor[o];
+                    while (last < first && m_order[last].key == target)
+                        ++last;
+                    neighbourFirst[o] = cursor[o];
+                    neighbourEnd[o] = last;
                 }
-                if (!inside)
-                    continue;
-                const int64_t target = (c[0] << (2 * m_bits)) | (c[1] << m_bits) | c[2];
-                while (cursor[o] < g && m_groups[cursor[o]].key < target)
-                    ++cursor[o];
-                if (cursor[o] < g && m_groups[cursor[o]].key == target)
-                    neighbour[o] = int(cursor[o]);
-            }
-            for (size_t e = m_groups[g].first; e < m_groups[g + 1].first; ++e) {
-                const int k = m_entries[e].index;
+            };
+            for (size_t e = first; e < end; ++e) {
+                if (e + kFetchAhead < count) {
+                    const size_t ahead = size_t(m_order[e + kFetchAhead].index);
+                    __builtin_prefetch(m_xyz + 3 * ahead);
+                    __builtin_prefetch(rep.data() + ahead);
+                }
+                const int k = m_order[e].index;
+                const double* p = m_xyz + 3 * size_t(k);
                 int best = -1;
                 double bestD2 = m_tol * m_tol;
-                Closest(m_entries[e].p, m_groups[g].first, e, best, bestD2);
+                Closest(p, first, e, rep, best, bestD2);
                 int side[3];
-                Sides(m_entries[e].p, cell, side);
-                for (size_t o = 0; o < offsets.size(); ++o) {
-                    if (neighbour[o] < 0 || !Reaches(offsets[o], side))
-                        continue;
-                    const size_t h = size_t(neighbour[o]);
-                    Closest(m_entries[e].p, m_groups[h].first, m_groups[h + 1].first, best, bestD2);
+                Sides(p, cell, side);
+                if (side[0] != 0 || side[1] != 0 || side[2] != 0) {
+                    if (!looked)
+                        lookUpNeighbours();
+                    for (size_t o = 0; o < offsets.size(); ++o) {
+                        if (neighbourFirst[o] < neighbourEnd[o] && Reaches(offsets[o], side))
+                            Closest(p, neighbourFirst[o], neighbourEnd[o], rep, best, bestD2);
+                    }
                 }
-                m_entries[e].kept = best < 0;
-                rep[size_t(k)] = best < 0 ? k : best;
+                if (best >= 0)
+                    rep[size_t(k)] = best;
             }
+            first = end;
         }
     }
 
@@ -199,37 +252,70 @@ private:
 
     // Stable LSD radix sort by key, a digit at a time (digits that are equal
     // in every key are skipped): points of one cell stay in index order.
+    // Each slice counts its digits, then puts its keys in their place:
+    // after the keys of the earlier slices in the same bucket.
     static void RadixSort(ScratchVector<KeyIndex>& a, int keyBits)
     {
         constexpr int kDigitBits = 11;
         constexpr size_t kBuckets = size_t(1) << kDigitBits;
-        ScratchVector<KeyIndex> tmp(a.size());
+        using Counts = std::array<size_t, kBuckets>;
+        const size_t n = a.size();
+        std::vector<Counts> counts(SliceCount(n));
+        ScratchVector<KeyIndex> tmp;
         for (int shift = 0; shift < keyBits; shift += kDigitBits) {
-            size_t count[kBuckets + 1] = {};
-            for (const KeyIndex& e : a)
-                ++count[((uint64_t(e.key) >> shift) & (kBuckets - 1)) + 1];
-            if (std::find(count + 1, count + kBuckets + 1, a.size()) != count + kBuckets + 1)
+            const auto digit = [shift](const KeyIndex& e) { return (uint64_t(e.key) >> shift) & (kBuckets - 1); };
+            ForSlices(n, [&](size_t slice, size_t from, size_t to) {
+                Counts& count = counts[slice];
+                count.fill(0);
+                for (size_t k = from; k < to; ++k)
+                    ++count[digit(a[k])];
+            });
+            // Where each slice's keys of each bucket start.
+            size_t place = 0;
+            bool oneBucket = false;
+            for (size_t b = 0; b < kBuckets; ++b) {
+                size_t inBucket = 0;
+                for (Counts& count : counts) {
+                    const size_t c = count[b];
+                    count[b] = place;
+                    place += c;
+                    inBucket += c;
+                }
+                oneBucket = oneBucket || inBucket == n;
+            }
+            if (oneBucket)
                 continue;
-            for (size_t b = 1; b <= kBuckets; ++b)
-                count[b] += count[b - 1];
-            for (const KeyIndex& e : a)
-                tmp[count[(uint64_t(e.key) >> shift) & (kBuckets - 1)]++] = e;
+            if (tmp.size() != n)
+                tmp.resize(n);
+            ForSlices(n, [&](size_t slice, size_t from, size_t to) {
+                Counts& next = counts[slice];
+                for (size_t k = from; k < to; ++k)
+                    tmp[next[digit(a[k])]++] = a[k];
+            });
             a.swap(tmp);
         }
     }
 
-    // A point with a copy of its coordinates, so that visiting the cells
-    // reads the points in cell order.
-    struct Entry {
-        double p[3];
-        int index;
-        bool kept;
-    };
-    // The first entry of a cell and the cell's key.
-    struct Group {
-        size_t first;
-        int64_t key;
-    };
+    // The first position in [from, to) of the order whose key is not below
+    // the given one (to when none): a galloping search, since the cursors
+    // move forward by small steps.
+    size_t LowerBound(size_t from, size_t to, int64_t key) const
+    {
+        size_t step = 1;
+        size_t low = from;
+        while (low < to && m_order[low].key < key) {
+            from = low + 1;
+            low = std::min(to, low + step);
+            step *= 2;
+        }
+        // The answer lies in [from, low]: m_order[from - 1] is below the key
+        // (or from is where the search began) and m_order[low] is not (or
+        // low is to).
+        const auto keyBelow = [](const KeyIndex& entry, int64_t k) { return entry.key < k; };
+        return size_t(std::lower_bound(m_order.begin() + std::ptrdiff_t(from), m_order.begin() + std::ptrdiff_t(low),
+                                       key, keyBelow) -
+                      m_order.begin());
+    }
 
     bool Finite(int k) const
     {
@@ -266,14 +352,16 @@ private:
         return true;
     }
 
-    // The nearest kept point of entries [from, to) within the tolerance.
-    void Closest(const double p[3], size_t from, size_t to, int& best, double& bestD2) const
+    // The nearest kept point of the order's positions [from, to) within the
+    // tolerance; all of them were matched already.
+    void Closest(const double p[3], size_t from, size_t to, const ScratchVector<int>& rep, int& best,
+                 double& bestD2) const
     {
         for (size_t e = from; e < to; ++e) {
-            if (!m_entries[e].kept)
+            const int q = m_order[e].index;
+            if (rep[size_t(q)] != q)
                 continue;
-            const int q = m_entries[e].index;
-            const double* r = m_entries[e].p;
+            const double* r = m_xyz + 3 * size_t(q);
             const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
             const double d2 = dx * dx + dy * dy + dz * dz;
             if (d2 < bestD2 || (best >= 0 && d2 == bestD2 && q < best)) {
@@ -289,21 +377,23 @@ private:
     double m_width = 1.0;
     int m_bits = kAxisBits;         // bits of one cell coordinate in the key
     int64_t m_cells = kAxisCells;   // cells per axis that the key can hold
-    ScratchVector<Entry> m_entries;
-    ScratchVector<Group> m_groups; // every cell, then the end
+    ScratchVector<KeyIndex> m_order; // the finite points by cell, then index
 };
 
 // For n points (x, y, z doubles): which are kept (every point farther than
 // tol from all kept points before it in the cell order) and the new index
 // of every point: kept points in their order, a merged point the new index
 // of its kept representative. Answers the kept count.
-int MatchCoincident(const double* xyz, int n, double tol, std::vector<int>& newIndex, std::vector<char>& kept)
+int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept)
 {
     ScratchVector<int> rep(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
-    CoincidenceCells cells(xyz, n, tol);
-    cells.Match(rep);
+    {
+        // The cells' scratch goes back before the answer arrays are made.
+        CoincidenceCells cells(xyz, n, tol);
+        cells.Match(rep);
+    }
     kept.assign(size_t(n), 0);
     newIndex.assign(size_t(n), -1);
     int count = 0;
@@ -318,18 +408,20 @@ int MatchCoincident(const double* xyz, int n, double tol, std::vector<int>& newI
     return count;
 }
 
-// Moves the kept elements to the front in their order.
+// Keeps the kept elements in their order, in a block of exactly their
+// count.
 template <class ARRAY>
-void CompactArray(ARRAY& a, const std::vector<char>& kept, int count)
+void CompactArray(ARRAY& a, const ScratchVector<char>& kept, int count)
 {
-    auto* d = a.GetData();
-    int next = 0;
+    ARRAY fresh;
+    SizeOnHugePages(fresh, count);
+    const auto* from = a.GetData();
+    auto* to = fresh.GetData();
     for (size_t k = 0; k < kept.size(); ++k) {
         if (kept[k])
-            d[next++] = d[k];
+            *to++ = from[k];
     }
-    a.SetSize(count);
-    a.FreeExtra();
+    a.SwapElements(fresh);
 }
 
 // ---------------------------------------------------------------- incidence
@@ -340,9 +432,9 @@ using Corners = std::array<int, 3>;
 // scans over shared vertices read small packed records instead of the
 // triangle objects.
 struct TriangleTable {
-    std::vector<Corners> corners;
-    std::vector<Corners> neighbours;
-    std::vector<char> present; // 0 for a null slot
+    ScratchVector<Corners> corners;
+    ScratchVector<Corners> neighbours;
+    ScratchVector<char> present; // 0 for a null slot
 
     TriangleTable(const CTripelArray& t, bool withNeighbours)
     {
@@ -351,15 +443,18 @@ struct TriangleTable {
         present.assign(n, 0);
         if (withNeighbours)
             neighbours.assign(n, Corners{-1, -1, -1});
-        for (size_t i = 0; i < n; ++i) {
-            const CTripel* p = t.GetAt(INT_PTR(i));
-            if (!p)
-                continue;
-            present[i] = 1;
-            std::copy(p->m_VertexCorners, p->m_VertexCorners + 3, corners[i].begin());
-            if (withNeighbours)
-                std::copy(p->m_Neighbours, p->m_Neighbours + 3, neighbours[i].begin());
-        }
+        CObject* const* slots = t.GetData();
+        ForSlices(n, [&](size_t, size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const auto* p = static_cast<const CTripel*>(slots[i]);
+                if (!p)
+                    continue;
+                present[i] = 1;
+                std::copy(p->m_VertexCorners, p->m_VertexCorners + 3, corners[i].begin());
+                if (withNeighbours)
+                    std::copy(p->m_Neighbours, p->m_Neighbours + 3, neighbours[i].begin());
+            }
+        });
     }
 };
 
@@ -383,8 +478,8 @@ int EdgeOf(const Corners& c, int a, int b)
 // Vertex-to-triangle incidence by counting sort: the bucket of vertex v
 // lists the triangles using v in decreasing triangle index.
 struct Incidence {
-    std::vector<int> start; // bucket v is [start[v], start[v + 1])
-    std::vector<int> triangles;
+    ScratchVector<int> start; // bucket v is [start[v], start[v + 1])
+    ScratchVector<int> triangles;
 
     Incidence(const TriangleTable& t, INT_PTR vertexCount)
     {
@@ -400,7 +495,7 @@ struct Incidence {
         for (size_t v = 1; v < start.size(); ++v)
             start[v] += start[v - 1];
         triangles.resize(size_t(start.back()));
-        std::vector<int> fill(start.begin(), start.end() - 1);
+        ScratchVector<int> fill(start.begin(), start.end() - 1);
         for (int i = n - 1; i >= 0; --i)
             for (int v : t.corners[size_t(i)])
                 if (v >= 0)
@@ -546,19 +641,23 @@ void CTrirep::Append(const CTrirep* other)
 
 // ---------------------------------------------------------------- merging
 
-void CTrirep::RenumberCorners(int kind, const std::vector<int>& newIndex)
+void CTrirep::RenumberCorners(int kind, const int* newIndex, int n)
 {
-    const int n = int(newIndex.size());
-    for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
-        CTripel* t = m_pTriangles->GetAt(i);
-        if (!t)
-            continue;
-        int* corners = kind == 0 ? t->m_VertexCorners : t->m_NormalCorners;
-        for (int k = 0; k < 3; ++k) {
-            if (IndexIn(corners[k], n))
-                corners[k] = newIndex[size_t(corners[k])];
+    if (!m_pTriangles)
+        return;
+    CObject* const* slots = m_pTriangles->GetData();
+    ForSlices(size_t(GetTriangleCount()), [&](size_t, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            auto* t = static_cast<CTripel*>(slots[i]);
+            if (!t)
+                continue;
+            int* corners = kind == 0 ? t->m_VertexCorners : t->m_NormalCorners;
+            for (int k = 0; k < 3; ++k) {
+                if (IndexIn(corners[k], n))
+                    corners[k] = newIndex[size_t(corners[k])];
+            }
         }
-    }
+    });
 }
 
 void CTrirep::MergeCoincidentVertices()
@@ -566,13 +665,13 @@ void CTrirep::MergeCoincidentVertices()
     if (!m_pVertices || m_pVertices->GetSize() == 0)
         return;
     const int n = int(m_pVertices->GetSize());
-    std::vector<int> newIndex;
-    std::vector<char> keptFlags;
+    ScratchVector<int> newIndex;
+    ScratchVector<char> keptFlags;
     const int kept = MatchCoincident(&m_pVertices->GetData()->x, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags);
     if (kept == n)
         return;
     CompactArray(*m_pVertices, keptFlags, kept);
-    RenumberCorners(0, newIndex);
+    RenumberCorners(0, newIndex.data(), n);
 }
 
 void CTrirep::MergeCoincidentNormals()
@@ -580,12 +679,12 @@ void CTrirep::MergeCoincidentNormals()
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
     const int n = int(m_pNormals->GetSize());
-    std::vector<int> newIndex;
-    std::vector<char> keptFlags;
+    ScratchVector<int> newIndex;
+    ScratchVector<char> keptFlags;
     const int kept = MatchCoincident(&m_pNormals->GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags);
     if (kept != n) {
         CompactArray(*m_pNormals, keptFlags, kept);
-        RenumberCorners(1, newIndex);
+        RenumberCorners(1, newIndex.data(), n);
     }
     m_pNormals->FreeExtra();
 }
@@ -595,14 +694,14 @@ void CTrirep::RemoveUnusedVertices()
     if (!m_pVertices)
         return;
     const int n = int(m_pVertices->GetSize());
-    std::vector<char> used(size_t(n), 0);
+    ScratchVector<char> used(size_t(n), 0);
     for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
         if (const CTripel* t = m_pTriangles->GetAt(i))
             for (int c : t->m_VertexCorners)
                 if (IndexIn(c, n))
                     used[size_t(c)] = 1;
     }
-    std::vector<int> newIndex(size_t(n), -1);
+    ScratchVector<int> newIndex(size_t(n), -1);
     int kept = 0;
     for (int k = 0; k < n; ++k) {
         if (used[size_t(k)])
@@ -617,7 +716,7 @@ void CTrirep::RemoveUnusedVertices()
     }
     m_pVertices->SetSize(kept);
     m_pVertices->FreeExtra();
-    RenumberCorners(0, newIndex);
+    RenumberCorners(0, newIndex.data(), n);
 }
 
 // ---------------------------------------------------------------- removal
@@ -629,7 +728,7 @@ void CTrirep::PurgeIf(PRED remove)
     if (!m_pTriangles)
         return;
     const int n = int(m_pTriangles->GetSize());
-    std::vector<int> newIndex(size_t(n), -1);
+    ScratchVector<int> newIndex(size_t(n), -1);
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         CTripel* t = m_pTriangles->GetAt(i);
@@ -679,7 +778,7 @@ void CTrirep::RemoveDuplicateTriangles()
     const TriangleTable table(*m_pTriangles, false);
     const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
     const int n = GetTriangleCount();
-    std::vector<char> marked(size_t(n), 0);
+    ScratchVector<char> marked(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
         if (!table.present[size_t(i)] || marked[size_t(i)])
             continue;
@@ -800,6 +899,40 @@ void CTrirep::DropOneSidedNeighbours()
     }
 }
 
+namespace {
+
+// Whether VectorAngle(a, b) exceeds the feature angle, deciding by the
+// cosine where the angle is clearly away from it: the angle of VectorAngle
+// is accurate to far better than kFeatureAngleMargin, so beyond that margin
+// both tests agree, and near it (or for zero, tiny, huge or non-finite
+// vectors) the angle itself decides.
+constexpr double kFeatureAngleMargin = 1e-6;
+constexpr double kFeatureLengthMin = 1e-100; // vector lengths the cosine test takes
+constexpr double kFeatureLengthMax = 1e100;
+
+bool IsPlainLength(double length)
+{
+    return length > kFeatureLengthMin && length < kFeatureLengthMax;
+}
+
+bool ExceedsFeatureAngle(const CVektor& a, const CVektor& b)
+{
+    static const double clearlyAbove = std::cos(MESH_FEATURE_ANGLE + kFeatureAngleMargin);
+    static const double clearlyBelow = std::cos(MESH_FEATURE_ANGLE - kFeatureAngleMargin);
+    const double la = VectorLength(a);
+    const double lb = VectorLength(b);
+    if (IsPlainLength(la) && IsPlainLength(lb)) {
+        const double c = DotProduct(a, b) / (la * lb);
+        if (c < clearlyAbove)
+            return true;
+        if (c > clearlyBelow)
+            return false;
+    }
+    return VectorAngle(a, b) > MESH_FEATURE_ANGLE;
+}
+
+} // namespace
+
 void CTrirep::MarkFeatureEdges()
 {
     if (!m_pTriangles)
@@ -807,14 +940,17 @@ void CTrirep::MarkFeatureEdges()
     // Flat copies of what the pairs of neighbours need, read once.
     const TriangleTable table(*m_pTriangles, true);
     const int n = GetTriangleCount();
-    std::vector<std::array<BYTE, 3>> marks(static_cast<size_t>(n));
-    std::vector<Corners> normalCorners(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        if (const CTripel* t = m_pTriangles->GetAt(i)) {
-            std::copy(t->m_EdgeMarks, t->m_EdgeMarks + 3, marks[size_t(i)].begin());
-            std::copy(t->m_NormalCorners, t->m_NormalCorners + 3, normalCorners[size_t(i)].begin());
+    ScratchVector<std::array<BYTE, 3>> marks(static_cast<size_t>(n));
+    ScratchVector<Corners> normalCorners(static_cast<size_t>(n));
+    CObject* const* slots = m_pTriangles->GetData();
+    ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (const auto* t = static_cast<const CTripel*>(slots[i])) {
+                std::copy(t->m_EdgeMarks, t->m_EdgeMarks + 3, marks[i].begin());
+                std::copy(t->m_NormalCorners, t->m_NormalCorners + 3, normalCorners[i].begin());
+            }
         }
-    }
+    });
     const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
     // The side vector of triangle i at its edge e: the sum of the corner
     // normals at the edge's ends, or the facet normal without normals.
@@ -839,19 +975,27 @@ void CTrirep::MarkFeatureEdges()
                 marks[size_t(i)][size_t(e)] = EDGE_CONSTRAINT;
                 continue;
             }
-            const int f = EdgeOf(table.corners[size_t(j)], c[size_t((e + 1) % 3)], c[size_t((e + 2) % 3)]);
+            const int a = c[size_t((e + 1) % 3)];
+            const int b = c[size_t((e + 2) % 3)];
+            const int f = EdgeOf(table.corners[size_t(j)], a, b);
             if (f < 0)
                 continue;
-            if (VectorAngle(side(i, e), side(j, f)) > MESH_FEATURE_ANGLE) {
+            // An earlier neighbour linked back across this edge has tested
+            // the same pair of sides already (the test is symmetric).
+            if (j < i && table.neighbours[size_t(j)][size_t(f)] == i && EdgeOf(c, a, b) == e)
+                continue;
+            if (ExceedsFeatureAngle(side(i, e), side(j, f))) {
                 marks[size_t(i)][size_t(e)] = EDGE_BORDER;
                 marks[size_t(j)][size_t(f)] = EDGE_BORDER;
             }
         }
     }
-    for (int i = 0; i < n; ++i) {
-        if (CTripel* t = m_pTriangles->GetAt(i))
-            std::copy(marks[size_t(i)].begin(), marks[size_t(i)].end(), t->m_EdgeMarks);
-    }
+    ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (auto* t = static_cast<CTripel*>(slots[i]))
+                std::copy(marks[i].begin(), marks[i].end(), t->m_EdgeMarks);
+        }
+    });
 }
 
 namespace {
@@ -1038,6 +1182,7 @@ void CTrirep::FixBoundaryVertices()
 
 void CTrirep::CleanReadStlFile()
 {
+    const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
     SetTriangleOwner();
     MergeCoincidentVertices();
     MergeCoincidentNormals();
@@ -1051,6 +1196,7 @@ void CTrirep::CleanReadStlFile()
 
 void CTrirep::CleanReadStlIntoMesh()
 {
+    const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
     SetTriangleOwner();
     MergeCoincidentVertices();
     RemoveDegenerateTriangles();
@@ -1064,6 +1210,7 @@ void CTrirep::CleanReadStlIntoMesh()
 
 void CTrirep::CleanForStlExport()
 {
+    const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
     Tidy();
     RemoveUnusedVertices();
     MergeCoincidentVertices();

@@ -89,6 +89,68 @@ TEST(CArrayTest, GrowByReservesRoomAhead)
     EXPECT_EQ(a[99], 99);
 }
 
+TEST(CArrayTest, SetCapacityTakesTheRoomOnceWithoutChangingSizeOrGrowBy)
+{
+    CArray<int, int> a;
+    a.SetSize(2, 5);
+    a[0] = 7;
+    a[1] = 8;
+    a.SetCapacity(1000);
+    EXPECT_EQ(a.GetSize(), 2);
+    EXPECT_EQ(a.GetCapacity(), 1000);
+    EXPECT_EQ(a.GetGrowBy(), 5);
+    EXPECT_EQ(a[0], 7);
+    EXPECT_EQ(a[1], 8);
+    // Filling up to the room never moves the block; the new elements are
+    // value-initialised as always.
+    const int* block = a.GetData();
+    a.SetSize(1000);
+    EXPECT_EQ(a.GetData(), block);
+    EXPECT_EQ(a[999], 0);
+    for (int i = 2; i < 1000; ++i)
+        a[i] = i;
+    // One more element than the room grows the array as always.
+    a.Add(1000);
+    EXPECT_EQ(a.GetSize(), 1001);
+    EXPECT_EQ(a[999], 999);
+    EXPECT_EQ(a[1000], 1000);
+    EXPECT_THROW(a.SetCapacity(-1), CInvalidArgException);
+    EXPECT_EQ(a.GetSize(), 1001);
+
+    // A count at or below the room changes nothing.
+    CArray<int, int> b;
+    b.SetCapacity(100);
+    const int* room = b.GetData();
+    for (const INT_PTR count : {INT_PTR(0), INT_PTR(10), INT_PTR(100)}) {
+        SCOPED_TRACE(count);
+        b.SetCapacity(count);
+        EXPECT_EQ(b.GetCapacity(), 100);
+        EXPECT_EQ(b.GetData(), room);
+        EXPECT_TRUE(b.IsEmpty());
+    }
+}
+
+TEST(CArrayTest, SwapElementsExchangesBlocksAndKeepsGrowBy)
+{
+    CArray<int, int> a;
+    CArray<int, int> b;
+    a.SetSize(3, 4);
+    b.SetSize(0, 9);
+    a[0] = 1;
+    a[1] = 2;
+    a[2] = 3;
+    const int* block = a.GetData();
+    a.SwapElements(b);
+    EXPECT_TRUE(a.IsEmpty());
+    ASSERT_EQ(b.GetSize(), 3);
+    EXPECT_EQ(b.GetData(), block);
+    EXPECT_EQ(b[0], 1);
+    EXPECT_EQ(b[1], 2);
+    EXPECT_EQ(b[2], 3);
+    EXPECT_EQ(a.GetGrowBy(), 4);
+    EXPECT_EQ(b.GetGrowBy(), 9);
+}
+
 TEST(CArrayTest, FillingElementByElementMovesTheBlockLogarithmicallyOften)
 {
     // Every move of the block copies all elements: a fixed step (the old

@@ -243,6 +243,16 @@ TEST(MeshCleaningTest, FeatureEdgesStrictlyAboveFifteenDegrees)
         {"15.01 degrees", 15.01, true, EDGE_BORDER},
         {"14.99 degrees, facet normals", 14.99, false, 0},
         {"15.01 degrees, facet normals", 15.01, false, EDGE_BORDER},
+        // Within a millionth of a radian of the limit, and far from it on
+        // both sides up to nearly folded back.
+        {"15 - 1e-7 degrees", 15.0 - 1e-7, true, 0},
+        {"15 + 1e-7 degrees", 15.0 + 1e-7, true, EDGE_BORDER},
+        {"15 + 1e-7 degrees, facet normals", 15.0 + 1e-7, false, EDGE_BORDER},
+        {"flat", 0.0, true, 0},
+        {"8 degrees", 8.0, true, 0},
+        {"90 degrees", 90.0, true, EDGE_BORDER},
+        {"175 degrees", 175.0, true, EDGE_BORDER},
+        {"175 degrees, facet normals", 175.0, false, EDGE_BORDER},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
