@@ -276,8 +276,9 @@ TEST(PassCalculation, FirstStandWithoutAReachableHeightFails)
         SCOPED_TRACE(pass);
         auto plan = NewPlan(5, 2, {1800.0});
         ASSERT_EQ(plan->ChangeShapeAtPass(1, kFirst, SECTION_OVAL), 1);
-        if (pass == 2)
+        if (pass == 2) {
             ASSERT_EQ(plan->ChangeShapeAtPass(1, kFirst, SECTION_SQUARE), 1);
+        }
         plan->SelectAllSpreadTables();
         plan->SetPositionValue(1, kFirst, ID_REDUCTION, 0.3);
         plan->SetPositionValue(1, kFirst, ID_RATIO, plan->CalcSpreadFactor(1, kFirst));
