@@ -4,13 +4,16 @@
 // 500 facets) is written to a temporary folder. Then, in the same run and
 // each the best of a few runs of wall-clock time:
 //   - our import: CSTLFile::Import, reading the file and the STL-file
-//     cleaning sequence, as the viewer opens a file;
+//     cleaning sequence, as the viewer opens a file; each run in a fresh
+//     process (this program started again), so that no memory kept from
+//     an earlier import helps it, as none helps the peers;
 //   - admesh with its default report (program start included);
 //   - DRAW's readstl, timed inside DRAW (its start and plug-in loading
 //     excluded).
 // Prints the three times, the ratios ours / admesh and ours / DRAW (below 1
-// means faster) and our peak memory per facet (the peak resident size of
-// the import above the size before it). The goal is to be faster than
+// means faster), our peak memory per facet (the peak resident size of the
+// import above the size before it) and, for information, the time of a
+// further import in the same process. The goal is to be faster than
 // both. A peer that is not installed is reported as missing, not as a
 // failure; a wrong import result exits with 2.
 #include <algorithm>
@@ -54,6 +57,8 @@ constexpr double kPi = 3.141592653589793;
 constexpr const char* kAdmeshPrograms[] = {"/usr/bin/admesh", "/usr/local/bin/admesh"};
 // The line DRAW prints with readstl's time in microseconds.
 constexpr char kDrawTimeTag[] = "READSTL_US ";
+// The argument that makes this program import one file and print its time.
+constexpr char kImportOnce[] = "--import-once";
 
 struct Point {
     float x, y, z;
@@ -200,10 +205,33 @@ void PrintPeer(const char* name, const std::optional<double>& seconds, double ou
                 ours < *seconds ? "" : "   (goal missed: not faster)");
 }
 
+// Our import in a fresh process: this program started again with
+// kImportOnce and the file, printing the seconds and the peak per facet.
+std::optional<OurResult> ImportInFreshProcess(const std::string& path, const std::string& folder)
+{
+    std::error_code ec;
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    if (ec)
+        return std::nullopt;
+    const std::string out = folder + "/ours.txt";
+    if (!RunProgram(self, {kImportOnce, path}, "", out))
+        return std::nullopt;
+    OurResult r;
+    if (std::sscanf(ReadWholeFile(out).c_str(), "%lf %lf", &r.seconds, &r.peakBytesPerFacet) != 2)
+        return std::nullopt;
+    return r;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], kImportOnce) == 0) {
+        OurResult once;
+        ImportOnce(argv[2], once, true);
+        std::printf("%.6f %.1f\n", once.seconds, once.peakBytesPerFacet);
+        return 0;
+    }
     std::string folder = (fs::temp_directory_path() / "stlbench-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
         std::printf("cannot create a temporary folder\n");
@@ -213,14 +241,29 @@ int main()
     WriteSphere(path);
 
     OurResult ours;
-    for (int i = 0; i < kRuns; ++i)
-        ImportOnce(path, ours, i == 0);
+    for (int i = 0; i < kRuns; ++i) {
+        const std::optional<OurResult> run = ImportInFreshProcess(path, folder);
+        if (!run) {
+            std::printf("our import failed\n");
+            return 2;
+        }
+        ours.seconds = std::min(ours.seconds, run->seconds);
+        if (i == 0)
+            ours.peakBytesPerFacet = run->peakBytesPerFacet;
+    }
+    // Two imports in this process: the second reuses the memory that the
+    // first kept.
+    OurResult warm;
+    ImportOnce(path, warm, false);
+    warm = OurResult();
+    ImportOnce(path, warm, false);
     const std::optional<double> admesh = TimeAdmesh(path, folder);
     const std::optional<double> draw = TimeDraw(path, folder);
 
     std::printf("STL import of a binary sphere of %d facets (best of %d, wall clock)\n", kFacets, kRuns);
-    std::printf("%-34s %8.3f s   peak %.0f bytes/facet\n", "ours (read and clean)", ours.seconds,
+    std::printf("%-34s %8.3f s   peak %.0f bytes/facet\n", "ours (read and clean, new process)", ours.seconds,
                 ours.peakBytesPerFacet);
+    std::printf("%-34s %8.3f s\n", "ours (a further import)", warm.seconds);
     PrintPeer("admesh (default report)", admesh, ours.seconds);
     PrintPeer("DRAW readstl", draw, ours.seconds);
 
