@@ -90,22 +90,6 @@ CVertexArray* Loop(std::initializer_list<CVertex> points)
     return loop;
 }
 
-// The box of a loop's points.
-CBox3D LoopBox(const CVertexArray& loop)
-{
-    CBox3D box;
-    for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
-        const CVertex& p = loop[i];
-        box.xmin = std::min(box.xmin, p.x);
-        box.xmax = std::max(box.xmax, p.x);
-        box.ymin = std::min(box.ymin, p.y);
-        box.ymax = std::max(box.ymax, p.y);
-        box.zmin = std::min(box.zmin, p.z);
-        box.zmax = std::max(box.zmax, p.z);
-    }
-    return box;
-}
-
 void ExpectNear(const CVertex& a, const CVertex& b, double tol)
 {
     EXPECT_NEAR(a.x, b.x, tol);
@@ -387,7 +371,7 @@ TEST_F(EdxFileTest, RoundTripOfGroupsCurvesSurfacesAndMeshes)
     ASSERT_EQ(panel.GetTrimLoopCount(), 2);
     EXPECT_NEAR(std::fabs(panel.GetTrimLoop(0)->AreaXY()), 4.0, ROUND_TRIP_TOL);
     EXPECT_NEAR(std::fabs(panel.GetTrimLoop(1)->AreaXY()), 1.0, ROUND_TRIP_TOL);
-    const CBox3D hole = LoopBox(*panel.GetTrimLoop(1));
+    const CBox3D hole(*panel.GetTrimLoop(1));
     EXPECT_NEAR(hole.xmin, 0.5, ROUND_TRIP_TOL);
     EXPECT_NEAR(hole.xmax, 1.5, ROUND_TRIP_TOL);
     EXPECT_NEAR(hole.ymin, 0.5, ROUND_TRIP_TOL);

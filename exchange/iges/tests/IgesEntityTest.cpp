@@ -1004,14 +1004,10 @@ private:
     IgesModelTrimHandler m_Previous;
 };
 
+// The x and y ranges of a loop's points.
 CBox2D LoopBox(const CVertexArray& loop)
 {
-    CBox2D box(loop[0].x, loop[0].x, loop[0].y, loop[0].y);
-    for (INT_PTR i = 1; i < loop.GetSize(); ++i) {
-        box.xmin = std::min(box.xmin, loop[i].x), box.xmax = std::max(box.xmax, loop[i].x);
-        box.ymin = std::min(box.ymin, loop[i].y), box.ymax = std::max(box.ymax, loop[i].y);
-    }
-    return box;
+    return CBox2D(CBox3D(loop));
 }
 } // namespace
 

@@ -9,32 +9,9 @@
 #include "geometry/CVertexArray.h"
 #include "geometry/surfaces/CBezSurf.h"
 
-namespace {
+#include "BezierFixtures.h"
 
-// The box of a loop's points.
-CBox3D LoopBox(const CVertexArray& loop)
-{
-    CBox3D box;
-    for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
-        const CVertex& p = loop[i];
-        box.xmin = std::min(box.xmin, p.x);
-        box.xmax = std::max(box.xmax, p.x);
-        box.ymin = std::min(box.ymin, p.y);
-        box.ymax = std::max(box.ymax, p.y);
-        box.zmin = std::min(box.zmin, p.z);
-        box.zmax = std::max(box.zmax, p.z);
-    }
-    return box;
-}
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
-} // namespace
+using bezier_test::ExpectNear;
 
 TEST(BezSurfTriangle, ParallelogramTrimmedToTheTriangle)
 {
@@ -52,7 +29,7 @@ TEST(BezSurfTriangle, ParallelogramTrimmedToTheTriangle)
     ASSERT_EQ(s.GetTrimLoopCount(), 1);
     const CVertexArray& loop = *s.GetTrimLoop(0);
     EXPECT_NEAR(std::fabs(loop.AreaXY()), 0.5, 1e-12);
-    const CBox3D box = LoopBox(loop);
+    const CBox3D box(loop);
     EXPECT_EQ(box.xmin, 0.0);
     EXPECT_EQ(box.xmax, 1.0);
     EXPECT_EQ(box.ymin, 0.0);
