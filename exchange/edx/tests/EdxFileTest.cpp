@@ -20,6 +20,7 @@
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"
+#include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
@@ -421,6 +422,33 @@ TEST_F(EdxFileTest, NurbsSurfaceIsWrittenAsBezierSurface)
     for (double u = 0; u <= 2; u += 0.25)
         for (double v = 0; v <= 2; v += 0.25)
             ExpectNear(read.PointAt(u, v), bezier->PointAt(u, v), ROUND_TRIP_TOL);
+}
+
+TEST_F(EdxFileTest, FlatRationalSurfaceIsConvertedWithinItsSizeShare)
+{
+    // A quarter of the flat ring 1 <= r <= 2 in the plane z = 0: rational,
+    // and its box has no depth. The Bezier form is made within the share of
+    // the box's largest side, as for any other surface (a flat box must not
+    // count as no size, which would split the patches over and over).
+    const CCnurb profile(CVertex(1, 0, 0), CVertex(2, 0, 0));
+    auto* ring = new CNurbsSurf(profile, CRevolveAxis(CLine(ORIGIN, VEC_Z), 0.0, 0.5 * PI, 1), CString("ring"));
+    const std::unique_ptr<CGeo> expected(ring->ToBezier(EDX_SURFACE_CONVERSION_SHARE * 2.0));
+    ASSERT_NE(expected, nullptr);
+    const auto& bezier = static_cast<const CBezSurf&>(*expected);
+    CGroupList group(CString("g"));
+    group.GetMembers().AddTail(ring);
+    Export(&group, ROUND_TRIP_DECIMALS);
+
+    std::unique_ptr<CGroupList> root = Import(Path("out.edx"));
+    ASSERT_NE(root, nullptr);
+    const auto groups = Members(root.get());
+    ASSERT_EQ(groups.size(), 1u);
+    const auto surfaces = Members(groups[0]);
+    ASSERT_EQ(surfaces.size(), 1u);
+    ASSERT_TRUE(surfaces[0]->IsBezSurf());
+    const auto& read = static_cast<const CBezSurf&>(*surfaces[0]);
+    EXPECT_EQ(read.m_nU, bezier.m_nU);
+    EXPECT_EQ(read.m_nV, bezier.m_nV);
 }
 
 TEST_F(EdxFileTest, LongNamesAreSplitAndShortened)
