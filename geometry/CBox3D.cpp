@@ -232,6 +232,11 @@ bool CBox3D::IsEmpty() const
     return xmin >= xmax || ymin >= ymax || zmin >= zmax;
 }
 
+bool CBox3D::HasPoints() const
+{
+    return xmin <= xmax && ymin <= ymax && zmin <= zmax;
+}
+
 bool CBox3D::IsValid() const
 {
     const double v[6] = {xmin, xmax, ymin, ymax, zmin, zmax};

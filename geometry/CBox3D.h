@@ -68,8 +68,11 @@ public:
     // passes through the box.
     bool IntersectsLine(const CGeo& line) const;
 
-    // min >= max on any axis.
+    // min >= max on any axis (so a flat box or a single point counts too).
     bool IsEmpty() const;
+    // True once a point or a box has extended the box (min <= max on every
+    // axis): a flat box or a single point has points, the empty box none.
+    bool HasPoints() const;
     // All bounds within [-1e6, 1e6] and min <= max on every axis.
     bool IsValid() const;
     void Normalize();

@@ -370,9 +370,8 @@ bool CEdxFile::WriteSurface(CGeo* surface)
         WriteBezSurf(static_cast<const CBezSurf&>(*surface));
     } else if (surface->IsNurbsSurf()) {
         const CBox3D box = surface->GetBoundingBox();
-        // A flat surface's box has no depth but still its size; only a box
-        // without any point gives no size.
-        const double side = box.xmin <= box.xmax ? box.MaxExtent() : 0.0;
+        // A flat surface's box has no depth but still its size.
+        const double side = box.HasPoints() ? box.MaxExtent() : 0.0;
         std::unique_ptr<CGeo> bezier(surface->ToBezier(EDX_SURFACE_CONVERSION_SHARE * side));
         if (bezier && bezier->IsBezSurf()) {
             // The converted surface carries the source's name and colour.

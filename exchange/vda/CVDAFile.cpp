@@ -244,7 +244,7 @@ int CVDAFile::WriteSpline(CGeo* object)
     const CGeo* chain = object;
     if (object->IsCnurb()) {
         const CBox3D box = object->GetBoundingBox();
-        converted.reset(object->ToBezier(VDA_CONVERSION_SHARE * (box.IsEmpty() ? 0.0 : box.MaxExtent())));
+        converted.reset(object->ToBezier(VDA_CONVERSION_SHARE * (box.HasPoints() ? box.MaxExtent() : 0.0)));
         chain = converted.get();
     }
     if (!chain || !chain->IsCseg())
@@ -316,7 +316,7 @@ int CVDAFile::WriteSurface(CGeo* object)
         double tolerance = 0.0;
         if (object->IsRational()) {
             const CBox3D box = object->GetBoundingBox();
-            tolerance = std::clamp(VDA_CONVERSION_SHARE * (box.IsEmpty() ? 0.0 : box.MaxExtent()), VDA_CONVERSION_MIN,
+            tolerance = std::clamp(VDA_CONVERSION_SHARE * (box.HasPoints() ? box.MaxExtent() : 0.0), VDA_CONVERSION_MIN,
                                    VDA_CONVERSION_MAX);
             const std::string text =
                 NumFormat("$$ Convert from rational to nonrational with Tolerance = %f\n", tolerance);

@@ -215,6 +215,7 @@ TEST(Box3DTest, EmptyBoxAndExtend)
     CBox3D box;
     EXPECT_TRUE(boxtest::IsEmptyBox(box));
     EXPECT_TRUE(box.IsEmpty());
+    EXPECT_FALSE(box.HasPoints());
     EXPECT_FALSE(box.IsValid());
     EXPECT_NE(box.Outcode(ORIGIN), 0);
     EXPECT_NE(box.Outcode(CVertex(1e300, -1e300, 0)), 0);
@@ -222,6 +223,7 @@ TEST(Box3DTest, EmptyBoxAndExtend)
     box.Extend(CVertex(1, 2, 3));
     EXPECT_TRUE(boxtest::BoxIs(box, 1, 1, 2, 2, 3, 3));
     EXPECT_TRUE(box.IsEmpty()); // degenerate: min = max
+    EXPECT_TRUE(box.HasPoints());
     EXPECT_TRUE(box.IsValid());
     EXPECT_TRUE(box.Contains(CVertex(1, 2, 3)));
 

@@ -24,6 +24,7 @@
 #include "geometry/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCpoly.h"
+#include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
@@ -807,4 +808,18 @@ TEST_F(VdaFileTest, RationalSurfaceIsConvertedWithACommentLine)
         EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 0.001);
         EXPECT_NEAR(p.z, 0.5, 0.001);
     }
+}
+
+TEST_F(VdaFileTest, FlatRationalSurfaceToleranceIsAShareOfItsSize)
+{
+    // A quarter of the flat ring 1 <= r <= 2 in the plane z = 0: its box has
+    // no depth, but its size 2 still sets the conversion tolerance.
+    const CCnurb profile(CVertex(1, 0, 0), CVertex(2, 0, 0));
+    auto* ring = new CNurbsSurf(profile, CRevolveAxis(CLine(ORIGIN, VEC_Z), 0.0, 0.5 * PI, 1), CString("ring"));
+    ASSERT_TRUE(ring->IsRational());
+    CGroupList group(CString("g"));
+    group.GetMembers().AddTail(ring);
+    const std::vector<std::string> fields = Fields(Export(&group));
+    ASSERT_GT(fields.size(), 22u);
+    EXPECT_EQ(fields[22], "$$ CONVERT FROM RATIONAL TO NONRATIONAL WITH TOLERANCE = 0.002000");
 }
