@@ -141,19 +141,14 @@ CMSBO::CMSBO(CGeo& source, double tolerance) : m_Tolerance(tolerance)
         previous = &n;
     }
     m_pUses = std::move(uses);
-    m_pFaces = built.faces.release();
-    m_pNodes = built.nodes.release();
-    m_pEdgeCurves = built.edgeCurves.release();
-    m_pParameterCurves = built.parameterCurves.release();
+    m_pFaces = std::move(built.faces);
+    m_pNodes = std::move(built.nodes);
+    m_pEdgeCurves = std::move(built.edgeCurves);
+    m_pParameterCurves = std::move(built.parameterCurves);
 }
 
-CMSBO::~CMSBO()
-{
-    delete m_pFaces;
-    delete m_pNodes;
-    delete m_pEdgeCurves;
-    delete m_pParameterCurves;
-}
+// The members' classes are complete here.
+CMSBO::~CMSBO() = default;
 
 int CMSBO::IsMSBO() const
 {

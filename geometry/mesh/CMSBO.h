@@ -140,11 +140,11 @@ public:
     CSurface* GetFace(int i) const;
     // One entry per edge index: the edge's model-space curve, or a
     // CGeoVertex for an edge that collapses to a point. Null for an empty model.
-    const CGeoArray* GetEdgeCurves() const { return m_pEdgeCurves; }
+    const CGeoArray* GetEdgeCurves() const { return m_pEdgeCurves.get(); }
     // One row per edge-use index: the use's polyline in its face's parameter
     // space. Null for an empty model.
-    const CVertexMatrix* GetParameterCurves() const { return m_pParameterCurves; }
-    const CMSBOList* GetNodes() const { return m_pNodes; }
+    const CVertexMatrix* GetParameterCurves() const { return m_pParameterCurves.get(); }
+    const CMSBOList* GetNodes() const { return m_pNodes.get(); }
 
     // The number of edge uses of loop `loop` of face `face`.
     int CountLoopEdgeUses(int face, int loop) const;
@@ -163,10 +163,10 @@ private:
 
     int m_OpenShell = 1;
     double m_Tolerance = 0.0;
-    CObArray* m_pFaces = nullptr;
-    CMSBOList* m_pNodes = nullptr;
-    CGeoArray* m_pEdgeCurves = nullptr;
-    CVertexMatrix* m_pParameterCurves = nullptr;
+    std::unique_ptr<CObArray> m_pFaces;
+    std::unique_ptr<CMSBOList> m_pNodes;
+    std::unique_ptr<CGeoArray> m_pEdgeCurves;
+    std::unique_ptr<CVertexMatrix> m_pParameterCurves;
     std::unique_ptr<UseTable> m_pUses;
 
     const CMSBOnode* FindUse(int face, int loop, int n) const;
