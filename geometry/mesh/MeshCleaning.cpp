@@ -15,6 +15,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 using namespace mesh_detail;
@@ -22,6 +24,97 @@ using namespace mesh_detail;
 namespace {
 
 // ---------------------------------------------------------------- merging
+
+// Whether q at squared distance d2 is nearer than the best so far (the
+// lower index on a tie): the rule of every candidate search of the merge.
+inline void CloserPoint(int q, double d2, int& best, double& bestD2)
+{
+    if (d2 < bestD2 || (best >= 0 && d2 == bestD2 && q < best)) {
+        best = q;
+        bestD2 = d2;
+    }
+}
+
+// Points in a hash of cells a few tolerances wide: a point's neighbours
+// within the tolerance lie in at most two cells per axis, and the kept
+// points of one cell (farther than the tolerance from each other) are few
+// whatever the distribution of the points.
+class FineGrid {
+public:
+    // The cell width in tolerances.
+    static constexpr double kCellsPerTol = 4.0;
+
+    void Init(const double min[3], double tol, int count)
+    {
+        std::copy(min, min + 3, m_min);
+        m_width = tol * kCellsPerTol;
+        m_count = count;
+    }
+
+    void Add(int k, const double p[3])
+    {
+        if (m_next.empty())
+            m_next.assign(size_t(m_count), -1);
+        const auto [it, fresh] = m_heads.try_emplace(CellOf(p, 0.0), k);
+        if (!fresh) {
+            m_next[size_t(k)] = it->second;
+            it->second = k;
+        }
+    }
+
+    // The nearest point within the tolerance among those added, by the rule
+    // of CloserPoint; reach is the tolerance with a margin for rounding.
+    void Closest(const double p[3], double reach, const double* xyz, int& best, double& bestD2) const
+    {
+        if (m_heads.empty())
+            return;
+        const Cell low = CellOf(p, -reach);
+        const Cell high = CellOf(p, reach);
+        for (int64_t x = low[0]; x <= high[0]; ++x)
+            for (int64_t y = low[1]; y <= high[1]; ++y)
+                for (int64_t z = low[2]; z <= high[2]; ++z) {
+                    const auto it = m_heads.find({x, y, z});
+                    if (it == m_heads.end())
+                        continue;
+                    for (int q = it->second; q >= 0; q = m_next[size_t(q)]) {
+                        const double* r = xyz + 3 * size_t(q);
+                        const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
+                        CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
+                    }
+                }
+    }
+
+private:
+    using Cell = std::array<int64_t, 3>;
+    // Cell coordinates are clamped to this: far points share the outermost
+    // cells (more candidates, never a missed one).
+    static constexpr double kLimit = 4.0e18;
+
+    struct CellHash {
+        size_t operator()(const Cell& c) const
+        {
+            return size_t(uint64_t(c[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(c[1]) * 0xC2B2AE3D27D4EB4Full ^
+                          uint64_t(c[2]) * 0x165667B19E3779F9ull);
+        }
+    };
+
+    // The cell of p shifted by d along every axis. Rounding is monotone, so
+    // a point within reach of p lies between the cells of p - reach and
+    // p + reach.
+    Cell CellOf(const double p[3], double d) const
+    {
+        Cell c;
+        for (int a = 0; a < 3; ++a)
+            c[size_t(a)] = int64_t(std::clamp(std::floor((p[a] + d - m_min[a]) / m_width), -kLimit, kLimit));
+        return c;
+    }
+
+    double m_min[3] = {0, 0, 0};
+    double m_width = 1.0;
+    int m_count = 0;
+    std::unordered_map<Cell, int, CellHash> m_heads; // the last point added to each cell
+    std::vector<int> m_next;                         // per point: the one added before it to its cell
+};
 
 // Points closer than a tolerance, found through a grid of cells much wider
 // than the tolerance. The points are sorted by cell (lexicographic in x, y,
@@ -50,6 +143,9 @@ public:
     // representative are asked for: in cell order they lie all over the
     // arrays.
     static constexpr size_t kFetchAhead = 16;
+    // The most kept points of a cell that are compared one by one; more go
+    // into the fine grid.
+    static constexpr size_t kHeavyCell = 48;
 
     CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
     {
@@ -82,6 +178,7 @@ public:
         m_min[0] = box.xmin;
         m_min[1] = box.ymin;
         m_min[2] = box.zmin;
+        m_fine.Init(m_min, tol, n);
         // Cells wide enough that every coordinate fits its bits.
         const double extent = std::max({box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin});
         // About kPointsPerCell points per cell on a surface-like point set
@@ -115,6 +212,17 @@ public:
     // Decides for every point whether it is kept and, when not, which kept
     // point represents it. rep[k] must be k for every point on entry; it
     // stays k for kept points.
+    //
+    // Within a cell the kept points are moved to the front of the cell's
+    // part of the order as they are found (the points still to come keep
+    // their order), so that a point is compared with kept points only:
+    // thousands of equal points (the apex of a fan) cost one comparison
+    // each. A cell that gathers more than kHeavyCell kept points (all points
+    // in a few cells, as when a far outlier stretches the box) puts them
+    // into a fine grid of cells a few tolerances wide, where a point meets
+    // only the few kept points around it. Either way a point's candidates
+    // are all kept points matched before it within the tolerance, so the
+    // answer does not depend on the way they were found.
     void Match(ScratchVector<int>& rep)
     {
         // The 13 neighbour offsets that come before a cell in the order.
@@ -125,10 +233,12 @@ public:
                     if (dx < 0 || (dx == 0 && (dy < 0 || (dy == 0 && dz < 0))))
                         offsets.push_back({dx, dy, dz});
         // Per offset: the position in the order where its cells are looked
-        // for next, and the points of the current cell's neighbour there.
+        // for next, the kept points of the current cell's neighbour there,
+        // and whether that neighbour's kept points are in the fine grid.
         std::vector<size_t> cursor(offsets.size(), 0);
         std::vector<size_t> neighbourFirst(offsets.size(), 0);
         std::vector<size_t> neighbourEnd(offsets.size(), 0);
+        std::vector<char> neighbourHeavy(offsets.size(), 0);
         const size_t count = m_order.size();
         size_t first = 0;
         while (first < count) {
@@ -146,6 +256,7 @@ public:
                 looked = true;
                 for (size_t o = 0; o < offsets.size(); ++o) {
                     neighbourFirst[o] = neighbourEnd[o] = 0;
+                    neighbourHeavy[o] = 0;
                     int64_t c[3];
                     bool inside = true;
                     for (int a = 0; a < 3; ++a) {
@@ -156,13 +267,18 @@ public:
                         continue;
                     const int64_t target = (c[0] << (2 * m_bits)) | (c[1] << m_bits) | c[2];
                     cursor[o] = LowerBound(cursor[o], first, target);
+                    // The neighbour's kept points come first in its part.
                     size_t last = cursor[o];
-                    while (last < first && m_order[last].key == target)
+                    while (last < first && m_order[last].key == target && IsKept(rep, last) &&
+                           last - cursor[o] < kHeavyCell)
                         ++last;
                     neighbourFirst[o] = cursor[o];
                     neighbourEnd[o] = last;
+                    neighbourHeavy[o] = last - cursor[o] >= kHeavyCell;
                 }
             };
+            size_t keptEnd = first; // the cell's kept points so far: [first, keptEnd)
+            bool heavy = false;     // whether they are in the fine grid
             for (size_t e = first; e < end; ++e) {
                 if (e + kFetchAhead < count) {
                     const size_t ahead = size_t(m_order[e + kFetchAhead].index);
@@ -173,19 +289,37 @@ public:
                 const double* p = m_xyz + 3 * size_t(k);
                 int best = -1;
                 double bestD2 = m_tol * m_tol;
-                Closest(p, first, e, rep, best, bestD2);
+                bool inFine = heavy;
+                if (!heavy)
+                    Closest(p, first, keptEnd, best, bestD2);
                 int side[3];
                 Sides(p, cell, side);
                 if (side[0] != 0 || side[1] != 0 || side[2] != 0) {
                     if (!looked)
                         lookUpNeighbours();
                     for (size_t o = 0; o < offsets.size(); ++o) {
-                        if (neighbourFirst[o] < neighbourEnd[o] && Reaches(offsets[o], side))
-                            Closest(p, neighbourFirst[o], neighbourEnd[o], rep, best, bestD2);
+                        if (neighbourFirst[o] < neighbourEnd[o] && Reaches(offsets[o], side)) {
+                            if (neighbourHeavy[o])
+                                inFine = true;
+                            else
+                                Closest(p, neighbourFirst[o], neighbourEnd[o], best, bestD2);
+                        }
                     }
                 }
-                if (best >= 0)
+                if (inFine)
+                    m_fine.Closest(p, m_tol * kReachMargin, m_xyz, best, bestD2);
+                if (best >= 0) {
                     rep[size_t(k)] = best;
+                    continue;
+                }
+                std::swap(m_order[e], m_order[keptEnd++]);
+                if (heavy) {
+                    m_fine.Add(k, p);
+                } else if (keptEnd - first >= kHeavyCell) {
+                    heavy = true;
+                    for (size_t h = first; h < keptEnd; ++h)
+                        m_fine.Add(m_order[h].index, m_xyz + 3 * size_t(m_order[h].index));
+                }
             }
             first = end;
         }
@@ -299,22 +433,21 @@ private:
         return true;
     }
 
-    // The nearest kept point of the order's positions [from, to) within the
-    // tolerance; all of them were matched already.
-    void Closest(const double p[3], size_t from, size_t to, const ScratchVector<int>& rep, int& best,
-                 double& bestD2) const
+    bool IsKept(const ScratchVector<int>& rep, size_t position) const
+    {
+        const int q = m_order[position].index;
+        return rep[size_t(q)] == q;
+    }
+
+    // The nearest of the kept points at the order's positions [from, to)
+    // within the tolerance; all of them were matched already.
+    void Closest(const double p[3], size_t from, size_t to, int& best, double& bestD2) const
     {
         for (size_t e = from; e < to; ++e) {
             const int q = m_order[e].index;
-            if (rep[size_t(q)] != q)
-                continue;
             const double* r = m_xyz + 3 * size_t(q);
             const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
-            const double d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 < bestD2 || (best >= 0 && d2 == bestD2 && q < best)) {
-                best = q;
-                bestD2 = d2;
-            }
+            CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
         }
     }
 
@@ -325,6 +458,7 @@ private:
     int m_bits = kAxisBits;         // bits of one cell coordinate in the key
     int64_t m_cells = kAxisCells;   // cells per axis that the key can hold
     ScratchVector<KeyIndex> m_order; // the finite points by cell, then index
+    FineGrid m_fine;                 // the kept points of heavy cells
 };
 
 // For n points (x, y, z doubles): which are kept (every point farther than
@@ -453,6 +587,28 @@ void CTrirep::RemoveUnusedVertices()
     RenumberCorners(0, newIndex.data(), n);
 }
 
+void CTrirep::TrimUnusedTail()
+{
+    int vertices = 0;
+    int normals = 0;
+    for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
+        if (const CTripel* t = m_pTriangles->GetAt(i)) {
+            for (int c = 0; c < 3; ++c) {
+                vertices = std::max(vertices, t->m_VertexCorners[c] + 1);
+                normals = std::max(normals, t->m_NormalCorners[c] + 1);
+            }
+        }
+    }
+    if (m_pVertices && m_pVertices->GetSize() > vertices) {
+        m_pVertices->SetSize(vertices);
+        m_pVertices->FreeExtra();
+    }
+    if (m_pNormals && m_pNormals->GetSize() > normals) {
+        m_pNormals->SetSize(normals);
+        m_pNormals->FreeExtra();
+    }
+}
+
 // ---------------------------------------------------------------- removal
 
 template <class PRED>
@@ -517,10 +673,12 @@ void CTrirep::RemoveDuplicateTriangles()
         if (!table.present[size_t(i)] || marked[size_t(i)])
             continue;
         const Corners& c = table.corners[size_t(i)];
-        inc.ScanAbove(c[0], i, [&](int j) {
+        // The triangles j > i holding all three corners of i, walked in the
+        // bucket of the corner of least valence.
+        inc.ScanAbove(inc.Smallest({c[0], c[1], c[2]}), i, [&](int j) {
             const Corners& d = table.corners[size_t(j)];
-            if (!marked[size_t(j)] && HasCorner(d, c[1]) && HasCorner(d, c[2]) && HasCorner(c, d[0]) &&
-                HasCorner(c, d[1]) && HasCorner(c, d[2]))
+            if (!marked[size_t(j)] && HasCorner(d, c[0]) && HasCorner(d, c[1]) && HasCorner(d, c[2]) &&
+                HasCorner(c, d[0]) && HasCorner(c, d[1]) && HasCorner(c, d[2]))
                 marked[size_t(j)] = 1;
             return false;
         });
@@ -570,32 +728,46 @@ void CTrirep::RemoveBoundaryFaces()
 
 // ---------------------------------------------------------------- the cleaning sequences
 
-void CTrirep::CleanReadStlFile()
+namespace {
+
+using CleaningPass = void (CTrirep::*)();
+
+// The passes of the two read sequences; a progress step after each.
+constexpr CleaningPass kReadStlFilePasses[] = {
+    &CTrirep::SetTriangleOwner,         &CTrirep::MergeCoincidentVertices, &CTrirep::MergeCoincidentNormals,
+    &CTrirep::RemoveDegenerateTriangles, &CTrirep::RemoveDuplicateTriangles, &CTrirep::Compact,
+    &CTrirep::BuildNeighbours,          &CTrirep::MarkFeatureEdges,
+};
+constexpr CleaningPass kReadStlIntoMeshPasses[] = {
+    &CTrirep::SetTriangleOwner,          &CTrirep::MergeCoincidentVertices, &CTrirep::RemoveDegenerateTriangles,
+    &CTrirep::RemoveDuplicateTriangles,  &CTrirep::MergeCoincidentNormals, &CTrirep::Compact,
+    &CTrirep::BuildNeighbours,           &CTrirep::MarkFeatureEdges,
+};
+
+template <size_t N>
+void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::function<void()>& step)
 {
     const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
-    SetTriangleOwner();
-    MergeCoincidentVertices();
-    MergeCoincidentNormals();
-    RemoveDegenerateTriangles();
-    RemoveDuplicateTriangles();
-    Compact();
-    BuildNeighbours();
-    MarkFeatureEdges();
-    ClearFlags(MESH_BOX_VALID);
+    mesh.TrimUnusedTail();
+    for (CleaningPass pass : passes) {
+        (mesh.*pass)();
+        if (step)
+            step();
+    }
+    mesh.SetFlags(MESH_VERTICES_EVALUATED);
+    mesh.ClearFlags(MESH_BOX_VALID);
 }
 
-void CTrirep::CleanReadStlIntoMesh()
+} // namespace
+
+void CTrirep::CleanReadStlFile(const std::function<void()>& step)
 {
-    const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
-    SetTriangleOwner();
-    MergeCoincidentVertices();
-    RemoveDegenerateTriangles();
-    RemoveDuplicateTriangles();
-    MergeCoincidentNormals();
-    Compact();
-    BuildNeighbours();
-    MarkFeatureEdges();
-    ClearFlags(MESH_BOX_VALID);
+    RunReadSequence(*this, kReadStlFilePasses, step);
+}
+
+void CTrirep::CleanReadStlIntoMesh(const std::function<void()>& step)
+{
+    RunReadSequence(*this, kReadStlIntoMeshPasses, step);
 }
 
 void CTrirep::CleanForStlExport()

@@ -34,9 +34,11 @@ void CTrirep::BuildNeighbours()
                 continue;
             const int a = c[size_t((e + 1) % 3)];
             const int b = c[size_t((e + 2) % 3)];
-            inc.ScanAbove(b, i, [&](int j) {
+            // The triangles j > i holding a and b, walked in the bucket of
+            // the one of lesser valence.
+            inc.ScanAbove(inc.Smallest({b, a}), i, [&](int j) {
                 const Corners& d = table.corners[size_t(j)];
-                if (!HasCorner(d, a))
+                if (!HasCorner(d, a) || !HasCorner(d, b))
                     return false;
                 const int f = EdgeOf(d, a, b);
                 if (f < 0 || table.neighbours[size_t(j)][size_t(f)] >= 0)

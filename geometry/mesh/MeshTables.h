@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -141,6 +142,27 @@ struct Incidence {
             for (int v : t.corners[size_t(i)])
                 if (v >= 0)
                     triangles[size_t(fill[size_t(v)]++)] = i;
+    }
+
+    // Whether v has a bucket, and how many triangles it lists (0 without).
+    bool Has(int v) const { return v >= 0 && size_t(v) + 1 < start.size(); }
+    int Size(int v) const { return Has(v) ? start[size_t(v) + 1] - start[size_t(v)] : 0; }
+
+    // Of the vertices given, the one with the fewest triangles that has a
+    // bucket (the first on a tie), or the first vertex when it has none. A
+    // scan for the triangles that hold all the given vertices walks that
+    // bucket: it meets the same triangles in the same order as a scan of
+    // the first vertex's bucket, in time bounded by the smallest valence.
+    int Smallest(std::initializer_list<int> vertices) const
+    {
+        const int firstVertex = *vertices.begin();
+        if (!Has(firstVertex))
+            return firstVertex;
+        int best = firstVertex;
+        for (int v : vertices)
+            if (Has(v) && Size(v) < Size(best))
+                best = v;
+        return best;
     }
 
     // Calls f(j) for the triangles j > i of the bucket of v, highest first;
