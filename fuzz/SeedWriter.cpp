@@ -14,7 +14,7 @@
 #include <string>
 
 #include "ArchiveSamples.h"
-#include "geometry/CDoubleArray.h"
+#include "geometry/core/CDoubleArray.h"
 #include "geometry/CTrirep.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"

@@ -1,4 +1,4 @@
-// The plane-cut records live with the mesh code in geometry/mesh/.
+// The plane-cut records live with the free algorithms in geometry/algorithms/.
 #pragma once
 
-#include "geometry/mesh/CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"

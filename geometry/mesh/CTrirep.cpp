@@ -5,9 +5,9 @@
 #include "geometry/mesh/HugeBlocks.h"
 
 #include "geometry/CCutSeries.h"
-#include "geometry/CPlane.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"

@@ -1,12 +1,12 @@
 #include "CDC3D.h"
-#include "CDisplayCache.h"
+#include "geometry/core/CDisplayCache.h"
 #include "CDrawParams.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGroup.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
 #include "geometry/CTrirep.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CRecordingDC.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "MeshTestSupport.h"
 
 #include "geometry/CCutSeries.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <gtest/gtest.h>
 

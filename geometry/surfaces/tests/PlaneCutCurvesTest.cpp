@@ -5,9 +5,9 @@
 #include "BezierFixtures.h"
 #include "CBezSurf.h"
 #include "geometry/CCutSeries.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCseg.h"
 
 #include <cmath>
