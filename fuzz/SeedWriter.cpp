@@ -15,7 +15,7 @@
 
 #include "ArchiveSamples.h"
 #include "geometry/core/CDoubleArray.h"
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/CObArray.h"

@@ -2,7 +2,7 @@
 
 #include "geometry/display/CDC3D.h"
 #include "geometry/display/CDrawParams.h"
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/core/CVertexArray.h"
 
 CDisplayCache::CDisplayCache(const CTrirep& mesh)

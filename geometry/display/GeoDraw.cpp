@@ -7,7 +7,7 @@
 #include "geometry/containers/CGroup.h"
 #include "geometry/primitives/CLine.h"
 #include "geometry/primitives/CPlane.h"
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
 

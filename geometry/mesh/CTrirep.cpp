@@ -4,7 +4,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/HugeBlocks.h"
 
-#include "geometry/CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"
 #include "geometry/primitives/CPlane.h"
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertexArray.h"

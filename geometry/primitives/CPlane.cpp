@@ -2,7 +2,7 @@
 
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/core/CTransMatrix.h"
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
 

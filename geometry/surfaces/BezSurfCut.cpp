@@ -13,7 +13,7 @@
 // when a plane is stored.
 #include "CBezSurf.h"
 
-#include "geometry/CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"
 #include "geometry/algorithms/CKantenNode.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/algorithms/Distances.h"

@@ -28,10 +28,10 @@
 #pragma once
 
 #include "geometry/core/CBox3D.h"
-#include "geometry/CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CKnotenvektor.h"
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "platform/CString.h"
 
 #include <memory>

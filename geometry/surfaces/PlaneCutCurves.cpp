@@ -6,7 +6,7 @@
 
 #include "CBezSurf.h"
 
-#include "geometry/CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"
 #include "geometry/primitives/CPlane.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"

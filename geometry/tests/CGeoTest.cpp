@@ -1,9 +1,9 @@
 // The geometry root: attributes, copy and assignment rules, neutral
 // defaults, naming, the copy dispatch and the (empty) archive form.
-#include "geometry/CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"
 #include "geometry/core/CDisplayCache.h"
 #include "geometry/core/CGeo.h"
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"

@@ -12,7 +12,7 @@
 #include "geometry/primitives/CPlane.h"
 #include "geometry/core/CProgressReporter.h"
 #include "geometry/core/CTransMatrix.h"
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/core/CVertexArray.h"
 
 #include <memory>

@@ -9,7 +9,7 @@
 #include "geometry/primitives/CLine.h"
 #include "geometry/primitives/CPlane.h"
 #include "geometry/core/CTransMatrix.h"
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/core/CVertexArray.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "geometry/containers/CGroup.h"
 #include "geometry/primitives/CLine.h"
 #include "geometry/primitives/CPlane.h"
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/core/CVertexArray.h"
 #include "platform/CRecordingDC.h"
 

@@ -3,7 +3,7 @@
 #include "CTrirep.h"
 #include "MeshTestSupport.h"
 
-#include "geometry/CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertexArray.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "CSurface.h"
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
 

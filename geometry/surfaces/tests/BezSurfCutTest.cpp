@@ -11,7 +11,7 @@
 #include "CBezSurf.h"
 #include "CNurbsSurf.h"
 #include "CSurface1.h"
-#include "geometry/CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
 #include "platform/MessageBox.h"

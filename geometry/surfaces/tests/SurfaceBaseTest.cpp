@@ -4,10 +4,10 @@
 
 #include "AnalyticSurfaces.h"
 #include "CSurface.h"
-#include "geometry/CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"
 #include "geometry/core/CDisplayCache.h"
 #include "geometry/primitives/CEdge.h"
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/core/CVertexArray.h"
 
 #include <memory>
