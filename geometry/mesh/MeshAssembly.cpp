@@ -4,7 +4,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/MeshTables.h"
 
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>

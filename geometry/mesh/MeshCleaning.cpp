@@ -8,8 +8,8 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/MeshTables.h"
 
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <algorithm>
 #include <array>

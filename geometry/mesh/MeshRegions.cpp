@@ -3,7 +3,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/MeshTables.h"
 
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 // of its output.
 #pragma once
 
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 #include "geometry/surfaces/CBezSurf.h"
 
 #include <memory>
