@@ -145,7 +145,7 @@ public:
     static constexpr size_t kFetchAhead = 16;
     // The most kept points of a cell that are compared one by one; more go
     // into the fine grid.
-    static constexpr size_t kHeavyCell = 48;
+    static constexpr size_t kHeavyCell = 256;
 
     CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
     {
