@@ -1,5 +1,14 @@
 #include "designapp/common/CResourceRegistry.h"
 
+#include "designapp/common/CDlgAbout.h"
+#include "designapp/common/CDlgPerspektive.h"
+#include "designapp/common/CDlgStatistik.h"
+#include "designapp/common/CDlgToolbars.h"
+#include "designapp/common/CStatusBarEx.h"
+#include "designapp/common/NumberEditLogic.h"
+
+#include "geometry/CProgressReporter.h"
+
 namespace brontal {
 
 namespace {
@@ -7,15 +16,15 @@ namespace {
 using K = EResourceKind;
 
 const SResourceRequest g_common[] = {
-    {K::Dialog, 100, "about box"},
-    {K::Dialog, 7820, "about box: address"},
-    {K::Dialog, 7830, "about box: authors"},
-    {K::Dialog, 2500, "tool-bar options"},
-    {K::String, 59137, "status pane caps lock"},
-    {K::String, 59138, "status pane num lock"},
-    {K::String, 59139, "status pane scroll lock"},
-    {K::String, 17005, "status pane percentage"},
-    {K::String, 12154, "progress: right-hand text"},
+    {K::Dialog, CDlgAbout::IDD, "about box"},
+    {K::Dialog, CDlgAboutAdress::IDD, "about box: address"},
+    {K::Dialog, CDlgAboutAuthors::IDD, "about box: authors"},
+    {K::Dialog, CDlgToolbars::IDD, "tool-bar options"},
+    {K::String, CStatusBarEx::ID_INDICATOR_CAPS, "status pane caps lock"},
+    {K::String, CStatusBarEx::ID_INDICATOR_NUM, "status pane num lock"},
+    {K::String, CStatusBarEx::ID_INDICATOR_SCRL, "status pane scroll lock"},
+    {K::String, CStatusBarEx::ID_PROGRESS_PANE, "status pane percentage"},
+    {K::String, IDS_PROGRESS_TITLE, "progress: right-hand text"},
     // exchange files, read and written by both programs
     {K::String, 12010, "IGES creating system"},
     {K::String, 12011, "IGES Start section date format"},
@@ -44,12 +53,12 @@ const SResourceRequest g_common[] = {
     {K::String, 12597, "IGES text font 1003"},
     {K::String, 361, "EDX unnamed group"},
     // shared dialog controls and dialogs
-    {K::Dialog, 1600, "statistics dialog"},
-    {K::Dialog, 2700, "perspective dialog"},
-    {K::String, 13002, "numeric edit: error caption"},
-    {K::String, 13003, "numeric edit: not a number"},
-    {K::String, 13004, "numeric edit: above the maximum"},
-    {K::String, 13005, "numeric edit: below the minimum"},
+    {K::Dialog, CDlgStatistik::IDD, "statistics dialog"},
+    {K::Dialog, CDlgPerspektive::IDD, "perspective dialog"},
+    {K::String, IDS_EDIT_ERROR_CAPTION, "numeric edit: error caption"},
+    {K::String, IDS_EDIT_NOT_A_NUMBER, "numeric edit: not a number"},
+    {K::String, IDS_EDIT_ABOVE_MAXIMUM, "numeric edit: above the maximum"},
+    {K::String, IDS_EDIT_BELOW_MINIMUM, "numeric edit: below the minimum"},
 };
 
 const SResourceRequest g_design[] = {
@@ -76,26 +85,6 @@ const SResourceRequest g_design[] = {
     {K::String, 14023, "tips file missing"},
     {K::String, 14024, "tips file unreadable"},
     {K::String, 14025, "help menu title"},
-    // tool-bar button prompts and tool tips
-    {K::String, 57600, "tool tip"}, {K::String, 57601, "tool tip"},
-    {K::String, 57603, "tool tip"}, {K::String, 57634, "tool tip"},
-    {K::String, 57609, "tool tip"}, {K::String, 57607, "tool tip"},
-    {K::String, 57664, "tool tip"}, {K::String, 57669, "tool tip"},
-    {K::String, 16800, "tool tip"}, {K::String, 16804, "tool tip"},
-    {K::String, 16819, "tool tip"}, {K::String, 16801, "tool tip"},
-    {K::String, 16802, "tool tip"}, {K::String, 16803, "tool tip"},
-    {K::String, 16970, "tool tip"}, {K::String, 16805, "tool tip"},
-    {K::String, 16806, "tool tip"}, {K::String, 16993, "tool tip"},
-    {K::String, 16005, "tool tip"}, {K::String, 16006, "tool tip"},
-    {K::String, 16007, "tool tip"}, {K::String, 16008, "tool tip"},
-    {K::String, 16010, "tool tip"}, {K::String, 16011, "tool tip"},
-    {K::String, 16012, "tool tip"}, {K::String, 16009, "tool tip"},
-    {K::String, 16921, "tool tip"}, {K::String, 16102, "tool tip"},
-    {K::String, 16103, "tool tip"}, {K::String, 16104, "tool tip"},
-    {K::String, 16105, "tool tip"}, {K::String, 16106, "tool tip"},
-    {K::String, 57648, "tool tip"}, {K::String, 16115, "tool tip"},
-    {K::String, 57651, "tool tip"}, {K::String, 57652, "tool tip"},
-    {K::String, 57650, "tool tip"}, {K::String, 57649, "tool tip"},
     // pass design: shape labels, section kinds, shape names
     {K::String, 12250, "shape label: round"}, {K::String, 12251, "shape label: oval"},
     {K::String, 12252, "shape label: lens"}, {K::String, 12253, "shape label: square"},

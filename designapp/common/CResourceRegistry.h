@@ -1,6 +1,8 @@
 // The one list of resource numbers that the design program asks its language
 // pack for: strings, dialog layouts, menus and accelerator tables. Code that
 // asks for a new number adds it here, so that the pack's coverage test sees it.
+// The texts of commands are not listed: each program's command table names
+// them (CommandTable.h), and its test checks them against the pack.
 #pragma once
 
 #include "platform/Types.h"
