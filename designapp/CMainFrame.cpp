@@ -172,6 +172,9 @@ bool CMainFrame::OnCreate()
 
 void CMainFrame::BindCommands()
 {
+    // The rule of the command's row: bound first, so asked last, after the
+    // check marks below.
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
     // Each command of the table: its handler, or the toolkit's command that
     // carries it out.
     for (const CDesignCommandTable::Row& row : DesignCommands().Rows()) {
@@ -184,36 +187,37 @@ void CMainFrame::BindCommands()
             ForwardCommand(WxId(command), row.info.toolkitId);
         }
     }
-    // Check marks of the bars.
+    // Check marks of the bars; the rule decides whether they are enabled.
     for (const SToolbarDef& def : ToolbarDefs()) {
         const UINT id = def.id;
         Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& event) {
             event.Check(m_mgr.GetPane(wxString::Format("%u", id)).IsShown());
+            event.Skip();
         }, WxId(id));
     }
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(m_pStatusBar->IsShown()); }, WxId(ID_VIEW_STATUS_BAR));
-    // Bound last, so asked first: the rule of the command's row.
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Check(m_pStatusBar->IsShown());
+        event.Skip();
+    }, WxId(ID_VIEW_STATUS_BAR));
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 {
-    event.Skip();
     // Only the program's own commands, asked for by this frame's menus and
     // bars (docked or floating); the controls of the toolkit's windows (the
     // print preview's bar) belong to them.
     if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject())) {
         const bool ownBar = std::find(m_bars.begin(), m_bars.end(), window) != m_bars.end();
-        if (!ownBar && wxGetTopLevelParent(window) != this)
+        if (!ownBar && wxGetTopLevelParent(window) != this) {
+            event.Skip();
             return;
+        }
     }
     const std::optional<bool> enabled = CCommandRule::Enables(int(FromWxId(event.GetId())), CommandState());
-    if (!enabled)
-        return;
-    event.Enable(*enabled);
-    // A greyed command is settled; an enabled one may still get a check mark.
-    if (!*enabled)
-        event.Skip(false);
+    if (enabled)
+        event.Enable(*enabled);
+    else
+        event.Skip();
 }
 
 SCommandState CMainFrame::CommandState() const

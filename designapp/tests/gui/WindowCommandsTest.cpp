@@ -171,7 +171,6 @@ TEST(WindowCommands, HelpKeysAreFreeWhileNoHelpExists)
         event.m_keyCode = code;
         event.m_shiftDown = shift;
         event.m_controlDown = control;
-        event.m_rawControlDown = control;
         return event;
     };
     EXPECT_EQ(keys->GetCommand(key(WXK_F1, false, false)), -1);
