@@ -31,11 +31,6 @@ namespace brontal {
 namespace {
 
 constexpr const char* kToolbarSection = "Toolbars";
-// The window-size items' labels.
-constexpr UINT IDS_SIZE_800 = 12000;
-constexpr UINT IDS_SIZE_1024 = 12001;
-constexpr UINT IDS_TIP_MENU_ITEM = 14021;
-constexpr UINT IDS_HELP_MENU = 14025;
 
 const wxSize kSmallImage(20, 19);
 const wxSize kBigImage(32, 32);

@@ -22,6 +22,10 @@ public:
         IDR_MAINFRAME = 128,
         IDR_TOOLBAR_CONTEXT = 10090,
         ID_TIP_OF_THE_DAY = brontal::ID_TIP_OF_THE_DAY,
+        IDS_SIZE_800 = 12000,  // labels of the window-size items
+        IDS_SIZE_1024 = 12001,
+        IDS_TIP_MENU_ITEM = 14021,
+        IDS_HELP_MENU = 14025, // the help menu's title, where the tip item goes
     };
 
     struct SToolbarDef {

@@ -23,7 +23,8 @@ class CResourceRegistry {
 public:
     // Asked for by the parts that both programs compile in.
     static std::span<const SResourceRequest> Common();
-    // Asked for by the design program only.
+    // Asked for by the design program only; defined by the design program
+    // (designapp/DesignResources.cpp), where its names are.
     static std::span<const SResourceRequest> DesignProgram();
 };
 

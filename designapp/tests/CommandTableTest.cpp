@@ -197,6 +197,8 @@ TEST(CommandTable, ToolBarsHoldTheirButtonsInOrder)
         EXPECT_EQ(defs[i].id, expected[i].id);
         EXPECT_EQ(defs[i].captionId, expected[i].captionId);
         EXPECT_EQ(defs[i].buttons, expected[i].buttons);
+        CString caption;
+        EXPECT_TRUE(EnglishStrings().Lookup(defs[i].captionId, caption) && !caption.IsEmpty());
     }
 }
 
