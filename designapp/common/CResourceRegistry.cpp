@@ -7,7 +7,7 @@
 #include "designapp/common/CStatusBarEx.h"
 #include "designapp/common/NumberEditLogic.h"
 
-#include "geometry/CProgressReporter.h"
+#include "geometry/core/CProgressReporter.h"
 
 namespace brontal {
 
