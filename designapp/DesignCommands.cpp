@@ -118,9 +118,12 @@ const CDesignCommandTable& DesignCommands()
          [](CMainFrame& frame, UINT) { frame.SetWindowSize(800, 600); }},
         {SharedCommand(ID_WINDOW_SIZE_1024), {}, R::Always,
          [](CMainFrame& frame, UINT) { frame.SetWindowSize(1024, 768); }},
-        // help: no help handler yet
-        {Own(ID_TIP_OF_THE_DAY), {}, R::Always, [](CMainFrame&, UINT) { if (CBrontalApp* app = App()) app->ShowTipOfTheDay(); }},
-        {Own(ID_SUPPORT_MESSAGE), {}, R::Always, [](CMainFrame&, UINT) { if (CBrontalApp* app = App()) app->ShowSupportMessage(); }},
+        // help
+        {Own(ID_TIP_OF_THE_DAY), {}, R::Always,
+         [](CMainFrame&, UINT) { if (CBrontalApp* app = App()) app->ShowTipOfTheDay(); }},
+        {Own(ID_SUPPORT_MESSAGE), {}, R::Always,
+         [](CMainFrame&, UINT) { if (CBrontalApp* app = App()) app->ShowSupportMessage(); }},
+        // no help yet: greyed, and F1 and Shift+F1 stay free
         {SharedCommand(ID_HELP_FINDER), {}, R::NoHandler},
         {SharedCommand(ID_HELP), {}, R::NoHandler},
         {SharedCommand(ID_DEFAULT_HELP), {}, R::NoHandler},
