@@ -10,6 +10,7 @@
 #include "geometry/CTrirep.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/GeoConst.h"
+#include "geometry/Visibility.h"
 
 #include <cmath>
 #include <memory>
@@ -82,7 +83,7 @@ void CGeo::Draw(const CDrawParams& params)
             group->GetMembers().ForEachMember([&params](CGeo* member) { member->Draw(params); });
         return;
     }
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     const DrawModeRow* row = FindDrawMode(params.m_Mode);
     if (!row)
@@ -135,7 +136,7 @@ void CTrirep::UpdateDisplayCache()
 
 void CTrirep::PrepareForDraw(const CDrawParams& params)
 {
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     const DrawModeRow* row = FindDrawMode(params.m_Mode);
     if (!row)

@@ -7,6 +7,7 @@
 #include "geometry/CPlane.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"
+#include "geometry/Visibility.h"
 
 #include <memory>
 
@@ -154,7 +155,7 @@ CEdge CTripel::CutByPlane(const CPlane& plane) const
 
 void CTrirep::CutByPlanes(const CVertexArray& points, const CVektor& normal)
 {
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     FreeCutSeries();
     if (!m_pTriangles)

@@ -20,6 +20,7 @@
 #include "geometry/GeoConst.h"
 #include "geometry/NumericHelpers.h"
 #include "geometry/ObjectTransforms.h"
+#include "geometry/Visibility.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
@@ -808,7 +809,7 @@ CVektor CBezSurf::CutDirectionAt(const CVertex& uv) const
 
 void CBezSurf::CutByPlanes(const CVertexArray& points, const CVektor& normal)
 {
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     FreeCutSeries();
     const double normalLength = VectorLength(normal);
