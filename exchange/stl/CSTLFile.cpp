@@ -1,6 +1,7 @@
 // Reading and writing of STL files; see CSTLFile.h.
 #include "exchange/stl/CSTLFile.h"
 #include "exchange/ExchangeNumbers.h"
+#include "exchange/ExportWalk.h"
 
 #include <algorithm>
 #include <cctype>
@@ -742,20 +743,6 @@ bool CSTLFile::WriteMesh(CTrirep* mesh)
     return true;
 }
 
-bool CSTLFile::WriteGroupMembers(CGeo* group)
-{
-    if (auto* array = dynamic_cast<CGroupArray*>(group)) {
-        for (INT_PTR i = 0; i < array->GetMembers().GetSize(); ++i)
-            if (!WriteObject(array->GetMembers().GetAt(i)))
-                return false;
-    } else if (auto* list = dynamic_cast<CGroupList*>(group)) {
-        for (POSITION pos = list->GetMembers().GetHeadPosition(); pos;)
-            if (!WriteObject(list->GetMembers().GetNext(pos)))
-                return false;
-    }
-    return true;
-}
-
 bool CSTLFile::WriteSurface(CGeo* surface)
 {
     // A surface that has no mesh yet is triangulated first (the counting
@@ -776,23 +763,40 @@ bool CSTLFile::WriteMSBO(CGeo* model)
     return true;
 }
 
+// ---- the export sink: STL holds triangles only ----
+
+ExportResult CSTLFile::Surface(CSurface& surface)
+{
+    if (!WriteSurface(&surface))
+        return ExportResult::Failed;
+    // A surface that cannot be triangulated has no facets to write.
+    return surface.GetMesh() ? ExportResult::Written : ExportResult::NotWritten;
+}
+
+ExportResult CSTLFile::Mesh(CTrirep& mesh)
+{
+    return WriteMesh(mesh.GetMesh()) ? ExportResult::Written : ExportResult::Failed;
+}
+
+ExportResult CSTLFile::Solid(CMSBO& solid)
+{
+    return WriteMSBO(&solid) ? ExportResult::Written : ExportResult::Failed;
+}
+
+// Points, curves, lines, planes and vectors have no triangles: the sink's
+// defaults leave them out and the export reports them.
+
+bool CSTLFile::Step(CGeo&)
+{
+    if (m_CountOnly)
+        return true;
+    g_Progress.Command(PROGRESS_STEP);
+    return !CheckCancel();
+}
+
 bool CSTLFile::WriteObject(CGeo* object)
 {
-    if (!object)
-        return true;
-    bool ok = true;
-    if (object->IsSurface())
-        ok = WriteSurface(object);
-    else if (object->IsTrirep())
-        ok = WriteMesh(object->GetMesh());
-    else if (object->IsMSBO())
-        ok = WriteMSBO(object);
-    else if (object->IsGroup())
-        ok = WriteGroupMembers(object);
-    if (m_CountOnly)
-        return ok;
-    g_Progress.Command(PROGRESS_STEP);
-    return ok && !CheckCancel();
+    return m_Walk.Visit(object);
 }
 
 int CSTLFile::Export(CGeo* object)
@@ -802,11 +806,16 @@ int CSTLFile::Export(CGeo* object)
     // for a tree without any active facet.
     m_CountOnly = true;
     m_FacetCount = 0;
+    m_Walk.Reset();
     WriteObject(object);
     m_CountOnly = false;
     const long long facets = m_FacetCount;
-    if (facets == 0 || facets > INT_MAX)
+    if (facets == 0 || facets > INT_MAX) {
+        // What was left out is all there was.
+        if (facets == 0)
+            m_Walk.ReportNotWritten();
         return 0;
+    }
     if (!Open())
         return 0;
 
@@ -816,6 +825,7 @@ int CSTLFile::Export(CGeo* object)
     bool ok = false;
     try {
         m_FacetCount = 0;
+        m_Walk.Reset();
         m_OutputLength = 0;
         if (m_Mode != STL_MODE_TEXT) {
             WriteHeader();
@@ -834,5 +844,7 @@ int CSTLFile::Export(CGeo* object)
         Abort(); // the target stays as it was
     Close();
     g_Progress.Command(PROGRESS_STOP, 0);
+    if (ok)
+        m_Walk.ReportNotWritten();
     return ok ? 1 : 0;
 }

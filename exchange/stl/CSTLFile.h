@@ -15,6 +15,7 @@
 
 #include <cstddef>
 
+#include "exchange/ExportWalk.h"
 #include "exchange/ReaderMessages.h"
 #include "geometry/CVertex.h"
 #include "platform/CStdioFile.h"
@@ -84,7 +85,7 @@ const CSTLKeyword* FindStlKeyword(const char* upperText);
 // when fewer than STL_DETECT_SIZE bytes were given, binary when that many.
 int DetectStlMode(const unsigned char* bytes, size_t count, unsigned long long fileSize);
 
-class CSTLFile : public CStdioFile {
+class CSTLFile : public CStdioFile, private CExportSink {
 public:
     CSTLFile(const CString& path, int write);
     ~CSTLFile() override;
@@ -142,8 +143,14 @@ private:
     int CheckCancel();
     void ReportSyntaxError() const;
 
+    // The export sink: STL holds triangles only (meshes, the meshes of
+    // surfaces, the faces of solids); it writes hidden objects too.
+    bool WritesHiddenObjects() const override { return true; }
+    ExportResult Surface(CSurface& surface) override;
+    ExportResult Mesh(CTrirep& mesh) override;
+    ExportResult Solid(CMSBO& solid) override;
+    bool Step(CGeo& object) override;
     bool WriteObject(CGeo* object);
-    bool WriteGroupMembers(CGeo* group);
     bool WriteSurface(CGeo* surface);
     // Every face of a solid boundary model, as WriteSurface.
     bool WriteMSBO(CGeo* model);
@@ -180,4 +187,5 @@ private:
     // operation must not cut its reading short).
     bool m_CancelAllowed = false;
     long long m_FacetCount = 0;
+    CExportWalk m_Walk{*this};
 };
