@@ -121,10 +121,13 @@ public:
 
 private:
     // ---- writing: the sink of the export walk ----
-    // EDX holds Bezier chains (NURBS curves converted), Bezier surfaces
-    // (NURBS surfaces converted), meshes as triangle surfaces and named
-    // groups; points, segments, arcs, lines, solids and the rest are left
+    // EDX holds curves (Bezier chains; segments as straight chains, arcs in
+    // the mixed form, polynomial and NURBS curves converted), Bezier
+    // surfaces (NURBS surfaces converted), meshes as triangle surfaces and
+    // named groups; points, infinite lines, solids and the rest are left
     // out.
+    ExportResult Segment(CEdge& edge) override;
+    ExportResult Arc(CCircle& arc) override;
     ExportResult Spline(CSpline& curve) override;
     ExportResult Surface(CSurface& surface) override;
     ExportResult Mesh(CTrirep& mesh) override;

@@ -15,6 +15,9 @@
 #include "geometry/CGroup.h"
 #include "geometry/CProgressReporter.h"
 #include "geometry/CVertexArray.h"
+#include "geometry/CEdge.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
@@ -178,12 +181,52 @@ void CEdxFile::WriteChain(const CCseg& source)
     WriteText("}");
 }
 
+ExportResult CEdxFile::Segment(CEdge& edge)
+{
+    if (!m_WriteFlags[EDX_WRITE_CURVES])
+        return ExportResult::Written;
+    // The segment's Bezier form: a straight chain of degree 1.
+    std::unique_ptr<CGeo> chain(edge.ToBezier(0.0));
+    if (!chain || !chain->IsCseg())
+        chain = std::make_unique<CCseg>(static_cast<const CGeo&>(edge));
+    WriteChain(static_cast<const CCseg&>(*chain));
+    return ExportResult::Written;
+}
+
+ExportResult CEdxFile::Arc(CCircle& arc)
+{
+    if (!m_WriteFlags[EDX_WRITE_CURVES])
+        return ExportResult::Written;
+    // The mixed form of a curve record: start, centre, a point whose z is
+    // the negated signed radius (above the centre), end; degree code 19.
+    CVertexArray points;
+    points.Add(arc.m_StartPoint);
+    points.Add(arc.m_Center);
+    points.Add(CVertex(arc.m_Center.x, arc.m_Center.y, -arc.m_Radius));
+    points.Add(arc.m_EndPoint);
+    CByteArray degrees;
+    degrees.Add(BYTE(EDX_ARC_DEGREE));
+    char head[TOKEN_SIZE];
+    NumPrintf(head, sizeof head, "{0:UT%d,", int(EDX_TYPE_CURVE));
+    WriteText(head);
+    WritePoints(points);
+    WriteText(",");
+    WriteDegrees(degrees);
+    WriteText("}");
+    return ExportResult::Written;
+}
+
 ExportResult CEdxFile::Spline(CSpline& curve)
 {
     if (!m_WriteFlags[EDX_WRITE_CURVES])
         return ExportResult::Written;
     if (curve.IsCseg()) {
         WriteChain(static_cast<const CCseg&>(curve));
+        return ExportResult::Written;
+    }
+    if (curve.IsCpoly()) {
+        // The power form converts exactly.
+        WriteChain(CCseg(static_cast<const CCpoly&>(curve)));
         return ExportResult::Written;
     }
     if (curve.IsCnurb()) {
