@@ -193,6 +193,11 @@ void CSTLFile::ResetState()
 {
     m_Cancel = 0;
     m_SyntaxError = 0;
+    m_EndOfFile = false;
+    m_CountFacet = 0;
+    m_CountAnnounced = 0;
+    m_CountHeld = 0;
+    m_EndsInsideFacet = 0;
     m_LineCount = 0;
     m_CharsRead = 0;
     m_FileLength = 0;
@@ -229,6 +234,17 @@ int CSTLFile::CheckCancel()
 void CSTLFile::ReportSyntaxError() const
 {
     ShowReaderError(FormatMessageText(IDS_READER_FORMAT_ERROR, "d", m_LineCount));
+}
+
+void CSTLFile::ReportReadDefects() const
+{
+    if (m_SyntaxError)
+        ReportSyntaxError();
+    if (m_CountFacet > 0)
+        ShowReaderError(FormatMessageText(IDS_READER_COUNT_DISAGREES, "ddd", m_CountFacet, int(m_CountAnnounced),
+                                          int(std::min<long long>(m_CountHeld, INT_MAX))));
+    if (m_EndsInsideFacet > 0)
+        ShowReaderError(FormatMessageText(IDS_READER_ENDS_IN_FACET, "d", m_EndsInsideFacet));
 }
 
 // ---------------------------------------------------------------------------
@@ -286,8 +302,10 @@ void CSTLFile::ReportPosition()
 bool CSTLFile::ReadLine()
 {
     for (;;) {
-        if (!ReadString(m_Line, STL_LINE_SIZE))
+        if (!ReadString(m_Line, STL_LINE_SIZE)) {
+            m_EndOfFile = true;
             return false;
+        }
         size_t len = std::strlen(m_Line);
         m_CharsRead += (long long)len + 1;
         while (len > 0 && (m_Line[len - 1] == '\n' || m_Line[len - 1] == '\r'))
@@ -418,10 +436,9 @@ int CSTLFile::OnVertex()
 int CSTLFile::OnOuterLoop()
 {
     for (CVertex& corner : m_Corners) {
-        if (!ReadLine()) {
-            m_SyntaxError = 1;
+        // The end of the file inside the loop is reported as such.
+        if (!ReadLine())
             return 0;
-        }
         if (!OnVertex())
             return 0;
         corner = CVertex(m_Vertex[0], m_Vertex[1], m_Vertex[2]);
@@ -457,11 +474,16 @@ CTrirep* CSTLFile::ReadTextMesh()
     Seek(0, CFile::begin);
     m_LineCount = 0;
     m_CharsRead = 0;
+    m_EndOfFile = false;
     g_Progress.Command(PROGRESS_NEXT_PHASE);
 
     const int estimate = int(std::min<long long>(lines / STL_LINES_PER_FACET, STL_MAX_FACETS));
     auto mesh = std::make_unique<CTrirep>(CTriParams(), estimate, 0, estimate * 3, estimate);
     int added = 0;
+    // Facets are numbered from 1 as they begin (at "facet", or at "outer"
+    // without one); one is open from its beginning to its "endfacet".
+    int facet = 0;
+    bool open = false;
     char keyword[STL_MAX_KEYWORD + 1];
     while (ReadLine()) {
         const CSTLKeyword* entry = nullptr;
@@ -472,6 +494,12 @@ CTrirep* CSTLFile::ReadTextMesh()
         }
         if (!entry)
             break; // a line without keyword is a defect (flag set)
+        if (entry->code == STL_KEY_FACET || (entry->code == STL_KEY_OUTER && !open)) {
+            ++facet;
+            open = true;
+        } else if (entry->code == STL_KEY_ENDFACET) {
+            open = false;
+        }
         if (!(this->*entry->handler)())
             break;
         if (entry->code == STL_KEY_OUTER) {
@@ -480,6 +508,8 @@ CTrirep* CSTLFile::ReadTextMesh()
         if (CheckCancel())
             break;
     }
+    if (open && m_EndOfFile)
+        m_EndsInsideFacet = facet;
     m_FacetsRead = added;
     if (added == 0)
         return nullptr;
@@ -495,14 +525,20 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         return nullptr;
     m_CharsRead += sizeof head;
     ++m_LineCount;
+    // The count is not trusted: the facets read are those that the file's
+    // size holds (up to STL_MAX_FACETS), whatever the header announces; a
+    // disagreement, and a file that ends inside a record, are reported.
     const int32_t n = GetInt32LE(head + STL_HEADER_SIZE);
-    if (n < 1 || n > STL_MAX_FACETS)
-        return nullptr;
-    // The count is not trusted: the mesh gets room for what the file holds.
-    const long long held = std::max<long long>(0, (m_FileLength - (long long)sizeof head) / STL_RECORD_SIZE);
-    const int room = int(std::min<long long>(n, held));
-    if (room < n)
-        m_SyntaxError = 1;
+    const long long body = std::max<long long>(0, m_FileLength - (long long)sizeof head);
+    const long long held = body / STL_RECORD_SIZE;
+    const int room = int(std::min<long long>(held, STL_MAX_FACETS));
+    if (n != held || held > STL_MAX_FACETS) {
+        m_CountFacet = int(std::min<long long>(std::max(0, n), room)) + 1;
+        m_CountAnnounced = n;
+        m_CountHeld = held;
+    }
+    if (body % STL_RECORD_SIZE != 0 && held <= STL_MAX_FACETS)
+        m_EndsInsideFacet = int(held) + 1;
     if (room == 0)
         return nullptr;
     auto mesh = std::make_unique<CTrirep>(CTriParams(), room, 0, room * 3, room);
@@ -582,8 +618,7 @@ CGroupList* CSTLFile::Import()
         g_Progress.Command(PROGRESS_STOP, 0);
         return nullptr;
     }
-    if (m_SyntaxError)
-        ReportSyntaxError();
+    ReportReadDefects();
 
     g_Progress.Command(PROGRESS_NEXT_PHASE);
     std::unique_ptr<CGroupList> list;
@@ -616,8 +651,7 @@ CTrirep* CSTLFile::ImportMesh()
     if (!Open())
         return nullptr;
     std::unique_ptr<CTrirep> mesh(ReadMesh());
-    if (m_SyntaxError)
-        ReportSyntaxError();
+    ReportReadDefects();
     if (mesh) {
         mesh->CleanReadStlIntoMesh();
         mesh->SetFlags(MESH_VERTICES_EVALUATED);

@@ -142,6 +142,9 @@ private:
     void ReportPosition();
     int CheckCancel();
     void ReportSyntaxError() const;
+    // Shows what the reading found wrong: the syntax error, and where the
+    // file and its facet count disagree or the file ends inside a facet.
+    void ReportReadDefects() const;
 
     // The export sink: STL holds triangles only (meshes, the meshes of
     // surfaces, the faces of solids); it writes hidden objects too.
@@ -176,6 +179,16 @@ private:
     int m_LineCount = 0;
     char m_Line[STL_LINE_SIZE] = {};
     int m_SyntaxError = 0;
+    // The last ReadLine met the end of the file.
+    bool m_EndOfFile = false;
+    // What the reader noted about the file beyond syntax errors: the facet
+    // count of a binary header that the file's size contradicts (the first
+    // facet where they disagree, the count announced, the facets held) and
+    // the facet inside which the file ends; 0 where there is nothing.
+    int m_CountFacet = 0;
+    long long m_CountAnnounced = 0;
+    long long m_CountHeld = 0;
+    int m_EndsInsideFacet = 0;
     int m_FacetsRead = 0;
     double m_Normal[3] = {0, 0, 0};
     double m_Vertex[3] = {0, 0, 0};
