@@ -116,6 +116,8 @@ void CEdxFile::WriteNumbers(const double* values, int count)
     style.decimals = m_Decimals;
     style.integralTolerance = m_Tolerance;
     style.nearZeroKeepsDigits = true;
+    // Without a number of decimals chosen, every value reads back exactly.
+    style.roundTrip = m_Decimals == 0;
     for (int i = 0; i < count; ++i) {
         std::string token = i > 0 ? "," : "";
         token += FormatExchangeNumber(values[i], style);

@@ -296,6 +296,8 @@ std::string CIGSFile::FormatReal(double value) const
     style.decimals = std::min(m_Options[8], kMaxSignificantDigits);
     style.integralTolerance = m_IntegralTolerance;
     style.forcePoint = m_Options[7] != 0;
+    // Without a number of decimals chosen, every value reads back exactly.
+    style.roundTrip = m_Options[8] <= 0;
     return FormatExchangeNumber(value, style);
 }
 

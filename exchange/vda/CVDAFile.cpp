@@ -135,6 +135,8 @@ std::string CVDAFile::FormatNumber(double value) const
     style.decimals = m_Decimals;
     style.integralTolerance = m_IntTol;
     style.forcePoint = m_ForcePoint != 0;
+    // Without a number of decimals chosen, every value reads back exactly.
+    style.roundTrip = m_Decimals == 0;
     return FormatExchangeNumber(value, style);
 }
 
