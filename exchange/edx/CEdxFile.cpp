@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "geometry/CGeo.h"
-#include "geometry/CommonHelpers.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CommonHelpers.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "exchange/ReaderMessages.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeo.h"
-#include "geometry/CGroup.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"

@@ -17,7 +17,7 @@
 
 #include "exchange/ExportWalk.h"
 #include "exchange/ReaderMessages.h"
-#include "geometry/CVertex.h"
+#include "geometry/core/CVertex.h"
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 

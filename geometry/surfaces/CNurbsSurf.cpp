@@ -1,12 +1,12 @@
 #include "CNurbsSurf.h"
 
 #include "CBezSurf.h"
-#include "geometry/CDoubleArray.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/MeetPoints.h"
+#include "geometry/core/CDoubleArray.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/MeetPoints.h"
 #include "geometry/curves/CCnurb.h"
-#include "geometry/Visibility.h"
+#include "geometry/core/Visibility.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
 

@@ -9,7 +9,7 @@
 
 #include "IgesTestSupport.h"
 #include "exchange/iges/CIGSFile.h"
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 
 using namespace igestest;
