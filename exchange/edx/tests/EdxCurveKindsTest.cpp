@@ -3,6 +3,7 @@
 // curves (as Bezier chains), also inside groups; none is dropped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -24,8 +25,9 @@
 namespace {
 
 constexpr double kPointTol = 1e-12;
-// Points of a written arc lie on its circle within this.
-constexpr double kOnCircleTol = 1e-9;
+// The reader makes a cubic Bezier chain of an arc read: its points lie on
+// the circle within this share of the radius.
+constexpr double kOnCircleShare = 1e-3;
 
 std::vector<CGeo*> Members(CGeo* group)
 {
@@ -97,6 +99,10 @@ TEST_F(EdxCurveKindsTest, SegmentsArcsAndSplinesAreAllWritten)
     EXPECT_LE(Distance(read[0]->GetStartPoint(), a), kPointTol);
     EXPECT_LE(Distance(read[0]->GetEndPoint(), b), kPointTol);
     // The arcs: from start to end on their circle, either way round.
+    // Both run over the quarter between (2, 1) and (1, 2), not round the
+    // rest of the circle.
+    const double h = std::sqrt(0.5);
+    const CVertex middle(1 + h, 1 + h, 0.5);
     const struct {
         size_t index;
         CVertex start, end;
@@ -109,8 +115,14 @@ TEST_F(EdxCurveKindsTest, SegmentsArcsAndSplinesAreAllWritten)
         const std::unique_ptr<CVertexArray> points(curve.ToPolyline(0, 0.001, 1000.0));
         ASSERT_NE(points, nullptr);
         ASSERT_GE(points->GetSize(), 3);
-        for (INT_PTR k = 0; k < points->GetSize(); ++k)
-            EXPECT_NEAR(Distance((*points)[k], centre), 1.0, kOnCircleTol);
+        double nearestToMiddle = 1.0;
+        for (INT_PTR k = 0; k < points->GetSize(); ++k) {
+            EXPECT_NEAR(Distance((*points)[k], centre), 1.0, kOnCircleShare);
+            EXPECT_GE((*points)[k].x, 1.0 - kOnCircleShare);
+            EXPECT_GE((*points)[k].y, 1.0 - kOnCircleShare);
+            nearestToMiddle = std::min(nearestToMiddle, Distance((*points)[k], middle));
+        }
+        EXPECT_LT(nearestToMiddle, 0.1);
     }
     // The NURBS quarter circle of radius 2 and the polynomial cubic.
     EXPECT_LE(Distance(read[3]->GetStartPoint(), CVertex(2, 0, 0)), 1e-9);

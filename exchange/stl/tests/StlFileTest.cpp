@@ -246,8 +246,11 @@ TEST_F(StlFileTest, TextReaderCases)
         {"only a solid", "solid a\nendsolid a\n", -1, nullptr},
         {"only blank lines after solid", "solid a\n\n\n", -1, nullptr},
         {"number followed by a semicolon", "solid a\nfacet normal 0 0 1;\nouter loop\nvertex 0 0 0;\n"
-                                           "vertex 1 0 0\nvertex 0 1 0\nendloop\n",
+                                           "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n",
          1, nullptr},
+        {"end after a facet's endloop", "solid a\n" + tri + "facet normal 0 0 1\nouter loop\nvertex 5 0 0\n"
+                                        "vertex 6 0 0\nvertex 5 1 0\nendloop\n",
+         2, "The file ends inside facet 2."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
