@@ -477,9 +477,9 @@ bool CEdxFile::Export(const CString& path, CGeo* root)
 // Reading
 // ---------------------------------------------------------------------------
 
-bool CEdxFile::ReadBuffer(const CString& path)
+bool CEdxFile::ReadBuffer(const void* data, size_t size, const CString& path)
 {
-    if (!CStdioFile::Open(path.GetString(), CFile::modeRead | CFile::typeText | CFile::modeNoInherit))
+    if (!CStdioFile::OpenView(data, size, CFile::modeRead | CFile::typeText, path.GetString()))
         return false;
     try {
         const ULONGLONG length = CStdioFile::GetLength();
@@ -1020,9 +1020,19 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
 
 CGroupList* CEdxFile::Import(const CString& path)
 {
+    CMappedFile input;
+    if (!input.Open(path.GetString())) {
+        Close();
+        return nullptr;
+    }
+    return ImportBuffer(input.GetData(), input.GetSize(), path);
+}
+
+CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString& path)
+{
     Close();
     m_Cancel = 0;
-    if (!ReadBuffer(path))
+    if (!ReadBuffer(data, size, path))
         return nullptr;
     m_BaseName = AfxGetFileName(path.GetString());
     const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
