@@ -4,6 +4,12 @@
 // the input (the writer's own layout and rounding); from then on the bytes
 // must stay. A file that loads but does not store, a stored file that does
 // not load, or a second store with other bytes is reported and aborts.
+//
+// A reader puts what a file holds into a new group named after the file. A
+// writer that stores its root as a group record of its own (EDX) gives a
+// file whose load holds that group inside the new one: `reloaded` picks the
+// tree that stands for the first load out of the second (null: none fits,
+// a fault).
 #pragma once
 
 #include <cstddef>
@@ -24,7 +30,19 @@ namespace brontalfuzz {
 // Loads bytes: the group, or null when the reader refuses them.
 using LoadBytes = std::function<std::unique_ptr<CGroupList>(const BYTE* data, size_t size)>;
 // Stores the tree to the path; false when nothing was written.
-using StoreTree = std::function<bool(const std::string& path, CGroupList& tree)>;
+using StoreTree = std::function<bool(const std::string& path, CGeo& tree)>;
+using PickTree = std::function<CGeo*(CGroupList& load)>;
+
+// The tree of a load as it stands (the writer stores its root's members).
+inline CGeo* WholeLoad(CGroupList& load) { return &load; }
+
+// The one group that a load holds (the writer stores its root as a group).
+inline CGeo* OnlyGroupOfLoad(CGroupList& load)
+{
+    if (load.GetMembers().GetCount() != 1)
+        return nullptr;
+    return dynamic_cast<CGroup*>(static_cast<CGeo*>(load.GetMembers().GetHead()));
+}
 
 [[noreturn]] inline void RoundTripFault(const char* what)
 {
@@ -33,7 +51,7 @@ using StoreTree = std::function<bool(const std::string& path, CGroupList& tree)>
 }
 
 // The stored bytes of the tree; false when the writer wrote nothing.
-inline bool StoreBytes(const StoreTree& store, CGroupList& tree, const std::string& path, std::vector<BYTE>& bytes)
+inline bool StoreBytes(const StoreTree& store, CGeo& tree, const std::string& path, std::vector<BYTE>& bytes)
 {
     std::remove(path.c_str());
     if (!store(path, tree))
@@ -48,7 +66,8 @@ inline bool StoreBytes(const StoreTree& store, CGroupList& tree, const std::stri
 // `mayRefuse(tree)`: whether the writer may rightly write nothing for a
 // loaded tree (an STL file without facets).
 inline void CheckRoundTrip(const uint8_t* data, size_t size, const char* fileName, const LoadBytes& load,
-                           const StoreTree& store, const std::function<bool(CGroupList&)>& mayRefuse = {})
+                           const StoreTree& store, const PickTree& reloaded = WholeLoad,
+                           const std::function<bool(CGroupList&)>& mayRefuse = {})
 {
     SetUp();
     const std::unique_ptr<CGroupList> first = load(data, size);
@@ -64,13 +83,16 @@ inline void CheckRoundTrip(const uint8_t* data, size_t size, const char* fileNam
     const std::unique_ptr<CGroupList> second = load(stored.data(), stored.size());
     if (!second)
         RoundTripFault("what was stored does not load");
+    CGeo* tree = reloaded(*second);
+    if (!tree)
+        RoundTripFault("what was stored loads as another tree");
     // A store that reads the clock can differ by a tick: the bytes count
     // as different only when two stores in a row keep differing.
     std::vector<BYTE> again;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0 && !StoreBytes(store, *first, path, stored))
             RoundTripFault("what was loaded stores only once");
-        if (!StoreBytes(store, *second, path, again))
+        if (!StoreBytes(store, *tree, path, again))
             RoundTripFault("what was stored and loaded again does not store");
         if (again == stored)
             return;

@@ -11,9 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CEdxFile file;
             return std::unique_ptr<CGroupList>(file.ImportBuffer(bytes, n, "roundtrip.edx"));
         },
-        [](const std::string& path, CGroupList& tree) {
+        [](const std::string& path, CGeo& tree) {
             CEdxFile file;
             return file.Export(path.c_str(), &tree);
-        });
+        },
+        brontalfuzz::OnlyGroupOfLoad);
     return 0;
 }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CIGSFile file;
             return std::unique_ptr<CGroupList>(file.ImportBuffer(bytes, n, "roundtrip.igs"));
         },
-        [](const std::string& path, CGroupList& tree) {
+        [](const std::string& path, CGeo& tree) {
             CIGSFile file;
             return file.Export(path.c_str(), &tree);
         });

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckFinite(product.filletRadius, "product fillet radius");
     CheckFinite(product.third, "product reference value");
 
-    for (const double value : LoadRollDimensionDefaults(profile)->m_values)
+    const std::unique_ptr<CWalzenabmessung> roll = LoadRollDimensionDefaults(profile);
+    for (const double value : roll->m_values)
         CheckFinite(value, "roll dimension");
 
     CGrenzabnahme limits;

@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CSTLFile file("roundtrip.stl", 0);
             return std::unique_ptr<CGroupList>(file.ImportBuffer(bytes, n));
         },
-        [](const std::string& path, CGroupList& tree) {
+        [](const std::string& path, CGeo& tree) {
             CSTLFile file(path.c_str(), 1);
             return file.Export(&tree) != 0;
         },
-        HasNoFacet);
+        brontalfuzz::WholeLoad, HasNoFacet);
     return 0;
 }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             firstLoad = false;
             return std::unique_ptr<CGroupList>(file.ImportBuffer(bytes, n, "roundtrip.vda"));
         },
-        [](const std::string& path, CGroupList& tree) {
+        [](const std::string& path, CGeo& tree) {
             CVDAFile file;
             return file.Export(path.c_str(), &tree) != 0;
         });

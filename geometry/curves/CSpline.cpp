@@ -163,7 +163,7 @@ void CCseg1::Serialize(CArchive& ar)
     // Only read: storing would write the class tag without a record, which
     // no load reads back, so the store is refused.
     if (ar.IsStoring())
-        AfxThrowArchiveException(CArchiveException::readOnly, ar.GetFile() ? ar.GetFile()->GetFilePath().std() : "");
+        AfxThrowArchiveException(CArchiveException::readOnly);
     INT count = 0;
     ar >> count;
     if (count < 0)
