@@ -6,7 +6,7 @@
 // not load, or a second store with other bytes is reported and aborts.
 //
 // A reader puts what a file holds into a new group named after the file. A
-// writer that stores its root as a group record of its own (EDX) gives a
+// writer that stores its root as a group of its own (EDX, VDA-FS) gives a
 // file whose load holds that group inside the new one: `reloaded` picks the
 // tree that stands for the first load out of the second (null: none fits,
 // a fault).

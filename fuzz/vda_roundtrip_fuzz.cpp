@@ -1,7 +1,7 @@
 // Entry point: the VDA-FS writer against the VDA-FS reader (RoundTrip.h).
 // The input is that of vda_fuzz (switch bytes, then the file); the stored
 // file is read again with every element kind switched on, so that all the
-// writer wrote comes back.
+// writer wrote comes back. The writer stores its root as a group of its own.
 #include "CVDAFile.h"
 #include "RoundTrip.h"
 #include "VdaFuzzInput.h"
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         [](const std::string& path, CGeo& tree) {
             CVDAFile file;
             return file.Export(path.c_str(), &tree) != 0;
-        });
+        },
+        brontalfuzz::OnlyGroupOfLoad);
     return 0;
 }

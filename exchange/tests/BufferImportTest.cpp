@@ -39,7 +39,7 @@ struct Outcome {
     std::vector<std::string> messages;
 };
 
-Outcome Run(const std::function<CObject*()>& import)
+Outcome ImportOutcome(const std::function<CObject*()>& import)
 {
     CRecordingMessageBoxService boxes;
     CMessageBoxServiceScope scope(boxes);
@@ -52,7 +52,9 @@ Outcome Run(const std::function<CObject*()>& import)
 
 std::string DataPath(const std::string& name)
 {
-    return std::string(TEST_DATA_DIR) + "/../../" + name;
+    // TEST_DATA_DIR is <exchange>/tests/data, which need not exist.
+    const std::string data = TEST_DATA_DIR;
+    return data.substr(0, data.size() - std::string("tests/data").size()) + name;
 }
 
 } // namespace
@@ -90,8 +92,8 @@ TEST(BufferImport, ReadsTheBytesAsTheFileEntryReadsTheFile)
                                  [&] { return CEdxFile().ImportBuffer(data, size, path.c_str()); });
         }
         for (const auto& [fromFile, fromBytes] : entries) {
-            const Outcome file = Run(fromFile);
-            const Outcome memory = Run(fromBytes);
+            const Outcome file = ImportOutcome(fromFile);
+            const Outcome memory = ImportOutcome(fromBytes);
             EXPECT_EQ(memory.tree, file.tree);
             EXPECT_EQ(memory.messages, file.messages);
         }
