@@ -22,7 +22,7 @@
 #include "CVDAFile.h"
 #include "FuzzSupport.h"
 #include "VdaFuzzInput.h"
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 #include "platform/CFile.h"
 
 namespace fs = std::filesystem;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 #include "platform/CFile.h"
 
 namespace brontalfuzz {

@@ -20,7 +20,7 @@
 
 #include "FuzzSupport.h"
 #include "designapp/common/NumberEditLogic.h"
-#include "geometry/CommonHelpers.h"
+#include "geometry/core/CommonHelpers.h"
 #include "platform/NumberFormat.h"
 
 namespace {

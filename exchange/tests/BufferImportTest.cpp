@@ -12,7 +12,7 @@
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/stl/CSTLFile.h"
 #include "exchange/vda/CVDAFile.h"
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 #include "geometry/mesh/CTrirep.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
