@@ -351,6 +351,7 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], kImportOnce) == 0)
         return ImportOnce(argv[2]);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result as soon as it is measured
     std::string folder = (fs::temp_directory_path() / "igesbench-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
         std::printf("cannot create a temporary folder\n");

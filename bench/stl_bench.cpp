@@ -271,6 +271,7 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], kImportOnce) == 0)
         return ImportOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result as soon as it is measured
     std::string folder = (fs::temp_directory_path() / "stlbench-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
         std::printf("cannot create a temporary folder\n");
