@@ -4,7 +4,6 @@
 // has the nominal area, or the section is refused.
 #include <gtest/gtest.h>
 
-#include "ContourSteps.h"
 #include "GrooveTestSupport.h"
 #include "geometry/CEdge.h"
 #include "geometry/curves/CCircle.h"
