@@ -392,7 +392,7 @@ STableValues TableValues(const CKaliberplan& plan)
         for (int j = 0; j < plan.GetRow(i).GetPositionCount(); ++j) {
             const CWalzposition& p = *plan.GetPosition(i, j);
             v.reduction.push_back(p.m_dReduction);
-            v.area.push_back(plan.GetSectionArea(i, j));
+            v.area.push_back(p.GetSection()->m_dNominalArea);
             v.ratio.push_back(p.GetSection()->m_dRatio);
             v.length.push_back(p.m_dLength);
             v.marker.push_back(p.m_nFreeMarker);
@@ -470,8 +470,8 @@ TEST(PassCalculation, UnusableStockOrProductBuildsNoTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto plan = SquareToRoundPlan();
+        const STableValues before = TableValues(*plan);
         c.spoil(*plan);
-        const STableValues before = TableValues(*plan); // row 0 reads the stock
         EXPECT_EQ(plan->BuildPassTable(), 0);
         EXPECT_TRUE(TableValues(*plan) == before);
         EXPECT_EQ(plan->m_nPassCount, 8);
