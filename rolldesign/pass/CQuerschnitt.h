@@ -151,8 +151,9 @@ public:
     // The rolled product of the owning position (null without one).
     CWalzprodukt* GetProduct() const;
     // Fits the product contours to the nominal area; 1 when fitted. Whether
-    // the edge cap applies is decided once per fit, at the nominal area;
-    // a build that is no quarter outline (IsQuarterOutline) fails the fit.
+    // the edge cap applies is decided once per fit, at the nominal area (a
+    // cap whose outline is no quarter outline there is left off); a build
+    // that is no quarter outline (IsQuarterOutline) fails the fit.
     // The fit ends within 0.001 of the nominal area, or within a millionth
     // of it when that is less; after the last iteration it counts as
     // fitted all the same (m_nFitStatus tells which).

@@ -307,23 +307,34 @@ int CQuerschnitt::FitContour()
     // the nominal area): decided per trial it switches with the trial area,
     // and the built area jumps where it does.
     m_nEdgeFeature = EDGE_FEATURE_PENDING;
-    // Converged within the Part's absolute tolerance, and within a
+    // Converged within FIT_AREA_TOL, and within a
     // millionth of the area for small sections.
     const double tolerance = std::min(FIT_AREA_TOL, FIT_AREA_REL_TOL * nominal);
     double trial = nominal;
     double refTrial = 0.0;
     double refBuilt = 0.0;
     bool converged = false;
+    bool capRetried = false;
     for (int iteration = 0; iteration < FIT_MAX_ITERATIONS; ++iteration) {
         m_dCurrentArea = trial;
-        if (!BuildShapeContour(CONTOUR_PRODUCT_B, 1) || !IsQuarterOutline(*m_pContour)) {
-            m_pProductContourA.reset();
-            m_pProductContourB.reset();
-            return 0;
+        std::unique_ptr<CComposite> sideB;
+        bool outlines = BuildShapeContour(CONTOUR_PRODUCT_B, 1) && IsQuarterOutline(*m_pContour);
+        if (outlines) {
+            sideB = std::move(m_pContour);
+            outlines = BuildShapeContour(CONTOUR_PRODUCT_A, 1) && IsQuarterOutline(*m_pContour);
         }
-        std::unique_ptr<CComposite> sideB = std::move(m_pContour);
-        if (!BuildShapeContour(CONTOUR_PRODUCT_A, 1) || !IsQuarterOutline(*m_pContour)) {
-            m_pContour = std::move(sideB);
+        if (!outlines && iteration == 0 && m_nEdgeFeature == 1 && !capRetried) {
+            // A cap that does not fit the section at its nominal area (its
+            // fillet larger than the section) leaves the section without
+            // it, as a cap that fails its check does.
+            m_nEdgeFeature = 0;
+            capRetried = true;
+            --iteration;
+            continue;
+        }
+        if (!outlines) {
+            if (sideB)
+                m_pContour = std::move(sideB);
             m_pProductContourA.reset();
             m_pProductContourB.reset();
             return 0;
