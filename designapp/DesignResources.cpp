@@ -100,7 +100,9 @@ const SResourceRequest kDesign[] = {
     {K::String, 13056, "plan error: minimum cap radius"},
     {K::String, 13064, "plan warning: product length"},
     {K::String, 13065, "plan warning: roll diameter"},
+    {K::String, 13066, "plan warning: section area missed"},
     {K::String, 13067, "plan error: entry edge radius"},
+    {K::String, 13068, "plan error: section not built"},
 };
 
 } // namespace
