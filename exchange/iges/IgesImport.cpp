@@ -14,6 +14,7 @@
 #include "geometry/core/CProgressReporter.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
+#include "geometry/core/Visibility.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
@@ -107,7 +108,7 @@ CGroupList* CIGSFile::Import(const CString& path)
             CGeo* copy = entry.GetGeometryCopy(directory.get());
             if (!copy)
                 continue;
-            if (!(copy->m_Visible & 1) || IgesIsDroppedFromResult(*copy)) {
+            if (!IsShown(*copy) || IgesIsDroppedFromResult(*copy)) {
                 delete copy;
                 continue;
             }
