@@ -83,24 +83,13 @@ CProfileDatabase::CProfileDatabase(const CString& path) : m_path(path) {}
 
 CProfileDatabase::~CProfileDatabase() = default;
 
-template <class F>
-bool CProfileDatabase::ForKind(int kind, F&& f)
+template <class Self, class F>
+bool CProfileDatabase::ForKind(Self& self, int kind, F&& f)
 {
     switch (kind) {
-    case PROFILE_KIND_DRAWING_LAYOUT: f(std::get<0>(m_kinds)); return true;
-    case PROFILE_KIND_EXPORT_OPTIONS: f(std::get<1>(m_kinds)); return true;
-    case PROFILE_KIND_ROLL_DIMENSIONS: f(std::get<2>(m_kinds)); return true;
-    default: return false;
-    }
-}
-
-template <class F>
-bool CProfileDatabase::ForKind(int kind, F&& f) const
-{
-    switch (kind) {
-    case PROFILE_KIND_DRAWING_LAYOUT: f(std::get<0>(m_kinds)); return true;
-    case PROFILE_KIND_EXPORT_OPTIONS: f(std::get<1>(m_kinds)); return true;
-    case PROFILE_KIND_ROLL_DIMENSIONS: f(std::get<2>(m_kinds)); return true;
+    case PROFILE_KIND_DRAWING_LAYOUT: f(std::get<0>(self.m_kinds)); return true;
+    case PROFILE_KIND_EXPORT_OPTIONS: f(std::get<1>(self.m_kinds)); return true;
+    case PROFILE_KIND_ROLL_DIMENSIONS: f(std::get<2>(self.m_kinds)); return true;
     default: return false;
     }
 }
@@ -108,7 +97,7 @@ bool CProfileDatabase::ForKind(int kind, F&& f) const
 bool CProfileDatabase::LoadDatabase()
 {
     for (int kind = PROFILE_KIND_DRAWING_LAYOUT; kind <= PROFILE_KIND_LAST; ++kind)
-        ForKind(kind, [](auto& k) { k.records.clear(); });
+        ForKind(*this, kind, [](auto& k) { k.records.clear(); });
     m_damaged = false;
     m_readOnlyMessage.Empty();
 
@@ -134,7 +123,7 @@ bool CProfileDatabase::LoadDatabase()
             const int count = counts[kind - 1];
             if (count > PROFILE_MAX_RECORDS)
                 m_damaged = true;
-            ForKind(kind, [&](auto& k) {
+            ForKind(*this, kind, [&](auto& k) {
                 using Record = typename std::decay_t<decltype(k.working)>;
                 SetDatabaseMode(static_cast<const Record*>(nullptr));
                 // Records beyond the table's room are read over, so that
@@ -177,7 +166,7 @@ bool CProfileDatabase::SaveDatabase()
         }
         ar.Write(block, sizeof block);
         for (int kind = PROFILE_KIND_DRAWING_LAYOUT; kind <= PROFILE_KIND_LAST; ++kind) {
-            ForKind(kind, [&](auto& k) {
+            ForKind(*this, kind, [&](auto& k) {
                 using Record = typename std::decay_t<decltype(k.working)>;
                 SetDatabaseMode(static_cast<const Record*>(nullptr));
                 for (const auto& record : k.records)
@@ -210,14 +199,14 @@ bool CProfileDatabase::RefuseIfReadOnly() const
 int CProfileDatabase::GetKindCount(int kind) const
 {
     int count = 0;
-    ForKind(kind, [&](const auto& k) { count = int(k.records.size()); });
+    ForKind(*this, kind, [&](const auto& k) { count = int(k.records.size()); });
     return count;
 }
 
 CString CProfileDatabase::GetRecordName(int kind, int index) const
 {
     CString name;
-    ForKind(kind, [&](const auto& k) {
+    ForKind(*this, kind, [&](const auto& k) {
         if (index >= 0 && index < int(k.records.size()))
             name = NameOf(*k.records[size_t(index)]);
     });
@@ -227,7 +216,7 @@ CString CProfileDatabase::GetRecordName(int kind, int index) const
 CString CProfileDatabase::GetRecordDescription(int kind, int index) const
 {
     CString description;
-    ForKind(kind, [&](const auto& k) {
+    ForKind(*this, kind, [&](const auto& k) {
         if (index >= 0 && index < int(k.records.size()))
             description = DescriptionOf(*k.records[size_t(index)]);
     });
@@ -264,7 +253,7 @@ void CProfileDatabase::FormatWorkingRecord(int kind, CString& name, CString& des
 {
     name.Empty();
     description.Empty();
-    ForKind(kind, [&](auto& k) {
+    ForKind(*this, kind, [&](auto& k) {
         FormatDefaultTexts(k.working);
         name = NameOf(k.working);
         description = DescriptionOf(k.working);
@@ -279,7 +268,7 @@ bool CProfileDatabase::AddWorkingRecord(int kind, const CString& name, const CSt
         ShowMessage(PROFILE_MSG_FULL);
         return false;
     }
-    ForKind(kind, [&](auto& k) {
+    ForKind(*this, kind, [&](auto& k) {
         using Record = typename std::decay_t<decltype(k.working)>;
         NameOf(k.working) = name;
         DescriptionOf(k.working) = description;
@@ -293,7 +282,7 @@ bool CProfileDatabase::DeleteRecord(int kind, int index)
 {
     if (index < 0 || index >= GetKindCount(kind) || RefuseIfReadOnly())
         return false;
-    ForKind(kind, [&](auto& k) { k.records.erase(k.records.begin() + index); });
+    ForKind(*this, kind, [&](auto& k) { k.records.erase(k.records.begin() + index); });
     SaveDatabase();
     return true;
 }
@@ -302,6 +291,6 @@ bool CProfileDatabase::ApplyRecord(int kind, int index)
 {
     if (index < 0 || index >= GetKindCount(kind))
         return false;
-    ForKind(kind, [&](auto& k) { k.working = *k.records[size_t(index)]; });
+    ForKind(*this, kind, [&](auto& k) { k.working = *k.records[size_t(index)]; });
     return true;
 }

@@ -155,10 +155,10 @@ public:
     };
 
 private:
-    template <class F>
-    bool ForKind(int kind, F&& f);
-    template <class F>
-    bool ForKind(int kind, F&& f) const;
+    // Calls f with the table of the kind (const for a const database);
+    // false for a kind outside 1 to 3.
+    template <class Self, class F>
+    static bool ForKind(Self& self, int kind, F&& f);
     bool RefuseIfReadOnly() const;
 
     CString m_path;
