@@ -94,12 +94,17 @@ bool CProfileDatabase::ForKind(Self& self, int kind, F&& f)
     }
 }
 
-bool CProfileDatabase::LoadDatabase()
+void CProfileDatabase::Clear()
 {
     for (int kind = PROFILE_KIND_DRAWING_LAYOUT; kind <= PROFILE_KIND_LAST; ++kind)
         ForKind(*this, kind, [](auto& k) { k.records.clear(); });
     m_damaged = false;
     m_readOnlyMessage.Empty();
+}
+
+bool CProfileDatabase::LoadDatabase()
+{
+    Clear();
 
     CFile file;
     if (!file.Open(m_path, CFile::modeRead | CFile::shareDenyWrite | CFile::modeNoInherit)) {
@@ -112,6 +117,14 @@ bool CProfileDatabase::LoadDatabase()
         return false;
     }
 
+    LoadDatabaseFrom(file);
+    file.Abort();
+    return true;
+}
+
+void CProfileDatabase::LoadDatabaseFrom(CFile& file)
+{
+    Clear();
     try {
         CArchive ar(&file, CArchive::load);
         WORD version = 0;
@@ -142,12 +155,10 @@ bool CProfileDatabase::LoadDatabase()
     } catch (const CFileException&) {
         m_damaged = true;
     }
-    file.Abort();
     if (m_damaged) {
         m_readOnlyMessage = PROFILE_MSG_DAMAGED;
         ShowMessage(PROFILE_MSG_DAMAGED);
     }
-    return true;
 }
 
 bool CProfileDatabase::SaveDatabase()
@@ -155,6 +166,20 @@ bool CProfileDatabase::SaveDatabase()
     if (RefuseIfReadOnly())
         return false;
 
+    const std::vector<BYTE> bytes = GetDatabaseBytes();
+    try {
+        std::error_code ignored; // a folder that cannot be made fails the write below
+        std::filesystem::create_directories(std::filesystem::path(m_path.GetString()).parent_path(), ignored);
+        WriteFileAtomically(m_path, bytes.data(), bytes.size());
+    } catch (const CFileException&) {
+        ShowMessage(PROFILE_MSG_CANNOT_SAVE);
+        return false;
+    }
+    return true;
+}
+
+std::vector<BYTE> CProfileDatabase::GetDatabaseBytes()
+{
     CMemFile memory;
     {
         CArchive ar(&memory, CArchive::store);
@@ -175,17 +200,7 @@ bool CProfileDatabase::SaveDatabase()
         }
         ar.Close();
     }
-
-    try {
-        std::error_code ignored; // a folder that cannot be made fails the write below
-        std::filesystem::create_directories(std::filesystem::path(m_path.GetString()).parent_path(), ignored);
-        const std::vector<BYTE>& bytes = memory.GetBufferBytes();
-        WriteFileAtomically(m_path, bytes.data(), bytes.size());
-    } catch (const CFileException&) {
-        ShowMessage(PROFILE_MSG_CANNOT_SAVE);
-        return false;
-    }
-    return true;
+    return memory.Detach();
 }
 
 bool CProfileDatabase::RefuseIfReadOnly() const

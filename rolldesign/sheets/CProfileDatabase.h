@@ -41,6 +41,8 @@
 #include <tuple>
 #include <vector>
 
+class CFile;
+
 // The record kinds, numbered as the file and the dialog number them.
 enum EProfileKind : int {
     PROFILE_KIND_NONE = 0,
@@ -105,6 +107,11 @@ public:
     // message that the database cannot be opened, when the file cannot be
     // opened; true otherwise, also for a damaged file (see IsReadOnly).
     bool LoadDatabase();
+    // Reads the tables (emptied first) from an open file or a memory file,
+    // as LoadDatabase reads the database file.
+    void LoadDatabaseFrom(CFile& file);
+    // The bytes that SaveDatabase writes.
+    std::vector<BYTE> GetDatabaseBytes();
     // Writes the tables to the file. False, with a message, when the
     // database is read-only or the file cannot be written.
     bool SaveDatabase();
@@ -160,6 +167,7 @@ private:
     template <class Self, class F>
     static bool ForKind(Self& self, int kind, F&& f);
     bool RefuseIfReadOnly() const;
+    void Clear();
 
     CString m_path;
     CString m_readOnlyMessage;

@@ -258,10 +258,19 @@ TEST_F(ProfileDatabase, LayoutsLoadInTheCurrentLayoutAfterAnOlderDocument)
 
 TEST_F(ProfileDatabase, FixtureReadsAsItsLayoutSays)
 {
-    WriteFileBytes(m_path, ReadFileBytes(std::string(TEST_DATA_DIR) + "/three_kinds.bpd"));
+    const Bytes fixture = ReadFileBytes(std::string(TEST_DATA_DIR) + "/three_kinds.bpd");
+    WriteFileBytes(m_path, fixture);
     const auto db = Open();
     EXPECT_TRUE(Messages().empty());
     EXPECT_FALSE(db->IsReadOnly());
+    EXPECT_EQ(db->GetDatabaseBytes(), fixture);
+
+    // The same from memory.
+    CProfileDatabase inMemory(m_path.c_str());
+    CMemFile file(fixture);
+    inMemory.LoadDatabaseFrom(file);
+    EXPECT_FALSE(inMemory.IsReadOnly());
+    EXPECT_EQ(inMemory.GetDatabaseBytes(), fixture);
 
     ASSERT_EQ(db->GetKindCount(PROFILE_KIND_DRAWING_LAYOUT), 1);
     EXPECT_EQ(db->GetRecordName(PROFILE_KIND_DRAWING_LAYOUT, 0), CString("A3 portrait"));
