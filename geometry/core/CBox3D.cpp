@@ -1,7 +1,6 @@
 #include "geometry/core/CBox3D.h"
 
 #include "geometry/core/CGeo.h"
-#include "geometry/primitives/CPlane.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/core/CTransMatrix.h"
@@ -101,25 +100,6 @@ CBox3D::CBox3D(const CVertexArray& points)
 {
     for (INT_PTR i = 0; i < points.GetSize(); ++i)
         Extend(points[i]);
-}
-
-CBox3D::CBox3D(const CPlane& plane, double w)
-    : xmin(-DBL_MAX), xmax(DBL_MAX), ymin(-DBL_MAX), ymax(DBL_MAX), zmin(-DBL_MAX), zmax(DBL_MAX)
-{
-    switch (plane.m_Normal.DominantAxis()) {
-    case 0:
-        xmin = plane.m_Point.x - w;
-        xmax = plane.m_Point.x + w;
-        break;
-    case 1:
-        ymin = plane.m_Point.y - w;
-        ymax = plane.m_Point.y + w;
-        break;
-    default:
-        zmin = plane.m_Point.z - w;
-        zmax = plane.m_Point.z + w;
-        break;
-    }
 }
 
 CBox3D::CBox3D(double a) : xmin(-a), xmax(a), ymin(-a), ymax(a), zmin(-a), zmax(a) {}

@@ -1,6 +1,5 @@
 #include "geometry/core/CTransMatrix.h"
 
-#include "geometry/primitives/CPlane.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/core/GeoConst.h"
 
@@ -296,14 +295,6 @@ void CTransMatrix::ApplyReflection(const CVektor& n)
         for (int j = 0; j < 3; ++j)
             r[i][j] = (i == j ? 1.0 : 0.0) - 2.0 * c[i] * c[j];
     *this *= r;
-}
-
-void CTransMatrix::ApplyMirror(const CPlane& plane)
-{
-    const CVektor p(plane.m_Point);
-    ApplyTranslation(p);
-    ApplyReflection(plane.m_Normal);
-    ApplyTranslation(-p);
 }
 
 void CTransMatrix::ApplyRows(const CVektor& a, const CVektor& b, const CVektor& c)

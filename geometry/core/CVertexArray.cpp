@@ -1,7 +1,7 @@
 #include "geometry/core/CVertexArray.h"
 
 #include "geometry/core/CBox3D.h"
-#include "geometry/primitives/CPlane.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/CArchive.h"
 
 #include <algorithm>
@@ -244,15 +244,6 @@ int CVertexArray::InsertGridCrossings(int i)
     for (size_t k = 0; k < points.size(); ++k)
         ElementAt(i + 1 + INT_PTR(k)) = points[k];
     return int(points.size());
-}
-
-void CVertexArray::ProjectOntoPlane(const CPlane& plane)
-{
-    const CVektor& n = plane.m_Normal;
-    for (INT_PTR k = 0; k < GetSize(); ++k) {
-        CVertex& p = ElementAt(k);
-        p = p - DotProduct(p - plane.m_Point, n) * n;
-    }
 }
 
 void CVertexArray::RotateClosedStart(int k)
