@@ -15,10 +15,6 @@
 
 namespace {
 
-// Directions whose angle has a sine at most this are parallel, as for the
-// meeting point of two lines.
-constexpr double kParallelSine = 1e-6;
-
 bool IsLineLike(const CGeo& g)
 {
     return g.IsEdge() || g.IsLine();
@@ -34,7 +30,7 @@ CEdge TangentOfCircles(const CGeo& c1, const CGeo& c2)
     const double dr = r2 - r1;
     const CVertex q1 = c1.GetCenterPoint();
     const CVertex q2 = c2.GetCenterPoint();
-    const CEdge centreLine(q1, std::fabs(dr) > 1e-12 ? TangentPointFromPoint(q1, q2, dr) : q2);
+    const CEdge centreLine(q1, std::fabs(dr) > ZERO_TOL ? TangentPointFromPoint(q1, q2, dr) : q2);
     return CEdge(centreLine, -r1);
 }
 
@@ -104,8 +100,8 @@ double CEdge::IntersectParam(const CGeo& line) const
     // Both ends on one side: an end on the line and ahead of its point counts.
     const double aheadS = DotProduct(l.m_Direction, s - l.m_Point);
     const double aheadE = DotProduct(l.m_Direction, e - l.m_Point);
-    const bool sCounts = l.SignedDistance(s) < 1e-6 && aheadS >= 0.0;
-    const bool eCounts = l.SignedDistance(e) < 1e-6 && aheadE >= 0.0;
+    const bool sCounts = l.SignedDistance(s) < GEO_TOL && aheadS >= 0.0;
+    const bool eCounts = l.SignedDistance(e) < GEO_TOL && aheadE >= 0.0;
     if (eCounts && (!sCounts || aheadE < aheadS))
         return 1.0;
     if (sCounts)
@@ -121,7 +117,7 @@ bool CEdge::CrossesWithin(const CGeo& other) const
     const CVektor d2 = other.GetStartDirection();
     const double l1 = VectorLength(d1);
     const double l2 = VectorLength(d2);
-    if (VectorLength(CrossProduct(d1, d2)) <= kParallelSine * l1 * l2) {
+    if (VectorLength(CrossProduct(d1, d2)) <= PARALLEL_TOL * l1 * l2) {
         // Parallel carrying lines have no meeting point: the edges meet
         // only where they lie on one line and overlap.
         const CVertex q0 = other.GetStartPoint();

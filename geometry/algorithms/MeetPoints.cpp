@@ -132,7 +132,7 @@ CVertex CircleCircleMeetPoint(const CGeo& c1, const CGeo& c2, double side)
             return base - o * PerpendicularXY(s);
         return base + o * PerpendicularXY(s);
     }
-    if (l < g * 1e-6) {
+    if (l < g * GEO_TOL) {
         // Practically concentric: towards the middle of circle 1's ends.
         const CVertex mid(c1.GetStartPoint(), c1.GetEndPoint());
         return q1 + g * Normalize(mid - q1);
@@ -152,7 +152,7 @@ CVertex ClosestPointOfLines(const CGeo& a, const CGeo& b, int mode)
     double ta = 0.0;
     double tb = 1.0;
     const double den = (1.0 - c) * (1.0 + c);
-    if (den > 1e-12) {
+    if (den > ZERO_TOL) {
         const CVektor r = p - q;
         const double ru = DotProduct(r, u);
         const double rw = DotProduct(r, w);
@@ -217,7 +217,7 @@ CVertex LinePlaneIntersection(const CLine& line, const CPlane& plane)
     const CVektor d = line.GetStartDirection();
     const CVektor& n = plane.m_Normal;
     const double k = DotProduct(d, n);
-    if (std::fabs(k) > 1e-10) {
+    if (std::fabs(k) > DEGENERATE_TOL) {
         g_NoIntersection = 0;
         const CVertex p = line.GetStartPoint();
         return p + (DotProduct(plane.GetStartPoint() - p, n) / k) * d;

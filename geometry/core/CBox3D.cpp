@@ -194,7 +194,7 @@ bool CBox3D::IntersectsLine(const CGeo& line) const
     const double dc[3] = {d.x, d.y, d.z};
     const double bounds[3][2] = {{xmin, xmax}, {ymin, ymax}, {zmin, zmax}};
     for (int k = 0; k < 3; ++k) {
-        if (std::fabs(dc[k]) <= 1e-12)
+        if (std::fabs(dc[k]) <= ZERO_TOL)
             continue;
         for (double b : bounds[k]) {
             const double t = (b - pc[k]) / dc[k];
@@ -339,8 +339,8 @@ bool CBox2D::operator==(const CBox2D& o) const
 {
     if (this == &o)
         return true;
-    return !(std::fabs(xmin - o.xmin) > 1e-6 || std::fabs(xmax - o.xmax) > 1e-6 ||
-             std::fabs(ymin - o.ymin) > 1e-6 || std::fabs(ymax - o.ymax) > 1e-6);
+    return !(std::fabs(xmin - o.xmin) > GEO_TOL || std::fabs(xmax - o.xmax) > GEO_TOL ||
+             std::fabs(ymin - o.ymin) > GEO_TOL || std::fabs(ymax - o.ymax) > GEO_TOL);
 }
 
 CBox2D CBox2D::operator*(double f) const

@@ -225,7 +225,7 @@ void CTransMatrix::AddTranslation(const CVektor& v)
 
 void CTransMatrix::ApplyTranslation(const CVektor& v)
 {
-    if (VectorLength(v) < 1e-12)
+    if (VectorLength(v) < ZERO_TOL)
         return;
     CTransMatrix t;
     t.SetTranslation(v);
@@ -329,7 +329,7 @@ CTransMatrix::CTransMatrix(const CVektor& d)
 {
     SetIdentity();
     const CVektor u = Normalize(d);
-    if (std::fabs(u.x) <= 1e-12 && std::fabs(u.y) <= 1e-12) {
+    if (std::fabs(u.x) <= ZERO_TOL && std::fabs(u.y) <= ZERO_TOL) {
         // Along the z axis: -Z needs a half turn (about the diagonal (1, 1, 0),
         // which also swaps x and y); +Z needs nothing.
         if (u.z < 0.0)

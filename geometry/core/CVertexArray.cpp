@@ -227,7 +227,7 @@ int CVertexArray::InsertGridCrossings(int i)
     std::sort(ts.begin(), ts.end());
     // Keep crossings that lie at least 1e-6 beyond the previous point and
     // before the segment's end.
-    const double minStep = 1e-6 / length;
+    const double minStep = GEO_TOL / length;
     std::vector<CVertex> points;
     double previous = 0.0;
     for (double t : ts) {
@@ -249,7 +249,7 @@ int CVertexArray::InsertGridCrossings(int i)
 void CVertexArray::RotateClosedStart(int k)
 {
     const INT_PTR n = GetSize();
-    if (k == 0 || n < 2 || PointDistance(GetAt(0), GetAt(n - 1)) > 1e-6)
+    if (k == 0 || n < 2 || PointDistance(GetAt(0), GetAt(n - 1)) > GEO_TOL)
         return;
     const INT_PTR m = n - 1;
     INT_PTR shift = k % m;

@@ -107,7 +107,7 @@ bool CEdge::ClipToXRange(double x0, double x1, double& a, double& ya, double& b,
 {
     const CVertex& s = m_StartPoint;
     const CVertex& e = m_EndPoint;
-    if (!ClipXRange(x0, x1, a, b) || std::fabs(e.x - s.x) <= 1e-10)
+    if (!ClipXRange(x0, x1, a, b) || std::fabs(e.x - s.x) <= DEGENERATE_TOL)
         return false;
     const double k = (e.y - s.y) / (e.x - s.x);
     ya = s.y + (a - s.x) * k;

@@ -14,7 +14,7 @@ namespace {
 // Normalize(n) when n is longer than 1e-10, else the zero vector.
 CVektor NormalOrZero(const CVektor& n)
 {
-    return VectorLength(n) > 1e-10 ? Normalize(n) : VEC_ZERO;
+    return VectorLength(n) > DEGENERATE_TOL ? Normalize(n) : VEC_ZERO;
 }
 
 } // namespace
@@ -43,7 +43,7 @@ CPlane::CPlane(const CGeo& g, const CVektor& v)
 CPlane::CPlane(const CGeo& g, const CVertex& p) : m_Point(g.GetStartPoint())
 {
     const CVektor n = CrossProduct(g.GetStartDirection(), p - m_Point);
-    m_Normal = VectorLength(n) > 1e-10 ? Normalize(n) : VEC_X;
+    m_Normal = VectorLength(n) > DEGENERATE_TOL ? Normalize(n) : VEC_X;
 }
 
 CPlane::CPlane(const CPlane& src) : CGeo(src), m_Point(src.m_Point), m_Normal(src.m_Normal) {}
