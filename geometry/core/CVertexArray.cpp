@@ -1,7 +1,7 @@
 #include "geometry/core/CVertexArray.h"
 
 #include "geometry/core/CBox3D.h"
-#include "geometry/primitives/CPlane.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/CArchive.h"
 
 #include <algorithm>
@@ -227,7 +227,7 @@ int CVertexArray::InsertGridCrossings(int i)
     std::sort(ts.begin(), ts.end());
     // Keep crossings that lie at least 1e-6 beyond the previous point and
     // before the segment's end.
-    const double minStep = 1e-6 / length;
+    const double minStep = GEO_TOL / length;
     std::vector<CVertex> points;
     double previous = 0.0;
     for (double t : ts) {
@@ -246,19 +246,10 @@ int CVertexArray::InsertGridCrossings(int i)
     return int(points.size());
 }
 
-void CVertexArray::ProjectOntoPlane(const CPlane& plane)
-{
-    const CVektor& n = plane.m_Normal;
-    for (INT_PTR k = 0; k < GetSize(); ++k) {
-        CVertex& p = ElementAt(k);
-        p = p - DotProduct(p - plane.m_Point, n) * n;
-    }
-}
-
 void CVertexArray::RotateClosedStart(int k)
 {
     const INT_PTR n = GetSize();
-    if (k == 0 || n < 2 || PointDistance(GetAt(0), GetAt(n - 1)) > 1e-6)
+    if (k == 0 || n < 2 || PointDistance(GetAt(0), GetAt(n - 1)) > GEO_TOL)
         return;
     const INT_PTR m = n - 1;
     INT_PTR shift = k % m;

@@ -69,7 +69,8 @@ public:
     // the integer grid lines x = k and y = k (z = 0), in order along the
     // segment; answers the number of points inserted.
     int InsertGridCrossings(int i);
-    // Moves every point onto the plane along its normal.
+    // Moves every point onto the plane along its normal; defined with the
+    // plane (CPlane.cpp).
     void ProjectOntoPlane(const CPlane& plane);
     // For a closed polygon (first and last point within 1e-6): the start
     // moves k places along the distinct points and the polygon is closed

@@ -723,3 +723,13 @@ void CTrirep::OffsetSortAndBox(double d, const CVektor& direction)
     SortTrianglesAlong(direction);
     UpdateBoundingBox();
 }
+
+// The plane of a triangle is declared with the plane and defined here, with
+// the mesh that holds the triangle's corners.
+CPlane::CPlane(const CTripel& triangle) : m_Normal(FromTriangle(ORIGIN, triangle.GetNormal()).m_Normal)
+{
+    const CTrirep* owner = triangle.m_pOwner;
+    const int corner = triangle.m_VertexCorners[0];
+    if (owner && owner->m_pVertices && corner >= 0 && corner < owner->m_pVertices->GetSize())
+        m_Point = owner->m_pVertices->GetAt(corner);
+}

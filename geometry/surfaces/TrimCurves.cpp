@@ -128,10 +128,7 @@ void CSurface::AddTrimCurve(const CGeo& curve)
         return;
     std::unique_ptr<CVertexMatrix> strands(MapCurveToParamLoops(*polyline));
     polyline.reset();
-    if (!m_pMesh)
-        TriangulateAuto();
-    if (m_pMesh)
-        m_pMesh->AddConstraintPolylines(strands.get());
+    InsertMeshConstraints(strands.get());
 }
 
 void CSurface::AddTrimCurveFixed(const CGeo& curve)
