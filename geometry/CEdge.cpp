@@ -274,9 +274,6 @@ void CEdge::Transform(const CTransMatrix& m)
     m_EndPoint = m.TransformPoint(m_EndPoint);
 }
 
-// Replaced by the curve classes' definitions when they are linked.
-__attribute__((weak)) CGeo* CEdge::ToBezier(double) const { return nullptr; }
-
 double CEdge::GetParamOfPoint(const CVertex& p) const
 {
     return ProjectionParameter(m_StartPoint, m_EndPoint, p);

@@ -16,6 +16,8 @@
 #include "geometry/CGeo.h"
 #include "geometry/CGeoArray.h"
 
+#include <memory>
+
 class CGroup : public CGeo {
     DECLARE_SERIAL(CGroup)
 public:
@@ -101,7 +103,7 @@ protected:
     // Name; deletes its own members and deep-copies the source's.
     void Assign(const CGroupOf& src);
 
-    MEMBERS* m_pMembers;
+    std::unique_ptr<MEMBERS> m_pMembers;
 };
 
 class CGroupArray : public CGroupOf<CGroupArray, CGeoArray> {

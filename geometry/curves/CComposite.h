@@ -236,6 +236,11 @@ public:
     // r; the index of the arc, -1 for another kind of element, a radius
     // against the turn or a fillet that does not fit.
     int SetCornerRadius(int i, double r);
+    // SetCornerRadius where the arc of radius r fits between the segments
+    // around element i (across the seam of a closed contour): the arc
+    // replaces element i, the segments are trimmed or extended to it; the
+    // index i, or -1 (nothing changed) when it does not fit.
+    int FitCornerBetweenLegs(int i, double r);
     // SetCornerRadius at every arc and point element; returns 1.
     int SetAllCornerRadii(double r);
     // The arc of radius r tangent to elements i and j (i = j: to the

@@ -1,6 +1,8 @@
 #include "geometry/curves/CCseg.h"
 
 #include "geometry/display/CDisplayCache.h"
+#include "geometry/CEdge.h"
+#include "geometry/CGeoVertex.h"
 #include "geometry/CTransMatrix.h"
 #include "geometry/CVertexArray.h"
 #include "geometry/NumericHelpers.h"
@@ -117,6 +119,27 @@ CCseg::CCseg(const CVertex& a, const CVertex& b, const CVektor& da, const CVekto
 CCseg::CCseg(const CGeo& straight) : CCseg(straight.GetStartPoint(), straight.GetEndPoint())
 {
     m_Color = straight.m_Color;
+}
+
+// The Bezier forms of the straight primitives, defined beside the chain
+// they build: a segment or a point becomes a chain of one straight segment
+// between its ends (a point's ends coincide). Null when memory runs out.
+CGeo* CEdge::ToBezier(double) const
+{
+    try {
+        return new CCseg(static_cast<const CGeo&>(*this));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+CGeo* CGeoVertex::ToBezier(double) const
+{
+    try {
+        return new CCseg(m_Point, m_Point);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 CCseg::CCseg(const CBox2D& box)

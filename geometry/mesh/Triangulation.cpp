@@ -9,6 +9,7 @@
 
 #include "geometry/CKnotenvektor.h"
 #include "geometry/CVertexArray.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
@@ -509,6 +510,21 @@ void CSurface::Triangulate(const CTriParams& params)
     m_pMesh->ApplyTrimLoops();
     m_pMesh->EvaluateVertices();
     m_pMesh->EvaluateNormals();
+}
+
+// A Bezier surface's cells are its patches: its knot vectors hold exactly
+// the patch borders, so the grid lines of the surface triangulation are
+// the patch borders inside the parameter bounds. A surface whose patch
+// array does not match its counts (a damaged or half-built one) gets no
+// mesh rather than an evaluation outside its patches.
+void CBezSurf::Triangulate(const CTriParams& params)
+{
+    if (m_PatchCount > 0 && (!m_pPatches || m_PatchCount != m_nU * m_nV)) {
+        FreeTriangleTree();
+        FreeMesh();
+        return;
+    }
+    CSurface::Triangulate(params);
 }
 
 CVektor CSurface::DerivativeUAtUV(const CVertex& uv) const
