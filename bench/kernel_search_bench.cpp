@@ -8,9 +8,9 @@
 // 200 lines is timed likewise at 10^4 and 10^5 vertices (time per vertex
 // and ratio), its segments on the smaller star compared with those of every
 // line crossed with every edge. Exits with 1 when any of them fails.
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
-#include "geometry/PointMatching.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/PointMatching.h"
 #include "geometry/tests/PointSearchReference.h"
 #include "platform/CArray.h"
 

@@ -8,7 +8,7 @@
 #include "designapp/CToolbarLayout.h"
 #include "designapp/CToolbarState.h"
 
-#include "geometry/CProgressReporter.h"
+#include "geometry/core/CProgressReporter.h"
 #include "platform/HostHooks.h"
 #include "platform/Profile.h"
 

@@ -12,12 +12,12 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/CGeo.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CGroup.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/CommonHelpers.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/HugeBlocks.h"

@@ -16,7 +16,7 @@
 #include <cstddef>
 
 #include "exchange/ReaderMessages.h"
-#include "geometry/CVertex.h"
+#include "geometry/core/CVertex.h"
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 

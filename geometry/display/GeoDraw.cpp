@@ -1,15 +1,15 @@
 // The drawing members of the kernel classes: CGeo::Draw, the display caches
 // of segments, lines, planes and meshes, and the drawing of point arrays.
 #include "CDC3D.h"
-#include "CDisplayCache.h"
+#include "geometry/core/CDisplayCache.h"
 #include "CDrawParams.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGroup.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CTrirep.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 
 #include <cmath>
 #include <memory>

@@ -1,12 +1,12 @@
 // Plane section cuts of a triangle mesh: each plane of a parallel family is
 // followed from triangle to triangle through the neighbour links, and the
 // cut segments are chained at their ends into the lines of the plane.
-#include "CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"
 #include "CTrirep.h"
-#include "geometry/CEdge.h"
-#include "geometry/CPlane.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <memory>
 

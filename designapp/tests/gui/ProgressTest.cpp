@@ -7,7 +7,7 @@
 #include "designapp/CommandIds.h"
 #include "designapp/common/WxHostHooks.h"
 
-#include "geometry/CProgressReporter.h"
+#include "geometry/core/CProgressReporter.h"
 #include "platform/HostHooks.h"
 #include "platform/StringTable.h"
 

@@ -7,7 +7,7 @@
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/CommandIds.h"
 
-#include "geometry/CProgressReporter.h"
+#include "geometry/core/CProgressReporter.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

@@ -11,9 +11,9 @@
 #include "IgesTestSupport.h"
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesColor.h"
-#include "geometry/CGroup.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
 
 using namespace igestest;
 

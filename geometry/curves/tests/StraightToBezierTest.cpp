@@ -3,9 +3,9 @@
 // segment between their ends, and a group converts them instead of copying.
 #include <gtest/gtest.h>
 
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CGroup.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/containers/CGroup.h"
 #include "geometry/curves/CCseg.h"
 
 #include <memory>
