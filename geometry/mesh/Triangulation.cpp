@@ -560,13 +560,13 @@ CTrirep::CTrirep(const CVertexArray& points, const CVektor& normal)
     work.countLeft = work.countRight = work.countTop = work.countBottom = 1;
     work.lastInU = work.lastInV = 1;
     TriangulateCell(work);
-    m_pParamPoints = work.points.release();
-    m_pTriangles = work.triangles.release();
+    m_pParamPoints.reset(work.points.release());
+    m_pTriangles.reset(work.triangles.release());
     m_ParamBox = box;
     SetTriangleOwner();
     InsertConstraintPoints(&turned);
     // Without a surface the vertices are the turned points themselves.
-    m_pVertices = new CVertexArray(*m_pParamPoints);
+    m_pVertices.reset(new CVertexArray(*m_pParamPoints));
     for (int i = 0; i < GetTriangleCount(); ++i) {
         CTripel& t = *m_pTriangles->GetAt(i);
         std::copy(t.m_ParamCorners, t.m_ParamCorners + 3, t.m_VertexCorners);
