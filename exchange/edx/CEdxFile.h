@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 
+#include "exchange/ExportWalk.h"
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
@@ -96,7 +97,7 @@ int RgbToEdxColor(COLORREF color);
 // The table colour of the index clamped to 0 .. 15.
 COLORREF EdxColorToRgb(int index);
 
-class CEdxFile : public CStdioFile {
+class CEdxFile : public CStdioFile, private CExportSink {
 public:
     CEdxFile();
     ~CEdxFile() override;
@@ -113,20 +114,32 @@ public:
     bool Export(const CString& path, CGeo* root);
     // Reads the file: a new group named after the file, owned by the
     // caller; null when the file cannot be read or the user cancelled.
+    // The file's bytes go through ImportBuffer.
     CGroupList* Import(const CString& path);
+    // The same for the bytes of a file in memory; `path` names the file
+    // and the group.
+    CGroupList* ImportBuffer(const void* data, size_t size, const CString& path);
 
     // Releases the read buffer and resets the cursor and the group counter.
     void Close() override;
 
 private:
-    // ---- writing ----
-    bool WriteObject(CGeo* object);
-    bool WriteGroup(CGeo* group);
-    bool WriteCurve(CGeo* curve);
+    // ---- writing: the sink of the export walk ----
+    // EDX holds curves (Bezier chains; segments as straight chains, arcs in
+    // the mixed form, polynomial and NURBS curves converted), Bezier
+    // surfaces (NURBS surfaces converted), meshes as triangle surfaces and
+    // named groups; points, infinite lines, solids and the rest are left
+    // out.
+    ExportResult Segment(CEdge& edge) override;
+    ExportResult Arc(CCircle& arc) override;
+    ExportResult Spline(CSpline& curve) override;
+    ExportResult Surface(CSurface& surface) override;
+    ExportResult Mesh(CTrirep& mesh) override;
+    bool GroupBegin(CGroup& group) override;
+    bool GroupEnd(CGroup& group) override;
+    bool Step(CGeo& object) override;
     void WriteChain(const CCseg& chain);
-    bool WriteSurface(CGeo* surface);
     void WriteBezSurf(const CBezSurf& source);
-    bool WriteMesh(CTrirep* mesh);
     bool StepProgress();
     void WriteNumbers(const double* values, int count);
     void WritePoint(const double* values, int count);
@@ -137,7 +150,7 @@ private:
     void FlushLine();
 
     // ---- reading ----
-    bool ReadBuffer(const CString& path);
+    bool ReadBuffer(const void* data, size_t size, const CString& path);
     // Parses the records of a group into it; false when a bad record, the
     // nesting limit or a cancel ended it before its closing brace.
     bool ParseRecords(CGroupList& group, int nesting);
@@ -171,4 +184,5 @@ private:
     int m_Decimals = 0;
     double m_Tolerance = EDX_DEFAULT_TOLERANCE;
     int m_WriteFlags[EDX_WRITE_FLAG_COUNT] = {1, 1, 1, 1, 1, 1};
+    CExportWalk m_Walk{*this};
 };

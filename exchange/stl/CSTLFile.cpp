@@ -1,6 +1,7 @@
 // Reading and writing of STL files; see CSTLFile.h.
 #include "exchange/stl/CSTLFile.h"
 #include "exchange/ExchangeNumbers.h"
+#include "exchange/ExportWalk.h"
 
 #include <algorithm>
 #include <cctype>
@@ -192,6 +193,11 @@ void CSTLFile::ResetState()
 {
     m_Cancel = 0;
     m_SyntaxError = 0;
+    m_EndOfFile = false;
+    m_CountFacet = 0;
+    m_CountAnnounced = 0;
+    m_CountHeld = 0;
+    m_EndsInsideFacet = 0;
     m_LineCount = 0;
     m_CharsRead = 0;
     m_FileLength = 0;
@@ -230,44 +236,51 @@ void CSTLFile::ReportSyntaxError() const
     ShowReaderError(FormatMessageText(IDS_READER_FORMAT_ERROR, "d", m_LineCount));
 }
 
+void CSTLFile::ReportReadDefects() const
+{
+    if (m_SyntaxError)
+        ReportSyntaxError();
+    if (m_CountFacet > 0)
+        ShowReaderError(FormatMessageText(IDS_READER_COUNT_DISAGREES, "ddd", m_CountFacet, int(m_CountAnnounced),
+                                          int(std::min<long long>(m_CountHeld, INT_MAX))));
+    if (m_EndsInsideFacet > 0)
+        ShowReaderError(FormatMessageText(IDS_READER_ENDS_IN_FACET, "d", m_EndsInsideFacet));
+}
+
 // ---------------------------------------------------------------------------
 // Opening
 // ---------------------------------------------------------------------------
 
-int CSTLFile::DetectMode()
+bool CSTLFile::MapInput()
 {
-    CStdioFile probe;
-    if (!probe.Open(m_FullPath.GetString(), CFile::modeRead | CFile::typeBinary)) {
+    if (m_Input.Open(m_FullPath.GetString()))
+        return true;
+    m_SyntaxError = 1;
+    return false;
+}
+
+bool CSTLFile::OpenInput(const void* data, size_t size)
+{
+    m_Write = 0;
+    const int mode = DetectStlMode(static_cast<const unsigned char*>(data),
+                                   std::min<size_t>(size, size_t(STL_DETECT_SIZE)), size);
+    if (mode == STL_MODE_NONE) {
         m_SyntaxError = 1;
-        return STL_MODE_NONE;
+        return false;
     }
-    try {
-        unsigned char bytes[STL_DETECT_SIZE];
-        const UINT n = probe.Read(bytes, sizeof bytes);
-        const unsigned long long size = probe.GetLength();
-        probe.Close();
-        return DetectStlMode(bytes, n, size);
-    } catch (const CException&) {
-        probe.Abort();
-        return STL_MODE_NONE;
+    m_Mode = mode;
+    if (!CStdioFile::OpenView(data, size, UINT(mode), m_FullPath.GetString())) {
+        ShowReaderError(FormatMessageText(IDS_READER_CANNOT_OPEN, "s", m_BaseName.GetString()));
+        return false;
     }
+    m_FileLength = (long long)CStdioFile::GetLength();
+    return true;
 }
 
 bool CSTLFile::Open()
 {
-    bool opened = false;
-    if (m_Write) {
-        opened = CStdioFile::Open(m_FullPath.GetString(), UINT(m_Mode) | CFile::modeCreate | CFile::modeWrite |
-                                                              CFile::modeNoInherit | modeReplaceOnClose);
-    } else {
-        const int mode = DetectMode();
-        if (mode == STL_MODE_NONE)
-            return false;
-        m_Mode = mode;
-        opened = CStdioFile::Open(m_FullPath.GetString(), UINT(mode) | CFile::modeNoInherit);
-        if (opened)
-            m_FileLength = (long long)CStdioFile::GetLength();
-    }
+    const bool opened = CStdioFile::Open(m_FullPath.GetString(), UINT(m_Mode) | CFile::modeCreate | CFile::modeWrite |
+                                                                     CFile::modeNoInherit | modeReplaceOnClose);
     if (!opened)
         ShowReaderError(FormatMessageText(IDS_READER_CANNOT_OPEN, "s", m_BaseName.GetString()));
     return opened;
@@ -285,8 +298,10 @@ void CSTLFile::ReportPosition()
 bool CSTLFile::ReadLine()
 {
     for (;;) {
-        if (!ReadString(m_Line, STL_LINE_SIZE))
+        if (!ReadString(m_Line, STL_LINE_SIZE)) {
+            m_EndOfFile = true;
             return false;
+        }
         size_t len = std::strlen(m_Line);
         m_CharsRead += (long long)len + 1;
         while (len > 0 && (m_Line[len - 1] == '\n' || m_Line[len - 1] == '\r'))
@@ -417,10 +432,9 @@ int CSTLFile::OnVertex()
 int CSTLFile::OnOuterLoop()
 {
     for (CVertex& corner : m_Corners) {
-        if (!ReadLine()) {
-            m_SyntaxError = 1;
+        // The end of the file inside the loop is reported as such.
+        if (!ReadLine())
             return 0;
-        }
         if (!OnVertex())
             return 0;
         corner = CVertex(m_Vertex[0], m_Vertex[1], m_Vertex[2]);
@@ -456,11 +470,16 @@ CTrirep* CSTLFile::ReadTextMesh()
     Seek(0, CFile::begin);
     m_LineCount = 0;
     m_CharsRead = 0;
+    m_EndOfFile = false;
     g_Progress.Command(PROGRESS_NEXT_PHASE);
 
     const int estimate = int(std::min<long long>(lines / STL_LINES_PER_FACET, STL_MAX_FACETS));
     auto mesh = std::make_unique<CTrirep>(CTriParams(), estimate, 0, estimate * 3, estimate);
     int added = 0;
+    // Facets are numbered from 1 as they begin (at "facet", or at "outer"
+    // without one); one is open from its beginning to its "endfacet".
+    int facet = 0;
+    bool open = false;
     char keyword[STL_MAX_KEYWORD + 1];
     while (ReadLine()) {
         const CSTLKeyword* entry = nullptr;
@@ -471,6 +490,12 @@ CTrirep* CSTLFile::ReadTextMesh()
         }
         if (!entry)
             break; // a line without keyword is a defect (flag set)
+        if (entry->code == STL_KEY_FACET || (entry->code == STL_KEY_OUTER && !open)) {
+            ++facet;
+            open = true;
+        } else if (entry->code == STL_KEY_ENDFACET) {
+            open = false;
+        }
         if (!(this->*entry->handler)())
             break;
         if (entry->code == STL_KEY_OUTER) {
@@ -479,6 +504,8 @@ CTrirep* CSTLFile::ReadTextMesh()
         if (CheckCancel())
             break;
     }
+    if (open && m_EndOfFile)
+        m_EndsInsideFacet = facet;
     m_FacetsRead = added;
     if (added == 0)
         return nullptr;
@@ -494,14 +521,20 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         return nullptr;
     m_CharsRead += sizeof head;
     ++m_LineCount;
+    // The count is not trusted: the facets read are those that the file's
+    // size holds (up to STL_MAX_FACETS), whatever the header announces; a
+    // disagreement, and a file that ends inside a record, are reported.
     const int32_t n = GetInt32LE(head + STL_HEADER_SIZE);
-    if (n < 1 || n > STL_MAX_FACETS)
-        return nullptr;
-    // The count is not trusted: the mesh gets room for what the file holds.
-    const long long held = std::max<long long>(0, (m_FileLength - (long long)sizeof head) / STL_RECORD_SIZE);
-    const int room = int(std::min<long long>(n, held));
-    if (room < n)
-        m_SyntaxError = 1;
+    const long long body = std::max<long long>(0, m_FileLength - (long long)sizeof head);
+    const long long held = body / STL_RECORD_SIZE;
+    const int room = int(std::min<long long>(held, STL_MAX_FACETS));
+    if (n != held || held > STL_MAX_FACETS) {
+        m_CountFacet = int(std::min<long long>(std::max(0, n), room)) + 1;
+        m_CountAnnounced = n;
+        m_CountHeld = held;
+    }
+    if (body % STL_RECORD_SIZE != 0 && held <= STL_MAX_FACETS)
+        m_EndsInsideFacet = int(held) + 1;
     if (room == 0)
         return nullptr;
     auto mesh = std::make_unique<CTrirep>(CTriParams(), room, 0, room * 3, room);
@@ -566,8 +599,16 @@ CTrirep* CSTLFile::ReadMesh()
 
 CGroupList* CSTLFile::Import()
 {
-    m_Write = 0;
-    if (!Open())
+    if (!MapInput())
+        return nullptr;
+    CGroupList* list = ImportBuffer(m_Input.GetData(), m_Input.GetSize());
+    m_Input.Close();
+    return list;
+}
+
+CGroupList* CSTLFile::ImportBuffer(const void* data, size_t size)
+{
+    if (!OpenInput(data, size))
         return nullptr;
     const bool text = m_Mode == STL_MODE_TEXT;
     const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
@@ -581,8 +622,7 @@ CGroupList* CSTLFile::Import()
         g_Progress.Command(PROGRESS_STOP, 0);
         return nullptr;
     }
-    if (m_SyntaxError)
-        ReportSyntaxError();
+    ReportReadDefects();
 
     g_Progress.Command(PROGRESS_NEXT_PHASE);
     std::unique_ptr<CGroupList> list;
@@ -611,12 +651,19 @@ CGroupList* CSTLFile::Import()
 
 CTrirep* CSTLFile::ImportMesh()
 {
-    m_Write = 0;
-    if (!Open())
+    if (!MapInput())
+        return nullptr;
+    CTrirep* mesh = ImportMeshBuffer(m_Input.GetData(), m_Input.GetSize());
+    m_Input.Close();
+    return mesh;
+}
+
+CTrirep* CSTLFile::ImportMeshBuffer(const void* data, size_t size)
+{
+    if (!OpenInput(data, size))
         return nullptr;
     std::unique_ptr<CTrirep> mesh(ReadMesh());
-    if (m_SyntaxError)
-        ReportSyntaxError();
+    ReportReadDefects();
     if (mesh) {
         mesh->CleanReadStlIntoMesh();
         mesh->SetFlags(MESH_VERTICES_EVALUATED);
@@ -742,20 +789,6 @@ bool CSTLFile::WriteMesh(CTrirep* mesh)
     return true;
 }
 
-bool CSTLFile::WriteGroupMembers(CGeo* group)
-{
-    if (auto* array = dynamic_cast<CGroupArray*>(group)) {
-        for (INT_PTR i = 0; i < array->GetMembers().GetSize(); ++i)
-            if (!WriteObject(array->GetMembers().GetAt(i)))
-                return false;
-    } else if (auto* list = dynamic_cast<CGroupList*>(group)) {
-        for (POSITION pos = list->GetMembers().GetHeadPosition(); pos;)
-            if (!WriteObject(list->GetMembers().GetNext(pos)))
-                return false;
-    }
-    return true;
-}
-
 bool CSTLFile::WriteSurface(CGeo* surface)
 {
     // A surface that has no mesh yet is triangulated first (the counting
@@ -776,23 +809,40 @@ bool CSTLFile::WriteMSBO(CGeo* model)
     return true;
 }
 
+// ---- the export sink: STL holds triangles only ----
+
+ExportResult CSTLFile::Surface(CSurface& surface)
+{
+    if (!WriteSurface(&surface))
+        return ExportResult::Failed;
+    // A surface that cannot be triangulated has no facets to write.
+    return surface.GetMesh() ? ExportResult::Written : ExportResult::NotWritten;
+}
+
+ExportResult CSTLFile::Mesh(CTrirep& mesh)
+{
+    return WriteMesh(mesh.GetMesh()) ? ExportResult::Written : ExportResult::Failed;
+}
+
+ExportResult CSTLFile::Solid(CMSBO& solid)
+{
+    return WriteMSBO(&solid) ? ExportResult::Written : ExportResult::Failed;
+}
+
+// Points, curves, lines, planes and vectors have no triangles: the sink's
+// defaults leave them out and the export reports them.
+
+bool CSTLFile::Step(CGeo&)
+{
+    if (m_CountOnly)
+        return true;
+    g_Progress.Command(PROGRESS_STEP);
+    return !CheckCancel();
+}
+
 bool CSTLFile::WriteObject(CGeo* object)
 {
-    if (!object)
-        return true;
-    bool ok = true;
-    if (object->IsSurface())
-        ok = WriteSurface(object);
-    else if (object->IsTrirep())
-        ok = WriteMesh(object->GetMesh());
-    else if (object->IsMSBO())
-        ok = WriteMSBO(object);
-    else if (object->IsGroup())
-        ok = WriteGroupMembers(object);
-    if (m_CountOnly)
-        return ok;
-    g_Progress.Command(PROGRESS_STEP);
-    return ok && !CheckCancel();
+    return m_Walk.Visit(object);
 }
 
 int CSTLFile::Export(CGeo* object)
@@ -802,11 +852,16 @@ int CSTLFile::Export(CGeo* object)
     // for a tree without any active facet.
     m_CountOnly = true;
     m_FacetCount = 0;
+    m_Walk.Reset();
     WriteObject(object);
     m_CountOnly = false;
     const long long facets = m_FacetCount;
-    if (facets == 0 || facets > INT_MAX)
+    if (facets == 0 || facets > INT_MAX) {
+        // What was left out is all there was.
+        if (facets == 0)
+            m_Walk.ReportNotWritten();
         return 0;
+    }
     if (!Open())
         return 0;
 
@@ -816,6 +871,7 @@ int CSTLFile::Export(CGeo* object)
     bool ok = false;
     try {
         m_FacetCount = 0;
+        m_Walk.Reset();
         m_OutputLength = 0;
         if (m_Mode != STL_MODE_TEXT) {
             WriteHeader();
@@ -834,5 +890,7 @@ int CSTLFile::Export(CGeo* object)
         Abort(); // the target stays as it was
     Close();
     g_Progress.Command(PROGRESS_STOP, 0);
+    if (ok)
+        m_Walk.ReportNotWritten();
     return ok ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 
+#include "exchange/ExportWalk.h"
 #include "exchange/ReaderMessages.h"
 #include "geometry/core/CVertex.h"
 #include "platform/CStdioFile.h"
@@ -84,7 +85,7 @@ const CSTLKeyword* FindStlKeyword(const char* upperText);
 // when fewer than STL_DETECT_SIZE bytes were given, binary when that many.
 int DetectStlMode(const unsigned char* bytes, size_t count, unsigned long long fileSize);
 
-class CSTLFile : public CStdioFile {
+class CSTLFile : public CStdioFile, private CExportSink {
 public:
     CSTLFile(const CString& path, int write);
     ~CSTLFile() override;
@@ -98,10 +99,16 @@ public:
     void SetPrecision(int decimals, int forcePoint);
 
     // Reads the file: a new group named by the base name holding the one
-    // mesh, owned by the caller, or null.
+    // mesh, owned by the caller, or null. The file's bytes go through
+    // ImportBuffer.
     CGroupList* Import();
-    // Reads the file: the cleaned mesh, owned by the caller, or null.
+    // Reads the file: the cleaned mesh, owned by the caller, or null (the
+    // bytes go through ImportMeshBuffer).
     CTrirep* ImportMesh();
+    // The same two for the bytes of a file in memory, named by the path
+    // given at construction. The bytes must stay until they return.
+    CGroupList* ImportBuffer(const void* data, size_t size);
+    CTrirep* ImportMeshBuffer(const void* data, size_t size);
     // Writes the meshes of the object tree (meshes, surfaces' meshes, the
     // faces of solid boundary models, group members; a surface without mesh is triangulated with the default
     // parameters first); 1 when the file was written, 0 when nothing was written
@@ -128,7 +135,10 @@ public:
 private:
     void ResetState();
     bool Open();
-    int DetectMode();
+    // Opens the bytes for reading in the mode they show.
+    bool OpenInput(const void* data, size_t size);
+    // The file's bytes in m_Input; false when it cannot be read.
+    bool MapInput();
     CTrirep* ReadMesh();
     CTrirep* ReadTextMesh();
     CTrirep* ReadBinaryMesh();
@@ -141,9 +151,18 @@ private:
     void ReportPosition();
     int CheckCancel();
     void ReportSyntaxError() const;
+    // Shows what the reading found wrong: the syntax error, and where the
+    // file and its facet count disagree or the file ends inside a facet.
+    void ReportReadDefects() const;
 
+    // The export sink: STL holds triangles only (meshes, the meshes of
+    // surfaces, the faces of solids); it writes hidden objects too.
+    bool WritesHiddenObjects() const override { return true; }
+    ExportResult Surface(CSurface& surface) override;
+    ExportResult Mesh(CTrirep& mesh) override;
+    ExportResult Solid(CMSBO& solid) override;
+    bool Step(CGeo& object) override;
     bool WriteObject(CGeo* object);
-    bool WriteGroupMembers(CGeo* group);
     bool WriteSurface(CGeo* surface);
     // Every face of a solid boundary model, as WriteSurface.
     bool WriteMSBO(CGeo* model);
@@ -155,6 +174,7 @@ private:
 
     CString m_BaseName;
     CString m_FullPath;
+    CMappedFile m_Input; // the file's bytes while Import or ImportMesh reads them
     int m_Write = 0;
     int m_Cancel = 0;
     int m_Decimals = 0;
@@ -169,6 +189,16 @@ private:
     int m_LineCount = 0;
     char m_Line[STL_LINE_SIZE] = {};
     int m_SyntaxError = 0;
+    // The last ReadLine met the end of the file.
+    bool m_EndOfFile = false;
+    // What the reader noted about the file beyond syntax errors: the facet
+    // count of a binary header that the file's size contradicts (the first
+    // facet where they disagree, the count announced, the facets held) and
+    // the facet inside which the file ends; 0 where there is nothing.
+    int m_CountFacet = 0;
+    long long m_CountAnnounced = 0;
+    long long m_CountHeld = 0;
+    int m_EndsInsideFacet = 0;
     int m_FacetsRead = 0;
     double m_Normal[3] = {0, 0, 0};
     double m_Vertex[3] = {0, 0, 0};
@@ -180,4 +210,5 @@ private:
     // operation must not cut its reading short).
     bool m_CancelAllowed = false;
     long long m_FacetCount = 0;
+    CExportWalk m_Walk{*this};
 };

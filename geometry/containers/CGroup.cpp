@@ -1,5 +1,6 @@
 #include "geometry/containers/CGroup.h"
 
+#include <type_traits>
 #include "geometry/core/CProgressReporter.h"
 #include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
@@ -39,6 +40,7 @@ void CGroup::Serialize(CArchive& ar)
 int CGroup::IsGroup() const { return 1; }
 CString CGroup::GetName() const { return m_Name; }
 void CGroup::SetName(const CString& name) { m_Name = name; }
+bool CGroup::VisitMembers(const std::function<bool(CGeo&)>&) { return true; }
 
 // ---- forwarding shared by the two group classes ----
 //
@@ -294,6 +296,21 @@ void CGroupOf<GROUP, MEMBERS>::Serialize(CArchive& ar)
         m_Name = name;
         throw;
     }
+}
+
+template <class GROUP, class MEMBERS>
+bool CGroupOf<GROUP, MEMBERS>::VisitMembers(const std::function<bool(CGeo&)>& visit)
+{
+    if constexpr (std::is_same_v<MEMBERS, CGeoArray>) {
+        for (INT_PTR i = 0; i < m_pMembers->GetSize(); ++i)
+            if (CGeo* p = m_pMembers->GetAt(i); p && !visit(*p))
+                return false;
+    } else {
+        for (POSITION pos = m_pMembers->GetHeadPosition(); pos != nullptr;)
+            if (CGeo* p = m_pMembers->GetNext(pos); p && !visit(*p))
+                return false;
+    }
+    return true;
 }
 
 #define GROUP_OF(result) template <class GROUP, class MEMBERS> result CGroupOf<GROUP, MEMBERS>

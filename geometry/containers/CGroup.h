@@ -13,6 +13,7 @@
 // and tagged objects, not the container as an object of its own).
 #pragma once
 
+#include <functional>
 #include "geometry/core/CGeo.h"
 #include "geometry/containers/CGeoArray.h"
 
@@ -35,6 +36,11 @@ public:
     int IsGroup() const override;
     CString GetName() const override;
     void SetName(const CString& name) override;
+
+    // The member walk: calls visit with each member in member order (null
+    // members skipped) until a call answers false; answers false then, else
+    // true. A group of this class alone has no members.
+    virtual bool VisitMembers(const std::function<bool(CGeo&)>& visit);
 };
 
 // The forwarding that the two group classes share: the member container
@@ -48,6 +54,8 @@ public:
 
     MEMBERS& GetMembers() { return *m_pMembers; }
     const MEMBERS& GetMembers() const { return *m_pMembers; }
+
+    bool VisitMembers(const std::function<bool(CGeo&)>& visit) override;
 
     // The name, then the member container's contents in place.
     void Serialize(CArchive& ar) override;

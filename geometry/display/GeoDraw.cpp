@@ -3,6 +3,7 @@
 #include "CDC3D.h"
 #include "geometry/core/CDisplayCache.h"
 #include "CDrawParams.h"
+#include "geometry/core/Visibility.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/primitives/CLine.h"
@@ -82,7 +83,7 @@ void CGeo::Draw(const CDrawParams& params)
             group->GetMembers().ForEachMember([&params](CGeo* member) { member->Draw(params); });
         return;
     }
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     const DrawModeRow* row = FindDrawMode(params.m_Mode);
     if (!row)
@@ -135,7 +136,7 @@ void CTrirep::UpdateDisplayCache()
 
 void CTrirep::PrepareForDraw(const CDrawParams& params)
 {
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     const DrawModeRow* row = FindDrawMode(params.m_Mode);
     if (!row)

@@ -3,6 +3,7 @@
 // cut segments are chained at their ends into the lines of the plane.
 #include "geometry/algorithms/CCutSeries.h"
 #include "CTrirep.h"
+#include "geometry/core/Visibility.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/primitives/CPlane.h"
 #include "geometry/core/CProgressReporter.h"
@@ -154,7 +155,7 @@ CEdge CTripel::CutByPlane(const CPlane& plane) const
 
 void CTrirep::CutByPlanes(const CVertexArray& points, const CVektor& normal)
 {
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     FreeCutSeries();
     if (!m_pTriangles)

@@ -13,6 +13,7 @@
 // when a plane is stored.
 #include "CBezSurf.h"
 
+#include "geometry/core/Visibility.h"
 #include "geometry/algorithms/CCutSeries.h"
 #include "geometry/algorithms/CKantenNode.h"
 #include "geometry/core/CVertexArray.h"
@@ -808,7 +809,7 @@ CVektor CBezSurf::CutDirectionAt(const CVertex& uv) const
 
 void CBezSurf::CutByPlanes(const CVertexArray& points, const CVektor& normal)
 {
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     FreeCutSeries();
     const double normalLength = VectorLength(normal);

@@ -4,7 +4,7 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/CommandIds.h"
+#include "designapp/common/CommandIds.h"
 #include "designapp/common/WxHostHooks.h"
 
 #include "geometry/core/CProgressReporter.h"

@@ -5,7 +5,7 @@
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/common/CSplashWnd.h"
-#include "designapp/CommandIds.h"
+#include "designapp/common/CommandIds.h"
 
 #include "geometry/core/CProgressReporter.h"
 
