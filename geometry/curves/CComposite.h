@@ -269,7 +269,9 @@ public:
     // Makes element i the common tangent line of the elements around it.
     int FitTangentEdge(int i);
 
-    // ---- offset and stretching (CCompositeOffset.cpp) ----
+    // ---- offset (CCompositeOffset.cpp), stretching (CCompositeStretch.cpp),
+    // lead-in and lead-out (CCompositeLead.cpp), moving parts
+    // (CCompositeMove.cpp) ----
     // Offsets the contour by d in place (d > 0 to the right of travel); 1 on
     // success, 0 when the attempts ran out (the contour then holds the last
     // attempt).
@@ -284,6 +286,10 @@ public:
     // Replaces the start of the contour by a lead-in of two arcs of radius
     // r and a line at angle down to (or up to) y = level; -1 when not
     // possible.
+    // The same contour mirrored about x = 0 and run backwards: its end
+    // becomes its start, left turns stay left turns, marks keep their
+    // joints. Applied twice it gives the contour back.
+    void MirrorReversed();
     int AddLeadIn(double r, double angle, double level);
     int AddLeadOut(double r, double angle, double level);
     // Limit of a shift of element i along x on the side of d.
