@@ -82,22 +82,18 @@ bool KeyLess(double a, double b)
 template <class MATRIX>
 void CopyRows(MATRIX& rows, const MATRIX& src)
 {
-    try {
-        for (INT_PTR r = 0; r < src.GetSize(); ++r) {
-            const auto* row = src.GetAt(r);
-            using Row = std::remove_const_t<std::remove_pointer_t<decltype(row)>>;
-            auto* copy = row ? new Row(*row) : nullptr;
-            try {
-                rows.Add(copy);
-            } catch (...) {
-                delete copy;
-                throw;
-            }
-        }
-    } catch (...) {
-        rows.DeleteRows();
-        throw;
+    // The copies are made in a matrix of their own and move over when all
+    // exist, so that a failure leaves rows as it was.
+    MATRIX copies;
+    for (INT_PTR r = 0; r < src.GetSize(); ++r) {
+        const auto* row = src.GetAt(r);
+        using Row = std::remove_const_t<std::remove_pointer_t<decltype(row)>>;
+        std::unique_ptr<Row> copy(row ? new Row(*row) : nullptr);
+        copies.Add(copy.get());
+        copy.release();
     }
+    rows.Append(copies);
+    copies.RemoveAll();
 }
 
 // Copies first, so that a failed copy leaves the target as it was.
@@ -355,12 +351,7 @@ void CVertexMatrix::Serialize(CArchive& ar)
         // Every user of the rows expects a row: a null one is damage.
         if (!row)
             AfxThrowArchiveException(CArchiveException::genericException);
-        try {
-            loaded.Add(row);
-        } catch (...) {
-            delete row;
-            throw;
-        }
+        loaded.Add(std::unique_ptr<CVertexArray>(row));
     }
     DeleteRows();
     Append(loaded);

@@ -17,6 +17,7 @@
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
 
+#include <memory>
 #include <vector>
 
 class CDC3D;
@@ -297,6 +298,16 @@ public:
     // Deletes its rows, then copies the source's.
     CVertexMatrix& operator=(const CVertexMatrix& src);
     ~CVertexMatrix() override;
+
+    using CTypedPtrArray<CObArray, CVertexArray*>::Add;
+    // Appends the row and takes it over; when the matrix cannot grow the row
+    // is deleted and the exception passes on. Returns its index.
+    INT_PTR Add(std::unique_ptr<CVertexArray> row)
+    {
+        const INT_PTR i = Add(row.get());
+        row.release();
+        return i;
+    }
 
     // Deletes every row and empties the matrix.
     void DeleteRows();

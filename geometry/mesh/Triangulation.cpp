@@ -9,6 +9,7 @@
 
 #include "geometry/core/CKnotenvektor.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
@@ -550,6 +551,21 @@ void CSurface::Triangulate(const CTriParams& params)
     m_pMesh->EvaluateNormals();
 }
 
+// A Bezier surface's cells are its patches: its knot vectors hold exactly
+// the patch borders, so the grid lines of the surface triangulation are
+// the patch borders inside the parameter bounds. A surface whose patch
+// array does not match its counts (a damaged or half-built one) gets no
+// mesh rather than an evaluation outside its patches.
+void CBezSurf::Triangulate(const CTriParams& params)
+{
+    if (m_PatchCount > 0 && (!m_pPatches || m_PatchCount != m_nU * m_nV)) {
+        FreeTriangleTree();
+        FreeMesh();
+        return;
+    }
+    CSurface::Triangulate(params);
+}
+
 CVektor CSurface::DerivativeUAtUV(const CVertex& uv) const
 {
     return DerivativeU(uv.x, uv.y);
@@ -583,13 +599,13 @@ CTrirep::CTrirep(const CVertexArray& points, const CVektor& normal)
     work.countLeft = work.countRight = work.countTop = work.countBottom = 1;
     work.lastInU = work.lastInV = 1;
     TriangulateCell(work);
-    m_pParamPoints = work.points.release();
-    m_pTriangles = work.triangles.release();
+    m_pParamPoints.reset(work.points.release());
+    m_pTriangles.reset(work.triangles.release());
     m_ParamBox = box;
     SetTriangleOwner();
     InsertConstraintPoints(&turned);
     // Without a surface the vertices are the turned points themselves.
-    m_pVertices = new CVertexArray(*m_pParamPoints);
+    m_pVertices.reset(new CVertexArray(*m_pParamPoints));
     for (int i = 0; i < GetTriangleCount(); ++i) {
         CTripel& t = *m_pTriangles->GetAt(i);
         std::copy(t.m_ParamCorners, t.m_ParamCorners + 3, t.m_VertexCorners);

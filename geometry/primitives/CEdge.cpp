@@ -205,8 +205,10 @@ void CEdge::Transform(const CTransMatrix& m)
     m_EndPoint = m.TransformPoint(m_EndPoint);
 }
 
-// Replaced by the curve classes' definitions when they are linked.
-__attribute__((weak)) CGeo* CEdge::ToBezier(double) const { return nullptr; }
+double CEdge::GetParamOfPoint(const CVertex& p) const
+{
+    return ProjectionParameter(m_StartPoint, m_EndPoint, p);
+}
 
 double CEdge::GetLength() const { return PointDistance(m_StartPoint, m_EndPoint); }
 double CEdge::GetMinY() const { return std::min(m_StartPoint.y, m_EndPoint.y); }

@@ -261,7 +261,7 @@ void AppendStretch(const CVertexArray& s, int first, int last, CVertexMatrix& ou
 {
     std::unique_ptr<CVertexArray> part(s.ExtractRange(first, last));
     if (part && part->GetSize() > 1)
-        out.Add(part.release());
+        out.Add(std::move(part));
 }
 } // namespace
 
