@@ -1,6 +1,6 @@
 // The mesh records, construction, copies, state flags, marks, boxes, the
 // archive and the small queries. Assembly and cleaning are in
-// MeshCleaning.cpp.
+// MeshAssembly.cpp, MeshCleaning.cpp, MeshNeighbours.cpp and MeshRegions.cpp.
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/HugeBlocks.h"
 

@@ -32,6 +32,7 @@
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -462,11 +463,25 @@ public:
     // x = xmax of the mesh box, then the unused vertices.
     void RemoveBoundaryFaces();
 
+    // Cuts the vertex and normal arrays after the last entry that a
+    // triangle uses: a reader that stopped early leaves the room it had
+    // made for the facets it did not read.
+    void TrimUnusedTail();
+
     // ---- the three cleaning sequences ----
-    // A whole STL file read into this mesh.
-    void CleanReadStlFile();
-    // STL facets read into an existing mesh.
-    void CleanReadStlIntoMesh();
+    // A read STL file, as the import cleans it (CSTLFile::Import): the room
+    // the reader left is cut (TrimUnusedTail), then SetTriangleOwner,
+    // MergeCoincidentVertices, MergeCoincidentNormals,
+    // RemoveDegenerateTriangles, RemoveDuplicateTriangles, Compact,
+    // BuildNeighbours and MarkFeatureEdges, calling `step` (when given) after
+    // each of these eight; then MESH_VERTICES_EVALUATED is set and
+    // MESH_BOX_VALID cleared.
+    void CleanReadStlFile(const std::function<void()>& step = {});
+    // The same for a mesh read on its own (CSTLFile::ImportMesh), in the
+    // order MergeCoincidentVertices, RemoveDegenerateTriangles,
+    // RemoveDuplicateTriangles, MergeCoincidentNormals after
+    // SetTriangleOwner.
+    void CleanReadStlIntoMesh(const std::function<void()>& step = {});
     // Several appended surface meshes before the STL export.
     void CleanForStlExport();
 
