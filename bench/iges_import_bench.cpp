@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "exchange/iges/CIGSFile.h"
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 #include "platform/MessageBox.h"
 
 #include "BenchSupport.h"

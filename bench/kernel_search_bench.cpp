@@ -5,9 +5,9 @@
 // point at both sizes and their ratio, which must stay at or below 1.5
 // (n log n growth); the answers on the smaller set must equal those of the
 // key walks that the searches replaced. Exits with 1 when either fails.
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
-#include "geometry/PointMatching.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/PointMatching.h"
 #include "geometry/tests/PointSearchReference.h"
 #include "platform/CArray.h"
 

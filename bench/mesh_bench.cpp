@@ -28,7 +28,7 @@
 #include <malloc.h>
 #include <string>
 
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 
 #include "BenchSupport.h"

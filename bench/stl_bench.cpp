@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "exchange/stl/CSTLFile.h"
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 #include "geometry/mesh/CTrirep.h"
 
 #include "BenchSupport.h"

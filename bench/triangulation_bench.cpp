@@ -26,7 +26,7 @@
 #include <memory>
 #include <string>
 
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"

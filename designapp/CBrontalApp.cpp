@@ -12,7 +12,6 @@
 #include "designapp/common/CPackResources.h"
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/CTipDlg.h"
-#include "designapp/CommandIds.h"
 #include "designapp/common/CWxMessageBoxService.h"
 #include "designapp/DrawingFont.h"
 #include "designapp/common/WxHostHooks.h"
@@ -105,9 +104,6 @@ bool CBrontalApp::InitInstance()
         return false;
     }
     SetTopWindow(m_pMainFrame);
-    Bind(wxEVT_MENU, &CBrontalApp::OnAppAbout, this, WxId(ID_APP_ABOUT));
-    Bind(wxEVT_MENU, &CBrontalApp::OnTipOfTheDay, this, ID_TIP_OF_THE_DAY);
-    Bind(wxEVT_MENU, &CBrontalApp::OnSupportMessage, this, ID_SUPPORT_MESSAGE);
 
     // 11. The command line: a document, or the most recent one.
     if (m_cmdInfo.m_action == CBrontalCommandLine::Action::OpenDocument) {
@@ -179,19 +175,19 @@ void CBrontalApp::ShowTipAtStartup()
         dialog.DoModal();
 }
 
-void CBrontalApp::OnAppAbout(wxCommandEvent&)
+void CBrontalApp::ShowAbout()
 {
     CDlgAbout dialog(m_pMainFrame);
     dialog.DoModal();
 }
 
-void CBrontalApp::OnTipOfTheDay(wxCommandEvent&)
+void CBrontalApp::ShowTipOfTheDay()
 {
     CTipDlg dialog(m_pMainFrame, TipsFilePath().c_str());
     dialog.DoModal();
 }
 
-void CBrontalApp::OnSupportMessage(wxCommandEvent&)
+void CBrontalApp::ShowSupportMessage()
 {
     AfxMessageBox(IDS_SUPPORT_MESSAGE, MB_OK);
 }

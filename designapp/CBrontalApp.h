@@ -20,9 +20,6 @@ class CBrontalApp : public wxApp {
 public:
     enum : UINT {
         IDR_BRONTALTYPE = 10006,
-        ID_APP_ABOUT = 57664,
-        ID_TIP_OF_THE_DAY = 14020,
-        ID_SUPPORT_MESSAGE = 15047,
         IDS_SUPPORT_MESSAGE = 12991,
     };
 
@@ -60,10 +57,12 @@ public:
     // the program.
     std::string TipsFilePath() const;
 
+    // The application's commands (bound by the command table).
+    void ShowAbout();
+    void ShowTipOfTheDay();
+    void ShowSupportMessage();
+
 private:
-    void OnAppAbout(wxCommandEvent&);
-    void OnTipOfTheDay(wxCommandEvent&);
-    void OnSupportMessage(wxCommandEvent&);
 
     std::string m_strProgramDir;
     CBrontalCommandLine m_cmdInfo;

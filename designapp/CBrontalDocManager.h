@@ -4,6 +4,8 @@
 // File" placeholder in each recent-file menu while the list is empty.
 #pragma once
 
+#include "designapp/common/CommandIds.h"
+
 #include <wx/docview.h>
 
 #include <string>
@@ -15,7 +17,7 @@ class CBrontalDocManager : public wxDocManager {
 public:
     enum : unsigned {
         kRecentFiles = 6,
-        ID_FILE_MRU_PLACEHOLDER = 57616, // the menus' "Recent File" item
+        ID_FILE_MRU_PLACEHOLDER = brontal::ID_FILE_MRU_FILE1, // the menus' "Recent File" item
     };
 
     CBrontalDocManager();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "designapp/common/CChildFrame.h"
+#include "designapp/DesignCommands.h"
 
 #include "platform/Types.h"
 
@@ -13,6 +14,8 @@ namespace brontal {
 
 class CBrontalView : public wxView, public IFrameTitleSource {
 public:
+    enum : UINT { IDS_TITLE_FINISHED_PRODUCT = 12233 }; // the title of the first view mode
+
     CBrontalView() = default;
 
     bool OnCreate(wxDocument* doc, long flags) override;
@@ -24,8 +27,8 @@ public:
     UINT GetViewMode() const { return m_nViewMode; }
 
 private:
-    UINT m_nViewMode = 16005;
-    UINT m_nTitleId = 12233;
+    UINT m_nViewMode = ID_MODE_FINISHED_PRODUCT;
+    UINT m_nTitleId = IDS_TITLE_FINISHED_PRODUCT;
     wxWindow* m_pCanvas = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(CBrontalView);

@@ -1,12 +1,13 @@
-// Which commands of the design program do something today. A menu item or
-// tool-bar button whose command has no handler yet is greyed by one
-// update-UI rule, which the main frame applies to every command that
-// reaches it; the work that builds a command adds its row to the table in
-// CCommandRule.cpp, and from then on the command's own update handler
-// decides when it is enabled.
+// The update rule of the design program's commands: each command is enabled
+// or greyed by the rule of its row in the command table (DesignCommands.h);
+// a command whose row has no handler yet is greyed. The rule answers the
+// program's own commands only: a toolkit window's controls (the print
+// preview's buttons, say) and the toolkit's ids are left to their owners.
 #pragma once
 
-#include "platform/Types.h"
+#include "designapp/common/CommandTable.h"
+
+#include <optional>
 
 namespace brontal {
 
@@ -16,9 +17,21 @@ public:
     // handler. Numbers that are none of the program's commands (0, the
     // negative ids that the toolkit makes for submenus, the toolkit's own
     // ids 4999 to 5999 such as the recent-file entries) are not the rule's
-    // business and answer true.
-    // The update-UI rule greys every command for which this is false.
+    // business and answer true; any other number without a row answers false.
     static bool HasHandler(int command);
+
+    // Whether the command is a row of the program's table: the update rule
+    // answers these and nothing else.
+    static bool IsProgramCommand(int command);
+
+    // What the rule makes of the command in this state: enabled or greyed;
+    // nothing when the command is not the program's or its toolkit command
+    // decides.
+    static std::optional<bool> Enables(int command, const SCommandState& state);
+
+    // Whether a keyboard accelerator may be bound to the command: only one
+    // that something carries out.
+    static bool BindsAccelerator(int command) { return HasHandler(command); }
 };
 
 } // namespace brontal

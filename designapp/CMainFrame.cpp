@@ -3,16 +3,17 @@
 #include "designapp/common/CAcceleratorXmlHandler.h"
 #include "designapp/common/CArtwork.h"
 #include "designapp/CCommandRule.h"
-#include "designapp/CommandIds.h"
+#include "designapp/common/CommandIds.h"
 #include "designapp/common/CDlgToolbars.h"
 #include "designapp/CToolbarLayout.h"
 #include "designapp/CToolbarState.h"
 
-#include "geometry/CProgressReporter.h"
+#include "geometry/core/CProgressReporter.h"
 #include "platform/HostHooks.h"
 #include "platform/Profile.h"
 
 #include <wx/app.h>
+#include <wx/aui/tabmdi.h>
 #include <wx/dnd.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -29,10 +31,6 @@ namespace brontal {
 namespace {
 
 constexpr const char* kToolbarSection = "Toolbars";
-constexpr UINT IDS_SIZE_800 = 12000;
-constexpr UINT IDS_SIZE_1024 = 12001;
-constexpr UINT IDS_TIP_MENU_ITEM = 14021;
-constexpr UINT IDS_HELP_MENU = 14025;
 
 const wxSize kSmallImage(20, 19);
 const wxSize kBigImage(32, 32);
@@ -65,23 +63,31 @@ private:
     CMainFrame* m_frame;
 };
 
-// The framework's command numbers and the document manager's ids.
-const std::pair<int, int> kForwarded[] = {
-    {57600, wxID_NEW},   {57601, wxID_OPEN},    {57602, wxID_CLOSE}, {57606, wxID_PRINT_SETUP},
-    {57607, wxID_PRINT}, {57609, wxID_PREVIEW}, {57665, wxID_EXIT},
-};
+// The picture of a tool-bar button, from its command's row.
+wxBitmap Glyph(int command, const wxSize& size)
+{
+    const auto* row = DesignCommands().Find(UINT(command));
+    return CArtwork::ToolGlyph(row ? row->info.glyph : EGlyph::None, size);
+}
+
+// The string of a command's prompt and tool tip, from its row.
+UINT TextId(UINT command)
+{
+    const auto* row = DesignCommands().Find(command);
+    return row ? row->info.textId : command;
+}
 
 } // namespace
 
 const std::array<CMainFrame::SToolbarDef, 5>& CMainFrame::ToolbarDefs()
 {
-    static const std::array<SToolbarDef, 5> defs = {{
-        {400, 12030, {57600, 57601, 57603, 0, 57634, 57609, 57607, 0, 57664, 57669}},
-        {401, 12032, {16800, 16804, 0, 16819, 16801, 16802, 16803, 16970, 0, 16805, 16806, 16993}},
-        {402, 12031, {16005, 16006, 16007, 16008, 16010, 16011, 16012, 16009}},
-        {403, 12033, {16921, 16102, 16103, 16104, 16105, 16106}},
-        {404, 12034, {57648, 16115, 0, 57651, 57652, 57650, 57649}},
-    }};
+    static const std::array<SToolbarDef, 5> defs = [] {
+        std::array<SToolbarDef, 5> result;
+        const auto bars = DesignToolBars();
+        for (size_t i = 0; i < result.size() && i < bars.size(); ++i)
+            result[i] = {bars[i].id, bars[i].captionId, DesignCommands().ToolBarButtons(bars[i].id)};
+        return result;
+    }();
     return defs;
 }
 
@@ -101,7 +107,8 @@ bool CMainFrame::OnCreate()
     SetIcons(CArtwork::ProgramIcons());
 
     // Status bar: message pane, percentage, caps, num and scroll lock.
-    m_pStatusBar = new CStatusBarEx(this, wxID_ANY, {0, ID_PROGRESS, 59137, 59138, 59139});
+    m_pStatusBar = new CStatusBarEx(this, wxID_ANY, {0, CStatusBarEx::ID_PROGRESS_PANE, CStatusBarEx::ID_INDICATOR_CAPS,
+                                                        CStatusBarEx::ID_INDICATOR_NUM, CStatusBarEx::ID_INDICATOR_SCRL});
     SetStatusBar(m_pStatusBar);
 
     wxMenuBar* menuBar = wxXmlResource::Get()->LoadMenuBar(wxString::Format("IDR_%u", IDR_MAINFRAME));
@@ -109,7 +116,9 @@ bool CMainFrame::OnCreate()
         return false;
     SetMenuBar(menuBar);
     PrepareMenuBar(menuBar);
-    SetAcceleratorTable(CAcceleratorXmlHandler::Load(IDR_MAINFRAME));
+    // Keys of commands that nothing carries out yet (help) stay free.
+    SetAcceleratorTable(CAcceleratorXmlHandler::Load(
+        IDR_MAINFRAME, [](unsigned command) { return CCommandRule::BindsAccelerator(int(command)); }));
 
     m_bToolTips = AfxGetProfile().GetProfileInt(kToolbarSection, "ToolTips", 1) != 0;
     m_bBigButtons = AfxGetProfile().GetProfileInt(kToolbarSection, "BigButton", 0) != 0;
@@ -144,38 +153,7 @@ bool CMainFrame::OnCreate()
 
     SetDropTarget(new CDropTarget(this));
 
-    // Commands of the frame.
-    for (const auto& [from, to] : kForwarded)
-        ForwardCommand(WxId(UINT(from)), to);
-    for (const SToolbarDef& def : defs) {
-        const int id = int(def.id);
-        Bind(wxEVT_MENU, [this, id](wxCommandEvent&) {
-            wxAuiPaneInfo& pane = m_mgr.GetPane(wxString::Format("%d", id));
-            pane.Show(!pane.IsShown());
-            m_mgr.Update();
-            LayoutToolbars();
-        }, id);
-        Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& event) {
-            event.Check(m_mgr.GetPane(wxString::Format("%d", id)).IsShown());
-        }, id);
-    }
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        m_pStatusBar->Show(!m_pStatusBar->IsShown());
-        SendSizeEvent();
-    }, WxId(ID_VIEW_STATUS_BAR));
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(m_pStatusBar->IsShown()); }, WxId(ID_VIEW_STATUS_BAR));
-    Bind(wxEVT_MENU, &CMainFrame::OnViewToolbars, this, WxId(ID_VIEW_TOOLBAR));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SetWindowSize(800, 600); }, ID_SIZE_800);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SetWindowSize(1024, 768); }, ID_SIZE_1024);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { NewWindow(); }, WxId(57648));
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-        wxDocManager* manager = GetDocumentManager();
-        e.Enable(manager && manager->GetCurrentDocument());
-    }, WxId(57648));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivateNext(); }, WxId(57680));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivatePrevious(); }, WxId(57681));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Tile(wxHORIZONTAL); }, WxId(57651));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Tile(wxVERTICAL); }, WxId(57652));
+    BindCommands();
     Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdleUpdate, this);
@@ -184,14 +162,67 @@ bool CMainFrame::OnCreate()
         if (GetClientSize().x != m_nLayoutWidth)
             CallAfter([this] { LayoutToolbars(); });
     });
-    // Bound last, so asked first: a command without a handler is greyed.
-    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) {
-        if (CCommandRule::HasHandler(int(FromWxId(event.GetId()))))
-            event.Skip();
-        else
-            event.Enable(false);
-    });
     return true;
+}
+
+void CMainFrame::BindCommands()
+{
+    // The rule of the command's row: bound first, so asked last, after the
+    // check marks below.
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
+    // Each command of the table: its handler, or the toolkit's command that
+    // carries it out.
+    for (const CDesignCommandTable::Row& row : DesignCommands().Rows()) {
+        const UINT command = row.info.id;
+        if (row.handler) {
+            const auto handler = row.handler;
+            Bind(wxEVT_MENU, [this, handler, command](wxCommandEvent&) { handler(*this, command); },
+                 WxId(command));
+        } else if (row.info.toolkitId != 0) {
+            ForwardCommand(WxId(command), row.info.toolkitId);
+        }
+    }
+    // Check marks of the bars; the rule decides whether they are enabled.
+    for (const SToolbarDef& def : ToolbarDefs()) {
+        const UINT id = def.id;
+        Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& event) {
+            event.Check(m_mgr.GetPane(wxString::Format("%u", id)).IsShown());
+            event.Skip();
+        }, WxId(id));
+    }
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Check(m_pStatusBar->IsShown());
+        event.Skip();
+    }, WxId(ID_VIEW_STATUS_BAR));
+}
+
+void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
+{
+    // Only the program's own commands, asked for by this frame's menus and
+    // bars (docked or floating); the controls of the toolkit's windows (the
+    // print preview's bar) belong to them.
+    if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject())) {
+        const bool ownBar = std::find(m_bars.begin(), m_bars.end(), window) != m_bars.end();
+        if (!ownBar && wxGetTopLevelParent(window) != this) {
+            event.Skip();
+            return;
+        }
+    }
+    const std::optional<bool> enabled = CCommandRule::Enables(int(FromWxId(event.GetId())), CommandState());
+    if (enabled)
+        event.Enable(*enabled);
+    else
+        event.Skip();
+}
+
+SCommandState CMainFrame::CommandState() const
+{
+    SCommandState state;
+    if (wxDocManager* manager = GetDocumentManager())
+        state.hasDocument = manager->GetCurrentDocument() != nullptr;
+    if (wxAuiMDIClientWindow* client = GetClientWindow())
+        state.windowCount = int(client->GetPageCount());
+    return state;
 }
 
 void CMainFrame::ForwardCommand(int fromId, int toId)
@@ -220,7 +251,7 @@ wxAuiToolBar* CMainFrame::CreateToolBar(const SToolbarDef& def)
             bar->AddSeparator();
             continue;
         }
-        bar->AddTool(WxId(UINT(command)), wxString(), CArtwork::ToolGlyph(command, image));
+        bar->AddTool(WxId(UINT(command)), wxString(), Glyph(command, image));
     }
     SetToolHelp(bar, def);
     bar->Realize();
@@ -235,7 +266,7 @@ void CMainFrame::SetToolHelp(wxAuiToolBar* bar, const SToolbarDef& def)
         if (command == 0)
             continue;
         wxString prompt, tip;
-        SplitPrompt(UINT(command), prompt, tip);
+        SplitPrompt(TextId(UINT(command)), prompt, tip);
         bar->SetToolShortHelp(WxId(UINT(command)), m_bToolTips ? tip : wxString());
         bar->SetToolLongHelp(WxId(UINT(command)), m_bToolTips ? prompt : wxString());
     }
@@ -247,7 +278,7 @@ void CMainFrame::LoadToolImages(wxAuiToolBar* bar, const SToolbarDef& def)
     bar->SetToolBitmapSize(image);
     for (int command : def.buttons)
         if (command != 0)
-            bar->SetToolBitmap(WxId(UINT(command)), CArtwork::ToolGlyph(command, image));
+            bar->SetToolBitmap(WxId(UINT(command)), Glyph(command, image));
     bar->Realize();
     bar->InvalidateBestSize();
     const wxSize best = bar->GetBestSize();
@@ -324,11 +355,11 @@ void CMainFrame::PrepareMenuBar(wxMenuBar* menuBar)
                 }
                 continue;
             }
-            if (item->GetId() == ID_SIZE_800 || item->GetId() == ID_SIZE_1024)
-                item->SetItemLabel(Text(item->GetId() == ID_SIZE_800 ? IDS_SIZE_800 : IDS_SIZE_1024));
+            if (item->GetId() == ID_WINDOW_SIZE_800 || item->GetId() == ID_WINDOW_SIZE_1024)
+                item->SetItemLabel(Text(item->GetId() == ID_WINDOW_SIZE_800 ? IDS_SIZE_800 : IDS_SIZE_1024));
             if (item->GetId() > 0) {
                 wxString prompt, tip;
-                SplitPrompt(FromWxId(item->GetId()), prompt, tip);
+                SplitPrompt(TextId(FromWxId(item->GetId())), prompt, tip);
                 item->SetHelp(prompt);
             }
         }
@@ -463,7 +494,23 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     event.Skip(); // the document manager asks to save and closes
 }
 
-void CMainFrame::OnViewToolbars(wxCommandEvent&)
+void CMainFrame::ToggleToolBar(UINT id)
+{
+    wxAuiPaneInfo& pane = m_mgr.GetPane(wxString::Format("%u", id));
+    if (!pane.IsOk())
+        return;
+    pane.Show(!pane.IsShown());
+    m_mgr.Update();
+    LayoutToolbars();
+}
+
+void CMainFrame::ToggleStatusBar()
+{
+    m_pStatusBar->Show(!m_pStatusBar->IsShown());
+    SendSizeEvent();
+}
+
+void CMainFrame::ShowToolbarOptions()
 {
     CDlgToolbars dialog(this);
     for (int i = 0; i < 5; ++i)
@@ -524,8 +571,16 @@ void CMainFrame::NewWindow()
 {
     wxDocManager* manager = GetDocumentManager();
     wxDocument* doc = manager ? manager->GetCurrentDocument() : nullptr;
-    if (doc && doc->GetDocumentTemplate())
-        doc->GetDocumentTemplate()->CreateView(doc);
+    if (!doc || !doc->GetDocumentTemplate())
+        return;
+    wxView* view = doc->GetDocumentTemplate()->CreateView(doc);
+    if (!view)
+        return;
+    // The new window is the active one: its tab, and the document
+    // manager's current view (title, Print and New Window follow it).
+    if (auto* frame = dynamic_cast<wxAuiMDIChildFrame*>(view->GetFrame()))
+        frame->Activate();
+    view->Activate(true);
 }
 
 void CMainFrame::OnDropFiles(const wxArrayString& files)

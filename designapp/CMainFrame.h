@@ -6,6 +6,7 @@
 #include "designapp/common/CChildFrame.h"
 #include "designapp/common/CStatusBarEx.h"
 #include "designapp/common/CWnd.h"
+#include "designapp/DesignCommands.h"
 
 #include <wx/aui/aui.h>
 #include <wx/aui/auibar.h>
@@ -22,12 +23,11 @@ public:
     enum : UINT {
         IDR_MAINFRAME = 128,
         IDR_TOOLBAR_CONTEXT = 10090,
-        ID_PROGRESS = 17005,
-        ID_VIEW_TOOLBAR = 59392,
-        ID_VIEW_STATUS_BAR = 59393,
-        ID_SIZE_800 = 16980,
-        ID_SIZE_1024 = 16981,
-        ID_TIP_OF_THE_DAY = 14020,
+        ID_TIP_OF_THE_DAY = brontal::ID_TIP_OF_THE_DAY,
+        IDS_SIZE_800 = 12000,  // labels of the window-size items
+        IDS_SIZE_1024 = 12001,
+        IDS_TIP_MENU_ITEM = 14021,
+        IDS_HELP_MENU = 14025, // the help menu's title, where the tip item goes
     };
 
     struct SToolbarDef {
@@ -35,7 +35,7 @@ public:
         UINT captionId;   // string of the caption
         std::vector<int> buttons; // command numbers, 0 for a separator
     };
-    // Tool bars A to E.
+    // Tool bars A to E, their buttons as the command table places them.
     static const std::array<SToolbarDef, 5>& ToolbarDefs();
 
     explicit CMainFrame(wxDocManager* manager);
@@ -76,8 +76,15 @@ public:
     void SetWindowSize(int width, int height);
 
     void OnDropFiles(const wxArrayString& files);
-    // Another window on the active document.
+    // Another window on the active document, made the active one.
     void NewWindow();
+    // Shows or hides a tool bar (by its id), or the status bar.
+    void ToggleToolBar(UINT id);
+    void ToggleStatusBar();
+    // The tool-bar options dialog.
+    void ShowToolbarOptions();
+    // What the update rule looks at.
+    SCommandState CommandState() const;
 
 private:
     wxAuiToolBar* CreateToolBar(const SToolbarDef& def);
@@ -85,10 +92,12 @@ private:
     void SetToolHelp(wxAuiToolBar* bar, const SToolbarDef& def);
     void SaveToolbarState();
     void ShowToolbarContextMenu();
+    void BindCommands();
     void ForwardCommand(int fromId, int toId);
+    void OnUpdateCommand(wxUpdateUIEvent& event);
+    wxAcceleratorTable BoundAccelerators() const;
 
     void OnClose(wxCloseEvent& event);
-    void OnViewToolbars(wxCommandEvent&);
     void OnMenuOpen(wxMenuEvent& event);
     void OnIdleUpdate(wxIdleEvent& event);
 

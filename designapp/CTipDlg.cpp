@@ -8,10 +8,6 @@
 
 namespace brontal {
 
-namespace {
-constexpr UINT IDS_TIP_HEADING = 14022;
-}
-
 CTipDlg::CTipDlg(wxWindow* parent, const char* path)
     : CPackDialog(parent, IDD), m_reader(std::make_unique<CTipReader>(path))
 {

@@ -13,6 +13,7 @@ namespace brontal {
 class CTipDlg : public CPackDialog {
 public:
     enum : UINT { IDD = 1200, IDC_TIPSTRING = 1201, IDC_STARTUP = 1202, IDC_NEXTTIP = 1203, IDC_BULB = 1204 };
+    enum : UINT { IDS_TIP_HEADING = 14022 };
 
     // path: the tips file ("tips.txt" in the current folder).
     explicit CTipDlg(wxWindow* parent = nullptr, const char* path = "tips.txt");

@@ -11,8 +11,6 @@ namespace brontal {
 namespace {
 
 constexpr const char* kSection = "Tip";
-constexpr UINT IDS_TIP_FILE_ABSENT = 14023;
-constexpr UINT IDS_TIP_FILE_CORRUPT = 14024;
 constexpr int kLineBytes = 1000; // one line: at most 999 characters and the terminator
 
 bool IsTipLine(const char* line)

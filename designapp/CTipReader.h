@@ -13,8 +13,13 @@ namespace brontal {
 
 class CTipReader {
 public:
+    enum : UINT {
+        IDS_TIP_FILE_ABSENT = 14023,  // the tip shown when the file is missing
+        IDS_TIP_FILE_CORRUPT = 14024, // the message when it cannot be read
+    };
+
     // Reads the profile, opens the file and reads the first tip. When the
-    // file cannot be opened the tip is string 14023.
+    // file cannot be opened the tip is string IDS_TIP_FILE_ABSENT.
     explicit CTipReader(const char* path = "tips.txt", CProfile& profile = AfxGetProfile());
     // Stores the position behind the last tip shown ("FilePos").
     ~CTipReader();

@@ -2,7 +2,10 @@
 // to an integer is written as that integer ("%d"), others with a given
 // number of significant digits ("%.*G") or in the short general form
 // ("%G"), and a token without decimal point can be given one (before its
-// exponent) for readers that tell reals from integers by the point.
+// exponent) for readers that tell reals from integers by the point. In the
+// round-trip form (the formats' default) every double is written so that
+// it reads back exactly: an integer only when it is one, any other value
+// with the fewest significant digits (at most 17) that give it back.
 #pragma once
 
 #include <string>
@@ -18,6 +21,11 @@ struct ExchangeNumberStyle {
     bool nearZeroKeepsDigits = false;
     // A token without point gets one, before its exponent if it has one.
     bool forcePoint = false;
+    // Every value reads back exactly (decimals and tolerance are unused).
+    bool roundTrip = false;
 };
+
+// The shortest "%.*G" text of the value that reads back as the value.
+std::string RoundTripText(double value);
 
 std::string FormatExchangeNumber(double value, const ExchangeNumberStyle& style);

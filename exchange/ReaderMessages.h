@@ -13,6 +13,8 @@ enum : UINT {
     IDS_READER_ERROR_CAPTION = 13007, // caption of the reader's errors
     IDS_READER_CANNOT_OPEN = 13008,   // %s: the file name
     IDS_READER_FORMAT_ERROR = 13009,  // %d: the last record read well
+    IDS_READER_COUNT_DISAGREES = 13024, // %d facet, %d announced, %d held
+    IDS_READER_ENDS_IN_FACET = 13025,   // %d: the facet the file ends in
 };
 
 // Messages shown to the user are at most this long.

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "ArchiveSamples.h"
-#include "geometry/CDoubleArray.h"
-#include "geometry/CTrirep.h"
+#include "geometry/core/CDoubleArray.h"
+#include "geometry/mesh/CTrirep.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/CObArray.h"

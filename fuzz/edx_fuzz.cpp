@@ -10,7 +10,7 @@
 
 #include "CEdxFile.h"
 #include "FuzzSupport.h"
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

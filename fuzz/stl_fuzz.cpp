@@ -11,7 +11,7 @@
 
 #include "CSTLFile.h"
 #include "FuzzSupport.h"
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 #include "geometry/mesh/CTrirep.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,9 +1,10 @@
 #include "designapp/common/CAcceleratorXmlHandler.h"
 
-#include "designapp/CommandIds.h"
+#include "designapp/common/CommandIds.h"
 
 #include <wx/xml/xml.h>
 
+#include <memory>
 #include <vector>
 
 namespace brontal {
@@ -13,9 +14,20 @@ bool CAcceleratorXmlHandler::CanHandle(wxXmlNode* node)
     return IsOfClass(node, "wxAcceleratorTable");
 }
 
+namespace {
+
+// What the handler makes of a table: its entries with the pack's command
+// numbers, so that the program can choose among them.
+class CAcceleratorEntries : public wxObject {
+public:
+    std::vector<std::pair<unsigned, wxAcceleratorEntry>> entries;
+};
+
+} // namespace
+
 wxObject* CAcceleratorXmlHandler::DoCreateResource()
 {
-    std::vector<wxAcceleratorEntry> entries;
+    auto* result = new CAcceleratorEntries;
     for (wxXmlNode* child = m_node->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "accel")
             continue;
@@ -27,19 +39,23 @@ wxObject* CAcceleratorXmlHandler::DoCreateResource()
             continue;
         }
         entry.Set(entry.GetFlags(), entry.GetKeyCode(), WxId(UINT(command)));
-        entries.push_back(entry);
+        result->entries.emplace_back(unsigned(command), entry);
     }
-    return new wxAcceleratorTable(int(entries.size()), entries.data());
+    return result;
 }
 
-wxAcceleratorTable CAcceleratorXmlHandler::Load(unsigned id)
+wxAcceleratorTable CAcceleratorXmlHandler::Load(unsigned id, const std::function<bool(unsigned command)>& keep)
 {
-    wxObject* object = wxXmlResource::Get()->LoadObject(
-        nullptr, wxString::Format("IDA_%u", id), "wxAcceleratorTable");
-    auto* table = dynamic_cast<wxAcceleratorTable*>(object);
-    wxAcceleratorTable result = table ? *table : wxAcceleratorTable();
-    delete object;
-    return result;
+    std::unique_ptr<wxObject> object(wxXmlResource::Get()->LoadObject(
+        nullptr, wxString::Format("IDA_%u", id), "wxAcceleratorTable"));
+    const auto* table = dynamic_cast<const CAcceleratorEntries*>(object.get());
+    if (!table)
+        return wxAcceleratorTable();
+    std::vector<wxAcceleratorEntry> entries;
+    for (const auto& [command, entry] : table->entries)
+        if (!keep || keep(command))
+            entries.push_back(entry);
+    return wxAcceleratorTable(int(entries.size()), entries.data());
 }
 
 } // namespace brontal

@@ -7,6 +7,9 @@
 #include <wx/accel.h>
 #include <wx/xrc/xmlres.h>
 
+#include <functional>
+#include <vector>
+
 namespace brontal {
 
 class CAcceleratorXmlHandler : public wxXmlResourceHandler {
@@ -15,8 +18,9 @@ public:
     bool CanHandle(wxXmlNode* node) override;
 
     // The table named IDA_<id> of the loaded packs; an invalid table when
-    // there is none.
-    static wxAcceleratorTable Load(unsigned id);
+    // there is none. With a filter, only the entries whose command number
+    // (the pack's, before WxId) it accepts.
+    static wxAcceleratorTable Load(unsigned id, const std::function<bool(unsigned command)>& keep = {});
 };
 
 } // namespace brontal

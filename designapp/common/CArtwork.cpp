@@ -134,238 +134,252 @@ void RollPair(wxGraphicsContext& gc, double cx, double cy, double r, double gap)
     Circle(gc, cx, cy + gap / 2 + r, r, kSteel);
 }
 
-Painter GlyphPainter(int command)
+// The tool-bar glyphs, one row each.
+struct SGlyphRow {
+    EGlyph glyph;
+    void (*paint)(wxGraphicsContext&);
+};
+
+const SGlyphRow kGlyphs[] = {
+    {EGlyph::New,
+     [](wxGraphicsContext& gc) { Page(gc, 7, 3, 18, 26); }},
+    {EGlyph::Open,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 3, 8, 24, 19, kGold);
+        Box(gc, 3, 6, 10, 4, kGold);
+        Arrow(gc, 16, 22, 16, 12, kInk);
+    }},
+    {EGlyph::Save,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 4, 4, 24, 24, kBlue);
+        Box(gc, 9, 4, 14, 9, kPaper);
+        Box(gc, 8, 18, 16, 10, kPaper);
+    }},
+    {EGlyph::Copy,
+     [](wxGraphicsContext& gc) { Page(gc, 3, 3, 16, 20); Page(gc, 13, 9, 16, 20); }},
+    {EGlyph::PrintPreview,
+     [](wxGraphicsContext& gc) { Page(gc, 4, 3, 18, 25); Magnifier(gc, 17, 17, 6); }},
+    {EGlyph::Print,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 9, 3, 14, 10, kPaper);
+        Box(gc, 3, 12, 26, 11, kSteel);
+        Box(gc, 9, 19, 14, 10, kPaper);
+    }},
+    {EGlyph::About,
+     [](wxGraphicsContext& gc) {
+        Circle(gc, 16, 16, 13, kBlue, kBlue);
+        Text(gc, "i", 16, 16, 17, kPaper);
+    }},
+    {EGlyph::ContextHelp,
+     [](wxGraphicsContext& gc) {
+        Circle(gc, 16, 16, 13, kGreen, kGreen);
+        Text(gc, "?", 16, 16, 17, kPaper);
+    }},
+    {EGlyph::FinishedProduct, // finished product: round bar section
+     [](wxGraphicsContext& gc) { Circle(gc, 16, 16, 12, kBlue); }},
+    {EGlyph::StartingMaterial, // starting material: square billet
+     [](wxGraphicsContext& gc) { Box(gc, 5, 5, 22, 22, kGold); }},
+    {EGlyph::ProcessControl,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 3, 11, 6, 10, kSteel);
+        Box(gc, 13, 11, 6, 10, kSteel);
+        Box(gc, 23, 11, 6, 10, kSteel);
+        Arrow(gc, 2, 27, 30, 27, kRed);
+    }},
+    {EGlyph::PositionSequence,
+     [](wxGraphicsContext& gc) {
+        for (int i = 0; i < 3; ++i) {
+            Circle(gc, 7, 7 + 9 * i, 2.5, kInk);
+            Line(gc, 13, 7 + 9 * i, 28, 7 + 9 * i);
+        }
+    }},
+    {EGlyph::GrooveEditor, // groove editor: roll pair with an oval pass
+     [](wxGraphicsContext& gc) {
+        RollPair(gc, 16, 16, 9, 6);
+        Pen(gc, kInk);
+        gc.SetBrush(wxBrush(kRed));
+        gc.DrawEllipse(7, 12, 18, 8);
+    }},
+    {EGlyph::Generate,
+     [](wxGraphicsContext& gc) {
+        wxGraphicsPath p = gc.CreatePath();
+        p.MoveToPoint(8, 4);
+        p.AddLineToPoint(27, 16);
+        p.AddLineToPoint(8, 28);
+        p.CloseSubpath();
+        Pen(gc, kGreen);
+        gc.SetBrush(wxBrush(kGreen));
+        gc.DrawPath(p);
+    }},
+    {EGlyph::SurfaceCheck,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 3, 12, 26, 16, kSteel);
+        Line(gc, 8, 8, 14, 16, kGreen, 3.5);
+        Line(gc, 14, 16, 27, 3, kGreen, 3.5);
+    }},
+    {EGlyph::LimitReduction,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 4, 4, 24, 6, kSteel);
+        Arrow(gc, 16, 12, 16, 28, kRed);
+    }},
+    {EGlyph::RollSegments,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 4, 9, 24, 14, kSteel);
+        Box(gc, 12, 9, 8, 14, kPaper);
+        Line(gc, 1, 16, 4, 16);
+        Line(gc, 28, 16, 31, 16);
+    }},
+    {EGlyph::FirstContact,
+     [](wxGraphicsContext& gc) {
+        Circle(gc, 16, 8, 7, kSteel);
+        Box(gc, 4, 16, 24, 10, kGold);
+        Circle(gc, 16, 16, 2.5, kRed, kRed);
+    }},
+    {EGlyph::ProductLength, // finished product along its length
+     [](wxGraphicsContext& gc) {
+        Box(gc, 2, 11, 28, 10, kBlue);
+        Line(gc, 12, 11, 12, 21, kPaper);
+        Line(gc, 22, 11, 22, 21, kPaper);
+    }},
+    {EGlyph::PassRows,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 2, 4, 28, 6, kGold);
+        Box(gc, 2, 13, 24, 6, kBlue);
+        Box(gc, 2, 22, 20, 6, kBlue);
+    }},
+    {EGlyph::Products3D, // 3D products
+     [](wxGraphicsContext& gc) {
+        Box(gc, 4, 12, 16, 16, kBlue);
+        wxGraphicsPath p = gc.CreatePath();
+        p.MoveToPoint(4, 12); p.AddLineToPoint(12, 4); p.AddLineToPoint(28, 4);
+        p.AddLineToPoint(20, 12); p.CloseSubpath();
+        p.MoveToPoint(20, 12); p.AddLineToPoint(28, 4); p.AddLineToPoint(28, 20);
+        p.AddLineToPoint(20, 28); p.CloseSubpath();
+        Pen(gc, kInk);
+        gc.SetBrush(wxBrush(wxColour(120, 160, 220)));
+        gc.DrawPath(p);
+    }},
+    {EGlyph::RollSegments3D, // 3D roll segments
+     [](wxGraphicsContext& gc) {
+        Pen(gc, kInk);
+        gc.SetBrush(wxBrush(kSteel));
+        gc.DrawRectangle(8, 6, 16, 20);
+        gc.SetBrush(wxBrush(wxColour(170, 182, 196)));
+        gc.DrawEllipse(4, 6, 8, 20);
+        gc.DrawEllipse(20, 6, 8, 20);
+    }},
+    {EGlyph::MassChart,
+     [](wxGraphicsContext& gc) {
+        Line(gc, 4, 3, 4, 28);
+        Line(gc, 4, 28, 29, 28);
+        wxGraphicsPath p = gc.CreatePath();
+        p.MoveToPoint(5, 24); p.AddLineToPoint(11, 14); p.AddLineToPoint(18, 18);
+        p.AddLineToPoint(27, 6);
+        Pen(gc, kRed, 2.5);
+        gc.StrokePath(p);
+    }},
+    {EGlyph::Templates,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 3, 5, 26, 22, kPaper);
+        Pen(gc, kBlue);
+        gc.SetBrush(*wxTRANSPARENT_BRUSH);
+        gc.DrawEllipse(9, 11, 14, 10);
+        Line(gc, 3, 16, 9, 16, kBlue);
+        Line(gc, 23, 16, 29, 16, kBlue);
+    }},
+    {EGlyph::Tables, // text tables
+     [](wxGraphicsContext& gc) {
+        Box(gc, 3, 4, 26, 24, kPaper);
+        for (double y : {10.0, 16.0, 22.0})
+            Line(gc, 3, y, 29, y, kSteel, 1.5);
+        Line(gc, 12, 4, 12, 28, kSteel, 1.5);
+        Box(gc, 3, 4, 26, 6, kBlue);
+    }},
+    {EGlyph::ImportedGeometry,
+     [](wxGraphicsContext& gc) {
+        wxGraphicsPath p = gc.CreatePath();
+        p.MoveToPoint(4, 24); p.AddLineToPoint(12, 6); p.AddLineToPoint(28, 10);
+        p.AddLineToPoint(22, 28); p.CloseSubpath();
+        p.MoveToPoint(12, 6); p.AddLineToPoint(22, 28);
+        Pen(gc, kGreen);
+        gc.SetBrush(*wxTRANSPARENT_BRUSH);
+        gc.DrawPath(p);
+    }},
+    {EGlyph::Drag,
+     [](wxGraphicsContext& gc) {
+        Arrow(gc, 16, 16, 16, 3); Arrow(gc, 16, 16, 16, 29);
+        Arrow(gc, 16, 16, 3, 16); Arrow(gc, 16, 16, 29, 16);
+    }},
+    {EGlyph::Perspective, // perspective: axis tripod
+     [](wxGraphicsContext& gc) {
+        Arrow(gc, 12, 20, 12, 3, kGreen);
+        Arrow(gc, 12, 20, 29, 20, kRed);
+        Arrow(gc, 12, 20, 3, 29, kBlue);
+    }},
+    {EGlyph::ZoomBox,
+     [](wxGraphicsContext& gc) {
+        gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(kInk).Width(1.5).Style(wxPENSTYLE_SHORT_DASH)));
+        gc.SetBrush(*wxTRANSPARENT_BRUSH);
+        gc.DrawRectangle(2, 2, 20, 16);
+        Magnifier(gc, 17, 17, 6);
+    }},
+    {EGlyph::ZoomBack,
+     [](wxGraphicsContext& gc) {
+        Magnifier(gc, 13, 13, 8);
+        Arrow(gc, 17, 13, 9, 13, kInk);
+    }},
+    {EGlyph::CentreOnPoint,
+     [](wxGraphicsContext& gc) {
+        Circle(gc, 16, 16, 9, wxNullColour);
+        Line(gc, 16, 2, 16, 30);
+        Line(gc, 2, 16, 30, 16);
+        Circle(gc, 16, 16, 2.5, kRed, kRed);
+    }},
+    {EGlyph::Fit,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 9, 9, 14, 14, kBlue);
+        Arrow(gc, 8, 8, 2, 2); Arrow(gc, 24, 8, 30, 2);
+        Arrow(gc, 8, 24, 2, 30); Arrow(gc, 24, 24, 30, 30);
+    }},
+    {EGlyph::NewWindow,
+     [](wxGraphicsContext& gc) {
+        Window(gc, 3, 4, 22, 18);
+        Line(gc, 24, 18, 24, 30, kGreen, 3);
+        Line(gc, 18, 24, 30, 24, kGreen, 3);
+    }},
+    {EGlyph::CloseWindow,
+     [](wxGraphicsContext& gc) {
+        Window(gc, 3, 4, 22, 18);
+        Line(gc, 19, 19, 29, 29, kRed, 3);
+        Line(gc, 29, 19, 19, 29, kRed, 3);
+    }},
+    {EGlyph::TileHorizontally,
+     [](wxGraphicsContext& gc) { Window(gc, 3, 3, 26, 12); Window(gc, 3, 17, 26, 12); }},
+    {EGlyph::TileVertically,
+     [](wxGraphicsContext& gc) { Window(gc, 3, 3, 12, 26); Window(gc, 17, 3, 12, 26); }},
+    {EGlyph::Cascade,
+     [](wxGraphicsContext& gc) {
+        Window(gc, 2, 2, 18, 14); Window(gc, 7, 8, 18, 14); Window(gc, 12, 14, 18, 14);
+    }},
+    {EGlyph::ArrangeIcons,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 2, 3, 28, 26, kPaper);
+        for (double x : {5.0, 14.0, 23.0})
+            Box(gc, x, 21, 5, 5, kBlue);
+    }},
+};
+
+void PaintNoGlyph(wxGraphicsContext& gc)
 {
-    switch (command) {
-    case 57600: // new
-        return [](wxGraphicsContext& gc) { Page(gc, 7, 3, 18, 26); };
-    case 57601: // open
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 3, 8, 24, 19, kGold);
-            Box(gc, 3, 6, 10, 4, kGold);
-            Arrow(gc, 16, 22, 16, 12, kInk);
-        };
-    case 57603: // save
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 4, 4, 24, 24, kBlue);
-            Box(gc, 9, 4, 14, 9, kPaper);
-            Box(gc, 8, 18, 16, 10, kPaper);
-        };
-    case 57634: // copy
-        return [](wxGraphicsContext& gc) { Page(gc, 3, 3, 16, 20); Page(gc, 13, 9, 16, 20); };
-    case 57609: // print preview
-        return [](wxGraphicsContext& gc) { Page(gc, 4, 3, 18, 25); Magnifier(gc, 17, 17, 6); };
-    case 57607: // print
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 9, 3, 14, 10, kPaper);
-            Box(gc, 3, 12, 26, 11, kSteel);
-            Box(gc, 9, 19, 14, 10, kPaper);
-        };
-    case 57664: // about
-        return [](wxGraphicsContext& gc) {
-            Circle(gc, 16, 16, 13, kBlue, kBlue);
-            Text(gc, "i", 16, 16, 17, kPaper);
-        };
-    case 57669: // context help
-        return [](wxGraphicsContext& gc) {
-            Circle(gc, 16, 16, 13, kGreen, kGreen);
-            Text(gc, "?", 16, 16, 17, kPaper);
-        };
-    case 16800: // finished product: round bar section
-        return [](wxGraphicsContext& gc) { Circle(gc, 16, 16, 12, kBlue); };
-    case 16804: // starting material: square billet
-        return [](wxGraphicsContext& gc) { Box(gc, 5, 5, 22, 22, kGold); };
-    case 16819: // process control
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 3, 11, 6, 10, kSteel);
-            Box(gc, 13, 11, 6, 10, kSteel);
-            Box(gc, 23, 11, 6, 10, kSteel);
-            Arrow(gc, 2, 27, 30, 27, kRed);
-        };
-    case 16801: // position sequence
-        return [](wxGraphicsContext& gc) {
-            for (int i = 0; i < 3; ++i) {
-                Circle(gc, 7, 7 + 9 * i, 2.5, kInk);
-                Line(gc, 13, 7 + 9 * i, 28, 7 + 9 * i);
-            }
-        };
-    case 16802: // groove editor: roll pair with an oval pass
-        return [](wxGraphicsContext& gc) {
-            RollPair(gc, 16, 16, 9, 6);
-            Pen(gc, kInk);
-            gc.SetBrush(wxBrush(kRed));
-            gc.DrawEllipse(7, 12, 18, 8);
-        };
-    case 16803: // generate
-        return [](wxGraphicsContext& gc) {
-            wxGraphicsPath p = gc.CreatePath();
-            p.MoveToPoint(8, 4);
-            p.AddLineToPoint(27, 16);
-            p.AddLineToPoint(8, 28);
-            p.CloseSubpath();
-            Pen(gc, kGreen);
-            gc.SetBrush(wxBrush(kGreen));
-            gc.DrawPath(p);
-        };
-    case 16970: // surface check
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 3, 12, 26, 16, kSteel);
-            Line(gc, 8, 8, 14, 16, kGreen, 3.5);
-            Line(gc, 14, 16, 27, 3, kGreen, 3.5);
-        };
-    case 16805: // limit reduction
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 4, 4, 24, 6, kSteel);
-            Arrow(gc, 16, 12, 16, 28, kRed);
-        };
-    case 16806: // roll segments
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 4, 9, 24, 14, kSteel);
-            Box(gc, 12, 9, 8, 14, kPaper);
-            Line(gc, 1, 16, 4, 16);
-            Line(gc, 28, 16, 31, 16);
-        };
-    case 16993: // first contact
-        return [](wxGraphicsContext& gc) {
-            Circle(gc, 16, 8, 7, kSteel);
-            Box(gc, 4, 16, 24, 10, kGold);
-            Circle(gc, 16, 16, 2.5, kRed, kRed);
-        };
-    case 16005: // finished product along its length
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 2, 11, 28, 10, kBlue);
-            Line(gc, 12, 11, 12, 21, kPaper);
-            Line(gc, 22, 11, 22, 21, kPaper);
-        };
-    case 16006: // pass rows
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 2, 4, 28, 6, kGold);
-            Box(gc, 2, 13, 24, 6, kBlue);
-            Box(gc, 2, 22, 20, 6, kBlue);
-        };
-    case 16007: // 3D products
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 4, 12, 16, 16, kBlue);
-            wxGraphicsPath p = gc.CreatePath();
-            p.MoveToPoint(4, 12); p.AddLineToPoint(12, 4); p.AddLineToPoint(28, 4);
-            p.AddLineToPoint(20, 12); p.CloseSubpath();
-            p.MoveToPoint(20, 12); p.AddLineToPoint(28, 4); p.AddLineToPoint(28, 20);
-            p.AddLineToPoint(20, 28); p.CloseSubpath();
-            Pen(gc, kInk);
-            gc.SetBrush(wxBrush(wxColour(120, 160, 220)));
-            gc.DrawPath(p);
-        };
-    case 16008: // 3D roll segments
-        return [](wxGraphicsContext& gc) {
-            Pen(gc, kInk);
-            gc.SetBrush(wxBrush(kSteel));
-            gc.DrawRectangle(8, 6, 16, 20);
-            gc.SetBrush(wxBrush(wxColour(170, 182, 196)));
-            gc.DrawEllipse(4, 6, 8, 20);
-            gc.DrawEllipse(20, 6, 8, 20);
-        };
-    case 16009: // mass chart
-        return [](wxGraphicsContext& gc) {
-            Line(gc, 4, 3, 4, 28);
-            Line(gc, 4, 28, 29, 28);
-            wxGraphicsPath p = gc.CreatePath();
-            p.MoveToPoint(5, 24); p.AddLineToPoint(11, 14); p.AddLineToPoint(18, 18);
-            p.AddLineToPoint(27, 6);
-            Pen(gc, kRed, 2.5);
-            gc.StrokePath(p);
-        };
-    case 16010: // templates
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 3, 5, 26, 22, kPaper);
-            Pen(gc, kBlue);
-            gc.SetBrush(*wxTRANSPARENT_BRUSH);
-            gc.DrawEllipse(9, 11, 14, 10);
-            Line(gc, 3, 16, 9, 16, kBlue);
-            Line(gc, 23, 16, 29, 16, kBlue);
-        };
-    case 16011: // text tables
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 3, 4, 26, 24, kPaper);
-            for (double y : {10.0, 16.0, 22.0})
-                Line(gc, 3, y, 29, y, kSteel, 1.5);
-            Line(gc, 12, 4, 12, 28, kSteel, 1.5);
-            Box(gc, 3, 4, 26, 6, kBlue);
-        };
-    case 16012: // imported geometry
-        return [](wxGraphicsContext& gc) {
-            wxGraphicsPath p = gc.CreatePath();
-            p.MoveToPoint(4, 24); p.AddLineToPoint(12, 6); p.AddLineToPoint(28, 10);
-            p.AddLineToPoint(22, 28); p.CloseSubpath();
-            p.MoveToPoint(12, 6); p.AddLineToPoint(22, 28);
-            Pen(gc, kGreen);
-            gc.SetBrush(*wxTRANSPARENT_BRUSH);
-            gc.DrawPath(p);
-        };
-    case 16921: // drag
-        return [](wxGraphicsContext& gc) {
-            Arrow(gc, 16, 16, 16, 3); Arrow(gc, 16, 16, 16, 29);
-            Arrow(gc, 16, 16, 3, 16); Arrow(gc, 16, 16, 29, 16);
-        };
-    case 16102: // perspective: axis tripod
-        return [](wxGraphicsContext& gc) {
-            Arrow(gc, 12, 20, 12, 3, kGreen);
-            Arrow(gc, 12, 20, 29, 20, kRed);
-            Arrow(gc, 12, 20, 3, 29, kBlue);
-        };
-    case 16103: // zoom box
-        return [](wxGraphicsContext& gc) {
-            gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(kInk).Width(1.5).Style(wxPENSTYLE_SHORT_DASH)));
-            gc.SetBrush(*wxTRANSPARENT_BRUSH);
-            gc.DrawRectangle(2, 2, 20, 16);
-            Magnifier(gc, 17, 17, 6);
-        };
-    case 16104: // zoom back
-        return [](wxGraphicsContext& gc) {
-            Magnifier(gc, 13, 13, 8);
-            Arrow(gc, 17, 13, 9, 13, kInk);
-        };
-    case 16105: // centre on point
-        return [](wxGraphicsContext& gc) {
-            Circle(gc, 16, 16, 9, wxNullColour);
-            Line(gc, 16, 2, 16, 30);
-            Line(gc, 2, 16, 30, 16);
-            Circle(gc, 16, 16, 2.5, kRed, kRed);
-        };
-    case 16106: // fit
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 9, 9, 14, 14, kBlue);
-            Arrow(gc, 8, 8, 2, 2); Arrow(gc, 24, 8, 30, 2);
-            Arrow(gc, 8, 24, 2, 30); Arrow(gc, 24, 24, 30, 30);
-        };
-    case 57648: // new window
-        return [](wxGraphicsContext& gc) {
-            Window(gc, 3, 4, 22, 18);
-            Line(gc, 24, 18, 24, 30, kGreen, 3);
-            Line(gc, 18, 24, 30, 24, kGreen, 3);
-        };
-    case 16115: // close window
-        return [](wxGraphicsContext& gc) {
-            Window(gc, 3, 4, 22, 18);
-            Line(gc, 19, 19, 29, 29, kRed, 3);
-            Line(gc, 29, 19, 19, 29, kRed, 3);
-        };
-    case 57651: // tile horizontally
-        return [](wxGraphicsContext& gc) { Window(gc, 3, 3, 26, 12); Window(gc, 3, 17, 26, 12); };
-    case 57652: // tile vertically
-        return [](wxGraphicsContext& gc) { Window(gc, 3, 3, 12, 26); Window(gc, 17, 3, 12, 26); };
-    case 57650: // cascade
-        return [](wxGraphicsContext& gc) {
-            Window(gc, 2, 2, 18, 14); Window(gc, 7, 8, 18, 14); Window(gc, 12, 14, 18, 14);
-        };
-    case 57649: // arrange icons
-        return [](wxGraphicsContext& gc) {
-            Box(gc, 2, 3, 28, 26, kPaper);
-            for (double x : {5.0, 14.0, 23.0})
-                Box(gc, x, 21, 5, 5, kBlue);
-        };
-    default:
-        return [](wxGraphicsContext& gc) { Box(gc, 6, 6, 20, 20, kSteel); };
-    }
+    Box(gc, 6, 6, 20, 20, kSteel);
+}
+
+const SGlyphRow* FindGlyph(EGlyph glyph)
+{
+    for (const SGlyphRow& row : kGlyphs)
+        if (row.glyph == glyph)
+            return &row;
+    return nullptr;
 }
 
 // Splash: a roll stand seen from the side with the program's name.
@@ -434,9 +448,15 @@ wxBitmap CArtwork::GetBitmap(unsigned id)
     }
 }
 
-wxBitmap CArtwork::ToolGlyph(int command, const wxSize& size)
+wxBitmap CArtwork::ToolGlyph(EGlyph glyph, const wxSize& size)
 {
-    return Paint(size, GlyphPainter(command));
+    const SGlyphRow* row = FindGlyph(glyph);
+    return Paint(size, row ? row->paint : PaintNoGlyph);
+}
+
+bool CArtwork::HasGlyph(EGlyph glyph)
+{
+    return FindGlyph(glyph) != nullptr;
 }
 
 wxIconBundle CArtwork::ProgramIcons()

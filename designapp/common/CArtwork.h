@@ -8,6 +8,23 @@
 
 namespace brontal {
 
+// The pictures of tool-bar buttons. A command names its glyph in its
+// program's command table (CommandTable.h); a new picture adds its name here
+// and its row to the glyph table in CArtwork.cpp.
+enum class EGlyph : unsigned char {
+    None, // off the tool bars
+    // framework commands
+    New, Open, Save, Copy, PrintPreview, Print, About, ContextHelp,
+    NewWindow, CloseWindow, TileHorizontally, TileVertically, Cascade, ArrangeIcons,
+    // design commands
+    FinishedProduct, StartingMaterial, ProcessControl, PositionSequence, GrooveEditor, Generate,
+    SurfaceCheck, LimitReduction, RollSegments, FirstContact,
+    // view modes
+    ProductLength, PassRows, Products3D, RollSegments3D, MassChart, Templates, Tables, ImportedGeometry,
+    // view interactions
+    Drag, Perspective, ZoomBox, ZoomBack, CentreOnPoint, Fit,
+};
+
 class CArtwork {
 public:
     enum : unsigned {
@@ -19,9 +36,11 @@ public:
     // The bitmap with that number; an invalid bitmap for an unknown number.
     static wxBitmap GetBitmap(unsigned id);
 
-    // The tool-bar glyph of a command at the given image size; a neutral
-    // square for a command without a glyph of its own.
-    static wxBitmap ToolGlyph(int command, const wxSize& size);
+    // A tool-bar glyph at the given image size; a neutral square for
+    // EGlyph::None and a glyph that has no picture.
+    static wxBitmap ToolGlyph(EGlyph glyph, const wxSize& size);
+    // Whether the glyph has a picture of its own.
+    static bool HasGlyph(EGlyph glyph);
 
     static wxIconBundle ProgramIcons();
     // The 16-pixel program icon (document tabs).

@@ -1,7 +1,7 @@
 #include "designapp/common/CControlArtwork.h"
 
 #include "designapp/common/PerspektiveLogic.h"
-#include "geometry/CVertex.h"
+#include "geometry/core/CVertex.h"
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>

@@ -1,7 +1,7 @@
 #include "designapp/common/CPackResources.h"
 
 #include "designapp/common/CAcceleratorXmlHandler.h"
-#include "designapp/CommandIds.h"
+#include "designapp/common/CommandIds.h"
 
 #include <wx/filename.h>
 #include <wx/xml/xml.h>

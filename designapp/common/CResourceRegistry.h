@@ -1,6 +1,8 @@
 // The one list of resource numbers that the design program asks its language
 // pack for: strings, dialog layouts, menus and accelerator tables. Code that
 // asks for a new number adds it here, so that the pack's coverage test sees it.
+// The texts of commands are not listed: each program's command table names
+// them (CommandTable.h), and its test checks them against the pack.
 #pragma once
 
 #include "platform/Types.h"
@@ -21,7 +23,8 @@ class CResourceRegistry {
 public:
     // Asked for by the parts that both programs compile in.
     static std::span<const SResourceRequest> Common();
-    // Asked for by the design program only.
+    // Asked for by the design program only; defined by the design program
+    // (designapp/DesignResources.cpp), where its names are.
     static std::span<const SResourceRequest> DesignProgram();
 };
 

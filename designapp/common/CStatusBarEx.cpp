@@ -8,14 +8,6 @@
 
 namespace brontal {
 
-namespace {
-
-constexpr UINT ID_INDICATOR_CAPS = 59137;
-constexpr UINT ID_INDICATOR_NUM = 59138;
-constexpr UINT ID_INDICATOR_SCRL = 59139;
-
-} // namespace
-
 CStatusBarEx::CStatusBarEx(wxWindow* parent, wxWindowID id, const std::vector<UINT>& indicators)
     : wxStatusBar(parent, id, wxSTB_DEFAULT_STYLE), m_indicators(indicators)
 {

@@ -15,7 +15,12 @@ namespace brontal {
 
 class CStatusBarEx : public wxStatusBar {
 public:
-    enum : UINT { ID_PROGRESS_PANE = 17005 };
+    enum : UINT {
+        ID_PROGRESS_PANE = 17005,
+        ID_INDICATOR_CAPS = 59137,
+        ID_INDICATOR_NUM = 59138,
+        ID_INDICATOR_SCRL = 59139,
+    };
 
     // Creates the bar with percent 0, left text "...", right text empty and
     // progress mode off. indicators are the panes' command numbers, the

@@ -1,6 +1,6 @@
 #include "designapp/common/FileTypeHistory.h"
 
-#include "geometry/CommonHelpers.h"
+#include "geometry/core/CommonHelpers.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "designapp/common/NumberEditLogic.h"
 
-#include "geometry/CommonHelpers.h"
+#include "geometry/core/CommonHelpers.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"

@@ -1,6 +1,6 @@
 #include "designapp/common/PerspektiveLogic.h"
 
-#include "geometry/CVertex.h"
+#include "geometry/core/CVertex.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>

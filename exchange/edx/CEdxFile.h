@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 
+#include "exchange/ExportWalk.h"
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
@@ -96,7 +97,7 @@ int RgbToEdxColor(COLORREF color);
 // The table colour of the index clamped to 0 .. 15.
 COLORREF EdxColorToRgb(int index);
 
-class CEdxFile : public CStdioFile {
+class CEdxFile : public CStdioFile, private CExportSink {
 public:
     CEdxFile();
     ~CEdxFile() override;
@@ -119,14 +120,22 @@ public:
     void Close() override;
 
 private:
-    // ---- writing ----
-    bool WriteObject(CGeo* object);
-    bool WriteGroup(CGeo* group);
-    bool WriteCurve(CGeo* curve);
+    // ---- writing: the sink of the export walk ----
+    // EDX holds curves (Bezier chains; segments as straight chains, arcs in
+    // the mixed form, polynomial and NURBS curves converted), Bezier
+    // surfaces (NURBS surfaces converted), meshes as triangle surfaces and
+    // named groups; points, infinite lines, solids and the rest are left
+    // out.
+    ExportResult Segment(CEdge& edge) override;
+    ExportResult Arc(CCircle& arc) override;
+    ExportResult Spline(CSpline& curve) override;
+    ExportResult Surface(CSurface& surface) override;
+    ExportResult Mesh(CTrirep& mesh) override;
+    bool GroupBegin(CGroup& group) override;
+    bool GroupEnd(CGroup& group) override;
+    bool Step(CGeo& object) override;
     void WriteChain(const CCseg& chain);
-    bool WriteSurface(CGeo* surface);
     void WriteBezSurf(const CBezSurf& source);
-    bool WriteMesh(CTrirep* mesh);
     bool StepProgress();
     void WriteNumbers(const double* values, int count);
     void WritePoint(const double* values, int count);
@@ -171,4 +180,5 @@ private:
     int m_Decimals = 0;
     double m_Tolerance = EDX_DEFAULT_TOLERANCE;
     int m_WriteFlags[EDX_WRITE_FLAG_COUNT] = {1, 1, 1, 1, 1, 1};
+    CExportWalk m_Walk{*this};
 };

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/ExportWalk.h"
 #include "exchange/ReaderMessages.h"
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
@@ -168,7 +169,7 @@ constexpr int IGES_MAX_SEQUENCE = 9999999;
 constexpr int IGES_PROGRESS_KIND_IMPORT = 14;
 constexpr int IGES_PROGRESS_KIND_EXPORT = 18;
 
-class CIGSFile : public CStdioFile {
+class CIGSFile : public CStdioFile, private CExportSink {
 public:
     CIGSFile();
     ~CIGSFile() override;
@@ -481,6 +482,22 @@ public:
 
 private:
     // ---- writer ----
+    // The export sink: segments, arcs, splines, surfaces, solids, meshes
+    // and the members of groups are written; points, infinite lines,
+    // planes and vectors are left out. An object's colour holds for it and
+    // for what it holds.
+    void EnterObject(CGeo& object) override;
+    void LeaveObject(CGeo& object, bool ok) override;
+    bool Step(CGeo& object) override;
+    ExportResult Segment(CEdge& edge) override;
+    ExportResult Arc(CCircle& arc) override;
+    ExportResult Spline(CSpline& spline) override;
+    ExportResult Surface(CSurface& surface) override;
+    ExportResult Solid(CMSBO& solid) override;
+    ExportResult Mesh(CTrirep& mesh) override;
+    // The type number of the entity begun last, with its delimiter: the
+    // head of its parameter record.
+    std::string EntityHead() const;
     void ResetWriter();
     // The parts of the annotation kinds (IgesWriteDrawing.cpp).
     bool WriteAnnotationNote(const CBem& bem, const CVertex& anchor, int align, double angle, const CString& text,
@@ -506,6 +523,9 @@ private:
     bool m_NonFiniteReported = false;
     int m_FullSection = IGES_SECTION_NONE;
     std::unique_ptr<CStdioFile> m_pScratch;
+    CExportWalk m_Walk{*this};
+    // Colours in force outside the objects being written.
+    std::vector<int> m_ColorStack;
     CString m_BaseName;
     CString m_ScratchPath;
     std::string m_Record;

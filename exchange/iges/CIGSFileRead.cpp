@@ -16,7 +16,7 @@
 
 #include "exchange/iges/CIgesDirectory.h"
 #include "exchange/iges/IgesEntityTypes.h"
-#include "geometry/CommonHelpers.h"
+#include "geometry/core/CommonHelpers.h"
 #include "platform/CodePage.h"
 #include "platform/NumberFormat.h"
 

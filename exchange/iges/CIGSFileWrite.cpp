@@ -9,14 +9,15 @@
 #include <functional>
 
 #include "exchange/ExchangeNumbers.h"
+#include "exchange/ExportWalk.h"
 #include "exchange/iges/IgesColor.h"
 #include "exchange/iges/IgesEntityTypes.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeo.h"
-#include "geometry/CGroup.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/CommonHelpers.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CommonHelpers.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CSpline.h"
 #include "geometry/mesh/CMSBO.h"
@@ -186,6 +187,11 @@ void CIGSFile::BeginEntity(int type)
     m_DeSubscript = 0;
 }
 
+std::string CIGSFile::EntityHead() const
+{
+    return std::to_string(m_DeType) + ",";
+}
+
 void CIGSFile::SetLabel(const char* label)
 {
     m_DeLabel = CString(label).Left(8);
@@ -290,6 +296,8 @@ std::string CIGSFile::FormatReal(double value) const
     style.decimals = std::min(m_Options[8], kMaxSignificantDigits);
     style.integralTolerance = m_IntegralTolerance;
     style.forcePoint = m_Options[7] != 0;
+    // Without a number of decimals chosen, every value reads back exactly.
+    style.roundTrip = m_Options[8] <= 0;
     return FormatExchangeNumber(value, style);
 }
 
@@ -382,6 +390,7 @@ void CIGSFile::ResetWriter()
     m_NonFinite = false;
     m_NonFiniteReported = false;
     m_FullSection = IGES_SECTION_NONE;
+    m_ColorStack.clear();
 }
 
 bool CIGSFile::OpenForWrite(const CString& path)
@@ -555,68 +564,67 @@ bool CIGSFile::WriteTerminate()
 
 bool CIGSFile::WriteObject(CGeo* obj)
 {
-    if (!obj)
-        return true;
-    bool result = true;
-    const int previousColor = m_Color;
-    if (obj->m_Visible & 1) {
-        const int color = RgbToIgesColor(obj->m_Color);
-        if (color >= 0)
-            m_Color = color;
-        // The entity writers of the geometry classes are asked here, in
-        // this order: segment, arc, spline, surface, solid, group, mesh.
-        if (obj->IsEdge())
-            result = WriteLineEntity(static_cast<const CEdge&>(*obj));
-        else if (obj->IsCircle())
-            result = WriteArc(static_cast<const CCircle&>(*obj));
-        else if (obj->IsSpline())
-            result = WriteSpline(static_cast<const CSpline&>(*obj));
-        else if (obj->IsSurface())
-            result = WriteTrimmedSurface(static_cast<const CSurface&>(*obj));
-        else if (obj->IsMSBO())
-            result = WriteSolid(static_cast<const CMSBO&>(*obj));
-        else if (obj->IsGroup())
-            result = WriteGroup(obj);
-        else if (obj->IsTrirep())
-            result = WriteMesh(static_cast<CTrirep&>(*obj));
-    }
-    m_Color = previousColor;
-    if (!result && m_NonFinite && !m_NonFiniteReported) {
-        // The innermost object that failed is the one named.
-        m_NonFiniteReported = true;
-        // An unnamed object is named by its kind.
-        CString name = obj->GetName();
-        if (name.IsEmpty())
-            name = obj->GetRuntimeClass()->m_lpszClassName;
-        ShowReaderError(FormatMessageText(IDS_IGES_NOT_FINITE, "s", name.GetString()));
-    }
-    g_Progress.Command(PROGRESS_STEP, 0);
-    return result && !CheckCancel();
+    return m_Walk.Visit(obj);
 }
 
 bool CIGSFile::WriteGroup(CGeo* group)
 {
-    if (!group)
-        return true;
     // No class of the system answers the composite test yet; a composite
     // curve writer is asked here once there is one.
-    if (auto* array = dynamic_cast<CGroupArray*>(group)) {
-        CGeoArray& members = array->GetMembers();
-        for (INT_PTR i = 0; i < members.GetSize(); ++i)
-            if (!WriteObject(members.GetAt(i)))
-                return false;
-        return true;
-    }
-    if (auto* list = dynamic_cast<CGroupList*>(group)) {
-        CGeoList& members = list->GetMembers();
-        POSITION pos = members.GetHeadPosition();
-        while (pos) {
-            if (!WriteObject(members.GetNext(pos)))
-                return false;
-        }
-    }
-    return true;
+    auto* members = dynamic_cast<CGroup*>(group);
+    return !members || members->VisitMembers([this](CGeo& member) { return WriteObject(&member); });
 }
+
+// ---------------------------------------------------------------------------
+// The export sink: the entity writer of each kind of object
+// ---------------------------------------------------------------------------
+
+void CIGSFile::EnterObject(CGeo& object)
+{
+    // An object's colour, when the table has it, holds for the object and
+    // everything in it; otherwise the colour in force stays.
+    m_ColorStack.push_back(m_Color);
+    const int color = RgbToIgesColor(object.m_Color);
+    if (color >= 0)
+        m_Color = color;
+}
+
+void CIGSFile::LeaveObject(CGeo& object, bool ok)
+{
+    m_Color = m_ColorStack.back();
+    m_ColorStack.pop_back();
+    if (!ok && m_NonFinite && !m_NonFiniteReported) {
+        // The innermost object that failed is the one named.
+        m_NonFiniteReported = true;
+        // An unnamed object is named by its kind.
+        CString name = object.GetName();
+        if (name.IsEmpty())
+            name = object.GetRuntimeClass()->m_lpszClassName;
+        ShowReaderError(FormatMessageText(IDS_IGES_NOT_FINITE, "s", name.GetString()));
+    }
+}
+
+bool CIGSFile::Step(CGeo&)
+{
+    g_Progress.Command(PROGRESS_STEP, 0);
+    return !CheckCancel();
+}
+
+namespace {
+ExportResult ResultOf(bool ok)
+{
+    return ok ? ExportResult::Written : ExportResult::Failed;
+}
+} // namespace
+
+ExportResult CIGSFile::Segment(CEdge& edge) { return ResultOf(WriteLineEntity(edge)); }
+ExportResult CIGSFile::Arc(CCircle& arc) { return ResultOf(WriteArc(arc)); }
+ExportResult CIGSFile::Spline(CSpline& spline) { return ResultOf(WriteSpline(spline)); }
+ExportResult CIGSFile::Surface(CSurface& surface) { return ResultOf(WriteTrimmedSurface(surface)); }
+ExportResult CIGSFile::Solid(CMSBO& solid) { return ResultOf(WriteSolid(solid)); }
+ExportResult CIGSFile::Mesh(CTrirep& mesh) { return ResultOf(WriteMesh(mesh)); }
+// Points, infinite lines, planes and vectors are not written: the sink's
+// defaults leave them out and the export reports them.
 
 bool CIGSFile::WriteCopiousData(int ip, int form, const CVertexArray& points)
 {
@@ -693,7 +701,11 @@ bool CIGSFile::WriteWholeFile(const CString& path, int progressRange, const std:
 
 bool CIGSFile::Export(const CString& path, CGeo* root)
 {
-    return WriteWholeFile(path, root ? root->GetObjectCount() : 0, [&] { return WriteObject(root); });
+    m_Walk.Reset();
+    const bool ok = WriteWholeFile(path, root ? root->GetObjectCount() : 0, [&] { return WriteObject(root); });
+    if (ok)
+        m_Walk.ReportNotWritten();
+    return ok;
 }
 
 bool CIGSFile::ExportArray(const CString& path, CObArray* polylines)

@@ -5,9 +5,9 @@
 #include "exchange/iges/IgesColor.h"
 #include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
-#include "geometry/CGeo.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CTransMatrix.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CTransMatrix.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 

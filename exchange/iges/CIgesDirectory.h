@@ -3,7 +3,7 @@
 // the on-demand building of the entities' geometry.
 #pragma once
 
-#include "geometry/CVertex.h"
+#include "geometry/core/CVertex.h"
 #include "platform/CArray.h"
 #include "platform/CString.h"
 #include "platform/Types.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "exchange/iges/CIgesDirectory.h"
-#include "geometry/CConic.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertex.h"
+#include "geometry/primitives/CConic.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertex.h"
 
 class CPatch;
 class CVertexArray;

@@ -6,9 +6,9 @@
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CGroup.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 
 static const IgesEntityTypeRegistration s_GeneralNote({IGES_GENERAL_NOTE, "general note", 1, &CIGSFile::ReadT212});
 static const IgesEntityTypeRegistration s_SubfigureDefinition({IGES_SUBFIGURE_DEFINITION, "subfigure definition", 1,

@@ -11,14 +11,14 @@
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
-#include "geometry/CBox3D.h"
-#include "geometry/CEdge.h"
-#include "geometry/CKnotenvektor.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/GeoConst.h"
-#include "geometry/ObjectTransforms.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CKnotenvektor.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/ObjectTransforms.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
@@ -368,32 +368,6 @@ int CIGSFile::ReadT128(CIgesDirEntry& entry)
     return 1;
 }
 
-namespace {
-// Neighbouring control points closer than this share of the net's extent
-// coincide: a pole, or a side collapsed into a point.
-constexpr double kCoincidentNetShare = 1e-9;
-
-// True when two neighbours of a row or a column of the net coincide.
-bool HasCoincidentNeighbours(const CNurbsSurf& surface)
-{
-    const int mu = surface.GetPointCountU();
-    const int mv = surface.GetPointCountV();
-    CBox3D box;
-    for (int j = 0; j < mv; ++j)
-        for (int i = 0; i < mu; ++i)
-            box.Extend(surface.GetControlPoint(i, j));
-    const double limit = kCoincidentNetShare * box.DiagonalLength();
-    for (int j = 0; j < mv; ++j)
-        for (int i = 0; i < mu; ++i) {
-            const CVertex p = surface.GetControlPoint(i, j);
-            if ((i > 0 && PointDistance(p, surface.GetControlPoint(i - 1, j)) <= limit) ||
-                (j > 0 && PointDistance(p, surface.GetControlPoint(i, j - 1)) <= limit))
-                return true;
-        }
-    return false;
-}
-} // namespace
-
 void CIgesT128::BuildGeometry(CIgesDirectory*)
 {
     if (m_pGeometry || m_KnotsU.empty() || m_KnotsV.empty())
@@ -419,12 +393,9 @@ void CIgesT128::BuildGeometry(CIgesDirectory*)
     } else {
         surface->ClearTrimLoops();
     }
-    // Coincident neighbours (a pole) are separated. A net whose points are
-    // merely close describes a genuine narrow face: moving them the fixed
-    // separation apart would shift that face off its file geometry by up
-    // to that distance, whatever the file's units.
-    if (HasCoincidentNeighbours(*surface))
-        surface->CheckControlNet();
+    // The net stays as the file gives it: coincident neighbours (a pole of
+    // a revolved or filleted face) are valid geometry, and moving them
+    // would move the surface off the file's.
     m_pGeometry = surface.release();
     // The surface holds the net now.
     m_Weights = {};

@@ -9,11 +9,12 @@
 #include "exchange/iges/CIgesDirectory.h"
 #include "exchange/iges/IgesEntities.h"
 #include "exchange/ReaderMessages.h"
-#include "geometry/CGeo.h"
-#include "geometry/CGroup.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
+#include "geometry/core/Visibility.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
@@ -107,7 +108,7 @@ CGroupList* CIGSFile::Import(const CString& path)
             CGeo* copy = entry.GetGeometryCopy(directory.get());
             if (!copy)
                 continue;
-            if (!(copy->m_Visible & 1) || IgesIsDroppedFromResult(*copy)) {
+            if (!IsShown(*copy) || IgesIsDroppedFromResult(*copy)) {
                 delete copy;
                 continue;
             }

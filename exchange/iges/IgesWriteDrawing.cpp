@@ -16,10 +16,10 @@
 
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntityTypes.h"
-#include "geometry/CBox3D.h"
-#include "geometry/CEdge.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/Distances.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/Distances.h"
 #include "geometry/display/CBem.h"
 #include "platform/CDC.h"
 #include "platform/NumberFormat.h"
@@ -28,18 +28,6 @@ int g_AnnotationTextColor = 5;
 int g_DegreeSignMode = IGES_DEGREE_SYMBOL_FONT;
 
 namespace {
-
-// Annotation entity types that only the writer uses.
-enum IgesDrawingEntity : int {
-    IGES_ANGULAR_DIMENSION = 202,
-    IGES_GENERAL_LABEL = 210,
-    IGES_LEADER = 214,
-    IGES_LINEAR_DIMENSION = 216,
-    IGES_RADIUS_DIMENSION = 222,
-    IGES_GENERAL_SYMBOL = 228,
-    IGES_SECTIONED_AREA = 230,
-    IGES_DRAWING = 404,
-};
 
 // Forms of the entities written here.
 constexpr int kLeaderFormTriangle = 2;
@@ -105,7 +93,7 @@ int IgesTextFontCode(int index)
 bool CIGSFile::WritePlane(const CVektor& normal, double distance, const CVertex& point, double displaySize)
 {
     BeginEntity(IGES_PLANE);
-    WriteLine("108,");
+    WriteLine(EntityHead().c_str());
     const double head[4] = {normal.x, normal.y, normal.z, distance};
     const int pointer = 0;
     const double tail[4] = {point.x, point.y, point.z, displaySize};
@@ -149,7 +137,7 @@ bool CIGSFile::WriteView(int viewNumber, double scale, const CBox2D& viewBox, co
     const AttributeGuard use(*this, &CIGSFile::SetEntityUse, IGES_USE_ANNOTATION);
     BeginEntity(IGES_VIEW);
     SetLabel(kViewLabel);
-    WriteLine("410,");
+    WriteLine(EntityHead().c_str());
     const double viewScale = scale;
     const int tail[9] = {planePointers[0], planePointers[1], planePointers[2], planePointers[3], 0, 0, 0, 1,
                          namePointer};
@@ -163,7 +151,7 @@ bool CIGSFile::WriteDrawing(const std::vector<int>& views, const std::vector<CVe
 {
     BeginEntity(IGES_DRAWING);
     const int viewCount = int(views.size());
-    WriteLine(NumFormat("404,%d,", viewCount).c_str());
+    WriteLine((EntityHead() + NumFormat("%d,", viewCount)).c_str());
     for (int i = 0; i < viewCount; ++i) {
         const CVertex origin = i < int(origins.size()) ? origins[i] : CVertex();
         const double xy[2] = {origin.x, origin.y};
@@ -190,9 +178,9 @@ bool CIGSFile::WriteProperty(int form, const CString& text)
     BeginEntity(IGES_PROPERTY);
     SetForm(form);
     if (form == kPropertyFormUnits) {
-        WriteLine(NumFormat("406,2,%d,", kPropertyUnitFlagText).c_str());
+        WriteLine((EntityHead() + NumFormat("2,%d,", kPropertyUnitFlagText)).c_str());
     } else {
-        WriteLine("406,1,");
+        WriteLine((EntityHead() + "1,").c_str());
     }
     if (!WriteHollerith(text, ';'))
         return false;
@@ -203,7 +191,7 @@ bool CIGSFile::WriteDrawingSize(int form, const CBox2D& box)
 {
     BeginEntity(IGES_PROPERTY);
     SetForm(form);
-    WriteLine("406,2,");
+    WriteLine((EntityHead() + "2,").c_str());
     const double extent[2] = {box.xmax - box.xmin, box.ymax - box.ymin};
     if (!WriteReals(extent, 2, ';'))
         return false;
@@ -214,7 +202,7 @@ bool CIGSFile::WriteSubfigure(const CString& name, int count, const int* members
 {
     const AttributeGuard use(*this, &CIGSFile::SetEntityUse, IGES_USE_DEFINITION);
     BeginEntity(IGES_SUBFIGURE_DEFINITION);
-    WriteLine("308,0,");
+    WriteLine((EntityHead() + "0,").c_str());
     if (name.IsEmpty())
         WriteLine("3HSUB,");
     else if (!WriteHollerith(name, ','))
@@ -231,7 +219,7 @@ bool CIGSFile::WriteSubfigure(const CString& name, int count, const int* members
 bool CIGSFile::WriteSubfigureInstance(int subfigure, const CVertex& translation, double scale)
 {
     BeginEntity(IGES_SINGULAR_SUBFIGURE_INSTANCE);
-    WriteLine(NumFormat("408,%d,", subfigure).c_str());
+    WriteLine((EntityHead() + NumFormat("%d,", subfigure)).c_str());
     const double values[4] = {translation.x, translation.y, translation.z, scale};
     if (!WriteReals(values, 4, ';'))
         return false;
@@ -247,7 +235,7 @@ bool CIGSFile::WriteSectionedArea(int boundary, double angle, double distance)
     const AttributeGuard use(*this, &CIGSFile::SetEntityUse, IGES_USE_ANNOTATION);
     const AttributeGuard matrix(*this, &CIGSFile::SetTransformMatrix, 0);
     BeginEntity(IGES_SECTIONED_AREA);
-    WriteLine(NumFormat("230,%d,1,0.0,0.0,0.0,%G,%G,0;", boundary, distance, angle).c_str());
+    WriteLine((EntityHead() + NumFormat("%d,1,0.0,0.0,0.0,%G,%G,0;", boundary, distance, angle)).c_str());
     return WriteDirectoryEntry();
 }
 
@@ -275,7 +263,7 @@ bool CIGSFile::WriteGeneralNote(const CBemText& text, double scale)
     const CBox2D box = text.GetTextBox(scale);
     const CVertex start = text.GetTextPoint(scale);
     BeginEntity(IGES_GENERAL_NOTE);
-    WriteLine(NumFormat("212,1,%d,", count).c_str());
+    WriteLine((EntityHead() + NumFormat("1,%d,", count)).c_str());
     const double size[2] = {box.xmax - box.xmin, kNoteHeightFraction * (box.ymax - box.ymin)};
     const int font = IgesTextFontCode(m_TextFont);
     const double angles[2] = {M_PI / 2.0, text.m_dAngle};
@@ -291,7 +279,7 @@ bool CIGSFile::WriteLeader(const CVertex& head, const CVertex& tail, double arro
 {
     BeginEntity(IGES_LEADER);
     SetForm(arrowSize == 0.0 ? kLeaderFormNone : kLeaderFormTriangle);
-    WriteLine("214,1,");
+    WriteLine((EntityHead() + "1,").c_str());
     const double values[7] = {arrowSize, arrowSize * kArrowWidthFraction, head.z, head.x, head.y, tail.x, tail.y};
     if (!WriteReals(values, 7, ';'))
         return false;
@@ -310,7 +298,7 @@ bool CIGSFile::WriteWitnessLine(const CVertex& start, const CVertex& end)
 bool CIGSFile::WriteGeneralLabel(int note, int leader)
 {
     BeginEntity(IGES_GENERAL_LABEL);
-    WriteLine("210,");
+    WriteLine(EntityHead().c_str());
     const int values[3] = {note, 1, leader};
     if (!WriteInts(values, 3, ';'))
         return false;
@@ -320,7 +308,7 @@ bool CIGSFile::WriteGeneralLabel(int note, int leader)
 bool CIGSFile::WriteLinearDimension(int note, int leader1, int leader2, int witness1, int witness2)
 {
     BeginEntity(IGES_LINEAR_DIMENSION);
-    WriteLine("216,");
+    WriteLine(EntityHead().c_str());
     const int values[5] = {note, leader1, leader2, witness1, witness2};
     if (!WriteInts(values, 5, ';'))
         return false;
@@ -330,7 +318,7 @@ bool CIGSFile::WriteLinearDimension(int note, int leader1, int leader2, int witn
 bool CIGSFile::WriteRadiusDimension(int note, int leader, const CVertex& centre)
 {
     BeginEntity(IGES_RADIUS_DIMENSION);
-    WriteLine("222,");
+    WriteLine(EntityHead().c_str());
     const int pointers[2] = {note, leader};
     const double xy[2] = {centre.x, centre.y};
     if (!WriteInts(pointers, 2, ',') || !WriteReals(xy, 2, ';'))
@@ -342,7 +330,7 @@ bool CIGSFile::WriteAngularDimension(int note, int witness1, int witness2, const
                                      int leader1, int leader2)
 {
     BeginEntity(IGES_ANGULAR_DIMENSION);
-    WriteLine("202,");
+    WriteLine(EntityHead().c_str());
     const int head[3] = {note, witness1, witness2};
     const double values[3] = {vertex.x, vertex.y, radius};
     const int leaders[2] = {leader1, leader2};
@@ -647,7 +635,7 @@ bool CIGSFile::WriteAnnotation(CBem& annotation, double scale)
 bool CIGSFile::WritePoint(const CVertex& point, int symbol)
 {
     BeginEntity(IGES_POINT);
-    WriteLine("116,");
+    WriteLine(EntityHead().c_str());
     const double xyz[3] = {point.x, point.y, point.z};
     if (!WriteReals(xyz, 3, ',') || !WriteInts(&symbol, 1, ';'))
         return false;
@@ -657,7 +645,7 @@ bool CIGSFile::WritePoint(const CVertex& point, int symbol)
 bool CIGSFile::WriteTransformation(const double matrix[12])
 {
     BeginEntity(IGES_TRANSFORMATION_MATRIX);
-    WriteLine("124,");
+    WriteLine(EntityHead().c_str());
     if (!WriteReals(matrix, 12, ';'))
         return false;
     return WriteDirectoryEntry();
@@ -672,7 +660,7 @@ bool CIGSFile::WritePolylinePath(const CVertexArray& points)
     IgesDepthGuard logical(m_LogicalDepth);
     const AttributeGuard use(*this, &CIGSFile::SetEntityUse, IGES_USE_PARAMETRIC);
     BeginEntity(IGES_PARAMETRIC_SPLINE_CURVE);
-    WriteLine(NumFormat("112,1,0,2,%d,", n).c_str());
+    WriteLine((EntityHead() + NumFormat("1,0,2,%d,", n)).c_str());
     std::vector<double> values;
     for (int i = 0; i <= n; ++i)
         values.push_back(double(i));
@@ -717,7 +705,7 @@ bool CIGSFile::WriteCentreMarkSymbol(const CVertex& centre)
     if (!WriteCrossLines(*this, m_PhysicalDepth, centre, lines))
         return false;
     BeginEntity(IGES_GENERAL_SYMBOL);
-    WriteLine("228,0,3,");
+    WriteLine((EntityHead() + "0,3,").c_str());
     const int tail[4] = {lines[0], lines[1], lines[2], 0};
     if (!WriteInts(tail, 4, ';'))
         return false;
@@ -731,7 +719,7 @@ bool CIGSFile::WriteCrossSubfigure()
         return false;
     const AttributeGuard use(*this, &CIGSFile::SetEntityUse, IGES_USE_DEFINITION);
     BeginEntity(IGES_SUBFIGURE_DEFINITION);
-    WriteLine("308,0,5HCROSS,3,");
+    WriteLine((EntityHead() + "0,5HCROSS,3,").c_str());
     if (!WriteInts(lines, 3, ';'))
         return false;
     return WriteDirectoryEntry();

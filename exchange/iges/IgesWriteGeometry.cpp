@@ -9,9 +9,9 @@
 
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntityTypes.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCpoly.h"
@@ -46,7 +46,7 @@ bool CIGSFile::UsesNurbsOutput(int maxDegree) const
 bool CIGSFile::WriteLineEntity(const CEdge& edge)
 {
     BeginEntity(IGES_LINE);
-    WriteLine("110,");
+    WriteLine(EntityHead().c_str());
     const double values[6] = {edge.m_StartPoint.x, edge.m_StartPoint.y, edge.m_StartPoint.z,
                               edge.m_EndPoint.x,   edge.m_EndPoint.y,   edge.m_EndPoint.z};
     if (!WriteReals(values, 6, ';'))
@@ -62,7 +62,7 @@ bool CIGSFile::WriteArc(const CCircle& arc)
     if (arc.m_Radius < 0.0)
         std::swap(start, end);
     BeginEntity(IGES_CIRCULAR_ARC);
-    WriteLine("100,");
+    WriteLine(EntityHead().c_str());
     const double values[7] = {arc.m_Center.z, arc.m_Center.x, arc.m_Center.y, start.x, start.y, end.x, end.y};
     if (!WriteReals(values, 7, ';'))
         return false;

@@ -9,9 +9,9 @@
 
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntityTypes.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/surfaces/CSurface.h"
 

@@ -10,9 +10,9 @@
 
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntityTypes.h"
-#include "geometry/CBox3D.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"

@@ -1,6 +1,7 @@
 // Reading and writing of STL files; see CSTLFile.h.
 #include "exchange/stl/CSTLFile.h"
 #include "exchange/ExchangeNumbers.h"
+#include "exchange/ExportWalk.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,12 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/CGeo.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CGroup.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/CommonHelpers.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/HugeBlocks.h"
@@ -192,6 +193,11 @@ void CSTLFile::ResetState()
 {
     m_Cancel = 0;
     m_SyntaxError = 0;
+    m_EndOfFile = false;
+    m_CountFacet = 0;
+    m_CountAnnounced = 0;
+    m_CountHeld = 0;
+    m_EndsInsideFacet = 0;
     m_LineCount = 0;
     m_CharsRead = 0;
     m_FileLength = 0;
@@ -228,6 +234,17 @@ int CSTLFile::CheckCancel()
 void CSTLFile::ReportSyntaxError() const
 {
     ShowReaderError(FormatMessageText(IDS_READER_FORMAT_ERROR, "d", m_LineCount));
+}
+
+void CSTLFile::ReportReadDefects() const
+{
+    if (m_SyntaxError)
+        ReportSyntaxError();
+    if (m_CountFacet > 0)
+        ShowReaderError(FormatMessageText(IDS_READER_COUNT_DISAGREES, "ddd", m_CountFacet, int(m_CountAnnounced),
+                                          int(std::min<long long>(m_CountHeld, INT_MAX))));
+    if (m_EndsInsideFacet > 0)
+        ShowReaderError(FormatMessageText(IDS_READER_ENDS_IN_FACET, "d", m_EndsInsideFacet));
 }
 
 // ---------------------------------------------------------------------------
@@ -285,8 +302,10 @@ void CSTLFile::ReportPosition()
 bool CSTLFile::ReadLine()
 {
     for (;;) {
-        if (!ReadString(m_Line, STL_LINE_SIZE))
+        if (!ReadString(m_Line, STL_LINE_SIZE)) {
+            m_EndOfFile = true;
             return false;
+        }
         size_t len = std::strlen(m_Line);
         m_CharsRead += (long long)len + 1;
         while (len > 0 && (m_Line[len - 1] == '\n' || m_Line[len - 1] == '\r'))
@@ -417,10 +436,9 @@ int CSTLFile::OnVertex()
 int CSTLFile::OnOuterLoop()
 {
     for (CVertex& corner : m_Corners) {
-        if (!ReadLine()) {
-            m_SyntaxError = 1;
+        // The end of the file inside the loop is reported as such.
+        if (!ReadLine())
             return 0;
-        }
         if (!OnVertex())
             return 0;
         corner = CVertex(m_Vertex[0], m_Vertex[1], m_Vertex[2]);
@@ -456,11 +474,16 @@ CTrirep* CSTLFile::ReadTextMesh()
     Seek(0, CFile::begin);
     m_LineCount = 0;
     m_CharsRead = 0;
+    m_EndOfFile = false;
     g_Progress.Command(PROGRESS_NEXT_PHASE);
 
     const int estimate = int(std::min<long long>(lines / STL_LINES_PER_FACET, STL_MAX_FACETS));
     auto mesh = std::make_unique<CTrirep>(CTriParams(), estimate, 0, estimate * 3, estimate);
     int added = 0;
+    // Facets are numbered from 1 as they begin (at "facet", or at "outer"
+    // without one); one is open from its beginning to its "endfacet".
+    int facet = 0;
+    bool open = false;
     char keyword[STL_MAX_KEYWORD + 1];
     while (ReadLine()) {
         const CSTLKeyword* entry = nullptr;
@@ -471,6 +494,12 @@ CTrirep* CSTLFile::ReadTextMesh()
         }
         if (!entry)
             break; // a line without keyword is a defect (flag set)
+        if (entry->code == STL_KEY_FACET || (entry->code == STL_KEY_OUTER && !open)) {
+            ++facet;
+            open = true;
+        } else if (entry->code == STL_KEY_ENDFACET) {
+            open = false;
+        }
         if (!(this->*entry->handler)())
             break;
         if (entry->code == STL_KEY_OUTER) {
@@ -479,6 +508,8 @@ CTrirep* CSTLFile::ReadTextMesh()
         if (CheckCancel())
             break;
     }
+    if (open && m_EndOfFile)
+        m_EndsInsideFacet = facet;
     m_FacetsRead = added;
     if (added == 0)
         return nullptr;
@@ -494,14 +525,20 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         return nullptr;
     m_CharsRead += sizeof head;
     ++m_LineCount;
+    // The count is not trusted: the facets read are those that the file's
+    // size holds (up to STL_MAX_FACETS), whatever the header announces; a
+    // disagreement, and a file that ends inside a record, are reported.
     const int32_t n = GetInt32LE(head + STL_HEADER_SIZE);
-    if (n < 1 || n > STL_MAX_FACETS)
-        return nullptr;
-    // The count is not trusted: the mesh gets room for what the file holds.
-    const long long held = std::max<long long>(0, (m_FileLength - (long long)sizeof head) / STL_RECORD_SIZE);
-    const int room = int(std::min<long long>(n, held));
-    if (room < n)
-        m_SyntaxError = 1;
+    const long long body = std::max<long long>(0, m_FileLength - (long long)sizeof head);
+    const long long held = body / STL_RECORD_SIZE;
+    const int room = int(std::min<long long>(held, STL_MAX_FACETS));
+    if (n != held || held > STL_MAX_FACETS) {
+        m_CountFacet = int(std::min<long long>(std::max(0, n), room)) + 1;
+        m_CountAnnounced = n;
+        m_CountHeld = held;
+    }
+    if (body % STL_RECORD_SIZE != 0 && held <= STL_MAX_FACETS)
+        m_EndsInsideFacet = int(held) + 1;
     if (room == 0)
         return nullptr;
     auto mesh = std::make_unique<CTrirep>(CTriParams(), room, 0, room * 3, room);
@@ -581,8 +618,7 @@ CGroupList* CSTLFile::Import()
         g_Progress.Command(PROGRESS_STOP, 0);
         return nullptr;
     }
-    if (m_SyntaxError)
-        ReportSyntaxError();
+    ReportReadDefects();
 
     g_Progress.Command(PROGRESS_NEXT_PHASE);
     std::unique_ptr<CGroupList> list;
@@ -615,8 +651,7 @@ CTrirep* CSTLFile::ImportMesh()
     if (!Open())
         return nullptr;
     std::unique_ptr<CTrirep> mesh(ReadMesh());
-    if (m_SyntaxError)
-        ReportSyntaxError();
+    ReportReadDefects();
     if (mesh) {
         mesh->CleanReadStlIntoMesh();
         mesh->SetFlags(MESH_VERTICES_EVALUATED);
@@ -742,20 +777,6 @@ bool CSTLFile::WriteMesh(CTrirep* mesh)
     return true;
 }
 
-bool CSTLFile::WriteGroupMembers(CGeo* group)
-{
-    if (auto* array = dynamic_cast<CGroupArray*>(group)) {
-        for (INT_PTR i = 0; i < array->GetMembers().GetSize(); ++i)
-            if (!WriteObject(array->GetMembers().GetAt(i)))
-                return false;
-    } else if (auto* list = dynamic_cast<CGroupList*>(group)) {
-        for (POSITION pos = list->GetMembers().GetHeadPosition(); pos;)
-            if (!WriteObject(list->GetMembers().GetNext(pos)))
-                return false;
-    }
-    return true;
-}
-
 bool CSTLFile::WriteSurface(CGeo* surface)
 {
     // A surface that has no mesh yet is triangulated first (the counting
@@ -776,23 +797,40 @@ bool CSTLFile::WriteMSBO(CGeo* model)
     return true;
 }
 
+// ---- the export sink: STL holds triangles only ----
+
+ExportResult CSTLFile::Surface(CSurface& surface)
+{
+    if (!WriteSurface(&surface))
+        return ExportResult::Failed;
+    // A surface that cannot be triangulated has no facets to write.
+    return surface.GetMesh() ? ExportResult::Written : ExportResult::NotWritten;
+}
+
+ExportResult CSTLFile::Mesh(CTrirep& mesh)
+{
+    return WriteMesh(mesh.GetMesh()) ? ExportResult::Written : ExportResult::Failed;
+}
+
+ExportResult CSTLFile::Solid(CMSBO& solid)
+{
+    return WriteMSBO(&solid) ? ExportResult::Written : ExportResult::Failed;
+}
+
+// Points, curves, lines, planes and vectors have no triangles: the sink's
+// defaults leave them out and the export reports them.
+
+bool CSTLFile::Step(CGeo&)
+{
+    if (m_CountOnly)
+        return true;
+    g_Progress.Command(PROGRESS_STEP);
+    return !CheckCancel();
+}
+
 bool CSTLFile::WriteObject(CGeo* object)
 {
-    if (!object)
-        return true;
-    bool ok = true;
-    if (object->IsSurface())
-        ok = WriteSurface(object);
-    else if (object->IsTrirep())
-        ok = WriteMesh(object->GetMesh());
-    else if (object->IsMSBO())
-        ok = WriteMSBO(object);
-    else if (object->IsGroup())
-        ok = WriteGroupMembers(object);
-    if (m_CountOnly)
-        return ok;
-    g_Progress.Command(PROGRESS_STEP);
-    return ok && !CheckCancel();
+    return m_Walk.Visit(object);
 }
 
 int CSTLFile::Export(CGeo* object)
@@ -802,11 +840,16 @@ int CSTLFile::Export(CGeo* object)
     // for a tree without any active facet.
     m_CountOnly = true;
     m_FacetCount = 0;
+    m_Walk.Reset();
     WriteObject(object);
     m_CountOnly = false;
     const long long facets = m_FacetCount;
-    if (facets == 0 || facets > INT_MAX)
+    if (facets == 0 || facets > INT_MAX) {
+        // What was left out is all there was.
+        if (facets == 0)
+            m_Walk.ReportNotWritten();
         return 0;
+    }
     if (!Open())
         return 0;
 
@@ -816,6 +859,7 @@ int CSTLFile::Export(CGeo* object)
     bool ok = false;
     try {
         m_FacetCount = 0;
+        m_Walk.Reset();
         m_OutputLength = 0;
         if (m_Mode != STL_MODE_TEXT) {
             WriteHeader();
@@ -834,5 +878,7 @@ int CSTLFile::Export(CGeo* object)
         Abort(); // the target stays as it was
     Close();
     g_Progress.Command(PROGRESS_STOP, 0);
+    if (ok)
+        m_Walk.ReportNotWritten();
     return ok ? 1 : 0;
 }

@@ -15,8 +15,9 @@
 
 #include <cstddef>
 
+#include "exchange/ExportWalk.h"
 #include "exchange/ReaderMessages.h"
-#include "geometry/CVertex.h"
+#include "geometry/core/CVertex.h"
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 
@@ -84,7 +85,7 @@ const CSTLKeyword* FindStlKeyword(const char* upperText);
 // when fewer than STL_DETECT_SIZE bytes were given, binary when that many.
 int DetectStlMode(const unsigned char* bytes, size_t count, unsigned long long fileSize);
 
-class CSTLFile : public CStdioFile {
+class CSTLFile : public CStdioFile, private CExportSink {
 public:
     CSTLFile(const CString& path, int write);
     ~CSTLFile() override;
@@ -141,9 +142,18 @@ private:
     void ReportPosition();
     int CheckCancel();
     void ReportSyntaxError() const;
+    // Shows what the reading found wrong: the syntax error, and where the
+    // file and its facet count disagree or the file ends inside a facet.
+    void ReportReadDefects() const;
 
+    // The export sink: STL holds triangles only (meshes, the meshes of
+    // surfaces, the faces of solids); it writes hidden objects too.
+    bool WritesHiddenObjects() const override { return true; }
+    ExportResult Surface(CSurface& surface) override;
+    ExportResult Mesh(CTrirep& mesh) override;
+    ExportResult Solid(CMSBO& solid) override;
+    bool Step(CGeo& object) override;
     bool WriteObject(CGeo* object);
-    bool WriteGroupMembers(CGeo* group);
     bool WriteSurface(CGeo* surface);
     // Every face of a solid boundary model, as WriteSurface.
     bool WriteMSBO(CGeo* model);
@@ -169,6 +179,16 @@ private:
     int m_LineCount = 0;
     char m_Line[STL_LINE_SIZE] = {};
     int m_SyntaxError = 0;
+    // The last ReadLine met the end of the file.
+    bool m_EndOfFile = false;
+    // What the reader noted about the file beyond syntax errors: the facet
+    // count of a binary header that the file's size contradicts (the first
+    // facet where they disagree, the count announced, the facets held) and
+    // the facet inside which the file ends; 0 where there is nothing.
+    int m_CountFacet = 0;
+    long long m_CountAnnounced = 0;
+    long long m_CountHeld = 0;
+    int m_EndsInsideFacet = 0;
     int m_FacetsRead = 0;
     double m_Normal[3] = {0, 0, 0};
     double m_Vertex[3] = {0, 0, 0};
@@ -180,4 +200,5 @@ private:
     // operation must not cut its reading short).
     bool m_CancelAllowed = false;
     long long m_FacetCount = 0;
+    CExportWalk m_Walk{*this};
 };

@@ -10,15 +10,16 @@
 #include "exchange/ReaderMessages.h"
 #include "exchange/vda/VdaElements.h"
 #include "exchange/ExchangeNumbers.h"
-#include "geometry/CBox3D.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeo.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CGroup.h"
-#include "geometry/CLine.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/CommonHelpers.h"
+#include "exchange/ExportWalk.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CommonHelpers.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
@@ -134,6 +135,8 @@ std::string CVDAFile::FormatNumber(double value) const
     style.decimals = m_Decimals;
     style.integralTolerance = m_IntTol;
     style.forcePoint = m_ForcePoint != 0;
+    // Without a number of decimals chosen, every value reads back exactly.
+    style.roundTrip = m_Decimals == 0;
     return FormatExchangeNumber(value, style);
 }
 
@@ -243,8 +246,7 @@ int CVDAFile::WriteSpline(CGeo* object)
     std::unique_ptr<CGeo> converted;
     const CGeo* chain = object;
     if (object->IsCnurb()) {
-        const CBox3D box = object->GetBoundingBox();
-        converted.reset(object->ToBezier(VDA_CONVERSION_SHARE * (box.HasPoints() ? box.MaxExtent() : 0.0)));
+        converted.reset(object->ToBezier(ConversionTolerance(*object, VDA_CONVERSION_SHARE)));
         chain = converted.get();
     }
     if (!chain || !chain->IsCseg())
@@ -315,9 +317,7 @@ int CVDAFile::WriteSurface(CGeo* object)
     } else if (object->IsNurbsSurf()) {
         double tolerance = 0.0;
         if (object->IsRational()) {
-            const CBox3D box = object->GetBoundingBox();
-            tolerance = std::clamp(VDA_CONVERSION_SHARE * (box.HasPoints() ? box.MaxExtent() : 0.0), VDA_CONVERSION_MIN,
-                                   VDA_CONVERSION_MAX);
+            tolerance = ConversionTolerance(*object, VDA_CONVERSION_SHARE, VDA_CONVERSION_MIN, VDA_CONVERSION_MAX);
             const std::string text =
                 NumFormat("$$ Convert from rational to nonrational with Tolerance = %f\n", tolerance);
             PutText(text.c_str());
@@ -401,21 +401,18 @@ int CVDAFile::WriteSurface(CGeo* object)
     return 1;
 }
 
-int CVDAFile::WriteGroup(CGeo* object)
+bool CVDAFile::GroupBegin(CGroup&)
 {
-    const size_t before = m_Registry.size();
-    int ok = 1;
-    if (auto* array = dynamic_cast<CGroupArray*>(object)) {
-        for (INT_PTR i = 0; ok && i < array->GetMembers().GetSize(); ++i)
-            ok = WriteObject(array->GetMembers().GetAt(i));
-    } else if (auto* list = dynamic_cast<CGroupList*>(object)) {
-        for (POSITION pos = list->GetMembers().GetHeadPosition(); ok && pos;)
-            ok = WriteObject(list->GetMembers().GetNext(pos));
-    }
-    if (!ok)
-        return 0;
+    m_GroupStarts.push_back(m_Registry.size());
+    return true;
+}
+
+bool CVDAFile::GroupEnd(CGroup&)
+{
+    const size_t before = m_GroupStarts.back();
+    m_GroupStarts.pop_back();
     if (!ShouldWrite(VDA_CODE_GROUP) || m_Registry.size() == before)
-        return 1;
+        return true;
     const int entries = int(m_Registry.size() - before);
     char head[TOKEN_SIZE];
     NumPrintf(head, sizeof head, "GR%d = GROUP / %d,", ++m_Counter[VDA_CODE_GROUP], entries);
@@ -426,41 +423,61 @@ int CVDAFile::WriteGroup(CGeo* object)
         PutText(head);
     }
     m_Registry.resize(before);
-    return Register(VDA_CODE_GROUP);
+    return Register(VDA_CODE_GROUP) != 0;
+}
+
+ExportResult CVDAFile::Point(CGeoVertex& point)
+{
+    const CVertex& p = point.m_Point;
+    const double values[] = {p.x, p.y, p.z};
+    WritePointStatement(VDA_CODE_POINT, "PO%d = POINT / ", values, int(std::size(values)));
+    return ExportResult::Written;
+}
+
+ExportResult CVDAFile::Segment(CEdge& edge)
+{
+    const double values[] = {edge.m_StartPoint.x, edge.m_StartPoint.y, edge.m_StartPoint.z,
+                             edge.m_EndPoint.x,   edge.m_EndPoint.y,   edge.m_EndPoint.z};
+    WritePointStatement(VDA_CODE_PSET, "PS%d = PSET / 2,", values, int(std::size(values)));
+    return ExportResult::Written;
+}
+
+ExportResult CVDAFile::Line(CLine& line)
+{
+    const double values[] = {line.m_Point.x,     line.m_Point.y,     line.m_Point.z,
+                             line.m_Direction.x, line.m_Direction.y, line.m_Direction.z};
+    WritePointStatement(VDA_CODE_MDI, "MD%d = MDI / 1,", values, int(std::size(values)));
+    return ExportResult::Written;
+}
+
+ExportResult CVDAFile::Arc(CCircle& arc)
+{
+    if (ShouldWrite(VDA_CODE_CIRCLE) && !WriteCircle(&arc))
+        return ExportResult::Failed;
+    return ExportResult::Written;
+}
+
+ExportResult CVDAFile::Spline(CSpline& spline)
+{
+    return WriteSpline(&spline) ? ExportResult::Written : ExportResult::Failed;
+}
+
+ExportResult CVDAFile::Surface(CSurface& surface)
+{
+    return WriteSurface(&surface) ? ExportResult::Written : ExportResult::Failed;
+}
+
+// VDA-FS has no statement for meshes, solids, planes or vectors: the sink's
+// defaults leave them out and the export reports them.
+
+bool CVDAFile::Step(CGeo&)
+{
+    return StepProgress() != 0;
 }
 
 int CVDAFile::WriteObject(CGeo* object)
 {
-    if (!object)
-        return 1;
-    int ok = 1;
-    if (object->m_Visible & 1) {
-        if (object->IsVertex()) {
-            const CVertex& p = static_cast<const CGeoVertex&>(*object).m_Point;
-            const double values[] = {p.x, p.y, p.z};
-            WritePointStatement(VDA_CODE_POINT, "PO%d = POINT / ", values, int(std::size(values)));
-        } else if (object->IsEdge()) {
-            const auto& edge = static_cast<const CEdge&>(*object);
-            const double values[] = {edge.m_StartPoint.x, edge.m_StartPoint.y, edge.m_StartPoint.z,
-                                     edge.m_EndPoint.x,   edge.m_EndPoint.y,   edge.m_EndPoint.z};
-            WritePointStatement(VDA_CODE_PSET, "PS%d = PSET / 2,", values, int(std::size(values)));
-        } else if (object->IsLine()) {
-            const auto& line = static_cast<const CLine&>(*object);
-            const double values[] = {line.m_Point.x,     line.m_Point.y,     line.m_Point.z,
-                                     line.m_Direction.x, line.m_Direction.y, line.m_Direction.z};
-            WritePointStatement(VDA_CODE_MDI, "MD%d = MDI / 1,", values, int(std::size(values)));
-        } else if (object->IsCircle()) {
-            if (ShouldWrite(VDA_CODE_CIRCLE))
-                ok = WriteCircle(object);
-        } else if (object->IsSpline()) {
-            ok = WriteSpline(object);
-        } else if (object->IsSurface()) {
-            ok = WriteSurface(object);
-        } else if (object->IsGroup()) {
-            ok = WriteGroup(object);
-        }
-    }
-    return ok && StepProgress();
+    return m_Walk.Visit(object) ? 1 : 0;
 }
 
 int CVDAFile::Export(const CString& path, CGeo* root)
@@ -471,6 +488,8 @@ int CVDAFile::Export(const CString& path, CGeo* root)
     m_Force = 0;
     std::fill(std::begin(m_Counter), std::end(m_Counter), 0);
     m_Registry.clear();
+    m_GroupStarts.clear();
+    m_Walk.Reset();
     if (!CStdioFile::Open(path.GetString(), CFile::modeCreate | CFile::modeWrite | CFile::typeText |
                                                 CFile::modeNoInherit | modeReplaceOnClose))
         return 0;
@@ -500,5 +519,7 @@ int CVDAFile::Export(const CString& path, CGeo* root)
     if (!ok)
         Abort(); // the target stays as it was
     g_Progress.Command(PROGRESS_STOP, 0);
+    if (ok)
+        m_Walk.ReportNotWritten();
     return ok;
 }

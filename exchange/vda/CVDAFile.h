@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/ExportWalk.h"
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
@@ -104,7 +105,7 @@ constexpr char VDA_SYSTEM_TEXT[] = "Brontal370 Version 3.79";
 // The writer's name prefix of an element code; "" outside the table.
 const char* VdaNamePrefix(int code);
 
-class CVDAFile : public CStdioFile {
+class CVDAFile : public CStdioFile, private CExportSink {
 public:
     CVDAFile();
     ~CVDAFile() override;
@@ -146,7 +147,19 @@ private:
     struct KeywordEntry;
     static const std::unordered_map<std::string, KeywordEntry>& KeywordTable();
 
-    // ---- writing ----
+    // ---- writing: the sink of the export walk ----
+    // VDA-FS holds points, segments (PSET), infinite lines (MDI), arcs
+    // parallel to xy, curves, surfaces and groups; meshes, solids, planes
+    // and vectors are left out.
+    ExportResult Point(CGeoVertex& point) override;
+    ExportResult Segment(CEdge& edge) override;
+    ExportResult Line(CLine& line) override;
+    ExportResult Arc(CCircle& arc) override;
+    ExportResult Spline(CSpline& spline) override;
+    ExportResult Surface(CSurface& surface) override;
+    bool GroupBegin(CGroup& group) override;
+    bool GroupEnd(CGroup& group) override;
+    bool Step(CGeo& object) override;
     int WriteObject(CGeo* object);
     int WriteHeader();
     // "head" with the element's number, the values and a line end.
@@ -155,7 +168,6 @@ private:
     int WriteSpline(CGeo* object);
     int WriteSurface(CGeo* object);
     int WriteCons(const CVertexArray& polygon);
-    int WriteGroup(CGeo* object);
     int WriteRecord();
     int Register(int code);
     bool ShouldWrite(int code) const { return m_Force || m_ExportSwitch[code]; }
@@ -219,6 +231,9 @@ private:
     char m_Line[VDA_LINE_BUFFER + 1] = {};
     int m_Column = 0;
     std::vector<std::pair<int, int>> m_Registry;
+    // Registry entries before each group being written.
+    std::vector<size_t> m_GroupStarts;
+    CExportWalk m_Walk{*this};
     int m_Decimals = 0;
     double m_IntTol = VDA_DEFAULT_INT_TOL;
     int m_ForcePoint = 1;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exchange/vda/CVDAFile.h"
-#include "geometry/CVertex.h"
+#include "geometry/core/CVertex.h"
 #include "platform/CObject.h"
 
 class CCpoly;

@@ -26,7 +26,7 @@
 // radius) gives the default arc, never a NaN.
 #pragma once
 
-#include "geometry/CGeo.h"
+#include "geometry/core/CGeo.h"
 
 class CLine;
 

@@ -5,7 +5,7 @@
 
 #include "geometry/curves/CCseg.h"
 
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/NumericHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -33,7 +33,7 @@
 // as a tagged object carrying its own fields.
 #pragma once
 
-#include "geometry/CGeoArray.h"
+#include "geometry/containers/CGeoArray.h"
 
 #include <vector>
 

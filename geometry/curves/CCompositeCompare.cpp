@@ -4,7 +4,7 @@
 // model in the middle, by matching samples of the differing parts.
 #include "geometry/curves/CComposite.h"
 
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/NumericHelpers.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // elements, range replacement, mark numbering and element tags.
 #include "geometry/curves/CComposite.h"
 
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/curves/CCircle.h"
 #include "platform/Exceptions.h"
 

@@ -2,12 +2,12 @@
 // lengthening a contour along x at an element, also to a target volume.
 #include "geometry/curves/CComposite.h"
 
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/MeetPoints.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/algorithms/MeetPoints.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/curves/CCircle.h"
 
 #include <algorithm>

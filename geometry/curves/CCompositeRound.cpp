@@ -3,10 +3,10 @@
 // between arcs, bridges and tangent edges.
 #include "geometry/curves/CComposite.h"
 
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CLine.h"
-#include "geometry/MeetPoints.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/algorithms/MeetPoints.h"
 #include "geometry/curves/CCircle.h"
 
 #include <algorithm>

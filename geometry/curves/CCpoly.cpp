@@ -1,9 +1,9 @@
 #include "geometry/curves/CCpoly.h"
 
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/core/NumericHelpers.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "platform/CArchive.h"

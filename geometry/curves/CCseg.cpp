@@ -1,9 +1,9 @@
 #include "geometry/curves/CCseg.h"
 
-#include "geometry/display/CDisplayCache.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/CDisplayCache.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/NumericHelpers.h"
 #include "geometry/curves/CCircle.h"
 #include "platform/CArchive.h"
 #include "platform/CArray.h"

@@ -1,7 +1,7 @@
 #include "geometry/curves/CSpline.h"
 
-#include "geometry/display/CDisplayCache.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CDisplayCache.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
 

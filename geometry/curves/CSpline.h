@@ -22,8 +22,8 @@
 // only read and held.
 #pragma once
 
-#include "geometry/CGeo.h"
-#include "geometry/CKnotenvektor.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CKnotenvektor.h"
 
 #include "platform/Exceptions.h"
 

@@ -2,8 +2,8 @@
 // and their approximation by straight elements and circular arcs.
 #include "geometry/curves/CCseg.h"
 
-#include "geometry/CEdge.h"
-#include "geometry/GeoConst.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CurveFitting.h"

@@ -2,8 +2,8 @@
 // one parameter range, the same breakpoints and the same segment degrees.
 #include "geometry/curves/CurveFitting.h"
 
-#include "geometry/GeoConst.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/core/NumericHelpers.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 

@@ -4,12 +4,12 @@
 // chain or replace a stretch of it by one cubic.
 #include "geometry/curves/CCseg.h"
 
-#include "geometry/CLine.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
-#include "geometry/MeetPoints.h"
-#include "geometry/NumericHelpers.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/MeetPoints.h"
+#include "geometry/core/NumericHelpers.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CComposite.h"

@@ -2,9 +2,9 @@
 // sample points.
 #include "geometry/curves/CurveFitting.h"
 
-#include "geometry/GeoConst.h"
-#include "geometry/LinearAlgebra.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/core/LinearAlgebra.h"
+#include "geometry/core/NumericHelpers.h"
 #include "geometry/curves/CCseg.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 // declared in CCseg.h.
 #pragma once
 
-#include "geometry/CVertex.h"
+#include "geometry/core/CVertex.h"
 
 class CGeo;
 class CSpline;

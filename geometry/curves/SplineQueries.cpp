@@ -7,12 +7,12 @@
 // with respect to it), damp a step whose sign flips, never carry a step past
 // a breakpoint, wrap across the ends of a closed curve and stop when a step
 // falls to PARAM_TOL or after a fixed number of steps.
-#include "geometry/CEdge.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/MeetPoints.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/MeetPoints.h"
+#include "geometry/core/NumericHelpers.h"
 #include "geometry/curves/CCseg.h"
 
 #include <algorithm>

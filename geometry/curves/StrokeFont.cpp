@@ -9,11 +9,11 @@
 // before the character's first point in kGlyphPoints, the number of strokes
 // and one point count per stroke; the strokes' points follow each other in
 // kGlyphPoints. Points are in hundredths of the font unit.
-#include "geometry/CGeoArray.h"
-#include "geometry/CGroup.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/curves/CCseg.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CodePage.h"
 
 #include <memory>

@@ -12,9 +12,9 @@
 // when r (r - R) > 0 and away from it otherwise.
 #include "geometry/curves/CCircle.h"
 
-#include "geometry/CLine.h"
-#include "geometry/MeetPoints.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/algorithms/MeetPoints.h"
+#include "geometry/core/NumericHelpers.h"
 
 #include <cmath>
 #include <vector>

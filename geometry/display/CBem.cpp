@@ -2,11 +2,11 @@
 // the archive. Drawing is in CBemDraw.cpp.
 #include "CBem.h"
 
-#include "geometry/CGeoVertex.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/CommonHelpers.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CommonHelpers.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 #include "platform/CArchive.h"
 #include "platform/CDC.h"
 

@@ -31,8 +31,8 @@
 // (ox, oy) and deviceOrigin = (dx, dy).
 #pragma once
 
-#include "geometry/CBox3D.h"
-#include "geometry/CVertex.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CVertex.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/Types.h"

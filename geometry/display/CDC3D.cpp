@@ -2,7 +2,7 @@
 
 #include "CDrawParams.h"
 #include "Clipping.h"
-#include "geometry/CGeo.h"
+#include "geometry/core/CGeo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -30,8 +30,8 @@
 // borrowed context's own: the handles are the same.
 #pragma once
 
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertex.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertex.h"
 #include "platform/CDC.h"
 
 #include <algorithm>

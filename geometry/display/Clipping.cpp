@@ -1,7 +1,7 @@
 #include "Clipping.h"
 
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 
 #include <array>
 #include <climits>

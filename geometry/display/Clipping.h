@@ -12,7 +12,7 @@
 // (codes 4, 8) before a vertical one (1, 2), and its code is recomputed.
 #pragma once
 
-#include "geometry/CVertex.h"
+#include "geometry/core/CVertex.h"
 #include "platform/Types.h"
 
 class CVertexArray;

@@ -1,8 +1,8 @@
 // The display caches of curves: a circular arc is sampled into one polyline
 // (at least one interior point per 3 degrees of its sweep) and cleaned; a
 // spline curve is sampled with a step that grows with the size of its box.
-#include "CDisplayCache.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CDisplayCache.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CSpline.h"
 

@@ -1,15 +1,16 @@
 // The drawing members of the kernel classes: CGeo::Draw, the display caches
 // of segments, lines, planes and meshes, and the drawing of point arrays.
 #include "CDC3D.h"
-#include "CDisplayCache.h"
+#include "geometry/core/CDisplayCache.h"
 #include "CDrawParams.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGroup.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CTrirep.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/Visibility.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 
 #include <cmath>
 #include <memory>
@@ -82,7 +83,7 @@ void CGeo::Draw(const CDrawParams& params)
             group->GetMembers().ForEachMember([&params](CGeo* member) { member->Draw(params); });
         return;
     }
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     const DrawModeRow* row = FindDrawMode(params.m_Mode);
     if (!row)
@@ -135,7 +136,7 @@ void CTrirep::UpdateDisplayCache()
 
 void CTrirep::PrepareForDraw(const CDrawParams& params)
 {
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     const DrawModeRow* row = FindDrawMode(params.m_Mode);
     if (!row)

@@ -5,8 +5,8 @@
 // collection into an array.
 #include "CDC3D.h"
 #include "Clipping.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/NumericHelpers.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CPatch.h"
 

@@ -3,9 +3,9 @@
 // themselves, traced on the surface into 3D polylines; and the control nets
 // of Bezier and NURBS surfaces.
 #include "CDC3D.h"
-#include "CDisplayCache.h"
+#include "geometry/core/CDisplayCache.h"
 #include "CDrawParams.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CSurface.h"

@@ -1,7 +1,7 @@
 #include "geometry/mesh/CMSBO.h"
 
-#include "geometry/CGeoArray.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/MSBOBuild.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/CArchive.h"

@@ -19,9 +19,9 @@
 // bytes left in the archive.
 #pragma once
 
-#include "geometry/CBox3D.h"
-#include "geometry/CGeo.h"
-#include "geometry/CVertex.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CVertex.h"
 #include "platform/CObList.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // smallest, and stops where a split would not make both sides smaller.
 #include "geometry/mesh/CTrirep.h"
 
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <algorithm>
 #include <array>

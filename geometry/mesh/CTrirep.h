@@ -26,9 +26,9 @@
 // source surface and the state MESH_BUILT.
 #pragma once
 
-#include "geometry/CBox3D.h"
-#include "geometry/CGeo.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
 

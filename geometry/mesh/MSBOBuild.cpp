@@ -9,9 +9,9 @@
 // every other run of segments is a free edge.
 #include "geometry/mesh/MSBOBuild.h"
 
-#include "geometry/CGeoVertex.h"
-#include "geometry/Distances.h"
-#include "geometry/GeoConst.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/algorithms/Distances.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/Exceptions.h"

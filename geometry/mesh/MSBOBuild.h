@@ -5,8 +5,8 @@
 // reachable here so that the sewing can be examined on its own.
 #pragma once
 
-#include "geometry/CGeoArray.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CMSBO.h"
 #include "platform/CObArray.h"
 

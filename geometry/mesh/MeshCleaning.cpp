@@ -10,8 +10,8 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/HugeBlocks.h"
 
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>

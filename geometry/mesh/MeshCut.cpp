@@ -1,12 +1,13 @@
 // Plane section cuts of a triangle mesh: each plane of a parallel family is
 // followed from triangle to triangle through the neighbour links, and the
 // cut segments are chained at their ends into the lines of the plane.
-#include "CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"
 #include "CTrirep.h"
-#include "geometry/CEdge.h"
-#include "geometry/CPlane.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/Visibility.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <memory>
 
@@ -154,7 +155,7 @@ CEdge CTripel::CutByPlane(const CPlane& plane) const
 
 void CTrirep::CutByPlanes(const CVertexArray& points, const CVektor& normal)
 {
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     FreeCutSeries();
     if (!m_pTriangles)

@@ -3,13 +3,13 @@
 // mesh-mesh intersection by a sorted sweep, orderings and measures.
 #include "geometry/mesh/CTrirep.h"
 
-#include "geometry/CEdge.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/Distances.h"
-#include "geometry/MeetPoints.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/Distances.h"
+#include "geometry/algorithms/MeetPoints.h"
 
 #include <algorithm>
 #include <cfloat>

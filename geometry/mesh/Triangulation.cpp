@@ -7,8 +7,8 @@
 // result is one connected mesh in (u, v).
 #include "geometry/mesh/CTrirep.h"
 
-#include "geometry/CKnotenvektor.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CKnotenvektor.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>

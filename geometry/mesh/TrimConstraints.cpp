@@ -11,8 +11,8 @@
 // needed.
 #include "geometry/mesh/CTrirep.h"
 
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>

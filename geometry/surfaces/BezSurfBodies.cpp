@@ -3,11 +3,11 @@
 // built on them (the arrow, the standing tube, the rounded box).
 #include "CBezSurf.h"
 
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
-#include "geometry/MeetPoints.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/MeetPoints.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 

@@ -13,13 +13,14 @@
 // when a plane is stored.
 #include "CBezSurf.h"
 
-#include "geometry/CCutSeries.h"
-#include "geometry/CKantenNode.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/Distances.h"
-#include "geometry/GeoConst.h"
-#include "geometry/NumericHelpers.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/core/Visibility.h"
+#include "geometry/algorithms/CCutSeries.h"
+#include "geometry/algorithms/CKantenNode.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/Distances.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/core/NumericHelpers.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
@@ -808,7 +809,7 @@ CVektor CBezSurf::CutDirectionAt(const CVertex& uv) const
 
 void CBezSurf::CutByPlanes(const CVertexArray& points, const CVektor& normal)
 {
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     FreeCutSeries();
     const double normalLength = VectorLength(normal);

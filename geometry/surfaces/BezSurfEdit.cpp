@@ -4,11 +4,11 @@
 // coarse closest point, volumes, mean curvature and the cut back to a plane.
 #include "CBezSurf.h"
 
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/MeetPoints.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/MeetPoints.h"
 #include "geometry/curves/CCseg.h"
 
 #include <algorithm>

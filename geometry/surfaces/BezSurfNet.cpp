@@ -5,11 +5,11 @@
 // of a surface to a parameter rectangle.
 #include "CBezSurf.h"
 
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/LinearAlgebra.h"
-#include "geometry/MeetPoints.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/LinearAlgebra.h"
+#include "geometry/algorithms/MeetPoints.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 
 #include "CBezSurf.h"
 
-#include "geometry/CBox3D.h"
-#include "geometry/CPlane.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/GeoConst.h"
 
 #include <memory>
 

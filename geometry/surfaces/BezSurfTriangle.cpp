@@ -2,7 +2,7 @@
 // triangle's corners, trimmed by one loop to the triangle's half of it.
 #include "CBezSurf.h"
 
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "CSurface1.h"
 #include "geometry/curves/CCseg.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/CArray.h"
 #include "platform/Exceptions.h"

@@ -21,7 +21,7 @@
 
 #include "CPatch.h"
 #include "CSurface.h"
-#include "geometry/CLine.h"
+#include "geometry/primitives/CLine.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 // of explicit knot vectors (a uniform vector has span length 1).
 #include "CBezSurf.h"
 
-#include "geometry/CPlane.h"
-#include "geometry/GeoConst.h"
-#include "geometry/MeetPoints.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/MeetPoints.h"
 
 #include <algorithm>
 #include <cmath>

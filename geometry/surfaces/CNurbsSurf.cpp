@@ -1,11 +1,12 @@
 #include "CNurbsSurf.h"
 
 #include "CBezSurf.h"
-#include "geometry/CDoubleArray.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/MeetPoints.h"
+#include "geometry/core/CDoubleArray.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/MeetPoints.h"
 #include "geometry/curves/CCnurb.h"
+#include "geometry/core/Visibility.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
 
@@ -475,7 +476,7 @@ CGeo* CNurbsSurf::ToNurbs() const { return CopyGeo(*this); }
 
 void CNurbsSurf::CutByPlanes(const CVertexArray& points, const CVektor& normal)
 {
-    if (!(m_Visible & 1))
+    if (!IsShown(*this))
         return;
     FreeCutSeries();
     std::unique_ptr<CGeo> bezier(ToBezier(CUT_BEZIER_TOL));

@@ -23,7 +23,7 @@
 #pragma once
 
 #include "CSurface.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/NumericHelpers.h"
 
 #include <functional>
 #include <memory>

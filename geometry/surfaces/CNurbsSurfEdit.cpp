@@ -10,10 +10,10 @@
 #include "CNurbsSurf.h"
 
 #include "CBezSurf.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/MeetPoints.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/MeetPoints.h"
 #include "geometry/curves/CCnurb.h"
 
 #include <algorithm>

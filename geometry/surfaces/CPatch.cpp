@@ -1,8 +1,8 @@
 #include "CPatch.h"
 
-#include "geometry/CGeo.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/Distances.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/Distances.h"
 #include "geometry/curves/CCseg.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"

@@ -16,9 +16,9 @@
 // the record is bad.
 #pragma once
 
-#include "geometry/CBox3D.h"
-#include "geometry/CVertex.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CVertex.h"
+#include "geometry/core/NumericHelpers.h"
 #include "platform/CObject.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "CSurface.h"
 
-#include "geometry/display/CDisplayCache.h"
-#include "geometry/CKantenNode.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CDisplayCache.h"
+#include "geometry/algorithms/CKantenNode.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
 

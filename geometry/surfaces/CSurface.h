@@ -27,11 +27,11 @@
 // g_FileVersion) are read in their own layouts.
 #pragma once
 
-#include "geometry/CBox3D.h"
-#include "geometry/CCutSeries.h"
-#include "geometry/CGeo.h"
-#include "geometry/CKnotenvektor.h"
-#include "geometry/CTrirep.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/algorithms/CCutSeries.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CKnotenvektor.h"
+#include "geometry/mesh/CTrirep.h"
 #include "platform/CString.h"
 
 #include <memory>

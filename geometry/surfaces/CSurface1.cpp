@@ -1,8 +1,8 @@
 #include "CSurface1.h"
 
 #include "CBezSurf.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
 

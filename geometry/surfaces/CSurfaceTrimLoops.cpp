@@ -4,9 +4,9 @@
 // of a point onto the surface.
 #include "CSurface.h"
 
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/Distances.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/Distances.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>

@@ -6,10 +6,10 @@
 
 #include "CBezSurf.h"
 
-#include "geometry/CCutSeries.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/algorithms/CCutSeries.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCseg.h"
 
 #include <algorithm>

@@ -18,11 +18,11 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/CBox3D.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CGroup.h"
-#include "geometry/CKantenNode.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/algorithms/CKantenNode.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "CBezSurf.h"
 #include "CNurbsSurf.h"
 
-#include "geometry/ObjectTransforms.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CurveFitting.h"
 

@@ -6,13 +6,13 @@
 
 #include "geometry/surfaces/CSurface.h"
 
-#include "geometry/CBox3D.h"
-#include "geometry/CEdge.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/Distances.h"
-#include "geometry/MeetPoints.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/algorithms/Distances.h"
+#include "geometry/algorithms/MeetPoints.h"
+#include "geometry/core/NumericHelpers.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -2,7 +2,7 @@
 // segment as a chain of cubics.
 #include "CSurface.h"
 
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/CurveFitting.h"

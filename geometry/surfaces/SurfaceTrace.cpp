@@ -2,13 +2,13 @@
 // unrolled around a roll, with the fillet arc to the plane x = 0.
 #include "CBezSurf.h"
 
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
-#include "geometry/MeetPoints.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/MeetPoints.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/CurveFitting.h"
 

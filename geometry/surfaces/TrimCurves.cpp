@@ -7,10 +7,10 @@
 
 #include "geometry/surfaces/CSurface.h"
 
-#include "geometry/CGroup.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
-#include "geometry/PointMatching.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/PointMatching.h"
 #include "geometry/curves/CSpline.h"
 #include "platform/Exceptions.h"
 

@@ -6,15 +6,15 @@
 #include <functional>
 #include <memory>
 
-#include "geometry/CConic.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVektor.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CGroup.h"
-#include "geometry/CKnotenvektor.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CConic.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVektor.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CKnotenvektor.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
 
 namespace archivesamples {
 

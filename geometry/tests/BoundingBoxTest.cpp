@@ -2,14 +2,14 @@
 // edges their end points, conic arcs dense samples of the arc, groups their
 // members; lines, planes and free vectors have no finite extent and answer
 // the empty box.
-#include "geometry/CConic.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVektor.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CGroup.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/GeoConst.h"
+#include "geometry/primitives/CConic.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVektor.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/tests/BoxTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // wrong minimum or maximum on any axis fails.
 #pragma once
 
-#include "geometry/CBox3D.h"
+#include "geometry/core/CBox3D.h"
 
 #include <gtest/gtest.h>
 

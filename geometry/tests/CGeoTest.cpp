@@ -1,10 +1,10 @@
 // The geometry root: attributes, copy and assignment rules, neutral
 // defaults, naming, the copy dispatch and the (empty) archive form.
-#include "geometry/CCutSeries.h"
-#include "geometry/display/CDisplayCache.h"
-#include "geometry/CGeo.h"
-#include "geometry/CTrirep.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/algorithms/CCutSeries.h"
+#include "geometry/core/CDisplayCache.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"

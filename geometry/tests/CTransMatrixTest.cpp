@@ -1,8 +1,8 @@
 // The transform matrix: composition order, elementary transforms, no-op
 // thresholds, projection and the view orientation.
-#include "geometry/CPlane.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/GeoConst.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/GeoConst.h"
 
 #include <gtest/gtest.h>
 

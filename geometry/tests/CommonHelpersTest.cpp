@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/CommonHelpers.h"
+#include "geometry/core/CommonHelpers.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/CRecordingDC.h"

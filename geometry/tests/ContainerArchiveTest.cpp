@@ -2,15 +2,15 @@
 // and the handling of damaged archives.
 #include <gtest/gtest.h>
 
-#include "geometry/CConic.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CGeoVektor.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CGroup.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CConic.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/primitives/CGeoVektor.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/CBox3D.h"
-#include "geometry/CConic.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CGroup.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoDelete.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/primitives/CConic.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/containers/GeoDelete.h"
 #include "platform/Exceptions.h"
 
 #include <memory>

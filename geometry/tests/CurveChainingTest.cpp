@@ -2,7 +2,7 @@
 // joins of chains and splines that the chaining builds on.
 #include <gtest/gtest.h>
 
-#include "geometry/CurveChaining.h"
+#include "geometry/curves/CurveChaining.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"

@@ -1,12 +1,12 @@
 // Distances, projections, side tests, small solvers and the segment queries.
 #include <gtest/gtest.h>
 
-#include "geometry/CEdge.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/Distances.h"
-#include "geometry/MeetPoints.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/Distances.h"
+#include "geometry/algorithms/MeetPoints.h"
 
 #include <algorithm>
 #include <cmath>

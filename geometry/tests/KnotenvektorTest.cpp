@@ -1,6 +1,6 @@
-#include "geometry/CKnotenvektor.h"
+#include "geometry/core/CKnotenvektor.h"
 
-#include "geometry/GeoConst.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 

@@ -2,11 +2,11 @@
 // intersections and connecting segments, with real arcs for the circles.
 #include <gtest/gtest.h>
 
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/MeetPoints.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/algorithms/MeetPoints.h"
 #include "geometry/curves/CCircle.h"
 
 #include <cmath>

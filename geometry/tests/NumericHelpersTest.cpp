@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/CDoubleArray.h"
-#include "geometry/GeoConst.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/CDoubleArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/core/NumericHelpers.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"

@@ -1,11 +1,11 @@
-#include "geometry/PointMatching.h"
+#include "geometry/algorithms/PointMatching.h"
 
-#include "geometry/CBox3D.h"
-#include "geometry/CGeo.h"
-#include "geometry/CKantenNode.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/CPlane.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/algorithms/CKantenNode.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/CArray.h"
 #include "platform/Exceptions.h"
 

@@ -4,11 +4,11 @@
 // spread through a volume or share keys; written for clarity, not speed.
 #pragma once
 
-#include "geometry/CBox3D.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
-#include "geometry/NumericHelpers.h"
-#include "geometry/PointMatching.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/core/NumericHelpers.h"
+#include "geometry/algorithms/PointMatching.h"
 
 #include <cfloat>
 #include <cmath>

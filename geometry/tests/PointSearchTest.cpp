@@ -3,9 +3,9 @@
 // with fixed seeds: points in a volume, on a lattice (many equal distances
 // and keys), on a sphere about (1, 1, 1) (all merge keys nearly equal),
 // exact duplicates and degenerate spreads.
-#include "geometry/CPointTree.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/PointMatching.h"
+#include "geometry/algorithms/CPointTree.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/algorithms/PointMatching.h"
 #include "geometry/tests/PointSearchReference.h"
 
 #include "platform/CArray.h"

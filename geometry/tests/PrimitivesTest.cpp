@@ -2,15 +2,15 @@
 // copies, the measures of segments and the conic's classification.
 #include <gtest/gtest.h>
 
-#include "geometry/CConic.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVektor.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CTrirep.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CConic.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVektor.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <algorithm>
 #include <cmath>

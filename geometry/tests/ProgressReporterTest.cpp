@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/CProgressReporter.h"
+#include "geometry/core/CProgressReporter.h"
 #include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/StringGrid.h"
+#include "geometry/display/StringGrid.h"
 #include "platform/CRecordingDC.h"
 #include "platform/Exceptions.h"
 

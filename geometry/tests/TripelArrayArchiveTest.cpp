@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/CTrirep.h"
+#include "geometry/mesh/CTrirep.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 

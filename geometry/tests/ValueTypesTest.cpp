@@ -1,10 +1,10 @@
 // Points, vectors, angles, constants and boxes.
-#include "geometry/CBox3D.h"
-#include "geometry/CGeo.h"
-#include "geometry/CPlane.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 
 #include "geometry/tests/BoxTestSupport.h"
 

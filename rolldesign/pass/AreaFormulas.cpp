@@ -2,7 +2,7 @@
 
 #include "CQuerschnitt.h"
 #include "ParameterIds.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/GeoConst.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "SectionCodes.h"
 #include "ShapeNames.h"
-#include "geometry/CommonHelpers.h"
+#include "geometry/core/CommonHelpers.h"
 #include "platform/CArchive.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"

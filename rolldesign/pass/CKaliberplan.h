@@ -23,7 +23,7 @@
 #include "CGrenzabnahme.h"
 #include "CWalzenabmessung.h"
 #include "CWalzprodukt.h"
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 

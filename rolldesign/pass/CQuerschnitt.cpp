@@ -1,7 +1,7 @@
 #include "CQuerschnitt.h"
 
 #include "ParameterIds.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/CArchive.h"
 
 // The spline copies of the contours are Bezier chains; until that class is

@@ -19,7 +19,7 @@
 #pragma once
 
 #include "CQuerschnitt.h"
-#include "geometry/CVertex.h"
+#include "geometry/core/CVertex.h"
 #include "platform/CObject.h"
 
 #include <array>

@@ -18,7 +18,7 @@
 
 #include "CErstkontakt.h"
 #include "CWalzposition.h"
-#include "geometry/CBox3D.h"
+#include "geometry/core/CBox3D.h"
 #include "platform/CObArray.h"
 #include "platform/CString.h"
 

@@ -7,9 +7,9 @@
 
 #include "ContourSteps.h"
 #include "ParameterIds.h"
-#include "geometry/GeoConst.h"
-#include "geometry/MeetPoints.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/MeetPoints.h"
+#include "geometry/core/NumericHelpers.h"
 #include "geometry/curves/CCseg.h"
 
 #include <algorithm>

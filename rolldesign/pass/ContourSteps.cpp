@@ -1,8 +1,8 @@
 #include "ContourSteps.h"
 
-#include "geometry/CPlane.h"
-#include "geometry/GeoConst.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 
 #include <algorithm>
 #include <cmath>

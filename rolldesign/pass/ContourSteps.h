@@ -7,9 +7,9 @@
 // at its rightmost point.
 #pragma once
 
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CLine.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/primitives/CLine.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
 

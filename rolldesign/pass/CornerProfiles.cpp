@@ -6,7 +6,7 @@
 
 #include "ContourSteps.h"
 #include "ParameterIds.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/GeoConst.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // that stop the generate command and warnings that the user may accept.
 #include "CKaliberplan.h"
 #include "ParameterIds.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCseg.h"
 #include "platform/StringTable.h"
 

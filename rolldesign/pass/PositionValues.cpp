@@ -3,7 +3,7 @@
 #include "CWalzposition.h"
 #include "ParameterIds.h"
 #include "SectionCodes.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/GeoConst.h"
 
 #include <algorithm>
 #include <cmath>

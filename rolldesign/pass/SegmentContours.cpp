@@ -7,9 +7,9 @@
 
 #include "ContourSteps.h"
 #include "ParameterIds.h"
-#include "geometry/GeoConst.h"
-#include "geometry/MeetPoints.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/MeetPoints.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 
 #include <algorithm>
 #include <cmath>

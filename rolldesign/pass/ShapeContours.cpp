@@ -9,7 +9,7 @@
 #include "AreaFormulas.h"
 #include "ContourSteps.h"
 #include "ParameterIds.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/GeoConst.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Spread coefficient tables: constant data and their look-ups.
 #include "SpreadTables.h"
 
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/NumericHelpers.h"
 
 #include <algorithm>
 #include <cmath>

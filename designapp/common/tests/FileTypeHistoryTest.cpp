@@ -1,7 +1,7 @@
 // The file dialogs' type memory and filter reading.
 #include "designapp/common/FileTypeHistory.h"
 
-#include "geometry/CommonHelpers.h"
+#include "geometry/core/CommonHelpers.h"
 
 #include <gtest/gtest.h>
 

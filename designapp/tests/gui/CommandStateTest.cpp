@@ -8,7 +8,7 @@
 #include "designapp/CCommandRule.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/common/CSplashWnd.h"
-#include "designapp/CommandIds.h"
+#include "designapp/common/CommandIds.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
@@ -70,8 +70,10 @@ TEST(CommandState, MenusOfADocumentGreyEveryCommandWithoutHandler)
         ForEachCommand(menus->GetMenu(m), [&greyed](wxMenuItem* item) {
             const int command = int(FromWxId(item->GetId()));
             SCOPED_TRACE(testing::Message() << command << " " << item->GetItemLabelText());
-            // With a document open every command that has a handler can act.
-            EXPECT_EQ(item->IsEnabled(), CCommandRule::HasHandler(command));
+            // With a document open every command that has a handler can act,
+            // but tiling, which needs a second window.
+            const bool tiles = command == 57651 || command == 57652;
+            EXPECT_EQ(item->IsEnabled(), CCommandRule::HasHandler(command) && !tiles);
             greyed += item->IsEnabled() ? 0 : 1;
         });
     }
@@ -97,7 +99,7 @@ TEST(CommandState, ToolBarButtonsWithoutDocument)
         {57600, true},  {57601, true},  {57603, false}, {57634, false}, {57609, false},
         {57607, false}, {57664, true},  {57669, false}, {16800, false}, {16803, false},
         {16993, false}, {16005, false}, {16009, false}, {16921, false}, {16106, false},
-        {57648, false}, {16115, false}, {57651, true},  {57650, false}, {57649, false},
+        {57648, false}, {16115, false}, {57651, false}, {57650, false}, {57649, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -8,7 +8,7 @@
 #include "designapp/common/CDlgToolbars.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/common/CSplashWnd.h"
-#include "designapp/CommandIds.h"
+#include "designapp/common/CommandIds.h"
 
 #include "platform/Profile.h"
 #include "platform/StringTable.h"

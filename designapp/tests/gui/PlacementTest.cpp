@@ -8,7 +8,7 @@
 #include "designapp/common/CDlgAbout.h"
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/common/CWxMessageBoxService.h"
-#include "designapp/CommandIds.h"
+#include "designapp/common/CommandIds.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

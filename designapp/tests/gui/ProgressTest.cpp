@@ -4,10 +4,10 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/CommandIds.h"
+#include "designapp/common/CommandIds.h"
 #include "designapp/common/WxHostHooks.h"
 
-#include "geometry/CProgressReporter.h"
+#include "geometry/core/CProgressReporter.h"
 #include "platform/HostHooks.h"
 #include "platform/StringTable.h"
 

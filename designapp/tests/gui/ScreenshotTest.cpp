@@ -5,9 +5,9 @@
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/common/CSplashWnd.h"
-#include "designapp/CommandIds.h"
+#include "designapp/common/CommandIds.h"
 
-#include "geometry/CProgressReporter.h"
+#include "geometry/core/CProgressReporter.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

@@ -17,9 +17,9 @@
 
 #include "exchange/tests/ScratchFolder.h"
 #include "exchange/edx/CEdxFile.h"
-#include "geometry/CGroup.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/mesh/CTrirep.h"

@@ -10,8 +10,8 @@
 
 #include "IgesTestSupport.h"
 #include "exchange/iges/CIGSFile.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGroup.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/containers/CGroup.h"
 
 using namespace igestest;
 

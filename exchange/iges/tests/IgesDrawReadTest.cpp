@@ -17,9 +17,9 @@
 
 #include "IgesTestSupport.h"
 #include "exchange/iges/CIGSFile.h"
-#include "geometry/CBox3D.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CGroup.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/containers/CGroup.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/MessageBox.h"
 

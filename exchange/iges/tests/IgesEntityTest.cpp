@@ -18,15 +18,15 @@
 #include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
 #include "exchange/iges/IgesTrimming.h"
-#include "geometry/CBox3D.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CGeoVektor.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CGroup.h"
-#include "geometry/CKantenNode.h"
-#include "geometry/CPlane.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/primitives/CGeoVektor.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/algorithms/CKantenNode.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
@@ -435,7 +435,7 @@ TEST_F(IgesEntityTest, BSplineSurfaceLoopOnlyWhereTheRangeIsTheKnotRange)
     }
 }
 
-TEST_F(IgesEntityTest, BSplineSurfaceSeparatesOnlyCoincidentControlPoints)
+TEST_F(IgesEntityTest, BSplineSurfaceKeepsTheFileControlNet)
 {
     EntityFile file(Data("surfaces.igs"));
     const struct {
@@ -444,7 +444,7 @@ TEST_F(IgesEntityTest, BSplineSurfaceSeparatesOnlyCoincidentControlPoints)
         CVertex corner00, corner10; // net points (0, 0) and (1, 0) once built
     } table[] = {
         {53, "sliver 2e-6 wide: the net as in the file", CVertex(0, 0, 0), CVertex(2e-6, 0, 0)},
-        {55, "pole: its points set 0.001 apart along u", CVertex(-0.001, 0, 0), CVertex(0, 0, 0)},
+        {55, "pole: its points stay in the pole", CVertex(0, 0, 0), CVertex(0, 0, 0)},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);

@@ -10,7 +10,7 @@
 
 #include "IgesTestSupport.h"
 #include "exchange/iges/CIGSFile.h"
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 
 using namespace igestest;
 

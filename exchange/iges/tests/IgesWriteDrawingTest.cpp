@@ -9,9 +9,9 @@
 #include "IgesTestSupport.h"
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntityTypes.h"
-#include "geometry/CBox3D.h"
-#include "geometry/CEdge.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/display/CBem.h"
 
 using namespace igestest;

@@ -11,9 +11,9 @@
 #include "IgesTestSupport.h"
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesColor.h"
-#include "geometry/CGroup.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
 
 using namespace igestest;
 
@@ -148,21 +148,28 @@ TEST(IgesNumberRule, Table)
         int decimals;
         const char* text;
     } table[] = {
-        {2.0000000001, 1, 0, "2."},     // integral within 1e-6, then the point
+        // Without decimals every value reads back exactly: an integer only
+        // when it is one, otherwise the fewest digits that give it back.
+        {2.0000000001, 1, 0, "2.0000000001"},
+        {1.0 / 3.0, 1, 0, "0.3333333333333333"},
+        {1e-7, 1, 0, "1.E-007"},
+        {0.1, 1, 0, "0.1"},
+        {25000.000000000004, 1, 0, "25000.000000000004"},
         {2.0004, 1, 3, "2."},           // decimals 3: tolerance 0.001
         {2.0004, 1, 0, "2.0004"},       // but not within 1e-6
         {1.23456, 1, 3, "1.23"},        // "%.3G"
-        {123456789.5, 1, 0, "1.23457E+008"},
+        {123456789.5, 1, 0, "123456789.5"},
         {1e10, 1, 0, "1.E+010"},        // point before the exponent
         {-0.5, 1, 0, "-0.5"},           // rounds to -1: not integral
-        {0.4999999, 1, 0, "0.5"},       // rounds to 0: not integral within 1e-6
+        {0.4999999, 1, 0, "0.4999999"},
         {-3.0, 1, 0, "-3."},
         {5.0, 0, 0, "5"},               // option 7 off: no point
         {1e10, 0, 0, "1E+010"},
         {0.00005, 1, 4, "0."},          // option 8 = 4: integral
         {0.00005, 1, 0, "5.E-005"},
-        // Both sides of the integral tolerance, 1e-6 and 10^-3.
-        {0.9e-6, 1, 0, "0."},
+        // Both sides of the integral tolerance 10^-3; without decimals
+        // values near an integer keep their digits.
+        {0.9e-6, 1, 0, "9.E-007"},
         {1.1e-6, 1, 0, "1.1E-006"},
         {0.0009, 1, 3, "0."},
         {0.0011, 1, 3, "0.0011"},

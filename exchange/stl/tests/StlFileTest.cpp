@@ -3,6 +3,8 @@
 // writer's number format, layouts and safe replacement of the target.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,9 +18,9 @@
 
 #include "exchange/tests/ScratchFolder.h"
 #include "exchange/stl/CSTLFile.h"
-#include "geometry/CGroup.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "platform/HostHooks.h"
@@ -98,6 +100,8 @@ protected:
         t.Set(13007, "Import error");
         t.Set(13008, "Cannot open %s.");
         t.Set(13009, "Format error after record %d.");
+        t.Set(13024, "Facet %d: the header announces %d facets, the file holds %d.");
+        t.Set(13025, "The file ends inside facet %d.");
     }
     ~StlFileTest() override
     {
@@ -233,12 +237,20 @@ TEST_F(StlFileTest, TextReaderCases)
         {"number missing", "solid a\nfacet normal 0 0\n", -1, "Format error after record 2."},
         {"malformed number", "solid a\nfacet normal 0 x 1\n", -1, "Format error after record 2."},
         {"outer loop at the end of the file", "solid a\nfacet normal 0 0 1\nouter loop\nvertex 1 2 3\n", -1,
-         "Format error after record 4."},
+         "The file ends inside facet 1."},
+        {"end after a facet's normal line", "solid a\n" + tri + tri2 + "facet normal 0 0 1\n", 2,
+         "The file ends inside facet 3."},
+        {"end after a facet's corners", "solid a\n" + tri + "facet normal 0 0 1\nouter loop\nvertex 5 0 0\n"
+                                        "vertex 6 0 0\nvertex 5 1 0\n",
+         2, "The file ends inside facet 2."},
         {"only a solid", "solid a\nendsolid a\n", -1, nullptr},
         {"only blank lines after solid", "solid a\n\n\n", -1, nullptr},
         {"number followed by a semicolon", "solid a\nfacet normal 0 0 1;\nouter loop\nvertex 0 0 0;\n"
-                                           "vertex 1 0 0\nvertex 0 1 0\nendloop\n",
+                                           "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n",
          1, nullptr},
+        {"end after a facet's endloop", "solid a\n" + tri + "facet normal 0 0 1\nouter loop\nvertex 5 0 0\n"
+                                        "vertex 6 0 0\nvertex 5 1 0\nendloop\n",
+         2, "The file ends inside facet 2."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,21 +309,34 @@ TEST_F(StlFileTest, BinaryReaderChecksCountAndValues)
     infinite[0] = inf;
     std::vector<float> shifted = {0, 0, 1, 5, 0, 0, 6, 0, 0, 5, 1, 0};
     const std::string two = BinaryFile("solid x", 2, {TRIANGLE, shifted});
+    // The facets read are those the file holds, whatever the header says;
+    // a disagreement names the first facet where they part.
+    const std::string disagree = "Facet %d: the header announces %d facets, the file holds %d.";
+    const auto countMessage = [&](int facet, int announced, int held) {
+        char text[128];
+        std::snprintf(text, sizeof text, disagree.c_str(), facet, announced, held);
+        return std::string(text);
+    };
     const struct {
         const char* name;
         std::string bytes;
         int facets;
-        bool message;
+        std::vector<std::string> messages; // {"*"}: one message, any text
     } cases[] = {
-        {"exact", two, 2, false},
-        {"announcing 0 facets", BinaryFile("h", 0, {}) + std::string(50, '\x01'), -1, false},
-        {"announcing a negative count", BinaryFile("h", -5, {TRIANGLE}), -1, false},
-        {"announcing 100000001 facets", BinaryFile("h", 100000001, {TRIANGLE}), -1, false},
-        {"shorter than its count", BinaryFile("h", 5, {TRIANGLE, shifted}), 2, true},
-        {"huge count, one record", BinaryFile("h", 100000000, {TRIANGLE}), 1, true},
-        {"count above a partial record", BinaryFile("h", 3, {TRIANGLE}) + std::string(20, '\x01'), 1, true},
-        {"not a number in a corner", BinaryFile("h", 2, {shifted, bad}), 1, true},
-        {"infinite normal", BinaryFile("h", 2, {infinite, shifted}), -1, true},
+        {"exact", two, 2, {}},
+        {"announcing 0 facets", BinaryFile("h", 0, {TRIANGLE}), 1, {countMessage(1, 0, 1)}},
+        {"announcing a negative count", BinaryFile("h", -5, {TRIANGLE}), 1, {countMessage(1, -5, 1)}},
+        {"announcing 100000001 facets", BinaryFile("h", 100000001, {TRIANGLE}), 1, {countMessage(2, 100000001, 1)}},
+        {"shorter than its count", BinaryFile("h", 5, {TRIANGLE, shifted}), 2, {countMessage(3, 5, 2)}},
+        {"longer than its count", BinaryFile("h", 1, {TRIANGLE, shifted}), 2, {countMessage(2, 1, 2)}},
+        {"huge count, one record", BinaryFile("h", 100000000, {TRIANGLE}), 1, {countMessage(2, 100000000, 1)}},
+        {"count above a partial record", BinaryFile("h", 3, {TRIANGLE}) + std::string(20, '\x01'), 1,
+         {countMessage(2, 3, 1), "The file ends inside facet 2."}},
+        {"exact count and a partial record", BinaryFile("h", 1, {TRIANGLE}) + std::string(20, '\x01'), 1,
+         {"The file ends inside facet 2."}},
+        {"announcing 0 facets, no record", BinaryFile("h", 0, {}), -1, {}},
+        {"not a number in a corner", BinaryFile("h", 2, {shifted, bad}), 1, {"*"}},
+        {"infinite normal", BinaryFile("h", 2, {infinite, shifted}), -1, {"*"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,7 +348,10 @@ TEST_F(StlFileTest, BinaryReaderChecksCountAndValues)
             ASSERT_NE(mesh, nullptr);
             EXPECT_EQ(mesh->GetFacetCount(), c.facets);
         }
-        EXPECT_EQ(Messages().size(), c.message ? 1u : 0u);
+        if (c.messages == std::vector<std::string>{"*"})
+            EXPECT_EQ(Messages().size(), 1u);
+        else
+            EXPECT_EQ(Messages(), c.messages);
     }
 }
 

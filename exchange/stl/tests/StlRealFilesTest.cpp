@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "exchange/stl/CSTLFile.h"
-#include "geometry/CGroup.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface1.h"

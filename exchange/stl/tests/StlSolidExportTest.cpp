@@ -10,7 +10,7 @@
 
 #include "exchange/stl/CSTLFile.h"
 #include "exchange/tests/ScratchFolder.h"
-#include "geometry/CGroup.h"
+#include "geometry/containers/CGroup.h"
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"

@@ -15,13 +15,13 @@
 
 #include "exchange/tests/ScratchFolder.h"
 #include "exchange/vda/CVDAFile.h"
-#include "geometry/CBox3D.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CGroup.h"
-#include "geometry/CLine.h"
-#include "geometry/CProgressReporter.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCnurb.h"
@@ -201,7 +201,11 @@ TEST(VdaLayout, NumberRule)
         {2.0000001, 3, 1, "2."},
         {2.5, 3, 1, "2.5"},
         {1234567.0, 0, 1, "1234567."},
-        {1234567.5, 0, 1, "1.23457E+006"},
+        // Without decimals every value reads back exactly.
+        {1234567.5, 0, 1, "1234567.5"},
+        {2.0000001, 0, 1, "2.0000001"},
+        {1.0 / 3.0, 0, 1, "0.3333333333333333"},
+        {-4e-4 / 3.0, 0, 1, "-0.00013333333333333334"},
         {1e20, 0, 1, "1.E+020"},
         {12.0, 0, 0, "12"},
         {-2.5, 0, 0, "-2.5"},

@@ -2,11 +2,11 @@
 // transforms, line intersections, polylines and the archive form.
 #include <gtest/gtest.h>
 
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVektor.h"
-#include "geometry/CLine.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVektor.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"

@@ -3,12 +3,12 @@
 // archive layout with its damaged records.
 #include <gtest/gtest.h>
 
-#include "geometry/CConic.h"
-#include "geometry/CDoubleArray.h"
-#include "geometry/CEdge.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/primitives/CConic.h"
+#include "geometry/core/CDoubleArray.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/tests/SplineTestCurves.h"
 #include "platform/CArchive.h"

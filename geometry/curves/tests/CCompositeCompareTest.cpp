@@ -2,8 +2,8 @@
 // contours, mark copies, sample counts and the transfer of marks.
 #include <gtest/gtest.h>
 
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/tests/CompositeTestSupport.h"

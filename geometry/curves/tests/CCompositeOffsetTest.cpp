@@ -1,8 +1,8 @@
 // Stretching a contour along x and to a volume, lead-ins and lead-outs.
 #include <gtest/gtest.h>
 
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/tests/CompositeTestSupport.h"

@@ -2,8 +2,8 @@
 // elements, and the contour offset.
 #include <gtest/gtest.h>
 
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/tests/CompositeTestSupport.h"

@@ -3,11 +3,11 @@
 // archive form.
 #include <gtest/gtest.h>
 
-#include "geometry/CDoubleArray.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CLine.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CDoubleArray.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/tests/CompositeTestSupport.h"

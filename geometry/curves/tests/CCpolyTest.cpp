@@ -3,8 +3,8 @@
 // archive and copy.
 #include <gtest/gtest.h>
 
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"

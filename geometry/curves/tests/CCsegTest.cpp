@@ -3,11 +3,11 @@
 // of every document version and damaged records, joining curves.
 #include <gtest/gtest.h>
 
-#include "geometry/CEdge.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
-#include "geometry/NumericHelpers.h"
-#include "geometry/ObjectTransforms.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/core/NumericHelpers.h"
+#include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/tests/SplineTestCurves.h"

@@ -2,7 +2,7 @@
 // segment degrees, equal segment counts.
 #include <gtest/gtest.h>
 
-#include "geometry/CEdge.h"
+#include "geometry/primitives/CEdge.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/CurveFitting.h"

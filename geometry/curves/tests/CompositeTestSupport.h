@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/CDoubleArray.h"
-#include "geometry/CEdge.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CDoubleArray.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CComposite.h"
 
 #include <cmath>

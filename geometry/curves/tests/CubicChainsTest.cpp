@@ -2,8 +2,8 @@
 // lines, fillets between curves, closing, corner rounding and cubic arcs.
 #include <gtest/gtest.h>
 
-#include "geometry/CDoubleArray.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CDoubleArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/tests/SplineTestCurves.h"
 

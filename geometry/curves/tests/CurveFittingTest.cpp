@@ -2,7 +2,7 @@
 // simplification of chains and their approximation by arcs and lines.
 #include <gtest/gtest.h>
 
-#include "geometry/CEdge.h"
+#include "geometry/primitives/CEdge.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCseg.h"

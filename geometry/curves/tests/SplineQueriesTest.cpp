@@ -3,10 +3,10 @@
 // curvature centres, radial directions, volumes of revolution, hatching.
 #include <gtest/gtest.h>
 
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/tests/SplineTestCurves.h"

@@ -1,10 +1,10 @@
 // The built-in stroke font and lettering.
 #include <gtest/gtest.h>
 
-#include "geometry/CGeoArray.h"
-#include "geometry/CGroup.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/tests/SplineTestCurves.h"
 

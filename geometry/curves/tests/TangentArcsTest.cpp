@@ -3,10 +3,10 @@
 // through three points or touching three elements.
 #include <gtest/gtest.h>
 
-#include "geometry/CEdge.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
 #include "geometry/curves/CCircle.h"
 
 #include <cmath>

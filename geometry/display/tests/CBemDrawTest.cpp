@@ -1,5 +1,5 @@
 #include "CBem.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CRecordingDC.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "CBem.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/CDC.h"
 #include "platform/CFile.h"

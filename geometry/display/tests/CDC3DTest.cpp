@@ -1,5 +1,5 @@
 #include "CDC3D.h"
-#include "geometry/CEdge.h"
+#include "geometry/primitives/CEdge.h"
 #include "platform/CRecordingDC.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "CDC3D.h"
 #include "Clipping.h"
 #include "DrawHelpers.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CRecordingDC.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "CDC3D.h"
-#include "CDisplayCache.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CDisplayCache.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 #include "platform/CRecordingDC.h"

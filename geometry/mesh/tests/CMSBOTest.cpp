@@ -1,9 +1,9 @@
 // The solid boundary model: sewing faces into shared and free edges, the
 // edge uses a writer walks, the edge colours, and the stored node list.
-#include "geometry/CGeoArray.h"
-#include "geometry/CGeoVertex.h"
-#include "geometry/CGroup.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/MSBOBuild.h"

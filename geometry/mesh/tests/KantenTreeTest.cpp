@@ -1,7 +1,7 @@
 // The edge search tree: splitting, hits across split lines, point
 // classification against a brute-force even-odd test, and its builders.
-#include "geometry/CKantenNode.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/algorithms/CKantenNode.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/surfaces/CSurface.h"
 

@@ -3,7 +3,7 @@
 #include "CTrirep.h"
 #include "MeshTestSupport.h"
 
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"

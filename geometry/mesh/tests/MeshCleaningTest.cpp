@@ -4,8 +4,8 @@
 #include "CTrirep.h"
 #include "MeshTestSupport.h"
 
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Plane section cuts of meshes: the per-triangle cut, the walk and chaining
 // of the segments, the stored series and its readers.
-#include "CCutSeries.h"
+#include "geometry/algorithms/CCutSeries.h"
 #include "CTrirep.h"
 #include "MeshTestSupport.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CGroup.h"
-#include "geometry/CPlane.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/primitives/CPlane.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // segment's ends, misses, inactive triangles), planar faces and their
 // outlines, boundary loops in parameter space, the mesh-mesh test by the
 // sorted sweep, orderings and measures.
-#include "CEdge.h"
-#include "CTransMatrix.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CTransMatrix.h"
 #include "MeshTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "CTrirep.h"
 #include "MeshTestSupport.h"
 
-#include "geometry/CCutSeries.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/algorithms/CCutSeries.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CTrirep.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // invariants, reuse of a fine enough mesh, and the rectangle trim kind.
 #include "CTrirep.h"
 #include "MeshTestSupport.h"
-#include "geometry/CPlane.h"
-#include "geometry/CKnotenvektor.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CKnotenvektor.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/tests/AnalyticSurfaces.h"
 #include "geometry/surfaces/tests/BezierFixtures.h"

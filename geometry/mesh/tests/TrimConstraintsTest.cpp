@@ -4,7 +4,7 @@
 // and degenerate input that must still end.
 #include "CTrirep.h"
 #include "MeshTestSupport.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/tests/AnalyticSurfaces.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "CSurface.h"
-#include "geometry/CTrirep.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "BezierFixtures.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 

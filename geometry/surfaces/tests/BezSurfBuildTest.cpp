@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "BezierFixtures.h"
-#include "geometry/CPlane.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/GeoConst.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
 #include "platform/CArray.h"
 #include "platform/Exceptions.h"

@@ -11,9 +11,9 @@
 #include "CBezSurf.h"
 #include "CNurbsSurf.h"
 #include "CSurface1.h"
-#include "geometry/CCutSeries.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/algorithms/CCutSeries.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/MessageBox.h"
 
 #include <cmath>

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "BezierFixtures.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/Exceptions.h"
 
 #include <cmath>

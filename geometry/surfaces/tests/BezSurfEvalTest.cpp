@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BezierFixtures.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCseg.h"
 
 #include <cmath>

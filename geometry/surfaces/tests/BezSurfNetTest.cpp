@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "BezierFixtures.h"
-#include "geometry/CLine.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <cmath>
 #include <vector>

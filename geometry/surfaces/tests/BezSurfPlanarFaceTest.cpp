@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "CBezSurf.h"
-#include "geometry/CEdge.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 

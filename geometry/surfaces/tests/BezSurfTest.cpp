@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "BezierFixtures.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/CArray.h"
 #include "platform/Exceptions.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CBezSurf.h"
 
 #include "BezierFixtures.h"

@@ -6,7 +6,7 @@
 
 #include "CBezSurf.h"
 #include "CSurface1.h"
-#include "geometry/NumericHelpers.h"
+#include "geometry/core/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "BezierFixtures.h"
 #include "CBezSurf.h"
 #include "CNurbsSurf.h"
-#include "geometry/CLine.h"
-#include "geometry/GeoConst.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCnurb.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "NurbsFixtures.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <cmath>
 #include <memory>

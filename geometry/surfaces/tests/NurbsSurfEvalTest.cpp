@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "NurbsFixtures.h"
-#include "geometry/MeetPoints.h"
+#include "geometry/algorithms/MeetPoints.h"
 
 #include <algorithm>
 #include <cmath>

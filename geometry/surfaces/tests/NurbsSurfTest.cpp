@@ -4,10 +4,10 @@
 
 #include "BezierFixtures.h"
 #include "NurbsFixtures.h"
-#include "geometry/CDoubleArray.h"
-#include "geometry/CEdge.h"
-#include "geometry/CTransMatrix.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CDoubleArray.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CTransMatrix.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/Exceptions.h"
 
 #include <cmath>

@@ -5,8 +5,8 @@
 
 #include "AnalyticSurfaces.h"
 #include "CSurface.h"
-#include "geometry/CPlane.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <cmath>
 #include <memory>

@@ -4,8 +4,8 @@
 
 #include "AnalyticSurfaces.h"
 #include "CSurface.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 

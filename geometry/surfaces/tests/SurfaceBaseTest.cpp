@@ -4,11 +4,11 @@
 
 #include "AnalyticSurfaces.h"
 #include "CSurface.h"
-#include "geometry/CCutSeries.h"
-#include "geometry/display/CDisplayCache.h"
-#include "geometry/CEdge.h"
-#include "geometry/CTrirep.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/algorithms/CCutSeries.h"
+#include "geometry/core/CDisplayCache.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <memory>
 

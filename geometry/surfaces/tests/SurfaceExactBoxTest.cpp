@@ -1,10 +1,10 @@
 // The exact box of a trimmed surface: boundary extremes inside a loop
 // segment, interior extremes, holes, and groups.
 #include "NurbsFixtures.h"
-#include "geometry/CEdge.h"
-#include "geometry/CGeoArray.h"
-#include "geometry/CGroup.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <gtest/gtest.h>
 

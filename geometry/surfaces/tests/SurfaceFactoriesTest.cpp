@@ -4,9 +4,9 @@
 
 #include "BezierFixtures.h"
 #include "NurbsFixtures.h"
-#include "geometry/CConic.h"
-#include "geometry/CEdge.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CConic.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 

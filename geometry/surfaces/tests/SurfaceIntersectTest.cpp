@@ -4,8 +4,8 @@
 
 #include "BezierFixtures.h"
 #include "CBezSurf.h"
-#include "geometry/CEdge.h"
-#include "geometry/CLine.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CLine.h"
 
 #include <chrono>
 #include <memory>

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "BezierFixtures.h"
-#include "geometry/CVertexArray.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCseg.h"
 
 #include <chrono>

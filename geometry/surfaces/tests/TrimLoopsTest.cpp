@@ -4,7 +4,7 @@
 
 #include "AnalyticSurfaces.h"
 #include "CSurface.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <memory>
 

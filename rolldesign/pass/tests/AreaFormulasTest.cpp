@@ -5,7 +5,7 @@
 
 #include "AreaFormulas.h"
 #include "CQuerschnitt.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/GeoConst.h"
 
 #include <cmath>
 #include <functional>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CQuerschnitt.h"
-#include "geometry/CEdge.h"
+#include "geometry/primitives/CEdge.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 

@@ -8,8 +8,8 @@
 #include "GrooveTestSupport.h"
 #include "ParameterIds.h"
 #include "PassArchiveSupport.h"
-#include "geometry/CEdge.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 

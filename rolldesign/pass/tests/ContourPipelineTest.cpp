@@ -4,7 +4,7 @@
 
 #include "AreaFormulas.h"
 #include "GrooveTestSupport.h"
-#include "geometry/CEdge.h"
+#include "geometry/primitives/CEdge.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 

@@ -6,8 +6,8 @@
 
 #include "CKaliberplan.h"
 #include "CQuerschnitt.h"
-#include "geometry/CVertex.h"
-#include "geometry/GeoConst.h"
+#include "geometry/core/CVertex.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/tests/CompositeTestSupport.h"
 

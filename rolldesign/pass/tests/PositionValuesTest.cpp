@@ -4,7 +4,7 @@
 #include "CWalzposition.h"
 #include "GrooveTestSupport.h"
 #include "ParameterIds.h"
-#include "geometry/CVertexArray.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <memory>
 

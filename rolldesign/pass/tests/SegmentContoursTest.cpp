@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GrooveTestSupport.h"
-#include "geometry/CEdge.h"
+#include "geometry/primitives/CEdge.h"
 #include "geometry/curves/CCircle.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "designapp/common/CColorBox.h"
 #include "designapp/common/CFileDialogExt.h"
 #include "designapp/common/CFloatEdit.h"
-#include "geometry/CommonHelpers.h"
+#include "geometry/core/CommonHelpers.h"
 
 #include <wx/button.h>
 #include <wx/settings.h>

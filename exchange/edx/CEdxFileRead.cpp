@@ -1,0 +1,643 @@
+// Reading side of CEdxFile: the whole file in memory, parsed with one
+// moving cursor into groups, curves and surfaces.
+#include "exchange/edx/CEdxFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "exchange/ReaderMessages.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "platform/CArray.h"
+#include "platform/CObArray.h"
+#include "platform/Exceptions.h"
+#include "platform/NumberFormat.h"
+#include "platform/StringTable.h"
+#include "platform/TempFile.h"
+
+namespace {
+
+// A number token with its separator and terminator.
+constexpr size_t TOKEN_SIZE = 48;
+// Largest file read into memory.
+constexpr ULONGLONG MAX_FILE_SIZE = 0x40000000ull;
+// Block size of the file read.
+constexpr UINT READ_BLOCK = 1u << 20;
+
+bool IsNumberStart(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) || (c != 0 && std::strchr(".-+EeDd", c) != nullptr);
+}
+
+bool IsDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+int ProgressValue(long long v)
+{
+    return v > INT_MAX ? INT_MAX : int(v);
+}
+
+long long SumOf(const CByteArray& degrees)
+{
+    long long sum = 0;
+    for (INT_PTR i = 0; i < degrees.GetSize(); ++i)
+        sum += degrees[i];
+    return sum;
+}
+
+bool DegreesInRange(const CByteArray& degrees, bool arcs)
+{
+    if (degrees.GetSize() == 0)
+        return false;
+    for (INT_PTR i = 0; i < degrees.GetSize(); ++i) {
+        const int d = degrees[i];
+        if ((d < 1 || d > EDX_MAX_DEGREE) && !(arcs && d == EDX_ARC_DEGREE))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CEdxFile::ReadBuffer(const CString& path)
+{
+    if (!CStdioFile::Open(path.GetString(), CFile::modeRead | CFile::typeText | CFile::modeNoInherit))
+        return false;
+    try {
+        const ULONGLONG length = CStdioFile::GetLength();
+        if (length > MAX_FILE_SIZE) {
+            CStdioFile::Close();
+            return false;
+        }
+        // Text mode only shortens (CR LF becomes LF): the length is room
+        // enough.
+        m_Buffer = std::make_unique<char[]>(size_t(length) + 1);
+        size_t filled = 0;
+        while (filled < size_t(length)) {
+            const UINT n = Read(m_Buffer.get() + filled, UINT(std::min<size_t>(READ_BLOCK, size_t(length) - filled)));
+            if (n == 0)
+                break;
+            filled += n;
+        }
+        m_Buffer[filled] = 0;
+        m_BufferSize = filled;
+        CStdioFile::Close();
+    } catch (const CException&) {
+        Abort();
+        m_Buffer.reset();
+        return false;
+    }
+    m_Cursor = m_Buffer.get();
+    return true;
+}
+
+void CEdxFile::SkipBlanks()
+{
+    while (m_Cursor && *m_Cursor && std::isspace(static_cast<unsigned char>(*m_Cursor)))
+        ++m_Cursor;
+}
+
+bool CEdxFile::SkipTo(char c)
+{
+    // Moves onto the next c inside the present list: a closing brace or the
+    // end of the buffer before it fails.
+    while (m_Cursor && *m_Cursor && *m_Cursor != c) {
+        if (*m_Cursor == '}' || *m_Cursor == '{') {
+            Fail();
+            return false;
+        }
+        ++m_Cursor;
+    }
+    if (!m_Cursor || *m_Cursor != c) {
+        Fail();
+        return false;
+    }
+    return true;
+}
+
+bool CEdxFile::SkipKey()
+{
+    // A numeric key: its digits and the colon after them.
+    const char* p = m_Cursor;
+    while (IsDigit(*p))
+        ++p;
+    if (p != m_Cursor && *p == ':')
+        m_Cursor = p + 1;
+    return true;
+}
+
+bool CEdxFile::ReadTuple(double* values, int count)
+{
+    // The cursor stands after the point's opening "." or "'".
+    SkipBlanks();
+    if (*m_Cursor != '(') {
+        Fail();
+        return false;
+    }
+    ++m_Cursor;
+    std::fill(values, values + count, 0.0);
+    int index = 0;
+    for (;;) {
+        const char c = *m_Cursor;
+        if (c == 0) {
+            Fail();
+            return false;
+        }
+        if (c == ')') {
+            ++m_Cursor;
+            return true;
+        }
+        if (c == ',') {
+            if (++index >= count) {
+                Fail();
+                return false;
+            }
+            ++m_Cursor;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            ++m_Cursor;
+        } else if (IsNumberStart(c)) {
+            char token[EDX_MAX_NUMBER + 1];
+            int n = 0;
+            while (IsNumberStart(*m_Cursor)) {
+                if (n == EDX_MAX_NUMBER) {
+                    Fail();
+                    return false;
+                }
+                token[n++] = *m_Cursor++;
+            }
+            token[n] = 0;
+            const double v = ScanDouble(token);
+            if (!std::isfinite(v)) {
+                Fail();
+                return false;
+            }
+            values[index] = v;
+        } else {
+            Fail();
+            return false;
+        }
+    }
+}
+
+bool CEdxFile::ReadPoints(CVertexArray& points)
+{
+    // The cursor stands on the list's opening brace.
+    ++m_Cursor;
+    SkipKey();
+    for (;;) {
+        const char c = *m_Cursor;
+        if (c == 0 || c == '{') {
+            Fail();
+            return false;
+        }
+        if (c == '}') {
+            ++m_Cursor;
+            return true;
+        }
+        ++m_Cursor;
+        if (c != '.' && c != '\'')
+            continue;
+        double v[EDX_POINT_VALUES];
+        if (!ReadTuple(v, EDX_POINT_VALUES))
+            return false;
+        points.Add(CVertex(v[0], v[1], v[2]));
+    }
+}
+
+bool CEdxFile::ReadBytes(CByteArray& bytes)
+{
+    if (!SkipTo('{'))
+        return false;
+    ++m_Cursor;
+    for (;;) {
+        const char c = *m_Cursor;
+        if (c == 0 || c == '{') {
+            Fail();
+            return false;
+        }
+        if (c == '}') {
+            ++m_Cursor;
+            return true;
+        }
+        if (IsDigit(c) || ((c == '-' || c == '+') && IsDigit(m_Cursor[1]))) {
+            const char* end = nullptr;
+            const int v = ScanInt(m_Cursor, &end);
+            m_Cursor = end;
+            // Degrees are bytes: anything else fails the list.
+            if (v < 0 || v > UCHAR_MAX) {
+                Fail();
+                return false;
+            }
+            bytes.Add(BYTE(v));
+        } else {
+            ++m_Cursor;
+        }
+    }
+}
+
+bool CEdxFile::ReadLoops(CVertexMatrix& loops)
+{
+    // {{0:UT1034,<points>,0,<points>},6:}
+    if (!SkipTo('{'))
+        return false;
+    ++m_Cursor;
+    SkipBlanks();
+    if (*m_Cursor != '{') {
+        Fail();
+        return false;
+    }
+    ++m_Cursor;
+    SkipKey();
+    char type[TOKEN_SIZE];
+    NumPrintf(type, sizeof type, "UT%d", int(EDX_TYPE_LOOPS));
+    if (std::strncmp(m_Cursor, type, std::strlen(type)) != 0) {
+        Fail();
+        return false;
+    }
+    m_Cursor += std::strlen(type);
+    auto loop = std::make_unique<CVertexArray>();
+    const auto closeLoop = [&](bool last) {
+        if (loop->GetSize() == 0 && last && loops.GetSize() == 0)
+            return true; // an empty loop list: the parameter rectangle
+        if (loop->GetSize() < 2)
+            return false;
+        loops.Add(loop.release());
+        loop = std::make_unique<CVertexArray>();
+        return true;
+    };
+    for (;;) {
+        const char c = *m_Cursor;
+        if (c == 0 || c == '{') {
+            Fail();
+            return false;
+        }
+        if (c == '}') {
+            ++m_Cursor;
+            if (!closeLoop(true)) {
+                Fail();
+                return false;
+            }
+            break;
+        }
+        if (c == '.' || c == '\'') {
+            ++m_Cursor;
+            double v[EDX_LOOP_VALUES];
+            if (!ReadTuple(v, EDX_LOOP_VALUES))
+                return false;
+            loop->Add(CVertex(v[0], v[1], 0.0));
+        } else if (IsDigit(c)) {
+            const char* end = nullptr;
+            const int v = ScanInt(m_Cursor, &end);
+            m_Cursor = end;
+            if (v != 0 || !closeLoop(false)) {
+                Fail();
+                return false;
+            }
+        } else {
+            ++m_Cursor;
+        }
+    }
+    // The rest of the list (",6:") up to its closing brace.
+    if (!SkipTo('}'))
+        return false;
+    ++m_Cursor;
+    return true;
+}
+
+bool CEdxFile::ReadName(CString& name)
+{
+    // The cursor stands on the opening quote. Pieces separated only by
+    // white space ("...abc"\n"def...") are one name.
+    std::string text;
+    for (;;) {
+        ++m_Cursor;
+        while (*m_Cursor && *m_Cursor != '"') {
+            if (text.size() < size_t(EDX_MAX_NAME))
+                text += *m_Cursor;
+            ++m_Cursor;
+        }
+        if (*m_Cursor != '"') {
+            Fail();
+            return false;
+        }
+        ++m_Cursor;
+        const char* after = m_Cursor;
+        while (*after && std::isspace(static_cast<unsigned char>(*after)))
+            ++after;
+        if (*after != '"')
+            break;
+        m_Cursor = after;
+    }
+    name = text.c_str();
+    return true;
+}
+
+int CEdxFile::ReadColorIndex()
+{
+    // After the name record: top-level fields counted from
+    // EDX_FIRST_COUNTED_FIELD (a key sets the count, a comma raises it);
+    // inside the colour field the inner key names the inner field. Ends
+    // after the record's closing brace; -1 when the record does not end.
+    int field = EDX_FIRST_COUNTED_FIELD;
+    int level = 0;
+    int inner = -1;
+    int index = 0;
+    for (;;) {
+        const char c = *m_Cursor;
+        if (c == 0) {
+            Fail();
+            return -1;
+        }
+        if (c == '{') {
+            ++level;
+            inner = -1;
+        } else if (c == '}') {
+            if (level == 0) {
+                ++m_Cursor;
+                return index;
+            }
+            --level;
+        } else if (c == ',' && level == 0) {
+            ++field;
+        } else if (c == '"') {
+            CString skipped;
+            if (!ReadName(skipped))
+                return -1;
+            continue;
+        } else if (IsDigit(c)) {
+            const char* end = nullptr;
+            const int v = ScanInt(m_Cursor, &end);
+            m_Cursor = end;
+            if (*m_Cursor == ':') {
+                if (level == 0)
+                    field = v;
+                else if (level == 1 && field == EDX_COLOR_FIELD) {
+                    inner = v;
+                    if (inner == EDX_COLOR_INDEX_FIELD) {
+                        ++m_Cursor;
+                        if (IsDigit(*m_Cursor)) {
+                            index = ScanInt(m_Cursor, &end);
+                            m_Cursor = end;
+                        }
+                        continue;
+                    }
+                }
+                ++m_Cursor;
+            }
+            continue;
+        }
+        ++m_Cursor;
+    }
+}
+
+CGeo* CEdxFile::ReadCurve()
+{
+    CVertexArray points;
+    CByteArray degrees;
+    if (!SkipTo('{') || !ReadPoints(points) || !ReadBytes(degrees))
+        return nullptr;
+    // The record's closing brace.
+    if (!SkipTo('}'))
+        return nullptr;
+    ++m_Cursor;
+
+    bool arcs = false;
+    for (INT_PTR i = 0; i < degrees.GetSize(); ++i)
+        arcs = arcs || degrees[i] == EDX_ARC_DEGREE;
+    if (!DegreesInRange(degrees, arcs))
+        return nullptr;
+    std::unique_ptr<CGeo> curve;
+    if (!arcs) {
+        if (points.GetSize() != SumOf(degrees) + 1)
+            return nullptr;
+        curve = std::make_unique<CCseg>(points, degrees);
+    } else {
+        // Lines from k to k + 1, arcs from k (start), k + 1 (centre), k + 3
+        // (end) with the signed radius -z of point k + 2, cubics over k to
+        // k + 3.
+        long long needed = 1;
+        for (INT_PTR i = 0; i < degrees.GetSize(); ++i)
+            needed += degrees[i] == 1 ? 1 : 3;
+        if (points.GetSize() != needed)
+            return nullptr;
+        std::vector<std::unique_ptr<CGeo>> pieces;
+        CObArray chain;
+        int k = 0;
+        for (INT_PTR i = 0; i < degrees.GetSize(); ++i) {
+            const int d = degrees[i];
+            if (d == 1) {
+                pieces.push_back(std::make_unique<CEdge>(points[k], points[k + 1]));
+                k += 1;
+            } else if (d == EDX_ARC_DEGREE) {
+                pieces.push_back(std::make_unique<CCircle>(points[k + 1], points[k], points[k + 3], -points[k + 2].z));
+                k += 3;
+            } else {
+                pieces.push_back(std::make_unique<CCseg>(1, &points[k], 3));
+                k += 3;
+            }
+            chain.Add(pieces.back().get());
+        }
+        curve.reset(MakeCsegFromCurves(chain));
+        if (!curve)
+            return nullptr;
+    }
+    curve->m_Color = EDX_CURVE_COLOR;
+    return curve.release();
+}
+
+CGeo* CEdxFile::ReadSurface()
+{
+    // The row list: point lists until its closing brace.
+    CVertexMatrix rows;
+    if (!SkipTo('{'))
+        return nullptr;
+    ++m_Cursor;
+    SkipKey();
+    for (;;) {
+        const char c = *m_Cursor;
+        if (c == 0) {
+            Fail();
+            return nullptr;
+        }
+        if (c == '}') {
+            ++m_Cursor;
+            break;
+        }
+        if (c == '{') {
+            auto row = std::make_unique<CVertexArray>();
+            if (!ReadPoints(*row))
+                return nullptr;
+            rows.Add(row.release());
+        } else {
+            ++m_Cursor;
+        }
+    }
+    CByteArray du;
+    CByteArray dv;
+    CVertexMatrix loops;
+    if (!ReadBytes(du) || !ReadBytes(dv) || !ReadLoops(loops))
+        return nullptr;
+    // The name record: the first quoted text before its closing brace.
+    CString name;
+    if (!SkipTo('{'))
+        return nullptr;
+    ++m_Cursor;
+    while (*m_Cursor && *m_Cursor != '}' && *m_Cursor != '"' && *m_Cursor != '{')
+        ++m_Cursor;
+    if (*m_Cursor == '"' && !ReadName(name))
+        return nullptr;
+    if (!SkipTo('}'))
+        return nullptr;
+    ++m_Cursor;
+    const int color = ReadColorIndex();
+    if (color < 0)
+        return nullptr;
+
+    // Everything indexed is checked before the surface is built.
+    if (!DegreesInRange(du, false) || !DegreesInRange(dv, false))
+        return nullptr;
+    const long long rowLength = SumOf(du) + 1;
+    if (rows.GetSize() != SumOf(dv) + 1)
+        return nullptr;
+    for (INT_PTR r = 0; r < rows.GetSize(); ++r)
+        if (rows.GetAt(r)->GetSize() != rowLength)
+            return nullptr;
+    // Patch (iu, iv) from the rows at the sums of the degrees before it;
+    // uniform knots, so the loops' span form is their parameter form.
+    std::vector<const CVertex*> rowPoints;
+    for (INT_PTR r = 0; r < rows.GetSize(); ++r)
+        rowPoints.push_back(rows.GetAt(r)->GetData());
+    auto surface = std::make_unique<CBezSurf>(rowPoints.data(), int(du.GetSize()), int(dv.GetSize()), du.GetData(),
+                                              dv.GetData(), nullptr, nullptr, &loops, name);
+    if (color > 0)
+        surface->m_Color = EdxColorToRgb(color);
+    return surface.release();
+}
+
+const char* CEdxFile::FindClosingBrace(const char* open) const
+{
+    int depth = 0;
+    for (const char* p = open; *p; ++p) {
+        if (*p == '"') {
+            p = std::strchr(p + 1, '"');
+            if (!p)
+                return nullptr;
+        } else if (*p == '{') {
+            ++depth;
+        } else if (*p == '}' && --depth == 0) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
+{
+    for (;;) {
+        if (!m_Cursor)
+            return false;
+        g_Progress.Command(PROGRESS_SET_POSITION, ProgressValue(m_Cursor - m_Buffer.get()));
+        // The next brace: a closing one ends this group.
+        while (*m_Cursor && *m_Cursor != '{' && *m_Cursor != '}') {
+            if (*m_Cursor == '"') {
+                CString skipped;
+                if (!ReadName(skipped))
+                    return false;
+                continue;
+            }
+            ++m_Cursor;
+        }
+        if (*m_Cursor == 0)
+            return true;
+        if (*m_Cursor == '}') {
+            ++m_Cursor;
+            return true;
+        }
+        const char* recordStart = m_Cursor;
+        ++m_Cursor;
+        SkipKey();
+        std::unique_ptr<CGeo> object;
+        const char c = *m_Cursor;
+        if (c == '"' || c == '{') {
+            if (nesting >= EDX_MAX_NESTING) {
+                Fail();
+                return false;
+            }
+            CString name;
+            if (c == '"') {
+                if (!ReadName(name))
+                    return false;
+            } else {
+                name = FormatMessageText(IDS_EDX_UNNAMED_GROUP, "d", m_GroupCounter++);
+            }
+            auto child = std::make_unique<CGroupList>(name);
+            if (!ParseRecords(*child, nesting + 1) && !m_Cancel) {
+                // A bad record ended the group: the rest of it is dropped,
+                // and this group goes on after the group's closing brace.
+                const char* close = FindClosingBrace(recordStart);
+                m_Cursor = close ? close + 1 : nullptr;
+            }
+            object = std::move(child);
+        } else if (c == 'U' && m_Cursor[1] == 'T' && IsDigit(m_Cursor[2])) {
+            const char* end = nullptr;
+            const int type = ScanInt(m_Cursor + 2, &end);
+            m_Cursor = end;
+            if (type == EDX_TYPE_CURVE)
+                object.reset(ReadCurve());
+            else if (type == EDX_TYPE_SURFACE)
+                object.reset(ReadSurface());
+            else
+                return false;
+        } else {
+            return false;
+        }
+        if (!object)
+            return false;
+        group.GetMembers().AddTail(object.release());
+        m_Cancel = g_Progress.QueryCancel();
+        if (m_Cancel)
+            return false;
+    }
+}
+
+CGroupList* CEdxFile::Import(const CString& path)
+{
+    Close();
+    m_Cancel = 0;
+    if (!ReadBuffer(path))
+        return nullptr;
+    m_BaseName = AfxGetFileName(path.GetString());
+    const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
+    g_Progress.BeginSteps(EDX_PROGRESS_KIND_IMPORT, statusText, IDS_PROGRESS_CANCEL, ProgressValue(m_BufferSize));
+
+    auto root = std::make_unique<CGroupList>(m_BaseName);
+    m_GroupCounter = 0;
+    try {
+        ParseRecords(*root, 0);
+    } catch (const CException&) {
+        // A point list or loop that the kernel refuses ends the reading;
+        // what was read stays.
+    }
+    if (m_Cancel) {
+        g_Progress.Command(PROGRESS_STOP, 0);
+        Close();
+        return nullptr;
+    }
+    root->ReduceDegree();
+    g_Progress.Command(PROGRESS_STOP, 0);
+    Close();
+    return root.release();
+}

@@ -1,4 +1,0 @@
-// The triangle mesh lives with the mesh code in geometry/mesh/.
-#pragma once
-
-#include "geometry/mesh/CTrirep.h"

@@ -1,0 +1,163 @@
+// Owning array and list of geometry objects.
+//
+// Both delete their (non-null) members in their destructor and assignment;
+// copies are deep (every member through CopyGeo, a member that CopyGeo does
+// not copy becomes a null entry). A container filled with borrowed pointers
+// (the shallow constructors, the collect operations) must be emptied with
+// RemoveAll before it is deleted.
+//
+// Archive layouts: the object-array and object-list layouts of the
+// framework: the count, then every member as a tagged object. Loading
+// accepts only CGeo objects (others raise the archive's bad-class error)
+// and only new objects (a back-reference would give a member two owners).
+#pragma once
+
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CGeo.h"
+#include "platform/CObArray.h"
+#include "platform/CObList.h"
+
+class CGeoList;
+class CGroupArray;
+class CGroupList;
+class CSurfaceList;
+class CTransMatrix;
+
+// Selects the shallow (pointer-sharing) constructors.
+struct CGeoShallow {
+    explicit CGeoShallow() = default;
+};
+inline constexpr CGeoShallow GEO_SHALLOW{};
+
+class CGeoArray : public CTypedPtrArray<CObArray, CGeo*> {
+    DECLARE_SERIAL(CGeoArray)
+public:
+    CGeoArray() = default;
+    // The strokes of character c (c AND 0x7F) of the built-in stroke font as
+    // polyline chains; empty for a character without an outline (the blank).
+    // Defined with the font (StrokeFont.cpp).
+    explicit CGeoArray(char c);
+    // Deep copies.
+    CGeoArray(const CGeoArray& src);
+    explicit CGeoArray(const CGeoList& src);
+    CGeoArray& operator=(const CGeoArray& src);
+    ~CGeoArray() override;
+
+    // Deletes every member and empties the array.
+    void DeleteAll();
+    // Calls f(CGeo*) for every non-null member in order.
+    template <class F>
+    void ForEachMember(F&& f) const
+    {
+        for (INT_PTR i = 0; i < GetSize(); ++i) {
+            if (CGeo* p = GetAt(i))
+                f(p);
+        }
+    }
+    // The union of the members' bounding boxes (the empty box for none).
+    CBox3D GetBox() const;
+    // Transform of every member in order.
+    void Transform(const CTransMatrix& m);
+
+    // New containers with the leaf objects of all members (groups are
+    // searched, their leaves collected); the objects are shared, not copied.
+    // The array form answers null when nothing is found.
+    CGeoArray* CollectAll() const;
+    CGeoList* CollectAllList() const;
+
+    void Serialize(CArchive& ar) override;
+};
+
+class CGeoList : public CTypedPtrList<CObList, CGeo*> {
+    DECLARE_SERIAL(CGeoList)
+public:
+    CGeoList() : CTypedPtrList(10) {}
+    // Deep copies (each member through CopyGeo, appended at the tail).
+    CGeoList(const CGeoList& src);
+    explicit CGeoList(const CGeoArray& src);
+    explicit CGeoList(const CGroupArray& group);
+    explicit CGeoList(const CGroupList& group);
+    // A new copy of every surface of the list (null members skipped).
+    explicit CGeoList(const CSurfaceList& surfaces);
+    // Shallow forms: the pointers are shared, not copied.
+    CGeoList(const CObList& src, CGeoShallow);
+    CGeoList(const CGeoArray& src, CGeoShallow);
+    CGeoList(const CGroupArray& group, CGeoShallow);
+    CGeoList(const CGroupList& group, CGeoShallow);
+    CGeoList& operator=(const CGeoList& src);
+    ~CGeoList() override;
+
+    void DeleteAll();
+    template <class F>
+    void ForEachMember(F&& f) const
+    {
+        for (POSITION pos = GetHeadPosition(); pos != nullptr;) {
+            if (CGeo* p = GetNext(pos))
+                f(p);
+        }
+    }
+    CBox3D GetBox() const;
+    void Transform(const CTransMatrix& m);
+    // SetTypeCode on every member.
+    void SetTypeCode(int code);
+    // Members with type code 4 get 20, those with 8 get 24.
+    void PromoteTypeCodes();
+
+    CGeoArray* CollectAll() const;
+    CGeoList* CollectAllList() const;
+
+    void Serialize(CArchive& ar) override;
+};
+
+// Empties a container that holds borrowed pointers and deletes it (nothing
+// for null); the objects stay.
+void DeleteBorrowed(CGeoArray* array);
+void DeleteBorrowed(CGeoList* list);
+
+// The collecting pattern shared by the containers and the groups: asks
+// every (non-null) member of an array or list for a new container, f(p).
+// CollectArrays: the first non-null answer becomes the result, later ones
+// are appended to it and freed; null when nobody answers. CollectLists:
+// every answer is appended to a new list and freed; never null. The objects
+// are shared, not copied.
+template <class MEMBERS, class F>
+CGeoArray* CollectArrays(const MEMBERS& members, F f)
+{
+    CGeoArray* result = nullptr;
+    try {
+        members.ForEachMember([&](CGeo* p) {
+            CGeoArray* found = f(p);
+            if (!found)
+                return;
+            if (!result) {
+                result = found;
+                return;
+            }
+            result->Append(*found);
+            DeleteBorrowed(found);
+        });
+    } catch (...) {
+        DeleteBorrowed(result);
+        throw;
+    }
+    return result;
+}
+
+template <class MEMBERS, class F>
+CGeoList* CollectLists(const MEMBERS& members, F f)
+{
+    auto* result = new CGeoList;
+    try {
+        members.ForEachMember([&](CGeo* p) {
+            CGeoList* found = f(p);
+            if (!found)
+                return;
+            result->AddTail(found);
+            DeleteBorrowed(found);
+        });
+    } catch (...) {
+        DeleteBorrowed(result);
+        throw;
+    }
+    return result;
+}

@@ -1,0 +1,65 @@
+// The collect defaults of CGeo: a leaf object answers with a new container
+// holding itself (not a copy) when it matches. The array forms answer
+// "nothing" with null, the list forms with an empty list.
+#include "geometry/core/CGeo.h"
+
+#include "geometry/containers/CGeoArray.h"
+
+namespace {
+
+CGeoArray* ArrayOf(CGeo* geo)
+{
+    auto* array = new CGeoArray;
+    try {
+        array->Add(geo);
+    } catch (...) {
+        delete array; // still empty: nothing is deleted with it
+        throw;
+    }
+    return array;
+}
+
+CGeoList* ListOf(CGeo* geo, bool matches)
+{
+    auto* list = new CGeoList;
+    try {
+        if (matches)
+            list->AddHead(geo);
+    } catch (...) {
+        delete list;
+        throw;
+    }
+    return list;
+}
+
+} // namespace
+
+CGeoArray* CGeo::CollectKindOf(const CRuntimeClass* pClass)
+{
+    return IsKindOf(pClass) ? ArrayOf(this) : nullptr;
+}
+
+CGeoList* CGeo::CollectKindOfList(const CRuntimeClass* pClass)
+{
+    return ListOf(this, IsKindOf(pClass));
+}
+
+CGeoArray* CGeo::CollectTypeCode(int code)
+{
+    return GetTypeCode() == code ? ArrayOf(this) : nullptr;
+}
+
+CGeoList* CGeo::CollectTypeCodeList(int code)
+{
+    return ListOf(this, GetTypeCode() == code);
+}
+
+CGeoArray* CGeo::CollectAll()
+{
+    return ArrayOf(this);
+}
+
+CGeoList* CGeo::CollectAllList()
+{
+    return ListOf(this, true);
+}
