@@ -26,7 +26,9 @@ public:
     CPrivateFolder()
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brontal-fuzz-XXXXXX";
+        std::error_code ec;
+        const char* base = tmp && *tmp ? tmp : std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(base) + "/brontal-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary folder for the fuzz input");
         m_path = pattern;
@@ -62,19 +64,25 @@ void SetUp()
     (void)done;
 }
 
-const std::string& WriteInputFile(const uint8_t* data, size_t size, const char* name)
+const std::string& ScratchPath(const char* name)
 {
     static CPrivateFolder folder;
     static std::unordered_map<std::string, std::string> paths;
     auto it = paths.find(name);
     if (it == paths.end())
         it = paths.emplace(name, folder.Path() + "/" + name).first;
-    std::FILE* f = std::fopen(it->second.c_str(), "wb");
+    return it->second;
+}
+
+const std::string& WriteInputFile(const uint8_t* data, size_t size, const char* name)
+{
+    const std::string& path = ScratchPath(name);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
-        std::fprintf(stderr, "cannot write the fuzz input %s\n", it->second.c_str());
+        std::fprintf(stderr, "cannot write the fuzz input %s\n", path.c_str());
         std::abort();
     }
-    return it->second;
+    return path;
 }
 
 } // namespace brontalfuzz

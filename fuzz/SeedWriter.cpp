@@ -3,7 +3,8 @@
 //   archive_fuzz_seeds <seed folder> <dictionary file>
 //
 // Seeds: one archive of an empty object of every serial class of the layers
-// (their names come from the build, see CMakeLists.txt), the filled objects
+// that stores (their names come from the build, see CMakeLists.txt; a class
+// that is only read, such as CCseg1, refuses to store and has no seed), the filled objects
 // that the archive tests store (geometry/tests/ArchiveSamples.h), and a few
 // more: triangles, numbers, strings long enough for the longer length
 // prefixes. The dictionary holds
@@ -101,7 +102,15 @@ int main(int argc, char** argv)
     int written = 0;
     bool ok = true;
     auto put = [&](const std::string& name, const CObject& ob) {
-        ok = WriteFile(folder + "/" + name + ".arc", Store(ob)) && ok;
+        std::vector<BYTE> bytes;
+        try {
+            bytes = Store(ob);
+        } catch (const CArchiveException& e) {
+            if (e.m_cause == CArchiveException::readOnly)
+                return; // a class that is only read
+            throw;
+        }
+        ok = WriteFile(folder + "/" + name + ".arc", bytes) && ok;
         ++written;
     };
 

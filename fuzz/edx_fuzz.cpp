@@ -1,9 +1,9 @@
 // Entry point: the EDX import.
 //
-// The input is written to a file in a private temporary folder and imported
-// as the viewer imports a file the user opened. The import answers a group
-// or null and never raises; an exception, a crash, a sanitizer report, a
-// leak or a hang is a fault.
+// The input is imported from memory through the entry that the file import
+// calls with the file's bytes. The import answers a group or null and never
+// raises; an exception, a crash, a sanitizer report, a leak or a hang is a
+// fault.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,8 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     brontalfuzz::SetUp();
-    const std::string& path = brontalfuzz::WriteInputFile(data, size, "input.edx");
     CEdxFile file;
-    std::unique_ptr<CGroupList> list(file.Import(path.c_str()));
+    std::unique_ptr<CGroupList> list(file.ImportBuffer(data, size, "input.edx"));
     return 0;
 }

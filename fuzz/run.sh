@@ -12,7 +12,8 @@
 #                        given first and a dictionary to the file given next
 #   fuzz/<name>.dict     a dictionary (else the one that program wrote)
 #   fuzz/<name>.options  further libFuzzer flags, one a line
-# A check build <x>_planted_fuzz of an entry point uses the files of <x>_fuzz.
+# A check build <x>_planted_fuzz and a round trip <x>_roundtrip_fuzz of an
+# entry point use the files of <x>_fuzz.
 # The corpus grows in <build>/fuzz/corpus/<name>; findings go to
 # <build>/fuzz/findings/<name>/, the log to <build>/fuzz/logs/<name>.log.
 # Exits 1 when an entry point found anything.
@@ -38,7 +39,7 @@ fi
 found=0
 summary=""
 for name in $names; do
-  base=$(echo "$name" | sed 's/_planted_fuzz$/_fuzz/')
+  base=$(echo "$name" | sed 's/_planted_fuzz$/_fuzz/; s/_roundtrip_fuzz$/_fuzz/')
   seeds="$out/seeds/$name"
   corpus="$out/corpus/$name"
   findings="$out/findings/$name"
@@ -46,7 +47,8 @@ for name in $names; do
   rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus" "$findings" "$out/logs"
   if [ -x "$out/${base}_seeds" ]; then
-    "$out/${base}_seeds" "$seeds" "$out/seeds/$base.dict" >/dev/null || exit 2
+    "$out/${base}_seeds" "$seeds" "$out/seeds/$base.dict" >"$out/logs/$base.seeds.log" 2>&1 || {
+      echo "$out/${base}_seeds failed: see $out/logs/$base.seeds.log" >&2; exit 2; }
   fi
   if [ -f "$root/fuzz/$base.seeds" ]; then
     grep -v '^#' "$root/fuzz/$base.seeds" | while read -r pattern; do

@@ -1,10 +1,10 @@
 // Entry point: the STL import.
 //
-// The input is written to a file in a private temporary folder and imported
-// as the viewer imports a file the user opened, then read again as the
-// pass-design calculation reads a mesh. Both answer a result or null and
-// never raise; an exception, a crash, a sanitizer report, a leak or a hang
-// is a fault.
+// The input is imported from memory through the entries that the file
+// imports call with the file's bytes: as the viewer imports a file the user
+// opened, then as the pass-design calculation reads a mesh. Both answer a
+// result or null and never raise; an exception, a crash, a sanitizer
+// report, a leak or a hang is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,12 +17,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     brontalfuzz::SetUp();
-    const std::string& path = brontalfuzz::WriteInputFile(data, size, "input.stl");
     {
-        CSTLFile file(path.c_str(), 0);
-        std::unique_ptr<CGroupList> list(file.Import());
+        CSTLFile file("input.stl", 0);
+        std::unique_ptr<CGroupList> list(file.ImportBuffer(data, size));
     }
-    CSTLFile file(path.c_str(), 0);
-    std::unique_ptr<CTrirep> mesh(file.ImportMesh());
+    CSTLFile file("input.stl", 0);
+    std::unique_ptr<CTrirep> mesh(file.ImportMeshBuffer(data, size));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,4 +243,67 @@ std::vector<BYTE> CMemFile::Detach()
     out.swap(m_data);
     m_pos = 0;
     return out;
+}
+
+// ---------------------------------------------------------------------------
+// CMappedFile
+
+CMappedFile::~CMappedFile() { Close(); }
+
+void CMappedFile::Close()
+{
+    if (m_mapping)
+        ::munmap(m_mapping, m_size);
+    m_mapping = nullptr;
+    m_data = nullptr;
+    m_size = 0;
+    m_copy.clear();
+    m_copy.shrink_to_fit();
+}
+
+bool CMappedFile::Open(const char* fileName, CFileException* error)
+{
+    Close();
+    CFile file;
+    if (!file.Open(fileName, CFile::modeRead | CFile::modeNoInherit, error))
+        return false;
+    try {
+        struct stat st;
+        if (::fstat(file.m_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            static_cast<unsigned long long>(st.st_size) <= std::numeric_limits<size_t>::max()) {
+            void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, file.m_fd, 0);
+            if (p != MAP_FAILED) {
+                m_mapping = p;
+                m_size = size_t(st.st_size);
+                m_data = static_cast<const BYTE*>(p);
+                file.Close();
+                return true;
+            }
+        }
+        // Not mappable (a pipe, an empty file, a file system without
+        // mapping): read it whole.
+        constexpr UINT kChunk = 1u << 20;
+        for (;;) {
+            const size_t have = m_copy.size();
+            m_copy.resize(have + kChunk);
+            const UINT n = file.Read(m_copy.data() + have, kChunk);
+            m_copy.resize(have + n);
+            if (n == 0)
+                break;
+        }
+        file.Close();
+    } catch (const CFileException& e) {
+        Close();
+        if (error)
+            *error = e;
+        return false;
+    } catch (const std::bad_alloc&) {
+        Close();
+        if (error)
+            *error = CFileException(CFileException::genericException, ENOMEM, fileName ? fileName : "");
+        return false;
+    }
+    m_data = m_copy.data();
+    m_size = m_copy.size();
+    return true;
 }

@@ -49,7 +49,8 @@ public:
     virtual void Close();
     // Closes without raising anything.
     virtual void Abort();
-    bool IsOpen() const { return m_fd >= 0; }
+    // Open on a file, or (CStdioFile::OpenView) on bytes in memory.
+    bool IsOpen() const { return m_fd >= 0 || m_inMemory; }
 
     CString GetFilePath() const { return m_path; }
     // The name without its folder.
@@ -59,9 +60,36 @@ public:
     static void Rename(const char* oldName, const char* newName);
 
 protected:
+    friend class CMappedFile;
     [[noreturn]] void ThrowOsError(int err) const;
     int m_fd = -1;
+    bool m_inMemory = false; // a read-only view of bytes in memory instead of m_fd
     CString m_path;
+};
+
+// A whole file's bytes, read only: mapped into memory when it is a regular
+// file, otherwise read in. The readers' file entries open a file this way
+// and parse the bytes with their buffer entries.
+class CMappedFile {
+public:
+    CMappedFile() = default;
+    ~CMappedFile();
+    CMappedFile(const CMappedFile&) = delete;
+    CMappedFile& operator=(const CMappedFile&) = delete;
+
+    // False (and *error filled when given) when the file cannot be opened
+    // or read, or is a folder.
+    bool Open(const char* fileName, CFileException* error = nullptr);
+    void Close();
+
+    const BYTE* GetData() const { return m_data; }
+    size_t GetSize() const { return m_size; }
+
+private:
+    const BYTE* m_data = nullptr;
+    size_t m_size = 0;
+    void* m_mapping = nullptr; // what munmap takes back; null for bytes read in
+    std::vector<BYTE> m_copy;
 };
 
 // A file held in memory: for archives built in memory and for tests.

@@ -51,9 +51,27 @@ CStdioFile::~CStdioFile()
     CFile::Abort();
 }
 
+bool CStdioFile::OpenView(const void* data, size_t size, UINT openFlags, const char* name)
+{
+    if (IsOpen())
+        Abort();
+    m_rpos = m_rlen = 0;
+    m_wbuf.clear();
+    m_tempPath.Empty();
+    m_path = name ? name : "";
+    if ((openFlags & 3) != modeRead || (openFlags & (modeCreate | modeReplaceOnClose)) || (!data && size))
+        return false;
+    m_text = (openFlags & typeBinary) == 0;
+    static const char kNothing = 0;
+    m_rdata = size ? static_cast<const char*>(data) : &kNothing;
+    m_rlen = size;
+    m_inMemory = true;
+    return true;
+}
+
 bool CStdioFile::Open(const char* fileName, UINT openFlags, CFileException* error)
 {
-    if (m_fd >= 0)
+    if (IsOpen())
         Abort();
     m_rpos = m_rlen = 0;
     m_wbuf.clear();
@@ -106,9 +124,12 @@ bool CStdioFile::Open(const char* fileName, UINT openFlags, CFileException* erro
 
 bool CStdioFile::FillBuffer()
 {
+    if (m_inMemory)
+        return false; // the view is read whole
     FlushWriteBuffer();
     if (m_rbuf.size() != kBufferSize)
         m_rbuf.resize(kBufferSize);
+    m_rdata = m_rbuf.data();
     m_rpos = 0;
     m_rlen = CFile::Read(m_rbuf.data(), UINT(m_rbuf.size()));
     return m_rlen > 0;
@@ -118,19 +139,19 @@ int CStdioFile::RawGet()
 {
     if (m_rpos >= m_rlen && !FillBuffer())
         return -1;
-    return static_cast<unsigned char>(m_rbuf[m_rpos++]);
+    return static_cast<unsigned char>(m_rdata[m_rpos++]);
 }
 
 int CStdioFile::RawPeek()
 {
     if (m_rpos >= m_rlen && !FillBuffer())
         return -1;
-    return static_cast<unsigned char>(m_rbuf[m_rpos]);
+    return static_cast<unsigned char>(m_rdata[m_rpos]);
 }
 
 int CStdioFile::GetChar()
 {
-    if (m_fd < 0)
+    if (!IsOpen())
         AfxThrowFileException(CFileException::invalidFile, -1, m_path.std());
     if (!m_text)
         return RawGet();
@@ -155,7 +176,7 @@ UINT CStdioFile::Read(void* buffer, UINT count)
                 break;
             // Plain bytes go in one copy; a CR or the end-of-text mark
             // takes the character path.
-            const char* src = m_rbuf.data() + m_rpos;
+            const char* src = m_rdata + m_rpos;
             const size_t avail = std::min<size_t>(m_rlen - m_rpos, count - done);
             size_t plain = 0;
             while (plain < avail && src[plain] != '\r' && src[plain] != char(kEndOfText))
@@ -172,17 +193,17 @@ UINT CStdioFile::Read(void* buffer, UINT count)
         }
         return done;
     }
-    if (m_fd < 0)
+    if (!IsOpen())
         AfxThrowFileException(CFileException::invalidFile, -1, m_path.std());
     while (done < count) {
         if (m_rpos < m_rlen) {
             const size_t n = std::min<size_t>(count - done, m_rlen - m_rpos);
-            std::memcpy(out + done, m_rbuf.data() + m_rpos, n);
+            std::memcpy(out + done, m_rdata + m_rpos, n);
             m_rpos += n;
             done += UINT(n);
             continue;
         }
-        if (count - done >= kBufferSize) {
+        if (!m_inMemory && count - done >= kBufferSize) {
             FlushWriteBuffer();
             const UINT n = CFile::Read(out + done, count - done);
             done += n;
@@ -212,6 +233,8 @@ void CStdioFile::FlushWriteBuffer()
 
 void CStdioFile::Write(const void* buffer, UINT count)
 {
+    if (m_inMemory)
+        AfxThrowFileException(CFileException::accessDenied, -1, m_path.std());
     if (m_fd < 0)
         AfxThrowFileException(CFileException::invalidFile, -1, m_path.std());
     if (!buffer && count)
@@ -289,6 +312,14 @@ ULONGLONG CStdioFile::Seek(LONGLONG offset, UINT from)
         offset += LONGLONG(GetPosition());
         from = begin;
     }
+    if (m_inMemory) {
+        // As lseek: any place from the start on, also behind the end.
+        const LONGLONG base = from == end ? LONGLONG(m_rlen) : 0;
+        if (from > end || offset < -base)
+            AfxThrowFileException(CFileException::badSeek, EINVAL, m_path.std());
+        m_rpos = size_t(base + offset);
+        return m_rpos;
+    }
     FlushWriteBuffer();
     m_rpos = m_rlen = 0;
     return CFile::Seek(offset, from);
@@ -296,12 +327,16 @@ ULONGLONG CStdioFile::Seek(LONGLONG offset, UINT from)
 
 ULONGLONG CStdioFile::GetPosition() const
 {
+    if (m_inMemory)
+        return m_rpos;
     const ULONGLONG pos = CFile::GetPosition();
     return pos + m_wbuf.size() - (m_rlen - m_rpos);
 }
 
 ULONGLONG CStdioFile::GetLength() const
 {
+    if (m_inMemory)
+        return m_rlen;
     const ULONGLONG size = CFile::GetLength();
     const ULONGLONG end = CFile::GetPosition() + m_wbuf.size();
     return end > size ? end : size;
@@ -309,6 +344,8 @@ ULONGLONG CStdioFile::GetLength() const
 
 void CStdioFile::SetLength(ULONGLONG newLength)
 {
+    if (m_inMemory)
+        AfxThrowFileException(CFileException::accessDenied, -1, m_path.std());
     FlushWriteBuffer();
     DropReadAhead();
     CFile::SetLength(newLength);
@@ -328,8 +365,17 @@ void CStdioFile::DiscardTemp()
     }
 }
 
+void CStdioFile::CloseView()
+{
+    m_inMemory = false;
+    m_rdata = nullptr;
+    m_rpos = m_rlen = 0;
+}
+
 void CStdioFile::Close()
 {
+    if (m_inMemory)
+        CloseView();
     if (m_fd < 0)
         return;
     m_rpos = m_rlen = 0;
@@ -367,6 +413,7 @@ void CStdioFile::Close()
 
 void CStdioFile::Abort()
 {
+    CloseView();
     m_wbuf.clear();
     m_rpos = m_rlen = 0;
     CFile::Abort();

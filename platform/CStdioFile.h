@@ -37,6 +37,11 @@ public:
     ~CStdioFile() override;
 
     bool Open(const char* fileName, UINT openFlags, CFileException* error = nullptr) override;
+    // Opens bytes in memory for reading as a file of that content (text or
+    // binary by the flags; write flags are refused). The bytes are not
+    // copied: they must stay while the file is open. `name` is the path
+    // that messages and GetFilePath give.
+    bool OpenView(const void* data, size_t size, UINT openFlags, const char* name = "");
 
     // Block transfers (translated in text mode: Read answers the number of
     // characters stored in the buffer after CR LF became LF).
@@ -70,9 +75,13 @@ private:
     void DropReadAhead(); // moves the file back over bytes read ahead
     void FlushWriteBuffer();
     void DiscardTemp();
+    void CloseView();
 
     bool m_text = true;
     std::vector<char> m_rbuf;
+    // The bytes that reads take: m_rbuf's, or those of an open view (which
+    // is its own read buffer: m_rlen is its size, m_rpos the position).
+    const char* m_rdata = nullptr;
     size_t m_rpos = 0;
     size_t m_rlen = 0;
     std::string m_wbuf;

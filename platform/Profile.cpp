@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -649,7 +650,10 @@ double CProfile::GetProfileDouble(const char* section, const char* entry, double
     const CString text = GetProfileString(section, entry, "");
     if (text.IsEmpty())
         return defaultValue;
-    return ScanDouble(text.GetString());
+    const double value = ScanDouble(text.GetString());
+    // A number beyond the range of a double would reach the callers'
+    // calculations as an infinity: the default serves instead.
+    return std::isfinite(value) ? value : defaultValue;
 }
 
 bool CProfile::GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data)

@@ -69,8 +69,9 @@ public:
     // A missing entry gives the default (empty for null). A number entry
     // gives its decimal text; a binary entry gives the default.
     CString GetProfileString(const char* section, const char* entry, const char* defaultValue = nullptr);
-    // A missing or empty entry gives the default; any other text is read
-    // as atof reads it (a text that is not a number gives 0).
+    // A missing or empty entry gives the default, and so does a number
+    // beyond the range of a double (it would read as +-HUGE_VAL); any other
+    // text is read as atof reads it (a text that is not a number gives 0).
     double GetProfileDouble(const char* section, const char* entry, double defaultValue);
     // False (data emptied) when the entry is missing or holds no bytes.
     bool GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data);

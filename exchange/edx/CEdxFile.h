@@ -114,7 +114,11 @@ public:
     bool Export(const CString& path, CGeo* root);
     // Reads the file: a new group named after the file, owned by the
     // caller; null when the file cannot be read or the user cancelled.
+    // The file's bytes go through ImportBuffer.
     CGroupList* Import(const CString& path);
+    // The same for the bytes of a file in memory; `path` names the file
+    // and the group.
+    CGroupList* ImportBuffer(const void* data, size_t size, const CString& path);
 
     // Releases the read buffer and resets the cursor and the group counter.
     void Close() override;
@@ -146,7 +150,7 @@ private:
     void FlushLine();
 
     // ---- reading ----
-    bool ReadBuffer(const CString& path);
+    bool ReadBuffer(const void* data, size_t size, const CString& path);
     // Parses the records of a group into it; false when a bad record, the
     // nesting limit or a cancel ended it before its closing brace.
     bool ParseRecords(CGroupList& group, int nesting);

@@ -20,6 +20,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "platform/CArray.h"
+#include "platform/CFile.h"
 #include "platform/CObArray.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberFormat.h"
@@ -72,9 +73,9 @@ bool DegreesInRange(const CByteArray& degrees, bool arcs)
 
 } // namespace
 
-bool CEdxFile::ReadBuffer(const CString& path)
+bool CEdxFile::ReadBuffer(const void* data, size_t size, const CString& path)
 {
-    if (!CStdioFile::Open(path.GetString(), CFile::modeRead | CFile::typeText | CFile::modeNoInherit))
+    if (!CStdioFile::OpenView(data, size, CFile::modeRead | CFile::typeText, path.GetString()))
         return false;
     try {
         const ULONGLONG length = CStdioFile::GetLength();
@@ -615,9 +616,19 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
 
 CGroupList* CEdxFile::Import(const CString& path)
 {
+    CMappedFile input;
+    if (!input.Open(path.GetString())) {
+        Close();
+        return nullptr;
+    }
+    return ImportBuffer(input.GetData(), input.GetSize(), path);
+}
+
+CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString& path)
+{
     Close();
     m_Cancel = 0;
-    if (!ReadBuffer(path))
+    if (!ReadBuffer(data, size, path))
         return nullptr;
     m_BaseName = AfxGetFileName(path.GetString());
     const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;

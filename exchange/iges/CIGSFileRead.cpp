@@ -53,7 +53,7 @@ bool IsRealChar(char c)
 }
 } // namespace
 
-int CIGSFile::OpenForRead(const CString& path)
+void CIGSFile::ResetReadState()
 {
     m_ReadLength = 0;
     m_Cursor = kNoRecord;
@@ -72,7 +72,23 @@ int CIGSFile::OpenForRead(const CString& path)
     m_RecordReadCount = 0;
     m_DefectSection = IGES_SECTION_NONE;
     m_DefectRecord = 0;
+}
+
+int CIGSFile::OpenForRead(const CString& path)
+{
+    ResetReadState();
     if (path.IsEmpty() || !Open(path, modeRead | typeText | modeNoInherit)) {
+        m_ErrorFlag = 1;
+        return 0;
+    }
+    m_MostRecords = static_cast<long long>(GetLength()) / kShortestRecord + 1;
+    return 1;
+}
+
+int CIGSFile::OpenForRead(const void* data, size_t size, const CString& path)
+{
+    ResetReadState();
+    if (!OpenView(data, size, modeRead | typeText, path)) {
         m_ErrorFlag = 1;
         return 0;
     }

@@ -15,6 +15,7 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/core/Visibility.h"
+#include "platform/CFile.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
@@ -40,6 +41,20 @@ void CIGSFile::ReportRecordDefect()
 
 CGroupList* CIGSFile::Import(const CString& path)
 {
+    CMappedFile input;
+    if (path.IsEmpty() || !input.Open(path)) {
+        m_BaseName = AfxGetFileName(path);
+        m_ErrorFlag = 1;
+        ShowReaderError(FormatMessageText(IDS_READER_CANNOT_OPEN, "s", m_BaseName.GetString()));
+        return nullptr;
+    }
+    CGroupList* list = ImportBuffer(input.GetData(), input.GetSize(), path);
+    Abort(); // the view of the bytes ends before they are unmapped
+    return list;
+}
+
+CGroupList* CIGSFile::ImportBuffer(const void* data, size_t size, const CString& path)
+{
     m_BaseName = AfxGetFileName(path);
     m_ErrorFlag = 0;
     m_FailedCount = 0;
@@ -48,7 +63,7 @@ CGroupList* CIGSFile::Import(const CString& path)
     m_SequenceNumber = -1;
     m_Cancel = 0;
 
-    if (!OpenForRead(path)) {
+    if (!OpenForRead(data, size, path)) {
         const CString text = FormatMessageText(IDS_READER_CANNOT_OPEN, "s", m_BaseName.GetString());
         ShowReaderError(text);
         return nullptr;

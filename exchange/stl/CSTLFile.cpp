@@ -251,40 +251,36 @@ void CSTLFile::ReportReadDefects() const
 // Opening
 // ---------------------------------------------------------------------------
 
-int CSTLFile::DetectMode()
+bool CSTLFile::MapInput()
 {
-    CStdioFile probe;
-    if (!probe.Open(m_FullPath.GetString(), CFile::modeRead | CFile::typeBinary)) {
+    if (m_Input.Open(m_FullPath.GetString()))
+        return true;
+    m_SyntaxError = 1;
+    return false;
+}
+
+bool CSTLFile::OpenInput(const void* data, size_t size)
+{
+    m_Write = 0;
+    const int mode = DetectStlMode(static_cast<const unsigned char*>(data),
+                                   std::min<size_t>(size, size_t(STL_DETECT_SIZE)), size);
+    if (mode == STL_MODE_NONE) {
         m_SyntaxError = 1;
-        return STL_MODE_NONE;
+        return false;
     }
-    try {
-        unsigned char bytes[STL_DETECT_SIZE];
-        const UINT n = probe.Read(bytes, sizeof bytes);
-        const unsigned long long size = probe.GetLength();
-        probe.Close();
-        return DetectStlMode(bytes, n, size);
-    } catch (const CException&) {
-        probe.Abort();
-        return STL_MODE_NONE;
+    m_Mode = mode;
+    if (!CStdioFile::OpenView(data, size, UINT(mode), m_FullPath.GetString())) {
+        ShowReaderError(FormatMessageText(IDS_READER_CANNOT_OPEN, "s", m_BaseName.GetString()));
+        return false;
     }
+    m_FileLength = (long long)CStdioFile::GetLength();
+    return true;
 }
 
 bool CSTLFile::Open()
 {
-    bool opened = false;
-    if (m_Write) {
-        opened = CStdioFile::Open(m_FullPath.GetString(), UINT(m_Mode) | CFile::modeCreate | CFile::modeWrite |
-                                                              CFile::modeNoInherit | modeReplaceOnClose);
-    } else {
-        const int mode = DetectMode();
-        if (mode == STL_MODE_NONE)
-            return false;
-        m_Mode = mode;
-        opened = CStdioFile::Open(m_FullPath.GetString(), UINT(mode) | CFile::modeNoInherit);
-        if (opened)
-            m_FileLength = (long long)CStdioFile::GetLength();
-    }
+    const bool opened = CStdioFile::Open(m_FullPath.GetString(), UINT(m_Mode) | CFile::modeCreate | CFile::modeWrite |
+                                                                     CFile::modeNoInherit | modeReplaceOnClose);
     if (!opened)
         ShowReaderError(FormatMessageText(IDS_READER_CANNOT_OPEN, "s", m_BaseName.GetString()));
     return opened;
@@ -603,8 +599,16 @@ CTrirep* CSTLFile::ReadMesh()
 
 CGroupList* CSTLFile::Import()
 {
-    m_Write = 0;
-    if (!Open())
+    if (!MapInput())
+        return nullptr;
+    CGroupList* list = ImportBuffer(m_Input.GetData(), m_Input.GetSize());
+    m_Input.Close();
+    return list;
+}
+
+CGroupList* CSTLFile::ImportBuffer(const void* data, size_t size)
+{
+    if (!OpenInput(data, size))
         return nullptr;
     const bool text = m_Mode == STL_MODE_TEXT;
     const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
@@ -647,8 +651,16 @@ CGroupList* CSTLFile::Import()
 
 CTrirep* CSTLFile::ImportMesh()
 {
-    m_Write = 0;
-    if (!Open())
+    if (!MapInput())
+        return nullptr;
+    CTrirep* mesh = ImportMeshBuffer(m_Input.GetData(), m_Input.GetSize());
+    m_Input.Close();
+    return mesh;
+}
+
+CTrirep* CSTLFile::ImportMeshBuffer(const void* data, size_t size)
+{
+    if (!OpenInput(data, size))
         return nullptr;
     std::unique_ptr<CTrirep> mesh(ReadMesh());
     ReportReadDefects();

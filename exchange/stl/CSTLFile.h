@@ -99,10 +99,16 @@ public:
     void SetPrecision(int decimals, int forcePoint);
 
     // Reads the file: a new group named by the base name holding the one
-    // mesh, owned by the caller, or null.
+    // mesh, owned by the caller, or null. The file's bytes go through
+    // ImportBuffer.
     CGroupList* Import();
-    // Reads the file: the cleaned mesh, owned by the caller, or null.
+    // Reads the file: the cleaned mesh, owned by the caller, or null (the
+    // bytes go through ImportMeshBuffer).
     CTrirep* ImportMesh();
+    // The same two for the bytes of a file in memory, named by the path
+    // given at construction. The bytes must stay until they return.
+    CGroupList* ImportBuffer(const void* data, size_t size);
+    CTrirep* ImportMeshBuffer(const void* data, size_t size);
     // Writes the meshes of the object tree (meshes, surfaces' meshes, the
     // faces of solid boundary models, group members; a surface without mesh is triangulated with the default
     // parameters first); 1 when the file was written, 0 when nothing was written
@@ -129,7 +135,10 @@ public:
 private:
     void ResetState();
     bool Open();
-    int DetectMode();
+    // Opens the bytes for reading in the mode they show.
+    bool OpenInput(const void* data, size_t size);
+    // The file's bytes in m_Input; false when it cannot be read.
+    bool MapInput();
     CTrirep* ReadMesh();
     CTrirep* ReadTextMesh();
     CTrirep* ReadBinaryMesh();
@@ -165,6 +174,7 @@ private:
 
     CString m_BaseName;
     CString m_FullPath;
+    CMappedFile m_Input; // the file's bytes while Import or ImportMesh reads them
     int m_Write = 0;
     int m_Cancel = 0;
     int m_Decimals = 0;

@@ -753,13 +753,25 @@ void CVDAFile::FreeElements()
 
 CGroupList* CVDAFile::Import(const CString& path)
 {
+    CMappedFile input;
+    if (!input.Open(path.GetString())) {
+        ShowReaderError(FormatMessageText(IDS_READER_CANNOT_OPEN, "s", AfxGetFileName(path.GetString()).GetString()));
+        return nullptr;
+    }
+    CGroupList* group = ImportBuffer(input.GetData(), input.GetSize(), path);
+    CStdioFile::Abort(); // the view of the bytes ends before they are unmapped
+    return group;
+}
+
+CGroupList* CVDAFile::ImportBuffer(const void* data, size_t size, const CString& path)
+{
     m_Error = 0;
     m_Cancel = 0;
     m_LastSequence = 0;
     m_BytesRead = 0;
     FreeElements();
     m_FileName = AfxGetFileName(path.GetString());
-    if (!CStdioFile::Open(path.GetString(), CFile::modeRead | CFile::typeText | CFile::modeNoInherit)) {
+    if (!CStdioFile::OpenView(data, size, CFile::modeRead | CFile::typeText, path.GetString())) {
         ShowReaderError(FormatMessageText(IDS_READER_CANNOT_OPEN, "s", m_FileName.GetString()));
         return nullptr;
     }

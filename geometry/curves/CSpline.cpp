@@ -160,8 +160,10 @@ void CSpline::Serialize(CArchive& ar)
 
 void CCseg1::Serialize(CArchive& ar)
 {
+    // Only read: storing would write the class tag without a record, which
+    // no load reads back, so the store is refused.
     if (ar.IsStoring())
-        return;
+        AfxThrowArchiveException(CArchiveException::readOnly);
     INT count = 0;
     ar >> count;
     if (count < 0)

@@ -19,7 +19,7 @@
 // archive exception and leaves the object as it was.
 //
 // Also here: CCseg1, the legacy segment record of old documents, which is
-// only read and held.
+// only read and held; storing it is refused.
 #pragma once
 
 #include "geometry/core/CGeo.h"
@@ -222,7 +222,9 @@ public:
 
     CCseg1() = default;
     // Loading: a 4-byte count c, c degree bytes (1 to 16 each), then as
-    // many points as the bytes sum to. Storing writes nothing.
+    // many points as the bytes sum to. Storing is refused (the archive
+    // exception readOnly): the record is only read, and a stored tag
+    // without it would make the saved file unreadable.
     void Serialize(CArchive& ar) override;
 };
 

@@ -198,6 +198,84 @@ TEST_F(FilesTest, BlockReadsSeekAndLength)
     marked.Close();
 }
 
+// Bytes in memory read exactly as the same bytes in a file: lines, blocks,
+// positions, seeks and the length, in both modes.
+TEST_F(FilesTest, MemoryViewReadsLikeTheFile)
+{
+    const std::string longLine(70000, 'z'); // longer than the read buffer
+    const std::string contents[] = {"", "ab\r\ncd\r\n", "lone\rcr\n\r\n", "x\r\n\x1Ay\n", longLine + "\r\nend",
+                                    std::string("nul\0byte\r\n", 10)};
+    const std::string path = Path("view.txt");
+    for (const std::string& bytes : contents) {
+        for (const UINT mode : {UINT(CFile::typeText), UINT(CFile::typeBinary)}) {
+            SCOPED_TRACE(testing::Message() << bytes.substr(0, 12) << " mode " << mode);
+            WriteRaw(path, bytes);
+            CStdioFile file(path.c_str(), CFile::modeRead | mode);
+            CStdioFile view;
+            ASSERT_TRUE(view.OpenView(bytes.data(), bytes.size(), CFile::modeRead | mode, "named.txt"));
+            EXPECT_TRUE(view.IsOpen());
+            EXPECT_EQ(view.GetFilePath(), CString("named.txt"));
+            EXPECT_EQ(view.GetLength(), file.GetLength());
+            for (CStdioFile* f : {&file, &view}) {
+                f->SeekToBegin();
+                char small[7];
+                (void)f->ReadString(small, sizeof small); // a split line first
+            }
+            EXPECT_EQ(view.GetPosition(), file.GetPosition());
+            CString a, b;
+            for (;;) {
+                const bool more = file.ReadString(a);
+                ASSERT_EQ(view.ReadString(b), more);
+                if (!more)
+                    break;
+                EXPECT_EQ(b, a);
+                EXPECT_EQ(view.GetPosition(), file.GetPosition());
+            }
+            for (const LONGLONG to : {LONGLONG(3), LONGLONG(bytes.size()), LONGLONG(bytes.size() + 5)}) {
+                EXPECT_EQ(view.Seek(to, CFile::begin), file.Seek(to, CFile::begin));
+                std::vector<char> x(bytes.size() + 8), y(bytes.size() + 8);
+                const UINT n = file.Read(x.data(), UINT(x.size()));
+                ASSERT_EQ(view.Read(y.data(), UINT(y.size())), n);
+                EXPECT_EQ(std::string(y.data(), n), std::string(x.data(), n));
+            }
+            if (bytes.size() >= 2)
+                EXPECT_EQ(view.Seek(-2, CFile::end), file.Seek(-2, CFile::end));
+            EXPECT_THROW(view.Seek(-1, CFile::begin), CFileException);
+        }
+    }
+    // A view is read only, and closing it ends it.
+    const char text[] = "abc";
+    CStdioFile view;
+    EXPECT_FALSE(view.OpenView(text, 3, CFile::modeWrite | CFile::modeCreate));
+    ASSERT_TRUE(view.OpenView(text, 3, CFile::modeRead));
+    EXPECT_THROW(view.Write("x", 1), CFileException);
+    EXPECT_THROW(view.SetLength(1), CFileException);
+    view.Close();
+    EXPECT_FALSE(view.IsOpen());
+    char c;
+    EXPECT_THROW(view.Read(&c, 1), CFileException);
+}
+
+// A whole file's bytes: mapped, or read in where it cannot be mapped.
+TEST_F(FilesTest, MappedFileHoldsTheWholeFile)
+{
+    const std::string bytes = std::string("head\0\r\n", 7) + std::string(100000, 'q');
+    WriteRaw(Path("mapped.bin"), bytes);
+    WriteRaw(Path("empty.bin"), "");
+    CMappedFile mapped;
+    ASSERT_TRUE(mapped.Open(Path("mapped.bin").c_str()));
+    ASSERT_EQ(mapped.GetSize(), bytes.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.GetData()), mapped.GetSize()), bytes);
+    ASSERT_TRUE(mapped.Open(Path("empty.bin").c_str()));
+    EXPECT_EQ(mapped.GetSize(), 0u);
+    CFileException error;
+    EXPECT_FALSE(mapped.Open(Path("missing.bin").c_str(), &error));
+    EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+    EXPECT_EQ(mapped.GetSize(), 0u);
+    EXPECT_FALSE(mapped.Open(m_dir.c_str(), &error));
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+}
+
 TEST_F(FilesTest, ErrorsRaiseTheFileException)
 {
     CStdioFile f;

@@ -152,10 +152,17 @@ TEST_F(ProfileTest, ReadingRules)
     p.WriteProfileString("S", "Fortran", "1.5D2");
     p.WriteProfileString("S", "Leading", "42abc");
     p.WriteProfileInt("S", "Number", 7);
+    // Numbers beyond the range of a double give the default, never an
+    // infinity; "nan" and "inf" are no numbers.
+    p.WriteProfileString("S", "Huge", "1e999");
+    p.WriteProfileString("S", "MinusHuge", "-1.5D400");
+    p.WriteProfileString("S", "NaN", "nan");
+    p.WriteProfileString("S", "Inf", "-inf");
     const struct {
         const char* entry;
         double value;
-    } doubles[] = {{"Missing", 2.5}, {"Empty", 2.5}, {"Word", 0.0}, {"Fortran", 150.0}, {"Number", 7.0}};
+    } doubles[] = {{"Missing", 2.5}, {"Empty", 2.5}, {"Word", 0.0}, {"Fortran", 150.0}, {"Number", 7.0},
+                   {"Huge", 2.5},    {"MinusHuge", 2.5}, {"NaN", 0.0}, {"Inf", 0.0}};
     for (const auto& c : doubles)
         EXPECT_EQ(p.GetProfileDouble("S", c.entry, 2.5), c.value) << c.entry;
     EXPECT_EQ(p.GetProfileInt("S", "Leading", 3), 42u);

@@ -707,6 +707,26 @@ TEST(CCsegArchive, LegacySegmentRecord)
     EXPECT_EQ(chain.GetEndPoint(), CVertex(2, 1, 0));
 }
 
+// The legacy record is only read: a store would write its class tag alone,
+// which no load reads back, so the store is refused.
+TEST(CCsegArchive, LegacySegmentRecordRefusesToStore)
+{
+    Bytes b = Tag("CCseg1");
+    PutInt(b, 1);
+    b.push_back(1);
+    PutPoint(b, CVertex(1, 2, 3));
+    const auto legacy = LoadObject<CCseg1>(b);
+    ASSERT_NE(legacy, nullptr);
+    try {
+        StoreObject(legacy.get());
+        ADD_FAILURE() << "the read-only record was stored";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::readOnly);
+    }
+    CCseg1 empty;
+    EXPECT_THROW(StoreObject(&empty), CArchiveException);
+}
+
 TEST(CSplineArchive, BaseRecordRoundTrip)
 {
     const FileVersionScope version(280);
