@@ -205,10 +205,6 @@ void CEdge::Transform(const CTransMatrix& m)
     m_EndPoint = m.TransformPoint(m_EndPoint);
 }
 
-double CEdge::GetParamOfPoint(const CVertex& p) const
-{
-    return ProjectionParameter(m_StartPoint, m_EndPoint, p);
-}
 
 double CEdge::GetLength() const { return PointDistance(m_StartPoint, m_EndPoint); }
 double CEdge::GetMinY() const { return std::min(m_StartPoint.y, m_EndPoint.y); }
