@@ -9,9 +9,17 @@ FUZZ_SECONDS ?= 120
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# ccache hits across clones in other folders.
+# ccache hits across clones in other folders, and with precompiled headers.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+
+# The sanitizers: any report fails the test that made it. The toolkit's own
+# leaks (GTK, GLib, fontconfig, ... at start and exit) are named in the
+# suppression file, each with its reason; nothing of ours is suppressed.
+SAN_ENV = NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizer/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: all deps build run test test-sanitize bench fuzz fuzz-build fuzz-planted clean
 
@@ -36,11 +44,14 @@ test: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitize
 
-# The headless layers once more with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test once more with AddressSanitizer and UndefinedBehaviorSanitizer,
+# the window tests under the virtual display; only the test programs and
+# what they need are built.
 test-sanitize: deps
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRONTAL_SANITIZE=ON -DBRONTAL_HEADLESS_ONLY=ON
-	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@sh tools/install-deps.sh test
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRONTAL_SANITIZE=ON
+	$(SAN_ENV) cmake --build $(SAN_BUILD) -j $(JOBS) --target test_programs
+	cd $(SAN_BUILD) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRONTAL_BENCH=ON -DBRONTAL_HEADLESS_ONLY=ON
@@ -53,7 +64,7 @@ bench: deps
 fuzz-build: deps
 	@sh tools/install-deps.sh fuzz
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DBRONTAL_FUZZ=ON -DBRONTAL_HEADLESS_ONLY=ON
+	  -DBRONTAL_FUZZ=ON -DBRONTAL_HEADLESS_ONLY=ON -DBRONTAL_PCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 fuzz: fuzz-build

@@ -15,6 +15,7 @@ function(brontal_layer name)
   set(_chain "")
   if(_srcs)
     add_library(${name} STATIC ${_srcs})
+    brontal_precompile(${name} std)
     target_include_directories(${name} PUBLIC ${_dirs} ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${L_DEPS})
     list(APPEND _chain ${name})
@@ -71,6 +72,29 @@ function(brontal_layer_sources out_srcs out_dirs)
   set(${out_dirs} ${_dirs} PARENT_SCOPE)
 endfunction()
 
+# Headers that most sources of a target include, compiled once per target
+# (BRONTAL_PCH): "std" the standard library, "tests" with GoogleTest and
+# GoogleMock, "wx" the standard library and wxWidgets, "wxtests" both.
+# Precompiling them takes most of the parsing out of the build (the test
+# framework's and the toolkit's headers cost seconds per source file).
+set(BRONTAL_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstdio> <cstring> <functional> <map> <memory>
+    <set> <sstream> <string> <utility> <vector>)
+set(BRONTAL_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+set(BRONTAL_PCH_WX <wx/wx.h> <wx/aui/aui.h> <wx/docview.h> <wx/propgrid/propgrid.h> <wx/xrc/xmlres.h>)
+function(brontal_precompile target kind)
+  if(NOT BRONTAL_PCH)
+    return()
+  endif()
+  set(_headers ${BRONTAL_PCH_STD})
+  if(kind STREQUAL "tests" OR kind STREQUAL "wxtests")
+    list(APPEND _headers ${BRONTAL_PCH_TESTS})
+  endif()
+  if(kind STREQUAL "wx" OR kind STREQUAL "wxtests")
+    list(APPEND _headers ${BRONTAL_PCH_WX})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()
+
 # Links a program with the given layers and every layer below them, whole.
 function(brontal_link_layers target)
   set(_all "")
@@ -104,6 +128,8 @@ function(brontal_layer_tests layer lib)
   endforeach()
   if(_tests)
     add_executable(${layer}_tests ${_tests})
+    brontal_precompile(${layer}_tests tests)
+    set_property(GLOBAL APPEND PROPERTY BRONTAL_TEST_PROGRAMS ${layer}_tests)
     brontal_link_layers(${layer}_tests ${lib})
     target_link_libraries(${layer}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
     foreach(_t IN LISTS _tests)

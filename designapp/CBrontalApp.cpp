@@ -6,6 +6,7 @@
 #include "designapp/common/CDlgAbout.h"
 #include "designapp/CDocTemplateString.h"
 #include "designapp/common/CLanguagePack.h"
+#include "designapp/common/CMessageServiceLog.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/CRecentFileList.h"
 #include "designapp/common/CPackResources.h"
@@ -55,6 +56,8 @@ bool CBrontalApp::InitInstance()
 {
     wxInitAllImageHandlers();
     CWxMessageBoxService::InstallUnlessReplaced();
+    // The toolkit's error boxes too go through the message service.
+    CMessageServiceLog::Install();
     SetHostHooks(&CWxHostHooks::Instance());
 
     // 1. Settings under "Kavul", named after the program file.

@@ -448,16 +448,27 @@ void CMainFrame::SetWindowSize(int width, int height)
     SetSize(0, 0, width, height);
 }
 
+void CMainFrame::GetLayoutPanes(std::set<std::string>& panes, std::set<std::string>& centrePanes)
+{
+    const wxAuiPaneInfoArray& all = m_mgr.GetAllPanes();
+    for (size_t i = 0; i < all.GetCount(); ++i) {
+        const std::string name = all[i].name.utf8_string();
+        panes.insert(name);
+        if (all[i].dock_direction == wxAUI_DOCK_CENTER)
+            centrePanes.insert(name);
+    }
+}
+
 void CMainFrame::LoadToolbarState()
 {
-    const CString layout = AfxGetProfile().GetProfileString(kToolbarSection, "Layout", "");
-    if (layout.IsEmpty())
-        return;
-    std::set<std::string> panes = {"documents"};
-    for (const SToolbarDef& def : ToolbarDefs())
-        panes.insert(std::to_string(def.id));
-    if (CToolbarState::IsUsable(layout.std(), panes))
-        m_mgr.LoadPerspective(wxString::FromUTF8(layout.GetString()), false);
+    // Only a layout that our own reading finds sound reaches the docking
+    // manager; a damaged one leaves the default layout (and goes to the
+    // profile's ".bak").
+    std::set<std::string> panes, centrePanes;
+    GetLayoutPanes(panes, centrePanes);
+    const std::string layout = CToolbarState::StoredLayout(AfxGetProfile(), panes, centrePanes);
+    if (!layout.empty())
+        m_mgr.LoadPerspective(wxString::FromUTF8(layout), false);
 }
 
 void CMainFrame::SaveToolbarState()

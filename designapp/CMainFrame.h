@@ -12,6 +12,8 @@
 #include <wx/aui/auibar.h>
 
 #include <array>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace brontal {
@@ -63,6 +65,13 @@ public:
     // (CToolbarLayout); done at start, when the width changes and when the
     // buttons change size.
     void LayoutToolbars();
+    // Hands the stored tool-bar layout to the docking manager when it is
+    // sound (CToolbarState); a damaged one leaves the layout as it is. At
+    // start, before the first layout.
+    void LoadToolbarState();
+    // The names of the docking manager's panes, and of those among them in
+    // the centre (the document area).
+    void GetLayoutPanes(std::set<std::string>& panes, std::set<std::string>& centrePanes);
     // Restores and moves the window to (0, 0) with this size.
     void SetWindowSize(int width, int height);
 
@@ -81,7 +90,6 @@ private:
     wxAuiToolBar* CreateToolBar(const SToolbarDef& def);
     void LoadToolImages(wxAuiToolBar* bar, const SToolbarDef& def);
     void SetToolHelp(wxAuiToolBar* bar, const SToolbarDef& def);
-    void LoadToolbarState();
     void SaveToolbarState();
     void ShowToolbarContextMenu();
     void BindCommands();

@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string layout(reinterpret_cast<const char*>(data), size);
     // The panes of the main frame: the document area and the five bars.
     const std::set<std::string> panes = {"documents", "400", "401", "402", "403", "404"};
+    // The whole check that the frame uses (the document area is two centre
+    // panes there): it must end on any text, without a report.
+    const std::set<std::string> frame = {"mdiclient", "documents", "400", "401", "402", "403", "404"};
+    (void)CToolbarState::Fault(layout, frame, {"mdiclient", "documents"});
     if (!CToolbarState::IsUsable(layout, panes))
         return 0;
     const auto names = CToolbarState::PaneNames(layout);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -854,6 +855,24 @@ BOOL CProfile::DeleteEntry(const char* section, const char* entry)
     const std::string s = section;
     const std::string e = entry;
     return Change([&](CProfile& p) { return p.RemoveEntry(s, e); }) ? TRUE : FALSE;
+}
+
+BOOL CProfile::DeleteDamagedEntry(const char* section, const char* entry)
+{
+    if (!section || !entry)
+        return FALSE;
+    const std::string s = section;
+    const std::string e = entry;
+    return Change([&](CProfile& p) {
+        if (!p.RemoveEntry(s, e))
+            return false;
+        if (p.m_damagedText.empty() && !p.m_path.empty()) {
+            // The file as it still stands (under the lock that Change holds).
+            std::ifstream in(p.m_path, std::ios::binary);
+            p.m_damagedText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return true;
+    }) ? TRUE : FALSE;
 }
 
 CString CProfile::SectionFromRegistryKey(const char* keyPath) const

@@ -108,6 +108,9 @@ public:
     // Deletes a section with all its sub-sections.
     BOOL DeleteSection(const char* section);
     BOOL DeleteEntry(const char* section, const char* entry);
+    // Deletes an entry whose value the program found damaged; the file as
+    // it stood is kept first as "<file>.bak", as for a damaged file.
+    BOOL DeleteDamagedEntry(const char* section, const char* entry);
 
     // The section of a registry key path below HKEY_CURRENT_USER:
     // "Software\<company>\<program>\Color" gives "Color"; any other path

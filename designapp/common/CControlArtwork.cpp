@@ -4,6 +4,7 @@
 #include "geometry/core/CVertex.h"
 
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 
 #include <cmath>
 
@@ -46,6 +47,20 @@ wxPoint Project(const SPerspektivePreset& p, int axis, double length, const wxPo
     return wxPoint(centre.x + int(std::lround(x1 * length)), centre.y - int(std::lround(y2 * length)));
 }
 
+// Spin image 0 (decrease: a triangle pointing left) or 1 (increase: one
+// pointing right) with its left edge at x0.
+void DrawSpinArrow(wxDC& dc, int index, int x0)
+{
+    dc.SetPen(wxPen(kInk));
+    dc.SetBrush(wxBrush(kInk));
+    const int cy = CControlArtwork::kSpinImageHeight / 2;
+    const int cx = x0 + CControlArtwork::kSpinImageWidth / 2;
+    if (index == 0)
+        Triangle(dc, {cx - 4, cy}, {cx + 3, cy - 6}, {cx + 3, cy + 6});
+    else
+        Triangle(dc, {cx + 4, cy}, {cx - 3, cy - 6}, {cx - 3, cy + 6});
+}
+
 } // namespace
 
 wxBitmap CControlArtwork::SpinStrip()
@@ -55,14 +70,8 @@ wxBitmap CControlArtwork::SpinStrip()
         wxMemoryDC dc(strip);
         dc.SetBackground(wxBrush(kMagenta));
         dc.Clear();
-        dc.SetPen(wxPen(kInk));
-        dc.SetBrush(wxBrush(kInk));
-        const int cy = kSpinImageHeight / 2;
-        // Decrease: a triangle pointing left; increase: one pointing right.
-        const int cx0 = kSpinImageWidth / 2;
-        Triangle(dc, {cx0 - 4, cy}, {cx0 + 3, cy - 6}, {cx0 + 3, cy + 6});
-        const int cx1 = kSpinImageWidth + kSpinImageWidth / 2;
-        Triangle(dc, {cx1 + 4, cy}, {cx1 - 3, cy - 6}, {cx1 - 3, cy + 6});
+        DrawSpinArrow(dc, 0, 0);
+        DrawSpinArrow(dc, 1, kSpinImageWidth);
         dc.SelectObject(wxNullBitmap);
     }
     strip.SetMask(new wxMask(strip, kMagenta));
@@ -71,8 +80,22 @@ wxBitmap CControlArtwork::SpinStrip()
 
 wxBitmap CControlArtwork::SpinImage(int index)
 {
-    const wxBitmap strip = SpinStrip();
-    return strip.GetSubBitmap(wxRect(index == 0 ? 0 : kSpinImageWidth, 0, kSpinImageWidth, kSpinImageHeight));
+    // Drawn on its own, not cut from the masked strip: the toolkit's cutting
+    // of a masked bitmap whose width is no multiple of 4 reads past the
+    // mask. The magenta ground becomes transparent through an alpha
+    // channel, so no mask is made at all.
+    wxBitmap picture(kSpinImageWidth, kSpinImageHeight, 24);
+    {
+        wxMemoryDC dc(picture);
+        dc.SetBackground(wxBrush(kMagenta));
+        dc.Clear();
+        DrawSpinArrow(dc, index == 0 ? 0 : 1, 0);
+        dc.SelectObject(wxNullBitmap);
+    }
+    wxImage image = picture.ConvertToImage();
+    image.SetMaskColour(kMagenta.Red(), kMagenta.Green(), kMagenta.Blue());
+    image.InitAlpha(); // the mask colour becomes alpha 0, the mask goes
+    return wxBitmap(image);
 }
 
 wxBitmap CControlArtwork::ViewButton(const wxString& name)

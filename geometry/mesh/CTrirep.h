@@ -248,6 +248,16 @@ public:
     CTripelArray& operator=(const CTripelArray& other);
     ~CTripelArray() override;
 
+    using CTypedPtrArray<CObArray, CTripel*>::Add;
+    // Appends the triangle and takes it over; when the array cannot grow
+    // the triangle is deleted and the exception passes on.
+    INT_PTR Add(std::unique_ptr<CTripel> t)
+    {
+        const INT_PTR i = Add(t.get());
+        t.release();
+        return i;
+    }
+
     // Deletes every triangle and empties the array.
     void DeleteAll();
     // The layout of an object array. Loading takes only triangles (or
@@ -323,11 +333,11 @@ public:
     CTriParams m_Params;           // parameters; flags holds the state bits
     CBox3D m_Box;                  // box of the active triangles
     CBox2D m_ParamBox;             // box of the parameter points
-    CVertexArray* m_pParamPoints;  // owned, may be null
-    CVertexArray* m_pVertices;     // owned, may be null
-    CVektorArray* m_pNormals;      // owned, may be null
-    CTripelArray* m_pTriangles;    // owned, may be null
-    CCutSeries* m_pCutSeries;      // owned, may be null
+    std::unique_ptr<CVertexArray> m_pParamPoints; // may be null
+    std::unique_ptr<CVertexArray> m_pVertices;    // may be null
+    std::unique_ptr<CVektorArray> m_pNormals;     // may be null
+    std::unique_ptr<CTripelArray> m_pTriangles;   // may be null
+    std::unique_ptr<CCutSeries> m_pCutSeries;     // may be null
 
     CTrirep();
     // Deep copy: the CGeo part (by its copy rules), parameters, boxes and the

@@ -39,11 +39,11 @@ CTripel& CTrirep::NewFacet(int i, const CVertex corners[3])
     if (i < 0)
         AfxThrowInvalidArgException();
     if (!m_pVertices)
-        m_pVertices = new CVertexArray;
+        m_pVertices.reset(new CVertexArray);
     if (!m_pNormals)
-        m_pNormals = new CVektorArray;
+        m_pNormals.reset(new CVektorArray);
     if (!m_pTriangles)
-        m_pTriangles = new CTripelArray;
+        m_pTriangles.reset(new CTripelArray);
     auto t = std::make_unique<CTripel>();
     t->m_Index = i;
     t->m_Active = 1;
@@ -87,24 +87,23 @@ void CTrirep::Append(const CTrirep* other)
         Append(&copy);
         return;
     }
-    delete m_pParamPoints;
-    m_pParamPoints = nullptr;
+    m_pParamPoints.reset();
     int a = 0;
     int b = 0;
     if (other->m_pVertices) {
         if (!m_pVertices)
-            m_pVertices = new CVertexArray;
+            m_pVertices.reset(new CVertexArray);
         a = int(m_pVertices->GetSize());
         m_pVertices->Append(*other->m_pVertices);
     }
     if (other->m_pNormals) {
         if (!m_pNormals)
-            m_pNormals = new CVektorArray;
+            m_pNormals.reset(new CVektorArray);
         b = int(m_pNormals->GetSize());
         m_pNormals->Append(*other->m_pNormals);
     }
     if (!m_pTriangles)
-        m_pTriangles = new CTripelArray;
+        m_pTriangles.reset(new CTripelArray);
     const int old = int(m_pTriangles->GetSize());
     const INT_PTR count = other->m_pTriangles->GetSize();
     m_pTriangles->SetSize(old + count);
@@ -142,8 +141,7 @@ void CTrirep::EvaluateVertices()
     const CVertex* uv = m_pParamPoints->GetData();
     for (INT_PTR k = 0; k < n; ++k)
         vertices->SetAt(k, m_pSourceSurface->PointAt(uv[k].x, uv[k].y));
-    delete m_pVertices;
-    m_pVertices = vertices.release();
+    m_pVertices.reset(vertices.release());
     for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
         if (CTripel* t = m_pTriangles->GetAt(i))
             std::copy(t->m_ParamCorners, t->m_ParamCorners + 3, t->m_VertexCorners);
@@ -178,8 +176,7 @@ void CTrirep::EvaluateNormals()
             t->m_NormalCorners[c] = 3 * i + c;
         }
     }
-    delete m_pNormals;
-    m_pNormals = normals.release();
+    m_pNormals.reset(normals.release());
     MergeCoincidentNormals();
     SetFlags(MESH_NORMALS_EVALUATED);
 }
@@ -209,8 +206,7 @@ void CTrirep::OffsetAlongNormals(double d)
             t->m_VertexCorners[c] = 3 * i + c;
         }
     }
-    delete m_pVertices;
-    m_pVertices = moved.release();
+    m_pVertices.reset(moved.release());
     MergeCoincidentVertices();
     ClearFlags(MESH_BOX_VALID);
     SetFlags(MESH_OFFSET | MESH_VERTICES_EVALUATED);

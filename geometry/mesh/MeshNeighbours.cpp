@@ -345,7 +345,7 @@ void CTrirep::FixBoundaryVertices()
                 if (CTripel* u = m_pTriangles->GetAt(across))
                     std::replace(u->m_Neighbours, u->m_Neighbours + 3, ti, ci);
             }
-            m_pTriangles->Add(copy.release());
+            m_pTriangles->Add(std::move(copy));
             // t's edge e got shorter and may reach other cells; the copy's
             // open edges are e, and e + 2 when t's edge there was open.
             addEdge(size_t(k));

@@ -230,6 +230,25 @@ TEST_F(ProfileTest, DamagedFileGivesDefaults)
     EXPECT_FALSE(folder.WriteProfileInt("Settings", "Units", 1));
 }
 
+TEST_F(ProfileTest, DamagedValueGoesWithTheFileKeptAsBak)
+{
+    const std::string text = "[Toolbars]\nLayout=\"layout2|name=400;dir=9|\"\nToolTips=dword:00000001\n";
+    ::mkdir((m_home + "/Kavul").c_str(), 0700);
+    WriteRaw(IniPath(), text);
+    CProfile p;
+    Open(p);
+    EXPECT_TRUE(p.DeleteDamagedEntry("Toolbars", "Layout"));
+    EXPECT_EQ(ReadRaw(IniPath() + ".bak"), text);
+    CProfile again;
+    Open(again);
+    EXPECT_EQ(again.GetProfileString("Toolbars", "Layout", "none"), "none");
+    EXPECT_EQ(again.GetProfileInt("Toolbars", "ToolTips", 0), 1u);
+    // Nothing to delete: no copy, no change.
+    ::unlink((IniPath() + ".bak").c_str());
+    EXPECT_FALSE(again.DeleteDamagedEntry("Toolbars", "Layout"));
+    EXPECT_EQ(ReadRaw(IniPath() + ".bak"), "");
+}
+
 TEST_F(ProfileTest, TwoStoresOnOneFileKeepEachOthersChanges)
 {
     CProfile a;
