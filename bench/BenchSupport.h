@@ -1,14 +1,20 @@
 // Small measuring and file-making helpers that the benchmark programs share.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <optional>
 #include <fcntl.h>
 #include <fstream>
 #include <initializer_list>
+#include <malloc.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -69,6 +75,98 @@ inline std::string FindProgram(std::initializer_list<const char*> candidates)
 inline std::string FindDraw()
 {
     return FindProgram({kDrawPrograms[0], kDrawPrograms[1], kDrawPrograms[2]});
+}
+
+// One run of a whole process: its wall-clock time from the start to the
+// end, its peak resident size, and whether it exited with 0. Linux carries
+// the resident size of the process that starts a program into the
+// program's peak: the starting process keeps its own size small (see
+// TrimOwnMemory) and reports it, as the floor of every peak it measures.
+struct ProcessRun {
+    double seconds = 0.0;
+    long peakKb = 0;
+    bool ok = false;
+};
+
+// Runs the program with fixed arguments (no shell), stdin from inPath (or
+// /dev/null) and stdout and stderr into outPath, and measures it as a whole.
+inline ProcessRun RunMeasured(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& inPath, const std::string& outPath)
+{
+    ProcessRun run;
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string in = inPath.empty() ? "/dev/null" : inPath;
+    const auto start = std::chrono::steady_clock::now();
+    // A plain fork, not posix_spawn: a child that shares the memory of this
+    // process until it starts the program (vfork) would carry this
+    // process's peak into the program's.
+    const pid_t pid = fork();
+    if (pid < 0)
+        return run;
+    if (pid == 0) {
+        const int inFd = open(in.c_str(), O_RDONLY);
+        const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (inFd < 0 || outFd < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 || dup2(outFd, 2) < 0)
+            _exit(127);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKb = usage.ru_maxrss; // kB on Linux
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// The median time and the median peak of `runs` runs of a whole process,
+// or nothing when a run failed.
+struct Measured {
+    double seconds = 0.0;
+    double peakMiB = 0.0;
+};
+
+inline std::optional<Measured> MedianOf(int runs, const std::function<ProcessRun()>& run)
+{
+    std::vector<double> seconds, peaks;
+    for (int i = 0; i < runs; ++i) {
+        const ProcessRun r = run();
+        if (!r.ok)
+            return std::nullopt;
+        seconds.push_back(r.seconds);
+        peaks.push_back(double(r.peakKb) / 1024.0);
+    }
+    if (seconds.empty())
+        return std::nullopt;
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    return Measured{median(seconds), median(peaks)};
+}
+
+// Gives the memory this process no longer uses back to the system, and
+// answers its resident size in MiB afterwards.
+inline double TrimOwnMemory()
+{
+    malloc_trim(0);
+    return double(ReadStatusKb("VmRSS:")) / 1024.0;
+}
+
+// This program's own path, to start it again as a fresh process.
+inline std::string SelfPath()
+{
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, size_t(n)) : std::string();
 }
 
 // Runs the program with fixed arguments (no shell), stdin from inPath (or

@@ -1,19 +1,31 @@
-// The whole IGES import of generated files of 10^4 and 10^5 entities: a mix
-// of B-spline curves (126), B-spline surfaces (128) and the transformation
-// matrices (124) that they name. Import time must grow linearly (the 10^5
-// file within 1.3 times the per-entity time of the 10^4 file). After the
-// runs the larger file is read once by DRAW's igesread (Open CASCADE, run
-// with fixed arguments), and its time is printed beside ours as a ratio.
-#include <benchmark/benchmark.h>
-
+// The whole IGES import against DRAW's (Open CASCADE) read and transfer, on
+// generated files of three kinds, each at about 10^4 and 10^5 entities:
+//   - untrimmed: B-spline curves (126), B-spline surfaces (128) and the
+//     transformation matrices (124) that they name;
+//   - trimmed faces: bilinear B-spline surfaces (128) trimmed (144) by a
+//     curve on the surface (142) with its parameter-space and model-space
+//     boundary curves (126);
+//   - B-rep solids: cubes as manifold solids (186) with shell (514), faces
+//     (510) on bilinear surfaces, loops (508) with parameter curves (126),
+//     edge lists (504) of lines (110) and vertex lists (502).
+// Every side is timed the same way: as a whole process started fresh, the
+// median of kRuns runs of wall-clock time, with the median peak resident
+// size. Ours is this program started again with kImportOnce (CIGSFile::
+// Import, as the programs read a file, checked); DRAW runs a script that
+// loads its plug-in, reads and transfers every root (igesread) and exits.
+// Prints per file both sides, the ratios of time and of memory (the goals:
+// at most kMostTimeOfDraw of DRAW's time and kMostPeakOfDraw of its
+// memory), and per kind the per-entity time of the larger file against the
+// smaller one (the goal: at most kMostGrowth).
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <functional>
 #include <memory>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,195 +39,370 @@
 namespace {
 
 using benchsupport::IgesRecord;
+using benchsupport::Measured;
+using benchsupport::MedianOf;
+using benchsupport::RunMeasured;
+
+namespace fs = std::filesystem;
 
 constexpr int kSmall = 10000;
 constexpr int kLarge = 100000;
-constexpr double kMostRatio = 1.3;
-// Of every ten entities: one matrix, six curves, three surfaces.
-constexpr int kMixPeriod = 10;
-constexpr int kCurvesPerPeriod = 6;
+constexpr int kRuns = 5;
+constexpr double kMostGrowth = 1.3;
+constexpr double kMostTimeOfDraw = 0.2;
+constexpr double kMostPeakOfDraw = 1.0 / 3.0;
+// The argument that makes this program import one file, check it and exit.
+constexpr char kImportOnce[] = "--import-once";
 
-std::string Path(int n)
+std::string Num(double v)
 {
-    return (std::filesystem::temp_directory_path() / ("iges-import-bench-" + std::to_string(n) + ".igs")).string();
-}
-
-// The parameter tokens of entity k (its type first).
-std::vector<std::string> Parameters(int k, int& type)
-{
-    const double x = k % 1000;
-    const double y = k / 1000;
-    auto num = [](double v) {
-        char s[32];
-        std::snprintf(s, sizeof s, "%g", v);
-        return std::string(s);
-    };
-    std::vector<std::string> t;
-    const int slot = k % kMixPeriod;
-    if (slot == 0) {
-        type = 124; // a translation
-        t = {"124", "1.", "0.", "0.", num(x), "0.", "1.", "0.", num(y), "0.", "0.", "1.", "0."};
-    } else if (slot <= kCurvesPerPeriod) {
-        type = 126; // a planar cubic through four points
-        t = {"126", "3", "3", "1", "0", "1", "0", "0.", "0.", "0.", "0.", "1.", "1.", "1.", "1.", "1.", "1.", "1.",
-             "1."};
-        for (int i = 0; i < 4; ++i)
-            for (const double c : {double(i), double((i * 7 + k) % 5), 0.0})
-                t.push_back(num(c));
-        t.insert(t.end(), {"0.", "1.", "0.", "0.", "1."});
-    } else {
-        type = 128; // a bicubic patch
-        t = {"128", "3", "3", "3", "3", "0", "0", "1", "0", "0"};
-        for (int knots = 0; knots < 2; ++knots)
-            t.insert(t.end(), {"0.", "0.", "0.", "0.", "1.", "1.", "1.", "1."});
-        for (int i = 0; i < 16; ++i)
-            t.push_back("1.");
-        for (int j = 0; j < 4; ++j)
-            for (int i = 0; i < 4; ++i)
-                for (const double c : {double(i), double(j), double((i + j + k) % 3)})
-                    t.push_back(num(c));
-        t.insert(t.end(), {"0.", "1.", "0.", "1."});
-    }
+    char s[32];
+    std::snprintf(s, sizeof s, "%.10g", v);
+    std::string t(s);
+    if (t.find_first_of(".eE") == std::string::npos)
+        t += ".";
     return t;
 }
 
-// A valid IGES file of n entities; curves and surfaces name the matrix of
-// their group of ten.
-std::string MakeFile(int n)
+std::string Int(int v)
 {
-    const std::string path = Path(n);
-    std::ofstream out(path, std::ios::binary);
-    out << IgesRecord("import benchmark", 'S', 1)
-        << IgesRecord(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1)
-        << IgesRecord("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2);
-    std::ostringstream p;
-    std::vector<std::array<int, 4>> entries; // type, first P record, records, matrix
-    int pSequence = 0;
-    for (int k = 0; k < n; ++k) {
-        int type = 0;
-        const std::vector<std::string> tokens = Parameters(k, type);
-        const int first = pSequence + 1;
+    return std::to_string(v);
+}
+
+// An IGES file being assembled entity by entity; DE numbers are 2k + 1.
+class IgesWriter {
+public:
+    // Status digits: blank, subordinate, use, hierarchy.
+    static constexpr const char* kIndependent = "00000000";
+    static constexpr const char* kDependent = "00010000";
+    static constexpr const char* kParameterCurve = "00010500";
+    static constexpr const char* kDefinition = "00000200";
+
+    // Adds an entity (its type first among the tokens) and answers its DE.
+    int Add(int type, int form, const char* status, std::vector<std::string> tokens, int matrix = 0)
+    {
+        tokens.insert(tokens.begin(), Int(type));
+        const int de = 2 * int(m_entries.size()) + 1;
+        const int first = m_pSequence + 1;
         std::string line;
-        char de[16];
-        std::snprintf(de, sizeof de, " %7d", 2 * k + 1);
+        char tag[16];
+        std::snprintf(tag, sizeof tag, " %7d", de);
         for (size_t i = 0; i < tokens.size(); ++i) {
             const std::string token = tokens[i] + (i + 1 == tokens.size() ? ";" : ",");
-            if (line.size() + token.size() > 64) {
+            if (!line.empty() && line.size() + token.size() > 64) {
                 line.resize(64, ' ');
-                p << IgesRecord(line + de, 'P', ++pSequence);
+                m_p << IgesRecord(line + tag, 'P', ++m_pSequence);
                 line.clear();
             }
             line += token;
         }
         line.resize(64, ' ');
-        p << IgesRecord(line + de, 'P', ++pSequence);
-        const int matrix = type == 124 ? 0 : 2 * (k - k % kMixPeriod) + 1;
-        entries.push_back({type, first, pSequence - first + 1, matrix});
+        m_p << IgesRecord(line + tag, 'P', ++m_pSequence);
+        m_entries.push_back({type, form, first, m_pSequence - first + 1, matrix, status});
+        return de;
     }
-    char a[80], b[80];
-    for (int k = 0; k < n; ++k) {
-        const auto& e = entries[size_t(k)];
-        const char* status = e[0] == 124 ? "00000200" : "00000000";
-        std::snprintf(a, sizeof a, "%8d%8d%8d%8d%8d%8d%8d%8d%8s", e[0], e[1], 0, 1, 0, 0, e[3], 0, status);
-        std::snprintf(b, sizeof b, "%8d%8d%8d%8d%8d%16s%8s%8d", e[0], 0, 0, e[2], 0, "", "", 0);
-        out << IgesRecord(a, 'D', 2 * k + 1) << IgesRecord(b, 'D', 2 * k + 2);
-    }
-    out << p.str();
-    char t[80];
-    std::snprintf(t, sizeof t, "S%07dG%07dD%07dP%07d", 1, 2, 2 * n, pSequence);
-    out << IgesRecord(t, 'T', 1);
-    return path;
-}
+    // The DE the next entity gets.
+    int NextDe() const { return 2 * int(m_entries.size()) + 1; }
+    int Count() const { return int(m_entries.size()); }
 
-void ImportFile(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    const std::string path = MakeFile(n);
-    CRecordingMessageBoxService boxes;
-    CMessageBoxServiceScope scope(boxes);
-    for (auto _ : state) {
-        CIGSFile f;
-        std::unique_ptr<CGroupList> list(f.Import(path.c_str()));
-        if (!list || f.GetFailedCount() != 0)
-            state.SkipWithError("the import failed");
-        benchmark::DoNotOptimize(list.get());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * n);
-}
-BENCHMARK(ImportFile)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// Seconds that DRAW's igesread takes for the file (timed inside DRAW, so
-// that its start-up does not count), or a negative value without DRAW.
-double DrawReadSeconds(const std::string& path)
-{
-    const std::string draw = benchsupport::FindDraw();
-    if (draw.empty())
-        return -1.0;
-    const std::string script = path + ".tcl";
-    const std::string output = path + ".out";
+    void Write(const std::string& path) const
     {
-        std::ofstream s(script);
-        s << "pload DATAEXCHANGE\nputs \"READ [time {igesread " << path << " shape *}]\"\nexit\n";
-    }
-    const bool ran = benchsupport::RunProgram("/usr/bin/timeout", {"600", draw, "-b"}, script, output);
-    const std::string s = benchsupport::ReadWholeFile(output);
-    std::filesystem::remove(script);
-    std::filesystem::remove(output);
-    std::smatch m;
-    if (!ran || !std::regex_search(s, m, std::regex("READ ([0-9]+) microseconds")))
-        return -1.0;
-    return std::stod(m[1].str()) * 1e-6;
-}
-
-// The console output, the time per entity of each size, their ratio and
-// the comparison with DRAW.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
-                continue;
-            const auto n = run.counters.find("items_per_second");
-            if (n != run.counters.end() && n->second.value > 0)
-                m_perEntity[run.run_name.args] = 1.0 / n->second.value;
+        std::ofstream out(path, std::ios::binary);
+        out << IgesRecord("import benchmark", 'S', 1)
+            << IgesRecord(",,6HTAVRIX,5Hx.igs,4Htest,4Hv1.0,32,38,6,308,15,6HTAVRIX,1.0,2,2HMM,", 'G', 1)
+            << IgesRecord("32768,10.0,15H20240101.120000,0.1E-9,1000.0,7HUnknown,7HUnknown,41,0;", 'G', 2);
+        char a[80], b[80];
+        for (size_t k = 0; k < m_entries.size(); ++k) {
+            const Entry& e = m_entries[k];
+            std::snprintf(a, sizeof a, "%8d%8d%8d%8d%8d%8d%8d%8d%8s", e.type, e.first, 0, 1, 0, 0, e.matrix, 0,
+                          e.status);
+            std::snprintf(b, sizeof b, "%8d%8d%8d%8d%8d%16s%8s%8d", e.type, 0, 0, e.records, e.form, "", "", 0);
+            out << IgesRecord(a, 'D', int(2 * k + 1)) << IgesRecord(b, 'D', int(2 * k + 2));
         }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto small = m_perEntity.find(std::to_string(kSmall));
-        const auto large = m_perEntity.find(std::to_string(kLarge));
-        if (small == m_perEntity.end() || large == m_perEntity.end())
-            return;
-        std::printf("entities per second: %.0f (10^4 entities), %.0f (10^5 entities)\n", 1.0 / small->second,
-                    1.0 / large->second);
-        const double ratio = large->second / small->second;
-        std::printf("per-entity time of the 10^5-entity file / 10^4-entity file: %.2f (at most %.1f): %s\n", ratio,
-                    kMostRatio, ratio <= kMostRatio ? "ok" : "TOO SLOW");
-        const double ours = large->second * kLarge;
-        const double draw = DrawReadSeconds(MakeFile(kLarge));
-        if (draw > 0)
-            std::printf("10^5-entity file: our import %.3f s, DRAW igesread %.3f s, ratio ours / DRAW %.2f\n", ours,
-                        draw, ours / draw);
-        else
-            std::printf("10^5-entity file: our import %.3f s; DRAW (package occt-draw) did not run\n", ours);
+        out << m_p.str();
+        char t[80];
+        std::snprintf(t, sizeof t, "S%07dG%07dD%07dP%07d", 1, 2, 2 * int(m_entries.size()), m_pSequence);
+        out << IgesRecord(t, 'T', 1);
     }
 
 private:
-    std::map<std::string, double> m_perEntity;
+    struct Entry {
+        int type, form, first, records, matrix;
+        const char* status;
+    };
+    std::vector<Entry> m_entries;
+    std::ostringstream m_p;
+    int m_pSequence = 0;
 };
+
+// A degree-1 B-spline curve (126) through the points, open or closed.
+std::vector<std::string> Polyline126(const std::vector<std::array<double, 3>>& points, bool planar, bool closed)
+{
+    const int k = int(points.size()) - 1;
+    std::vector<std::string> t = {Int(k), "1", planar ? "1" : "0", closed ? "1" : "0", "1", "0"};
+    t.push_back("0.");
+    for (int i = 0; i <= k; ++i)
+        t.push_back(Num(i));
+    t.push_back(Num(k));
+    for (int i = 0; i <= k; ++i)
+        t.push_back("1.");
+    for (const auto& p : points)
+        for (double c : p)
+            t.push_back(Num(c));
+    t.insert(t.end(), {"0.", Num(k), "0.", "0.", "1."});
+    return t;
+}
+
+// A bilinear B-spline surface (128) over [0, 1]^2 with corners p00, p10,
+// p01, p11.
+std::vector<std::string> Bilinear128(const std::array<std::array<double, 3>, 4>& c)
+{
+    std::vector<std::string> t = {"1", "1", "1", "1", "0", "0", "1", "0", "0", "0.", "0.", "1.", "1.", "0.", "0.",
+                                  "1.", "1.", "1.", "1.", "1.", "1."};
+    for (const auto& p : c)
+        for (double x : p)
+            t.push_back(Num(x));
+    t.insert(t.end(), {"0.", "1.", "0.", "1."});
+    return t;
+}
+
+// Untrimmed: of every ten entities one matrix, six curves, three surfaces.
+void MakeUntrimmed(IgesWriter& w, int n)
+{
+    constexpr int kMixPeriod = 10;
+    constexpr int kCurvesPerPeriod = 6;
+    int matrix = 0;
+    for (int k = 0; k < n; ++k) {
+        const double x = k % 1000;
+        const double y = k / 1000;
+        const int slot = k % kMixPeriod;
+        if (slot == 0) {
+            matrix = w.Add(124, 0, IgesWriter::kDefinition,
+                           {"1.", "0.", "0.", Num(x), "0.", "1.", "0.", Num(y), "0.", "0.", "1.", "0."});
+        } else if (slot <= kCurvesPerPeriod) {
+            std::vector<std::string> t = {"3", "3", "1", "0", "1", "0", "0.", "0.", "0.", "0.", "1.", "1.", "1.",
+                                          "1.", "1.", "1.", "1.", "1."};
+            for (int i = 0; i < 4; ++i)
+                for (const double c : {double(i), double((i * 7 + k) % 5), 0.0})
+                    t.push_back(Num(c));
+            t.insert(t.end(), {"0.", "1.", "0.", "0.", "1."});
+            w.Add(126, 0, IgesWriter::kIndependent, t, matrix);
+        } else {
+            std::vector<std::string> t = {"3", "3", "3", "3", "0", "0", "1", "0", "0"};
+            for (int knots = 0; knots < 2; ++knots)
+                t.insert(t.end(), {"0.", "0.", "0.", "0.", "1.", "1.", "1.", "1."});
+            for (int i = 0; i < 16; ++i)
+                t.push_back("1.");
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i)
+                    for (const double c : {double(i), double(j), double((i + j + k) % 3)})
+                        t.push_back(Num(c));
+            t.insert(t.end(), {"0.", "1.", "0.", "1."});
+            w.Add(128, 0, IgesWriter::kIndependent, t, matrix);
+        }
+    }
+}
+
+// Trimmed faces of five entities each: the surface, the parameter-space
+// and model-space boundaries, the curve on the surface and the trimmed
+// surface. The boundary is the rectangle [0.2, 0.8]^2 of the parameters.
+void MakeTrimmed(IgesWriter& w, int n)
+{
+    for (int f = 0; 5 * (f + 1) <= n; ++f) {
+        const double x = 2.0 * (f % 100), y = 2.0 * (f / 100), z = 0.1 * (f % 7);
+        const std::array<std::array<double, 3>, 4> c = {
+            {{x, y, 0}, {x + 1, y, z}, {x, y + 1, 0.5 * z}, {x + 1, y + 1, 0}}};
+        auto on = [&](double u, double v) {
+            std::array<double, 3> p;
+            for (int a = 0; a < 3; ++a)
+                p[size_t(a)] = (1 - u) * (1 - v) * c[0][size_t(a)] + u * (1 - v) * c[1][size_t(a)] +
+                               (1 - u) * v * c[2][size_t(a)] + u * v * c[3][size_t(a)];
+            return p;
+        };
+        const double lo = 0.2, hi = 0.8;
+        const std::vector<std::array<double, 2>> uv = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}, {lo, lo}};
+        std::vector<std::array<double, 3>> params, points;
+        for (const auto& p : uv) {
+            params.push_back({p[0], p[1], 0.0});
+            points.push_back(on(p[0], p[1]));
+        }
+        const int surface = w.Add(128, 0, IgesWriter::kDependent, Bilinear128(c));
+        const int pcurve = w.Add(126, 0, IgesWriter::kParameterCurve, Polyline126(params, true, true));
+        const int mcurve = w.Add(126, 0, IgesWriter::kDependent, Polyline126(points, false, true));
+        const int boundary =
+            w.Add(142, 0, IgesWriter::kDependent, {"1", Int(surface), Int(pcurve), Int(mcurve), "1"});
+        w.Add(144, 0, IgesWriter::kIndependent, {Int(surface), "1", "0", Int(boundary)});
+    }
+}
+
+// Cubes as B-rep solids: 58 entities each.
+void MakeSolids(IgesWriter& w, int n)
+{
+    constexpr int kPerCube = 58;
+    // The corners of the unit cube (bit 0: x, bit 1: y, bit 2: z), the six
+    // faces as corners p00, p10, p01, p11 (u x v outwards).
+    constexpr int kFaces[6][4] = {{0, 2, 1, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 6, 3, 7}, {0, 4, 2, 6}, {1, 3, 5, 7}};
+    for (int s = 0; kPerCube * (s + 1) <= n; ++s) {
+        const double ox = 2.0 * (s % 50), oy = 2.0 * ((s / 50) % 50), oz = 2.0 * (s / 2500);
+        std::array<std::array<double, 3>, 8> corner;
+        for (int k = 0; k < 8; ++k)
+            corner[size_t(k)] = {ox + (k & 1), oy + ((k >> 1) & 1), oz + ((k >> 2) & 1)};
+        // The vertex list.
+        std::vector<std::string> vt = {"8"};
+        for (const auto& p : corner)
+            for (double x : p)
+                vt.push_back(Num(x));
+        const int vertices = w.Add(502, 1, IgesWriter::kDependent, vt);
+        // The twelve edges: corner pairs differing in one bit, low to high.
+        std::vector<std::array<int, 2>> edges;
+        for (int a = 0; a < 8; ++a)
+            for (int bit : {1, 2, 4})
+                if (!(a & bit))
+                    edges.push_back({a, a | bit});
+        std::vector<int> lines;
+        for (const auto& e : edges) {
+            std::vector<std::string> t;
+            for (int k : e)
+                for (double x : corner[size_t(k)])
+                    t.push_back(Num(x));
+            lines.push_back(w.Add(110, 0, IgesWriter::kDependent, t));
+        }
+        std::vector<std::string> et = {Int(int(edges.size()))};
+        for (size_t e = 0; e < edges.size(); ++e)
+            for (const std::string& x : {Int(lines[e]), Int(vertices), Int(edges[e][0] + 1), Int(vertices),
+                                         Int(edges[e][1] + 1)})
+                et.push_back(x);
+        const int edgeList = w.Add(504, 1, IgesWriter::kDependent, et);
+        std::vector<int> faces;
+        for (const auto& q : kFaces) {
+            const int surface = w.Add(128, 0, IgesWriter::kDependent,
+                                      Bilinear128({corner[size_t(q[0])], corner[size_t(q[1])],
+                                                   corner[size_t(q[2])], corner[size_t(q[3])]}));
+            // The loop p00 -> p10 -> p11 -> p01 and its parameter corners.
+            const int loopCorners[4] = {q[0], q[1], q[3], q[2]};
+            const double loopParams[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+            std::vector<std::string> lt = {"4"};
+            for (int k = 0; k < 4; ++k) {
+                const int a = loopCorners[k], b = loopCorners[(k + 1) % 4];
+                size_t e = 0;
+                while (!(edges[e][0] == std::min(a, b) && edges[e][1] == std::max(a, b)))
+                    ++e;
+                const int pcurve = w.Add(126, 0, IgesWriter::kParameterCurve,
+                                         Polyline126({{loopParams[k][0], loopParams[k][1], 0.0},
+                                                      {loopParams[k + 1][0], loopParams[k + 1][1], 0.0}},
+                                                     true, false));
+                for (const std::string& x :
+                     {std::string("0"), Int(edgeList), Int(int(e) + 1), Int(a < b ? 1 : 0), std::string("1"),
+                      std::string("0"), Int(pcurve)})
+                    lt.push_back(x);
+            }
+            const int loop = w.Add(508, 1, IgesWriter::kDependent, lt);
+            faces.push_back(w.Add(510, 1, IgesWriter::kDependent, {Int(surface), "1", "1", Int(loop)}));
+        }
+        std::vector<std::string> st = {Int(int(faces.size()))};
+        for (int f : faces) {
+            st.push_back(Int(f));
+            st.push_back("1");
+        }
+        const int shell = w.Add(514, 1, IgesWriter::kDependent, st);
+        w.Add(186, 0, IgesWriter::kIndependent, {Int(shell), "1", "0"});
+    }
+}
+
+struct Kind {
+    const char* name;
+    std::function<void(IgesWriter&, int)> make;
+};
+
+int ImportOnce(const char* path)
+{
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    CIGSFile f;
+    std::unique_ptr<CGroupList> list(f.Import(path));
+    if (!list || f.GetFailedCount() != 0 || list->GetMembers().GetCount() == 0) {
+        std::printf("the import failed: %d entities failed\n", f.GetFailedCount());
+        return 2;
+    }
+    return 0;
+}
+
+std::optional<Measured> MeasureOurs(const std::string& path)
+{
+    const std::string self = benchsupport::SelfPath();
+    if (self.empty())
+        return std::nullopt;
+    return MedianOf(kRuns, [&] { return RunMeasured(self, {kImportOnce, path}, "", path + ".ours.txt"); });
+}
+
+std::optional<Measured> MeasureDraw(const std::string& path)
+{
+    const std::string draw = benchsupport::FindDraw();
+    if (draw.empty())
+        return std::nullopt;
+    const std::string script = path + ".tcl";
+    std::ofstream(script) << "pload DATAEXCHANGE\nigesread " << path << " shape *\nexit\n";
+    return MedianOf(kRuns, [&] { return RunMeasured(draw, {"-b"}, script, path + ".draw.txt"); });
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    for (const int n : {kSmall, kLarge})
-        std::filesystem::remove(Path(n));
-    return 0;
+    if (argc == 3 && std::strcmp(argv[1], kImportOnce) == 0)
+        return ImportOnce(argv[2]);
+    std::string folder = (fs::temp_directory_path() / "igesbench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        std::printf("cannot create a temporary folder\n");
+        return 2;
+    }
+    const Kind kinds[] = {
+        {"untrimmed curves and surfaces", MakeUntrimmed},
+        {"trimmed faces (144, 142)", MakeTrimmed},
+        {"B-rep solids (186)", MakeSolids},
+    };
+    std::printf("IGES import, every side a whole fresh process: median of %d runs, wall clock, peak resident size\n",
+                kRuns);
+    int status = 0;
+    for (const Kind& kind : kinds) {
+        double perEntity[2] = {0, 0};
+        for (int size = 0; size < 2; ++size) {
+            IgesWriter w;
+            kind.make(w, size == 0 ? kSmall : kLarge);
+            const std::string path = folder + "/bench-" + std::to_string(size) + ".igs";
+            w.Write(path);
+            const int count = w.Count();
+            w = IgesWriter();
+            const double ownMiB = benchsupport::TrimOwnMemory();
+            std::printf("%s, %d entities (peaks include the %.1f MiB of the starting process)\n", kind.name, count,
+                        ownMiB);
+            const std::optional<Measured> ours = MeasureOurs(path);
+            if (!ours) {
+                std::printf("  our import failed: %s", benchsupport::ReadWholeFile(path + ".ours.txt").c_str());
+                status = 2;
+                continue;
+            }
+            perEntity[size] = ours->seconds / count;
+            std::printf("  %-6s %8.3f s  peak %7.1f MiB\n", "ours", ours->seconds, ours->peakMiB);
+            const std::optional<Measured> draw = MeasureDraw(path);
+            if (!draw) {
+                std::printf("  DRAW   missing (package occt-draw) or failed\n");
+                continue;
+            }
+            std::printf("  %-6s %8.3f s  peak %7.1f MiB\n", "DRAW", draw->seconds, draw->peakMiB);
+            const double time = ours->seconds / draw->seconds;
+            const double peak = ours->peakMiB / draw->peakMiB;
+            std::printf("  ours / DRAW: time %.2f%s, peak memory %.2f%s\n", time,
+                        time <= kMostTimeOfDraw ? "" : " (goal missed: above 0.2)", peak,
+                        peak <= kMostPeakOfDraw ? "" : " (goal missed: above a third)");
+        }
+        if (perEntity[0] > 0 && perEntity[1] > 0) {
+            const double growth = perEntity[1] / perEntity[0];
+            std::printf("  per-entity time, larger file / smaller: %.2f (at most %.1f)%s\n", growth, kMostGrowth,
+                        growth <= kMostGrowth ? "" : " (goal missed)");
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return status;
 }

@@ -4,7 +4,10 @@
 // of shuffled segments, each at 10^5 and 10^6 points. Prints the time per
 // point at both sizes and their ratio, which must stay at or below 1.5
 // (n log n growth); the answers on the smaller set must equal those of the
-// key walks that the searches replaced. Exits with 1 when either fails.
+// key walks that the searches replaced. The hatching of a star polygon by
+// 200 lines is timed likewise at 10^4 and 10^5 vertices (time per vertex
+// and ratio), its segments on the smaller star compared with those of every
+// line crossed with every edge. Exits with 1 when any of them fails.
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
 #include "geometry/algorithms/PointMatching.h"
@@ -173,6 +176,94 @@ Trial ChainShuffled(int n)
             }};
 }
 
+// ---- hatching
+
+constexpr int kHatchSmall = 10000;
+constexpr int kHatchLarge = 100000;
+constexpr int kHatchLines = 200;
+
+// A closed star of n vertices (n / 2 spikes) between the radii 0.5 and 1,
+// the vertices a little off the regular angles.
+CVertexArray Star(int n)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> wobble(-0.2, 0.2);
+    CVertexArray a;
+    a.SetSize(n + 1);
+    for (int i = 0; i < n; ++i) {
+        const double angle = (i + wobble(rng)) * 2 * PI / n;
+        const double r = i % 2 == 0 ? 1.0 : 0.5;
+        a[i] = CVertex(r * std::cos(angle), r * std::sin(angle), 0.0);
+    }
+    a[n] = a[0];
+    return a;
+}
+
+// The hatch segments of every line crossed with every edge: the crossing
+// parameters of each line sorted and paired.
+std::vector<CVertex> HatchByAllEdges(const CVertexArray& poly, double spacing)
+{
+    // The lines of CVertexArray::Hatch at angle 0 with ref at the origin:
+    // y = k spacing from x = xmin - 1 to x = xmax + 1.
+    double xmin = HUGE_VAL, xmax = -HUGE_VAL, ymin = HUGE_VAL, ymax = -HUGE_VAL;
+    for (INT_PTR i = 0; i < poly.GetSize(); ++i) {
+        xmin = std::min(xmin, poly[i].x), xmax = std::max(xmax, poly[i].x);
+        ymin = std::min(ymin, poly[i].y), ymax = std::max(ymax, poly[i].y);
+    }
+    std::vector<CVertex> out;
+    const double k0 = std::ceil(ymin / spacing), k1 = std::ceil(ymax / spacing) - 1;
+    for (double k = k0; k <= k1; ++k) {
+        const double y = k * spacing;
+        std::vector<double> xs;
+        for (INT_PTR i = 0; i + 1 < poly.GetSize(); ++i) {
+            const CVertex& a = poly[i];
+            const CVertex& b = poly[i + 1];
+            if ((a.y >= y) != (b.y >= y))
+                xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t j = 0; j + 1 < xs.size(); j += 2) {
+            out.emplace_back(xs[j], y, 0.0);
+            out.emplace_back(xs[j + 1], y, 0.0);
+        }
+    }
+    return out;
+}
+
+bool SameSegments(const CVertexArray& found, const std::vector<CVertex>& expected)
+{
+    if (found.GetSize() != INT_PTR(expected.size()))
+        return false;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (std::fabs(found[INT_PTR(i)].x - expected[i].x) > 1e-9 || std::fabs(found[INT_PTR(i)].y - expected[i].y) > 1e-9)
+            return false;
+    return true;
+}
+
+bool HatchBenchmark()
+{
+    constexpr int kRuns = 3; // per size; the fastest counts
+    const double spacing = 2.0 / kHatchLines;
+    const int sizes[2] = {kHatchSmall, kHatchLarge};
+    const CVertexArray stars[2] = {Star(kHatchSmall), Star(kHatchLarge)};
+    std::unique_ptr<CVertexArray> segments[2];
+    double perVertex[2] = {HUGE_VAL, HUGE_VAL};
+    for (int run = 0; run < kRuns; ++run)
+        for (int k = 0; k < 2; ++k)
+            perVertex[k] = std::min(perVertex[k], Seconds([&] {
+                                        segments[k].reset(stars[k].Hatch(ORIGIN, 0.0, spacing));
+                                    }) / sizes[k]);
+    const bool same = SameSegments(*segments[0], HatchByAllEdges(stars[0], spacing));
+    const double ratio = perVertex[1] / perVertex[0];
+    const bool fast = ratio <= kMaxRatio;
+    std::printf("%-45s 10^4: %7.3f us/vertex 10^5: %7.3f us/vertex ratio %.2f %s  answers %s (at %d vertices)\n",
+                "hatching of a star (200 lines)", perVertex[0] * 1e6, perVertex[1] * 1e6, ratio,
+                fast ? "(<= 1.5)" : "ABOVE 1.5", same ? "equal every edge crossed" : "DIFFER from every edge crossed",
+                kHatchSmall);
+    std::fflush(stdout);
+    return fast && same;
+}
+
 } // namespace
 
 int main()
@@ -219,5 +310,6 @@ int main()
         std::fflush(stdout);
         ok = ok && fast && same;
     }
+    ok = HatchBenchmark() && ok;
     return ok ? 0 : 1;
 }

@@ -1,23 +1,25 @@
-// STL import against two independent readers on the same file.
+// STL import against two independent readers on the same files, every side
+// timed the same way: as a whole process started fresh (start-up, reading,
+// cleaning and exit), the median of kRuns runs of wall-clock time, with the
+// median peak resident size of the process.
 //
-// A binary STL file of 10^6 facets of a closed body (a sphere, 2 x 1000 x
-// 500 facets) is written to a temporary folder. Then, in the same run and
-// each the best of a few runs of wall-clock time:
-//   - our import: CSTLFile::Import, reading the file and the STL-file
-//     cleaning sequence, as the viewer opens a file; each run in a fresh
-//     process (this program started again), so that no memory kept from
-//     an earlier import helps it, as none helps the peers;
-//   - admesh with its default report (program start included);
-//   - DRAW's readstl, timed inside DRAW (its start and plug-in loading
-//     excluded).
-// Prints the three times, the ratios ours / admesh and ours / DRAW (below 1
-// means faster), our peak memory per facet (the peak resident size of the
-// import above the size before it) and, for information, the time of a
-// further import in the same process. The goal is to be faster than
-// both. A peer that is not installed is reported as missing, not as a
-// failure; a wrong import result exits with 2.
-#include <algorithm>
-#include <chrono>
+// The files, written to a temporary folder as binary STL:
+//   - a closed sphere of 10^6 facets (2 x 1000 x 500);
+//   - a closed cone of 200,000 facets: an apex shared by 100,000 facets and
+//     a base fanned from its centre (one vertex of very high valence);
+//   - a closed sphere of 117,600 facets with one coordinate set to 3e38 (a
+//     far outlier that stretches the box of the points).
+// The sides:
+//   - ours: this program started again with kImportOnce, which imports the
+//     file as the viewer opens one (CSTLFile::Import: reading and the
+//     STL-file cleaning sequence), checks the result and exits;
+//   - admesh with its default report;
+//   - DRAW with a script that loads its plug-in, runs readstl and exits.
+// Prints per file the three medians and peaks, the ratios ours / admesh and
+// ours / DRAW of time and of peak memory, and ours per facet against the
+// plain sphere's (the goal: within kMostPerFacetRatio). A peer that is not
+// installed is reported as missing, not as a failure; a wrong import result
+// exits with 2.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,8 +27,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <limits>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,39 +41,30 @@
 namespace {
 
 using benchsupport::FindProgram;
-using benchsupport::ReadStatusKb;
-using benchsupport::ReadWholeFile;
-using benchsupport::RunProgram;
+using benchsupport::Measured;
+using benchsupport::MedianOf;
+using benchsupport::RunMeasured;
 
 namespace fs = std::filesystem;
 
-constexpr int kSegments = 1000; // around the axis
-constexpr int kRings = 501;     // from pole to pole
-constexpr int kFacets = 2 * kSegments * (kRings - 1);
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr double kPi = 3.141592653589793;
+// The most that a hard file may take per facet, against the plain sphere.
+constexpr double kMostPerFacetRatio = 2.0;
+// The goal for memory: our peak at most this share of admesh's.
+constexpr double kMostPeakOfAdmesh = 1.5;
+// The far coordinate of the outlier file.
+constexpr float kFarCoordinate = 3e38f;
 
 // Where admesh may be installed.
 constexpr const char* kAdmeshPrograms[] = {"/usr/bin/admesh", "/usr/local/bin/admesh"};
-// The line DRAW prints with readstl's time in microseconds.
-constexpr char kDrawTimeTag[] = "READSTL_US ";
-// The argument that makes this program import one file and print its time.
+// The argument that makes this program import one file, check it and exit:
+// kImportOnce path facets openEdges (-1: not checked).
 constexpr char kImportOnce[] = "--import-once";
 
 struct Point {
     float x, y, z;
 };
-
-Point SpherePoint(int ring, int segment)
-{
-    if (ring == 0)
-        return {0, 0, 1};
-    if (ring == kRings)
-        return {0, 0, -1};
-    const double theta = kPi * ring / kRings;
-    const double phi = 2 * kPi * (segment % kSegments) / kSegments;
-    return {float(std::sin(theta) * std::cos(phi)), float(std::sin(theta) * std::sin(phi)), float(std::cos(theta))};
-}
 
 void PutFloats(std::vector<char>& out, std::initializer_list<float> values)
 {
@@ -85,189 +76,238 @@ void PutFloats(std::vector<char>& out, std::initializer_list<float> values)
     }
 }
 
-// The closed sphere as a binary STL file, outward facets.
-void WriteSphere(const std::string& path)
+// A binary STL file being assembled: the header, the count, the records.
+class StlWriter {
+public:
+    void Add(const Point& a, const Point& b, const Point& c)
+    {
+        // The unit normal, computed in double so that far points give a
+        // finite one.
+        const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+        const double v[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+        double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (double& x : n)
+            x = len > 0 ? x / len : 0.0;
+        PutFloats(m_records, {float(n[0]), float(n[1]), float(n[2]), a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+        m_records.push_back(0);
+        m_records.push_back(0);
+        ++m_count;
+    }
+    int Count() const { return m_count; }
+    void Write(const std::string& path, const char* title) const
+    {
+        std::vector<char> head(80, '\0');
+        std::memcpy(head.data(), title, std::min<size_t>(std::strlen(title), 80));
+        for (int k = 0; k < 4; ++k)
+            head.push_back(char((uint32_t(m_count) >> (8 * k)) & 0xFF));
+        std::ofstream out(path, std::ios::binary);
+        out.write(head.data(), std::streamsize(head.size()));
+        out.write(m_records.data(), std::streamsize(m_records.size()));
+    }
+
+private:
+    std::vector<char> m_records;
+    int m_count = 0;
+};
+
+// A closed sphere of 2 x segments x (rings - 1) facets, outward; the point
+// mover may change one point (ring, segment).
+template <class MOVE>
+void AddSphere(StlWriter& w, int rings, int segments, MOVE move)
 {
-    std::vector<char> bytes(80, '\0');
-    const char header[] = "sphere of 10^6 facets";
-    std::memcpy(bytes.data(), header, sizeof header - 1);
-    for (int k = 0; k < 4; ++k)
-        bytes.push_back(char((uint32_t(kFacets) >> (8 * k)) & 0xFF));
-    bytes.reserve(bytes.size() + size_t(kFacets) * 50);
-    auto add = [&](const Point& a, const Point& b, const Point& c) {
-        const float mx = (a.x + b.x + c.x) / 3, my = (a.y + b.y + c.y) / 3, mz = (a.z + b.z + c.z) / 3;
-        const float len = std::sqrt(mx * mx + my * my + mz * mz);
-        PutFloats(bytes, {mx / len, my / len, mz / len, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
-        bytes.push_back(0);
-        bytes.push_back(0);
+    auto point = [&](int ring, int segment) {
+        Point p;
+        if (ring == 0) {
+            p = {0, 0, 1};
+        } else if (ring == rings) {
+            p = {0, 0, -1};
+        } else {
+            const double theta = kPi * ring / rings;
+            const double phi = 2 * kPi * (segment % segments) / segments;
+            p = {float(std::sin(theta) * std::cos(phi)), float(std::sin(theta) * std::sin(phi)),
+                 float(std::cos(theta))};
+        }
+        move(ring, segment % segments, p);
+        return p;
     };
-    for (int r = 0; r < kRings; ++r) {
-        for (int j = 0; j < kSegments; ++j) {
-            const Point p00 = SpherePoint(r, j), p01 = SpherePoint(r, j + 1);
-            const Point p10 = SpherePoint(r + 1, j), p11 = SpherePoint(r + 1, j + 1);
+    for (int r = 0; r < rings; ++r) {
+        for (int j = 0; j < segments; ++j) {
+            const Point p00 = point(r, j), p01 = point(r, j + 1);
+            const Point p10 = point(r + 1, j), p11 = point(r + 1, j + 1);
             if (r == 0) {
-                add(p00, p10, p11);
-            } else if (r == kRings - 1) {
-                add(p00, p10, p01);
+                w.Add(p00, p10, p11);
+            } else if (r == rings - 1) {
+                w.Add(p00, p10, p01);
             } else {
-                add(p00, p10, p11);
-                add(p00, p11, p01);
+                w.Add(p00, p10, p11);
+                w.Add(p00, p11, p01);
             }
         }
     }
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-double Now()
+// A closed cone over n rim points: apex fan and base fan.
+void AddCone(StlWriter& w, int n)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const Point apex{0, 0, 2}, centre{0, 0, 0};
+    auto rim = [n](int k) {
+        const double a = 2 * kPi * (k % n) / n;
+        return Point{float(std::cos(a)), float(std::sin(a)), 0};
+    };
+    for (int k = 0; k < n; ++k) {
+        w.Add(apex, rim(k), rim(k + 1));
+        w.Add(centre, rim(k + 1), rim(k));
+    }
 }
 
-struct OurResult {
-    double seconds = std::numeric_limits<double>::max();
-    double peakBytesPerFacet = 0;
+struct Case {
+    const char* name;
+    std::string file;
+    int facets = 0;
+    int openEdges = 0; // after cleaning; -1: not checked
 };
 
-void ImportOnce(const std::string& path, OurResult& result, bool measureMemory)
+std::vector<Case> WriteCases(const std::string& folder)
 {
-    if (measureMemory) {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-    }
-    const long baseKb = ReadStatusKb("VmRSS:");
-    const double start = Now();
-    std::unique_ptr<CGroupList> list;
+    std::vector<Case> cases;
     {
-        CSTLFile file(path.c_str(), 0);
-        list.reset(file.Import());
+        StlWriter w;
+        AddSphere(w, 501, 1000, [](int, int, Point&) {});
+        cases.push_back({"sphere, 10^6 facets", folder + "/sphere.stl", w.Count(), 0});
+        w.Write(cases.back().file, "sphere of 10^6 facets");
     }
-    const double seconds = Now() - start;
-    const long peakKb = ReadStatusKb("VmHWM:");
-    CTrirep* mesh = list && list->GetMembers().GetCount() == 1 ? list->GetMembers().GetHead()->GetMesh() : nullptr;
-    if (!mesh || mesh->GetFacetCount() != kFacets || mesh->CountOpenEdges() != 0) {
-        std::printf("unexpected import result: %d facets, %d open edges\n", mesh ? mesh->GetFacetCount() : 0,
-                    mesh ? mesh->CountOpenEdges() : 0);
-        std::exit(2);
+    {
+        StlWriter w;
+        AddCone(w, 100000);
+        cases.push_back({"cone fan, 200,000 facets", folder + "/cone.stl", w.Count(), 0});
+        w.Write(cases.back().file, "closed cone, apex of valence 100000");
     }
-    result.seconds = std::min(result.seconds, seconds);
-    if (measureMemory)
-        result.peakBytesPerFacet = 1024.0 * double(peakKb - baseKb) / kFacets;
+    {
+        // One coordinate of one point far away: the facets around the point
+        // no longer meet their neighbours there.
+        StlWriter w;
+        AddSphere(w, 197, 300, [](int ring, int segment, Point& p) {
+            if (ring == 98 && segment == 150)
+                p.x = kFarCoordinate;
+        });
+        cases.push_back({"far outlier, 117,600 facets", folder + "/outlier.stl", w.Count(), -1});
+        w.Write(cases.back().file, "sphere with one far coordinate");
+    }
+    return cases;
 }
 
-// admesh's default report on the file, program start included.
-std::optional<double> TimeAdmesh(const std::string& path, const std::string& folder)
+// The import of the viewer, checked; exits with 2 on a wrong result.
+int ImportOnce(const char* path, int facets, int openEdges)
+{
+    std::unique_ptr<CGroupList> list;
+    {
+        CSTLFile file(path, 0);
+        list.reset(file.Import());
+    }
+    CTrirep* mesh = list && list->GetMembers().GetCount() == 1 ? list->GetMembers().GetHead()->GetMesh() : nullptr;
+    if (!mesh || mesh->GetFacetCount() != facets || (openEdges >= 0 && mesh->CountOpenEdges() != openEdges)) {
+        std::printf("unexpected import result: %d facets, %d open edges\n", mesh ? mesh->GetFacetCount() : 0,
+                    mesh ? mesh->CountOpenEdges() : 0);
+        return 2;
+    }
+    return 0;
+}
+
+std::optional<Measured> MeasureOurs(const Case& c, const std::string& folder)
+{
+    const std::string self = benchsupport::SelfPath();
+    if (self.empty())
+        return std::nullopt;
+    return MedianOf(kRuns, [&] {
+        return RunMeasured(self, {kImportOnce, c.file, std::to_string(c.facets), std::to_string(c.openEdges)}, "",
+                           folder + "/ours.txt");
+    });
+}
+
+std::optional<Measured> MeasureAdmesh(const Case& c, const std::string& folder)
 {
     const std::string admesh = FindProgram({kAdmeshPrograms[0], kAdmeshPrograms[1]});
     if (admesh.empty())
         return std::nullopt;
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < kRuns; ++i) {
-        const double start = Now();
-        if (!RunProgram(admesh, {path}, "", folder + "/admesh.txt"))
-            return std::nullopt;
-        best = std::min(best, Now() - start);
-    }
-    return best;
+    return MedianOf(kRuns, [&] { return RunMeasured(admesh, {c.file}, "", folder + "/admesh.txt"); });
 }
 
-// DRAW's readstl on the file, timed inside DRAW.
-std::optional<double> TimeDraw(const std::string& path, const std::string& folder)
+std::optional<Measured> MeasureDraw(const Case& c, const std::string& folder)
 {
     const std::string draw = benchsupport::FindDraw();
     if (draw.empty())
         return std::nullopt;
     const std::string script = folder + "/readstl.tcl";
     std::ofstream(script) << "pload MODELING XSDRAW\n"
-                          << "set t0 [clock microseconds]\n"
-                          << "readstl m " << path << "\n"
-                          << "puts \"" << kDrawTimeTag << "[expr {[clock microseconds] - $t0}]\"\n"
+                          << "readstl m " << c.file << "\n"
                           << "exit\n";
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < kRuns; ++i) {
-        const std::string out = folder + "/draw.txt";
-        RunProgram(draw, {"-b"}, script, out);
-        const std::string s = ReadWholeFile(out);
-        const size_t at = s.find(kDrawTimeTag);
-        if (at == std::string::npos)
-            return std::nullopt;
-        best = std::min(best, 1e-6 * std::strtod(s.c_str() + at + std::strlen(kDrawTimeTag), nullptr));
-    }
-    return best;
+    return MedianOf(kRuns, [&] { return RunMeasured(draw, {"-b"}, script, folder + "/draw.txt"); });
 }
 
-void PrintPeer(const char* name, const std::optional<double>& seconds, double ours)
+void PrintSide(const char* name, const std::optional<Measured>& m)
 {
-    if (!seconds) {
-        std::printf("%-34s missing (not installed or failed)\n", name);
+    if (!m) {
+        std::printf("  %-10s missing (not installed or failed)\n", name);
         return;
     }
-    std::printf("%-34s %8.3f s   ratio ours / peer %.3f%s\n", name, *seconds, ours / *seconds,
-                ours < *seconds ? "" : "   (goal missed: not faster)");
+    std::printf("  %-10s %8.3f s  peak %7.1f MiB\n", name, m->seconds, m->peakMiB);
 }
 
-// Our import in a fresh process: this program started again with
-// kImportOnce and the file, printing the seconds and the peak per facet.
-std::optional<OurResult> ImportInFreshProcess(const std::string& path, const std::string& folder)
+void PrintRatio(const char* peer, const Measured& ours, const std::optional<Measured>& theirs, double mostPeak)
 {
-    std::error_code ec;
-    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
-    if (ec)
-        return std::nullopt;
-    const std::string out = folder + "/ours.txt";
-    if (!RunProgram(self, {kImportOnce, path}, "", out))
-        return std::nullopt;
-    OurResult r;
-    if (std::sscanf(ReadWholeFile(out).c_str(), "%lf %lf", &r.seconds, &r.peakBytesPerFacet) != 2)
-        return std::nullopt;
-    return r;
+    if (!theirs)
+        return;
+    const double time = ours.seconds / theirs->seconds;
+    const double peak = ours.peakMiB / theirs->peakMiB;
+    std::printf("  ours / %-6s time %.2f%s, peak memory %.2f%s\n", peer, time,
+                time < 1.0 ? "" : " (goal missed: not faster)", peak,
+                mostPeak > 0 && peak > mostPeak ? " (goal missed: above the goal)" : "");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], kImportOnce) == 0) {
-        OurResult once;
-        ImportOnce(argv[2], once, true);
-        std::printf("%.6f %.1f\n", once.seconds, once.peakBytesPerFacet);
-        return 0;
-    }
+    if (argc == 5 && std::strcmp(argv[1], kImportOnce) == 0)
+        return ImportOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     std::string folder = (fs::temp_directory_path() / "stlbench-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
         std::printf("cannot create a temporary folder\n");
         return 2;
     }
-    const std::string path = folder + "/sphere.stl";
-    WriteSphere(path);
-
-    OurResult ours;
-    for (int i = 0; i < kRuns; ++i) {
-        const std::optional<OurResult> run = ImportInFreshProcess(path, folder);
-        if (!run) {
-            std::printf("our import failed\n");
-            return 2;
+    const std::vector<Case> cases = WriteCases(folder);
+    const double ownMiB = benchsupport::TrimOwnMemory();
+    std::printf("STL import, every side a whole fresh process: median of %d runs, wall clock, peak resident size\n"
+                "(the peaks include the %.1f MiB of the starting process)\n",
+                kRuns, ownMiB);
+    double spherePerFacet = 0.0;
+    int status = 0;
+    for (const Case& c : cases) {
+        std::printf("%s\n", c.name);
+        const std::optional<Measured> ours = MeasureOurs(c, folder);
+        if (!ours) {
+            std::printf("  our import failed: %s", benchsupport::ReadWholeFile(folder + "/ours.txt").c_str());
+            status = 2;
+            continue;
         }
-        ours.seconds = std::min(ours.seconds, run->seconds);
-        if (i == 0)
-            ours.peakBytesPerFacet = run->peakBytesPerFacet;
+        const std::optional<Measured> admesh = MeasureAdmesh(c, folder);
+        const std::optional<Measured> draw = MeasureDraw(c, folder);
+        PrintSide("ours", ours);
+        PrintSide("admesh", admesh);
+        PrintSide("DRAW", draw);
+        PrintRatio("admesh", *ours, admesh, kMostPeakOfAdmesh);
+        PrintRatio("DRAW", *ours, draw, 0.0);
+        const double perFacet = ours->seconds / c.facets;
+        if (spherePerFacet == 0.0) {
+            spherePerFacet = perFacet;
+        } else {
+            const double ratio = perFacet / spherePerFacet;
+            std::printf("  ours per facet / the sphere's: %.2f (at most %.1f)%s\n", ratio, kMostPerFacetRatio,
+                        ratio <= kMostPerFacetRatio ? "" : " (goal missed)");
+        }
     }
-    // Two imports in this process: the second reuses the memory that the
-    // first kept.
-    OurResult warm;
-    ImportOnce(path, warm, false);
-    warm = OurResult();
-    ImportOnce(path, warm, false);
-    const std::optional<double> admesh = TimeAdmesh(path, folder);
-    const std::optional<double> draw = TimeDraw(path, folder);
-
-    std::printf("STL import of a binary sphere of %d facets (best of %d, wall clock)\n", kFacets, kRuns);
-    std::printf("%-34s %8.3f s   peak %.0f bytes/facet\n", "ours (read and clean, new process)", ours.seconds,
-                ours.peakBytesPerFacet);
-    std::printf("%-34s %8.3f s\n", "ours (a further import)", warm.seconds);
-    PrintPeer("admesh (default report)", admesh, ours.seconds);
-    PrintPeer("DRAW readstl", draw, ours.seconds);
-
     std::error_code ec;
     fs::remove_all(folder, ec);
-    return 0;
+    return status;
 }

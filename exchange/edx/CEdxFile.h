@@ -145,7 +145,8 @@ private:
     void WritePoint(const double* values, int count);
     void WritePoints(const CVertexArray& points);
     void WriteDegrees(const CByteArray& degrees);
-    void WriteQuotedName(const CString& name);
+    // The name in double quotes after the lead, on one line when it fits.
+    void WriteQuotedName(const CString& name, const char* lead = "");
     void WriteText(const char* text);
     void FlushLine();
 

@@ -261,7 +261,9 @@ bool CEdxFile::ReadLoops(CVertexMatrix& loops)
         return false;
     }
     ++m_Cursor;
+    SkipBlanks();
     SkipKey();
+    SkipBlanks();
     char type[TOKEN_SIZE];
     NumPrintf(type, sizeof type, "UT%d", int(EDX_TYPE_LOOPS));
     if (std::strncmp(m_Cursor, type, std::strlen(type)) != 0) {
@@ -569,7 +571,12 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
         }
         const char* recordStart = m_Cursor;
         ++m_Cursor;
+        // Line breaks may stand anywhere between the pieces of a record:
+        // files of earlier writers put a group's quoted name on the line
+        // after its key when the name did not fit the key's line.
+        SkipBlanks();
         SkipKey();
+        SkipBlanks();
         std::unique_ptr<CGeo> object;
         const char c = *m_Cursor;
         if (c == '"' || c == '{') {

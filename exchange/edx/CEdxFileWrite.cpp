@@ -78,9 +78,13 @@ void CEdxFile::WriteText(const char* text)
     }
 }
 
-void CEdxFile::WriteQuotedName(const CString& name)
+void CEdxFile::WriteQuotedName(const CString& name, const char* lead)
 {
-    std::string quoted(1, '"');
+    // The lead (a group's record key) stays on the line of the opening
+    // quote: a reader expects the name right after the key.
+    const size_t leadLength = std::strlen(lead);
+    std::string quoted(lead);
+    quoted += '"';
     quoted += WritableName(name);
     quoted += '"';
     if (size_t(m_LineLength) + quoted.size() <= size_t(EDX_LINE_LENGTH)) {
@@ -93,10 +97,12 @@ void CEdxFile::WriteQuotedName(const CString& name)
         return;
     }
     // Longer than a line: cut with a closing quote at the line's end and
-    // reopened on the next line.
+    // reopened on the next line. The first cut leaves the lead, the opening
+    // quote and at least one character of the name on its line.
     std::string rest = quoted;
+    size_t keep = leadLength + 1;
     while (size_t(m_LineLength) + rest.size() > size_t(EDX_LINE_LENGTH)) {
-        if (m_LineLength >= EDX_LINE_LENGTH - 2)
+        if (size_t(m_LineLength) + keep >= size_t(EDX_LINE_LENGTH - 1))
             FlushLine();
         const size_t n = size_t(EDX_LINE_LENGTH - 1 - m_LineLength);
         std::memcpy(m_Line + m_LineLength, rest.data(), n);
@@ -106,6 +112,7 @@ void CEdxFile::WriteQuotedName(const CString& name)
         // The last character taken becomes the next line's opening quote.
         rest[n - 1] = '"';
         rest.erase(0, n - 1);
+        keep = 1;
     }
     WriteText(rest.c_str());
 }
@@ -345,8 +352,7 @@ ExportResult CEdxFile::Mesh(CTrirep& object)
 bool CEdxFile::GroupBegin(CGroup& group)
 {
     if (m_WriteFlags[EDX_WRITE_GROUPS]) {
-        WriteText(RECORD_KEY);
-        WriteQuotedName(group.GetName());
+        WriteQuotedName(group.GetName(), RECORD_KEY);
         WriteText(",");
     }
     return true;

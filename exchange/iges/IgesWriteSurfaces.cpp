@@ -228,7 +228,7 @@ bool CIGSFile::WriteTrimmedSurface(const CSurface& surface)
 bool CIGSFile::WriteMesh(CTrirep& mesh)
 {
     const int faces = mesh.AssignPlanarFaces(m_MeshFaceTolerance);
-    const CTripelArray* triangles = mesh.m_pTriangles;
+    const CTripelArray* triangles = mesh.m_pTriangles.get();
     for (int face = 1; face <= faces; ++face) {
         const int count = mesh.CountFaceTriangles(face);
         std::unique_ptr<CBezSurf> surface;

@@ -21,7 +21,6 @@
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
-#include "geometry/mesh/HugeBlocks.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
@@ -627,21 +626,7 @@ CGroupList* CSTLFile::ImportBuffer(const void* data, size_t size)
     g_Progress.Command(PROGRESS_NEXT_PHASE);
     std::unique_ptr<CGroupList> list;
     if (mesh) {
-        // The STL-file cleaning sequence, one progress step per operation;
-        // the operations reuse each other's scratch blocks.
-        const ScratchBlocks::Session scratch;
-        static constexpr void (CTrirep::*cleaning[])() = {
-            &CTrirep::SetTriangleOwner,      &CTrirep::MergeCoincidentVertices,
-            &CTrirep::MergeCoincidentNormals, &CTrirep::RemoveDegenerateTriangles,
-            &CTrirep::RemoveDuplicateTriangles, &CTrirep::Compact,
-            &CTrirep::BuildNeighbours,       &CTrirep::MarkFeatureEdges,
-        };
-        for (auto operation : cleaning) {
-            (mesh.get()->*operation)();
-            g_Progress.Command(PROGRESS_STEP);
-        }
-        mesh->SetFlags(MESH_VERTICES_EVALUATED);
-        mesh->ClearFlags(MESH_BOX_VALID);
+        mesh->CleanReadStlFile([] { g_Progress.Command(PROGRESS_STEP); });
         list = std::make_unique<CGroupList>(m_BaseName);
         list->GetMembers().AddHead(mesh.release());
     }
@@ -666,7 +651,6 @@ CTrirep* CSTLFile::ImportMeshBuffer(const void* data, size_t size)
     ReportReadDefects();
     if (mesh) {
         mesh->CleanReadStlIntoMesh();
-        mesh->SetFlags(MESH_VERTICES_EVALUATED);
     }
     return mesh.release();
 }

@@ -9,6 +9,7 @@
 
 #include "geometry/core/CVertex.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
 
@@ -18,7 +19,7 @@
 
 // Points of a cut closer than this (3D for meshes) are one point: chains
 // join there and line readers drop such repeats.
-inline constexpr double CUT_JOIN_TOL = 1e-6;
+inline constexpr double CUT_JOIN_TOL = GEO_TOL;
 // A mesh plane keeps at most this many lines; further chains are dropped.
 inline constexpr int CUT_MESH_MAX_LINES = 201;
 

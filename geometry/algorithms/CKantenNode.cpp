@@ -74,7 +74,8 @@ SplitChoice ChooseOn(const CKantenArray& edges, int axis)
         coords.push_back(Coord(edges[i].a, axis));
         coords.push_back(Coord(edges[i].b, axis));
     }
-    std::sort(coords.begin(), coords.end());
+    // The upper median: the element at index n of the sorted coordinates.
+    std::nth_element(coords.begin(), coords.begin() + n, coords.end());
     SplitChoice c;
     c.value = coords[size_t(n)];
     for (INT_PTR i = 0; i < n; ++i) {
@@ -97,11 +98,25 @@ double EdgeParam(const CKante& e, const CVertex& p)
     return (Coord(p, axis) - Coord(e.a0, axis)) / (Coord(e.b0, axis) - Coord(e.a0, axis));
 }
 
+// The portions that a whole tree may hold, per edge given to its root. A
+// split copies the edges that cross its line into both halves; long edges
+// over many small cells (the spokes of a star) would be copied into
+// hundreds of leaves, the tree growing faster than its edges. Each subtree
+// gets the share of its parent's allowance that its portions take, and a
+// node whose split would exceed its allowance stays a leaf.
+constexpr double KANTEN_PORTION_BUDGET = 2.0;
+
 } // namespace
 
 CKantenNode::CKantenNode(CKantenArray* edges)
 {
-    Build(std::unique_ptr<CKantenArray>(edges));
+    const double n = edges ? double(edges->GetSize()) : 0.0;
+    Build(std::unique_ptr<CKantenArray>(edges), KANTEN_PORTION_BUDGET * n);
+}
+
+CKantenNode::CKantenNode(std::unique_ptr<CKantenArray> edges, double budget)
+{
+    Build(std::move(edges), budget);
 }
 
 CKantenNode::CKantenNode(const CVertex* points, int n)
@@ -109,7 +124,8 @@ CKantenNode::CKantenNode(const CVertex* points, int n)
     auto edges = std::make_unique<CKantenArray>();
     for (int i = 0; points != nullptr && i + 1 < n; ++i)
         edges->Add(CKante(points[i], points[i + 1]));
-    Build(std::move(edges));
+    const double count = double(edges->GetSize());
+    Build(std::move(edges), KANTEN_PORTION_BUDGET * count);
 }
 
 std::unique_ptr<CKantenNode> CKantenNode::FromPairs(const CVertex* pairs, int nPairs)
@@ -127,7 +143,7 @@ CKantenNode::~CKantenNode()
     m_pEdges.reset();
 }
 
-void CKantenNode::Build(std::unique_ptr<CKantenArray> edges)
+void CKantenNode::Build(std::unique_ptr<CKantenArray> edges, double budget)
 {
     if (!edges)
         edges = std::make_unique<CKantenArray>();
@@ -151,8 +167,11 @@ void CKantenNode::Build(std::unique_ptr<CKantenArray> edges)
     const int maxX = std::max(onX.left, onX.right), maxY = std::max(onY.left, onY.right);
     const bool useY = maxY < maxX || (maxY == maxX && onY.left + onY.right < onX.left + onX.right);
     const SplitChoice& chosen = useY ? onY : onX;
-    if (std::max(chosen.left, chosen.right) >= n) {
-        m_pEdges = std::move(edges); // no split makes the larger side smaller
+    const double portions = double(chosen.left) + double(chosen.right);
+    if (std::max(chosen.left, chosen.right) >= n || portions > budget) {
+        // No split makes the larger side smaller, or the copies would take
+        // more than this subtree's allowance.
+        m_pEdges = std::move(edges);
         return;
     }
     m_Axis = useY ? 1 : 0;
@@ -179,8 +198,10 @@ void CKantenNode::Build(std::unique_ptr<CKantenArray> edges)
         }
     }
     edges.reset();
-    m_pLeft = std::make_unique<CKantenNode>(low.release());
-    m_pRight = std::make_unique<CKantenNode>(high.release());
+    const double lowBudget = budget * double(low->GetSize()) / portions;
+    const double highBudget = budget * double(high->GetSize()) / portions;
+    m_pLeft.reset(new CKantenNode(std::move(low), lowBudget));
+    m_pRight.reset(new CKantenNode(std::move(high), highBudget));
 }
 
 double CKantenNode::LeafHit(const CKante& q, bool stopAtAny) const

@@ -9,7 +9,9 @@
 // edges' end coordinates; an edge crossing the line is cut there into two
 // portions that both keep the whole edge (CKante), so that hits are computed
 // from the whole edge on either side. A node stays a leaf when no split
-// would make its larger side smaller.
+// would make its larger side smaller, or when the copies of crossing edges
+// would take the tree beyond twice as many portions as edges (its size
+// stays linear in the edges).
 #pragma once
 
 #include "geometry/core/CVertex.h"
@@ -68,7 +70,9 @@ public:
     const CKantenArray* GetEdges() const { return m_pEdges.get(); }
 
 private:
-    void Build(std::unique_ptr<CKantenArray> edges);
+    // A subtree over the portions that may hold at most budget portions.
+    CKantenNode(std::unique_ptr<CKantenArray> edges, double budget);
+    void Build(std::unique_ptr<CKantenArray> edges, double budget);
     // The smallest hit parameter of the query portion (a, b) of the whole
     // query (a0, b0); 2 when none. stopAtAny: return on the first hit.
     double Hit(const CKante& query, bool stopAtAny) const;

@@ -24,7 +24,7 @@ double ClosestParameterOnLine(const CVertex& p1, const CVektor& d1, const CVerte
     const double d22 = DotProduct(d2, d2);
     const double d12 = DotProduct(d1, d2);
     const double den = d11 * d22 - d12 * d12;
-    if (den > 1e-20)
+    if (den > DIVISOR_MIN)
         return (DotProduct(d1, q) * d22 - DotProduct(d2, q) * d12) / den;
     return 0.0;
 }
@@ -32,7 +32,7 @@ double ClosestParameterOnLine(const CVertex& p1, const CVektor& d1, const CVerte
 CVektor Solve2x2(const CVektor& p, const CVektor& q, const CVektor& r)
 {
     const double det = Cross2D(p, q);
-    if (std::fabs(det) > 1e-10)
+    if (std::fabs(det) > DEGENERATE_TOL)
         return CVektor(Cross2D(r, q) / det, Cross2D(p, r) / det, 0.0);
     return VEC_ZERO;
 }
@@ -40,7 +40,7 @@ CVektor Solve2x2(const CVektor& p, const CVektor& q, const CVektor& r)
 CVektor SolveLinear3(const CVektor& a, const CVektor& b, const CVektor& c, const CVektor& d)
 {
     const double det = TripleProduct(a, b, c);
-    if (std::fabs(det) > 1e-12)
+    if (std::fabs(det) > ZERO_TOL)
         return CVektor(TripleProduct(d, b, c) / det, TripleProduct(a, d, c) / det, TripleProduct(a, b, d) / det);
     return VEC_ZERO;
 }
@@ -61,13 +61,16 @@ bool PointInTriangle(const CVertex t[3], const CVertex& p)
     return true;
 }
 
+// The squared normal length below which a triangle has no area to share.
+constexpr double DEGENERATE_AREA2 = 1e-24;
+
 CVektor BarycentricCoords(const CVertex t[3], const CVertex& p)
 {
     // Sub-triangle areas against the triangle's own normal: independent of
     // where the origin lies and of the triangle's orientation.
     const CVektor n = CrossProduct(t[1] - t[0], t[2] - t[0]);
     const double nn = DotProduct(n, n);
-    if (!(nn > 1e-24))
+    if (!(nn > DEGENERATE_AREA2))
         return CVektor(1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0);
     const double l0 = DotProduct(CrossProduct(t[1] - p, t[2] - p), n) / nn;
     const double l1 = DotProduct(CrossProduct(t[2] - p, t[0] - p), n) / nn;
@@ -87,7 +90,7 @@ bool SegmentsApart2D(const CVertex& a, const CVertex& b, const CVertex& c, const
 bool DirectionsDiffer(const CGeo& g1, const CGeo& g2)
 {
     const double c = DotProduct(g1.GetStartDirection(), g2.GetStartDirection());
-    return 1.0 - c * c > 1e-10;
+    return 1.0 - c * c > DEGENERATE_TOL;
 }
 
 void LinePlanePoint(const CPlane& plane, const CLine& line, CVertex& point)

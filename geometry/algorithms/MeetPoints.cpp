@@ -4,7 +4,6 @@
 #include "geometry/core/CGeo.h"
 #include "geometry/primitives/CLine.h"
 #include "geometry/primitives/CPlane.h"
-#include "geometry/curves/CCircle.h"
 
 #include <cmath>
 
@@ -57,22 +56,22 @@ CVertex TangentPointToPoint(const CVertex& centre, double r, const CVertex& p)
     return TangentPoint(centre, r, p, -1.0);
 }
 
-CVertex TangentPointFromPoint(const CVertex& p, const CCircle& circle)
+CVertex TangentPointFromPoint(const CVertex& p, const CGeo& circle)
 {
     return TangentPoint(circle.GetCenterPoint(), circle.GetRadius(), p, 1.0);
 }
 
-CVertex TangentPointToPoint(const CCircle& circle, const CVertex& p)
+CVertex TangentPointToPoint(const CGeo& circle, const CVertex& p)
 {
     return TangentPoint(circle.GetCenterPoint(), circle.GetRadius(), p, -1.0);
 }
 
-CVertex CircleTangentPoint(const CCircle& circle, const CVektor& v)
+CVertex CircleTangentPoint(const CGeo& circle, const CVektor& v)
 {
     return circle.GetCenterPoint() - circle.GetRadius() * PerpendicularXY(Normalize(v));
 }
 
-CVertex CircleTangentPointAtAngle(const CCircle& circle, double angle)
+CVertex CircleTangentPointAtAngle(const CGeo& circle, double angle)
 {
     return CircleTangentPoint(circle, CVektor(std::cos(angle), std::sin(angle), 0.0));
 }
@@ -81,7 +80,7 @@ namespace {
 
 // The two meet points of a circle and a line; first true picks the one
 // before the foot of the centre along the line's direction.
-CVertex CircleLinePoint(const CCircle& circle, const CLine& line, bool first)
+CVertex CircleLinePoint(const CGeo& circle, const CLine& line, bool first)
 {
     const CVertex c = circle.GetCenterPoint();
     const double r = circle.GetRadius();
@@ -103,17 +102,17 @@ CVertex CircleLinePoint(const CCircle& circle, const CLine& line, bool first)
 
 } // namespace
 
-CVertex CircleLineMeetPoint(const CCircle& circle, const CLine& line, double side)
+CVertex CircleLineMeetPoint(const CGeo& circle, const CLine& line, double side)
 {
     return CircleLinePoint(circle, line, circle.GetRadius() * side > 0.0);
 }
 
-CVertex LineCircleMeetPoint(const CLine& line, const CCircle& circle, double side)
+CVertex LineCircleMeetPoint(const CLine& line, const CGeo& circle, double side)
 {
     return CircleLinePoint(circle, line, !(circle.GetRadius() * side > 0.0));
 }
 
-CVertex CircleCircleMeetPoint(const CCircle& c1, const CCircle& c2, double side)
+CVertex CircleCircleMeetPoint(const CGeo& c1, const CGeo& c2, double side)
 {
     const CVertex q1 = c1.GetCenterPoint();
     const CVertex q2 = c2.GetCenterPoint();
@@ -133,7 +132,7 @@ CVertex CircleCircleMeetPoint(const CCircle& c1, const CCircle& c2, double side)
             return base - o * PerpendicularXY(s);
         return base + o * PerpendicularXY(s);
     }
-    if (l < g * 1e-6) {
+    if (l < g * GEO_TOL) {
         // Practically concentric: towards the middle of circle 1's ends.
         const CVertex mid(c1.GetStartPoint(), c1.GetEndPoint());
         return q1 + g * Normalize(mid - q1);
@@ -153,7 +152,7 @@ CVertex ClosestPointOfLines(const CGeo& a, const CGeo& b, int mode)
     double ta = 0.0;
     double tb = 1.0;
     const double den = (1.0 - c) * (1.0 + c);
-    if (den > 1e-12) {
+    if (den > ZERO_TOL) {
         const CVektor r = p - q;
         const double ru = DotProduct(r, u);
         const double rw = DotProduct(r, w);
@@ -218,7 +217,7 @@ CVertex LinePlaneIntersection(const CLine& line, const CPlane& plane)
     const CVektor d = line.GetStartDirection();
     const CVektor& n = plane.m_Normal;
     const double k = DotProduct(d, n);
-    if (std::fabs(k) > 1e-10) {
+    if (std::fabs(k) > DEGENERATE_TOL) {
         g_NoIntersection = 0;
         const CVertex p = line.GetStartPoint();
         return p + (DotProduct(plane.GetStartPoint() - p, n) / k) * d;
@@ -263,7 +262,7 @@ CVertex MeetPoint(const CGeo& a, const CGeo& b, double side)
     if (b.IsLine())
         return MeetPointLine(a, CLine(b), side);
     if (b.IsCircle())
-        return MeetPointCircle(a, CircleOf(b), side);
+        return MeetPointCircle(a, b, side);
     return ORIGIN;
 }
 
@@ -276,7 +275,7 @@ CVertex MeetPoint(const CGeo& a, const CGeo& b)
     if (b.IsLine())
         return LineMeetPoint(a, CLine(b));
     if (b.IsCircle())
-        return MeetPointCircle(a, CircleOf(b), 0.0);
+        return MeetPointCircle(a, b, 0.0);
     return ORIGIN;
 }
 
@@ -289,11 +288,11 @@ CVertex MeetPointVertex(const CGeo& a, const CVertex& p)
     if (a.IsLine())
         return ProjectPointToLine(a, p);
     if (a.IsCircle())
-        return TangentPointToPoint(CircleOf(a), p);
+        return TangentPointToPoint(a, p);
     return ORIGIN;
 }
 
-CVertex MeetPointCircle(const CGeo& a, const CCircle& circle, double side)
+CVertex MeetPointCircle(const CGeo& a, const CGeo& circle, double side)
 {
     if (a.IsVertex())
         return TangentPointFromPoint(a.GetStartPoint(), circle);
@@ -302,14 +301,14 @@ CVertex MeetPointCircle(const CGeo& a, const CCircle& circle, double side)
     if (a.IsLine())
         return LineCircleMeetPoint(CLine(a), circle, side);
     if (a.IsCircle())
-        return CircleCircleMeetPoint(CircleOf(a), circle, side);
+        return CircleCircleMeetPoint(a, circle, side);
     return ORIGIN;
 }
 
 CVertex MeetPointLine(const CGeo& a, const CLine& l, double side)
 {
     if (a.IsCircle())
-        return CircleLineMeetPoint(CircleOf(a), l, side);
+        return CircleLineMeetPoint(a, l, side);
     return LineMeetPoint(a, l);
 }
 
@@ -322,11 +321,11 @@ CVertex LineMeetPoint(const CGeo& a, const CLine& l)
     if (a.IsLine())
         return ClosestPointOfLines(a, l, 0);
     if (a.IsCircle())
-        return CircleLineMeetPoint(CircleOf(a), l, 0.0);
+        return CircleLineMeetPoint(a, l, 0.0);
     return ORIGIN;
 }
 
-CVertex CircleMeetPoint(const CCircle& circle, const CGeo& b, double side)
+CVertex CircleMeetPoint(const CGeo& circle, const CGeo& b, double side)
 {
     if (b.IsVertex())
         return TangentPointToPoint(circle, b.GetStartPoint());
@@ -335,11 +334,11 @@ CVertex CircleMeetPoint(const CCircle& circle, const CGeo& b, double side)
     if (b.IsLine())
         return CircleLineMeetPoint(circle, CLine(b), side);
     if (b.IsCircle())
-        return CircleCircleMeetPoint(circle, CircleOf(b), side);
+        return CircleCircleMeetPoint(circle, b, side);
     return ORIGIN;
 }
 
-CVertex CircleMeetPoint(const CCircle& circle, const CGeo& b)
+CVertex CircleMeetPoint(const CGeo& circle, const CGeo& b)
 {
     return CircleMeetPoint(circle, b, 0.0);
 }
@@ -351,7 +350,7 @@ CVertex PointOnObjectFrom(const CVertex& p, const CGeo& g)
     if (IsLineLike(g))
         return ProjectPointToLine(g, p);
     if (g.IsCircle())
-        return TangentPointFromPoint(p, CircleOf(g));
+        return TangentPointFromPoint(p, g);
     return ORIGIN;
 }
 
@@ -364,7 +363,7 @@ CVertex LineMeetPointWith(const CLine& l, const CGeo& b)
     if (b.IsLine())
         return ClosestPointOfLines(l, b, 0);
     if (b.IsCircle())
-        return LineCircleMeetPoint(l, CircleOf(b), 0.0);
+        return LineCircleMeetPoint(l, b, 0.0);
     return ORIGIN;
 }
 
@@ -376,7 +375,7 @@ CVertex LineMeetPointWith(const CGeo& lineObj, const CGeo& b)
 CVertex LineOrCircleMeetPoint(const CLine& l, const CGeo& b, double side)
 {
     if (b.IsCircle())
-        return LineCircleMeetPoint(l, CircleOf(b), side);
+        return LineCircleMeetPoint(l, b, side);
     return LineMeetPointWith(l, b);
 }
 
@@ -394,6 +393,6 @@ CVertex MeetPointSegment(const CGeo& a, const CGeo& segment)
     if (a.IsLine())
         return ClosestPointToLine(a, segment);
     if (a.IsCircle())
-        return CircleLineMeetPoint(CircleOf(a), CLine(segment), 0.0);
+        return CircleLineMeetPoint(a, CLine(segment), 0.0);
     return ORIGIN;
 }

@@ -295,12 +295,15 @@ void CollectScan(const CVertexArray& poly, double s, double value, int axis, std
     std::sort(list.begin(), list.end());
 }
 
-// s moved by 1e-10 in the direction of step (+1 or -1); where 1e-10 is
+// How far a scan line is shifted off a vertex.
+constexpr double SCAN_SHIFT = 1e-10;
+
+// s moved by SCAN_SHIFT in the direction of step (+1 or -1); where that is
 // below the resolution of s, to the next representable value instead, so
 // that a shifted scan line never stays on a vertex.
 double ShiftScanValue(double s, double step)
 {
-    const double moved = s + step * 1e-10;
+    const double moved = s + step * SCAN_SHIFT;
     if (moved != s)
         return moved;
     return std::nextafter(s, step * HUGE_VAL);

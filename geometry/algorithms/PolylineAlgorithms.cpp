@@ -26,6 +26,10 @@
 
 namespace {
 
+// Points closer than this to the first point are not candidates for the
+// farthest point.
+constexpr double FAR_POINT_MIN = 5e-11;
+
 int Count(const CVertexArray& a)
 {
     return int(a.GetSize());
@@ -163,11 +167,11 @@ int LoopLookAhead(int n)
 // does, else x inserted at index. Answers whether a point was inserted.
 bool PlaceCrossing(CVertexArray& pts, int& index, const CVertex& x)
 {
-    if (PointDistance(pts[index - 1], x) < 1e-6) {
+    if (PointDistance(pts[index - 1], x) < GEO_TOL) {
         --index;
         return false;
     }
-    if (PointDistance(pts[index], x) > 1e-6) {
+    if (PointDistance(pts[index], x) > GEO_TOL) {
         pts.InsertAt(index, x);
         return true;
     }
@@ -207,7 +211,7 @@ int CVertexArray::RemoveLoops()
 {
     if (GetSize() <= 4) // no look-ahead: nothing to find
         return Count(*this);
-    const bool closed = IsClosed(1e-6);
+    const bool closed = IsClosed(GEO_TOL);
     // Every cut removes points or shrinks the polyline to a loop; the bound
     // only guards against rounding that keeps finding the same crossing.
     const int maxCuts = 4 * Count(*this) + 16;
@@ -336,12 +340,12 @@ CVektor CVertexArray::GetNormal() const
     double largest = 0.0;
     for (int i = 1; i < n; ++i) {
         const double d = PointDistance(pts[i], p);
-        if (d > 5e-11 && d > largest) {
+        if (d > FAR_POINT_MIN && d > largest) {
             largest = d;
             far = i;
         }
     }
-    if (far < 0 || largest < 1e-10)
+    if (far < 0 || largest < DEGENERATE_TOL)
         return VEC_ZERO;
     const CVertex f = pts[far];
     const CVektor a = f - p;
@@ -355,7 +359,7 @@ CVektor CVertexArray::GetNormal() const
             bestCross = c;
         }
     }
-    if (best > 1e-12)
+    if (best > ZERO_TOL)
         return Normalize(bestCross);
     // All points on one line: the plane through the origin and the line.
     const CPlane plane(ORIGIN, p, f);
@@ -393,7 +397,7 @@ bool CVertexArray::IsCollinear() const
         return true;
     const CVektor chord = GetAt(n - 1) - GetAt(0);
     for (int i = 1; i <= n - 2; ++i)
-        if (VectorLength(CrossProduct(chord, GetAt(i) - GetAt(i - 1))) > 1e-6)
+        if (VectorLength(CrossProduct(chord, GetAt(i) - GetAt(i - 1))) > GEO_TOL)
             return false;
     return true;
 }
@@ -618,7 +622,7 @@ int CountMonotone(const CVertexArray& pts, int start, int k)
     int count = 0;
     for (int j = start + 1; j < n; ++j) {
         const double c = Coordinate(pts[j], k);
-        if (std::max(hi, c) - std::min(lo, c) > 1e-6)
+        if (std::max(hi, c) - std::min(lo, c) > GEO_TOL)
             break;
         if (j >= start + 2 && DotProduct(pts[j] - pts[j - 1], pts[j - 1] - origin) < 0.0)
             break;
@@ -649,7 +653,7 @@ bool CVertexArray::IsSegmentOnGridLine(int i) const
         const double ca = Coordinate(a, k);
         const double cb = Coordinate(b, k);
         const double line = RoundToInt(0.5 * (ca + cb));
-        if (std::fabs(ca - line) <= 1e-6 && std::fabs(cb - line) <= 1e-6)
+        if (std::fabs(ca - line) <= GEO_TOL && std::fabs(cb - line) <= GEO_TOL)
             return true;
     }
     return false;

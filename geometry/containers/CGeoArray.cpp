@@ -4,6 +4,8 @@
 #include "geometry/containers/GeoDelete.h"
 #include "platform/CArchive.h"
 
+#include <memory>
+
 IMPLEMENT_SERIAL(CGeoArray, CObArray, VERSIONABLE_SCHEMA | 0)
 IMPLEMENT_SERIAL(CGeoList, CObList, VERSIONABLE_SCHEMA | 0)
 
@@ -35,35 +37,50 @@ void ForEachEntry(const CGeoList& list, F f)
         f(list.GetNext(pos));
 }
 
-void AddEntry(CGeoArray& array, CGeo* p)
+void AddEntry(CGeoArray& array, std::unique_ptr<CGeo> p)
 {
-    array.Add(p);
+    array.Add(std::move(p));
 }
 
-void AddEntry(CGeoList& list, CGeo* p)
+void AddEntry(CGeoList& list, std::unique_ptr<CGeo> p)
 {
-    list.AddTail(p);
+    list.AddTail(std::move(p));
 }
 
-// Appends a CopyGeo copy of every entry (null for what it does not copy);
-// on failure the destination deletes everything it holds.
+// Moves every entry of from to the end of to, in order; from is left
+// empty. An entry belongs to exactly one of the two at every moment, so a
+// failure part way loses nothing and frees nothing twice.
+template <class C>
+void MoveEntries(C& to, C& from);
+
+template <>
+void MoveEntries(CGeoArray& to, CGeoArray& from)
+{
+    for (INT_PTR i = 0; i < from.GetSize(); ++i) {
+        to.Add(from.GetAt(i));
+        from.SetAt(i, nullptr);
+    }
+    from.RemoveAll();
+}
+
+template <>
+void MoveEntries(CGeoList& to, CGeoList& from)
+{
+    while (!from.IsEmpty()) {
+        to.AddTail(from.GetHead());
+        from.RemoveHead();
+    }
+}
+
+// Appends a CopyGeo copy of every entry (null for what it does not copy).
+// The copies are made in a container of their own first (freed with it on
+// failure), so that a failed copy leaves the destination as it was.
 template <class DEST, class SRC>
 void AppendCopies(DEST& dest, const SRC& src)
 {
-    try {
-        ForEachEntry(src, [&](const CGeo* p) {
-            CGeo* copy = CopyOrNull(p);
-            try {
-                AddEntry(dest, copy);
-            } catch (...) {
-                delete copy;
-                throw;
-            }
-        });
-    } catch (...) {
-        dest.DeleteAll();
-        throw;
-    }
+    DEST copies;
+    ForEachEntry(src, [&](const CGeo* p) { AddEntry(copies, std::unique_ptr<CGeo>(CopyOrNull(p))); });
+    MoveEntries(dest, copies);
 }
 
 // Deep assignment: copies first, so that a failed copy leaves the target.
@@ -74,13 +91,7 @@ void AssignCopies(C& dest, const C& src)
         return;
     C copy(src);
     dest.DeleteAll();
-    try {
-        ForEachEntry(copy, [&](CGeo* p) { AddEntry(dest, p); });
-    } catch (...) {
-        dest.RemoveAll(); // the copy still owns every object
-        throw;
-    }
-    copy.RemoveAll();
+    MoveEntries(dest, copy);
 }
 
 CBox3D BoxOf(const auto& members)
@@ -106,23 +117,10 @@ void SerializeEntries(C& members, CArchive& ar)
     DWORD_PTR count = ar.ReadCount();
     ar.CheckCount(count, kMinObjectBytes);
     C loaded;
-    while (count-- > 0) {
-        auto* p = static_cast<CGeo*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGeo)));
-        try {
-            AddEntry(loaded, p);
-        } catch (...) {
-            delete p;
-            throw;
-        }
-    }
+    while (count-- > 0)
+        AddEntry(loaded, std::unique_ptr<CGeo>(static_cast<CGeo*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGeo)))));
     members.DeleteAll();
-    try {
-        ForEachEntry(loaded, [&](CGeo* p) { AddEntry(members, p); });
-    } catch (...) {
-        members.RemoveAll(); // the loaded container still owns every object
-        throw;
-    }
-    loaded.RemoveAll();
+    MoveEntries(members, loaded);
 }
 
 } // namespace

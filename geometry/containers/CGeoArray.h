@@ -17,6 +17,8 @@
 #include "platform/CObArray.h"
 #include "platform/CObList.h"
 
+#include <memory>
+
 class CGeoList;
 class CGroupArray;
 class CGroupList;
@@ -42,6 +44,16 @@ public:
     explicit CGeoArray(const CGeoList& src);
     CGeoArray& operator=(const CGeoArray& src);
     ~CGeoArray() override;
+
+    using CTypedPtrArray<CObArray, CGeo*>::Add;
+    // Appends the object and takes it over; when the array cannot grow the
+    // object is deleted and the exception passes on. Returns its index.
+    INT_PTR Add(std::unique_ptr<CGeo> p)
+    {
+        const INT_PTR i = Add(p.get());
+        p.release();
+        return i;
+    }
 
     // Deletes every member and empties the array.
     void DeleteAll();
@@ -87,6 +99,16 @@ public:
     CGeoList& operator=(const CGeoList& src);
     ~CGeoList() override;
 
+    using CTypedPtrList<CObList, CGeo*>::AddTail;
+    // Appends the object and takes it over; when the list cannot grow the
+    // object is deleted and the exception passes on.
+    POSITION AddTail(std::unique_ptr<CGeo> p)
+    {
+        const POSITION pos = AddTail(p.get());
+        p.release();
+        return pos;
+    }
+
     void DeleteAll();
     template <class F>
     void ForEachMember(F&& f) const
@@ -114,6 +136,15 @@ public:
 void DeleteBorrowed(CGeoArray* array);
 void DeleteBorrowed(CGeoList* list);
 
+// Frees a container of borrowed pointers without its objects: the owner
+// of the collecting operations' answers until they are handed over.
+struct CBorrowedDeleter {
+    void operator()(CGeoArray* array) const { DeleteBorrowed(array); }
+    void operator()(CGeoList* list) const { DeleteBorrowed(list); }
+};
+template <class C>
+using CBorrowedPtr = std::unique_ptr<C, CBorrowedDeleter>;
+
 // The collecting pattern shared by the containers and the groups: asks
 // every (non-null) member of an array or list for a new container, f(p).
 // CollectArrays: the first non-null answer becomes the result, later ones
@@ -123,41 +154,27 @@ void DeleteBorrowed(CGeoList* list);
 template <class MEMBERS, class F>
 CGeoArray* CollectArrays(const MEMBERS& members, F f)
 {
-    CGeoArray* result = nullptr;
-    try {
-        members.ForEachMember([&](CGeo* p) {
-            CGeoArray* found = f(p);
-            if (!found)
-                return;
-            if (!result) {
-                result = found;
-                return;
-            }
+    CBorrowedPtr<CGeoArray> result;
+    members.ForEachMember([&](CGeo* p) {
+        CBorrowedPtr<CGeoArray> found(f(p));
+        if (!found)
+            return;
+        if (!result)
+            result = std::move(found);
+        else
             result->Append(*found);
-            DeleteBorrowed(found);
-        });
-    } catch (...) {
-        DeleteBorrowed(result);
-        throw;
-    }
-    return result;
+    });
+    return result.release();
 }
 
 template <class MEMBERS, class F>
 CGeoList* CollectLists(const MEMBERS& members, F f)
 {
-    auto* result = new CGeoList;
-    try {
-        members.ForEachMember([&](CGeo* p) {
-            CGeoList* found = f(p);
-            if (!found)
-                return;
-            result->AddTail(found);
-            DeleteBorrowed(found);
-        });
-    } catch (...) {
-        DeleteBorrowed(result);
-        throw;
-    }
-    return result;
+    CBorrowedPtr<CGeoList> result(new CGeoList);
+    members.ForEachMember([&](CGeo* p) {
+        CBorrowedPtr<CGeoList> found(f(p));
+        if (found)
+            result->AddTail(found.get());
+    });
+    return result.release();
 }

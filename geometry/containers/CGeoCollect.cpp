@@ -9,27 +9,17 @@ namespace {
 
 CGeoArray* ArrayOf(CGeo* geo)
 {
-    auto* array = new CGeoArray;
-    try {
-        array->Add(geo);
-    } catch (...) {
-        delete array; // still empty: nothing is deleted with it
-        throw;
-    }
-    return array;
+    CBorrowedPtr<CGeoArray> array(new CGeoArray);
+    array->Add(geo);
+    return array.release();
 }
 
 CGeoList* ListOf(CGeo* geo, bool matches)
 {
-    auto* list = new CGeoList;
-    try {
-        if (matches)
-            list->AddHead(geo);
-    } catch (...) {
-        delete list;
-        throw;
-    }
-    return list;
+    CBorrowedPtr<CGeoList> list(new CGeoList);
+    if (matches)
+        list->AddHead(geo);
+    return list.release();
 }
 
 } // namespace

@@ -132,61 +132,46 @@ int NumberMembers(C& members, const CString& prefix, int index)
 template <class C>
 CVertexMatrix* PolylinesOfMembers(const C& members, int count, double tolerance, double step)
 {
-    CVertexMatrix* result = nullptr;
-    try {
-        members.ForEachMember([&](CGeo* p) {
-            CVertexArray* row = p->ToPolyline(count, tolerance, step);
-            if (!row)
-                return;
-            try {
-                if (!result)
-                    result = new CVertexMatrix;
-                result->Add(row);
-            } catch (...) {
-                delete row;
-                throw;
-            }
-        });
-    } catch (...) {
-        delete result;
-        throw;
-    }
-    return result;
+    std::unique_ptr<CVertexMatrix> result;
+    members.ForEachMember([&](CGeo* p) {
+        std::unique_ptr<CVertexArray> row(p->ToPolyline(count, tolerance, step));
+        if (!row)
+            return;
+        if (!result)
+            result = std::make_unique<CVertexMatrix>();
+        result->Add(std::move(row));
+    });
+    return result.release();
 }
 
 template <class C>
 CVertexMatrix* CutPolylinesOfMembers(const C& members, int plane)
 {
-    CVertexMatrix* result = nullptr;
-    try {
-        members.ForEachMember([&](CGeo* p) {
-            CVertexMatrix* rows = p->GetCutPolylines(plane);
-            if (!rows)
-                return;
-            if (!result) {
-                result = rows;
-                return;
-            }
-            // The rows move into the result; the emptied matrix is freed.
-            for (INT_PTR i = 0; i < rows->GetSize(); ++i) {
-                result->Add(rows->GetAt(i));
-                rows->SetAt(i, nullptr);
-            }
-            rows->RemoveAll();
-            delete rows;
-        });
-    } catch (...) {
-        delete result;
-        throw;
-    }
-    return result;
+    std::unique_ptr<CVertexMatrix> result;
+    members.ForEachMember([&](CGeo* p) {
+        std::unique_ptr<CVertexMatrix> rows(p->GetCutPolylines(plane));
+        if (!rows)
+            return;
+        if (!result) {
+            result = std::move(rows);
+            return;
+        }
+        // The rows move into the result one by one; the emptied matrix is
+        // freed.
+        for (INT_PTR i = 0; i < rows->GetSize(); ++i) {
+            std::unique_ptr<CVertexArray> row(rows->GetAt(i));
+            rows->SetAt(i, nullptr);
+            result->Add(std::move(row));
+        }
+    });
+    return result.release();
 }
 
 // A member's converted form, or a plain copy where it gives none.
-CGeo* ConvertedOrCopy(const CGeo& member, bool toBezier, double tolerance)
+std::unique_ptr<CGeo> ConvertedOrCopy(const CGeo& member, bool toBezier, double tolerance)
 {
-    CGeo* converted = toBezier ? member.ToBezier(tolerance) : member.ToNurbs();
-    return converted ? converted : CopyGeo(member);
+    std::unique_ptr<CGeo> converted(toBezier ? member.ToBezier(tolerance) : member.ToNurbs());
+    return converted ? std::move(converted) : std::unique_ptr<CGeo>(CopyGeo(member));
 }
 
 // Reverses the order of the members.
@@ -243,14 +228,14 @@ void RemoveMarkedMembers(CGeoList& l)
     }
 }
 
-void AddMember(CGeoArray& a, CGeo* p)
+void AddMember(CGeoArray& a, std::unique_ptr<CGeo> p)
 {
-    a.Add(p);
+    a.Add(std::move(p));
 }
 
-void AddMember(CGeoList& l, CGeo* p)
+void AddMember(CGeoList& l, std::unique_ptr<CGeo> p)
 {
-    l.AddTail(p);
+    l.AddTail(std::move(p));
 }
 
 // A new group of the same class and name whose members are the members'
@@ -258,22 +243,10 @@ void AddMember(CGeoList& l, CGeo* p)
 template <class GROUP, class MEMBERS>
 GROUP* ConvertedGroup(const CString& name, const MEMBERS& members, bool toBezier, double tolerance)
 {
-    auto* group = new GROUP(name);
-    try {
-        members.ForEachMember([&](CGeo* p) {
-            CGeo* converted = ConvertedOrCopy(*p, toBezier, tolerance);
-            try {
-                AddMember(group->GetMembers(), converted);
-            } catch (...) {
-                delete converted;
-                throw;
-            }
-        });
-    } catch (...) {
-        delete group;
-        throw;
-    }
-    return group;
+    auto group = std::make_unique<GROUP>(name);
+    members.ForEachMember(
+        [&](CGeo* p) { AddMember(group->GetMembers(), ConvertedOrCopy(*p, toBezier, tolerance)); });
+    return group.release();
 }
 
 } // namespace
@@ -287,7 +260,8 @@ CGroupOf<GROUP, MEMBERS>::CGroupOf(MEMBERS* members, const CString& name)
 }
 
 template <class GROUP, class MEMBERS>
-CGroupOf<GROUP, MEMBERS>::CGroupOf(const CGroupOf& src) : CGroup(src), m_pMembers(new MEMBERS(*src.m_pMembers))
+CGroupOf<GROUP, MEMBERS>::CGroupOf(const CGroupOf& src)
+    : CGroup(src), m_pMembers(std::make_unique<MEMBERS>(*src.m_pMembers))
 {
 }
 
@@ -295,18 +269,14 @@ template <class GROUP, class MEMBERS>
 void CGroupOf<GROUP, MEMBERS>::Assign(const CGroupOf& src)
 {
     if (this != &src) {
-        auto* copy = new MEMBERS(*src.m_pMembers);
+        auto copy = std::make_unique<MEMBERS>(*src.m_pMembers);
         CGroup::operator=(src);
-        delete m_pMembers;
-        m_pMembers = copy;
+        m_pMembers = std::move(copy);
     }
 }
 
 template <class GROUP, class MEMBERS>
-CGroupOf<GROUP, MEMBERS>::~CGroupOf()
-{
-    delete m_pMembers;
-}
+CGroupOf<GROUP, MEMBERS>::~CGroupOf() = default;
 
 template <class GROUP, class MEMBERS>
 void CGroupOf<GROUP, MEMBERS>::Serialize(CArchive& ar)

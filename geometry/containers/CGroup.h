@@ -17,6 +17,8 @@
 #include "geometry/core/CGeo.h"
 #include "geometry/containers/CGeoArray.h"
 
+#include <memory>
+
 class CGroup : public CGeo {
     DECLARE_SERIAL(CGroup)
 public:
@@ -109,7 +111,7 @@ protected:
     // Name; deletes its own members and deep-copies the source's.
     void Assign(const CGroupOf& src);
 
-    MEMBERS* m_pMembers;
+    std::unique_ptr<MEMBERS> m_pMembers;
 };
 
 class CGroupArray : public CGroupOf<CGroupArray, CGeoArray> {

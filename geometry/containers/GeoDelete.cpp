@@ -25,30 +25,18 @@ namespace {
 
 // Appends what a collect operation gathered, then frees the gathering
 // container (the objects are shared, not deleted).
-void AppendGathered(CObArray& array, CGeoArray* found)
+void AppendGathered(CObArray& array, CGeoArray* gathered)
 {
-    if (!found)
-        return;
-    try {
+    const CBorrowedPtr<CGeoArray> found(gathered);
+    if (found)
         array.Append(*found);
-    } catch (...) {
-        DeleteBorrowed(found);
-        throw;
-    }
-    DeleteBorrowed(found);
 }
 
-void AppendGathered(CObList& list, CGeoList* found)
+void AppendGathered(CObList& list, CGeoList* gathered)
 {
-    if (!found)
-        return;
-    try {
-        list.AddTail(static_cast<CObList*>(found));
-    } catch (...) {
-        DeleteBorrowed(found);
-        throw;
-    }
-    DeleteBorrowed(found);
+    const CBorrowedPtr<CGeoList> found(gathered);
+    if (found)
+        list.AddTail(static_cast<CObList*>(found.get()));
 }
 
 // The leaf objects of an array's or list's members: into an array through

@@ -1,7 +1,6 @@
 #include "geometry/core/CBox3D.h"
 
 #include "geometry/core/CGeo.h"
-#include "geometry/primitives/CPlane.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/core/CTransMatrix.h"
@@ -103,25 +102,6 @@ CBox3D::CBox3D(const CVertexArray& points)
         Extend(points[i]);
 }
 
-CBox3D::CBox3D(const CPlane& plane, double w)
-    : xmin(-DBL_MAX), xmax(DBL_MAX), ymin(-DBL_MAX), ymax(DBL_MAX), zmin(-DBL_MAX), zmax(DBL_MAX)
-{
-    switch (plane.m_Normal.DominantAxis()) {
-    case 0:
-        xmin = plane.m_Point.x - w;
-        xmax = plane.m_Point.x + w;
-        break;
-    case 1:
-        ymin = plane.m_Point.y - w;
-        ymax = plane.m_Point.y + w;
-        break;
-    default:
-        zmin = plane.m_Point.z - w;
-        zmax = plane.m_Point.z + w;
-        break;
-    }
-}
-
 CBox3D::CBox3D(double a) : xmin(-a), xmax(a), ymin(-a), ymax(a), zmin(-a), zmax(a) {}
 
 CBox3D::CBox3D(const CBox2D& box) : CBox3D(box.xmin, box.xmax, box.ymin, box.ymax, 0.0, 0.0) {}
@@ -214,7 +194,7 @@ bool CBox3D::IntersectsLine(const CGeo& line) const
     const double dc[3] = {d.x, d.y, d.z};
     const double bounds[3][2] = {{xmin, xmax}, {ymin, ymax}, {zmin, zmax}};
     for (int k = 0; k < 3; ++k) {
-        if (std::fabs(dc[k]) <= 1e-12)
+        if (std::fabs(dc[k]) <= ZERO_TOL)
             continue;
         for (double b : bounds[k]) {
             const double t = (b - pc[k]) / dc[k];
@@ -359,8 +339,8 @@ bool CBox2D::operator==(const CBox2D& o) const
 {
     if (this == &o)
         return true;
-    return !(std::fabs(xmin - o.xmin) > 1e-6 || std::fabs(xmax - o.xmax) > 1e-6 ||
-             std::fabs(ymin - o.ymin) > 1e-6 || std::fabs(ymax - o.ymax) > 1e-6);
+    return !(std::fabs(xmin - o.xmin) > GEO_TOL || std::fabs(xmax - o.xmax) > GEO_TOL ||
+             std::fabs(ymin - o.ymin) > GEO_TOL || std::fabs(ymax - o.ymax) > GEO_TOL);
 }
 
 CBox2D CBox2D::operator*(double f) const

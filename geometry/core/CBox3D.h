@@ -44,6 +44,7 @@ public:
     explicit CBox3D(const CBox2D& box);
     // A slab: unbounded except on the dominant axis of the plane's normal,
     // which gets [c - w, c + w] about the plane point's coordinate c.
+    // Defined with the plane (CPlane.cpp).
     CBox3D(const CPlane& plane, double w);
     // Six bounds in the order xmin, xmax, ymin, ymax, zmin, zmax; ordered.
     explicit CBox3D(const double (&bounds)[6]);

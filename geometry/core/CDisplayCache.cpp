@@ -1,36 +1,6 @@
 #include "geometry/core/CDisplayCache.h"
 
-#include "geometry/display/CDC3D.h"
-#include "geometry/display/CDrawParams.h"
-#include "geometry/mesh/CTrirep.h"
 #include "geometry/core/CVertexArray.h"
-
-CDisplayCache::CDisplayCache(const CTrirep& mesh)
-{
-    if (!mesh.m_pTriangles || !mesh.m_pVertices)
-        return;
-    const CVertexArray& vertices = *mesh.m_pVertices;
-    const INT_PTR count = vertices.GetSize();
-    for (INT_PTR t = 0; t < mesh.m_pTriangles->GetSize(); ++t) {
-        const CTripel* tri = mesh.m_pTriangles->GetAt(t);
-        if (!tri || !tri->m_Active)
-            continue;
-        CVertex outline[4];
-        bool valid = true;
-        for (int k = 0; k < 3; ++k) {
-            const int index = tri->m_VertexCorners[k];
-            if (index < 0 || index >= count) {
-                valid = false;
-                break;
-            }
-            outline[k] = vertices[index];
-        }
-        if (!valid)
-            continue;
-        outline[3] = outline[0];
-        Append(outline, 4);
-    }
-}
 
 CDisplayCache::CDisplayCache(const CVertex* points, int n)
 {
@@ -97,23 +67,6 @@ CVertex CDisplayCache::GetPoint(int i) const
 {
     const size_t k = 3 * size_t(i);
     return CVertex(m_Points.at(k), m_Points.at(k + 1), m_Points.at(k + 2));
-}
-
-void CDisplayCache::Draw(const CDrawParams& params) const
-{
-    if (params.m_LineMode != DRAW_TARGET_DC || !params.m_pTarget)
-        return;
-    CDC3D* dc = params.m_pTarget;
-    int point = 0;
-    for (const int n : m_Counts) {
-        for (int i = 0; i < n; ++i, ++point) {
-            const CVertex p = GetPoint(point);
-            if (i == 0)
-                dc->MoveTo3D(p);
-            else
-                dc->LineTo3D(p);
-        }
-    }
 }
 
 void CDisplayCache::Clear()

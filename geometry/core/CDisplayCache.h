@@ -25,7 +25,8 @@ class CDisplayCache {
 public:
     CDisplayCache() = default;
     // One closed outline per active triangle of the mesh: its three
-    // vertices in index order and the first again.
+    // vertices in index order and the first again. Defined with the drawing
+    // code (GeoDraw.cpp), as Draw.
     explicit CDisplayCache(const CTrirep& mesh);
     // One polyline of the n points (not cleaned).
     CDisplayCache(const CVertex* points, int n);

@@ -832,7 +832,9 @@ int CKnotenvektor::Normalize()
         while (end < n && end - i < maxGroup && v[end] - x <= KNOT_TOL)
             ++end;
         double value = x;
-        if (end - i > 1) {
+        // A group of equal copies keeps its value: their mean may round one
+        // ulp away from it, and a later search for the value would miss it.
+        if (end - i > 1 && v[end - 1] != x) {
             if (i == 0)
                 value = x;
             else if (end == n)
@@ -841,7 +843,7 @@ int CKnotenvektor::Normalize()
                 double sum = 0.0;
                 for (int j = i; j < end; ++j)
                     sum += v[j];
-                value = sum / (end - i);
+                value = std::clamp(sum / (end - i), x, v[end - 1]);
             }
             for (int j = i; j < end; ++j)
                 v[j] = value;

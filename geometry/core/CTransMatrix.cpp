@@ -1,6 +1,5 @@
 #include "geometry/core/CTransMatrix.h"
 
-#include "geometry/primitives/CPlane.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/core/GeoConst.h"
 
@@ -226,7 +225,7 @@ void CTransMatrix::AddTranslation(const CVektor& v)
 
 void CTransMatrix::ApplyTranslation(const CVektor& v)
 {
-    if (VectorLength(v) < 1e-12)
+    if (VectorLength(v) < ZERO_TOL)
         return;
     CTransMatrix t;
     t.SetTranslation(v);
@@ -298,14 +297,6 @@ void CTransMatrix::ApplyReflection(const CVektor& n)
     *this *= r;
 }
 
-void CTransMatrix::ApplyMirror(const CPlane& plane)
-{
-    const CVektor p(plane.m_Point);
-    ApplyTranslation(p);
-    ApplyReflection(plane.m_Normal);
-    ApplyTranslation(-p);
-}
-
 void CTransMatrix::ApplyRows(const CVektor& a, const CVektor& b, const CVektor& c)
 {
     CTransMatrix r;
@@ -338,7 +329,7 @@ CTransMatrix::CTransMatrix(const CVektor& d)
 {
     SetIdentity();
     const CVektor u = Normalize(d);
-    if (std::fabs(u.x) <= 1e-12 && std::fabs(u.y) <= 1e-12) {
+    if (std::fabs(u.x) <= ZERO_TOL && std::fabs(u.y) <= ZERO_TOL) {
         // Along the z axis: -Z needs a half turn (about the diagonal (1, 1, 0),
         // which also swaps x and y); +Z needs nothing.
         if (u.z < 0.0)

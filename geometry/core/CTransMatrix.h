@@ -90,7 +90,7 @@ public:
     void ApplyScaleAbout(const CVektor& f, const CVertex& point);
     // I - 2 n n^T with n as given (callers pass a unit normal).
     void ApplyReflection(const CVektor& n);
-    // The mirror in a plane.
+    // The mirror in a plane; defined with the plane (CPlane.cpp).
     void ApplyMirror(const CPlane& plane);
     // The change to the basis a, b, c (rows 0 to 2, columns 0 to 2).
     void ApplyRows(const CVektor& a, const CVektor& b, const CVektor& c);

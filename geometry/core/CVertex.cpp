@@ -22,9 +22,9 @@ CVektor::CVektor(double angle) : x(std::cos(angle)), y(std::sin(angle)), z(0.0)
 {
     // cos(pi/2) is 6e-17, not 0: snap such rests so that right angles give
     // exact axis directions.
-    if (std::fabs(x) < 1e-12)
+    if (std::fabs(x) < ZERO_TOL)
         x = 0.0;
-    if (std::fabs(y) < 1e-12)
+    if (std::fabs(y) < ZERO_TOL)
         y = 0.0;
 }
 
@@ -71,7 +71,7 @@ CVertex::CVertex(const CVertex& a, const CVertex& b, double t)
 
 CVektor operator/(const CVektor& v, double s)
 {
-    if (std::fabs(s) > 1e-20)
+    if (std::fabs(s) > DIVISOR_MIN)
         return v * (1.0 / s);
     return v;
 }
@@ -111,7 +111,7 @@ double SquaredDistanceXY(const CVertex& a, const CVertex& b)
 CVektor Normalize(const CVektor& v)
 {
     double len = VectorLength(v);
-    if (len < 1e-20)
+    if (len < DIVISOR_MIN)
         len = 1.0;
     return CVektor(v.x / len, v.y / len, v.z / len);
 }

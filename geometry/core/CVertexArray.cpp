@@ -1,7 +1,7 @@
 #include "geometry/core/CVertexArray.h"
 
 #include "geometry/core/CBox3D.h"
-#include "geometry/primitives/CPlane.h"
+#include "geometry/core/GeoConst.h"
 #include "platform/CArchive.h"
 
 #include <algorithm>
@@ -82,22 +82,18 @@ bool KeyLess(double a, double b)
 template <class MATRIX>
 void CopyRows(MATRIX& rows, const MATRIX& src)
 {
-    try {
-        for (INT_PTR r = 0; r < src.GetSize(); ++r) {
-            const auto* row = src.GetAt(r);
-            using Row = std::remove_const_t<std::remove_pointer_t<decltype(row)>>;
-            auto* copy = row ? new Row(*row) : nullptr;
-            try {
-                rows.Add(copy);
-            } catch (...) {
-                delete copy;
-                throw;
-            }
-        }
-    } catch (...) {
-        rows.DeleteRows();
-        throw;
+    // The copies are made in a matrix of their own and move over when all
+    // exist, so that a failure leaves rows as it was.
+    MATRIX copies;
+    for (INT_PTR r = 0; r < src.GetSize(); ++r) {
+        const auto* row = src.GetAt(r);
+        using Row = std::remove_const_t<std::remove_pointer_t<decltype(row)>>;
+        std::unique_ptr<Row> copy(row ? new Row(*row) : nullptr);
+        copies.Add(copy.get());
+        copy.release();
     }
+    rows.Append(copies);
+    copies.RemoveAll();
 }
 
 // Copies first, so that a failed copy leaves the target as it was.
@@ -227,7 +223,7 @@ int CVertexArray::InsertGridCrossings(int i)
     std::sort(ts.begin(), ts.end());
     // Keep crossings that lie at least 1e-6 beyond the previous point and
     // before the segment's end.
-    const double minStep = 1e-6 / length;
+    const double minStep = GEO_TOL / length;
     std::vector<CVertex> points;
     double previous = 0.0;
     for (double t : ts) {
@@ -246,19 +242,10 @@ int CVertexArray::InsertGridCrossings(int i)
     return int(points.size());
 }
 
-void CVertexArray::ProjectOntoPlane(const CPlane& plane)
-{
-    const CVektor& n = plane.m_Normal;
-    for (INT_PTR k = 0; k < GetSize(); ++k) {
-        CVertex& p = ElementAt(k);
-        p = p - DotProduct(p - plane.m_Point, n) * n;
-    }
-}
-
 void CVertexArray::RotateClosedStart(int k)
 {
     const INT_PTR n = GetSize();
-    if (k == 0 || n < 2 || PointDistance(GetAt(0), GetAt(n - 1)) > 1e-6)
+    if (k == 0 || n < 2 || PointDistance(GetAt(0), GetAt(n - 1)) > GEO_TOL)
         return;
     const INT_PTR m = n - 1;
     INT_PTR shift = k % m;
@@ -364,12 +351,7 @@ void CVertexMatrix::Serialize(CArchive& ar)
         // Every user of the rows expects a row: a null one is damage.
         if (!row)
             AfxThrowArchiveException(CArchiveException::genericException);
-        try {
-            loaded.Add(row);
-        } catch (...) {
-            delete row;
-            throw;
-        }
+        loaded.Add(std::unique_ptr<CVertexArray>(row));
     }
     DeleteRows();
     Append(loaded);

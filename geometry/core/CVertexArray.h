@@ -17,6 +17,7 @@
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
 
+#include <memory>
 #include <vector>
 
 class CDC3D;
@@ -69,7 +70,8 @@ public:
     // the integer grid lines x = k and y = k (z = 0), in order along the
     // segment; answers the number of points inserted.
     int InsertGridCrossings(int i);
-    // Moves every point onto the plane along its normal.
+    // Moves every point onto the plane along its normal; defined with the
+    // plane (CPlane.cpp).
     void ProjectOntoPlane(const CPlane& plane);
     // For a closed polygon (first and last point within 1e-6): the start
     // moves k places along the distinct points and the polygon is closed
@@ -296,6 +298,16 @@ public:
     // Deletes its rows, then copies the source's.
     CVertexMatrix& operator=(const CVertexMatrix& src);
     ~CVertexMatrix() override;
+
+    using CTypedPtrArray<CObArray, CVertexArray*>::Add;
+    // Appends the row and takes it over; when the matrix cannot grow the row
+    // is deleted and the exception passes on. Returns its index.
+    INT_PTR Add(std::unique_ptr<CVertexArray> row)
+    {
+        const INT_PTR i = Add(row.get());
+        row.release();
+        return i;
+    }
 
     // Deletes every row and empties the matrix.
     void DeleteRows();

@@ -1,5 +1,7 @@
 #include "geometry/core/CommonHelpers.h"
 
+#include "geometry/core/GeoConst.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -45,7 +47,7 @@ double IntPower(double x, int n)
 
 CString FormatNumber(double x, int precision)
 {
-    const double tol = precision == 0 ? 1e-6 : 1.0 / IntPower(10.0, precision);
+    const double tol = precision == 0 ? GEO_TOL : 1.0 / IntPower(10.0, precision);
     const int k = RoundToInt(x);
     if (k != 0 && std::fabs(x - k) < tol)
         return CString(NumFormat("%.0f", x));

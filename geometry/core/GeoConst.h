@@ -21,6 +21,16 @@ inline constexpr double SQRT2 = 1.4142135623730951; // sqrt(2)
 
 // The standard geometric tolerance for lengths, positions and parameters.
 inline constexpr double GEO_TOL = 1e-6;
+// Directions whose cross product is shorter than this (for unit directions
+// the sine of their angle) are parallel.
+inline constexpr double PARALLEL_TOL = GEO_TOL;
+// A length, normal, determinant or difference not larger than this is
+// degenerate: it gives no direction and is not divided by.
+inline constexpr double DEGENERATE_TOL = 1e-10;
+// A divisor, product or component this small counts as zero.
+inline constexpr double ZERO_TOL = 1e-12;
+// The least length that a vector is normalised by or a quotient divides by.
+inline constexpr double DIVISOR_MIN = 1e-20;
 
 // n degrees in radians, computed as n * PI / 180.
 inline constexpr double DEG_0_01 = 0.01 * PI / 180.0;

@@ -9,6 +9,12 @@
 #include <cmath>
 #include <new>
 
+namespace {
+// A diagonal element of R this small against the largest makes the system
+// rank deficient.
+constexpr double PIVOT_REL_TOL = 1e-14;
+} // namespace
+
 namespace LinearAlgebra {
 
 bool SymmetricEigen3(const double a[3][3], double values[3], double vectors[3][3])
@@ -65,7 +71,7 @@ bool SolveLeastSquaresQR(const double* a, int rows, int cols, const double* b, i
         if (!(largest > 0.0))
             return false;
         for (int i = 1; i <= cols; ++i)
-            if (std::fabs(u(i, i)) <= 1e-14 * largest)
+            if (std::fabs(u(i, i)) <= PIVOT_REL_TOL * largest)
                 return false;
 
         // Back substitution U X = T.

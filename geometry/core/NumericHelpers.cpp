@@ -130,12 +130,12 @@ bool HasRealRoot(double a, double b, double c)
 
 double SolveMotionStep(double s, double v, double a)
 {
-    if (std::fabs(a) > 1e-12) {
+    if (std::fabs(a) > ZERO_TOL) {
         const double d = 2.0 * a * s + v * v;
         if (d > 0.0)
             return v == 0.0 ? std::sqrt(d) / a : (Sign(v) * std::sqrt(d) - v) / a;
     }
-    return std::fabs(v) > 1e-12 ? s / v : 0.0;
+    return std::fabs(v) > ZERO_TOL ? s / v : 0.0;
 }
 
 int NewtonCubicRoot(const double c[4], double& x)
@@ -152,7 +152,7 @@ int NewtonCubicRoot(const double c[4], double& x)
         if (!std::isfinite(delta))
             return 0;
         x -= delta;
-        if (std::fabs(delta) <= 1e-10)
+        if (std::fabs(delta) <= DEGENERATE_TOL)
             return left;
     }
     return 0;
@@ -203,6 +203,12 @@ int Gcd(int a, int b)
 namespace {
 
 constexpr int kMaxBezierDegree = CBinomialTable::MaxOrder - 1;
+// Bezsolve: a second difference this small makes the quadratic's start
+// value linear; a Newton step this small ends the iteration; the root never
+// lies closer than this to the start of the interval.
+constexpr double BEZSOLVE_STRAIGHT_TOL = 1e-8;
+constexpr double BEZSOLVE_STEP_TOL = 1e-8;
+constexpr double BEZSOLVE_MIN_PARAM = 1e-15;
 
 template <class T>
 T Lerp(const T& a, const T& b, double t);
@@ -360,7 +366,7 @@ double Bezsolve(const double* c0, int n, double a, double b)
         s = c[0] / (c[0] - c[1]);
     } else if (n == 2) {
         const double w = c[0] - 2.0 * c[1] + c[2];
-        if (std::fabs(w) < 1e-8)
+        if (std::fabs(w) < BEZSOLVE_STRAIGHT_TOL)
             s = c[0] / (c[0] - c[2]);
         else
             s = (c[0] - c[1] - std::copysign(std::sqrt(c[1] * c[1] - c[0] * c[2]), c[0])) / w;
@@ -392,12 +398,12 @@ double Bezsolve(const double* c0, int n, double a, double b)
             BezierDerivatives(c.data(), n, s, f, d1, d2);
             const double q = d1 * d1 - 2.0 * f * d2;
             double step;
-            if (std::fabs(d2) < 1e-6 || q < 0.0)
-                step = std::fabs(d1) < 1e-6 ? 0.0 : -f / d1;
+            if (std::fabs(d2) < GEO_TOL || q < 0.0)
+                step = std::fabs(d1) < GEO_TOL ? 0.0 : -f / d1;
             else
                 step = ((d1 >= 0.0 ? 1.0 : -1.0) * std::sqrt(q) - d1) / d2;
             s += step;
-            if (std::fabs(step) <= 1e-8)
+            if (std::fabs(step) <= BEZSOLVE_STEP_TOL)
                 break;
             if (++steps > 50 || !std::isfinite(s)) {
                 BezsolveMessage("Bezsolve: Keine Konvergenz.");
@@ -407,8 +413,8 @@ double Bezsolve(const double* c0, int n, double a, double b)
     }
     // Never exactly the start of the interval; a failed iteration (not a
     // number) also ends inside it.
-    if (!(s >= 1e-15))
-        s = 1e-15;
+    if (!(s >= BEZSOLVE_MIN_PARAM))
+        s = BEZSOLVE_MIN_PARAM;
     if (s > 1.0)
         s = 1.0;
     return a + (b - a) * s;
@@ -652,7 +658,7 @@ double MaxFilletRadius(const CVertex p[3])
     const double la = VectorLength(a);
     const double lb = VectorLength(b);
     const double den = DotProduct(a, b) + la * lb;
-    if (den < 1e-6)
+    if (den < GEO_TOL)
         return 1e6;
     return VectorLength(CrossProduct(a, b)) * std::min(la, lb) / den;
 }
@@ -662,7 +668,7 @@ double CornerSharpness(const CVertex p[3])
     const CVektor a = p[0] - p[1];
     const CVektor b = p[2] - p[1];
     const double den = VectorLength(a) * VectorLength(b) - DotProduct(a, b);
-    if (den > 1e-12)
+    if (den > ZERO_TOL)
         return VectorLength(CrossProduct(a, b)) / den;
     return 1e6;
 }

@@ -394,18 +394,41 @@ double CCircle::GetRevolvedVolumeBetween(double x0, double x1) const
     return G(hi) - G(lo);
 }
 
-double CCircle::SignedMeasure(double (CCircle::*between)(double, double) const) const
+// The whole arc's integrals along its way from start to end, exact also
+// when the arc passes its leftmost or rightmost point (where y is no single
+// function of x): with the centre c, the radius R, the signed sweep
+// e = sign(radius) x sweep and the ends (x0, y0), (x1, y1) relative to c,
+//   integral of y dx  = cy (x1 - x0) - R^2 e / 2 + (y1 x1 - y0 x0) / 2,
+//   integral of y^2 dx = (cy^2 + R^2)(x1 - x0) - cy R^2 e
+//                        + cy (y1 x1 - y0 x0) - (x1^3 - x0^3) / 3.
+// Both follow from x = cx + R cos t, y = cy + R sin t; the ends enter
+// exactly, so an arc between two points gives the trapezoid of its chord
+// plus the signed circular segment.
+double CCircle::GetArea() const
 {
-    if (m_EndPoint.x >= m_StartPoint.x)
-        return (this->*between)(m_StartPoint.x, m_EndPoint.x);
-    // Running toward -x: the negative of the reversed arc's measure.
-    CCircle reversed(*this);
-    reversed.Reverse();
-    return -(reversed.*between)(m_EndPoint.x, m_StartPoint.x);
+    const double R = std::fabs(m_Radius);
+    const double e = Sign(m_Radius) * GetSweepAngle();
+    const double x0 = m_StartPoint.x - m_Center.x, y0 = m_StartPoint.y - m_Center.y;
+    const double x1 = m_EndPoint.x - m_Center.x, y1 = m_EndPoint.y - m_Center.y;
+    if (!(R > 0.0) || !std::isfinite(e))
+        return (m_EndPoint.x - m_StartPoint.x) * (m_StartPoint.y + m_EndPoint.y) / 2.0;
+    return m_Center.y * (x1 - x0) - R * R * e / 2.0 + (y1 * x1 - y0 * x0) / 2.0;
 }
 
-double CCircle::GetArea() const { return SignedMeasure(&CCircle::GetAreaBetween); }
-double CCircle::GetRevolvedVolume() const { return SignedMeasure(&CCircle::GetRevolvedVolumeBetween); }
+double CCircle::GetRevolvedVolume() const
+{
+    const double R = std::fabs(m_Radius);
+    const double e = Sign(m_Radius) * GetSweepAngle();
+    const double cy = m_Center.y;
+    const double x0 = m_StartPoint.x - m_Center.x, y0 = m_StartPoint.y - cy;
+    const double x1 = m_EndPoint.x - m_Center.x, y1 = m_EndPoint.y - cy;
+    if (!(R > 0.0) || !std::isfinite(e)) {
+        const double a = m_StartPoint.y, b = m_EndPoint.y;
+        return PI * (m_EndPoint.x - m_StartPoint.x) * (a * a + a * b + b * b) / 3.0;
+    }
+    return PI * ((cy * cy + R * R) * (x1 - x0) - cy * R * R * e + cy * (y1 * x1 - y0 * x0) -
+                 (x1 * x1 * x1 - x0 * x0 * x0) / 3.0);
+}
 
 int CCircle::GetBezierSegments(BYTE* degrees, CVertex* points) const
 {

@@ -167,8 +167,10 @@ public:
     // half circle that an arc running toward +x with its sense follows.
     double GetAreaBetween(double x0, double x1) const override;
     double GetRevolvedVolumeBetween(double x0, double x1) const override;
-    // Signed like a segment's: negative area and volume for an arc running
-    // toward -x.
+    // The integrals of y dx and of pi y^2 dx along the whole arc from its
+    // start to its end, exact also for an arc that passes its leftmost or
+    // rightmost point; signed like a segment's (negative for an arc running
+    // toward -x). A zero radius counts as the chord.
     double GetArea() const override;
     double GetRevolvedVolume() const override;
     // Cubic pieces: degrees[i] = 3, points[3i .. 3i + 3]; returns the count.
@@ -212,9 +214,6 @@ public:
     CVertexArray* ToPolyline(int count, double tolerance, double step) const override;
 
 private:
-    // The measure between the start's and the end's x, negated for an arc
-    // running toward -x (taken on the reversed arc).
-    double SignedMeasure(double (CCircle::*between)(double, double) const) const;
     // The extreme of the start's and end's coordinate, replaced by the
     // circle's extreme point in the direction when the arc passes it.
     double Extreme(const CVektor& direction, bool largest, bool alongX) const;

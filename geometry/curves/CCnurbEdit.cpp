@@ -248,11 +248,15 @@ int CCnurb::RemoveKnotUpTo(double x, int most)
     m_Knots.MakeExplicit();
     const double* U = m_Knots.GetKnotArray();
     const int nk = m_Knots.GetKnotCount();
-    const int span = m_Knots.FindSpan(x);
-    // Full knot index of the last copy of x (span i starts at knot i + p).
+    // The span that starts at the last copy of x, found within the knot
+    // tolerance: a knot merged a rounding step away from x still counts
+    // (span i starts at knot i + p).
+    const int span = m_Knots.LastBreakpointIndexAt(x);
+    // Full knot index of the last copy of x.
     const int R = span + p;
-    if (R + p + 1 >= nk || std::fabs(U[R] - x) > CKnotenvektor::KNOT_TOL)
+    if (span < 1 || R + p + 1 >= nk || std::fabs(U[R] - x) > CKnotenvektor::KNOT_TOL)
         return 0;
+    x = U[R];
 
     auto Pw = NewSplineArray<Homogeneous>(n);
     for (int j = 0; j < n; ++j) {

@@ -236,6 +236,11 @@ public:
     // r; the index of the arc, -1 for another kind of element, a radius
     // against the turn or a fillet that does not fit.
     int SetCornerRadius(int i, double r);
+    // SetCornerRadius where the arc of radius r fits between the segments
+    // around element i (across the seam of a closed contour): the arc
+    // replaces element i, the segments are trimmed or extended to it; the
+    // index i, or -1 (nothing changed) when it does not fit.
+    int FitCornerBetweenLegs(int i, double r);
     // SetCornerRadius at every arc and point element; returns 1.
     int SetAllCornerRadii(double r);
     // The arc of radius r tangent to elements i and j (i = j: to the
@@ -264,7 +269,9 @@ public:
     // Makes element i the common tangent line of the elements around it.
     int FitTangentEdge(int i);
 
-    // ---- offset and stretching (CCompositeOffset.cpp) ----
+    // ---- offset (CCompositeOffset.cpp), stretching (CCompositeStretch.cpp),
+    // lead-in and lead-out (CCompositeLead.cpp), moving parts
+    // (CCompositeMove.cpp) ----
     // Offsets the contour by d in place (d > 0 to the right of travel); 1 on
     // success, 0 when the attempts ran out (the contour then holds the last
     // attempt).
@@ -279,6 +286,10 @@ public:
     // Replaces the start of the contour by a lead-in of two arcs of radius
     // r and a line at angle down to (or up to) y = level; -1 when not
     // possible.
+    // The same contour mirrored about x = 0 and run backwards: its end
+    // becomes its start, left turns stay left turns, marks keep their
+    // joints. Applied twice it gives the contour back.
+    void MirrorReversed();
     int AddLeadIn(double r, double angle, double level);
     int AddLeadOut(double r, double angle, double level);
     // Limit of a shift of element i along x on the side of d.

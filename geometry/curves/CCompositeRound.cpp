@@ -300,6 +300,12 @@ int CComposite::SetCornerRadius(int i, double r)
     if (std::fabs(r - current) < kRadiusChange)
         return i;
 
+    // The corner's own legs (across the seam of a closed contour): where the
+    // new arc touches both within their lengths, it replaces the corner
+    // between them, as the radii constructor would have built it.
+    if (const int fitted = FitCornerBetweenLegs(i, r); fitted >= 0)
+        return fitted;
+
     // Feasibility: the contour offset by -r. Elements that vanish there are
     // passed over by the fillet. The copy's elements carry their index here
     // in the tag so that its neighbours are found here even when the offset
@@ -338,6 +344,41 @@ int CComposite::SetCornerRadius(int i, double r)
     for (int k = p + 1; k < i; ++k)
         SetToPoint(k, as);
     for (int k = i + 1; k < q; ++k)
+        SetToPoint(k, ae);
+    return i;
+}
+
+int CComposite::FitCornerBetweenLegs(int i, double r)
+{
+    const bool closed = Count() > 1 && PointDistance(GetStartPoint(), GetEndPoint()) <= GEO_TOL;
+    int p = PrevSegment(i);
+    int q = NextSegment(i);
+    if (closed && p < 0)
+        p = PrevSegment(Count());
+    if (closed && q < 0)
+        q = NextSegment(-1);
+    if (p < 0 || q < 0 || p == i || q == i || p == q)
+        return -1;
+    const CGeo& before = Element(p);
+    const CGeo& after = Element(q);
+    const CCircle arc(before, after, r);
+    const CVertex as = arc.GetStartPoint();
+    const CVertex ae = arc.GetEndPoint();
+    if (!std::isfinite(as.x + as.y + ae.x + ae.y) || !(arc.GetLength() > GEO_TOL))
+        return -1;
+    // Both tangent points short of the legs' far ends (a leg may grow
+    // toward the corner); the arc's sense that of the request.
+    const double tp = before.GetParamOfPoint(as);
+    const double tq = after.GetParamOfPoint(ae);
+    if (!(tp > kParamSlack && tq < 1.0 - kParamSlack) || arc.GetRadius() * r <= 0.0)
+        return -1;
+    ReplaceElement(i, new CCircle(arc));
+    Element(p).SetEndPoint(as);
+    Element(q).SetStartPoint(ae);
+    // Point elements between the legs and the arc move with its ends.
+    for (int k = (p + 1) % Count(); k != i; k = (k + 1) % Count())
+        SetToPoint(k, as);
+    for (int k = (i + 1) % Count(); k != q; k = (k + 1) % Count())
         SetToPoint(k, ae);
     return i;
 }

@@ -4,6 +4,8 @@
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/NumericHelpers.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
 #include "geometry/curves/CCircle.h"
 #include "platform/CArchive.h"
 #include "platform/CArray.h"
@@ -117,6 +119,27 @@ CCseg::CCseg(const CVertex& a, const CVertex& b, const CVektor& da, const CVekto
 CCseg::CCseg(const CGeo& straight) : CCseg(straight.GetStartPoint(), straight.GetEndPoint())
 {
     m_Color = straight.m_Color;
+}
+
+// The Bezier forms of the straight primitives, defined beside the chain
+// they build: a segment or a point becomes a chain of one straight segment
+// between its ends (a point's ends coincide). Null when memory runs out.
+CGeo* CEdge::ToBezier(double) const
+{
+    try {
+        return new CCseg(static_cast<const CGeo&>(*this));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+CGeo* CGeoVertex::ToBezier(double) const
+{
+    try {
+        return new CCseg(m_Point, m_Point);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 CCseg::CCseg(const CBox2D& box)

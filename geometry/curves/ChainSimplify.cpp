@@ -239,7 +239,7 @@ CComposite* CCseg::ToArcsAndLines(double tol) const
             auto arc = std::make_unique<CCircle>(pa, GetPointAt(0.5 * (a + b)), pb);
             arc->SetStartPoint(pa);
             arc->SetEndPoint(pb);
-            out->Add(arc.release());
+            out->Add(std::move(arc));
         } else {
             out->Add(new CEdge(pa, pb));
         }

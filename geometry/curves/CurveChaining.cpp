@@ -94,7 +94,8 @@ void ChainCurves(CObArray& curves)
         std::erase_if(failed, [&](const auto& p) { return p.first == a || p.second == a || p.first == b || p.second == b; });
         delete b;
         delete a;
-        curves.Add(joined.release());
+        curves.Add(joined.get());
+        joined.release();
     }
 }
 

@@ -237,6 +237,6 @@ void ClipPolylinesToRect(CVertexMatrix& rows, double x1, double y1, double x2, d
             ++r;
         }
         if (rest)
-            rows.Add(rest.release());
+            rows.Add(std::move(rest));
     }
 }

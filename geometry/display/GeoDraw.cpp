@@ -164,3 +164,51 @@ void CVertexArray::DrawSegments(CDC3D* dc) const
         dc->LineTo3D(GetAt(i + 1));
     }
 }
+
+// ---- the display cache ----
+// Its outline of a mesh and its drawing are declared with the cache (a
+// root class) and defined here, with the mesh and the device context.
+
+CDisplayCache::CDisplayCache(const CTrirep& mesh)
+{
+    if (!mesh.m_pTriangles || !mesh.m_pVertices)
+        return;
+    const CVertexArray& vertices = *mesh.m_pVertices;
+    const INT_PTR count = vertices.GetSize();
+    for (INT_PTR t = 0; t < mesh.m_pTriangles->GetSize(); ++t) {
+        const CTripel* tri = mesh.m_pTriangles->GetAt(t);
+        if (!tri || !tri->m_Active)
+            continue;
+        CVertex outline[4];
+        bool valid = true;
+        for (int k = 0; k < 3; ++k) {
+            const int index = tri->m_VertexCorners[k];
+            if (index < 0 || index >= count) {
+                valid = false;
+                break;
+            }
+            outline[k] = vertices[index];
+        }
+        if (!valid)
+            continue;
+        outline[3] = outline[0];
+        Append(outline, 4);
+    }
+}
+
+void CDisplayCache::Draw(const CDrawParams& params) const
+{
+    if (params.m_LineMode != DRAW_TARGET_DC || !params.m_pTarget)
+        return;
+    CDC3D* dc = params.m_pTarget;
+    int point = 0;
+    for (const int n : m_Counts) {
+        for (int i = 0; i < n; ++i, ++point) {
+            const CVertex p = GetPoint(point);
+            if (i == 0)
+                dc->MoveTo3D(p);
+            else
+                dc->LineTo3D(p);
+        }
+    }
+}

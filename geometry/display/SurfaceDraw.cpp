@@ -59,7 +59,7 @@ void AddParamLine(CVertexMatrix& lines, const CVertex& a, const CVertex& b)
     auto line = std::make_unique<CVertexArray>();
     line->Add(a);
     line->Add(b);
-    lines.Add(line.release());
+    lines.Add(std::move(line));
 }
 
 // The iso lines of one direction at the values: the whole rectangle's width

@@ -1,6 +1,6 @@
 // The mesh records, construction, copies, state flags, marks, boxes, the
 // archive and the small queries. Assembly and cleaning are in
-// MeshCleaning.cpp.
+// MeshAssembly.cpp, MeshCleaning.cpp, MeshNeighbours.cpp and MeshRegions.cpp.
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/HugeBlocks.h"
 
@@ -41,7 +41,7 @@ bool IndexIn(int i, INT_PTR size)
 }
 
 template <class ARRAY>
-INT_PTR SizeOf(const ARRAY* a)
+INT_PTR SizeOf(const std::unique_ptr<ARRAY>& a)
 {
     return a ? a->GetSize() : 0;
 }
@@ -116,7 +116,7 @@ bool CornerPoints(const CVertexArray* points, const int corners[3], const CVerte
 CVektor CTripel::GetNormal() const
 {
     const CVertex* p[3];
-    if (!m_pOwner || !CornerPoints(m_pOwner->m_pVertices, m_VertexCorners, p))
+    if (!m_pOwner || !CornerPoints(m_pOwner->m_pVertices.get(), m_VertexCorners, p))
         return CVektor();
     return CrossProduct(*p[1] - *p[0], *p[2] - *p[0]);
 }
@@ -138,18 +138,18 @@ CVertex CornerMean(const CTrirep* owner, const CVertexArray* points, const int c
 
 CVertex CTripel::GetCentroid() const
 {
-    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->m_pVertices : nullptr, m_VertexCorners);
+    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->m_pVertices.get() : nullptr, m_VertexCorners);
 }
 
 CVertex CTripel::GetParamCentroid() const
 {
-    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->m_pParamPoints : nullptr, m_ParamCorners);
+    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->m_pParamPoints.get() : nullptr, m_ParamCorners);
 }
 
 CVektor CTripel::GetParamEdgeVector(int edge) const
 {
     const CVertex* p[3];
-    if (edge < 0 || edge > 2 || !m_pOwner || !CornerPoints(m_pOwner->m_pParamPoints, m_ParamCorners, p))
+    if (edge < 0 || edge > 2 || !m_pOwner || !CornerPoints(m_pOwner->m_pParamPoints.get(), m_ParamCorners, p))
         return CVektor();
     return *p[(edge + 2) % 3] - *p[(edge + 1) % 3];
 }
@@ -240,10 +240,10 @@ CTrirep::CTrirep(const CTrirep& other) : CGeo(other)
     std::unique_ptr<CVertexArray> vertices(other.m_pVertices ? new CVertexArray(*other.m_pVertices) : nullptr);
     std::unique_ptr<CVektorArray> normals(other.m_pNormals ? new CVektorArray(*other.m_pNormals) : nullptr);
     std::unique_ptr<CTripelArray> triangles(other.m_pTriangles ? new CTripelArray(*other.m_pTriangles) : nullptr);
-    m_pParamPoints = params.release();
-    m_pVertices = vertices.release();
-    m_pNormals = normals.release();
-    m_pTriangles = triangles.release();
+    m_pParamPoints.reset(params.release());
+    m_pVertices.reset(vertices.release());
+    m_pNormals.reset(normals.release());
+    m_pTriangles.reset(triangles.release());
     SetTriangleOwner();
 }
 
@@ -265,10 +265,10 @@ CTrirep::CTrirep(const CTriParams& params, int triangles, int paramPoints, int v
         SizeOnHugePages(*v, vertices);
     if (n)
         SizeOnHugePages(*n, normals);
-    m_pTriangles = t.release();
-    m_pParamPoints = p.release();
-    m_pVertices = v.release();
-    m_pNormals = n.release();
+    m_pTriangles.reset(t.release());
+    m_pParamPoints.reset(p.release());
+    m_pVertices.reset(v.release());
+    m_pNormals.reset(n.release());
 }
 
 CTrirep::CTrirep(const CTriParams& params, CSurface* source, CTriCellWork& work)
@@ -276,8 +276,8 @@ CTrirep::CTrirep(const CTriParams& params, CSurface* source, CTriCellWork& work)
     ZeroMembers();
     m_Params = params;
     m_pSourceSurface = source;
-    m_pParamPoints = work.points.release();
-    m_pTriangles = work.triangles.release();
+    m_pParamPoints.reset(work.points.release());
+    m_pTriangles.reset(work.triangles.release());
     if (m_pParamPoints) {
         const CVertex* p = m_pParamPoints->GetData();
         for (INT_PTR i = 0; i < m_pParamPoints->GetSize(); ++i)
@@ -288,23 +288,16 @@ CTrirep::CTrirep(const CTriParams& params, CSurface* source, CTriCellWork& work)
     UpdateTriangleScales();
 }
 
-CTrirep::~CTrirep()
-{
-    delete m_pParamPoints;
-    delete m_pVertices;
-    delete m_pNormals;
-    delete m_pTriangles;
-    delete m_pCutSeries;
-}
+CTrirep::~CTrirep() = default;
 
 void CTrirep::ZeroMembers()
 {
     m_pSourceSurface = nullptr;
-    m_pParamPoints = nullptr;
-    m_pVertices = nullptr;
-    m_pNormals = nullptr;
-    m_pTriangles = nullptr;
-    m_pCutSeries = nullptr;
+    m_pParamPoints.reset();
+    m_pVertices.reset();
+    m_pNormals.reset();
+    m_pTriangles.reset();
+    m_pCutSeries.reset();
 }
 
 void CTrirep::SetTriangleOwner()
@@ -409,14 +402,14 @@ void CTrirep::Serialize(CArchive& ar)
         triangles->SetAt(i, t.release());
     }
 
-    delete m_pVertices;
-    delete m_pNormals;
-    delete m_pParamPoints;
-    delete m_pTriangles;
-    m_pVertices = nv > 0 ? vertices.release() : nullptr;
-    m_pNormals = nn > 0 ? normals.release() : nullptr;
-    m_pParamPoints = np > 0 ? paramPoints.release() : nullptr;
-    m_pTriangles = count > 0 ? triangles.release() : nullptr;
+    m_pVertices.reset();
+    m_pNormals.reset();
+    m_pParamPoints.reset();
+    m_pTriangles.reset();
+    m_pVertices.reset(nv > 0 ? vertices.release() : nullptr);
+    m_pNormals.reset(nn > 0 ? normals.release() : nullptr);
+    m_pParamPoints.reset(np > 0 ? paramPoints.release() : nullptr);
+    m_pTriangles.reset(count > 0 ? triangles.release() : nullptr);
     FreeCutSeries();
     FreeDisplayCache();
     m_pSourceSurface = nullptr;
@@ -455,7 +448,7 @@ void CTrirep::SetSourceSurface(CSurface* surface)
 void CTrirep::SetTriangleCount(int n)
 {
     if (!m_pTriangles)
-        m_pTriangles = new CTripelArray;
+        m_pTriangles.reset(new CTripelArray);
     m_pTriangles->SetSize(n);
 }
 
@@ -482,7 +475,7 @@ namespace {
 
 // Calls f for every triangle of the mesh (null slots skipped).
 template <class F>
-void ForEachTriangle(CTripelArray* triangles, F f)
+void ForEachTriangle(const std::unique_ptr<CTripelArray>& triangles, F f)
 {
     if (!triangles)
         return;
@@ -493,7 +486,7 @@ void ForEachTriangle(CTripelArray* triangles, F f)
 }
 
 template <class F>
-int CountTriangles(const CTripelArray* triangles, F f)
+int CountTriangles(const std::unique_ptr<CTripelArray>& triangles, F f)
 {
     if (!triangles)
         return 0;
@@ -650,7 +643,7 @@ void CTrirep::UpdateBoundingBox()
             return;
         const CVertex* p[3];
         t.m_Box = CBox3D();
-        if (!CornerPoints(m_pVertices, t.m_VertexCorners, p))
+        if (!CornerPoints(m_pVertices.get(), t.m_VertexCorners, p))
             return;
         for (const CVertex* q : p)
             t.m_Box.Extend(*q);
@@ -695,8 +688,7 @@ int CTrirep::IsTrirep() const
 
 void CTrirep::FreeCutSeries()
 {
-    delete m_pCutSeries;
-    m_pCutSeries = nullptr;
+    m_pCutSeries.reset();
 }
 
 int CTrirep::GetObjectCount() const

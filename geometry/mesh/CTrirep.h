@@ -32,6 +32,7 @@
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -247,6 +248,16 @@ public:
     CTripelArray& operator=(const CTripelArray& other);
     ~CTripelArray() override;
 
+    using CTypedPtrArray<CObArray, CTripel*>::Add;
+    // Appends the triangle and takes it over; when the array cannot grow
+    // the triangle is deleted and the exception passes on.
+    INT_PTR Add(std::unique_ptr<CTripel> t)
+    {
+        const INT_PTR i = Add(t.get());
+        t.release();
+        return i;
+    }
+
     // Deletes every triangle and empties the array.
     void DeleteAll();
     // The layout of an object array. Loading takes only triangles (or
@@ -322,11 +333,11 @@ public:
     CTriParams m_Params;           // parameters; flags holds the state bits
     CBox3D m_Box;                  // box of the active triangles
     CBox2D m_ParamBox;             // box of the parameter points
-    CVertexArray* m_pParamPoints;  // owned, may be null
-    CVertexArray* m_pVertices;     // owned, may be null
-    CVektorArray* m_pNormals;      // owned, may be null
-    CTripelArray* m_pTriangles;    // owned, may be null
-    CCutSeries* m_pCutSeries;      // owned, may be null
+    std::unique_ptr<CVertexArray> m_pParamPoints; // may be null
+    std::unique_ptr<CVertexArray> m_pVertices;    // may be null
+    std::unique_ptr<CVektorArray> m_pNormals;     // may be null
+    std::unique_ptr<CTripelArray> m_pTriangles;   // may be null
+    std::unique_ptr<CCutSeries> m_pCutSeries;     // may be null
 
     CTrirep();
     // Deep copy: the CGeo part (by its copy rules), parameters, boxes and the
@@ -452,11 +463,25 @@ public:
     // x = xmax of the mesh box, then the unused vertices.
     void RemoveBoundaryFaces();
 
+    // Cuts the vertex and normal arrays after the last entry that a
+    // triangle uses: a reader that stopped early leaves the room it had
+    // made for the facets it did not read.
+    void TrimUnusedTail();
+
     // ---- the three cleaning sequences ----
-    // A whole STL file read into this mesh.
-    void CleanReadStlFile();
-    // STL facets read into an existing mesh.
-    void CleanReadStlIntoMesh();
+    // A read STL file, as the import cleans it (CSTLFile::Import): the room
+    // the reader left is cut (TrimUnusedTail), then SetTriangleOwner,
+    // MergeCoincidentVertices, MergeCoincidentNormals,
+    // RemoveDegenerateTriangles, RemoveDuplicateTriangles, Compact,
+    // BuildNeighbours and MarkFeatureEdges, calling `step` (when given) after
+    // each of these eight; then MESH_VERTICES_EVALUATED is set and
+    // MESH_BOX_VALID cleared.
+    void CleanReadStlFile(const std::function<void()>& step = {});
+    // The same for a mesh read on its own (CSTLFile::ImportMesh), in the
+    // order MergeCoincidentVertices, RemoveDegenerateTriangles,
+    // RemoveDuplicateTriangles, MergeCoincidentNormals after
+    // SetTriangleOwner.
+    void CleanReadStlIntoMesh(const std::function<void()>& step = {});
     // Several appended surface meshes before the STL export.
     void CleanForStlExport();
 

@@ -57,6 +57,24 @@ constexpr double TWIN_DIRECTION_COS = 0.70710678118654752;
 constexpr double STRAIGHT_SINE = 1e-9;
 // The sweep direction when the points span no box.
 constexpr CVektor DEFAULT_SWEEP(1.0, 0.0, 0.0);
+// Two parts of one face's loops may be sewn to each other (a seam, where a
+// closed surface meets itself) only when their parameter points lie at
+// least this share of the face's parameter extent apart.
+constexpr double SEAM_PARAM_SHARE = 0.25;
+// The passes that pair segments by geometry (each pairs what the earlier
+// ones left where more than two faces meet).
+constexpr int GEOMETRIC_TWIN_PASSES = 3;
+// The cell widths of the grids in tolerances: a query of the points within
+// the tolerance meets at most two cells along each axis, and a segment
+// (shorter than the tolerance, widened by it) lies in one or two.
+constexpr double NODE_CELL_TOLERANCES = 2.0;
+constexpr double SEGMENT_CELL_TOLERANCES = 4.0;
+// The most grid cells that one segment is listed in; longer segments are
+// tested against every point.
+constexpr int64_t MAX_CELLS_PER_SEGMENT = 64;
+// Grid cell coordinates beyond this are not formed; such segments count as
+// long.
+constexpr double MAX_CELL_COORDINATE = 1e15;
 
 struct Node {
     CMSBOnode rec; // face, loop, flags, parameter and model point
@@ -71,6 +89,7 @@ struct Node {
     Node* twin = nullptr; // the node ending the matching segment of the other face
     int edge = -1;
     int use = -1;
+    int serial = 0; // order of creation
     bool removed = false;
 
     bool Has(int flag) const { return (rec.flags & flag) != 0; }
@@ -98,6 +117,120 @@ double SegmentDistance(const CVertex& p, const CVertex& a, const CVertex& b)
     return PointDistance(p, CVertex(a, b, s));
 }
 
+// Nodes in a hash grid of cubic cells, each node listed in the cells of a
+// box. Nodes whose box would cover too many cells (or lies beyond the
+// coordinates a cell can have) are listed apart and met by every query.
+class NodeGrid {
+public:
+    explicit NodeGrid(double cell) : m_Cell(cell) {}
+
+    // Room for the cells of about this many nodes.
+    void Reserve(size_t nodes) { m_Cells.reserve(nodes); }
+
+    // Lists the node in every cell that the box [from, to] covers.
+    void Add(Node* node, const CVertex& from, const CVertex& to)
+    {
+        int64_t lo[3], hi[3];
+        if (!Range(from, to, lo, hi)) {
+            m_Apart.push_back(node);
+            return;
+        }
+        for (int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (int64_t z = lo[2]; z <= hi[2]; ++z)
+                    m_Cells[{x, y, z}].push_back(node);
+    }
+
+    // Calls f(node) for every node listed in a cell that the box [from, to]
+    // covers, and for the nodes listed apart (a node may come more than
+    // once when it is listed in several of the cells).
+    template <class F>
+    void Visit(const CVertex& from, const CVertex& to, F f) const
+    {
+        for (Node* node : m_Apart)
+            f(node);
+        int64_t lo[3], hi[3];
+        if (!Range(from, to, lo, hi))
+            return;
+        for (int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (int64_t z = lo[2]; z <= hi[2]; ++z) {
+                    const auto it = m_Cells.find({x, y, z});
+                    if (it != m_Cells.end())
+                        for (Node* node : it->second)
+                            f(node);
+                }
+    }
+
+private:
+    struct CellHash {
+        size_t operator()(const std::array<int64_t, 3>& c) const
+        {
+            return size_t(uint64_t(c[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(c[1]) * 0xC2B2AE3D27D4EB4Full ^
+                          uint64_t(c[2]) * 0x165667B19E3779F9ull);
+        }
+    };
+
+    bool CellOf(double x, int64_t& c) const
+    {
+        const double f = std::floor(x / m_Cell);
+        if (!(std::fabs(f) < MAX_CELL_COORDINATE))
+            return false;
+        c = int64_t(f);
+        return true;
+    }
+
+    bool Range(const CVertex& from, const CVertex& to, int64_t lo[3], int64_t hi[3]) const
+    {
+        const double a[3] = {from.x, from.y, from.z};
+        const double b[3] = {to.x, to.y, to.z};
+        int64_t cells = 1;
+        for (int k = 0; k < 3; ++k) {
+            if (!CellOf(a[k], lo[k]) || !CellOf(b[k], hi[k]))
+                return false;
+            cells *= hi[k] - lo[k] + 1;
+            if (cells > MAX_CELLS_PER_SEGMENT)
+                return false;
+        }
+        return true;
+    }
+
+    double m_Cell;
+    std::unordered_map<std::array<int64_t, 3>, std::vector<Node*>, CellHash> m_Cells;
+    std::vector<Node*> m_Apart;
+};
+
+// The loop segments (each named by the node at its end) in a node grid: a
+// segment is listed in every cell that its box, widened by the reach,
+// covers, so the segments within reach of a point are all listed in the
+// point's own cell.
+class SegmentGrid {
+public:
+    SegmentGrid(double cell, double reach) : m_Grid(cell), m_Reach(reach) {}
+
+    void Add(Node* end)
+    {
+        const CVertex& a = end->prev->P();
+        const CVertex& b = end->P();
+        const CVektor r(m_Reach, m_Reach, m_Reach);
+        m_Grid.Add(end, CVertex(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)) - r,
+                   CVertex(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)) + r);
+    }
+
+    void Reserve(size_t segments) { m_Grid.Reserve(segments); }
+
+    // Calls f(end) for every segment that may lie within reach of p, once.
+    template <class F>
+    void Near(const CVertex& p, F f) const
+    {
+        m_Grid.Visit(p, p, f);
+    }
+
+private:
+    NodeGrid m_Grid;
+    double m_Reach;
+};
+
 class Builder {
 public:
     Builder(const CObArray& faces, double tolerance) : m_Faces(faces), m_Tolerance(tolerance) {}
@@ -106,11 +239,17 @@ public:
     {
         MakeNodes();
         SortNodes();
+        m_Nodes = std::make_unique<NodeGrid>(NODE_CELL_TOLERANCES * m_Tolerance);
+        m_Nodes->Reserve(m_Pool.size());
+        for (Node& n : m_Pool)
+            m_Nodes->Add(&n, n.P(), n.P());
         for (int round = 0; round < SEW_ROUNDS; ++round) {
             m_Round = round;
             Sew(m_Tolerance / double(1 << (SEW_ROUNDS - 1 - round)));
         }
+        CloseGaps();
         result.matchesPerRound = m_Matches;
+        result.gapMatches = m_GapMatches;
         result.insertedNodes = m_Inserted;
         FindTwins();
         AssignEdges();
@@ -133,6 +272,9 @@ private:
     int m_Inserted = 0;
     int m_EdgeCount = 0;
     std::vector<Use> m_Uses;
+    std::vector<double> m_ParamExtent; // per face
+    int m_GapMatches = 0;
+    std::unique_ptr<NodeGrid> m_Nodes; // every node at its point, cells as wide as the tolerance
 
     CSurface* Face(int i) const { return static_cast<CSurface*>(m_Faces.GetAt(i)); }
 
@@ -164,6 +306,7 @@ private:
         Node* last = nullptr;
         for (int k = 0; k < n; ++k) {
             Node& node = m_Pool.emplace_back();
+            node.serial = int(m_Pool.size());
             node.rec.face = int16_t(i);
             node.rec.loop = int16_t(j);
             node.rec.param = row[k];
@@ -318,10 +461,11 @@ private:
                 distance[count++] = d;
             }
         };
-        for (Node* q = p->sortPrev; q && p->key - q->key <= m_Tolerance; q = q->sortPrev)
-            consider(q);
-        for (Node* q = p->sortNext; q && q->key - p->key <= m_Tolerance; q = q->sortNext)
-            consider(q);
+        // The nodes within the tolerance, from the grid of nodes (a walk
+        // along the sweep order would meet every node whose key lies
+        // within the tolerance, on a large body most of them far away).
+        const CVektor reach(m_Tolerance, m_Tolerance, m_Tolerance);
+        m_Nodes->Visit(p->P() - reach, p->P() + reach, consider);
         return count == 1 ? found[0] : nullptr;
     }
 
@@ -424,6 +568,7 @@ private:
             break;
         }
         Node& n = m_Pool.emplace_back();
+        n.serial = int(m_Pool.size());
         ++m_Inserted;
         n.rec.face = q->rec.face;
         n.rec.loop = q->rec.loop;
@@ -444,10 +589,13 @@ private:
             loop.head->next = &n;
         }
         InsertSorted(&n, a);
+        if (m_Nodes)
+            m_Nodes->Add(&n, n.P(), n.P());
         return &n;
     }
 
-    void Match(Node* a, Node* b)
+    // Matches two points; a match of the rounds counts in its round.
+    void Match(Node* a, Node* b, bool ofRound = true)
     {
         a->partner = b;
         b->partner = a;
@@ -459,7 +607,191 @@ private:
             if (x->prev->Has(MSBO_MATCHED))
                 x->prev->Set(MSBO_SETTLED);
         }
-        ++m_Matches[size_t(m_Round)];
+        if (ofRound)
+            ++m_Matches[size_t(m_Round)];
+        else
+            ++m_GapMatches;
+    }
+
+    // ---- closing the gaps -------------------------------------------
+
+    // The grid of every segment of a loop that has a length, with cells as
+    // wide as the tolerance or the mean segment, whichever is wider.
+    std::unique_ptr<SegmentGrid> MakeSegmentGrid()
+    {
+        double total = 0.0;
+        size_t count = 0;
+        for (const Node& n : m_Pool) {
+            if (!n.Has(MSBO_EDGE_POINT) || n.removed)
+                continue;
+            const double length = PointDistance(n.prev->P(), n.P());
+            if (std::isfinite(length)) {
+                total += length;
+                ++count;
+            }
+        }
+        const double mean = count ? total / double(count) : 0.0;
+        auto grid = std::make_unique<SegmentGrid>(std::max(SEGMENT_CELL_TOLERANCES * m_Tolerance, mean), m_Tolerance);
+        grid->Reserve(count);
+        for (Node& n : m_Pool) {
+            if (n.Has(MSBO_EDGE_POINT) && !n.removed && PointDistance(n.prev->P(), n.P()) >= MIN_STEP_LENGTH)
+                grid->Add(&n);
+        }
+        return grid;
+    }
+
+    // The extent of each face's parameter points (the diagonal of their box).
+    void MeasureFaces()
+    {
+        std::vector<CBox3D> boxes(size_t(m_Faces.GetSize()));
+        for (const Node& n : m_Pool)
+            boxes[size_t(n.rec.face)].Extend(n.rec.param);
+        m_ParamExtent.assign(boxes.size(), 0.0);
+        for (size_t f = 0; f < boxes.size(); ++f) {
+            if (boxes[f].xmin <= boxes[f].xmax)
+                m_ParamExtent[f] = std::hypot(boxes[f].xmax - boxes[f].xmin, boxes[f].ymax - boxes[f].ymin);
+        }
+    }
+
+    static double ParamDistance(const Node* a, const Node* b)
+    {
+        return std::hypot(a->rec.param.x - b->rec.param.x, a->rec.param.y - b->rec.param.y);
+    }
+
+    // Whether the point p may be sewn to the segment ending at q: on another
+    // face, or on a part of its own face's loops far away in the parameters
+    // (a seam).
+    bool MayShare(const Node* p, const Node* q) const
+    {
+        if (p->rec.face != q->rec.face)
+            return true;
+        const double far = SEAM_PARAM_SHARE * m_ParamExtent[size_t(p->rec.face)];
+        return far > 0.0 && ParamDistance(p, q) > far && ParamDistance(p, q->prev) > far;
+    }
+
+    // Whether two steps run against each other: the angle between one and
+    // the other reversed has at least the given cosine (45 degrees by
+    // default).
+    static bool Opposite(const CVektor& a, const CVektor& b, double cosine = TWIN_DIRECTION_COS)
+    {
+        const double la = VectorLength(a), lb = VectorLength(b);
+        return la >= MIN_STEP_LENGTH && lb >= MIN_STEP_LENGTH && -DotProduct(a, b) >= cosine * la * lb;
+    }
+
+    // The sewing by geometry of what the rounds left open. Every edge point
+    // is projected onto the nearest segment of each other face's loops (and
+    // of far parts of its own face's loops) that lies within the tolerance
+    // and runs against one of its own two segments; where the projection
+    // falls inside the segment, the segment is split there, and two points
+    // that are both still unmatched are matched. So each point where a loop
+    // changes its neighbour (a corner of two faces along the side of a
+    // third) is a point of every loop that runs through it, and the two
+    // sides of an edge have points at the same places, whatever the
+    // samplings of the two loops. The candidates come from a grid, so the
+    // cost grows with the points.
+    void CloseGaps()
+    {
+        MeasureFaces();
+        const std::unique_ptr<SegmentGrid> grid = MakeSegmentGrid();
+        struct Request {
+            Node* end;   // the segment's end
+            double s;    // the projection's parameter on it
+            Node* point; // the point to sew
+        };
+        std::vector<Request> requests;
+        struct Candidate {
+            int face;
+            Node* end;
+            double distance;
+            double s;
+        };
+        std::vector<Candidate> nearest; // per face
+        for (Node& node : m_Pool) {
+            Node* p = &node;
+            // Matched points are where the rounds left them, but a corner of
+            // a face's own loop may be where a third face's loop must pass.
+            if (!p->Has(MSBO_EDGE_POINT) || (p->Has(MSBO_MATCHED) && !p->Has(MSBO_TRIM_CORNER)))
+                continue;
+            const CVektor in = p->P() - p->prev->P();
+            const CVektor out = p->next->P() - p->P();
+            // An unmatched point between matched ones is sewn to the faces
+            // its neighbours are matched to: near a corner of the body the
+            // loops of the other faces through the corner lie within the
+            // tolerance as well.
+            int neighbourFaces[2] = {-1, -1};
+            if (!p->Has(MSBO_MATCHED)) {
+                if (p->prev->Has(MSBO_MATCHED))
+                    neighbourFaces[0] = p->prev->partner->rec.face;
+                if (p->next->Has(MSBO_MATCHED))
+                    neighbourFaces[1] = p->next->partner->rec.face;
+            }
+            const bool anyFace = neighbourFaces[0] < 0 && neighbourFaces[1] < 0;
+            nearest.clear();
+            grid->Near(p->P(), [&](Node* q) {
+                if (q == p || q->prev == p || !MayShare(p, q))
+                    return;
+                if (!anyFace && q->rec.face != neighbourFaces[0] && q->rec.face != neighbourFaces[1])
+                    return;
+                const CVektor d = q->P() - q->prev->P();
+                if (!Opposite(d, in) && !Opposite(d, out))
+                    return;
+                const double s = std::clamp(ProjectionParameter(q->prev->P(), q->P(), p->P()), 0.0, 1.0);
+                const double distance = PointDistance(p->P(), CVertex(q->prev->P(), q->P(), s));
+                if (distance >= m_Tolerance)
+                    return;
+                for (Candidate& c : nearest) {
+                    if (c.face == q->rec.face) {
+                        if (distance < c.distance || (distance == c.distance && q->serial < c.end->serial))
+                            c = {c.face, q, distance, s};
+                        return;
+                    }
+                }
+                nearest.push_back({q->rec.face, q, distance, s});
+            });
+            for (const Candidate& c : nearest)
+                requests.push_back({c.end, c.s, p});
+        }
+        // Each segment is split in the order of the points along it (a
+        // split leaves the later part ending at the same node).
+        std::sort(requests.begin(), requests.end(), [](const Request& a, const Request& b) {
+            return a.end->serial != b.end->serial ? a.end->serial < b.end->serial
+                                                  : (a.s != b.s ? a.s < b.s : a.point->serial < b.point->serial);
+        });
+        for (const Request& r : requests) {
+            if (r.end->removed || r.point->removed)
+                continue;
+            Node* at = Split(r.end, r.point->P());
+            if (at == r.point || r.point->Has(MSBO_MATCHED))
+                continue;
+            if (!at->Has(MSBO_MATCHED)) {
+                Match(r.point, at, false);
+            } else if (!r.point->Has(MSBO_TRIM_CORNER) &&
+                       (at->partner == r.point->prev || at->partner == r.point->next)) {
+                // The point lies next to a point of its loop that is matched
+                // to where it would go (a split by the rounds that fell just
+                // beside it): it adds nothing but a sliver, and leaves.
+                Unlink(r.point);
+            }
+        }
+    }
+
+    // Takes an edge point out of its loop.
+    void Unlink(Node* n)
+    {
+        Node* a = n->prev;
+        Node* b = n->next;
+        if (a == n)
+            return; // the loop's only edge point
+        a->next = b;
+        b->prev = a;
+        Loop& loop = m_Loops[size_t(n->loopIndex)];
+        if (loop.firstEdge == n) {
+            loop.firstEdge = b;
+            loop.head->next = b;
+        }
+        if (n->Has(MSBO_LOOP_LAST))
+            a->Set(MSBO_LOOP_LAST);
+        n->removed = true;
     }
 
     // ---- edges -------------------------------------------------------
@@ -471,7 +803,7 @@ private:
     {
         for (Node& node : m_Pool) {
             Node* n = &node;
-            if (!n->Has(MSBO_EDGE_POINT))
+            if (!n->Has(MSBO_EDGE_POINT) || n->removed)
                 continue;
             Node* p = n->prev;
             const CVektor a = n->P() - p->P();
@@ -496,6 +828,54 @@ private:
                 consider(p->partner->prev, p->partner, p->partner->prev->P(), n->P());
         }
         // Only mutual twins count.
+        DropOneSidedTwins();
+        // A segment the partners do not pair is paired by geometry: with the
+        // segment of another face (or of a far part of its own face) that
+        // runs against it with its ends within the tolerance of its own and
+        // is not paired yet, the nearest such; where the two choose each
+        // other they are paired. Where more than two faces meet along one
+        // piece, the pairs found leave the rest to the next pass.
+        const std::unique_ptr<SegmentGrid> grid = MakeSegmentGrid();
+        std::vector<Node*> open;
+        for (Node& node : m_Pool) {
+            if (node.Has(MSBO_EDGE_POINT) && !node.twin && !node.removed)
+                open.push_back(&node);
+        }
+        for (int pass = 0; pass < GEOMETRIC_TWIN_PASSES && !open.empty(); ++pass) {
+            for (Node* n : open) {
+                Node* p = n->prev;
+                const CVektor a = n->P() - p->P();
+                double best = 2.0 * m_Tolerance;
+                grid->Near(n->P(), [&](Node* y) {
+                    Node* x = y->prev;
+                    if (y == n || y->removed || (y->twin && y->twin->twin == y) || !MayShare(n, y) ||
+                        !Opposite(a, y->P() - x->P()))
+                        return;
+                    const double dx = PointDistance(x->P(), n->P());
+                    const double dy = PointDistance(y->P(), p->P());
+                    if (dx > m_Tolerance || dy > m_Tolerance || dx + dy > best)
+                        return;
+                    if (dx + dy < best || !n->twin || y->serial < n->twin->serial) {
+                        best = dx + dy;
+                        n->twin = y;
+                    }
+                });
+            }
+            DropOneSidedTwins();
+            std::vector<Node*> still;
+            for (Node* n : open) {
+                if (!n->twin)
+                    still.push_back(n);
+            }
+            if (still.size() == open.size())
+                break;
+            open.swap(still);
+        }
+    }
+
+    // A twin that is not returned is dropped.
+    void DropOneSidedTwins()
+    {
         std::vector<Node*> lonely;
         for (Node& n : m_Pool) {
             if (n.twin && n.twin->twin != &n)

@@ -48,6 +48,9 @@ struct BuildResult {
     std::unique_ptr<CVertexMatrix> parameterCurves;
     // The pairs of nodes matched in each sewing round.
     std::array<int, SEW_ROUNDS> matchesPerRound{};
+    // The pairs of nodes matched by geometry after the rounds (what the
+    // rounds left open).
+    int gapMatches = 0;
     // The points that splitting inserted into the loops.
     int insertedNodes = 0;
 };

@@ -1,80 +1,120 @@
-// Mesh assembly and cleaning: facets added one by one or whole meshes
-// appended, coincident vertices and normals merged, degenerate, duplicate
-// and deleted triangles removed, neighbours linked, feature edges marked,
-// T-junctions split, vertices and normals evaluated on the source surface,
-// and the flood over regions.
+// Mesh cleaning: coincident vertices and normals merged, unused vertices,
+// degenerate, duplicate and deleted triangles removed, and the cleaning
+// sequences of read and exported STL meshes.
 //
 // Everything that pairs up vertices or triangles works by hashing or by the
 // vertex-to-triangle incidence (a counting sort over the vertex indices), so
 // the cost grows with the number of corners, never with its square.
 #include "geometry/mesh/CTrirep.h"
-#include "geometry/mesh/HugeBlocks.h"
+#include "geometry/mesh/MeshTables.h"
 
 #include "geometry/primitives/CPlane.h"
 #include "geometry/core/CVertexArray.h"
-#include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <thread>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
+using namespace mesh_detail;
+
 namespace {
 
-bool IndexIn(int i, INT_PTR size)
-{
-    return i >= 0 && i < size;
-}
-
-// ---------------------------------------------------------------- slices
-
-// Passes over millions of points or triangles run in contiguous slices on
-// several threads. Every slice writes only its own outputs (and per-slice
-// partial results are combined in slice order), so the result is the same
-// whatever the number of slices.
-constexpr size_t kMaxSlices = 8;
-constexpr size_t kLeastSliceItems = size_t(1) << 16;
-
-size_t SliceCount(size_t n)
-{
-    // Read once: callers size per-slice results by this count.
-    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-    return std::clamp<size_t>(n / kLeastSliceItems, 1, std::min(cores, kMaxSlices));
-}
-
-// The first item of slice s of n items in the given number of slices.
-size_t SliceBegin(size_t n, size_t slices, size_t s)
-{
-    return n / slices * s + std::min(s, n % slices);
-}
-
-// Calls f(slice, begin, end) for the SliceCount(n) slices of [0, n), the
-// first on the calling thread. f must not throw. When no thread can be
-// started, the slices run one after the other.
-template <class F>
-void ForSlices(size_t n, F f)
-{
-    const size_t slices = SliceCount(n);
-    std::vector<std::thread> threads;
-    size_t started = 1;
-    try {
-        threads.reserve(slices - 1);
-        for (; started < slices; ++started)
-            threads.emplace_back(f, started, SliceBegin(n, slices, started), SliceBegin(n, slices, started + 1));
-    } catch (const std::exception&) {
-        // fewer threads: the rest runs here
-    }
-    f(size_t(0), size_t(0), SliceBegin(n, slices, 1));
-    for (size_t s = started; s < slices; ++s)
-        f(s, SliceBegin(n, slices, s), SliceBegin(n, slices, s + 1));
-    for (std::thread& t : threads)
-        t.join();
-}
-
 // ---------------------------------------------------------------- merging
+
+// Whether q at squared distance d2 is nearer than the best so far (the
+// lower index on a tie): the rule of every candidate search of the merge.
+inline void CloserPoint(int q, double d2, int& best, double& bestD2)
+{
+    if (d2 < bestD2 || (best >= 0 && d2 == bestD2 && q < best)) {
+        best = q;
+        bestD2 = d2;
+    }
+}
+
+// Points in a hash of cells a few tolerances wide: a point's neighbours
+// within the tolerance lie in at most two cells per axis, and the kept
+// points of one cell (farther than the tolerance from each other) are few
+// whatever the distribution of the points.
+class FineGrid {
+public:
+    // The cell width in tolerances.
+    static constexpr double kCellsPerTol = 4.0;
+
+    void Init(const double min[3], double tol, int count)
+    {
+        std::copy(min, min + 3, m_min);
+        m_width = tol * kCellsPerTol;
+        m_count = count;
+    }
+
+    void Add(int k, const double p[3])
+    {
+        if (m_next.empty())
+            m_next.assign(size_t(m_count), -1);
+        const auto [it, fresh] = m_heads.try_emplace(CellOf(p, 0.0), k);
+        if (!fresh) {
+            m_next[size_t(k)] = it->second;
+            it->second = k;
+        }
+    }
+
+    // The nearest point within the tolerance among those added, by the rule
+    // of CloserPoint; reach is the tolerance with a margin for rounding.
+    void Closest(const double p[3], double reach, const double* xyz, int& best, double& bestD2) const
+    {
+        if (m_heads.empty())
+            return;
+        const Cell low = CellOf(p, -reach);
+        const Cell high = CellOf(p, reach);
+        for (int64_t x = low[0]; x <= high[0]; ++x)
+            for (int64_t y = low[1]; y <= high[1]; ++y)
+                for (int64_t z = low[2]; z <= high[2]; ++z) {
+                    const auto it = m_heads.find({x, y, z});
+                    if (it == m_heads.end())
+                        continue;
+                    for (int q = it->second; q >= 0; q = m_next[size_t(q)]) {
+                        const double* r = xyz + 3 * size_t(q);
+                        const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
+                        CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
+                    }
+                }
+    }
+
+private:
+    using Cell = std::array<int64_t, 3>;
+    // Cell coordinates are clamped to this: far points share the outermost
+    // cells (more candidates, never a missed one).
+    static constexpr double kLimit = 4.0e18;
+
+    struct CellHash {
+        size_t operator()(const Cell& c) const
+        {
+            return size_t(uint64_t(c[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(c[1]) * 0xC2B2AE3D27D4EB4Full ^
+                          uint64_t(c[2]) * 0x165667B19E3779F9ull);
+        }
+    };
+
+    // The cell of p shifted by d along every axis. Rounding is monotone, so
+    // a point within reach of p lies between the cells of p - reach and
+    // p + reach.
+    Cell CellOf(const double p[3], double d) const
+    {
+        Cell c;
+        for (int a = 0; a < 3; ++a)
+            c[size_t(a)] = int64_t(std::clamp(std::floor((p[a] + d - m_min[a]) / m_width), -kLimit, kLimit));
+        return c;
+    }
+
+    double m_min[3] = {0, 0, 0};
+    double m_width = 1.0;
+    int m_count = 0;
+    std::unordered_map<Cell, int, CellHash> m_heads; // the last point added to each cell
+    std::vector<int> m_next;                         // per point: the one added before it to its cell
+};
 
 // Points closer than a tolerance, found through a grid of cells much wider
 // than the tolerance. The points are sorted by cell (lexicographic in x, y,
@@ -103,6 +143,9 @@ public:
     // representative are asked for: in cell order they lie all over the
     // arrays.
     static constexpr size_t kFetchAhead = 16;
+    // The most kept points of a cell that are compared one by one; more go
+    // into the fine grid.
+    static constexpr size_t kHeavyCell = 256;
 
     CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
     {
@@ -135,6 +178,7 @@ public:
         m_min[0] = box.xmin;
         m_min[1] = box.ymin;
         m_min[2] = box.zmin;
+        m_fine.Init(m_min, tol, n);
         // Cells wide enough that every coordinate fits its bits.
         const double extent = std::max({box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin});
         // About kPointsPerCell points per cell on a surface-like point set
@@ -168,6 +212,17 @@ public:
     // Decides for every point whether it is kept and, when not, which kept
     // point represents it. rep[k] must be k for every point on entry; it
     // stays k for kept points.
+    //
+    // Within a cell the kept points are moved to the front of the cell's
+    // part of the order as they are found (the points still to come keep
+    // their order), so that a point is compared with kept points only:
+    // thousands of equal points (the apex of a fan) cost one comparison
+    // each. A cell that gathers more than kHeavyCell kept points (all points
+    // in a few cells, as when a far outlier stretches the box) puts them
+    // into a fine grid of cells a few tolerances wide, where a point meets
+    // only the few kept points around it. Either way a point's candidates
+    // are all kept points matched before it within the tolerance, so the
+    // answer does not depend on the way they were found.
     void Match(ScratchVector<int>& rep)
     {
         // The 13 neighbour offsets that come before a cell in the order.
@@ -178,10 +233,12 @@ public:
                     if (dx < 0 || (dx == 0 && (dy < 0 || (dy == 0 && dz < 0))))
                         offsets.push_back({dx, dy, dz});
         // Per offset: the position in the order where its cells are looked
-        // for next, and the points of the current cell's neighbour there.
+        // for next, the kept points of the current cell's neighbour there,
+        // and whether that neighbour's kept points are in the fine grid.
         std::vector<size_t> cursor(offsets.size(), 0);
         std::vector<size_t> neighbourFirst(offsets.size(), 0);
         std::vector<size_t> neighbourEnd(offsets.size(), 0);
+        std::vector<char> neighbourHeavy(offsets.size(), 0);
         const size_t count = m_order.size();
         size_t first = 0;
         while (first < count) {
@@ -199,6 +256,7 @@ public:
                 looked = true;
                 for (size_t o = 0; o < offsets.size(); ++o) {
                     neighbourFirst[o] = neighbourEnd[o] = 0;
+                    neighbourHeavy[o] = 0;
                     int64_t c[3];
                     bool inside = true;
                     for (int a = 0; a < 3; ++a) {
@@ -209,13 +267,18 @@ public:
                         continue;
                     const int64_t target = (c[0] << (2 * m_bits)) | (c[1] << m_bits) | c[2];
                     cursor[o] = LowerBound(cursor[o], first, target);
+                    // The neighbour's kept points come first in its part.
                     size_t last = cursor[o];
-                    while (last < first && m_order[last].key == target)
+                    while (last < first && m_order[last].key == target && IsKept(rep, last) &&
+                           last - cursor[o] < kHeavyCell)
                         ++last;
                     neighbourFirst[o] = cursor[o];
                     neighbourEnd[o] = last;
+                    neighbourHeavy[o] = last - cursor[o] >= kHeavyCell;
                 }
             };
+            size_t keptEnd = first; // the cell's kept points so far: [first, keptEnd)
+            bool heavy = false;     // whether they are in the fine grid
             for (size_t e = first; e < end; ++e) {
                 if (e + kFetchAhead < count) {
                     const size_t ahead = size_t(m_order[e + kFetchAhead].index);
@@ -226,19 +289,37 @@ public:
                 const double* p = m_xyz + 3 * size_t(k);
                 int best = -1;
                 double bestD2 = m_tol * m_tol;
-                Closest(p, first, e, rep, best, bestD2);
+                bool inFine = heavy;
+                if (!heavy)
+                    Closest(p, first, keptEnd, best, bestD2);
                 int side[3];
                 Sides(p, cell, side);
                 if (side[0] != 0 || side[1] != 0 || side[2] != 0) {
                     if (!looked)
                         lookUpNeighbours();
                     for (size_t o = 0; o < offsets.size(); ++o) {
-                        if (neighbourFirst[o] < neighbourEnd[o] && Reaches(offsets[o], side))
-                            Closest(p, neighbourFirst[o], neighbourEnd[o], rep, best, bestD2);
+                        if (neighbourFirst[o] < neighbourEnd[o] && Reaches(offsets[o], side)) {
+                            if (neighbourHeavy[o])
+                                inFine = true;
+                            else
+                                Closest(p, neighbourFirst[o], neighbourEnd[o], best, bestD2);
+                        }
                     }
                 }
-                if (best >= 0)
+                if (inFine)
+                    m_fine.Closest(p, m_tol * kReachMargin, m_xyz, best, bestD2);
+                if (best >= 0) {
                     rep[size_t(k)] = best;
+                    continue;
+                }
+                std::swap(m_order[e], m_order[keptEnd++]);
+                if (heavy) {
+                    m_fine.Add(k, p);
+                } else if (keptEnd - first >= kHeavyCell) {
+                    heavy = true;
+                    for (size_t h = first; h < keptEnd; ++h)
+                        m_fine.Add(m_order[h].index, m_xyz + 3 * size_t(m_order[h].index));
+                }
             }
             first = end;
         }
@@ -352,22 +433,21 @@ private:
         return true;
     }
 
-    // The nearest kept point of the order's positions [from, to) within the
-    // tolerance; all of them were matched already.
-    void Closest(const double p[3], size_t from, size_t to, const ScratchVector<int>& rep, int& best,
-                 double& bestD2) const
+    bool IsKept(const ScratchVector<int>& rep, size_t position) const
+    {
+        const int q = m_order[position].index;
+        return rep[size_t(q)] == q;
+    }
+
+    // The nearest of the kept points at the order's positions [from, to)
+    // within the tolerance; all of them were matched already.
+    void Closest(const double p[3], size_t from, size_t to, int& best, double& bestD2) const
     {
         for (size_t e = from; e < to; ++e) {
             const int q = m_order[e].index;
-            if (rep[size_t(q)] != q)
-                continue;
             const double* r = m_xyz + 3 * size_t(q);
             const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
-            const double d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 < bestD2 || (best >= 0 && d2 == bestD2 && q < best)) {
-                best = q;
-                bestD2 = d2;
-            }
+            CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
         }
     }
 
@@ -378,6 +458,7 @@ private:
     int m_bits = kAxisBits;         // bits of one cell coordinate in the key
     int64_t m_cells = kAxisCells;   // cells per axis that the key can hold
     ScratchVector<KeyIndex> m_order; // the finite points by cell, then index
+    FineGrid m_fine;                 // the kept points of heavy cells
 };
 
 // For n points (x, y, z doubles): which are kept (every point farther than
@@ -424,220 +505,7 @@ void CompactArray(ARRAY& a, const ScratchVector<char>& kept, int count)
     a.SwapElements(fresh);
 }
 
-// ---------------------------------------------------------------- incidence
-
-using Corners = std::array<int, 3>;
-
-// Flat copies of the triangles' vertex corners (and neighbours), so that the
-// scans over shared vertices read small packed records instead of the
-// triangle objects.
-struct TriangleTable {
-    ScratchVector<Corners> corners;
-    ScratchVector<Corners> neighbours;
-    ScratchVector<char> present; // 0 for a null slot
-
-    TriangleTable(const CTripelArray& t, bool withNeighbours)
-    {
-        const size_t n = size_t(t.GetSize());
-        corners.assign(n, Corners{-1, -1, -1});
-        present.assign(n, 0);
-        if (withNeighbours)
-            neighbours.assign(n, Corners{-1, -1, -1});
-        CObject* const* slots = t.GetData();
-        ForSlices(n, [&](size_t, size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i) {
-                const auto* p = static_cast<const CTripel*>(slots[i]);
-                if (!p)
-                    continue;
-                present[i] = 1;
-                std::copy(p->m_VertexCorners, p->m_VertexCorners + 3, corners[i].begin());
-                if (withNeighbours)
-                    std::copy(p->m_Neighbours, p->m_Neighbours + 3, neighbours[i].begin());
-            }
-        });
-    }
-};
-
-bool HasCorner(const Corners& c, int v)
-{
-    return c[0] == v || c[1] == v || c[2] == v;
-}
-
-// The slot of the edge joining a and b (either direction), or -1.
-int EdgeOf(const Corners& c, int a, int b)
-{
-    for (int e = 0; e < 3; ++e) {
-        const int s = c[size_t((e + 1) % 3)];
-        const int t = c[size_t((e + 2) % 3)];
-        if ((s == a && t == b) || (s == b && t == a))
-            return e;
-    }
-    return -1;
-}
-
-// Vertex-to-triangle incidence by counting sort: the bucket of vertex v
-// lists the triangles using v in decreasing triangle index.
-struct Incidence {
-    ScratchVector<int> start; // bucket v is [start[v], start[v + 1])
-    ScratchVector<int> triangles;
-
-    Incidence(const TriangleTable& t, INT_PTR vertexCount)
-    {
-        const int n = int(t.corners.size());
-        int top = int(vertexCount);
-        for (const Corners& c : t.corners)
-            top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
-        start.assign(size_t(top) + 1, 0);
-        for (const Corners& c : t.corners)
-            for (int v : c)
-                if (v >= 0)
-                    ++start[size_t(v) + 1];
-        for (size_t v = 1; v < start.size(); ++v)
-            start[v] += start[v - 1];
-        triangles.resize(size_t(start.back()));
-        ScratchVector<int> fill(start.begin(), start.end() - 1);
-        for (int i = n - 1; i >= 0; --i)
-            for (int v : t.corners[size_t(i)])
-                if (v >= 0)
-                    triangles[size_t(fill[size_t(v)]++)] = i;
-    }
-
-    // Calls f(j) for the triangles j > i of the bucket of v, highest first;
-    // stops when f answers true.
-    template <class F>
-    void ScanAbove(int v, int i, F f) const
-    {
-        if (v < 0 || size_t(v) + 1 >= start.size())
-            return;
-        for (int k = start[size_t(v)]; k < start[size_t(v) + 1]; ++k) {
-            const int j = triangles[size_t(k)];
-            if (j <= i || f(j))
-                return;
-        }
-    }
-};
-
-bool HasVertex(const CTripel& t, int v)
-{
-    return t.m_VertexCorners[0] == v || t.m_VertexCorners[1] == v || t.m_VertexCorners[2] == v;
-}
-
 } // namespace
-
-// ---------------------------------------------------------------- assembly
-
-namespace {
-
-CVektor FacetNormal(const CVertex c[3], const CVektor& given)
-{
-    CVektor n = given;
-    if (DotProduct(n, n) < MESH_FACET_NORMAL_MIN2)
-        n = CrossProduct(c[1] - c[0], c[2] - c[0]);
-    if (DotProduct(n, n) > MESH_FACET_NORMAL_ZERO2)
-        return Normalize(n);
-    return VEC_Z;
-}
-
-template <class ARRAY>
-void GrowTo(ARRAY& a, INT_PTR size)
-{
-    if (a.GetSize() < size)
-        a.SetSize(size);
-}
-
-} // namespace
-
-CTripel& CTrirep::NewFacet(int i, const CVertex corners[3])
-{
-    if (i < 0)
-        AfxThrowInvalidArgException();
-    if (!m_pVertices)
-        m_pVertices = new CVertexArray;
-    if (!m_pNormals)
-        m_pNormals = new CVektorArray;
-    if (!m_pTriangles)
-        m_pTriangles = new CTripelArray;
-    auto t = std::make_unique<CTripel>();
-    t->m_Index = i;
-    t->m_Active = 1;
-    t->m_pOwner = this;
-    GrowTo(*m_pVertices, 3 * INT_PTR(i) + 3);
-    for (int k = 0; k < 3; ++k) {
-        t->m_VertexCorners[k] = 3 * i + k;
-        m_pVertices->SetAt(3 * INT_PTR(i) + k, corners[k]);
-    }
-    GrowTo(*m_pTriangles, INT_PTR(i) + 1);
-    delete m_pTriangles->GetAt(i);
-    m_pTriangles->SetAt(i, t.get());
-    return *t.release();
-}
-
-void CTrirep::AddFacetWithCornerNormals(int i, const CVertex corners[3], const CVektor normals[3])
-{
-    CTripel& t = NewFacet(i, corners);
-    GrowTo(*m_pNormals, 3 * INT_PTR(i) + 3);
-    for (int k = 0; k < 3; ++k) {
-        t.m_NormalCorners[k] = 3 * i + k;
-        m_pNormals->SetAt(3 * INT_PTR(i) + k, normals[k]);
-    }
-}
-
-void CTrirep::AddFacet(int i, const CVertex corners[3], const CVektor& normal)
-{
-    const CVektor n = FacetNormal(corners, normal);
-    CTripel& t = NewFacet(i, corners);
-    std::fill(t.m_NormalCorners, t.m_NormalCorners + 3, i);
-    GrowTo(*m_pNormals, INT_PTR(i) + 1);
-    m_pNormals->SetAt(i, n);
-}
-
-void CTrirep::Append(const CTrirep* other)
-{
-    if (!other || !other->m_pTriangles)
-        return;
-    if (other == this) {
-        const CTrirep copy(*this);
-        Append(&copy);
-        return;
-    }
-    delete m_pParamPoints;
-    m_pParamPoints = nullptr;
-    int a = 0;
-    int b = 0;
-    if (other->m_pVertices) {
-        if (!m_pVertices)
-            m_pVertices = new CVertexArray;
-        a = int(m_pVertices->GetSize());
-        m_pVertices->Append(*other->m_pVertices);
-    }
-    if (other->m_pNormals) {
-        if (!m_pNormals)
-            m_pNormals = new CVektorArray;
-        b = int(m_pNormals->GetSize());
-        m_pNormals->Append(*other->m_pNormals);
-    }
-    if (!m_pTriangles)
-        m_pTriangles = new CTripelArray;
-    const int old = int(m_pTriangles->GetSize());
-    const INT_PTR count = other->m_pTriangles->GetSize();
-    m_pTriangles->SetSize(old + count);
-    for (INT_PTR k = 0; k < count; ++k) {
-        const CTripel* src = other->m_pTriangles->GetAt(k);
-        if (!src)
-            continue;
-        auto t = std::make_unique<CTripel>(*src);
-        t->m_Index = old + int(k);
-        for (int c = 0; c < 3; ++c) {
-            t->m_VertexCorners[c] += a;
-            t->m_NormalCorners[c] += b;
-            if (t->m_Neighbours[c] >= 0)
-                t->m_Neighbours[c] += old;
-        }
-        m_pTriangles->SetAt(old + k, t.release());
-    }
-    SetTriangleOwner();
-    m_Params.flags = MESH_BUILT;
-}
 
 // ---------------------------------------------------------------- merging
 
@@ -719,6 +587,28 @@ void CTrirep::RemoveUnusedVertices()
     RenumberCorners(0, newIndex.data(), n);
 }
 
+void CTrirep::TrimUnusedTail()
+{
+    int vertices = 0;
+    int normals = 0;
+    for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
+        if (const CTripel* t = m_pTriangles->GetAt(i)) {
+            for (int c = 0; c < 3; ++c) {
+                vertices = std::max(vertices, t->m_VertexCorners[c] + 1);
+                normals = std::max(normals, t->m_NormalCorners[c] + 1);
+            }
+        }
+    }
+    if (m_pVertices && m_pVertices->GetSize() > vertices) {
+        m_pVertices->SetSize(vertices);
+        m_pVertices->FreeExtra();
+    }
+    if (m_pNormals && m_pNormals->GetSize() > normals) {
+        m_pNormals->SetSize(normals);
+        m_pNormals->FreeExtra();
+    }
+}
+
 // ---------------------------------------------------------------- removal
 
 template <class PRED>
@@ -783,10 +673,12 @@ void CTrirep::RemoveDuplicateTriangles()
         if (!table.present[size_t(i)] || marked[size_t(i)])
             continue;
         const Corners& c = table.corners[size_t(i)];
-        inc.ScanAbove(c[0], i, [&](int j) {
+        // The triangles j > i holding all three corners of i, walked in the
+        // bucket of the corner of least valence.
+        inc.ScanAbove(inc.Smallest({c[0], c[1], c[2]}), i, [&](int j) {
             const Corners& d = table.corners[size_t(j)];
-            if (!marked[size_t(j)] && HasCorner(d, c[1]) && HasCorner(d, c[2]) && HasCorner(c, d[0]) &&
-                HasCorner(c, d[1]) && HasCorner(c, d[2]))
+            if (!marked[size_t(j)] && HasCorner(d, c[0]) && HasCorner(d, c[1]) && HasCorner(d, c[2]) &&
+                HasCorner(c, d[0]) && HasCorner(c, d[1]) && HasCorner(c, d[2]))
                 marked[size_t(j)] = 1;
             return false;
         });
@@ -834,378 +726,48 @@ void CTrirep::RemoveBoundaryFaces()
     RemoveUnusedVertices();
 }
 
-// ---------------------------------------------------------------- neighbours
-
-void CTrirep::BuildNeighbours()
-{
-    if (!m_pTriangles)
-        return;
-    TriangleTable table(*m_pTriangles, true);
-    const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
-    const int n = GetTriangleCount();
-    for (int i = 0; i < n; ++i) {
-        if (!table.present[size_t(i)])
-            continue;
-        const Corners& c = table.corners[size_t(i)];
-        Corners& links = table.neighbours[size_t(i)];
-        for (int e = 0; e < 3; ++e) {
-            if (links[size_t(e)] >= 0)
-                continue;
-            const int a = c[size_t((e + 1) % 3)];
-            const int b = c[size_t((e + 2) % 3)];
-            inc.ScanAbove(b, i, [&](int j) {
-                const Corners& d = table.corners[size_t(j)];
-                if (!HasCorner(d, a))
-                    return false;
-                const int f = EdgeOf(d, a, b);
-                if (f < 0 || table.neighbours[size_t(j)][size_t(f)] >= 0)
-                    return false;
-                links[size_t(e)] = j;
-                table.neighbours[size_t(j)][size_t(f)] = i;
-                return true;
-            });
-        }
-    }
-    // A link that the other triangle does not return is dropped.
-    for (int i = 0; i < n; ++i) {
-        if (!table.present[size_t(i)])
-            continue;
-        for (int& j : table.neighbours[size_t(i)]) {
-            if (j < 0)
-                continue;
-            const bool returned = j < n && table.present[size_t(j)] && HasCorner(table.neighbours[size_t(j)], i);
-            if (!returned)
-                j = -1;
-        }
-        std::copy(table.neighbours[size_t(i)].begin(), table.neighbours[size_t(i)].end(),
-                  m_pTriangles->GetAt(i)->m_Neighbours);
-    }
-}
-
-void CTrirep::DropOneSidedNeighbours()
-{
-    const int n = GetTriangleCount();
-    for (int i = 0; i < n; ++i) {
-        CTripel* t = m_pTriangles->GetAt(i);
-        if (!t)
-            continue;
-        for (int& j : t->m_Neighbours) {
-            if (j < 0)
-                continue;
-            const CTripel* u = j < n ? m_pTriangles->GetAt(j) : nullptr;
-            if (!u || std::find(u->m_Neighbours, u->m_Neighbours + 3, i) == u->m_Neighbours + 3)
-                j = -1;
-        }
-    }
-}
-
-namespace {
-
-// Whether VectorAngle(a, b) exceeds the feature angle, deciding by the
-// cosine where the angle is clearly away from it: the angle of VectorAngle
-// is accurate to far better than kFeatureAngleMargin, so beyond that margin
-// both tests agree, and near it (or for zero, tiny, huge or non-finite
-// vectors) the angle itself decides.
-constexpr double kFeatureAngleMargin = 1e-6;
-constexpr double kFeatureLengthMin = 1e-100; // vector lengths the cosine test takes
-constexpr double kFeatureLengthMax = 1e100;
-
-bool IsPlainLength(double length)
-{
-    return length > kFeatureLengthMin && length < kFeatureLengthMax;
-}
-
-bool ExceedsFeatureAngle(const CVektor& a, const CVektor& b)
-{
-    static const double clearlyAbove = std::cos(MESH_FEATURE_ANGLE + kFeatureAngleMargin);
-    static const double clearlyBelow = std::cos(MESH_FEATURE_ANGLE - kFeatureAngleMargin);
-    const double la = VectorLength(a);
-    const double lb = VectorLength(b);
-    if (IsPlainLength(la) && IsPlainLength(lb)) {
-        const double c = DotProduct(a, b) / (la * lb);
-        if (c < clearlyAbove)
-            return true;
-        if (c > clearlyBelow)
-            return false;
-    }
-    return VectorAngle(a, b) > MESH_FEATURE_ANGLE;
-}
-
-} // namespace
-
-void CTrirep::MarkFeatureEdges()
-{
-    if (!m_pTriangles)
-        return;
-    // Flat copies of what the pairs of neighbours need, read once.
-    const TriangleTable table(*m_pTriangles, true);
-    const int n = GetTriangleCount();
-    ScratchVector<std::array<BYTE, 3>> marks(static_cast<size_t>(n));
-    ScratchVector<Corners> normalCorners(static_cast<size_t>(n));
-    CObject* const* slots = m_pTriangles->GetData();
-    ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            if (const auto* t = static_cast<const CTripel*>(slots[i])) {
-                std::copy(t->m_EdgeMarks, t->m_EdgeMarks + 3, marks[i].begin());
-                std::copy(t->m_NormalCorners, t->m_NormalCorners + 3, normalCorners[i].begin());
-            }
-        }
-    });
-    const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
-    // The side vector of triangle i at its edge e: the sum of the corner
-    // normals at the edge's ends, or the facet normal without normals.
-    auto side = [&](int i, int e) {
-        if (!m_pNormals)
-            return m_pTriangles->GetAt(i)->GetNormal();
-        CVektor s;
-        for (int c : {(e + 1) % 3, (e + 2) % 3}) {
-            const int k = normalCorners[size_t(i)][size_t(c)];
-            if (IndexIn(k, nn))
-                s += m_pNormals->GetData()[k];
-        }
-        return s;
-    };
-    for (int i = 0; i < n; ++i) {
-        if (!table.present[size_t(i)])
-            continue;
-        const Corners& c = table.corners[size_t(i)];
-        for (int e = 0; e < 3; ++e) {
-            const int j = table.neighbours[size_t(i)][size_t(e)];
-            if (!IndexIn(j, n) || !table.present[size_t(j)]) {
-                marks[size_t(i)][size_t(e)] = EDGE_CONSTRAINT;
-                continue;
-            }
-            const int a = c[size_t((e + 1) % 3)];
-            const int b = c[size_t((e + 2) % 3)];
-            const int f = EdgeOf(table.corners[size_t(j)], a, b);
-            if (f < 0)
-                continue;
-            // An earlier neighbour linked back across this edge has tested
-            // the same pair of sides already (the test is symmetric).
-            if (j < i && table.neighbours[size_t(j)][size_t(f)] == i && EdgeOf(c, a, b) == e)
-                continue;
-            if (ExceedsFeatureAngle(side(i, e), side(j, f))) {
-                marks[size_t(i)][size_t(e)] = EDGE_BORDER;
-                marks[size_t(j)][size_t(f)] = EDGE_BORDER;
-            }
-        }
-    }
-    ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            if (auto* t = static_cast<CTripel*>(slots[i]))
-                std::copy(marks[i].begin(), marks[i].end(), t->m_EdgeMarks);
-        }
-    });
-}
-
-namespace {
-
-// The open edges of a mesh in a hash grid, each under the cells that its box,
-// widened by the T-junction distance, covers: a vertex needs to be tested
-// only against the edges of its own cell. Edges that would cover many cells
-// are tested against every vertex.
-class OpenEdgeGrid {
-public:
-    static constexpr int64_t kMaxCellsPerEdge = 64;
-    // Cell coordinates beyond this are not formed; such edges count as wide.
-    static constexpr double kMaxCell = 1e15;
-
-    explicit OpenEdgeGrid(double cell) : m_cell(cell) {}
-
-    void Add(int id, const CVertex& a, const CVertex& b)
-    {
-        int64_t lo[3], hi[3];
-        const double from[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-        const double to[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-        int64_t cells = 1;
-        for (int k = 0; k < 3; ++k) {
-            if (!CellOf(from[k] - MESH_TJUNCTION_DIST, lo[k]) || !CellOf(to[k] + MESH_TJUNCTION_DIST, hi[k])) {
-                m_wide.push_back(id);
-                return;
-            }
-            cells *= hi[k] - lo[k] + 1;
-        }
-        if (cells > kMaxCellsPerEdge) {
-            m_wide.push_back(id);
-            return;
-        }
-        for (int64_t x = lo[0]; x <= hi[0]; ++x)
-            for (int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (int64_t z = lo[2]; z <= hi[2]; ++z)
-                    m_cells[{x, y, z}].push_back(id);
-    }
-
-    // The edges that may lie within reach of p, ascending, each once.
-    void Candidates(const CVertex& p, std::vector<int>& out) const
-    {
-        out = m_wide;
-        std::array<int64_t, 3> c;
-        if (CellOf(p.x, c[0]) && CellOf(p.y, c[1]) && CellOf(p.z, c[2])) {
-            const auto it = m_cells.find(c);
-            if (it != m_cells.end())
-                out.insert(out.end(), it->second.begin(), it->second.end());
-        }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
-    }
-
-private:
-    struct CellHash {
-        size_t operator()(const std::array<int64_t, 3>& c) const
-        {
-            return size_t(uint64_t(c[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(c[1]) * 0xC2B2AE3D27D4EB4Full ^
-                          uint64_t(c[2]) * 0x165667B19E3779F9ull);
-        }
-    };
-
-    bool CellOf(double x, int64_t& c) const
-    {
-        const double f = std::floor(x / m_cell);
-        if (!(std::fabs(f) < kMaxCell))
-            return false;
-        c = int64_t(f);
-        return true;
-    }
-
-    double m_cell;
-    std::unordered_map<std::array<int64_t, 3>, std::vector<int>, CellHash> m_cells;
-    std::vector<int> m_wide;
-};
-
-} // namespace
-
-void CTrirep::FixBoundaryVertices()
-{
-    if (!m_pTriangles || !m_pVertices)
-        return;
-    const int nv = int(m_pVertices->GetSize());
-    // The open edges (triangle, edge) in triangle order; a split keeps the
-    // list in that order because the new half goes to the end.
-    std::vector<std::pair<int, int>> open;
-    std::vector<char> boundary(size_t(nv), 0);
-    for (int i = 0; i < GetTriangleCount(); ++i) {
-        const CTripel* t = m_pTriangles->GetAt(i);
-        if (!t)
-            continue;
-        for (int e = 0; e < 3; ++e) {
-            if (t->m_Neighbours[e] >= 0)
-                continue;
-            open.emplace_back(i, e);
-            for (int c : {(e + 1) % 3, (e + 2) % 3})
-                if (IndexIn(t->m_VertexCorners[c], nv))
-                    boundary[size_t(t->m_VertexCorners[c])] = 1;
-        }
-    }
-    if (open.empty())
-        return;
-    const CVertex* pts = m_pVertices->GetData();
-    // Cells about as wide as the mean open edge.
-    double total = 0.0;
-    for (const auto& [ti, e] : open) {
-        const CTripel* t = m_pTriangles->GetAt(ti);
-        const int s = t->m_VertexCorners[(e + 1) % 3];
-        const int q = t->m_VertexCorners[(e + 2) % 3];
-        if (IndexIn(s, nv) && IndexIn(q, nv) && std::isfinite(PointDistance(pts[s], pts[q])))
-            total += PointDistance(pts[s], pts[q]);
-    }
-    OpenEdgeGrid grid(std::max(total / double(open.size()), 4 * MESH_TJUNCTION_DIST));
-    auto addEdge = [&](size_t k) {
-        const CTripel* t = m_pTriangles->GetAt(open[k].first);
-        const int s = t->m_VertexCorners[(open[k].second + 1) % 3];
-        const int q = t->m_VertexCorners[(open[k].second + 2) % 3];
-        if (IndexIn(s, nv) && IndexIn(q, nv))
-            grid.Add(int(k), pts[s], pts[q]);
-    };
-    for (size_t k = 0; k < open.size(); ++k)
-        addEdge(k);
-    std::vector<int> candidates;
-    for (int v = 0; v < nv; ++v) {
-        if (!boundary[size_t(v)])
-            continue;
-        const CVertex& p = pts[v];
-        // The candidates in the order of the open edges, which is the order
-        // of the triangles and of their edges.
-        grid.Candidates(p, candidates);
-        for (const int k : candidates) {
-            const auto [ti, e] = open[size_t(k)];
-            CTripel* t = m_pTriangles->GetAt(ti);
-            if (t->m_Neighbours[e] >= 0 || HasVertex(*t, v))
-                continue;
-            const int s = t->m_VertexCorners[(e + 1) % 3];
-            const int q = t->m_VertexCorners[(e + 2) % 3];
-            if (!IndexIn(s, nv) || !IndexIn(q, nv))
-                continue;
-            const CVektor dir = pts[q] - pts[s];
-            const double len2 = DotProduct(dir, dir);
-            if (len2 <= 0.0)
-                continue;
-            const CVektor rel = p - pts[s];
-            const double param = DotProduct(rel, dir) / len2;
-            if (!(param > 0.0 && param < 1.0))
-                continue;
-            if (VectorLength(CrossProduct(rel, dir)) / std::sqrt(len2) > MESH_TJUNCTION_DIST)
-                continue;
-            // Split t at v: t keeps corner e+2's side, the copy corner e+1's.
-            const int e1 = (e + 1) % 3;
-            const int e2 = (e + 2) % 3;
-            const int ci = GetTriangleCount();
-            auto copy = std::make_unique<CTripel>(*t);
-            copy->m_Index = ci;
-            t->m_VertexCorners[e1] = v;
-            copy->m_VertexCorners[e2] = v;
-            const int across = t->m_Neighbours[e2];
-            t->m_Neighbours[e2] = ci;
-            t->m_EdgeMarks[e2] = 0;
-            copy->m_Neighbours[e1] = ti;
-            copy->m_EdgeMarks[e1] = 0;
-            if (IndexIn(across, ci)) {
-                if (CTripel* u = m_pTriangles->GetAt(across))
-                    std::replace(u->m_Neighbours, u->m_Neighbours + 3, ti, ci);
-            }
-            m_pTriangles->Add(copy.release());
-            // t's edge e got shorter and may reach other cells; the copy's
-            // open edges are e, and e + 2 when t's edge there was open.
-            addEdge(size_t(k));
-            for (int f = 0; f < 3; ++f) {
-                if (f == e || (f == e2 && across < 0)) {
-                    open.emplace_back(ci, f);
-                    addEdge(open.size() - 1);
-                }
-            }
-            break;
-        }
-    }
-    BuildNeighbours();
-}
-
 // ---------------------------------------------------------------- the cleaning sequences
 
-void CTrirep::CleanReadStlFile()
+namespace {
+
+using CleaningPass = void (CTrirep::*)();
+
+// The passes of the two read sequences; a progress step after each.
+constexpr CleaningPass kReadStlFilePasses[] = {
+    &CTrirep::SetTriangleOwner,         &CTrirep::MergeCoincidentVertices, &CTrirep::MergeCoincidentNormals,
+    &CTrirep::RemoveDegenerateTriangles, &CTrirep::RemoveDuplicateTriangles, &CTrirep::Compact,
+    &CTrirep::BuildNeighbours,          &CTrirep::MarkFeatureEdges,
+};
+constexpr CleaningPass kReadStlIntoMeshPasses[] = {
+    &CTrirep::SetTriangleOwner,          &CTrirep::MergeCoincidentVertices, &CTrirep::RemoveDegenerateTriangles,
+    &CTrirep::RemoveDuplicateTriangles,  &CTrirep::MergeCoincidentNormals, &CTrirep::Compact,
+    &CTrirep::BuildNeighbours,           &CTrirep::MarkFeatureEdges,
+};
+
+template <size_t N>
+void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::function<void()>& step)
 {
     const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
-    SetTriangleOwner();
-    MergeCoincidentVertices();
-    MergeCoincidentNormals();
-    RemoveDegenerateTriangles();
-    RemoveDuplicateTriangles();
-    Compact();
-    BuildNeighbours();
-    MarkFeatureEdges();
-    ClearFlags(MESH_BOX_VALID);
+    mesh.TrimUnusedTail();
+    for (CleaningPass pass : passes) {
+        (mesh.*pass)();
+        if (step)
+            step();
+    }
+    mesh.SetFlags(MESH_VERTICES_EVALUATED);
+    mesh.ClearFlags(MESH_BOX_VALID);
 }
 
-void CTrirep::CleanReadStlIntoMesh()
+} // namespace
+
+void CTrirep::CleanReadStlFile(const std::function<void()>& step)
 {
-    const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
-    SetTriangleOwner();
-    MergeCoincidentVertices();
-    RemoveDegenerateTriangles();
-    RemoveDuplicateTriangles();
-    MergeCoincidentNormals();
-    Compact();
-    BuildNeighbours();
-    MarkFeatureEdges();
-    ClearFlags(MESH_BOX_VALID);
+    RunReadSequence(*this, kReadStlFilePasses, step);
+}
+
+void CTrirep::CleanReadStlIntoMesh(const std::function<void()>& step)
+{
+    RunReadSequence(*this, kReadStlIntoMeshPasses, step);
 }
 
 void CTrirep::CleanForStlExport()
@@ -1218,169 +780,4 @@ void CTrirep::CleanForStlExport()
     RemoveDuplicateTriangles();
     BuildNeighbours();
     FixBoundaryVertices();
-}
-
-// ---------------------------------------------------------------- surface meshes
-
-void CTrirep::EvaluateVertices()
-{
-    if (HasFlags(MESH_VERTICES_EVALUATED))
-        return;
-    if (!m_pSourceSurface || !m_pParamPoints) {
-        SetFlags(MESH_VERTICES_EVALUATED);
-        return;
-    }
-    const INT_PTR n = m_pParamPoints->GetSize();
-    auto vertices = std::make_unique<CVertexArray>();
-    vertices->SetSize(n);
-    const CVertex* uv = m_pParamPoints->GetData();
-    for (INT_PTR k = 0; k < n; ++k)
-        vertices->SetAt(k, m_pSourceSurface->PointAt(uv[k].x, uv[k].y));
-    delete m_pVertices;
-    m_pVertices = vertices.release();
-    for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
-        if (CTripel* t = m_pTriangles->GetAt(i))
-            std::copy(t->m_ParamCorners, t->m_ParamCorners + 3, t->m_VertexCorners);
-    }
-    MergeCoincidentVertices();
-    ClearFlags(MESH_BOX_VALID | MESH_OFFSET);
-    SetFlags(MESH_VERTICES_EVALUATED);
-}
-
-void CTrirep::EvaluateNormals()
-{
-    if (HasFlags(MESH_NORMALS_EVALUATED))
-        return;
-    if (!m_pParamPoints || !m_pSourceSurface) {
-        SetFlags(MESH_NORMALS_EVALUATED);
-        return;
-    }
-    const INT_PTR np = m_pParamPoints->GetSize();
-    const int n = GetTriangleCount();
-    auto normals = std::make_unique<CVektorArray>();
-    normals->SetSize(3 * INT_PTR(n));
-    for (int i = 0; i < n; ++i) {
-        CTripel* t = m_pTriangles->GetAt(i);
-        if (!t)
-            continue;
-        for (int c = 0; c < 3; ++c) {
-            const int p = t->m_ParamCorners[c];
-            if (IndexIn(p, np)) {
-                const CVertex& uv = m_pParamPoints->GetAt(p);
-                normals->SetAt(3 * INT_PTR(i) + c, m_pSourceSurface->Normal(uv.x, uv.y));
-            }
-            t->m_NormalCorners[c] = 3 * i + c;
-        }
-    }
-    delete m_pNormals;
-    m_pNormals = normals.release();
-    MergeCoincidentNormals();
-    SetFlags(MESH_NORMALS_EVALUATED);
-}
-
-void CTrirep::OffsetAlongNormals(double d)
-{
-    if (HasFlags(MESH_OFFSET))
-        return;
-    EvaluateVertices();
-    EvaluateNormals();
-    const int n = GetTriangleCount();
-    const INT_PTR nv = m_pVertices ? m_pVertices->GetSize() : 0;
-    const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
-    auto moved = std::make_unique<CVertexArray>();
-    moved->SetSize(3 * INT_PTR(n));
-    for (int i = 0; i < n; ++i) {
-        CTripel* t = m_pTriangles->GetAt(i);
-        if (!t)
-            continue;
-        for (int c = 0; c < 3; ++c) {
-            const int v = t->m_VertexCorners[c];
-            const int k = t->m_NormalCorners[c];
-            CVertex p = IndexIn(v, nv) ? m_pVertices->GetAt(v) : ORIGIN;
-            if (IndexIn(k, nn))
-                p += d * m_pNormals->GetAt(k);
-            moved->SetAt(3 * INT_PTR(i) + c, p);
-            t->m_VertexCorners[c] = 3 * i + c;
-        }
-    }
-    delete m_pVertices;
-    m_pVertices = moved.release();
-    MergeCoincidentVertices();
-    ClearFlags(MESH_BOX_VALID);
-    SetFlags(MESH_OFFSET | MESH_VERTICES_EVALUATED);
-}
-
-// ---------------------------------------------------------------- regions
-
-CDWordArray* CTrirep::CollectRegion(int t)
-{
-    auto region = std::make_unique<CDWordArray>();
-    ResetMarks();
-    ClearFlags(MESH_MARKS_CLEAR);
-    const int n = GetTriangleCount();
-    if (!IndexIn(t, n) || !m_pTriangles->GetAt(t) || m_pTriangles->GetAt(t)->m_Mark)
-        return region.release();
-    std::vector<int> stack{t};
-    m_pTriangles->GetAt(t)->m_Mark = 1;
-    while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        region->Add(DWORD(i));
-        const CTripel* tri = m_pTriangles->GetAt(i);
-        for (int e = 0; e < 3; ++e) {
-            const int j = tri->m_Neighbours[e];
-            if (tri->m_EdgeMarks[e] & EDGE_CONSTRAINT || !IndexIn(j, n))
-                continue;
-            CTripel* u = m_pTriangles->GetAt(j);
-            if (u && !u->m_Mark) {
-                u->m_Mark = 1;
-                stack.push_back(j);
-            }
-        }
-    }
-    return region.release();
-}
-
-void CTrirep::ExpandMarks(int n)
-{
-    ClearFaceNumbers();
-    const int count = GetTriangleCount();
-    for (int i = 0; i < count; ++i) {
-        CTripel* t = m_pTriangles->GetAt(i);
-        if (t && t->m_Mark)
-            t->m_Face = 1;
-    }
-    for (int round = 0; round < n; ++round) {
-        for (int i = 0; i < count; ++i) {
-            const CTripel* t = m_pTriangles->GetAt(i);
-            if (!t || t->m_Face == 0)
-                continue;
-            for (int j : t->m_Neighbours) {
-                if (IndexIn(j, count))
-                    if (CTripel* u = m_pTriangles->GetAt(j))
-                        u->m_Mark = 1;
-            }
-        }
-    }
-    ClearFlags(MESH_MARKS_CLEAR);
-}
-
-CVertexArray* CTrirep::RegionParameterPoints(int t)
-{
-    auto points = std::make_unique<CVertexArray>();
-    const std::unique_ptr<CDWordArray> region(CollectRegion(t));
-    const INT_PTR np = m_pParamPoints ? m_pParamPoints->GetSize() : 0;
-    std::vector<char> used(size_t(np), 0);
-    for (INT_PTR k = 0; k < region->GetSize(); ++k) {
-        CTripel* tri = m_pTriangles->GetAt(INT_PTR(region->GetAt(k)));
-        tri->m_Mark = 0;
-        for (int p : tri->m_ParamCorners)
-            if (IndexIn(p, np))
-                used[size_t(p)] = 1;
-    }
-    for (INT_PTR p = 0; p < np; ++p) {
-        if (used[size_t(p)])
-            points->Add(m_pParamPoints->GetAt(p));
-    }
-    return points.release();
 }

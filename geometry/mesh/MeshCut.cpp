@@ -88,7 +88,7 @@ std::unique_ptr<CCutPlane> PlaneOfChains(const CCutListStack& chains)
 
 bool CTripel::GetCornerPoints(CVertex corners[3]) const
 {
-    const CVertexArray* vertices = m_pOwner ? m_pOwner->m_pVertices : nullptr;
+    const CVertexArray* vertices = m_pOwner ? m_pOwner->m_pVertices.get() : nullptr;
     if (!vertices)
         return false;
     for (int k = 0; k < 3; ++k) {
@@ -208,10 +208,10 @@ void CTrirep::CutByPlanes(const CVertexArray& points, const CVektor& normal)
             series->SetSize(k + 1);
         series->SetAt(k, cut.release());
     }
-    m_pCutSeries = series.release();
+    m_pCutSeries.reset(series.release());
 }
 
 CVertexMatrix* CTrirep::GetCutPolylines(int plane) const
 {
-    return CutSeriesRows(m_pCutSeries, plane, [](const CVertex& p) { return p; });
+    return CutSeriesRows(m_pCutSeries.get(), plane, [](const CVertex& p) { return p; });
 }

@@ -442,7 +442,7 @@ CVertexMatrix* CTrirep::GetBoundaryPolylines()
             loop->RemoveDuplicates(MESH_LOOP_CLEAN_TOL);
             loop->Thin(MESH_LOOP_CLEAN_TOL);
             if (loop->GetSize() >= MESH_LOOP_MIN_POINTS)
-                loops->Add(loop.release());
+                loops->Add(std::move(loop));
             ClearFlags(MESH_MARKS_CLEAR);
         }
     }
@@ -486,8 +486,8 @@ void CTrirep::SortTrianglesAlong(const CVektor& direction)
         sorted->SetAt(k, t);
     }
     m_pTriangles->RemoveAll(); // the triangles moved to the new array
-    delete m_pTriangles;
-    m_pTriangles = sorted.release();
+    m_pTriangles.reset();
+    m_pTriangles.reset(sorted.release());
 }
 
 CBox3D CTrirep::GetMaxTriangleExtent()
@@ -668,8 +668,8 @@ CVertexMatrix* CTrirep::IntersectionCurves(CTrirep& other)
     if (mine->GetSize() == 0 && theirs->GetSize() == 0)
         return nullptr;
     auto result = std::make_unique<CVertexMatrix>();
-    result->Add(mine.release());
-    result->Add(theirs.release());
+    result->Add(std::move(mine));
+    result->Add(std::move(theirs));
     return result.release();
 }
 
@@ -722,4 +722,14 @@ void CTrirep::OffsetSortAndBox(double d, const CVektor& direction)
     OffsetAlongNormals(d);
     SortTrianglesAlong(direction);
     UpdateBoundingBox();
+}
+
+// The plane of a triangle is declared with the plane and defined here, with
+// the mesh that holds the triangle's corners.
+CPlane::CPlane(const CTripel& triangle) : m_Normal(FromTriangle(ORIGIN, triangle.GetNormal()).m_Normal)
+{
+    const CTrirep* owner = triangle.m_pOwner;
+    const int corner = triangle.m_VertexCorners[0];
+    if (owner && owner->m_pVertices && corner >= 0 && corner < owner->m_pVertices->GetSize())
+        m_Point = owner->m_pVertices->GetAt(corner);
 }

@@ -9,6 +9,7 @@
 
 #include "geometry/core/CKnotenvektor.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
@@ -184,57 +185,24 @@ bool HasNeighbourLists(const CArray<int, int>& points, const CArray<int, int>& t
     return count > 0 && points.GetSize() == count + 1 && triangles.GetSize() == count;
 }
 
-} // namespace
+// The physical sides of a cell.
+enum CellSide { CELL_LEFT, CELL_RIGHT, CELL_BOTTOM, CELL_TOP, CELL_SIDES };
 
-void CountCellItems(const CTriCellWork& work, bool hasLeft, bool hasLower, int& points, int& triangles)
+// The point indices of a cell, row by row of its strips.
+using CellRows = std::vector<std::vector<int>>;
+
+CTripel& CellTriangle(const CTriCellWork& w, int i)
 {
-    const StripLayout L(work);
-    points = 0;
-    triangles = 0;
-    int previous = 0;
-    for (int c = 0; c <= L.n; ++c) {
-        const int m = CellRowSegments(L.a, L.b, L.n, c);
-        points += m + 1;
-        if (c > 0)
-            triangles += previous + m;
-        previous = m;
-    }
-    if (hasLower)
-        points -= work.countBottom + 1;
-    if (hasLeft)
-        points -= work.countLeft + 1;
-    if (hasLeft && hasLower)
-        ++points; // the shared corner
+    return *w.triangles->GetAt(i);
 }
 
-void CTrirep::TriangulateCell(CTriCellWork& w)
+// The points row by row; points of the neighbours are reused: the first row
+// from lowRowPoints, the start of every row from startPoints (either may be
+// null: no neighbour there).
+CellRows CellPointRows(CTriCellWork& w, const StripLayout& L, const CArray<int, int>* lowRowPoints,
+                        const CArray<int, int>* startPoints)
 {
-    const StripLayout L(w);
-    if (L.n < 1 || L.a < 1 || L.b < 1)
-        return;
-    if (!w.points)
-        w.points = std::make_unique<CVertexArray>();
-    if (!w.triangles)
-        w.triangles = std::make_unique<CTripelArray>();
-    const bool hasLeft = HasNeighbourLists(w.sharedPointsU, w.sharedTrianglesU, w.countLeft);
-    const bool hasLower = HasNeighbourLists(w.sharedPointsV, w.sharedTrianglesV, w.countBottom);
-
-    // The physical side (0 left, 1 right, 2 bottom, 3 top) of each strip side.
-    enum { LEFT, RIGHT, BOTTOM, TOP };
-    const int physical[STRIP_SIDES] = {L.rowsAlongU ? BOTTOM : LEFT, L.rowsAlongU ? TOP : RIGHT,
-                                       L.rowsAlongU ? LEFT : BOTTOM, L.rowsAlongU ? RIGHT : TOP};
-    const CArray<int, int>* lowRowPoints = nullptr;
-    const CArray<int, int>* startPoints = nullptr;
-    if (L.rowsAlongU) {
-        lowRowPoints = hasLower ? &w.sharedPointsV : nullptr;
-        startPoints = hasLeft ? &w.sharedPointsU : nullptr;
-    } else {
-        lowRowPoints = hasLeft ? &w.sharedPointsU : nullptr;
-        startPoints = hasLower ? &w.sharedPointsV : nullptr;
-    }
-
-    // The points row by row; points of the neighbours are reused.
-    std::vector<std::vector<int>> rows(size_t(L.n) + 1);
+    CellRows rows(size_t(L.n) + 1);
     for (int c = 0; c <= L.n; ++c) {
         const int m = CellRowSegments(L.a, L.b, L.n, c);
         rows[c].resize(size_t(m) + 1);
@@ -251,21 +219,25 @@ void CTrirep::TriangulateCell(CTriCellWork& w)
             }
         }
     }
+    return rows;
+}
 
-    // Strips of rows of constant u run in (v, u), a left-handed frame: the
-    // second and third corner (and their edges) trade places there.
-    const int perm[3] = {0, L.rowsAlongU ? 1 : 2, L.rowsAlongU ? 2 : 1};
-    auto tri = [&](int i) -> CTripel& { return *w.triangles->GetAt(i); };
+// The triangles strip by strip, linked to each other inside the cell; the
+// triangle edges on the four strip sides go to sides.
+//
+// Strips of rows of constant u run in (v, u), a left-handed frame: the
+// second and third corner (and their edges) trade places there (perm).
+// Logical corners: a triangle on a segment of the lower row is
+// (L0, L1, U0), one on a segment of the upper row (L0, U1, U0); edge 1
+// runs back to the previous triangle of the strip, edge 2 (lower) or 0
+// (upper) lies on the row, the remaining edge leads to the next one.
+void BuildCellStrips(CTriCellWork& w, const StripLayout& L, const CellRows& rows, const int perm[3],
+                     std::vector<SideEdge> sides[STRIP_SIDES])
+{
     auto link = [&](int t0, int logical0, int t1, int logical1) {
-        tri(t0).m_Neighbours[perm[logical0]] = t1;
-        tri(t1).m_Neighbours[perm[logical1]] = t0;
+        CellTriangle(w, t0).m_Neighbours[perm[logical0]] = t1;
+        CellTriangle(w, t1).m_Neighbours[perm[logical1]] = t0;
     };
-
-    // Logical corners: a triangle on a segment of the lower row is
-    // (L0, L1, U0), one on a segment of the upper row (L0, U1, U0); edge 1
-    // runs back to the previous triangle of the strip, edge 2 (lower) or 0
-    // (upper) lies on the row, the remaining edge leads to the next one.
-    std::vector<SideEdge> sides[STRIP_SIDES];
     std::vector<int> previousUpper;
     for (int c = 1; c <= L.n; ++c) {
         const std::vector<int>& lo = rows[c - 1];
@@ -325,62 +297,130 @@ void CTrirep::TriangulateCell(CTriCellWork& w)
                 sides[HIGH_ROW].push_back({upperTris[k], perm[0]});
         previousUpper = std::move(upperTris);
     }
+}
 
-    // The points along each physical side, in increasing parameter.
-    std::vector<int> sidePoints[4];
+// The points along each physical side, in increasing parameter, and the
+// strip sides' edges moved to their physical sides, marked as border edges.
+void CollectCellSides(CTriCellWork& w, const StripLayout& L, const CellRows& rows, const int physical[STRIP_SIDES],
+                      std::vector<SideEdge> sides[STRIP_SIDES], std::vector<int> sidePoints[CELL_SIDES],
+                      std::vector<SideEdge> sideEdges[CELL_SIDES])
+{
     sidePoints[physical[LOW_ROW]] = rows[0];
     sidePoints[physical[HIGH_ROW]] = rows[L.n];
     for (int c = 0; c <= L.n; ++c) {
         sidePoints[physical[ROW_START]].push_back(rows[c].front());
         sidePoints[physical[ROW_END]].push_back(rows[c].back());
     }
-    std::vector<SideEdge> sideEdges[4];
     for (int s = 0; s < STRIP_SIDES; ++s)
         sideEdges[physical[s]] = std::move(sides[s]);
-    for (auto& edges : sideEdges)
-        for (const SideEdge& e : edges)
-            tri(e.triangle).m_EdgeMarks[e.slot] |= BYTE(EDGE_BORDER);
+    for (int side = 0; side < CELL_SIDES; ++side)
+        for (const SideEdge& e : sideEdges[side])
+            CellTriangle(w, e.triangle).m_EdgeMarks[e.slot] |= BYTE(EDGE_BORDER);
+}
 
-    // Incoming sides: link to the built neighbour and replace its
-    // placeholder, or open at the domain border.
-    auto joinIncoming = [&](const std::vector<SideEdge>& edges, bool present, const CArray<int, int>& others,
-                            int placeholder) {
-        for (size_t k = 0; k < edges.size(); ++k) {
-            CTripel& t = tri(edges[k].triangle);
-            t.m_Neighbours[edges[k].slot] = -1;
-            if (!present)
-                continue;
-            const int o = others.GetAt(INT_PTR(k));
-            if (o < 0 || o >= w.triangles->GetSize() || !w.triangles->GetAt(o))
-                continue;
-            CTripel& other = tri(o);
-            for (int s = 0; s < 3; ++s) {
-                if (other.m_Neighbours[s] == placeholder) {
-                    other.m_Neighbours[s] = edges[k].triangle;
-                    t.m_Neighbours[edges[k].slot] = o;
-                    break;
-                }
+// An incoming side: link to the built neighbour and replace its
+// placeholder, or open at the domain border.
+void JoinIncomingSide(CTriCellWork& w, const std::vector<SideEdge>& edges, bool present,
+                      const CArray<int, int>& others, int placeholder)
+{
+    for (size_t k = 0; k < edges.size(); ++k) {
+        CTripel& t = CellTriangle(w, edges[k].triangle);
+        t.m_Neighbours[edges[k].slot] = -1;
+        if (!present)
+            continue;
+        const int o = others.GetAt(INT_PTR(k));
+        if (o < 0 || o >= w.triangles->GetSize() || !w.triangles->GetAt(o))
+            continue;
+        CTripel& other = CellTriangle(w, o);
+        for (int s = 0; s < 3; ++s) {
+            if (other.m_Neighbours[s] == placeholder) {
+                other.m_Neighbours[s] = edges[k].triangle;
+                t.m_Neighbours[edges[k].slot] = o;
+                break;
             }
         }
-    };
-    joinIncoming(sideEdges[LEFT], hasLeft, w.sharedTrianglesU, TRI_PENDING_NEXT_U);
-    joinIncoming(sideEdges[BOTTOM], hasLower, w.sharedTrianglesV, TRI_PENDING_NEXT_V);
+    }
+}
 
-    // Outgoing sides: placeholders and the lists for the next cells.
-    auto passOn = [&](int side, bool last, int placeholder, CArray<int, int>& points, CArray<int, int>& triangles) {
-        points.RemoveAll();
-        triangles.RemoveAll();
-        for (const SideEdge& e : sideEdges[side]) {
-            tri(e.triangle).m_Neighbours[e.slot] = last ? -1 : placeholder;
-            if (!last)
-                triangles.Add(e.triangle);
-        }
+// An outgoing side: placeholders on its edges and the lists for the next
+// cell; open and without lists on the last cell.
+void PassOnSide(CTriCellWork& w, const std::vector<SideEdge>& edges, const std::vector<int>& sidePoints, bool last,
+                int placeholder, CArray<int, int>& points, CArray<int, int>& triangles)
+{
+    points.RemoveAll();
+    triangles.RemoveAll();
+    for (const SideEdge& e : edges) {
+        CellTriangle(w, e.triangle).m_Neighbours[e.slot] = last ? -1 : placeholder;
         if (!last)
-            for (int p : sidePoints[side])
-                points.Add(p);
-    };
-    passOn(RIGHT, w.lastInU != 0, TRI_PENDING_NEXT_U, w.sharedPointsU, w.sharedTrianglesU);
-    passOn(TOP, w.lastInV != 0, TRI_PENDING_NEXT_V, w.sharedPointsV, w.sharedTrianglesV);
+            triangles.Add(e.triangle);
+    }
+    if (!last)
+        for (int p : sidePoints)
+            points.Add(p);
+}
+
+} // namespace
+
+void CountCellItems(const CTriCellWork& work, bool hasLeft, bool hasLower, int& points, int& triangles)
+{
+    const StripLayout L(work);
+    points = 0;
+    triangles = 0;
+    int previous = 0;
+    for (int c = 0; c <= L.n; ++c) {
+        const int m = CellRowSegments(L.a, L.b, L.n, c);
+        points += m + 1;
+        if (c > 0)
+            triangles += previous + m;
+        previous = m;
+    }
+    if (hasLower)
+        points -= work.countBottom + 1;
+    if (hasLeft)
+        points -= work.countLeft + 1;
+    if (hasLeft && hasLower)
+        ++points; // the shared corner
+}
+
+void CTrirep::TriangulateCell(CTriCellWork& w)
+{
+    const StripLayout L(w);
+    if (L.n < 1 || L.a < 1 || L.b < 1)
+        return;
+    if (!w.points)
+        w.points = std::make_unique<CVertexArray>();
+    if (!w.triangles)
+        w.triangles = std::make_unique<CTripelArray>();
+    const bool hasLeft = HasNeighbourLists(w.sharedPointsU, w.sharedTrianglesU, w.countLeft);
+    const bool hasLower = HasNeighbourLists(w.sharedPointsV, w.sharedTrianglesV, w.countBottom);
+
+    // The physical side of each strip side, and the points that the
+    // neighbours below and before the strips share.
+    const int physical[STRIP_SIDES] = {L.rowsAlongU ? CELL_BOTTOM : CELL_LEFT, L.rowsAlongU ? CELL_TOP : CELL_RIGHT,
+                                       L.rowsAlongU ? CELL_LEFT : CELL_BOTTOM, L.rowsAlongU ? CELL_RIGHT : CELL_TOP};
+    const CArray<int, int>* lowRowPoints = nullptr;
+    const CArray<int, int>* startPoints = nullptr;
+    if (L.rowsAlongU) {
+        lowRowPoints = hasLower ? &w.sharedPointsV : nullptr;
+        startPoints = hasLeft ? &w.sharedPointsU : nullptr;
+    } else {
+        lowRowPoints = hasLeft ? &w.sharedPointsU : nullptr;
+        startPoints = hasLower ? &w.sharedPointsV : nullptr;
+    }
+
+    const CellRows rows = CellPointRows(w, L, lowRowPoints, startPoints);
+    const int perm[3] = {0, L.rowsAlongU ? 1 : 2, L.rowsAlongU ? 2 : 1};
+    std::vector<SideEdge> sides[STRIP_SIDES];
+    BuildCellStrips(w, L, rows, perm, sides);
+    std::vector<int> sidePoints[CELL_SIDES];
+    std::vector<SideEdge> sideEdges[CELL_SIDES];
+    CollectCellSides(w, L, rows, physical, sides, sidePoints, sideEdges);
+    JoinIncomingSide(w, sideEdges[CELL_LEFT], hasLeft, w.sharedTrianglesU, TRI_PENDING_NEXT_U);
+    JoinIncomingSide(w, sideEdges[CELL_BOTTOM], hasLower, w.sharedTrianglesV, TRI_PENDING_NEXT_V);
+    PassOnSide(w, sideEdges[CELL_RIGHT], sidePoints[CELL_RIGHT], w.lastInU != 0, TRI_PENDING_NEXT_U, w.sharedPointsU,
+               w.sharedTrianglesU);
+    PassOnSide(w, sideEdges[CELL_TOP], sidePoints[CELL_TOP], w.lastInV != 0, TRI_PENDING_NEXT_V, w.sharedPointsV,
+               w.sharedTrianglesV);
 }
 
 // ---------------------------------------------------------------- meshes
@@ -511,6 +551,21 @@ void CSurface::Triangulate(const CTriParams& params)
     m_pMesh->EvaluateNormals();
 }
 
+// A Bezier surface's cells are its patches: its knot vectors hold exactly
+// the patch borders, so the grid lines of the surface triangulation are
+// the patch borders inside the parameter bounds. A surface whose patch
+// array does not match its counts (a damaged or half-built one) gets no
+// mesh rather than an evaluation outside its patches.
+void CBezSurf::Triangulate(const CTriParams& params)
+{
+    if (m_PatchCount > 0 && (!m_pPatches || m_PatchCount != m_nU * m_nV)) {
+        FreeTriangleTree();
+        FreeMesh();
+        return;
+    }
+    CSurface::Triangulate(params);
+}
+
 CVektor CSurface::DerivativeUAtUV(const CVertex& uv) const
 {
     return DerivativeU(uv.x, uv.y);
@@ -544,13 +599,13 @@ CTrirep::CTrirep(const CVertexArray& points, const CVektor& normal)
     work.countLeft = work.countRight = work.countTop = work.countBottom = 1;
     work.lastInU = work.lastInV = 1;
     TriangulateCell(work);
-    m_pParamPoints = work.points.release();
-    m_pTriangles = work.triangles.release();
+    m_pParamPoints.reset(work.points.release());
+    m_pTriangles.reset(work.triangles.release());
     m_ParamBox = box;
     SetTriangleOwner();
     InsertConstraintPoints(&turned);
     // Without a surface the vertices are the turned points themselves.
-    m_pVertices = new CVertexArray(*m_pParamPoints);
+    m_pVertices.reset(new CVertexArray(*m_pParamPoints));
     for (int i = 0; i < GetTriangleCount(); ++i) {
         CTripel& t = *m_pTriangles->GetAt(i);
         std::copy(t.m_ParamCorners, t.m_ParamCorners + 3, t.m_VertexCorners);

@@ -390,13 +390,13 @@ bool CTripel::IsValid() const
 CTripel& CTrirep::AppendTriangle()
 {
     if (!m_pTriangles)
-        m_pTriangles = new CTripelArray;
+        m_pTriangles.reset(new CTripelArray);
     auto t = std::make_unique<CTripel>();
     t->m_pOwner = this;
     t->m_Index = int(m_pTriangles->GetSize());
     t->m_Active = 1;
     CTripel& ref = *t;
-    m_pTriangles->Add(t.release());
+    m_pTriangles->Add(std::move(t));
     return ref;
 }
 

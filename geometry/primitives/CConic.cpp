@@ -107,7 +107,7 @@ CVertex CConic::PointInDirection(double dx, double dy) const
     if (m == 0.0)
         return m_StartPoint;
     double o = 0.0;
-    if (std::fabs(l) > 1e-20) {
+    if (std::fabs(l) > DIVISOR_MIN) {
         const double a = (m_A * m_E * m_E - m_B * m_D * m_E + m_C * m_D * m_D - m_F * m) * l;
         if (a > 0.0)
             o = std::sqrt(a) / l;

@@ -24,7 +24,9 @@ public:
     CEdge(const CEdge& e, double d);
     CEdge& operator=(const CEdge& src);
 
-    // Connecting segments (marks -1):
+    // Connecting segments (marks -1), defined with the meet points
+    // (CEdgeMeetPoints.cpp, as GetParamOfPoint, IntersectParam and
+    // CrossesWithin):
     // a circle: from its tangent point towards p; a point object: from its
     // point to p; a line or segment: from the foot of p on it to p.
     CEdge(const CGeo& a, const CVertex& p);

@@ -109,6 +109,3 @@ void CGeoVertex::Transform(const CTransMatrix& m)
     FreeDisplayCache();
     m_Point = m.TransformPoint(m_Point);
 }
-
-// Replaced by the Bezier chain code's definition when it is linked.
-__attribute__((weak)) CGeo* CGeoVertex::ToBezier(double) const { return nullptr; }

@@ -34,7 +34,7 @@ CLine::CLine(const CPlane& p1, const CPlane& p2) : m_Point(ORIGIN), m_Direction(
     const double d2 = DotProduct(w, p2.m_Point);
     const double a = DotProduct(u, w);
     const double b = 1.0 - a * a;
-    if (b < 1e-10)
+    if (b < DEGENERATE_TOL)
         return; // parallel planes
     m_Point = CVertex(((d1 - a * d2) / b) * u + ((d2 - a * d1) / b) * w);
     m_Direction = Normalize(CrossProduct(u, w));
@@ -79,7 +79,7 @@ CVertex CLine::GetCenterPoint() const { return m_Point; }
 
 double CLine::GetAreaBetween(double x0, double x1) const
 {
-    if (std::fabs(m_Direction.x) < 1e-10)
+    if (std::fabs(m_Direction.x) < DEGENERATE_TOL)
         return 0.0;
     const double k = m_Direction.y / m_Direction.x;
     const double y0 = m_Point.y + (x0 - m_Point.x) * k;
@@ -94,7 +94,7 @@ double CLine::DistanceFrom(const CGeo& other) const
     const CVektor c = CrossProduct(d1, d2);
     const double len = VectorLength(c);
     const CVertex q = other.GetStartPoint();
-    if (len > 1e-6)
+    if (len > GEO_TOL)
         return std::fabs(DotProduct(c, q - m_Point)) / len;
     return SignedDistance(q);
 }
@@ -141,14 +141,14 @@ bool CLine::IsParallel(const CLine& l1, const CLine& l2)
 {
     if (&l1 == &l2)
         return true;
-    return VectorLength(CrossProduct(l1.m_Direction, l2.m_Direction)) < 1e-6;
+    return VectorLength(CrossProduct(l1.m_Direction, l2.m_Direction)) < PARALLEL_TOL;
 }
 
 bool CLine::IsParallel(const CPlane& p1, const CPlane& p2)
 {
     if (&p1 == &p2)
         return true;
-    return VectorLength(CrossProduct(p1.m_Normal, p2.m_Normal)) < 1e-6;
+    return VectorLength(CrossProduct(p1.m_Normal, p2.m_Normal)) < PARALLEL_TOL;
 }
 
 void CLine::SetDirection(const CVektor& v)

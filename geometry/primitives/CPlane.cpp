@@ -2,7 +2,6 @@
 
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/core/CTransMatrix.h"
-#include "geometry/mesh/CTrirep.h"
 #include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
 
@@ -15,7 +14,7 @@ namespace {
 // Normalize(n) when n is longer than 1e-10, else the zero vector.
 CVektor NormalOrZero(const CVektor& n)
 {
-    return VectorLength(n) > 1e-10 ? Normalize(n) : VEC_ZERO;
+    return VectorLength(n) > DEGENERATE_TOL ? Normalize(n) : VEC_ZERO;
 }
 
 } // namespace
@@ -44,15 +43,7 @@ CPlane::CPlane(const CGeo& g, const CVektor& v)
 CPlane::CPlane(const CGeo& g, const CVertex& p) : m_Point(g.GetStartPoint())
 {
     const CVektor n = CrossProduct(g.GetStartDirection(), p - m_Point);
-    m_Normal = VectorLength(n) > 1e-10 ? Normalize(n) : VEC_X;
-}
-
-CPlane::CPlane(const CTripel& triangle) : m_Normal(NormalOrZero(triangle.GetNormal()))
-{
-    const CTrirep* owner = triangle.m_pOwner;
-    const int corner = triangle.m_VertexCorners[0];
-    if (owner && owner->m_pVertices && corner >= 0 && corner < owner->m_pVertices->GetSize())
-        m_Point = owner->m_pVertices->GetAt(corner);
+    m_Normal = VectorLength(n) > DEGENERATE_TOL ? Normalize(n) : VEC_X;
 }
 
 CPlane::CPlane(const CPlane& src) : CGeo(src), m_Point(src.m_Point), m_Normal(src.m_Normal) {}
@@ -144,4 +135,44 @@ void CPlane::SetNormal(const CVektor& v)
 {
     FreeDisplayCache();
     m_Normal = Normalize(v);
+}
+
+// ---- the value types' members that take a plane ----
+// Declared with the box, the matrix and the point array, defined here so
+// that those types need nothing above them.
+
+CBox3D::CBox3D(const CPlane& plane, double w)
+    : xmin(-DBL_MAX), xmax(DBL_MAX), ymin(-DBL_MAX), ymax(DBL_MAX), zmin(-DBL_MAX), zmax(DBL_MAX)
+{
+    switch (plane.m_Normal.DominantAxis()) {
+    case 0:
+        xmin = plane.m_Point.x - w;
+        xmax = plane.m_Point.x + w;
+        break;
+    case 1:
+        ymin = plane.m_Point.y - w;
+        ymax = plane.m_Point.y + w;
+        break;
+    default:
+        zmin = plane.m_Point.z - w;
+        zmax = plane.m_Point.z + w;
+        break;
+    }
+}
+
+void CTransMatrix::ApplyMirror(const CPlane& plane)
+{
+    const CVektor p(plane.m_Point);
+    ApplyTranslation(p);
+    ApplyReflection(plane.m_Normal);
+    ApplyTranslation(-p);
+}
+
+void CVertexArray::ProjectOntoPlane(const CPlane& plane)
+{
+    const CVektor& n = plane.m_Normal;
+    for (INT_PTR k = 0; k < GetSize(); ++k) {
+        CVertex& p = ElementAt(k);
+        p = p - DotProduct(p - plane.m_Point, n) * n;
+    }
 }

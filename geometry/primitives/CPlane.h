@@ -31,6 +31,7 @@ public:
     // The plane of a mesh triangle: its first corner and its unit normal;
     // the zero normal for a degenerate triangle (normal not longer than
     // 1e-10), ORIGIN as point when the triangle has no valid corner.
+    // Defined with the mesh (MeshQueries.cpp).
     explicit CPlane(const CTripel& triangle);
     CPlane(const CPlane& src);
     CPlane& operator=(const CPlane& src);

@@ -27,6 +27,6 @@ CBezSurf::CBezSurf(const CVertex& p0, const CVertex& p1, const CVertex& p2, cons
     const CVertex corners[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
     auto loop = std::make_unique<CVertexArray>(corners, int(std::size(corners)));
     CVertexMatrix loops;
-    loops.Add(loop.release());
+    loops.Add(std::move(loop));
     SetTrimLoops(&loops);
 }

@@ -551,8 +551,3 @@ CGeo* CBezSurf::ToBezier(double) const
     return new CBezSurf(*this);
 }
 
-// Bodies of the mesh and display code step in for these.
-__attribute__((weak)) void CBezSurf::Triangulate(const CTriParams& params)
-{
-    CSurface::Triangulate(params);
-}

@@ -31,7 +31,6 @@
 #include "geometry/algorithms/CCutSeries.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CKnotenvektor.h"
-#include "geometry/mesh/CTrirep.h"
 #include "platform/CString.h"
 
 #include <memory>
@@ -43,7 +42,9 @@ class CKantenNode;
 class CRevolveAxis;
 class CDisplayCache;
 class CPlane;
+class CTriParams;
 class CTriTree;
+class CTrirep;
 class CVertexArray;
 class CVertexMatrix;
 
@@ -53,6 +54,18 @@ enum SurfaceSide {
     SIDE_V_END = 2,
     SIDE_U_START = 5,
     SIDE_V_START = 6
+};
+
+// Frees a surface's mesh caches. Defined with the mesh code
+// (SurfaceMesh.cpp): a surface holds its mesh and triangle tree without
+// seeing the mesh classes, which sit above the surfaces. It takes over the
+// deleter of std::make_unique, so a made mesh can be handed to a surface.
+struct CMeshCacheDelete {
+    CMeshCacheDelete() = default;
+    CMeshCacheDelete(std::default_delete<CTrirep>) {}
+    CMeshCacheDelete(std::default_delete<CTriTree>) {}
+    void operator()(CTrirep* mesh) const;
+    void operator()(CTriTree* tree) const;
 };
 
 // Trim kinds (CSurface::GetTrimKind).
@@ -95,8 +108,8 @@ public:
     CKnotenvektor m_KnotsU;
     CKnotenvektor m_KnotsV;
     std::unique_ptr<CVertexMatrix> m_pTrimLoops; // may be null: untrimmed
-    std::unique_ptr<CTrirep> m_pMesh;
-    std::unique_ptr<CTriTree> m_pTriTree;
+    std::unique_ptr<CTrirep, CMeshCacheDelete> m_pMesh;
+    std::unique_ptr<CTriTree, CMeshCacheDelete> m_pTriTree;
     std::unique_ptr<CCutSeries> m_pCutSeries;
     BYTE m_Rational;
     int m_Spare; // carried by copies, never archived

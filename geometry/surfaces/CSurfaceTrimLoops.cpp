@@ -603,7 +603,17 @@ int CSurface::CountCurvatureSteps(const CVertex& a, const CVertex& b, double tol
         const double kv = VectorLength(CrossProduct(d[1], d[4])) / (lv * lv * lv + CURVATURE_EPS);
         const double k = (kv * dv * dv + ku * du * du) / len2;
         const CVektor t = du * d[0] + dv * d[1];
-        const double candidate = std::sqrt(DotProduct(t, t) * k / (8.0 * tolerance));
+        // The blend of the iso-line curvatures misses the twist: along a
+        // diagonal of a bilinear patch both vanish while the traced curve
+        // bends. The curve's own bending, |C' x C''| / |C'| with
+        // C'' = Suu du^2 + 2 Suv du dv + Svv dv^2, bounds the chord's
+        // deviation whatever the direction; the larger count wins, so that
+        // the counts of the iso directions stay as they were.
+        const CVektor second = (du * du) * d[2] + (2.0 * du * dv) * d[3] + (dv * dv) * d[4];
+        const double tl = VectorLength(t);
+        const double bending = VectorLength(CrossProduct(t, second)) / (tl + CURVATURE_EPS);
+        const double candidate =
+            std::sqrt(std::max(DotProduct(t, t) * k, bending) / (8.0 * tolerance));
         if (candidate > best)
             best = candidate;
     }

@@ -128,10 +128,7 @@ void CSurface::AddTrimCurve(const CGeo& curve)
         return;
     std::unique_ptr<CVertexMatrix> strands(MapCurveToParamLoops(*polyline));
     polyline.reset();
-    if (!m_pMesh)
-        TriangulateAuto();
-    if (m_pMesh)
-        m_pMesh->AddConstraintPolylines(strands.get());
+    InsertMeshConstraints(strands.get());
 }
 
 void CSurface::AddTrimCurveFixed(const CGeo& curve)
@@ -264,7 +261,7 @@ void AppendStretch(const CVertexArray& s, int first, int last, CVertexMatrix& ou
 {
     std::unique_ptr<CVertexArray> part(s.ExtractRange(first, last));
     if (part && part->GetSize() > 1)
-        out.Add(part.release());
+        out.Add(std::move(part));
 }
 } // namespace
 

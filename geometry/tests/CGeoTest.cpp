@@ -350,10 +350,10 @@ TEST(MeshRecordsTest, ParametersCacheAndEmptyMesh)
 TEST(MeshRecordsTest, TriangleNormalsAndDeepCopy)
 {
     CTrirep mesh;
-    mesh.m_pVertices = new CVertexArray;
+    mesh.m_pVertices.reset(new CVertexArray);
     for (const CVertex& v : {CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(0, 3, 0), CVertex(4, 0, 0)})
         mesh.m_pVertices->Add(v);
-    mesh.m_pTriangles = new CTripelArray;
+    mesh.m_pTriangles.reset(new CTripelArray);
     const int corners[][3] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 1}};
     for (const auto& c : corners) {
         auto* t = new CTripel;

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -352,4 +354,52 @@ TEST(PointMatchingTest, SortByDistance)
     CObArray empty;
     SortByDistance(empty, ref);
     EXPECT_EQ(empty.GetSize(), 0);
+}
+
+// A star of many long spikes: the edge tree holds at most twice as many
+// portions as edges, and its hatch equals the crossings of every line with
+// every edge, also where the polygon repeats points (zero-length edges).
+TEST(PointMatchingTest, HatchOfAStarWithALinearTree)
+{
+    constexpr int n = 4000;
+    CVertexArray star;
+    for (int i = 0; i <= n; ++i) {
+        const double a = (i % n) * TWO_PI / n + 0.3 / n * std::sin(7.0 * i);
+        const double r = i % 2 == 0 ? 1.0 : 0.5;
+        star.Add(CVertex(r * std::cos(a), r * std::sin(a), 0.0));
+        if (i % 97 == 0)
+            star.Add(star[star.GetSize() - 1]); // a zero-length edge
+    }
+    const std::unique_ptr<CKantenNode> tree(star.BuildEdgeTree());
+    std::function<int(const CKantenNode&)> portions = [&](const CKantenNode& node) {
+        return node.IsLeaf() ? int(node.GetEdges()->GetSize())
+                             : portions(*node.GetLeft()) + portions(*node.GetRight());
+    };
+    const int edges = int(star.GetSize()) - 1;
+    EXPECT_EQ(tree->GetEdgeCount(), edges);
+    EXPECT_LE(portions(*tree), 2 * edges);
+
+    constexpr double spacing = 0.05;
+    const std::unique_ptr<CVertexArray> hatch(star.Hatch(ORIGIN, 0.0, spacing));
+    std::vector<CVertex> expected;
+    for (int k = -19; k <= 19; ++k) {
+        const double y = k * spacing;
+        std::vector<double> xs;
+        for (INT_PTR i = 0; i + 1 < star.GetSize(); ++i) {
+            const CVertex& a = star[i];
+            const CVertex& b = star[i + 1];
+            if ((a.y >= y) != (b.y >= y))
+                xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t j = 0; j + 1 < xs.size(); j += 2) {
+            expected.emplace_back(xs[j], y, 0.0);
+            expected.emplace_back(xs[j + 1], y, 0.0);
+        }
+    }
+    ASSERT_EQ(hatch->GetSize(), INT_PTR(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR((*hatch)[INT_PTR(i)].x, expected[i].x, 1e-9) << i;
+        EXPECT_NEAR((*hatch)[INT_PTR(i)].y, expected[i].y, 1e-9) << i;
+    }
 }

@@ -8,6 +8,8 @@
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 
+#include <cmath>
+
 IMPLEMENT_SERIAL(CAusgangsmaterial, CObject, VERSIONABLE_SCHEMA | 0)
 
 void CAusgangsmaterial::Serialize(CArchive& ar)
@@ -64,11 +66,31 @@ void CAusgangsmaterial::GetParameters(double& expansion, double& shrink, double&
     surfaceLoss = m_dSurfaceLoss;
 }
 
-void CAusgangsmaterial::SetParameters(double expansion, double shrink, double surfaceLoss)
+int CAusgangsmaterial::SetParameters(double expansion, double shrink, double surfaceLoss)
 {
+    if (!std::isfinite(expansion) || !std::isfinite(shrink) || !std::isfinite(surfaceLoss))
+        return 0;
     m_dExpansion = expansion;
     m_dShrink = shrink;
     m_dSurfaceLoss = surfaceLoss;
+    return 1;
+}
+
+int CAusgangsmaterial::IsUsable() const
+{
+    if (m_nKind != SECTION_ROUND && m_nKind != SECTION_SQUARE)
+        return 0;
+    for (double v : {m_dSize, m_dExpansion, m_dShrink, m_dSurfaceLoss, m_dAreaFactor})
+        if (!std::isfinite(v))
+            return 0;
+    if (!(m_dAreaFactor > 0.0 && m_dAreaFactor <= 1.0))
+        return 0;
+    for (int kind : {STOCK_SIZE_HOT, STOCK_SIZE_LAST_PASS, STOCK_SIZE_HOT_UNEXPANDED}) {
+        const double area = GetArea(kind);
+        if (!(GetSize(kind) > 0.0) || !(area > 0.0) || !std::isfinite(area))
+            return 0;
+    }
+    return 1;
 }
 
 void CAusgangsmaterial::LoadStockDefaults(CProfile& profile)

@@ -64,9 +64,14 @@ public:
     // code without a section class).
     std::unique_ptr<CQuerschnitt> GetCrossSection(int kind) const;
 
-    // Expansion, shrink coefficient and surface loss.
+    // Expansion, shrink coefficient and surface loss; the setter refuses
+    // (0, nothing changed) a value that is not a finite number.
     void GetParameters(double& expansion, double& shrink, double& surfaceLoss) const;
-    void SetParameters(double expansion, double shrink, double surfaceLoss);
+    int SetParameters(double expansion, double shrink, double surfaceLoss);
+    // 1 when a pass table can be built from the stock: round or square,
+    // finite values, an area factor in (0, 1] and positive sizes and areas
+    // at the hot, last-pass and unexpanded sizes.
+    int IsUsable() const;
 
     // Fills the stock from the user's stored defaults (the profile defaults
     // where none are stored); a kind text other than the round's or the

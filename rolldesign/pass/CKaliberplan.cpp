@@ -184,6 +184,9 @@ int CKaliberplan::RebuildPassTable(const CFertigprodukt& product)
 {
     if (m_pFinishedProduct && *m_pFinishedProduct == product)
         return 0;
+    // A product size that is no usable number never reaches the table.
+    if (!product.HasUsableValues())
+        return 0;
     m_pFinishedProduct = std::make_unique<CFertigprodukt>(product);
     m_pFinishedProduct->LinkToPlan(this);
     m_pFinishedProduct->ComputeVolumes();

@@ -28,6 +28,7 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,7 +76,8 @@ public:
     // groups go and the roll-dimension update runs. Answers 1.
     int SetRollDimensions(const CWalzenabmessung& dims);
 
-    // After the finished product changed: 0 when it equals the current one;
+    // After the finished product changed: 0 when it equals the current one
+    // or holds values no table can be calculated from (HasUsableValues);
     // else the plan takes a copy and, when it has passes, every row is
     // matched to the new positions (positions inserted where the best
     // match lies elsewhere, the last pass given the hot values of changed
@@ -89,15 +91,20 @@ public:
     // the finished product, named, with their stands' roll values and the
     // product's shapes in every pass (the stock's in row 0), then spread
     // tables, thermal reductions of the ends, the distribution of every
-    // other position and the recalculation. 0 without stock, product of at
-    // least two positions, limits or roll dimensions.
+    // other position and the recalculation. 0 (nothing changed) without
+    // stock, product of at least two positions, limits or roll dimensions,
+    // and for a stock or product that is not usable (IsUsable,
+    // HasUsableValues).
     int BuildPassTable();
     // Fillet radii of every pass, status text and table-calculated; nothing
     // without a plan or when the table is already calculated.
     void Recalculate();
     // One edit of the pass-table dialogs (ival: the integer of integer ids
     // and the taper mode); nonzero when accepted, which clears
-    // table-calculated and the 3D groups.
+    // table-calculated and the 3D groups. A value that is not a finite
+    // number is refused; a refused reduction (16856, 16901; a failed search
+    // included) leaves the pass table as it was, while a shape change or an
+    // enabled position keeps what its distribution set.
     int EditValue(int pass, int pos, int id, double x, int ival);
     // Tapers of every pass row; 0 without passes.
     int RecomputeRows();
@@ -145,12 +152,18 @@ public:
     // ---- checks before the 3D groups (PlanChecks.cpp) ----
     // Empties the list and adds the text of every error (stock, bore,
     // segment widths of the stands, roll gap, collar, entry edge and cap
-    // radius against the stock and the roll); 1 when there is one.
+    // radius against the stock and the roll; then every section of the
+    // passes that cannot be built, text 13068 with pass name and position
+    // number); 1 when there is one.
     int CheckErrors(CStringArray& list, int always) const;
     // Recomputes the finished product's fillet radii, then lists the
     // warnings (roll diameter not a standard one, product longer than
-    // 0.75 pi D0); 1 when there is one.
+    // 0.75 pi D0; then every section of the passes whose fit missed its
+    // nominal area, text 13066 with pass name and position number); 1 when
+    // there is one.
     int CheckWarnings(CStringArray& list, int always);
+    // Calls fn(pass, position, section) for every section of passes 1..n.
+    void ForEachPassSection(const std::function<void(int, int, CQuerschnitt&)>& fn) const;
     // The largest end x of the side-B segment contours of positions 1..
     // of the pass row (0 for fewer than two positions).
     double GetMaxContourExtent(int pass) const;
@@ -230,6 +243,19 @@ public:
     CAusgangsmaterial* GetStartingStock() const { return m_pStartingStock.get(); }
     CWalzenabmessung* GetRollDimensions() const { return m_pRollDimensions.get(); }
 
+private:
+    // The pass table and its calculated flag, as a refused edit restores
+    // them.
+    struct STableState {
+        std::vector<std::unique_ptr<CWalzprodukt>> rows;
+        BYTE tableCalculated = 0;
+    };
+    STableState SaveTableState() const;
+    void RestoreTableState(STableState state);
+    // The dispatch of EditValue by id.
+    int ApplyEdit(int pass, int pos, int id, double x, int ival);
+
+public:
     BYTE m_bHasPlan = 0;
     BYTE m_bTableCalculated = 0;
     BYTE m_bHas3D = 0;

@@ -161,6 +161,8 @@ CQuerschnitt::CQuerschnitt(const CQuerschnitt& src)
       m_nFlags(src.m_nFlags),
       m_bFitted(src.m_bFitted),
       m_bSegmentsBuilt(src.m_bSegmentsBuilt),
+      m_nFitStatus(src.m_nFitStatus),
+      m_nEdgeFeature(src.m_nEdgeFeature),
       m_bFixed1(src.m_bFixed1),
       m_bFixed2(src.m_bFixed2),
       m_bFixed3(src.m_bFixed3),
@@ -320,6 +322,8 @@ void CQuerschnitt::ClearFitState()
 {
     m_bFitted = 0;
     m_bSegmentsBuilt = 0;
+    m_nFitStatus = FIT_STATUS_NONE;
+    m_nEdgeFeature = EDGE_FEATURE_UNDECIDED;
 }
 
 void CQuerschnitt::ClearContour()
@@ -337,6 +341,8 @@ void CQuerschnitt::SetFlagsKeepShape(int code)
 
 void CQuerschnitt::SetArea(double area)
 {
+    if (!std::isfinite(area))
+        return;
     if (std::fabs(area - m_dNominalArea) > SECTION_AREA_TOL) {
         m_dNominalArea = area;
         m_dCurrentArea = area;

@@ -62,6 +62,18 @@ inline constexpr double SECTION_MIN_COLLAR_RADIUS = 0.1;
 // SetArea changes nothing for a difference up to this.
 inline constexpr double SECTION_AREA_TOL = 0.001;
 
+// How the last fit ended (CQuerschnitt::m_nFitStatus).
+enum EFitStatus : int {
+    FIT_STATUS_NONE = 0,      // not fitted since the last change
+    FIT_STATUS_CONVERGED = 1, // the built area meets the nominal area
+    FIT_STATUS_MISSED = 2,    // fitted, but the area did not converge
+    FIT_STATUS_FAILED = 3,    // the shape cannot be built for its values
+};
+// The edge cap is checked by every build (outside a fit), or decided by the
+// next build and kept (at the start of a fit); else 0 or 1 as decided.
+inline constexpr int EDGE_FEATURE_UNDECIDED = -1;
+inline constexpr int EDGE_FEATURE_PENDING = -2;
+
 // Slots of the four segment contours and of the curve caches.
 enum EContourSlot : int {
     SLOT_A_ENTRY = 0,
@@ -106,7 +118,8 @@ public:
     // Square: extent 3 and width; flat: width and extent 3; the others 0.
     virtual double GetPrimaryExtent() const;
     virtual double GetSecondaryExtent() const;
-    // Validates and clamps the edge cap; 1 when the cap applies.
+    // Validates and clamps the edge cap; 1 when the cap applies. The builds
+    // of a fit use the fit's decision (m_nEdgeFeature) instead.
     virtual int CheckEdgeFeature();
     // Draws the shape's basic outline into the working contour; 1 when built.
     virtual int BuildContour();
@@ -119,7 +132,8 @@ public:
     // fixed flags are cleared and the fit dropped.
     void SetFlagsKeepShape(int code);
     // Nominal and current area, when area differs from the nominal area by
-    // more than SECTION_AREA_TOL (the fit is then dropped).
+    // more than SECTION_AREA_TOL (the fit is then dropped); a value that is
+    // not a finite number changes nothing.
     void SetArea(double area);
     // Side option B when the selector has CONTOUR_SIDE_B, else side option A.
     BYTE GetSideOption(int code) const;
@@ -127,7 +141,8 @@ public:
     // dropped); other shapes keep theirs. Always 1.
     int SetSideOption(int code, BYTE value);
     // The ratio of a shape with spread, at least SECTION_RATIO_MIN_BOX (the
-    // fit is dropped); 0 and unchanged for the other shapes.
+    // fit is dropped); 0 and unchanged for the other shapes and for a value
+    // that is not a finite number.
     int SetRatio(double ratio);
     // 1 when the plan link and every user value (flags, fixed flags, option
     // words, side options, extents, nominal area, ratio, side profile,
@@ -135,7 +150,13 @@ public:
     int IsEqual(const CQuerschnitt& other) const;
     // The rolled product of the owning position (null without one).
     CWalzprodukt* GetProduct() const;
-    // Fits the product contours to the nominal area; 1 when fitted.
+    // Fits the product contours to the nominal area; 1 when fitted. Whether
+    // the edge cap applies is decided once per fit, at the nominal area (a
+    // cap whose outline is no quarter outline there is left off); a build
+    // that is no quarter outline (IsQuarterOutline) fails the fit.
+    // The fit ends within 0.001 of the nominal area, or within a millionth
+    // of it when that is less; after the last iteration it counts as
+    // fitted all the same (m_nFitStatus tells which).
     int FitContour();
     // Fits the section and builds the four segment contours (when not
     // built yet); the segment area becomes twice the larger of the entry
@@ -161,7 +182,12 @@ public:
     // The steps of a build, on the working contour.
     void CloseContourAtAxis();
     void CutContourAtAxis();
+    // The square's corner profile of the code's side; a profile that does
+    // not give a quarter outline leaves the contour unchanged.
     void ApplyCornerProfile(int code); // CornerProfiles.cpp
+    // Applies the profile; 0 when it cannot be built (the contour may then
+    // be half changed).
+    int ApplyCornerProfileToContour(int code);
     void ApplyFlankAngle(int code);
     void RoundContourAtAxis();
     void AddEdgeCap();
@@ -216,6 +242,8 @@ public:
     int m_nFlags = SECTION_NONE;
     int m_bFitted = 0;
     int m_bSegmentsBuilt = 0;
+    int m_nFitStatus = FIT_STATUS_NONE;     // EFitStatus of the last fit
+    int m_nEdgeFeature = EDGE_FEATURE_UNDECIDED; // the cap decision of the fit
     int m_bFixed1 = 0;
     int m_bFixed2 = 0;
     int m_bFixed3 = 0;

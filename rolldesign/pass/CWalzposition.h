@@ -63,6 +63,9 @@ public:
     void Serialize(CArchive& ar) override;
 
     // ---- parameters (PositionValues.cpp) ----
+    // Refuses every value that is not a finite number, a nominal area that
+    // is not positive and a dimension (16885, 16887, 16889) below the least
+    // free dimension.
     int SetValue(int id, double x);
     // The offset for ID_OFFSET, 0 for every other id.
     double GetValue(int id) const;
@@ -75,8 +78,8 @@ public:
     // roll diameter for the angle mode.
     double GetScaledTaper(int mode, double rollDiameter) const;
     // Sets the taper from a value in a mode; refused when the converted
-    // value is above TAPER_WRITE_LIMIT and above the current taper, or when
-    // the mode's factor is 0.
+    // value is above TAPER_WRITE_LIMIT and above the current taper, when
+    // the mode's factor is 0, or when either is not a finite number.
     int SetScaledTaper(double x, int mode, double rollDiameter);
 
     // ---- shape ----

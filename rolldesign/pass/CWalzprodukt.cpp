@@ -362,6 +362,19 @@ int CWalzprodukt::HasSectionFlags() const
 
 // ---- links and state ----
 
+int CWalzprodukt::HasUsableValues() const
+{
+    for (int i = 0; i < GetPositionCount(); ++i) {
+        const CWalzposition* p = GetPosition(i);
+        const CQuerschnitt* s = p ? p->GetSection() : nullptr;
+        if (!s || !(s->m_dNominalArea > 0.0) || !std::isfinite(s->m_dNominalArea) || !std::isfinite(s->m_dRatio))
+            return 0;
+        if (!std::isfinite(p->m_dLength) || !std::isfinite(p->m_dFilletRadius))
+            return 0;
+    }
+    return 1;
+}
+
 void CWalzprodukt::LinkToPlan(CKaliberplan* plan)
 {
     m_pPlan = plan;

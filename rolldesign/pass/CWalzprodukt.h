@@ -131,6 +131,10 @@ public:
     double GetMaxWidth() const;
     // 1 when a section has a corner profile flag.
     int HasSectionFlags() const;
+    // 1 when every position has a section of a positive, finite nominal
+    // area and a finite ratio, and finite lengths and fillet radii: values
+    // from which a pass table can be calculated.
+    int HasUsableValues() const;
 
     // ---- links and state ----
     void LinkToPlan(CKaliberplan* plan);

@@ -40,6 +40,7 @@ constexpr double CAP_STRAIGHT_TANGENT_RADIUS = 500.0;
 // Iterations of the fit, and the area difference at which it is fitted.
 constexpr int FIT_MAX_ITERATIONS = 19;
 constexpr double FIT_AREA_TOL = 0.001;
+constexpr double FIT_AREA_REL_TOL = 1e-6;
 
 
 bool InOpenUnitRange(double t) { return t > 0.0 && t < 1.0; }
@@ -183,8 +184,18 @@ void CQuerschnitt::RoundContourAtAxis()
     if (VectorAngle(last.GetEndDirection(), VEC_MY) < AXIS_VERTICAL_TOL)
         return;
     double rr = std::max(AXIS_FILLET_MIN_RADIUS, GetRollValue(ID_ROLL_GAP));
-    if (last.IsCircle())
+    const bool lastIsEdge = last.IsEdge();
+    if (last.IsCircle()) {
         rr = std::min(rr, std::fabs(last.GetRadius()));
+    } else if (last.IsEdge()) {
+        // The fillet touches the last edge and its mirror image with its
+        // centre on the axis: it reaches rr tan(a) up the edge (a the
+        // edge's angle with -y), and no further than the edge is long.
+        const CVektor d = Normalize(last.GetEndDirection());
+        const double length = PointDistance(last.GetStartPoint(), last.GetEndPoint());
+        if (std::fabs(d.y) > 0.0 && std::fabs(d.x) > 0.0)
+            rr = std::min(rr, length * std::fabs(d.y) / std::fabs(d.x));
+    }
     // The contour continued symmetrically below the axis.
     const int n = c.Count();
     const int marker = n;
@@ -192,13 +203,26 @@ void CQuerschnitt::RoundContourAtAxis()
     for (int i = n - 1; i >= 0; --i)
         AppendElement(c, MirroredReversed(c.Element(i), VEC_Y));
     c.SetElementTags(CONTOUR_TAG);
-    c.SetCornerRadius(marker, -rr);
+    // After an edge (a flank or a straight side) the fillet joins the edge
+    // and its mirror image directly: the corner radius of the whole contour
+    // passes over elements that its offset loses, and for a section hardly
+    // higher than the fillet that reaches beyond the edge and reverses the
+    // fillet. After an arc it may pass over that arc.
+    if (lastIsEdge)
+        c.InsertFillet(marker, marker, -rr);
+    else
+        c.SetCornerRadius(marker, -rr);
     CutContourAtAxis();
 }
 
 void CQuerschnitt::AddEdgeCap()
 {
-    if (!CheckEdgeFeature())
+    int applies = m_nEdgeFeature;
+    if (applies == EDGE_FEATURE_UNDECIDED || applies == EDGE_FEATURE_PENDING)
+        applies = CheckEdgeFeature() ? 1 : 0;
+    if (m_nEdgeFeature == EDGE_FEATURE_PENDING)
+        m_nEdgeFeature = applies;
+    if (!applies)
         return;
     CComposite& c = *m_pContour;
     if (c.Count() == 0)
@@ -271,21 +295,48 @@ int CQuerschnitt::FitContour()
     if (m_bFitted)
         return 1;
     m_bSegmentsBuilt = 0;
+    m_nFitStatus = FIT_STATUS_FAILED;
     m_pProductContourA.reset();
     m_pProductContourB.reset();
     for (int i = 0; i < SLOT_COUNT; ++i)
         m_pProductCurve[i].reset();
     const double nominal = m_dNominalArea;
+    if (!(nominal > 0.0) || !std::isfinite(nominal))
+        return 0;
+    // Whether the edge cap applies is decided once, by the first build (at
+    // the nominal area): decided per trial it switches with the trial area,
+    // and the built area jumps where it does.
+    m_nEdgeFeature = EDGE_FEATURE_PENDING;
+    // Converged within FIT_AREA_TOL, and within a
+    // millionth of the area for small sections.
+    const double tolerance = std::min(FIT_AREA_TOL, FIT_AREA_REL_TOL * nominal);
     double trial = nominal;
     double refTrial = 0.0;
     double refBuilt = 0.0;
+    bool converged = false;
+    bool capRetried = false;
     for (int iteration = 0; iteration < FIT_MAX_ITERATIONS; ++iteration) {
         m_dCurrentArea = trial;
-        if (!BuildShapeContour(CONTOUR_PRODUCT_B, 1))
-            return 0;
-        std::unique_ptr<CComposite> sideB = std::move(m_pContour);
-        if (!BuildShapeContour(CONTOUR_PRODUCT_A, 1)) {
-            m_pContour = std::move(sideB);
+        std::unique_ptr<CComposite> sideB;
+        bool outlines = BuildShapeContour(CONTOUR_PRODUCT_B, 1) && IsQuarterOutline(*m_pContour);
+        if (outlines) {
+            sideB = std::move(m_pContour);
+            outlines = BuildShapeContour(CONTOUR_PRODUCT_A, 1) && IsQuarterOutline(*m_pContour);
+        }
+        if (!outlines && iteration == 0 && m_nEdgeFeature == 1 && !capRetried) {
+            // A cap that does not fit the section at its nominal area (its
+            // fillet larger than the section) leaves the section without
+            // it, as a cap that fails its check does.
+            m_nEdgeFeature = 0;
+            capRetried = true;
+            --iteration;
+            continue;
+        }
+        if (!outlines) {
+            if (sideB)
+                m_pContour = std::move(sideB);
+            m_pProductContourA.reset();
+            m_pProductContourB.reset();
             return 0;
         }
         const double built = 2.0 * (sideB->GetArea() + m_pContour->GetArea());
@@ -298,14 +349,20 @@ int CQuerschnitt::FitContour()
             baseTrial = refTrial;
             baseBuilt = refBuilt;
         }
-        if (std::fabs(baseBuilt - nominal) <= FIT_AREA_TOL)
+        if (std::fabs(baseBuilt - nominal) <= tolerance) {
+            converged = true;
             break;
+        }
         const double slope = (built - refBuilt) / (trial - refTrial);
         trial = baseTrial + SolveMotionStep(nominal - baseBuilt, slope, 0.0);
+        // A section has a positive area: a step beyond 0 goes half way.
+        if (!(trial > 0.0))
+            trial = baseTrial / 2.0;
         refTrial = baseTrial;
         refBuilt = baseBuilt;
     }
     m_bFitted = 1;
+    m_nFitStatus = converged ? FIT_STATUS_CONVERGED : FIT_STATUS_MISSED;
     return 1;
 }
 

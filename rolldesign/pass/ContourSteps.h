@@ -59,4 +59,13 @@ std::unique_ptr<CGeo> MirroredReversed(const CGeo& element, const CVektor& norma
 // Tags every element and tidies the contour.
 void TagAndTidy(CComposite& contour);
 
+// Whether the contour is a quarter outline of a section: it starts on the
+// y axis above the origin, ends on the x axis right of it, and every
+// element runs to the right and downwards (edges by their direction, arcs
+// by their tangents over a sweep of at most 90 degrees), with joined ends.
+// Such a path lies in the first quadrant, cannot cross itself and encloses
+// a positive area with the axes; a reversed arc, an arc that turns back or
+// a point or NaN in the contour fails the test.
+bool IsQuarterOutline(const CComposite& contour);
+
 } // namespace groove

@@ -63,30 +63,40 @@ void CQuerschnitt::ApplyCornerProfile(int code)
 {
     // Only the square's codes carry the profile flags; other shapes are
     // never changed, whatever their flags say.
-    if (!IsSquareShape(m_nFlags))
+    if (!IsSquareShape(m_nFlags) || !m_pContour)
         return;
+    // A profile that does not fit the corner (an arch whose radius comes
+    // out negative for a flat close to the side corner, a crown or rounding
+    // that turns back) leaves the contour as it was.
+    const CComposite before(*m_pContour);
+    if (!ApplyCornerProfileToContour(code) || !IsQuarterOutline(*m_pContour))
+        *m_pContour = before;
+}
+
+int CQuerschnitt::ApplyCornerProfileToContour(int code)
+{
     int first;
     int kind;
     if (code & CONTOUR_SIDE_B) {
         if (!(m_nFlags & SECTION_PROFILE_B))
-            return;
+            return 1;
         first = 0;
         kind = m_nSideOptionB;
     } else if (code & CONTOUR_SIDE_A) {
         if (!(m_nFlags & SECTION_PROFILE_A))
-            return;
+            return 1;
         first = SIDE_PROFILE_PARAMS_PER_SIDE;
         kind = m_nSideOptionA;
     } else {
-        return;
+        return 1;
     }
     if (kind == PROFILE_FLAT_DEFAULT)
         kind = PROFILE_FLAT;
     if (kind > PROFILE_REROUND)
-        return;
+        return 1;
     CComposite& c = *m_pContour;
     if (c.Count() < 2)
-        return;
+        return 1;
     const double* p = m_dSideProfile + first;
     const double t = p[PARAM_T];
 
@@ -105,13 +115,13 @@ void CQuerschnitt::ApplyCornerProfile(int code)
         InsertElement(c, 0, std::make_unique<CGeoVertex>(end));
         InsertElement(c, 0, std::move(corner));
         TagAndTidy(c);
-        return;
+        return 1;
     }
 
     const double H = m_dHeight / 2.0;
     const double W = m_dWidth / 2.0;
     if (t < PROFILE_MIN_T || t > PROFILE_MAX_T_PER_HALF_HEIGHT * H || t < GetRollValue(ID_ROLL_GAP))
-        return;
+        return 1;
     const CVertex T(0.0, t, 0.0);
     double u = -1.0;
     CVertex q;
@@ -123,6 +133,10 @@ void CQuerschnitt::ApplyCornerProfile(int code)
         const double rc = m_dDimension3;
         const double D = ((W - rc) * (W - rc) + t * t - rc * rc) / (2.0 * (t - rc));
         R = std::max({p[PARAM_P2], p[PARAM_P3], D});
+        // No arch through T touches the side corner (D negative for a T at
+        // or below the corner's reach) and none is given.
+        if (!(R > 0.0) || !std::isfinite(R))
+            return 0;
         auto arch = ArcFromTop(CVertex(0.0, t - R, 0.0), R);
         double lo = 0.0;
         double hi = 1.0;
@@ -145,12 +159,12 @@ void CQuerschnitt::ApplyCornerProfile(int code)
                 break;
         }
         if (u < 0.0)
-            return;
+            return 1;
         arch->SetEndPoint(q);
         crown = std::move(arch);
     } else {
         if (!HorizontalHit(c, t, u, q))
-            return;
+            return 1;
         flat = std::make_unique<CEdge>(T, q);
         if (kind == PROFILE_CROWN) {
             double a = std::max(p[PARAM_P1], t + CROWN_MIN_RISE);
@@ -197,4 +211,5 @@ void CQuerschnitt::ApplyCornerProfile(int code)
     rp = std::min(rp, std::fabs(reach.GetRadius()) - PROFILE_CORNER_MARGIN);
     c.InsertFillet(marker, marker, -rp);
     TagAndTidy(c);
+    return 1;
 }

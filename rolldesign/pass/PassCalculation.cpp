@@ -143,6 +143,10 @@ int CKaliberplan::BuildPassTable()
     if (!m_pStartingStock || !m_pFinishedProduct || !m_pGrenzabnahme || !m_pRollDimensions ||
         m_pFinishedProduct->GetPositionCount() < FIRST_CALC_POSITION)
         return 0;
+    // A stock or product size that is no usable number would fill the
+    // table with such numbers.
+    if (!m_pStartingStock->IsUsable() || !m_pFinishedProduct->HasUsableValues())
+        return 0;
     const int m = m_nFirstStandPassCount;
     // The first stand's further passes come on top of at least two free
     // passes, which the distribution needs.
@@ -266,47 +270,97 @@ EEditKind EditKind(int id)
     return EDIT_NONE;
 }
 
+// Whether an edit id uses the double value of the edit.
+bool UsesEditValue(int id)
+{
+    return id == ID_REDUCTION || id == ID_TAPER || id == ID_REDISTRIBUTE || EditKind(id) == EDIT_VALUE;
+}
+
 } // namespace
 
 int CKaliberplan::EditValue(int pass, int pos, int id, double x, int ival)
 {
     if (!m_bHasPlan || m_passTable.empty())
         return 0;
+    // The value goes in only as a finite number (integer edits do not use
+    // it).
+    if (UsesEditValue(id) && !std::isfinite(x))
+        return 0;
+    // A refused reduction leaves the table as it was: the searches behind
+    // it write their trial values into the table as they go. A shape
+    // change or an enabled position keeps what its distribution set (the
+    // user changes the shapes pass by pass, and the table in between need
+    // not be distributable).
+    const bool restoreOnRefusal = id == ID_REDUCTION || id == ID_REDISTRIBUTE;
+    STableState saved;
+    if (restoreOnRefusal)
+        saved = SaveTableState();
+    const int result = ApplyEdit(pass, pos, id, x, ival);
+    if (!result) {
+        if (restoreOnRefusal)
+            RestoreTableState(std::move(saved));
+        return 0;
+    }
+    m_bTableCalculated = 0;
+    Clear3DGroups();
+    return result;
+}
+
+int CKaliberplan::ApplyEdit(int pass, int pos, int id, double x, int ival)
+{
     const int m = m_nFirstStandPassCount;
     const int n = m_nPassCount;
-    int result = 0;
     switch (id) {
     case ID_ENABLE:
-        if ((ival != 0) == IsPositionEnabled(pass, pos)) {
-            result = 1;
-            break;
-        }
+        if ((ival != 0) == IsPositionEnabled(pass, pos))
+            return 1;
         GetRow(pass).SetPositionInt(pos, ID_ENABLE, ival);
-        result = ival ? DistributeReduction(pos) : 1;
-        break;
-    case ID_SHAPE_CODE: result = ChangeShapeAlongPasses(pass, pos, ival); break;
-    case ID_REDUCTION:
-        if (x > MAX_PASS_REDUCTION || pass < 0 || size_t(pass) >= m_shrinkTable.size() ||
-            x < m_shrinkTable[size_t(pass)] || (m != 0 && (m >= pass || n < m + FIRST_CALC_POSITION)))
+        return ival ? DistributeReduction(pos) : 1;
+    case ID_SHAPE_CODE: return ChangeShapeAlongPasses(pass, pos, ival);
+    case ID_REDUCTION: {
+        // Accepted only within the range: a value that fails a comparison
+        // is out of it.
+        const bool inRange = pass >= 0 && size_t(pass) < m_shrinkTable.size() && x <= MAX_PASS_REDUCTION &&
+                             x >= m_shrinkTable[size_t(pass)];
+        if (!inRange || (m != 0 && (m >= pass || n < m + FIRST_CALC_POSITION)))
             return 0;
         SelectAllSpreadTables();
-        result = DistributeWithFixedPass(pass, pos, x);
+        const int result = DistributeWithFixedPass(pass, pos, x);
         ApplyReductionsAtPosition(pos);
-        break;
-    case ID_TAPER: result = SetScaledPositionValue(pass, pos, x, ival); break;
-    case ID_REDISTRIBUTE: result = RedistributeAll(x); break;
+        return result;
+    }
+    case ID_TAPER: return SetScaledPositionValue(pass, pos, x, ival);
+    case ID_REDISTRIBUTE: return RedistributeAll(x);
     default:
         switch (EditKind(id)) {
-        case EDIT_INT: result = GetRow(pass).SetPositionInt(pos, id, ival); break;
-        case EDIT_VALUE: result = SetPositionValue(pass, pos, id, x); break;
+        case EDIT_INT: return GetRow(pass).SetPositionInt(pos, id, ival);
+        case EDIT_VALUE: return SetPositionValue(pass, pos, id, x);
         case EDIT_NONE: return 0;
         }
     }
-    if (result) {
-        m_bTableCalculated = 0;
-        Clear3DGroups();
+    return 0;
+}
+
+CKaliberplan::STableState CKaliberplan::SaveTableState() const
+{
+    STableState state;
+    state.tableCalculated = m_bTableCalculated;
+    state.rows.reserve(m_passTable.size());
+    for (const std::unique_ptr<CWalzprodukt>& row : m_passTable)
+        state.rows.push_back(row ? row->Clone() : nullptr);
+    return state;
+}
+
+void CKaliberplan::RestoreTableState(STableState state)
+{
+    m_passTable = std::move(state.rows);
+    m_bTableCalculated = state.tableCalculated;
+    for (const std::unique_ptr<CWalzprodukt>& row : m_passTable) {
+        if (!row)
+            continue;
+        row->LinkToPlan(this);
+        row->LinkNeighbours();
     }
-    return result;
 }
 
 // ---- spread ----

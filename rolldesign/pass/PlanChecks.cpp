@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -24,7 +25,9 @@ enum EPlanCheckText : UINT {
     IDS_CHECK_CAP_RADIUS_TOO_LARGE = 13056,
     IDS_CHECK_PRODUCT_TOO_LONG = 13064,
     IDS_CHECK_ROLL_DIAMETER = 13065,
+    IDS_CHECK_AREA_MISSED = 13066,        // %s the pass name, %d the position
     IDS_CHECK_EDGE_RADIUS_TOO_LARGE = 13067,
+    IDS_CHECK_SECTION_NOT_BUILT = 13068,  // %s the pass name, %d the position
 };
 
 // Bounds of the checks, as parts of the stock size r or the roll diameter.
@@ -54,13 +57,9 @@ const char* ConversionLetter(const char* p)
     return p;
 }
 
-// The segment-width text with the pass count k and the width t, at most
-// CHECK_TEXT_SIZE characters. A text whose conversions are not one integer
-// followed by one real is used as it stands.
-CString FormatSegmentWidthText(int k, double t)
+// The letters of the conversions of a format text ("%%" skipped).
+std::string ConversionKinds(const char* format)
 {
-    const CString text = AfxLoadString(IDS_CHECK_SEGMENT_TOO_NARROW);
-    const char* format = text;
     std::string kinds;
     for (const char* p = format; *p; ++p) {
         if (*p != '%')
@@ -74,6 +73,17 @@ CString FormatSegmentWidthText(int k, double t)
             break;
         kinds += *p;
     }
+    return kinds;
+}
+
+// The segment-width text with the pass count k and the width t, at most
+// CHECK_TEXT_SIZE characters. A text whose conversions are not one integer
+// followed by one real is used as it stands.
+CString FormatSegmentWidthText(int k, double t)
+{
+    const CString text = AfxLoadString(IDS_CHECK_SEGMENT_TOO_NARROW);
+    const char* format = text;
+    const std::string kinds = ConversionKinds(format);
     const bool intThenReal = kinds.size() == 2 && std::strchr("di", kinds[0]) && std::strchr("fgeGE", kinds[1]);
     std::string out;
     if (intThenReal) {
@@ -84,6 +94,22 @@ CString FormatSegmentWidthText(int k, double t)
         out = std::string(format).substr(0, CHECK_TEXT_SIZE);
     }
     return CString(out.c_str());
+}
+
+// A text of a section check with the pass name and the position number
+// (counted from 1), at most CHECK_TEXT_SIZE characters. A text whose
+// conversions are not one text followed by one integer is used as it
+// stands.
+CString FormatSectionText(UINT id, const CString& pass, int position)
+{
+    const CString text = AfxLoadString(id);
+    const char* format = text;
+    const std::string kinds = ConversionKinds(format);
+    if (kinds.size() != 2 || kinds[0] != 's' || !std::strchr("di", kinds[1]))
+        return CString(std::string(format).substr(0, CHECK_TEXT_SIZE).c_str());
+    char buffer[CHECK_TEXT_SIZE + 1];
+    std::snprintf(buffer, sizeof buffer, format, static_cast<const char*>(pass), position);
+    return CString(buffer);
 }
 
 } // namespace
@@ -136,7 +162,28 @@ int CKaliberplan::CheckErrors(CStringArray& list, int) const
         add(IDS_CHECK_EDGE_RADIUS_TOO_LARGE);
     if (d[ROLL_MIN_CAP_RADIUS] > CAP_RADIUS_PER_STOCK * r)
         add(IDS_CHECK_CAP_RADIUS_TOO_LARGE);
+    // Every groove of the passes must be buildable: a section refused by
+    // its shape (dimensions that contradict each other, a corner that does
+    // not fit) has no contours for the 3D groups.
+    ForEachPassSection([&](int pass, int pos, CQuerschnitt& s) {
+        if (!s.FitContour())
+            list.Add(FormatSectionText(IDS_CHECK_SECTION_NOT_BUILT, GetPassName(pass), pos + 1));
+    });
     return list.GetSize() > 0 ? 1 : 0;
+}
+
+void CKaliberplan::ForEachPassSection(const std::function<void(int, int, CQuerschnitt&)>& fn) const
+{
+    for (int pass = 1; pass <= m_nPassCount && size_t(pass) < m_passTable.size(); ++pass) {
+        const CWalzprodukt* row = m_passTable[size_t(pass)].get();
+        if (!row)
+            continue;
+        for (int pos = 0; pos < row->GetPositionCount(); ++pos) {
+            const CWalzposition* position = row->GetPosition(pos);
+            if (CQuerschnitt* s = position ? position->GetSection() : nullptr)
+                fn(pass, pos, *s);
+        }
+    }
 }
 
 int CKaliberplan::CheckWarnings(CStringArray& list, int)
@@ -151,5 +198,11 @@ int CKaliberplan::CheckWarnings(CStringArray& list, int)
     if (m_pFinishedProduct
         && m_pFinishedProduct->GetTotalLength() > PRODUCT_LENGTH_PER_ROLL_DIAMETER * m_pRollDimensions->m_values[ROLL_DIAMETER])
         list.Add(AfxLoadString(IDS_CHECK_PRODUCT_TOO_LONG));
+    // A fit that ended without reaching the nominal area keeps its last
+    // contours; the user is told which.
+    ForEachPassSection([&](int pass, int pos, CQuerschnitt& s) {
+        if (s.FitContour() && s.m_nFitStatus == FIT_STATUS_MISSED)
+            list.Add(FormatSectionText(IDS_CHECK_AREA_MISSED, GetPassName(pass), pos + 1));
+    });
     return list.GetSize() > 0 ? 1 : 0;
 }

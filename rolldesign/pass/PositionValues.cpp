@@ -133,10 +133,12 @@ int StoreSection(CQuerschnitt& s, double x)
     return 1;
 }
 
+// The dimensions are radii: a radius below FREE_DIMENSION_MIN is refused
+// like the free dimensions of 16904.
 template <double CQuerschnitt::*field, bool (*allowed)(int)>
 int RefitSection(CQuerschnitt& s, double x)
 {
-    return allowed(s.m_nFlags) ? SetDimension(s, field, x) : 0;
+    return allowed(s.m_nFlags) && x >= FREE_DIMENSION_MIN ? SetDimension(s, field, x) : 0;
 }
 
 constexpr bool ConvexGroup(int f) { return IsConvexShape(f); }
@@ -179,6 +181,9 @@ const SValueParam kValueParams[] = {
     {ID_LENGTH, &StorePosition<&CWalzposition::m_dLength>, nullptr},
     {ID_NOMINAL_AREA, nullptr,
      [](CQuerschnitt& s, double x) {
+         // A section has an area: none or a negative one is refused.
+         if (!(x > 0.0))
+             return 0;
          s.SetArea(x);
          return 1;
      }},
@@ -239,6 +244,9 @@ double EndX(const CComposite* c) { return c && c->Count() > 0 ? c->GetEndPoint()
 
 int CWalzposition::SetValue(int id, double x)
 {
+    // No parameter takes a value that is not a finite number.
+    if (!std::isfinite(x))
+        return 0;
     int accepted = 0;
     const int profile = SideProfileIndex(id);
     if (profile >= 0) {
@@ -304,10 +312,14 @@ double CWalzposition::GetScaledTaper(int mode, double rollDiameter) const
 
 int CWalzposition::SetScaledTaper(double x, int mode, double rollDiameter)
 {
+    if (!std::isfinite(x))
+        return 0;
     const double factor = TaperFactor(*this, mode, rollDiameter);
     if (factor == 0.0)
         return 0;
     const double taper = x / factor;
+    if (!std::isfinite(taper))
+        return 0;
     if (std::fabs(taper) > TAPER_WRITE_LIMIT && std::fabs(taper) > std::fabs(m_dTaper))
         return 0;
     m_dTaper = taper;
@@ -327,7 +339,7 @@ int CQuerschnitt::SetSideOption(int code, BYTE value)
 
 int CQuerschnitt::SetRatio(double ratio)
 {
-    if (!HasSpread(m_nFlags))
+    if (!HasSpread(m_nFlags) || !std::isfinite(ratio))
         return 0;
     m_dRatio = ratio > SECTION_RATIO_MIN_BOX ? ratio : SECTION_RATIO_MIN_BOX;
     ClearFitState();

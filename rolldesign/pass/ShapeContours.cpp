@@ -24,6 +24,9 @@ constexpr double MAIN_RADIUS_WIDTH_PART = 0.99;
 // The lens's edge radius keeps this margin below its collar limit.
 constexpr double LENS_EDGE_MARGIN = 0.01;
 constexpr double SQRT_HALF = 0.7071067811865476; // sqrt(0.5)
+// A box's default corner radius takes at most this part of the largest
+// radius that fits its width (and, convex, its arcs).
+constexpr double BOX_CORNER_FIT_PART = 0.99;
 
 
 // The blending arc of radius r (clockwise) inside the main arc that meets
@@ -160,6 +163,10 @@ int COval::BuildContour()
     if (!m_bFixed3)
         m_dDimension3 = GetDimension3();
     if (W > H) {
+        // The side arc lies inside the main arc: a radius of its own that is
+        // not positive or not below the main radius has no place there.
+        if (!(R > 0.0) || !(m_dDimension3 > 0.0) || !(m_dDimension3 < R))
+            return 0;
         if (!MainAndSideArcs(*m_pContour, H, R, W, m_dDimension3, m_dHeight, m_dWidth))
             return 0;
         m_dExtent3 = m_dWidth;
@@ -188,7 +195,7 @@ int CLinse::BuildContour()
     const double s = GetRollValue(ID_ROLL_GAP);
     m_dDimension3 = std::min(m_dDimension3, R - (R + c) * (R - H) / (R - H + c + s / 2.0) - LENS_EDGE_MARGIN);
     if (H < W) {
-        if (H > R)
+        if (H > R || !(m_dDimension3 > 0.0))
             return 0;
         const double w = std::min(W, MAIN_RADIUS_WIDTH_PART * R);
         if (!MainAndSideArcs(*m_pContour, H, R, w, m_dDimension3, m_dHeight, m_dWidth))
@@ -215,7 +222,7 @@ int CQuadrat::BuildContour()
         m_dDimension1 = GetDimension1();
     if (!m_bFixed3)
         m_dDimension3 = GetDimension3();
-    if (m_dDimension1 > Hs || m_dDimension3 > Hs)
+    if (m_dDimension1 > Hs || m_dDimension3 > Hs || !(m_dDimension1 > 0.0) || !(m_dDimension3 > 0.0))
         return 0;
     CComposite& c = *m_pContour;
     if (!convex) {
@@ -254,6 +261,8 @@ int CRaute::BuildContour()
         m_dDimension1 = GetDimension1();
     if (!m_bFixed3)
         m_dDimension3 = GetDimension3();
+    if (!(m_dDimension1 > 0.0) || !(m_dDimension3 > 0.0))
+        return 0;
     const double phi = std::atan(1.0 / m_dRatio);
     const double H = DiamondHalfHeight(A, m_dRatio);
     const double W = H / std::tan(phi);
@@ -301,7 +310,7 @@ int CFlach::BuildContour()
     if (!m_bFixed2)
         m_dDimension2 = GetDimension2();
     const double rc = m_dDimension2;
-    if (rc > h)
+    if (rc > h || !(rc > 0.0))
         return 0;
     if (!convex) {
         m_dDimension1 = m_dDimension3 = 0.0;
@@ -328,10 +337,15 @@ int CRechteck::BuildContour()
     const double W = m_dRatio * h / 2.0;
     if (!m_bFixed2)
         m_dDimension2 = GetDimension2();
-    const double rc = m_dDimension2;
-    if (H <= rc)
-        return 0;
     if (!convex) {
+        // A narrow box's default corner radius (the square's over the
+        // ratio) would reach past the y axis: it takes the radius that
+        // fits. A given radius that does not fit is refused.
+        if (!m_bFixed2)
+            m_dDimension2 = std::min(m_dDimension2, BOX_CORNER_FIT_PART * W);
+        const double rc = m_dDimension2;
+        if (!(rc > 0.0) || H <= rc || W <= rc)
+            return 0;
         m_dDimension1 = m_dDimension3 = 0.0;
         RoundedBox(*m_pContour, W, H, rc, 0.0, 0.0, m_dHeight, m_dWidth, m_dExtent3);
         return 1;
@@ -342,7 +356,18 @@ int CRechteck::BuildContour()
         m_dDimension3 = GetDimension3();
     const double R1 = m_dDimension1;
     const double R3 = m_dDimension3;
-    if (R1 < W || H > R3 || H < rc || R1 < ((W * W + H * H) / 2.0 - rc * W) / (H - rc))
+    if (!(R1 >= W) || !(R3 >= H))
+        return 0;
+    // The corner arc touches the top arc right of the y axis and the side
+    // arc above the x axis only up to these radii (its centre on either
+    // axis); a narrow or flat box takes the radius that fits.
+    const double rcY = (2.0 * W * R3 - W * W - H * H) / (2.0 * (R3 - H));
+    const double rcX = (2.0 * H * R1 - H * H - W * W) / (2.0 * (R1 - W));
+    if (!m_bFixed2)
+        m_dDimension2 = std::min({m_dDimension2, BOX_CORNER_FIT_PART * rcY, BOX_CORNER_FIT_PART * rcX});
+    const double rc = m_dDimension2;
+    if (!(rc > 0.0) || H <= rc || !(rc < rcY) ||
+        R1 < ((W * W + H * H) / 2.0 - rc * W) / (H - rc))
         return 0;
     RoundedBox(*m_pContour, W, H, rc, R1, R3, m_dHeight, m_dWidth, m_dExtent3);
     return 1;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "exchange/tests/ScratchFolder.h"
@@ -491,6 +492,67 @@ TEST_F(EdxFileTest, LongNamesAreSplitAndShortened)
         EXPECT_EQ(std::string(groups[0]->GetName().GetString()), c.read);
         EXPECT_EQ(Members(groups[0]).size(), 1u);
     }
+}
+
+// The tree as text: each group its name and members in brackets, every
+// other object its class; equal texts mean every object came back in place.
+std::string TreeText(CGeo* object)
+{
+    auto* group = dynamic_cast<CGroupList*>(object);
+    if (!group)
+        return typeid(*object).name();
+    std::string text = "<" + std::string(group->GetName().GetString()) + ">[";
+    for (CGeo* member : Members(group))
+        text += TreeText(member) + ";";
+    return text + "]";
+}
+
+TEST_F(EdxFileTest, GroupNamesWithSpecialCharactersRoundTripAtEveryLineOffset)
+{
+    // Names with the format's own characters and non-ASCII text; groups of
+    // many lengths in a row put a name at every place of a line, also where
+    // the record key fits the line but the quoted name does not.
+    const char* const names[] = {
+        "T106[5]", "T106[7]", "a{b}c", "}", "{", "x,y", ",", "it's", "0:UT1024", "D\xC3\xBCse \xE2\x80\x93 \xC3\x98", "",
+    };
+    CGroupList root("assembly");
+    int count = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (const char* base : names) {
+            const std::string name = base + std::string(size_t(count % 7), '_');
+            auto* group = new CGroupList(CString(name.c_str()));
+            if (count % 3 != 0)
+                group->GetMembers().AddTail(new CCseg(CVertex(count, 0, 0), CVertex(count, 1, 0)));
+            root.GetMembers().AddTail(group);
+            root.GetMembers().AddTail(new CCseg(CVertex(0, count, 0), CVertex(1, count, 0)));
+            ++count;
+        }
+    }
+    Export(&root, 0);
+    std::unique_ptr<CGroupList> read = Import(Path("out.edx"));
+    ASSERT_NE(read, nullptr);
+    const auto top = Members(read.get());
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(TreeText(top[0]), TreeText(&root));
+}
+
+TEST_F(EdxFileTest, GroupNameOnTheLineAfterItsKeyIsRead)
+{
+    // Earlier writers put a quoted name that did not fit the key's line on
+    // the next one; the records after that group must not be lost.
+    const std::string path = Write("wrapped.edx", "{0:\"curves.igs\",{0:UT1024,{0:.(),.(1)},{1}}{0:\"T106[5]\",}{0:\r\n"
+                                                  "\"T106[7]\",}{0:UT1024,{0:.(),.(2)},{1}}{\n0:\n{0:\"inner\",}}}");
+    std::unique_ptr<CGroupList> root = Import(path);
+    ASSERT_NE(root, nullptr);
+    const auto top = Members(root.get());
+    ASSERT_EQ(top.size(), 1u);
+    const auto members = Members(top[0]);
+    ASSERT_EQ(members.size(), 5u);
+    EXPECT_EQ(members[1]->GetName(), CString("T106[5]"));
+    EXPECT_EQ(members[2]->GetName(), CString("T106[7]"));
+    EXPECT_NE(dynamic_cast<CCseg*>(members[3]), nullptr);
+    ASSERT_EQ(Members(members[4]).size(), 1u);
+    EXPECT_EQ(Members(members[4])[0]->GetName(), CString("inner"));
 }
 
 TEST_F(EdxFileTest, DamagedAndHostileFiles)

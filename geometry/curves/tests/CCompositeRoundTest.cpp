@@ -2,14 +2,19 @@
 // elements, and the contour offset.
 #include <gtest/gtest.h>
 
+#include "geometry/core/GeoConst.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/tests/CompositeTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -383,3 +388,140 @@ TEST(CCompositeRound, FitTangentEdgeMakesTheCommonTangent)
 }
 
 } // namespace
+
+namespace {
+
+// A convex closed polygon of 3 to 6 corners about 5 wide, counter-clockwise,
+// with radii that leave at least a tenth of every side straight.
+struct RoundedPolygon {
+    std::vector<CVertex> points; // closed: the last repeats the first
+    std::vector<double> radii;   // per point; the closing corner's twice
+};
+
+RoundedPolygon RandomRoundedPolygon(std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> corners(3, 6);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int n = corners(rng);
+    std::vector<double> angles;
+    for (int k = 0; k < n; ++k)
+        angles.push_back((k + 0.2 + 0.6 * unit(rng)) * TWO_PI / n);
+    RoundedPolygon poly;
+    for (double a : angles) {
+        const double R = 2.2 + 0.6 * unit(rng);
+        poly.points.emplace_back(R * std::cos(a), R * std::sin(a), 0.0);
+    }
+    poly.points.push_back(poly.points.front());
+    poly.radii.assign(size_t(n + 1), 0.0);
+    for (int k = 0; k < n; ++k) {
+        const CVertex& prev = poly.points[size_t((k + n - 1) % n)];
+        const CVertex& here = poly.points[size_t(k)];
+        const CVertex& next = poly.points[size_t(k + 1)];
+        const double turn = VectorAngle(here - prev, next - here);
+        const double side = std::min(PointDistance(prev, here), PointDistance(here, next));
+        // Tangent length r tan(turn / 2) at most 0.45 of the shorter side.
+        const double most = 0.45 * side / std::tan(turn / 2);
+        poly.radii[size_t(k)] = most * (0.5 + 0.5 * unit(rng));
+    }
+    poly.radii[size_t(n)] = poly.radii[0];
+    return poly;
+}
+
+CComposite Build(const RoundedPolygon& p)
+{
+    CVertexArray pts;
+    CDoubleArray radii;
+    for (const CVertex& v : p.points)
+        pts.Add(v);
+    for (double r : p.radii)
+        radii.Add(r);
+    return CComposite(pts, radii);
+}
+
+} // namespace
+
+// Changing the radius of a fillet of a small closed contour to a smaller
+// one that fits its legs gives the contour that the radii constructor
+// builds with that radius, at every corner, the seam's included.
+TEST(CCompositeRound, SetCornerRadiusOnSmallClosedContoursEqualsTheRadiiConstructor)
+{
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<double> shrink(0.3, 0.9);
+    for (int trial = 0; trial < 30; ++trial) {
+        const RoundedPolygon poly = RandomRoundedPolygon(rng);
+        const int n = int(poly.points.size()) - 1;
+        const CComposite original = Build(poly);
+        ASSERT_EQ(Kinds(original), [&] {
+            std::string s;
+            for (int k = 0; k < n; ++k)
+                s += "EA";
+            return s;
+        }());
+        for (int corner = 0; corner < n; ++corner) {
+            SCOPED_TRACE(testing::Message() << "contour " << trial << ", corner " << corner);
+            // Arc j of the contour rounds point j + 1; the seam's is last.
+            const int arc = 2 * ((corner + n - 1) % n) + 1;
+            RoundedPolygon changed = poly;
+            const double r = poly.radii[size_t(corner)] * shrink(rng);
+            changed.radii[size_t(corner)] = r;
+            if (corner == 0)
+                changed.radii[size_t(n)] = r;
+            const CComposite expected = Build(changed);
+            CComposite c(original);
+            EXPECT_EQ(c.SetCornerRadius(arc, r), arc);
+            ASSERT_EQ(Kinds(c), Kinds(expected));
+            for (int i = 0; i < c.Count(); ++i) {
+                SCOPED_TRACE(i);
+                ExpectNear(c.Element(i).GetStartPoint(), expected.Element(i).GetStartPoint());
+                ExpectNear(c.Element(i).GetEndPoint(), expected.Element(i).GetEndPoint());
+                if (c.Element(i).IsCircle()) {
+                    EXPECT_NEAR(c.Element(i).GetRadius(), expected.Element(i).GetRadius(), kGeomTol);
+                }
+            }
+        }
+    }
+}
+
+// Degenerate requests: a zero radius, a contour of one element, a corner
+// next to a zero-length edge: refused or unchanged, never NaN and never a
+// point element appearing.
+TEST(CCompositeRound, SetCornerRadiusOnDegenerateInput)
+{
+    const auto finite = [](const CComposite& c) {
+        for (int i = 0; i < c.Count(); ++i) {
+            const CVertex a = c.Element(i).GetStartPoint(), b = c.Element(i).GetEndPoint();
+            if (!std::isfinite(a.x + a.y + a.z + b.x + b.y + b.z))
+                return false;
+        }
+        return true;
+    };
+    {
+        SCOPED_TRACE("zero radius");
+        CComposite c = Build(RoundedPolygon{{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}}, {1, 1, 1, 1, 1}});
+        const std::string kinds = Kinds(c);
+        EXPECT_EQ(c.SetCornerRadius(1, 0.0), -1);
+        EXPECT_EQ(Kinds(c), kinds);
+    }
+    {
+        SCOPED_TRACE("one arc");
+        CComposite c;
+        c.Add(std::make_unique<CCircle>(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), 1.0));
+        const int result = c.SetCornerRadius(0, 0.5);
+        EXPECT_TRUE(result == -1 || result == 0);
+        EXPECT_EQ(Kinds(c), "A");
+        EXPECT_TRUE(finite(c));
+    }
+    {
+        SCOPED_TRACE("zero-length edge before the corner");
+        CComposite c;
+        c.Add(std::make_unique<CEdge>(CVertex(0, 0, 0), CVertex(0, 0, 0)));
+        c.Add(std::make_unique<CEdge>(CVertex(0, 0, 0), CVertex(4, 0, 0)));
+        c.Add(std::make_unique<CGeoVertex>(CVertex(4, 0, 0)));
+        c.Add(std::make_unique<CEdge>(CVertex(4, 0, 0), CVertex(4, 4, 0)));
+        EXPECT_EQ(c.SetCornerRadius(2, 1.0), 2);
+        EXPECT_EQ(Kinds(c), "EEAE");
+        EXPECT_TRUE(finite(c));
+        ExpectNear(c.Element(2).GetStartPoint(), CVertex(3, 0, 0));
+        ExpectNear(c.Element(2).GetEndPoint(), CVertex(4, 1, 0));
+    }
+}

@@ -217,10 +217,10 @@ TEST(DisplayCache, EdgeAndMeshOutlines)
 
     // Ten triangles over a fan of 12 vertices, three of them inactive.
     CTrirep mesh;
-    mesh.m_pVertices = new CVertexArray;
+    mesh.m_pVertices.reset(new CVertexArray);
     for (int i = 0; i < 12; ++i)
         mesh.m_pVertices->Add(CVertex(std::cos(i * 0.5), std::sin(i * 0.5), i));
-    mesh.m_pTriangles = new CTripelArray;
+    mesh.m_pTriangles.reset(new CTripelArray);
     for (int t = 0; t < 10; ++t) {
         auto* tri = new CTripel;
         tri->m_VertexCorners[0] = 0;

@@ -7,6 +7,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/MSBOBuild.h"
+#include "geometry/mesh/tests/SolidBodies.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/tests/BoxTestSupport.h"
@@ -953,5 +954,27 @@ TEST(MSBOList, SewnPartnersMeetInTheMiddle)
         } else {
             EXPECT_EQ(n.point, before[i]);
         }
+    }
+}
+
+// A body of many faces whose neighbouring faces meet with their corners at
+// different places along the shared box edges (T-junctions): closed, every
+// edge shared by two faces, at every size.
+TEST(MSBO, GriddedBoxIsClosed)
+{
+    for (int scale : {1, 2, 4}) {
+        SCOPED_TRACE(scale);
+        const auto faces = msbo_test::GriddedBox(scale);
+        const CMSBO model(*faces, T);
+        ASSERT_EQ(model.GetFaceCount(), 96 * scale * scale);
+        ExpectConsistent(model);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+        // Every edge has exactly two uses.
+        std::map<int, int> uses;
+        for (const UseView& u : AllUses(model))
+            ++uses[u.edge];
+        ASSERT_EQ(uses.size(), size_t(model.GetEdgeCurves()->GetSize()));
+        for (const auto& [edge, count] : uses)
+            EXPECT_EQ(count, 2) << "edge " << edge;
     }
 }

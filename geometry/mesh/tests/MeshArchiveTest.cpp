@@ -162,7 +162,7 @@ TEST(MeshArchiveTest, CleanedMeshRoundTrip)
     mesh.CleanReadStlFile();
     Tri(mesh, 4).m_Active = 0;
     Tri(mesh, 7).m_Face = 3;
-    mesh.m_pParamPoints = new CVertexArray;
+    mesh.m_pParamPoints.reset(new CVertexArray);
     for (int k = 0; k < 8; ++k)
         mesh.m_pParamPoints->Add(CVertex(k, 0, 0));
     for (int i = 0; i < 12; ++i)
@@ -226,8 +226,7 @@ TEST(MeshArchiveTest, DamagedRecordsRaiseTheArchiveException)
     // array has no index to check against).
     {
         CTrirep noNormals = OneTriangle();
-        delete noNormals.m_pNormals;
-        noNormals.m_pNormals = nullptr;
+        noNormals.m_pNormals.reset();
         Tri(noNormals, 0).m_NormalCorners[0] = 7;
         EXPECT_EQ(Load(Store(noNormals))->m_pNormals, nullptr);
     }

@@ -129,7 +129,7 @@ TEST(MeshCleaningTest, MergeAcrossCellWalls)
     constexpr double jitter = 2.5e-7; // copies at most 8.7e-7 apart
     const int signs[4][3] = {{1, 1, 1}, {-1, -1, -1}, {1, -1, 1}, {-1, 1, -1}};
     CTrirep mesh;
-    mesh.m_pVertices = new CVertexArray;
+    mesh.m_pVertices.reset(new CVertexArray);
     std::vector<CVertex> original;
     for (int i = 0; i < 16; ++i)
         for (int j = 0; j < 16; ++j)
@@ -137,7 +137,7 @@ TEST(MeshCleaningTest, MergeAcrossCellWalls)
                 for (const auto& sg : signs)
                     original.push_back(CVertex(i / 16.0 + sg[0] * jitter, j / 16.0 + sg[1] * jitter,
                                                k / 32.0 + sg[2] * jitter));
-    mesh.m_pTriangles = new CTripelArray;
+    mesh.m_pTriangles.reset(new CTripelArray);
     for (size_t n = 0; n < original.size(); ++n) {
         mesh.m_pVertices->Add(original[n]);
         auto* t = new CTripel;
@@ -261,8 +261,7 @@ TEST(MeshCleaningTest, FeatureEdgesStrictlyAboveFifteenDegrees)
                              {{1, 0, 0}, {0, 0, 0}, {0.5, -std::cos(a), -std::sin(a)}, {}}});
         mesh.MergeCoincidentVertices();
         if (!c.normals) {
-            delete mesh.m_pNormals;
-            mesh.m_pNormals = nullptr;
+            mesh.m_pNormals.reset();
         }
         mesh.BuildNeighbours();
         mesh.MarkFeatureEdges();
@@ -351,7 +350,7 @@ TEST(MeshCleaningTest, TJunctionsSplitOpenEdges)
 TEST(MeshCleaningTest, AppendShiftsIndicesAndResetsTheState)
 {
     CTrirep target = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}}});
-    target.m_pParamPoints = new CVertexArray;
+    target.m_pParamPoints.reset(new CVertexArray);
     target.m_pParamPoints->Add(CVertex(0, 0, 0));
     target.m_Params.flags = MESH_TRIMMED | MESH_BOX_VALID | MESH_OFFSET;
 

@@ -157,11 +157,11 @@ TEST(MeshCut, InvisibleMeshKeepsItsSeries)
 {
     auto cube = Linked(CubeFacets());
     cube->CutByPlanes(Heights({0.5}), VEC_Z);
-    const CCutSeries* before = cube->m_pCutSeries;
+    const CCutSeries* before = cube->m_pCutSeries.get();
     ASSERT_NE(before, nullptr);
     cube->SetVisible(0);
     cube->CutByPlanes(Heights({-1.0}), VEC_Z);
-    EXPECT_EQ(cube->m_pCutSeries, before);
+    EXPECT_EQ(cube->m_pCutSeries.get(), before);
 }
 
 TEST(MeshCut, PlaneThroughASharedVertex)

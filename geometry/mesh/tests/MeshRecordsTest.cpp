@@ -106,7 +106,7 @@ TEST(MeshRecordsTest, ConstructionAndCopy)
         EXPECT_DOUBLE_EQ(Tri(*mesh, i).m_Scale, (2 + 1e-6) / (1 + 1e-6));
     }
 
-    mesh->m_pCutSeries = new CCutSeries;
+    mesh->m_pCutSeries.reset(new CCutSeries);
     mesh->m_ExtraAttribute = 5;
     const CTrirep copy(*mesh);
     EXPECT_EQ(copy.m_pSourceSurface, &flat);

@@ -544,3 +544,37 @@ TEST(Triangulation, SampleSectionAtX)
 }
 
 } // namespace
+
+// A Bezier surface triangulates itself through the slot of the root class:
+// its cells are its patches, every vertex lies on the surface at its
+// parameter point, and a surface whose patch array does not match its
+// counts gets no mesh.
+TEST(Triangulation, BezierSurfaceThroughTheRootSlot)
+{
+    const std::unique_ptr<CBezSurf> surface = bezier_test::Grid(3, 2, 4, 3);
+    CGeo& g = *surface;
+    g.Triangulate(CTriParams(0.01, 1000.0, 2));
+    ASSERT_NE(g.GetMesh(), nullptr);
+    const CTrirep& mesh = *surface->m_pMesh;
+    EXPECT_EQ(g.GetMesh(), &mesh);
+    EXPECT_GE(mesh.GetTriangleCount(), 2 * 3 * 2 * 2 * 2);
+    ASSERT_EQ(mesh.m_pVertices->GetSize(), mesh.m_pParamPoints->GetSize());
+    for (INT_PTR i = 0; i < mesh.m_pParamPoints->GetSize(); ++i) {
+        const CVertex& uv = (*mesh.m_pParamPoints)[i];
+        const CVertex& p = (*mesh.m_pVertices)[i];
+        EXPECT_NEAR(PointDistance(p, surface->PointAt(uv.x, uv.y)), 0.0, 1e-9) << i;
+    }
+    // Every patch border u = 1, 2 and v = 1 is a grid line of the mesh.
+    for (double u : {1.0, 2.0}) {
+        bool found = false;
+        for (INT_PTR i = 0; i < mesh.m_pParamPoints->GetSize() && !found; ++i)
+            found = (*mesh.m_pParamPoints)[i].x == u && (*mesh.m_pParamPoints)[i].y == 1.0;
+        EXPECT_TRUE(found) << u;
+    }
+
+    CBezSurf broken(*surface);
+    broken.m_PatchCount = 1; // no longer nu x nv
+    static_cast<CGeo&>(broken).Triangulate(CTriParams());
+    EXPECT_EQ(broken.GetMesh(), nullptr);
+    broken.m_PatchCount = surface->m_PatchCount;
+}

@@ -9,6 +9,7 @@
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertexArray.h"
 #include "platform/Exceptions.h"
+#include "geometry/mesh/CTrirep.h"
 
 #include <cmath>
 #include <numbers>

@@ -7,6 +7,7 @@
 #include "geometry/primitives/CLine.h"
 #include "geometry/primitives/CPlane.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/mesh/CTrirep.h"
 
 #include <cmath>
 #include <vector>

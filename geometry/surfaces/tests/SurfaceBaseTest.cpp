@@ -36,7 +36,7 @@ std::unique_ptr<CTrirep> MeshWithBox(const CBox3D& box)
     auto mesh = std::make_unique<CTrirep>();
     mesh->m_Box = box;
     mesh->SetFlags(MESH_BOX_VALID);
-    mesh->m_pTriangles = new CTripelArray;
+    mesh->m_pTriangles.reset(new CTripelArray);
     auto* triangle = new CTripel;
     triangle->m_Active = 1;
     mesh->m_pTriangles->Add(triangle);

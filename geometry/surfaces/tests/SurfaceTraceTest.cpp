@@ -7,8 +7,10 @@
 #include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCseg.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <random>
 #include <vector>
 
 using namespace bezier_test;
@@ -265,4 +267,87 @@ TEST(SurfaceSections, DistributionOfAWedge)
         }
     }
     EXPECT_EQ(std::unique_ptr<CVertexArray>(CBezSurf().NewSectionDistribution(5))->GetSize(), 0);
+}
+
+namespace {
+
+// The largest distance of the traced chain's cubic pieces, sampled between
+// their points, from the surface curve S(a + g (b - a)), g in [0, 1] (a
+// dense polyline of it).
+double TraceDeviation(const CBezSurf& s, const CCseg& chain, double au, double av, double bu, double bv)
+{
+    constexpr int kCurveSamples = 4000;
+    std::vector<CVertex> curve;
+    for (int k = 0; k <= kCurveSamples; ++k) {
+        const double g = double(k) / kCurveSamples;
+        curve.push_back(s.PointAt(au + g * (bu - au), av + g * (bv - av)));
+    }
+    auto distance = [&](const CVertex& p) {
+        double best = HUGE_VAL;
+        for (size_t k = 0; k + 1 < curve.size(); ++k) {
+            const CVektor d = curve[k + 1] - curve[k];
+            const double l2 = DotProduct(d, d);
+            const double t = l2 > 0.0 ? std::clamp(DotProduct(p - curve[k], d) / l2, 0.0, 1.0) : 0.0;
+            best = std::min(best, PointDistance(p, curve[k] + d * t));
+        }
+        return best;
+    };
+    double worst = 0.0;
+    for (int seg = 0; seg < chain.m_SegmentCount; ++seg) {
+        CVertex q[4];
+        for (int i = 0; i < 4; ++i)
+            q[i] = chain.GetControlPoint(3 * seg + i);
+        for (int j = 1; j < 8; ++j)
+            worst = std::max(worst, distance(DeCasteljau(q, 3, j / 8.0)));
+    }
+    return worst;
+}
+
+} // namespace
+
+// The mixed derivative counts: the diagonal of a twisted bilinear patch
+// (both iso-line curvatures vanish, the curve is a parabola) and random
+// twisted bicubic nets stay within the tolerance between the traced points.
+TEST(SurfaceTrace, TwistedPatchesStayWithinTheTolerance)
+{
+    constexpr double kTol = 1e-3;
+    {
+        SCOPED_TRACE("bilinear diagonal");
+        const CBezSurf s(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 1), "twist");
+        const std::unique_ptr<CCseg> chain(s.TraceParamCurve(0, 0, 1, 1, kTol));
+        ASSERT_NE(chain, nullptr);
+        EXPECT_LE(TraceDeviation(s, *chain, 0, 0, 1, 1), kTol);
+    }
+    std::mt19937 rng(4949);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3), param(0.0, 1.0);
+    for (int n = 0; n < 80; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<CVertex> net;
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i)
+                net.emplace_back(i / 3.0 + jitter(rng), j / 3.0 + jitter(rng), 2 * jitter(rng));
+        const auto s = Grid(1, 1, 4, 4, [&](double x, double y) {
+            return net[size_t(std::lround(3 * y) * 4 + std::lround(3 * x))];
+        });
+        double au, av, bu, bv;
+        do {
+            au = param(rng), av = param(rng), bu = param(rng), bv = param(rng);
+        } while (std::hypot(bu - au, bv - av) < 0.3 || std::fabs(bu - au) < 0.05 || std::fabs(bv - av) < 0.05);
+        const std::unique_ptr<CCseg> chain(s->TraceParamCurve(au, av, bu, bv, kTol));
+        ASSERT_NE(chain, nullptr);
+        EXPECT_LE(TraceDeviation(*s, *chain, au, av, bu, bv), kTol);
+    }
+}
+
+// Without twist the counts are those of the iso-line curvatures: a
+// cylinder traced across stays as it was.
+TEST(SurfaceTrace, CurvatureStepsWithoutTwistKeepTheirCounts)
+{
+    const auto s = Grid(1, 1, 3, 2, [](double x, double y) {
+        return CVertex(2 * x, 0.0, y) + CVektor(0.0, x * (1 - x), 0.0);
+    });
+    // Along u the blend of curvatures and the curve's own bending agree.
+    EXPECT_EQ(s->CountCurvatureSteps(CVertex(0, 0.5, 0), CVertex(1, 0.5, 0), 1e-4),
+              s->CountCurvatureStepsU(0, 1, 0.5, 1e-4));
+    EXPECT_EQ(s->CountCurvatureSteps(CVertex(0.5, 0, 0), CVertex(0.5, 1, 0), 1e-4), 1);
 }

@@ -5,6 +5,7 @@
 #include "AnalyticSurfaces.h"
 #include "CSurface.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/mesh/CTrirep.h"
 
 #include <memory>
 

@@ -338,3 +338,76 @@ TEST(ContourPipeline, BadAreasEndWithoutContours)
         }
     }
 }
+
+TEST(ContourPipeline, AxisFilletOfALowFlankStaysOnTheFlank)
+{
+    // A product flank whose section half height is near the roll gap: the
+    // fillet at the axis (radius max(0.5, gap)) reached past the flank,
+    // its arcs ran backwards (area -49.5 for a round of 6 with gap 3 and
+    // the flank of 5 degrees) and the fit drove the section to a contour
+    // of one point, marked fitted. Each now fits to simple quarter outlines
+    // of its area, the fillet centred on the x axis and ending on the
+    // flank.
+    struct Case {
+        const char* name;
+        int code;
+        double area, ratio, gap;
+    };
+    const double F = STOCK_AREA_FACTOR_DEFAULT;
+    const Case cases[] = {
+        {"round of 6, gap 3", int(SECTION_ROUND) | SECTION_FLANK, PI * 9.0, 1.0, 3.0},
+        {"round of 4, gap 3", int(SECTION_ROUND) | SECTION_FLANK, PI * 4.0, 1.0, 3.0},
+        {"round of 6, gap 6", int(SECTION_ROUND) | SECTION_FLANK, PI * 9.0, 1.0, 6.0},
+        {"flat of side 1.93 s", int(SECTION_FLAT) | SECTION_FLANK, F * 5.79 * 5.79, 1.0, 3.0},
+        {"flat of side 1.5 s", int(SECTION_FLAT) | SECTION_FLANK, F * 4.5 * 4.5, 1.0, 3.0},
+        {"box of ratio 2, root of A 8.5", int(SECTION_BOX) | SECTION_FLANK, 8.5 * 8.5, 2.0, 3.0},
+        {"box of ratio 2, root of A 6", int(SECTION_BOX) | SECTION_FLANK, 36.0, 2.0, 3.0},
+        {"oval of 30", int(SECTION_OVAL) | SECTION_FLANK, 30.0, 2.0, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPlan p(c.gap);
+        std::unique_ptr<CQuerschnitt> s(CreateCrossSection(c.code, c.area, c.ratio));
+        s->m_pPlan = &p.plan;
+        s->m_dProductFlankAngle = kFlankAngle;
+        ASSERT_TRUE(ExpectSoundFit(*s));
+        EXPECT_GT(s->m_dHeight, 0.0);
+        const CComposite& contour = *s->m_pProductContourB;
+        const CGeo& last = contour.Element(contour.Count() - 1);
+        if (last.IsCircle()) {
+            EXPECT_NEAR(last.GetCenterPoint().y, 0.0, 1e-9);
+            EXPECT_LT(last.GetRadius(), 0.0);
+        }
+    }
+}
+
+TEST(ContourPipeline, EdgeCapDecidedOncePerFitConverges)
+{
+    // The edge cap was checked on every trial; the cap switched on and off
+    // with the trial area, the area jumped and the fit kept a contour 7.1 %
+    // (oval with cap, 173.3) or 12 % (lens with flank and cap, 161.7) short
+    // of its area. Decided once, at the nominal area, the fit converges.
+    SPlan p(3.0, 3.0, 5.1);
+    struct Case {
+        int code;
+        double area;
+    };
+    const Case cases[] = {
+        {int(SECTION_OVAL) | SECTION_EDGE_CAP, 173.3},
+        {int(SECTION_LENS) | SECTION_FLANK | SECTION_EDGE_CAP, 161.7},
+        {int(SECTION_ROUND) | SECTION_EDGE_CAP, 120.0},
+        {int(SECTION_BOX) | SECTION_EDGE_CAP, 150.0},
+        {int(SECTION_FLAT) | SECTION_FLANK | SECTION_EDGE_CAP, 140.0},
+    };
+    for (const Case& c : cases)
+        for (double ratio = 1.1; ratio < 4.0; ratio += 0.05)
+            for (double scale : {0.9, 1.0, 1.1}) {
+                SCOPED_TRACE(testing::Message() << "code " << c.code << " area " << c.area * scale << " ratio " << ratio);
+                std::unique_ptr<CQuerschnitt> s(CreateCrossSection(c.code, c.area * scale, ratio));
+                s->m_pPlan = &p.plan;
+                s->m_dCapHeight = kCapHeight;
+                s->m_dCapRadius = kCapRadius;
+                s->m_dProductFlankAngle = kFlankAngle;
+                ExpectSoundFit(*s);
+            }
+}

@@ -215,3 +215,44 @@ TEST(CornerProfiles, OtherShapesNeverChange)
         ExpectSameContour(*Build(*flagged), *Build(*plain));
     }
 }
+
+TEST(CornerProfiles, ArchThatDoesNotFitLeavesTheSquare)
+{
+    // Below about 0.23 H (plain) or 0.30 H (convex) no arch through T
+    // touches the side corner (D < 0): the contour shrank to one arc off
+    // the y axis (area 25.8 of a square of 300) or gained an arc of 258
+    // degrees. Over the whole band of t the contour is a simple quarter
+    // outline: the square's own where the arch does not fit, an arch from
+    // T where it does.
+    for (int code : {int(SECTION_SQUARE), int(SECTION_SQUARE) | SECTION_CONVEX}) {
+        SPlan p(0.5);
+        auto square = [&] {
+            std::unique_ptr<CQuerschnitt> s(CreateCrossSection(code, 300.0, 1.0));
+            s->m_pPlan = &p.plan;
+            return s;
+        };
+        auto ref = square();
+        const std::unique_ptr<CComposite> plain = Build(*ref);
+        const double H = ref->m_dHeight / 2.0;
+        int unchanged = 0, arched = 0;
+        for (double share = 0.05; share < 0.99; share += 0.02) {
+            SCOPED_TRACE(testing::Message() << "code " << code << " t " << share << " H");
+            auto s = square();
+            SetProfileB(*s, 2, share * H);
+            const std::unique_ptr<CComposite> c = Build(*s);
+            EXPECT_EQ(QuarterFault(*c), "");
+            if (std::fabs(c->GetStartPoint().y - share * H) < kTol) {
+                ++arched;
+            } else {
+                ExpectSameContour(*c, *plain);
+                ++unchanged;
+            }
+        }
+        EXPECT_GT(unchanged, 0);
+        EXPECT_GT(arched, 0);
+        // The section of an arch that fits is fitted to its area.
+        auto s = square();
+        SetProfileB(*s, 2, 0.9 * H);
+        ExpectSoundFit(*s);
+    }
+}

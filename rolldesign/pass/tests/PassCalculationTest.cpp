@@ -8,6 +8,7 @@
 #include "SpreadTables.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,3 +334,153 @@ TEST(PassCalculation, EditDispatch)
 }
 
 } // namespace
+
+namespace {
+
+// Square stock of 150 rolled into a round of 60 in eight passes: oval,
+// square, oval, square, oval, square, oval, round; distributed.
+std::unique_ptr<CKaliberplan> SquareToRoundPlan()
+{
+    auto plan = std::make_unique<CKaliberplan>();
+    auto stock = std::make_unique<CAusgangsmaterial>();
+    stock->m_nKind = SECTION_SQUARE;
+    stock->m_dSize = 150.0;
+    stock->SetParameters(kExpansion, kShrink, 0.1);
+    const std::unique_ptr<CQuerschnitt> stockSection = stock->GetCrossSection(STOCK_SIZE_LAST_PASS);
+    plan->SetStartingStock(std::move(stock));
+    auto dims = std::make_unique<CWalzenabmessung>();
+    auto& d = dims->m_values;
+    d[ROLL_DIAMETER] = 560.0;
+    d[ROLL_BORE_DIAMETER] = 10.0;
+    d[ROLL_ENTRY_EDGE_RADIUS] = 5.0;
+    d[ROLL_GAP] = 3.0;
+    d[ROLL_COLLAR_RADIUS] = 4.0;
+    d[ROLL_MIN_CAP_RADIUS] = 2.0;
+    for (int s = 0; s < ROLL_STAND_COUNT; ++s)
+        d[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = 1000.0;
+    plan->SetRollDimensionValues(std::move(dims));
+    plan->m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
+    plan->m_pFinishedProduct = std::make_unique<CFertigprodukt>();
+    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, stockSection.get()));
+    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, stockSection.get()));
+    const CKreis round(PI * 30.0 * 30.0);
+    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(200.0, 3.0, &round));
+    plan->m_pFinishedProduct->LinkToPlan(plan.get());
+    plan->m_nRequestedPassCount = 8;
+    EXPECT_EQ(plan->BuildPassTable(), 1);
+    const int shapes[] = {0, SECTION_OVAL, SECTION_SQUARE, SECTION_OVAL, SECTION_SQUARE,
+                          SECTION_OVAL, SECTION_SQUARE, SECTION_OVAL, SECTION_ROUND};
+    for (int i = 1; i <= 8; ++i)
+        plan->EditValue(i, kFirst, 16854, 0.0, shapes[i]);
+    EXPECT_EQ(plan->DistributeReduction(kFirst), 1);
+    plan->Recalculate();
+    return plan;
+}
+
+// The values an edit may change, pass by pass.
+struct STableValues {
+    std::vector<double> reduction, area, ratio, length;
+    std::vector<int> marker;
+    int calculated = 0;
+    bool operator==(const STableValues&) const = default;
+};
+
+STableValues TableValues(const CKaliberplan& plan)
+{
+    STableValues v;
+    for (int i = 0; i <= plan.m_nPassCount; ++i)
+        for (int j = 0; j < plan.GetRow(i).GetPositionCount(); ++j) {
+            const CWalzposition& p = *plan.GetPosition(i, j);
+            v.reduction.push_back(p.m_dReduction);
+            v.area.push_back(p.GetSection()->m_dNominalArea);
+            v.ratio.push_back(p.GetSection()->m_dRatio);
+            v.length.push_back(p.m_dLength);
+            v.marker.push_back(p.m_nFreeMarker);
+        }
+    v.calculated = plan.m_bTableCalculated;
+    return v;
+}
+
+} // namespace
+
+TEST(PassCalculation, RefusedEditsLeaveTheTable)
+{
+    // Each edit is refused and the table keeps every value it had: NaN
+    // passed both range tests and the distribution wrote NaN and negative
+    // reductions; a search that fails wrote its last trial.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        int pass, id;
+        double x;
+        int ival;
+    };
+    const Case cases[] = {
+        {"reduction NaN", 3, ID_REDUCTION, nan, 0},
+        {"reduction +inf", 3, ID_REDUCTION, inf, 0},
+        {"reduction -inf", 3, ID_REDUCTION, -inf, 0},
+        {"reduction above 0.6", 3, ID_REDUCTION, 0.61, 0},
+        {"reduction below the thermal loss", 3, ID_REDUCTION, 0.0, 0},
+        {"search fails: the last pass", 8, ID_REDUCTION, 0.3, 0},
+        {"search fails: the last pass at 0.6", 8, ID_REDUCTION, 0.6, 0},
+        {"first stand reduction NaN", 1, 16901, nan, 0},
+        {"area NaN", 3, ID_NOMINAL_AREA, nan, 0},
+        {"area -1", 3, ID_NOMINAL_AREA, -1.0, 0},
+        {"dimension 1 NaN", 2, ID_DIMENSION_1, nan, 0},
+        {"dimension 1 negative", 2, ID_DIMENSION_1, -5.0, 0},
+        {"ratio +inf", 3, ID_RATIO, inf, 0},
+        {"taper NaN", 3, 16870, nan, 0},
+        {"length NaN", 3, ID_LENGTH, nan, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plan = SquareToRoundPlan();
+        const STableValues before = TableValues(*plan);
+        EXPECT_EQ(plan->EditValue(c.pass, kFirst, c.id, c.x, c.ival), 0);
+        EXPECT_TRUE(TableValues(*plan) == before);
+    }
+    // An accepted reduction holds and keeps the total.
+    auto plan = SquareToRoundPlan();
+    EXPECT_EQ(plan->EditValue(3, kFirst, ID_REDUCTION, 0.3, 0), 1);
+    EXPECT_DOUBLE_EQ(plan->GetPosition(3, kFirst)->m_dReduction, 0.3);
+    EXPECT_NEAR(ProductOfPasses(*plan, kFirst), plan->GetSectionArea(8, kFirst) / plan->GetSectionArea(0, kFirst), kTol);
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_GE(plan->GetPosition(i, kFirst)->m_dReduction, 0.0) << i;
+}
+
+TEST(PassCalculation, UnusableStockOrProductBuildsNoTable)
+{
+    // A NaN or infinite size filled the table with non-finite values.
+    struct Case {
+        const char* name;
+        void (*spoil)(CKaliberplan&);
+    };
+    const Case cases[] = {
+        {"stock size NaN", [](CKaliberplan& p) { p.m_pStartingStock->m_dSize = std::nan(""); }},
+        {"stock size inf", [](CKaliberplan& p) { p.m_pStartingStock->m_dSize = HUGE_VAL; }},
+        {"stock size 0", [](CKaliberplan& p) { p.m_pStartingStock->m_dSize = 0.0; }},
+        {"stock expansion NaN", [](CKaliberplan& p) { p.m_pStartingStock->m_dExpansion = std::nan(""); }},
+        {"product area NaN",
+         [](CKaliberplan& p) { p.m_pFinishedProduct->GetPosition(2)->GetSection()->m_dNominalArea = std::nan(""); }},
+        {"product area inf",
+         [](CKaliberplan& p) { p.m_pFinishedProduct->GetPosition(2)->GetSection()->m_dNominalArea = HUGE_VAL; }},
+        {"product length NaN", [](CKaliberplan& p) { p.m_pFinishedProduct->GetPosition(2)->m_dLength = std::nan(""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plan = SquareToRoundPlan();
+        const STableValues before = TableValues(*plan);
+        c.spoil(*plan);
+        EXPECT_EQ(plan->BuildPassTable(), 0);
+        EXPECT_TRUE(TableValues(*plan) == before);
+        EXPECT_EQ(plan->m_nPassCount, 8);
+    }
+    // The stock's setter refuses what the table cannot use.
+    CAusgangsmaterial stock;
+    EXPECT_EQ(stock.SetParameters(std::nan(""), 0.0015, 0.1), 0);
+    EXPECT_EQ(stock.SetParameters(0.015, HUGE_VAL, 0.1), 0);
+    EXPECT_EQ(stock.m_dExpansion, 0.0);
+    EXPECT_EQ(stock.SetParameters(0.015, 0.0015, 0.1), 1);
+    EXPECT_EQ(stock.m_dShrink, 0.0015);
+}

@@ -217,4 +217,64 @@ TEST(PlanChecks, Warnings)
     }
 }
 
+// A plan of two passes of two positions each, rounds of 300 but for one
+// section, which the test gives.
+std::unique_ptr<CKaliberplan> TwoPassPlan(std::unique_ptr<CQuerschnitt> section)
+{
+    std::unique_ptr<CKaliberplan> plan = CheckedPlan();
+    plan->m_bHasPlan = 1;
+    plan->m_bTableCalculated = 1;
+    plan->m_nPassCount = 2;
+    const CKreis round(300.0);
+    for (int i = 0; i <= 2; ++i) {
+        auto row = std::make_unique<CWalzprodukt>();
+        for (int j = 0; j < 2; ++j)
+            row->AddPosition(std::make_unique<CWalzposition>(j == 0 ? 0.0 : 30.0, 3.0, &round));
+        plan->m_passTable.push_back(std::move(row));
+    }
+    plan->NamePasses();
+    plan->GetRow(2).SetPositionSection(1, std::move(section));
+    for (auto& row : plan->m_passTable)
+        row->LinkToPlan(plan.get());
+    return plan;
+}
+
+CString SectionText(UINT id, const char* pass, int position)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, static_cast<const char*>(AfxLoadString(id)), pass, position);
+    return CString(buffer);
+}
+
+TEST(PlanChecks, SectionsThatCannotBeBuiltOrMissTheirArea)
+{
+    // A section that its shape refuses (a convex box far narrower than its
+    // side arcs allow) is an error; a fit that ended short of its area (a
+    // crown whose rise is halved as the square grows) is a warning. Each
+    // names the pass and the position (counted from 1).
+    {
+        std::unique_ptr<CKaliberplan> plan = TwoPassPlan(std::unique_ptr<CQuerschnitt>(
+            CreateCrossSection(int(SECTION_BOX) | SECTION_CONVEX, 300.0, 0.12)));
+        CStringArray list;
+        EXPECT_EQ(plan->CheckErrors(list, 1), 1);
+        EXPECT_EQ(Texts(list), std::vector<CString>{SectionText(13068, "2", 2)});
+        EXPECT_EQ(plan->GetPosition(2, 1)->GetSection()->m_nFitStatus, FIT_STATUS_FAILED);
+        EXPECT_EQ(plan->CheckWarnings(list, 1), 0);
+    }
+    {
+        auto square = std::make_unique<CQuadrat>(300.0);
+        square->m_nFlags |= SECTION_PROFILE_B;
+        square->m_nSideOptionB = 3;
+        const double profile[] = {7.28, 9.70, 0.0, 24.25, 1.21};
+        std::copy(std::begin(profile), std::end(profile), square->m_dSideProfile);
+        std::unique_ptr<CKaliberplan> plan = TwoPassPlan(std::move(square));
+        CStringArray list;
+        EXPECT_EQ(plan->CheckErrors(list, 1), 0);
+        EXPECT_EQ(plan->CheckWarnings(list, 1), 1);
+        EXPECT_EQ(Texts(list), std::vector<CString>{SectionText(13066, "2", 2)});
+        EXPECT_EQ(plan->GetPosition(2, 1)->GetSection()->m_nFitStatus, FIT_STATUS_MISSED);
+        EXPECT_EQ(plan->GetPosition(2, 1)->GetSection()->m_bFitted, 1);
+    }
+}
+
 } // namespace

@@ -6,6 +6,8 @@
 #include "ParameterIds.h"
 #include "geometry/core/CVertexArray.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace groove_test;
@@ -547,3 +549,66 @@ TEST(PositionValues, SectionEquality)
 }
 
 } // namespace
+
+TEST(PositionValues, NonFiniteAndAbsurdValuesAreRefused)
+{
+    // Each value is refused and the section keeps its values: NaN was taken
+    // by the free dimensions (fit reported with height NaN) and, with the
+    // fixed flag, by dimension 1 (a square of height 169.8 for 118.4); a
+    // side radius of 1e9 made an oval a lens; negative radii counted as
+    // positive.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        int code;
+        double area, ratio;
+        int fixed1, fixed3;
+        int id;
+        double x;
+    };
+    const Case cases[] = {
+        {"free dimensions NaN", SECTION_SQUARE, 7000.0, 1.0, 0, 0, ID_FREE_DIMENSIONS, nan},
+        {"free dimensions inf", SECTION_BOX, 7000.0, 1.5, 0, 0, ID_FREE_DIMENSIONS, inf},
+        {"dimension 1 NaN, fixed", SECTION_SQUARE, 7000.0, 1.0, 1, 0, ID_DIMENSION_1, nan},
+        {"dimension 1 negative", SECTION_SQUARE, 7000.0, 1.0, 1, 0, ID_DIMENSION_1, -5.0},
+        {"oval side radius 1e9", SECTION_OVAL, 7000.0, 2.0, 0, 1, ID_DIMENSION_3, 1e9},
+        {"oval side radius negative", SECTION_OVAL, 7000.0, 2.0, 0, 1, ID_DIMENSION_3, -5.0},
+        {"oval main radius NaN", SECTION_OVAL, 7000.0, 2.0, 1, 0, ID_DIMENSION_1, nan},
+        {"box corner radius negative", SECTION_BOX, 7000.0, 1.5, 0, 0, ID_DIMENSION_2, -3.0},
+        {"box corner radius past the width", SECTION_BOX, 7000.0, 0.3, 0, 0, ID_DIMENSION_2, 30.0},
+        {"ratio NaN", SECTION_OVAL, 7000.0, 2.0, 0, 0, ID_RATIO, nan},
+        {"area inf", SECTION_OVAL, 7000.0, 2.0, 0, 0, ID_NOMINAL_AREA, inf},
+        {"area 0", SECTION_OVAL, 7000.0, 2.0, 0, 0, ID_NOMINAL_AREA, 0.0},
+        {"cap height NaN", int(SECTION_OVAL) | SECTION_EDGE_CAP, 7000.0, 2.0, 0, 0, ID_CAP_HEIGHT, nan},
+        {"flank angle inf", int(SECTION_OVAL) | SECTION_FLANK, 7000.0, 2.0, 0, 0, ID_PRODUCT_FLANK_ANGLE, inf},
+        {"side profile NaN", SECTION_SQUARE, 7000.0, 1.0, 0, 0, ID_SIDE_PROFILE_FIRST, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPosition p(c.code, c.area, c.ratio);
+        CQuerschnitt& s = p.S();
+        // The fixed dimensions keep the values of a first fit.
+        ASSERT_EQ(s.FitContour(), 1);
+        s.m_bFixed1 = c.fixed1;
+        s.m_bFixed3 = c.fixed3;
+        s.m_bFixed2 = c.id == ID_DIMENSION_2;
+        if (s.m_bFixed2)
+            s.m_dDimension2 = 5.0;
+        s.ClearFitState();
+        ASSERT_EQ(s.FitContour(), 1);
+        const CQuerschnitt before(s);
+        EXPECT_EQ(p.pos.SetValue(c.id, c.x), 0);
+        // (A refused refit has rewritten the extents; the next fit builds
+        // them as before.)
+        EXPECT_EQ(s.FitContour(), 1);
+        EXPECT_EQ(s.IsEqual(before), 1);
+        EXPECT_TRUE(std::isfinite(s.m_dHeight) && std::isfinite(s.m_dWidth));
+        EXPECT_NEAR(s.m_dHeight, before.m_dHeight, 1e-9);
+        EXPECT_NEAR(s.m_dWidth, before.m_dWidth, 1e-9);
+    }
+    // The taper takes only finite numbers.
+    SPosition p(SECTION_OVAL, 7000.0);
+    EXPECT_EQ(p.pos.SetScaledTaper(nan, TAPER_PERCENT, 300.0), 0);
+    EXPECT_EQ(p.pos.m_dTaper, 0.0);
+}

@@ -267,3 +267,41 @@ TEST(ShapeContours, RatioOneMatchesTheSquareShapes)
     EXPECT_NEAR(diamond.m_dExtent3, square.m_dWidth, 1e-9);
     EXPECT_NEAR(square.m_dExtent3, 31.916, kGiven);
 }
+
+TEST(ShapeContours, NarrowBoxesTakeTheCornerThatFitsOrAreRefused)
+{
+    // The plain box's default corner radius (the square's over the ratio)
+    // reached past half the width below a ratio of about 0.43: the top edge
+    // ran back over the axis and the contour enclosed up to 4.45 times its
+    // area (3000 at ratio 0.3). Convex boxes of ratio 0.47 to 0.58 gained
+    // an arc of 358 degrees (2269 for 314). Each now fits to simple quarter
+    // outlines of its area, with a corner inside the width, or is refused.
+    SPlan p(3.0);
+    struct Case {
+        int code;
+        double area, ratio;
+        bool fits; // a plain box always fits
+    };
+    const Case cases[] = {
+        {SECTION_BOX, 3000.0, 0.3, true},   {SECTION_BOX, 3000.0, 0.1, true},
+        {SECTION_BOX, 3000.0, 0.425, true}, {SECTION_BOX, 300.0, 0.2, true},
+        {SECTION_BOX, 30.0, 0.1, true},     {SECTION_BOX, 50000.0, 0.15, true},
+        {int(SECTION_BOX) | SECTION_CONVEX, 314.0, 0.47, false},
+        {int(SECTION_BOX) | SECTION_CONVEX, 314.0, 0.5, false},
+        {int(SECTION_BOX) | SECTION_CONVEX, 314.0, 0.58, false},
+        {int(SECTION_BOX) | SECTION_CONVEX, 3000.0, 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " area " << c.area << " ratio " << c.ratio);
+        std::unique_ptr<CQuerschnitt> s(CreateCrossSection(c.code, c.area, c.ratio));
+        s->m_pPlan = &p.plan;
+        const bool fitted = ExpectSoundFit(*s);
+        if (c.fits) {
+            EXPECT_TRUE(fitted);
+        }
+        if (fitted) {
+            EXPECT_GT(s->m_dDimension2, 0.0);
+            EXPECT_LT(s->m_dDimension2, s->m_dWidth / 2.0);
+        }
+    }
+}

@@ -1,0 +1,362 @@
+// Neighbour links from shared vertices, feature edges, and the T-junction
+// repair of open edges.
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshTables.h"
+
+#include "geometry/core/CVertexArray.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+using namespace mesh_detail;
+
+// ---------------------------------------------------------------- neighbours
+
+void CTrirep::BuildNeighbours()
+{
+    if (!m_pTriangles)
+        return;
+    TriangleTable table(*m_pTriangles, true);
+    const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
+    const int n = GetTriangleCount();
+    for (int i = 0; i < n; ++i) {
+        if (!table.present[size_t(i)])
+            continue;
+        const Corners& c = table.corners[size_t(i)];
+        Corners& links = table.neighbours[size_t(i)];
+        for (int e = 0; e < 3; ++e) {
+            if (links[size_t(e)] >= 0)
+                continue;
+            const int a = c[size_t((e + 1) % 3)];
+            const int b = c[size_t((e + 2) % 3)];
+            // The triangles j > i holding a and b, walked in the bucket of
+            // the one of lesser valence.
+            inc.ScanAbove(inc.Smallest({b, a}), i, [&](int j) {
+                const Corners& d = table.corners[size_t(j)];
+                if (!HasCorner(d, a) || !HasCorner(d, b))
+                    return false;
+                const int f = EdgeOf(d, a, b);
+                if (f < 0 || table.neighbours[size_t(j)][size_t(f)] >= 0)
+                    return false;
+                links[size_t(e)] = j;
+                table.neighbours[size_t(j)][size_t(f)] = i;
+                return true;
+            });
+        }
+    }
+    // A link that the other triangle does not return is dropped.
+    for (int i = 0; i < n; ++i) {
+        if (!table.present[size_t(i)])
+            continue;
+        for (int& j : table.neighbours[size_t(i)]) {
+            if (j < 0)
+                continue;
+            const bool returned = j < n && table.present[size_t(j)] && HasCorner(table.neighbours[size_t(j)], i);
+            if (!returned)
+                j = -1;
+        }
+        std::copy(table.neighbours[size_t(i)].begin(), table.neighbours[size_t(i)].end(),
+                  m_pTriangles->GetAt(i)->m_Neighbours);
+    }
+}
+
+void CTrirep::DropOneSidedNeighbours()
+{
+    const int n = GetTriangleCount();
+    for (int i = 0; i < n; ++i) {
+        CTripel* t = m_pTriangles->GetAt(i);
+        if (!t)
+            continue;
+        for (int& j : t->m_Neighbours) {
+            if (j < 0)
+                continue;
+            const CTripel* u = j < n ? m_pTriangles->GetAt(j) : nullptr;
+            if (!u || std::find(u->m_Neighbours, u->m_Neighbours + 3, i) == u->m_Neighbours + 3)
+                j = -1;
+        }
+    }
+}
+
+namespace {
+
+// Whether VectorAngle(a, b) exceeds the feature angle, deciding by the
+// cosine where the angle is clearly away from it: the angle of VectorAngle
+// is accurate to far better than kFeatureAngleMargin, so beyond that margin
+// both tests agree, and near it (or for zero, tiny, huge or non-finite
+// vectors) the angle itself decides.
+constexpr double kFeatureAngleMargin = 1e-6;
+constexpr double kFeatureLengthMin = 1e-100; // vector lengths the cosine test takes
+constexpr double kFeatureLengthMax = 1e100;
+
+bool IsPlainLength(double length)
+{
+    return length > kFeatureLengthMin && length < kFeatureLengthMax;
+}
+
+bool ExceedsFeatureAngle(const CVektor& a, const CVektor& b)
+{
+    static const double clearlyAbove = std::cos(MESH_FEATURE_ANGLE + kFeatureAngleMargin);
+    static const double clearlyBelow = std::cos(MESH_FEATURE_ANGLE - kFeatureAngleMargin);
+    const double la = VectorLength(a);
+    const double lb = VectorLength(b);
+    if (IsPlainLength(la) && IsPlainLength(lb)) {
+        const double c = DotProduct(a, b) / (la * lb);
+        if (c < clearlyAbove)
+            return true;
+        if (c > clearlyBelow)
+            return false;
+    }
+    return VectorAngle(a, b) > MESH_FEATURE_ANGLE;
+}
+
+} // namespace
+
+void CTrirep::MarkFeatureEdges()
+{
+    if (!m_pTriangles)
+        return;
+    // Flat copies of what the pairs of neighbours need, read once.
+    const TriangleTable table(*m_pTriangles, true);
+    const int n = GetTriangleCount();
+    ScratchVector<std::array<BYTE, 3>> marks(static_cast<size_t>(n));
+    ScratchVector<Corners> normalCorners(static_cast<size_t>(n));
+    CObject* const* slots = m_pTriangles->GetData();
+    ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (const auto* t = static_cast<const CTripel*>(slots[i])) {
+                std::copy(t->m_EdgeMarks, t->m_EdgeMarks + 3, marks[i].begin());
+                std::copy(t->m_NormalCorners, t->m_NormalCorners + 3, normalCorners[i].begin());
+            }
+        }
+    });
+    const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
+    // The side vector of triangle i at its edge e: the sum of the corner
+    // normals at the edge's ends, or the facet normal without normals.
+    auto side = [&](int i, int e) {
+        if (!m_pNormals)
+            return m_pTriangles->GetAt(i)->GetNormal();
+        CVektor s;
+        for (int c : {(e + 1) % 3, (e + 2) % 3}) {
+            const int k = normalCorners[size_t(i)][size_t(c)];
+            if (IndexIn(k, nn))
+                s += m_pNormals->GetData()[k];
+        }
+        return s;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (!table.present[size_t(i)])
+            continue;
+        const Corners& c = table.corners[size_t(i)];
+        for (int e = 0; e < 3; ++e) {
+            const int j = table.neighbours[size_t(i)][size_t(e)];
+            if (!IndexIn(j, n) || !table.present[size_t(j)]) {
+                marks[size_t(i)][size_t(e)] = EDGE_CONSTRAINT;
+                continue;
+            }
+            const int a = c[size_t((e + 1) % 3)];
+            const int b = c[size_t((e + 2) % 3)];
+            const int f = EdgeOf(table.corners[size_t(j)], a, b);
+            if (f < 0)
+                continue;
+            // An earlier neighbour linked back across this edge has tested
+            // the same pair of sides already (the test is symmetric).
+            if (j < i && table.neighbours[size_t(j)][size_t(f)] == i && EdgeOf(c, a, b) == e)
+                continue;
+            if (ExceedsFeatureAngle(side(i, e), side(j, f))) {
+                marks[size_t(i)][size_t(e)] = EDGE_BORDER;
+                marks[size_t(j)][size_t(f)] = EDGE_BORDER;
+            }
+        }
+    }
+    ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (auto* t = static_cast<CTripel*>(slots[i]))
+                std::copy(marks[i].begin(), marks[i].end(), t->m_EdgeMarks);
+        }
+    });
+}
+
+namespace {
+
+// The open edges of a mesh in a hash grid, each under the cells that its box,
+// widened by the T-junction distance, covers: a vertex needs to be tested
+// only against the edges of its own cell. Edges that would cover many cells
+// are tested against every vertex.
+class OpenEdgeGrid {
+public:
+    static constexpr int64_t kMaxCellsPerEdge = 64;
+    // Cell coordinates beyond this are not formed; such edges count as wide.
+    static constexpr double kMaxCell = 1e15;
+
+    explicit OpenEdgeGrid(double cell) : m_cell(cell) {}
+
+    void Add(int id, const CVertex& a, const CVertex& b)
+    {
+        int64_t lo[3], hi[3];
+        const double from[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+        const double to[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+        int64_t cells = 1;
+        for (int k = 0; k < 3; ++k) {
+            if (!CellOf(from[k] - MESH_TJUNCTION_DIST, lo[k]) || !CellOf(to[k] + MESH_TJUNCTION_DIST, hi[k])) {
+                m_wide.push_back(id);
+                return;
+            }
+            cells *= hi[k] - lo[k] + 1;
+        }
+        if (cells > kMaxCellsPerEdge) {
+            m_wide.push_back(id);
+            return;
+        }
+        for (int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (int64_t z = lo[2]; z <= hi[2]; ++z)
+                    m_cells[{x, y, z}].push_back(id);
+    }
+
+    // The edges that may lie within reach of p, ascending, each once.
+    void Candidates(const CVertex& p, std::vector<int>& out) const
+    {
+        out = m_wide;
+        std::array<int64_t, 3> c;
+        if (CellOf(p.x, c[0]) && CellOf(p.y, c[1]) && CellOf(p.z, c[2])) {
+            const auto it = m_cells.find(c);
+            if (it != m_cells.end())
+                out.insert(out.end(), it->second.begin(), it->second.end());
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+private:
+    struct CellHash {
+        size_t operator()(const std::array<int64_t, 3>& c) const
+        {
+            return size_t(uint64_t(c[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(c[1]) * 0xC2B2AE3D27D4EB4Full ^
+                          uint64_t(c[2]) * 0x165667B19E3779F9ull);
+        }
+    };
+
+    bool CellOf(double x, int64_t& c) const
+    {
+        const double f = std::floor(x / m_cell);
+        if (!(std::fabs(f) < kMaxCell))
+            return false;
+        c = int64_t(f);
+        return true;
+    }
+
+    double m_cell;
+    std::unordered_map<std::array<int64_t, 3>, std::vector<int>, CellHash> m_cells;
+    std::vector<int> m_wide;
+};
+
+} // namespace
+
+void CTrirep::FixBoundaryVertices()
+{
+    if (!m_pTriangles || !m_pVertices)
+        return;
+    const int nv = int(m_pVertices->GetSize());
+    // The open edges (triangle, edge) in triangle order; a split keeps the
+    // list in that order because the new half goes to the end.
+    std::vector<std::pair<int, int>> open;
+    std::vector<char> boundary(size_t(nv), 0);
+    for (int i = 0; i < GetTriangleCount(); ++i) {
+        const CTripel* t = m_pTriangles->GetAt(i);
+        if (!t)
+            continue;
+        for (int e = 0; e < 3; ++e) {
+            if (t->m_Neighbours[e] >= 0)
+                continue;
+            open.emplace_back(i, e);
+            for (int c : {(e + 1) % 3, (e + 2) % 3})
+                if (IndexIn(t->m_VertexCorners[c], nv))
+                    boundary[size_t(t->m_VertexCorners[c])] = 1;
+        }
+    }
+    if (open.empty())
+        return;
+    const CVertex* pts = m_pVertices->GetData();
+    // Cells about as wide as the mean open edge.
+    double total = 0.0;
+    for (const auto& [ti, e] : open) {
+        const CTripel* t = m_pTriangles->GetAt(ti);
+        const int s = t->m_VertexCorners[(e + 1) % 3];
+        const int q = t->m_VertexCorners[(e + 2) % 3];
+        if (IndexIn(s, nv) && IndexIn(q, nv) && std::isfinite(PointDistance(pts[s], pts[q])))
+            total += PointDistance(pts[s], pts[q]);
+    }
+    OpenEdgeGrid grid(std::max(total / double(open.size()), 4 * MESH_TJUNCTION_DIST));
+    auto addEdge = [&](size_t k) {
+        const CTripel* t = m_pTriangles->GetAt(open[k].first);
+        const int s = t->m_VertexCorners[(open[k].second + 1) % 3];
+        const int q = t->m_VertexCorners[(open[k].second + 2) % 3];
+        if (IndexIn(s, nv) && IndexIn(q, nv))
+            grid.Add(int(k), pts[s], pts[q]);
+    };
+    for (size_t k = 0; k < open.size(); ++k)
+        addEdge(k);
+    std::vector<int> candidates;
+    for (int v = 0; v < nv; ++v) {
+        if (!boundary[size_t(v)])
+            continue;
+        const CVertex& p = pts[v];
+        // The candidates in the order of the open edges, which is the order
+        // of the triangles and of their edges.
+        grid.Candidates(p, candidates);
+        for (const int k : candidates) {
+            const auto [ti, e] = open[size_t(k)];
+            CTripel* t = m_pTriangles->GetAt(ti);
+            if (t->m_Neighbours[e] >= 0 || HasVertex(*t, v))
+                continue;
+            const int s = t->m_VertexCorners[(e + 1) % 3];
+            const int q = t->m_VertexCorners[(e + 2) % 3];
+            if (!IndexIn(s, nv) || !IndexIn(q, nv))
+                continue;
+            const CVektor dir = pts[q] - pts[s];
+            const double len2 = DotProduct(dir, dir);
+            if (len2 <= 0.0)
+                continue;
+            const CVektor rel = p - pts[s];
+            const double param = DotProduct(rel, dir) / len2;
+            if (!(param > 0.0 && param < 1.0))
+                continue;
+            if (VectorLength(CrossProduct(rel, dir)) / std::sqrt(len2) > MESH_TJUNCTION_DIST)
+                continue;
+            // Split t at v: t keeps corner e+2's side, the copy corner e+1's.
+            const int e1 = (e + 1) % 3;
+            const int e2 = (e + 2) % 3;
+            const int ci = GetTriangleCount();
+            auto copy = std::make_unique<CTripel>(*t);
+            copy->m_Index = ci;
+            t->m_VertexCorners[e1] = v;
+            copy->m_VertexCorners[e2] = v;
+            const int across = t->m_Neighbours[e2];
+            t->m_Neighbours[e2] = ci;
+            t->m_EdgeMarks[e2] = 0;
+            copy->m_Neighbours[e1] = ti;
+            copy->m_EdgeMarks[e1] = 0;
+            if (IndexIn(across, ci)) {
+                if (CTripel* u = m_pTriangles->GetAt(across))
+                    std::replace(u->m_Neighbours, u->m_Neighbours + 3, ti, ci);
+            }
+            m_pTriangles->Add(std::move(copy));
+            // t's edge e got shorter and may reach other cells; the copy's
+            // open edges are e, and e + 2 when t's edge there was open.
+            addEdge(size_t(k));
+            for (int f = 0; f < 3; ++f) {
+                if (f == e || (f == e2 && across < 0)) {
+                    open.emplace_back(ci, f);
+                    addEdge(open.size() - 1);
+                }
+            }
+            break;
+        }
+    }
+    BuildNeighbours();
+}

@@ -1,0 +1,188 @@
+// What the mesh passes share: slicing of large passes over threads, flat
+// tables of the triangles' corners and the vertex-to-triangle incidence.
+// Internal to the mesh sources.
+#pragma once
+
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/HugeBlocks.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <initializer_list>
+#include <thread>
+#include <vector>
+
+namespace mesh_detail {
+
+inline bool IndexIn(int i, INT_PTR size)
+{
+    return i >= 0 && i < size;
+}
+
+// ---------------------------------------------------------------- slices
+
+// Passes over millions of points or triangles run in contiguous slices on
+// several threads. Every slice writes only its own outputs (and per-slice
+// partial results are combined in slice order), so the result is the same
+// whatever the number of slices.
+inline constexpr size_t kMaxSlices = 8;
+inline constexpr size_t kLeastSliceItems = size_t(1) << 16;
+
+inline size_t SliceCount(size_t n)
+{
+    // Read once: callers size per-slice results by this count.
+    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(n / kLeastSliceItems, 1, std::min(cores, kMaxSlices));
+}
+
+// The first item of slice s of n items in the given number of slices.
+inline size_t SliceBegin(size_t n, size_t slices, size_t s)
+{
+    return n / slices * s + std::min(s, n % slices);
+}
+
+// Calls f(slice, begin, end) for the SliceCount(n) slices of [0, n), the
+// first on the calling thread. f must not throw. When no thread can be
+// started, the slices run one after the other.
+template <class F>
+void ForSlices(size_t n, F f)
+{
+    const size_t slices = SliceCount(n);
+    std::vector<std::thread> threads;
+    size_t started = 1;
+    try {
+        threads.reserve(slices - 1);
+        for (; started < slices; ++started)
+            threads.emplace_back(f, started, SliceBegin(n, slices, started), SliceBegin(n, slices, started + 1));
+    } catch (const std::exception&) {
+        // fewer threads: the rest runs here
+    }
+    f(size_t(0), size_t(0), SliceBegin(n, slices, 1));
+    for (size_t s = started; s < slices; ++s)
+        f(s, SliceBegin(n, slices, s), SliceBegin(n, slices, s + 1));
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// ---------------------------------------------------------------- incidence
+
+using Corners = std::array<int, 3>;
+
+// Flat copies of the triangles' vertex corners (and neighbours), so that the
+// scans over shared vertices read small packed records instead of the
+// triangle objects.
+struct TriangleTable {
+    ScratchVector<Corners> corners;
+    ScratchVector<Corners> neighbours;
+    ScratchVector<char> present; // 0 for a null slot
+
+    TriangleTable(const CTripelArray& t, bool withNeighbours)
+    {
+        const size_t n = size_t(t.GetSize());
+        corners.assign(n, Corners{-1, -1, -1});
+        present.assign(n, 0);
+        if (withNeighbours)
+            neighbours.assign(n, Corners{-1, -1, -1});
+        CObject* const* slots = t.GetData();
+        ForSlices(n, [&](size_t, size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const auto* p = static_cast<const CTripel*>(slots[i]);
+                if (!p)
+                    continue;
+                present[i] = 1;
+                std::copy(p->m_VertexCorners, p->m_VertexCorners + 3, corners[i].begin());
+                if (withNeighbours)
+                    std::copy(p->m_Neighbours, p->m_Neighbours + 3, neighbours[i].begin());
+            }
+        });
+    }
+};
+
+inline bool HasCorner(const Corners& c, int v)
+{
+    return c[0] == v || c[1] == v || c[2] == v;
+}
+
+// The slot of the edge joining a and b (either direction), or -1.
+inline int EdgeOf(const Corners& c, int a, int b)
+{
+    for (int e = 0; e < 3; ++e) {
+        const int s = c[size_t((e + 1) % 3)];
+        const int t = c[size_t((e + 2) % 3)];
+        if ((s == a && t == b) || (s == b && t == a))
+            return e;
+    }
+    return -1;
+}
+
+// Vertex-to-triangle incidence by counting sort: the bucket of vertex v
+// lists the triangles using v in decreasing triangle index.
+struct Incidence {
+    ScratchVector<int> start; // bucket v is [start[v], start[v + 1])
+    ScratchVector<int> triangles;
+
+    Incidence(const TriangleTable& t, INT_PTR vertexCount)
+    {
+        const int n = int(t.corners.size());
+        int top = int(vertexCount);
+        for (const Corners& c : t.corners)
+            top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
+        start.assign(size_t(top) + 1, 0);
+        for (const Corners& c : t.corners)
+            for (int v : c)
+                if (v >= 0)
+                    ++start[size_t(v) + 1];
+        for (size_t v = 1; v < start.size(); ++v)
+            start[v] += start[v - 1];
+        triangles.resize(size_t(start.back()));
+        ScratchVector<int> fill(start.begin(), start.end() - 1);
+        for (int i = n - 1; i >= 0; --i)
+            for (int v : t.corners[size_t(i)])
+                if (v >= 0)
+                    triangles[size_t(fill[size_t(v)]++)] = i;
+    }
+
+    // Whether v has a bucket, and how many triangles it lists (0 without).
+    bool Has(int v) const { return v >= 0 && size_t(v) + 1 < start.size(); }
+    int Size(int v) const { return Has(v) ? start[size_t(v) + 1] - start[size_t(v)] : 0; }
+
+    // Of the vertices given, the one with the fewest triangles that has a
+    // bucket (the first on a tie), or the first vertex when it has none. A
+    // scan for the triangles that hold all the given vertices walks that
+    // bucket: it meets the same triangles in the same order as a scan of
+    // the first vertex's bucket, in time bounded by the smallest valence.
+    int Smallest(std::initializer_list<int> vertices) const
+    {
+        const int firstVertex = *vertices.begin();
+        if (!Has(firstVertex))
+            return firstVertex;
+        int best = firstVertex;
+        for (int v : vertices)
+            if (Has(v) && Size(v) < Size(best))
+                best = v;
+        return best;
+    }
+
+    // Calls f(j) for the triangles j > i of the bucket of v, highest first;
+    // stops when f answers true.
+    template <class F>
+    void ScanAbove(int v, int i, F f) const
+    {
+        if (v < 0 || size_t(v) + 1 >= start.size())
+            return;
+        for (int k = start[size_t(v)]; k < start[size_t(v) + 1]; ++k) {
+            const int j = triangles[size_t(k)];
+            if (j <= i || f(j))
+                return;
+        }
+    }
+};
+
+inline bool HasVertex(const CTripel& t, int v)
+{
+    return t.m_VertexCorners[0] == v || t.m_VertexCorners[1] == v || t.m_VertexCorners[2] == v;
+}
+
+} // namespace mesh_detail

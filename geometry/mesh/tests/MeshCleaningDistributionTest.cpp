@@ -1,0 +1,204 @@
+// The STL-file cleaning sequence on point sets that defeat a plain grid: a
+// vertex shared by a hundred thousand facets, a far outlier that stretches
+// the box, thousands of equal facets, the room a reader left unused, and a
+// cluster of nearly equal points. Each case must give the result the Part's
+// rules give (checked against a plain computation of it) and stay quick.
+#include "CTrirep.h"
+#include "MeshTestSupport.h"
+
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <vector>
+
+using namespace mesh_test;
+
+namespace {
+
+// A closed cone: an apex shared by n facets around it, and a fan of n
+// facets from the centre of the base.
+std::vector<Facet> ClosedCone(int n)
+{
+    std::vector<Facet> facets;
+    const CVertex apex(0, 0, 2), centre(0, 0, 0);
+    auto rim = [n](int k) {
+        const double a = TWO_PI * (k % n) / n;
+        return CVertex(std::cos(a), std::sin(a), 0);
+    };
+    for (int k = 0; k < n; ++k) {
+        facets.push_back({apex, rim(k), rim(k + 1), CVektor()});
+        facets.push_back({centre, rim(k + 1), rim(k), CVektor()});
+    }
+    return facets;
+}
+
+// A closed sphere of rings x segments quads (pole fans at both ends).
+std::vector<Facet> Sphere(int rings, int segments)
+{
+    auto point = [&](int r, int s) {
+        if (r == 0)
+            return CVertex(0, 0, 1);
+        if (r == rings)
+            return CVertex(0, 0, -1);
+        const double t = PI * r / rings, p = TWO_PI * (s % segments) / segments;
+        return CVertex(std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t));
+    };
+    std::vector<Facet> facets;
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            if (r > 0)
+                facets.push_back({point(r, s), point(r + 1, s + 1), point(r, s + 1), CVektor()});
+            if (r < rings - 1)
+                facets.push_back({point(r, s), point(r + 1, s), point(r + 1, s + 1), CVektor()});
+        }
+    }
+    return facets;
+}
+
+using Key = std::tuple<double, double, double>;
+
+Key KeyOf(const CVertex& p)
+{
+    return {p.x, p.y, p.z};
+}
+
+// The merge of corners that are exactly equal where equal means within the
+// tolerance (no two distinct points of the facets lie closer): the distinct
+// points in the order they first appear.
+std::vector<CVertex> DistinctCorners(const std::vector<Facet>& facets)
+{
+    std::map<Key, int> seen;
+    std::vector<CVertex> points;
+    for (const Facet& f : facets)
+        for (const CVertex* p : {&f.a, &f.b, &f.c})
+            if (seen.emplace(KeyOf(*p), int(points.size())).second)
+                points.push_back(*p);
+    return points;
+}
+
+double Seconds(const std::function<void()>& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A generous bound: the linear passes take a fraction of a second even
+// under the sanitizers; a pass that compares every pair of the 10^5
+// points of one vertex or one cell takes minutes.
+constexpr double kQuickSeconds = 20.0;
+
+} // namespace
+
+TEST(MeshCleaningDistributionTest, HardPointSetsGiveThePlainResultQuickly)
+{
+    // 10,000 copies of one facet beside a cube: one copy stays.
+    std::vector<Facet> repeated = CubeFacets();
+    for (int k = 0; k < 10000; ++k)
+        repeated.push_back({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}, CVektor()});
+    // A sphere with one facet 3e38 away (a coordinate a float can hold).
+    std::vector<Facet> outlier = Sphere(150, 300);
+    outlier.push_back({{3e38, 0, 0}, {3e38, 1, 0}, {3e38, 0, 1}, CVektor()});
+    const struct {
+        const char* name;
+        std::vector<Facet> facets;
+        int triangles; // after cleaning
+        int openEdges;
+    } cases[] = {
+        {"closed cone, apex valence 100000", ClosedCone(100000), 200000, 0},
+        {"sphere and a far outlier", outlier, int(outlier.size()), 3},
+        {"10000 equal facets", repeated, 13, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrirep mesh = Soup(c.facets);
+        EXPECT_LT(Seconds([&] { mesh.CleanReadStlFile(); }), kQuickSeconds);
+        const std::vector<CVertex> distinct = DistinctCorners(c.facets);
+        ASSERT_EQ(mesh.m_pVertices->GetSize(), INT_PTR(distinct.size()));
+        for (size_t k = 0; k < distinct.size(); ++k) {
+            const CVertex& got = mesh.m_pVertices->GetAt(INT_PTR(k));
+            ASSERT_EQ(KeyOf(got), KeyOf(distinct[k])) << "vertex " << k;
+        }
+        ASSERT_EQ(mesh.GetTriangleCount(), c.triangles);
+        EXPECT_EQ(mesh.CountOpenEdges(), c.openEdges);
+        // The facets that stay are the first copies, in order, on the
+        // points they were read with.
+        std::map<std::tuple<Key, Key, Key>, bool> kept;
+        int t = 0;
+        for (const Facet& f : c.facets) {
+            if (!kept.emplace(std::make_tuple(KeyOf(f.a), KeyOf(f.b), KeyOf(f.c)), true).second)
+                continue;
+            ASSERT_LT(t, mesh.GetTriangleCount());
+            const CTripel& tri = Tri(mesh, t++);
+            EXPECT_EQ(KeyOf(mesh.m_pVertices->GetAt(tri.m_VertexCorners[0])), KeyOf(f.a));
+            EXPECT_EQ(KeyOf(mesh.m_pVertices->GetAt(tri.m_VertexCorners[1])), KeyOf(f.b));
+            EXPECT_EQ(KeyOf(mesh.m_pVertices->GetAt(tri.m_VertexCorners[2])), KeyOf(f.c));
+        }
+        EXPECT_EQ(t, mesh.GetTriangleCount());
+    }
+}
+
+// A reader that stops early leaves the room it made for the facets it did
+// not read; the sequence cuts it, so that the unread corners neither merge
+// with each other nor stay as a point at the origin.
+TEST(MeshCleaningDistributionTest, RoomLeftByAReaderIsCut)
+{
+    constexpr int kRoom = 60000;
+    const std::vector<Facet> read = CubeFacets();
+    CTrirep mesh(CTriParams(), kRoom, 0, 3 * kRoom, kRoom);
+    for (size_t i = 0; i < read.size(); ++i) {
+        const CVertex corners[3] = {read[i].a + CVektor(1, 1, 1), read[i].b + CVektor(1, 1, 1),
+                                    read[i].c + CVektor(1, 1, 1)};
+        mesh.AddFacet(int(i), corners, read[i].normal);
+    }
+    mesh.SetTriangleCount(INT_PTR(read.size()));
+    EXPECT_LT(Seconds([&] { mesh.CleanReadStlFile(); }), kQuickSeconds);
+    EXPECT_EQ(mesh.m_pVertices->GetSize(), 8);
+    EXPECT_EQ(mesh.m_pNormals->GetSize(), 6);
+    EXPECT_EQ(mesh.GetTriangleCount(), 12);
+    EXPECT_EQ(mesh.CountOpenEdges(), 0);
+    for (INT_PTR k = 0; k < mesh.m_pVertices->GetSize(); ++k)
+        EXPECT_NE(KeyOf(mesh.m_pVertices->GetAt(k)), KeyOf(ORIGIN));
+}
+
+// Nearly equal points in one crowded cell (a far point stretches the box so
+// that all others share a cell): every merged point's representative is a
+// kept point within the tolerance, and every kept point is at least the
+// tolerance away from the kept points before it in index order (points of
+// one cell are matched in index order).
+TEST(MeshCleaningDistributionTest, CrowdedCellKeepsTheMergeRule)
+{
+    constexpr int kPoints = 3000;
+    const double tol = MESH_VERTEX_MERGE_TOL;
+    std::vector<Facet> facets;
+    // Facets along a line, corners 0.4 tolerances apart: chains that must
+    // be cut into kept points at least a tolerance apart.
+    for (int k = 0; k + 2 < kPoints; k += 3) {
+        auto at = [tol](int i) { return CVertex(0.4 * tol * i, 0.1 * tol * (i % 7), 0); };
+        facets.push_back({at(k), at(k + 1), at(k + 2), CVektor(0, 0, 1)});
+    }
+    facets.push_back({{1e30, 0, 0}, {1e30, 1, 0}, {1e30, 0, 1}, CVektor()});
+    CTrirep mesh = Soup(facets);
+    const std::vector<CVertex> before(mesh.m_pVertices->GetData(),
+                                      mesh.m_pVertices->GetData() + mesh.m_pVertices->GetSize());
+    mesh.MergeCoincidentVertices();
+    const CVertexArray& kept = *mesh.m_pVertices;
+    ASSERT_LT(kept.GetSize(), INT_PTR(before.size()));
+    for (INT_PTR k = 0; k < kept.GetSize(); ++k)
+        for (INT_PTR m = 0; m < k; ++m)
+            ASSERT_GE(PointDistance(kept[k], kept[m]), tol) << k << " " << m;
+    for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
+        const CTripel& t = Tri(mesh, i);
+        for (int c = 0; c < 3; ++c) {
+            const CVertex& given = before[size_t(3 * i + c)];
+            ASSERT_LT(PointDistance(kept[t.m_VertexCorners[c]], given), tol) << "triangle " << i << " corner " << c;
+        }
+    }
+}

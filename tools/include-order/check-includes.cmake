@@ -1,0 +1,118 @@
+# Checks the direction of every #include "..." in the layer folders of a
+# source tree: a file may include its own layer and the layers below it, and
+# inside the geometry kernel its own folder and the folders below it.
+#
+#   layers:          platform < geometry < exchange < rolldesign < designapp, viewer
+#   geometry folders: core < primitives < containers < algorithms
+#                     < curves < surfaces < mesh < display
+#
+# Files at the top of geometry/ (an umbrella header) and the tests stand above
+# every kernel folder: tests may build their fixtures from any folder of
+# their layer, but not from a layer above it. An include that names no layer
+# ("CBem.h") is the file beside the including one, or else the one file of
+# that name in the scanned layers (the area folders are on the include path).
+#
+#   cmake -DROOT=<source tree> -P check-includes.cmake
+#
+# Prints one line per upward include and fails when there is any.
+
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check-includes.cmake")
+endif()
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+
+set(_layers platform geometry exchange rolldesign designapp viewer)
+set(_layer_rank_platform 0)
+set(_layer_rank_geometry 1)
+set(_layer_rank_exchange 2)
+set(_layer_rank_rolldesign 3)
+set(_layer_rank_designapp 4)
+set(_layer_rank_viewer 4)
+
+set(_kernel_folders core primitives containers algorithms curves surfaces mesh display)
+# The rank that the top of geometry/ and every tests/ folder hold.
+list(LENGTH _kernel_folders _kernel_top)
+
+# Layer and kernel rank of a path relative to ROOT; an empty layer rank for a
+# path outside the layers.
+function(rank_of rel out_layer out_kernel)
+  set(${out_layer} "" PARENT_SCOPE)
+  set(${out_kernel} ${_kernel_top} PARENT_SCOPE)
+  string(REPLACE "/" ";" _parts "${rel}")
+  list(GET _parts 0 _layer)
+  if(NOT DEFINED _layer_rank_${_layer})
+    return()
+  endif()
+  set(${out_layer} ${_layer_rank_${_layer}} PARENT_SCOPE)
+  list(LENGTH _parts _n)
+  if(_layer STREQUAL "geometry" AND _n GREATER 2 AND NOT rel MATCHES "(^|/)tests/")
+    list(GET _parts 1 _folder)
+    list(FIND _kernel_folders ${_folder} _k)
+    if(_k GREATER_EQUAL 0)
+      set(${out_kernel} ${_k} PARENT_SCOPE)
+    endif()
+  endif()
+endfunction()
+
+set(_files "")
+foreach(_layer IN LISTS _layers)
+  if(IS_DIRECTORY "${ROOT}/${_layer}")
+    file(GLOB_RECURSE _found RELATIVE "${ROOT}" "${ROOT}/${_layer}/*.h" "${ROOT}/${_layer}/*.hpp"
+         "${ROOT}/${_layer}/*.cpp" "${ROOT}/${_layer}/*.inc")
+    list(APPEND _files ${_found})
+  endif()
+endforeach()
+list(SORT _files)
+
+# Where each file name lives, for includes written without a folder.
+foreach(_f IN LISTS _files)
+  get_filename_component(_name "${_f}" NAME)
+  string(MAKE_C_IDENTIFIER "${_name}" _key)
+  list(APPEND _where_${_key} "${_f}")
+endforeach()
+
+set(_faults 0)
+foreach(_f IN LISTS _files)
+  rank_of("${_f}" _from_layer _from_kernel)
+  get_filename_component(_dir "${_f}" DIRECTORY)
+  file(STRINGS "${ROOT}/${_f}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(_line IN LISTS _lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" _inc "${_line}")
+    set(_target "")
+    if(EXISTS "${ROOT}/${_dir}/${_inc}")
+      file(RELATIVE_PATH _target "${ROOT}" "${ROOT}/${_dir}/${_inc}")
+    elseif(_inc MATCHES "/")
+      set(_target "${_inc}")
+    else()
+      string(MAKE_C_IDENTIFIER "${_inc}" _key)
+      list(LENGTH _where_${_key} _count)
+      if(_count EQUAL 1)
+        set(_target "${_where_${_key}}")
+      elseif(_count GREATER 1)
+        message("${_f}: \"${_inc}\" names no folder and several files have that name")
+        math(EXPR _faults "${_faults} + 1")
+        continue()
+      endif()
+    endif()
+    if(NOT _target)
+      continue()
+    endif()
+    rank_of("${_target}" _to_layer _to_kernel)
+    if(_to_layer STREQUAL "")
+      continue()
+    endif()
+    if(_to_layer GREATER _from_layer)
+      message("${_f}: includes \"${_inc}\" from a layer above its own")
+      math(EXPR _faults "${_faults} + 1")
+    elseif(_to_layer EQUAL _from_layer AND _to_kernel GREATER _from_kernel)
+      message("${_f}: includes \"${_inc}\" from a kernel folder above its own")
+      math(EXPR _faults "${_faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH _files _scanned)
+if(_faults GREATER 0)
+  message(FATAL_ERROR "${_faults} upward include(s) in ${_scanned} files")
+endif()
+message("${_scanned} files include only their own folder and the ones below it")

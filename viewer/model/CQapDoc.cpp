@@ -1,0 +1,233 @@
+#include "viewer/model/CQapDoc.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CSurface.h"
+#include "platform/CArchive.h"
+#include "platform/CFile.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageBox.h"
+#include "platform/TempFile.h"
+
+namespace qap {
+
+namespace {
+
+// The half size of the scene cube of an empty tree.
+constexpr double kEmptySceneHalfSize = 100.0;
+
+constexpr const char* kRootName = "Root";
+constexpr const char* kMarkedName = "MarkedArray";
+constexpr const char* kSelectionName = "SelectionList";
+
+// Sets the kernel's file version for the geometry read in its scope.
+class CurrentFileVersion {
+public:
+    CurrentFileVersion() : m_saved(g_FileVersion) { g_FileVersion = CURRENT_FILE_VERSION; }
+    ~CurrentFileVersion() { g_FileVersion = m_saved; }
+    CurrentFileVersion(const CurrentFileVersion&) = delete;
+    CurrentFileVersion& operator=(const CurrentFileVersion&) = delete;
+
+private:
+    int m_saved;
+};
+
+// The whole contents of a file; raises CFileException when it cannot be read.
+std::vector<BYTE> ReadWholeFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        AfxThrowFileException(CFileException::fileNotFound, -1, path);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        AfxThrowFileException(CFileException::genericException, -1, path);
+    return bytes;
+}
+
+} // namespace
+
+CQapDoc::CQapDoc()
+    : m_pOptions(std::make_unique<CDocOptions>()),
+      m_pRoot(std::make_unique<CGroupList>(CString(kRootName))),
+      m_pMarked(std::make_unique<CGroupArray>(CString(kMarkedName))),
+      m_pSelection(std::make_unique<CGroupList>(CString(kSelectionName))),
+      m_SceneBox(kEmptySceneHalfSize)
+{
+    SetCadReader(0, nullptr); // the built-in readers
+}
+
+CQapDoc::~CQapDoc()
+{
+    // The marked array and the selection borrow their elements from the
+    // tree: they are emptied before anything is deleted.
+    m_pMarked->GetMembers().RemoveAll();
+    m_pSelection->GetMembers().RemoveAll();
+    m_pPicked = nullptr;
+    m_pRoot.reset();
+    m_pMarked.reset();
+    m_pSelection.reset();
+    m_pOptions.reset();
+}
+
+void CQapDoc::AddView(IQapView* view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void CQapDoc::RemoveView(IQapView* view)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+}
+
+void CQapDoc::UpdateAllViews(IQapView* sender, int hint, CObject* hintObject)
+{
+    // A copy: a view may detach itself while it is updated.
+    const std::vector<IQapView*> views = m_views;
+    for (IQapView* view : views) {
+        if (view != sender)
+            view->OnUpdate(sender, hint, hintObject);
+    }
+}
+
+void CQapDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        m_Settings.Serialize(ar);
+        m_pOptions->Serialize(ar);
+        m_pRoot->Serialize(ar);
+        return;
+    }
+    // Everything is read into new objects first: a damaged file leaves the
+    // document as it was.
+    CGlobalSettings settings(m_Settings);
+    auto options = std::make_unique<CDocOptions>(*m_pOptions);
+    auto root = std::make_unique<CGroupList>(CString(kRootName));
+    settings.Serialize(ar);
+    options->Serialize(ar);
+    {
+        CurrentFileVersion version;
+        root->Serialize(ar);
+    }
+
+    m_pMarked->GetMembers().RemoveAll();
+    m_pSelection->GetMembers().RemoveAll();
+    m_pPicked = nullptr;
+    m_nPickIndex = -1;
+    m_Settings = settings;
+    m_pOptions = std::move(options);
+    m_pRoot = std::move(root);
+
+    RebuildMarked(false);
+    NotifyChange(CHANGE_GEOMETRY);
+}
+
+bool CQapDoc::ReadFrom(const char* path, CString& error)
+{
+    try {
+        CMemFile file(ReadWholeFile(path));
+        CArchive ar(&file, CArchive::load);
+        Serialize(ar);
+        SetModifiedFlag(false);
+        return true;
+    } catch (const CException& e) {
+        error.Format("The document \"%s\" cannot be read: %s", path, e.what());
+    } catch (const std::bad_alloc&) {
+        error.Format("The document \"%s\" cannot be read: out of memory", path);
+    }
+    return false;
+}
+
+std::unique_ptr<CQapDoc> CQapDoc::ReadDocument(const char* path, CString& error)
+{
+    auto doc = std::make_unique<CQapDoc>();
+    if (!doc->ReadFrom(path, error))
+        return nullptr;
+    return doc;
+}
+
+bool CQapDoc::OnOpenDocument(const char* path)
+{
+    CString error;
+    if (!ReadFrom(path, error)) {
+        AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+bool CQapDoc::OnSaveDocument(const char* path)
+{
+    try {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        Serialize(ar);
+        ar.Close();
+        WriteFileAtomically(path, file.GetBufferBytes().data(), file.GetBufferBytes().size());
+    } catch (const CException& e) {
+        CString error;
+        error.Format("The document \"%s\" cannot be saved: %s", path, e.what());
+        AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CQapDoc::NotifyChange(int kind)
+{
+    if (kind == CHANGE_GEOMETRY || kind == CHANGE_GEOMETRY_QUIET)
+        UpdateSceneBox();
+    if (kind >= CHANGE_GEOMETRY && kind <= CHANGE_ATTRIBUTES)
+        SetModifiedFlag(true);
+    if ((kind == CHANGE_PICK || kind == CHANGE_PICKED_SELECTION) && m_pPicked)
+        UpdateAllViews(nullptr, HINT_HIGHLIGHT_PICKED, m_pPicked);
+    if (kind == CHANGE_PICKED_REDRAW || kind == CHANGE_PICKED_SELECTION)
+        UpdateAllViews(nullptr, HINT_REDRAW_OBJECT, m_pPicked);
+    if (kind == CHANGE_SELECTION && !m_pSelection->GetMembers().IsEmpty())
+        UpdateAllViews(nullptr, HINT_REDRAW_OBJECT, m_pSelection.get());
+    if (kind == CHANGE_GEOMETRY || kind == CHANGE_GEOMETRY_QUIET)
+        UpdateAllViews(nullptr, HINT_REFIT, nullptr);
+    else if (kind == CHANGE_DELETED || kind == CHANGE_ATTRIBUTES)
+        UpdateAllViews(nullptr, HINT_INVALIDATE, nullptr);
+}
+
+void CQapDoc::UpdateSceneBox()
+{
+    m_SceneBox = m_pRoot ? m_pRoot->GetBoundingBox() : CBox3D();
+    if (m_SceneBox.IsEmpty())
+        m_SceneBox = CBox3D(kEmptySceneHalfSize);
+}
+
+void CQapDoc::ClearPick()
+{
+    if (m_pRoot)
+        m_pRoot->SetExtraAttribute(0);
+    m_pPicked = nullptr;
+    NotifyChange(CHANGE_PICK);
+}
+
+void CQapDoc::RebuildMarked(bool withMeshes)
+{
+    CGeoArray& marked = m_pMarked->GetMembers();
+    marked.RemoveAll();
+    if (!m_pRoot)
+        return;
+    auto append = [&](const CRuntimeClass* cls) {
+        std::unique_ptr<CGeoArray, void (*)(CGeoArray*)> found(m_pRoot->CollectKindOf(cls),
+                                                              [](CGeoArray* a) { DeleteBorrowed(a); });
+        if (found)
+            marked.Append(*found);
+    };
+    append(RUNTIME_CLASS(CSurface));
+    if (withMeshes)
+        append(RUNTIME_CLASS(CTrirep));
+}
+
+} // namespace qap

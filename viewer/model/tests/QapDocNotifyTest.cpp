@@ -1,0 +1,124 @@
+// The document's change notification and the unit conversion.
+#include <gtest/gtest.h>
+
+#include "QapDocTestSupport.h"
+#include "viewer/model/ViewerUnits.h"
+
+using namespace qap;
+using namespace qaptest;
+
+TEST(QapDocNotify, EachKindGivesItsModifiedFlagAndHintSequence)
+{
+    struct Case {
+        int kind;
+        bool modified;
+        bool boxUpdated;
+        // hints, with the object: 'p' picked, 's' selection, '0' null
+        std::vector<std::pair<int, char>> hints;
+    } cases[] = {
+        {1, true, true, {{HINT_REFIT, '0'}}},
+        {2, true, false, {{HINT_INVALIDATE, '0'}}},
+        {3, true, true, {{HINT_REFIT, '0'}}},
+        {4, true, false, {{HINT_INVALIDATE, '0'}}},
+        {5, false, false, {{HINT_HIGHLIGHT_PICKED, 'p'}}},
+        {6, false, false, {{HINT_REDRAW_OBJECT, 'p'}}},
+        {7, false, false, {{HINT_HIGHLIGHT_PICKED, 'p'}, {HINT_REDRAW_OBJECT, 'p'}}},
+        {8, false, false, {{HINT_REDRAW_OBJECT, 's'}}},
+        {9, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CQapDoc doc;
+        CFakeView view;
+        doc.AddView(&view);
+        CGeo* square = MakeSquare(3.0);
+        doc.m_pRoot->GetMembers().AddTail(square);
+        doc.m_pRoot->GetMembers().AddTail(MakeSquare(4.0));
+        doc.m_pPicked = square;
+        doc.m_pSelection->GetMembers().AddTail(square);
+        doc.NotifyChange(c.kind);
+        EXPECT_EQ(doc.IsModified(), c.modified);
+        const std::vector<double> expectedBox =
+            c.boxUpdated ? std::vector<double>{0.0, 1.0, 0.0, 1.0, 3.0, 4.0} : HundredBox();
+        EXPECT_EQ(Bounds(doc.m_SceneBox), expectedBox);
+        std::vector<Update> expected;
+        for (auto [hint, who] : c.hints)
+            expected.push_back({hint, who == 'p' ? static_cast<CObject*>(square)
+                                      : who == 's' ? static_cast<CObject*>(doc.m_pSelection.get())
+                                                   : nullptr});
+        EXPECT_EQ(view.updates, expected);
+        doc.m_pSelection->GetMembers().RemoveAll();
+    }
+}
+
+TEST(QapDocNotify, WithoutPickOrSelectionTheObjectHintsAreLeftOutOrCarryNull)
+{
+    struct Case {
+        int kind;
+        std::vector<Update> hints;
+    } cases[] = {
+        {5, {}},
+        {6, {{HINT_REDRAW_OBJECT, nullptr}}},
+        {7, {{HINT_REDRAW_OBJECT, nullptr}}},
+        {8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CQapDoc doc;
+        CFakeView view;
+        doc.AddView(&view);
+        doc.NotifyChange(c.kind);
+        EXPECT_EQ(view.updates, c.hints);
+    }
+}
+
+TEST(QapDocNotify, ClearPickResetsTheExtraAttributeOfTheWholeTree)
+{
+    CQapDoc doc;
+    auto* group = new CGroupList(CString("g"));
+    CGeo* inner = MakeSquare(0.0);
+    group->GetMembers().AddTail(inner);
+    doc.m_pRoot->GetMembers().AddTail(group);
+    inner->SetExtraAttribute(1);
+    doc.m_pPicked = inner;
+    doc.ClearPick();
+    EXPECT_EQ(inner->m_ExtraAttribute, 0);
+    EXPECT_EQ(doc.m_pPicked, nullptr);
+}
+
+TEST(QapDocUnits, ConvertUnitsScalesTheFiveLengthsForTheTwoPairsOnly)
+{
+    struct Case {
+        int from, to;
+        double factor;
+        int refreshes;
+    } cases[] = {
+        {0, 1, 0.03937007874015748, 1},
+        {1, 0, 25.4, 1},
+        {0, 0, 1.0, 0},
+        {1, 1, 1.0, 0},
+        {2, 0, 1.0, 0},
+        {0, -1, 1.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        int refreshes = 0;
+        UnitPaneRefreshHook previous = SetUnitPaneRefreshHook([&] { ++refreshes; });
+        CGlobalSettings s;
+        s.m_dMeshTolerance = 2.0;
+        s.m_dMeshMaxLength = 3.0;
+        s.m_dSpareLength = 5.0;
+        s.m_dGridSpacing = 7.0;
+        s.m_dSnapStep = 11.0;
+        s.m_dSpareTolerance = 13.0;
+        s.ConvertUnits(c.from, c.to);
+        SetUnitPaneRefreshHook(previous);
+        EXPECT_EQ(s.m_dMeshTolerance, 2.0 * c.factor);
+        EXPECT_EQ(s.m_dMeshMaxLength, 3.0 * c.factor);
+        EXPECT_EQ(s.m_dSpareLength, 5.0 * c.factor);
+        EXPECT_EQ(s.m_dGridSpacing, 7.0 * c.factor);
+        EXPECT_EQ(s.m_dSnapStep, 11.0 * c.factor);
+        EXPECT_EQ(s.m_dSpareTolerance, 13.0);
+        EXPECT_EQ(refreshes, c.refreshes);
+    }
+}
