@@ -3,7 +3,7 @@
 // and the summary texts.
 #include <gtest/gtest.h>
 
-#include "CDocOptions.h"
+#include "rolldesign/sheets/CDocOptions.h"
 #include "SheetsTestSupport.h"
 #include "platform/Profile.h"
 

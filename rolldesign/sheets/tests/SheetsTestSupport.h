@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CDocOptions.h"
+#include "rolldesign/sheets/CDocOptions.h"
 #include "CDrawingSetting.h"
 #include "geometry/core/GeoConst.h"
 #include "platform/CArchive.h"
