@@ -153,6 +153,9 @@ void CViewerPropertySheet::PressApply()
 
 void CViewerPropertySheet::PressCancel()
 {
+    for (CViewerPropertyPage* page : m_pages)
+        if (CPageLogic* logic = page->GetLogic())
+            logic->OnCancel();
     brontal::EndDialogModalOrNot(*this, 0);
 }
 

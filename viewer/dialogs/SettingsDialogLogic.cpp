@@ -158,6 +158,15 @@ bool CSettingsCommonLogic::OnKillActive()
     return true;
 }
 
+void CSettingsCommonLogic::OnCancel()
+{
+    if (m_nCurrentUnits == m_nUnitsAtOpening)
+        return;
+    SetViewerUnits(m_nUnitsAtOpening);
+    m_nCurrentUnits = m_nUnitsAtOpening;
+    RefreshUnitPane();
+}
+
 // ---- export-option pages ----
 
 CExportCommonLogic::CExportCommonLogic(IDialogControls& controls, CGlobalSettings& settings, bool& sheetModified)

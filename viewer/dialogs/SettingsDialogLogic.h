@@ -99,6 +99,8 @@ public:
     // False: the page stays active (a message was shown).
     virtual bool OnKillActive() = 0;
     virtual void OnApply() {}
+    // The sheet is cancelled.
+    virtual void OnCancel() {}
     // The framework's SetModified: the sheet enables Apply.
     bool IsPageModified() const { return m_bPageModified; }
     void ClearPageModified() { m_bPageModified = false; }
@@ -146,6 +148,9 @@ public:
     void OnInitDialog() override;
     void OnSelectionChanged();
     bool OnKillActive() override;
+    // A unit taken when the page was left goes back to the unit at opening:
+    // the document's lengths were not converted.
+    void OnCancel() override;
     bool m_bChanged = false;
 
 private:
