@@ -3,6 +3,19 @@
 // and the printed page drawn in tiles with a border. The pictures come
 // from an ITileRenderer (viewer/output/TiledPicture.h), which the view
 // implements with OpenGL.
+//
+// How the view puts out its picture (its GL context current, a
+// CGLTileRenderer whose draw function renders the display mode with the
+// matrices the tile loaded, never the view's own projection or stereo
+// images, so that each tile shows its own part):
+//   export 16116   AskBitmapExport with the client size, MaxTileViewport,
+//                  ExportBitmapFile; an error goes to a message box;
+//   copy 57634     RenderTiled of the client size in one tile of the larger
+//                  side, the axes overlay in the draw function,
+//                  CopyPictureToClipboard;
+//   printing       CTiledPrintout with the printer scheme, white clear
+//                  colour and g_bPrinting set in m_prepare (cleared in
+//                  m_finish), printed by the toolkit's printer.
 #pragma once
 
 #include <functional>
