@@ -5,12 +5,14 @@
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
+#include <wx/gdicmn.h>
 #include <wx/dc.h>
 #include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/xrc/xmlres.h>
 
 #include "designapp/common/CFileDialogExt.h"
+#include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "viewer/dialogs/CDlgGridSnap.h"
 #include "viewer/dialogs/CWxDialogControls.h"
@@ -85,6 +87,31 @@ bool AskBitmapExport(wxWindow* parent, PixelSize& size, CString& path)
     if (!ok)
         return false;
     path = chosen;
+    return true;
+}
+
+void ScreenPixelsPerMetre(int& x, int& y)
+{
+    const wxSize pixels = wxGetDisplaySize();
+    const wxSize mm = wxGetDisplaySizeMM();
+    x = PixelsPerMetre(pixels.x, mm.x);
+    y = PixelsPerMetre(pixels.y, mm.y);
+}
+
+bool RunBitmapExport(wxWindow* parent, const PixelSize& proposed, const ModelWindow& window, int maxViewportWidth,
+                     int maxViewportHeight, ITileRenderer& renderer)
+{
+    PixelSize size = proposed;
+    CString path;
+    if (!AskBitmapExport(parent, size, path))
+        return false;
+    BitmapExportRequest request{size, maxViewportWidth, maxViewportHeight, window, 0, 0};
+    ScreenPixelsPerMetre(request.pixelsPerMetreX, request.pixelsPerMetreY);
+    CString error;
+    if (!ExportBitmapFile(path, request, renderer, error)) {
+        AfxMessageBox(error, MB_OK | MB_ICONERROR);
+        return false;
+    }
     return true;
 }
 

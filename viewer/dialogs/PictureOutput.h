@@ -50,6 +50,17 @@ void OnBitmapSizeButton(wxWindow* parent, PixelSize& size);
 // cancelled or when the pack lacks the extra part 1400.
 bool AskBitmapExport(wxWindow* parent, PixelSize& size, CString& path);
 
+// The screen's resolution in pixels per metre (1000 x pixels / mm).
+void ScreenPixelsPerMetre(int& x, int& y);
+
+// Command 16116 after the view has made its renderer: the save dialog with
+// the proposed size, then the bitmap of the chosen size (raised to 100
+// pixels a side) written through a temporary file; a failure is shown in a
+// message box and leaves no file at the path. False when cancelled or
+// failed.
+bool RunBitmapExport(wxWindow* parent, const PixelSize& proposed, const ModelWindow& window, int maxViewportWidth,
+                     int maxViewportHeight, ITileRenderer& renderer);
+
 // Puts a picture on the clipboard as a bitmap; false when the clipboard
 // cannot be opened.
 bool CopyPictureToClipboard(const CDibImage& picture);

@@ -193,3 +193,30 @@ TEST(PictureOutput, SaveDialogAndItsSizeButton)
     EXPECT_GT(read.GetRed(395, 150), 240);
     EXPECT_GT(read.GetBlue(200, 2), 240) << "rows bottom-up in the file, top-up in the picture";
 }
+
+TEST(PictureOutput, ExportToAFolderThatCannotBeWrittenShowsAMessage)
+{
+    // A "folder" that is a plain file cannot take a file, whoever asks.
+    const fs::path notAFolder = OutputDir() / "not-a-folder";
+    std::ofstream(notAFolder) << "x";
+    const fs::path target = notAFolder / "picture.bmp";
+    DriveScope drive;
+    drive.ChooseFile(target.c_str(), 0);
+    const ModelWindow window{-1.0, 1.0, -1.0, 1.0};
+    CRampRenderer renderer(window);
+    EXPECT_FALSE(RunBitmapExport(Parent(), {50, 50}, window, 4096, 4096, renderer));
+    ASSERT_EQ(Boxes().GetCalls().size(), 1u);
+    EXPECT_NE(std::string(Boxes().GetCalls()[0].text.GetString()).find(target.string()), std::string::npos);
+    EXPECT_EQ(Boxes().GetCalls()[0].type & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_FALSE(fs::exists(target));
+    fs::remove(notAFolder);
+
+    // Into a writable folder the proposed 50 x 50 becomes 100 x 100.
+    const fs::path good = OutputDir() / "export-50.bmp";
+    drive.ChooseFile(good.c_str(), 0);
+    ASSERT_TRUE(RunBitmapExport(Parent(), {50, 50}, window, 4096, 4096, renderer));
+    wxImage read;
+    ASSERT_TRUE(read.LoadFile(good.string(), wxBITMAP_TYPE_BMP));
+    EXPECT_EQ(read.GetWidth(), 100);
+    EXPECT_EQ(read.GetHeight(), 100);
+}
