@@ -84,6 +84,19 @@ struct Services {
     }
 };
 
+// Two sections of a 4 x 10 rectangle, step 2: 3 columns of width 4/3 and
+// 2 rows of height 5 each.
+CCellArray SmallGrid()
+{
+    CVertexArray lower, upper;
+    lower.Add(CVertex(0, 0, 0));
+    lower.Add(CVertex(4, 0, 0));
+    upper.Add(CVertex(0, 10, 0));
+    upper.Add(CVertex(4, 10, 0));
+    const std::vector<const CVertexArray*> lows{&lower, &lower}, ups{&upper, &upper};
+    return CCellArray(lows, ups, 2.0);
+}
+
 } // namespace
 
 TEST(MassDerivation, SectionAreaAsTable)
@@ -358,15 +371,7 @@ TEST(MassDerivation, GridCellsDoubleBeyondTheCap)
 
 TEST(MassDerivation, GridLookupAndNeighbours)
 {
-    // Two sections of a 4 x 10 rectangle, step 2: 3 columns of width 4/3
-    // and 2 rows of height 5 each.
-    CVertexArray lower, upper;
-    lower.Add(CVertex(0, 0, 0));
-    lower.Add(CVertex(4, 0, 0));
-    upper.Add(CVertex(0, 10, 0));
-    upper.Add(CVertex(4, 10, 0));
-    std::vector<const CVertexArray*> lows{&lower, &lower}, ups{&upper, &upper};
-    CCellArray cells(lows, ups, 2.0);
+    CCellArray cells = SmallGrid();
     const CVektor size = cells.GetCellSize();
     ASSERT_GT(cells.GetSize(), 0);
     for (INT_PTR i = 0; i < cells.GetSize(); ++i) {
@@ -457,15 +462,8 @@ TEST(MassDerivation, ReductionKeepsAreaAndShape)
 
 TEST(MassDerivation, LevelsCountStepsToTheSpine)
 {
-    // Two sections of a 4 x 10 rectangle (3 columns, 2 rows each); the
-    // spine runs along x through the cells of column 0, row 0.
-    CVertexArray lower, upper;
-    lower.Add(CVertex(0, 0, 0));
-    lower.Add(CVertex(4, 0, 0));
-    upper.Add(CVertex(0, 10, 0));
-    upper.Add(CVertex(4, 10, 0));
-    std::vector<const CVertexArray*> lows{&lower, &lower}, ups{&upper, &upper};
-    CCellArray cells(lows, ups, 2.0);
+    // The spine runs along x through the cells of column 0, row 0.
+    CCellArray cells = SmallGrid();
     CVertexArray spine;
     for (int i = 0; i <= 8; ++i)
         spine.Add(CVertex(0.5 * i, 0.5, 2.5));
