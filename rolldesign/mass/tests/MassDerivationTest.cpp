@@ -497,3 +497,32 @@ TEST(MassDerivation, LevelsCountStepsToTheSpine)
         EXPECT_LT(cells[i].spine, int(spine.GetSize()));
     }
 }
+
+TEST(MassDerivation, PolygonProgressSequence)
+{
+    Services services;
+    auto box = BoxGroup(0, 30, 0, 2, 0, 2);
+    CMassenverteilung m;
+    m.SetDeriveSettings(1, 15, 3, 1, 1); // direct assignment
+    m.BuildMassDistribution(*box);
+    ASSERT_EQ(m.GetItems().GetSize(), 1);
+    const Commands expected = {
+        {PROGRESS_RESET, 0}, {PROGRESS_SET_KIND, 22}, {PROGRESS_SET_STATUS_TEXT, 0}, {PROGRESS_SET_CANCEL_TEXT, 0},
+        // A = n (no surfaces) + 3n + 8
+        {PROGRESS_SET_RANGE, 3 + 9 + 8}, {PROGRESS_SET_POSITION, 0}, {PROGRESS_SET_STEP, 1}, {PROGRESS_START, 0},
+        {PROGRESS_STEP, 0}, // the frame
+        {PROGRESS_STEP, 0}, // the box
+        // the cuts, each polled for a cancel
+        {PROGRESS_STEP, 0}, {PROGRESS_QUERY_CANCEL, 0}, {PROGRESS_STEP, 0}, {PROGRESS_QUERY_CANCEL, 0},
+        {PROGRESS_STEP, 0}, {PROGRESS_QUERY_CANCEL, 0},
+        // the grid, one step per section with material
+        {PROGRESS_STEP, 0}, {PROGRESS_STEP, 0}, {PROGRESS_STEP, 0},
+        {PROGRESS_STEP, 0}, // the spine
+        // the spine assignment: samples, their spine points, the descent
+        {PROGRESS_STEP, 0}, {PROGRESS_STEP, 0}, {PROGRESS_STEP, 0},
+        // spreading: the sections passed
+        {PROGRESS_ADVANCE, 1}, {PROGRESS_ADVANCE, 1},
+        {PROGRESS_STOP, 0},
+    };
+    EXPECT_EQ(services.commands, expected);
+}
