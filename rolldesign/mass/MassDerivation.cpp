@@ -394,6 +394,11 @@ void CMassenverteilung::BuildMassDistributionX(CGeo& geometry)
     const CBox3D box = geometry.GetBoundingBox();
     const double step = (box.xmax - box.xmin - X_STEP_MARGIN) / n;
     MassProgress(PROGRESS_STEP);
+    // Geometry without length along x has nothing to cut.
+    if (!(step > 0.0) || !std::isfinite(step)) {
+        FinishProgress();
+        return;
+    }
     CVertexArray points;
     points.SetCapacity(n);
     for (int i = 0; i < n; ++i)
@@ -454,8 +459,8 @@ void CMassenverteilung::BuildMassDistribution(CGeo& geometry)
 
     const CBox3D box = geometry.GetBoundingBox();
     MassProgress(PROGRESS_STEP);
-    if (box.IsEmpty()) {
-        FinishProgress();
+    if (box.xmin > box.xmax || box.ymin > box.ymax || box.zmin > box.zmax) {
+        FinishProgress(); // no geometry at all
         return;
     }
     double dmin = DBL_MAX, dmax = -DBL_MAX;
@@ -467,6 +472,10 @@ void CMassenverteilung::BuildMassDistribution(CGeo& geometry)
         dmax = std::max(dmax, d);
     }
     const double step = (dmax - dmin) / n;
+    if (!(step > 0.0)) {
+        FinishProgress(); // no length along the axis
+        return;
+    }
     CVertexArray points;
     points.SetCapacity(n);
     for (int i = 0; i < n; ++i) {

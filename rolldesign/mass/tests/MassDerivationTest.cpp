@@ -526,3 +526,25 @@ TEST(MassDerivation, PolygonProgressSequence)
     };
     EXPECT_EQ(services.commands, expected);
 }
+
+TEST(MassDerivation, GeometryWithoutLengthAddsNothing)
+{
+    // One triangle in the plane x = 0: a mesh, but nothing to cut along x.
+    auto mesh = std::make_unique<CTrirep>(mesh_test::Soup({{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {}}}));
+    CGroupList flat(CString("flat"));
+    flat.GetMembers().AddTail(std::unique_ptr<CGeo>(std::move(mesh)));
+    for (BYTE axisPolygon : {BYTE(0), BYTE(1)}) {
+        SCOPED_TRACE(int(axisPolygon));
+        Services services;
+        CMassenverteilung m;
+        m.SetDeriveSettings(1, 15, 10, axisPolygon, 1);
+        if (axisPolygon)
+            m.BuildMassDistribution(flat);
+        else
+            m.BuildMassDistributionX(flat);
+        EXPECT_EQ(m.GetItems().GetSize(), 0);
+        ASSERT_FALSE(services.commands.empty());
+        EXPECT_EQ(services.commands.back().first, PROGRESS_STOP);
+        EXPECT_EQ(services.boxes.GetBeeps(), std::vector<UINT>{MB_OK});
+    }
+}
