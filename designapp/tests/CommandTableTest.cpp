@@ -117,6 +117,7 @@ TEST(CommandTable, EveryCommandOnceWithARuleThatFitsItsHandler)
         case ECommandRule::Always:
         case ECommandRule::Document:
         case ECommandRule::TwoWindows:
+        case ECommandRule::DocumentState:
             // carried out by its handler or the toolkit's command
             EXPECT_TRUE(row.handler != nullptr || row.info.toolkitId != 0);
             break;
