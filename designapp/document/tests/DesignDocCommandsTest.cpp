@@ -226,8 +226,9 @@ TEST(DesignDocCommands, MassPolygonPicksInTheGeometryViewOrStoresThePolygon)
         f.boxes.Clear();
         f.doc.OnCommand(IDC_MASS_POLYGON);
         ASSERT_EQ(f.boxes.GetCalls().size(), c.message ? 1u : 0u);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(f.boxes.GetCalls()[0].text, "No view shows the imported geometry.");
+        }
         EXPECT_EQ(f.views.pickRequests, c.pick ? 1 : 0);
         EXPECT_EQ(f.doc.GetMassenverteilung()->GetPolygonPointCount(), c.stored ? 2 : 0);
         EXPECT_EQ(f.views.updates, c.stored ? 1 : 0);
