@@ -346,3 +346,31 @@ TEST(DesignDocFile, SerializeSetsBothArchiveModesToTheDocumentLayout)
     EXPECT_EQ(CDrawingSetting::GetProfileMode(), SETTINGS_ARCHIVE_DOCUMENT);
     EXPECT_EQ(CDocOptions::GetProfileMode(), SETTINGS_ARCHIVE_DOCUMENT);
 }
+
+TEST(DesignDocFile, KeptFilesReadOrAreRefused)
+{
+    struct Case {
+        const char* file;
+        bool reads;
+        int passes;       // the pass plan's pass count
+        BYTE numberFormat; // of the export options
+    };
+    const Case cases[] = {
+        {"new-design.prj", true, 0, 0},
+        {"pass-table.prj", true, PLAN_DEFAULT_PASS_COUNT, 4},
+        {"headerless.prj", true, 0, 0},
+        {"version-281.prj", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CDocumentFixture f;
+        const bool read = f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / c.file).c_str());
+        EXPECT_EQ(read, c.reads);
+        if (!read)
+            continue;
+        EXPECT_TRUE(f.boxes.GetCalls().empty());
+        EXPECT_EQ(f.doc.GetKaliberplan()->m_nPassCount, c.passes);
+        EXPECT_EQ(f.doc.GetDocOptions()->m_nNumberFormat, c.numberFormat);
+        EXPECT_EQ(f.doc.GetSchablonenbau()->DrawingSetting.PaperFormat, PAPER_FORMAT_A1);
+    }
+}
