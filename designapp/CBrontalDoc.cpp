@@ -1,6 +1,5 @@
 #include "designapp/CBrontalDoc.h"
 
-#include "designapp/CBrontalView.h"
 #include "designapp/CDesignDialogs.h"
 
 #include "platform/MessageBox.h"
@@ -95,13 +94,8 @@ void CBrontalDoc::CViews::UpdateAllViews()
 
 bool CBrontalDoc::CViews::StartModelPolygon()
 {
-    // The polygon picking of the geometry mode comes with the view's modes;
-    // until then no view is in that mode and the document says so.
-    for (wxView* view : m_doc.GetViewsVector()) {
-        auto* design = dynamic_cast<CBrontalView*>(view);
-        if (design && design->GetViewMode() == ID_MODE_IMPORTED)
-            return false;
-    }
+    // The polygon picking of the geometry view mode (16012) comes with the
+    // view's modes; until then no view of the document is in that mode.
     return false;
 }
 

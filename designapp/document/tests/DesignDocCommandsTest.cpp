@@ -9,6 +9,7 @@
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CMarkArray.h"
 #include "rolldesign/templates/CSchablonenbau.h"
+#include "platform/Profile.h"
 
 #include <gtest/gtest.h>
 
@@ -324,4 +325,68 @@ TEST(DesignDocCommands, FirstContactCountsTheChangeWhateverTheButton)
         EXPECT_EQ(f.doc.IsModified(), changed);
         EXPECT_EQ(f.views.updates, changed ? 1 : 0);
     }
+}
+
+TEST(DesignDocCommands, PartDialogsHandTheirCopyOverOnlyWhenAccepted)
+{
+    struct Case {
+        const char* name;
+        UINT command;
+        int result;
+        bool changed;      // what the sheet reports
+        bool takes;        // modified and views updated
+        bool clearsTemplates;
+    };
+    const Case cases[] = {
+        {"starting material", IDC_STARTING_MATERIAL, IDOK, true, true, true},
+        {"starting material unchanged", IDC_STARTING_MATERIAL, IDOK, false, false, false},
+        {"starting material cancelled", IDC_STARTING_MATERIAL, IDCANCEL, true, false, false},
+        {"limit reduction", IDC_LIMIT_REDUCTION, IDOK, false, true, true},
+        {"limit reduction cancelled", IDC_LIMIT_REDUCTION, IDCANCEL, false, false, false},
+        {"roll dimensions", IDC_ROLL_SEGMENTS, IDOK, true, true, true},
+        {"roll dimensions cancelled", IDC_ROLL_SEGMENTS, IDCANCEL, true, false, false},
+        {"drawing layout", IDC_DRAWING_LAYOUT, IDOK, true, true, false},
+        {"drawing layout unchanged", IDC_DRAWING_LAYOUT, IDOK, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDocumentFixture f;
+        CKaliberplan* plan = f.doc.GetKaliberplan();
+        const CAusgangsmaterial* stock = plan->GetStartingStock();
+        const CGrenzabnahme* limits = plan->m_pGrenzabnahme.get();
+        f.doc.GetSchablonenbau()->Built = 1;
+        f.dialogs.result = c.result;
+        f.dialogs.sheetReport.changed = c.changed;
+        f.dialogs.editRollDimensions = [](CWalzenabmessung& dims) { dims.m_values[ROLL_GAP] += 1.0; };
+        const double gap = plan->GetRollDimensions()->m_values[ROLL_GAP];
+        f.doc.OnCommand(c.command);
+        EXPECT_EQ(f.dialogs.calls, 1);
+        EXPECT_EQ(f.doc.IsModified(), c.takes);
+        EXPECT_EQ(f.views.updates, c.takes ? 1 : 0);
+        EXPECT_EQ(f.doc.GetSchablonenbau()->Built, c.clearsTemplates ? 0 : 1);
+        // The plan holds the copy only when it was taken.
+        if (c.command == IDC_STARTING_MATERIAL) {
+            EXPECT_EQ(plan->GetStartingStock() != stock, c.takes);
+        }
+        if (c.command == IDC_LIMIT_REDUCTION) {
+            EXPECT_EQ(plan->m_pGrenzabnahme.get() != limits, c.takes);
+        }
+        if (c.command == IDC_ROLL_SEGMENTS) {
+            EXPECT_EQ(plan->GetRollDimensions()->m_values[ROLL_GAP], c.takes ? gap + 1.0 : gap);
+        }
+    }
+}
+
+TEST(DesignDocCommands, MassStandardTakesItsColoursFromTheProfile)
+{
+    AfxGetLanguageStringTable().Set(IDS_MASS_PROFILE_SECTION, "Mass Distribution");
+    CDocumentFixture f;
+    AfxGetProfile().WriteProfileInt("Mass Distribution", "Color1", 0x112233);
+    AfxGetProfile().DeleteEntry("Mass Distribution", "Color2");
+    f.dialogs.result = IDCANCEL;
+    f.doc.OnCommand(IDC_MASS_STANDARD);
+    EXPECT_EQ(f.dialogs.shownMassStandard.color1, COLORREF(0x112233));
+    EXPECT_EQ(f.dialogs.shownMassStandard.color2, COLORREF(0xF0E6E6)); // the dialog's own RGB(230, 230, 240)
+    EXPECT_FALSE(f.doc.IsModified());
+    AfxGetProfile().DeleteEntry("Mass Distribution", "Color1");
 }

@@ -89,9 +89,11 @@ public:
         ++calls;
         return result;
     }
-    int RollSegments(CWalzenabmessung&, brontal::SSheetReport& report) override
+    int RollSegments(CWalzenabmessung& dims, brontal::SSheetReport& report) override
     {
         ++calls;
+        if (editRollDimensions)
+            editRollDimensions(dims);
         report = sheetReport;
         return result;
     }
@@ -155,6 +157,7 @@ public:
     CKaliberplan* editorWorking = nullptr;
     std::function<void(CKaliberplan&)> editGroove;
     std::function<void(CTitleBlock&)> editTitleBlock;
+    std::function<void(CWalzenabmessung&)> editRollDimensions;
     std::function<void(CInterfaceSettings&)> editInterface;
     std::function<void(CVertexArray&)> editPolygon;
     std::vector<std::string> shownErrors;
