@@ -42,7 +42,10 @@ bool CBrontalDoc::OnNewDocument()
 {
     if (!wxDocument::OnNewDocument())
         return false;
-    return m_model.OnNewDocument();
+    if (!m_model.OnNewDocument())
+        return false;
+    m_model.SetTitle(CString(GetUserReadableName().utf8_string()));
+    return true;
 }
 
 void CBrontalDoc::Modify(bool modified)

@@ -6,8 +6,8 @@
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CProgressReporter.h"
 #include "geometry/core/CVertexArray.h"
+#include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
-#include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
@@ -70,7 +70,12 @@ bool CDesignDocument::OnCommand(UINT id)
         return false;
     if (const std::optional<bool> enabled = IsCommandEnabled(id); enabled && !*enabled)
         return true; // a greyed command does nothing
-    (this->*(row->handler))();
+    try {
+        (this->*(row->handler))();
+    } catch (const CException& e) {
+        // A computation that met values it cannot use: said, not fatal.
+        AfxMessageBox(e.what(), MB_OK | MB_ICONERROR);
+    }
     return true;
 }
 
@@ -153,12 +158,16 @@ void CDesignDocument::OnGenerate()
     }
     Progress(PROGRESS_COMPUTE_PHASE_STARTS);
     Progress(PROGRESS_START);
-
-    plan->Build3DGroups();
-    if (plan->m_bHas3D && m_pSchablonenbau)
-        m_pSchablonenbau->BuildTemplates(*plan);
-
-    Progress(PROGRESS_STOP);
+    {
+        // The progress display stops however the generation ends.
+        struct SStopProgress {
+            CDesignDocument& doc;
+            ~SStopProgress() { doc.Progress(PROGRESS_STOP); }
+        } stop{*this};
+        plan->Build3DGroups();
+        if (plan->m_bHas3D && m_pSchablonenbau)
+            m_pSchablonenbau->BuildTemplates(*plan);
+    }
     SetModifiedFlag();
     UpdateAllViews();
     MessageBeep(MB_OK);
