@@ -7,6 +7,7 @@
 #include "designapp/dialogs/ProfilDialogLogic.h"
 #include "designapp/dialogs/SegmentDimensionLogic.h"
 #include "designapp/dialogs/SettingsSheetLogic.h"
+#include "designapp/dialogs/SurfcheckLogic.h"
 
 namespace brontal {
 
@@ -75,6 +76,17 @@ const SResourceRequest kDialogs[] = {
     {K::Page, IDD_TITLEBLOCK_COMMON, "title block: common page"},
     {K::Page, IDD_TITLEBLOCK_MAIN, "title block: main page"},
     {K::Page, IDD_TITLEBLOCK_ADD, "title block: further entries page"},
+    // surface check
+    {K::Dialog, IDD_SURFCHECK, "surface check dialog"},
+    {K::String, IDS_MARK_COLOUR, "surface check: colour"},
+    {K::String, IDS_MARK_FROM, "surface check: lower bound"},
+    {K::String, IDS_MARK_TO, "surface check: upper bound"},
+    {K::String, MARK_KINDS[0].caption, "mark kind 0"}, {K::String, MARK_KINDS[1].caption, "mark kind 1"},
+    {K::String, MARK_KINDS[2].caption, "mark kind 2"}, {K::String, MARK_KINDS[3].caption, "mark kind 3"},
+    {K::String, MARK_KINDS[4].caption, "mark kind 4"}, {K::String, MARK_KINDS[5].caption, "mark kind 5"},
+    {K::String, MARK_KINDS[6].caption, "mark kind 6"}, {K::String, MARK_KINDS[7].caption, "mark kind 7"},
+    {K::String, MARK_KINDS[8].caption, "mark kind 8"}, {K::String, MARK_KINDS[9].caption, "mark kind 9"},
+    {K::String, MARK_KINDS[10].caption, "mark kind 10"},
 };
 
 } // namespace
