@@ -84,9 +84,12 @@ void CDlgExportOption::BuildGrid(CSheetPage& page)
 {
     wxWindow* placeholder = page.FindWindow(IDC_FILE_GRID);
     const wxRect rect = placeholder ? placeholder->GetRect() : wxRect(10, 40, 380, 260);
+    // Before the first layout the placeholder may not have its size yet.
+    const wxSize size = PlaceholderSize(placeholder);
     m_pGrid = new wxPropertyGridManager(placeholder ? placeholder->GetParent() : &page, wxID_ANY,
-                                        rect.GetPosition(), rect.GetSize(),
+                                        rect.GetPosition(), size,
                                         wxPG_DESCRIPTION | wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
+    m_pGrid->AddPage();
     m_pGrid->ShowHeader();
     m_pGrid->SetColumnTitle(0, "Property");
     m_pGrid->SetColumnTitle(1, "Value");

@@ -64,8 +64,9 @@ bool CDlgProfilName::OnInitDialog()
         name->SetMaxLength(PROFILE_NAME_LIMIT);
         name->ChangeValue(ToWx(m_strName));
     }
+    // A multi-line text takes no length limit here: the description is cut
+    // to its room when it is read.
     if (auto* description = GetItem<wxTextCtrl>(IDC_PROFIL_DESCRIPTION)) {
-        description->SetMaxLength(PROFILE_DESCRIPTION_LIMIT);
         description->ChangeValue(ToWx(PlainLines(m_strDescription)));
     }
     return true;
@@ -80,7 +81,7 @@ void CDlgProfilName::PressOK()
     if (result)
         m_strName = name;
     if (auto* edit = GetItem<wxTextCtrl>(IDC_PROFIL_DESCRIPTION))
-        m_strDescription = WindowsLines(FromWx(edit->GetValue()));
+        m_strDescription = WindowsLines(FromWx(edit->GetValue().Left(PROFILE_DESCRIPTION_LIMIT)));
     EndDialogModalOrNot(*this, result);
 }
 
@@ -104,9 +105,12 @@ bool CDlgProfil::OnInitDialog()
     wxWindow* placeholder = GetDlgItem(IDC_PROFIL_GRID);
     if (!m_pGrid) {
         const wxRect rect = placeholder ? placeholder->GetRect() : wxRect(10, 10, 400, 300);
+        // Before the first layout the placeholder may not have its size yet.
+        const wxSize size = PlaceholderSize(placeholder);
         wxWindow* parent = placeholder ? placeholder->GetParent() : this;
-        m_pGrid = new wxPropertyGridManager(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(),
+        m_pGrid = new wxPropertyGridManager(parent, wxID_ANY, rect.GetPosition(), size,
                                             wxPG_DESCRIPTION | wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
+        m_pGrid->AddPage();
         m_pGrid->ShowHeader();
         m_pGrid->SetColumnTitle(0, "Property");
         m_pGrid->SetColumnTitle(1, "Value");

@@ -32,7 +32,7 @@ public:
     // message when the name is empty.
     void PressOK();
 
-protected:
+    // Shows the two texts (what DoModal runs first).
     bool OnInitDialog() override;
 };
 

@@ -33,7 +33,8 @@ void CDlgPropertySheetInterface::OnInitSheet()
     if (wxWindow* ok = FindWindow(wxID_OK))
         box->SetFont(ok->GetFont());
     box->SetValue(false);
-    PlaceAt(box, row.checkBoxX);
+    // The box is as wide as a button, or as its text needs.
+    box->SetSize(row.checkBoxX, RowTop(), std::max(b.x, box->GetBestSize().x), b.y);
     PlaceAt(FindWindow(wxID_OK), row.okX);
     PlaceAt(FindWindow(wxID_CANCEL), row.cancelX);
     PlaceAt(FindWindow(wxID_APPLY), row.applyX);

@@ -35,13 +35,13 @@ CDlgSurfcheck::CDlgSurfcheck(wxWindow* parent, CMarkArray& marks)
 {
     m_pMenu = std::make_unique<wxMenu>();
     for (int kind = 0; kind < MARK_KIND_COUNT; ++kind)
-        m_pMenu->Append(ID_MARK_KIND_FIRST + kind, PackText(MarkKindCaption(kind)));
+        m_pMenu->Append(MenuItemId(ID_MARK_KIND_FIRST + kind), PackText(MarkKindCaption(kind)));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (wxWindow* button = GetDlgItem(IDC_SURFCHECK_ADD))
             PopupMenu(m_pMenu.get(), button->GetPosition() + wxPoint(0, button->GetSize().y));
     }, IDC_SURFCHECK_ADD);
-    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { AddMark(e.GetId()); }, ID_MARK_KIND_FIRST,
-         ID_MARK_KIND_FIRST + MARK_KIND_COUNT - 1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { AddMark(MenuCommand(e.GetId())); },
+         MenuItemId(ID_MARK_KIND_FIRST), MenuItemId(ID_MARK_KIND_FIRST + MARK_KIND_COUNT - 1));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteMark(); }, IDC_SURFCHECK_DELETE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndDialogModalOrNot(*this, IDOK); }, wxID_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressCancel(); }, wxID_CANCEL);
@@ -55,11 +55,13 @@ bool CDlgSurfcheck::OnInitDialog()
     if (!m_pGrid) {
         wxWindow* placeholder = GetDlgItem(IDC_SURFCHECK_GRID);
         const wxRect rect = placeholder ? placeholder->GetRect() : wxRect(10, 10, 380, 300);
+        // Before the first layout the placeholder may not have its size yet.
+        const wxSize size = PlaceholderSize(placeholder);
         wxWindow* parent = placeholder ? placeholder->GetParent() : this;
         wxSizer* sizer = placeholder ? placeholder->GetContainingSizer() : nullptr;
         if (placeholder)
             placeholder->SetId(wxID_ANY);
-        m_pGrid = new wxPropertyGrid(parent, IDC_SURFCHECK_GRID, rect.GetPosition(), rect.GetSize(),
+        m_pGrid = new wxPropertyGrid(parent, IDC_SURFCHECK_GRID, rect.GetPosition(), size,
                                      wxPG_SPLITTER_AUTO_CENTER | wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
         if (placeholder) {
             if (sizer)
@@ -82,7 +84,8 @@ void CDlgSurfcheck::AddMarkGroup(int index)
                                          wxString::Format("mark%d", index));
     SetData(group, MarkGridData(index, MARK_ITEM_GROUP));
     m_pGrid->Append(group);
-    auto* colour = new wxColourProperty(PackText(IDS_MARK_COLOUR), wxPG_LABEL, ToWxColour(mark.m_crColor));
+    auto* colour = new wxColourProperty(PackText(IDS_MARK_COLOUR), wxString::Format("mark%d.colour", index),
+                                        ToWxColour(mark.m_crColor));
     SetData(colour, MarkGridData(index, MARK_ITEM_COLOUR));
     m_pGrid->AppendIn(group, colour);
     const double bounds[2] = {mark.m_dFrom, mark.m_dTo};
@@ -90,6 +93,7 @@ void CDlgSurfcheck::AddMarkGroup(int index)
     for (int b = 0; b < 2; ++b) {
         auto* item = new CBoundedDoubleSpinProp(PackText(names[b]), bounds[b], MARK_BOUND_MIN, MARK_BOUND_MAX,
                                                 wxString(), MarkGridData(index, MARK_ITEM_FROM + b));
+        item->SetName(wxString::Format("mark%d.%s", index, b == 0 ? "from" : "to"));
         item->SetRange(MARK_BOUND_MIN, MARK_BOUND_MAX, MARK_BOUND_STEP);
         item->SetDecimals(MARK_BOUND_DECIMALS);
         m_pGrid->AppendIn(group, item);

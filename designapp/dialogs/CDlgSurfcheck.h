@@ -36,6 +36,12 @@ public:
 
     bool IsModified() const { return m_logic.IsModified(); }
     wxPropertyGrid* Grid() { return m_pGrid; }
+    // The toolkit takes menu ids below 0x7FFF: the kind commands 33009 + k
+    // are moved down by 0x8000 in the menu.
+    static int MenuItemId(int command) { return command - MENU_ID_SHIFT; }
+    static int MenuCommand(int itemId) { return itemId + MENU_ID_SHIFT; }
+    static constexpr int MENU_ID_SHIFT = 0x8000;
+
     // The menu that the button 4905 drops down.
     wxMenu* KindMenu() { return m_pMenu.get(); }
 

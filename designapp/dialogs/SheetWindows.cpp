@@ -16,6 +16,14 @@
 
 namespace brontal {
 
+namespace {
+
+// The smallest grid that shows its header, a few rows and its description.
+constexpr int PLACEHOLDER_MIN_WIDTH = 240;
+constexpr int PLACEHOLDER_MIN_HEIGHT = 180;
+
+} // namespace
+
 wxString ToWx(const CString& text)
 {
     return wxString::FromUTF8(text.GetString());
@@ -29,6 +37,16 @@ CString FromWx(const wxString& text)
 wxString PackText(UINT id)
 {
     return ToWx(AfxLoadString(id));
+}
+
+wxSize PlaceholderSize(wxWindow* placeholder)
+{
+    wxSize size(PLACEHOLDER_MIN_WIDTH, PLACEHOLDER_MIN_HEIGHT);
+    if (placeholder) {
+        size.IncTo(placeholder->GetSize());
+        size.IncTo(placeholder->GetMinSize());
+    }
+    return size;
 }
 
 // ---------------------------------------------------------------- controls

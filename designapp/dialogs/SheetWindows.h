@@ -34,6 +34,9 @@ wxString ToWx(const CString& text);
 CString FromWx(const wxString& text);
 // A text of the language pack for the toolkit.
 wxString PackText(UINT id);
+// The size that a control put in a layout placeholder's place gets: the
+// placeholder's size, at least its minimum size and a usable grid size.
+wxSize PlaceholderSize(wxWindow* placeholder);
 
 // The controls of a window, found by number among its children.
 class CWxDialogControls : public IDialogControls {
