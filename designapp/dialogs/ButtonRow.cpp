@@ -35,17 +35,18 @@ SButtonRow SpacedButtonRow(int sheetWidth, int w, int h)
     return row;
 }
 
-SInterfaceButtonRow InterfaceButtonRow(int sheetWidth, int w, int h)
+SInterfaceButtonRow InterfaceButtonRow(int sheetWidth, int w, int h, int checkBoxWidth)
 {
     const int g = Part(BUTTON_ROW_GAP, h);
     const int m = Part(INTERFACE_ROW_MARGIN, h);
+    const int extra = std::max(0, checkBoxWidth - w);
     SInterfaceButtonRow row;
-    row.sheetWidth = std::max(sheetWidth, 5 * w + 4 * g + 2 * m);
+    row.sheetWidth = std::max(sheetWidth, 5 * w + 4 * g + 2 * m + extra);
     row.checkBoxX = m;
-    row.okX = m + (w + g);
-    row.cancelX = m + 2 * (w + g);
-    row.applyX = m + 3 * (w + g);
-    row.helpX = m + 4 * (w + g);
+    row.okX = m + (w + g) + extra;
+    row.cancelX = row.okX + (w + g);
+    row.applyX = row.okX + 2 * (w + g);
+    row.helpX = row.okX + 3 * (w + g);
     return row;
 }
 

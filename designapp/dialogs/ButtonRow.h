@@ -34,7 +34,9 @@ SButtonRow SpacedButtonRow(int sheetWidth, int w, int h);
 
 // The exchange-interface sheet: the save-as-defaults check box at
 // x = 0.45h, then OK, Cancel, Apply and Help, each w + 0.2h further right;
-// the sheet is widened to 5w + 4 * 0.2h + 2 * 0.45h when narrower.
+// the sheet is widened to 5w + 4 * 0.2h + 2 * 0.45h when narrower. A check
+// box whose text needs more than w (checkBoxWidth) moves the buttons right
+// by the difference, so that it never covers OK.
 struct SInterfaceButtonRow {
     int sheetWidth = 0;
     int checkBoxX = 0;
@@ -43,6 +45,6 @@ struct SInterfaceButtonRow {
     int applyX = 0;
     int helpX = 0;
 };
-SInterfaceButtonRow InterfaceButtonRow(int sheetWidth, int w, int h);
+SInterfaceButtonRow InterfaceButtonRow(int sheetWidth, int w, int h, int checkBoxWidth = 0);
 
 } // namespace brontal

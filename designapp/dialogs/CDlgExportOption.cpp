@@ -91,6 +91,7 @@ void CDlgExportOption::BuildGrid(CSheetPage& page)
                                         wxPG_DESCRIPTION | wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
     m_pGrid->AddPage();
     m_pGrid->ShowHeader();
+    m_pGrid->SetDescBoxHeight(GRID_DESCRIPTION_HEIGHT);
     m_pGrid->SetColumnTitle(0, "Property");
     m_pGrid->SetColumnTitle(1, "Value");
     if (placeholder) {

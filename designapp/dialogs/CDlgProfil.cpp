@@ -112,6 +112,7 @@ bool CDlgProfil::OnInitDialog()
                                             wxPG_DESCRIPTION | wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
         m_pGrid->AddPage();
         m_pGrid->ShowHeader();
+        m_pGrid->SetDescBoxHeight(GRID_DESCRIPTION_HEIGHT);
         m_pGrid->SetColumnTitle(0, "Property");
         m_pGrid->SetColumnTitle(1, "Value");
         if (placeholder) {

@@ -26,15 +26,15 @@ CDlgPropertySheetInterface::CDlgPropertySheetInterface(wxWindow* parent, const C
 void CDlgPropertySheetInterface::OnInitSheet()
 {
     const wxSize b = ButtonSize();
-    const SInterfaceButtonRow row = InterfaceButtonRow(GetClientSize().x, b.x, b.y);
-    WidenTo(row.sheetWidth);
-    auto* box = new wxCheckBox(this, IDC_SAVE_AS_DEFAULTS, PackText(IDS_SAVE_AS_DEFAULTS), wxDefaultPosition,
-                               b);
+    auto* box = new wxCheckBox(this, IDC_SAVE_AS_DEFAULTS, PackText(IDS_SAVE_AS_DEFAULTS));
     if (wxWindow* ok = FindWindow(wxID_OK))
         box->SetFont(ok->GetFont());
     box->SetValue(false);
     // The box is as wide as a button, or as its text needs.
-    box->SetSize(row.checkBoxX, RowTop(), std::max(b.x, box->GetBestSize().x), b.y);
+    const int boxWidth = std::max(b.x, box->GetBestSize().x);
+    const SInterfaceButtonRow row = InterfaceButtonRow(GetClientSize().x, b.x, b.y, boxWidth);
+    WidenTo(row.sheetWidth);
+    box->SetSize(row.checkBoxX, RowTop(), boxWidth, b.y);
     PlaceAt(FindWindow(wxID_OK), row.okX);
     PlaceAt(FindWindow(wxID_CANCEL), row.cancelX);
     PlaceAt(FindWindow(wxID_APPLY), row.applyX);

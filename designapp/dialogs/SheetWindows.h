@@ -37,6 +37,8 @@ wxString PackText(UINT id);
 // The size that a control put in a layout placeholder's place gets: the
 // placeholder's size, at least its minimum size and a usable grid size.
 wxSize PlaceholderSize(wxWindow* placeholder);
+// The height of a property grid's description area, in pixels.
+inline constexpr int GRID_DESCRIPTION_HEIGHT = 56;
 
 // The controls of a window, found by number among its children.
 class CWxDialogControls : public IDialogControls {

@@ -89,6 +89,11 @@ TEST(ButtonRow, PlacesTheFiveButtonsAsEachSheetDoes)
     EXPECT_EQ(row.sheetWidth, 5 * 75 + 4 * 4 + 2 * 10);
     EXPECT_EQ((std::array<int, 5>{row.checkBoxX, row.okX, row.cancelX, row.applyX, row.helpX}),
               (std::array<int, 5>{10, 89, 168, 247, 326}));
+    // A check box text wider than a button moves the buttons and widens the sheet.
+    const SInterfaceButtonRow wide = InterfaceButtonRow(300, 75, 23, 120);
+    EXPECT_EQ(wide.sheetWidth, 5 * 75 + 4 * 4 + 2 * 10 + 45);
+    EXPECT_EQ((std::array<int, 5>{wide.checkBoxX, wide.okX, wide.cancelX, wide.applyX, wide.helpX}),
+              (std::array<int, 5>{10, 134, 213, 292, 371}));
 }
 
 // ---------------------------------------------------------------- export options

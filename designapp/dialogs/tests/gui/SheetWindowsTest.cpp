@@ -396,7 +396,9 @@ TEST_F(SheetWindows, InterfaceSheetKeepsDecimalsAndSavesDefaults)
     Show(sheet);
     PictureEveryPage(sheet, "dialogs-interface");
     const wxSize b = sheet.FindWindow(wxID_OK)->GetSize();
-    const SInterfaceButtonRow row = InterfaceButtonRow(0, b.x, b.y);
+    const SInterfaceButtonRow row =
+        InterfaceButtonRow(0, b.x, b.y, sheet.FindWindow(IDC_SAVE_AS_DEFAULTS)->GetSize().x);
+    EXPECT_LE(sheet.FindWindow(IDC_SAVE_AS_DEFAULTS)->GetRect().GetRight(), row.okX);
     EXPECT_EQ(sheet.FindWindow(IDC_SAVE_AS_DEFAULTS)->GetPosition().x, row.checkBoxX);
     EXPECT_EQ(sheet.FindWindow(wxID_OK)->GetPosition().x, row.okX);
 
