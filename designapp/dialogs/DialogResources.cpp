@@ -2,6 +2,7 @@
 // sheets ask the language pack for.
 #include "designapp/common/CResourceRegistry.h"
 
+#include "designapp/dialogs/CadFileDialogs.h"
 #include "designapp/dialogs/ExportOptionLogic.h"
 #include "designapp/dialogs/LayoutSheetLogic.h"
 #include "designapp/dialogs/ProfilDialogLogic.h"
@@ -76,6 +77,13 @@ const SResourceRequest kDialogs[] = {
     {K::Page, IDD_TITLEBLOCK_COMMON, "title block: common page"},
     {K::Page, IDD_TITLEBLOCK_MAIN, "title block: main page"},
     {K::Page, IDD_TITLEBLOCK_ADD, "title block: further entries page"},
+    // CAD file dialogs
+    {K::String, IDS_IMPORT_TITLE, "CAD import: title"},
+    {K::String, IDS_EXPORT_TITLE, "3D export: title"},
+    {K::String, IDS_CAD_FILTER, "CAD files: filter"},
+    {K::String, IDS_EXPORT_OPTIONS_BUTTON, "3D export: options button"},
+    {K::String, IDS_SHEET_EXPORT_TITLE, "drawing sheet export: title"},
+    {K::String, IDS_SHEET_EXPORT_FILTER, "drawing sheet export: filter"},
     // surface check
     {K::Dialog, IDD_SURFCHECK, "surface check dialog"},
     {K::String, IDS_MARK_COLOUR, "surface check: colour"},

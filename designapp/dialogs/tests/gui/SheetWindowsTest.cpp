@@ -5,6 +5,7 @@
 // dialog and the name dialog are answered in place of their modal loops.
 #include "designapp/common/tests/gui/ControlTestSupport.h"
 
+#include "designapp/dialogs/CadFileDialogs.h"
 #include "designapp/dialogs/CDlgExportOption.h"
 #include "designapp/dialogs/CDlgProfil.h"
 #include "designapp/dialogs/CDlgPropertySheetLayout.h"
@@ -229,6 +230,42 @@ TEST_F(SheetWindows, ExportProfileTakenOverShowsOnTheFilePageAtOnce)
     EXPECT_EQ(sheet.GetReturnCode(), IDCANCEL);
     EXPECT_EQ(options.m_nNumberFormat, 0);
     EXPECT_EQ(sheet.GetOptions().m_nNumberFormat, 7);
+}
+
+TEST_F(SheetWindows, ExportDialogOptionsButtonHandsBackOnlyAcceptedChanges)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CDocOptions options;
+    options.m_dSpacing = 100;
+    CExportOptionsHook hook(MainWindow(), options);
+    // The sheet changed and cancelled: the options stay as they were.
+    hook.m_runSheet = [](CDlgExportOption& sheet) {
+        Show(sheet);
+        Click(sheet.GetPage(CDlgExportOption::PAGE_ELEMENTS), IDC_CONTENT_PRODUCTS);
+        Turn(sheet, CDlgExportOption::PAGE_SOLID);
+        sheet.PressCancel();
+        return sheet.GetReturnCode();
+    };
+    hook.OnOptionsButton();
+    EXPECT_TRUE(hook.GetOptions().IsEqual(options));
+    // OK without a change: equal, so the document is not marked modified.
+    hook.m_runSheet = [](CDlgExportOption& sheet) {
+        Show(sheet);
+        sheet.PressOK();
+        return sheet.GetReturnCode();
+    };
+    hook.OnOptionsButton();
+    EXPECT_TRUE(hook.GetOptions().IsEqual(options));
+    // Changed and OK: the file dialog's caller gets the new options.
+    hook.m_runSheet = [](CDlgExportOption& sheet) {
+        Show(sheet);
+        Click(sheet.GetPage(CDlgExportOption::PAGE_ELEMENTS), IDC_CONTENT_PRODUCTS);
+        sheet.PressOK();
+        return sheet.GetReturnCode();
+    };
+    hook.OnOptionsButton();
+    EXPECT_FALSE(hook.GetOptions().IsEqual(options));
+    EXPECT_EQ(hook.GetOptions().m_nContent, EXPORT_PRODUCTS);
 }
 
 // ---------------------------------------------------------------- profile dialogs
