@@ -20,6 +20,8 @@ void CBoundPageLogic::Init()
         m_c.SetTextLimit(b.id, SHEET_EDIT_LIMIT);
     }
     SetRanges();
+    if (m_bFocusFirst && !m_edits.empty())
+        m_c.FocusAndSelect(m_edits.front().id);
 }
 
 void CBoundPageLogic::ShowEdits()

@@ -46,6 +46,9 @@ public:
     void AddRadioPair(int first, int second, BYTE* field) { m_radios.push_back({first, second, field}); }
     // Edits' ranges are set again each time the page is shown.
     void SetRangesOnShow(bool on) { m_bRangesOnShow = on; }
+    // The first edit gets the focus with its text selected when the page
+    // is first shown.
+    void SetFocusFirst(bool on) { m_bFocusFirst = on; }
 
     void Init() override;
     void SetActive() override;
@@ -66,6 +69,7 @@ protected:
     bool& m_sheetChanged;
     bool m_bChanged = false;
     bool m_bRangesOnShow = false;
+    bool m_bFocusFirst = true;
     std::vector<SEditBinding> m_edits;
     std::vector<SCheckBinding> m_checks;
     std::vector<SRadioPairBinding> m_radios;

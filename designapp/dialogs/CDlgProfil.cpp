@@ -96,6 +96,7 @@ CDlgProfil::CDlgProfil(wxWindow* parent, int kind, const CString& databasePath)
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseDialog(); }, IDC_PROFIL_CLOSE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseDialog(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseDialog(); });
+    SetEscapeId(IDC_PROFIL_CLOSE);
 }
 
 CDlgProfil::~CDlgProfil() = default;

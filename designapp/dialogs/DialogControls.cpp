@@ -94,6 +94,11 @@ CFloatEditLogic& CMemoryDialogControls::FloatEdit(int id)
     return edit.logic;
 }
 
+void CMemoryDialogControls::FocusAndSelect(int id)
+{
+    Edit(id).FocusAndSelectAll();
+}
+
 void CMemoryDialogControls::Type(int id, const CString& text)
 {
     SEdit& edit = Edit(id);

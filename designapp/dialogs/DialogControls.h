@@ -37,6 +37,8 @@ public:
     virtual bool IsEnabled(int id) const = 0;
     // The bounded number edit on that control, made on the first call.
     virtual CFloatEditLogic& FloatEdit(int id) = 0;
+    // Puts the focus on an edit and selects its whole text.
+    virtual void FocusAndSelect(int id) = 0;
 };
 
 // Checks the one radio button of the group that is `chosen`, unchecks the
@@ -61,6 +63,7 @@ public:
     void Enable(int id, bool on) override;
     bool IsEnabled(int id) const override;
     CFloatEditLogic& FloatEdit(int id) override;
+    void FocusAndSelect(int id) override;
 
     // What the user does: types into an edit (sets its modified flag),
     // clicks a radio button of a group (the others go off).

@@ -66,6 +66,7 @@ CLayoutPaperLogic::CLayoutPaperLogic(IDialogControls& controls, CDrawingSetting&
     // The inch edits show the same fields; their own values are set by Show.
     AddEdit({IDC_PAPER_WIDTH_IN, nullptr, "%.2f", PAPER_IN_MIN, PAPER_IN_MAX});
     AddEdit({IDC_PAPER_HEIGHT_IN, nullptr, "%.2f", PAPER_IN_MIN, PAPER_IN_MAX});
+    SetFocusFirst(false);
 }
 
 void CLayoutPaperLogic::Init()

@@ -151,6 +151,14 @@ CFloatEditLogic& CWxDialogControls::FloatEdit(int id)
     return *slot;
 }
 
+void CWxDialogControls::FocusAndSelect(int id)
+{
+    if (auto* text = dynamic_cast<wxTextCtrl*>(Find(id))) {
+        text->SetFocus();
+        text->SelectAll();
+    }
+}
+
 // ---------------------------------------------------------------- page
 
 CSheetPage::CSheetPage(wxWindow* book, UINT templateId) : m_nTemplateId(templateId), m_controls(*this)

@@ -56,6 +56,7 @@ public:
     void Enable(int id, bool on) override;
     bool IsEnabled(int id) const override;
     CFloatEditLogic& FloatEdit(int id) override;
+    void FocusAndSelect(int id) override;
 
 private:
     wxWindow* Find(int id) const;

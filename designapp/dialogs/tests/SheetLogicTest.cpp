@@ -287,6 +287,7 @@ TEST_F(SheetLogic, RollPagesBindTheirValuesAndRanges)
         bool modified = false;
         CSegmentPageLogic page(controls, k.page, r, modified);
         page.Init();
+        EXPECT_EQ(controls.GetFocusCount(SegmentPageEdits(k.page).front().id), 1);
         const CFloatEditLogic& edit = controls.FloatEdit(k.id);
         EXPECT_EQ(edit.GetMinimum(), k.min);
         EXPECT_EQ(edit.GetMaximum(), k.max);
