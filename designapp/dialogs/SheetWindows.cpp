@@ -191,7 +191,9 @@ void CSheetPage::BindKillFocus(wxWindow& parent)
             const int id = child->GetId();
             child->Bind(wxEVT_KILL_FOCUS, [this, id](wxFocusEvent& e) {
                 e.Skip();
-                if (m_logic && m_bInitialised)
+                // Focus leaves the controls while the sheet is taken down,
+                // after the records that the logic works on are gone.
+                if (m_logic && m_bInitialised && !IsBeingDeleted())
                     m_logic->Command(id, EControlEvent::KillFocus);
             });
         }
@@ -201,7 +203,7 @@ void CSheetPage::BindKillFocus(wxWindow& parent)
 
 void CSheetPage::OnCommand(wxCommandEvent& event, EControlEvent kind)
 {
-    if (m_logic && m_bInitialised)
+    if (m_logic && m_bInitialised && !IsBeingDeleted())
         m_logic->Command(event.GetId(), kind);
     else
         event.Skip();
