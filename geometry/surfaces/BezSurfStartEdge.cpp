@@ -72,9 +72,28 @@ void WriteStripRow(CBezSurf& strip, int row, CCseg& chain)
     if (nu < 1 || chain.m_SegmentCount < 1)
         return;
     chain.ResetKnots();
-    if (chain.m_SegmentCount > nu) {
-        chain.ReplaceRangeByCubic(double(nu - 1), double(chain.m_SegmentCount));
+    // Surplus segments: the shortest neighbouring pair becomes one cubic
+    // through the pair's outer control points, which stays inside their
+    // control polygon (no overshoot of the touching line).
+    while (chain.m_SegmentCount > nu) {
+        int best = 0;
+        double shortest = HUGE_VAL;
+        for (int i = 0; i + 1 < chain.m_SegmentCount; ++i) {
+            const double l = chain.GetSegmentLength(i) + chain.GetSegmentLength(i + 1);
+            if (l < shortest) {
+                shortest = l;
+                best = i;
+            }
+        }
+        const int d1 = chain.GetSegmentDegree(best);
+        const int d2 = chain.GetSegmentDegree(best + 1);
+        const CVertex pts[4] = {chain.GetSegmentPoint(best, 0), chain.GetSegmentPoint(best, std::min(1, d1)),
+                                chain.GetSegmentPoint(best + 1, std::max(0, d2 - 1)), chain.GetSegmentPoint(best + 1, d2)};
+        const int before = chain.m_SegmentCount;
+        chain.ReplaceSegments(best, best + 2, CUBIC, pts);
         chain.ResetKnots();
+        if (chain.m_SegmentCount >= before)
+            return;
     }
     while (chain.m_SegmentCount < nu) {
         int longest = 0;
