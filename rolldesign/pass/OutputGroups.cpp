@@ -405,21 +405,17 @@ void CKaliberplan::RestoreGeometryCaches()
     for (int i = 1; i < rows; ++i) {
         if (!CheckIndex(i))
             continue;
+        // A body that is not a segment joined with its mirror leaves the
+        // cache empty: the segment is built again when asked for.
         const CBezSurf& stored = *segments[size_t(k++)];
-        if (stored.m_nU % 2 != 0) {
-            drop();
-            return;
-        }
-        GetRow(i).SetCachedGeometry(SEGMENT_B, *segmentHalf(stored));
+        if (stored.m_nU % 2 == 0)
+            GetRow(i).SetCachedGeometry(SEGMENT_B, *segmentHalf(stored));
         if (i == rows - 1 && lowerSegment) {
             CBezSurf lower(*segments[size_t(k++)]);
             lower.ReverseU();
             MirrorGeo(&lower, PLANE_X);
-            if (lower.m_nU % 2 != 0) {
-                drop();
-                return;
-            }
-            GetRow(i).SetCachedGeometry(SEGMENT_A, *segmentHalf(lower));
+            if (lower.m_nU % 2 == 0)
+                GetRow(i).SetCachedGeometry(SEGMENT_A, *segmentHalf(lower));
         }
     }
 }
