@@ -219,6 +219,9 @@ void CWalzprodukt::BuildSegmentSurface(int selector)
     }
     s->ReduceDegree();
     s->ReverseU();
+    // The groove's middle lies in the plane z = 0, where the segment meets
+    // its mirror image; the fillet arcs there may stray from it by a hair.
+    s->SnapEdgeToPlane(&PLANE_Z, SIDE_U_END);
     if (IsFinite(*s))
         m_cache[SURFACE_CACHE][size_t(slot)] = std::move(s);
 }
