@@ -425,12 +425,15 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideFace(int, const char*
     const double aD1 = ClockwiseAngle(D1), aP = ClockwiseAngle(P), aP3 = ClockwiseAngle(P3);
     const double aFe = ClockwiseAngle(Fe);
     const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, {0.0, aD1, aP, aP3, phi}));
-    std::vector<CCseg*> second = {new CCseg(B, D1)};
-    for (CCseg* p : SplitArc(Rm, {aD1, aP, aP3, phi}))
-        second.push_back(p);
-    const std::unique_ptr<CCseg> inner = Chain(second);
-    const double aMid = 0.5 * (aD1 + aP);
-    const std::unique_ptr<CCseg> aux = Chain(SplitArc(Rm, {aD1, aMid, aP, aP3, phi}));
+    // Both faces take the auxiliary arc from the same cubics (the second's
+    // first part halved exactly), so that they meet along it.
+    const std::unique_ptr<CCseg> M = Chain(SplitArc(Rm, {aD1, aP, aP3, phi}));
+    if (!M)
+        return group;
+    const std::unique_ptr<CCseg> inner = Chain({new CCseg(B, D1), new CCseg(*M)});
+    auto aux = std::make_unique<CCseg>(*M);
+    aux->InsertBreakpoint(0.5 * (aux->m_Knots.GetBreakpoint(0) + aux->m_Knots.GetBreakpoint(1)));
+    aux->ResetKnots();
     // F from B to Fe about C: from the angle of B - C to that of Fe - C
     // (standard angles, clockwise).
     const double f0 = std::atan2(B.y - C.y, B.x - C.x);
@@ -500,15 +503,16 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentCenterFace(int selector, 
     const CVertex P = MeetDiagonal(E->GetPointAt(n > 1 ? 1.0 : double(n)), Rm);
     const double aD1 = ClockwiseAngle(D1), aP = ClockwiseAngle(P);
     const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, {0.0, aD1, aP, phi}));
-    std::vector<CCseg*> inner = {new CCseg(E0, D1)};
-    for (CCseg* p : SplitArc(Rm, {aD1, aP, phi}))
-        inner.push_back(p);
-    const std::unique_ptr<CCseg> innerChain = Chain(inner);
+    // The auxiliary arc split at P and at the rays through E's breakpoints;
+    // both faces take it from the same cubics, so that they meet along it.
     std::vector<double> angles = {aD1, aP};
     for (double a : rays(2, n - 1, aP, P))
         angles.push_back(a);
     angles.push_back(phi);
     const std::unique_ptr<CCseg> aux = Chain(SplitArc(Rm, angles));
+    if (!aux)
+        return group;
+    const std::unique_ptr<CCseg> innerChain = Chain({new CCseg(E0, D1), new CCseg(*aux)});
     if (auto s1 = Ruled(bore.get(), innerChain.get(), "Center1"))
         group->GetMembers().Add(s1.release());
     if (auto s2 = Ruled(aux.get(), E.get(), "Center2"))
