@@ -83,6 +83,13 @@ public:
     // After loading: the rows' cached 3D geometry from the stored groups;
     // groups that hold too few surfaces for the rows drop the 3D results.
     void RestoreGeometryCaches();
+    // One step of the length iteration of a position: the first iteration
+    // scales the length v by the target volume T over the measured volume
+    // V; later ones take the secant step through the previous length and
+    // volume, at most 5 % of v, and keep v when the volume changed by at
+    // most 1e-6.
+    static double NextPositionLength(int iteration, double v, double V, double T, double previousV,
+                                     double previousVolume);
     // Segment lengths of rows 1 to N (CWalzprodukt::ComputeSegmentLengths).
     void ComputeSegmentLengths();
     // The segment width of the stand of pass i among the roll dimensions

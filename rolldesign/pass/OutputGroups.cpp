@@ -160,6 +160,20 @@ double CKaliberplan::GetStandRollValue(int pass) const
     return m_pRollDimensions->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + (stand < 0 ? 0 : stand))];
 }
 
+double CKaliberplan::NextPositionLength(int iteration, double v, double V, double T, double previousV,
+                                        double previousVolume)
+{
+    if (iteration == 0)
+        return T * v / V;
+    if (!(std::fabs(V - previousVolume) > VOLUME_CHANGE_TOL))
+        return v;
+    double step = (v - previousV) * (T - V) / (V - previousVolume);
+    const double cap = MAX_STEP_SHARE * v;
+    if (std::fabs(step) > cap)
+        step = step < 0.0 ? -cap : cap;
+    return v + step;
+}
+
 int CKaliberplan::Build3DGroups()
 {
     Clear3DGroups();
@@ -223,16 +237,8 @@ int CKaliberplan::Build3DGroups()
                     // An empty or unmeasured position keeps its length.
                     if (!(V > 0.0) || !(T > 0.0) || !(v > 0.0) || !std::isfinite(V) || !std::isfinite(T))
                         continue;
-                    double length = v;
-                    if (!seen[size_t(j)]) {
-                        length = T * v / V;
-                    } else if (std::fabs(V - lastV[size_t(j)]) > VOLUME_CHANGE_TOL) {
-                        double step = (v - lastL[size_t(j)]) * (T - V) / (V - lastV[size_t(j)]);
-                        const double cap = MAX_STEP_SHARE * v;
-                        if (std::fabs(step) > cap)
-                            step = step < 0.0 ? -cap : cap;
-                        length = v + step;
-                    }
+                    const double length =
+                        NextPositionLength(seen[size_t(j)] ? 1 : 0, v, V, T, lastL[size_t(j)], lastV[size_t(j)]);
                     seen[size_t(j)] = 1;
                     lastV[size_t(j)] = V;
                     lastL[size_t(j)] = v;

@@ -234,3 +234,47 @@ TEST(OutputGroups, TooFewStoredSurfacesDropThe3DResults)
     // The next build makes them again.
     EXPECT_EQ(read.Build3DGroups(), 1);
 }
+
+TEST(OutputGroups, LengthStepsAreSecantStepsOfAtMostFivePercent)
+{
+    struct Case {
+        const char* name;
+        int iteration;
+        double v, V, T, vPrev, VPrev, expected;
+    };
+    const Case cases[] = {
+        {"first: scaled to the target", 0, 40.0, 800.0, 1000.0, 0.0, 0.0, 50.0},
+        {"secant step", 1, 40.0, 1000.0, 1010.0, 39.5, 990.0, 40.0 + 0.5 * 10.0 / 10.0},
+        {"capped at 5 %", 1, 40.0, 1000.0, 2000.0, 39.0, 999.0, 42.0},
+        {"capped downwards", 1, 40.0, 1000.0, 10.0, 39.0, 999.0, 38.0},
+        {"volume unchanged within 1e-6", 1, 40.0, 1000.0, 1100.0, 39.0, 1000.0 - 1e-7, 40.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(CKaliberplan::NextPositionLength(c.iteration, c.v, c.V, c.T, c.vPrev, c.VPrev), c.expected, 1e-12);
+    }
+}
+
+TEST(OutputGroups, PassesWithoutAStandShareThePreviousPlace)
+{
+    // Two passes in the first stand: pass 2 opens no stand.
+    auto plan = RoundPlan(4, {0.5, 0.35}, 5.0, false);
+    plan->m_nFirstStandPassCount = 2;
+    ASSERT_EQ(plan->BuildPassTable(), 1);
+    plan->Recalculate();
+    ASSERT_FALSE(plan->CheckIndex(2));
+    ASSERT_EQ(plan->Build3DGroups(), 1);
+    const std::vector<CGeo*> products = Members(*plan->m_p3DProducts);
+    ASSERT_EQ(int(products.size()), plan->GetRowCount());
+    const auto midZ = [&](int i) {
+        const CBox3D b = products[size_t(i)]->GetBoundingBox();
+        return 0.5 * (b.zmin + b.zmax);
+    };
+    EXPECT_NEAR(midZ(2), midZ(1), 1e-6);
+    EXPECT_NEAR(midZ(3), midZ(1) + 120.0, 1e-6);
+    int stands = 0;
+    for (int i = 1; i < plan->GetRowCount(); ++i)
+        stands += plan->CheckIndex(i) ? 1 : 0;
+    EXPECT_EQ(int(Members(*plan->m_p3DSegments).size()), stands);
+    EXPECT_EQ(stands, plan->GetRowCount() - 2);
+}
