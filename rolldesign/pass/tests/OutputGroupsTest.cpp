@@ -278,3 +278,31 @@ TEST(OutputGroups, PassesWithoutAStandShareThePreviousPlace)
     EXPECT_EQ(int(Members(*plan->m_p3DSegments).size()), stands);
     EXPECT_EQ(stands, plan->GetRowCount() - 2);
 }
+
+TEST(OutputGroups, LowerSegmentOnlyForAFlaggedLastRow)
+{
+    struct Case {
+        const char* name;
+        int flaggedRow; // -1: none; else the row whose section carries the flag
+        int extra;
+    };
+    for (const Case& c : {Case{"no flags", -1, 0}, Case{"last row", 3, 1}, Case{"earlier row", 2, 0}}) {
+        SCOPED_TRACE(c.name);
+        auto plan = RoundPlan(3, {0.5, 0.35});
+        if (c.flaggedRow >= 0)
+            plan->GetPosition(c.flaggedRow, 2)->GetSection()->m_nFlags |= SECTION_PROFILE_B;
+        ASSERT_EQ(plan->Build3DGroups(), 1);
+        int stands = 0;
+        for (int i = 1; i < plan->GetRowCount(); ++i)
+            stands += plan->CheckIndex(i) ? 1 : 0;
+        const std::vector<CGeo*> segments = Members(*plan->m_p3DSegments);
+        ASSERT_EQ(int(segments.size()), stands + c.extra);
+        if (c.extra) {
+            // The lower segment is the last row's side A, mirrored in x = 0:
+            // it lies at x <= 0 where the others lie at x >= 0.
+            EXPECT_LE(segments.back()->GetBoundingBox().xmax, 1e-6);
+            EXPECT_GE(segments.front()->GetBoundingBox().xmin, -1e-6);
+            EXPECT_NE(plan->GetRow(3).GetCachedGeometry(10), nullptr);
+        }
+    }
+}
