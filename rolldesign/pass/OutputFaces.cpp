@@ -357,7 +357,6 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type
         return group;
     const std::unique_ptr<CCseg> startEdge = Edge(*M, SIDE_V_START);
     const std::unique_ptr<CCseg> endEdge = Edge(*M, SIDE_V_END);
-    const CBezSurf& body = *M;
     group->GetMembers().Add(M.release());
 
     const CRevolveAxis axis(CLine(ORIGIN, -VEC_Z), 0.0, a, CRevolveAxis::U_AROUND_AXIS);
@@ -376,7 +375,6 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type
         loop.CloseWithLine(CLOSE_GAP);
         group->GetMembers().Add(PlanarFace(CPlane(ORIGIN, P, VEC_Z), refX, loop, "Back"));
     }
-    (void)body;
     if (!(options & 0x10)) {
         std::unique_ptr<CGroupArray> left = BuildSegmentSideFace(selector, "Leftside");
         TranslateGeoArray(*left, CVektor(0.0, 0.0, -W2));

@@ -261,3 +261,51 @@ TEST(OutputFaces, CopiesOfTheSegmentForFullAndHalfWidth)
     EXPECT_NEAR(b9.zmin, -b6.zmax, 1e-9);
     EXPECT_NEAR(b9.zmax, -b6.zmin, 1e-9);
 }
+
+TEST(OutputFaces, SegmentBodyFacesMeetAlongTheirEdges)
+{
+    auto plan = Plan(0.0);
+    CWalzprodukt& row = plan->GetRow(1);
+    std::unique_ptr<CGroupArray> body = row.BuildSideFaces(6, 15, 0);
+    const CBezSurf& M = *static_cast<CBezSurf*>(Members(*body)[0]);
+    const double rb = kBoreDiameter / 2.0;
+    const double W2 = row.m_dSegmentWidth / 2.0;
+    const double Ro = (row.m_dRollDiameter - row.m_dRollGap) / 2.0;
+    const double phi = row.GetSegmentAngle();
+    // The groove's start edge lies in the front plane x = 0, its end edge
+    // in the back plane at the segment's angle.
+    for (const CVertex& p : EdgeSamples(M, SIDE_V_START, 40))
+        EXPECT_NEAR(p.x, 0.0, kShared);
+    const CVertex end = M.PointAt(M.m_KnotsU.GetStartParam(), M.m_KnotsV.GetEndParam());
+    const double a = std::atan2(end.x, end.y);
+    for (const CVertex& p : EdgeSamples(M, SIDE_V_END, 40))
+        EXPECT_NEAR(p.x * std::cos(a) - p.y * std::sin(a), 0.0, kShared);
+    // Arcs of up to 90 degrees are single cubics: their radius strays by up
+    // to 2.7e-4 of it (a 60 degree arc by 2.5e-5).
+    const double arc = 3e-5;
+    // The side faces are ring sectors in the planes z = -W2 and z = W2
+    // between the bore and the outer radius, over the segment's angle.
+    for (const char* name : {"Leftside", "Rightside"}) {
+        SCOPED_TRACE(name);
+        auto* side = static_cast<CGroupArray*>(Find(*body, name));
+        ASSERT_NE(side, nullptr);
+        const double z = std::string(name) == "Leftside" ? -W2 : W2;
+        for (CGeo* m : Members(*side)) {
+            for (const CVertex& p : Boundary(*static_cast<CBezSurf*>(m), 20)) {
+                EXPECT_NEAR(p.z, z, 1e-9);
+                const double r = std::hypot(p.x, p.y);
+                EXPECT_GE(r, rb * (1.0 - arc));
+                EXPECT_LE(r, Ro * (1.0 + arc));
+                const double angle = std::atan2(p.x, p.y);
+                EXPECT_GE(angle, -kShared);
+                EXPECT_LE(angle, phi + kShared);
+            }
+        }
+    }
+    // The bore face runs over the same angle at the bore radius.
+    const CBezSurf* inside = Surface(Find(*body, "Inside"));
+    ASSERT_NE(inside, nullptr);
+    for (const CVertex& p : Boundary(*inside, 20))
+        EXPECT_NEAR(std::hypot(p.x, p.y), rb, rb * arc);
+    EXPECT_NEAR(a, phi, 1e-3);
+}
