@@ -77,6 +77,8 @@ const SResourceRequest g_common[] = {
     // mass distribution
     {K::String, 12049, "mass distribution: profile section"},
     {K::String, 12092, "mass distribution: prefix of a duplicated curve"},
+    {K::String, 12151, "mass distribution: progress while deriving"},
+    {K::String, 12236, "mass distribution: no surface and no mesh to derive from"},
 };
 
 
