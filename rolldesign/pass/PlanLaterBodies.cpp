@@ -8,5 +8,4 @@ __attribute__((weak)) int CKaliberplan::Build3DGroups() { return 0; }
 __attribute__((weak)) void CKaliberplan::ApplyRollDimensionsToRows() {}
 __attribute__((weak)) int CKaliberplan::PollCancel() { return 0; }
 __attribute__((weak)) void CKaliberplan::RestoreGeometryCaches() {}
-__attribute__((weak)) void CKaliberplan::CalcFirstContact() {}
 __attribute__((weak)) void CWalzprodukt::ComputePositionVolumes() {}
