@@ -38,6 +38,9 @@ constexpr double kSpanZ[3] = {-40.0, -28.0, -2.0};
 constexpr double kBaseAngle = 0.05;
 constexpr double kUntouched = 7.0; // result values a pass must not reach
 constexpr double kAngleTol = 0.002; // bisection width and mesh chords
+constexpr double kBarMeshTol = 0.05;   // triangulation of the bar written as STL
+constexpr double kBarMeshLength = 2.0;
+constexpr double kFileTol = 1e-4;      // single-precision coordinates of STL files
 
 // The angle the search should find with the stock's lower face at y.
 double ExpectedAngle(double y)
@@ -139,8 +142,54 @@ void ExpectUntouched(const CKaliberplan& plan, int row)
     EXPECT_EQ(Record(plan, row).m_values[CONTACT_RESULT_SHIFT], kUntouched);
 }
 
+
+// The whole bar of half sizes a along y and b along z over x in [0,
+// kFront], as our STL writer writes a stock body: the four quarters of its
+// side faces and of its end caps, triangulated, turned by the matrix.
+void WriteWholeBar(const std::string& path, double a, double b, const CTransMatrix& turn)
+{
+    CGroupList bar(CString("Bar"));
+    for (const double sy : {1.0, -1.0}) {
+        for (const double sz : {1.0, -1.0}) {
+            const double y = sy * a;
+            const double z = sz * b;
+            auto add = [&bar](const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11) {
+                bar.GetMembers().AddTail(new CBezSurf(p00, p10, p01, p11, CString("Face")));
+            };
+            add(CVertex(0, 0, z), CVertex(kFront, 0, z), CVertex(0, y, z), CVertex(kFront, y, z));
+            add(CVertex(0, y, 0), CVertex(kFront, y, 0), CVertex(0, y, z), CVertex(kFront, y, z));
+            for (const double x : {0.0, kFront})
+                add(CVertex(x, 0, 0), CVertex(x, y, 0), CVertex(x, 0, z), CVertex(x, y, z));
+        }
+    }
+    bar.Transform(turn);
+    bar.Triangulate(CTriParams(kBarMeshTol, kBarMeshLength, 1));
+    CSTLFile out(CString(path.c_str()), 1);
+    ASSERT_EQ(out.Export(&bar), 1);
+}
+
+CTransMatrix Turned(const CVektor& axis, double angle)
+{
+    CTransMatrix m;
+    m.ApplyRotation(axis, angle);
+    return m;
+}
+
+// The orientations in which a stock body may lie in its file.
+struct SLying {
+    const char* what;
+    CVektor axis;
+    double angle;
+};
+const SLying kLyings[] = {
+    {"along x", CVektor(0, 0, 1), 0.0},
+    {"along y", CVektor(0, 0, 1), -PI / 2.0},
+    {"along z", CVektor(0, 1, 0), -PI / 2.0},
+};
+
 class FirstContactTest : public ::testing::Test {
 protected:
+    ScratchFolder m_folder{"FirstContactTest"};
     CRecordingMessageBoxService m_boxes;
     CMessageBoxServiceScope m_scope{m_boxes};
 };
@@ -309,4 +358,96 @@ TEST_F(FirstContactTest, ProcessModesChooseTheSegmentRow)
             EXPECT_EQ(ContactAngle(*plan, 2), 3.0 * kBaseAngle);
         }
     }
+}
+
+TEST_F(FirstContactTest, ScannedStockIsTurnedCutToItsQuarterAndMatched)
+{
+    // The computed stock: the bar quarter's mesh as the calculation makes it.
+    const std::unique_ptr<CBezSurf> quarter = BarQuarter(kBarHalfY, kBarHalfZ);
+    quarter->Triangulate(CTriParams(FIRST_CONTACT_MESH_TOL, FIRST_CONTACT_MESH_LENGTH, FIRST_CONTACT_MESH_MIN_STEPS));
+    CTrirep& computed = *quarter->GetMesh();
+    computed.UpdateBoundingBox();
+
+    // The same bar, and the bar with its section turned (its quarter is the
+    // computed one mirrored across the quarter's diagonal), in every lying.
+    const struct {
+        const char* what;
+        double a, b;
+    } bars[] = {{"same section", kBarHalfY, kBarHalfZ}, {"section across", kBarHalfZ, kBarHalfY}};
+    for (const auto& bar : bars) {
+        for (const SLying& lying : kLyings) {
+            SCOPED_TRACE(std::string(bar.what) + ", " + lying.what);
+            const std::string path = m_folder.Path("bar.stl");
+            WriteWholeBar(path, bar.a, bar.b, Turned(lying.axis, lying.angle));
+            CSTLFile in(CString(path.c_str()), 0);
+            std::unique_ptr<CTrirep> read(in.ImportMesh());
+            ASSERT_NE(read, nullptr);
+            const std::unique_ptr<CTrirep> stock = PrepareScannedStock(std::move(read), computed);
+            ASSERT_NE(stock, nullptr);
+            // Only the quarter's two side faces are left: no end cap, nothing
+            // on the symmetry planes, nothing within 1 of the ends.
+            const CBox3D box = stock->GetBoundingBox();
+            EXPECT_NEAR(box.ymin, 0.0, kFileTol);
+            EXPECT_NEAR(box.ymax, kBarHalfY, kFileTol);
+            EXPECT_NEAR(box.zmin, -kBarHalfZ, kFileTol);
+            EXPECT_NEAR(box.zmax, 0.0, kFileTol);
+            EXPECT_GE(box.xmin, SCANNED_STOCK_END_MARGIN - kFileTol);
+            EXPECT_LE(box.xmax, kFront - SCANNED_STOCK_END_MARGIN + kFileTol);
+            EXPECT_GT(box.xmax - box.xmin, 0.9 * kFront);
+            for (int i = 0; i < stock->GetTriangleCount(); ++i) {
+                CVertex c[3];
+                ASSERT_TRUE(stock->m_pTriangles->GetAt(i)->GetCornerPoints(c));
+                const CVektor n = CrossProduct(c[1] - c[0], c[2] - c[0]);
+                EXPECT_LT(std::fabs(n.x), 1e-6 * VectorLength(n)) << "an end face is left";
+            }
+        }
+    }
+}
+
+TEST_F(FirstContactTest, StockFromAnStlFile)
+{
+    // A scanned bar thinner than the computed stock, so that its lower face
+    // lies higher: whole, lying along z, and with its section across.
+    constexpr double thinZ = 17.0;
+    const struct {
+        const char* what;
+        double a, b;
+        SLying lying;
+    } cases[] = {
+        {"along z", kBarHalfY, thinZ, kLyings[2]},
+        {"section across, along y", thinZ, kBarHalfY, kLyings[1]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_folder.Path("stock.stl");
+        WriteWholeBar(path, c.a, c.b, Turned(c.lying.axis, c.lying.angle));
+        std::unique_ptr<CKaliberplan> plan = ContactPlan(1);
+        *plan->GetRow(1).GetErstkontakt() = CErstkontakt(1, 0.0, kBaseAngle, CString(path.c_str()));
+        plan->CalcFirstContact();
+        const double a = ContactAngle(*plan, 1) - kBaseAngle;
+        EXPECT_NEAR(a, ExpectedAngle(kRollRadius - thinZ), kAngleTol);
+        EXPECT_GT(a, 0.0);
+        EXPECT_LT(a, FirstContactMaxAngle(kRollRadius, kStockDiameter));
+    }
+}
+
+TEST_F(FirstContactTest, UnreadableStlFileFallsBackSilently)
+{
+    const std::string empty = m_folder.Path("empty.stl");
+    std::ofstream(empty).close();
+    const std::string broken = m_folder.Path("broken.stl");
+    std::ofstream(broken) << "solid broken\nfacet normal 0 0 1\nouter loop\nvertex 1 2\n";
+    const std::string missing = m_folder.Path("missing.stl");
+    for (const std::string& path : {empty, broken, missing}) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<CKaliberplan> plan = ContactPlan(1);
+        *plan->GetRow(1).GetErstkontakt() = CErstkontakt(1, 0.0, kBaseAngle, CString(path.c_str()));
+        plan->CalcFirstContact();
+        EXPECT_NEAR(ContactAngle(*plan, 1) - kBaseAngle, ExpectedAngle(kRc), kAngleTol);
+    }
+    EXPECT_TRUE(m_boxes.GetCalls().empty());
+    // Read on its own, the broken file is reported.
+    CSTLFile in(CString(broken.c_str()), 0);
+    EXPECT_EQ(std::unique_ptr<CTrirep>(in.ImportMesh()), nullptr);
+    EXPECT_FALSE(m_boxes.GetCalls().empty());
 }
