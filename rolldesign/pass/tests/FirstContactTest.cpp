@@ -2,9 +2,9 @@
 // every row is a flat bar quarter whose lower face lies, once the
 // calculation has laid it in front of the roll, in the plane y = rc; the
 // kept span of every segment is a cylinder strip of radius 90 about the
-// roll axis covering the angles 0.2 to 0.8 on the entry side. The strip
+// roll axis covering the angles 0.2 to 0.85 on the entry side. The strip
 // crosses the plane while its trailing edge lies beyond the crossing angle
-// acos(rc / 90), so the search ends at 0.8 - acos(rc / 90).
+// acos(rc / 90), so the search ends at 0.85 - acos(rc / 90).
 #include "rolldesign/pass/FirstContact.h"
 
 #include "exchange/stl/CSTLFile.h"
@@ -33,7 +33,7 @@ constexpr double kBarHalfZ = kStockDiameter / 2.0;
 constexpr double kRc = kRollRadius - kStockDiameter / 2.0;
 constexpr double kSegmentRadius = 90.0;
 constexpr double kSegmentMissRadius = 70.0; // below the stock: never meets
-constexpr double kSpanAngles[3] = {0.0, 0.2, 0.8}; // the dropped span, then the kept one
+constexpr double kSpanAngles[3] = {0.0, 0.2, 0.85}; // the dropped span, then the kept one
 constexpr double kSpanZ[3] = {-40.0, -28.0, -2.0};
 constexpr double kBaseAngle = 0.05;
 constexpr double kUntouched = 7.0; // result values a pass must not reach
