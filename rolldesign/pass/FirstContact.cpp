@@ -47,10 +47,11 @@ void Move(CTrirep& mesh, const CVektor& d)
     mesh.Transform(m);
 }
 
-// The cached surface of a row for a selector; null when the row has none.
-CSurface* RowSurface(const CWalzprodukt& row, int selector)
+// The cached surface of a row for a selector, built on demand; null when
+// the row cannot give one.
+CSurface* RowSurface(CWalzprodukt& row, int selector)
 {
-    CGeo* geo = row.GetCachedGeometry(selector);
+    CGeo* geo = row.GetGeometry(selector);
     return geo && geo->IsSurface() ? static_cast<CSurface*>(geo) : nullptr;
 }
 
@@ -123,7 +124,7 @@ private:
 
 bool CPassContact::Run(int pass)
 {
-    const CWalzprodukt& stockRow = m_plan.GetRow(pass - 1);
+    CWalzprodukt& stockRow = m_plan.GetRow(pass - 1);
     const CErstkontakt settings = *m_plan.GetRow(pass).GetErstkontakt();
     const double front = (stockRow.GetPositionCount() > 1 ? stockRow.GetPosition(1)->GetValue(ID_OFFSET) : 0.0) +
                          stockRow.SumLengths(1);

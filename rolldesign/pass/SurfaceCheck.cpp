@@ -42,6 +42,7 @@ void CKaliberplan::CheckSurfaces(CMarkArray* marks)
 
     const std::vector<const CSurface*> surfaces = CollectSurfaces(m_p3DSegments.get());
     const int markCount = int(marks->GetSize());
+    m_bCancelled = 0;
     g_Progress.BeginSteps(PROGRESS_KIND_SURFACE_CHECK, AfxLoadString(IDS_SURFACE_CHECK_STATUS), IDS_PROGRESS_CANCEL,
                           markCount * int(surfaces.size()));
 

@@ -13,7 +13,10 @@
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
+#include "Plan3DTestSupport.h"
+#include "geometry/containers/CGroup.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/ParameterIds.h"
 
@@ -450,4 +453,78 @@ TEST_F(FirstContactTest, UnreadableStlFileFallsBackSilently)
     CSTLFile in(CString(broken.c_str()), 0);
     EXPECT_EQ(std::unique_ptr<CTrirep>(in.ImportMesh()), nullptr);
     EXPECT_FALSE(m_boxes.GetCalls().empty());
+}
+
+TEST_F(FirstContactTest, CancelStopsWithWhatTheInterruptedPassReached)
+{
+    // Escape is held; the n-th cancel question is answered Yes. Pass 1 asks
+    // after its stock, after its segment and after every bisection step;
+    // its first test (at alpha0 / 2, below the contact angle) meets, so
+    // the second midpoint is 3 alpha0 / 4.
+    const double alpha0 = FirstContactMaxAngle(kRollRadius, kStockDiameter);
+    const int pass1Questions = 2 + int(std::ceil(FirstContactStepCount(alpha0)));
+    const struct {
+        const char* what;
+        int yesAt;
+    } cases[] = {
+        {"after the stock of pass 1", 1},
+        {"after the segment of pass 1", 2},
+        {"in the first bisection step", 3},
+        {"after the stock of pass 2", pass1Questions + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CKaliberplan> plan = ContactPlan(2);
+        m_boxes.Clear();
+        for (int i = 1; i < c.yesAt; ++i)
+            m_boxes.QueueAnswer(IDNO);
+        m_boxes.QueueAnswer(IDYES);
+        CRecordingHostHooks hooks;
+        hooks.SetKeyDown(VK_ESCAPE, true);
+        {
+            const CHostHooksScope scope(hooks);
+            plan->CalcFirstContact();
+        }
+        EXPECT_EQ(int(m_boxes.GetCalls().size()), c.yesAt); // no question after the Yes
+        EXPECT_EQ(m_boxes.GetBeeps().size(), 1u);
+        EXPECT_EQ(plan->m_bCancelled, 1);
+        ExpectUntouched(*plan, 2);
+        if (c.yesAt <= 2) {
+            ExpectUntouched(*plan, 1);
+        } else if (c.yesAt == 3) {
+            EXPECT_DOUBLE_EQ(ContactAngle(*plan, 1), 2.0 * kBaseAngle + 0.75 * alpha0);
+            EXPECT_DOUBLE_EQ(Record(*plan, 1).m_values[CONTACT_RESULT_SHIFT], 0.75 * alpha0 * kRc - kFront);
+        } else {
+            EXPECT_NEAR(ContactAngle(*plan, 1) - 2.0 * kBaseAngle, ExpectedAngle(kRc), kAngleTol);
+        }
+    }
+}
+
+TEST_F(FirstContactTest, GeneratedPlanWithAStockBodyFromOurStlWriter)
+{
+    std::unique_ptr<CKaliberplan> plan = plan3d_test::RoundPlan(2, {0.7, 0.6});
+    ASSERT_EQ(plan->Build3DGroups(), 1);
+    const double alpha0 = FirstContactMaxAngle(plan3d_test::kRollDiameter / 2.0, plan->GetRow(0).GetMaxWidth());
+    ASSERT_GT(alpha0, 0.0);
+    plan->CalcFirstContact();
+    for (int p = 1; p <= plan->m_nPassCount; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_GT(ContactAngle(*plan, p), 0.0);
+        EXPECT_LT(ContactAngle(*plan, p), alpha0);
+    }
+
+    // The whole stock body, written lying along z.
+    std::unique_ptr<CGroupArray> body = plan->GetRow(0).BuildSurfaceGroup(15);
+    ASSERT_NE(body, nullptr);
+    body->Transform(Turned(CVektor(0, 1, 0), -PI / 2.0));
+    body->Triangulate(CTriParams(kBarMeshTol, kBarMeshLength, 1));
+    const std::string path = m_folder.Path("stock-body.stl");
+    {
+        CSTLFile out(CString(path.c_str()), 1);
+        ASSERT_EQ(out.Export(body.get()), 1);
+    }
+    *plan->GetRow(1).GetErstkontakt() = CErstkontakt(1, 0.0, 0.0, CString(path.c_str()));
+    plan->CalcFirstContact();
+    EXPECT_GT(ContactAngle(*plan, 1), 0.0);
+    EXPECT_LT(ContactAngle(*plan, 1), alpha0);
 }

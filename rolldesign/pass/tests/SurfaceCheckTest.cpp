@@ -3,8 +3,12 @@
 // kinked pair, placed in the plan's segment group.
 #include "rolldesign/pass/SurfaceCheck.h"
 
+#include "Plan3DTestSupport.h"
+
+#include "exchange/ReaderMessages.h"
 #include "geometry/core/CProgressReporter.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "rolldesign/pass/CKaliberplan.h"
@@ -14,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -91,6 +96,7 @@ protected:
     {
         AfxGetLanguageStringTable().Set(IDS_SURFACE_CHECK_COUNT, "%d points found.");
         AfxGetLanguageStringTable().Set(IDS_SURFACE_CHECK_STATUS, "Checking");
+        AfxGetLanguageStringTable().Set(IDS_PROGRESS_CANCEL, "Cancel?");
         m_plan.m_bHasPlan = 1;
         m_plan.m_bHas3D = 1;
         m_plan.m_p3DSegments = std::make_unique<CGroupList>(CString("3D-Segments"));
@@ -203,4 +209,67 @@ TEST_F(SurfaceCheckTest, ACopiedOrAssignedPlanCarriesNoResult)
     EXPECT_EQ(copy.GetCheckResult(), nullptr);
     m_plan = CKaliberplan();
     EXPECT_EQ(m_plan.GetCheckResult(), nullptr);
+}
+
+TEST_F(SurfaceCheckTest, CancelLeavesNoResult)
+{
+    AddSegment(KinkedPair(kKinkDegrees));
+    AddSegment(CylinderQuarter());
+    CMarkArray marks;
+    marks.Add(CMarkitem(0, ISO_KINK_U, 5.0, 15.0));
+    marks.Add(CMarkitem(0, ISO_RADIUS_U, -55.0, -45.0));
+    m_plan.CheckSurfaces(&marks);
+    ASSERT_NE(m_plan.GetCheckResult(), nullptr);
+    m_boxes.Clear();
+
+    // Escape held: the first question is answered No, the second Yes.
+    CRecordingHostHooks hooks;
+    hooks.SetKeyDown(VK_ESCAPE, true);
+    m_boxes.QueueAnswer(IDNO);
+    m_boxes.QueueAnswer(IDYES);
+    {
+        const CHostHooksScope scope(hooks);
+        m_plan.CheckSurfaces(&marks);
+    }
+    EXPECT_EQ(m_plan.GetCheckResult(), nullptr);
+    EXPECT_EQ(m_plan.m_bCancelled, 1);
+    ASSERT_EQ(m_boxes.GetCalls().size(), 2u); // the two questions, no count
+    for (const auto& call : m_boxes.GetCalls()) {
+        EXPECT_EQ(call.type & MB_TYPEMASK, MB_YESNO);
+        EXPECT_EQ(call.text, CString("Cancel?\nChecking"));
+    }
+    EXPECT_FALSE(g_Progress.IsActive());
+
+    // The next check starts afresh.
+    m_boxes.Clear();
+    m_plan.CheckSurfaces(&marks);
+    EXPECT_EQ(m_plan.m_bCancelled, 0);
+    ASSERT_NE(m_plan.GetCheckResult(), nullptr);
+    EXPECT_EQ(m_plan.GetCheckResult()->GetSize(), 4);
+}
+
+TEST_F(SurfaceCheckTest, SegmentsOfAGeneratedPlan)
+{
+    std::unique_ptr<CKaliberplan> plan = plan3d_test::RoundPlan(2, {0.7, 0.6});
+    ASSERT_EQ(plan->Build3DGroups(), 1);
+    std::vector<int> patches;
+    plan->m_p3DSegments->VisitMembers([&patches](CGeo& g) {
+        if (g.IsSurface())
+            patches.push_back(g.GetPatchCount());
+        return true;
+    });
+    ASSERT_FALSE(patches.empty());
+    CMarkArray marks;
+    marks.Add(CMarkitem(0, ISO_KINK_UV, 0.0, 180.0));
+    marks.Add(CMarkitem(0, ISO_RADIUS_UV, -1e300, 1e300)); // every sample, once per direction
+    plan->CheckSurfaces(&marks);
+    const CVertexMatrix* result = plan->GetCheckResult();
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->GetSize(), INT_PTR(2 * patches.size()));
+    for (size_t s = 0; s < patches.size(); ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(result->GetAt(INT_PTR(2 * s + 1))->GetSize(), 2 * kGridPoints * patches[s]);
+    }
+    ASSERT_EQ(m_boxes.GetCalls().size(), 1u);
+    EXPECT_EQ(m_boxes.GetCalls()[0].type & MB_ICONMASK, MB_ICONERROR);
 }
