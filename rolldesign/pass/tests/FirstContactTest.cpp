@@ -192,6 +192,8 @@ const SLying kLyings[] = {
 
 class FirstContactTest : public ::testing::Test {
 protected:
+    // A cancel stays with the progress reporter until its next reset.
+    void TearDown() override { g_Progress.Command(PROGRESS_RESET); }
     ScratchFolder m_folder{"FirstContactTest"};
     CRecordingMessageBoxService m_boxes;
     CMessageBoxServiceScope m_scope{m_boxes};

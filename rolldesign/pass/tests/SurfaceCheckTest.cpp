@@ -92,6 +92,8 @@ std::unique_ptr<CBezSurf> TrimmedPair(bool band)
 
 class SurfaceCheckTest : public ::testing::Test {
 protected:
+    // A cancel stays with the progress reporter until its next reset.
+    void TearDown() override { g_Progress.Command(PROGRESS_RESET); }
     void SetUp() override
     {
         AfxGetLanguageStringTable().Set(IDS_SURFACE_CHECK_COUNT, "%d points found.");
