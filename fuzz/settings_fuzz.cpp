@@ -24,7 +24,7 @@
 #include "FuzzSupport.h"
 #include "designapp/CRecentFileList.h"
 #include "designapp/CTipReader.h"
-#include "designapp/CToolbarState.h"
+#include "designapp/common/CToolbarState.h"
 #include "designapp/DrawingFont.h"
 #include "platform/Profile.h"
 

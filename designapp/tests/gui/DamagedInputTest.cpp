@@ -10,7 +10,7 @@
 #include "designapp/CBrontalDocManager.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/CRecentFileList.h"
-#include "designapp/CToolbarState.h"
+#include "designapp/common/CToolbarState.h"
 #include "designapp/common/CSplashWnd.h"
 
 #include "platform/Profile.h"
