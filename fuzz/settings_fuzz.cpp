@@ -22,7 +22,7 @@
 #include "CWalzenabmessung.h"
 #include "CWalzprodukt.h"
 #include "FuzzSupport.h"
-#include "designapp/CRecentFileList.h"
+#include "designapp/common/CRecentFileList.h"
 #include "designapp/CTipReader.h"
 #include "designapp/common/CToolbarState.h"
 #include "designapp/DrawingFont.h"

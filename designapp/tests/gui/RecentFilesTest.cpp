@@ -6,7 +6,7 @@
 #include "designapp/CBrontalApp.h"
 #include "designapp/CBrontalDocManager.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/CRecentFileList.h"
+#include "designapp/common/CRecentFileList.h"
 #include "designapp/common/CommandIds.h"
 
 #include "platform/Profile.h"
