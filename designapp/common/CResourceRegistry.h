@@ -26,6 +26,9 @@ public:
     // Asked for by the design program only; defined by the design program
     // (designapp/DesignResources.cpp), where its names are.
     static std::span<const SResourceRequest> DesignProgram();
+    // Asked for by the viewer only; defined by the viewer
+    // (viewer/app/QapResources.cpp).
+    static std::span<const SResourceRequest> Viewer();
 };
 
 // The names under which packs hold their XRC objects.
