@@ -3,6 +3,8 @@
 #include "designapp/common/CommandIds.h"
 #include "viewer/app/QapCommands.h"
 
+#include "platform/MessageBox.h"
+
 namespace qap {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQapDocument, wxDocument);
@@ -50,6 +52,23 @@ void CQapDocument::Modify(bool modified)
 {
     m_pDoc->SetModifiedFlag(modified);
     wxDocument::Modify(modified);
+}
+
+bool CQapDocument::OnSaveModified()
+{
+    if (!IsModified())
+        return true;
+    CString question;
+    question.Format("Save changes to %s?", GetUserReadableName().utf8_string().c_str());
+    switch (AfxMessageBox(question.GetString(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return Save();
+    case IDNO:
+        Modify(false);
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CQapDocument::IsCommandEnabled(UINT command) const

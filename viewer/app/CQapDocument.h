@@ -22,6 +22,9 @@ public:
     const CQapDoc& Doc() const { return *m_pDoc; }
 
     bool IsModified() const override;
+    // Asks through the message service whether to save a changed document:
+    // Yes saves, No drops the changes, Cancel keeps the document open.
+    bool OnSaveModified() override;
     void Modify(bool modified) override;
 
     // The dialogs of the document's commands, for every document of the

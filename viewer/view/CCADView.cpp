@@ -154,7 +154,10 @@ bool CCADView::OnCreate(wxDocument* doc, long flags)
 
 bool CCADView::OnClose(bool deleteWindow)
 {
-    if (!wxView::OnClose(deleteWindow))
+    // Only the document's last window closes the document (and asks to save).
+    wxDocument* doc = GetDocument();
+    const bool lastView = !doc || doc->GetViewsVector().size() <= 1;
+    if (lastView && !wxView::OnClose(deleteWindow))
         return false;
     if (MakeCurrent() && m_bListsBuilt)
         glDeleteLists(kCharacterListBase, kCharacterListCount);
@@ -239,6 +242,7 @@ void CCADView::PaintFrame()
     if (m_cx <= 0 || m_cy <= 0)
         return;
     glScissor(0, 0, m_cx, m_cy);
+    ++m_nFrames;
     DrawFrame();
     glFinish();
     if (BeforeSwapHook())
@@ -248,6 +252,7 @@ void CCADView::PaintFrame()
 
 void CCADView::Invalidate()
 {
+    ++m_nInvalidations;
     if (m_pCanvas)
         m_pCanvas->Refresh(false);
 }

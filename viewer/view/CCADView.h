@@ -89,6 +89,9 @@ public:
     SViewOrientation m_Orientation;
     CTransMatrix m_ViewMatrix;
     CVertex m_RotationCentre;
+    // Frames drawn and invalidations asked for (statistics and tests).
+    int m_nFrames = 0;
+    int m_nInvalidations = 0;
 
     // ---- the window ----
     bool OnCreate(wxDocument* doc, long flags) override;

@@ -554,9 +554,12 @@ void CQapView::DrawFrame()
     float background[3];
     m_pColors->GetColorF(COLOR_BACKGROUND, background);
     glClearColor(background[0], background[1], background[2], 1.0f);
-    // 5. The back buffer.
+    // 5. The back buffer. Every frame starts unlit and without depth test,
+    // so that a frame does not depend on the mode of the one before.
     glDrawBuffer(GL_BACK);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
     // 6. The scene pass, timed.
     const Clock::time_point start = Clock::now();
     if (doc)

@@ -156,6 +156,9 @@ void ShutDown()
     g_ended = true;
     brontal::CSplashWnd::Hide();
     if (App().GetMainFrame()) {
+        // Changed documents are dropped.
+        Boxes().QueueAnswer(IDNO);
+        Boxes().QueueAnswer(IDNO);
         if (wxDocManager* manager = App().GetDocManager())
             manager->CloseDocuments(true);
         Pump();
