@@ -16,12 +16,16 @@ test_pkgs="xvfb xauth locales fonts-dejavu-core
 # The fuzz entry points need clang and its runtimes (libFuzzer, the
 # sanitizers); the real files of the tests serve as seeds when present.
 fuzz_pkgs="clang libclang-rt-dev"
+# The viewer's benchmark: f3d renders the same mesh for comparison; bc and
+# time measure.
+bench_pkgs="xvfb xauth f3d bc time"
 
 case "$what" in
   build) pkgs=$build_pkgs ;;
   test)  pkgs=$test_pkgs ;;
   fuzz)  pkgs=$fuzz_pkgs ;;
-  *) echo "usage: $0 build|test|fuzz" >&2; exit 2 ;;
+  bench) pkgs=$bench_pkgs ;;
+  *) echo "usage: $0 build|test|fuzz|bench" >&2; exit 2 ;;
 esac
 
 missing=""

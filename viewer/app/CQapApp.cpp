@@ -11,7 +11,10 @@
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapDocManager.h"
 #include "viewer/app/CQapDocument.h"
+#include "viewer/model/CQapDoc.h"
 #include "viewer/model/ViewerUnits.h"
+
+#include "geometry/containers/CGroup.h"
 #include "viewer/view/CQapView.h"
 
 #include "platform/MessageBox.h"
@@ -22,9 +25,17 @@
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 namespace qap {
 
-CQapApp::CQapApp()
+namespace {
+constexpr int CAD_TYPE_STL = 4; // the import's file type of STL
+} // namespace
+
+CQapApp::CQapApp() : m_started(std::chrono::steady_clock::now())
 {
     SetAppName("qap");
     SetAppDisplayName("Qap");
@@ -134,7 +145,51 @@ bool CQapApp::InitInstance()
     m_pMainFrame->UpdateUnitPane();
     brontal::CSplashWnd::BringToTop();
     m_pMainFrame->Update();
+    if (const char* bench = std::getenv("QAP_BENCH")) {
+        m_strBenchmark = bench;
+        Bind(wxEVT_IDLE, &CQapApp::RunBenchmarkWhenDrawn, this);
+    }
     return true;
+}
+
+void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
+{
+    event.Skip();
+    auto* view = m_pDocManager ? dynamic_cast<CQapView*>(m_pDocManager->GetCurrentView()) : nullptr;
+    if (!view || view->m_nFrames == 0) {
+        event.RequestMore();
+        return;
+    }
+    Unbind(wxEVT_IDLE, &CQapApp::RunBenchmarkWhenDrawn, this);
+    // The file of the measurement is imported as the import command does,
+    // into the shaded view.
+    view->OnDisplayMode(int(ID_MODE_SHADED));
+    if (const char* file = std::getenv("QAP_BENCH_FILE")) {
+        if (CQapDoc* doc = view->Doc()) {
+            if (CGroupList* group = doc->ReadCadFile(CAD_TYPE_STL, file)) {
+                doc->m_pRoot->GetMembers().AddTail(group);
+                doc->RebuildMarked(true);
+            }
+            doc->NotifyChange(CHANGE_GEOMETRY);
+        }
+    }
+    view->Redraw();
+    const double firstFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+    std::printf("first shaded frame: %.3f s after start (scene pass %.3f s)\n", firstFrame, view->LastFrameSeconds());
+    if (m_strBenchmark == "turn") {
+        view->Redraw(); // the display lists are built: the turn measures drawing alone
+        const auto start = std::chrono::steady_clock::now();
+        constexpr int kSteps = CQapView::kAnimationSteps;
+        for (int i = 0; i < kSteps; ++i)
+            view->RotateBy(1, 0, CQapView::kAnimationIncrement, false);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("turn of 90 degrees: %d frames in %.3f s, %.1f frames per second\n", kSteps, seconds,
+                    kSteps / seconds);
+    }
+    std::fflush(stdout);
+    for (wxDocument* doc : m_pDocManager->GetDocumentsVector())
+        doc->Modify(false);
+    m_pMainFrame->Close(true);
 }
 
 int CQapApp::ExitInstance()

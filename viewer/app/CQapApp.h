@@ -8,6 +8,7 @@
 
 #include <wx/app.h>
 
+#include <chrono>
 #include <string>
 
 class wxDocManager;
@@ -48,10 +49,18 @@ public:
     void ShowAbout();
     void ShowSupportMessage();
 
+    // The measurements of `make bench` (environment QAP_BENCH): "first-frame"
+    // ends the program once the active view has drawn its first frame;
+    // "turn" then turns it by 90 degrees in 45 steps and prints the frames
+    // per second and the peak memory before it ends.
+    void RunBenchmarkWhenDrawn(wxIdleEvent& event);
+
 private:
     std::string m_strProgramDir;
     CQapCommandLine m_cmdInfo;
     wxDocManager* m_pDocManager = nullptr;
+    std::string m_strBenchmark;
+    std::chrono::steady_clock::time_point m_started;
     CMainFrame* m_pMainFrame = nullptr;
 };
 
