@@ -74,6 +74,11 @@ const SResourceRequest g_common[] = {
     {K::String, IDS_EDIT_NOT_A_NUMBER, "numeric edit: not a number"},
     {K::String, IDS_EDIT_ABOVE_MAXIMUM, "numeric edit: above the maximum"},
     {K::String, IDS_EDIT_BELOW_MINIMUM, "numeric edit: below the minimum"},
+    // mass distribution
+    {K::String, 12049, "mass distribution: profile section"},
+    {K::String, 12092, "mass distribution: prefix of a duplicated curve"},
+    {K::String, 12151, "mass distribution: progress while deriving"},
+    {K::String, 12236, "mass distribution: no surface and no mesh to derive from"},
 };
 
 

@@ -1,0 +1,3 @@
+#include "CSMonitor.h"
+
+void CSMonitor::BuildDimensions() {}

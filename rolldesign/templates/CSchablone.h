@@ -1,0 +1,129 @@
+// A groove template: a flat plate whose edge is a groove contour, kept as
+// outline parts (curves) with one style word each and the dimension
+// annotations of its drawing. The base of the cross-section, mid-section
+// and monitor templates.
+//
+// Archive (runtime class "CSchablone", versionable schema 0):
+//   int32 1 (ignored on reading); int32 the part count (0 without a part
+//   array); when the count is not 0: BYTE Kind, Name, int32 PassNumber,
+//   StandNumber, SetIndex, Number, then the objects Parts (CObArray),
+//   PartStyles (CWordArray) and Annotations (CObArray or null).
+// Loading reads into temporaries and takes them over only when the whole
+// record was read; Origin comes back as zero. A non-zero count needs a
+// non-empty part list of curves and one style word per part.
+#pragma once
+
+#include "OwnedObArray.h"
+
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CVertex.h"
+#include "platform/CArray.h"
+#include "platform/CObject.h"
+#include "platform/CString.h"
+
+#include <memory>
+
+class CBem;
+class CGeo;
+
+// Template kinds.
+enum ETemplateKind : BYTE {
+    TEMPLATE_MID_SECTION = 0,
+    TEMPLATE_AT_POSITION = 1,
+    TEMPLATE_AT_END_STATION = 2,
+    TEMPLATE_MID_WAY = 3,
+    TEMPLATE_KIND_4 = 4, // accepted by the scale and hatch tables; never built
+    TEMPLATE_LAYER_FRAME = 5,
+    TEMPLATE_LAYER_BORDER = 6,
+    TEMPLATE_LAYER_CUT_AND_BEND = 7,
+    TEMPLATE_LAYER_TITLE_BLOCK = 8,
+    TEMPLATE_PLAIN = 9,
+    TEMPLATE_MONITOR_TURNED = 10,
+    TEMPLATE_MONITOR = 11,
+    TEMPLATE_MONITOR_CORNERS = 12,
+    // Products with flagged sections: the set of side code 74 ...
+    TEMPLATE_MID_SECTION_A = 13,
+    TEMPLATE_AT_POSITION_A = 17,
+    TEMPLATE_AT_END_STATION_A = 18,
+    TEMPLATE_MID_WAY_A = 19,
+    // ... and the set of side code 70.
+    TEMPLATE_MID_SECTION_B = 14,
+    TEMPLATE_AT_POSITION_B = 20,
+    TEMPLATE_AT_END_STATION_B = 21,
+    TEMPLATE_MID_WAY_B = 22,
+};
+
+bool IsMidSectionKind(int kind);    // 0, 13, 14
+bool IsPositionKind(int kind);      // 1, 17, 20
+bool IsEndStationKind(int kind);    // 2, 18, 21
+bool IsMidWayKind(int kind);        // 3, 19, 22
+bool IsCrossSectionKind(int kind);  // any of the three above
+
+// Style word bits of the outline parts.
+enum ETemplateStyle : WORD {
+    STYLE_THICK = 0x1,
+    STYLE_HIDDEN = 0x2,
+    STYLE_THIN_4 = 0x4,
+    STYLE_CENTRE = 0x8,
+    STYLE_THIN_20 = 0x20,
+    STYLE_THIN_40 = 0x40,
+    STYLE_BLUE = 0x100,
+    STYLE_RED = 0x200,
+    STYLE_GREY = 0x400,
+    STYLE_HATCHED = 0x8000,
+    // The words the builders use.
+    STYLE_THIN_LINE = 0x64,
+    STYLE_HATCHED_OUTLINE = STYLE_HATCHED | STYLE_THICK,
+};
+
+class CSchablone : public CObject {
+    DECLARE_SERIAL(CSchablone)
+public:
+    CSchablone();
+    CSchablone(const CSchablone&) = delete;
+    CSchablone& operator=(const CSchablone&) = delete;
+    ~CSchablone() override;
+
+    void Serialize(CArchive& ar) override;
+
+    // Marks at the given stations (mid-section templates); nothing here.
+    virtual void BuildFromPositions(int count, const double* stations, const CString* labels);
+    // The automatic dimensions from the outline; nothing here.
+    virtual void BuildDimensions();
+    // Index in the second list of the template this one repeats; 0 here.
+    virtual int GetNumber() const;
+    virtual void SetNumber(int number);
+    // Station on the roll; 0.0 here.
+    virtual double GetStation() const;
+
+    // Union of the parts' 2D boxes, with withAnnotations 1 also of the
+    // annotations' extents at the scale. No part: the invalid-argument
+    // exception.
+    CBox2D GetBoundingBox(int withAnnotations, double scale) const;
+
+    // Appends, creating the arrays on first use; the template owns them.
+    void AddPart(std::unique_ptr<CGeo> part, WORD style);
+    void AddAnnotation(std::unique_ptr<CBem> annotation);
+
+    int GetPartCount() const;
+    CGeo* GetPart(int i) const;
+    WORD GetPartStyle(int i) const;
+    int GetAnnotationCount() const;
+    CBem* GetAnnotation(int i) const;
+    const CString& GetName() const { return Name; }
+
+    BYTE Kind = TEMPLATE_PLAIN;
+    CString Name;
+    int PassNumber = 0;
+    int StandNumber = 0;
+    int SetIndex = 0;
+    int Number = 0;
+    CVertex Origin;
+    std::unique_ptr<COwnedObArray> Parts;
+    std::unique_ptr<CWordArray> PartStyles;
+    std::unique_ptr<COwnedObArray> Annotations;
+
+protected:
+    // The CSchablone part of the archive (subclasses call it first).
+    void SerializeTemplate(CArchive& ar);
+};
