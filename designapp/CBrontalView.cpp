@@ -224,12 +224,7 @@ void CBrontalView::OnViewCommand(UINT command)
                     doc->Model().GetDialogs()->EmptyViewNotice(notice->text1, notice->text2, notice->bitmap);
             return;
         }
-        switch (command) {
-        case CMD_ZOOM_BOX:
-        case CMD_CURSOR_POINT:
-        case CMD_DRAG: m_pLogic->OnStartInteraction(int(command)); break;
-        default: break; // the navigation's commands come with it
-        }
+        m_pLogic->OnNavigationCommand(command);
     });
 }
 
@@ -365,6 +360,11 @@ void CBrontalView::OverlayChanged()
             m_pCanvas->SetCursor(wxNullCursor);
         m_pCanvas->Refresh(false);
     }
+}
+
+void CBrontalView::Invalidate()
+{
+    InvalidateScene();
 }
 
 void CBrontalView::SetFocus()

@@ -51,6 +51,7 @@ public:
     void PostResult(int command, int event) override;
     void OverlayChanged() override;
     void SetFocus() override;
+    void Invalidate() override;
     CSize GetClientSize() const override;
 
     // Paints the scene into the back buffer and the window (the canvas's

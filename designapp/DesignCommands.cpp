@@ -102,9 +102,9 @@ const CDesignCommandTable& DesignCommands()
         {Own(ID_VIEW_DRAG, G::Drag), D, R::Document, ViewCommand},
         {Own(ID_VIEW_PERSPECTIVE, G::Perspective), D},
         {Own(ID_VIEW_ZOOM_BOX, G::ZoomBox), D, R::Document, ViewCommand},
-        {Own(ID_VIEW_ZOOM_BACK, G::ZoomBack), D},
+        {Own(ID_VIEW_ZOOM_BACK, G::ZoomBack), D, R::Document, ViewCommand},
         {Own(ID_VIEW_CENTRE, G::CentreOnPoint), D, R::Document, ViewCommand},
-        {Own(ID_VIEW_FIT, G::Fit), D},
+        {Own(ID_VIEW_FIT, G::Fit), D, R::Document, ViewCommand},
         // tool bar E: windows
         {SharedCommand(ID_WINDOW_NEW), E, R::Document, [](CMainFrame& frame, UINT) { frame.NewWindow(); }},
         {Own(ID_WINDOW_CLOSE, G::CloseWindow), E, R::Document, ViewCommand},

@@ -6,6 +6,7 @@
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CBox3D.h"
 #include "platform/CDC.h"
+#include "platform/CRecordingDC.h"
 #include "platform/GdiObjects.h"
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
@@ -290,9 +291,68 @@ void CMainView::ApplyFramedMapping(CDC3D& dc, int mapMode, const RECT* printRect
     dc.SetViewportOrg((area.left + area.right) / 2, (area.top + area.bottom) / 2);
 }
 
-void CMainView::HandleResult(int /*command*/, int /*event*/)
+void CMainView::HandleResult(int command, int event)
 {
-    // Zoom, recentre, drag steps and picking come with the navigation.
+    if (command == CMD_ZOOM_BOX && event == EVENT_LBUTTONDOWN)
+        ZoomToBox();
+    else if (command == CMD_CURSOR_POINT && event == EVENT_LBUTTONDOWN)
+        RecentreOnPoint();
+    // Drag steps and picking come with the navigation's rotation.
+}
+
+void CMainView::ZoomToBox()
+{
+    CRecordingDC probe;
+    std::unique_ptr<CDC3D> dc = CreateDC3D(&probe);
+    RECT box = m_rcZoom;
+    dc->DPtoLP(&box);
+    PushZoom(m_ptWindowOrg, m_szWindowExt);
+    m_szWindowExt = CSize(box.right - box.left, box.top - box.bottom);
+    m_ptWindowOrg = CPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    Platform().Invalidate();
+}
+
+void CMainView::RecentreOnPoint()
+{
+    CRecordingDC probe;
+    std::unique_ptr<CDC3D> dc = CreateDC3D(&probe);
+    POINT p = m_ptInteraction;
+    dc->DPtoLP(&p);
+    m_ptWindowOrg = CPoint(p.x, p.y);
+    Platform().Invalidate();
+}
+
+bool CMainView::OnZoomBack()
+{
+    POINT origin;
+    SIZE extent;
+    if (!PopZoom(origin, extent))
+        return false;
+    m_ptWindowOrg = CPoint(origin.x, origin.y);
+    m_szWindowExt = CSize(extent.cx, extent.cy);
+    Platform().Invalidate();
+    return true;
+}
+
+void CMainView::OnFit()
+{
+    ClearZoomHistory();
+    m_szWindowExt = m_szInitialWindowExt;
+    m_ptWindowOrg = m_ptInitialWindowOrg;
+    OnInitialUpdate();
+    Platform().Invalidate();
+}
+
+void CMainView::OnNavigationCommand(UINT command)
+{
+    switch (command) {
+    case CMD_ZOOM_BOX:
+    case CMD_CURSOR_POINT:
+    case CMD_DRAG: OnStartInteraction(int(command)); break;
+    case CMD_ZOOM_BACK: OnZoomBack(); break;
+    case CMD_FIT: OnFit(); break;
+    default: break;
+    }
 }
 
 } // namespace brontal

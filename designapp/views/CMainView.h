@@ -86,6 +86,17 @@ public:
 
     // Results of interactions (posted 0x403): the navigation's handlers.
     void HandleResult(int command, int event) override;
+    // 16103 result: the stored device rectangle becomes the visible extent
+    // (the earlier one goes onto the zoom history).
+    void ZoomToBox();
+    // 16105 result: the stored device point becomes the view centre.
+    void RecentreOnPoint();
+    // 16104: back to the newest zoom of the history; false when empty.
+    bool OnZoomBack();
+    // 16106: the whole scene again.
+    void OnFit();
+    // A view command other than the modes (16103 to 16106, 16921).
+    void OnNavigationCommand(UINT command);
 
     // Named numbers of the mapping.
     static constexpr int kModelScale = 1000;    // logical units per millimetre

@@ -46,6 +46,8 @@ public:
     // The interaction's crosses changed: the overlay is redrawn.
     virtual void OverlayChanged() = 0;
     virtual void SetFocus() = 0;
+    // The whole view is repainted.
+    virtual void Invalidate() = 0;
     // The client rectangle's width and height.
     virtual CSize GetClientSize() const = 0;
 };

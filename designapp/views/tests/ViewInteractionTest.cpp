@@ -4,7 +4,10 @@
 #include "designapp/views/CViewCAD.h"
 
 #include "designapp/document/CDesignDocument.h"
+#include "geometry/containers/CGeoArray.h"
 #include "geometry/containers/CGroup.h"
+#include "geometry/primitives/CGeoVertex.h"
+#include "designapp/DrawingFont.h"
 #include "platform/CRecordingDC.h"
 #include "rolldesign/pass/CKaliberplan.h"
 
@@ -24,11 +27,13 @@ public:
     void PostResult(int command, int event) override { posted.emplace_back(command, event); }
     void OverlayChanged() override { ++overlayChanges; }
     void SetFocus() override { focused = true; }
+    void Invalidate() override { ++invalidations; }
     CSize GetClientSize() const override { return client; }
 
     bool captured = false;
     bool focused = false;
     int overlayChanges = 0;
+    int invalidations = 0;
     std::vector<int> cursors;
     std::vector<std::pair<int, int>> posted;
     CSize client{800, 600};
@@ -320,6 +325,102 @@ TEST_F(MainViewFixture, GeometryMappingPutsTheOriginAtTheClientCentre)
     EXPECT_EQ(p.x, 400);
     EXPECT_EQ(p.y, 300);
     EXPECT_EQ(view.m_szWindowExt, CSize(1, 1));
+}
+
+TEST_F(MainViewFixture, GeometrySetUpWidensTheSceneByTwoPercentOnEachAxis)
+{
+    auto* members = new CGeoList;
+    members->AddTail(new CGeoVertex(CVertex(0, 0, 0)));
+    members->AddTail(new CGeoVertex(CVertex(100, 50, 0)));
+    document.m_pCadGeometry = std::make_unique<CGroupList>(members);
+    std::optional<SEmptyViewNotice> notice;
+    ASSERT_TRUE(view.SelectMode(16012, notice));
+    EXPECT_FALSE(notice);
+    // One millimetre is 1000 logical units.
+    const RECT& scene = view.GetSceneRect();
+    EXPECT_EQ((std::vector<LONG>{scene.left, scene.top, scene.right, scene.bottom}),
+              (std::vector<LONG>{0, 0, 100000, 50000}));
+    EXPECT_EQ(view.m_szInitialWindowExt, CSize(102000, 51000));
+    EXPECT_EQ(view.m_ptInitialWindowOrg, CPoint(50000, 25000));
+    EXPECT_EQ(view.m_szWindowExt, view.m_szInitialWindowExt);
+    EXPECT_EQ(view.m_ptWindowOrg, view.m_ptInitialWindowOrg);
+}
+
+TEST_F(MainViewFixture, FramedMappingLeavesLabelRoomOnlyAtTheInitialZoom)
+{
+    // Mode 16005, window 1000 x 1000 at the origin, client 800 x 600: the
+    // height decides the isotropic scale.
+    view.m_szWindowExt = view.m_szInitialWindowExt = CSize(1000, 1000);
+    view.m_ptWindowOrg = view.m_ptInitialWindowOrg = CPoint(0, 0);
+    CRecordingDC probe;
+    CFont font;
+    font.CreateFontIndirect(&g_DrawingFont);
+    probe.SelectObject(&font);
+    TEXTMETRIC tm{};
+    probe.GetTextMetrics(&tm);
+    ASSERT_GT(tm.tmHeight, 0);
+
+    struct Case { bool initial; int expectedX; };
+    const Case cases[] = {{true, 400 + (600 - 3 * int(tm.tmHeight)) / 2}, {false, 400 + 600 / 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.initial);
+        view.m_szWindowExt = c.initial ? CSize(1000, 1000) : CSize(1000, 1000 + 0);
+        view.m_ptWindowOrg = c.initial ? CPoint(0, 0) : CPoint(0, 1);
+        CRecordingDC dc;
+        std::unique_ptr<CDC3D> dc3d = view.CreateDC3D(&dc);
+        EXPECT_EQ(view.AreLabelsReserved(), c.initial);
+        POINT p{500, c.initial ? 0 : 1};
+        dc3d->LPtoDP(&p);
+        EXPECT_NEAR(p.x, c.expectedX, 1);
+        EXPECT_EQ(p.y, 300);
+    }
+}
+
+TEST_F(MainViewFixture, AxisTripodOfTheStartOrientation)
+{
+    CRecordingDC dc;
+    view.DrawAxes(&dc);
+    std::vector<std::string> texts;
+    int lines = 0;
+    for (const CDrawRecord& r : dc.GetRecords()) {
+        if (r.kind == CDrawRecord::Kind::Line)
+            ++lines;
+        if (r.kind == CDrawRecord::Kind::Text)
+            texts.push_back(r.text.GetString());
+    }
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(texts, (std::vector<std::string>{"x", "y", "z"}));
+    // The x axis points right and the y axis up on the screen.
+    std::vector<CDrawRecord> axisLines;
+    for (const CDrawRecord& r : dc.GetRecords())
+        if (r.kind == CDrawRecord::Kind::Line)
+            axisLines.push_back(r);
+    ASSERT_EQ(axisLines.size(), 3u);
+    EXPECT_GT(axisLines[0].points[1].x, axisLines[0].points[0].x);
+    EXPECT_LT(axisLines[1].points[1].y, axisLines[1].points[0].y);
+}
+
+TEST_F(MainViewFixture, ZoomBackReturnsThroughThreeZoomBoxesInReverseOrder)
+{
+    std::optional<SEmptyViewNotice> notice;
+    view.SelectMode(16007, notice);
+    view.m_szWindowExt = view.m_szInitialWindowExt = CSize(80000, 60000);
+    view.m_ptWindowOrg = view.m_ptInitialWindowOrg = CPoint(0, 0);
+    std::vector<std::pair<CPoint, CSize>> seen;
+    const RECT boxes[] = {{100, 100, 700, 500}, {200, 150, 600, 450}, {300, 200, 500, 400}};
+    for (const RECT& box : boxes) {
+        seen.emplace_back(view.m_ptWindowOrg, view.m_szWindowExt);
+        view.m_rcZoom = box;
+        view.HandleResult(CMD_ZOOM_BOX, EVENT_LBUTTONDOWN);
+        EXPECT_LT(view.m_szWindowExt.cx, seen.back().second.cx);
+        EXPECT_GT(view.m_szWindowExt.cy, 0); // logical y grows upward
+    }
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
+        ASSERT_TRUE(view.OnZoomBack());
+        EXPECT_EQ(view.m_ptWindowOrg, it->first);
+        EXPECT_EQ(view.m_szWindowExt, it->second);
+    }
+    EXPECT_FALSE(view.OnZoomBack());
 }
 
 } // namespace
