@@ -200,7 +200,7 @@ void CBrontalView::UpdateFrame()
     if (!frame)
         return;
     frame->OnUpdateFrameTitle();
-    frame->SetIcon(CViewArtwork::GetFrameIcon(GetIconId()));
+    frame->SetIcons(CViewArtwork::GetFrameIcon(GetIconId()));
 }
 
 void CBrontalView::OnViewCommand(UINT command)

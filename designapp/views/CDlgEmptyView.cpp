@@ -5,9 +5,15 @@
 #include "platform/CString.h"
 
 #include <wx/statbmp.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 
 namespace brontal {
+
+namespace {
+// The width at which the notice's texts wrap (DIPs).
+constexpr int kTextWidth = 360;
+} // namespace
 
 CDlgEmptyView::CDlgEmptyView(wxWindow* parent) : CPackDialog(parent, IDD) {}
 
@@ -21,7 +27,9 @@ bool CDlgEmptyView::OnInitDialog()
         text.LoadString(textId);
         if (auto* label = GetItem<wxStaticText>(control)) {
             label->SetLabel(wxString::FromUTF8(text.GetString()));
-            label->Wrap(FromDIP(360));
+            label->Wrap(FromDIP(kTextWidth));
+            label->SetMinSize(wxDefaultSize);
+            label->InvalidateBestSize();
         }
     }
     if (auto* picture = GetItem<wxStaticBitmap>(IDC_PICTURE)) {
@@ -29,7 +37,9 @@ bool CDlgEmptyView::OnInitDialog()
         picture->SetBitmap(m_nBitmapId != 0 ? CViewArtwork::GetBitmap(m_nBitmapId) : wxBitmap());
         picture->Show(m_nBitmapId != 0);
     }
-    Fit();
+    if (wxSizer* sizer = GetSizer())
+        sizer->SetSizeHints(this);
+    Layout();
     return true;
 }
 

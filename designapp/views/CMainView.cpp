@@ -84,7 +84,7 @@ bool CMainView::HasNothingToShow(const SViewMode& mode) const
     }
     case M::ImportedGeometry: {
         const CGroupList* imported = m_document.GetCadGeometry();
-        return !imported || imported->GetObjectCount() == 0;
+        return !imported || imported->GetMembers().IsEmpty();
     }
     }
     return false;

@@ -14,7 +14,7 @@ namespace brontal {
 namespace {
 
 constexpr int kNoticeSize = 64;
-constexpr int kIconSize = 16;
+constexpr int kIconSizes[] = {16, 24, 32, 48};
 constexpr int kCursorSize = 32;
 
 // A transparent bitmap painted through a graphics context.
@@ -117,11 +117,15 @@ wxBitmap CViewArtwork::GetBitmap(UINT id)
     }
 }
 
-wxIcon CViewArtwork::GetFrameIcon(UINT id)
+wxIconBundle CViewArtwork::GetFrameIcon(UINT id)
 {
-    wxIcon icon;
-    icon.CopyFromBitmap(CArtwork::ToolGlyph(ModeGlyph(id), wxSize(kIconSize, kIconSize)));
-    return icon;
+    wxIconBundle bundle;
+    for (int size : kIconSizes) {
+        wxIcon icon;
+        icon.CopyFromBitmap(CArtwork::ToolGlyph(ModeGlyph(id), wxSize(size, size)));
+        bundle.AddIcon(icon);
+    }
+    return bundle;
 }
 
 wxCursor CViewArtwork::GetCursor(int id)

@@ -6,7 +6,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/cursor.h>
-#include <wx/icon.h>
+#include <wx/iconbndl.h>
 
 namespace brontal {
 
@@ -18,7 +18,7 @@ public:
     static wxBitmap GetBitmap(UINT id);
     // The frame icon of a view mode (10007 to 10014); the program's
     // picture for other numbers.
-    static wxIcon GetFrameIcon(UINT id);
+    static wxIconBundle GetFrameIcon(UINT id);
     // Drag cursors 7922 to 7928; the arrow for other numbers.
     static wxCursor GetCursor(int id);
 };
