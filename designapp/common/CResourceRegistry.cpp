@@ -89,9 +89,22 @@ std::span<const SResourceRequest> CResourceRegistry::Common() { return g_common;
 const char* XrcPrefix(EResourceKind kind)
 {
     switch (kind) {
-    case EResourceKind::Dialog: return "IDD_";
+    case EResourceKind::Dialog:
+    case EResourceKind::Page: return "IDD_";
     case EResourceKind::Menu: return "IDR_";
     case EResourceKind::Accelerators: return "IDA_";
+    case EResourceKind::String: break;
+    }
+    return "";
+}
+
+const char* XrcClass(EResourceKind kind)
+{
+    switch (kind) {
+    case EResourceKind::Dialog: return "wxDialog";
+    case EResourceKind::Page: return "wxPanel";
+    case EResourceKind::Menu: return "wxMenuBar";
+    case EResourceKind::Accelerators: return "wxAcceleratorTable";
     case EResourceKind::String: break;
     }
     return "";
