@@ -89,7 +89,7 @@ TEST(ViewModes, EightModesByTheirCommands)
     ASSERT_EQ(plan.BuildPassTable(), 1);
     for (int s = 0; s < ROLL_STAND_COUNT; ++s)
         plan.GetRollDimensions()->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = kWideSegment;
-    // The 3D groups, where this build makes them.
+    // The 3D groups, where this build makes them (the templates stay unbuilt).
     const bool has3D = plan.Build3DGroups() == 1;
     doc->Model().UpdateAllViews();
     Pump();
@@ -98,7 +98,7 @@ TEST(ViewModes, EightModesByTheirCommands)
     struct Case { UINT mode, title, icon; bool notice; };
     const Case cases[] = {
         {16006, 12045, 10008, false}, {16007, 12042, 10009, !has3D}, {16008, 12043, 10010, !has3D},
-        {16009, 12049, 10014, true},  {16010, 12050, 10011, !has3D}, {16011, 12051, 10012, !has3D},
+        {16009, 12049, 10014, true},  {16010, 12050, 10011, true}, {16011, 12051, 10012, !has3D},
         {16012, 12046, 10013, true},  {16005, 12233, 10007, false},
     };
     for (const Case& c : cases) {
