@@ -74,6 +74,8 @@ const SResourceRequest g_common[] = {
     {K::String, IDS_EDIT_NOT_A_NUMBER, "numeric edit: not a number"},
     {K::String, IDS_EDIT_ABOVE_MAXIMUM, "numeric edit: above the maximum"},
     {K::String, IDS_EDIT_BELOW_MINIMUM, "numeric edit: below the minimum"},
+    // template construction
+    {K::String, 12089, "template: mid-section name"},
 };
 
 
