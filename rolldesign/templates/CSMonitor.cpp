@@ -188,11 +188,13 @@ void CSMonitor::BuildDimensions()
             const CVertex P0 = part.GetPointAt(t);
             CVertex Pm = part.GetPointAt((t + tEnd) / 2.0);
             const CVertex P1 = part.GetPointAt(tEnd);
-            const CCircle circle(P0, Pm, P1);
-            const double r = std::fabs(circle.GetRadius());
+            CVertex c;
+            double signedRadius = 0.0;
+            if (!CircleThrough(P0, Pm, P1, c, signedRadius))
+                continue;
+            const double r = std::fabs(signedRadius);
             if (!(PointDistance(P0, P1) > MIN_CHORD && r > MIN_RADIUS && r < MAX_RADIUS))
                 continue;
-            CVertex c = circle.GetCenterPoint();
             const double snap = CENTRE_SNAP_FACTOR * r;
             if (std::fabs(c.x) < snap)
                 c.x = 0.0;

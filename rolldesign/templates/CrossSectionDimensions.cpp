@@ -1,6 +1,7 @@
 // The automatic dimensions of a cross-section template.
 
 #include "CSQuerschnitt.h"
+#include "TemplateGeometry.h"
 
 #include "geometry/core/GeoConst.h"
 #include "geometry/core/NumericHelpers.h"
@@ -88,9 +89,11 @@ void CSQuerschnitt::BuildDimensions()
     // The opening arc and the flank below it.
     const CVertex c1 = C.GetPointAt(OPENING_START);
     const CVertex c2 = C.GetPointAt(OPENING_END);
-    const CCircle K(c1, C.GetPointAt(OPENING_MIDDLE), c2);
-    const CVertex Kc = K.GetCenterPoint();
-    const double rK = PointDistance(Kc, c1);
+    CVertex Kc;
+    double signedK = 0.0;
+    // A straight opening has no circle: no arc dimensions.
+    const bool openingArc = CircleThrough(c1, C.GetPointAt(OPENING_MIDDLE), c2, Kc, signedK);
+    const double rK = openingArc ? PointDistance(Kc, c1) : 0.0;
     const CVektor T = C.GetTangentAt(OPENING_END);
 
     CVertex A(c2.x, 0.0, 0.0);
@@ -104,10 +107,12 @@ void CSQuerschnitt::BuildDimensions()
     width->m_dOffset = WIDTH_OFFSET;
     AddAnnotation(std::move(width));
 
-    auto arcOffset = std::make_unique<CBemHorz>(CVertex(Kc.x, Kc.y + rK, 0.0), CVertex(0.0, ym + e, 0.0),
-                                                CVertex(0.0, ym, 0.0));
-    arcOffset->m_dOffset = ARC_OFFSET;
-    AddAnnotation(std::move(arcOffset));
+    if (openingArc) {
+        auto arcOffset = std::make_unique<CBemHorz>(CVertex(Kc.x, Kc.y + rK, 0.0), CVertex(0.0, ym + e, 0.0),
+                                                    CVertex(0.0, ym, 0.0));
+        arcOffset->m_dOffset = ARC_OFFSET;
+        AddAnnotation(std::move(arcOffset));
+    }
 
     if (std::fabs(T.y) > LINE_MEET_TOL) {
         const double s = (c1.y - c2.y) / T.y;
@@ -124,8 +129,11 @@ void CSQuerschnitt::BuildDimensions()
     depth->m_dOffset = DEPTH_OFFSET;
     AddAnnotation(std::move(depth));
 
-    const CVertex P = C.GetPointAt(OPENING_RADIUS_POINT);
-    AddAnnotation(std::make_unique<CBemRadius>(P, Towards(P, Kc, std::min(std::fabs(K.GetRadius()), MAX_LEADER)), Kc));
+    if (openingArc) {
+        const CVertex P = C.GetPointAt(OPENING_RADIUS_POINT);
+        AddAnnotation(
+            std::make_unique<CBemRadius>(P, Towards(P, Kc, std::min(std::fabs(signedK), MAX_LEADER)), Kc));
+    }
 
     // The arcs of the half contour from the opening to the groove bottom.
     int lastMode = 0;
@@ -139,10 +147,11 @@ void CSQuerschnitt::BuildDimensions()
         const CVertex a = C.GetPointAt(C.m_Knots.GetBreakpoint(i));
         CVertex M = C.GetPointAt(C.m_Knots.GetSpanMid(i));
         const CVertex b = C.GetPointAt(C.m_Knots.GetBreakpoint(i + 1));
-        const CCircle circle(a, M, b);
-        const double r = circle.GetRadius();
+        CVertex c;
+        double r = 0.0;
+        if (!CircleThrough(a, M, b, c, r))
+            continue;
         const double rr = std::fabs(r);
-        CVertex c = circle.GetCenterPoint();
         if (!(PointDistance(a, b) > MIN_CHORD && rr > MIN_RADIUS && rr < MAX_RADIUS))
             continue;
         double ax = std::fabs(c.x);

@@ -202,9 +202,11 @@ void CMittelschnitt::BuildFromPositions(int count, const double* stations, const
     for (int j = 1; j <= e - 1; ++j) {
         if (body.GetDegreeAt(j + 0.5) <= 1)
             continue;
-        const CCircle circle(body.GetPointAt(j), body.GetPointAt(j + 0.5), body.GetPointAt(j + 1.0));
-        const double r = std::fabs(circle.GetRadius());
-        CVertex c = circle.GetCenterPoint();
+        CVertex c;
+        double signedRadius = 0.0;
+        if (!CircleThrough(body.GetPointAt(j), body.GetPointAt(j + 0.5), body.GetPointAt(j + 1.0), c, signedRadius))
+            continue;
+        const double r = std::fabs(signedRadius);
         if (std::fabs(c.x) < CENTRE_SNAP_FACTOR * r)
             c.x = 0.0;
         if (std::fabs(c.y) < CENTRE_SNAP_FACTOR * r)

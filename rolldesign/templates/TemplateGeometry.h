@@ -40,3 +40,9 @@ std::unique_ptr<CCseg> MirroredReversedX(const CCseg& c);
 // The whole groove from a half: the half mirrored in x = 0 and reversed,
 // joined with the half itself (first = the mirrored copy when mirrorFirst).
 std::unique_ptr<CCseg> WholeFromHalf(const CCseg& half, bool mirrorFirst);
+
+// The circle through three points of the xy plane: its centre and signed
+// radius (negative when the points run clockwise). False, with nothing
+// set, for points on one line (within a relative tolerance), which have
+// no circle.
+bool CircleThrough(const CVertex& a, const CVertex& b, const CVertex& c, CVertex& centre, double& radius);
