@@ -74,6 +74,9 @@ const SResourceRequest g_common[] = {
     {K::String, IDS_EDIT_NOT_A_NUMBER, "numeric edit: not a number"},
     {K::String, IDS_EDIT_ABOVE_MAXIMUM, "numeric edit: above the maximum"},
     {K::String, IDS_EDIT_BELOW_MINIMUM, "numeric edit: below the minimum"},
+    // mass distribution
+    {K::String, 12049, "mass distribution: profile section"},
+    {K::String, 12092, "mass distribution: prefix of a duplicated curve"},
     // template construction
     {K::String, 12089, "template: mid-section name"},
 };

@@ -37,6 +37,8 @@ inline constexpr int PLAN_DEFAULT_PASS_COUNT = 5;
 // The last stand index (five stands at most).
 inline constexpr int PLAN_LAST_STAND = 4;
 
+class CMarkArray;
+
 class CKaliberplan : public CObject {
     DECLARE_SERIAL(CKaliberplan)
 public:
@@ -65,6 +67,27 @@ public:
     void Invalidate(int reset);
     // The 3D groups, the rows' cached geometry and the 3D output array.
     void Clear3DGroups();
+
+    // ---- 3D results ----
+    // Builds the pass table when missing, the rows' 3D products and roll
+    // segments and the groups "3D-Products" and "3D-Segments", with
+    // progress. 1 when built (has-3D set), 0 without a calculated table or
+    // when the user cancelled.
+    int Build3DGroups();
+    // Clears the 3D results and copies the roll dimensions into rows 0..N;
+    // nothing without a plan.
+    void ApplyRollDimensionsToRows();
+    // Asks the progress reporter whether the user cancelled, keeps the
+    // answer and returns it.
+    int PollCancel();
+    // After loading: the rows' cached 3D geometry from the stored groups.
+    void RestoreGeometryCaches();
+    // Checks the roll-segment surfaces against the marks, keeps the found
+    // points and reports their count.
+    void CheckSurfaces(CMarkArray* marks);
+    // Angle and displacement of the first contact of stock and roll, per
+    // pass, into the rows' first-contact records.
+    void CalcFirstContact();
 
     // ---- setters of the dialogs ----
     // Invalidates with reset, takes the stock and gives positions 0 and 1

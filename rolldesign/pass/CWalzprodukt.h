@@ -154,6 +154,9 @@ public:
     double GetMaxArea(int fromStart) const;
     // Segment volumes of the positions as frustums between their areas.
     void ComputeVolumes();
+    // Measures the volume of every position from the row's product
+    // surfaces (parameter 16956).
+    void ComputePositionVolumes();
     // One point per position: x the distance from the start (lengths when
     // bit 0 of the code is set, else segment lengths), y half the section's
     // measure of the code, z 0.
