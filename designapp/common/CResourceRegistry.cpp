@@ -84,6 +84,10 @@ const SResourceRequest g_common[] = {
     {K::String, 13043, "sheet layout: section too small"},
     {K::String, 13044, "sheet layout: section too large"},
     {K::String, 13045, "sheet layout: section hits the title block"},
+    {K::String, 12363, "sheet output: drawing name"},
+    {K::String, 13046, "sheet output: file not written"},
+    {K::String, 12960, "sheet output: save dialog title"},
+    {K::String, 12961, "sheet output: save dialog filter"},
 };
 
 
