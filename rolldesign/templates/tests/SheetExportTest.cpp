@@ -10,6 +10,7 @@
 #include "rolldesign/templates/SheetLayout.h"
 
 #include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/tests/IgesTestSupport.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/display/CBem.h"
@@ -213,6 +214,25 @@ TEST_F(SheetExport, FailureAndCancelLeaveNoFileAndKeepTheOldOne)
                 if (name.rfind(std::filesystem::path(path).stem().string(), 0) == 0)
                     EXPECT_EQ(f.path().string(), path);
             }
+        }
+    }
+}
+
+TEST_F(SheetExport, OpenCascadeReadsTheSheetsWithoutComplaint)
+{
+    if (igestest::FindDraw().empty())
+        GTEST_SKIP() << "DRAW (package occt-draw) is not installed: run tools/install-deps.sh test";
+    igestest::TempFolder folder;
+    for (const BYTE drawingMode : {BYTE(0), BYTE(1)}) {
+        for (const BYTE lines : {BYTE(0), BYTE(1)}) {
+            SCOPED_TRACE(int(drawingMode) * 10 + lines);
+            const std::string file = folder.Path("sheets" + std::to_string(drawingMode * 10 + lines) + ".igs");
+            CSchablonenbau set;
+            MakeSheets(set, 8, lines, drawingMode);
+            CIGSFile writer;
+            ASSERT_EQ(ExportSheets(writer, CString(file.c_str()), set), 1);
+            const std::string out = igestest::RunDraw(igestest::DrawCheckScript(file), folder);
+            igestest::ExpectNoDrawComplaints(out);
         }
     }
 }
