@@ -53,7 +53,8 @@ public:
     // Builds every template set of the plan; returns Built (0 when a set
     // failed).
     BYTE BuildTemplates(CKaliberplan& plan);
-    // Deletes both lists and their templates; Built becomes 0.
+    // Deletes both lists and their templates and the sheet entries that
+    // point at them; Built becomes 0.
     void Clear();
 
     // Number of template sets (the first list), 0 when not built.

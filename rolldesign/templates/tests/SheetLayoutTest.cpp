@@ -553,3 +553,18 @@ TEST(SheetDrawing, DrawOnSheetPutsTheExtentsCornerOnThePlacement)
     EXPECT_EQ(xmin, int(1000 + U * 12.0));
     EXPECT_EQ(ymin, int(2000 + U * 7.0));
 }
+
+TEST_F(SheetLayout, ClearingTheTemplatesDropsTheirPlacements)
+{
+    CSchablonenbau set;
+    PlainLayout(set, 1189, 841);
+    FillSets(set, 1, 3, 40, 30);
+    ASSERT_EQ(set.LayoutSheets(), 1);
+    ASSERT_FALSE(set.SheetEntries.empty());
+    set.Clear();
+    EXPECT_TRUE(set.SheetEntries.empty());
+    EXPECT_EQ(set.GetSheetCount(), 0);
+    CRecordingDC dc;
+    EXPECT_EQ(set.DrawSheet(&dc, 0, 0, 100, 100, 1), 0);
+    EXPECT_TRUE(dc.GetRecords().empty());
+}
