@@ -199,10 +199,11 @@ TEST_F(SheetExport, FailureAndCancelLeaveNoFileAndKeepTheOldOne)
                 result = ExportSheets(file, CString(path.c_str()), set);
             }
             EXPECT_EQ(result, 0);
-            if (existing)
+            if (existing) {
                 EXPECT_EQ(ReadAll(path), old);
-            else
+            } else {
                 EXPECT_FALSE(std::filesystem::exists(path));
+            }
             bool reported = false;
             for (const auto& call : boxes.GetCalls())
                 reported = reported || std::string(call.text.GetString()).find("could not be written") != std::string::npos;
@@ -211,8 +212,9 @@ TEST_F(SheetExport, FailureAndCancelLeaveNoFileAndKeepTheOldOne)
             const auto folder = std::filesystem::path(path).parent_path();
             for (const auto& f : std::filesystem::directory_iterator(folder)) {
                 const std::string name = f.path().filename().string();
-                if (name.rfind(std::filesystem::path(path).stem().string(), 0) == 0)
+                if (name.rfind(std::filesystem::path(path).stem().string(), 0) == 0) {
                     EXPECT_EQ(f.path().string(), path);
+                }
             }
         }
     }

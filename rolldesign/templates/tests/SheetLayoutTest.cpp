@@ -80,14 +80,6 @@ int CountEntriesOf(const CSchablonenbau& set, const CSchablone* t)
 
 int CountTexts(const CSchablone& layer) { return layer.GetAnnotationCount(); }
 
-std::vector<std::string> TextsOf(const CSchablone& layer)
-{
-    std::vector<std::string> texts;
-    for (int i = 0; i < layer.GetAnnotationCount(); ++i)
-        texts.push_back(static_cast<const CBemText*>(layer.GetAnnotation(i))->m_strText.GetString());
-    return texts;
-}
-
 const CBemText* TextAt(const CSchablone& layer, const char* text)
 {
     for (int i = 0; i < layer.GetAnnotationCount(); ++i) {
@@ -474,10 +466,11 @@ TEST_F(SheetLayout, ViewNumbering)
     EXPECT_EQ(std::vector<int>(numbers.begin(), numbers.begin() + 6), (std::vector<int>{1, 1, 1, 1, 2, 3}));
     for (size_t i = 0; i < set.SheetEntries.size(); ++i) {
         const CSheetEntry& e = *set.SheetEntries[i];
-        if (e.Sheet == 1)
+        if (e.Sheet == 1) {
             EXPECT_EQ(e.ViewNumber, e.Template->Kind >= 5 && e.Template->Kind <= 8 ? 1 : IsMidSectionKind(e.Template->Kind) ? 2 : 3);
-        else
+        } else {
             EXPECT_EQ(e.ViewNumber, e.Template->Kind >= 5 && e.Template->Kind <= 8 ? 4 : 5);
+        }
     }
 }
 
