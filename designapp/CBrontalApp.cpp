@@ -106,14 +106,7 @@ bool CBrontalApp::InitInstance()
     SetTopWindow(m_pMainFrame);
 
     // 11. The command line: a document, or the most recent one.
-    if (m_cmdInfo.m_action == CBrontalCommandLine::Action::OpenDocument) {
-        m_pDocManager->CreateDocument(wxString::FromUTF8(m_cmdInfo.m_strPath), wxDOC_SILENT);
-    } else if (m_cmdInfo.m_action == CBrontalCommandLine::Action::OpenMostRecent) {
-        const std::vector<std::string> recent =
-            CRecentFileList::Read(AfxGetProfile(), CBrontalDocManager::kRecentFiles);
-        if (!recent.empty())
-            m_pDocManager->CreateDocument(wxString::FromUTF8(recent.front()), wxDOC_SILENT);
-    }
+    ServeCommandLine(m_cmdInfo);
 
     // 12. Shown maximised, the splash above it.
     m_pMainFrame->Maximize();
@@ -124,6 +117,18 @@ bool CBrontalApp::InitInstance()
     // 13.
     ShowTipAtStartup();
     return true;
+}
+
+void CBrontalApp::ServeCommandLine(const CBrontalCommandLine& cmd)
+{
+    if (cmd.m_action == CBrontalCommandLine::Action::OpenDocument) {
+        m_pDocManager->CreateDocument(wxString::FromUTF8(cmd.m_strPath), wxDOC_SILENT);
+    } else if (cmd.m_action == CBrontalCommandLine::Action::OpenMostRecent) {
+        const std::vector<std::string> recent =
+            CRecentFileList::Read(AfxGetProfile(), CBrontalDocManager::kRecentFiles);
+        if (!recent.empty())
+            m_pDocManager->CreateDocument(wxString::FromUTF8(recent.front()), wxDOC_SILENT);
+    }
 }
 
 int CBrontalApp::ExitInstance()

@@ -47,6 +47,10 @@ public:
     // text its number (0 for text that is no number).
     double GetProfileDouble(const char* section, const char* entry, double defaultValue);
 
+    // Step 11 of the start: opens the document that the command line names,
+    // or the most recent one; nothing otherwise.
+    void ServeCommandLine(const CBrontalCommandLine& cmd);
+
     // Offers the tip of the day when the user wants it at start.
     void ShowTipAtStartup();
 

@@ -1,5 +1,7 @@
 #include "designapp/CBrontalDoc.h"
 
+#include "designapp/CDesignDialogs.h"
+
 #include "platform/MessageBox.h"
 
 #include <wx/intl.h>
@@ -10,10 +12,67 @@ namespace brontal {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CBrontalDoc, wxDocument);
 
+CBrontalDoc::CBrontalDoc() : m_pDialogs(std::make_unique<CDesignDialogs>())
+{
+    m_model.SetViews(&m_views);
+    m_model.SetDialogs(m_pDialogs.get());
+    // The model's flag is the document's; the toolkit shows it.
+    m_model.SetModifiedListener([this](bool modified) { wxDocument::Modify(modified); });
+}
+
+CBrontalDoc::~CBrontalDoc()
+{
+    m_model.SetModifiedListener(nullptr);
+    m_model.SetViews(nullptr);
+}
+
+CBrontalDoc* CBrontalDoc::GetActive()
+{
+    wxDocManager* manager = wxDocManager::GetDocumentManager();
+    return manager ? dynamic_cast<CBrontalDoc*>(manager->GetCurrentDocument()) : nullptr;
+}
+
 bool CBrontalDoc::IsRegularFile(const std::string& path)
 {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool CBrontalDoc::OnNewDocument()
+{
+    if (!wxDocument::OnNewDocument())
+        return false;
+    if (!m_model.OnNewDocument())
+        return false;
+    m_model.SetTitle(CString(GetUserReadableName().utf8_string()));
+    return true;
+}
+
+void CBrontalDoc::Modify(bool modified)
+{
+    m_model.SetModifiedFlag(modified);
+    wxDocument::Modify(modified);
+}
+
+void CBrontalDoc::OnChangeFilename(bool notifyViews)
+{
+    wxDocument::OnChangeFilename(notifyViews);
+    m_model.SetTitle(CString(GetUserReadableName().utf8_string()));
+}
+
+bool CBrontalDoc::OnSaveModified()
+{
+    if (!IsModified())
+        return true;
+    const wxString question = wxString::Format(_("Save changes to %s?"), GetUserReadableName());
+    switch (AfxMessageBox(question.utf8_string().c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDYES:
+        return Save();
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CBrontalDoc::DoOpenDocument(const wxString& file)
@@ -23,13 +82,29 @@ bool CBrontalDoc::DoOpenDocument(const wxString& file)
         AfxMessageBox(text.utf8_string().c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    return wxDocument::DoOpenDocument(file);
+    return m_model.OnOpenDocument(file.utf8_string().c_str());
 }
 
-bool CBrontalDoc::DoSaveDocument(const wxString& /*file*/)
+bool CBrontalDoc::DoSaveDocument(const wxString& file)
 {
-    // The toolkit's default would write the (empty) stream over the file.
+    return m_model.OnSaveDocument(file.utf8_string().c_str());
+}
+
+void CBrontalDoc::CViews::UpdateAllViews()
+{
+    m_doc.wxDocument::UpdateAllViews();
+}
+
+bool CBrontalDoc::CViews::StartModelPolygon()
+{
+    // The polygon picking of the geometry view mode (16012) comes with the
+    // view's modes; until then no view of the document is in that mode.
     return false;
+}
+
+void CBrontalDoc::CViews::UpdateHeaderFileName(const CString&)
+{
+    // The text table that shows the file name comes with the view's modes.
 }
 
 } // namespace brontal

@@ -1,38 +1,74 @@
-// The design document. Its contents (pass schedule, mass distribution,
-// templates, export options) and file format come with the document's own
-// work; for now it is the class the document template creates. Until the
-// format exists a document is never written: Save and Save As are greyed
-// (CCommandRule), closing asks nothing, and any other path that reaches
-// the save refuses without touching the file. Only a regular file is
-// opened: a folder, a named pipe (whose opening would wait for a writer)
-// or a device is refused before any open, with the toolkit's open-failure
-// message naming the path, and stays out of the recent-file list.
+// The design document of the window layer: a thin shell over the document
+// model (CDesignDocument), which holds the design, reads and writes its
+// file and runs its commands. The shell adds what the toolkit's document
+// framework does: the file name and title, the modified flag's display, the
+// question on closing a modified document, and the views.
+//
+// Only a regular file is opened: a folder, a named pipe (whose opening
+// would wait for a writer) or a device is refused before any open, with the
+// toolkit's open-failure message naming the path, and stays out of the
+// recent-file list. A file that holds no design (empty, damaged, another
+// version) is refused by the model with its message; the toolkit then
+// discards the new document, so no later Save can write over the file.
 #pragma once
+
+#include "designapp/document/CDesignDocument.h"
 
 #include <wx/docview.h>
 
+#include <memory>
 #include <string>
 
 namespace brontal {
 
 class CBrontalDoc : public wxDocument {
 public:
-    CBrontalDoc() = default;
+    CBrontalDoc();
+    ~CBrontalDoc() override;
 
-    // Nothing to save: closing asks no question.
-    bool OnSaveModified() override { return true; }
+    CDesignDocument& Model() { return m_model; }
+    const CDesignDocument& Model() const { return m_model; }
+
+    // The active design document of the program, or null.
+    static CBrontalDoc* GetActive();
+
+    // The framework's new-document step, then a fresh design.
+    bool OnNewDocument() override;
+    // Asks whether to save a modified document (Yes saves, No discards,
+    // Cancel keeps it open) through the program's message boxes.
+    bool OnSaveModified() override;
+    bool IsModified() const override { return m_model.IsModified(); }
+    void Modify(bool modified) override;
+    void OnChangeFilename(bool notifyViews) override;
 
     // Whether the path names a regular file (through links); asks the file
     // system without opening anything.
     static bool IsRegularFile(const std::string& path);
 
 protected:
-    // Refuses what is not a regular file, then opens it.
+    // Refuses what is not a regular file, then reads the design.
     bool DoOpenDocument(const wxString& file) override;
-    // Writes nothing and leaves the file as it was; answers false.
+    // Writes the design through a temporary file that replaces the target
+    // only when it is complete.
     bool DoSaveDocument(const wxString& file) override;
 
 private:
+    // The model's views: the toolkit's views of this document.
+    class CViews : public IDesignViews {
+    public:
+        explicit CViews(CBrontalDoc& doc) : m_doc(doc) {}
+        void UpdateAllViews() override;
+        bool StartModelPolygon() override;
+        void UpdateHeaderFileName(const CString& title) override;
+
+    private:
+        CBrontalDoc& m_doc;
+    };
+
+    CDesignDocument m_model;
+    CViews m_views{*this};
+    std::unique_ptr<IDesignDialogs> m_pDialogs;
+
     wxDECLARE_DYNAMIC_CLASS(CBrontalDoc);
 };
 

@@ -35,7 +35,15 @@ std::optional<bool> CCommandRule::Enables(int command, const SCommandState& stat
     if (IsToolkitId(command))
         return std::nullopt;
     const auto* row = DesignCommands().Find(UINT(command));
-    return row ? RuleEnables(row->rule, state) : std::nullopt;
+    if (!row)
+        return std::nullopt;
+    if (row->rule == ECommandRule::DocumentState) {
+        if (!state.hasDocument || !state.documentRule)
+            return false;
+        const std::optional<bool> answer = state.documentRule(state.document, UINT(command));
+        return answer ? *answer : true;
+    }
+    return RuleEnables(row->rule, state);
 }
 
 } // namespace brontal

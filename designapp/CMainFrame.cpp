@@ -2,6 +2,7 @@
 
 #include "designapp/common/CAcceleratorXmlHandler.h"
 #include "designapp/common/CArtwork.h"
+#include "designapp/CBrontalDoc.h"
 #include "designapp/CCommandRule.h"
 #include "designapp/common/CommandIds.h"
 #include "designapp/common/CDlgToolbars.h"
@@ -220,6 +221,12 @@ SCommandState CMainFrame::CommandState() const
     SCommandState state;
     if (wxDocManager* manager = GetDocumentManager())
         state.hasDocument = manager->GetCurrentDocument() != nullptr;
+    if (const CBrontalDoc* doc = CBrontalDoc::GetActive()) {
+        state.document = &doc->Model();
+        state.documentRule = [](const void* model, UINT command) {
+            return static_cast<const CDesignDocument*>(model)->IsCommandEnabled(command);
+        };
+    }
     if (wxAuiMDIClientWindow* client = GetClientWindow())
         state.windowCount = int(client->GetPageCount());
     return state;

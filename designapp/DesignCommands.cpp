@@ -1,6 +1,7 @@
 #include "designapp/DesignCommands.h"
 
 #include "designapp/CBrontalApp.h"
+#include "designapp/CBrontalDoc.h"
 #include "designapp/CMainFrame.h"
 
 namespace brontal {
@@ -25,6 +26,20 @@ CBrontalApp* App()
 
 void ToggleToolBar(CMainFrame& frame, UINT bar) { frame.ToggleToolBar(bar); }
 
+// A command of the design document: the active document runs it.
+void DocumentCommand(CMainFrame&, UINT command)
+{
+    if (CBrontalDoc* doc = CBrontalDoc::GetActive())
+        doc->Model().OnCommand(command);
+}
+
+// A shared command that the toolkit's command carries out here.
+constexpr SCommandInfo ByToolkit(SCommandInfo info, int toolkitId)
+{
+    info.toolkitId = toolkitId;
+    return info;
+}
+
 // Tool bars A to E: id and caption string.
 constexpr SToolBarInfo kToolBars[] = {
     {ID_TOOLBAR_FILE, 12030},
@@ -47,20 +62,21 @@ const CDesignCommandTable& DesignCommands()
         // tool bar A
         {SharedCommand(ID_FILE_NEW), A, R::Toolkit},
         {SharedCommand(ID_FILE_OPEN), A, R::Toolkit},
-        {SharedCommand(ID_FILE_SAVE), A, R::NoHandler}, // until the document's file format exists
+        {ByToolkit(SharedCommand(ID_FILE_SAVE), wxID_SAVE), A, R::Toolkit},
         {SharedCommand(ID_EDIT_COPY), group(A), R::NoHandler},
         {SharedCommand(ID_FILE_PRINT_PREVIEW), A, R::Toolkit},
         {SharedCommand(ID_FILE_PRINT), A, R::Toolkit},
         {SharedCommand(ID_APP_ABOUT), group(A), R::Always,
          [](CMainFrame&, UINT) { if (CBrontalApp* app = App()) app->ShowAbout(); }},
         {SharedCommand(ID_CONTEXT_HELP), A, R::NoHandler},
-        // tool bar B: the document's commands
+        // tool bar B: the document's commands; those whose dialog does not
+        // exist yet stay greyed (no handler)
         {Own(ID_FINISHED_PRODUCT, G::FinishedProduct), B},
         {Own(ID_STARTING_MATERIAL, G::StartingMaterial), B},
         {Own(ID_PROCESS_CONTROL, G::ProcessControl), group(B)},
-        {Own(ID_POSITION_SEQUENCE, G::PositionSequence), B},
+        {Own(ID_POSITION_SEQUENCE, G::PositionSequence), B, R::DocumentState, DocumentCommand},
         {Own(ID_EDIT_GROOVE, G::GrooveEditor), B},
-        {Own(ID_GENERATE, G::Generate), B},
+        {Own(ID_GENERATE, G::Generate), B, R::DocumentState, DocumentCommand},
         {Own(ID_SURFACE_CHECK, G::SurfaceCheck), B},
         {Own(ID_LIMIT_REDUCTION, G::LimitReduction), group(B)},
         {Own(ID_ROLL_SEGMENTS, G::RollSegments), B},
@@ -92,12 +108,23 @@ const CDesignCommandTable& DesignCommands()
         {SharedCommand(ID_WINDOW_ARRANGE), E, R::NoHandler},
         // file
         {SharedCommand(ID_FILE_CLOSE), {}, R::Toolkit},
-        {SharedCommand(ID_FILE_SAVE_AS), {}, R::NoHandler},
+        {ByToolkit(SharedCommand(ID_FILE_SAVE_AS), wxID_SAVEAS), {}, R::Toolkit},
         {Own(ID_CAD_IMPORT), {}},
         {Own(ID_EXPORT_3D), {}},
         {SharedCommand(ID_FILE_PRINT_SETUP), {}, R::Toolkit},
         {SharedCommand(ID_FILE_MRU_FILE1), {}, R::NoHandler}, // the empty list's greyed item
         {SharedCommand(ID_APP_EXIT), {}, R::Toolkit},
+        // the document's further commands
+        {Own(ID_DERIVE_MASS), {}},
+        {Own(ID_MASS_LIST), {}},
+        {Own(ID_NOT_AVAILABLE), {}, R::Document, DocumentCommand},
+        {Own(ID_MASS_STANDARD), {}},
+        {Own(ID_RECOMPUTE_MASS), {}, R::Document, DocumentCommand},
+        {Own(ID_DRAWING_LAYOUT), {}},
+        {Own(ID_TITLE_BLOCK), {}},
+        {Own(ID_EXCHANGE_INTERFACE), {}},
+        {Own(ID_EXPORT_TEMPLATES_IGES), {}},
+        {Own(ID_MASS_POLYGON), {}},
         // edit
         {SharedCommand(ID_EDIT_CUT), {}, R::NoHandler},
         {SharedCommand(ID_EDIT_PASTE), {}, R::NoHandler},

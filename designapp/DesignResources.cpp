@@ -8,6 +8,7 @@
 #include "designapp/CMainFrame.h"
 #include "designapp/CTipDlg.h"
 #include "designapp/CTipReader.h"
+#include "designapp/document/CDesignDocument.h"
 
 #include "rolldesign/pass/CAusgangsmaterial.h"
 #include "rolldesign/pass/CGrenzabnahme.h"
@@ -107,6 +108,18 @@ const SResourceRequest kDesign[] = {
     {K::String, 13066, "plan warning: section area missed"},
     {K::String, 13067, "plan error: entry edge radius"},
     {K::String, 13068, "plan error: section not built"},
+    // the design document: generation, mass items from the plan, messages
+    {K::String, IDS_GENERATE_STATUS, "generation: progress text"},
+    {K::String, IDS_MASS_ITEM_PASS_FORMAT, "mass item: name of a pass row"},
+    {K::String, IDS_MASS_PROFILE_SECTION, "profile section: mass distribution"},
+    {K::String, IDS_MASS_NO_POLYGON, "mass derivation: polygon too short"},
+    {K::String, IDS_MASS_DERIVING, "mass derivation: deriving"},
+    {K::String, IDS_MASS_NO_GEOMETRY, "mass derivation: no imported geometry"},
+    {K::String, IDS_MASS_NO_PICKING_VIEW, "mass polygon: no geometry view"},
+    {K::String, IDS_NOT_AVAILABLE, "command not available"},
+    {K::String, IDS_FILE_VERSION_REFUSED, "design file of another version"},
+    {K::String, IDS_MASS_SUFFIX_COLD, "mass item: cold suffix"},
+    {K::String, IDS_MASS_SUFFIX_HOT, "mass item: hot suffix"},
     // drawing sheets and export options: profile sections and keys, labels of stored records,
     // paper formats
     {K::String, IDS_DRAWING_SECTION, "section: drawing layout"},

@@ -77,6 +77,8 @@ const SResourceRequest g_common[] = {
     // mass distribution
     {K::String, 12049, "mass distribution: profile section"},
     {K::String, 12092, "mass distribution: prefix of a duplicated curve"},
+    {K::String, 12151, "mass distribution: progress while deriving"},
+    {K::String, 12236, "mass distribution: no surface and no mesh to derive from"},
     // template construction
     {K::String, 12089, "template: mid-section name"},
     {K::String, 13041, "sheet layout: mid-section too large"},
@@ -86,8 +88,6 @@ const SResourceRequest g_common[] = {
     {K::String, 13045, "sheet layout: section hits the title block"},
     {K::String, 12363, "sheet output: drawing name"},
     {K::String, 13046, "sheet output: file not written"},
-    {K::String, 12960, "sheet output: save dialog title"},
-    {K::String, 12961, "sheet output: save dialog filter"},
 };
 
 
@@ -98,9 +98,22 @@ std::span<const SResourceRequest> CResourceRegistry::Common() { return g_common;
 const char* XrcPrefix(EResourceKind kind)
 {
     switch (kind) {
-    case EResourceKind::Dialog: return "IDD_";
+    case EResourceKind::Dialog:
+    case EResourceKind::Page: return "IDD_";
     case EResourceKind::Menu: return "IDR_";
     case EResourceKind::Accelerators: return "IDA_";
+    case EResourceKind::String: break;
+    }
+    return "";
+}
+
+const char* XrcClass(EResourceKind kind)
+{
+    switch (kind) {
+    case EResourceKind::Dialog: return "wxDialog";
+    case EResourceKind::Page: return "wxPanel";
+    case EResourceKind::Menu: return "wxMenuBar";
+    case EResourceKind::Accelerators: return "wxAcceleratorTable";
     case EResourceKind::String: break;
     }
     return "";

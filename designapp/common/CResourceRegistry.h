@@ -11,7 +11,8 @@
 
 namespace brontal {
 
-enum class EResourceKind { String, Dialog, Menu, Accelerators };
+// Page: a page of a property sheet, an XRC wxPanel named IDD_<number>.
+enum class EResourceKind { String, Dialog, Menu, Accelerators, Page };
 
 struct SResourceRequest {
     EResourceKind kind;
@@ -26,9 +27,14 @@ public:
     // Asked for by the design program only; defined by the design program
     // (designapp/DesignResources.cpp), where its names are.
     static std::span<const SResourceRequest> DesignProgram();
+    // Asked for by the design program's dialogs and property sheets;
+    // defined beside them (designapp/dialogs/DialogResources.cpp).
+    static std::span<const SResourceRequest> DesignDialogs();
 };
 
 // The names under which packs hold their XRC objects.
 const char* XrcPrefix(EResourceKind kind);   // "IDD_", "IDR_", "IDA_"
+// The XRC class of a kind's objects ("wxDialog", "wxPanel", ...).
+const char* XrcClass(EResourceKind kind);
 
 } // namespace brontal

@@ -29,12 +29,17 @@ enum class ECommandRule : unsigned char {
     Toolkit,    // its toolkit command decides (the document manager's rules)
     Document,   // enabled while a document is active
     TwoWindows, // enabled while two or more document windows are open
+    DocumentState, // the active document's enabling table decides (greyed without one)
 };
 
 // What the rules look at.
 struct SCommandState {
     bool hasDocument = false;
     int windowCount = 0; // document windows
+    // The active document's enabling of a command of rule DocumentState,
+    // asked with `document`; null when no document answers (greyed).
+    std::optional<bool> (*documentRule)(const void* document, UINT command) = nullptr;
+    const void* document = nullptr;
 };
 
 // Enabled or greyed by the rule; nothing when the toolkit's command decides.
@@ -46,6 +51,7 @@ constexpr std::optional<bool> RuleEnables(ECommandRule rule, const SCommandState
     case ECommandRule::Toolkit: return std::nullopt;
     case ECommandRule::Document: return state.hasDocument;
     case ECommandRule::TwoWindows: return state.windowCount >= 2;
+    case ECommandRule::DocumentState: return state.hasDocument; // CCommandRule asks the document
     }
     return false;
 }

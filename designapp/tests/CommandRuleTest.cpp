@@ -19,13 +19,13 @@ const std::map<int, bool>& Expected()
     static const std::map<int, bool> cases = {
         // File
         {57600, true}, {57601, true}, {57602, true}, {57606, true}, {57607, true}, {57609, true},
-        {57665, true}, {57603, false}, {57604, false}, {57608, false}, {16000, false}, {16001, false},
+        {57665, true}, {57603, true}, {57604, true}, {57608, false}, {16000, false}, {16001, false},
         // recent files: the document manager's entries, and the greyed placeholder
         {5050, true}, {5058, true}, {57616, false},
         // Edit
         {57634, false}, {57635, false}, {57637, false}, {57643, false},
         // Design
-        {16800, false}, {16801, false}, {16802, false}, {16803, false}, {16804, false}, {16805, false},
+        {16800, false}, {16801, true}, {16802, false}, {16803, true}, {16804, false}, {16805, false},
         {16806, false}, {16819, false}, {16970, false}, {16993, false},
         // View: modes, interactions, font, bars
         {16005, false}, {16006, false}, {16007, false}, {16008, false}, {16009, false}, {16010, false},

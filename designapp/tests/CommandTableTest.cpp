@@ -117,6 +117,7 @@ TEST(CommandTable, EveryCommandOnceWithARuleThatFitsItsHandler)
         case ECommandRule::Always:
         case ECommandRule::Document:
         case ECommandRule::TwoWindows:
+        case ECommandRule::DocumentState:
             // carried out by its handler or the toolkit's command
             EXPECT_TRUE(row.handler != nullptr || row.info.toolkitId != 0);
             break;
@@ -242,14 +243,39 @@ TEST(CommandTable, UpdateRuleAnswersTheProgramsCommandsOnly)
         // new window: with a document
         {57648, {false, 0}, true, false}, {57648, one, true, true},
         // the toolkit's commands decide; commands without a handler are greyed
-        {57607, one, true, std::nullopt}, {57603, two, true, false}, {16803, two, true, false},
+        {57607, one, true, std::nullopt}, {57603, two, true, std::nullopt}, {16802, two, true, false},
         {57664, one, true, true},
+        // the document's enabling table decides; without a document greyed
+        {16803, two, true, false}, {16803, {false, 0}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(CCommandRule::IsProgramCommand(c.command), c.ours);
         EXPECT_EQ(CCommandRule::Enables(c.command, c.state), c.enabled);
     }
+}
+
+TEST(CommandTable, DocumentStateRuleAsksTheActiveDocument)
+{
+    // The document allows 16803 and has no say on 16801.
+    SCommandState state{true, 1};
+    int asked = 0;
+    static int* s_asked = nullptr;
+    s_asked = &asked;
+    state.document = &asked;
+    state.documentRule = [](const void*, UINT command) -> std::optional<bool> {
+        ++*s_asked;
+        if (command == 16803)
+            return true;
+        return std::nullopt;
+    };
+    EXPECT_EQ(CCommandRule::Enables(16803, state), std::optional<bool>(true));
+    EXPECT_EQ(CCommandRule::Enables(16801, state), std::optional<bool>(true));
+    state.documentRule = [](const void*, UINT) -> std::optional<bool> { return false; };
+    EXPECT_EQ(CCommandRule::Enables(16803, state), std::optional<bool>(false));
+    state.hasDocument = false;
+    EXPECT_EQ(CCommandRule::Enables(16803, state), std::optional<bool>(false));
+    EXPECT_EQ(asked, 2);
 }
 
 TEST(CommandTable, KeysOfCommandsWithoutHandlerStayFree)

@@ -152,15 +152,15 @@ TEST(LanguagePack, EnglishPackHoldsEveryRequestedResource)
         }
     }
 
-    const char* classes[] = {"", "wxDialog", "wxMenuBar", "wxAcceleratorTable"};
-    for (auto list : {CResourceRegistry::Common(), CResourceRegistry::DesignProgram()}) {
+    for (auto list : {CResourceRegistry::Common(), CResourceRegistry::DesignProgram(),
+                      CResourceRegistry::DesignDialogs()}) {
         for (const SResourceRequest& r : list) {
             if (r.kind == EResourceKind::String) {
                 CString text;
                 EXPECT_TRUE(strings.Lookup(r.id, text) && !text.IsEmpty()) << "string " << r.id << " (" << r.what << ")";
                 continue;
             }
-            const std::string key = std::string(classes[int(r.kind)]) + " " + XrcPrefix(r.kind) + std::to_string(r.id);
+            const std::string key = std::string(XrcClass(r.kind)) + " " + XrcPrefix(r.kind) + std::to_string(r.id);
             EXPECT_TRUE(objects.count(key)) << key << " (" << r.what << ")";
         }
     }

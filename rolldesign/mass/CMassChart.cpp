@@ -389,8 +389,8 @@ void CMassChart::Draw(CDC* pDC)
     pDC->FillSolidRect(&plot, ProfileColour(IDS_MASS_COLOUR1_KEY, "Color1", MASS_CHART_PLOT_COLOUR));
 
     // 4. to 5.
-    DrawBands(pDC, w);
-    DrawGrid(pDC, w, h);
+    DrawBands(pDC);
+    DrawGrid(pDC, w);
 
     // 6. Clipping to the plot, one device pixel right of its left edge.
     RECT clip{};
@@ -408,9 +408,8 @@ void CMassChart::Draw(CDC* pDC)
     DrawLegend(pDC, w, h);
 }
 
-void CMassChart::DrawBands(CDC* pDC, int w)
+void CMassChart::DrawBands(CDC* pDC)
 {
-    (void)w;
     if (m_nStations <= 2)
         return;
     CSavedDC saved(pDC);
@@ -441,9 +440,8 @@ void CMassChart::DrawBands(CDC* pDC, int w)
     }
 }
 
-void CMassChart::DrawGrid(CDC* pDC, int w, int h)
+void CMassChart::DrawGrid(CDC* pDC, int w)
 {
-    (void)h;
     CSavedDC saved(pDC);
     const int t = RoundToInt(w * 2.0 / 3.0);
     CPen grey(PS_SOLID, 0, MASS_CHART_GRID_COLOUR);

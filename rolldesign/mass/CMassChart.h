@@ -113,8 +113,8 @@ private:
     CBox2D GetItemsBox() const;
     // A chart copy of a document item.
     CMasListItem MakeChartCopy(const CMasListItem& documentItem) const;
-    void DrawBands(CDC* pDC, int w);
-    void DrawGrid(CDC* pDC, int w, int h);
+    void DrawBands(CDC* pDC);
+    void DrawGrid(CDC* pDC, int w);
     void DrawLabels(CDC* pDC, int w, int h);
     void DrawCurves(CDC* pDC);
     void DrawStationTexts(CDC* pDC, int h);

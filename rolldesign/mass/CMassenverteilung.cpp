@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
+#include "rolldesign/mass/MassProgress.h"
 #include "rolldesign/pass/ShapeNames.h"
 
 #include <cmath>
@@ -125,4 +126,4 @@ void CMassenverteilung::TruncateItemLists(int n)
     }
 }
 
-int CMassenverteilung::PollCancel() { return g_Progress.Command(PROGRESS_QUERY_CANCEL); }
+int CMassenverteilung::PollCancel() { return MassProgress(PROGRESS_QUERY_CANCEL); }

@@ -17,11 +17,26 @@
 
 #include <memory>
 
-class CGroupList;
+class CGeo;
+class CVertexMatrix;
 
 // Profile section of the mass-distribution settings and its shape key.
 inline constexpr UINT IDS_MASS_SECTION = 12049;
 inline constexpr UINT IDS_MASS_SHAPE_KEY = 12248;
+
+// Texts of the derivations: the progress status, the cancel question, the
+// message when the geometry holds no surface and no mesh.
+inline constexpr UINT IDS_MASS_DERIVING = 12151;
+inline constexpr UINT IDS_MASS_CANCEL_QUESTION = 12155;
+inline constexpr UINT IDS_MASS_NO_GEOMETRY = 12236;
+
+// Side selections (bit flags): 1 and 2 the horizontal halves, 4 and 8 the
+// vertical part; MASS_SIDE_ALL is the whole section.
+inline constexpr int MASS_SIDE_H_NEGATIVE = 1;
+inline constexpr int MASS_SIDE_H_POSITIVE = 2;
+inline constexpr int MASS_SIDE_V_UPPER = 4;
+inline constexpr int MASS_SIDE_V_LOWER = 8;
+inline constexpr int MASS_SIDE_ALL = 15;
 
 // Defaults of the settings.
 inline constexpr int MASS_DEFAULT_SECTION_COUNT = 1000;
@@ -73,6 +88,20 @@ public:
     void TruncateItemLists(int n);
     // Asks the progress reporter whether the user cancelled: 1 when so.
     int PollCancel();
+
+    // Derivations from imported geometry: a new item (kind 2) at the head
+    // of the list, the curve of the cross-section area along the x axis or
+    // along the outline polygon. The polygon derivation adds nothing when
+    // the user cancels; the x-axis one keeps zeros after the cancel.
+    void BuildMassDistributionX(CGeo& geometry);
+    void BuildMassDistribution(CGeo& geometry);
+    // The area of one x-axis cut (horizontal y, vertical z) by the envelope
+    // method and the side selection; at least 0.001.
+    double GetSectionArea(const CVertexMatrix& polylines) const;
+    // The boundary curves [lower, upper] of one polygon-derivation cut in
+    // the frame of the axis; null without points or without material on
+    // the selected side.
+    std::unique_ptr<CVertexMatrix> GetSectionEnvelope(const CVertexMatrix* polylines, const CVektor& axis) const;
 
     // Settings, in declaration order.
     int m_nSectionCount = MASS_DEFAULT_SECTION_COUNT;

@@ -594,6 +594,8 @@ void CKaliberplan::Serialize(CArchive& ar)
         m_pFinishedProduct->LinkToPlan(this);
     for (const std::unique_ptr<CWalzprodukt>& row : m_passTable)
         row->LinkToPlan(this);
+    if (m_bHas3D)
+        RestoreGeometryCaches();
 }
 
 // ---- table queries ----

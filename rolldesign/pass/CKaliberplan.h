@@ -80,8 +80,21 @@ public:
     // Asks the progress reporter whether the user cancelled, keeps the
     // answer and returns it.
     int PollCancel();
-    // After loading: the rows' cached 3D geometry from the stored groups.
+    // After loading: the rows' cached 3D geometry from the stored groups;
+    // groups that hold too few surfaces for the rows drop the 3D results.
     void RestoreGeometryCaches();
+    // One step of the length iteration of a position: the first iteration
+    // scales the length v by the target volume T over the measured volume
+    // V; later ones take the secant step through the previous length and
+    // volume, at most 5 % of v, and keep v when the volume changed by at
+    // most 1e-6.
+    static double NextPositionLength(int iteration, double v, double V, double T, double previousV,
+                                     double previousVolume);
+    // Segment lengths of rows 1 to N (CWalzprodukt::ComputeSegmentLengths).
+    void ComputeSegmentLengths();
+    // The segment width of the stand of pass i among the roll dimensions
+    // (the first stand's for a pass without a stand); 0 without dimensions.
+    double GetStandRollValue(int pass) const;
     // Checks the roll-segment surfaces against the marks, keeps the found
     // points and reports their count.
     void CheckSurfaces(CMarkArray* marks);
@@ -282,6 +295,10 @@ public:
     BYTE m_bHasPlan = 0;
     BYTE m_bTableCalculated = 0;
     BYTE m_bHas3D = 0;
+    // While Build3DGroups runs, and whether the user cancelled it (not
+    // stored).
+    BYTE m_bBusy = 0;
+    BYTE m_bCancelled = 0;
     BYTE m_nPlanKind = 0;
     int m_nRequestedPassCount = PLAN_DEFAULT_PASS_COUNT;
     WORD m_nFirstStandPassCount = 0;

@@ -65,23 +65,28 @@ TEST(CommandState, MenusOfADocumentGreyEveryCommandWithoutHandler)
     ASSERT_NE(menus, nullptr);
     ASSERT_NE(menus->FindItem(16803), nullptr); // the document's menu bar
     frame.DoMenuUpdates();
+    const CDesignDocument& design = CBrontalDoc::GetActive()->Model();
     int greyed = 0;
     for (size_t m = 0; m < menus->GetMenuCount(); ++m) {
-        ForEachCommand(menus->GetMenu(m), [&greyed](wxMenuItem* item) {
+        ForEachCommand(menus->GetMenu(m), [&greyed, &design](wxMenuItem* item) {
             const int command = int(FromWxId(item->GetId()));
             SCOPED_TRACE(testing::Message() << command << " " << item->GetItemLabelText());
             // With a document open every command that has a handler can act,
-            // but tiling, which needs a second window.
+            // but tiling, which needs a second window, and the commands that
+            // the new design's plan does not allow yet (generation).
             const bool tiles = command == 57651 || command == 57652;
-            EXPECT_EQ(item->IsEnabled(), CCommandRule::HasHandler(command) && !tiles);
+            const bool byPlan = design.IsCommandEnabled(UINT(command)).value_or(true);
+            EXPECT_EQ(item->IsEnabled(), CCommandRule::HasHandler(command) && !tiles && byPlan);
             greyed += item->IsEnabled() ? 0 : 1;
         });
     }
     EXPECT_GE(greyed, 30);
+    // A design is stored: Save and Save As act.
     const wxMenuItem* saveAs = menus->FindItem(WxId(57604));
     ASSERT_NE(saveAs, nullptr);
-    EXPECT_FALSE(saveAs->IsEnabled());
-    EXPECT_FALSE(menus->FindItem(WxId(57603))->IsEnabled());
+    EXPECT_TRUE(saveAs->IsEnabled());
+    EXPECT_TRUE(menus->FindItem(WxId(57603))->IsEnabled());
+    EXPECT_FALSE(menus->FindItem(WxId(16803))->IsEnabled());
     CloseDocuments();
 }
 
@@ -115,21 +120,28 @@ TEST(CommandState, ToolBarButtonsWithoutDocument)
     }
 }
 
-TEST(CommandState, DocumentIsNeverWrittenOverAFile)
+TEST(CommandState, DocumentIsWrittenWholeOrNotAtAll)
 {
     REQUIRE_RUNNING_PROGRAM();
     wxDocument* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
     const std::filesystem::path file = std::filesystem::path(ConfigDir()) / "kept.prj";
     std::ofstream(file, std::ios::binary) << "project bytes";
-    EXPECT_FALSE(doc->OnSaveDocument(file.string()));
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "project bytes");
-    // Closing asks nothing, even when the document says it was changed.
-    doc->Modify(true);
+    // A design is saved as a whole: the file now holds the design.
     Boxes().Clear();
+    EXPECT_TRUE(doc->OnSaveDocument(file.string()));
+    EXPECT_TRUE(Boxes().GetCalls().empty());
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x53\x4D\x18\x01", 4));
+    // Closing an unchanged design asks nothing; a changed one asks.
     EXPECT_TRUE(doc->OnSaveModified());
     EXPECT_TRUE(Boxes().GetCalls().empty());
+    doc->Modify(true);
+    Boxes().QueueAnswer(IDNO);
+    EXPECT_TRUE(doc->OnSaveModified());
+    EXPECT_EQ(Boxes().GetCalls().size(), 1u);
+    Boxes().Clear();
     CloseDocuments();
     EXPECT_TRUE(Frame().GetDocumentManager()->GetDocumentsVector().empty());
 }

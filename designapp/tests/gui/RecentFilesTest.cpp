@@ -5,6 +5,7 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CBrontalDocManager.h"
+#include "designapp/document/CDesignDocument.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/CRecentFileList.h"
 #include "designapp/common/CommandIds.h"
@@ -56,7 +57,11 @@ TEST(RecentFiles, PlaceholderFullPathsAndMergeWithAnotherCopy)
 
     // This copy opens a project: written at once, the other copy's entry kept.
     const fs::path plan = fs::path(ConfigDir()) / "plan.prj";
-    std::ofstream(plan) << "";
+    {
+        CDesignDocument design; // a design file: an empty one holds no design
+        design.OnNewDocument();
+        ASSERT_TRUE(design.OnSaveDocument(plan.c_str()));
+    }
     wxDocManager* manager = Frame().GetDocumentManager();
     ASSERT_NE(manager->CreateDocument(wxString::FromUTF8(plan.string()), wxDOC_SILENT), nullptr);
     Pump();

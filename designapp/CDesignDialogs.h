@@ -1,0 +1,33 @@
+// The design document's dialogs in the window layer (IDesignDialogs). Each
+// call shows its dialog modally over the main window. A dialog whose window
+// does not exist yet answers Cancel; its command stays greyed in the command
+// table, so the call is not made. The generation's error and warning lists
+// are shown as message boxes (the warnings with OK and Cancel).
+#pragma once
+
+#include "designapp/document/DesignDocInterfaces.h"
+
+namespace brontal {
+
+class CDesignDialogs : public IDesignDialogs {
+public:
+    int DeriveMass(SDeriveMassValues& values) override;
+    int MassList(CMasListArray& items, int positionCount) override;
+    int MassStandard(SMassStandardValues& values) override;
+    int FinishedProduct(CFertigprodukt& product, const CAusgangsmaterial* stock) override;
+    int EditGroove(CKaliberplan& plan, CKaliberplan& working) override;
+    void GenerationErrors(const CStringArray& errors) override;
+    int GenerationWarnings(const CStringArray& warnings) override;
+    int StartingMaterial(CAusgangsmaterial& stock, SSheetReport& report) override;
+    int LimitReduction(CGrenzabnahme& limits) override;
+    int RollSegments(CWalzenabmessung& dims, SSheetReport& report) override;
+    int DrawingLayout(CDrawingSetting& layout, SSheetReport& report) override;
+    int TitleBlock(CTitleBlock& block, SSheetReport& report) override;
+    int ExchangeInterface(CInterfaceSettings& settings, SSheetReport& report) override;
+    int ProcessControl(SProcessControlValues& values) override;
+    int MassPolygon(CVertexArray& polygon, bool& pickInView) override;
+    int SurfaceCheck(CMarkArray& marks) override;
+    bool FirstContact(CKaliberplan& plan) override;
+};
+
+} // namespace brontal

@@ -1,0 +1,100 @@
+#include "designapp/dialogs/CadFileDialogs.h"
+
+#include "designapp/common/CFileDialogExt.h"
+
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+
+#include <algorithm>
+
+namespace brontal {
+
+CString FolderOf(const CString& path)
+{
+    const int slash = path.ReverseFind('/');
+    return slash < 0 ? CString() : path.Left(slash + 1);
+}
+
+CString CadImportFolder(const CString& documentPath, CProfile& profile)
+{
+    const CString folder = FolderOf(documentPath);
+    if (!folder.IsEmpty())
+        return folder;
+    return profile.GetProfileString(CAD_PROFILE_SECTION, CAD_PROFILE_DIRECTORY);
+}
+
+int CadImportFilterIndex(CProfile& profile)
+{
+    const int format = int(profile.GetProfileInt(CAD_PROFILE_SECTION, CAD_PROFILE_FORMAT, 1));
+    return std::clamp(format, 1, CAD_FORMAT_COUNT) - 1;
+}
+
+void RememberCadImport(CProfile& profile, const CString& path, int filterIndex)
+{
+    profile.WriteProfileString(CAD_PROFILE_SECTION, CAD_PROFILE_DIRECTORY, FolderOf(path));
+    profile.WriteProfileInt(CAD_PROFILE_SECTION, CAD_PROFILE_FORMAT, filterIndex + 1);
+}
+
+void CExportOptionsHook::AddCustomControls(wxFileDialogCustomize& customizer)
+{
+    wxFileDialogButton* button = customizer.AddButton(PackText(IDS_EXPORT_OPTIONS_BUTTON));
+    button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOptionsButton(); });
+}
+
+void CExportOptionsHook::OnOptionsButton()
+{
+    CDlgExportOption sheet(m_parent, m_options);
+    if (m_runSheet(sheet) == IDOK)
+        m_options = sheet.GetOptions();
+}
+
+bool ShowCadImportDialog(wxWindow* parent, const CString& documentPath, SCadFileChoice& choice)
+{
+    CProfile& profile = AfxGetProfile();
+    const CString filter = AfxLoadString(IDS_CAD_FILTER);
+    CFileDialogExt dialog(true, wxFD_FILE_MUST_EXIST, filter, parent);
+    dialog.SetMessage(PackText(IDS_IMPORT_TITLE));
+    dialog.SetDirectory(ToWx(CadImportFolder(documentPath, profile)));
+    dialog.SetFilterIndex(CadImportFilterIndex(profile));
+    if (dialog.DoModal() != wxID_OK)
+        return false;
+    RememberCadImport(profile, dialog.GetPathName(), dialog.GetFilterIndex());
+    choice.path = dialog.GetPathName();
+    choice.type = dialog.GetFileType();
+    return true;
+}
+
+bool ShowCadExportDialog(wxWindow* parent, const CString& documentPath, const CDocOptions& options,
+                         SCadFileChoice& choice, CDocOptions& chosenOptions)
+{
+    const CString filter = AfxLoadString(IDS_CAD_FILTER);
+    CFileDialogExt dialog(false, wxFD_OVERWRITE_PROMPT, filter, parent);
+    dialog.SetMessage(PackText(IDS_EXPORT_TITLE));
+    const CString folder = FolderOf(documentPath);
+    if (!folder.IsEmpty())
+        dialog.SetDirectory(ToWx(folder));
+    CExportOptionsHook hook(parent, options);
+    dialog.SetCustomizeHook(hook);
+    if (dialog.DoModal() != wxID_OK)
+        return false;
+    choice.path = dialog.GetPathName();
+    choice.type = dialog.GetFileType();
+    chosenOptions = hook.GetOptions();
+    return true;
+}
+
+bool ShowSheetExportDialog(wxWindow* parent, const CString& documentPath, CString& path)
+{
+    const CString filter = AfxLoadString(IDS_SHEET_EXPORT_FILTER);
+    CFileDialogExt dialog(false, wxFD_OVERWRITE_PROMPT, filter, parent);
+    dialog.SetMessage(PackText(IDS_SHEET_EXPORT_TITLE));
+    const CString folder = FolderOf(documentPath);
+    if (!folder.IsEmpty())
+        dialog.SetDirectory(ToWx(folder));
+    if (dialog.DoModal() != wxID_OK)
+        return false;
+    path = dialog.GetPathName();
+    return true;
+}
+
+} // namespace brontal

@@ -1,0 +1,107 @@
+// The resource numbers that the design program's dialogs and property
+// sheets ask the language pack for.
+#include "designapp/common/CResourceRegistry.h"
+
+#include "designapp/dialogs/CadFileDialogs.h"
+#include "designapp/dialogs/ExportOptionLogic.h"
+#include "designapp/dialogs/LayoutSheetLogic.h"
+#include "designapp/dialogs/ProfilDialogLogic.h"
+#include "designapp/dialogs/SegmentDimensionLogic.h"
+#include "designapp/dialogs/SettingsSheetLogic.h"
+#include "designapp/dialogs/SurfcheckLogic.h"
+
+namespace brontal {
+
+namespace {
+
+using K = EResourceKind;
+
+const SResourceRequest kDialogs[] = {
+    // export options
+    {K::String, IDS_EXPORT_OPTION_CAPTION, "export options: caption"},
+    {K::String, IDS_PROFILE_BUTTON, "sheets: profile button"},
+    {K::Page, IDD_EXPORT_ELEMENTS, "export options: elements page"},
+    {K::Page, IDD_EXPORT_SOLID, "export options: solid page"},
+    {K::Page, IDD_EXPORT_AUSRICHTUNG, "export options: arrangement page"},
+    {K::Page, IDD_EXPORT_SEGMENTS, "export options: segments page"},
+    {K::Page, IDD_EXPORT_DATEI, "export options: file page"},
+    {K::String, IDS_QUADRANT_FIRST + 0, "quadrants: complete"}, {K::String, IDS_QUADRANT_FIRST + 1, "quadrants: left"},
+    {K::String, IDS_QUADRANT_FIRST + 2, "quadrants: top"}, {K::String, IDS_QUADRANT_FIRST + 3, "quadrants: right"},
+    {K::String, IDS_QUADRANT_FIRST + 4, "quadrants: bottom"},
+    {K::String, IDS_QUADRANT_FIRST + 5, "quadrants: bottom left"},
+    {K::String, IDS_QUADRANT_FIRST + 6, "quadrants: top left"},
+    {K::String, IDS_QUADRANT_FIRST + 7, "quadrants: top right"},
+    {K::String, IDS_QUADRANT_FIRST + 8, "quadrants: bottom right"},
+    {K::String, 14000, "export grid: number group"}, {K::String, 14002, "export grid: decimals"},
+    {K::String, 14003, "export grid: decimals help"}, {K::String, 14004, "export grid: decimal point"},
+    {K::String, 14005, "export grid: decimal point help"}, {K::String, 14006, "export grid: IGES group"},
+    {K::String, 14008, "export grid: NURBS"}, {K::String, 14009, "export grid: NURBS help"},
+    {K::String, 14010, "export grid: model space curves"}, {K::String, 14011, "export grid: model space help"},
+    {K::String, 14012, "export grid: STL group"}, {K::String, 14014, "export grid: STL form"},
+    {K::String, 14015, "export grid: STL form help"}, {K::String, 14016, "export grid: mesh tolerance"},
+    {K::String, 14017, "export grid: mesh tolerance help"}, {K::String, 14018, "export grid: edge length"},
+    {K::String, 14019, "export grid: edge length help"},
+    // profile database
+    {K::Dialog, IDD_PROFIL, "profile database dialog"},
+    {K::Dialog, IDD_PROFIL_NAME, "profile name dialog"},
+    // roll dimensions
+    {K::String, IDS_SEGMENT_CAPTION, "roll dimensions: caption"},
+    {K::Page, IDD_SEGMENT_COMMON, "roll dimensions: roll page"},
+    {K::Page, IDD_SEGMENT_GRAVUR, "roll dimensions: engraving page"},
+    {K::Page, IDD_SEGMENT_BREITE, "roll dimensions: widths page"},
+    {K::Page, IDD_SEGMENT_UMFANG, "roll dimensions: angles page"},
+    {K::Page, IDD_SEGMENT_FRAESEN, "roll dimensions: milling page"},
+    // drawing layout
+    {K::String, IDS_LAYOUT_CAPTION, "drawing layout: caption"},
+    {K::Page, IDD_LAYOUT_PAPIER, "drawing layout: paper page"},
+    {K::Page, IDD_LAYOUT_ELEMENT, "drawing layout: elements page"},
+    {K::Page, IDD_LAYOUT_SCALE, "drawing layout: scales page"},
+    {K::Page, IDD_LAYOUT_ABSTAND, "drawing layout: distances page"},
+    {K::Page, IDD_LAYOUT_LINIEN, "drawing layout: lines page"},
+    {K::Page, IDD_LAYOUT_HATCH, "drawing layout: hatching page"},
+    {K::Page, IDD_LAYOUT_RAHMEN, "drawing layout: frame page"},
+    {K::Page, IDD_LAYOUT_ANNOTATION, "drawing layout: annotation page"},
+    // exchange interface
+    {K::String, IDS_INTERFACE_CAPTION, "exchange interface: caption"},
+    {K::String, IDS_SAVE_AS_DEFAULTS, "exchange interface: save as defaults"},
+    {K::Page, IDD_INTERFACE_COMMON, "exchange interface: common page"},
+    {K::Page, IDD_INTERFACE_COLORMAP, "exchange interface: colour map page"},
+    {K::Page, IDD_INTERFACE_IGES, "exchange interface: IGES page"},
+    {K::String, IGES_COLOUR_TEXTS[0], "IGES colour 0"}, {K::String, IGES_COLOUR_TEXTS[1], "IGES colour 1"},
+    {K::String, IGES_COLOUR_TEXTS[2], "IGES colour 2"}, {K::String, IGES_COLOUR_TEXTS[3], "IGES colour 3"},
+    {K::String, IGES_COLOUR_TEXTS[4], "IGES colour 4"}, {K::String, IGES_COLOUR_TEXTS[5], "IGES colour 5"},
+    {K::String, IGES_COLOUR_TEXTS[6], "IGES colour 6"}, {K::String, IGES_COLOUR_TEXTS[7], "IGES colour 7"},
+    {K::String, IGES_COLOUR_TEXTS[8], "IGES colour 8"},
+    // title block
+    {K::String, IDS_TITLEBLOCK_CAPTION, "title block: caption"},
+    {K::Page, IDD_TITLEBLOCK_COMMON, "title block: common page"},
+    {K::Page, IDD_TITLEBLOCK_MAIN, "title block: main page"},
+    {K::Page, IDD_TITLEBLOCK_ADD, "title block: further entries page"},
+    // CAD file dialogs
+    {K::String, IDS_IMPORT_TITLE, "CAD import: title"},
+    {K::String, IDS_EXPORT_TITLE, "3D export: title"},
+    {K::String, IDS_CAD_FILTER, "CAD files: filter"},
+    {K::String, IDS_EXPORT_OPTIONS_BUTTON, "3D export: options button"},
+    {K::String, IDS_SHEET_EXPORT_TITLE, "drawing sheet export: title"},
+    {K::String, IDS_SHEET_EXPORT_FILTER, "drawing sheet export: filter"},
+    // surface check
+    {K::Dialog, IDD_SURFCHECK, "surface check dialog"},
+    {K::String, IDS_MARK_COLOUR, "surface check: colour"},
+    {K::String, IDS_MARK_FROM, "surface check: lower bound"},
+    {K::String, IDS_MARK_TO, "surface check: upper bound"},
+    {K::String, MARK_KINDS[0].caption, "mark kind 0"}, {K::String, MARK_KINDS[1].caption, "mark kind 1"},
+    {K::String, MARK_KINDS[2].caption, "mark kind 2"}, {K::String, MARK_KINDS[3].caption, "mark kind 3"},
+    {K::String, MARK_KINDS[4].caption, "mark kind 4"}, {K::String, MARK_KINDS[5].caption, "mark kind 5"},
+    {K::String, MARK_KINDS[6].caption, "mark kind 6"}, {K::String, MARK_KINDS[7].caption, "mark kind 7"},
+    {K::String, MARK_KINDS[8].caption, "mark kind 8"}, {K::String, MARK_KINDS[9].caption, "mark kind 9"},
+    {K::String, MARK_KINDS[10].caption, "mark kind 10"},
+};
+
+} // namespace
+
+std::span<const SResourceRequest> CResourceRegistry::DesignDialogs()
+{
+    return kDialogs;
+}
+
+} // namespace brontal

@@ -1,0 +1,397 @@
+// The design document's commands: each opens its dialog on the document's
+// members (working copies where the dialog edits part of the plan), hands
+// the result back, marks the document modified and redraws the views.
+#include "designapp/document/CDesignDocument.h"
+
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
+#include "geometry/core/CVertexArray.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+#include "rolldesign/mass/CMassenverteilung.h"
+#include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/CMarkArray.h"
+#include "rolldesign/sheets/CDocOptions.h"
+#include "rolldesign/templates/CSchablonenbau.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace brontal {
+
+namespace {
+
+// The finished product has more positions than this for 16801.
+constexpr int kPositionSequenceMinimum = 2;
+
+// The title block's pages: the four flag bytes; texts 0 to 8 and the date;
+// texts 9 to 16.
+constexpr int kTitlePageTextsEnd = CTitleBlock::Usage;
+
+using Handler = void (CDesignDocument::*)();
+
+struct SCommandHandler {
+    UINT id;
+    Handler handler;
+};
+
+// The document's commands and their handlers. 16000, 16001 and 16817
+// belong to the CAD import, the 3D export and the sheet export.
+constexpr SCommandHandler kHandlers[] = {
+    {IDC_DERIVE_MASS, &CDesignDocument::OnDeriveMass},
+    {IDC_MASS_LIST, &CDesignDocument::OnMassList},
+    {IDC_NOT_AVAILABLE, &CDesignDocument::OnNotAvailable},
+    {IDC_MASS_STANDARD, &CDesignDocument::OnMassStandard},
+    {IDC_RECOMPUTE_MASS, &CDesignDocument::OnRecomputeMass},
+    {IDC_FINISHED_PRODUCT, &CDesignDocument::OnFinishedProduct},
+    {IDC_POSITION_SEQUENCE, &CDesignDocument::OnNotAvailable},
+    {IDC_EDIT_GROOVE, &CDesignDocument::OnEditGroove},
+    {IDC_GENERATE, &CDesignDocument::OnGenerate},
+    {IDC_STARTING_MATERIAL, &CDesignDocument::OnStartingMaterial},
+    {IDC_LIMIT_REDUCTION, &CDesignDocument::OnLimitReduction},
+    {IDC_ROLL_SEGMENTS, &CDesignDocument::OnRollSegments},
+    {IDC_DRAWING_LAYOUT, &CDesignDocument::OnDrawingLayout},
+    {IDC_TITLE_BLOCK, &CDesignDocument::OnTitleBlock},
+    {IDC_EXCHANGE_INTERFACE, &CDesignDocument::OnExchangeInterface},
+    {IDC_PROCESS_CONTROL, &CDesignDocument::OnProcessControl},
+    {IDC_MASS_POLYGON, &CDesignDocument::OnMassPolygon},
+    {IDC_SURFACE_CHECK, &CDesignDocument::OnSurfaceCheck},
+    {IDC_FIRST_CONTACT, &CDesignDocument::OnFirstContact},
+};
+
+} // namespace
+
+bool CDesignDocument::OnCommand(UINT id)
+{
+    const auto* row = std::find_if(std::begin(kHandlers), std::end(kHandlers),
+                                   [id](const SCommandHandler& h) { return h.id == id; });
+    if (row == std::end(kHandlers))
+        return false;
+    if (const std::optional<bool> enabled = IsCommandEnabled(id); enabled && !*enabled)
+        return true; // a greyed command does nothing
+    try {
+        (this->*(row->handler))();
+    } catch (const CException& e) {
+        // A computation that met values it cannot use: said, not fatal.
+        AfxMessageBox(e.what(), MB_OK | MB_ICONERROR);
+    }
+    return true;
+}
+
+std::optional<bool> CDesignDocument::IsCommandEnabled(UINT id) const
+{
+    switch (id) {
+    case IDC_CAD_IMPORT:
+    case IDC_EXPORT_3D:
+    case IDC_POSITION_SEQUENCE:
+    case IDC_EDIT_GROOVE:
+    case IDC_GENERATE:
+    case IDC_EXPORT_TEMPLATES_IGES:
+    case IDC_SURFACE_CHECK:
+    case IDC_FIRST_CONTACT:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const CKaliberplan* plan = m_pKaliberplan.get();
+    if (!plan)
+        return false;
+    switch (id) {
+    case IDC_EXPORT_3D:
+    case IDC_SURFACE_CHECK:
+    case IDC_FIRST_CONTACT:
+        return plan->m_bHas3D != 0;
+    case IDC_POSITION_SEQUENCE:
+        return HasPositionSequence();
+    case IDC_EDIT_GROOVE:
+    case IDC_GENERATE:
+        return plan->m_bHasPlan != 0;
+    case IDC_EXPORT_TEMPLATES_IGES:
+        return m_pSchablonenbau && m_pSchablonenbau->Built != 0;
+    default: // the CAD import
+        return true;
+    }
+}
+
+bool CDesignDocument::HasPositionSequence() const
+{
+    return m_pKaliberplan && m_pKaliberplan->m_pFinishedProduct
+           && m_pKaliberplan->m_pFinishedProduct->GetPositionCount() > kPositionSequenceMinimum;
+}
+
+void CDesignDocument::ClearTemplates()
+{
+    if (m_pSchablonenbau)
+        m_pSchablonenbau->Clear();
+}
+
+// ---- generation and the groove editor ----
+
+void CDesignDocument::OnGenerate()
+{
+    CKaliberplan* plan = m_pKaliberplan.get();
+    if (!plan || !m_pDialogs)
+        return;
+    CStringArray list;
+    if (plan->CheckErrors(list, 1)) {
+        m_pDialogs->GenerationErrors(list);
+        return;
+    }
+    if (plan->CheckWarnings(list, 1) && m_pDialogs->GenerationWarnings(list) == WARNINGS_CANCEL)
+        return;
+
+    const CString status = AfxLoadString(IDS_GENERATE_STATUS);
+    const CString question = AfxLoadString(IDS_GENERATE_CANCEL) + "\n" + status;
+    Progress(PROGRESS_RESET);
+    Progress(PROGRESS_SET_KIND, IDC_GENERATE);
+    Progress(PROGRESS_SET_STATUS_TEXT, reinterpret_cast<INT_PTR>(status.GetString()));
+    Progress(PROGRESS_SET_CANCEL_TEXT, reinterpret_cast<INT_PTR>(question.GetString()));
+    Progress(PROGRESS_SET_PHASE_COUNT, int(std::size(GENERATE_PHASE_WEIGHTS)));
+    Progress(PROGRESS_SELECT_PHASE, 0);
+    bool first = true;
+    for (int weight : GENERATE_PHASE_WEIGHTS) {
+        if (!first)
+            Progress(PROGRESS_NEXT_PHASE);
+        first = false;
+        Progress(PROGRESS_SET_PHASE_WEIGHT, weight);
+    }
+    Progress(PROGRESS_COMPUTE_PHASE_STARTS);
+    Progress(PROGRESS_START);
+    {
+        // The progress display stops however the generation ends.
+        struct SStopProgress {
+            CDesignDocument& doc;
+            ~SStopProgress() { doc.Progress(PROGRESS_STOP); }
+        } stop{*this};
+        plan->Build3DGroups();
+        if (plan->m_bHas3D && m_pSchablonenbau)
+            m_pSchablonenbau->BuildTemplates(*plan);
+    }
+    SetModifiedFlag();
+    UpdateAllViews();
+    MessageBeep(MB_OK);
+}
+
+void CDesignDocument::OnEditGroove()
+{
+    if (!m_pKaliberplan || !m_pDialogs)
+        return;
+    auto working = std::make_unique<CKaliberplan>(*m_pKaliberplan);
+    working->Clear3DGroups();
+    if (m_pDialogs->EditGroove(*m_pKaliberplan, *working) == GROOVE_EDITOR_INSTALL)
+        m_pKaliberplan = std::move(working);
+    working.reset();
+
+    // Whatever the editor answered: the plan's table and the templates
+    // follow what the plan now holds.
+    bool changed = false;
+    if (!m_pKaliberplan->m_bTableCalculated) {
+        m_pKaliberplan->Recalculate();
+        changed = true;
+    }
+    if (!m_pKaliberplan->m_bHas3D) {
+        ClearTemplates();
+        changed = true;
+    }
+    if (changed) {
+        SetModifiedFlag();
+        UpdateAllViews();
+    }
+}
+
+// ---- the plan's parts ----
+
+void CDesignDocument::OnFinishedProduct()
+{
+    CKaliberplan* plan = m_pKaliberplan.get();
+    if (!plan || !plan->m_pFinishedProduct || !m_pDialogs)
+        return;
+    CFertigprodukt copy(*plan->m_pFinishedProduct);
+    if (m_pDialogs->FinishedProduct(copy, plan->GetStartingStock()) != 0 && ApplyFinishedProduct(copy, 0))
+        UpdateAllViews();
+}
+
+int CDesignDocument::ApplyFinishedProduct(const CFertigprodukt& product, int flag)
+{
+    if (!m_pKaliberplan || !m_pKaliberplan->RebuildPassTable(product))
+        return 0;
+    if (m_pMassenverteilung)
+        m_pMassenverteilung->TruncateItemLists(product.GetPositionCount());
+    RecomputeMassItems(flag);
+    RecomputeMassDistribution();
+    ClearTemplates();
+    SetModifiedFlag();
+    return 1;
+}
+
+void CDesignDocument::OnStartingMaterial()
+{
+    CKaliberplan* plan = m_pKaliberplan.get();
+    if (!plan || !plan->GetStartingStock() || !m_pDialogs)
+        return;
+    auto copy = std::make_unique<CAusgangsmaterial>(*plan->GetStartingStock());
+    SSheetReport report;
+    const int result = m_pDialogs->StartingMaterial(*copy, report);
+    if (report.saveAsDefault)
+        copy->SaveDefaults();
+    if (result == DIALOG_OK && report.changed) {
+        plan->SetStartingMaterial(std::move(copy));
+        ClearTemplates();
+        SetModifiedFlag();
+        UpdateAllViews();
+    }
+}
+
+void CDesignDocument::OnLimitReduction()
+{
+    CKaliberplan* plan = m_pKaliberplan.get();
+    if (!plan || !m_pDialogs)
+        return;
+    auto copy = plan->m_pGrenzabnahme ? std::make_unique<CGrenzabnahme>(*plan->m_pGrenzabnahme)
+                                      : std::make_unique<CGrenzabnahme>();
+    if (m_pDialogs->LimitReduction(*copy) != DIALOG_OK)
+        return;
+    plan->SetGrenzabnahme(std::move(copy));
+    ClearTemplates();
+    SetModifiedFlag();
+    UpdateAllViews();
+}
+
+void CDesignDocument::OnRollSegments()
+{
+    CKaliberplan* plan = m_pKaliberplan.get();
+    if (!plan || !plan->GetRollDimensions() || !m_pDialogs)
+        return;
+    CWalzenabmessung copy(*plan->GetRollDimensions());
+    SSheetReport report;
+    if (m_pDialogs->RollSegments(copy, report) == DIALOG_OK && report.changed && plan->SetRollDimensions(copy)) {
+        ClearTemplates();
+        SetModifiedFlag();
+        UpdateAllViews();
+    }
+}
+
+void CDesignDocument::OnProcessControl()
+{
+    CKaliberplan* plan = m_pKaliberplan.get();
+    if (!plan || !m_pDialogs)
+        return;
+    SProcessControlValues values;
+    values.coupledPasses = plan->m_nFirstStandPassCount;
+    values.fixedPassCount = plan->m_nPlanKind;
+    values.passCount = plan->m_nRequestedPassCount;
+    if (m_pDialogs->ProcessControl(values) != DIALOG_OK)
+        return;
+    plan->SetProcessMode(values.coupledPasses);
+    plan->SetPassCount(values.fixedPassCount, values.passCount);
+    SetModifiedFlag();
+    UpdateAllViews();
+}
+
+void CDesignDocument::OnSurfaceCheck()
+{
+    CKaliberplan* plan = m_pKaliberplan.get();
+    if (!plan || !plan->m_bHas3D || !m_pDialogs)
+        return;
+    if (!m_pSurfaceMarks)
+        m_pSurfaceMarks = std::make_unique<CMarkArray>();
+    if (m_pDialogs->SurfaceCheck(*m_pSurfaceMarks) != DIALOG_OK)
+        return;
+    plan->CheckSurfaces(m_pSurfaceMarks.get());
+    SetModifiedFlag();
+    UpdateAllViews();
+}
+
+void CDesignDocument::OnFirstContact()
+{
+    if (!m_pKaliberplan || !m_pDialogs)
+        return;
+    if (m_pDialogs->FirstContact(*m_pKaliberplan)) {
+        SetModifiedFlag();
+        UpdateAllViews();
+    }
+}
+
+void CDesignDocument::OnNotAvailable()
+{
+    AfxMessageBox(IDS_NOT_AVAILABLE, MB_OK | MB_ICONERROR);
+}
+
+// ---- the template construction's settings ----
+
+void CDesignDocument::OnDrawingLayout()
+{
+    if (!m_pSchablonenbau || !m_pDialogs)
+        return;
+    CDrawingSetting copy = m_pSchablonenbau->GetDrawingSetting();
+    SSheetReport report;
+    if (m_pDialogs->DrawingLayout(copy, report) != DIALOG_OK || !report.changed)
+        return;
+    m_pSchablonenbau->DrawingSetting = copy;
+    if (report.annotationChanged)
+        m_pSchablonenbau->ApplyTextHeights();
+    SetModifiedFlag();
+    UpdateAllViews();
+}
+
+void CDesignDocument::OnTitleBlock()
+{
+    if (!m_pSchablonenbau || !m_pDialogs)
+        return;
+    CTitleBlock copy = m_pSchablonenbau->TitleBlock;
+    SSheetReport report;
+    const int result = m_pDialogs->TitleBlock(copy, report);
+    if (result == DIALOG_OK) {
+        CTitleBlock& block = m_pSchablonenbau->TitleBlock;
+        CTitleBlock taken = block;
+        if (report.pageChanged[0]) {
+            taken.LargeBlock = copy.LargeBlock;
+            taken.WideBlock = copy.WideBlock;
+            taken.LargeGrid = copy.LargeGrid;
+            taken.Language = copy.Language;
+        }
+        if (report.pageChanged[1]) {
+            for (int i = 0; i < kTitlePageTextsEnd; ++i)
+                taken.Texts[size_t(i)] = copy.Texts[size_t(i)];
+            taken.Texts[CTitleBlock::Date] = copy.Texts[CTitleBlock::Date];
+        }
+        if (report.pageChanged[2]) {
+            for (int i = kTitlePageTextsEnd; i < CTitleBlock::Date; ++i)
+                taken.Texts[size_t(i)] = copy.Texts[size_t(i)];
+        }
+        if (report.pageChanged[0] || report.pageChanged[1] || report.pageChanged[2]) {
+            block = taken;
+            SetModifiedFlag();
+        }
+    }
+    if (report.saveAsDefault)
+        copy.SaveDefaults();
+}
+
+void CDesignDocument::OnExchangeInterface()
+{
+    if (!m_pSchablonenbau || !m_pDialogs)
+        return;
+    CInterfaceSettings copy = m_pSchablonenbau->GetInterfaceSettings();
+    SSheetReport report;
+    const int result = m_pDialogs->ExchangeInterface(copy, report);
+    if (result == DIALOG_OK) {
+        CInterfaceSettings& settings = m_pSchablonenbau->InterfaceSettings;
+        bool any = false;
+        for (size_t page = 0; page < report.pageChanged.size(); ++page) {
+            if (!report.pageChanged[page])
+                continue;
+            const size_t from = page * INTERFACE_BLOCK_SIZE;
+            std::copy_n(copy.Bytes.begin() + std::ptrdiff_t(from), INTERFACE_BLOCK_SIZE,
+                        settings.Bytes.begin() + std::ptrdiff_t(from));
+            any = true;
+        }
+        if (any)
+            SetModifiedFlag();
+    }
+    if (report.saveAsDefault)
+        copy.SaveDefaults();
+}
+
+} // namespace brontal
