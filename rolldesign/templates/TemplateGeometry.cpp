@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
-const CBezSurf* RollSurfaceOf(const CWalzprodukt& product, int sideCode)
+const CBezSurf* RollSurfaceOf(CWalzprodukt& product, int sideCode)
 {
-    // The cache holds the segment surfaces once the plan's 3D geometry has
-    // been built (or restored from the document).
-    const CGeo* geo = product.GetCachedGeometry(sideCode);
+    // The product's cached segment surface, built on demand.
+    const CGeo* geo = product.GetGeometry(sideCode);
     return geo ? dynamic_cast<const CBezSurf*>(geo) : nullptr;
 }
 

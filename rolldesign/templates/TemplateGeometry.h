@@ -22,9 +22,10 @@ BYTE TemplateKindFor(int kind, const CWalzprodukt& product, int sideCode);
 // segment angle (position value 16957); 0 for a missing position.
 double PositionStation(const CWalzprodukt& product, int index);
 
-// The roll surface of a side code: the product's cached segment surface of
-// that side; null when the product has none or it is not a Bezier surface.
-const CBezSurf* RollSurfaceOf(const CWalzprodukt& product, int sideCode);
+// The roll surface of a side code: the product's segment surface of that
+// side (built on demand); null when the product cannot give one or it is
+// not a Bezier surface.
+const CBezSurf* RollSurfaceOf(CWalzprodukt& product, int sideCode);
 
 // The cross-section template name of a counter value: the letters, the
 // stand number + 1, "a"/"b" for the flagged kinds, "t"/"m" for position

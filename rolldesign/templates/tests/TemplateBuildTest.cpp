@@ -242,15 +242,14 @@ TEST_F(TemplateBuild, ProgressRangeAndSteps)
     g_Progress.Command(PROGRESS_RESET);
 }
 
-TEST_F(TemplateBuild, WithoutRollSurfaceTheBuildFails)
+TEST_F(TemplateBuild, RollSurfaceIsBuiltOnDemand)
 {
     auto plan = MakePlan(1, {{300, 280, 260, 240}, {0.0, 0.1, 0.2, 0.3}, 30.0, 0});
     plan->GetRow(1).FreeGeometry();
     CSchablonenbau set;
-    EXPECT_EQ(set.BuildTemplates(*plan), 0);
-    EXPECT_EQ(set.Built, 0);
-    EXPECT_EQ(set.GetTemplateCount(), 0);
-    EXPECT_EQ(set.FindTemplate(0, 0), nullptr);
+    EXPECT_EQ(set.BuildTemplates(*plan), 1);
+    EXPECT_NE(plan->GetRow(1).GetCachedGeometry(0x46), nullptr);
+    EXPECT_EQ(set.GetTemplateCount(), 1);
 }
 
 TEST_F(TemplateBuild, TextHeightsFollowTheDrawingLayout)
