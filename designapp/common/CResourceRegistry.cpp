@@ -79,6 +79,15 @@ const SResourceRequest g_common[] = {
     {K::String, 12092, "mass distribution: prefix of a duplicated curve"},
     {K::String, 12151, "mass distribution: progress while deriving"},
     {K::String, 12236, "mass distribution: no surface and no mesh to derive from"},
+    // template construction
+    {K::String, 12089, "template: mid-section name"},
+    {K::String, 13041, "sheet layout: mid-section too large"},
+    {K::String, 13042, "sheet layout: mid-section hits the title block"},
+    {K::String, 13043, "sheet layout: section too small"},
+    {K::String, 13044, "sheet layout: section too large"},
+    {K::String, 13045, "sheet layout: section hits the title block"},
+    {K::String, 12363, "sheet output: drawing name"},
+    {K::String, 13046, "sheet output: file not written"},
 };
 
 

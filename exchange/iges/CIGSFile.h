@@ -364,6 +364,15 @@ public:
     // The same for an array of CVertexArray polylines, each written as
     // copious data (planar path, form 11).
     bool ExportArray(const CString& path, CObArray* polylines);
+    // Opens the output, writes the Start and Global sections, the entities
+    // (writeEntities), the Terminate record and the scratch file, and commits
+    // the file only when all of it succeeded; the export drivers share it
+    // (also the drawing-sheet output of the design program).
+    bool WriteWholeFile(const CString& path, int progressRange, const std::function<bool()>& writeEntities);
+    // Entities written between these two belong to another (a subfigure's
+    // members): their status is physically dependent.
+    void RaisePhysicalDepth() { ++m_PhysicalDepth; }
+    void LowerPhysicalDepth() { m_PhysicalDepth = m_PhysicalDepth > 0 ? m_PhysicalDepth - 1 : 0; }
 
     // State for entity writers and tests.
     int GetCurrentEntity() const { return m_CurrentEntity; }
@@ -515,10 +524,6 @@ private:
     void EmitRecord(const std::string& record);
     void DiscardScratch();
     bool WriteNumberTokens(const std::vector<std::string>& tokens, char delimiter);
-    // Opens the output, writes the Start and Global sections, the entities
-    // (writeEntities), the Terminate record and the scratch file, and commits
-    // the file only when all of it succeeded; the export drivers share it.
-    bool WriteWholeFile(const CString& path, int progressRange, const std::function<bool()>& writeEntities);
 
     int m_Cancel = 0;
     // A real that is not finite was refused (the writer failed), and the

@@ -23,5 +23,3 @@ void CMittelschnitt::Serialize(CArchive& ar)
     Depth = depth;
     SegmentAngle = angle;
 }
-
-void CMittelschnitt::BuildFromPositions(int, const double*, const CString*) {}

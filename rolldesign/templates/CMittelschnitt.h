@@ -8,10 +8,17 @@
 
 #include "CSchablone.h"
 
+class CWalzprodukt;
+
 class CMittelschnitt : public CSchablone {
     DECLARE_SERIAL(CMittelschnitt)
 public:
     CMittelschnitt();
+
+    // The mid-section of the product's roll segment for the side code
+    // (kind 0, flagged 13 or 14): body, axes, outline and start radial.
+    // 0 without a usable roll surface.
+    int Build(CWalzprodukt& product, int sideCode);
 
     void Serialize(CArchive& ar) override;
 

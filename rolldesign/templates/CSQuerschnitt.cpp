@@ -31,4 +31,3 @@ void CSQuerschnitt::SetNumber(int number) { RepeatOf = number; }
 
 double CSQuerschnitt::GetStation() const { return Station; }
 
-void CSQuerschnitt::BuildDimensions() {}

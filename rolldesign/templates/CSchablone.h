@@ -24,7 +24,14 @@
 #include <memory>
 
 class CBem;
+class CDC;
+class CDrawingSetting;
 class CGeo;
+
+// The mapping mode and the logical units per millimetre of template and
+// sheet drawing, set by the view before it draws or prints sheets.
+extern int g_SheetMapMode;
+extern double g_SheetUnitsPerMm;
 
 // Template kinds.
 enum ETemplateKind : BYTE {
@@ -100,6 +107,20 @@ public:
     // annotations' extents at the scale. No part: the invalid-argument
     // exception.
     CBox2D GetBoundingBox(int withAnnotations, double scale) const;
+
+    // Draws the parts (hatched where the style word and the drawing layout
+    // say so) and, with withAnnotations, the annotations: a model point p
+    // lands on origin + (p - extentMin) * scale in device units. Pens by
+    // style word; print quality (printing, or a scale of 100 and more) gives
+    // widths of LineWidth x g_SheetUnitsPerMm, a hairline otherwise and for
+    // centre lines.
+    void Draw(CDC* dc, const double scale[2], const double extentMin[2], const double origin[2],
+              const CDrawingSetting& setting, int withAnnotations, double drawScale) const;
+    // Draws the template at its placement on a sheet whose rectangle is
+    // given in logical units: the lower-left corner of its extent
+    // (annotations included) lands on (left + U xmin, bottom + U ymin).
+    void DrawOnSheet(CDC* dc, int left, int top, int right, int bottom, const CBox2D& placement,
+                     const CDrawingSetting& setting) const;
 
     // Appends, creating the arrays on first use; the template owns them.
     void AddPart(std::unique_ptr<CGeo> part, WORD style);

@@ -63,6 +63,8 @@ void CSchablonenbau::Serialize(CArchive& ar)
 
 void CSchablonenbau::Clear()
 {
+    // The placements point at the templates.
+    SheetEntries.clear();
     MidSections.reset();
     Sections.reset();
     Built = 0;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+class CDC;
 class CKaliberplan;
 class CProfile;
 class CWalzprodukt;
@@ -52,7 +53,8 @@ public:
     // Builds every template set of the plan; returns Built (0 when a set
     // failed).
     BYTE BuildTemplates(CKaliberplan& plan);
-    // Deletes both lists and their templates; Built becomes 0.
+    // Deletes both lists and their templates and the sheet entries that
+    // point at them; Built becomes 0.
     void Clear();
 
     // Number of template sets (the first list), 0 when not built.
@@ -85,6 +87,28 @@ public:
     void NameTemplates();
     int AnnotateAll();
 
+    // ---- drawing sheets (SheetLayout.cpp, SheetLayers.cpp, SheetDrawing.cpp) ----
+    // The paper inset by Distance[0], its left edge at least 15 mm in for
+    // papers up to 297 high and 20 mm up to 420.
+    CBox2D GetFrameBox() const;
+    // The frame box less the 5 mm strips that are switched on.
+    CBox2D GetDrawingArea() const;
+    double TitleBlockWidth() const;
+    double TitleBlockHeight() const;
+    void BuildFrameLayer();
+    void BuildBorderLayer();
+    void BuildCutAndBendLayer();
+    void BuildTitleBlockLayer();
+    void ClearSheetEntries();
+    // Builds the four layers and places the templates on sheets; 0 after a
+    // failure, which beeps, shows its message and leaves no entries.
+    int LayoutSheets();
+    // Draws the entries of one sheet; 1 when entries of later sheets
+    // follow, 0 at the end of the list.
+    int DrawSheet(CDC* dc, int left, int top, int right, int bottom, int sheet) const;
+    // Numbers the IGES views of the entries.
+    void PrepareSheetExport();
+
     int GetMidSectionCount() const { return MidSections ? int(MidSections->GetSize()) : 0; }
     int GetSectionCount() const { return Sections ? int(Sections->GetSize()) : 0; }
     CSchablone* GetMidSection(int i) const { return static_cast<CSchablone*>(MidSections->GetAt(i)); }
@@ -103,6 +127,8 @@ public:
     CInterfaceSettings InterfaceSettings;
 
 private:
+    int ReportLayoutError(UINT id);
+    void AddSheetEntry(int sheet, int set, CSchablone* t, const CBox2D& placement);
     // One template set of product P with side code c and set index s.
     int BuildSet(CWalzprodukt& product, int sideCode, int setIndex);
 };

@@ -1,0 +1,240 @@
+// The IGES output of the drawing sheets, read back record by record and by
+// the IGES reader.
+
+#include "TemplateTestSupport.h"
+
+#include "rolldesign/templates/CMittelschnitt.h"
+#include "rolldesign/templates/CSQuerschnitt.h"
+#include "rolldesign/templates/CSchablonenbau.h"
+#include "rolldesign/templates/SheetExport.h"
+#include "rolldesign/templates/SheetLayout.h"
+
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/tests/IgesTestSupport.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/display/CBem.h"
+#include "platform/HostHooks.h"
+#include "platform/MessageBox.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace templates_test;
+
+namespace {
+
+// Entity type and form of every directory entry.
+std::vector<std::pair<int, int>> DirectoryOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> d;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() >= 73 && line[72] == 'D')
+            d.push_back(line);
+    }
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = 0; i + 1 < d.size(); i += 2)
+        out.emplace_back(std::stoi(d[i].substr(0, 8)), std::stoi(d[i + 1].substr(32, 8)));
+    return out;
+}
+
+int Count(const std::vector<std::pair<int, int>>& dir, int type, int form = -1)
+{
+    int n = 0;
+    for (const auto& [t, f] : dir)
+        n += t == type && (form < 0 || f == form) ? 1 : 0;
+    return n;
+}
+
+std::string TempPath(const char* name)
+{
+    return (std::filesystem::temp_directory_path() /
+            (std::string("sheets_") + name + "_" + std::to_string(::getpid()) + ".igs"))
+        .string();
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One set of `count` hatched cross-section templates 100 x 100 with one
+// dimension each, on A3 landscape (3 x 2 per sheet), laid out.
+void MakeSheets(CSchablonenbau& set, int count, BYTE hatchAsLines, BYTE drawingMode)
+{
+    CDrawingSetting& d = set.DrawingSetting;
+    d.PaperFormat = PAPER_FORMAT_CUSTOM;
+    d.PaperWidth = 420;
+    d.PaperHeight = 297;
+    d.ShowElement.fill(0);
+    d.ShowElement[0] = 1;
+    d.ShowElement[SHOW_SECTIONS_AT_POSITION] = 1;
+    d.ShowElement[SHOW_FRAME] = 1;
+    d.Scale.fill(1.0);
+    d.Distance.fill(10.0);
+    d.FrameFlags.fill(0);
+    d.HatchOn.fill(1);
+    d.HatchSpacing.fill(20.0);
+    set.InterfaceSettings.Bytes[IFACE_HATCH_AS_LINES] = hatchAsLines;
+    set.InterfaceSettings.Bytes[IFACE_DRAWING_WITH_VIEWS] = drawingMode;
+    set.InterfaceSettings.Bytes[IFACE_POLYLINES] = 0;
+    set.Clear();
+    set.MidSections = std::make_unique<COwnedObArray>();
+    set.Sections = std::make_unique<COwnedObArray>();
+    auto mid = std::make_unique<CMittelschnitt>();
+    mid->Kind = TEMPLATE_MID_SECTION;
+    mid->AddPart(std::make_unique<CCseg>(CBox2D(0, 50, 0, 50)), STYLE_THICK);
+    set.MidSections->Add(mid.release());
+    for (int k = 0; k < count; ++k) {
+        auto t = std::make_unique<CSQuerschnitt>();
+        t->Kind = TEMPLATE_AT_POSITION;
+        t->Name.Format("T%d", k + 1);
+        t->AddPart(std::make_unique<CCseg>(CBox2D(0, 90, 0, 90)), STYLE_HATCHED_OUTLINE);
+        t->AddAnnotation(std::make_unique<CBemHorz>(CVertex(0, 0, 0), CVertex(90, 0, 0), CVertex(0, -5, 0)));
+        t->Number = k + 1;
+        set.Sections->Add(t.release());
+    }
+    set.Built = 1;
+    ASSERT_EQ(set.LayoutSheets(), 1);
+    set.PrepareSheetExport();
+}
+
+class SheetExport : public ::testing::Test {
+protected:
+    void SetUp() override { LoadEnglishPack(); }
+    void TearDown() override
+    {
+        std::remove(path.c_str());
+    }
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope{boxes};
+    std::string path;
+};
+
+} // namespace
+
+TEST_F(SheetExport, HatchingAsLinesOrSectionedAreas)
+{
+    for (const BYTE lines : {BYTE(1), BYTE(0)}) {
+        SCOPED_TRACE(int(lines));
+        path = TempPath(lines ? "lines" : "areas");
+        CSchablonenbau set;
+        MakeSheets(set, 4, lines, 0);
+        CIGSFile file;
+        ASSERT_EQ(ExportSheets(file, CString(path.c_str()), set), 1);
+        const auto dir = DirectoryOf(path);
+        // One subfigure and one instance per placed template: 4 sections
+        // and the frame.
+        EXPECT_EQ(Count(dir, 308), 5);
+        EXPECT_EQ(Count(dir, 408), 5);
+        EXPECT_EQ(Count(dir, 106, 31), lines ? 4 : 0);
+        EXPECT_EQ(Count(dir, 230), lines ? 0 : 4);
+        EXPECT_EQ(Count(dir, 404), 0);
+        EXPECT_TRUE(boxes.GetCalls().empty());
+        // The reader takes the file back.
+        CIGSFile reader;
+        std::unique_ptr<CGroupList> back(reader.Import(CString(path.c_str())));
+        ASSERT_NE(back, nullptr);
+        EXPECT_GT(back->GetObjectCount(), 0);
+        std::remove(path.c_str());
+    }
+}
+
+TEST_F(SheetExport, DrawingModeWritesOneDrawingPerSheet)
+{
+    path = TempPath("drawing");
+    CSchablonenbau set;
+    MakeSheets(set, 8, 1, 1);
+    ASSERT_EQ(set.GetSheetCount(), 2);
+    for (const auto& e : set.SheetEntries)
+        EXPECT_EQ(e->SheetOrigin, CBox2D(0, 420, 0, 297));
+    CIGSFile file;
+    ASSERT_EQ(ExportSheets(file, CString(path.c_str()), set), 1);
+    const auto dir = DirectoryOf(path);
+    EXPECT_EQ(Count(dir, 404), 2);
+    EXPECT_EQ(Count(dir, 406, 16), 1);
+    EXPECT_EQ(Count(dir, 406, 17), 1);
+    // A view per view number: frame and sections on each of two sheets.
+    EXPECT_EQ(Count(dir, 410), 4);
+    for (const auto& e : set.SheetEntries)
+        EXPECT_GT(e->ViewEntity, 0);
+}
+
+TEST_F(SheetExport, FailureAndCancelLeaveNoFileAndKeepTheOldOne)
+{
+    path = TempPath("failure");
+    const std::string old = "an older file\r\n";
+    for (const bool existing : {false, true}) {
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE(std::string(existing ? "existing " : "new ") + (cancel ? "cancel" : "failure"));
+            std::remove(path.c_str());
+            if (existing)
+                std::ofstream(path, std::ios::binary) << old;
+            boxes.Clear();
+            CSchablonenbau set;
+            MakeSheets(set, 4, 1, 0);
+            int result = -1;
+            if (cancel) {
+                CRecordingHostHooks hooks;
+                hooks.SetKeyDown(VK_ESCAPE, true);
+                CHostHooksScope hooksScope(hooks);
+                boxes.QueueAnswer(IDYES);
+                CIGSFile file;
+                result = ExportSheets(file, CString(path.c_str()), set);
+            } else {
+                // A coordinate that is not a number cannot be written.
+                auto& part = static_cast<CCseg&>(*set.GetSection(2)->GetPart(0));
+                part.SetControlPoint(1, CVertex(std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0));
+                CIGSFile file;
+                result = ExportSheets(file, CString(path.c_str()), set);
+            }
+            EXPECT_EQ(result, 0);
+            if (existing) {
+                EXPECT_EQ(ReadAll(path), old);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(path));
+            }
+            bool reported = false;
+            for (const auto& call : boxes.GetCalls())
+                reported = reported || std::string(call.text.GetString()).find("could not be written") != std::string::npos;
+            EXPECT_EQ(reported, !cancel);
+            // Nothing else is left in the folder.
+            const auto folder = std::filesystem::path(path).parent_path();
+            for (const auto& f : std::filesystem::directory_iterator(folder)) {
+                const std::string name = f.path().filename().string();
+                if (name.rfind(std::filesystem::path(path).stem().string(), 0) == 0) {
+                    EXPECT_EQ(f.path().string(), path);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SheetExport, OpenCascadeReadsTheSheetsWithoutComplaint)
+{
+    if (igestest::FindDraw().empty())
+        GTEST_SKIP() << "DRAW (package occt-draw) is not installed: run tools/install-deps.sh test";
+    igestest::TempFolder folder;
+    for (const BYTE drawingMode : {BYTE(0), BYTE(1)}) {
+        for (const BYTE lines : {BYTE(0), BYTE(1)}) {
+            SCOPED_TRACE(int(drawingMode) * 10 + lines);
+            const std::string file = folder.Path("sheets" + std::to_string(drawingMode * 10 + lines) + ".igs");
+            CSchablonenbau set;
+            MakeSheets(set, 8, lines, drawingMode);
+            CIGSFile writer;
+            ASSERT_EQ(ExportSheets(writer, CString(file.c_str()), set), 1);
+            const std::string out = igestest::RunDraw(igestest::DrawCheckScript(file), folder);
+            igestest::ExpectNoDrawComplaints(out);
+        }
+    }
+}
