@@ -28,6 +28,8 @@ public:
     int MassPolygon(CVertexArray& polygon, bool& pickInView) override;
     int SurfaceCheck(CMarkArray& marks) override;
     bool FirstContact(CKaliberplan& plan) override;
+    bool ChooseCadImportFile(CString& path, int& type) override;
+    void CadStatistics(const CStringArray& lines) override;
 };
 
 } // namespace brontal

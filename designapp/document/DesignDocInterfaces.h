@@ -127,6 +127,11 @@ public:
     // 16993: the first-contact dialog on the plan; whether it reports a
     // change, whatever button closed it.
     virtual bool FirstContact(CKaliberplan& plan) = 0;
+    // 16000: the CAD import's open dialog (it remembers the folder and the
+    // format); true with the chosen path and its type (1 to 4).
+    virtual bool ChooseCadImportFile(CString& path, int& type) = 0;
+    // The statistics dialog on ready-made lines.
+    virtual void CadStatistics(const CStringArray& lines) = 0;
 };
 
 // Where the document's progress commands go (code and value, as
