@@ -57,6 +57,11 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRONTAL_BENCH=ON -DBRONTAL_HEADLESS_ONLY=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@sh tools/install-deps.sh bench
+	cmake -S . -B $(BENCH_BUILD)-gui -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD)-gui -j $(JOBS) --target qap
+	@echo "== viewer: first frame and turn of a 10^6-facet mesh"
+	sh bench/viewer_bench.sh $(BENCH_BUILD)-gui/viewer/qap
 
 # The libFuzzer entry points of the readers (fuzz/), built with clang++ in a
 # folder of their own so that clang and g++ objects never mix; `make fuzz`

@@ -8,7 +8,7 @@
 #include "designapp/common/CLanguagePack.h"
 #include "designapp/common/CMessageServiceLog.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/CRecentFileList.h"
+#include "designapp/common/CRecentFileList.h"
 #include "designapp/common/CPackResources.h"
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/CTipDlg.h"

@@ -1,6 +1,6 @@
 #include "designapp/CBrontalDocManager.h"
 
-#include "designapp/CRecentFileList.h"
+#include "designapp/common/CRecentFileList.h"
 #include "designapp/common/CommandIds.h"
 
 #include "platform/Profile.h"

@@ -7,7 +7,7 @@
 #include "designapp/common/CommandIds.h"
 #include "designapp/common/CDlgToolbars.h"
 #include "designapp/CToolbarLayout.h"
-#include "designapp/CToolbarState.h"
+#include "designapp/common/CToolbarState.h"
 
 #include "geometry/core/CProgressReporter.h"
 #include "platform/HostHooks.h"

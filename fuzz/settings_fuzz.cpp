@@ -22,9 +22,9 @@
 #include "CWalzenabmessung.h"
 #include "CWalzprodukt.h"
 #include "FuzzSupport.h"
-#include "designapp/CRecentFileList.h"
+#include "designapp/common/CRecentFileList.h"
 #include "designapp/CTipReader.h"
-#include "designapp/CToolbarState.h"
+#include "designapp/common/CToolbarState.h"
 #include "designapp/DrawingFont.h"
 #include "platform/Profile.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "designapp/CToolbarState.h"
+#include "designapp/common/CToolbarState.h"
 
 using brontal::CToolbarState;
 

@@ -4,8 +4,10 @@
 set -e
 what=${1:-build}
 
+# OpenGL: the headers and library (libgl-dev), and Mesa's software renderer
+# (libgl1-mesa-dri), which draws the viewer's windows under Xvfb.
 build_pkgs="cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
-  libwxgtk3.2-dev libnewmat10-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev"
+  libwxgtk3.2-dev libnewmat10-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev"
 # The exchange tests read real files in place from Debian packages and check
 # our IGES output with an independent reader (DRAW).
 test_pkgs="xvfb xauth locales fonts-dejavu-core
@@ -14,12 +16,16 @@ test_pkgs="xvfb xauth locales fonts-dejavu-core
 # The fuzz entry points need clang and its runtimes (libFuzzer, the
 # sanitizers); the real files of the tests serve as seeds when present.
 fuzz_pkgs="clang libclang-rt-dev"
+# The viewer's benchmark: f3d renders the same mesh for comparison; bc and
+# time measure.
+bench_pkgs="xvfb xauth f3d bc time"
 
 case "$what" in
   build) pkgs=$build_pkgs ;;
   test)  pkgs=$test_pkgs ;;
   fuzz)  pkgs=$fuzz_pkgs ;;
-  *) echo "usage: $0 build|test|fuzz" >&2; exit 2 ;;
+  bench) pkgs=$bench_pkgs ;;
+  *) echo "usage: $0 build|test|fuzz|bench" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -134,6 +134,31 @@ void RollPair(wxGraphicsContext& gc, double cx, double cy, double r, double gap)
     Circle(gc, cx, cy + gap / 2 + r, r, kSteel);
 }
 
+// A cube in an oblique view: front square and the top and side faces.
+void Cube(wxGraphicsContext& gc, const wxColour& fill, const wxColour& line, double x = 4, double y = 11,
+          double a = 17)
+{
+    const double d = a * 0.4;
+    wxGraphicsPath p = gc.CreatePath();
+    p.AddRectangle(x, y, a, a);
+    p.MoveToPoint(x, y); p.AddLineToPoint(x + d, y - d); p.AddLineToPoint(x + a + d, y - d);
+    p.AddLineToPoint(x + a, y);
+    p.MoveToPoint(x + a + d, y - d); p.AddLineToPoint(x + a + d, y + a - d); p.AddLineToPoint(x + a, y + a);
+    Pen(gc, line);
+    gc.SetBrush(fill.IsOk() ? wxBrush(fill) : *wxTRANSPARENT_BRUSH);
+    gc.DrawPath(p);
+}
+
+void Triangle(wxGraphicsContext& gc, double x1, double y1, double x2, double y2, double x3, double y3,
+              const wxColour& fill)
+{
+    wxGraphicsPath p = gc.CreatePath();
+    p.MoveToPoint(x1, y1); p.AddLineToPoint(x2, y2); p.AddLineToPoint(x3, y3); p.CloseSubpath();
+    Pen(gc, kInk);
+    gc.SetBrush(wxBrush(fill));
+    gc.DrawPath(p);
+}
+
 // The tool-bar glyphs, one row each.
 struct SGlyphRow {
     EGlyph glyph;
@@ -367,8 +392,141 @@ const SGlyphRow kGlyphs[] = {
         for (double x : {5.0, 14.0, 23.0})
             Box(gc, x, 21, 5, 5, kBlue);
     }},
+    // viewer: display modes
+    {EGlyph::Wireframe,
+     [](wxGraphicsContext& gc) { Cube(gc, wxNullColour, kInk); }},
+    {EGlyph::Shaded,
+     [](wxGraphicsContext& gc) { Cube(gc, kSteel, kSteel); }},
+    {EGlyph::MeshWireframe,
+     [](wxGraphicsContext& gc) {
+        Cube(gc, wxNullColour, kInk);
+        Line(gc, 4, 11, 22, 29, kRed, 1.5); Line(gc, 11, 4, 29, 22, kBlue, 1.5);
+    }},
+    {EGlyph::ShadedWireframe,
+     [](wxGraphicsContext& gc) { Cube(gc, kSteel, kInk); }},
+    {EGlyph::Stereo, // red and green eyes
+     [](wxGraphicsContext& gc) {
+        Circle(gc, 10, 16, 7, kRed); Circle(gc, 22, 16, 7, kGreen);
+        Line(gc, 17, 16, 15, 16);
+    }},
+    {EGlyph::CentralProjection, // rays meeting in a point
+     [](wxGraphicsContext& gc) {
+        Line(gc, 3, 16, 29, 4); Line(gc, 3, 16, 29, 28); Line(gc, 24, 6, 24, 26, kBlue, 3);
+        Circle(gc, 3.5, 16, 2, kRed, kRed);
+    }},
+    {EGlyph::StereoSheet,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 3, 5, 26, 22, kPaper);
+        Circle(gc, 11, 14, 4, kRed); Circle(gc, 21, 14, 4, kGreen);
+        Line(gc, 7, 23, 25, 23, kSteel); Circle(gc, 15, 23, 2, kBlue, kBlue);
+    }},
+    // viewer: interactions
+    {EGlyph::Dynamic, // turning arrows about a cube
+     [](wxGraphicsContext& gc) {
+        Cube(gc, kSteel, kInk, 8, 8, 14);
+        wxGraphicsPath p = gc.CreatePath();
+        p.AddArc(16, 16, 13, 3.6, 5.9, true);
+        Pen(gc, kBlue); gc.SetBrush(*wxTRANSPARENT_BRUSH); gc.StrokePath(p);
+        Arrow(gc, 26, 8, 28.5, 12.5, kBlue);
+    }},
+    {EGlyph::StereoAdjust,
+     [](wxGraphicsContext& gc) {
+        Circle(gc, 10, 12, 6, kRed); Circle(gc, 22, 12, 6, kGreen);
+        Arrow(gc, 16, 26, 4, 26, kInk); Arrow(gc, 16, 26, 28, 26, kInk);
+    }},
+    // viewer: geometry
+    {EGlyph::Import,
+     [](wxGraphicsContext& gc) {
+        Page(gc, 13, 3, 16, 22);
+        Cube(gc, kGreen, kInk, 3, 16, 11);
+        Arrow(gc, 21, 10, 10, 18, kBlue);
+    }},
+    {EGlyph::Translate,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 3, 15, 10, 10, kPaper, kSteel); Box(gc, 18, 5, 10, 10, kSteel);
+        Arrow(gc, 10, 18, 20, 12, kBlue);
+    }},
+    {EGlyph::Scale,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 3, 5, 22, 22, kPaper, kSteel);
+        Box(gc, 3, 17, 10, 10, kSteel);
+        Arrow(gc, 13, 17, 24, 6, kBlue);
+    }},
+    {EGlyph::Mirror,
+     [](wxGraphicsContext& gc) {
+        Line(gc, 16, 2, 16, 30, kBlue, 2);
+        Triangle(gc, 13, 8, 13, 24, 4, 24, kSteel);
+        Triangle(gc, 19, 8, 19, 24, 28, 24, kPaper);
+    }},
+    {EGlyph::Rotate,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 10, 10, 12, 12, kSteel);
+        wxGraphicsPath p = gc.CreatePath();
+        p.AddArc(16, 16, 12, 3.4, 0.3, true);
+        Pen(gc, kBlue); gc.SetBrush(*wxTRANSPARENT_BRUSH); gc.StrokePath(p);
+        Arrow(gc, 27, 16, 27.5, 20, kBlue);
+    }},
+    {EGlyph::FlipNormals,
+     [](wxGraphicsContext& gc) {
+        Line(gc, 3, 20, 29, 20, kInk, 3);
+        Arrow(gc, 10, 20, 10, 4, kGreen); Arrow(gc, 22, 20, 22, 30, kRed);
+    }},
+    {EGlyph::ResetTrimLoops,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 3, 3, 26, 26, kSteel);
+        Circle(gc, 16, 16, 7, kPaper, kRed);
+        Line(gc, 11, 11, 21, 21, kRed); Line(gc, 21, 11, 11, 21, kRed);
+    }},
+    {EGlyph::ColourSelection,
+     [](wxGraphicsContext& gc) {
+        Circle(gc, 11, 11, 7, kRed); Circle(gc, 21, 11, 7, kGreen); Circle(gc, 16, 20, 7, kBlue);
+    }},
+    {EGlyph::SelectAll,
+     [](wxGraphicsContext& gc) {
+        for (double x : {4.0, 18.0})
+            for (double y : {4.0, 18.0})
+                Box(gc, x, y, 10, 10, wxColour(255, 0, 128));
+    }},
+    {EGlyph::ClearSelection,
+     [](wxGraphicsContext& gc) {
+        for (double x : {4.0, 18.0})
+            for (double y : {4.0, 18.0})
+                Box(gc, x, y, 10, 10, kPaper, kSteel);
+    }},
+    {EGlyph::PickNext,
+     [](wxGraphicsContext& gc) { Box(gc, 3, 9, 14, 14, wxColour(0, 230, 230)); Arrow(gc, 18, 16, 30, 16); }},
+    {EGlyph::PickPrevious,
+     [](wxGraphicsContext& gc) { Box(gc, 15, 9, 14, 14, wxColour(0, 230, 230)); Arrow(gc, 14, 16, 2, 16); }},
+    {EGlyph::AddPicked,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 3, 9, 16, 16, wxColour(0, 230, 230));
+        Line(gc, 25, 4, 25, 16, kGreen, 3); Line(gc, 19, 10, 31, 10, kGreen, 3);
+    }},
+    {EGlyph::RemovePicked,
+     [](wxGraphicsContext& gc) { Box(gc, 3, 9, 16, 16, wxColour(0, 230, 230)); Line(gc, 19, 10, 31, 10, kRed, 3); }},
+    {EGlyph::Delete,
+     [](wxGraphicsContext& gc) { Line(gc, 6, 6, 26, 26, kRed, 4); Line(gc, 26, 6, 6, 26, kRed, 4); }},
+    {EGlyph::Statistics,
+     [](wxGraphicsContext& gc) {
+        Box(gc, 5, 18, 5, 10, kBlue); Box(gc, 13, 10, 5, 18, kGreen); Box(gc, 21, 4, 5, 24, kRed);
+    }},
+    {EGlyph::GridSnap,
+     [](wxGraphicsContext& gc) {
+        for (double x = 5; x < 30; x += 7)
+            for (double y = 5; y < 30; y += 7)
+                Circle(gc, x, y, 1.2, kInk, kInk);
+        Line(gc, 12, 12, 26, 26, kRed);
+    }},
+    {EGlyph::Settings,
+     [](wxGraphicsContext& gc) {
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            Line(gc, 16 + 9 * std::cos(a), 16 + 9 * std::sin(a), 16 + 14 * std::cos(a), 16 + 14 * std::sin(a),
+                 kSteel, 4);
+        }
+        Circle(gc, 16, 16, 9, kSteel); Circle(gc, 16, 16, 4, kPaper);
+    }},
 };
-
 void PaintNoGlyph(wxGraphicsContext& gc)
 {
     Box(gc, 6, 6, 20, 20, kSteel);
@@ -452,6 +610,11 @@ wxBitmap CArtwork::ToolGlyph(EGlyph glyph, const wxSize& size)
 {
     const SGlyphRow* row = FindGlyph(glyph);
     return Paint(size, row ? row->paint : PaintNoGlyph);
+}
+
+wxBitmap CArtwork::ToolGlyphMono(EGlyph glyph, const wxSize& size)
+{
+    return wxBitmap(ToolGlyph(glyph, size).ConvertToImage().ConvertToGreyscale(), 32);
 }
 
 bool CArtwork::HasGlyph(EGlyph glyph)

@@ -23,6 +23,14 @@ enum class EGlyph : unsigned char {
     ProductLength, PassRows, Products3D, RollSegments3D, MassChart, Templates, Tables, ImportedGeometry,
     // view interactions
     Drag, Perspective, ZoomBox, ZoomBack, CentreOnPoint, Fit,
+    // viewer: display modes and projections
+    Wireframe, Shaded, MeshWireframe, ShadedWireframe, Stereo, CentralProjection, StereoSheet,
+    // viewer: interactions
+    Dynamic, StereoAdjust,
+    // viewer: geometry and selection
+    Import, Translate, Scale, Mirror, Rotate, FlipNormals, ResetTrimLoops, ColourSelection,
+    SelectAll, ClearSelection, PickNext, PickPrevious, AddPicked, RemovePicked, Delete, Statistics,
+    GridSnap, Settings,
 };
 
 class CArtwork {
@@ -39,6 +47,8 @@ public:
     // A tool-bar glyph at the given image size; a neutral square for
     // EGlyph::None and a glyph that has no picture.
     static wxBitmap ToolGlyph(EGlyph glyph, const wxSize& size);
+    // The same glyph in shades of grey (the viewer's monochrome buttons).
+    static wxBitmap ToolGlyphMono(EGlyph glyph, const wxSize& size);
     // Whether the glyph has a picture of its own.
     static bool HasGlyph(EGlyph glyph);
 

@@ -18,6 +18,12 @@ const SLanguagePackName g_designPacks[] = {
     {"Chinese30", "Chinese"},
 };
 
+const SLanguagePackName g_viewerPacks[] = {
+    {"Germant20", nullptr},
+    {"Englisht20", nullptr},
+    {"Frencht20", nullptr},
+};
+
 std::vector<std::string> XrcFilesOf(const std::string& folder)
 {
     std::vector<std::string> files;
@@ -42,6 +48,16 @@ const char* CLanguagePack::DesignProgramFailureMessage()
     return "Brontal Control Element Library not found.\nFailed loading Language.dll";
 }
 
+std::span<const SLanguagePackName> CLanguagePack::ViewerPacks()
+{
+    return g_viewerPacks;
+}
+
+const char* CLanguagePack::ViewerFailureMessage()
+{
+    return "Tavrix Control Element Library not found.\nFailed loading Language.dll\nSprachdatei nicht gefunden.";
+}
+
 std::string CLanguagePack::PacksFolder(const std::string& programDir)
 {
     return (std::filesystem::path(programDir) / "lang").string();
@@ -60,7 +76,8 @@ SLanguagePackResult CLanguagePack::Load(const std::string& packsFolder,
         result.index = int(i);
         result.folder = folder;
         result.xrcFiles = XrcFilesOf(folder);
-        result.timeLocale = SetTimeLocale(packs[i].language);
+        if (packs[i].language)
+            result.timeLocale = SetTimeLocale(packs[i].language);
         return result;
     }
     return result;

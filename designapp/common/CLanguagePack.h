@@ -14,7 +14,8 @@ namespace brontal {
 
 struct SLanguagePackName {
     const char* name;      // folder name, e.g. "English30"
-    const char* language;  // the language of the time locale, e.g. "English"
+    const char* language;  // the language of the time locale, e.g. "English";
+                           // null: the time locale is left as it is
 };
 
 struct SLanguagePackResult {
@@ -31,6 +32,11 @@ public:
 
     // The message shown when no pack loads.
     static const char* DesignProgramFailureMessage();
+
+    // The viewer's packs, in the order they are tried; they leave the time
+    // locale alone.
+    static std::span<const SLanguagePackName> ViewerPacks();
+    static const char* ViewerFailureMessage();
 
     // "<programDir>/lang".
     static std::string PacksFolder(const std::string& programDir);

@@ -30,6 +30,9 @@ public:
     // Asked for by the design program's dialogs and property sheets;
     // defined beside them (designapp/dialogs/DialogResources.cpp).
     static std::span<const SResourceRequest> DesignDialogs();
+    // Asked for by the viewer only; defined by the viewer
+    // (viewer/app/QapResources.cpp).
+    static std::span<const SResourceRequest> Viewer();
 };
 
 // The names under which packs hold their XRC objects.

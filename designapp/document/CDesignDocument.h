@@ -73,8 +73,7 @@ enum EDesignDocText : UINT {
     IDS_GENERATE_CANCEL = 12155,         // cancel question
     IDS_MASS_ITEM_FINISHED = 12233,      // name of the finished product's mass item
     IDS_MASS_NO_POLYGON = 12234,
-    IDS_MASS_DERIVING = 12235,
-    IDS_MASS_NO_GEOMETRY = 12236,
+    IDS_MASS_DERIVE_NOTICE = 12235,      // before a derivation (no imported geometry: 12236, the distribution's)
     IDS_MASS_NO_PICKING_VIEW = 12237,
     IDS_CAD_FILE_EMPTY = 13011,          // "%s": the imported file held no geometry
     IDS_CAD_TYPE_UNKNOWN = 13013,        // "%s": no CAD type for the file's extension
@@ -114,10 +113,10 @@ inline constexpr double MASS_OUTLINE_THIN_TOL = 0.01;
 // The kind of the mass item of pass row i.
 int MassItemKindOfRow(int row);
 
-// Profile keys of the chart colours (in the mass distribution's section).
+// Profile keys of the chart colours (in the mass distribution's section,
+// IDS_MASS_SECTION).
 inline constexpr const char* MASS_COLOR1_KEY = "Color1";
 inline constexpr const char* MASS_COLOR2_KEY = "Color2";
-inline constexpr UINT IDS_MASS_PROFILE_SECTION = 12049;
 
 // Phases of the generation's progress display, in percent.
 inline constexpr int GENERATE_PHASE_WEIGHTS[] = {5, 40, 15, 40};
@@ -125,12 +124,6 @@ inline constexpr int GENERATE_PHASE_WEIGHTS[] = {5, 40, 15, 40};
 // The outline of a pass-table row or the finished product as a mass curve
 // source (a new point array, null when there is none).
 using OutlineSampler = std::function<std::unique_ptr<CVertexArray>(CWalzprodukt& row)>;
-// The derivation of a mass distribution from the imported geometry (along X
-// when alongPolygon is false); not part of the document's own code.
-using MassDerivation = std::function<void(CMassenverteilung& mass, CGroupList& geometry, bool alongPolygon)>;
-// The derivations of the mass model: along X, or along the outline polygon.
-void DeriveMassFromGeometry(CMassenverteilung& mass, CGroupList& geometry, bool alongPolygon);
-
 // Results of CDesignDocument::ImportCadFile.
 enum ECadImportResult : int {
     CAD_IMPORT_OK = 0,
@@ -202,7 +195,6 @@ public:
     // Null restores the program's progress reporter.
     void SetProgressSink(ProgressSink sink);
     void SetOutlineSampler(OutlineSampler sampler);
-    void SetMassDerivation(MassDerivation derivation) { m_massDerivation = std::move(derivation); }
     void UpdateAllViews();
 
     // ---- file ----
@@ -293,7 +285,6 @@ private:
     IDesignDialogs* m_pDialogs = nullptr;
     ProgressSink m_progress;
     OutlineSampler m_outlineSampler;
-    MassDerivation m_massDerivation = DeriveMassFromGeometry;
 };
 
 // A file with the magic and a version this program does not read: an

@@ -1,7 +1,6 @@
 // The design document's CAD import: reading a file of one of the four
 // exchange formats into the imported geometry, its statistics, files
-// dropped on the main frame, and the derivations of the mass distribution
-// from that geometry.
+// dropped on the main frame.
 #include "designapp/document/CDesignDocument.h"
 
 #include "exchange/edx/CEdxFile.h"
@@ -14,7 +13,6 @@
 #include "geometry/surfaces/CSurface.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
-#include "rolldesign/mass/CMassenverteilung.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -84,14 +82,6 @@ std::unique_ptr<CGroupList> ReadCadFile(const CString& path, int type)
 }
 
 } // namespace
-
-void DeriveMassFromGeometry(CMassenverteilung& mass, CGroupList& geometry, bool alongPolygon)
-{
-    if (alongPolygon)
-        mass.BuildMassDistribution(geometry);
-    else
-        mass.BuildMassDistributionX(geometry);
-}
 
 CStringArray BuildCadStatisticsLines(const CGroupList* geometry)
 {

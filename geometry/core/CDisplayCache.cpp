@@ -52,7 +52,9 @@ void CDisplayCache::AddPolylines(const CObArray& rows)
 
 void CDisplayCache::Append(const CVertex* points, int n)
 {
-    m_Points.reserve(m_Points.size() + 3 * size_t(n));
+    // Room grows by doubling (push_back's own rule): reserving exactly the
+    // new size on every append copied the whole cache each time, quadratic
+    // in the number of polylines (a million triangle outlines of a mesh).
     for (int i = 0; i < n; ++i) {
         m_Points.push_back(float(points[i].x));
         m_Points.push_back(float(points[i].y));

@@ -24,6 +24,7 @@
 #include "CWalzenabmessung.h"
 #include "CWalzprodukt.h"
 #include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 
@@ -96,8 +97,12 @@ public:
     // (the first stand's for a pass without a stand); 0 without dimensions.
     double GetStandRollValue(int pass) const;
     // Checks the roll-segment surfaces against the marks, keeps the found
-    // points and reports their count.
+    // points and reports their count (SurfaceCheck.cpp).
     void CheckSurfaces(CMarkArray* marks);
+    // The points of the last check: one row of parameter points (u, v, 0)
+    // per segment surface and mark, surfaces outer; null before a check,
+    // after an empty mark list and after a cancel.
+    const CVertexMatrix* GetCheckResult() const { return m_pCheckResult.get(); }
     // Angle and displacement of the first contact of stock and roll, per
     // pass, into the rows' first-contact records.
     void CalcFirstContact();
@@ -311,6 +316,7 @@ public:
     std::unique_ptr<CGroupList> m_p3DProducts;
     std::unique_ptr<CGroupList> m_p3DSegments;
     std::vector<std::unique_ptr<CObject>> m_3DOutput; // not stored, not copied
+    std::unique_ptr<CVertexMatrix> m_pCheckResult;      // not stored, not copied
     std::unique_ptr<CFertigprodukt> m_pFinishedProduct;
     std::unique_ptr<CGrenzabnahme> m_pGrenzabnahme;
     std::unique_ptr<CWalzenabmessung> m_pRollDimensions;

@@ -3,6 +3,3 @@
 // (weak symbols). Each does nothing and reports nothing built.
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CWalzprodukt.h"
-
-__attribute__((weak)) void CKaliberplan::CheckSurfaces(CMarkArray*) {}
-__attribute__((weak)) void CKaliberplan::CalcFirstContact() {}

@@ -9,8 +9,8 @@
 #include "designapp/CBrontalApp.h"
 #include "designapp/CBrontalDocManager.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/CRecentFileList.h"
-#include "designapp/CToolbarState.h"
+#include "designapp/common/CRecentFileList.h"
+#include "designapp/common/CToolbarState.h"
 #include "designapp/common/CSplashWnd.h"
 
 #include "platform/Profile.h"

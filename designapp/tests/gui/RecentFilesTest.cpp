@@ -7,7 +7,7 @@
 #include "designapp/CBrontalDocManager.h"
 #include "designapp/document/CDesignDocument.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/CRecentFileList.h"
+#include "designapp/common/CRecentFileList.h"
 #include "designapp/common/CommandIds.h"
 
 #include "platform/Profile.h"

@@ -358,3 +358,36 @@ TEST(GeoDraw, MeshModesReadyTheMeshAndDrawNothing)
         EXPECT_FALSE(hidden.HasFlags(MESH_NORMALS_EVALUATED));
     }
 }
+
+namespace {
+
+// Sees how often the cache's point storage moves.
+class CCountedCache : public CDisplayCache {
+public:
+    const float* Data() const { return m_Points.data(); }
+};
+
+} // namespace
+
+TEST(DisplayCache, PointStorageGrowsGeometricallyNotPerPolyline)
+{
+    CCountedCache cache;
+    const CVertex outline[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
+    CVertexArray points;
+    for (const CVertex& p : outline)
+        points.Add(p);
+    constexpr int kPolylines = 4096;
+    int moves = 0;
+    const float* last = cache.Data();
+    for (int i = 0; i < kPolylines; ++i) {
+        cache.AddPolyline(points);
+        if (cache.Data() != last) {
+            ++moves;
+            last = cache.Data();
+        }
+    }
+    EXPECT_EQ(cache.GetPolylineCount(), unsigned(kPolylines));
+    EXPECT_EQ(cache.GetPointCount(), 4 * kPolylines);
+    // Doubling moves the storage about log2(49152) times, not once per polyline.
+    EXPECT_LE(moves, 32);
+}

@@ -1,4 +1,4 @@
-#include "designapp/CRecentFileList.h"
+#include "designapp/common/CRecentFileList.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "designapp/CToolbarState.h"
+#include "designapp/common/CToolbarState.h"
 
 #include "platform/Profile.h"
 

@@ -1,0 +1,52 @@
+#!/bin/sh
+# The viewer's speed (make bench): a generated closed binary STL of 10^6
+# facets is imported (as the import command does) and drawn shaded under Xvfb with Mesa's software
+# renderer. Times the whole process from start to the first frame, beside
+# f3d loading and rendering the same file offscreen in the same X server,
+# and prints the ratio; then the frames per second of a 90 degree turn in
+# 45 steps, and the peak memory per facet.
+#   sh bench/viewer_bench.sh <qap program> [work folder]
+set -e
+qap=$1
+work=${2:-$(dirname "$qap")/bench-work}
+mkdir -p "$work"
+stl="$work/torus-1m.stl"
+if [ ! -s "$stl" ]; then
+  python3 - "$stl" <<'PY'
+import math, struct, sys
+# A torus of 1000 x 500 quads: 10^6 triangles, closed.
+N, M, R, r = 1000, 500, 100.0, 30.0
+def p(i, j):
+    u = 2 * math.pi * (i % N) / N; v = 2 * math.pi * (j % M) / M
+    return ((R + r * math.cos(v)) * math.cos(u), (R + r * math.cos(v)) * math.sin(u), r * math.sin(v))
+with open(sys.argv[1], "wb") as f:
+    f.write(b"torus of a million facets".ljust(80, b" "))
+    f.write(struct.pack("<I", 2 * N * M))
+    rec = struct.Struct("<12fH")
+    for i in range(N):
+        for j in range(M):
+            a, b, c, d = p(i, j), p(i + 1, j), p(i + 1, j + 1), p(i, j + 1)
+            f.write(rec.pack(0, 0, 0, *a, *b, *c, 0))
+            f.write(rec.pack(0, 0, 0, *a, *c, *d, 0))
+PY
+fi
+config="$work/config"
+rm -rf "$config"; mkdir -p "$config/Kavul"
+export XDG_CONFIG_HOME="$config"
+xvfb-run -a -s "-screen 0 1600x1000x24" sh -c '
+  qap=$1; stl=$2; work=$3
+  now() { date +%s.%N; }
+  t0=$(now); QAP_BENCH=first-frame QAP_BENCH_FILE="$stl" "$qap" > "$work/first.txt"; t1=$(now)
+  qapTime=$(echo "$t1 - $t0" | bc)
+  echo "qap: start to first shaded frame of 10^6 facets: $qapTime s ($(cat "$work/first.txt"))"
+  if command -v f3d >/dev/null; then
+    t0=$(now); f3d --output="$work/f3d.png" --resolution=800,600 "$stl" > /dev/null 2>&1; t1=$(now)
+    f3dTime=$(echo "$t1 - $t0" | bc)
+    echo "f3d: load and render offscreen: $f3dTime s"
+    echo "ratio qap / f3d: $(echo "scale=2; $qapTime / $f3dTime" | bc)"
+  else
+    echo "f3d is not installed: no comparison"
+  fi
+  /usr/bin/time -f "%M" -o "$work/peak.txt" env QAP_BENCH=turn QAP_BENCH_FILE="$stl" "$qap"
+  echo "peak memory: $(cat "$work/peak.txt") kB, $(echo "scale=1; $(cat "$work/peak.txt") * 1024 / 1000000" | bc) bytes per facet"
+' sh "$qap" "$stl" "$work"

@@ -1,0 +1,221 @@
+#include "viewer/app/CQapApp.h"
+
+#include "designapp/common/CDlgAbout.h"
+#include "designapp/common/CLanguagePack.h"
+#include "designapp/common/CMessageServiceLog.h"
+#include "designapp/common/CPackResources.h"
+#include "designapp/common/CPerspektiveWnd.h"
+#include "designapp/common/CSplashWnd.h"
+#include "designapp/common/CWxMessageBoxService.h"
+#include "designapp/common/WxHostHooks.h"
+#include "viewer/app/CMainFrame.h"
+#include "viewer/app/CQapDocManager.h"
+#include "viewer/app/CQapDocument.h"
+#include "viewer/model/CQapDoc.h"
+#include "viewer/model/ViewerUnits.h"
+
+#include "geometry/containers/CGroup.h"
+#include "viewer/view/CQapView.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/stdpaths.h>
+#include <wx/tokenzr.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qap {
+
+namespace {
+constexpr int CAD_TYPE_STL = 4; // the import's file type of STL
+} // namespace
+
+CQapApp::CQapApp() : m_started(std::chrono::steady_clock::now())
+{
+    SetAppName("qap");
+    SetAppDisplayName("Qap");
+}
+
+bool CQapApp::OnInit()
+{
+    return InitInstance();
+}
+
+int CQapApp::OnExit()
+{
+    return ExitInstance();
+}
+
+int CQapApp::FilterEvent(wxEvent& event)
+{
+    brontal::CSplashWnd::FilterAppMessage(event);
+    return Event_Skip;
+}
+
+bool CQapApp::LoadLanguagePack(const std::string& programDir)
+{
+    using brontal::CLanguagePack;
+    const brontal::SLanguagePackResult pack =
+        CLanguagePack::Load(CLanguagePack::PacksFolder(programDir), CLanguagePack::ViewerPacks());
+    if (pack.index >= 0 && brontal::CPackResources::Load(pack.xrcFiles))
+        return true;
+    brontal::CSplashWnd::Hide();
+    AfxMessageBox(CLanguagePack::ViewerFailureMessage(), MB_OK | MB_TASKMODAL);
+    return false;
+}
+
+bool CQapApp::InitInstance()
+{
+    wxInitAllImageHandlers();
+    brontal::CWxMessageBoxService::InstallUnlessReplaced();
+    brontal::CMessageServiceLog::Install();
+    SetHostHooks(&brontal::CWxHostHooks::Instance());
+
+    // 1. The profile under "Kavul", named after the program file.
+    AfxGetProfile().SetRegistryKey("Kavul");
+    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
+    AfxGetProfile().SetProgramName(executable.GetName().utf8_string().c_str());
+    if (m_strProgramDir.empty())
+        m_strProgramDir = executable.GetPath().utf8_string();
+
+    // 2. and 3. The command line and the splash.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i].utf8_string());
+    m_cmdInfo = CQapCommandLine::Parse(args);
+    brontal::CSplashWnd::EnableAtStartup(SplashAtStartup(m_cmdInfo));
+    brontal::CSplashWnd::ShowAtStartup(nullptr);
+
+    // 4. The language pack.
+    if (!LoadLanguagePack(m_strProgramDir))
+        return false;
+
+    // 5. to 7. Recent files, the font, the unit.
+    auto* manager = new CQapDocManager;
+    m_pDocManager = manager;
+    manager->SetMaxDocsOpen(1000);
+    manager->LoadRecentFiles();
+    LoadFontFromProfile(kFontSection, g_font);
+    LoadUnits();
+
+    // 8. The perspective field's window class exists with the toolkit.
+    // 9. The document template (resource 129).
+    CString templateText;
+    templateText.LoadString(IDR_QAPTYPE);
+    const wxArrayString fields = wxStringTokenize(wxString::FromUTF8(templateText.GetString()), "\n",
+                                                  wxTOKEN_RET_EMPTY_ALL);
+    auto field = [&fields](size_t i) { return i < fields.size() ? fields[i] : wxString(); };
+    wxString ext = field(4);
+    if (ext.StartsWith("."))
+        ext = ext.Mid(1);
+    new wxDocTemplate(m_pDocManager, field(3).empty() ? wxString("Qap Documents") : field(3),
+                      ext.empty() ? wxString("*.*") : "*." + ext, wxString(), ext, field(5), "Qap View",
+                      CLASSINFO(CQapDocument), CLASSINFO(CQapView));
+
+    // 10. The main frame.
+    m_pMainFrame = new CMainFrame(m_pDocManager);
+    if (!m_pMainFrame->OnCreate()) {
+        m_pMainFrame->Destroy();
+        m_pMainFrame = nullptr;
+        brontal::CSplashWnd::Hide();
+        return false;
+    }
+    SetTopWindow(m_pMainFrame);
+    SetUnitPaneRefreshHook([this] {
+        if (m_pMainFrame)
+            m_pMainFrame->UpdateUnitPane();
+    });
+
+    // 12. The command line: a new empty document, or the named file.
+    if (m_cmdInfo.m_action == CQapCommandLine::Action::NewDocument) {
+        if (!m_pDocManager->CreateNewDocument())
+            return false;
+    } else if (!m_pDocManager->CreateDocument(wxString::FromUTF8(m_cmdInfo.m_strPath), wxDOC_SILENT)) {
+        return false;
+    }
+
+    // 13. Maximised, the unit pane filled, the splash on top.
+    m_pMainFrame->Maximize();
+    m_pMainFrame->Show();
+    m_pMainFrame->UpdateUnitPane();
+    brontal::CSplashWnd::BringToTop();
+    m_pMainFrame->Update();
+    if (const char* bench = std::getenv("QAP_BENCH")) {
+        m_strBenchmark = bench;
+        Bind(wxEVT_IDLE, &CQapApp::RunBenchmarkWhenDrawn, this);
+    }
+    return true;
+}
+
+void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
+{
+    event.Skip();
+    auto* view = m_pDocManager ? dynamic_cast<CQapView*>(m_pDocManager->GetCurrentView()) : nullptr;
+    if (!view || view->m_nFrames == 0) {
+        event.RequestMore();
+        return;
+    }
+    Unbind(wxEVT_IDLE, &CQapApp::RunBenchmarkWhenDrawn, this);
+    // The file of the measurement is imported as the import command does,
+    // into the shaded view.
+    view->OnDisplayMode(int(ID_MODE_SHADED));
+    if (const char* file = std::getenv("QAP_BENCH_FILE")) {
+        if (CQapDoc* doc = view->Doc()) {
+            if (CGroupList* group = doc->ReadCadFile(CAD_TYPE_STL, file)) {
+                doc->m_pRoot->GetMembers().AddTail(group);
+                doc->RebuildMarked(true);
+            }
+            doc->NotifyChange(CHANGE_GEOMETRY);
+        }
+    }
+    view->Redraw();
+    const double firstFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+    std::printf("first shaded frame: %.3f s after start (scene pass %.3f s)\n", firstFrame, view->LastFrameSeconds());
+    if (m_strBenchmark == "turn") {
+        view->Redraw(); // the display lists are built: the turn measures drawing alone
+        const auto start = std::chrono::steady_clock::now();
+        constexpr int kSteps = CQapView::kAnimationSteps;
+        for (int i = 0; i < kSteps; ++i)
+            view->RotateBy(1, 0, CQapView::kAnimationIncrement, false);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("turn of 90 degrees: %d frames in %.3f s, %.1f frames per second\n", kSteps, seconds,
+                    kSteps / seconds);
+    }
+    std::fflush(stdout);
+    for (wxDocument* doc : m_pDocManager->GetDocumentsVector())
+        doc->Modify(false);
+    m_pMainFrame->Close(true);
+}
+
+int CQapApp::ExitInstance()
+{
+    SaveFontToProfile(kFontSection, g_font);
+    SaveUnits();
+    SetUnitPaneRefreshHook(nullptr);
+    brontal::CSplashWnd::Hide();
+    if (m_pDocManager) {
+        delete m_pDocManager;
+        m_pDocManager = nullptr;
+    }
+    if (&GetHostHooks() == &brontal::CWxHostHooks::Instance())
+        SetHostHooks(nullptr);
+    return wxApp::OnExit();
+}
+
+void CQapApp::ShowAbout()
+{
+    brontal::CDlgAbout dialog(m_pMainFrame);
+    dialog.DoModal();
+}
+
+void CQapApp::ShowSupportMessage()
+{
+    AfxMessageBox(IDS_SUPPORT_MESSAGE, MB_OK);
+}
+
+} // namespace qap

@@ -1,0 +1,24 @@
+// The viewer's document manager: four recent files, kept in the profile as
+// the common CRecentFileList describes (each change written at once).
+#pragma once
+
+#include <wx/docview.h>
+
+namespace qap {
+
+class CQapDocManager : public wxDocManager {
+public:
+    CQapDocManager();
+
+    // Shows the stored list (at start).
+    void LoadRecentFiles();
+
+    wxFileHistory* OnCreateFileHistory() override;
+    void AddFileToHistory(const wxString& file) override;
+    void RemoveFileFromHistory(size_t i) override;
+
+private:
+    void ShowRecentFiles(const std::vector<std::string>& files);
+};
+
+} // namespace qap

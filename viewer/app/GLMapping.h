@@ -1,0 +1,61 @@
+// The parallel mapping of a model window onto a viewport, and the fixed
+// light and material sets of the viewer's OpenGL context. Plain arithmetic
+// and tables, without OpenGL, so that they are tested headless.
+#pragma once
+
+#include "platform/Types.h"
+
+namespace qap {
+
+class CColorSetup;
+
+// A model window (x and y) widened to the viewport's ratio, and the pixel
+// mapping: pixel = scale x coordinate + offset.
+struct SWindowMapping {
+    double xmin = 0.0, xmax = 1.0, ymin = 0.0, ymax = 1.0;
+    double scale = 1.0;
+    double offsetX = 0.0, offsetY = 0.0;
+};
+
+// Widens the window in x or in y (never shrinks it) so that it has the
+// ratio of the cx x cy viewport, then maps it onto the viewport's width.
+// A degenerate window or viewport (a side not above zero) keeps the window
+// and maps with scale 1.
+SWindowMapping FitWindowToViewport(int cx, int cy, double xmin, double xmax, double ymin, double ymax);
+
+// Four components of a light or material value.
+struct SRgba {
+    float r, g, b, a;
+};
+
+// The light values of one lighting model, the same for all eight lights.
+struct SLightSet {
+    SRgba ambient;
+    SRgba diffuse;
+    SRgba specular;
+    SRgba modelAmbient; // the light model's ambient
+};
+
+// The material of front and back faces of one lighting model.
+struct SMaterialSet {
+    SRgba ambient;
+    SRgba diffuse;
+    SRgba specular;
+    float shininess;
+};
+
+inline constexpr int kLightModelCount = 2;
+inline constexpr int kLightCount = 8;
+
+// Lighting model 0 and 1 (CColorSetup::m_nLightModel).
+extern const SLightSet kLightSets[kLightModelCount];
+extern const SMaterialSet kMaterialSets[kLightModelCount];
+// Directions of lights 0 to 7 (directional lights, w = 0).
+extern const int kLightDirections[kLightCount][4];
+
+// The lighting model of a scheme (0 without one; an unknown model counts as 0).
+int LightModelOf(const CColorSetup* scheme);
+// The lights switched on: bit i for light i; light 0 only without a scheme.
+unsigned LightMaskOf(const CColorSetup* scheme);
+
+} // namespace qap

@@ -1,0 +1,69 @@
+// What the viewer's window tests share: the running program, its recorded
+// message boxes, the pixels of a frame read from the back buffer before the
+// swap, and pictures of the screen.
+#pragma once
+
+#include "platform/MessageBox.h"
+#include "platform/Types.h"
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+namespace qap {
+class CQapApp;
+class CMainFrame;
+class CQapView;
+class CQapDoc;
+}
+
+namespace guitest {
+
+CRecordingMessageBoxService& Boxes();
+qap::CQapApp& App();
+qap::CMainFrame& Frame();
+void Pump();
+void ShutDown();
+std::string ConfigDir();
+// The profile file of the test program.
+std::string ProfilePath();
+bool HasStarted();
+bool IsRunning();
+
+// The active view and its document model (null when none).
+qap::CQapView* ActiveView();
+qap::CQapDoc* ActiveDoc();
+
+// A frame of the view drawn now, read from the back buffer before the swap
+// (rows from the bottom, RGB).
+struct SFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    COLORREF At(int x, int y) const; // y from the bottom
+    int Count(COLORREF colour) const;
+    // Pixels of the colour inside the rectangle (x0 <= x < x1, y from the bottom).
+    int CountIn(COLORREF colour, int x0, int y0, int x1, int y1) const;
+    wxImage ToImage() const;
+};
+SFrame DrawFrame(qap::CQapView& view);
+// Writes a frame as <build>/viewer/screenshots/<name>.
+void SaveFrame(const SFrame& frame, const char* name);
+
+// From the design program's tests: what the screen shows of a window.
+wxImage SnapshotRect(const wxRect& rect, const char* name);
+wxImage Snapshot(wxWindow& window, const char* name);
+
+} // namespace guitest
+
+#define REQUIRE_RUNNING_PROGRAM()                                                        \
+    do {                                                                                 \
+        if (!guitest::HasStarted())                                                      \
+            GTEST_FAIL() << "the program did not start (no X display?)";                 \
+        if (!guitest::IsRunning())                                                       \
+            GTEST_SKIP() << "an earlier test of this run ended the program";             \
+    } while (false)

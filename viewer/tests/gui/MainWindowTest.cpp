@@ -1,0 +1,145 @@
+// The viewer's start-up, main frame and the first picture of a document.
+#include "GuiTestSupport.h"
+
+#include "designapp/common/CommandIds.h"
+#include "viewer/app/CMainFrame.h"
+#include "viewer/app/CQapApp.h"
+#include "viewer/app/QapStartup.h"
+#include "viewer/model/CQapDoc.h"
+#include "viewer/model/ViewerUnits.h"
+#include "viewer/view/CQapView.h"
+
+#include "geometry/core/CProgressReporter.h"
+#include "platform/HostHooks.h"
+
+#include <gtest/gtest.h>
+#include <wx/aui/auibar.h>
+#include <wx/glcanvas.h>
+#include <wx/toplevel.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace guitest;
+using brontal::WxId;
+
+namespace {
+
+constexpr COLORREF kScreenBackground = RGB(16, 16, 128);
+
+} // namespace
+
+TEST(QapMainWindow, StartsMaximisedWithItsBarsPanesAndPack)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    qap::CMainFrame& frame = Frame();
+    EXPECT_TRUE(frame.IsShown());
+    EXPECT_TRUE(frame.IsMaximized());
+    // The English pack: the caption of bar 403 and the about item's text.
+    EXPECT_EQ(frame.GetDockManager().GetPane(frame.GetToolBar(2)).caption, "Navigation");
+    // Five bars, shown; 406 at the left, the others at the top: the stored
+    // layout that lacks a bar (and docks 400 at the left) was ignored.
+    for (int i = 0; i < qap::CMainFrame::kBarCount; ++i) {
+        const wxAuiPaneInfo& pane = frame.GetDockManager().GetPane(frame.GetToolBar(i));
+        SCOPED_TRACE(pane.name.utf8_string());
+        ASSERT_TRUE(pane.IsOk());
+        EXPECT_TRUE(pane.IsShown());
+        EXPECT_EQ(pane.dock_direction, i == 4 ? wxAUI_DOCK_LEFT : wxAUI_DOCK_TOP);
+    }
+    // The status panes: message, x, y, z, unit; the unit stored as 2 reads "inch".
+    ASSERT_EQ(frame.GetStatusBarEx()->GetFieldsCount(), 5);
+    EXPECT_EQ(frame.GetStatusBarEx()->GetStatusText(4), "inch");
+    EXPECT_EQ(g_nUnits, 2);
+    EXPECT_EQ(frame.GetStatusBarEx()->GetStatusText(1), "");
+    // Tool tips were off at start: no button has one.
+    for (int i = 0; i < qap::CMainFrame::kBarCount; ++i) {
+        wxAuiToolBar* bar = frame.GetToolBar(i);
+        for (size_t t = 0; t < bar->GetToolCount(); ++t)
+            EXPECT_EQ(bar->FindToolByIndex(int(t))->GetShortHelp(), "") << bar->GetName();
+    }
+    // No font stored: the stock fixed-pitch font.
+    EXPECT_STREQ(qap::g_font.lfFaceName, "Monospace");
+    // A new empty document with its view at start, titled "Geometry".
+    ASSERT_NE(ActiveView(), nullptr);
+    auto* child = dynamic_cast<wxTopLevelWindow*>(ActiveView()->GetFrame());
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->GetTitle().EndsWith(" Geometry")) << child->GetTitle();
+    Pump();
+    Snapshot(frame, "main_window.png");
+    EXPECT_TRUE(Boxes().GetCalls().empty());
+}
+
+TEST(QapMainWindow, CoordinatesShowInTheirPanes)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    const CVertex p(1.5, -2.25, 1234.567);
+    Frame().ShowCoordinates(&p);
+    EXPECT_EQ(Frame().GetStatusBarEx()->GetStatusText(1), "x: 1.50     ");
+    EXPECT_EQ(Frame().GetStatusBarEx()->GetStatusText(2), "y: -2.25    ");
+    EXPECT_EQ(Frame().GetStatusBarEx()->GetStatusText(3), "z: 1234.57  ");
+    Frame().ShowCoordinates(nullptr);
+    EXPECT_EQ(Frame().GetStatusBarEx()->GetStatusText(1), "");
+}
+
+TEST(QapMainWindow, EmptyDocumentClearsToTheScreenBackground)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    qap::CQapView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    Pump();
+    const SFrame f = DrawFrame(*view);
+    ASSERT_GT(f.width, 100);
+    ASSERT_GT(f.height, 100);
+    // Away from the axes overlay (60 pixels at 10, 10) and the grid points.
+    EXPECT_EQ(f.At(f.width - 3, f.height - 3), kScreenBackground);
+    EXPECT_EQ(f.At(f.width / 2 + 3, f.height - 2), kScreenBackground);
+    EXPECT_GT(f.Count(kScreenBackground), f.width * f.height * 9 / 10);
+}
+
+TEST(QapMainWindow, WindowSizeRestoresAMaximisedWindowFirst)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    qap::CMainFrame& frame = Frame();
+    struct Case { UINT command; wxSize size; };
+    for (const Case& c : {Case{brontal::ID_WINDOW_SIZE_1024, {1024, 768}}, Case{brontal::ID_WINDOW_SIZE_800, {800, 600}}}) {
+        frame.Maximize();
+        Pump();
+        wxCommandEvent size(wxEVT_MENU, WxId(c.command));
+        frame.ProcessWindowEvent(size);
+        Pump();
+        // Without a window manager under Xvfb the maximised state itself
+        // never changes: the restored size and place show the restore.
+        EXPECT_EQ(frame.GetSize(), c.size);
+        EXPECT_EQ(frame.GetPosition(), wxPoint(0, 0));
+    }
+    frame.Maximize();
+    frame.SetSize(wxGetClientDisplayRect());
+    Pump();
+}
+
+TEST(QapMainWindow, FakeComputationDrivesTheProgressPane)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    brontal::CStatusBarEx* status = Frame().GetStatusBarEx();
+    g_Progress.Command(PROGRESS_RESET);
+    g_Progress.Command(PROGRESS_SET_STATUS_TEXT, reinterpret_cast<INT_PTR>("Reading"));
+    g_Progress.Command(PROGRESS_SET_RANGE, 100);
+    g_Progress.Command(PROGRESS_SET_POSITION, 0);
+    g_Progress.Command(PROGRESS_SET_STEP, 1);
+    g_Progress.Command(PROGRESS_START);
+    ASSERT_TRUE(status->IsProgressMode());
+    EXPECT_EQ(status->GetProgressText(), "Reading");
+    int percentAt40 = -1;
+    for (int i = 0; i < 100; ++i) {
+        g_Progress.Command(PROGRESS_STEP);
+        if (i == 39)
+            percentAt40 = status->GetPercent();
+    }
+    EXPECT_EQ(percentAt40, 40);
+    g_Progress.Command(PROGRESS_STOP);
+    EXPECT_FALSE(status->IsProgressMode());
+    // Codes other than 1, 2, 4 and 8 change nothing.
+    SendMessage(AfxGetMainWnd(), WM_PROGRESS, 16, 0);
+    EXPECT_FALSE(status->IsProgressMode());
+}

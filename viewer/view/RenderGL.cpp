@@ -1,0 +1,260 @@
+#include "viewer/view/RenderGL.h"
+
+#include "viewer/app/CGLContext.h"
+#include "viewer/model/CColorSetup.h"
+#include "viewer/model/ObjectColor.h"
+
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CDisplayCache.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/display/CDC3D.h"
+#include "geometry/mesh/CTrirep.h"
+
+#include <GL/gl.h>
+
+// The record's colour pointer names a class of the kernel that the viewer
+// defines as qap::CColorSetup; it is stored and read back as that class.
+class CColorSetup;
+
+namespace qap {
+
+void SetScheme(CDrawParams& params, const CColorSetup* scheme)
+{
+    params.m_pColors = reinterpret_cast<::CColorSetup*>(const_cast<CColorSetup*>(scheme));
+}
+
+const CColorSetup* SchemeOf(const CDrawParams& params)
+{
+    return reinterpret_cast<const CColorSetup*>(params.m_pColors);
+}
+
+CGLListCache::~CGLListCache()
+{
+    // Lists belong to a context that may be gone: the owner clears them
+    // while its context is current.
+}
+
+unsigned CGLListCache::Find(const CGeo* object, int renderType) const
+{
+    const auto it = m_lists.find({object, renderType});
+    return it == m_lists.end() ? 0u : it->second;
+}
+
+unsigned CGLListCache::Begin(const CGeo* object, int renderType)
+{
+    const GLuint list = glGenLists(1);
+    if (list == 0)
+        return 0;
+    m_lists[{object, renderType}] = list;
+    glNewList(list, GL_COMPILE);
+    return list;
+}
+
+void CGLListCache::End()
+{
+    glEndList();
+}
+
+void CGLListCache::Clear()
+{
+    for (const auto& entry : m_lists)
+        glDeleteLists(entry.second, 1);
+    m_lists.clear();
+}
+
+namespace {
+
+bool IsVisible(const CGeo& object)
+{
+    return (object.m_Visible & 1) != 0;
+}
+
+COLORREF FixedItemColour(int item)
+{
+    return DefaultItemColor(item, false);
+}
+
+// What an object sends to OpenGL in the render type, the colour excepted.
+void DrawObjectGeometry(CGeo& object, const CDrawParams& params, CTrirep* mesh)
+{
+    if (params.m_Mode == RENDER_MESH_WIREFRAME || params.m_Mode == RENDER_SHADED) {
+        if (mesh)
+            DrawMeshGL(*mesh, params);
+    } else if (object.m_pDisplayCache) {
+        DrawDisplayCacheGL(*object.m_pDisplayCache, params);
+    }
+}
+
+void RenderLeaf(CGeo& object, const CDrawParams& params, CGLListCache* cache)
+{
+    if (!IsVisible(object))
+        return;
+    const int type = params.m_Mode;
+    if (type != RENDER_WIREFRAME && type != RENDER_MESH_WIREFRAME && type != RENDER_SHADED)
+        return;
+    const CColorSetup* scheme = SchemeOf(params);
+    if (cache && params.m_LineMode == DRAW_TARGET_OPENGL) {
+        if (const unsigned list = cache->Find(&object, type)) {
+            SetObjectColorGL(object, scheme);
+            glCallList(list);
+            return;
+        }
+    }
+    CTrirep* mesh = nullptr;
+    if (type == RENDER_MESH_WIREFRAME || type == RENDER_SHADED) {
+        if (params.m_pTriParams)
+            object.Triangulate(*params.m_pTriParams);
+        mesh = object.GetMesh();
+        if (!mesh)
+            return;
+    } else {
+        if (!object.m_pDisplayCache)
+            object.UpdateDisplayCache();
+        if (!object.m_pDisplayCache)
+            return;
+    }
+    SetObjectColorGL(object, scheme);
+    if (cache && params.m_LineMode == DRAW_TARGET_OPENGL && cache->Begin(&object, type)) {
+        DrawObjectGeometry(object, params, mesh);
+        cache->End();
+        glCallList(cache->Find(&object, type));
+        return;
+    }
+    DrawObjectGeometry(object, params, mesh);
+}
+
+} // namespace
+
+void RenderGL(CGeo& object, const CDrawParams& params, CGLListCache* cache)
+{
+    if (object.IsGroupArray() || object.IsGroupList()) {
+        if (auto* group = dynamic_cast<CGroup*>(&object))
+            group->VisitMembers([&](CGeo& member) {
+                RenderGL(member, params, cache);
+                return true;
+            });
+        return;
+    }
+    RenderLeaf(object, params, cache);
+}
+
+void SetObjectColorGL(const CGeo& object, const CColorSetup* scheme)
+{
+    SetGLColor(ObjectDrawColor(object, scheme));
+}
+
+void DrawMeshGL(CTrirep& mesh, const CDrawParams& params)
+{
+    if (!IsVisible(mesh) || !mesh.m_pTriangles)
+        return;
+    mesh.EvaluateVertices();
+    const bool shaded = params.m_Mode == RENDER_SHADED;
+    if (shaded)
+        mesh.EvaluateNormals();
+    if (!mesh.m_pVertices)
+        return;
+    // A surface's tessellation mesh: its own attributes decide its colour
+    // (a mesh object is its own mesh, and its caller has set its colour).
+    if (mesh.m_pSourceSurface != nullptr)
+        SetObjectColorGL(mesh, SchemeOf(params));
+    const CVertexArray& vertices = *mesh.m_pVertices;
+    const int vertexCount = vertices.GetSize();
+    const CVertex* v = vertices.GetData();
+    const CTripelArray& triangles = *mesh.m_pTriangles;
+    const int count = triangles.GetSize();
+    auto valid = [vertexCount](const int (&corners)[3]) {
+        for (int c : corners)
+            if (c < 0 || c >= vertexCount)
+                return false;
+        return true;
+    };
+
+    if (params.m_Mode == RENDER_MESH_WIREFRAME) {
+        const int override = params.m_ColorItem;
+        if (override >= kFirstFixedColorItem && override <= kLastFixedColorItem)
+            SetGLColor(FixedItemColour(override));
+        for (int t = 0; t < count; ++t) {
+            const CTripel* tri = triangles.GetAt(t);
+            if (!tri || !tri->m_Active || !valid(tri->m_VertexCorners))
+                continue;
+            glBegin(GL_LINE_LOOP);
+            for (int c : tri->m_VertexCorners)
+                glVertex3dv(&v[c].x);
+            glEnd();
+        }
+        // The edge-mark pass: open edges red, feature edges blue.
+        glBegin(GL_LINES);
+        for (int t = 0; t < count; ++t) {
+            const CTripel* tri = triangles.GetAt(t);
+            if (!tri || !tri->m_Active || !valid(tri->m_VertexCorners))
+                continue;
+            for (int e = 0; e < 3; ++e) {
+                const BYTE mark = tri->m_EdgeMarks[e];
+                if (!(mark & (EDGE_CONSTRAINT | EDGE_BORDER)))
+                    continue;
+                SetGLColor((mark & EDGE_CONSTRAINT) ? kOpenEdgeColour : kFeatureEdgeColour);
+                glVertex3dv(&v[tri->m_VertexCorners[(e + 1) % 3]].x);
+                glVertex3dv(&v[tri->m_VertexCorners[(e + 2) % 3]].x);
+            }
+        }
+        glEnd();
+        return;
+    }
+    if (!shaded)
+        return;
+    const CVektorArray* normals = mesh.m_pNormals.get();
+    const int normalCount = normals ? normals->GetSize() : 0;
+    int lastNormal = -1;
+    glBegin(GL_TRIANGLES);
+    for (int t = 0; t < count; ++t) {
+        const CTripel* tri = triangles.GetAt(t);
+        if (!tri || !tri->m_Active || !valid(tri->m_VertexCorners))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const int n = tri->m_NormalCorners[k];
+            if (n != lastNormal && n >= 0 && n < normalCount) {
+                glNormal3dv(&normals->GetData()[n].x);
+                lastNormal = n;
+            }
+            glVertex3dv(&v[tri->m_VertexCorners[k]].x);
+        }
+    }
+    glEnd();
+}
+
+void DrawDisplayCacheGL(const CDisplayCache& cache, const CDrawParams& params)
+{
+    int point = 0;
+    const unsigned polylines = cache.GetPolylineCount();
+    for (unsigned i = 0; i < polylines; ++i) {
+        const int n = cache.GetCount(int(i));
+        if (params.m_LineMode == DRAW_TARGET_DC) {
+            if (params.m_pTarget && n > 0) {
+                params.m_pTarget->MoveTo3D(cache.GetPoint(point));
+                for (int k = 1; k < n; ++k)
+                    params.m_pTarget->LineTo3D(cache.GetPoint(point + k));
+            }
+        } else {
+            glBegin(GL_LINE_STRIP);
+            for (int k = 0; k < n; ++k) {
+                const CVertex p = cache.GetPoint(point + k);
+                glVertex3d(p.x, p.y, p.z);
+            }
+            glEnd();
+        }
+        point += n;
+    }
+}
+
+void DrawPointChainGL(const CVertexArray& points, const CDrawParams& params)
+{
+    const CColorSetup* scheme = SchemeOf(params);
+    SetGLColor(scheme ? scheme->GetColor(COLOR_WIRE_GEOMETRY) : DefaultItemColor(COLOR_WIRE_GEOMETRY, false));
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i < points.GetSize(); ++i)
+        glVertex3dv(&points.GetData()[i].x);
+    glEnd();
+}
+
+} // namespace qap

@@ -1,0 +1,83 @@
+// The OpenGL drawing of the viewer's geometry: the tree walked through the
+// CGeo interface (the kernel includes no OpenGL header), each visible object
+// drawn as its tessellation mesh (shaded or as a mesh wireframe) or its
+// display polylines (wireframe), in the colour that its state and the
+// scheme give.
+//
+// The render type, colour-item override and line mode are the mode, colour
+// selector and target kind of CDrawParams: 1 wireframe, 2 mesh wireframe,
+// 3 shaded; override 1 is the edge-mark pass, 13 to 18 a fixed colour of the
+// triangle outlines; line mode 2 draws with OpenGL, 3 through the params'
+// display context. The scheme travels in the record's colour pointer
+// (SetScheme / SchemeOf).
+//
+// A CGLListCache keeps what an object's drawing sends to OpenGL as a display
+// list built once per change (meshes of a million facets are drawn from it
+// every frame); the colour is set before each call, outside the list. The
+// owner clears the cache whenever the geometry, its meshes or the tree
+// change.
+#pragma once
+
+#include "geometry/display/CDrawParams.h"
+#include "platform/Types.h"
+
+#include <map>
+#include <utility>
+
+class CGeo;
+class CTrirep;
+class CDisplayCache;
+class CVertexArray;
+
+namespace qap {
+
+class CColorSetup;
+
+enum RenderType : int {
+    RENDER_WIREFRAME = 1,
+    RENDER_MESH_WIREFRAME = 2,
+    RENDER_SHADED = 3,
+};
+inline constexpr int kEdgeMarkPass = 1;  // colour-item override of the edge-mark pass
+inline constexpr int kFirstFixedColorItem = 13;
+inline constexpr int kLastFixedColorItem = 18;
+inline constexpr COLORREF kOpenEdgeColour = RGB(255, 0, 0);
+inline constexpr COLORREF kFeatureEdgeColour = RGB(0, 0, 255);
+
+void SetScheme(CDrawParams& params, const CColorSetup* scheme);
+const CColorSetup* SchemeOf(const CDrawParams& params);
+
+class CGLListCache {
+public:
+    CGLListCache() = default;
+    ~CGLListCache();
+    CGLListCache(const CGLListCache&) = delete;
+    CGLListCache& operator=(const CGLListCache&) = delete;
+
+    // The list of the object in the render type, 0 when none.
+    unsigned Find(const CGeo* object, int renderType) const;
+    // A new list for the object (compile between Begin and End).
+    unsigned Begin(const CGeo* object, int renderType);
+    void End();
+    // Deletes every list (the context must be current); Forget drops them
+    // without OpenGL calls (the context is gone).
+    void Clear();
+    void Forget() { m_lists.clear(); }
+    bool IsEmpty() const { return m_lists.empty(); }
+
+private:
+    std::map<std::pair<const CGeo*, int>, unsigned> m_lists;
+};
+
+// Draws the object, or for groups its members (group arrays in index order,
+// group lists in list order); invisible objects are skipped.
+void RenderGL(CGeo& object, const CDrawParams& params, CGLListCache* cache = nullptr);
+// The current colour for the object: item 9 picked, item 7 selected, its own
+// colour, else item 3.
+void SetObjectColorGL(const CGeo& object, const CColorSetup* scheme);
+void DrawMeshGL(CTrirep& mesh, const CDrawParams& params);
+void DrawDisplayCacheGL(const CDisplayCache& cache, const CDrawParams& params);
+// The points as one line strip in colour item 3.
+void DrawPointChainGL(const CVertexArray& points, const CDrawParams& params);
+
+} // namespace qap
