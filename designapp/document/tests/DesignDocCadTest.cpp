@@ -228,7 +228,7 @@ TEST_F(CadImport, CommandAsksForTheFileAndImportsIt)
 
 TEST_F(CadImport, DeriveCommandRunsTheMassModelsDerivation)
 {
-    AfxGetLanguageStringTable().Set(brontal::IDS_MASS_DERIVING, "Deriving.");
+    AfxGetLanguageStringTable().Set(brontal::IDS_MASS_DERIVE_NOTICE, "Deriving.");
     const std::string path = Copy("exchange/stl/tests/data/cube-ascii.stl", "cube.stl");
     ASSERT_EQ(f.doc.ImportCadFile(CString(path.c_str()), 0), 0);
     CMassenverteilung& mass = *f.doc.GetMassenverteilung();
