@@ -29,6 +29,8 @@ public:
     int SurfaceCheck(CMarkArray& marks) override;
     bool FirstContact(CKaliberplan& plan) override;
     void EmptyViewNotice(UINT firstText, UINT secondText, UINT bitmap) override;
+    bool ChooseCadImportFile(CString& path, int& type) override;
+    void CadStatistics(const CStringArray& lines) override;
 };
 
 } // namespace brontal

@@ -117,7 +117,7 @@ const CDesignCommandTable& DesignCommands()
         // file
         {SharedCommand(ID_FILE_CLOSE), {}, R::Toolkit},
         {ByToolkit(SharedCommand(ID_FILE_SAVE_AS), wxID_SAVEAS), {}, R::Toolkit},
-        {Own(ID_CAD_IMPORT), {}},
+        {Own(ID_CAD_IMPORT), {}, R::DocumentState, DocumentCommand},
         {Own(ID_EXPORT_3D), {}},
         {SharedCommand(ID_FILE_PRINT_SETUP), {}, R::Toolkit},
         {SharedCommand(ID_FILE_MRU_FILE1), {}, R::NoHandler}, // the empty list's greyed item

@@ -223,6 +223,17 @@ const SResourceRequest kDesign[] = {
     {K::String, 12191, "export options: origin at product axis"}, {K::String, 12192, "export options: quadrants"},
     {K::String, 12193, "export options: unscaled finished part"},
     {K::String, 12194, "export options: unscaled products"},
+    // CAD import: messages and the statistics lines
+    {K::String, IDS_CAD_FILE_EMPTY, "cad import: file without geometry (%s)"},
+    {K::String, IDS_CAD_TYPE_UNKNOWN, "cad import: unknown file type (%s)"},
+    {K::String, IDS_CAD_STAT_SURFACES, "cad statistics: surfaces (%d)"},
+    {K::String, IDS_CAD_STAT_PATCHES, "cad statistics: patches (%d)"},
+    {K::String, IDS_CAD_STAT_MIN, "cad statistics: minimum (%s, %g)"},
+    {K::String, IDS_CAD_STAT_MAX, "cad statistics: maximum (%s, %g)"},
+    {K::String, IDS_CAD_STAT_EXTENT_X, "cad statistics: extent x (%g)"},
+    {K::String, IDS_CAD_STAT_EXTENT_Y, "cad statistics: extent y (%g)"},
+    {K::String, IDS_CAD_STAT_EXTENT_Z, "cad statistics: extent z (%g)"},
+    {K::String, IDS_CAD_STAT_FACETS, "cad statistics: facets (%d)"},
 };
 
 } // namespace

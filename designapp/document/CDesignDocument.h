@@ -31,6 +31,7 @@
 #include "designapp/document/DesignDocCommandIds.h"
 #include "designapp/document/DesignDocInterfaces.h"
 
+#include "platform/CObArray.h"
 #include "platform/CString.h"
 #include "platform/Exceptions.h"
 #include "platform/Types.h"
@@ -42,7 +43,9 @@
 #include <vector>
 
 class CArchive;
+class CGeo;
 class CGroupList;
+class CTrirep;
 class CKaliberplan;
 class CMarkArray;
 class CMassenverteilung;
@@ -72,8 +75,18 @@ enum EDesignDocText : UINT {
     IDS_MASS_NO_POLYGON = 12234,
     IDS_MASS_DERIVE_NOTICE = 12235,      // before a derivation (no imported geometry: 12236, the distribution's)
     IDS_MASS_NO_PICKING_VIEW = 12237,
+    IDS_CAD_FILE_EMPTY = 13011,          // "%s": the imported file held no geometry
+    IDS_CAD_TYPE_UNKNOWN = 13013,        // "%s": no CAD type for the file's extension
     IDS_NOT_AVAILABLE = 13080,
     IDS_FILE_VERSION_REFUSED = 13081,
+    IDS_CAD_STAT_SURFACES = 14100,       // the statistics lines of the imported geometry
+    IDS_CAD_STAT_PATCHES = 14101,
+    IDS_CAD_STAT_MIN = 14102,            // axis letter, minimum
+    IDS_CAD_STAT_MAX = 14103,            // axis letter, maximum
+    IDS_CAD_STAT_EXTENT_X = 14104,
+    IDS_CAD_STAT_EXTENT_Y = 14105,
+    IDS_CAD_STAT_EXTENT_Z = 14106,
+    IDS_CAD_STAT_FACETS = 14107,
     IDS_MASS_SUFFIX_COLD = 14120,        // appended when the distribution's flag is set
     IDS_MASS_SUFFIX_HOT = 14121,
 };
@@ -111,6 +124,39 @@ inline constexpr int GENERATE_PHASE_WEIGHTS[] = {5, 40, 15, 40};
 // The outline of a pass-table row or the finished product as a mass curve
 // source (a new point array, null when there is none).
 using OutlineSampler = std::function<std::unique_ptr<CVertexArray>(CWalzprodukt& row)>;
+// Results of CDesignDocument::ImportCadFile.
+enum ECadImportResult : int {
+    CAD_IMPORT_OK = 0,
+    CAD_IMPORT_NOTHING_READ = 1,
+    CAD_IMPORT_EMPTY = IDS_CAD_FILE_EMPTY,
+    CAD_IMPORT_UNKNOWN_TYPE = IDS_CAD_TYPE_UNKNOWN,
+};
+// The twelve statistics lines of imported geometry (a box of zeros when
+// there is none or it is empty).
+CStringArray BuildCadStatisticsLines(const CGroupList* geometry);
+// The file of one pass in a per-pass export: "_" and the pass name (path
+// separators in it made "_") before the last dot of the file name, or at
+// the end when the file name has none.
+CString PassFileName(const CString& path, const CString& passName);
+
+// The cleaning steps of the STL export's mesh, in their order.
+enum EMeshCleaningStep : int {
+    MESH_STEP_TIDY,
+    MESH_STEP_REMOVE_UNUSED_VERTICES,
+    MESH_STEP_MERGE_VERTICES,
+    MESH_STEP_REMOVE_DEGENERATE,
+    MESH_STEP_REMOVE_DUPLICATES,
+    MESH_STEP_BUILD_NEIGHBOURS,
+    MESH_STEP_FIX_BOUNDARY_VERTICES,
+};
+// One mesh of every surface of the group, triangulated by the export
+// options (tolerance and length at least 0.001) and, for more than one
+// surface, cleaned; the observer hears each cleaning step.
+std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CDocOptions& options,
+                                         const std::function<void(EMeshCleaningStep)>& observer = {});
+// Writes the group in the format (1 EDX, 2 IGES, 3 VDA-FS, 4 STL) with the
+// writer options of the export options; false when nothing was written.
+bool WriteExportGroup(CGeo& group, int type, const CDocOptions& options, const CString& path);
 
 class CDesignDocument {
 public:
@@ -184,6 +230,22 @@ public:
     std::optional<bool> IsCommandEnabled(UINT id) const;
 
     void OnDeriveMass();
+    // 16000: asks for a CAD file through the dialogs and imports it.
+    void OnImportCad();
+    // Reads the file (type 1 EDX, 2 IGES, 3 VDA-FS, 4 STL; 0 by the
+    // extension) and, when it held geometry, replaces the imported geometry
+    // and shows its statistics. Answers an ECadImportResult.
+    int ImportCadFile(const CString& path, int type);
+    // The statistics of the imported geometry through the dialogs.
+    void ShowCadStatistics();
+    // Files dropped on the main frame: each is imported in turn until one
+    // has no CAD type. False when none was handed to the import (the
+    // caller then opens them as documents).
+    bool ImportDroppedFiles(const CStringArray& paths);
+    // The position of pass row i along the export axis, by the export
+    // options' arrangement: by the rows' segment widths (0), all at 0 (1),
+    // or spaced evenly (2). A missing row raises the invalid-argument error.
+    double GetPassOffset(int i) const;
     void OnMassList();
     void OnNotAvailable();
     void OnMassStandard();

@@ -36,9 +36,10 @@ struct SCommandHandler {
     Handler handler;
 };
 
-// The document's commands and their handlers. 16000, 16001 and 16817
-// belong to the CAD import, the 3D export and the sheet export.
+// The document's commands and their handlers. 16001 and 16817 belong to
+// the 3D export and the sheet export.
 constexpr SCommandHandler kHandlers[] = {
+    {IDC_CAD_IMPORT, &CDesignDocument::OnImportCad},
     {IDC_DERIVE_MASS, &CDesignDocument::OnDeriveMass},
     {IDC_MASS_LIST, &CDesignDocument::OnMassList},
     {IDC_NOT_AVAILABLE, &CDesignDocument::OnNotAvailable},

@@ -131,6 +131,11 @@ public:
     // picture by number (0 leaves a text as the layout has it, shows no
     // picture). Nothing is asked.
     virtual void EmptyViewNotice(UINT /*firstText*/, UINT /*secondText*/, UINT /*bitmap*/) {}
+    // 16000: the CAD import's open dialog (it remembers the folder and the
+    // format); true with the chosen path and its type (1 to 4).
+    virtual bool ChooseCadImportFile(CString& path, int& type) = 0;
+    // The statistics dialog on ready-made lines.
+    virtual void CadStatistics(const CStringArray& lines) = 0;
 };
 
 // Where the document's progress commands go (code and value, as

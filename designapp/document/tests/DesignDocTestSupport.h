@@ -146,6 +146,25 @@ public:
         ++calls;
         return firstContactChanged;
     }
+    bool ChooseCadImportFile(CString& path, int& type) override
+    {
+        ++calls;
+        path = importPath;
+        type = importType;
+        return importChosen;
+    }
+    void CadStatistics(const CStringArray& lines) override
+    {
+        ++calls;
+        statistics.clear();
+        for (int i = 0; i < lines.GetSize(); ++i)
+            statistics.push_back(lines[i].std());
+    }
+
+    CString importPath;
+    int importType = 0;
+    bool importChosen = false;
+    std::vector<std::string> statistics;
 
     int calls = 0;
     int result = IDOK;

@@ -1,0 +1,155 @@
+// The design document's 3D export: where the passes lie along the export
+// axis and the names of the per-pass files.
+#include "designapp/document/CDesignDocument.h"
+
+#include "exchange/edx/CEdxFile.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/stl/CSTLFile.h"
+#include "exchange/vda/CVDAFile.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/core/CommonHelpers.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CSurface.h"
+#include "platform/Exceptions.h"
+#include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/CWalzprodukt.h"
+#include "rolldesign/sheets/CDocOptions.h"
+
+#include <algorithm>
+
+namespace brontal {
+
+namespace {
+
+// Arrangements of the passes along the export axis.
+constexpr int kArrangeByWidths = 0;
+constexpr int kArrangeSpaced = 2;
+
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The IGES writer's option of the forced decimal point.
+constexpr int kIgesOptionForcePoint = 7;
+// The integer parameter of the export's triangulation.
+constexpr int kExportMeshMinSteps = 1;
+// The STL export's text format in the options.
+constexpr BYTE kStlFormatText = 1;
+
+} // namespace
+
+std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CDocOptions& options,
+                                         const std::function<void(EMeshCleaningStep)>& observer)
+{
+    CTriParams params(options.m_dMeshTolerance, options.m_dMeshMaxLength, kExportMeshMinSteps);
+    params.Clamp();
+    auto mesh = std::make_unique<CTrirep>();
+    // The collected surfaces stay the group's, whatever happens.
+    struct SHoldOnly {
+        void operator()(CGeoArray* a) const
+        {
+            a->RemoveAll();
+            delete a;
+        }
+    };
+    std::unique_ptr<CGeoArray, SHoldOnly> surfaces(group.CollectKindOf(RUNTIME_CLASS(CSurface)));
+    const INT_PTR count = surfaces ? surfaces->GetSize() : 0;
+    for (INT_PTR i = 0; i < count; ++i) {
+        CGeo* surface = surfaces->GetAt(i);
+        surface->Triangulate(params);
+        mesh->Append(surface->GetMesh());
+    }
+    if (count > 1) {
+        // The surfaces' meshes meet at shared edges: one clean mesh.
+        using Step = void (CTrirep::*)();
+        static constexpr std::pair<EMeshCleaningStep, Step> kSteps[] = {
+            {MESH_STEP_TIDY, &CTrirep::Tidy},
+            {MESH_STEP_REMOVE_UNUSED_VERTICES, &CTrirep::RemoveUnusedVertices},
+            {MESH_STEP_MERGE_VERTICES, &CTrirep::MergeCoincidentVertices},
+            {MESH_STEP_REMOVE_DEGENERATE, &CTrirep::RemoveDegenerateTriangles},
+            {MESH_STEP_REMOVE_DUPLICATES, &CTrirep::RemoveDuplicateTriangles},
+            {MESH_STEP_BUILD_NEIGHBOURS, &CTrirep::BuildNeighbours},
+            {MESH_STEP_FIX_BOUNDARY_VERTICES, &CTrirep::FixBoundaryVertices},
+        };
+        for (const auto& [step, run] : kSteps) {
+            if (observer)
+                observer(step);
+            ((*mesh).*run)();
+        }
+    }
+    return mesh;
+}
+
+bool WriteExportGroup(CGeo& group, int type, const CDocOptions& options, const CString& path)
+{
+    switch (type) {
+    case FILETYPE_EDX: {
+        CEdxFile file;
+        file.SetPrecision(options.m_nNumberFormat);
+        return file.Export(path, &group);
+    }
+    case FILETYPE_IGES: {
+        CIGSFile file;
+        file.SetOption(IGES_OPTION_DECIMALS, options.m_nNumberFormat);
+        file.SetOption(kIgesOptionForcePoint, options.m_bForceDecimalPoint);
+        file.SetOption(IGES_OPTION_NURBS, options.m_bIgesNurbs);
+        file.SetOption(IGES_OPTION_TRIM_CURVES, options.m_bIgesModelSpaceCurves);
+        return file.Export(path, &group);
+    }
+    case FILETYPE_VDA: {
+        CVDAFile file;
+        file.SetPrecision(options.m_nNumberFormat, options.m_bForceDecimalPoint);
+        return file.Export(path, &group) != 0;
+    }
+    case FILETYPE_STL: {
+        std::unique_ptr<CTrirep> mesh = BuildExportMesh(group, options);
+        CSTLFile file(path, 1);
+        if (options.m_nStlFormat == kStlFormatText)
+            file.SetAscii(STL_MODE_TEXT);
+        file.SetPrecision(options.m_nNumberFormat, options.m_bForceDecimalPoint);
+        return file.Export(mesh.get()) != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+CString PassFileName(const CString& path, const CString& passName)
+{
+    // A pass name never moves the file to another folder.
+    CString suffix("_");
+    suffix += passName;
+    suffix.Replace('/', '_');
+    suffix.Replace('\\', '_');
+    const std::string& s = path.std();
+    size_t nameStart = 0;
+    for (size_t i = s.size(); i > 0; --i)
+        if (IsPathSeparator(s[i - 1])) {
+            nameStart = i;
+            break;
+        }
+    const size_t dot = s.rfind('.');
+    const size_t insertAt = (dot != std::string::npos && dot >= nameStart) ? dot : s.size();
+    return CString((s.substr(0, insertAt) + suffix.std() + s.substr(insertAt)).c_str());
+}
+
+double CDesignDocument::GetPassOffset(int i) const
+{
+    const CDocOptions& options = *m_pDocOptions;
+    if (options.m_nArrangement == kArrangeSpaced)
+        return (i - 1) * options.m_dSpacing;
+    if (options.m_nArrangement != kArrangeByWidths)
+        return 0.0;
+    if (!m_pKaliberplan)
+        AfxThrowInvalidArgException();
+    const CKaliberplan& plan = *m_pKaliberplan;
+    const int n = plan.GetRowCount() - 1;
+    // The width of a pass row, the last row standing for those beyond it.
+    auto width = [&](int k) { return plan.GetRow(std::min(k, n)).m_dSegmentWidth; };
+    if (i == 0)
+        return -width(1);
+    double z = 0.0;
+    for (int k = 1; k < i; ++k)
+        z += (width(k) + width(k + 1)) / 2.0;
+    return z;
+}
+
+} // namespace brontal
