@@ -1,7 +1,15 @@
 #include "designapp/CDesignDialogs.h"
 
+#include "designapp/dialogs/CDlgProcessControl.h"
+#include "designapp/dialogs/CDlgPropertySheetLayout.h"
+#include "designapp/dialogs/CDlgSegmentDimension.h"
+#include "designapp/dialogs/CDlgSettingsSheets.h"
+#include "designapp/dialogs/CDlgSurfcheck.h"
+
 #include "platform/CObArray.h"
 #include "platform/MessageBox.h"
+
+#include <wx/app.h>
 
 namespace brontal {
 
@@ -19,6 +27,26 @@ CString JoinLines(const CStringArray& lines)
     return text;
 }
 
+// The dialogs open over the main window.
+wxWindow* DialogParent()
+{
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+// What a sheet of three pages with a save-as-default box reports; the
+// changed pages go into the caller's copy.
+template <class Sheet, class Record> int RunPagedSheet(Sheet& sheet, Record& record, SSheetReport& report)
+{
+    const int result = sheet.DoModal();
+    if (result == IDOK) {
+        for (size_t page = 0; page < report.pageChanged.size(); ++page)
+            report.pageChanged[page] = sheet.IsPageChanged(int(page));
+        report.changed = sheet.TakeChangedInto(record);
+    }
+    report.saveAsDefault = sheet.IsSaveAsDefaults();
+    return result;
+}
+
 } // namespace
 
 // The dialogs that the dialog work brings; until then Cancel.
@@ -29,14 +57,55 @@ int CDesignDialogs::FinishedProduct(CFertigprodukt&, const CAusgangsmaterial*) {
 int CDesignDialogs::EditGroove(CKaliberplan&, CKaliberplan&) { return IDCANCEL; }
 int CDesignDialogs::StartingMaterial(CAusgangsmaterial&, SSheetReport&) { return IDCANCEL; }
 int CDesignDialogs::LimitReduction(CGrenzabnahme&) { return IDCANCEL; }
-int CDesignDialogs::RollSegments(CWalzenabmessung&, SSheetReport&) { return IDCANCEL; }
-int CDesignDialogs::DrawingLayout(CDrawingSetting&, SSheetReport&) { return IDCANCEL; }
-int CDesignDialogs::TitleBlock(CTitleBlock&, SSheetReport&) { return IDCANCEL; }
-int CDesignDialogs::ExchangeInterface(CInterfaceSettings&, SSheetReport&) { return IDCANCEL; }
-int CDesignDialogs::ProcessControl(SProcessControlValues&) { return IDCANCEL; }
 int CDesignDialogs::MassPolygon(CVertexArray&, bool&) { return 0; }
-int CDesignDialogs::SurfaceCheck(CMarkArray&) { return IDCANCEL; }
 bool CDesignDialogs::FirstContact(CKaliberplan&) { return false; }
+
+int CDesignDialogs::RollSegments(CWalzenabmessung& dims, SSheetReport& report)
+{
+    CDlgSegmentDimension sheet(DialogParent(), dims);
+    const int result = sheet.DoModal();
+    if (result == IDOK && sheet.IsModified()) {
+        dims = sheet.GetRecord();
+        report.changed = true;
+    }
+    return result;
+}
+
+int CDesignDialogs::DrawingLayout(CDrawingSetting& layout, SSheetReport& report)
+{
+    CDlgPropertySheetLayout sheet(DialogParent(), layout);
+    const int result = sheet.DoModal();
+    if (result == IDOK && sheet.IsChanged()) {
+        layout = sheet.GetLayout();
+        report.changed = true;
+        report.annotationChanged = sheet.IsAnnotationChanged();
+    }
+    return result;
+}
+
+int CDesignDialogs::TitleBlock(CTitleBlock& block, SSheetReport& report)
+{
+    CDlgTitleblock sheet(DialogParent(), block);
+    return RunPagedSheet(sheet, block, report);
+}
+
+int CDesignDialogs::ExchangeInterface(CInterfaceSettings& settings, SSheetReport& report)
+{
+    CDlgPropertySheetInterface sheet(DialogParent(), settings);
+    return RunPagedSheet(sheet, settings, report);
+}
+
+int CDesignDialogs::ProcessControl(SProcessControlValues& values)
+{
+    CDlgProcessControl dialog(DialogParent(), values);
+    return dialog.DoModal();
+}
+
+int CDesignDialogs::SurfaceCheck(CMarkArray& marks)
+{
+    CDlgSurfcheck dialog(DialogParent(), marks);
+    return dialog.DoModal();
+}
 
 void CDesignDialogs::GenerationErrors(const CStringArray& errors)
 {

@@ -5,6 +5,7 @@
 #include "designapp/dialogs/CadFileDialogs.h"
 #include "designapp/dialogs/ExportOptionLogic.h"
 #include "designapp/dialogs/LayoutSheetLogic.h"
+#include "designapp/dialogs/ProcessControlLogic.h"
 #include "designapp/dialogs/ProfilDialogLogic.h"
 #include "designapp/dialogs/SegmentDimensionLogic.h"
 #include "designapp/dialogs/SettingsSheetLogic.h"
@@ -95,6 +96,10 @@ const SResourceRequest kDialogs[] = {
     {K::String, MARK_KINDS[6].caption, "mark kind 6"}, {K::String, MARK_KINDS[7].caption, "mark kind 7"},
     {K::String, MARK_KINDS[8].caption, "mark kind 8"}, {K::String, MARK_KINDS[9].caption, "mark kind 9"},
     {K::String, MARK_KINDS[10].caption, "mark kind 10"},
+    // process control
+    {K::Dialog, IDD_PROCESS_CONTROL, "process control dialog"},
+    {K::String, IDS_PROCESS_COUPLED_SINGLE_PASS, "process control: coupled passes with one pass"},
+    {K::String, IDS_PROCESS_FIXED_COUNT, "process control: fixed pass count"},
 };
 
 } // namespace
