@@ -1,5 +1,6 @@
 #include "designapp/CDesignDialogs.h"
 
+#include "designapp/dialogs/CDlgGrenzabnahme.h"
 #include "designapp/dialogs/CDlgProcessControl.h"
 #include "designapp/dialogs/CDlgPropertySheetLayout.h"
 #include "designapp/dialogs/CDlgSegmentDimension.h"
@@ -56,7 +57,6 @@ int CDesignDialogs::MassStandard(SMassStandardValues&) { return IDCANCEL; }
 int CDesignDialogs::FinishedProduct(CFertigprodukt&, const CAusgangsmaterial*) { return 0; }
 int CDesignDialogs::EditGroove(CKaliberplan&, CKaliberplan&) { return IDCANCEL; }
 int CDesignDialogs::StartingMaterial(CAusgangsmaterial&, SSheetReport&) { return IDCANCEL; }
-int CDesignDialogs::LimitReduction(CGrenzabnahme&) { return IDCANCEL; }
 int CDesignDialogs::MassPolygon(CVertexArray&, bool&) { return 0; }
 bool CDesignDialogs::FirstContact(CKaliberplan&) { return false; }
 
@@ -93,6 +93,12 @@ int CDesignDialogs::ExchangeInterface(CInterfaceSettings& settings, SSheetReport
 {
     CDlgPropertySheetInterface sheet(DialogParent(), settings);
     return RunPagedSheet(sheet, settings, report);
+}
+
+int CDesignDialogs::LimitReduction(CGrenzabnahme& limits)
+{
+    CDlgGrenzabnahme dialog(DialogParent(), limits);
+    return dialog.DoModal();
 }
 
 int CDesignDialogs::ProcessControl(SProcessControlValues& values)

@@ -78,7 +78,7 @@ const CDesignCommandTable& DesignCommands()
         {Own(ID_EDIT_GROOVE, G::GrooveEditor), B},
         {Own(ID_GENERATE, G::Generate), B, R::DocumentState, DocumentCommand},
         {Own(ID_SURFACE_CHECK, G::SurfaceCheck), B, R::DocumentState, DocumentCommand},
-        {Own(ID_LIMIT_REDUCTION, G::LimitReduction), group(B)},
+        {Own(ID_LIMIT_REDUCTION, G::LimitReduction), group(B), R::DocumentState, DocumentCommand},
         {Own(ID_ROLL_SEGMENTS, G::RollSegments), B, R::DocumentState, DocumentCommand},
         {Own(ID_FIRST_CONTACT, G::FirstContact), B},
         // tool bar C: view modes

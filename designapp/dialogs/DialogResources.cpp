@@ -5,6 +5,7 @@
 #include "designapp/dialogs/CadFileDialogs.h"
 #include "designapp/dialogs/ExportOptionLogic.h"
 #include "designapp/dialogs/LayoutSheetLogic.h"
+#include "designapp/dialogs/LimitReductionLogic.h"
 #include "designapp/dialogs/ProcessControlLogic.h"
 #include "designapp/dialogs/ProfilDialogLogic.h"
 #include "designapp/dialogs/SegmentDimensionLogic.h"
@@ -98,6 +99,7 @@ const SResourceRequest kDialogs[] = {
     {K::String, MARK_KINDS[10].caption, "mark kind 10"},
     // process control
     {K::Dialog, IDD_PROCESS_CONTROL, "process control dialog"},
+    {K::Dialog, IDD_LIMIT_REDUCTION, "limit reduction dialog"},
     {K::String, IDS_PROCESS_COUPLED_SINGLE_PASS, "process control: coupled passes with one pass"},
     {K::String, IDS_PROCESS_FIXED_COUNT, "process control: fixed pass count"},
 };

@@ -1,7 +1,8 @@
-// The process-control dialog as a window: shown modeless over the main
+// The process dialogs as windows: shown modeless over the main
 // window, driven through its controls' events, ended with OK or Cancel.
 #include "designapp/common/tests/gui/ControlTestSupport.h"
 
+#include "designapp/dialogs/CDlgGrenzabnahme.h"
 #include "designapp/dialogs/CDlgProcessControl.h"
 
 #include "platform/MessageBox.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
+#include <wx/textctrl.h>
 
 using namespace brontal;
 using namespace controltest;
@@ -91,4 +93,43 @@ TEST(ProcessControlWindow, CancelKeepsTheValues)
     EXPECT_EQ(values.coupledPasses, 3);
     EXPECT_EQ(values.fixedPassCount, 1);
     EXPECT_EQ(values.passCount, 2);
+}
+
+TEST(LimitReductionWindow, RefusesAnUnorderedPairThenTakesTheTable)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    CGrenzabnahme table;
+    CDlgGrenzabnahme dialog(MainWindow(), table);
+    ASSERT_TRUE(dialog.IsLoaded());
+    dialog.OnInitDialog();
+    dialog.Fit();
+    ShowModeless(dialog);
+    for (size_t i = 0; i < LIMIT_KEYS.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(dialog.FindWindow(IDC_LIMIT_MIN_FIRST + int(i)), nullptr);
+        EXPECT_NE(dialog.FindWindow(IDC_LIMIT_MAX_FIRST + int(i)), nullptr);
+    }
+    Snapshot(dialog, "dialogs-limit-reduction.png");
+    auto type = [&dialog](int id, const char* text) {
+        auto* edit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id));
+        ASSERT_NE(edit, nullptr) << id;
+        edit->ChangeValue(text);
+        edit->MarkDirty();
+    };
+    type(IDC_LIMIT_MIN_FIRST, "12.0");
+    type(IDC_LIMIT_MAX_FIRST, "12.0");
+    dialog.PressOK();
+    EXPECT_TRUE(dialog.IsShown());
+    ASSERT_EQ(boxes.GetCalls().size(), 1u);
+    EXPECT_EQ(boxes.GetCalls()[0].text, "Minimal >= Maximal");
+    type(IDC_LIMIT_MAX_FIRST, "12.1");
+    dialog.PressOK();
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(dialog.GetReturnCode(), IDOK);
+    double minimum = 0.0, maximum = 0.0;
+    table.GetLimits(LIMIT_KEYS[0], minimum, maximum);
+    EXPECT_DOUBLE_EQ(minimum, 0.12);
+    EXPECT_DOUBLE_EQ(maximum, 0.121);
 }
