@@ -1,5 +1,6 @@
 #include "designapp/CDesignDialogs.h"
 
+#include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/CDlgGrenzabnahme.h"
 #include "designapp/dialogs/CDlgProcessControl.h"
 #include "designapp/dialogs/CDlgPropertySheetLayout.h"
@@ -115,12 +116,18 @@ int CDesignDialogs::SurfaceCheck(CMarkArray& marks)
 
 void CDesignDialogs::GenerationErrors(const CStringArray& errors)
 {
-    AfxMessageBox(JoinLines(errors), MB_OK | MB_ICONERROR);
+    CDlgGenError dialog(DialogParent(), errors);
+    if (dialog.DoModal() < 0) // no layout in the pack: the texts in a message box
+        AfxMessageBox(JoinLines(errors), MB_OK | MB_ICONERROR);
 }
 
 int CDesignDialogs::GenerationWarnings(const CStringArray& warnings)
 {
-    return AfxMessageBox(JoinLines(warnings), MB_OKCANCEL | MB_ICONWARNING) == IDOK ? 1 : 0;
+    CDlgGenWarning dialog(DialogParent(), warnings);
+    const int result = dialog.DoModal();
+    if (result < 0)
+        return AfxMessageBox(JoinLines(warnings), MB_OKCANCEL | MB_ICONWARNING) == IDOK ? 1 : 0;
+    return result == IDOK ? 1 : 0;
 }
 
 } // namespace brontal

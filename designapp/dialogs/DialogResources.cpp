@@ -3,6 +3,7 @@
 #include "designapp/common/CResourceRegistry.h"
 
 #include "designapp/dialogs/CadFileDialogs.h"
+#include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/ExportOptionLogic.h"
 #include "designapp/dialogs/LayoutSheetLogic.h"
 #include "designapp/dialogs/LimitReductionLogic.h"
@@ -100,6 +101,11 @@ const SResourceRequest kDialogs[] = {
     // process control
     {K::Dialog, IDD_PROCESS_CONTROL, "process control dialog"},
     {K::Dialog, IDD_LIMIT_REDUCTION, "limit reduction dialog"},
+    // generation messages
+    {K::Dialog, IDD_GEN_WARNING, "generation warnings"},
+    {K::Dialog, IDD_GEN_ERROR, "generation errors"},
+    {K::String, IDS_GEN_WARNING_TITLE, "generation warnings: title"},
+    {K::String, IDS_GEN_ERROR_TITLE, "generation errors: title"},
     {K::String, IDS_PROCESS_COUPLED_SINGLE_PASS, "process control: coupled passes with one pass"},
     {K::String, IDS_PROCESS_FIXED_COUNT, "process control: fixed pass count"},
 };

@@ -2,13 +2,16 @@
 // window, driven through its controls' events, ended with OK or Cancel.
 #include "designapp/common/tests/gui/ControlTestSupport.h"
 
+#include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/CDlgGrenzabnahme.h"
 #include "designapp/dialogs/CDlgProcessControl.h"
 
+#include "platform/CObArray.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -132,4 +135,41 @@ TEST(LimitReductionWindow, RefusesAnUnorderedPairThenTakesTheTable)
     table.GetLimits(LIMIT_KEYS[0], minimum, maximum);
     EXPECT_DOUBLE_EQ(minimum, 0.12);
     EXPECT_DOUBLE_EQ(maximum, 0.121);
+}
+
+TEST(GenerationMessagesWindow, ListsTheTextsInOrderAndAnswersOkOrCancel)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CStringArray warnings;
+    warnings.Add("Pass 3: the reduction exceeds its limit.");
+    warnings.Add("Pass 5: the groove is wider than the roll segment.");
+    struct Case {
+        const char* name;
+        bool ok;
+        int result;
+    };
+    for (const Case& c : {Case{"ok", true, IDOK}, Case{"cancel", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        CDlgGenWarning dialog(MainWindow(), warnings);
+        ASSERT_TRUE(dialog.IsLoaded());
+        dialog.OnInitDialog();
+        dialog.Fit();
+        ShowModeless(dialog);
+        auto* list = dynamic_cast<wxListBox*>(dialog.FindWindow(IDC_GEN_MESSAGES));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCount(), 2u);
+        EXPECT_EQ(list->GetString(1), ToWx(warnings[1]));
+        EXPECT_EQ(dialog.GetTitle(), PackText(IDS_GEN_WARNING_TITLE));
+        if (c.ok) {
+            Snapshot(dialog, "dialogs-generation-warnings.png");
+            dialog.PressOK();
+        } else {
+            dialog.PressCancel();
+        }
+        EXPECT_EQ(dialog.GetReturnCode(), c.result);
+    }
+    CDlgGenError errors(MainWindow(), warnings);
+    ASSERT_TRUE(errors.IsLoaded());
+    errors.OnInitDialog();
+    EXPECT_EQ(errors.GetTitle(), PackText(IDS_GEN_ERROR_TITLE));
 }
