@@ -1,5 +1,6 @@
 #include "designapp/CDesignDialogs.h"
 
+#include "designapp/dialogs/CDlgErstkontakt.h"
 #include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/CDlgGrenzabnahme.h"
 #include "designapp/dialogs/CDlgProcessControl.h"
@@ -59,7 +60,6 @@ int CDesignDialogs::FinishedProduct(CFertigprodukt&, const CAusgangsmaterial*) {
 int CDesignDialogs::EditGroove(CKaliberplan&, CKaliberplan&) { return IDCANCEL; }
 int CDesignDialogs::StartingMaterial(CAusgangsmaterial&, SSheetReport&) { return IDCANCEL; }
 int CDesignDialogs::MassPolygon(CVertexArray&, bool&) { return 0; }
-bool CDesignDialogs::FirstContact(CKaliberplan&) { return false; }
 
 int CDesignDialogs::RollSegments(CWalzenabmessung& dims, SSheetReport& report)
 {
@@ -112,6 +112,13 @@ int CDesignDialogs::SurfaceCheck(CMarkArray& marks)
 {
     CDlgSurfcheck dialog(DialogParent(), marks);
     return dialog.DoModal();
+}
+
+bool CDesignDialogs::FirstContact(CKaliberplan& plan)
+{
+    CDlgErstkontakt dialog(DialogParent(), plan);
+    dialog.DoModal();
+    return dialog.IsModified();
 }
 
 void CDesignDialogs::GenerationErrors(const CStringArray& errors)

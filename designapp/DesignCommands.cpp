@@ -80,7 +80,7 @@ const CDesignCommandTable& DesignCommands()
         {Own(ID_SURFACE_CHECK, G::SurfaceCheck), B, R::DocumentState, DocumentCommand},
         {Own(ID_LIMIT_REDUCTION, G::LimitReduction), group(B), R::DocumentState, DocumentCommand},
         {Own(ID_ROLL_SEGMENTS, G::RollSegments), B, R::DocumentState, DocumentCommand},
-        {Own(ID_FIRST_CONTACT, G::FirstContact), B},
+        {Own(ID_FIRST_CONTACT, G::FirstContact), B, R::DocumentState, DocumentCommand},
         // tool bar C: view modes
         {Own(ID_MODE_FINISHED_PRODUCT, G::ProductLength), C},
         {Own(ID_MODE_PASS_ROWS, G::PassRows), C},

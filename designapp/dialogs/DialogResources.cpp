@@ -5,6 +5,7 @@
 #include "designapp/dialogs/CadFileDialogs.h"
 #include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/ExportOptionLogic.h"
+#include "designapp/dialogs/FirstContactLogic.h"
 #include "designapp/dialogs/LayoutSheetLogic.h"
 #include "designapp/dialogs/LimitReductionLogic.h"
 #include "designapp/dialogs/ProcessControlLogic.h"
@@ -101,6 +102,10 @@ const SResourceRequest kDialogs[] = {
     // process control
     {K::Dialog, IDD_PROCESS_CONTROL, "process control dialog"},
     {K::Dialog, IDD_LIMIT_REDUCTION, "limit reduction dialog"},
+    // first contact
+    {K::Dialog, IDD_FIRST_CONTACT, "first contact dialog"},
+    {K::String, IDS_CONTACT_NO_FILE, "first contact: no file"},
+    {K::String, IDS_CONTACT_FILTER, "first contact: file filter"},
     // generation messages
     {K::Dialog, IDD_GEN_WARNING, "generation warnings"},
     {K::Dialog, IDD_GEN_ERROR, "generation errors"},

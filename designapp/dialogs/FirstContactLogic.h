@@ -57,7 +57,6 @@ inline constexpr double CONTACT_RESULT_ANGLE_MAX = 300.0;
 inline constexpr double CONTACT_RESULT_SHIFT_MAX = 200.0;
 inline constexpr double CONTACT_HEIGHT_MAX = 100.0;
 inline constexpr double CONTACT_BASE_ANGLE_LIMIT = 10.0; // degrees, either side
-inline constexpr const char* CONTACT_FILE_EXTENSION = "stl";
 
 // What the grid shows of one row; angles in degrees.
 struct SContactRowValues {

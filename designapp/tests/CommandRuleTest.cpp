@@ -26,7 +26,7 @@ const std::map<int, bool>& Expected()
         {57634, false}, {57635, false}, {57637, false}, {57643, false},
         // Design
         {16800, false}, {16801, true}, {16802, false}, {16803, true}, {16804, false}, {16805, true},
-        {16806, true}, {16819, true}, {16970, true}, {16993, false},
+        {16806, true}, {16819, true}, {16970, true}, {16993, true},
         // View: modes, interactions, font, bars
         {16005, false}, {16006, false}, {16007, false}, {16008, false}, {16009, false}, {16010, false},
         {16011, false}, {16012, false}, {16921, false}, {16102, false}, {16103, false}, {16104, false},

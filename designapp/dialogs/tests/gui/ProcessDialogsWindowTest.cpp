@@ -2,9 +2,13 @@
 // window, driven through its controls' events, ended with OK or Cancel.
 #include "designapp/common/tests/gui/ControlTestSupport.h"
 
+#include "designapp/dialogs/CDlgErstkontakt.h"
 #include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/CDlgGrenzabnahme.h"
 #include "designapp/dialogs/CDlgProcessControl.h"
+
+#include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/CWalzprodukt.h"
 
 #include "platform/CObArray.h"
 #include "platform/MessageBox.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -172,4 +177,49 @@ TEST(GenerationMessagesWindow, ListsTheTextsInOrderAndAnswersOkOrCancel)
     ASSERT_TRUE(errors.IsLoaded());
     errors.OnInitDialog();
     EXPECT_EQ(errors.GetTitle(), PackText(IDS_GEN_ERROR_TITLE));
+}
+
+TEST(FirstContactWindow, GroupPerPassTakeValuesAndResetTheSelectedRow)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CKaliberplan plan;
+    plan.m_bHasPlan = 1;
+    plan.m_nPassCount = 3;
+    for (int i = 0; i <= 3; ++i)
+        plan.m_passTable.push_back(std::make_unique<CWalzprodukt>());
+    for (int row = 1; row <= 3; ++row)
+        plan.SetErstkontakt(row, CErstkontakt(1, 2.5, 0.05, "stock.stl"));
+    CDlgErstkontakt dialog(MainWindow(), plan);
+    ASSERT_TRUE(dialog.IsLoaded());
+    dialog.OnInitDialog();
+    dialog.Fit();
+    ShowModeless(dialog);
+    wxPropertyGrid* grid = dialog.Grid();
+    ASSERT_NE(grid, nullptr);
+    Snapshot(dialog, "dialogs-first-contact.png");
+    auto find = [grid](int data) -> wxPGProperty* {
+        for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+            if (reinterpret_cast<intptr_t>((*it)->GetClientData()) == data)
+                return *it;
+        return nullptr;
+    };
+    for (int row = 1; row <= 3; ++row)
+        for (int item = CONTACT_ITEM_GROUP; item <= CONTACT_ITEM_BASE_ANGLE; ++item)
+            EXPECT_NE(find(ContactData(row, item)), nullptr) << row << " " << item;
+    EXPECT_EQ(find(ContactData(2, CONTACT_ITEM_HEIGHT))->GetValue().GetDouble(), 2.5);
+
+    // Take values: a new height offset goes into row 1.
+    find(ContactData(1, CONTACT_ITEM_HEIGHT))->SetValue(wxVariant(7.0));
+    dialog.TakeValues();
+    EXPECT_EQ(plan.GetRow(1).GetErstkontakt()->m_values[CONTACT_HEIGHT_OFFSET], 7.0);
+    EXPECT_EQ(plan.GetRow(1).GetErstkontakt()->m_strFile, CString("stock.stl"));
+
+    // Reset on the group line of row 2 resets row 2 only.
+    grid->SelectProperty(find(ContactData(2, CONTACT_ITEM_GROUP)));
+    dialog.ResetSelectedRow();
+    EXPECT_TRUE(plan.GetRow(2).GetErstkontakt()->m_strFile.IsEmpty());
+    EXPECT_FALSE(plan.GetRow(3).GetErstkontakt()->m_strFile.IsEmpty());
+    EXPECT_EQ(find(ContactData(2, CONTACT_ITEM_FILE))->GetValueAsString(), PackText(IDS_CONTACT_NO_FILE));
+    dialog.EndWithResult();
+    EXPECT_EQ(dialog.GetReturnCode(), 1);
 }
