@@ -8,7 +8,10 @@
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CWalzprodukt.h"
 
+#include "platform/MessageBox.h"
+
 #include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
@@ -22,9 +25,11 @@ int DataOf(const wxPGProperty* p)
     return int(reinterpret_cast<intptr_t>(p->GetClientData()));
 }
 
+// The grid wants a unique name per item; the data is one.
 void SetData(wxPGProperty* p, int data)
 {
     p->SetClientData(reinterpret_cast<void*>(intptr_t(data)));
+    p->SetName(wxString::Format("item%d", data));
 }
 
 double DoubleOf(const wxPGProperty* p)
@@ -147,26 +152,29 @@ void CDlgErstkontakt::BuildGrid()
         auto* pair = new CBoundedNumberPairProp(PackText(IDS_CONTACT_RESULTS), 0, int(CONTACT_RESULT_ANGLE_MAX), 0,
                                                 int(CONTACT_RESULT_SHIFT_MAX), PackText(IDS_CONTACT_ANGLE),
                                                 PackText(IDS_CONTACT_SHIFT), ContactData(row, CONTACT_ITEM_RESULTS));
+        SetData(pair, ContactData(row, CONTACT_ITEM_RESULTS));
         m_pGrid->AppendIn(group, pair);
         SetData(pair->GetSub(0), ContactData(row, CONTACT_ITEM_RESULT_ANGLE));
         pair->GetSub(0)->SetHelpString(PackText(IDS_CONTACT_ANGLE + 1));
         SetData(pair->GetSub(1), ContactData(row, CONTACT_ITEM_RESULT_SHIFT));
         pair->GetSub(1)->SetHelpString(PackText(IDS_CONTACT_SHIFT + 1));
-        m_pGrid->AppendIn(group, new CCheckBoxProp(PackText(IDS_CONTACT_STL) + " " + caption, false,
-                                                   PackText(IDS_CONTACT_STL + 1), ContactData(row, CONTACT_ITEM_STL)));
+        auto* box = new CCheckBoxProp(PackText(IDS_CONTACT_STL) + " " + caption, false, PackText(IDS_CONTACT_STL + 1));
+        SetData(box, ContactData(row, CONTACT_ITEM_STL));
+        m_pGrid->AppendIn(group, box);
         auto* file = new wxFileProperty(PackText(IDS_CONTACT_FILE), wxPG_LABEL);
         file->SetAttribute(wxPG_FILE_WILDCARD, PackText(IDS_CONTACT_FILTER));
         file->SetAttribute(wxPG_FILE_DIALOG_STYLE, long(wxFD_OPEN | wxFD_FILE_MUST_EXIST));
         file->SetHelpString(PackText(IDS_CONTACT_FILE + 1));
         SetData(file, ContactData(row, CONTACT_ITEM_FILE));
         m_pGrid->AppendIn(group, file);
-        m_pGrid->AppendIn(group, new CBoundedDoubleSpinProp(PackText(IDS_CONTACT_HEIGHT), 0.0, 0.0, CONTACT_HEIGHT_MAX,
-                                                            PackText(IDS_CONTACT_HEIGHT + 1),
-                                                            ContactData(row, CONTACT_ITEM_HEIGHT)));
-        m_pGrid->AppendIn(group, new CBoundedDoubleSpinProp(PackText(IDS_CONTACT_BASE_ANGLE), 0.0,
-                                                            -CONTACT_BASE_ANGLE_LIMIT, CONTACT_BASE_ANGLE_LIMIT,
-                                                            PackText(IDS_CONTACT_BASE_ANGLE + 1),
-                                                            ContactData(row, CONTACT_ITEM_BASE_ANGLE)));
+        auto* height = new CBoundedDoubleSpinProp(PackText(IDS_CONTACT_HEIGHT), 0.0, 0.0, CONTACT_HEIGHT_MAX,
+                                                  PackText(IDS_CONTACT_HEIGHT + 1));
+        SetData(height, ContactData(row, CONTACT_ITEM_HEIGHT));
+        m_pGrid->AppendIn(group, height);
+        auto* angle = new CBoundedDoubleSpinProp(PackText(IDS_CONTACT_BASE_ANGLE), 0.0, -CONTACT_BASE_ANGLE_LIMIT,
+                                                 CONTACT_BASE_ANGLE_LIMIT, PackText(IDS_CONTACT_BASE_ANGLE + 1));
+        SetData(angle, ContactData(row, CONTACT_ITEM_BASE_ANGLE));
+        m_pGrid->AppendIn(group, angle);
     }
 }
 

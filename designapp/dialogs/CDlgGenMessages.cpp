@@ -3,6 +3,7 @@
 #include "designapp/common/DialogEnd.h"
 
 #include "platform/CObArray.h"
+#include "platform/MessageBox.h"
 
 #include <wx/button.h>
 
