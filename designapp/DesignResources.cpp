@@ -111,10 +111,8 @@ const SResourceRequest kDesign[] = {
     // the design document: generation, mass items from the plan, messages
     {K::String, IDS_GENERATE_STATUS, "generation: progress text"},
     {K::String, IDS_MASS_ITEM_PASS_FORMAT, "mass item: name of a pass row"},
-    {K::String, IDS_MASS_PROFILE_SECTION, "profile section: mass distribution"},
     {K::String, IDS_MASS_NO_POLYGON, "mass derivation: polygon too short"},
-    {K::String, IDS_MASS_DERIVING, "mass derivation: deriving"},
-    {K::String, IDS_MASS_NO_GEOMETRY, "mass derivation: no imported geometry"},
+    {K::String, IDS_MASS_DERIVE_NOTICE, "mass derivation: notice before it"},
     {K::String, IDS_MASS_NO_PICKING_VIEW, "mass polygon: no geometry view"},
     {K::String, IDS_NOT_AVAILABLE, "command not available"},
     {K::String, IDS_FILE_VERSION_REFUSED, "design file of another version"},

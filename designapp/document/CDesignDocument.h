@@ -70,8 +70,7 @@ enum EDesignDocText : UINT {
     IDS_GENERATE_CANCEL = 12155,         // cancel question
     IDS_MASS_ITEM_FINISHED = 12233,      // name of the finished product's mass item
     IDS_MASS_NO_POLYGON = 12234,
-    IDS_MASS_DERIVING = 12235,
-    IDS_MASS_NO_GEOMETRY = 12236,
+    IDS_MASS_DERIVE_NOTICE = 12235,      // before a derivation (no imported geometry: 12236, the distribution's)
     IDS_MASS_NO_PICKING_VIEW = 12237,
     IDS_NOT_AVAILABLE = 13080,
     IDS_FILE_VERSION_REFUSED = 13081,
@@ -101,10 +100,10 @@ inline constexpr double MASS_OUTLINE_THIN_TOL = 0.01;
 // The kind of the mass item of pass row i.
 int MassItemKindOfRow(int row);
 
-// Profile keys of the chart colours (in the mass distribution's section).
+// Profile keys of the chart colours (in the mass distribution's section,
+// IDS_MASS_SECTION).
 inline constexpr const char* MASS_COLOR1_KEY = "Color1";
 inline constexpr const char* MASS_COLOR2_KEY = "Color2";
-inline constexpr UINT IDS_MASS_PROFILE_SECTION = 12049;
 
 // Phases of the generation's progress display, in percent.
 inline constexpr int GENERATE_PHASE_WEIGHTS[] = {5, 40, 15, 40};
@@ -112,9 +111,6 @@ inline constexpr int GENERATE_PHASE_WEIGHTS[] = {5, 40, 15, 40};
 // The outline of a pass-table row or the finished product as a mass curve
 // source (a new point array, null when there is none).
 using OutlineSampler = std::function<std::unique_ptr<CVertexArray>(CWalzprodukt& row)>;
-// The derivation of a mass distribution from the imported geometry (along X
-// when alongPolygon is false); not part of the document's own code.
-using MassDerivation = std::function<void(CMassenverteilung& mass, const CGroupList& geometry, bool alongPolygon)>;
 
 class CDesignDocument {
 public:
@@ -153,7 +149,6 @@ public:
     // Null restores the program's progress reporter.
     void SetProgressSink(ProgressSink sink);
     void SetOutlineSampler(OutlineSampler sampler);
-    void SetMassDerivation(MassDerivation derivation) { m_massDerivation = std::move(derivation); }
     void UpdateAllViews();
 
     // ---- file ----
@@ -228,7 +223,6 @@ private:
     IDesignDialogs* m_pDialogs = nullptr;
     ProgressSink m_progress;
     OutlineSampler m_outlineSampler;
-    MassDerivation m_massDerivation;
 };
 
 // A file with the magic and a version this program does not read: an

@@ -180,7 +180,7 @@ void CDesignDocument::OnMassStandard()
     if (!m_pMassenverteilung || !m_pDialogs)
         return;
     SMassStandardValues values;
-    const CString section = AfxLoadString(IDS_MASS_PROFILE_SECTION);
+    const CString section = AfxLoadString(IDS_MASS_SECTION);
     values.color1 = COLORREF(AfxGetProfile().GetProfileInt(section, MASS_COLOR1_KEY, int(kMassDefaultColor1)));
     values.color2 = COLORREF(AfxGetProfile().GetProfileInt(section, MASS_COLOR2_KEY, int(kMassDefaultColor2)));
     m_pMassenverteilung->GetSettings(values.dimensionState, values.step, values.shape);
@@ -205,17 +205,19 @@ void CDesignDocument::OnDeriveMass()
     mass.SetDeriveSettings(values.envelope, values.sideSelection, values.sectionCount, values.axisPolygon,
                            values.directAssignment);
     if (!m_pCadGeometry) {
-        AfxMessageBox(IDS_MASS_NO_GEOMETRY);
+        AfxMessageBox(::IDS_MASS_NO_GEOMETRY);
         return;
     }
-    AfxMessageBox(IDS_MASS_DERIVING);
+    AfxMessageBox(IDS_MASS_DERIVE_NOTICE);
     const bool alongPolygon = values.axisPolygon == 1;
     if (alongPolygon && mass.GetPolygonPointCount() < 2) {
         AfxMessageBox(IDS_MASS_NO_POLYGON);
         return;
     }
-    if (m_massDerivation)
-        m_massDerivation(mass, *m_pCadGeometry, alongPolygon);
+    if (alongPolygon)
+        mass.BuildMassDistribution(*m_pCadGeometry);
+    else
+        mass.BuildMassDistributionX(*m_pCadGeometry);
     SetModifiedFlag();
     UpdateAllViews();
 }

@@ -398,6 +398,24 @@ public:
     enum CornerPatch { CORNER_UR = 1, CORNER_UL = 2, CORNER_LL = 4, CORNER_LR = 8 };
     int FitCornerTangentPlane(int a, int b, int flags);
 
+    // ---- joints and the start edge of a roll segment (BezSurfStartEdge.cpp) ----
+    // Raises the degree across (v) to 3 and, in each of the four control
+    // rows, puts the control points on both sides of every u patch joint on
+    // one line through the joint point, so that neighbouring patches meet
+    // tangentially (legs keep their lengths).
+    void AlignPatchJoints();
+    // Replaces the sharp edge between a wrapped segment surface and its
+    // start plane x = 0 by a rolling-ball fillet of radius w: a strip
+    // "Bezsurf" of one cubic patch across per u patch, joined with a
+    // transition to the surface cut back behind the fillet's touching line.
+    // Nothing changes when no fillet arc can be found.
+    void RoundStartEdge(double w);
+    // Appends along the v start the ruled surface "Rollersurf" between the
+    // v-start edge and its copy flattened onto the line x = 0, y = r (each
+    // control point keeps its z, lowered to at least 0.1 below its
+    // predecessor's).
+    void AddStartFace(double r);
+
     // ---- plane section cut (BezSurfCut.cpp) ----
     // For a surface moved so that the cutting plane is z = 0: the point
     // (u, v, 0) of the section nearest along the steepest descent from uv,
@@ -445,6 +463,14 @@ private:
 // the side by a transition "Intersurf2" and a copy of other, which must be a
 // Bezier surface (null otherwise). The caller's surfaces stay unchanged.
 CBezSurf* JoinSurfacesWithTransition(const CBezSurf& surface, const CGeo& other, int side);
+// The fold repair of a fillet strip (one patch row of four control rows:
+// row 0 the touching line on the surface, row 3 the foot line on x = 0):
+// where row 0 runs back against the foot line it is cut where it first
+// reaches its end height and led straight to its end point, the corner
+// rounded by at most 0.1 w; row 1 is bridged over the same range when it
+// folds too. The strip keeps one patch per u patch. Answers 1 when row 0
+// was repaired (BezSurfStartEdge.cpp).
+int RepairFilletStripFold(CBezSurf& strip, double w);
 // The box [-a, a] x [-b, b] x [-c, c] as the unfolded grid "WUERFEL".
 CBezSurf* NewCubeSurface(double a, double b, double c);
 // The ruled surface "Tube" between the circle about the centre and its copy

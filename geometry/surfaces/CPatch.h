@@ -96,6 +96,11 @@ public:
     // Side point j minus the point j of the line one step inside: the
     // outward cross-boundary direction.
     CVektor GetSideTangent(int side, int j) const;
+    // Control point number index on one edge of the net by side code (1 the
+    // u-end column, 5 the u-start column, 2 the v-end row, 6 the v-start
+    // row; the index counts along the edge); the origin outside the net
+    // (BezSurfStartEdge.cpp).
+    CVertex GetCorner(int side, int index) const;
 
     CBox3D GetControlBox() const;
     // CBox3D::ClipSegment of the segment against the control box.

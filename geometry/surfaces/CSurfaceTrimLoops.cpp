@@ -746,9 +746,11 @@ CVertexArray* CSurface::IsoCurve(int type, double low, double high) const
                         const CVertex p(i + ISO_GRID_START + a * ISO_GRID_STEP, k + ISO_GRID_START + b * ISO_GRID_STEP,
                                         0.0);
                         auto inRange = [&](double r) { return r >= low && r < high; };
-                        const bool hitU = type != ISO_RADIUS_V && inRange(CurvatureRadiusU(p));
-                        const bool hitV = type != ISO_RADIUS_U && inRange(CurvatureRadiusV(p));
-                        if (hitU || hitV)
+                        // Both radii (kind 5) record the point once per
+                        // direction whose radius lies in the range.
+                        if (type != ISO_RADIUS_V && inRange(CurvatureRadiusU(p)))
+                            out->Add(p);
+                        if (type != ISO_RADIUS_U && inRange(CurvatureRadiusV(p)))
                             out->Add(p);
                     }
                 }

@@ -78,6 +78,7 @@ CKaliberplan& CKaliberplan::operator=(const CKaliberplan& src)
     if (this == &src)
         return *this;
     Clear();
+    m_pCheckResult.reset();
     m_bHasPlan = src.m_bHasPlan;
     m_bTableCalculated = src.m_bTableCalculated;
     m_bHas3D = src.m_bHas3D;
@@ -594,6 +595,8 @@ void CKaliberplan::Serialize(CArchive& ar)
         m_pFinishedProduct->LinkToPlan(this);
     for (const std::unique_ptr<CWalzprodukt>& row : m_passTable)
         row->LinkToPlan(this);
+    if (m_bHas3D)
+        RestoreGeometryCaches();
 }
 
 // ---- table queries ----

@@ -24,6 +24,7 @@
 #include "CWalzenabmessung.h"
 #include "CWalzprodukt.h"
 #include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 
@@ -80,11 +81,28 @@ public:
     // Asks the progress reporter whether the user cancelled, keeps the
     // answer and returns it.
     int PollCancel();
-    // After loading: the rows' cached 3D geometry from the stored groups.
+    // After loading: the rows' cached 3D geometry from the stored groups;
+    // groups that hold too few surfaces for the rows drop the 3D results.
     void RestoreGeometryCaches();
+    // One step of the length iteration of a position: the first iteration
+    // scales the length v by the target volume T over the measured volume
+    // V; later ones take the secant step through the previous length and
+    // volume, at most 5 % of v, and keep v when the volume changed by at
+    // most 1e-6.
+    static double NextPositionLength(int iteration, double v, double V, double T, double previousV,
+                                     double previousVolume);
+    // Segment lengths of rows 1 to N (CWalzprodukt::ComputeSegmentLengths).
+    void ComputeSegmentLengths();
+    // The segment width of the stand of pass i among the roll dimensions
+    // (the first stand's for a pass without a stand); 0 without dimensions.
+    double GetStandRollValue(int pass) const;
     // Checks the roll-segment surfaces against the marks, keeps the found
-    // points and reports their count.
+    // points and reports their count (SurfaceCheck.cpp).
     void CheckSurfaces(CMarkArray* marks);
+    // The points of the last check: one row of parameter points (u, v, 0)
+    // per segment surface and mark, surfaces outer; null before a check,
+    // after an empty mark list and after a cancel.
+    const CVertexMatrix* GetCheckResult() const { return m_pCheckResult.get(); }
     // Angle and displacement of the first contact of stock and roll, per
     // pass, into the rows' first-contact records.
     void CalcFirstContact();
@@ -282,6 +300,10 @@ public:
     BYTE m_bHasPlan = 0;
     BYTE m_bTableCalculated = 0;
     BYTE m_bHas3D = 0;
+    // While Build3DGroups runs, and whether the user cancelled it (not
+    // stored).
+    BYTE m_bBusy = 0;
+    BYTE m_bCancelled = 0;
     BYTE m_nPlanKind = 0;
     int m_nRequestedPassCount = PLAN_DEFAULT_PASS_COUNT;
     WORD m_nFirstStandPassCount = 0;
@@ -294,6 +316,7 @@ public:
     std::unique_ptr<CGroupList> m_p3DProducts;
     std::unique_ptr<CGroupList> m_p3DSegments;
     std::vector<std::unique_ptr<CObject>> m_3DOutput; // not stored, not copied
+    std::unique_ptr<CVertexMatrix> m_pCheckResult;      // not stored, not copied
     std::unique_ptr<CFertigprodukt> m_pFinishedProduct;
     std::unique_ptr<CGrenzabnahme> m_pGrenzabnahme;
     std::unique_ptr<CWalzenabmessung> m_pRollDimensions;

@@ -25,6 +25,8 @@
 #include <array>
 #include <memory>
 
+class CBezSurf;
+class CCseg;
 class CKaliberplan;
 class CWalzprodukt;
 
@@ -103,6 +105,35 @@ public:
     // Sets the plan and product links of the position and its section.
     void Link(CKaliberplan* plan, CWalzprodukt* product);
 
+    // ---- 3D loft of a row (Product3DLoft.cpp) ----
+    // The working values z and the band points are set by
+    // CWalzprodukt::BuildPositionSurfaces; codes are section codes (kind,
+    // side, entry 0x40 / exit 0x80, 0x30 for the measure along x).
+    // (m/2, 0, z) for a code with 0x30 (m the section's dimension), (0, m/2,
+    // z) for a code with a side bit (m the section's measure), else (0, 0, z).
+    CVertex GetEdgePoint(int code) const;
+    // The z length of the y band (code & 0x0C) or the x band (code & 0x30).
+    double GetBandLength(int code) const;
+    // From this band's end to the next position's band start (to this z
+    // without a next position).
+    double GetGapToNext(int code) const;
+    // Either band (gap) of the selector's kind longer than the least band.
+    int HasLongBand(int selector) const;
+    int HasGapToNext(int selector) const;
+    // Closes gaps to the next position shorter than the least band.
+    void CloseGaps(int selector);
+    // Widens or collapses bands shorter than the least band.
+    void BalanceBands(int selector);
+    // The ruled surface "Rulesurf" from the previous position's exit
+    // contour at its z to this position's entry contour at this z, its
+    // edges snapped to the band planes and its joints aligned; null without
+    // a previous position or a contour.
+    std::unique_ptr<CBezSurf> BuildRuledSurface(int selector) const;
+    // The same from the two contours given (copied).
+    std::unique_ptr<CBezSurf> BuildRuledSurface(int selector, const CCseg& previousExit, const CCseg& entry) const;
+    CWalzposition* GetPrevious() const { return m_pPrevious; }
+    CWalzposition* GetNext() const { return m_pNext; }
+
     int m_nEnable = 1;
     int m_nFreeMarker = 0;
     std::array<BYTE, POSITION_OPTION_BYTES> m_options = {};
@@ -121,6 +152,13 @@ public:
     std::array<double, POSITION_STORED_VALUES> m_dStored = {};
     double m_dWork2 = 0.0;
     double m_dSpare = 0.0;
+    // Segment geometry of the position (CWalzprodukt::ComputeSegmentLengths):
+    // the roll radius less the product's mean half height, the ratio of the
+    // roll radius to it and the angle of the contour's slope. Working
+    // values: copied, not stored.
+    double m_dEffectiveRadius = 0.0;
+    double m_dRadiusRatio = 0.0;
+    double m_dTaperAngle = 0.0;
     double m_dZ = 0.0;
     CVertex m_heightBandStart;
     CVertex m_heightBandEnd;

@@ -5,6 +5,7 @@
 #include "geometry/core/CDoubleArray.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CComposite.h"
 #include "geometry/core/CommonHelpers.h"
 #include "platform/CArchive.h"
 #include "platform/Profile.h"
@@ -565,6 +566,8 @@ void CWalzprodukt::FreeGeometry()
     for (auto& cache : m_cache)
         for (auto& geo : cache)
             geo.reset();
+    for (auto& outline : m_outlines)
+        outline.reset();
 }
 
 // ---- finished product ----

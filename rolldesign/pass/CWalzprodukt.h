@@ -26,7 +26,13 @@
 #include <memory>
 #include <vector>
 
+class CBezSurf;
+class CCseg;
+class CComposite;
+class CDC3D;
+class CDrawParams;
 class CGeo;
+class CGroupArray;
 class CKaliberplan;
 class CProfile;
 class CVertexArray;
@@ -190,6 +196,61 @@ public:
     // Frees every cached object.
     void FreeGeometry();
 
+    // ---- outlines and drawing (ProductOutline.cpp) ----
+    // Codes 5, 9, 49, 6, 10, 50 (of code & 0x3F) index the outline slots.
+    static int OutlineSlotIndex(int code);
+    // The longitudinal profile of a code: the half measures per position,
+    // corners rounded by the fillet radii, a horizontal run-out cut at the
+    // last position's x when the last step rises; owned by the product.
+    CComposite* GetOutline(int code);
+    // The spline copy of the outline; owned by the product.
+    CCseg* GetContourGeometry(int code);
+    void BuildOutline(int code);
+    void BuildOutlineCurve(int code);
+    // The largest section width (dimension 49) over the positions.
+    double GetMaxSectionWidth() const;
+    // Side B above the axis, side A mirrored below it, a line at every
+    // position end, optionally the shape labels and position numbers.
+    void Draw(const CDrawParams& params, int withNames, int withNumbers);
+    void DrawShapeNames(CDC3D* dc);
+    void DrawPositionNumbers(CDC3D* dc);
+    // 500 points (x of the side-B outline curve, 2 (y9 + y5), 0); new.
+    std::unique_ptr<CVertexArray> SampleOutline();
+
+    // ---- 3D surfaces (Product3DSurfaces.cpp, Product3DLoft.cpp) ----
+    // The cached surface of a selector (kGeometrySelectors), built on
+    // demand; null when the row cannot give one. Owned by the product.
+    CGeo* GetGeometry(int selector);
+    // Build the surface and put it in the selector's slot (the slot is
+    // emptied when the build fails).
+    void BuildProductSurface(int selector);
+    void BuildSegmentSurface(int selector);
+    // The loft through the positions before it is turned; null when a
+    // contour is missing or a section has no height or width.
+    std::unique_ptr<CBezSurf> BuildPositionSurfaces(int selector);
+    // Radians: the segment angle when the positions fill less of the arc,
+    // else their laid length over the roll radius.
+    double GetSegmentAngle() const;
+    // Sum of the segment lengths of positions 1 to min(n, count - 1).
+    double SumSegmentLengths(int n) const;
+    // Segment lengths, effective radii, cumulative and taper angles of the
+    // positions from 1 on; the row is invalidated.
+    void ComputeSegmentLengths();
+
+    // ---- output faces (OutputFaces.cpp); new results owned by the caller ----
+    // Part types: bit 1 upper z <= 0, 2 upper z >= 0, 8 lower z <= 0, 4
+    // lower z >= 0.
+    std::unique_ptr<CGroupArray> BuildSurfaceGroup(int type);
+    std::unique_ptr<CGroupArray> BuildSolidFaces(int type);
+    // A copy of a cached surface, trimmed (bit 2: first u span dropped, bit
+    // 1: first v span) and completed for the type; null without a surface.
+    std::unique_ptr<CBezSurf> CopyGeometry(int selector, int type, int trim);
+    // A closed segment body; option 0x10 omits "Leftside", 0x20
+    // "Rightside".
+    std::unique_ptr<CGroupArray> BuildSideFaces(int selector, int type, int options);
+    std::unique_ptr<CGroupArray> BuildSegmentSideFace(int selector, const char* name);
+    std::unique_ptr<CGroupArray> BuildSegmentCenterFace(int selector, const char* name);
+
     CKaliberplan* m_pPlan = nullptr;
     int m_nPassIndex = 0;
     int m_nStandIndex = 0;
@@ -213,6 +274,9 @@ protected:
     CString m_strName;
     CErstkontakt m_contact;
     std::array<std::array<std::unique_ptr<CGeo>, GEOMETRY_SLOT_COUNT>, GEOMETRY_CACHE_COUNT> m_cache;
+    // The outlines of the drawing (ProductOutline.cpp), freed with the
+    // geometry caches.
+    std::array<std::unique_ptr<CComposite>, GEOMETRY_SLOT_COUNT> m_outlines;
 };
 
 class CFertigprodukt : public CWalzprodukt {

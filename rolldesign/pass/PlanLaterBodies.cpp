@@ -3,11 +3,3 @@
 // (weak symbols). Each does nothing and reports nothing built.
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CWalzprodukt.h"
-
-__attribute__((weak)) int CKaliberplan::Build3DGroups() { return 0; }
-__attribute__((weak)) void CKaliberplan::ApplyRollDimensionsToRows() {}
-__attribute__((weak)) int CKaliberplan::PollCancel() { return 0; }
-__attribute__((weak)) void CKaliberplan::RestoreGeometryCaches() {}
-__attribute__((weak)) void CKaliberplan::CheckSurfaces(CMarkArray*) {}
-__attribute__((weak)) void CKaliberplan::CalcFirstContact() {}
-__attribute__((weak)) void CWalzprodukt::ComputePositionVolumes() {}

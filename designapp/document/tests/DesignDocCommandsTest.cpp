@@ -4,6 +4,7 @@
 // sheets that take their pages back one by one.
 #include "DesignDocTestSupport.h"
 
+#include "geometry/containers/CGroup.h"
 #include "geometry/core/CVertexArray.h"
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
@@ -379,7 +380,7 @@ TEST(DesignDocCommands, PartDialogsHandTheirCopyOverOnlyWhenAccepted)
 
 TEST(DesignDocCommands, MassStandardTakesItsColoursFromTheProfile)
 {
-    AfxGetLanguageStringTable().Set(IDS_MASS_PROFILE_SECTION, "Mass Distribution");
+    AfxGetLanguageStringTable().Set(IDS_MASS_SECTION, "Mass Distribution");
     CDocumentFixture f;
     AfxGetProfile().WriteProfileInt("Mass Distribution", "Color1", 0x112233);
     AfxGetProfile().DeleteEntry("Mass Distribution", "Color2");
@@ -389,4 +390,52 @@ TEST(DesignDocCommands, MassStandardTakesItsColoursFromTheProfile)
     EXPECT_EQ(f.dialogs.shownMassStandard.color2, COLORREF(0xF0E6E6)); // the dialog's own RGB(230, 230, 240)
     EXPECT_FALSE(f.doc.IsModified());
     AfxGetProfile().DeleteEntry("Mass Distribution", "Color1");
+}
+
+TEST(DesignDocCommands, DeriveMassStoresItsSettingsAndNeedsGeometryAndAPolygon)
+{
+    AfxGetLanguageStringTable().Set(::IDS_MASS_NO_GEOMETRY, "no geometry");
+    AfxGetLanguageStringTable().Set(IDS_MASS_DERIVE_NOTICE, "deriving");
+    AfxGetLanguageStringTable().Set(IDS_MASS_NO_POLYGON, "no polygon");
+    struct Case {
+        const char* name;
+        bool geometry;
+        BYTE alongPolygon;
+        int polygonPoints;
+        std::vector<std::string> messages; // the first ones
+        bool derives;
+    };
+    const Case cases[] = {
+        {"no imported geometry", false, 0, 0, {"no geometry"}, false},
+        {"along x", true, 0, 0, {"deriving"}, true},
+        {"along a polygon of one point", true, 1, 1, {"deriving", "no polygon"}, false},
+        {"along a polygon", true, 1, 2, {"deriving"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDocumentFixture f;
+        if (c.geometry)
+            f.doc.m_pCadGeometry = std::make_unique<CGroupList>(CString("imported"));
+        CVertexArray polygon;
+        for (int i = 0; i < c.polygonPoints; ++i)
+            polygon.Add(CVertex(i, 0.0, 0.0));
+        f.doc.GetMassenverteilung()->SetPolygon(polygon);
+        f.dialogs.editDerive = [&c](SDeriveMassValues& v) {
+            v.axisPolygon = c.alongPolygon;
+            v.sectionCount = 123;
+        };
+        f.boxes.Clear();
+        f.doc.OnCommand(IDC_DERIVE_MASS);
+        EXPECT_EQ(f.dialogs.shownDerive.polygonHasPoints, c.polygonPoints > 1);
+        // The settings are kept whatever follows.
+        BYTE envelope = 0, axis = 0, direct = 0;
+        int sides = 0, sections = 0;
+        f.doc.GetMassenverteilung()->GetDeriveSettings(envelope, sides, sections, axis, direct);
+        EXPECT_EQ(sections, 123);
+        EXPECT_EQ(axis, c.alongPolygon);
+        ASSERT_GE(f.boxes.GetCalls().size(), c.messages.size());
+        for (size_t i = 0; i < c.messages.size(); ++i)
+            EXPECT_EQ(f.boxes.GetCalls()[i].text, c.messages[i]);
+        EXPECT_EQ(f.doc.IsModified(), c.derives);
+    }
 }

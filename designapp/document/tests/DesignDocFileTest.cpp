@@ -384,3 +384,16 @@ TEST(DesignDocFile, KeptFilesReadOrAreRefused)
         EXPECT_EQ(f.doc.GetSchablonenbau()->DrawingSetting.PaperFormat, PAPER_FORMAT_A1);
     }
 }
+
+// The pass plan read from a file without the header must save a record
+// that reads again; today it does not (see tests/data/README.md).
+TEST(DesignDocFile, DISABLED_HeaderlessPlanSavesWhatItReadsAgain)
+{
+    CDesignDocument doc;
+    const std::vector<BYTE> file = ReadFile(fs::path(TEST_DATA_DIR) / "headerless-plan-roundtrip.prj");
+    ASSERT_NO_THROW(doc.LoadFromBytes(file.data(), file.size()));
+    const std::vector<BYTE> saved = doc.GetFileBytes();
+    CDesignDocument again;
+    ASSERT_NO_THROW(again.LoadFromBytes(saved.data(), saved.size()));
+    EXPECT_EQ(WithoutTime(again.GetFileBytes()), WithoutTime(saved));
+}

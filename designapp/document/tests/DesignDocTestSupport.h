@@ -34,9 +34,12 @@ public:
 
 class CFakeDialogs : public brontal::IDesignDialogs {
 public:
-    int DeriveMass(brontal::SDeriveMassValues&) override
+    int DeriveMass(brontal::SDeriveMassValues& v) override
     {
         ++calls;
+        shownDerive = v;
+        if (editDerive)
+            editDerive(v);
         return result;
     }
     int MassList(CMasListArray&, int positionCount) override
@@ -151,6 +154,8 @@ public:
     bool firstContactChanged = false;
     int shownPositionCount = -1;
     brontal::SMassStandardValues shownMassStandard;
+    brontal::SDeriveMassValues shownDerive;
+    std::function<void(brontal::SDeriveMassValues&)> editDerive;
     brontal::SSheetReport sheetReport;
     brontal::SProcessControlValues processControl;
     CKaliberplan* editorPlan = nullptr;

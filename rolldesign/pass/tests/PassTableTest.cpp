@@ -7,6 +7,7 @@
 #include "CKaliberplan.h"
 #include "ParameterIds.h"
 #include "PassArchiveSupport.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "platform/Profile.h"
 
 #include <memory>
@@ -672,6 +673,16 @@ TEST(PassTable, ArchiveWith3DGroups)
     plan->m_t3DTime = 0x0102030405060708;
     plan->m_p3DProducts = std::make_unique<CGroupList>(CString("3D-Products"));
     plan->m_p3DSegments = std::make_unique<CGroupList>(CString("3D-Segments"));
+    // A surface for each of the two rows, for the one stand and for the
+    // lower segment of the last row (its sections carry corner profiles):
+    // groups with fewer are dropped on loading.
+    const auto patch = [] {
+        return new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0), "s");
+    };
+    for (int i = 0; i < 2; ++i)
+        plan->m_p3DProducts->GetMembers().AddTail(patch());
+    for (int i = 0; i < 2; ++i)
+        plan->m_p3DSegments->GetMembers().AddTail(patch());
     const Bytes written = StorePlan(*plan);
     const Bytes groups = [&] {
         CMemFile file;

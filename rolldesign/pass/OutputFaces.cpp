@@ -1,0 +1,519 @@
+// The output faces of a rolled product and its roll segment: the product's
+// quarter surfaces mirrored and joined into the part that a type asks for,
+// optionally closed by planar faces into a solid; the segment surface
+// completed into a closed body by its bore, front, back and side faces.
+//
+// Coordinates are those of the finished surfaces: the length along +x, the
+// section in the y-z plane; a product surface lies above y = 0 on the z <= 0
+// side; the roll axis is the z axis and a segment spans its angle clockwise
+// from +Y. Everything returned is new and owned by the caller.
+#include "CWalzprodukt.h"
+#include "SectionCodes.h"
+
+#include "geometry/algorithms/ObjectTransforms.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/surfaces/CBezSurf.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double PI_VALUE = 3.14159265358979323846;
+constexpr double QUARTER = 0.5 * PI_VALUE;
+constexpr double DEG = PI_VALUE / 180.0;
+constexpr double TRACE_TOL = 0.1;
+constexpr double CLOSE_GAP = 0.001;
+constexpr int TYPE_UPPER = 3;
+constexpr int TYPE_LOWER = 12;
+constexpr int TYPE_WHOLE = 15;
+// Auxiliary arcs of the rounded faces lie at this share between the outer
+// edge and the bore.
+constexpr double AUX_OUTER_SHARE = 0.9;
+constexpr double AUX_BORE_SHARE = 0.1;
+constexpr double P3_TURN = 3.0 * DEG;
+constexpr double MIN_RAY_STEP = 0.1 * DEG;
+constexpr int SELECTOR_PRODUCT_B = 9;
+constexpr int SELECTOR_PRODUCT_A = 5;
+
+bool OnPositiveZSide(int type) { return type == 6 || type == 4 || type == 2; }
+bool FullWidth(int type) { return type == TYPE_WHOLE || type == TYPE_UPPER || type == TYPE_LOWER; }
+
+std::unique_ptr<CBezSurf> SurfaceCopy(CGeo* geo)
+{
+    if (!geo || !geo->IsBezSurf())
+        return nullptr;
+    return std::make_unique<CBezSurf>(*static_cast<CBezSurf*>(geo));
+}
+
+void MirrorZ(CGeo* geo)
+{
+    MirrorGeo(geo, PLANE_Z);
+    geo->ReverseU();
+}
+
+// A mirrored, u-reversed copy in the plane z = 0.
+std::unique_ptr<CBezSurf> MirroredZ(const CBezSurf& s)
+{
+    auto m = std::make_unique<CBezSurf>(s);
+    MirrorZ(m.get());
+    return m;
+}
+
+// Angles are measured clockwise from +Y about the z axis.
+double ClockwiseAngle(const CVertex& p) { return std::atan2(p.x, p.y); }
+
+CVertex TurnClockwise(const CVertex& p, double a)
+{
+    const double c = std::cos(a), s = std::sin(a);
+    return CVertex(p.x * c + p.y * s, -p.x * s + p.y * c, p.z);
+}
+
+// The arc of radius r from clockwise angle a0 to a1.
+CCseg* ArcPart(double r, double a0, double a1) { return new CCseg(ORIGIN, QUARTER - a0, QUARTER - a1, r); }
+
+// One Bezier chain from parts (owned here), knots renumbered.
+std::unique_ptr<CCseg> Chain(std::vector<CCseg*> parts)
+{
+    CObArray array;
+    for (CCseg* p : parts)
+        if (p && p->m_SegmentCount > 0)
+            array.Add(p);
+    std::unique_ptr<CCseg> chain(MakeCsegFromCurves(array));
+    for (CCseg* p : parts)
+        delete p;
+    if (chain)
+        chain->ResetKnots();
+    return chain;
+}
+
+// The arc of radius r over [a0, a1] split at the angles.
+std::vector<CCseg*> SplitArc(double r, const std::vector<double>& angles)
+{
+    std::vector<CCseg*> parts;
+    for (size_t i = 0; i + 1 < angles.size(); ++i)
+        parts.push_back(ArcPart(r, angles[i], angles[i + 1]));
+    return parts;
+}
+
+// Where the line through p with direction (-1, 1, 0) meets the circle of
+// radius r about the origin: the meet point nearer to p.
+CVertex MeetDiagonal(const CVertex& p, double r)
+{
+    const CVektor d(-1.0, 1.0, 0.0);
+    // |p + s d|^2 = r^2: 2 s^2 + 2 s (p.y - p.x) + |p|^2 - r^2 = 0.
+    const double a = 2.0;
+    const double b = 2.0 * (p.y - p.x);
+    const double c = p.x * p.x + p.y * p.y - r * r;
+    const double disc = std::max(0.0, b * b - 4.0 * a * c);
+    const double s1 = (-b + std::sqrt(disc)) / (2.0 * a);
+    const double s2 = (-b - std::sqrt(disc)) / (2.0 * a);
+    const double s = std::fabs(s1) < std::fabs(s2) ? s1 : s2;
+    return CVertex(p.x + s * d.x, p.y + s * d.y, 0.0);
+}
+
+std::unique_ptr<CBezSurf> Ruled(const CCseg* a, const CCseg* b, const char* name)
+{
+    if (!a || !b)
+        return nullptr;
+    std::unique_ptr<CSurface> s(MakeRuledSurface(*a, *b, name));
+    if (!s || !s->IsBezSurf())
+        return nullptr;
+    return std::unique_ptr<CBezSurf>(static_cast<CBezSurf*>(s.release()));
+}
+
+// A planar face over the boundary, named.
+CBezSurf* PlanarFace(const CPlane& plane, const CVertex& reference, const CCseg& boundary, const char* name)
+{
+    return new CBezSurf(plane, reference, boundary, name);
+}
+
+std::unique_ptr<CCseg> Edge(const CBezSurf& s, int which)
+{
+    const double u0 = s.m_KnotsU.GetStartParam(), u1 = s.m_KnotsU.GetEndParam();
+    const double v0 = s.m_KnotsV.GetStartParam(), v1 = s.m_KnotsV.GetEndParam();
+    CCseg* c = nullptr;
+    switch (which) {
+    case SIDE_V_START: c = s.TraceParamCurve(u0, v0, u1, v0, TRACE_TOL); break;
+    case SIDE_V_END: c = s.TraceParamCurve(u0, v1, u1, v1, TRACE_TOL); break;
+    case SIDE_U_START: c = s.TraceParamCurve(u0, v0, u0, v1, TRACE_TOL); break;
+    default: c = s.TraceParamCurve(u1, v0, u1, v1, TRACE_TOL); break;
+    }
+    return std::unique_ptr<CCseg>(c);
+}
+
+std::unique_ptr<CCseg> Joined(const CCseg* a, const CCseg* b) { return std::make_unique<CCseg>(a, b); }
+
+std::unique_ptr<CCseg> Reversed(const CCseg* c)
+{
+    if (!c)
+        return nullptr;
+    auto r = std::make_unique<CCseg>(*c);
+    r->Reverse();
+    return r;
+}
+
+std::unique_ptr<CCseg> ThroughPoint(const CCseg* c, const CVertex& p)
+{
+    if (!c)
+        return nullptr;
+    auto r = std::make_unique<CCseg>(*c);
+    r->JoinEndsThroughPoint(p);
+    return r;
+}
+
+std::unique_ptr<CCseg> LeadInOut(const CVertex& a, const CCseg* c, const CVertex& b)
+{
+    if (!c)
+        return nullptr;
+    CCseg in(a, *c);
+    auto r = std::make_unique<CCseg>(in, b);
+    r->CloseWithLine(CLOSE_GAP);
+    return r;
+}
+
+std::unique_ptr<CCseg> Closed(std::unique_ptr<CCseg> c)
+{
+    if (c)
+        c->CloseWithLine(CLOSE_GAP);
+    return c;
+}
+
+} // namespace
+
+// ---- product parts ----
+
+std::unique_ptr<CGroupArray> CWalzprodukt::BuildSurfaceGroup(int type)
+{
+    std::unique_ptr<CBezSurf> Q, P, H, K;
+    std::vector<std::unique_ptr<CBezSurf>> loose;
+    if (type & TYPE_UPPER)
+        Q = SurfaceCopy(GetGeometry(SELECTOR_PRODUCT_B));
+    if (type & TYPE_LOWER) {
+        P = SurfaceCopy(GetGeometry(SELECTOR_PRODUCT_A));
+        if (P) {
+            MirrorGeo(P.get(), PLANE_Y);
+            P->ReverseU();
+        }
+    }
+    if ((type & TYPE_UPPER) == TYPE_UPPER && Q) {
+        const std::unique_ptr<CBezSurf> m = MirroredZ(*Q);
+        if (Q->AppendSurface(*m, SIDE_U_END))
+            H = std::move(Q);
+        else
+            loose.push_back(std::make_unique<CBezSurf>(*m));
+    }
+    if ((type & TYPE_LOWER) == TYPE_LOWER && P) {
+        std::unique_ptr<CBezSurf> m = MirroredZ(*P);
+        if (m->AppendSurface(*P, SIDE_U_END)) {
+            P.reset();
+            K = std::move(m);
+        } else {
+            loose.push_back(std::move(m));
+        }
+    }
+    if ((type == 9 || type == 6) && P && Q && P->AppendSurface(*Q, SIDE_U_END))
+        Q.reset();
+    if (type == TYPE_WHOLE && H && K && H->AppendSurface(*K, SIDE_U_END))
+        K.reset();
+    auto group = std::make_unique<CGroupArray>();
+    for (auto* s : {&Q, &P, &H, &K})
+        if (*s)
+            group->GetMembers().Add(s->release());
+    for (auto& s : loose)
+        group->GetMembers().Add(s.release());
+    if (OnPositiveZSide(type))
+        for (int i = 0; i < group->GetMembers().GetSize(); ++i)
+            MirrorZ(static_cast<CGeo*>(group->GetMembers().GetAt(i)));
+    return group;
+}
+
+std::unique_ptr<CGroupArray> CWalzprodukt::BuildSolidFaces(int type)
+{
+    std::unique_ptr<CGroupArray> G = BuildSurfaceGroup(type);
+    const int count = int(G->GetMembers().GetSize());
+    if (count < 1)
+        return G;
+    const CBezSurf& first = *static_cast<CBezSurf*>(G->GetMembers().GetAt(0));
+    const CBezSurf* second = count > 1 ? static_cast<CBezSurf*>(G->GetMembers().GetAt(1)) : nullptr;
+    const std::unique_ptr<CCseg> vs = Edge(first, SIDE_V_START), ve = Edge(first, SIDE_V_END);
+    const std::unique_ptr<CCseg> us = Edge(first, SIDE_U_START), ue = Edge(first, SIDE_U_END);
+    if (!vs || !ve || !us || !ue)
+        return G;
+    CVertex A = vs->GetStartPoint();
+    A.y = A.z = 0.0;
+    CVertex B = ve->GetStartPoint();
+    B.y = B.z = 0.0;
+    std::unique_ptr<CCseg> front, back, center, floor;
+    switch (type) {
+    case 1:
+    case 4:
+        front = ThroughPoint(vs.get(), A);
+        back = ThroughPoint(ve.get(), B);
+        center = LeadInOut(A, ue.get(), B);
+        floor = LeadInOut(A, us.get(), B);
+        break;
+    case 2:
+    case 8:
+        front = ThroughPoint(vs.get(), A);
+        back = ThroughPoint(ve.get(), B);
+        center = LeadInOut(A, us.get(), B);
+        floor = LeadInOut(A, ue.get(), B);
+        break;
+    case 3:
+    case 12:
+        front = Closed(std::make_unique<CCseg>(*vs));
+        back = Closed(std::make_unique<CCseg>(*ve));
+        floor = Closed(Joined(us.get(), Reversed(ue.get()).get()));
+        break;
+    case 6:
+    case 9:
+        if (second) {
+            const std::unique_ptr<CCseg> vs2 = Edge(*second, SIDE_V_START), ve2 = Edge(*second, SIDE_V_END);
+            const std::unique_ptr<CCseg> us2 = Edge(*second, SIDE_U_START);
+            front = Closed(Joined(vs2.get(), vs.get()));
+            back = Closed(Joined(ve2.get(), ve.get()));
+            center = Closed(Joined(us2.get(), Reversed(ue.get()).get()));
+        } else {
+            front = Closed(std::make_unique<CCseg>(*vs));
+            back = Closed(std::make_unique<CCseg>(*ve));
+            center = Closed(Joined(us.get(), Reversed(ue.get()).get()));
+        }
+        break;
+    case TYPE_WHOLE:
+        if (second) {
+            const std::unique_ptr<CCseg> vs2 = Edge(*second, SIDE_V_START), ve2 = Edge(*second, SIDE_V_END);
+            front = Joined(vs.get(), vs2.get());
+            back = Joined(ve.get(), ve2.get());
+        } else {
+            front = std::make_unique<CCseg>(*vs);
+            back = std::make_unique<CCseg>(*ve);
+        }
+        break;
+    default: break;
+    }
+    const CVertex refZ(0.0, 0.0, 1.0), refX(1.0, 0.0, 0.0);
+    if (front)
+        G->GetMembers().Add(PlanarFace(CPlane(front->GetStartPoint(), -VEC_X), refZ, *front, "Front"));
+    if (back)
+        G->GetMembers().Add(PlanarFace(CPlane(back->GetStartPoint(), VEC_X), refZ, *back, "Back"));
+    if (center) {
+        const CVektor n = OnPositiveZSide(type) ? -VEC_Z : VEC_Z;
+        G->GetMembers().Add(PlanarFace(CPlane(ORIGIN, n), refX, *center, "Center"));
+    }
+    if (floor) {
+        const CVektor n = (type == 4 || type == 8 || type == TYPE_LOWER) ? VEC_Y : -VEC_Y;
+        G->GetMembers().Add(PlanarFace(CPlane(ORIGIN, n), refX, *floor, "Floor"));
+    }
+    return G;
+}
+
+std::unique_ptr<CBezSurf> CWalzprodukt::CopyGeometry(int selector, int type, int trim)
+{
+    std::unique_ptr<CBezSurf> S = SurfaceCopy(GetGeometry(selector));
+    if (!S)
+        return nullptr;
+    if (trim & 3) {
+        const double ua = (trim & 2) && S->m_nU > 1 ? S->m_KnotsU.GetBreakpoint(1) : S->m_KnotsU.GetStartParam();
+        const double va = (trim & 1) && S->m_nV > 1 ? S->m_KnotsV.GetBreakpoint(1) : S->m_KnotsV.GetStartParam();
+        S->TrimToRect(ua, va, S->m_KnotsU.GetEndParam(), S->m_KnotsV.GetEndParam());
+    }
+    if (FullWidth(type)) {
+        std::unique_ptr<CBezSurf> joined(S->JoinMirrored(PLANE_Z, SIDE_U_END));
+        if (joined)
+            S = std::move(joined);
+    } else if (OnPositiveZSide(type)) {
+        MirrorZ(S.get());
+    }
+    return S;
+}
+
+// ---- segment bodies ----
+
+std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type, int options)
+{
+    auto group = std::make_unique<CGroupArray>();
+    std::unique_ptr<CBezSurf> S = SurfaceCopy(GetGeometry(selector));
+    if (!S)
+        return group;
+    const double rb = m_dBoreDiameter / 2.0;
+    const double W2 = m_dSegmentWidth / 2.0;
+    const bool half = !FullWidth(type);
+    CVertex P = S->PointAt(S->m_KnotsU.GetStartParam(), S->m_KnotsV.GetEndParam());
+    P.z = 0.0;
+    const double a = ClockwiseAngle(P);
+    CCseg L(CVertex(0.0, rb, half ? 0.0 : W2), CVertex(0.0, rb, -W2));
+    std::unique_ptr<CBezSurf> M;
+    if (half)
+        M = std::move(S);
+    else
+        M.reset(S->JoinMirrored(PLANE_Z, SIDE_U_END));
+    if (!M)
+        return group;
+    const std::unique_ptr<CCseg> startEdge = Edge(*M, SIDE_V_START);
+    const std::unique_ptr<CCseg> endEdge = Edge(*M, SIDE_V_END);
+    group->GetMembers().Add(M.release());
+
+    const CRevolveAxis axis(CLine(ORIGIN, -VEC_Z), 0.0, a, CRevolveAxis::U_AROUND_AXIS);
+    if (CSurface* inside = MakeRevolvedSurface(&L, axis, "Inside"))
+        group->GetMembers().Add(inside);
+    const CVertex refX(1.0, 0.0, 0.0);
+    if (m_dEntryEdgeRadius == 0.0 && startEdge) {
+        CCseg loop(&L, startEdge.get());
+        loop.CloseWithLine(CLOSE_GAP);
+        group->GetMembers().Add(PlanarFace(CPlane(ORIGIN, -VEC_X), refX, loop, "Front"));
+    }
+    CCseg turned(L);
+    RotateGeo(&turned, ORIGIN, -VEC_Z, a);
+    if (endEdge) {
+        CCseg loop(&turned, endEdge.get());
+        loop.CloseWithLine(CLOSE_GAP);
+        group->GetMembers().Add(PlanarFace(CPlane(ORIGIN, P, VEC_Z), refX, loop, "Back"));
+    }
+    if (!(options & 0x10)) {
+        std::unique_ptr<CGroupArray> left = BuildSegmentSideFace(selector, "Leftside");
+        TranslateGeoArray(*left, CVektor(0.0, 0.0, -W2));
+        group->GetMembers().Add(left.release());
+    }
+    if (!half) {
+        if (!(options & 0x20)) {
+            std::unique_ptr<CGroupArray> right = BuildSegmentSideFace(selector, "Rightside");
+            TranslateGeoArray(*right, CVektor(0.0, 0.0, W2));
+            right->ReverseU();
+            group->GetMembers().Add(right.release());
+        }
+    } else {
+        group->GetMembers().Add(BuildSegmentCenterFace(selector, "Center").release());
+    }
+    if (OnPositiveZSide(type))
+        for (int i = 0; i < group->GetMembers().GetSize(); ++i)
+            MirrorZ(static_cast<CGeo*>(group->GetMembers().GetAt(i)));
+    return group;
+}
+
+std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideFace(int, const char* name)
+{
+    auto group = std::make_unique<CGroupArray>(name);
+    const double rb = m_dBoreDiameter / 2.0;
+    const double Ro = (m_dRollDiameter - m_dRollGap) / 2.0;
+    const double phi = GetSegmentAngle();
+    const double w = m_dEntryEdgeRadius;
+    if (w == 0.0) {
+        CCseg radial(CVertex(0.0, rb, 0.0), CVertex(0.0, Ro, 0.0));
+        const CRevolveAxis axis(CLine(ORIGIN, -VEC_Z), 0.0, phi, CRevolveAxis::U_AROUND_AXIS);
+        if (CSurface* s = MakeRevolvedSurface(&radial, axis, name))
+            group->GetMembers().Add(s);
+        return group;
+    }
+    // The rounding F between the radial edge x = 0 and the outer arc.
+    const double cy = std::sqrt(std::max(0.0, (Ro - w) * (Ro - w) - w * w));
+    const CVertex C(w, cy, 0.0);
+    const CVertex B(0.0, cy, 0.0);
+    const double scale = Ro / std::max(Ro - w, GEO_TOL);
+    const CVertex Fe(C.x * scale, C.y * scale, 0.0);
+    const double Rm = AUX_OUTER_SHARE * (Ro - w) + AUX_BORE_SHARE * rb;
+    const CVertex D1 = MeetDiagonal(B, Rm);
+    const CVertex P = MeetDiagonal(Fe, Rm);
+    const CVertex P3 = TurnClockwise(P, P3_TURN);
+    const double aD1 = ClockwiseAngle(D1), aP = ClockwiseAngle(P), aP3 = ClockwiseAngle(P3);
+    const double aFe = ClockwiseAngle(Fe);
+    const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, {0.0, aD1, aP, aP3, phi}));
+    // Both faces take the auxiliary arc from the same cubics (the second's
+    // first part halved exactly), so that they meet along it.
+    const std::unique_ptr<CCseg> M = Chain(SplitArc(Rm, {aD1, aP, aP3, phi}));
+    if (!M)
+        return group;
+    const std::unique_ptr<CCseg> inner = Chain({new CCseg(B, D1), new CCseg(*M)});
+    auto aux = std::make_unique<CCseg>(*M);
+    aux->InsertBreakpoint(0.5 * (aux->m_Knots.GetBreakpoint(0) + aux->m_Knots.GetBreakpoint(1)));
+    aux->ResetKnots();
+    // F from B to Fe about C: from the angle of B - C to that of Fe - C
+    // (standard angles, clockwise).
+    const double f0 = std::atan2(B.y - C.y, B.x - C.x);
+    const double f1 = std::atan2(Fe.y - C.y, Fe.x - C.x);
+    std::vector<CCseg*> outer = {new CCseg(C, f0, f1, w)};
+    for (CCseg* p : SplitArc(Ro, {aFe, aP3, phi}))
+        outer.push_back(p);
+    const std::unique_ptr<CCseg> rim = Chain(outer);
+    if (auto s1 = Ruled(bore.get(), inner.get(), "Surf1"))
+        group->GetMembers().Add(s1.release());
+    if (auto s2 = Ruled(aux.get(), rim.get(), "Surf2"))
+        group->GetMembers().Add(s2.release());
+    return group;
+}
+
+std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentCenterFace(int selector, const char* name)
+{
+    auto group = std::make_unique<CGroupArray>(name);
+    CGeo* geo = GetGeometry(selector);
+    if (!geo || !geo->IsBezSurf())
+        return group;
+    const CBezSurf& S = *static_cast<CBezSurf*>(geo);
+    const double rb = m_dBoreDiameter / 2.0;
+    const double phi = GetSegmentAngle();
+    const double w = m_dEntryEdgeRadius;
+    const double vs = w == 0.0 || S.m_nV < 2 ? S.m_KnotsV.GetStartParam() : S.m_KnotsV.GetBreakpoint(1);
+    const double uEnd = S.m_KnotsU.GetEndParam();
+    std::unique_ptr<CCseg> E(S.TraceParamCurve(uEnd, vs, uEnd, S.m_KnotsV.GetEndParam(), TRACE_TOL));
+    if (!E)
+        return group;
+    E->ResetKnots();
+    const int n = E->m_SegmentCount;
+    // Ray angles through breakpoints of E, each at least MIN_RAY_STEP
+    // beyond the previous one.
+    const auto rays = [&](int from, int to, double previous, CVertex previousPoint) {
+        std::vector<double> angles;
+        for (int i = from; i <= to; ++i) {
+            const CVertex q = E->GetPointAt(double(i));
+            double a = ClockwiseAngle(q);
+            if (a < previous + MIN_RAY_STEP) {
+                previousPoint = TurnClockwise(previousPoint, MIN_RAY_STEP);
+                a = ClockwiseAngle(previousPoint);
+            } else {
+                previousPoint = q;
+            }
+            angles.push_back(a);
+            previous = a;
+        }
+        return angles;
+    };
+    if (w == 0.0) {
+        std::vector<double> angles = {0.0};
+        for (double a : rays(1, n - 1, 0.0, CVertex(0.0, rb, 0.0)))
+            angles.push_back(a);
+        angles.push_back(phi);
+        const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, angles));
+        if (auto s = Ruled(bore.get(), E.get(), name))
+            group->GetMembers().Add(s.release());
+        return group;
+    }
+    double dmin = HUGE_VAL;
+    for (int i = 0; i < n; ++i)
+        dmin = std::min(dmin, VectorLength(E->GetPointAt(double(i)) - ORIGIN));
+    const double Rm = AUX_OUTER_SHARE * dmin + AUX_BORE_SHARE * rb;
+    const CVertex E0 = E->GetPointAt(0.0);
+    const CVertex D1 = MeetDiagonal(E0, Rm);
+    const CVertex P = MeetDiagonal(E->GetPointAt(n > 1 ? 1.0 : double(n)), Rm);
+    const double aD1 = ClockwiseAngle(D1), aP = ClockwiseAngle(P);
+    const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, {0.0, aD1, aP, phi}));
+    // The auxiliary arc split at P and at the rays through E's breakpoints;
+    // both faces take it from the same cubics, so that they meet along it.
+    std::vector<double> angles = {aD1, aP};
+    for (double a : rays(2, n - 1, aP, P))
+        angles.push_back(a);
+    angles.push_back(phi);
+    const std::unique_ptr<CCseg> aux = Chain(SplitArc(Rm, angles));
+    if (!aux)
+        return group;
+    const std::unique_ptr<CCseg> innerChain = Chain({new CCseg(E0, D1), new CCseg(*aux)});
+    if (auto s1 = Ruled(bore.get(), innerChain.get(), "Center1"))
+        group->GetMembers().Add(s1.release());
+    if (auto s2 = Ruled(aux.get(), E.get(), "Center2"))
+        group->GetMembers().Add(s2.release());
+    return group;
+}

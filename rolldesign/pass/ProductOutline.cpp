@@ -1,0 +1,222 @@
+// The longitudinal outlines of a rolled product and its drawing: the half
+// measures of the positions' sections plotted along the product, corners
+// rounded by the positions' fillet radii, kept as a contour and as its
+// spline copy; drawn with side B above the axis and side A below it, a line
+// at every position end, the shape labels and the position numbers.
+#include "CWalzposition.h"
+#include "CWalzprodukt.h"
+#include "ParameterIds.h"
+#include "SectionCodes.h"
+#include "ShapeNames.h"
+
+#include "geometry/algorithms/MeetPoints.h"
+#include "geometry/algorithms/ObjectTransforms.h"
+#include "geometry/core/CDoubleArray.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/curves/CComposite.h"
+#include "geometry/display/CDC3D.h"
+#include "geometry/display/CDrawParams.h"
+#include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
+#include "platform/CArray.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int OUTLINE_CURVE_CACHE = 2;
+constexpr int OUTLINE_CODE_MASK = 0x3F;
+constexpr std::array<int, 6> kOutlineCodes = {5, 9, 49, 6, 10, 50};
+// A last step that rises by more than this gets a horizontal run-out.
+constexpr double RUN_OUT_RISE = 0.01;
+// Curves that end within this of the total length are drawn untrimmed.
+constexpr double TRIM_SLACK = 0.01;
+// The Newton search for a position line starts this far after the last.
+constexpr double POSITION_PARAM_STEP = 2.0;
+constexpr double FIRST_POSITION_PARAM = -2.0;
+constexpr int OUTLINE_SAMPLES = 500;
+
+} // namespace
+
+int CWalzprodukt::OutlineSlotIndex(int code)
+{
+    const int key = code & OUTLINE_CODE_MASK;
+    for (size_t i = 0; i < kOutlineCodes.size(); ++i)
+        if (kOutlineCodes[i] == key)
+            return int(i);
+    return -1;
+}
+
+void CWalzprodukt::BuildOutline(int code)
+{
+    const int slot = OutlineSlotIndex(code);
+    if (slot < 0)
+        return;
+    auto& cell = m_outlines[size_t(slot)];
+    cell.reset();
+    const std::unique_ptr<CVertexArray> points = SampleProfile(code);
+    const int n = int(points->GetSize());
+    if (n < 2)
+        return;
+    CDoubleArray radii;
+    for (int i = 0; i < n; ++i)
+        radii.Add(i == 0 ? 0.0 : GetPosition(i)->m_dFilletRadius);
+    const CVertex p = points->GetAt(n - 2);
+    const CVertex q = points->GetAt(n - 1);
+    const bool runOut = std::fabs(q.y - p.y) > RUN_OUT_RISE;
+    if (runOut) {
+        points->Add(CVertex(q.x + (q.x - p.x), q.y, 0.0));
+        radii.Add(0.0);
+    }
+    auto outline = std::make_unique<CComposite>(*points, radii);
+    if (runOut && outline->Count() > 0) {
+        const int arc = outline->ArcBefore(outline->Count());
+        if (arc >= 0) {
+            CGeo& element = outline->Element(arc);
+            const CVertex cut = MeetPointLine(element, CLine(q, CVektor(0.0, -1.0, 0.0)), -1.0);
+            element.TrimEndTo(cut);
+            if (arc + 1 < outline->Count())
+                outline->DeleteElements(arc + 1, outline->Count() - arc - 1);
+        } else {
+            // A sharp last corner: the run-out goes.
+            int keep = outline->Count();
+            while (keep > 1 && outline->Element(keep - 1).GetStartPoint().x >= q.x - GEO_TOL)
+                --keep;
+            if (keep < outline->Count())
+                outline->DeleteElements(keep, outline->Count() - keep);
+        }
+    }
+    cell = std::move(outline);
+}
+
+CComposite* CWalzprodukt::GetOutline(int code)
+{
+    const int slot = OutlineSlotIndex(code);
+    if (slot < 0)
+        return nullptr;
+    if (!m_outlines[size_t(slot)])
+        BuildOutline(code);
+    return m_outlines[size_t(slot)].get();
+}
+
+void CWalzprodukt::BuildOutlineCurve(int code)
+{
+    const int slot = OutlineSlotIndex(code);
+    if (slot < 0)
+        return;
+    auto& cell = m_cache[OUTLINE_CURVE_CACHE][size_t(slot)];
+    cell.reset();
+    if (CComposite* outline = GetOutline(code))
+        cell.reset(MakeCsegFromCurves(*outline));
+}
+
+CCseg* CWalzprodukt::GetContourGeometry(int code)
+{
+    const int slot = OutlineSlotIndex(code);
+    if (slot < 0)
+        return nullptr;
+    if (!m_cache[OUTLINE_CURVE_CACHE][size_t(slot)])
+        BuildOutlineCurve(code);
+    return static_cast<CCseg*>(m_cache[OUTLINE_CURVE_CACHE][size_t(slot)].get());
+}
+
+double CWalzprodukt::GetMaxSectionWidth() const
+{
+    double w = 0.0;
+    for (int i = 0; i < GetPositionCount(); ++i)
+        w = std::max(w, SectionDimension(GetPosition(i)->GetSection(), MEASURE_WIDTH));
+    return w;
+}
+
+// ---- drawing ----
+
+void CWalzprodukt::Draw(const CDrawParams& params, int withNames, int withNumbers)
+{
+    CDC3D* dc = params.m_pTarget;
+    const CCseg* a = GetContourGeometry(MEASURE_HEIGHT_A);
+    const CCseg* b = GetContourGeometry(MEASURE_HEIGHT_B);
+    if (!dc || !a || !b)
+        return;
+    CCseg sideA(*a);
+    CCseg sideB(*b);
+    MirrorGeo(&sideA, PLANE_Y);
+    double x = 0.0;
+    double t = FIRST_POSITION_PARAM;
+    for (int i = 0; i < GetPositionCount(); ++i) {
+        x += GetPosition(i)->m_dLength;
+        const CPlane plane(CVertex(x, 0.0, 0.0), VEC_X);
+        t = sideB.IntersectPlane(t + POSITION_PARAM_STEP, plane);
+        const double u = sideA.IntersectPlane(t, plane);
+        dc->MoveTo3D(sideB.GetPointAt(t));
+        dc->LineTo3D(sideA.GetPointAt(u));
+    }
+    const double X = GetTotalLength();
+    for (CCseg* curve : {&sideB, &sideA}) {
+        if (curve->GetEndPoint().x > X + TRIM_SLACK && curve->m_SegmentCount > 0) {
+            const double start = curve->m_Knots.GetBreakpoint(curve->m_SegmentCount - 1);
+            const double end = curve->IntersectPlane(start, CPlane(CVertex(X, 0.0, 0.0), VEC_X));
+            if (std::isfinite(end) && end > curve->m_StartParam)
+                curve->TrimToRange(curve->m_StartParam, end);
+        }
+    }
+    sideB.Draw(params);
+    sideA.Draw(params);
+    if (withNames)
+        DrawShapeNames(dc);
+    if (withNumbers)
+        DrawPositionNumbers(dc);
+}
+
+void CWalzprodukt::DrawShapeNames(CDC3D* dc)
+{
+    if (!dc)
+        return;
+    const CString& round = ShapeLabel(SECTION_ROUND);
+    const int h = dc->GetTextExtent(round, 1).cy;
+    const UINT old = dc->SetTextAlign(TA_CENTER);
+    double x = 0.0;
+    for (int i = 0; i < GetPositionCount(); ++i) {
+        const CWalzposition* pos = GetPosition(i);
+        x += pos->m_dLength;
+        const CPoint p = dc->ProjectPoint(CVertex(x, 0.0, 0.0));
+        const CQuerschnitt* s = pos->GetSection();
+        dc->TextOut(p.x, p.y + h / 2, ShapeLabel(s ? s->m_nFlags : 0));
+    }
+    dc->SetTextAlign(old);
+}
+
+void CWalzprodukt::DrawPositionNumbers(CDC3D* dc)
+{
+    if (!dc)
+        return;
+    const double W = GetMaxWidth();
+    CVertex point(0.0, -W / 2.0, 0.0);
+    for (int i = 0; i < GetPositionCount(); ++i) {
+        point.x += GetPosition(i)->m_dLength;
+        const CPoint p = dc->ProjectPoint(point);
+        CString text;
+        text.Format("%d", i + 1);
+        const CSize extent = dc->GetTextExtent(text, text.GetLength());
+        dc->TextOut(p.x - extent.cx / 2, p.y - extent.cy / 4, text);
+    }
+}
+
+std::unique_ptr<CVertexArray> CWalzprodukt::SampleOutline()
+{
+    auto result = std::make_unique<CVertexArray>();
+    const CCseg* b = GetContourGeometry(MEASURE_HEIGHT_B);
+    const CCseg* a = GetContourGeometry(MEASURE_HEIGHT_A);
+    if (!a || !b)
+        return result;
+    for (int i = 0; i < OUTLINE_SAMPLES; ++i) {
+        const double f = double(i) / (OUTLINE_SAMPLES - 1);
+        const CVertex pb = b->GetPointAt(b->m_StartParam + f * (b->m_EndParam - b->m_StartParam));
+        const CVertex pa = a->GetPointAt(a->m_StartParam + f * (a->m_EndParam - a->m_StartParam));
+        result->Add(CVertex(pb.x, 2.0 * (pb.y + pa.y), 0.0));
+    }
+    return result;
+}

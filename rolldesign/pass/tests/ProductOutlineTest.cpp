@@ -1,0 +1,173 @@
+// The longitudinal outlines of a product and its drawing on a recording
+// device: run-outs, position lines, trimmed curves, shape labels and
+// position numbers.
+#include <gtest/gtest.h>
+
+#include "Plan3DTestSupport.h"
+#include "ShapeNames.h"
+
+#include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/curves/CComposite.h"
+#include "geometry/display/CDC3D.h"
+#include "geometry/display/CDrawParams.h"
+#include "platform/CRecordingDC.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace plan3d_test;
+
+namespace {
+
+constexpr double kTol = 1e-6;
+constexpr double kScale = 10.0;
+
+struct SDrawing {
+    CRecordingDC device;
+    CDC3D dc{&device};
+    CDrawParams params;
+    SDrawing()
+    {
+        dc.m_matView[0][0] = kScale;
+        dc.m_matView[1][1] = kScale;
+        params.m_Mode = 1;
+        params.m_pTarget = &dc;
+    }
+    std::vector<CDrawRecord> Records(CDrawRecord::Kind kind) const
+    {
+        std::vector<CDrawRecord> out;
+        for (const CDrawRecord& r : device.GetRecords())
+            if (r.kind == kind)
+                out.push_back(r);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(ProductOutline, RunOutOnlyAfterARisingLastStep)
+{
+    SRowPlan rp;
+    struct Case {
+        const char* name;
+        std::vector<double> areas;
+    };
+    const Case cases[] = {{"flat end", {2400.0, 2200.0, 2000.0, 2000.0}}, {"rising end", {2400.0, 2200.0, 2000.0, 1600.0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto row = rp.Row({0.0, 40.0, 40.0, 40.0}, c.areas);
+        const std::unique_ptr<CVertexArray> points = row->SampleProfile(9);
+        const CVertex last = points->GetAt(points->GetSize() - 1);
+        CComposite* outline = row->GetOutline(9);
+        ASSERT_NE(outline, nullptr);
+        EXPECT_EQ(row->GetOutline(9), outline); // cached
+        // Either way the outline ends at the last position's x; without a
+        // run-out at the last point itself.
+        EXPECT_NEAR(outline->GetEndPoint().x, last.x, kTol);
+        if (c.areas[2] == c.areas[3])
+            EXPECT_NEAR(outline->GetEndPoint().y, last.y, kTol);
+        else
+            EXPECT_GT(outline->GetEndPoint().y, last.y); // on the rounding arc
+        const CCseg* curve = row->GetContourGeometry(9);
+        ASSERT_NE(curve, nullptr);
+        EXPECT_LT(PointDistance(curve->GetEndPoint(), outline->GetEndPoint()), kTol);
+        EXPECT_LT(PointDistance(curve->GetStartPoint(), points->GetAt(0)), kTol);
+    }
+    EXPECT_EQ(CWalzprodukt::OutlineSlotIndex(5), 0);
+    EXPECT_EQ(CWalzprodukt::OutlineSlotIndex(0x40 | 50), 5);
+    EXPECT_EQ(CWalzprodukt::OutlineSlotIndex(13), -1);
+}
+
+TEST(ProductOutline, DrawsProfilesAndPositionLinesOnly)
+{
+    SRowPlan rp;
+    auto row = rp.Row({0.0, 40.0, 40.0, 40.0}, {2400.0, 2200.0, 2000.0, 2000.0});
+    SDrawing d;
+    row->Draw(d.params, 0, 0);
+    EXPECT_TRUE(d.Records(CDrawRecord::Kind::Text).empty());
+    // Immediate drawing: first one line per position end, from side B
+    // (above) to side A (below), then the two profiles.
+    const std::vector<CDrawRecord> lines = d.Records(CDrawRecord::Kind::Line);
+    ASSERT_EQ(lines.size(), d.device.GetRecords().size());
+    ASSERT_GT(lines.size(), 4u);
+    double x = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        x += row->GetPosition(i)->m_dLength;
+        const CPoint top = d.dc.ProjectPoint(CVertex(x, 0.0, 0.0));
+        EXPECT_EQ(lines[size_t(i)].points[0].x, top.x);
+        EXPECT_EQ(lines[size_t(i)].points[1].x, top.x);
+        const double h = SectionMeasure(row->GetPosition(i)->GetSection(), 9) / 2.0;
+        EXPECT_NEAR(std::abs(lines[size_t(i)].points[0].y - lines[size_t(i)].points[1].y), 2.0 * h * kScale, 2.0);
+    }
+    // The two profiles, untrimmed: each reaches the total length, one on
+    // either side of the axis.
+    const CPoint end = d.dc.ProjectPoint(CVertex(row->GetTotalLength(), 0.0, 0.0));
+    int reachedAbove = 0, reachedBelow = 0;
+    for (size_t i = 4; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i].points[1].x, end.x);
+        if (lines[i].points[1].x == end.x)
+            ++(lines[i].points[1].y > 0 ? reachedAbove : reachedBelow);
+    }
+    EXPECT_EQ(reachedAbove, 1);
+    EXPECT_EQ(reachedBelow, 1);
+}
+
+TEST(ProductOutline, LabelsAndNumbersAtThePositionEnds)
+{
+    SRowPlan rp;
+    auto row = rp.Row({0.0, 40.0, 40.0}, {2400.0, 2200.0, 2000.0});
+    SDrawing d;
+    const UINT before = d.dc.SetTextAlign(TA_BASELINE);
+    d.dc.SetTextAlign(before);
+    row->Draw(d.params, 1, 1);
+    EXPECT_EQ(d.dc.GetTextAlign(), before);
+    const std::vector<CDrawRecord> texts = d.Records(CDrawRecord::Kind::Text);
+    ASSERT_EQ(texts.size(), 6u);
+    const int h = d.dc.GetTextExtent(ShapeLabel(SECTION_ROUND), 1).cy;
+    const double W = row->GetMaxWidth();
+    double x = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        x += row->GetPosition(i)->m_dLength;
+        // The label centred below the axis point, half a text height down.
+        const CPoint p = d.dc.ProjectPoint(CVertex(x, 0.0, 0.0));
+        const CString label = ShapeLabel(SECTION_ROUND);
+        const CSize size = d.dc.GetTextExtent(label, label.GetLength());
+        EXPECT_EQ(texts[size_t(i)].text, label);
+        EXPECT_EQ(texts[size_t(i)].points[0].x, p.x - size.cx / 2);
+        EXPECT_EQ(texts[size_t(i)].points[0].y, p.y + h / 2);
+        // The number at (px - cx / 2, py - cy / 4) of the point below the
+        // widest section.
+        const CPoint q = d.dc.ProjectPoint(CVertex(x, -W / 2.0, 0.0));
+        const CString number = std::to_string(i + 1).c_str();
+        const CSize extent = d.dc.GetTextExtent(number, number.GetLength());
+        EXPECT_EQ(texts[size_t(3 + i)].text, number);
+        EXPECT_EQ(texts[size_t(3 + i)].points[0].x, q.x - extent.cx / 2);
+        EXPECT_EQ(texts[size_t(3 + i)].points[0].y, q.y - extent.cy / 4);
+    }
+}
+
+TEST(ProductOutline, SampledOutlineAndWidestSection)
+{
+    SRowPlan rp;
+    auto row = rp.Row({0.0, 40.0, 40.0}, {2400.0, 2200.0, 2000.0});
+    const std::unique_ptr<CVertexArray> samples = row->SampleOutline();
+    ASSERT_EQ(samples->GetSize(), 500);
+    const CVertex first = samples->GetAt(0);
+    const double y9 = SectionMeasure(row->GetPosition(0)->GetSection(), 9) / 2.0;
+    const double y5 = SectionMeasure(row->GetPosition(0)->GetSection(), 5) / 2.0;
+    EXPECT_NEAR(first.x, 0.0, kTol);
+    EXPECT_NEAR(first.y, 2.0 * (y9 + y5), kTol);
+    EXPECT_NEAR(samples->GetAt(499).x, row->GetTotalLength(), kTol);
+    double widest = 0.0;
+    for (int i = 0; i < 3; ++i)
+        widest = std::max(widest, SectionDimension(row->GetPosition(i)->GetSection(), 49));
+    EXPECT_EQ(row->GetMaxSectionWidth(), widest);
+    // The caches go with the other geometry.
+    row->FreeGeometry();
+    EXPECT_NE(row->GetOutline(5), nullptr);
+}
