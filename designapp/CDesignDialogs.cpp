@@ -3,9 +3,19 @@
 #include "designapp/views/CDlgEmptyView.h"
 
 #include <wx/app.h>
+#include "designapp/dialogs/CDlgErstkontakt.h"
+#include "designapp/dialogs/CDlgGenMessages.h"
+#include "designapp/dialogs/CDlgGrenzabnahme.h"
+#include "designapp/dialogs/CDlgProcessControl.h"
+#include "designapp/dialogs/CDlgPropertySheetLayout.h"
+#include "designapp/dialogs/CDlgSegmentDimension.h"
+#include "designapp/dialogs/CDlgSettingsSheets.h"
+#include "designapp/dialogs/CDlgSurfcheck.h"
 
 #include "platform/CObArray.h"
 #include "platform/MessageBox.h"
+
+#include <wx/app.h>
 
 namespace brontal {
 
@@ -23,6 +33,26 @@ CString JoinLines(const CStringArray& lines)
     return text;
 }
 
+// The dialogs open over the main window.
+wxWindow* DialogParent()
+{
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+// What a sheet of three pages with a save-as-default box reports; the
+// changed pages go into the caller's copy.
+template <class Sheet, class Record> int RunPagedSheet(Sheet& sheet, Record& record, SSheetReport& report)
+{
+    const int result = sheet.DoModal();
+    if (result == IDOK) {
+        for (size_t page = 0; page < report.pageChanged.size(); ++page)
+            report.pageChanged[page] = sheet.IsPageChanged(int(page));
+        report.changed = sheet.TakeChangedInto(record);
+    }
+    report.saveAsDefault = sheet.IsSaveAsDefaults();
+    return result;
+}
+
 } // namespace
 
 // The dialogs that the dialog work brings; until then Cancel.
@@ -32,15 +62,67 @@ int CDesignDialogs::MassStandard(SMassStandardValues&) { return IDCANCEL; }
 int CDesignDialogs::FinishedProduct(CFertigprodukt&, const CAusgangsmaterial*) { return 0; }
 int CDesignDialogs::EditGroove(CKaliberplan&, CKaliberplan&) { return IDCANCEL; }
 int CDesignDialogs::StartingMaterial(CAusgangsmaterial&, SSheetReport&) { return IDCANCEL; }
-int CDesignDialogs::LimitReduction(CGrenzabnahme&) { return IDCANCEL; }
-int CDesignDialogs::RollSegments(CWalzenabmessung&, SSheetReport&) { return IDCANCEL; }
-int CDesignDialogs::DrawingLayout(CDrawingSetting&, SSheetReport&) { return IDCANCEL; }
-int CDesignDialogs::TitleBlock(CTitleBlock&, SSheetReport&) { return IDCANCEL; }
-int CDesignDialogs::ExchangeInterface(CInterfaceSettings&, SSheetReport&) { return IDCANCEL; }
-int CDesignDialogs::ProcessControl(SProcessControlValues&) { return IDCANCEL; }
 int CDesignDialogs::MassPolygon(CVertexArray&, bool&) { return 0; }
-int CDesignDialogs::SurfaceCheck(CMarkArray&) { return IDCANCEL; }
-bool CDesignDialogs::FirstContact(CKaliberplan&) { return false; }
+
+int CDesignDialogs::RollSegments(CWalzenabmessung& dims, SSheetReport& report)
+{
+    CDlgSegmentDimension sheet(DialogParent(), dims);
+    const int result = sheet.DoModal();
+    if (result == IDOK && sheet.IsModified()) {
+        dims = sheet.GetRecord();
+        report.changed = true;
+    }
+    return result;
+}
+
+int CDesignDialogs::DrawingLayout(CDrawingSetting& layout, SSheetReport& report)
+{
+    CDlgPropertySheetLayout sheet(DialogParent(), layout);
+    const int result = sheet.DoModal();
+    if (result == IDOK && sheet.IsChanged()) {
+        layout = sheet.GetLayout();
+        report.changed = true;
+        report.annotationChanged = sheet.IsAnnotationChanged();
+    }
+    return result;
+}
+
+int CDesignDialogs::TitleBlock(CTitleBlock& block, SSheetReport& report)
+{
+    CDlgTitleblock sheet(DialogParent(), block);
+    return RunPagedSheet(sheet, block, report);
+}
+
+int CDesignDialogs::ExchangeInterface(CInterfaceSettings& settings, SSheetReport& report)
+{
+    CDlgPropertySheetInterface sheet(DialogParent(), settings);
+    return RunPagedSheet(sheet, settings, report);
+}
+
+int CDesignDialogs::LimitReduction(CGrenzabnahme& limits)
+{
+    CDlgGrenzabnahme dialog(DialogParent(), limits);
+    return dialog.DoModal();
+}
+
+int CDesignDialogs::ProcessControl(SProcessControlValues& values)
+{
+    CDlgProcessControl dialog(DialogParent(), values);
+    return dialog.DoModal();
+}
+
+int CDesignDialogs::SurfaceCheck(CMarkArray& marks)
+{
+    CDlgSurfcheck dialog(DialogParent(), marks);
+    return dialog.DoModal();
+}
+
+bool CDesignDialogs::FirstContact(CKaliberplan& plan)
+{
+    CDlgErstkontakt dialog(DialogParent(), plan);
+    dialog.DoModal();
+    return dialog.IsModified();
+}
 
 void CDesignDialogs::EmptyViewNotice(UINT firstText, UINT secondText, UINT bitmap)
 {
@@ -53,12 +135,18 @@ void CDesignDialogs::EmptyViewNotice(UINT firstText, UINT secondText, UINT bitma
 
 void CDesignDialogs::GenerationErrors(const CStringArray& errors)
 {
-    AfxMessageBox(JoinLines(errors), MB_OK | MB_ICONERROR);
+    CDlgGenError dialog(DialogParent(), errors);
+    if (dialog.DoModal() < 0) // no layout in the pack: the texts in a message box
+        AfxMessageBox(JoinLines(errors), MB_OK | MB_ICONERROR);
 }
 
 int CDesignDialogs::GenerationWarnings(const CStringArray& warnings)
 {
-    return AfxMessageBox(JoinLines(warnings), MB_OKCANCEL | MB_ICONWARNING) == IDOK ? 1 : 0;
+    CDlgGenWarning dialog(DialogParent(), warnings);
+    const int result = dialog.DoModal();
+    if (result < 0)
+        return AfxMessageBox(JoinLines(warnings), MB_OKCANCEL | MB_ICONWARNING) == IDOK ? 1 : 0;
+    return result == IDOK ? 1 : 0;
 }
 
 } // namespace brontal

@@ -3,8 +3,12 @@
 #include "designapp/common/CResourceRegistry.h"
 
 #include "designapp/dialogs/CadFileDialogs.h"
+#include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/ExportOptionLogic.h"
+#include "designapp/dialogs/FirstContactLogic.h"
 #include "designapp/dialogs/LayoutSheetLogic.h"
+#include "designapp/dialogs/LimitReductionLogic.h"
+#include "designapp/dialogs/ProcessControlLogic.h"
 #include "designapp/dialogs/ProfilDialogLogic.h"
 #include "designapp/dialogs/SegmentDimensionLogic.h"
 #include "designapp/dialogs/SettingsSheetLogic.h"
@@ -95,6 +99,20 @@ const SResourceRequest kDialogs[] = {
     {K::String, MARK_KINDS[6].caption, "mark kind 6"}, {K::String, MARK_KINDS[7].caption, "mark kind 7"},
     {K::String, MARK_KINDS[8].caption, "mark kind 8"}, {K::String, MARK_KINDS[9].caption, "mark kind 9"},
     {K::String, MARK_KINDS[10].caption, "mark kind 10"},
+    // process control
+    {K::Dialog, IDD_PROCESS_CONTROL, "process control dialog"},
+    {K::Dialog, IDD_LIMIT_REDUCTION, "limit reduction dialog"},
+    // first contact
+    {K::Dialog, IDD_FIRST_CONTACT, "first contact dialog"},
+    {K::String, IDS_CONTACT_NO_FILE, "first contact: no file"},
+    {K::String, IDS_CONTACT_FILTER, "first contact: file filter"},
+    // generation messages
+    {K::Dialog, IDD_GEN_WARNING, "generation warnings"},
+    {K::Dialog, IDD_GEN_ERROR, "generation errors"},
+    {K::String, IDS_GEN_WARNING_TITLE, "generation warnings: title"},
+    {K::String, IDS_GEN_ERROR_TITLE, "generation errors: title"},
+    {K::String, IDS_PROCESS_COUPLED_SINGLE_PASS, "process control: coupled passes with one pass"},
+    {K::String, IDS_PROCESS_FIXED_COUNT, "process control: fixed pass count"},
 };
 
 } // namespace

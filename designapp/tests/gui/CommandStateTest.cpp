@@ -174,10 +174,15 @@ TEST(CommandState, ScreenshotOfTheGreyedDesignMenu)
     frame.PopupMenu(menu.get(), at);
     Pump();
     ASSERT_TRUE(image.IsOk());
+    // Greyed: the commands without a handler and those the new design's plan
+    // does not allow yet.
+    const CDesignDocument& model = CBrontalDoc::GetActive()->Model();
     for (wxMenuItem* item : menu->GetMenuItems()) {
         if (item->IsSeparator())
             continue;
-        EXPECT_FALSE(item->IsEnabled()) << item->GetItemLabelText();
+        const int command = int(FromWxId(item->GetId()));
+        const bool byPlan = model.IsCommandEnabled(UINT(command)).value_or(true);
+        EXPECT_EQ(item->IsEnabled(), CCommandRule::HasHandler(command) && byPlan) << item->GetItemLabelText();
     }
     CloseDocuments();
 }

@@ -1,0 +1,225 @@
+// The process dialogs as windows: shown modeless over the main
+// window, driven through its controls' events, ended with OK or Cancel.
+#include "designapp/common/tests/gui/ControlTestSupport.h"
+
+#include "designapp/dialogs/CDlgErstkontakt.h"
+#include "designapp/dialogs/CDlgGenMessages.h"
+#include "designapp/dialogs/CDlgGrenzabnahme.h"
+#include "designapp/dialogs/CDlgProcessControl.h"
+
+#include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/CWalzprodukt.h"
+
+#include "platform/CObArray.h"
+#include "platform/MessageBox.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+using namespace brontal;
+using namespace controltest;
+
+namespace {
+
+void ClickRadio(wxWindow& dialog, int id)
+{
+    auto* radio = dynamic_cast<wxRadioButton*>(dialog.FindWindow(id));
+    ASSERT_NE(radio, nullptr) << id;
+    radio->SetValue(true);
+    wxCommandEvent e(wxEVT_RADIOBUTTON, id);
+    e.SetEventObject(radio);
+    radio->ProcessWindowEvent(e);
+}
+
+void ToggleCheck(wxWindow& dialog, int id)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(dialog.FindWindow(id));
+    ASSERT_NE(box, nullptr) << id;
+    box->SetValue(!box->GetValue());
+    wxCommandEvent e(wxEVT_CHECKBOX, id);
+    e.SetEventObject(box);
+    e.SetInt(box->GetValue());
+    box->ProcessWindowEvent(e);
+}
+
+} // namespace
+
+TEST(ProcessControlWindow, FixedCountEnablesTheCountsAndOkRefusesOneCoupledPass)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    SProcessControlValues values{0, 0, 5};
+    CDlgProcessControl dialog(MainWindow(), values);
+    ASSERT_TRUE(dialog.IsLoaded());
+    dialog.OnInitDialog();
+    dialog.Fit();
+    ShowModeless(dialog);
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(dialog.FindWindow(IDC_COUPLED_NONE))->GetValue());
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(dialog.FindWindow(IDC_PASS_COUNT_FIRST + 4))->GetValue());
+    EXPECT_FALSE(dialog.FindWindow(IDC_PASS_COUNT_FIRST)->IsEnabled());
+    ToggleCheck(dialog, IDC_FIXED_PASS_COUNT);
+    EXPECT_TRUE(dialog.FindWindow(IDC_PASS_COUNT_FIRST)->IsEnabled());
+    ClickRadio(dialog, IDC_COUPLED_TWO);
+    ClickRadio(dialog, IDC_PASS_COUNT_FIRST);
+    Snapshot(dialog, "dialogs-process-control.png");
+
+    // Two coupled passes with one fixed pass: refused, the dialog stays.
+    dialog.PressOK();
+    EXPECT_TRUE(dialog.IsShown());
+    ASSERT_EQ(boxes.GetCalls().size(), 1u);
+    EXPECT_EQ(values.coupledPasses, 0);
+
+    // Two passes: the fixed-count note, then the dialog ends with a change.
+    ClickRadio(dialog, IDC_PASS_COUNT_FIRST + 1);
+    dialog.PressOK();
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(dialog.GetReturnCode(), 1);
+    EXPECT_EQ(boxes.GetCalls().size(), 2u);
+    EXPECT_EQ(values.coupledPasses, 2);
+    EXPECT_EQ(values.fixedPassCount, 1);
+    EXPECT_EQ(values.passCount, 2);
+}
+
+TEST(ProcessControlWindow, CancelKeepsTheValues)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    SProcessControlValues values{3, 1, 2};
+    CDlgProcessControl dialog(MainWindow(), values);
+    dialog.OnInitDialog();
+    dialog.Fit();
+    ShowModeless(dialog);
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(dialog.FindWindow(IDC_COUPLED_THREE))->GetValue());
+    EXPECT_TRUE(dialog.FindWindow(IDC_PASS_COUNT_FIRST)->IsEnabled());
+    ClickRadio(dialog, IDC_COUPLED_NONE);
+    dialog.PressCancel();
+    EXPECT_EQ(dialog.GetReturnCode(), 0);
+    EXPECT_EQ(values.coupledPasses, 3);
+    EXPECT_EQ(values.fixedPassCount, 1);
+    EXPECT_EQ(values.passCount, 2);
+}
+
+TEST(LimitReductionWindow, RefusesAnUnorderedPairThenTakesTheTable)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    CGrenzabnahme table;
+    CDlgGrenzabnahme dialog(MainWindow(), table);
+    ASSERT_TRUE(dialog.IsLoaded());
+    dialog.OnInitDialog();
+    dialog.Fit();
+    ShowModeless(dialog);
+    for (size_t i = 0; i < LIMIT_KEYS.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(dialog.FindWindow(IDC_LIMIT_MIN_FIRST + int(i)), nullptr);
+        EXPECT_NE(dialog.FindWindow(IDC_LIMIT_MAX_FIRST + int(i)), nullptr);
+    }
+    Snapshot(dialog, "dialogs-limit-reduction.png");
+    auto type = [&dialog](int id, const char* text) {
+        auto* edit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id));
+        ASSERT_NE(edit, nullptr) << id;
+        edit->ChangeValue(text);
+        edit->MarkDirty();
+    };
+    type(IDC_LIMIT_MIN_FIRST, "12.0");
+    type(IDC_LIMIT_MAX_FIRST, "12.0");
+    dialog.PressOK();
+    EXPECT_TRUE(dialog.IsShown());
+    ASSERT_EQ(boxes.GetCalls().size(), 1u);
+    EXPECT_EQ(boxes.GetCalls()[0].text, "Minimal >= Maximal");
+    type(IDC_LIMIT_MAX_FIRST, "12.1");
+    dialog.PressOK();
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(dialog.GetReturnCode(), IDOK);
+    double minimum = 0.0, maximum = 0.0;
+    table.GetLimits(LIMIT_KEYS[0], minimum, maximum);
+    EXPECT_DOUBLE_EQ(minimum, 0.12);
+    EXPECT_DOUBLE_EQ(maximum, 0.121);
+}
+
+TEST(GenerationMessagesWindow, ListsTheTextsInOrderAndAnswersOkOrCancel)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CStringArray warnings;
+    warnings.Add("Pass 3: the reduction exceeds its limit.");
+    warnings.Add("Pass 5: the groove is wider than the roll segment.");
+    struct Case {
+        const char* name;
+        bool ok;
+        int result;
+    };
+    for (const Case& c : {Case{"ok", true, IDOK}, Case{"cancel", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        CDlgGenWarning dialog(MainWindow(), warnings);
+        ASSERT_TRUE(dialog.IsLoaded());
+        dialog.OnInitDialog();
+        dialog.Fit();
+        ShowModeless(dialog);
+        auto* list = dynamic_cast<wxListBox*>(dialog.FindWindow(IDC_GEN_MESSAGES));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCount(), 2u);
+        EXPECT_EQ(list->GetString(1), ToWx(warnings[1]));
+        EXPECT_EQ(dialog.GetTitle(), PackText(IDS_GEN_WARNING_TITLE));
+        if (c.ok) {
+            Snapshot(dialog, "dialogs-generation-warnings.png");
+            dialog.PressOK();
+        } else {
+            dialog.PressCancel();
+        }
+        EXPECT_EQ(dialog.GetReturnCode(), c.result);
+    }
+    CDlgGenError errors(MainWindow(), warnings);
+    ASSERT_TRUE(errors.IsLoaded());
+    errors.OnInitDialog();
+    EXPECT_EQ(errors.GetTitle(), PackText(IDS_GEN_ERROR_TITLE));
+}
+
+TEST(FirstContactWindow, GroupPerPassTakeValuesAndResetTheSelectedRow)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CKaliberplan plan;
+    plan.m_bHasPlan = 1;
+    plan.m_nPassCount = 3;
+    for (int i = 0; i <= 3; ++i)
+        plan.m_passTable.push_back(std::make_unique<CWalzprodukt>());
+    for (int row = 1; row <= 3; ++row)
+        plan.SetErstkontakt(row, CErstkontakt(1, 2.5, 0.05, "stock.stl"));
+    CDlgErstkontakt dialog(MainWindow(), plan);
+    ASSERT_TRUE(dialog.IsLoaded());
+    dialog.OnInitDialog();
+    dialog.Fit();
+    ShowModeless(dialog);
+    wxPropertyGrid* grid = dialog.Grid();
+    ASSERT_NE(grid, nullptr);
+    Snapshot(dialog, "dialogs-first-contact.png");
+    auto find = [grid](int data) -> wxPGProperty* {
+        for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+            if (reinterpret_cast<intptr_t>((*it)->GetClientData()) == data)
+                return *it;
+        return nullptr;
+    };
+    for (int row = 1; row <= 3; ++row)
+        for (int item = CONTACT_ITEM_GROUP; item <= CONTACT_ITEM_BASE_ANGLE; ++item)
+            EXPECT_NE(find(ContactData(row, item)), nullptr) << row << " " << item;
+    EXPECT_EQ(find(ContactData(2, CONTACT_ITEM_HEIGHT))->GetValue().GetDouble(), 2.5);
+
+    // Take values: a new height offset goes into row 1.
+    find(ContactData(1, CONTACT_ITEM_HEIGHT))->SetValue(wxVariant(7.0));
+    dialog.TakeValues();
+    EXPECT_EQ(plan.GetRow(1).GetErstkontakt()->m_values[CONTACT_HEIGHT_OFFSET], 7.0);
+    EXPECT_EQ(plan.GetRow(1).GetErstkontakt()->m_strFile, CString("stock.stl"));
+
+    // Reset on the group line of row 2 resets row 2 only.
+    grid->SelectProperty(find(ContactData(2, CONTACT_ITEM_GROUP)));
+    dialog.ResetSelectedRow();
+    EXPECT_TRUE(plan.GetRow(2).GetErstkontakt()->m_strFile.IsEmpty());
+    EXPECT_FALSE(plan.GetRow(3).GetErstkontakt()->m_strFile.IsEmpty());
+    EXPECT_EQ(find(ContactData(2, CONTACT_ITEM_FILE))->GetValueAsString(), PackText(IDS_CONTACT_NO_FILE));
+    dialog.EndWithResult();
+    EXPECT_EQ(dialog.GetReturnCode(), 1);
+}
