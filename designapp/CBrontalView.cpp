@@ -1,12 +1,22 @@
 #include "designapp/CBrontalView.h"
 
+#include "designapp/CBrontalDoc.h"
 #include "designapp/CMainFrame.h"
+#include "designapp/common/CWxDC.h"
+#include "designapp/views/CViewArtwork.h"
+
+#include "platform/Exceptions.h"
+#include "platform/MessageBox.h"
 
 #include <wx/app.h>
+#include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
+
+#include <new>
 
 namespace brontal {
 
@@ -14,33 +24,143 @@ wxIMPLEMENT_DYNAMIC_CLASS(CBrontalView, wxView);
 
 namespace {
 
-// The drawing area of a view: paints through the view.
+// Runs a handler; an archive, invalid-argument or memory exception (or any
+// other) that reaches it is shown as an error and the program goes on.
+template <class F>
+void Guarded(F&& handler)
+{
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox("There is not enough memory for this operation.", MB_ICONERROR);
+    } catch (const std::exception& e) {
+        AfxMessageBox(e.what(), MB_ICONERROR);
+    }
+}
+
+// The key flags of a mouse event.
+UINT MouseFlags(const wxMouseState& e)
+{
+    UINT flags = 0;
+    if (e.LeftIsDown())
+        flags |= MK_LBUTTON;
+    if (e.RightIsDown())
+        flags |= MK_RBUTTON;
+    if (e.ShiftDown())
+        flags |= MK_SHIFT;
+    if (e.ControlDown())
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+// The virtual key of a toolkit key code; 0 for keys the interactions ignore.
+UINT VirtualKey(int code)
+{
+    switch (code) {
+    case WXK_CANCEL: return VK_CANCEL;
+    case WXK_SHIFT: return VK_SHIFT;
+    case WXK_CONTROL: return VK_CONTROL;
+    case WXK_ESCAPE: return VK_ESCAPE;
+    case WXK_LEFT: return VK_LEFT;
+    case WXK_UP: return VK_UP;
+    case WXK_RIGHT: return VK_RIGHT;
+    case WXK_DOWN: return VK_DOWN;
+    case WXK_F2: return VK_F2;
+    default: return (code > 0 && code < 256) ? UINT(code) : 0;
+    }
+}
+
+// The drawing area of a view: paints through the view and hands it the
+// mouse, keys, size and focus.
 class CViewCanvas : public wxWindow {
 public:
-    CViewCanvas(wxWindow* parent, wxView* view) : wxWindow(parent, wxID_ANY), m_view(view)
+    CViewCanvas(wxWindow* parent, CBrontalView* view)
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE,
+                   "viewCanvas"),
+          m_view(view)
     {
-        SetBackgroundColour(*wxWHITE);
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(this);
             if (m_view)
-                m_view->OnDraw(&dc);
+                m_view->Paint(dc);
         });
+        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+            SetFocus();
+            Forward([&](CMainView& v) { v.OnLButtonDown(MouseFlags(e), e.GetX(), e.GetY()); });
+        });
+        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+            Forward([&](CMainView& v) { v.OnLButtonUp(MouseFlags(e), e.GetX(), e.GetY()); });
+        });
+        Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
+            Forward([&](CMainView& v) { v.OnRButtonDown(MouseFlags(e), e.GetX(), e.GetY()); });
+        });
+        Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+            const bool over = GetClientRect().Contains(e.GetPosition());
+            Forward([&](CMainView& v) { v.OnMouseMove(MouseFlags(e), e.GetX(), e.GetY(), over); });
+        });
+        Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+            Forward([&](CMainView& v) { v.OnMouseMove(MouseFlags(e), e.GetX(), e.GetY(), false); });
+        });
+        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+            const UINT key = VirtualKey(e.GetKeyCode());
+            if (key == 0 || !m_view || !m_view->GetLogic() || !m_view->GetLogic()->GetInteraction()) {
+                e.Skip();
+                return;
+            }
+            Forward([&](CMainView& v) { v.OnKeyDown(key, 1, 0); });
+        });
+        Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) {
+            if (const UINT key = VirtualKey(e.GetKeyCode()); key != 0)
+                Forward([&](CMainView& v) { v.OnKeyUp(key, 1, 0); });
+            e.Skip();
+        });
+        Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+            e.Skip();
+            const wxSize size = GetClientSize();
+            Forward([&](CMainView& v) { v.OnSize(0, size.x, size.y); });
+            if (m_view)
+                m_view->InvalidateScene();
+        });
+        Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+            e.Skip();
+            Forward([&](CMainView& v) { v.OnKillFocus(); });
+        });
+        Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
     }
     void Forget() { m_view = nullptr; }
 
 private:
-    wxView* m_view;
+    template <class F>
+    void Forward(F&& f)
+    {
+        if (m_view && m_view->GetLogic())
+            Guarded([&] { f(*m_view->GetLogic()); });
+    }
+
+    CBrontalView* m_view;
 };
 
 } // namespace
+
+CBrontalView::~CBrontalView()
+{
+    // The interaction ends while the canvas may still exist.
+    if (m_pLogic)
+        m_pLogic->EndInteraction();
+    if (auto* canvas = dynamic_cast<CViewCanvas*>(m_pCanvas))
+        canvas->Forget();
+}
 
 bool CBrontalView::OnCreate(wxDocument* doc, long flags)
 {
     if (!wxView::OnCreate(doc, flags))
         return false;
     auto* parent = dynamic_cast<wxAuiMDIParentFrame*>(wxTheApp->GetTopWindow());
-    if (!parent)
+    auto* design = dynamic_cast<CBrontalDoc*>(doc);
+    if (!parent || !design)
         return false;
+    m_pLogic = std::make_unique<CMainView>(*this, design->Model());
     auto* frame = new CChildFrame(doc, this, parent);
     // The menu of a document window.
     if (wxMenuBar* menuBar = wxXmlResource::Get()->LoadMenuBar("IDR_10006")) {
@@ -50,19 +170,117 @@ bool CBrontalView::OnCreate(wxDocument* doc, long flags)
     }
     m_pCanvas = new CViewCanvas(frame, this);
     SetFrame(frame);
-    frame->OnUpdateFrameTitle();
+    // Check marks and enabling of the view's commands.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        const UINT command = FromWxId(event.GetId());
+        if (!m_pLogic || !CMainView::IsViewCommand(command)) {
+            event.Skip();
+            return;
+        }
+        const SViewCommandState state = m_pLogic->GetCommandState(command);
+        event.Enable(state.enabled);
+        if (state.checked)
+            event.Check(*state.checked);
+    });
+    m_pLogic->OnInitialUpdate();
+    UpdateFrame();
     frame->Show();
     return true;
 }
 
-void CBrontalView::OnDraw(wxDC* /*dc*/)
+CBrontalView* CBrontalView::GetActive()
 {
+    wxDocManager* manager = wxDocManager::GetDocumentManager();
+    return manager ? dynamic_cast<CBrontalView*>(manager->GetCurrentView()) : nullptr;
+}
+
+void CBrontalView::UpdateFrame()
+{
+    auto* frame = dynamic_cast<CChildFrame*>(GetFrame());
+    if (!frame)
+        return;
+    frame->OnUpdateFrameTitle();
+    frame->SetIcons(CViewArtwork::GetFrameIcon(GetIconId()));
+}
+
+void CBrontalView::OnViewCommand(UINT command)
+{
+    if (!m_pLogic)
+        return;
+    Guarded([&] {
+        if (command == ID_WINDOW_CLOSE) {
+            if (wxWindow* frame = GetFrame())
+                frame->Close();
+            return;
+        }
+        if (FindViewMode(command)) {
+            std::optional<SEmptyViewNotice> notice;
+            if (!m_pLogic->SelectMode(command, notice))
+                return;
+            UpdateFrame();
+            InvalidateScene();
+            if (notice)
+                if (auto* doc = dynamic_cast<CBrontalDoc*>(GetDocument()); doc && doc->Model().GetDialogs())
+                    doc->Model().GetDialogs()->EmptyViewNotice(notice->text1, notice->text2, notice->bitmap);
+            return;
+        }
+        m_pLogic->OnNavigationCommand(command);
+    });
+}
+
+void CBrontalView::OnDraw(wxDC* dc)
+{
+    if (dc)
+        Paint(*dc);
+}
+
+void CBrontalView::Paint(wxDC& target)
+{
+    if (!m_pLogic || !m_pCanvas)
+        return;
+    const wxSize size = m_pCanvas->GetClientSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    if (!m_bSceneValid || !m_scene.IsOk() || m_scene.GetSize() != size) {
+        m_scene = wxBitmap(size.x, size.y, 24);
+        wxMemoryDC memory(m_scene);
+        Guarded([&] {
+            CWxDC dc(memory);
+            m_pLogic->DrawView(&dc, CSize(size.x, size.y), true);
+        });
+        m_bSceneValid = true;
+    }
+    // The scene, then the interaction's crosses over it.
+    wxBitmap frame(m_scene.GetSubBitmap(wxRect(size)));
+    {
+        wxMemoryDC memory(frame);
+        CWxDC dc(memory);
+        Guarded([&] { m_pLogic->DrawInteraction(&dc); });
+    }
+    target.DrawBitmap(frame, 0, 0);
+}
+
+void CBrontalView::InvalidateScene()
+{
+    m_bSceneValid = false;
+    if (m_pCanvas)
+        m_pCanvas->Refresh(false);
+}
+
+void CBrontalView::OnUpdate(wxView* /*sender*/, wxObject* /*hint*/)
+{
+    if (!m_pLogic)
+        return;
+    Guarded([&] { m_pLogic->OnInitialUpdate(); });
+    InvalidateScene();
 }
 
 bool CBrontalView::OnClose(bool deleteWindow)
 {
     if (!wxView::OnClose(deleteWindow))
         return false;
+    if (m_pLogic)
+        m_pLogic->EndInteraction();
     if (auto* canvas = dynamic_cast<CViewCanvas*>(m_pCanvas))
         canvas->Forget();
     Activate(false);
@@ -77,6 +295,7 @@ bool CBrontalView::OnClose(bool deleteWindow)
         GetFrame()->Destroy();
         SetFrame(nullptr);
     }
+    m_pCanvas = nullptr;
     return true;
 }
 
@@ -89,8 +308,77 @@ void CBrontalView::OnChangeFilename()
 CString CBrontalView::GetTitle() const
 {
     CString title;
-    title.LoadString(m_nTitleId);
+    title.LoadString(m_pLogic ? m_pLogic->GetTitleId() : UINT(12233));
     return title;
+}
+
+// ---- IViewPlatform ----
+
+void CBrontalView::CaptureMouse()
+{
+    if (m_pCanvas && !m_bCaptured && !m_pCanvas->HasCapture()) {
+        m_pCanvas->CaptureMouse();
+        m_bCaptured = true;
+    }
+}
+
+void CBrontalView::ReleaseMouse()
+{
+    if (m_pCanvas && m_bCaptured) {
+        if (m_pCanvas->HasCapture())
+            m_pCanvas->ReleaseMouse();
+        m_bCaptured = false;
+    }
+    // Every interaction releases the mouse when it ends: the normal cursor
+    // comes back.
+    if (m_pCanvas && m_pLogic && !m_pLogic->GetInteraction())
+        m_pCanvas->SetCursor(wxNullCursor);
+}
+
+void CBrontalView::ShowCursor(int cursorId)
+{
+    if (!m_pCanvas)
+        return;
+    m_pCanvas->SetCursor(cursorId == 0 ? wxCursor(wxCURSOR_BLANK) : CViewArtwork::GetCursor(cursorId));
+}
+
+void CBrontalView::PostResult(int command, int event)
+{
+    if (!m_pCanvas)
+        return;
+    // Queued on the view: pending calls die with it.
+    CallAfter([this, command, event] {
+        if (m_pLogic)
+            Guarded([&] { m_pLogic->HandleResult(command, event); });
+    });
+}
+
+void CBrontalView::OverlayChanged()
+{
+    if (m_pCanvas) {
+        if (!m_pLogic || !m_pLogic->GetInteraction())
+            m_pCanvas->SetCursor(wxNullCursor);
+        m_pCanvas->Refresh(false);
+    }
+}
+
+void CBrontalView::Invalidate()
+{
+    InvalidateScene();
+}
+
+void CBrontalView::SetFocus()
+{
+    if (m_pCanvas)
+        m_pCanvas->SetFocus();
+}
+
+CSize CBrontalView::GetClientSize() const
+{
+    if (!m_pCanvas)
+        return CSize(0, 0);
+    const wxSize size = m_pCanvas->GetClientSize();
+    return CSize(size.x, size.y);
 }
 
 } // namespace brontal

@@ -1,35 +1,73 @@
-// The design program's main view: for now the window that a document frame
-// shows and the title its frame puts in the caption; its drawing modes come
-// with the view's own work.
+// The design program's main view: the toolkit's view of a design document.
+// It is thin: its logic (modes, mapping, interactions, what each mode draws)
+// lives in CMainView (views/), which this class feeds with the window's
+// events and which draws through the platform device context over a wxDC.
+//
+// The scene is painted into a back buffer; an interaction's cross-hairs are
+// drawn over a copy of it, so that they follow the pointer without
+// repainting the scene (XOR drawing does nothing useful here).
 #pragma once
 
 #include "designapp/common/CChildFrame.h"
 #include "designapp/DesignCommands.h"
+#include "designapp/views/CMainView.h"
 
 #include "platform/Types.h"
 
+#include <wx/bitmap.h>
 #include <wx/docview.h>
+
+#include <memory>
 
 namespace brontal {
 
-class CBrontalView : public wxView, public IFrameTitleSource {
+class CBrontalView : public wxView, public IFrameTitleSource, public IViewPlatform {
 public:
-    enum : UINT { IDS_TITLE_FINISHED_PRODUCT = 12233 }; // the title of the first view mode
-
     CBrontalView() = default;
+    ~CBrontalView() override;
 
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC* dc) override;
+    void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
     bool OnClose(bool deleteWindow) override;
     void OnChangeFilename() override;
 
     CString GetTitle() const override;
-    UINT GetViewMode() const { return m_nViewMode; }
+    UINT GetViewMode() const { return m_pLogic ? m_pLogic->GetViewMode() : UINT(ID_MODE_FINISHED_PRODUCT); }
+    UINT GetIconId() const { return m_pLogic ? m_pLogic->GetIconId() : 10007; }
+    CMainView* GetLogic() const { return m_pLogic.get(); }
+    wxWindow* GetCanvas() const { return m_pCanvas; }
+
+    // A command of the view (modes, navigation, 16115); exceptions that
+    // reach it are shown and the program goes on.
+    void OnViewCommand(UINT command);
+    // The view of the active document window, or null.
+    static CBrontalView* GetActive();
+
+    // ---- IViewPlatform ----
+    void CaptureMouse() override;
+    void ReleaseMouse() override;
+    void ShowCursor(int cursorId) override;
+    void PostResult(int command, int event) override;
+    void OverlayChanged() override;
+    void SetFocus() override;
+    void Invalidate() override;
+    CSize GetClientSize() const override;
+
+    // Paints the scene into the back buffer and the window (the canvas's
+    // paint handler).
+    void Paint(wxDC& target);
+    // The scene drawing needs repainting.
+    void InvalidateScene();
 
 private:
-    UINT m_nViewMode = ID_MODE_FINISHED_PRODUCT;
-    UINT m_nTitleId = IDS_TITLE_FINISHED_PRODUCT;
+    void UpdateFrame();
+
+    std::unique_ptr<CMainView> m_pLogic;
     wxWindow* m_pCanvas = nullptr;
+    wxBitmap m_scene;
+    bool m_bSceneValid = false;
+    bool m_bCaptured = false;
 
     wxDECLARE_DYNAMIC_CLASS(CBrontalView);
 };

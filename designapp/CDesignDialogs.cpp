@@ -1,5 +1,9 @@
 #include "designapp/CDesignDialogs.h"
 
+#include "designapp/views/CDlgEmptyView.h"
+
+#include <wx/app.h>
+
 #include "platform/CObArray.h"
 #include "platform/MessageBox.h"
 
@@ -37,6 +41,15 @@ int CDesignDialogs::ProcessControl(SProcessControlValues&) { return IDCANCEL; }
 int CDesignDialogs::MassPolygon(CVertexArray&, bool&) { return 0; }
 int CDesignDialogs::SurfaceCheck(CMarkArray&) { return IDCANCEL; }
 bool CDesignDialogs::FirstContact(CKaliberplan&) { return false; }
+
+void CDesignDialogs::EmptyViewNotice(UINT firstText, UINT secondText, UINT bitmap)
+{
+    CDlgEmptyView dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    dialog.m_nFirstTextId = firstText;
+    dialog.m_nSecondTextId = secondText;
+    dialog.m_nBitmapId = bitmap;
+    dialog.DoModal();
+}
 
 void CDesignDialogs::GenerationErrors(const CStringArray& errors)
 {

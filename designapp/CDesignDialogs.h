@@ -28,6 +28,7 @@ public:
     int MassPolygon(CVertexArray& polygon, bool& pickInView) override;
     int SurfaceCheck(CMarkArray& marks) override;
     bool FirstContact(CKaliberplan& plan) override;
+    void EmptyViewNotice(UINT firstText, UINT secondText, UINT bitmap) override;
 };
 
 } // namespace brontal

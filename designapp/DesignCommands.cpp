@@ -2,6 +2,7 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CBrontalDoc.h"
+#include "designapp/CBrontalView.h"
 #include "designapp/CMainFrame.h"
 
 namespace brontal {
@@ -31,6 +32,13 @@ void DocumentCommand(CMainFrame&, UINT command)
 {
     if (CBrontalDoc* doc = CBrontalDoc::GetActive())
         doc->Model().OnCommand(command);
+}
+
+// A command of the active document window's view.
+void ViewCommand(CMainFrame&, UINT command)
+{
+    if (CBrontalView* view = CBrontalView::GetActive())
+        view->OnViewCommand(command);
 }
 
 // A shared command that the toolkit's command carries out here.
@@ -82,24 +90,24 @@ const CDesignCommandTable& DesignCommands()
         {Own(ID_ROLL_SEGMENTS, G::RollSegments), B},
         {Own(ID_FIRST_CONTACT, G::FirstContact), B},
         // tool bar C: view modes
-        {Own(ID_MODE_FINISHED_PRODUCT, G::ProductLength), C},
-        {Own(ID_MODE_PASS_ROWS, G::PassRows), C},
-        {Own(ID_MODE_PRODUCTS_3D, G::Products3D), C},
-        {Own(ID_MODE_ROLL_SEGMENTS_3D, G::RollSegments3D), C},
-        {Own(ID_MODE_TEMPLATES, G::Templates), C},
-        {Own(ID_MODE_TABLES, G::Tables), C},
-        {Own(ID_MODE_IMPORTED, G::ImportedGeometry), C},
-        {Own(ID_MODE_MASS_CHART, G::MassChart), C},
+        {Own(ID_MODE_FINISHED_PRODUCT, G::ProductLength), C, R::Document, ViewCommand},
+        {Own(ID_MODE_PASS_ROWS, G::PassRows), C, R::Document, ViewCommand},
+        {Own(ID_MODE_PRODUCTS_3D, G::Products3D), C, R::Document, ViewCommand},
+        {Own(ID_MODE_ROLL_SEGMENTS_3D, G::RollSegments3D), C, R::Document, ViewCommand},
+        {Own(ID_MODE_TEMPLATES, G::Templates), C, R::Document, ViewCommand},
+        {Own(ID_MODE_TABLES, G::Tables), C, R::Document, ViewCommand},
+        {Own(ID_MODE_IMPORTED, G::ImportedGeometry), C, R::Document, ViewCommand},
+        {Own(ID_MODE_MASS_CHART, G::MassChart), C, R::Document, ViewCommand},
         // tool bar D: view interactions
-        {Own(ID_VIEW_DRAG, G::Drag), D},
+        {Own(ID_VIEW_DRAG, G::Drag), D, R::Document, ViewCommand},
         {Own(ID_VIEW_PERSPECTIVE, G::Perspective), D},
-        {Own(ID_VIEW_ZOOM_BOX, G::ZoomBox), D},
-        {Own(ID_VIEW_ZOOM_BACK, G::ZoomBack), D},
-        {Own(ID_VIEW_CENTRE, G::CentreOnPoint), D},
-        {Own(ID_VIEW_FIT, G::Fit), D},
+        {Own(ID_VIEW_ZOOM_BOX, G::ZoomBox), D, R::Document, ViewCommand},
+        {Own(ID_VIEW_ZOOM_BACK, G::ZoomBack), D, R::Document, ViewCommand},
+        {Own(ID_VIEW_CENTRE, G::CentreOnPoint), D, R::Document, ViewCommand},
+        {Own(ID_VIEW_FIT, G::Fit), D, R::Document, ViewCommand},
         // tool bar E: windows
         {SharedCommand(ID_WINDOW_NEW), E, R::Document, [](CMainFrame& frame, UINT) { frame.NewWindow(); }},
-        {Own(ID_WINDOW_CLOSE, G::CloseWindow), E},
+        {Own(ID_WINDOW_CLOSE, G::CloseWindow), E, R::Document, ViewCommand},
         {SharedCommand(ID_WINDOW_TILE_HORZ), group(E), R::TwoWindows,
          [](CMainFrame& frame, UINT) { frame.Tile(wxHORIZONTAL); }},
         {SharedCommand(ID_WINDOW_TILE_VERT), E, R::TwoWindows,

@@ -5,6 +5,7 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CBrontalView.h"
+#include "designapp/views/CDlgEmptyView.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/CTipDlg.h"
 #include "designapp/CTipReader.h"
@@ -30,7 +31,25 @@ const SResourceRequest kDesign[] = {
     // start-up and the application's commands
     {K::String, CBrontalApp::IDR_BRONTALTYPE, "document template"},
     {K::String, CBrontalApp::IDS_SUPPORT_MESSAGE, "support message"},
-    {K::String, CBrontalView::IDS_TITLE_FINISHED_PRODUCT, "view title: finished product"},
+    {K::String, 12233, "view title: finished product"},
+    {K::String, 12045, "view title: pass rows"},
+    {K::String, 12042, "view title: 3D products"},
+    {K::String, 12043, "view title: 3D roll segments"},
+    {K::String, 12049, "view title: mass distribution"},
+    {K::String, 12050, "view title: templates"},
+    {K::String, 12051, "view title: pass tables"},
+    {K::String, 12046, "view title: imported geometry"},
+    {K::Dialog, CDlgEmptyView::IDD, "empty-view notice"},
+    {K::String, 12110, "notice: no templates"},
+    {K::String, 12111, "notice: no templates (how)"},
+    {K::String, 12112, "notice: no imported geometry"},
+    {K::String, 12113, "notice: no imported geometry (how)"},
+    {K::String, 12114, "notice: no 3D results"},
+    {K::String, 12115, "notice: no 3D results (how)"},
+    {K::String, 12116, "notice: no pass table"},
+    {K::String, 12117, "notice: no pass table (how)"},
+    {K::String, 12118, "notice: empty mass distribution"},
+    {K::String, 12119, "notice: empty mass distribution (how)"},
     {K::Menu, CMainFrame::IDR_MAINFRAME, "main frame menu"},
     {K::Menu, CBrontalApp::IDR_BRONTALTYPE, "document frame menu"},
     {K::Menu, CMainFrame::IDR_TOOLBAR_CONTEXT, "tool-bar context menu"},

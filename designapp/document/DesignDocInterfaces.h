@@ -127,6 +127,10 @@ public:
     // 16993: the first-contact dialog on the plan; whether it reports a
     // change, whatever button closed it.
     virtual bool FirstContact(CKaliberplan& plan) = 0;
+    // The notice of a view mode that has nothing to show: two texts and a
+    // picture by number (0 leaves a text as the layout has it, shows no
+    // picture). Nothing is asked.
+    virtual void EmptyViewNotice(UINT /*firstText*/, UINT /*secondText*/, UINT /*bitmap*/) {}
 };
 
 // Where the document's progress commands go (code and value, as

@@ -28,12 +28,12 @@ const std::map<int, bool>& Expected()
         {16800, false}, {16801, true}, {16802, false}, {16803, true}, {16804, false}, {16805, false},
         {16806, false}, {16819, false}, {16970, false}, {16993, false},
         // View: modes, interactions, font, bars
-        {16005, false}, {16006, false}, {16007, false}, {16008, false}, {16009, false}, {16010, false},
-        {16011, false}, {16012, false}, {16921, false}, {16102, false}, {16103, false}, {16104, false},
-        {16105, false}, {16106, false}, {16002, false}, {59392, true}, {59393, true},
+        {16005, true}, {16006, true}, {16007, true}, {16008, true}, {16009, true}, {16010, true},
+        {16011, true}, {16012, true}, {16921, true}, {16102, false}, {16103, true}, {16104, true},
+        {16105, true}, {16106, true}, {16002, false}, {59392, true}, {59393, true},
         {399, false}, {400, true}, {404, true}, {405, false},
         // Window
-        {57648, true}, {16115, false}, {57650, false}, {57651, true}, {57652, true}, {57649, false},
+        {57648, true}, {16115, true}, {57650, false}, {57651, true}, {57652, true}, {57649, false},
         {16980, true}, {16981, true}, {57680, true}, {57681, true},
         // Help
         {14020, true}, {15047, true}, {57664, true}, {57669, false}, {57670, false}, {57667, false},

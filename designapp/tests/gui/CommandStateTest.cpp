@@ -80,7 +80,9 @@ TEST(CommandState, MenusOfADocumentGreyEveryCommandWithoutHandler)
             greyed += item->IsEnabled() ? 0 : 1;
         });
     }
-    EXPECT_GE(greyed, 30);
+    // The rule greys something at all (commands gain handlers as the work
+    // lands; the view's commands have theirs now).
+    EXPECT_GE(greyed, 15);
     // A design is stored: Save and Save As act.
     const wxMenuItem* saveAs = menus->FindItem(WxId(57604));
     ASSERT_NE(saveAs, nullptr);

@@ -1,0 +1,358 @@
+#include "designapp/views/CMainView.h"
+
+#include "designapp/DrawingFont.h"
+#include "designapp/document/CDesignDocument.h"
+
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CBox3D.h"
+#include "platform/CDC.h"
+#include "platform/CRecordingDC.h"
+#include "platform/GdiObjects.h"
+#include "rolldesign/mass/CMassenverteilung.h"
+#include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/templates/CSchablonenbau.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace brontal {
+
+namespace {
+
+using M = SViewMode::EMissing;
+
+constexpr SViewMode kViewModes[] = {
+    {16005, 12233, 10007, M::Never, 0, 0, 0},
+    {16006, 12045, 10008, M::PassTable, 12116, 12117, 11021},
+    {16007, 12042, 10009, M::Groups3D, 12114, 12115, 11020},
+    {16008, 12043, 10010, M::Groups3D, 12114, 12115, 11020},
+    {16009, 12049, 10014, M::MassDistribution, 12118, 12119, 0},
+    {16010, 12050, 10011, M::Templates, 12110, 12111, 11020},
+    {16011, 12051, 10012, M::Groups3D, 12114, 12115, 11020},
+    {16012, 12046, 10013, M::ImportedGeometry, 12112, 12113, 0},
+};
+
+enum : UINT {
+    MODE_PASS_ROWS = 16006,
+    MODE_PRODUCTS_3D = 16007,
+    MODE_SEGMENTS_3D = 16008,
+    MODE_MASS_CHART = 16009,
+    MODE_TEMPLATES = 16010,
+    MODE_TABLES = 16011,
+    MODE_IMPORTED = 16012,
+    CMD_PERSPECTIVE = 16102,
+    CMD_ZOOM_BACK = 16104,
+    CMD_FIT = 16106,
+};
+
+bool IsGeometryMode(UINT mode)
+{
+    return mode == MODE_PRODUCTS_3D || mode == MODE_SEGMENTS_3D || mode == MODE_IMPORTED;
+}
+
+} // namespace
+
+const SViewMode* FindViewMode(UINT command)
+{
+    for (const SViewMode& mode : kViewModes)
+        if (mode.command == command)
+            return &mode;
+    return nullptr;
+}
+
+CMainView::CMainView(IViewPlatform& platform, CDesignDocument& document)
+    : CViewCAD(platform), m_document(document)
+{
+    m_matModel.ApplyScale(CVektor(kModelScale, kModelScale, kModelScale));
+}
+
+bool CMainView::HasNothingToShow(const SViewMode& mode) const
+{
+    const CKaliberplan* plan = m_document.GetKaliberplan();
+    switch (mode.missing) {
+    case M::Never: return false;
+    case M::PassTable: return !plan || plan->GetRowCount() == 0;
+    case M::Groups3D: return !plan || !plan->m_bHas3D;
+    case M::MassDistribution: {
+        const CMassenverteilung* mass = m_document.GetMassenverteilung();
+        return !mass || mass->IsEmpty();
+    }
+    case M::Templates: {
+        const CSchablonenbau* templates = m_document.GetSchablonenbau();
+        return !templates || !templates->Built;
+    }
+    case M::ImportedGeometry: {
+        const CGroupList* imported = m_document.GetCadGeometry();
+        return !imported || imported->GetMembers().IsEmpty();
+    }
+    }
+    return false;
+}
+
+bool CMainView::SelectMode(UINT command, std::optional<SEmptyViewNotice>& notice)
+{
+    notice.reset();
+    const SViewMode* mode = FindViewMode(command);
+    if (!mode || m_nViewMode == command)
+        return false;
+    m_nViewMode = mode->command;
+    m_nTitleId = mode->titleId;
+    m_nIconId = mode->iconId;
+    OnInitialUpdate();
+    if (HasNothingToShow(*mode))
+        notice = SEmptyViewNotice{mode->noticeText1, mode->noticeText2, mode->noticeBitmap};
+    return true;
+}
+
+bool CMainView::IsViewCommand(UINT command)
+{
+    if (FindViewMode(command))
+        return true;
+    switch (command) {
+    case CMD_PERSPECTIVE:
+    case CMD_ZOOM_BOX:
+    case CMD_ZOOM_BACK:
+    case CMD_CURSOR_POINT:
+    case CMD_FIT:
+    case CMD_DRAG:
+    case CMD_CHART_POLYGON: return true;
+    default: return false;
+    }
+}
+
+SViewCommandState CMainView::GetCommandState(UINT command) const
+{
+    SViewCommandState state;
+    const UINT m = m_nViewMode;
+    if (FindViewMode(command)) {
+        state.checked = command == m;
+        return state;
+    }
+    switch (command) {
+    case CMD_PERSPECTIVE: state.enabled = IsGeometryMode(m); break;
+    case CMD_ZOOM_BOX:
+    case CMD_FIT: state.enabled = m != MODE_TEMPLATES && m != MODE_TABLES; break;
+    case CMD_ZOOM_BACK:
+    case CMD_CURSOR_POINT:
+    case CMD_DRAG: state.enabled = m != MODE_MASS_CHART && m != MODE_TEMPLATES && m != MODE_TABLES; break;
+    case CMD_CHART_POLYGON: state.enabled = m == MODE_MASS_CHART; break;
+    default: break;
+    }
+    return state;
+}
+
+void CMainView::OnInitialUpdate()
+{
+    if (HasToolTip())
+        SetToolTipAutoPop(m_nViewMode == MODE_MASS_CHART ? kToolTipAutoPop : 0);
+    ClearZoomHistory();
+    // The pass views, the chart, the templates and the tables set up their
+    // scenes with their drawing; every other mode is a geometry view.
+    if (m_nViewMode < MODE_PRODUCTS_3D || (m_nViewMode >= MODE_MASS_CHART && m_nViewMode <= MODE_TABLES))
+        m_pShownGeometry = nullptr;
+    else
+        SetupGeometry();
+    m_szWindowExt = m_szInitialWindowExt;
+    m_ptWindowOrg = m_ptInitialWindowOrg;
+}
+
+CGeo* CMainView::CurrentGeometry() const
+{
+    CKaliberplan* plan = m_document.GetKaliberplan();
+    if (m_nViewMode == MODE_PRODUCTS_3D && plan)
+        return plan->m_p3DProducts.get();
+    if (m_nViewMode == MODE_SEGMENTS_3D && plan)
+        return plan->m_p3DSegments.get();
+    if (m_nViewMode == MODE_IMPORTED)
+        return m_document.GetCadGeometry();
+    return nullptr;
+}
+
+void CMainView::SetupGeometry()
+{
+    CGeo* geometry = CurrentGeometry();
+    m_pShownGeometry = geometry;
+    if (!geometry)
+        return;
+    for (int i = 0; i < 3; ++i)
+        m_matModel[i][3] = 0.0;
+    m_matView = m_matModel * m_matViewRotation;
+    CBox3D box = geometry->GetBoundingBox();
+    box.Transform(m_matView);
+    m_rcScene = RECT{int(std::lround(box.xmin)), int(std::lround(box.ymin)), int(std::lround(box.xmax)),
+                     int(std::lround(box.ymax))};
+    const int w = m_rcScene.right - m_rcScene.left;
+    const int h = std::abs(m_rcScene.bottom - m_rcScene.top);
+    m_ptInitialWindowOrg = CPoint((m_rcScene.left + m_rcScene.right) / 2, (m_rcScene.top + m_rcScene.bottom) / 2);
+    m_szInitialWindowExt = CSize(w + MulDiv(w, kMarginPercent, 100), h + MulDiv(h, kMarginPercent, 100));
+}
+
+void CMainView::DrawView(CDC* dc, CSize client, bool toScreen)
+{
+    (void)toScreen; // the chart's memory bitmap comes with the chart
+    if (!dc)
+        return;
+    dc->SetBkMode(OPAQUE);
+    CBrush white(RGB(255, 255, 255));
+    const RECT all{0, 0, client.cx, client.cy};
+    dc->FillRect(&all, &white);
+    const CKaliberplan* plan = m_document.GetKaliberplan();
+    if (!plan || (m_busy && m_busy()))
+        return;
+    switch (m_nViewMode) {
+    case MODE_FIRST:
+    case MODE_PASS_ROWS:
+    case MODE_MASS_CHART:
+    case MODE_TEMPLATES:
+    case MODE_TABLES:
+        return; // drawn by their own views
+    default:
+        break;
+    }
+    DrawAxes(dc);
+    // The document may have replaced its geometry since the set-up (a new
+    // generation): nothing is drawn from a group that is gone.
+    if (!m_pShownGeometry || m_pShownGeometry != CurrentGeometry())
+        return;
+    std::unique_ptr<CDC3D> dc3d = CreateDC3D(dc);
+    dc3d->DrawGeo(m_pShownGeometry, FALSE);
+}
+
+std::unique_ptr<CDC3D> CMainView::CreateDC3D(CDC* dc, const RECT* printRect, bool preview)
+{
+    std::unique_ptr<CDC3D> dc3d;
+    if (printRect && preview)
+        dc3d = std::make_unique<CDC3D2>(dc);
+    else
+        dc3d = std::make_unique<CDC3D>(dc);
+    switch (m_nViewMode) {
+    case MODE_FIRST: ApplyFramedMapping(*dc3d, MM_ISOTROPIC, printRect); break;
+    case MODE_MASS_CHART: ApplyFramedMapping(*dc3d, MM_LOMETRIC, printRect); break;
+    case MODE_PASS_ROWS: ApplyFramedMapping(*dc3d, MM_ISOTROPIC, printRect); break;
+    case MODE_TEMPLATES:
+    case MODE_TABLES: break;
+    default: ApplyGeometryMapping(*dc3d, printRect); break;
+    }
+    return dc3d;
+}
+
+void CMainView::ApplyGeometryMapping(CDC3D& dc, const RECT* printRect)
+{
+    dc.SetMapMode(MM_ISOTROPIC);
+    dc.m_matView = m_matView;
+    if (m_szWindowExt.cx == 0)
+        m_szWindowExt.cx = 1;
+    if (m_szWindowExt.cy == 0)
+        m_szWindowExt.cy = 1;
+    dc.SetWindowExt(m_szWindowExt.cx, m_szWindowExt.cy);
+    dc.SetWindowOrg(m_ptWindowOrg.x, m_ptWindowOrg.y);
+    if (printRect) {
+        dc.SetViewportExt(printRect->right - printRect->left, printRect->top - printRect->bottom);
+        dc.SetViewportOrg((printRect->left + printRect->right) / 2, (printRect->top + printRect->bottom) / 2);
+    } else {
+        const CSize client = Platform().GetClientSize();
+        dc.SetViewportExt(client.cx, -client.cy);
+        dc.SetViewportOrg(client.cx / 2, client.cy / 2);
+    }
+}
+
+void CMainView::ApplyFramedMapping(CDC3D& dc, int mapMode, const RECT* printRect)
+{
+    RECT area;
+    if (printRect) {
+        area = *printRect;
+    } else {
+        const CSize client = Platform().GetClientSize();
+        area = RECT{0, 0, client.cx, client.cy};
+    }
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    const bool atInitial = m_szWindowExt == m_szInitialWindowExt && m_ptWindowOrg == m_ptInitialWindowOrg;
+    if ((m_bDragActive && m_bLabelsReserved) || atInitial) {
+        m_bLabelsReserved = true;
+        LOGFONT font = g_DrawingFont;
+        CFont labelFont;
+        labelFont.CreateFontIndirect(&font);
+        CFont* old = dc.SelectObject(&labelFont);
+        TEXTMETRIC tm{};
+        dc.GetTextMetrics(&tm);
+        dc.SelectObject(old);
+        width -= kLabelChars * tm.tmAveCharWidth;
+        height -= kLabelLines * tm.tmHeight;
+    } else {
+        m_bLabelsReserved = false;
+    }
+    dc.SetMapMode(mapMode);
+    dc.m_matView = m_matView;
+    dc.SetWindowExt(m_szWindowExt.cx, m_szWindowExt.cy);
+    dc.SetWindowOrg(m_ptWindowOrg.x, m_ptWindowOrg.y);
+    dc.SetViewportExt(width, -height);
+    dc.SetViewportOrg((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+}
+
+void CMainView::HandleResult(int command, int event)
+{
+    if (command == CMD_ZOOM_BOX && event == EVENT_LBUTTONDOWN)
+        ZoomToBox();
+    else if (command == CMD_CURSOR_POINT && event == EVENT_LBUTTONDOWN)
+        RecentreOnPoint();
+    // Drag steps and picking come with the navigation's rotation.
+}
+
+void CMainView::ZoomToBox()
+{
+    CRecordingDC probe;
+    std::unique_ptr<CDC3D> dc = CreateDC3D(&probe);
+    RECT box = m_rcZoom;
+    dc->DPtoLP(&box);
+    PushZoom(m_ptWindowOrg, m_szWindowExt);
+    m_szWindowExt = CSize(box.right - box.left, box.top - box.bottom);
+    m_ptWindowOrg = CPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    Platform().Invalidate();
+}
+
+void CMainView::RecentreOnPoint()
+{
+    CRecordingDC probe;
+    std::unique_ptr<CDC3D> dc = CreateDC3D(&probe);
+    POINT p = m_ptInteraction;
+    dc->DPtoLP(&p);
+    m_ptWindowOrg = CPoint(p.x, p.y);
+    Platform().Invalidate();
+}
+
+bool CMainView::OnZoomBack()
+{
+    POINT origin;
+    SIZE extent;
+    if (!PopZoom(origin, extent))
+        return false;
+    m_ptWindowOrg = CPoint(origin.x, origin.y);
+    m_szWindowExt = CSize(extent.cx, extent.cy);
+    Platform().Invalidate();
+    return true;
+}
+
+void CMainView::OnFit()
+{
+    ClearZoomHistory();
+    m_szWindowExt = m_szInitialWindowExt;
+    m_ptWindowOrg = m_ptInitialWindowOrg;
+    OnInitialUpdate();
+    Platform().Invalidate();
+}
+
+void CMainView::OnNavigationCommand(UINT command)
+{
+    switch (command) {
+    case CMD_ZOOM_BOX:
+    case CMD_CURSOR_POINT:
+    case CMD_DRAG: OnStartInteraction(int(command)); break;
+    case CMD_ZOOM_BACK: OnZoomBack(); break;
+    case CMD_FIT: OnFit(); break;
+    default: break;
+    }
+}
+
+} // namespace brontal
