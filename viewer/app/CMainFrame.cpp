@@ -5,7 +5,10 @@
 #include "designapp/common/CDlgToolbars.h"
 #include "designapp/common/CToolbarState.h"
 #include "designapp/common/CommandIds.h"
+#include "viewer/app/CQapDocument.h"
 #include "viewer/app/QapStartup.h"
+#include "viewer/dialogs/CQapDocDialogs.h"
+#include "viewer/view/CQapView.h"
 #include "viewer/model/ViewerUnits.h"
 
 #include "geometry/core/CProgressReporter.h"
@@ -88,12 +91,17 @@ const std::array<CMainFrame::SToolbarDef, CMainFrame::kBarCount>& CMainFrame::To
 
 CMainFrame::CMainFrame(wxDocManager* manager)
     : brontal::CMDIParentFrameBase(manager, nullptr, wxID_ANY, "Qap", wxDefaultPosition, wxSize(1024, 768),
-                          wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU)
+                          wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU),
+      m_pDocDialogs(std::make_unique<CQapDocDialogs>(this))
 {
+    // Every document, created or opened from now on, asks these dialogs.
+    CQapDocument::SetDialogs(m_pDocDialogs.get());
 }
 
 CMainFrame::~CMainFrame()
 {
+    if (CQapDocument::GetDialogs() == m_pDocDialogs.get())
+        CQapDocument::SetDialogs(nullptr);
     m_mgr.UnInit();
 }
 
@@ -493,6 +501,33 @@ void CMainFrame::ShowToolbarContextMenu()
     if (wxMenuItem* item = menu->FindItem(WxId(brontal::ID_VIEW_STATUS_BAR)); item && item->IsCheckable())
         item->Check(m_pStatusBar->IsShown());
     PopupMenu(menu.get());
+}
+
+void CMainFrame::ColorSetups()
+{
+    wxDocManager* manager = GetDocumentManager();
+    RunColorSetupCommand(this, AfxGetProfile(), [manager](const CColorSetup& screen, const CColorSetup& printer) {
+        if (!manager)
+            return;
+        for (wxDocument* doc : manager->GetDocumentsVector())
+            for (wxView* view : doc->GetViewsVector())
+                if (auto* qapView = dynamic_cast<CQapView*>(view))
+                    qapView->SetColorSchemes(screen, printer);
+    });
+}
+
+void CMainFrame::ExportBitmap()
+{
+    wxDocManager* manager = GetDocumentManager();
+    if (auto* view = manager ? dynamic_cast<CQapView*>(manager->GetCurrentView()) : nullptr)
+        view->ExportBitmap();
+}
+
+void CMainFrame::CopyPicture()
+{
+    wxDocManager* manager = GetDocumentManager();
+    if (auto* view = manager ? dynamic_cast<CQapView*>(manager->GetCurrentView()) : nullptr)
+        view->CopyPicture();
 }
 
 void CMainFrame::ChooseFont()

@@ -14,6 +14,7 @@
 #include <wx/aui/auibar.h>
 
 #include <array>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 class CVertex;
 
 namespace qap {
+
+class CQapDocDialogs;
 
 class CMainFrame : public brontal::CMDIParentFrameBase, public CWnd {
 public:
@@ -81,6 +84,13 @@ public:
     void ToggleStatusBar();
     void ShowToolbarOptions();
     void ChooseFont();
+    // Command 15043: the colour-setup dialogs; a changed setup goes to
+    // every open view.
+    void ColorSetups();
+    // Command 16116: the bitmap export of the active view.
+    void ExportBitmap();
+    // Command 57634: the active view's picture on the clipboard.
+    void CopyPicture();
     brontal::SCommandState CommandState() const;
 
 private:
@@ -102,6 +112,8 @@ private:
     BOOL m_bColorButtons = TRUE;
     BOOL m_bToolTips = TRUE;
     BOOL m_bBigButtons = TRUE;
+    // The dialogs of every document's commands, parented to this frame.
+    std::unique_ptr<CQapDocDialogs> m_pDocDialogs;
 };
 
 } // namespace qap

@@ -6,8 +6,8 @@
 // frame handler: the document manager hands them to the active view, which
 // serves its own and passes the document's on. Their rule is Document: they
 // are greyed while no document is open, and the view or document decides
-// (and checks) them while one is. Commands that a dialog of the viewer's
-// dialog library serves stay NoHandler until that library is plugged in.
+// (and checks) them while one is. The document's dialog commands ask the
+// dialogs the main frame installs (CQapDocument::SetDialogs).
 #pragma once
 
 #include "designapp/common/CommandTable.h"

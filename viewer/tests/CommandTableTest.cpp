@@ -97,9 +97,18 @@ TEST(QapCommandTable, EveryCommandOnceWithARuleThatFitsItsHandler)
             EXPECT_TRUE(row.handler != nullptr || row.info.toolkitId != 0);
         }
     }
-    // The commands of the dialog library stay greyed until it is plugged in.
-    for (UINT id : {15006u, 15007u, 15008u, 15009u, 15044u, 15045u, 15046u, 15043u, 16116u, 57634u, 57607u})
-        EXPECT_EQ(QapCommands().Find(id)->rule, ECommandRule::NoHandler) << id;
+    // The document's dialog commands go to the document; the colour setups
+    // and the picture output are the frame's own; printing has no handler
+    // yet.
+    for (UINT id : {15006u, 15007u, 15008u, 15009u, 15044u, 15045u, 15046u})
+        EXPECT_EQ(QapCommands().Find(id)->rule, ECommandRule::Document) << id;
+    EXPECT_EQ(QapCommands().Find(15043u)->rule, ECommandRule::Always);
+    EXPECT_NE(QapCommands().Find(15043u)->handler, nullptr);
+    for (UINT id : {16116u, 57634u}) {
+        EXPECT_EQ(QapCommands().Find(id)->rule, ECommandRule::Document) << id;
+        EXPECT_NE(QapCommands().Find(id)->handler, nullptr) << id;
+    }
+    EXPECT_EQ(QapCommands().Find(57607u)->rule, ECommandRule::NoHandler);
 }
 
 TEST(QapCommandTable, EveryToolBarCommandHasItsPicturesAndATip)
@@ -153,9 +162,12 @@ TEST(QapCommandTable, RulesByState)
     EXPECT_EQ(QapCommandEnables(57651, one), std::optional<bool>(false));
     EXPECT_EQ(QapCommandEnables(57651, two), std::optional<bool>(true));
     EXPECT_EQ(QapCommandEnables(57600, one), std::nullopt);  // the toolkit decides
-    EXPECT_EQ(QapCommandEnables(15006, two), std::optional<bool>(false));
+    EXPECT_EQ(QapCommandEnables(15006, none), std::optional<bool>(false));
+    EXPECT_EQ(QapCommandEnables(15006, two), std::optional<bool>(true)); // the document decides further
+    EXPECT_EQ(QapCommandEnables(57607, two), std::optional<bool>(false)); // printing: no handler
     EXPECT_EQ(QapCommandEnables(99, two), std::nullopt);  // not the viewer's
-    EXPECT_FALSE(QapCommandHasHandler(15006));
+    EXPECT_TRUE(QapCommandHasHandler(15006));
+    EXPECT_FALSE(QapCommandHasHandler(57607));
     EXPECT_TRUE(QapCommandHasHandler(16002));
 }
 

@@ -4,9 +4,13 @@
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapDocument.h"
 #include "viewer/app/QapCommands.h"
+#include "viewer/dialogs/CGLTileRenderer.h"
+#include "viewer/dialogs/PictureOutput.h"
 #include "viewer/model/CColorSetup.h"
 #include "viewer/model/CQapDoc.h"
+#include "viewer/output/CDibImage.h"
 #include "viewer/view/CDlgStereoPropertySheet.h"
+#include "viewer/view/ViewNavigation.h"
 
 #include "geometry/algorithms/PointMatching.h"
 #include "geometry/containers/CGroup.h"
@@ -18,9 +22,11 @@
 
 #include <wx/app.h>
 #include <wx/glcanvas.h>
+#include <wx/toplevel.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -540,6 +546,76 @@ void CQapView::DrawTestFigure()
     CCircle arc(CVertex(0, 0, 0), kTestArcRadius);
     RenderGL(circle, Params(RENDER_WIREFRAME, nullptr), nullptr);
     RenderGL(arc, Params(RENDER_WIREFRAME, nullptr), nullptr);
+}
+
+void CQapView::DrawForOutput()
+{
+    CQapDoc* doc = Doc();
+    if (!doc || !doc->m_pRoot || doc->m_pRoot->GetObjectCount() == 0)
+        return;
+    m_pColors = m_pScreenColors.get();
+    m_pGL->SetLights(m_pColors);
+    m_pGL->SetMaterials(m_pColors);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    if (doc->m_Settings.m_bCullBackFaces)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    CTriParams mesh = MeshParams();
+    RenderMode(*doc->m_pRoot, m_nDisplayMode, mesh);
+    // The tile renderer reads back; display lists made on this context stay valid.
+}
+
+GLTileScene CQapView::OutputScene()
+{
+    GLTileScene scene;
+    scene.draw = [this](const ModelWindow&, int) { DrawForOutput(); };
+    ToGLMatrix(m_ViewMatrix, scene.viewMatrix);
+    scene.zmin = m_Window.zmin;
+    scene.zmax = m_Window.zmax;
+    float background[3];
+    m_pScreenColors->GetColorF(COLOR_BACKGROUND, background);
+    scene.clear[0] = background[0];
+    scene.clear[1] = background[1];
+    scene.clear[2] = background[2];
+    return scene;
+}
+
+ModelWindow CQapView::OutputWindow() const
+{
+    return {m_VisibleWindow[0], m_VisibleWindow[1], m_VisibleWindow[2], m_VisibleWindow[3]};
+}
+
+bool CQapView::ExportBitmap()
+{
+    if (!m_pCanvas || !MakeCurrent())
+        return false;
+    CGLTileRenderer renderer(OutputScene());
+    int maxWidth = 0;
+    int maxHeight = 0;
+    MaxTileViewport(maxWidth, maxHeight);
+    const bool written = RunBitmapExport(wxGetTopLevelParent(m_pCanvas), {m_cx, m_cy}, OutputWindow(), maxWidth,
+                                         maxHeight, renderer);
+    Redraw();
+    return written;
+}
+
+bool CQapView::CopyPicture()
+{
+    if (!m_pCanvas || m_cx <= 0 || m_cy <= 0 || !MakeCurrent())
+        return false;
+    GLTileScene scene = OutputScene();
+    scene.draw = [this](const ModelWindow&, int) {
+        DrawForOutput();
+        DrawAxesOverlay(kAxesPosition, kAxesPosition, kAxesSize);
+    };
+    CGLTileRenderer renderer(std::move(scene));
+    CDibImage picture(m_cx, m_cy);
+    const bool drawn =
+        RenderTiled(picture, WidenToPicture(OutputWindow(), m_cx, m_cy), std::max(m_cx, m_cy), renderer);
+    Redraw();
+    return drawn && CopyPictureToClipboard(picture);
 }
 
 void CQapView::DrawFrame()

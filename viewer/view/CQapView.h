@@ -11,6 +11,7 @@
 
 #include "designapp/common/CChildFrame.h"
 #include "viewer/model/QapDocInterfaces.h"
+#include "viewer/dialogs/CGLTileRenderer.h"
 #include "viewer/view/CCADView.h"
 #include "viewer/view/RenderGL.h"
 
@@ -106,6 +107,18 @@ public:
     // Drops the display lists (the geometry or its meshes changed).
     void ForgetLists();
 
+    // ---- picture output ----
+    // Draws the scene in the display mode with the matrices the caller
+    // loaded (a tile of a bitmap, copy or printout), never the view's own
+    // projection or stereo images; the screen scheme's lights.
+    void DrawForOutput();
+    // Command 16116: the bitmap export of what the view shows, drawn in
+    // tiles on the view's context. False when cancelled or failed.
+    bool ExportBitmap();
+    // Command 57634: the view's picture with the axes overlay on the
+    // clipboard. False when it could not be drawn or put there.
+    bool CopyPicture();
+
     // ---- picking and animation ----
     void Pick(int x, int y);
     void Animate(int dx, int dy);
@@ -127,6 +140,10 @@ private:
     CDrawParams Params(int renderType, CTriParams* mesh) const;
     void RenderMode(CGeo& object, int mode, CTriParams& mesh);
     void LoadParallelMatrices();
+    // The output scene of the view: its view matrix, depth range, the
+    // screen background and `draw` (DrawForOutput unless given).
+    GLTileScene OutputScene();
+    ModelWindow OutputWindow() const;
     void BindCommands();
 
     CGLListCache m_lists;
