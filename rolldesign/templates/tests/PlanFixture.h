@@ -49,16 +49,16 @@ inline std::unique_ptr<CBezSurf> RollSurface(double segmentAngleRad)
     return std::make_unique<CBezSurf>(chain, axis, CString("Roll"));
 }
 
-struct SRowSpec {
+struct SRowLayout {
     std::vector<double> areas;     // section areas of positions 0 .. m - 1
     std::vector<double> stations;  // stations (radians) of positions 0 .. m - 1
     double segmentAngleDeg = 30.0;
     int flagged = 0;               // give the last position the corner-profile flag
 };
 
-// A plan of `passes` passes whose rows all follow the spec; every pass gets
+// A plan of `passes` passes whose rows all follow the layout; every pass gets
 // templates (no coupled first-stand passes).
-inline std::unique_ptr<CKaliberplan> MakePlan(int passes, const SRowSpec& spec)
+inline std::unique_ptr<CKaliberplan> MakePlan(int passes, const SRowLayout& layout)
 {
     auto plan = std::make_unique<CKaliberplan>();
     auto stock = std::make_unique<CAusgangsmaterial>();
@@ -71,8 +71,8 @@ inline std::unique_ptr<CKaliberplan> MakePlan(int passes, const SRowSpec& spec)
     plan->SetRollDimensionValues(std::move(dims));
     plan->m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
     plan->m_pFinishedProduct = std::make_unique<CFertigprodukt>();
-    for (size_t i = 0; i < spec.areas.size(); ++i) {
-        const CKreis round(spec.areas[i]);
+    for (size_t i = 0; i < layout.areas.size(); ++i) {
+        const CKreis round(layout.areas[i]);
         plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(i == 0 ? 0.0 : 20.0, 3.0, &round));
     }
     plan->m_bHasPlan = 1;
@@ -81,11 +81,11 @@ inline std::unique_ptr<CKaliberplan> MakePlan(int passes, const SRowSpec& spec)
     plan->m_nFirstStandPassCount = 0;
     plan->m_nPlanKind = 2;
     plan->m_nRequestedPassCount = passes;
-    const std::unique_ptr<CBezSurf> surface = RollSurface(DegToRad(spec.segmentAngleDeg));
+    const std::unique_ptr<CBezSurf> surface = RollSurface(DegToRad(layout.segmentAngleDeg));
     for (int row = 0; row <= passes; ++row) {
         auto product = std::make_unique<CWalzprodukt>();
-        for (size_t i = 0; i < spec.areas.size(); ++i) {
-            const CKreis round(spec.areas[i]);
+        for (size_t i = 0; i < layout.areas.size(); ++i) {
+            const CKreis round(layout.areas[i]);
             product->AddPosition(std::make_unique<CWalzposition>(i == 0 ? 0.0 : 20.0, 3.0, &round));
         }
         plan->m_passTable.push_back(std::move(product));
@@ -96,13 +96,13 @@ inline std::unique_ptr<CKaliberplan> MakePlan(int passes, const SRowSpec& spec)
         product.m_nPassIndex = row;
         product.m_nStandIndex = row - 1;
         product.m_dSegmentWidth = kSegmentWidth;
-        product.m_dSegmentAngle = spec.segmentAngleDeg;
+        product.m_dSegmentAngle = layout.segmentAngleDeg;
         product.m_dRollDiameter = kRollDiameter;
         product.m_dBoreDiameter = kBoreDiameter;
         product.m_dRollGap = kRollGap;
-        for (size_t i = 0; i < spec.stations.size() && int(i) < product.GetPositionCount(); ++i)
-            product.GetPosition(int(i))->m_dValue16957 = spec.stations[i];
-        if (spec.flagged)
+        for (size_t i = 0; i < layout.stations.size() && int(i) < product.GetPositionCount(); ++i)
+            product.GetPosition(int(i))->m_dValue16957 = layout.stations[i];
+        if (layout.flagged)
             product.GetPosition(product.GetPositionCount() - 1)->GetSection()->m_nFlags |= 0x080;
         product.SetCachedGeometry(0x46, *surface);
         product.SetCachedGeometry(0x4A, *surface);

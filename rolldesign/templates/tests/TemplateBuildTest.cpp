@@ -161,13 +161,13 @@ TEST_F(TemplateBuild, TwentyFifthPositionTemplateIsAA)
 {
     // 27 positions at stations 0, 0.01, ... with the segment ending at the
     // last one: N = m = 27 gives 26 position templates.
-    SRowSpec spec;
+    SRowLayout layout;
     for (int i = 0; i < 27; ++i) {
-        spec.areas.push_back(300.0 - i);
-        spec.stations.push_back(0.01 * i);
+        layout.areas.push_back(300.0 - i);
+        layout.stations.push_back(0.01 * i);
     }
-    spec.segmentAngleDeg = RadToDeg(0.26);
-    auto plan = MakePlan(1, spec);
+    layout.segmentAngleDeg = RadToDeg(0.26);
+    auto plan = MakePlan(1, layout);
     plan->GetRow(1).m_nStandIndex = 9;
     CSchablonenbau set;
     ASSERT_EQ(set.BuildTemplates(*plan), 1);
