@@ -120,6 +120,10 @@ CDlgEditFertigProd::CDlgEditFertigProd(wxWindow* parent, CFertigprodukt* product
     if (m_pSymbol)
         Bind(EVT_QUERSYMBOL_NOTIFY, &CDlgEditFertigProd::OnSymbol, this);
     m_logic.onChanged = [this] { ShowState(); };
+    m_logic.focusSymbol = [this] {
+        if (m_pSymbol)
+            m_pSymbol->SetFocus();
+    };
     BindDialogCommands(*this, [this](int id, EControlEvent event) {
         m_logic.Command(id, event);
         if (event == EControlEvent::Clicked || event == EControlEvent::SelChange)
@@ -192,7 +196,13 @@ void CDlgEditFertigProd::OnPreviewRequest(CSectionControlEvent& event)
 {
     if (event.GetId() != IDC_EP_PREVIEW || !m_pPreview)
         return;
-    m_pPreview->Logic().SetTemplate(1, std::make_unique<CSMonitor>(m_logic.Working(), MONITOR_MODE_PLAIN, 0, 1));
+    // A section whose contours cannot be built leaves the preview blank
+    // (the request comes from a paint: nothing may escape it).
+    try {
+        m_pPreview->Logic().SetTemplate(1, std::make_unique<CSMonitor>(m_logic.Working(), MONITOR_MODE_PLAIN, 0, 1));
+    } catch (const std::exception&) {
+        m_pPreview->Logic().SetTemplate(1, nullptr);
+    }
 }
 
 void CDlgEditFertigProd::OnSymbol(CSectionControlEvent& event)
