@@ -187,8 +187,9 @@ void CDlgEditFertigProd::ShowState()
         const int n = m_logic.GetSidePicture();
         picture->SetBitmap(n >= 0 ? SideOptionPicture(n) : wxBitmap());
     }
-    if (auto* button = dynamic_cast<wxButton*>(GetDlgItem(IDC_EP_SIDE_BUTTON)))
-        button->SetLabel(m_logic.GetSide() == 0 ? wxString("1 \u2192 2") : wxString("2 \u2192 1"));
+    if (auto* button = dynamic_cast<wxButton*>(GetDlgItem(IDC_EP_SIDE_BUTTON))) {
+        button->SetBitmap(SideSelectorPicture(m_logic.GetSide() == 1));
+    }
     Layout();
 }
 
