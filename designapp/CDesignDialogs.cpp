@@ -3,6 +3,7 @@
 #include "designapp/views/CDlgEmptyView.h"
 
 #include <wx/app.h>
+#include "designapp/dialogs/CDlgEditKaliber.h"
 #include "designapp/dialogs/CDlgErstkontakt.h"
 #include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/CDlgGrenzabnahme.h"
@@ -60,7 +61,6 @@ int CDesignDialogs::DeriveMass(SDeriveMassValues&) { return IDCANCEL; }
 int CDesignDialogs::MassList(CMasListArray&, int) { return IDCANCEL; }
 int CDesignDialogs::MassStandard(SMassStandardValues&) { return IDCANCEL; }
 int CDesignDialogs::FinishedProduct(CFertigprodukt&, const CAusgangsmaterial*) { return 0; }
-int CDesignDialogs::EditGroove(CKaliberplan&, CKaliberplan&) { return IDCANCEL; }
 int CDesignDialogs::StartingMaterial(CAusgangsmaterial&, SSheetReport&) { return IDCANCEL; }
 int CDesignDialogs::MassPolygon(CVertexArray&, bool&) { return 0; }
 
@@ -114,6 +114,13 @@ int CDesignDialogs::ProcessControl(SProcessControlValues& values)
 int CDesignDialogs::SurfaceCheck(CMarkArray& marks)
 {
     CDlgSurfcheck dialog(DialogParent(), marks);
+    return dialog.DoModal();
+}
+
+// The groove editor answers 1 when the document must take the working plan.
+int CDesignDialogs::EditGroove(CKaliberplan& plan, CKaliberplan& working)
+{
+    CDlgEditKaliber dialog(DialogParent(), plan, working);
     return dialog.DoModal();
 }
 

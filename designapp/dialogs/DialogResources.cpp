@@ -6,6 +6,7 @@
 #include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/ExportOptionLogic.h"
 #include "designapp/dialogs/FirstContactLogic.h"
+#include "designapp/dialogs/GrooveIds.h"
 #include "designapp/dialogs/LayoutSheetLogic.h"
 #include "designapp/dialogs/LimitReductionLogic.h"
 #include "designapp/dialogs/ProcessControlLogic.h"
@@ -113,6 +114,17 @@ const SResourceRequest kDialogs[] = {
     {K::String, IDS_GEN_ERROR_TITLE, "generation errors: title"},
     {K::String, IDS_PROCESS_COUPLED_SINGLE_PASS, "process control: coupled passes with one pass"},
     {K::String, IDS_PROCESS_FIXED_COUNT, "process control: fixed pass count"},
+    // groove editor
+    {K::Dialog, IDD_GROOVE_EDITOR, "groove editor"},
+    {K::String, PAGE_REDUCTION, "groove editor: reduction tab"},
+    {K::String, PAGE_CELL_SHAPE, "groove editor: cross-section tab"},
+    {K::String, PAGE_CELL_SEGMENT, "groove editor: groove tab"},
+    {K::String, PAGE_OFFSET, "groove editor: offset tab"},
+    {K::String, PAGE_TAPER, "groove editor: taper tab"},
+    {K::String, PAGE_COUPLED, "groove editor: coupled passes tab"},
+    {K::String, IDS_GROOVE_MODE_PANEL, "groove editor: preview button"},
+    {K::String, IDS_GROOVE_MODE_PREVIEW, "groove editor: positions button"},
+    {K::String, IDS_GROOVE_RECOMPUTE_ASK, "groove editor: recompute question"},
 };
 
 } // namespace
