@@ -1,6 +1,7 @@
 // The groove editor's rules without windows: the editor runs over controls
 // held in memory on a working copy of a calculated round plan.
 #include "designapp/dialogs/GrooveEditorLogic.h"
+#include "designapp/dialogs/GrooveListCtrl.h"
 #include "designapp/dialogs/tests/GroovePlanFixture.h"
 
 #include "rolldesign/pass/ShapeNames.h"
@@ -532,6 +533,21 @@ TEST(GrooveCellListRules, GapsOfThePictureViewsAtTwoWidths)
         EXPECT_EQ(list.Item(0).x, k.margin);
         EXPECT_EQ(list.Item(1).x, k.margin + list.CellWidth() + k.gap);
         EXPECT_EQ(list.Item(5).y, k.margin + list.CellHeight() + 5);
+    }
+}
+
+TEST_F(GrooveEditor, ToolTipsAreTheCommandTextsCutTo79Characters)
+{
+    const std::string longText(100, 'x');
+    AfxGetLanguageStringTable().Set(PARAM_AREA, longText.c_str());
+    EXPECT_EQ(GrooveToolTip(PARAM_AREA), CString(std::string(79, 'x')));
+    AfxGetLanguageStringTable().Set(PARAM_AREA, std::string(79, 'y').c_str());
+    EXPECT_EQ(GrooveToolTip(PARAM_AREA), CString(std::string(79, 'y')));
+    for (int command = CMD_VIEW_LARGE; command <= CMD_PARAM_LAST; ++command) {
+        SCOPED_TRACE(command);
+        if (command != PARAM_AREA)
+            EXPECT_EQ(GrooveToolTip(command), AfxLoadString(UINT(command)));
+        EXPECT_FALSE(GrooveToolTip(command).IsEmpty());
     }
 }
 
