@@ -11,6 +11,7 @@
 #include "designapp/dialogs/LimitReductionLogic.h"
 #include "designapp/dialogs/ProcessControlLogic.h"
 #include "designapp/dialogs/ProfilDialogLogic.h"
+#include "designapp/dialogs/SectionControlsLogic.h"
 #include "designapp/dialogs/SegmentDimensionLogic.h"
 #include "designapp/dialogs/SettingsSheetLogic.h"
 #include "designapp/dialogs/SurfcheckLogic.h"
@@ -114,6 +115,8 @@ const SResourceRequest kDialogs[] = {
     {K::String, IDS_GEN_ERROR_TITLE, "generation errors: title"},
     {K::String, IDS_PROCESS_COUPLED_SINGLE_PASS, "process control: coupled passes with one pass"},
     {K::String, IDS_PROCESS_FIXED_COUNT, "process control: fixed pass count"},
+    // cross-section controls
+    {K::Menu, IDR_SHAPE_MENU, "shape menu"},
     // groove editor
     {K::Dialog, IDD_GROOVE_EDITOR, "groove editor"},
     {K::String, PAGE_REDUCTION, "groove editor: reduction tab"},
