@@ -1,6 +1,7 @@
 #include "designapp/dialogs/CDlgEditKaliber.h"
 
 #include "designapp/dialogs/GrooveListCtrl.h"
+#include "designapp/dialogs/SectionControls.h"
 
 #include "designapp/common/DialogEnd.h"
 
@@ -39,66 +40,6 @@ constexpr int PREVIEW_MIN_HEIGHT = 240;
 
 } // namespace
 
-// The preview area: it asks the editor for its templates when it must and
-// shows the current cell's shape with the number of templates it holds.
-class CGroovePreview : public wxPanel {
-public:
-    CGroovePreview(wxWindow* parent, int id, CGrooveEditorLogic& logic)
-        : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxFULL_REPAINT_ON_RESIZE),
-          m_logic(logic)
-    {
-        SetName("groovePreviewPlaceholder");
-        SetBackgroundStyle(wxBG_STYLE_PAINT);
-        SetMinSize(wxSize(PREVIEW_MIN_WIDTH, PREVIEW_MIN_HEIGHT));
-        Bind(wxEVT_PAINT, &CGroovePreview::OnPaint, this);
-        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) { SetFocus(); });
-    }
-
-    void SetDirty()
-    {
-        m_bDirty = true;
-        Refresh();
-    }
-    int TemplateCount() const
-    {
-        return int(std::count_if(m_templates.begin(), m_templates.end(), [](const auto& t) { return t != nullptr; }));
-    }
-    int Requests() const { return m_requests; }
-    // The templates are asked for at once (what a paint would do first).
-    void Request()
-    {
-        if (!m_bDirty)
-            return;
-        m_bDirty = false;
-        ++m_requests;
-        m_templates = m_logic.BuildPreview();
-    }
-
-private:
-    void OnPaint(wxPaintEvent&)
-    {
-        Request();
-        wxAutoBufferedPaintDC dc(this);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        const wxSize client = GetClientSize();
-        if (TemplateCount() == 0 || m_logic.PositionCount() == 0)
-            return;
-        const int flags = m_logic.Working().GetSectionFlags(m_logic.Pass(), m_logic.Position());
-        const int size = std::max(GROOVE_PICTURE_SMALL, std::min(client.x, client.y) * 2 / 3);
-        wxImage picture = GrooveSectionPicture(flags, GROOVE_PICTURE_LARGE).ConvertToImage();
-        picture.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
-        dc.DrawBitmap(wxBitmap(picture), (client.x - size) / 2, (client.y - size) / 2);
-        dc.SetTextForeground(*wxBLACK);
-        dc.DrawText(ToWx(ShapeTypeName(flags)), 4, 4);
-    }
-
-    CGrooveEditorLogic& m_logic;
-    GroovePreviewTemplates m_templates;
-    bool m_bDirty = true;
-    int m_requests = 0;
-};
-
 CDlgEditKaliber::CDlgEditKaliber(wxWindow* parent, CKaliberplan& plan, CKaliberplan& working)
     : CPackDialog(parent, IDD_GROOVE_EDITOR), m_plan(plan), m_working(working), m_controls(*this)
 {
@@ -109,7 +50,6 @@ CDlgEditKaliber::CDlgEditKaliber(wxWindow* parent, CKaliberplan& plan, CKaliberp
 
 CDlgEditKaliber::~CDlgEditKaliber() = default;
 
-wxWindow* CDlgEditKaliber::Preview() const { return m_preview; }
 
 wxWindow* CDlgEditKaliber::ReplacePlaceholder(int id, const std::function<wxWindow*(wxWindow* parent)>& make)
 {
@@ -137,9 +77,11 @@ bool CDlgEditKaliber::OnInitDialog()
     m_list = static_cast<CMyListCtrl*>(ReplacePlaceholder(IDC_GROOVE_LIST, [this](wxWindow* parent) {
         return new CMyListCtrl(parent, IDC_GROOVE_LIST, m_logic->List());
     }));
-    m_preview = static_cast<CGroovePreview*>(ReplacePlaceholder(IDC_GROOVE_PREVIEW, [this](wxWindow* parent) {
-        return new CGroovePreview(parent, IDC_GROOVE_PREVIEW, *m_logic);
-    }));
+    m_preview = dynamic_cast<CQMonitor*>(FindWindow(IDC_GROOVE_PREVIEW));
+    if (!m_preview) // a layout with a plain placeholder
+        m_preview = static_cast<CQMonitor*>(ReplacePlaceholder(
+            IDC_GROOVE_PREVIEW, [](wxWindow* parent) { return new CQMonitor(parent, IDC_GROOVE_PREVIEW); }));
+    m_preview->SetMinSize(wxSize(PREVIEW_MIN_WIDTH, PREVIEW_MIN_HEIGHT));
     m_list->onSelect = [this](int item) { m_logic->SetCellFromSelection(item); };
     // A typed value is taken when its edit loses the focus.
     for (const SGrooveEdit& e : GrooveEdits()) {
@@ -239,7 +181,28 @@ void CDlgEditKaliber::BindEvents()
         }
     });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndDialogModalOrNot(*this, IDCANCEL); });
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { m_logic->OnCheck(e.GetId()); });
+    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
+        const int id = e.GetId();
+        if (id >= IDC_PREVIEW_PREVIOUS && id <= IDC_PREVIEW_DIMENSIONS && m_preview) {
+            // The four options become the preview's show flags.
+            CQMonitorLogic& preview = m_preview->Logic();
+            preview.m_show = {m_controls.GetCheck(IDC_PREVIEW_CURRENT) ? 1 : 0,
+                              m_controls.GetCheck(IDC_PREVIEW_PREVIOUS) ? 1 : 0,
+                              m_controls.GetCheck(IDC_PREVIEW_GROOVE) ? 1 : 0};
+            preview.m_bFitAnnotations = m_controls.GetCheck(IDC_PREVIEW_DIMENSIONS) ? 1 : 0;
+        }
+        m_logic->OnCheck(id);
+    });
+    Bind(EVT_QMONITOR_REQUEST, [this](CSectionControlEvent&) {
+        if (!m_preview)
+            return;
+        CQMonitorLogic& preview = m_preview->Logic();
+        preview.ClearTemplates();
+        GroovePreviewTemplates templates = m_logic->BuildPreview();
+        for (size_t i = 0; i < templates.size(); ++i)
+            if (templates[i])
+                preview.SetTemplate(int(i), std::move(templates[i]));
+    });
     Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& e) { m_logic->OnRadio(e.GetId()); });
     const auto spin = [this](wxSpinEvent& e, int delta) {
         m_logic->OnSpin(e.GetId(), delta);
@@ -336,26 +299,18 @@ void CDlgEditKaliber::OnMenu(int item, const wxPoint& screen)
 int CDlgEditKaliber::TrackShapeMenu(int item, EShapeMenuAccess access, const wxPoint& screen)
 {
     const int flags = m_logic->List().Item(item).data;
-    wxMenu menu;
-    for (size_t k = 0; k < kShapeOrder.size(); ++k) {
-        const int type = kShapeOrder[k];
-        wxMenuItem* entry = menu.AppendCheckItem(CMD_SHAPE_FIRST + int(k), ToWx(ShapeTypeName(type)));
-        entry->Check(SectionType(flags) == type);
-        if (access == EShapeMenuAccess::Restricted)
-            entry->Enable(CGrooveCellList::IsShapeOffered(flags, type));
+    CQuertypeMenu menu;
+    if (!menu.GetMenu()) {
+        wxBell();
+        return 0;
     }
-    menu.AppendSeparator();
-    const struct {
-        int command, bit;
-    } options[] = {{CMD_OPTION_FLANK, SECTION_FLANK}, {CMD_OPTION_CAP, SECTION_EDGE_CAP}, {CMD_OPTION_CONVEX, SECTION_CONVEX}};
-    for (const auto& o : options) {
-        CString text;
-        text.LoadString(UINT(o.command));
-        wxMenuItem* entry = menu.AppendCheckItem(o.command, ToWx(text));
-        entry->Check((flags & o.bit) != 0);
-        entry->Enable(IsKnownSectionCode(flags ^ o.bit) != 0);
-    }
-    const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(screen));
+    menu.SetSectionFlags(flags);
+    // The list's restriction: the same shape, lens and oval for each other,
+    // and lens, box and oval for the restricted kind.
+    if (access == EShapeMenuAccess::Restricted)
+        for (size_t k = 0; k < kShapeOrder.size(); ++k)
+            menu.Enable(CMD_SHAPE_FIRST + int(k), CGrooveCellList::IsShapeOffered(flags, kShapeOrder[k]));
+    const int chosen = GetPopupMenuSelectionFromUser(*menu.GetMenu(), ScreenToClient(screen));
     return chosen == wxID_NONE ? 0 : chosen;
 }
 

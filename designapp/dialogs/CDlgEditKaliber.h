@@ -24,7 +24,7 @@ namespace brontal {
 
 class CMyListCtrl;
 class CStandardBar;
-class CGroovePreview;
+class CQMonitor;
 
 class CDlgEditKaliber : public CPackDialog, private IGrooveEditorWindow {
 public:
@@ -37,7 +37,7 @@ public:
     CMyListCtrl* List() const { return m_list; }
     CStandardBar* ToolBar() const { return m_toolBar; }
     wxNotebook* Tabs() const { return m_tabs; }
-    wxWindow* Preview() const;
+    CQMonitor* Preview() const { return m_preview; }
 
     // The shape menu: by default a popup at the point; tests put a chooser
     // in its place that answers the command (0: nothing chosen) without
@@ -70,7 +70,7 @@ private:
     std::unique_ptr<CGrooveEditorLogic> m_logic;
     CMyListCtrl* m_list = nullptr;
     CStandardBar* m_toolBar = nullptr;
-    CGroovePreview* m_preview = nullptr;
+    CQMonitor* m_preview = nullptr;
     wxNotebook* m_tabs = nullptr;
     MenuChooser m_chooser;
     bool m_bSelectingTab = false;

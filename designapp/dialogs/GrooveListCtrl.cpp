@@ -2,6 +2,8 @@
 
 #include "designapp/dialogs/SheetWindows.h"
 
+#include "designapp/dialogs/SectionPictures.h"
+
 #include "rolldesign/pass/SectionCodes.h"
 
 #include <wx/dcclient.h>
@@ -17,44 +19,12 @@ namespace brontal {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr int OUTLINE_POINTS = 24;
-// Share of the picture that a shape fills.
-constexpr double SHAPE_EXTENT = 0.42;
 const wxColour kShapeFill(200, 200, 200);
-const wxColour kOptionMark(200, 0, 0);
 
-// The outline of a shape type around (0, 0), half extent r.
-std::vector<wxPoint> ShapeOutline(int type, double r, const wxPoint& c)
+// The strips of the three picture sizes.
+UINT FirstStripOf(int size)
 {
-    std::vector<wxPoint> points;
-    const auto add = [&](double x, double y) { points.emplace_back(c.x + int(std::lround(x)), c.y + int(std::lround(y))); };
-    const auto ellipse = [&](double a, double b) {
-        for (int i = 0; i < OUTLINE_POINTS; ++i) {
-            const double t = 2.0 * PI * i / OUTLINE_POINTS;
-            add(a * std::cos(t), b * std::sin(t));
-        }
-    };
-    switch (type) {
-    case SECTION_ROUND: ellipse(r, r); break;
-    case SECTION_OVAL: ellipse(r, 0.6 * r); break;
-    case SECTION_LENS:
-        for (int i = 0; i <= OUTLINE_POINTS / 2; ++i) {
-            const double x = -r + 2.0 * r * i / (OUTLINE_POINTS / 2);
-            add(x, -0.55 * r * (1.0 - (x / r) * (x / r)));
-        }
-        for (int i = OUTLINE_POINTS / 2 - 1; i > 0; --i) {
-            const double x = -r + 2.0 * r * i / (OUTLINE_POINTS / 2);
-            add(x, 0.55 * r * (1.0 - (x / r) * (x / r)));
-        }
-        break;
-    case SECTION_SQUARE: add(0, -r); add(r, 0); add(0, r); add(-r, 0); break;
-    case SECTION_FLAT: add(-0.75 * r, -0.75 * r); add(0.75 * r, -0.75 * r); add(0.75 * r, 0.75 * r); add(-0.75 * r, 0.75 * r); break;
-    case SECTION_BOX: add(-r, -0.5 * r); add(r, -0.5 * r); add(r, 0.5 * r); add(-r, 0.5 * r); break;
-    case SECTION_DIAMOND: add(0, -0.6 * r); add(r, 0); add(0, 0.6 * r); add(-r, 0); break;
-    default: break;
-    }
-    return points;
+    return size >= GROOVE_PICTURE_LARGE ? IDB_SHAPES_LARGE : size >= GROOVE_PICTURE_MEDIUM ? IDB_SHAPES_MEDIUM : IDB_SHAPES_SMALL;
 }
 
 // Short texts of the parameters on the tool bar's buttons.
@@ -71,41 +41,24 @@ CString GrooveToolTip(int command)
 
 wxBitmap GrooveSectionPicture(int flags, int size)
 {
-    static std::map<std::pair<int, int>, wxBitmap> cache;
-    const auto key = std::make_pair(flags & (SECTION_CODE_MASK | SECTION_IGNORED_BITS), size);
-    auto found = cache.find(key);
-    if (found != cache.end())
-        return found->second;
-    wxBitmap bitmap(size, size);
-    {
-        wxMemoryDC dc(bitmap);
+    const UINT first = FirstStripOf(size);
+    const SSectionStrip* strip = FindSectionStrip(first);
+    const SSectionStrip* second = FindSectionStrip(first + 1);
+    const int index = FindSectionCodeIndex(flags);
+    if (!strip || !second || index < strip->firstIndex) {
+        wxBitmap blank(size, strip ? strip->cellHeight : size);
+        wxMemoryDC dc(blank);
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
-        const wxPoint centre(size / 2, size / 2);
-        const double r = SHAPE_EXTENT * size;
-        const std::vector<wxPoint> outline = ShapeOutline(SectionType(flags), r, centre);
-        if (!outline.empty()) {
-            dc.SetPen(*wxBLACK_PEN);
-            dc.SetBrush(wxBrush(kShapeFill));
-            dc.DrawPolygon(int(outline.size()), outline.data());
-        }
-        // The option bits as small marks: cap on top, flanks at the sides,
-        // convex sides as a dot in the middle.
-        dc.SetPen(wxPen(kOptionMark, std::max(1, size / 20)));
-        const int mark = std::max(2, size / 8);
-        if (flags & SECTION_EDGE_CAP)
-            dc.DrawLine(centre.x - mark, 1, centre.x + mark, 1);
-        if (flags & SECTION_FLANK) {
-            dc.DrawLine(1, centre.y - mark, 1, centre.y + mark);
-            dc.DrawLine(size - 2, centre.y - mark, size - 2, centre.y + mark);
-        }
-        if (flags & SECTION_CONVEX) {
-            dc.SetBrush(wxBrush(kOptionMark));
-            dc.DrawCircle(centre, std::max(1, size / 18));
-        }
+        dc.SelectObject(wxNullBitmap);
+        return blank;
     }
-    cache[key] = bitmap;
-    return bitmap;
+    const SSectionStrip& in = index >= second->firstIndex ? *second : *strip;
+    const wxBitmap bitmap = SectionPictureStrip(in.id);
+    const wxRect cell((index - in.firstIndex) * in.cellWidth, 0, in.cellWidth, in.cellHeight);
+    if (!bitmap.IsOk() || cell.GetRight() >= bitmap.GetWidth())
+        return wxBitmap(in.cellWidth, in.cellHeight);
+    return bitmap.GetSubBitmap(cell);
 }
 
 wxBitmap GrooveToolImage(int index)
@@ -222,14 +175,15 @@ private:
             }
             dc.SetTextForeground(selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : *wxBLACK);
             const wxBitmap picture = GrooveSectionPicture(it.data, pic);
+            const int pictureHeight = picture.GetHeight();
             const wxString caption = ToWx(it.texts[0]);
             if (small) {
-                dc.DrawBitmap(picture, it.x, it.y + (h - pic) / 2);
+                dc.DrawBitmap(picture, it.x, it.y + (h - pictureHeight) / 2);
                 dc.DrawText(caption, it.x + pic + 1, it.y + (h - dc.GetCharHeight()) / 2);
                 continue;
             }
             dc.DrawBitmap(picture, it.x + (w - pic) / 2, it.y + 2);
-            int y = it.y + pic + 4;
+            int y = it.y + pictureHeight + 4;
             for (const wxString& line : wxSplit(caption, GROOVE_CAPTION_BREAK, 0)) {
                 const wxSize extent = dc.GetTextExtent(line);
                 dc.DrawText(line, it.x + (w - extent.x) / 2, y);

@@ -40,8 +40,8 @@ inline constexpr int GROOVE_TOOLBAR_HEIGHT = 31;
 // The separator stands before this button.
 inline constexpr int GROOVE_TOOL_SEPARATOR_BEFORE = 4;
 
-// The picture of a section code at a picture size (20, 36 or 54 pixels),
-// on white.
+// The picture of a section code at a picture size (20, 36 or 54 pixels
+// wide): its cell of the section picture strips 11010 to 11015.
 wxBitmap GrooveSectionPicture(int flags, int size);
 // Image i of the tool bar's strip.
 wxBitmap GrooveToolImage(int index);

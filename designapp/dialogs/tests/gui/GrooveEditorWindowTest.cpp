@@ -4,14 +4,17 @@
 // preview go to the build folder. No modal dialog and no popup menu opens:
 // message boxes are recorded and the shape menu is answered by the test.
 #include "designapp/common/tests/gui/ControlTestSupport.h"
+#include "designapp/dialogs/tests/gui/DialogCapture.h"
 
 #include "designapp/dialogs/CDlgEditKaliber.h"
 #include "designapp/dialogs/GrooveListCtrl.h"
+#include "designapp/dialogs/SectionControls.h"
 #include "designapp/dialogs/tests/GroovePlanFixture.h"
 
 #include "rolldesign/pass/ShapeNames.h"
 
 #include "platform/MessageBox.h"
+#include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
@@ -76,7 +79,7 @@ TEST(GrooveEditorWindow, PagesViewsListAndMenuOnAFourPassPlan)
         return CMD_OPTION_FLANK;
     });
     ASSERT_TRUE(dialog.OnInitDialog());
-    ShowModeless(dialog);
+    dialogcapture::ShowInFront(dialog);
     CGrooveEditorLogic& logic = dialog.Logic();
     EXPECT_EQ(logic.List().GetItemCount(), 30);
     // Maximised over the main window's client area.
@@ -104,7 +107,7 @@ TEST(GrooveEditorWindow, PagesViewsListAndMenuOnAFourPassPlan)
         EXPECT_EQ(logic.Page(), page);
         EXPECT_EQ(tabs->GetPageText(i), wxString(AfxLoadString(UINT(page)).GetString()));
         const std::string name = wxString::Format("groove-page-%d.png", page).ToStdString();
-        Snapshot(dialog, name.c_str());
+        dialogcapture::Capture(dialog, name.c_str());
     }
 
     // A typed reduction goes into the working plan and marks the dialog.
@@ -144,18 +147,23 @@ TEST(GrooveEditorWindow, PagesViewsListAndMenuOnAFourPassPlan)
             // The list takes the preview's place.
             EXPECT_GT(list->GetSize().x, dialog.GetClientSize().x / 2);
         }
-        Snapshot(dialog, v.picture);
+        dialogcapture::Capture(dialog, v.picture);
     }
     Tool(dialog, PARAM_AREA);
     EXPECT_EQ(logic.List().GetDisplayedParameter(), PARAM_AREA);
     EXPECT_TRUE(dialog.ToolBar()->GetToolState(PARAM_AREA));
-    Snapshot(*dialog.Preview(), "groove-preview.png");
+    // The preview asks for its templates when it paints.
+    dialog.Preview()->SetDirty();
+    Settle();
+    EXPECT_TRUE(dialog.Preview()->Logic().HasTemplate(0));
+    EXPECT_TRUE(dialog.Preview()->Logic().HasTemplate(1));
+    dialogcapture::Capture(*dialog.Preview(), "groove-preview.png");
 
     // The panel instead of the preview, then back.
     Press(dialog, IDC_GROOVE_MODE);
     EXPECT_FALSE(dialog.Preview()->IsShown());
     EXPECT_TRUE(dialog.FindWindow(IDC_PANEL_LIST)->IsShown());
-    Snapshot(dialog, "groove-panel.png");
+    dialogcapture::Capture(dialog, "groove-panel.png");
     Press(dialog, IDC_GROOVE_MODE);
     EXPECT_TRUE(dialog.Preview()->IsShown());
 
