@@ -82,14 +82,17 @@ bool CDlgEditKaliber::OnInitDialog()
         m_preview = static_cast<CQMonitor*>(ReplacePlaceholder(
             IDC_GROOVE_PREVIEW, [](wxWindow* parent) { return new CQMonitor(parent, IDC_GROOVE_PREVIEW); }));
     m_preview->SetMinSize(wxSize(PREVIEW_MIN_WIDTH, PREVIEW_MIN_HEIGHT));
-    m_list->onSelect = [this](int item) { m_logic->SetCellFromSelection(item); };
+    m_list->onSelect = [this](int item) {
+        TakeTypedValues();
+        m_logic->SetCellFromSelection(item);
+    };
     // A typed value is taken when its edit loses the focus.
     for (const SGrooveEdit& e : GrooveEdits()) {
         if (wxWindow* edit = FindWindow(e.edit)) {
             const int id = e.edit;
             edit->Bind(wxEVT_KILL_FOCUS, [this, id](wxFocusEvent& event) {
                 event.Skip();
-                CallAfter([this, id] { m_logic->OnEditKillFocus(id); });
+                CallAfter([this, id] { TakeTypedValue(id); });
             });
         }
     }
@@ -153,6 +156,25 @@ void CDlgEditKaliber::LayoutControls()
         m_preview->SetDirty();
 }
 
+void CDlgEditKaliber::TakeTypedValues()
+{
+    // The kill-focus notification of an edit arrives after the click that
+    // moved the focus: a typed value is taken first, for the cell it was
+    // typed for.
+    for (const SGrooveEdit& e : GrooveEdits())
+        TakeTypedValue(e.edit);
+}
+
+void CDlgEditKaliber::TakeTypedValue(int id)
+{
+    // Only a changed text is taken, once.
+    auto* edit = dynamic_cast<wxTextCtrl*>(FindWindow(id));
+    if (!edit || !edit->IsModified())
+        return;
+    m_logic->OnEditKillFocus(id);
+    edit->DiscardEdits();
+}
+
 void CDlgEditKaliber::BindEvents()
 {
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
@@ -166,6 +188,7 @@ void CDlgEditKaliber::BindEvents()
         }
     });
     Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
+        TakeTypedValues();
         const int id = e.GetId();
         if (id >= CMD_VIEW_LARGE && id <= CMD_VIEW_REPORT)
             m_logic->OnViewCommand(id);
@@ -173,6 +196,8 @@ void CDlgEditKaliber::BindEvents()
             m_logic->OnParameterCommand(id);
     });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+        if (e.GetId() != wxID_CANCEL)
+            TakeTypedValues();
         switch (e.GetId()) {
         case wxID_OK: EndDialogModalOrNot(*this, m_logic->OK()); break;
         case wxID_CANCEL: EndDialogModalOrNot(*this, IDCANCEL); break;
@@ -213,6 +238,7 @@ void CDlgEditKaliber::BindEvents()
     Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
         if (m_bSelectingTab || e.GetEventObject() != m_tabs)
             return;
+        TakeTypedValues();
         const std::vector<int>& tabs = m_logic->Tabs();
         const int index = e.GetSelection();
         if (index >= 0 && size_t(index) < tabs.size())

@@ -59,6 +59,8 @@ private:
     void CheckTool(int command) override;
 
     void BindEvents();
+    void TakeTypedValues();
+    void TakeTypedValue(int id);
     void OnMenu(int item, const wxPoint& screen);
     int TrackShapeMenu(int item, EShapeMenuAccess access, const wxPoint& screen);
     wxWindow* ReplacePlaceholder(int id, const std::function<wxWindow*(wxWindow* parent)>& make);

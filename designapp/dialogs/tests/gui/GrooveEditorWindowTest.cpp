@@ -170,9 +170,23 @@ TEST(GrooveEditorWindow, PagesViewsListAndMenuOnAFourPassPlan)
     // Apply, then OK without a further change: 0, the document has the plan.
     Press(dialog, IDC_GROOVE_APPLY);
     EXPECT_NEAR(plan->GetPosition(2, 3)->m_dReduction, 0.2, 1e-9);
+    Press(dialog, wxID_CANCEL);
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(dialog.GetReturnCode(), IDCANCEL);
+    dialogcapture::ShowInFront(dialog);
     Press(dialog, wxID_OK);
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetReturnCode(), 0);
+
+    // A value typed and not yet left is taken by OK, for its cell.
+    dialogcapture::ShowInFront(dialog);
+    auto* third = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(IDC_RED_EDIT_FIRST + 2));
+    ASSERT_NE(third, nullptr);
+    third->ChangeValue("10.0");
+    third->MarkDirty();
+    Press(dialog, wxID_OK);
+    EXPECT_EQ(dialog.GetReturnCode(), 1);
+    EXPECT_NEAR(working->GetPosition(3, 3)->m_dReduction, 0.1, 1e-9);
     EXPECT_TRUE(boxes.GetCalls().empty());
     GrooveEditorMemory() = SGrooveEditorMemory{};
 }
