@@ -189,6 +189,30 @@ TEST_F(GrooveEditor, TheRememberedValuesOutliveTheEditor)
     EXPECT_EQ(editor->List().GetDisplayedParameter(), PARAM_AREA);
 }
 
+TEST_F(GrooveEditor, APlanWithoutTableOpensEmptyAndChangesNothing)
+{
+    document = std::make_unique<CKaliberplan>();
+    working = std::make_unique<CKaliberplan>(*document);
+    editor = std::make_unique<CGrooveEditorLogic>(controls, window, *document, *working);
+    editor->Init("Position %d", SGrooveListMetrics{});
+    EXPECT_EQ(editor->List().GetItemCount(), 0);
+    EXPECT_EQ(editor->EditCellValue(PARAM_REDUCTION, 0.1, 0), 0);
+    editor->OnButton(IDC_COPY_ALL);
+    editor->SelectPage(PAGE_CELL_SEGMENT);
+    EXPECT_EQ(editor->BuildPreview()[0], nullptr);
+    EXPECT_EQ(editor->OK(), 0);
+    EXPECT_EQ(window.title, "Position 1");
+}
+
+TEST_F(GrooveEditor, ACaptionTemplateWithAnotherConversionIsShownAsItStands)
+{
+    document = RoundPlan(4, {0.5, 0.5, 0.4, 0.5});
+    working = std::make_unique<CKaliberplan>(*document);
+    editor = std::make_unique<CGrooveEditorLogic>(controls, window, *document, *working);
+    editor->Init("Position %s %d", SGrooveListMetrics{});
+    EXPECT_EQ(window.title, "Position %s %d");
+}
+
 TEST(GrooveRetext, CellsOfEachChangedId)
 {
     // n = 2 passes (3 rows), m = 3 positions; cell (p, q) is item 3q + p.
