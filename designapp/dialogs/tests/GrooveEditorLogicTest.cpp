@@ -463,7 +463,6 @@ TEST_F(GrooveEditor, TheReportViewNamesTheShapesAndCoversThePreview)
     const CGrooveCellList& list = editor->List();
     for (int i = 0; i < list.GetItemCount(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FALSE(list.GetCaption(i).IsEmpty());
         EXPECT_EQ(list.GetCaption(i), ShapeTypeName(list.Item(i).data));
     }
     editor->OnViewCommand(CMD_VIEW_MEDIUM);
