@@ -10,6 +10,7 @@
 // the corner before (none yet: +Z).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

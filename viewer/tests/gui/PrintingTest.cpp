@@ -22,6 +22,8 @@
 #include <wx/docview.h>
 #include <wx/print.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,8 +84,8 @@ protected:
         view->m_bPerspective = 0;
         view->m_nDisplayMode = ID_MODE_WIREFRAME;
         // A printer scheme whose wires differ from the screen's.
-        CColorSetup screen(*view->m_pScreenColors);
-        CColorSetup printer(*view->m_pPrinterColors);
+        qap::CColorSetup screen(*view->m_pScreenColors);
+        qap::CColorSetup printer(*view->m_pPrinterColors);
         printer.SetAt(ColorItemIndex(COLOR_WIRE_GEOMETRY), kPrinterWire);
         view->SetColorSchemes(screen, printer);
         doc->NotifyChange(CHANGE_GEOMETRY);
@@ -162,8 +164,9 @@ TEST_F(PrintFixture, PrintCommandWritesThePageToAPostScriptFile)
     data.SetPrintMode(wxPRINT_MODE_FILE);
     data.SetFilename(file.string());
     data.SetPaperId(wxPAPER_A6);
-    data.SetOrientation(wxLANDSCAPE);
-    data.SetQuality(72); // a small file of hexadecimal pixels
+    data.SetOrientation(wxPORTRAIT);
+    // Shaded: thin wires vanish at the printer's resolution.
+    view->m_nDisplayMode = ID_MODE_SHADED;
     DialogHost host = GetDialogHost();
     host.print = PrintWithoutDialog;
     const DialogHost previous = SetDialogHost(host);
@@ -176,19 +179,35 @@ TEST_F(PrintFixture, PrintCommandWritesThePageToAPostScriptFile)
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("%!PS-Adobe", 0), 0u);
-    // A6 in landscape: 148 x 105 mm, 420 x 298 points.
-    const size_t box = text.find("%%BoundingBox:");
-    ASSERT_NE(box, std::string::npos);
-    std::istringstream numbers(text.substr(box + 14, 64));
-    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
-    numbers >> x0 >> y0 >> x1 >> y1;
-    EXPECT_EQ(x0, 0);
-    EXPECT_EQ(y0, 0);
-    EXPECT_NEAR(x1 - x0, 420, 1);
-    EXPECT_NEAR(y1 - y0, 298, 1);
-    EXPECT_NE(text.find("%%Pages: 1"), std::string::npos);
+    EXPECT_NE(text.find("%%Orientation: Portrait"), std::string::npos);
+    EXPECT_NE(text.find("%%Page: 1"), std::string::npos);
+    EXPECT_EQ(text.find("%%Page: 2"), std::string::npos);
+    // The border is the page's last path, in points from the paper's
+    // corner: on A6 (105 x 148 mm) 25 mm from the left and 15 mm from the
+    // bottom, 105 - 25 - 15 mm wide and 148 - 20 - 15 mm high.
+    const size_t border = text.rfind("newpath");
+    ASSERT_NE(border, std::string::npos);
+    std::istringstream path(text.substr(border + 7));
+    double x[4], y[4];
+    std::string op;
+    for (int i = 0; i < 4; ++i) {
+        path >> x[i] >> y[i] >> op;
+        EXPECT_EQ(op, i == 0 ? "moveto" : "lineto");
+    }
+    path >> op;
+    EXPECT_EQ(op, "closepath");
+    constexpr double kPointsPerMm = 72.0 / 25.4;
+    constexpr double kTolerancePt = 1.0; // device pixels rounded
+    const auto [left, right] = std::minmax({x[0], x[1], x[2], x[3]});
+    const auto [bottom, top] = std::minmax({y[0], y[1], y[2], y[3]});
+    EXPECT_NEAR(left, 25 * kPointsPerMm, kTolerancePt);
+    EXPECT_NEAR(bottom, 15 * kPointsPerMm, kTolerancePt);
+    EXPECT_NEAR(right - left, (105 - 25 - 15) * kPointsPerMm, kTolerancePt);
+    EXPECT_NEAR(top - bottom, (148 - 20 - 15) * kPointsPerMm, kTolerancePt);
     EXPECT_NE(text.find("image"), std::string::npos) << "the picture's tiles";
     EXPECT_TRUE(Boxes().GetCalls().empty());
+    if (!std::getenv("QAP_KEEP_PRINTED_FILE"))
+        fs::remove(file); // tens of megabytes of hexadecimal pixels
 }
 
 TEST_F(PrintFixture, PrintPreviewOpensOnTheViewsPrintout)
