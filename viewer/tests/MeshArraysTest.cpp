@@ -1,6 +1,7 @@
 // The vertex arrays of a shaded mesh: the triangles drawn are those of the
-// immediate-mode pass, each corner with the normal that pass would send,
-// and corners that share vertex and normal share one array vertex.
+// immediate-mode pass, each corner with the normal that pass would send
+// (for facet normals: each triangle's last corner), and corners that share
+// vertex and normal share one array vertex.
 #include "viewer/view/MeshArrays.h"
 
 #include "geometry/core/CVertexArray.h"
@@ -57,26 +58,50 @@ std::array<float, 6> Corner(const SShadedMeshArrays& a, size_t t, int k)
 
 } // namespace
 
-TEST(ShadedMeshArrays, SharedCornersShareAVertexAndEachCornerKeepsItsNormal)
+TEST(ShadedMeshArrays, SmoothMeshSharesCornersWithEqualVertexAndNormal)
 {
-    // Two triangles of a square, smooth (normal 0 everywhere): four vertices.
-    {
-        const auto mesh = MakeMesh({{{0, 1, 2}, {0, 0, 0}}, {{0, 2, 3}, {0, 0, 0}}});
-        const SShadedMeshArrays a = BuildShadedMeshArrays(*mesh);
-        EXPECT_EQ(a.TriangleCount(), 2u);
-        EXPECT_EQ(a.VertexCount(), 4u);
-        EXPECT_EQ(Corner(a, 1, 1), (std::array<float, 6>{1, 1, 0, 0, 0, 1}));
-    }
-    // The second triangle's normal differs on the shared corners: those
-    // corners become vertices of their own, the picture keeps both normals.
-    {
-        const auto mesh = MakeMesh({{{0, 1, 2}, {0, 0, 0}}, {{0, 2, 3}, {1, 1, 1}}});
-        const SShadedMeshArrays a = BuildShadedMeshArrays(*mesh);
-        EXPECT_EQ(a.VertexCount(), 6u);
-        EXPECT_EQ(Corner(a, 0, 0), (std::array<float, 6>{0, 0, 0, 0, 0, 1}));
-        EXPECT_EQ(Corner(a, 1, 0), (std::array<float, 6>{0, 0, 0, 1, 0, 0}));
-        EXPECT_EQ(Corner(a, 1, 1), (std::array<float, 6>{1, 1, 0, 1, 0, 0}));
-    }
+    // Normals differ within a triangle: smooth shading, one array vertex
+    // per pair of vertex and normal.
+    const auto mesh = MakeMesh({
+        {{0, 1, 2}, {0, 1, 2}},
+        {{0, 2, 3}, {0, 2, 2}}, // (0, 0) and (2, 2) as before
+        {{0, 2, 3}, {1, 8, 2}}, // (0, 1) new; normal 8 out of range: 1 stays
+    });
+    const SShadedMeshArrays a = BuildShadedMeshArrays(*mesh);
+    EXPECT_FALSE(a.flat);
+    EXPECT_EQ(a.TriangleCount(), 3u);
+    EXPECT_EQ(a.VertexCount(), 6u); // (0,0) (1,1) (2,2) (3,2) (0,1) (2,1)
+    EXPECT_EQ(a.indices[3], a.indices[0]);
+    EXPECT_EQ(a.indices[4], a.indices[2]);
+    EXPECT_EQ(Corner(a, 0, 1), (std::array<float, 6>{1, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(Corner(a, 1, 2), (std::array<float, 6>{0, 1, 0, 0, 1, 0}));
+    EXPECT_EQ(Corner(a, 2, 0), (std::array<float, 6>{0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(Corner(a, 2, 1), (std::array<float, 6>{1, 1, 0, 1, 0, 0}));
+    EXPECT_EQ(Corner(a, 2, 2), (std::array<float, 6>{0, 1, 0, 0, 1, 0}));
+}
+
+TEST(ShadedMeshArrays, FacetNormalsAreFlatWithTheNormalAtEachLastCorner)
+{
+    // Two triangles of a square with their own normals: flat, each last
+    // corner (the one that gives a flat triangle its colour) with its
+    // triangle's normal, the other corners at their positions.
+    const auto mesh = MakeMesh({{{0, 1, 2}, {0, 0, 0}}, {{0, 2, 3}, {1, 1, 1}}, {{1, 2, 3}, {2, 2, 2}}});
+    const SShadedMeshArrays a = BuildShadedMeshArrays(*mesh);
+    EXPECT_TRUE(a.flat);
+    ASSERT_EQ(a.TriangleCount(), 3u);
+    EXPECT_EQ(a.VertexCount(), 5u) << "two first corners, then one vertex a triangle";
+    EXPECT_EQ(Corner(a, 0, 2), (std::array<float, 6>{1, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(Corner(a, 1, 2), (std::array<float, 6>{0, 1, 0, 1, 0, 0}));
+    EXPECT_EQ(Corner(a, 2, 2), (std::array<float, 6>{0, 1, 0, 0, 1, 0}));
+    const float expected[3][3][3] = {
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
+    for (size_t t = 0; t < 3; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const auto c = Corner(a, t, k);
+            EXPECT_EQ((std::array<float, 3>{c[0], c[1], c[2]}),
+                      (std::array<float, 3>{expected[t][k][0], expected[t][k][1], expected[t][k][2]}))
+                << t << " " << k;
+        }
 }
 
 TEST(ShadedMeshArrays, SkipsInactiveAndBrokenTrianglesAndKeepsTheNormalInForce)
@@ -88,6 +113,7 @@ TEST(ShadedMeshArrays, SkipsInactiveAndBrokenTrianglesAndKeepsTheNormalInForce)
         {{0, 2, 3}, {1, 1, 1}},
     });
     const SShadedMeshArrays a = BuildShadedMeshArrays(*mesh);
+    EXPECT_TRUE(a.flat) << "one normal in force at every corner of each triangle";
     ASSERT_EQ(a.TriangleCount(), 2u);
     EXPECT_EQ(Corner(a, 0, 0), (std::array<float, 6>{0, 0, 0, 0, 1, 0}));
     EXPECT_EQ(Corner(a, 0, 1), (std::array<float, 6>{1, 0, 0, 0, 1, 0}));

@@ -31,11 +31,10 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
 
     // Most vertices carry one normal: the first pair of each vertex is kept
     // in two flat arrays, further pairs in a map.
-    std::vector<int> firstNormal(size_t(vertexCount), 0);
-    std::vector<uint32_t> firstIndex(size_t(vertexCount), kNone);
+    std::vector<int> firstNormal;
+    std::vector<uint32_t> firstIndex;
     std::unordered_map<uint64_t, uint32_t> morePairs;
     arrays.indices.reserve(size_t(count) * 3);
-    arrays.vertices.reserve(size_t(vertexCount) * SShadedMeshArrays::kFloatsPerVertex);
 
     auto add = [&](int vertex, int normal) {
         const CVertex& p = v[vertex];
@@ -45,21 +44,64 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
                                                        float(q.z)});
         return index;
     };
-    int current = kDefaultNormal;
-    for (int t = 0; t < count; ++t) {
-        const CTripel* tri = triangles.GetAt(t);
+    auto isDrawn = [&](const CTripel* tri) {
         if (!tri || !tri->m_Active)
-            continue;
-        bool valid = true;
+            return false;
         for (int c : tri->m_VertexCorners)
-            valid = valid && c >= 0 && c < vertexCount;
-        if (!valid)
-            continue;
+            if (c < 0 || c >= vertexCount)
+                return false;
+        return true;
+    };
+    // The normal in force at each corner, as the immediate-mode pass sends
+    // them; `visit` gets the triangle and its three normals.
+    auto forEachTriangle = [&](auto&& visit) {
+        int current = kDefaultNormal;
+        for (int t = 0; t < count; ++t) {
+            const CTripel* tri = triangles.GetAt(t);
+            if (!isDrawn(tri))
+                continue;
+            int corner[3];
+            for (int k = 0; k < 3; ++k) {
+                const int normal = tri->m_NormalCorners[k];
+                if (normal >= 0 && normal < normalCount)
+                    current = normal;
+                corner[k] = current;
+            }
+            visit(*tri, corner);
+        }
+    };
+
+    arrays.flat = true;
+    forEachTriangle([&](const CTripel&, const int (&corner)[3]) {
+        arrays.flat = arrays.flat && corner[0] == corner[1] && corner[1] == corner[2];
+    });
+
+    if (arrays.flat) {
+        // The latest array vertex at each position (recent ones are still in
+        // the renderer's vertex cache).
+        std::vector<uint32_t> copy(size_t(vertexCount), kNone);
+        arrays.vertices.reserve(size_t(count) * SShadedMeshArrays::kFloatsPerVertex);
+        forEachTriangle([&](const CTripel& tri, const int (&corner)[3]) {
+            for (int k = 0; k < 2; ++k) {
+                uint32_t& at = copy[size_t(tri.m_VertexCorners[k])];
+                if (at == kNone)
+                    at = add(tri.m_VertexCorners[k], corner[k]);
+                arrays.indices.push_back(at);
+            }
+            const int last = tri.m_VertexCorners[2];
+            copy[size_t(last)] = add(last, corner[2]);
+            arrays.indices.push_back(copy[size_t(last)]);
+        });
+        return arrays;
+    }
+
+    firstNormal.assign(size_t(vertexCount), 0);
+    firstIndex.assign(size_t(vertexCount), kNone);
+    arrays.vertices.reserve(size_t(vertexCount) * SShadedMeshArrays::kFloatsPerVertex);
+    forEachTriangle([&](const CTripel& tri, const int (&corner)[3]) {
         for (int k = 0; k < 3; ++k) {
-            const int normal = tri->m_NormalCorners[k];
-            if (normal >= 0 && normal < normalCount)
-                current = normal;
-            const int vertex = tri->m_VertexCorners[k];
+            const int current = corner[k];
+            const int vertex = tri.m_VertexCorners[k];
             uint32_t& first = firstIndex[size_t(vertex)];
             uint32_t index;
             if (first == kNone) {
@@ -79,7 +121,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             }
             arrays.indices.push_back(index);
         }
-    }
+    });
     return arrays;
 }
 

@@ -88,6 +88,7 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         buffers.indexCount = int(arrays.indices.size());
+        buffers.flat = arrays.flat;
     }
     if (glGetError() != GL_NO_ERROR || buffers.vertexBuffer == 0 || buffers.indexBuffer == 0) {
         glDeleteBuffers(1, &buffers.vertexBuffer);
@@ -298,6 +299,10 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
         SetObjectColorGL(mesh, SchemeOf(params));
     constexpr GLsizei kStride = GLsizei(SShadedMeshArrays::kFloatsPerVertex * sizeof(float));
     constexpr size_t kNormalOffset = 3 * sizeof(float);
+    if (buffers.flat) {
+        glPushAttrib(GL_LIGHTING_BIT);
+        glShadeModel(GL_FLAT);
+    }
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glBindBuffer(GL_ARRAY_BUFFER, buffers.vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indexBuffer);
@@ -309,6 +314,8 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glPopClientAttrib();
+    if (buffers.flat)
+        glPopAttrib();
 }
 
 void DrawDisplayCacheGL(const CDisplayCache& cache, const CDrawParams& params)
