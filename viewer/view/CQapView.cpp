@@ -62,6 +62,16 @@ bool MainWindowVisible()
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Whether the tree gives no work (its object count is 0). A group counts
+// itself and is never empty by that count: it is not asked, so that a frame
+// does not count the facets of every mesh below it.
+bool NothingToDraw(const CGeo& object)
+{
+    if (object.IsGroupArray() || object.IsGroupList())
+        return false;
+    return object.GetObjectCount() == 0;
+}
+
 } // namespace
 
 CQapView::CQapView() : m_nDisplayMode(int(ID_MODE_WIREFRAME))
@@ -357,7 +367,7 @@ void CQapView::RenderMode(CGeo& object, int mode, CTriParams& mesh)
 
 void CQapView::DrawScene(CGeo* object)
 {
-    if (!object || object->GetObjectCount() == 0)
+    if (!object || NothingToDraw(*object))
         return;
     const CQapDoc* doc = Doc();
     if (doc && doc->m_Settings.m_bCullBackFaces)
@@ -566,7 +576,7 @@ void CQapView::DrawForPrinting()
 void CQapView::DrawOutputScene(CColorSetup* colours, const CColorSetup* lights)
 {
     CQapDoc* doc = Doc();
-    if (!doc || !doc->m_pRoot || doc->m_pRoot->GetObjectCount() == 0)
+    if (!doc || !doc->m_pRoot || NothingToDraw(*doc->m_pRoot))
         return;
     m_pColors = colours;
     m_pGL->SetLights(lights);
