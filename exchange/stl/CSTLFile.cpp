@@ -642,7 +642,7 @@ CGroupList* CSTLFile::ImportBuffer(const void* data, size_t size)
     if (mesh) {
         mesh->CleanReadStlFile([] { g_Progress.Command(PROGRESS_STEP); });
         list = std::make_unique<CGroupList>(m_BaseName);
-        list->GetMembers().AddHead(mesh.release());
+        list->GetMembers().AddTail(std::move(mesh)); // the list's only member
     }
     g_Progress.Command(PROGRESS_STOP, 0);
     return list.release();
