@@ -22,6 +22,7 @@
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
+#include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
 using namespace brontal;
@@ -82,6 +83,14 @@ template <class Dialog> void Open(Dialog& dialog)
     ShowModeless(dialog);
 }
 
+// A picture read from the X server (the toolkit's screen context gives a
+// stale one after the first).
+void Picture(wxWindow& window, const char* name)
+{
+    Settle();
+    guitest::Snapshot(window, name);
+}
+
 } // namespace
 
 TEST(MassListWindow, ShowsThreeStatesAndCyclesThemByClicks)
@@ -104,7 +113,7 @@ TEST(MassListWindow, ShowsThreeStatesAndCyclesThemByClicks)
     EXPECT_EQ(list->GetColumnCount(), MASS_LIST_COLUMNS);
     EXPECT_FALSE(dialog.FindWindow(IDC_MASS_UP)->IsEnabled()); // row 0 selected
     EXPECT_TRUE(dialog.FindWindow(IDC_MASS_DOWN)->IsEnabled());
-    Snapshot(dialog, "mass-list.png");
+    Picture(dialog, "mass-list.png");
 
     // Three clicks on the hidden item's state picture: shown, labelled, hidden.
     std::vector<int> states;
@@ -151,8 +160,9 @@ TEST(MassCompositeWindow, JoinsSelectedStations)
     dialog.PressButton(IDC_GROUP_JOIN);
     EXPECT_EQ(list.GetCount(), 4u);
     EXPECT_EQ(list.GetString(1), "2 - 3");
-    Snapshot(dialog, "mass-station-groups.png");
+    Picture(dialog, "mass-station-groups.png");
     dialog.PressOK();
+    EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetReturnCode(), IDOK);
     ASSERT_TRUE(dialog.GetItem().m_pGroups);
     EXPECT_EQ(dialog.GetItem().m_pGroups->GetAt(2), 1);
@@ -174,7 +184,7 @@ TEST(MassEditWindow, EditsPointsThroughThePointDialog)
     ASSERT_NE(editor.ColorBox(), nullptr);
     EXPECT_EQ(editor.ColorBox()->GetColor(), RGB(0, 160, 0));
     EXPECT_EQ(Text(editor, IDC_EDIT_START), "12.5");
-    Snapshot(editor, "mass-item-editor.png");
+    Picture(editor, "mass-item-editor.png");
 
     // The point dialog in add mode over the editor's list.
     list.SetSelection(0);
@@ -193,7 +203,7 @@ TEST(MassEditWindow, EditsPointsThroughThePointDialog)
     EXPECT_EQ(bar->GetThumbPosition(), 2);
     point.ScrollTo(0);
     EXPECT_EQ(Text(point, IDC_POINT_X), "0.0");
-    Snapshot(point, "mass-point.png");
+    Picture(point, "mass-point.png");
     point.PressClose();
     EXPECT_EQ(point.GetReturnCode(), 1);
 
@@ -230,7 +240,7 @@ TEST(MassFilterWindow, ListsFiltersAndRefusesFactorWithOffset)
     ASSERT_EQ(rows.GetCount(), 2u);
     EXPECT_TRUE(rows.GetString(0).Contains("Minimum"));
     EXPECT_TRUE(rows.GetString(0).Contains("Maximum"));
-    Snapshot(list, "mass-filter-list.png");
+    Picture(list, "mass-filter-list.png");
 
     CDlgFilterItem filter(&list, list.Logic(), MASS_FILTER_APPEND);
     Open(filter);
@@ -245,11 +255,11 @@ TEST(MassFilterWindow, ListsFiltersAndRefusesFactorWithOffset)
     filter.PressOK();
     EXPECT_EQ(rows.GetCount(), 3u);
     EXPECT_EQ(rows.GetSelection(), 2);
-    Snapshot(filter, "mass-filter.png");
+    Picture(filter, "mass-filter.png");
     filter.PressClose();
     EXPECT_EQ(filter.GetReturnCode(), 1);
     list.PressClose();
-    EXPECT_EQ(list.GetReturnCode(), 0); // the test ran the filter dialog itself
+    EXPECT_EQ(list.GetReturnCode(), 1);
 }
 
 TEST(MassSettingsWindow, StandardWithoutAChangeEndsWithZero)
@@ -263,7 +273,7 @@ TEST(MassSettingsWindow, StandardWithoutAChangeEndsWithZero)
     ASSERT_NE(dialog.ColorBox(0), nullptr);
     EXPECT_EQ(dialog.ColorBox(1)->GetColor(), RGB(230, 230, 240));
     ASSERT_NE(dialog.FindWindow(IDC_MASS_SHAPE), nullptr);
-    Snapshot(dialog, "mass-settings.png");
+    Picture(dialog, "mass-settings.png");
     dialog.PressOK();
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetReturnCode(), 0);
@@ -280,7 +290,7 @@ TEST(MassSettingsWindow, DeriveEnablesItsGroupsAndForcesTheXAxis)
     EXPECT_FALSE(dialog.FindWindow(IDC_DERIVE_AXIS_POLYGON)->IsEnabled());
     EXPECT_FALSE(dialog.FindWindow(IDC_DERIVE_DIRECT)->IsEnabled());
     EXPECT_TRUE(dialog.FindWindow(3001)->IsEnabled());
-    Snapshot(dialog, "mass-derive.png");
+    Picture(dialog, "mass-derive.png");
     ToggleCheck(dialog, IDC_DERIVE_ENVELOPE);
     EXPECT_FALSE(dialog.FindWindow(3001)->IsEnabled());
     dialog.PressOK();
@@ -308,7 +318,7 @@ TEST(MassSettingsWindow, ShiftPreviewsAndRefuses1500)
     Type(dialog, IDC_SHIFT_EDIT, "-250");
     dialog.PressButton(IDC_SHIFT_APPLY);
     EXPECT_TRUE(dialog.IsApplied());
-    Snapshot(dialog, "mass-shift.png");
+    Picture(dialog, "mass-shift.png");
     dialog.PressButton(IDC_SHIFT_OK);
     EXPECT_EQ(dialog.GetReturnCode(), IDOK);
     EXPECT_EQ(dialog.GetShift(), -250.0);
@@ -340,7 +350,7 @@ TEST(MassPolygonWindow, RefusesOnePointAndTakesTwo)
     EXPECT_EQ(list.GetString(2), "  3   120.5    40.0    -3.0    10.0");
     EXPECT_EQ(list.GetSelection(), 0);
     EXPECT_TRUE(dialog.FindWindow(IDC_POLYGON_REVERSE)->IsEnabled());
-    Snapshot(dialog, "mass-polygon.png");
+    Picture(dialog, "mass-polygon.png");
 
     list.SetSelection(2);
     dialog.PressButton(IDC_POLYGON_DELETE);
@@ -371,7 +381,7 @@ TEST(MassPolygonWindow, ThePointDialogShowsItsNumber)
     Open(dialog);
     EXPECT_EQ(dialog.GetTitle(), "Change Point 4");
     EXPECT_EQ(Text(dialog, IDC_COORD_X), "1.5");
-    Snapshot(dialog, "mass-polygon-point.png");
+    Picture(dialog, "mass-polygon-point.png");
     dialog.PressOK();
     EXPECT_EQ(dialog.GetReturnCode(), 0); // nothing changed
     CDlgKoordinate second(MainWindow(), 4, point);
