@@ -1,9 +1,9 @@
 #include "designapp/dialogs/CDlgMasStandard.h"
 
+#include "designapp/dialogs/SectionControls.h"
+
 #include "designapp/common/CColorBox.h"
 #include "designapp/common/DialogEnd.h"
-
-#include "rolldesign/pass/ShapeNames.h"
 
 #include "platform/MessageBox.h"
 
@@ -23,6 +23,13 @@ CDlgMasStandard::CDlgMasStandard(wxWindow* parent, SMassStandardValues& values)
 {
     m_pColor1 = CColorBox::ReplaceDlgItem(this, IDC_MASS_COLOR1);
     m_pColor2 = CColorBox::ReplaceDlgItem(this, IDC_MASS_COLOR2);
+    m_pSymbol = dynamic_cast<CQuerSymbol*>(FindWindow(IDC_MASS_SHAPE));
+    // The shape symbol may open its menu, and each shape picked there is taken.
+    Bind(EVT_QUERSYMBOL_NOTIFY, [this](CSectionControlEvent& e) {
+        if (e.GetNotifyCode() == QUERSYMBOL_CHANGED && m_pSymbol)
+            ShapeChanged(m_pSymbol->GetSectionFlags());
+        e.SetResult(1);
+    });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressOK(); }, wxID_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressCancel(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { PressCancel(); });
@@ -41,18 +48,17 @@ bool CDlgMasStandard::OnInitDialog()
     return true;
 }
 
-// The shape control of the layout shows the shape's name until the
-// section symbol control takes its place.
 void CDlgMasStandard::ShowShape()
 {
-    LoadShapeNames();
-    m_controls.SetText(IDC_MASS_SHAPE, ShapeTypeName(m_logic.GetShape()));
+    if (!m_pSymbol)
+        return;
+    m_pSymbol->AdjustSize();
+    m_pSymbol->SetSectionFlags(m_logic.GetShape());
 }
 
 void CDlgMasStandard::ShapeChanged(int sectionFlags)
 {
     m_logic.ShapeChanged(sectionFlags);
-    ShowShape();
 }
 
 void CDlgMasStandard::PressOK()

@@ -21,6 +21,7 @@
 namespace brontal {
 
 class CColorBox;
+class CQuerSymbol;
 
 class CDlgMasStandard : public CPackDialog {
 public:
@@ -29,11 +30,12 @@ public:
     bool OnInitDialog() override;
     void PressOK();
     void PressCancel();
-    // The shape control reports a new shape (its section flags).
+    // The shape symbol (control 3203) reports a new shape (its section flags).
     void ShapeChanged(int sectionFlags);
 
     CMassStandardLogic& Logic() { return m_logic; }
     CColorBox* ColorBox(int index) const { return index == 0 ? m_pColor1 : m_pColor2; }
+    CQuerSymbol* Symbol() const { return m_pSymbol; }
 
 private:
     void ShowShape();
@@ -43,6 +45,7 @@ private:
     CMassStandardLogic m_logic;
     CColorBox* m_pColor1 = nullptr;
     CColorBox* m_pColor2 = nullptr;
+    CQuerSymbol* m_pSymbol = nullptr;
 };
 
 class CDlgAbleiten : public CPackDialog {

@@ -8,6 +8,7 @@
 #include "designapp/dialogs/CDlgMasStandard.h"
 #include "designapp/dialogs/CDlgPolygon.h"
 #include "designapp/dialogs/MassDisMenu.h"
+#include "designapp/dialogs/SectionControls.h"
 
 #include "designapp/common/CColorBox.h"
 
@@ -272,11 +273,26 @@ TEST(MassSettingsWindow, StandardWithoutAChangeEndsWithZero)
     EXPECT_EQ(Text(dialog, IDC_MASS_STEP), "30.0");
     ASSERT_NE(dialog.ColorBox(0), nullptr);
     EXPECT_EQ(dialog.ColorBox(1)->GetColor(), RGB(230, 230, 240));
-    ASSERT_NE(dialog.FindWindow(IDC_MASS_SHAPE), nullptr);
+    ASSERT_NE(dialog.Symbol(), nullptr);
+    EXPECT_EQ(dialog.Symbol()->GetSectionFlags(), 1);
     Picture(dialog, "mass-settings.png");
     dialog.PressOK();
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetReturnCode(), 0);
+}
+
+TEST(MassSettingsWindow, AShapePickedInTheSymbolCountsAsAChange)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    SMassStandardValues values{1, 30.0, 1, RGB(250, 250, 250), RGB(230, 230, 240)};
+    CDlgMasStandard dialog(MainWindow(), values);
+    Open(dialog);
+    ASSERT_NE(dialog.Symbol(), nullptr);
+    dialog.Symbol()->ChangeFlags(3); // as the shape menu does
+    EXPECT_EQ(dialog.Symbol()->GetSectionFlags(), 3);
+    dialog.PressOK();
+    EXPECT_EQ(dialog.GetReturnCode(), IDOK);
+    EXPECT_EQ(values.shape, 3);
 }
 
 TEST(MassSettingsWindow, DeriveEnablesItsGroupsAndForcesTheXAxis)
