@@ -120,6 +120,10 @@ CDlgEditFertigProd::CDlgEditFertigProd(wxWindow* parent, CFertigprodukt* product
     if (m_pSymbol)
         Bind(EVT_QUERSYMBOL_NOTIFY, &CDlgEditFertigProd::OnSymbol, this);
     m_logic.onChanged = [this] { ShowState(); };
+    m_logic.focusSymbol = [this] {
+        if (m_pSymbol)
+            m_pSymbol->SetFocus();
+    };
     BindDialogCommands(*this, [this](int id, EControlEvent event) {
         m_logic.Command(id, event);
         if (event == EControlEvent::Clicked || event == EControlEvent::SelChange)
@@ -183,8 +187,9 @@ void CDlgEditFertigProd::ShowState()
         const int n = m_logic.GetSidePicture();
         picture->SetBitmap(n >= 0 ? SideOptionPicture(n) : wxBitmap());
     }
-    if (auto* button = dynamic_cast<wxButton*>(GetDlgItem(IDC_EP_SIDE_BUTTON)))
-        button->SetLabel(m_logic.GetSide() == 0 ? wxString("1 \u2192 2") : wxString("2 \u2192 1"));
+    if (auto* button = dynamic_cast<wxButton*>(GetDlgItem(IDC_EP_SIDE_BUTTON))) {
+        button->SetBitmap(SideSelectorPicture(m_logic.GetSide() == 1));
+    }
     Layout();
 }
 
@@ -192,7 +197,13 @@ void CDlgEditFertigProd::OnPreviewRequest(CSectionControlEvent& event)
 {
     if (event.GetId() != IDC_EP_PREVIEW || !m_pPreview)
         return;
-    m_pPreview->Logic().SetTemplate(1, std::make_unique<CSMonitor>(m_logic.Working(), MONITOR_MODE_PLAIN, 0, 1));
+    // A section whose contours cannot be built leaves the preview blank
+    // (the request comes from a paint: nothing may escape it).
+    try {
+        m_pPreview->Logic().SetTemplate(1, std::make_unique<CSMonitor>(m_logic.Working(), MONITOR_MODE_PLAIN, 0, 1));
+    } catch (const std::exception&) {
+        m_pPreview->Logic().SetTemplate(1, nullptr);
+    }
 }
 
 void CDlgEditFertigProd::OnSymbol(CSectionControlEvent& event)

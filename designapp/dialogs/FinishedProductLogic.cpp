@@ -512,6 +512,8 @@ void CEditPositionLogic::Load(int index)
         m_c.FocusAndSelect(IDC_EP_PARAM_1);
     else if (m_nIndex < 2)
         m_c.FocusAndSelect(IDC_EP_LENGTH);
+    else if (focusSymbol)
+        focusSymbol();
     if (onChanged)
         onChanged();
 }

@@ -207,6 +207,8 @@ public:
     // Called after the values changed (the window redraws its preview and
     // the symbol).
     std::function<void()> onChanged;
+    // Puts the focus on the shape symbol (a loaded product position).
+    std::function<void()> focusSymbol;
     // The title of the window.
     CString GetTitle() const;
 

@@ -205,4 +205,25 @@ wxBitmap SideOptionPicture(int n)
     return bitmap;
 }
 
+wxBitmap SideSelectorPicture(bool secondSide)
+{
+    constexpr int kSize = 28;
+    constexpr int kMid = kSize / 2;
+    constexpr int kInset = 3;
+    wxBitmap bitmap(kSize, kSize, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    const wxPoint upper[] = {{kInset, kMid}, {kMid, kInset}, {kSize - kInset, kMid}};
+    const wxPoint lower[] = {{kInset, kMid}, {kMid, kSize - kInset}, {kSize - kInset, kMid}};
+    const wxBrush shaded(wxColour(176, 190, 206));
+    dc.SetPen(wxPen(wxColour(40, 40, 40)));
+    dc.SetBrush(secondSide ? *wxWHITE_BRUSH : shaded);
+    dc.DrawPolygon(3, upper);
+    dc.SetBrush(secondSide ? shaded : *wxWHITE_BRUSH);
+    dc.DrawPolygon(3, lower);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
 } // namespace brontal

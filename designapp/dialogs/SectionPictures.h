@@ -43,4 +43,9 @@ wxBitmap SectionPictureStrip(UINT id);
 // section with the option's profile. An invalid bitmap for another number.
 wxBitmap SideOptionPicture(int n);
 
+// The picture of the side selector button (bitmaps 11030 to 11035): a
+// square standing on a corner with the chosen side (the first above, the
+// second below) shaded.
+wxBitmap SideSelectorPicture(bool secondSide);
+
 } // namespace brontal

@@ -371,6 +371,37 @@ TEST_F(FinishedProduct, EditorTakesTheDiameterOfARound)
     EXPECT_NEAR(Area(3), 314.159, 1e-9);
 }
 
+TEST_F(FinishedProduct, SideOptionsOfASquare)
+{
+    product.ReplacePosition(2, Position(40, SECTION_SQUARE, 900));
+    product.LinkToPlan(&p.plan);
+    CEditPositionLogic editor(controls, &product, 2, kDefaultRadius);
+    ASSERT_TRUE(editor.Init());
+    editor.SetTab(1);
+    EXPECT_TRUE(controls.IsEnabled(IDC_EP_SIDE_OPTION_FIRST + 3));
+    EXPECT_FALSE(controls.IsEnabled(IDC_EP_PARAM_1)); // no side bit yet
+    // Option 3 of the first side: its bit, and all five parameters.
+    controls.ClickRadio({4117, 4118, 4119, 4120, 4121}, IDC_EP_SIDE_OPTION_FIRST + 3);
+    editor.Command(IDC_EP_SIDE_OPTION_FIRST + 3, EControlEvent::Clicked);
+    EXPECT_EQ(editor.GetFlags() & 0x180, 0x080);
+    for (int id : {IDC_EP_PARAM_1, IDC_EP_PARAM_2, IDC_EP_PARAM_3, IDC_EP_PARAM_4, IDC_EP_PARAM_5})
+        EXPECT_TRUE(controls.IsEnabled(id)) << id;
+    EXPECT_EQ(editor.GetSidePicture(), 3);
+    EXPECT_EQ(editor.Working().GetSection()->GetSideOption(9), 3);
+    EXPECT_TRUE(editor.IsModified());
+    // The second side: option 0 there, picture 5, option 4 enables only
+    // the radius.
+    editor.Command(IDC_EP_SIDE_BUTTON, EControlEvent::Clicked);
+    EXPECT_EQ(editor.GetSide(), 1);
+    EXPECT_EQ(editor.GetSidePicture(), 5);
+    controls.ClickRadio({4117, 4118, 4119, 4120, 4121}, IDC_EP_SIDE_OPTION_FIRST + 4);
+    editor.Command(IDC_EP_SIDE_OPTION_FIRST + 4, EControlEvent::Clicked);
+    EXPECT_EQ(editor.GetFlags() & 0x180, 0x180);
+    EXPECT_EQ(editor.GetSidePicture(), -1); // no picture for option 4 of the second side
+    EXPECT_TRUE(controls.IsEnabled(IDC_EP_PARAM_4));
+    EXPECT_FALSE(controls.IsEnabled(IDC_EP_PARAM_1));
+}
+
 TEST(FinishedProductEditor, NoProductEndsAtOnce)
 {
     CMemoryDialogControls controls;

@@ -126,8 +126,11 @@ TEST(FinishedProductWindow, PositionEditorShowsALensWithItsPreviewOnBothTabs)
     EXPECT_TRUE(dialog.Preview()->GetLastPaint().drawn);
     EXPECT_EQ(dialog.Symbol()->GetSectionFlags(), SECTION_LENS);
     dialog.ShowTab(1);
-    dialogcapture::Capture(dialog, "finished-product-position-sides.png");
     EXPECT_EQ(dialog.Logic().GetTab(), 1);
+    Click(dialog, IDC_EP_SIDE_BUTTON);
+    EXPECT_EQ(dialog.Logic().GetSide(), 1);
+    EXPECT_EQ(dialog.FindWindow(IDC_EP_SIDE_LABEL)->GetLabel(), PackText(IDS_FP_SECOND_SIDE));
+    dialogcapture::Capture(dialog, "finished-product-position-sides.png");
 
     // The last position: a round of 20 mm diameter.
     dialog.ShowTab(0);
