@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include "designapp/dialogs/CDlgAusgangsmat.h"
+#include "designapp/dialogs/CDlgEditKaliber.h"
 #include "designapp/dialogs/CDlgErstkontakt.h"
 #include "designapp/dialogs/CDlgFertigprodukt.h"
 #include "designapp/dialogs/CDlgGenMessages.h"
@@ -58,7 +59,14 @@ template <class Sheet, class Record> int RunPagedSheet(Sheet& sheet, Record& rec
 } // namespace
 
 // The dialogs that the dialog work brings; until then Cancel.
+<<<<<<< HEAD
 int CDesignDialogs::EditGroove(CKaliberplan&, CKaliberplan&) { return IDCANCEL; }
+=======
+int CDesignDialogs::DeriveMass(SDeriveMassValues&) { return IDCANCEL; }
+int CDesignDialogs::MassList(CMasListArray&, int) { return IDCANCEL; }
+int CDesignDialogs::MassStandard(SMassStandardValues&) { return IDCANCEL; }
+int CDesignDialogs::MassPolygon(CVertexArray&, bool&) { return 0; }
+>>>>>>> main
 
 int CDesignDialogs::RollSegments(CWalzenabmessung& dims, SSheetReport& report)
 {
@@ -110,6 +118,13 @@ int CDesignDialogs::ProcessControl(SProcessControlValues& values)
 int CDesignDialogs::SurfaceCheck(CMarkArray& marks)
 {
     CDlgSurfcheck dialog(DialogParent(), marks);
+    return dialog.DoModal();
+}
+
+// The groove editor answers 1 when the document must take the working plan.
+int CDesignDialogs::EditGroove(CKaliberplan& plan, CKaliberplan& working)
+{
+    CDlgEditKaliber dialog(DialogParent(), plan, working);
     return dialog.DoModal();
 }
 
