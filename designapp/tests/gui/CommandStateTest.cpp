@@ -88,7 +88,10 @@ TEST(CommandState, MenusOfADocumentGreyEveryCommandWithoutHandler)
     ASSERT_NE(saveAs, nullptr);
     EXPECT_TRUE(saveAs->IsEnabled());
     EXPECT_TRUE(menus->FindItem(WxId(57603))->IsEnabled());
-    EXPECT_FALSE(menus->FindItem(WxId(16803))->IsEnabled());
+    // Generate lays out the new design's schedule; the 3D export waits for
+    // generated products.
+    EXPECT_TRUE(menus->FindItem(WxId(16803))->IsEnabled());
+    EXPECT_FALSE(menus->FindItem(WxId(16001))->IsEnabled());
     CloseDocuments();
 }
 
