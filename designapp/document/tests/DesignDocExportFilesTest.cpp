@@ -316,7 +316,7 @@ bool HasAdmesh() { return std::system("command -v admesh >/dev/null 2>&1") == 0;
 
 } // namespace
 
-TEST(Export3DCommand, AdmeshReadsTheProductFile)
+TEST(Export3DCommand, AdmeshFindsTheClosedProductSound)
 {
     if (!HasAdmesh())
         GTEST_SKIP() << "admesh is not installed";
@@ -329,6 +329,11 @@ TEST(Export3DCommand, AdmeshReadsTheProductFile)
         EXPECT_EQ(ReportValue(report, "Number of facets"), double(facets)) << report;
         EXPECT_EQ(ReportValue(report, "Degenerate facets"), 0.0) << report;
         EXPECT_EQ(ReportValue(report, "Number of parts"), 1.0) << report;
+        // Closed and consistently turned: nothing for admesh to mend.
+        EXPECT_EQ(ReportValue(report, "Total disconnected facets"), 0.0) << report;
+        EXPECT_EQ(ReportValue(report, "Backwards edges"), 0.0) << report;
+        EXPECT_EQ(ReportValue(report, "Facets reversed"), 0.0) << report;
+        EXPECT_EQ(ReportValue(report, "Facets added"), 0.0) << report;
         // Within the box of the control points, and as long as the product.
         EXPECT_NEAR(ReportValue(report, "Min X"), box.xmin, 0.05);
         EXPECT_NEAR(ReportValue(report, "Max X"), box.xmax, 0.05);
@@ -336,21 +341,4 @@ TEST(Export3DCommand, AdmeshReadsTheProductFile)
         EXPECT_GE(ReportValue(report, "Min Z"), box.zmin - 1e-3);
         EXPECT_GT(ReportValue(report, "Volume"), 0.0) << report;
     }
-}
-
-// The closed product's mesh is not closed yet: the front face's mesh does
-// not share the vertices of the product surface's start edge (admesh finds
-// four facets with an open edge and turns the front face's facets round).
-// To be enabled when the planar faces of the output bodies are meshed along
-// the edges of the surfaces they close.
-TEST(Export3DCommand, DISABLED_AdmeshFindsTheClosedProductClosed)
-{
-    if (!HasAdmesh())
-        GTEST_SKIP() << "admesh is not installed";
-    int facets = 0;
-    CBox3D box;
-    const std::string report = AdmeshReportOfClosedProduct(0, facets, box);
-    EXPECT_EQ(ReportValue(report, "Total disconnected facets"), 0.0) << report;
-    EXPECT_EQ(ReportValue(report, "Facets reversed"), 0.0) << report;
-    EXPECT_EQ(ReportValue(report, "Backwards edges"), 0.0) << report;
 }
