@@ -118,7 +118,7 @@ const CDesignCommandTable& DesignCommands()
         {SharedCommand(ID_FILE_CLOSE), {}, R::Toolkit},
         {ByToolkit(SharedCommand(ID_FILE_SAVE_AS), wxID_SAVEAS), {}, R::Toolkit},
         {Own(ID_CAD_IMPORT), {}, R::DocumentState, DocumentCommand},
-        {Own(ID_EXPORT_3D), {}},
+        {Own(ID_EXPORT_3D), {}, R::DocumentState, DocumentCommand},
         {SharedCommand(ID_FILE_PRINT_SETUP), {}, R::Toolkit},
         {SharedCommand(ID_FILE_MRU_FILE1), {}, R::NoHandler}, // the empty list's greyed item
         {SharedCommand(ID_APP_EXIT), {}, R::Toolkit},
@@ -131,7 +131,7 @@ const CDesignCommandTable& DesignCommands()
         {Own(ID_DRAWING_LAYOUT), {}, R::DocumentState, DocumentCommand},
         {Own(ID_TITLE_BLOCK), {}, R::DocumentState, DocumentCommand},
         {Own(ID_EXCHANGE_INTERFACE), {}, R::DocumentState, DocumentCommand},
-        {Own(ID_EXPORT_TEMPLATES_IGES), {}},
+        {Own(ID_EXPORT_TEMPLATES_IGES), {}, R::DocumentState, DocumentCommand},
         {Own(ID_MASS_POLYGON), {}, R::Document, DocumentCommand},
         // edit
         {SharedCommand(ID_EDIT_CUT), {}, R::NoHandler},
