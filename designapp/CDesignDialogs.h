@@ -31,6 +31,7 @@ public:
     void EmptyViewNotice(UINT firstText, UINT secondText, UINT bitmap) override;
     bool ChooseCadImportFile(CString& path, int& type) override;
     void CadStatistics(const CStringArray& lines) override;
+    int Perspective(int& axis1, int& axis2, double& angleH, double& angleV) override;
 };
 
 } // namespace brontal
