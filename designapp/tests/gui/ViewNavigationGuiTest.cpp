@@ -103,9 +103,6 @@ TEST(ViewNavigation, PassViewsGeometryViewsAndAKeyDrag)
     ASSERT_NE(view, nullptr);
     wxWindow* canvas = view->GetCanvas();
     ASSERT_NE(canvas, nullptr);
-    // Make the document window fill the client area.
-    if (wxWindow* frame = view->GetFrame())
-        frame->Maximize();
     Pump();
 
     CKaliberplan& plan = *doc->Model().GetKaliberplan();
