@@ -185,6 +185,9 @@ void CMainView::SetupGeometry()
         m_matModel[i][3] = 0.0;
     m_matView = m_matModel * m_matViewRotation;
     CBox3D box = geometry->GetBoundingBox();
+    // A group without members has no box: the scene keeps its values.
+    if (!box.IsValid())
+        return;
     box.Transform(m_matView);
     m_rcScene = RECT{int(std::lround(box.xmin)), int(std::lround(box.ymin)), int(std::lround(box.xmax)),
                      int(std::lround(box.ymax))};

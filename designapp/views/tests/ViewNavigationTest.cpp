@@ -751,6 +751,20 @@ TEST_F(NavFixture, PickingStoresTheClickedPolygonOnTheRightPress)
     EXPECT_EQ(view.GetPickedPoints(), nullptr);
 }
 
+TEST_F(NavFixture, ImportedGroupWithoutMembersKeepsTheSceneAndDrawsNothing)
+{
+    document.m_pCadGeometry = std::make_unique<CGroupList>();
+    view.m_szInitialWindowExt = CSize(5000, 4000);
+    view.m_ptInitialWindowOrg = CPoint(10, 20);
+    Select(16012);
+    EXPECT_EQ(view.m_szWindowExt, CSize(5000, 4000));
+    EXPECT_EQ(view.m_ptWindowOrg, CPoint(10, 20));
+    CRecordingDC dc;
+    view.DrawView(&dc, platform.client, true);
+    for (const CDrawRecord& r : dc.GetRecords())
+        EXPECT_NE(r.kind, CDrawRecord::Kind::Polyline);
+}
+
 TEST_F(NavFixture, FocusLossDropsThePickedPoints)
 {
     ShowImported();
