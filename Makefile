@@ -63,7 +63,7 @@ bench: deps
 	@echo "== design program: start to main window"
 	sh bench/design_start_bench.sh $(BENCH_BUILD)-gui/designapp/brontal
 	@echo "== viewer: first frame and turn of a 10^6-facet mesh"
-	sh bench/viewer_bench.sh $(BENCH_BUILD)-gui/viewer/qap
+	sh bench/viewer_bench.sh $(BENCH_BUILD)-gui/viewer/qap $(BENCH_BUILD)-gui/viewer/bench-work $(BENCH_BUILD)/bench/viewer_iges_bench
 
 # The libFuzzer entry points of the readers (fuzz/), built with clang++ in a
 # folder of their own so that clang and g++ objects never mix; `make fuzz`

@@ -3,7 +3,10 @@
 #include "designapp/views/CDlgEmptyView.h"
 
 #include <wx/app.h>
+#include "designapp/dialogs/CDlgAusgangsmat.h"
+#include "designapp/dialogs/CDlgEditKaliber.h"
 #include "designapp/dialogs/CDlgErstkontakt.h"
+#include "designapp/dialogs/CDlgFertigprodukt.h"
 #include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/CDlgGrenzabnahme.h"
 #include "designapp/dialogs/CDlgProcessControl.h"
@@ -59,9 +62,6 @@ template <class Sheet, class Record> int RunPagedSheet(Sheet& sheet, Record& rec
 int CDesignDialogs::DeriveMass(SDeriveMassValues&) { return IDCANCEL; }
 int CDesignDialogs::MassList(CMasListArray&, int) { return IDCANCEL; }
 int CDesignDialogs::MassStandard(SMassStandardValues&) { return IDCANCEL; }
-int CDesignDialogs::FinishedProduct(CFertigprodukt&, const CAusgangsmaterial*) { return 0; }
-int CDesignDialogs::EditGroove(CKaliberplan&, CKaliberplan&) { return IDCANCEL; }
-int CDesignDialogs::StartingMaterial(CAusgangsmaterial&, SSheetReport&) { return IDCANCEL; }
 int CDesignDialogs::MassPolygon(CVertexArray&, bool&) { return 0; }
 
 int CDesignDialogs::RollSegments(CWalzenabmessung& dims, SSheetReport& report)
@@ -117,6 +117,13 @@ int CDesignDialogs::SurfaceCheck(CMarkArray& marks)
     return dialog.DoModal();
 }
 
+// The groove editor answers 1 when the document must take the working plan.
+int CDesignDialogs::EditGroove(CKaliberplan& plan, CKaliberplan& working)
+{
+    CDlgEditKaliber dialog(DialogParent(), plan, working);
+    return dialog.DoModal();
+}
+
 bool CDesignDialogs::FirstContact(CKaliberplan& plan)
 {
     CDlgErstkontakt dialog(DialogParent(), plan);
@@ -147,6 +154,25 @@ int CDesignDialogs::GenerationWarnings(const CStringArray& warnings)
     if (result < 0)
         return AfxMessageBox(JoinLines(warnings), MB_OKCANCEL | MB_ICONWARNING) == IDOK ? 1 : 0;
     return result == IDOK ? 1 : 0;
+}
+
+// ---- finished product and starting material ----
+
+int CDesignDialogs::FinishedProduct(CFertigprodukt& product, const CAusgangsmaterial* stock)
+{
+    CDlgFertigprodukt dialog(DialogParent(), product, stock);
+    const int result = dialog.DoModal();
+    return result > 0 ? result : 0;
+}
+
+int CDesignDialogs::StartingMaterial(CAusgangsmaterial& stock, SSheetReport& report)
+{
+    CDlgAusgangsmat sheet(DialogParent(), stock);
+    const int result = sheet.DoModal();
+    report.changed = sheet.IsModified();
+    report.pageChanged = {sheet.SizeLogic().IsPageModified(), sheet.EffectiveLogic().IsPageModified(), false};
+    report.saveAsDefault = sheet.IsSaveAsDefaults();
+    return result;
 }
 
 } // namespace brontal
