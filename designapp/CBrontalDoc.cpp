@@ -1,5 +1,6 @@
 #include "designapp/CBrontalDoc.h"
 
+#include "designapp/CBrontalView.h"
 #include "designapp/CDesignDialogs.h"
 
 #include "platform/MessageBox.h"
@@ -97,8 +98,13 @@ void CBrontalDoc::CViews::UpdateAllViews()
 
 bool CBrontalDoc::CViews::StartModelPolygon()
 {
-    // The polygon picking of the geometry view mode (16012) comes with the
-    // view's modes; until then no view of the document is in that mode.
+    for (wxView* v : m_doc.GetViewsVector()) {
+        auto* view = dynamic_cast<CBrontalView*>(v);
+        if (view && view->GetLogic() && view->GetViewMode() == ID_MODE_IMPORTED) {
+            view->GetLogic()->StartModelPolygon();
+            return true;
+        }
+    }
     return false;
 }
 

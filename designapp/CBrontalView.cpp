@@ -255,7 +255,10 @@ void CBrontalView::Paint(wxDC& target)
     {
         wxMemoryDC memory(frame);
         CWxDC dc(memory);
-        Guarded([&] { m_pLogic->DrawInteraction(&dc); });
+        Guarded([&] {
+            m_pLogic->DrawPickOverlay(&dc);
+            m_pLogic->DrawInteraction(&dc);
+        });
     }
     target.DrawBitmap(frame, 0, 0);
 }
@@ -371,6 +374,15 @@ void CBrontalView::SetFocus()
 {
     if (m_pCanvas)
         m_pCanvas->SetFocus();
+}
+
+bool CBrontalView::IsKeyDown(UINT virtualKey) const
+{
+    if (virtualKey == VK_SHIFT)
+        return wxGetKeyState(WXK_SHIFT);
+    if (virtualKey == VK_CONTROL)
+        return wxGetKeyState(WXK_CONTROL);
+    return false;
 }
 
 CSize CBrontalView::GetClientSize() const

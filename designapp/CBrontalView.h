@@ -53,6 +53,7 @@ public:
     void SetFocus() override;
     void Invalidate() override;
     CSize GetClientSize() const override;
+    bool IsKeyDown(UINT virtualKey) const override;
 
     // Paints the scene into the back buffer and the window (the canvas's
     // paint handler).

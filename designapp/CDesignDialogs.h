@@ -35,6 +35,7 @@ public:
     // (CDesignDialogsExport.cpp).
     bool ChooseCadExportFile(const CDocOptions& options, CString& path, int& type, CDocOptions& chosen) override;
     bool ChooseSheetExportFile(CString& path) override;
+    int Perspective(int& axis1, int& axis2, double& angleH, double& angleV) override;
 };
 
 } // namespace brontal

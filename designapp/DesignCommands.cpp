@@ -100,7 +100,7 @@ const CDesignCommandTable& DesignCommands()
         {Own(ID_MODE_MASS_CHART, G::MassChart), C, R::Document, ViewCommand},
         // tool bar D: view interactions
         {Own(ID_VIEW_DRAG, G::Drag), D, R::Document, ViewCommand},
-        {Own(ID_VIEW_PERSPECTIVE, G::Perspective), D},
+        {Own(ID_VIEW_PERSPECTIVE, G::Perspective), D, R::Document, ViewCommand},
         {Own(ID_VIEW_ZOOM_BOX, G::ZoomBox), D, R::Document, ViewCommand},
         {Own(ID_VIEW_ZOOM_BACK, G::ZoomBack), D, R::Document, ViewCommand},
         {Own(ID_VIEW_CENTRE, G::CentreOnPoint), D, R::Document, ViewCommand},

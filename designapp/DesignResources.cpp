@@ -234,6 +234,8 @@ const SResourceRequest kDesign[] = {
     {K::String, IDS_CAD_STAT_EXTENT_Y, "cad statistics: extent y (%g)"},
     {K::String, IDS_CAD_STAT_EXTENT_Z, "cad statistics: extent z (%g)"},
     {K::String, IDS_CAD_STAT_FACETS, "cad statistics: facets (%d)"},
+    // pass views
+    {K::String, 12048, "pass rows view: label of the starting stock's row"},
 };
 
 } // namespace

@@ -148,6 +148,10 @@ public:
     }
     // 16817: the save dialog of the drawing sheets' IGES file.
     virtual bool ChooseSheetExportFile(CString& /*path*/) { return false; }
+    // 16102: the perspective picker on the view orientation (the axes along
+    // the screen's x and y, 0 to 5, and the two angles in degrees); nonzero
+    // when the values were changed.
+    virtual int Perspective(int& /*axis1*/, int& /*axis2*/, double& /*angleH*/, double& /*angleV*/) { return 0; }
 };
 
 // Where the document's progress commands go (code and value, as

@@ -29,7 +29,7 @@ const std::map<int, bool>& Expected()
         {16806, true}, {16819, true}, {16970, true}, {16993, true},
         // View: modes, interactions, font, bars
         {16005, true}, {16006, true}, {16007, true}, {16008, true}, {16009, true}, {16010, true},
-        {16011, true}, {16012, true}, {16921, true}, {16102, false}, {16103, true}, {16104, true},
+        {16011, true}, {16012, true}, {16921, true}, {16102, true}, {16103, true}, {16104, true},
         {16105, true}, {16106, true}, {16002, false}, {59392, true}, {59393, true},
         {399, false}, {400, true}, {404, true}, {405, false},
         // Window

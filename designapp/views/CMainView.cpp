@@ -146,13 +146,19 @@ void CMainView::OnInitialUpdate()
 {
     if (HasToolTip())
         SetToolTipAutoPop(m_nViewMode == MODE_MASS_CHART ? kToolTipAutoPop : 0);
+    m_pPolylineCache.reset();
     ClearZoomHistory();
-    // The pass views, the chart, the templates and the tables set up their
-    // scenes with their drawing; every other mode is a geometry view.
+    // The chart, the templates and the tables set up their scenes with
+    // their drawing; every mode from 16007 on besides them is a geometry
+    // view.
     if (m_nViewMode < MODE_PRODUCTS_3D || (m_nViewMode >= MODE_MASS_CHART && m_nViewMode <= MODE_TABLES))
         m_pShownGeometry = nullptr;
     else
         SetupGeometry();
+    if (m_nViewMode == MODE_FIRST)
+        SetupPassSections();
+    else if (m_nViewMode == MODE_PASS_ROWS)
+        SetupPassRows();
     m_szWindowExt = m_szInitialWindowExt;
     m_ptWindowOrg = m_ptInitialWindowOrg;
 }
@@ -179,6 +185,9 @@ void CMainView::SetupGeometry()
         m_matModel[i][3] = 0.0;
     m_matView = m_matModel * m_matViewRotation;
     CBox3D box = geometry->GetBoundingBox();
+    // A group without members has no box: the scene keeps its values.
+    if (!box.IsValid())
+        return;
     box.Transform(m_matView);
     m_rcScene = RECT{int(std::lround(box.xmin)), int(std::lround(box.ymin)), int(std::lround(box.xmax)),
                      int(std::lround(box.ymax))};
@@ -201,8 +210,8 @@ void CMainView::DrawView(CDC* dc, CSize client, bool toScreen)
     if (!plan || (m_busy && m_busy()))
         return;
     switch (m_nViewMode) {
-    case MODE_FIRST:
-    case MODE_PASS_ROWS:
+    case MODE_FIRST: DrawPassSections(dc); return;
+    case MODE_PASS_ROWS: DrawPassSectionsLabelled(dc); return;
     case MODE_MASS_CHART:
     case MODE_TEMPLATES:
     case MODE_TABLES:
@@ -215,8 +224,7 @@ void CMainView::DrawView(CDC* dc, CSize client, bool toScreen)
     // generation): nothing is drawn from a group that is gone.
     if (!m_pShownGeometry || m_pShownGeometry != CurrentGeometry())
         return;
-    std::unique_ptr<CDC3D> dc3d = CreateDC3D(dc);
-    dc3d->DrawGeo(m_pShownGeometry, FALSE);
+    DrawGeometry(dc);
 }
 
 std::unique_ptr<CDC3D> CMainView::CreateDC3D(CDC* dc, const RECT* printRect, bool preview)
@@ -229,7 +237,7 @@ std::unique_ptr<CDC3D> CMainView::CreateDC3D(CDC* dc, const RECT* printRect, boo
     switch (m_nViewMode) {
     case MODE_FIRST: ApplyFramedMapping(*dc3d, MM_ISOTROPIC, printRect); break;
     case MODE_MASS_CHART: ApplyFramedMapping(*dc3d, MM_LOMETRIC, printRect); break;
-    case MODE_PASS_ROWS: ApplyFramedMapping(*dc3d, MM_ISOTROPIC, printRect); break;
+    case MODE_PASS_ROWS: ApplyPassRowsMapping(*dc3d, printRect); break;
     case MODE_TEMPLATES:
     case MODE_TABLES: break;
     default: ApplyGeometryMapping(*dc3d, printRect); break;
@@ -297,7 +305,10 @@ void CMainView::HandleResult(int command, int event)
         ZoomToBox();
     else if (command == CMD_CURSOR_POINT && event == EVENT_LBUTTONDOWN)
         RecentreOnPoint();
-    // Drag steps and picking come with the navigation's rotation.
+    else if (command == CMD_DRAG)
+        OnDragStep(event);
+    else if (command == CMD_MODEL_POLYGON)
+        OnPickModelPolygon(event);
 }
 
 void CMainView::ZoomToBox()
@@ -351,6 +362,7 @@ void CMainView::OnNavigationCommand(UINT command)
     case CMD_DRAG: OnStartInteraction(int(command)); break;
     case CMD_ZOOM_BACK: OnZoomBack(); break;
     case CMD_FIT: OnFit(); break;
+    case CMD_PERSPECTIVE: OnPerspective(); break;
     default: break;
     }
 }

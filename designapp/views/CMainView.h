@@ -7,13 +7,16 @@
 #pragma once
 
 #include "designapp/views/CViewCAD.h"
+#include "designapp/views/ViewNavigation.h"
 
+#include "geometry/core/CVertexArray.h"
 #include "geometry/display/CDC3D.h"
 #include "platform/Types.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CGeo;
 
@@ -119,6 +122,89 @@ private:
     RECT m_rcScene{0, 0, 0, 0};
     CGeo* m_pShownGeometry = nullptr;
     std::function<bool()> m_busy;
+
+    // ---- navigation, pass views and geometry views ----
+public:
+    // The orientation (axes and angles) of the geometry modes; setting it
+    // rebuilds the view rotation.
+    const CViewOrientation& GetOrientation() const { return m_orientation; }
+    void SetOrientation(const CViewOrientation& orientation);
+
+    // 16921 result: one drag step (pan, zoom or rotate) by the interaction's
+    // move delta; event 8 ends the drag.
+    void OnDragStep(int event);
+    // One rotation step; the view rotation follows.
+    void RotateView(int dx, int dy, double step);
+    // The point at the window centre becomes the pivot when it is stale.
+    void UpdatePivot();
+    // Repaints through the back buffer; without the cache the geometry is
+    // drawn anew and not recorded.
+    void RedrawBuffered(bool useCache);
+    // 16102: the perspective picker through the document's dialogs; true
+    // when it changed the orientation.
+    bool OnPerspective();
+
+    // ---- pass views (16005, 16006) ----
+    void SetupPassSections();
+    void SetupPassRows();
+    void DrawPassSections(CDC* dc, const RECT* printRect = nullptr);
+    void DrawPassSectionsLabelled(CDC* dc, const RECT* printRect = nullptr);
+    // The printed pages of modes 16005 and 16006: the frame, the printer
+    // font (scaled from the screen's to the printer's resolution).
+    void PrintPassSections(CDC* dc, const RECT& printRect, int screenDpi);
+    void PrintPassRows(CDC* dc, const RECT& printRect, int screenDpi);
+    // The printed label of row i: string 12048 for the stock, else the pass
+    // number; process mode 1 numbers the first stand's three passes 1a, 1b,
+    // 1c.
+    static CString PrintedRowLabel(int row, int processMode);
+    int GetPassPitch() const { return m_nPassPitch; }
+    int GetLabelOffset() const { return m_nLabelOffset; }
+    // The row labels of the last 16006 paint, top to bottom.
+    const std::vector<CString>& GetDrawnRowLabels() const { return m_drawnRowLabels; }
+
+    // ---- geometry views (16007, 16008, 16012) ----
+    void DrawGeometry(CDC* dc, const RECT* printRect = nullptr);
+    void DrawSurfaceMarks(CDC3D& dc);
+    bool HasPolylineCache() const { return m_pPolylineCache != nullptr; }
+    // The picking of the mass distribution's outline polygon (16958).
+    void StartModelPolygon();
+    void OnPickModelPolygon(int event);
+    const CVertexArray* GetPickedPoints() const { return m_pPickedPoints.get(); }
+    // The picking's X marks and rubber line over the scene.
+    void DrawPickOverlay(CDC* dc);
+    // A device point in model millimetres (z = 0 before the rotation).
+    CVertex DeviceToModel(POINT device);
+
+    static constexpr double kPolygonRadius = 50.0; // mm, corners of the outline polygon
+    static constexpr int kPolygonPenPixels = 3;
+    static constexpr double kMarkLength = 1.0; // mm, the cross through a mark
+    static constexpr int kPickMarkHalf = 5;    // device pixels of a picked point's X
+    static constexpr int kPitchMarginPercent = 5;
+    static constexpr UINT kStockLabelId = 12048;
+    static constexpr int kMaxLabelChars = 79;
+
+private:
+    bool IsRotatable() const;
+    void ApplyPassRowsMapping(CDC3D& dc, const RECT* printRect);
+    // The shared font converted to logical units of the context, created in
+    // font; screenDpi/printerDpi scale it for a printer (0: no scaling).
+    void CreateLogicalFont(CDC3D& dc, CFont& font, int screenDpi = 0, int printerDpi = 0) const;
+    bool ClipToScene(CDC3D& dc, RECT clip);
+    void DrawPassRows(CDC3D& dc, bool printed);
+    void DrawMassPolygon(CDC3D& dc);
+
+    CViewOrientation m_orientation;
+    int m_nPassPitch = 0;
+    int m_nLabelOffset = 0;
+    std::vector<CString> m_drawnRowLabels;
+    std::unique_ptr<CPolyPolyline> m_pPolylineCache;
+    bool m_bRecordCache = true;
+    std::unique_ptr<CVertexArray> m_pPickedPoints;
+    std::vector<CPoint> m_pickMarks;
+    CPoint m_ptLastClick{0, 0};
+    CPoint m_ptRubberEnd{0, 0};
+    int m_nPrinterDpi = 0; // while printing: the printer's pixels per inch
+    int m_nScreenDpi = 0;
 };
 
 } // namespace brontal

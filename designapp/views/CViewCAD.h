@@ -50,6 +50,8 @@ public:
     virtual void Invalidate() = 0;
     // The client rectangle's width and height.
     virtual CSize GetClientSize() const = 0;
+    // Whether a key (VK_SHIFT, VK_CONTROL) is held down now.
+    virtual bool IsKeyDown(UINT /*virtualKey*/) const { return false; }
 };
 
 class CViewCAD {

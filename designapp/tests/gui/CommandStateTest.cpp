@@ -5,6 +5,7 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CBrontalDoc.h"
+#include "designapp/CBrontalView.h"
 #include "designapp/CCommandRule.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/common/CSplashWnd.h"
@@ -76,7 +77,12 @@ TEST(CommandState, MenusOfADocumentGreyEveryCommandWithoutHandler)
             // the new design's plan does not allow yet (generation).
             const bool tiles = command == 57651 || command == 57652;
             const bool byPlan = design.IsCommandEnabled(UINT(command)).value_or(true);
-            EXPECT_EQ(item->IsEnabled(), CCommandRule::HasHandler(command) && !tiles && byPlan);
+            // The view's commands also follow its mode (the perspective
+            // picker only in the 3D modes).
+            CBrontalView* view = CBrontalView::GetActive();
+            const bool byView = !view || !view->GetLogic() || !CMainView::IsViewCommand(UINT(command)) ||
+                                view->GetLogic()->GetCommandState(UINT(command)).enabled;
+            EXPECT_EQ(item->IsEnabled(), CCommandRule::HasHandler(command) && !tiles && byPlan && byView);
             greyed += item->IsEnabled() ? 0 : 1;
         });
     }
