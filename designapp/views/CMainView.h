@@ -7,6 +7,7 @@
 #pragma once
 
 #include "designapp/views/CViewCAD.h"
+#include "designapp/views/CMainViewModes.h"
 
 #include "geometry/display/CDC3D.h"
 #include "platform/Types.h"
@@ -104,6 +105,13 @@ public:
     static constexpr int kLabelChars = 4;       // label room: average character widths
     static constexpr int kLabelLines = 3;       // label room: text heights
 
+    // ---- modes 16009 to 16011, printing and copy ----
+    CDesignDocument& GetDocument() const { return m_document; }
+    // The chart, template and text-table modes (never null).
+    CMainViewModes& Modes() { return *m_pModes; }
+    // The document's title changed (Part of the header table in 16011).
+    void UpdateHeaderFileName(const CString& path) { m_pModes->UpdateHeaderFileName(m_nViewMode, path); }
+
 private:
     bool HasNothingToShow(const SViewMode& mode) const;
     void SetupGeometry();
@@ -119,6 +127,7 @@ private:
     RECT m_rcScene{0, 0, 0, 0};
     CGeo* m_pShownGeometry = nullptr;
     std::function<bool()> m_busy;
+    std::unique_ptr<CMainViewModes> m_pModes = std::make_unique<CMainViewModes>(*this);
 };
 
 } // namespace brontal
