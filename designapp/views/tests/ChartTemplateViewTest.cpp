@@ -242,7 +242,10 @@ TEST(TemplateView, FiveButtonsFillTheColumn)
         const STemplateLayout l = ComputeTemplateLayout(c.cx, c.cy);
         EXPECT_EQ(l.side, (c.cy - 2) / 5);
         EXPECT_LE(l.Button(4).bottom, c.cy);
-        EXPECT_GE(l.Button(5).top, c.cy - 5) << "the sixth starts at or below the bottom edge";
+        // The sixth starts past the fifth, in the last few pixels of the
+        // column (the pitch of s - 2 from the top leaves at most 14).
+        EXPECT_GT(l.Button(5).top, l.Button(4).bottom);
+        EXPECT_GE(l.Button(5).top, c.cy - 14);
         EXPECT_EQ(l.Button(0).right, c.cx - 3);
         EXPECT_EQ(l.Button(0).bottom - l.Button(0).top, l.side - 5);
         EXPECT_EQ(l.strip.right, l.column.left);

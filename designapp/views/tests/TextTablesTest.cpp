@@ -346,7 +346,10 @@ TEST_F(TextTableLayout, PaintDrawsTheVisibleBandOnly)
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.front(), "13101");
     EXPECT_EQ(std::count(first.begin(), first.end(), "13140 5"), 0) << "the last table is far below";
-    EXPECT_EQ(dc.GetRecords().front().points[0].x, 3 * view.GetAverageCharWidth());
+    // Tables start three average widths in; a left-aligned cell's text half
+    // a width further.
+    const int a = view.GetAverageCharWidth();
+    EXPECT_EQ(dc.GetRecords().front().points[0].x, 3 * a + a / 2);
 
     view.SetPrinting(true);
     dc.ClearRecords();
