@@ -1,5 +1,6 @@
 #include "designapp/CBrontalDoc.h"
 #include "designapp/CBrontalView.h"
+#include "designapp/CBrontalViewOutput.h"
 
 #include "designapp/CDesignDialogs.h"
 
@@ -107,7 +108,7 @@ void CBrontalDoc::CViews::UpdateHeaderFileName(const CString&)
 {
     // The views show the document file's name (not the title) in their
     // text tables' header.
-    const CString path(m_doc.GetFilename().utf8_str().data());
+    const CString path = DocumentFilePath(&m_doc);
     for (wxObject* view : m_doc.GetViews())
         if (auto* main = dynamic_cast<CBrontalView*>(view); main && main->GetLogic())
             main->GetLogic()->UpdateHeaderFileName(path);

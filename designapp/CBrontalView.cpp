@@ -82,7 +82,7 @@ UINT VirtualKey(int code)
 class CViewCanvas : public wxWindow {
 public:
     CViewCanvas(wxWindow* parent, CBrontalView* view)
-        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE,
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxVSCROLL | wxHSCROLL,
                    "viewCanvas"),
           m_view(view)
     {
@@ -230,10 +230,7 @@ bool CBrontalView::OnCreate(wxDocument* doc, long flags)
         return false;
     m_pLogic = std::make_unique<CMainView>(*this, design->Model());
     CMainViewModes& modes = m_pLogic->Modes();
-    modes.m_documentPath = [this] {
-        wxDocument* d = GetDocument();
-        return d && !d->GetFilename().empty() ? CString(d->GetFilename().utf8_str().data()) : CString();
-    };
+    modes.m_documentPath = [this] { return DocumentFilePath(GetDocument()); };
     modes.m_beep = [] { wxBell(); };
     modes.m_clientToScreen = [this](POINT p) {
         if (!m_pCanvas)
@@ -272,6 +269,7 @@ bool CBrontalView::OnCreate(wxDocument* doc, long flags)
             event.Check(*state.checked);
     });
     m_pLogic->OnInitialUpdate();
+    SyncModeWindow();
     UpdateFrame();
     frame->Show();
     return true;
@@ -400,7 +398,7 @@ bool CBrontalView::OnClose(bool deleteWindow)
 void CBrontalView::OnChangeFilename()
 {
     if (m_pLogic && GetDocument())
-        m_pLogic->UpdateHeaderFileName(CString(GetDocument()->GetFilename().utf8_str().data()));
+        m_pLogic->UpdateHeaderFileName(DocumentFilePath(GetDocument()));
     if (auto* frame = dynamic_cast<CChildFrame*>(GetFrame()))
         frame->OnUpdateFrameTitle();
 }

@@ -52,13 +52,7 @@ constexpr const char* kCopyTitle = "Brontal";
 
 bool IsGeometryMode(UINT mode) { return mode == MODE_PRODUCTS_3D || mode == MODE_SEGMENTS_3D || mode == MODE_IMPORTED; }
 
-CString DocumentPath(CBrontalView& view)
-{
-    wxDocument* doc = view.GetDocument();
-    if (!doc || doc->GetFilename().empty())
-        return CString();
-    return CString(doc->GetFilename().utf8_str().data());
-}
+CString DocumentPath(CBrontalView& view) { return DocumentFilePath(view.GetDocument()); }
 
 // The shared font scaled from the screen's resolution to the device's.
 LOGFONT DeviceFont(CDC& dc)
@@ -89,6 +83,13 @@ bool DrawSheetInto(CDC& dc, const CSchablonenbau& templates, const RECT& device,
 }
 
 } // namespace
+
+CString DocumentFilePath(wxDocument* doc)
+{
+    if (!doc || !doc->GetDocumentSaved() || doc->GetFilename().empty())
+        return CString();
+    return CString(doc->GetFilename().utf8_str().data());
+}
 
 wxDataFormat SvgClipboardFormat()
 {

@@ -7,6 +7,7 @@
 // picture on the clipboard as an SVG picture and as a bitmap.
 #pragma once
 
+#include "platform/CString.h"
 #include "platform/Types.h"
 
 #include <wx/dataobj.h>
@@ -15,11 +16,15 @@
 #include <climits>
 
 class CDC;
+class wxDocument;
 
 namespace brontal {
 
 class CBrontalView;
 class CMainView;
+
+// The path of a document's file; empty while it was never saved or read.
+CString DocumentFilePath(wxDocument* doc);
 
 // The clipboard format of the SVG picture.
 wxDataFormat SvgClipboardFormat();
