@@ -14,6 +14,7 @@
 
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/CQuerschnitt.h"
 #include "rolldesign/pass/CWalzenabmessung.h"
 #include "rolldesign/templates/CSchablonenbau.h"
 
@@ -100,6 +101,13 @@ TEST(ViewOutput, ChartTemplatesTablesPrintingAndCopy)
     // A generated design with a mass distribution of two curves and its
     // templates.
     CKaliberplan& plan = *doc->Model().GetKaliberplan();
+    // Two formed positions after the stock's two.
+    const double stockArea = plan.GetStartingStock()->GetArea(STOCK_SIZE_HOT);
+    for (double f : {0.5, 0.42}) {
+        const CKreis round(f * stockArea);
+        plan.m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
+    }
+    plan.m_pFinishedProduct->LinkToPlan(&plan);
     ASSERT_EQ(plan.BuildPassTable(), 1);
     for (int s = 0; s < ROLL_STAND_COUNT; ++s)
         plan.GetRollDimensions()->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = kWideSegment;
@@ -114,8 +122,10 @@ TEST(ViewOutput, ChartTemplatesTablesPrintingAndCopy)
         item.Recompute();
         mass->GetItems().Add(item);
     }
-    if (CSchablonenbau* templates = doc->Model().GetSchablonenbau(); templates && has3D)
-        templates->BuildTemplates(plan);
+    CSchablonenbau* templates = doc->Model().GetSchablonenbau();
+    ASSERT_NE(templates, nullptr);
+    if (has3D)
+        EXPECT_EQ(templates->BuildTemplates(plan), 1);
     doc->Model().UpdateAllViews();
     Pump();
 
@@ -129,6 +139,12 @@ TEST(ViewOutput, ChartTemplatesTablesPrintingAndCopy)
         EXPECT_TRUE(shot.IsOk());
         if (mode == 16009)
             EXPECT_NE(view->GetLogic()->Modes().Chart().GetChart(), nullptr);
+        // The scroll bars of the tables and the template steps.
+        wxWindow* canvas = view->GetCanvas();
+        if (mode == 16010 && has3D)
+            EXPECT_EQ(canvas->GetScrollRange(wxHORIZONTAL), view->GetLogic()->Modes().Templates().GetStepMax() + 1);
+        if (mode == 16011 && has3D)
+            EXPECT_GT(canvas->GetScrollRange(wxVERTICAL), canvas->GetClientSize().y);
     }
     if (has3D) {
         CTextTableView& tables = view->GetLogic()->Modes().Tables();
