@@ -212,8 +212,10 @@ TEST_F(ChartView, ShiftAndScaleReachTheDocumentItem)
     view.ScaleItem(0, 0.5);
     view.Build();
     view.Draw(&screen, CSize(800, 600));
-    const bool hit = view.OnLButtonDown(onCurve.x, onCurve.y);
-    EXPECT_EQ(dialogs.shifts, shifts + (hit ? 1 : 0));
+    doc.SetModifiedFlag(false);
+    EXPECT_TRUE(view.OnLButtonDown(onCurve.x, onCurve.y));
+    EXPECT_EQ(dialogs.shifts, shifts + 1);
+    EXPECT_TRUE(doc.IsModified());
     EXPECT_FALSE(view.OnLButtonDown(2, 2)) << "no curve in the corner";
 }
 

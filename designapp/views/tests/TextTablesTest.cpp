@@ -1,11 +1,13 @@
 // The text tables of the pass design: what each table holds (texts by
 // number, values in their formats and units), their layout, scrolling and
 // printed pages, and the page set-up of printing.
+#include "designapp/views/CMainView.h"
 #include "designapp/views/CPrintLayout.h"
 #include "designapp/views/CStrg.h"
 #include "designapp/views/CTextTables.h"
 
 #include "designapp/DrawingFont.h"
+#include "designapp/document/CDesignDocument.h"
 #include "platform/CRecordingDC.h"
 #include "platform/CTime.h"
 #include "platform/StringTable.h"
@@ -455,6 +457,52 @@ TEST(PrintLayout, HeaderTitle)
     NumberedStrings strings;
     EXPECT_EQ(PrintHeaderTitle("", "Mass", false), "12020 - Mass");
     EXPECT_EQ(PrintHeaderTitle("D:\\x\\a.bro", "Mass", true), "A.BRO");
+}
+
+} // namespace
+} // namespace brontal
+
+namespace brontal {
+namespace {
+
+class CQuietPlatform : public IViewPlatform {
+public:
+    void CaptureMouse() override {}
+    void ReleaseMouse() override {}
+    void ShowCursor(int) override {}
+    void PostResult(int, int) override {}
+    void OverlayChanged() override {}
+    void SetFocus() override {}
+    void Invalidate() override { ++invalidations; }
+    CSize GetClientSize() const override { return CSize(800, 600); }
+    int invalidations = 0;
+};
+
+TEST_F(TextTables, MainViewPaintsTheTablesAndOnlyWhiteWhileThePlanIsBusy)
+{
+    CDesignDocument doc;
+    doc.m_pKaliberplan = std::move(plan);
+    CQuietPlatform platform;
+    CMainView view(platform, doc);
+    std::optional<SEmptyViewNotice> notice;
+    ASSERT_TRUE(view.SelectMode(16011, notice));
+    EXPECT_FALSE(notice);
+    EXPECT_TRUE(view.Modes().Tables().HasTables());
+    CRecordingDC dc;
+    view.DrawView(&dc, CSize(800, 600), true);
+    EXPECT_GT(dc.GetRecords().size(), 10u);
+
+    doc.m_pKaliberplan->m_bBusy = 1;
+    dc.ClearRecords();
+    view.DrawView(&dc, CSize(800, 600), true);
+    ASSERT_EQ(dc.GetRecords().size(), 1u);
+    EXPECT_EQ(dc.GetRecords()[0].kind, CDrawRecord::Kind::FillRect);
+
+    // The header follows the document's file once saved.
+    doc.m_pKaliberplan->m_bBusy = 0;
+    view.UpdateHeaderFileName("/data/bar.bro");
+    EXPECT_EQ(view.Modes().Tables().GetTables()[0].grid->GetCell(2, 1).m_Text, "BAR.BRO");
+    EXPECT_GT(platform.invalidations, 0);
 }
 
 } // namespace
