@@ -31,6 +31,8 @@ public:
     void EmptyViewNotice(UINT firstText, UINT secondText, UINT bitmap) override;
     bool ChooseCadImportFile(CString& path, int& type) override;
     void CadStatistics(const CStringArray& lines) override;
+    // The mass chart's colour edit (CDesignDialogsChart.cpp).
+    bool ChooseColour(COLORREF& colour) override;
 };
 
 } // namespace brontal
