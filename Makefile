@@ -59,7 +59,9 @@ bench: deps
 	@for b in $(BENCH_BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@sh tools/install-deps.sh bench
 	cmake -S . -B $(BENCH_BUILD)-gui -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD)-gui -j $(JOBS) --target qap
+	cmake --build $(BENCH_BUILD)-gui -j $(JOBS) --target qap brontal
+	@echo "== design program: start to main window"
+	sh bench/design_start_bench.sh $(BENCH_BUILD)-gui/designapp/brontal
 	@echo "== viewer: first frame and turn of a 10^6-facet mesh"
 	sh bench/viewer_bench.sh $(BENCH_BUILD)-gui/viewer/qap
 

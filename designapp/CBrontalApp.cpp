@@ -24,11 +24,13 @@
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace brontal {
 
-CBrontalApp::CBrontalApp()
+CBrontalApp::CBrontalApp() : m_started(std::chrono::steady_clock::now())
 {
     SetAppName("brontal");
     SetAppDisplayName("Brontal");
@@ -114,9 +116,25 @@ bool CBrontalApp::InitInstance()
     CSplashWnd::BringToTop();
     m_pMainFrame->Update();
 
+    // The start measurement ends at the drawn main window, before the tip.
+    if (const char* bench = std::getenv("BRONTAL_BENCH"); bench && std::string(bench) == "start") {
+        Bind(wxEVT_IDLE, &CBrontalApp::ReportStartWhenDrawn, this);
+        return true;
+    }
+
     // 13.
     ShowTipAtStartup();
     return true;
+}
+
+void CBrontalApp::ReportStartWhenDrawn(wxIdleEvent& event)
+{
+    event.Skip();
+    Unbind(wxEVT_IDLE, &CBrontalApp::ReportStartWhenDrawn, this);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+    std::printf("main window drawn: %.3f s after start\n", seconds);
+    std::fflush(stdout);
+    m_pMainFrame->Close(true);
 }
 
 void CBrontalApp::ServeCommandLine(const CBrontalCommandLine& cmd)

@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 
+#include <chrono>
 #include <string>
 
 namespace brontal {
@@ -67,6 +68,12 @@ public:
     void ShowSupportMessage();
 
 private:
+    // BRONTAL_BENCH=start (make bench): prints the time from the program's
+    // start to the first idle moment after the main window was drawn, then
+    // ends the program.
+    void ReportStartWhenDrawn(wxIdleEvent& event);
+
+    std::chrono::steady_clock::time_point m_started;
 
     std::string m_strProgramDir;
     CBrontalCommandLine m_cmdInfo;

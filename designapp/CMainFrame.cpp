@@ -6,6 +6,7 @@
 #include "designapp/CCommandRule.h"
 #include "designapp/common/CommandIds.h"
 #include "designapp/common/CDlgToolbars.h"
+#include "designapp/common/CSplashWnd.h"
 #include "designapp/CToolbarLayout.h"
 #include "designapp/common/CToolbarState.h"
 
@@ -100,6 +101,9 @@ CMainFrame::CMainFrame(wxDocManager* manager)
 
 CMainFrame::~CMainFrame()
 {
+    // A splash still on screen would keep the program running, and on
+    // show, after its main window has gone.
+    CSplashWnd::Hide();
     m_mgr.UnInit();
 }
 
