@@ -112,11 +112,14 @@ public:
             Forward([&](CMainView& v) { v.Modes().OnMButtonDown(e.GetX(), e.GetY()); });
         });
         Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+            bool taken = false;
             Forward([&](CMainView& v) {
                 const int delta = e.GetWheelRotation() * (e.GetWheelDelta() > 0 ? 120 / e.GetWheelDelta() : 1);
-                v.Modes().OnMouseWheel(v.GetViewMode(), delta, e.GetX(), e.GetY(), e.MiddleIsDown());
+                taken = v.Modes().OnMouseWheel(v.GetViewMode(), delta, e.GetX(), e.GetY(), e.MiddleIsDown());
             });
-            e.Skip();
+            // The toolkit would scroll the window's own bar a second time.
+            if (!taken)
+                e.Skip();
         });
         auto scroll = [this](wxScrollWinEvent& e) {
             const wxEventType t = e.GetEventType();

@@ -349,6 +349,9 @@ void CTextTableView::Destroy()
     m_tables.clear();
     m_nTotalHeight = 0;
     m_nLargestWidth = 0;
+    m_bScrollBar = false;
+    m_nScrollPos = 0;
+    m_nScrollMax = 0;
 }
 
 void CTextTableView::Setup(const CKaliberplan* plan, const CString& documentPath, CDC* screen, int clientHeight)
