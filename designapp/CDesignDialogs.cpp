@@ -3,7 +3,9 @@
 #include "designapp/views/CDlgEmptyView.h"
 
 #include <wx/app.h>
+#include "designapp/dialogs/CDlgAusgangsmat.h"
 #include "designapp/dialogs/CDlgErstkontakt.h"
+#include "designapp/dialogs/CDlgFertigprodukt.h"
 #include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/CDlgGrenzabnahme.h"
 #include "designapp/dialogs/CDlgProcessControl.h"
@@ -59,9 +61,7 @@ template <class Sheet, class Record> int RunPagedSheet(Sheet& sheet, Record& rec
 int CDesignDialogs::DeriveMass(SDeriveMassValues&) { return IDCANCEL; }
 int CDesignDialogs::MassList(CMasListArray&, int) { return IDCANCEL; }
 int CDesignDialogs::MassStandard(SMassStandardValues&) { return IDCANCEL; }
-int CDesignDialogs::FinishedProduct(CFertigprodukt&, const CAusgangsmaterial*) { return 0; }
 int CDesignDialogs::EditGroove(CKaliberplan&, CKaliberplan&) { return IDCANCEL; }
-int CDesignDialogs::StartingMaterial(CAusgangsmaterial&, SSheetReport&) { return IDCANCEL; }
 int CDesignDialogs::MassPolygon(CVertexArray&, bool&) { return 0; }
 
 int CDesignDialogs::RollSegments(CWalzenabmessung& dims, SSheetReport& report)
@@ -147,6 +147,25 @@ int CDesignDialogs::GenerationWarnings(const CStringArray& warnings)
     if (result < 0)
         return AfxMessageBox(JoinLines(warnings), MB_OKCANCEL | MB_ICONWARNING) == IDOK ? 1 : 0;
     return result == IDOK ? 1 : 0;
+}
+
+// ---- finished product and starting material ----
+
+int CDesignDialogs::FinishedProduct(CFertigprodukt& product, const CAusgangsmaterial* stock)
+{
+    CDlgFertigprodukt dialog(DialogParent(), product, stock);
+    const int result = dialog.DoModal();
+    return result > 0 ? result : 0;
+}
+
+int CDesignDialogs::StartingMaterial(CAusgangsmaterial& stock, SSheetReport& report)
+{
+    CDlgAusgangsmat sheet(DialogParent(), stock);
+    const int result = sheet.DoModal();
+    report.changed = sheet.IsModified();
+    report.pageChanged = {sheet.SizeLogic().IsPageModified(), sheet.EffectiveLogic().IsPageModified(), false};
+    report.saveAsDefault = sheet.IsSaveAsDefaults();
+    return result;
 }
 
 } // namespace brontal

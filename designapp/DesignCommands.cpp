@@ -79,8 +79,8 @@ const CDesignCommandTable& DesignCommands()
         {SharedCommand(ID_CONTEXT_HELP), A, R::NoHandler},
         // tool bar B: the document's commands; those whose dialog does not
         // exist yet stay greyed (no handler)
-        {Own(ID_FINISHED_PRODUCT, G::FinishedProduct), B},
-        {Own(ID_STARTING_MATERIAL, G::StartingMaterial), B},
+        {Own(ID_FINISHED_PRODUCT, G::FinishedProduct), B, R::DocumentState, DocumentCommand},
+        {Own(ID_STARTING_MATERIAL, G::StartingMaterial), B, R::DocumentState, DocumentCommand},
         {Own(ID_PROCESS_CONTROL, G::ProcessControl), group(B), R::DocumentState, DocumentCommand},
         {Own(ID_POSITION_SEQUENCE, G::PositionSequence), B, R::DocumentState, DocumentCommand},
         {Own(ID_EDIT_GROOVE, G::GrooveEditor), B},

@@ -3,6 +3,8 @@
 #include "designapp/common/CAcceleratorXmlHandler.h"
 #include "designapp/common/CommandIds.h"
 
+#include <algorithm>
+
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
@@ -27,7 +29,20 @@ void TranslateIds(wxXmlNode* node)
     }
 }
 
+std::vector<CPackResources::HandlerFactory>& HandlerFactories()
+{
+    static std::vector<CPackResources::HandlerFactory> factories;
+    return factories;
+}
+
 } // namespace
+
+void CPackResources::AddHandlerFactory(HandlerFactory factory)
+{
+    auto& factories = HandlerFactories();
+    if (std::find(factories.begin(), factories.end(), factory) == factories.end())
+        factories.push_back(factory);
+}
 
 bool CPackResources::Load(const std::vector<std::string>& xrcFiles)
 {
@@ -35,6 +50,8 @@ bool CPackResources::Load(const std::vector<std::string>& xrcFiles)
     resources->ClearHandlers();
     resources->InitAllHandlers();
     resources->AddHandler(new CAcceleratorXmlHandler);
+    for (HandlerFactory factory : HandlerFactories())
+        resources->AddHandler(factory());
     bool ok = true;
     for (const std::string& file : xrcFiles) {
         const wxString path = wxFileName(file).GetFullPath();

@@ -5,13 +5,16 @@
 #include "designapp/dialogs/CadFileDialogs.h"
 #include "designapp/dialogs/CDlgGenMessages.h"
 #include "designapp/dialogs/ExportOptionLogic.h"
+#include "designapp/dialogs/FinishedProductLogic.h"
 #include "designapp/dialogs/FirstContactLogic.h"
 #include "designapp/dialogs/LayoutSheetLogic.h"
 #include "designapp/dialogs/LimitReductionLogic.h"
 #include "designapp/dialogs/ProcessControlLogic.h"
 #include "designapp/dialogs/ProfilDialogLogic.h"
+#include "designapp/dialogs/SectionControlsLogic.h"
 #include "designapp/dialogs/SegmentDimensionLogic.h"
 #include "designapp/dialogs/SettingsSheetLogic.h"
+#include "designapp/dialogs/StartingMaterialLogic.h"
 #include "designapp/dialogs/SurfcheckLogic.h"
 
 namespace brontal {
@@ -113,6 +116,42 @@ const SResourceRequest kDialogs[] = {
     {K::String, IDS_GEN_ERROR_TITLE, "generation errors: title"},
     {K::String, IDS_PROCESS_COUPLED_SINGLE_PASS, "process control: coupled passes with one pass"},
     {K::String, IDS_PROCESS_FIXED_COUNT, "process control: fixed pass count"},
+    // cross-section controls
+    {K::Menu, IDR_SHAPE_MENU, "shape menu"},
+    // finished product
+    {K::Dialog, IDD_FINISHED_PRODUCT, "finished product dialog"},
+    {K::Dialog, IDD_EDIT_POSITION, "finished product: position dialog"},
+    {K::Dialog, IDD_PRODUCT_DEFAULTS, "finished product: defaults dialog"},
+    {K::String, IDS_FP_COLUMN_NUMBER, "finished product: column number"},
+    {K::String, IDS_FP_COLUMN_SHAPE, "finished product: column shape"},
+    {K::String, IDS_FP_COLUMN_HEIGHT, "finished product: column height"},
+    {K::String, IDS_FP_COLUMN_WIDTH, "finished product: column width"},
+    {K::String, IDS_FP_COLUMN_LENGTH, "finished product: column length"},
+    {K::String, IDS_FP_COLUMN_RADIUS, "finished product: column radius"},
+    {K::String, IDS_FP_HINT_STOCK, "finished product: stock hint"},
+    {K::String, IDS_FP_HINT_MIRROR, "finished product: mirror hint"},
+    {K::String, IDS_FP_EDIT_TITLE, "finished product: position title"},
+    {K::String, IDS_FP_TAB_SIZE, "finished product: size tab"},
+    {K::String, IDS_FP_TAB_SIDES, "finished product: sides tab"},
+    {K::String, IDS_FP_FIRST_SIDE, "finished product: first side"},
+    {K::String, IDS_FP_SECOND_SIDE, "finished product: second side"},
+    {K::String, IDS_INPUT_AREA, "input kind: area"},
+    {K::String, IDS_INPUT_DIAMETER, "input kind: diameter"},
+    {K::String, IDS_INPUT_SIDE, "input kind: side"},
+    {K::String, IDS_INPUT_DIAGONAL, "input kind: diagonal"},
+    {K::String, IDS_INPUT_WIDTH_HEIGHT, "input kind: width and height"},
+    {K::String, IDS_INPUT_AREA_WIDTH, "input kind: area and width"},
+    {K::String, IDS_INPUT_AREA_HEIGHT, "input kind: area and height"},
+    // starting material
+    {K::String, IDS_STOCK_CAPTION, "starting material: caption"},
+    {K::Page, IDD_STOCK_SIZE, "starting material: size page"},
+    {K::Page, IDD_STOCK_EFFECTIVE, "starting material: effective area page"},
+    {K::String, IDS_STOCK_ROUND_SIZE, "starting material: round size"},
+    {K::String, IDS_STOCK_SQUARE_SIZE, "starting material: square size"},
+    {K::String, IDS_STOCK_PRESET_FIRST + 0, "starting material: preset 0"},
+    {K::String, IDS_STOCK_PRESET_FIRST + 1, "starting material: preset 1"},
+    {K::String, IDS_STOCK_PRESET_FIRST + 2, "starting material: preset 2"},
+    {K::String, IDS_STOCK_PRESET_FIRST + 3, "starting material: other factor"},
 };
 
 } // namespace

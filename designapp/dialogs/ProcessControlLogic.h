@@ -15,8 +15,8 @@ namespace brontal {
 
 enum : UINT {
     IDD_PROCESS_CONTROL = 4301,
-    IDS_PROCESS_COUPLED_SINGLE_PASS = 13021, // refused: coupled passes with one fixed pass
-    IDS_PROCESS_FIXED_COUNT = 13020,         // note on a fixed pass count
+    IDS_PROCESS_COUPLED_SINGLE_PASS = 13221, // refused: coupled passes with one fixed pass
+    IDS_PROCESS_FIXED_COUNT = 13220,         // note on a fixed pass count
 };
 
 enum : int {

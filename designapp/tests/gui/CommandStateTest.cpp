@@ -82,7 +82,7 @@ TEST(CommandState, MenusOfADocumentGreyEveryCommandWithoutHandler)
     }
     // The rule greys something at all (commands gain handlers as the work
     // lands; the view's commands have theirs now).
-    EXPECT_GE(greyed, 15);
+    EXPECT_GE(greyed, 10);
     // A design is stored: Save and Save As act.
     const wxMenuItem* saveAs = menus->FindItem(WxId(57604));
     ASSERT_NE(saveAs, nullptr);

@@ -1,6 +1,7 @@
 // The process dialogs as windows: shown modeless over the main
 // window, driven through its controls' events, ended with OK or Cancel.
 #include "designapp/common/tests/gui/ControlTestSupport.h"
+#include "designapp/dialogs/tests/gui/DialogCapture.h"
 
 #include "designapp/dialogs/CDlgErstkontakt.h"
 #include "designapp/dialogs/CDlgGenMessages.h"
@@ -66,12 +67,16 @@ TEST(ProcessControlWindow, FixedCountEnablesTheCountsAndOkRefusesOneCoupledPass)
     EXPECT_TRUE(dialog.FindWindow(IDC_PASS_COUNT_FIRST)->IsEnabled());
     ClickRadio(dialog, IDC_COUPLED_TWO);
     ClickRadio(dialog, IDC_PASS_COUNT_FIRST);
-    Snapshot(dialog, "dialogs-process-control.png");
+    dialogcapture::Capture(dialog, "dialogs-process-control.png");
 
     // Two coupled passes with one fixed pass: refused, the dialog stays.
     dialog.PressOK();
     EXPECT_TRUE(dialog.IsShown());
     ASSERT_EQ(boxes.GetCalls().size(), 1u);
+    // The process control's own texts, not the IGES export's of 13020 and 13021.
+    EXPECT_EQ(ToWx(boxes.GetCalls()[0].text), PackText(IDS_PROCESS_COUPLED_SINGLE_PASS));
+    EXPECT_EQ(IDS_PROCESS_COUPLED_SINGLE_PASS, 13221u);
+    EXPECT_EQ(IDS_PROCESS_FIXED_COUNT, 13220u);
     EXPECT_EQ(values.coupledPasses, 0);
 
     // Two passes: the fixed-count note, then the dialog ends with a change.
@@ -119,7 +124,7 @@ TEST(LimitReductionWindow, RefusesAnUnorderedPairThenTakesTheTable)
         EXPECT_NE(dialog.FindWindow(IDC_LIMIT_MIN_FIRST + int(i)), nullptr);
         EXPECT_NE(dialog.FindWindow(IDC_LIMIT_MAX_FIRST + int(i)), nullptr);
     }
-    Snapshot(dialog, "dialogs-limit-reduction.png");
+    dialogcapture::Capture(dialog, "dialogs-limit-reduction.png");
     auto type = [&dialog](int id, const char* text) {
         auto* edit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id));
         ASSERT_NE(edit, nullptr) << id;
@@ -166,7 +171,7 @@ TEST(GenerationMessagesWindow, ListsTheTextsInOrderAndAnswersOkOrCancel)
         EXPECT_EQ(list->GetString(1), ToWx(warnings[1]));
         EXPECT_EQ(dialog.GetTitle(), PackText(IDS_GEN_WARNING_TITLE));
         if (c.ok) {
-            Snapshot(dialog, "dialogs-generation-warnings.png");
+            dialogcapture::Capture(dialog, "dialogs-generation-warnings.png");
             dialog.PressOK();
         } else {
             dialog.PressCancel();
@@ -196,7 +201,7 @@ TEST(FirstContactWindow, GroupPerPassTakeValuesAndResetTheSelectedRow)
     ShowModeless(dialog);
     wxPropertyGrid* grid = dialog.Grid();
     ASSERT_NE(grid, nullptr);
-    Snapshot(dialog, "dialogs-first-contact.png");
+    dialogcapture::Capture(dialog, "dialogs-first-contact.png");
     auto find = [grid](int data) -> wxPGProperty* {
         for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
             if (reinterpret_cast<intptr_t>((*it)->GetClientData()) == data)
