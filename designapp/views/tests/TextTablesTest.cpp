@@ -207,9 +207,11 @@ TEST_F(TextTables, PositionTablesLeaveTheStockColumnAndStockPositionsEmpty)
             const int c = u + 1;
             EXPECT_EQ(Cell(*t, 1, c), plan->GetRow(u).GetName().GetString());
             EXPECT_FALSE(Cell(*t, 3, c).empty());
-            for (int r : {7, 8, 9})
-                if (u == 0 || p < 2)
+            for (int r : {7, 8, 9}) {
+                if (u == 0 || p < 2) {
                     EXPECT_EQ(Cell(*t, r, c), "") << "row " << r << " pass " << u;
+                }
+            }
             if (u >= 1 && p >= 2) {
                 EXPECT_FALSE(Cell(*t, 7, c).empty());
                 EXPECT_FALSE(Cell(*t, 9, c).empty());
