@@ -6,6 +6,9 @@ SAN_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 120
+# OFF: the entry points without the sanitizers, to measure the readers' rate
+# (use another FUZZ_BUILD folder for it).
+FUZZ_SANITIZE ?= ON
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -63,7 +66,7 @@ bench: deps
 	@echo "== design program: start to main window"
 	sh bench/design_start_bench.sh $(BENCH_BUILD)-gui/designapp/brontal
 	@echo "== viewer: first frame and turn of a 10^6-facet mesh"
-	sh bench/viewer_bench.sh $(BENCH_BUILD)-gui/viewer/qap
+	sh bench/viewer_bench.sh $(BENCH_BUILD)-gui/viewer/qap $(BENCH_BUILD)-gui/viewer/bench-work $(BENCH_BUILD)/bench/viewer_iges_bench
 
 # The libFuzzer entry points of the readers (fuzz/), built with clang++ in a
 # folder of their own so that clang and g++ objects never mix; `make fuzz`
@@ -71,7 +74,7 @@ bench: deps
 fuzz-build: deps
 	@sh tools/install-deps.sh fuzz
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DBRONTAL_FUZZ=ON -DBRONTAL_HEADLESS_ONLY=ON -DBRONTAL_PCH=OFF
+	  -DBRONTAL_FUZZ=ON -DBRONTAL_FUZZ_SANITIZE=$(FUZZ_SANITIZE) -DBRONTAL_HEADLESS_ONLY=ON -DBRONTAL_PCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 fuzz: fuzz-build

@@ -4,11 +4,14 @@
 # renderer. Times the whole process from start to the first frame, beside
 # f3d loading and rendering the same file offscreen in the same X server,
 # and prints the ratio; then the frames per second of a 90 degree turn in
-# 45 steps, and the peak memory per facet.
-#   sh bench/viewer_bench.sh <qap program> [work folder]
+# 45 steps, and the peak memory per facet. With the IGES writer program
+# (bench/viewer_iges_bench) it also writes an IGES file of 10^4 trimmed
+# B-spline faces and times the viewer from start to its first shaded frame.
+#   sh bench/viewer_bench.sh <qap program> [work folder] [IGES writer program]
 set -e
 qap=$1
 work=${2:-$(dirname "$qap")/bench-work}
+igesWriter=${3:-}
 mkdir -p "$work"
 stl="$work/torus-1m.stl"
 if [ ! -s "$stl" ]; then
@@ -30,11 +33,16 @@ with open(sys.argv[1], "wb") as f:
             f.write(rec.pack(0, 0, 0, *a, *c, *d, 0))
 PY
 fi
+iges=""
+if [ -n "$igesWriter" ] && [ -x "$igesWriter" ]; then
+  iges="$work/faces-10k.igs"
+  [ -s "$iges" ] || "$igesWriter" --write "$iges"
+fi
 config="$work/config"
 rm -rf "$config"; mkdir -p "$config/Kavul"
 export XDG_CONFIG_HOME="$config"
 xvfb-run -a -s "-screen 0 1600x1000x24" sh -c '
-  qap=$1; stl=$2; work=$3
+  qap=$1; stl=$2; work=$3; iges=$4
   now() { date +%s.%N; }
   t0=$(now); QAP_BENCH=first-frame QAP_BENCH_FILE="$stl" "$qap" > "$work/first.txt"; t1=$(now)
   qapTime=$(echo "$t1 - $t0" | bc)
@@ -49,4 +57,10 @@ xvfb-run -a -s "-screen 0 1600x1000x24" sh -c '
   fi
   /usr/bin/time -f "%M" -o "$work/peak.txt" env QAP_BENCH=turn QAP_BENCH_FILE="$stl" "$qap"
   echo "peak memory: $(cat "$work/peak.txt") kB, $(echo "scale=1; $(cat "$work/peak.txt") * 1024 / 1000000" | bc) bytes per facet"
-' sh "$qap" "$stl" "$work"
+  if [ -n "$iges" ]; then
+    t0=$(now); QAP_BENCH=first-frame QAP_BENCH_FILE="$iges" "$qap" > "$work/first-iges.txt"; t1=$(now)
+    echo "qap: start to first shaded frame of 10^4 trimmed faces (IGES): $(echo "$t1 - $t0" | bc) s ($(cat "$work/first-iges.txt"))"
+  else
+    echo "no IGES writer program given: the IGES file is not timed"
+  fi
+' sh "$qap" "$stl" "$work" "$iges"

@@ -133,6 +133,9 @@ void CBrontalApp::ReportStartWhenDrawn(wxIdleEvent& event)
     Unbind(wxEVT_IDLE, &CBrontalApp::ReportStartWhenDrawn, this);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
     std::printf("main window drawn: %.3f s after start\n", seconds);
+    if (wxDocument* doc = m_pDocManager ? m_pDocManager->GetCurrentDocument() : nullptr)
+        std::printf("document: %s %s\n", doc->GetFilename().utf8_string().c_str(),
+                    doc->IsModified() ? "modified" : "unchanged");
     std::fflush(stdout);
     m_pMainFrame->Close(true);
 }

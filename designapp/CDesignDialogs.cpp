@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include "designapp/dialogs/CDlgAusgangsmat.h"
+#include "designapp/dialogs/CDlgEditKaliber.h"
 #include "designapp/dialogs/CDlgErstkontakt.h"
 #include "designapp/dialogs/CDlgFertigprodukt.h"
 #include "designapp/dialogs/CDlgGenMessages.h"
@@ -61,7 +62,6 @@ template <class Sheet, class Record> int RunPagedSheet(Sheet& sheet, Record& rec
 int CDesignDialogs::DeriveMass(SDeriveMassValues&) { return IDCANCEL; }
 int CDesignDialogs::MassList(CMasListArray&, int) { return IDCANCEL; }
 int CDesignDialogs::MassStandard(SMassStandardValues&) { return IDCANCEL; }
-int CDesignDialogs::EditGroove(CKaliberplan&, CKaliberplan&) { return IDCANCEL; }
 int CDesignDialogs::MassPolygon(CVertexArray&, bool&) { return 0; }
 
 int CDesignDialogs::RollSegments(CWalzenabmessung& dims, SSheetReport& report)
@@ -114,6 +114,13 @@ int CDesignDialogs::ProcessControl(SProcessControlValues& values)
 int CDesignDialogs::SurfaceCheck(CMarkArray& marks)
 {
     CDlgSurfcheck dialog(DialogParent(), marks);
+    return dialog.DoModal();
+}
+
+// The groove editor answers 1 when the document must take the working plan.
+int CDesignDialogs::EditGroove(CKaliberplan& plan, CKaliberplan& working)
+{
+    CDlgEditKaliber dialog(DialogParent(), plan, working);
     return dialog.DoModal();
 }
 

@@ -83,7 +83,7 @@ const CDesignCommandTable& DesignCommands()
         {Own(ID_STARTING_MATERIAL, G::StartingMaterial), B, R::DocumentState, DocumentCommand},
         {Own(ID_PROCESS_CONTROL, G::ProcessControl), group(B), R::DocumentState, DocumentCommand},
         {Own(ID_POSITION_SEQUENCE, G::PositionSequence), B, R::DocumentState, DocumentCommand},
-        {Own(ID_EDIT_GROOVE, G::GrooveEditor), B},
+        {Own(ID_EDIT_GROOVE, G::GrooveEditor), B, R::DocumentState, DocumentCommand},
         {Own(ID_GENERATE, G::Generate), B, R::DocumentState, DocumentCommand},
         {Own(ID_SURFACE_CHECK, G::SurfaceCheck), B, R::DocumentState, DocumentCommand},
         {Own(ID_LIMIT_REDUCTION, G::LimitReduction), group(B), R::DocumentState, DocumentCommand},

@@ -7,6 +7,7 @@
 #include "designapp/dialogs/ExportOptionLogic.h"
 #include "designapp/dialogs/FinishedProductLogic.h"
 #include "designapp/dialogs/FirstContactLogic.h"
+#include "designapp/dialogs/GrooveIds.h"
 #include "designapp/dialogs/LayoutSheetLogic.h"
 #include "designapp/dialogs/LimitReductionLogic.h"
 #include "designapp/dialogs/ProcessControlLogic.h"
@@ -152,6 +153,17 @@ const SResourceRequest kDialogs[] = {
     {K::String, IDS_STOCK_PRESET_FIRST + 1, "starting material: preset 1"},
     {K::String, IDS_STOCK_PRESET_FIRST + 2, "starting material: preset 2"},
     {K::String, IDS_STOCK_PRESET_FIRST + 3, "starting material: other factor"},
+    // groove editor
+    {K::Dialog, IDD_GROOVE_EDITOR, "groove editor"},
+    {K::String, PAGE_REDUCTION, "groove editor: reduction tab"},
+    {K::String, PAGE_CELL_SHAPE, "groove editor: cross-section tab"},
+    {K::String, PAGE_CELL_SEGMENT, "groove editor: groove tab"},
+    {K::String, PAGE_OFFSET, "groove editor: offset tab"},
+    {K::String, PAGE_TAPER, "groove editor: taper tab"},
+    {K::String, PAGE_COUPLED, "groove editor: coupled passes tab"},
+    {K::String, IDS_GROOVE_MODE_PANEL, "groove editor: preview button"},
+    {K::String, IDS_GROOVE_MODE_PREVIEW, "groove editor: positions button"},
+    {K::String, IDS_GROOVE_RECOMPUTE_ASK, "groove editor: recompute question"},
 };
 
 } // namespace

@@ -274,6 +274,10 @@ public:
 
 private:
     int Progress(int code, INT_PTR value = 0);
+    // A design without a schedule gets a new pass table for the requested
+    // pass count (the process control's), when its stock and product
+    // allow one; true when it was laid out (templates cleared, modified).
+    bool LayOutScheduleIfNone();
     void ClearTemplates();
     // Whether the plan's finished product has more than two positions.
     bool HasPositionSequence() const;

@@ -107,7 +107,8 @@ std::optional<bool> CDesignDocument::IsCommandEnabled(UINT id) const
         return HasPositionSequence();
     case IDC_EDIT_GROOVE:
     case IDC_GENERATE:
-        return plan->m_bHasPlan != 0;
+        // A design without a schedule lays one out on the first of them.
+        return plan->m_bHasPlan != 0 || plan->CanBuildPassTable();
     case IDC_EXPORT_TEMPLATES_IGES:
         return m_pSchablonenbau && m_pSchablonenbau->Built != 0;
     default: // the CAD import
@@ -133,6 +134,10 @@ void CDesignDocument::OnGenerate()
 {
     CKaliberplan* plan = m_pKaliberplan.get();
     if (!plan || !m_pDialogs)
+        return;
+    if (LayOutScheduleIfNone())
+        UpdateAllViews();
+    if (!plan->m_bHasPlan)
         return;
     CStringArray list;
     if (plan->CheckErrors(list, 1)) {
@@ -174,9 +179,24 @@ void CDesignDocument::OnGenerate()
     MessageBeep(MB_OK);
 }
 
+bool CDesignDocument::LayOutScheduleIfNone()
+{
+    CKaliberplan* plan = m_pKaliberplan.get();
+    if (!plan || plan->m_bHasPlan)
+        return false;
+    if (!plan->BuildPassTable())
+        return false;
+    ClearTemplates();
+    SetModifiedFlag();
+    return true;
+}
+
 void CDesignDocument::OnEditGroove()
 {
     if (!m_pKaliberplan || !m_pDialogs)
+        return;
+    const bool laidOut = LayOutScheduleIfNone();
+    if (!m_pKaliberplan->m_bHasPlan)
         return;
     auto working = std::make_unique<CKaliberplan>(*m_pKaliberplan);
     working->Clear3DGroups();
@@ -186,7 +206,7 @@ void CDesignDocument::OnEditGroove()
 
     // Whatever the editor answered: the plan's table and the templates
     // follow what the plan now holds.
-    bool changed = false;
+    bool changed = laidOut;
     if (!m_pKaliberplan->m_bTableCalculated) {
         m_pKaliberplan->Recalculate();
         changed = true;

@@ -25,7 +25,7 @@ const std::map<int, bool>& Expected()
         // Edit
         {57634, true}, {57635, false}, {57637, false}, {57643, false},
         // Design
-        {16800, true}, {16801, true}, {16802, false}, {16803, true}, {16804, true}, {16805, true},
+        {16800, true}, {16801, true}, {16802, true}, {16803, true}, {16804, true}, {16805, true},
         {16806, true}, {16819, true}, {16970, true}, {16993, true},
         // View: modes, interactions, font, bars
         {16005, true}, {16006, true}, {16007, true}, {16008, true}, {16009, true}, {16010, true},

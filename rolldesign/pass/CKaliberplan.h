@@ -137,6 +137,9 @@ public:
     // and for a stock or product that is not usable (IsUsable,
     // HasUsableValues).
     int BuildPassTable();
+    // Whether BuildPassTable has what it needs: stock, a product of at
+    // least two positions, limits and roll dimensions, all usable.
+    bool CanBuildPassTable() const;
     // Fillet radii of every pass, status text and table-calculated; nothing
     // without a plan or when the table is already calculated.
     void Recalculate();

@@ -138,14 +138,19 @@ void CopyFirstPassDimension(CKaliberplan& plan, int pass, int pos, double dim1)
 
 // ---- new table ----
 
-int CKaliberplan::BuildPassTable()
+bool CKaliberplan::CanBuildPassTable() const
 {
     if (!m_pStartingStock || !m_pFinishedProduct || !m_pGrenzabnahme || !m_pRollDimensions ||
         m_pFinishedProduct->GetPositionCount() < FIRST_CALC_POSITION)
-        return 0;
+        return false;
     // A stock or product size that is no usable number would fill the
     // table with such numbers.
-    if (!m_pStartingStock->IsUsable() || !m_pFinishedProduct->HasUsableValues())
+    return m_pStartingStock->IsUsable() && m_pFinishedProduct->HasUsableValues();
+}
+
+int CKaliberplan::BuildPassTable()
+{
+    if (!CanBuildPassTable())
         return 0;
     const int m = m_nFirstStandPassCount;
     // The first stand's further passes come on top of at least two free

@@ -32,7 +32,17 @@
 namespace qap {
 
 namespace {
-constexpr int CAD_TYPE_STL = 4; // the import's file type of STL
+// The import's file types of IGES and STL.
+constexpr int CAD_TYPE_IGES = 2;
+constexpr int CAD_TYPE_STL = 4;
+
+// The benchmark's file type by its extension: IGES for .igs and .iges,
+// else STL.
+int BenchFileType(const char* path)
+{
+    const wxString ext = wxFileName(wxString::FromUTF8(path)).GetExt().Lower();
+    return ext == "igs" || ext == "iges" ? CAD_TYPE_IGES : CAD_TYPE_STL;
+}
 } // namespace
 
 CQapApp::CQapApp() : m_started(std::chrono::steady_clock::now())
@@ -166,7 +176,7 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     view->OnDisplayMode(int(ID_MODE_SHADED));
     if (const char* file = std::getenv("QAP_BENCH_FILE")) {
         if (CQapDoc* doc = view->Doc()) {
-            if (CGroupList* group = doc->ReadCadFile(CAD_TYPE_STL, file)) {
+            if (CGroupList* group = doc->ReadCadFile(BenchFileType(file), file)) {
                 doc->m_pRoot->GetMembers().AddTail(group);
                 doc->RebuildMarked(true);
             }

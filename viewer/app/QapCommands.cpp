@@ -62,7 +62,7 @@ const CQapCommandTable& QapCommands()
         {{brontal::ID_FILE_SAVE, wxID_SAVE, G::Save, brontal::ID_FILE_SAVE}, A, R::Toolkit},
         {SharedCommand(brontal::ID_EDIT_COPY), group(A), R::Document,
          [](CMainFrame& frame, UINT) { frame.CopyPicture(); }},
-        {SharedCommand(brontal::ID_FILE_PRINT), A, R::NoHandler},       // printing of the output library
+        {SharedCommand(brontal::ID_FILE_PRINT), A, R::Document},        // the view prints
         {SharedCommand(brontal::ID_APP_ABOUT), group(A), R::Always,
          [](CMainFrame&, UINT) { if (CQapApp* app = App()) app->ShowAbout(); }},
         // tool bar 402: display modes and projections
@@ -106,7 +106,7 @@ const CQapCommandTable& QapCommands()
         {{brontal::ID_FILE_SAVE_AS, wxID_SAVEAS, G::None, brontal::ID_FILE_SAVE_AS}, {}, R::Toolkit},
         {Own(ID_EXPORT_OPTIONS), {}, R::Document},
         {Own(ID_VIEW_EXPORT_BITMAP), {}, R::Document, [](CMainFrame& frame, UINT) { frame.ExportBitmap(); }},
-        {SharedCommand(brontal::ID_FILE_PRINT_PREVIEW), {}, R::NoHandler},
+        {SharedCommand(brontal::ID_FILE_PRINT_PREVIEW), {}, R::Toolkit}, // the view's printout in the toolkit's preview
         {SharedCommand(brontal::ID_FILE_PRINT_SETUP), {}, R::Toolkit},
         {SharedCommand(brontal::ID_FILE_MRU_FILE1), {}, R::NoHandler},
         {SharedCommand(brontal::ID_APP_EXIT), {}, R::Toolkit},

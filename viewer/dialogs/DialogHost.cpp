@@ -4,6 +4,8 @@
 
 #include <wx/colordlg.h>
 #include <wx/dialog.h>
+#include <wx/generic/printps.h>
+#include <wx/print.h>
 
 #include "designapp/common/CColorBox.h"
 #include "designapp/common/CFileDialogExt.h"
@@ -44,7 +46,29 @@ DialogHost ModalDialogHost()
         filterIndex = dialog.GetFilterIndex();
         return true;
     };
+    host.print = [](wxWindow* parent, wxPrintout& printout, wxPrintDialogData& data) {
+        wxPrinter printer(&data);
+        return printer.Print(parent, &printout, true);
+    };
     return host;
+}
+
+bool PrintWithoutDialog(wxWindow* parent, wxPrintout& printout, wxPrintDialogData& data)
+{
+    // Without the dialog the page range is not asked of the printout.
+    int minPage = 1, maxPage = 1, from = 1, to = 1;
+    printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+    data.SetMinPage(minPage);
+    data.SetMaxPage(maxPage);
+    data.SetFromPage(from);
+    data.SetToPage(to);
+    const wxPrintData& print = data.GetPrintData();
+    if (print.GetPrintMode() == wxPRINT_MODE_FILE && !print.GetFilename().empty()) {
+        wxPostScriptPrinter printer(&data);
+        return printer.Print(parent, &printout, false);
+    }
+    wxPrinter printer(&data);
+    return printer.Print(parent, &printout, false);
 }
 
 DialogHost& GetDialogHost()

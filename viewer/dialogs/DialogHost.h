@@ -11,6 +11,8 @@
 #include "viewer/model/QapDocInterfaces.h"
 
 class wxDialog;
+class wxPrintDialogData;
+class wxPrintout;
 class wxWindow;
 
 namespace brontal {
@@ -29,6 +31,9 @@ struct DialogHost {
     // A file dialog: true on OK, with the chosen path and the 0-based index
     // of the filter at closing (the dialog's Accept has run).
     std::function<bool(brontal::CFileDialogExt& dialog, CString& path, int& filterIndex)> fileDialog;
+    // Prints the printout with the print data: the modal host asks the
+    // toolkit's print dialog first. True when the page was printed.
+    std::function<bool(wxWindow* parent, wxPrintout& printout, wxPrintDialogData& data)> print;
 };
 
 // The host in force (the modal one unless a test installed its own).
@@ -37,6 +42,11 @@ DialogHost& GetDialogHost();
 DialogHost SetDialogHost(DialogHost host);
 // The host that shows everything modally.
 DialogHost ModalDialogHost();
+
+// Prints without the print dialog: to the print data's file as PostScript
+// when its print mode is "file" (no printer is needed), otherwise on the
+// print data's printer. True when the page was printed.
+bool PrintWithoutDialog(wxWindow* parent, wxPrintout& printout, wxPrintDialogData& data);
 
 // The application's 16 custom colours of the colour dialog, kept in the
 // profile section "Color" as "CustomColor 0" to "CustomColor 15".

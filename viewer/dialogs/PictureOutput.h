@@ -23,6 +23,7 @@
 #include <wx/print.h>
 
 #include "platform/CString.h"
+#include "viewer/dialogs/CGLTileRenderer.h"
 #include "viewer/output/TiledPicture.h"
 
 class wxWindow;
@@ -94,6 +95,25 @@ private:
     ModelWindow m_window;
     PixelRect m_lastTarget{0, 0, 0, 0};
     int m_lastEdge = 0;
+};
+
+namespace detail {
+// Constructs the renderer before the printout that refers to it.
+struct GLTileRendererHolder {
+    explicit GLTileRendererHolder(GLTileScene scene) : m_glRenderer(std::move(scene)) {}
+    CGLTileRenderer m_glRenderer;
+};
+} // namespace detail
+
+// A printout drawn by its own OpenGL tile renderer on the current context
+// (the view's printing and print preview; `m_prepare` makes the context
+// current).
+class CGLTilePrintout : private detail::GLTileRendererHolder, public CTiledPrintout {
+public:
+    CGLTilePrintout(const wxString& title, GLTileScene scene, const ModelWindow& window)
+        : GLTileRendererHolder(std::move(scene)), CTiledPrintout(title, m_glRenderer, window)
+    {
+    }
 };
 
 } // namespace qap

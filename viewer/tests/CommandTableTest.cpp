@@ -98,8 +98,8 @@ TEST(QapCommandTable, EveryCommandOnceWithARuleThatFitsItsHandler)
         }
     }
     // The document's dialog commands go to the document; the colour setups
-    // and the picture output are the frame's own; printing has no handler
-    // yet.
+    // and the picture output are the frame's own; the view prints, and the
+    // toolkit's preview shows the view's printout.
     for (UINT id : {15006u, 15007u, 15008u, 15009u, 15044u, 15045u, 15046u})
         EXPECT_EQ(QapCommands().Find(id)->rule, ECommandRule::Document) << id;
     EXPECT_EQ(QapCommands().Find(15043u)->rule, ECommandRule::Always);
@@ -108,7 +108,8 @@ TEST(QapCommandTable, EveryCommandOnceWithARuleThatFitsItsHandler)
         EXPECT_EQ(QapCommands().Find(id)->rule, ECommandRule::Document) << id;
         EXPECT_NE(QapCommands().Find(id)->handler, nullptr) << id;
     }
-    EXPECT_EQ(QapCommands().Find(57607u)->rule, ECommandRule::NoHandler);
+    EXPECT_EQ(QapCommands().Find(57607u)->rule, ECommandRule::Document);
+    EXPECT_EQ(QapCommands().Find(57609u)->rule, ECommandRule::Toolkit);
 }
 
 TEST(QapCommandTable, EveryToolBarCommandHasItsPicturesAndATip)
@@ -164,10 +165,12 @@ TEST(QapCommandTable, RulesByState)
     EXPECT_EQ(QapCommandEnables(57600, one), std::nullopt);  // the toolkit decides
     EXPECT_EQ(QapCommandEnables(15006, none), std::optional<bool>(false));
     EXPECT_EQ(QapCommandEnables(15006, two), std::optional<bool>(true)); // the document decides further
-    EXPECT_EQ(QapCommandEnables(57607, two), std::optional<bool>(false)); // printing: no handler
+    EXPECT_EQ(QapCommandEnables(57607, none), std::optional<bool>(false)); // printing: a view to print
+    EXPECT_EQ(QapCommandEnables(57607, one), std::optional<bool>(true));
     EXPECT_EQ(QapCommandEnables(99, two), std::nullopt);  // not the viewer's
     EXPECT_TRUE(QapCommandHasHandler(15006));
-    EXPECT_FALSE(QapCommandHasHandler(57607));
+    EXPECT_TRUE(QapCommandHasHandler(57607));
+    EXPECT_FALSE(QapCommandHasHandler(57667)) << "help finder: no handler";
     EXPECT_TRUE(QapCommandHasHandler(16002));
 }
 

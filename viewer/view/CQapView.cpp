@@ -5,6 +5,8 @@
 #include "viewer/app/CQapDocument.h"
 #include "viewer/app/QapCommands.h"
 #include "viewer/dialogs/CGLTileRenderer.h"
+#include "viewer/dialogs/CWxDialogControls.h"
+#include "viewer/dialogs/DialogHost.h"
 #include "viewer/dialogs/PictureOutput.h"
 #include "viewer/model/CColorSetup.h"
 #include "viewer/model/CQapDoc.h"
@@ -60,6 +62,16 @@ bool MainWindowVisible()
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Whether the tree gives no work (its object count is 0). A group counts
+// itself and is never empty by that count: it is not asked, so that a frame
+// does not count the facets of every mesh below it.
+bool NothingToDraw(const CGeo& object)
+{
+    if (object.IsGroupArray() || object.IsGroupList())
+        return false;
+    return object.GetObjectCount() == 0;
+}
+
 } // namespace
 
 CQapView::CQapView() : m_nDisplayMode(int(ID_MODE_WIREFRAME))
@@ -88,7 +100,8 @@ void CQapView::BindCommands()
          WxId(ID_VIEW_CENTRAL));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnStereoSheet(); }, WxId(ID_VIEW_STEREO_SHEET));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnCloseWindow(); }, WxId(ID_VIEW_CLOSE));
-    for (UINT id : {ID_VIEW_STEREO_SHEET, ID_VIEW_CLOSE})
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Print(); }, WxId(brontal::ID_FILE_PRINT));
+    for (UINT id : {UINT(ID_VIEW_STEREO_SHEET), UINT(ID_VIEW_CLOSE), UINT(brontal::ID_FILE_PRINT)})
         Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, WxId(id));
 }
 
@@ -354,7 +367,7 @@ void CQapView::RenderMode(CGeo& object, int mode, CTriParams& mesh)
 
 void CQapView::DrawScene(CGeo* object)
 {
-    if (!object || object->GetObjectCount() == 0)
+    if (!object || NothingToDraw(*object))
         return;
     const CQapDoc* doc = Doc();
     if (doc && doc->m_Settings.m_bCullBackFaces)
@@ -550,12 +563,24 @@ void CQapView::DrawTestFigure()
 
 void CQapView::DrawForOutput()
 {
+    DrawOutputScene(m_pScreenColors.get(), m_pScreenColors.get());
+}
+
+void CQapView::DrawForPrinting()
+{
+    // The printer scheme's colours, the lights and materials without a
+    // scheme (light model 0, light 0 only).
+    DrawOutputScene(m_pPrinterColors.get(), nullptr);
+}
+
+void CQapView::DrawOutputScene(CColorSetup* colours, const CColorSetup* lights)
+{
     CQapDoc* doc = Doc();
-    if (!doc || !doc->m_pRoot || doc->m_pRoot->GetObjectCount() == 0)
+    if (!doc || !doc->m_pRoot || NothingToDraw(*doc->m_pRoot))
         return;
-    m_pColors = m_pScreenColors.get();
-    m_pGL->SetLights(m_pColors);
-    m_pGL->SetMaterials(m_pColors);
+    m_pColors = colours;
+    m_pGL->SetLights(lights);
+    m_pGL->SetMaterials(lights);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     if (doc->m_Settings.m_bCullBackFaces)
@@ -585,6 +610,41 @@ GLTileScene CQapView::OutputScene()
 ModelWindow CQapView::OutputWindow() const
 {
     return {m_VisibleWindow[0], m_VisibleWindow[1], m_VisibleWindow[2], m_VisibleWindow[3]};
+}
+
+wxPrintout* CQapView::OnCreatePrintout()
+{
+    if (!m_pCanvas)
+        return nullptr;
+    GLTileScene scene = OutputScene();
+    scene.draw = [this](const ModelWindow&, int) { DrawForPrinting(); };
+    // Printing clears to white whatever the schemes say.
+    std::fill(std::begin(scene.clear), std::end(scene.clear), 1.0f);
+    auto* printout = new CGLTilePrintout(ToWx(GetTitle()), std::move(scene), OutputWindow());
+    printout->m_prepare = [this] {
+        g_bPrinting = true;
+        MakeCurrent();
+    };
+    printout->m_finish = [this] {
+        g_bPrinting = false;
+        Invalidate();
+    };
+    return printout;
+}
+
+bool CQapView::Print()
+{
+    std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
+    if (!printout)
+        return false;
+    wxPrintData data;
+    if (wxDocManager* manager = GetDocumentManager())
+        data = manager->GetPageSetupDialogData().GetPrintData();
+    wxPrintDialogData dialogData(data);
+    const DialogHost& host = GetDialogHost();
+    if (!host.print)
+        return false;
+    return host.print(wxGetTopLevelParent(m_pCanvas), *printout, dialogData);
 }
 
 bool CQapView::ExportBitmap()

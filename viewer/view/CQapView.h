@@ -112,12 +112,23 @@ public:
     // loaded (a tile of a bitmap, copy or printout), never the view's own
     // projection or stereo images; the screen scheme's lights.
     void DrawForOutput();
+    // The same for a printed page: the printer scheme's colours, lights and
+    // materials without a scheme.
+    void DrawForPrinting();
     // Command 16116: the bitmap export of what the view shows, drawn in
     // tiles on the view's context. False when cancelled or failed.
     bool ExportBitmap();
     // Command 57634: the view's picture with the axes overlay on the
     // clipboard. False when it could not be drawn or put there.
     bool CopyPicture();
+    // The printed page (printing and the toolkit's print preview): the
+    // view's picture in tiles on white inside the page's margins, with a
+    // border; nothing is drawn in the preview.
+    wxPrintout* OnCreatePrintout() override;
+    // Command 57607: the page printed through the dialog host (the print
+    // dialog, or straight to the print data's file). False when cancelled
+    // or failed.
+    bool Print();
 
     // ---- picking and animation ----
     void Pick(int x, int y);
@@ -140,6 +151,7 @@ private:
     CDrawParams Params(int renderType, CTriParams* mesh) const;
     void RenderMode(CGeo& object, int mode, CTriParams& mesh);
     void LoadParallelMatrices();
+    void DrawOutputScene(CColorSetup* colours, const CColorSetup* lights);
     // The output scene of the view: its view matrix, depth range, the
     // screen background and `draw` (DrawForOutput unless given).
     GLTileScene OutputScene();

@@ -11,7 +11,11 @@
 #include "geometry/display/CDC3D.h"
 #include "geometry/mesh/CTrirep.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "viewer/view/MeshArrays.h"
 
 // The record's colour pointer names a class of the kernel that the viewer
 // defines as qap::CColorSetup; it is stored and read back as that class.
@@ -56,11 +60,54 @@ void CGLListCache::End()
     glEndList();
 }
 
+const CGLListCache::SMeshBuffers* CGLListCache::FindBuffers(const CGeo* object) const
+{
+    const auto it = m_buffers.find(object);
+    return it == m_buffers.end() ? nullptr : &it->second;
+}
+
+const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, CTrirep& mesh)
+{
+    mesh.EvaluateVertices();
+    mesh.EvaluateNormals();
+    SMeshBuffers buffers;
+    {
+        const SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh);
+        if (arrays.indices.size() > size_t(INT32_MAX))
+            return nullptr;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glGenBuffers(1, &buffers.vertexBuffer);
+        glGenBuffers(1, &buffers.indexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers.vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(arrays.vertices.size() * sizeof(float)), arrays.vertices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(arrays.indices.size() * sizeof(uint32_t)),
+                     arrays.indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        buffers.indexCount = int(arrays.indices.size());
+        buffers.flat = arrays.flat;
+    }
+    if (glGetError() != GL_NO_ERROR || buffers.vertexBuffer == 0 || buffers.indexBuffer == 0) {
+        glDeleteBuffers(1, &buffers.vertexBuffer);
+        glDeleteBuffers(1, &buffers.indexBuffer);
+        return nullptr;
+    }
+    return &(m_buffers[object] = buffers);
+}
+
 void CGLListCache::Clear()
 {
     for (const auto& entry : m_lists)
         glDeleteLists(entry.second, 1);
     m_lists.clear();
+    for (const auto& entry : m_buffers) {
+        glDeleteBuffers(1, &entry.second.vertexBuffer);
+        glDeleteBuffers(1, &entry.second.indexBuffer);
+    }
+    m_buffers.clear();
 }
 
 namespace {
@@ -94,6 +141,27 @@ void RenderLeaf(CGeo& object, const CDrawParams& params, CGLListCache* cache)
     if (type != RENDER_WIREFRAME && type != RENDER_MESH_WIREFRAME && type != RENDER_SHADED)
         return;
     const CColorSetup* scheme = SchemeOf(params);
+    // A shaded mesh: drawn from its buffers, built at its first drawing.
+    if (cache && type == RENDER_SHADED && params.m_LineMode == DRAW_TARGET_OPENGL) {
+        const CGLListCache::SMeshBuffers* buffers = cache->FindBuffers(&object);
+        CTrirep* mesh = nullptr;
+        if (!buffers) {
+            if (params.m_pTriParams)
+                object.Triangulate(*params.m_pTriParams);
+            mesh = object.GetMesh();
+            if (!mesh)
+                return;
+            if (IsVisible(*mesh) && mesh->m_pTriangles)
+                buffers = cache->AddBuffers(&object, *mesh);
+        } else {
+            mesh = object.GetMesh();
+        }
+        if (buffers && mesh) {
+            SetObjectColorGL(object, scheme);
+            DrawMeshBuffersGL(*mesh, *buffers, params);
+            return;
+        }
+    }
     if (cache && params.m_LineMode == DRAW_TARGET_OPENGL) {
         if (const unsigned list = cache->Find(&object, type)) {
             SetObjectColorGL(object, scheme);
@@ -221,6 +289,33 @@ void DrawMeshGL(CTrirep& mesh, const CDrawParams& params)
         }
     }
     glEnd();
+}
+
+void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params)
+{
+    if (!IsVisible(mesh) || buffers.indexCount == 0)
+        return;
+    if (mesh.m_pSourceSurface != nullptr)
+        SetObjectColorGL(mesh, SchemeOf(params));
+    constexpr GLsizei kStride = GLsizei(SShadedMeshArrays::kFloatsPerVertex * sizeof(float));
+    constexpr size_t kNormalOffset = 3 * sizeof(float);
+    if (buffers.flat) {
+        glPushAttrib(GL_LIGHTING_BIT);
+        glShadeModel(GL_FLAT);
+    }
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indexBuffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, kStride, nullptr);
+    glNormalPointer(GL_FLOAT, kStride, reinterpret_cast<const void*>(kNormalOffset));
+    glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
+    if (buffers.flat)
+        glPopAttrib();
 }
 
 void DrawDisplayCacheGL(const CDisplayCache& cache, const CDrawParams& params)

@@ -11,11 +11,12 @@
 // display context. The scheme travels in the record's colour pointer
 // (SetScheme / SchemeOf).
 //
-// A CGLListCache keeps what an object's drawing sends to OpenGL as a display
-// list built once per change (meshes of a million facets are drawn from it
-// every frame); the colour is set before each call, outside the list. The
-// owner clears the cache whenever the geometry, its meshes or the tree
-// change.
+// A CGLListCache keeps what an object's drawing sends to OpenGL, built once
+// per change: a shaded mesh as vertex and index buffers (MeshArrays.h: a
+// mesh of a million facets is one draw call a frame, its shared corners lit
+// once), everything else as a display list; the colour is set before each
+// call, outside the list. The owner clears the cache whenever the geometry,
+// its meshes or the tree change.
 #pragma once
 
 #include "geometry/display/CDrawParams.h"
@@ -59,14 +60,32 @@ public:
     // A new list for the object (compile between Begin and End).
     unsigned Begin(const CGeo* object, int renderType);
     void End();
+
+    // The buffers of a shaded mesh: interleaved positions and normals
+    // (floats), and the triangles' indices.
+    struct SMeshBuffers {
+        unsigned vertexBuffer = 0;
+        unsigned indexBuffer = 0;
+        int indexCount = 0;
+        bool flat = false; // facet normals: flat shading
+    };
+    const SMeshBuffers* FindBuffers(const CGeo* object) const;
+    // Builds and uploads the mesh's buffers for the object; null when the
+    // context cannot take them (the caller draws otherwise).
+    const SMeshBuffers* AddBuffers(const CGeo* object, CTrirep& mesh);
     // Deletes every list (the context must be current); Forget drops them
     // without OpenGL calls (the context is gone).
     void Clear();
-    void Forget() { m_lists.clear(); }
-    bool IsEmpty() const { return m_lists.empty(); }
+    void Forget()
+    {
+        m_lists.clear();
+        m_buffers.clear();
+    }
+    bool IsEmpty() const { return m_lists.empty() && m_buffers.empty(); }
 
 private:
     std::map<std::pair<const CGeo*, int>, unsigned> m_lists;
+    std::map<const CGeo*, SMeshBuffers> m_buffers;
 };
 
 // Draws the object, or for groups its members (group arrays in index order,
@@ -76,6 +95,9 @@ void RenderGL(CGeo& object, const CDrawParams& params, CGLListCache* cache = nul
 // colour, else item 3.
 void SetObjectColorGL(const CGeo& object, const CColorSetup* scheme);
 void DrawMeshGL(CTrirep& mesh, const CDrawParams& params);
+// The shaded mesh from its buffers, in the colour the mesh's own attributes
+// give for a surface's tessellation mesh (else the current colour).
+void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params);
 void DrawDisplayCacheGL(const CDisplayCache& cache, const CDrawParams& params);
 // The points as one line strip in colour item 3.
 void DrawPointChainGL(const CVertexArray& points, const CDrawParams& params);

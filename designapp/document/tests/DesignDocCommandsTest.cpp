@@ -44,6 +44,7 @@ TEST(DesignDocCommands, EnablingTableByPlanState)
         BYTE has3D;
         int positions;
         BYTE built;
+        bool usableStock;
     };
     // Enabled: 16000, 16001, 16801, 16802, 16803, 16817, 16970, 16993.
     const UINT commands[] = {16000, 16001, 16801, 16802, 16803, 16817, 16970, 16993};
@@ -52,12 +53,14 @@ TEST(DesignDocCommands, EnablingTableByPlanState)
         std::array<bool, 8> enabled;
     };
     const Case cases[] = {
-        {{"no plan", false, 1, 1, 3, 1}, {false, false, false, false, false, false, false, false}},
-        {{"new plan", true, 0, 0, 2, 0}, {true, false, false, false, false, false, false, false}},
-        {{"a schedule", true, 1, 0, 2, 0}, {true, false, false, true, true, false, false, false}},
-        {{"3D results", true, 1, 1, 2, 0}, {true, true, false, true, true, false, true, true}},
-        {{"three positions", true, 0, 0, 3, 0}, {true, false, true, false, false, false, false, false}},
-        {{"templates built", true, 0, 0, 2, 1}, {true, false, false, false, false, true, false, false}},
+        {{"no plan", false, 1, 1, 3, 1, true}, {false, false, false, false, false, false, false, false}},
+        // A new design lays out its schedule on the groove editor or Generate.
+        {{"new plan", true, 0, 0, 2, 0, true}, {true, false, false, true, true, false, false, false}},
+        {{"new plan, stock unusable", true, 0, 0, 2, 0, false}, {true, false, false, false, false, false, false, false}},
+        {{"a schedule", true, 1, 0, 2, 0, true}, {true, false, false, true, true, false, false, false}},
+        {{"3D results", true, 1, 1, 2, 0, true}, {true, true, false, true, true, false, true, true}},
+        {{"three positions", true, 0, 0, 3, 0, true}, {true, false, true, true, true, false, false, false}},
+        {{"templates built", true, 0, 0, 2, 1, true}, {true, false, false, true, true, true, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state.name);
@@ -68,6 +71,8 @@ TEST(DesignDocCommands, EnablingTableByPlanState)
         while (plan.m_pFinishedProduct->GetPositionCount() < c.state.positions)
             plan.m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(*plan.m_pFinishedProduct->GetPosition(1)));
         f.doc.GetSchablonenbau()->Built = c.state.built;
+        if (!c.state.usableStock)
+            plan.GetStartingStock()->m_dSize = 0.0;
         if (!c.state.plan)
             f.doc.m_pKaliberplan.reset();
         for (size_t i = 0; i < std::size(commands); ++i) {
@@ -160,6 +165,34 @@ TEST(DesignDocCommands, GrooveEditorInstallsOnlyOnItsOk)
         // The installed copy has no 3D results: templates cleared, modified.
         EXPECT_EQ(f.doc.IsModified(), c.installs);
     }
+}
+
+TEST(DesignDocCommands, ANewDesignLaysOutItsScheduleForTheGrooveEditor)
+{
+    // The process control asks for 16 passes; the editor, cancelled, gets
+    // the new schedule and the design keeps it.
+    CDocumentFixture f;
+    CKaliberplan& plan = *f.doc.GetKaliberplan();
+    ASSERT_EQ(plan.m_bHasPlan, 0);
+    plan.SetPassCount(0, 16);
+    f.doc.SetModifiedFlag(false);
+    f.dialogs.result = 2;
+    int rowsShown = 0;
+    f.dialogs.editGroove = [&](CKaliberplan& working) { rowsShown = working.GetRowCount(); };
+    f.doc.OnCommand(IDC_EDIT_GROOVE);
+    EXPECT_EQ(f.dialogs.calls, 1);
+    EXPECT_EQ(rowsShown, 17);
+    EXPECT_NE(f.doc.GetKaliberplan()->m_bHasPlan, 0);
+    EXPECT_NE(f.doc.GetKaliberplan()->m_bTableCalculated, 0);
+    EXPECT_EQ(f.doc.GetKaliberplan()->m_nPassCount, 16);
+    EXPECT_TRUE(f.doc.IsModified());
+
+    // A design whose stock cannot give a schedule opens no editor.
+    CDocumentFixture g;
+    g.doc.GetKaliberplan()->GetStartingStock()->m_dSize = 0.0;
+    g.doc.OnCommand(IDC_EDIT_GROOVE);
+    EXPECT_EQ(g.dialogs.calls, 0);
+    EXPECT_EQ(g.doc.GetKaliberplan()->m_bHasPlan, 0);
 }
 
 TEST(DesignDocCommands, GrooveEditorCancelStillRecalculatesAnUncalculatedTable)

@@ -1,0 +1,154 @@
+// Numbers of the groove editor (CDlgEditKaliber): its layout, controls,
+// pages, tool-bar commands and texts. Parameter ids are at the same time
+// the value ids of the pass plan (CKaliberplan::EditValue), the texts that
+// name the values and the tool-bar commands that choose the displayed value.
+#pragma once
+
+#include "platform/Types.h"
+
+namespace brontal {
+
+enum : UINT {
+    IDD_GROOVE_EDITOR = 4500,
+    // Texts of the page tabs are the page ids.
+    IDS_GROOVE_MODE_PANEL = 12084,   // button 3215 while the multi-position panel shows
+    IDS_GROOVE_MODE_PREVIEW = 12085, // button 3215 while the preview shows
+    IDS_GROOVE_RECOMPUTE_ASK = 12087,
+    // Our own texts.
+    IDS_GROOVE_CAPTION = 13200,       // the caption template (one integer: the position)
+    IDS_GROOVE_TOOLBAR = 13201,       // tool bar's accessible name
+    IDS_GROOVE_PANEL_CAPTION = 13202, // multi-position panel list caption
+    IDS_GROOVE_NO_HELP = 13203,       // tool bar: "Help not implemented!"
+};
+
+// Pages (also the tab texts).
+enum EGroovePage : int {
+    PAGE_REDUCTION = 12060,  // per position, 16856 along the passes
+    PAGE_CELL_SHAPE = 12061, // per cell: edge, angle, three dimensions
+    PAGE_CELL_SEGMENT = 12062, // per cell: collar radii, offsets, flank angles
+    PAGE_OFFSET = 12063,     // per position, 16869 along the passes
+    PAGE_TAPER = 12064,      // per position, 16870 in a scale mode
+    PAGE_COUPLED = 12065,    // the coupled passes (only with c > 0)
+};
+inline constexpr int GROOVE_PAGE_FIRST = PAGE_REDUCTION;
+inline constexpr int GROOVE_PAGE_COUNT = 6;
+
+// Controls of the dialog.
+enum : int {
+    IDC_GROOVE_TOOLBAR = 405,
+    IDC_GROOVE_PREVIEW = 4102,
+    IDC_GROOVE_TABS = 4501,
+    IDC_GROOVE_LIST = 4680,
+    IDC_GROOVE_MODE = 3215,
+    IDC_GROOVE_APPLY = 4693,
+    IDC_GROOVE_HELP = 9,
+    // page 12060
+    IDC_RED_LABEL_1 = 4502, IDC_RED_LABEL_2 = 4503, IDC_RED_LABEL_3 = 4504,
+    IDC_RED_TEXT_FIRST = 4505,  // .. 4509
+    IDC_RED_EDIT_FIRST = 4510,  // .. 4514
+    IDC_RED_SPIN_FIRST = 4515,  // .. 4519
+    IDC_RED_CHECK_FIRST = 4520, // .. 4523, columns 1 to 4
+    // page 12061
+    IDC_CELL_CHECK_FIRST = 4540, // .. 4544
+    IDC_CELL_EDIT_FIRST = 4545,  // .. 4549
+    IDC_CELL_SPIN_FIRST = 4550,  // .. 4554
+    // page 12062
+    IDC_SEG_LABEL_FIRST = 4570, // .. 4576
+    IDC_SEG_OWN_RADII = 4577,
+    IDC_SEG_LABEL_RADII = 4578,
+    IDC_SEG_ENTRY_RADIUS = 4579, IDC_SEG_EXIT_RADIUS = 4580,
+    IDC_SEG_ENTRY_RADIUS_SPIN = 4581, IDC_SEG_EXIT_RADIUS_SPIN = 4582,
+    IDC_SEG_AREA = 4583, IDC_SEG_EXTENT = 4584, IDC_SEG_RATIO = 4585,
+    IDC_SEG_DEPTH = 4586, IDC_SEG_WIDTH = 5133,
+    IDC_SEG_ENTRY_ANGLE = 4587, IDC_SEG_EXIT_ANGLE = 4588,
+    IDC_SEG_DEPTH_SPIN = 4589, IDC_SEG_WIDTH_SPIN = 4590,
+    IDC_SEG_ENTRY_ANGLE_SPIN = 4591, IDC_SEG_EXIT_ANGLE_SPIN = 4592,
+    // page 12063
+    IDC_OFS_LABEL_1 = 4601, IDC_OFS_LABEL_2 = 4602,
+    IDC_OFS_TEXT_FIRST = 4603, IDC_OFS_EDIT_FIRST = 4608, IDC_OFS_SPIN_FIRST = 4613,
+    // page 12064
+    IDC_TAP_LABEL_1 = 4620, IDC_TAP_LABEL_2 = 4621, IDC_TAP_LABEL_3 = 4622,
+    IDC_TAP_TEXT_FIRST = 4623, IDC_TAP_EDIT_FIRST = 4628, IDC_TAP_SPIN_FIRST = 4633,
+    IDC_TAP_MODE_PERCENT = 4638, IDC_TAP_MODE_LENGTH = 4639, IDC_TAP_MODE_ANGLE = 4640,
+    IDC_TAP_RECOMPUTE = 4641,
+    // page 12065
+    IDC_CPL_LABEL_1 = 4660, IDC_CPL_LABEL_2 = 4661, IDC_CPL_LABEL_3 = 4662,
+    IDC_CPL_TEXT_1 = 4663, IDC_CPL_TEXT_2 = 4664, IDC_CPL_TEXT_3 = 4665,
+    IDC_CPL_EDIT = 4666, IDC_CPL_TEXT_4 = 4667, IDC_CPL_TEXT_5 = 4668,
+    IDC_CPL_SPIN = 4669, IDC_CPL_TOTAL = 4670,
+    // preview options (mode 0)
+    IDC_PREVIEW_PREVIOUS = 4682, IDC_PREVIEW_CURRENT = 4683, IDC_PREVIEW_GROOVE = 4684,
+    IDC_PREVIEW_DIMENSIONS = 4685,
+    // multi-position panel (mode 1)
+    IDC_PANEL_LABEL_1 = 4686, IDC_PANEL_LABEL_2 = 4687, IDC_PANEL_LIST = 4688,
+    IDC_COPY_SAME_SECTION = 4689, IDC_COPY_POSITION = 4690, IDC_COPY_PASS = 4691, IDC_COPY_ALL = 4692,
+};
+
+// Five pass columns on the per-position pages.
+inline constexpr int GROOVE_PASS_COLUMNS = 5;
+
+// Parameter ids of the editor (value ids of the plan).
+enum EGrooveParam : int {
+    PARAM_ENABLE = 16820,
+    PARAM_OWN_RADII = 16821,
+    PARAM_EDGE_MODE = 16822,
+    PARAM_ANGLE_MODE = 16823,
+    PARAM_SHAPE = 16854,
+    PARAM_POSITION = 16855,
+    PARAM_REDUCTION = 16856,
+    PARAM_HEIGHT = 16857,
+    PARAM_WIDTH = 16858,
+    PARAM_SLOPE = 16859,
+    PARAM_RADII = 16860,
+    PARAM_EDGE = 16861,
+    PARAM_FLANK = 16862,
+    PARAM_AREA = 16863,
+    PARAM_EXTENT = 16864,
+    PARAM_EXTENT_RATIO = 16865,
+    PARAM_DEPTH_OFFSET = 16866,
+    PARAM_WIDTH_OFFSET = 16867,
+    PARAM_ANGLES = 16868,
+    PARAM_OFFSET = 16869,
+    PARAM_TAPER = 16870,
+    PARAM_ENTRY_RADIUS = 16880,
+    PARAM_EXIT_RADIUS = 16881,
+    PARAM_ENTRY_ANGLE = 16882,
+    PARAM_EXIT_ANGLE = 16883,
+    PARAM_FIXED_1 = 16884,
+    PARAM_DIMENSION_1 = 16885,
+    PARAM_FIXED_2 = 16886,
+    PARAM_DIMENSION_2 = 16887,
+    PARAM_FIXED_3 = 16888,
+    PARAM_DIMENSION_3 = 16889,
+    PARAM_COUPLED_REDUCTION = 16901,
+};
+
+// Tool-bar commands: four view modes, then the displayed parameter.
+enum : int {
+    CMD_VIEW_LARGE = 16850,
+    CMD_VIEW_MEDIUM = 16851,
+    CMD_VIEW_SMALL = 16852,
+    CMD_VIEW_REPORT = 16853,
+    CMD_PARAM_FIRST = PARAM_SHAPE, // 16854 .. 16870
+    CMD_PARAM_LAST = PARAM_TAPER,
+    GROOVE_TOOL_COUNT = CMD_PARAM_LAST - CMD_VIEW_LARGE + 1, // 21
+};
+
+// Shape menu commands (the shape table order), and the option toggles.
+enum : int {
+    CMD_SHAPE_FIRST = 16930, // .. 16936
+    CMD_SHAPE_LAST = 16936,
+    CMD_OPTION_FLANK = 16937,  // bit 0x20
+    CMD_OPTION_CAP = 16938,    // bit 0x40
+    CMD_OPTION_CONVEX = 16940, // bit 0x10
+};
+
+// Bitmaps drawn by the program.
+enum : UINT {
+    IDB_GROOVE_TOOLBAR = 10360, // 21 images of 20 x 19
+    IDB_SHAPES_SMALL = 11010,   // 20-pixel pictures (11010, 11011)
+    IDB_SHAPES_MEDIUM = 11012,  // 36-pixel pictures (11012, 11013)
+    IDB_SHAPES_LARGE = 11014,   // 54-pixel pictures (11014, 11015)
+};
+
+} // namespace brontal

@@ -1,0 +1,192 @@
+// The groove editor as a window: a four-pass plan, shown modeless and
+// maximised, driven through its pages, its view modes, its list, edits and
+// shape menu by events; pictures of each page, the report view and the
+// preview go to the build folder. No modal dialog and no popup menu opens:
+// message boxes are recorded and the shape menu is answered by the test.
+#include "designapp/common/tests/gui/ControlTestSupport.h"
+#include "designapp/dialogs/tests/gui/DialogCapture.h"
+
+#include "designapp/dialogs/CDlgEditKaliber.h"
+#include "designapp/dialogs/GrooveListCtrl.h"
+#include "designapp/dialogs/SectionControls.h"
+#include "designapp/dialogs/tests/GroovePlanFixture.h"
+
+#include "rolldesign/pass/ShapeNames.h"
+
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+
+#include <gtest/gtest.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+using namespace brontal;
+using namespace controltest;
+
+namespace {
+
+void Tool(CDlgEditKaliber& dialog, int command)
+{
+    wxCommandEvent e(wxEVT_TOOL, command);
+    e.SetEventObject(dialog.ToolBar());
+    dialog.ToolBar()->ProcessWindowEvent(e);
+    Settle();
+}
+
+void TypeInto(CDlgEditKaliber& dialog, int id, const char* text)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->ChangeValue(text);
+    edit->MarkDirty();
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, id);
+    lost.SetEventObject(edit);
+    edit->ProcessWindowEvent(lost);
+    Settle();
+}
+
+void Press(CDlgEditKaliber& dialog, int id)
+{
+    wxWindow* button = dialog.FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(button);
+    button->ProcessWindowEvent(e);
+    Settle();
+}
+
+} // namespace
+
+TEST(GrooveEditorWindow, PagesViewsListAndMenuOnAFourPassPlan)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    GrooveEditorMemory() = SGrooveEditorMemory{};
+    LoadShapeNames();
+    std::unique_ptr<CKaliberplan> plan = groove_test::RoundPlan(4, {0.5, 0.5, 0.4, 0.5});
+    ASSERT_NE(plan, nullptr);
+    auto working = std::make_unique<CKaliberplan>(*plan);
+    working->Clear3DGroups();
+
+    CDlgEditKaliber dialog(MainWindow(), *plan, *working);
+    ASSERT_TRUE(dialog.IsLoaded());
+    int menus = 0;
+    dialog.SetMenuChooser([&menus](int, EShapeMenuAccess, const wxPoint&) {
+        ++menus;
+        return CMD_OPTION_FLANK;
+    });
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialogcapture::ShowInFront(dialog);
+    CGrooveEditorLogic& logic = dialog.Logic();
+    EXPECT_EQ(logic.List().GetItemCount(), 30);
+    // Maximised over the main window's client area.
+    const wxSize client = MainWindow()->GetClientSize();
+    EXPECT_GE(dialog.GetSize().x, std::min(client.x, dialog.GetBestSize().x));
+    EXPECT_TRUE(dialog.IsMaximized());
+    EXPECT_EQ(dialog.GetTitle(), "Groove Editor - Position 1");
+
+    // A cell by a click in the list.
+    CMyListCtrl* list = dialog.List();
+    ASSERT_NE(list, nullptr);
+    list->ClickItem(logic.List().ItemOf(2, 3));
+    EXPECT_EQ(logic.Pass(), 2);
+    EXPECT_EQ(logic.Position(), 3);
+    EXPECT_EQ(dialog.GetTitle(), "Groove Editor - Position 4, " + wxString(working->GetPassName(2).GetString()));
+
+    // Every page through its tab.
+    wxNotebook* tabs = dialog.Tabs();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetPageCount(), 5u);
+    for (size_t i = 0; i < tabs->GetPageCount(); ++i) {
+        tabs->SetSelection(i);
+        Settle();
+        const int page = logic.Tabs()[i];
+        EXPECT_EQ(logic.Page(), page);
+        EXPECT_EQ(tabs->GetPageText(i), wxString(AfxLoadString(UINT(page)).GetString()));
+        const std::string name = wxString::Format("groove-page-%d.png", page).ToStdString();
+        dialogcapture::Capture(dialog, name.c_str());
+    }
+
+    // A typed reduction goes into the working plan and marks the dialog.
+    tabs->SetSelection(0);
+    Settle();
+    TypeInto(dialog, IDC_RED_EDIT_FIRST + 1, "20.0");
+    EXPECT_NEAR(working->GetPosition(2, 3)->m_dReduction, 0.2, 1e-9);
+    EXPECT_TRUE(logic.IsModified());
+    EXPECT_TRUE(dialog.FindWindow(IDC_GROOVE_APPLY)->IsEnabled());
+
+    // The shape menu on the selected item toggles the flank option.
+    const int flags = working->GetSectionFlags(2, 3);
+    list->KeyMenu();
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(working->GetSectionFlags(2, 3), flags ^ 0x20);
+
+    // The four view modes.
+    const struct {
+        int command;
+        const char* picture;
+    } views[] = {{CMD_VIEW_LARGE, "groove-view-large.png"},
+                 {CMD_VIEW_SMALL, "groove-view-small.png"},
+                 {CMD_VIEW_REPORT, "groove-view-report.png"},
+                 {CMD_VIEW_MEDIUM, "groove-view-medium.png"}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.command);
+        Tool(dialog, v.command);
+        EXPECT_TRUE(dialog.ToolBar()->GetToolState(v.command));
+        const bool report = v.command == CMD_VIEW_REPORT;
+        EXPECT_EQ(list->ReportView()->IsShown(), report);
+        EXPECT_EQ(dialog.Preview()->IsShown(), !report);
+        if (report) {
+            ASSERT_EQ(list->ReportView()->GetItemCount(), 30);
+            for (int i = 0; i < 30; ++i)
+                EXPECT_EQ(list->ReportView()->GetItemText(i, 0),
+                          wxString(ShapeTypeName(logic.List().Item(i).data).GetString()));
+            // The list takes the preview's place.
+            EXPECT_GT(list->GetSize().x, dialog.GetClientSize().x / 2);
+        }
+        dialogcapture::Capture(dialog, v.picture);
+    }
+    Tool(dialog, PARAM_AREA);
+    EXPECT_EQ(logic.List().GetDisplayedParameter(), PARAM_AREA);
+    EXPECT_TRUE(dialog.ToolBar()->GetToolState(PARAM_AREA));
+    // The preview asks for its templates when it paints.
+    dialog.Preview()->SetDirty();
+    Settle();
+    EXPECT_TRUE(dialog.Preview()->Logic().HasTemplate(0));
+    EXPECT_TRUE(dialog.Preview()->Logic().HasTemplate(1));
+    dialogcapture::Capture(*dialog.Preview(), "groove-preview.png");
+
+    // The panel instead of the preview, then back.
+    Press(dialog, IDC_GROOVE_MODE);
+    EXPECT_FALSE(dialog.Preview()->IsShown());
+    EXPECT_TRUE(dialog.FindWindow(IDC_PANEL_LIST)->IsShown());
+    dialogcapture::Capture(dialog, "groove-panel.png");
+    Press(dialog, IDC_GROOVE_MODE);
+    EXPECT_TRUE(dialog.Preview()->IsShown());
+
+    // Apply, then OK without a further change: 0, the document has the plan.
+    Press(dialog, IDC_GROOVE_APPLY);
+    EXPECT_NEAR(plan->GetPosition(2, 3)->m_dReduction, 0.2, 1e-9);
+    Press(dialog, wxID_CANCEL);
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(dialog.GetReturnCode(), IDCANCEL);
+    dialogcapture::ShowInFront(dialog);
+    Press(dialog, wxID_OK);
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(dialog.GetReturnCode(), 0);
+
+    // A value typed and not yet left is taken by OK, for its cell.
+    dialogcapture::ShowInFront(dialog);
+    auto* third = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(IDC_RED_EDIT_FIRST + 2));
+    ASSERT_NE(third, nullptr);
+    third->ChangeValue("10.0");
+    third->MarkDirty();
+    Press(dialog, wxID_OK);
+    EXPECT_EQ(dialog.GetReturnCode(), 1);
+    EXPECT_NEAR(working->GetPosition(3, 3)->m_dReduction, 0.1, 1e-9);
+    EXPECT_TRUE(boxes.GetCalls().empty());
+    GrooveEditorMemory() = SGrooveEditorMemory{};
+}

@@ -1,0 +1,155 @@
+// Shaded meshes are drawn from vertex buffers built once: the picture must
+// be the one the immediate-mode pass (each corner with its normal) gives,
+// for facet normals (drawn flat from one vertex a triangle) and for corner
+// normals (smooth). Both are drawn into the same back buffer with the
+// frame's state and compared pixel by pixel.
+#include "GuiTestSupport.h"
+
+#include "viewer/app/QapCommands.h"
+#include "viewer/model/CQapDoc.h"
+#include "viewer/view/CQapView.h"
+#include "viewer/view/RenderGL.h"
+
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/mesh/CTrirep.h"
+
+#include <gtest/gtest.h>
+#include <wx/docview.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+using namespace guitest;
+using namespace qap;
+
+namespace {
+
+constexpr double kHalf = 40.0;
+constexpr double kApex = 30.0;
+
+// A pyramid of four faces over a square: with `facetNormals` each face has
+// its own normal at its three corners, else each corner has the normal of
+// its point (the apex straight up, the base corners outwards).
+CTrirep* MakePyramid(bool facetNormals)
+{
+    CTriParams params;
+    const CVertex points[5] = {{-kHalf, -kHalf, 0}, {kHalf, -kHalf, 0}, {kHalf, kHalf, 0}, {-kHalf, kHalf, 0},
+                               {0, 0, kApex}};
+    auto* mesh = new CTrirep(params, 4, 0, 5, facetNormals ? 4 : 5);
+    for (int i = 0; i < 5; ++i)
+        mesh->m_pVertices->SetAt(i, points[i]);
+    auto unit = [](double x, double y, double z) {
+        const double l = std::sqrt(x * x + y * y + z * z);
+        return CVektor(x / l, y / l, z / l);
+    };
+    if (facetNormals) {
+        mesh->m_pNormals->SetAt(0, unit(0, -kApex, kHalf));
+        mesh->m_pNormals->SetAt(1, unit(kApex, 0, kHalf));
+        mesh->m_pNormals->SetAt(2, unit(0, kApex, kHalf));
+        mesh->m_pNormals->SetAt(3, unit(-kApex, 0, kHalf));
+    } else {
+        for (int i = 0; i < 4; ++i)
+            mesh->m_pNormals->SetAt(i, unit(points[i].x, points[i].y, kHalf));
+        mesh->m_pNormals->SetAt(4, CVektor(0, 0, 1));
+    }
+    for (int t = 0; t < 4; ++t) {
+        auto* tri = new CTripel;
+        const int corners[3] = {t, (t + 1) % 4, 4};
+        for (int k = 0; k < 3; ++k) {
+            tri->m_VertexCorners[k] = corners[k];
+            tri->m_NormalCorners[k] = facetNormals ? t : corners[k];
+        }
+        tri->m_Active = 1;
+        mesh->m_pTriangles->SetAt(t, tri);
+    }
+    mesh->SetTriangleOwner();
+    return mesh;
+}
+
+std::vector<unsigned char> ReadBack(int width, int height)
+{
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+} // namespace
+
+TEST(MeshBuffers, ShadedPictureEqualsTheImmediateModePass)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CQapView* view = ActiveView();
+    CQapDoc* doc = ActiveDoc();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(doc, nullptr);
+    for (const bool facetNormals : {true, false}) {
+        SCOPED_TRACE(facetNormals ? "facet normals" : "corner normals");
+        doc->m_pPicked = nullptr;
+        doc->m_pSelection->GetMembers().RemoveAll();
+        doc->m_pMarked->GetMembers().RemoveAll();
+        doc->m_pRoot = std::make_unique<CGroupList>(CString("Root"));
+        CTrirep* mesh = MakePyramid(facetNormals);
+        doc->m_pRoot->GetMembers().AddTail(mesh);
+        doc->RebuildMarked(true);
+        doc->m_Settings.m_bGridOn = 0;
+        view->m_bStereo = 0;
+        view->m_bPerspective = 0;
+        view->m_Orientation = SViewOrientation();
+        view->m_ViewMatrix = ViewMatrixOf(view->m_Orientation);
+        view->m_nDisplayMode = ID_MODE_SHADED;
+        doc->NotifyChange(CHANGE_GEOMETRY);
+        Pump();
+
+        std::vector<unsigned char> buffers, immediate;
+        int width = 0, height = 0;
+        CCADView::SetBeforeSwapHook([&](CCADView& v) {
+            width = v.m_cx;
+            height = v.m_cy;
+            buffers = ReadBack(width, height);
+            // The same mesh again, corner by corner, with the frame's state.
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            CDrawParams params;
+            params.m_Mode = RENDER_SHADED;
+            params.m_ColorItem = 0;
+            params.m_LineMode = DRAW_TARGET_OPENGL;
+            params.m_pTriParams = nullptr;
+            params.m_pTarget = nullptr;
+            SetScheme(params, view->m_pScreenColors.get());
+            RenderGL(*mesh, params, nullptr);
+            glFinish();
+            immediate = ReadBack(width, height);
+        });
+        view->Redraw();
+        CCADView::SetBeforeSwapHook(nullptr);
+        ASSERT_FALSE(buffers.empty());
+        ASSERT_EQ(buffers.size(), immediate.size());
+
+        // Inside the pyramid's square (away from the axes overlay).
+        const int x0 = int(view->m_dScale * -kHalf + view->m_dOffsetX) + 2;
+        const int x1 = int(view->m_dScale * kHalf + view->m_dOffsetX) - 2;
+        const int y0 = int(view->m_dScale * -kHalf + view->m_dOffsetY) + 2;
+        const int y1 = int(view->m_dScale * kHalf + view->m_dOffsetY) - 2;
+        ASSERT_GT(x1 - x0, 20);
+        ASSERT_GT(y1 - y0, 20);
+        std::set<unsigned> colours;
+        int differing = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+                colours.insert(unsigned(buffers[i]) << 16 | unsigned(buffers[i + 1]) << 8 | buffers[i + 2]);
+                for (int c = 0; c < 3; ++c)
+                    differing += std::abs(int(buffers[i + size_t(c)]) - int(immediate[i + size_t(c)])) > 1;
+            }
+        EXPECT_GE(colours.size(), 2u) << "the faces are lit differently";
+        EXPECT_EQ(differing, 0) << "of " << (x1 - x0) * (y1 - y0) << " pixels";
+    }
+    doc->SetModifiedFlag(false);
+    if (wxDocument* document = view->GetDocument())
+        document->Modify(false);
+}

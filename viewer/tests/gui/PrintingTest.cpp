@@ -1,0 +1,232 @@
+// Printing in the running viewer: the view's printout drawn into a page
+// picture (the printer scheme on white inside the margins, the border), the
+// print command printing through the dialog host straight to a PostScript
+// file of the chosen paper, and the print preview opened on the view's
+// printout. Pictures: qap-printed-page.png, qap-print-preview.png.
+#include "GuiTestSupport.h"
+
+#include "designapp/common/CommandIds.h"
+#include "viewer/app/CMainFrame.h"
+#include "viewer/app/QapCommands.h"
+#include "viewer/dialogs/DialogHost.h"
+#include "viewer/dialogs/PictureOutput.h"
+#include "viewer/model/CColorSetup.h"
+#include "viewer/model/CQapDoc.h"
+#include "viewer/view/CQapView.h"
+
+#include "geometry/containers/CGroup.h"
+#include "geometry/surfaces/CBezSurf.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/docview.h>
+#include <wx/print.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+using namespace guitest;
+using namespace qap;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr COLORREF kPrinterWire = RGB(200, 0, 0);
+constexpr COLORREF kScreenWire = RGB(255, 255, 255);
+
+fs::path OutputDir()
+{
+    const fs::path dir = fs::path(PROGRAM_DIR) / "screenshots";
+    fs::create_directories(dir);
+    return dir;
+}
+
+void SendCommand(UINT command)
+{
+    wxCommandEvent event(wxEVT_MENU, brontal::WxId(command));
+    event.SetEventObject(&Frame());
+    Frame().ProcessWindowEvent(event);
+    Pump();
+}
+
+template <class T>
+T* FindTopLevel()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(window))
+            return found;
+    return nullptr;
+}
+
+class PrintFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!IsRunning())
+            return;
+        view = ActiveView();
+        doc = ActiveDoc();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(doc, nullptr);
+        doc->m_pPicked = nullptr;
+        doc->m_pSelection->GetMembers().RemoveAll();
+        doc->m_pMarked->GetMembers().RemoveAll();
+        doc->m_pRoot = std::make_unique<CGroupList>(CString("Root"));
+        doc->m_pRoot->GetMembers().AddTail(
+            new CBezSurf(CVertex(-40, -20, 0), CVertex(40, -20, 0), CVertex(-40, 20, 0), CVertex(40, 20, 0), "A"));
+        doc->RebuildMarked(true);
+        view->m_bStereo = 0;
+        view->m_bPerspective = 0;
+        view->m_nDisplayMode = ID_MODE_WIREFRAME;
+        // A printer scheme whose wires differ from the screen's.
+        qap::CColorSetup screen(*view->m_pScreenColors);
+        qap::CColorSetup printer(*view->m_pPrinterColors);
+        printer.SetAt(ColorItemIndex(COLOR_WIRE_GEOMETRY), kPrinterWire);
+        view->SetColorSchemes(screen, printer);
+        doc->NotifyChange(CHANGE_GEOMETRY);
+        Boxes().Clear();
+        Pump();
+    }
+
+    void TearDown() override
+    {
+        if (doc) {
+            doc->SetModifiedFlag(false);
+            if (wxDocument* document = view->GetDocument())
+                document->Modify(false);
+        }
+    }
+
+    CQapView* view = nullptr;
+    CQapDoc* doc = nullptr;
+};
+
+} // namespace
+
+TEST_F(PrintFixture, PagePictureShowsThePrinterSchemeOnWhiteWithTheBorder)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    // A portrait A5 page at 4 pixels a millimetre, printable to the edge.
+    const int w = 592, h = 840;
+    wxBitmap bitmap(w, h, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetPen(wxPen(*wxBLACK, 1));
+    std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+    ASSERT_NE(printout, nullptr);
+    auto* tiled = dynamic_cast<CTiledPrintout*>(printout.get());
+    ASSERT_NE(tiled, nullptr);
+    printout->SetDC(&dc);
+    printout->SetPageSizePixels(w, h);
+    printout->SetPageSizeMM(148, 210);
+    printout->SetPaperRectPixels(wxRect(0, 0, w, h));
+    ASSERT_TRUE(printout->OnPrintPage(1));
+    EXPECT_FALSE(g_bPrinting) << "cleared after the page";
+    dc.SelectObject(wxNullBitmap);
+    const PixelRect expected{100, 80, 532, 780}; // portrait: 25, 20, 15, 15 mm
+    EXPECT_EQ(tiled->LastTarget(), expected);
+
+    const wxImage page = bitmap.ConvertToImage();
+    page.SaveFile((OutputDir() / "qap-printed-page.png").string(), wxBITMAP_TYPE_PNG);
+    auto colour = [&](int x, int y) { return RGB(page.GetRed(x, y), page.GetGreen(x, y), page.GetBlue(x, y)); };
+    EXPECT_EQ(colour(50, 400), RGB(255, 255, 255)) << "white outside the margins";
+    EXPECT_EQ(colour(expected.left, 400), RGB(0, 0, 0)) << "the border";
+    EXPECT_EQ(colour(300, expected.bottom - 1), RGB(0, 0, 0));
+    int white = 0, printerWire = 0, screenWire = 0, other = 0;
+    for (int y = expected.top + 2; y < expected.bottom - 2; ++y)
+        for (int x = expected.left + 2; x < expected.right - 2; ++x) {
+            const COLORREF c = colour(x, y);
+            white += c == RGB(255, 255, 255);
+            printerWire += c == kPrinterWire;
+            screenWire += c == kScreenWire;
+            other += c != RGB(255, 255, 255) && c != kPrinterWire;
+        }
+    EXPECT_GT(white, (expected.Width() - 4) * (expected.Height() - 4) * 9 / 10) << "cleared to white";
+    EXPECT_GT(printerWire, 200) << "the surface's wires in the printer scheme";
+    EXPECT_EQ(other, 0) << "nothing but wires on white";
+}
+
+TEST_F(PrintFixture, PrintCommandWritesThePageToAPostScriptFile)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    const fs::path file = OutputDir() / "qap-printed.ps";
+    fs::remove(file);
+    wxDocManager* manager = view->GetDocumentManager();
+    ASSERT_NE(manager, nullptr);
+    wxPrintData& data = manager->GetPageSetupDialogData().GetPrintData();
+    const wxPrintData saved = data;
+    data.SetPrintMode(wxPRINT_MODE_FILE);
+    data.SetFilename(file.string());
+    data.SetPaperId(wxPAPER_A6);
+    data.SetOrientation(wxPORTRAIT);
+    // Shaded: thin wires vanish at the printer's resolution.
+    view->m_nDisplayMode = ID_MODE_SHADED;
+    DialogHost host = GetDialogHost();
+    host.print = PrintWithoutDialog;
+    const DialogHost previous = SetDialogHost(host);
+    SendCommand(brontal::ID_FILE_PRINT);
+    SetDialogHost(previous);
+    data = saved;
+    EXPECT_FALSE(g_bPrinting);
+
+    ASSERT_TRUE(fs::exists(file));
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("%!PS-Adobe", 0), 0u);
+    EXPECT_NE(text.find("%%Orientation: Portrait"), std::string::npos);
+    EXPECT_NE(text.find("%%Page: 1"), std::string::npos);
+    EXPECT_EQ(text.find("%%Page: 2"), std::string::npos);
+    // The border is the page's last path, in points from the paper's
+    // corner: on A6 (105 x 148 mm) 25 mm from the left and 15 mm from the
+    // bottom, 105 - 25 - 15 mm wide and 148 - 20 - 15 mm high.
+    const size_t border = text.rfind("newpath");
+    ASSERT_NE(border, std::string::npos);
+    std::istringstream path(text.substr(border + 7));
+    double x[4], y[4];
+    std::string op;
+    for (int i = 0; i < 4; ++i) {
+        path >> x[i] >> y[i] >> op;
+        EXPECT_EQ(op, i == 0 ? "moveto" : "lineto");
+    }
+    path >> op;
+    EXPECT_EQ(op, "closepath");
+    constexpr double kPointsPerMm = 72.0 / 25.4;
+    constexpr double kTolerancePt = 1.0; // device pixels rounded
+    const auto [left, right] = std::minmax({x[0], x[1], x[2], x[3]});
+    const auto [bottom, top] = std::minmax({y[0], y[1], y[2], y[3]});
+    EXPECT_NEAR(left, 25 * kPointsPerMm, kTolerancePt);
+    EXPECT_NEAR(bottom, 15 * kPointsPerMm, kTolerancePt);
+    EXPECT_NEAR(right - left, (105 - 25 - 15) * kPointsPerMm, kTolerancePt);
+    EXPECT_NEAR(top - bottom, (148 - 20 - 15) * kPointsPerMm, kTolerancePt);
+    EXPECT_NE(text.find("image"), std::string::npos) << "the picture's tiles";
+    EXPECT_TRUE(Boxes().GetCalls().empty());
+    if (!std::getenv("QAP_KEEP_PRINTED_FILE"))
+        fs::remove(file); // tens of megabytes of hexadecimal pixels
+}
+
+TEST_F(PrintFixture, PrintPreviewOpensOnTheViewsPrintout)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    SendCommand(brontal::ID_FILE_PRINT_PREVIEW);
+    Pump();
+    auto* preview = FindTopLevel<wxPreviewFrame>();
+    ASSERT_NE(preview, nullptr);
+    wxPreviewControlBar* bar = nullptr;
+    for (wxWindow* child : preview->GetChildren())
+        if (!bar)
+            bar = dynamic_cast<wxPreviewControlBar*>(child);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->GetPrintPreview(), nullptr);
+    EXPECT_NE(dynamic_cast<CTiledPrintout*>(bar->GetPrintPreview()->GetPrintout()), nullptr);
+    EXPECT_NE(dynamic_cast<CTiledPrintout*>(bar->GetPrintPreview()->GetPrintoutForPrinting()), nullptr);
+    Snapshot(*preview, "qap-print-preview.png");
+    preview->Close(true);
+    Pump();
+    EXPECT_FALSE(g_bPrinting);
+}
