@@ -31,6 +31,10 @@ public:
     void EmptyViewNotice(UINT firstText, UINT secondText, UINT bitmap) override;
     bool ChooseCadImportFile(CString& path, int& type) override;
     void CadStatistics(const CStringArray& lines) override;
+    // The 3D export's and the drawing sheets' save dialogs
+    // (CDesignDialogsExport.cpp).
+    bool ChooseCadExportFile(const CDocOptions& options, CString& path, int& type, CDocOptions& chosen) override;
+    bool ChooseSheetExportFile(CString& path) override;
     // The mass chart's colour edit (CDesignDialogsChart.cpp).
     bool ChooseColour(COLORREF& colour) override;
 };

@@ -57,6 +57,7 @@ class CFertigprodukt;
 namespace brontal {
 
 class CDocOptions;
+struct SOutputItem;
 
 // The header of the file.
 inline constexpr WORD DESIGN_FILE_MAGIC = 0x4D53;
@@ -78,6 +79,7 @@ enum EDesignDocText : UINT {
     IDS_CAD_FILE_EMPTY = 13011,          // "%s": the imported file held no geometry
     IDS_CAD_TYPE_UNKNOWN = 13013,        // "%s": no CAD type for the file's extension
     IDS_NOT_AVAILABLE = 13080,
+    IDS_EXPORT_WRITE_FAILED = 13300,     // "%s": a file of the 3D export could not be written
     IDS_FILE_VERSION_REFUSED = 13081,
     IDS_CAD_STAT_SURFACES = 14100,       // the statistics lines of the imported geometry
     IDS_CAD_STAT_PATCHES = 14101,
@@ -246,6 +248,27 @@ public:
     // options' arrangement: by the rows' segment widths (0), all at 0 (1),
     // or spaced evenly (2). A missing row raises the invalid-argument error.
     double GetPassOffset(int i) const;
+    // 16001: asks for the file, its type and the export options through
+    // the dialogs, takes the options and writes the files.
+    void OnExport3D();
+    // The export's files: one at the path, or with per-pass output (the
+    // options' file per pass, any content but the finished part) one per
+    // pass row named by PassFileName; a row without bodies writes none. A
+    // file that fails or is cancelled ends the export (its target keeps
+    // what it held; a failure other than a cancel is said with message
+    // 13300). Answers the number of files written.
+    int Export3DFiles(const CString& path, int type);
+    // The bodies of pass row `pass`, or of all rows when it is negative, as
+    // the export options select them (DesignDocOutput.h). A plan without
+    // row 0 or its first position, or (arranged by widths, all rows)
+    // without row 1 raises the invalid-argument error.
+    std::vector<SOutputItem> Plan3DOutput(int pass) const;
+    // A new group "3D-Output" of the bodies built and placed; the caller
+    // owns it.
+    std::unique_ptr<CGroupList> Build3DOutput(int pass);
+    // 16817: lays the templates out on sheets, numbers their views, asks for
+    // the file and writes the sheets as IGES.
+    void OnExportTemplatesIges();
     void OnMassList();
     void OnNotAvailable();
     void OnMassStandard();

@@ -36,10 +36,11 @@ struct SCommandHandler {
     Handler handler;
 };
 
-// The document's commands and their handlers. 16001 and 16817 belong to
-// the 3D export and the sheet export.
+// The document's commands and their handlers.
 constexpr SCommandHandler kHandlers[] = {
     {IDC_CAD_IMPORT, &CDesignDocument::OnImportCad},
+    {IDC_EXPORT_3D, &CDesignDocument::OnExport3D},
+    {IDC_EXPORT_TEMPLATES_IGES, &CDesignDocument::OnExportTemplatesIges},
     {IDC_DERIVE_MASS, &CDesignDocument::OnDeriveMass},
     {IDC_MASS_LIST, &CDesignDocument::OnMassList},
     {IDC_NOT_AVAILABLE, &CDesignDocument::OnNotAvailable},

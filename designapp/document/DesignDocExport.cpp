@@ -145,7 +145,7 @@ double CDesignDocument::GetPassOffset(int i) const
     // The width of a pass row, the last row standing for those beyond it.
     auto width = [&](int k) { return plan.GetRow(std::min(k, n)).m_dSegmentWidth; };
     if (i == 0)
-        return -width(1);
+        return -plan.GetRow(1).m_dSegmentWidth; // pass row 1 must exist
     double z = 0.0;
     for (int k = 1; k < i; ++k)
         z += (width(k) + width(k + 1)) / 2.0;

@@ -33,6 +33,8 @@ class CWalzenabmessung;
 
 namespace brontal {
 
+class CDocOptions;
+
 // The views of one document.
 class IDesignViews {
 public:
@@ -138,6 +140,16 @@ public:
     virtual bool ChooseCadImportFile(CString& path, int& type) = 0;
     // The statistics dialog on ready-made lines.
     virtual void CadStatistics(const CStringArray& lines) = 0;
+    // 16001: the export's save dialog with its options button, which edits
+    // a copy of the options; true with the chosen path, its type (1 to 4)
+    // and the options as the dialog leaves them in `chosen`.
+    virtual bool ChooseCadExportFile(const CDocOptions& /*options*/, CString& /*path*/, int& /*type*/,
+                                     CDocOptions& /*chosen*/)
+    {
+        return false;
+    }
+    // 16817: the save dialog of the drawing sheets' IGES file.
+    virtual bool ChooseSheetExportFile(CString& /*path*/) { return false; }
 
     // ---- the mass chart's edits (view mode 16009) ----
     // The shift dialog (8051): IDOK with the shift entered in value.

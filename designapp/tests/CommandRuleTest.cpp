@@ -19,7 +19,7 @@ const std::map<int, bool>& Expected()
     static const std::map<int, bool> cases = {
         // File
         {57600, true}, {57601, true}, {57602, true}, {57606, true}, {57607, true}, {57609, true},
-        {57665, true}, {57603, true}, {57604, true}, {57608, false}, {16000, true}, {16001, false},
+        {57665, true}, {57603, true}, {57604, true}, {57608, false}, {16000, true}, {16001, true},
         // recent files: the document manager's entries, and the greyed placeholder
         {5050, true}, {5058, true}, {57616, false},
         // Edit

@@ -12,6 +12,7 @@
 
 #include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/primitives/CLine.h"
@@ -127,9 +128,38 @@ std::unique_ptr<CBezSurf> Ruled(const CCseg* a, const CCseg* b, const char* name
     return std::unique_ptr<CBezSurf>(static_cast<CBezSurf*>(s.release()));
 }
 
-// A planar face over the boundary, named.
+// Samples of a face boundary when its sense is measured.
+constexpr int BOUNDARY_SENSE_SAMPLES = 16;
+constexpr double BOUNDARY_SENSE_TOL = 0.01;
+
+// Twice the area the polyline encloses about the normal (Newell's sum):
+// positive when it runs counter-clockwise seen against the normal.
+double SignedArea(const CVertexArray& points, const CVektor& normal)
+{
+    CVektor sum(0.0, 0.0, 0.0);
+    const INT_PTR n = points.GetSize();
+    for (INT_PTR i = 0; i < n; ++i) {
+        const CVertex& a = points[i];
+        const CVertex& b = points[(i + 1) % n];
+        sum.x += (a.y - b.y) * (a.z + b.z);
+        sum.y += (a.z - b.z) * (a.x + b.x);
+        sum.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return DotProduct(sum, normal);
+}
+
+// A planar face over the boundary, named. The face keeps what lies left of
+// its trim loop about its normal, so the loop is made to run
+// counter-clockwise about the normal whichever way the boundary was traced.
 CBezSurf* PlanarFace(const CPlane& plane, const CVertex& reference, const CCseg& boundary, const char* name)
 {
+    const std::unique_ptr<CVertexArray> points(
+        boundary.ToPolyline(BOUNDARY_SENSE_SAMPLES, BOUNDARY_SENSE_TOL, 0.0));
+    if (points && SignedArea(*points, plane.m_Normal) < 0.0) {
+        CCseg loop(boundary);
+        loop.Reverse();
+        return new CBezSurf(plane, reference, loop, name);
+    }
     return new CBezSurf(plane, reference, boundary, name);
 }
 

@@ -10,11 +10,13 @@
 #include "platform/Exceptions.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CWalzprodukt.h"
+#include "rolldesign/pass/tests/Plan3DTestSupport.h"
 #include "rolldesign/sheets/CDocOptions.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace brontal;
 using doctest::CDocumentFixture;
@@ -143,4 +145,36 @@ TEST(ExportMesh, WritesEveryFormatAndTheStlReadsBack)
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(reader.GetMode(), STL_MODE_TEXT);
     EXPECT_GT(mesh->GetFacetCount(), 0);
+}
+
+TEST(ExportMesh, ClosedBodiesMeshWithoutOpenEdges)
+{
+    // The planar faces that close a product or a segment keep the region
+    // inside their boundary, whichever way the boundary runs about them:
+    // the cleaned mesh of each body has no open edge.
+    auto plan = plan3d_test::RoundPlan(2, {0.5, 0.35});
+    CWalzprodukt& row = plan->GetRow(2);
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CGroupArray>()> build;
+    };
+    const Case cases[] = {
+        {"product 15", [&] { return row.BuildSolidFaces(15); }},
+        {"product 3", [&] { return row.BuildSolidFaces(3); }},
+        {"product 12", [&] { return row.BuildSolidFaces(12); }},
+        {"product 9", [&] { return row.BuildSolidFaces(9); }},
+        {"product 6", [&] { return row.BuildSolidFaces(6); }},
+        {"lower segment", [&] { return plan->GetRow(1).BuildSideFaces(6, 15, 0); }},
+        {"upper segment", [&] { return plan->GetRow(1).BuildSideFaces(10, 15, 0); }},
+        {"lower segment half", [&] { return plan->GetRow(1).BuildSideFaces(6, 12, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CGroupArray> body = c.build();
+        ASSERT_NE(body, nullptr);
+        CDocOptions options;
+        std::unique_ptr<CTrirep> mesh = BuildExportMesh(*body, options);
+        ASSERT_GT(mesh->GetFacetCount(), 0);
+        EXPECT_EQ(mesh->CountOpenEdges(), 0);
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "designapp/document/CDesignDocument.h"
 
+#include "rolldesign/sheets/CDocOptions.h"
+
 #include "platform/CObArray.h"
 #include "platform/CString.h"
 #include "platform/MessageBox.h"
@@ -160,6 +162,33 @@ public:
         for (int i = 0; i < lines.GetSize(); ++i)
             statistics.push_back(lines[i].std());
     }
+
+    bool ChooseCadExportFile(const brontal::CDocOptions& options, CString& path, int& type,
+                             brontal::CDocOptions& chosen) override
+    {
+        ++calls;
+        shownExportOptions = options;
+        if (editExportOptions)
+            editExportOptions(chosen);
+        path = exportPath;
+        type = exportType;
+        return exportChosen;
+    }
+    bool ChooseSheetExportFile(CString& path) override
+    {
+        ++calls;
+        ++sheetExportAsked;
+        path = exportPath;
+        return exportChosen;
+    }
+
+    // The export's save dialogs: what they answer and were shown.
+    CString exportPath;
+    int exportType = 0;
+    bool exportChosen = false;
+    int sheetExportAsked = 0;
+    brontal::CDocOptions shownExportOptions;
+    std::function<void(brontal::CDocOptions&)> editExportOptions;
 
     CString importPath;
     int importType = 0;

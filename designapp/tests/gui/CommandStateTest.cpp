@@ -81,14 +81,17 @@ TEST(CommandState, MenusOfADocumentGreyEveryCommandWithoutHandler)
         });
     }
     // The rule greys something at all (commands gain handlers as the work
-    // lands; the view's commands have theirs now).
-    EXPECT_GE(greyed, 10);
+    // lands; the view's and the mass distribution's commands have theirs now).
+    EXPECT_GT(greyed, 0);
     // A design is stored: Save and Save As act.
     const wxMenuItem* saveAs = menus->FindItem(WxId(57604));
     ASSERT_NE(saveAs, nullptr);
     EXPECT_TRUE(saveAs->IsEnabled());
     EXPECT_TRUE(menus->FindItem(WxId(57603))->IsEnabled());
-    EXPECT_FALSE(menus->FindItem(WxId(16803))->IsEnabled());
+    // Generate lays out the new design's schedule; the 3D export waits for
+    // generated products.
+    EXPECT_TRUE(menus->FindItem(WxId(16803))->IsEnabled());
+    EXPECT_FALSE(menus->FindItem(WxId(16001))->IsEnabled());
     CloseDocuments();
 }
 

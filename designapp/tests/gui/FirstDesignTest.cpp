@@ -374,6 +374,25 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     }
     Choose(16005);
 
+    // The mass distribution: its list and its settings, looked at and
+    // closed with Cancel.
+    const struct {
+        UINT command;
+        const char* picture;
+    } massDialogs[] = {{16791, "first-design-16-mass-list.png"}, {16796, "first-design-17-mass-settings.png"}};
+    for (const auto& m : massDialogs) {
+        SCOPED_TRACE(m.command);
+        seen = false;
+        WhenModalShows(
+            [&m](wxDialog& dialog) {
+                Snapshot(dialog, m.picture);
+                Press(dialog, wxID_CANCEL);
+            },
+            &seen);
+        Choose(m.command);
+        EXPECT_TRUE(seen) << "the dialog did not open";
+    }
+
     // File > Save As, through the file dialog: the toolkit's own chooser,
     // which the modal hook answers with the project's path.
     struct SFileAnswer : wxModalDialogHook {

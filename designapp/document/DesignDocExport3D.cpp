@@ -1,0 +1,256 @@
+// The design document's 3D export (command 16001): the bodies of the pass
+// plan that the export options select, placed along the export axis, and
+// their files, one for all passes or one per pass.
+#include "designapp/document/CDesignDocument.h"
+#include "designapp/document/DesignDocOutput.h"
+
+#include "geometry/containers/CGroup.h"
+#include "geometry/primitives/CPlane.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/core/CProgressReporter.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+#include "rolldesign/pass/CAusgangsmaterial.h"
+#include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/CWalzprodukt.h"
+#include "rolldesign/pass/ParameterIds.h"
+#include "rolldesign/sheets/CDocOptions.h"
+
+#include <numbers>
+
+namespace brontal {
+
+namespace {
+
+constexpr double kQuarterTurn = std::numbers::pi / 2.0;
+// The low four bits of the quadrant option; none set means all quadrants.
+constexpr int kQuadrantBits = 0x0F;
+// The position whose length and offset place a turned product.
+constexpr int kTurnedProductPosition = 1;
+
+const CVektor kAxisX(1.0, 0.0, 0.0);
+const CVektor kAxisY(0.0, 1.0, 0.0);
+const CVektor kAxisMinusZ(0.0, 0.0, -1.0);
+
+// Masks whose adjacent segment bodies share side faces.
+bool SharesSideFaces(int q)
+{
+    return q == OUTPUT_QUADRANTS_ALL || q == OUTPUT_QUADRANTS_UPPER || q == OUTPUT_QUADRANTS_LOWER;
+}
+
+// The width of the stock's first section (measure 13).
+double StockWidth(const CKaliberplan& plan)
+{
+    CWalzposition* first = plan.GetRow(0).GetPosition(0);
+    if (!first)
+        AfxThrowInvalidArgException();
+    return SectionMeasure(first->GetSection(), MEASURE_HEIGHT);
+}
+
+} // namespace
+
+int TurnQuadrants(int mask)
+{
+    // Each quadrant moves to its neighbour: bit 2 to bit 1, 1 to 8, 8 to 4,
+    // 4 to 2.
+    mask &= kQuadrantBits;
+    return (mask >> 1) | ((mask & QUADRANT_UPPER_LEFT) << 3);
+}
+
+std::vector<SOutputItem> CDesignDocument::Plan3DOutput(int pass) const
+{
+    if (!m_pKaliberplan)
+        AfxThrowInvalidArgException();
+    const CKaliberplan& plan = *m_pKaliberplan;
+    const CDocOptions& o = *m_pDocOptions;
+    const int n = plan.GetRowCount() - 1;
+    if (n < 0)
+        AfxThrowInvalidArgException();
+
+    const double r = plan.GetRollValue(ID_ROLL_DIAMETER) / 2.0;
+    const double a = r - StockWidth(plan) / 2.0;
+    const double t = o.m_bRotate90 ? kQuarterTurn : 0.0;
+    const int q = (o.m_nQuadrants & kQuadrantBits) ? int(o.m_nQuadrants) : OUTPUT_QUADRANTS_ALL;
+    const int s = (o.m_bSegmentParamU ? OUTPUT_SEGMENT_TRIM_U : 0) | (o.m_bSegmentParamV ? OUTPUT_SEGMENT_TRIM_V : 0);
+    const bool allRows = pass < 0;
+    const int content = o.m_nContent;
+    const int last = content != EXPORT_SEGMENTS_AND_PRODUCTS ? n : n + 1;
+
+    std::vector<SOutputItem> items;
+    for (int i = 0; i <= last; ++i) {
+        const double z = allRows ? GetPassOffset(i) : 0.0;
+        int f = (i > 1 ? OUTPUT_FACES_NO_LEFT : 0) | (i < n ? OUTPUT_FACES_NO_RIGHT : 0);
+        if (o.m_bFilePerPass || o.m_nArrangement != 0 || !SharesSideFaces(q))
+            f = 0;
+        if (!allRows && i != pass)
+            continue;
+
+        // The rolled product.
+        if (content == EXPORT_SEGMENTS_AND_PRODUCTS || content == EXPORT_PRODUCTS) {
+            const int row = content == EXPORT_SEGMENTS_AND_PRODUCTS ? i - 1 : i;
+            if (row < 0)
+                continue; // content 0, i = 0: nothing at all
+            CVektor T(0.0, 0.0, z);
+            int p = q;
+            double u = 0.0;
+            if (content == EXPORT_SEGMENTS_AND_PRODUCTS) {
+                if (!o.m_bOriginAtProductAxis)
+                    T.y = r;
+                if (o.m_bProductsTurned) {
+                    u = kQuarterTurn;
+                    p = TurnQuadrants(q);
+                }
+            }
+            if (o.m_bProductsTurned) {
+                const CWalzprodukt& product = plan.GetRow(row);
+                const double L = product.GetPositionLength(kTurnedProductPosition);
+                const double P = plan.GetPositionValue(row, kTurnedProductPosition, ID_OFFSET);
+                const double v = plan.GetRow(std::min(row + 1, n)).GetErstkontakt()->m_values[CONTACT_RESULT_ANGLE];
+                T.x = v * a - (L + P);
+            }
+            double g = 1.0;
+            if (content == EXPORT_PRODUCTS && !o.m_bUnscaledProducts)
+                g = 1.0 / plan.GetPassExpansionFactor(i);
+            SOutputItem item;
+            item.body = o.m_bSolidFaces ? OUTPUT_PRODUCT_SOLID : OUTPUT_PRODUCT_SURFACES;
+            item.row = row;
+            item.quadrants = p;
+            item.matrix.ApplyRotation(kAxisX, t);
+            item.matrix.ApplyTranslation(T);
+            item.matrix.ApplyUniformScale(g);
+            item.matrix.ApplyRotation(kAxisX, u);
+            item.color = OUTPUT_PRODUCT_COLOR;
+            items.push_back(std::move(item));
+        }
+
+        // The roll segments of the pass.
+        if ((content == EXPORT_SEGMENTS_AND_PRODUCTS || content == EXPORT_SEGMENTS) && i >= 1 && i <= n) {
+            CVektor T(0.0, 0.0, z);
+            if (o.m_bOriginAtProductAxis)
+                T.y = -r;
+            const int k = o.m_bSegmentVariant ? OUTPUT_SEGMENT_VARIANT : 0;
+            const double e = o.m_bFirstContactAngle ? plan.GetRow(i).GetErstkontakt()->m_values[CONTACT_RESULT_ANGLE] : 0.0;
+            auto segment = [&](int selector) {
+                SOutputItem item;
+                item.body = o.m_bSolidFaces ? OUTPUT_SEGMENT_SOLID : OUTPUT_SEGMENT_SURFACE;
+                item.row = i;
+                item.selector = k + selector;
+                item.quadrants = q;
+                item.flags = o.m_bSolidFaces ? f : s;
+                item.color = OUTPUT_SEGMENT_COLOR;
+                item.matrix.ApplyRotation(kAxisX, t);
+                return item;
+            };
+            if (q & OUTPUT_QUADRANTS_LOWER) {
+                SOutputItem item = segment(OUTPUT_SEGMENT_LOWER);
+                item.matrix.ApplyTranslation(T);
+                item.matrix.ApplyRotation(kAxisMinusZ, e);
+                items.push_back(std::move(item));
+            }
+            if (q & OUTPUT_QUADRANTS_UPPER) {
+                SOutputItem item = segment(OUTPUT_SEGMENT_UPPER);
+                item.matrix.ApplyMirror(CPlane(CVertex(0.0, T.y + r, 0.0), kAxisY));
+                item.matrix.ApplyTranslation(T);
+                item.matrix.ApplyRotation(kAxisMinusZ, e);
+                item.reverseU = true;
+                items.push_back(std::move(item));
+            }
+        }
+    }
+
+    if (content == EXPORT_FINISHED_PART) {
+        SOutputItem item;
+        item.body = OUTPUT_FINISHED_PART;
+        item.row = n;
+        item.quadrants = o.m_nQuadrants;
+        item.colored = false;
+        item.matrix.ApplyRotation(kAxisX, t);
+        if (!o.m_bUnscaledFinishedPart) {
+            double expansion = 0.0, shrink = 0.0, loss = 0.0;
+            if (const CAusgangsmaterial* stock = plan.GetStartingStock())
+                stock->GetParameters(expansion, shrink, loss);
+            item.matrix.ApplyUniformScale(1.0 / (expansion + 1.0 - shrink));
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::unique_ptr<CGroupList> CDesignDocument::Build3DOutput(int pass)
+{
+    auto output = std::make_unique<CGroupList>(CString(OUTPUT_GROUP_NAME));
+    for (const SOutputItem& item : Plan3DOutput(pass)) {
+        CWalzprodukt& row = m_pKaliberplan->GetRow(item.row);
+        std::unique_ptr<CGeo> body;
+        switch (item.body) {
+        case OUTPUT_PRODUCT_SURFACES:
+            body = row.BuildSurfaceGroup(item.quadrants);
+            break;
+        case OUTPUT_PRODUCT_SOLID:
+        case OUTPUT_FINISHED_PART:
+            body = row.BuildSolidFaces(item.quadrants);
+            break;
+        case OUTPUT_SEGMENT_SURFACE:
+            body = row.CopyGeometry(item.selector, item.quadrants, item.flags);
+            break;
+        case OUTPUT_SEGMENT_SOLID:
+            body = row.BuildSideFaces(item.selector, item.quadrants, item.flags);
+            break;
+        }
+        if (!body)
+            continue; // the row cannot give that body
+        body->Transform(item.matrix);
+        if (item.reverseU)
+            body->ReverseU();
+        if (item.colored)
+            body->SetColor(item.color);
+        output->GetMembers().AddTail(body.release());
+    }
+    return output;
+}
+
+int CDesignDocument::Export3DFiles(const CString& path, int type)
+{
+    if (!m_pKaliberplan)
+        return 0;
+    const CDocOptions options = *m_pDocOptions;
+    const bool perPass = options.m_bFilePerPass && options.m_nContent != EXPORT_FINISHED_PART;
+    const int last = perPass ? m_pKaliberplan->GetRowCount() - 1 : 0;
+    int written = 0;
+    for (int i = 0; i <= last; ++i) {
+        const CString file = perPass ? PassFileName(path, m_pKaliberplan->GetPassName(i)) : path;
+        std::unique_ptr<CGroupList> group = Build3DOutput(perPass ? i : -1);
+        if (group->GetMembers().IsEmpty())
+            continue; // an empty group writes no file
+        // The writers leave a cancel in the reporter.
+        g_Progress.Command(PROGRESS_RESET);
+        if (!WriteExportGroup(*group, type, options, file)) {
+            // A failed or cancelled file ends the export; its target keeps
+            // what it held. A failure is said, a cancel is not.
+            if (!g_Progress.IsCancelled()) {
+                CString text;
+                text.Format(AfxLoadString(IDS_EXPORT_WRITE_FAILED).GetString(), file.GetString());
+                AfxMessageBox(text.GetString(), MB_OK | MB_ICONERROR);
+            }
+            break;
+        }
+        ++written;
+    }
+    return written;
+}
+
+void CDesignDocument::OnExport3D()
+{
+    if (!m_pKaliberplan || !m_pDialogs)
+        return;
+    CString path;
+    int type = 0;
+    CDocOptions chosen(*m_pDocOptions);
+    if (!m_pDialogs->ChooseCadExportFile(*m_pDocOptions, path, type, chosen))
+        return;
+    SetDocOptions(chosen);
+    Export3DFiles(path, type);
+}
+
+} // namespace brontal
