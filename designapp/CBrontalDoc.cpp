@@ -1,4 +1,6 @@
 #include "designapp/CBrontalDoc.h"
+#include "designapp/CBrontalView.h"
+#include "designapp/CBrontalViewOutput.h"
 
 #include "designapp/CBrontalView.h"
 #include "designapp/CDesignDialogs.h"
@@ -110,7 +112,12 @@ bool CBrontalDoc::CViews::StartModelPolygon()
 
 void CBrontalDoc::CViews::UpdateHeaderFileName(const CString&)
 {
-    // The text table that shows the file name comes with the view's modes.
+    // The views show the document file's name (not the title) in their
+    // text tables' header.
+    const CString path = DocumentFilePath(&m_doc);
+    for (wxObject* view : m_doc.GetViews())
+        if (auto* main = dynamic_cast<CBrontalView*>(view); main && main->GetLogic())
+            main->GetLogic()->UpdateHeaderFileName(path);
 }
 
 } // namespace brontal

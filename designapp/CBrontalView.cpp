@@ -1,6 +1,7 @@
 #include "designapp/CBrontalView.h"
 
 #include "designapp/CBrontalDoc.h"
+#include "designapp/CBrontalViewOutput.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/common/CWxDC.h"
 #include "designapp/views/CViewArtwork.h"
@@ -14,6 +15,8 @@
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/window.h>
+#include <wx/tooltip.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include <new>
@@ -66,6 +69,10 @@ UINT VirtualKey(int code)
     case WXK_RIGHT: return VK_RIGHT;
     case WXK_DOWN: return VK_DOWN;
     case WXK_F2: return VK_F2;
+    case WXK_PAGEUP: return VK_PRIOR;
+    case WXK_PAGEDOWN: return VK_NEXT;
+    case WXK_HOME: return VK_HOME;
+    case WXK_END: return VK_END;
     default: return (code > 0 && code < 256) ? UINT(code) : 0;
     }
 }
@@ -75,7 +82,7 @@ UINT VirtualKey(int code)
 class CViewCanvas : public wxWindow {
 public:
     CViewCanvas(wxWindow* parent, CBrontalView* view)
-        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE,
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxVSCROLL | wxHSCROLL,
                    "viewCanvas"),
           m_view(view)
     {
@@ -87,23 +94,81 @@ public:
         });
         Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
             SetFocus();
-            Forward([&](CMainView& v) { v.OnLButtonDown(MouseFlags(e), e.GetX(), e.GetY()); });
+            Forward([&](CMainView& v) {
+                if (!v.Modes().OnLButtonDown(v.GetViewMode(), MouseFlags(e), e.GetX(), e.GetY()))
+                    v.OnLButtonDown(MouseFlags(e), e.GetX(), e.GetY());
+            });
         });
         Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
             Forward([&](CMainView& v) { v.OnLButtonUp(MouseFlags(e), e.GetX(), e.GetY()); });
         });
         Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
-            Forward([&](CMainView& v) { v.OnRButtonDown(MouseFlags(e), e.GetX(), e.GetY()); });
+            Forward([&](CMainView& v) {
+                if (!v.Modes().OnRButtonDown(v.GetViewMode(), MouseFlags(e), e.GetX(), e.GetY()))
+                    v.OnRButtonDown(MouseFlags(e), e.GetX(), e.GetY());
+            });
         });
+        Bind(wxEVT_MIDDLE_DOWN, [this](wxMouseEvent& e) {
+            Forward([&](CMainView& v) { v.Modes().OnMButtonDown(e.GetX(), e.GetY()); });
+        });
+        Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+            bool taken = false;
+            Forward([&](CMainView& v) {
+                const int delta = e.GetWheelRotation() * (e.GetWheelDelta() > 0 ? 120 / e.GetWheelDelta() : 1);
+                taken = v.Modes().OnMouseWheel(v.GetViewMode(), delta, e.GetX(), e.GetY(), e.MiddleIsDown());
+            });
+            // The toolkit would scroll the window's own bar a second time.
+            if (!taken)
+                e.Skip();
+        });
+        auto scroll = [this](wxScrollWinEvent& e) {
+            const wxEventType t = e.GetEventType();
+            if (e.GetOrientation() == wxVERTICAL) {
+                using S = CTextTableView;
+                const S::EScroll code = t == wxEVT_SCROLLWIN_LINEUP       ? S::SB_LINE_UP
+                                        : t == wxEVT_SCROLLWIN_LINEDOWN   ? S::SB_LINE_DOWN
+                                        : t == wxEVT_SCROLLWIN_PAGEUP     ? S::SB_PAGE_UP
+                                        : t == wxEVT_SCROLLWIN_PAGEDOWN   ? S::SB_PAGE_DOWN
+                                        : t == wxEVT_SCROLLWIN_THUMBTRACK ? S::SB_THUMB_TRACK
+                                                                          : S::SB_OTHER;
+                Forward([&](CMainView& v) { v.Modes().OnVScroll(code, e.GetPosition()); });
+            } else {
+                using T = CTemplateView;
+                const T::EScroll code = t == wxEVT_SCROLLWIN_LINEUP ? T::SB_LINE_LEFT
+                                        : t == wxEVT_SCROLLWIN_LINEDOWN ? T::SB_LINE_RIGHT
+                                        : (t == wxEVT_SCROLLWIN_THUMBTRACK || t == wxEVT_SCROLLWIN_THUMBRELEASE)
+                                            ? T::SB_THUMB
+                                            : T::SB_OTHER;
+                Forward([&](CMainView& v) { v.Modes().OnHScroll(v.GetViewMode(), code, e.GetPosition()); });
+            }
+        };
+        Bind(wxEVT_SCROLLWIN_LINEUP, scroll);
+        Bind(wxEVT_SCROLLWIN_LINEDOWN, scroll);
+        Bind(wxEVT_SCROLLWIN_PAGEUP, scroll);
+        Bind(wxEVT_SCROLLWIN_PAGEDOWN, scroll);
+        Bind(wxEVT_SCROLLWIN_THUMBTRACK, scroll);
+        Bind(wxEVT_SCROLLWIN_THUMBRELEASE, scroll);
         Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
             const bool over = GetClientRect().Contains(e.GetPosition());
-            Forward([&](CMainView& v) { v.OnMouseMove(MouseFlags(e), e.GetX(), e.GetY(), over); });
+            UINT flags = MouseFlags(e);
+            if (e.MiddleIsDown())
+                flags |= MK_MBUTTON;
+            Forward([&](CMainView& v) {
+                if (v.Modes().OnMouseMove(v.GetViewMode(), flags, e.GetX(), e.GetY()))
+                    v.OnMouseMove(flags, e.GetX(), e.GetY(), over);
+            });
         });
         Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
             Forward([&](CMainView& v) { v.OnMouseMove(MouseFlags(e), e.GetX(), e.GetY(), false); });
         });
         Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
             const UINT key = VirtualKey(e.GetKeyCode());
+            if (key != 0 && m_view && m_view->GetLogic() && !m_view->GetLogic()->GetInteraction()) {
+                bool taken = false;
+                Forward([&](CMainView& v) { taken = v.Modes().OnKeyDown(v.GetViewMode(), key); });
+                if (taken)
+                    return;
+            }
             if (key == 0 || !m_view || !m_view->GetLogic() || !m_view->GetLogic()->GetInteraction()) {
                 e.Skip();
                 return;
@@ -118,7 +183,10 @@ public:
         Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
             e.Skip();
             const wxSize size = GetClientSize();
-            Forward([&](CMainView& v) { v.OnSize(0, size.x, size.y); });
+            Forward([&](CMainView& v) {
+                v.OnSize(0, size.x, size.y);
+                v.Modes().OnSize(v.GetViewMode(), size.y);
+            });
             if (m_view)
                 m_view->InvalidateScene();
         });
@@ -134,8 +202,11 @@ private:
     template <class F>
     void Forward(F&& f)
     {
-        if (m_view && m_view->GetLogic())
+        if (m_view && m_view->GetLogic()) {
             Guarded([&] { f(*m_view->GetLogic()); });
+            if (m_view)
+                m_view->SyncModeWindow();
+        }
     }
 
     CBrontalView* m_view;
@@ -161,6 +232,24 @@ bool CBrontalView::OnCreate(wxDocument* doc, long flags)
     if (!parent || !design)
         return false;
     m_pLogic = std::make_unique<CMainView>(*this, design->Model());
+    CMainViewModes& modes = m_pLogic->Modes();
+    modes.m_documentPath = [this] { return DocumentFilePath(GetDocument()); };
+    modes.m_beep = [] { wxBell(); };
+    modes.m_clientToScreen = [this](POINT p) {
+        if (!m_pCanvas)
+            return p;
+        const wxPoint s = m_pCanvas->ClientToScreen(wxPoint(p.x, p.y));
+        return POINT{s.x, s.y};
+    };
+    modes.m_screenDC = [this]() -> CDC* {
+        // Text is measured on a small memory bitmap of the screen's kind.
+        if (!m_pMeasure) {
+            m_measureBitmap = wxBitmap(1, 1, 24);
+            m_measureDC.SelectObject(m_measureBitmap);
+            m_pMeasure = std::make_unique<CWxDC>(m_measureDC);
+        }
+        return m_pMeasure.get();
+    };
     auto* frame = new CChildFrame(doc, this, parent);
     // The menu of a document window.
     if (wxMenuBar* menuBar = wxXmlResource::Get()->LoadMenuBar("IDR_10006")) {
@@ -183,6 +272,7 @@ bool CBrontalView::OnCreate(wxDocument* doc, long flags)
             event.Check(*state.checked);
     });
     m_pLogic->OnInitialUpdate();
+    SyncModeWindow();
     UpdateFrame();
     frame->Show();
     return true;
@@ -208,6 +298,10 @@ void CBrontalView::OnViewCommand(UINT command)
     if (!m_pLogic)
         return;
     Guarded([&] {
+        if (command == ID_EDIT_COPY) {
+            CopyViewToClipboard(*this);
+            return;
+        }
         if (command == ID_WINDOW_CLOSE) {
             if (wxWindow* frame = GetFrame())
                 frame->Close();
@@ -219,6 +313,7 @@ void CBrontalView::OnViewCommand(UINT command)
                 return;
             UpdateFrame();
             InvalidateScene();
+            SyncModeWindow();
             if (notice)
                 if (auto* doc = dynamic_cast<CBrontalDoc*>(GetDocument()); doc && doc->Model().GetDialogs())
                     doc->Model().GetDialogs()->EmptyViewNotice(notice->text1, notice->text2, notice->bitmap);
@@ -258,6 +353,7 @@ void CBrontalView::Paint(wxDC& target)
         Guarded([&] {
             m_pLogic->DrawPickOverlay(&dc);
             m_pLogic->DrawInteraction(&dc);
+            m_pLogic->Modes().DrawOverlay(m_pLogic->GetViewMode(), &dc);
         });
     }
     target.DrawBitmap(frame, 0, 0);
@@ -276,6 +372,7 @@ void CBrontalView::OnUpdate(wxView* /*sender*/, wxObject* /*hint*/)
         return;
     Guarded([&] { m_pLogic->OnInitialUpdate(); });
     InvalidateScene();
+    SyncModeWindow();
 }
 
 bool CBrontalView::OnClose(bool deleteWindow)
@@ -304,6 +401,8 @@ bool CBrontalView::OnClose(bool deleteWindow)
 
 void CBrontalView::OnChangeFilename()
 {
+    if (m_pLogic && GetDocument())
+        m_pLogic->UpdateHeaderFileName(DocumentFilePath(GetDocument()));
     if (auto* frame = dynamic_cast<CChildFrame*>(GetFrame()))
         frame->OnUpdateFrameTitle();
 }
@@ -387,10 +486,56 @@ bool CBrontalView::IsKeyDown(UINT virtualKey) const
 
 CSize CBrontalView::GetClientSize() const
 {
+    if (m_clientOverride)
+        return *m_clientOverride;
     if (!m_pCanvas)
         return CSize(0, 0);
     const wxSize size = m_pCanvas->GetClientSize();
     return CSize(size.x, size.y);
+}
+
+} // namespace brontal
+
+namespace brontal {
+
+wxPrintout* CBrontalView::OnCreatePrintout()
+{
+    return new CMainViewPrintout(*this);
+}
+
+void CBrontalView::SyncModeWindow()
+{
+    if (!m_pCanvas || !m_pLogic)
+        return;
+    const UINT mode = m_pLogic->GetViewMode();
+    CMainViewModes& modes = m_pLogic->Modes();
+    const wxSize client = m_pCanvas->GetClientSize();
+    const CTextTableView& tables = modes.Tables();
+    const bool vertical = mode == CMainViewModes::MODE_TABLES && tables.IsScrollBarShown();
+    if (vertical)
+        m_pCanvas->SetScrollbar(wxVERTICAL, tables.GetScrollPos(), client.y, tables.GetScrollMax() + client.y);
+    else if (m_pCanvas->HasScrollbar(wxVERTICAL))
+        m_pCanvas->SetScrollbar(wxVERTICAL, 0, 0, 0);
+    const CTemplateView& templates = modes.Templates();
+    const bool horizontal = mode == CMainViewModes::MODE_TEMPLATES && templates.IsScrollBarShown();
+    if (horizontal)
+        m_pCanvas->SetScrollbar(wxHORIZONTAL, templates.GetStep(), 1, templates.GetStepMax() + 1);
+    else if (m_pCanvas->HasScrollbar(wxHORIZONTAL))
+        m_pCanvas->SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+    // The tool-tip "Toolbox" shows the chart's data point while active.
+    const CChartView& chart = modes.Chart();
+    if (mode == CMainViewModes::MODE_MASS_CHART && m_pLogic->HasToolTip() && chart.IsToolTipActive()) {
+        const wxString text = wxString::FromUTF8(chart.GetToolTipText().GetString());
+        wxToolTip* tip = m_pCanvas->GetToolTip();
+        if (!tip || tip->GetTip() != text) {
+            wxToolTip::SetDelay(0);
+            wxToolTip::SetAutoPop(CViewCAD::kToolTipAutoPop);
+            wxToolTip::SetReshow(0);
+            m_pCanvas->SetToolTip(text);
+        }
+    } else if (m_pCanvas->GetToolTip()) {
+        m_pCanvas->UnsetToolTip();
+    }
 }
 
 } // namespace brontal

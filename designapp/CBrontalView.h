@@ -15,9 +15,11 @@
 #include "platform/Types.h"
 
 #include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/docview.h>
 
 #include <memory>
+#include <optional>
 
 namespace brontal {
 
@@ -61,8 +63,21 @@ public:
     // The scene drawing needs repainting.
     void InvalidateScene();
 
+    // ---- modes 16009 to 16011, printing and copy ----
+    // The print job of the view (the toolkit's print commands).
+    wxPrintout* OnCreatePrintout() override;
+    // While set, the logic sees this client size (the copy's picture).
+    void SetClientSizeOverride(std::optional<CSize> size) { m_clientOverride = size; }
+    // Scroll bars and tool-tip from the logic's state.
+    void SyncModeWindow();
+
 private:
     void UpdateFrame();
+    std::optional<CSize> m_clientOverride;
+    // A device for measuring text on the screen.
+    wxBitmap m_measureBitmap;
+    wxMemoryDC m_measureDC;
+    std::unique_ptr<CDC> m_pMeasure;
 
     std::unique_ptr<CMainView> m_pLogic;
     wxWindow* m_pCanvas = nullptr;

@@ -71,7 +71,7 @@ const CDesignCommandTable& DesignCommands()
         {SharedCommand(ID_FILE_NEW), A, R::Toolkit},
         {SharedCommand(ID_FILE_OPEN), A, R::Toolkit},
         {ByToolkit(SharedCommand(ID_FILE_SAVE), wxID_SAVE), A, R::Toolkit},
-        {SharedCommand(ID_EDIT_COPY), group(A), R::NoHandler},
+        {SharedCommand(ID_EDIT_COPY), group(A), R::Document, ViewCommand},
         {SharedCommand(ID_FILE_PRINT_PREVIEW), A, R::Toolkit},
         {SharedCommand(ID_FILE_PRINT), A, R::Toolkit},
         {SharedCommand(ID_APP_ABOUT), group(A), R::Always,

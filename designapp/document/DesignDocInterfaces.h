@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/MessageBox.h"
 #include "platform/Types.h"
 
 #include <array>
@@ -24,6 +25,7 @@ class CInterfaceSettings;
 class CKaliberplan;
 class CMarkArray;
 class CMasListArray;
+class CMasListItem;
 class CStringArray;
 class CTitleBlock;
 class CVertexArray;
@@ -152,6 +154,17 @@ public:
     // the screen's x and y, 0 to 5, and the two angles in degrees); nonzero
     // when the values were changed.
     virtual int Perspective(int& /*axis1*/, int& /*axis2*/, double& /*angleH*/, double& /*angleV*/) { return 0; }
+
+    // ---- the mass chart's edits (view mode 16009) ----
+    // The shift dialog (8051): IDOK with the shift entered in value.
+    virtual int MassShift(double& /*value*/) { return IDCANCEL; }
+    // The item edit dialog (3309) on a document item, edited in place.
+    virtual int MassItemEdit(CMasListItem& /*item*/) { return IDCANCEL; }
+    // The chart's pop-up menu (10085, its first submenu) at a screen
+    // point of the view: the chosen command, 0 when dismissed.
+    virtual UINT MassChartMenu(int /*x*/, int /*y*/) { return 0; }
+    // The colour dialog on a colour; true with the chosen one.
+    virtual bool ChooseColour(COLORREF& /*colour*/) { return false; }
 };
 
 // Where the document's progress commands go (code and value, as

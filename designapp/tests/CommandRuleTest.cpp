@@ -23,7 +23,7 @@ const std::map<int, bool>& Expected()
         // recent files: the document manager's entries, and the greyed placeholder
         {5050, true}, {5058, true}, {57616, false},
         // Edit
-        {57634, false}, {57635, false}, {57637, false}, {57643, false},
+        {57634, true}, {57635, false}, {57637, false}, {57643, false},
         // Design
         {16800, true}, {16801, true}, {16802, true}, {16803, true}, {16804, true}, {16805, true},
         {16806, true}, {16819, true}, {16970, true}, {16993, true},

@@ -159,6 +159,7 @@ void CMainView::OnInitialUpdate()
         SetupPassSections();
     else if (m_nViewMode == MODE_PASS_ROWS)
         SetupPassRows();
+    m_pModes->Setup(m_nViewMode);
     m_szWindowExt = m_szInitialWindowExt;
     m_ptWindowOrg = m_ptInitialWindowOrg;
 }
@@ -199,7 +200,9 @@ void CMainView::SetupGeometry()
 
 void CMainView::DrawView(CDC* dc, CSize client, bool toScreen)
 {
-    (void)toScreen; // the chart's memory bitmap comes with the chart
+    // Every mode is painted into the window's back buffer and copied to the
+    // screen in one step (the chart's memory bitmap included).
+    (void)toScreen;
     if (!dc)
         return;
     dc->SetBkMode(OPAQUE);
@@ -207,7 +210,9 @@ void CMainView::DrawView(CDC* dc, CSize client, bool toScreen)
     const RECT all{0, 0, client.cx, client.cy};
     dc->FillRect(&all, &white);
     const CKaliberplan* plan = m_document.GetKaliberplan();
-    if (!plan || (m_busy && m_busy()))
+    if (!plan || plan->m_bBusy || (m_busy && m_busy()))
+        return;
+    if (m_pModes->Draw(m_nViewMode, dc, client))
         return;
     switch (m_nViewMode) {
     case MODE_FIRST: DrawPassSections(dc); return;
@@ -301,6 +306,8 @@ void CMainView::ApplyFramedMapping(CDC3D& dc, int mapMode, const RECT* printRect
 
 void CMainView::HandleResult(int command, int event)
 {
+    if (m_pModes->HandleResult(m_nViewMode, command, event))
+        return;
     if (command == CMD_ZOOM_BOX && event == EVENT_LBUTTONDOWN)
         ZoomToBox();
     else if (command == CMD_CURSOR_POINT && event == EVENT_LBUTTONDOWN)
@@ -360,6 +367,7 @@ void CMainView::OnNavigationCommand(UINT command)
     case CMD_ZOOM_BOX:
     case CMD_CURSOR_POINT:
     case CMD_DRAG: OnStartInteraction(int(command)); break;
+    case CMD_CHART_POLYGON: m_pModes->StartChartPolygon(m_nViewMode); break;
     case CMD_ZOOM_BACK: OnZoomBack(); break;
     case CMD_FIT: OnFit(); break;
     case CMD_PERSPECTIVE: OnPerspective(); break;

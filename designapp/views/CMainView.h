@@ -8,6 +8,7 @@
 
 #include "designapp/views/CViewCAD.h"
 #include "designapp/views/ViewNavigation.h"
+#include "designapp/views/CMainViewModes.h"
 
 #include "geometry/core/CVertexArray.h"
 #include "geometry/display/CDC3D.h"
@@ -107,6 +108,13 @@ public:
     static constexpr int kLabelChars = 4;       // label room: average character widths
     static constexpr int kLabelLines = 3;       // label room: text heights
 
+    // ---- modes 16009 to 16011, printing and copy ----
+    CDesignDocument& GetDocument() const { return m_document; }
+    // The chart, template and text-table modes (never null).
+    CMainViewModes& Modes() { return *m_pModes; }
+    // The document's title changed (Part of the header table in 16011).
+    void UpdateHeaderFileName(const CString& path) { m_pModes->UpdateHeaderFileName(m_nViewMode, path); }
+
 private:
     bool HasNothingToShow(const SViewMode& mode) const;
     void SetupGeometry();
@@ -205,6 +213,7 @@ private:
     CPoint m_ptRubberEnd{0, 0};
     int m_nPrinterDpi = 0; // while printing: the printer's pixels per inch
     int m_nScreenDpi = 0;
+    std::unique_ptr<CMainViewModes> m_pModes = std::make_unique<CMainViewModes>(*this);
 };
 
 } // namespace brontal

@@ -1,0 +1,388 @@
+#include "designapp/CBrontalViewOutput.h"
+
+#include "designapp/CBrontalView.h"
+#include "designapp/DrawingFont.h"
+#include "designapp/common/CWxDC.h"
+#include "designapp/document/CDesignDocument.h"
+#include "designapp/views/CPrintLayout.h"
+
+#include "geometry/containers/CGroup.h"
+#include "platform/CRecordingDC.h"
+#include "platform/GdiObjects.h"
+#include "platform/StringTable.h"
+#include "rolldesign/templates/CSchablone.h"
+#include "rolldesign/templates/CSchablonenbau.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcsvg.h>
+#include <wx/docview.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/mstream.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace brontal {
+
+namespace {
+
+enum : UINT {
+    MODE_PASS_SECTIONS = 16005,
+    MODE_PASS_ROWS = 16006,
+    MODE_CHART = 16009,
+    MODE_SHEETS = 16010,
+    MODE_TABLES = 16011,
+    MODE_PRODUCTS_3D = 16007,
+    MODE_SEGMENTS_3D = 16008,
+    MODE_IMPORTED = 16012,
+};
+constexpr int kPageLineChars = 511;
+// The copy: geometry views ten times the screen, sheets at a fixed size.
+constexpr int kGeometryCopyFactor = 10;
+constexpr int kSheetCopyWidthMm = 1674;
+constexpr int kSheetCopyHeightMm = 1200;
+constexpr double kSheetCopyScale = 200.0;
+constexpr double kMmPerInch = 25.4;
+constexpr const char* kCopyTitle = "Brontal";
+
+bool IsGeometryMode(UINT mode) { return mode == MODE_PRODUCTS_3D || mode == MODE_SEGMENTS_3D || mode == MODE_IMPORTED; }
+
+CString DocumentPath(CBrontalView& view) { return DocumentFilePath(view.GetDocument()); }
+
+// The shared font scaled from the screen's resolution to the device's.
+LOGFONT DeviceFont(CDC& dc)
+{
+    LOGFONT font = g_DrawingFont;
+    CRecordingDC screen;
+    ScaleFontToDevice(font, &screen, &dc);
+    return font;
+}
+
+// Draws a sheet of the construction into a device rectangle in the sheet
+// mapping; true when later sheets follow.
+bool DrawSheetInto(CDC& dc, const CSchablonenbau& templates, const RECT& device, int sheet, double scale)
+{
+    const int oldMode = dc.SetMapMode(g_SheetMapMode);
+    LOGFONT font = g_DrawingFont;
+    font.lfHeight = -int(templates.DrawingSetting.TextHeight[TEXT_HEIGHT_PLAIN] * scale);
+    font.lfWidth = 0;
+    CFont sheetFont;
+    sheetFont.CreateFontIndirect(&font);
+    CFont* old = dc.SelectObject(&sheetFont);
+    RECT r = device;
+    dc.DPtoLP(&r);
+    const bool more = templates.DrawSheet(&dc, r.left, r.top, r.right, r.bottom, sheet) != 0;
+    dc.SelectObject(old);
+    dc.SetMapMode(oldMode);
+    return more;
+}
+
+} // namespace
+
+CString DocumentFilePath(wxDocument* doc)
+{
+    if (!doc || !doc->GetDocumentSaved() || doc->GetFilename().empty())
+        return CString();
+    return CString(doc->GetFilename().utf8_str().data());
+}
+
+wxDataFormat SvgClipboardFormat()
+{
+    return wxDataFormat("image/svg+xml");
+}
+
+// ---- printing ----
+
+CMainViewPrintout::CMainViewPrintout(CBrontalView& view) : wxPrintout(wxString::FromUTF8(view.GetTitle().GetString())), m_view(view) {}
+
+void CMainViewPrintout::GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* selTo)
+{
+    *minPage = 1;
+    *maxPage = kMaxPages;
+    *selFrom = 1;
+    *selTo = kMaxPages;
+}
+
+void CMainViewPrintout::OnBeginPrinting()
+{
+    wxPrintout::OnBeginPrinting();
+    m_lastPage = kMaxPages;
+    m_printed = 0;
+    g_ViewPrinting = 1;
+    CMainView* logic = m_view.GetLogic();
+    if (!logic)
+        return;
+    CMainViewModes& modes = logic->Modes();
+    modes.Tables().SetPrinting(true);
+    const UINT mode = logic->GetViewMode();
+    if (mode == MODE_TABLES && GetDC()) {
+        CWxDC printer(*GetDC(), true);
+        CRecordingDC screen;
+        modes.Tables().CreateFonts(&printer, &screen);
+        modes.Tables().Layout(&printer);
+    }
+    if (mode == MODE_SHEETS) {
+        CSchablonenbau* templates = logic->GetDocument().GetSchablonenbau();
+        if (templates && templates->Built && templates->LayoutSheets()) {
+            const CBox2D paper = templates->GetPaperBox();
+            const double d = std::max(paper.xmax - paper.xmin, std::abs(paper.ymax - paper.ymin));
+            const SSheetMapping mapping = ChooseSheetMapping(d);
+            g_SheetMapMode = mapping.mapMode;
+            g_SheetUnitsPerMm = mapping.unitsPerMm;
+        }
+    }
+}
+
+void CMainViewPrintout::OnEndPrinting()
+{
+    CMainView* logic = m_view.GetLogic();
+    if (logic) {
+        CTextTableView& tables = logic->Modes().Tables();
+        if (logic->GetViewMode() == MODE_TABLES && tables.HasFonts()) {
+            tables.DeleteFonts();
+            CRecordingDC screen;
+            if (wxWindow* canvas = m_view.GetCanvas()) {
+                wxClientDC client(canvas);
+                CWxDC dc(client);
+                tables.CreateFonts(&dc, &dc);
+                tables.Layout(&dc);
+            } else {
+                tables.CreateFonts(&screen, &screen);
+                tables.Layout(&screen);
+            }
+            tables.DeleteFonts();
+        }
+        tables.SetPrinting(false);
+    }
+    g_ViewPrinting = 0;
+    m_view.Invalidate();
+    wxPrintout::OnEndPrinting();
+}
+
+bool CMainViewPrintout::OnPrintPage(int page)
+{
+    wxDC* wdc = GetDC();
+    CMainView* logic = m_view.GetLogic();
+    if (!wdc || !logic)
+        return false;
+    if (page > m_lastPage)
+        return true;
+    CWxDC dc(*wdc, true);
+    const UINT mode = logic->GetViewMode();
+
+    // 1. The page: printable area, paper and resolution.
+    int w = 0, h = 0, ppiX = 0, ppiY = 0;
+    GetPageSizePixels(&w, &h);
+    GetPPIPrinter(&ppiX, &ppiY);
+    const wxRect paper = GetPaperRectPixels();
+    SPrintPage metrics;
+    metrics.offsetX = -paper.x;
+    metrics.offsetY = -paper.y;
+    metrics.physicalWidth = paper.width;
+    metrics.physicalHeight = paper.height;
+    metrics.resX = w;
+    metrics.resY = h;
+    metrics.sizeMmX = ppiX > 0 ? int(std::lround(w * kMmPerInch / ppiX)) : 0;
+    metrics.sizeMmY = ppiY > 0 ? int(std::lround(h * kMmPerInch / ppiY)) : 0;
+    metrics.width = w;
+    metrics.height = h;
+    // 2. Margins (none for sheets).
+    const RECT rect = PrintPageRect(metrics, mode == MODE_SHEETS);
+
+    // 3. The header line.
+    LOGFONT headerFont = DeviceFont(dc);
+    CFont font;
+    font.CreateFontIndirect(&headerFont);
+    CFont* oldFont = dc.SelectObject(&font);
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    const int line = tm.tmHeight + tm.tmExternalLeading;
+    const UINT oldAlign = dc.SetTextAlign(TA_CENTER | TA_TOP);
+    const int centre = (rect.left + rect.right) / 2;
+    if (mode != MODE_SHEETS) {
+        const CString title = PrintHeaderTitle(DocumentPath(m_view), m_view.GetTitle(), mode == MODE_TABLES);
+        dc.TextOut(centre, rect.top - line, title);
+    }
+    if (mode == MODE_TABLES) {
+        CString number;
+        number.Format(UINT(IDS_TT_PAGE_FORMAT), page);
+        if (number.GetLength() > kPageLineChars)
+            number = number.Left(kPageLineChars);
+        dc.TextOut(centre, rect.bottom - line, number);
+    }
+    dc.SetTextAlign(oldAlign);
+    dc.SelectObject(oldFont);
+
+    // 4. The mode's page.
+    const bool more = DrawPage(*logic, dc, rect, page);
+    ++m_printed;
+    if (!more)
+        m_lastPage = page;
+    return true;
+}
+
+bool CMainViewPrintout::DrawPage(CMainView& logic, CDC& dc, const RECT& page, int number)
+{
+    const UINT mode = logic.GetViewMode();
+    CMainViewModes& modes = logic.Modes();
+    switch (mode) {
+    case MODE_CHART: {
+        LOGFONT font = DeviceFont(dc);
+        modes.Chart().DrawArea(&dc, page, font);
+        return false;
+    }
+    case MODE_SHEETS: {
+        const CSchablonenbau* templates = logic.GetDocument().GetSchablonenbau();
+        if (!templates || !templates->Built || templates->GetSheetCount() == 0)
+            return false;
+        return DrawSheetInto(dc, *templates, page, number, g_SheetUnitsPerMm);
+    }
+    case MODE_TABLES: {
+        CTextTableView& tables = modes.Tables();
+        return tables.PrintPage(&dc, number, page.left, page.top, page.bottom);
+    }
+    default: {
+        // The pass views and the geometry views: framed, the geometry
+        // clipped to the frame, the axis tripod in the lower left corner.
+        dc.Rectangle(&page);
+        if (CGeo* geometry = logic.GetShownGeometry()) {
+            std::unique_ptr<CDC3D> dc3d = logic.CreateDC3D(&dc, &page, IsPreview());
+            const int saved = dc.SaveDC();
+            dc.IntersectClipRect(&page);
+            dc3d->DrawGeo(geometry, FALSE);
+            dc.RestoreDC(saved);
+            logic.DrawAxes(&dc, &page);
+        }
+        return false;
+    }
+    }
+}
+
+// ---- clipboard ----
+
+namespace {
+
+// Draws the view's picture for the copy into dc of the given pixel size.
+void DrawCopy(CBrontalView& view, CMainView& logic, CDC& dc, CSize size)
+{
+    const UINT mode = logic.GetViewMode();
+    if (IsGeometryMode(mode)) {
+        CBrush white(RGB(255, 255, 255));
+        const RECT all{0, 0, size.cx, size.cy};
+        dc.FillRect(&all, &white);
+        logic.DrawAxes(&dc);
+        if (CGeo* geometry = logic.GetShownGeometry()) {
+            std::unique_ptr<CDC3D> dc3d = logic.CreateDC3D(&dc);
+            dc3d->DrawGeo(geometry, FALSE);
+        }
+        return;
+    }
+    if (mode == MODE_SHEETS) {
+        const CSchablonenbau* templates = logic.GetDocument().GetSchablonenbau();
+        CSchablonenbau* editable = logic.GetDocument().GetSchablonenbau();
+        if (!templates || !templates->Built || !editable->LayoutSheets() || templates->GetSheetCount() < 1)
+            return;
+        g_SheetUnitsPerMm = kSheetCopyScale;
+        const int oldMode = dc.SetMapMode(g_SheetMapMode);
+        LOGFONT font = g_DrawingFont;
+        font.lfHeight = -int(templates->DrawingSetting.TextHeight[TEXT_HEIGHT_PLAIN] * kSheetCopyScale);
+        font.lfWidth = 0;
+        CFont sheetFont;
+        sheetFont.CreateFontIndirect(&font);
+        CFont* old = dc.SelectObject(&sheetFont);
+        templates->DrawSheet(&dc, 0, 0, kSheetCopyWidthMm * 100, -kSheetCopyHeightMm * 100, 1);
+        dc.SelectObject(old);
+        dc.SetMapMode(oldMode);
+        return;
+    }
+    (void)view;
+    logic.DrawView(&dc, size, false);
+}
+
+} // namespace
+
+bool CopyViewToClipboard(CBrontalView& view)
+{
+    CMainView* logic = view.GetLogic();
+    wxWindow* canvas = view.GetCanvas();
+    if (!logic || !canvas)
+        return false;
+    const UINT mode = logic->GetViewMode();
+    wxClientDC reference(canvas);
+    const wxSize screenPx = wxGetDisplaySize();
+    const wxSize screenMm = wxGetDisplaySizeMM();
+    const int k = IsGeometryMode(mode) ? kGeometryCopyFactor : 1;
+    CSize size(k * screenPx.x, k * screenPx.y);
+    double widthMm = double(k * screenMm.x), heightMm = double(k * screenMm.y);
+    if (mode == MODE_SHEETS) {
+        size = CSize(kSheetCopyWidthMm, kSheetCopyHeightMm);
+        widthMm = kSheetCopyWidthMm;
+        heightMm = kSheetCopyHeightMm;
+    }
+    if (size.cx <= 0 || size.cy <= 0 || widthMm <= 0)
+        return false;
+
+    // The SVG picture, through a temporary file.
+    const wxString path = wxFileName::CreateTempFileName("brontal-copy");
+    {
+        const double dpi = size.cx * kMmPerInch / widthMm;
+        wxSVGFileDC svg(path, size.cx, size.cy, dpi, kCopyTitle);
+        CWxDC dc(svg);
+        view.SetClientSizeOverride(size);
+        DrawCopy(view, *logic, dc, size);
+        view.SetClientSizeOverride(std::nullopt);
+    }
+    std::vector<char> svgBytes;
+    {
+        wxFile file(path);
+        if (file.IsOpened()) {
+            svgBytes.resize(size_t(std::max<wxFileOffset>(file.Length(), 0)));
+            if (!svgBytes.empty() && file.Read(svgBytes.data(), svgBytes.size()) != ssize_t(svgBytes.size()))
+                svgBytes.clear();
+        }
+    }
+    wxRemoveFile(path);
+    (void)heightMm;
+
+    // The bitmap: the picture at the client size.
+    const wxSize client = canvas->GetClientSize();
+    wxBitmap bitmap(std::max(client.x, 1), std::max(client.y, 1), 24);
+    {
+        wxMemoryDC memory(bitmap);
+        CWxDC dc(memory);
+        const CSize bitmapSize(client.x, client.y);
+        if (mode == MODE_SHEETS || IsGeometryMode(mode)) {
+            view.SetClientSizeOverride(bitmapSize);
+            CBrush white(RGB(255, 255, 255));
+            const RECT all{0, 0, bitmapSize.cx, bitmapSize.cy};
+            dc.FillRect(&all, &white);
+            if (mode != MODE_SHEETS)
+                DrawCopy(view, *logic, dc, bitmapSize);
+            view.SetClientSizeOverride(std::nullopt);
+        }
+        if (mode == MODE_SHEETS || !IsGeometryMode(mode))
+            logic->DrawView(&dc, bitmapSize, false);
+    }
+
+    wxClipboardLocker locker;
+    if (!locker)
+        return false;
+    wxTheClipboard->Clear();
+    auto* both = new wxDataObjectComposite;
+    if (!svgBytes.empty()) {
+        auto* svg = new wxCustomDataObject(SvgClipboardFormat());
+        svg->SetData(svgBytes.size(), svgBytes.data());
+        both->Add(svg, true);
+    }
+    both->Add(new wxBitmapDataObject(bitmap), svgBytes.empty());
+    const bool ok = wxTheClipboard->SetData(both);
+    wxTheClipboard->Flush();
+    return ok;
+}
+
+} // namespace brontal
