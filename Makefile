@@ -6,6 +6,9 @@ SAN_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 120
+# OFF: the entry points without the sanitizers, to measure the readers' rate
+# (use another FUZZ_BUILD folder for it).
+FUZZ_SANITIZE ?= ON
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -71,7 +74,7 @@ bench: deps
 fuzz-build: deps
 	@sh tools/install-deps.sh fuzz
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DBRONTAL_FUZZ=ON -DBRONTAL_HEADLESS_ONLY=ON -DBRONTAL_PCH=OFF
+	  -DBRONTAL_FUZZ=ON -DBRONTAL_FUZZ_SANITIZE=$(FUZZ_SANITIZE) -DBRONTAL_HEADLESS_ONLY=ON -DBRONTAL_PCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 fuzz: fuzz-build

@@ -7,6 +7,7 @@
 //   - a closed sphere of 10^6 facets (2 x 1000 x 500);
 //   - a closed cone of 200,000 facets: an apex shared by 100,000 facets and
 //     a base fanned from its centre (one vertex of very high valence);
+//   - a non-manifold book of 200,001 triangles on one edge;
 //   - a closed sphere of 117,600 facets with one coordinate set to 3e38 (a
 //     far outlier that stretches the box of the points).
 // The sides:
@@ -161,6 +162,17 @@ void AddCone(StlWriter& w, int n)
     }
 }
 
+// A non-manifold book: n triangles on one edge, their free corners on a
+// circle around it.
+void AddBook(StlWriter& w, int n)
+{
+    const Point a{0, 0, 0}, b{0, 0, 1};
+    for (int k = 0; k < n; ++k) {
+        const double angle = 2 * kPi * k / n;
+        w.Add(a, b, Point{float(std::cos(angle)), float(std::sin(angle)), 0.5f});
+    }
+}
+
 struct Case {
     const char* name;
     std::string file;
@@ -182,6 +194,15 @@ std::vector<Case> WriteCases(const std::string& folder)
         AddCone(w, 100000);
         cases.push_back({"cone fan, 200,000 facets", folder + "/cone.stl", w.Count(), 0});
         w.Write(cases.back().file, "closed cone, apex of valence 100000");
+    }
+    {
+        // Every page pairs with one other on the shared edge; the odd one
+        // and the pages' free edges stay open.
+        constexpr int kPages = 200001;
+        StlWriter w;
+        AddBook(w, kPages);
+        cases.push_back({"book, 200,001 pages on one edge", folder + "/book.stl", w.Count(), 2 * kPages + 1});
+        w.Write(cases.back().file, "non-manifold book of 200001 pages");
     }
     {
         // One coordinate of one point far away: the facets around the point

@@ -58,12 +58,6 @@ template <class Sheet, class Record> int RunPagedSheet(Sheet& sheet, Record& rec
 
 } // namespace
 
-// The dialogs that the dialog work brings; until then Cancel.
-int CDesignDialogs::DeriveMass(SDeriveMassValues&) { return IDCANCEL; }
-int CDesignDialogs::MassList(CMasListArray&, int) { return IDCANCEL; }
-int CDesignDialogs::MassStandard(SMassStandardValues&) { return IDCANCEL; }
-int CDesignDialogs::MassPolygon(CVertexArray&, bool&) { return 0; }
-
 int CDesignDialogs::RollSegments(CWalzenabmessung& dims, SSheetReport& report)
 {
     CDlgSegmentDimension sheet(DialogParent(), dims);

@@ -123,16 +123,16 @@ const CDesignCommandTable& DesignCommands()
         {SharedCommand(ID_FILE_MRU_FILE1), {}, R::NoHandler}, // the empty list's greyed item
         {SharedCommand(ID_APP_EXIT), {}, R::Toolkit},
         // the document's further commands
-        {Own(ID_DERIVE_MASS), {}},
-        {Own(ID_MASS_LIST), {}},
+        {Own(ID_DERIVE_MASS), {}, R::Document, DocumentCommand},
+        {Own(ID_MASS_LIST), {}, R::Document, DocumentCommand},
         {Own(ID_NOT_AVAILABLE), {}, R::Document, DocumentCommand},
-        {Own(ID_MASS_STANDARD), {}},
+        {Own(ID_MASS_STANDARD), {}, R::Document, DocumentCommand},
         {Own(ID_RECOMPUTE_MASS), {}, R::Document, DocumentCommand},
         {Own(ID_DRAWING_LAYOUT), {}, R::DocumentState, DocumentCommand},
         {Own(ID_TITLE_BLOCK), {}, R::DocumentState, DocumentCommand},
         {Own(ID_EXCHANGE_INTERFACE), {}, R::DocumentState, DocumentCommand},
         {Own(ID_EXPORT_TEMPLATES_IGES), {}},
-        {Own(ID_MASS_POLYGON), {}},
+        {Own(ID_MASS_POLYGON), {}, R::Document, DocumentCommand},
         // edit
         {SharedCommand(ID_EDIT_CUT), {}, R::NoHandler},
         {SharedCommand(ID_EDIT_PASTE), {}, R::NoHandler},

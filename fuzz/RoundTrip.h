@@ -37,8 +37,12 @@ using PickTree = std::function<CGeo*(CGroupList& load)>;
 inline CGeo* WholeLoad(CGroupList& load) { return &load; }
 
 // The one group that a load holds (the writer stores its root as a group).
+// A first load without members stores no group: its trip loads empty, and
+// the empty load stands for it.
 inline CGeo* OnlyGroupOfLoad(CGroupList& load)
 {
+    if (load.GetMembers().IsEmpty())
+        return &load;
     if (load.GetMembers().GetCount() != 1)
         return nullptr;
     return dynamic_cast<CGroup*>(static_cast<CGeo*>(load.GetMembers().GetHead()));

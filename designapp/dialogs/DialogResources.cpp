@@ -17,6 +17,10 @@
 #include "designapp/dialogs/SettingsSheetLogic.h"
 #include "designapp/dialogs/StartingMaterialLogic.h"
 #include "designapp/dialogs/SurfcheckLogic.h"
+#include "designapp/dialogs/MassEditLogic.h"
+#include "designapp/dialogs/MassListLogic.h"
+#include "designapp/dialogs/MassPolygonLogic.h"
+#include "designapp/dialogs/MassSettingsLogic.h"
 
 namespace brontal {
 
@@ -164,6 +168,49 @@ const SResourceRequest kDialogs[] = {
     {K::String, IDS_GROOVE_MODE_PANEL, "groove editor: preview button"},
     {K::String, IDS_GROOVE_MODE_PREVIEW, "groove editor: positions button"},
     {K::String, IDS_GROOVE_RECOMPUTE_ASK, "groove editor: recompute question"},
+    // mass distribution
+    {K::Dialog, IDD_MASS_LIST, "mass list dialog"},
+    {K::Dialog, IDD_MASS_COMPOSITE, "mass list: station groups"},
+    {K::Dialog, IDD_MASS_STANDARD, "mass settings dialog"},
+    {K::Dialog, IDD_MASS_DERIVE, "mass derive dialog"},
+    {K::Dialog, IDD_MASS_SHIFT, "mass curve shift dialog"},
+    {K::Menu, IDR_MASS_CHART_MENU, "mass chart context menu"},
+    {K::Dialog, IDD_MASS_EDIT, "mass curve editor"},
+    {K::Dialog, IDD_MASS_POINT, "mass curve editor: point"},
+    {K::Dialog, IDD_MASS_INCREMENT, "mass curve editor: increment"},
+    {K::Dialog, IDD_MASS_FILTERS, "mass curve editor: filter list"},
+    {K::Dialog, IDD_MASS_FILTER, "mass curve editor: filter"},
+    {K::Dialog, IDD_MASS_POLYGON, "outline polygon dialog"},
+    {K::Dialog, IDD_MASS_COORDINATE, "outline polygon: point"},
+    {K::String, IDS_MASS_NEW_ITEM, "mass list: new curve name"},
+    {K::String, IDS_MASS_COL_NAME, "mass list: name column"},
+    {K::String, IDS_MASS_COL_DATE, "mass list: date column"},
+    {K::String, IDS_MASS_COL_FILTERS, "mass list: filters column"},
+    {K::String, IDS_MASS_COL_TOTAL, "mass list: total column"},
+    {K::String, IDS_MASS_COL_START, "mass list: start column"},
+    {K::String, IDS_MASS_EDIT_TITLE, "mass list: editor title"},
+    {K::String, IDS_MASS_IMPORT_TITLE, "mass list: import title"},
+    {K::String, IDS_MASS_EXPORT_TITLE, "mass list: export title"},
+    {K::String, IDS_MASS_POINT_FILTER, "mass list: point file filter"},
+    {K::String, IDS_MASS_PROFILE_SECTION, "mass settings: profile section"},
+    {K::String, IDS_MASS_KEY_SHAPE, "mass settings: shape key"},
+    {K::String, IDS_MASS_KEY_STEP, "mass settings: step key"},
+    {K::String, IDS_MASS_KEY_STATE, "mass settings: state key"},
+    {K::String, IDS_MASS_TITLE_CHANGE, "mass editor: change title"},
+    {K::String, IDS_MASS_TITLE_INSERT, "mass editor: insert title"},
+    {K::String, IDS_MASS_TITLE_APPEND, "mass editor: append title"},
+    {K::String, IDS_MASS_HEAD_FACTOR, "mass filters: factor heading"},
+    {K::String, IDS_MASS_HEAD_OFFSET, "mass filters: offset heading"},
+    {K::String, IDS_MASS_HEAD_FROM, "mass filters: from heading"},
+    {K::String, IDS_MASS_HEAD_TO, "mass filters: to heading"},
+    {K::String, IDS_MASS_HEAD_X, "mass editor: x heading"},
+    {K::String, IDS_MASS_HEAD_Y, "mass editor: y heading"},
+    {K::String, IDS_COORD_APPEND_TITLE, "polygon point: append title"},
+    {K::String, IDS_COORD_INSERT_TITLE, "polygon point: insert title"},
+    {K::String, IDS_COORD_CHANGE_TITLE, "polygon point: change title"},
+    {K::String, IDS_POLYGON_IMPORT_TITLE, "outline polygon: import title"},
+    {K::String, IDS_POLYGON_IMPORT_FILTER, "outline polygon: import filter"},
+    {K::String, IDS_POLYGON_NO_CURVE, "outline polygon: no curve"},
 };
 
 } // namespace

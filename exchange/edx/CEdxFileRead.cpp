@@ -277,7 +277,7 @@ bool CEdxFile::ReadLoops(CVertexMatrix& loops)
             return true; // an empty loop list: the parameter rectangle
         if (loop->GetSize() < 2)
             return false;
-        loops.Add(loop.release());
+        loops.Add(std::move(loop));
         loop = std::make_unique<CVertexArray>();
         return true;
     };
@@ -483,7 +483,7 @@ CGeo* CEdxFile::ReadSurface()
             auto row = std::make_unique<CVertexArray>();
             if (!ReadPoints(*row))
                 return nullptr;
-            rows.Add(row.release());
+            rows.Add(std::move(row));
         } else {
             ++m_Cursor;
         }
@@ -614,7 +614,7 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
         }
         if (!object)
             return false;
-        group.GetMembers().AddTail(object.release());
+        group.GetMembers().AddTail(std::move(object));
         m_Cancel = g_Progress.QueryCancel();
         if (m_Cancel)
             return false;

@@ -236,7 +236,7 @@ CGeo* CIgesT508::NewLoopGeometry(CIgesDirectory* directory, bool parameterSpace)
     for (std::unique_ptr<CGeo>& c : curves) {
         if (c->IsEdge())
             c = std::make_unique<CCseg>(*c);
-        chained.Add(c.release());
+        chained.Add(std::move(c));
     }
     ChainCurves(chained);
     if (chained.GetSize() == 1) {

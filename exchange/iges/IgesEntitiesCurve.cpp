@@ -374,8 +374,20 @@ void CIgesT112::BuildGeometry(CIgesDirectory*)
         return;
     // IGES evaluates segment i in s = t - T(i); the power-basis curve takes
     // the local parameter of each span.
-    const std::vector<BYTE> degrees(static_cast<size_t>(n), static_cast<BYTE>(m_Degree));
-    CCpoly poly(n, degrees.data(), m_Breakpoints.data(), m_Coefficients.data());
+    // A segment whose highest coefficients are zero is of the lower degree
+    // (at least 1): a line written as a cubic with C = D = 0 reads back as a
+    // line, so that writing and reading it again changes nothing.
+    std::vector<BYTE> degrees;
+    std::vector<CVertex> coefficients;
+    for (int i = 0; i < n; ++i) {
+        const CVertex* c = m_Coefficients.data() + size_t(i) * size_t(m_Degree + 1);
+        int degree = m_Degree;
+        while (degree > 1 && c[degree] == CVertex(0, 0, 0))
+            --degree;
+        degrees.push_back(static_cast<BYTE>(degree));
+        coefficients.insert(coefficients.end(), c, c + degree + 1);
+    }
+    CCpoly poly(n, degrees.data(), m_Breakpoints.data(), coefficients.data());
     poly.NormalizeCoefficients();
     m_pGeometry = new CCseg(poly);
 }

@@ -47,13 +47,17 @@ int ColourComponent(double percent)
 }
 
 // Copies of the entities' geometry in order, those without geometry left
-// out; null when none has any.
+// out, and those that the import leaves out at the top level (a surface
+// without a sound outer loop) left out here too, so that a group's member
+// reads the same whether the file holds it in the group or on its own;
+// null when none is left.
 std::unique_ptr<CGeoArray> MemberCopies(CIgesDirectory* directory, const std::vector<int>& members)
 {
     auto copies = std::make_unique<CGeoArray>();
     for (int index : members) {
-        if (CGeo* copy = IgesCopyOfEntry(directory, index))
-            copies->Add(copy);
+        std::unique_ptr<CGeo> copy(IgesCopyOfEntry(directory, index));
+        if (copy && !IgesIsDroppedFromResult(*copy))
+            copies->Add(std::move(copy));
     }
     if (copies->GetSize() == 0)
         return nullptr;

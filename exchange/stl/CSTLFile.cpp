@@ -96,6 +96,20 @@ void PutFloatLE(unsigned char* p, double v)
     PutInt32LE(p, int32_t(bits));
 }
 
+// A coordinate as a binary record holds it: rounded to a float. The
+// rounding goes through a volatile float because g++ 12 at -O2 drops the
+// rounding of a pair of coordinates that it converts together.
+double AsStoredFloat(double v)
+{
+    const volatile float f = float(v);
+    return f;
+}
+
+CVertex AsStoredFloats(const CVertex& p)
+{
+    return CVertex(AsStoredFloat(p.x), AsStoredFloat(p.y), AsStoredFloat(p.z));
+}
+
 bool ContainsNoCase(const unsigned char* bytes, size_t count, const char* word)
 {
     const size_t n = std::strlen(word);
@@ -628,7 +642,7 @@ CGroupList* CSTLFile::ImportBuffer(const void* data, size_t size)
     if (mesh) {
         mesh->CleanReadStlFile([] { g_Progress.Command(PROGRESS_STEP); });
         list = std::make_unique<CGroupList>(m_BaseName);
-        list->GetMembers().AddHead(mesh.release());
+        list->GetMembers().AddTail(std::move(mesh)); // the list's only member
     }
     g_Progress.Command(PROGRESS_STOP, 0);
     return list.release();
@@ -762,7 +776,15 @@ bool CSTLFile::WriteMesh(CTrirep* mesh)
             continue;
         for (int c = 0; c < 3; ++c)
             m_Corners[c] = vertices[t->m_VertexCorners[c]];
-        const CVektor n = t->GetNormal();
+        CVektor n = t->GetNormal();
+        if (m_Mode != STL_MODE_TEXT) {
+            // A binary record holds the corners as floats: the normal is
+            // taken from those, so that a file read back and written again
+            // gets the same normals (the corners read back are the floats).
+            const CVertex f[3] = {AsStoredFloats(m_Corners[0]), AsStoredFloats(m_Corners[1]),
+                                  AsStoredFloats(m_Corners[2])};
+            n = CrossProduct(f[1] - f[0], f[2] - f[0]);
+        }
         m_Normal[0] = n.x;
         m_Normal[1] = n.y;
         m_Normal[2] = n.z;

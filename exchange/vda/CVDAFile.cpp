@@ -249,11 +249,13 @@ int CVDAFile::WriteSpline(CGeo* object)
         converted.reset(object->ToBezier(ConversionTolerance(*object, VDA_CONVERSION_SHARE)));
         chain = converted.get();
     }
-    if (!chain || !chain->IsCseg())
+    if (!chain || !(chain->IsCseg() || chain->IsCpoly()))
         return 0;
     if (!ShouldWrite(VDA_CODE_CURVE))
         return 1;
-    const CCpoly poly(*chain);
+    // The statement holds the power form: a polynomial curve as it is, a
+    // Bezier chain converted exactly.
+    const CCpoly poly = chain->IsCpoly() ? CCpoly(static_cast<const CCpoly&>(*chain)) : CCpoly(*chain);
     const int n = poly.m_SegmentCount;
     if (n <= 0 || poly.m_Knots.GetSpanCount() < n)
         return 0;

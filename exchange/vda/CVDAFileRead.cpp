@@ -235,7 +235,7 @@ CGeo* CVDA_FACE::BuildGeometry(VdaBuildContext& context) const
             polygon->CloseLoop();
         else
             polygon->CloseWithCorner();
-        loops.Add(polygon.release());
+        loops.Add(std::move(polygon));
     }
     if (loops.GetSize() > 0)
         static_cast<CSurface&>(*surface).SetTrimLoops(&loops);
@@ -825,7 +825,7 @@ CGroupList* CVDAFile::ImportBuffer(const void* data, size_t size, const CString&
                     std::unique_ptr<CGeo> built(item->BuildGeometry(context));
                     if (built) {
                         built->ReduceDegree();
-                        group->GetMembers().AddTail(built.release());
+                        group->GetMembers().AddTail(std::move(built));
                     }
                 }
                 g_Progress.Command(PROGRESS_STEP);

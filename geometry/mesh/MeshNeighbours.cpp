@@ -11,11 +11,57 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace mesh_detail;
 
 // ---------------------------------------------------------------- neighbours
+
+namespace {
+
+// A triangle's edge that is shared by other triangles links to the highest
+// triangle above it on that edge whose edge slot is still free. Where both
+// ends of the edge have a long bucket (a non-manifold "book" of many
+// triangles on one edge), walking the bucket for every page is quadratic:
+// such an edge gets the list of its pages once, highest first, with a
+// cursor past the pages already linked (a link, once made, stays).
+constexpr int kLongBucket = 64;
+
+using Page = std::pair<int, int>; // triangle, its slot of the edge
+
+struct SharedEdge {
+    std::vector<Page> pages;
+    size_t next = 0;
+};
+
+uint64_t EdgeKey(int a, int b)
+{
+    return uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
+}
+
+bool IsLinked(const TriangleTable& table, const Page& page)
+{
+    return table.neighbours[size_t(page.first)][size_t(page.second)] >= 0;
+}
+
+// The triangles holding the edge a-b, highest first, from the bucket of v.
+std::vector<Page> PagesOf(const TriangleTable& table, const Incidence& inc, int v, int a, int b)
+{
+    std::vector<Page> pages;
+    inc.ScanAbove(v, -1, [&](int j) {
+        const Corners& d = table.corners[size_t(j)];
+        if (HasCorner(d, a) && HasCorner(d, b) && (pages.empty() || pages.back().first != j)) {
+            const int f = EdgeOf(d, a, b);
+            if (f >= 0)
+                pages.emplace_back(j, f);
+        }
+        return false;
+    });
+    return pages;
+}
+
+} // namespace
 
 void CTrirep::BuildNeighbours()
 {
@@ -23,6 +69,7 @@ void CTrirep::BuildNeighbours()
         return;
     TriangleTable table(*m_pTriangles, true);
     const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
+    std::unordered_map<uint64_t, SharedEdge> shared;
     const int n = GetTriangleCount();
     for (int i = 0; i < n; ++i) {
         if (!table.present[size_t(i)])
@@ -34,9 +81,25 @@ void CTrirep::BuildNeighbours()
                 continue;
             const int a = c[size_t((e + 1) % 3)];
             const int b = c[size_t((e + 2) % 3)];
+            const int v = inc.Smallest({b, a});
+            if (inc.Size(v) > kLongBucket && a >= 0 && b >= 0) {
+                // Both ends are shared by many triangles: the edge's own
+                // list, made once, skips the pages already linked for good.
+                SharedEdge& edge = shared.try_emplace(EdgeKey(a, b)).first->second;
+                if (edge.pages.empty())
+                    edge.pages = PagesOf(table, inc, v, a, b);
+                while (edge.next < edge.pages.size() && IsLinked(table, edge.pages[edge.next]))
+                    ++edge.next;
+                if (edge.next < edge.pages.size() && edge.pages[edge.next].first > i) {
+                    const auto [j, f] = edge.pages[edge.next];
+                    links[size_t(e)] = j;
+                    table.neighbours[size_t(j)][size_t(f)] = i;
+                }
+                continue;
+            }
             // The triangles j > i holding a and b, walked in the bucket of
             // the one of lesser valence.
-            inc.ScanAbove(inc.Smallest({b, a}), i, [&](int j) {
+            inc.ScanAbove(v, i, [&](int j) {
                 const Corners& d = table.corners[size_t(j)];
                 if (!HasCorner(d, a) || !HasCorner(d, b))
                     return false;

@@ -123,7 +123,7 @@ TEST(BoundingBoxTest, EveryClassAnswersTheBoxOfItsPoints)
     auto nested = std::make_unique<CGroupArray>(CString("outer"));
     auto inner = std::make_unique<CGroupList>(CString("inner"));
     inner->GetMembers().AddTail(new CEdge(p, r));
-    nested->GetMembers().Add(inner.release());
+    nested->GetMembers().Add(std::move(inner));
     nested->GetMembers().Add(new CGeoVertex(s));
     cases.push_back({"nested groups", std::move(nested), BoxOf({p, r, s}), 0.0});
     cases.push_back({"empty group", std::make_unique<CGroupArray>(CString("none")), CBox3D(), 0.0});

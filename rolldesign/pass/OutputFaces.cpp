@@ -224,9 +224,9 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSurfaceGroup(int type)
     auto group = std::make_unique<CGroupArray>();
     for (auto* s : {&Q, &P, &H, &K})
         if (*s)
-            group->GetMembers().Add(s->release());
+            group->GetMembers().Add(std::move(*s));
     for (auto& s : loose)
-        group->GetMembers().Add(s.release());
+        group->GetMembers().Add(std::move(s));
     if (OnPositiveZSide(type))
         for (int i = 0; i < group->GetMembers().GetSize(); ++i)
             MirrorZ(static_cast<CGeo*>(group->GetMembers().GetAt(i)));
@@ -357,7 +357,7 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type
         return group;
     const std::unique_ptr<CCseg> startEdge = Edge(*M, SIDE_V_START);
     const std::unique_ptr<CCseg> endEdge = Edge(*M, SIDE_V_END);
-    group->GetMembers().Add(M.release());
+    group->GetMembers().Add(std::move(M));
 
     const CRevolveAxis axis(CLine(ORIGIN, -VEC_Z), 0.0, a, CRevolveAxis::U_AROUND_AXIS);
     if (CSurface* inside = MakeRevolvedSurface(&L, axis, "Inside"))
@@ -378,17 +378,17 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type
     if (!(options & 0x10)) {
         std::unique_ptr<CGroupArray> left = BuildSegmentSideFace(selector, "Leftside");
         TranslateGeoArray(*left, CVektor(0.0, 0.0, -W2));
-        group->GetMembers().Add(left.release());
+        group->GetMembers().Add(std::move(left));
     }
     if (!half) {
         if (!(options & 0x20)) {
             std::unique_ptr<CGroupArray> right = BuildSegmentSideFace(selector, "Rightside");
             TranslateGeoArray(*right, CVektor(0.0, 0.0, W2));
             right->ReverseU();
-            group->GetMembers().Add(right.release());
+            group->GetMembers().Add(std::move(right));
         }
     } else {
-        group->GetMembers().Add(BuildSegmentCenterFace(selector, "Center").release());
+        group->GetMembers().Add(BuildSegmentCenterFace(selector, "Center"));
     }
     if (OnPositiveZSide(type))
         for (int i = 0; i < group->GetMembers().GetSize(); ++i)
@@ -441,9 +441,9 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideFace(int, const char*
         outer.push_back(p);
     const std::unique_ptr<CCseg> rim = Chain(outer);
     if (auto s1 = Ruled(bore.get(), inner.get(), "Surf1"))
-        group->GetMembers().Add(s1.release());
+        group->GetMembers().Add(std::move(s1));
     if (auto s2 = Ruled(aux.get(), rim.get(), "Surf2"))
-        group->GetMembers().Add(s2.release());
+        group->GetMembers().Add(std::move(s2));
     return group;
 }
 
@@ -489,7 +489,7 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentCenterFace(int selector, 
         angles.push_back(phi);
         const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, angles));
         if (auto s = Ruled(bore.get(), E.get(), name))
-            group->GetMembers().Add(s.release());
+            group->GetMembers().Add(std::move(s));
         return group;
     }
     double dmin = HUGE_VAL;
@@ -512,8 +512,8 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentCenterFace(int selector, 
         return group;
     const std::unique_ptr<CCseg> innerChain = Chain({new CCseg(E0, D1), new CCseg(*aux)});
     if (auto s1 = Ruled(bore.get(), innerChain.get(), "Center1"))
-        group->GetMembers().Add(s1.release());
+        group->GetMembers().Add(std::move(s1));
     if (auto s2 = Ruled(aux.get(), E.get(), "Center2"))
-        group->GetMembers().Add(s2.release());
+        group->GetMembers().Add(std::move(s2));
     return group;
 }

@@ -274,7 +274,7 @@ int CKaliberplan::Build3DGroups()
                 pw = GetStandRollValue(i);
             }
             TranslateGeoArray(*G, CVektor(0.0, (rows - i) * m + R, z));
-            m_p3DProducts->GetMembers().AddTail(G.release());
+            m_p3DProducts->GetMembers().AddTail(std::move(G));
             g_Progress.Command(PROGRESS_STEP);
             if (PollCancel())
                 return;
@@ -291,7 +291,7 @@ int CKaliberplan::Build3DGroups()
             pw = GetStandRollValue(i);
             if (S) {
                 TranslateGeo(S.get(), CVektor(0.0, 0.0, z));
-                m_p3DSegments->GetMembers().AddTail(S.release());
+                m_p3DSegments->GetMembers().AddTail(std::move(S));
             }
             g_Progress.Command(PROGRESS_STEP);
             if (PollCancel())
@@ -303,7 +303,7 @@ int CKaliberplan::Build3DGroups()
                     MirrorGeo(S2.get(), PLANE_X);
                     S2->ReverseU();
                     TranslateGeo(S2.get(), CVektor(0.0, 0.0, z));
-                    m_p3DSegments->GetMembers().AddTail(S2.release());
+                    m_p3DSegments->GetMembers().AddTail(std::move(S2));
                 }
                 g_Progress.Command(PROGRESS_STEP);
                 if (PollCancel())

@@ -116,7 +116,14 @@ CString FormatSectionText(UINT id, const CString& pass, int position)
 
 double CKaliberplan::GetMaxContourExtent(int pass) const
 {
-    const CWalzprodukt& row = GetRow(pass);
+    // The segment curves of a row with a segment width run their collars
+    // out to the segment's edge, so their ends would always ask for a
+    // wider segment than the one they were built for. The extent is taken
+    // from a copy without a segment width, whose collars end where the
+    // groove needs them (the roll gap beyond the collar's rounding).
+    CWalzprodukt row(GetRow(pass));
+    row.m_dSegmentWidth = 0.0;
+    row.LinkToPlan(const_cast<CKaliberplan*>(this));
     double x = 0.0;
     for (int i = 1; i < row.GetPositionCount(); ++i)
         for (int code : {CONTOUR_SEGMENT_B_ENTRY, CONTOUR_SEGMENT_B_EXIT})

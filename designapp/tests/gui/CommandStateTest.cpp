@@ -81,8 +81,8 @@ TEST(CommandState, MenusOfADocumentGreyEveryCommandWithoutHandler)
         });
     }
     // The rule greys something at all (commands gain handlers as the work
-    // lands; the view's commands have theirs now).
-    EXPECT_GE(greyed, 10);
+    // lands; the view's and the mass distribution's commands have theirs now).
+    EXPECT_GT(greyed, 0);
     // A design is stored: Save and Save As act.
     const wxMenuItem* saveAs = menus->FindItem(WxId(57604));
     ASSERT_NE(saveAs, nullptr);

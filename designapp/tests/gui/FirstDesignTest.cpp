@@ -14,6 +14,9 @@
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/common/CommandIds.h"
 #include "designapp/dialogs/CDlgAusgangsmat.h"
+#include "designapp/dialogs/CDlgEditKaliber.h"
+#include "designapp/dialogs/GrooveIds.h"
+#include "designapp/dialogs/GrooveListCtrl.h"
 #include "designapp/dialogs/CDlgFertigprodukt.h"
 #include "designapp/dialogs/CDlgSegmentDimension.h"
 #include "designapp/dialogs/FinishedProductLogic.h"
@@ -27,6 +30,7 @@
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
@@ -37,6 +41,7 @@
 #include <string>
 #include <thread>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -50,10 +55,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Roll segments wide enough for every pass of the schedule.
-constexpr const char* kSegmentWidth = "400";
+// Rolls for a 150 mm billet: diameter and bore (their edits on the sheet's
+// first page), and segments wide enough for every pass of the schedule.
+constexpr int kRollDiameterEdit = 5111;
+constexpr int kBoreDiameterEdit = 5112;
+constexpr const char* kRollDiameter = "900";
+constexpr const char* kBoreDiameter = "300";
+constexpr const char* kSegmentWidth = "1000";
 // How long a started copy of the program may take to show its window.
 constexpr auto kStartWithin = std::chrono::seconds(30);
+// The first position whose reductions the calculation distributes (the
+// stock's two come before it).
+constexpr int kFirstDistributedPosition = 2;
 // The shape menu's round and square.
 constexpr int kRoundCommand = 16930;
 constexpr int kSquareCommand = 16933;
@@ -203,7 +216,7 @@ std::string RunProgram(const std::vector<std::string>& args, const fs::path& con
 
 } // namespace
 
-TEST(FirstDesign, DISABLED_FromNewDesignToReopenedProject)
+TEST(FirstDesign, FromNewDesignToReopenedProject)
 {
     REQUIRE_RUNNING_PROGRAM();
     if (!fs::exists(fs::path(PROGRAM_DIR) / "brontal"))
@@ -282,11 +295,15 @@ TEST(FirstDesign, DISABLED_FromNewDesignToReopenedProject)
     Choose(16800);
     ASSERT_TRUE(seen) << "the finished-product dialog did not open";
 
-    // Roll dimensions: every segment as wide as the widest groove needs.
+    // Roll dimensions: rolls for the billet, every segment as wide as the
+    // widest groove needs.
     seen = false;
     WhenModalShows(
         [](wxDialog& dialog) {
             auto& sheet = dynamic_cast<CPackSheet&>(dialog);
+            CSheetPage& roll = sheet.GetPage(CDlgSegmentDimension::PAGE_COMMON);
+            TypeInto(roll, kRollDiameterEdit, kRollDiameter);
+            TypeInto(roll, kBoreDiameterEdit, kBoreDiameter);
             sheet.Book().SetSelection(size_t(CDlgSegmentDimension::PAGE_BREITE));
             Settle();
             CSheetPage& widths = sheet.GetPage(CDlgSegmentDimension::PAGE_BREITE);
@@ -300,17 +317,40 @@ TEST(FirstDesign, DISABLED_FromNewDesignToReopenedProject)
     Choose(16806);
     ASSERT_TRUE(seen) << "the roll dimensions did not open";
 
+    // The groove editor: the new design's schedule is laid out for the
+    // process control's pass count; the second pass takes a reduction of
+    // 20 % at the first position that the calculation distributes, typed
+    // into its cell, then OK.
+    seen = false;
+    WhenModalShows(
+        [](wxDialog& dialog) {
+            auto& editor = dynamic_cast<CDlgEditKaliber&>(dialog);
+            CGrooveEditorLogic& logic = editor.Logic();
+            ASSERT_GT(logic.List().GetItemCount(), 0);
+            ASSERT_NE(editor.List(), nullptr);
+            editor.List()->ClickItem(logic.List().ItemOf(2, kFirstDistributedPosition));
+            Settle();
+            TypeInto(editor, IDC_RED_EDIT_FIRST + 1, "20.0");
+            Settle();
+            Snapshot(dialog, "first-design-06-groove-editor.png");
+            Press(editor, wxID_OK);
+        },
+        &seen);
+    Choose(16802);
+    ASSERT_TRUE(seen) << "the groove editor did not open";
+    EXPECT_NE(doc->Model().GetKaliberplan()->m_bHasPlan, 0);
+
     // Design > Generate; its warnings, if any, are read and accepted.
     seen = false;
     WhenModalShows(
         [](wxDialog& dialog) {
-            Snapshot(dialog, "first-design-06-warnings.png");
-            dialog.EndModal(wxID_OK);
+            Snapshot(dialog, "first-design-07-warnings.png");
+            Press(dialog, wxID_OK);
         },
         &seen);
     Choose(16803);
     ASSERT_TRUE(doc->Model().GetKaliberplan()->m_bHas3D) << "the design did not generate";
-    Picture("07-generated");
+    Picture("08-generated");
 
     // Every view mode of the design window.
     const struct {
@@ -334,17 +374,41 @@ TEST(FirstDesign, DISABLED_FromNewDesignToReopenedProject)
     }
     Choose(16005);
 
-    // File > Save As, through the file dialog.
-    seen = false;
-    WhenModalShows(
-        [&project](wxDialog& dialog) {
-            auto* files = dynamic_cast<wxFileDialog*>(&dialog);
-            ASSERT_NE(files, nullptr);
-            files->SetPath(wxString::FromUTF8(project.string()));
-            dialog.EndModal(wxID_OK);
-        },
-        &seen);
+    // File > Save As, through the file dialog: the toolkit's own chooser,
+    // which the modal hook answers with the project's path.
+    struct SFileAnswer : wxModalDialogHook {
+        fs::path path;
+        bool seen = false;
+        int Enter(wxDialog* dialog) override
+        {
+            auto* files = dynamic_cast<wxFileDialog*>(dialog);
+            if (!files)
+                return wxID_NONE;
+            seen = true;
+            // Shown, the chooser takes the path as typed, then OK.
+            const wxString typed = wxString::FromUTF8(path.string());
+            wxTheApp->CallAfter([files, typed] {
+                files->SetPath(typed);
+                for (int i = 0; i < 5; ++i) {
+                    wxYield();
+                    wxMilliSleep(20);
+                }
+                // Its own OK: the toolkit's accept response, which the
+                // dialog answers as a click on its Save button.
+                using Respond = void (*)(void*, int);
+                constexpr int kAccept = -3;
+                if (auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
+                    respond(files->GetHandle(), kAccept);
+            });
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } fileAnswer;
+    fileAnswer.path = project;
+    fileAnswer.Register();
     Choose(ID_FILE_SAVE_AS);
+    fileAnswer.Unregister();
+    seen = fileAnswer.seen;
     ASSERT_TRUE(seen) << "Save As showed no file dialog";
     ASSERT_TRUE(fs::exists(project));
     EXPECT_FALSE(doc->IsModified());

@@ -305,12 +305,12 @@ TEST_F(EdxFileTest, RoundTripOfGroupsCurvesSurfacesAndMeshes)
     surface->m_Color = RGB(0, 148, 255);
     const CBezSurf original(*surface);
     auto* inner = new CGroupList(CString("inner"));
-    inner->GetMembers().AddTail(surface.release());
+    inner->GetMembers().AddTail(std::move(surface));
     // An untrimmed surface without colour: its rectangle is its loop.
     std::unique_ptr<CBezSurf> plain = MakeMixedSurface(patchDegrees);
     plain->ClearTrimLoops();
     plain->SetName("plain");
-    inner->GetMembers().AddTail(plain.release());
+    inner->GetMembers().AddTail(std::move(plain));
     root.GetMembers().AddTail(inner);
     // A mesh of two triangles.
     auto* mesh = new CTrirep(CTriParams(), 2, 0, 6, 2);

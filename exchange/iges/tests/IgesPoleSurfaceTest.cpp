@@ -68,7 +68,7 @@ TEST_F(IgesPoleSurfaceTest, SphereWithTwoPolesKeepsTheFileNet)
         SCOPED_TRACE(radius);
         const SphereNet net(radius);
         CGroupList scene(CString("scene"));
-        scene.GetMembers().AddTail(net.Surface().release());
+        scene.GetMembers().AddTail(net.Surface());
         const std::string path = folder.Path("sphere.igs");
         {
             // Every digit of the net goes into the file.

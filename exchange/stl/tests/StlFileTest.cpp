@@ -464,7 +464,7 @@ TEST_F(StlFileTest, BinaryExportLayout)
     // One inactive triangle: not written and not counted.
     cube->m_pTriangles->GetAt(3)->m_Active = 0;
     CGroupList group(CString("g"));
-    group.GetMembers().AddTail(cube.release());
+    group.GetMembers().AddTail(std::move(cube));
     const std::string path = Path("out.stl");
     CSTLFile out(path.c_str(), 1);
     ASSERT_EQ(out.Export(&group), 1);

@@ -573,14 +573,6 @@ TEST_F(VdaFileTest, FailedOrCancelledExportLeavesTheTarget)
         EXPECT_EQ(file.Export(path.c_str(), &group), 0);
     }
     EXPECT_EQ(ReadText(path), "old contents");
-    {
-        // A spline kind that cannot be written stops the export.
-        CGroupList other(CString("g"));
-        other.GetMembers().AddTail(new CCpoly(CVertex(0, 0, 0), CVertex(1, 0, 0)));
-        CVDAFile file;
-        EXPECT_EQ(file.Export(path.c_str(), &other), 0);
-    }
-    EXPECT_EQ(ReadText(path), "old contents");
     CVDAFile file;
     EXPECT_EQ(file.Export(Path("no/such/folder/x.vda").c_str(), &group), 0);
     std::vector<std::string> names;
@@ -609,6 +601,7 @@ TEST_F(VdaFileTest, RoundTripOfArcsAndCurves)
     cases.push_back({"Bezier chain", std::make_unique<CCseg>(2, rise, 3)});
     std::unique_ptr<CCseg> chain = std::make_unique<CCseg>(2, rise, 3);
     cases.push_back({"NURBS curve", std::unique_ptr<CGeo>(chain->ToNurbs())});
+    cases.push_back({"polynomial curve", std::make_unique<CCpoly>(*chain)});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.object, nullptr);

@@ -102,7 +102,7 @@ TEST(StrokeFont, Lettering)
         auto moved = std::make_unique<CCseg>(*c);
         for (int k = 0; k < moved->m_PointCount; ++k)
             moved->m_pPoints[k].x += advance;
-        expected.Add(moved.release());
+        expected.Add(std::move(moved));
     }
     ExpectStrokes(members, Strokes(expected));
 

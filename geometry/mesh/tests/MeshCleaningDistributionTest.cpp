@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -35,6 +36,18 @@ std::vector<Facet> ClosedCone(int n)
     for (int k = 0; k < n; ++k) {
         facets.push_back({apex, rim(k), rim(k + 1), CVektor()});
         facets.push_back({centre, rim(k + 1), rim(k), CVektor()});
+    }
+    return facets;
+}
+
+// A non-manifold book: n triangles on the one edge from (0, 0, 0) to
+// (0, 0, 1), their third corners on a circle around it.
+std::vector<Facet> Book(int n)
+{
+    std::vector<Facet> facets;
+    for (int k = 0; k < n; ++k) {
+        const double a = TWO_PI * k / n;
+        facets.push_back({{0, 0, 0}, {0, 0, 1}, {std::cos(a), std::sin(a), 0.5}, CVektor()});
     }
     return facets;
 }
@@ -115,6 +128,7 @@ TEST(MeshCleaningDistributionTest, HardPointSetsGiveThePlainResultQuickly)
         {"closed cone, apex valence 100000", ClosedCone(100000), 200000, 0},
         {"sphere and a far outlier", outlier, int(outlier.size()), 3},
         {"10000 equal facets", repeated, 13, 3},
+        {"book of 100001 pages on one edge", Book(100001), 100001, 2 * 100001 + 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +156,29 @@ TEST(MeshCleaningDistributionTest, HardPointSetsGiveThePlainResultQuickly)
             EXPECT_EQ(KeyOf(mesh.m_pVertices->GetAt(tri.m_VertexCorners[2])), KeyOf(f.c));
         }
         EXPECT_EQ(t, mesh.GetTriangleCount());
+    }
+}
+
+// On an edge that many triangles share, the neighbour links pair them from
+// both ends of the list: the first with the last, the second with the one
+// before the last, and so on; the middle one of an odd count stays open.
+TEST(MeshCleaningDistributionTest, BookPagesPairFromBothEnds)
+{
+    for (int pages : {1, 2, 3, 6, 7}) {
+        SCOPED_TRACE(pages);
+        CTrirep mesh = Soup(Book(pages));
+        mesh.CleanReadStlFile();
+        ASSERT_EQ(mesh.GetTriangleCount(), pages);
+        for (int i = 0; i < pages; ++i) {
+            const CTripel& t = Tri(mesh, i);
+            const int spine = std::find_if(t.m_VertexCorners, t.m_VertexCorners + 3, [&](int v) {
+                                  return mesh.m_pVertices->GetAt(v).z == 0.5;
+                              }) - t.m_VertexCorners; // the edge opposite the free corner
+            const int partner = pages - 1 - i;
+            EXPECT_EQ(t.m_Neighbours[spine], partner == i ? -1 : partner) << "page " << i;
+            EXPECT_EQ(t.m_Neighbours[(spine + 1) % 3], -1);
+            EXPECT_EQ(t.m_Neighbours[(spine + 2) % 3], -1);
+        }
     }
 }
 

@@ -78,7 +78,7 @@ TEST(BezierPatch, ConstructedFromRows)
             row->Add(storage[r][c]);
         }
         rows[r] = storage[r];
-        matrix.Add(row.release());
+        matrix.Add(std::move(row));
     }
     const CPatch whole(rows, 4, 3);
     EXPECT_EQ(whole.GetCountU(), 5);

@@ -88,7 +88,7 @@ TEST(SurfaceExactBoxTest, GroupsUniteTheirMembersExactBoxes)
     const CVertexArray loop = Rectangle(0, 0.25, 0, 0.9);
     strip->SetOuterTrimLoop(&loop);
     auto inner = std::make_unique<CGeoArray>();
-    inner->Add(strip.release());
+    inner->Add(std::move(strip));
     auto members = std::make_unique<CGeoArray>();
     members->Add(new CGroupArray(inner.release()));
     members->Add(new CEdge(CVertex(-1, 0, 0), CVertex(0, 3, 0)));

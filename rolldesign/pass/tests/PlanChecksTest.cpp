@@ -2,6 +2,8 @@
 // segment widths per stand, and the warnings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CKaliberplan.h"
 #include "platform/StringTable.h"
 
@@ -147,6 +149,27 @@ TEST(PlanChecks, SegmentWidthOfEveryStand)
         expected.push_back(text);
     }
     EXPECT_EQ(Texts(list), expected);
+}
+
+TEST(PlanChecks, ASegmentAsWideAsTheGrooveNeedsPassesOnceTheRowsCarryIt)
+{
+    // The rows' segment curves run their collars out to the segment's edge
+    // once the roll dimensions are applied: the width the check asks for
+    // must not grow with the width given.
+    std::unique_ptr<CKaliberplan> plan = PlanWithPasses();
+    double need = 0.0;
+    for (int pass : {1, 3, 4})
+        need = std::max(need, 2.0 * plan->GetMaxContourExtent(pass) + 0.1);
+    for (double width : {need, 2.0 * need}) {
+        SCOPED_TRACE(width);
+        for (int s = 0; s < ROLL_STAND_COUNT; ++s)
+            plan->GetRollDimensions()->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = width;
+        plan->ApplyRollDimensionsToRows();
+        CStringArray list;
+        EXPECT_EQ(plan->CheckErrors(list, 1), 0) << (list.GetSize() ? list[0].GetString() : "");
+        for (int pass : {1, 3, 4})
+            EXPECT_LE(2.0 * plan->GetMaxContourExtent(pass) + 0.1, need + 1e-9) << pass;
+    }
 }
 
 TEST(PlanChecks, SegmentWidthTextIsBoundedAndChecked)

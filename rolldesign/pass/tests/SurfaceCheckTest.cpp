@@ -104,7 +104,7 @@ protected:
         m_plan.m_p3DSegments = std::make_unique<CGroupList>(CString("3D-Segments"));
     }
 
-    void AddSegment(std::unique_ptr<CGeo> surface) { m_plan.m_p3DSegments->GetMembers().AddTail(surface.release()); }
+    void AddSegment(std::unique_ptr<CGeo> surface) { m_plan.m_p3DSegments->GetMembers().AddTail(std::move(surface)); }
 
     int RowSize(int row) const { return int(m_plan.GetCheckResult()->GetAt(row)->GetSize()); }
 

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "QapDocTestSupport.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/primitives/CEdge.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"
@@ -391,4 +395,32 @@ TEST(QapDocFile, SaveReplacesTheFileAtomicallyAndAFailedSaveKeepsTheOldFile)
     EXPECT_EQ(boxes.service.GetCalls().size(), 1u);
     EXPECT_EQ(ReadBytes(path), StoreDoc(doc));
     std::remove(path.c_str());
+}
+
+// The sample document kept in data/sample.qap (the seed of the document
+// reader's fuzz entry point): a surface, a mesh and a group of an edge and
+// an arc. The file is what a save of that document writes; reading it gives
+// a document that stores the same bytes. Set QAP_SAMPLE_WRITE to a folder
+// to write the file anew after a deliberate change of the layout.
+TEST(QapDocFile, TheKeptSampleDocumentIsWhatASaveWritesAndReadsBackWhole)
+{
+    CQapDoc doc;
+    doc.m_pRoot->GetMembers().AddTail(MakeSquare(0.0));
+    doc.m_pRoot->GetMembers().AddTail(MakeMesh());
+    auto group = std::make_unique<CGroupArray>(CString("edge and arc"));
+    group->GetMembers().Add(std::make_unique<CEdge>(CVertex(0, 0, 0), CVertex(3, 1, 0)));
+    group->GetMembers().Add(std::make_unique<CCircle>(CVertex(1, 1, 0), CVertex(2, 1, 0), CVertex(1, 2, 0), 1.0));
+    doc.m_pRoot->GetMembers().AddTail(std::move(group));
+    const std::vector<BYTE> bytes = StoreDoc(doc);
+    if (const char* folder = std::getenv("QAP_SAMPLE_WRITE")) {
+        WriteBytes(std::string(folder) + "/sample.qap", bytes);
+        return;
+    }
+    const std::string path = std::string(TEST_DATA_DIR) + "/sample.qap";
+    EXPECT_EQ(ReadBytes(path), bytes);
+    CString error;
+    const std::unique_ptr<CQapDoc> read = CQapDoc::ReadDocument(path.c_str(), error);
+    ASSERT_NE(read, nullptr) << error.GetString();
+    EXPECT_EQ(read->m_pRoot->GetMembers().GetCount(), 3);
+    EXPECT_EQ(StoreDoc(*read), bytes);
 }
