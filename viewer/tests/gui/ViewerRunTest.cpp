@@ -294,6 +294,7 @@ TEST(ViewerRun, EachExchangeFileShownTurnedPickedExportedSavedAndReopened)
         EXPECT_TRUE(after.axis1 != before.axis1 || after.axis2 != before.axis2 || after.angle1 != before.angle1
                     || after.angle2 != before.angle2)
             << "the view turned";
+        SendOwnCommand(ID_VIEW_FIT);
         SendOwnCommand(ID_MODE_SHADED_WIRE);
         const SFrame turned = DrawFrame(*view);
         SaveFrame(turned, (shot + "_turned.png").c_str());
