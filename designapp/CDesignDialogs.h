@@ -36,6 +36,10 @@ public:
     bool ChooseCadExportFile(const CDocOptions& options, CString& path, int& type, CDocOptions& chosen) override;
     bool ChooseSheetExportFile(CString& path) override;
     int Perspective(int& axis1, int& axis2, double& angleH, double& angleV) override;
+    // The mass chart's shift, item edit and menu (CDesignDialogsMass.cpp).
+    int MassShift(double& value) override;
+    int MassItemEdit(CMasListItem& item) override;
+    UINT MassChartMenu(int x, int y) override;
     // The mass chart's colour edit (CDesignDialogsChart.cpp).
     bool ChooseColour(COLORREF& colour) override;
 };
