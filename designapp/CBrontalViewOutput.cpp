@@ -246,8 +246,19 @@ bool CMainViewPrintout::DrawPage(CMainView& logic, CDC& dc, const RECT& page, in
         CTextTableView& tables = modes.Tables();
         return tables.PrintPage(&dc, number, page.left, page.top, page.bottom);
     }
+    case MODE_PASS_SECTIONS:
+    case MODE_PASS_ROWS: {
+        // The pass views scale their labels from the screen's resolution.
+        int screenX = 0, screenY = 0;
+        GetPPIScreen(&screenX, &screenY);
+        if (mode == MODE_PASS_SECTIONS)
+            logic.PrintPassSections(&dc, page, screenY);
+        else
+            logic.PrintPassRows(&dc, page, screenY);
+        return false;
+    }
     default: {
-        // The pass views and the geometry views: framed, the geometry
+        // The geometry views: framed, the geometry
         // clipped to the frame, the axis tripod in the lower left corner.
         dc.Rectangle(&page);
         if (CGeo* geometry = logic.GetShownGeometry()) {
