@@ -358,8 +358,8 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
         const char* name;
     } modes[] = {
         {16005, "08-finished-product"}, {16006, "09-pass-rows"}, {16007, "10-3d-products"},
-        {16008, "11-roll-segments"},    {16009, "12-text-tables"}, {16010, "13-mass-chart"},
-        {16011, "14-templates"},        {16012, "15-imported-geometry"},
+        {16008, "11-roll-segments"},    {16009, "12-mass-chart"}, {16010, "13-templates"},
+        {16011, "14-text-tables"},        {16012, "15-imported-geometry"},
     };
     for (const auto& m : modes) {
         SCOPED_TRACE(m.name);
