@@ -214,6 +214,37 @@ std::string RunProgram(const std::vector<std::string>& args, const fs::path& con
     return std::string(text.begin(), text.end());
 }
 
+// Answers the toolkit's own file chooser as a user does: the path typed,
+// then its accept response (a click on its Save button). Other modal
+// windows are left to their steps.
+class CFileChooserAnswer : public wxModalDialogHook {
+public:
+    fs::path path;
+    bool seen = false;
+
+    int Enter(wxDialog* dialog) override
+    {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        if (!files)
+            return wxID_NONE;
+        seen = true;
+        const wxString typed = wxString::FromUTF8(path.string());
+        wxTheApp->CallAfter([files, typed] {
+            files->SetPath(typed);
+            for (int i = 0; i < 5; ++i) {
+                wxYield();
+                wxMilliSleep(20);
+            }
+            using Respond = void (*)(void*, int);
+            constexpr int kAccept = -3;
+            if (auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
+                respond(files->GetHandle(), kAccept);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 } // namespace
 
 TEST(FirstDesign, FromNewDesignToReopenedProject)
@@ -395,34 +426,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
 
     // File > Save As, through the file dialog: the toolkit's own chooser,
     // which the modal hook answers with the project's path.
-    struct SFileAnswer : wxModalDialogHook {
-        fs::path path;
-        bool seen = false;
-        int Enter(wxDialog* dialog) override
-        {
-            auto* files = dynamic_cast<wxFileDialog*>(dialog);
-            if (!files)
-                return wxID_NONE;
-            seen = true;
-            // Shown, the chooser takes the path as typed, then OK.
-            const wxString typed = wxString::FromUTF8(path.string());
-            wxTheApp->CallAfter([files, typed] {
-                files->SetPath(typed);
-                for (int i = 0; i < 5; ++i) {
-                    wxYield();
-                    wxMilliSleep(20);
-                }
-                // Its own OK: the toolkit's accept response, which the
-                // dialog answers as a click on its Save button.
-                using Respond = void (*)(void*, int);
-                constexpr int kAccept = -3;
-                if (auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
-                    respond(files->GetHandle(), kAccept);
-            });
-            return wxID_NONE;
-        }
-        void Exit(wxDialog*) override {}
-    } fileAnswer;
+    CFileChooserAnswer fileAnswer;
     fileAnswer.path = project;
     fileAnswer.Register();
     Choose(ID_FILE_SAVE_AS);
@@ -433,6 +437,22 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     EXPECT_FALSE(doc->IsModified());
     const std::vector<char> saved = Bytes(project);
     Picture("20-saved");
+
+    // File > Export 3D in each of the four formats, through the same file
+    // chooser (the extension names the format).
+    for (const char* extension : {".igs", ".stl", ".vda", ".edx"}) {
+        SCOPED_TRACE(extension);
+        CFileChooserAnswer exportAnswer;
+        exportAnswer.path = folder / (std::string("round-20") + extension);
+        exportAnswer.Register();
+        Choose(16001);
+        exportAnswer.Unregister();
+        EXPECT_TRUE(exportAnswer.seen) << "Export 3D showed no file dialog";
+        bool written = false;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            written = written || (entry.path().extension() == extension && entry.file_size() > 0);
+        EXPECT_TRUE(written) << "no " << extension << " file";
+    }
 
     EXPECT_TRUE(Boxes().GetCalls().empty()) << "a message box came that no step expected";
     const std::string warnings = stderrText.Text();
