@@ -105,7 +105,7 @@ public:
     bool IsDirty() const { return m_bDirty; }
     void ClearTemplates();
 
-    // Template 0 .. 3 (the spec's 1 .. 4); the preview owns it.
+    // Template slots 0 .. 3; the preview owns what it is given.
     void SetTemplate(int index, std::unique_ptr<CSchablone> pattern);
     CSchablone* GetTemplate(int index) const;
     // Present: given and with parts (a template without parts counts as

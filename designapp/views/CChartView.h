@@ -10,6 +10,7 @@
 // the window (repaint, beep, tool-tip) goes through IChartHost.
 #pragma once
 
+#include "designapp/views/CStrg.h"
 #include "geometry/core/CVertex.h"
 #include "platform/CString.h"
 #include "platform/GdiObjects.h"
@@ -26,9 +27,6 @@ class CMasListItem;
 namespace brontal {
 
 class CDesignDocument;
-
-// The middle button's mouse-message flag (beside those of CStrg.h).
-inline constexpr UINT MK_MBUTTON = 0x0010;
 
 class IChartHost {
 public:

@@ -38,6 +38,7 @@ enum EMouseFlags : UINT {
     MK_RBUTTON = 0x0002,
     MK_SHIFT = 0x0004,
     MK_CONTROL = 0x0008,
+    MK_MBUTTON = 0x0010,
 };
 
 // Virtual key codes the interactions look at.
@@ -46,6 +47,10 @@ enum EVirtualKey : UINT {
     VK_SHIFT = 16,
     VK_CONTROL = 17,
     VK_ESCAPE = 27,
+    VK_PRIOR = 33,
+    VK_NEXT = 34,
+    VK_END = 35,
+    VK_HOME = 36,
     VK_LEFT = 37,
     VK_UP = 38,
     VK_RIGHT = 39,

@@ -9,6 +9,7 @@
 // scrolling, and the printed pages. Both are window-free.
 #pragma once
 
+#include "designapp/views/CStrg.h"
 #include "geometry/display/StringGrid.h"
 #include "platform/CString.h"
 #include "platform/GdiObjects.h"
@@ -22,14 +23,6 @@ class CDC;
 class CKaliberplan;
 
 namespace brontal {
-
-// The scrolling keys (virtual key codes) beside the arrows of CStrg.h.
-enum EScrollKey : UINT {
-    VK_PRIOR = 33,
-    VK_NEXT = 34,
-    VK_END = 35,
-    VK_HOME = 36,
-};
 
 enum ETextTableKind : int {
     TEXT_TABLE_HEADER = 0,
