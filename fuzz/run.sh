@@ -12,6 +12,8 @@
 #                        given first and a dictionary to the file given next
 #   fuzz/<name>.dict     a dictionary (else the one that program wrote)
 #   fuzz/<name>.options  further libFuzzer flags, one a line
+#   fuzz/<name>.display  present: the entry point builds windows and runs
+#                        under a virtual display (xvfb-run)
 # A check build <x>_planted_fuzz and a round trip <x>_roundtrip_fuzz of an
 # entry point use the files of <x>_fuzz.
 # The corpus grows in <build>/fuzz/corpus/<name>; findings go to
@@ -54,8 +56,9 @@ for name in $names; do
     grep -v '^#' "$root/fuzz/$base.seeds" | while read -r pattern; do
       [ -n "$pattern" ] || continue
       case $pattern in /*) ;; *) pattern="$root/$pattern" ;; esac
+      # Named after their folder too: the packs' files share their names.
       for f in $pattern; do
-        [ -f "$f" ] && cp "$f" "$seeds/"
+        [ -f "$f" ] && cp "$f" "$seeds/$(basename "$(dirname "$f")")-$(basename "$f")"
       done
     done
   fi
@@ -64,14 +67,27 @@ for name in $names; do
   elif [ -f "$out/seeds/$base.dict" ]; then dict="-dict=$out/seeds/$base.dict"; fi
   options=""
   [ -f "$root/fuzz/$base.options" ] && options=$(grep -v '^#' "$root/fuzz/$base.options" | tr '\n' ' ')
+  display=""
+  if [ -f "$root/fuzz/$base.display" ]; then
+    if ! command -v xvfb-run >/dev/null; then
+      echo "$name: needs xvfb-run (a virtual display): skipped" >&2
+      summary="$summary$name: skipped (no xvfb-run)
+"
+      continue
+    fi
+    display='xvfb-run -a -s "-screen 0 1600x1000x24"'
+  fi
   before=$(ls "$findings" | wc -l)
 
   echo "== $name: $seconds s, seeds $(ls "$seeds" | wc -l), corpus $(ls "$corpus" | wc -l)"
   # One process, one job: the machine is shared. A run that takes more than
   # 10 s is a hang; leaks are reported at the end of each run.
-  # shellcheck disable=SC2086
-  "$out/$name" "$corpus" "$seeds" $dict $options -max_total_time="$seconds" -timeout=10 \
-    -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
+  # The toolkit's own leaks (GTK, fontconfig, ...) are named in the
+  # suppression file of the tests; nothing of ours is suppressed.
+  lsan="suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0"
+  eval "$display env LSAN_OPTIONS=\"\$lsan\" NO_AT_BRIDGE=1 \"\$out/\$name\" \"\$corpus\" \"\$seeds\"" \
+    "$dict $options -max_total_time=\"\$seconds\" -timeout=10 -detect_leaks=1 -print_final_stats=1" \
+    "-artifact_prefix=\"\$findings/\"" >"$log" 2>&1
   rc=$?
 
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

@@ -4,8 +4,13 @@
 #include "designapp/common/CommandIds.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 #include <wx/filename.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
@@ -27,6 +32,16 @@ void TranslateIds(wxXmlNode* node)
             node->DeleteAttribute("name"), node->AddAttribute("name", wxString::Format("%d", WxId(UINT(number))));
         TranslateIds(node->GetChildren());
     }
+}
+
+// The whole file; false when it cannot be read.
+bool ReadFile(const std::string& path, std::vector<char>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 std::vector<CPackResources::HandlerFactory>& HandlerFactories()
@@ -54,18 +69,29 @@ bool CPackResources::Load(const std::vector<std::string>& xrcFiles)
         resources->AddHandler(factory());
     bool ok = true;
     for (const std::string& file : xrcFiles) {
-        const wxString path = wxFileName(file).GetFullPath();
-        resources->Unload(path);
-        auto* doc = new wxXmlDocument;
-        if (!doc->Load(path) || !doc->GetRoot()) {
-            delete doc;
-            ok = false;
-            continue;
-        }
-        TranslateIds(doc->GetRoot()->GetChildren());
-        ok = resources->LoadDocument(doc, path) && ok; // takes the document
+        const std::string path = wxFileName(file).GetFullPath().utf8_string();
+        std::vector<char> bytes;
+        ok = ReadFile(path, bytes) && LoadBuffer(bytes.data(), bytes.size(), path) && ok;
     }
     return ok;
+}
+
+bool CPackResources::LoadBuffer(const void* data, size_t size, const std::string& name)
+{
+    wxXmlResource* resources = wxXmlResource::Get();
+    const wxString key = wxString::FromUTF8(name);
+    resources->Unload(key);
+    wxMemoryInputStream input(data, size);
+    auto doc = std::make_unique<wxXmlDocument>();
+    if (!doc->Load(input) || !doc->GetRoot())
+        return false;
+    TranslateIds(doc->GetRoot()->GetChildren());
+    return resources->LoadDocument(doc.release(), key); // takes the document
+}
+
+void CPackResources::Unload(const std::string& name)
+{
+    wxXmlResource::Get()->Unload(wxString::FromUTF8(name));
 }
 
 } // namespace brontal

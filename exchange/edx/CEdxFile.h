@@ -155,8 +155,9 @@ private:
     // Parses the records of a group into it; false when a bad record, the
     // nesting limit or a cancel ended it before its closing brace.
     bool ParseRecords(CGroupList& group, int nesting);
-    // The brace that closes the one at open (quoted texts skipped), or null.
-    const char* FindClosingBrace(const char* open) const;
+    // The brace that closes the group that holds the record at `from`
+    // (nested braces counted, quoted texts skipped), or null.
+    const char* FindGroupEnd(const char* from) const;
     CGeo* ReadCurve();
     CGeo* ReadSurface();
     bool ReadPoints(CVertexArray& points);
@@ -175,6 +176,8 @@ private:
     // Reading.
     std::unique_ptr<char[]> m_Buffer;
     const char* m_Cursor = nullptr;
+    // Where ParseRecords' failure asks the skip of its group to start.
+    const char* m_SkipFrom = nullptr;
     size_t m_BufferSize = 0;
     int m_GroupCounter = 0;
     CString m_BaseName;

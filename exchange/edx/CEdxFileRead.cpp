@@ -530,13 +530,17 @@ CGeo* CEdxFile::ReadSurface()
     return surface.release();
 }
 
-const char* CEdxFile::FindClosingBrace(const char* open) const
+const char* CEdxFile::FindGroupEnd(const char* from) const
 {
-    int depth = 0;
-    for (const char* p = open; *p; ++p) {
+    // Inside the group: depth 1 until its own closing brace. A plain loop,
+    // not strchr, for the quotes: each byte is looked at once.
+    int depth = 1;
+    for (const char* p = from; *p; ++p) {
         if (*p == '"') {
-            p = std::strchr(p + 1, '"');
-            if (!p)
+            do
+                ++p;
+            while (*p && *p != '"');
+            if (!*p)
                 return nullptr;
         } else if (*p == '{') {
             ++depth;
@@ -549,16 +553,23 @@ const char* CEdxFile::FindClosingBrace(const char* open) const
 
 bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
 {
+    // A failure names where the skip to this group's closing brace starts
+    // (null: nothing is left to skip to).
+    const auto fail = [this](const char* skipFrom) {
+        m_SkipFrom = skipFrom;
+        return false;
+    };
     for (;;) {
         if (!m_Cursor)
-            return false;
+            return fail(nullptr);
         g_Progress.Command(PROGRESS_SET_POSITION, ProgressValue(m_Cursor - m_Buffer.get()));
         // The next brace: a closing one ends this group.
         while (*m_Cursor && *m_Cursor != '{' && *m_Cursor != '}') {
             if (*m_Cursor == '"') {
+                const char* quote = m_Cursor;
                 CString skipped;
                 if (!ReadName(skipped))
-                    return false;
+                    return fail(quote);
                 continue;
             }
             ++m_Cursor;
@@ -582,12 +593,12 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
         if (c == '"' || c == '{') {
             if (nesting >= EDX_MAX_NESTING) {
                 Fail();
-                return false;
+                return fail(recordStart);
             }
             CString name;
             if (c == '"') {
                 if (!ReadName(name))
-                    return false;
+                    return fail(recordStart);
             } else {
                 name = FormatMessageText(IDS_EDX_UNNAMED_GROUP, "d", m_GroupCounter++);
             }
@@ -595,7 +606,10 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
             if (!ParseRecords(*child, nesting + 1) && !m_Cancel) {
                 // A bad record ended the group: the rest of it is dropped,
                 // and this group goes on after the group's closing brace.
-                const char* close = FindClosingBrace(recordStart);
+                // The skip starts at the bad record, so that what the
+                // group read before is not scanned again (at every level
+                // of a deep nesting).
+                const char* close = m_SkipFrom ? FindGroupEnd(m_SkipFrom) : nullptr;
                 m_Cursor = close ? close + 1 : nullptr;
             }
             object = std::move(child);
@@ -608,12 +622,12 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
             else if (type == EDX_TYPE_SURFACE)
                 object.reset(ReadSurface());
             else
-                return false;
+                return fail(recordStart);
         } else {
-            return false;
+            return fail(recordStart);
         }
         if (!object)
-            return false;
+            return fail(recordStart);
         group.GetMembers().AddTail(std::move(object));
         m_Cancel = g_Progress.QueryCancel();
         if (m_Cancel)

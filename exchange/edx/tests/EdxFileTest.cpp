@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -588,6 +589,8 @@ TEST_F(EdxFileTest, DamagedAndHostileFiles)
          2},
         {"100,000 nested braces", good + std::string(100000, '{'), 2},
         {"100,000 nested closed braces", std::string(100000, '{') + std::string(100000, '}'), 1},
+        {"bad record after a group named with braces",
+         "{0:\"A\",{0:\"}{\"," + good + "}{0:UT9999,{\"}\"}}" + good + "}" + good, 2},
         {"empty file", "", 0},
         {"binary bytes", std::string("\x01\xff{\x00{0:UT1024", 12), 0},
     };
@@ -610,6 +613,64 @@ TEST_F(EdxFileTest, DamagedAndHostileFiles)
     EXPECT_TRUE(top[1]->IsCseg());
     // A file that cannot be opened.
     EXPECT_EQ(Import(Path("missing.edx")), nullptr);
+}
+
+// Groups nested `depth` deep, the innermost holding `texts` quoted texts,
+// each group ending in a record of an unknown type after its child: every
+// group fails, and every level skips the rest of its group.
+std::string DeepFailingGroups(int depth, int texts)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "{0:\"g\",";
+    for (int i = 0; i < texts; ++i)
+        text += "\"n\",";
+    for (int i = 0; i < depth; ++i)
+        text += "{0:UT9999}}";
+    return text;
+}
+
+// The depth of the chain of single groups below the root (each level one
+// member; the innermost none).
+int ChainDepth(CGeo* root)
+{
+    int depth = 0;
+    for (auto members = Members(root); members.size() == 1; members = Members(members[0]))
+        ++depth;
+    return depth;
+}
+
+TEST_F(EdxFileTest, DeepNestingOfBadGroupsIsReadInLinearTime)
+{
+    // The saved file: 200 levels around 93 KB of quoted texts.
+    std::unique_ptr<CGroupList> saved = Import(std::string(TEST_DATA_DIR) + "/deep-nesting.edx");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(ChainDepth(saved.get()), EDX_MAX_NESTING);
+
+    // Skipping the rest of a failed group scans each byte once: the deepest
+    // nesting takes about as long as one failing group of the same size.
+    // The bound is ten times that (a re-scan per level takes a hundred).
+    constexpr int TEXTS = 250000;
+    constexpr int RUNS = 3;
+    constexpr double BOUND_FACTOR = 10.0;
+    const std::string deepPath = Write("deep.edx", DeepFailingGroups(EDX_MAX_NESTING, TEXTS));
+    const std::string flatPath = Write("flat.edx", DeepFailingGroups(1, TEXTS + EDX_MAX_NESTING * 4));
+    const auto bestTime = [&](const std::string& path, int expectedDepth) {
+        double best = 1e9;
+        for (int run = 0; run < RUNS; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            std::unique_ptr<CGroupList> root = Import(path);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            best = std::min(best, took.count());
+            EXPECT_NE(root, nullptr);
+            if (root)
+                EXPECT_EQ(ChainDepth(root.get()), expectedDepth);
+        }
+        return best;
+    };
+    const double flat = bestTime(flatPath, 1);
+    const double deep = bestTime(deepPath, EDX_MAX_NESTING);
+    EXPECT_LT(deep, BOUND_FACTOR * flat) << "deep " << deep << " s, flat " << flat << " s";
 }
 
 TEST_F(EdxFileTest, FailedExportLeavesTheTarget)
