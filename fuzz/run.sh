@@ -18,7 +18,9 @@
 # entry point use the files of <x>_fuzz.
 # The corpus grows in <build>/fuzz/corpus/<name>; findings go to
 # <build>/fuzz/findings/<name>/, the log to <build>/fuzz/logs/<name>.log.
-# Exits 1 when an entry point found anything.
+# Exits 1 when an entry point found anything. $FUZZ_FLAGS adds libFuzzer
+# flags to every run (e.g. "-fork=1 -ignore_crashes=1" to go on past a
+# known finding; the summary then counts the findings saved).
 set -u
 build=${1:?usage: run.sh <build folder> <seconds> [entry point ...]}
 seconds=${2:?usage: run.sh <build folder> <seconds> [entry point ...]}
@@ -86,7 +88,7 @@ for name in $names; do
   # suppression file of the tests; nothing of ours is suppressed.
   lsan="suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0"
   eval "$display env LSAN_OPTIONS=\"\$lsan\" NO_AT_BRIDGE=1 \"\$out/\$name\" \"\$corpus\" \"\$seeds\"" \
-    "$dict $options -max_total_time=\"\$seconds\" -timeout=10 -detect_leaks=1 -print_final_stats=1" \
+    "$dict $options ${FUZZ_FLAGS:-} -max_total_time=\"\$seconds\" -timeout=10 -detect_leaks=1 -print_final_stats=1" \
     "-artifact_prefix=\"\$findings/\"" >"$log" 2>&1
   rc=$?
 

@@ -25,6 +25,10 @@
 // ends the group that holds it: what was read before is kept, the rest of
 // that group is skipped, and its parent goes on after it.
 //
+// The writer writes groups at most EDX_MAX_NESTING deep (the root's own
+// group counts): the members of deeper groups go into the deepest group
+// written, so that every file written reads back whole.
+//
 // Writing goes to a file beside the target that replaces it only when
 // complete: a cancel or a file error leave an existing file untouched.
 #pragma once
@@ -185,6 +189,7 @@ private:
     // Writing.
     char m_Line[EDX_LINE_BUFFER + 2] = {};
     int m_LineLength = 0;
+    int m_GroupDepth = 0; // of the group being written; the root's is 1
     int m_Decimals = 0;
     double m_Tolerance = EDX_DEFAULT_TOLERANCE;
     int m_WriteFlags[EDX_WRITE_FLAG_COUNT] = {1, 1, 1, 1, 1, 1};

@@ -351,7 +351,10 @@ ExportResult CEdxFile::Mesh(CTrirep& object)
 
 bool CEdxFile::GroupBegin(CGroup& group)
 {
-    if (m_WriteFlags[EDX_WRITE_GROUPS]) {
+    // Groups deeper than the reader takes are not written: their members
+    // go into the deepest group written, so that every file written reads
+    // back whole.
+    if (m_WriteFlags[EDX_WRITE_GROUPS] && ++m_GroupDepth <= EDX_MAX_NESTING) {
         WriteQuotedName(group.GetName(), RECORD_KEY);
         WriteText(",");
     }
@@ -360,7 +363,7 @@ bool CEdxFile::GroupBegin(CGroup& group)
 
 bool CEdxFile::GroupEnd(CGroup&)
 {
-    if (m_WriteFlags[EDX_WRITE_GROUPS])
+    if (m_WriteFlags[EDX_WRITE_GROUPS] && m_GroupDepth-- <= EDX_MAX_NESTING)
         WriteText("}");
     return true;
 }
@@ -374,6 +377,7 @@ bool CEdxFile::Export(const CString& path, CGeo* root)
 {
     m_LineLength = 0;
     m_Cancel = 0;
+    m_GroupDepth = 0;
     if (!CStdioFile::Open(path.GetString(), CFile::modeCreate | CFile::modeWrite | CFile::typeText |
                                                 CFile::modeNoInherit | modeReplaceOnClose))
         return false;

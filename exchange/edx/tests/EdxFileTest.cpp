@@ -673,6 +673,37 @@ TEST_F(EdxFileTest, DeepNestingOfBadGroupsIsReadInLinearTime)
     EXPECT_LT(deep, BOUND_FACTOR * flat) << "deep " << deep << " s, flat " << flat << " s";
 }
 
+TEST_F(EdxFileTest, GroupsDeeperThanTheReaderTakesAreWrittenIntoTheDeepestOne)
+{
+    // 250 groups in each other, a curve in the innermost: the file holds
+    // the 200 outer ones (the most the reader takes) and the curve in the
+    // 200th, and storing what was read gives the same file.
+    constexpr int DEPTH = EDX_MAX_NESTING + 50;
+    CGroupList root(CString("g0"));
+    CGroupList* inner = &root;
+    for (int i = 1; i < DEPTH; ++i) {
+        auto* child = new CGroupList(CString(("g" + std::to_string(i)).c_str()));
+        inner->GetMembers().AddTail(child);
+        inner = child;
+    }
+    inner->GetMembers().AddTail(new CCseg(CVertex(0, 0, 0), CVertex(1, 0, 0)));
+    const std::string text = Export(&root, ROUND_TRIP_DECIMALS);
+
+    std::unique_ptr<CGroupList> read = Import(Path("out.edx"));
+    ASSERT_NE(read, nullptr);
+    CGeo* group = read.get();
+    for (int level = 0; level < EDX_MAX_NESTING; ++level) {
+        const auto members = Members(group);
+        ASSERT_EQ(members.size(), 1u) << "level " << level;
+        group = members[0];
+        EXPECT_EQ(group->GetName(), CString(("g" + std::to_string(level)).c_str()));
+    }
+    const auto last = Members(group);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_TRUE(last[0]->IsCseg());
+    EXPECT_EQ(Export(Members(read.get())[0], ROUND_TRIP_DECIMALS, "again.edx"), text);
+}
+
 TEST_F(EdxFileTest, FailedExportLeavesTheTarget)
 {
     const std::string path = Write("old.edx", "old contents");
