@@ -704,6 +704,20 @@ TEST_F(EdxFileTest, GroupsDeeperThanTheReaderTakesAreWrittenIntoTheDeepestOne)
     EXPECT_EQ(Export(Members(read.get())[0], ROUND_TRIP_DECIMALS, "again.edx"), text);
 }
 
+TEST_F(EdxFileTest, FileDeeperThanTheReaderTakesRoundTripsAfterItsFirstStore)
+{
+    // Read, store, read, store: the two stores are the same bytes.
+    std::unique_ptr<CGroupList> first = Import(std::string(TEST_DATA_DIR) + "/deeper-than-read.edx");
+    ASSERT_NE(first, nullptr);
+    const std::string stored = Export(first.get(), ROUND_TRIP_DECIMALS);
+    std::unique_ptr<CGroupList> second = Import(Path("out.edx"));
+    ASSERT_NE(second, nullptr);
+    const auto members = Members(second.get());
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(Export(members[0], ROUND_TRIP_DECIMALS, "again.edx"), stored);
+    EXPECT_EQ(ChainDepth(second.get()), EDX_MAX_NESTING);
+}
+
 TEST_F(EdxFileTest, FailedExportLeavesTheTarget)
 {
     const std::string path = Write("old.edx", "old contents");
