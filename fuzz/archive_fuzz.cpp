@@ -59,10 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     if (root) {
-        CMemFile file;
-        CArchive ar(&file, CArchive::store);
-        ar << root.get();
-        ar.Close();
+        // A class that is only read refuses to store with an archive error
+        // of its own; any other exception is a fault.
+        try {
+            CMemFile file;
+            CArchive ar(&file, CArchive::store);
+            ar << root.get();
+            ar.Close();
+        } catch (const CArchiveException& e) {
+            if (e.m_cause != CArchiveException::readOnly)
+                throw;
+        }
     }
     return 0;
 }

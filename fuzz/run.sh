@@ -11,7 +11,8 @@
 #   <build>/fuzz/<name>_seeds  a program that writes seeds into the folder
 #                        given first and a dictionary to the file given next
 #   fuzz/<name>.dict     a dictionary (else the one that program wrote)
-#   fuzz/<name>.options  further libFuzzer flags, one a line
+#   fuzz/<name>.options  further libFuzzer flags, one a line (after the
+#                        defaults below, so they may change them)
 #   fuzz/<name>.display  present: the entry point builds windows and runs
 #                        under a virtual display (xvfb-run)
 # A check build <x>_planted_fuzz and a round trip <x>_roundtrip_fuzz of an
@@ -88,7 +89,7 @@ for name in $names; do
   # suppression file of the tests; nothing of ours is suppressed.
   lsan="suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0"
   eval "$display env LSAN_OPTIONS=\"\$lsan\" NO_AT_BRIDGE=1 \"\$out/\$name\" \"\$corpus\" \"\$seeds\"" \
-    "$dict $options ${FUZZ_FLAGS:-} -max_total_time=\"\$seconds\" -timeout=10 -detect_leaks=1 -print_final_stats=1" \
+    "$dict -max_total_time=\"\$seconds\" -timeout=10 -detect_leaks=1 -print_final_stats=1 $options ${FUZZ_FLAGS:-}" \
     "-artifact_prefix=\"\$findings/\"" >"$log" 2>&1
   rc=$?
 

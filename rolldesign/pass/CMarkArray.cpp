@@ -3,8 +3,17 @@
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+
+namespace {
+
+// The largest grow-by kept from a file.
+constexpr std::int32_t MAX_LOADED_GROW_BY = 1 << 16;
+
+} // namespace
 
 IMPLEMENT_SERIAL(CMarkArray, CObject, 0)
 
@@ -40,8 +49,11 @@ void CMarkArray::Serialize(CArchive& ar)
         AfxThrowArchiveException(CArchiveException::genericException);
     ar.CheckCount(ULONGLONG(count), sizeof(CMarkitem));
     const std::string bytes = ar.ReadExact(ULONGLONG(count), sizeof(CMarkitem));
+    // The grow-by is room taken at once when the array grows: one read
+    // from a file is kept only up to a limit, so that a damaged one cannot
+    // make the load (or the next mark added) ask for gigabytes.
     CMarkArray loaded;
-    loaded.SetSize(count, growBy);
+    loaded.SetSize(count, std::min(growBy, MAX_LOADED_GROW_BY));
     for (std::int32_t i = 0; i < count; ++i) {
         CMarkitem m;
         const char* p = bytes.data() + std::size_t(i) * sizeof(CMarkitem);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 using namespace pass_archive;
 
 namespace {
@@ -61,4 +64,20 @@ TEST(CMarkArrayTest, DamagedArrayRaisesArchiveErrorAndKeepsMarks)
         EXPECT_NE(LoadError(marks, bad), -1);
         EXPECT_EQ(marks.GetSize(), 2);
     }
+}
+
+TEST(CMarkArrayTest, HugeGrowByLoadsTheMarksWithoutTakingItsRoom)
+{
+    // A grow-by of 2^31 - 1 once made the load ask for 36 GB.
+    CMarkArray stored = TwoMarks();
+    Bytes bytes = StoreRecord(stored);
+    const std::int32_t huge = 0x7FFFFFFF;
+    std::memcpy(bytes.data() + 4, &huge, 4);
+    CMarkArray back;
+    LoadRecord(back, bytes);
+    ASSERT_EQ(back.GetSize(), 2);
+    EXPECT_EQ(back.GetAt(1), stored.GetAt(1));
+    EXPECT_LT(back.GetGrowBy(), huge);
+    back.Add(CMarkitem(0x0000FFu, 1, 0.0, 1.0));
+    EXPECT_EQ(back.GetSize(), 3);
 }
