@@ -17,11 +17,12 @@
 // at most kMostTimeOfDraw of DRAW's time and kMostPeakOfDraw of its
 // memory), and per kind the per-entity time of the larger file against the
 // smaller one (the goal: at most kMostGrowth). Then the same for the real
-// IGES files of other systems that the tests read, where installed.
+// IGES files of other systems that the tests read, where installed
+// (only these with --real-only).
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,8 @@ constexpr double kMostTimeOfDraw = 0.2;
 constexpr double kMostPeakOfDraw = 1.0 / 3.0;
 // The argument that makes this program import one file, check it and exit.
 constexpr char kImportOnce[] = "--import-once";
+// The argument that leaves out the generated files (the real ones only).
+constexpr char kRealOnly[] = "--real-only";
 
 std::string Num(double v)
 {
@@ -407,7 +410,10 @@ int main(int argc, char** argv)
                     peak <= kMostPeakOfDraw ? "" : " (goal missed: above a third)");
         return ours->seconds;
     };
+    const bool realOnly = argc == 2 && std::strcmp(argv[1], kRealOnly) == 0;
     for (const Kind& kind : kinds) {
+        if (realOnly)
+            break;
         double perEntity[2] = {0, 0};
         for (int size = 0; size < 2; ++size) {
             IgesWriter w;
