@@ -409,7 +409,12 @@ CVertexMatrix* CSurface::UnwrapAcrossSeams(const CVertexArray& params) const
 {
     auto result = std::make_unique<CVertexMatrix>();
     const int n = int(params.GetSize());
-    if (!IsClosed() || n < 2) {
+    // A point that is no number (a projection that failed) leaves the
+    // polyline as it stands.
+    bool finite = true;
+    for (int i = 0; i < n && finite; ++i)
+        finite = std::isfinite(params[i].x) && std::isfinite(params[i].y);
+    if (!IsClosed() || n < 2 || !finite) {
         result->Add(new CVertexArray(params));
         return result.release();
     }
@@ -418,6 +423,10 @@ CVertexMatrix* CSurface::UnwrapAcrossSeams(const CVertexArray& params) const
     const double hi[PARAM_DIRECTIONS] = {r.xmax, r.ymax};
     // Period 0: the direction is open and left as it stands.
     const double period[PARAM_DIRECTIONS] = {m_ClosedU ? r.xmax - r.xmin : 0.0, m_ClosedV ? r.ymax - r.ymin : 0.0};
+    if (!(std::isfinite(period[0]) && std::isfinite(period[1]) && period[0] >= 0.0 && period[1] >= 0.0)) {
+        result->Add(new CVertexArray(params));
+        return result.release();
+    }
     double tol[PARAM_DIRECTIONS];
     for (int d = 0; d < PARAM_DIRECTIONS; ++d)
         tol[d] = SEAM_FIT_FRACTION * period[d];
