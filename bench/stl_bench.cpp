@@ -62,6 +62,9 @@ constexpr const char* kAdmeshPrograms[] = {"/usr/bin/admesh", "/usr/local/bin/ad
 // The argument that makes this program import one file, check it and exit:
 // kImportOnce path facets openEdges (-1: not checked).
 constexpr char kImportOnce[] = "--import-once";
+// The argument that makes this program only write the files into the given
+// folder and exit (for profiling one side by hand): kWriteFiles folder.
+constexpr char kWriteFiles[] = "--write-files";
 
 struct Point {
     float x, y, z;
@@ -292,6 +295,11 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], kImportOnce) == 0)
         return ImportOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 3 && std::strcmp(argv[1], kWriteFiles) == 0) {
+        for (const Case& c : WriteCases(argv[2]))
+            std::printf("%s: %s, %d facets\n", c.name, c.file.c_str(), c.facets);
+        return 0;
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result as soon as it is measured
     std::string folder = (fs::temp_directory_path() / "stlbench-XXXXXX").string();
     if (!mkdtemp(folder.data())) {

@@ -146,6 +146,18 @@ public:
     // The most kept points of a cell that are compared one by one; more go
     // into the fine grid.
     static constexpr size_t kHeavyCell = 256;
+    // From this many kept points on, a cell's kept points are also kept
+    // sorted by x, and a point is compared only with those near its x
+    // (points along a curve crowd cells sized for a surface: the rim of a
+    // cone of 10^5 facets puts a hundred kept points in every cell).
+    static constexpr size_t kSortedCell = 16;
+    // The sample of points whose quantiles give the cells' box, the share
+    // of the sample (1 / kCoreOutsideShare at either end) that may lie
+    // beyond it, and the margin added on both sides, in the quantiles'
+    // extent.
+    static constexpr int kCoreSamples = 4096;
+    static constexpr size_t kCoreOutsideShare = 256;
+    static constexpr double kCoreMargin = 0.25;
 
     CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
     {
@@ -175,6 +187,7 @@ public:
             box.Union(part);
         if (box.xmin > box.xmax) // no finite point (a flat box is fine)
             return;
+        box = CoreBox(box, n);
         m_min[0] = box.xmin;
         m_min[1] = box.ymin;
         m_min[2] = box.zmin;
@@ -184,29 +197,37 @@ public:
         // About kPointsPerCell points per cell on a surface-like point set
         // (C^2 cells per side of the box), never narrower than the
         // tolerance allows, and few enough that a coordinate fits its bits.
-        const double perAxis = std::clamp(std::sqrt(double(n) / kPointsPerCell), 1.0, double(kAxisCells - 2));
+        // The order's entries pack the key above the point's index: the
+        // index takes the bits that n needs, the key's three coordinates
+        // share the rest (at most kAxisBits each).
+        m_indexBits = 1;
+        while (m_indexBits < 31 && (int64_t(1) << m_indexBits) < int64_t(n))
+            ++m_indexBits;
+        const int axisBits = std::min(kAxisBits, (64 - m_indexBits) / 3);
+        const double perAxis =
+            std::clamp(std::sqrt(double(n) / kPointsPerCell), 1.0, double((int64_t(1) << axisBits) - 3));
         m_width = std::max(tol * kCellsPerTol, extent / perAxis);
         // As many bits per coordinate as the cells along the widest axis
         // need (with room for rounding and an empty neighbour beyond): the
         // key sorts in the same order, in fewer radix passes.
         m_bits = 1;
-        while (m_bits < kAxisBits && double(int64_t(1) << m_bits) < perAxis + 3)
+        while (m_bits < axisBits && double(int64_t(1) << m_bits) < perAxis + 3)
             ++m_bits;
         m_cells = int64_t(1) << m_bits;
         if (std::find(allFinite.begin(), allFinite.end(), 0) == allFinite.end()) {
             m_order.resize(size_t(n));
             ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
                 for (size_t k = from; k < to; ++k)
-                    m_order[k] = {Key(int(k)), int(k)};
+                    m_order[k] = Entry(Key(int(k)), int(k));
             });
         } else {
             m_order.reserve(size_t(n));
             for (int k = 0; k < n; ++k) {
                 if (Finite(k))
-                    m_order.push_back({Key(k), k});
+                    m_order.push_back(Entry(Key(k), k));
             }
         }
-        RadixSort(m_order, 3 * m_bits);
+        RadixSort(m_order, m_indexBits, 3 * m_bits);
     }
 
     // Decides for every point whether it is kept and, when not, which kept
@@ -239,12 +260,14 @@ public:
         std::vector<size_t> neighbourFirst(offsets.size(), 0);
         std::vector<size_t> neighbourEnd(offsets.size(), 0);
         std::vector<char> neighbourHeavy(offsets.size(), 0);
+        std::vector<XIndex> byX;
+        byX.reserve(kHeavyCell);
         const size_t count = m_order.size();
         size_t first = 0;
         while (first < count) {
-            const int64_t key = m_order[first].key;
+            const int64_t key = KeyOf(m_order[first]);
             size_t end = first + 1;
-            while (end < count && m_order[end].key == key)
+            while (end < count && KeyOf(m_order[end]) == key)
                 ++end;
             const int64_t cell[3] = {key >> (2 * m_bits), (key >> m_bits) & (m_cells - 1), key & (m_cells - 1)};
             // The earlier neighbour cells of this cell, looked up only when a
@@ -269,7 +292,7 @@ public:
                     cursor[o] = LowerBound(cursor[o], first, target);
                     // The neighbour's kept points come first in its part.
                     size_t last = cursor[o];
-                    while (last < first && m_order[last].key == target && IsKept(rep, last) &&
+                    while (last < first && KeyOf(m_order[last]) == target && IsKept(rep, last) &&
                            last - cursor[o] < kHeavyCell)
                         ++last;
                     neighbourFirst[o] = cursor[o];
@@ -279,18 +302,21 @@ public:
             };
             size_t keptEnd = first; // the cell's kept points so far: [first, keptEnd)
             bool heavy = false;     // whether they are in the fine grid
+            byX.clear();            // the kept points by x, once there are kSortedCell
             for (size_t e = first; e < end; ++e) {
                 if (e + kFetchAhead < count) {
-                    const size_t ahead = size_t(m_order[e + kFetchAhead].index);
+                    const size_t ahead = size_t(IndexOf(m_order[e + kFetchAhead]));
                     __builtin_prefetch(m_xyz + 3 * ahead);
                     __builtin_prefetch(rep.data() + ahead);
                 }
-                const int k = m_order[e].index;
+                const int k = IndexOf(m_order[e]);
                 const double* p = m_xyz + 3 * size_t(k);
                 int best = -1;
                 double bestD2 = m_tol * m_tol;
                 bool inFine = heavy;
-                if (!heavy)
+                if (!heavy && !byX.empty())
+                    ClosestByX(p, byX, best, bestD2);
+                else if (!heavy)
                     Closest(p, first, keptEnd, best, bestD2);
                 int side[3];
                 Sides(p, cell, side);
@@ -317,8 +343,16 @@ public:
                     m_fine.Add(k, p);
                 } else if (keptEnd - first >= kHeavyCell) {
                     heavy = true;
+                    byX.clear();
                     for (size_t h = first; h < keptEnd; ++h)
-                        m_fine.Add(m_order[h].index, m_xyz + 3 * size_t(m_order[h].index));
+                        m_fine.Add(IndexOf(m_order[h]), m_xyz + 3 * size_t(IndexOf(m_order[h])));
+                } else if (!byX.empty()) {
+                    const XIndex entry{p[0], k};
+                    byX.insert(std::upper_bound(byX.begin(), byX.end(), entry, XBelow), entry);
+                } else if (keptEnd - first >= kSortedCell) {
+                    for (size_t h = first; h < keptEnd; ++h)
+                        byX.push_back({m_xyz[3 * size_t(IndexOf(m_order[h]))], IndexOf(m_order[h])});
+                    std::sort(byX.begin(), byX.end(), XBelow);
                 }
             }
             first = end;
@@ -326,16 +360,42 @@ public:
     }
 
 private:
-    struct KeyIndex {
-        int64_t key;
+    // A cell key and a point index, packed: key << m_indexBits | index.
+    // Ordering the packed values orders by key, then by index.
+    using KeyIndex = uint64_t;
+
+    KeyIndex Entry(int64_t key, int index) const { return uint64_t(key) << m_indexBits | uint64_t(index); }
+    int64_t KeyOf(KeyIndex entry) const { return int64_t(entry >> m_indexBits); }
+    int IndexOf(KeyIndex entry) const { return int(entry & ((uint64_t(1) << m_indexBits) - 1)); }
+
+    // A kept point of the current cell by its x coordinate.
+    struct XIndex {
+        double x;
         int index;
     };
+    static bool XBelow(const XIndex& a, const XIndex& b) { return a.x < b.x || (a.x == b.x && a.index < b.index); }
 
-    // Stable LSD radix sort by key, a digit at a time (digits that are equal
-    // in every key are skipped): points of one cell stay in index order.
+    // The nearest of the kept points of the current cell within the
+    // tolerance, from those sorted by x: only the ones whose x lies within
+    // the tolerance (with the rounding margin) can be.
+    void ClosestByX(const double p[3], const std::vector<XIndex>& sorted, int& best, double& bestD2) const
+    {
+        const double reach = m_tol * kReachMargin;
+        const auto below = [](const XIndex& entry, double x) { return entry.x < x; };
+        for (auto it = std::lower_bound(sorted.begin(), sorted.end(), p[0] - reach, below);
+             it != sorted.end() && it->x <= p[0] + reach; ++it) {
+            const double* r = m_xyz + 3 * size_t(it->index);
+            const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
+            CloserPoint(it->index, dx * dx + dy * dy + dz * dz, best, bestD2);
+        }
+    }
+
+    // Stable LSD radix sort by the key above the index bits, a digit at a
+    // time (digits that are equal in every key are skipped): points of one
+    // cell stay in index order.
     // Each slice counts its digits, then puts its keys in their place:
     // after the keys of the earlier slices in the same bucket.
-    static void RadixSort(ScratchVector<KeyIndex>& a, int keyBits)
+    static void RadixSort(ScratchVector<KeyIndex>& a, int indexBits, int keyBits)
     {
         constexpr int kDigitBits = 11;
         constexpr size_t kBuckets = size_t(1) << kDigitBits;
@@ -343,8 +403,8 @@ private:
         const size_t n = a.size();
         std::vector<Counts> counts(SliceCount(n));
         ScratchVector<KeyIndex> tmp;
-        for (int shift = 0; shift < keyBits; shift += kDigitBits) {
-            const auto digit = [shift](const KeyIndex& e) { return (uint64_t(e.key) >> shift) & (kBuckets - 1); };
+        for (int shift = indexBits; shift < indexBits + keyBits; shift += kDigitBits) {
+            const auto digit = [shift](KeyIndex e) { return (e >> shift) & (kBuckets - 1); };
             ForSlices(n, [&](size_t slice, size_t from, size_t to) {
                 Counts& count = counts[slice];
                 count.fill(0);
@@ -384,7 +444,7 @@ private:
     {
         size_t step = 1;
         size_t low = from;
-        while (low < to && m_order[low].key < key) {
+        while (low < to && KeyOf(m_order[low]) < key) {
             from = low + 1;
             low = std::min(to, low + step);
             step *= 2;
@@ -392,10 +452,53 @@ private:
         // The answer lies in [from, low]: m_order[from - 1] is below the key
         // (or from is where the search began) and m_order[low] is not (or
         // low is to).
-        const auto keyBelow = [](const KeyIndex& entry, int64_t k) { return entry.key < k; };
+        const auto keyBelow = [this](KeyIndex entry, int64_t k) { return KeyOf(entry) < k; };
         return size_t(std::lower_bound(m_order.begin() + std::ptrdiff_t(from), m_order.begin() + std::ptrdiff_t(low),
                                        key, keyBelow) -
                       m_order.begin());
+    }
+
+    // The part of the points' box where nearly all points lie: a few far
+    // points (one coordinate set to 3e38) would otherwise stretch the cells
+    // until every other point shares a handful of them. The quantiles of a
+    // sample of the points, widened by kCoreMargin of their extent, within
+    // the box. Points outside fall into the outermost cells (the cell
+    // coordinates are clamped), where the heavy-cell grid sorts them: the
+    // answer is the same for any cell layout, only the time differs.
+    CBox3D CoreBox(const CBox3D& box, int n) const
+    {
+        const int step = std::max(1, n / kCoreSamples);
+        std::array<std::vector<double>, 3> values;
+        for (int k = 0; k < n; k += step) {
+            if (!Finite(k))
+                continue;
+            for (int a = 0; a < 3; ++a)
+                values[size_t(a)].push_back(m_xyz[3 * size_t(k) + size_t(a)]);
+        }
+        if (values[0].empty())
+            return box;
+        const double lows[3] = {box.xmin, box.ymin, box.zmin};
+        const double highs[3] = {box.xmax, box.ymax, box.zmax};
+        double core[2][3];
+        for (int a = 0; a < 3; ++a) {
+            std::vector<double>& v = values[size_t(a)];
+            const size_t outside = v.size() / kCoreOutsideShare;
+            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(outside), v.end());
+            const double low = v[outside];
+            std::nth_element(v.begin(), v.end() - 1 - std::ptrdiff_t(outside), v.end());
+            const double high = v[v.size() - 1 - outside];
+            const double margin = (high - low) * kCoreMargin;
+            core[0][a] = std::max(lows[a], low - margin);
+            core[1][a] = std::min(highs[a], high + margin);
+        }
+        CBox3D result = box;
+        result.xmin = core[0][0];
+        result.ymin = core[0][1];
+        result.zmin = core[0][2];
+        result.xmax = core[1][0];
+        result.ymax = core[1][1];
+        result.zmax = core[1][2];
+        return result;
     }
 
     bool Finite(int k) const
@@ -435,7 +538,7 @@ private:
 
     bool IsKept(const ScratchVector<int>& rep, size_t position) const
     {
-        const int q = m_order[position].index;
+        const int q = IndexOf(m_order[position]);
         return rep[size_t(q)] == q;
     }
 
@@ -444,7 +547,7 @@ private:
     void Closest(const double p[3], size_t from, size_t to, int& best, double& bestD2) const
     {
         for (size_t e = from; e < to; ++e) {
-            const int q = m_order[e].index;
+            const int q = IndexOf(m_order[e]);
             const double* r = m_xyz + 3 * size_t(q);
             const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
             CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
@@ -456,6 +559,7 @@ private:
     double m_min[3] = {0, 0, 0};
     double m_width = 1.0;
     int m_bits = kAxisBits;         // bits of one cell coordinate in the key
+    int m_indexBits = 31;           // bits of the point index in an entry
     int64_t m_cells = kAxisCells;   // cells per axis that the key can hold
     ScratchVector<KeyIndex> m_order; // the finite points by cell, then index
     FineGrid m_fine;                 // the kept points of heavy cells
