@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 using namespace mesh_detail;
@@ -42,7 +41,7 @@ inline void CloserPoint(int q, double d2, int& best, double& bestD2)
 class FineGrid {
 public:
     // The cell width in tolerances.
-    static constexpr double kCellsPerTol = 4.0;
+    static constexpr double kCellsPerTol = 16.0;
 
     void Init(const double min[3], double tol, int count)
     {
@@ -55,28 +54,30 @@ public:
     {
         if (m_next.empty())
             m_next.assign(size_t(m_count), -1);
-        const auto [it, fresh] = m_heads.try_emplace(CellOf(p, 0.0), k);
-        if (!fresh) {
-            m_next[size_t(k)] = it->second;
-            it->second = k;
+        if ((m_used + 1) * kMostLoad > m_slots.size())
+            Grow();
+        Slot& slot = m_slots[Find(CellOf(p, 0.0))];
+        if (slot.head < 0) {
+            slot.cell = CellOf(p, 0.0);
+            ++m_used;
+        } else {
+            m_next[size_t(k)] = slot.head;
         }
+        slot.head = k;
     }
 
     // The nearest point within the tolerance among those added, by the rule
     // of CloserPoint; reach is the tolerance with a margin for rounding.
     void Closest(const double p[3], double reach, const double* xyz, int& best, double& bestD2) const
     {
-        if (m_heads.empty())
+        if (m_used == 0)
             return;
         const Cell low = CellOf(p, -reach);
         const Cell high = CellOf(p, reach);
         for (int64_t x = low[0]; x <= high[0]; ++x)
             for (int64_t y = low[1]; y <= high[1]; ++y)
                 for (int64_t z = low[2]; z <= high[2]; ++z) {
-                    const auto it = m_heads.find({x, y, z});
-                    if (it == m_heads.end())
-                        continue;
-                    for (int q = it->second; q >= 0; q = m_next[size_t(q)]) {
+                    for (int q = m_slots[Find({x, y, z})].head; q >= 0; q = m_next[size_t(q)]) {
                         const double* r = xyz + 3 * size_t(q);
                         const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
                         CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
@@ -109,11 +110,44 @@ private:
         return c;
     }
 
+    // A cell of the open-addressing table and the last point added to it
+    // (-1: an empty slot).
+    struct Slot {
+        Cell cell{};
+        int head = -1;
+    };
+    // The table is at most 1 / kMostLoad full.
+    static constexpr size_t kMostLoad = 2;
+    static constexpr size_t kLeastSlots = 64;
+
+    // The slot of the cell, or the empty slot where it would go.
+    size_t Find(const Cell& cell) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        uint64_t hash = CellHash()(cell);
+        hash = (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ull;
+        size_t i = size_t(hash >> 20) & mask;
+        while (m_slots[i].head >= 0 && m_slots[i].cell != cell)
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::max(kLeastSlots, 2 * m_slots.size()));
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (slot.head >= 0)
+                m_slots[Find(slot.cell)] = slot;
+        }
+    }
+
     double m_min[3] = {0, 0, 0};
     double m_width = 1.0;
     int m_count = 0;
-    std::unordered_map<Cell, int, CellHash> m_heads; // the last point added to each cell
-    std::vector<int> m_next;                         // per point: the one added before it to its cell
+    std::vector<Slot> m_slots = std::vector<Slot>(kLeastSlots); // the cells that hold points, by hash
+    size_t m_used = 0;                      // cells in m_slots
+    std::vector<int> m_next;                // per point: the one added before it to its cell
 };
 
 // Points closer than a tolerance, found through a grid of cells much wider
@@ -151,13 +185,6 @@ public:
     // (points along a curve crowd cells sized for a surface: the rim of a
     // cone of 10^5 facets puts a hundred kept points in every cell).
     static constexpr size_t kSortedCell = 16;
-    // The sample of points whose quantiles give the cells' box, the share
-    // of the sample (1 / kCoreOutsideShare at either end) that may lie
-    // beyond it, and the margin added on both sides, in the quantiles'
-    // extent.
-    static constexpr int kCoreSamples = 4096;
-    static constexpr size_t kCoreOutsideShare = 256;
-    static constexpr double kCoreMargin = 0.25;
 
     CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
     {
@@ -187,7 +214,6 @@ public:
             box.Union(part);
         if (box.xmin > box.xmax) // no finite point (a flat box is fine)
             return;
-        box = CoreBox(box, n);
         m_min[0] = box.xmin;
         m_min[1] = box.ymin;
         m_min[2] = box.zmin;
@@ -456,49 +482,6 @@ private:
         return size_t(std::lower_bound(m_order.begin() + std::ptrdiff_t(from), m_order.begin() + std::ptrdiff_t(low),
                                        key, keyBelow) -
                       m_order.begin());
-    }
-
-    // The part of the points' box where nearly all points lie: a few far
-    // points (one coordinate set to 3e38) would otherwise stretch the cells
-    // until every other point shares a handful of them. The quantiles of a
-    // sample of the points, widened by kCoreMargin of their extent, within
-    // the box. Points outside fall into the outermost cells (the cell
-    // coordinates are clamped), where the heavy-cell grid sorts them: the
-    // answer is the same for any cell layout, only the time differs.
-    CBox3D CoreBox(const CBox3D& box, int n) const
-    {
-        const int step = std::max(1, n / kCoreSamples);
-        std::array<std::vector<double>, 3> values;
-        for (int k = 0; k < n; k += step) {
-            if (!Finite(k))
-                continue;
-            for (int a = 0; a < 3; ++a)
-                values[size_t(a)].push_back(m_xyz[3 * size_t(k) + size_t(a)]);
-        }
-        if (values[0].empty())
-            return box;
-        const double lows[3] = {box.xmin, box.ymin, box.zmin};
-        const double highs[3] = {box.xmax, box.ymax, box.zmax};
-        double core[2][3];
-        for (int a = 0; a < 3; ++a) {
-            std::vector<double>& v = values[size_t(a)];
-            const size_t outside = v.size() / kCoreOutsideShare;
-            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(outside), v.end());
-            const double low = v[outside];
-            std::nth_element(v.begin(), v.end() - 1 - std::ptrdiff_t(outside), v.end());
-            const double high = v[v.size() - 1 - outside];
-            const double margin = (high - low) * kCoreMargin;
-            core[0][a] = std::max(lows[a], low - margin);
-            core[1][a] = std::min(highs[a], high + margin);
-        }
-        CBox3D result = box;
-        result.xmin = core[0][0];
-        result.ymin = core[0][1];
-        result.zmin = core[0][2];
-        result.xmax = core[1][0];
-        result.ymax = core[1][1];
-        result.zmax = core[1][2];
-        return result;
     }
 
     bool Finite(int k) const
