@@ -56,9 +56,10 @@ public:
             m_next.assign(size_t(m_count), -1);
         if ((m_used + 1) * kMostLoad > m_slots.size())
             Grow();
-        Slot& slot = m_slots[Find(CellOf(p, 0.0))];
+        const uint64_t key = KeyOf(CellOf(p, 0.0));
+        Slot& slot = m_slots[Find(key)];
         if (slot.head < 0) {
-            slot.cell = CellOf(p, 0.0);
+            slot.key = key;
             ++m_used;
         } else {
             m_next[size_t(k)] = slot.head;
@@ -77,7 +78,7 @@ public:
         for (int64_t x = low[0]; x <= high[0]; ++x)
             for (int64_t y = low[1]; y <= high[1]; ++y)
                 for (int64_t z = low[2]; z <= high[2]; ++z) {
-                    for (int q = m_slots[Find({x, y, z})].head; q >= 0; q = m_next[size_t(q)]) {
+                    for (int q = m_slots[Find(KeyOf({x, y, z}))].head; q >= 0; q = m_next[size_t(q)]) {
                         const double* r = xyz + 3 * size_t(q);
                         const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
                         CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
@@ -110,24 +111,30 @@ private:
         return c;
     }
 
-    // A cell of the open-addressing table and the last point added to it
-    // (-1: an empty slot).
+    // A cell of the open-addressing table, by the hash of its coordinates,
+    // and the last point added to it (-1: an empty slot). Two cells of one
+    // hash share a list: their points are candidates of each other, which
+    // costs a comparison and never misses one.
     struct Slot {
-        Cell cell{};
+        uint64_t key = 0;
         int head = -1;
     };
     // The table is at most 1 / kMostLoad full.
     static constexpr size_t kMostLoad = 2;
     static constexpr size_t kLeastSlots = 64;
 
-    // The slot of the cell, or the empty slot where it would go.
-    size_t Find(const Cell& cell) const
+    static uint64_t KeyOf(const Cell& cell)
+    {
+        const uint64_t hash = CellHash()(cell);
+        return (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ull;
+    }
+
+    // The slot of the key, or the empty slot where it would go.
+    size_t Find(uint64_t key) const
     {
         const size_t mask = m_slots.size() - 1;
-        uint64_t hash = CellHash()(cell);
-        hash = (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ull;
-        size_t i = size_t(hash >> 20) & mask;
-        while (m_slots[i].head >= 0 && m_slots[i].cell != cell)
+        size_t i = size_t(key >> 20) & mask;
+        while (m_slots[i].head >= 0 && m_slots[i].key != key)
             i = (i + 1) & mask;
         return i;
     }
@@ -138,7 +145,7 @@ private:
         old.swap(m_slots);
         for (const Slot& slot : old) {
             if (slot.head >= 0)
-                m_slots[Find(slot.cell)] = slot;
+                m_slots[Find(slot.key)] = slot;
         }
     }
 
