@@ -423,50 +423,52 @@ private:
         }
     }
 
-    // Stable LSD radix sort by the key above the index bits, a digit at a
-    // time (digits that are equal in every key are skipped): points of one
-    // cell stay in index order.
-    // Each slice counts its digits, then puts its keys in their place:
-    // after the keys of the earlier slices in the same bucket.
+    // Sorts the entries by their packed value, that is by key and, within
+    // a key, by index: a radix sort in place (no second array of the
+    // entries), most significant digit of the key first; short ranges, and
+    // the ranges of one key, are sorted by value.
     static void RadixSort(ScratchVector<KeyIndex>& a, int indexBits, int keyBits)
     {
+        SortRange(a.data(), a.data() + a.size(), indexBits, indexBits + keyBits);
+    }
+
+    // Sorts [first, last), whose values agree above bit highBit, by value;
+    // the bits from lowBit up to highBit are the key's bits still to sort.
+    static void SortRange(KeyIndex* first, KeyIndex* last, int lowBit, int highBit)
+    {
         constexpr int kDigitBits = 11;
-        constexpr size_t kBuckets = size_t(1) << kDigitBits;
-        using Counts = std::array<size_t, kBuckets>;
-        const size_t n = a.size();
-        std::vector<Counts> counts(SliceCount(n));
-        ScratchVector<KeyIndex> tmp;
-        for (int shift = indexBits; shift < indexBits + keyBits; shift += kDigitBits) {
-            const auto digit = [shift](KeyIndex e) { return (e >> shift) & (kBuckets - 1); };
-            ForSlices(n, [&](size_t slice, size_t from, size_t to) {
-                Counts& count = counts[slice];
-                count.fill(0);
-                for (size_t k = from; k < to; ++k)
-                    ++count[digit(a[k])];
-            });
-            // Where each slice's keys of each bucket start.
-            size_t place = 0;
-            bool oneBucket = false;
-            for (size_t b = 0; b < kBuckets; ++b) {
-                size_t inBucket = 0;
-                for (Counts& count : counts) {
-                    const size_t c = count[b];
-                    count[b] = place;
-                    place += c;
-                    inBucket += c;
+        constexpr ptrdiff_t kShortRange = 64;
+        if (last - first <= kShortRange || highBit <= lowBit) {
+            std::sort(first, last);
+            return;
+        }
+        const int bits = std::min(kDigitBits, highBit - lowBit);
+        const int shift = highBit - bits;
+        const size_t buckets = size_t(1) << bits;
+        const auto digit = [shift, buckets](KeyIndex e) { return size_t(e >> shift) & (buckets - 1); };
+        std::array<ptrdiff_t, (size_t(1) << kDigitBits) + 1> start{};
+        for (KeyIndex* e = first; e != last; ++e)
+            ++start[digit(*e) + 1];
+        for (size_t b = 1; b <= buckets; ++b)
+            start[b] += start[b - 1];
+        // Each bucket's next free place; an entry is swapped into the
+        // bucket of its digit until the place holds one that belongs there.
+        std::array<ptrdiff_t, size_t(1) << kDigitBits> next{};
+        std::copy(start.begin(), start.begin() + std::ptrdiff_t(buckets), next.begin());
+        for (size_t b = 0; b < buckets; ++b) {
+            while (next[b] < start[b + 1]) {
+                KeyIndex e = first[next[b]];
+                size_t d = digit(e);
+                while (d != b) {
+                    std::swap(e, first[next[d]++]);
+                    d = digit(e);
                 }
-                oneBucket = oneBucket || inBucket == n;
+                first[next[b]++] = e;
             }
-            if (oneBucket)
-                continue;
-            if (tmp.size() != n)
-                tmp.resize(n);
-            ForSlices(n, [&](size_t slice, size_t from, size_t to) {
-                Counts& next = counts[slice];
-                for (size_t k = from; k < to; ++k)
-                    tmp[next[digit(a[k])]++] = a[k];
-            });
-            a.swap(tmp);
+        }
+        for (size_t b = 0; b < buckets; ++b) {
+            if (start[b + 1] - start[b] > 1)
+                SortRange(first + start[b], first + start[b + 1], lowBit, shift);
         }
     }
 
