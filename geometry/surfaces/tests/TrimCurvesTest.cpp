@@ -150,14 +150,12 @@ TEST(TrimCurves, CloseOpenLoops)
     CVertexMatrix strands;
     // Interior ends 5e-5 apart: closed by a plain closing point.
     strands.Add(Polyline({CVertex(1.0, 1.0, 0.0), CVertex(1.5, 1.0, 0.0), CVertex(1.0, 1.5, 0.0),
-                          CVertex(1.0, 1.00005, 0.0)})
-                    .release());
+                          CVertex(1.0, 1.00005, 0.0)}));
     // Ends far apart, each 0.01 from the border: snapped onto it.
-    strands.Add(Polyline({CVertex(0.01, 0.5, 0.0), CVertex(1.0, 1.0, 0.0), CVertex(1.5, 1.99, 0.0)}).release());
+    strands.Add(Polyline({CVertex(0.01, 0.5, 0.0), CVertex(1.0, 1.0, 0.0), CVertex(1.5, 1.99, 0.0)}));
     // Interior ends 0.22 apart: closed in the corner where the end edges meet.
     strands.Add(Polyline({CVertex(1.0, 0.9, 0.0), CVertex(1.5, 0.9, 0.0), CVertex(1.5, 1.5, 0.0),
-                          CVertex(0.9, 1.5, 0.0), CVertex(0.9, 1.1, 0.0)})
-                    .release());
+                          CVertex(0.9, 1.5, 0.0), CVertex(0.9, 1.1, 0.0)}));
     s.CloseOpenLoops(strands);
     surface_test::ExpectPoints(*strands[0], {CVertex(1.0, 1.0, 0.0), CVertex(1.5, 1.0, 0.0), CVertex(1.0, 1.5, 0.0),
                                              CVertex(1.0, 1.0, 0.0)});
@@ -167,7 +165,7 @@ TEST(TrimCurves, CloseOpenLoops)
                                              CVertex(0.9, 1.5, 0.0), CVertex(0.9, 0.9, 0.0)});
     EXPECT_EQ(s.CheckOpenLoopEnds(strands), 1);
 
-    strands.Add(Polyline({CVertex(0.0, 0.5, 0.0), CVertex(1.0, 1.0, 0.0)}).release());
+    strands.Add(Polyline({CVertex(0.0, 0.5, 0.0), CVertex(1.0, 1.0, 0.0)}));
     EXPECT_EQ(s.CheckOpenLoopEnds(strands), 0);
 }
 
