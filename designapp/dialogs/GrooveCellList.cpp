@@ -1,5 +1,7 @@
 #include "designapp/dialogs/GrooveCellList.h"
 
+#include "designapp/dialogs/SectionControlsLogic.h"
+
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CWalzposition.h"
 #include "rolldesign/pass/ParameterIds.h"
@@ -367,13 +369,7 @@ EShapeMenuAccess CGrooveCellList::MenuAccess(int item) const
 
 bool CGrooveCellList::IsShapeOffered(int flags, int type)
 {
-    const int own = SectionType(flags);
-    if (type == own)
-        return true;
-    const auto lensOrOval = [](int t) { return t == SECTION_LENS || t == SECTION_OVAL; };
-    if (lensOrOval(type) && lensOrOval(own))
-        return true;
-    return (flags & FLAG_RESTRICTED_KIND) && (lensOrOval(type) || type == SECTION_BOX);
+    return CQuertypeMenuLogic::IsShapeOffered(flags, type);
 }
 
 int CGrooveCellList::CodeFromMenuCommand(int flags, int command)

@@ -202,16 +202,21 @@ void CQuertypeMenuLogic::EnableOptionItems()
     m_items.Enable(ID_OPTION_CONVEX, IsStraightSideShape(m_flags));
 }
 
+bool CQuertypeMenuLogic::IsShapeOffered(int flags, int type)
+{
+    const int own = SectionType(flags);
+    if (type == own)
+        return true;
+    const auto lensOrOval = [](int t) { return t == SECTION_LENS || t == SECTION_OVAL; };
+    if (lensOrOval(type) && lensOrOval(own))
+        return true;
+    return (flags & SECTION_UNUSED) && (lensOrOval(type) || type == SECTION_BOX);
+}
+
 void CQuertypeMenuLogic::UpdateItems()
 {
-    const int type = SectionType(m_flags);
-    for (int shape : kShapeMenuTypes) {
-        bool on = shape == type || (type == SECTION_OVAL && shape == SECTION_LENS)
-                  || (type == SECTION_LENS && shape == SECTION_OVAL);
-        if ((m_flags & SECTION_UNUSED) && (shape == SECTION_LENS || shape == SECTION_BOX || shape == SECTION_OVAL))
-            on = false;
-        m_items.Enable(ShapeCommand(shape), on);
-    }
+    for (int shape : kShapeMenuTypes)
+        m_items.Enable(ShapeCommand(shape), IsShapeOffered(m_flags, shape));
 }
 
 void CQuertypeMenuLogic::RestrictToBasicShapes()

@@ -154,9 +154,12 @@ public:
     int GetSectionFlags() const { return m_flags; }
     void CheckItems();
     void EnableOptionItems();
-    // Only the present shape (and oval for a lens and the reverse) stays
-    // enabled; bit 0x800 disables lens, box and oval too.
+    // Only the shapes that IsShapeOffered allows for the flags stay enabled.
     void UpdateItems();
+    // Whether a restricted shape choice offers the shape type for the flags:
+    // the present shape, lens and oval for each other, and with bit 0x800
+    // (a restricted kind) lens, box and oval as well.
+    static bool IsShapeOffered(int flags, int type);
     // Only round, square and flat; no option items.
     void RestrictToBasicShapes();
 

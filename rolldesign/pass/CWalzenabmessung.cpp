@@ -5,6 +5,7 @@
 #include "platform/StringTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 IMPLEMENT_SERIAL(CWalzenabmessung, CObject, VERSIONABLE_SCHEMA | 0)
 
@@ -82,8 +83,13 @@ void CWalzenabmessung::Serialize(CArchive& ar)
     }
     const std::string flags = ar.ReadExact(ROLL_FLAG_COUNT, 1);
     std::copy(flags.begin(), flags.end(), in.m_flags.begin());
-    for (double& v : in.m_values)
+    // A value that is not a finite number is damage: the sections store the
+    // plan's roll values and refuse such a number when the file is read again.
+    for (double& v : in.m_values) {
         ar >> v;
+        if (!std::isfinite(v))
+            AfxThrowArchiveException(CArchiveException::genericException);
+    }
     *this = in;
 }
 

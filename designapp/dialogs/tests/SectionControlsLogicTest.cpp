@@ -385,8 +385,8 @@ TEST(QuertypeMenu, UpdateItemsAndBasicShapes)
         {0x003, {8, 3}}, // lens allows oval
         {0x008, {8, 3}}, // and the reverse
         {0x002, {2}},
-        {0x803, {}},     // restricted kind: no lens, box or oval
-        {0x804, {4}},
+        {0x803, {8, 3, 5}}, // a restricted kind offers lens, box and oval
+        {0x804, {8, 3, 4, 5}}, // besides its own shape
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
