@@ -480,7 +480,6 @@ private:
         if (!FilePrinterSelected(dialog))
             return;
         m_timer.Stop();
-        SnapshotRect(wxRect(wxGetDisplaySize()), "first-design-22-print-dialog.png");
         printed = true;
         Toolkit<void (*)(void*, int)>("gtk_dialog_response")(dialog, kResponseOk);
     }
