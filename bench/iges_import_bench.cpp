@@ -16,9 +16,12 @@
 // Prints per file both sides, the ratios of time and of memory (the goals:
 // at most kMostTimeOfDraw of DRAW's time and kMostPeakOfDraw of its
 // memory), and per kind the per-entity time of the larger file against the
-// smaller one (the goal: at most kMostGrowth).
+// smaller one (the goal: at most kMostGrowth). Then the same for the real
+// IGES files of other systems that the tests read, where installed
+// (only these with --real-only).
 #include <array>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -53,6 +56,8 @@ constexpr double kMostTimeOfDraw = 0.2;
 constexpr double kMostPeakOfDraw = 1.0 / 3.0;
 // The argument that makes this program import one file, check it and exit.
 constexpr char kImportOnce[] = "--import-once";
+// The argument that leaves out the generated files (the real ones only).
+constexpr char kRealOnly[] = "--real-only";
 
 std::string Num(double v)
 {
@@ -309,6 +314,23 @@ void MakeSolids(IgesWriter& w, int n)
     }
 }
 
+// A real file: where a Debian package installs it, and what it holds.
+struct RealFile {
+    const char* path;
+    const char* package;
+    const char* what;
+};
+const RealFile kRealFiles[] = {
+    {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/nozzle.igs", "libpetsc3.18-dev-examples",
+     "B-rep solid of 14 faces on planes, cylinders, cones, tori and B-splines, model-space loops"},
+    {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/unit_sphere.igs", "libpetsc3.18-dev-examples",
+     "B-rep solid of a sphere"},
+    {"/usr/share/freecad/Mod/Idf/Idflibs/SOT23.igs", "freecad-common", "73 trimmed surfaces"},
+    {"/usr/share/freecad/Mod/Idf/Idflibs/SOT404.igs", "freecad-common", "trimmed surfaces in a group"},
+    {"/usr/share/freecad/Mod/Idf/Idflibs/RLF_12545.igs", "freecad-common", "trimmed surfaces in a group"},
+    {"/usr/share/freecad/Mod/Idf/Idflibs/SOD_323.igs", "freecad-common", "trimmed surfaces in a group"},
+};
+
 struct Kind {
     const char* name;
     std::function<void(IgesWriter&, int)> make;
@@ -365,7 +387,33 @@ int main(int argc, char** argv)
     std::printf("IGES import, every side a whole fresh process: median of %d runs, wall clock, peak resident size\n",
                 kRuns);
     int status = 0;
+    // Both sides on one file, their figures and ratios; our time, or none
+    // when our import failed.
+    auto compare = [&](const std::string& path) -> std::optional<double> {
+        const std::optional<Measured> ours = MeasureOurs(path);
+        if (!ours) {
+            std::printf("  our import failed: %s", benchsupport::ReadWholeFile(path + ".ours.txt").c_str());
+            status = 2;
+            return std::nullopt;
+        }
+        std::printf("  %-6s %8.3f s  peak %7.1f MiB\n", "ours", ours->seconds, ours->peakMiB);
+        const std::optional<Measured> draw = MeasureDraw(path);
+        if (!draw) {
+            std::printf("  DRAW   missing (package occt-draw) or failed\n");
+            return ours->seconds;
+        }
+        std::printf("  %-6s %8.3f s  peak %7.1f MiB\n", "DRAW", draw->seconds, draw->peakMiB);
+        const double time = ours->seconds / draw->seconds;
+        const double peak = ours->peakMiB / draw->peakMiB;
+        std::printf("  ours / DRAW: time %.2f%s, peak memory %.2f%s\n", time,
+                    time <= kMostTimeOfDraw ? "" : " (goal missed: above 0.2)", peak,
+                    peak <= kMostPeakOfDraw ? "" : " (goal missed: above a third)");
+        return ours->seconds;
+    };
+    const bool realOnly = argc == 2 && std::strcmp(argv[1], kRealOnly) == 0;
     for (const Kind& kind : kinds) {
+        if (realOnly)
+            break;
         double perEntity[2] = {0, 0};
         for (int size = 0; size < 2; ++size) {
             IgesWriter w;
@@ -377,31 +425,34 @@ int main(int argc, char** argv)
             const double ownMiB = benchsupport::TrimOwnMemory();
             std::printf("%s, %d entities (peaks include the %.1f MiB of the starting process)\n", kind.name, count,
                         ownMiB);
-            const std::optional<Measured> ours = MeasureOurs(path);
-            if (!ours) {
-                std::printf("  our import failed: %s", benchsupport::ReadWholeFile(path + ".ours.txt").c_str());
-                status = 2;
-                continue;
-            }
-            perEntity[size] = ours->seconds / count;
-            std::printf("  %-6s %8.3f s  peak %7.1f MiB\n", "ours", ours->seconds, ours->peakMiB);
-            const std::optional<Measured> draw = MeasureDraw(path);
-            if (!draw) {
-                std::printf("  DRAW   missing (package occt-draw) or failed\n");
-                continue;
-            }
-            std::printf("  %-6s %8.3f s  peak %7.1f MiB\n", "DRAW", draw->seconds, draw->peakMiB);
-            const double time = ours->seconds / draw->seconds;
-            const double peak = ours->peakMiB / draw->peakMiB;
-            std::printf("  ours / DRAW: time %.2f%s, peak memory %.2f%s\n", time,
-                        time <= kMostTimeOfDraw ? "" : " (goal missed: above 0.2)", peak,
-                        peak <= kMostPeakOfDraw ? "" : " (goal missed: above a third)");
+            if (const std::optional<double> seconds = compare(path))
+                perEntity[size] = *seconds / count;
         }
         if (perEntity[0] > 0 && perEntity[1] > 0) {
             const double growth = perEntity[1] / perEntity[0];
             std::printf("  per-entity time, larger file / smaller: %.2f (at most %.1f)%s\n", growth, kMostGrowth,
                         growth <= kMostGrowth ? "" : " (goal missed)");
         }
+    }
+    // The real files of other systems that the tests read, where their
+    // packages are installed (copied, so that the side files of each run
+    // land in the temporary folder).
+    for (const RealFile& real : kRealFiles) {
+        if (!fs::exists(real.path)) {
+            std::printf("%s: missing (package %s)\n", real.path, real.package);
+            continue;
+        }
+        const std::string path = folder + "/" + fs::path(real.path).filename().string();
+        std::error_code copied;
+        fs::copy_file(real.path, path, fs::copy_options::overwrite_existing, copied);
+        if (copied) {
+            std::printf("%s: cannot copy it\n", real.path);
+            continue;
+        }
+        const double ownMiB = benchsupport::TrimOwnMemory();
+        std::printf("%s, %s, %ju bytes (peaks include the %.1f MiB of the starting process)\n", real.path,
+                    real.what, std::uintmax_t(fs::file_size(path)), ownMiB);
+        compare(path);
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -18,9 +18,11 @@
 //   - DRAW with a script that loads its plug-in, runs readstl and exits.
 // Prints per file the three medians and peaks, the ratios ours / admesh and
 // ours / DRAW of time and of peak memory, and ours per facet against the
-// plain sphere's (the goal: within kMostPerFacetRatio). A peer that is not
+// plain sphere's (the goal: within kMostPerFacetRatio), as the median of
+// kRuns ratios of a sphere run and a case run made in turn. A peer that is not
 // installed is reported as missing, not as a failure; a wrong import result
 // exits with 2.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +64,9 @@ constexpr const char* kAdmeshPrograms[] = {"/usr/bin/admesh", "/usr/local/bin/ad
 // The argument that makes this program import one file, check it and exit:
 // kImportOnce path facets openEdges (-1: not checked).
 constexpr char kImportOnce[] = "--import-once";
+// The argument that makes this program only write the files into the given
+// folder and exit (for profiling one side by hand): kWriteFiles folder.
+constexpr char kWriteFiles[] = "--write-files";
 
 struct Point {
     float x, y, z;
@@ -246,6 +251,31 @@ std::optional<Measured> MeasureOurs(const Case& c, const std::string& folder)
     });
 }
 
+// Our time per facet on the case against the plain sphere's: the median of
+// kRuns ratios, each of a sphere run and a case run made one after the
+// other, so that a change of the machine's load between the cases does not
+// enter the ratio. Nothing when a run failed.
+std::optional<double> MedianPerFacetRatio(const Case& sphere, const Case& c, const std::string& folder)
+{
+    const std::string self = benchsupport::SelfPath();
+    if (self.empty())
+        return std::nullopt;
+    const auto run = [&](const Case& which) {
+        return RunMeasured(self, {kImportOnce, which.file, std::to_string(which.facets), std::to_string(which.openEdges)},
+                           "", folder + "/ours.txt");
+    };
+    std::vector<double> ratios;
+    for (int i = 0; i < kRuns; ++i) {
+        const benchsupport::ProcessRun s = run(sphere);
+        const benchsupport::ProcessRun r = run(c);
+        if (!s.ok || !r.ok || s.seconds <= 0.0)
+            return std::nullopt;
+        ratios.push_back((r.seconds / c.facets) / (s.seconds / sphere.facets));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 std::optional<Measured> MeasureAdmesh(const Case& c, const std::string& folder)
 {
     const std::string admesh = FindProgram({kAdmeshPrograms[0], kAdmeshPrograms[1]});
@@ -292,6 +322,11 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], kImportOnce) == 0)
         return ImportOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 3 && std::strcmp(argv[1], kWriteFiles) == 0) {
+        for (const Case& c : WriteCases(argv[2]))
+            std::printf("%s: %s, %d facets\n", c.name, c.file.c_str(), c.facets);
+        return 0;
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result as soon as it is measured
     std::string folder = (fs::temp_directory_path() / "stlbench-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
@@ -303,7 +338,6 @@ int main(int argc, char** argv)
     std::printf("STL import, every side a whole fresh process: median of %d runs, wall clock, peak resident size\n"
                 "(the peaks include the %.1f MiB of the starting process)\n",
                 kRuns, ownMiB);
-    double spherePerFacet = 0.0;
     int status = 0;
     for (const Case& c : cases) {
         std::printf("%s\n", c.name);
@@ -320,14 +354,16 @@ int main(int argc, char** argv)
         PrintSide("DRAW", draw);
         PrintRatio("admesh", *ours, admesh, kMostPeakOfAdmesh);
         PrintRatio("DRAW", *ours, draw, 0.0);
-        const double perFacet = ours->seconds / c.facets;
-        if (spherePerFacet == 0.0) {
-            spherePerFacet = perFacet;
-        } else {
-            const double ratio = perFacet / spherePerFacet;
-            std::printf("  ours per facet / the sphere's: %.2f (at most %.1f)%s\n", ratio, kMostPerFacetRatio,
-                        ratio <= kMostPerFacetRatio ? "" : " (goal missed)");
+        if (&c == &cases.front())
+            continue; // the plain sphere itself
+        const std::optional<double> ratio = MedianPerFacetRatio(cases.front(), c, folder);
+        if (!ratio) {
+            std::printf("  ours per facet / the sphere's: a run failed\n");
+            status = 2;
+            continue;
         }
+        std::printf("  ours per facet / the sphere's, median of %d paired runs: %.2f (at most %.1f)%s\n", kRuns, *ratio,
+                    kMostPerFacetRatio, *ratio <= kMostPerFacetRatio ? "" : " (goal missed)");
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -1,6 +1,7 @@
 #include "platform/CArchive.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/CFile.h"
 
@@ -365,13 +366,15 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
 
     if (m_nObjectNesting >= kMaxObjectNesting)
         AfxThrowArchiveException(CArchiveException::genericException);
-    CObject* pOb = pClassRef->CreateObject();
-    if (!pOb)
+    std::unique_ptr<CObject> created(pClassRef->CreateObject());
+    if (!created)
         AfxThrowMemoryException();
-    // Entered before its data is read, so that it can refer to itself.
+    // Entered before its data is read, so that it can refer to itself;
+    // until it is entered, a failure to grow the map deletes it.
     const size_t entry = m_loadArray.size();
     NextMapIndex();
-    m_loadArray.push_back({pOb, false, 0, false});
+    m_loadArray.push_back({created.get(), false, 0, false});
+    CObject* pOb = created.release();
     const UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;
     ++m_nObjectNesting;

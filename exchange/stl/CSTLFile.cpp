@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -108,6 +109,33 @@ double AsStoredFloat(double v)
 CVertex AsStoredFloats(const CVertex& p)
 {
     return CVertex(AsStoredFloat(p.x), AsStoredFloat(p.y), AsStoredFloat(p.z));
+}
+
+// The facet normal that a file holds: the cross product of the edges from
+// the first corner. Where a component would not fit the file's numbers
+// (above `most`, or not finite: the corners of a large facet), the corners
+// are first scaled by a power of two that brings them within 1, so that the
+// product keeps its direction and fits: a reader takes a non-finite normal
+// for a damaged record and stops there. Scaling by a power of two is exact,
+// so that the same corners always give the same normal.
+CVektor StorableNormal(const CVertex corners[3], double most)
+{
+    const auto cross = [](const CVertex& a, const CVertex& b, const CVertex& c) {
+        return CrossProduct(b - a, c - a);
+    };
+    const CVektor n = cross(corners[0], corners[1], corners[2]);
+    const auto fits = [most](double x) { return std::isfinite(x) && std::fabs(x) <= most; };
+    if (fits(n.x) && fits(n.y) && fits(n.z))
+        return n;
+    double largest = 0.0;
+    for (int c = 0; c < 3; ++c)
+        largest = std::max({largest, std::fabs(corners[c].x), std::fabs(corners[c].y), std::fabs(corners[c].z)});
+    int exponent = 0;
+    std::frexp(largest, &exponent); // largest < 2^exponent
+    const auto scaled = [exponent](const CVertex& p) {
+        return CVertex(std::ldexp(p.x, -exponent), std::ldexp(p.y, -exponent), std::ldexp(p.z, -exponent));
+    };
+    return cross(scaled(corners[0]), scaled(corners[1]), scaled(corners[2]));
 }
 
 bool ContainsNoCase(const unsigned char* bytes, size_t count, const char* word)
@@ -629,6 +657,9 @@ CGroupList* CSTLFile::ImportBuffer(const void* data, size_t size)
     m_CancelAllowed = true;
 
     std::unique_ptr<CTrirep> mesh(ReadMesh());
+    // The file's mapping is not needed for the cleaning: giving it back
+    // first lowers the peak memory by the file's size.
+    m_Input.Close();
     const bool cancelled = CheckCancel() != 0;
     m_CancelAllowed = false;
     if (cancelled) {
@@ -662,6 +693,7 @@ CTrirep* CSTLFile::ImportMeshBuffer(const void* data, size_t size)
     if (!OpenInput(data, size))
         return nullptr;
     std::unique_ptr<CTrirep> mesh(ReadMesh());
+    m_Input.Close(); // as in ImportBuffer
     ReportReadDefects();
     if (mesh) {
         mesh->CleanReadStlIntoMesh();
@@ -776,14 +808,14 @@ bool CSTLFile::WriteMesh(CTrirep* mesh)
             continue;
         for (int c = 0; c < 3; ++c)
             m_Corners[c] = vertices[t->m_VertexCorners[c]];
-        CVektor n = t->GetNormal();
+        CVektor n = StorableNormal(m_Corners, DBL_MAX);
         if (m_Mode != STL_MODE_TEXT) {
             // A binary record holds the corners as floats: the normal is
             // taken from those, so that a file read back and written again
             // gets the same normals (the corners read back are the floats).
             const CVertex f[3] = {AsStoredFloats(m_Corners[0]), AsStoredFloats(m_Corners[1]),
                                   AsStoredFloats(m_Corners[2])};
-            n = CrossProduct(f[1] - f[0], f[2] - f[0]);
+            n = StorableNormal(f, FLT_MAX);
         }
         m_Normal[0] = n.x;
         m_Normal[1] = n.y;

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 using namespace mesh_detail;
@@ -42,7 +41,7 @@ inline void CloserPoint(int q, double d2, int& best, double& bestD2)
 class FineGrid {
 public:
     // The cell width in tolerances.
-    static constexpr double kCellsPerTol = 4.0;
+    static constexpr double kCellsPerTol = 16.0;
 
     void Init(const double min[3], double tol, int count)
     {
@@ -55,28 +54,31 @@ public:
     {
         if (m_next.empty())
             m_next.assign(size_t(m_count), -1);
-        const auto [it, fresh] = m_heads.try_emplace(CellOf(p, 0.0), k);
-        if (!fresh) {
-            m_next[size_t(k)] = it->second;
-            it->second = k;
+        if ((m_used + 1) * kMostLoad > m_slots.size())
+            Grow();
+        const uint64_t key = KeyOf(CellOf(p, 0.0));
+        Slot& slot = m_slots[Find(key)];
+        if (slot.head < 0) {
+            slot.key = key;
+            ++m_used;
+        } else {
+            m_next[size_t(k)] = slot.head;
         }
+        slot.head = k;
     }
 
     // The nearest point within the tolerance among those added, by the rule
     // of CloserPoint; reach is the tolerance with a margin for rounding.
     void Closest(const double p[3], double reach, const double* xyz, int& best, double& bestD2) const
     {
-        if (m_heads.empty())
+        if (m_used == 0)
             return;
         const Cell low = CellOf(p, -reach);
         const Cell high = CellOf(p, reach);
         for (int64_t x = low[0]; x <= high[0]; ++x)
             for (int64_t y = low[1]; y <= high[1]; ++y)
                 for (int64_t z = low[2]; z <= high[2]; ++z) {
-                    const auto it = m_heads.find({x, y, z});
-                    if (it == m_heads.end())
-                        continue;
-                    for (int q = it->second; q >= 0; q = m_next[size_t(q)]) {
+                    for (int q = m_slots[Find(KeyOf({x, y, z}))].head; q >= 0; q = m_next[size_t(q)]) {
                         const double* r = xyz + 3 * size_t(q);
                         const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
                         CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
@@ -109,11 +111,50 @@ private:
         return c;
     }
 
+    // A cell of the open-addressing table, by the hash of its coordinates,
+    // and the last point added to it (-1: an empty slot). Two cells of one
+    // hash share a list: their points are candidates of each other, which
+    // costs a comparison and never misses one.
+    struct Slot {
+        uint64_t key = 0;
+        int head = -1;
+    };
+    // The table is at most 1 / kMostLoad full.
+    static constexpr size_t kMostLoad = 2;
+    static constexpr size_t kLeastSlots = 64;
+
+    static uint64_t KeyOf(const Cell& cell)
+    {
+        const uint64_t hash = CellHash()(cell);
+        return (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ull;
+    }
+
+    // The slot of the key, or the empty slot where it would go.
+    size_t Find(uint64_t key) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = size_t(key >> 20) & mask;
+        while (m_slots[i].head >= 0 && m_slots[i].key != key)
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::max(kLeastSlots, 2 * m_slots.size()));
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (slot.head >= 0)
+                m_slots[Find(slot.key)] = slot;
+        }
+    }
+
     double m_min[3] = {0, 0, 0};
     double m_width = 1.0;
     int m_count = 0;
-    std::unordered_map<Cell, int, CellHash> m_heads; // the last point added to each cell
-    std::vector<int> m_next;                         // per point: the one added before it to its cell
+    std::vector<Slot> m_slots = std::vector<Slot>(kLeastSlots); // the cells that hold points, by hash
+    size_t m_used = 0;                      // cells in m_slots
+    std::vector<int> m_next;                // per point: the one added before it to its cell
 };
 
 // Points closer than a tolerance, found through a grid of cells much wider
@@ -146,6 +187,11 @@ public:
     // The most kept points of a cell that are compared one by one; more go
     // into the fine grid.
     static constexpr size_t kHeavyCell = 256;
+    // From this many kept points on, a cell's kept points are also kept
+    // sorted by x, and a point is compared only with those near its x
+    // (points along a curve crowd cells sized for a surface: the rim of a
+    // cone of 10^5 facets puts a hundred kept points in every cell).
+    static constexpr size_t kSortedCell = 16;
 
     CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
     {
@@ -184,29 +230,37 @@ public:
         // About kPointsPerCell points per cell on a surface-like point set
         // (C^2 cells per side of the box), never narrower than the
         // tolerance allows, and few enough that a coordinate fits its bits.
-        const double perAxis = std::clamp(std::sqrt(double(n) / kPointsPerCell), 1.0, double(kAxisCells - 2));
+        // The order's entries pack the key above the point's index: the
+        // index takes the bits that n needs, the key's three coordinates
+        // share the rest (at most kAxisBits each).
+        m_indexBits = 1;
+        while (m_indexBits < 31 && (int64_t(1) << m_indexBits) < int64_t(n))
+            ++m_indexBits;
+        const int axisBits = std::min(kAxisBits, (64 - m_indexBits) / 3);
+        const double perAxis =
+            std::clamp(std::sqrt(double(n) / kPointsPerCell), 1.0, double((int64_t(1) << axisBits) - 3));
         m_width = std::max(tol * kCellsPerTol, extent / perAxis);
         // As many bits per coordinate as the cells along the widest axis
         // need (with room for rounding and an empty neighbour beyond): the
         // key sorts in the same order, in fewer radix passes.
         m_bits = 1;
-        while (m_bits < kAxisBits && double(int64_t(1) << m_bits) < perAxis + 3)
+        while (m_bits < axisBits && double(int64_t(1) << m_bits) < perAxis + 3)
             ++m_bits;
         m_cells = int64_t(1) << m_bits;
         if (std::find(allFinite.begin(), allFinite.end(), 0) == allFinite.end()) {
             m_order.resize(size_t(n));
             ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
                 for (size_t k = from; k < to; ++k)
-                    m_order[k] = {Key(int(k)), int(k)};
+                    m_order[k] = Entry(Key(int(k)), int(k));
             });
         } else {
             m_order.reserve(size_t(n));
             for (int k = 0; k < n; ++k) {
                 if (Finite(k))
-                    m_order.push_back({Key(k), k});
+                    m_order.push_back(Entry(Key(k), k));
             }
         }
-        RadixSort(m_order, 3 * m_bits);
+        RadixSort(m_order, m_indexBits, 3 * m_bits);
     }
 
     // Decides for every point whether it is kept and, when not, which kept
@@ -239,12 +293,14 @@ public:
         std::vector<size_t> neighbourFirst(offsets.size(), 0);
         std::vector<size_t> neighbourEnd(offsets.size(), 0);
         std::vector<char> neighbourHeavy(offsets.size(), 0);
+        std::vector<XIndex> byX;
+        byX.reserve(kHeavyCell);
         const size_t count = m_order.size();
         size_t first = 0;
         while (first < count) {
-            const int64_t key = m_order[first].key;
+            const int64_t key = KeyOf(m_order[first]);
             size_t end = first + 1;
-            while (end < count && m_order[end].key == key)
+            while (end < count && KeyOf(m_order[end]) == key)
                 ++end;
             const int64_t cell[3] = {key >> (2 * m_bits), (key >> m_bits) & (m_cells - 1), key & (m_cells - 1)};
             // The earlier neighbour cells of this cell, looked up only when a
@@ -269,7 +325,7 @@ public:
                     cursor[o] = LowerBound(cursor[o], first, target);
                     // The neighbour's kept points come first in its part.
                     size_t last = cursor[o];
-                    while (last < first && m_order[last].key == target && IsKept(rep, last) &&
+                    while (last < first && KeyOf(m_order[last]) == target && IsKept(rep, last) &&
                            last - cursor[o] < kHeavyCell)
                         ++last;
                     neighbourFirst[o] = cursor[o];
@@ -279,18 +335,21 @@ public:
             };
             size_t keptEnd = first; // the cell's kept points so far: [first, keptEnd)
             bool heavy = false;     // whether they are in the fine grid
+            byX.clear();            // the kept points by x, once there are kSortedCell
             for (size_t e = first; e < end; ++e) {
                 if (e + kFetchAhead < count) {
-                    const size_t ahead = size_t(m_order[e + kFetchAhead].index);
+                    const size_t ahead = size_t(IndexOf(m_order[e + kFetchAhead]));
                     __builtin_prefetch(m_xyz + 3 * ahead);
                     __builtin_prefetch(rep.data() + ahead);
                 }
-                const int k = m_order[e].index;
+                const int k = IndexOf(m_order[e]);
                 const double* p = m_xyz + 3 * size_t(k);
                 int best = -1;
                 double bestD2 = m_tol * m_tol;
                 bool inFine = heavy;
-                if (!heavy)
+                if (!heavy && !byX.empty())
+                    ClosestByX(p, byX, best, bestD2);
+                else if (!heavy)
                     Closest(p, first, keptEnd, best, bestD2);
                 int side[3];
                 Sides(p, cell, side);
@@ -317,8 +376,16 @@ public:
                     m_fine.Add(k, p);
                 } else if (keptEnd - first >= kHeavyCell) {
                     heavy = true;
+                    byX.clear();
                     for (size_t h = first; h < keptEnd; ++h)
-                        m_fine.Add(m_order[h].index, m_xyz + 3 * size_t(m_order[h].index));
+                        m_fine.Add(IndexOf(m_order[h]), m_xyz + 3 * size_t(IndexOf(m_order[h])));
+                } else if (!byX.empty()) {
+                    const XIndex entry{p[0], k};
+                    byX.insert(std::upper_bound(byX.begin(), byX.end(), entry, XBelow), entry);
+                } else if (keptEnd - first >= kSortedCell) {
+                    for (size_t h = first; h < keptEnd; ++h)
+                        byX.push_back({m_xyz[3 * size_t(IndexOf(m_order[h]))], IndexOf(m_order[h])});
+                    std::sort(byX.begin(), byX.end(), XBelow);
                 }
             }
             first = end;
@@ -326,54 +393,82 @@ public:
     }
 
 private:
-    struct KeyIndex {
-        int64_t key;
+    // A cell key and a point index, packed: key << m_indexBits | index.
+    // Ordering the packed values orders by key, then by index.
+    using KeyIndex = uint64_t;
+
+    KeyIndex Entry(int64_t key, int index) const { return uint64_t(key) << m_indexBits | uint64_t(index); }
+    int64_t KeyOf(KeyIndex entry) const { return int64_t(entry >> m_indexBits); }
+    int IndexOf(KeyIndex entry) const { return int(entry & ((uint64_t(1) << m_indexBits) - 1)); }
+
+    // A kept point of the current cell by its x coordinate.
+    struct XIndex {
+        double x;
         int index;
     };
+    static bool XBelow(const XIndex& a, const XIndex& b) { return a.x < b.x || (a.x == b.x && a.index < b.index); }
 
-    // Stable LSD radix sort by key, a digit at a time (digits that are equal
-    // in every key are skipped): points of one cell stay in index order.
-    // Each slice counts its digits, then puts its keys in their place:
-    // after the keys of the earlier slices in the same bucket.
-    static void RadixSort(ScratchVector<KeyIndex>& a, int keyBits)
+    // The nearest of the kept points of the current cell within the
+    // tolerance, from those sorted by x: only the ones whose x lies within
+    // the tolerance (with the rounding margin) can be.
+    void ClosestByX(const double p[3], const std::vector<XIndex>& sorted, int& best, double& bestD2) const
+    {
+        const double reach = m_tol * kReachMargin;
+        const auto below = [](const XIndex& entry, double x) { return entry.x < x; };
+        for (auto it = std::lower_bound(sorted.begin(), sorted.end(), p[0] - reach, below);
+             it != sorted.end() && it->x <= p[0] + reach; ++it) {
+            const double* r = m_xyz + 3 * size_t(it->index);
+            const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
+            CloserPoint(it->index, dx * dx + dy * dy + dz * dz, best, bestD2);
+        }
+    }
+
+    // Sorts the entries by their packed value, that is by key and, within
+    // a key, by index: a radix sort in place (no second array of the
+    // entries), most significant digit of the key first; short ranges, and
+    // the ranges of one key, are sorted by value.
+    static void RadixSort(ScratchVector<KeyIndex>& a, int indexBits, int keyBits)
+    {
+        SortRange(a.data(), a.data() + a.size(), indexBits, indexBits + keyBits);
+    }
+
+    // Sorts [first, last), whose values agree above bit highBit, by value;
+    // the bits from lowBit up to highBit are the key's bits still to sort.
+    static void SortRange(KeyIndex* first, KeyIndex* last, int lowBit, int highBit)
     {
         constexpr int kDigitBits = 11;
-        constexpr size_t kBuckets = size_t(1) << kDigitBits;
-        using Counts = std::array<size_t, kBuckets>;
-        const size_t n = a.size();
-        std::vector<Counts> counts(SliceCount(n));
-        ScratchVector<KeyIndex> tmp;
-        for (int shift = 0; shift < keyBits; shift += kDigitBits) {
-            const auto digit = [shift](const KeyIndex& e) { return (uint64_t(e.key) >> shift) & (kBuckets - 1); };
-            ForSlices(n, [&](size_t slice, size_t from, size_t to) {
-                Counts& count = counts[slice];
-                count.fill(0);
-                for (size_t k = from; k < to; ++k)
-                    ++count[digit(a[k])];
-            });
-            // Where each slice's keys of each bucket start.
-            size_t place = 0;
-            bool oneBucket = false;
-            for (size_t b = 0; b < kBuckets; ++b) {
-                size_t inBucket = 0;
-                for (Counts& count : counts) {
-                    const size_t c = count[b];
-                    count[b] = place;
-                    place += c;
-                    inBucket += c;
+        constexpr ptrdiff_t kShortRange = 64;
+        if (last - first <= kShortRange || highBit <= lowBit) {
+            std::sort(first, last);
+            return;
+        }
+        const int bits = std::min(kDigitBits, highBit - lowBit);
+        const int shift = highBit - bits;
+        const size_t buckets = size_t(1) << bits;
+        const auto digit = [shift, buckets](KeyIndex e) { return size_t(e >> shift) & (buckets - 1); };
+        std::array<ptrdiff_t, (size_t(1) << kDigitBits) + 1> start{};
+        for (KeyIndex* e = first; e != last; ++e)
+            ++start[digit(*e) + 1];
+        for (size_t b = 1; b <= buckets; ++b)
+            start[b] += start[b - 1];
+        // Each bucket's next free place; an entry is swapped into the
+        // bucket of its digit until the place holds one that belongs there.
+        std::array<ptrdiff_t, size_t(1) << kDigitBits> next{};
+        std::copy(start.begin(), start.begin() + std::ptrdiff_t(buckets), next.begin());
+        for (size_t b = 0; b < buckets; ++b) {
+            while (next[b] < start[b + 1]) {
+                KeyIndex e = first[next[b]];
+                size_t d = digit(e);
+                while (d != b) {
+                    std::swap(e, first[next[d]++]);
+                    d = digit(e);
                 }
-                oneBucket = oneBucket || inBucket == n;
+                first[next[b]++] = e;
             }
-            if (oneBucket)
-                continue;
-            if (tmp.size() != n)
-                tmp.resize(n);
-            ForSlices(n, [&](size_t slice, size_t from, size_t to) {
-                Counts& next = counts[slice];
-                for (size_t k = from; k < to; ++k)
-                    tmp[next[digit(a[k])]++] = a[k];
-            });
-            a.swap(tmp);
+        }
+        for (size_t b = 0; b < buckets; ++b) {
+            if (start[b + 1] - start[b] > 1)
+                SortRange(first + start[b], first + start[b + 1], lowBit, shift);
         }
     }
 
@@ -384,7 +479,7 @@ private:
     {
         size_t step = 1;
         size_t low = from;
-        while (low < to && m_order[low].key < key) {
+        while (low < to && KeyOf(m_order[low]) < key) {
             from = low + 1;
             low = std::min(to, low + step);
             step *= 2;
@@ -392,7 +487,7 @@ private:
         // The answer lies in [from, low]: m_order[from - 1] is below the key
         // (or from is where the search began) and m_order[low] is not (or
         // low is to).
-        const auto keyBelow = [](const KeyIndex& entry, int64_t k) { return entry.key < k; };
+        const auto keyBelow = [this](KeyIndex entry, int64_t k) { return KeyOf(entry) < k; };
         return size_t(std::lower_bound(m_order.begin() + std::ptrdiff_t(from), m_order.begin() + std::ptrdiff_t(low),
                                        key, keyBelow) -
                       m_order.begin());
@@ -435,7 +530,7 @@ private:
 
     bool IsKept(const ScratchVector<int>& rep, size_t position) const
     {
-        const int q = m_order[position].index;
+        const int q = IndexOf(m_order[position]);
         return rep[size_t(q)] == q;
     }
 
@@ -444,7 +539,7 @@ private:
     void Closest(const double p[3], size_t from, size_t to, int& best, double& bestD2) const
     {
         for (size_t e = from; e < to; ++e) {
-            const int q = m_order[e].index;
+            const int q = IndexOf(m_order[e]);
             const double* r = m_xyz + 3 * size_t(q);
             const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
             CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
@@ -456,6 +551,7 @@ private:
     double m_min[3] = {0, 0, 0};
     double m_width = 1.0;
     int m_bits = kAxisBits;         // bits of one cell coordinate in the key
+    int m_indexBits = 31;           // bits of the point index in an entry
     int64_t m_cells = kAxisCells;   // cells per axis that the key can hold
     ScratchVector<KeyIndex> m_order; // the finite points by cell, then index
     FineGrid m_fine;                 // the kept points of heavy cells

@@ -365,6 +365,15 @@ public:
     CVertexMatrix* MapCurveToParamLoops(const CVertexArray& points3D) const;
     CVertexArray* ProjectPolyline(const CVertexArray& points3D) const;
     CVertexMatrix* SplitAtSeams(const CVertexArray& params) const;
+    // Strands (new, owned by the caller) of a projected polyline on a closed
+    // surface: the polyline is unwrapped continuously across the seams (each
+    // point taken at the period nearest its predecessor); a polyline that
+    // then fits into the parameter box (touching a seam or running along it
+    // included) is one strand there; one that crosses a seam is cut at each
+    // crossing and every piece moved by whole periods into the box. The
+    // strands of a closed polyline keep its sense, so that the side it
+    // encloses stays on the same side of it.
+    CVertexMatrix* UnwrapAcrossSeams(const CVertexArray& params) const;
     // Inserts at most 100 points where the image strays; how many.
     int RefineParamPolyline(CVertexArray& params) const;
     void CloseOpenLoops(CVertexMatrix& strands) const;

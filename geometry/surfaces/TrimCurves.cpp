@@ -1,6 +1,7 @@
 // CSurface: 3D boundary curves lying on the surface become trim loops.
 // Each curve is sampled, the samples are projected onto the surface, the
-// parameter polyline is cut where it crosses a seam of a closed surface,
+// parameter polyline is unwrapped across the seams of a closed surface and
+// cut where it crosses one,
 // refined where its image strays from the curve, tidied and inserted into
 // the triangle mesh as constraint edges; the mesh's boundary then becomes
 // the set of trim loops.
@@ -15,6 +16,10 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <utility>
+#include <vector>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -42,6 +47,7 @@ constexpr double SHORT_PARAM_LENGTH = 0.001; // image lengths below count as 0
 constexpr double SEAM_JUMP = 2.0;           // image length over chord that marks a seam jump
 constexpr double SEAM_TOL = 1e-6;           // bisection ends this near the seam
 constexpr int SEAM_BISECTIONS = 100;        // at most this many bisection steps
+constexpr double SEAM_FIT_FRACTION = 1e-6;  // of the period: on a seam, fitting into the box
 
 constexpr int MAX_REFINEMENTS = 100;
 constexpr double REFINE_PARAM_TOL = 1e-6;
@@ -143,7 +149,7 @@ void CSurface::AddTrimCurveFixed(const CGeo& curve)
 CVertexMatrix* CSurface::MapCurveToParamLoops(const CVertexArray& points3D) const
 {
     std::unique_ptr<CVertexArray> params(ProjectPolyline(points3D));
-    std::unique_ptr<CVertexMatrix> strands(SplitAtSeams(*params));
+    std::unique_ptr<CVertexMatrix> strands(UnwrapAcrossSeams(*params));
     params.reset();
     for (INT_PTR i = 0; i < strands->GetSize(); ++i) {
         RefineParamPolyline(*strands->GetAt(i));
@@ -387,6 +393,165 @@ CVertexMatrix* CSurface::SplitAtSeams(const CVertexArray& params) const
             if (high < n - 1)
                 AppendStretch(*whole, high + 1, n - 1, *result);
         }
+    }
+    return result.release();
+}
+
+namespace {
+// The directions of the parameter plane.
+constexpr int PARAM_DIRECTIONS = 2;
+using ParamPoint = std::array<double, PARAM_DIRECTIONS>;
+// A segment's cell along a direction that lies on a cell border.
+constexpr long CELL_UNKNOWN = LONG_MIN;
+} // namespace
+
+CVertexMatrix* CSurface::UnwrapAcrossSeams(const CVertexArray& params) const
+{
+    auto result = std::make_unique<CVertexMatrix>();
+    const int n = int(params.GetSize());
+    // A point that is no number (a projection that failed) leaves the
+    // polyline as it stands.
+    bool finite = true;
+    for (int i = 0; i < n && finite; ++i)
+        finite = std::isfinite(params[i].x) && std::isfinite(params[i].y);
+    if (!IsClosed() || n < 2 || !finite) {
+        result->Add(new CVertexArray(params));
+        return result.release();
+    }
+    const CBox2D r = GetKnotBounds();
+    const double lo[PARAM_DIRECTIONS] = {r.xmin, r.ymin};
+    const double hi[PARAM_DIRECTIONS] = {r.xmax, r.ymax};
+    // Period 0: the direction is open and left as it stands.
+    const double period[PARAM_DIRECTIONS] = {m_ClosedU ? r.xmax - r.xmin : 0.0, m_ClosedV ? r.ymax - r.ymin : 0.0};
+    if (!(std::isfinite(period[0]) && std::isfinite(period[1]) && period[0] >= 0.0 && period[1] >= 0.0)) {
+        result->Add(new CVertexArray(params));
+        return result.release();
+    }
+    double tol[PARAM_DIRECTIONS];
+    for (int d = 0; d < PARAM_DIRECTIONS; ++d)
+        tol[d] = SEAM_FIT_FRACTION * period[d];
+
+    // Unwrapped: each point at the period nearest its predecessor.
+    std::vector<ParamPoint> pts(static_cast<size_t>(n));
+    std::vector<double> z(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ParamPoint p = {params[i].x, params[i].y};
+        z[size_t(i)] = params[i].z;
+        for (int d = 0; d < PARAM_DIRECTIONS; ++d)
+            if (period[d] > 0.0 && i > 0)
+                p[size_t(d)] -= std::round((p[size_t(d)] - pts[size_t(i) - 1][size_t(d)]) / period[d]) * period[d];
+        pts[size_t(i)] = p;
+    }
+    // Moved by whole periods so that the polyline lies in the box when it
+    // fits, else so that its first point does; a coordinate within the
+    // tolerance of a seam lies on it.
+    bool crosses = false;
+    for (int d = 0; d < PARAM_DIRECTIONS; ++d) {
+        if (!(period[d] > 0.0))
+            continue;
+        const size_t k = size_t(d);
+        double a = DBL_MAX, b = -DBL_MAX;
+        for (const ParamPoint& p : pts)
+            a = std::min(a, p[k]), b = std::max(b, p[k]);
+        double shift = std::ceil((lo[d] - tol[d] - a) / period[d]) * period[d];
+        if (!(b + shift <= hi[d] + tol[d])) {
+            crosses = true;
+            shift = -std::floor((pts[0][k] - lo[d]) / period[d]) * period[d];
+        }
+        for (ParamPoint& p : pts) {
+            p[k] += shift;
+            const double seam = lo[d] + std::round((p[k] - lo[d]) / period[d]) * period[d];
+            if (std::fabs(p[k] - seam) <= tol[d])
+                p[k] = seam;
+        }
+    }
+    if (!crosses) {
+        auto strand = std::make_unique<CVertexArray>();
+        strand->SetSize(n);
+        for (int i = 0; i < n; ++i)
+            (*strand)[i] = CVertex(pts[size_t(i)][0], pts[size_t(i)][1], z[size_t(i)]);
+        result->Add(strand.release());
+        return result.release();
+    }
+
+    // Every crossing of a seam becomes a point of the polyline, so that
+    // each segment lies in one cell (one copy of the box).
+    std::vector<ParamPoint> cut;
+    std::vector<double> cutZ;
+    cut.reserve(pts.size());
+    cutZ.reserve(pts.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) {
+            const ParamPoint& A = pts[size_t(i) - 1];
+            const ParamPoint& B = pts[size_t(i)];
+            std::vector<std::pair<double, int>> crossings; // fraction, direction
+            for (int d = 0; d < PARAM_DIRECTIONS; ++d) {
+                const size_t k = size_t(d);
+                if (!(period[d] > 0.0) || A[k] == B[k])
+                    continue;
+                const double from = std::min(A[k], B[k]), to = std::max(A[k], B[k]);
+                for (double seam = lo[d] + std::floor((from - lo[d]) / period[d] + 1.0) * period[d]; seam < to;
+                     seam += period[d])
+                    crossings.emplace_back((seam - A[k]) / (B[k] - A[k]), d);
+            }
+            std::sort(crossings.begin(), crossings.end());
+            for (const auto& [t, d] : crossings) {
+                ParamPoint x = {A[0] + t * (B[0] - A[0]), A[1] + t * (B[1] - A[1])};
+                const size_t k = size_t(d);
+                x[k] = lo[d] + std::round((x[k] - lo[d]) / period[d]) * period[d];
+                cut.push_back(x);
+                cutZ.push_back(z[size_t(i) - 1] + t * (z[size_t(i)] - z[size_t(i) - 1]));
+            }
+        }
+        cut.push_back(pts[size_t(i)]);
+        cutZ.push_back(z[size_t(i)]);
+    }
+    // The cell of each segment along each direction, by its midpoint; a
+    // segment along a seam takes the cell of the segment before it (of the
+    // first one known for those at the start).
+    const size_t segments = cut.size() - 1;
+    std::vector<std::array<long, PARAM_DIRECTIONS>> cell(segments);
+    for (int d = 0; d < PARAM_DIRECTIONS; ++d) {
+        const size_t k = size_t(d);
+        long known = CELL_UNKNOWN;
+        for (size_t s = 0; s < segments; ++s) {
+            long c = 0;
+            if (period[d] > 0.0) {
+                const double mid = 0.5 * (cut[s][k] + cut[s + 1][k]);
+                const double seam = lo[d] + std::round((mid - lo[d]) / period[d]) * period[d];
+                c = std::fabs(mid - seam) <= tol[d] ? CELL_UNKNOWN : long(std::floor((mid - lo[d]) / period[d]));
+            }
+            cell[s][k] = c;
+            if (known == CELL_UNKNOWN && c != CELL_UNKNOWN)
+                known = c;
+        }
+        if (known == CELL_UNKNOWN)
+            known = 0;
+        for (size_t s = 0; s < segments; ++s) {
+            if (cell[s][k] == CELL_UNKNOWN)
+                cell[s][k] = known;
+            known = cell[s][k];
+        }
+    }
+    // One strand per run of segments in the same cell, moved into the box.
+    for (size_t s = 0; s < segments;) {
+        size_t e = s;
+        while (e + 1 < segments && cell[e + 1] == cell[s])
+            ++e;
+        auto strand = std::make_unique<CVertexArray>();
+        strand->SetSize(INT_PTR(e - s + 2));
+        for (size_t i = s; i <= e + 1; ++i) {
+            double c[PARAM_DIRECTIONS];
+            for (int d = 0; d < PARAM_DIRECTIONS; ++d) {
+                const size_t k = size_t(d);
+                c[d] = cut[i][k] - double(cell[s][k]) * period[d];
+                if (period[d] > 0.0)
+                    c[d] = std::clamp(c[d], lo[d], hi[d]);
+            }
+            (*strand)[INT_PTR(i - s)] = CVertex(c[0], c[1], cutZ[i]);
+        }
+        result->Add(strand.release());
+        s = e + 1;
     }
     return result.release();
 }

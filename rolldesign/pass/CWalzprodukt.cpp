@@ -85,7 +85,7 @@ void SaveProductDefaults(double length, double filletRadius, double third, int h
 
 CWalzprodukt::CWalzprodukt() = default;
 
-CWalzprodukt::CWalzprodukt(const CWalzprodukt& src)
+CWalzprodukt::CWalzprodukt(const CWalzprodukt& src, SValuesOnly)
     : CObArray(),
       m_pPlan(src.m_pPlan),
       m_nPassIndex(src.m_nPassIndex),
@@ -99,13 +99,17 @@ CWalzprodukt::CWalzprodukt(const CWalzprodukt& src)
       m_strName(src.m_strName),
       m_contact(src.m_contact)
 {
+}
+
+CWalzprodukt::CWalzprodukt(const CWalzprodukt& src) : CWalzprodukt(src, SValuesOnly{})
+{
     // The copies are appended and linked without invalidating: the copy
     // keeps the first-contact results of its source.
     for (int i = 0; i < src.GetPositionCount(); ++i) {
         if (const CWalzposition* pos = src.GetPosition(i)) {
             auto copy = std::make_unique<CWalzposition>(*pos);
             Adopt(copy.get());
-            Add(copy.release());
+            Add(std::move(copy));
         }
     }
     LinkNeighbours();
@@ -167,10 +171,17 @@ void CWalzprodukt::SerializeProduct(CArchive& ar, BYTE* hotFlag)
     if (hotFlag)
         ar >> hot;
 
-    DeletePositions();
-    for (std::unique_ptr<CWalzposition>& pos : read) {
-        Adopt(pos.get());
-        Add(pos.release());
+    // Room for the positions read is the one step that can fail: it comes
+    // before the old positions go.
+    const INT_PTR n = INT_PTR(read.size());
+    if (n > GetSize())
+        SetSize(n);
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+        delete static_cast<CWalzposition*>(GetAt(i));
+    SetSize(n);
+    for (INT_PTR i = 0; i < n; ++i) {
+        Adopt(read[size_t(i)].get());
+        SetAt(i, read[size_t(i)].release());
     }
     LinkNeighbours();
     m_nPassIndex = pass;
@@ -190,6 +201,19 @@ void CWalzprodukt::SerializeProduct(CArchive& ar, BYTE* hotFlag)
 
 CWalzposition* CWalzprodukt::GetPosition(int index) const { return static_cast<CWalzposition*>(GetAt(index)); }
 
+INT_PTR CWalzprodukt::Add(std::unique_ptr<CWalzposition> pos)
+{
+    const INT_PTR index = Add(pos.get());
+    pos.release();
+    return index;
+}
+
+void CWalzprodukt::InsertAt(INT_PTR index, std::unique_ptr<CWalzposition> pos)
+{
+    InsertAt(index, pos.get());
+    pos.release();
+}
+
 void CWalzprodukt::Adopt(CWalzposition* pos)
 {
     if (pos)
@@ -199,7 +223,7 @@ void CWalzprodukt::Adopt(CWalzposition* pos)
 int CWalzprodukt::AddPosition(std::unique_ptr<CWalzposition> pos)
 {
     Adopt(pos.get());
-    const int index = int(Add(pos.release()));
+    const int index = int(Add(std::move(pos)));
     LinkNeighbours();
     Invalidate();
     return index;
@@ -212,11 +236,14 @@ void CWalzprodukt::InsertPosition(int index, std::unique_ptr<CWalzposition> pos,
     std::vector<std::unique_ptr<CWalzposition>> copies;
     for (int i = 1; i < count; ++i)
         copies.push_back(std::make_unique<CWalzposition>(*pos));
+    // Room for all of them first, the one step that can fail; then the
+    // slots are filled.
+    InsertAt(index, nullptr, count);
     Adopt(pos.get());
-    InsertAt(index, pos.release());
+    SetAt(index, pos.release());
     for (int i = 0; i < int(copies.size()); ++i) {
         Adopt(copies[size_t(i)].get());
-        InsertAt(index + 1 + i, copies[size_t(i)].release());
+        SetAt(index + 1 + i, copies[size_t(i)].release());
     }
     LinkNeighbours();
     Invalidate();

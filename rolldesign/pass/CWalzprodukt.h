@@ -91,6 +91,17 @@ public:
     virtual std::unique_ptr<CWalzprodukt> Clone() const;
 
     // ---- positions ----
+    using CObArray::Add;
+    using CObArray::InsertAt;
+    // Appends the position and takes it over, linking nothing; when the
+    // array cannot grow the position is deleted and the exception passes
+    // on. Answers its index.
+    INT_PTR Add(std::unique_ptr<CWalzposition> pos);
+    // Inserts the position at the index and takes it over, linking
+    // nothing; when the array cannot grow the position is deleted and the
+    // exception passes on.
+    void InsertAt(INT_PTR index, std::unique_ptr<CWalzposition> pos);
+
     int GetPositionCount() const { return int(GetSize()); }
     // The position at an index; an index outside the array raises the
     // collection's invalid-argument error. A slot that SetPosition left
@@ -262,6 +273,14 @@ public:
     double m_dRollGap = 0.0;
 
 protected:
+    // The values of the source without its positions and caches: the
+    // copy constructor starts from it, so that its destructor frees the
+    // positions copied so far when a later copy fails.
+    struct SValuesOnly {
+        explicit SValuesOnly() = default;
+    };
+    CWalzprodukt(const CWalzprodukt& src, SValuesOnly);
+
     // Reads or writes the array and the values, then the finished
     // product's flag when one is given. Loading changes nothing before the
     // whole record has been read.

@@ -147,7 +147,7 @@ void CWalzprodukt::BuildProductSurface(int selector)
         copy.FreeGeometry();
         auto last = std::make_unique<CWalzposition>(*GetPosition(n - 1));
         copy.Adopt(last.get());
-        copy.Add(last.release());
+        copy.Add(std::move(last));
         copy.LinkNeighbours();
         copy.BuildProductSurface(selector);
         CGeo* built = copy.m_cache[SURFACE_CACHE][size_t(slot)].release();
@@ -202,7 +202,7 @@ void CWalzprodukt::BuildSegmentSurface(int selector)
         auto last = std::make_unique<CWalzposition>(*GetPosition(n - 1));
         last->m_dZ = arc;
         copy.Adopt(last.get());
-        copy.Add(last.release());
+        copy.Add(std::move(last));
     }
     copy.LinkNeighbours();
     std::unique_ptr<CBezSurf> s = copy.BuildPositionSurfaces(selector);

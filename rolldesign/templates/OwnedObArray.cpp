@@ -42,8 +42,7 @@ std::unique_ptr<COwnedObArray> ReadOwnedObArray(CArchive& ar, const CRuntimeClas
             std::unique_ptr<CObject> element(ar.ReadOwnedObject(elementClass));
             if (!element)
                 AfxThrowArchiveException(CArchiveException::genericException);
-            array->Add(element.get());
-            element.release();
+            array->Add(std::move(element));
         }
     } catch (...) {
         ar.ReleaseObject(array.get());

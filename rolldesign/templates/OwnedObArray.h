@@ -17,6 +17,16 @@ public:
     // Deletes every element.
     ~COwnedObArray() override;
 
+    using CObArray::Add;
+    // Appends the object and takes it over; when the array cannot grow the
+    // object is deleted and the exception passes on. Answers its index.
+    INT_PTR Add(std::unique_ptr<CObject> element)
+    {
+        const INT_PTR index = Add(element.get());
+        element.release();
+        return index;
+    }
+
     // Deletes every element and empties the array.
     void DeleteAll();
 };

@@ -119,7 +119,7 @@ int CSchablonenbau::BuildSet(CWalzprodukt& product, int sideCode, int setIndex)
     mid->PassNumber = product.m_nPassIndex;
     mid->StandNumber = product.m_nStandIndex;
     mid->SetIndex = setIndex;
-    MidSections->Add(mid.release());
+    MidSections->Add(std::move(mid));
 
     const int last = m - 1;
     const bool same = m >= 2 && product.IsSameSection(m - 2, last);
@@ -164,7 +164,7 @@ int CSchablonenbau::BuildSet(CWalzprodukt& product, int sideCode, int setIndex)
         t->PassNumber = product.m_nPassIndex;
         t->StandNumber = product.m_nStandIndex;
         t->SetIndex = setIndex;
-        Sections->Add(t.release());
+        Sections->Add(std::move(t));
     }
     return 1;
 }

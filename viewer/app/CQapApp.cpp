@@ -25,6 +25,8 @@
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 
+#include <GL/gl.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -186,6 +188,11 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     view->Redraw();
     const double firstFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
     std::printf("first shaded frame: %.3f s after start (scene pass %.3f s)\n", firstFrame, view->LastFrameSeconds());
+    // The renderer measured (Mesa's software renderer under Xvfb).
+    if (view->MakeCurrent()) {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        std::printf("renderer: %s\n", renderer ? renderer : "unknown");
+    }
     if (m_strBenchmark == "turn") {
         view->Redraw(); // the display lists are built: the turn measures drawing alone
         const auto start = std::chrono::steady_clock::now();

@@ -198,8 +198,37 @@ void CQapDoc::NotifyChange(int kind)
         UpdateAllViews(nullptr, HINT_INVALIDATE, nullptr);
 }
 
+namespace {
+
+// A trimmed surface that has neither a mesh nor a display cache answers the
+// box of its control points, which is the box of the whole untrimmed
+// surface: for a face cut from an unbounded plane, cylinder or cone (whose
+// reader gives it a stand-in size) that box swamps the part. Its display
+// cache (iso-parameter lines inside the trim loops and the trim boundaries)
+// is built now, as the first wireframe drawing would, so that the surface
+// answers the extent of what is drawn.
+void PrepareTrimmedSurfaceBoxes(CGeo& object)
+{
+    if (auto* group = dynamic_cast<CGroup*>(&object)) {
+        group->VisitMembers([](CGeo& member) {
+            PrepareTrimmedSurfaceBoxes(member);
+            return true;
+        });
+        return;
+    }
+    auto* surface = dynamic_cast<CSurface*>(&object);
+    if (!surface || surface->m_pDisplayCache || surface->GetMesh() || surface->GetTrimLoopCount() == 0)
+        return;
+    if (surface->GetTrimKind() == TRIM_TRIMMED)
+        surface->UpdateDisplayCache();
+}
+
+} // namespace
+
 void CQapDoc::UpdateSceneBox()
 {
+    if (m_pRoot)
+        PrepareTrimmedSurfaceBoxes(*m_pRoot);
     m_SceneBox = m_pRoot ? m_pRoot->GetBoundingBox() : CBox3D();
     if (m_SceneBox.IsEmpty())
         m_SceneBox = CBox3D(kEmptySceneHalfSize);

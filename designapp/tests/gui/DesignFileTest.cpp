@@ -16,6 +16,7 @@
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/ParameterIds.h"
 #include "rolldesign/sheets/CDocOptions.h"
+#include "WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/docview.h>
@@ -150,10 +151,7 @@ TEST(DesignFile, SavedDesignReopensFromTheRecentListAndTheCommandLine)
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->GetFrame(), nullptr);
     EXPECT_NE(view->GetFrame()->GetLabel().Find("rolled-bar.prj"), wxNOT_FOUND);
-    for (int i = 0; i < 10; ++i) {
-        Pump();
-        wxMilliSleep(10);
-    }
+    windowwait::ExpectPainted(Frame());
     Snapshot(Frame(), "reopened-design.png");
     Command(WxId(ID_FILE_CLOSE));
     EXPECT_TRUE(Manager().GetDocumentsVector().empty());

@@ -14,6 +14,7 @@
 
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
+#include "WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -42,13 +43,8 @@ template <class D> struct Shown : D {
         D::OnInitDialog();
         D::Fit();
         D::CentreOnScreen();
-        D::Show();
-        D::Raise();
         // The X server maps and paints the window in its own time.
-        for (int i = 0; i < 20; ++i) {
-            Pump();
-            wxMilliSleep(10);
-        }
+        windowwait::ExpectShownAndPainted(*this);
     }
 };
 
@@ -150,10 +146,7 @@ TEST(Dialogs, SplashPicture)
     CSplashWnd::Hide();
     CSplashWnd::ShowAtStartup(nullptr);
     ASSERT_NE(CSplashWnd::GetShown(), nullptr);
-    for (int i = 0; i < 20; ++i) {
-        Pump();
-        wxMilliSleep(10);
-    }
+    windowwait::ExpectPainted(*CSplashWnd::GetShown());
     const wxImage image = Snapshot(*CSplashWnd::GetShown(), "splash.png");
     EXPECT_EQ(image.GetSize(), CArtwork::GetBitmap(CArtwork::IDB_SPLASH).GetSize());
     CSplashWnd::Hide();

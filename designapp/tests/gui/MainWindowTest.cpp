@@ -12,6 +12,7 @@
 
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
+#include "WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -257,11 +258,7 @@ TEST(MainWindow, EndsWithoutChangesAndWritesNothing)
     REQUIRE_RUNNING_PROGRAM();
     // The window takes another width (its bars other rows): no change of
     // the user's, nothing to store.
-    Frame().SetWindowSize(1440, 900);
-    for (int i = 0; i < 30; ++i) {
-        Pump();
-        wxMilliSleep(10);
-    }
+    windowwait::ExpectResized(Frame(), [] { Frame().SetWindowSize(1440, 900); });
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Frame().GetDockManager().GetPane(Frame().GetToolBar(i)).dock_row, 0) << "one row at 1440";
     ShutDown();

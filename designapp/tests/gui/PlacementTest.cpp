@@ -9,6 +9,7 @@
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/common/CWxMessageBoxService.h"
 #include "designapp/common/CommandIds.h"
+#include "WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -28,10 +29,7 @@ namespace {
 
 void Settle()
 {
-    for (int i = 0; i < 30; ++i) {
-        Pump();
-        wxMilliSleep(10);
-    }
+    windowwait::ExpectAllPainted();
 }
 
 template <class T> T* FindTopLevel()
@@ -66,8 +64,7 @@ TEST(Placement, AboutBoxCentredOnTheMainWindow)
     REQUIRE_RUNNING_PROGRAM();
     CSplashWnd::Hide();
     CMainFrame& frame = Frame();
-    frame.SetWindowSize(800, 600);
-    Settle();
+    windowwait::ExpectResized(frame, [&frame] { frame.SetWindowSize(800, 600); });
     CDlgAbout about(&frame);
     ASSERT_TRUE(about.IsLoaded());
     about.OnInitDialog();
@@ -81,8 +78,7 @@ TEST(Placement, MessageBoxHasIconAndANaturalOkButton)
 {
     REQUIRE_RUNNING_PROGRAM();
     CSplashWnd::Hide();
-    Frame().SetWindowSize(800, 600);
-    Settle();
+    windowwait::ExpectResized(Frame(), [] { Frame().SetWindowSize(800, 600); });
     CWxMessageBoxService service;
     bool checked = false;
     wxTimer timer;

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
-#include <thread>
 
 #include <signal.h>
 #include <spawn.h>
@@ -45,18 +45,19 @@ TEST(ProgramEnd, ClosingTheMainWindowDuringTheSplashEndsTheProgram)
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, envp.data()), 0);
 
-    const auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() - start < kEndWithin)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (done == 0) {
+    // A thread waits for the program's end; the test waits for the thread
+    // at most kEndWithin.
+    std::future<int> ended = std::async(std::launch::async, [child] {
+        int status = 0;
+        return waitpid(child, &status, 0) == child ? status : -1;
+    });
+    if (ended.wait_for(kEndWithin) != std::future_status::ready) {
         kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+        ended.wait();
         std::filesystem::remove_all(config);
         FAIL() << "the program was still running after its main window closed";
     }
+    const int status = ended.get();
     std::filesystem::remove_all(config);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -8,6 +8,7 @@
 #include "designapp/common/CommandIds.h"
 
 #include "geometry/core/CProgressReporter.h"
+#include "WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -24,7 +25,7 @@ TEST(Screenshot, MainWindow)
     REQUIRE_RUNNING_PROGRAM();
     CSplashWnd::Hide();
     CMainFrame& frame = Frame();
-    frame.SetWindowSize(1440, 900);
+    windowwait::ExpectResized(frame, [&frame] { frame.SetWindowSize(1440, 900); });
     wxCommandEvent newDoc(wxEVT_MENU, WxId(57600));
     frame.ProcessWindowEvent(newDoc);
     // A computation half done, so that the progress display shows.
@@ -33,10 +34,7 @@ TEST(Screenshot, MainWindow)
     g_Progress.Command(PROGRESS_SET_RANGE, 100);
     g_Progress.Command(PROGRESS_START);
     g_Progress.Command(PROGRESS_SET_POSITION, 45);
-    for (int i = 0; i < 20; ++i) {
-        Pump();
-        wxMilliSleep(10);
-    }
+    windowwait::ExpectPainted(frame);
 
     const wxRect rect = frame.GetScreenRect();
     const wxImage image = Snapshot(frame, "main-window.png");

@@ -6,6 +6,7 @@
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/common/CSplashWnd.h"
+#include "WindowWait.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,7 @@ namespace {
 
 void Settle()
 {
-    for (int i = 0; i < 50; ++i) {
-        Pump();
-        wxMilliSleep(20);
-    }
+    windowwait::ExpectAllPainted();
 }
 
 // Every bar is inside the window and shows all its buttons or its overflow
@@ -60,9 +58,10 @@ TEST(ToolbarLayout, BarsFitAt800WithBigButtonsAndRelayoutWhenSmall)
     CSplashWnd::Hide();
     CMainFrame& frame = Frame();
     const std::array<bool, 6> all{true, true, true, true, true, true};
-    frame.SetWindowSize(800, 600);
-    frame.ApplyToolbarOptions(all, true, true);
-    Settle();
+    windowwait::ExpectResized(frame, [&] {
+        frame.SetWindowSize(800, 600);
+        frame.ApplyToolbarOptions(all, true, true);
+    });
     Snapshot(frame, "toolbars-800x600-big.png");
     EXPECT_GE(CheckBarsReachable(frame), 2);
 
@@ -84,16 +83,16 @@ TEST(ToolbarLayout, BarsFitAt800WithBigButtonsAndRelayoutWhenSmall)
 
     // Narrower than the Design bar with big buttons: that bar has a row of
     // its own and offers the rest under its overflow button.
-    frame.SetWindowSize(400, 600);
-    frame.ApplyToolbarOptions(all, true, true);
-    Settle();
+    windowwait::ExpectResized(frame, [&] {
+        frame.SetWindowSize(400, 600);
+        frame.ApplyToolbarOptions(all, true, true);
+    });
     Snapshot(frame, "toolbars-400x600-big.png");
     EXPECT_EQ(CheckBarsReachable(frame), 5);
     EXPECT_FALSE(frame.GetToolBar(1)->GetToolFitsByIndex(int(frame.GetToolBar(1)->GetToolCount()) - 1));
     frame.ApplyToolbarOptions(all, true, false);
 
-    frame.SetWindowSize(1024, 768);
-    Settle();
+    windowwait::ExpectResized(frame, [&frame] { frame.SetWindowSize(1024, 768); });
     Snapshot(frame, "toolbars-1024x768-small.png");
     CheckBarsReachable(frame);
     EXPECT_TRUE(frame.GetToolBar(4)->GetToolFitsByIndex(int(frame.GetToolBar(4)->GetToolCount()) - 1));

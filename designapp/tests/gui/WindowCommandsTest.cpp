@@ -7,6 +7,7 @@
 #include "designapp/CMainFrame.h"
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/common/CommandIds.h"
+#include "WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -24,10 +25,7 @@ namespace {
 
 void Settle()
 {
-    for (int i = 0; i < 30; ++i) {
-        Pump();
-        wxMilliSleep(10);
-    }
+    windowwait::ExpectAllPainted();
 }
 
 wxDocument* NewDocument()

@@ -5,7 +5,10 @@
 // sampled at different places.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "IgesTestSupport.h"
@@ -42,6 +45,47 @@ TEST_F(IgesSolidSewingTest, GriddedBodyIsReadBackAsOneSolid)
     EXPECT_EQ(DrawShapeCount(out, "FACE"), model.GetFaceCount()) << out;
     EXPECT_EQ(DrawShapeCount(out, "SHELL"), 1) << out;
     EXPECT_EQ(DrawShapeCount(out, "SOLID"), 1) << out;
+}
+
+TEST_F(IgesSolidSewingTest, RealSolidOnToriAndConesKeepsOneLoopPerFace)
+{
+    // A solid of 14 faces: planes, cylinders, cones and tori, each revolved
+    // face split into two halves along the axis and trimmed by one
+    // model-space loop that runs along the surface's seams (on the tori
+    // along both). Each face keeps one loop, on its own half: no two faces
+    // have the middle of their loops (the image of the loop points' mean in
+    // the parameter plane) in the same place; the halves of a surface share
+    // their corners but not their middles.
+    const std::string path = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/nozzle.igs";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "missing " << path << ": install libpetsc3.18-dev-examples (tools/install-deps.sh test)";
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    CIGSFile reader;
+    std::unique_ptr<CGroupList> list(reader.Import(path.c_str()));
+    ASSERT_NE(list, nullptr);
+    // The part is about 0.14 by 0.24 by 0.14 units.
+    constexpr double kPartSewingTol = 1e-4;
+    constexpr double kSamePlace = 1e-6;
+    const CMSBO model(*list, kPartSewingTol);
+    ASSERT_EQ(model.GetFaceCount(), 14);
+    std::vector<CVertex> centres;
+    for (int i = 0; i < model.GetFaceCount(); ++i) {
+        SCOPED_TRACE("face " + std::to_string(i));
+        const CSurface* face = model.GetFace(i);
+        ASSERT_EQ(face->GetTrimLoopCount(), 1);
+        const CVertexArray& loop = *face->GetTrimLoop(0);
+        ASSERT_GT(loop.GetSize(), 1);
+        double u = 0.0, v = 0.0;
+        for (INT_PTR k = 1; k < loop.GetSize(); ++k)
+            u += loop[k].x, v += loop[k].y;
+        const CVertex centre = face->PointAt(u / double(loop.GetSize() - 1), v / double(loop.GetSize() - 1));
+        for (size_t other = 0; other < centres.size(); ++other)
+            EXPECT_GT(PointDistance(centre, centres[other]), kSamePlace) << "face " << other;
+        centres.push_back(centre);
+    }
+    // What the sewing leaves open (edges used by one face only).
+    RecordProperty("FreeEdges", model.GetNodes()->CountFreeEdges());
 }
 
 } // namespace

@@ -482,6 +482,46 @@ TEST_F(StlFileTest, BinaryExportLayout)
     }
 }
 
+// A facet whose edges' cross product does not fit the file's numbers (a
+// float in a binary record, a double in text) is written with a normal
+// that does, pointing the same way: a reader stops at a record whose normal
+// is not finite.
+TEST_F(StlFileTest, LargeFacetsAreWrittenWithAFiniteNormal)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        double size;
+    };
+    for (const Case& c : {Case{"binary, product beyond the floats", STL_MODE_BINARY, 1e30},
+                          Case{"text, product beyond the doubles", STL_MODE_TEXT, 1e200}}) {
+        SCOPED_TRACE(c.name);
+        const CVertex corners[3] = {{0, 0, 0}, {c.size, 0, 0}, {0, c.size, 0}};
+        CTrirep mesh(CTriParams(), 1, 0, 3, 1);
+        mesh.AddFacet(0, corners, CVektor(0, 0, 1));
+        mesh.SetTriangleCount(1);
+        mesh.SetTriangleOwner();
+        const std::string path = Path("large.stl");
+        CSTLFile out(path.c_str(), 1);
+        out.SetAscii(c.mode);
+        ASSERT_EQ(out.Export(&mesh), 1);
+        if (c.mode == STL_MODE_BINARY) {
+            const std::string bytes = ReadBytes(path);
+            ASSERT_EQ(bytes.size(), 84u + 50u);
+            float normal[3];
+            std::memcpy(normal, bytes.data() + 84, sizeof normal);
+            EXPECT_EQ(normal[0], 0.0f);
+            EXPECT_EQ(normal[1], 0.0f);
+            EXPECT_TRUE(std::isfinite(normal[2]) && normal[2] > 0.0f) << normal[2];
+        }
+        std::unique_ptr<CTrirep> back(ReadMesh(path));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetFacetCount(), 1);
+        EXPECT_TRUE(Messages().empty());
+        m_boxes.Clear();
+    }
+}
+
 TEST_F(StlFileTest, SurfaceWithoutMeshIsTriangulatedFirst)
 {
     CGroupList group(CString("g"));

@@ -227,8 +227,8 @@ TEST(MeshCut, AtMostTheFirst201LinesAndNoInactiveTriangle)
 TEST(MeshCut, GroupAnswersItsMembersRowsInOrder)
 {
     auto* members = new CGeoArray;
-    members->Add(Linked(CubeFacets()).release());
-    members->Add(Linked(TubeFacets(8)).release());
+    members->Add(Linked(CubeFacets()));
+    members->Add(Linked(TubeFacets(8)));
     CGroupArray group(members);
     EXPECT_EQ(group.GetCutPolylines(0), nullptr);
     group.CutByPlanes(Heights({0.5}), VEC_Z);

@@ -485,9 +485,9 @@ TEST(TrimConstraints, PolylinesClippedToTheActiveRegion)
     // WalkPolyline: one row across (clipped at the loop), one U-shaped row
     // leaving and entering (two parts), one row outside (emptied).
     CVertexMatrix rows;
-    rows.Add(Points({{0.1, 0.45, 0}, {0.9, 0.45, 0}}).release());
-    rows.Add(Points({{0.3, 0.3, 0}, {0.3, 0.9, 0}, {0.7, 0.9, 0}, {0.7, 0.3, 0}}).release());
-    rows.Add(Points({{0.1, 0.1, 0}, {0.9, 0.1, 0}}).release());
+    rows.Add(Points({{0.1, 0.45, 0}, {0.9, 0.45, 0}}));
+    rows.Add(Points({{0.3, 0.3, 0}, {0.3, 0.9, 0}, {0.7, 0.9, 0}, {0.7, 0.3, 0}}));
+    rows.Add(Points({{0.1, 0.1, 0}, {0.9, 0.1, 0}}));
     EXPECT_EQ(mesh->WalkPolyline(&rows), &rows);
     ASSERT_EQ(rows.GetSize(), 4);
     const std::vector<std::vector<CVertex>> want{{{0.25, 0.45, 0}, {0.75, 0.45, 0}},

@@ -106,7 +106,7 @@ TEST(ParamSpaceTest, TrimLoopsToSpanParams)
     // rewritten as span index plus local parameter.
     Paraboloid grid(std::vector<double>{0, 2, 6}, std::vector<double>{0, 1, 4});
     grid.m_pTrimLoops = std::make_unique<CVertexMatrix>();
-    grid.m_pTrimLoops->Add(Polyline({{0, 0, 0}, {6, 4, 0}, {0, 4, 0}, {0, 0, 0}}).release());
+    grid.m_pTrimLoops->Add(Polyline({{0, 0, 0}, {6, 4, 0}, {0, 4, 0}, {0, 0, 0}}));
     grid.TrimLoopsToSpanParams();
     ExpectPoints(*grid.GetTrimLoop(0),
                  {{0, 0, 0}, {0.75, 1, 0}, {1, 1 + 1.0 / 9.0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}});
@@ -117,7 +117,7 @@ TEST(ParamSpaceTest, TrimLoopsToSpanParams)
     Paraboloid single(std::vector<double>{0, 6}, std::vector<double>{0, 4});
     ASSERT_EQ(single.m_PatchCount, 1);
     single.m_pTrimLoops = std::make_unique<CVertexMatrix>();
-    single.m_pTrimLoops->Add(Polyline({{0, 0, 0}, {6, 4, 0}, {0, 4, 0}, {0, 0, 0}}).release());
+    single.m_pTrimLoops->Add(Polyline({{0, 0, 0}, {6, 4, 0}, {0, 4, 0}, {0, 0, 0}}));
     single.TrimLoopsToSpanParams();
     ExpectPoints(*single.GetTrimLoop(0), {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
 }

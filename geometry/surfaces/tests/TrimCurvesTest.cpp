@@ -11,6 +11,8 @@
 #include "geometry/primitives/CEdge.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/primitives/CLine.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
@@ -148,14 +150,12 @@ TEST(TrimCurves, CloseOpenLoops)
     CVertexMatrix strands;
     // Interior ends 5e-5 apart: closed by a plain closing point.
     strands.Add(Polyline({CVertex(1.0, 1.0, 0.0), CVertex(1.5, 1.0, 0.0), CVertex(1.0, 1.5, 0.0),
-                          CVertex(1.0, 1.00005, 0.0)})
-                    .release());
+                          CVertex(1.0, 1.00005, 0.0)}));
     // Ends far apart, each 0.01 from the border: snapped onto it.
-    strands.Add(Polyline({CVertex(0.01, 0.5, 0.0), CVertex(1.0, 1.0, 0.0), CVertex(1.5, 1.99, 0.0)}).release());
+    strands.Add(Polyline({CVertex(0.01, 0.5, 0.0), CVertex(1.0, 1.0, 0.0), CVertex(1.5, 1.99, 0.0)}));
     // Interior ends 0.22 apart: closed in the corner where the end edges meet.
     strands.Add(Polyline({CVertex(1.0, 0.9, 0.0), CVertex(1.5, 0.9, 0.0), CVertex(1.5, 1.5, 0.0),
-                          CVertex(0.9, 1.5, 0.0), CVertex(0.9, 1.1, 0.0)})
-                    .release());
+                          CVertex(0.9, 1.5, 0.0), CVertex(0.9, 1.1, 0.0)}));
     s.CloseOpenLoops(strands);
     surface_test::ExpectPoints(*strands[0], {CVertex(1.0, 1.0, 0.0), CVertex(1.5, 1.0, 0.0), CVertex(1.0, 1.5, 0.0),
                                              CVertex(1.0, 1.0, 0.0)});
@@ -165,7 +165,7 @@ TEST(TrimCurves, CloseOpenLoops)
                                              CVertex(0.9, 1.5, 0.0), CVertex(0.9, 0.9, 0.0)});
     EXPECT_EQ(s.CheckOpenLoopEnds(strands), 1);
 
-    strands.Add(Polyline({CVertex(0.0, 0.5, 0.0), CVertex(1.0, 1.0, 0.0)}).release());
+    strands.Add(Polyline({CVertex(0.0, 0.5, 0.0), CVertex(1.0, 1.0, 0.0)}));
     EXPECT_EQ(s.CheckOpenLoopEnds(strands), 0);
 }
 
@@ -291,4 +291,150 @@ TEST(TrimCurves, ObjectsThatAreNoCurvesAddNothing)
     EXPECT_EQ(s->AddTrimCurves(point, 1), 1);
     ASSERT_EQ(s->GetTrimLoopCount(), 1);
     EXPECT_EQ(s->GetTrimKind(), TRIM_RECTANGLE);
+}
+
+namespace {
+// A closed loop on the cylinder of RevolvedCylinder (radius 2, seam at the
+// angle 0): along the circle z = 1 from angle a to b, up the line at b to
+// z = 2, back along z = 2 and down at a; as one polyline curve, starting at
+// the foot of the line at b when fromB.
+std::unique_ptr<CCseg> CylinderBand(double a, double b, bool fromB = false, double radius = 2.0)
+{
+    constexpr int kArcSteps = 48;
+    constexpr int kLineSteps = 8;
+    auto at = [&](double angle, double z) { return CVertex(radius * std::cos(angle), radius * std::sin(angle), z); };
+    CVertexArray points;
+    for (int i = 0; i <= kArcSteps; ++i)
+        points.Add(at(a + (b - a) * i / kArcSteps, 1.0));
+    for (int i = 1; i <= kLineSteps; ++i)
+        points.Add(at(b, 1.0 + double(i) / kLineSteps));
+    for (int i = 1; i <= kArcSteps; ++i)
+        points.Add(at(b + (a - b) * i / kArcSteps, 2.0));
+    for (int i = 1; i <= kLineSteps; ++i)
+        points.Add(at(a, 2.0 - double(i) / kLineSteps));
+    if (fromB) {
+        CVertexArray turned;
+        for (INT_PTR i = kArcSteps; i < points.GetSize(); ++i)
+            turned.Add(points[i]);
+        for (INT_PTR i = 1; i <= kArcSteps; ++i)
+            turned.Add(points[i]);
+        return std::make_unique<CCseg>(turned);
+    }
+    return std::make_unique<CCseg>(points);
+}
+} // namespace
+
+TEST(TrimCurves, LoopsOnAClosedSurfaceAreUnwrappedAcrossTheSeam)
+{
+    // A band over half the cylinder's circumference: running along the seam
+    // (its samples there projected to either end of u), or across it. Each
+    // gives the part of the surface that it encloses: half the cylinder
+    // between z = 1 and 2, on the side of the band, in one loop when the
+    // band does not cross the seam.
+    constexpr double kOnSide = 1e-6;
+    const struct {
+        const char* name;
+        double a, b;
+        bool fromB;
+        int loops;
+        CVektor side; // the band's images lie on this side of the axis
+    } cases[] = {
+        {"angles pi to 2 pi, along the seam", PI, TWO_PI, false, 1, CVektor(0, -1, 0)},
+        {"angles pi to 2 pi, starting on the seam", PI, TWO_PI, true, 1, CVektor(0, -1, 0)},
+        {"angles 0 to pi, along the seam", 0.0, PI, false, 1, CVektor(0, 1, 0)},
+        {"angles 0 to pi, starting at pi", 0.0, PI, true, 1, CVektor(0, 1, 0)},
+        {"angles -pi/2 to pi/2, across the seam", -0.5 * PI, 0.5 * PI, false, 2, CVektor(1, 0, 0)},
+        {"angles -pi/2 to pi/2, starting at pi/2", -0.5 * PI, 0.5 * PI, true, 2, CVektor(1, 0, 0)},
+        {"angles pi/2 to 3 pi/2, inside", 0.5 * PI, 1.5 * PI, false, 1, CVektor(-1, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto s = RevolvedCylinder();
+        ASSERT_NE(s, nullptr);
+        const CBox2D r = s->GetKnotBounds();
+        // The band's share of the parameter box: half the circumference, a
+        // third of the height.
+        const double area = 0.5 * (r.xmax - r.xmin) * (r.ymax - r.ymin) / 3.0;
+        const std::unique_ptr<CCseg> band = CylinderBand(c.a, c.b, c.fromB);
+        ASSERT_EQ(s->AddTrimCurves(*band, 1), 1);
+        ASSERT_EQ(s->GetTrimLoopCount(), c.loops);
+        double total = 0.0;
+        for (int k = 0; k < s->GetTrimLoopCount(); ++k) {
+            const CVertexArray& loop = *s->GetTrimLoop(k);
+            total += std::fabs(loop.AreaXY());
+            for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
+                const CVertex p = s->PointAt(loop[i].x, loop[i].y);
+                EXPECT_GE(p.x * c.side.x + p.y * c.side.y, -kOnSide) << k << " " << i;
+                EXPECT_GE(p.z, 1.0 - kOnSide);
+                EXPECT_LE(p.z, 2.0 + kOnSide);
+            }
+        }
+        EXPECT_NEAR(total, area, 1e-3 * area);
+    }
+}
+
+namespace {
+// The torus of major radius 3 and minor radius 1 about z: the circle about
+// (3, 0, 0) in the plane y = 0 revolved; closed in both directions.
+std::unique_ptr<CSurface> RevolvedTorus()
+{
+    CCseg profile(CCircle(CVertex(3.0, 0.0, 0.0), 1.0));
+    CTransMatrix upright;
+    upright.ApplyRotationAbout(CVertex(3.0, 0.0, 0.0), CVektor(1.0, 0.0, 0.0), 0.5 * PI);
+    profile.Transform(upright);
+    const CLine axis(CVertex(0.0, 0.0, 0.0), CVertex(0.0, 0.0, 1.0));
+    std::unique_ptr<CSurface> s(MakeRevolvedSurface(&profile, CRevolveAxis(axis, 0.0, TWO_PI, 1), CString("Torus")));
+    if (s) {
+        s->UpdateClosedU();
+        s->UpdateClosedV();
+    }
+    return s;
+}
+} // namespace
+
+TEST(TrimCurves, TorusPatchOnBothSeamsIsOneLoop)
+{
+    // The patch of angles phi in [pi, 2 pi] about the axis and theta in
+    // [0, pi/4] round the tube (z = sin theta), its loop starting at the
+    // corner where both seams meet and running along both: one loop on that
+    // patch, not two, and not the patch of the other half.
+    const auto s = RevolvedTorus();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->IsClosedU());
+    ASSERT_TRUE(s->IsClosedV());
+    constexpr int kSteps = 32;
+    auto at = [](double phi, double theta) {
+        const double r = 3.0 + std::cos(theta);
+        return CVertex(r * std::cos(phi), r * std::sin(phi), std::sin(theta));
+    };
+    const double phi0 = PI, phi1 = TWO_PI, theta1 = 0.25 * PI;
+    CVertexArray points;
+    for (int i = 0; i <= kSteps; ++i)
+        points.Add(at(phi1, theta1 * i / kSteps));
+    for (int i = 1; i <= kSteps; ++i)
+        points.Add(at(phi1 + (phi0 - phi1) * i / kSteps, theta1));
+    for (int i = 1; i <= kSteps; ++i)
+        points.Add(at(phi0, theta1 - theta1 * i / kSteps));
+    for (int i = 1; i <= kSteps; ++i)
+        points.Add(at(phi0 + (phi1 - phi0) * i / kSteps, 0.0));
+    const CCseg loopCurve(points);
+    ASSERT_EQ(s->AddTrimCurves(loopCurve, 1), 1);
+    ASSERT_EQ(s->GetTrimLoopCount(), 1);
+    const CVertexArray& loop = *s->GetTrimLoop(0);
+    // The loop's points lie on the patch's border within the projection's
+    // accuracy (a few thousandths of the tube's radius).
+    constexpr double kOnPatch = 0.01;
+    CBox3D reach;
+    for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
+        const CVertex p = s->PointAt(loop[i].x, loop[i].y);
+        reach.Extend(p);
+        EXPECT_LE(p.y, kOnPatch) << i;
+        EXPECT_GE(p.z, -kOnPatch) << i;
+        EXPECT_LE(p.z, std::sin(theta1) + kOnPatch) << i;
+        EXPECT_GE(std::hypot(p.x, p.y), 3.0 + std::cos(theta1) - kOnPatch) << i;
+    }
+    // The loop reaches the patch's corners.
+    EXPECT_NEAR(reach.xmin, -4.0, kOnPatch);
+    EXPECT_NEAR(reach.xmax, 4.0, kOnPatch);
+    EXPECT_NEAR(reach.zmax, std::sin(theta1), kOnPatch);
 }

@@ -70,8 +70,8 @@ TEST(TrimLoopsTest, NormalisationOrientsClosesAndClamps)
     Paraboloid s(4, 4);
     // A clockwise outer loop and a counter-clockwise hole are reversed.
     CVertexMatrix loops;
-    loops.Add(Clockwise(0, 4, 0, 4).release());
-    loops.Add(Square(1, 2, 1, 2).release());
+    loops.Add(Clockwise(0, 4, 0, 4));
+    loops.Add(Square(1, 2, 1, 2));
     s.SetTrimLoops(&loops);
     ASSERT_EQ(s.GetTrimLoopCount(), 2);
     EXPECT_GT(s.GetTrimLoop(0)->AreaXY(), 0.0);

@@ -3,6 +3,7 @@
 // pass names and expansion factor.
 #include <gtest/gtest.h>
 
+#include "AllocationFaults.h"
 #include "CKaliberplan.h"
 #include "CWalzprodukt.h"
 #include "GrooveTestSupport.h"
@@ -10,10 +11,12 @@
 #include "PassArchiveSupport.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/core/CVertexArray.h"
+#include "platform/Exceptions.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 
 #include <memory>
+#include <new>
 
 using namespace pass_archive;
 using groove_test::kTol;
@@ -579,6 +582,76 @@ TEST(CWalzprodukt, EveryCutArchiveRaisesAndLeaksNothing)
     std::unique_ptr<CObject> root(ar.ReadObject(RUNTIME_CLASS(CWalzprodukt)));
     ASSERT_TRUE(root && root->IsKindOf(RUNTIME_CLASS(CFertigprodukt)));
     EXPECT_TRUE(static_cast<CFertigprodukt&>(*root) == *p);
+}
+
+// Every allocation of a copy, an add, an insert and a load fails in turn:
+// each step then frees what it made, and an add, insert or load leaves the
+// product as it was.
+TEST(CWalzprodukt, FailedAllocationsLeakNothingAndChangeNothing)
+{
+    using alloc_faults::LiveBlocks;
+    using alloc_faults::SweepFailures;
+    const auto source = Product({{0.0, 100.0}, {3.0, 200.0}, {4.0, 300.0}});
+    const Bytes written = StoreRecord(*source);
+    const auto run = [](auto&& step) {
+        try {
+            step();
+        } catch (const CException&) {
+        } catch (const std::bad_alloc&) {
+        }
+    };
+
+    long before = LiveBlocks();
+    const long copies = SweepFailures(
+        [&] { run([&] { const CWalzprodukt copy(*source); }); },
+        [&](long k, bool) { EXPECT_EQ(LiveBlocks(), before) << "copy, allocation " << k; });
+    EXPECT_GT(copies, 3);
+
+    std::unique_ptr<CWalzprodukt> target;
+    const auto fresh = [&] {
+        target.reset();
+        before = LiveBlocks();
+        target = Product({{0.0, 50.0}});
+        target->m_nPassIndex = 7;
+    };
+    // (No trace scope here: the test framework keeps the room of its first
+    // one, which the block count would take for a leak.)
+    const auto unchanged = [&](long k, const char* step) {
+        EXPECT_EQ(target->m_nPassIndex, 7) << step << ", allocation " << k;
+        ASSERT_EQ(target->GetPositionCount(), 1) << step << ", allocation " << k;
+        EXPECT_EQ(target->GetPosition(0)->GetSection()->m_dNominalArea, 50.0) << step << ", allocation " << k;
+        EXPECT_EQ(target->GetPosition(0)->m_pProduct, target.get()) << step << ", allocation " << k;
+    };
+
+    fresh();
+    SweepFailures([&] { run([&] { target->AddPosition(Position(3.0, 2.0, 40.0)); }); },
+                  [&](long k, bool failed) {
+                      if (failed)
+                          unchanged(k, "add");
+                      target.reset();
+                      EXPECT_EQ(LiveBlocks(), before) << "add, allocation " << k;
+                      fresh();
+                  });
+    SweepFailures([&] { run([&] { target->InsertPosition(0, Position(3.0, 2.0, 40.0), 3); }); },
+                  [&](long k, bool failed) {
+                      if (failed)
+                          unchanged(k, "insert");
+                      else
+                          EXPECT_EQ(target->GetPositionCount(), 4);
+                      target.reset();
+                      EXPECT_EQ(LiveBlocks(), before) << "insert, allocation " << k;
+                      fresh();
+                  });
+    SweepFailures([&] { run([&] { LoadRecord(*target, written); }); },
+                  [&](long k, bool failed) {
+                      if (failed)
+                          unchanged(k, "load");
+                      else
+                          EXPECT_EQ(target->GetPositionCount(), 3);
+                      target.reset();
+                      EXPECT_EQ(LiveBlocks(), before) << "load, allocation " << k;
+                      fresh();
+                  });
 }
 
 TEST(CWalzprodukt, ProductDefaultsInTheProfile)

@@ -94,7 +94,7 @@ void MakeSheets(CSchablonenbau& set, int count, BYTE hatchAsLines, BYTE drawingM
     auto mid = std::make_unique<CMittelschnitt>();
     mid->Kind = TEMPLATE_MID_SECTION;
     mid->AddPart(std::make_unique<CCseg>(CBox2D(0, 50, 0, 50)), STYLE_THICK);
-    set.MidSections->Add(mid.release());
+    set.MidSections->Add(std::move(mid));
     for (int k = 0; k < count; ++k) {
         auto t = std::make_unique<CSQuerschnitt>();
         t->Kind = TEMPLATE_AT_POSITION;
@@ -102,7 +102,7 @@ void MakeSheets(CSchablonenbau& set, int count, BYTE hatchAsLines, BYTE drawingM
         t->AddPart(std::make_unique<CCseg>(CBox2D(0, 90, 0, 90)), STYLE_HATCHED_OUTLINE);
         t->AddAnnotation(std::make_unique<CBemHorz>(CVertex(0, 0, 0), CVertex(90, 0, 0), CVertex(0, -5, 0)));
         t->Number = k + 1;
-        set.Sections->Add(t.release());
+        set.Sections->Add(std::move(t));
     }
     set.Built = 1;
     ASSERT_EQ(set.LayoutSheets(), 1);

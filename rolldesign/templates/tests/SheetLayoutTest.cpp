@@ -57,14 +57,14 @@ void FillSets(CSchablonenbau& set, int sets, int count, double w, double h, doub
         mid->Kind = TEMPLATE_MID_SECTION;
         mid->AddPart(Box(mw, mh), STYLE_THICK);
         mid->SetIndex = s;
-        set.MidSections->Add(mid.release());
+        set.MidSections->Add(std::move(mid));
         for (int k = 0; k < count; ++k) {
             auto t = std::make_unique<CSQuerschnitt>();
             t->Kind = TEMPLATE_AT_POSITION;
             t->AddPart(Box(w, h), STYLE_THICK);
             t->SetIndex = s;
             t->Number = k + 1;
-            set.Sections->Add(t.release());
+            set.Sections->Add(std::move(t));
         }
     }
     set.Built = 1;

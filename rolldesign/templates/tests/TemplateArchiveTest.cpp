@@ -48,8 +48,8 @@ void FillSample(CSchablonenbau& set)
     section->LengthCoordinate = 10.0;
     set.MidSections = std::make_unique<COwnedObArray>();
     set.Sections = std::make_unique<COwnedObArray>();
-    set.MidSections->Add(mid.release());
-    set.Sections->Add(section.release());
+    set.MidSections->Add(std::move(mid));
+    set.Sections->Add(std::move(section));
     set.Built = 1;
 }
 

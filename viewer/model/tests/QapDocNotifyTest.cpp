@@ -122,3 +122,35 @@ TEST(QapDocUnits, ConvertUnitsScalesTheFiveLengthsForTheTwoPairsOnly)
         EXPECT_EQ(refreshes, c.refreshes);
     }
 }
+
+TEST(QapDocSceneBox, ATrimmedSurfaceCountsWithItsTrimmedPartOnly)
+{
+    // A tilted plane patch over 0..100 in x, y and z; trimmed to the first
+    // tenth of both parameters it covers 0..10 (the cut faces of unbounded
+    // planes, cylinders and cones read from IGES files are of this kind).
+    constexpr double kSide = 100.0;
+    constexpr double kTrim = 0.1;
+    struct Case {
+        const char* name;
+        bool trimmed;
+        double extent;
+    } cases[] = {{"trimmed", true, kSide * kTrim}, {"untrimmed", false, kSide}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQapDoc doc;
+        auto* patch = new CBezSurf(CVertex(0, 0, 0), CVertex(kSide, 0, kSide), CVertex(0, kSide, 0),
+                                   CVertex(kSide, kSide, kSide), CString("patch"));
+        if (c.trimmed) {
+            CVertexArray loop;
+            for (const auto& [u, v] : {std::pair{0.0, 0.0}, {kTrim, 0.0}, {kTrim, kTrim}, {0.0, kTrim}, {0.0, 0.0}})
+                loop.Add(CVertex(u, v, 0.0));
+            patch->SetOuterTrimLoop(&loop);
+        }
+        doc.m_pRoot->GetMembers().AddTail(patch);
+        doc.NotifyChange(CHANGE_GEOMETRY);
+        const std::vector<double> expected = {0.0, c.extent, 0.0, c.extent, 0.0, c.extent};
+        const std::vector<double> box = Bounds(doc.m_SceneBox);
+        for (size_t i = 0; i < box.size(); ++i)
+            EXPECT_NEAR(box[i], expected[i], kSide * 1e-3) << "bound " << i;
+    }
+}

@@ -5,10 +5,10 @@
 
 #include "designapp/CMainFrame.h"
 #include "designapp/tests/gui/GuiTestSupport.h"
+#include "designapp/tests/gui/WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/utils.h>
@@ -23,39 +23,27 @@ inline wxWindow* MainWindow()
     return &guitest::Frame();
 }
 
-// Lets the X server map and paint what was shown.
+// Runs the events until every shown window has painted what was shown or
+// changed.
 inline void Settle()
 {
-    for (int i = 0; i < 20; ++i) {
-        guitest::Pump();
-        wxMilliSleep(10);
-    }
+    windowwait::ExpectAllPainted();
 }
 
 // Shows a window modeless in front and waits until it is painted.
 inline void ShowModeless(wxWindow& window)
 {
-    window.Show();
-    window.Raise();
-    Settle();
+    windowwait::ExpectShownAndPainted(window);
 }
 
-// Writes what the screen shows of the window; answers the picture.
+// Paints the window anew and writes what the X server then shows of it
+// (the toolkit's screen device context could hand back an older picture);
+// answers the picture.
 inline wxImage Snapshot(wxWindow& window, const char* name)
 {
-    Settle();
-    const wxRect rect = window.GetScreenRect();
-    wxBitmap shot(rect.GetSize(), 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    const std::filesystem::path dir = std::filesystem::path(PROGRAM_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
-    wxImage image = shot.ConvertToImage();
-    EXPECT_TRUE(image.SaveFile((dir / name).string(), wxBITMAP_TYPE_PNG)) << name;
-    return image;
+    window.Raise();
+    windowwait::ExpectPainted(window);
+    return guitest::Snapshot(window, name);
 }
 
 // A mouse event of that type at a client point, handled by the window's

@@ -1,37 +1,22 @@
 // Pictures of test dialogs: the dialog is shown in front and the picture
-// is taken only once the X server shows it at its place, read from the X
-// server itself (the toolkit's screen device context can hand back an older
-// picture of the screen).
+// is taken only once the toolkit has painted it and the X server holds the
+// picture, read from the X server itself (the toolkit's screen device
+// context can hand back an older picture of the screen).
 #pragma once
 
 #include "designapp/tests/gui/GuiTestSupport.h"
+#include "designapp/tests/gui/WindowWait.h"
 
 #include <wx/toplevel.h>
-#include <wx/utils.h>
 #include <wx/window.h>
 
 namespace dialogcapture {
 
-// Shows the window in front and waits until it is on the screen and its
-// place has stopped moving (at most about two seconds).
+// Shows the window in front and waits until it is painted on the screen
+// (the toolkit paints a window only once it is mapped at its place).
 inline void ShowInFront(wxWindow& window)
 {
-    constexpr int kMaxRounds = 200;
-    constexpr int kStableRounds = 5;
-    window.Show();
-    window.Raise();
-    wxRect last;
-    int stable = 0;
-    for (int round = 0; round < kMaxRounds && stable < kStableRounds; ++round) {
-        guitest::Pump();
-        wxMilliSleep(10);
-        const wxRect now = window.GetScreenRect();
-        stable = window.IsShownOnScreen() && now == last ? stable + 1 : 0;
-        last = now;
-    }
-    window.Raise();
-    window.Update();
-    guitest::Pump();
+    windowwait::ExpectShownAndPainted(window);
 }
 
 // Brings the window to the front again, lets it repaint, and writes what
@@ -39,12 +24,6 @@ inline void ShowInFront(wxWindow& window)
 inline wxImage Capture(wxWindow& window, const char* name)
 {
     ShowInFront(window);
-    window.Refresh();
-    window.Update();
-    for (int i = 0; i < 10; ++i) {
-        guitest::Pump();
-        wxMilliSleep(10);
-    }
     return guitest::Snapshot(window, name);
 }
 

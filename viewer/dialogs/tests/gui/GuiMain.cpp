@@ -21,6 +21,7 @@
 #include <X11/Xutil.h>
 
 #include "designapp/common/CFileDialogExt.h"
+#include "designapp/tests/gui/WindowWait.h"
 #include "platform/Profile.h"
 
 namespace fs = std::filesystem;
@@ -128,18 +129,13 @@ CRecordingMessageBoxService& Boxes()
 
 void Settle()
 {
-    for (int i = 0; i < 20; ++i) {
-        Pump();
-        wxMilliSleep(10);
-    }
+    windowwait::ExpectAllPainted();
 }
 
 wxImage Snapshot(wxWindow& window, const char* name)
 {
     window.Raise();
-    window.Refresh();
-    window.Update();
-    Settle();
+    windowwait::ExpectPainted(window);
     // Read from the X server with a connection of its own: the toolkit's
     // screen device context gives a stale picture after the first one.
     const wxRect rect = window.GetScreenRect();
