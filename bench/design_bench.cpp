@@ -1,10 +1,12 @@
 // The design program's speed as a designer feels it, headless: a new
 // design to a generated schedule, Generate again after one groove change,
-// saving and opening the design, each for 16 and 32 passes. Every time is
+// saving and opening the design, and the export of the 3D products and
+// roll segments in each exchange format, each for 16 and 32 passes. Every time is
 // the median of a few runs; the ratio 32 / 16 passes shows whether a step
 // grows faster than the schedule (2.0 is linear).
 #include "designapp/document/CDesignDocument.h"
 #include "designapp/document/tests/DesignDocTestSupport.h"
+#include "geometry/core/CommonHelpers.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CWalzenabmessung.h"
 #include "rolldesign/pass/ParameterIds.h"
@@ -52,8 +54,18 @@ bool PrepareDesign(CDesignDocument& doc, int passes)
     return plan.m_bTableCalculated != 0;
 }
 
+// The exchange formats of File > Export 3D: file type and extension.
+struct SExportFormat {
+    int type;
+    const char* extension;
+};
+constexpr SExportFormat kFormats[] = {
+    {FILETYPE_IGES, ".igs"}, {FILETYPE_STL, ".stl"}, {FILETYPE_VDA, ".vda"}, {FILETYPE_EDX, ".edx"}};
+constexpr size_t kFormatCount = std::size(kFormats);
+
 struct SStepTimes {
     double generate = 0, regenerate = 0, save = 0, open = 0;
+    double exports[kFormatCount] = {};
     bool ok = false;
 };
 
@@ -61,6 +73,7 @@ SStepTimes Measure(int passes, const std::filesystem::path& folder)
 {
     SStepTimes t;
     std::vector<double> gen, regen, save, open;
+    std::vector<double> exports[kFormatCount];
     const std::string path = (folder / ("design-" + std::to_string(passes) + ".brt")).string();
     for (int run = 0; run < kRuns; ++run) {
         doctest::CFakeDialogs dialogs;
@@ -96,6 +109,15 @@ SStepTimes Measure(int passes, const std::filesystem::path& folder)
         auto t5 = Clock::now();
 
         auto s = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
+        // The export as the command writes it, with the design's options.
+        for (size_t f = 0; f < kFormatCount; ++f) {
+            const std::string file =
+                (folder / ("design-" + std::to_string(passes) + kFormats[f].extension)).string();
+            const auto e0 = Clock::now();
+            if (doc.Export3DFiles(CString(file.c_str()), kFormats[f].type) < 1)
+                return t;
+            exports[f].push_back(s(e0, Clock::now()));
+        }
         gen.push_back(s(t0, t1));
         regen.push_back(s(t2, t3));
         save.push_back(s(t3, t4));
@@ -105,6 +127,8 @@ SStepTimes Measure(int passes, const std::filesystem::path& folder)
     t.regenerate = Median(regen);
     t.save = Median(save);
     t.open = Median(open);
+    for (size_t f = 0; f < kFormatCount; ++f)
+        t.exports[f] = Median(exports[f]);
     t.ok = true;
     return t;
 }
@@ -139,6 +163,11 @@ int main()
     for (const SRow& r : rows) {
         const double a = times[0].*r.field, b = times[1].*r.field;
         std::printf("%-42s %9.2f ms %9.2f ms %10.2f\n", r.name, 1e3 * a, 1e3 * b, a > 0 ? b / a : 0.0);
+    }
+    for (size_t f = 0; f < kFormatCount; ++f) {
+        const double a = times[0].exports[f], b = times[1].exports[f];
+        const std::string name = std::string("export 3D as ") + (kFormats[f].extension + 1);
+        std::printf("%-42s %9.2f ms %9.2f ms %10.2f\n", name.c_str(), 1e3 * a, 1e3 * b, a > 0 ? b / a : 0.0);
     }
     return 0;
 }

@@ -103,15 +103,54 @@ CMainViewPrintout::CMainViewPrintout(CBrontalView& view) : wxPrintout(wxString::
 void CMainViewPrintout::GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* selTo)
 {
     *minPage = 1;
-    *maxPage = kMaxPages;
+    *maxPage = m_lastPage;
     *selFrom = 1;
-    *selTo = kMaxPages;
+    *selTo = m_lastPage;
+}
+
+void CMainViewPrintout::OnPreparePrinting()
+{
+    wxPrintout::OnPreparePrinting();
+    m_lastPage = kMaxPages;
+    m_lastPage = std::clamp(CountPages(), 1, int(kMaxPages));
+}
+
+int CMainViewPrintout::CountPages()
+{
+    CMainView* logic = m_view.GetLogic();
+    if (!logic || !GetDC())
+        return 1;
+    const UINT mode = logic->GetViewMode();
+    if (mode == MODE_SHEETS) {
+        CSchablonenbau* templates = logic->GetDocument().GetSchablonenbau();
+        if (!templates || !templates->Built || !templates->LayoutSheets())
+            return 1;
+        return std::max(1, templates->GetSheetCount());
+    }
+    if (mode != MODE_TABLES)
+        return 1;
+    // The tables laid out for the printer as the job lays them out, and
+    // paged without drawing.
+    CTextTableView& tables = logic->Modes().Tables();
+    const bool printing = tables.IsPrinting();
+    tables.SetPrinting(true);
+    CWxDC printer(*GetDC(), true);
+    CRecordingDC screen;
+    tables.CreateFonts(&printer, &screen);
+    tables.Layout(&printer);
+    const RECT rect = PageRect(mode);
+    int pages = 1;
+    while (pages < kMaxPages && tables.PrintPage(nullptr, pages, rect.left, rect.top, rect.bottom))
+        ++pages;
+    // The screen keeps its layout until the job begins.
+    LayOutTablesForScreen(tables);
+    tables.SetPrinting(printing);
+    return pages;
 }
 
 void CMainViewPrintout::OnBeginPrinting()
 {
     wxPrintout::OnBeginPrinting();
-    m_lastPage = kMaxPages;
     m_printed = 0;
     g_ViewPrinting = 1;
     CMainView* logic = m_view.GetLogic();
@@ -138,25 +177,29 @@ void CMainViewPrintout::OnBeginPrinting()
     }
 }
 
+void CMainViewPrintout::LayOutTablesForScreen(CTextTableView& tables)
+{
+    tables.DeleteFonts();
+    CRecordingDC screen;
+    if (wxWindow* canvas = m_view.GetCanvas()) {
+        wxClientDC client(canvas);
+        CWxDC dc(client);
+        tables.CreateFonts(&dc, &dc);
+        tables.Layout(&dc);
+    } else {
+        tables.CreateFonts(&screen, &screen);
+        tables.Layout(&screen);
+    }
+    tables.DeleteFonts();
+}
+
 void CMainViewPrintout::OnEndPrinting()
 {
     CMainView* logic = m_view.GetLogic();
     if (logic) {
         CTextTableView& tables = logic->Modes().Tables();
-        if (logic->GetViewMode() == MODE_TABLES && tables.HasFonts()) {
-            tables.DeleteFonts();
-            CRecordingDC screen;
-            if (wxWindow* canvas = m_view.GetCanvas()) {
-                wxClientDC client(canvas);
-                CWxDC dc(client);
-                tables.CreateFonts(&dc, &dc);
-                tables.Layout(&dc);
-            } else {
-                tables.CreateFonts(&screen, &screen);
-                tables.Layout(&screen);
-            }
-            tables.DeleteFonts();
-        }
+        if (logic->GetViewMode() == MODE_TABLES && tables.HasFonts())
+            LayOutTablesForScreen(tables);
         tables.SetPrinting(false);
     }
     g_ViewPrinting = 0;
@@ -164,17 +207,8 @@ void CMainViewPrintout::OnEndPrinting()
     wxPrintout::OnEndPrinting();
 }
 
-bool CMainViewPrintout::OnPrintPage(int page)
+RECT CMainViewPrintout::PageRect(UINT mode)
 {
-    wxDC* wdc = GetDC();
-    CMainView* logic = m_view.GetLogic();
-    if (!wdc || !logic)
-        return false;
-    if (page > m_lastPage)
-        return true;
-    CWxDC dc(*wdc, true);
-    const UINT mode = logic->GetViewMode();
-
     // 1. The page: printable area, paper and resolution.
     int w = 0, h = 0, ppiX = 0, ppiY = 0;
     GetPageSizePixels(&w, &h);
@@ -192,7 +226,20 @@ bool CMainViewPrintout::OnPrintPage(int page)
     metrics.width = w;
     metrics.height = h;
     // 2. Margins (none for sheets).
-    const RECT rect = PrintPageRect(metrics, mode == MODE_SHEETS);
+    return PrintPageRect(metrics, mode == MODE_SHEETS);
+}
+
+bool CMainViewPrintout::OnPrintPage(int page)
+{
+    wxDC* wdc = GetDC();
+    CMainView* logic = m_view.GetLogic();
+    if (!wdc || !logic)
+        return false;
+    if (page > m_lastPage)
+        return true;
+    CWxDC dc(*wdc, true);
+    const UINT mode = logic->GetViewMode();
+    const RECT rect = PageRect(mode);
 
     // 3. The header line.
     LOGFONT headerFont = DeviceFont(dc);

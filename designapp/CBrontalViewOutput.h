@@ -22,6 +22,7 @@ namespace brontal {
 
 class CBrontalView;
 class CMainView;
+class CTextTableView;
 
 // The path of a document's file; empty while it was never saved or read.
 CString DocumentFilePath(wxDocument* doc);
@@ -33,6 +34,9 @@ class CMainViewPrintout : public wxPrintout {
 public:
     explicit CMainViewPrintout(CBrontalView& view);
 
+    // Counts the pages before the job starts: the toolkit's print dialog
+    // asks for the number of pages once, before the first is drawn.
+    void OnPreparePrinting() override;
     void OnBeginPrinting() override;
     void OnEndPrinting() override;
     bool OnPrintPage(int page) override;
@@ -47,6 +51,12 @@ public:
     static constexpr int kMaxPages = 999;
 
 private:
+    // The rectangle that the mode's page drawer gets on the printer page.
+    RECT PageRect(UINT mode);
+    // The mode's pages: one a sheet, the text tables' pages, else one.
+    int CountPages();
+    // The text tables laid out again for the screen.
+    void LayOutTablesForScreen(CTextTableView& tables);
     // The mode's page drawer; true when more pages follow.
     bool DrawPage(CMainView& logic, CDC& dc, const RECT& page, int number);
 

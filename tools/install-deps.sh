@@ -9,10 +9,11 @@ what=${1:-build}
 build_pkgs="cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libnewmat10-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev"
 # The exchange tests read real files in place from Debian packages and check
-# our IGES output with an independent reader (DRAW).
+# our IGES output with an independent reader (DRAW); pdfinfo (poppler-utils)
+# reads the size of the pages the design program prints to PDF.
 test_pkgs="xvfb xauth locales fonts-dejavu-core
   occt-draw libocct-draw-dev libtbb-dev libpetsc3.18-dev-examples freecad-common
-  admesh assimp-testmodels openscad-testing-data netgen-doc"
+  admesh assimp-testmodels openscad-testing-data netgen-doc poppler-utils"
 # The fuzz entry points need clang and its runtimes (libFuzzer, the
 # sanitizers); the real files of the tests serve as seeds when present.
 fuzz_pkgs="clang libclang-rt-dev"

@@ -160,6 +160,25 @@ TEST(CommandTable, EveryMenuCommandHasARowAndAHelpText)
     }
 }
 
+TEST(CommandTable, EveryCommandThatDoesSomethingCanBeReached)
+{
+    // A command with a handler that no menu, tool bar or key names could
+    // never be chosen (the drawing sheets' settings were such commands).
+    const std::set<UINT> menus = MenuCommands();
+    const std::set<UINT> keys = AcceleratorCommands();
+    for (const CDesignCommandTable::Row& row : DesignCommands().Rows()) {
+        // 16793 only says that a command is not available: a pack puts it
+        // where a command of another edition would be. The frame adds the
+        // tip of the day to the help menu itself.
+        if (row.rule == ECommandRule::NoHandler || row.info.id == ID_NOT_AVAILABLE
+            || row.info.id == ID_TIP_OF_THE_DAY)
+            continue;
+        SCOPED_TRACE(row.info.id);
+        EXPECT_TRUE(menus.count(row.info.id) || keys.count(row.info.id) || row.tool.bar != 0)
+            << "neither in a menu nor on a tool bar nor on a key";
+    }
+}
+
 TEST(CommandTable, EveryAcceleratorNamesACommandOfTheTable)
 {
     const std::set<UINT> keys = AcceleratorCommands();

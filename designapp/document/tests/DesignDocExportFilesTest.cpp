@@ -7,6 +7,7 @@
 
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/tests/IgesTestSupport.h"
+#include "exchange/stl/tests/AdmeshSupport.h"
 #include "exchange/stl/CSTLFile.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CBox3D.h"
@@ -261,34 +262,9 @@ TEST(Export3DCommand, OpenCascadeReadsTheIgesFileWithoutFailure)
 
 namespace {
 
-std::string RunAdmesh(const std::string& path)
-{
-    std::string out;
-    // admesh may spin on a broken mesh: it gets a time limit.
-    FILE* p = popen(("timeout 60 admesh '" + path + "' 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    pclose(p);
-    return out;
-}
-
-// The first number after the label in admesh's report; NaN when missing.
-double ReportValue(const std::string& report, const std::string& label)
-{
-    const size_t at = report.find(label);
-    if (at == std::string::npos)
-        return NAN;
-    const size_t colon = report.find_first_of(":=", at + label.size());
-    return std::strtod(report.c_str() + colon + 1, nullptr);
-}
-
-} // namespace
-
-namespace {
+using admeshtest::HasAdmesh;
+using admeshtest::ReportValue;
+using admeshtest::RunAdmesh;
 
 // Exports the closed product of the last row (its surface with front and
 // back) as STL, text or binary, and answers admesh's report of the file
@@ -311,8 +287,6 @@ std::string AdmeshReportOfClosedProduct(BYTE text, int& facets, CBox3D& box)
     box = f.doc.Build3DOutput(2)->GetBoundingBox();
     return RunAdmesh(file);
 }
-
-bool HasAdmesh() { return std::system("command -v admesh >/dev/null 2>&1") == 0; }
 
 } // namespace
 

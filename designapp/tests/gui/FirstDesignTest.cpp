@@ -18,25 +18,40 @@
 #include "designapp/dialogs/GrooveIds.h"
 #include "designapp/dialogs/GrooveListCtrl.h"
 #include "designapp/dialogs/CDlgFertigprodukt.h"
+#include "designapp/dialogs/CDlgPropertySheetLayout.h"
+#include "designapp/dialogs/CDlgSettingsSheets.h"
 #include "designapp/dialogs/CDlgSegmentDimension.h"
 #include "designapp/dialogs/FinishedProductLogic.h"
 #include "designapp/dialogs/SectionControls.h"
 #include "designapp/dialogs/StartingMaterialLogic.h"
 #include "designapp/dialogs/SegmentDimensionLogic.h"
+#include "designapp/dialogs/SettingsSheetLogic.h"
 #include "designapp/dialogs/SheetWindows.h"
+#include "designapp/CBrontalViewOutput.h"
+#include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/tests/IgesTestSupport.h"
+#include "exchange/stl/tests/AdmeshSupport.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/surfaces/CSurface.h"
 #include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/templates/CSchablonenbau.h"
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
+#include <wx/printdlg.h>
+#include <wx/timer.h>
 #include <wx/textctrl.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <functional>
 #include <string>
 #include <thread>
@@ -72,6 +87,22 @@ constexpr int kRoundCommand = 16930;
 constexpr int kSquareCommand = 16933;
 // How often the driver looks for the modal window a command opens.
 constexpr int kModalTries = 200;
+// How often a timer looks for a window of the toolkit (ms).
+constexpr int kLookEveryMs = 50;
+// The drawing sheets' scale of the cross-section templates: the sections
+// of rolls of 900 mm on A3 paper.
+constexpr const char* kSectionScale = "0.10";
+constexpr int kSectionScaleEdit = 8053;
+// The drawing sheets: A3 landscape, their title and date.
+constexpr int kPaperA3 = 2;
+constexpr double kA3LongMm = 420.0;
+constexpr double kA3ShortMm = 297.0;
+constexpr double kPaperToleranceMm = 0.1;
+constexpr const char* kDrawingTitle = "Round 20 mm";
+constexpr const char* kDrawingDate = "15.12.2026";
+// PDF sizes are in points of 1/72 inch; pdfinfo prints them rounded.
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kPdfSizeTolerancePt = 1.0;
 
 void Settle()
 {
@@ -81,10 +112,12 @@ void Settle()
     }
 }
 
-// A command from the menu or a tool bar, as a click on it: the command
-// must be enabled (the frame's update rule is asked first).
+// A command from the menu, as a click on it: the command must be an item
+// of the frame's menus and enabled (the frame's update rule is asked first).
 void Choose(UINT id)
 {
+    wxMenuBar* menus = Frame().GetMenuBar();
+    ASSERT_TRUE(menus && menus->FindItem(WxId(id))) << "command " << id << " is in no menu";
     wxUpdateUIEvent update(WxId(id));
     update.SetEventObject(&Frame());
     Frame().ProcessWindowEvent(update);
@@ -169,6 +202,86 @@ std::vector<char> Bytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Says on the test's output that a check was left out, and why.
+void Note(const std::string& text)
+{
+    std::printf("[   NOTE   ] %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+// The exported IGES file read by DRAW, which must transfer the faces that
+// the file holds (as our reader counts them) and find no failing entity.
+void CheckIgesWithDraw(const fs::path& file)
+{
+    if (igestest::FindDraw().empty()) {
+        Note("DRAW (package occt-draw) is not installed: the exported IGES file is not checked by it");
+        return;
+    }
+    CIGSFile reader;
+    const std::unique_ptr<CGroupList> back(reader.Import(CString(file.string().c_str())));
+    ASSERT_NE(back, nullptr);
+    const int faces = back->CountKindOf(RUNTIME_CLASS(CSurface));
+    ASSERT_GT(faces, 0);
+    igestest::TempFolder scratch;
+    const std::string out = igestest::RunDraw(igestest::DrawCheckScript(file.string()), scratch);
+    igestest::ExpectNoDrawComplaints(out);
+    EXPECT_EQ(igestest::DrawShapeCount(out, "FACE"), faces) << out;
+}
+
+// The exported STL file (the roll segments and products of every pass row,
+// their surfaces as the export's options stand) checked by admesh: no
+// degenerate facet and no edge run backwards. Open surfaces leave facets
+// with an open edge, and the end faces' seams of closed products a few
+// (admesh closes them by merging nearby edges and filling the holes): their
+// counts are shown, not failed.
+void CheckStlWithAdmesh(const fs::path& file)
+{
+    if (!admeshtest::HasAdmesh()) {
+        Note("admesh is not installed: the exported STL file is not checked by it");
+        return;
+    }
+    const std::string report = admeshtest::RunAdmesh(file.string());
+    using admeshtest::ReportValue;
+    EXPECT_GT(ReportValue(report, "Number of facets"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Degenerate facets"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Backwards edges"), 0.0) << report;
+    const double open = ReportValue(report, "Total disconnected facets");
+    const double reversed = ReportValue(report, "Facets reversed");
+    if (open != 0.0 || reversed != 0.0)
+        Note(file.filename().string() + ": admesh finds " + std::to_string(int(open)) +
+             " facets with an open edge and turns " + std::to_string(int(reversed)) + " facets");
+}
+
+// The files of an export that chose `path`: the file itself, or one file per
+// pass row beside it with the same extension.
+std::vector<fs::path> ExportedFiles(const fs::path& folder, const std::string& extension)
+{
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == extension && entry.file_size() > 0)
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Waits, with the event loop running, until the file is complete: a PDF
+// file ends with its end-of-file marker.
+bool WaitForPdf(const fs::path& pdf)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < kStartWithin) {
+        if (fs::exists(pdf)) {
+            const std::vector<char> bytes = Bytes(pdf);
+            const std::string tail(bytes.end() - std::min<ptrdiff_t>(ptrdiff_t(bytes.size()), 32), bytes.end());
+            if (tail.find("%%EOF") != std::string::npos)
+                return true;
+        }
+        Pump();
+        wxMilliSleep(20);
+    }
+    return false;
+}
+
 // Starts the program as `brontal args...` with the given settings folder
 // and its start measurement, which ends it once the window is drawn;
 // answers what it printed.
@@ -225,8 +338,11 @@ public:
     int Enter(wxDialog* dialog) override
     {
         auto* files = dynamic_cast<wxFileDialog*>(dialog);
-        if (!files)
+        // The toolkit's file dialog enters its modal state in two steps:
+        // one answer each.
+        if (!files || files == m_answered)
             return wxID_NONE;
+        m_answered = files;
         seen = true;
         const wxString typed = wxString::FromUTF8(path.string());
         wxTheApp->CallAfter([files, typed] {
@@ -243,7 +359,151 @@ public:
         return wxID_NONE;
     }
     void Exit(wxDialog*) override {}
+
+private:
+    wxFileDialog* m_answered = nullptr;
 };
+
+// The toolkit's functions that the print dialog is answered with, looked up
+// in the running program (the toolkit is loaded with it).
+template <class F> F Toolkit(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+// Answers the toolkit's print dialog as a user who prints to a PDF file:
+// the printer "Print to File", the file's name, the output format PDF and
+// the paper of the sheet (width and height in millimetres, as on the Page
+// Setup tab), then Print. Waits for the dialog and for its printer list
+// with a timer of the toolkit's event loop, within a time limit.
+class CPrintToPdfAnswer : public wxModalDialogHook {
+public:
+    fs::path path;
+    double paperWidthMm = 0.0;
+    double paperHeightMm = 0.0;
+    bool seen = false;
+    bool printed = false;
+
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<wxPrintDialogBase*>(dialog) || m_timer.IsRunning())
+            return wxID_NONE;
+        seen = true;
+        m_start = std::chrono::steady_clock::now();
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+        m_timer.Start(kLookEveryMs);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { m_timer.Stop(); }
+
+private:
+    static constexpr auto kWithin = std::chrono::seconds(20);
+    static constexpr int kResponseOk = -5;
+    static constexpr int kUnitMm = 3;
+    static constexpr const char* kFilePrinter = "Print to File";
+
+    struct SList {
+        void* data;
+        SList* next;
+        SList* prev;
+    };
+
+    void* FindDialog() const
+    {
+        auto toplevels = Toolkit<SList* (*)()>("gtk_window_list_toplevels");
+        auto nameOf = Toolkit<const char* (*)(void*)>("gtk_widget_get_name");
+        auto visible = Toolkit<int (*)(void*)>("gtk_widget_get_visible");
+        auto freeList = Toolkit<void (*)(SList*)>("g_list_free");
+        if (!toplevels || !nameOf || !visible || !freeList)
+            return nullptr;
+        SList* all = toplevels();
+        void* found = nullptr;
+        for (SList* l = all; l && !found; l = l->next)
+            if (std::string(nameOf(l->data)) == "GtkPrintUnixDialog" && visible(l->data))
+                found = l->data;
+        freeList(all);
+        return found;
+    }
+
+    void Choose(void* dialog)
+    {
+        auto newSettings = Toolkit<void* (*)()>("gtk_print_settings_new");
+        auto set = Toolkit<void (*)(void*, const char*, const char*)>("gtk_print_settings_set");
+        auto setSettings = Toolkit<void (*)(void*, void*)>("gtk_print_unix_dialog_set_settings");
+        auto newSetup = Toolkit<void* (*)()>("gtk_page_setup_new");
+        auto newPaper = Toolkit<void* (*)(const char*, const char*, double, double, int)>("gtk_paper_size_new_custom");
+        auto setPaper = Toolkit<void (*)(void*, void*)>("gtk_page_setup_set_paper_size_and_default_margins");
+        auto freePaper = Toolkit<void (*)(void*)>("gtk_paper_size_free");
+        auto setSetup = Toolkit<void (*)(void*, void*)>("gtk_print_unix_dialog_set_page_setup");
+        auto unref = Toolkit<void (*)(void*)>("g_object_unref");
+        void* settings = newSettings();
+        set(settings, "printer", kFilePrinter);
+        set(settings, "output-file-format", "pdf");
+        set(settings, "output-uri", ("file://" + path.string()).c_str());
+        set(settings, "output-dir", ("file://" + path.parent_path().string()).c_str());
+        set(settings, "output-basename", path.stem().string().c_str());
+        setSettings(dialog, settings);
+        unref(settings);
+        void* setup = newSetup();
+        void* paper = newPaper("sheet", "sheet", paperWidthMm, paperHeightMm, kUnitMm);
+        setPaper(setup, paper);
+        freePaper(paper);
+        setSetup(dialog, setup);
+        unref(setup);
+        m_chosen = true;
+    }
+
+    bool FilePrinterSelected(void* dialog) const
+    {
+        auto selected = Toolkit<void* (*)(void*)>("gtk_print_unix_dialog_get_selected_printer");
+        auto nameOf = Toolkit<const char* (*)(void*)>("gtk_printer_get_name");
+        void* printer = selected ? selected(dialog) : nullptr;
+        return printer && std::string(nameOf(printer)) == kFilePrinter;
+    }
+
+    void Look()
+    {
+        void* dialog = FindDialog();
+        if (std::chrono::steady_clock::now() - m_start > kWithin) {
+            m_timer.Stop();
+            ADD_FAILURE() << "the print dialog did not offer printing to a file in time";
+            if (dialog)
+                Toolkit<void (*)(void*, int)>("gtk_dialog_response")(dialog, -6); // cancel
+            return;
+        }
+        if (!dialog)
+            return;
+        if (!m_chosen) {
+            Choose(dialog);
+            return;
+        }
+        if (!FilePrinterSelected(dialog))
+            return;
+        m_timer.Stop();
+        printed = true;
+        Toolkit<void (*)(void*, int)>("gtk_dialog_response")(dialog, kResponseOk);
+    }
+
+    wxTimer m_timer;
+    std::chrono::steady_clock::time_point m_start;
+    bool m_chosen = false;
+};
+
+// What pdfinfo says of a PDF file; empty when pdfinfo is not installed.
+std::string PdfInfo(const fs::path& pdf)
+{
+    if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0)
+        return {};
+    std::string out;
+    if (FILE* p = popen(("pdfinfo '" + pdf.string() + "' 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -424,6 +684,120 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
         EXPECT_TRUE(seen) << "the dialog did not open";
     }
 
+    // The drawing sheets of the templates that Generate built: their paper
+    // set to A3 landscape in the drawing layout, the title block filled in,
+    // the first sheet shown in the templates mode.
+    CSchablonenbau* templates = doc->Model().GetSchablonenbau();
+    ASSERT_TRUE(templates && templates->Built) << "Generate built no templates";
+    seen = false;
+    WhenModalShows(
+        [](wxDialog& dialog) {
+            auto& sheet = dynamic_cast<CDlgPropertySheetLayout&>(dialog);
+            CSheetPage& paper = sheet.GetPage(CDlgPropertySheetLayout::PAGE_PAPIER);
+            auto* formats = Find<wxChoice>(paper, IDC_PAPER_FORMAT);
+            ASSERT_NE(formats, nullptr);
+            formats->SetSelection(kPaperA3);
+            wxCommandEvent chosen(wxEVT_CHOICE, IDC_PAPER_FORMAT);
+            chosen.SetEventObject(formats);
+            chosen.SetInt(kPaperA3);
+            formats->ProcessWindowEvent(chosen);
+            wxWindow* landscape = paper.FindWindow(IDC_PAPER_LANDSCAPE);
+            ASSERT_NE(landscape, nullptr);
+            wxCommandEvent click(wxEVT_RADIOBUTTON, IDC_PAPER_LANDSCAPE);
+            click.SetEventObject(landscape);
+            click.SetInt(1);
+            landscape->ProcessWindowEvent(click);
+            Settle();
+            Snapshot(dialog, "first-design-18-drawing-layout.png");
+            sheet.Book().SetSelection(size_t(CDlgPropertySheetLayout::PAGE_SCALE));
+            Settle();
+            TypeInto(sheet.GetPage(CDlgPropertySheetLayout::PAGE_SCALE), kSectionScaleEdit, kSectionScale);
+            Settle();
+            sheet.PressOK();
+        },
+        &seen);
+    Choose(16812);
+    ASSERT_TRUE(seen) << "the drawing layout did not open";
+    const CDrawingSetting& layout = templates->GetDrawingSetting();
+    EXPECT_NEAR(layout.PaperWidth, kA3LongMm, kPaperToleranceMm);
+    EXPECT_NEAR(layout.PaperHeight, kA3ShortMm, kPaperToleranceMm);
+
+    seen = false;
+    WhenModalShows(
+        [](wxDialog& dialog) {
+            auto& sheet = dynamic_cast<CDlgTitleblock&>(dialog);
+            ASSERT_TRUE(sheet.SetActivePage(CDlgTitleblock::PAGE_MAIN));
+            Settle();
+            CSheetPage& main = sheet.GetPage(CDlgTitleblock::PAGE_MAIN);
+            TypeInto(main, TITLE_MAIN_EDITS[0], kDrawingTitle);
+            TypeInto(main, IDC_DATE, kDrawingDate);
+            Settle();
+            Snapshot(dialog, "first-design-19-title-block.png");
+            sheet.PressOK();
+        },
+        &seen);
+    Choose(16814);
+    ASSERT_TRUE(seen) << "the title block did not open";
+    EXPECT_EQ(templates->TitleBlock.Texts[0], CString(kDrawingTitle));
+    Choose(16010);
+    Picture("21-drawing-sheet");
+
+    // File > Print of the templates mode prints the drawing sheets, one a
+    // page: through the toolkit's print dialog to a PDF file on A3 paper.
+    const fs::path pdf = folder / "round-20-sheets.pdf";
+    CPrintToPdfAnswer printAnswer;
+    printAnswer.path = pdf;
+    printAnswer.paperWidthMm = layout.PaperWidth;
+    printAnswer.paperHeightMm = layout.PaperHeight;
+    printAnswer.Register();
+    Choose(ID_FILE_PRINT);
+    printAnswer.Unregister();
+    ASSERT_TRUE(printAnswer.seen) << "Print showed no print dialog";
+    ASSERT_TRUE(printAnswer.printed);
+    ASSERT_TRUE(WaitForPdf(pdf)) << "no complete PDF file";
+    EXPECT_EQ(std::string(Bytes(pdf).data(), 5), "%PDF-");
+    const std::string info = PdfInfo(pdf);
+    if (info.empty()) {
+        Note("pdfinfo (package poppler-utils) is not installed: the PDF's page size is not checked");
+    } else {
+        std::smatch size, pages;
+        ASSERT_TRUE(std::regex_search(info, size, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts"))) << info;
+        EXPECT_NEAR(std::stod(size[1].str()), layout.PaperWidth * kPointsPerMm, kPdfSizeTolerancePt) << info;
+        EXPECT_NEAR(std::stod(size[2].str()), layout.PaperHeight * kPointsPerMm, kPdfSizeTolerancePt) << info;
+        ASSERT_TRUE(std::regex_search(info, pages, std::regex("Pages: +([0-9]+)"))) << info;
+        EXPECT_EQ(std::stoi(pages[1].str()), templates->GetSheetCount()) << "one page a sheet";
+    }
+
+    // File > Export Templates as IGES writes the sheets through the file
+    // chooser.
+    const fs::path sheetIges = folder / "round-20-sheets.igs";
+    {
+        CFileChooserAnswer sheetAnswer;
+        sheetAnswer.path = sheetIges;
+        sheetAnswer.Register();
+        Choose(16817);
+        sheetAnswer.Unregister();
+        EXPECT_TRUE(sheetAnswer.seen) << "the sheet export showed no file dialog";
+        EXPECT_TRUE(fs::exists(sheetIges) && fs::file_size(sheetIges) > 0);
+    }
+
+    // Edit > Copy puts the sheet on the clipboard, as an SVG picture and a
+    // bitmap, which are read back from it.
+    Choose(ID_EDIT_COPY);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    EXPECT_TRUE(wxTheClipboard->IsSupported(SvgClipboardFormat()));
+    EXPECT_TRUE(wxTheClipboard->IsSupported(wxDF_BITMAP));
+    wxCustomDataObject svg(SvgClipboardFormat());
+    EXPECT_TRUE(wxTheClipboard->GetData(svg));
+    const std::string svgText(static_cast<const char*>(svg.GetData()), svg.GetSize());
+    EXPECT_NE(svgText.find("<svg"), std::string::npos);
+    EXPECT_NE(svgText.find("<path"), std::string::npos) << "the sheet's lines";
+    wxBitmapDataObject copied;
+    EXPECT_TRUE(wxTheClipboard->GetData(copied));
+    EXPECT_TRUE(copied.GetBitmap().IsOk());
+    wxTheClipboard->Close();
+    Choose(16005);
+
     // File > Save As, through the file dialog: the toolkit's own chooser,
     // which the modal hook answers with the project's path.
     CFileChooserAnswer fileAnswer;
@@ -448,13 +822,22 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
         Choose(16001);
         exportAnswer.Unregister();
         EXPECT_TRUE(exportAnswer.seen) << "Export 3D showed no file dialog";
-        bool written = false;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            written = written || (entry.path().extension() == extension && entry.file_size() > 0);
-        EXPECT_TRUE(written) << "no " << extension << " file";
+        const std::vector<fs::path> files = ExportedFiles(folder, extension);
+        EXPECT_FALSE(files.empty()) << "no " << extension << " file";
+        // Read by other programs: the IGES file by DRAW, the STL by admesh.
+        for (const fs::path& file : files) {
+            SCOPED_TRACE(file.string());
+            if (std::string(extension) == ".igs" && file.filename() != sheetIges.filename())
+                CheckIgesWithDraw(file);
+            if (std::string(extension) == ".stl")
+                CheckStlWithAdmesh(file);
+        }
     }
 
-    EXPECT_TRUE(Boxes().GetCalls().empty()) << "a message box came that no step expected";
+    EXPECT_FALSE(doc->IsModified()) << "the exports changed the design";
+
+    for (const auto& call : Boxes().GetCalls())
+        ADD_FAILURE() << "a message box came that no step expected: " << call.text.GetString();
     const std::string warnings = stderrText.Text();
     EXPECT_EQ(warnings.find("Gtk-WARNING"), std::string::npos) << warnings;
     EXPECT_EQ(warnings.find("Gtk-CRITICAL"), std::string::npos) << warnings;
