@@ -350,6 +350,11 @@ void CArchive::SerializeClass(const CRuntimeClass* pClassRef)
 
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
 {
+    return ReadObjectAs(pClassRefRequested, false);
+}
+
+CObject* CArchive::ReadObjectAs(const CRuntimeClass* pClassRefRequested, bool owned)
+{
     UINT nSchema = 0;
     DWORD obTag = 0;
     m_bLastReadWasNew = false;
@@ -357,6 +362,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
     if (!pClassRef) {
         // A back-reference: it must name an object entered earlier.
         if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass || m_loadArray[obTag].released)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        if (owned && m_loadArray[obTag].ptr)
             AfxThrowArchiveException(CArchiveException::badIndex);
         auto* pOb = static_cast<CObject*>(m_loadArray[obTag].ptr);
         if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
@@ -394,7 +401,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
 
 CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClassRefRequested)
 {
-    CObject* pOb = ReadObject(pClassRefRequested);
+    CObject* pOb = ReadObjectAs(pClassRefRequested, true);
     if (pOb && !m_bLastReadWasNew)
         AfxThrowArchiveException(CArchiveException::badIndex);
     return pOb;

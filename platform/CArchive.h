@@ -138,6 +138,9 @@ public:
     CObject* m_pDocument = nullptr;
 
 private:
+    // ReadObject; for an owned read a back-reference is refused before the
+    // object it names is touched (its owner may have deleted it since).
+    CObject* ReadObjectAs(const CRuntimeClass* pClassRefRequested, bool owned);
     template <class T>
     CArchive& Put(T v)
     {

@@ -360,3 +360,27 @@ TEST(MassArchive, TaggedDistributionFromTheTestData)
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(pass_archive::StoreObject(m), bytes);
 }
+
+// A damaged distribution whose second item names the first item's curve by
+// a back-reference. The first item's curve was copied and its read object
+// deleted, so the reference must be refused before the object is touched
+// (the sanitizer pass reports a use after free otherwise).
+TEST(MassArchive, BackReferenceWhereAnOwnedObjectIsReadIsRefused)
+{
+    const std::string path = std::string(TEST_DATA_DIR) + "/owned-back-reference.arc";
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    Bytes bytes;
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
+        bytes.push_back(BYTE(c));
+    std::fclose(f);
+
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    try {
+        std::unique_ptr<CObject> ob(ar.ReadObject(nullptr));
+        ADD_FAILURE() << "the damaged distribution was read";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+}
