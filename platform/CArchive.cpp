@@ -363,11 +363,12 @@ CObject* CArchive::ReadObjectAs(const CRuntimeClass* pClassRefRequested, bool ow
         // A back-reference: it must name an object entered earlier.
         if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass || m_loadArray[obTag].released)
             AfxThrowArchiveException(CArchiveException::badIndex);
-        if (owned && m_loadArray[obTag].ptr)
-            AfxThrowArchiveException(CArchiveException::badIndex);
-        auto* pOb = static_cast<CObject*>(m_loadArray[obTag].ptr);
-        if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
+        const LoadEntry& e = m_loadArray[obTag];
+        auto* pOb = static_cast<CObject*>(e.ptr);
+        if (pOb && pClassRefRequested && !(e.objectClass && e.objectClass->IsDerivedFrom(pClassRefRequested)))
             AfxThrowArchiveException(CArchiveException::badClass);
+        if (owned && pOb)
+            AfxThrowArchiveException(CArchiveException::badIndex);
         return pOb;
     }
 
@@ -380,7 +381,7 @@ CObject* CArchive::ReadObjectAs(const CRuntimeClass* pClassRefRequested, bool ow
     // until it is entered, a failure to grow the map deletes it.
     const size_t entry = m_loadArray.size();
     NextMapIndex();
-    m_loadArray.push_back({created.get(), false, 0, false});
+    m_loadArray.push_back({created.get(), false, 0, false, created->GetRuntimeClass()});
     CObject* pOb = created.release();
     const UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;
@@ -414,7 +415,7 @@ void CArchive::MapObject(const CObject* pOb)
             m_storeMap.emplace(pOb, NextMapIndex());
     } else {
         NextMapIndex();
-        m_loadArray.push_back({const_cast<CObject*>(pOb), false, 0, false});
+        m_loadArray.push_back({const_cast<CObject*>(pOb), false, 0, false, pOb ? pOb->GetRuntimeClass() : nullptr});
     }
 }
 

@@ -138,8 +138,8 @@ public:
     CObject* m_pDocument = nullptr;
 
 private:
-    // ReadObject; for an owned read a back-reference is refused before the
-    // object it names is touched (its owner may have deleted it since).
+    // ReadObject; for an owned read a back-reference is refused without
+    // touching the object it names (its owner may have deleted it since).
     CObject* ReadObjectAs(const CRuntimeClass* pClassRefRequested, bool owned);
     template <class T>
     CArchive& Put(T v)
@@ -177,6 +177,9 @@ private:
         bool isClass;
         UINT schema;
         bool released; // deleted by its reader (ReleaseObject)
+        // An object's class, noted when it was entered, so that a
+        // back-reference is checked without touching the object.
+        const CRuntimeClass* objectClass = nullptr;
     };
 
     CFile* m_pFile;

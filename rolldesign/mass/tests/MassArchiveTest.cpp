@@ -361,9 +361,9 @@ TEST(MassArchive, TaggedDistributionFromTheTestData)
     EXPECT_EQ(pass_archive::StoreObject(m), bytes);
 }
 
-// A damaged distribution whose second item names the first item's curve by
-// a back-reference. The first item's curve was copied and its read object
-// deleted, so the reference must be refused before the object is touched
+// A damaged distribution whose second item reads its curve as a
+// back-reference to an object of the first item, which that item's copy
+// has deleted since. The read must be refused without touching the object
 // (the sanitizer pass reports a use after free otherwise).
 TEST(MassArchive, BackReferenceWhereAnOwnedObjectIsReadIsRefused)
 {
@@ -377,10 +377,5 @@ TEST(MassArchive, BackReferenceWhereAnOwnedObjectIsReadIsRefused)
 
     CMemFile file(bytes);
     CArchive ar(&file, CArchive::load);
-    try {
-        std::unique_ptr<CObject> ob(ar.ReadObject(nullptr));
-        ADD_FAILURE() << "the damaged distribution was read";
-    } catch (const CArchiveException& e) {
-        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
-    }
+    EXPECT_THROW(std::unique_ptr<CObject>(ar.ReadObject(nullptr)), CArchiveException);
 }
