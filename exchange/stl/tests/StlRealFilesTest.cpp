@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exchange/stl/CSTLFile.h"
+#include "exchange/stl/tests/AdmeshSupport.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
@@ -24,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using admeshtest::RunAdmesh;
 
 constexpr char ASSIMP[] = "/usr/share/assimp/models/STL/";
 constexpr char OPENSCAD[] = "/usr/share/openscad/testdata/";
@@ -59,21 +61,6 @@ ReadResult Read(const std::string& path)
     r.facetsRead = file.GetFacetsRead();
     r.mode = file.GetMode();
     return r;
-}
-
-std::string RunAdmesh(const std::string& path)
-{
-    std::string out;
-    // admesh may spin on a broken mesh: it gets a time limit.
-    FILE* p = popen(("timeout 60 admesh '" + path + "' 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    pclose(p);
-    return out;
 }
 
 // The first number after the label in admesh's report; NaN when missing.

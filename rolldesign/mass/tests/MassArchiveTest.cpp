@@ -337,15 +337,24 @@ TEST(MassArchive, FlippedBitsNeverCrash)
     }
 }
 
-TEST(MassArchive, TaggedDistributionFromTheTestData)
+// The bytes of a file of the test data (empty when it cannot be read).
+Bytes ReadTestData(const std::string& path)
 {
-    const std::string path = std::string(TEST_DATA_DIR) + "/distribution.arc";
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr) << path;
     Bytes bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
     for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
         bytes.push_back(BYTE(c));
     std::fclose(f);
+    return bytes;
+}
+
+TEST(MassArchive, TaggedDistributionFromTheTestData)
+{
+    const std::string path = std::string(TEST_DATA_DIR) + "/distribution.arc";
+    const Bytes bytes = ReadTestData(path);
+    ASSERT_FALSE(bytes.empty()) << path;
 
     CMemFile file(bytes);
     CArchive ar(&file, CArchive::load);
@@ -368,12 +377,8 @@ TEST(MassArchive, TaggedDistributionFromTheTestData)
 TEST(MassArchive, BackReferenceWhereAnOwnedObjectIsReadIsRefused)
 {
     const std::string path = std::string(TEST_DATA_DIR) + "/owned-back-reference.arc";
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr) << path;
-    Bytes bytes;
-    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
-        bytes.push_back(BYTE(c));
-    std::fclose(f);
+    const Bytes bytes = ReadTestData(path);
+    ASSERT_FALSE(bytes.empty()) << path;
 
     CMemFile file(bytes);
     CArchive ar(&file, CArchive::load);
