@@ -727,18 +727,32 @@ void CSTLFile::WriteText(const char* text)
     }
 }
 
-void CSTLFile::WriteNumbers(const double* values, int count)
+ExchangeNumberStyle CSTLFile::TextNumberStyle() const
 {
     ExchangeNumberStyle style;
     style.decimals = m_Decimals;
     style.integralTolerance = m_Tolerance;
     style.exactIntegersOnly = m_Decimals <= 0;
     style.forcePoint = m_ForcePoint != 0;
+    return style;
+}
+
+void CSTLFile::WriteTokens(const std::string* tokens, int count)
+{
     for (int i = 0; i < count; ++i) {
-        std::string token = FormatExchangeNumber(values[i], style);
+        std::string token = tokens[i];
         token += i + 1 < count ? ' ' : '\n';
         WriteText(token.c_str());
     }
+}
+
+void CSTLFile::WriteNumbers(const double* values, int count)
+{
+    const ExchangeNumberStyle style = TextNumberStyle();
+    std::vector<std::string> tokens;
+    for (int i = 0; i < count; ++i)
+        tokens.push_back(FormatExchangeNumber(values[i], style));
+    WriteTokens(tokens.data(), count);
 }
 
 void CSTLFile::WriteHeader()
@@ -763,10 +777,9 @@ void CSTLFile::WriteFacet()
         WriteText("facet normal ");
         WriteNumbers(m_Normal, 3);
         WriteText("outer loop\n");
-        for (const CVertex& c : m_Corners) {
-            const double v[3] = {c.x, c.y, c.z};
+        for (const auto& tokens : m_CornerTokens) {
             WriteText("vertex ");
-            WriteNumbers(v, 3);
+            WriteTokens(tokens, 3);
         }
         WriteText("endloop\n");
         WriteText("endfacet\n");
@@ -783,6 +796,48 @@ void CSTLFile::WriteFacet()
     record[48] = STL_ATTRIBUTE_WORD & 0xFF;
     record[49] = (STL_ATTRIBUTE_WORD >> 8) & 0xFF;
     CStdioFile::Write(record, sizeof record);
+}
+
+bool CSTLFile::CornersFit()
+{
+    const auto finite = [](const CVertex& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+    for (const CVertex& p : m_Corners)
+        if (!finite(p)) {
+            m_Walk.CountNotWritten(IDS_STL_FACET_OUT_OF_RANGE);
+            return false;
+        }
+    CVertex stored[3];
+    if (m_Mode == STL_MODE_TEXT) {
+        const ExchangeNumberStyle style = TextNumberStyle();
+        for (int c = 0; c < 3; ++c) {
+            const double v[3] = {m_Corners[c].x, m_Corners[c].y, m_Corners[c].z};
+            double back[3];
+            for (int k = 0; k < 3; ++k) {
+                m_CornerTokens[c][k] = FormatExchangeNumber(v[k], style);
+                back[k] = ScanDouble(m_CornerTokens[c][k].c_str());
+            }
+            stored[c] = CVertex(back[0], back[1], back[2]);
+        }
+    } else {
+        for (int c = 0; c < 3; ++c)
+            stored[c] = AsStoredFloats(m_Corners[c]);
+    }
+    for (const CVertex& p : stored)
+        if (!finite(p)) {
+            m_Walk.CountNotWritten(IDS_STL_FACET_OUT_OF_RANGE);
+            return false;
+        }
+    // Corners that the reader merges make the facet degenerate, and the
+    // reader's cleaning drops it: such a facet is left out here, so that
+    // what is written reads back facet for facet. Its area is below the
+    // file's precision; its neighbours still meet at the merged corners.
+    const double merge2 = MESH_VERTEX_MERGE_TOL * MESH_VERTEX_MERGE_TOL;
+    for (int c = 0; c < 3; ++c)
+        if (SquaredDistance(stored[c], stored[(c + 1) % 3]) <= merge2) {
+            m_Walk.CountNotWritten(IDS_STL_FACET_COLLAPSED);
+            return false;
+        }
+    return true;
 }
 
 bool CSTLFile::WriteMesh(CTrirep* mesh)
@@ -808,7 +863,11 @@ bool CSTLFile::WriteMesh(CTrirep* mesh)
             continue;
         for (int c = 0; c < 3; ++c)
             m_Corners[c] = vertices[t->m_VertexCorners[c]];
-        CVektor n = StorableNormal(m_Corners, DBL_MAX);
+        if (!CornersFit())
+            continue;
+        // Text: a normal that the text's numbers hold when rounded to the
+        // decimals (at most half the largest double).
+        CVektor n = StorableNormal(m_Corners, DBL_MAX / 2);
         if (m_Mode != STL_MODE_TEXT) {
             // A binary record holds the corners as floats: the normal is
             // taken from those, so that a file read back and written again

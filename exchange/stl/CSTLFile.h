@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
+#include "exchange/ExchangeNumbers.h"
 #include "exchange/ExportWalk.h"
 #include "exchange/ReaderMessages.h"
 #include "geometry/core/CVertex.h"
@@ -59,6 +61,15 @@ constexpr int STL_OUTPUT_LINE = 80;           // longest text line written
 constexpr int STL_LINES_PER_FACET = 7;        // lines of one text facet, for sizing the mesh
 constexpr int STL_CLEANUP_STEPS = 9;          // progress steps of the clean-up phase
 constexpr double STL_DEFAULT_TOLERANCE = 1e-6;
+
+// Names of the facets an export leaves out, in its report of what it did
+// not write: a facet whose corners the file's numbers cannot tell apart (a
+// reader merges them and drops the facet), and one whose corners lie beyond
+// the range of the file's numbers (a binary record's floats).
+enum : unsigned {
+    IDS_STL_FACET_COLLAPSED = 13026,
+    IDS_STL_FACET_OUT_OF_RANGE = 13027,
+};
 
 // Progress kinds and phase weights (percent) of the import and export.
 constexpr int STL_PROGRESS_KIND_IMPORT = 23;
@@ -167,9 +178,18 @@ private:
     // Every face of a solid boundary model, as WriteSurface.
     bool WriteMSBO(CGeo* model);
     bool WriteMesh(CTrirep* mesh);
+    // Whether the facet in m_Corners can be written so that it reads back
+    // as the facet it is: its corners as the file stores them (floats, or
+    // the text's numbers read back) are finite and no two of them lie within
+    // the reader's merging distance. Keeps the text tokens of the corners
+    // for WriteFacet; a facet that does not fit is counted as not written.
+    bool CornersFit();
     void WriteFacet();
     void WriteHeader();
     void WriteNumbers(const double* values, int count);
+    // Tokens separated by one blank, the line ended after the last.
+    void WriteTokens(const std::string* tokens, int count);
+    ExchangeNumberStyle TextNumberStyle() const;
     void WriteText(const char* text);
 
     CString m_BaseName;
@@ -203,6 +223,8 @@ private:
     double m_Normal[3] = {0, 0, 0};
     double m_Vertex[3] = {0, 0, 0};
     CVertex m_Corners[3];
+    // The text tokens of the corners being written (text mode).
+    std::string m_CornerTokens[3][3];
     // Export: counting pass (nothing written) and facets met.
     bool m_CountOnly = false;
     // Import asks the progress reporter for a cancel; ImportMesh, which
