@@ -44,6 +44,7 @@ const SResourceRequest g_common[] = {
     {K::String, 13025, "STL: file ends inside a facet"},
     {K::String, 13026, "STL export kind: collapsed facet"},
     {K::String, 13027, "STL export kind: facet out of range"},
+    {K::String, 13028, "STL export kind: duplicate facet"},
     {K::String, 13030, "export kind: point"},
     {K::String, 13031, "export kind: vector"},
     {K::String, 13032, "export kind: segment"},

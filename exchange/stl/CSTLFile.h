@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "exchange/ExchangeNumbers.h"
 #include "exchange/ExportWalk.h"
@@ -69,6 +70,7 @@ constexpr double STL_DEFAULT_TOLERANCE = 1e-6;
 enum : unsigned {
     IDS_STL_FACET_COLLAPSED = 13026,
     IDS_STL_FACET_OUT_OF_RANGE = 13027,
+    IDS_STL_FACET_DUPLICATE = 13028, // on the same three points as an earlier one
 };
 
 // Progress kinds and phase weights (percent) of the import and export.
@@ -178,12 +180,19 @@ private:
     // Every face of a solid boundary model, as WriteSurface.
     bool WriteMSBO(CGeo* model);
     bool WriteMesh(CTrirep* mesh);
-    // Whether the facet in m_Corners can be written so that it reads back
-    // as the facet it is: its corners as the file stores them (floats, or
-    // the text's numbers read back) are finite and no two of them lie within
-    // the reader's merging distance. Keeps the text tokens of the corners
-    // for WriteFacet; a facet that does not fit is counted as not written.
-    bool CornersFit();
+    // Whether the file's numbers hold the corners in m_Corners: the corners
+    // as the file stores them (floats, or the text's numbers read back) in
+    // `stored`, all finite; a facet that does not fit is counted as not
+    // written.
+    bool CornersFit(CVertex stored[3]);
+    // After the counting pass: what the reader makes of the facets that
+    // fit. It merges corners closer than its merging distance, drops the
+    // facets that this makes degenerate, and of facets on the same three
+    // points keeps the first (copies that the tree itself holds, such as a
+    // surface written twice, are written). The writer leaves those out and writes
+    // every corner as the point that stands for it, so that the file reads
+    // back facet for facet as it was written.
+    void DecideFacets();
     void WriteFacet();
     void WriteHeader();
     void WriteNumbers(const double* values, int count);
@@ -225,6 +234,15 @@ private:
     CVertex m_Corners[3];
     // The text tokens of the corners being written (text mode).
     std::string m_CornerTokens[3][3];
+    // The facets that fit, three corners each, as the file holds them and
+    // as the tree holds them; the point that stands for each corner
+    // when the file is read; each facet's fate; the next facet to write.
+    enum : char { FACET_WRITTEN, FACET_COLLAPSED, FACET_DUPLICATE };
+    std::vector<CVertex> m_FilePoints;
+    std::vector<CVertex> m_FileOriginals;
+    std::vector<int> m_FileRepresentative;
+    std::vector<char> m_FileFacets;
+    size_t m_FileFacet = 0;
     // Export: counting pass (nothing written) and facets met.
     bool m_CountOnly = false;
     // Import asks the progress reporter for a cancel; ImportMesh, which

@@ -611,9 +611,10 @@ TEST_F(StlFileTest, DataFilesOfThisFolder)
 
 // A facet read from text whose corners the stored numbers cannot hold
 // apart (floats in a binary record, six significant digits in text by
-// default), or whose corners lie beyond the floats' range, is left out of
-// the file and reported; what is written reads back facet for facet and
-// stores the same bytes again. Without any facet left the export fails.
+// default), that they make a copy of an earlier facet, or whose corners lie
+// beyond the floats' range, is left out of the file and reported; what is
+// written reads back facet for facet and stores the same bytes again.
+// Without any facet left the export fails.
 TEST_F(StlFileTest, FacetsTheFileCannotHoldAreLeftOutAndReported)
 {
     CStringTable& strings = AfxGetLanguageStringTable();
@@ -621,6 +622,7 @@ TEST_F(StlFileTest, FacetsTheFileCannotHoldAreLeftOutAndReported)
     strings.Set(13023, "%d objects not written: %s");
     strings.Set(13026, "collapsed facet");
     strings.Set(13027, "facet out of range");
+    strings.Set(13028, "duplicate facet");
     const struct {
         const char* name;
         const char* file;
@@ -641,6 +643,13 @@ TEST_F(StlFileTest, FacetsTheFileCannotHoldAreLeftOutAndReported)
         {"text holds what floats cannot", "roundtrip-beyond-float.stl", STL_MODE_TEXT, 6, nullptr},
         {"binary, nothing within the floats", "roundtrip-only-beyond-float.stl", STL_MODE_BINARY, 0,
          "1 objects not written: facet out of range"},
+        // Two facets that floats make one: the second is left out. Corners
+        // of two facets closer than the merging distance in floats: both
+        // facets are written, on the one point that the reader keeps.
+        {"binary, facets that floats merge", "roundtrip-merged-corners.stl", STL_MODE_BINARY, 7,
+         "1 objects not written: duplicate facet"},
+        {"text, facets that six digits merge", "roundtrip-merged-corners.stl", STL_MODE_TEXT, 7,
+         "1 objects not written: duplicate facet"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
