@@ -1011,7 +1011,12 @@ int CSTLFile::Export(CGeo* object)
     m_FileOriginals.clear();
     WriteObject(object);
     m_CountOnly = false;
+    if (m_FilePoints.size() > size_t(INT_MAX))
+        return 0; // beyond any file's facet count
     DecideFacets();
+    // Binary records are written from the points as the file holds them,
+    // text from the points as the tree holds them: the other list goes.
+    std::vector<CVertex>().swap(m_Mode == STL_MODE_TEXT ? m_FilePoints : m_FileOriginals);
     long long facets = 0;
     for (const char state : m_FileFacets) {
         if (state == FACET_WRITTEN)
