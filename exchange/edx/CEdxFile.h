@@ -91,7 +91,7 @@ constexpr int EDX_PROGRESS_KIND_EXPORT = 20;
 constexpr UINT IDS_EDX_UNNAMED_GROUP = 361;
 // Message of a read that left out surfaces whose outer trim loop encloses
 // no area; %d their number.
-constexpr UINT IDS_EDX_EMPTY_SURFACES = 13026;
+constexpr UINT IDS_EDX_EMPTY_SURFACES = 13029;
 // The fewest points of a trim loop around an area: a closed triangle.
 constexpr INT_PTR EDX_LEAST_LOOP_POINTS = 4;
 // Colour of every curve read.

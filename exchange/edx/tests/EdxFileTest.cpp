@@ -792,7 +792,7 @@ TEST_F(EdxFileTest, TrimsThatBoundNoAreaAreNeverTheWholeSurface)
     // parameter rectangle): an empty outer trim leaves the surface out with
     // one message, a hole of no area removes nothing, and the open triangle
     // is closed.
-    AfxGetLanguageStringTable().Set(13026, "%d surfaces whose trim encloses no area were left out.");
+    AfxGetLanguageStringTable().Set(13029, "%d surfaces whose trim encloses no area were left out.");
     const std::unique_ptr<CGroupList> read = Import(std::string(TEST_DATA_DIR) + "/degenerate-trims.edx");
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(m_boxes.GetCalls().size(), 1u);
