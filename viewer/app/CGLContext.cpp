@@ -6,8 +6,6 @@
 
 #include <GL/gl.h>
 
-#include <malloc.h>
-
 namespace qap {
 
 CGLContext::CGLContext()
@@ -66,22 +64,10 @@ wxGLCanvas* CGLContext::CreateCanvas(wxWindow* parent, const SPixelFormat& reque
                           wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS);
 }
 
-namespace {
-
-// Memory freed at the top of the heap that the process keeps. Mesa's
-// software renderer fills and frees tens of megabytes of binning memory in
-// every frame of a large mesh; handed back to the system after each frame,
-// it comes back as fresh zeroed pages with a page fault each.
-constexpr int kKeptHeapTop = 256 * 1024 * 1024;
-
-} // namespace
-
 bool CGLContext::Create(wxGLCanvas* canvas)
 {
     if (!canvas)
         return false;
-    static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptHeapTop) != 0;
-    (void)kept;
     auto context = std::make_unique<wxGLContext>(canvas);
     if (!context->IsOK())
         return false;

@@ -20,8 +20,10 @@
 // The arrays also tell whether the drawn triangles bound solids whose back
 // faces can never be seen from outside (`facing`), and the box of the
 // positions: the drawing culls those back faces while the near clipping
-// plane stays clear of the box, which changes no pixel and halves the
-// triangles that reach the rasterizer.
+// plane stays clear of the box, which halves the triangles that reach the
+// rasterizer. Every line of sight then meets a front face first; the only
+// pixels that can change are those whose centres lie exactly on an edge of
+// the outline, which the renderer's fill rule may give to the back face.
 #pragma once
 
 #include <cstddef>
@@ -64,7 +66,7 @@ enum MeshFacing : int {
 // two indices join nothing: such a mesh is not closed.
 int ClosedSurfaceFacing(const std::vector<uint32_t>& corners, const CVertex* points, size_t pointCount);
 
-// Which faces of a mesh the drawing may cull without changing a pixel
+// Which faces of a mesh the drawing may cull (hidden behind front faces)
 // under the 4 x 4 matrix from model to clip coordinates (projection times
 // model-view, column-major as OpenGL keeps it): 0 none, else GL_BACK or
 // GL_FRONT. Only for a closed mesh whose box lies wholly beyond the near

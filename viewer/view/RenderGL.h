@@ -98,7 +98,7 @@ void RenderGL(CGeo& object, const CDrawParams& params, CGLListCache* cache = nul
 void SetObjectColorGL(const CGeo& object, const CColorSetup* scheme);
 void DrawMeshGL(CTrirep& mesh, const CDrawParams& params);
 // Whether the shaded drawing culls the back faces of closed meshes where
-// that changes no pixel (MeshArrays.h: CullableFaces). On; a test compares
+// front faces hide them (MeshArrays.h: CullableFaces). On; a test compares
 // the frames with it off.
 extern bool g_bCullHiddenFaces;
 // Mesh drawings that culled hidden faces (statistics and tests).
