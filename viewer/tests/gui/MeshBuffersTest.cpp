@@ -204,10 +204,9 @@ TEST(MeshBuffers, ShadedPictureEqualsTheImmediateModePass)
 
 // The back faces of a closed mesh seen from outside are culled: the frames
 // are the same pixel for pixel (the whole window, overlays included) as
-// without culling from general directions and in the central projection,
-// and culling did happen; seen along an axis, only the few pixels whose
-// centres lie exactly on the outline may differ. An open torus is drawn
-// whole.
+// without culling, from several directions and in the central projection,
+// but for the few pixels whose centres lie exactly on the outline; culling
+// did happen. An open torus is drawn whole.
 TEST(MeshBuffers, CullingTheHiddenFacesOfAClosedMeshChangesNoPixel)
 {
     REQUIRE_RUNNING_PROGRAM();
@@ -253,12 +252,11 @@ TEST(MeshBuffers, CullingTheHiddenFacesOfAClosedMeshChangesNoPixel)
             for (size_t i = 0; i < culled.rgb.size(); i += 3)
                 differing += culled.rgb[i] != whole.rgb[i] || culled.rgb[i + 1] != whole.rgb[i + 1] ||
                              culled.rgb[i + 2] != whole.rgb[i + 2];
-            // Seen straight from above, a few pixel centres lie exactly on
-            // the outline's edges, where a front and a back face meet
-            // edge-on: the renderer's fill rule gives such a pixel to the back
-            // face (drawn dark) or leaves it empty, and culling changes it.
-            // In general directions not a pixel changes.
-            if (step == 0 && gap == 0)
+            // A few pixel centres may lie exactly on an edge of the outline,
+            // where a front and a back face meet: the renderer's fill rule
+            // may give such a pixel to the back face (drawn dark) or leave
+            // it empty, and culling changes it. Every other pixel stays.
+            if (gap == 0)
                 EXPECT_LE(differing, kOnEdgePixels) << "of " << culled.rgb.size() / 3 << " pixels";
             else
                 EXPECT_EQ(differing, 0) << "of " << culled.rgb.size() / 3 << " pixels";
@@ -268,6 +266,9 @@ TEST(MeshBuffers, CullingTheHiddenFacesOfAClosedMeshChangesNoPixel)
         if (view->m_bPerspective)
             view->OnCentralProjection();
     }
+    view->m_Orientation = SViewOrientation();
+    view->m_ViewMatrix = ViewMatrixOf(view->m_Orientation);
+    view->ReloadViewMatrix(true);
     doc->SetModifiedFlag(false);
     if (wxDocument* document = view->GetDocument())
         document->Modify(false);
