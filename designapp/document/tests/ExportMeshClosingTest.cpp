@@ -7,6 +7,7 @@
 #include "designapp/document/DesignDocCommandIds.h"
 #include "designapp/document/ExportMeshClosing.h"
 #include "designapp/document/tests/DesignDocTestSupport.h"
+#include "designapp/document/tests/StlFacetsSupport.h"
 
 #include "exchange/stl/tests/AdmeshSupport.h"
 #include "exchange/tests/ScratchFolder.h"
@@ -29,46 +30,10 @@
 
 using namespace brontal;
 using doctest::CDocumentFixture;
+using stlfacets::ExpectClosedAndOutward;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The facets of a binary STL file as stored (floats widened), read without
-// any cleaning.
-std::vector<std::array<CVertex, 3>> ReadBinaryFacets(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::array<CVertex, 3>> facets;
-    constexpr size_t kHeader = 84, kRecord = 50;
-    if (bytes.size() < kHeader)
-        return facets;
-    uint32_t count = 0;
-    std::memcpy(&count, bytes.data() + 80, 4);
-    EXPECT_EQ(bytes.size(), kHeader + size_t(count) * kRecord) << path;
-    for (size_t i = 0; i < count && kHeader + (i + 1) * kRecord <= bytes.size(); ++i) {
-        const char* r = bytes.data() + kHeader + i * kRecord + 12;
-        std::array<CVertex, 3> f;
-        for (int c = 0; c < 3; ++c) {
-            float xyz[3];
-            std::memcpy(xyz, r + 12 * c, sizeof xyz);
-            f[size_t(c)] = CVertex(xyz[0], xyz[1], xyz[2]);
-        }
-        facets.push_back(f);
-    }
-    return facets;
-}
-
-void ExpectClosedAndOutward(const std::string& path)
-{
-    const SEdgePairing p = CheckEdgePairing(ReadBinaryFacets(path));
-    EXPECT_GT(p.facets, 0);
-    EXPECT_EQ(p.degenerate, 0);
-    EXPECT_EQ(p.openEdges, 0);
-    EXPECT_EQ(p.backwardEdges, 0);
-    EXPECT_EQ(p.overusedEdges, 0);
-    EXPECT_GT(p.volume, 0.0) << "facing inward";
-}
 
 void ExpectAdmeshFindsNothingToMend(const std::string& path)
 {
@@ -151,9 +116,9 @@ std::vector<std::string> ExportProducts(CDocumentFixture& f, const ScratchFolder
 
 TEST(ExportMeshClosing, ProductsOfAFirstDesignAreClosedAndFaceOutward)
 {
-    // The 16-pass design of the first-design run (150 square billet to a
-    // 20 round through box, square, oval and round passes): products with
-    // their end faces, one file per pass, as a user exports them.
+    // The design of the first-design run (a 150 square billet rolled to a
+    // 20 round): products with their end faces, one file per pass, as a
+    // user exports them.
     CDocumentFixture f;
     ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "first-design.prj").c_str()));
     ASSERT_NE(f.doc.GetKaliberplan(), nullptr);
