@@ -86,12 +86,7 @@ void CDlgExportOption::BuildGrid(CSheetPage& page)
     const wxRect rect = placeholder ? placeholder->GetRect() : wxRect(10, 40, 380, 260);
     // Before the first layout the placeholder may not have its size yet.
     const wxSize size = PlaceholderSize(placeholder);
-    m_pGrid = new wxPropertyGridManager(placeholder ? placeholder->GetParent() : &page, wxID_ANY,
-                                        rect.GetPosition(), size,
-                                        wxPG_DESCRIPTION | wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
-    m_pGrid->AddPage();
-    m_pGrid->ShowHeader();
-    m_pGrid->SetDescBoxHeight(GRID_DESCRIPTION_HEIGHT);
+    m_pGrid = NewDescribedGridManager(placeholder ? placeholder->GetParent() : &page, rect.GetPosition(), size);
     m_pGrid->SetColumnTitle(0, "Property");
     m_pGrid->SetColumnTitle(1, "Value");
     if (placeholder) {

@@ -109,11 +109,7 @@ bool CDlgProfil::OnInitDialog()
         // Before the first layout the placeholder may not have its size yet.
         const wxSize size = PlaceholderSize(placeholder);
         wxWindow* parent = placeholder ? placeholder->GetParent() : this;
-        m_pGrid = new wxPropertyGridManager(parent, wxID_ANY, rect.GetPosition(), size,
-                                            wxPG_DESCRIPTION | wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
-        m_pGrid->AddPage();
-        m_pGrid->ShowHeader();
-        m_pGrid->SetDescBoxHeight(GRID_DESCRIPTION_HEIGHT);
+        m_pGrid = NewDescribedGridManager(parent, rect.GetPosition(), size);
         m_pGrid->SetColumnTitle(0, "Property");
         m_pGrid->SetColumnTitle(1, "Value");
         if (placeholder) {

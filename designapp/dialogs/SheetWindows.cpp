@@ -49,6 +49,21 @@ wxSize PlaceholderSize(wxWindow* placeholder)
     return size;
 }
 
+wxPropertyGridManager* NewDescribedGridManager(wxWindow* parent, const wxPoint& position, const wxSize& size)
+{
+    auto* grid = new wxPropertyGridManager(parent, wxID_ANY, position, size, wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
+    // The first size event gives the manager its width ...
+    wxSizeEvent sized(grid->GetSize(), grid->GetId());
+    sized.SetEventObject(grid);
+    grid->GetEventHandler()->ProcessEvent(sized);
+    // ... which the description area then takes.
+    grid->SetWindowStyleFlag(grid->GetWindowStyleFlag() | wxPG_DESCRIPTION);
+    grid->AddPage();
+    grid->ShowHeader();
+    grid->SetDescBoxHeight(GRID_DESCRIPTION_HEIGHT);
+    return grid;
+}
+
 // ---------------------------------------------------------------- controls
 
 wxWindow* CWxDialogControls::Find(int id) const

@@ -17,6 +17,7 @@
 #include "designapp/common/CFloatEdit.h"
 
 #include <wx/dialog.h>
+#include <wx/propgrid/manager.h>
 #include <wx/panel.h>
 
 #include <map>
@@ -39,6 +40,11 @@ wxString PackText(UINT id);
 wxSize PlaceholderSize(wxWindow* placeholder);
 // The height of a property grid's description area, in pixels.
 inline constexpr int GRID_DESCRIPTION_HEIGHT = 56;
+// A property grid manager with a description area and a header, sized
+// before its description area is laid out (a manager made with the area
+// lays it out before its first size event, with a negative width, and the
+// toolkit complains).
+wxPropertyGridManager* NewDescribedGridManager(wxWindow* parent, const wxPoint& position, const wxSize& size);
 
 // The controls of a window, found by number among its children.
 class CWxDialogControls : public IDialogControls {

@@ -14,6 +14,7 @@
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/common/CommandIds.h"
 #include "designapp/dialogs/CDlgAusgangsmat.h"
+#include "designapp/dialogs/CDlgExportOption.h"
 #include "designapp/dialogs/CDlgEditKaliber.h"
 #include "designapp/dialogs/GrooveIds.h"
 #include "designapp/dialogs/GrooveListCtrl.h"
@@ -28,6 +29,7 @@
 #include "designapp/dialogs/SettingsSheetLogic.h"
 #include "designapp/dialogs/SheetWindows.h"
 #include "designapp/CBrontalViewOutput.h"
+#include "designapp/document/tests/StlFacetsSupport.h"
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/tests/IgesTestSupport.h"
 #include "exchange/stl/tests/AdmeshSupport.h"
@@ -37,6 +39,8 @@
 #include "rolldesign/templates/CSchablonenbau.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/dialog.h>
@@ -45,6 +49,7 @@
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/printdlg.h>
+#include <wx/radiobut.h>
 #include <wx/timer.h>
 #include <wx/textctrl.h>
 
@@ -53,6 +58,7 @@
 #include <fstream>
 #include <regex>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -228,12 +234,14 @@ void CheckIgesWithDraw(const fs::path& file)
     EXPECT_EQ(igestest::DrawShapeCount(out, "FACE"), faces) << out;
 }
 
-// The exported STL file (the roll segments and products of every pass row,
-// their surfaces as the export's options stand) checked by admesh: no
-// degenerate facet and no edge run backwards. Open surfaces leave facets
-// with an open edge, and the end faces' seams of closed products a few
-// (admesh closes them by merging nearby edges and filling the holes): their
-// counts are shown, not failed.
+// The exported STL file with the export's default options checked by
+// admesh: no degenerate facet and no edge run backwards. The defaults write
+// the side surfaces of the products (without their end faces) and the
+// groove surfaces of the roll segments: open surfaces by nature, whose
+// borders leave facets with an open edge, and which touch each other (a
+// product lies in its groove), so that admesh turns facets where they meet.
+// Their counts are shown, not failed; the closed products are checked by
+// CheckClosedStl.
 void CheckStlWithAdmesh(const fs::path& file)
 {
     if (!admeshtest::HasAdmesh()) {
@@ -250,6 +258,106 @@ void CheckStlWithAdmesh(const fs::path& file)
     if (open != 0.0 || reversed != 0.0)
         Note(file.filename().string() + ": admesh finds " + std::to_string(int(open)) +
              " facets with an open edge and turns " + std::to_string(int(reversed)) + " facets");
+}
+
+// An STL file of closed bodies (products with their end faces): every edge
+// pairs exactly with one other facet's edge run the other way, and the
+// facets face outward; admesh finds nothing to mend.
+void CheckClosedStl(const fs::path& file)
+{
+    stlfacets::ExpectClosedAndOutward(file.string());
+    if (!admeshtest::HasAdmesh())
+        return;
+    const std::string report = admeshtest::RunAdmesh(file.string());
+    using admeshtest::ReportValue;
+    EXPECT_EQ(ReportValue(report, "Degenerate facets"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Total disconnected facets"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Backwards edges"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Facets reversed"), 0.0) << report;
+    EXPECT_GT(ReportValue(report, "Volume"), 0.0) << report;
+}
+
+// A button among a window's descendants.
+wxButton* FindButton(wxWindow* parent)
+{
+    if (!parent)
+        return nullptr;
+    if (auto* button = dynamic_cast<wxButton*>(parent))
+        return button;
+    for (wxWindow* child : parent->GetChildren())
+        if (wxButton* button = FindButton(child))
+            return button;
+    return nullptr;
+}
+
+// The export-option sheet shown modally (the file chooser is modal too).
+CDlgExportOption* ShownExportSheet()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* sheet = dynamic_cast<CDlgExportOption*>(w); sheet && sheet->IsModal() && sheet->IsShown())
+            return sheet;
+    return nullptr;
+}
+
+// A radio button chosen, or a check box set, as a click does.
+void SetChoice(wxWindow& page, int id, bool on)
+{
+    wxWindow* w = page.FindWindow(id);
+    ASSERT_NE(w, nullptr) << "control " << id;
+    wxCommandEvent e(wxEVT_NULL, id);
+    e.SetEventObject(w);
+    e.SetInt(on ? 1 : 0);
+    if (auto* radio = dynamic_cast<wxRadioButton*>(w)) {
+        radio->SetValue(true);
+        e.SetEventType(wxEVT_RADIOBUTTON);
+    } else if (auto* box = dynamic_cast<wxCheckBox*>(w)) {
+        box->SetValue(on);
+        e.SetEventType(wxEVT_CHECKBOX);
+    }
+    w->ProcessWindowEvent(e);
+}
+
+// Runs `act` on the export-option sheet once it shows, inside its modal
+// loop.
+void WhenExportSheetShows(std::function<void(CDlgExportOption&)> act, std::shared_ptr<bool> seen,
+                          int tries = kModalTries)
+{
+    wxTheApp->CallAfter([act = std::move(act), seen, tries] {
+        if (CDlgExportOption* sheet = ShownExportSheet()) {
+            Settle();
+            *seen = true;
+            act(*sheet);
+        } else if (tries > 0) {
+            wxMilliSleep(10);
+            WhenExportSheetShows(act, seen, tries - 1);
+        }
+    });
+}
+
+// In the export's file chooser: the options button, and in the sheet it
+// opens the content, the body kind and the file split, then OK.
+void ChooseExportOptions(wxFileDialog& files, int content, int body, bool filePerPass, const char* picture)
+{
+    wxButton* options = FindButton(files.GetExtraControl());
+    ASSERT_NE(options, nullptr) << "the export dialog has no options button";
+    auto seen = std::make_shared<bool>(false);
+    WhenExportSheetShows(
+        [=](CDlgExportOption& sheet) {
+            SetChoice(sheet.GetPage(CDlgExportOption::PAGE_ELEMENTS), content, true);
+            sheet.SetActivePage(CDlgExportOption::PAGE_SOLID);
+            SetChoice(sheet.GetPage(CDlgExportOption::PAGE_SOLID), body, true);
+            sheet.SetActivePage(CDlgExportOption::PAGE_DATEI);
+            SetChoice(sheet.GetPage(CDlgExportOption::PAGE_DATEI), IDC_FILE_PER_PASS, filePerPass);
+            Settle();
+            if (picture)
+                Snapshot(sheet, (std::string("first-design-") + picture + ".png").c_str());
+            sheet.PressOK();
+        },
+        seen);
+    wxCommandEvent click(wxEVT_BUTTON, options->GetId());
+    click.SetEventObject(options);
+    options->ProcessWindowEvent(click);
+    EXPECT_TRUE(*seen) << "the options button opened no export-option sheet";
 }
 
 // The files of an export that chose `path`: the file itself, or one file per
@@ -334,6 +442,8 @@ class CFileChooserAnswer : public wxModalDialogHook {
 public:
     fs::path path;
     bool seen = false;
+    // What the user does in the chooser after typing the path.
+    std::function<void(wxFileDialog&)> beforeAccept;
 
     int Enter(wxDialog* dialog) override
     {
@@ -345,12 +455,14 @@ public:
         m_answered = files;
         seen = true;
         const wxString typed = wxString::FromUTF8(path.string());
-        wxTheApp->CallAfter([files, typed] {
+        wxTheApp->CallAfter([files, typed, before = beforeAccept] {
             files->SetPath(typed);
             for (int i = 0; i < 5; ++i) {
                 wxYield();
                 wxMilliSleep(20);
             }
+            if (before)
+                before(*files);
             using Respond = void (*)(void*, int);
             constexpr int kAccept = -3;
             if (auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
@@ -797,6 +909,41 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     EXPECT_TRUE(copied.GetBitmap().IsOk());
     wxTheClipboard->Close();
     Choose(16005);
+
+    // File > Export 3D as STL with the options button of the file chooser:
+    // the products alone, with their end faces, one file per pass. Each
+    // product is a closed body. A second export sets the options back.
+    const fs::path products = folder / "products";
+    fs::create_directories(products);
+    {
+        CFileChooserAnswer productAnswer;
+        productAnswer.path = products / "round-20.stl";
+        productAnswer.beforeAccept = [](wxFileDialog& files) {
+            ChooseExportOptions(files, IDC_CONTENT_PRODUCTS, IDC_SOLID_FACES, true, "19b-export-options");
+        };
+        productAnswer.Register();
+        Choose(16001);
+        productAnswer.Unregister();
+        EXPECT_TRUE(productAnswer.seen) << "Export 3D showed no file dialog";
+        const std::vector<fs::path> files = ExportedFiles(products, ".stl");
+        EXPECT_EQ(int(files.size()), doc->Model().GetKaliberplan()->GetRowCount()) << "one file per pass row";
+        for (const fs::path& file : files) {
+            SCOPED_TRACE(file.string());
+            CheckClosedStl(file);
+        }
+        fs::remove_all(products);
+        fs::create_directories(products);
+        CFileChooserAnswer backAnswer;
+        backAnswer.path = products / "round-20.stl";
+        backAnswer.beforeAccept = [](wxFileDialog& files) {
+            ChooseExportOptions(files, IDC_CONTENT_BOTH, IDC_SOLID_SURFACES, false, nullptr);
+        };
+        backAnswer.Register();
+        Choose(16001);
+        backAnswer.Unregister();
+        EXPECT_TRUE(fs::exists(products / "round-20.stl"));
+        fs::remove_all(products);
+    }
 
     // File > Save As, through the file dialog: the toolkit's own chooser,
     // which the modal hook answers with the project's path.

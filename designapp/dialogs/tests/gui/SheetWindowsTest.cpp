@@ -34,6 +34,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Fails the test when the toolkit complained on stderr while it lived (a
+// critical or a warning of GTK or GLib).
+class CToolkitComplaints {
+public:
+    ~CToolkitComplaints()
+    {
+        const std::string text = m_stderr.Text();
+        for (const char* mark : {"-CRITICAL", "Gtk-WARNING", "GLib-WARNING", "GLib-GObject-WARNING"})
+            EXPECT_EQ(text.find(mark), std::string::npos) << text;
+    }
+
+private:
+    guitest::CStderrCapture m_stderr;
+};
+
 template <class T> T* Control(wxWindow& parent, int id)
 {
     T* control = dynamic_cast<T*>(parent.FindWindow(id));
@@ -161,6 +176,7 @@ private:
 TEST_F(SheetWindows, ExportOptionSheetPagesButtonsAndOK)
 {
     REQUIRE_RUNNING_PROGRAM();
+    const CToolkitComplaints complaints;
     CDocOptions options;
     options.m_nQuadrants = 5;   // in no entry of the list
     options.m_dSpacing = 100;
@@ -205,6 +221,7 @@ TEST_F(SheetWindows, ExportOptionSheetPagesButtonsAndOK)
 TEST_F(SheetWindows, ExportProfileTakenOverShowsOnTheFilePageAtOnce)
 {
     REQUIRE_RUNNING_PROGRAM();
+    const CToolkitComplaints complaints;
     {
         CProfileDatabase db(m_db.c_str());
         db.LoadDatabase();
@@ -235,6 +252,7 @@ TEST_F(SheetWindows, ExportProfileTakenOverShowsOnTheFilePageAtOnce)
 TEST_F(SheetWindows, ExportDialogOptionsButtonHandsBackOnlyAcceptedChanges)
 {
     REQUIRE_RUNNING_PROGRAM();
+    const CToolkitComplaints complaints;
     CDocOptions options;
     options.m_dSpacing = 100;
     CExportOptionsHook hook(MainWindow(), options);

@@ -1,0 +1,138 @@
+// The STL export of closed bodies: every edge of a product's file pairs
+// with exactly one other facet's edge, run the other way, and the facets
+// face outward. Checked on the written files by exact comparison of the
+// stored corners (as any STL reader matches edges), and by admesh where it
+// is installed.
+#include "designapp/document/DesignDocOutput.h"
+#include "designapp/document/DesignDocCommandIds.h"
+#include "designapp/document/ExportMeshClosing.h"
+#include "designapp/document/tests/DesignDocTestSupport.h"
+#include "designapp/document/tests/StlFacetsSupport.h"
+
+#include "exchange/stl/tests/AdmeshSupport.h"
+#include "exchange/tests/ScratchFolder.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CommonHelpers.h"
+#include "geometry/mesh/CTrirep.h"
+#include "rolldesign/pass/tests/Plan3DTestSupport.h"
+#include "rolldesign/sheets/CDocOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace brontal;
+using doctest::CDocumentFixture;
+using stlfacets::ExpectClosedAndOutward;
+namespace fs = std::filesystem;
+
+namespace {
+
+void ExpectAdmeshFindsNothingToMend(const std::string& path)
+{
+    if (!admeshtest::HasAdmesh())
+        return;
+    using admeshtest::ReportValue;
+    const std::string report = admeshtest::RunAdmesh(path);
+    EXPECT_EQ(ReportValue(report, "Degenerate facets"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Total disconnected facets"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Backwards edges"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Facets reversed"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Facets added"), 0.0) << report;
+    EXPECT_GT(ReportValue(report, "Volume"), 0.0) << report;
+}
+
+} // namespace
+
+TEST(EdgePairing, FindsOpenBackwardAndDegenerateFacets)
+{
+    const CVertex o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    // A tetrahedron facing outward.
+    std::vector<std::array<CVertex, 3>> tet = {{o, y, x}, {o, x, z}, {o, z, y}, {x, y, z}};
+    SEdgePairing p = CheckEdgePairing(tet);
+    EXPECT_EQ(p.openEdges, 0);
+    EXPECT_EQ(p.backwardEdges, 0);
+    EXPECT_NEAR(p.volume, 1.0 / 6.0, 1e-12);
+    // One facet turned: three edges run the same way as their neighbours'.
+    std::swap(tet[3][1], tet[3][2]);
+    p = CheckEdgePairing(tet);
+    EXPECT_EQ(p.backwardEdges, 3);
+    // One facet gone: three open edges; one point moved a little: the edges
+    // no longer pair exactly.
+    tet.pop_back();
+    EXPECT_EQ(CheckEdgePairing(tet).openEdges, 3);
+    tet.push_back({x, y, CVertex(0, 0, 1.0001)});
+    EXPECT_EQ(CheckEdgePairing(tet).openEdges, 4);
+    tet.push_back({x, x, y});
+    EXPECT_EQ(CheckEdgePairing(tet).degenerate, 1);
+}
+
+TEST(ExportMeshClosing, EveryProductPartIsClosedAndFacesOutward)
+{
+    // Square stock through a square-ish pass to rounds: sections with
+    // corners and round ones, every product part the export builds.
+    auto plan = plan3d_test::RoundPlan(3, {0.6, 0.45, 0.35});
+    ScratchFolder scratch("closed-products");
+    CDocOptions options;
+    for (int row = 0; row < plan->GetRowCount(); ++row) {
+        for (const int type : {15, 3, 12, 9, 6, 1, 2, 4, 8}) {
+            SCOPED_TRACE("row " + std::to_string(row) + " type " + std::to_string(type));
+            CGroupList output(CString("3D-Output"));
+            output.GetMembers().AddTail(plan->GetRow(row).BuildSolidFaces(type).release());
+            const std::string path = scratch.Path("r" + std::to_string(row) + "t" + std::to_string(type) + ".stl");
+            ASSERT_TRUE(WriteExportGroup(output, FILETYPE_STL, options, CString(path.c_str())));
+            ExpectClosedAndOutward(path);
+            ExpectAdmeshFindsNothingToMend(path);
+        }
+    }
+}
+
+namespace {
+
+// Exports a design's products with the options and answers the written
+// files.
+std::vector<std::string> ExportProducts(CDocumentFixture& f, const ScratchFolder& scratch, const std::string& name)
+{
+    f.dialogs.exportChosen = true;
+    f.dialogs.exportType = FILETYPE_STL;
+    f.dialogs.exportPath = CString(scratch.Path(name).c_str());
+    EXPECT_TRUE(f.doc.OnCommand(IDC_EXPORT_3D));
+    std::vector<std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(scratch.Folder()))
+        if (e.path().filename().string().rfind(name.substr(0, name.find('.')), 0) == 0)
+            files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
+TEST(ExportMeshClosing, ProductsOfAFirstDesignAreClosedAndFaceOutward)
+{
+    // The design of the first-design run (a 150 square billet rolled to a
+    // 20 round): products with their end faces, one file per pass, as a
+    // user exports them.
+    CDocumentFixture f;
+    ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "first-design.prj").c_str()));
+    ASSERT_NE(f.doc.GetKaliberplan(), nullptr);
+    CDocOptions& options = *f.doc.GetDocOptions();
+    options.m_nContent = EXPORT_PRODUCTS;
+    options.m_bSolidFaces = 1;
+    options.m_bFilePerPass = 1;
+    options.m_nStlFormat = 0;
+    ScratchFolder scratch("first-design-products");
+    const std::vector<std::string> files = ExportProducts(f, scratch, "products.stl");
+    EXPECT_EQ(int(files.size()), f.doc.GetKaliberplan()->GetRowCount());
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ExpectClosedAndOutward(file);
+        ExpectAdmeshFindsNothingToMend(file);
+    }
+}
