@@ -11,6 +11,10 @@ FUZZ_SECONDS ?= 120
 FUZZ_SANITIZE ?= ON
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Line tables only: backtraces keep their files and lines, and the debug
+# information, a third of the optimised build's compile time, shrinks to a
+# small part of it. -g for a build to step through variables.
+RELWITHDEBINFO_FLAGS ?= -O2 -g1 -DNDEBUG
 
 # ccache hits across clones in other folders, and with precompiled headers.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -32,7 +36,8 @@ deps:
 	@sh tools/install-deps.sh build
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(RELWITHDEBINFO_FLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build

@@ -97,10 +97,16 @@ bool CExportWalk::Visit(CGeo* object)
 
 void CExportWalk::CountNotWritten(const CGeo& object)
 {
-    ++m_NotWritten;
-    const UINT kind = ExportKindText(object);
-    if (std::find(m_Kinds.begin(), m_Kinds.end(), kind) == m_Kinds.end())
-        m_Kinds.push_back(kind);
+    CountNotWritten(ExportKindText(object));
+}
+
+void CExportWalk::CountNotWritten(UINT kindText, int count)
+{
+    if (count <= 0)
+        return;
+    m_NotWritten += count;
+    if (std::find(m_Kinds.begin(), m_Kinds.end(), kindText) == m_Kinds.end())
+        m_Kinds.push_back(kindText);
 }
 
 void CExportWalk::Reset()

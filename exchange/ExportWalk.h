@@ -79,6 +79,10 @@ public:
     // language texts of their kinds in the order first met.
     int GetNotWrittenCount() const { return m_NotWritten; }
     const std::vector<UINT>& GetNotWrittenKinds() const { return m_Kinds; }
+    // Counts parts of an object that the format could not hold while it
+    // wrote the rest (such as the facets of a mesh), under the language text
+    // naming that part; reported with the objects not written.
+    void CountNotWritten(UINT kindText, int count = 1);
     void Reset();
     // The message of the objects not written ("n objects not written:
     // kinds"); empty when every object was written.

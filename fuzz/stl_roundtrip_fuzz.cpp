@@ -1,11 +1,20 @@
 // Entry point: the STL writer (binary) against the STL reader
 // (RoundTrip.h). The input is imported from memory like stl_fuzz. A mesh
-// without a facet rightly stores nothing.
+// without a facet rightly stores nothing, and so does a mesh none of whose
+// facets a binary record can hold (corners beyond the floats' range, or
+// that floats do not tell apart) when the export says so in its report of
+// what it did not write.
 #include "CSTLFile.h"
 #include "RoundTrip.h"
+#include "exchange/ExportWalk.h"
 #include "geometry/mesh/CTrirep.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
 
 namespace {
+
+// The last export refused with its report of what it did not write.
+bool g_RefusedWithReport = false;
 
 bool HasNoFacet(CGroupList& tree)
 {
@@ -25,9 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return std::unique_ptr<CGroupList>(file.ImportBuffer(bytes, n));
         },
         [](const std::string& path, CGeo& tree) {
+            CRecordingMessageBoxService boxes;
+            CMessageBoxServiceScope scope(boxes);
             CSTLFile file(path.c_str(), 1);
-            return file.Export(&tree) != 0;
+            const bool written = file.Export(&tree) != 0;
+            const CString caption = AfxLoadString(IDS_EXPORT_CAPTION);
+            g_RefusedWithReport = !written && !boxes.GetCalls().empty() && boxes.GetCalls().back().caption == caption;
+            return written;
         },
-        brontalfuzz::WholeLoad, HasNoFacet);
+        brontalfuzz::WholeLoad, [](CGroupList& tree) { return HasNoFacet(tree) || g_RefusedWithReport; });
     return 0;
 }

@@ -89,6 +89,11 @@ constexpr int EDX_PROGRESS_KIND_IMPORT = 18;
 constexpr int EDX_PROGRESS_KIND_EXPORT = 20;
 // Name of unnamed groups read; %d the group counter.
 constexpr UINT IDS_EDX_UNNAMED_GROUP = 361;
+// Message of a read that left out surfaces whose outer trim loop encloses
+// no area; %d their number.
+constexpr UINT IDS_EDX_EMPTY_SURFACES = 13029;
+// The fewest points of a trim loop around an area: a closed triangle.
+constexpr INT_PTR EDX_LEAST_LOOP_POINTS = 4;
 // Colour of every curve read.
 constexpr COLORREF EDX_CURVE_COLOR = RGB(255, 255, 0);
 // Name of the surfaces written for a mesh's triangles.
@@ -186,6 +191,10 @@ private:
     int m_GroupCounter = 0;
     CString m_BaseName;
     int m_Cancel = 0;
+    // Surfaces left out of this read because their outer loop bounds no
+    // area, and whether the last surface record read was one.
+    int m_EmptySurfaces = 0;
+    bool m_SurfaceLeftOut = false;
     // Writing.
     char m_Line[EDX_LINE_BUFFER + 2] = {};
     int m_LineLength = 0;

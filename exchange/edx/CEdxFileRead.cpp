@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exchange/ReaderMessages.h"
@@ -19,6 +20,7 @@
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CSurface.h"
 #include "platform/CArray.h"
 #include "platform/CFile.h"
 #include "platform/CObArray.h"
@@ -28,6 +30,52 @@
 #include "platform/TempFile.h"
 
 namespace {
+
+// Whether a trim loop encloses an area (in either direction).
+bool EnclosesArea(const CVertexArray& loop)
+{
+    return loop.GetSize() >= EDX_LEAST_LOOP_POINTS && std::fabs(loop.AreaXY()) >= CSurface::DEGENERATE_AREA;
+}
+
+// The loops as read, made fit for the surface: a triangle given without
+// its closing point gets it (the surface would take a loop of three points
+// as no loop at all, the whole parameter rectangle); false when the outer
+// loop cannot enclose an area. Inner loops that cannot are dropped: they
+// remove nothing.
+bool PrepareLoops(CVertexMatrix& loops)
+{
+    for (INT_PTR i = loops.GetSize() - 1; i >= 0; --i) {
+        CVertexArray& loop = *loops.GetAt(i);
+        if (loop.GetSize() == EDX_LEAST_LOOP_POINTS - 1 && !(loop[0] == loop[loop.GetSize() - 1]))
+            loop.Add(loop[0]);
+        if (EnclosesArea(loop))
+            continue;
+        if (i == 0)
+            return false;
+        delete loops.GetAt(i); // the matrix owns its rows
+        loops.RemoveAt(i);
+    }
+    return true;
+}
+
+// After the surface has put its loops in order (closed, clamped to its
+// parameters, without repeated points): false when the outer loop encloses
+// no area; inner loops that enclose none are dropped.
+bool KeepLoopsWithArea(CSurface& surface)
+{
+    const int count = surface.GetTrimLoopCount();
+    if (count == 0)
+        return true;
+    if (!EnclosesArea(*surface.GetTrimLoop(0)))
+        return false;
+    CVertexMatrix kept;
+    for (int i = 0; i < count; ++i)
+        if (EnclosesArea(*surface.GetTrimLoop(i)))
+            kept.Add(std::make_unique<CVertexArray>(*surface.GetTrimLoop(i)));
+    if (kept.GetSize() < count)
+        surface.SetTrimLoops(&kept);
+    return true;
+}
 
 // A number token with its separator and terminator.
 constexpr size_t TOKEN_SIZE = 48;
@@ -518,6 +566,16 @@ CGeo* CEdxFile::ReadSurface()
     for (INT_PTR r = 0; r < rows.GetSize(); ++r)
         if (rows.GetAt(r)->GetSize() != rowLength)
             return nullptr;
+    // A trim that bounds no area leaves no surface: it is left out (and
+    // counted for the message after the read), not taken as the whole
+    // surface.
+    const auto leaveOut = [this]() -> CGeo* {
+        ++m_EmptySurfaces;
+        m_SurfaceLeftOut = true;
+        return nullptr;
+    };
+    if (!PrepareLoops(loops))
+        return leaveOut();
     // Patch (iu, iv) from the rows at the sums of the degrees before it;
     // uniform knots, so the loops' span form is their parameter form.
     std::vector<const CVertex*> rowPoints;
@@ -525,6 +583,8 @@ CGeo* CEdxFile::ReadSurface()
         rowPoints.push_back(rows.GetAt(r)->GetData());
     auto surface = std::make_unique<CBezSurf>(rowPoints.data(), int(du.GetSize()), int(dv.GetSize()), du.GetData(),
                                               dv.GetData(), nullptr, nullptr, &loops, name);
+    if (!KeepLoopsWithArea(*surface))
+        return leaveOut();
     if (color > 0)
         surface->m_Color = EdxColorToRgb(color);
     return surface.release();
@@ -619,9 +679,11 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
             m_Cursor = end;
             if (type == EDX_TYPE_CURVE)
                 object.reset(ReadCurve());
-            else if (type == EDX_TYPE_SURFACE)
+            else if (type == EDX_TYPE_SURFACE) {
                 object.reset(ReadSurface());
-            else
+                if (!object && std::exchange(m_SurfaceLeftOut, false))
+                    continue; // read whole, but it bounds nothing
+            } else
                 return fail(recordStart);
         } else {
             return fail(recordStart);
@@ -649,6 +711,8 @@ CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString&
 {
     Close();
     m_Cancel = 0;
+    m_EmptySurfaces = 0;
+    m_SurfaceLeftOut = false;
     if (!ReadBuffer(data, size, path))
         return nullptr;
     m_BaseName = AfxGetFileName(path.GetString());
@@ -670,6 +734,8 @@ CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString&
     }
     root->ReduceDegree();
     g_Progress.Command(PROGRESS_STOP, 0);
+    if (m_EmptySurfaces > 0)
+        ShowReaderError(FormatMessageText(IDS_EDX_EMPTY_SURFACES, "d", m_EmptySurfaces));
     Close();
     return root.release();
 }

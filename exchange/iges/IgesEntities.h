@@ -13,6 +13,7 @@
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertex.h"
 
+class CBezSurf;
 class CPatch;
 class CVertexArray;
 
@@ -38,6 +39,14 @@ CGeo* IgesCopyOfEntry(CIgesDirectory* directory, int index);
 
 // Whether every value is at least the one before it (knots, breakpoints).
 bool IgesIsNonDecreasing(const std::vector<double>& values);
+
+// The surface of a 114 entity: m x n patches (patch (i, j) at i + j m) in
+// power form over the spans of the breakpoints tu (m + 1) and tv (n + 1),
+// each turned into Bezier form, with the degrees lowered where the higher
+// powers vanish. The reader builds its surfaces with it, and the writer
+// checks with it that the power form it writes reads back as its surface.
+std::unique_ptr<CBezSurf> IgesSurfaceFromPowerPatches(std::unique_ptr<CPatch[]> patches, int m, int n,
+                                                      const double* tu, const double* tv);
 
 // ---------------------------------------------------------------------------
 // Curves, points, directions and matrices

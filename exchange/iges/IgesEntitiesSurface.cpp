@@ -177,21 +177,25 @@ int CIGSFile::ReadT114(CIgesDirEntry& entry)
     return 1;
 }
 
+std::unique_ptr<CBezSurf> IgesSurfaceFromPowerPatches(std::unique_ptr<CPatch[]> patches, int m, int n,
+                                                      const double* tu, const double* tv)
+{
+    // Each patch from power form over its spans to Bezier form.
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i)
+            patches[size_t(i) + size_t(j) * size_t(m)].FromPowerBasis(tu[i + 1] - tu[i], tv[j + 1] - tv[j]);
+    // The surface of the M x N patches with the breakpoints TU and TV (and
+    // the knot rectangle as its loop).
+    auto surface = std::make_unique<CBezSurf>(patches.get(), m, n, tu, tv, nullptr, "T114");
+    surface->ReduceDegree();
+    return surface;
+}
+
 void CIgesT114::BuildGeometry(CIgesDirectory*)
 {
     if (m_pGeometry || !m_pPatches)
         return;
-    // Each patch from power form over its spans to Bezier form.
-    for (int j = 0; j < m_N; ++j)
-        for (int i = 0; i < m_M; ++i)
-            m_pPatches[size_t(i) + size_t(j) * size_t(m_M)].FromPowerBasis(m_TU[size_t(i) + 1] - m_TU[size_t(i)],
-                                                                           m_TV[size_t(j) + 1] - m_TV[size_t(j)]);
-    // The surface of the M x N patches with the breakpoints TU and TV (and
-    // the knot rectangle as its loop).
-    auto surface = std::make_unique<CBezSurf>(m_pPatches.get(), m_M, m_N, m_TU.data(), m_TV.data(), nullptr, "T114");
-    m_pPatches.reset();
-    surface->ReduceDegree();
-    m_pGeometry = surface.release();
+    m_pGeometry = IgesSurfaceFromPowerPatches(std::move(m_pPatches), m_M, m_N, m_TU.data(), m_TV.data()).release();
 }
 
 // ---------------------------------------------------------------------------

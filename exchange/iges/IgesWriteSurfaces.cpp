@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/core/CBox3D.h"
 #include "geometry/core/CProgressReporter.h"
@@ -17,6 +18,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/CPatch.h"
 
 namespace {
 // Coefficients per direction of one bicubic 114 patch and per coordinate.
@@ -58,6 +60,58 @@ bool IsRectangleOnly(const CSurface& surface)
 double Coordinate(const CVertex& p, int axis)
 {
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+// The 4 x 4 power coefficients of a 114 patch as the record gives them:
+// the patch's coefficients where it has them, 0 elsewhere.
+CVertex PowerCoefficient(const CPatch& patch, int pu, int pv)
+{
+    return pu < patch.GetCountU() && pv < patch.GetCountV() ? patch.GetControlPoint(pu, pv) : CVertex(0.0, 0.0, 0.0);
+}
+
+bool SameNet(const CBezSurf& a, const CBezSurf& b)
+{
+    if (a.m_nU != b.m_nU || a.m_nV != b.m_nV)
+        return false;
+    for (int j = 0; j < a.m_nV; ++j)
+        for (int i = 0; i < a.m_nU; ++i) {
+            const CPatch& p = *a.GetPatchAt(i, j);
+            const CPatch& q = *b.GetPatchAt(i, j);
+            if (p.GetCountU() != q.GetCountU() || p.GetCountV() != q.GetCountV())
+                return false;
+            for (int pv = 0; pv < p.GetCountV(); ++pv)
+                for (int pu = 0; pu < p.GetCountU(); ++pu) {
+                    const CVertex x = p.GetControlPoint(pu, pv);
+                    const CVertex y = q.GetControlPoint(pu, pv);
+                    if (x.x != y.x || x.y != y.y || x.z != y.z)
+                        return false;
+                }
+        }
+    return true;
+}
+
+// Whether the power form (coefficients over the spans of the breakpoints)
+// reads back, through the reader's own conversion, as exactly the Bezier
+// net of the surface. The two conversions round: for most nets the power
+// form comes back a few units in the last place away, and every further
+// store would move the surface again.
+bool PowerFormReadsBack(const CBezSurf& surface, const CBezSurf& power, const std::vector<double>& breaksU,
+                        const std::vector<double>& breaksV)
+{
+    const int m = surface.m_nU;
+    const int n = surface.m_nV;
+    auto patches = std::make_unique<CPatch[]>(size_t(m) * size_t(n));
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) {
+            CPatch& patch = patches[size_t(i) + size_t(j) * size_t(m)];
+            patch.Allocate(kBicubicCoefficients, kBicubicCoefficients);
+            for (int pv = 0; pv < kBicubicCoefficients; ++pv)
+                for (int pu = 0; pu < kBicubicCoefficients; ++pu)
+                    patch.SetControlPoint(pu, pv, PowerCoefficient(*power.GetPatchAt(i, j), pu, pv));
+        }
+    const std::unique_ptr<CBezSurf> read =
+        IgesSurfaceFromPowerPatches(std::move(patches), m, n, breaksU.data(), breaksV.data());
+    return read && SameNet(surface, *read);
 }
 
 std::vector<double> Breakpoints(const CKnotenvektor& knots, int spans)
@@ -102,6 +156,14 @@ bool CIGSFile::WriteBezierSurface(const CBezSurf& surface)
         for (int i = 0; i < m; ++i)
             power->GetPatchAt(i, j)->ScalePowerCoefficients(1.0 / (breaksU[i + 1] - breaksU[i]),
                                                              1.0 / (breaksV[j + 1] - breaksV[j]));
+    // Numbers written exactly promise a surface that reads back exactly:
+    // where the power form cannot give it, the B-spline form (its control
+    // points are the Bezier points themselves) is written instead.
+    if (m_Options[8] <= 0 && !PowerFormReadsBack(surface, *power, breaksU, breaksV)) {
+        std::unique_ptr<CGeo> nurbs(surface.ToNurbs());
+        auto* converted = dynamic_cast<CNurbsSurf*>(nurbs.get());
+        return converted && WriteNurbsSurface(*converted);
+    }
 
     BeginEntity(IGES_PARAMETRIC_SPLINE_SURFACE);
     char head[64];
@@ -121,9 +183,7 @@ bool CIGSFile::WriteBezierSurface(const CBezSurf& surface)
             for (int axis = 0; axis < 3; ++axis)
                 for (int pv = 0; pv < kBicubicCoefficients; ++pv)
                     for (int pu = 0; pu < kBicubicCoefficients; ++pu)
-                        values.push_back(pu < patch->GetCountU() && pv < patch->GetCountV()
-                                             ? Coordinate(patch->GetControlPoint(pu, pv), axis)
-                                             : 0.0);
+                        values.push_back(Coordinate(PowerCoefficient(*patch, pu, pv), axis));
         }
         // The group j = N of the column.
         values.insert(values.end(), size_t(3 * kPatchCoefficients), 0.0);

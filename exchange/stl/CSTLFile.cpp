@@ -4,6 +4,7 @@
 #include "exchange/ExportWalk.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cfloat>
 #include <climits>
@@ -22,6 +23,7 @@
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/CoincidentPoints.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
@@ -727,18 +729,32 @@ void CSTLFile::WriteText(const char* text)
     }
 }
 
-void CSTLFile::WriteNumbers(const double* values, int count)
+ExchangeNumberStyle CSTLFile::TextNumberStyle() const
 {
     ExchangeNumberStyle style;
     style.decimals = m_Decimals;
     style.integralTolerance = m_Tolerance;
     style.exactIntegersOnly = m_Decimals <= 0;
     style.forcePoint = m_ForcePoint != 0;
+    return style;
+}
+
+void CSTLFile::WriteTokens(const std::string* tokens, int count)
+{
     for (int i = 0; i < count; ++i) {
-        std::string token = FormatExchangeNumber(values[i], style);
+        std::string token = tokens[i];
         token += i + 1 < count ? ' ' : '\n';
         WriteText(token.c_str());
     }
+}
+
+void CSTLFile::WriteNumbers(const double* values, int count)
+{
+    const ExchangeNumberStyle style = TextNumberStyle();
+    std::vector<std::string> tokens;
+    for (int i = 0; i < count; ++i)
+        tokens.push_back(FormatExchangeNumber(values[i], style));
+    WriteTokens(tokens.data(), count);
 }
 
 void CSTLFile::WriteHeader()
@@ -763,10 +779,9 @@ void CSTLFile::WriteFacet()
         WriteText("facet normal ");
         WriteNumbers(m_Normal, 3);
         WriteText("outer loop\n");
-        for (const CVertex& c : m_Corners) {
-            const double v[3] = {c.x, c.y, c.z};
+        for (const auto& tokens : m_CornerTokens) {
             WriteText("vertex ");
-            WriteNumbers(v, 3);
+            WriteTokens(tokens, 3);
         }
         WriteText("endloop\n");
         WriteText("endfacet\n");
@@ -783,6 +798,75 @@ void CSTLFile::WriteFacet()
     record[48] = STL_ATTRIBUTE_WORD & 0xFF;
     record[49] = (STL_ATTRIBUTE_WORD >> 8) & 0xFF;
     CStdioFile::Write(record, sizeof record);
+}
+
+bool CSTLFile::CornersFit(CVertex stored[3])
+{
+    const auto finite = [](const CVertex& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+    for (const CVertex& p : m_Corners)
+        if (!finite(p)) {
+            m_Walk.CountNotWritten(IDS_STL_FACET_OUT_OF_RANGE);
+            return false;
+        }
+    if (m_Mode == STL_MODE_TEXT) {
+        const ExchangeNumberStyle style = TextNumberStyle();
+        for (int c = 0; c < 3; ++c) {
+            const double v[3] = {m_Corners[c].x, m_Corners[c].y, m_Corners[c].z};
+            double back[3];
+            for (int k = 0; k < 3; ++k)
+                back[k] = ScanDouble(FormatExchangeNumber(v[k], style).c_str());
+            stored[c] = CVertex(back[0], back[1], back[2]);
+        }
+    } else {
+        for (int c = 0; c < 3; ++c)
+            stored[c] = AsStoredFloats(m_Corners[c]);
+    }
+    for (int c = 0; c < 3; ++c)
+        if (!finite(stored[c])) {
+            m_Walk.CountNotWritten(IDS_STL_FACET_OUT_OF_RANGE);
+            return false;
+        }
+    return true;
+}
+
+void CSTLFile::DecideFacets()
+{
+    const int points = int(m_FilePoints.size());
+    m_FileRepresentative = CoincidentVertexRepresentatives(m_FilePoints.data(), points);
+    // The same merging at the tree's own precision tells copies that the
+    // tree holds (a surface written twice) from facets that only the file's
+    // numbers make one.
+    const std::vector<int> treeRepresentative = CoincidentVertexRepresentatives(m_FileOriginals.data(), points);
+    const size_t facets = m_FilePoints.size() / 3;
+    m_FileFacets.assign(facets, FACET_WRITTEN);
+    const auto key = [](const std::vector<int>& r, size_t f) {
+        std::array<int, 3> k = {r[3 * f], r[3 * f + 1], r[3 * f + 2]};
+        std::sort(k.begin(), k.end());
+        return k;
+    };
+    // As the reader cleans what it reads: a facet two of whose corners
+    // merge is dropped; of facets on the same three points (in any order)
+    // the first stays, with the tree's own copies of it.
+    std::vector<std::pair<std::array<int, 3>, size_t>> keys;
+    keys.reserve(facets);
+    for (size_t f = 0; f < facets; ++f) {
+        const std::array<int, 3> k = key(m_FileRepresentative, f);
+        if (k[0] == k[1] || k[1] == k[2])
+            m_FileFacets[f] = FACET_COLLAPSED;
+        else
+            keys.emplace_back(k, f);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (size_t first = 0; first < keys.size();) {
+        size_t end = first + 1;
+        while (end < keys.size() && keys[end].first == keys[first].first)
+            ++end;
+        const std::array<int, 3> kept = key(treeRepresentative, keys[first].second);
+        for (size_t k = first + 1; k < end; ++k)
+            if (key(treeRepresentative, keys[k].second) != kept)
+                m_FileFacets[keys[k].second] = FACET_DUPLICATE;
+        first = end;
+    }
 }
 
 bool CSTLFile::WriteMesh(CTrirep* mesh)
@@ -808,14 +892,47 @@ bool CSTLFile::WriteMesh(CTrirep* mesh)
             continue;
         for (int c = 0; c < 3; ++c)
             m_Corners[c] = vertices[t->m_VertexCorners[c]];
-        CVektor n = StorableNormal(m_Corners, DBL_MAX);
-        if (m_Mode != STL_MODE_TEXT) {
-            // A binary record holds the corners as floats: the normal is
-            // taken from those, so that a file read back and written again
-            // gets the same normals (the corners read back are the floats).
-            const CVertex f[3] = {AsStoredFloats(m_Corners[0]), AsStoredFloats(m_Corners[1]),
-                                  AsStoredFloats(m_Corners[2])};
-            n = StorableNormal(f, FLT_MAX);
+        CVertex stored[3];
+        if (!CornersFit(stored))
+            continue;
+        if (m_CountOnly) {
+            // The corners as the file holds them, for DecideFacets.
+            for (int c = 0; c < 3; ++c) {
+                m_FilePoints.push_back(stored[c]);
+                m_FileOriginals.push_back(m_Corners[c]);
+            }
+            continue;
+        }
+        const size_t f = m_FileFacet++;
+        if (f >= m_FileFacets.size())
+            return false; // the tree changed between the passes
+        if (m_FileFacets[f] != FACET_WRITTEN) {
+            m_Walk.CountNotWritten(m_FileFacets[f] == FACET_COLLAPSED ? IDS_STL_FACET_COLLAPSED
+                                                                      : IDS_STL_FACET_DUPLICATE);
+            continue;
+        }
+        // Every corner is written as the point that stands for it when the
+        // file is read: what is written reads back as it stands.
+        for (int c = 0; c < 3; ++c) {
+            const size_t p = size_t(m_FileRepresentative[3 * f + size_t(c)]);
+            m_Corners[c] = m_Mode == STL_MODE_TEXT ? m_FileOriginals[p] : m_FilePoints[p];
+        }
+        CVektor n;
+        if (m_Mode == STL_MODE_TEXT) {
+            // A normal that the text's numbers hold when rounded to the
+            // decimals (at most half the largest double).
+            n = StorableNormal(m_Corners, DBL_MAX / 2);
+            const ExchangeNumberStyle style = TextNumberStyle();
+            for (int c = 0; c < 3; ++c) {
+                const double v[3] = {m_Corners[c].x, m_Corners[c].y, m_Corners[c].z};
+                for (int k = 0; k < 3; ++k)
+                    m_CornerTokens[c][k] = FormatExchangeNumber(v[k], style);
+            }
+        } else {
+            // A binary record holds the corners as floats (as they are
+            // now): the normal is taken from those, so that a file read
+            // back and written again gets the same normals.
+            n = StorableNormal(m_Corners, FLT_MAX);
         }
         m_Normal[0] = n.x;
         m_Normal[1] = n.y;
@@ -889,11 +1006,24 @@ int CSTLFile::Export(CGeo* object)
     // Counting pass: the facet count of the binary form, and no file at all
     // for a tree without any active facet.
     m_CountOnly = true;
-    m_FacetCount = 0;
     m_Walk.Reset();
+    m_FilePoints.clear();
+    m_FileOriginals.clear();
     WriteObject(object);
     m_CountOnly = false;
-    const long long facets = m_FacetCount;
+    if (m_FilePoints.size() > size_t(INT_MAX))
+        return 0; // beyond any file's facet count
+    DecideFacets();
+    // Binary records are written from the points as the file holds them,
+    // text from the points as the tree holds them: the other list goes.
+    std::vector<CVertex>().swap(m_Mode == STL_MODE_TEXT ? m_FilePoints : m_FileOriginals);
+    long long facets = 0;
+    for (const char state : m_FileFacets) {
+        if (state == FACET_WRITTEN)
+            ++facets;
+        else
+            m_Walk.CountNotWritten(state == FACET_COLLAPSED ? IDS_STL_FACET_COLLAPSED : IDS_STL_FACET_DUPLICATE);
+    }
     if (facets == 0 || facets > INT_MAX) {
         // What was left out is all there was.
         if (facets == 0)
@@ -909,6 +1039,7 @@ int CSTLFile::Export(CGeo* object)
     bool ok = false;
     try {
         m_FacetCount = 0;
+        m_FileFacet = 0;
         m_Walk.Reset();
         m_OutputLength = 0;
         if (m_Mode != STL_MODE_TEXT) {

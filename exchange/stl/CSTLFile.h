@@ -14,7 +14,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
+#include "exchange/ExchangeNumbers.h"
 #include "exchange/ExportWalk.h"
 #include "exchange/ReaderMessages.h"
 #include "geometry/core/CVertex.h"
@@ -59,6 +62,16 @@ constexpr int STL_OUTPUT_LINE = 80;           // longest text line written
 constexpr int STL_LINES_PER_FACET = 7;        // lines of one text facet, for sizing the mesh
 constexpr int STL_CLEANUP_STEPS = 9;          // progress steps of the clean-up phase
 constexpr double STL_DEFAULT_TOLERANCE = 1e-6;
+
+// Names of the facets an export leaves out, in its report of what it did
+// not write: a facet whose corners the file's numbers cannot tell apart (a
+// reader merges them and drops the facet), and one whose corners lie beyond
+// the range of the file's numbers (a binary record's floats).
+enum : unsigned {
+    IDS_STL_FACET_COLLAPSED = 13026,
+    IDS_STL_FACET_OUT_OF_RANGE = 13027,
+    IDS_STL_FACET_DUPLICATE = 13028, // on the same three points as an earlier one
+};
 
 // Progress kinds and phase weights (percent) of the import and export.
 constexpr int STL_PROGRESS_KIND_IMPORT = 23;
@@ -167,9 +180,25 @@ private:
     // Every face of a solid boundary model, as WriteSurface.
     bool WriteMSBO(CGeo* model);
     bool WriteMesh(CTrirep* mesh);
+    // Whether the file's numbers hold the corners in m_Corners: the corners
+    // as the file stores them (floats, or the text's numbers read back) in
+    // `stored`, all finite; a facet that does not fit is counted as not
+    // written.
+    bool CornersFit(CVertex stored[3]);
+    // After the counting pass: what the reader makes of the facets that
+    // fit. It merges corners closer than its merging distance, drops the
+    // facets that this makes degenerate, and of facets on the same three
+    // points keeps the first (copies that the tree itself holds, such as a
+    // surface written twice, are written). The writer leaves those out and writes
+    // every corner as the point that stands for it, so that the file reads
+    // back facet for facet as it was written.
+    void DecideFacets();
     void WriteFacet();
     void WriteHeader();
     void WriteNumbers(const double* values, int count);
+    // Tokens separated by one blank, the line ended after the last.
+    void WriteTokens(const std::string* tokens, int count);
+    ExchangeNumberStyle TextNumberStyle() const;
     void WriteText(const char* text);
 
     CString m_BaseName;
@@ -203,6 +232,17 @@ private:
     double m_Normal[3] = {0, 0, 0};
     double m_Vertex[3] = {0, 0, 0};
     CVertex m_Corners[3];
+    // The text tokens of the corners being written (text mode).
+    std::string m_CornerTokens[3][3];
+    // The facets that fit, three corners each, as the file holds them and
+    // as the tree holds them; the point that stands for each corner
+    // when the file is read; each facet's fate; the next facet to write.
+    enum : char { FACET_WRITTEN, FACET_COLLAPSED, FACET_DUPLICATE };
+    std::vector<CVertex> m_FilePoints;
+    std::vector<CVertex> m_FileOriginals;
+    std::vector<int> m_FileRepresentative;
+    std::vector<char> m_FileFacets;
+    size_t m_FileFacet = 0;
     // Export: counting pass (nothing written) and facets met.
     bool m_CountOnly = false;
     // Import asks the progress reporter for a cancel; ImportMesh, which

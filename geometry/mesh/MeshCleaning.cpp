@@ -6,6 +6,7 @@
 // vertex-to-triangle incidence (a counting sort over the vertex indices), so
 // the cost grows with the number of corners, never with its square.
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/CoincidentPoints.h"
 #include "geometry/mesh/MeshTables.h"
 
 #include "geometry/primitives/CPlane.h"
@@ -622,6 +623,24 @@ void CTrirep::RenumberCorners(int kind, const int* newIndex, int n)
             }
         }
     });
+}
+
+std::vector<int> CoincidentVertexRepresentatives(const CVertex* points, int n)
+{
+    std::vector<int> representative(size_t(n > 0 ? n : 0));
+    if (n <= 0)
+        return representative;
+    ScratchVector<int> newIndex;
+    ScratchVector<char> kept;
+    MatchCoincident(&points->x, n, MESH_VERTEX_MERGE_TOL, newIndex, kept);
+    // newIndex numbers the kept points in their order: back to positions.
+    std::vector<int> keptAt;
+    for (int k = 0; k < n; ++k)
+        if (kept[size_t(k)])
+            keptAt.push_back(k);
+    for (int k = 0; k < n; ++k)
+        representative[size_t(k)] = keptAt[size_t(newIndex[size_t(k)])];
+    return representative;
 }
 
 void CTrirep::MergeCoincidentVertices()

@@ -195,6 +195,7 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     }
     if (m_strBenchmark == "turn") {
         view->Redraw(); // the display lists are built: the turn measures drawing alone
+        const int culledBefore = g_nCulledMeshDraws;
         const auto start = std::chrono::steady_clock::now();
         constexpr int kSteps = CQapView::kAnimationSteps;
         for (int i = 0; i < kSteps; ++i)
@@ -202,6 +203,7 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("turn of 90 degrees: %d frames in %.3f s, %.1f frames per second\n", kSteps, seconds,
                     kSteps / seconds);
+        std::printf("meshes drawn with their hidden faces culled: %d\n", g_nCulledMeshDraws - culledBefore);
     }
     std::fflush(stdout);
     for (wxDocument* doc : m_pDocManager->GetDocumentsVector())

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <array>
 #include <memory>
+#include <vector>
 
 using namespace qap;
 
@@ -130,4 +133,165 @@ TEST(ShadedMeshArrays, SkipsInactiveAndBrokenTrianglesAndKeepsTheNormalInForce)
     CTriParams params;
     CTrirep empty(params, 0, 0, 0, 0);
     EXPECT_EQ(BuildShadedMeshArrays(empty).TriangleCount(), 0u);
+}
+
+namespace {
+
+// A tetrahedron whose faces turn counter-clockwise seen from outside.
+const CVertex kTetra[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const std::vector<uint32_t> kTetraFaces = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+
+std::vector<uint32_t> Flipped(std::vector<uint32_t> corners)
+{
+    for (size_t t = 0; t + 2 < corners.size(); t += 3)
+        std::swap(corners[t + 1], corners[t + 2]);
+    return corners;
+}
+
+std::vector<uint32_t> Shifted(std::vector<uint32_t> corners, uint32_t by)
+{
+    for (uint32_t& c : corners)
+        c += by;
+    return corners;
+}
+
+std::vector<uint32_t> Joined(std::vector<uint32_t> a, const std::vector<uint32_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The column-major matrices of glOrtho and glFrustum.
+std::array<double, 16> Ortho(double l, double r, double b, double t, double n, double f)
+{
+    std::array<double, 16> m{};
+    m[0] = 2 / (r - l);
+    m[5] = 2 / (t - b);
+    m[10] = -2 / (f - n);
+    m[12] = -(r + l) / (r - l);
+    m[13] = -(t + b) / (t - b);
+    m[14] = -(f + n) / (f - n);
+    m[15] = 1;
+    return m;
+}
+
+std::array<double, 16> Frustum(double l, double r, double b, double t, double n, double f)
+{
+    std::array<double, 16> m{};
+    m[0] = 2 * n / (r - l);
+    m[5] = 2 * n / (t - b);
+    m[8] = (r + l) / (r - l);
+    m[9] = (t + b) / (t - b);
+    m[10] = -(f + n) / (f - n);
+    m[11] = -1;
+    m[14] = -2 * f * n / (f - n);
+    return m;
+}
+
+} // namespace
+
+TEST(ShadedMeshArrays, ClosedSurfacesFaceOutwardOrInwardAndEverythingElseNeither)
+{
+    // Eight points: the tetrahedron, and a copy of it moved away by 5 in x.
+    std::vector<CVertex> points(kTetra, kTetra + 4);
+    for (const CVertex& p : kTetra)
+        points.emplace_back(p.x + 5, p.y, p.z);
+    std::vector<uint32_t> open(kTetraFaces.begin(), kTetraFaces.end() - 3);
+    std::vector<uint32_t> oneFlipped = kTetraFaces;
+    std::swap(oneFlipped[1], oneFlipped[2]);
+    std::vector<uint32_t> withDegenerate = Joined(kTetraFaces, {1, 1, 2});
+    // The last face on its own copies of the points (at the same places).
+    std::vector<uint32_t> unwelded = kTetraFaces;
+    for (size_t k = 9; k < 12; ++k)
+        unwelded[k] += 4;
+    std::vector<CVertex> doubled = points;
+    for (int i = 0; i < 4; ++i)
+        doubled[size_t(4 + i)] = kTetra[i];
+    struct SCase {
+        const char* name;
+        std::vector<uint32_t> corners;
+        const std::vector<CVertex>* points;
+        int facing;
+    } cases[] = {
+        {"closed tetrahedron", kTetraFaces, &points, FACING_OUTWARD},
+        {"turned inside out", Flipped(kTetraFaces), &points, FACING_INWARD},
+        {"one face missing", open, &points, FACING_MIXED},
+        {"one face turned", oneFlipped, &points, FACING_MIXED},
+        {"a face drawn twice", Joined(kTetraFaces, {0, 2, 1}), &points, FACING_MIXED},
+        {"a degenerate triangle besides", withDegenerate, &points, FACING_OUTWARD},
+        {"two bodies outward", Joined(kTetraFaces, Shifted(kTetraFaces, 4)), &points, FACING_OUTWARD},
+        {"two bodies inward", Joined(Flipped(kTetraFaces), Flipped(Shifted(kTetraFaces, 4))), &points, FACING_INWARD},
+        {"one body each way", Joined(kTetraFaces, Flipped(Shifted(kTetraFaces, 4))), &points, FACING_MIXED},
+        {"a flat double-sided sheet", {0, 1, 2, 0, 2, 1}, &points, FACING_MIXED},
+        {"points repeated under other indices", unwelded, &doubled, FACING_MIXED},
+        {"an index out of range", Joined(kTetraFaces, {0, 1, 99}), &points, FACING_MIXED},
+        {"no triangles", {}, &points, FACING_MIXED},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClosedSurfaceFacing(c.corners, c.points->data(), c.points->size()), c.facing);
+    }
+}
+
+TEST(ShadedMeshArrays, ArraysOfAClosedMeshCarryItsFacingAndBox)
+{
+    CTriParams params;
+    auto mesh = std::make_unique<CTrirep>(params, 4, 0, 4, 4);
+    for (int i = 0; i < 4; ++i)
+        mesh->m_pVertices->SetAt(i, CVertex(kTetra[i].x * 2 - 1, kTetra[i].y * 3, kTetra[i].z + 4));
+    for (int t = 0; t < 4; ++t) {
+        mesh->m_pNormals->SetAt(t, CVektor(0, 0, 1));
+        auto* tri = new CTripel;
+        for (int k = 0; k < 3; ++k) {
+            tri->m_VertexCorners[k] = int(kTetraFaces[size_t(3 * t + k)]);
+            tri->m_NormalCorners[k] = t;
+        }
+        tri->m_Active = 1;
+        mesh->m_pTriangles->SetAt(t, tri);
+    }
+    mesh->SetTriangleOwner();
+    SShadedMeshArrays arrays = BuildShadedMeshArrays(*mesh);
+    EXPECT_EQ(arrays.facing, FACING_OUTWARD);
+    const float box[6] = {-1, 0, 4, 1, 3, 5};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(arrays.box[i], box[i]) << i;
+    // An inactive face opens it.
+    mesh->m_pTriangles->GetAt(2)->m_Active = 0;
+    EXPECT_EQ(BuildShadedMeshArrays(*mesh).facing, FACING_MIXED);
+}
+
+TEST(ShadedMeshArrays, HiddenFacesAreCulledOnlyWhileTheNearPlaneIsClearOfTheBox)
+{
+    const float box[6] = {-1, -1, -1, 1, 1, 1};
+    const std::array<double, 16> ortho = Ortho(-2, 2, -2, 2, -5, 5);
+    std::array<double, 16> mirrored = ortho;
+    mirrored[0] = -mirrored[0];
+    // The near plane at z = 0.5 in eye coordinates: through the box.
+    const std::array<double, 16> cut = Ortho(-2, 2, -2, 2, -0.5, 5);
+    // The eye 10 before the box's centre; then 0.5 before it (inside).
+    std::array<double, 16> far = Frustum(-1, 1, -1, 1, 1, 100);
+    far[14] += -10 * far[10];
+    far[15] += -10 * far[11];
+    std::array<double, 16> near = Frustum(-1, 1, -1, 1, 0.1, 100);
+    near[14] += -0.5 * near[10];
+    near[15] += -0.5 * near[11];
+    struct SCase {
+        const char* name;
+        int facing;
+        std::array<double, 16> clip;
+        unsigned cull;
+    } cases[] = {
+        {"parallel, outward", FACING_OUTWARD, ortho, GL_BACK},
+        {"parallel, inward", FACING_INWARD, ortho, GL_FRONT},
+        {"parallel, open", FACING_MIXED, ortho, 0},
+        {"mirrored, outward", FACING_OUTWARD, mirrored, GL_FRONT},
+        {"mirrored, inward", FACING_INWARD, mirrored, GL_BACK},
+        {"near plane through the box", FACING_OUTWARD, cut, 0},
+        {"central, eye outside", FACING_OUTWARD, far, GL_BACK},
+        {"central, eye inside the box", FACING_OUTWARD, near, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CullableFaces(c.facing, box, c.clip.data()), c.cull);
+    }
 }

@@ -3,6 +3,11 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <unordered_map>
 
 namespace qap {
@@ -12,8 +17,181 @@ namespace {
 constexpr uint32_t kNone = UINT32_MAX;
 // The normal index of a corner drawn before any valid normal was sent.
 constexpr int kDefaultNormal = -1;
+// A closed piece whose volume is below this share of its box's diagonal
+// cubed (a flat double-sided sheet, say) faces neither way.
+constexpr double kFlatVolumeShare = 1e-9;
+// How far beyond the near clipping plane (in clip coordinates, as a share of
+// w) every corner of the box must lie for culling.
+constexpr double kNearPlaneMargin = 1e-6;
+
+// Union-find over the points: the connected pieces of a surface.
+class CPieces {
+public:
+    explicit CPieces(size_t count) : m_parent(count) { std::iota(m_parent.begin(), m_parent.end(), 0u); }
+    uint32_t Find(uint32_t i)
+    {
+        while (m_parent[i] != i) {
+            m_parent[i] = m_parent[m_parent[i]];
+            i = m_parent[i];
+        }
+        return i;
+    }
+    void Join(uint32_t a, uint32_t b)
+    {
+        a = Find(a);
+        b = Find(b);
+        if (a != b)
+            m_parent[std::max(a, b)] = std::min(a, b);
+    }
+
+private:
+    std::vector<uint32_t> m_parent;
+};
+
+double Determinant4(const double m[16])
+{
+    // Column-major: m[c * 4 + r].
+    auto at = [m](int r, int c) { return m[c * 4 + r]; };
+    double det = 0.0;
+    for (int c = 0; c < 4; ++c) {
+        int cols[3], n = 0;
+        for (int k = 0; k < 4; ++k)
+            if (k != c)
+                cols[n++] = k;
+        const double minor = at(1, cols[0]) * (at(2, cols[1]) * at(3, cols[2]) - at(3, cols[1]) * at(2, cols[2])) -
+                             at(1, cols[1]) * (at(2, cols[0]) * at(3, cols[2]) - at(3, cols[0]) * at(2, cols[2])) +
+                             at(1, cols[2]) * (at(2, cols[0]) * at(3, cols[1]) - at(3, cols[0]) * at(2, cols[1]));
+        det += (c % 2 == 0 ? 1.0 : -1.0) * at(0, c) * minor;
+    }
+    return det;
+}
 
 } // namespace
+
+int ClosedSurfaceFacing(const std::vector<uint32_t>& corners, const CVertex* points, size_t pointCount)
+{
+    const size_t triangles = corners.size() / 3;
+    auto degenerate = [&](size_t t) {
+        const uint32_t* c = &corners[3 * t];
+        return c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
+    };
+    // The directed edges leaving each point, sorted.
+    std::vector<uint32_t> start(pointCount + 1, 0);
+    size_t drawn = 0;
+    for (size_t t = 0; t < triangles; ++t) {
+        if (degenerate(t))
+            continue;
+        ++drawn;
+        for (int k = 0; k < 3; ++k) {
+            if (corners[3 * t + size_t(k)] >= pointCount)
+                return FACING_MIXED;
+            ++start[corners[3 * t + size_t(k)] + 1];
+        }
+    }
+    if (drawn == 0)
+        return FACING_MIXED;
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<uint32_t> to(start.back());
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t t = 0; t < triangles; ++t) {
+        if (degenerate(t))
+            continue;
+        for (int k = 0; k < 3; ++k)
+            to[fill[corners[3 * t + size_t(k)]]++] = corners[3 * t + size_t((k + 1) % 3)];
+    }
+    for (size_t a = 0; a < pointCount; ++a) {
+        const auto first = to.begin() + start[a], last = to.begin() + start[a + 1];
+        std::sort(first, last);
+        if (std::adjacent_find(first, last) != last)
+            return FACING_MIXED; // an edge used twice the same way
+    }
+    // Each edge a -> b needs its partner b -> a.
+    for (uint32_t a = 0; a < pointCount; ++a)
+        for (uint32_t e = start[a]; e < start[a + 1]; ++e) {
+            const uint32_t b = to[e];
+            if (!std::binary_search(to.begin() + start[b], to.begin() + start[b + 1], a))
+                return FACING_MIXED;
+        }
+
+    // The signed volume of each connected piece, about the box's centre.
+    CPieces pieces(pointCount);
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (size_t t = 0; t < triangles; ++t) {
+        if (degenerate(t))
+            continue;
+        const uint32_t* c = &corners[3 * t];
+        pieces.Join(c[0], c[1]);
+        pieces.Join(c[1], c[2]);
+        for (int k = 0; k < 3; ++k) {
+            const CVertex& p = points[c[k]];
+            const double xyz[3] = {p.x, p.y, p.z};
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(lo[i], xyz[i]);
+                hi[i] = std::max(hi[i], xyz[i]);
+            }
+        }
+    }
+    const double o[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    std::vector<double> volume(pointCount, 0.0);
+    std::vector<char> used(pointCount, 0);
+    for (size_t t = 0; t < triangles; ++t) {
+        if (degenerate(t))
+            continue;
+        const uint32_t* c = &corners[3 * t];
+        double q[3][3];
+        for (int k = 0; k < 3; ++k) {
+            const CVertex& p = points[c[k]];
+            q[k][0] = p.x - o[0];
+            q[k][1] = p.y - o[1];
+            q[k][2] = p.z - o[2];
+        }
+        const double cross[3] = {q[1][1] * q[2][2] - q[1][2] * q[2][1], q[1][2] * q[2][0] - q[1][0] * q[2][2],
+                                 q[1][0] * q[2][1] - q[1][1] * q[2][0]};
+        const uint32_t piece = pieces.Find(c[0]);
+        volume[piece] += q[0][0] * cross[0] + q[0][1] * cross[1] + q[0][2] * cross[2];
+        used[piece] = 1;
+    }
+    const double diagonal = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+    const double flat = kFlatVolumeShare * diagonal * diagonal * diagonal;
+    int outward = 0, inward = 0;
+    for (size_t i = 0; i < pointCount; ++i) {
+        if (!used[i])
+            continue;
+        if (volume[i] > flat)
+            ++outward;
+        else if (volume[i] < -flat)
+            ++inward;
+        else
+            return FACING_MIXED;
+    }
+    if (inward == 0)
+        return FACING_OUTWARD;
+    return outward == 0 ? FACING_INWARD : FACING_MIXED;
+}
+
+unsigned CullableFaces(int facing, const float box[6], const double clip[16])
+{
+    if (facing != FACING_OUTWARD && facing != FACING_INWARD)
+        return 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {box[(corner & 1) ? 3 : 0], box[(corner & 2) ? 4 : 1], box[(corner & 4) ? 5 : 2]};
+        double c[4];
+        for (int r = 0; r < 4; ++r)
+            c[r] = clip[r] * p[0] + clip[4 + r] * p[1] + clip[8 + r] * p[2] + clip[12 + r];
+        // In front of the eye and beyond the near plane (z > -w).
+        if (!(c[3] > 0.0) || !(c[2] + c[3] > kNearPlaneMargin * c[3]))
+            return 0;
+    }
+    // The map to the screen keeps the turning sense of OpenGL's standard
+    // projections (counter-clockwise faces towards the eye) when the
+    // determinant is negative, as for glOrtho or glFrustum after a rotation.
+    const double det = Determinant4(clip);
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det))
+        return 0;
+    const bool mirrored = det > 0.0;
+    const bool cullFront = (facing == FACING_INWARD) != mirrored;
+    return cullFront ? GL_FRONT : GL_BACK;
+}
 
 SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
 {
@@ -72,9 +250,29 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     };
 
     arrays.flat = true;
-    forEachTriangle([&](const CTripel&, const int (&corner)[3]) {
+    std::vector<uint32_t> drawnCorners;
+    drawnCorners.reserve(size_t(count) * 3);
+    forEachTriangle([&](const CTripel& tri, const int (&corner)[3]) {
         arrays.flat = arrays.flat && corner[0] == corner[1] && corner[1] == corner[2];
+        for (int c : tri.m_VertexCorners)
+            drawnCorners.push_back(uint32_t(c));
     });
+    arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
+    drawnCorners = std::vector<uint32_t>();
+    // The box of the drawn positions.
+    auto setBox = [&arrays] {
+        const size_t n = arrays.VertexCount();
+        for (int i = 0; i < 3; ++i) {
+            arrays.box[i] = n ? INFINITY : 0.0f;
+            arrays.box[3 + i] = n ? -INFINITY : 0.0f;
+        }
+        for (size_t k = 0; k < n; ++k)
+            for (int i = 0; i < 3; ++i) {
+                const float x = arrays.vertices[k * SShadedMeshArrays::kFloatsPerVertex + size_t(i)];
+                arrays.box[i] = std::min(arrays.box[i], x);
+                arrays.box[3 + i] = std::max(arrays.box[3 + i], x);
+            }
+    };
 
     if (arrays.flat) {
         // The latest array vertex at each position (recent ones are still in
@@ -92,6 +290,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             copy[size_t(last)] = add(last, corner[2]);
             arrays.indices.push_back(copy[size_t(last)]);
         });
+        setBox();
         return arrays;
     }
 
@@ -122,6 +321,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             arrays.indices.push_back(index);
         }
     });
+    setBox();
     return arrays;
 }
 

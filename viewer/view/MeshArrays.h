@@ -16,6 +16,14 @@
 // provoking vertex) needs the triangle's normal, and the other corners
 // reuse any vertex at their position. A closed mesh of T triangles then
 // needs about T vertices instead of 3T.
+//
+// The arrays also tell whether the drawn triangles bound solids whose back
+// faces can never be seen from outside (`facing`), and the box of the
+// positions: the drawing culls those back faces while the near clipping
+// plane stays clear of the box, which halves the triangles that reach the
+// rasterizer. Every line of sight then meets a front face first; the only
+// pixels that can change are those whose centres lie exactly on an edge of
+// the outline, which the renderer's fill rule may give to the back face.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +31,7 @@
 #include <vector>
 
 class CTrirep;
+class CVertex;
 
 namespace qap {
 
@@ -33,10 +42,37 @@ struct SShadedMeshArrays {
     std::vector<uint32_t> indices;
     // Drawn with flat shading: each triangle's normal at its last corner.
     bool flat = false;
+    // FACING_OUTWARD: every edge of the drawn triangles joins exactly two of
+    // them in opposite directions, and every connected piece encloses a
+    // positive volume (counter-clockwise seen from outside);
+    // FACING_INWARD the same with every piece negative; else FACING_MIXED.
+    int facing = 0;
+    // The box of the positions: min x, y, z, then max x, y, z.
+    float box[6] = {0, 0, 0, 0, 0, 0};
 
     size_t VertexCount() const { return vertices.size() / kFloatsPerVertex; }
     size_t TriangleCount() const { return indices.size() / 3; }
 };
+
+enum MeshFacing : int {
+    FACING_MIXED = 0,
+    FACING_OUTWARD = 1,
+    FACING_INWARD = -1,
+};
+
+// Triangles as three indices each into `points` (degenerate ones, with a
+// repeated index, cover no pixel and are left out): whether they bound
+// solids, and which way they face (MeshFacing). Points at one place under
+// two indices join nothing: such a mesh is not closed.
+int ClosedSurfaceFacing(const std::vector<uint32_t>& corners, const CVertex* points, size_t pointCount);
+
+// Which faces of a mesh the drawing may cull (hidden behind front faces)
+// under the 4 x 4 matrix from model to clip coordinates (projection times
+// model-view, column-major as OpenGL keeps it): 0 none, else GL_BACK or
+// GL_FRONT. Only for a closed mesh whose box lies wholly beyond the near
+// clipping plane: then every line of sight starts outside its solids and
+// meets a face turned towards the eye first.
+unsigned CullableFaces(int facing, const float box[6], const double clip[16]);
 
 // The arrays of the mesh's vertices and normals as they are now (the
 // caller evaluates them first).

@@ -11,6 +11,9 @@
 #include "geometry/display/CDC3D.h"
 #include "geometry/mesh/CTrirep.h"
 
+#include <algorithm>
+#include <iterator>
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -89,6 +92,8 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         buffers.indexCount = int(arrays.indices.size());
         buffers.flat = arrays.flat;
+        buffers.facing = arrays.facing;
+        std::copy(std::begin(arrays.box), std::end(arrays.box), std::begin(buffers.box));
     }
     if (glGetError() != GL_NO_ERROR || buffers.vertexBuffer == 0 || buffers.indexBuffer == 0) {
         glDeleteBuffers(1, &buffers.vertexBuffer);
@@ -291,6 +296,31 @@ void DrawMeshGL(CTrirep& mesh, const CDrawParams& params)
     glEnd();
 }
 
+bool g_bCullHiddenFaces = true;
+int g_nCulledMeshDraws = 0;
+
+namespace {
+
+// The faces of the buffers that the current matrices never show (0 none).
+GLenum HiddenFaces(const CGLListCache::SMeshBuffers& buffers)
+{
+    if (!g_bCullHiddenFaces || buffers.facing == FACING_MIXED || glIsEnabled(GL_CULL_FACE))
+        return 0;
+    double projection[16], modelView[16], clip[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += projection[k * 4 + r] * modelView[c * 4 + k];
+            clip[c * 4 + r] = sum;
+        }
+    return CullableFaces(buffers.facing, buffers.box, clip);
+}
+
+} // namespace
+
 void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params)
 {
     if (!IsVisible(mesh) || buffers.indexCount == 0)
@@ -299,6 +329,14 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
         SetObjectColorGL(mesh, SchemeOf(params));
     constexpr GLsizei kStride = GLsizei(SShadedMeshArrays::kFloatsPerVertex * sizeof(float));
     constexpr size_t kNormalOffset = 3 * sizeof(float);
+    const GLenum hidden = HiddenFaces(buffers);
+    if (hidden) {
+        glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
+        glFrontFace(GL_CCW);
+        glCullFace(hidden);
+        glEnable(GL_CULL_FACE);
+        ++g_nCulledMeshDraws;
+    }
     if (buffers.flat) {
         glPushAttrib(GL_LIGHTING_BIT);
         glShadeModel(GL_FLAT);
@@ -315,6 +353,8 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glPopClientAttrib();
     if (buffers.flat)
+        glPopAttrib();
+    if (hidden)
         glPopAttrib();
 }
 

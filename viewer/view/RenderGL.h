@@ -68,6 +68,8 @@ public:
         unsigned indexBuffer = 0;
         int indexCount = 0;
         bool flat = false; // facet normals: flat shading
+        int facing = 0;     // MeshFacing of the triangles
+        float box[6] = {0, 0, 0, 0, 0, 0};
     };
     const SMeshBuffers* FindBuffers(const CGeo* object) const;
     // Builds and uploads the mesh's buffers for the object; null when the
@@ -95,8 +97,16 @@ void RenderGL(CGeo& object, const CDrawParams& params, CGLListCache* cache = nul
 // colour, else item 3.
 void SetObjectColorGL(const CGeo& object, const CColorSetup* scheme);
 void DrawMeshGL(CTrirep& mesh, const CDrawParams& params);
+// Whether the shaded drawing culls the back faces of closed meshes where
+// front faces hide them (MeshArrays.h: CullableFaces). On; a test compares
+// the frames with it off.
+extern bool g_bCullHiddenFaces;
+// Mesh drawings that culled hidden faces (statistics and tests).
+extern int g_nCulledMeshDraws;
+
 // The shaded mesh from its buffers, in the colour the mesh's own attributes
-// give for a surface's tessellation mesh (else the current colour).
+// give for a surface's tessellation mesh (else the current colour); the
+// faces that cannot be seen are culled (g_bCullHiddenFaces).
 void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params);
 void DrawDisplayCacheGL(const CDisplayCache& cache, const CDrawParams& params);
 // The points as one line strip in colour item 3.

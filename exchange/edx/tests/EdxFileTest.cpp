@@ -782,3 +782,43 @@ TEST_F(EdxFileTest, DataFilesOfThisFolder)
     EXPECT_EQ(Members(groups[1])[0]->GetName(), CString("quad"));
     EXPECT_EQ(Members(groups[1])[0]->m_Color, GEO_NO_COLOR);
 }
+
+TEST_F(EdxFileTest, TrimsThatBoundNoAreaAreNeverTheWholeSurface)
+{
+    // Loops that enclose no area: one whose repeated point leaves it going
+    // there and back, one that goes there and back as written, and a hole
+    // of no area; then a triangle written without its closing point. The
+    // surface takes a loop of three points as none at all (its whole
+    // parameter rectangle): an empty outer trim leaves the surface out with
+    // one message, a hole of no area removes nothing, and the open triangle
+    // is closed.
+    AfxGetLanguageStringTable().Set(13029, "%d surfaces whose trim encloses no area were left out.");
+    const std::unique_ptr<CGroupList> read = Import(std::string(TEST_DATA_DIR) + "/degenerate-trims.edx");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(m_boxes.GetCalls().size(), 1u);
+    EXPECT_EQ(m_boxes.GetCalls()[0].text, CString("2 surfaces whose trim encloses no area were left out."));
+    const std::vector<CGeo*> groups = Members(read.get());
+    ASSERT_EQ(groups.size(), 1u);
+    const std::vector<CGeo*> surfaces = Members(groups[0]);
+    ASSERT_EQ(surfaces.size(), 2u);
+    const struct {
+        const char* name;
+        double area; // of the only loop left, in the unit parameter square
+    } kept[] = {{"flat hole", 0.5}, {"open triangle", 0.5}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kept[i].name);
+        const auto* surface = dynamic_cast<const CBezSurf*>(surfaces[i]);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->GetName(), CString(kept[i].name));
+        ASSERT_EQ(surface->GetTrimLoopCount(), 1);
+        EXPECT_DOUBLE_EQ(std::fabs(surface->GetTrimLoop(0)->AreaXY()), kept[i].area);
+    }
+
+    // What was read stores, reads and stores again to the same text.
+    const std::string once = Export(groups[0], 0, "once.edx");
+    const std::unique_ptr<CGroupList> again = Import(Path("once.edx"));
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(Members(again.get()).size(), 1u);
+    EXPECT_EQ(Export(Members(again.get())[0], 0, "twice.edx"), once);
+    EXPECT_EQ(m_boxes.GetCalls().size(), 1u);
+}

@@ -14,6 +14,8 @@
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CProgressReporter.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CPatch.h"
 
 using namespace igestest;
 
@@ -643,4 +645,59 @@ TEST_F(IgesWriterTest, NamesAreWindows1252InTheFileAndUtf8WhenRead)
     const std::string out = RunDraw("pload XDE\nxnorm iges\nxload " + plain + "\ndata c\ndata g\n", folder);
     EXPECT_NE(out.find("Total number of loaded entities 1."), std::string::npos) << out;
     ExpectOnlyKnownDrawWarnings(out);
+}
+
+TEST_F(IgesWriterTest, SplineSurfacesStoreWhatTheyRead)
+{
+    // Stored, loaded and stored again, the file keeps its bytes: the values
+    // of the surfaces do not move with each store. The linear patch's power
+    // form converts exactly both ways and stays a 114; the cubic patches'
+    // power form would read back a few units in the last place away (15 as
+    // 14.999999999999986), so they are stored in B-spline form, whose
+    // control points are their Bezier points.
+    const auto load = [](const std::string& path) {
+        CIGSFile f;
+        return std::unique_ptr<CGroupList>(f.Import(path.c_str()));
+    };
+    const auto store = [&](CGroupList& list, const char* name) {
+        const std::string path = folder.Path(name);
+        CIGSFile f;
+        EXPECT_TRUE(f.Export(path.c_str(), &list));
+        return path;
+    };
+    const std::unique_ptr<CGroupList> first =
+        load(std::string(TEST_DATA_DIR) + "/spline-surface-roundtrip.igs");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->GetMembers().GetCount(), 2);
+    const std::string once = store(*first, "once.igs");
+    const std::unique_ptr<CGroupList> second = load(once);
+    ASSERT_NE(second, nullptr);
+    const std::string twice = store(*second, "twice.igs");
+    // The entities (the start and global sections name the file).
+    const auto entityRecords = [](const std::string& path) {
+        const std::vector<std::string> records = SplitRecords(ReadBytes(path));
+        std::vector<std::string> out = RecordsOf(records, 'D');
+        const std::vector<std::string> parameters = RecordsOf(records, 'P');
+        out.insert(out.end(), parameters.begin(), parameters.end());
+        return out;
+    };
+    EXPECT_EQ(entityRecords(twice), entityRecords(once));
+
+    const std::vector<WrittenEntity> entities = ReadEntities(once);
+    ASSERT_EQ(entities.size(), 2u);
+    EXPECT_EQ(entities[0].type, 114);
+    EXPECT_EQ(entities[1].type, 128);
+    // The cubic net over the breakpoints 0, 1, 3 and 0, 2: the patches'
+    // corners are the polynomials' values there, exact in both forms.
+    const auto* cubic = dynamic_cast<const CBezSurf*>(static_cast<CGeo*>(first->GetMembers().GetTail()));
+    ASSERT_NE(cubic, nullptr);
+    const std::vector<double> knotsU = {0, 0, 0, 0, 1, 1, 1, 3, 3, 3, 3};
+    for (size_t i = 0; i < knotsU.size(); ++i)
+        EXPECT_EQ(entities[1].Real(10 + i), knotsU[i]);
+    const CVertex corner = cubic->GetPatchAt(0, 0)->GetControlPoint(0, 0);
+    // Knots (11 + 8), weights (7 x 4), then the first control point.
+    const size_t point = 10 + 11 + 8 + 7 * 4;
+    EXPECT_EQ(entities[1].Real(point), corner.x);
+    EXPECT_EQ(entities[1].Real(point + 1), corner.y);
+    EXPECT_EQ(entities[1].Real(point + 2), corner.z);
 }

@@ -608,3 +608,94 @@ TEST_F(StlFileTest, DataFilesOfThisFolder)
         EXPECT_EQ(Messages().size(), c.message ? 1u : 0u);
     }
 }
+
+// A facet read from text whose corners the stored numbers cannot hold
+// apart (floats in a binary record, six significant digits in text by
+// default), that they make a copy of an earlier facet, or whose corners lie
+// beyond the floats' range, is left out of the file and reported; what is
+// written reads back facet for facet and stores the same bytes again.
+// Without any facet left the export fails.
+TEST_F(StlFileTest, FacetsTheFileCannotHoldAreLeftOutAndReported)
+{
+    CStringTable& strings = AfxGetLanguageStringTable();
+    strings.Set(13022, "File Export");
+    strings.Set(13023, "%d objects not written: %s");
+    strings.Set(13026, "collapsed facet");
+    strings.Set(13027, "facet out of range");
+    strings.Set(13028, "duplicate facet");
+    const struct {
+        const char* name;
+        const char* file;
+        int mode;
+        int written; // facets; 0: the export fails
+        const char* message;
+    } cases[] = {
+        // One facet with three corners in one float, one with two, one with
+        // two neighbouring floats within the merging distance; the fourth
+        // odd facet is told apart by floats.
+        {"binary, below float precision", "roundtrip-below-precision.stl", STL_MODE_BINARY, 5,
+         "3 objects not written: collapsed facet"},
+        // Six significant digits: the fourth odd facet collapses too.
+        {"text, below six digits", "roundtrip-below-precision.stl", STL_MODE_TEXT, 4,
+         "4 objects not written: collapsed facet"},
+        {"binary, beyond the floats", "roundtrip-beyond-float.stl", STL_MODE_BINARY, 4,
+         "2 objects not written: facet out of range"},
+        {"text holds what floats cannot", "roundtrip-beyond-float.stl", STL_MODE_TEXT, 6, nullptr},
+        {"binary, nothing within the floats", "roundtrip-only-beyond-float.stl", STL_MODE_BINARY, 0,
+         "1 objects not written: facet out of range"},
+        // Two facets that floats make one: the second is left out. Corners
+        // of two facets closer than the merging distance in floats: both
+        // facets are written, on the one point that the reader keeps.
+        {"binary, facets that floats merge", "roundtrip-merged-corners.stl", STL_MODE_BINARY, 7,
+         "1 objects not written: duplicate facet"},
+        {"text, facets that six digits merge", "roundtrip-merged-corners.stl", STL_MODE_TEXT, 7,
+         "1 objects not written: duplicate facet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        CSTLFile in(Data(c.file).c_str(), 0);
+        std::unique_ptr<CGroupList> first(in.Import());
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(Messages().empty());
+        const std::string path = Path("stored.stl");
+        std::remove(path.c_str());
+        const auto store = [&](CGeo& tree) {
+            CSTLFile out(path.c_str(), 1);
+            out.SetAscii(c.mode);
+            return out.Export(&tree);
+        };
+        ASSERT_EQ(store(*first), c.written > 0 ? 1 : 0);
+        if (c.message)
+            EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(Messages().empty());
+        if (c.written == 0) {
+            EXPECT_FALSE(fs::exists(path));
+            continue;
+        }
+        const std::string stored = ReadBytes(path);
+        if (c.mode == STL_MODE_BINARY) {
+            ASSERT_EQ(stored.size(), 84u + 50u * size_t(c.written));
+            EXPECT_EQ(stored.substr(80, 4), Int32(c.written));
+            for (size_t i = 0; i < size_t(c.written); ++i)
+                for (size_t k = 0; k < 12; ++k) {
+                    float f;
+                    std::memcpy(&f, stored.data() + 84 + 50 * i + 4 * k, sizeof f);
+                    EXPECT_TRUE(std::isfinite(f)) << "facet " << i << ", number " << k;
+                }
+        }
+        // What was stored loads facet for facet and stores the same bytes.
+        m_boxes.Clear();
+        CSTLFile again(path.c_str(), 0);
+        std::unique_ptr<CGroupList> second(again.Import());
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->GetFacetCount(), c.written);
+        ASSERT_EQ(store(*second), 1);
+        EXPECT_TRUE(Messages().empty());
+        const std::string restored = ReadBytes(path);
+        // The binary header holds the day's date.
+        const size_t from = c.mode == STL_MODE_BINARY ? 80 : 0;
+        EXPECT_EQ(restored.substr(std::min(from, restored.size())), stored.substr(std::min(from, stored.size())));
+    }
+}

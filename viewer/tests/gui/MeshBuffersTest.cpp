@@ -19,8 +19,10 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace guitest;
@@ -66,6 +68,52 @@ CTrirep* MakePyramid(bool facetNormals)
         tri->m_Active = 1;
         mesh->m_pTriangles->SetAt(t, tri);
     }
+    mesh->SetTriangleOwner();
+    return mesh;
+}
+
+// A torus of n x m quads about the z axis (radii 60 and 25), each quad two
+// triangles turning counter-clockwise seen from outside, with facet normals
+// as an STL file gives them; `gap` quads of the first ring left out open it.
+CTrirep* MakeTorus(int n, int m, int gap)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double R = 60.0, r = 25.0;
+    CTriParams params;
+    const int triangles = 2 * (n * m - gap);
+    auto* mesh = new CTrirep(params, triangles, 0, n * m, triangles);
+    auto index = [n, m](int i, int j) { return (i % n) * m + (j % m); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) {
+            const double u = 2 * kPi * i / n, v = 2 * kPi * j / m;
+            mesh->m_pVertices->SetAt(index(i, j), CVertex((R + r * std::cos(v)) * std::cos(u),
+                                                          (R + r * std::cos(v)) * std::sin(u), r * std::sin(v)));
+        }
+    const CVertex* p = mesh->m_pVertices->GetData();
+    int t = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) {
+            if (i == 0 && j < gap)
+                continue;
+            const int quad[4] = {index(i, j), index(i + 1, j), index(i + 1, j + 1), index(i, j + 1)};
+            for (const auto& corners : {std::array<int, 3>{quad[0], quad[1], quad[2]},
+                                        std::array<int, 3>{quad[0], quad[2], quad[3]}}) {
+                const CVertex& a = p[corners[0]];
+                const CVertex& b = p[corners[1]];
+                const CVertex& c = p[corners[2]];
+                const double e[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, f[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+                double nx = e[1] * f[2] - e[2] * f[1], ny = e[2] * f[0] - e[0] * f[2], nz = e[0] * f[1] - e[1] * f[0];
+                const double l = std::sqrt(nx * nx + ny * ny + nz * nz);
+                mesh->m_pNormals->SetAt(t, CVektor(nx / l, ny / l, nz / l));
+                auto* tri = new CTripel;
+                for (int k = 0; k < 3; ++k) {
+                    tri->m_VertexCorners[k] = corners[size_t(k)];
+                    tri->m_NormalCorners[k] = t;
+                }
+                tri->m_Active = 1;
+                mesh->m_pTriangles->SetAt(t++, tri);
+            }
+        }
     mesh->SetTriangleOwner();
     return mesh;
 }
@@ -149,6 +197,78 @@ TEST(MeshBuffers, ShadedPictureEqualsTheImmediateModePass)
         EXPECT_GE(colours.size(), 2u) << "the faces are lit differently";
         EXPECT_EQ(differing, 0) << "of " << (x1 - x0) * (y1 - y0) << " pixels";
     }
+    doc->SetModifiedFlag(false);
+    if (wxDocument* document = view->GetDocument())
+        document->Modify(false);
+}
+
+// The back faces of a closed mesh seen from outside are culled: the frames
+// are the same pixel for pixel (the whole window, overlays included) as
+// without culling, from several directions and in the central projection,
+// but for the few pixels whose centres lie exactly on the outline; culling
+// did happen. An open torus is drawn whole.
+TEST(MeshBuffers, CullingTheHiddenFacesOfAClosedMeshChangesNoPixel)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CQapView* view = ActiveView();
+    CQapDoc* doc = ActiveDoc();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(doc, nullptr);
+    constexpr int kSegments = 96, kRings = 48;
+    constexpr int kOnEdgePixels = 8;
+    for (const int gap : {0, 3}) {
+        SCOPED_TRACE(gap ? "open torus" : "closed torus");
+        doc->m_pPicked = nullptr;
+        doc->m_pSelection->GetMembers().RemoveAll();
+        doc->m_pMarked->GetMembers().RemoveAll();
+        doc->m_pRoot = std::make_unique<CGroupList>(CString("Root"));
+        doc->m_pRoot->GetMembers().AddTail(MakeTorus(kSegments, kRings, gap));
+        doc->RebuildMarked(true);
+        doc->m_Settings.m_bGridOn = 0;
+        doc->m_Settings.m_bCullBackFaces = 0;
+        view->m_bStereo = 0;
+        view->m_bPerspective = 0;
+        view->m_Orientation = SViewOrientation();
+        view->m_ViewMatrix = ViewMatrixOf(view->m_Orientation);
+        view->m_nDisplayMode = ID_MODE_SHADED;
+        doc->NotifyChange(CHANGE_GEOMETRY);
+        Pump();
+        for (int step = 0; step < 5; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            if (step == 4)
+                view->OnCentralProjection();
+            else if (step > 0)
+                view->RotateBy(1, 1, 25.0, false);
+            g_nCulledMeshDraws = 0;
+            const SFrame culled = DrawFrame(*view);
+            const int culledDraws = g_nCulledMeshDraws;
+            g_bCullHiddenFaces = false;
+            const SFrame whole = DrawFrame(*view);
+            g_bCullHiddenFaces = true;
+            EXPECT_EQ(culledDraws, gap ? 0 : 1);
+            ASSERT_EQ(culled.rgb.size(), whole.rgb.size());
+            ASSERT_FALSE(culled.rgb.empty());
+            int differing = 0;
+            for (size_t i = 0; i < culled.rgb.size(); i += 3)
+                differing += culled.rgb[i] != whole.rgb[i] || culled.rgb[i + 1] != whole.rgb[i + 1] ||
+                             culled.rgb[i + 2] != whole.rgb[i + 2];
+            // A few pixel centres may lie exactly on an edge of the outline,
+            // where a front and a back face meet: the renderer's fill rule
+            // may give such a pixel to the back face (drawn dark) or leave
+            // it empty, and culling changes it. Every other pixel stays.
+            if (gap == 0)
+                EXPECT_LE(differing, kOnEdgePixels) << "of " << culled.rgb.size() / 3 << " pixels";
+            else
+                EXPECT_EQ(differing, 0) << "of " << culled.rgb.size() / 3 << " pixels";
+            if (step == 3 && gap == 0)
+                SaveFrame(culled, "viewer-culled-torus.png");
+        }
+        if (view->m_bPerspective)
+            view->OnCentralProjection();
+    }
+    view->m_Orientation = SViewOrientation();
+    view->m_ViewMatrix = ViewMatrixOf(view->m_Orientation);
+    view->ReloadViewMatrix(true);
     doc->SetModifiedFlag(false);
     if (wxDocument* document = view->GetDocument())
         document->Modify(false);

@@ -406,3 +406,11 @@ write("bounded-plane.igs", [
     square3d([(0, 0, 0), (2, 0, 0), (2, 1, 0), (0, 1, 0)]),          # 1: boundary
     entity(108, [0, 0, 1, 0, 1, 0, 0, 0, 0], form=1),                # 3: bounded plane z = 0
 ])
+
+# The writer's round trip of 114s: a linear patch over unit spans, whose
+# power form converts exactly both ways, and 2 x 1 cubic patches over the
+# breakpoints 0, 1, 3 and 0, 2, whose power form does not.
+write("spline-surface-roundtrip.igs", [
+    entity(114, [1, 0, 1, 1, 0, 1, 0, 1] + patch(1, 101, 201)),      # 1: linear
+    entity(114, [3, 0, 2, 1, 0, 1, 3, 0, 2] + patch(1, 101, 201) + [0] * 48 + patch(1001, 1101, 1201)),  # 3
+])
