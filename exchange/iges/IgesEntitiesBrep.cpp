@@ -2,6 +2,8 @@
 // lists (502), edge lists (504), loops (508), faces (510), shells (514) and
 // manifold solids (186). A solid becomes a group of shells, a shell a group
 // of faces, a face a trimmed copy of its surface.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "exchange/iges/CIGSFile.h"
@@ -39,11 +41,17 @@ constexpr int kSideProfileStart = 6;
 constexpr int kSideProfileEnd = 2;
 // How far a cylinder or cone reaches beyond its face's loops along the axis.
 constexpr double kAxialMargin = 1.0;
+// A cone reaches at most this share of the way from its loops towards its
+// apex: beyond the apex lies the other nappe, whose normal points the
+// other way.
+constexpr double kApexShare = 0.5;
 
-// A cylinder or cone (built at a fixed height) cut to reach kAxialMargin
-// beyond the loops at both ends along its axis; then turned so that v runs
-// along the axis and the normal points away from the location.
-void FitAxialSurface(CSurface& surface, const CIgesRevolvedAnalytic& analytic, const CGeoArray& loops)
+// A cylinder or cone (built at a fixed height) cut to reach a margin beyond
+// the loops at both ends along its axis, short of a cone's apex; then
+// turned so that v runs along the axis and the normal points away from the
+// axis.
+void FitAxialSurface(CSurface& surface, const CIgesRevolvedAnalytic& analytic, const CGeoArray& loops,
+                     bool cone)
 {
     if (loops.GetSize() == 0)
         return;
@@ -52,14 +60,38 @@ void FitAxialSurface(CSurface& surface, const CIgesRevolvedAnalytic& analytic, c
         box.Union(loops[i]->GetBoundingBox());
     const CVektor a = Normalize(analytic.m_Axis);
     box.AlignToDirection(a);
-    const CPlane lower(ORIGIN + (box.zmin - kAxialMargin) * a, a);
-    const CPlane upper(ORIGIN + (box.zmax + kAxialMargin) * a, a);
+    // The same margin at both ends, short of a cone's apex.
+    double margin = kAxialMargin;
+    const double slope = cone ? std::tan(analytic.m_Size[1]) : 0.0;
+    bool atApex = false;
+    if (slope != 0.0 && std::isfinite(slope)) {
+        // The radius R + (z - zL) * slope along the axis is 0 at the apex.
+        const double apex = DotProduct(analytic.m_Location - ORIGIN, a) - analytic.m_Size[0] / slope;
+        const double toApex = slope > 0.0 ? box.zmin - apex : apex - box.zmax;
+        if (toApex > 0.0)
+            margin = std::min(margin, kApexShare * toApex);
+        else
+            atApex = true; // loops that reach the apex end the surface there
+        if (atApex && slope > 0.0)
+            box.zmin = apex;
+        else if (atApex)
+            box.zmax = apex;
+    }
+    const double below = atApex && slope > 0.0 ? 0.0 : margin;
+    const double above = atApex && slope < 0.0 ? 0.0 : margin;
+    const CPlane lower(ORIGIN + (box.zmin - below) * a, a);
+    const CPlane upper(ORIGIN + (box.zmax + above) * a, a);
     surface.SnapEdgeToPlane(&lower, kSideProfileStart);
     surface.SnapEdgeToPlane(&upper, kSideProfileEnd);
-    const double origin[2] = {0.0, 0.0};
-    if (DotProduct(surface.DerivativeVAt(CVertex(0.0, 0.0, 0.0)), a) < 0.0)
+    // Both tests halfway along the axis, away from an apex.
+    const CBox2D knots = surface.GetKnotBounds();
+    const double middle[2] = {knots.xmin, 0.5 * (knots.ymin + knots.ymax)};
+    if (DotProduct(surface.DerivativeVAt(CVertex(middle[0], middle[1], 0.0)), a) < 0.0)
         surface.ReverseV();
-    if (DotProduct(surface.NormalAtUV(origin), surface.PointAtUV(origin) - analytic.m_Location) < 0.0)
+    // Away from the axis: the point's offset from its foot on the axis.
+    const CVertex at = surface.PointAtUV(middle);
+    const CVektor offset = (at - analytic.m_Location) - a * DotProduct(at - analytic.m_Location, a);
+    if (DotProduct(surface.NormalAtUV(middle), offset) < 0.0)
         surface.ReverseU();
 }
 
@@ -320,7 +352,7 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
         auto* surface = dynamic_cast<CSurface*>(base.get());
         const auto* analytic = dynamic_cast<const CIgesRevolvedAnalytic*>(surfaceEntry->m_pItem);
         if (surface && analytic)
-            FitAxialSurface(*surface, *analytic, faceCurves);
+            FitAxialSurface(*surface, *analytic, faceCurves, surfaceEntry->m_Type == IGES_CONICAL_SURFACE);
     }
     const CGeoArray none;
     const bool outer = m_OuterFlag == IGES_FIRST_LOOP_OUTER;

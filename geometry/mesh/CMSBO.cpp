@@ -80,18 +80,19 @@ void CMSBOList::Serialize(CArchive& ar)
 
 int CMSBOList::CountFreeEdges() const
 {
-    // Per edge index: the first face using it, and whether another does.
-    std::unordered_map<int32_t, std::pair<int, bool>> faces;
+    // Per edge index: its first use, and whether it has another (the other
+    // face's, or the same face's on the far side of a seam).
+    std::unordered_map<int32_t, std::pair<int32_t, bool>> uses;
     for (POSITION pos = GetHeadPosition(); pos;) {
         const CMSBOnode& n = GetNext(pos);
         if (!(n.flags & MSBO_EDGE_POINT) || n.index.edge < 0)
             continue;
-        const auto [it, added] = faces.try_emplace(n.index.edge, n.face, false);
-        if (!added && it->second.first != n.face)
+        const auto [it, added] = uses.try_emplace(n.index.edge, n.index.edgeUse, false);
+        if (!added && it->second.first != n.index.edgeUse)
             it->second.second = true;
     }
     int count = 0;
-    for (const auto& entry : faces)
+    for (const auto& entry : uses)
         count += entry.second.second ? 0 : 1;
     return count;
 }

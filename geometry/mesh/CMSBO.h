@@ -79,7 +79,8 @@ public:
     // Node count, then the 80-byte records (see the file comment).
     void Serialize(CArchive& ar) override;
 
-    // The number of edges used by only one face.
+    // The number of edges with only one use (a seam that one face uses on
+    // both sides is closed).
     int CountFreeEdges() const;
     // The box of all node model points.
     CBox3D GetBoundingBox() const;

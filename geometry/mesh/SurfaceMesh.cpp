@@ -42,7 +42,7 @@ int CSurface::TrimLoopsFromMesh()
 void CSurface::InsertMeshConstraint(CVertexArray* polyline)
 {
     if (!m_pMesh)
-        TriangulateAuto();
+        TriangulateForConstraints();
     if (m_pMesh)
         m_pMesh->InsertConstraintPolyline(polyline);
 }
@@ -50,7 +50,7 @@ void CSurface::InsertMeshConstraint(CVertexArray* polyline)
 void CSurface::InsertMeshConstraints(CVertexMatrix* polylines)
 {
     if (!m_pMesh)
-        TriangulateAuto();
+        TriangulateForConstraints();
     if (m_pMesh)
         m_pMesh->AddConstraintPolylines(polylines);
 }
@@ -74,6 +74,16 @@ CTrirep* CSurface::TriangulateAuto()
     const double s = box.DiagonalLength();
     Triangulate(CTriParams(AUTO_TOLERANCE * s, AUTO_LENGTH * s, AUTO_MIN_STEPS));
     return m_pMesh.get();
+}
+
+CTrirep* CSurface::TriangulateForConstraints()
+{
+    struct Deferred {
+        bool& flag;
+        explicit Deferred(bool& f) : flag(f) { flag = true; }
+        ~Deferred() { flag = false; }
+    } deferred(m_DeferMeshNormals);
+    return TriangulateAuto();
 }
 
 double CSurface::GetMeshTolerance() const

@@ -548,7 +548,8 @@ void CSurface::Triangulate(const CTriParams& params)
     m_pMesh->SetColor(m_Color);
     m_pMesh->ApplyTrimLoops();
     m_pMesh->EvaluateVertices();
-    m_pMesh->EvaluateNormals();
+    if (!m_DeferMeshNormals)
+        m_pMesh->EvaluateNormals();
 }
 
 // A Bezier surface's cells are its patches: its knot vectors hold exactly

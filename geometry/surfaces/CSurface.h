@@ -110,6 +110,9 @@ public:
     std::unique_ptr<CVertexMatrix> m_pTrimLoops; // may be null: untrimmed
     std::unique_ptr<CTrirep, CMeshCacheDelete> m_pMesh;
     std::unique_ptr<CTriTree, CMeshCacheDelete> m_pTriTree;
+    // Set while a mesh is built to take constraints: its normals are left
+    // to whoever first asks for them (never copied, never archived).
+    bool m_DeferMeshNormals = false;
     std::unique_ptr<CCutSeries> m_pCutSeries;
     BYTE m_Rational;
     int m_Spare; // carried by copies, never archived
@@ -142,6 +145,10 @@ public:
     // (0.001 s, 0.1 s, 3); an empty box gives the default parameters.
     // Answers the mesh afterwards (null when none was built).
     CTrirep* TriangulateAuto();
+    // TriangulateAuto for a mesh that is to take constraint edges: the
+    // points they insert clear the mesh's normals, so the mesh is built
+    // without them (the display and the offset evaluate them on demand).
+    CTrirep* TriangulateForConstraints();
     double GetMeshTolerance() const;
     CTriParams GetMeshParams() const;
     void OffsetMesh(double distance);

@@ -106,7 +106,7 @@ int CSurface::AddTrimCurves(const CGeo& curves, int resetFirst)
     if (resetFirst)
         ClearTrimLoops();
     if (!m_pMesh)
-        TriangulateAuto();
+        TriangulateForConstraints();
     if (curves.IsGroupArray()) {
         const CGeoArray& members = static_cast<const CGroupArray&>(curves).GetMembers();
         for (INT_PTR i = 0; i < members.GetSize(); ++i)

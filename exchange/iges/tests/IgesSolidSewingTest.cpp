@@ -29,6 +29,21 @@ class IgesSolidSewingTest : public ::testing::Test {
 protected:
     TempFolder folder;
     TestTexts texts;
+
+    // The model written as an IGES solid is read by DRAW as one valid solid
+    // of the model's faces.
+    void ExpectReadBackAsOneSolid(const CMSBO& model, const char* name)
+    {
+        const std::string path = folder.Path(name);
+        CIGSFile writer;
+        ASSERT_TRUE(writer.Export(path.c_str(), const_cast<CMSBO*>(&model)));
+        const std::string out = RunDraw(DrawCheckScript(path), folder);
+        ExpectNoDrawComplaints(out, {kFaceFormWarning});
+        EXPECT_NE(out.find("This shape seems to be valid"), std::string::npos) << out;
+        EXPECT_EQ(DrawShapeCount(out, "FACE"), model.GetFaceCount()) << out;
+        EXPECT_EQ(DrawShapeCount(out, "SHELL"), 1) << out;
+        EXPECT_EQ(DrawShapeCount(out, "SOLID"), 1) << out;
+    }
 };
 
 TEST_F(IgesSolidSewingTest, GriddedBodyIsReadBackAsOneSolid)
@@ -84,8 +99,46 @@ TEST_F(IgesSolidSewingTest, RealSolidOnToriAndConesKeepsOneLoopPerFace)
             EXPECT_GT(PointDistance(centre, centres[other]), kSamePlace) << "face " << other;
         centres.push_back(centre);
     }
-    // What the sewing leaves open (edges used by one face only).
-    RecordProperty("FreeEdges", model.GetNodes()->CountFreeEdges());
+    // Two of the faces (a B-spline face and a torus half) disagree with
+    // the shell, and the cone halves meet two torus halves each at their
+    // seams: every face keeps its side, so the sewing closes the body, and
+    // the body written as a solid is read back as one.
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+    ExpectReadBackAsOneSolid(model, "nozzle-solid.igs");
+}
+
+TEST_F(IgesSolidSewingTest, SmallConeBandBetweenTwoCapsIsReadBackAsOneSolid)
+{
+    // A band on a cone about 0.03 across (its apex 0.011 below the band)
+    // between two planar caps: the cone's surface reaches beyond the band
+    // along its axis, never past its apex (on the other nappe its normal
+    // would point at the axis), and its normal points away from the axis,
+    // as the face's agreeing with the shell says.
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    CIGSFile reader;
+    std::unique_ptr<CGroupList> list(reader.Import((std::string(TEST_DATA_DIR) + "/brep-cone.igs").c_str()));
+    ASSERT_NE(list, nullptr);
+    constexpr double kBodySewingTol = 1e-4;
+    constexpr double kApexZ = -0.01;
+    const CMSBO model(*list, kBodySewingTol);
+    ASSERT_EQ(model.GetFaceCount(), 3);
+    int cones = 0;
+    for (int i = 0; i < model.GetFaceCount(); ++i) {
+        const CSurface* face = model.GetFace(i);
+        if (face->GetName() == CString("Plane3D"))
+            continue;
+        ++cones;
+        EXPECT_GT(face->GetBoundingBox().zmin, kApexZ);
+        const CVertexArray& loop = *face->GetTrimLoop(0);
+        ASSERT_GT(loop.GetSize(), 1);
+        const double uv[2] = {loop[0].x, loop[0].y};
+        const CVertex at = face->PointAtUV(uv);
+        EXPECT_GT(DotProduct(face->NormalAtUV(uv), CVektor(at.x, at.y, 0.0)), 0.0);
+    }
+    EXPECT_EQ(cones, 1);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+    ExpectReadBackAsOneSolid(model, "cone-band.igs");
 }
 
 } // namespace

@@ -372,6 +372,35 @@ write("brep-cylinder.igs", [
     entity(510, [33, 1, 1, 25], form=1),                             # 35
 ])
 
+# A closed body of three faces: a band on a cone of radius 0.01 and
+# semi-angle 45 degrees about z through (0, 0, 0) (apex at z = -0.01),
+# between the circles at z = 0.001 and z = 0.004, and the two planar caps in
+# these circles, every face agreeing with the shell (a part about 0.03
+# across, far smaller than one unit).
+write("brep-cone.igs", [
+    entity(116, [0, 0, 0], status=SUB),                              # 1: location
+    entity(123, [0, 0, 1], status=SUB),                              # 3: axis
+    entity(194, [1, 3, 0.01, 45], status=SUB),                       # 5: cone
+    entity(100, [0.001, 0, 0, 0.011, 0, 0.011, 0], status=SUB),      # 7: circle at z 0.001
+    entity(100, [0.004, 0, 0, 0.014, 0, 0.014, 0], status=SUB),      # 9: circle at z 0.004
+    entity(502, [2, 0.011, 0, 0.001, 0.014, 0, 0.004], form=1, status=SUB),  # 11
+    entity(504, [2, 7, 11, 1, 11, 1, 9, 11, 2, 11, 2], form=1, status=SUB),  # 13
+    entity(508, [1, 0, 13, 1, 1, 0], form=1, status=SUB),            # 15: lower circle
+    entity(508, [1, 0, 13, 2, 0, 0], form=1, status=SUB),            # 17: upper circle
+    entity(510, [5, 2, 1, 15, 17], form=1, status=SUB),              # 19: cone band
+    entity(116, [0, 0, 0.001], status=SUB),                          # 21
+    entity(123, [0, 0, -1], status=SUB),                             # 23
+    entity(190, [21, 23], status=SUB),                               # 25: lower cap, normal -z
+    entity(508, [1, 0, 13, 1, 0, 0], form=1, status=SUB),            # 27
+    entity(510, [25, 1, 1, 27], form=1, status=SUB),                 # 29
+    entity(116, [0, 0, 0.004], status=SUB),                          # 31
+    entity(190, [31, 3], status=SUB),                                # 33: upper cap, normal +z
+    entity(508, [1, 0, 13, 2, 1, 0], form=1, status=SUB),            # 35
+    entity(510, [33, 1, 1, 35], form=1, status=SUB),                 # 37
+    entity(514, [3, 19, 1, 29, 1, 37, 1], form=1, status=SUB),       # 39
+    entity(186, [39, 1, 0]),                                         # 41
+])
+
 # A bounded plane (108 form 1) over a closed 2 x 1 polyline in z = 0.
 write("bounded-plane.igs", [
     square3d([(0, 0, 0), (2, 0, 0), (2, 1, 0), (0, 1, 0)]),          # 1: boundary
