@@ -16,6 +16,14 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr int kEndOfText = 0x1A; // Ctrl-Z ends a text file for the old run-time
 
+// The bytes before the first `stop` among the `size` at `text`: a library
+// scan, not a loop over the bytes, since readers go through whole files.
+size_t PlainRun(const char* text, size_t size, char stop)
+{
+    const void* found = std::memchr(text, stop, size);
+    return found ? size_t(static_cast<const char*>(found) - text) : size;
+}
+
 // Folder part of a path ("." when it has none).
 std::string FolderOf(const std::string& path)
 {
@@ -178,9 +186,7 @@ UINT CStdioFile::Read(void* buffer, UINT count)
             // takes the character path.
             const char* src = m_rdata + m_rpos;
             const size_t avail = std::min<size_t>(m_rlen - m_rpos, count - done);
-            size_t plain = 0;
-            while (plain < avail && src[plain] != '\r' && src[plain] != char(kEndOfText))
-                ++plain;
+            const size_t plain = PlainRun(src, PlainRun(src, avail, '\r'), char(kEndOfText));
             std::memcpy(out + done, src, plain);
             m_rpos += plain;
             done += UINT(plain);
@@ -265,10 +271,25 @@ char* CStdioFile::ReadString(char* buffer, UINT max)
 {
     if (!buffer || max < 2)
         return nullptr;
+    if (!IsOpen())
+        AfxThrowFileException(CFileException::invalidFile, -1, m_path.std());
     UINT n = 0;
-    int c = 0;
     while (n < max - 1) {
-        c = GetChar();
+        if (m_rpos >= m_rlen && !FillBuffer())
+            break;
+        // The bytes before the line end (and in text mode before a CR or
+        // the end-of-text mark) go in one copy; those take the character
+        // path.
+        const char* src = m_rdata + m_rpos;
+        size_t plain = PlainRun(src, std::min<size_t>(m_rlen - m_rpos, max - 1 - n), '\n');
+        if (m_text)
+            plain = PlainRun(src, PlainRun(src, plain, '\r'), char(kEndOfText));
+        std::memcpy(buffer + n, src, plain);
+        m_rpos += plain;
+        n += UINT(plain);
+        if (n == max - 1)
+            break;
+        const int c = GetChar();
         if (c < 0)
             break;
         buffer[n++] = char(c);

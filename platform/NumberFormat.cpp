@@ -509,39 +509,60 @@ double ScanDouble(const char* text, const char** end)
     const char* p = text;
     while (IsBlank(*p))
         ++p;
-    std::string number;
+    // The number is the sign, digits and point from `start`, then the
+    // exponent's sign and digits after an 'e' (for 'e', 'E', 'd' or 'D').
+    const char* start = p;
     if (*p == '+' || *p == '-')
-        number += *p++;
+        ++p;
     size_t digits = 0;
     while (IsDigit(*p)) {
-        number += *p++;
+        ++p;
         ++digits;
     }
     if (*p == '.') {
-        number += *p++;
+        ++p;
         while (IsDigit(*p)) {
-            number += *p++;
+            ++p;
             ++digits;
         }
     }
     if (digits == 0)
         return 0.0;
+    const char* mantissaEnd = p;
+    const char* exponent = p;
     if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
         const char* q = p + 1;
         if (*q == '+' || *q == '-')
             ++q;
         if (IsDigit(*q)) {
-            number += 'e';
-            number.append(p + 1, size_t(q - (p + 1)));
+            exponent = p + 1;
             while (IsDigit(*q))
-                number += *q++;
+                ++q;
             p = q;
         }
     }
     if (end)
         *end = p;
+    // Numbers of usual length are put together on the stack: a reader
+    // scans millions of them.
+    const size_t mantissa = size_t(mantissaEnd - start);
+    const size_t exponentLength = size_t(p - exponent);
+    const size_t length = mantissa + (exponentLength ? 1 + exponentLength : 0);
+    char small[64];
+    std::string large;
+    char* number = small;
+    if (length >= sizeof small) {
+        large.resize(length);
+        number = large.data();
+    }
+    std::memcpy(number, start, mantissa);
+    if (exponentLength) {
+        number[mantissa] = 'e';
+        std::memcpy(number + mantissa + 1, exponent, exponentLength);
+    }
+    number[length] = '\0';
     CCLocaleScope cLocale;
-    return std::strtod(number.c_str(), nullptr);
+    return std::strtod(number, nullptr);
 }
 
 int ScanInt(const char* text, const char** end)

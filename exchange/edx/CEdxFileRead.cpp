@@ -133,7 +133,8 @@ bool CEdxFile::ReadBuffer(const void* data, size_t size, const CString& path)
         }
         // Text mode only shortens (CR LF becomes LF): the length is room
         // enough.
-        m_Buffer = std::make_unique<char[]>(size_t(length) + 1);
+        // Not zeroed: the read fills it and the end is marked below.
+        m_Buffer = std::make_unique_for_overwrite<char[]>(size_t(length) + 1);
         size_t filled = 0;
         while (filled < size_t(length)) {
             const UINT n = Read(m_Buffer.get() + filled, UINT(std::min<size_t>(READ_BLOCK, size_t(length) - filled)));
@@ -161,14 +162,15 @@ void CEdxFile::SkipBlanks()
 
 bool CEdxFile::SkipTo(char c)
 {
-    // Moves onto the next c inside the present list: a closing brace or the
-    // end of the buffer before it fails.
-    while (m_Cursor && *m_Cursor && *m_Cursor != c) {
-        if (*m_Cursor == '}' || *m_Cursor == '{') {
+    // Moves onto the next c inside the present list: a brace or the end of
+    // the buffer before it fails.
+    if (m_Cursor) {
+        const char stops[] = {c, '{', '}', '\0'};
+        m_Cursor += std::strcspn(m_Cursor, stops);
+        if (*m_Cursor != c && (*m_Cursor == '}' || *m_Cursor == '{')) {
             Fail();
             return false;
         }
-        ++m_Cursor;
     }
     if (!m_Cursor || *m_Cursor != c) {
         Fail();
@@ -375,11 +377,11 @@ bool CEdxFile::ReadName(CString& name)
     std::string text;
     for (;;) {
         ++m_Cursor;
-        while (*m_Cursor && *m_Cursor != '"') {
-            if (text.size() < size_t(EDX_MAX_NAME))
-                text += *m_Cursor;
-            ++m_Cursor;
-        }
+        // The piece runs to its closing quote (or the buffer's end).
+        const size_t run = std::strcspn(m_Cursor, "\"");
+        if (text.size() < size_t(EDX_MAX_NAME))
+            text.append(m_Cursor, std::min(run, size_t(EDX_MAX_NAME) - text.size()));
+        m_Cursor += run;
         if (*m_Cursor != '"') {
             Fail();
             return false;
@@ -624,15 +626,14 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
             return fail(nullptr);
         g_Progress.Command(PROGRESS_SET_POSITION, ProgressValue(m_Cursor - m_Buffer.get()));
         // The next brace: a closing one ends this group.
-        while (*m_Cursor && *m_Cursor != '{' && *m_Cursor != '}') {
-            if (*m_Cursor == '"') {
-                const char* quote = m_Cursor;
-                CString skipped;
-                if (!ReadName(skipped))
-                    return fail(quote);
-                continue;
-            }
-            ++m_Cursor;
+        for (;;) {
+            m_Cursor += std::strcspn(m_Cursor, "{}\"");
+            if (*m_Cursor != '"')
+                break;
+            const char* quote = m_Cursor;
+            CString skipped;
+            if (!ReadName(skipped))
+                return fail(quote);
         }
         if (*m_Cursor == 0)
             return true;

@@ -31,6 +31,7 @@ class CGroupList;
 class CSpline;
 class CVertexArray;
 class CVDAItem;
+struct VdaTokenCharacters;
 
 // Element codes: the numbers by which elements are switched and counted.
 enum VdaElementCode : int {
@@ -186,7 +187,7 @@ private:
     bool NextValue();
     // The run of characters from the set at the next value; false (a
     // format error) when there is none.
-    bool ReadToken(const char* characters, char* token);
+    bool ReadToken(const VdaTokenCharacters& characters, char* token);
     bool ReadReal(double& value);
     bool ReadReals(double* values, int count);
     bool ReadInt(int& value);

@@ -23,6 +23,18 @@
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
 
+// The characters of a token kind as a table by byte: a token is scanned
+// with one look-up per character.
+struct VdaTokenCharacters {
+    bool member[256] = {};
+    constexpr explicit VdaTokenCharacters(const char* characters)
+    {
+        for (const char* c = characters; *c; ++c)
+            member[static_cast<unsigned char>(*c)] = true;
+    }
+    bool Has(char c) const { return member[static_cast<unsigned char>(c)]; }
+};
+
 namespace {
 
 constexpr double RADIANS_PER_DEGREE = M_PI / 180.0;
@@ -36,6 +48,9 @@ constexpr int BUILD_BUDGET_MINIMUM = 1000;
 constexpr char COMMENT_MARK[] = "$$";
 constexpr char REAL_CHARS[] = "0123456789.-+EeDd";
 constexpr char INT_CHARS[] = "0123456789-+";
+
+constexpr VdaTokenCharacters REAL_SET(REAL_CHARS);
+constexpr VdaTokenCharacters INT_SET(INT_CHARS);
 
 enum RecordResult : int { RECORD_OK, RECORD_END, RECORD_BAD };
 
@@ -345,12 +360,12 @@ bool CVDAFile::NextValue()
     }
 }
 
-bool CVDAFile::ReadToken(const char* characters, char* token)
+bool CVDAFile::ReadToken(const VdaTokenCharacters& characters, char* token)
 {
     if (!NextValue())
         return false;
     const int start = m_Pos;
-    while (m_Pos < VDA_STATEMENT_COLUMNS && m_Record[m_Pos] != '\0' && std::strchr(characters, m_Record[m_Pos]))
+    while (m_Pos < VDA_STATEMENT_COLUMNS && characters.Has(m_Record[m_Pos]))
         ++m_Pos;
     if (m_Pos == start)
         return Fail();
@@ -362,7 +377,7 @@ bool CVDAFile::ReadToken(const char* characters, char* token)
 bool CVDAFile::ReadReal(double& value)
 {
     char token[VDA_STATEMENT_COLUMNS + 1];
-    if (!ReadToken(REAL_CHARS, token))
+    if (!ReadToken(REAL_SET, token))
         return false;
     value = ScanDouble(token);
     return std::isfinite(value) ? true : Fail();
@@ -379,7 +394,7 @@ bool CVDAFile::ReadReals(double* values, int count)
 bool CVDAFile::ReadInt(int& value)
 {
     char token[VDA_STATEMENT_COLUMNS + 1];
-    if (!ReadToken(INT_CHARS, token))
+    if (!ReadToken(INT_SET, token))
         return false;
     value = ScanInt(token);
     return true;
@@ -545,8 +560,8 @@ bool CVDAFile::ReadPoly(int n, bool planar, std::unique_ptr<CCpoly>& poly)
         if (k < 1 || k > VDA_MAX_ORDER || !CountFits((long long)k * dimensions))
             return Fail();
         degrees[size_t(i)] = BYTE(k - 1);
-        std::vector<double> values(size_t(k) * size_t(dimensions));
-        if (!ReadReals(values.data(), k * dimensions))
+        double values[VDA_MAX_ORDER * POINT_VALUES];
+        if (!ReadReals(values, k * dimensions))
             return false;
         for (int j = 0; j < k; ++j)
             coefficients.emplace_back(values[size_t(j)], values[size_t(k + j)], planar ? 0.0 : values[size_t(2 * k + j)]);
@@ -584,6 +599,7 @@ bool CVDAFile::ReadSurf(const std::string& name)
             if (!((*knots)[i] > (*knots)[i - 1]))
                 return Fail();
     item->m_Patches.resize(size_t(nps * npt));
+    std::vector<double> values; // of one patch, kept for the next
     for (VdaPatch& patch : item->m_Patches) {
         if (!ReadInt(patch.iord) || !ReadInt(patch.jord))
             return false;
@@ -592,7 +608,7 @@ bool CVDAFile::ReadSurf(const std::string& name)
         const int count = patch.iord * patch.jord;
         if (!CountFits(3LL * count))
             return false;
-        std::vector<double> values(size_t(count) * 3);
+        values.resize(size_t(count) * 3);
         if (!ReadReals(values.data(), 3 * count))
             return false;
         patch.coefficients.reserve(size_t(count));
@@ -691,6 +707,7 @@ bool CVDAFile::ReadHeader(const std::string& name)
     if (!ReadInt(n) || n < 0 || (long long)n * VDA_RECORD_COLUMNS > RemainingBytes())
         return Fail();
     auto item = std::make_unique<CVDA_HEADER>(name);
+    item->m_Lines.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         if (ReadRecord() != RECORD_OK)
             return Fail();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -137,6 +138,53 @@ TEST_F(FilesTest, BoundedLineReadSplitsLongLines)
     };
     EXPECT_EQ(reads, expected);
     EXPECT_EQ(f.ReadString(buf, 1), nullptr);
+}
+
+// The bounded line read gives what reading the text character by character
+// gives: in text mode CR LF as LF, a lone CR as data and the end-of-text
+// mark as the end; at most size - 1 characters, up to and with a line end.
+TEST_F(FilesTest, BoundedLineReadMatchesTheCharacters)
+{
+    const std::string block(65535, 'x'); // a CR at the read buffer's last byte
+    const std::string contents[] = {"ab\r\ncd\r\n", "lone\rcr\n\r\n\r", "x\r\n\x1Ay\n", "\r\r\n\n\r\n",
+                                    "no line end", block + "\r\nnext\r\n" + block + "\x1A\r\n"};
+    const std::string path = Path("bounded.txt");
+    for (const std::string& bytes : contents) {
+        for (const bool text : {true, false}) {
+            // The characters of the file, then split as the reads must.
+            std::string chars;
+            for (size_t i = 0; i < bytes.size(); ++i) {
+                if (text && bytes[i] == '\x1A')
+                    break;
+                if (text && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                    continue;
+                chars += bytes[i];
+            }
+            WriteRaw(path, bytes);
+            for (const UINT size : {2u, 3u, 7u, 90u, 70000u}) {
+                SCOPED_TRACE(testing::Message() << bytes.substr(0, 12) << (text ? " text " : " binary ") << size);
+                std::vector<std::string> expected;
+                for (size_t at = 0; at < chars.size();) {
+                    const size_t lineEnd = chars.find('\n', at);
+                    const size_t end = std::min(lineEnd == std::string::npos ? chars.size() : lineEnd + 1,
+                                                at + size - 1);
+                    expected.push_back(chars.substr(at, end - at));
+                    at = end;
+                }
+                const UINT mode = CFile::modeRead | (text ? CFile::typeText : CFile::typeBinary);
+                CStdioFile file(path.c_str(), mode);
+                CStdioFile view;
+                ASSERT_TRUE(view.OpenView(bytes.data(), bytes.size(), mode, "view.txt"));
+                for (CStdioFile* f : {&file, &view}) {
+                    std::vector<char> buf(size);
+                    std::vector<std::string> reads;
+                    while (f->ReadString(buf.data(), size))
+                        reads.push_back(buf.data());
+                    EXPECT_EQ(reads, expected);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(FilesTest, CrLfAcrossTheBufferBoundaryIsOneLineEnd)
