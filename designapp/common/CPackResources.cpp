@@ -111,10 +111,24 @@ private:
         }
         const bool white = std::all_of(m_text.begin(), m_text.end(),
                                        [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-        if (!white)
+        if (!white) {
+            KeepTrailingBackslash(m_text);
             Append(new wxXmlNode(wxXML_TEXT_NODE, "text", wxString::FromUTF8(m_text.data(), m_text.size()),
                                  m_textLine));
+        }
         m_text.clear();
+    }
+
+    // The toolkit reads a backslash in a text as the start of an escape
+    // (\n, \t, \\) and steps past the end of a text that ends in a lone
+    // one: a damaged pack would crash the program when it builds the menu.
+    // That backslash is kept as a literal one.
+    static void KeepTrailingBackslash(std::string& text)
+    {
+        const size_t last = text.find_last_not_of('\\');
+        const size_t trailing = text.size() - (last == std::string::npos ? 0 : last + 1);
+        if (trailing % 2 == 1)
+            text.push_back('\\');
     }
 
     static void XMLCALL OnStart(void* user, const XML_Char* name, const XML_Char** attributes)
@@ -162,6 +176,7 @@ private:
     static void XMLCALL OnCdataEnd(void* user)
     {
         CXmlTreeBuilder& b = Of(user);
+        KeepTrailingBackslash(b.m_text);
         if (!b.m_open.empty())
             b.Append(new wxXmlNode(wxXML_CDATA_SECTION_NODE, "cdata",
                                    wxString::FromUTF8(b.m_text.data(), b.m_text.size()), b.m_textLine));

@@ -76,6 +76,21 @@ TEST_F(PackResourcesTest, TreeOfTextsAttributesAndChildren)
     EXPECT_EQ(Object("IDD_8"), nullptr);
 }
 
+TEST_F(PackResourcesTest, TextEndingInALoneBackslashKeepsItLiterally)
+{
+    // The toolkit's escape reading stepped past the end of such a text (a
+    // damaged menu label "&New\tCtrl+\" crashed the menu bar's build).
+    ASSERT_TRUE(Load(Resource("<object class=\"wxDialog\" name=\"IDD_9\">"
+                              "<title>Ctrl+\\</title><label>a\\\\</label>"
+                              "<help><![CDATA[b\\]]></help></object>")));
+    const wxXmlNode* dialog = Object("IDD_9");
+    ASSERT_NE(dialog, nullptr);
+    const wxXmlNode* title = dialog->GetChildren();
+    EXPECT_EQ(Children(*title), std::vector<std::string>{"Ctrl+\\\\"});
+    EXPECT_EQ(Children(*title->GetNext()), std::vector<std::string>{"a\\\\"}); // a pair stays as it is
+    EXPECT_EQ(Children(*title->GetNext()->GetNext()), std::vector<std::string>{"b\\\\"});
+}
+
 TEST_F(PackResourcesTest, TextsAndListsOfManyPiecesLoadInLinearTime)
 {
     // Texts that the parser hands over in many pieces (every line end and
