@@ -128,6 +128,8 @@ TEST(OwnedHandOver, FailedAllocationsLeakNothingAndChangeNothing)
         Case<Contour1>("contour, insert with marks", contour,
                        [](Contour1& c) { c.InsertElementWithMarks(0, std::make_unique<CGeoVertex>(ORIGIN)); }),
     };
+    // The triangles' pool is made at the first triangle and kept.
+    std::make_unique<CTripel>().reset();
     for (const HandOverCase& c : cases) {
         long before = LiveBlocks();
         const void* first = nullptr;
@@ -149,8 +151,8 @@ TEST(OwnedHandOver, FailedAllocationsLeakNothingAndChangeNothing)
                                                 EXPECT_EQ(LiveBlocks(), before) << c.name << ", allocation " << k;
                                                 fresh();
                                             });
-        // The element itself and the room for it.
-        EXPECT_GE(failures, 2) << c.name;
+        // The room for it at least (triangles come from a pool of their own).
+        EXPECT_GE(failures, 1) << c.name;
         c.drop();
     }
 }
