@@ -131,6 +131,10 @@ function(brontal_layer_tests layer lib)
     brontal_precompile(${layer}_tests tests)
     set_property(GLOBAL APPEND PROPERTY BRONTAL_TEST_PROGRAMS ${layer}_tests)
     brontal_link_layers(${layer}_tests ${lib})
+    get_property(_chain GLOBAL PROPERTY BRONTAL_CHAIN_${lib})
+    if("geometry" IN_LIST _chain)
+      target_sources(${layer}_tests PRIVATE ${PROJECT_SOURCE_DIR}/geometry/tests/support/FreshProgressEachTest.cpp)
+    endif()
     target_link_libraries(${layer}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
     foreach(_t IN LISTS _tests)
       get_filename_component(_td ${_t} DIRECTORY)
@@ -140,7 +144,28 @@ function(brontal_layer_tests layer lib)
     target_compile_definitions(${layer}_tests PRIVATE
       TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     set_target_properties(${layer}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tests)
-    gtest_discover_tests(${layer}_tests DISCOVERY_TIMEOUT 60
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    brontal_register_tests(${layer}_tests ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+endfunction()
+
+# The tests of a headless test program for ctest. Normally one ctest test per
+# test, each in a process of its own. In the sanitizer build a start of a test
+# program costs about a second (mapping the shadow memory, registering the
+# globals, the leak check at exit), more than most tests take, and 2,000
+# starts made most of the sanitizer pass: there each program runs in
+# BRONTAL_SANITIZE_SHARDS processes, each running its share of the tests
+# (GoogleTest's sharding), so that the shards still run side by side.
+set(BRONTAL_SANITIZE_SHARDS 4 CACHE STRING
+  "Processes per headless test program in the sanitizer build (0: one per test)")
+function(brontal_register_tests target workdir)
+  if(BRONTAL_SANITIZE AND BRONTAL_SANITIZE_SHARDS GREATER 0)
+    math(EXPR _last "${BRONTAL_SANITIZE_SHARDS} - 1")
+    foreach(_i RANGE ${_last})
+      add_test(NAME ${target}.shard${_i} COMMAND ${target} WORKING_DIRECTORY ${workdir})
+      set_tests_properties(${target}.shard${_i} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${BRONTAL_SANITIZE_SHARDS};GTEST_SHARD_INDEX=${_i}")
+    endforeach()
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${workdir})
   endif()
 endfunction()

@@ -4,9 +4,10 @@
 set -e
 what=${1:-build}
 
-# OpenGL: the headers and library (libgl-dev), and Mesa's software renderer
+# lld links the large test programs several times faster than the default
+# linker. OpenGL: the headers and library (libgl-dev), and Mesa's software renderer
 # (libgl1-mesa-dri), which draws the viewer's windows under Xvfb.
-build_pkgs="cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
+build_pkgs="cmake ninja-build g++ ccache lld libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libnewmat10-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev"
 # The exchange tests read real files in place from Debian packages and check
 # our IGES output with an independent reader (DRAW); pdfinfo (poppler-utils)

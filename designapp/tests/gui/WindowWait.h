@@ -16,6 +16,7 @@
 #include <wx/window.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 // From Xlib: carries out every request sent so far before answering.
@@ -109,11 +110,18 @@ inline bool Painted(wxWindow& window, std::chrono::milliseconds limit = kLimit)
     return painted;
 }
 
+// A window that closes itself while it is waited for (the splash screen on
+// its timer) is gone, not unpainted: it is not touched again.
 inline void ExpectPainted(wxWindow& window, std::chrono::milliseconds limit = kLimit)
 {
-    EXPECT_TRUE(Painted(window, limit)) << "the window \"" << window.GetLabel().utf8_string() << "\" ("
-                                        << window.GetName().utf8_string() << ") was not painted within "
-                                        << limit.count() << " ms";
+    const wxWeakRef<wxWindow> alive(&window);
+    const std::string label = window.GetLabel().utf8_string();
+    const std::string name = window.GetName().utf8_string();
+    const bool painted = Painted(window, limit);
+    if (alive) {
+        EXPECT_TRUE(painted) << "the window \"" << label << "\" (" << name << ") was not painted within "
+                             << limit.count() << " ms";
+    }
 }
 
 // Shows the window in front and waits until it is painted.
@@ -145,10 +153,11 @@ template <class Act> void ExpectResized(wxWindow& window, Act&& act, std::chrono
     const wxSize before = window.GetSize();
     EventCounter sizes(window, wxEVT_SIZE, false);
     act();
-    if (window.GetSize() != before)
+    if (window.GetSize() != before) {
         EXPECT_TRUE(Until([&] { return sizes.Count() > 0; }, limit))
             << "the window \"" << window.GetLabel().utf8_string() << "\" got no size event within " << limit.count()
             << " ms";
+    }
     ExpectPainted(window, limit);
 }
 
