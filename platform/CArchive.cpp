@@ -382,22 +382,21 @@ CObject* CArchive::ReadObjectAs(const CRuntimeClass* pClassRefRequested, bool ow
     const size_t entry = m_loadArray.size();
     NextMapIndex();
     m_loadArray.push_back({created.get(), false, 0, false, created->GetRuntimeClass()});
-    CObject* pOb = created.release();
     const UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;
     ++m_nObjectNesting;
+    // A failed read forgets the map entry; created deletes the object.
     try {
-        pOb->Serialize(*this);
+        created->Serialize(*this);
     } catch (...) {
         --m_nObjectNesting;
         m_loadArray[entry].ptr = nullptr;
-        delete pOb;
         throw;
     }
     --m_nObjectNesting;
     m_nObjectSchema = nSchemaSave;
     m_bLastReadWasNew = true;
-    return pOb;
+    return created.release();
 }
 
 CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClassRefRequested)

@@ -458,7 +458,7 @@ bool CFilterItemLogic::OK()
         break;
     case MASS_FILTER_INSERT:
         m = std::min(m, int(filters.GetSize()));
-        filters.InsertAt(m, std::make_unique<CFilter>(factor, offset, from, to).release()); // the array owns it
+        filters.InsertAt(m, std::make_unique<CFilter>(factor, offset, from, to)); // the array owns it
         break;
     default:
         if (m < filters.GetSize()) {

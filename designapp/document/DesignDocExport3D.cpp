@@ -205,7 +205,7 @@ std::unique_ptr<CGroupList> CDesignDocument::Build3DOutput(int pass)
             body->ReverseU();
         if (item.colored)
             body->SetColor(item.color);
-        output->GetMembers().AddTail(body.release());
+        output->GetMembers().AddTail(std::move(body));
     }
     return output;
 }

@@ -110,9 +110,9 @@ int ReadPointerFlagPairs(CIGSFile& file, int count, std::vector<int>& pointers, 
 }
 
 // A copy of the entry's geometry, reversed in v when the flag says so.
-CGeo* OrientedCopy(CIgesDirectory* directory, int index, int orientation)
+std::unique_ptr<CGeo> OrientedCopy(CIgesDirectory* directory, int index, int orientation)
 {
-    CGeo* copy = IgesCopyOfEntry(directory, index);
+    std::unique_ptr<CGeo> copy(IgesCopyOfEntry(directory, index));
     if (copy && orientation == IGES_ORIENTATION_REVERSED)
         copy->ReverseV();
     return copy;
@@ -169,12 +169,10 @@ void CIgesT504::BuildGeometry(CIgesDirectory* directory)
     auto curves = std::make_unique<CGeoArray>();
     m_Slots.assign(m_Curves.size(), -1);
     for (size_t i = 0; i < m_Curves.size(); ++i) {
-        if (CGeo* copy = IgesCopyOfEntry(directory, m_Curves[i])) {
-            m_Slots[i] = int(curves->GetSize());
-            curves->Add(copy);
-        }
+        if (std::unique_ptr<CGeo> copy{IgesCopyOfEntry(directory, m_Curves[i])})
+            m_Slots[i] = int(curves->Add(std::move(copy)));
     }
-    m_pGeometry = new CGroupArray(curves.release());
+    m_pGeometry = new CGroupArray(std::move(curves));
 }
 
 const CGeo* CIgesT504::GetEdgeCurve(int i) const
@@ -238,12 +236,12 @@ CGeo* CIgesT508::NewLoopGeometry(CIgesDirectory* directory, bool parameterSpace)
         if (parameterSpace) {
             std::vector<std::unique_ptr<CGeo>> parts;
             for (int index : use.parameterCurves)
-                if (CGeo* copy = IgesCopyOfEntry(directory, index))
-                    parts.emplace_back(copy);
+                if (std::unique_ptr<CGeo> copy{IgesCopyOfEntry(directory, index)})
+                    parts.push_back(std::move(copy));
             if (parts.empty())
                 continue;
-            if (CGeo* joined = JoinCompositeMembers(parts))
-                curves.emplace_back(joined);
+            if (std::unique_ptr<CGeo> joined{JoinCompositeMembers(parts)})
+                curves.push_back(std::move(joined));
             continue;
         }
         if (use.type == IGES_EDGE_USE_VERTEX)
@@ -256,31 +254,29 @@ CGeo* CIgesT508::NewLoopGeometry(CIgesDirectory* directory, bool parameterSpace)
         const CGeo* edge = list->GetEdgeCurve(use.ndx - 1);
         if (!edge)
             continue;
-        CGeo* copy = CopyGeo(*edge);
+        std::unique_ptr<CGeo> copy(CopyGeo(*edge));
+        if (!copy)
+            continue; // a kind of curve that is not copied
         if (use.orientation == IGES_ORIENTATION_REVERSED)
             copy->Reverse();
-        curves.emplace_back(copy);
+        curves.push_back(std::move(copy));
     }
     if (curves.empty())
         return nullptr;
     // Joined where they meet; fragments that stay apart form a group.
-    CGeoArray chained; // owns its members
+    auto chained = std::make_unique<CGeoArray>();
     for (std::unique_ptr<CGeo>& c : curves) {
         if (c->IsEdge())
             c = std::make_unique<CCseg>(*c);
-        chained.Add(std::move(c));
+        chained->Add(std::move(c));
     }
-    ChainCurves(chained);
-    if (chained.GetSize() == 1) {
-        CGeo* loop = chained[0];
-        chained.RemoveAll();
+    ChainCurves(*chained);
+    if (chained->GetSize() == 1) {
+        CGeo* loop = chained->GetAt(0);
+        chained->RemoveAll();
         return loop;
     }
-    auto fragments = std::make_unique<CGeoArray>();
-    for (INT_PTR i = 0; i < chained.GetSize(); ++i)
-        fragments->Add(chained[i]);
-    chained.RemoveAll();
-    return new CGroupArray(fragments.release());
+    return new CGroupArray(std::move(chained));
 }
 
 // ---------------------------------------------------------------------------
@@ -333,18 +329,23 @@ void CIgesT510::BuildGeometry(CIgesDirectory* directory)
         if (!copy)
             continue;
         parameterMode = parameterMode || inParameterSpace;
-        std::vector<CGeo*> members;
+        // A group of fragments gives its members.
+        std::vector<std::unique_ptr<CGeo>> members;
         if (auto* group = dynamic_cast<CGroupArray*>(copy.get())) {
             CGeoArray& list = group->GetMembers();
-            for (INT_PTR i = 0; i < list.GetSize(); ++i)
-                members.push_back(CopyGeo(*list[i]));
+            for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+                std::unique_ptr<CGeo> member(list[i] ? CopyGeo(*list[i]) : nullptr);
+                members.push_back(std::move(member));
+            }
         } else {
-            members.push_back(copy.release());
+            members.push_back(std::move(copy));
         }
-        for (CGeo* member : members) {
+        for (std::unique_ptr<CGeo>& member : members) {
+            if (!member)
+                continue; // a kind of curve that is not copied
             if (inParameterSpace)
-                parameterCurves.Add(CopyGeo(*member));
-            faceCurves.Add(member);
+                parameterCurves.Add(std::unique_ptr<CGeo>(CopyGeo(*member)));
+            faceCurves.Add(std::move(member));
         }
     }
     if (surfaceEntry &&
@@ -386,9 +387,9 @@ void CIgesT514::BuildGeometry(CIgesDirectory* directory)
         return;
     auto faces = std::make_unique<CGeoArray>();
     for (size_t i = 0; i < m_Faces.size(); ++i)
-        if (CGeo* face = OrientedCopy(directory, m_Faces[i], m_Orientations[i]))
-            faces->Add(face);
-    m_pGeometry = new CGroupArray(faces.release());
+        if (std::unique_ptr<CGeo> face = OrientedCopy(directory, m_Faces[i], m_Orientations[i]))
+            faces->Add(std::move(face));
+    m_pGeometry = new CGroupArray(std::move(faces));
 }
 
 // ---------------------------------------------------------------------------
@@ -423,11 +424,11 @@ void CIgesT186::BuildGeometry(CIgesDirectory* directory)
         entry = directory->GetEntry(shell);
     }
     if (entry && entry->m_Type == IGES_SHELL) {
-        if (CGeo* outer = OrientedCopy(directory, shell, m_ShellOrientation))
-            shells->Add(outer);
+        if (std::unique_ptr<CGeo> outer = OrientedCopy(directory, shell, m_ShellOrientation))
+            shells->Add(std::move(outer));
         for (size_t i = 0; i < m_Voids.size(); ++i)
-            if (CGeo* inner = OrientedCopy(directory, m_Voids[i], m_VoidOrientations[i]))
-                shells->Add(inner);
+            if (std::unique_ptr<CGeo> inner = OrientedCopy(directory, m_Voids[i], m_VoidOrientations[i]))
+                shells->Add(std::move(inner));
     }
-    m_pGeometry = new CGroupArray(shells.release());
+    m_pGeometry = new CGroupArray(std::move(shells));
 }

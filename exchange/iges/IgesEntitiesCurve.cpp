@@ -86,8 +86,7 @@ CGeo* JoinCompositeMembers(std::vector<std::unique_ptr<CGeo>>& members)
     for (std::unique_ptr<CGeo>& m : members) {
         if (m->IsEdge())
             m = std::make_unique<CCseg>(*m);
-        curves.Add(m.get());
-        m.release();
+        curves.Add(std::move(m));
     }
     const INT_PTR before = curves.GetSize();
     ChainCurves(curves);
@@ -288,20 +287,20 @@ void CIgesT106::BuildGeometry(CIgesDirectory* directory)
         auto members = std::make_unique<CGeoArray>();
         if (form == kCopiousFormSegments) {
             for (int k = 0; k + 1 < n; k += 2) {
-                auto* edge = new CEdge(points[k], points[k + 1]);
-                members->Add(edge);
+                auto edge = std::make_unique<CEdge>(points[k], points[k + 1]);
                 edge->SetColor(colour);
+                members->Add(std::move(edge));
             }
         } else {
             for (int k = 0; k < n; ++k) {
-                auto* point = new CGeoVertex(points[k]);
-                members->Add(point);
+                auto point = std::make_unique<CGeoVertex>(points[k]);
                 point->SetColor(colour);
+                members->Add(std::move(point));
             }
         }
         if (members->GetSize() == 0)
             return;
-        m_pGeometry = new CGroupArray(members.release());
+        m_pGeometry = new CGroupArray(std::move(members));
         return;
     }
     // A polyline needs two points at least.

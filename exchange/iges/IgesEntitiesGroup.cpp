@@ -112,7 +112,7 @@ void CIgesT308::BuildGeometry(CIgesDirectory* directory)
     if (m_pGeometry || !directory)
         return;
     if (std::unique_ptr<CGeoArray> copies = MemberCopies(directory, m_Members))
-        m_pGeometry = new CGroupArray(copies.release(), m_Name);
+        m_pGeometry = new CGroupArray(std::move(copies), m_Name);
 }
 
 // ---------------------------------------------------------------------------
@@ -184,7 +184,7 @@ void CIgesT402::BuildGeometry(CIgesDirectory* directory)
     if (m_pGeometry || !directory)
         return;
     if (std::unique_ptr<CGeoArray> copies = MemberCopies(directory, m_Members))
-        m_pGeometry = new CGroupArray(copies.release());
+        m_pGeometry = new CGroupArray(std::move(copies));
 }
 
 // ---------------------------------------------------------------------------

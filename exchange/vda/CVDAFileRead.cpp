@@ -130,7 +130,7 @@ CGeo* CVDA_PSET::BuildGeometry(VdaBuildContext&) const
         return new CGeoVertex(m_Points[0]);
     auto group = std::make_unique<CGroupArray>(CString(m_Name.c_str()));
     for (size_t i = 1; i < m_Points.size(); ++i)
-        group->GetMembers().Add(new CEdge(m_Points[i - 1], m_Points[i]));
+        group->GetMembers().Add(std::make_unique<CEdge>(m_Points[i - 1], m_Points[i]));
     return group.release();
 }
 

@@ -12,6 +12,7 @@
 #include "geometry/core/GeoConst.h"
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
+#include "platform/HandOver.h"
 
 #include <deque>
 #include <memory>
@@ -99,6 +100,14 @@ public:
     }
     ~CCutPlane() override { cut_detail::DeleteAll<CCutLine>(*this); }
 
+    using CTypedPtrArray<CPtrArray, CCutLine*>::Add;
+    // Appends the line and takes it over; when the array cannot grow the
+    // line is deleted and the exception passes on. Answers its index.
+    INT_PTR Add(std::unique_ptr<CCutLine> line)
+    {
+        return HandOver(std::move(line), [this](CCutLine* l) { return Add(l); });
+    }
+
     // The points of line n (see CCutLine::GetPoints).
     CVertexArray* GetLinePoints(int n) const;
 };
@@ -174,8 +183,7 @@ CVertexMatrix* CutSeriesRows(const CCutSeries* series, int plane, MAP map)
         row->SetSize(line->GetSize());
         for (INT_PTR i = 0; i < line->GetSize(); ++i)
             row->SetAt(i, map(line->GetAt(i).point));
-        rows->Add(row.get());
-        row.release();
+        rows->Add(std::move(row));
     }
     return rows.release();
 }

@@ -606,7 +606,7 @@ void JoinPolylines(CObArray& polylines, double tol)
         polylines.RemoveAt(bk);
         delete second;
         delete first;
-        polylines.Add(joined.get());
+        polylines.Add(joined.get()); // room is left by the two removed
         joined.release();
     }
     polylines.FreeExtra();

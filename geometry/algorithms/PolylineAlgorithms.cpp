@@ -853,8 +853,7 @@ void CVertexMatrix::Transpose()
         row->SetSize(rows);
         for (INT_PTR j = 0; j < rows; ++j)
             (*row)[j] = GetPoint(int(j), int(i));
-        result.Add(row.get());
-        row.release();
+        result.Add(std::move(row));
     }
     DeleteRows();
     Append(result);

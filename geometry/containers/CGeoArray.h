@@ -16,6 +16,7 @@
 #include "geometry/core/CGeo.h"
 #include "platform/CObArray.h"
 #include "platform/CObList.h"
+#include "platform/HandOver.h"
 
 #include <memory>
 
@@ -46,13 +47,19 @@ public:
     ~CGeoArray() override;
 
     using CTypedPtrArray<CObArray, CGeo*>::Add;
+    using CTypedPtrArray<CObArray, CGeo*>::InsertAt;
     // Appends the object and takes it over; when the array cannot grow the
     // object is deleted and the exception passes on. Returns its index.
     INT_PTR Add(std::unique_ptr<CGeo> p)
     {
-        const INT_PTR i = Add(p.get());
-        p.release();
-        return i;
+        return HandOver(std::move(p), [this](CGeo* q) { return Add(q); });
+    }
+    // Inserts the object at index and takes it over; when the array cannot
+    // grow (or the index is negative) the object is deleted and the
+    // exception passes on.
+    void InsertAt(INT_PTR index, std::unique_ptr<CGeo> p)
+    {
+        HandOver(std::move(p), [this, index](CGeo* q) { InsertAt(index, q); });
     }
 
     // Deletes every member and empties the array.
@@ -104,9 +111,7 @@ public:
     // object is deleted and the exception passes on.
     POSITION AddTail(std::unique_ptr<CGeo> p)
     {
-        const POSITION pos = AddTail(p.get());
-        p.release();
-        return pos;
+        return HandOver(std::move(p), [this](CGeo* q) { return AddTail(q); });
     }
 
     void DeleteAll();

@@ -254,8 +254,8 @@ GROUP* ConvertedGroup(const CString& name, const MEMBERS& members, bool toBezier
 // ---- forwarding shared by the two group classes ----
 
 template <class GROUP, class MEMBERS>
-CGroupOf<GROUP, MEMBERS>::CGroupOf(MEMBERS* members, const CString& name)
-    : CGroup(name), m_pMembers(members ? members : new MEMBERS)
+CGroupOf<GROUP, MEMBERS>::CGroupOf(std::unique_ptr<MEMBERS> members, const CString& name)
+    : CGroup(name), m_pMembers(members ? std::move(members) : std::make_unique<MEMBERS>())
 {
 }
 
@@ -434,9 +434,17 @@ CGroupArray::CGroupArray() : CGroupOf(nullptr) {}
 
 CGroupArray::CGroupArray(const CString& name) : CGroupOf(nullptr, name) {}
 
-CGroupArray::CGroupArray(CGeoArray* members) : CGroupOf(members) {}
+CGroupArray::CGroupArray(std::unique_ptr<CGeoArray> members, const CString& name)
+    : CGroupOf(std::move(members), name)
+{
+}
 
-CGroupArray::CGroupArray(CGeoArray* members, const CString& name) : CGroupOf(members, name) {}
+CGroupArray::CGroupArray(CGeoArray* members) : CGroupOf(std::unique_ptr<CGeoArray>(members)) {}
+
+CGroupArray::CGroupArray(CGeoArray* members, const CString& name)
+    : CGroupOf(std::unique_ptr<CGeoArray>(members), name)
+{
+}
 
 CGroupArray::CGroupArray(const CGroupArray& src) : CGroupOf(src) {}
 
@@ -459,16 +467,26 @@ CGroupList::CGroupList() : CGroupOf(nullptr) {}
 
 CGroupList::CGroupList(const CString& name) : CGroupOf(nullptr, name) {}
 
-CGroupList::CGroupList(const CGeoArray& src, const CString& name) : CGroupOf(new CGeoList(src), name) {}
-
-CGroupList::CGroupList(const CGeoList& src, const CString& name) : CGroupOf(new CGeoList(src), name) {}
-
-CGroupList::CGroupList(const CGeoArray& src, CGeoShallow, const CString& name)
-    : CGroupOf(new CGeoList(src, GEO_SHALLOW), name)
+CGroupList::CGroupList(const CGeoArray& src, const CString& name) : CGroupOf(std::make_unique<CGeoList>(src), name)
 {
 }
 
-CGroupList::CGroupList(CGeoList* members, const CString& name) : CGroupOf(members, name) {}
+CGroupList::CGroupList(const CGeoList& src, const CString& name) : CGroupOf(std::make_unique<CGeoList>(src), name)
+{
+}
+
+// The shared list takes the members' place only once the group stands: a
+// group that failed to build must not delete objects that it borrows.
+CGroupList::CGroupList(const CGeoArray& src, CGeoShallow, const CString& name) : CGroupOf(nullptr, name)
+{
+    m_pMembers = std::make_unique<CGeoList>(src, GEO_SHALLOW);
+}
+
+CGroupList::CGroupList(std::unique_ptr<CGeoList> members, const CString& name) : CGroupOf(std::move(members), name)
+{
+}
+
+CGroupList::CGroupList(CGeoList* members, const CString& name) : CGroupOf(std::unique_ptr<CGeoList>(members), name) {}
 
 CGroupList::CGroupList(const CGroupList& src) : CGroupOf(src) {}
 

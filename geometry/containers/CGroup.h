@@ -104,8 +104,9 @@ public:
     CVertexMatrix* GetCutPolylines(int plane) const override;
 
 protected:
-    // Takes over the container (null: a new empty one).
-    explicit CGroupOf(MEMBERS* members, const CString& name = CString());
+    // Takes over the container (null: a new empty one); should the group
+    // fail to build, the container is deleted.
+    explicit CGroupOf(std::unique_ptr<MEMBERS> members, const CString& name = CString());
     // Name and a deep copy of the members.
     CGroupOf(const CGroupOf& src);
     // Name; deletes its own members and deep-copies the source's.
@@ -119,7 +120,9 @@ class CGroupArray : public CGroupOf<CGroupArray, CGeoArray> {
 public:
     CGroupArray();
     explicit CGroupArray(const CString& name);
-    // Takes over the array as its members (null: a new empty array).
+    // Takes over the array as its members (null: a new empty array), also
+    // when the group fails to build.
+    explicit CGroupArray(std::unique_ptr<CGeoArray> members, const CString& name = CString());
     explicit CGroupArray(CGeoArray* members);
     CGroupArray(CGeoArray* members, const CString& name);
     // Lettering: the text's characters in the stroke font side by side (each
@@ -147,7 +150,9 @@ public:
     // The objects of the array are shared, not copied: empty the member list
     // before the group is deleted.
     CGroupList(const CGeoArray& src, CGeoShallow, const CString& name = CString());
-    // Takes over the list as its members (null: a new empty list).
+    // Takes over the list as its members (null: a new empty list), also
+    // when the group fails to build.
+    explicit CGroupList(std::unique_ptr<CGeoList> members, const CString& name = CString());
     explicit CGroupList(CGeoList* members, const CString& name = CString());
     // Name and a deep copy of the members.
     CGroupList(const CGroupList& src);

@@ -16,6 +16,7 @@
 #include "geometry/core/CVertex.h"
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
+#include "platform/HandOver.h"
 
 #include <memory>
 #include <vector>
@@ -300,13 +301,17 @@ public:
     ~CVertexMatrix() override;
 
     using CTypedPtrArray<CObArray, CVertexArray*>::Add;
+    using CTypedPtrArray<CObArray, CVertexArray*>::InsertAt;
     // Appends the row and takes it over; when the matrix cannot grow the row
     // is deleted and the exception passes on. Returns its index.
     INT_PTR Add(std::unique_ptr<CVertexArray> row)
     {
-        const INT_PTR i = Add(row.get());
-        row.release();
-        return i;
+        return HandOver(std::move(row), [this](CVertexArray* r) { return Add(r); });
+    }
+    // Inserts the row at index and takes it over, as Add does.
+    void InsertAt(INT_PTR index, std::unique_ptr<CVertexArray> row)
+    {
+        HandOver(std::move(row), [this, index](CVertexArray* r) { InsertAt(index, r); });
     }
 
     // Deletes every row and empties the matrix.

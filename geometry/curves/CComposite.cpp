@@ -72,8 +72,7 @@ CVertex AlongBy(const CVertex& p, const CVektor& d, double t)
 // Appends an element, deleting it when the array cannot take it.
 void AddOwned(CGeoArray& array, std::unique_ptr<CGeo> g)
 {
-    array.Add(g.get());
-    g.release();
+    array.Add(std::move(g));
 }
 
 } // namespace

@@ -176,7 +176,8 @@ public:
     void RemovePoints();
     // obj takes element i's tag and marks, the old element is deleted and
     // the contour owns obj (also when the call fails); returns obj.
-    CGeo* ReplaceElement(int i, CGeo* obj);
+    CGeo* ReplaceElement(int i, std::unique_ptr<CGeo> obj);
+    CGeo* ReplaceElement(int i, CGeo* obj) { return ReplaceElement(i, std::unique_ptr<CGeo>(obj)); }
     // Moves a point element to p, replaces any other element by a point
     // element at p.
     void SetToPoint(int i, const CVertex& p);
@@ -208,9 +209,10 @@ public:
     // inserted part was merged, bit 1: the joint after it.
     int ReplaceRange(int a, int b, const CComposite& other);
     int ReplaceRange(int a, int b, const CGeo& element);
-    // Inserts obj (owned by the contour from now on) at i and fills the
-    // unset marks around it.
-    void InsertElementWithMarks(int i, CGeo* obj);
+    // Inserts obj (owned by the contour from now on, deleted when the call
+    // fails) at i and fills the unset marks around it.
+    void InsertElementWithMarks(int i, std::unique_ptr<CGeo> obj);
+    void InsertElementWithMarks(int i, CGeo* obj) { InsertElementWithMarks(i, std::unique_ptr<CGeo>(obj)); }
     // Inserts copies of the other contour's elements from i on with marks
     // spread between the neighbours; a copy takes the place of a point
     // element it lands on.

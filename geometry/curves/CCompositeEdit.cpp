@@ -55,9 +55,9 @@ void CComposite::RemovePoints()
     }
 }
 
-CGeo* CComposite::ReplaceElement(int i, CGeo* obj)
+CGeo* CComposite::ReplaceElement(int i, std::unique_ptr<CGeo> owned)
 {
-    std::unique_ptr<CGeo> owned(obj);
+    CGeo* obj = owned.get();
     if (!obj)
         AfxThrowInvalidArgException();
     CGeo* old = GetAt(i);
@@ -161,12 +161,12 @@ int CComposite::MergeEdges(int a, int b)
         if (lb > la) {
             auto arc = std::make_unique<CCircle>(ea.GetStartPoint(), ea.GetStartDirection(), eb);
             joint = arc->GetEndPoint();
-            ReplaceElement(a, arc.release());
+            ReplaceElement(a, std::move(arc));
             Element(b).SetStartPoint(joint);
         } else {
             auto arc = std::make_unique<CCircle>(ea, eb.GetEndPoint(), eb.GetEndDirection());
             joint = arc->GetStartPoint();
-            ReplaceElement(b, arc.release());
+            ReplaceElement(b, std::move(arc));
             Element(a).SetEndPoint(joint);
         }
         for (int k = a + 1; k < b; ++k)
@@ -221,8 +221,7 @@ void CComposite::SplitAt(double u)
     const int endMark = g.GetEndMark();
     g.SetEndPoint(p);
     copy->SetStartPoint(p);
-    InsertAt(at.index + 1, copy.get());
-    copy.release();
+    InsertAt(at.index + 1, std::move(copy));
     RenumberMarks(startMark, endMark);
 }
 
@@ -235,8 +234,7 @@ void CComposite::DuplicateAt(double u)
     std::unique_ptr<CGeo> copy(CopyGeo(g));
     if (!copy)
         return;
-    InsertAt(at.index + 1, copy.get());
-    copy.release();
+    InsertAt(at.index + 1, std::move(copy));
     RenumberMarks(g.GetStartMark(), g.GetEndMark());
 }
 
@@ -267,8 +265,7 @@ int CComposite::SplitArcsAtYExtremes()
         copy->SetStartPoint(p);
         arc.SetEndMark(ms + m);
         copy->SetStartMark(me - m);
-        InsertAt(i + 1, copy.get());
-        copy.release();
+        InsertAt(i + 1, std::move(copy));
         result = 1;
     }
     return result;
@@ -286,8 +283,7 @@ int CComposite::ReplaceRange(int a, int b, const CGeo& element)
     std::unique_ptr<CGeo> copy(CopyGeo(element));
     if (!copy)
         AfxThrowInvalidArgException();
-    copies.Add(copy.get());
-    copy.release();
+    copies.Add(std::move(copy));
     return ReplaceRangeWith(a, b, copies, true);
 }
 
@@ -318,8 +314,7 @@ int CComposite::ReplaceRangeWith(int a, int b, CGeoArray& copies, bool fillMarks
         std::unique_ptr<CGeo> half(CopyGeo(Element(c)));
         if (!half)
             AfxThrowInvalidArgException();
-        InsertAt(d, half.get());
-        half.release();
+        InsertAt(d, std::move(half));
         ++d;
     }
     if (c >= 0) {
@@ -344,9 +339,8 @@ int CComposite::ReplaceRangeWith(int a, int b, CGeoArray& copies, bool fillMarks
     return h + 2 * l;
 }
 
-void CComposite::InsertElementWithMarks(int i, CGeo* obj)
+void CComposite::InsertElementWithMarks(int i, std::unique_ptr<CGeo> obj)
 {
-    std::unique_ptr<CGeo> owned(obj);
     if (!obj)
         AfxThrowInvalidArgException();
     const int p = PrevSegmentOrFirst(i);
@@ -357,8 +351,7 @@ void CComposite::InsertElementWithMarks(int i, CGeo* obj)
         m1 = Element(p).GetStartMark();
         m2 = Element(n).GetEndMark();
     }
-    InsertAt(i, obj);
-    owned.release();
+    InsertAt(i, std::move(obj));
     RenumberMarks(m1, m2);
 }
 
@@ -382,10 +375,9 @@ void CComposite::InsertContourWithMarks(int i, const CComposite& other)
         m += step;
         copy->SetEndMark(j == k - 1 ? last : m);
         if (i + j < count && Element(i + j).IsVertex()) {
-            ReplaceElement(i + j, copy.release());
+            ReplaceElement(i + j, std::move(copy));
         } else {
-            InsertAt(i + j, copy.get());
-            copy.release();
+            InsertAt(i + j, std::move(copy));
         }
     }
 }

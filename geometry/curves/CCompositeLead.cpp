@@ -145,8 +145,7 @@ int CComposite::BuildLeadIn(double r, double angle, double level, bool halving)
     CComposite lead;
     auto add = [&lead](std::unique_ptr<CGeo> g, int t) {
         g->m_Tag = t;
-        lead.Add(g.get());
-        g.release();
+        lead.Add(std::move(g));
     };
     if (arc2.GetStartPoint().x - p.x > kLeadGap)
         add(std::make_unique<CEdge>(CVertex(p.x, level, 0), arc2.GetStartPoint()), 0);

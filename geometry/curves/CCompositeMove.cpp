@@ -166,8 +166,7 @@ int CComposite::CutStep(int i, double angle, double depth)
     CComposite cut;
     auto add = [&](std::unique_ptr<CGeo> e) {
         e->m_Tag = tag;
-        cut.Add(e.get());
-        e.release();
+        cut.Add(std::move(e));
     };
     add(std::make_unique<CGeoVertex>(pa));
     add(std::make_unique<CEdge>(pa, pb));
@@ -320,8 +319,7 @@ int CComposite::ReconnectEnd(int i, int side, double level)
         } else {
             auto e = std::make_unique<CEdge>(j, Element(m).GetStartPoint());
             e->m_Tag = Element(m).m_Tag;
-            InsertAt(m, e.get());
-            e.release();
+            InsertAt(m, std::move(e));
         }
         CGeo& f = Element(fixed);
         if (f.IsEdge()) {
@@ -329,14 +327,12 @@ int CComposite::ReconnectEnd(int i, int side, double level)
         } else {
             auto e = std::make_unique<CEdge>(f.GetEndPoint(), j);
             e->m_Tag = fixedTag;
-            InsertAt(++fixed, e.get());
-            e.release();
+            InsertAt(++fixed, std::move(e));
         }
         auto p = std::make_unique<CGeoVertex>(j);
         p->m_Tag = fixedTag;
         point = fixed + 1;
-        InsertAt(point, p.get());
-        p.release();
+        InsertAt(point, std::move(p));
     } else {
         if (metContour) {
             const int h = hit.index;
@@ -348,8 +344,7 @@ int CComposite::ReconnectEnd(int i, int side, double level)
         } else {
             auto e = std::make_unique<CEdge>(Element(moved).GetEndPoint(), j);
             e->m_Tag = Element(moved).m_Tag;
-            InsertAt(moved + 1, e.get());
-            e.release();
+            InsertAt(moved + 1, std::move(e));
             ++fixed;
         }
         CGeo& f = Element(fixed);
@@ -358,14 +353,12 @@ int CComposite::ReconnectEnd(int i, int side, double level)
         } else {
             auto e = std::make_unique<CEdge>(j, f.GetStartPoint());
             e->m_Tag = fixedTag;
-            InsertAt(fixed, e.get());
-            e.release();
+            InsertAt(fixed, std::move(e));
         }
         auto p = std::make_unique<CGeoVertex>(j);
         p->m_Tag = fixedTag;
         point = fixed;
-        InsertAt(point, p.get());
-        p.release();
+        InsertAt(point, std::move(p));
     }
     if (point > 0)
         DropDegenerateElement(point - 1);
@@ -456,8 +449,7 @@ double CComposite::NearestTaggedHitBefore(const CLine& line, int limit) const
         std::unique_ptr<CGeo> copy(CopyGeo(e));
         if (!copy)
             continue;
-        candidates.Add(copy.get());
-        copy.release();
+        candidates.Add(std::move(copy));
         index.push_back(j);
     }
     const double u = candidates.IntersectLineNearest(line);
@@ -522,8 +514,7 @@ int CComposite::ShiftEdgeDown(int i, double d, double level)
 
     CComposite scratch;
     auto add = [&](std::unique_ptr<CGeo> el) {
-        scratch.Add(el.get());
-        el.release();
+        scratch.Add(std::move(el));
     };
     auto corner = std::make_unique<CGeoVertex>(hit);
     corner->m_Tag = tag;
@@ -626,7 +617,7 @@ int CComposite::WidenArcTop(int i, double b, double level)
     TranslateRange(k, Count() - 1, VEC_X * b);
     auto e = std::make_unique<CEdge>(t, t + VEC_X * b);
     e->m_Tag = 0;
-    InsertElementWithMarks(k, e.release());
+    InsertElementWithMarks(k, std::move(e));
     RenumberAll();
     return k;
 }

@@ -227,9 +227,9 @@ void CComposite::RoundConvexCorners(double r)
             Element(b).SetStartPoint(arc->GetEndPoint());
             arc->m_Tag = Element(a + 1).m_Tag;
             if (Element(a + 1).IsVertex())
-                ReplaceElement(a + 1, arc.release());
+                ReplaceElement(a + 1, std::move(arc));
             else
-                InsertElementWithMarks(a + 1, arc.release());
+                InsertElementWithMarks(a + 1, std::move(arc));
             a = a + 1; // go on after the arc
             continue;
         }
@@ -273,14 +273,12 @@ int CComposite::ArcToCorner(int i)
     if (edgeAfter && PointDistance(e, k) > GEO_TOL) {
         auto edge = std::make_unique<CEdge>(k, e);
         edge->m_Tag = tag;
-        InsertAt(i + 1, edge.get());
-        edge.release();
+        InsertAt(i + 1, std::move(edge));
     }
     if (edgeBefore && PointDistance(k, s) > GEO_TOL) {
         auto edge = std::make_unique<CEdge>(s, k);
         edge->m_Tag = tag;
-        InsertAt(i, edge.get());
-        edge.release();
+        InsertAt(i, std::move(edge));
         ++i;
     }
     return i;
@@ -519,8 +517,7 @@ void CComposite::ReplaceShortArcRun(int a, int b)
         DeleteElements(a, b - a + 1);
         int k = a;
         for (auto& g : owned) {
-            InsertAt(k++, g.get());
-            g.release();
+            InsertAt(k++, std::move(g));
         }
     };
     if (turn > kNoTurn) {

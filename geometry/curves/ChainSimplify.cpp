@@ -241,7 +241,7 @@ CComposite* CCseg::ToArcsAndLines(double tol) const
             arc->SetEndPoint(pb);
             out->Add(std::move(arc));
         } else {
-            out->Add(new CEdge(pa, pb));
+            out->Add(std::make_unique<CEdge>(pa, pb));
         }
     }
     return out.release();

@@ -158,8 +158,7 @@ CGeoArray::CGeoArray(char c)
             points.SetAt(j, CVertex(kGlyphPoints[k][0] * kFontUnitsPerHundredth,
                                     kGlyphPoints[k][1] * kFontUnitsPerHundredth, 0.0));
         auto stroke = std::make_unique<CCseg>(points);
-        Add(stroke.get());
-        stroke.release();
+        Add(std::move(stroke));
     }
 }
 

@@ -209,8 +209,7 @@ void CTripelArray::Serialize(CArchive& ar)
     while (count-- > 0) {
         std::unique_ptr<CTripel> triangle(
             static_cast<CTripel*>(ar.ReadOwnedObject(RUNTIME_CLASS(CTripel))));
-        loaded.Add(triangle.get());
-        triangle.release();
+        loaded.Add(std::move(triangle));
     }
     DeleteAll();
     Append(loaded);

@@ -31,6 +31,7 @@
 #include "geometry/core/GeoConst.h"
 #include "platform/CArray.h"
 #include "platform/CObArray.h"
+#include "platform/HandOver.h"
 
 #include <functional>
 #include <memory>
@@ -253,9 +254,7 @@ public:
     // the triangle is deleted and the exception passes on.
     INT_PTR Add(std::unique_ptr<CTripel> t)
     {
-        const INT_PTR i = Add(t.get());
-        t.release();
-        return i;
+        return HandOver(std::move(t), [this](CTripel* p) { return Add(p); });
     }
 
     // Deletes every triangle and empties the array.

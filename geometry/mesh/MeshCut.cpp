@@ -78,8 +78,7 @@ std::unique_ptr<CCutPlane> PlaneOfChains(const CCutListStack& chains)
         INT_PTR k = 0;
         for (const CCutPoint& p : *chain)
             line->SetAt(k++, CCutMDI{p.point, p.vector});
-        plane->Add(line.get());
-        line.release();
+        plane->Add(std::move(line));
     }
     return plane;
 }

@@ -1295,7 +1295,7 @@ CVertexMatrix* CTrirep::WalkPolyline(CVertexMatrix* polylines)
         if (!parts.empty())
             line->Append(*parts.front());
         for (size_t k = 1; k < parts.size(); ++k)
-            polylines->InsertAt(row + INT_PTR(k), parts[k].release());
+            polylines->InsertAt(row + INT_PTR(k), std::move(parts[k]));
         row += INT_PTR(parts.size() > 1 ? parts.size() - 1 : 0);
     }
     return polylines;

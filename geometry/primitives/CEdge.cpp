@@ -252,14 +252,14 @@ CVertexArray* CEdge::ToPolyline(int count, double, double step) const
             n = pieces > kMaxPieces ? int(kMaxPieces) : int(pieces);
     }
     n = std::min(n, int(kMaxPieces));
-    auto* points = new CVertexArray;
+    auto points = std::make_unique<CVertexArray>();
     points->SetSize(n + 1);
     const CVektor d = m_EndPoint - m_StartPoint;
     (*points)[0] = m_StartPoint;
     for (int i = 1; i < n; ++i)
         (*points)[i] = m_StartPoint + (double(i) / n) * d;
     (*points)[n] = m_EndPoint;
-    return points;
+    return points.release();
 }
 
 double CEdge::DistanceToPoint(const CVertex& p) const

@@ -188,7 +188,7 @@ CBezSurf::CBezSurf(const CVertexArray& polygon, const CString& name) : CSurface(
     CTransMatrix toWorld;
     PlanarFrame(polygon.FitPlane(), VEC_X, toPlane, toWorld);
     CVertexMatrix loops;
-    loops.Add(new CVertexArray(polygon));
+    loops.Add(std::make_unique<CVertexArray>(polygon));
     loops.Transform(toPlane);
     const CBox3D box = loops.GetBox();
     loops.Translate(CVektor(-box.xmin, -box.ymin, 0.0));
@@ -444,10 +444,10 @@ void CBezSurf::AddTransitionToCurve(const CCseg& curve, const CVektor* endTangen
             apart = true;
         }
         SetCubicTangentPoints(pts, start, endTangents[k]);
-        auto* row = new CVertexArray;
-        rows.Add(row);
+        auto row = std::make_unique<CVertexArray>();
         for (const CVertex& p : pts)
             row->Add(p);
+        rows.Add(std::move(row));
     }
     if (!apart)
         return;
@@ -520,10 +520,10 @@ CBezSurf* NewCubeSurface(double a, double b, double c)
     }
     // The loop keeps the six faces of the unfolded box.
     CVertexMatrix loops;
-    auto* loop = new CVertexArray;
-    loops.Add(loop);
+    auto loop = std::make_unique<CVertexArray>();
     for (const auto& [u, v] : {std::pair{0, 0}, {1, 0}, {1, 1}, {4, 1}, {4, 2}, {1, 2}, {1, 3}, {0, 3}, {0, 0}})
         loop->Add(CVertex(u, v, 0.0));
+    loops.Add(std::move(loop));
     auto cube = std::make_unique<CBezSurf>(patches, NU, NV, nullptr, nullptr, &loops, "WUERFEL");
     cube->ReverseU();
     return cube.release();

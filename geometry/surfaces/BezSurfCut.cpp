@@ -749,7 +749,7 @@ private:
     {
         if (m_FirstLine < 0)
             m_FirstLine = int(m_Plane.GetSize());
-        m_Plane.Add(m_Line.release());
+        m_Plane.Add(std::move(m_Line));
         m_Line = std::make_unique<CCutLine>();
     }
 

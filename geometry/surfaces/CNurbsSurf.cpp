@@ -52,7 +52,7 @@ std::unique_ptr<CVertexMatrix> TrimLoopsFromArray(const CObArray* loops)
     auto m = std::make_unique<CVertexMatrix>();
     for (INT_PTR i = 0; i < loops->GetSize(); ++i)
         if (const auto* row = dynamic_cast<const CVertexArray*>(loops->GetAt(i)))
-            m->Add(new CVertexArray(*row));
+            m->Add(std::make_unique<CVertexArray>(*row));
     return m;
 }
 

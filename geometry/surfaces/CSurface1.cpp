@@ -136,7 +136,7 @@ void CSurfaceList::Serialize(CArchive& ar)
         surfaces.push_back(std::make_unique<CBezSurf>(*record));
     }
     for (auto& surface : surfaces)
-        AddTail(surface.release());
+        AddTail(std::move(surface));
 }
 
 // Defined here, with the list it reads, so that the containers need not
@@ -147,8 +147,7 @@ CGeoList::CGeoList(const CSurfaceList& surfaces) : CTypedPtrList(10)
     while (pos) {
         if (const CBezSurf* surface = surfaces.GetNext(pos)) {
             auto copy = std::make_unique<CBezSurf>(*surface);
-            AddTail(copy.get());
-            copy.release();
+            AddTail(std::move(copy));
         }
     }
 }

@@ -15,6 +15,7 @@
 
 #include "CPatch.h"
 #include "platform/CObList.h"
+#include "platform/HandOver.h"
 #include "platform/CString.h"
 
 #include <memory>
@@ -50,6 +51,14 @@ public:
     CSurfaceList& operator=(const CSurfaceList&) = delete;
     // Deletes every member.
     ~CSurfaceList() override;
+
+    using CTypedPtrList<CPtrList, CBezSurf*>::AddTail;
+    // Appends the surface and takes it over; when the list cannot grow the
+    // surface is deleted and the exception passes on.
+    POSITION AddTail(std::unique_ptr<CBezSurf> surface)
+    {
+        return HandOver(std::move(surface), [this](CBezSurf* s) { return AddTail(s); });
+    }
 
     // Loading appends the surfaces read, or nothing when the list is bad.
     void Serialize(CArchive& ar) override;

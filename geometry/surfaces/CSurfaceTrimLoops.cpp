@@ -72,8 +72,7 @@ std::unique_ptr<CVertexArray> Copy(const CVertexArray& a)
 
 void AddRow(CVertexMatrix& m, std::unique_ptr<CVertexArray> row)
 {
-    m.Add(row.get());
-    row.release();
+    m.Add(std::move(row));
 }
 
 } // namespace
@@ -123,8 +122,7 @@ void CSurface::AddInnerTrimLoop(const CVertexArray* loop)
         m_pTrimLoops = std::make_unique<CVertexMatrix>();
         AddRow(*m_pTrimLoops, std::move(row));
     } else if (LoopBox(*row).ContainsBox(LoopBox(*m_pTrimLoops->GetAt(0)))) {
-        m_pTrimLoops->InsertAt(0, row.get());
-        row.release();
+        m_pTrimLoops->InsertAt(0, std::move(row));
     } else {
         AddRow(*m_pTrimLoops, std::move(row));
     }

@@ -274,7 +274,7 @@ void AppendStretch(const CVertexArray& s, int first, int last, CVertexMatrix& ou
 CVertexMatrix* CSurface::SplitAtSeams(const CVertexArray& params) const
 {
     auto result = std::make_unique<CVertexMatrix>();
-    result->Add(new CVertexArray(params));
+    result->Add(std::make_unique<CVertexArray>(params));
     if (!IsClosed())
         return result.release();
     const CBox2D r = GetKnotBounds();
@@ -415,7 +415,7 @@ CVertexMatrix* CSurface::UnwrapAcrossSeams(const CVertexArray& params) const
     for (int i = 0; i < n && finite; ++i)
         finite = std::isfinite(params[i].x) && std::isfinite(params[i].y);
     if (!IsClosed() || n < 2 || !finite) {
-        result->Add(new CVertexArray(params));
+        result->Add(std::make_unique<CVertexArray>(params));
         return result.release();
     }
     const CBox2D r = GetKnotBounds();
@@ -424,7 +424,7 @@ CVertexMatrix* CSurface::UnwrapAcrossSeams(const CVertexArray& params) const
     // Period 0: the direction is open and left as it stands.
     const double period[PARAM_DIRECTIONS] = {m_ClosedU ? r.xmax - r.xmin : 0.0, m_ClosedV ? r.ymax - r.ymin : 0.0};
     if (!(std::isfinite(period[0]) && std::isfinite(period[1]) && period[0] >= 0.0 && period[1] >= 0.0)) {
-        result->Add(new CVertexArray(params));
+        result->Add(std::make_unique<CVertexArray>(params));
         return result.release();
     }
     double tol[PARAM_DIRECTIONS];
@@ -470,7 +470,7 @@ CVertexMatrix* CSurface::UnwrapAcrossSeams(const CVertexArray& params) const
         strand->SetSize(n);
         for (int i = 0; i < n; ++i)
             (*strand)[i] = CVertex(pts[size_t(i)][0], pts[size_t(i)][1], z[size_t(i)]);
-        result->Add(strand.release());
+        result->Add(std::move(strand));
         return result.release();
     }
 
@@ -550,7 +550,7 @@ CVertexMatrix* CSurface::UnwrapAcrossSeams(const CVertexArray& params) const
             }
             (*strand)[INT_PTR(i - s)] = CVertex(c[0], c[1], cutZ[i]);
         }
-        result->Add(strand.release());
+        result->Add(std::move(strand));
         s = e + 1;
     }
     return result.release();

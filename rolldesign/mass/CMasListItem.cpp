@@ -2,6 +2,7 @@
 
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
+#include "platform/HandOver.h"
 
 #include <cmath>
 #include <utility>
@@ -85,9 +86,12 @@ CFilterArray::~CFilterArray() { DeleteAll(); }
 
 INT_PTR CFilterArray::Add(std::unique_ptr<CFilter> filter)
 {
-    const INT_PTR i = CTypedPtrArray::Add(filter.get());
-    filter.release();
-    return i;
+    return HandOver(std::move(filter), [this](CFilter* f) { return CTypedPtrArray::Add(f); });
+}
+
+void CFilterArray::InsertAt(INT_PTR index, std::unique_ptr<CFilter> filter)
+{
+    HandOver(std::move(filter), [this, index](CFilter* f) { CTypedPtrArray::InsertAt(index, f); });
 }
 
 void CFilterArray::DeleteAll()

@@ -103,8 +103,12 @@ public:
     ~CFilterArray() override;
 
     using CTypedPtrArray<CObArray, CFilter*>::Add;
-    // Appends the filter and takes it over; answers its index.
+    using CTypedPtrArray<CObArray, CFilter*>::InsertAt;
+    // Appends the filter and takes it over (deleted when the array cannot
+    // grow); answers its index.
     INT_PTR Add(std::unique_ptr<CFilter> filter);
+    // Inserts the filter at index and takes it over, as Add does.
+    void InsertAt(INT_PTR index, std::unique_ptr<CFilter> filter);
     // Deletes every filter and empties the array.
     void DeleteAll();
 

@@ -8,6 +8,7 @@
 #include "geometry/curves/CComposite.h"
 #include "geometry/core/CommonHelpers.h"
 #include "platform/CArchive.h"
+#include "platform/HandOver.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 
@@ -203,15 +204,12 @@ CWalzposition* CWalzprodukt::GetPosition(int index) const { return static_cast<C
 
 INT_PTR CWalzprodukt::Add(std::unique_ptr<CWalzposition> pos)
 {
-    const INT_PTR index = Add(pos.get());
-    pos.release();
-    return index;
+    return HandOver(std::move(pos), [this](CWalzposition* p) { return Add(p); });
 }
 
 void CWalzprodukt::InsertAt(INT_PTR index, std::unique_ptr<CWalzposition> pos)
 {
-    InsertAt(index, pos.get());
-    pos.release();
+    HandOver(std::move(pos), [this, index](CWalzposition* p) { InsertAt(index, p); });
 }
 
 void CWalzprodukt::Adopt(CWalzposition* pos)

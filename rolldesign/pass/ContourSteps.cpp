@@ -84,14 +84,12 @@ CVertex PointOfParam(const CComposite& contour, double u)
 
 void InsertElement(CComposite& contour, int i, std::unique_ptr<CGeo> element)
 {
-    contour.InsertAt(i, element.get());
-    element.release();
+    contour.InsertAt(i, std::move(element));
 }
 
 void AppendElement(CComposite& contour, std::unique_ptr<CGeo> element)
 {
-    contour.Add(element.get());
-    element.release();
+    contour.Add(std::move(element));
 }
 
 void DeleteAfter(CComposite& contour, int i)

@@ -157,7 +157,7 @@ void CSMonitor::BuildDimensions()
                 delete Parts->GetAt(at);
                 Parts->SetAt(at, line.release());
             } else if (GetPartCount() > at) {
-                Parts->InsertAt(at, line.release());
+                Parts->InsertAt(at, std::move(line));
                 PartStyles->InsertAt(at, WORD(STYLE_THIN_LINE));
             } else {
                 AddPart(std::move(line), STYLE_THIN_LINE);

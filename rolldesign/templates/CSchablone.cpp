@@ -117,8 +117,7 @@ void CSchablone::AddPart(std::unique_ptr<CGeo> part, WORD style)
         Parts = std::make_unique<COwnedObArray>();
     if (!PartStyles)
         PartStyles = std::make_unique<CWordArray>();
-    Parts->Add(part.get());
-    part.release();
+    Parts->Add(std::move(part));
     PartStyles->Add(style);
 }
 
@@ -126,8 +125,7 @@ void CSchablone::AddAnnotation(std::unique_ptr<CBem> annotation)
 {
     if (!Annotations)
         Annotations = std::make_unique<COwnedObArray>();
-    Annotations->Add(annotation.get());
-    annotation.release();
+    Annotations->Add(std::move(annotation));
 }
 
 int CSchablone::GetPartCount() const { return Parts ? int(Parts->GetSize()) : 0; }

@@ -6,6 +6,7 @@
 
 #include "platform/CArchive.h"
 #include "platform/CObArray.h"
+#include "platform/HandOver.h"
 
 #include <memory>
 
@@ -18,13 +19,17 @@ public:
     ~COwnedObArray() override;
 
     using CObArray::Add;
+    using CObArray::InsertAt;
     // Appends the object and takes it over; when the array cannot grow the
     // object is deleted and the exception passes on. Answers its index.
     INT_PTR Add(std::unique_ptr<CObject> element)
     {
-        const INT_PTR index = Add(element.get());
-        element.release();
-        return index;
+        return HandOver(std::move(element), [this](CObject* p) { return Add(p); });
+    }
+    // Inserts the object at index and takes it over, as Add does.
+    void InsertAt(INT_PTR index, std::unique_ptr<CObject> element)
+    {
+        HandOver(std::move(element), [this, index](CObject* p) { InsertAt(index, p); });
     }
 
     // Deletes every element and empties the array.

@@ -196,8 +196,9 @@ private:
     bool HasGeometry() const;
     bool HasSelection() const;
     bool HasGeometryAndSelection() const;
-    // Appends a new group to the root; answers the group.
-    void AppendToRoot(CGroupList* group);
+    // Appends a new group to the root, which owns it from then on (deleted
+    // when the root cannot grow).
+    void AppendToRoot(std::unique_ptr<CGroupList> group);
     // Transforms the selection in place, or a copy named `copyName` that is
     // added to the tree and the marked array; answers the group transformed.
     CGeo* ApplyToSelectionOrCopy(BOOL moveOriginals, const char* copyName,

@@ -214,9 +214,9 @@ bool CQapDoc::IsCommandEnabled(UINT id) const
     return false;
 }
 
-void CQapDoc::AppendToRoot(CGroupList* group)
+void CQapDoc::AppendToRoot(std::unique_ptr<CGroupList> group)
 {
-    m_pRoot->GetMembers().AddTail(group);
+    m_pRoot->GetMembers().AddTail(std::move(group));
 }
 
 void CQapDoc::OnImportCad()
@@ -240,7 +240,7 @@ void CQapDoc::OnImportCad()
     if (!group) {
         MessageBeep(MB_OK);
     } else {
-        AppendToRoot(group.release());
+        AppendToRoot(std::move(group));
         RebuildMarked(true);
     }
     NotifyChange(CHANGE_GEOMETRY);
@@ -271,7 +271,7 @@ CGeo* CQapDoc::ApplyToSelectionOrCopy(BOOL moveOriginals, const char* copyName,
     auto copy = std::make_unique<CGroupList>(m_pSelection->GetMembers(), CString(copyName));
     copy->GetMembers().ForEachMember(op);
     CGroupList* added = copy.get();
-    AppendToRoot(copy.release());
+    AppendToRoot(std::move(copy));
     added->GetMembers().ForEachMember([this](CGeo* p) { m_pMarked->GetMembers().Add(p); });
     return added;
 }

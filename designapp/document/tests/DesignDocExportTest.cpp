@@ -107,12 +107,12 @@ std::vector<EMeshCleaningStep> CleaningSteps(CGroupList& group)
 TEST(ExportMesh, CleanedOnlyForMoreThanOneSurface)
 {
     CGroupList one(CString("3D-Output"));
-    one.GetMembers().AddTail(Square(0, 0).release());
+    one.GetMembers().AddTail(Square(0, 0));
     EXPECT_TRUE(CleaningSteps(one).empty());
 
     CGroupList two(CString("3D-Output"));
-    two.GetMembers().AddTail(Square(0, 0).release());
-    two.GetMembers().AddTail(Square(1, 0).release());
+    two.GetMembers().AddTail(Square(0, 0));
+    two.GetMembers().AddTail(Square(1, 0));
     const std::vector<EMeshCleaningStep> expected = {
         MESH_STEP_TIDY,           MESH_STEP_REMOVE_UNUSED_VERTICES, MESH_STEP_MERGE_VERTICES,
         MESH_STEP_REMOVE_DEGENERATE, MESH_STEP_REMOVE_DUPLICATES, MESH_STEP_BUILD_NEIGHBOURS,
@@ -127,8 +127,8 @@ TEST(ExportMesh, WritesEveryFormatAndTheStlReadsBack)
 {
     ScratchFolder scratch("cad-export");
     CGroupList group(CString("3D-Output"));
-    group.GetMembers().AddTail(Square(0, 0).release());
-    group.GetMembers().AddTail(Square(1, 0).release());
+    group.GetMembers().AddTail(Square(0, 0));
+    group.GetMembers().AddTail(Square(1, 0));
     CDocOptions options;
     const char* names[] = {"", "out.edx", "out.igs", "out.vda", "out.stl"};
     for (int type = FILETYPE_EDX; type <= FILETYPE_STL; ++type) {

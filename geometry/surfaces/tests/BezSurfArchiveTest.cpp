@@ -529,7 +529,7 @@ TEST(LegacySurfaceArchive, DamagedListsRaiseTheArchiveException)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CSurfaceList target;
-        target.AddTail(Grid(1, 1, 2, 2).release());
+        target.AddTail(Grid(1, 1, 2, 2));
         CMemFile file(c.bytes);
         CArchive ar(&file, CArchive::load);
         EXPECT_THROW(target.Serialize(ar), CArchiveException);

@@ -380,9 +380,9 @@ TEST(BezierSurface, ControlNetAndMatrixOfARegularGrid)
 TEST(BezierSurface, GeoListFromSurfaceList)
 {
     CSurfaceList list;
-    list.AddTail(Grid(1, 1, 2, 2).release());
+    list.AddTail(Grid(1, 1, 2, 2));
     list.AddTail(nullptr);
-    list.AddTail(Grid(2, 1, 3, 3).release());
+    list.AddTail(Grid(2, 1, 3, 3));
     CGeoList geo(list);
     ASSERT_EQ(geo.GetCount(), 2);
     POSITION pos = geo.GetHeadPosition();

@@ -90,9 +90,9 @@ TEST(SurfaceExactBoxTest, GroupsUniteTheirMembersExactBoxes)
     auto inner = std::make_unique<CGeoArray>();
     inner->Add(std::move(strip));
     auto members = std::make_unique<CGeoArray>();
-    members->Add(new CGroupArray(inner.release()));
-    members->Add(new CEdge(CVertex(-1, 0, 0), CVertex(0, 3, 0)));
-    const CGroupArray group(members.release());
+    members->Add(std::make_unique<CGroupArray>(std::move(inner)));
+    members->Add(std::make_unique<CEdge>(CVertex(-1, 0, 0), CVertex(0, 3, 0)));
+    const CGroupArray group(std::move(members));
     ExpectBox(ExactBoundingBox(group), CBox3D(-1, 0.5, 0, 3, 0, 0.1875));
     ExpectBox(ExactBoundingBox(CEdge(CVertex(1, 2, 3), CVertex(4, 5, 6))), CBox3D(1, 4, 2, 5, 3, 6));
 }

@@ -3,7 +3,7 @@
 // pass names and expansion factor.
 #include <gtest/gtest.h>
 
-#include "AllocationFaults.h"
+#include "geometry/tests/AllocationFaults.h"
 #include "CKaliberplan.h"
 #include "CWalzprodukt.h"
 #include "GrooveTestSupport.h"

@@ -1,4 +1,4 @@
-// The test program's operator new and delete: plain malloc and free, with
+// A test program's operator new and delete: plain malloc and free, with
 // a count of the blocks held and one allocation that can be made to fail.
 // The array and aligned forms are left to the library: they allocate
 // through their own pairs.

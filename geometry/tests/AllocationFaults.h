@@ -1,8 +1,9 @@
-// Failing allocations on demand for the tests of this program: the
-// program's operator new and delete are replaced (AllocationFaults.cpp) by
-// ones that count the blocks still held and can fail one allocation with
-// std::bad_alloc, so that a test can check that a failed step frees what
-// it made and leaves its object as it was.
+// Failing allocations on demand for the test programs that link
+// AllocationFaults.cpp (the geometry and the pass tests): the program's
+// operator new and delete are replaced there by ones that count the blocks
+// still held and can fail one allocation with std::bad_alloc, so that a
+// test can check that a failed step frees what it made and leaves its
+// object as it was.
 #pragma once
 
 #include <cstddef>
