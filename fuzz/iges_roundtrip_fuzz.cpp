@@ -1,7 +1,40 @@
 // Entry point: the IGES writer against the IGES reader (RoundTrip.h). The
 // input is imported from memory like iges_fuzz.
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
 #include "CIGSFile.h"
 #include "RoundTrip.h"
+
+namespace {
+
+// The writer stamps the file with the time of the store, in the Start
+// section's creation line and twice in the Global section. A store of a
+// large file under the sanitizers takes about a second, so two stores in a
+// row land in different seconds; the stamps are set to one value (same
+// length, so the records keep their layout) and the stores compare by what
+// they hold.
+void FixStamps(const std::string& path)
+{
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static const std::regex stamp("15H[0-9]{8}\\.[0-9]{6}");
+    text = std::regex_replace(text, stamp, "15H00000000.000000");
+    const std::string creation = "DATE OF CREATION   :";
+    const size_t at = text.find(creation);
+    if (at != std::string::npos)
+        for (size_t i = at + creation.size(); i < text.size() && i < at + 72; ++i)
+            if (text[i] >= '0' && text[i] <= '9')
+                text[i] = '0';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -13,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         },
         [](const std::string& path, CGeo& tree) {
             CIGSFile file;
-            return file.Export(path.c_str(), &tree);
+            if (!file.Export(path.c_str(), &tree))
+                return false;
+            FixStamps(path);
+            return true;
         });
     return 0;
 }
