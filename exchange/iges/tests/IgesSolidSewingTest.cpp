@@ -51,15 +51,7 @@ TEST_F(IgesSolidSewingTest, GriddedBodyIsReadBackAsOneSolid)
     const std::unique_ptr<CGroupArray> faces = msbo_test::GriddedBox(1);
     const CMSBO model(*faces, kSewingTol);
     ASSERT_EQ(model.GetNodes()->CountFreeEdges(), 0);
-    const std::string path = folder.Path("gridded.igs");
-    CIGSFile writer;
-    ASSERT_TRUE(writer.Export(path.c_str(), const_cast<CMSBO*>(&model)));
-    const std::string out = RunDraw(DrawCheckScript(path), folder);
-    ExpectNoDrawComplaints(out, {kFaceFormWarning});
-    EXPECT_NE(out.find("This shape seems to be valid"), std::string::npos) << out;
-    EXPECT_EQ(DrawShapeCount(out, "FACE"), model.GetFaceCount()) << out;
-    EXPECT_EQ(DrawShapeCount(out, "SHELL"), 1) << out;
-    EXPECT_EQ(DrawShapeCount(out, "SOLID"), 1) << out;
+    ExpectReadBackAsOneSolid(model, "gridded.igs");
 }
 
 TEST_F(IgesSolidSewingTest, RealSolidOnToriAndConesKeepsOneLoopPerFace)

@@ -118,6 +118,26 @@ CTrirep* MakeTorus(int n, int m, int gap)
     return mesh;
 }
 
+// The mesh alone in the document, nothing picked, selected or marked, shaded
+// in the start orientation without grid, stereo or central projection.
+void ShowAloneShaded(CQapDoc& doc, CQapView& view, CTrirep* mesh)
+{
+    doc.m_pPicked = nullptr;
+    doc.m_pSelection->GetMembers().RemoveAll();
+    doc.m_pMarked->GetMembers().RemoveAll();
+    doc.m_pRoot = std::make_unique<CGroupList>(CString("Root"));
+    doc.m_pRoot->GetMembers().AddTail(mesh);
+    doc.RebuildMarked(true);
+    doc.m_Settings.m_bGridOn = 0;
+    view.m_bStereo = 0;
+    view.m_bPerspective = 0;
+    view.m_Orientation = SViewOrientation();
+    view.m_ViewMatrix = ViewMatrixOf(view.m_Orientation);
+    view.m_nDisplayMode = ID_MODE_SHADED;
+    doc.NotifyChange(CHANGE_GEOMETRY);
+    Pump();
+}
+
 std::vector<unsigned char> ReadBack(int width, int height)
 {
     std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
@@ -138,21 +158,8 @@ TEST(MeshBuffers, ShadedPictureEqualsTheImmediateModePass)
     ASSERT_NE(doc, nullptr);
     for (const bool facetNormals : {true, false}) {
         SCOPED_TRACE(facetNormals ? "facet normals" : "corner normals");
-        doc->m_pPicked = nullptr;
-        doc->m_pSelection->GetMembers().RemoveAll();
-        doc->m_pMarked->GetMembers().RemoveAll();
-        doc->m_pRoot = std::make_unique<CGroupList>(CString("Root"));
         CTrirep* mesh = MakePyramid(facetNormals);
-        doc->m_pRoot->GetMembers().AddTail(mesh);
-        doc->RebuildMarked(true);
-        doc->m_Settings.m_bGridOn = 0;
-        view->m_bStereo = 0;
-        view->m_bPerspective = 0;
-        view->m_Orientation = SViewOrientation();
-        view->m_ViewMatrix = ViewMatrixOf(view->m_Orientation);
-        view->m_nDisplayMode = ID_MODE_SHADED;
-        doc->NotifyChange(CHANGE_GEOMETRY);
-        Pump();
+        ShowAloneShaded(*doc, *view, mesh);
 
         std::vector<unsigned char> buffers, immediate;
         int width = 0, height = 0;
@@ -218,21 +225,8 @@ TEST(MeshBuffers, CullingTheHiddenFacesOfAClosedMeshChangesNoPixel)
     constexpr int kOnEdgePixels = 8;
     for (const int gap : {0, 3}) {
         SCOPED_TRACE(gap ? "open torus" : "closed torus");
-        doc->m_pPicked = nullptr;
-        doc->m_pSelection->GetMembers().RemoveAll();
-        doc->m_pMarked->GetMembers().RemoveAll();
-        doc->m_pRoot = std::make_unique<CGroupList>(CString("Root"));
-        doc->m_pRoot->GetMembers().AddTail(MakeTorus(kSegments, kRings, gap));
-        doc->RebuildMarked(true);
-        doc->m_Settings.m_bGridOn = 0;
         doc->m_Settings.m_bCullBackFaces = 0;
-        view->m_bStereo = 0;
-        view->m_bPerspective = 0;
-        view->m_Orientation = SViewOrientation();
-        view->m_ViewMatrix = ViewMatrixOf(view->m_Orientation);
-        view->m_nDisplayMode = ID_MODE_SHADED;
-        doc->NotifyChange(CHANGE_GEOMETRY);
-        Pump();
+        ShowAloneShaded(*doc, *view, MakeTorus(kSegments, kRings, gap));
         for (int step = 0; step < 5; ++step) {
             SCOPED_TRACE("step " + std::to_string(step));
             if (step == 4)
