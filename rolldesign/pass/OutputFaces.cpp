@@ -123,6 +123,18 @@ CVertex MeetDiagonal(const CVertex& p, double r, double k = 1.0)
     return CVertex(p.x + s * d.x, p.y + s * d.y, 0.0);
 }
 
+// The slope k in (0, 1] of the line from p whose meet point with the arc
+// of radius r lies at the clockwise angle a: that angle grows with k.
+double SlopeToAngle(const CVertex& p, double r, double a)
+{
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < SLOPE_BISECTIONS; ++i) {
+        const double k = 0.5 * (lo + hi);
+        (ClockwiseAngle(MeetDiagonal(p, r, k)) > a ? hi : lo) = k;
+    }
+    return std::max(hi, MIN_SLOPE);
+}
+
 // The split points of a rounded side face on its auxiliary arc: D1 below
 // the rounding's start B, P below its end Fe, P3 turned on from P.
 struct SSideFaceSplit {
@@ -133,8 +145,8 @@ struct SSideFaceSplit {
 // the height of the rounding and the gap to the auxiliary arc further, then
 // three degrees. A segment shorter than that (a short arc of contact with
 // no longer segment angle) gets lines of a steeper slope and a smaller turn,
-// so that D1, P and P3 follow each other inside the segment, P3 a third of
-// the room beyond the rounding before the end.
+// so that D1, P and P3 follow each other inside the segment: P a third of
+// the room beyond the rounding, P3 halfway from P to the end.
 SSideFaceSplit SplitSideFace(const CVertex& B, const CVertex& Fe, double Rm, double phi)
 {
     SSideFaceSplit split{MeetDiagonal(B, Rm), MeetDiagonal(Fe, Rm), CVertex()};
@@ -142,18 +154,10 @@ SSideFaceSplit SplitSideFace(const CVertex& B, const CVertex& Fe, double Rm, dou
     if (ClockwiseAngle(split.P3) < phi - MIN_RAY_STEP)
         return split;
     const double aFe = ClockwiseAngle(Fe);
-    const double step = (phi - aFe) / 3.0;
-    // The angle of P grows with the slope k: bisect for P a step beyond Fe.
-    double lo = 0.0, hi = 1.0;
-    for (int i = 0; i < SLOPE_BISECTIONS; ++i) {
-        const double k = 0.5 * (lo + hi);
-        (ClockwiseAngle(MeetDiagonal(Fe, Rm, k)) > aFe + step ? hi : lo) = k;
-    }
-    const double k = std::max(hi, MIN_SLOPE);
+    const double k = SlopeToAngle(Fe, Rm, aFe + (phi - aFe) / 3.0);
     split.D1 = MeetDiagonal(B, Rm, k);
     split.P = MeetDiagonal(Fe, Rm, k);
-    const double aP = ClockwiseAngle(split.P);
-    split.P3 = TurnClockwise(split.P, 0.5 * (phi - aP));
+    split.P3 = TurnClockwise(split.P, 0.5 * (phi - ClockwiseAngle(split.P)));
     return split;
 }
 
@@ -564,15 +568,31 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentCenterFace(int selector, 
         dmin = std::min(dmin, VectorLength(E->GetPointAt(double(i)) - ORIGIN));
     const double Rm = AUX_OUTER_SHARE * dmin + AUX_BORE_SHARE * rb;
     const CVertex E0 = E->GetPointAt(0.0);
-    const CVertex D1 = MeetDiagonal(E0, Rm);
-    const CVertex P = MeetDiagonal(E->GetPointAt(n > 1 ? 1.0 : double(n)), Rm);
-    const double aD1 = ClockwiseAngle(D1), aP = ClockwiseAngle(P);
+    const CVertex E1 = E->GetPointAt(n > 1 ? 1.0 : double(n));
+    // D1 and P on the auxiliary arc, then the rays through E's breakpoints:
+    // the split angles of the arc, for lines of slope k from E0 and E1.
+    const auto split = [&](double k) {
+        const CVertex P = MeetDiagonal(E1, Rm, k);
+        std::vector<double> angles = {ClockwiseAngle(MeetDiagonal(E0, Rm, k)), ClockwiseAngle(P)};
+        for (double a : rays(2, n - 1, angles.back(), P))
+            angles.push_back(a);
+        return angles;
+    };
+    double k = 1.0;
+    std::vector<double> angles = split(k);
+    if (angles.back() >= phi - MIN_RAY_STEP) {
+        // A segment too short for the diagonal lines (as for the side
+        // faces): steeper lines, P halfway between E1 and the next ray.
+        const double aE1 = ClockwiseAngle(E1);
+        const double next = n > 2 ? ClockwiseAngle(E->GetPointAt(2.0)) : phi;
+        k = SlopeToAngle(E1, Rm, 0.5 * (aE1 + next));
+        angles = split(k);
+    }
+    const CVertex D1 = MeetDiagonal(E0, Rm, k);
+    const double aD1 = angles[0], aP = angles[1];
     const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, {0.0, aD1, aP, phi}));
     // The auxiliary arc split at P and at the rays through E's breakpoints;
     // both faces take it from the same cubics, so that they meet along it.
-    std::vector<double> angles = {aD1, aP};
-    for (double a : rays(2, n - 1, aP, P))
-        angles.push_back(a);
     angles.push_back(phi);
     const std::unique_ptr<CCseg> aux = Chain(SplitArc(Rm, angles));
     if (!aux)

@@ -14,6 +14,7 @@
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CTrirep.h"
+#include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/tests/Plan3DTestSupport.h"
 #include "rolldesign/sheets/CDocOptions.h"
 
@@ -96,9 +97,9 @@ TEST(ExportMeshClosing, EveryProductPartIsClosedAndFacesOutward)
 
 namespace {
 
-// Exports a design's products with the options and answers the written
+// Exports a design's 3D output with the options and answers the written
 // files.
-std::vector<std::string> ExportProducts(CDocumentFixture& f, const ScratchFolder& scratch, const std::string& name)
+std::vector<std::string> ExportFiles(CDocumentFixture& f, const ScratchFolder& scratch, const std::string& name)
 {
     f.dialogs.exportChosen = true;
     f.dialogs.exportType = FILETYPE_STL;
@@ -128,11 +129,54 @@ TEST(ExportMeshClosing, ProductsOfAFirstDesignAreClosedAndFaceOutward)
     options.m_bFilePerPass = 1;
     options.m_nStlFormat = 0;
     ScratchFolder scratch("first-design-products");
-    const std::vector<std::string> files = ExportProducts(f, scratch, "products.stl");
+    const std::vector<std::string> files = ExportFiles(f, scratch, "products.stl");
     EXPECT_EQ(int(files.size()), f.doc.GetKaliberplan()->GetRowCount());
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         ExpectClosedAndOutward(file);
         ExpectAdmeshFindsNothingToMend(file);
+    }
+}
+
+TEST(ExportMeshClosing, SegmentsOfAFirstDesignAreClosedAndFaceOutward)
+{
+    // The first design's rolls: diameter 900 with no segment angle, so that
+    // each segment is only as long as its pass's arc of contact (a few
+    // degrees), with an entry edge of radius 5 and segments wider than the
+    // grooves. Generated again (a saved design keeps the segment surfaces
+    // it was saved with), then exported as a user does: products and
+    // segments with their solid faces, one file per pass.
+    CDocumentFixture f;
+    ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "first-design.prj").c_str()));
+    CKaliberplan* plan = f.doc.GetKaliberplan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(f.doc.OnCommand(IDC_GENERATE));
+    CDocOptions& options = *f.doc.GetDocOptions();
+    options.m_nContent = EXPORT_SEGMENTS_AND_PRODUCTS;
+    options.m_bSolidFaces = 1;
+    options.m_bFilePerPass = 1;
+    options.m_nStlFormat = 0;
+    ScratchFolder scratch("first-design-segments");
+    const std::vector<std::string> files = ExportFiles(f, scratch, "segments.stl");
+    EXPECT_EQ(int(files.size()), plan->GetRowCount() - 1);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ExpectClosedAndOutward(file);
+        ExpectAdmeshFindsNothingToMend(file);
+    }
+    // Every segment body of full width on its own, of both rolls.
+    for (int row = 1; row < plan->GetRowCount(); ++row) {
+        for (const int selector : {6, 10}) {
+            for (const int type : {15, 3, 12}) {
+                SCOPED_TRACE("row " + std::to_string(row) + " selector " + std::to_string(selector) + " type " +
+                             std::to_string(type));
+                CGroupList output(CString("3D-Output"));
+                output.GetMembers().AddTail(plan->GetRow(row).BuildSideFaces(selector, type, 0).release());
+                const std::string path = scratch.Path("s" + std::to_string(row) + "_" + std::to_string(selector) +
+                                                      "_" + std::to_string(type) + ".stl");
+                ASSERT_TRUE(WriteExportGroup(output, FILETYPE_STL, options, CString(path.c_str())));
+                ExpectClosedAndOutward(path);
+            }
+        }
     }
 }
