@@ -141,10 +141,10 @@ struct SSideFaceSplit {
     CVertex D1, P, P3;
 };
 
-// The diagonal construction reaches some way round the arc: from Fe about
-// the height of the rounding and the gap to the auxiliary arc further, then
-// three degrees. A segment shorter than that (a short arc of contact with
-// no longer segment angle) gets lines of a steeper slope and a smaller turn,
+// The diagonal lines reach round the auxiliary arc beyond Fe by about the
+// gap between that arc and the outer edge, and P3 lies three degrees
+// further. A segment shorter than that (a short arc of contact and no
+// longer segment angle) gets lines of a steeper slope and a smaller turn,
 // so that D1, P and P3 follow each other inside the segment: P a third of
 // the room beyond the rounding, P3 halfway from P to the end.
 SSideFaceSplit SplitSideFace(const CVertex& B, const CVertex& Fe, double Rm, double phi)
