@@ -3,6 +3,7 @@
 #include "designapp/common/CAcceleratorXmlHandler.h"
 #include "designapp/common/CArtwork.h"
 #include "designapp/common/CDlgToolbars.h"
+#include "designapp/common/CSplashWnd.h"
 #include "designapp/common/CToolbarState.h"
 #include "designapp/common/CommandIds.h"
 #include "viewer/app/CQapDocument.h"
@@ -100,6 +101,9 @@ CMainFrame::CMainFrame(wxDocManager* manager)
 
 CMainFrame::~CMainFrame()
 {
+    // A splash still on screen would keep the program running until its
+    // timer closes it, after the main window has gone.
+    brontal::CSplashWnd::Hide();
     if (CQapDocument::GetDialogs() == m_pDocDialogs.get())
         CQapDocument::SetDialogs(nullptr);
     m_mgr.UnInit();
