@@ -420,6 +420,7 @@ void CMainFrame::LoadToolbarState()
 void CMainFrame::SaveToolbarState()
 {
     CProfile& profile = AfxGetProfile();
+    CProfileBatch batch(profile);
     profile.WriteProfileString(kToolbarSection, "Layout", m_mgr.SavePerspective().utf8_string().c_str());
     profile.WriteProfileInt(kToolbarSection, "ToolTips", m_bToolTips ? 1 : 0);
     profile.WriteProfileInt(kToolbarSection, "Color", m_bColorButtons ? 1 : 0);
