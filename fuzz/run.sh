@@ -84,12 +84,15 @@ for name in $names; do
 
   echo "== $name: $seconds s, seeds $(ls "$seeds" | wc -l), corpus $(ls "$corpus" | wc -l)"
   # One process, one job: the machine is shared. A run that takes more than
-  # 10 s is a hang; leaks are reported at the end of each run.
+  # 10 s is a hang; leaks are reported at the end of each run. No other
+  # process writes to the corpus folder, so it is not read again every
+  # second (-reload=0): reading back and hashing each input the run itself
+  # added took a seventh of an IGES run with its large inputs.
   # The toolkit's own leaks (GTK, fontconfig, ...) are named in the
   # suppression file of the tests; nothing of ours is suppressed.
   lsan="suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0"
   eval "$display env LSAN_OPTIONS=\"\$lsan\" NO_AT_BRIDGE=1 \"\$out/\$name\" \"\$corpus\" \"\$seeds\"" \
-    "$dict -max_total_time=\"\$seconds\" -timeout=10 -detect_leaks=1 -print_final_stats=1 $options ${FUZZ_FLAGS:-}" \
+    "$dict -max_total_time=\"\$seconds\" -timeout=10 -detect_leaks=1 -reload=0 -print_final_stats=1 $options ${FUZZ_FLAGS:-}" \
     "-artifact_prefix=\"\$findings/\"" >"$log" 2>&1
   rc=$?
 

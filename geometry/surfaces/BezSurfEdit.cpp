@@ -585,6 +585,9 @@ void CBezSurf::Transform(const CTransMatrix& m)
     InvalidateCaches();
     for (int i = 0; i < m_PatchCount; ++i)
         m_pPatches[i].Transform(m);
+    // The closed flags follow the patches (see CNurbsSurf::Transform).
+    UpdateClosedU();
+    UpdateClosedV();
 }
 
 CVertex CBezSurf::GetClosestPointTo(const CGeo& other) const
