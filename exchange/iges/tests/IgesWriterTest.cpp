@@ -708,26 +708,35 @@ TEST_F(IgesWriterTest, SplineSurfacesStoreWhatTheyRead)
 
 TEST_F(IgesWriterTest, CollapsedSurfacesStoreTheirClosedFlagsAsRead)
 {
-    // Two cylinders whose placement shrinks their nets to a point: a frame
-    // of a zero axis, and a matrix of zeros. A point is closed both ways; a
-    // flag kept from before the placement would store "open", and the
-    // stored file would read back closed and store other bytes.
-    const std::unique_ptr<CGroupList> first = Load(std::string(TEST_DATA_DIR) + "/collapsed-placement.igs");
-    ASSERT_NE(first, nullptr);
-    const std::string once = Store(*first, "once.igs");
-    const std::unique_ptr<CGroupList> second = Load(once);
-    ASSERT_NE(second, nullptr);
-    const std::string twice = Store(*second, "twice.igs");
-    EXPECT_EQ(EntityRecords(twice), EntityRecords(once));
+    // Cylinders whose placement shrinks their nets to a point: a frame of a
+    // zero axis, and a matrix of zeros. A point is closed both ways; a flag
+    // kept from before the placement stored "open", and the stored file
+    // read back closed and stored other bytes. The second file is the input
+    // of the round-trip fuzz entry point that found it (a damaged file with
+    // one such cylinder among broken entities).
+    const struct {
+        const char* file;
+        int surfaces;
+    } cases[] = {{"collapsed-placement.igs", 2}, {"roundtrip-collapsed-cylinder.igs", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::unique_ptr<CGroupList> first = Load(std::string(TEST_DATA_DIR) + "/" + c.file);
+        ASSERT_NE(first, nullptr);
+        const std::string once = Store(*first, "once.igs");
+        const std::unique_ptr<CGroupList> second = Load(once);
+        ASSERT_NE(second, nullptr);
+        const std::string twice = Store(*second, "twice.igs");
+        EXPECT_EQ(EntityRecords(twice), EntityRecords(once));
 
-    int surfaces = 0;
-    for (const WrittenEntity& e : ReadEntities(once)) {
-        if (e.type != 128)
-            continue;
-        SCOPED_TRACE(e.de);
-        ++surfaces;
-        EXPECT_EQ(e.Int(5), 1); // closed in u
-        EXPECT_EQ(e.Int(6), 1); // closed in v
+        int surfaces = 0;
+        for (const WrittenEntity& e : ReadEntities(once)) {
+            if (e.type != 128)
+                continue;
+            SCOPED_TRACE(e.de);
+            ++surfaces;
+            EXPECT_EQ(e.Int(5), 1); // closed in u
+            EXPECT_EQ(e.Int(6), 1); // closed in v
+        }
+        EXPECT_EQ(surfaces, c.surfaces);
     }
-    EXPECT_EQ(surfaces, 2);
 }
