@@ -55,21 +55,29 @@ for name in $names; do
     "$out/${base}_seeds" "$seeds" "$out/seeds/$base.dict" >"$out/logs/$base.seeds.log" 2>&1 || {
       echo "$out/${base}_seeds failed: see $out/logs/$base.seeds.log" >&2; exit 2; }
   fi
+  options=""
+  [ -f "$root/fuzz/$base.options" ] && options=$(grep -v '^#' "$root/fuzz/$base.options" | tr '\n' ' ')
+  # With a seeds program, a seed file longer than the entry point's
+  # -max_len is left out: the program writes a cut of its own that keeps
+  # the format whole, where libFuzzer would cut it at that length, wherever
+  # that falls (as it does for the entry points without one).
+  maxlen=""
+  [ -x "$out/${base}_seeds" ] && maxlen=$(echo "$options" | sed -n 's/.*-max_len=\([0-9]*\).*/\1/p')
   if [ -f "$root/fuzz/$base.seeds" ]; then
     grep -v '^#' "$root/fuzz/$base.seeds" | while read -r pattern; do
       [ -n "$pattern" ] || continue
       case $pattern in /*) ;; *) pattern="$root/$pattern" ;; esac
       # Named after their folder too: the packs' files share their names.
       for f in $pattern; do
-        [ -f "$f" ] && cp "$f" "$seeds/$(basename "$(dirname "$f")")-$(basename "$f")"
+        [ -f "$f" ] || continue
+        [ -n "$maxlen" ] && [ "$(wc -c <"$f")" -gt "$maxlen" ] && continue
+        cp "$f" "$seeds/$(basename "$(dirname "$f")")-$(basename "$f")"
       done
     done
   fi
   dict=""
   if [ -f "$root/fuzz/$base.dict" ]; then dict="-dict=$root/fuzz/$base.dict"
   elif [ -f "$out/seeds/$base.dict" ]; then dict="-dict=$out/seeds/$base.dict"; fi
-  options=""
-  [ -f "$root/fuzz/$base.options" ] && options=$(grep -v '^#' "$root/fuzz/$base.options" | tr '\n' ' ')
   display=""
   if [ -f "$root/fuzz/$base.display" ]; then
     if ! command -v xvfb-run >/dev/null; then
