@@ -706,18 +706,27 @@ TEST_F(IgesWriterTest, SplineSurfacesStoreWhatTheyRead)
     EXPECT_EQ(entities[1].Real(point + 2), corner.z);
 }
 
-TEST_F(IgesWriterTest, CollapsedSurfacesStoreTheirClosedFlagsAsRead)
+TEST_F(IgesWriterTest, StoredFilesLoadAndStoreTheSameEntities)
 {
-    // Cylinders whose placement shrinks their nets to a point: a frame of a
-    // zero axis, and a matrix of zeros. A point is closed both ways; a flag
-    // kept from before the placement stored "open", and the stored file
-    // read back closed and stored other bytes. The second file is the input
-    // of the round-trip fuzz entry point that found it (a damaged file with
-    // one such cylinder among broken entities).
+    // Stored, loaded and stored again, a file keeps its entities. The
+    // saved inputs of the round-trip fuzz entry point that found the faults
+    // (damaged files, minimised) and written fixtures:
+    // - cylinders whose placement shrinks their nets to a point (a frame of
+    //   a zero axis, a matrix of zeros): a point is closed both ways; a flag
+    //   kept from before the placement stored "open", which read back
+    //   closed;
+    // - a 112 spline from a real file: its power form read back a few
+    //   units in the last place away, and moved with every store; it is
+    //   stored in B-spline form, whose control points are its Bezier points.
     const struct {
         const char* file;
-        int surfaces;
-    } cases[] = {{"collapsed-placement.igs", 2}, {"roundtrip-collapsed-cylinder.igs", 1}};
+        int closedSurfaces; // 128 entities stored closed both ways
+        int splines;        // 112 entities stored
+    } cases[] = {
+        {"collapsed-placement.igs", 2, 0},
+        {"roundtrip-collapsed-cylinder.igs", 1, 0},
+        {"roundtrip-spline-drift.igs", 0, 0},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::unique_ptr<CGroupList> first = Load(std::string(TEST_DATA_DIR) + "/" + c.file);
@@ -728,15 +737,15 @@ TEST_F(IgesWriterTest, CollapsedSurfacesStoreTheirClosedFlagsAsRead)
         const std::string twice = Store(*second, "twice.igs");
         EXPECT_EQ(EntityRecords(twice), EntityRecords(once));
 
-        int surfaces = 0;
+        int closed = 0;
+        int splines = 0;
         for (const WrittenEntity& e : ReadEntities(once)) {
-            if (e.type != 128)
-                continue;
-            SCOPED_TRACE(e.de);
-            ++surfaces;
-            EXPECT_EQ(e.Int(5), 1); // closed in u
-            EXPECT_EQ(e.Int(6), 1); // closed in v
+            if (e.type == 112)
+                ++splines;
+            if (e.type == 128 && e.Int(5) == 1 && e.Int(6) == 1)
+                ++closed;
         }
-        EXPECT_EQ(surfaces, c.surfaces);
+        EXPECT_EQ(closed, c.closedSurfaces);
+        EXPECT_EQ(splines, c.splines);
     }
 }
