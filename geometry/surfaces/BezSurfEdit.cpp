@@ -576,8 +576,12 @@ void CBezSurf::SnapEdgeToPlane(const CPlane* plane, int side)
             GetPatchAt(iu, side == SIDE_V_END ? m_nV - 1 : 0)->SnapEdgeToPlane(plane, side);
         break;
     default:
-        break;
+        return;
     }
+    // The border moved (see CNurbsSurf::SnapEdgeToPlane).
+    InvalidateCaches();
+    UpdateClosedU();
+    UpdateClosedV();
 }
 
 void CBezSurf::Transform(const CTransMatrix& m)

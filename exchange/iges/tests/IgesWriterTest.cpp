@@ -715,6 +715,10 @@ TEST_F(IgesWriterTest, StoredFilesLoadAndStoreTheSameEntities)
     //   a zero axis, a matrix of zeros): a point is closed both ways; a flag
     //   kept from before the placement stored "open", which read back
     //   closed;
+    // - a face (510) on a cylinder whose axis direction has no parameter
+    //   record: fitting the cylinder to its loops snapped its borders onto
+    //   planes without a normal, which shrank the net to a point, and the
+    //   closed flags stayed as before the snap;
     // - a 112 spline from a real file: its power form read back a few
     //   units in the last place away, and moved with every store; it is
     //   stored in B-spline form, whose control points are its Bezier points.
@@ -725,6 +729,7 @@ TEST_F(IgesWriterTest, StoredFilesLoadAndStoreTheSameEntities)
     } cases[] = {
         {"collapsed-placement.igs", 2, 0},
         {"roundtrip-collapsed-cylinder.igs", 1, 0},
+        {"roundtrip-face-zero-axis.igs", 1, 0},
         {"roundtrip-spline-drift.igs", 0, 0},
     };
     for (const auto& c : cases) {
