@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -924,6 +925,11 @@ int CTrirep::InsertSegment(int a, int b, int hint, bool toggle)
         return -1;
     const int bound = GetTriangleCount();
     int result = cur;
+    // The walk goes from point to point along the segment. On degenerate
+    // geometry (points that nearly coincide, a segment along an edge) the
+    // crossing found can lead back to a point already passed; the walk
+    // would then go to and fro, inserting a new point each time: it stops.
+    std::unordered_set<int> passed{a};
     for (int crossings = 0; a != b && crossings <= bound; ++crossings) {
         const CVertex pa = m_pParamPoints->GetAt(a);
         const CVertex pb = m_pParamPoints->GetAt(b);
@@ -982,7 +988,7 @@ int CTrirep::InsertSegment(int a, int b, int hint, bool toggle)
                 SplitEdgeAt(cur, ia, t);
             }
         }
-        if (t < 0 || t == a)
+        if (t < 0 || t == a || !passed.insert(t).second)
             break;
         int e = -1;
         const int left = FindEdgeTriangle(a, t, cur, e);

@@ -1,9 +1,11 @@
 // Damaged copies of a generated file of 10,000 records: a broken or missing
 // parameter record fails the entity that owns it and nothing else, the
 // import reads each record of the file a bounded number of times, and the
-// message names the section and number of the record that is bad.
+// message names the section and number of the record that is bad; and a
+// damaged B-rep whose trimming cannot be carried out ends in due time.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "exchange/iges/CIGSFile.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/containers/CGroup.h"
+#include "platform/MessageBox.h"
 
 using namespace igestest;
 
@@ -130,4 +133,22 @@ TEST(IgesDamagedFile, BrokenParameterRecordsFailOnlyTheirEntities)
         EXPECT_EQ(calls[0].type, UINT(MB_OK | MB_ICONERROR));
         EXPECT_EQ(calls[1].text, std::to_string(lost) + " entities could not be read.");
     }
+}
+
+TEST(IgesDamagedFile, ATrimLoopWhoseInsertionWouldGoToAndFroEndsTheImport)
+{
+    // A B-rep solid found by fuzzing (derived from a real file): inserting
+    // one of its trim segments into a face's mesh, the crossing found led
+    // back to a point already passed, and the walk went to and fro, adding
+    // a point each time, for minutes. The walk stops there; the import ends
+    // at once, with the faces it could not trim among its failed entities.
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    CIGSFile reader;
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<CGroupList> list(
+        reader.Import((std::string(TEST_DATA_DIR) + "/fuzz-trim-walk-to-and-fro.igs").c_str()));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Under a second here, and several minutes before the walk stopped.
+    EXPECT_LT(seconds, 30.0);
 }
