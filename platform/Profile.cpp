@@ -265,7 +265,7 @@ void MakeFolders(const std::string& folder)
     }
 }
 
-std::string FolderOf(const std::string& path)
+std::string ProfileFolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -599,7 +599,7 @@ bool CProfile::Change(const std::function<bool(CProfile&)>& edit)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_path.empty())
         return edit(*this);
-    MakeFolders(FolderOf(m_path));
+    MakeFolders(ProfileFolderOf(m_path));
     CFileLock fileLock(m_path);
     LoadLocked(); // keep what another program wrote meanwhile
     if (!edit(*this))

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-12;
+constexpr double kCCsegTol = 1e-12;
 
 std::vector<double> Breakpoints(const CSpline& c)
 {
@@ -268,7 +268,7 @@ TEST(CCseg, TrimReverseAndReparametrize)
     const std::vector<double> b = Breakpoints(rect);
     const std::vector<double> expected{0, 2.0 / 6, 3.0 / 6, 5.0 / 6, 1};
     for (size_t i = 0; i < b.size(); ++i)
-        EXPECT_NEAR(b[i], expected[i], kTol);
+        EXPECT_NEAR(b[i], expected[i], kCCsegTol);
     EXPECT_EQ(rect.m_EndParam, 4.0); // the range is the caller's business
 
     // A chain without length keeps its breakpoints.
@@ -341,7 +341,7 @@ TEST(CSpline, DefaultsAndLengths)
     const CCseg mixed = TestMixedChain();
     std::unique_ptr<double[]> lengths(mixed.GetCumulativeLengths());
     EXPECT_EQ(lengths[0], 0.0);
-    EXPECT_NEAR(lengths[3] - lengths[2], 2.0, kTol); // the straight segment
+    EXPECT_NEAR(lengths[3] - lengths[2], 2.0, kCCsegTol); // the straight segment
     EXPECT_NEAR(lengths[3], mixed.GetLength(), 0.05);
 
     // Chord counts: 1 for a straight segment, never above 30.
