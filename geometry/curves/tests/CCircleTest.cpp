@@ -2,6 +2,8 @@
 // transforms, line intersections, polylines and the archive form.
 #include <gtest/gtest.h>
 
+#include "BoxTestSupport.h"
+
 #include "geometry/primitives/CEdge.h"
 #include "geometry/primitives/CGeoVektor.h"
 #include "geometry/primitives/CLine.h"
@@ -26,12 +28,7 @@ const double kHalfRoot2 = std::sqrt(0.5);
 
 void ExpectBox(const CBox3D& box, const CBox3D& expected)
 {
-    EXPECT_NEAR(box.xmin, expected.xmin, kCCircleTol);
-    EXPECT_NEAR(box.xmax, expected.xmax, kCCircleTol);
-    EXPECT_NEAR(box.ymin, expected.ymin, kCCircleTol);
-    EXPECT_NEAR(box.ymax, expected.ymax, kCCircleTol);
-    EXPECT_NEAR(box.zmin, expected.zmin, kCCircleTol);
-    EXPECT_NEAR(box.zmax, expected.zmax, kCCircleTol);
+    boxtest::ExpectBoxNear(box, expected, kCCircleTol);
 }
 
 // The counter-clockwise quarter arc from (1, 0) to (0, 1) about the origin.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BoxTestSupport.h"
+
 #include <memory>
 #include <vector>
 
@@ -39,12 +41,7 @@ CVertexArray Rectangle(double u0, double u1, double v0, double v1)
 
 void ExpectBox(const CBox3D& actual, const CBox3D& expected)
 {
-    EXPECT_NEAR(actual.xmin, expected.xmin, kExactBoxTol);
-    EXPECT_NEAR(actual.xmax, expected.xmax, kExactBoxTol);
-    EXPECT_NEAR(actual.ymin, expected.ymin, kExactBoxTol);
-    EXPECT_NEAR(actual.ymax, expected.ymax, kExactBoxTol);
-    EXPECT_NEAR(actual.zmin, expected.zmin, kExactBoxTol);
-    EXPECT_NEAR(actual.zmax, expected.zmax, kExactBoxTol);
+    boxtest::ExpectBoxNear(actual, expected, kExactBoxTol);
 }
 
 } // namespace
