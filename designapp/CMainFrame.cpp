@@ -487,6 +487,7 @@ void CMainFrame::SaveToolbarState()
     // Only what this copy changed, so that another running copy's settings
     // stay.
     CProfile& profile = AfxGetProfile();
+    CProfileBatch batch(profile);
     const wxString layout = LayoutSignature();
     if (layout != m_strKnownLayout || m_bBigButtons != m_bKnownBigButtons)
         profile.WriteProfileString(kToolbarSection, "Layout", m_mgr.SavePerspective().utf8_string().c_str());

@@ -599,11 +599,50 @@ bool CProfile::Change(const std::function<bool(CProfile&)>& edit)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_path.empty())
         return edit(*this);
+    if (m_batchDepth > 0) {
+        // The file was locked and read when the batch began.
+        if (!edit(*this))
+            return false;
+        m_batchChanged = true;
+        return true;
+    }
     MakeFolders(ProfileFolderOf(m_path));
     CFileLock fileLock(m_path);
     LoadLocked(); // keep what another program wrote meanwhile
     if (!edit(*this))
         return false;
+    return WriteLocked();
+}
+
+void CProfile::BeginBatch()
+{
+    m_mutex.lock(); // held until the matching EndBatch
+    if (m_batchDepth++ > 0 || m_path.empty())
+        return;
+    MakeFolders(FolderOf(m_path));
+    m_batchLock = std::make_shared<CFileLock>(m_path);
+    LoadLocked(); // keep what another program wrote meanwhile
+    m_batchChanged = false;
+}
+
+bool CProfile::EndBatch()
+{
+    if (m_batchDepth == 0)
+        return false;
+    bool written = true;
+    if (--m_batchDepth == 0) {
+        if (m_batchChanged && !m_path.empty())
+            written = WriteLocked();
+        m_batchChanged = false;
+        m_batchLock.reset();
+    }
+    m_mutex.unlock();
+    return written;
+}
+
+// Writes the contents while the file's lock is held.
+bool CProfile::WriteLocked()
+{
     try {
         if (!m_damagedText.empty())
             WriteFileAtomically((m_path + ".bak").c_str(), m_damagedText);

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -117,6 +118,17 @@ public:
     // is taken as a section name as it stands.
     CString SectionFromRegistryKey(const char* keyPath) const;
 
+    // Changes made between BeginBatch and the matching EndBatch (nested
+    // pairs count as one) go to the file in one write at EndBatch, under one
+    // lock of the file held all the while; other threads wait for the end.
+    // A program that stores many entries at once (its bars, window and font
+    // when it closes) then writes the file once instead of once per entry.
+    // Within a batch each write answers TRUE when the change was made in
+    // memory; EndBatch answers false when the file could not be written.
+    // CProfileBatch pairs the two calls for a scope.
+    void BeginBatch();
+    bool EndBatch();
+
     // The file's text for the current contents (what a save writes).
     std::string ToText() const;
     // Replaces the contents by those of an INI text; answers the number of
@@ -144,6 +156,7 @@ private:
     bool LoadLocked();
     void RefreshIfChanged();
     bool Change(const std::function<bool(CProfile&)>& edit);
+    bool WriteLocked();
     void SetValue(const std::string& section, const std::string& entry, Value value);
     bool RemoveEntry(const std::string& section, const std::string& entry);
     bool RemoveSection(const std::string& section);
@@ -158,6 +171,21 @@ private:
     int m_skipped = 0;
     std::string m_damagedText; // the raw file of a load that skipped lines
     std::string m_signature;   // size and times of the file last read or written
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
+    std::shared_ptr<void> m_batchLock; // the file's lock while a batch runs
+};
+
+// Groups the profile changes made while it lives into one write of the file.
+class CProfileBatch {
+public:
+    explicit CProfileBatch(CProfile& profile) : m_profile(profile) { m_profile.BeginBatch(); }
+    ~CProfileBatch() { m_profile.EndBatch(); }
+    CProfileBatch(const CProfileBatch&) = delete;
+    CProfileBatch& operator=(const CProfileBatch&) = delete;
+
+private:
+    CProfile& m_profile;
 };
 
 // The program's store.

@@ -265,6 +265,62 @@ TEST_F(ProfileTest, TwoStoresOnOneFileKeepEachOthersChanges)
     EXPECT_EQ(c.GetProfileInt("Settings", "FromB", 0), 2u);
 }
 
+TEST_F(ProfileTest, ABatchWritesTheFileOnceAtItsEndAndKeepsAnotherStoresChanges)
+{
+    CProfile a;
+    CProfile b;
+    Open(a);
+    Open(b);
+    EXPECT_TRUE(b.WriteProfileInt("Settings", "FromB", 2)); // before the batch
+    {
+        CProfileBatch outer(a);
+        EXPECT_TRUE(a.WriteProfileInt("Font", "Height", -17));
+        {
+            CProfileBatch inner(a); // nested: still one write, at the outer end
+            EXPECT_TRUE(a.WriteProfileString("Font", "FaceName", "Sans"));
+        }
+        EXPECT_TRUE(a.DeleteEntry("Settings", "FromB"));
+        EXPECT_TRUE(a.WriteProfileInt("Settings", "Units", 2));
+        // Nothing of the batch is in the file yet; the store reads its own
+        // changes.
+        const std::string during = ReadRaw(IniPath());
+        EXPECT_EQ(during.find("Height"), std::string::npos) << during;
+        EXPECT_EQ(during.find("FaceName"), std::string::npos) << during;
+        EXPECT_EQ(a.GetProfileInt("Font", "Height", 0), UINT(-17));
+    }
+    const std::string after = ReadRaw(IniPath());
+    EXPECT_NE(after.find("FaceName=\"Sans\""), std::string::npos) << after;
+    CProfile c;
+    Open(c);
+    EXPECT_EQ(c.GetProfileInt("Font", "Height", 0), UINT(-17));
+    EXPECT_EQ(c.GetProfileInt("Settings", "Units", 0), 2u);
+    // The other store's entry, written before the batch began, was read at
+    // its start and deleted by it: the file holds the batch's result.
+    EXPECT_EQ(c.GetProfileInt("Settings", "FromB", 0), 0u);
+    // The lock is free again: the other store writes.
+    EXPECT_TRUE(b.WriteProfileInt("Settings", "FromB", 5));
+    CProfile d;
+    Open(d);
+    EXPECT_EQ(d.GetProfileInt("Settings", "FromB", 0), 5u);
+    EXPECT_EQ(d.GetProfileInt("Settings", "Units", 0), 2u);
+}
+
+TEST_F(ProfileTest, ABatchThatCannotWriteSaysSo)
+{
+    WriteRaw(m_home + "/blocker", "a file where the folder would be");
+    CProfile p;
+    p.SetFilePath((m_home + "/blocker/brontal.ini").c_str());
+    p.BeginBatch();
+    EXPECT_TRUE(p.WriteProfileInt("Settings", "Units", 2));
+    EXPECT_FALSE(p.EndBatch());
+    EXPECT_FALSE(p.EndBatch()); // no batch open
+    CProfile memoryOnly;
+    memoryOnly.BeginBatch();
+    EXPECT_TRUE(memoryOnly.WriteProfileInt("Settings", "Units", 3));
+    EXPECT_TRUE(memoryOnly.EndBatch());
+    EXPECT_EQ(memoryOnly.GetProfileInt("Settings", "Units", 0), 3u);
+}
+
 TEST_F(ProfileTest, EnumerationAndDeletion)
 {
     CProfile p;

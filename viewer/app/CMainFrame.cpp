@@ -3,6 +3,7 @@
 #include "designapp/common/CAcceleratorXmlHandler.h"
 #include "designapp/common/CArtwork.h"
 #include "designapp/common/CDlgToolbars.h"
+#include "designapp/common/CSplashWnd.h"
 #include "designapp/common/CToolbarState.h"
 #include "designapp/common/CommandIds.h"
 #include "viewer/app/CQapDocument.h"
@@ -100,6 +101,9 @@ CMainFrame::CMainFrame(wxDocManager* manager)
 
 CMainFrame::~CMainFrame()
 {
+    // A splash still on screen would keep the program running until its
+    // timer closes it, after the main window has gone.
+    brontal::CSplashWnd::Hide();
     if (CQapDocument::GetDialogs() == m_pDocDialogs.get())
         CQapDocument::SetDialogs(nullptr);
     m_mgr.UnInit();
@@ -416,6 +420,7 @@ void CMainFrame::LoadToolbarState()
 void CMainFrame::SaveToolbarState()
 {
     CProfile& profile = AfxGetProfile();
+    CProfileBatch batch(profile);
     profile.WriteProfileString(kToolbarSection, "Layout", m_mgr.SavePerspective().utf8_string().c_str());
     profile.WriteProfileInt(kToolbarSection, "ToolTips", m_bToolTips ? 1 : 0);
     profile.WriteProfileInt(kToolbarSection, "Color", m_bColorButtons ? 1 : 0);

@@ -213,8 +213,11 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
 
 int CQapApp::ExitInstance()
 {
-    SaveFontToProfile(kFontSection, g_font);
-    SaveUnits();
+    {
+        CProfileBatch batch(AfxGetProfile());
+        SaveFontToProfile(kFontSection, g_font);
+        SaveUnits();
+    }
     SetUnitPaneRefreshHook(nullptr);
     brontal::CSplashWnd::Hide();
     if (m_pDocManager) {

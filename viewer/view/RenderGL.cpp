@@ -331,10 +331,15 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
     constexpr size_t kNormalOffset = 3 * sizeof(float);
     const GLenum hidden = HiddenFaces(buffers);
     if (hidden) {
-        glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
+        glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
         glFrontFace(GL_CCW);
         glCullFace(hidden);
         glEnable(GL_CULL_FACE);
+        // Only front faces are drawn: they are lit the same with one-sided
+        // lighting, and the software renderer then skips the per-triangle
+        // stage that picks each triangle's side.
+        if (hidden == GL_BACK)
+            glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
         ++g_nCulledMeshDraws;
     }
     if (buffers.flat) {

@@ -149,12 +149,13 @@ bool IsRunning()
     return g_started && !g_ended;
 }
 
-void ShutDown()
+void ShutDown(bool hideSplash, const std::function<void()>& afterClose)
 {
     if (!g_started || g_ended)
         return;
     g_ended = true;
-    brontal::CSplashWnd::Hide();
+    if (hideSplash)
+        brontal::CSplashWnd::Hide();
     if (App().GetMainFrame()) {
         // Changed documents are dropped.
         Boxes().QueueAnswer(IDNO);
@@ -165,6 +166,8 @@ void ShutDown()
         App().GetMainFrame()->Close(true);
     }
     Pump();
+    if (afterClose)
+        afterClose();
     wxTheApp->OnExit();
 }
 

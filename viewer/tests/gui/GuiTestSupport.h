@@ -9,6 +9,7 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@ CRecordingMessageBoxService& Boxes();
 qap::CQapApp& App();
 qap::CMainFrame& Frame();
 void Pump();
-void ShutDown();
+// Closes the documents and the main window and ends the program. A shown
+// splash is hidden first unless hideSplash is false; afterClose runs once
+// the main window has gone, before the program's exit.
+void ShutDown(bool hideSplash = true, const std::function<void()>& afterClose = {});
 std::string ConfigDir();
 // The profile file of the test program.
 std::string ProfilePath();

@@ -2,6 +2,7 @@
 // unit, which a second start reads back.
 #include "GuiTestSupport.h"
 
+#include "designapp/common/CSplashWnd.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/QapStartup.h"
 #include "viewer/model/ViewerUnits.h"
@@ -23,7 +24,15 @@ TEST(QapZShutdown, EndsCleanlyAndASecondStartReadsTheFontAndUnit)
     std::strcpy(qap::g_font.lfFaceName, "Sans");
     qap::g_font.lfHeight = -17;
     qap::g_font.lfWeight = 700;
-    ShutDown();
+    // The splash is still on screen (its timer runs ten seconds): closing
+    // the main window takes it along, else the program would run on until
+    // the timer fires.
+    brontal::CSplashWnd::EnableAtStartup(true);
+    brontal::CSplashWnd::ShowAtStartup(nullptr);
+    ASSERT_NE(brontal::CSplashWnd::GetShown(), nullptr);
+    bool splashGone = false;
+    ShutDown(false, [&] { splashGone = brontal::CSplashWnd::GetShown() == nullptr; });
+    EXPECT_TRUE(splashGone);
     std::ifstream file(ProfilePath());
     std::stringstream text;
     text << file.rdbuf();
