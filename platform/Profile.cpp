@@ -619,7 +619,7 @@ void CProfile::BeginBatch()
     m_mutex.lock(); // held until the matching EndBatch
     if (m_batchDepth++ > 0 || m_path.empty())
         return;
-    MakeFolders(FolderOf(m_path));
+    MakeFolders(ProfileFolderOf(m_path));
     m_batchLock = std::make_shared<CFileLock>(m_path);
     LoadLocked(); // keep what another program wrote meanwhile
     m_batchChanged = false;
