@@ -55,21 +55,29 @@ for name in $names; do
     "$out/${base}_seeds" "$seeds" "$out/seeds/$base.dict" >"$out/logs/$base.seeds.log" 2>&1 || {
       echo "$out/${base}_seeds failed: see $out/logs/$base.seeds.log" >&2; exit 2; }
   fi
+  options=""
+  [ -f "$root/fuzz/$base.options" ] && options=$(grep -v '^#' "$root/fuzz/$base.options" | tr '\n' ' ')
+  # With a seeds program, a seed file longer than the entry point's
+  # -max_len is left out: the program writes a cut of its own that keeps
+  # the format whole, where libFuzzer would cut it at that length, wherever
+  # that falls (as it does for the entry points without one).
+  maxlen=""
+  [ -x "$out/${base}_seeds" ] && maxlen=$(echo "$options" | sed -n 's/.*-max_len=\([0-9]*\).*/\1/p')
   if [ -f "$root/fuzz/$base.seeds" ]; then
     grep -v '^#' "$root/fuzz/$base.seeds" | while read -r pattern; do
       [ -n "$pattern" ] || continue
       case $pattern in /*) ;; *) pattern="$root/$pattern" ;; esac
       # Named after their folder too: the packs' files share their names.
       for f in $pattern; do
-        [ -f "$f" ] && cp "$f" "$seeds/$(basename "$(dirname "$f")")-$(basename "$f")"
+        [ -f "$f" ] || continue
+        [ -n "$maxlen" ] && [ "$(wc -c <"$f")" -gt "$maxlen" ] && continue
+        cp "$f" "$seeds/$(basename "$(dirname "$f")")-$(basename "$f")"
       done
     done
   fi
   dict=""
   if [ -f "$root/fuzz/$base.dict" ]; then dict="-dict=$root/fuzz/$base.dict"
   elif [ -f "$out/seeds/$base.dict" ]; then dict="-dict=$out/seeds/$base.dict"; fi
-  options=""
-  [ -f "$root/fuzz/$base.options" ] && options=$(grep -v '^#' "$root/fuzz/$base.options" | tr '\n' ' ')
   display=""
   if [ -f "$root/fuzz/$base.display" ]; then
     if ! command -v xvfb-run >/dev/null; then
@@ -84,12 +92,15 @@ for name in $names; do
 
   echo "== $name: $seconds s, seeds $(ls "$seeds" | wc -l), corpus $(ls "$corpus" | wc -l)"
   # One process, one job: the machine is shared. A run that takes more than
-  # 10 s is a hang; leaks are reported at the end of each run.
+  # 10 s is a hang; leaks are reported at the end of each run. No other
+  # process writes to the corpus folder, so it is not read again every
+  # second (-reload=0): reading back and hashing each input the run itself
+  # added took a seventh of an IGES run with its large inputs.
   # The toolkit's own leaks (GTK, fontconfig, ...) are named in the
   # suppression file of the tests; nothing of ours is suppressed.
   lsan="suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0"
   eval "$display env LSAN_OPTIONS=\"\$lsan\" NO_AT_BRIDGE=1 \"\$out/\$name\" \"\$corpus\" \"\$seeds\"" \
-    "$dict -max_total_time=\"\$seconds\" -timeout=10 -detect_leaks=1 -print_final_stats=1 $options ${FUZZ_FLAGS:-}" \
+    "$dict -max_total_time=\"\$seconds\" -timeout=10 -detect_leaks=1 -reload=0 -print_final_stats=1 $options ${FUZZ_FLAGS:-}" \
     "-artifact_prefix=\"\$findings/\"" >"$log" 2>&1
   rc=$?
 

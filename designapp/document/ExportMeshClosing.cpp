@@ -419,6 +419,73 @@ bool FillCap(SExportMesh& mesh, const SPlanarCap& cap, const std::vector<int>& t
     return filled;
 }
 
+// Fills the slits left between two curved faces of a body: where both
+// approximate their common edge within the mesh tolerance, and one of them
+// (a face bounded by a curve traced from the other) within the trace
+// tolerance more, their meshes may part by more than the distance at which
+// the mesh cleaning joins a vertex to an edge. Such a slit is a closed loop
+// of open edges that encloses almost no area: no wider on average than the
+// two tolerances. A larger hole (a face that is missing) stays open.
+void FillSlits(SExportMesh& mesh, const std::vector<int>& tris, double tolerance)
+{
+    const double widest = CAP_TRACE_TOLERANCE + 2.0 * tolerance;
+    const EdgeUses uses = CollectEdges(mesh, tris);
+    // The open edges run the other way: the slit's own sense.
+    std::unordered_map<int, int> next;
+    std::unordered_map<int, int> starts;
+    for (int t : tris) {
+        const std::array<int, 3>& tri = mesh.triangles[size_t(t)];
+        for (int e = 0; e < 3; ++e) {
+            const int a = tri[size_t(e)], b = tri[size_t((e + 1) % 3)];
+            if (uses.at(EdgeKey(a, b)).size() != 1)
+                continue;
+            ++starts[b];
+            next.emplace(b, a);
+        }
+    }
+    std::unordered_map<int, char> used;
+    for (const auto& [first, count] : starts) {
+        if (count != 1 || used.count(first))
+            continue;
+        std::vector<int> loop = {first};
+        bool closed = false;
+        for (int v = first;;) {
+            const auto it = next.find(v);
+            if (it == next.end() || starts[v] != 1)
+                break;
+            v = it->second;
+            if (v == first) {
+                closed = true;
+                break;
+            }
+            if (used.count(v) || loop.size() > next.size())
+                break;
+            loop.push_back(v);
+        }
+        for (int v : loop)
+            used[v] = 1;
+        if (!closed || loop.size() < 3)
+            continue;
+        std::vector<CVertex> points;
+        double perimeter = 0.0;
+        for (size_t i = 0; i < loop.size(); ++i) {
+            points.push_back(mesh.vertices[size_t(loop[i])]);
+            perimeter += PointDistance(mesh.vertices[size_t(loop[i])], mesh.vertices[size_t(loop[(i + 1) % loop.size()])]);
+        }
+        const CVektor normal = NewellNormal(points);
+        const double area = 0.5 * VectorLength(normal);
+        // A slit of width w and length l: area about w l / 2, perimeter 2 l.
+        if (!(area > 0.0) || 4.0 * area / perimeter > widest)
+            continue;
+        std::vector<std::array<int, 3>> out;
+        ClipEars(mesh, loop, Normalize(normal), out);
+        for (const auto& t : out) {
+            mesh.triangles.push_back(t);
+            mesh.bodies.push_back(mesh.bodies[size_t(tris.front())]);
+        }
+    }
+}
+
 std::vector<int> BodyTriangles(const SExportMesh& mesh, int body)
 {
     std::vector<int> tris;
@@ -557,6 +624,8 @@ void CloseExportBodies(SExportMesh& mesh, const std::vector<SPlanarCap>& caps, i
         tris = BodyTriangles(mesh, body);
         if (tris.empty())
             continue;
+        FillSlits(mesh, tris, params.tolerance);
+        tris = BodyTriangles(mesh, body);
         OrientConsistently(mesh, tris);
         // Outward: a closed body's volume is positive whatever point it is
         // taken about; an open one is judged about its centre.

@@ -13,7 +13,7 @@
 class CGeo;
 class CSurface;
 class CTrirep;
-struct CTriParams;
+class CTriParams;
 
 namespace brontal {
 

@@ -575,7 +575,10 @@ CIgesDirectory* CIGSFile::ReadDirectory()
         return false;
     };
     try {
-        directory->SetSize(1000, 1000);
+        // The entries are appended as they are read: the room grows with
+        // them geometrically (grow-by 0), so a short file constructs no
+        // thousand empty entries before its first record.
+        directory->SetSize(0, 0);
         bool found = false;
         while (!found && next())
             found = m_RecordLetter == 'D';

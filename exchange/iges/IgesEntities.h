@@ -14,6 +14,7 @@
 #include "geometry/core/CVertex.h"
 
 class CBezSurf;
+class CCseg;
 class CPatch;
 class CVertexArray;
 
@@ -96,6 +97,14 @@ public:
 // 110 line: the segment is made while parsing.
 class CIgesT110 : public CIgesItem {
 };
+
+// The curve of a 112 entity: n segments in power form over the spans of the
+// breakpoints t (n + 1), degree + 1 coefficients each (at i * (degree + 1)
+// + k, of the span parameter s = t - T(i)), turned into a Bezier chain, with
+// a segment's degree lowered where its higher powers vanish. The reader
+// builds its curves with it, and the writer checks with it that the power
+// form it writes reads back as its curve.
+std::unique_ptr<CCseg> IgesChainFromPowerSegments(int n, int degree, const double* t, const CVertex* coefficients);
 
 // 112 parametric spline curve: N segments of one degree over the N + 1
 // breakpoints; coefficient k of segment i (power of the local parameter

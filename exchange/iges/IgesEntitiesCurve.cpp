@@ -366,29 +366,36 @@ int CIGSFile::ReadT112(CIgesDirEntry& entry)
     return 1;
 }
 
-void CIgesT112::BuildGeometry(CIgesDirectory*)
+std::unique_ptr<CCseg> IgesChainFromPowerSegments(int n, int degree, const double* t, const CVertex* coefficients)
 {
-    const int n = int(m_Breakpoints.size()) - 1;
-    if (m_pGeometry || n < 1)
-        return;
+    if (n < 1)
+        return nullptr;
     // IGES evaluates segment i in s = t - T(i); the power-basis curve takes
     // the local parameter of each span.
     // A segment whose highest coefficients are zero is of the lower degree
     // (at least 1): a line written as a cubic with C = D = 0 reads back as a
     // line, so that writing and reading it again changes nothing.
     std::vector<BYTE> degrees;
-    std::vector<CVertex> coefficients;
+    std::vector<CVertex> kept;
     for (int i = 0; i < n; ++i) {
-        const CVertex* c = m_Coefficients.data() + size_t(i) * size_t(m_Degree + 1);
-        int degree = m_Degree;
-        while (degree > 1 && c[degree] == CVertex(0, 0, 0))
-            --degree;
-        degrees.push_back(static_cast<BYTE>(degree));
-        coefficients.insert(coefficients.end(), c, c + degree + 1);
+        const CVertex* c = coefficients + size_t(i) * size_t(degree + 1);
+        int d = degree;
+        while (d > 1 && c[d] == CVertex(0, 0, 0))
+            --d;
+        degrees.push_back(static_cast<BYTE>(d));
+        kept.insert(kept.end(), c, c + d + 1);
     }
-    CCpoly poly(n, degrees.data(), m_Breakpoints.data(), coefficients.data());
+    CCpoly poly(n, degrees.data(), t, kept.data());
     poly.NormalizeCoefficients();
-    m_pGeometry = new CCseg(poly);
+    return std::make_unique<CCseg>(poly);
+}
+
+void CIgesT112::BuildGeometry(CIgesDirectory*)
+{
+    const int n = int(m_Breakpoints.size()) - 1;
+    if (m_pGeometry || n < 1)
+        return;
+    m_pGeometry = IgesChainFromPowerSegments(n, m_Degree, m_Breakpoints.data(), m_Coefficients.data()).release();
 }
 
 // ---------------------------------------------------------------------------

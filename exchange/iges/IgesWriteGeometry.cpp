@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/containers/CGeoArray.h"
@@ -26,6 +27,48 @@ constexpr int kCubicCoefficients = kParametricSplineMaxDegree + 1;
 constexpr int kSplineTypeCubic = 3;
 constexpr int kSplineContinuity = 0;
 constexpr int kSplineDimensions = 3;
+
+// The 112 coefficients of the curve as the writer writes them: per
+// segment A, B, C, D of the span parameter, the powers above the segment's
+// degree zero.
+std::vector<CVertex> SpanCoefficients(const CCpoly& curve)
+{
+    CCpoly scaled(curve);
+    scaled.ScaleCoefficientsToSpans();
+    std::vector<CVertex> out(size_t(curve.m_SegmentCount) * kCubicCoefficients, CVertex(0, 0, 0));
+    for (int i = 0; i < curve.m_SegmentCount; ++i) {
+        const int degree = scaled.GetSegmentDegree(i);
+        for (int j = 0; j <= degree && j < kCubicCoefficients; ++j)
+            out[size_t(i) * kCubicCoefficients + size_t(j)] = scaled.GetCoefficient(i, j);
+    }
+    return out;
+}
+
+// Whether the power form of the chain reads back, through the reader's own
+// conversion, as exactly the chain. The two conversions round: for most
+// chains the power form comes back a few units in the last place away, and
+// every further store would move the curve again.
+bool PowerFormReadsBack(const CSpline& chain, const CCpoly& power)
+{
+    const int n = power.m_SegmentCount;
+    if (n < 1)
+        return true; // nothing to move: the 112 writer refuses it
+    std::vector<double> breaks;
+    for (int i = 0; i <= n; ++i)
+        breaks.push_back(power.m_Knots.GetKnot(i));
+    const std::vector<CVertex> coefficients = SpanCoefficients(power);
+    const std::unique_ptr<CCseg> read =
+        IgesChainFromPowerSegments(n, kParametricSplineMaxDegree, breaks.data(), coefficients.data());
+    if (!read || read->m_SegmentCount != chain.m_SegmentCount || read->m_PointCount != chain.m_PointCount)
+        return false;
+    for (int i = 0; i <= n; ++i)
+        if (read->m_Knots.GetKnot(i) != chain.m_Knots.GetKnot(i))
+            return false;
+    for (int k = 0; k < chain.m_PointCount; ++k)
+        if (!(read->GetControlPoint(k) == chain.GetControlPoint(k)))
+            return false;
+    return true;
+}
 } // namespace
 
 // Raises a depth counter for the lifetime of the guard.
@@ -87,6 +130,13 @@ bool CIGSFile::WriteCurveObject(const CSpline& chain)
         return WriteNurbsCurve(nurbs);
     }
     const CCpoly poly(chain);
+    // Numbers written exactly promise a curve that reads back exactly:
+    // where the power form cannot give it, the B-spline form (its control
+    // points are the Bezier points themselves) is written instead.
+    if (m_Options[8] <= 0 && !PowerFormReadsBack(chain, poly)) {
+        const CCnurb nurbs(chain);
+        return WriteNurbsCurve(nurbs);
+    }
     return WriteParametricSpline(poly);
 }
 
@@ -100,8 +150,7 @@ bool CIGSFile::WriteParametricSpline(const CCpoly& curve)
     const int n = curve.m_SegmentCount;
     if (n < 1)
         return false;
-    CCpoly scaled(curve);
-    scaled.ScaleCoefficientsToSpans();
+    const std::vector<CVertex> span = SpanCoefficients(curve);
 
     BeginEntity(IGES_PARAMETRIC_SPLINE_CURVE);
     char head[64];
@@ -113,13 +162,12 @@ bool CIGSFile::WriteParametricSpline(const CCpoly& curve)
         values.push_back(curve.m_Knots.GetKnot(i));
     // Per segment and coordinate: A + B s + C s^2 + D s^3 with s = t - T(i).
     auto coefficients = [&](int i, int axis) {
-        double abcd[kCubicCoefficients] = {};
-        const int degree = scaled.GetSegmentDegree(i);
-        for (int j = 0; j <= degree && j < kCubicCoefficients; ++j) {
-            const CVertex c = scaled.GetCoefficient(i, j);
-            abcd[j] = axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+        std::vector<double> abcd(kCubicCoefficients);
+        for (int j = 0; j < kCubicCoefficients; ++j) {
+            const CVertex& c = span[size_t(i) * kCubicCoefficients + size_t(j)];
+            abcd[size_t(j)] = axis == 0 ? c.x : axis == 1 ? c.y : c.z;
         }
-        return std::vector<double>(abcd, abcd + kCubicCoefficients);
+        return abcd;
     };
     for (int i = 0; i < n; ++i)
         for (int axis = 0; axis < 3; ++axis) {

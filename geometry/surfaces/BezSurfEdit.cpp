@@ -576,8 +576,12 @@ void CBezSurf::SnapEdgeToPlane(const CPlane* plane, int side)
             GetPatchAt(iu, side == SIDE_V_END ? m_nV - 1 : 0)->SnapEdgeToPlane(plane, side);
         break;
     default:
-        break;
+        return;
     }
+    // The border moved (see CNurbsSurf::SnapEdgeToPlane).
+    InvalidateCaches();
+    UpdateClosedU();
+    UpdateClosedV();
 }
 
 void CBezSurf::Transform(const CTransMatrix& m)
@@ -585,6 +589,9 @@ void CBezSurf::Transform(const CTransMatrix& m)
     InvalidateCaches();
     for (int i = 0; i < m_PatchCount; ++i)
         m_pPatches[i].Transform(m);
+    // The closed flags follow the patches (see CNurbsSurf::Transform).
+    UpdateClosedU();
+    UpdateClosedV();
 }
 
 CVertex CBezSurf::GetClosestPointTo(const CGeo& other) const

@@ -35,6 +35,9 @@ constexpr int FILLET_ROWS = 4;
 // the fillet arcs within this, in at most this many passes.
 constexpr double STRIP_FIT_TOL = 1e-6;
 constexpr int STRIP_FIT_PASSES = 100;
+// Where the surface behind the fillet starts when the touching line lies in
+// the last v span: this share of the way from the touching line to the end.
+constexpr double REST_START_SHARE = 0.5;
 // Fold repair: the touching line is cut this far below its end height
 // first, the corner to the end point is rounded by at most these shares.
 constexpr double FOLD_PROBE = 0.01;
@@ -347,9 +350,15 @@ void CBezSurf::RoundStartEdge(double w)
 
     // The surface behind the touching line.
     const double vEnd = m_KnotsV.GetEndParam();
-    const double knot = m_KnotsV.BreakpointAtOrAbove(touchMax);
-    if (!(knot < vEnd))
-        return;
+    double knot = m_KnotsV.BreakpointAtOrAbove(touchMax);
+    if (!(knot < vEnd)) {
+        // The touching line lies in the last v span (a short segment): the
+        // surface behind it starts inside that span, between the touching
+        // line and the end, so that the transition has room.
+        if (!(touchMax < vEnd))
+            return;
+        knot = touchMax + REST_START_SHARE * (vEnd - touchMax);
+    }
     CBezSurf rest(*this);
     rest.TrimToRect(m_KnotsU.GetStartParam(), knot, m_KnotsU.GetEndParam(), vEnd);
     strip.ReverseV();

@@ -470,6 +470,11 @@ void CNurbsSurf::Transform(const CTransMatrix& m)
     const size_t n = size_t(GetPointCountU()) * size_t(GetPointCountV());
     for (size_t k = 0; k < n; ++k)
         p[k].Transform(m);
+    // The closed flags follow the net, as after every other change of it: a
+    // matrix that is not rigid (a scale, or a singular one read from a file)
+    // can close or open the surface.
+    UpdateClosedU();
+    UpdateClosedV();
 }
 
 CGeo* CNurbsSurf::ToNurbs() const { return CopyGeo(*this); }

@@ -284,6 +284,11 @@ void CNurbsSurf::SnapEdgeToPlane(const CPlane* plane, int side)
             snap(P[0][i], P[1][i]);
         break;
     }
+    // The border moved: what was derived from the net follows it (a plane
+    // that meets the border lines in one point closes the surface there).
+    InvalidateCaches();
+    UpdateClosedU();
+    UpdateClosedV();
 }
 
 // --------------------------------------------------------- Bezier form

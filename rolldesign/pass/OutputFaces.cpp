@@ -39,6 +39,10 @@ constexpr double AUX_OUTER_SHARE = 0.9;
 constexpr double AUX_BORE_SHARE = 0.1;
 constexpr double P3_TURN = 3.0 * DEG;
 constexpr double MIN_RAY_STEP = 0.1 * DEG;
+// The steeper lines of a rounded side face on a short segment: slope found
+// to this many halvings, and never flatter than this.
+constexpr int SLOPE_BISECTIONS = 60;
+constexpr double MIN_SLOPE = 1e-3;
 constexpr int SELECTOR_PRODUCT_B = 9;
 constexpr int SELECTOR_PRODUCT_A = 5;
 
@@ -102,20 +106,59 @@ std::vector<CCseg*> SplitArc(double r, const std::vector<double>& angles)
     return parts;
 }
 
-// Where the line through p with direction (-1, 1, 0) meets the circle of
-// radius r about the origin: the meet point nearer to p.
-CVertex MeetDiagonal(const CVertex& p, double r)
+// Where the line through p with direction (-k, 1, 0) meets the circle of
+// radius r about the origin: the meet point nearer to p. The faces' own
+// construction uses k = 1, the diagonal.
+CVertex MeetDiagonal(const CVertex& p, double r, double k = 1.0)
 {
-    const CVektor d(-1.0, 1.0, 0.0);
-    // |p + s d|^2 = r^2: 2 s^2 + 2 s (p.y - p.x) + |p|^2 - r^2 = 0.
-    const double a = 2.0;
-    const double b = 2.0 * (p.y - p.x);
+    const CVektor d(-k, 1.0, 0.0);
+    // |p + s d|^2 = r^2: (k^2 + 1) s^2 + 2 s (p.y - k p.x) + |p|^2 - r^2 = 0.
+    const double a = k * k + 1.0;
+    const double b = 2.0 * (p.y - k * p.x);
     const double c = p.x * p.x + p.y * p.y - r * r;
     const double disc = std::max(0.0, b * b - 4.0 * a * c);
     const double s1 = (-b + std::sqrt(disc)) / (2.0 * a);
     const double s2 = (-b - std::sqrt(disc)) / (2.0 * a);
     const double s = std::fabs(s1) < std::fabs(s2) ? s1 : s2;
     return CVertex(p.x + s * d.x, p.y + s * d.y, 0.0);
+}
+
+// The slope k in (0, 1] of the line from p whose meet point with the arc
+// of radius r lies at the clockwise angle a: that angle grows with k.
+double SlopeToAngle(const CVertex& p, double r, double a)
+{
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < SLOPE_BISECTIONS; ++i) {
+        const double k = 0.5 * (lo + hi);
+        (ClockwiseAngle(MeetDiagonal(p, r, k)) > a ? hi : lo) = k;
+    }
+    return std::max(hi, MIN_SLOPE);
+}
+
+// The split points of a rounded side face on its auxiliary arc: D1 below
+// the rounding's start B, P below its end Fe, P3 turned on from P.
+struct SSideFaceSplit {
+    CVertex D1, P, P3;
+};
+
+// The diagonal lines reach round the auxiliary arc beyond Fe by about the
+// gap between that arc and the outer edge, and P3 lies three degrees
+// further. A segment shorter than that (a short arc of contact and no
+// longer segment angle) gets lines of a steeper slope and a smaller turn,
+// so that D1, P and P3 follow each other inside the segment: P a third of
+// the room beyond the rounding, P3 halfway from P to the end.
+SSideFaceSplit SplitSideFace(const CVertex& B, const CVertex& Fe, double Rm, double phi)
+{
+    SSideFaceSplit split{MeetDiagonal(B, Rm), MeetDiagonal(Fe, Rm), CVertex()};
+    split.P3 = TurnClockwise(split.P, P3_TURN);
+    if (ClockwiseAngle(split.P3) < phi - MIN_RAY_STEP)
+        return split;
+    const double aFe = ClockwiseAngle(Fe);
+    const double k = SlopeToAngle(Fe, Rm, aFe + (phi - aFe) / 3.0);
+    split.D1 = MeetDiagonal(B, Rm, k);
+    split.P = MeetDiagonal(Fe, Rm, k);
+    split.P3 = TurnClockwise(split.P, 0.5 * (phi - ClockwiseAngle(split.P)));
+    return split;
 }
 
 std::unique_ptr<CBezSurf> Ruled(const CCseg* a, const CCseg* b, const char* name)
@@ -447,9 +490,7 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideFace(int, const char*
     const double scale = Ro / std::max(Ro - w, GEO_TOL);
     const CVertex Fe(C.x * scale, C.y * scale, 0.0);
     const double Rm = AUX_OUTER_SHARE * (Ro - w) + AUX_BORE_SHARE * rb;
-    const CVertex D1 = MeetDiagonal(B, Rm);
-    const CVertex P = MeetDiagonal(Fe, Rm);
-    const CVertex P3 = TurnClockwise(P, P3_TURN);
+    const auto [D1, P, P3] = SplitSideFace(B, Fe, Rm, phi);
     const double aD1 = ClockwiseAngle(D1), aP = ClockwiseAngle(P), aP3 = ClockwiseAngle(P3);
     const double aFe = ClockwiseAngle(Fe);
     const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, {0.0, aD1, aP, aP3, phi}));
@@ -527,15 +568,31 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentCenterFace(int selector, 
         dmin = std::min(dmin, VectorLength(E->GetPointAt(double(i)) - ORIGIN));
     const double Rm = AUX_OUTER_SHARE * dmin + AUX_BORE_SHARE * rb;
     const CVertex E0 = E->GetPointAt(0.0);
-    const CVertex D1 = MeetDiagonal(E0, Rm);
-    const CVertex P = MeetDiagonal(E->GetPointAt(n > 1 ? 1.0 : double(n)), Rm);
-    const double aD1 = ClockwiseAngle(D1), aP = ClockwiseAngle(P);
+    const CVertex E1 = E->GetPointAt(n > 1 ? 1.0 : double(n));
+    // D1 and P on the auxiliary arc, then the rays through E's breakpoints:
+    // the split angles of the arc, for lines of slope k from E0 and E1.
+    const auto split = [&](double k) {
+        const CVertex P = MeetDiagonal(E1, Rm, k);
+        std::vector<double> angles = {ClockwiseAngle(MeetDiagonal(E0, Rm, k)), ClockwiseAngle(P)};
+        for (double a : rays(2, n - 1, angles.back(), P))
+            angles.push_back(a);
+        return angles;
+    };
+    double k = 1.0;
+    std::vector<double> angles = split(k);
+    if (angles.back() >= phi - MIN_RAY_STEP) {
+        // A segment too short for the diagonal lines (as for the side
+        // faces): steeper lines, P halfway between E1 and the next ray.
+        const double aE1 = ClockwiseAngle(E1);
+        const double next = n > 2 ? ClockwiseAngle(E->GetPointAt(2.0)) : phi;
+        k = SlopeToAngle(E1, Rm, 0.5 * (aE1 + next));
+        angles = split(k);
+    }
+    const CVertex D1 = MeetDiagonal(E0, Rm, k);
+    const double aD1 = angles[0], aP = angles[1];
     const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, {0.0, aD1, aP, phi}));
     // The auxiliary arc split at P and at the rays through E's breakpoints;
     // both faces take it from the same cubics, so that they meet along it.
-    std::vector<double> angles = {aD1, aP};
-    for (double a : rays(2, n - 1, aP, P))
-        angles.push_back(a);
     angles.push_back(phi);
     const std::unique_ptr<CCseg> aux = Chain(SplitArc(Rm, angles));
     if (!aux)

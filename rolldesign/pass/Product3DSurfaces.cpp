@@ -39,6 +39,9 @@ constexpr double MIN_ENTRY_EDGE_RADIUS = 0.1;
 // Segment lengths: reductions below this use the mean height.
 constexpr double SMALL_REDUCTION = 0.06;
 constexpr double MIN_SEGMENT_LENGTH = 0.1;
+// The shortest run of the last section held on past a segment's last
+// position.
+constexpr double MIN_RUN_ON = 1.0;
 
 bool IsFinite(const CBezSurf& s)
 {
@@ -198,9 +201,18 @@ void CWalzprodukt::BuildSegmentSurface(int selector)
     CWalzprodukt copy(*this);
     copy.FreeGeometry();
     const double arc = m_dSegmentAngle * SURFACE_DEG * R;
-    if (arc - GetPosition(n - 1)->m_dZ > ARC_SLACK) {
+    const double laid = GetPosition(n - 1)->m_dZ;
+    // The segment ends where its arc ends; when the positions reach that
+    // far, the segment ends with the last position. The loft rounds the
+    // last position's exit into the straight run that follows it, and
+    // without a position there the surface would stop short of the
+    // segment's end in the slanted plane where that rounding begins. So
+    // the last section is held once more, as far again as the last
+    // position's own segment length, and the extra span is cut off again.
+    const bool toArc = arc - laid > ARC_SLACK;
+    {
         auto last = std::make_unique<CWalzposition>(*GetPosition(n - 1));
-        last->m_dZ = arc;
+        last->m_dZ = toArc ? arc : laid + std::max(GetPosition(n - 1)->m_dSegmentLength, MIN_RUN_ON);
         copy.Adopt(last.get());
         copy.Add(std::move(last));
     }
@@ -209,6 +221,14 @@ void CWalzprodukt::BuildSegmentSurface(int selector)
     if (!s || !IsFinite(*s))
         return;
     TurnToLength(s.get());
+    if (!toArc) {
+        if (s->m_nV > 1)
+            s->TrimToRect(s->m_KnotsU.GetStartParam(), s->m_KnotsV.GetStartParam(), s->m_KnotsU.GetEndParam(),
+                          s->m_KnotsV.GetBreakpoint(s->m_nV - 1));
+        s->ResetTrimLoops();
+        const CPlane end(CVertex(laid, 0.0, 0.0), VEC_X);
+        s->SnapEdgeToPlane(&end, SIDE_V_END);
+    }
     TranslateGeo(s.get(), CVektor(0.0, R, 0.0));
     AlignContourEnd(*s);
     if (!(selector & 0x200))

@@ -14,12 +14,14 @@
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CTrirep.h"
+#include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/tests/Plan3DTestSupport.h"
 #include "rolldesign/sheets/CDocOptions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +76,47 @@ TEST(EdgePairing, FindsOpenBackwardAndDegenerateFacets)
     EXPECT_EQ(CheckEdgePairing(tet).degenerate, 1);
 }
 
+TEST(ExportMeshClosing, ThinSlitsBetweenFacesAreFilledLargerHolesStayOpen)
+{
+    // A tetrahedron whose slanted face meets the floor not along the floor's
+    // edge from x to y but through a point m moved off it: a triangular hole
+    // x, y, m between the two faces' meshes. A slit of 0.15 (two faces that
+    // approximate one curve each within the tolerance 0.1) is filled; a hole
+    // of 2, or a face that is missing, is left open.
+    const double size = 10.0;
+    const CVertex o(0, 0, 0), x(size, 0, 0), y(0, size, 0), z(0, 0, size);
+    struct Case {
+        const char* name;
+        double offset;
+        bool dropFace;
+        int openEdges;
+    };
+    const Case cases[] = {{"slit of 0.15", 0.15, false, 0}, {"hole of 2", 2.0, false, 3}, {"missing face", 0.0, true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double d = c.offset / std::sqrt(2.0);
+        const CVertex m(size / 2 + d, size / 2 + d, 0.0);
+        SExportMesh mesh;
+        mesh.vertices = {o, x, y, z, m};
+        if (c.offset > 0.0)
+            mesh.triangles = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 4, 3}, {4, 2, 3}};
+        else
+            mesh.triangles = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+        if (c.dropFace)
+            mesh.triangles.erase(mesh.triangles.begin() + 1);
+        mesh.bodies.assign(mesh.triangles.size(), 0);
+        CloseExportBodies(mesh, {}, 1, CTriParams(0.1, 1000.0, 1));
+        std::vector<std::array<CVertex, 3>> facets;
+        for (const auto& t : mesh.triangles)
+            facets.push_back({mesh.vertices[size_t(t[0])], mesh.vertices[size_t(t[1])], mesh.vertices[size_t(t[2])]});
+        const SEdgePairing p = CheckEdgePairing(facets);
+        EXPECT_EQ(p.openEdges, c.openEdges);
+        EXPECT_EQ(p.backwardEdges, 0);
+        EXPECT_EQ(p.degenerate, 0);
+        EXPECT_GT(p.volume, 0.0);
+    }
+}
+
 TEST(ExportMeshClosing, EveryProductPartIsClosedAndFacesOutward)
 {
     // Square stock through a square-ish pass to rounds: sections with
@@ -96,9 +139,9 @@ TEST(ExportMeshClosing, EveryProductPartIsClosedAndFacesOutward)
 
 namespace {
 
-// Exports a design's products with the options and answers the written
+// Exports a design's 3D output with the options and answers the written
 // files.
-std::vector<std::string> ExportProducts(CDocumentFixture& f, const ScratchFolder& scratch, const std::string& name)
+std::vector<std::string> ExportFiles(CDocumentFixture& f, const ScratchFolder& scratch, const std::string& name)
 {
     f.dialogs.exportChosen = true;
     f.dialogs.exportType = FILETYPE_STL;
@@ -128,11 +171,54 @@ TEST(ExportMeshClosing, ProductsOfAFirstDesignAreClosedAndFaceOutward)
     options.m_bFilePerPass = 1;
     options.m_nStlFormat = 0;
     ScratchFolder scratch("first-design-products");
-    const std::vector<std::string> files = ExportProducts(f, scratch, "products.stl");
+    const std::vector<std::string> files = ExportFiles(f, scratch, "products.stl");
     EXPECT_EQ(int(files.size()), f.doc.GetKaliberplan()->GetRowCount());
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         ExpectClosedAndOutward(file);
         ExpectAdmeshFindsNothingToMend(file);
+    }
+}
+
+TEST(ExportMeshClosing, SegmentsOfAFirstDesignAreClosedAndFaceOutward)
+{
+    // The first design's rolls: diameter 900 with no segment angle, so that
+    // each segment is only as long as its pass's arc of contact (a few
+    // degrees), with an entry edge of radius 5 and segments wider than the
+    // grooves. Generated again (a saved design keeps the segment surfaces
+    // it was saved with), then exported as a user does: products and
+    // segments with their solid faces, one file per pass.
+    CDocumentFixture f;
+    ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "first-design.prj").c_str()));
+    CKaliberplan* plan = f.doc.GetKaliberplan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(f.doc.OnCommand(IDC_GENERATE));
+    CDocOptions& options = *f.doc.GetDocOptions();
+    options.m_nContent = EXPORT_SEGMENTS_AND_PRODUCTS;
+    options.m_bSolidFaces = 1;
+    options.m_bFilePerPass = 1;
+    options.m_nStlFormat = 0;
+    ScratchFolder scratch("first-design-segments");
+    const std::vector<std::string> files = ExportFiles(f, scratch, "segments.stl");
+    EXPECT_EQ(int(files.size()), plan->GetRowCount() - 1);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ExpectClosedAndOutward(file);
+        ExpectAdmeshFindsNothingToMend(file);
+    }
+    // Every segment body on its own, of both rolls, of full and half width.
+    for (int row = 1; row < plan->GetRowCount(); ++row) {
+        for (const int selector : {6, 10}) {
+            for (const int type : {15, 3, 12, 9, 6, 1, 2, 4, 8}) {
+                SCOPED_TRACE("row " + std::to_string(row) + " selector " + std::to_string(selector) + " type " +
+                             std::to_string(type));
+                CGroupList output(CString("3D-Output"));
+                output.GetMembers().AddTail(plan->GetRow(row).BuildSideFaces(selector, type, 0).release());
+                const std::string path = scratch.Path("s" + std::to_string(row) + "_" + std::to_string(selector) +
+                                                      "_" + std::to_string(type) + ".stl");
+                ASSERT_TRUE(WriteExportGroup(output, FILETYPE_STL, options, CString(path.c_str())));
+                ExpectClosedAndOutward(path);
+            }
+        }
     }
 }

@@ -260,9 +260,9 @@ void CheckStlWithAdmesh(const fs::path& file)
              " facets with an open edge and turns " + std::to_string(int(reversed)) + " facets");
 }
 
-// An STL file of closed bodies (products with their end faces): every edge
-// pairs exactly with one other facet's edge run the other way, and the
-// facets face outward; admesh finds nothing to mend.
+// An STL file of closed bodies (products and segments with their solid
+// faces): every edge pairs exactly with one other facet's edge run the
+// other way, and the facets face outward; admesh finds nothing to mend.
 void CheckClosedStl(const fs::path& file)
 {
     stlfacets::ExpectClosedAndOutward(file.string());
@@ -911,22 +911,25 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     Choose(16005);
 
     // File > Export 3D as STL with the options button of the file chooser:
-    // the products alone, with their end faces, one file per pass. Each
-    // product is a closed body. A second export sets the options back.
+    // the products and the roll segments, with their solid faces, one file
+    // per pass. Each product and each segment is a closed body. A second
+    // export sets the options back.
     const fs::path products = folder / "products";
     fs::create_directories(products);
     {
         CFileChooserAnswer productAnswer;
         productAnswer.path = products / "round-20.stl";
         productAnswer.beforeAccept = [](wxFileDialog& files) {
-            ChooseExportOptions(files, IDC_CONTENT_PRODUCTS, IDC_SOLID_FACES, true, "19b-export-options");
+            ChooseExportOptions(files, IDC_CONTENT_BOTH, IDC_SOLID_FACES, true, "19b-export-options");
         };
         productAnswer.Register();
         Choose(16001);
         productAnswer.Unregister();
         EXPECT_TRUE(productAnswer.seen) << "Export 3D showed no file dialog";
         const std::vector<fs::path> files = ExportedFiles(products, ".stl");
-        EXPECT_EQ(int(files.size()), doc->Model().GetKaliberplan()->GetRowCount()) << "one file per pass row";
+        // Row i's file holds the product entering pass i with that pass's
+        // segments: one file for each pass after the stock row.
+        EXPECT_EQ(int(files.size()), doc->Model().GetKaliberplan()->GetRowCount() - 1) << "one file per pass";
         for (const fs::path& file : files) {
             SCOPED_TRACE(file.string());
             CheckClosedStl(file);

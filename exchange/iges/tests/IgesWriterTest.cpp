@@ -119,6 +119,29 @@ class IgesWriterTest : public ::testing::Test {
 protected:
     TempFolder folder;
     TestTexts texts;
+
+    static std::unique_ptr<CGroupList> Load(const std::string& path)
+    {
+        CIGSFile f;
+        return std::unique_ptr<CGroupList>(f.Import(path.c_str()));
+    }
+    std::string Store(CGroupList& list, const char* name)
+    {
+        const std::string path = folder.Path(name);
+        CIGSFile f;
+        EXPECT_TRUE(f.Export(path.c_str(), &list));
+        return path;
+    }
+    // The entities' records (the start and global sections name the file
+    // and the time of the store).
+    static std::vector<std::string> EntityRecords(const std::string& path)
+    {
+        const std::vector<std::string> records = SplitRecords(ReadBytes(path));
+        std::vector<std::string> out = RecordsOf(records, 'D');
+        const std::vector<std::string> parameters = RecordsOf(records, 'P');
+        out.insert(out.end(), parameters.begin(), parameters.end());
+        return out;
+    }
 };
 
 } // namespace
@@ -655,33 +678,14 @@ TEST_F(IgesWriterTest, SplineSurfacesStoreWhatTheyRead)
     // power form would read back a few units in the last place away (15 as
     // 14.999999999999986), so they are stored in B-spline form, whose
     // control points are their Bezier points.
-    const auto load = [](const std::string& path) {
-        CIGSFile f;
-        return std::unique_ptr<CGroupList>(f.Import(path.c_str()));
-    };
-    const auto store = [&](CGroupList& list, const char* name) {
-        const std::string path = folder.Path(name);
-        CIGSFile f;
-        EXPECT_TRUE(f.Export(path.c_str(), &list));
-        return path;
-    };
-    const std::unique_ptr<CGroupList> first =
-        load(std::string(TEST_DATA_DIR) + "/spline-surface-roundtrip.igs");
+    const std::unique_ptr<CGroupList> first = Load(std::string(TEST_DATA_DIR) + "/spline-surface-roundtrip.igs");
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->GetMembers().GetCount(), 2);
-    const std::string once = store(*first, "once.igs");
-    const std::unique_ptr<CGroupList> second = load(once);
+    const std::string once = Store(*first, "once.igs");
+    const std::unique_ptr<CGroupList> second = Load(once);
     ASSERT_NE(second, nullptr);
-    const std::string twice = store(*second, "twice.igs");
-    // The entities (the start and global sections name the file).
-    const auto entityRecords = [](const std::string& path) {
-        const std::vector<std::string> records = SplitRecords(ReadBytes(path));
-        std::vector<std::string> out = RecordsOf(records, 'D');
-        const std::vector<std::string> parameters = RecordsOf(records, 'P');
-        out.insert(out.end(), parameters.begin(), parameters.end());
-        return out;
-    };
-    EXPECT_EQ(entityRecords(twice), entityRecords(once));
+    const std::string twice = Store(*second, "twice.igs");
+    EXPECT_EQ(EntityRecords(twice), EntityRecords(once));
 
     const std::vector<WrittenEntity> entities = ReadEntities(once);
     ASSERT_EQ(entities.size(), 2u);
@@ -700,4 +704,53 @@ TEST_F(IgesWriterTest, SplineSurfacesStoreWhatTheyRead)
     EXPECT_EQ(entities[1].Real(point), corner.x);
     EXPECT_EQ(entities[1].Real(point + 1), corner.y);
     EXPECT_EQ(entities[1].Real(point + 2), corner.z);
+}
+
+TEST_F(IgesWriterTest, StoredFilesLoadAndStoreTheSameEntities)
+{
+    // Stored, loaded and stored again, a file keeps its entities. The
+    // saved inputs of the round-trip fuzz entry point that found the faults
+    // (damaged files, minimised) and written fixtures:
+    // - cylinders whose placement shrinks their nets to a point (a frame of
+    //   a zero axis, a matrix of zeros): a point is closed both ways; a flag
+    //   kept from before the placement stored "open", which read back
+    //   closed;
+    // - a face (510) on a cylinder whose axis direction has no parameter
+    //   record: fitting the cylinder to its loops snapped its borders onto
+    //   planes without a normal, which shrank the net to a point, and the
+    //   closed flags stayed as before the snap;
+    // - a 112 spline from a real file: its power form read back a few
+    //   units in the last place away, and moved with every store; it is
+    //   stored in B-spline form, whose control points are its Bezier points.
+    const struct {
+        const char* file;
+        int closedSurfaces; // 128 entities stored closed both ways
+        int splines;        // 112 entities stored
+    } cases[] = {
+        {"collapsed-placement.igs", 2, 0},
+        {"roundtrip-collapsed-cylinder.igs", 1, 0},
+        {"roundtrip-face-zero-axis.igs", 1, 0},
+        {"roundtrip-spline-drift.igs", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::unique_ptr<CGroupList> first = Load(std::string(TEST_DATA_DIR) + "/" + c.file);
+        ASSERT_NE(first, nullptr);
+        const std::string once = Store(*first, "once.igs");
+        const std::unique_ptr<CGroupList> second = Load(once);
+        ASSERT_NE(second, nullptr);
+        const std::string twice = Store(*second, "twice.igs");
+        EXPECT_EQ(EntityRecords(twice), EntityRecords(once));
+
+        int closed = 0;
+        int splines = 0;
+        for (const WrittenEntity& e : ReadEntities(once)) {
+            if (e.type == 112)
+                ++splines;
+            if (e.type == 128 && e.Int(5) == 1 && e.Int(6) == 1)
+                ++closed;
+        }
+        EXPECT_EQ(closed, c.closedSurfaces);
+        EXPECT_EQ(splines, c.splines);
+    }
 }

@@ -17,13 +17,16 @@ namespace {
 constexpr double kTol = 1e-9;
 
 // The plane y = 100 over z in [-10, 0] (u) and x in [0, 50] (v), in three
-// v spans: the groove bottom of a segment starting in the plane x = 0.
-CBezSurf GrooveFloor()
+// v spans or in one: the groove bottom of a segment starting in the plane
+// x = 0.
+CBezSurf GrooveFloor(bool threeSpans = true)
 {
     CBezSurf s(CVertex(0.0, 100.0, -10.0), CVertex(0.0, 100.0, 0.0), CVertex(50.0, 100.0, -10.0),
                CVertex(50.0, 100.0, 0.0), "floor");
-    s.SplitPatchRowsAt(0.4);
-    s.SplitPatchRowsAt(0.7);
+    if (threeSpans) {
+        s.SplitPatchRowsAt(0.4);
+        s.SplitPatchRowsAt(0.7);
+    }
     s.SplitPatchColumnsAt(0.5);
     return s;
 }
@@ -92,43 +95,48 @@ TEST(BezSurfStartEdge, AlignedJointsAreTangentAndCubicAcross)
 
 TEST(BezSurfStartEdge, FilletReplacesTheEdgeAtThePlane)
 {
-    constexpr double w = 5.0;
-    CBezSurf s = GrooveFloor();
-    s.RoundStartEdge(w);
-    const double u0 = s.m_KnotsU.GetStartParam(), u1 = s.m_KnotsU.GetEndParam();
-    const double v0 = s.m_KnotsV.GetStartParam();
-    ASSERT_GT(s.m_nV, 1);
-    const double v1 = s.m_KnotsV.GetBreakpoint(1);
-    for (int i = 0; i <= 8; ++i) {
-        const double u = u0 + (u1 - u0) * i / 8;
-        SCOPED_TRACE(u);
-        // The foot line on x = 0, tangent to the plane.
-        const CVertex foot = s.PointAt(u, v0);
-        EXPECT_NEAR(foot.x, 0.0, 1e-6);
-        EXPECT_NEAR(foot.y, 100.0 - w, 1e-6);
-        EXPECT_NEAR(s.DerivativeV(u, v0).x, 0.0, 1e-6);
-        // The strip follows the ball of radius w about (w, 100 - w), and its
-        // far edge touches the floor.
-        for (int k = 1; k < 4; ++k) {
-            const CVertex p = s.PointAt(u, v0 + (v1 - v0) * k / 4);
-            EXPECT_NEAR(std::hypot(p.x - w, p.y - (100.0 - w)), w, 2e-3);
+    // A surface of one v span (a short segment) is rounded as well: the
+    // part behind the touching line starts inside that span.
+    for (const bool threeSpans : {true, false}) {
+        SCOPED_TRACE(threeSpans ? "three v spans" : "one v span");
+        constexpr double w = 5.0;
+        CBezSurf s = GrooveFloor(threeSpans);
+        s.RoundStartEdge(w);
+        const double u0 = s.m_KnotsU.GetStartParam(), u1 = s.m_KnotsU.GetEndParam();
+        const double v0 = s.m_KnotsV.GetStartParam();
+        ASSERT_GT(s.m_nV, 1);
+        const double v1 = s.m_KnotsV.GetBreakpoint(1);
+        for (int i = 0; i <= 8; ++i) {
+            const double u = u0 + (u1 - u0) * i / 8;
+            SCOPED_TRACE(u);
+            // The foot line on x = 0, tangent to the plane.
+            const CVertex foot = s.PointAt(u, v0);
+            EXPECT_NEAR(foot.x, 0.0, 1e-6);
+            EXPECT_NEAR(foot.y, 100.0 - w, 1e-6);
+            EXPECT_NEAR(s.DerivativeV(u, v0).x, 0.0, 1e-6);
+            // The strip follows the ball of radius w about (w, 100 - w), and
+            // its far edge touches the floor.
+            for (int k = 1; k < 4; ++k) {
+                const CVertex p = s.PointAt(u, v0 + (v1 - v0) * k / 4);
+                EXPECT_NEAR(std::hypot(p.x - w, p.y - (100.0 - w)), w, 2e-3);
+            }
+            const CVertex touch = s.PointAt(u, v1);
+            EXPECT_NEAR(touch.x, w, 1e-3);
+            EXPECT_NEAR(touch.y, 100.0, 1e-6);
+            // The far end of the floor is kept.
+            EXPECT_NEAR(s.PointAt(u, s.m_KnotsV.GetEndParam()).x, 50.0, 1e-9);
         }
-        const CVertex touch = s.PointAt(u, v1);
-        EXPECT_NEAR(touch.x, w, 1e-3);
-        EXPECT_NEAR(touch.y, 100.0, 1e-6);
-        // The far end of the floor is kept.
-        EXPECT_NEAR(s.PointAt(u, s.m_KnotsV.GetEndParam()).x, 50.0, 1e-9);
-    }
-    EXPECT_EQ(s.m_Name, "floor");
+        EXPECT_EQ(s.m_Name, "floor");
 
-    // The start face goes down to the bore line in the plane x = 0.
-    const int spans = s.m_nV;
-    s.AddStartFace(60.0);
-    EXPECT_EQ(s.m_nV, spans + 1);
-    for (int i = 0; i <= 8; ++i) {
-        const CVertex p = s.PointAt(u0 + (u1 - u0) * i / 8, s.m_KnotsV.GetStartParam());
-        EXPECT_NEAR(p.x, 0.0, 1e-9);
-        EXPECT_NEAR(p.y, 60.0, 1e-9);
+        // The start face goes down to the bore line in the plane x = 0.
+        const int spans = s.m_nV;
+        s.AddStartFace(60.0);
+        EXPECT_EQ(s.m_nV, spans + 1);
+        for (int i = 0; i <= 8; ++i) {
+            const CVertex p = s.PointAt(u0 + (u1 - u0) * i / 8, s.m_KnotsV.GetStartParam());
+            EXPECT_NEAR(p.x, 0.0, 1e-9);
+            EXPECT_NEAR(p.y, 60.0, 1e-9);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ using namespace plan3d_test;
 namespace {
 
 constexpr double kShared = 1e-3;
+// The groove's edge in a side plane and the side face's outline: both
+// approximate the same arcs by cubics of their own.
+constexpr double kOutline = 1e-2;
 
 std::vector<CGeo*> Members(CGroupArray& g)
 {
@@ -108,6 +112,27 @@ std::unique_ptr<CKaliberplan> Plan(double entryEdge)
 {
     auto plan = RoundPlan(3, {0.5, 0.35}, entryEdge);
     plan->GetRow(1).ComputeSegmentLengths();
+    return plan;
+}
+
+// The plan with rolls like those of a first design: diameter 900, bore
+// 300, entry edge 5, no segment angle and segments of 1000, wider than the
+// grooves.
+std::unique_ptr<CKaliberplan> ShortSegmentPlan()
+{
+    auto plan = Plan(5.0);
+    std::unique_ptr<CWalzenabmessung> dims = RollDimensions(5.0);
+    dims->m_values[ROLL_DIAMETER] = 900.0;
+    dims->m_values[ROLL_BORE_DIAMETER] = 300.0;
+    for (int s = 0; s < ROLL_STAND_COUNT; ++s) {
+        dims->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = 1000.0;
+        dims->m_values[size_t(ROLL_SEGMENT_ANGLE_1 + s)] = 0.0;
+    }
+    plan->SetRollDimensionValues(std::move(dims));
+    plan->ApplyRollDimensionsToRows();
+    CWalzprodukt& row = plan->GetRow(1);
+    row.ComputeSegmentLengths();
+    row.BuildSegmentSurface(6);
     return plan;
 }
 
@@ -264,48 +289,73 @@ TEST(OutputFaces, CopiesOfTheSegmentForFullAndHalfWidth)
 
 TEST(OutputFaces, SegmentBodyFacesMeetAlongTheirEdges)
 {
-    auto plan = Plan(0.0);
-    CWalzprodukt& row = plan->GetRow(1);
-    std::unique_ptr<CGroupArray> body = row.BuildSideFaces(6, 15, 0);
-    const CBezSurf& M = *static_cast<CBezSurf*>(Members(*body)[0]);
-    const double rb = kBoreDiameter / 2.0;
-    const double W2 = row.m_dSegmentWidth / 2.0;
-    const double Ro = (row.m_dRollDiameter - row.m_dRollGap) / 2.0;
-    const double phi = row.GetSegmentAngle();
-    // The groove's start edge lies in the front plane x = 0, its end edge
-    // in the back plane at the segment's angle.
-    for (const CVertex& p : EdgeSamples(M, SIDE_V_START, 40))
-        EXPECT_NEAR(p.x, 0.0, kShared);
-    const CVertex end = M.PointAt(M.m_KnotsU.GetStartParam(), M.m_KnotsV.GetEndParam());
-    const double a = std::atan2(end.x, end.y);
-    for (const CVertex& p : EdgeSamples(M, SIDE_V_END, 40))
-        EXPECT_NEAR(p.x * std::cos(a) - p.y * std::sin(a), 0.0, kShared);
-    // Arcs of up to 90 degrees are single cubics: their radius strays by up
-    // to 2.7e-4 of it (a 60 degree arc by 2.5e-5).
-    const double arc = 3e-5;
-    // The side faces are ring sectors in the planes z = -W2 and z = W2
-    // between the bore and the outer radius, over the segment's angle.
-    for (const char* name : {"Leftside", "Rightside"}) {
-        SCOPED_TRACE(name);
-        auto* side = static_cast<CGroupArray*>(Find(*body, name));
-        ASSERT_NE(side, nullptr);
-        const double z = std::string(name) == "Leftside" ? -W2 : W2;
-        for (CGeo* m : Members(*side)) {
-            for (const CVertex& p : Boundary(*static_cast<CBezSurf*>(m), 20)) {
-                EXPECT_NEAR(p.z, z, 1e-9);
-                const double r = std::hypot(p.x, p.y);
-                EXPECT_GE(r, rb * (1.0 - arc));
-                EXPECT_LE(r, Ro * (1.0 + arc));
-                const double angle = std::atan2(p.x, p.y);
-                EXPECT_GE(angle, -kShared);
-                EXPECT_LE(angle, phi + kShared);
+    // The test rolls with a sharp entry edge (segments of 60 degrees), and
+    // rolls of 900 with an entry edge of 5 and no segment angle: each
+    // segment as long as its pass's arc of contact, a few degrees, shorter
+    // than the diagonal construction of the rounded side faces.
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CKaliberplan>()> plan;
+    };
+    const Case cases[] = {{"rolls of 300, segments of 60 degrees", [] { return Plan(0.0); }},
+                          {"rolls of 900 without segment angle", ShortSegmentPlan}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plan = c.plan();
+        CWalzprodukt& row = plan->GetRow(1);
+        std::unique_ptr<CGroupArray> body = row.BuildSideFaces(6, 15, 0);
+        const CBezSurf& M = *static_cast<CBezSurf*>(Members(*body)[0]);
+        const double rb = row.m_dBoreDiameter / 2.0;
+        const double W2 = row.m_dSegmentWidth / 2.0;
+        const double Ro = (row.m_dRollDiameter - row.m_dRollGap) / 2.0;
+        const double phi = row.GetSegmentAngle();
+        // The groove's start edge lies in the front plane x = 0, its end
+        // edge in the back plane at the segment's angle.
+        for (const CVertex& p : EdgeSamples(M, SIDE_V_START, 40))
+            EXPECT_NEAR(p.x, 0.0, kShared);
+        const CVertex end = M.PointAt(M.m_KnotsU.GetStartParam(), M.m_KnotsV.GetEndParam());
+        const double a = std::atan2(end.x, end.y);
+        for (const CVertex& p : EdgeSamples(M, SIDE_V_END, 40))
+            EXPECT_NEAR(p.x * std::cos(a) - p.y * std::sin(a), 0.0, kShared);
+        // Arcs of up to 90 degrees are single cubics: their radius strays
+        // by up to 2.7e-4 of it (a 60 degree arc by 2.5e-5).
+        const double arc = 3e-5;
+        // The side faces are ring sectors in the planes z = -W2 and z = W2
+        // between the bore and the outer radius, over the segment's angle,
+        // and the groove's edge in each plane runs along their outline.
+        for (const char* name : {"Leftside", "Rightside"}) {
+            SCOPED_TRACE(name);
+            auto* side = static_cast<CGroupArray*>(Find(*body, name));
+            ASSERT_NE(side, nullptr);
+            const double z = std::string(name) == "Leftside" ? -W2 : W2;
+            std::vector<std::vector<CVertex>> outline;
+            for (CGeo* m : Members(*side)) {
+                const CBezSurf& face = *static_cast<CBezSurf*>(m);
+                for (const CVertex& p : Boundary(face, 20)) {
+                    EXPECT_NEAR(p.z, z, 1e-9);
+                    const double r = std::hypot(p.x, p.y);
+                    EXPECT_GE(r, rb * (1.0 - arc));
+                    EXPECT_LE(r, Ro * (1.0 + arc));
+                    const double angle = std::atan2(p.x, p.y);
+                    EXPECT_GE(angle, -kShared);
+                    EXPECT_LE(angle, phi + kShared);
+                }
+                for (const int edge : {SIDE_V_START, SIDE_V_END, SIDE_U_START, SIDE_U_END})
+                    outline.push_back(EdgeSamples(face, edge, 400));
+            }
+            const int grooveEdge = z < 0.0 ? SIDE_U_START : SIDE_U_END;
+            for (const CVertex& p : EdgeSamples(M, grooveEdge, 200)) {
+                double d = HUGE_VAL;
+                for (const std::vector<CVertex>& line : outline)
+                    d = std::min(d, DistanceToPolyline(line, p));
+                EXPECT_LT(d, kOutline) << p.x << " " << p.y << " " << p.z;
             }
         }
+        // The bore face runs over the same angle at the bore radius.
+        const CBezSurf* inside = Surface(Find(*body, "Inside"));
+        ASSERT_NE(inside, nullptr);
+        for (const CVertex& p : Boundary(*inside, 20))
+            EXPECT_NEAR(std::hypot(p.x, p.y), rb, rb * arc);
+        EXPECT_NEAR(a, phi, 1e-3);
     }
-    // The bore face runs over the same angle at the bore radius.
-    const CBezSurf* inside = Surface(Find(*body, "Inside"));
-    ASSERT_NE(inside, nullptr);
-    for (const CVertex& p : Boundary(*inside, 20))
-        EXPECT_NEAR(std::hypot(p.x, p.y), rb, rb * arc);
-    EXPECT_NEAR(a, phi, 1e-3);
 }

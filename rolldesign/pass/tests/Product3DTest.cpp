@@ -178,6 +178,24 @@ TEST(Product3D, SegmentAngleIsTheFullAngleWhenThePositionsFallShort)
         EXPECT_NEAR(std::atan2(p.x, p.y), a, 1e-6);
 }
 
+TEST(Product3D, SegmentWithoutSegmentAngleEndsWithItsLastPosition)
+{
+    // No segment angle: the positions set the segment's length. A last
+    // position that halves the area over 12 mm has its exit rounded into
+    // the straight run after it, which no position holds; the surface still
+    // ends in the plane through the axis at the laid length.
+    SRowPlan rp(5.0);
+    auto row = rp.Row({0.0, 30.0, 12.0}, {2400.0, 2400.0, 1200.0});
+    row->ComputeSegmentLengths();
+    row->m_dSegmentAngle = 0.0;
+    const double end = (row->SumSegmentLengths(2) - row->SumSegmentLengths(1)) / (kRollDiameter / 2.0);
+    EXPECT_NEAR(row->GetSegmentAngle(), end, kExact);
+    const CBezSurf* s = Surface(row->GetGeometry(6));
+    ASSERT_NE(s, nullptr);
+    for (const CVertex& p : EdgePoints(*s, true, 6))
+        EXPECT_NEAR(std::atan2(p.x, p.y), end, 1e-6);
+}
+
 TEST(Product3D, UnwrappedSelectorsGiveTheSameSurfacesFlat)
 {
     SRowPlan rp(0.05); // an entry edge of 0.1 or less stays sharp

@@ -414,3 +414,16 @@ write("spline-surface-roundtrip.igs", [
     entity(114, [1, 0, 1, 1, 0, 1, 0, 1] + patch(1, 101, 201)),      # 1: linear
     entity(114, [3, 0, 2, 1, 0, 1, 3, 0, 2] + patch(1, 101, 201) + [0] * 48 + patch(1001, 1101, 1201)),  # 3
 ])
+
+# Placements that collapse a surface: a 192 of form 1 whose axis is the zero
+# direction (its frame is all zeros), and a 192 moved by a 124 of zeros. The
+# nets shrink to a point, which is closed both ways; the writer must say so,
+# as the reader says when it reads the net back.
+write("collapsed-placement.igs", [
+    entity(116, [1, 2, 3, 0], status="00010000"),                    # 1: location
+    entity(123, [0, 0, 0], status="00010000"),                       # 3: zero direction
+    entity(123, [1, 0, 0], status="00010000"),                       # 5: +x
+    entity(192, [1, 3, 10, 5], form=1),                              # 7: zero axis
+    entity(124, [0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6]),               # 9: zeros, moved
+    entity(192, [1, 5, 10], matrix=9),                               # 11: axis +x, matrix 9
+])
