@@ -79,7 +79,8 @@ bench: deps
 fuzz-build: deps
 	@sh tools/install-deps.sh fuzz
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DBRONTAL_FUZZ=ON -DBRONTAL_FUZZ_SANITIZE=$(FUZZ_SANITIZE) -DBRONTAL_HEADLESS_ONLY=ON -DBRONTAL_PCH=OFF
+	  -DBRONTAL_FUZZ=ON -DBRONTAL_FUZZ_SANITIZE=$(FUZZ_SANITIZE) -DBRONTAL_HEADLESS_ONLY=ON -DBRONTAL_PCH=OFF \
+	  -DBRONTAL_UNITY=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 fuzz: fuzz-build

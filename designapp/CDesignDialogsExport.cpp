@@ -9,7 +9,7 @@ namespace brontal {
 
 namespace {
 
-wxWindow* DialogParent() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
+wxWindow* ExportDialogParent() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
 } // namespace
 
@@ -18,7 +18,7 @@ bool CDesignDialogs::ChooseCadExportFile(const CDocOptions& options, CString& pa
     // The document model keeps no path: the dialog starts in the toolkit's
     // current folder.
     SCadFileChoice choice;
-    if (!ShowCadExportDialog(DialogParent(), CString(), options, choice, chosen))
+    if (!ShowCadExportDialog(ExportDialogParent(), CString(), options, choice, chosen))
         return false;
     path = choice.path;
     type = choice.type;
@@ -27,7 +27,7 @@ bool CDesignDialogs::ChooseCadExportFile(const CDocOptions& options, CString& pa
 
 bool CDesignDialogs::ChooseSheetExportFile(CString& path)
 {
-    return ShowSheetExportDialog(DialogParent(), CString(), path);
+    return ShowSheetExportDialog(ExportDialogParent(), CString(), path);
 }
 
 } // namespace brontal

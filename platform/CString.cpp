@@ -15,7 +15,7 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsAnySpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 } // namespace
 
 // Default when no string table module is linked in: no texts.
@@ -160,7 +160,7 @@ CString CString::Tokenize(const char* delims, int& start) const
 CString& CString::TrimLeft()
 {
     size_t i = 0;
-    while (i < m_s.size() && IsSpace(m_s[i]))
+    while (i < m_s.size() && IsAnySpace(m_s[i]))
         ++i;
     m_s.erase(0, i);
     return *this;
@@ -169,7 +169,7 @@ CString& CString::TrimLeft()
 CString& CString::TrimRight()
 {
     size_t n = m_s.size();
-    while (n > 0 && IsSpace(m_s[n - 1]))
+    while (n > 0 && IsAnySpace(m_s[n - 1]))
         --n;
     m_s.resize(n);
     return *this;

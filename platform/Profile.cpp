@@ -265,7 +265,7 @@ void MakeFolders(const std::string& folder)
     }
 }
 
-std::string FolderOf(const std::string& path)
+std::string ProfileFolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -606,7 +606,7 @@ bool CProfile::Change(const std::function<bool(CProfile&)>& edit)
         m_batchChanged = true;
         return true;
     }
-    MakeFolders(FolderOf(m_path));
+    MakeFolders(ProfileFolderOf(m_path));
     CFileLock fileLock(m_path);
     LoadLocked(); // keep what another program wrote meanwhile
     if (!edit(*this))
@@ -619,7 +619,7 @@ void CProfile::BeginBatch()
     m_mutex.lock(); // held until the matching EndBatch
     if (m_batchDepth++ > 0 || m_path.empty())
         return;
-    MakeFolders(FolderOf(m_path));
+    MakeFolders(ProfileFolderOf(m_path));
     m_batchLock = std::make_shared<CFileLock>(m_path);
     LoadLocked(); // keep what another program wrote meanwhile
     m_batchChanged = false;

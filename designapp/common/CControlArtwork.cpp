@@ -13,7 +13,7 @@ namespace brontal {
 namespace {
 
 const wxColour kMagenta(255, 0, 255);
-const wxColour kInk(40, 44, 52);
+const wxColour kControlInk(40, 44, 52);
 const wxColour kFace(236, 236, 236);
 const wxColour kPressed(208, 212, 220);
 const wxColour kFocus(37, 99, 190);
@@ -51,8 +51,8 @@ wxPoint Project(const SPerspektivePreset& p, int axis, double length, const wxPo
 // pointing right) with its left edge at x0.
 void DrawSpinArrow(wxDC& dc, int index, int x0)
 {
-    dc.SetPen(wxPen(kInk));
-    dc.SetBrush(wxBrush(kInk));
+    dc.SetPen(wxPen(kControlInk));
+    dc.SetBrush(wxBrush(kControlInk));
     const int cy = CControlArtwork::kSpinImageHeight / 2;
     const int cx = x0 + CControlArtwork::kSpinImageWidth / 2;
     if (index == 0)
@@ -131,7 +131,7 @@ wxBitmap CControlArtwork::ViewButton(const wxString& name)
         dc.SetPen(wxPen(kAxisColours[a], 2));
         dc.DrawLine(centre, Project(preset, a, 14.0, centre));
     }
-    dc.SetPen(wxPen(state == 'F' ? kFocus : kInk, state == 'F' ? 2 : 1));
+    dc.SetPen(wxPen(state == 'F' ? kFocus : kControlInk, state == 'F' ? 2 : 1));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(0, 0, kViewWidth, kViewHeight);
     dc.SelectObject(wxNullBitmap);

@@ -27,7 +27,7 @@ constexpr int kLeastPictureHeight = 8;
 
 constexpr int kListButtons[] = {IDC_MASS_NEW, IDC_MASS_COPY,   IDC_MASS_DELETE, IDC_MASS_UP,     IDC_MASS_DOWN,
                                 IDC_MASS_EDIT, IDC_MASS_GROUPS, IDC_MASS_EXPORT, IDC_MASS_IMPORT};
-constexpr UINT kColumnTitles[MASS_LIST_COLUMNS] = {IDS_MASS_COL_NAME, IDS_MASS_COL_DATE, IDS_MASS_COL_FILTERS,
+constexpr UINT kMassColumnTitles[MASS_LIST_COLUMNS] = {IDS_MASS_COL_NAME, IDS_MASS_COL_DATE, IDS_MASS_COL_FILTERS,
                                                    IDS_MASS_COL_TOTAL, IDS_MASS_COL_START};
 
 // A row's picture: the state (a curve, dashed and grey when hidden, with a
@@ -138,7 +138,7 @@ bool CDlgMasList::OnInitDialog()
     const std::array<int, MASS_LIST_COLUMNS> widths =
         MassListColumnWidths(width, wxSystemSettings::GetMetric(wxSYS_HSCROLL_ARROW_X, this), charWidth);
     for (int c = 0; c < MASS_LIST_COLUMNS; ++c)
-        m_pList->InsertColumn(c, ToWx(AfxLoadString(kColumnTitles[c])), c >= 2 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
+        m_pList->InsertColumn(c, ToWx(AfxLoadString(kMassColumnTitles[c])), c >= 2 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
                               widths[size_t(c)]);
     m_logic.Select(0);
     FillRows();

@@ -16,7 +16,7 @@ namespace brontal {
 
 namespace {
 
-long DataOf(const wxPGProperty* p)
+long ProfileDataOf(const wxPGProperty* p)
 {
     return long(reinterpret_cast<intptr_t>(p->GetClientData()));
 }
@@ -158,13 +158,13 @@ SProfileGridSelection CDlgProfil::Selection() const
     s.hasSelection = true;
     if (p->IsCategory()) {
         s.isGroup = true;
-        s.groupData = int(DataOf(p));
+        s.groupData = int(ProfileDataOf(p));
         return s;
     }
     wxPGProperty* parent = p->GetParent();
     if (!parent || !parent->IsCategory())
         return s;
-    s.groupData = int(DataOf(parent));
+    s.groupData = int(ProfileDataOf(parent));
     s.indexInGroup = int(p->GetIndexInParent());
     return s;
 }

@@ -18,12 +18,12 @@ namespace brontal {
 
 namespace {
 
-int DataOf(const wxPGProperty* p)
+int SurfcheckDataOf(const wxPGProperty* p)
 {
     return int(reinterpret_cast<intptr_t>(p->GetClientData()));
 }
 
-void SetData(wxPGProperty* p, int data)
+void SurfcheckSetData(wxPGProperty* p, int data)
 {
     p->SetClientData(reinterpret_cast<void*>(intptr_t(data)));
 }
@@ -82,11 +82,11 @@ void CDlgSurfcheck::AddMarkGroup(int index)
     const CMarkitem& mark = m_logic.Marks()[index];
     auto* group = new wxPropertyCategory(PackText(MarkKindCaption(mark.m_nKind)),
                                          wxString::Format("mark%d", index));
-    SetData(group, MarkGridData(index, MARK_ITEM_GROUP));
+    SurfcheckSetData(group, MarkGridData(index, MARK_ITEM_GROUP));
     m_pGrid->Append(group);
     auto* colour = new wxColourProperty(PackText(IDS_MARK_COLOUR), wxString::Format("mark%d.colour", index),
                                         ToWxColour(mark.m_crColor));
-    SetData(colour, MarkGridData(index, MARK_ITEM_COLOUR));
+    SurfcheckSetData(colour, MarkGridData(index, MARK_ITEM_COLOUR));
     m_pGrid->AppendIn(group, colour);
     const double bounds[2] = {mark.m_dFrom, mark.m_dTo};
     const UINT names[2] = {IDS_MARK_FROM, IDS_MARK_TO};
@@ -123,15 +123,15 @@ void CDlgSurfcheck::DeleteMark()
         p = p->GetParent();
     if (!p)
         return;
-    const int index = MarkIndexOf(DataOf(p));
+    const int index = MarkIndexOf(SurfcheckDataOf(p));
     if (!m_logic.DeleteMark(index))
         return;
     m_pGrid->DeleteProperty(p);
     // The groups behind it move up one mark: their data follows the array.
     for (wxPropertyGridIterator it = m_pGrid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
-        const int data = DataOf(*it);
+        const int data = SurfcheckDataOf(*it);
         if (MarkIndexOf(data) > index)
-            SetData(*it, data - MARK_GRID_STEP);
+            SurfcheckSetData(*it, data - MARK_GRID_STEP);
     }
     m_pGrid->Refresh();
     UpdateDeleteButton();
@@ -142,7 +142,7 @@ void CDlgSurfcheck::OnPropertyChanged(wxPropertyGridEvent& event)
     wxPGProperty* p = event.GetProperty();
     if (!p)
         return;
-    const int data = DataOf(p);
+    const int data = SurfcheckDataOf(p);
     if (MarkItemOf(data) == MARK_ITEM_COLOUR) {
         wxColour colour;
         colour << p->GetValue();

@@ -19,10 +19,10 @@ namespace {
 
 // Style bits that restrict a cell's shape change to related shapes.
 constexpr int FLAG_RESTRICTED_KIND = SECTION_UNUSED;                                     // 0x800
-constexpr int FLAG_FIRST_STAND = SECTION_FIRST_STAND_CAP_1 | SECTION_FIRST_STAND_CAP_2; // 0x600
+constexpr int CELL_FLAG_FIRST_STAND = SECTION_FIRST_STAND_CAP_1 | SECTION_FIRST_STAND_CAP_2; // 0x600
 // The code that a box of the restricted kind becomes.
 constexpr int RESTRICTED_BOX_CODE = 2069;
-constexpr double PERCENT = 100.0;
+constexpr double CELL_PERCENT = 100.0;
 // Picture margins and gaps of the three picture sizes.
 struct SPictureLayout {
     int margin;
@@ -54,7 +54,7 @@ const std::array<std::vector<int>, GROOVE_COLUMN_COUNT> kColumns = {{
     {PARAM_TAPER},
 }};
 
-CString Number(double x)
+CString CellNumber(double x)
 {
     CString s;
     s.Format("%.1f", x);
@@ -84,7 +84,7 @@ int GrooveColumnOfParam(int id)
 
 CString FormatGroovePair(double a, double b)
 {
-    const CString first = Number(a), second = Number(b);
+    const CString first = CellNumber(a), second = CellNumber(b);
     return first == second ? first : first + "/" + second;
 }
 
@@ -143,31 +143,31 @@ CString CGrooveCellList::ColumnText(int item, int column) const
             s += "," + m_pPlan->GetPassName(p);
         return s;
     }
-    case 2: return p == 0 || !position ? Number(0.0) : Number(position->m_dReduction * PERCENT);
-    case 3: return Number(SectionMeasure(section, MEASURE_HEIGHT_B));
-    case 4: return Number(SectionDimension(section, MEASURE_WIDTH));
+    case 2: return p == 0 || !position ? CellNumber(0.0) : CellNumber(position->m_dReduction * CELL_PERCENT);
+    case 3: return CellNumber(SectionMeasure(section, MEASURE_HEIGHT_B));
+    case 4: return CellNumber(SectionDimension(section, MEASURE_WIDTH));
     case 5: {
         if (q == 0 || !position)
-            return Number(0.0);
+            return CellNumber(0.0);
         CWalzposition* previous = m_pPlan->GetPosition(p, q - 1);
         const double d = SectionDimension(section, MEASURE_WIDTH) -
                          SectionDimension(previous ? previous->GetSection() : nullptr, MEASURE_WIDTH);
         const double length = position->m_dLength;
-        return Number(RadToDeg(std::atan2(d, length)));
+        return CellNumber(RadToDeg(std::atan2(d, length)));
     }
-    case 6: return section ? FormatGroovePair(section->m_dEntryCollarRadius, section->m_dExitCollarRadius) : Number(0.0);
-    case 7: return Number(SectionEdgeValue(section));
-    case 8: return Number(RadToDeg(SectionOffsetValue(section)));
-    case 9: return Number(m_pPlan->GetSectionArea(p, q));
-    case 10: return Number(m_pPlan->GetSectionExtent(p, q));
-    case 11: return Number(m_pPlan->GetSectionExtentRatio(p, q) * PERCENT);
-    case 12: return Number(section ? section->m_dSegmentDepthOffset : 0.0);
-    case 13: return Number(section ? section->m_dSegmentWidthOffset : 0.0);
+    case 6: return section ? FormatGroovePair(section->m_dEntryCollarRadius, section->m_dExitCollarRadius) : CellNumber(0.0);
+    case 7: return CellNumber(SectionEdgeValue(section));
+    case 8: return CellNumber(RadToDeg(SectionOffsetValue(section)));
+    case 9: return CellNumber(m_pPlan->GetSectionArea(p, q));
+    case 10: return CellNumber(m_pPlan->GetSectionExtent(p, q));
+    case 11: return CellNumber(m_pPlan->GetSectionExtentRatio(p, q) * CELL_PERCENT);
+    case 12: return CellNumber(section ? section->m_dSegmentDepthOffset : 0.0);
+    case 13: return CellNumber(section ? section->m_dSegmentWidthOffset : 0.0);
     case 14:
         return section ? FormatGroovePair(RadToDeg(section->m_dEntryFlankAngle), RadToDeg(section->m_dExitFlankAngle))
-                       : Number(0.0);
-    case 15: return Number(m_pPlan->GetPositionValue(p, q, ID_OFFSET));
-    case 16: return Number(m_pPlan->GetScaledPositionValue(p, q, m_scaleMode));
+                       : CellNumber(0.0);
+    case 15: return CellNumber(m_pPlan->GetPositionValue(p, q, ID_OFFSET));
+    case 16: return CellNumber(m_pPlan->GetScaledPositionValue(p, q, m_scaleMode));
     default: return CString();
     }
 }
@@ -359,7 +359,7 @@ EShapeMenuAccess CGrooveCellList::MenuAccess(int item) const
         return EShapeMenuAccess::Refused;
     const int p = PassOf(item), q = PositionOf(item);
     const int flags = m_items[size_t(item)].data;
-    if (q == 0 || p == 0 || (flags & FLAG_FIRST_STAND))
+    if (q == 0 || p == 0 || (flags & CELL_FLAG_FIRST_STAND))
         return EShapeMenuAccess::Refused;
     const int coupled = m_pPlan ? m_pPlan->m_nFirstStandPassCount : 0;
     if (p == m_nRows - 1 || q == 1 || (p == 1 && coupled > 0))

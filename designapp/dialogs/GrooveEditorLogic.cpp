@@ -65,12 +65,12 @@ constexpr int ROW_EDGE = 0;
 constexpr int ROW_ANGLE = 1;
 
 // Edits of page 12062 and their value ids; the angles in degrees.
-struct SSegmentEdit {
+struct SGrooveSegmentEdit {
     int edit;
     int valueId;
     bool degrees;
 };
-constexpr std::array<SSegmentEdit, 6> kSegmentEdits = {{
+constexpr std::array<SGrooveSegmentEdit, 6> kSegmentEdits = {{
     {IDC_SEG_ENTRY_RADIUS, PARAM_ENTRY_RADIUS, false},
     {IDC_SEG_EXIT_RADIUS, PARAM_EXIT_RADIUS, false},
     {IDC_SEG_DEPTH, PARAM_DEPTH_OFFSET, false},
@@ -79,9 +79,9 @@ constexpr std::array<SSegmentEdit, 6> kSegmentEdits = {{
     {IDC_SEG_EXIT_ANGLE, PARAM_EXIT_ANGLE, true},
 }};
 
-const SSegmentEdit* SegmentEdit(int edit)
+const SGrooveSegmentEdit* SegmentEdit(int edit)
 {
-    for (const SSegmentEdit& e : kSegmentEdits)
+    for (const SGrooveSegmentEdit& e : kSegmentEdits)
         if (e.edit == edit)
             return &e;
     return nullptr;
@@ -1002,7 +1002,7 @@ void CGrooveEditorLogic::FillCellSegment()
 
 void CGrooveEditorLogic::TakeCellSegment(int edit, double x, bool& accepted)
 {
-    const SSegmentEdit& e = *SegmentEdit(edit);
+    const SGrooveSegmentEdit& e = *SegmentEdit(edit);
     const bool radius = edit == IDC_SEG_ENTRY_RADIUS || edit == IDC_SEG_EXIT_RADIUS;
     int result = 0;
     if (radius) {

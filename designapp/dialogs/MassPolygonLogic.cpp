@@ -20,7 +20,7 @@ namespace brontal {
 
 namespace {
 
-constexpr const char* kErrorCaption = "Error";
+constexpr const char* kPolygonErrorCaption = "Error";
 constexpr const char* kTooFewPoints = "Number of points less than 2";
 // The VDA-FS elements that the polygon import leaves out.
 constexpr int kVdaLeftElements[] = {VDA_CODE_PSET, VDA_CODE_CURVE};
@@ -190,7 +190,7 @@ int CPolygonLogic::OK()
     if (m_points.GetSize() >= 2)
         return IDOK;
     FillList(0);
-    MessageBox(kTooFewPoints, kErrorCaption, MB_OK | MB_ICONERROR);
+    MessageBox(kTooFewPoints, kPolygonErrorCaption, MB_OK | MB_ICONERROR);
     return MASS_STAY_OPEN;
 }
 

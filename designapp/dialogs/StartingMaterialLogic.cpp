@@ -12,7 +12,7 @@ namespace brontal {
 
 namespace {
 
-constexpr int kEditTextLimit = 40;
+constexpr int kMaterialEditTextLimit = 40;
 constexpr double kPercent = 100.0;
 constexpr double kMassPerMetre = 1e-6; // kg/m³ x mm² to kg/m
 constexpr const char* kSizeFormat = "%.2f";
@@ -64,7 +64,7 @@ void CStockSizePageLogic::Init()
         CFloatEditLogic& edit = m_c.FloatEdit(e.id);
         edit.SetFormat(kSizeFormat);
         edit.SetRange(e.minimum, e.maximum);
-        m_c.SetTextLimit(e.id, kEditTextLimit);
+        m_c.SetTextLimit(e.id, kMaterialEditTextLimit);
     }
     const CAusgangsmaterial& stock = m_state.stock;
     double expansion = 0.0, second = 0.0, radius = 0.0;
@@ -136,7 +136,7 @@ void CStockEffectivePageLogic::Init()
     CFloatEditLogic& edit = m_c.FloatEdit(IDC_STOCK_AREA_FACTOR);
     edit.SetFormat(kFactorFormat);
     edit.SetRange(kFactorMin, kFactorMax);
-    m_c.SetTextLimit(IDC_STOCK_AREA_FACTOR, kEditTextLimit);
+    m_c.SetTextLimit(IDC_STOCK_AREA_FACTOR, kMaterialEditTextLimit);
     edit.SetValue(m_state.stock.m_dAreaFactor);
     m_nLastPreset = StockPresetOf(m_state.stock.m_dAreaFactor);
     m_c.SetSelection(IDC_STOCK_PRESET, m_nLastPreset);

@@ -4,6 +4,8 @@
 // frames; and the picking of that polygon in the view (16958).
 #include "designapp/views/CMainView.h"
 
+#include "designapp/DesignCommands.h"
+
 #include "designapp/document/CDesignDocument.h"
 
 #include "geometry/containers/CGroup.h"
@@ -25,11 +27,6 @@
 namespace brontal {
 
 namespace {
-
-enum : UINT {
-    MODE_SEGMENTS_3D = 16008,
-    MODE_IMPORTED = 16012,
-};
 
 constexpr double kLogicalToModel = 0.001;
 constexpr COLORREF kPolygonColour = RGB(0, 0, 255);
@@ -78,13 +75,13 @@ void CMainView::DrawGeometry(CDC* dc, const RECT* printRect)
         DrawSurfaceMarks(*dc3d);
     }
     m_bRecordCache = true;
-    if (m_nViewMode == MODE_IMPORTED)
+    if (m_nViewMode == ID_MODE_IMPORTED)
         DrawMassPolygon(*dc3d);
 }
 
 void CMainView::DrawSurfaceMarks(CDC3D& dc)
 {
-    if (m_nViewMode != MODE_SEGMENTS_3D || !m_pShownGeometry)
+    if (m_nViewMode != ID_MODE_ROLL_SEGMENTS_3D || !m_pShownGeometry)
         return;
     const CKaliberplan* plan = m_document.GetKaliberplan();
     const CVertexMatrix* lists = plan ? plan->GetCheckResult() : nullptr;

@@ -2,6 +2,8 @@
 // the buffered redraw and the perspective picker.
 #include "designapp/views/CMainView.h"
 
+#include "designapp/DesignCommands.h"
+
 #include "designapp/document/CDesignDocument.h"
 #include "designapp/document/DesignDocInterfaces.h"
 
@@ -16,16 +18,8 @@ namespace brontal {
 
 namespace {
 
-enum : UINT {
-    MODE_FINISHED = 16005,
-    MODE_PASS_ROWS = 16006,
-    MODE_PRODUCTS_3D = 16007,
-    MODE_SEGMENTS_3D = 16008,
-    MODE_IMPORTED = 16012,
-};
-
 // Logical units per model millimetre, inverted.
-constexpr double kLogicalToModel = 0.001;
+constexpr double kNavLogicalToModel = 0.001;
 
 bool FitsInt(double v)
 {
@@ -42,7 +36,7 @@ void CMainView::SetOrientation(const CViewOrientation& orientation)
 
 bool CMainView::IsRotatable() const
 {
-    return m_nViewMode != MODE_FINISHED && m_nViewMode != MODE_PASS_ROWS;
+    return m_nViewMode != ID_MODE_FINISHED_PRODUCT && m_nViewMode != ID_MODE_PASS_ROWS;
 }
 
 void CMainView::OnDragStep(int event)
@@ -129,7 +123,7 @@ void CMainView::UpdatePivot()
     CTransMatrix back = m_matViewRotation;
     back.Transpose();
     m_pivot = back.TransformPoint(
-        CVertex(m_ptWindowOrg.x * kLogicalToModel, m_ptWindowOrg.y * kLogicalToModel, 0.0));
+        CVertex(m_ptWindowOrg.x * kNavLogicalToModel, m_ptWindowOrg.y * kNavLogicalToModel, 0.0));
     m_bPivotStale = false;
 }
 
@@ -145,7 +139,7 @@ void CMainView::RedrawBuffered(bool useCache)
 
 bool CMainView::OnPerspective()
 {
-    if (m_nViewMode != MODE_PRODUCTS_3D && m_nViewMode != MODE_SEGMENTS_3D && m_nViewMode != MODE_IMPORTED)
+    if (m_nViewMode != ID_MODE_PRODUCTS_3D && m_nViewMode != ID_MODE_ROLL_SEGMENTS_3D && m_nViewMode != ID_MODE_IMPORTED)
         return false;
     IDesignDialogs* dialogs = m_document.GetDialogs();
     if (!dialogs)

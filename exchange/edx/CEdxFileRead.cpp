@@ -84,6 +84,18 @@ constexpr ULONGLONG MAX_FILE_SIZE = 0x40000000ull;
 // Block size of the file read.
 constexpr UINT READ_BLOCK = 1u << 20;
 
+// The length of the run of s before the first of stops or the end of the
+// string, as strcspn. Each byte of the run is looked at once, also under
+// the sanitizers' strict string checks, whose strcspn measures the whole
+// rest of the buffer on every call (a file of many names took minutes).
+size_t RunBefore(const char* s, const char* stops)
+{
+    const char* p = s;
+    while (*p != '\0' && std::strchr(stops, *p) == nullptr)
+        ++p;
+    return size_t(p - s);
+}
+
 bool IsNumberStart(char c)
 {
     return std::isdigit(static_cast<unsigned char>(c)) || (c != 0 && std::strchr(".-+EeDd", c) != nullptr);
@@ -166,7 +178,7 @@ bool CEdxFile::SkipTo(char c)
     // the buffer before it fails.
     if (m_Cursor) {
         const char stops[] = {c, '{', '}', '\0'};
-        m_Cursor += std::strcspn(m_Cursor, stops);
+        m_Cursor += RunBefore(m_Cursor, stops);
         if (*m_Cursor != c && (*m_Cursor == '}' || *m_Cursor == '{')) {
             Fail();
             return false;
@@ -378,7 +390,7 @@ bool CEdxFile::ReadName(CString& name)
     for (;;) {
         ++m_Cursor;
         // The piece runs to its closing quote (or the buffer's end).
-        const size_t run = std::strcspn(m_Cursor, "\"");
+        const size_t run = RunBefore(m_Cursor, "\"");
         if (text.size() < size_t(EDX_MAX_NAME))
             text.append(m_Cursor, std::min(run, size_t(EDX_MAX_NAME) - text.size()));
         m_Cursor += run;
@@ -627,7 +639,7 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
         g_Progress.Command(PROGRESS_SET_POSITION, ProgressValue(m_Cursor - m_Buffer.get()));
         // The next brace: a closing one ends this group.
         for (;;) {
-            m_Cursor += std::strcspn(m_Cursor, "{}\"");
+            m_Cursor += RunBefore(m_Cursor, "{}\"");
             if (*m_Cursor != '"')
                 break;
             const char* quote = m_Cursor;

@@ -30,7 +30,7 @@
 namespace {
 
 // A number token with its separator and terminator.
-constexpr size_t TOKEN_SIZE = 48;
+constexpr size_t WRITE_TOKEN_SIZE = 48;
 // Key of the typed records and groups written.
 constexpr char RECORD_KEY[] = "{0:";
 
@@ -159,7 +159,7 @@ void CEdxFile::WriteDegrees(const CByteArray& degrees)
 {
     WriteText("{");
     for (INT_PTR i = 0; i < degrees.GetSize(); ++i) {
-        char token[TOKEN_SIZE];
+        char token[WRITE_TOKEN_SIZE];
         NumPrintf(token, sizeof token, i > 0 ? ",%d" : "%d", int(degrees[i]));
         WriteText(token);
     }
@@ -181,7 +181,7 @@ void CEdxFile::WriteChain(const CCseg& source)
     std::unique_ptr<CByteArray> degrees(chain.NewDegreeByteArray());
     if (!points || !degrees || degrees->GetSize() == 0)
         return;
-    char head[TOKEN_SIZE];
+    char head[WRITE_TOKEN_SIZE];
     NumPrintf(head, sizeof head, "{0:UT%d,", int(EDX_TYPE_CURVE));
     WriteText(head);
     WritePoints(*points);
@@ -215,7 +215,7 @@ ExportResult CEdxFile::Arc(CCircle& arc)
     points.Add(arc.m_EndPoint);
     CByteArray degrees;
     degrees.Add(BYTE(EDX_ARC_DEGREE));
-    char head[TOKEN_SIZE];
+    char head[WRITE_TOKEN_SIZE];
     NumPrintf(head, sizeof head, "{0:UT%d,", int(EDX_TYPE_CURVE));
     WriteText(head);
     WritePoints(points);
@@ -264,7 +264,7 @@ void CEdxFile::WriteBezSurf(const CBezSurf& source)
     if (!rows || !du || !dv)
         return;
 
-    char head[TOKEN_SIZE];
+    char head[WRITE_TOKEN_SIZE];
     NumPrintf(head, sizeof head, "{0:UT%d,", int(EDX_TYPE_SURFACE));
     WriteText(head);
     WriteText(RECORD_KEY);

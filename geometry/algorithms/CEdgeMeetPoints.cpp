@@ -15,7 +15,7 @@
 
 namespace {
 
-bool IsLineLike(const CGeo& g)
+bool IsEdgeOrLine(const CGeo& g)
 {
     return g.IsEdge() || g.IsLine();
 }
@@ -44,7 +44,7 @@ CEdge::CEdge(const CGeo& a, const CVertex& p) : CEdge()
     } else if (a.IsCircle()) {
         m_StartPoint = TangentPointToPoint(a.GetCenterPoint(), a.GetRadius(), p);
         m_EndPoint = p;
-    } else if (IsLineLike(a)) {
+    } else if (IsEdgeOrLine(a)) {
         m_StartPoint = ProjectPointToLine(a, p);
         m_EndPoint = p;
     }
@@ -58,7 +58,7 @@ CEdge::CEdge(const CVertex& p, const CGeo& b) : CEdge()
     } else if (b.IsCircle()) {
         m_StartPoint = p;
         m_EndPoint = TangentPointFromPoint(p, b.GetCenterPoint(), b.GetRadius());
-    } else if (IsLineLike(b)) {
+    } else if (IsEdgeOrLine(b)) {
         m_StartPoint = p;
         m_EndPoint = ProjectPointToLine(b, p);
     }
@@ -74,7 +74,7 @@ CEdge::CEdge(const CGeo& a, const CGeo& b) : CEdge()
             result = CEdge(a.GetStartPoint(), b);
         else if (a.IsCircle())
             result = TangentOfCircles(a, b);
-    } else if (IsLineLike(b) && a.IsVertex()) {
+    } else if (IsEdgeOrLine(b) && a.IsVertex()) {
         result = CEdge(a.GetStartPoint(), b);
     }
     m_StartPoint = result.m_StartPoint;

@@ -7,7 +7,7 @@ namespace {
 // Points per leaf: a few distance tests are cheaper than another level.
 constexpr int kLeafSize = 8;
 
-double Coordinate(const CVertex& p, int axis)
+double AxisCoordinate(const CVertex& p, int axis)
 {
     return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
 }
@@ -68,9 +68,9 @@ CPointTree::CPointTree(const CVertex* p, int n)
         const int mid = r.begin + (r.end - r.begin) / 2;
         std::nth_element(entries.begin() + r.begin, entries.begin() + mid, entries.begin() + r.end,
                          [axis](const Slot& a, const Slot& b) {
-                             return CoordinateLess(Coordinate(a.p, axis), Coordinate(b.p, axis));
+                             return CoordinateLess(AxisCoordinate(a.p, axis), AxisCoordinate(b.p, axis));
                          });
-        const double split = Coordinate(entries[size_t(mid)].p, axis);
+        const double split = AxisCoordinate(entries[size_t(mid)].p, axis);
         CBox3D lower = r.cell;
         CBox3D upper = r.cell;
         if (std::isfinite(split)) {

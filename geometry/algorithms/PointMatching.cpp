@@ -34,14 +34,14 @@ inline void Prefetch(const void* p)
     __builtin_prefetch(p);
 }
 
-int Count(const CVertexArray& a)
+int PointCount(const CVertexArray& a)
 {
     return int(a.GetSize());
 }
 
 SortKey* BuildKeys(const CVertexArray& pts, int kind, const CVektor& unit)
 {
-    const int n = Count(pts);
+    const int n = PointCount(pts);
     SortKey* keys = new SortKey[size_t(std::max(n, 1))];
     const CVertex one(1.0, 1.0, 1.0);
     for (int i = 0; i < n; ++i) {
@@ -93,7 +93,7 @@ CVektor BoxSizeUnit(const CVertexArray& pts)
 // go by the point indices, as in the walk.
 CUIntArray* MergeNearPoints(const CVertexArray& pts, double tol)
 {
-    const int n = Count(pts);
+    const int n = PointCount(pts);
     auto out = std::make_unique<CUIntArray>();
     out->SetSize(n);
     if (n == 0)
@@ -282,7 +282,7 @@ double ScanCrossing(double pa, double po, double qa, double qo, double value)
 void CollectScan(const CVertexArray& poly, double s, double value, int axis, std::vector<double>& list)
 {
     list.clear();
-    const int n = Count(poly);
+    const int n = PointCount(poly);
     auto a = [axis](const CVertex& v) { return axis == 0 ? v.x : v.y; };
     auto o = [axis](const CVertex& v) { return axis == 0 ? v.y : v.x; };
     for (int i = 0; i + 1 < n; ++i) {
@@ -406,10 +406,10 @@ CVertexArray* CVertexArray::PointsInBox(const CBox3D& box) const
 CUIntArray* CVertexArray::FindNearestIn(const CVertexArray& other) const
 {
     auto out = std::make_unique<CUIntArray>();
-    const int m = Count(other);
+    const int m = PointCount(other);
     if (m == 0)
         return out.release();
-    const int n = Count(*this);
+    const int n = PointCount(*this);
     out->SetSize(n);
     const CVektor u = BoxSizeUnit(other);
     std::unique_ptr<SortKey[]> keys(BuildKeys(other, 4, u));
@@ -475,7 +475,7 @@ CUIntArray* CVertexArray::MatchNearestPoints(double tol) const
 CVertexMatrix* ChainSegments(const CVertexArray& pts, double tol)
 {
     std::unique_ptr<CUIntArray> rep(pts.MatchNearestPairs(tol));
-    const int n = Count(pts);
+    const int n = PointCount(pts);
     // The chains as linked point indices: each chain knows its first and
     // last point, each point the one after it.
     struct Chain {
@@ -629,7 +629,7 @@ int CVertexArray::ScanLineCrossings(double value, int axis, std::vector<double>&
 {
     const CVertexArray& polygon = *this;
     out.clear();
-    const int n = Count(polygon);
+    const int n = PointCount(polygon);
     double s = value;
     bool shifted = false;
     // Every step passes at least one vertex value, so n + 1 steps suffice.
@@ -683,7 +683,7 @@ int CVertexMatrix::ScanLineCrossings(double value, int axis, std::vector<double>
 
 CKantenNode* CVertexArray::BuildEdgeTree() const
 {
-    return new CKantenNode(GetData(), Count(*this));
+    return new CKantenNode(GetData(), PointCount(*this));
 }
 
 CKantenNode* CGeo::BuildEdgeTree() const

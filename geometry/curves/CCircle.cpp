@@ -41,7 +41,7 @@ constexpr int kMaxPolylinePoints = 1000000;
 // Number of chords walked by DeviationFrom.
 constexpr int kDeviationChords = 10;
 
-double Sign(double r)
+double RadiusSign(double r)
 {
     return r < 0.0 ? -1.0 : 1.0;
 }
@@ -184,11 +184,11 @@ double CCircle::GetEndAngle() const
     return m_Radius < 0.0 ? GetStartAngle() - GetSweepAngle() : GetStartAngle() + GetSweepAngle();
 }
 
-double CCircle::GetStartTangentAngle() const { return WrapOnce(GetStartAngle() + Sign(m_Radius) * DEG_90); }
+double CCircle::GetStartTangentAngle() const { return WrapOnce(GetStartAngle() + RadiusSign(m_Radius) * DEG_90); }
 
 double CCircle::GetEndTangentAngle() const
 {
-    double a = WrapOnce(GetEndAngle() + Sign(m_Radius) * DEG_90);
+    double a = WrapOnce(GetEndAngle() + RadiusSign(m_Radius) * DEG_90);
     const double start = GetStartTangentAngle();
     if (m_Radius >= 0.0 && start > a)
         a += TWO_PI;
@@ -369,7 +369,7 @@ double CCircle::GetAreaBetween(double x0, double x1) const
         const double e = cx - a;
         const double s = std::clamp(e / r, -1.0, 1.0);
         const double w = R - std::fabs(e) > kEdgeTol ? r * r - e * e : 0.0;
-        return (r * r * std::asin(s) + Sign(r) * e * std::sqrt(w)) / 2.0 + cy * a;
+        return (r * r * std::asin(s) + RadiusSign(r) * e * std::sqrt(w)) / 2.0 + cy * a;
     };
     return F(hi) - F(lo);
 }
@@ -389,7 +389,7 @@ double CCircle::GetRevolvedVolumeBetween(double x0, double x1) const
         const double s = std::clamp((a - cx) / R, -1.0, 1.0);
         const double g2 = 1.0 - s * s;
         const double g = g2 > 0.0 ? std::sqrt(g2) : 0.0;
-        return ((f * f + 1.0 - s * s / 3.0) * s - (std::asin(s) + g * s) * f * Sign(m_Radius)) * R * R * R * PI;
+        return ((f * f + 1.0 - s * s / 3.0) * s - (std::asin(s) + g * s) * f * RadiusSign(m_Radius)) * R * R * R * PI;
     };
     return G(hi) - G(lo);
 }
@@ -407,7 +407,7 @@ double CCircle::GetRevolvedVolumeBetween(double x0, double x1) const
 double CCircle::GetArea() const
 {
     const double R = std::fabs(m_Radius);
-    const double e = Sign(m_Radius) * GetSweepAngle();
+    const double e = RadiusSign(m_Radius) * GetSweepAngle();
     const double x0 = m_StartPoint.x - m_Center.x, y0 = m_StartPoint.y - m_Center.y;
     const double x1 = m_EndPoint.x - m_Center.x, y1 = m_EndPoint.y - m_Center.y;
     if (!(R > 0.0) || !std::isfinite(e))
@@ -418,7 +418,7 @@ double CCircle::GetArea() const
 double CCircle::GetRevolvedVolume() const
 {
     const double R = std::fabs(m_Radius);
-    const double e = Sign(m_Radius) * GetSweepAngle();
+    const double e = RadiusSign(m_Radius) * GetSweepAngle();
     const double cy = m_Center.y;
     const double x0 = m_StartPoint.x - m_Center.x, y0 = m_StartPoint.y - cy;
     const double x1 = m_EndPoint.x - m_Center.x, y1 = m_EndPoint.y - cy;
@@ -453,8 +453,8 @@ int CCircle::GetBezierSegments(BYTE* degrees, CVertex* points) const
     return n;
 }
 
-CVektor CCircle::GetStartDirection() const { return Sign(m_Radius) * PerpendicularXY(m_StartPoint - m_Center); }
-CVektor CCircle::GetEndDirection() const { return Sign(m_Radius) * PerpendicularXY(m_EndPoint - m_Center); }
+CVektor CCircle::GetStartDirection() const { return RadiusSign(m_Radius) * PerpendicularXY(m_StartPoint - m_Center); }
+CVektor CCircle::GetEndDirection() const { return RadiusSign(m_Radius) * PerpendicularXY(m_EndPoint - m_Center); }
 CVertex CCircle::GetStartPoint() const { return m_StartPoint; }
 CVertex CCircle::GetEndPoint() const { return m_EndPoint; }
 CVertex CCircle::GetCenterPoint() const { return m_Center; }
@@ -476,12 +476,12 @@ CVertex CCircle::GetPointAt(double t) const
     // A stored full circle: start and end coincide, but the arc is the whole
     // turn in its sense.
     if (e == 0.0)
-        e = Sign(m_Radius) * GetSweepAngle();
+        e = RadiusSign(m_Radius) * GetSweepAngle();
     const double a = a0 + t * e;
     return m_Center + std::fabs(m_Radius) * CVektor(std::cos(a), std::sin(a), 0.0);
 }
 
-CVektor CCircle::GetTangentAt(double t) const { return Sign(m_Radius) * PerpendicularXY(GetPointAt(t) - m_Center); }
+CVektor CCircle::GetTangentAt(double t) const { return RadiusSign(m_Radius) * PerpendicularXY(GetPointAt(t) - m_Center); }
 
 void CCircle::SetStartParam(double angle) { SetStartByDirection(CVektor(angle)); }
 void CCircle::SetEndParam(double angle) { SetEndByDirection(CVektor(angle)); }
@@ -657,7 +657,7 @@ CVertexArray* CCircle::ToPolyline(int count, double, double) const
     const int n = std::clamp(std::max(count, a), 0, kMaxPolylinePoints);
     // n interior points split the arc into n + 1 equal pieces, so that they
     // stay inside the arc and none repeats the end point.
-    const double step = Sign(m_Radius) * sweep / (n + 1);
+    const double step = RadiusSign(m_Radius) * sweep / (n + 1);
     const CVektor s = m_StartPoint - m_Center;
     auto points = std::make_unique<CVertexArray>();
     points->SetSize(n + 2);

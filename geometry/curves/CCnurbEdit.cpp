@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr int kMaxOrder = CKnotenvektor::MAX_ORDER;
+constexpr int kEditMaxOrder = CKnotenvektor::MAX_ORDER;
 // A range end within this of the curve's own end needs no cut.
 constexpr double kTrimTol = 1e-6;
 // Spans shorter than this are not subdivided by ToBezier.
-constexpr double kMinSpanLength = 1e-6;
+constexpr double kEditMinSpanLength = 1e-6;
 // Subdivision passes of ToBezier for rational curves.
 constexpr int kMaxBezierPasses = 5;
 // The tolerance that the Bezier-chain conversion hands to RemoveKnot.
@@ -71,7 +71,7 @@ void CCnurb::InsertKnot(double x, int r)
         Q[j] = P(j);
     for (int j = K - s; j < n; ++j)
         Q[j + r] = P(j);
-    Homogeneous R[kMaxOrder];
+    Homogeneous R[kEditMaxOrder];
     for (int i = 0; i <= p - s; ++i)
         R[i] = P(K - p + i);
     // Boehm's insertion, Piegl and Tiller A5.1.
@@ -210,7 +210,7 @@ CGeo* CCnurb::ToBezier(double tolerance) const
         for (int pass = 0; pass < kMaxBezierPasses; ++pass) {
             std::vector<double> xs;
             for (int i = 0; i < copy.m_SegmentCount; ++i) {
-                if (copy.m_Knots.GetSpanLength(i) < kMinSpanLength)
+                if (copy.m_Knots.GetSpanLength(i) < kEditMinSpanLength)
                     continue;
                 const double mid = copy.m_Knots.GetSpanMid(i);
                 if (PointDistance(copy.RationalPointAt(mid), copy.PolynomialPointAt(mid)) > tolerance)
@@ -269,7 +269,7 @@ int CCnurb::RemoveKnotUpTo(double x, int most)
     };
     // Piegl and Tiller A5.8. The scratch holds 2p + 3 points, enough for
     // every order up to the largest.
-    Homogeneous temp[2 * kMaxOrder + 3];
+    Homogeneous temp[2 * kEditMaxOrder + 3];
     const int ord = p + 1;
     const int fout = (2 * R - s - p) / 2;
     int first = R - p;
@@ -417,7 +417,7 @@ void CCnurb::RaiseOrder(int order)
     const int n = spans * q + 1;
     auto H = NewSplineArray<Homogeneous>(n);
     for (int seg = 0; seg < spans; ++seg) {
-        Homogeneous P[kMaxOrder];
+        Homogeneous P[kEditMaxOrder];
         for (int j = 0; j <= p; ++j) {
             const int k = seg * p + j;
             const double w = c.GetWeight(k);

@@ -18,9 +18,9 @@
 namespace {
 
 // The slack of a meet point beyond the end of the first element.
-constexpr double kMeetSlack = 1.000001;
+constexpr double kMoveMeetSlack = 1.000001;
 // Directions with a y below this count as horizontal.
-constexpr double kFlatY = 1e-20;
+constexpr double kMoveFlatY = 1e-20;
 // Elements that an edge shift may reconnect to carry at least this tag.
 constexpr int kShiftTag = 1;
 // Corner radii restored after a shift are limited to this size.
@@ -61,7 +61,7 @@ CVertex BoundingPoint(const CGeo& g, const CLine& l, const CVertex& p)
     const CCircle arc = CircleOf(g);
     const CVertex t = CircleTangentPoint(arc, l.m_Direction);
     const double u = arc.GetParamOfPoint(t);
-    return (u >= -GEO_TOL && u <= kMeetSlack) ? t : p;
+    return (u >= -GEO_TOL && u <= kMoveMeetSlack) ? t : p;
 }
 
 // The hit nearest the line's point among the segment elements from..to:
@@ -491,7 +491,7 @@ int CComposite::ShiftEdgeDown(int i, double d, double level)
     const double ub = NearestTaggedHitBefore(CLine(m, dir * -1.0), limit);
     double uw = -1.0;
     CVertex k;
-    if (std::fabs(dir.y) > kFlatY) {
+    if (std::fabs(dir.y) > kMoveFlatY) {
         k = m + dir * ((level - m.y) / dir.y);
         uw = NearestTaggedHitBefore(CLine(k, VEC_MX), limit);
     }

@@ -27,7 +27,7 @@ constexpr double kRadiusChange = 0.001;
 constexpr double kShortElement = 0.002;
 constexpr double kShortArcLength = 0.002002;
 // An arc turning by less than this (radians) is straight.
-constexpr double kStraightTurn = 1e-10;
+constexpr double kRoundStraightTurn = 1e-10;
 // RoundCorners gives up after this many passes (merge restarts included).
 constexpr int kRoundCornersPasses = 60;
 // Depth limit of the recursive smoothing of neighbouring joints.
@@ -481,7 +481,7 @@ void CComposite::LengthenShortArc(int a)
 {
     const CGeo& g = Element(a);
     const double turn = CornerAngle(a, a);
-    if (turn < kStraightTurn) {
+    if (turn < kRoundStraightTurn) {
         ReplaceElement(a, new CEdge(g.GetStartPoint(), g.GetEndPoint()));
         return;
     }

@@ -26,7 +26,7 @@ constexpr double kMinSpanLength = GEO_TOL;
 
 // a * s added to p, coordinate by coordinate (coefficients are stored as
 // points whatever they mean).
-CVertex AddScaled(const CVertex& p, const CVertex& a, double s)
+CVertex PlusScaled(const CVertex& p, const CVertex& a, double s)
 {
     return CVertex(p.x + s * a.x, p.y + s * a.y, p.z + s * a.z);
 }
@@ -38,7 +38,7 @@ void ShiftCoefficients(CVertex* a, int d, double u0)
 {
     for (int k = 0; k < d; ++k)
         for (int j = d - 1; j >= k; --j)
-            a[j] = AddScaled(a[j], a[j + 1], u0);
+            a[j] = PlusScaled(a[j], a[j + 1], u0);
 }
 
 } // namespace
@@ -85,7 +85,7 @@ void BezierToPower(const CVertex* b, int d, CVertex* a)
         g_Binomial.GetConversionRow(d, j, row);
         CVertex sum;
         for (int k = 0; k <= j; ++k)
-            sum = AddScaled(sum, b[k], row[k]);
+            sum = PlusScaled(sum, b[k], row[k]);
         a[j] = sum;
     }
 }
@@ -98,7 +98,7 @@ void PowerToBezier(const CVertex* a, int d, CVertex* b)
         const double* w = g_Binomial.GetEntry(d, j);
         CVertex sum = a[0];
         for (int k = 1; k <= j; ++k)
-            sum = AddScaled(sum, a[k], w[k]);
+            sum = PlusScaled(sum, a[k], w[k]);
         b[j] = sum;
     }
 }

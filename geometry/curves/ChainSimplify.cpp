@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kCubic = 3;
+constexpr int kSimplifyCubic = 3;
 // Samples per segment: tenths of the span.
 constexpr int kTenths = 10;
 // Fractions of an interval at which ToArcsAndLines tests a circle and a
@@ -49,7 +49,7 @@ struct Reference {
 // from the sample's own share of the parameter).
 bool SamplesNearCubic(const std::vector<CVertex>& samples, const CVertex cubic[4], double tol)
 {
-    const CCseg c(1, cubic, kCubic);
+    const CCseg c(1, cubic, kSimplifyCubic);
     const int last = int(samples.size()) - 1;
     for (int k = 1; k < last; ++k) {
         const double t = c.ParamOfPoint(double(k) / last, samples[size_t(k)]);
@@ -106,7 +106,7 @@ void CCseg::ReduceToCubics(double tol, const CCseg*)
         CVertex cubic[4];
         FitCubicWithEndTangents(samples.data(), int(samples.size()), p[1] - p[0], p[d] - p[d - 1], cubic);
         if (SamplesNearCubic(samples, cubic, tol))
-            ReplaceSegments(i, i + 1, kCubic, cubic);
+            ReplaceSegments(i, i + 1, kSimplifyCubic, cubic);
     }
 }
 
@@ -135,7 +135,7 @@ bool MergePass(CCseg& chain, const CCseg& ref, double tol, MAKE_CUBIC makeCubic)
         CVertex cubic[4] = {samples.front(), samples.front(), samples.back(), samples.back()};
         makeCubic(samples, start, end, cubic);
         if (SamplesNearCubic(samples, cubic, tol)) {
-            chain.ReplaceSegments(i - 1, i + 1, kCubic, cubic);
+            chain.ReplaceSegments(i - 1, i + 1, kSimplifyCubic, cubic);
             merged = true;
         }
     }

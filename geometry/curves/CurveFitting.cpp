@@ -14,7 +14,7 @@
 namespace {
 
 // Below this turning the inner points stay at a third of the chord.
-constexpr double kStraightTurn = 0.001;
+constexpr double kFitStraightTurn = 0.001;
 // Degenerate chords and directions.
 constexpr double kDegenerate = GEO_TOL;
 // Inner samples within this fraction of the chord lie on it.
@@ -272,7 +272,7 @@ void SetCubicTangentPoints(CVertex pts[4], const CVektor& d0, const CVektor& d3)
     pts[1] = pts[0] + u0 * (a / 3.0);
     pts[2] = pts[3] - u3 * (a / 3.0);
     const double theta = VectorAngle(u0, u3);
-    if (theta <= kStraightTurn)
+    if (theta <= kFitStraightTurn)
         return;
     // The handle of the circular arc that turns by theta over the chord a:
     // 4/3 tan(theta / 4) times its radius a / (2 sin(theta / 2)).

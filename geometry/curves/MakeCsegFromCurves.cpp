@@ -15,7 +15,7 @@ namespace {
 // Room for the Bezier form of a curve of no other known kind: an edge
 // gives one straight segment, other elements at most a few cubics.
 constexpr int kDefaultSegments = 4;
-constexpr int kCubic = 3;
+constexpr int kCsegCubic = 3;
 
 struct BezierRoom {
     int segments;
@@ -32,9 +32,9 @@ BezierRoom RoomFor(const CGeo& curve)
     }
     if (const auto* arc = dynamic_cast<const CCircle*>(&curve)) {
         const int segments = std::max(arc->GetBezierSegmentCount(), 1);
-        return {segments, kCubic * segments + 1};
+        return {segments, kCsegCubic * segments + 1};
     }
-    return {kDefaultSegments, kDefaultSegments * kCubic + 1};
+    return {kDefaultSegments, kDefaultSegments * kCsegCubic + 1};
 }
 
 template <class FOR_EACH>

@@ -60,7 +60,7 @@ CCircle ByKind(const CGeo& element, OnPoint onPoint, OnLine onLine, OnArc onArc)
     return CCircle();
 }
 
-double Sign(double r)
+double SignOrPlus(double r)
 {
     return r < 0.0 ? -1.0 : 1.0;
 }
@@ -282,7 +282,7 @@ bool CentreTouchingArc(const CCircle& arc, const CVertex& p, const CVektor& d, C
     if (!(std::fabs(den) > kDegenerateTol) || VectorLengthXY(s) == 0.0)
         return false;
     const double rho = k / den;
-    radius = Sign(e) * rho;
+    radius = SignOrPlus(e) * rho;
     centre = p + rho * s;
     return true;
 }

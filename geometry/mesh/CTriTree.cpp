@@ -14,7 +14,7 @@ enum TriangleSide { SIDE_BELOW, SIDE_ABOVE, SIDE_STRADDLING };
 
 // The three corners of a triangle from its owner's vertices; false when
 // they cannot be read.
-bool Corners(const CTripel& t, std::array<CVertex, 3>& out)
+bool TriangleCorners(const CTripel& t, std::array<CVertex, 3>& out)
 {
     const CTrirep* owner = t.m_pOwner;
     if (!owner || !owner->m_pVertices)
@@ -39,7 +39,7 @@ double Coordinate(const CVertex& p, int axis)
 TriangleSide Classify(const CTripel& t, int axis, double split)
 {
     std::array<CVertex, 3> p;
-    if (!Corners(t, p))
+    if (!TriangleCorners(t, p))
         return SIDE_STRADDLING;
     bool below = false;
     bool above = false;
@@ -93,7 +93,7 @@ void CTriTree::Build(std::vector<CTripel*> triangles)
             values.clear();
             for (const CTripel* t : triangles) {
                 std::array<CVertex, 3> p;
-                if (Corners(*t, p))
+                if (TriangleCorners(*t, p))
                     for (const CVertex& c : p)
                         values.push_back(Coordinate(c, axis));
             }

@@ -3,6 +3,7 @@
 // MeshAssembly.cpp, MeshCleaning.cpp, MeshNeighbours.cpp and MeshRegions.cpp.
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/HugeBlocks.h"
+#include "geometry/mesh/MeshTables.h"
 
 #include "geometry/algorithms/CCutSeries.h"
 #include "geometry/primitives/CPlane.h"
@@ -35,10 +36,7 @@ constexpr int kEmptyMeshMarker = 1;
 // Bytes of one stored triangle: 13 int32 and 4 bytes.
 constexpr ULONGLONG kStoredTriangleBytes = 13 * 4 + 4;
 
-bool IndexIn(int i, INT_PTR size)
-{
-    return i >= 0 && i < size;
-}
+using mesh_detail::IndexIn;
 
 template <class ARRAY>
 INT_PTR SizeOf(const std::unique_ptr<ARRAY>& a)

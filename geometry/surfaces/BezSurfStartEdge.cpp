@@ -29,7 +29,7 @@ namespace {
 // stays one.
 constexpr double JOINT_MAX_TURN = 30.0 * 3.14159265358979323846 / 180.0;
 constexpr double LEG_MIN_LENGTH = 1e-9;
-constexpr int CUBIC = 3;
+constexpr int START_EDGE_CUBIC = 3;
 constexpr int FILLET_ROWS = 4;
 // The inner columns of a strip patch are corrected until the strip meets
 // the fillet arcs within this, in at most this many passes.
@@ -93,7 +93,7 @@ void WriteStripRow(CBezSurf& strip, int row, CCseg& chain)
         const CVertex pts[4] = {chain.GetSegmentPoint(best, 0), chain.GetSegmentPoint(best, std::min(1, d1)),
                                 chain.GetSegmentPoint(best + 1, std::max(0, d2 - 1)), chain.GetSegmentPoint(best + 1, d2)};
         const int before = chain.m_SegmentCount;
-        chain.ReplaceSegments(best, best + 2, CUBIC, pts);
+        chain.ReplaceSegments(best, best + 2, START_EDGE_CUBIC, pts);
         chain.ResetKnots();
         if (chain.m_SegmentCount >= before)
             return;
@@ -155,8 +155,8 @@ void CBezSurf::AlignPatchJoints()
     InvalidateCaches();
     for (int iv = 0; iv < m_nV; ++iv)
         for (int iu = 0; iu < m_nU; ++iu)
-            if (GetPatchAt(iu, iv)->GetDegreeV() < CUBIC)
-                GetPatchAt(iu, iv)->ElevateDegreeV(CUBIC);
+            if (GetPatchAt(iu, iv)->GetDegreeV() < START_EDGE_CUBIC)
+                GetPatchAt(iu, iv)->ElevateDegreeV(START_EDGE_CUBIC);
     for (int iv = 0; iv < m_nV; ++iv) {
         for (int iu = 0; iu + 1 < m_nU; ++iu) {
             CPatch* a = GetPatchAt(iu, iv);

@@ -23,7 +23,7 @@ namespace {
 // Least total area for an area-weighted centroid.
 constexpr double CENTROID_TOTAL_AREA = 1e-10;
 
-[[noreturn]] void BadSurface()
+[[noreturn]] void BadBezSurface()
 {
     AfxThrowArchiveException(CArchiveException::genericException);
 }
@@ -88,9 +88,9 @@ void CBezSurf::Serialize(CArchive& ar)
     loaded.CSurface::Serialize(ar);
     // The patch array and every span search rely on these.
     if (LONGLONG(loaded.m_PatchCount) != LONGLONG(loaded.m_nU) * LONGLONG(loaded.m_nV))
-        BadSurface();
+        BadBezSurface();
     if (loaded.m_KnotsU.GetSpanCount() != loaded.m_nU || loaded.m_KnotsV.GetSpanCount() != loaded.m_nV)
-        BadSurface();
+        BadBezSurface();
     loaded.m_pPatches = ReadPatchObjects(ar, loaded.m_PatchCount);
     if (loaded.m_PatchCount == 0)
         loaded.m_pPatches.reset();

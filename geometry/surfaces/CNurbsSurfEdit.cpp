@@ -33,7 +33,7 @@ constexpr double BREAKPOINT_STEP_TOL = 1e-6;
 // Splitting passes of ToBezier per direction for rational surfaces.
 constexpr int MAX_BEZIER_PASSES = 5;
 // Knot insertion directions.
-constexpr int DIRECTION_U = 1;
+constexpr int EDIT_DIRECTION_U = 1;
 constexpr int DIRECTION_V = 2;
 
 } // namespace
@@ -121,7 +121,7 @@ int CNurbsSurf::InsertKnots(const double* x, const int* r, int m, int direction)
     }
     if (!any)
         return 0;
-    const bool alongV = direction != DIRECTION_U;
+    const bool alongV = direction != EDIT_DIRECTION_U;
     if (alongV)
         SwapDirections();
     EditRowsU([&](CCnurb& c) { c.InsertKnots(x, counts.data(), m); });
@@ -136,7 +136,7 @@ void CNurbsSurf::InsertKnotToMultiplicityU(double x, int m)
     if (r <= 0)
         return;
     InvalidateCaches();
-    InsertKnots(&x, &r, 1, DIRECTION_U);
+    InsertKnots(&x, &r, 1, EDIT_DIRECTION_U);
 }
 
 void CNurbsSurf::InsertKnotToMultiplicityV(double x, int m)
@@ -304,9 +304,9 @@ CGeo* CNurbsSurf::ToBezier(double tol) const
 
     // Every distinct inner breakpoint up to multiplicity k - 1: every span
     // pair is one Bezier patch.
-    for (const int direction : {DIRECTION_U, DIRECTION_V}) {
-        const CKnotenvektor& knots = direction == DIRECTION_U ? copy.m_KnotsU : copy.m_KnotsV;
-        const int p = direction == DIRECTION_U ? pu : pv;
+    for (const int direction : {EDIT_DIRECTION_U, DIRECTION_V}) {
+        const CKnotenvektor& knots = direction == EDIT_DIRECTION_U ? copy.m_KnotsU : copy.m_KnotsV;
+        const int p = direction == EDIT_DIRECTION_U ? pu : pv;
         const int spans = knots.CountSpans();
         const std::unique_ptr<double[]> bps(knots.NewBreakpoints());
         const std::unique_ptr<int[]> mults(knots.NewMultiplicities());
@@ -322,8 +322,8 @@ CGeo* CNurbsSurf::ToBezier(double tol) const
     // A rational surface: split the spans whose polynomial form strays more
     // than the tolerance from the surface, first in u, then in v.
     if (copy.m_ppWeights) {
-        for (const int direction : {DIRECTION_U, DIRECTION_V}) {
-            const bool inU = direction == DIRECTION_U;
+        for (const int direction : {EDIT_DIRECTION_U, DIRECTION_V}) {
+            const bool inU = direction == EDIT_DIRECTION_U;
             for (int pass = 0; pass < MAX_BEZIER_PASSES; ++pass) {
                 const CKnotenvektor& along = inU ? copy.m_KnotsU : copy.m_KnotsV;
                 const CKnotenvektor& across = inU ? copy.m_KnotsV : copy.m_KnotsU;

@@ -17,7 +17,7 @@ constexpr int kSecond = 2;
 // Normals shorter than this are returned unnormalised.
 constexpr double NORMAL_TOL = 1e-20;
 // A tangent frame whose normal is shorter than this is degenerate (a pole).
-constexpr double FRAME_TOL = 1e-10;
+constexpr double EVAL_FRAME_TOL = 1e-10;
 // How far a degenerate frame is taken again towards the span middles.
 constexpr double POLE_SHIFT = 0.9;
 // Rational sums below this are not divided.
@@ -239,7 +239,7 @@ void CNurbsSurf::TangentFrame(double u, double v, CVektor out[3]) const
     out[1] = DerivativeV(u, v);
     out[2] = CrossProduct(out[0], out[1]);
     double len = VectorLength(out[2]);
-    if (len < FRAME_TOL) {
+    if (len < EVAL_FRAME_TOL) {
         // A pole: the frame of a point a little towards the span middles.
         const double gu = m_KnotsU.GetSpanMid(EvalSpan(m_KnotsU, u));
         const double gv = m_KnotsV.GetSpanMid(EvalSpan(m_KnotsV, v));

@@ -20,7 +20,7 @@
 namespace {
 
 // Longest step of the densified parameter polyline of a general trace.
-constexpr double TRACE_STEP = 1000.0;
+constexpr double TRACE_STEP_COUNT = 1000.0;
 // Points per patch line sampled by the wrap corrections and checks.
 constexpr int WRAP_CORRECTION_PASSES = 3;
 constexpr int CHECK_SAMPLES = 6;
@@ -91,7 +91,7 @@ CCseg* CBezSurf::TraceParamCurve(double au, double av, double bu, double bv, dou
     ends.Add(CVertex(au, av, 0.0));
     ends.Add(CVertex(bu, bv, 0.0));
     const std::unique_ptr<CVertexArray> crossed(InsertKnotLineCrossings(ends, 0));
-    const std::unique_ptr<CVertexArray> params(DensifyParamPolyline(*crossed, tolerance, TRACE_STEP, 0));
+    const std::unique_ptr<CVertexArray> params(DensifyParamPolyline(*crossed, tolerance, TRACE_STEP_COUNT, 0));
     const int n = int(params->GetSize());
     if (n < 2)
         return nullptr;

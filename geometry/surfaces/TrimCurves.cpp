@@ -55,7 +55,7 @@ constexpr double REFINE_MIN_CHORD = 0.1;
 constexpr double REFINE_ANGLE = DEG_5;
 constexpr double REFINE_DERIV_TOL = 1e-6;
 constexpr double REFINE_WRAP_FRACTION = 0.001;
-constexpr double LOOP_TOL = 1e-6;           // Simplify and JoinPolylines
+constexpr double TRIM_LOOP_TOL = 1e-6;           // Simplify and JoinPolylines
 constexpr double CLOSE_GAP = 1e-4;          // below: close with a plain closing point
 
 double SpanFirst(const CKnotenvektor& k) { return k.GetSpanLength(0); }
@@ -153,9 +153,9 @@ CVertexMatrix* CSurface::MapCurveToParamLoops(const CVertexArray& points3D) cons
     params.reset();
     for (INT_PTR i = 0; i < strands->GetSize(); ++i) {
         RefineParamPolyline(*strands->GetAt(i));
-        strands->GetAt(i)->Simplify(LOOP_TOL);
+        strands->GetAt(i)->Simplify(TRIM_LOOP_TOL);
     }
-    JoinPolylines(*strands, LOOP_TOL);
+    JoinPolylines(*strands, TRIM_LOOP_TOL);
     CloseOpenLoops(*strands);
     return strands.release();
 }

@@ -56,4 +56,15 @@ inline testing::AssertionResult IsEmptyBox(const CBox3D& box)
     return BoxIs(box, DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX);
 }
 
+// Every bound of box within tol of the same bound of expected.
+inline void ExpectBoxNear(const CBox3D& box, const CBox3D& expected, double tol)
+{
+    EXPECT_NEAR(box.xmin, expected.xmin, tol);
+    EXPECT_NEAR(box.xmax, expected.xmax, tol);
+    EXPECT_NEAR(box.ymin, expected.ymin, tol);
+    EXPECT_NEAR(box.ymax, expected.ymax, tol);
+    EXPECT_NEAR(box.zmin, expected.zmin, tol);
+    EXPECT_NEAR(box.zmax, expected.zmax, tol);
+}
+
 } // namespace boxtest

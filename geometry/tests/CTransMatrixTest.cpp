@@ -6,18 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "PointChecks.h"
+
 #include <climits>
 #include <cmath>
 #include <functional>
 
 namespace {
-
-void ExpectNear(const CVertex& p, const CVertex& q, double tol = 1e-12)
-{
-    EXPECT_NEAR(p.x, q.x, tol);
-    EXPECT_NEAR(p.y, q.y, tol);
-    EXPECT_NEAR(p.z, q.z, tol);
-}
 
 bool SameElements(const CTransMatrix& a, const CTransMatrix& b)
 {

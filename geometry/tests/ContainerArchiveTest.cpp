@@ -2,6 +2,8 @@
 // and the handling of damaged archives.
 #include <gtest/gtest.h>
 
+#include "ArchiveRoundTrip.h"
+
 #include "geometry/primitives/CConic.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/containers/CGeoArray.h"
@@ -44,31 +46,12 @@ void AppendRaw(Bytes& b, T v)
     b.insert(b.end(), raw, raw + sizeof(T));
 }
 
-Bytes StoreObject(const CObject* ob)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    ar << ob;
-    ar.Close();
-    return file.Detach();
-}
-
-template <class T>
-std::unique_ptr<T> LoadObject(const Bytes& bytes)
-{
-    CMemFile file(bytes);
-    CArchive ar(&file, CArchive::load);
-    T* p = nullptr;
-    ar >> p;
-    return std::unique_ptr<T>(p);
-}
-
 // The cause of the archive exception that loading raises; -1 for none.
 template <class T>
 int LoadFailure(const Bytes& bytes)
 {
     try {
-        LoadObject<T>(bytes);
+        ArchiveLoad<T>(bytes);
     } catch (const CArchiveException& e) {
         return e.m_cause;
     }
@@ -180,9 +163,9 @@ TEST(ContainerArchive, GroupListWithEdgeGoldenBytes)
     Append(expected, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}); // marks -1, -1
     for (double d : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0})
         AppendRaw(expected, d);
-    EXPECT_EQ(StoreObject(&root), expected);
+    EXPECT_EQ(ArchiveStore(&root), expected);
 
-    auto loaded = LoadObject<CGroupList>(expected);
+    auto loaded = ArchiveLoad<CGroupList>(expected);
     ASSERT_EQ(loaded->GetMembers().GetCount(), 1);
     EXPECT_EQ(loaded->GetName(), CString("Root"));
     const CGeo* member = loaded->GetMembers().GetHead();
@@ -222,9 +205,9 @@ TEST(ContainerArchive, NestedGroupArrayGoldenBytes)
         AppendRaw(expected, d);
     Append(expected, {0x01, 0x80}); // CGroupArray again
     Append(expected, {0x00, 0x00, 0x00});
-    EXPECT_EQ(StoreObject(&a), expected);
+    EXPECT_EQ(ArchiveStore(&a), expected);
 
-    const auto loaded = LoadObject<CGroupArray>(expected);
+    const auto loaded = ArchiveLoad<CGroupArray>(expected);
     ASSERT_EQ(loaded->GetMembers().GetSize(), 2);
     const auto* list = static_cast<const CGroupList*>(loaded->GetMembers()[1]);
     ASSERT_TRUE(list->IsGroupList());
@@ -283,7 +266,7 @@ TEST(ContainerArchive, SchemaZeroPrimitivesLoadWithoutData)
     Append(bytes, {0xFF, 0xFF, 0x00, 0x00, 0x05, 0x00});
     Append(bytes, "CEdge");
     Append(bytes, {0x03, 0x80}); // the same class again: a reference to class index 3
-    auto loaded = LoadObject<CGroupList>(bytes);
+    auto loaded = ArchiveLoad<CGroupList>(bytes);
     ASSERT_EQ(loaded->GetMembers().GetCount(), 2);
     const CGeo* second = loaded->GetMembers().GetTail();
     ASSERT_TRUE(second->IsEdge());
@@ -326,15 +309,15 @@ size_t CountOccurrences(const Bytes& bytes, const std::string& s)
 TEST(ContainerArchive, NestedGroupsRoundTrip)
 {
     const auto tree = MakeTree();
-    const Bytes bytes = StoreObject(tree.get());
+    const Bytes bytes = ArchiveStore(tree.get());
     // Each class name is written once; later objects use class references.
     EXPECT_EQ(CountOccurrences(bytes, "CEdge"), 1u);
     EXPECT_EQ(CountOccurrences(bytes, "CGroupArray"), 1u);
     EXPECT_EQ(CountOccurrences(bytes, "CGroupList"), 1u);
 
-    const auto loaded = LoadObject<CGroupList>(bytes);
+    const auto loaded = ArchiveLoad<CGroupList>(bytes);
     EXPECT_EQ(loaded->GetObjectCount(), tree->GetObjectCount());
-    EXPECT_EQ(StoreObject(loaded.get()), bytes);
+    EXPECT_EQ(ArchiveStore(loaded.get()), bytes);
 
     const auto* inner = static_cast<const CGroupArray*>(loaded->GetMembers().GetHead());
     ASSERT_TRUE(inner->IsGroupArray());
@@ -354,21 +337,21 @@ TEST(ContainerArchive, MatrixAndPolygonRoundTrip)
     CVertexMatrix rows;
     rows.Add(new CVertexArray(CBox2D(0, 1, 0, 1)));
     rows.Add(new CVertexArray);
-    const Bytes bytes = StoreObject(&rows);
-    const auto loaded = LoadObject<CVertexMatrix>(bytes);
+    const Bytes bytes = ArchiveStore(&rows);
+    const auto loaded = ArchiveLoad<CVertexMatrix>(bytes);
     ASSERT_EQ(loaded->GetSize(), 2);
     EXPECT_EQ(loaded->GetAt(0)->GetSize(), 5);
-    EXPECT_EQ(StoreObject(loaded.get()), bytes);
+    EXPECT_EQ(ArchiveStore(loaded.get()), bytes);
 
     CPolygon polygon(VEC_Z, new CVertexArray(CBox2D(0, 2, 0, 2)));
-    const Bytes polyBytes = StoreObject(&polygon);
-    const auto loadedPolygon = LoadObject<CPolygon>(polyBytes);
+    const Bytes polyBytes = ArchiveStore(&polygon);
+    const auto loadedPolygon = ArchiveLoad<CPolygon>(polyBytes);
     EXPECT_EQ(loadedPolygon->m_Normal.z, 1.0);
     EXPECT_EQ(loadedPolygon->m_pPoints->GetAt(2), CVertex(2, 2, 0));
 
     CPoint2DArray flat;
     flat.Add(CPoint2D(1, 2));
-    const auto loadedFlat = LoadObject<CPoint2DArray>(StoreObject(&flat));
+    const auto loadedFlat = ArchiveLoad<CPoint2DArray>(ArchiveStore(&flat));
     ASSERT_EQ(loadedFlat->GetSize(), 1);
     EXPECT_EQ(loadedFlat->GetAt(0), CPoint2D(1, 2));
 }
@@ -392,13 +375,13 @@ TEST(ContainerArchive, UnexpectedClassesAreRefused)
 
     // A group where a CGroupArray is asked for.
     const CGroupList list("Root");
-    EXPECT_EQ(LoadFailure<CGroupArray>(StoreObject(&list)), CArchiveException::badClass);
+    EXPECT_EQ(LoadFailure<CGroupArray>(ArchiveStore(&list)), CArchiveException::badClass);
 }
 
 TEST(ContainerArchive, DamagedArchivesRaiseTheArchiveError)
 {
     const auto tree = MakeTree();
-    const Bytes good = StoreObject(tree.get());
+    const Bytes good = ArchiveStore(tree.get());
     // Every truncation fails cleanly.
     for (size_t n = 0; n < good.size(); ++n) {
         const Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(n));

@@ -1,6 +1,8 @@
 // Distances, projections, side tests, small solvers and the segment queries.
 #include <gtest/gtest.h>
 
+#include "PointChecks.h"
+
 #include "geometry/primitives/CEdge.h"
 #include "geometry/primitives/CLine.h"
 #include "geometry/primitives/CPlane.h"
@@ -14,13 +16,6 @@
 #include <random>
 
 namespace {
-
-void ExpectNear(const CVektor& a, const CVektor& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 TEST(Distances, ProjectionAndClosestParameters)
 {

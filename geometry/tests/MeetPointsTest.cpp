@@ -2,6 +2,8 @@
 // intersections and connecting segments, with real arcs for the circles.
 #include <gtest/gtest.h>
 
+#include "PointChecks.h"
+
 #include "geometry/primitives/CEdge.h"
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/primitives/CLine.h"
@@ -14,13 +16,6 @@
 namespace {
 
 const double kS3 = std::sqrt(3.0) / 2.0;
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 TEST(MeetPoints, TangentPointsOfACircle)
 {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VertexListSupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -20,24 +22,6 @@
 namespace {
 
 const std::vector<CVertex> kSquare4 = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
-
-CVertexArray Points(const std::vector<CVertex>& pts)
-{
-    CVertexArray a;
-    for (const CVertex& p : pts)
-        a.Add(p);
-    return a;
-}
-
-std::vector<CVertex> ToVector(const CVertexArray& a)
-{
-    return std::vector<CVertex>(a.GetData(), a.GetData() + a.GetSize());
-}
-
-std::vector<UINT> ToVector(const CUIntArray& a)
-{
-    return std::vector<UINT>(a.GetData(), a.GetData() + a.GetSize());
-}
 
 CVertexArray Square(double x0, double y0, double size, bool clockwise)
 {

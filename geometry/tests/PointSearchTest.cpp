@@ -77,7 +77,7 @@ std::vector<CVertex> Copies(const std::vector<CVertex>& base, int copies, double
     return v;
 }
 
-std::vector<int> ToVector(const CUIntArray& a)
+std::vector<int> ToIntVector(const CUIntArray& a)
 {
     std::vector<int> v;
     for (INT_PTR i = 0; i < a.GetSize(); ++i)
@@ -152,7 +152,7 @@ TEST(PointSearchTest, NearestPointsEqualTheKeyWalk)
         const CVertexArray queries = FromVector(c.queries);
         const CVertexArray other = FromVector(c.other);
         std::unique_ptr<CUIntArray> found(queries.FindNearestIn(other));
-        EXPECT_EQ(ToVector(*found), reference::FindNearestIn(queries, other));
+        EXPECT_EQ(ToIntVector(*found), reference::FindNearestIn(queries, other));
     }
     const CVertexArray some = FromVector(Cube(5, 1, rng));
     std::unique_ptr<CUIntArray> none(some.FindNearestIn(CVertexArray()));
@@ -185,9 +185,9 @@ TEST(PointSearchTest, MergedPointsEqualTheKeyWalk)
         const CVertexArray pts = FromVector(c.pts);
         const std::vector<int> expected = reference::MatchNearestPairs(pts, c.tol);
         std::unique_ptr<CUIntArray> pairs(pts.MatchNearestPairs(c.tol));
-        EXPECT_EQ(ToVector(*pairs), expected);
+        EXPECT_EQ(ToIntVector(*pairs), expected);
         std::unique_ptr<CUIntArray> points(pts.MatchNearestPoints(c.tol));
-        EXPECT_EQ(ToVector(*points), expected);
+        EXPECT_EQ(ToIntVector(*points), expected);
     }
 }
 

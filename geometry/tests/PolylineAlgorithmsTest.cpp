@@ -12,24 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "VertexListSupport.h"
+
 #include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
-
-CVertexArray Points(const std::vector<CVertex>& pts)
-{
-    CVertexArray a;
-    for (const CVertex& p : pts)
-        a.Add(p);
-    return a;
-}
-
-std::vector<CVertex> ToVector(const CVertexArray& a)
-{
-    return std::vector<CVertex>(a.GetData(), a.GetData() + a.GetSize());
-}
 
 void ExpectVec(const CVektor& v, const CVektor& e, double tol = 1e-12)
 {

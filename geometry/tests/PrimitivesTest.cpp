@@ -2,6 +2,8 @@
 // copies, the measures of segments and the conic's classification.
 #include <gtest/gtest.h>
 
+#include "PointChecks.h"
+
 #include "geometry/primitives/CConic.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/primitives/CGeoVektor.h"
@@ -17,18 +19,6 @@
 #include <memory>
 
 namespace {
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
-void ExpectNear(const CVektor& a, const CVektor& b, double tol = 1e-12)
-{
-    ExpectNear(CVertex(a), CVertex(b), tol);
-}
 
 TEST(Primitives, LineNormalisesAndCopiesWithoutAttributes)
 {

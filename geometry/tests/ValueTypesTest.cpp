@@ -23,7 +23,7 @@ void ExpectVec(const CVektor& v, double x, double y, double z)
     EXPECT_EQ(v.z, z);
 }
 
-void ExpectPoint(const CVertex& p, double x, double y, double z)
+void ExpectExactPoint(const CVertex& p, double x, double y, double z)
 {
     EXPECT_EQ(p.x, x);
     EXPECT_EQ(p.y, y);
@@ -77,10 +77,10 @@ TEST(VectorTest, PointOnSegmentIsComputedFromTheNearerEnd)
     const CVertex b(0.3, -2.9, 5.5);
     // From b: b - 0.25 (b - a) gives exactly -2 in y; from a it would give
     // -1.9999999999999998.
-    ExpectPoint(CVertex(a, b, 0.75), 0.25, -2.0, 4.12525);
-    ExpectPoint(CVertex(a, b, 0.0), a.x, a.y, a.z);
-    ExpectPoint(CVertex(a, b, 1.0), b.x, b.y, b.z);
-    ExpectPoint(CVertex(a, b), 0.2, -1.1, 2.7505);
+    ExpectExactPoint(CVertex(a, b, 0.75), 0.25, -2.0, 4.12525);
+    ExpectExactPoint(CVertex(a, b, 0.0), a.x, a.y, a.z);
+    ExpectExactPoint(CVertex(a, b, 1.0), b.x, b.y, b.z);
+    ExpectExactPoint(CVertex(a, b), 0.2, -1.1, 2.7505);
 }
 
 TEST(VectorTest, DivisionAndNormalizeGuards)
@@ -119,8 +119,8 @@ TEST(VectorTest, ProductsAndDistances)
     EXPECT_EQ(SquaredDistance(p, q), 169.0);
     EXPECT_EQ(SquaredDistanceXY(p, q), 25.0);
     ExpectVec(q - p, 3, 4, 12);
-    ExpectPoint(p + CVektor(1, 2, 3), 2, 3, 4);
-    ExpectPoint(p - CVektor(1, 2, 3), 0, -1, -2);
+    ExpectExactPoint(p + CVektor(1, 2, 3), 2, 3, 4);
+    ExpectExactPoint(p - CVektor(1, 2, 3), 0, -1, -2);
     ExpectVec(BisectorDirection(CVektor(2, 0, 0), CVektor(0, 0, 3)), 1, 0, 1);
 }
 
@@ -304,7 +304,7 @@ TEST(Box3DTest, Measures)
     EXPECT_EQ(CBox3D(0, 1, 0, 5, 0, 5).LongestAxis(), 1); // tie keeps the first
     EXPECT_EQ(b.DiagonalLength(), std::sqrt(16.0 + 4.0 + 1.0));
     ExpectVec(b.GetSize(), 4, 2, 1);
-    ExpectPoint(b.GetCentre(), 1, 1, 0);
+    ExpectExactPoint(b.GetCentre(), 1, 1, 0);
     EXPECT_FALSE(CBox3D(0, 2e6, 0, 1, 0, 1).IsValid());
     // The limit of 1e6 on both sides, on every bound.
     const double limit = 1e6;
@@ -336,10 +336,10 @@ TEST(Box3DTest, GetPointByFlags)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
-        ExpectPoint(b.GetPoint(c.flags), c.expected.x, c.expected.y, c.expected.z);
+        ExpectExactPoint(b.GetPoint(c.flags), c.expected.x, c.expected.y, c.expected.z);
     }
-    ExpectPoint(b.GetCornerXmaxYminZmax(), 10, 0, 30);
-    ExpectPoint(b.GetCornerXminYmaxZmin(), 0, 20, 0);
+    ExpectExactPoint(b.GetCornerXmaxYminZmax(), 10, 0, 30);
+    ExpectExactPoint(b.GetCornerXminYmaxZmin(), 0, 20, 0);
 }
 
 TEST(Box3DTest, OutcodeAndClipping)

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int SURFACE_CACHE = 0;
 constexpr double QUARTER_TURN = 0.5 * 3.14159265358979323846;
-constexpr double DEG = 3.14159265358979323846 / 180.0;
+constexpr double SURFACE_DEG = 3.14159265358979323846 / 180.0;
 // A segment narrower than this takes the default width.
 constexpr double MIN_SEGMENT_WIDTH = 1.0;
 constexpr double DEFAULT_SEGMENT_WIDTH = 70.0;
@@ -200,7 +200,7 @@ void CWalzprodukt::BuildSegmentSurface(int selector)
 
     CWalzprodukt copy(*this);
     copy.FreeGeometry();
-    const double arc = m_dSegmentAngle * DEG * R;
+    const double arc = m_dSegmentAngle * SURFACE_DEG * R;
     const double laid = GetPosition(n - 1)->m_dZ;
     // The segment ends where its arc ends; when the positions reach that
     // far, the segment ends with the last position. The loft rounds the
@@ -261,7 +261,7 @@ double CWalzprodukt::GetSegmentAngle() const
     const int n = GetPositionCount();
     const double L = SumSegmentLengths(n - 1) - SumSegmentLengths(1);
     const double R = m_dRollDiameter / 2.0;
-    const double a = m_dSegmentAngle * DEG;
+    const double a = m_dSegmentAngle * SURFACE_DEG;
     if (!(R > 0.0))
         return a;
     return a * R > L + ARC_SLACK ? a : L / R;

@@ -23,7 +23,7 @@ namespace {
 constexpr double MAIN_RADIUS_WIDTH_PART = 0.99;
 // The lens's edge radius keeps this margin below its collar limit.
 constexpr double LENS_EDGE_MARGIN = 0.01;
-constexpr double SQRT_HALF = 0.7071067811865476; // sqrt(0.5)
+constexpr double CONTOUR_SQRT_HALF = 0.7071067811865476; // sqrt(0.5)
 // A box's default corner radius takes at most this part of the largest
 // radius that fits its width (and, convex, its arcs).
 constexpr double BOX_CORNER_FIT_PART = 0.99;
@@ -239,7 +239,7 @@ int CQuadrat::BuildContour()
     const double R = m_dDimension2;
     if (Hd > R)
         return 0;
-    const double w = (Hs - R) * SQRT_HALF;
+    const double w = (Hs - R) * CONTOUR_SQRT_HALF;
     const CCircle upperLeft(CVertex(-w, w, 0.0), -R);
     auto upper = std::make_unique<CCircle>(CVertex(w, w, 0.0), -R);
     const CCircle lowerRight(CVertex(w, -w, 0.0), -R);

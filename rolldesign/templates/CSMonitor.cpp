@@ -21,7 +21,7 @@ constexpr int PLAIN_FIRST_SELECTOR = 0x49;
 constexpr int PLAIN_SECOND_SELECTOR = 0x45;
 constexpr int VARIANT_FIRST_OFFSET = 10;
 constexpr int VARIANT_SECOND_OFFSET = 6;
-constexpr double QUARTER_TURN = PI / 2.0;
+constexpr double MONITOR_QUARTER_TURN = PI / 2.0;
 // Centre lines and the depth dimensions reach this factor of the extent.
 constexpr double CENTRE_LINE_FACTOR = 1.06;
 // Half the length of a breakpoint mark.
@@ -32,11 +32,11 @@ constexpr int CORNER_LINE_COUNT = 4;
 constexpr double CORNER_LEG_FRACTION = 0.3;
 constexpr double DIMENSION_OFFSET = 1.0;
 constexpr double DIMENSION_TEXT_HEIGHT = 3.5;
-constexpr double MIN_CHORD = 1.0;
-constexpr double MIN_RADIUS = 0.001;
-constexpr double MAX_RADIUS = 1000.0;
-constexpr double CENTRE_SNAP_FACTOR = 0.001;
-constexpr double MAX_LEADER = 10.0;
+constexpr double MONITOR_MIN_CHORD = 1.0;
+constexpr double MONITOR_MIN_RADIUS = 0.001;
+constexpr double MONITOR_MAX_RADIUS = 1000.0;
+constexpr double MONITOR_CENTRE_SNAP_FACTOR = 0.001;
+constexpr double MONITOR_MAX_LEADER = 10.0;
 
 const CCseg& ChainPart(const CSchablone& t, int i)
 {
@@ -93,7 +93,7 @@ CSMonitor::CSMonitor(CWalzposition& position, int mode, int turned, int withDime
         StraightChain(CVertex(0.0, CENTRE_LINE_FACTOR * Yl, 0.0), CVertex(0.0, CENTRE_LINE_FACTOR * Yu, 0.0));
     if (turned) {
         for (CCseg* c : {first.get(), second.get(), across.get(), upright.get()})
-            RotateGeoAboutOrigin(c, VEC_Z, QUARTER_TURN);
+            RotateGeoAboutOrigin(c, VEC_Z, MONITOR_QUARTER_TURN);
     }
     const WORD colour = ColourBits(mode, turned);
     AddPart(std::move(first), WORD(colour | STYLE_THICK));
@@ -193,9 +193,9 @@ void CSMonitor::BuildDimensions()
             if (!CircleThrough(P0, Pm, P1, c, signedRadius))
                 continue;
             const double r = std::fabs(signedRadius);
-            if (!(PointDistance(P0, P1) > MIN_CHORD && r > MIN_RADIUS && r < MAX_RADIUS))
+            if (!(PointDistance(P0, P1) > MONITOR_MIN_CHORD && r > MONITOR_MIN_RADIUS && r < MONITOR_MAX_RADIUS))
                 continue;
-            const double snap = CENTRE_SNAP_FACTOR * r;
+            const double snap = MONITOR_CENTRE_SNAP_FACTOR * r;
             if (std::fabs(c.x) < snap)
                 c.x = 0.0;
             if (std::fabs(c.y) < snap)
@@ -210,7 +210,7 @@ void CSMonitor::BuildDimensions()
             } else {
                 f = 0;
             }
-            const double L = std::min(r, MAX_LEADER);
+            const double L = std::min(r, MONITOR_MAX_LEADER);
             auto bem = std::make_unique<CBemRadius>(Pm, Plus(Pm, Normalize(CVektor(Pm, c)), L), c);
             bem->m_dTextHeight = DIMENSION_TEXT_HEIGHT;
             AddAnnotation(std::move(bem));

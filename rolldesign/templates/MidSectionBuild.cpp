@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double QUARTER_TURN = PI / 2.0;
+constexpr double MID_QUARTER_TURN = PI / 2.0;
 // Tolerance of the traced groove bottom.
 constexpr double TRACE_TOLERANCE = 0.1;
 // A fillet switch value above this rounds the outline's start corner and
@@ -32,8 +32,8 @@ constexpr double AXIS_LONG = 1.03;
 constexpr double MARK_RADIUS_FACTOR = 1.05;
 constexpr double MARK_TEXT_GAP = 2.0;
 constexpr double MARK_TICK = 1.0;
-constexpr double NAME_TEXT_HEIGHT = 6.0;
-constexpr int NAME_TEXT_ALIGN = 8;
+constexpr double MID_NAME_TEXT_HEIGHT = 6.0;
+constexpr int MID_NAME_TEXT_ALIGN = 8;
 constexpr double OUTER_ANGLE_OFFSET = 1.0;
 constexpr double INNER_ANGLE_OFFSET = 3.0;
 constexpr double GUIDE_TEXT_GAP = 5.0;
@@ -42,10 +42,10 @@ constexpr int ANGLE_DECIMALS = 2;
 constexpr const char* DEGREE_SUFFIX = "\xC2\xB0";
 // Radius dimensions of the body.
 constexpr double BODY_ROLL_CIRCLE_GAP = 0.1;
-constexpr double CENTRE_SNAP_FACTOR = 0.001;
-constexpr double MIN_RADIUS = 0.001;
-constexpr double MAX_RADIUS = 1000.0;
-constexpr double MAX_LEADER = 15.0;
+constexpr double MID_CENTRE_SNAP_FACTOR = 0.001;
+constexpr double MID_MIN_RADIUS = 0.001;
+constexpr double MID_MAX_RADIUS = 1000.0;
+constexpr double MID_MAX_LEADER = 15.0;
 
 CVertex Dir(double theta) { return CVertex(std::sin(theta), std::cos(theta), 0.0); }
 
@@ -102,14 +102,14 @@ int CMittelschnitt::Build(CWalzprodukt& product, int sideCode)
         trace = std::move(led);
     }
     auto bottom = std::make_unique<CCseg>(*trace, Qr);
-    const CCseg bodyArc(ORIGIN, a0, QUARTER_TURN, HalfHeight);
+    const CCseg bodyArc(ORIGIN, a0, MID_QUARTER_TURN, HalfHeight);
     std::unique_ptr<CCseg> body = JoinChains(*bottom, bodyArc);
 
     // The outline: the start edge, the roll circle to the start angle
     // (rounded into the edge when the fillet switch is set), the radial out
     // to the bore.
     const CCseg edge(CVertex(0.0, HalfHeight, 0.0), CVertex(0.0, Depth, 0.0));
-    const CCseg arc(ORIGIN, QUARTER_TURN, a0, Depth);
+    const CCseg arc(ORIGIN, MID_QUARTER_TURN, a0, Depth);
     std::unique_ptr<CCseg> outline = fillet > FILLET_SWITCH ? std::make_unique<CCseg>(edge, arc, fillet)
                                                             : JoinChains(edge, arc);
     outline = std::make_unique<CCseg>(*outline, Qr);
@@ -140,9 +140,9 @@ void CMittelschnitt::BuildFromPositions(int count, const double* stations, const
     const double Rm = (HalfHeight + Depth) / 2.0;
     const double alpha = std::max(stations[count - 1], SegmentAngle);
 
-    const CVertex namePoint = alpha < QUARTER_TURN ? CVertex(Rt * std::sin(alpha), Rt, 0.0) : CVertex(Rt, Rt, 0.0);
-    auto name = std::make_unique<CBemText>(namePoint, NAME_TEXT_ALIGN, 0.0, Name);
-    name->m_dTextHeight = NAME_TEXT_HEIGHT;
+    const CVertex namePoint = alpha < MID_QUARTER_TURN ? CVertex(Rt * std::sin(alpha), Rt, 0.0) : CVertex(Rt, Rt, 0.0);
+    auto name = std::make_unique<CBemText>(namePoint, MID_NAME_TEXT_ALIGN, 0.0, Name);
+    name->m_dTextHeight = MID_NAME_TEXT_HEIGHT;
     AddAnnotation(std::move(name));
 
     int longest = 0;
@@ -207,11 +207,11 @@ void CMittelschnitt::BuildFromPositions(int count, const double* stations, const
         if (!CircleThrough(body.GetPointAt(j), body.GetPointAt(j + 0.5), body.GetPointAt(j + 1.0), c, signedRadius))
             continue;
         const double r = std::fabs(signedRadius);
-        if (std::fabs(c.x) < CENTRE_SNAP_FACTOR * r)
+        if (std::fabs(c.x) < MID_CENTRE_SNAP_FACTOR * r)
             c.x = 0.0;
-        if (std::fabs(c.y) < CENTRE_SNAP_FACTOR * r)
+        if (std::fabs(c.y) < MID_CENTRE_SNAP_FACTOR * r)
             c.y = 0.0;
-        if (!(r > MIN_RADIUS && r < MAX_RADIUS) || (c.x == 0.0 && c.y == 0.0))
+        if (!(r > MID_MIN_RADIUS && r < MID_MAX_RADIUS) || (c.x == 0.0 && c.y == 0.0))
             continue;
         CVertex M = body.GetPointAt(j + 0.5);
         const CVektor toM(M.x, M.y, M.z);
@@ -219,7 +219,7 @@ void CMittelschnitt::BuildFromPositions(int count, const double* stations, const
         const double a2 = VectorAngle(CVektor(c, body.GetPointAt(j + 0.6)), toM);
         if ((a1 > a2 && a1 + a2 > PI) || (a2 > a1 && a1 + a2 < PI))
             M = body.GetPointAt(j + 0.6);
-        const double L = std::min(r, MAX_LEADER);
+        const double L = std::min(r, MID_MAX_LEADER);
         const CVektor out = Normalize(CVektor(c, M));
         const CVertex leaderEnd(M.x + L * out.x, M.y + L * out.y, M.z + L * out.z);
         auto radius = std::make_unique<CBemRadius>(M, leaderEnd, c);

@@ -82,14 +82,14 @@ void AddText(CSchablone& layer, double x, double y, const CString& text, double 
     layer.AddAnnotation(std::move(bem));
 }
 
-struct SGrid {
+struct SLayerGrid {
     double row;
     double column;
 };
 
-SGrid GridOf(const CTitleBlock& block)
+SLayerGrid GridOf(const CTitleBlock& block)
 {
-    return block.LargeGrid ? SGrid{GRID_LARGE_ROW, GRID_LARGE_COLUMN} : SGrid{GRID_SMALL_ROW, GRID_SMALL_COLUMN};
+    return block.LargeGrid ? SLayerGrid{GRID_LARGE_ROW, GRID_LARGE_COLUMN} : SLayerGrid{GRID_SMALL_ROW, GRID_SMALL_COLUMN};
 }
 
 // Title block lines and texts in grid coordinates.
@@ -431,7 +431,7 @@ void CSchablonenbau::BuildTitleBlockLayer()
     DrawingSetting.UpdatePaperSize();
     auto layer = NewLayer(TEMPLATE_LAYER_TITLE_BLOCK, "TITLEBLOCK");
     const CTitleBlock& block = TitleBlock;
-    const SGrid grid = GridOf(block);
+    const SLayerGrid grid = GridOf(block);
     const double sx = grid.column / GRID_DIVISOR;
     const double sy = grid.row / GRID_DIVISOR;
     for (const SBlockLine& line : kBlockLines) {

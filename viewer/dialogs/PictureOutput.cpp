@@ -22,7 +22,7 @@ namespace qap {
 
 namespace {
 
-constexpr int kRgbBytes = 3;
+constexpr int kPictureRgbBytes = 3;
 
 // The size the save dialog's button works on (the dialog runs modally, one
 // at a time).
@@ -52,7 +52,7 @@ wxImage TileImage(const std::vector<uint8_t>& rows, int edge, size_t stride)
     unsigned char* out = image.GetData();
     for (int y = 0; y < edge; ++y) {
         const uint8_t* src = rows.data() + size_t(edge - 1 - y) * stride;
-        std::copy(src, src + size_t(edge) * kRgbBytes, out + size_t(y) * size_t(edge) * kRgbBytes);
+        std::copy(src, src + size_t(edge) * kPictureRgbBytes, out + size_t(y) * size_t(edge) * kPictureRgbBytes);
     }
     return image;
 }
@@ -126,7 +126,7 @@ bool CopyPictureToClipboard(const CDibImage& picture)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const uint32_t rgb = picture.GetPixel(x, y);
-            unsigned char* p = out + (size_t(y) * size_t(width) + size_t(x)) * kRgbBytes;
+            unsigned char* p = out + (size_t(y) * size_t(width) + size_t(x)) * kPictureRgbBytes;
             p[0] = uint8_t(rgb >> 16);
             p[1] = uint8_t(rgb >> 8);
             p[2] = uint8_t(rgb);
@@ -178,7 +178,7 @@ bool CTiledPrintout::OnPrintPage(int)
     const ModelWindow window = WidenToPicture(m_window, target.Width(), target.Height());
     dc->SetClippingRegion(target.left, target.top, target.Width(), target.Height());
     if (m_renderer.BeginTiles(edge)) {
-        const size_t stride = size_t(edge) * kRgbBytes;
+        const size_t stride = size_t(edge) * kPictureRgbBytes;
         std::vector<uint8_t> rows(stride * size_t(edge));
         for (const Tile& tile : TileLayout(target.Width(), target.Height(), edge, window)) {
             if (!m_renderer.RenderTile(tile.window, edge, rows.data(), stride))

@@ -20,7 +20,7 @@ namespace {
 constexpr double kExpansion = 0.02;
 constexpr double kShrink = 0.01;
 constexpr double kF = kExpansion + 1.0 - kShrink;
-constexpr double kTol = 1e-12;
+constexpr double kMassItemsTol = 1e-12;
 
 // Every outline: three points that thinning keeps.
 std::unique_ptr<CVertexArray> Outline(CWalzprodukt&)
@@ -128,8 +128,8 @@ TEST(MassItems, ScaleByTheTwoDimensionStates)
         ASSERT_EQ(f.Items().GetSize(), 4);
         const CPoint2DArray& curve = *f.Items()[1].m_pCurve;
         ASSERT_EQ(curve.GetSize(), 3);
-        EXPECT_NEAR(curve[2].x, 100.0 * c.fx, kTol);
-        EXPECT_NEAR(curve[1].y, 12.0 * c.fx * c.fx, kTol);
+        EXPECT_NEAR(curve[2].x, 100.0 * c.fx, kMassItemsTol);
+        EXPECT_NEAR(curve[1].y, 12.0 * c.fx * c.fx, kMassItemsTol);
         EXPECT_TRUE(f.Items()[3].m_strName.std().ends_with(c.suffix));
     }
 }

@@ -27,21 +27,6 @@ using namespace guitest;
 
 namespace {
 
-wxDocument* NewDocument()
-{
-    wxCommandEvent newDoc(wxEVT_MENU, WxId(57600));
-    Frame().ProcessWindowEvent(newDoc);
-    Pump();
-    wxDocManager* manager = Frame().GetDocumentManager();
-    return manager->GetDocumentsVector().empty() ? nullptr : manager->GetDocumentsVector().back();
-}
-
-void CloseDocuments()
-{
-    Frame().GetDocumentManager()->CloseDocuments(true);
-    Pump();
-}
-
 // Calls `check` for every command item of the menu and its submenus.
 void ForEachCommand(wxMenu* menu, const std::function<void(wxMenuItem*)>& check)
 {

@@ -35,7 +35,7 @@ template <class T> T* FindTopLevel()
     return nullptr;
 }
 
-CBrontalDoc* NewDocument()
+CBrontalDoc* NewDesignDocument()
 {
     wxCommandEvent newDoc(wxEVT_MENU, WxId(57600));
     Frame().ProcessWindowEvent(newDoc);
@@ -69,7 +69,7 @@ template <class T> bool RunCommandWithDialog(UINT command, const std::function<v
 TEST(DesignDialogs, TitleBlockCommandCancelKeepsAndOkTakesTheChangedPage)
 {
     REQUIRE_RUNNING_PROGRAM();
-    CBrontalDoc* doc = NewDocument();
+    CBrontalDoc* doc = NewDesignDocument();
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(CCommandRule::HasHandler(int(kTitleBlockCommand)));
     CDesignDocument& design = doc->Model();

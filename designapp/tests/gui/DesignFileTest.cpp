@@ -57,7 +57,7 @@ wxDocManager& Manager()
     return *Frame().GetDocumentManager();
 }
 
-void Command(int id)
+void FileCommand(int id)
 {
     wxCommandEvent event(wxEVT_MENU, id);
     Frame().ProcessWindowEvent(event);
@@ -69,7 +69,7 @@ void Command(int id)
 // reads it), with export options of its own.
 CBrontalDoc* NewDesign()
 {
-    Command(WxId(ID_FILE_NEW));
+    FileCommand(WxId(ID_FILE_NEW));
     CBrontalDoc* doc = CBrontalDoc::GetActive();
     if (!doc)
         return nullptr;
@@ -132,11 +132,11 @@ TEST(DesignFile, SavedDesignReopensFromTheRecentListAndTheCommandLine)
     EXPECT_EQ(std::vector<BYTE>(saved.begin(), saved.begin() + 4), (std::vector<BYTE>{0x53, 0x4D, 0x18, 0x01}));
 
     // Closed: nothing is asked, the design is not modified.
-    Command(WxId(ID_FILE_CLOSE));
+    FileCommand(WxId(ID_FILE_CLOSE));
     EXPECT_TRUE(Manager().GetDocumentsVector().empty());
 
     // From the recent-file list.
-    Command(wxID_FILE1);
+    FileCommand(wxID_FILE1);
     CBrontalDoc* reopened = CBrontalDoc::GetActive();
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->GetFilename(), wxString::FromUTF8(path.string()));
@@ -153,7 +153,7 @@ TEST(DesignFile, SavedDesignReopensFromTheRecentListAndTheCommandLine)
     EXPECT_NE(view->GetFrame()->GetLabel().Find("rolled-bar.prj"), wxNOT_FOUND);
     windowwait::ExpectPainted(Frame());
     Snapshot(Frame(), "reopened-design.png");
-    Command(WxId(ID_FILE_CLOSE));
+    FileCommand(WxId(ID_FILE_CLOSE));
     EXPECT_TRUE(Manager().GetDocumentsVector().empty());
 
     // From the command line.
@@ -162,7 +162,7 @@ TEST(DesignFile, SavedDesignReopensFromTheRecentListAndTheCommandLine)
     CBrontalDoc* fromCommandLine = CBrontalDoc::GetActive();
     ASSERT_NE(fromCommandLine, nullptr);
     EXPECT_EQ(WithoutTime(fromCommandLine->Model().GetFileBytes()), WithoutTime(saved));
-    Command(WxId(ID_FILE_CLOSE));
+    FileCommand(WxId(ID_FILE_CLOSE));
     EXPECT_TRUE(Boxes().GetCalls().empty());
     EXPECT_EQ(ReadFile(path), saved);
 }
@@ -192,14 +192,14 @@ TEST(DesignFile, FailedSaveKeepsTheProjectAndClosingAsks)
     // Closing asks: Cancel keeps the design open, No closes it unsaved.
     Boxes().Clear();
     Boxes().QueueAnswer(IDCANCEL);
-    Command(WxId(ID_FILE_CLOSE));
+    FileCommand(WxId(ID_FILE_CLOSE));
     ASSERT_EQ(Boxes().GetCalls().size(), 1u);
     EXPECT_EQ(Boxes().GetCalls()[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
     EXPECT_NE(Boxes().GetCalls()[0].text.std().find("kept-project.prj"), std::string::npos);
     EXPECT_EQ(Manager().GetDocumentsVector().size(), 1u);
     Boxes().Clear();
     Boxes().QueueAnswer(IDNO);
-    Command(WxId(ID_FILE_CLOSE));
+    FileCommand(WxId(ID_FILE_CLOSE));
     EXPECT_EQ(Boxes().GetCalls().size(), 1u);
     EXPECT_TRUE(Manager().GetDocumentsVector().empty());
     EXPECT_EQ(ReadFile(path), old);

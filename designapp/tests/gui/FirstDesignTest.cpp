@@ -110,7 +110,7 @@ constexpr const char* kDrawingDate = "15.12.2026";
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kPdfSizeTolerancePt = 1.0;
 
-void Settle()
+void PumpSettle()
 {
     for (int i = 0; i < 5; ++i) {
         Pump();
@@ -131,7 +131,7 @@ void Choose(UINT id)
     wxCommandEvent click(wxEVT_MENU, WxId(id));
     click.SetEventObject(&Frame());
     Frame().ProcessWindowEvent(click);
-    Settle();
+    PumpSettle();
 }
 
 wxDialog* ShownModal()
@@ -198,7 +198,7 @@ void Press(wxWindow& parent, int id)
 
 void Picture(const char* step)
 {
-    Settle();
+    PumpSettle();
     Snapshot(Frame(), (std::string("first-design-") + step + ".png").c_str());
 }
 
@@ -324,7 +324,7 @@ void WhenExportSheetShows(std::function<void(CDlgExportOption&)> act, std::share
 {
     wxTheApp->CallAfter([act = std::move(act), seen, tries] {
         if (CDlgExportOption* sheet = ShownExportSheet()) {
-            Settle();
+            PumpSettle();
             *seen = true;
             act(*sheet);
         } else if (tries > 0) {
@@ -348,7 +348,7 @@ void ChooseExportOptions(wxFileDialog& files, int content, int body, bool filePe
             SetChoice(sheet.GetPage(CDlgExportOption::PAGE_SOLID), body, true);
             sheet.SetActivePage(CDlgExportOption::PAGE_DATEI);
             SetChoice(sheet.GetPage(CDlgExportOption::PAGE_DATEI), IDC_FILE_PER_PASS, filePerPass);
-            Settle();
+            PumpSettle();
             if (picture)
                 Snapshot(sheet, (std::string("first-design-") + picture + ".png").c_str());
             sheet.PressOK();
@@ -656,7 +656,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
             ASSERT_NE(sheet.Symbol(), nullptr);
             ChooseShape(*sheet.Symbol(), kSquareCommand);
             TypeInto(sheet.GetPage(CDlgAusgangsmat::PAGE_SIZE), IDC_STOCK_SIZE, "150");
-            Settle();
+            PumpSettle();
             Snapshot(dialog, "first-design-02-starting-stock.png");
             sheet.PressOK();
         },
@@ -682,7 +682,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
                     ASSERT_NE(editor.Symbol(), nullptr);
                     ChooseShape(*editor.Symbol(), kRoundCommand);
                     TypeInto(editor, IDC_EP_VALUE1, "20");
-                    Settle();
+                    PumpSettle();
                     Snapshot(editorDialog, "first-design-04-round-20.png");
                     editor.PressOK();
                 },
@@ -708,11 +708,11 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
             TypeInto(roll, kRollDiameterEdit, kRollDiameter);
             TypeInto(roll, kBoreDiameterEdit, kBoreDiameter);
             sheet.Book().SetSelection(size_t(CDlgSegmentDimension::PAGE_BREITE));
-            Settle();
+            PumpSettle();
             CSheetPage& widths = sheet.GetPage(CDlgSegmentDimension::PAGE_BREITE);
             TypeInto(widths, IDC_SEGMENT_FIRST, kSegmentWidth);
             Press(widths, IDC_SEGMENT_FILL);
-            Settle();
+            PumpSettle();
             Snapshot(dialog, "first-design-05-roll-dimensions.png");
             sheet.PressOK();
         },
@@ -732,9 +732,9 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
             ASSERT_GT(logic.List().GetItemCount(), 0);
             ASSERT_NE(editor.List(), nullptr);
             editor.List()->ClickItem(logic.List().ItemOf(2, kFirstDistributedPosition));
-            Settle();
+            PumpSettle();
             TypeInto(editor, IDC_RED_EDIT_FIRST + 1, "20.0");
-            Settle();
+            PumpSettle();
             Snapshot(dialog, "first-design-06-groove-editor.png");
             Press(editor, wxID_OK);
         },
@@ -819,12 +819,12 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
             click.SetEventObject(landscape);
             click.SetInt(1);
             landscape->ProcessWindowEvent(click);
-            Settle();
+            PumpSettle();
             Snapshot(dialog, "first-design-18-drawing-layout.png");
             sheet.Book().SetSelection(size_t(CDlgPropertySheetLayout::PAGE_SCALE));
-            Settle();
+            PumpSettle();
             TypeInto(sheet.GetPage(CDlgPropertySheetLayout::PAGE_SCALE), kSectionScaleEdit, kSectionScale);
-            Settle();
+            PumpSettle();
             sheet.PressOK();
         },
         &seen);
@@ -839,11 +839,11 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
         [](wxDialog& dialog) {
             auto& sheet = dynamic_cast<CDlgTitleblock&>(dialog);
             ASSERT_TRUE(sheet.SetActivePage(CDlgTitleblock::PAGE_MAIN));
-            Settle();
+            PumpSettle();
             CSheetPage& main = sheet.GetPage(CDlgTitleblock::PAGE_MAIN);
             TypeInto(main, TITLE_MAIN_EDITS[0], kDrawingTitle);
             TypeInto(main, IDC_DATE, kDrawingDate);
-            Settle();
+            PumpSettle();
             Snapshot(dialog, "first-design-19-title-block.png");
             sheet.PressOK();
         },

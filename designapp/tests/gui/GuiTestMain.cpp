@@ -7,6 +7,7 @@
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/common/CSplashWnd.h"
+#include "designapp/common/CommandIds.h"
 
 #include "platform/Profile.h"
 
@@ -57,6 +58,21 @@ void Pump()
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
             loop->YieldFor(wxEVT_CATEGORY_ALL);
     }
+}
+
+wxDocument* NewDocument()
+{
+    wxCommandEvent newDoc(wxEVT_MENU, brontal::WxId(brontal::ID_FILE_NEW));
+    Frame().ProcessWindowEvent(newDoc);
+    Pump();
+    const wxDocVector docs = Frame().GetDocumentManager()->GetDocumentsVector();
+    return docs.empty() ? nullptr : docs.back();
+}
+
+void CloseDocuments()
+{
+    Frame().GetDocumentManager()->CloseDocuments(true);
+    Pump();
 }
 
 CStderrCapture::CStderrCapture()

@@ -15,6 +15,7 @@ namespace brontal {
 class CBrontalApp;
 class CMainFrame;
 }
+class wxDocument;
 
 namespace guitest {
 
@@ -23,6 +24,10 @@ brontal::CBrontalApp& App();
 brontal::CMainFrame& Frame();
 // Runs pending events and repaints.
 void Pump();
+// A new document through the New command; null when none was opened.
+wxDocument* NewDocument();
+// Closes every open document without asking.
+void CloseDocuments();
 // Closes the main window and runs the program's shutdown (once).
 void ShutDown();
 std::string ConfigDir();

@@ -27,12 +27,7 @@ using namespace guitest;
 
 namespace {
 
-void Settle()
-{
-    windowwait::ExpectAllPainted();
-}
-
-template <class T> T* FindTopLevel()
+template <class T> T* FindShownTopLevel()
 {
     for (wxWindow* window : wxTopLevelWindows)
         if (auto* found = dynamic_cast<T*>(window); found && found->IsShown())
@@ -83,7 +78,7 @@ TEST(Placement, MessageBoxHasIconAndANaturalOkButton)
     bool checked = false;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&checked](wxTimerEvent&) {
-        auto* box = FindTopLevel<wxGenericMessageDialog>();
+        auto* box = FindShownTopLevel<wxGenericMessageDialog>();
         ASSERT_NE(box, nullptr);
         Snapshot(*box, "message-box.png");
         bool icon = false;
@@ -116,8 +111,8 @@ TEST(Placement, PrintPreviewInsideTheScreen)
     Pump();
     wxCommandEvent preview(wxEVT_MENU, WxId(57609));
     frame.ProcessWindowEvent(preview);
-    Settle();
-    auto* previewFrame = FindTopLevel<wxPreviewFrame>();
+    windowwait::ExpectAllPainted();
+    auto* previewFrame = FindShownTopLevel<wxPreviewFrame>();
     ASSERT_NE(previewFrame, nullptr);
     const wxRect area = wxDisplay(0u).GetClientArea();
     EXPECT_TRUE(area.Contains(previewFrame->GetScreenRect()))

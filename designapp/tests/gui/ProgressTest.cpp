@@ -64,7 +64,7 @@ TEST(Progress, LongComputationShowsPercentAndEscapeCancels)
     REQUIRE_RUNNING_PROGRAM();
     CStatusBarEx* status = Frame().GetStatusBarEx();
     bool escapeDown = false;
-    CWxHostHooks::Instance().SetKeyStateSource([&](int key) { return key == VK_ESCAPE && escapeDown; });
+    CWxHostHooks::Instance().SetKeyStateSource([&](int key) { return key == ::VK_ESCAPE && escapeDown; });
     Boxes().Clear();
     Boxes().QueueAnswer(IDYES);
 

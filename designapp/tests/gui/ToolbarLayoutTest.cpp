@@ -20,11 +20,6 @@ using namespace guitest;
 
 namespace {
 
-void Settle()
-{
-    windowwait::ExpectAllPainted();
-}
-
 // Every bar is inside the window and shows all its buttons or its overflow
 // button; answers the number of rows used.
 int CheckBarsReachable(CMainFrame& frame)
@@ -66,7 +61,7 @@ TEST(ToolbarLayout, BarsFitAt800WithBigButtonsAndRelayoutWhenSmall)
     EXPECT_GE(CheckBarsReachable(frame), 2);
 
     frame.ApplyToolbarOptions(all, true, false);
-    Settle();
+    windowwait::ExpectAllPainted();
     Snapshot(frame, "toolbars-800x600-small.png");
     const int smallRows = CheckBarsReachable(frame);
     EXPECT_EQ(smallRows, 2);

@@ -41,7 +41,7 @@ public:
     std::vector<SNotice> notices;
 };
 
-void Command(UINT id)
+void ModeCommand(UINT id)
 {
     wxCommandEvent event(wxEVT_MENU, WxId(id));
     Frame().ProcessWindowEvent(event);
@@ -60,7 +60,7 @@ CString Text(UINT id)
 TEST(ViewModes, EightModesByTheirCommands)
 {
     REQUIRE_RUNNING_PROGRAM();
-    Command(ID_FILE_NEW);
+    ModeCommand(ID_FILE_NEW);
     CBrontalDoc* doc = CBrontalDoc::GetActive();
     ASSERT_NE(doc, nullptr);
     CNoticeRecorder dialogs;
@@ -76,13 +76,13 @@ TEST(ViewModes, EightModesByTheirCommands)
     EXPECT_TRUE(frame->GetTitle().EndsWith(wxString::FromUTF8(Text(12233).GetString())));
 
     // Before generation: the 3D modes tell why they are empty.
-    Command(16007);
+    ModeCommand(16007);
     ASSERT_EQ(dialogs.notices.size(), 1u);
     EXPECT_EQ(dialogs.notices[0].text1, 12114u);
     EXPECT_EQ(dialogs.notices[0].bitmap, 11020u);
-    Command(16007); // again: nothing
+    ModeCommand(16007); // again: nothing
     EXPECT_EQ(dialogs.notices.size(), 1u);
-    Command(16005);
+    ModeCommand(16005);
 
     // Generate the design's 3D products and roll segments.
     CKaliberplan& plan = *doc->Model().GetKaliberplan();
@@ -104,7 +104,7 @@ TEST(ViewModes, EightModesByTheirCommands)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         dialogs.notices.clear();
-        Command(c.mode);
+        ModeCommand(c.mode);
         EXPECT_EQ(view->GetViewMode(), c.mode);
         EXPECT_EQ(view->GetIconId(), c.icon);
         EXPECT_TRUE(frame->GetTitle().EndsWith(wxString::FromUTF8(Text(c.title).GetString())))
@@ -145,5 +145,5 @@ TEST(ViewModes, EightModesByTheirCommands)
 
     doc->Model().SetDialogs(programDialogs);
     doc->Modify(false);
-    Command(ID_FILE_CLOSE);
+    ModeCommand(ID_FILE_CLOSE);
 }

@@ -25,15 +25,15 @@ using namespace guitest;
 
 namespace {
 
-constexpr double kWideSegment = 1000.0;
+constexpr double kNavigationWideSegment = 1000.0;
 
-class CQuietDialogs : public CDesignDialogs {
+class CQuietNavigationDialogs : public CDesignDialogs {
 public:
     void EmptyViewNotice(UINT, UINT, UINT) override {}
     int Perspective(int&, int&, double&, double&) override { return 0; }
 };
 
-void Command(UINT id)
+void NavigationCommand(UINT id)
 {
     wxCommandEvent event(wxEVT_MENU, WxId(id));
     Frame().ProcessWindowEvent(event);
@@ -93,10 +93,10 @@ int BluePixels(const wxImage& image)
 TEST(ViewNavigation, PassViewsGeometryViewsAndAKeyDrag)
 {
     REQUIRE_RUNNING_PROGRAM();
-    Command(ID_FILE_NEW);
+    NavigationCommand(ID_FILE_NEW);
     CBrontalDoc* doc = CBrontalDoc::GetActive();
     ASSERT_NE(doc, nullptr);
-    CQuietDialogs dialogs;
+    CQuietNavigationDialogs dialogs;
     IDesignDialogs* programDialogs = doc->Model().GetDialogs();
     doc->Model().SetDialogs(&dialogs);
     CBrontalView* view = CBrontalView::GetActive();
@@ -108,28 +108,28 @@ TEST(ViewNavigation, PassViewsGeometryViewsAndAKeyDrag)
     CKaliberplan& plan = *doc->Model().GetKaliberplan();
     ASSERT_EQ(plan.BuildPassTable(), 1);
     for (int s = 0; s < ROLL_STAND_COUNT; ++s)
-        plan.GetRollDimensions()->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = kWideSegment;
+        plan.GetRollDimensions()->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = kNavigationWideSegment;
     const bool has3D = plan.Build3DGroups() == 1;
     doc->Model().UpdateAllViews();
     Pump();
 
     // 16005: the finished product along its length.
-    Command(16005);
+    NavigationCommand(16005);
     const wxImage finished = Snapshot(*canvas, "view-pass-16005.png");
     EXPECT_GT(InkPixels(finished), 100);
 
     // 16006: the pass rows with their labels.
-    Command(16006);
+    NavigationCommand(16006);
     const wxImage rows = Snapshot(*canvas, "view-pass-16006.png");
     EXPECT_GT(InkPixels(rows), InkPixels(finished) / 2);
     EXPECT_GT(DifferentPixels(rows, finished), 100);
 
     // 16007: the 3D products, turned by a drag with the arrow keys.
     if (has3D) {
-        Command(16007);
+        NavigationCommand(16007);
         const wxImage front = Snapshot(*canvas, "view-geometry-16007.png");
         EXPECT_GT(InkPixels(front), 100);
-        Command(16921);
+        NavigationCommand(16921);
         ASSERT_EQ(view->GetLogic()->GetInteractionId(), 16921);
         for (int i = 0; i < 12; ++i)
             PressKey(*canvas, WXK_RIGHT);
@@ -156,7 +156,7 @@ TEST(ViewNavigation, PassViewsGeometryViewsAndAKeyDrag)
     polygon.Add(CVertex(200, 280, 0));
     doc->Model().GetMassenverteilung()->SetPolygon(polygon);
     doc->Model().UpdateAllViews();
-    Command(16012);
+    NavigationCommand(16012);
     const wxImage imported = Snapshot(*canvas, "view-geometry-16012.png");
     EXPECT_GT(InkPixels(imported), 100);
     EXPECT_GT(BluePixels(imported), 100);
@@ -164,5 +164,5 @@ TEST(ViewNavigation, PassViewsGeometryViewsAndAKeyDrag)
     doc->Model().SetDialogs(programDialogs);
     doc->Modify(false);
     doc->Model().SetModifiedFlag(false);
-    Command(ID_FILE_CLOSE);
+    NavigationCommand(ID_FILE_CLOSE);
 }

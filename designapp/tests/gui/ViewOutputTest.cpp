@@ -34,7 +34,7 @@ using namespace guitest;
 
 namespace {
 
-constexpr double kWideSegment = 1000.0;
+constexpr double kViewOutputWideSegment = 1000.0;
 
 class CQuietDialogs : public CDesignDialogs {
 public:
@@ -110,7 +110,7 @@ TEST(ViewOutput, ChartTemplatesTablesPrintingAndCopy)
     plan.m_pFinishedProduct->LinkToPlan(&plan);
     ASSERT_EQ(plan.BuildPassTable(), 1);
     for (int s = 0; s < ROLL_STAND_COUNT; ++s)
-        plan.GetRollDimensions()->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = kWideSegment;
+        plan.GetRollDimensions()->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = kViewOutputWideSegment;
     const bool has3D = plan.Build3DGroups() == 1;
     CMassenverteilung* mass = doc->Model().GetMassenverteilung();
     ASSERT_NE(mass, nullptr);

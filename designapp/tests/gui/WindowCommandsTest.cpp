@@ -23,31 +23,11 @@ using namespace guitest;
 
 namespace {
 
-void Settle()
-{
-    windowwait::ExpectAllPainted();
-}
-
-wxDocument* NewDocument()
-{
-    wxCommandEvent newDoc(wxEVT_MENU, WxId(ID_FILE_NEW));
-    Frame().ProcessWindowEvent(newDoc);
-    Pump();
-    const wxDocVector docs = Frame().GetDocumentManager()->GetDocumentsVector();
-    return docs.empty() ? nullptr : docs.back();
-}
-
-void CloseDocuments()
-{
-    Frame().GetDocumentManager()->CloseDocuments(true);
-    Pump();
-}
-
-void Command(UINT command)
+void WindowCommand(UINT command)
 {
     wxCommandEvent event(wxEVT_MENU, WxId(command));
     Frame().ProcessWindowEvent(event);
-    Settle();
+    windowwait::ExpectAllPainted();
 }
 
 // Whether the menu item and the tool-bar button of a command are enabled.
@@ -86,7 +66,7 @@ TEST(WindowCommands, NewWindowBecomesTheActiveOne)
     frame.SetWindowSize(1024, 768);
     wxDocument* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
-    Command(ID_WINDOW_NEW);
+    WindowCommand(ID_WINDOW_NEW);
     ASSERT_EQ(doc->GetViewsVector().size(), 2u);
     wxView* second = doc->GetViewsVector()[1];
     wxDocManager* manager = frame.GetDocumentManager();
@@ -109,18 +89,18 @@ TEST(WindowCommands, NewWindowBecomesTheActiveOne)
 TEST(WindowCommands, TilingNeedsTwoWindows)
 {
     REQUIRE_RUNNING_PROGRAM();
-    Settle();
+    windowwait::ExpectAllPainted();
     EXPECT_FALSE(ButtonEnabled(ID_WINDOW_TILE_HORZ));
     EXPECT_FALSE(ButtonEnabled(ID_WINDOW_TILE_VERT));
     wxDocument* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
-    Settle();
+    windowwait::ExpectAllPainted();
     for (UINT command : {ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT}) {
         SCOPED_TRACE(command);
         EXPECT_FALSE(MenuEnabled(command));
         EXPECT_FALSE(ButtonEnabled(command));
     }
-    Command(ID_WINDOW_NEW);
+    WindowCommand(ID_WINDOW_NEW);
     for (UINT command : {ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(MenuEnabled(command));
@@ -134,11 +114,11 @@ TEST(WindowCommands, PrintPreviewCloseButtonIsEnabledAndCloses)
     REQUIRE_RUNNING_PROGRAM();
     CSplashWnd::Hide();
     ASSERT_NE(NewDocument(), nullptr);
-    Command(ID_FILE_PRINT_PREVIEW);
+    WindowCommand(ID_FILE_PRINT_PREVIEW);
     wxPreviewFrame* preview = FindPreview();
     ASSERT_NE(preview, nullptr);
     preview->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    Settle();
+    windowwait::ExpectAllPainted();
     auto* close = dynamic_cast<wxButton*>(preview->FindWindow(wxID_PREVIEW_CLOSE));
     ASSERT_NE(close, nullptr);
     EXPECT_TRUE(close->IsEnabled());
@@ -154,7 +134,7 @@ TEST(WindowCommands, PrintPreviewCloseButtonIsEnabledAndCloses)
     wxCommandEvent click(wxEVT_BUTTON, wxID_PREVIEW_CLOSE);
     click.SetEventObject(close);
     close->ProcessWindowEvent(click);
-    Settle();
+    windowwait::ExpectAllPainted();
     EXPECT_EQ(FindPreview(), nullptr);
     CloseDocuments();
 }

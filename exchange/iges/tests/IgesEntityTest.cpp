@@ -4,6 +4,8 @@
 // Debian packages entity by entity.
 #include <gtest/gtest.h>
 
+#include "geometry/tests/BoxTestSupport.h"
+
 #include <filesystem>
 #include <algorithm>
 #include <cfloat>
@@ -49,12 +51,7 @@ void ExpectPoint(const CVertex& actual, const CVertex& expected, double tol = kT
 // All six bounds.
 void ExpectBox(const CBox3D& actual, const CBox3D& expected, double tol = kTol)
 {
-    EXPECT_NEAR(actual.xmin, expected.xmin, tol);
-    EXPECT_NEAR(actual.xmax, expected.xmax, tol);
-    EXPECT_NEAR(actual.ymin, expected.ymin, tol);
-    EXPECT_NEAR(actual.ymax, expected.ymax, tol);
-    EXPECT_NEAR(actual.zmin, expected.zmin, tol);
-    EXPECT_NEAR(actual.zmax, expected.zmax, tol);
+    boxtest::ExpectBoxNear(actual, expected, tol);
 }
 
 void ExpectVektor(const CVektor& actual, const CVektor& expected)

@@ -164,7 +164,7 @@ class CancelScope {
 public:
     explicit CancelScope(std::initializer_list<int> answers) : m_hooksScope(m_hooks), m_boxScope(m_boxes)
     {
-        m_hooks.SetKeyDown(VK_ESCAPE, true);
+        m_hooks.SetKeyDown(::VK_ESCAPE, true);
         for (int a : answers)
             m_boxes.QueueAnswer(a);
     }

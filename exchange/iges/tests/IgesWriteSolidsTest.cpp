@@ -25,10 +25,10 @@ namespace {
 
 using Entity = WrittenEntity;
 
-constexpr double kValueTol = 1e-9;
+constexpr double kIgesWriteSolidsValueTol = 1e-9;
 // DRAW's box of the transferred shape against the faces' box, relative to
 // its size.
-constexpr double kDrawBoxTol = 1e-6;
+constexpr double kIgesWriteSolidsDrawBoxTol = 1e-6;
 // DRAW's warning on the form number (0) that faces are written with.
 const char* const kFaceFormWarning = "Face   : Directory Entry (Field 15) : Form Number field is incorrect";
 // The sewing tolerance of the models.
@@ -120,7 +120,7 @@ void ExpectDrawReads(const std::string& out, int faces, int solids, const std::v
     ASSERT_EQ(read.size(), 6u) << out;
     const double size = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2]});
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_NEAR(read[i], box[i], kDrawBoxTol * size) << i << "\n" << out;
+        EXPECT_NEAR(read[i], box[i], kIgesWriteSolidsDrawBoxTol * size) << i << "\n" << out;
 }
 
 class IgesWriteSolidsTest : public ::testing::Test {
@@ -217,7 +217,7 @@ TEST_F(IgesWriteSolidsTest, EntitySequenceAndRecordsOfSolids)
                 const size_t v = 2 + 3 * size_t(index - 1);
                 EXPECT_NEAR(PointDistance(CVertex(vertices.Real(v), vertices.Real(v + 1), vertices.Real(v + 2)),
                                           ends[end]),
-                            0.0, kValueTol);
+                            0.0, kIgesWriteSolidsValueTol);
             }
         }
         // Faces: the surface, the parameter curve of each use, the loop.
@@ -411,7 +411,7 @@ TEST_F(IgesWriteSolidsTest, FacesReadBackEqual)
                     const double s = double(i) / kGridSteps, t = double(j) / kGridSteps;
                     const CVertex p = source->PointAt(a.xmin + s * (a.xmax - a.xmin), a.ymin + t * (a.ymax - a.ymin));
                     const CVertex q = back[f]->PointAt(b.xmin + s * (b.xmax - b.xmin), b.ymin + t * (b.ymax - b.ymin));
-                    EXPECT_NEAR(PointDistance(p, q), 0.0, kValueTol) << s << ", " << t;
+                    EXPECT_NEAR(PointDistance(p, q), 0.0, kIgesWriteSolidsValueTol) << s << ", " << t;
                 }
         }
     }

@@ -2,6 +2,8 @@
 // transforms, line intersections, polylines and the archive form.
 #include <gtest/gtest.h>
 
+#include "BoxTestSupport.h"
+
 #include "geometry/primitives/CEdge.h"
 #include "geometry/primitives/CGeoVektor.h"
 #include "geometry/primitives/CLine.h"
@@ -9,6 +11,8 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "platform/CArchive.h"
+#include "ArchiveRoundTrip.h"
+#include "SplineTestCurves.h"
 #include "platform/CFile.h"
 
 #include <cmath>
@@ -19,24 +23,12 @@
 
 namespace {
 
-constexpr double kTol = 1e-12;
+constexpr double kCCircleTol = 1e-12;
 const double kHalfRoot2 = std::sqrt(0.5);
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = kTol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 void ExpectBox(const CBox3D& box, const CBox3D& expected)
 {
-    EXPECT_NEAR(box.xmin, expected.xmin, kTol);
-    EXPECT_NEAR(box.xmax, expected.xmax, kTol);
-    EXPECT_NEAR(box.ymin, expected.ymin, kTol);
-    EXPECT_NEAR(box.ymax, expected.ymax, kTol);
-    EXPECT_NEAR(box.zmin, expected.zmin, kTol);
-    EXPECT_NEAR(box.zmax, expected.zmax, kTol);
+    boxtest::ExpectBoxNear(box, expected, kCCircleTol);
 }
 
 // The counter-clockwise quarter arc from (1, 0) to (0, 1) about the origin.
@@ -56,13 +48,13 @@ TEST(CCircle, QuarterArcQueries)
     ExpectNear(CVertex(arc.GetTangentAt(0.5)), CVertex(-kHalfRoot2, kHalfRoot2, 0));
     EXPECT_LT(arc.GetParamOfPoint(CVertex(0, -1, 0)), 0.0);
     EXPECT_GT(arc.GetParamOfPoint(CVertex(-1, 0, 0)), 1.0);
-    EXPECT_NEAR(arc.GetParamOfPoint(CVertex(kHalfRoot2, kHalfRoot2, 0)), 0.5, kTol);
-    EXPECT_NEAR(arc.GetSweepAngle(), PI / 2, kTol);
-    EXPECT_NEAR(arc.GetLength(), PI / 2, kTol);
-    EXPECT_NEAR(arc.GetStartAngle(), 0.0, kTol);
-    EXPECT_NEAR(arc.GetEndAngle(), PI / 2, kTol);
-    EXPECT_NEAR(arc.GetStartTangentAngle(), PI / 2, kTol);
-    EXPECT_NEAR(arc.GetEndTangentAngle(), PI, kTol);
+    EXPECT_NEAR(arc.GetParamOfPoint(CVertex(kHalfRoot2, kHalfRoot2, 0)), 0.5, kCCircleTol);
+    EXPECT_NEAR(arc.GetSweepAngle(), PI / 2, kCCircleTol);
+    EXPECT_NEAR(arc.GetLength(), PI / 2, kCCircleTol);
+    EXPECT_NEAR(arc.GetStartAngle(), 0.0, kCCircleTol);
+    EXPECT_NEAR(arc.GetEndAngle(), PI / 2, kCCircleTol);
+    EXPECT_NEAR(arc.GetStartTangentAngle(), PI / 2, kCCircleTol);
+    EXPECT_NEAR(arc.GetEndTangentAngle(), PI, kCCircleTol);
     ExpectNear(arc.GetTangentCorner(), CVertex(1, 1, 0));
     EXPECT_EQ(arc.GetSense(), 1);
     EXPECT_EQ(arc.IsValid(), 1);
@@ -76,13 +68,13 @@ TEST(CCircle, QuarterArcQueries)
     EXPECT_EQ(back.GetRadius(), -1.0);
     EXPECT_EQ(back.GetStartPoint(), CVertex(0, 1, 0));
     EXPECT_EQ(back.GetEndPoint(), CVertex(1, 0, 0));
-    EXPECT_NEAR(back.GetSweepAngle(), PI / 2, kTol);
-    EXPECT_NEAR(back.GetLength(), PI / 2, kTol);
-    EXPECT_NEAR(back.GetEndAngle(), 0.0, kTol);
-    EXPECT_NEAR(back.GetStartTangentAngle(), 0.0, kTol);
-    EXPECT_NEAR(back.GetEndTangentAngle(), -PI / 2, kTol);
+    EXPECT_NEAR(back.GetSweepAngle(), PI / 2, kCCircleTol);
+    EXPECT_NEAR(back.GetLength(), PI / 2, kCCircleTol);
+    EXPECT_NEAR(back.GetEndAngle(), 0.0, kCCircleTol);
+    EXPECT_NEAR(back.GetStartTangentAngle(), 0.0, kCCircleTol);
+    EXPECT_NEAR(back.GetEndTangentAngle(), -PI / 2, kCCircleTol);
     ExpectNear(back.GetPointAt(0.5), CVertex(kHalfRoot2, kHalfRoot2, 0));
-    EXPECT_NEAR(back.GetParamOfPoint(CVertex(0, 1, 0)), 0.0, kTol);
+    EXPECT_NEAR(back.GetParamOfPoint(CVertex(0, 1, 0)), 0.0, kCCircleTol);
 }
 
 TEST(CCircle, FullCircleLiesInItsPlane)
@@ -92,24 +84,24 @@ TEST(CCircle, FullCircleLiesInItsPlane)
     EXPECT_EQ(full.GetEndPoint(), CVertex(2, 0, 5));
     EXPECT_TRUE(full.IsFullCircle());
     EXPECT_EQ(full.GetSweepAngle(), TWO_PI);
-    EXPECT_NEAR(full.GetLength(), 4 * PI, kTol);
+    EXPECT_NEAR(full.GetLength(), 4 * PI, kCCircleTol);
     EXPECT_EQ(full.IsValid(), 1);
     // Evaluation runs over the whole turn.
     ExpectNear(full.GetPointAt(0.25), CVertex(0, 2, 5));
     ExpectNear(full.GetPointAt(0.5), CVertex(-2, 0, 5));
-    EXPECT_NEAR(full.GetParamOfPoint(CVertex(0, -2, 5)), 0.75, kTol);
+    EXPECT_NEAR(full.GetParamOfPoint(CVertex(0, -2, 5)), 0.75, kCCircleTol);
     ExpectBox(full.GetBoundingBox(), CBox3D(-2, 2, -2, 2, 5, 5));
     const std::unique_ptr<CVertexArray> poly(full.ToPolyline(0, 0.0, 0.0));
     ASSERT_EQ(poly->GetSize(), 122); // 120 pieces of 3 degrees and the ends
     for (int i = 0; i < poly->GetSize(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR((*poly)[i].z, 5.0, kTol);
+        EXPECT_NEAR((*poly)[i].z, 5.0, kCCircleTol);
         EXPECT_NEAR(DistanceXY((*poly)[i], ORIGIN), 2.0, 1e-9);
     }
     // The clockwise full circle runs the other way.
     const CCircle cw(CVertex(0, 0, 5), -2.0);
     ExpectNear(cw.GetPointAt(0.25), CVertex(0, -2, 5));
-    EXPECT_NEAR(cw.GetParamOfPoint(CVertex(0, -2, 5)), 0.25, kTol);
+    EXPECT_NEAR(cw.GetParamOfPoint(CVertex(0, -2, 5)), 0.25, kCCircleTol);
 }
 
 TEST(CCircle, BezierPieces)
@@ -162,22 +154,22 @@ TEST(CCircle, AreaAndVolumeBetweenAbscissae)
     // Counter-clockwise from (-1, 0) to (1, 0) runs below the centre.
     const CCircle ccw(ORIGIN, CVertex(-1, 0, 0), CVertex(1, 0, 0), 1.0);
     const CCircle cw(ORIGIN, CVertex(-1, 0, 0), CVertex(1, 0, 0), -1.0);
-    EXPECT_NEAR(ccw.GetAreaBetween(-1, 1), -PI / 2, kTol);
-    EXPECT_NEAR(cw.GetAreaBetween(-1, 1), PI / 2, kTol);
-    EXPECT_NEAR(ccw.GetRevolvedVolumeBetween(-1, 1), 4 * PI / 3, kTol);
-    EXPECT_NEAR(cw.GetRevolvedVolumeBetween(-1, 1), 4 * PI / 3, kTol);
-    EXPECT_NEAR(ccw.GetArea(), -PI / 2, kTol);
-    EXPECT_NEAR(cw.GetRevolvedVolume(), 4 * PI / 3, kTol);
+    EXPECT_NEAR(ccw.GetAreaBetween(-1, 1), -PI / 2, kCCircleTol);
+    EXPECT_NEAR(cw.GetAreaBetween(-1, 1), PI / 2, kCCircleTol);
+    EXPECT_NEAR(ccw.GetRevolvedVolumeBetween(-1, 1), 4 * PI / 3, kCCircleTol);
+    EXPECT_NEAR(cw.GetRevolvedVolumeBetween(-1, 1), 4 * PI / 3, kCCircleTol);
+    EXPECT_NEAR(ccw.GetArea(), -PI / 2, kCCircleTol);
+    EXPECT_NEAR(cw.GetRevolvedVolume(), 4 * PI / 3, kCCircleTol);
     // Clipped to the arc's x range, and limits on both sides.
-    EXPECT_NEAR(cw.GetAreaBetween(-5, 0), PI / 4, kTol);
-    EXPECT_NEAR(cw.GetRevolvedVolumeBetween(0, 5), 2 * PI / 3, kTol);
+    EXPECT_NEAR(cw.GetAreaBetween(-5, 0), PI / 4, kCCircleTol);
+    EXPECT_NEAR(cw.GetRevolvedVolumeBetween(0, 5), 2 * PI / 3, kCCircleTol);
     EXPECT_EQ(cw.GetAreaBetween(1, 2), 0.0);
     EXPECT_EQ(cw.GetAreaBetween(-2, -1), 0.0);
     EXPECT_GT(cw.GetAreaBetween(0.999, 2), 0.0);
     // A centre off the axis: the area of a half disc plus the rectangle,
     // the volume of a torus-like half ring (Pappus for the lower half).
     const CCircle lifted(CVertex(0, 3, 0), CVertex(-1, 3, 0), CVertex(1, 3, 0), -1.0);
-    EXPECT_NEAR(lifted.GetAreaBetween(-1, 1), 6 + PI / 2, kTol);
+    EXPECT_NEAR(lifted.GetAreaBetween(-1, 1), 6 + PI / 2, kCCircleTol);
     const CCircle lowLifted(CVertex(0, 3, 0), CVertex(-1, 3, 0), CVertex(1, 3, 0), 1.0);
     const double upper = lifted.GetRevolvedVolumeBetween(-1, 1);
     const double lower = lowLifted.GetRevolvedVolumeBetween(-1, 1);
@@ -191,9 +183,9 @@ TEST(CCircle, AreaOfAnArcRunningTowardMinusX)
     // closed polygon's edges would.
     const CCircle lower(ORIGIN, CVertex(-1, 0, 0), CVertex(1, 0, 0), 1.0);
     const CCircle upper(ORIGIN, CVertex(1, 0, 0), CVertex(-1, 0, 0), 1.0);
-    EXPECT_NEAR(upper.GetArea(), -PI / 2, kTol);
-    EXPECT_NEAR(lower.GetArea() + upper.GetArea(), -PI, kTol);
-    EXPECT_NEAR(upper.GetRevolvedVolume(), -4 * PI / 3, kTol);
+    EXPECT_NEAR(upper.GetArea(), -PI / 2, kCCircleTol);
+    EXPECT_NEAR(lower.GetArea() + upper.GetArea(), -PI, kCCircleTol);
+    EXPECT_NEAR(upper.GetRevolvedVolume(), -4 * PI / 3, kCCircleTol);
     const CEdge back(CVertex(1, 1, 0), CVertex(-1, 1, 0));
     EXPECT_LT(back.GetArea(), 0.0); // the same sign rule as a segment
 }
@@ -225,7 +217,7 @@ TEST(CCircle, Transforms)
     mirror.ApplyReflection(VEC_X);
     CCircle arc = QuarterArc();
     arc.Transform(mirror);
-    EXPECT_NEAR(arc.GetRadius(), -1.0, kTol);
+    EXPECT_NEAR(arc.GetRadius(), -1.0, kCCircleTol);
     ExpectNear(arc.GetStartPoint(), CVertex(-1, 0, 0));
     ExpectNear(arc.GetPointAt(0.5), CVertex(-kHalfRoot2, kHalfRoot2, 0));
 
@@ -234,7 +226,7 @@ TEST(CCircle, Transforms)
     move.ApplyUniformScale(2.0);
     CCircle moved = QuarterArc();
     moved.Transform(move);
-    EXPECT_NEAR(moved.GetRadius(), 2.0, kTol);
+    EXPECT_NEAR(moved.GetRadius(), 2.0, kCCircleTol);
     ExpectNear(moved.GetCenterPoint(), CVertex(1, 2, 3));
     ExpectNear(moved.GetEndPoint(), CVertex(1, 4, 3));
 
@@ -244,7 +236,7 @@ TEST(CCircle, Transforms)
     CCircle full(CVertex(1, 0, 0), 1.0);
     full.Transform(turn);
     EXPECT_TRUE(full.IsFullCircle());
-    EXPECT_NEAR(full.GetLength(), TWO_PI, kTol);
+    EXPECT_NEAR(full.GetLength(), TWO_PI, kCCircleTol);
     ExpectNear(full.GetCenterPoint(), CVertex(0.5, std::sqrt(0.75), 0));
 }
 
@@ -271,7 +263,7 @@ TEST(CCircle, LineIntersections)
         EXPECT_NEAR(upper.IntersectParam(c.line), c.expected, 1e-9);
     }
     // A full circle: the first crossing ahead of the line's point.
-    EXPECT_NEAR(CCircle(ORIGIN, 2.0).IntersectParam(CLine(CVertex(-5, 0, 0), VEC_X)), 0.5, kTol);
+    EXPECT_NEAR(CCircle(ORIGIN, 2.0).IntersectParam(CLine(CVertex(-5, 0, 0), VEC_X)), 0.5, kCCircleTol);
 }
 
 TEST(CCircle, Polylines)
@@ -324,7 +316,7 @@ TEST(CCircle, ConstructorsAndEdits)
     arc.SetRadius(-2.0);
     EXPECT_EQ(arc.GetStartPoint(), CVertex(2, 0, 0));
     EXPECT_EQ(arc.GetEndPoint(), CVertex(0, 2, 0));
-    EXPECT_NEAR(arc.GetSweepAngle(), 1.5 * PI, kTol);
+    EXPECT_NEAR(arc.GetSweepAngle(), 1.5 * PI, kCCircleTol);
 
     // The points where the tangent has a direction.
     CCircle t = QuarterArc();
@@ -396,8 +388,8 @@ TEST(CCircle, ValidityAndContainment)
     EXPECT_TRUE(big.OverlapsElement(CEdge(CVertex(1, 0, 0), CVertex(9, 9, 0))));
     EXPECT_FALSE(big.OverlapsElement(passing));
     EXPECT_TRUE(big.ContainsStartOf(CEdge(CVertex(1, 0, 0), CVertex(9, 9, 0))));
-    EXPECT_NEAR(big.SignedDistance(CVertex(0, 5, 0)), 3.0, kTol);
-    EXPECT_NEAR(big.SignedDistance(CVertex(0, 1, 0)), -1.0, kTol);
+    EXPECT_NEAR(big.SignedDistance(CVertex(0, 5, 0)), 3.0, kCCircleTol);
+    EXPECT_NEAR(big.SignedDistance(CVertex(0, 1, 0)), -1.0, kCCircleTol);
     EXPECT_EQ(SquaredLengthXY(CVektor(3, 4, 12)), 25.0);
 }
 
@@ -439,13 +431,13 @@ TEST(CCircle, TinyChordTellsFullCirclesFromTinyArcs)
         double length;
         double tol;
     } cases[] = {
-        {"stored full circle", CCircle(centre, R), TWO_PI * R, kTol},
-        {"full circle with a negative radius", CCircle(centre, at(0.0), at(0.0), -R), TWO_PI * R, kTol},
-        {"ends coincide on the -x side", CCircle(centre, at(PI), at(PI), R), TWO_PI * R, kTol},
-        {"nearly full, counter-clockwise", CCircle(centre, at(0.0), at(-tiny), R), TWO_PI * R, kTol},
-        {"tiny arc counter-clockwise", CCircle(centre, at(0.0), at(tiny), R), 2 * R * std::sin(tiny / 2), kTol},
-        {"tiny arc clockwise", CCircle(centre, at(0.0), at(-tiny), -R), 2 * R * std::sin(tiny / 2), kTol},
-        {"tiny arc on the -x side", CCircle(centre, at(PI), at(PI + tiny), R), 2 * R * std::sin(tiny / 2), kTol},
+        {"stored full circle", CCircle(centre, R), TWO_PI * R, kCCircleTol},
+        {"full circle with a negative radius", CCircle(centre, at(0.0), at(0.0), -R), TWO_PI * R, kCCircleTol},
+        {"ends coincide on the -x side", CCircle(centre, at(PI), at(PI), R), TWO_PI * R, kCCircleTol},
+        {"nearly full, counter-clockwise", CCircle(centre, at(0.0), at(-tiny), R), TWO_PI * R, kCCircleTol},
+        {"tiny arc counter-clockwise", CCircle(centre, at(0.0), at(tiny), R), 2 * R * std::sin(tiny / 2), kCCircleTol},
+        {"tiny arc clockwise", CCircle(centre, at(0.0), at(-tiny), -R), 2 * R * std::sin(tiny / 2), kCCircleTol},
+        {"tiny arc on the -x side", CCircle(centre, at(PI), at(PI + tiny), R), 2 * R * std::sin(tiny / 2), kCCircleTol},
         // Just above the tiny chord the sweep gives the length.
         {"chord above the limit", CCircle(centre, at(0.0), at(0.0011), R), 0.0011 * R, 1e-9},
     };
@@ -460,11 +452,11 @@ TEST(CCircle, DistanceAndDeviation)
     // The upper half circle seen from the line y = -1 (unsigned distance):
     // the top of the arc lies farthest away.
     const CCircle upper(ORIGIN, CVertex(1, 0, 0), CVertex(-1, 0, 0), 1.0);
-    EXPECT_NEAR(upper.DistanceFrom(CLine(CVertex(0, -1, 0), VEC_X)), 2.0, kTol);
+    EXPECT_NEAR(upper.DistanceFrom(CLine(CVertex(0, -1, 0), VEC_X)), 2.0, kCCircleTol);
     // The same from a segment: its direction need not be a unit vector.
-    EXPECT_NEAR(upper.DistanceFrom(CEdge(CVertex(0, -1, 0), CVertex(10, -1, 0))), 2.0, kTol);
+    EXPECT_NEAR(upper.DistanceFrom(CEdge(CVertex(0, -1, 0), CVertex(10, -1, 0))), 2.0, kCCircleTol);
 
-    EXPECT_NEAR(upper.DeviationFrom(upper), 0.0, kTol);
+    EXPECT_NEAR(upper.DeviationFrom(upper), 0.0, kCCircleTol);
     EXPECT_EQ(upper.DeviationFrom(CLine()), 0.0); // not a kind it compares
     // Against a vector along +x the chords of a quarter arc turn away.
     const double dev = QuarterArc().DeviationFrom(CGeoVektor(VEC_X));
@@ -480,23 +472,6 @@ TEST(CCircle, DistanceAndDeviation)
 
 using Bytes = std::vector<BYTE>;
 
-Bytes Store(const CObject* ob)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    ar << ob;
-    ar.Close();
-    return file.Detach();
-}
-
-std::unique_ptr<CCircle> Load(const Bytes& bytes)
-{
-    CMemFile file(bytes);
-    CArchive ar(&file, CArchive::load);
-    CCircle* p = nullptr;
-    ar >> p;
-    return std::unique_ptr<CCircle>(p);
-}
 
 void AppendDouble(Bytes& b, double d)
 {
@@ -523,9 +498,9 @@ TEST(CCircleArchive, GoldenBytesAndRoundTrip)
         expected.push_back(BYTE(v));
     for (double d : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, -2.5})
         AppendDouble(expected, d);
-    EXPECT_EQ(Store(&arc), expected);
+    EXPECT_EQ(ArchiveStore(&arc), expected);
 
-    const auto loaded = Load(expected);
+    const auto loaded = ArchiveLoad<CCircle>(expected);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_Center, arc.m_Center);
     EXPECT_EQ(loaded->m_StartPoint, arc.m_StartPoint);
@@ -544,7 +519,7 @@ TEST(CCircleArchive, GoldenBytesAndRoundTrip)
 TEST(CCircleArchive, OlderAndDamagedLayouts)
 {
     // Schema 0: the class tag only, the default arc.
-    const auto old = Load(Tag(0x00));
+    const auto old = ArchiveLoad<CCircle>(Tag(0x00));
     ASSERT_NE(old, nullptr);
     EXPECT_EQ(old->m_Radius, 0.0);
     EXPECT_EQ(old->m_StartPoint, ORIGIN);
@@ -574,7 +549,7 @@ TEST(CCircleArchive, OlderAndDamagedLayouts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(Load(c.bytes), CArchiveException);
+        EXPECT_THROW(ArchiveLoad<CCircle>(c.bytes), CArchiveException);
     }
 
     // Every truncation of a stored arc fails with the archive error, and an

@@ -35,7 +35,7 @@ CCnurb RationalCubic(bool withWeights = true)
     return CCnurb(3, 4, knots, withWeights ? weights : nullptr, pts, "T126");
 }
 
-std::vector<CVertex> Points(const CCnurb& c) { return std::vector<CVertex>(c.m_pPoints.get(), c.m_pPoints.get() + c.m_PointCount); }
+std::vector<CVertex> NurbPoints(const CCnurb& c) { return std::vector<CVertex>(c.m_pPoints.get(), c.m_pPoints.get() + c.m_PointCount); }
 
 std::vector<double> Weights(const CCnurb& c)
 {
@@ -414,7 +414,7 @@ TEST(CCnurbGeo, ReverseTransformAndCopies)
         auto* copy = dynamic_cast<CCnurb*>(g.get());
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->m_Order, 4);
-        EXPECT_EQ(Points(*copy), Points(c));
+        EXPECT_EQ(NurbPoints(*copy), NurbPoints(c));
         EXPECT_EQ(Weights(*copy), Weights(c));
         EXPECT_EQ(Knots(*copy), Knots(c));
         EXPECT_NE(copy->m_pWeights.get(), c.m_pWeights.get());
@@ -481,7 +481,7 @@ TEST(CCnurbArchive, RoundTrips)
         EXPECT_EQ(c->m_Rational, rational ? 1 : 0);
         EXPECT_EQ(c->m_Flag2, 0);
         EXPECT_EQ(Knots(*c), Knots(src));
-        EXPECT_EQ(Points(*c), Points(src));
+        EXPECT_EQ(NurbPoints(*c), NurbPoints(src));
         // A curve without weights comes back with a weight array of ones.
         ASSERT_NE(c->m_pWeights, nullptr);
         EXPECT_EQ(Weights(*c), Weights(src));
@@ -523,7 +523,7 @@ TEST(CCnurbArchive, DamagedRecordsAreRefused)
         c.edit(b, orderAt, weightAt, pointAt);
         CCnurb target(ORIGIN, CVertex(1, 1, 1));
         EXPECT_THROW(LoadFields(target, b), CArchiveException);
-        EXPECT_EQ(Points(target), (std::vector<CVertex>{ORIGIN, CVertex(1, 1, 1)}));
+        EXPECT_EQ(NurbPoints(target), (std::vector<CVertex>{ORIGIN, CVertex(1, 1, 1)}));
         EXPECT_EQ(target.m_Order, 2);
     }
 
@@ -539,7 +539,7 @@ TEST(CCnurbArchive, DamagedRecordsAreRefused)
         SCOPED_TRACE(n);
         CCnurb line(ORIGIN, CVertex(1, 1, 1));
         EXPECT_THROW(LoadFields(line, Bytes(good.begin(), good.begin() + std::ptrdiff_t(n))), CArchiveException);
-        EXPECT_EQ(Points(line), (std::vector<CVertex>{ORIGIN, CVertex(1, 1, 1)}));
+        EXPECT_EQ(NurbPoints(line), (std::vector<CVertex>{ORIGIN, CVertex(1, 1, 1)}));
         EXPECT_EQ(line.m_Order, 2);
         EXPECT_EQ(line.m_pWeights, nullptr);
         EXPECT_EQ(line.GetPointAt(0.5), CVertex(0.5, 0.5, 0.5));
@@ -629,9 +629,9 @@ TEST(CCnurbEdit, ClampEnds)
         ExpectNear(c.m_pPoints[0], ref.GetPointAt(3.0), 1e-9);
         ExpectNear(c.m_pPoints[5], ref.GetPointAt(6.0), 1e-9);
         // A clamped curve stays as it is.
-        const std::vector<CVertex> before = Points(c);
+        const std::vector<CVertex> before = NurbPoints(c);
         c.ClampEnds();
-        EXPECT_EQ(Points(c), before);
+        EXPECT_EQ(NurbPoints(c), before);
     }
 }
 
@@ -640,7 +640,7 @@ TEST(CCnurbEdit, TrimToRange)
     const CCnurb ref = RationalCubic();
     CCnurb whole = ref;
     whole.TrimToRange(1e-7, 4.0 - 1e-7);
-    EXPECT_EQ(Points(whole), Points(ref));
+    EXPECT_EQ(NurbPoints(whole), NurbPoints(ref));
     EXPECT_EQ(Knots(whole), Knots(ref));
 
     CCnurb point = ref;
@@ -718,7 +718,7 @@ TEST(CCnurbEdit, KnotRemovalUndoesInsertion)
         // A simple knot of the original (needed by the shape) stays.
         CCnurb d = ref;
         EXPECT_EQ(d.RemoveKnot(2.5, 0.0), 0);
-        EXPECT_EQ(Points(d), Points(ref));
+        EXPECT_EQ(NurbPoints(d), NurbPoints(ref));
     }
 }
 
@@ -762,7 +762,7 @@ TEST(CCnurbEdit, RaiseOrder)
         CCnurb same = ref;
         same.RaiseOrder(target);
         EXPECT_EQ(same.m_Order, 4);
-        EXPECT_EQ(Points(same), Points(ref));
+        EXPECT_EQ(NurbPoints(same), NurbPoints(ref));
         EXPECT_EQ(Knots(same), Knots(ref));
     }
     for (int target : {6, 16}) {

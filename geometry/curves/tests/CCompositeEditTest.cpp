@@ -59,8 +59,8 @@ TEST(CCompositeEdit, SplitAtAParameter)
     arc.SplitAt(0.5);
     ASSERT_EQ(Kinds(arc), "AA");
     const CVertex mid(std::sqrt(0.5), std::sqrt(0.5), 0);
-    ExpectNear(arc.Element(0).GetEndPoint(), mid);
-    ExpectNear(arc.Element(1).GetStartPoint(), mid);
+    ExpectNearContour(arc.Element(0).GetEndPoint(), mid);
+    ExpectNearContour(arc.Element(1).GetStartPoint(), mid);
     EXPECT_EQ(arc.Element(1).GetEndPoint(), CVertex(0, 1, 0));
     EXPECT_EQ(arc.Element(1).GetRadius(), 1.0);
 }
@@ -110,8 +110,8 @@ TEST(CCompositeEdit, SplitArcsAtYExtremes)
             continue;
         }
         ASSERT_EQ(Kinds(c), "AA");
-        ExpectNear(c.Element(0).GetEndPoint(), k.split);
-        ExpectNear(c.Element(1).GetStartPoint(), k.split);
+        ExpectNearContour(c.Element(0).GetEndPoint(), k.split);
+        ExpectNearContour(c.Element(1).GetStartPoint(), k.split);
         EXPECT_EQ(c.Element(1).GetEndPoint(), k.arc.m_EndPoint);
         EXPECT_EQ(Marks(c), (std::vector<int>{0, 10, 20, 30}));
         EXPECT_EQ(c.ArcsMonotoneInY(), 1);
@@ -122,7 +122,7 @@ TEST(CCompositeEdit, SplitArcsAtYExtremes)
     wave.Add(new CCircle(CVertex(2, 0, 0), CVertex(1, 0, 0), CVertex(3, 0, 0), 1.0));
     EXPECT_EQ(wave.SplitArcsAtYExtremes(), 1);
     EXPECT_EQ(Kinds(wave), "AAAA");
-    ExpectNear(wave.Element(2).GetEndPoint(), CVertex(2, -1, 0));
+    ExpectNearContour(wave.Element(2).GetEndPoint(), CVertex(2, -1, 0));
     ExpectHeadToTail(wave);
 }
 
@@ -200,13 +200,13 @@ TEST(CCompositeEdit, MergeJointMakesANearlyTangentJointTangent)
         ASSERT_EQ(Kinds(c), k.kinds);
         // The ends stay; the joint closes and turns by less than before.
         EXPECT_EQ(c.GetStartPoint(), start);
-        ExpectNear(c.GetEndPoint(), end);
+        ExpectNearContour(c.GetEndPoint(), end);
         EXPECT_EQ(Marks(c), (std::vector<int>{0, 10, 10, 20}));
         EXPECT_EQ(c.Element(0).m_Tag, 7);
         EXPECT_EQ(c.Element(1).m_Tag, 8);
         if (std::string(k.kinds) == "EE")
             continue;
-        ExpectNear(c.Element(0).GetEndPoint(), c.Element(1).GetStartPoint(), GEO_TOL);
+        ExpectNearContour(c.Element(0).GetEndPoint(), c.Element(1).GetStartPoint(), GEO_TOL);
         EXPECT_LT(c.CornerAngle(0, 1), 1e-9);
         EXPECT_EQ(c.IsValid(1), 1);
         // The arc turns the way the joint did.

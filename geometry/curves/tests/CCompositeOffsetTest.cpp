@@ -24,10 +24,10 @@ TEST(CCompositeOffset, StretchToVolumeAlongAnAxialEdge)
     EXPECT_EQ(c.GetEndPoint(), CVertex(4, 1, 0));
     // Longer and shorter.
     EXPECT_EQ(c.StretchToVolume(0, 6.0 * PI), 1);
-    ExpectNear(c.GetEndPoint(), CVertex(6, 1, 0));
-    ExpectNear(c.GetStartPoint(), CVertex(0, 1, 0));
+    ExpectNearContour(c.GetEndPoint(), CVertex(6, 1, 0));
+    ExpectNearContour(c.GetStartPoint(), CVertex(0, 1, 0));
     EXPECT_EQ(c.StretchToVolumeAt(&c.Element(0), 3.0 * PI, 0), 1);
-    ExpectNear(c.GetEndPoint(), CVertex(3, 1, 0));
+    ExpectNearContour(c.GetEndPoint(), CVertex(3, 1, 0));
     // A target of 0 (no relative error): reached when the edge vanishes.
     CComposite gone = Polyline({CVertex(0, 1, 0), CVertex(4, 1, 0)});
     EXPECT_EQ(gone.StretchToVolume(0, 0.0), 1);
@@ -47,13 +47,13 @@ TEST(CCompositeOffset, StretchAlongXAtAnArcMovesTheRestAndKeepsTheRadius)
     ASSERT_EQ(Kinds(c), "EAE");
     EXPECT_EQ(i, 1);
     EXPECT_NEAR(c.Element(1).GetRadius(), 1.0, 1e-9);
-    ExpectNear(c.Element(1).GetCenterPoint(), CVertex(3.5, 1, 0));
-    ExpectNear(c.GetEndPoint(), CVertex(4.5, 3, 0));
-    ExpectNear(c.GetStartPoint(), CVertex(0, 0, 0));
+    ExpectNearContour(c.Element(1).GetCenterPoint(), CVertex(3.5, 1, 0));
+    ExpectNearContour(c.GetEndPoint(), CVertex(4.5, 3, 0));
+    ExpectNearContour(c.GetStartPoint(), CVertex(0, 0, 0));
     ExpectHeadToTail(c);
     // An edge that is not along +x: nothing to stretch.
     EXPECT_EQ(c.StretchAlongX(2, 1.0), 2);
-    ExpectNear(c.GetEndPoint(), CVertex(4.5, 3, 0));
+    ExpectNearContour(c.GetEndPoint(), CVertex(4.5, 3, 0));
 }
 
 TEST(CCompositeOffset, LeadInRefusesALevelAtOrBelowTheStart)
@@ -76,7 +76,7 @@ TEST(CCompositeOffset, LeadInIsTangentAndStartsAtTheLevel)
     ASSERT_EQ(c.AddLeadIn(0.2, -PI / 3, 3.5), 4);
     ASSERT_EQ(Kinds(c), "EAEAE");
     // A level edge from the old start's x, tag 0, then the lead.
-    ExpectNear(c.GetStartPoint(), CVertex(0, 3.5, 0));
+    ExpectNearContour(c.GetStartPoint(), CVertex(0, 3.5, 0));
     EXPECT_NEAR(c.Element(0).GetEndPoint().y, 3.5, 1e-12);
     EXPECT_EQ(c.Element(0).m_Tag, 0);
     EXPECT_EQ(c.Element(3).m_Tag, 5);
@@ -86,7 +86,7 @@ TEST(CCompositeOffset, LeadInIsTangentAndStartsAtTheLevel)
     EXPECT_NEAR(d.x, 0.5, 1e-9);
     EXPECT_NEAR(d.y, -std::sqrt(3.0) / 2, 1e-9);
     // The lead meets the old edge 0.1 after its start.
-    ExpectNear(c.Element(4).GetStartPoint(), CVertex(2 * h + 0.1, 0, 0));
+    ExpectNearContour(c.Element(4).GetStartPoint(), CVertex(2 * h + 0.1, 0, 0));
     EXPECT_EQ(c.GetEndPoint(), CVertex(10, 0, 0));
     EXPECT_EQ(c.IsValid(1), 1);
 }
@@ -109,7 +109,7 @@ TEST(CCompositeOffset, LeadOutIsTangentAndEndsAtTheLevel)
     const int last = c.AddLeadOut(0.2, PI / 3, 3.5);
     ASSERT_EQ(last, 0);
     ASSERT_EQ(Kinds(c), "EAEAE");
-    ExpectNear(c.GetEndPoint(), CVertex(10, 3.5, 0));
+    ExpectNearContour(c.GetEndPoint(), CVertex(10, 3.5, 0));
     EXPECT_NEAR(c.Element(1).GetRadius(), 0.2, 1e-12);
     EXPECT_NEAR(c.Element(3).GetRadius(), -0.2, 1e-12);
     EXPECT_EQ(c.GetStartPoint(), CVertex(0, 0, 0));
@@ -170,9 +170,9 @@ TEST(CCompositeOffset, RaiseArcLiftsTheArcAndItsEdges)
         if (c.Element(k).IsCircle() && c.Element(k).GetRadius() > 0.0)
             arc = k;
     ASSERT_GE(arc, 0);
-    ExpectNear(c.Element(arc).GetCenterPoint(), centre + CVektor(0, 0.5, 0));
-    ExpectNear(c.GetEndPoint(), end + CVektor(0, 0.5, 0));
-    ExpectNear(c.GetStartPoint(), CVertex(0, 2, 0));
+    ExpectNearContour(c.Element(arc).GetCenterPoint(), centre + CVektor(0, 0.5, 0));
+    ExpectNearContour(c.GetEndPoint(), end + CVektor(0, 0.5, 0));
+    ExpectNearContour(c.GetStartPoint(), CVertex(0, 2, 0));
     ExpectHeadToTail(c);
 }
 
@@ -185,7 +185,7 @@ TEST(CCompositeOffset, ShiftEdgeMovesAStepSideways)
     // tag: nothing changes.
     EXPECT_EQ(c.ShiftEdge(0, 0.5, 0.0), -1);
     EXPECT_EQ(Kinds(c), "EEE");
-    ExpectNear(c.Element(0).GetEndPoint(), CVertex(2, 2, 0));
+    ExpectNearContour(c.Element(0).GetEndPoint(), CVertex(2, 2, 0));
     CComposite notEdge = Corner();
     EXPECT_EQ(notEdge.ShiftEdge(1, 0.5, 0.0), -1);
     // The downward edge moves 0.5 to its right (toward -x).
@@ -193,10 +193,10 @@ TEST(CCompositeOffset, ShiftEdgeMovesAStepSideways)
     ASSERT_GE(c.ShiftEdge(1, 0.5, 0.0), 0);
     ASSERT_EQ(c.CountSegments(), 3);
     const int m = c.NextSegment(c.NextSegment(-1));
-    ExpectNear(c.Element(m).GetStartPoint(), CVertex(1.5, 2, 0));
-    ExpectNear(c.Element(m).GetEndPoint(), CVertex(1.5, 0, 0));
-    ExpectNear(c.GetStartPoint(), CVertex(0, 2, 0));
-    ExpectNear(c.GetEndPoint(), CVertex(4, 0, 0));
+    ExpectNearContour(c.Element(m).GetStartPoint(), CVertex(1.5, 2, 0));
+    ExpectNearContour(c.Element(m).GetEndPoint(), CVertex(1.5, 0, 0));
+    ExpectNearContour(c.GetStartPoint(), CVertex(0, 2, 0));
+    ExpectNearContour(c.GetEndPoint(), CVertex(4, 0, 0));
     ExpectHeadToTail(c);
 }
 
@@ -241,8 +241,8 @@ TEST(CCompositeOffset, ShiftEdgeRebuildsTheGrooveSide)
         EXPECT_GE(c.ShiftEdge(i, k.d, 4.5), 0);
         ExpectHeadToTail(c);
         EXPECT_EQ(c.IsValid(0), 1);
-        ExpectNear(c.GetStartPoint(), CVertex(-6, 5, 0));
-        ExpectNear(c.GetEndPoint(), CVertex(6, 5, 0));
+        ExpectNearContour(c.GetStartPoint(), CVertex(-6, 5, 0));
+        ExpectNearContour(c.GetEndPoint(), CVertex(6, 5, 0));
         // The moved flank meets the level line through the corner of the cut
         // top arc grown by the shift (radius 0.75); the other side stays.
         const int m = VerticalEdgeAt(c, k.moved);
@@ -252,7 +252,7 @@ TEST(CCompositeOffset, ShiftEdgeRebuildsTheGrooveSide)
         EXPECT_EQ(VerticalEdgeAt(c, k.flank), -1);
         const int stays = VerticalEdgeAt(c, -k.flank);
         ASSERT_GE(stays, 0);
-        ExpectNear(c.Element(stays).GetStartPoint(), otherStart);
+        ExpectNearContour(c.Element(stays).GetStartPoint(), otherStart);
     }
 }
 
@@ -291,11 +291,11 @@ TEST(CCompositeOffset, WidenArcTopOpensTheContourAtTheTop)
     const int k = c.WidenArcTop(1, 0.5, 0.0);
     ASSERT_EQ(k, 2);
     ASSERT_EQ(Kinds(c), "EAEAE");
-    ExpectNear(c.Element(2).GetStartPoint(), CVertex(2, 1, 0));
-    ExpectNear(c.Element(2).GetEndPoint(), CVertex(2.5, 1, 0));
+    ExpectNearContour(c.Element(2).GetStartPoint(), CVertex(2, 1, 0));
+    ExpectNearContour(c.Element(2).GetEndPoint(), CVertex(2.5, 1, 0));
     EXPECT_EQ(c.Element(2).m_Tag, 0);
     EXPECT_EQ(c.Element(1).m_Tag, 0);
-    ExpectNear(c.GetEndPoint(), CVertex(4.5, 0, 0));
+    ExpectNearContour(c.GetEndPoint(), CVertex(4.5, 0, 0));
     ExpectHeadToTail(c);
     // The level edge is tangent to both halves of the arc.
     EXPECT_LT(c.CornerAngle(1, 2), DEG_0_01);

@@ -40,10 +40,10 @@ void ExpectArc(const CGeo& g, const CVertex& centre, double radius, const CVerte
                double tol = kGeomTol)
 {
     ASSERT_TRUE(g.IsCircle());
-    ExpectNear(g.GetCenterPoint(), centre, tol);
+    ExpectNearContour(g.GetCenterPoint(), centre, tol);
     EXPECT_NEAR(g.GetRadius(), radius, tol);
-    ExpectNear(g.GetStartPoint(), start, tol);
-    ExpectNear(g.GetEndPoint(), end, tol);
+    ExpectNearContour(g.GetStartPoint(), start, tol);
+    ExpectNearContour(g.GetEndPoint(), end, tol);
 }
 
 // ---- rounding a corner ----
@@ -55,8 +55,8 @@ TEST(CCompositeRound, SetCornerRadiusRoundsAPointElement)
     ASSERT_EQ(Kinds(c), "EAE");
     // Tangent points 2 from the corner on both legs.
     ExpectArc(c.Element(1), CVertex(2, 2, 0), 2.0, CVertex(2, 0, 0), CVertex(4, 2, 0));
-    ExpectNear(c.Element(0).GetEndPoint(), CVertex(2, 0, 0));
-    ExpectNear(c.Element(2).GetStartPoint(), CVertex(4, 2, 0));
+    ExpectNearContour(c.Element(0).GetEndPoint(), CVertex(2, 0, 0));
+    ExpectNearContour(c.Element(2).GetStartPoint(), CVertex(4, 2, 0));
     EXPECT_EQ(c.Element(1).m_Tag, 7);
     EXPECT_EQ(c.GetElementStartMark(1), 3);
     EXPECT_EQ(c.GetElementEndMark(1), 4);
@@ -91,9 +91,9 @@ TEST(CCompositeRound, ArcToCornerThenSetCornerRadiusRestoresTheArc)
     const CCircle before = CircleOf(c.Element(1));
     ASSERT_EQ(c.ArcToCorner(1), 1);
     ASSERT_EQ(Kinds(c), "EPE");
-    ExpectNear(c.Element(1).GetStartPoint(), CVertex(4, 0, 0));
-    ExpectNear(c.Element(0).GetEndPoint(), CVertex(4, 0, 0));
-    ExpectNear(c.Element(2).GetStartPoint(), CVertex(4, 0, 0));
+    ExpectNearContour(c.Element(1).GetStartPoint(), CVertex(4, 0, 0));
+    ExpectNearContour(c.Element(0).GetEndPoint(), CVertex(4, 0, 0));
+    ExpectNearContour(c.Element(2).GetStartPoint(), CVertex(4, 0, 0));
     EXPECT_EQ(c.Element(1).m_Tag, 7);
     ASSERT_EQ(c.SetCornerRadius(1, before.m_Radius), 1);
     ExpectArc(c.Element(1), before.m_Center, before.m_Radius, before.m_StartPoint, before.m_EndPoint);
@@ -106,9 +106,9 @@ TEST(CCompositeRound, ArcToCornerOfALoneArcAddsTheLegs)
     c.Add(new CCircle(CVertex(0, 1, 0), CVertex(0, 0, 0), CVertex(1, 1, 0), 1.0));
     ASSERT_EQ(c.ArcToCorner(0), 1);
     ASSERT_EQ(Kinds(c), "EPE");
-    ExpectNear(c.Element(0).GetStartPoint(), CVertex(0, 0, 0));
-    ExpectNear(c.Element(1).GetStartPoint(), CVertex(1, 0, 0));
-    ExpectNear(c.Element(2).GetEndPoint(), CVertex(1, 1, 0));
+    ExpectNearContour(c.Element(0).GetStartPoint(), CVertex(0, 0, 0));
+    ExpectNearContour(c.Element(1).GetStartPoint(), CVertex(1, 0, 0));
+    ExpectNearContour(c.Element(2).GetEndPoint(), CVertex(1, 1, 0));
 }
 
 TEST(CCompositeRound, InsertFilletOnShortLegsEndsOnTheLegs)
@@ -121,7 +121,7 @@ TEST(CCompositeRound, InsertFilletOnShortLegsEndsOnTheLegs)
     c.Add(new CEdge(CVertex(4, 0, 0), CVertex(4, 1, 0)));
     const int i = c.InsertFillet(1, 1, 2.0);
     ASSERT_EQ(i, 1);
-    ExpectNear(c.Element(1).GetStartPoint(), CVertex(3, 0, 0));
+    ExpectNearContour(c.Element(1).GetStartPoint(), CVertex(3, 0, 0));
     EXPECT_TRUE(c.Element(0).IsVertex());
     ExpectHeadToTail(c);
     // Nothing to round on a straight joint.
@@ -174,11 +174,11 @@ TEST(CCompositeRound, SmoothNearTangentJoint)
         EXPECT_EQ(c.SmoothNearTangentJoint(0, 1), k.result);
         if (k.straightened) {
             EXPECT_LT(c.CornerAngle(0, 1), DEG_0_01);
-            ExpectNear(c.GetStartPoint(), before.GetStartPoint(), kTol);
-            ExpectNear(c.GetEndPoint(), before.GetEndPoint(), kTol);
+            ExpectNearContour(c.GetStartPoint(), before.GetStartPoint(), kTol);
+            ExpectNearContour(c.GetEndPoint(), before.GetEndPoint(), kTol);
             ExpectHeadToTail(c);
         } else {
-            ExpectNear(c.Element(0).GetEndPoint(), ORIGIN, kTol);
+            ExpectNearContour(c.Element(0).GetEndPoint(), ORIGIN, kTol);
         }
     }
 }
@@ -252,8 +252,8 @@ TEST(CCompositeRound, RoundCornersEndsOnAContourThatDoesNotSettle)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     ASSERT_EQ(Kinds(c), "EEE");
     for (int i = 0; i < 3; ++i) {
-        ExpectNear(c.Element(i).GetStartPoint(), before.Element(i).GetStartPoint(), kTol);
-        ExpectNear(c.Element(i).GetEndPoint(), before.Element(i).GetEndPoint(), kTol);
+        ExpectNearContour(c.Element(i).GetStartPoint(), before.Element(i).GetStartPoint(), kTol);
+        ExpectNearContour(c.Element(i).GetEndPoint(), before.Element(i).GetEndPoint(), kTol);
     }
 }
 
@@ -277,9 +277,9 @@ TEST(CCompositeRound, MergeShortArcRefitsTheNeighbours)
     EXPECT_EQ(c.MergeShortArc(0, 0.01), 0); // not between two arcs
     ASSERT_EQ(c.MergeShortArc(1, 0.01), 1);
     ASSERT_EQ(Kinds(c), "APA");
-    ExpectNear(c.Element(0).GetStartPoint(), a1.GetStartPoint());
-    ExpectNear(c.Element(2).GetEndPoint(), farEnd);
-    ExpectNear(c.Element(0).GetEndPoint(), c.Element(2).GetStartPoint(), 1e-9);
+    ExpectNearContour(c.Element(0).GetStartPoint(), a1.GetStartPoint());
+    ExpectNearContour(c.Element(2).GetEndPoint(), farEnd);
+    ExpectNearContour(c.Element(0).GetEndPoint(), c.Element(2).GetStartPoint(), 1e-9);
     EXPECT_GT(c.Element(0).GetRadius(), 0.0);
     EXPECT_GT(c.Element(2).GetRadius(), 0.0);
     // The arcs touch: centre distance = |r1 - r2|.
@@ -306,11 +306,11 @@ TEST(CCompositeRound, OffsetOfASquare)
     CComposite in(square);
     ASSERT_EQ(in.Offset(-1.0), 1);
     ASSERT_EQ(Kinds(in), "EEEE");
-    ExpectNear(in.Element(0).GetEndPoint(), CVertex(3, 1, 0));
-    ExpectNear(in.Element(1).GetEndPoint(), CVertex(3, 3, 0));
-    ExpectNear(in.Element(2).GetEndPoint(), CVertex(1, 3, 0));
-    ExpectNear(in.Element(0).GetStartPoint(), CVertex(0, 1, 0));
-    ExpectNear(in.Element(3).GetEndPoint(), CVertex(1, 0, 0));
+    ExpectNearContour(in.Element(0).GetEndPoint(), CVertex(3, 1, 0));
+    ExpectNearContour(in.Element(1).GetEndPoint(), CVertex(3, 3, 0));
+    ExpectNearContour(in.Element(2).GetEndPoint(), CVertex(1, 3, 0));
+    ExpectNearContour(in.Element(0).GetStartPoint(), CVertex(0, 1, 0));
+    ExpectNearContour(in.Element(3).GetEndPoint(), CVertex(1, 0, 0));
 }
 
 TEST(CCompositeRound, OffsetCollapsesAnArcToItsCentre)
@@ -319,7 +319,7 @@ TEST(CCompositeRound, OffsetCollapsesAnArcToItsCentre)
     c.Add(new CCircle(CVertex(1, 1, 0), 2.0, 0.0, PI / 2));
     ASSERT_EQ(c.Offset(-2.0), 1);
     ASSERT_EQ(Kinds(c), "P");
-    ExpectNear(c.Element(0).GetStartPoint(), CVertex(1, 1, 0));
+    ExpectNearContour(c.Element(0).GetStartPoint(), CVertex(1, 1, 0));
     // Less than the radius: a concentric arc.
     CComposite d;
     d.Add(new CCircle(CVertex(1, 1, 0), 2.0, 0.0, PI / 2));
@@ -365,8 +365,8 @@ TEST(CCompositeRound, BridgeElementJoinsTwoArcs)
     EXPECT_EQ(c.BridgeElement(0, 0.01), 0);   // an arc longer than the limit
     ASSERT_EQ(c.BridgeElement(1, 0.01), 1);
     ASSERT_EQ(Kinds(c), "APA");
-    ExpectNear(c.GetStartPoint(), a1.GetStartPoint());
-    ExpectNear(c.GetEndPoint(), farEnd);
+    ExpectNearContour(c.GetStartPoint(), a1.GetStartPoint());
+    ExpectNearContour(c.GetEndPoint(), farEnd);
     ExpectHeadToTail(c);
     EXPECT_NEAR(VectorLength(c.Element(0).GetCenterPoint() - c.Element(2).GetCenterPoint()),
                 std::fabs(c.Element(0).GetRadius() - c.Element(2).GetRadius()), 1e-9);
@@ -382,8 +382,8 @@ TEST(CCompositeRound, FitTangentEdgeMakesTheCommonTangent)
     c.InsertAt(1, new CEdge(c.Element(0).GetEndPoint(), c.Element(1).GetStartPoint()));
     EXPECT_EQ(c.FitTangentEdge(1), 1);
     ASSERT_EQ(Kinds(c), "AEA");
-    ExpectNear(c.Element(1).GetStartPoint(), CVertex(1, 0, 0));
-    ExpectNear(c.Element(1).GetEndPoint(), CVertex(1, 4, 0));
+    ExpectNearContour(c.Element(1).GetStartPoint(), CVertex(1, 0, 0));
+    ExpectNearContour(c.Element(1).GetEndPoint(), CVertex(1, 4, 0));
     EXPECT_EQ(c.IsValid(1), 1);
 }
 
@@ -472,8 +472,8 @@ TEST(CCompositeRound, SetCornerRadiusOnSmallClosedContoursEqualsTheRadiiConstruc
             ASSERT_EQ(Kinds(c), Kinds(expected));
             for (int i = 0; i < c.Count(); ++i) {
                 SCOPED_TRACE(i);
-                ExpectNear(c.Element(i).GetStartPoint(), expected.Element(i).GetStartPoint());
-                ExpectNear(c.Element(i).GetEndPoint(), expected.Element(i).GetEndPoint());
+                ExpectNearContour(c.Element(i).GetStartPoint(), expected.Element(i).GetStartPoint());
+                ExpectNearContour(c.Element(i).GetEndPoint(), expected.Element(i).GetEndPoint());
                 if (c.Element(i).IsCircle()) {
                     EXPECT_NEAR(c.Element(i).GetRadius(), expected.Element(i).GetRadius(), kGeomTol);
                 }
@@ -521,7 +521,7 @@ TEST(CCompositeRound, SetCornerRadiusOnDegenerateInput)
         EXPECT_EQ(c.SetCornerRadius(2, 1.0), 2);
         EXPECT_EQ(Kinds(c), "EEAE");
         EXPECT_TRUE(finite(c));
-        ExpectNear(c.Element(2).GetStartPoint(), CVertex(3, 0, 0));
-        ExpectNear(c.Element(2).GetEndPoint(), CVertex(4, 1, 0));
+        ExpectNearContour(c.Element(2).GetStartPoint(), CVertex(3, 0, 0));
+        ExpectNearContour(c.Element(2).GetEndPoint(), CVertex(4, 1, 0));
     }
 }

@@ -12,6 +12,7 @@
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/tests/CompositeTestSupport.h"
 #include "platform/CArchive.h"
+#include "ArchiveRoundTrip.h"
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"
 
@@ -82,10 +83,10 @@ TEST(CComposite, PolylineWithRadiiRoundsCorners)
     // Radius 1 at the right angle: tangent points 1 from the corner.
     const CComposite round(l, Values({7, 1, 7}));
     ASSERT_EQ(Kinds(round), "EAE");
-    ExpectNear(round.Element(0).GetEndPoint(), CVertex(3, 0, 0));
-    ExpectNear(round.Element(1).GetCenterPoint(), CVertex(3, 1, 0));
+    ExpectNearContour(round.Element(0).GetEndPoint(), CVertex(3, 0, 0));
+    ExpectNearContour(round.Element(1).GetCenterPoint(), CVertex(3, 1, 0));
     EXPECT_NEAR(round.Element(1).GetRadius(), 1.0, kGeomTol);
-    ExpectNear(round.Element(2).GetStartPoint(), CVertex(4, 1, 0));
+    ExpectNearContour(round.Element(2).GetStartPoint(), CVertex(4, 1, 0));
     EXPECT_EQ(round.IsValid(1), 1);
     for (int i = 0; i < round.Count(); ++i)
         EXPECT_EQ(round.Element(i).m_Tag, 0);
@@ -97,7 +98,7 @@ TEST(CComposite, PolylineWithRadiiRoundsCorners)
     ASSERT_EQ(corners->GetSize(), 3);
     ASSERT_EQ(radii->GetSize(), 3);
     for (int i = 0; i < 3; ++i)
-        ExpectNear((*corners)[i], l[i]);
+        ExpectNearContour((*corners)[i], l[i]);
     EXPECT_EQ((*radii)[0], 0.0);
     EXPECT_NEAR((*radii)[1], 1.0, kGeomTol);
     EXPECT_EQ((*radii)[2], 0.0);
@@ -116,7 +117,7 @@ TEST(CComposite, PolylineWithRadiiRoundsCorners)
     EXPECT_EQ((*rightRadii)[0], 0.0);
     EXPECT_NEAR((*rightRadii)[1], (*fitted)[1], kGeomTol);
     EXPECT_EQ((*rightRadii)[2], 0.0);
-    ExpectNear(right.GetEndPoint(), CVertex(4, -1, 0));
+    ExpectNearContour(right.GetEndPoint(), CVertex(4, -1, 0));
     EXPECT_EQ(right.IsValid(1), 1);
 }
 
@@ -129,12 +130,12 @@ TEST(CComposite, ClosedSquareWithHalfSideRadiiIsFourArcs)
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const CCircle arc = CircleOf(c.Element(i));
-        ExpectNear(arc.GetTangentCorner(), corners[i]);
-        ExpectNear(arc.m_Center, CVertex(1, 1, 0));
+        ExpectNearContour(arc.GetTangentCorner(), corners[i]);
+        ExpectNearContour(arc.m_Center, CVertex(1, 1, 0));
         EXPECT_NEAR(arc.m_Radius, 1.0, kGeomTol);
     }
-    ExpectNear(c.GetStartPoint(), CVertex(1, 0, 0));
-    ExpectNear(c.GetEndPoint(), CVertex(1, 0, 0));
+    ExpectNearContour(c.GetStartPoint(), CVertex(1, 0, 0));
+    ExpectNearContour(c.GetEndPoint(), CVertex(1, 0, 0));
     ExpectHeadToTail(c);
     EXPECT_EQ(c.IsValid(1), 1);
     // The four quarters make the unit circle about (1, 1), run
@@ -152,7 +153,7 @@ TEST(CComposite, ClosedSquareWithHalfSideRadiiIsFourArcs)
     // Smaller radii leave an edge on every side, and the closing arc last.
     const CComposite small(ClosedSquare(), Values({0.5, 0.5, 0.5, 0.5, 0.5}));
     EXPECT_EQ(Kinds(small), "EAEAEAEA");
-    ExpectNear(small.GetStartPoint(), CVertex(0.5, 0, 0));
+    ExpectNearContour(small.GetStartPoint(), CVertex(0.5, 0, 0));
     ExpectHeadToTail(small);
 }
 
@@ -290,7 +291,7 @@ TEST(CComposite, IntersectLineNearestTakesTheFirstHitAhead)
     const CComposite circle(ClosedSquare(), Values({1, 1, 1, 1, 1}));
     const double u = circle.IntersectLineNearest(CLine(CVertex(1, 1, 0), CVektor(1, 1, 0)));
     EXPECT_NEAR(u, 1.5, kGeomTol);
-    ExpectNear(circle.PointAt(u), CVertex(1 + std::sqrt(0.5), 1 + std::sqrt(0.5), 0));
+    ExpectNearContour(circle.PointAt(u), CVertex(1 + std::sqrt(0.5), 1 + std::sqrt(0.5), 0));
     EXPECT_EQ(CComposite().IntersectLineNearest(CLine()), -1.0);
 }
 
@@ -310,10 +311,10 @@ TEST(CComposite, LookupByAbscissa)
         EXPECT_EQ(c.ElementAtX(k.x), k.element);
     }
     // The point above x on an edge, a left arc and a right arc.
-    ExpectNear(c.PointAtX(0.25), CVertex(0.25, 0, 0));
-    ExpectNear(c.PointAtX(4.0), CVertex(4, 3, 0));
-    ExpectNear(c.PointAtX(1.0 + std::sqrt(0.75)), CVertex(1.0 + std::sqrt(0.75), 0.5, 0));
-    ExpectNear(c.PointAtX(2.5), CVertex(2.5, 2.0 + std::sqrt(0.75), 0));
+    ExpectNearContour(c.PointAtX(0.25), CVertex(0.25, 0, 0));
+    ExpectNearContour(c.PointAtX(4.0), CVertex(4, 3, 0));
+    ExpectNearContour(c.PointAtX(1.0 + std::sqrt(0.75)), CVertex(1.0 + std::sqrt(0.75), 0.5, 0));
+    ExpectNearContour(c.PointAtX(2.5), CVertex(2.5, 2.0 + std::sqrt(0.75), 0));
     EXPECT_THROW(c.PointAtX(7.0), CInvalidArgException);
 
     // Edges inside [a, b] by the distance of their middle from (a + b) / 2.
@@ -481,23 +482,6 @@ TEST(CComposite, ArcsMonotoneAndCornersOfKinks)
 
 using Bytes = std::vector<BYTE>;
 
-Bytes Store(const CObject* ob)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    ar << ob;
-    ar.Close();
-    return file.Detach();
-}
-
-std::unique_ptr<CComposite> Load(const Bytes& bytes)
-{
-    CMemFile file(bytes);
-    CArchive ar(&file, CArchive::load);
-    CComposite* p = nullptr;
-    ar >> p;
-    return std::unique_ptr<CComposite>(p);
-}
 
 void Append(Bytes& b, std::initializer_list<int> values)
 {
@@ -543,7 +527,7 @@ TEST(CCompositeArchive, GoldenBytesOfOneEdge)
     AppendRaw<int32_t>(expected, -1);
     for (double d : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0})
         AppendRaw(expected, d);
-    EXPECT_EQ(Store(&c), expected);
+    EXPECT_EQ(ArchiveStore(&c), expected);
 
     const CRuntimeClass* cls = RUNTIME_CLASS(CComposite);
     EXPECT_STREQ(cls->m_lpszClassName, "CComposite");
@@ -556,7 +540,7 @@ TEST(CCompositeArchive, EdgesArcsAndPointsSurviveARoundTrip)
 {
     CComposite c = MixedContour();
     c.NumberElements(10, 80);
-    const auto loaded = Load(Store(&c));
+    const auto loaded = ArchiveLoad<CComposite>(ArchiveStore(&c));
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(Kinds(*loaded), Kinds(c));
     for (int i = 0; i < c.Count(); ++i) {
@@ -579,7 +563,7 @@ TEST(CCompositeArchive, EdgesArcsAndPointsSurviveARoundTrip)
     Append(older, {0x02, 0x00, 0xFF, 0xFF, 0x00, 0x00, 5, 0x00});
     Append(older, "CEdge");
     Append(older, {0x03, 0x80}); // a reference to class index 3, the same class
-    const auto old = Load(older);
+    const auto old = ArchiveLoad<CComposite>(older);
     ASSERT_EQ(Kinds(*old), "EE");
     EXPECT_EQ(old->Element(1).GetStartPoint(), ORIGIN);
     EXPECT_EQ(old->Element(1).GetEndPoint(), CVertex(1, 0, 0));
@@ -588,14 +572,14 @@ TEST(CCompositeArchive, EdgesArcsAndPointsSurviveARoundTrip)
     // An empty contour: the tag and a zero count.
     Bytes empty = ContourTag(0x00);
     Append(empty, {0x00, 0x00});
-    EXPECT_EQ(Store(std::make_unique<CComposite>().get()), empty);
-    EXPECT_EQ(Load(empty)->Count(), 0);
+    EXPECT_EQ(ArchiveStore(std::make_unique<CComposite>().get()), empty);
+    EXPECT_EQ(ArchiveLoad<CComposite>(empty)->Count(), 0);
 }
 
 TEST(CCompositeArchive, DamagedArchivesRaiseAndKeepTheContour)
 {
     CComposite c = MixedContour();
-    const Bytes good = Store(&c);
+    const Bytes good = ArchiveStore(&c);
     Bytes newerSchema = good;
     newerSchema[2] = 0x01;
     Bytes notGeometry = ContourTag(0x00);
@@ -615,7 +599,7 @@ TEST(CCompositeArchive, DamagedArchivesRaiseAndKeepTheContour)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_THROW(Load(k.bytes), CArchiveException);
+        EXPECT_THROW(ArchiveLoad<CComposite>(k.bytes), CArchiveException);
     }
     // Every truncation fails with the archive error; a contour read in
     // place keeps its elements.
@@ -623,7 +607,7 @@ TEST(CCompositeArchive, DamagedArchivesRaiseAndKeepTheContour)
     for (size_t len = 0; len < good.size(); ++len) {
         SCOPED_TRACE(len);
         const Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(len));
-        EXPECT_THROW(Load(cut), CArchiveException);
+        EXPECT_THROW(ArchiveLoad<CComposite>(cut), CArchiveException);
     }
     CMemFile out;
     {

@@ -11,6 +11,7 @@
 #include "geometry/curves/tests/SplineTestCurves.h"
 #include "geometry/tests/BoxTestSupport.h"
 #include "platform/CArchive.h"
+#include "ArchiveRoundTrip.h"
 #include "platform/CArray.h"
 #include "platform/CFile.h"
 #include "platform/Exceptions.h"
@@ -23,13 +24,13 @@
 
 namespace {
 
-constexpr double kTol = 1e-12;
+constexpr double kCCpolyTol = 1e-12;
 // Curves recomputed from their coefficients agree to rounding.
 constexpr double kShapeTol = 1e-9;
 
 using Bytes = std::vector<BYTE>;
 
-void ExpectVec(const CVektor& a, const CVektor& b, double tol = kTol)
+void ExpectVec(const CVektor& a, const CVektor& b, double tol = kCCpolyTol)
 {
     ExpectNear(CVertex(a), CVertex(b), tol);
 }
@@ -45,23 +46,6 @@ CCpoly TwoSegmentCurve()
     return CCpoly(2, d, knots, a);
 }
 
-Bytes Store(const CObject* ob)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    ar << ob;
-    ar.Close();
-    return file.Detach();
-}
-
-std::unique_ptr<CCpoly> Load(const Bytes& bytes)
-{
-    CMemFile file(bytes);
-    CArchive ar(&file, CArchive::load);
-    CCpoly* p = nullptr;
-    ar >> p;
-    return std::unique_ptr<CCpoly>(p);
-}
 
 TEST(CCpoly, PowerFormOfABezierCubic)
 {
@@ -189,7 +173,7 @@ TEST(CCpoly, CoefficientScaling)
     const auto after = SplinePoints(curve);
     for (size_t k = 0; k < before.size(); ++k) {
         SCOPED_TRACE(k);
-        ExpectNear(after[k], before[k], kTol);
+        ExpectNear(after[k], before[k], kCCpolyTol);
     }
 
     // A span without length is left alone rather than scaled to infinity.
@@ -321,8 +305,8 @@ TEST(CCpolyArchive, RoundTripAndDamagedRecords)
 {
     CCpoly curve = TwoSegmentCurve();
     curve.m_Name = "spline";
-    const Bytes bytes = Store(&curve);
-    const auto back = Load(bytes);
+    const Bytes bytes = ArchiveStore(&curve);
+    const auto back = ArchiveLoad<CCpoly>(bytes);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(SplinePoints(*back), SplinePoints(curve));
     EXPECT_EQ(back->GetSegmentDegree(0), 3);
@@ -343,14 +327,14 @@ TEST(CCpolyArchive, RoundTripAndDamagedRecords)
         Bytes bad = bytes;
         bad.back() = c.lastDegree;
         bad.resize(bad.size() - c.cut);
-        EXPECT_THROW(Load(bad), CArchiveException);
+        EXPECT_THROW(ArchiveLoad<CCpoly>(bad), CArchiveException);
     }
 }
 
 TEST(CCpolyArchive, MutatedRecordsLoadOrFail)
 {
     CCpoly curve = TwoSegmentCurve();
-    const Bytes good = Store(&curve);
+    const Bytes good = ArchiveStore(&curve);
     std::mt19937 rng(29);
     int loaded = 0;
     for (int round = 0; round < 1500; ++round) {
@@ -369,7 +353,7 @@ TEST(CCpolyArchive, MutatedRecordsLoadOrFail)
         }
         SCOPED_TRACE(round);
         try {
-            const auto c = Load(b);
+            const auto c = ArchiveLoad<CCpoly>(b);
             if (!c)
                 continue;
             ++loaded;
@@ -380,7 +364,7 @@ TEST(CCpolyArchive, MutatedRecordsLoadOrFail)
             }
             (void)c->GetBoundingBox();
             c->Reverse();
-            (void)Store(c.get());
+            (void)ArchiveStore(c.get());
         } catch (const CArchiveException&) {
         }
     }

@@ -3,6 +3,8 @@
 // of every document version and damaged records, joining curves.
 #include <gtest/gtest.h>
 
+#include "ArchiveRoundTrip.h"
+
 #include "geometry/primitives/CEdge.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-12;
+constexpr double kCCsegTol = 1e-12;
 
 std::vector<double> Breakpoints(const CSpline& c)
 {
@@ -268,7 +270,7 @@ TEST(CCseg, TrimReverseAndReparametrize)
     const std::vector<double> b = Breakpoints(rect);
     const std::vector<double> expected{0, 2.0 / 6, 3.0 / 6, 5.0 / 6, 1};
     for (size_t i = 0; i < b.size(); ++i)
-        EXPECT_NEAR(b[i], expected[i], kTol);
+        EXPECT_NEAR(b[i], expected[i], kCCsegTol);
     EXPECT_EQ(rect.m_EndParam, 4.0); // the range is the caller's business
 
     // A chain without length keeps its breakpoints.
@@ -341,7 +343,7 @@ TEST(CSpline, DefaultsAndLengths)
     const CCseg mixed = TestMixedChain();
     std::unique_ptr<double[]> lengths(mixed.GetCumulativeLengths());
     EXPECT_EQ(lengths[0], 0.0);
-    EXPECT_NEAR(lengths[3] - lengths[2], 2.0, kTol); // the straight segment
+    EXPECT_NEAR(lengths[3] - lengths[2], 2.0, kCCsegTol); // the straight segment
     EXPECT_NEAR(lengths[3], mixed.GetLength(), 0.05);
 
     // Chord counts: 1 for a straight segment, never above 30.
@@ -441,25 +443,6 @@ TEST(CCseg, JoinsChainedCurves)
 
 using Bytes = std::vector<BYTE>;
 
-Bytes StoreObject(const CObject* ob)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    ar << ob;
-    ar.Close();
-    return file.Detach();
-}
-
-template <class T>
-std::unique_ptr<T> LoadObject(const Bytes& bytes)
-{
-    CMemFile file(bytes);
-    CArchive ar(&file, CArchive::load);
-    T* p = nullptr;
-    ar >> p;
-    return std::unique_ptr<T>(p);
-}
-
 void PutInt(Bytes& b, int32_t v)
 {
     BYTE raw[4];
@@ -527,11 +510,11 @@ TEST(CCsegArchive, RoundTripAndClosedFlag)
     chain.m_Name = "Kontur";
     chain.m_Color = 0x00FF00;
     chain.SetStartParam(0.25);
-    const Bytes bytes = StoreObject(&chain);
+    const Bytes bytes = ArchiveStore(&chain);
     // Tag, counts, range, flag, colour, name, knots (explicit: 4 values),
     // points, degree bytes.
     EXPECT_EQ(bytes.size(), Tag("CCseg").size() + 8 + 16 + 2 + 4 + 7 + 10 + 4 * 8 + 8 * 24 + 3);
-    const auto back = LoadObject<CCseg>(bytes);
+    const auto back = ArchiveLoad<CCseg>(bytes);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_Closed, 1);
     EXPECT_EQ(back->m_Name, CString("Kontur"));
@@ -544,7 +527,7 @@ TEST(CCsegArchive, RoundTripAndClosedFlag)
     EXPECT_EQ(back->GetPointAt(1.0), chain.GetPointAt(1.0));
 
     // An empty chain loads back empty.
-    const auto empty = LoadObject<CCseg>(StoreObject(std::make_unique<CCseg>().get()));
+    const auto empty = ArchiveLoad<CCseg>(ArchiveStore(std::make_unique<CCseg>().get()));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->m_SegmentCount, 0);
     EXPECT_EQ(empty->m_PointCount, 0);
@@ -555,7 +538,7 @@ TEST(CCsegArchive, RoundTripAndClosedFlag)
     Bytes v271 = Tag("CCseg");
     const Bytes fields = ChainFields(2, 4, false, {2, 1});
     v271.insert(v271.end(), fields.begin(), fields.end());
-    const auto older = LoadObject<CCseg>(v271);
+    const auto older = ArchiveLoad<CCseg>(v271);
     ASSERT_NE(older, nullptr);
     EXPECT_EQ(older->m_Closed, 0);
     EXPECT_EQ(older->m_Color, 0x00ABCDEFu);
@@ -573,7 +556,7 @@ TEST(CCsegArchive, Version263Layout)
     b.push_back(1);
     for (int k = 0; k < 5; ++k)
         PutPoint(b, CVertex(k, k * k, 1));
-    const auto chain = LoadObject<CCseg>(b);
+    const auto chain = ArchiveLoad<CCseg>(b);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(Degrees(*chain), (std::vector<int>{3, 1}));
     EXPECT_EQ(chain->m_PointCount, 5);
@@ -630,7 +613,7 @@ TEST(CCsegArchive, DamagedRecordsAreRefused)
         const FileVersionScope version(c.version);
         Bytes b = Tag("CCseg");
         b.insert(b.end(), c.fields.begin(), c.fields.end());
-        EXPECT_THROW(LoadObject<CCseg>(b), CArchiveException);
+        EXPECT_THROW(ArchiveLoad<CCseg>(b), CArchiveException);
     }
 
     // Knots whose spans are not the segments.
@@ -644,7 +627,7 @@ TEST(CCsegArchive, DamagedRecordsAreRefused)
         f[knotAt + 2] = 3;
         f[knotAt + 6] = 4;
         b.insert(b.end(), f.begin(), f.end());
-        EXPECT_THROW(LoadObject<CCseg>(b), CArchiveException);
+        EXPECT_THROW(ArchiveLoad<CCseg>(b), CArchiveException);
     }
 
     // Every truncation of a stored chain fails, and a chain read in place
@@ -678,7 +661,7 @@ TEST(CCsegArchive, LegacySegmentRecord)
     b.push_back(1);
     for (int k = 0; k < 3; ++k)
         PutPoint(b, CVertex(k, 1, 0));
-    const auto legacy = LoadObject<CCseg1>(b);
+    const auto legacy = ArchiveLoad<CCseg1>(b);
     ASSERT_NE(legacy, nullptr);
     EXPECT_EQ(legacy->m_ByteCount, 2);
     EXPECT_EQ(legacy->m_PointCount, 3); // the byte sum
@@ -689,13 +672,13 @@ TEST(CCsegArchive, LegacySegmentRecord)
     Bytes high = Tag("CCseg1");
     PutInt(high, 1);
     high.push_back(0xC8);
-    EXPECT_THROW(LoadObject<CCseg1>(high), CArchiveException);
+    EXPECT_THROW(ArchiveLoad<CCseg1>(high), CArchiveException);
     Bytes truncated = Tag("CCseg1");
     PutInt(truncated, 1);
     truncated.push_back(1);
     PutPoint(truncated, ORIGIN);
     truncated.resize(truncated.size() - 1);
-    EXPECT_THROW(LoadObject<CCseg1>(truncated), CArchiveException);
+    EXPECT_THROW(ArchiveLoad<CCseg1>(truncated), CArchiveException);
 
     // A chain from a legacy record holds its bytes and points, and repeats
     // the last point so that the last segment has all its points.
@@ -715,16 +698,16 @@ TEST(CCsegArchive, LegacySegmentRecordRefusesToStore)
     PutInt(b, 1);
     b.push_back(1);
     PutPoint(b, CVertex(1, 2, 3));
-    const auto legacy = LoadObject<CCseg1>(b);
+    const auto legacy = ArchiveLoad<CCseg1>(b);
     ASSERT_NE(legacy, nullptr);
     try {
-        StoreObject(legacy.get());
+        ArchiveStore(legacy.get());
         ADD_FAILURE() << "the read-only record was stored";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::readOnly);
     }
     CCseg1 empty;
-    EXPECT_THROW(StoreObject(&empty), CArchiveException);
+    EXPECT_THROW(ArchiveStore(&empty), CArchiveException);
 }
 
 TEST(CSplineArchive, BaseRecordRoundTrip)
@@ -733,7 +716,7 @@ TEST(CSplineArchive, BaseRecordRoundTrip)
     CSpline s;
     s.m_Name = "base";
     s.m_Closed = 1;
-    const auto back = LoadObject<CSpline>(StoreObject(&s));
+    const auto back = ArchiveLoad<CSpline>(ArchiveStore(&s));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_Name, CString("base"));
     EXPECT_EQ(back->m_Closed, 1);
@@ -753,7 +736,7 @@ TEST(CCsegArchive, MutatedRecordsLoadOrFail)
     const FileVersionScope version(280);
     CCseg chain = TestMixedChain();
     chain.m_Name = "m";
-    const Bytes good = StoreObject(&chain);
+    const Bytes good = ArchiveStore(&chain);
     std::mt19937 rng(17);
     int loaded = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -770,7 +753,7 @@ TEST(CCsegArchive, MutatedRecordsLoadOrFail)
         }
         SCOPED_TRACE(round);
         try {
-            const auto c = LoadObject<CCseg>(b);
+            const auto c = ArchiveLoad<CCseg>(b);
             if (!c)
                 continue;
             ++loaded;
@@ -780,7 +763,7 @@ TEST(CCsegArchive, MutatedRecordsLoadOrFail)
                 (void)c->SecondDerivativeAt(t);
             }
             std::unique_ptr<CVertexArray> poly(c->ToPolyline(2, 0.1, 1000.0));
-            (void)StoreObject(c.get());
+            (void)ArchiveStore(c.get());
         } catch (const CArchiveException&) {
         }
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kShapeTol = 1e-9;
+constexpr double kCompatibleCurvesShapeTol = 1e-9;
 
 
 // A uniform chain of n cubics along a wave.
@@ -56,8 +56,8 @@ TEST(MakeCurvesCompatible, TwoAndThreeSegmentsGiveFourAndFour)
     const double old[5] = {0.0, 1.0 / 3, 0.5, 2.0 / 3, 1.0};
     for (int k = 0; k <= 4; ++k) {
         SCOPED_TRACE(k);
-        ExpectNear(na.GetPointAt(k), a->GetPointAt(2 * old[k]), kShapeTol);
-        ExpectNear(nb.GetPointAt(k), b->GetPointAt(3 * old[k]), kShapeTol);
+        ExpectNear(na.GetPointAt(k), a->GetPointAt(2 * old[k]), kCompatibleCurvesShapeTol);
+        ExpectNear(nb.GetPointAt(k), b->GetPointAt(3 * old[k]), kCompatibleCurvesShapeTol);
     }
 }
 
@@ -80,9 +80,9 @@ TEST(MakeCurvesCompatible, NurbsCaseReplacesEntries)
         EXPECT_EQ(n.m_PointCount, 4);
     }
     // Uniform knots over [0, 2]; the range follows, so the ends stay.
-    ExpectNear(curves.geos[0]->GetPointAt(1.0), CVertex(1.5, 0, 0), kShapeTol);
-    ExpectNear(curves.geos[0]->GetEndPoint(), CVertex(3, 0, 0), kShapeTol);
-    ExpectNear(curves.geos[1]->GetEndPoint(), CVertex(3, 1, 0), kShapeTol);
+    ExpectNear(curves.geos[0]->GetPointAt(1.0), CVertex(1.5, 0, 0), kCompatibleCurvesShapeTol);
+    ExpectNear(curves.geos[0]->GetEndPoint(), CVertex(3, 0, 0), kCompatibleCurvesShapeTol);
+    ExpectNear(curves.geos[1]->GetEndPoint(), CVertex(3, 1, 0), kCompatibleCurvesShapeTol);
 }
 
 TEST(MakeCurvesCompatible, SplineArrayAndEqualCurvesStay)
@@ -128,8 +128,8 @@ TEST(SpreadBreakpointsCompatible, AlignsCurvesAndKeepsShape)
     MakeCurvesCompatibleUnitRange(arr, 2);
     EXPECT_EQ(a->m_SegmentCount, b->m_SegmentCount);
     EXPECT_GE(a->m_SegmentCount, 3);
-    ExpectNear(a->GetEndPoint(), a0.GetEndPoint(), kShapeTol);
-    ExpectNear(b->GetEndPoint(), b0.GetEndPoint(), kShapeTol);
+    ExpectNear(a->GetEndPoint(), a0.GetEndPoint(), kCompatibleCurvesShapeTol);
+    ExpectNear(b->GetEndPoint(), b0.GetEndPoint(), kCompatibleCurvesShapeTol);
 
     std::unique_ptr<CCseg> c(Wave(2, 0)), d(Wave(4, 5));
     CSpline* byLength[2] = {c.get(), d.get()};

@@ -19,7 +19,7 @@ constexpr double kTol = 1e-12;
 // Results of fitted fillets and of arc evaluation.
 constexpr double kGeomTol = 1e-9;
 
-inline void ExpectNear(const CVertex& a, const CVertex& b, double tol = kGeomTol)
+inline void ExpectNearContour(const CVertex& a, const CVertex& b, double tol = kGeomTol)
 {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
@@ -83,7 +83,7 @@ inline void ExpectHeadToTail(const CComposite& c)
 {
     for (int i = c.NextSegment(-1), j = c.NextSegment(i); j >= 0; i = j, j = c.NextSegment(j)) {
         SCOPED_TRACE(i);
-        ExpectNear(c.Element(i).GetEndPoint(), c.Element(j).GetStartPoint(), GEO_TOL);
+        ExpectNearContour(c.Element(i).GetEndPoint(), c.Element(j).GetStartPoint(), GEO_TOL);
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 const double kPi = std::acos(-1.0);
 const double kQuarterHandle = 4.0 / 3.0 * std::tan(kPi / 8);
-constexpr double kTol = 1e-12;
+constexpr double kCubicChainsTol = 1e-12;
 
 CVertexArray Polyline(std::initializer_list<CVertex> pts)
 {
@@ -49,7 +49,7 @@ TEST(CCsegArc, QuarterHalfAndReversedArcs)
     const auto got = SplinePoints(quarter);
     for (size_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        ExpectNear(got[k], want[k], kTol);
+        ExpectNear(got[k], want[k], kCubicChainsTol);
     }
     EXPECT_DOUBLE_EQ(quarter.m_StartParam, 0.0);
     EXPECT_DOUBLE_EQ(quarter.m_EndParam, kPi / 2);
@@ -68,7 +68,7 @@ TEST(CCsegArc, QuarterHalfAndReversedArcs)
         const CCseg arc(CVertex(2, 3, 1), 0.0, c.sweep, 2.0);
         EXPECT_EQ(arc.m_SegmentCount, c.segments);
         if (c.segments > 0) {
-            ExpectNear(arc.GetStartPoint(), CVertex(4, 3, 1), kTol);
+            ExpectNear(arc.GetStartPoint(), CVertex(4, 3, 1), kCubicChainsTol);
             ExpectNear(arc.GetEndPoint(), CVertex(2 + 2 * std::cos(c.sweep), 3 + 2 * std::sin(c.sweep), 1), 1e-12);
             ExpectTangentContinuous(arc, 1e-12);
         }
@@ -77,8 +77,8 @@ TEST(CCsegArc, QuarterHalfAndReversedArcs)
     // a > b: clockwise from (0, r) to (r, 0) over the same range; parameter
     // t lies at the angle pi/2 - t.
     const CCseg back(CVertex(0, 0, 0), kPi / 2, 0.0, 3.0);
-    ExpectNear(back.GetStartPoint(), CVertex(0, 3, 0), kTol);
-    ExpectNear(back.GetEndPoint(), CVertex(3, 0, 0), kTol);
+    ExpectNear(back.GetStartPoint(), CVertex(0, 3, 0), kCubicChainsTol);
+    ExpectNear(back.GetEndPoint(), CVertex(3, 0, 0), kCubicChainsTol);
     EXPECT_DOUBLE_EQ(back.m_StartParam, 0.0);
     EXPECT_DOUBLE_EQ(back.m_EndParam, kPi / 2);
     ExpectNear(back.GetPointAt(kPi / 2 - 0.3), CVertex(CVektor(quarter.GetPointAt(0.3)) * 3.0), 1e-12);
@@ -107,8 +107,8 @@ TEST(CCsegRoundedPolyline, ArcsPerCorner)
     // The quarter turn with radius 2: tangent points 2 from the corner.
     const CCseg right(Polyline({CVertex(-10, 0, 0), CVertex(0, 0, 0), CVertex(0, 10, 0)}), 2.0);
     const auto p = SplinePoints(right);
-    ExpectNear(p[1], CVertex(-2, 0, 0), kTol);
-    ExpectNear(p[4], CVertex(0, 2, 0), kTol);
+    ExpectNear(p[1], CVertex(-2, 0, 0), kCubicChainsTol);
+    ExpectNear(p[4], CVertex(0, 2, 0), kCubicChainsTol);
     ExpectNear(p[2], CVertex(-2 + 2 * kQuarterHandle, 0, 0), 1e-12);
 
     // A setback beyond 0.8 of the shorter leg shrinks the radius.
@@ -120,8 +120,8 @@ TEST(CCsegRoundedPolyline, ArcsPerCorner)
     const CCseg square(
         Polyline({CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(4, 4, 0), CVertex(0, 4, 0), CVertex(0, 0, 0)}), 1.0);
     EXPECT_EQ(SplineDegrees(square), (std::vector<int>{1, 3, 1, 3, 1, 3, 1, 3}));
-    ExpectNear(square.GetStartPoint(), CVertex(1, 0, 0), kTol);
-    ExpectNear(square.GetEndPoint(), CVertex(1, 0, 0), kTol);
+    ExpectNear(square.GetStartPoint(), CVertex(1, 0, 0), kCubicChainsTol);
+    ExpectNear(square.GetEndPoint(), CVertex(1, 0, 0), kCubicChainsTol);
     ExpectTangentContinuous(square, 1e-9);
 
     // Too few points or no radius: the plain polyline.
@@ -159,8 +159,8 @@ TEST(CCsegCornerRadii, ContourOfRoundedCorners)
         radii.Add(r);
     const CCseg chain(Polyline({CVertex(0, 0, 0), CVertex(5, 0, 0), CVertex(5, 5, 0)}), radii);
     EXPECT_EQ(SplineDegrees(chain), (std::vector<int>{1, 3, 1}));
-    ExpectNear(chain.GetStartPoint(), CVertex(0, 0, 0), kTol);
-    ExpectNear(chain.GetEndPoint(), CVertex(5, 5, 0), kTol);
+    ExpectNear(chain.GetStartPoint(), CVertex(0, 0, 0), kCubicChainsTol);
+    ExpectNear(chain.GetEndPoint(), CVertex(5, 5, 0), kCubicChainsTol);
     ExpectTangentContinuous(chain, 1e-6);
 }
 
@@ -225,8 +225,8 @@ TEST(CCsegEdits, CloseJoinAndRoundCorners)
     CCseg byBreakpoint = corner;
     EXPECT_EQ(byBreakpoint.RoundBreakpoint(1.0, 1.0), 1);
     EXPECT_EQ(SplineDegrees(byBreakpoint), (std::vector<int>{1, 3, 1}));
-    ExpectNear(byBreakpoint.m_pPoints[1], CVertex(-1, 0, 0), kTol);
-    ExpectNear(byBreakpoint.m_pPoints[4], CVertex(0, 1, 0), kTol);
+    ExpectNear(byBreakpoint.m_pPoints[1], CVertex(-1, 0, 0), kCubicChainsTol);
+    ExpectNear(byBreakpoint.m_pPoints[4], CVertex(0, 1, 0), kCubicChainsTol);
     EXPECT_EQ(SplineBreakpoints(byBreakpoint), (std::vector<double>{0, 0.8, 1.2, 2}));
     ExpectTangentContinuous(byBreakpoint, 1e-12);
     CCseg tooBig = corner;

@@ -15,8 +15,8 @@
 
 namespace {
 
-const double kPi = std::acos(-1.0);
-const double kQuarterHandle = 4.0 / 3.0 * std::tan(kPi / 8);
+const double kCurveFittingPi = std::acos(-1.0);
+const double kCurveFittingQuarterHandle = 4.0 / 3.0 * std::tan(kCurveFittingPi / 8);
 
 // Largest distance of the points from the cubic.
 double Deviation(const std::vector<CVertex>& q, const CVertex cubic[4])
@@ -34,8 +34,8 @@ TEST(SetCubicTangentPoints, QuarterCircleAndParallelDirections)
 {
     CVertex pts[4] = {CVertex(1, 0, 0), CVertex(), CVertex(), CVertex(0, 1, 0)};
     SetCubicTangentPoints(pts, CVektor(0, 1, 0), CVektor(-1, 0, 0));
-    ExpectNear(pts[1], CVertex(1, kQuarterHandle, 0), 1e-6);
-    ExpectNear(pts[2], CVertex(kQuarterHandle, 1, 0), 1e-6);
+    ExpectNear(pts[1], CVertex(1, kCurveFittingQuarterHandle, 0), 1e-6);
+    ExpectNear(pts[2], CVertex(kCurveFittingQuarterHandle, 1, 0), 1e-6);
 
     // A half circle: the handles of 4/3 the radius.
     CVertex half[4] = {CVertex(1, 0, 0), CVertex(), CVertex(), CVertex(-1, 0, 0)};
@@ -161,7 +161,7 @@ TEST(CCsegSimplify, StraightCubicsBecomeLines)
 TEST(CCsegSimplify, MergesAndReducesWithinTolerance)
 {
     // A quarter circle split into four cubics merges into one cubic.
-    const CCseg arc(CCircle(CVertex(0, 0, 0), 10.0, 0.0, kPi / 2));
+    const CCseg arc(CCircle(CVertex(0, 0, 0), 10.0, 0.0, kCurveFittingPi / 2));
     CCseg split = arc;
     split.InsertBreakpoint(0.25 * split.m_EndParam);
     split.InsertBreakpoint(0.5 * split.m_EndParam);
@@ -192,7 +192,7 @@ TEST(CCsegToArcsAndLines, ArcsForCurvesAndEdgesForLines)
 {
     // A straight segment, then a half circle of radius 2 as cubics.
     const CCseg line(CVertex(-4, 0, 0), CVertex(2, 0, 0));
-    const CCseg half(CCircle(CVertex(0, 0, 0), 2.0, 0.0, kPi));
+    const CCseg half(CCircle(CVertex(0, 0, 0), 2.0, 0.0, kCurveFittingPi));
     const CCseg chain(&line, &half);
     std::unique_ptr<CComposite> contour(chain.ToArcsAndLines(0.01));
     ASSERT_NE(contour, nullptr);

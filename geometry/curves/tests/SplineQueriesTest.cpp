@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kSplineQueriesTol = 1e-9;
 
 TEST(SplineQueries, ParamOfPointRecoversTheParameter)
 {

@@ -4,16 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "geometry/curves/CCseg.h"
+#include "PointChecks.h"
 
 #include <vector>
-
-// All three coordinates within tol.
-inline void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // A cubic over [0, 1] that bends in the plane and rises in z.
 inline CCseg TestCubic()

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-12;
+constexpr double kStrokeFontTol = 1e-12;
 
 // The strokes of an outline as point lists.
 std::vector<std::vector<CVertex>> Strokes(const CGeoArray& outline)
@@ -80,7 +80,7 @@ TEST(StrokeFont, CharacterSetAndTellingRows)
         EXPECT_EQ(box.zmin, 0.0);
         EXPECT_EQ(box.zmax, 0.0);
         if (c >= 'A' && c <= 'Z') {
-            EXPECT_NEAR(box.ymax, 0.84, kTol);
+            EXPECT_NEAR(box.ymax, 0.84, kStrokeFontTol);
         }
     }
 }

@@ -3,6 +3,8 @@
 // through three points or touching three elements.
 #include <gtest/gtest.h>
 
+#include "CompositeTestSupport.h"
+
 #include "geometry/primitives/CEdge.h"
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/primitives/CLine.h"
@@ -14,21 +16,14 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = kTol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+constexpr double kTangentArcsTol = 1e-9;
 
 void ExpectArc(const CCircle& c, const CVertex& centre, const CVertex& start, const CVertex& end, double r)
 {
-    ExpectNear(c.m_Center, centre);
-    ExpectNear(c.m_StartPoint, start);
-    ExpectNear(c.m_EndPoint, end);
-    EXPECT_NEAR(c.m_Radius, r, kTol);
+    contour_test::ExpectNearContour(c.m_Center, centre);
+    contour_test::ExpectNearContour(c.m_StartPoint, start);
+    contour_test::ExpectNearContour(c.m_EndPoint, end);
+    EXPECT_NEAR(c.m_Radius, r, kTangentArcsTol);
     EXPECT_EQ(c.m_StartMark, -1);
     EXPECT_EQ(c.m_EndMark, -1);
 }
@@ -43,15 +38,15 @@ void ExpectDefaultArc(const CCircle& c)
 
 bool SameDirection(const CVektor& a, const CVektor& b)
 {
-    return VectorLength(CrossProduct(Normalize(a), Normalize(b))) < kTol && DotProduct(a, b) > 0.0;
+    return VectorLength(CrossProduct(Normalize(a), Normalize(b))) < kTangentArcsTol && DotProduct(a, b) > 0.0;
 }
 
 // The fillet touches the arc at point p (|R| from its centre, |r| from the
 // fillet's) and runs on in the arc's direction there.
 void ExpectJoinsArc(const CCircle& fillet, const CCircle& arc, const CVertex& p)
 {
-    EXPECT_NEAR(PointDistance(p, arc.m_Center), std::fabs(arc.m_Radius), kTol);
-    EXPECT_NEAR(PointDistance(p, fillet.m_Center), std::fabs(fillet.m_Radius), kTol);
+    EXPECT_NEAR(PointDistance(p, arc.m_Center), std::fabs(arc.m_Radius), kTangentArcsTol);
+    EXPECT_NEAR(PointDistance(p, fillet.m_Center), std::fabs(fillet.m_Radius), kTangentArcsTol);
     const double sr = fillet.m_Radius < 0.0 ? -1.0 : 1.0;
     const double sa = arc.m_Radius < 0.0 ? -1.0 : 1.0;
     EXPECT_TRUE(SameDirection(sr * PerpendicularXY(p - fillet.m_Center), sa * PerpendicularXY(p - arc.m_Center)));
@@ -60,8 +55,8 @@ void ExpectJoinsArc(const CCircle& fillet, const CCircle& arc, const CVertex& p)
 // The fillet touches the line at p and runs along its direction there.
 void ExpectJoinsLine(const CCircle& fillet, const CLine& line, const CVertex& p)
 {
-    EXPECT_NEAR(line.SignedDistance(p), 0.0, kTol);
-    EXPECT_NEAR(PointDistance(p, fillet.m_Center), std::fabs(fillet.m_Radius), kTol);
+    EXPECT_NEAR(line.SignedDistance(p), 0.0, kTangentArcsTol);
+    EXPECT_NEAR(PointDistance(p, fillet.m_Center), std::fabs(fillet.m_Radius), kTangentArcsTol);
     const double sr = fillet.m_Radius < 0.0 ? -1.0 : 1.0;
     EXPECT_TRUE(SameDirection(sr * PerpendicularXY(p - fillet.m_Center), line.m_Direction));
 }
@@ -74,8 +69,8 @@ TEST(TangentArcs, FilletOfTwoLines)
     ExpectArc(CCircle(kXAxis, kUpAtFive, 1.0), CVertex(4, 1, 0), CVertex(4, 0, 0), CVertex(5, 1, 0), 1.0);
     ExpectArc(CCircle(kXAxis, kUpAtFive, -1.0), CVertex(6, -1, 0), CVertex(6, 0, 0), CVertex(5, -1, 0), -1.0);
     const CCircle left(kXAxis, kUpAtFive, 1.0);
-    EXPECT_NEAR(left.GetSweepAngle(), PI / 2, kTol);
-    EXPECT_NEAR(left.GetParamOfPoint(CVertex(4 + std::sqrt(0.5), 1 - std::sqrt(0.5), 0)), 0.5, kTol);
+    EXPECT_NEAR(left.GetSweepAngle(), PI / 2, kTangentArcsTol);
+    EXPECT_NEAR(left.GetParamOfPoint(CVertex(4 + std::sqrt(0.5), 1 - std::sqrt(0.5), 0)), 0.5, kTangentArcsTol);
 
     // Segments become their lines, whatever dispatcher is reached.
     const CEdge bottom(CVertex(-3, 0, 0), CVertex(-2, 0, 0));
@@ -98,7 +93,7 @@ TEST(TangentArcs, ArcsOfARadiusBetweenPoints)
     EXPECT_LT(CCircle(s, e, 5.0).GetSweepAngle(), PI); // the minor arc
     EXPECT_LT(CCircle(s, e, -5.0).GetSweepAngle(), PI);
     // Too far apart for the radius: the point at |r| from the start.
-    ExpectNear(CCircle(s, e, 2.0).m_Center, CVertex(2, 0, 0));
+    contour_test::ExpectNearContour(CCircle(s, e, 2.0).m_Center, CVertex(2, 0, 0));
     // Through the point dispatchers.
     const CGeoVertex ps(s), pe(e);
     ExpectArc(CCircle(ps, pe, 5.0), CVertex(3, 4, 0), s, e, 5.0);
@@ -149,23 +144,23 @@ TEST(TangentArcs, FilletsWithArcsTouchAndRunOn)
 
             const CCircle pointArc(p, arc, r);
             EXPECT_EQ(pointArc.m_StartPoint, p);
-            EXPECT_NEAR(PointDistance(p, pointArc.m_Center), 1.0, kTol);
+            EXPECT_NEAR(PointDistance(p, pointArc.m_Center), 1.0, kTangentArcsTol);
             ExpectJoinsArc(pointArc, arc, pointArc.m_EndPoint);
 
             const CCircle arcPoint(arc, p, r);
             EXPECT_EQ(arcPoint.m_EndPoint, p);
-            EXPECT_NEAR(PointDistance(p, arcPoint.m_Center), 1.0, kTol);
+            EXPECT_NEAR(PointDistance(p, arcPoint.m_Center), 1.0, kTangentArcsTol);
             ExpectJoinsArc(arcPoint, arc, arcPoint.m_StartPoint);
 
             // The any-kind dispatchers reach the same workers.
             const CCircle viaGeo(static_cast<const CGeo&>(arc), static_cast<const CGeo&>(line), r);
-            ExpectNear(viaGeo.m_Center, arcLine.m_Center);
+            contour_test::ExpectNearContour(viaGeo.m_Center, arcLine.m_Center);
             const CCircle viaGeo2(static_cast<const CGeo&>(arc), static_cast<const CGeo&>(other), r);
-            ExpectNear(viaGeo2.m_Center, arcArc.m_Center);
+            contour_test::ExpectNearContour(viaGeo2.m_Center, arcArc.m_Center);
             const CCircle viaGeo3(CGeoVertex(p), static_cast<const CGeo&>(arc), r);
-            ExpectNear(viaGeo3.m_Center, pointArc.m_Center);
+            contour_test::ExpectNearContour(viaGeo3.m_Center, pointArc.m_Center);
             const CCircle viaGeo4(static_cast<const CGeo&>(arc), CGeoVertex(p), r);
-            ExpectNear(viaGeo4.m_Center, arcPoint.m_Center);
+            contour_test::ExpectNearContour(viaGeo4.m_Center, arcPoint.m_Center);
         }
     }
 }
@@ -180,7 +175,7 @@ TEST(TangentArcs, ImpossibleFilletsStayFinite)
         EXPECT_TRUE(std::isfinite(v));
     // A zero radius: a degenerate arc at the meet point.
     const CCircle zero(kXAxis, kUpAtFive, 0.0);
-    ExpectNear(zero.m_Center, CVertex(5, 0, 0));
+    contour_test::ExpectNearContour(zero.m_Center, CVertex(5, 0, 0));
     EXPECT_EQ(zero.m_Radius, 0.0);
 }
 
@@ -246,8 +241,8 @@ TEST(TangentArcs, ArcsWithATangentTouchingAnArc)
         const CCircle leave(c.p, c.d, c.arc);
         EXPECT_EQ(leave.m_StartPoint, c.p);
         EXPECT_TRUE(SameDirection(leave.GetStartDirection(), c.d));
-        EXPECT_NEAR(PointDistance(leave.m_EndPoint, c.arc.m_Center), std::fabs(c.arc.m_Radius), kTol);
-        EXPECT_NEAR(PointDistance(leave.m_EndPoint, leave.m_Center), std::fabs(leave.m_Radius), kTol);
+        EXPECT_NEAR(PointDistance(leave.m_EndPoint, c.arc.m_Center), std::fabs(c.arc.m_Radius), kTangentArcsTol);
+        EXPECT_NEAR(PointDistance(leave.m_EndPoint, leave.m_Center), std::fabs(leave.m_Radius), kTangentArcsTol);
     }
 }
 
@@ -259,11 +254,11 @@ TEST(TangentArcs, FullCircles)
     const CVertex ends(0.5 + r, 0.5, 0);
     ExpectArc(ccw, CVertex(0.5, 0.5, 0), ends, ends, r);
     ExpectArc(cw, CVertex(0.5, 0.5, 0), ends, ends, -r);
-    EXPECT_NEAR(ccw.GetLength(), TWO_PI * r, kTol);
+    EXPECT_NEAR(ccw.GetLength(), TWO_PI * r, kTangentArcsTol);
     // Three points in the plane z = 2 give a circle in that plane.
     const CCircle high(CVertex(0, 0, 2), CVertex(2, 0, 2), CVertex(0, 2, 2));
-    ExpectNear(high.m_Center, CVertex(1, 1, 2));
-    ExpectNear(high.m_StartPoint, CVertex(1 + std::sqrt(2.0), 1, 2));
+    contour_test::ExpectNearContour(high.m_Center, CVertex(1, 1, 2));
+    contour_test::ExpectNearContour(high.m_StartPoint, CVertex(1 + std::sqrt(2.0), 1, 2));
 
     // About a centre, touching a line: positive left of it.
     ExpectArc(CCircle(CVertex(1, 3, 0), kXAxis), CVertex(1, 3, 0), CVertex(4, 3, 0), CVertex(4, 3, 0), 3.0);
@@ -284,11 +279,11 @@ void ExpectTouches(const CCircle& c, std::initializer_list<const CLine*> lines,
     const double r = std::fabs(c.m_Radius);
     EXPECT_GT(r, 0.0);
     for (const CLine* l : lines)
-        EXPECT_NEAR(l->SignedDistance(c.m_Center), r, kTol);
+        EXPECT_NEAR(l->SignedDistance(c.m_Center), r, kTangentArcsTol);
     for (const CCircle* a : arcs) {
         const double d = PointDistance(a->m_Center, c.m_Center);
         const double R = std::fabs(a->m_Radius);
-        EXPECT_NEAR(std::min(std::fabs(d - (r + R)), std::fabs(d - std::fabs(r - R))), 0.0, kTol);
+        EXPECT_NEAR(std::min(std::fabs(d - (r + R)), std::fabs(d - std::fabs(r - R))), 0.0, kTangentArcsTol);
     }
 }
 
@@ -304,7 +299,7 @@ TEST(TangentArcs, CirclesTouchingThreeElements)
     // Elements given in any order and as segments: lines first.
     const CEdge e2(CVertex(4, 0, 0), CVertex(0, 3, 0));
     const CCircle mixed(static_cast<const CGeo&>(l1), e2, static_cast<const CGeo&>(l3));
-    ExpectNear(mixed.m_Center, CVertex(1, 1, 0));
+    contour_test::ExpectNearContour(mixed.m_Center, CVertex(1, 1, 0));
     // Parallel lines all round: the parallel fallback, finite.
     const CCircle parallel(l1, CLine(CVertex(0, 1, 0), VEC_X), CLine(CVertex(0, 2, 0), VEC_X));
     EXPECT_TRUE(std::isfinite(parallel.m_Center.y) && std::isfinite(parallel.m_Radius));
@@ -316,11 +311,11 @@ TEST(TangentArcs, CirclesTouchingThreeElements)
     const CCircle far(CVertex(-5, 5, 0), 1.0);
     const CCircle twoLines(k1, k2, far);
     ExpectTouches(twoLines, {&k1, &k2}, {&far});
-    EXPECT_NEAR(twoLines.m_Radius, 9.0 - 4.0 * std::sqrt(2.0), kTol); // sqrt 2 (5 - r) = r - 1
+    EXPECT_NEAR(twoLines.m_Radius, 9.0 - 4.0 * std::sqrt(2.0), kTangentArcsTol); // sqrt 2 (5 - r) = r - 1
     ExpectJoinsLine(twoLines, k1, twoLines.m_StartPoint);
     ExpectJoinsArc(twoLines, far, twoLines.m_EndPoint);
     const CCircle viaGeo(static_cast<const CGeo&>(far), static_cast<const CGeo&>(k1), CEdge(ORIGIN, CVertex(0, 1, 0)));
-    ExpectNear(viaGeo.m_Center, twoLines.m_Center);
+    contour_test::ExpectNearContour(viaGeo.m_Center, twoLines.m_Center);
     // No circle runs along both lines and touches an arc beyond the corner.
     ExpectDefaultArc(CCircle(k1, k2, CCircle(CVertex(5, 5, 0), 1.0)));
 
@@ -336,8 +331,8 @@ TEST(TangentArcs, CirclesTouchingThreeElements)
     const CCircle a1(ORIGIN, 1.0), a2(CVertex(6, 0, 0), 1.0), a3(CVertex(3, 5, 0), 1.0);
     const CCircle threeArcs(a1, a2, a3);
     ExpectTouches(threeArcs, {}, {&a1, &a2, &a3});
-    EXPECT_NEAR(PointDistance(threeArcs.m_StartPoint, a1.m_Center), 1.0, kTol);
-    EXPECT_NEAR(PointDistance(threeArcs.m_EndPoint, a3.m_Center), 1.0, kTol);
+    EXPECT_NEAR(PointDistance(threeArcs.m_StartPoint, a1.m_Center), 1.0, kTangentArcsTol);
+    EXPECT_NEAR(PointDistance(threeArcs.m_EndPoint, a3.m_Center), 1.0, kTangentArcsTol);
     ExpectJoinsArc(threeArcs, a1, threeArcs.m_StartPoint);
     ExpectJoinsArc(threeArcs, a3, threeArcs.m_EndPoint);
     // Centres on one line: no circle.

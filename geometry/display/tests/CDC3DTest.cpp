@@ -21,7 +21,7 @@ std::vector<const CDrawRecord*> RecordsOf(const CRecordingDC& dc, Kind kind)
     return out;
 }
 
-bool SamePoint(POINT a, POINT b)
+bool SameDevicePoint(POINT a, POINT b)
 {
     return a.x == b.x && a.y == b.y;
 }
@@ -50,8 +50,8 @@ TEST(DisplayContext, BufferedPolylineIsDrawnInRunsOf2000)
     ASSERT_EQ(polylines.size(), 2u);
     EXPECT_EQ(polylines[0]->points.size(), 2000u);
     EXPECT_EQ(polylines[1]->points.size(), 501u);
-    EXPECT_TRUE(SamePoint(polylines[1]->points.front(), POINT{1999, 1999 % 7})) << "starts with the 2000th point";
-    EXPECT_TRUE(SamePoint(polylines[1]->points.back(), POINT{2499, 2499 % 7}));
+    EXPECT_TRUE(SameDevicePoint(polylines[1]->points.front(), POINT{1999, 1999 % 7})) << "starts with the 2000th point";
+    EXPECT_TRUE(SameDevicePoint(polylines[1]->points.back(), POINT{2499, 2499 % 7}));
 }
 
 TEST(DisplayContext, RepeatedPointsAreStoredOnceAndSinglePointRunsNotDrawn)
@@ -74,7 +74,7 @@ TEST(DisplayContext, RepeatedPointsAreStoredOnceAndSinglePointRunsNotDrawn)
     const std::vector<POINT> expected{{1, 1}, {5, 1}, {5, 4}};
     ASSERT_EQ(polylines[0]->points.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(SamePoint(polylines[0]->points[i], expected[i])) << i;
+        EXPECT_TRUE(SameDevicePoint(polylines[0]->points[i], expected[i])) << i;
     EXPECT_TRUE(RecordsOf(device, Kind::Line).empty());
 }
 
@@ -112,7 +112,7 @@ TEST(DisplayContext, RecordingSplitsLongPolylinesIntoRecordsSharingTheirJoints)
     for (int i = 0; i + 1 < 3; ++i) {
         const CPolylineRecord* a = records->GetAt(i);
         const CPolylineRecord* b = records->GetAt(i + 1);
-        EXPECT_TRUE(SamePoint(a->GetPoints()[a->GetCount() - 1], b->GetPoints()[0])) << i;
+        EXPECT_TRUE(SameDevicePoint(a->GetPoints()[a->GetCount() - 1], b->GetPoints()[0])) << i;
     }
     const RECT r = records->GetAt(0)->GetRect();
     EXPECT_EQ(CRect(r), CRect(0, 0, 1999, 4));
@@ -425,8 +425,8 @@ TEST(DisplayContext, TextOfCDC3D2IsMappedClippedAndMeasuredInLogicalUnits)
     dc.TextOutClipped(10, 20, "b");
     const auto texts = RecordsOf(device, Kind::Text);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_TRUE(SamePoint(texts[0]->points[0], POINT{70, 40}));
-    EXPECT_TRUE(SamePoint(texts[1]->points[0], POINT{55, 50}));
+    EXPECT_TRUE(SameDevicePoint(texts[0]->points[0], POINT{70, 40}));
+    EXPECT_TRUE(SameDevicePoint(texts[1]->points[0], POINT{55, 50}));
 
     // The recording device's system font: 16 high, ascent 13, descent 3,
     // characters 10 wide, all in device units; here 2 logical units each.

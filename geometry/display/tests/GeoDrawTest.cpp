@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr double FLOAT_TOL = 1e-6; // floats of coordinates below 10
+constexpr double GEO_DRAW_FLOAT_TOL = 1e-6; // floats of coordinates below 10
 
-void ExpectPoint(const CVertex& actual, const CVertex& expected, double tol = FLOAT_TOL)
+void ExpectPoint(const CVertex& actual, const CVertex& expected, double tol = GEO_DRAW_FLOAT_TOL)
 {
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
@@ -187,8 +187,8 @@ TEST(DisplayCache, LineSymbol)
     ASSERT_EQ(symbol[0].size(), 21u);
     for (int i = 0; i <= 18; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(symbol[0][size_t(i)].x, 1.0, FLOAT_TOL);
-        EXPECT_NEAR(PointDistance(symbol[0][size_t(i)], p), 0.2, FLOAT_TOL);
+        EXPECT_NEAR(symbol[0][size_t(i)].x, 1.0, GEO_DRAW_FLOAT_TOL);
+        EXPECT_NEAR(PointDistance(symbol[0][size_t(i)], p), 0.2, GEO_DRAW_FLOAT_TOL);
     }
     EXPECT_EQ(symbol[0][19], p);
     EXPECT_EQ(symbol[0][20], CVertex(7, 2, 3));

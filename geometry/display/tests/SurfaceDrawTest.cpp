@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double FLOAT_TOL = 1e-5;
+constexpr double SURFACE_DRAW_FLOAT_TOL = 1e-5;
 
 // A flat grid of nu x nv patches of cu x cv evenly spaced points (u, v, 0),
 // so that every surface point shows its parameters. The legacy record gives
@@ -39,15 +39,15 @@ std::unique_ptr<CBezSurf> FlatGrid(int nu, int nv, int cu = 2, int cv = 2)
     return std::make_unique<CBezSurf>(record);
 }
 
-struct Polyline {
+struct SurfacePolyline {
     CVertex first;
     CVertex last;
     int points;
 };
 
-std::vector<Polyline> Polylines(const CDisplayCache& cache)
+std::vector<SurfacePolyline> SurfacePolylines(const CDisplayCache& cache)
 {
-    std::vector<Polyline> out;
+    std::vector<SurfacePolyline> out;
     int at = 0;
     for (unsigned int i = 0; i < cache.GetPolylineCount(); ++i) {
         const int n = cache.GetCount(int(i));
@@ -57,14 +57,14 @@ std::vector<Polyline> Polylines(const CDisplayCache& cache)
     return out;
 }
 
-void ExpectSegment(const Polyline& line, const CVertex& a, const CVertex& b)
+void ExpectSegment(const SurfacePolyline& line, const CVertex& a, const CVertex& b)
 {
-    EXPECT_NEAR(line.first.x, a.x, FLOAT_TOL);
-    EXPECT_NEAR(line.first.y, a.y, FLOAT_TOL);
-    EXPECT_NEAR(line.first.z, a.z, FLOAT_TOL);
-    EXPECT_NEAR(line.last.x, b.x, FLOAT_TOL);
-    EXPECT_NEAR(line.last.y, b.y, FLOAT_TOL);
-    EXPECT_NEAR(line.last.z, b.z, FLOAT_TOL);
+    EXPECT_NEAR(line.first.x, a.x, SURFACE_DRAW_FLOAT_TOL);
+    EXPECT_NEAR(line.first.y, a.y, SURFACE_DRAW_FLOAT_TOL);
+    EXPECT_NEAR(line.first.z, a.z, SURFACE_DRAW_FLOAT_TOL);
+    EXPECT_NEAR(line.last.x, b.x, SURFACE_DRAW_FLOAT_TOL);
+    EXPECT_NEAR(line.last.y, b.y, SURFACE_DRAW_FLOAT_TOL);
+    EXPECT_NEAR(line.last.z, b.z, SURFACE_DRAW_FLOAT_TOL);
     EXPECT_EQ(line.points, 2) << "a straight line is cleaned to its ends";
 }
 
@@ -77,7 +77,7 @@ TEST(SurfaceDisplayCache, WithoutLoopsEveryInnerAndTheUpperBreakpointGetsALine)
     ASSERT_EQ(surface->GetTrimLoopCount(), 0);
     surface->UpdateDisplayCache();
     ASSERT_NE(surface->m_pDisplayCache, nullptr);
-    const auto lines = Polylines(*surface->m_pDisplayCache);
+    const auto lines = SurfacePolylines(*surface->m_pDisplayCache);
     ASSERT_EQ(lines.size(), 4u);
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
@@ -93,24 +93,24 @@ TEST(SurfaceDisplayCache, WithLoopsTheLinesStayStrictlyInsideAndTheLoopsFollow)
     surface->UpdateDisplayCache();
     ASSERT_NE(surface->m_pDisplayCache, nullptr);
     const CDisplayCache& cache = *surface->m_pDisplayCache;
-    const auto lines = Polylines(cache);
+    const auto lines = SurfacePolylines(cache);
     ASSERT_EQ(lines.size(), 3u);
     ExpectSegment(lines[0], CVertex(1, 0, 0), CVertex(1, 1, 0));
     ExpectSegment(lines[1], CVertex(2, 0, 0), CVertex(2, 1, 0));
     // The loop: closed, around the whole rectangle.
-    const Polyline& loop = lines[2];
+    const SurfacePolyline& loop = lines[2];
     EXPECT_GE(loop.points, 5);
-    EXPECT_NEAR(loop.first.x, loop.last.x, FLOAT_TOL);
-    EXPECT_NEAR(loop.first.y, loop.last.y, FLOAT_TOL);
+    EXPECT_NEAR(loop.first.x, loop.last.x, SURFACE_DRAW_FLOAT_TOL);
+    EXPECT_NEAR(loop.first.y, loop.last.y, SURFACE_DRAW_FLOAT_TOL);
     CBox3D box;
     for (int i = cache.GetPointCount() - loop.points; i < cache.GetPointCount(); ++i)
         box.Extend(cache.GetPoint(i));
-    EXPECT_NEAR(box.xmin, 0.0, FLOAT_TOL);
-    EXPECT_NEAR(box.xmax, 3.0, FLOAT_TOL);
-    EXPECT_NEAR(box.ymin, 0.0, FLOAT_TOL);
-    EXPECT_NEAR(box.ymax, 1.0, FLOAT_TOL);
-    EXPECT_NEAR(box.zmin, 0.0, FLOAT_TOL);
-    EXPECT_NEAR(box.zmax, 0.0, FLOAT_TOL);
+    EXPECT_NEAR(box.xmin, 0.0, SURFACE_DRAW_FLOAT_TOL);
+    EXPECT_NEAR(box.xmax, 3.0, SURFACE_DRAW_FLOAT_TOL);
+    EXPECT_NEAR(box.ymin, 0.0, SURFACE_DRAW_FLOAT_TOL);
+    EXPECT_NEAR(box.ymax, 1.0, SURFACE_DRAW_FLOAT_TOL);
+    EXPECT_NEAR(box.zmin, 0.0, SURFACE_DRAW_FLOAT_TOL);
+    EXPECT_NEAR(box.zmax, 0.0, SURFACE_DRAW_FLOAT_TOL);
 }
 
 TEST(SurfaceDisplayCache, AHoleSplitsTheLinesThatCrossIt)
@@ -124,7 +124,7 @@ TEST(SurfaceDisplayCache, AHoleSplitsTheLinesThatCrossIt)
     ASSERT_EQ(surface->GetTrimLoopCount(), 2);
     surface->UpdateDisplayCache();
     ASSERT_NE(surface->m_pDisplayCache, nullptr);
-    const auto lines = Polylines(*surface->m_pDisplayCache);
+    const auto lines = SurfacePolylines(*surface->m_pDisplayCache);
     // u = 1 and u = 2 in two pieces each, v = 1 in two pieces, two loops.
     ASSERT_EQ(lines.size(), 8u);
     ExpectSegment(lines[0], CVertex(1, 0, 0), CVertex(1, 0.5, 0));

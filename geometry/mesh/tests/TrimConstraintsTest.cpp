@@ -17,7 +17,7 @@
 namespace {
 
 // z = 0 over the given breakpoints, with the real triangulation.
-class Plane : public mesh_test::PlaneOver<surface_test::AnalyticSurface> {
+class TriangulatedPlane : public mesh_test::PlaneOver<surface_test::AnalyticSurface> {
 public:
     using PlaneOver::PlaneOver;
     void Triangulate(const CTriParams& params) override { CSurface::Triangulate(params); }
@@ -286,7 +286,7 @@ TEST(TrimConstraints, InactiveBandBetweenActiveRegions)
     // inverted otherwise.
     for (const bool closed : {true, false}) {
         SCOPED_TRACE(closed ? "closed in u" : "open");
-        Plane plane({0, 1, 2, 3}, {0, 1});
+        TriangulatedPlane plane({0, 1, 2, 3}, {0, 1});
         plane.m_ClosedU = closed ? 1 : 0;
         plane.Triangulate(CTriParams(0.1, 1000.0, 2));
         ASSERT_NE(plane.m_pMesh, nullptr);
@@ -324,7 +324,7 @@ TEST(TrimConstraints, CircularHoleMakesItsInsideInactive)
 {
     constexpr int kSegments = 32;
     constexpr double kRadius = 1.0;
-    Plane plane({0, 2, 4}, {0, 2, 4});
+    TriangulatedPlane plane({0, 2, 4}, {0, 2, 4});
     auto outer = Points({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}});
     plane.SetOuterTrimLoop(outer.get());
     auto hole = Circle(2.2, 1.9, kRadius, kSegments, true);

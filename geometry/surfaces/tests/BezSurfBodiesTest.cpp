@@ -21,7 +21,7 @@ namespace {
 constexpr double ARC_TOL = 3e-4;
 constexpr int SAMPLES = 16;
 
-CCseg Polyline(std::initializer_list<CVertex> points)
+CCseg SpinePolyline(std::initializer_list<CVertex> points)
 {
     CVertexArray a;
     for (const CVertex& p : points)
@@ -157,7 +157,7 @@ TEST(BezierSweeps, TubeAlongAPathFollowsEachSpan)
         });
     }
     // A bent path: one section per span.
-    const CBezSurf bent(Polyline({CVertex(0, 0, 0), CVertex(0, 0, 5), CVertex(5, 0, 5)}), r, "Pipe");
+    const CBezSurf bent(SpinePolyline({CVertex(0, 0, 0), CVertex(0, 0, 5), CVertex(5, 0, 5)}), r, "Pipe");
     ASSERT_EQ(bent.m_nU, 2);
     const CLine second(CVertex(0, 0, 5), CVertex(5, 0, 5));
     for (int j = 0; j <= SAMPLES; ++j) {

@@ -19,7 +19,7 @@ using namespace bezier_test;
 
 namespace {
 
-constexpr double POINT_TOL = 1e-9;
+constexpr double BEZ_SURF_EDIT_POINT_TOL = 1e-9;
 
 CVertex Ring(double x, double y)
 {
@@ -43,7 +43,7 @@ void ExpectSameSurface(const CBezSurf& a, const CBezSurf& b, Map map, int steps 
             double mu = u;
             double mv = v;
             map(mu, mv);
-            ExpectNear(b.PointAt(mu, mv), a.PointAt(u, v), POINT_TOL, "at " + std::to_string(u) + ", " + std::to_string(v));
+            ExpectNear(b.PointAt(mu, mv), a.PointAt(u, v), BEZ_SURF_EDIT_POINT_TOL, "at " + std::to_string(u) + ", " + std::to_string(v));
         }
     }
 }
@@ -65,7 +65,7 @@ void ExpectSameLoops(const CSurface& a, const CSurface& b)
         const CVertexArray& lb = *b.GetTrimLoop(r);
         ASSERT_EQ(la.GetSize(), lb.GetSize());
         for (INT_PTR i = 0; i < la.GetSize(); ++i)
-            ExpectNear(la.GetAt(i), lb.GetAt(i), POINT_TOL, "loop point " + std::to_string(i));
+            ExpectNear(la.GetAt(i), lb.GetAt(i), BEZ_SURF_EDIT_POINT_TOL, "loop point " + std::to_string(i));
     }
 }
 
@@ -167,7 +167,7 @@ TEST(BezierSurfaceEdit, InsertKnotMovesTheSeamOfAClosedSurface)
     EXPECT_EQ(Breakpoints(s.m_KnotsU), (std::vector<double>{2.5, 3, 4, 5, 6, 6.5}));
     ExpectNoCaches(s);
     ExpectSameSurface(*ring, s, [](double& u, double&) { u = u < 2.5 ? u + 4.0 : u; });
-    ExpectNear(s.GetPatchAt(0, 0)->GetControlPoint(0, 0), ring->PointAt(2.5, 0.0), POINT_TOL);
+    ExpectNear(s.GetPatchAt(0, 0)->GetControlPoint(0, 0), ring->PointAt(2.5, 0.0), BEZ_SURF_EDIT_POINT_TOL);
     ASSERT_EQ(s.GetTrimLoopCount(), 1);
     EXPECT_EQ(s.GetTrimKind(), TRIM_RECTANGLE);
     const CBox2D box = CBox2D(s.m_pTrimLoops->GetBox());
@@ -187,7 +187,7 @@ TEST(BezierSurfaceEdit, InsertKnotMovesTheSeamOfAClosedSurface)
     for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
         EXPECT_DOUBLE_EQ(loop.GetAt(i).x, refLoop.GetAt(i).x + 4.0);
         EXPECT_DOUBLE_EQ(loop.GetAt(i).y, refLoop.GetAt(i).y);
-        ExpectNear(t.PointAtUV(&loop.GetAt(i).x), ring->PointAtUV(&refLoop.GetAt(i).x), POINT_TOL);
+        ExpectNear(t.PointAtUV(&loop.GetAt(i).x), ring->PointAtUV(&refLoop.GetAt(i).x), BEZ_SURF_EDIT_POINT_TOL);
     }
 
     // Open surfaces, the ends and values outside the range stay.

@@ -16,14 +16,14 @@ using namespace bezier_test;
 
 namespace {
 
-constexpr double POINT_TOL = 1e-9;
+constexpr double BEZ_SURF_NET_POINT_TOL = 1e-9;
 
 // The two patches evaluate alike on a grid of local parameters.
 void ExpectSamePatchSurface(const CPatch& a, const CPatch& b)
 {
     for (double s : {0.0, 0.2, 0.55, 1.0})
         for (double t : {0.0, 0.35, 0.8, 1.0})
-            ExpectNear(a.PointAt(s, t), b.PointAt(s, t), POINT_TOL, std::to_string(s) + ", " + std::to_string(t));
+            ExpectNear(a.PointAt(s, t), b.PointAt(s, t), BEZ_SURF_NET_POINT_TOL, std::to_string(s) + ", " + std::to_string(t));
 }
 
 void ExpectSameSurface(const CBezSurf& a, const CBezSurf& b)
@@ -32,7 +32,7 @@ void ExpectSameSurface(const CBezSurf& a, const CBezSurf& b)
         for (int j = 0; j <= 6; ++j) {
             const double u = a.m_KnotsU.GetStartParam() + (a.m_KnotsU.GetEndParam() - a.m_KnotsU.GetStartParam()) * i / 6;
             const double v = a.m_KnotsV.GetStartParam() + (a.m_KnotsV.GetEndParam() - a.m_KnotsV.GetStartParam()) * j / 6;
-            ExpectNear(a.PointAt(u, v), b.PointAt(u, v), POINT_TOL);
+            ExpectNear(a.PointAt(u, v), b.PointAt(u, v), BEZ_SURF_NET_POINT_TOL);
         }
 }
 
@@ -170,7 +170,7 @@ TEST(BezierSurfaceNet, SwapUVTransposesGridPatchesKnotsAndLoops)
     EXPECT_EQ(s->GetPatchAt(1, 0)->GetControlPoint(2, 1), before.GetPatchAt(0, 1)->GetControlPoint(1, 2));
     for (double u : {0.0, 0.3, 1.2, 2.0})
         for (double v : {0.0, 0.7, 1.5, 3.0})
-            ExpectNear(s->PointAt(v, u), before.PointAt(u, v), POINT_TOL);
+            ExpectNear(s->PointAt(v, u), before.PointAt(u, v), BEZ_SURF_NET_POINT_TOL);
     // The rectangle loop in swapped coordinates, still counter-clockwise.
     ASSERT_EQ(s->GetTrimLoopCount(), 1);
     EXPECT_GT(s->GetTrimLoop(0)->AreaXY(), 0.0);
@@ -200,9 +200,9 @@ TEST(BezierPatchNets, HodographAndNormalNets)
         for (double t : {0.0, 0.4, 0.9, 1.0}) {
             const CVektor ss = ReferenceDerivative(p, s, t, 1, 0);
             const CVektor st = ReferenceDerivative(p, s, t, 0, 1);
-            ExpectNear(CVektor(du.PointAt(s, t)), ss, POINT_TOL);
-            ExpectNear(CVektor(dv.PointAt(s, t)), st, POINT_TOL);
-            ExpectNear(CVektor(normal.PointAt(s, t)), CrossProduct(ss, st), POINT_TOL);
+            ExpectNear(CVektor(du.PointAt(s, t)), ss, BEZ_SURF_NET_POINT_TOL);
+            ExpectNear(CVektor(dv.PointAt(s, t)), st, BEZ_SURF_NET_POINT_TOL);
+            ExpectNear(CVektor(normal.PointAt(s, t)), CrossProduct(ss, st), BEZ_SURF_NET_POINT_TOL);
         }
     // Mixed degrees (2, 5).
     const CPatch mixed = SamplePatch(3, 6, 0.0, 0.0, [](double x, double y) {
@@ -214,7 +214,7 @@ TEST(BezierPatchNets, HodographAndNormalNets)
     EXPECT_EQ(mixedNormal.GetCountV(), 10);
     ExpectNear(CVektor(mixedNormal.PointAt(0.3, 0.7)),
                CrossProduct(ReferenceDerivative(mixed, 0.3, 0.7, 1, 0), ReferenceDerivative(mixed, 0.3, 0.7, 0, 1)),
-               POINT_TOL);
+               BEZ_SURF_NET_POINT_TOL);
 
     // A net of degree 8 still fits, one of degree 9 (either way) stays.
     CPatch eight = SamplePatch(9, 2, 0.0, 0.0, Wavy);
@@ -383,7 +383,7 @@ TEST(BezierSurfaceNet, TrimToRect)
             for (double v : {0.0, 0.6, 1.0}) {
                 const double gu = c.knotsU.front() + u * (c.knotsU.back() - c.knotsU.front());
                 const double gv = c.knotsV.front() + v * (c.knotsV.back() - c.knotsV.front());
-                ExpectNear(s.PointAt(gu, gv), base->PointAt(gu, gv), POINT_TOL);
+                ExpectNear(s.PointAt(gu, gv), base->PointAt(gu, gv), BEZ_SURF_NET_POINT_TOL);
             }
         // The loop clamped to the kept rectangle.
         const CBox3D box = s.m_pTrimLoops->GetBox();
@@ -419,7 +419,7 @@ TEST(BezierSurfaceNet, OneSidedTrimsAndCropToLoops)
     crop.CropToTrimLoops();
     EXPECT_EQ(Breakpoints(crop.m_KnotsU), (std::vector<double>{0.5, 1, 2, 2.5}));
     EXPECT_EQ(Breakpoints(crop.m_KnotsV), (std::vector<double>{0.5, 1}));
-    ExpectNear(crop.PointAt(1.7, 0.8), base->PointAt(1.7, 0.8), POINT_TOL);
+    ExpectNear(crop.PointAt(1.7, 0.8), base->PointAt(1.7, 0.8), BEZ_SURF_NET_POINT_TOL);
 
     // The base class has no grid to trim.
     CSurface plain;

@@ -17,7 +17,7 @@ using namespace bezier_test;
 
 namespace {
 
-CVertex Cylinder(double x, double y)
+CVertex CylinderPoint(double x, double y)
 {
     const double a = 2.0 * std::numbers::pi * x;
     return CVertex(std::cos(a), std::sin(a), y);
@@ -178,7 +178,7 @@ TEST(BezierSurface, EdgeCases)
     }
     {
         SCOPED_TRACE("one patch column closing on itself");
-        const auto s = Grid(1, 2, 5, 3, Cylinder);
+        const auto s = Grid(1, 2, 5, 3, CylinderPoint);
         EXPECT_EQ(s->IsClosedU(), 1);
         EXPECT_EQ(s->IsClosedV(), 0);
         // A column moved by more than 1e-6 opens it, by less it stays.
@@ -199,7 +199,7 @@ TEST(BezierSurface, EdgeCases)
         // The cylinder in two halves: the seam points coincide.
         const auto r = Record(
             2, 1, [](int, int) { return 3; }, [](int iu, int) { return iu == 0 ? 3 : 4; },
-            [](double x, double y) { return Cylinder(x / 2, y); });
+            [](double x, double y) { return CylinderPoint(x / 2, y); });
         CBezSurf s(*r);
         EXPECT_LT(PointDistance(s.GetControlPoint(0, 0, 0), s.GetControlPoint(1, 2, 0)), 1e-12);
         EXPECT_EQ(s.IsClosedU(), 0);

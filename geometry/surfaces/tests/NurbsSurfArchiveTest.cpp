@@ -2,6 +2,8 @@
 // records.
 #include <gtest/gtest.h>
 
+#include "ArchiveRoundTrip.h"
+
 #include "NurbsFixtures.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
@@ -17,33 +19,12 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-template <class F>
-Bytes Stored(F write)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    write(ar);
-    ar.Close();
-    return file.Detach();
-}
-
-Bytes StoredObject(const CObject* object)
-{
-    return Stored([object](CArchive& ar) { ar.WriteObject(object); });
-}
-
 template <class T>
 T At(const Bytes& b, size_t at)
 {
     T v;
     std::memcpy(&v, b.data() + at, sizeof(T));
     return v;
-}
-
-template <class T>
-void PutAt(Bytes& b, size_t at, T v)
-{
-    std::memcpy(b.data() + at, &v, sizeof(T));
 }
 
 // Bytes of the class tag of a new "CNurbsSurf" object: 0xFFFF, the schema,
@@ -53,7 +34,7 @@ constexpr size_t TAG_SIZE = 2 + 2 + 2 + 10;
 // Where the surface's own part starts in its stored object.
 size_t OwnPartAt(const CNurbsSurf& s)
 {
-    return TAG_SIZE + Stored([&s](CArchive& ar) { const_cast<CNurbsSurf&>(s).CSurface::Serialize(ar); }).size();
+    return TAG_SIZE + ArchiveStored([&s](CArchive& ar) { const_cast<CNurbsSurf&>(s).CSurface::Serialize(ar); }).size();
 }
 
 std::unique_ptr<CNurbsSurf> Load(const Bytes& b)
@@ -77,7 +58,7 @@ TEST(NurbsSurfaceArchive, OwnPartIsOrdersFlagsNetAndWeights)
         const auto s = MakeSurface(2, 1, 3, 2, WavyNet, rational ? WeightFn(VaryingWeight) : WeightFn());
         s->m_Flag1 = 0x5A;
         s->m_Flag2 = 0xA5;
-        const Bytes b = StoredObject(s.get());
+        const Bytes b = ArchiveStoredObject(s.get());
         const size_t at = OwnPartAt(*s);
         const size_t points = 4 * 2;
         ASSERT_EQ(b.size(), at + 6 + points * 24 + (rational ? points * 8 : 0));
@@ -104,7 +85,7 @@ TEST(NurbsSurfaceArchive, OwnPartIsOrdersFlagsNetAndWeights)
 TEST(NurbsSurfaceArchive, DamagedRecordsRaiseTheArchiveException)
 {
     const auto s = MakeSurface(2, 2, 3, 3, WavyNet, VaryingWeight);
-    const Bytes good = StoredObject(s.get());
+    const Bytes good = ArchiveStoredObject(s.get());
     const size_t at = OwnPartAt(*s);
     struct Case {
         std::string name;
@@ -113,7 +94,7 @@ TEST(NurbsSurfaceArchive, DamagedRecordsRaiseTheArchiveException)
     std::vector<Case> cases;
     auto patched = [&](const char* name, size_t where, auto value) {
         Bytes b = good;
-        PutAt(b, where, value);
+        BytesPutAt(b, where, value);
         cases.push_back({name, b});
     };
     patched("u order 0", at, WORD(0));
@@ -125,12 +106,12 @@ TEST(NurbsSurfaceArchive, DamagedRecordsRaiseTheArchiveException)
     {
         CNurbsSurf wrong(*s);
         wrong.m_KnotsU = CKnotenvektor(nullptr, s->GetKnotCountU() + 1, s->m_OrderU);
-        cases.push_back({"u knots with a span more than nU", StoredObject(&wrong)});
+        cases.push_back({"u knots with a span more than nU", ArchiveStoredObject(&wrong)});
     }
     {
         CNurbsSurf wrong(*s);
         wrong.m_PatchCount = 5;
-        cases.push_back({"a patch count other than nU x nV", StoredObject(&wrong)});
+        cases.push_back({"a patch count other than nU x nV", ArchiveStoredObject(&wrong)});
     }
     {
         // A net count far beyond the bytes left: nU of 2^29.
@@ -139,7 +120,7 @@ TEST(NurbsSurfaceArchive, DamagedRecordsRaiseTheArchiveException)
         wrong.m_PatchCount = wrong.m_nU * 2;
         wrong.m_KnotsU = CKnotenvektor(nullptr, wrong.m_nU + 5, 3);
         wrong.FreeNets();
-        cases.push_back({"a net larger than the archive", StoredObject(&wrong)});
+        cases.push_back({"a net larger than the archive", ArchiveStoredObject(&wrong)});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +133,7 @@ TEST(NurbsSurfaceArchive, DamagedRecordsRaiseTheArchiveException)
 TEST(NurbsSurfaceArchive, BadRecordLeavesTheSurfaceAsItWas)
 {
     const auto s = MakeSurface(2, 2, 3, 3, WavyNet, VaryingWeight);
-    Bytes b(StoredObject(s.get()));
+    Bytes b(ArchiveStoredObject(s.get()));
     b.resize(b.size() - 8);
     const Bytes record(b.begin() + TAG_SIZE, b.end());
     auto target = MakeSurface(1, 1, 2, 2);

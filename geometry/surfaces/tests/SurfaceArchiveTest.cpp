@@ -2,6 +2,8 @@
 // layouts by document version, and damaged records.
 #include <gtest/gtest.h>
 
+#include "ArchiveRoundTrip.h"
+
 #include "AnalyticSurfaces.h"
 #include "CSurface.h"
 #include "geometry/core/CVertexArray.h"
@@ -27,14 +29,6 @@ struct FileVersionScope {
     int saved;
 };
 
-template <class T>
-void Put(Bytes& b, T v)
-{
-    BYTE raw[sizeof(T)];
-    std::memcpy(raw, &v, sizeof(T));
-    b.insert(b.end(), raw, raw + sizeof(T));
-}
-
 void PutBytes(Bytes& b, const Bytes& more)
 {
     b.insert(b.end(), more.begin(), more.end());
@@ -55,7 +49,7 @@ Bytes Store(CSurface& s)
 void LoadWithSentinel(CSurface& s, const Bytes& record)
 {
     Bytes b = record;
-    Put(b, SENTINEL);
+    BytesPut(b, SENTINEL);
     CMemFile file(b);
     CArchive ar(&file, CArchive::load);
     s.Serialize(ar);
@@ -83,7 +77,7 @@ CVertexMatrix RectangleLoops()
 
 // The fields of a stored surface record, and what a document of the given
 // version holds of them, up to the loop matrix.
-struct Record {
+struct TrimRecord {
     INT patches = 0;
     INT nv = 0;
     INT nu = 0;
@@ -103,33 +97,33 @@ struct Record {
         if (version < CSurface::FIRST_VERSION_WITH_DATA)
             return b;
         const bool full = version >= CSurface::FIRST_VERSION_WITH_FLAGS;
-        Put(b, patches);
-        Put(b, nv);
-        Put(b, nu);
+        BytesPut(b, patches);
+        BytesPut(b, nv);
+        BytesPut(b, nu);
         if (full) {
-            Put(b, closedU);
-            Put(b, closedV);
+            BytesPut(b, closedU);
+            BytesPut(b, closedV);
         }
-        Put(b, color);
+        BytesPut(b, color);
         b.push_back(BYTE(name.size()));
         b.insert(b.end(), name.begin(), name.end());
         b.push_back(rational);
         if (full) {
-            Put(b, kind);
-            Put(b, typeCode);
+            BytesPut(b, kind);
+            BytesPut(b, typeCode);
         }
         for (INT spans : {spansU, spansV}) {
             const INT knots = spans == 0 ? 0 : spans + 1;
             if (version <= 265) { // four words: flag, spans, order, knots
-                Put(b, INT(1));
-                Put(b, spans);
-                Put(b, INT(0));
-                Put(b, knots);
+                BytesPut(b, INT(1));
+                BytesPut(b, spans);
+                BytesPut(b, INT(0));
+                BytesPut(b, knots);
             } else {
                 b.push_back(1);
                 b.push_back(0);
-                Put(b, spans);
-                Put(b, knots);
+                BytesPut(b, spans);
+                BytesPut(b, knots);
             }
         }
         return b;
@@ -138,7 +132,7 @@ struct Record {
 
 Bytes DefaultRecord(int version, DWORD kind = 0)
 {
-    Record r;
+    TrimRecord r;
     r.kind = kind;
     return r.Write(version);
 }
@@ -148,16 +142,16 @@ Bytes DefaultRecord(int version, DWORD kind = 0)
 TEST(SurfaceArchiveTest, StoresTheNewestLayoutAtEveryVersion)
 {
     Bytes expected;
-    Put(expected, INT(0));
-    Put(expected, INT(0));
-    Put(expected, INT(0));
-    Put(expected, WORD(0));
-    Put(expected, WORD(0));
-    Put(expected, DWORD(0x01000000));
+    BytesPut(expected, INT(0));
+    BytesPut(expected, INT(0));
+    BytesPut(expected, INT(0));
+    BytesPut(expected, WORD(0));
+    BytesPut(expected, WORD(0));
+    BytesPut(expected, DWORD(0x01000000));
     expected.push_back(0);
     expected.push_back(0);
-    Put(expected, DWORD(0));
-    Put(expected, DWORD(0));
+    BytesPut(expected, DWORD(0));
+    BytesPut(expected, DWORD(0));
     PutBytes(expected, Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     PutBytes(expected, Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     ASSERT_EQ(expected.size(), 50u);
@@ -181,7 +175,7 @@ TEST(SurfaceArchiveTest, StoresCountsVBeforeUAndTheLoopsOfATrimmedSurface)
     s.m_Color = 0x00112233;
     s.SetOuterTrimLoop(Polyline({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0, 0}}).get());
 
-    Record r;
+    TrimRecord r;
     r.patches = 6;
     r.nv = 2;
     r.nu = 3;
@@ -287,7 +281,7 @@ TEST(SurfaceArchiveTest, DamagedRecordsRaiseAndLeaveTheSurface)
     };
     // Knot vectors of s spans for a surface of 2 x 1 patches.
     auto withSpans = [](int su, int sv) {
-        Record r;
+        TrimRecord r;
         r.patches = 2;
         r.nu = 2;
         r.nv = 1;

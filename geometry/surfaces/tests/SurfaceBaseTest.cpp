@@ -53,7 +53,7 @@ void FillCaches(CSurface& s)
     s.m_pDisplayCache = new PointsCache({{0, 0, 0}});
 }
 
-void ExpectNoCaches(const CSurface& s)
+void ExpectNoSurfaceCaches(const CSurface& s)
 {
     EXPECT_EQ(s.m_pMesh, nullptr);
     EXPECT_EQ(s.m_pTriTree, nullptr);
@@ -82,7 +82,7 @@ TEST(SurfaceBaseTest, DefaultState)
     EXPECT_EQ(s.m_KnotsU.GetOrder(), 0);
     EXPECT_EQ(s.m_KnotsV.GetKnotCount(), 0);
     EXPECT_EQ(s.m_pTrimLoops, nullptr);
-    ExpectNoCaches(s);
+    ExpectNoSurfaceCaches(s);
     EXPECT_EQ(s.GetKnotBounds(), CBox2D(0, 0, 0, 0));
     // A plain surface is not copied by the polymorphic copy.
     EXPECT_EQ(CopyGeo(s), nullptr);
@@ -103,7 +103,7 @@ TEST(SurfaceBaseTest, CopiesCarryLoopsButNeverCaches)
     ASSERT_NE(src.m_pTriTree, nullptr);
 
     const CSurface copy(src);
-    ExpectNoCaches(copy);
+    ExpectNoSurfaceCaches(copy);
     EXPECT_EQ(copy.m_Tag, 5);
     EXPECT_EQ(copy.m_RemoveMark, 0);
     EXPECT_EQ(copy.m_ClosedV, 1);
@@ -122,7 +122,7 @@ TEST(SurfaceBaseTest, CopiesCarryLoopsButNeverCaches)
     target.ResetTrimLoops();
     FillCaches(target);
     target = src;
-    ExpectNoCaches(target);
+    ExpectNoSurfaceCaches(target);
     EXPECT_EQ(target.m_RemoveMark, 1);
     EXPECT_EQ(target.m_nU, 2);
     EXPECT_TRUE(target.GetTrimLoop(0)->IsEqual(*src.GetTrimLoop(0)));
@@ -146,7 +146,7 @@ TEST(SurfaceBaseTest, CacheMembers)
     ASSERT_NE(s.m_pTriTree, nullptr);
     EXPECT_EQ(s.m_pTriTree->GetTriangles()->GetSize(), 1);
     s.InvalidateCaches();
-    ExpectNoCaches(s);
+    ExpectNoSurfaceCaches(s);
 
     // Without a mesh there is no tree to build.
     s.BuildTriangleTree();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BoxTestSupport.h"
+
 #include <memory>
 #include <vector>
 
@@ -15,7 +17,7 @@ using namespace nurbs_test;
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kExactBoxTol = 1e-9;
 // The knot range of one clamped span (ClampedKnots).
 constexpr double kS = 1.1;
 
@@ -39,12 +41,7 @@ CVertexArray Rectangle(double u0, double u1, double v0, double v1)
 
 void ExpectBox(const CBox3D& actual, const CBox3D& expected)
 {
-    EXPECT_NEAR(actual.xmin, expected.xmin, kTol);
-    EXPECT_NEAR(actual.xmax, expected.xmax, kTol);
-    EXPECT_NEAR(actual.ymin, expected.ymin, kTol);
-    EXPECT_NEAR(actual.ymax, expected.ymax, kTol);
-    EXPECT_NEAR(actual.zmin, expected.zmin, kTol);
-    EXPECT_NEAR(actual.zmax, expected.zmax, kTol);
+    boxtest::ExpectBoxNear(actual, expected, kExactBoxTol);
 }
 
 } // namespace
@@ -79,7 +76,7 @@ TEST(SurfaceExactBoxTest, TrimmedRegionGivesTheBox)
         ExpectBox(surface->GetExactBoundingBox(), c.box);
     }
     // The cheap box stays the control net's.
-    EXPECT_NEAR(Bump()->GetBoundingBox().zmax, 1.0, kTol);
+    EXPECT_NEAR(Bump()->GetBoundingBox().zmax, 1.0, kExactBoxTol);
 }
 
 TEST(SurfaceExactBoxTest, GroupsUniteTheirMembersExactBoxes)

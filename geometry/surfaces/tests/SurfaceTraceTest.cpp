@@ -17,7 +17,7 @@ using namespace bezier_test;
 
 namespace {
 
-constexpr double POINT_TOL = 1e-9;
+constexpr double TRACE_POINT_TOL = 1e-9;
 
 } // namespace
 
@@ -76,8 +76,8 @@ TEST(SurfaceTrace, IsoCurvesAreExactAndFollowTheDirection)
     for (int k = 0; k < up->m_PointCount; ++k)
         ExpectNear(up->GetControlPoint(k), down->GetControlPoint(up->m_PointCount - 1 - k), 1e-12);
     // Patch-local: the first segment covers v from 0.2 to 1 on patch (0, 0).
-    ExpectNear(up->GetPointAt(up->GetStartParam() + 0.5), s->PointAt(0.5, 0.6), POINT_TOL);
-    ExpectNear(up->GetControlPoint(2), s->PointAt(0.5, 1.0), POINT_TOL);
+    ExpectNear(up->GetPointAt(up->GetStartParam() + 0.5), s->PointAt(0.5, 0.6), TRACE_POINT_TOL);
+    ExpectNear(up->GetControlPoint(2), s->PointAt(0.5, 1.0), TRACE_POINT_TOL);
 }
 
 TEST(SurfaceTrace, DiagonalTraceAcrossAKnotLine)
@@ -88,12 +88,12 @@ TEST(SurfaceTrace, DiagonalTraceAcrossAKnotLine)
     EXPECT_GE(chain->m_SegmentCount, 2);
     EXPECT_EQ(chain->GetSegmentDegree(0), 3);
     EXPECT_EQ(chain->GetControlPoint(0), s->PointAt(0.2, 0.3));
-    ExpectNear(chain->GetControlPoint(chain->m_PointCount - 1), s->PointAt(1.6, 0.7), POINT_TOL);
+    ExpectNear(chain->GetControlPoint(chain->m_PointCount - 1), s->PointAt(1.6, 0.7), TRACE_POINT_TOL);
     // A segment ends where the segment crosses u = 1.
     const CVertex crossing = s->PointAt(1.0, 0.3 + 0.4 * 0.8 / 1.4);
     bool joint = false;
     for (int k = 0; k <= chain->m_SegmentCount; ++k)
-        joint = joint || PointDistance(chain->GetControlPoint(3 * k), crossing) < POINT_TOL;
+        joint = joint || PointDistance(chain->GetControlPoint(3 * k), crossing) < TRACE_POINT_TOL;
     EXPECT_TRUE(joint);
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kAreaFormulasTol = 1e-9;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(AreaFormulas, ClosedFormsMatchTheirReferenceValues)
@@ -26,21 +26,21 @@ TEST(AreaFormulas, ClosedFormsMatchTheirReferenceValues)
         double tol;
     };
     const std::vector<Case> cases = {
-        {"flanked circle without flank", FlankedCircleArea(10.0, 0.0), PI * 25.0, kTol},
-        {"flanked circle, negative angle", FlankedCircleArea(10.0, -0.3), PI * 25.0, kTol},
+        {"flanked circle without flank", FlankedCircleArea(10.0, 0.0), PI * 25.0, kAreaFormulasTol},
+        {"flanked circle, negative angle", FlankedCircleArea(10.0, -0.3), PI * 25.0, kAreaFormulasTol},
         {"flanked circle with flank", FlankedCircleArea(10.0, 0.1),
-         (PI + 2.0 * (std::tan(0.1) - 0.1)) * 25.0, kTol},
-        {"flanked diameter inverts", FlankedCircleDiameter(FlankedCircleArea(12.0, 0.2), 0.2), 12.0, kTol},
-        {"lens arc radius", LensArcRadius(20.0, 40.0), 25.0, kTol},
-        {"near-circle oval", OvalArea(10.0, 10.0000005), PI * 10.00000025 * 10.00000025 / 4.0, kTol},
+         (PI + 2.0 * (std::tan(0.1) - 0.1)) * 25.0, kAreaFormulasTol},
+        {"flanked diameter inverts", FlankedCircleDiameter(FlankedCircleArea(12.0, 0.2), 0.2), 12.0, kAreaFormulasTol},
+        {"lens arc radius", LensArcRadius(20.0, 40.0), 25.0, kAreaFormulasTol},
+        {"near-circle oval", OvalArea(10.0, 10.0000005), PI * 10.00000025 * 10.00000025 / 4.0, kAreaFormulasTol},
         {"oval 20 x 40", OvalArea(20.0, 40.0), 604.667, 1e-3},
         {"oval 40 x 20", OvalArea(40.0, 20.0), 604.667, 1e-3},
-        {"oval from its radii", OvalAreaFromRadii(20.0, 10.0, 5.0, 30.0), OvalArea(20.0, 40.0), kTol},
+        {"oval from its radii", OvalAreaFromRadii(20.0, 10.0, 5.0, 30.0), OvalArea(20.0, 40.0), kAreaFormulasTol},
         {"lens 20 x 40", LensArea(20.0, 40.0, 0.0), 559.119, 1e-3},
-        {"lens order", LensArea(20.0, 10.0, 0.0), LensArea(10.0, 20.0, 0.0), kTol},
+        {"lens order", LensArea(20.0, 10.0, 0.0), LensArea(10.0, 20.0, 0.0), kAreaFormulasTol},
         // A square diamond with sharp corners is half the product of its
         // diagonals.
-        {"sharp diamond", DiamondArea(10.0, 10.0, 0.0, 0.0), 50.0, kTol},
+        {"sharp diamond", DiamondArea(10.0, 10.0, 0.0, 0.0), 50.0, kAreaFormulasTol},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,23 +89,23 @@ TEST(AreaFormulas, SquareRelationsRoundTrip)
         }
     }
     // The fixed radius takes the place of the stock's radius.
-    EXPECT_NEAR(fixedRadius.AreaForSide(30.0, 0), 900.0 - 9.0 * (4.0 - PI), kTol);
+    EXPECT_NEAR(fixedRadius.AreaForSide(30.0, 0), 900.0 - 9.0 * (4.0 - PI), kAreaFormulasTol);
 }
 
 TEST(AreaFormulas, ConvexRadiiUseTheEmpiricalLines)
 {
     const CQuadrat square;
     const double diag = square.SizeForArea(1000.0, 1);
-    EXPECT_NEAR(square.ConvexSideRadius(1000.0), 0.8659072 * diag + 7.164087, kTol);
-    EXPECT_NEAR(square.ConvexCornerRadius(1000.0), 0.090927713 * diag + 1.101983, kTol);
+    EXPECT_NEAR(square.ConvexSideRadius(1000.0), 0.8659072 * diag + 7.164087, kAreaFormulasTol);
+    EXPECT_NEAR(square.ConvexCornerRadius(1000.0), 0.090927713 * diag + 1.101983, kAreaFormulasTol);
 }
 
 TEST(AreaFormulas, DiamondRadiiAndSolvers)
 {
     const CRaute diamond;
     const double rc = diamond.CornerRadiusForArea(900.0);
-    EXPECT_NEAR(diamond.DiamondTopCornerRadius(900.0, 1.0), rc, kTol);
-    EXPECT_NEAR(diamond.DiamondSideCornerRadius(900.0, 1.0), rc, kTol);
+    EXPECT_NEAR(diamond.DiamondTopCornerRadius(900.0, 1.0), rc, kAreaFormulasTol);
+    EXPECT_NEAR(diamond.DiamondSideCornerRadius(900.0, 1.0), rc, kAreaFormulasTol);
     // Ratio 1: the fixed point is the rounded square with equal radii.
     const double a = diamond.SolveDiamondArea(40.0, 40.0);
     const double r = diamond.CornerRadiusForArea(a);
@@ -147,8 +147,8 @@ TEST(AreaFormulas, LensAndOvalSolvers)
     EXPECT_GT(ovalWidth, 20.0);
     EXPECT_NEAR(OvalArea(20.0, ovalWidth), large, 1e-4);
     // And the other way round.
-    EXPECT_NEAR(SolveLensSizeForLargeArea(20.0, area, 0.0), lensHeight, kTol);
-    EXPECT_NEAR(SolveOvalSizeForLargeArea(20.0, area), ovalHeight, kTol);
+    EXPECT_NEAR(SolveLensSizeForLargeArea(20.0, area, 0.0), lensHeight, kAreaFormulasTol);
+    EXPECT_NEAR(SolveOvalSizeForLargeArea(20.0, area), ovalHeight, kAreaFormulasTol);
 }
 
 TEST(AreaFormulas, SolversEndOnBadInput)
@@ -249,8 +249,8 @@ TEST(AreaFormulas, FinishedProductSizing)
     }
     // Diamond: the larger input is the width.
     const SSectionSize d1 = SizeSectionFromInput(section, SECTION_DIAMOND, SIZE_MODE_DIMENSIONS, 30.0, 45.0);
-    EXPECT_NEAR(d1.area, section.SolveDiamondArea(30.0, 45.0), kTol);
-    EXPECT_NEAR(d1.ratio, 1.5, kTol);
+    EXPECT_NEAR(d1.area, section.SolveDiamondArea(30.0, 45.0), kAreaFormulasTol);
+    EXPECT_NEAR(d1.ratio, 1.5, kAreaFormulasTol);
     const SSectionSize d2 = SizeSectionFromInput(section, SECTION_DIAMOND, SIZE_MODE_AREA_WIDTH, d1.area, 45.0);
     EXPECT_NEAR(d2.ratio, 1.5, 1e-4);
     const SSectionSize d3 = SizeSectionFromInput(section, SECTION_DIAMOND, SIZE_MODE_AREA_HEIGHT, d1.area, 30.0);

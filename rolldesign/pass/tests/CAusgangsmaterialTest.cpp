@@ -2,6 +2,8 @@
 // defaults and the 133-byte archive record.
 #include <gtest/gtest.h>
 
+#include "PassArchiveSupport.h"
+
 #include "CAusgangsmaterial.h"
 #include "CQuerschnitt.h"
 #include "ShapeNames.h"
@@ -112,13 +114,7 @@ TEST(CAusgangsmaterial, ProfileKindAndRoundTrip)
     EXPECT_EQ(loaded.m_dAreaFactor, 0.97);
 }
 
-template <class T>
-void Put(Bytes& out, T v)
-{
-    BYTE b[sizeof(T)];
-    std::memcpy(b, &v, sizeof(T));
-    out.insert(out.end(), b, b + sizeof(T));
-}
+using pass_archive::Put;
 
 TEST(CAusgangsmaterial, ArchiveRecord)
 {

@@ -2,6 +2,8 @@
 // profile defaults and the archive.
 #include <gtest/gtest.h>
 
+#include "PassArchiveSupport.h"
+
 #include "CGrenzabnahme.h"
 #include "SectionCodes.h"
 #include "platform/CArchive.h"
@@ -32,13 +34,7 @@ void Load(CGrenzabnahme& table, const Bytes& bytes)
     table.Serialize(ar);
 }
 
-template <class T>
-void Put(Bytes& out, T v)
-{
-    BYTE b[sizeof(T)];
-    std::memcpy(b, &v, sizeof(T));
-    out.insert(out.end(), b, b + sizeof(T));
-}
+using pass_archive::Put;
 
 TEST(CGrenzabnahme, BuiltInTable)
 {

@@ -3,6 +3,8 @@
 // the 317-byte archive record.
 #include <gtest/gtest.h>
 
+#include "PassArchiveSupport.h"
+
 #include "CQuerschnitt.h"
 #include "geometry/primitives/CEdge.h"
 #include "platform/CArchive.h"
@@ -575,13 +577,7 @@ void LoadFields(CQuerschnitt& s, const Bytes& bytes)
     s.Serialize(ar);
 }
 
-template <class T>
-void Put(Bytes& out, T v)
-{
-    BYTE b[sizeof(T)];
-    std::memcpy(b, &v, sizeof(T));
-    out.insert(out.end(), b, b + sizeof(T));
-}
+using pass_archive::Put;
 
 template <class T>
 void PutAt(Bytes& out, size_t offset, T v)

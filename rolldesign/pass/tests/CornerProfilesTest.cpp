@@ -11,7 +11,7 @@ namespace {
 
 // The plain square of area 1000: half height and width 20.637, side corner
 // radius 4.662.
-constexpr double kArea = 1000.0;
+constexpr double kCornerProfilesArea = 1000.0;
 
 // Side B's parameters t, p1 .. p4 and kind.
 void SetProfileB(CQuerschnitt& s, int kind, double t, double p1 = 0.0, double p2 = 0.0, double p3 = 0.0,
@@ -56,14 +56,14 @@ struct SSquares {
     double H = 0.0;
     SSquares()
     {
-        CQuadrat ref(kArea);
+        CQuadrat ref(kCornerProfilesArea);
         ref.m_pPlan = &p.plan;
         plain = Build(ref);
         H = ref.m_dHeight / 2.0;
     }
     std::unique_ptr<CQuadrat> Square()
     {
-        auto s = std::make_unique<CQuadrat>(kArea);
+        auto s = std::make_unique<CQuadrat>(kCornerProfilesArea);
         s->m_pPlan = &p.plan;
         return s;
     }
@@ -208,8 +208,8 @@ TEST(CornerProfiles, OtherShapesNeverChange)
     SPlan p;
     for (int type : {SECTION_ROUND, SECTION_LENS, SECTION_FLAT}) {
         SCOPED_TRACE(type);
-        std::unique_ptr<CQuerschnitt> plain(CreateCrossSection(type, kArea, 2.0));
-        std::unique_ptr<CQuerschnitt> flagged(CreateCrossSection(type, kArea, 2.0));
+        std::unique_ptr<CQuerschnitt> plain(CreateCrossSection(type, kCornerProfilesArea, 2.0));
+        std::unique_ptr<CQuerschnitt> flagged(CreateCrossSection(type, kCornerProfilesArea, 2.0));
         plain->m_pPlan = flagged->m_pPlan = &p.plan;
         SetProfileB(*flagged, 1, 10.0);
         ExpectSameContour(*Build(*flagged), *Build(*plain));

@@ -18,7 +18,7 @@ namespace {
 constexpr double kStockSize = 60.0;
 constexpr double kExpansion = 0.015;
 constexpr double kShrink = 0.0015;
-constexpr double kTol = 1e-6;
+constexpr double kPassCalculationTol = 1e-6;
 constexpr int kFirst = 2; // the first distributed position
 
 // Square stock of 60 on rolls of 300, a round finished product whose
@@ -79,12 +79,12 @@ void ExpectDistributed(const CKaliberplan& plan)
     for (int j = kFirst; j < plan.GetRow(0).GetPositionCount(); ++j) {
         SCOPED_TRACE("position " + std::to_string(j));
         const double total = plan.GetSectionArea(n, j) / plan.GetSectionArea(0, j);
-        EXPECT_NEAR(ProductOfPasses(plan, j), total, kTol);
+        EXPECT_NEAR(ProductOfPasses(plan, j), total, kPassCalculationTol);
         for (int i = 1; i <= n; ++i) {
             SCOPED_TRACE("pass " + std::to_string(i));
             const double r = plan.GetPosition(i, j)->m_dReduction;
             EXPECT_NEAR(plan.GetSectionArea(i, j), plan.GetSectionArea(i - 1, j) * (1.0 - r),
-                        kTol * plan.GetSectionArea(0, j));
+                        kPassCalculationTol * plan.GetSectionArea(0, j));
         }
     }
 }
@@ -157,8 +157,8 @@ TEST(PassCalculation, SmallPlanEndToEnd)
                 SCOPED_TRACE("pass " + std::to_string(i));
                 const CWalzposition& p = *plan->GetPosition(i, j);
                 if (i > m) {
-                    EXPECT_GE(p.m_dReduction, lower[size_t(i)] - kTol);
-                    EXPECT_LE(p.m_dReduction, upper[size_t(i)] + kTol);
+                    EXPECT_GE(p.m_dReduction, lower[size_t(i)] - kPassCalculationTol);
+                    EXPECT_LE(p.m_dReduction, upper[size_t(i)] + kPassCalculationTol);
                 }
                 const double f = Expansion(i, n) / Expansion(n, n);
                 EXPECT_NEAR(p.m_dVolume, v * f * f * f, 1e-9 * v);
@@ -215,7 +215,7 @@ TEST(PassCalculation, ReductionEditLimits)
         if (c.result) {
             EXPECT_EQ(plan->m_bTableCalculated, 0);
             EXPECT_NEAR(ProductOfPasses(*plan, kFirst),
-                        plan->GetSectionArea(5, kFirst) / plan->GetSectionArea(0, kFirst), kTol);
+                        plan->GetSectionArea(5, kFirst) / plan->GetSectionArea(0, kFirst), kPassCalculationTol);
         }
     }
 }
@@ -444,7 +444,7 @@ TEST(PassCalculation, RefusedEditsLeaveTheTable)
     auto plan = SquareToRoundPlan();
     EXPECT_EQ(plan->EditValue(3, kFirst, ID_REDUCTION, 0.3, 0), 1);
     EXPECT_DOUBLE_EQ(plan->GetPosition(3, kFirst)->m_dReduction, 0.3);
-    EXPECT_NEAR(ProductOfPasses(*plan, kFirst), plan->GetSectionArea(8, kFirst) / plan->GetSectionArea(0, kFirst), kTol);
+    EXPECT_NEAR(ProductOfPasses(*plan, kFirst), plan->GetSectionArea(8, kFirst) / plan->GetSectionArea(0, kFirst), kPassCalculationTol);
     for (int i = 1; i <= 8; ++i)
         EXPECT_GE(plan->GetPosition(i, kFirst)->m_dReduction, 0.0) << i;
 }

@@ -22,7 +22,7 @@ using namespace plan3d_test;
 
 namespace {
 
-constexpr double kTol = 1e-6;
+constexpr double kProductOutlineTol = 1e-6;
 constexpr double kScale = 10.0;
 
 struct SDrawing {
@@ -66,15 +66,15 @@ TEST(ProductOutline, RunOutOnlyAfterARisingLastStep)
         EXPECT_EQ(row->GetOutline(9), outline); // cached
         // Either way the outline ends at the last position's x; without a
         // run-out at the last point itself.
-        EXPECT_NEAR(outline->GetEndPoint().x, last.x, kTol);
+        EXPECT_NEAR(outline->GetEndPoint().x, last.x, kProductOutlineTol);
         if (c.areas[2] == c.areas[3])
-            EXPECT_NEAR(outline->GetEndPoint().y, last.y, kTol);
+            EXPECT_NEAR(outline->GetEndPoint().y, last.y, kProductOutlineTol);
         else
             EXPECT_GT(outline->GetEndPoint().y, last.y); // on the rounding arc
         const CCseg* curve = row->GetContourGeometry(9);
         ASSERT_NE(curve, nullptr);
-        EXPECT_LT(PointDistance(curve->GetEndPoint(), outline->GetEndPoint()), kTol);
-        EXPECT_LT(PointDistance(curve->GetStartPoint(), points->GetAt(0)), kTol);
+        EXPECT_LT(PointDistance(curve->GetEndPoint(), outline->GetEndPoint()), kProductOutlineTol);
+        EXPECT_LT(PointDistance(curve->GetStartPoint(), points->GetAt(0)), kProductOutlineTol);
     }
     EXPECT_EQ(CWalzprodukt::OutlineSlotIndex(5), 0);
     EXPECT_EQ(CWalzprodukt::OutlineSlotIndex(0x40 | 50), 5);
@@ -160,9 +160,9 @@ TEST(ProductOutline, SampledOutlineAndWidestSection)
     const CVertex first = samples->GetAt(0);
     const double y9 = SectionMeasure(row->GetPosition(0)->GetSection(), 9) / 2.0;
     const double y5 = SectionMeasure(row->GetPosition(0)->GetSection(), 5) / 2.0;
-    EXPECT_NEAR(first.x, 0.0, kTol);
-    EXPECT_NEAR(first.y, 2.0 * (y9 + y5), kTol);
-    EXPECT_NEAR(samples->GetAt(499).x, row->GetTotalLength(), kTol);
+    EXPECT_NEAR(first.x, 0.0, kProductOutlineTol);
+    EXPECT_NEAR(first.y, 2.0 * (y9 + y5), kProductOutlineTol);
+    EXPECT_NEAR(samples->GetAt(499).x, row->GetTotalLength(), kProductOutlineTol);
     double widest = 0.0;
     for (int i = 0; i < 3; ++i)
         widest = std::max(widest, SectionDimension(row->GetPosition(i)->GetSection(), 49));

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-6;
+constexpr double kSpreadTablesTol = 1e-6;
 
 TEST(SpreadTables, FactorLookup)
 {
@@ -29,10 +29,10 @@ TEST(SpreadTables, FactorLookup)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(LookupSpreadFactor(c.h, c.x), c.z, kTol);
+        EXPECT_NEAR(LookupSpreadFactor(c.h, c.x), c.z, kSpreadTablesTol);
     }
-    EXPECT_NEAR(LookupSpreadFactor(0, 0.6), 5.236667, kTol);
-    EXPECT_NEAR(LookupSpreadFactor(5, 0.119999), 1.401999, kTol);
+    EXPECT_NEAR(LookupSpreadFactor(0, 0.6), 5.236667, kSpreadTablesTol);
+    EXPECT_NEAR(LookupSpreadFactor(5, 0.119999), 1.401999, kSpreadTablesTol);
 }
 
 TEST(SpreadTables, RatioReproducesTheYColumnAtEveryRow)
@@ -41,12 +41,12 @@ TEST(SpreadTables, RatioReproducesTheYColumnAtEveryRow)
         const SpreadTableView& t = g_SpreadTables.tables[size_t(h)];
         for (int i = 0; i < t.count; ++i) {
             SCOPED_TRACE("table " + std::to_string(h) + " row " + std::to_string(i));
-            EXPECT_NEAR(LookupSpreadRatio(h, t.rows[i].z), t.rows[i].y, kTol);
+            EXPECT_NEAR(LookupSpreadRatio(h, t.rows[i].z), t.rows[i].y, kSpreadTablesTol);
         }
     }
     // Below the first row: (z - 1) y0 / (z0 - 1).
-    EXPECT_NEAR(LookupSpreadRatio(3, 1.2), 0.2 * 0.04 / 0.3, kTol);
-    EXPECT_NEAR(LookupSpreadRatio(1, 0.9), 0.1, kTol); // z0 = 1: y0
+    EXPECT_NEAR(LookupSpreadRatio(3, 1.2), 0.2 * 0.04 / 0.3, kSpreadTablesTol);
+    EXPECT_NEAR(LookupSpreadRatio(1, 0.9), 0.1, kSpreadTablesTol); // z0 = 1: y0
 }
 
 TEST(SpreadTables, TableSizesAndControlRecords)
@@ -89,7 +89,7 @@ TEST(SpreadTables, RoundIntoOvalPolynomial)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(InterpolateCoefficients(c.r, c.b, c.c), c.value, kTol);
+        EXPECT_NEAR(InterpolateCoefficients(c.r, c.b, c.c), c.value, kSpreadTablesTol);
     }
 }
 

@@ -42,11 +42,11 @@ TEST(PrintLayout, TargetRectangleInPrintableCoordinates)
 
 TEST(PrintLayout, MulDivRoundsLikeThePlatform)
 {
-    EXPECT_EQ(MulDiv(25, 4724, 200), 591);
-    EXPECT_EQ(MulDiv(1, 3, 2), 2);
-    EXPECT_EQ(MulDiv(-1, 3, 2), -2);
-    EXPECT_EQ(MulDiv(7, 1, 0), -1);
-    EXPECT_EQ(MulDiv(2000000000, 2, 4), 1000000000) << "64-bit intermediate";
+    EXPECT_EQ(qap::MulDiv(25, 4724, 200), 591);
+    EXPECT_EQ(qap::MulDiv(1, 3, 2), 2);
+    EXPECT_EQ(qap::MulDiv(-1, 3, 2), -2);
+    EXPECT_EQ(qap::MulDiv(7, 1, 0), -1);
+    EXPECT_EQ(qap::MulDiv(2000000000, 2, 4), 1000000000) << "64-bit intermediate";
 }
 
 TEST(ExportLayout, SizesAndTiles)

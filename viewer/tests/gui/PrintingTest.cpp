@@ -46,7 +46,7 @@ fs::path OutputDir()
     return dir;
 }
 
-void SendCommand(UINT command)
+void SendPrintCommand(UINT command)
 {
     wxCommandEvent event(wxEVT_MENU, brontal::WxId(command));
     event.SetEventObject(&Frame());
@@ -55,7 +55,7 @@ void SendCommand(UINT command)
 }
 
 template <class T>
-T* FindTopLevel()
+T* FindPrintTopLevel()
 {
     for (wxWindow* window : wxTopLevelWindows)
         if (auto* found = dynamic_cast<T*>(window))
@@ -170,7 +170,7 @@ TEST_F(PrintFixture, PrintCommandWritesThePageToAPostScriptFile)
     DialogHost host = GetDialogHost();
     host.print = PrintWithoutDialog;
     const DialogHost previous = SetDialogHost(host);
-    SendCommand(brontal::ID_FILE_PRINT);
+    SendPrintCommand(brontal::ID_FILE_PRINT);
     SetDialogHost(previous);
     data = saved;
     EXPECT_FALSE(g_bPrinting);
@@ -213,9 +213,9 @@ TEST_F(PrintFixture, PrintCommandWritesThePageToAPostScriptFile)
 TEST_F(PrintFixture, PrintPreviewOpensOnTheViewsPrintout)
 {
     REQUIRE_RUNNING_PROGRAM();
-    SendCommand(brontal::ID_FILE_PRINT_PREVIEW);
+    SendPrintCommand(brontal::ID_FILE_PRINT_PREVIEW);
     Pump();
-    auto* preview = FindTopLevel<wxPreviewFrame>();
+    auto* preview = FindPrintTopLevel<wxPreviewFrame>();
     ASSERT_NE(preview, nullptr);
     wxPreviewControlBar* bar = nullptr;
     for (wxWindow* child : preview->GetChildren())

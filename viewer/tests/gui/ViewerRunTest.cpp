@@ -47,7 +47,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr COLORREF kBackground = RGB(16, 16, 128);
+constexpr COLORREF kViewerRunBackground = RGB(16, 16, 128);
 // Pixels that must differ from the background for a picture to show the file.
 constexpr int kMinDrawnPixels = 50;
 // Arrow-key steps of the dynamic view in each direction.
@@ -123,7 +123,7 @@ private:
     DialogHost m_previous;
 };
 
-void SendCommand(int wxId)
+void SendRunCommand(int wxId)
 {
     wxCommandEvent event(wxEVT_MENU, wxId);
     event.SetEventObject(&Frame());
@@ -133,7 +133,7 @@ void SendCommand(int wxId)
 
 void SendOwnCommand(UINT command)
 {
-    SendCommand(brontal::WxId(command));
+    SendRunCommand(brontal::WxId(command));
 }
 
 void Key(wxWindow& canvas, int code)
@@ -149,7 +149,7 @@ void Key(wxWindow& canvas, int code)
     Pump();
 }
 
-void Click(wxWindow& canvas, int x, int y)
+void ClickCanvas(wxWindow& canvas, int x, int y)
 {
     for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
         wxMouseEvent event(type);
@@ -164,7 +164,7 @@ void Click(wxWindow& canvas, int x, int y)
 
 int DrawnPixels(const SFrame& frame)
 {
-    return frame.width * frame.height - frame.Count(kBackground);
+    return frame.width * frame.height - frame.Count(kViewerRunBackground);
 }
 
 // The tree as text: kind, name and members of each object, depth first.
@@ -256,7 +256,7 @@ TEST(ViewerRun, EachExchangeFileShownTurnedPickedExportedSavedAndReopened)
         const std::string shot = std::string("run_") + file.name;
 
         // File > New, then import the file.
-        SendCommand(wxID_NEW);
+        SendRunCommand(wxID_NEW);
         CQapView* view = ActiveView();
         ASSERT_NE(view, nullptr);
         CQapDoc* doc = view->Doc();
@@ -304,7 +304,7 @@ TEST(ViewerRun, EachExchangeFileShownTurnedPickedExportedSavedAndReopened)
         // single marked object a click picks nothing.
         const int marked = int(doc->m_pMarked->GetMembers().GetSize());
         for (int i = 0; i < kPickGrid * kPickGrid && !doc->m_pPicked; ++i)
-            Click(*canvas, view->m_cx * (1 + i % kPickGrid) / (kPickGrid + 1),
+            ClickCanvas(*canvas, view->m_cx * (1 + i % kPickGrid) / (kPickGrid + 1),
                   view->m_cy * (1 + i / kPickGrid) / (kPickGrid + 1));
         if (marked > 1)
             EXPECT_NE(doc->m_pPicked, nullptr) << "no click picked any of " << marked << " objects";
@@ -334,10 +334,10 @@ TEST(ViewerRun, EachExchangeFileShownTurnedPickedExportedSavedAndReopened)
         document->SetFilename(wxString::FromUTF8(saved.string()));
         document->SetDocumentSaved(true);
         document->Modify(true);
-        SendCommand(wxID_SAVE);
+        SendRunCommand(wxID_SAVE);
         ASSERT_TRUE(fs::exists(saved)) << "no viewer document written";
         EXPECT_FALSE(document->IsModified());
-        SendCommand(wxID_CLOSE);
+        SendRunCommand(wxID_CLOSE);
         wxDocument* reopened = manager.CreateDocument(wxString::FromUTF8(saved.string()), wxDOC_SILENT);
         Pump();
         ASSERT_NE(reopened, nullptr);
@@ -347,7 +347,7 @@ TEST(ViewerRun, EachExchangeFileShownTurnedPickedExportedSavedAndReopened)
         EXPECT_EQ(Tree(*again->Doc()), tree);
         SaveFrame(DrawFrame(*again), (shot + "_reopened.png").c_str());
         EXPECT_TRUE(Boxes().GetCalls().empty());
-        SendCommand(wxID_CLOSE);
+        SendRunCommand(wxID_CLOSE);
         Boxes().Clear();
     }
 

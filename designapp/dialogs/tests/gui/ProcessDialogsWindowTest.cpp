@@ -36,7 +36,7 @@ void ClickRadio(wxWindow& dialog, int id)
     radio->ProcessWindowEvent(e);
 }
 
-void ToggleCheck(wxWindow& dialog, int id)
+void ToggleProcessCheck(wxWindow& dialog, int id)
 {
     auto* box = dynamic_cast<wxCheckBox*>(dialog.FindWindow(id));
     ASSERT_NE(box, nullptr) << id;
@@ -63,7 +63,7 @@ TEST(ProcessControlWindow, FixedCountEnablesTheCountsAndOkRefusesOneCoupledPass)
     EXPECT_TRUE(dynamic_cast<wxRadioButton*>(dialog.FindWindow(IDC_COUPLED_NONE))->GetValue());
     EXPECT_TRUE(dynamic_cast<wxRadioButton*>(dialog.FindWindow(IDC_PASS_COUNT_FIRST + 4))->GetValue());
     EXPECT_FALSE(dialog.FindWindow(IDC_PASS_COUNT_FIRST)->IsEnabled());
-    ToggleCheck(dialog, IDC_FIXED_PASS_COUNT);
+    ToggleProcessCheck(dialog, IDC_FIXED_PASS_COUNT);
     EXPECT_TRUE(dialog.FindWindow(IDC_PASS_COUNT_FIRST)->IsEnabled());
     ClickRadio(dialog, IDC_COUPLED_TWO);
     ClickRadio(dialog, IDC_PASS_COUNT_FIRST);

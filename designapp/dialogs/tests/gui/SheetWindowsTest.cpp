@@ -56,7 +56,7 @@ template <class T> T* Control(wxWindow& parent, int id)
     return control;
 }
 
-void Click(wxWindow& parent, int id)
+void ClickSheetButton(wxWindow& parent, int id)
 {
     wxWindow* w = parent.FindWindow(id);
     ASSERT_NE(w, nullptr) << id;
@@ -79,7 +79,7 @@ void Click(wxWindow& parent, int id)
     }
 }
 
-void Type(wxWindow& parent, int id, const char* text)
+void TypeIntoSheet(wxWindow& parent, int id, const char* text)
 {
     auto* edit = Control<wxTextCtrl>(parent, id);
     ASSERT_NE(edit, nullptr);
@@ -105,7 +105,7 @@ void Show(CPackSheet& sheet)
 }
 
 // Writes what the X server shows of the window.
-wxImage Picture(wxWindow& window, const char* name)
+wxImage SheetPicture(wxWindow& window, const char* name)
 {
     Settle();
     return guitest::Snapshot(window, name);
@@ -124,7 +124,7 @@ void PictureEveryPage(CPackSheet& sheet, const char* stem)
     for (int i = 0; i < sheet.GetPageCount(); ++i) {
         Turn(sheet, i);
         ASSERT_EQ(sheet.GetActiveIndex(), i);
-        const wxImage shot = Picture(sheet, (std::string(stem) + "-" + std::to_string(i + 1) + ".png").c_str());
+        const wxImage shot = SheetPicture(sheet, (std::string(stem) + "-" + std::to_string(i + 1) + ".png").c_str());
         EXPECT_GT(shot.GetWidth(), 300);
     }
     Turn(sheet, 0);
@@ -157,7 +157,7 @@ protected:
             EXPECT_NE(item, nullptr);
             if (item)
                 grid->SelectProperty(item);
-            Click(dialog, IDC_PROFIL_APPLY);
+            ClickSheetButton(dialog, IDC_PROFIL_APPLY);
             return dialog.GetReturnCode();
         };
     }
@@ -196,20 +196,20 @@ TEST_F(SheetWindows, ExportOptionSheetPagesButtonsAndOK)
     EXPECT_GE(sheet.GetClientSize().x, row.sheetWidth);
 
     CSheetPage& elements = sheet.GetPage(CDlgExportOption::PAGE_ELEMENTS);
-    Click(elements, IDC_CONTENT_FINISHED);
+    ClickSheetButton(elements, IDC_CONTENT_FINISHED);
     Turn(sheet, CDlgExportOption::PAGE_SOLID);
     EXPECT_EQ(Control<wxChoice>(sheet.GetPage(1), IDC_QUADRANTS)->GetSelection(), 0);
     Turn(sheet, CDlgExportOption::PAGE_AUSRICHTUNG);
     CSheetPage& orientation = sheet.GetPage(CDlgExportOption::PAGE_AUSRICHTUNG);
     EXPECT_FALSE(orientation.FindWindow(IDC_SPACING)->IsEnabled());
-    Click(orientation, IDC_ARRANGE_SPACED);
+    ClickSheetButton(orientation, IDC_ARRANGE_SPACED);
     EXPECT_TRUE(orientation.FindWindow(IDC_SPACING)->IsEnabled());
-    Type(orientation, IDC_SPACING, "2000");
+    TypeIntoSheet(orientation, IDC_SPACING, "2000");
     boxes.Clear();
     Turn(sheet, CDlgExportOption::PAGE_SEGMENTS);
     EXPECT_EQ(sheet.GetActiveIndex(), CDlgExportOption::PAGE_AUSRICHTUNG); // kept up by the bad number
     EXPECT_EQ(boxes.GetCalls().size(), 1u);
-    Type(orientation, IDC_SPACING, "75.5");
+    TypeIntoSheet(orientation, IDC_SPACING, "75.5");
     sheet.PressOK();
     EXPECT_EQ(sheet.GetReturnCode(), IDOK);
     EXPECT_EQ(sheet.GetOptions().m_nContent, EXPORT_FINISHED_PART);
@@ -238,10 +238,10 @@ TEST_F(SheetWindows, ExportProfileTakenOverShowsOnTheFilePageAtOnce)
     Turn(sheet, CDlgExportOption::PAGE_DATEI);
     wxPropertyGrid* grid = sheet.Grid()->GetGrid();
     EXPECT_EQ(grid->GetPropertyByName(wxString::Format("item%d", GRID_DECIMALS))->GetValueAsString(), "Default");
-    Click(sheet, IDC_PROFILE_BUTTON);
+    ClickSheetButton(sheet, IDC_PROFILE_BUTTON);
     EXPECT_EQ(grid->GetPropertyByName(wxString::Format("item%d", GRID_DECIMALS))->GetValueAsString(), "7");
     EXPECT_EQ(grid->GetPropertyByName(wxString::Format("item%d", GRID_STL_FORM))->GetValueAsString(), "Ascii");
-    Picture(sheet, "dialogs-export-profile-applied.png");
+    SheetPicture(sheet, "dialogs-export-profile-applied.png");
     // Cancel: the caller's options are untouched; the sheet's copy has them.
     sheet.PressCancel();
     EXPECT_EQ(sheet.GetReturnCode(), IDCANCEL);
@@ -259,7 +259,7 @@ TEST_F(SheetWindows, ExportDialogOptionsButtonHandsBackOnlyAcceptedChanges)
     // The sheet changed and cancelled: the options stay as they were.
     hook.m_runSheet = [](CDlgExportOption& sheet) {
         Show(sheet);
-        Click(sheet.GetPage(CDlgExportOption::PAGE_ELEMENTS), IDC_CONTENT_PRODUCTS);
+        ClickSheetButton(sheet.GetPage(CDlgExportOption::PAGE_ELEMENTS), IDC_CONTENT_PRODUCTS);
         Turn(sheet, CDlgExportOption::PAGE_SOLID);
         sheet.PressCancel();
         return sheet.GetReturnCode();
@@ -277,7 +277,7 @@ TEST_F(SheetWindows, ExportDialogOptionsButtonHandsBackOnlyAcceptedChanges)
     // Changed and OK: the file dialog's caller gets the new options.
     hook.m_runSheet = [](CDlgExportOption& sheet) {
         Show(sheet);
-        Click(sheet.GetPage(CDlgExportOption::PAGE_ELEMENTS), IDC_CONTENT_PRODUCTS);
+        ClickSheetButton(sheet.GetPage(CDlgExportOption::PAGE_ELEMENTS), IDC_CONTENT_PRODUCTS);
         sheet.PressOK();
         return sheet.GetReturnCode();
     };
@@ -302,16 +302,16 @@ TEST_F(SheetWindows, ProfileDialogWithRecordsOfAllKindsAndTheNameDialog)
     for (const char* name : names) {
         first.m_runNameDialog = [name](CDlgProfilName& d) {
             d.OnInitDialog();
-            Type(d, IDC_PROFIL_NAME, name);
+            TypeIntoSheet(d, IDC_PROFIL_NAME, name);
             d.PressOK();
             return d.GetReturnCode();
         };
-        Click(first, IDC_PROFIL_ADD);
+        ClickSheetButton(first, IDC_PROFIL_ADD);
     }
     EXPECT_EQ(boxes.GetCalls().back().text, PROFILE_MSG_NAME_REQUIRED);
     EXPECT_EQ(first.Logic().Database().GetKindCount(PROFILE_KIND_ROLL_DIMENSIONS), 1);
     EXPECT_TRUE(first.IsAdded());
-    Click(first, IDC_PROFIL_CLOSE);
+    ClickSheetButton(first, IDC_PROFIL_CLOSE);
     EXPECT_EQ(first.GetReturnCode(), 1);
 
     {
@@ -327,21 +327,21 @@ TEST_F(SheetWindows, ProfileDialogWithRecordsOfAllKindsAndTheNameDialog)
     ShowModeless(dialog);
     wxPropertyGrid* grid = dialog.Grid()->GetGrid();
     grid->SelectProperty(grid->GetPropertyByName(wxString::Format("item%d", ProfileItemGridData(2, 1))));
-    Picture(dialog, "dialogs-profile.png");
+    SheetPicture(dialog, "dialogs-profile.png");
 
     // Apply with a record of another kind selected does nothing.
     grid->SelectProperty(grid->GetPropertyByName(wxString::Format("item%d", ProfileItemGridData(1, 0))));
-    Click(dialog, IDC_PROFIL_APPLY);
+    ClickSheetButton(dialog, IDC_PROFIL_APPLY);
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_FALSE(dialog.IsApplied());
     // Deleting removes the item, without a question.
     boxes.Clear();
-    Click(dialog, IDC_PROFIL_DELETE);
+    ClickSheetButton(dialog, IDC_PROFIL_DELETE);
     EXPECT_TRUE(boxes.GetCalls().empty());
     EXPECT_EQ(dialog.Logic().Database().GetKindCount(PROFILE_KIND_DRAWING_LAYOUT), 0);
     EXPECT_EQ(grid->GetPropertyByName("group0")->GetChildCount(), 0u);
     grid->SelectProperty(grid->GetPropertyByName(wxString::Format("item%d", ProfileItemGridData(2, 1))));
-    Click(dialog, IDC_PROFIL_APPLY);
+    ClickSheetButton(dialog, IDC_PROFIL_APPLY);
     EXPECT_EQ(dialog.GetReturnCode(), IDOK);
     EXPECT_TRUE(dialog.IsApplied());
     EXPECT_EQ(dialog.WorkingExportOptions().m_strName, "STL");
@@ -351,7 +351,7 @@ TEST_F(SheetWindows, ProfileDialogWithRecordsOfAllKindsAndTheNameDialog)
     name.Fit();
     ShowModeless(name);
     EXPECT_EQ(Control<wxTextCtrl>(name, IDC_PROFIL_DESCRIPTION)->GetValue(), "first line\nsecond line");
-    Picture(name, "dialogs-profile-name.png");
+    SheetPicture(name, "dialogs-profile-name.png");
     name.PressOK();
     EXPECT_EQ(name.GetReturnCode(), 1);
     EXPECT_EQ(name.m_strDescription, "first line\r\nsecond line");
@@ -376,8 +376,8 @@ TEST_F(SheetWindows, RollDimensionSheetFillsWidthsAndCancels)
     Show(sheet);
     Turn(sheet, CDlgSegmentDimension::PAGE_BREITE);
     CSheetPage& widths = sheet.GetPage(CDlgSegmentDimension::PAGE_BREITE);
-    Type(widths, 5131, "250");
-    Click(widths, IDC_SEGMENT_FILL);
+    TypeIntoSheet(widths, 5131, "250");
+    ClickSheetButton(widths, IDC_SEGMENT_FILL);
     EXPECT_EQ(Control<wxTextCtrl>(widths, 5134)->GetValue(), "250.00");
     for (int i = 6; i <= 10; ++i)
         EXPECT_EQ(sheet.GetRecord().m_values[size_t(i)], 250.0);
@@ -416,21 +416,21 @@ TEST_F(SheetWindows, LayoutSheetPaperRulesAndStoredLayout)
     Select(paper, IDC_PAPER_FORMAT, 2, wxEVT_CHOICE);
     EXPECT_EQ(Control<wxTextCtrl>(paper, IDC_PAPER_WIDTH_IN)->GetValue(), "16.54");
     EXPECT_EQ(Control<wxTextCtrl>(paper, IDC_PAPER_HEIGHT_IN)->GetValue(), "11.69");
-    Click(paper, IDC_PAPER_PORTRAIT);
+    ClickSheetButton(paper, IDC_PAPER_PORTRAIT);
     EXPECT_EQ(Control<wxTextCtrl>(paper, IDC_PAPER_WIDTH_MM)->GetValue(), "297.0");
     EXPECT_EQ(Control<wxChoice>(paper, IDC_PAPER_FORMAT)->GetSelection(), 2);
 
     // Hatch spacing 0 is refused with the edit's message.
     Turn(sheet, CDlgPropertySheetLayout::PAGE_HATCH);
-    Type(sheet.GetPage(CDlgPropertySheetLayout::PAGE_HATCH), 6191, "0");
+    TypeIntoSheet(sheet.GetPage(CDlgPropertySheetLayout::PAGE_HATCH), 6191, "0");
     boxes.Clear();
     Turn(sheet, CDlgPropertySheetLayout::PAGE_RAHMEN);
     EXPECT_EQ(sheet.GetActiveIndex(), CDlgPropertySheetLayout::PAGE_HATCH);
     EXPECT_EQ(boxes.GetCalls().size(), 1u);
-    Type(sheet.GetPage(CDlgPropertySheetLayout::PAGE_HATCH), 6191, "5");
+    TypeIntoSheet(sheet.GetPage(CDlgPropertySheetLayout::PAGE_HATCH), 6191, "5");
 
     sheet.m_runProfileDialog = ApplyItem(PROFILE_KIND_DRAWING_LAYOUT, 0);
-    Click(sheet, IDC_PROFILE_BUTTON);
+    ClickSheetButton(sheet, IDC_PROFILE_BUTTON);
     sheet.PressOK();
     EXPECT_EQ(sheet.GetReturnCode(), IDOK);
     EXPECT_TRUE(sheet.IsChanged());
@@ -464,10 +464,10 @@ TEST_F(SheetWindows, InterfaceSheetKeepsDecimalsAndSavesDefaults)
     Turn(sheet, CDlgPropertySheetInterface::PAGE_IGES);
     EXPECT_FALSE(sheet.IsPageChanged(CDlgPropertySheetInterface::PAGE_COLORMAP));
     CSheetPage& iges = sheet.GetPage(CDlgPropertySheetInterface::PAGE_IGES);
-    Click(iges, IDC_DRAWING_WITH_VIEWS);
-    Click(iges, IDC_DRAWING_WITH_VIEWS);
+    ClickSheetButton(iges, IDC_DRAWING_WITH_VIEWS);
+    ClickSheetButton(iges, IDC_DRAWING_WITH_VIEWS);
     EXPECT_FALSE(iges.FindWindow(IDC_SUBFIGURES_ON)->IsEnabled());
-    Click(sheet, IDC_SAVE_AS_DEFAULTS);
+    ClickSheetButton(sheet, IDC_SAVE_AS_DEFAULTS);
     Turn(sheet, CDlgPropertySheetInterface::PAGE_COMMON);
     sheet.PressOK();
     EXPECT_EQ(sheet.GetReturnCode(), IDOK);
@@ -488,10 +488,10 @@ TEST_F(SheetWindows, TitleBlockSheetLanguageDateAndChangedPages)
     Show(sheet);
     PictureEveryPage(sheet, "dialogs-titleblock");
     CSheetPage& common = sheet.GetPage(CDlgTitleblock::PAGE_COMMON);
-    Click(common, IDC_LANGUAGE_GERMAN + 2);
+    ClickSheetButton(common, IDC_LANGUAGE_GERMAN + 2);
     Turn(sheet, CDlgTitleblock::PAGE_MAIN);
     CSheetPage& main = sheet.GetPage(CDlgTitleblock::PAGE_MAIN);
-    Click(main, IDC_TODAY);
+    ClickSheetButton(main, IDC_TODAY);
     const CString today = FromWx(Control<wxTextCtrl>(main, IDC_DATE)->GetValue());
     EXPECT_EQ(today.Left(10), FormatToday(std::time(nullptr)).Left(10));
     sheet.PressOK();
@@ -506,7 +506,7 @@ TEST_F(SheetWindows, TitleBlockSheetLanguageDateAndChangedPages)
     // Only the defaults box: nothing changes, the defaults are asked for.
     CDlgTitleblock second(MainWindow(), block);
     Show(second);
-    Click(second.GetPage(CDlgTitleblock::PAGE_COMMON), IDC_SAVE_AS_DEFAULTS);
+    ClickSheetButton(second.GetPage(CDlgTitleblock::PAGE_COMMON), IDC_SAVE_AS_DEFAULTS);
     second.PressOK();
     EXPECT_TRUE(second.IsSaveAsDefaults());
     CTitleBlock untouched = block;
@@ -534,11 +534,11 @@ TEST_F(SheetWindows, SurfaceCheckWithThreeMarks)
     ASSERT_EQ(marks.GetSize(), 3);
     EXPECT_EQ(marks[1], CMarkitem(RGB(0, 0, 255), 0, 6, 10));
     EXPECT_TRUE(dialog.FindWindow(IDC_SURFCHECK_DELETE)->IsEnabled());
-    Picture(dialog, "dialogs-surfcheck.png");
+    SheetPicture(dialog, "dialogs-surfcheck.png");
 
     wxPropertyGrid* grid = dialog.Grid();
     grid->SelectProperty(grid->GetPropertyByName("mark1"));
-    Click(dialog, IDC_SURFCHECK_DELETE);
+    ClickSheetButton(dialog, IDC_SURFCHECK_DELETE);
     ASSERT_EQ(marks.GetSize(), 2);
     wxPGProperty* third = grid->GetPropertyByName("mark2");
     ASSERT_NE(third, nullptr);
