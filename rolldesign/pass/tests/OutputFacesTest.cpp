@@ -68,14 +68,6 @@ std::vector<CVertex> Boundary(const CBezSurf& s, int k = 200)
     return out;
 }
 
-double Nearest(const std::vector<CVertex>& points, const CVertex& p)
-{
-    double best = HUGE_VAL;
-    for (const CVertex& q : points)
-        best = std::min(best, PointDistance(p, q));
-    return best;
-}
-
 // Distance from p to the polyline through the points.
 double DistanceToPolyline(const std::vector<CVertex>& line, const CVertex& p)
 {
