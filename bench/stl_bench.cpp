@@ -37,6 +37,7 @@
 
 #include "exchange/stl/CSTLFile.h"
 #include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 
 #include "BenchSupport.h"
@@ -67,6 +68,15 @@ constexpr char kImportOnce[] = "--import-once";
 // The argument that makes this program only write the files into the given
 // folder and exit (for profiling one side by hand): kWriteFiles folder.
 constexpr char kWriteFiles[] = "--write-files";
+// The argument that makes this program import the given files both ways
+// (Import and ImportMesh) and print a checksum of each cleaned mesh (its
+// vertices, normals, corners, neighbour links, edge marks, active bytes and
+// faces), so that two builds can be compared on the same files:
+// kChecksum path...
+constexpr char kChecksum[] = "--checksum";
+// A real file of many facets with defects, read as well when it is installed
+// (its facet count after cleaning is not checked).
+constexpr char kRealDirtyFile[] = "/usr/share/opencascade/data/stl/head.stl";
 
 struct Point {
     float x, y, z;
@@ -181,8 +191,9 @@ void AddBook(StlWriter& w, int n)
 struct Case {
     const char* name;
     std::string file;
-    int facets = 0;
+    int facets = 0;    // after cleaning; -1: not checked
     int openEdges = 0; // after cleaning; -1: not checked
+    int fileFacets = 0; // the records of the file
 };
 
 std::vector<Case> WriteCases(const std::string& folder)
@@ -191,13 +202,13 @@ std::vector<Case> WriteCases(const std::string& folder)
     {
         StlWriter w;
         AddSphere(w, 501, 1000, [](int, int, Point&) {});
-        cases.push_back({"sphere, 10^6 facets", folder + "/sphere.stl", w.Count(), 0});
+        cases.push_back({"sphere, 10^6 facets", folder + "/sphere.stl", w.Count(), 0, w.Count()});
         w.Write(cases.back().file, "sphere of 10^6 facets");
     }
     {
         StlWriter w;
         AddCone(w, 100000);
-        cases.push_back({"cone fan, 200,000 facets", folder + "/cone.stl", w.Count(), 0});
+        cases.push_back({"cone fan, 200,000 facets", folder + "/cone.stl", w.Count(), 0, w.Count()});
         w.Write(cases.back().file, "closed cone, apex of valence 100000");
     }
     {
@@ -206,7 +217,7 @@ std::vector<Case> WriteCases(const std::string& folder)
         constexpr int kPages = 200001;
         StlWriter w;
         AddBook(w, kPages);
-        cases.push_back({"book, 200,001 pages on one edge", folder + "/book.stl", w.Count(), 2 * kPages + 1});
+        cases.push_back({"book, 200,001 pages on one edge", folder + "/book.stl", w.Count(), 2 * kPages + 1, w.Count()});
         w.Write(cases.back().file, "non-manifold book of 200001 pages");
     }
     {
@@ -217,9 +228,13 @@ std::vector<Case> WriteCases(const std::string& folder)
             if (ring == 98 && segment == 150)
                 p.x = kFarCoordinate;
         });
-        cases.push_back({"far outlier, 117,600 facets", folder + "/outlier.stl", w.Count(), -1});
+        cases.push_back({"far outlier, 117,600 facets", folder + "/outlier.stl", w.Count(), -1, w.Count()});
         w.Write(cases.back().file, "sphere with one far coordinate");
     }
+    std::error_code ec;
+    const auto size = fs::file_size(kRealDirtyFile, ec);
+    if (!ec && size > 84)
+        cases.push_back({"real file head.stl (dirty)", kRealDirtyFile, -1, -1, int((size - 84) / 50)});
     return cases;
 }
 
@@ -232,7 +247,8 @@ int ImportOnce(const char* path, int facets, int openEdges)
         list.reset(file.Import());
     }
     CTrirep* mesh = list && list->GetMembers().GetCount() == 1 ? list->GetMembers().GetHead()->GetMesh() : nullptr;
-    if (!mesh || mesh->GetFacetCount() != facets || (openEdges >= 0 && mesh->CountOpenEdges() != openEdges)) {
+    if (!mesh || (facets >= 0 && mesh->GetFacetCount() != facets) ||
+        (openEdges >= 0 && mesh->CountOpenEdges() != openEdges)) {
         std::printf("unexpected import result: %d facets, %d open edges\n", mesh ? mesh->GetFacetCount() : 0,
                     mesh ? mesh->CountOpenEdges() : 0);
         return 2;
@@ -270,10 +286,80 @@ std::optional<double> MedianPerFacetRatio(const Case& sphere, const Case& c, con
         const benchsupport::ProcessRun r = run(c);
         if (!s.ok || !r.ok || s.seconds <= 0.0)
             return std::nullopt;
-        ratios.push_back((r.seconds / c.facets) / (s.seconds / sphere.facets));
+        ratios.push_back((r.seconds / c.fileFacets) / (s.seconds / sphere.fileFacets));
     }
     std::sort(ratios.begin(), ratios.end());
     return ratios[ratios.size() / 2];
+}
+
+// FNV-1a over the bytes of values.
+class Checksum {
+public:
+    template <class T>
+    void Add(const T& value)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t k = 0; k < sizeof value; ++k)
+            m_hash = (m_hash ^ bytes[k]) * 0x100000001B3ull;
+    }
+    uint64_t Value() const { return m_hash; }
+
+private:
+    uint64_t m_hash = 0xCBF29CE484222325ull;
+};
+
+void PrintChecksum(const char* how, const CTrirep* mesh)
+{
+    if (!mesh) {
+        std::printf("  %-10s no mesh\n", how);
+        return;
+    }
+    Checksum sum;
+    const int nv = mesh->m_pVertices ? int(mesh->m_pVertices->GetSize()) : 0;
+    const int nn = mesh->m_pNormals ? int(mesh->m_pNormals->GetSize()) : 0;
+    for (int k = 0; k < nv; ++k) {
+        const CVertex& p = mesh->m_pVertices->GetAt(k);
+        sum.Add(p.x), sum.Add(p.y), sum.Add(p.z);
+    }
+    for (int k = 0; k < nn; ++k) {
+        const CVektor& n = mesh->m_pNormals->GetAt(k);
+        sum.Add(n.x), sum.Add(n.y), sum.Add(n.z);
+    }
+    const int nt = mesh->GetTriangleCount();
+    for (int i = 0; i < nt; ++i) {
+        const CTripel* t = mesh->m_pTriangles->GetAt(i);
+        if (!t) {
+            sum.Add(-1);
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+            sum.Add(t->m_VertexCorners[c]), sum.Add(t->m_NormalCorners[c]), sum.Add(t->m_ParamCorners[c]);
+            sum.Add(t->m_Neighbours[c]), sum.Add(t->m_EdgeMarks[c]);
+        }
+        sum.Add(t->m_Active), sum.Add(t->m_Mark), sum.Add(t->m_Face), sum.Add(t->m_Index);
+    }
+    std::printf("  %-10s %d vertices, %d normals, %d triangles, %d open edges, checksum %016llx\n", how, nv, nn, nt,
+                mesh->CountOpenEdges(), (unsigned long long)sum.Value());
+}
+
+int PrintChecksums(int count, char** paths)
+{
+    for (int i = 0; i < count; ++i) {
+        std::printf("%s\n", paths[i]);
+        {
+            CSTLFile file(paths[i], 0);
+            std::unique_ptr<CGroupList> list(file.Import());
+            PrintChecksum("Import", list && list->GetMembers().GetCount() == 1
+                                        ? list->GetMembers().GetHead()->GetMesh()
+                                        : nullptr);
+        }
+        {
+            CSTLFile file(paths[i], 0);
+            std::unique_ptr<CTrirep> mesh(file.ImportMesh());
+            PrintChecksum("ImportMesh", mesh.get());
+        }
+    }
+    return 0;
 }
 
 std::optional<Measured> MeasureAdmesh(const Case& c, const std::string& folder)
@@ -322,6 +408,8 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], kImportOnce) == 0)
         return ImportOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc >= 2 && std::strcmp(argv[1], kChecksum) == 0)
+        return PrintChecksums(argc - 2, argv + 2);
     if (argc == 3 && std::strcmp(argv[1], kWriteFiles) == 0) {
         for (const Case& c : WriteCases(argv[2]))
             std::printf("%s: %s, %d facets\n", c.name, c.file.c_str(), c.facets);

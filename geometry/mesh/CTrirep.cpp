@@ -89,7 +89,6 @@ CTripel& CTripel::operator=(const CTripel& other)
         m_Neighbours[k] = other.m_Neighbours[k];
         m_EdgeMarks[k] = other.m_EdgeMarks[k];
     }
-    m_Box = other.m_Box;
     return *this;
 }
 
@@ -636,17 +635,24 @@ void CTrirep::UpdateBoundingBox()
     EvaluateVertices();
     m_Box = CBox3D();
     ForEachTriangle(m_pTriangles, [this](CTripel& t) {
-        if (!t.m_Active)
-            return;
         const CVertex* p[3];
-        t.m_Box = CBox3D();
-        if (!CornerPoints(m_pVertices.get(), t.m_VertexCorners, p))
+        if (!t.m_Active || !CornerPoints(m_pVertices.get(), t.m_VertexCorners, p))
             return;
         for (const CVertex* q : p)
-            t.m_Box.Extend(*q);
-        m_Box.Union(t.m_Box);
+            m_Box.Extend(*q);
     });
     SetFlags(MESH_BOX_VALID);
+}
+
+CBox3D CTripel::GetBox() const
+{
+    CBox3D box;
+    const CVertex* p[3];
+    if (m_pOwner && CornerPoints(m_pOwner->m_pVertices.get(), m_VertexCorners, p)) {
+        for (const CVertex* q : p)
+            box.Extend(*q);
+    }
+    return box;
 }
 
 void CTrirep::UpdateTriangleScales()
@@ -743,13 +749,18 @@ void CTrirep::FlipNormal()
 
 namespace {
 
+// The triangle record stays lean (see the field order in CTrirep.h).
+static_assert(sizeof(void*) != 8 || sizeof(CTripel) <= 88, "a triangle grew: a large mesh holds millions");
+
 // Fixed-size slots for triangles, cut from huge-page blocks in turn; freed
 // slots are kept in a list and used first. Under AddressSanitizer the heap
 // is used, so that it still sees every triangle's life.
 class TripelPool {
 public:
-    static constexpr size_t kSlot = (sizeof(CTripel) + alignof(std::max_align_t) - 1) /
-                                    alignof(std::max_align_t) * alignof(std::max_align_t);
+    // A slot is aligned as a triangle needs (not to the largest alignment):
+    // 88-byte triangles would otherwise take 96 bytes each.
+    static constexpr size_t kSlot = (sizeof(CTripel) + alignof(CTripel) - 1) / alignof(CTripel) * alignof(CTripel);
+    static_assert(kSlot >= sizeof(void*), "a free slot holds the link to the next");
     static constexpr size_t kBlock = 4 * HUGE_BLOCK_SIZE;
 
     void* Get()

@@ -51,7 +51,7 @@ class CVertexMatrix;
 enum MeshState : DWORD {
     MESH_BUILT = 0x001,              // the triangle array was built for this mesh
     MESH_VERTICES_EVALUATED = 0x002, // vertices are up to date with the parameter points
-    MESH_BOX_VALID = 0x004,          // mesh box and triangle boxes are up to date
+    MESH_BOX_VALID = 0x004,          // the mesh box is up to date
     MESH_NORMALS_EVALUATED = 0x008,  // corner normals are up to date
     MESH_TRIMMED = 0x010,            // trim loops were applied
     MESH_EDGE_MARKS_REDUCED = 0x020, // edge marks hold only EDGE_CONSTRAINT and EDGE_BORDER
@@ -106,20 +106,23 @@ public:
 class CTripel : public CObject {
     DECLARE_SERIAL(CTripel)
 public:
+    // A large mesh holds millions of triangles: the fields are ordered so
+    // that the record has no padding inside (88 bytes with the object's
+    // table pointer), and the triangle's box is computed when asked for
+    // (GetBox) rather than kept.
     CTrirep* m_pOwner = nullptr; // not owned
+    double m_Scale = 1.0;
     int m_Index = 0;
     int m_Face = 0;
-    BYTE m_Mark = 0;
-    BYTE m_Active = 0;
-    double m_Scale = 1.0;
     int m_ParamCorners[3] = {0, 0, 0};
     int m_VertexCorners[3] = {0, 0, 0};
     int m_NormalCorners[3] = {0, 0, 0};
     int m_Neighbours[3] = {-1, -1, -1};
+    BYTE m_Mark = 0;
+    BYTE m_Active = 0;
     BYTE m_EdgeMarks[3] = {0, 0, 0};
-    CBox3D m_Box;
 
-    // All indices 0, neighbours -1, marks and flags 0, scale 1, empty box.
+    // All indices 0, neighbours -1, marks and flags 0, scale 1.
     CTripel() = default;
     // A new active triangle of the surface triangulation: parameter corners,
     // neighbours, edge marks and its index; vertex and normal corners 0, no
@@ -136,6 +139,9 @@ public:
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size) noexcept;
 
+    // The box of the three corners from the owner's vertices; the empty
+    // box when the owner or its vertices are missing or an index is bad.
+    CBox3D GetBox() const;
     // The unnormalised normal: the cross product of the two edge vectors
     // from the first corner, from the owner's vertices; the zero vector
     // when the owner or its vertices are missing or an index is bad.
@@ -416,8 +422,8 @@ public:
     void DropOneSidedNeighbours();
 
     // ---- boxes ----
-    // Unless MESH_BOX_VALID: EvaluateVertices, then the box of every active
-    // triangle and of the mesh; sets MESH_BOX_VALID.
+    // Unless MESH_BOX_VALID: EvaluateVertices, then the box of the mesh's
+    // active triangles; sets MESH_BOX_VALID.
     void UpdateBoundingBox();
     // Every triangle's parameter scale (|Su| + eps) / (|Sv| + eps) at its
     // parameter centroid; guarded by MESH_SCALES_VALID. Without a source

@@ -111,7 +111,7 @@ double CTripel::GetArea() const
 
 bool CTripel::Intersects(const CTripel& other) const
 {
-    if (!m_Box.Overlaps(other.m_Box))
+    if (!GetBox().Overlaps(other.GetBox()))
         return false;
     CVertex a[3];
     CVertex b[3];
@@ -207,7 +207,7 @@ double CTripel::GetProjectedArea(const CTransMatrix& m, double scale, double dx,
 double CTripel::IntersectLineParam(const CGeo& line) const
 {
     CVertex c[3];
-    if (!m_Box.IntersectsLine(line) || !GetCornerPoints(c))
+    if (!GetBox().IntersectsLine(line) || !GetCornerPoints(c))
         return -1.0;
     const CPlane plane(*this);
     const CVertex p = IntersectLineOfPlane(line, plane);
@@ -239,7 +239,7 @@ int CTrirep::HitsLine(const CGeo& line)
     UpdateBoundingBox();
     for (int i = 0; i < GetTriangleCount(); ++i) {
         const CTripel* t = m_pTriangles->GetAt(i);
-        if (!t || !t->m_Active || !t->m_Box.ClipSegment(line))
+        if (!t || !t->m_Active || !t->GetBox().ClipSegment(line))
             continue;
         const double s = t->IntersectSegment(line);
         if (s >= 0.0 && t->ContainsPoint(line.GetPointAt(s)))
@@ -496,11 +496,14 @@ CBox3D CTrirep::GetMaxTriangleExtent()
     CBox3D extent(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
     for (int i = 0; i < GetTriangleCount(); ++i) {
         const CTripel* t = m_pTriangles->GetAt(i);
-        if (!t || !t->m_Active || t->m_Box.xmin > t->m_Box.xmax)
+        if (!t || !t->m_Active)
             continue;
-        extent.xmax = std::max(extent.xmax, t->m_Box.xmax - t->m_Box.xmin);
-        extent.ymax = std::max(extent.ymax, t->m_Box.ymax - t->m_Box.ymin);
-        extent.zmax = std::max(extent.zmax, t->m_Box.zmax - t->m_Box.zmin);
+        const CBox3D box = t->GetBox();
+        if (box.xmin > box.xmax)
+            continue;
+        extent.xmax = std::max(extent.xmax, box.xmax - box.xmin);
+        extent.ymax = std::max(extent.ymax, box.ymax - box.ymin);
+        extent.zmax = std::max(extent.zmax, box.zmax - box.zmin);
     }
     return extent;
 }
@@ -513,21 +516,37 @@ void CTrirep::SweepIntersecting(CTrirep& other, bool firstOnly, std::vector<std:
     const double otherMax = other.m_Box.xmax;
     const int np = GetTriangleCount();
     const int nq = other.GetTriangleCount();
+    // The x ranges of the triangles, computed once: the sweep compares each
+    // triangle many times. An inactive triangle has an empty range (it
+    // comes last in the sorted order).
+    const auto xRanges = [](const CTrirep& mesh, int n) {
+        std::vector<std::pair<double, double>> ranges(size_t(n), {DBL_MAX, -DBL_MAX});
+        for (int i = 0; i < n; ++i) {
+            const CTripel& t = *mesh.m_pTriangles->GetAt(i);
+            if (t.m_Active) {
+                const CBox3D box = t.GetBox();
+                ranges[size_t(i)] = {box.xmin, box.xmax};
+            }
+        }
+        return ranges;
+    };
+    const std::vector<std::pair<double, double>> px = xRanges(*this, np);
+    const std::vector<std::pair<double, double>> qx = xRanges(other, nq);
     int first = 0;
     for (int i = 0; i < np; ++i) {
         const CTripel& p = *m_pTriangles->GetAt(i);
-        if (p.m_Active && p.m_Box.xmin > otherMax)
+        if (p.m_Active && px[size_t(i)].first > otherMax)
             break;
         if (!p.m_Active)
             continue;
         for (int j = first; j < nq; ++j) {
             const CTripel& q = *other.m_pTriangles->GetAt(j);
-            if (p.m_Box.xmin > w + q.m_Box.xmin) {
+            if (px[size_t(i)].first > w + qx[size_t(j)].first) {
                 if (j == first)
                     ++first;
                 continue;
             }
-            if (q.m_Box.xmin > p.m_Box.xmax)
+            if (qx[size_t(j)].first > px[size_t(i)].second)
                 break;
             if (q.m_Active && p.Intersects(q)) {
                 pairs.emplace_back(i, j);

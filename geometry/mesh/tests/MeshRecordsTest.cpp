@@ -54,7 +54,7 @@ TEST(MeshRecordsTest, TriangleConstructorsAndPoints)
     EXPECT_EQ(plain.m_Mark, 0);
     EXPECT_EQ(plain.m_Scale, 1.0);
     EXPECT_EQ(plain.m_Neighbours[0] & plain.m_Neighbours[1] & plain.m_Neighbours[2], -1);
-    EXPECT_TRUE(plain.m_Box.IsEmpty());
+    EXPECT_TRUE(plain.GetBox().IsEmpty());
 
     const int corners[3] = {3, 4, 5};
     const int neighbours[3] = {7, -1, 8};
@@ -124,7 +124,7 @@ TEST(MeshRecordsTest, FacetCountAndBoxOfActiveTriangles)
     CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}}, {{5, 5, 5}, {6, 5, 5}, {5, 6, 7}, {}}});
     EXPECT_EQ(mesh.GetFacetCount(), 2);
     ExpectBox(mesh.GetBoundingBox(), CBox3D(0, 6, 0, 6, 0, 7));
-    ExpectBox(Tri(mesh, 1).m_Box, CBox3D(5, 6, 5, 6, 5, 7));
+    ExpectBox(Tri(mesh, 1).GetBox(), CBox3D(5, 6, 5, 6, 5, 7));
 
     Tri(mesh, 1).m_Active = 0;
     mesh.ClearFlags(MESH_BOX_VALID);
