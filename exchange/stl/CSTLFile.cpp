@@ -49,6 +49,13 @@ constexpr int BINARY_PHASE_WEIGHTS[] = {50, 50};
 // Binary facet records read with one call.
 constexpr int BINARY_RECORDS_PER_READ = 4096;
 
+// The distinct corners expected of n facets: a closed mesh has about half
+// a vertex per facet (the arrays grow when a file has more).
+int ExpectedVertices(int facets)
+{
+    return facets / 2 + 16;
+}
+
 constexpr char PRODUCT_TEXT[] = "Brontal370";
 constexpr char VERSION_TEXT[] = " Version ";
 constexpr char VERSION_NUMBER[] = "3.79";
@@ -517,7 +524,9 @@ CTrirep* CSTLFile::ReadTextMesh()
     g_Progress.Command(PROGRESS_NEXT_PHASE);
 
     const int estimate = int(std::min<long long>(lines / STL_LINES_PER_FACET, STL_MAX_FACETS));
-    auto mesh = std::make_unique<CTrirep>(CTriParams(), estimate, 0, estimate * 3, estimate);
+    auto mesh = std::make_unique<CTrirep>();
+    mesh->ReserveFacets(estimate, ExpectedVertices(estimate));
+    CExactPointTable points(*mesh->m_pVertices, ExpectedVertices(estimate));
     int added = 0;
     // Facets are numbered from 1 as they begin (at "facet", or at "outer"
     // without one); one is open from its beginning to its "endfacet".
@@ -541,20 +550,14 @@ CTrirep* CSTLFile::ReadTextMesh()
         }
         if (!(this->*entry->handler)())
             break;
-        if (entry->code == STL_KEY_OUTER) {
-            mesh->AddFacet(added++, m_Corners, CVektor(m_Normal[0], m_Normal[1], m_Normal[2]));
-        }
+        if (entry->code == STL_KEY_OUTER)
+            AddFacet(*mesh, points, added++, CVektor(m_Normal[0], m_Normal[1], m_Normal[2]));
         if (CheckCancel())
             break;
     }
     if (open && m_EndOfFile)
         m_EndsInsideFacet = facet;
-    m_FacetsRead = added;
-    if (added == 0)
-        return nullptr;
-    mesh->SetTriangleCount(added);
-    mesh->SetTriangleOwner();
-    return mesh.release();
+    return Finish(std::move(mesh), added);
 }
 
 CTrirep* CSTLFile::ReadBinaryMesh()
@@ -580,7 +583,9 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         m_EndsInsideFacet = int(held) + 1;
     if (room == 0)
         return nullptr;
-    auto mesh = std::make_unique<CTrirep>(CTriParams(), room, 0, room * 3, room);
+    auto mesh = std::make_unique<CTrirep>();
+    mesh->ReserveFacets(room, ExpectedVertices(room));
+    CExactPointTable points(*mesh->m_pVertices, ExpectedVertices(room));
     int added = 0;
     // The records are read a block at a time; cancel and progress are
     // looked at once per block.
@@ -609,15 +614,29 @@ CTrirep* CSTLFile::ReadBinaryMesh()
             }
             for (int c = 0; c < 3; ++c)
                 m_Corners[c] = CVertex(v[3 + 3 * c], v[4 + 3 * c], v[5 + 3 * c]);
-            mesh->AddFacet(added++, m_Corners, CVektor(v[0], v[1], v[2]));
+            AddFacet(*mesh, points, added++, CVektor(v[0], v[1], v[2]));
             ++m_LineCount;
             m_CharsRead += STL_RECORD_SIZE;
         }
         ReportPosition();
     }
+    return Finish(std::move(mesh), added);
+}
+
+void CSTLFile::AddFacet(CTrirep& mesh, CExactPointTable& points, int i, const CVektor& normal)
+{
+    const int corners[3] = {points.Add(m_Corners[0]), points.Add(m_Corners[1]), points.Add(m_Corners[2])};
+    mesh.AddFacetOnVertices(i, corners, normal);
+}
+
+CTrirep* CSTLFile::Finish(std::unique_ptr<CTrirep> mesh, int added)
+{
     m_FacetsRead = added;
     if (added == 0)
         return nullptr;
+    // The arrays hold what was read: a file that ends early leaves no room
+    // behind (untouched room costs no memory, and the cleaning's first
+    // compaction gives it back).
     mesh->SetTriangleCount(added);
     mesh->SetTriangleOwner();
     return mesh.release();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,11 @@
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 
+class CExactPointTable;
 class CGeo;
 class CGroupList;
 class CTrirep;
+class CVektor;
 
 // The file form: the framework's text and binary open flags.
 enum StlMode : int {
@@ -155,6 +158,11 @@ private:
     CTrirep* ReadMesh();
     CTrirep* ReadTextMesh();
     CTrirep* ReadBinaryMesh();
+    // Adds the facet of the corners in m_Corners as facet i, corners that
+    // are bit-for-bit equal to earlier ones sharing their vertex.
+    void AddFacet(CTrirep& mesh, CExactPointTable& points, int i, const CVektor& normal);
+    // The mesh of the facets read, its arrays cut to them; null without any.
+    CTrirep* Finish(std::unique_ptr<CTrirep> mesh, int added);
     bool ReadLine();
     bool SkipBlanks();
     bool ReadKeyword(char* keyword);

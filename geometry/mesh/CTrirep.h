@@ -438,6 +438,14 @@ public:
     // As AddFacet with one normal per corner at normals 3i .. 3i + 2, taken
     // as they are.
     void AddFacetWithCornerNormals(int i, const CVertex corners[3], const CVektor normals[3]);
+    // Takes room for a reader's facets, added next with AddFacetOnVertices:
+    // `facets` triangles and facet normals and `vertices` vertices (arrays
+    // created when missing). The room is advised for huge pages and not
+    // touched: room that is never filled costs no memory.
+    void ReserveFacets(int facets, int vertices);
+    // As AddFacet, the corners given as indices of vertices the mesh holds
+    // (a reader that shares equal corners as it reads: CExactPointTable).
+    void AddFacetOnVertices(int i, const int vertices[3], const CVektor& normal);
     // Appends the other mesh's vertices, normals and triangles; drops this
     // mesh's parameter points; the state becomes exactly MESH_BUILT. Nothing
     // for null or a mesh without triangle array.
@@ -445,6 +453,12 @@ public:
 
     // ---- cleaning ----
     void MergeCoincidentVertices();
+    // MergeCoincidentVertices for a read mesh whose reader made corners that
+    // are bit-for-bit equal one vertex (CExactPointTable): the points are
+    // matched as if every corner of every triangle had a vertex of its own
+    // (the merge lays out its cells for max(vertices, 3 x triangles) points),
+    // so that the merged mesh is the one that a vertex per corner gives.
+    void MergeReadVertices();
     void MergeCoincidentNormals();
     // Deletes the marked triangles and renumbers the rest and the links.
     void PurgeDeletedTriangles();
@@ -476,14 +490,14 @@ public:
     // ---- the three cleaning sequences ----
     // A read STL file, as the import cleans it (CSTLFile::Import): the room
     // the reader left is cut (TrimUnusedTail), then SetTriangleOwner,
-    // MergeCoincidentVertices, MergeCoincidentNormals,
+    // MergeReadVertices, MergeCoincidentNormals,
     // RemoveDegenerateTriangles, RemoveDuplicateTriangles, Compact,
     // BuildNeighbours and MarkFeatureEdges, calling `step` (when given) after
     // each of these eight; then MESH_VERTICES_EVALUATED is set and
     // MESH_BOX_VALID cleared.
     void CleanReadStlFile(const std::function<void()>& step = {});
     // The same for a mesh read on its own (CSTLFile::ImportMesh), in the
-    // order MergeCoincidentVertices, RemoveDegenerateTriangles,
+    // order MergeReadVertices, RemoveDegenerateTriangles,
     // RemoveDuplicateTriangles, MergeCoincidentNormals after
     // SetTriangleOwner.
     void CleanReadStlIntoMesh(const std::function<void()>& step = {});
@@ -696,6 +710,9 @@ private:
     // A new active triangle at index i with vertex corners 3i .. 3i + 2
     // holding the corner points (arrays created and grown as needed).
     CTripel& NewFacet(int i, const CVertex corners[3]);
+    // MergeCoincidentVertices with the merge's cells laid out for `layout`
+    // points (the vertex count when that is larger).
+    void MergeVertices(int layout);
     // Renumbers the vertex (or normal) corners after a merge: newIndex[k]
     // (k < n) is the new index of old entry k.
     void RenumberCorners(int kind, const int* newIndex, int n);

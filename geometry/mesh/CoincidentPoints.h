@@ -3,12 +3,38 @@
 // points as a reader that merges them will read them back.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "geometry/core/CVertex.h"
+
+class CVertexArray;
 
 // For n points the index of the point that stands for each when points
 // closer than MESH_VERTEX_MERGE_TOL are merged, exactly as
 // CTrirep::MergeCoincidentVertices merges them: kept points stand for
 // themselves, and kept points lie farther apart than the tolerance.
 std::vector<int> CoincidentVertexRepresentatives(const CVertex* points, int n);
+
+// Points made one as they come when they are bit-for-bit equal (every
+// coordinate the same double, so 0 and -0 stay apart): a new point is
+// appended to the array, an equal one answers the index of the first. A
+// reader gives its facets shared corners with it instead of a vertex per
+// corner, which takes a sixth of the memory on a closed mesh; the merging
+// within MESH_VERTEX_MERGE_TOL comes later, as for any mesh.
+class CExactPointTable {
+public:
+    // Takes room in the array (appended to, not owned) and in the table for
+    // `expected` points; both grow when more come.
+    CExactPointTable(CVertexArray& points, int expected);
+    // The index in the array of the point equal to p, appended when new.
+    int Add(const CVertex& p);
+
+private:
+    static uint64_t Hash(const CVertex& p);
+    void Grow();
+
+    CVertexArray& m_points;
+    std::vector<int> m_slots; // point indices by hash; -1: empty
+    size_t m_used = 0;
+};

@@ -2,12 +2,15 @@
 // the vertices and normals of a surface mesh evaluated on its source
 // surface (and moved along the normals).
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/CoincidentPoints.h"
+#include "geometry/mesh/HugeBlocks.h"
 #include "geometry/mesh/MeshTables.h"
 
 #include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 using namespace mesh_detail;
@@ -76,6 +79,138 @@ void CTrirep::AddFacet(int i, const CVertex corners[3], const CVektor& normal)
     std::fill(t.m_NormalCorners, t.m_NormalCorners + 3, i);
     GrowTo(*m_pNormals, INT_PTR(i) + 1);
     m_pNormals->SetAt(i, n);
+}
+
+namespace {
+
+// Room for n elements, advised for huge pages, not touched.
+template <class ARRAY>
+void ReserveOnHugePages(ARRAY& a, int n)
+{
+    if (n > a.GetCapacity()) {
+        a.SetCapacity(n);
+        AdviseHugePages(a.GetData(), size_t(n) * sizeof(*a.GetData()));
+    }
+}
+
+} // namespace
+
+void CTrirep::ReserveFacets(int facets, int vertices)
+{
+    if (!m_pVertices)
+        m_pVertices.reset(new CVertexArray);
+    if (!m_pNormals)
+        m_pNormals.reset(new CVektorArray);
+    if (!m_pTriangles)
+        m_pTriangles.reset(new CTripelArray);
+    ReserveOnHugePages(*m_pTriangles, std::max(facets, 0));
+    ReserveOnHugePages(*m_pNormals, std::max(facets, 0));
+    ReserveOnHugePages(*m_pVertices, std::max(vertices, 0));
+}
+
+void CTrirep::AddFacetOnVertices(int i, const int vertices[3], const CVektor& normal)
+{
+    const INT_PTR nv = m_pVertices ? m_pVertices->GetSize() : 0;
+    if (i < 0 || !IndexIn(vertices[0], nv) || !IndexIn(vertices[1], nv) || !IndexIn(vertices[2], nv))
+        AfxThrowInvalidArgException();
+    if (!m_pNormals)
+        m_pNormals.reset(new CVektorArray);
+    if (!m_pTriangles)
+        m_pTriangles.reset(new CTripelArray);
+    const CVertex* v = m_pVertices->GetData();
+    const CVertex corners[3] = {v[vertices[0]], v[vertices[1]], v[vertices[2]]};
+    const CVektor n = FacetNormal(corners, normal);
+    auto t = std::make_unique<CTripel>();
+    t->m_Index = i;
+    t->m_Active = 1;
+    t->m_pOwner = this;
+    std::copy(vertices, vertices + 3, t->m_VertexCorners);
+    std::fill(t->m_NormalCorners, t->m_NormalCorners + 3, i);
+    GrowTo(*m_pNormals, INT_PTR(i) + 1);
+    m_pNormals->SetAt(i, n);
+    GrowTo(*m_pTriangles, INT_PTR(i) + 1);
+    delete m_pTriangles->GetAt(i);
+    m_pTriangles->SetAt(i, t.release());
+}
+
+// ---------------------------------------------------------------- exact point table
+
+namespace {
+
+// The table is at most half full.
+constexpr size_t kExactTableLoad = 2;
+constexpr size_t kExactTableLeast = 64;
+
+size_t TableSizeFor(size_t points)
+{
+    size_t size = kExactTableLeast;
+    while (size < points * kExactTableLoad)
+        size *= 2;
+    return size;
+}
+
+} // namespace
+
+CExactPointTable::CExactPointTable(CVertexArray& points, int expected)
+    : m_points(points), m_slots(TableSizeFor(size_t(std::max(expected, 0))), -1)
+{
+    ReserveOnHugePages(points, std::max(expected, 0));
+    // Points already in the array are found too.
+    for (int k = 0; k < int(points.GetSize()); ++k) {
+        if (m_used + 1 > m_slots.size() / kExactTableLoad)
+            Grow();
+        size_t i = size_t(Hash(points.GetData()[k])) & (m_slots.size() - 1);
+        while (m_slots[i] >= 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = k;
+        ++m_used;
+    }
+}
+
+uint64_t CExactPointTable::Hash(const CVertex& p)
+{
+    uint64_t b[3];
+    std::memcpy(&b[0], &p.x, sizeof(double));
+    std::memcpy(&b[1], &p.y, sizeof(double));
+    std::memcpy(&b[2], &p.z, sizeof(double));
+    uint64_t h = b[0] * 0x9E3779B97F4A7C15ull ^ (b[1] + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full ^
+                 (b[2] + 0x85EBCA77C2B2AE63ull) * 0x165667B19E3779F9ull;
+    h ^= h >> 31;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return h;
+}
+
+void CExactPointTable::Grow()
+{
+    std::vector<int> old(m_slots.size() * 2, -1);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    const CVertex* points = m_points.GetData();
+    for (int k : old) {
+        if (k < 0)
+            continue;
+        size_t i = size_t(Hash(points[k])) & mask;
+        while (m_slots[i] >= 0)
+            i = (i + 1) & mask;
+        m_slots[i] = k;
+    }
+}
+
+int CExactPointTable::Add(const CVertex& p)
+{
+    const size_t mask = m_slots.size() - 1;
+    const CVertex* points = m_points.GetData();
+    size_t i = size_t(Hash(p)) & mask;
+    for (; m_slots[i] >= 0; i = (i + 1) & mask) {
+        if (std::memcmp(&points[m_slots[i]], &p, sizeof(CVertex)) == 0)
+            return m_slots[i];
+    }
+    const int k = int(m_points.Add(p));
+    m_slots[i] = k;
+    if (++m_used > m_slots.size() / kExactTableLoad)
+        Grow();
+    return k;
 }
 
 void CTrirep::Append(const CTrirep* other)

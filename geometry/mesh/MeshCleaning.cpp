@@ -194,8 +194,12 @@ public:
     // cone of 10^5 facets puts a hundred kept points in every cell).
     static constexpr size_t kSortedCell = 16;
 
-    CoincidenceCells(const double* xyz, int n, double tol) : m_xyz(xyz), m_tol(tol)
+    // The cells are laid out for `layout` points (at least n): the same
+    // layout, and so the same visiting order, for a point set and for a
+    // subset of it from which only exact copies were left out.
+    CoincidenceCells(const double* xyz, int n, double tol, int layout) : m_xyz(xyz), m_tol(tol)
     {
+        layout = std::max(layout, n);
         // The box of the finite points, a box per slice.
         std::vector<CBox3D> boxes(SliceCount(size_t(n)));
         std::vector<char> allFinite(boxes.size(), 1);
@@ -235,11 +239,11 @@ public:
         // index takes the bits that n needs, the key's three coordinates
         // share the rest (at most kAxisBits each).
         m_indexBits = 1;
-        while (m_indexBits < 31 && (int64_t(1) << m_indexBits) < int64_t(n))
+        while (m_indexBits < 31 && (int64_t(1) << m_indexBits) < int64_t(layout))
             ++m_indexBits;
         const int axisBits = std::min(kAxisBits, (64 - m_indexBits) / 3);
         const double perAxis =
-            std::clamp(std::sqrt(double(n) / kPointsPerCell), 1.0, double((int64_t(1) << axisBits) - 3));
+            std::clamp(std::sqrt(double(layout) / kPointsPerCell), 1.0, double((int64_t(1) << axisBits) - 3));
         m_width = std::max(tol * kCellsPerTol, extent / perAxis);
         // As many bits per coordinate as the cells along the widest axis
         // need (with room for rounding and an empty neighbour beyond): the
@@ -561,15 +565,17 @@ private:
 // For n points (x, y, z doubles): which are kept (every point farther than
 // tol from all kept points before it in the cell order) and the new index
 // of every point: kept points in their order, a merged point the new index
-// of its kept representative. Answers the kept count.
-int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept)
+// of its kept representative. Answers the kept count. The cells are laid
+// out for `layout` points (n when smaller).
+int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept,
+                    int layout = 0)
 {
     ScratchVector<int> rep(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
     {
         // The cells' scratch goes back before the answer arrays are made.
-        CoincidenceCells cells(xyz, n, tol);
+        CoincidenceCells cells(xyz, n, tol, layout);
         cells.Match(rep);
     }
     kept.assign(size_t(n), 0);
@@ -645,12 +651,31 @@ std::vector<int> CoincidentVertexRepresentatives(const CVertex* points, int n)
 
 void CTrirep::MergeCoincidentVertices()
 {
+    MergeVertices(0);
+}
+
+void CTrirep::MergeReadVertices()
+{
+    // Every corner of the file as a point of its own: the layout of the
+    // merge over one vertex per corner. Leaving out exact copies then
+    // changes nothing of the order in which the points meet: the kept
+    // points and their order are the same, and so is the representative of
+    // every point first met. A later exact copy of a point takes that
+    // point's representative; over a vertex per corner it could take
+    // another kept point that lies nearer and was kept in between, which
+    // takes three distinct points within twice the tolerance.
+    MergeVertices(int(std::min<INT_PTR>(3 * INT_PTR(GetTriangleCount()), INT_MAX)));
+}
+
+void CTrirep::MergeVertices(int layout)
+{
     if (!m_pVertices || m_pVertices->GetSize() == 0)
         return;
     const int n = int(m_pVertices->GetSize());
     ScratchVector<int> newIndex;
     ScratchVector<char> keptFlags;
-    const int kept = MatchCoincident(&m_pVertices->GetData()->x, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags);
+    const int kept =
+        MatchCoincident(&m_pVertices->GetData()->x, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags, layout);
     if (kept == n)
         return;
     CompactArray(*m_pVertices, keptFlags, kept);
@@ -849,12 +874,12 @@ using CleaningPass = void (CTrirep::*)();
 
 // The passes of the two read sequences; a progress step after each.
 constexpr CleaningPass kReadStlFilePasses[] = {
-    &CTrirep::SetTriangleOwner,         &CTrirep::MergeCoincidentVertices, &CTrirep::MergeCoincidentNormals,
+    &CTrirep::SetTriangleOwner,         &CTrirep::MergeReadVertices,       &CTrirep::MergeCoincidentNormals,
     &CTrirep::RemoveDegenerateTriangles, &CTrirep::RemoveDuplicateTriangles, &CTrirep::Compact,
     &CTrirep::BuildNeighbours,          &CTrirep::MarkFeatureEdges,
 };
 constexpr CleaningPass kReadStlIntoMeshPasses[] = {
-    &CTrirep::SetTriangleOwner,          &CTrirep::MergeCoincidentVertices, &CTrirep::RemoveDegenerateTriangles,
+    &CTrirep::SetTriangleOwner,          &CTrirep::MergeReadVertices,       &CTrirep::RemoveDegenerateTriangles,
     &CTrirep::RemoveDuplicateTriangles,  &CTrirep::MergeCoincidentNormals, &CTrirep::Compact,
     &CTrirep::BuildNeighbours,           &CTrirep::MarkFeatureEdges,
 };
