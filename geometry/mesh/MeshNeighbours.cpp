@@ -40,9 +40,15 @@ uint64_t EdgeKey(int a, int b)
     return uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
 }
 
-bool IsLinked(const TriangleTable& table, const Page& page)
+// The neighbour links of triangle i (a present one), in the triangle.
+int* LinksOf(CObject* const* slots, int i)
 {
-    return table.neighbours[size_t(page.first)][size_t(page.second)] >= 0;
+    return static_cast<CTripel*>(slots[i])->m_Neighbours;
+}
+
+bool IsLinked(CObject* const* slots, const Page& page)
+{
+    return LinksOf(slots, page.first)[page.second] >= 0;
 }
 
 // The triangles holding the edge a-b, highest first, from the bucket of v.
@@ -67,17 +73,21 @@ void CTrirep::BuildNeighbours()
 {
     if (!m_pTriangles)
         return;
-    TriangleTable table(*m_pTriangles, true);
+    // The corners are copied for the scans over shared vertices; the links
+    // are made in the triangles themselves (a copy would only add to the
+    // peak memory of the cleaning).
+    const TriangleTable table(*m_pTriangles, false);
     const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
+    CObject* const* slots = m_pTriangles->GetData();
     std::unordered_map<uint64_t, SharedEdge> shared;
     const int n = GetTriangleCount();
     for (int i = 0; i < n; ++i) {
         if (!table.present[size_t(i)])
             continue;
         const Corners& c = table.corners[size_t(i)];
-        Corners& links = table.neighbours[size_t(i)];
+        int* links = LinksOf(slots, i);
         for (int e = 0; e < 3; ++e) {
-            if (links[size_t(e)] >= 0)
+            if (links[e] >= 0)
                 continue;
             const int a = c[size_t((e + 1) % 3)];
             const int b = c[size_t((e + 2) % 3)];
@@ -88,12 +98,12 @@ void CTrirep::BuildNeighbours()
                 SharedEdge& edge = shared.try_emplace(EdgeKey(a, b)).first->second;
                 if (edge.pages.empty())
                     edge.pages = PagesOf(table, inc, v, a, b);
-                while (edge.next < edge.pages.size() && IsLinked(table, edge.pages[edge.next]))
+                while (edge.next < edge.pages.size() && IsLinked(slots, edge.pages[edge.next]))
                     ++edge.next;
                 if (edge.next < edge.pages.size() && edge.pages[edge.next].first > i) {
                     const auto [j, f] = edge.pages[edge.next];
-                    links[size_t(e)] = j;
-                    table.neighbours[size_t(j)][size_t(f)] = i;
+                    links[e] = j;
+                    LinksOf(slots, j)[f] = i;
                 }
                 continue;
             }
@@ -104,10 +114,10 @@ void CTrirep::BuildNeighbours()
                 if (!HasCorner(d, a) || !HasCorner(d, b))
                     return false;
                 const int f = EdgeOf(d, a, b);
-                if (f < 0 || table.neighbours[size_t(j)][size_t(f)] >= 0)
+                if (f < 0 || LinksOf(slots, j)[f] >= 0)
                     return false;
-                links[size_t(e)] = j;
-                table.neighbours[size_t(j)][size_t(f)] = i;
+                links[e] = j;
+                LinksOf(slots, j)[f] = i;
                 return true;
             });
         }
@@ -116,15 +126,15 @@ void CTrirep::BuildNeighbours()
     for (int i = 0; i < n; ++i) {
         if (!table.present[size_t(i)])
             continue;
-        for (int& j : table.neighbours[size_t(i)]) {
+        int* links = LinksOf(slots, i);
+        for (int k = 0; k < 3; ++k) {
+            const int j = links[k];
             if (j < 0)
                 continue;
-            const bool returned = j < n && table.present[size_t(j)] && HasCorner(table.neighbours[size_t(j)], i);
-            if (!returned)
-                j = -1;
+            const int* back = j < n && table.present[size_t(j)] ? LinksOf(slots, j) : nullptr;
+            if (!back || (back[0] != i && back[1] != i && back[2] != i))
+                links[k] = -1;
         }
-        std::copy(table.neighbours[size_t(i)].begin(), table.neighbours[size_t(i)].end(),
-                  m_pTriangles->GetAt(i)->m_Neighbours);
     }
 }
 
@@ -183,65 +193,55 @@ void CTrirep::MarkFeatureEdges()
 {
     if (!m_pTriangles)
         return;
-    // Flat copies of what the pairs of neighbours need, read once.
-    const TriangleTable table(*m_pTriangles, true);
+    // The triangles are read and marked in place: in a large mesh they lie
+    // in index order in memory, and neighbours mostly lie close together,
+    // so that copies of their corners, links and marks (a third of the
+    // triangles' size) would only add to the peak memory of the cleaning.
     const int n = GetTriangleCount();
-    ScratchVector<std::array<BYTE, 3>> marks(static_cast<size_t>(n));
-    ScratchVector<Corners> normalCorners(static_cast<size_t>(n));
     CObject* const* slots = m_pTriangles->GetData();
-    ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            if (const auto* t = static_cast<const CTripel*>(slots[i])) {
-                std::copy(t->m_EdgeMarks, t->m_EdgeMarks + 3, marks[i].begin());
-                std::copy(t->m_NormalCorners, t->m_NormalCorners + 3, normalCorners[i].begin());
-            }
-        }
-    });
+    const auto triangle = [slots](int i) { return static_cast<CTripel*>(slots[i]); };
     const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
-    // The side vector of triangle i at its edge e: the sum of the corner
+    // The side vector of a triangle at its edge e: the sum of the corner
     // normals at the edge's ends, or the facet normal without normals.
-    auto side = [&](int i, int e) {
+    auto side = [&](const CTripel& t, int e) {
         if (!m_pNormals)
-            return m_pTriangles->GetAt(i)->GetNormal();
+            return t.GetNormal();
         CVektor s;
         for (int c : {(e + 1) % 3, (e + 2) % 3}) {
-            const int k = normalCorners[size_t(i)][size_t(c)];
+            const int k = t.m_NormalCorners[c];
             if (IndexIn(k, nn))
                 s += m_pNormals->GetData()[k];
         }
         return s;
     };
     for (int i = 0; i < n; ++i) {
-        if (!table.present[size_t(i)])
+        CTripel* t = triangle(i);
+        if (!t)
             continue;
-        const Corners& c = table.corners[size_t(i)];
+        const int* c = t->m_VertexCorners;
         for (int e = 0; e < 3; ++e) {
-            const int j = table.neighbours[size_t(i)][size_t(e)];
-            if (!IndexIn(j, n) || !table.present[size_t(j)]) {
-                marks[size_t(i)][size_t(e)] = EDGE_CONSTRAINT;
+            const int j = t->m_Neighbours[e];
+            CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
+            if (!u) {
+                t->m_EdgeMarks[e] = EDGE_CONSTRAINT;
                 continue;
             }
-            const int a = c[size_t((e + 1) % 3)];
-            const int b = c[size_t((e + 2) % 3)];
-            const int f = EdgeOf(table.corners[size_t(j)], a, b);
+            const int a = c[(e + 1) % 3];
+            const int b = c[(e + 2) % 3];
+            const Corners d = {u->m_VertexCorners[0], u->m_VertexCorners[1], u->m_VertexCorners[2]};
+            const int f = EdgeOf(d, a, b);
             if (f < 0)
                 continue;
             // An earlier neighbour linked back across this edge has tested
             // the same pair of sides already (the test is symmetric).
-            if (j < i && table.neighbours[size_t(j)][size_t(f)] == i && EdgeOf(c, a, b) == e)
+            if (j < i && u->m_Neighbours[f] == i && EdgeOf({c[0], c[1], c[2]}, a, b) == e)
                 continue;
-            if (ExceedsFeatureAngle(side(i, e), side(j, f))) {
-                marks[size_t(i)][size_t(e)] = EDGE_BORDER;
-                marks[size_t(j)][size_t(f)] = EDGE_BORDER;
+            if (ExceedsFeatureAngle(side(*t, e), side(*u, f))) {
+                t->m_EdgeMarks[e] = EDGE_BORDER;
+                u->m_EdgeMarks[f] = EDGE_BORDER;
             }
         }
     }
-    ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            if (auto* t = static_cast<CTripel*>(slots[i]))
-                std::copy(marks[i].begin(), marks[i].end(), t->m_EdgeMarks);
-        }
-    });
 }
 
 namespace {
