@@ -534,7 +534,7 @@ CTrirep* CSTLFile::ReadTextMesh()
     const int estimate = int(std::min<long long>(lines / STL_LINES_PER_FACET, STL_MAX_FACETS));
     auto mesh = std::make_unique<CTrirep>();
     mesh->ReserveFacets(estimate, ExpectedVertices(estimate));
-    CExactPointTable points(*mesh->m_pVertices, ExpectedVertices(estimate));
+    auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(estimate));
     int added = 0;
     // Facets are numbered from 1 as they begin (at "facet", or at "outer"
     // without one); one is open from its beginning to its "endfacet".
@@ -559,7 +559,7 @@ CTrirep* CSTLFile::ReadTextMesh()
         if (!(this->*entry->handler)())
             break;
         if (entry->code == STL_KEY_OUTER) {
-            AddFacet(*mesh, points, added++, CVektor(m_Normal[0], m_Normal[1], m_Normal[2]));
+            AddFacet(*mesh, *points, added++, CVektor(m_Normal[0], m_Normal[1], m_Normal[2]));
             ReleaseReadInput();
         }
         if (CheckCancel())
@@ -567,6 +567,7 @@ CTrirep* CSTLFile::ReadTextMesh()
     }
     if (open && m_EndOfFile)
         m_EndsInsideFacet = facet;
+    points.reset(); // before the arrays are cut: the table is no longer needed
     return Finish(std::move(mesh), added);
 }
 
@@ -595,7 +596,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         return nullptr;
     auto mesh = std::make_unique<CTrirep>();
     mesh->ReserveFacets(room, ExpectedVertices(room));
-    CExactPointTable points(*mesh->m_pVertices, ExpectedVertices(room));
+    auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(room));
     int added = 0;
     // The records are read a block at a time; cancel and progress are
     // looked at once per block.
@@ -624,13 +625,14 @@ CTrirep* CSTLFile::ReadBinaryMesh()
             }
             for (int c = 0; c < 3; ++c)
                 m_Corners[c] = CVertex(v[3 + 3 * c], v[4 + 3 * c], v[5 + 3 * c]);
-            AddFacet(*mesh, points, added++, CVektor(v[0], v[1], v[2]));
+            AddFacet(*mesh, *points, added++, CVektor(v[0], v[1], v[2]));
             ++m_LineCount;
             m_CharsRead += STL_RECORD_SIZE;
         }
         ReportPosition();
         ReleaseReadInput();
     }
+    points.reset(); // before the arrays are cut: the table is no longer needed
     return Finish(std::move(mesh), added);
 }
 
@@ -656,10 +658,12 @@ CTrirep* CSTLFile::Finish(std::unique_ptr<CTrirep> mesh, int added)
     m_FacetsRead = added;
     if (added == 0)
         return nullptr;
-    // The arrays hold what was read: a file that ends early leaves no room
-    // behind (untouched room costs no memory, and the cleaning's first
-    // compaction gives it back).
+    // The arrays hold what was read and take no more room: a file that ends
+    // early leaves none behind, and the vertices take the room that their
+    // count needs (it was guessed). Cut now, while nothing else is held,
+    // this costs less peak memory than in the cleaning.
     mesh->SetTriangleCount(added);
+    mesh->Compact();
     mesh->SetTriangleOwner();
     return mesh.release();
 }

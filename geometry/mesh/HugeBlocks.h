@@ -78,9 +78,8 @@ void SizeOnHugePages(ARRAY& a, INT_PTR n)
 // Blocks of scratch arrays given back while a scratch session is open stay
 // mapped for the next request that fits them: the passes of a cleaning
 // sequence each take large arrays for a moment, and fresh memory costs the
-// system zeroing every page of it. A request that no kept block fits
-// unmaps them all first (the kept blocks must not add to the peak memory).
-// When the last session closes, the kept blocks are unmapped. Without a session blocks are mapped and unmapped
+// system zeroing every page of it. When the last session closes, the kept
+// blocks are unmapped. Without a session blocks are mapped and unmapped
 // as they come and go.
 class ScratchBlocks {
 public:
@@ -103,12 +102,6 @@ public:
                 s.lent.push_back(block);
                 return block.start;
             }
-            // None fits: the kept blocks, all smaller, go back before a new
-            // block is mapped, so that kept and new blocks never add up
-            // beside the data at a pass's peak.
-            for (const Block& block : s.idle)
-                munmap(block.start, block.size);
-            s.idle.clear();
         }
         void* start = MapHugeBlock(bytes);
         State& s = Get();

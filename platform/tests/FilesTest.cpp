@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -322,6 +323,55 @@ TEST_F(FilesTest, MappedFileHoldsTheWholeFile)
     EXPECT_EQ(mapped.GetSize(), 0u);
     EXPECT_FALSE(mapped.Open(m_dir.c_str(), &error));
     EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+}
+
+// The resident kilobytes of the mapping that holds the address, from
+// /proc/self/smaps; -1 when it is not found.
+long MappingResidentKb(const void* address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    const unsigned long at = reinterpret_cast<unsigned long>(address);
+    while (std::getline(smaps, line)) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' ')) {
+            inside = at >= from && at < to;
+            continue;
+        }
+        if (inside && line.rfind("Rss:", 0) == 0)
+            return std::stol(line.substr(4));
+    }
+    return -1;
+}
+
+// The pages a reader has passed go back to the system, and the bytes stay
+// as they were when read again.
+TEST_F(FilesTest, MappedFileGivesBackThePagesReadBefore)
+{
+    constexpr size_t kBytes = size_t(4) << 20;
+    std::string bytes(kBytes, '\0');
+    for (size_t k = 0; k < kBytes; ++k)
+        bytes[k] = char('a' + k % 23);
+    WriteRaw(Path("large.bin"), bytes);
+    CMappedFile mapped;
+    ASSERT_TRUE(mapped.Open(Path("large.bin").c_str()));
+    long sum = 0;
+    for (size_t k = 0; k < kBytes; k += 512)
+        sum += mapped.GetData()[k];
+    EXPECT_GT(sum, 0);
+    const long before = MappingResidentKb(mapped.GetData());
+    EXPECT_GE(before, long(kBytes >> 10) - 64);
+    mapped.ReleaseBefore(kBytes - 100); // the last, partly passed page stays
+    mapped.ReleaseBefore(kBytes / 2);   // an earlier end gives back nothing more
+    const long after = MappingResidentKb(mapped.GetData());
+    EXPECT_LE(after, 64) << "before " << before;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.GetData()), mapped.GetSize()), bytes);
+
+    // Without a file there is nothing to give back.
+    CMappedFile none;
+    none.ReleaseBefore(100);
+    EXPECT_EQ(none.GetData(), nullptr);
 }
 
 TEST_F(FilesTest, ErrorsRaiseTheFileException)

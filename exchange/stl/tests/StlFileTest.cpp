@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -353,6 +354,156 @@ TEST_F(StlFileTest, BinaryReaderChecksCountAndValues)
         else
             EXPECT_EQ(Messages(), c.messages);
     }
+}
+
+// The cleaned meshes agree in every array and every triangle record.
+void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
+{
+    ASSERT_NE(got.m_pVertices, nullptr);
+    ASSERT_NE(want.m_pVertices, nullptr);
+    ASSERT_EQ(got.m_pVertices->GetSize(), want.m_pVertices->GetSize());
+    for (INT_PTR k = 0; k < want.m_pVertices->GetSize(); ++k) {
+        const CVertex& a = got.m_pVertices->GetAt(k);
+        const CVertex& b = want.m_pVertices->GetAt(k);
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "vertex " << k;
+    }
+    ASSERT_EQ(got.m_pNormals->GetSize(), want.m_pNormals->GetSize());
+    for (INT_PTR k = 0; k < want.m_pNormals->GetSize(); ++k) {
+        const CVektor& a = got.m_pNormals->GetAt(k);
+        const CVektor& b = want.m_pNormals->GetAt(k);
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "normal " << k;
+    }
+    ASSERT_EQ(got.GetTriangleCount(), want.GetTriangleCount());
+    for (int i = 0; i < want.GetTriangleCount(); ++i) {
+        SCOPED_TRACE(i);
+        const CTripel& a = *got.m_pTriangles->GetAt(i);
+        const CTripel& b = *want.m_pTriangles->GetAt(i);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(a.m_VertexCorners[c], b.m_VertexCorners[c]);
+            EXPECT_EQ(a.m_NormalCorners[c], b.m_NormalCorners[c]);
+            EXPECT_EQ(a.m_Neighbours[c], b.m_Neighbours[c]);
+            EXPECT_EQ(a.m_EdgeMarks[c], b.m_EdgeMarks[c]);
+        }
+        EXPECT_EQ(a.m_Active, b.m_Active);
+    }
+}
+
+// The facets as a binary and as a text file (every float written so that
+// it reads back as the same double), and as a mesh of one vertex per corner.
+struct SharedCornerFiles {
+    std::string binary;
+    std::string text;
+    std::vector<std::array<float, 12>> facets;
+
+    explicit SharedCornerFiles(std::vector<std::array<float, 12>> f) : facets(std::move(f))
+    {
+        std::vector<std::vector<float>> records;
+        text = "solid shared\n";
+        for (const auto& r : facets) {
+            records.emplace_back(r.begin(), r.end());
+            char line[256];
+            std::snprintf(line, sizeof line, "facet normal %.17g %.17g %.17g\nouter loop\n", double(r[0]),
+                          double(r[1]), double(r[2]));
+            text += line;
+            for (int c = 0; c < 3; ++c) {
+                std::snprintf(line, sizeof line, "vertex %.17g %.17g %.17g\n", double(r[3 + 3 * c]),
+                              double(r[4 + 3 * c]), double(r[5 + 3 * c]));
+                text += line;
+            }
+            text += "endloop\nendfacet\n";
+        }
+        text += "endsolid shared\n";
+        binary = BinaryFile("shared", int32_t(facets.size()), records);
+    }
+
+    // The mesh as a vertex per corner gives it, cleaned as Import or
+    // ImportMesh cleans.
+    std::unique_ptr<CTrirep> OneVertexPerCorner(bool intoMesh) const
+    {
+        auto mesh = std::make_unique<CTrirep>();
+        for (size_t i = 0; i < facets.size(); ++i) {
+            const auto& r = facets[i];
+            const CVertex corners[3] = {{r[3], r[4], r[5]}, {r[6], r[7], r[8]}, {r[9], r[10], r[11]}};
+            mesh->AddFacet(int(i), corners, CVektor(r[0], r[1], r[2]));
+        }
+        if (intoMesh)
+            mesh->CleanReadStlIntoMesh();
+        else
+            mesh->CleanReadStlFile();
+        return mesh;
+    }
+};
+
+// The reader gives corners that are bit-for-bit equal one vertex as it
+// reads; the cleaned mesh is the one that a vertex per corner gives:
+// nearly equal corners (a float apart), 0 beside -0, a copy of a facet and
+// a facet that the merging collapses.
+TEST_F(StlFileTest, SharedCornersCleanAsOneVertexPerCorner)
+{
+    const float up = std::nextafter(1.0f, 2.0f); // 1.2e-7 above 1
+    const SharedCornerFiles files({
+        {0, 0, -1, 0, 0, 0, 0, 1, 0, 1, 0, 0},      // the tetrahedron
+        {0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {-1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0},
+        {1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1},
+        {0, 0, 0, up, 0, 0, 1, 1, 0, 0, 1, 0},      // a float beside a corner; normal computed
+        {0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0},       // the exact corner again after it
+        {0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},      // a copy of the second facet
+        {0, 0, 1, -0.0f, 0, 0, 0, 0, 0, 1, 0, 0},   // -0 beside 0: collapses
+        {0, 0, 1, 0, 0, -0.0f, 2, 0, 0, 2, 2, 0},   // -0 again, then far corners
+        {0, 0, 1, 2, 2, 0, 0, 2, 0, 0, -0.0f, 0},
+    });
+    for (const bool intoMesh : {false, true}) {
+        for (const bool text : {false, true}) {
+            SCOPED_TRACE(std::string(intoMesh ? "ImportMesh" : "Import") + (text ? ", text" : ", binary"));
+            const std::string path = Write(text ? "shared.txt.stl" : "shared.stl", text ? files.text : files.binary);
+            CSTLFile file(path.c_str(), 0);
+            std::unique_ptr<CGroupList> list;
+            std::unique_ptr<CTrirep> read;
+            CTrirep* mesh = nullptr;
+            if (intoMesh) {
+                read.reset(file.ImportMesh());
+                mesh = read.get();
+            } else {
+                list.reset(file.Import());
+                mesh = list ? list->GetMembers().GetHead()->GetMesh() : nullptr;
+            }
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(file.GetMode(), text ? STL_MODE_TEXT : STL_MODE_BINARY);
+            EXPECT_EQ(file.GetFacetsRead(), int(files.facets.size()));
+            EXPECT_EQ(mesh->GetFacetCount(), 8); // the copy and the collapsed facet go
+            ExpectSameMesh(*mesh, *files.OneVertexPerCorner(intoMesh));
+        }
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+// Where sharing differs from a vertex per corner: a corner u merged into a
+// kept point b, then a point c kept nearer to u than b (c lies farther
+// than the merging distance from b), then u exactly once more. Over a
+// vertex per corner the second u goes to c; shared, both are one vertex
+// and go to b, with the first u.
+TEST_F(StlFileTest, ExactCopiesOfACornerStayOneVertex)
+{
+    const float b = 0.0f, u = 0.9e-6f, c = 1.5e-6f;
+    const SharedCornerFiles files({
+        {0, 0, 1, b, 0, 0, 10, 0, 0, 0, 10, 0},
+        {0, 0, 1, u, 0, 0, 10, 0, 5, 0, 10, 5},
+        {0, 0, 1, c, 0, 0, 10, 0, 7, 0, 10, 7},
+        {0, 0, 1, u, 0, 0, 10, 0, 9, 0, 10, 9},
+    });
+    const std::string path = Write("chain.stl", files.binary);
+    CSTLFile file(path.c_str(), 0);
+    std::unique_ptr<CTrirep> mesh(file.ImportMesh());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetTriangleCount(), 4);
+    const auto first = [](const CTrirep& m, int i) { return m.m_pTriangles->GetAt(i)->m_VertexCorners[0]; };
+    EXPECT_EQ(first(*mesh, 1), first(*mesh, 0));
+    EXPECT_EQ(first(*mesh, 3), first(*mesh, 0));
+    EXPECT_NE(first(*mesh, 2), first(*mesh, 0));
+    const auto perCorner = files.OneVertexPerCorner(true);
+    EXPECT_EQ(first(*perCorner, 1), first(*perCorner, 0));
+    EXPECT_EQ(first(*perCorner, 3), first(*perCorner, 2));
 }
 
 TEST_F(StlFileTest, ImportCleansAndNamesTheGroup)

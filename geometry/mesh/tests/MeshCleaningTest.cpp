@@ -2,6 +2,7 @@
 // neighbours, feature edges, T-junctions, surface evaluation, regions and
 // the cleaning sequences.
 #include "CTrirep.h"
+#include "CoincidentPoints.h"
 #include "MeshTestSupport.h"
 
 #include "geometry/core/CVertexArray.h"
@@ -537,4 +538,28 @@ TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
         for (int c = 0; c < 3; ++c)
             EXPECT_LT(PointDistance(mesh.m_pVertices->GetAt(tri.m_VertexCorners[c]), given[c]), MESH_VERTEX_MERGE_TOL);
     }
+}
+
+// Points that are bit-for-bit equal share one entry, in the order they first
+// came; nearly equal points, and 0 beside -0, stay apart (the merging within
+// the tolerance comes later); the table grows past what was expected.
+TEST(MeshCleaningTest, ExactPointTableSharesOnlyEqualBits)
+{
+    CVertexArray points;
+    points.Add(CVertex(9, 9, 9)); // found too, though already there
+    CExactPointTable table(points, 2);
+    EXPECT_EQ(table.Add(CVertex(1, 2, 3)), 1);
+    EXPECT_EQ(table.Add(CVertex(9, 9, 9)), 0);
+    EXPECT_EQ(table.Add(CVertex(1, 2, 3 + 1e-12)), 2);
+    EXPECT_EQ(table.Add(CVertex(0.0, 0, 0)), 3);
+    EXPECT_EQ(table.Add(CVertex(-0.0, 0, 0)), 4);
+    EXPECT_EQ(table.Add(CVertex(1, 2, 3)), 1);
+    constexpr int kMany = 5000;
+    for (int k = 0; k < kMany; ++k)
+        EXPECT_EQ(table.Add(CVertex(k * 0.5, -k, 7)), 5 + k) << k;
+    for (int k = kMany - 1; k >= 0; --k)
+        EXPECT_EQ(table.Add(CVertex(k * 0.5, -k, 7)), 5 + k) << k;
+    EXPECT_EQ(points.GetSize(), 5 + kMany);
+    EXPECT_EQ(points[2].z, 3 + 1e-12);
+    EXPECT_TRUE(std::signbit(points[4].x));
 }
