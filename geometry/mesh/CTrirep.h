@@ -457,7 +457,9 @@ public:
     // are bit-for-bit equal one vertex (CExactPointTable): the points are
     // matched as if every corner of every triangle had a vertex of its own
     // (the merge lays out its cells for max(vertices, 3 x triangles) points),
-    // so that the merged mesh is the one that a vertex per corner gives.
+    // so that the merged mesh is the one that a vertex per corner gives
+    // (where copies of a point could be matched otherwise than the point,
+    // the mesh is given a vertex per corner first).
     void MergeReadVertices();
     void MergeCoincidentNormals();
     // Deletes the marked triangles and renumbers the rest and the links.
@@ -710,6 +712,10 @@ private:
     // A new active triangle at index i with vertex corners 3i .. 3i + 2
     // holding the corner points (arrays created and grown as needed).
     CTripel& NewFacet(int i, const CVertex corners[3]);
+    // One vertex per corner, in triangle order (3i + c), from the shared
+    // ones; false (nothing changed) when a triangle is missing or a corner
+    // is not a vertex.
+    bool SpreadCornersToVertices();
     // MergeCoincidentVertices with the merge's cells laid out for `layout`
     // points (the vertex count when that is larger).
     void MergeVertices(int layout);

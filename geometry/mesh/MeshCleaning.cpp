@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace mesh_detail;
@@ -85,6 +86,26 @@ public:
                         CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
                     }
                 }
+    }
+
+    // How many of the points added lie nearer to p than the root of d2.
+    int CountNearer(const double p[3], double reach, const double* xyz, double d2) const
+    {
+        int count = 0;
+        if (m_used == 0)
+            return count;
+        const Cell low = CellOf(p, -reach);
+        const Cell high = CellOf(p, reach);
+        for (int64_t x = low[0]; x <= high[0]; ++x)
+            for (int64_t y = low[1]; y <= high[1]; ++y)
+                for (int64_t z = low[2]; z <= high[2]; ++z) {
+                    for (int q = m_slots[Find(KeyOf({x, y, z}))].head; q >= 0; q = m_next[size_t(q)]) {
+                        const double* r = xyz + 3 * size_t(q);
+                        const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
+                        count += dx * dx + dy * dy + dz * dz < d2;
+                    }
+                }
+        return count;
     }
 
 private:
@@ -592,6 +613,47 @@ int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& ne
     return count;
 }
 
+// After MatchCoincident over points of which exact copies were left out:
+// whether a copy could have been matched otherwise than the point it copies.
+// A point and its later copy meet the same kept points, except those kept
+// in between; such a point lies within the tolerance of the merged point,
+// farther than it from the merged point's representative. So when every
+// merged point either equals its representative or has no other kept point
+// within the tolerance, every copy is matched as its original.
+bool CopiesMayMatchOtherwise(const double* xyz, int n, double tol, const ScratchVector<int>& newIndex,
+                             const ScratchVector<char>& kept)
+{
+    std::vector<int> keptAt;
+    std::vector<int> near; // merged points at a distance from their representative
+    for (int k = 0; k < n; ++k) {
+        if (kept[size_t(k)])
+            keptAt.push_back(k);
+    }
+    const auto d2 = [xyz](int a, int b) {
+        const double* p = xyz + 3 * size_t(a);
+        const double* q = xyz + 3 * size_t(b);
+        const double dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
+        return dx * dx + dy * dy + dz * dz;
+    };
+    for (int k = 0; k < n; ++k) {
+        if (!kept[size_t(k)] && d2(k, keptAt[size_t(newIndex[size_t(k)])]) > 0.0)
+            near.push_back(k);
+    }
+    if (near.empty())
+        return false;
+    FineGrid grid;
+    const double origin[3] = {0.0, 0.0, 0.0};
+    grid.Init(origin, tol, n);
+    for (int k : keptAt)
+        grid.Add(k, xyz + 3 * size_t(k));
+    for (int k : near) {
+        // The representative is one of them.
+        if (grid.CountNearer(xyz + 3 * size_t(k), tol * CoincidenceCells::kReachMargin, xyz, tol * tol) > 1)
+            return true;
+    }
+    return false;
+}
+
 // Keeps the kept elements in their order, in a block of exactly their
 // count.
 template <class ARRAY>
@@ -663,8 +725,55 @@ void CTrirep::MergeReadVertices()
     // every point first met. A later exact copy of a point takes that
     // point's representative; over a vertex per corner it could take
     // another kept point that lies nearer and was kept in between, which
-    // takes three distinct points within twice the tolerance.
-    MergeVertices(int(std::min<INT_PTR>(3 * INT_PTR(GetTriangleCount()), INT_MAX)));
+    // takes three distinct points within twice the tolerance: then the
+    // vertices are spread to one per corner and merged as such.
+    const int layout = int(std::min<INT_PTR>(3 * INT_PTR(GetTriangleCount()), INT_MAX));
+    if (!m_pVertices || m_pVertices->GetSize() == 0)
+        return;
+    const int n = int(m_pVertices->GetSize());
+    if (n >= layout) {
+        MergeVertices(layout);
+        return;
+    }
+    ScratchVector<int> newIndex;
+    ScratchVector<char> keptFlags;
+    const double* xyz = &m_pVertices->GetData()->x;
+    const int kept = MatchCoincident(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags, layout);
+    if (CopiesMayMatchOtherwise(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags) && SpreadCornersToVertices()) {
+        ScratchVector<int>().swap(newIndex);
+        ScratchVector<char>().swap(keptFlags);
+        MergeVertices(layout);
+        return;
+    }
+    if (kept == n)
+        return;
+    CompactArray(*m_pVertices, keptFlags, kept);
+    RenumberCorners(0, newIndex.data(), n);
+}
+
+bool CTrirep::SpreadCornersToVertices()
+{
+    const int n = GetTriangleCount();
+    const INT_PTR nv = m_pVertices ? m_pVertices->GetSize() : 0;
+    for (int i = 0; i < n; ++i) {
+        const CTripel* t = m_pTriangles->GetAt(i);
+        if (!t || !IndexIn(t->m_VertexCorners[0], nv) || !IndexIn(t->m_VertexCorners[1], nv) ||
+            !IndexIn(t->m_VertexCorners[2], nv))
+            return false;
+    }
+    auto spread = std::make_unique<CVertexArray>();
+    SizeOnHugePages(*spread, 3 * INT_PTR(n));
+    const CVertex* from = m_pVertices->GetData();
+    CVertex* to = spread->GetData();
+    for (int i = 0; i < n; ++i) {
+        CTripel* t = m_pTriangles->GetAt(i);
+        for (int c = 0; c < 3; ++c) {
+            to[3 * INT_PTR(i) + c] = from[t->m_VertexCorners[c]];
+            t->m_VertexCorners[c] = 3 * i + c;
+        }
+    }
+    m_pVertices.reset(spread.release());
+    return true;
 }
 
 void CTrirep::MergeVertices(int layout)

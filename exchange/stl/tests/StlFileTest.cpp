@@ -478,12 +478,12 @@ TEST_F(StlFileTest, SharedCornersCleanAsOneVertexPerCorner)
     EXPECT_TRUE(Messages().empty());
 }
 
-// Where sharing differs from a vertex per corner: a corner u merged into a
-// kept point b, then a point c kept nearer to u than b (c lies farther
-// than the merging distance from b), then u exactly once more. Over a
-// vertex per corner the second u goes to c; shared, both are one vertex
-// and go to b, with the first u.
-TEST_F(StlFileTest, ExactCopiesOfACornerStayOneVertex)
+// Where sharing alone would differ from a vertex per corner: a corner u
+// merged into a kept point b, then a point c kept nearer to u than b (c
+// lies farther than the merging distance from b), then u exactly once more.
+// Over a vertex per corner the second u goes to c, the first to b: the
+// cleaned mesh is that one.
+TEST_F(StlFileTest, ChainOfNearCornersCleansAsOneVertexPerCorner)
 {
     const float b = 0.0f, u = 0.9e-6f, c = 1.5e-6f;
     const SharedCornerFiles files({
@@ -492,18 +492,28 @@ TEST_F(StlFileTest, ExactCopiesOfACornerStayOneVertex)
         {0, 0, 1, c, 0, 0, 10, 0, 7, 0, 10, 7},
         {0, 0, 1, u, 0, 0, 10, 0, 9, 0, 10, 9},
     });
-    const std::string path = Write("chain.stl", files.binary);
-    CSTLFile file(path.c_str(), 0);
-    std::unique_ptr<CTrirep> mesh(file.ImportMesh());
-    ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->GetTriangleCount(), 4);
-    const auto first = [](const CTrirep& m, int i) { return m.m_pTriangles->GetAt(i)->m_VertexCorners[0]; };
-    EXPECT_EQ(first(*mesh, 1), first(*mesh, 0));
-    EXPECT_EQ(first(*mesh, 3), first(*mesh, 0));
-    EXPECT_NE(first(*mesh, 2), first(*mesh, 0));
-    const auto perCorner = files.OneVertexPerCorner(true);
-    EXPECT_EQ(first(*perCorner, 1), first(*perCorner, 0));
-    EXPECT_EQ(first(*perCorner, 3), first(*perCorner, 2));
+    for (const bool intoMesh : {false, true}) {
+        SCOPED_TRACE(intoMesh ? "ImportMesh" : "Import");
+        const std::string path = Write("chain.stl", files.binary);
+        CSTLFile file(path.c_str(), 0);
+        std::unique_ptr<CGroupList> list;
+        std::unique_ptr<CTrirep> read;
+        CTrirep* mesh = nullptr;
+        if (intoMesh) {
+            read.reset(file.ImportMesh());
+            mesh = read.get();
+        } else {
+            list.reset(file.Import());
+            mesh = list ? list->GetMembers().GetHead()->GetMesh() : nullptr;
+        }
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetTriangleCount(), 4);
+        const auto first = [mesh](int i) { return mesh->m_pTriangles->GetAt(i)->m_VertexCorners[0]; };
+        EXPECT_EQ(first(1), first(0));
+        EXPECT_EQ(first(3), first(2));
+        EXPECT_NE(first(2), first(0));
+        ExpectSameMesh(*mesh, *files.OneVertexPerCorner(intoMesh));
+    }
 }
 
 TEST_F(StlFileTest, ImportCleansAndNamesTheGroup)
