@@ -113,22 +113,26 @@ CGroupList* CIGSFile::ImportBuffer(const void* data, size_t size, const CString&
         result = std::make_unique<CGroupList>(m_BaseName);
 
         // Second pass: build the top-level entries, on demand with what
-        // they refer to, and keep a copy of each visible one.
+        // they refer to (each takes copies of those).
         for (int i = 0; i < n; ++i) {
             if (CheckCancel())
                 return failure();
             CIgesDirEntry& entry = directory->ElementAt(i);
+            if (entry.IsKnownType() && entry.IsTopLevel())
+                entry.EnsureBuilt(directory.get());
+        }
+        // Every build is done, so no entry is asked for its geometry again:
+        // the visible top-level ones hand theirs over to the result rather
+        // than have it copied, which would hold it twice at the peak.
+        for (int i = 0; i < n; ++i) {
+            CIgesDirEntry& entry = directory->ElementAt(i);
             if (!entry.IsKnownType() || !entry.IsTopLevel())
                 continue;
-            CGeo* copy = entry.GetGeometryCopy(directory.get());
-            if (!copy)
+            std::unique_ptr<CGeo> geometry = entry.TakeGeometry();
+            if (!geometry || !IsShown(*geometry) || IgesIsDroppedFromResult(*geometry))
                 continue;
-            if (!IsShown(*copy) || IgesIsDroppedFromResult(*copy)) {
-                delete copy;
-                continue;
-            }
-            copy->FreeMesh();
-            result->GetMembers().AddTail(copy);
+            geometry->FreeMesh();
+            result->GetMembers().AddTail(std::move(geometry));
         }
 
         Close();
