@@ -600,7 +600,12 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     int added = 0;
     // The records are read a block at a time; cancel and progress are
     // looked at once per block.
-    std::vector<unsigned char> block(size_t(std::min(room, BINARY_RECORDS_PER_READ)) * STL_RECORD_SIZE);
+    const size_t blockRecords = size_t(std::min(room, BINARY_RECORDS_PER_READ));
+    std::vector<unsigned char> block(blockRecords * STL_RECORD_SIZE);
+    std::vector<std::array<double, 3>> normals(blockRecords);
+    std::vector<CVertex> corners(3 * blockRecords);
+    std::vector<int> cornerIndices(3 * blockRecords);
+    static constexpr double CVertex::* kAxes[3] = {&CVertex::x, &CVertex::y, &CVertex::z};
     bool stop = false;
     while (added < room && !stop && !CheckCancel()) {
         const int wanted = std::min(room - added, BINARY_RECORDS_PER_READ);
@@ -610,22 +615,31 @@ CTrirep* CSTLFile::ReadBinaryMesh()
             m_SyntaxError = 1; // the file ends inside the records
             stop = true;
         }
-        for (int r = 0; r < records; ++r) {
-            const unsigned char* record = block.data() + size_t(r) * STL_RECORD_SIZE;
-            double v[12];
+        // The block's records up to the first with a value that is not
+        // finite (the reading stops there), then their corners looked up
+        // in the point table together.
+        int valid = 0;
+        for (; valid < records; ++valid) {
+            const unsigned char* record = block.data() + size_t(valid) * STL_RECORD_SIZE;
             bool finite = true;
             for (int k = 0; k < 12; ++k) {
-                v[k] = GetFloatLE(record + 4 * k);
-                finite = finite && std::isfinite(v[k]);
+                const float f = GetFloatLE(record + 4 * k);
+                finite = finite && std::isfinite(f);
+                if (k < 3)
+                    normals[size_t(valid)][size_t(k)] = f;
+                else
+                    corners[3 * size_t(valid) + size_t(k - 3) / 3].*kAxes[(k - 3) % 3] = f;
             }
             if (!finite) {
                 m_SyntaxError = 1;
                 stop = true;
                 break;
             }
-            for (int c = 0; c < 3; ++c)
-                m_Corners[c] = CVertex(v[3 + 3 * c], v[4 + 3 * c], v[5 + 3 * c]);
-            AddFacet(*mesh, *points, added++, CVektor(v[0], v[1], v[2]));
+        }
+        points->Add(corners.data(), 3 * valid, cornerIndices.data());
+        for (int r = 0; r < valid; ++r) {
+            const std::array<double, 3>& n = normals[size_t(r)];
+            mesh->AddFacetOnVertices(added++, &cornerIndices[3 * size_t(r)], CVektor(n[0], n[1], n[2]));
             ++m_LineCount;
             m_CharsRead += STL_RECORD_SIZE;
         }

@@ -453,16 +453,26 @@ int CTrirep::GetTriangleCount() const
     return int(SizeOf(m_pTriangles));
 }
 
+namespace {
+
+// Spare room below this share of an array's size is kept.
+constexpr INT_PTR kLeastSpareShare = 64;
+
+template <class ARRAY>
+void FreeSpareRoom(ARRAY* a)
+{
+    if (a && (a->GetCapacity() - a->GetSize()) * kLeastSpareShare >= a->GetSize() && a->GetCapacity() > a->GetSize())
+        a->FreeExtra();
+}
+
+} // namespace
+
 void CTrirep::Compact()
 {
-    if (m_pTriangles)
-        m_pTriangles->FreeExtra();
-    if (m_pParamPoints)
-        m_pParamPoints->FreeExtra();
-    if (m_pVertices)
-        m_pVertices->FreeExtra();
-    if (m_pNormals)
-        m_pNormals->FreeExtra();
+    FreeSpareRoom(m_pTriangles.get());
+    FreeSpareRoom(m_pParamPoints.get());
+    FreeSpareRoom(m_pVertices.get());
+    FreeSpareRoom(m_pNormals.get());
 }
 
 // ---- marks ----

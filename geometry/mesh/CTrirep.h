@@ -381,7 +381,9 @@ public:
     // Creates the triangle array when missing; new slots are null.
     void SetTriangleCount(int n);
     int GetTriangleCount() const;
-    // Frees the spare room of the four arrays.
+    // Frees the spare room of the four arrays where there is some to speak
+    // of (at least 1/64 of the size): freeing means copying the array, and a
+    // few spare entries cost nothing that was never touched.
     void Compact();
 
     // ---- marks ----

@@ -29,9 +29,14 @@ public:
     CExactPointTable(CVertexArray& points, int expected);
     // The index in the array of the point equal to p, appended when new.
     int Add(const CVertex& p);
+    // Add for n points in turn, their indices into `indices`: the same
+    // answers, with the table's slots asked for a few points ahead (a large
+    // table lies all over the memory).
+    void Add(const CVertex* points, int n, int* indices);
 
 private:
     static uint64_t Hash(const CVertex& p);
+    int AddHashed(const CVertex& p, uint64_t hash);
     void Grow();
 
     CVertexArray& m_points;

@@ -199,9 +199,33 @@ void CExactPointTable::Grow()
 
 int CExactPointTable::Add(const CVertex& p)
 {
+    return AddHashed(p, Hash(p));
+}
+
+void CExactPointTable::Add(const CVertex* points, int n, int* indices)
+{
+    constexpr int kAhead = 8; // points whose slot is asked for ahead
+    uint64_t hashes[kAhead];
+    for (int k = 0; k < std::min(n, kAhead); ++k) {
+        hashes[k] = Hash(points[k]);
+        __builtin_prefetch(&m_slots[size_t(hashes[k]) & (m_slots.size() - 1)]);
+    }
+    for (int k = 0; k < n; ++k) {
+        const uint64_t hash = hashes[k % kAhead];
+        if (k + kAhead < n) {
+            const uint64_t ahead = Hash(points[k + kAhead]);
+            hashes[k % kAhead] = ahead;
+            __builtin_prefetch(&m_slots[size_t(ahead) & (m_slots.size() - 1)]);
+        }
+        indices[k] = AddHashed(points[k], hash);
+    }
+}
+
+int CExactPointTable::AddHashed(const CVertex& p, uint64_t hash)
+{
     const size_t mask = m_slots.size() - 1;
     const CVertex* points = m_points.GetData();
-    size_t i = size_t(Hash(p)) & mask;
+    size_t i = size_t(hash) & mask;
     for (; m_slots[i] >= 0; i = (i + 1) & mask) {
         if (std::memcmp(&points[m_slots[i]], &p, sizeof(CVertex)) == 0)
             return m_slots[i];
