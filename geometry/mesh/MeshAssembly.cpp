@@ -141,6 +141,15 @@ namespace {
 constexpr size_t kExactTableLoad = 2;
 constexpr size_t kExactTableLeast = 64;
 
+// Whether the two points are the same bits (0 and -0 differ).
+bool SameBits(const CVertex& a, const CVertex& b)
+{
+    uint64_t x[3], y[3];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+
 size_t TableSizeFor(size_t points)
 {
     size_t size = kExactTableLeast;
@@ -227,7 +236,7 @@ int CExactPointTable::AddHashed(const CVertex& p, uint64_t hash)
     const CVertex* points = m_points.GetData();
     size_t i = size_t(hash) & mask;
     for (; m_slots[i] >= 0; i = (i + 1) & mask) {
-        if (std::memcmp(&points[m_slots[i]], &p, sizeof(CVertex)) == 0)
+        if (SameBits(points[m_slots[i]], p))
             return m_slots[i];
     }
     const int k = int(m_points.Add(p));
