@@ -257,8 +257,23 @@ void CMappedFile::Close()
     m_mapping = nullptr;
     m_data = nullptr;
     m_size = 0;
+    m_released = 0;
     m_copy.clear();
     m_copy.shrink_to_fit();
+}
+
+void CMappedFile::ReleaseBefore(size_t end)
+{
+    if (!m_mapping)
+        return;
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t upto = std::min(end, m_size) / page * page;
+    if (upto <= m_released)
+        return;
+    // A private read-only mapping of a file: dropped pages are read from the
+    // file again when touched.
+    ::madvise(static_cast<char*>(m_mapping) + m_released, upto - m_released, MADV_DONTNEED);
+    m_released = upto;
 }
 
 bool CMappedFile::Open(const char* fileName, CFileException* error)

@@ -84,11 +84,18 @@ public:
 
     const BYTE* GetData() const { return m_data; }
     size_t GetSize() const { return m_size; }
+    // Gives the whole pages of a mapped file before byte `end` back to the
+    // system: a reader that goes through the file once then does not hold
+    // the whole file in memory beside what it builds. The bytes stay
+    // readable (a page read again comes back from the file). Nothing for
+    // bytes that were read in.
+    void ReleaseBefore(size_t end);
 
 private:
     const BYTE* m_data = nullptr;
     size_t m_size = 0;
     void* m_mapping = nullptr; // what munmap takes back; null for bytes read in
+    size_t m_released = 0;     // the mapping's bytes given back, from its start
     std::vector<BYTE> m_copy;
 };
 

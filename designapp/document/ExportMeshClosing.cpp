@@ -286,6 +286,24 @@ void ClipEars(const SExportMesh& mesh, std::vector<int> poly, const CVektor& nor
         out.push_back({poly[0], poly[1], poly[2]});
 }
 
+// The edges of the triangles that no other of them uses, each run the
+// other way (from its end to its start): the sense in which a face filling
+// the hole must run them.
+std::vector<std::pair<int, int>> ReversedOpenEdges(const SExportMesh& mesh, const std::vector<int>& tris)
+{
+    const EdgeUses uses = CollectEdges(mesh, tris);
+    std::vector<std::pair<int, int>> edges;
+    for (int t : tris) {
+        const std::array<int, 3>& tri = mesh.triangles[size_t(t)];
+        for (int e = 0; e < 3; ++e) {
+            const int a = tri[size_t(e)], b = tri[size_t((e + 1) % 3)];
+            if (uses.at(EdgeKey(a, b)).size() == 1)
+                edges.emplace_back(b, a);
+        }
+    }
+    return edges;
+}
+
 // Fills the cap's hole in its body: the open edges in the cap's plane along
 // its boundary, run the other way, chained into loops; where the boundary
 // leaves the mesh (the product axis of a quarter), its corners join the
@@ -295,24 +313,17 @@ bool FillCap(SExportMesh& mesh, const SPlanarCap& cap, const std::vector<int>& t
     const double near = CAP_TRACE_TOLERANCE + 2.0 * tolerance + CAP_PLANE_TOLERANCE;
     const CVektor n = cap.normal;
     auto offPlane = [&](const CVertex& p) { return std::fabs(DotProduct(p - cap.origin, n)); };
-    const EdgeUses uses = CollectEdges(mesh, tris);
-    // The open edges in the plane and on the boundary, run the other way.
+    // The open edges in the plane and on the boundary.
     std::vector<std::pair<int, int>> edges;
-    for (int t : tris) {
-        const std::array<int, 3>& tri = mesh.triangles[size_t(t)];
-        for (int e = 0; e < 3; ++e) {
-            const int a = tri[size_t(e)], b = tri[size_t((e + 1) % 3)];
-            if (uses.at(EdgeKey(a, b)).size() != 1)
-                continue;
-            const CVertex& pa = mesh.vertices[size_t(a)];
-            const CVertex& pb = mesh.vertices[size_t(b)];
-            if (offPlane(pa) > CAP_PLANE_TOLERANCE || offPlane(pb) > CAP_PLANE_TOLERANCE)
-                continue;
-            const CVertex mid((pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0, (pa.z + pb.z) / 2.0);
-            if (LoopDistance(mid, cap.loops) > near)
-                continue;
-            edges.emplace_back(b, a);
-        }
+    for (const auto& [b, a] : ReversedOpenEdges(mesh, tris)) {
+        const CVertex& pa = mesh.vertices[size_t(a)];
+        const CVertex& pb = mesh.vertices[size_t(b)];
+        if (offPlane(pa) > CAP_PLANE_TOLERANCE || offPlane(pb) > CAP_PLANE_TOLERANCE)
+            continue;
+        const CVertex mid((pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0, (pa.z + pb.z) / 2.0);
+        if (LoopDistance(mid, cap.loops) > near)
+            continue;
+        edges.emplace_back(b, a);
     }
     if (edges.empty())
         return false;
@@ -429,19 +440,12 @@ bool FillCap(SExportMesh& mesh, const SPlanarCap& cap, const std::vector<int>& t
 void FillSlits(SExportMesh& mesh, const std::vector<int>& tris, double tolerance)
 {
     const double widest = CAP_TRACE_TOLERANCE + 2.0 * tolerance;
-    const EdgeUses uses = CollectEdges(mesh, tris);
-    // The open edges run the other way: the slit's own sense.
+    // The open edges, run the other way, go the slit's own sense.
     std::unordered_map<int, int> next;
     std::unordered_map<int, int> starts;
-    for (int t : tris) {
-        const std::array<int, 3>& tri = mesh.triangles[size_t(t)];
-        for (int e = 0; e < 3; ++e) {
-            const int a = tri[size_t(e)], b = tri[size_t((e + 1) % 3)];
-            if (uses.at(EdgeKey(a, b)).size() != 1)
-                continue;
-            ++starts[b];
-            next.emplace(b, a);
-        }
+    for (const auto& [from, to] : ReversedOpenEdges(mesh, tris)) {
+        ++starts[from];
+        next.emplace(from, to);
     }
     std::unordered_map<int, char> used;
     for (const auto& [first, count] : starts) {

@@ -611,6 +611,9 @@ private:
     int m_AtRecordDelimiter = 0;
     char m_Delimiters[2] = {',', ';'};
     int m_DirectorySize = 0;
+    // The file's own mapping while Import reads it (null for bytes a caller
+    // gives): its pages go back once every entity was parsed.
+    CMappedFile* m_pInputMapping = nullptr;
     // Whether the record read last could not be read (as opposed to the end
     // of the file), and the letter of its section (column 73, or that of
     // the record before it when column 73 holds no section letter).

@@ -96,6 +96,15 @@ CGeo* CIgesDirEntry::GetGeometryCopy(CIgesDirectory* directory)
     return CopyGeo(*m_pItem->m_pGeometry);
 }
 
+std::unique_ptr<CGeo> CIgesDirEntry::TakeGeometry()
+{
+    if (!m_Built || !m_pItem)
+        return nullptr;
+    std::unique_ptr<CGeo> geometry(m_pItem->m_pGeometry);
+    m_pItem->m_pGeometry = nullptr;
+    return geometry;
+}
+
 void CIgesDirEntry::ApplyMatrix(CIgesDirectory* directory)
 {
     if (m_MatrixPointer == 0 || !directory || !m_pItem || !m_pItem->m_pGeometry)

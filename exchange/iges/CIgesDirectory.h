@@ -8,6 +8,8 @@
 #include "platform/CString.h"
 #include "platform/Types.h"
 
+#include <memory>
+
 class CGeo;
 class CIgesDirectory;
 class CIgesDirEntry;
@@ -74,6 +76,9 @@ public:
     void EnsureBuilt(CIgesDirectory* directory);
     // A new copy of the built geometry (caller owns), or null.
     CGeo* GetGeometryCopy(CIgesDirectory* directory);
+    // The built geometry itself, which the entry no longer holds; null when
+    // it was not built (or was taken already).
+    std::unique_ptr<CGeo> TakeGeometry();
     // Transforms the geometry by the one 124 entity the matrix field names.
     void ApplyMatrix(CIgesDirectory* directory);
 

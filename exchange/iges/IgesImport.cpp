@@ -21,6 +21,14 @@
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
 
+namespace {
+
+// How far the parsing goes on in the file before the pages behind it are
+// given back (one system call per step).
+constexpr size_t kMappingReleaseStep = size_t(1) << 20;
+
+} // namespace
+
 bool IgesIsDroppedFromResult(const CGeo& geo)
 {
     const auto* surface = dynamic_cast<const CSurface*>(&geo);
@@ -48,7 +56,9 @@ CGroupList* CIGSFile::Import(const CString& path)
         ShowReaderError(FormatMessageText(IDS_READER_CANNOT_OPEN, "s", m_BaseName.GetString()));
         return nullptr;
     }
+    m_pInputMapping = &input;
     CGroupList* list = ImportBuffer(input.GetData(), input.GetSize(), path);
+    m_pInputMapping = nullptr;
     Abort(); // the view of the bytes ends before they are unmapped
     return list;
 }
@@ -93,17 +103,30 @@ CGroupList* CIGSFile::ImportBuffer(const void* data, size_t size, const CString&
 
         g_Progress.BeginSteps(IGES_PROGRESS_KIND_IMPORT, statusText, IDS_PROGRESS_CANCEL, n);
 
-        // First pass: parse every entry.
+        // First pass: parse every entry. The parameter records mostly come
+        // in the order of the directory: the pages of the file's own mapping
+        // behind the reading go back as it goes (a page asked for again is
+        // read from the file again), so that the file does not sit whole in
+        // memory beside the records parsed from it.
         long long totalWeight = 0;
+        size_t released = 0;
         for (int i = 0; i < n; ++i) {
             CIgesDirEntry& entry = directory->ElementAt(i);
             if (!ReadEntity(entry))
                 ++m_FailedCount;
+            if (m_pInputMapping && GetPosition() >= released + kMappingReleaseStep) {
+                released = size_t(GetPosition());
+                m_pInputMapping->ReleaseBefore(released);
+            }
             g_Progress.Command(PROGRESS_STEP, 0);
             if (CheckCancel())
                 return failure();
             totalWeight += entry.GetProgressWeight();
         }
+
+        // The geometry is built from the parsed records alone.
+        if (m_pInputMapping)
+            m_pInputMapping->ReleaseBefore(size);
 
         const CString convertText = CString("Convert:") + m_BaseName;
         g_Progress.Command(PROGRESS_SET_STATUS_TEXT, INT_PTR(convertText.GetString()));
@@ -113,22 +136,26 @@ CGroupList* CIGSFile::ImportBuffer(const void* data, size_t size, const CString&
         result = std::make_unique<CGroupList>(m_BaseName);
 
         // Second pass: build the top-level entries, on demand with what
-        // they refer to, and keep a copy of each visible one.
+        // they refer to (each takes copies of those).
         for (int i = 0; i < n; ++i) {
             if (CheckCancel())
                 return failure();
             CIgesDirEntry& entry = directory->ElementAt(i);
+            if (entry.IsKnownType() && entry.IsTopLevel())
+                entry.EnsureBuilt(directory.get());
+        }
+        // Every build is done, so no entry is asked for its geometry again:
+        // the visible top-level ones hand theirs over to the result rather
+        // than have it copied, which would hold it twice at the peak.
+        for (int i = 0; i < n; ++i) {
+            CIgesDirEntry& entry = directory->ElementAt(i);
             if (!entry.IsKnownType() || !entry.IsTopLevel())
                 continue;
-            CGeo* copy = entry.GetGeometryCopy(directory.get());
-            if (!copy)
+            std::unique_ptr<CGeo> geometry = entry.TakeGeometry();
+            if (!geometry || !IsShown(*geometry) || IgesIsDroppedFromResult(*geometry))
                 continue;
-            if (!IsShown(*copy) || IgesIsDroppedFromResult(*copy)) {
-                delete copy;
-                continue;
-            }
-            copy->FreeMesh();
-            result->GetMembers().AddTail(copy);
+            geometry->FreeMesh();
+            result->GetMembers().AddTail(std::move(geometry));
         }
 
         Close();

@@ -18,6 +18,7 @@
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CProgressReporter.h"
+#include "geometry/tests/ArchiveRoundTrip.h"
 
 using namespace igestest;
 
@@ -526,6 +527,34 @@ TEST_F(IgesReaderTest, ParameterRecordsInReverseOrderAreFoundWithoutRereading)
         ExpectEdge(m[size_t(k)], CVertex(0, 0, 0), CVertex(k, 0, 0));
     // 3n + 3 records in the file; once through and one per entity.
     EXPECT_LE(f.GetRecordReadCount(), 4 * n + 10);
+}
+
+TEST_F(IgesReaderTest, ALargeFileReadsTheSameWhenItsPagesAreGivenBackBehindTheReading)
+{
+    // Several MiB of parameter records in reverse order: the first entity
+    // read sends the reading to the file's end, so every page behind it is
+    // given back and each later record is read from pages taken back in.
+    // The file reads as the same bytes do from memory.
+    TempFolder folder;
+    const int n = 30000;
+    std::vector<Entity> lines;
+    for (int k = 0; k < n; ++k)
+        lines.push_back({110, 0, 0, "110,0.,0.,0.," + std::to_string(k) + ".,1.,0.;"});
+    const std::string bytes = MakeFile(lines, true);
+    ASSERT_GT(bytes.size(), size_t(4) << 20);
+    WriteBytes(folder.Path("large.igs"), bytes);
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    std::unique_ptr<CGroupList> fromFile(CIGSFile().Import(folder.Path("large.igs").c_str()));
+    std::unique_ptr<CGroupList> fromMemory(CIGSFile().ImportBuffer(bytes.data(), bytes.size(), "large.igs"));
+    ASSERT_NE(fromFile, nullptr);
+    ASSERT_NE(fromMemory, nullptr);
+    EXPECT_TRUE(boxes.GetCalls().empty());
+    const std::vector<CGeo*> m = Members(*fromFile);
+    ASSERT_EQ(m.size(), size_t(n));
+    for (int k : {0, 1, n / 2, n - 1})
+        ExpectEdge(m[size_t(k)], CVertex(0, 0, 0), CVertex(k, 1, 0));
+    EXPECT_EQ(ArchiveStore(fromFile.get()), ArchiveStore(fromMemory.get()));
 }
 
 TEST_F(IgesReaderTest, MatrixRowsAndColourDefinitions)
