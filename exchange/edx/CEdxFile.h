@@ -176,7 +176,11 @@ private:
     bool ReadBytes(CByteArray& bytes);
     bool ReadLoops(CVertexMatrix& loops);
     bool ReadName(CString& name);
+    // Moves past a quoted name as ReadName does, keeping nothing.
+    bool SkipName();
+    bool ReadNameInto(CString* name);
     int ReadColorIndex();
+    // c is '{' or '}'.
     bool SkipTo(char c);
     bool SkipKey();
     void SkipBlanks();

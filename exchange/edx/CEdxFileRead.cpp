@@ -84,21 +84,41 @@ constexpr ULONGLONG MAX_FILE_SIZE = 0x40000000ull;
 // Block size of the file read.
 constexpr UINT READ_BLOCK = 1u << 20;
 
-// The length of the run of s before the first of stops or the end of the
-// string, as strcspn. Each byte of the run is looked at once, also under
-// the sanitizers' strict string checks, whose strcspn measures the whole
-// rest of the buffer on every call (a file of many names took minutes).
-size_t RunBefore(const char* s, const char* stops)
+// A set of characters as a table by byte: a run is scanned with one
+// look-up per byte.
+struct CharacterSet {
+    bool member[UCHAR_MAX + 1] = {};
+    constexpr CharacterSet(const char* characters, bool withEnd)
+    {
+        member[0] = withEnd;
+        for (const char* c = characters; *c; ++c)
+            member[static_cast<unsigned char>(*c)] = true;
+    }
+    bool Has(char c) const { return member[static_cast<unsigned char>(c)]; }
+};
+
+// Stops of the scans; the string's end stops every one.
+constexpr CharacterSet BRACES("{}", true);
+constexpr CharacterSet QUOTE("\"", true);
+constexpr CharacterSet BRACES_AND_QUOTE("{}\"", true);
+constexpr CharacterSet NUMBER_CHARACTERS("0123456789.-+EeDd", false);
+
+// The length of the run of s before the first of the stops (or the end of
+// the string), as strcspn. Each byte of the run is looked at once, also
+// under the sanitizers' strict string checks, whose strcspn measures the
+// whole rest of the buffer on every call (a file of many names took
+// minutes).
+size_t RunBefore(const char* s, const CharacterSet& stops)
 {
     const char* p = s;
-    while (*p != '\0' && std::strchr(stops, *p) == nullptr)
+    while (!stops.Has(*p))
         ++p;
     return size_t(p - s);
 }
 
 bool IsNumberStart(char c)
 {
-    return std::isdigit(static_cast<unsigned char>(c)) || (c != 0 && std::strchr(".-+EeDd", c) != nullptr);
+    return NUMBER_CHARACTERS.Has(c);
 }
 
 bool IsDigit(char c)
@@ -168,17 +188,20 @@ bool CEdxFile::ReadBuffer(const void* data, size_t size, const CString& path)
 
 void CEdxFile::SkipBlanks()
 {
-    while (m_Cursor && *m_Cursor && std::isspace(static_cast<unsigned char>(*m_Cursor)))
-        ++m_Cursor;
+    const char* p = m_Cursor;
+    if (!p)
+        return;
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    m_Cursor = p;
 }
 
 bool CEdxFile::SkipTo(char c)
 {
-    // Moves onto the next c inside the present list: a brace or the end of
-    // the buffer before it fails.
+    // Moves onto the next c (a brace) inside the present list: the other
+    // brace or the end of the buffer before it fails.
     if (m_Cursor) {
-        const char stops[] = {c, '{', '}', '\0'};
-        m_Cursor += RunBefore(m_Cursor, stops);
+        m_Cursor += RunBefore(m_Cursor, BRACES);
         if (*m_Cursor != c && (*m_Cursor == '}' || *m_Cursor == '{')) {
             Fail();
             return false;
@@ -204,23 +227,27 @@ bool CEdxFile::SkipKey()
 
 bool CEdxFile::ReadTuple(double* values, int count)
 {
-    // The cursor stands after the point's opening "." or "'".
-    SkipBlanks();
-    if (*m_Cursor != '(') {
+    // The cursor stands after the point's opening "." or "'". The scans of
+    // the hot loops run on a local pointer that the cursor takes at the
+    // end: each access to a member is checked under the sanitizers.
+    const char* p = m_Cursor;
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p != '(') {
         Fail();
         return false;
     }
-    ++m_Cursor;
+    ++p;
     std::fill(values, values + count, 0.0);
     int index = 0;
     for (;;) {
-        const char c = *m_Cursor;
+        const char c = *p;
         if (c == 0) {
             Fail();
             return false;
         }
         if (c == ')') {
-            ++m_Cursor;
+            m_Cursor = p + 1;
             return true;
         }
         if (c == ',') {
@@ -228,21 +255,21 @@ bool CEdxFile::ReadTuple(double* values, int count)
                 Fail();
                 return false;
             }
-            ++m_Cursor;
+            ++p;
         } else if (std::isspace(static_cast<unsigned char>(c))) {
-            ++m_Cursor;
+            ++p;
         } else if (IsNumberStart(c)) {
-            char token[EDX_MAX_NUMBER + 1];
-            int n = 0;
-            while (IsNumberStart(*m_Cursor)) {
-                if (n == EDX_MAX_NUMBER) {
+            // The number is read in place: it uses only characters of the
+            // run, which ends at a character outside it.
+            const char* run = p;
+            while (IsNumberStart(*p)) {
+                if (p - run == EDX_MAX_NUMBER) {
                     Fail();
                     return false;
                 }
-                token[n++] = *m_Cursor++;
+                ++p;
             }
-            token[n] = 0;
-            const double v = ScanDouble(token);
+            const double v = ScanDouble(run);
             if (!std::isfinite(v)) {
                 Fail();
                 return false;
@@ -260,22 +287,25 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
     // The cursor stands on the list's opening brace.
     ++m_Cursor;
     SkipKey();
+    const char* p = m_Cursor;
     for (;;) {
-        const char c = *m_Cursor;
+        const char c = *p;
         if (c == 0 || c == '{') {
             Fail();
             return false;
         }
         if (c == '}') {
-            ++m_Cursor;
+            m_Cursor = p + 1;
             return true;
         }
-        ++m_Cursor;
+        ++p;
         if (c != '.' && c != '\'')
             continue;
+        m_Cursor = p;
         double v[EDX_POINT_VALUES];
         if (!ReadTuple(v, EDX_POINT_VALUES))
             return false;
+        p = m_Cursor;
         points.Add(CVertex(v[0], v[1], v[2]));
     }
 }
@@ -384,14 +414,24 @@ bool CEdxFile::ReadLoops(CVertexMatrix& loops)
 
 bool CEdxFile::ReadName(CString& name)
 {
+    return ReadNameInto(&name);
+}
+
+bool CEdxFile::SkipName()
+{
+    return ReadNameInto(nullptr);
+}
+
+bool CEdxFile::ReadNameInto(CString* name)
+{
     // The cursor stands on the opening quote. Pieces separated only by
     // white space ("...abc"\n"def...") are one name.
     std::string text;
     for (;;) {
         ++m_Cursor;
         // The piece runs to its closing quote (or the buffer's end).
-        const size_t run = RunBefore(m_Cursor, "\"");
-        if (text.size() < size_t(EDX_MAX_NAME))
+        const size_t run = RunBefore(m_Cursor, QUOTE);
+        if (name && text.size() < size_t(EDX_MAX_NAME))
             text.append(m_Cursor, std::min(run, size_t(EDX_MAX_NAME) - text.size()));
         m_Cursor += run;
         if (*m_Cursor != '"') {
@@ -406,7 +446,8 @@ bool CEdxFile::ReadName(CString& name)
             break;
         m_Cursor = after;
     }
-    name = text.c_str();
+    if (name)
+        *name = text.c_str();
     return true;
 }
 
@@ -438,8 +479,7 @@ int CEdxFile::ReadColorIndex()
         } else if (c == ',' && level == 0) {
             ++field;
         } else if (c == '"') {
-            CString skipped;
-            if (!ReadName(skipped))
+            if (!SkipName())
                 return -1;
             continue;
         } else if (IsDigit(c)) {
@@ -639,12 +679,11 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
         g_Progress.Command(PROGRESS_SET_POSITION, ProgressValue(m_Cursor - m_Buffer.get()));
         // The next brace: a closing one ends this group.
         for (;;) {
-            m_Cursor += RunBefore(m_Cursor, "{}\"");
+            m_Cursor += RunBefore(m_Cursor, BRACES_AND_QUOTE);
             if (*m_Cursor != '"')
                 break;
             const char* quote = m_Cursor;
-            CString skipped;
-            if (!ReadName(skipped))
+            if (!SkipName())
                 return fail(quote);
         }
         if (*m_Cursor == 0)

@@ -54,7 +54,9 @@ bool StoreBytes(const Store& store, CGeo& tree, const std::string& path, Bytes& 
 // A reader puts what a file holds into a new group named after the file; a
 // writer that stores its root as a group of its own (VDA-FS, EDX) gives a
 // file whose load holds that group inside the new one. The tree that stands
-// for the first load is then that one group.
+// for the first load is then that one group. A first load whose groups
+// hold nothing stores no group: its trip loads empty, and the empty load
+// stands for it.
 CGeo* WholeLoad(CGroupList& load)
 {
     return &load;
@@ -62,6 +64,8 @@ CGeo* WholeLoad(CGroupList& load)
 
 CGeo* OnlyGroupOfLoad(CGroupList& load)
 {
+    if (load.GetMembers().IsEmpty())
+        return &load;
     if (load.GetMembers().GetCount() != 1)
         return nullptr;
     return dynamic_cast<CGroup*>(static_cast<CGeo*>(load.GetMembers().GetHead()));
@@ -72,6 +76,7 @@ struct Format {
     Load load;
     Store store;
     CGeo* (*pick)(CGroupList&);
+    bool everyKind = false; // loads every element kind, circles included
 };
 
 std::vector<Format> Formats()
@@ -95,6 +100,17 @@ std::vector<Format> Formats()
          },
          [](const std::string& path, CGeo& tree) { return CVDAFile().Export(path.c_str(), &tree) != 0; },
          OnlyGroupOfLoad},
+        // VDA-FS with every element kind switched on, as the fuzz round trip
+        // loads: points, segments and circles come back as well.
+        {".vda",
+         [](const Bytes& b) {
+             CVDAFile file;
+             for (int code = 0; code < VDA_CODE_COUNT; ++code)
+                 file.SetImportSwitch(code, 1);
+             return std::unique_ptr<CGroupList>(file.ImportBuffer(b.data(), b.size(), "trip.vda"));
+         },
+         [](const std::string& path, CGeo& tree) { return CVDAFile().Export(path.c_str(), &tree) != 0; },
+         OnlyGroupOfLoad, true},
         {".edx",
          [](const Bytes& b) {
              return std::unique_ptr<CGroupList>(CEdxFile().ImportBuffer(b.data(), b.size(), "trip.edx"));
@@ -124,9 +140,11 @@ const char* const kRealFiles[] = {
 // Files whose trips move the last digits, not mended: a parametric spline
 // surface (114) is read into Bezier form and written back in power form,
 // and the two conversions do not undo each other exactly.
-bool IsDrifting(const std::filesystem::path& file)
+// With every VDA-FS kind loaded, a circle's angles go through degrees and a
+// rotation on every trip and move in the last digits (face.vda holds one).
+bool IsDrifting(const std::filesystem::path& file, const Format& format)
 {
-    return file.filename() == "surfaces.igs";
+    return file.filename() == "surfaces.igs" || (format.everyKind && file.filename() == "face.vda");
 }
 
 } // namespace
@@ -147,7 +165,7 @@ TEST(RoundTripProperty, EveryTestFileStoresTheSameBytesAfterALoadOfWhatWasStored
     for (const Format& format : Formats()) {
         for (const std::filesystem::path& file : files) {
             if (file.extension() != format.extension || !std::filesystem::is_regular_file(file) ||
-                IsDrifting(file))
+                IsDrifting(file, format))
                 continue;
             SCOPED_TRACE(file.string());
             const std::unique_ptr<CGroupList> first = format.load(ReadAll(file.string()));

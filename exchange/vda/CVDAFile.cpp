@@ -175,7 +175,7 @@ int CVDAFile::WriteHeader()
         "ANSPRECHPARTNER    :",
         "-TELEFON           :",
         "-ADRESSE           :",
-        std::string("ERZEUGENDES SYSTEM : ") + VDA_SYSTEM_TEXT,
+        std::string(VDA_SYSTEM_LABEL) + VDA_SYSTEM_TEXT,
         std::string("ERSTELLUNGSDATUM   : ") + date,
         FILE_LABEL + fileName,
         DashTitle("ANGABEN UEBER DAS TEIL"),

@@ -101,7 +101,10 @@ constexpr double VDA_CONVERSION_MIN = 1e-6;
 constexpr double VDA_CONVERSION_MAX = 1.0;
 
 constexpr char VDA_SYSTEM_NAME[] = "TAVRIX";
+constexpr char VDA_SYSTEM_PRODUCT[] = "Brontal370";
 constexpr char VDA_SYSTEM_TEXT[] = "Brontal370 Version 3.79";
+// The header line that names the writing system.
+constexpr char VDA_SYSTEM_LABEL[] = "ERZEUGENDES SYSTEM : ";
 
 // The writer's name prefix of an element code; "" outside the table.
 const char* VdaNamePrefix(int code);
@@ -217,6 +220,8 @@ private:
     bool ReadTlist(const std::string& name);
     bool ReadNothing(const std::string& name);
     void ApplyImportSwitches();
+    // Whether a header block names this system (any version) as the writer.
+    bool IsOwnFile() const;
     void FreeElements();
 
     CString m_FileName;

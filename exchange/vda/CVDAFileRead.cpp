@@ -122,12 +122,17 @@ CGeo* CVDA_POINT::BuildGeometry(VdaBuildContext&) const
     return new CGeoVertex(m_Point);
 }
 
-CGeo* CVDA_PSET::BuildGeometry(VdaBuildContext&) const
+CGeo* CVDA_PSET::BuildGeometry(VdaBuildContext& context) const
 {
     if (m_Points.empty())
         return nullptr;
     if (m_Points.size() == 1)
         return new CGeoVertex(m_Points[0]);
+    // Our writer writes each segment as a PSET of its two ends: read back as
+    // the segment, not as a group around it that would add a level with
+    // every store and load.
+    if (m_Points.size() == 2 && context.ownFile)
+        return new CEdge(m_Points[0], m_Points[1]);
     auto group = std::make_unique<CGroupArray>(CString(m_Name.c_str()));
     for (size_t i = 1; i < m_Points.size(); ++i)
         group->GetMembers().Add(std::make_unique<CEdge>(m_Points[i - 1], m_Points[i]));
@@ -762,6 +767,22 @@ void CVDAFile::ApplyImportSwitches()
             item->MarkReferences(0);
 }
 
+bool CVDAFile::IsOwnFile() const
+{
+    std::string system = std::string(VDA_SYSTEM_LABEL) + VDA_SYSTEM_PRODUCT;
+    for (char& c : system)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& item : m_Elements) {
+        if (item->m_Code != VDA_CODE_HEADER)
+            continue;
+        for (const std::string& line : static_cast<const CVDA_HEADER&>(*item).m_Lines)
+            if (line.compare(0, system.size(), system) == 0 &&
+                (line.size() == system.size() || !std::isalnum(static_cast<unsigned char>(line[system.size()]))))
+                return true;
+    }
+    return false;
+}
+
 void CVDAFile::FreeElements()
 {
     m_ByName.clear();
@@ -824,6 +845,7 @@ CGroupList* CVDAFile::ImportBuffer(const void* data, size_t size, const CString&
         ApplyImportSwitches();
         VdaBuildContext context;
         context.budget = (long long)m_Elements.size() * BUILD_BUDGET_FACTOR + BUILD_BUDGET_MINIMUM;
+        context.ownFile = IsOwnFile();
         try {
             for (const auto& item : m_Elements) {
                 if (g_Progress.QueryCancel()) {

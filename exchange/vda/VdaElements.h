@@ -17,10 +17,12 @@ class CGeo;
 
 // Bounds of one conversion: the nesting depth of groups and faces, and a
 // budget of built elements, so that groups sharing members cannot make the
-// work grow beyond a multiple of the file's size.
+// work grow beyond a multiple of the file's size. `ownFile`: the header
+// names this system as the writer, whose PSET of two points is one segment.
 struct VdaBuildContext {
     int depth = 0;
     long long budget = 0;
+    bool ownFile = false;
 };
 
 class CVDAItem : public CObject {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -672,6 +673,86 @@ TEST_F(VdaFileTest, RoundTripOfSurfacesAndNestedGroups)
             ExpectNear(got[i], want[i], ROUND_TRIP_TOL);
     }
     EXPECT_EQ(static_cast<CSurface*>(surfaces[0])->GetTrimKind(), TRIM_RECTANGLE);
+}
+
+// Storing what was loaded, loading that and storing it again gives the
+// same bytes: our writer's segment (a PSET of its two ends) reads back as
+// the segment, so no trip adds a group level around it. Loads switch every
+// kind on, as the fuzz round trip does.
+TEST_F(VdaFileTest, StoreOfALoadOfWhatWasStoredKeepsTheBytes)
+{
+    std::vector<std::pair<int, int>> all;
+    for (int code = 0; code < VDA_CODE_COUNT; ++code)
+        all.emplace_back(code, 1);
+    // The tree that stands for a load: the one group our root became.
+    const auto only = [](CGroupList& load) -> CGeo* {
+        const auto members = Members(&load);
+        return members.size() == 1 ? members[0] : nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> file; // the path of the first file
+    };
+    const std::vector<Case> cases = {
+        {"a segment in a group",
+         [&] {
+             CGroupList root(CString("root"));
+             auto* inner = new CGroupArray(CString("inner"));
+             inner->GetMembers().Add(new CEdge(CVertex(0, 0, 0), CVertex(1, 0, 0)));
+             root.GetMembers().AddTail(inner);
+             Export(&root, "first.vda", 0);
+             return Path("first.vda");
+         }},
+        {"segments, a point and a surface beside a group",
+         [&] {
+             CGroupList root(CString("root"));
+             root.GetMembers().AddTail(new CEdge(CVertex(0, 0, 0), CVertex(1, 2, 3)));
+             root.GetMembers().AddTail(new CEdge(CVertex(1, 2, 3), CVertex(4, 5, 6)));
+             auto* inner = new CGroupArray(CString("inner"));
+             inner->GetMembers().Add(new CGeoVertex(CVertex(7, 8, 9)));
+             inner->GetMembers().Add(NewPatchSurface("s"));
+             root.GetMembers().AddTail(inner);
+             Export(&root, "first.vda", 0);
+             return Path("first.vda");
+         }},
+        {"the written file of the fuzz finding", [] { return std::string(TEST_DATA_DIR) + "/edge-in-group.vda"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CGroupList> first = Import(c.file(), all);
+        ASSERT_NE(first, nullptr);
+        const std::string stored = Export(first.get(), "trip.vda", 0);
+        std::unique_ptr<CGroupList> second = Import(Path("trip.vda"), all);
+        ASSERT_NE(second, nullptr);
+        CGeo* tree = only(*second);
+        ASSERT_NE(tree, nullptr);
+        const std::string again = Export(tree, "trip.vda", 0);
+        EXPECT_EQ(Heads(again), Heads(stored));
+        EXPECT_EQ(again, stored);
+    }
+    // A segment stored alone reads back as the segment, also within a group.
+    CGroupList root(CString("root"));
+    root.GetMembers().AddTail(new CEdge(CVertex(0, 0, 0), CVertex(1, 2, 3)));
+    Export(&root, "edge.vda", 0);
+    std::unique_ptr<CGroupList> back = Import(Path("edge.vda"), all);
+    ASSERT_NE(back, nullptr);
+    const auto top = Members(back.get());
+    ASSERT_EQ(top.size(), 1u);
+    const auto inside = Members(top[0]);
+    ASSERT_EQ(inside.size(), 1u);
+    ASSERT_TRUE(inside[0]->IsEdge());
+    ExpectNear(inside[0]->GetEndPoint(), CVertex(1, 2, 3), 0.0);
+    // Another system's PSET of two points stays a group of one segment.
+    std::unique_ptr<CGroupList> foreign =
+        Import(Write("foreign.vda", Records({"TAVRIX = HEADER/1", "ERZEUGENDES SYSTEM : OTHER CAD 1.0",
+                                             "PS1 = PSET / 2, 0,0,0, 1,1,1", "E = END"})),
+               all);
+    ASSERT_NE(foreign, nullptr);
+    const auto pset = Members(foreign.get());
+    ASSERT_EQ(pset.size(), 1u);
+    EXPECT_EQ(pset[0]->GetName(), CString("PS1"));
+    ASSERT_EQ(Members(pset[0]).size(), 1u);
+    EXPECT_TRUE(Members(pset[0])[0]->IsEdge());
 }
 
 TEST_F(VdaFileTest, HostileFiles)
