@@ -714,6 +714,8 @@ private:
     // A new active triangle at index i with vertex corners 3i .. 3i + 2
     // holding the corner points (arrays created and grown as needed).
     CTripel& NewFacet(int i, const CVertex corners[3]);
+    // Creates the vertex, normal and triangle arrays that are missing.
+    void EnsureFacetArrays();
     // One vertex per corner, in triangle order (3i + c), from the shared
     // ones; false (nothing changed) when a triangle is missing or a corner
     // is not a vertex.

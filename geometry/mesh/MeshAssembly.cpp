@@ -37,16 +37,21 @@ void GrowTo(ARRAY& a, INT_PTR size)
 
 } // namespace
 
-CTripel& CTrirep::NewFacet(int i, const CVertex corners[3])
+void CTrirep::EnsureFacetArrays()
 {
-    if (i < 0)
-        AfxThrowInvalidArgException();
     if (!m_pVertices)
         m_pVertices.reset(new CVertexArray);
     if (!m_pNormals)
         m_pNormals.reset(new CVektorArray);
     if (!m_pTriangles)
         m_pTriangles.reset(new CTripelArray);
+}
+
+CTripel& CTrirep::NewFacet(int i, const CVertex corners[3])
+{
+    if (i < 0)
+        AfxThrowInvalidArgException();
+    EnsureFacetArrays();
     auto t = std::make_unique<CTripel>();
     t->m_Index = i;
     t->m_Active = 1;
@@ -97,12 +102,7 @@ void ReserveOnHugePages(ARRAY& a, int n)
 
 void CTrirep::ReserveFacets(int facets, int vertices)
 {
-    if (!m_pVertices)
-        m_pVertices.reset(new CVertexArray);
-    if (!m_pNormals)
-        m_pNormals.reset(new CVektorArray);
-    if (!m_pTriangles)
-        m_pTriangles.reset(new CTripelArray);
+    EnsureFacetArrays();
     ReserveOnHugePages(*m_pTriangles, std::max(facets, 0));
     ReserveOnHugePages(*m_pNormals, std::max(facets, 0));
     ReserveOnHugePages(*m_pVertices, std::max(vertices, 0));

@@ -73,6 +73,22 @@ public:
     // of CloserPoint; reach is the tolerance with a margin for rounding.
     void Closest(const double p[3], double reach, const double* xyz, int& best, double& bestD2) const
     {
+        ForEachWithin(p, reach, xyz, [&](int q, double d2) { CloserPoint(q, d2, best, bestD2); });
+    }
+
+    // How many of the points added lie nearer to p than the root of d2.
+    int CountNearer(const double p[3], double reach, const double* xyz, double d2) const
+    {
+        int count = 0;
+        ForEachWithin(p, reach, xyz, [&](int, double e2) { count += e2 < d2; });
+        return count;
+    }
+
+    // visit(q, squared distance) for each point added in the cells that p's
+    // reach touches.
+    template <class Visit>
+    void ForEachWithin(const double p[3], double reach, const double* xyz, Visit&& visit) const
+    {
         if (m_used == 0)
             return;
         const Cell low = CellOf(p, -reach);
@@ -83,29 +99,9 @@ public:
                     for (int q = m_slots[Find(KeyOf({x, y, z}))].head; q >= 0; q = m_next[size_t(q)]) {
                         const double* r = xyz + 3 * size_t(q);
                         const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
-                        CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
+                        visit(q, dx * dx + dy * dy + dz * dz);
                     }
                 }
-    }
-
-    // How many of the points added lie nearer to p than the root of d2.
-    int CountNearer(const double p[3], double reach, const double* xyz, double d2) const
-    {
-        int count = 0;
-        if (m_used == 0)
-            return count;
-        const Cell low = CellOf(p, -reach);
-        const Cell high = CellOf(p, reach);
-        for (int64_t x = low[0]; x <= high[0]; ++x)
-            for (int64_t y = low[1]; y <= high[1]; ++y)
-                for (int64_t z = low[2]; z <= high[2]; ++z) {
-                    for (int q = m_slots[Find(KeyOf({x, y, z}))].head; q >= 0; q = m_next[size_t(q)]) {
-                        const double* r = xyz + 3 * size_t(q);
-                        const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
-                        count += dx * dx + dy * dy + dz * dz < d2;
-                    }
-                }
-        return count;
     }
 
 private:

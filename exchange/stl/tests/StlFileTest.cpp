@@ -388,6 +388,24 @@ void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
     }
 }
 
+// The mesh that ImportMesh reads, or that Import reads into its group.
+struct ImportedMesh {
+    std::unique_ptr<CGroupList> list;
+    std::unique_ptr<CTrirep> read;
+    CTrirep* mesh = nullptr;
+
+    ImportedMesh(CSTLFile& file, bool intoMesh)
+    {
+        if (intoMesh) {
+            read.reset(file.ImportMesh());
+            mesh = read.get();
+        } else {
+            list.reset(file.Import());
+            mesh = list ? list->GetMembers().GetHead()->GetMesh() : nullptr;
+        }
+    }
+};
+
 // The facets as a binary and as a text file (every float written so that
 // it reads back as the same double), and as a mesh of one vertex per corner.
 struct SharedCornerFiles {
@@ -458,16 +476,8 @@ TEST_F(StlFileTest, SharedCornersCleanAsOneVertexPerCorner)
             SCOPED_TRACE(std::string(intoMesh ? "ImportMesh" : "Import") + (text ? ", text" : ", binary"));
             const std::string path = Write(text ? "shared.txt.stl" : "shared.stl", text ? files.text : files.binary);
             CSTLFile file(path.c_str(), 0);
-            std::unique_ptr<CGroupList> list;
-            std::unique_ptr<CTrirep> read;
-            CTrirep* mesh = nullptr;
-            if (intoMesh) {
-                read.reset(file.ImportMesh());
-                mesh = read.get();
-            } else {
-                list.reset(file.Import());
-                mesh = list ? list->GetMembers().GetHead()->GetMesh() : nullptr;
-            }
+            const ImportedMesh imported(file, intoMesh);
+            CTrirep* mesh = imported.mesh;
             ASSERT_NE(mesh, nullptr);
             EXPECT_EQ(file.GetMode(), text ? STL_MODE_TEXT : STL_MODE_BINARY);
             EXPECT_EQ(file.GetFacetsRead(), int(files.facets.size()));
@@ -496,16 +506,8 @@ TEST_F(StlFileTest, ChainOfNearCornersCleansAsOneVertexPerCorner)
         SCOPED_TRACE(intoMesh ? "ImportMesh" : "Import");
         const std::string path = Write("chain.stl", files.binary);
         CSTLFile file(path.c_str(), 0);
-        std::unique_ptr<CGroupList> list;
-        std::unique_ptr<CTrirep> read;
-        CTrirep* mesh = nullptr;
-        if (intoMesh) {
-            read.reset(file.ImportMesh());
-            mesh = read.get();
-        } else {
-            list.reset(file.Import());
-            mesh = list ? list->GetMembers().GetHead()->GetMesh() : nullptr;
-        }
+        const ImportedMesh imported(file, intoMesh);
+        CTrirep* mesh = imported.mesh;
         ASSERT_NE(mesh, nullptr);
         ASSERT_EQ(mesh->GetTriangleCount(), 4);
         const auto first = [mesh](int i) { return mesh->m_pTriangles->GetAt(i)->m_VertexCorners[0]; };
