@@ -264,11 +264,13 @@ void CMappedFile::Close()
 
 void CMappedFile::ReleaseBefore(size_t end)
 {
+    // One system call per step: a reader may call this after every record.
+    constexpr size_t kReleaseStep = size_t(1) << 20;
     if (!m_mapping)
         return;
     static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
     const size_t upto = std::min(end, m_size) / page * page;
-    if (upto <= m_released)
+    if (upto < m_released + kReleaseStep)
         return;
     // A private read-only mapping of a file: dropped pages are read from the
     // file again when touched.

@@ -116,6 +116,14 @@ size_t RunBefore(const char* s, const CharacterSet& stops)
     return size_t(p - s);
 }
 
+// The first character at or after p that is not white space.
+const char* PastBlanks(const char* p)
+{
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
 bool IsNumberStart(char c)
 {
     return NUMBER_CHARACTERS.Has(c);
@@ -188,12 +196,8 @@ bool CEdxFile::ReadBuffer(const void* data, size_t size, const CString& path)
 
 void CEdxFile::SkipBlanks()
 {
-    const char* p = m_Cursor;
-    if (!p)
-        return;
-    while (*p && std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    m_Cursor = p;
+    if (m_Cursor)
+        m_Cursor = PastBlanks(m_Cursor);
 }
 
 bool CEdxFile::SkipTo(char c)
@@ -230,9 +234,7 @@ bool CEdxFile::ReadTuple(double* values, int count)
     // The cursor stands after the point's opening "." or "'". The scans of
     // the hot loops run on a local pointer that the cursor takes at the
     // end: each access to a member is checked under the sanitizers.
-    const char* p = m_Cursor;
-    while (*p && std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
+    const char* p = PastBlanks(m_Cursor);
     if (*p != '(') {
         Fail();
         return false;

@@ -21,14 +21,6 @@
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
 
-namespace {
-
-// How far the parsing goes on in the file before the pages behind it are
-// given back (one system call per step).
-constexpr size_t kMappingReleaseStep = size_t(1) << 20;
-
-} // namespace
-
 bool IgesIsDroppedFromResult(const CGeo& geo)
 {
     const auto* surface = dynamic_cast<const CSurface*>(&geo);
@@ -109,15 +101,12 @@ CGroupList* CIGSFile::ImportBuffer(const void* data, size_t size, const CString&
         // read from the file again), so that the file does not sit whole in
         // memory beside the records parsed from it.
         long long totalWeight = 0;
-        size_t released = 0;
         for (int i = 0; i < n; ++i) {
             CIgesDirEntry& entry = directory->ElementAt(i);
             if (!ReadEntity(entry))
                 ++m_FailedCount;
-            if (m_pInputMapping && GetPosition() >= released + kMappingReleaseStep) {
-                released = size_t(GetPosition());
-                m_pInputMapping->ReleaseBefore(released);
-            }
+            if (m_pInputMapping)
+                m_pInputMapping->ReleaseBefore(size_t(GetPosition()));
             g_Progress.Command(PROGRESS_STEP, 0);
             if (CheckCancel())
                 return failure();

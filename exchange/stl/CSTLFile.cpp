@@ -49,10 +49,6 @@ constexpr int BINARY_PHASE_WEIGHTS[] = {50, 50};
 // Binary facet records read with one call.
 constexpr int BINARY_RECORDS_PER_READ = 4096;
 
-// The file's own mapping gives back the pages read in steps of this many
-// bytes.
-constexpr ULONGLONG STL_RELEASE_STEP = ULONGLONG(1) << 20;
-
 // The distinct corners expected of n facets: a closed mesh has about half
 // a vertex per facet (the arrays grow when a file has more).
 int ExpectedVertices(int facets)
@@ -319,7 +315,6 @@ bool CSTLFile::OpenInput(const void* data, size_t size)
     // Only the file's own mapping gives back what was read, never a
     // caller's bytes.
     m_ReleaseInput = data != nullptr && data == m_Input.GetData();
-    m_NextRelease = 0;
     const int mode = DetectStlMode(static_cast<const unsigned char*>(data),
                                    std::min<size_t>(size, size_t(STL_DETECT_SIZE)), size);
     if (mode == STL_MODE_NONE) {
@@ -652,13 +647,8 @@ CTrirep* CSTLFile::ReadBinaryMesh()
 
 void CSTLFile::ReleaseReadInput()
 {
-    if (!m_ReleaseInput)
-        return;
-    const ULONGLONG position = GetPosition();
-    if (position < m_NextRelease)
-        return;
-    m_Input.ReleaseBefore(size_t(position));
-    m_NextRelease = position + STL_RELEASE_STEP;
+    if (m_ReleaseInput)
+        m_Input.ReleaseBefore(size_t(GetPosition()));
 }
 
 void CSTLFile::AddFacet(CTrirep& mesh, CExactPointTable& points, int i, const CVektor& normal)

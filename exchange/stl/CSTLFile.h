@@ -162,7 +162,7 @@ private:
     // are bit-for-bit equal to earlier ones sharing their vertex.
     void AddFacet(CTrirep& mesh, CExactPointTable& points, int i, const CVektor& normal);
     // Gives the pages of the file's own mapping that the reading has passed
-    // back to the system, a step at a time (nothing for a caller's bytes).
+    // back to the system (nothing for a caller's bytes).
     void ReleaseReadInput();
     // The mesh of the facets read, its arrays cut to them; null without any.
     CTrirep* Finish(std::unique_ptr<CTrirep> mesh, int added);
@@ -215,10 +215,8 @@ private:
     CString m_BaseName;
     CString m_FullPath;
     CMappedFile m_Input; // the file's bytes while Import or ImportMesh reads them
-    // The bytes read are m_Input's own: passed pages are given back from
-    // m_NextRelease on.
+    // The bytes read are m_Input's own: passed pages are given back.
     bool m_ReleaseInput = false;
-    unsigned long long m_NextRelease = 0;
     int m_Write = 0;
     int m_Cancel = 0;
     int m_Decimals = 0;

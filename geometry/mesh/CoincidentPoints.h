@@ -37,6 +37,8 @@ public:
 private:
     static uint64_t Hash(const CVertex& p);
     int AddHashed(const CVertex& p, uint64_t hash);
+    // Puts point k of the array into the first free slot from its hash.
+    void Place(int k);
     void Grow();
 
     CVertexArray& m_points;

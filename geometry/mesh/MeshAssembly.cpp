@@ -113,10 +113,7 @@ void CTrirep::AddFacetOnVertices(int i, const int vertices[3], const CVektor& no
     const INT_PTR nv = m_pVertices ? m_pVertices->GetSize() : 0;
     if (i < 0 || !IndexIn(vertices[0], nv) || !IndexIn(vertices[1], nv) || !IndexIn(vertices[2], nv))
         AfxThrowInvalidArgException();
-    if (!m_pNormals)
-        m_pNormals.reset(new CVektorArray);
-    if (!m_pTriangles)
-        m_pTriangles.reset(new CTripelArray);
+    EnsureFacetArrays();
     const CVertex* v = m_pVertices->GetData();
     const CVertex corners[3] = {v[vertices[0]], v[vertices[1]], v[vertices[2]]};
     const CVektor n = FacetNormal(corners, normal);
@@ -168,12 +165,18 @@ CExactPointTable::CExactPointTable(CVertexArray& points, int expected)
     for (int k = 0; k < int(points.GetSize()); ++k) {
         if (m_used + 1 > m_slots.size() / kExactTableLoad)
             Grow();
-        size_t i = size_t(Hash(points.GetData()[k])) & (m_slots.size() - 1);
-        while (m_slots[i] >= 0)
-            i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = k;
+        Place(k);
         ++m_used;
     }
+}
+
+void CExactPointTable::Place(int k)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = size_t(Hash(m_points.GetData()[k])) & mask;
+    while (m_slots[i] >= 0)
+        i = (i + 1) & mask;
+    m_slots[i] = k;
 }
 
 uint64_t CExactPointTable::Hash(const CVertex& p)
@@ -194,15 +197,9 @@ void CExactPointTable::Grow()
 {
     std::vector<int> old(m_slots.size() * 2, -1);
     old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
-    const CVertex* points = m_points.GetData();
     for (int k : old) {
-        if (k < 0)
-            continue;
-        size_t i = size_t(Hash(points[k])) & mask;
-        while (m_slots[i] >= 0)
-            i = (i + 1) & mask;
-        m_slots[i] = k;
+        if (k >= 0)
+            Place(k);
     }
 }
 
