@@ -3,7 +3,9 @@
 // storing it again gives the same bytes. The first store may differ from
 // the input (the writer's own layout and rounding); from then on the bytes
 // must stay. A file that loads but does not store, a stored file that does
-// not load, or a second store with other bytes is reported and aborts.
+// not load, or a second store with other bytes is reported and aborts. A
+// format whose trips round its numbers in the last digits (VDA-FS) gives a
+// comparison of its own that allows for that and nothing else.
 //
 // A reader puts what a file holds into a new group named after the file. A
 // writer that stores its root as a group of its own (EDX, VDA-FS) gives a
@@ -32,6 +34,14 @@ using LoadBytes = std::function<std::unique_ptr<CGroupList>(const BYTE* data, si
 // Stores the tree to the path; false when nothing was written.
 using StoreTree = std::function<bool(const std::string& path, CGeo& tree)>;
 using PickTree = std::function<CGeo*(CGroupList& load)>;
+// Empty when two stored files say the same; else what differs.
+using CompareStored = std::function<std::string(const std::vector<BYTE>& stored, const std::vector<BYTE>& again)>;
+
+// Stored files say the same only when their bytes are the same.
+inline std::string SameBytes(const std::vector<BYTE>& stored, const std::vector<BYTE>& again)
+{
+    return stored == again ? std::string() : std::string("other bytes");
+}
 
 // The tree of a load as it stands (the writer stores its root's members).
 inline CGeo* WholeLoad(CGroupList& load) { return &load; }
@@ -71,7 +81,8 @@ inline bool StoreBytes(const StoreTree& store, CGeo& tree, const std::string& pa
 // loaded tree (an STL file without facets).
 inline void CheckRoundTrip(const uint8_t* data, size_t size, const char* fileName, const LoadBytes& load,
                            const StoreTree& store, const PickTree& reloaded = WholeLoad,
-                           const std::function<bool(CGroupList&)>& mayRefuse = {})
+                           const std::function<bool(CGroupList&)>& mayRefuse = {},
+                           const CompareStored& compare = SameBytes)
 {
     SetUp();
     const std::unique_ptr<CGroupList> first = load(data, size);
@@ -93,17 +104,20 @@ inline void CheckRoundTrip(const uint8_t* data, size_t size, const char* fileNam
     // A store that reads the clock can differ by a tick: the bytes count
     // as different only when two stores in a row keep differing.
     std::vector<BYTE> again;
+    std::string difference;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0 && !StoreBytes(store, *first, path, stored))
             RoundTripFault("what was loaded stores only once");
         if (!StoreBytes(store, *tree, path, again))
             RoundTripFault("what was stored and loaded again does not store");
-        if (again == stored)
+        difference = compare(stored, again);
+        if (difference.empty())
             return;
     }
     const std::string a(stored.begin(), stored.end());
     const std::string b(again.begin(), again.end());
-    std::fprintf(stderr, "--- stored\n%s\n--- stored after loading that\n%s\n", a.c_str(), b.c_str());
+    std::fprintf(stderr, "--- stored\n%s\n--- stored after loading that\n%s\n--- first difference: %s\n", a.c_str(),
+                 b.c_str(), difference.c_str());
     RoundTripFault("storing what was stored and loaded gives other bytes");
 }
 

@@ -2,7 +2,9 @@
 // file of the format: what loads must store; storing it, loading what was
 // stored and storing that again gives the same bytes. The first store may
 // differ from the file (the writer's own layout and rounding), but from then
-// on a trip must change nothing.
+// on a trip must change nothing. VDA-FS stores are compared within the
+// rounding of its conversions (VdaFileDifference): its circles and
+// power-form curves and surfaces move in the last digits with every trip.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/stl/CSTLFile.h"
 #include "exchange/vda/CVDAFile.h"
+#include "exchange/vda/VdaFileCompare.h"
 #include "geometry/containers/CGroup.h"
 #include "platform/CFile.h"
 #include "platform/MessageBox.h"
@@ -25,6 +28,19 @@ namespace {
 using Bytes = std::vector<BYTE>;
 using Load = std::function<std::unique_ptr<CGroupList>(const Bytes&)>;
 using Store = std::function<bool(const std::string& path, CGeo& tree)>;
+// Empty when two stored files say the same; else what differs.
+using Compare = std::string (*)(const Bytes& stored, const Bytes& again);
+
+std::string SameBytes(const Bytes& stored, const Bytes& again)
+{
+    return stored == again ? std::string() : "other bytes";
+}
+
+std::string SameVdaFile(const Bytes& stored, const Bytes& again)
+{
+    return VdaFileDifference(std::string_view(reinterpret_cast<const char*>(stored.data()), stored.size()),
+                             std::string_view(reinterpret_cast<const char*>(again.data()), again.size()));
+}
 
 std::string ExchangeFolder()
 {
@@ -76,7 +92,7 @@ struct Format {
     Load load;
     Store store;
     CGeo* (*pick)(CGroupList&);
-    bool everyKind = false; // loads every element kind, circles included
+    Compare compare = SameBytes;
 };
 
 std::vector<Format> Formats()
@@ -99,7 +115,7 @@ std::vector<Format> Formats()
              return std::unique_ptr<CGroupList>(CVDAFile().ImportBuffer(b.data(), b.size(), "trip.vda"));
          },
          [](const std::string& path, CGeo& tree) { return CVDAFile().Export(path.c_str(), &tree) != 0; },
-         OnlyGroupOfLoad},
+         OnlyGroupOfLoad, SameVdaFile},
         // VDA-FS with every element kind switched on, as the fuzz round trip
         // loads: points, segments and circles come back as well.
         {".vda",
@@ -110,7 +126,7 @@ std::vector<Format> Formats()
              return std::unique_ptr<CGroupList>(file.ImportBuffer(b.data(), b.size(), "trip.vda"));
          },
          [](const std::string& path, CGeo& tree) { return CVDAFile().Export(path.c_str(), &tree) != 0; },
-         OnlyGroupOfLoad, true},
+         OnlyGroupOfLoad, SameVdaFile},
         {".edx",
          [](const Bytes& b) {
              return std::unique_ptr<CGroupList>(CEdxFile().ImportBuffer(b.data(), b.size(), "trip.edx"));
@@ -140,11 +156,9 @@ const char* const kRealFiles[] = {
 // Files whose trips move the last digits, not mended: a parametric spline
 // surface (114) is read into Bezier form and written back in power form,
 // and the two conversions do not undo each other exactly.
-// With every VDA-FS kind loaded, a circle's angles go through degrees and a
-// rotation on every trip and move in the last digits (face.vda holds one).
-bool IsDrifting(const std::filesystem::path& file, const Format& format)
+bool IsDrifting(const std::filesystem::path& file, const Format&)
 {
-    return file.filename() == "surfaces.igs" || (format.everyKind && file.filename() == "face.vda");
+    return file.filename() == "surfaces.igs";
 }
 
 } // namespace
@@ -183,12 +197,14 @@ TEST(RoundTripProperty, EveryTestFileStoresTheSameBytesAfterALoadOfWhatWasStored
             Bytes again;
             ASSERT_TRUE(StoreBytes(format.store, *tree, path, again)) << "what was loaded again does not store";
             // A store that reads the clock may differ by a tick: store
-            // both once more before calling the bytes different.
-            if (again != stored) {
+            // both once more before calling the files different.
+            if (!format.compare(stored, again).empty()) {
                 ASSERT_TRUE(StoreBytes(format.store, *first, path, stored));
                 ASSERT_TRUE(StoreBytes(format.store, *tree, path, again));
             }
-            EXPECT_EQ(std::string(again.begin(), again.end()), std::string(stored.begin(), stored.end()));
+            EXPECT_EQ(format.compare(stored, again), "")
+                << "--- stored\n" << std::string(stored.begin(), stored.end()) << "--- stored after loading that\n"
+                << std::string(again.begin(), again.end());
         }
     }
     EXPECT_GT(tried, 20);

@@ -16,6 +16,7 @@
 
 #include "exchange/tests/ScratchFolder.h"
 #include "exchange/vda/CVDAFile.h"
+#include "exchange/vda/VdaFileCompare.h"
 #include "geometry/core/CBox3D.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/primitives/CGeoVertex.h"
@@ -753,6 +754,122 @@ TEST_F(VdaFileTest, StoreOfALoadOfWhatWasStoredKeepsTheBytes)
     EXPECT_EQ(pset[0]->GetName(), CString("PS1"));
     ASSERT_EQ(Members(pset[0]).size(), 1u);
     EXPECT_TRUE(Members(pset[0])[0]->IsEdge());
+}
+
+// A circle and a cubic power-form curve whose values move in the last digits
+// with every store and load (the angles go through radians and a rotated
+// direction, the coefficients through Bezier form): the two stores differ
+// in their bytes but say the same, while a lost statement, another count or
+// kind, or a value changed in its eighth digit still shows.
+TEST_F(VdaFileTest, StoresOfATripCompareWithinTheRoundingOfItsConversions)
+{
+    std::vector<std::pair<int, int>> all;
+    for (int code = 0; code < VDA_CODE_COUNT; ++code)
+        all.emplace_back(code, 1);
+    const std::string file = Write(
+        "drift.vda", Records({"S1 = BEGINSET", "CI1 = CIRCLE / 0,0,0, 1, -1,0,0, 0,1,0, 90, 180",
+                              "CUR1 = CURVE / 1, 0., 1.,",
+                              "4, 0., 1.6568542494923801, -0.3137084989847603, -0.34314575050761986,",
+                              "0.,0.,1.3431457505076199,-0.34314575050761986, 0.,0.,0.,0.",
+                              "PO1 = POINT / 5, 5, 5", "S1 = ENDSET", "E = END"}));
+    std::unique_ptr<CGroupList> first = Import(file, all);
+    ASSERT_NE(first, nullptr);
+    const std::string stored = Export(first.get(), "trip.vda", 0);
+    std::unique_ptr<CGroupList> second = Import(Path("trip.vda"), all);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(Members(second.get()).size(), 1u);
+    const std::string again = Export(Members(second.get())[0], "trip.vda", 0);
+    // The fixture is a case of drift: should the conversions ever undo each
+    // other exactly, it no longer shows what this test is about.
+    EXPECT_NE(again, stored);
+    EXPECT_EQ(VdaFileDifference(stored, again), "");
+    EXPECT_EQ(VdaFileDifference(again, stored), "");
+
+    // The stored file with one change: whether the comparison must show it.
+    const auto changed = [&](const std::string& from, const std::string& to) {
+        std::string text = stored;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const auto without = [&](const std::string& head) {
+        std::string text;
+        for (const std::string& line : Lines(stored))
+            if (line.rfind(head, 0) != 0)
+                text += line + "\n";
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        bool shows;
+        const char* difference;
+    } cases[] = {
+        {"the same file", stored, false, ""},
+        {"a value of degree 0 moved in its last digit", changed("PO1 = POINT / 5.,", "PO1 = POINT / 5.000000000000001,"),
+         false, ""},
+        {"a value whose number is written without a point", changed("GROUP / 3,", "GROUP / 2,"), true,
+         "statement \"GR1\": \"3\" against \"2\""},
+        {"a lost statement", without("PO1 ="), true, "statement \"PO1\": \"PO1\" against \"GR1\""},
+        {"another kind", changed("PO1 = POINT", "PO1 = PSET"), true, "statement \"PO1\": \"POINT\" against \"PSET\""},
+        {"a coefficient changed in its eighth digit", changed("1.6568542494923801", "1.6568543494923801"), true,
+         "statement \"CUR1\": \"1.6568542494923801\" against \"1.6568543494923801\""},
+        {"an angle changed in its eighth digit", changed("89.99999999999999", "89.99999899999999"), true,
+         "statement \"CI1\": \"89.99999999999999\" against \"89.99999899999999\""},
+        {"a value written as a count", changed("PO1 = POINT / 5.,", "PO1 = POINT / 5,"), true,
+         "statement \"PO1\": \"5.\" against \"5\""},
+        {"a file cut short", stored.substr(0, stored.find("PO1 =")), true, "the second file ends before \"PO1\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string difference = VdaFileDifference(stored, c.file);
+        EXPECT_EQ(!difference.empty(), c.shows) << difference;
+        if (c.shows)
+            EXPECT_EQ(difference, c.difference);
+    }
+}
+
+// The rounding of a trip grows with the degree of a curve or patch: a
+// coefficient changed by 1e-11 of its statement's largest value is
+// rounding for high degrees and a change for low ones.
+TEST(VdaFileCompare, ToleranceGrowsWithTheDegree)
+{
+    const auto statement = [](const std::string& head, int values, const char* firstValue) {
+        std::string text = head + firstValue;
+        for (int i = 1; i < values; ++i)
+            text += ",0.5";
+        // Records of at most 72 columns, each but the last ending in ",".
+        std::string file;
+        int number = 0;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = at + 60 < text.size() ? text.find(',', at + 50) + 1 : text.size();
+            char sequence[16];
+            std::snprintf(sequence, sizeof sequence, "%8d", number += 10);
+            const std::string field = text.substr(at, end - at);
+            file += field + std::string(72 - field.size(), ' ') + sequence + "\n";
+            at = end;
+        }
+        return file;
+    };
+    const struct {
+        const char* name;
+        std::string head;
+        int values;
+        bool shows;
+    } cases[] = {
+        {"cubic curve", "C = CURVE / 1, 0., 1., 4,", 12, true},
+        {"curve of order 12", "C = CURVE / 1, 0., 1., 12,", 36, false},
+        {"bicubic patch", "S = SURF / 1,1, 0.,1., 0.,1., 4,4,", 48, true},
+        {"patch of orders 8 and 8", "S = SURF / 1,1, 0.,1., 0.,1., 8,8,", 192, false},
+        {"point", "P = POINT / ", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = statement(c.head, c.values, "1.25");
+        const std::string after = statement(c.head, c.values, "1.2500000000125");
+        EXPECT_EQ(VdaFileDifference(before, before), "");
+        EXPECT_EQ(!VdaFileDifference(before, after).empty(), c.shows);
+    }
 }
 
 TEST_F(VdaFileTest, HostileFiles)
