@@ -384,9 +384,16 @@ int CVDAFile::WriteSurface(CGeo* object)
         std::unique_ptr<CCseg> curve(surface->GetTrimLoopCurve(l, VDA_LOOP_CURVE_TOL));
         if (curve && !WriteSpline(curve.get()))
             return 0;
-        WriteCons(loop);
+        // A loop of three points or fewer bounds no area. The surface keeps
+        // such a loop when it is what is left after closing and clamping a
+        // longer one, but a loop read that short gives the knot rectangle:
+        // its last point written again reads back as the loop it is.
+        CVertexArray written(loop);
+        while (written.GetSize() > 0 && written.GetSize() <= VDA_SHORTEST_LOOP)
+            written.Add(written[written.GetSize() - 1]);
+        WriteCons(written);
         consNumbers.push_back(m_Counter[VDA_CODE_CONS]);
-        pointCounts.push_back(int(loop.GetSize()));
+        pointCounts.push_back(int(written.GetSize()));
     }
     m_Force = savedForce;
     NumPrintf(head, sizeof head, "FAC%d = FACE / SUR%d, %d,\n", ++m_Counter[VDA_CODE_FACE], m_Counter[VDA_CODE_SURF],

@@ -94,6 +94,7 @@ constexpr double VDA_LOOP_JOIN_TOL = 0.001;       // loop parts that meet, close
 constexpr double VDA_LOOP_POLYLINE_TOL = 0.01;    // polylines of loop parts
 constexpr double VDA_LOOP_POLYLINE_STEP = 1000.0; // no step limit
 constexpr double VDA_LOOP_CURVE_TOL = 0.1;       // loop curves traced on the surface
+constexpr int VDA_SHORTEST_LOOP = 3;              // points of a loop a surface refuses
 // Conversions of NURBS before writing: this share of the bounding box's
 // largest side, limited to the range below for rational surfaces.
 constexpr double VDA_CONVERSION_SHARE = 0.001;

@@ -829,6 +829,50 @@ TEST_F(VdaFileTest, StoresOfATripCompareWithinTheRoundingOfItsConversions)
     }
 }
 
+// The file of a round-trip fuzz finding: a damaged CONS gives a face whose
+// outer loop, once closed and clamped to the knots, has three points and no
+// area. The surface keeps it; the writer must store it so that it reads
+// back as that loop. Written as its three points it read back as the knot
+// rectangle (a surface refuses a loop that short), and the next trip wrote
+// another CURVE and CONS.
+TEST_F(VdaFileTest, OuterLoopWithoutAreaStoresAsTheSameLoop)
+{
+    std::unique_ptr<CGroupList> first = Import(std::string(TEST_DATA_DIR) + "/degenerate-outer-loop.vda");
+    ASSERT_NE(first, nullptr);
+    const std::function<CSurface*(CGeo*)> findFace = [&](CGeo* g) -> CSurface* {
+        if (g->IsSurface() && g->GetName() == CString("SUR1"))
+            return static_cast<CSurface*>(g);
+        for (CGeo* member : Members(g))
+            if (CSurface* found = findFace(member))
+                return found;
+        return nullptr;
+    };
+    CSurface* face = findFace(first.get());
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(face->GetTrimLoopCount(), 2);
+    const CVertexArray& outer = *face->GetTrimLoop(0);
+    const CVertex corners[] = {{0, 0, 0}, {0, 2, 0}, {0, 0, 0}};
+    ASSERT_EQ(outer.GetSize(), 3);
+    for (int i = 0; i < 3; ++i)
+        ExpectNear(outer[i], corners[i], 0.0);
+
+    std::vector<std::pair<int, int>> all;
+    for (int code = 0; code < VDA_CODE_COUNT; ++code)
+        all.emplace_back(code, 1);
+    const std::string stored = Export(first.get(), "trip.vda", 0);
+    std::unique_ptr<CGroupList> second = Import(Path("trip.vda"), all);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(Members(second.get()).size(), 1u);
+    CSurface* back = findFace(second.get());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetTrimLoopCount(), 2);
+    ASSERT_EQ(back->GetTrimLoop(0)->GetSize(), 3);
+    for (int i = 0; i < 3; ++i)
+        ExpectNear((*back->GetTrimLoop(0))[i], corners[i], 0.0);
+    const std::string again = Export(Members(second.get())[0], "trip.vda", 0);
+    EXPECT_EQ(VdaFileDifference(stored, again), "");
+}
+
 // The rounding of a trip grows with the degree of a curve or patch: a
 // coefficient changed by 1e-11 of its statement's largest value is
 // rounding for high degrees and a change for low ones.
