@@ -295,3 +295,77 @@ TEST(ShadedMeshArrays, HiddenFacesAreCulledOnlyWhileTheNearPlaneIsClearOfTheBox)
         EXPECT_EQ(CullableFaces(c.facing, box, c.clip.data()), c.cull);
     }
 }
+
+// The groups of faces left out of a culled parallel draw: never a face that
+// the renderer would draw (one whose window area is not turned to the
+// culled side), at least one of those it culls; everything under a central
+// projection or without culling.
+TEST(ShadedMeshArrays, VisibleRunsLeaveOutOnlyFacesThatAreCulled)
+{
+    CTriParams params;
+    auto mesh = std::make_unique<CTrirep>(params, 4, 0, 4, 4);
+    for (int i = 0; i < 4; ++i)
+        mesh->m_pVertices->SetAt(i, CVertex(kTetra[i].x * 2 - 1, kTetra[i].y * 3, kTetra[i].z + 4));
+    for (int t = 0; t < 4; ++t) {
+        mesh->m_pNormals->SetAt(t, CVektor(0, 0, 1));
+        auto* tri = new CTripel;
+        for (int k = 0; k < 3; ++k) {
+            tri->m_VertexCorners[k] = int(kTetraFaces[size_t(3 * t + k)]);
+            tri->m_NormalCorners[k] = t;
+        }
+        tri->m_Active = 1;
+        mesh->m_pTriangles->SetAt(t, tri);
+    }
+    mesh->SetTriangleOwner();
+    const SShadedMeshArrays arrays = BuildShadedMeshArrays(*mesh);
+    ASSERT_EQ(arrays.facing, FACING_OUTWARD);
+    ASSERT_FALSE(arrays.clusters.empty());
+
+    const std::array<double, 16> ortho = Ortho(-8, 8, -8, 8, -20, 20);
+    std::array<double, 16> mirrored = ortho;
+    mirrored[0] = -mirrored[0];
+    std::array<double, 16> central = Frustum(-1, 1, -1, 1, 1, 100);
+    central[14] += -20 * central[10];
+    central[15] += -20 * central[11];
+    struct SCase {
+        const char* name;
+        std::array<double, 16> clip;
+        unsigned hidden;
+        bool leavesOut;
+    } cases[] = {
+        {"parallel, back faces culled", ortho, GL_BACK, true},
+        {"parallel, front faces culled", ortho, GL_FRONT, true},
+        {"mirrored, front faces culled", mirrored, GL_FRONT, true},
+        {"central projection", central, GL_BACK, false},
+        {"no culling", ortho, 0, false},
+    };
+    const size_t total = arrays.indices.size();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto runs = VisibleIndexRuns(arrays.clusters, total, c.hidden, c.clip.data());
+        std::vector<bool> sent(total / 3, false);
+        for (const auto& [first, n] : runs)
+            for (uint32_t i = first; i < first + n; i += 3)
+                sent[i / 3] = true;
+        int left = 0;
+        for (size_t t = 0; t < total / 3; ++t) {
+            // The triangle's area in window coordinates (w is 1).
+            double xy[3][2];
+            for (int k = 0; k < 3; ++k) {
+                const std::array<float, 6> p = Corner(arrays, t, k);
+                for (int r = 0; r < 2; ++r)
+                    xy[k][r] = c.clip[size_t(r)] * p[0] + c.clip[size_t(4 + r)] * p[1] + c.clip[size_t(8 + r)] * p[2];
+            }
+            const double area = (xy[1][0] - xy[0][0]) * (xy[2][1] - xy[0][1]) - (xy[1][1] - xy[0][1]) * (xy[2][0] - xy[0][0]);
+            const bool culled = (c.hidden == GL_BACK && area < 0) || (c.hidden == GL_FRONT && area > 0);
+            if (!sent[t]) {
+                ++left;
+                EXPECT_TRUE(culled) << "triangle " << t << " left out";
+            }
+        }
+        if (c.leavesOut)
+            EXPECT_GT(left, 0);
+        else
+            EXPECT_EQ(left, 0);
+    }
+}
