@@ -233,7 +233,10 @@ TEST(ShadedMeshArrays, ClosedSurfacesFaceOutwardOrInwardAndEverythingElseNeither
     }
 }
 
-TEST(ShadedMeshArrays, ArraysOfAClosedMeshCarryItsFacingAndBox)
+namespace {
+
+// The tetrahedron stretched and moved (box -1..1, 0..3, 4..5), one normal a face.
+std::unique_ptr<CTrirep> MakeClosedTetrahedron()
 {
     CTriParams params;
     auto mesh = std::make_unique<CTrirep>(params, 4, 0, 4, 4);
@@ -250,6 +253,14 @@ TEST(ShadedMeshArrays, ArraysOfAClosedMeshCarryItsFacingAndBox)
         mesh->m_pTriangles->SetAt(t, tri);
     }
     mesh->SetTriangleOwner();
+    return mesh;
+}
+
+} // namespace
+
+TEST(ShadedMeshArrays, ArraysOfAClosedMeshCarryItsFacingAndBox)
+{
+    const auto mesh = MakeClosedTetrahedron();
     SShadedMeshArrays arrays = BuildShadedMeshArrays(*mesh);
     EXPECT_EQ(arrays.facing, FACING_OUTWARD);
     const float box[6] = {-1, 0, 4, 1, 3, 5};
@@ -302,21 +313,7 @@ TEST(ShadedMeshArrays, HiddenFacesAreCulledOnlyWhileTheNearPlaneIsClearOfTheBox)
 // projection or without culling.
 TEST(ShadedMeshArrays, VisibleRunsLeaveOutOnlyFacesThatAreCulled)
 {
-    CTriParams params;
-    auto mesh = std::make_unique<CTrirep>(params, 4, 0, 4, 4);
-    for (int i = 0; i < 4; ++i)
-        mesh->m_pVertices->SetAt(i, CVertex(kTetra[i].x * 2 - 1, kTetra[i].y * 3, kTetra[i].z + 4));
-    for (int t = 0; t < 4; ++t) {
-        mesh->m_pNormals->SetAt(t, CVektor(0, 0, 1));
-        auto* tri = new CTripel;
-        for (int k = 0; k < 3; ++k) {
-            tri->m_VertexCorners[k] = int(kTetraFaces[size_t(3 * t + k)]);
-            tri->m_NormalCorners[k] = t;
-        }
-        tri->m_Active = 1;
-        mesh->m_pTriangles->SetAt(t, tri);
-    }
-    mesh->SetTriangleOwner();
+    const auto mesh = MakeClosedTetrahedron();
     const SShadedMeshArrays arrays = BuildShadedMeshArrays(*mesh);
     ASSERT_EQ(arrays.facing, FACING_OUTWARD);
     ASSERT_FALSE(arrays.clusters.empty());
