@@ -113,37 +113,32 @@ int DirectionGroup(const double n[3])
     return (face * kDirectionCells + cell(n[(major + 1) % 3])) * kDirectionCells + cell(n[(major + 2) % 3]);
 }
 
-// Sorts the items (stably) by the direction their triangle faces and
-// describes each group as a cluster of the index array that the items,
-// three indices each, will fill in this order.
+// The order in which to draw the items: grouped (stably) by the direction
+// their triangles face; each group is described as a cluster of the index
+// array that the items, three indices each, fill in this order.
 template <class ITEM, class CORNER>
-void GroupByFacingDirection(ScratchVector<ITEM>& items, CORNER corner, std::vector<SFacingCluster>& clusters)
+ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items, CORNER corner,
+                                               std::vector<SFacingCluster>& clusters)
 {
     const size_t n = items.size();
+    auto normalOf = [&](size_t i, double u[3]) {
+        return DrawnNormal(corner(items[i], 0), corner(items[i], 1), corner(items[i], 2), u);
+    };
     ScratchVector<uint16_t> group(n);
-    ScratchVector<float> normal(3 * n);
     std::vector<size_t> start(kDirectionGroups + 1, 0);
     for (size_t i = 0; i < n; ++i) {
         double u[3];
-        const bool reliable = DrawnNormal(corner(items[i], 0), corner(items[i], 1), corner(items[i], 2), u);
-        group[i] = uint16_t(reliable ? DirectionGroup(u) : kNoDirection);
-        for (int k = 0; k < 3; ++k)
-            normal[3 * i + size_t(k)] = reliable ? float(u[k]) : 0.0f;
+        group[i] = uint16_t(normalOf(i, u) ? DirectionGroup(u) : kNoDirection);
         ++start[group[i] + 1u];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
+    ScratchVector<uint32_t> order(n);
     {
-        ScratchVector<ITEM> sorted(n);
-        ScratchVector<float> sortedNormal(3 * n);
         std::vector<size_t> fill(start.begin(), start.end() - 1);
-        for (size_t i = 0; i < n; ++i) {
-            const size_t to = fill[group[i]]++;
-            sorted[to] = items[i];
-            std::copy_n(&normal[3 * i], 3, &sortedNormal[3 * to]);
-        }
-        items.swap(sorted);
-        normal.swap(sortedNormal);
+        for (size_t i = 0; i < n; ++i)
+            order[fill[group[i]]++] = uint32_t(i);
     }
+    group = ScratchVector<uint16_t>();
     clusters.clear();
     for (int g = 0; g < kDirectionGroups; ++g) {
         const size_t first = start[size_t(g)], last = start[size_t(g) + 1];
@@ -153,18 +148,21 @@ void GroupByFacingDirection(ScratchVector<ITEM>& items, CORNER corner, std::vect
         cluster.firstIndex = uint32_t(3 * first);
         cluster.indexCount = uint32_t(3 * (last - first));
         if (g != kNoDirection) {
+            // The cone about the mean direction that holds every face's.
             double sum[3] = {0.0, 0.0, 0.0};
-            for (size_t i = first; i < last; ++i)
+            for (size_t i = first; i < last; ++i) {
+                double u[3];
+                normalOf(order[i], u);
                 for (int k = 0; k < 3; ++k)
-                    sum[k] += normal[3 * i + size_t(k)];
+                    sum[k] += u[k];
+            }
             const double length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
             if (length > 0.0) {
                 double leastCos = 1.0;
                 for (size_t i = first; i < last; ++i) {
-                    double c = 0.0;
-                    for (int k = 0; k < 3; ++k)
-                        c += sum[k] / length * normal[3 * i + size_t(k)];
-                    leastCos = std::min(leastCos, c);
+                    double u[3];
+                    normalOf(order[i], u);
+                    leastCos = std::min(leastCos, (sum[0] * u[0] + sum[1] * u[1] + sum[2] * u[2]) / length);
                 }
                 const double halfAngle = std::acos(std::clamp(leastCos, -1.0, 1.0)) + kEdgeOnMargin;
                 for (int k = 0; k < 3; ++k)
@@ -175,6 +173,7 @@ void GroupByFacingDirection(ScratchVector<ITEM>& items, CORNER corner, std::vect
         }
         clusters.push_back(cluster);
     }
+    return order;
 }
 
 } // namespace
@@ -403,9 +402,16 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             drawn.push_back(d);
         }
     }
+    // The order of the drawing (empty: as the mesh has them).
+    ScratchVector<uint32_t> order;
     auto forEachTriangle = [&](auto&& visit) {
-        for (const SDrawn& d : drawn)
-            visit(*d.tri, d.corner);
+        if (order.empty()) {
+            for (const SDrawn& d : drawn)
+                visit(*d.tri, d.corner);
+            return;
+        }
+        for (uint32_t i : order)
+            visit(*drawn[i].tri, drawn[i].corner);
     };
 
     arrays.flat = true;
@@ -422,7 +428,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     // are grouped by the direction they face, so that whole groups facing
     // away can be left out of a parallel projection's draw.
     if (arrays.facing != FACING_MIXED)
-        GroupByFacingDirection(drawn, [v](const SDrawn& d, int k) -> const CVertex& {
+        order = GroupByFacingDirection(drawn, [v](const SDrawn& d, int k) -> const CVertex& {
             return v[d.tri->m_VertexCorners[k]];
         }, arrays.clusters);
     // The box of the drawn positions.
