@@ -479,7 +479,10 @@ int CEdxFile::ReadColorIndex()
             }
             --level;
         } else if (c == ',' && level == 0) {
-            ++field;
+            // A key read from the file may stand at the largest int: the
+            // count stays there (no field of the record lies beyond it).
+            if (field < INT_MAX)
+                ++field;
         } else if (c == '"') {
             if (!SkipName())
                 return -1;
