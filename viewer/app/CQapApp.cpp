@@ -176,6 +176,7 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     // The file of the measurement is imported as the import command does,
     // into the shaded view.
     view->OnDisplayMode(int(ID_MODE_SHADED));
+    const int framesBefore = view->m_nFrames;
     if (const char* file = std::getenv("QAP_BENCH_FILE")) {
         if (CQapDoc* doc = view->Doc()) {
             if (CGroupList* group = doc->ReadCadFile(BenchFileType(file), file)) {
@@ -185,7 +186,10 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
             doc->NotifyChange(CHANGE_GEOMETRY);
         }
     }
-    view->Redraw();
+    // The import's refit draws the first frame of the file; a frame is
+    // drawn here only when it did not.
+    if (view->m_nFrames == framesBefore)
+        view->Redraw();
     const double firstFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
     std::printf("first shaded frame: %.3f s after start (scene pass %.3f s)\n", firstFrame, view->LastFrameSeconds());
     // The renderer measured (Mesa's software renderer under Xvfb).

@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    std::vector<uint32_t> m_parent;
+    ScratchVector<uint32_t> m_parent;
 };
 
 double Determinant4(const double m[16])
@@ -68,7 +68,7 @@ double Determinant4(const double m[16])
 
 } // namespace
 
-int ClosedSurfaceFacing(const std::vector<uint32_t>& corners, const CVertex* points, size_t pointCount)
+int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points, size_t pointCount)
 {
     const size_t triangles = corners.size() / 3;
     auto degenerate = [&](size_t t) {
@@ -76,7 +76,7 @@ int ClosedSurfaceFacing(const std::vector<uint32_t>& corners, const CVertex* poi
         return c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
     };
     // The directed edges leaving each point, sorted.
-    std::vector<uint32_t> start(pointCount + 1, 0);
+    ScratchVector<uint32_t> start(pointCount + 1, 0);
     size_t drawn = 0;
     for (size_t t = 0; t < triangles; ++t) {
         if (degenerate(t))
@@ -91,8 +91,8 @@ int ClosedSurfaceFacing(const std::vector<uint32_t>& corners, const CVertex* poi
     if (drawn == 0)
         return FACING_MIXED;
     std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<uint32_t> to(start.back());
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    ScratchVector<uint32_t> to(start.back());
+    ScratchVector<uint32_t> fill(start.begin(), start.end() - 1);
     for (size_t t = 0; t < triangles; ++t) {
         if (degenerate(t))
             continue;
@@ -132,8 +132,8 @@ int ClosedSurfaceFacing(const std::vector<uint32_t>& corners, const CVertex* poi
         }
     }
     const double o[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-    std::vector<double> volume(pointCount, 0.0);
-    std::vector<char> used(pointCount, 0);
+    ScratchVector<double> volume(pointCount, 0.0);
+    ScratchVector<char> used(pointCount, 0);
     for (size_t t = 0; t < triangles; ++t) {
         if (degenerate(t))
             continue;
@@ -250,7 +250,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     };
 
     arrays.flat = true;
-    std::vector<uint32_t> drawnCorners;
+    ScratchVector<uint32_t> drawnCorners;
     drawnCorners.reserve(size_t(count) * 3);
     forEachTriangle([&](const CTripel& tri, const int (&corner)[3]) {
         arrays.flat = arrays.flat && corner[0] == corner[1] && corner[1] == corner[2];
@@ -258,7 +258,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             drawnCorners.push_back(uint32_t(c));
     });
     arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
-    drawnCorners = std::vector<uint32_t>();
+    drawnCorners = ScratchVector<uint32_t>();
     // The box of the drawn positions.
     auto setBox = [&arrays] {
         const size_t n = arrays.VertexCount();
@@ -277,7 +277,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     if (arrays.flat) {
         // The latest array vertex at each position (recent ones are still in
         // the renderer's vertex cache).
-        std::vector<uint32_t> copy(size_t(vertexCount), kNone);
+        ScratchVector<uint32_t> copy(size_t(vertexCount), kNone);
         arrays.vertices.reserve(size_t(count) * SShadedMeshArrays::kFloatsPerVertex);
         forEachTriangle([&](const CTripel& tri, const int (&corner)[3]) {
             for (int k = 0; k < 2; ++k) {

@@ -28,7 +28,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "geometry/mesh/HugeBlocks.h"
 
 class CTrirep;
 class CVertex;
@@ -38,8 +41,10 @@ namespace qap {
 struct SShadedMeshArrays {
     // Per vertex: position x, y, z, then normal x, y, z.
     static constexpr int kFloatsPerVertex = 6;
-    std::vector<float> vertices;
-    std::vector<uint32_t> indices;
+    // On huge pages: a large mesh's arrays are tens of megabytes of fresh
+    // memory, which otherwise costs a page fault every few kilobytes.
+    ScratchVector<float> vertices;
+    ScratchVector<uint32_t> indices;
     // Drawn with flat shading: each triangle's normal at its last corner.
     bool flat = false;
     // FACING_OUTWARD: every edge of the drawn triangles joins exactly two of
@@ -64,7 +69,7 @@ enum MeshFacing : int {
 // repeated index, cover no pixel and are left out): whether they bound
 // solids, and which way they face (MeshFacing). Points at one place under
 // two indices join nothing: such a mesh is not closed.
-int ClosedSurfaceFacing(const std::vector<uint32_t>& corners, const CVertex* points, size_t pointCount);
+int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points, size_t pointCount);
 
 // Which faces of a mesh the drawing may cull (hidden behind front faces)
 // under the 4 x 4 matrix from model to clip coordinates (projection times

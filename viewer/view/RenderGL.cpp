@@ -75,6 +75,8 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
     mesh.EvaluateNormals();
     SMeshBuffers buffers;
     {
+        // The scratch arrays of the build are reused by the later ones.
+        const ScratchBlocks::Session scratch;
         const SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh);
         if (arrays.indices.size() > size_t(INT32_MAX))
             return nullptr;
