@@ -50,10 +50,19 @@ constexpr int BINARY_PHASE_WEIGHTS[] = {50, 50};
 constexpr int BINARY_RECORDS_PER_READ = 4096;
 
 // The distinct corners expected of n facets: a closed mesh has about half
-// a vertex per facet (the arrays grow when a file has more).
+// a vertex per facet (the point table grows when a file has more).
 int ExpectedVertices(int facets)
 {
     return facets / 2 + 16;
+}
+
+// The room taken for the vertices of n facets: a vertex per facet, twice
+// what a closed mesh needs, so that a mesh with open or unshared parts
+// rarely makes the array move. Room that is not filled costs no memory,
+// and the mesh gives it back when the reading ends.
+int VertexRoom(int facets)
+{
+    return facets + 16;
 }
 
 constexpr char PRODUCT_TEXT[] = "Brontal370";
@@ -528,7 +537,7 @@ CTrirep* CSTLFile::ReadTextMesh()
 
     const int estimate = int(std::min<long long>(lines / STL_LINES_PER_FACET, STL_MAX_FACETS));
     auto mesh = std::make_unique<CTrirep>();
-    mesh->ReserveFacets(estimate, ExpectedVertices(estimate));
+    mesh->ReserveFacets(estimate, VertexRoom(estimate));
     auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(estimate));
     int added = 0;
     // Facets are numbered from 1 as they begin (at "facet", or at "outer"
@@ -590,7 +599,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     if (room == 0)
         return nullptr;
     auto mesh = std::make_unique<CTrirep>();
-    mesh->ReserveFacets(room, ExpectedVertices(room));
+    mesh->ReserveFacets(room, VertexRoom(room));
     auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(room));
     int added = 0;
     // The records are read a block at a time; cancel and progress are

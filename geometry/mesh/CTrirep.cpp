@@ -455,14 +455,11 @@ int CTrirep::GetTriangleCount() const
 
 namespace {
 
-// Spare room below this share of an array's size is kept.
-constexpr INT_PTR kLeastSpareShare = 64;
-
 template <class ARRAY>
 void FreeSpareRoom(ARRAY* a)
 {
-    if (a && (a->GetCapacity() - a->GetSize()) * kLeastSpareShare >= a->GetSize() && a->GetCapacity() > a->GetSize())
-        a->FreeExtra();
+    if (a)
+        ReleaseSpareRoom(*a);
 }
 
 } // namespace

@@ -381,9 +381,10 @@ public:
     // Creates the triangle array when missing; new slots are null.
     void SetTriangleCount(int n);
     int GetTriangleCount() const;
-    // Frees the spare room of the four arrays where there is some to speak
-    // of (at least 1/64 of the size): freeing means copying the array, and a
-    // few spare entries cost nothing that was never touched.
+    // Gives the spare room of the four arrays (the whole pages beyond their
+    // elements) back to the system without moving the elements: copying an
+    // array into a block of its size would cost fresh memory and, for a
+    // moment, both blocks. The room stays reserved for the arrays.
     void Compact();
 
     // ---- marks ----

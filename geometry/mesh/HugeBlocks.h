@@ -4,12 +4,14 @@
 // mesh; with huge pages a block of 2 MB takes one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <new>
 #include <vector>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/Types.h"
 
@@ -62,6 +64,23 @@ inline void AdviseHugePages(void* block, size_t bytes)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+// Gives the whole pages of an array's block that lie beyond its elements
+// back to the system, without moving the elements: the room stays the
+// array's, and filling it later takes zeroed pages again. Shrinking the
+// block instead would copy the elements into fresh memory, which costs the
+// system zeroing every page of the copy and, for a moment, both blocks.
+template <class ARRAY>
+void ReleaseSpareRoom(ARRAY& a)
+{
+    if (a.GetCapacity() <= a.GetSize() || !a.GetData())
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(a.GetData() + a.GetSize()) + page - 1) / page * page;
+    const uintptr_t last = uintptr_t(a.GetData() + a.GetCapacity()) / page * page;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 // Sizes an array of the framework once to n value-initialised elements on
 // huge pages: the room is taken exactly and advised before anything touches
 // it.
@@ -101,6 +120,18 @@ public:
                 s.idle.erase(best);
                 s.lent.push_back(block);
                 return block.start;
+            }
+            // None fits: the largest kept block grows to the size, so that
+            // only the pages it lacks are fresh.
+            const auto largest = std::max_element(
+                s.idle.begin(), s.idle.end(), [](const Block& a, const Block& b) { return a.size < b.size; });
+            if (largest != s.idle.end()) {
+                s.lent.reserve(s.lent.size() + 1); // the push below cannot throw then
+                if (void* grown = Grow(*largest, size)) {
+                    s.idle.erase(largest);
+                    s.lent.push_back({grown, size});
+                    return grown;
+                }
             }
         }
         void* start = MapHugeBlock(bytes);
@@ -184,6 +215,24 @@ private:
         std::vector<Block> idle;
         std::vector<Block> lent;
     };
+    // Moves the block's pages to the start of a new block of the given size
+    // on a huge-page boundary (the rest of it untouched); the new block, or
+    // null (the old one unchanged) when the system refuses.
+    static void* Grow(const Block& block, size_t size) noexcept
+    {
+        void* target = nullptr;
+        try {
+            target = MapHugeBlock(size);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        void* moved = mremap(block.start, block.size, size, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+        if (moved == MAP_FAILED) {
+            munmap(target, size);
+            return nullptr;
+        }
+        return moved;
+    }
     // Created once and never destroyed, like the triangle pool.
     static State& Get()
     {

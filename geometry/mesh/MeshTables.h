@@ -129,19 +129,22 @@ struct Incidence {
         int top = int(vertexCount);
         for (const Corners& c : t.corners)
             top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
-        start.assign(size_t(top) + 1, 0);
+        // Counted one place up, start[v + 1] becomes the first free place of
+        // bucket v: filling moves it to the bucket's end, which is where
+        // bucket v + 1 begins (no second array of the places).
+        start.assign(size_t(top) + 2, 0);
         for (const Corners& c : t.corners)
             for (int v : c)
                 if (v >= 0)
-                    ++start[size_t(v) + 1];
-        for (size_t v = 1; v < start.size(); ++v)
+                    ++start[size_t(v) + 2];
+        for (size_t v = 2; v < start.size(); ++v)
             start[v] += start[v - 1];
         triangles.resize(size_t(start.back()));
-        ScratchVector<int> fill(start.begin(), start.end() - 1);
         for (int i = n - 1; i >= 0; --i)
             for (int v : t.corners[size_t(i)])
                 if (v >= 0)
-                    triangles[size_t(fill[size_t(v)]++)] = i;
+                    triangles[size_t(start[size_t(v) + 1]++)] = i;
+        start.pop_back();
     }
 
     // Whether v has a bucket, and how many triangles it lists (0 without).
