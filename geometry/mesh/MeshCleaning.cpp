@@ -915,18 +915,18 @@ void CTrirep::RemoveDuplicateTriangles()
 {
     if (!m_pTriangles)
         return;
-    const TriangleTable table(*m_pTriangles, false);
+    const TriangleTable table(*m_pTriangles);
     const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
     const int n = GetTriangleCount();
     ScratchVector<char> marked(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
-        if (!table.present[size_t(i)] || marked[size_t(i)])
+        if (!table.Present(size_t(i)) || marked[size_t(i)])
             continue;
-        const Corners& c = table.corners[size_t(i)];
+        const Corners c = table.CornersOf(size_t(i));
         // The triangles j > i holding all three corners of i, walked in the
         // bucket of the corner of least valence.
         inc.ScanAbove(inc.Smallest({c[0], c[1], c[2]}), i, [&](int j) {
-            const Corners& d = table.corners[size_t(j)];
+            const Corners d = table.CornersOf(size_t(j));
             if (!marked[size_t(j)] && HasCorner(d, c[0]) && HasCorner(d, c[1]) && HasCorner(d, c[2]) &&
                 HasCorner(c, d[0]) && HasCorner(c, d[1]) && HasCorner(c, d[2]))
                 marked[size_t(j)] = 1;
