@@ -24,6 +24,7 @@
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/CoincidentPoints.h"
+#include "geometry/mesh/HugeBlocks.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
@@ -599,7 +600,14 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     if (room == 0)
         return nullptr;
     auto mesh = std::make_unique<CTrirep>();
-    mesh->ReserveFacets(room, VertexRoom(room));
+    // The file's size tells the facets: the system gives the pages of the
+    // mesh's arrays on a thread of its own while the records are read (the
+    // vertices' as far as a closed mesh fills them). It ends before the
+    // mesh, on every way out.
+    PageFiller filler;
+    mesh->ReserveFacets(room, VertexRoom(room), &filler);
+    filler.Add(mesh->m_pVertices->GetData(), size_t(ExpectedVertices(room)) * sizeof(CVertex));
+    filler.Start();
     auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(room));
     int added = 0;
     // The records are read a block at a time; cancel and progress are
@@ -651,6 +659,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         ReleaseReadInput();
     }
     points.reset(); // before the arrays are cut: the table is no longer needed
+    filler.Wait();  // before the room left is given back
     return Finish(std::move(mesh), added);
 }
 

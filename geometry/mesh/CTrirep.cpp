@@ -776,11 +776,20 @@ public:
         if (m_pFree) {
             FreeSlot* slot = m_pFree;
             m_pFree = slot->next;
+            --m_FreeCount;
             return slot;
         }
         if (m_pNext == m_pEnd) {
-            m_pNext = static_cast<char*>(MapHugeBlock(kBlock));
-            m_pEnd = m_pNext + kBlock / kSlot * kSlot;
+            if (m_ReadyUsed < m_Ready.size()) {
+                m_pNext = m_Ready[m_ReadyUsed++];
+                if (m_ReadyUsed == m_Ready.size()) {
+                    m_Ready.clear();
+                    m_ReadyUsed = 0;
+                }
+            } else {
+                m_pNext = static_cast<char*>(MapHugeBlock(kBlock));
+            }
+            m_pEnd = m_pNext + kSlotsPerBlock * kSlot;
         }
         void* slot = m_pNext;
         m_pNext += kSlot;
@@ -793,16 +802,50 @@ public:
         auto* slot = static_cast<FreeSlot*>(p);
         slot->next = m_pFree;
         m_pFree = slot;
+        ++m_FreeCount;
+    }
+
+    // Maps the blocks that the next count triangles need beyond the room
+    // there is (Get takes them in turn) and hands the part of the room that
+    // they will fill to the filler.
+    void Reserve(size_t count, PageFiller& filler)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        size_t left = count > m_FreeCount ? count - m_FreeCount : 0;
+        const size_t current = size_t(m_pEnd - m_pNext) / kSlot;
+        if (current > 0 && left > 0) {
+            const size_t used = std::min(current, left);
+            filler.Add(m_pNext, used * kSlot);
+            left -= used;
+        }
+        for (size_t k = m_ReadyUsed; k < m_Ready.size() && left > 0; ++k) {
+            const size_t used = std::min(kSlotsPerBlock, left);
+            filler.Add(m_Ready[k], used * kSlot);
+            left -= used;
+        }
+        while (left > 0) {
+            m_Ready.reserve(m_Ready.size() + 1);
+            char* block = static_cast<char*>(MapHugeBlock(kBlock));
+            m_Ready.push_back(block);
+            const size_t used = std::min(kSlotsPerBlock, left);
+            filler.Add(block, used * kSlot);
+            left -= used;
+        }
     }
 
 private:
+    static constexpr size_t kSlotsPerBlock = kBlock / kSlot;
     struct FreeSlot {
         FreeSlot* next;
     };
     std::mutex m_Mutex;
     FreeSlot* m_pFree = nullptr;
+    size_t m_FreeCount = 0;
     char* m_pNext = nullptr;
     char* m_pEnd = nullptr;
+    // Blocks mapped ahead by Reserve; those from m_ReadyUsed on are unused.
+    std::vector<char*> m_Ready;
+    size_t m_ReadyUsed = 0;
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -826,6 +869,12 @@ void* CTripel::operator new(size_t size)
     if (!kPooledTriangles || size != sizeof(CTripel))
         return ::operator new(size);
     return Pool().Get();
+}
+
+void CTripel::ReserveSlots(size_t count, PageFiller& filler)
+{
+    if (kPooledTriangles)
+        Pool().Reserve(count, filler);
 }
 
 void CTripel::operator delete(void* p, size_t size) noexcept

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
+#include <thread>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -80,6 +82,76 @@ void ReleaseSpareRoom(ARRAY& a)
     if (last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
+
+// Has the system give pages to ranges of fresh memory on a thread of its
+// own while the caller fills them: zeroing new pages is a large part of
+// filling millions of mesh records, and so it runs beside the filling.
+// Giving a page changes nothing of what it holds (a page that the caller
+// has written already stays as it is), so that the two may meet on a page
+// in any order. Each range is given from its end backwards, towards the
+// caller who fills it from its start. The memory of the ranges must stay
+// mapped until Wait, which the destructor calls.
+class PageFiller {
+public:
+    PageFiller() = default;
+    ~PageFiller() { Wait(); }
+    PageFiller(const PageFiller&) = delete;
+    PageFiller& operator=(const PageFiller&) = delete;
+
+    // A range to give pages to (the whole pages inside it); before Start.
+    void Add(const void* start, size_t bytes)
+    {
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t first = (uintptr_t(start) + page - 1) / page * page;
+        const uintptr_t last = (uintptr_t(start) + bytes) / page * page;
+        if (last > first)
+            m_ranges.push_back({first, last});
+    }
+
+    // Starts the thread; without one (the system refuses a thread) the
+    // caller's filling takes the pages as before.
+    void Start()
+    {
+        if (m_ranges.empty() || m_thread.joinable())
+            return;
+        try {
+            m_thread = std::thread([ranges = m_ranges] {
+                for (const Range& range : ranges) {
+                    for (uintptr_t end = range.last; end > range.first;) {
+                        const uintptr_t begin = end - std::min(end - range.first, uintptr_t(HUGE_BLOCK_SIZE));
+                        // Stops at the first refusal (an old system, or no
+                        // memory: the caller then meets the same).
+                        if (madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateWrite) != 0)
+                            return;
+                        end = begin;
+                    }
+                }
+            });
+        } catch (const std::exception&) {
+            // no thread: nothing is given ahead
+        }
+    }
+
+    // Waits for the thread to end.
+    void Wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    // madvise's advice to fault pages in as if written (Linux 5.14 on).
+#ifdef MADV_POPULATE_WRITE
+    static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+    static constexpr int kPopulateWrite = 23;
+#endif
+    struct Range {
+        uintptr_t first, last;
+    };
+    std::vector<Range> m_ranges;
+    std::thread m_thread;
+};
 
 // Sizes an array of the framework once to n value-initialised elements on
 // huge pages: the room is taken exactly and advised before anything touches

@@ -100,12 +100,22 @@ void ReserveOnHugePages(ARRAY& a, int n)
 
 } // namespace
 
-void CTrirep::ReserveFacets(int facets, int vertices)
+void CTrirep::ReserveFacets(int facets, int vertices, PageFiller* filler)
 {
     EnsureFacetArrays();
-    ReserveOnHugePages(*m_pTriangles, std::max(facets, 0));
-    ReserveOnHugePages(*m_pNormals, std::max(facets, 0));
+    facets = std::max(facets, 0);
+    ReserveOnHugePages(*m_pTriangles, facets);
+    ReserveOnHugePages(*m_pNormals, facets);
     ReserveOnHugePages(*m_pVertices, std::max(vertices, 0));
+    if (!filler || facets == 0)
+        return;
+    CTripel::ReserveSlots(size_t(facets), *filler);
+    const auto handOver = [filler, facets](auto& a) {
+        if (a.GetSize() < facets)
+            filler->Add(a.GetData() + a.GetSize(), size_t(facets - a.GetSize()) * sizeof(*a.GetData()));
+    };
+    handOver(*m_pTriangles);
+    handOver(*m_pNormals);
 }
 
 void CTrirep::AddFacetOnVertices(int i, const int vertices[3], const CVektor& normal)
