@@ -812,15 +812,23 @@ public:
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);
         size_t left = count > m_FreeCount ? count - m_FreeCount : 0;
+        bool first = true; // the first range starts the pool's stream
+        const auto hand = [&](const void* start, size_t bytes) {
+            if (first)
+                filler.Add(start, bytes);
+            else
+                filler.Continue(start, bytes);
+            first = false;
+        };
         const size_t current = size_t(m_pEnd - m_pNext) / kSlot;
         if (current > 0 && left > 0) {
             const size_t used = std::min(current, left);
-            filler.Add(m_pNext, used * kSlot);
+            hand(m_pNext, used * kSlot);
             left -= used;
         }
         for (size_t k = m_ReadyUsed; k < m_Ready.size() && left > 0; ++k) {
             const size_t used = std::min(kSlotsPerBlock, left);
-            filler.Add(m_Ready[k], used * kSlot);
+            hand(m_Ready[k], used * kSlot);
             left -= used;
         }
         while (left > 0) {
@@ -828,7 +836,7 @@ public:
             char* block = static_cast<char*>(MapHugeBlock(kBlock));
             m_Ready.push_back(block);
             const size_t used = std::min(kSlotsPerBlock, left);
-            filler.Add(block, used * kSlot);
+            hand(block, used * kSlot);
             left -= used;
         }
     }

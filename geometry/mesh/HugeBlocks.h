@@ -99,14 +99,10 @@ public:
     PageFiller& operator=(const PageFiller&) = delete;
 
     // A range to give pages to (the whole pages inside it); before Start.
-    void Add(const void* start, size_t bytes)
-    {
-        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-        const uintptr_t first = (uintptr_t(start) + page - 1) / page * page;
-        const uintptr_t last = (uintptr_t(start) + bytes) / page * page;
-        if (last > first)
-            m_ranges.push_back({first, last});
-    }
+    // Continue adds a range that the caller fills after the last one (the
+    // blocks of a pool), Add one that it fills beside the others.
+    void Add(const void* start, size_t bytes) { Put(start, bytes, true); }
+    void Continue(const void* start, size_t bytes) { Put(start, bytes, m_ranges.empty()); }
 
     // Starts the thread; without one (the system refuses a thread) the
     // caller's filling takes the pages as before.
@@ -115,20 +111,42 @@ public:
         if (m_ranges.empty() || m_thread.joinable())
             return;
         try {
-            m_thread = std::thread([ranges = m_ranges] {
-                for (const Range& range : ranges) {
-                    for (uintptr_t end = range.last; end > range.first;) {
-                        const uintptr_t begin = end - std::min(end - range.first, uintptr_t(HUGE_BLOCK_SIZE));
-                        // Stops at the first refusal (an old system, or no
-                        // memory: the caller then meets the same).
-                        if (madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateWrite) != 0)
-                            return;
-                        end = begin;
-                    }
+            // The pieces of all ranges, each range from its end, in the order
+            // of their share of the range left to give: the caller fills its
+            // arrays side by side, at the same share of each.
+            struct Piece {
+                double share;
+                uintptr_t begin, end;
+            };
+            std::vector<Piece> pieces;
+            std::vector<size_t> streamBytes;
+            for (const Range& range : m_ranges) {
+                if (range.stream >= streamBytes.size())
+                    streamBytes.push_back(0);
+                streamBytes[range.stream] += range.last - range.first;
+            }
+            for (const Range& range : m_ranges) {
+                // The bytes of the stream after this range's end.
+                const size_t after = streamBytes[range.stream] - range.offset - (range.last - range.first);
+                const double length = double(streamBytes[range.stream]);
+                for (uintptr_t end = range.last; end > range.first;) {
+                    const uintptr_t begin = end - std::min(end - range.first, uintptr_t(HUGE_BLOCK_SIZE));
+                    pieces.push_back({double(after + (range.last - end)) / length, begin, end});
+                    end = begin;
+                }
+            }
+            std::stable_sort(pieces.begin(), pieces.end(),
+                             [](const Piece& a, const Piece& b) { return a.share < b.share; });
+            m_thread = std::thread([pieces = std::move(pieces)] {
+                for (const Piece& piece : pieces) {
+                    // Stops at the first refusal (an old system, or no
+                    // memory: the caller then meets the same).
+                    if (madvise(reinterpret_cast<void*>(piece.begin), piece.end - piece.begin, kPopulateWrite) != 0)
+                        return;
                 }
             });
         } catch (const std::exception&) {
-            // no thread: nothing is given ahead
+            // no thread or no room for the list: nothing is given ahead
         }
     }
 
@@ -146,10 +164,28 @@ private:
 #else
     static constexpr int kPopulateWrite = 23;
 #endif
+    // A range of pages; the ranges of one stream are filled one after the
+    // other, offset being the bytes of the stream before this range.
     struct Range {
         uintptr_t first, last;
+        size_t stream, offset;
     };
+    void Put(const void* start, size_t bytes, bool newStream)
+    {
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t first = (uintptr_t(start) + page - 1) / page * page;
+        const uintptr_t last = (uintptr_t(start) + bytes) / page * page;
+        if (last <= first)
+            return;
+        if (newStream || m_ranges.empty()) {
+            m_ranges.push_back({first, last, m_streams++, 0});
+        } else {
+            const Range& previous = m_ranges.back();
+            m_ranges.push_back({first, last, previous.stream, previous.offset + (previous.last - previous.first)});
+        }
+    }
     std::vector<Range> m_ranges;
+    size_t m_streams = 0;
     std::thread m_thread;
 };
 
