@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <thread>
 #include <cstdint>
 #include <mutex>
@@ -150,6 +151,16 @@ public:
         }
     }
 
+    // Gives the pages of the range on the calling thread.
+    static void GiveNow(const void* start, size_t bytes) noexcept
+    {
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t first = (uintptr_t(start) + page - 1) / page * page;
+        const uintptr_t last = (uintptr_t(start) + bytes) / page * page;
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+    }
+
     // Waits for the thread to end.
     void Wait()
     {
@@ -235,22 +246,27 @@ public:
                 s.idle.begin(), s.idle.end(), [](const Block& a, const Block& b) { return a.size < b.size; });
             if (largest != s.idle.end()) {
                 s.lent.reserve(s.lent.size() + 1); // the push below cannot throw then
+                const size_t kept = largest->size;
                 if (void* grown = Grow(*largest, size)) {
                     s.idle.erase(largest);
                     s.lent.push_back({grown, size});
+                    GivePages(static_cast<char*>(grown) + kept, size - kept);
                     return grown;
                 }
             }
         }
         void* start = MapHugeBlock(bytes);
-        State& s = Get();
-        const std::lock_guard<std::mutex> lock(s.mutex);
-        try {
-            s.lent.push_back({start, size});
-        } catch (...) {
-            UnmapHugeBlock(start, bytes);
-            throw;
+        {
+            State& s = Get();
+            const std::lock_guard<std::mutex> lock(s.mutex);
+            try {
+                s.lent.push_back({start, size});
+            } catch (...) {
+                UnmapHugeBlock(start, bytes);
+                throw;
+            }
         }
+        GivePages(start, size);
         return start;
     }
 
@@ -323,6 +339,31 @@ private:
         std::vector<Block> idle;
         std::vector<Block> lent;
     };
+    // Has the system give the pages of fresh memory on a few threads at
+    // once (the caller fills the block next): zeroing the pages of a large
+    // block on one thread takes longer than most passes that use it.
+    static void GivePages(void* start, size_t bytes) noexcept
+    {
+        constexpr size_t kLeastPerThread = 2 * HUGE_BLOCK_SIZE;
+        constexpr size_t kMostThreads = 4;
+        const size_t threads = std::min(kMostThreads, bytes / kLeastPerThread);
+        if (threads < 2)
+            return;
+        const size_t share = (bytes / threads + HUGE_BLOCK_SIZE - 1) / HUGE_BLOCK_SIZE * HUGE_BLOCK_SIZE;
+        std::unique_ptr<PageFiller> fillers[kMostThreads];
+        try {
+            for (size_t t = 1; t < threads && t * share < bytes; ++t) {
+                fillers[t] = std::make_unique<PageFiller>();
+                fillers[t]->Add(static_cast<char*>(start) + t * share, std::min(share, bytes - t * share));
+                fillers[t]->Start();
+            }
+        } catch (const std::exception&) {
+            // fewer helpers: the caller's filling takes the rest
+        }
+        PageFiller::GiveNow(start, std::min(share, bytes));
+        // The fillers wait for their threads as they go.
+    }
+
     // Moves the block's pages to the start of a new block of the given size
     // on a huge-page boundary (the rest of it untouched); the new block, or
     // null (the old one unchanged) when the system refuses.
