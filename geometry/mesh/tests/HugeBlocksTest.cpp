@@ -92,8 +92,9 @@ TEST(HugeBlocksTest, ScratchVectorsReuseBlocksInsideASession)
 
 TEST(HugeBlocksTest, ReleasingSpareRoomKeepsTheElementsAndTheRoom)
 {
-    // Sizes on both sides of whole pages, and an array without spare room.
-    for (const INT_PTR size : {INT_PTR(0), INT_PTR(1), INT_PTR(1000), INT_PTR(1024), INT_PTR(300000)}) {
+    // Sizes on both sides of whole pages, and an array without spare room
+    // (size 0 frees an array's block: not a case here).
+    for (const INT_PTR size : {INT_PTR(1), INT_PTR(1000), INT_PTR(1024), INT_PTR(300000), INT_PTR(600000)}) {
         SCOPED_TRACE(size);
         constexpr INT_PTR kRoom = 600000;
         CArray<int, int> a;
