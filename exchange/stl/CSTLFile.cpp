@@ -602,12 +602,12 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     auto mesh = std::make_unique<CTrirep>();
     // The file's size tells the facets: the system gives the pages of the
     // mesh's arrays on a thread of its own while the records are read (the
-    // vertices' as far as a closed mesh fills them). It ends before the
-    // mesh, on every way out.
+    // vertices' as far as a closed mesh fills them), from the second block
+    // on: a file that is damaged within its first block takes none. It
+    // ends before the mesh, on every way out.
     PageFiller filler;
     mesh->ReserveFacets(room, VertexRoom(room), &filler);
     filler.Add(mesh->m_pVertices->GetData(), size_t(ExpectedVertices(room)) * sizeof(CVertex));
-    filler.Start();
     auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(room));
     int added = 0;
     // The records are read a block at a time; cancel and progress are
@@ -657,9 +657,18 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         }
         ReportPosition();
         ReleaseReadInput();
+        if (!stop)
+            filler.Start(); // nothing after the first time
     }
     points.reset(); // before the arrays are cut: the table is no longer needed
-    filler.Wait();  // before the room left is given back
+    // Before the room left is given back; a read that stopped early leaves
+    // the room it did not fill without pages.
+    if (added < room) {
+        filler.Stop();
+        CTripel::ReleaseUnusedSlots();
+    } else {
+        filler.Wait();
+    }
     return Finish(std::move(mesh), added);
 }
 

@@ -841,6 +841,24 @@ public:
         }
     }
 
+    // Gives the pages of the room not used yet back to the system (the
+    // room stays the pool's): after a Reserve for more than came.
+    void ReleaseUnused()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto release = [](char* from, char* to) {
+            const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+            const uintptr_t first = (uintptr_t(from) + page - 1) / page * page;
+            const uintptr_t last = uintptr_t(to) / page * page;
+            if (last > first)
+                madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+        };
+        if (m_pNext)
+            release(m_pNext, m_pEnd);
+        for (size_t k = m_ReadyUsed; k < m_Ready.size(); ++k)
+            release(m_Ready[k], m_Ready[k] + kBlock);
+    }
+
 private:
     static constexpr size_t kSlotsPerBlock = kBlock / kSlot;
     struct FreeSlot {
@@ -883,6 +901,12 @@ void CTripel::ReserveSlots(size_t count, PageFiller& filler)
 {
     if (kPooledTriangles)
         Pool().Reserve(count, filler);
+}
+
+void CTripel::ReleaseUnusedSlots()
+{
+    if (kPooledTriangles)
+        Pool().ReleaseUnused();
 }
 
 void CTripel::operator delete(void* p, size_t size) noexcept

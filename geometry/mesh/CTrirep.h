@@ -143,6 +143,10 @@ public:
     // memory that they will fill to the filler (nothing when triangles come
     // from the heap).
     static void ReserveSlots(size_t count, PageFiller& filler);
+    // Gives the pages of the pool's room that no triangle uses yet back to
+    // the system (after the filler ended): a reader that stopped early
+    // leaves none of the room it had taken.
+    static void ReleaseUnusedSlots();
 
     // The box of the three corners from the owner's vertices; the empty
     // box when the owner or its vertices are missing or an index is bad.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -105,12 +106,14 @@ public:
     void Add(const void* start, size_t bytes) { Put(start, bytes, true); }
     void Continue(const void* start, size_t bytes) { Put(start, bytes, m_ranges.empty()); }
 
-    // Starts the thread; without one (the system refuses a thread) the
-    // caller's filling takes the pages as before.
+    // Starts the thread, once (later calls do nothing); without one (the
+    // system refuses a thread) the caller's filling takes the pages as
+    // before.
     void Start()
     {
-        if (m_ranges.empty() || m_thread.joinable())
+        if (m_ranges.empty() || m_started)
             return;
+        m_started = true;
         try {
             // The pieces of all ranges, each range from its end, in the order
             // of their share of the range left to give: the caller fills its
@@ -138,8 +141,10 @@ public:
             }
             std::stable_sort(pieces.begin(), pieces.end(),
                              [](const Piece& a, const Piece& b) { return a.share < b.share; });
-            m_thread = std::thread([pieces = std::move(pieces)] {
+            m_thread = std::thread([pieces = std::move(pieces), stop = &m_stop] {
                 for (const Piece& piece : pieces) {
+                    if (stop->load(std::memory_order_relaxed))
+                        return;
                     // Stops at the first refusal (an old system, or no
                     // memory: the caller then meets the same).
                     if (madvise(reinterpret_cast<void*>(piece.begin), piece.end - piece.begin, kPopulateWrite) != 0)
@@ -159,6 +164,14 @@ public:
         const uintptr_t last = (uintptr_t(start) + bytes) / page * page;
         if (last > first)
             madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+    }
+
+    // Ends the thread after the piece it is giving (the caller will not
+    // fill the rest: a reader that stopped early), and waits for it.
+    void Stop()
+    {
+        m_stop.store(true);
+        Wait();
     }
 
     // Waits for the thread to end.
@@ -197,6 +210,8 @@ private:
     }
     std::vector<Range> m_ranges;
     size_t m_streams = 0;
+    std::atomic<bool> m_stop{false};
+    bool m_started = false;
     std::thread m_thread;
 };
 

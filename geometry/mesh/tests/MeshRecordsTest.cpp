@@ -325,7 +325,8 @@ TEST(MeshRecordsTest, FlipNormalReversesEveryTriangle)
 // Triangles made after their room was taken ahead (with pages given on
 // another thread meanwhile) are distinct and keep what was written into
 // them, whether they come from freed slots, the current block or blocks
-// mapped ahead; more triangles than were reserved still come.
+// mapped ahead, before and after the unused room is given back; more
+// triangles than were reserved still come.
 TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
 {
     std::vector<std::unique_ptr<CTripel>> freed;
@@ -340,13 +341,21 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
         PageFiller filler;
         CTripel::ReserveSlots(kReserved, filler);
         filler.Start();
-        for (int k = 0; k < kMade; ++k) {
-            auto t = std::make_unique<CTripel>();
-            t->m_Index = k;
-            t->m_VertexCorners[2] = -k;
-            t->m_EdgeMarks[2] = BYTE(k);
-            triangles.push_back(std::move(t));
-        }
+        const auto make = [&](int from, int to) {
+            for (int k = from; k < to; ++k) {
+                auto t = std::make_unique<CTripel>();
+                t->m_Index = k;
+                t->m_VertexCorners[2] = -k;
+                t->m_EdgeMarks[2] = BYTE(k);
+                triangles.push_back(std::move(t));
+            }
+        };
+        // Fewer than reserved, the rest of the room given back (a reader
+        // that stopped early), then on past the room.
+        make(0, kReserved / 2);
+        filler.Wait();
+        CTripel::ReleaseUnusedSlots();
+        make(kReserved / 2, kMade);
     }
     std::vector<const CTripel*> addresses;
     for (int k = 0; k < kMade; ++k) {
