@@ -405,13 +405,8 @@ private:
     }
 };
 
-// The least scratch array that takes a block of ScratchBlocks: below a huge
-// page too, since the heap gives such arrays fresh pages (one fault each)
-// every time, and the passes of a cleaning sequence ask for many of them.
-inline constexpr size_t kScratchLeastBlock = size_t(256) << 10;
-
 // An allocator for the large scratch arrays of the cleaning passes: blocks
-// of at least kScratchLeastBlock come from ScratchBlocks, smaller ones from
+// of at least one huge page come from ScratchBlocks, smaller ones from
 // operator new.
 template <class T>
 struct ScratchAllocator {
@@ -425,14 +420,14 @@ struct ScratchAllocator {
 
     T* allocate(size_t n)
     {
-        if (n * sizeof(T) < kScratchLeastBlock)
+        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
             return static_cast<T*>(::operator new(n * sizeof(T)));
         return static_cast<T*>(ScratchBlocks::Take(n * sizeof(T)));
     }
 
     void deallocate(T* p, size_t n) noexcept
     {
-        if (n * sizeof(T) < kScratchLeastBlock)
+        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
             ::operator delete(p);
         else
             ScratchBlocks::Give(p, n * sizeof(T));
