@@ -57,10 +57,36 @@ void CStatusBarEx::SetPercent(int percent)
     m_nPercent = percent;
     if (!m_bProgressMode || percent == previous)
         return;
+    // The texts are always current; the painting waits while the last
+    // immediate paint is recent, and the pane is then only marked.
+    m_bDeferPaint = !PercentPaintDue();
     const int pane = CommandToIndex(ID_PROGRESS_PANE);
     if (pane >= 0)
         SetStatusText(CProgressPaneRenderer::FormatPercent(percent).GetString(), pane);
-    RedrawProgressPane();
+    if (m_bDeferPaint) {
+        wxRect rect;
+        if (GetFieldRect(0, rect))
+            RefreshRect(rect, false);
+    } else {
+        RedrawProgressPane();
+    }
+    m_bDeferPaint = false;
+}
+
+bool CStatusBarEx::PercentPaintDue() const
+{
+    return Clock::now() - m_lastPaint >= kPercentPaintInterval;
+}
+
+void CStatusBarEx::DoUpdateStatusText(int number)
+{
+    if (!m_bDeferPaint) {
+        wxStatusBar::DoUpdateStatusText(number);
+        return;
+    }
+    wxRect rect;
+    if (GetFieldRect(number, rect))
+        RefreshRect(rect, true);
 }
 
 void CStatusBarEx::SetProgressText(const CString& text)
@@ -83,6 +109,8 @@ void CStatusBarEx::RedrawProgressPane()
     RefreshRect(rect, false);
     // Paint now: a long computation keeps the event loop from running.
     Update();
+    m_lastPaint = Clock::now();
+    ++m_nImmediatePaints;
 }
 
 void CStatusBarEx::DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight)

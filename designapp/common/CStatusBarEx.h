@@ -9,6 +9,7 @@
 
 #include <wx/statusbr.h>
 
+#include <chrono>
 #include <vector>
 
 namespace brontal {
@@ -36,6 +37,9 @@ public:
     const CString& GetProgressText() const { return m_strLeft; }
     const CString& GetRightText() const { return m_strRight; }
 
+    // How often the progress display was painted on the spot.
+    int GetImmediatePaints() const { return m_nImmediatePaints; }
+
     // The index of the pane with this command number, -1 when none.
     int CommandToIndex(UINT id) const;
 
@@ -44,15 +48,30 @@ public:
 
 protected:
     void DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight) override;
+    // The toolkit paints a pane at once when its text changes; while a
+    // percentage repaint is deferred only the pane is marked for painting.
+    void DoUpdateStatusText(int number) override;
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // Paints the progress pane now.
     void RedrawProgressPane();
+    // Whether a percentage change may be painted now: at most one immediate
+    // paint per kPercentPaintInterval, since every immediate paint goes
+    // through the whole window (an import of a large file reports a hundred
+    // percentages a second).
+    bool PercentPaintDue() const;
+
+    static constexpr std::chrono::milliseconds kPercentPaintInterval{100};
 
     std::vector<UINT> m_indicators;
     int m_nPercent = 0;
     bool m_bProgressMode = false;
     CString m_strLeft = "...";
     CString m_strRight;
+    Clock::time_point m_lastPaint{};
+    bool m_bDeferPaint = false;
+    int m_nImmediatePaints = 0;
 };
 
 } // namespace brontal

@@ -176,6 +176,7 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     // The file of the measurement is imported as the import command does,
     // into the shaded view.
     view->OnDisplayMode(int(ID_MODE_SHADED));
+    const int framesBefore = view->m_nFrames;
     if (const char* file = std::getenv("QAP_BENCH_FILE")) {
         if (CQapDoc* doc = view->Doc()) {
             if (CGroupList* group = doc->ReadCadFile(BenchFileType(file), file)) {
@@ -185,7 +186,10 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
             doc->NotifyChange(CHANGE_GEOMETRY);
         }
     }
-    view->Redraw();
+    // The import's refit draws the first frame of the file; a frame is
+    // drawn here only when it did not.
+    if (view->m_nFrames == framesBefore)
+        view->Redraw();
     const double firstFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
     std::printf("first shaded frame: %.3f s after start (scene pass %.3f s)\n", firstFrame, view->LastFrameSeconds());
     // The renderer measured (Mesa's software renderer under Xvfb).
@@ -196,6 +200,7 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     if (m_strBenchmark == "turn") {
         view->Redraw(); // the display lists are built: the turn measures drawing alone
         const int culledBefore = g_nCulledMeshDraws;
+        const long long sentBefore = g_nSentMeshIndices;
         const auto start = std::chrono::steady_clock::now();
         constexpr int kSteps = CQapView::kAnimationSteps;
         for (int i = 0; i < kSteps; ++i)
@@ -204,6 +209,7 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
         std::printf("turn of 90 degrees: %d frames in %.3f s, %.1f frames per second\n", kSteps, seconds,
                     kSteps / seconds);
         std::printf("meshes drawn with their hidden faces culled: %d\n", g_nCulledMeshDraws - culledBefore);
+        std::printf("triangles sent per frame: %.0f\n", double(g_nSentMeshIndices - sentBefore) / 3.0 / kSteps);
     }
     std::fflush(stdout);
     for (wxDocument* doc : m_pDocManager->GetDocumentsVector())

@@ -4,6 +4,7 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
+#include "designapp/common/CProgressPaneRenderer.h"
 #include "designapp/common/CommandIds.h"
 #include "designapp/common/WxHostHooks.h"
 
@@ -12,6 +13,8 @@
 #include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/utils.h>
 
 using namespace brontal;
 using namespace guitest;
@@ -108,4 +111,34 @@ TEST(Progress, LongComputationShowsPercentAndEscapeCancels)
     Pump();
     ASSERT_EQ(Boxes().GetCalls().size(), 2u);
     EXPECT_EQ(Boxes().GetCalls()[1].text, AfxLoadString(12991));
+}
+
+TEST(Progress, QuickPercentagesKeepTheTextsAndPaintOnceAnInterval)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CStatusBarEx* status = Frame().GetStatusBarEx();
+    CWnd* main = AfxGetMainWnd();
+    g_Progress.Command(PROGRESS_RESET);
+    SendMessage(main, WM_PROGRESS, 1, reinterpret_cast<LPARAM>(&g_Progress));
+    ASSERT_TRUE(status->IsProgressMode());
+
+    // A reader reporting every percent within a few milliseconds: each
+    // text is current at once, but the display is painted on the spot at
+    // most once an interval (each paint goes through the whole window).
+    const int before = status->GetImmediatePaints();
+    for (int percent = 1; percent <= 99; ++percent) {
+        SendMessage(main, WM_PROGRESS, 8, percent);
+        ASSERT_EQ(status->GetPercent(), percent);
+        ASSERT_EQ(PercentPane(), wxString::FromUTF8(CProgressPaneRenderer::FormatPercent(percent).GetString()));
+    }
+    EXPECT_LE(status->GetImmediatePaints() - before, 2);
+
+    // After a pause the next percentage is painted at once.
+    wxMilliSleep(150);
+    const int paused = status->GetImmediatePaints();
+    SendMessage(main, WM_PROGRESS, 8, 100);
+    EXPECT_EQ(status->GetImmediatePaints(), paused + 1);
+
+    SendMessage(main, WM_PROGRESS, 2, reinterpret_cast<LPARAM>(&g_Progress));
+    EXPECT_FALSE(status->IsProgressMode());
 }
