@@ -200,6 +200,7 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     if (m_strBenchmark == "turn") {
         view->Redraw(); // the display lists are built: the turn measures drawing alone
         const int culledBefore = g_nCulledMeshDraws;
+        const long long sentBefore = g_nSentMeshIndices;
         const auto start = std::chrono::steady_clock::now();
         constexpr int kSteps = CQapView::kAnimationSteps;
         for (int i = 0; i < kSteps; ++i)
@@ -208,6 +209,7 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
         std::printf("turn of 90 degrees: %d frames in %.3f s, %.1f frames per second\n", kSteps, seconds,
                     kSteps / seconds);
         std::printf("meshes drawn with their hidden faces culled: %d\n", g_nCulledMeshDraws - culledBefore);
+        std::printf("triangles sent per frame: %.0f\n", double(g_nSentMeshIndices - sentBefore) / 3.0 / kSteps);
     }
     std::fflush(stdout);
     for (wxDocument* doc : m_pDocManager->GetDocumentsVector())

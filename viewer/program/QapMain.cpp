@@ -1,5 +1,6 @@
 // Entry point of the viewer.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,7 +40,12 @@ void RestartWithHugePages(char** argv)
     if (setenv(qap::kRestartTunablesVariable, before.c_str(), 1) != 0 ||
         setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0)
         return;
-    execv("/proc/self/exe", argv);
+    // The program's own file under its own name (the process is named
+    // after the file it starts from).
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        execv(self.c_str(), argv);
     // Not restarted: go on as before.
     if (user)
         setenv("GLIBC_TUNABLES", user, 1);

@@ -233,7 +233,10 @@ TEST(ShadedMeshArrays, ClosedSurfacesFaceOutwardOrInwardAndEverythingElseNeither
     }
 }
 
-TEST(ShadedMeshArrays, ArraysOfAClosedMeshCarryItsFacingAndBox)
+namespace {
+
+// The tetrahedron stretched and moved (box -1..1, 0..3, 4..5), one normal a face.
+std::unique_ptr<CTrirep> MakeClosedTetrahedron()
 {
     CTriParams params;
     auto mesh = std::make_unique<CTrirep>(params, 4, 0, 4, 4);
@@ -250,6 +253,14 @@ TEST(ShadedMeshArrays, ArraysOfAClosedMeshCarryItsFacingAndBox)
         mesh->m_pTriangles->SetAt(t, tri);
     }
     mesh->SetTriangleOwner();
+    return mesh;
+}
+
+} // namespace
+
+TEST(ShadedMeshArrays, ArraysOfAClosedMeshCarryItsFacingAndBox)
+{
+    const auto mesh = MakeClosedTetrahedron();
     SShadedMeshArrays arrays = BuildShadedMeshArrays(*mesh);
     EXPECT_EQ(arrays.facing, FACING_OUTWARD);
     const float box[6] = {-1, 0, 4, 1, 3, 5};
@@ -293,5 +304,65 @@ TEST(ShadedMeshArrays, HiddenFacesAreCulledOnlyWhileTheNearPlaneIsClearOfTheBox)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CullableFaces(c.facing, box, c.clip.data()), c.cull);
+    }
+}
+
+// The groups of faces left out of a culled parallel draw: never a face that
+// the renderer would draw (one whose window area is not turned to the
+// culled side), at least one of those it culls; everything under a central
+// projection or without culling.
+TEST(ShadedMeshArrays, VisibleRunsLeaveOutOnlyFacesThatAreCulled)
+{
+    const auto mesh = MakeClosedTetrahedron();
+    const SShadedMeshArrays arrays = BuildShadedMeshArrays(*mesh);
+    ASSERT_EQ(arrays.facing, FACING_OUTWARD);
+    ASSERT_FALSE(arrays.clusters.empty());
+
+    const std::array<double, 16> ortho = Ortho(-8, 8, -8, 8, -20, 20);
+    std::array<double, 16> mirrored = ortho;
+    mirrored[0] = -mirrored[0];
+    std::array<double, 16> central = Frustum(-1, 1, -1, 1, 1, 100);
+    central[14] += -20 * central[10];
+    central[15] += -20 * central[11];
+    struct SCase {
+        const char* name;
+        std::array<double, 16> clip;
+        unsigned hidden;
+        bool leavesOut;
+    } cases[] = {
+        {"parallel, back faces culled", ortho, GL_BACK, true},
+        {"parallel, front faces culled", ortho, GL_FRONT, true},
+        {"mirrored, front faces culled", mirrored, GL_FRONT, true},
+        {"central projection", central, GL_BACK, false},
+        {"no culling", ortho, 0, false},
+    };
+    const size_t total = arrays.indices.size();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto runs = VisibleIndexRuns(arrays.clusters, total, c.hidden, c.clip.data());
+        std::vector<bool> sent(total / 3, false);
+        for (const auto& [first, n] : runs)
+            for (uint32_t i = first; i < first + n; i += 3)
+                sent[i / 3] = true;
+        int left = 0;
+        for (size_t t = 0; t < total / 3; ++t) {
+            // The triangle's area in window coordinates (w is 1).
+            double xy[3][2];
+            for (int k = 0; k < 3; ++k) {
+                const std::array<float, 6> p = Corner(arrays, t, k);
+                for (int r = 0; r < 2; ++r)
+                    xy[k][r] = c.clip[size_t(r)] * p[0] + c.clip[size_t(4 + r)] * p[1] + c.clip[size_t(8 + r)] * p[2];
+            }
+            const double area = (xy[1][0] - xy[0][0]) * (xy[2][1] - xy[0][1]) - (xy[1][1] - xy[0][1]) * (xy[2][0] - xy[0][0]);
+            const bool culled = (c.hidden == GL_BACK && area < 0) || (c.hidden == GL_FRONT && area > 0);
+            if (!sent[t]) {
+                ++left;
+                EXPECT_TRUE(culled) << "triangle " << t << " left out";
+            }
+        }
+        if (c.leavesOut)
+            EXPECT_GT(left, 0);
+        else
+            EXPECT_EQ(left, 0);
     }
 }

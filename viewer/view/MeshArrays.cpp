@@ -66,6 +66,116 @@ double Determinant4(const double m[16])
     return det;
 }
 
+// The directions faces turn to are grouped in cells of a cube around the
+// origin: this many cells a side on each of its six faces, and one group
+// more for triangles without a reliable direction (never left out).
+constexpr int kDirectionCells = 8;
+constexpr int kDirectionGroups = 6 * kDirectionCells * kDirectionCells + 1;
+constexpr int kNoDirection = kDirectionGroups - 1;
+// Triangles whose edges meet at a smaller sine than this have no reliable
+// direction.
+constexpr double kLeastEdgeSine = 1e-6;
+// A group is left out only when each of its faces turns away from the
+// viewer by at least this angle (radians): faces nearly edge-on stay to
+// the renderer's own test.
+constexpr double kEdgeOnMargin = 0.01;
+constexpr double kHalfPi = 1.5707963267948966;
+
+// The unit normal of the triangle as drawn (its corners rounded to floats),
+// or false when it has no reliable direction.
+bool DrawnNormal(const CVertex& p0, const CVertex& p1, const CVertex& p2, double normal[3])
+{
+    const double q0[3] = {double(float(p0.x)), double(float(p0.y)), double(float(p0.z))};
+    const double a[3] = {double(float(p1.x)) - q0[0], double(float(p1.y)) - q0[1], double(float(p1.z)) - q0[2]};
+    const double b[3] = {double(float(p2.x)) - q0[0], double(float(p2.y)) - q0[1], double(float(p2.z)) - q0[2]};
+    const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    if (!std::isfinite(length) || !(length > kLeastEdgeSine * la * lb))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        normal[i] = c[i] / length;
+    return true;
+}
+
+// The group of a unit direction: the cube face of its largest component,
+// then the cell of the other two divided by that one.
+int DirectionGroup(const double n[3])
+{
+    int major = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(n[i]) > std::fabs(n[major]))
+            major = i;
+    const double m = std::fabs(n[major]);
+    auto cell = [m](double x) { return std::clamp(int((x / m + 1.0) * 0.5 * kDirectionCells), 0, kDirectionCells - 1); };
+    const int face = 2 * major + (n[major] < 0.0 ? 1 : 0);
+    return (face * kDirectionCells + cell(n[(major + 1) % 3])) * kDirectionCells + cell(n[(major + 2) % 3]);
+}
+
+// The order in which to draw the items: grouped (stably) by the direction
+// their triangles face; each group is described as a cluster of the index
+// array that the items, three indices each, fill in this order.
+template <class ITEM, class CORNER>
+ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items, CORNER corner,
+                                               std::vector<SFacingCluster>& clusters)
+{
+    const size_t n = items.size();
+    auto normalOf = [&](size_t i, double u[3]) {
+        return DrawnNormal(corner(items[i], 0), corner(items[i], 1), corner(items[i], 2), u);
+    };
+    ScratchVector<uint16_t> group(n);
+    std::vector<size_t> start(kDirectionGroups + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        double u[3];
+        group[i] = uint16_t(normalOf(i, u) ? DirectionGroup(u) : kNoDirection);
+        ++start[group[i] + 1u];
+    }
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    ScratchVector<uint32_t> order(n);
+    {
+        std::vector<size_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i)
+            order[fill[group[i]]++] = uint32_t(i);
+    }
+    group = ScratchVector<uint16_t>();
+    clusters.clear();
+    for (int g = 0; g < kDirectionGroups; ++g) {
+        const size_t first = start[size_t(g)], last = start[size_t(g) + 1];
+        if (first == last)
+            continue;
+        SFacingCluster cluster;
+        cluster.firstIndex = uint32_t(3 * first);
+        cluster.indexCount = uint32_t(3 * (last - first));
+        if (g != kNoDirection) {
+            // The cone about the mean direction that holds every face's.
+            double sum[3] = {0.0, 0.0, 0.0};
+            for (size_t i = first; i < last; ++i) {
+                double u[3];
+                normalOf(order[i], u);
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += u[k];
+            }
+            const double length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+            if (length > 0.0) {
+                double leastCos = 1.0;
+                for (size_t i = first; i < last; ++i) {
+                    double u[3];
+                    normalOf(order[i], u);
+                    leastCos = std::min(leastCos, (sum[0] * u[0] + sum[1] * u[1] + sum[2] * u[2]) / length);
+                }
+                const double halfAngle = std::acos(std::clamp(leastCos, -1.0, 1.0)) + kEdgeOnMargin;
+                for (int k = 0; k < 3; ++k)
+                    cluster.axis[k] = float(sum[k] / length);
+                if (halfAngle < kHalfPi)
+                    cluster.hiddenBelow = float(-std::sin(halfAngle));
+            }
+        }
+        clusters.push_back(cluster);
+    }
+    return order;
+}
+
 } // namespace
 
 int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points, size_t pointCount)
@@ -193,6 +303,43 @@ unsigned CullableFaces(int facing, const float box[6], const double clip[16])
     return cullFront ? GL_FRONT : GL_BACK;
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SFacingCluster>& clusters,
+                                                             size_t indexCount, unsigned hidden,
+                                                             const double clip[16])
+{
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    const std::pair<uint32_t, uint32_t> all{0u, uint32_t(indexCount)};
+    // A parallel projection: w does not depend on the place, and is positive.
+    const bool parallel = clip[3] == 0.0 && clip[7] == 0.0 && clip[11] == 0.0 && clip[15] > 0.0;
+    if (clusters.empty() || (hidden != GL_BACK && hidden != GL_FRONT) || !parallel) {
+        runs.push_back(all);
+        return runs;
+    }
+    // A triangle with model edges a and b covers the window counter-clockwise
+    // (a front face) when (x row x y row) . (a x b) > 0.
+    double toViewer[3] = {clip[4] * clip[9] - clip[8] * clip[5], clip[8] * clip[1] - clip[0] * clip[9],
+                          clip[0] * clip[5] - clip[4] * clip[1]};
+    const double length = std::sqrt(toViewer[0] * toViewer[0] + toViewer[1] * toViewer[1] + toViewer[2] * toViewer[2]);
+    if (!(length > 0.0) || !std::isfinite(length)) {
+        runs.push_back(all);
+        return runs;
+    }
+    // Culled are the faces whose normals turn against this direction.
+    const double side = hidden == GL_BACK ? 1.0 : -1.0;
+    for (double& x : toViewer)
+        x *= side / length;
+    for (const SFacingCluster& c : clusters) {
+        const double dot = toViewer[0] * c.axis[0] + toViewer[1] * c.axis[1] + toViewer[2] * c.axis[2];
+        if (dot < double(c.hiddenBelow))
+            continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == c.firstIndex)
+            runs.back().second += c.indexCount;
+        else
+            runs.emplace_back(c.firstIndex, c.indexCount);
+    }
+    return runs;
+}
+
 SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
 {
     SShadedMeshArrays arrays;
@@ -230,28 +377,46 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
                 return false;
         return true;
     };
-    // The normal in force at each corner, as the immediate-mode pass sends
-    // them; `visit` gets the triangle and its three normals.
-    auto forEachTriangle = [&](auto&& visit) {
+    // The drawn triangles with the normal in force at each corner, as the
+    // immediate-mode pass sends them (in the mesh's order: a corner without
+    // a valid normal keeps the one before).
+    struct SDrawn {
+        const CTripel* tri;
+        int corner[3];
+    };
+    ScratchVector<SDrawn> drawn;
+    drawn.reserve(size_t(count));
+    {
         int current = kDefaultNormal;
         for (int t = 0; t < count; ++t) {
             const CTripel* tri = triangles.GetAt(t);
             if (!isDrawn(tri))
                 continue;
-            int corner[3];
+            SDrawn d{tri, {0, 0, 0}};
             for (int k = 0; k < 3; ++k) {
                 const int normal = tri->m_NormalCorners[k];
                 if (normal >= 0 && normal < normalCount)
                     current = normal;
-                corner[k] = current;
+                d.corner[k] = current;
             }
-            visit(*tri, corner);
+            drawn.push_back(d);
         }
+    }
+    // The order of the drawing (empty: as the mesh has them).
+    ScratchVector<uint32_t> order;
+    auto forEachTriangle = [&](auto&& visit) {
+        if (order.empty()) {
+            for (const SDrawn& d : drawn)
+                visit(*d.tri, d.corner);
+            return;
+        }
+        for (uint32_t i : order)
+            visit(*drawn[i].tri, drawn[i].corner);
     };
 
     arrays.flat = true;
     ScratchVector<uint32_t> drawnCorners;
-    drawnCorners.reserve(size_t(count) * 3);
+    drawnCorners.reserve(drawn.size() * 3);
     forEachTriangle([&](const CTripel& tri, const int (&corner)[3]) {
         arrays.flat = arrays.flat && corner[0] == corner[1] && corner[1] == corner[2];
         for (int c : tri.m_VertexCorners)
@@ -259,6 +424,13 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     });
     arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
     drawnCorners = ScratchVector<uint32_t>();
+    // A closed mesh may be drawn with its hidden faces culled: its triangles
+    // are grouped by the direction they face, so that whole groups facing
+    // away can be left out of a parallel projection's draw.
+    if (arrays.facing != FACING_MIXED)
+        order = GroupByFacingDirection(drawn, [v](const SDrawn& d, int k) -> const CVertex& {
+            return v[d.tri->m_VertexCorners[k]];
+        }, arrays.clusters);
     // The box of the drawn positions.
     auto setBox = [&arrays] {
         const size_t n = arrays.VertexCount();

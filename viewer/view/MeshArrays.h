@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "geometry/mesh/HugeBlocks.h"
@@ -37,6 +38,20 @@ class CTrirep;
 class CVertex;
 
 namespace qap {
+
+// A run of the index array whose triangles face within a cone of
+// directions (in model coordinates): a parallel projection that culls the
+// faces turned away leaves the whole run out when all of them are.
+struct SFacingCluster {
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    float axis[3] = {0.0f, 0.0f, 1.0f}; // unit
+    // Hidden when the dot product of the unit direction towards the viewer
+    // (on the culled side's normals) with the axis is below this: minus the
+    // sine of the cone's half angle plus a margin for faces seen edge-on;
+    // -2 never.
+    float hiddenBelow = -2.0f;
+};
 
 struct SShadedMeshArrays {
     // Per vertex: position x, y, z, then normal x, y, z.
@@ -54,6 +69,9 @@ struct SShadedMeshArrays {
     int facing = 0;
     // The box of the positions: min x, y, z, then max x, y, z.
     float box[6] = {0, 0, 0, 0, 0, 0};
+    // For a closed mesh: its triangles grouped by the direction they face
+    // (empty: one run of all indices; see VisibleIndexRuns).
+    std::vector<SFacingCluster> clusters;
 
     size_t VertexCount() const { return vertices.size() / kFloatsPerVertex; }
     size_t TriangleCount() const { return indices.size() / 3; }
@@ -78,6 +96,17 @@ int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points
 // clipping plane: then every line of sight starts outside its solids and
 // meets a face turned towards the eye first.
 unsigned CullableFaces(int facing, const float box[6], const double clip[16]);
+
+// The runs (first index, index count) of the index array that a draw must
+// send under the 4 x 4 matrix from model to clip coordinates (column-major)
+// when the faces `hidden` (GL_BACK or GL_FRONT; 0 none) are culled: the
+// clusters whose every triangle is culled are left out and neighbouring
+// runs joined. All indices as one run without clusters, without culling
+// or under a central projection (where the side a face turns to depends
+// on its place).
+std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SFacingCluster>& clusters,
+                                                             size_t indexCount, unsigned hidden,
+                                                             const double clip[16]);
 
 // The arrays of the mesh's vertices and normals as they are now (the
 // caller evaluates them first).

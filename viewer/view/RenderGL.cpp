@@ -12,6 +12,7 @@
 #include "geometry/mesh/CTrirep.h"
 
 #include <algorithm>
+#include <numeric>
 #include <iterator>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -96,6 +97,7 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
         buffers.flat = arrays.flat;
         buffers.facing = arrays.facing;
         std::copy(std::begin(arrays.box), std::end(arrays.box), std::begin(buffers.box));
+        buffers.clusters = arrays.clusters;
     }
     if (glGetError() != GL_NO_ERROR || buffers.vertexBuffer == 0 || buffers.indexBuffer == 0) {
         glDeleteBuffers(1, &buffers.vertexBuffer);
@@ -300,15 +302,18 @@ void DrawMeshGL(CTrirep& mesh, const CDrawParams& params)
 
 bool g_bCullHiddenFaces = true;
 int g_nCulledMeshDraws = 0;
+long long g_nSentMeshIndices = 0;
+bool g_bSkipTurnedAwayFaces = true;
 
 namespace {
 
-// The faces of the buffers that the current matrices never show (0 none).
-GLenum HiddenFaces(const CGLListCache::SMeshBuffers& buffers)
+// The faces of the buffers that the current matrices never show (0 none);
+// clip gets the matrix from model to clip coordinates.
+GLenum HiddenFaces(const CGLListCache::SMeshBuffers& buffers, double clip[16])
 {
     if (!g_bCullHiddenFaces || buffers.facing == FACING_MIXED || glIsEnabled(GL_CULL_FACE))
         return 0;
-    double projection[16], modelView[16], clip[16];
+    double projection[16], modelView[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
     for (int c = 0; c < 4; ++c)
@@ -331,7 +336,8 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
         SetObjectColorGL(mesh, SchemeOf(params));
     constexpr GLsizei kStride = GLsizei(SShadedMeshArrays::kFloatsPerVertex * sizeof(float));
     constexpr size_t kNormalOffset = 3 * sizeof(float);
-    const GLenum hidden = HiddenFaces(buffers);
+    double clip[16];
+    const GLenum hidden = HiddenFaces(buffers, clip);
     if (hidden) {
         glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
         glFrontFace(GL_CCW);
@@ -355,7 +361,26 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, kStride, nullptr);
     glNormalPointer(GL_FLOAT, kStride, reinterpret_cast<const void*>(kNormalOffset));
-    glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
+    // Under a parallel projection the groups of faces that all turn away
+    // are not sent at all.
+    const auto runs = hidden && g_bSkipTurnedAwayFaces ? VisibleIndexRuns(buffers.clusters, size_t(buffers.indexCount), hidden, clip)
+                             : std::vector<std::pair<uint32_t, uint32_t>>{{0u, uint32_t(buffers.indexCount)}};
+    if (runs.size() == 1) {
+        glDrawElements(GL_TRIANGLES, GLsizei(runs[0].second), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(size_t(runs[0].first) * sizeof(uint32_t)));
+    } else if (!runs.empty()) {
+        std::vector<GLsizei> counts;
+        std::vector<const void*> offsets;
+        counts.reserve(runs.size());
+        offsets.reserve(runs.size());
+        for (const auto& run : runs) {
+            counts.push_back(GLsizei(run.second));
+            offsets.push_back(reinterpret_cast<const void*>(size_t(run.first) * sizeof(uint32_t)));
+        }
+        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(), GLsizei(runs.size()));
+    }
+    g_nSentMeshIndices += runs.empty() ? 0 : std::accumulate(runs.begin(), runs.end(), 0LL,
+                                                             [](long long sum, const auto& run) { return sum + run.second; });
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glPopClientAttrib();

@@ -21,9 +21,11 @@
 
 #include "geometry/display/CDrawParams.h"
 #include "platform/Types.h"
+#include "viewer/view/MeshArrays.h"
 
 #include <map>
 #include <utility>
+#include <vector>
 
 class CGeo;
 class CTrirep;
@@ -70,6 +72,7 @@ public:
         bool flat = false; // facet normals: flat shading
         int facing = 0;     // MeshFacing of the triangles
         float box[6] = {0, 0, 0, 0, 0, 0};
+        std::vector<SFacingCluster> clusters; // of a closed mesh
     };
     const SMeshBuffers* FindBuffers(const CGeo* object) const;
     // Builds and uploads the mesh's buffers for the object; null when the
@@ -103,6 +106,13 @@ void DrawMeshGL(CTrirep& mesh, const CDrawParams& params);
 extern bool g_bCullHiddenFaces;
 // Mesh drawings that culled hidden faces (statistics and tests).
 extern int g_nCulledMeshDraws;
+// Whether a culled parallel drawing leaves out the groups of faces that
+// all turn away (MeshArrays.h: VisibleIndexRuns). On; a test compares the
+// frames with it off.
+extern bool g_bSkipTurnedAwayFaces;
+// Indices sent by the shaded mesh drawings (groups of faces that all turn
+// away are not sent; statistics and tests).
+extern long long g_nSentMeshIndices;
 
 // The shaded mesh from its buffers, in the colour the mesh's own attributes
 // give for a surface's tessellation mesh (else the current colour); the

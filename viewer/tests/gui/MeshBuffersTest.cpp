@@ -213,7 +213,8 @@ TEST(MeshBuffers, ShadedPictureEqualsTheImmediateModePass)
 // are the same pixel for pixel (the whole window, overlays included) as
 // without culling, from several directions and in the central projection,
 // but for the few pixels whose centres lie exactly on the outline; culling
-// did happen. An open torus is drawn whole.
+// did happen, and the groups of faces that all turn away were not even
+// sent in the parallel projection. An open torus is drawn whole.
 TEST(MeshBuffers, CullingTheHiddenFacesOfAClosedMeshChangesNoPixel)
 {
     REQUIRE_RUNNING_PROGRAM();
@@ -234,12 +235,28 @@ TEST(MeshBuffers, CullingTheHiddenFacesOfAClosedMeshChangesNoPixel)
             else if (step > 0)
                 view->RotateBy(1, 1, 25.0, false);
             g_nCulledMeshDraws = 0;
+            g_nSentMeshIndices = 0;
             const SFrame culled = DrawFrame(*view);
             const int culledDraws = g_nCulledMeshDraws;
+            const long long sent = g_nSentMeshIndices;
+            g_bSkipTurnedAwayFaces = false;
+            g_nSentMeshIndices = 0;
+            const SFrame allSent = DrawFrame(*view);
+            const long long allIndices = g_nSentMeshIndices;
+            g_bSkipTurnedAwayFaces = true;
             g_bCullHiddenFaces = false;
             const SFrame whole = DrawFrame(*view);
             g_bCullHiddenFaces = true;
             EXPECT_EQ(culledDraws, gap ? 0 : 1);
+            // Leaving out the groups of faces that all turn away changes
+            // no pixel at all; in the parallel projection of the closed
+            // torus it leaves out a good share of them.
+            EXPECT_EQ(allSent.rgb, culled.rgb);
+            EXPECT_EQ(allIndices, 6LL * (kSegments * kRings - gap));
+            if (gap == 0 && step < 4)
+                EXPECT_LT(sent, allIndices * 3 / 4);
+            else
+                EXPECT_EQ(sent, allIndices);
             ASSERT_EQ(culled.rgb.size(), whole.rgb.size());
             ASSERT_FALSE(culled.rgb.empty());
             int differing = 0;
