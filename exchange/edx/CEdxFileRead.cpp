@@ -102,6 +102,10 @@ constexpr CharacterSet BRACES("{}", true);
 constexpr CharacterSet QUOTE("\"", true);
 constexpr CharacterSet BRACES_AND_QUOTE("{}\"", true);
 constexpr CharacterSet NUMBER_CHARACTERS("0123456789.-+EeDd", false);
+// Inside a point list: a point's mark, or a brace.
+constexpr CharacterSet POINT_MARKS_AND_BRACES(".'{}", true);
+// Inside a loop list: a point's mark, a brace or the digits of a separator.
+constexpr CharacterSet LOOP_STOPS(".'{}0123456789", true);
 
 // The length of the run of s before the first of the stops (or the end of
 // the string), as strcspn. Each byte of the run is looked at once, also
@@ -291,6 +295,8 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
     SkipKey();
     const char* p = m_Cursor;
     for (;;) {
+        // What stands between the points is passed over in one run.
+        p += RunBefore(p, POINT_MARKS_AND_BRACES);
         const char c = *p;
         if (c == 0 || c == '{') {
             Fail();
@@ -300,10 +306,7 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
             m_Cursor = p + 1;
             return true;
         }
-        ++p;
-        if (c != '.' && c != '\'')
-            continue;
-        m_Cursor = p;
+        m_Cursor = ++p;
         double v[EDX_POINT_VALUES];
         if (!ReadTuple(v, EDX_POINT_VALUES))
             return false;
@@ -376,6 +379,7 @@ bool CEdxFile::ReadLoops(CVertexMatrix& loops)
         return true;
     };
     for (;;) {
+        m_Cursor += RunBefore(m_Cursor, LOOP_STOPS);
         const char c = *m_Cursor;
         if (c == 0 || c == '{') {
             Fail();
@@ -403,8 +407,6 @@ bool CEdxFile::ReadLoops(CVertexMatrix& loops)
                 Fail();
                 return false;
             }
-        } else {
-            ++m_Cursor;
         }
     }
     // The rest of the list (",6:") up to its closing brace.
@@ -479,7 +481,10 @@ int CEdxFile::ReadColorIndex()
             }
             --level;
         } else if (c == ',' && level == 0) {
-            ++field;
+            // A key read from the file may stand at the largest int: the
+            // count stays there (no field of the record lies beyond it).
+            if (field < INT_MAX)
+                ++field;
         } else if (c == '"') {
             if (!SkipName())
                 return -1;
@@ -648,19 +653,19 @@ CGeo* CEdxFile::ReadSurface()
 
 const char* CEdxFile::FindGroupEnd(const char* from) const
 {
-    // Inside the group: depth 1 until its own closing brace. A plain loop,
-    // not strchr, for the quotes: each byte is looked at once.
+    // Inside the group: depth 1 until its own closing brace. The runs
+    // between braces and quotes, and quoted texts, are passed over by the
+    // table scan: each byte is looked at once.
     int depth = 1;
-    for (const char* p = from; *p; ++p) {
+    const auto nextStop = [](const char* q) { return q + RunBefore(q, BRACES_AND_QUOTE); };
+    for (const char* p = nextStop(from); *p; p = nextStop(p + 1)) {
         if (*p == '"') {
-            do
-                ++p;
-            while (*p && *p != '"');
+            p += 1 + RunBefore(p + 1, QUOTE);
             if (!*p)
                 return nullptr;
         } else if (*p == '{') {
             ++depth;
-        } else if (*p == '}' && --depth == 0) {
+        } else if (--depth == 0) {
             return p;
         }
     }

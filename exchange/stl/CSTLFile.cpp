@@ -24,6 +24,7 @@
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/CoincidentPoints.h"
+#include "geometry/mesh/HugeBlocks.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
@@ -50,10 +51,19 @@ constexpr int BINARY_PHASE_WEIGHTS[] = {50, 50};
 constexpr int BINARY_RECORDS_PER_READ = 4096;
 
 // The distinct corners expected of n facets: a closed mesh has about half
-// a vertex per facet (the arrays grow when a file has more).
+// a vertex per facet (the point table grows when a file has more).
 int ExpectedVertices(int facets)
 {
     return facets / 2 + 16;
+}
+
+// The room taken for the vertices of n facets: a vertex per facet, twice
+// what a closed mesh needs, so that a mesh with open or unshared parts
+// rarely makes the array move. Room that is not filled costs no memory,
+// and the mesh gives it back when the reading ends.
+int VertexRoom(int facets)
+{
+    return facets + 16;
 }
 
 constexpr char PRODUCT_TEXT[] = "Brontal370";
@@ -528,7 +538,7 @@ CTrirep* CSTLFile::ReadTextMesh()
 
     const int estimate = int(std::min<long long>(lines / STL_LINES_PER_FACET, STL_MAX_FACETS));
     auto mesh = std::make_unique<CTrirep>();
-    mesh->ReserveFacets(estimate, ExpectedVertices(estimate));
+    mesh->ReserveFacets(estimate, VertexRoom(estimate));
     auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(estimate));
     int added = 0;
     // Facets are numbered from 1 as they begin (at "facet", or at "outer"
@@ -590,7 +600,14 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     if (room == 0)
         return nullptr;
     auto mesh = std::make_unique<CTrirep>();
-    mesh->ReserveFacets(room, ExpectedVertices(room));
+    // The file's size tells the facets: the system gives the pages of the
+    // mesh's arrays on a thread of its own while the records are read (the
+    // vertices' as far as a closed mesh fills them), from the second block
+    // on: a file that is damaged within its first block takes none. It
+    // ends before the mesh, on every way out.
+    PageFiller filler;
+    mesh->ReserveFacets(room, VertexRoom(room), &filler);
+    filler.Add(mesh->m_pVertices->GetData(), size_t(ExpectedVertices(room)) * sizeof(CVertex));
     auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(room));
     int added = 0;
     // The records are read a block at a time; cancel and progress are
@@ -640,8 +657,18 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         }
         ReportPosition();
         ReleaseReadInput();
+        if (!stop)
+            filler.Start(); // nothing after the first time
     }
     points.reset(); // before the arrays are cut: the table is no longer needed
+    // Before the room left is given back; a read that stopped early leaves
+    // the room it did not fill without pages.
+    if (added < room) {
+        filler.Stop();
+        CTripel::ReleaseUnusedSlots();
+    } else {
+        filler.Wait();
+    }
     return Finish(std::move(mesh), added);
 }
 

@@ -455,14 +455,11 @@ int CTrirep::GetTriangleCount() const
 
 namespace {
 
-// Spare room below this share of an array's size is kept.
-constexpr INT_PTR kLeastSpareShare = 64;
-
 template <class ARRAY>
 void FreeSpareRoom(ARRAY* a)
 {
-    if (a && (a->GetCapacity() - a->GetSize()) * kLeastSpareShare >= a->GetSize() && a->GetCapacity() > a->GetSize())
-        a->FreeExtra();
+    if (a)
+        ReleaseSpareRoom(*a);
 }
 
 } // namespace
@@ -779,11 +776,20 @@ public:
         if (m_pFree) {
             FreeSlot* slot = m_pFree;
             m_pFree = slot->next;
+            --m_FreeCount;
             return slot;
         }
         if (m_pNext == m_pEnd) {
-            m_pNext = static_cast<char*>(MapHugeBlock(kBlock));
-            m_pEnd = m_pNext + kBlock / kSlot * kSlot;
+            if (m_ReadyUsed < m_Ready.size()) {
+                m_pNext = m_Ready[m_ReadyUsed++];
+                if (m_ReadyUsed == m_Ready.size()) {
+                    m_Ready.clear();
+                    m_ReadyUsed = 0;
+                }
+            } else {
+                m_pNext = static_cast<char*>(MapHugeBlock(kBlock));
+            }
+            m_pEnd = m_pNext + kSlotsPerBlock * kSlot;
         }
         void* slot = m_pNext;
         m_pNext += kSlot;
@@ -796,16 +802,76 @@ public:
         auto* slot = static_cast<FreeSlot*>(p);
         slot->next = m_pFree;
         m_pFree = slot;
+        ++m_FreeCount;
+    }
+
+    // Maps the blocks that the next count triangles need beyond the room
+    // there is (Get takes them in turn) and hands the part of the room that
+    // they will fill to the filler.
+    void Reserve(size_t count, PageFiller& filler)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        size_t left = count > m_FreeCount ? count - m_FreeCount : 0;
+        bool first = true; // the first range starts the pool's stream
+        const auto hand = [&](const void* start, size_t bytes) {
+            if (first)
+                filler.Add(start, bytes);
+            else
+                filler.Continue(start, bytes);
+            first = false;
+        };
+        const size_t current = size_t(m_pEnd - m_pNext) / kSlot;
+        if (current > 0 && left > 0) {
+            const size_t used = std::min(current, left);
+            hand(m_pNext, used * kSlot);
+            left -= used;
+        }
+        for (size_t k = m_ReadyUsed; k < m_Ready.size() && left > 0; ++k) {
+            const size_t used = std::min(kSlotsPerBlock, left);
+            hand(m_Ready[k], used * kSlot);
+            left -= used;
+        }
+        while (left > 0) {
+            m_Ready.reserve(m_Ready.size() + 1);
+            char* block = static_cast<char*>(MapHugeBlock(kBlock));
+            m_Ready.push_back(block);
+            const size_t used = std::min(kSlotsPerBlock, left);
+            hand(block, used * kSlot);
+            left -= used;
+        }
+    }
+
+    // Gives the pages of the room not used yet back to the system (the
+    // room stays the pool's): after a Reserve for more than came.
+    void ReleaseUnused()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto release = [](char* from, char* to) {
+            const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+            const uintptr_t first = (uintptr_t(from) + page - 1) / page * page;
+            const uintptr_t last = uintptr_t(to) / page * page;
+            if (last > first)
+                madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+        };
+        if (m_pNext)
+            release(m_pNext, m_pEnd);
+        for (size_t k = m_ReadyUsed; k < m_Ready.size(); ++k)
+            release(m_Ready[k], m_Ready[k] + kBlock);
     }
 
 private:
+    static constexpr size_t kSlotsPerBlock = kBlock / kSlot;
     struct FreeSlot {
         FreeSlot* next;
     };
     std::mutex m_Mutex;
     FreeSlot* m_pFree = nullptr;
+    size_t m_FreeCount = 0;
     char* m_pNext = nullptr;
     char* m_pEnd = nullptr;
+    // Blocks mapped ahead by Reserve; those from m_ReadyUsed on are unused.
+    std::vector<char*> m_Ready;
+    size_t m_ReadyUsed = 0;
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -829,6 +895,18 @@ void* CTripel::operator new(size_t size)
     if (!kPooledTriangles || size != sizeof(CTripel))
         return ::operator new(size);
     return Pool().Get();
+}
+
+void CTripel::ReserveSlots(size_t count, PageFiller& filler)
+{
+    if (kPooledTriangles)
+        Pool().Reserve(count, filler);
+}
+
+void CTripel::ReleaseUnusedSlots()
+{
+    if (kPooledTriangles)
+        Pool().ReleaseUnused();
 }
 
 void CTripel::operator delete(void* p, size_t size) noexcept

@@ -46,6 +46,7 @@ class CTrirep;
 class CVektorArray;
 class CVertexArray;
 class CVertexMatrix;
+class PageFiller;
 
 // State flags of a mesh (CTriParams::flags of the record embedded in it).
 enum MeshState : DWORD {
@@ -138,6 +139,14 @@ public:
     // triangles.
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size) noexcept;
+    // Takes the pool's room for the next count triangles now and hands the
+    // memory that they will fill to the filler (nothing when triangles come
+    // from the heap).
+    static void ReserveSlots(size_t count, PageFiller& filler);
+    // Gives the pages of the pool's room that no triangle uses yet back to
+    // the system (after the filler ended): a reader that stopped early
+    // leaves none of the room it had taken.
+    static void ReleaseUnusedSlots();
 
     // The box of the three corners from the owner's vertices; the empty
     // box when the owner or its vertices are missing or an index is bad.
@@ -381,9 +390,10 @@ public:
     // Creates the triangle array when missing; new slots are null.
     void SetTriangleCount(int n);
     int GetTriangleCount() const;
-    // Frees the spare room of the four arrays where there is some to speak
-    // of (at least 1/64 of the size): freeing means copying the array, and a
-    // few spare entries cost nothing that was never touched.
+    // Gives the spare room of the four arrays (the whole pages beyond their
+    // elements) back to the system without moving the elements: copying an
+    // array into a block of its size would cost fresh memory and, for a
+    // moment, both blocks. The room stays reserved for the arrays.
     void Compact();
 
     // ---- marks ----
@@ -443,8 +453,12 @@ public:
     // Takes room for a reader's facets, added next with AddFacetOnVertices:
     // `facets` triangles and facet normals and `vertices` vertices (arrays
     // created when missing). The room is advised for huge pages and not
-    // touched: room that is never filled costs no memory.
-    void ReserveFacets(int facets, int vertices);
+    // touched: room that is never filled costs no memory. With a filler,
+    // the room of the triangles (their records included) and of the facet
+    // normals is handed to it: a reader that knows its facet count has the
+    // pages given while it reads (the vertices' room is a guess, and is not
+    // handed over).
+    void ReserveFacets(int facets, int vertices, PageFiller* filler = nullptr);
     // As AddFacet, the corners given as indices of vertices the mesh holds
     // (a reader that shares equal corners as it reads: CExactPointTable).
     void AddFacetOnVertices(int i, const int vertices[3], const CVektor& normal);

@@ -35,13 +35,21 @@ public:
     void Add(const CVertex* points, int n, int* indices);
 
 private:
+    // A slot: the index of a point and the upper half of its hash, so that
+    // a probe meets a point of another hash without reading it (the points
+    // lie all over the array: each read is a cache miss).
+    struct Slot {
+        int index = -1; // -1: empty
+        uint32_t tag = 0;
+    };
     static uint64_t Hash(const CVertex& p);
+    static uint32_t TagOf(uint64_t hash) { return uint32_t(hash >> 32); }
     int AddHashed(const CVertex& p, uint64_t hash);
     // Puts point k of the array into the first free slot from its hash.
     void Place(int k);
     void Grow();
 
     CVertexArray& m_points;
-    std::vector<int> m_slots; // point indices by hash; -1: empty
+    std::vector<Slot> m_slots; // points by hash
     size_t m_used = 0;
 };

@@ -4,12 +4,18 @@
 // mesh; with huge pages a block of 2 MB takes one.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <exception>
+#include <memory>
+#include <thread>
 #include <cstdint>
 #include <mutex>
 #include <new>
 #include <vector>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/Types.h"
 
@@ -62,6 +68,153 @@ inline void AdviseHugePages(void* block, size_t bytes)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+// Gives the whole pages of an array's block that lie beyond its elements
+// back to the system, without moving the elements: the room stays the
+// array's, and filling it later takes zeroed pages again. Shrinking the
+// block instead would copy the elements into fresh memory, which costs the
+// system zeroing every page of the copy and, for a moment, both blocks.
+template <class ARRAY>
+void ReleaseSpareRoom(ARRAY& a)
+{
+    if (a.GetCapacity() <= a.GetSize() || !a.GetData())
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(a.GetData() + a.GetSize()) + page - 1) / page * page;
+    const uintptr_t last = uintptr_t(a.GetData() + a.GetCapacity()) / page * page;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+// Has the system give pages to ranges of fresh memory on a thread of its
+// own while the caller fills them: zeroing new pages is a large part of
+// filling millions of mesh records, and so it runs beside the filling.
+// Giving a page changes nothing of what it holds (a page that the caller
+// has written already stays as it is), so that the two may meet on a page
+// in any order. Each range is given from its end backwards, towards the
+// caller who fills it from its start. The memory of the ranges must stay
+// mapped until Wait, which the destructor calls.
+class PageFiller {
+public:
+    PageFiller() = default;
+    ~PageFiller() { Wait(); }
+    PageFiller(const PageFiller&) = delete;
+    PageFiller& operator=(const PageFiller&) = delete;
+
+    // A range to give pages to (the whole pages inside it); before Start.
+    // Continue adds a range that the caller fills after the last one (the
+    // blocks of a pool), Add one that it fills beside the others.
+    void Add(const void* start, size_t bytes) { Put(start, bytes, true); }
+    void Continue(const void* start, size_t bytes) { Put(start, bytes, m_ranges.empty()); }
+
+    // Starts the thread, once (later calls do nothing); without one (the
+    // system refuses a thread) the caller's filling takes the pages as
+    // before.
+    void Start()
+    {
+        if (m_ranges.empty() || m_started)
+            return;
+        m_started = true;
+        try {
+            // The pieces of all ranges, each range from its end, in the order
+            // of their share of the range left to give: the caller fills its
+            // arrays side by side, at the same share of each.
+            struct Piece {
+                double share;
+                uintptr_t begin, end;
+            };
+            std::vector<Piece> pieces;
+            std::vector<size_t> streamBytes;
+            for (const Range& range : m_ranges) {
+                if (range.stream >= streamBytes.size())
+                    streamBytes.push_back(0);
+                streamBytes[range.stream] += range.last - range.first;
+            }
+            for (const Range& range : m_ranges) {
+                // The bytes of the stream after this range's end.
+                const size_t after = streamBytes[range.stream] - range.offset - (range.last - range.first);
+                const double length = double(streamBytes[range.stream]);
+                for (uintptr_t end = range.last; end > range.first;) {
+                    const uintptr_t begin = end - std::min(end - range.first, uintptr_t(HUGE_BLOCK_SIZE));
+                    pieces.push_back({double(after + (range.last - end)) / length, begin, end});
+                    end = begin;
+                }
+            }
+            std::stable_sort(pieces.begin(), pieces.end(),
+                             [](const Piece& a, const Piece& b) { return a.share < b.share; });
+            m_thread = std::thread([pieces = std::move(pieces), stop = &m_stop] {
+                for (const Piece& piece : pieces) {
+                    if (stop->load(std::memory_order_relaxed))
+                        return;
+                    // Stops at the first refusal (an old system, or no
+                    // memory: the caller then meets the same).
+                    if (madvise(reinterpret_cast<void*>(piece.begin), piece.end - piece.begin, kPopulateWrite) != 0)
+                        return;
+                }
+            });
+        } catch (const std::exception&) {
+            // no thread or no room for the list: nothing is given ahead
+        }
+    }
+
+    // Gives the pages of the range on the calling thread.
+    static void GiveNow(const void* start, size_t bytes) noexcept
+    {
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t first = (uintptr_t(start) + page - 1) / page * page;
+        const uintptr_t last = (uintptr_t(start) + bytes) / page * page;
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+    }
+
+    // Ends the thread after the piece it is giving (the caller will not
+    // fill the rest: a reader that stopped early), and waits for it.
+    void Stop()
+    {
+        m_stop.store(true);
+        Wait();
+    }
+
+    // Waits for the thread to end.
+    void Wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    // madvise's advice to fault pages in as if written (Linux 5.14 on).
+#ifdef MADV_POPULATE_WRITE
+    static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+    static constexpr int kPopulateWrite = 23;
+#endif
+    // A range of pages; the ranges of one stream are filled one after the
+    // other, offset being the bytes of the stream before this range.
+    struct Range {
+        uintptr_t first, last;
+        size_t stream, offset;
+    };
+    void Put(const void* start, size_t bytes, bool newStream)
+    {
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t first = (uintptr_t(start) + page - 1) / page * page;
+        const uintptr_t last = (uintptr_t(start) + bytes) / page * page;
+        if (last <= first)
+            return;
+        if (newStream || m_ranges.empty()) {
+            m_ranges.push_back({first, last, m_streams++, 0});
+        } else {
+            const Range& previous = m_ranges.back();
+            m_ranges.push_back({first, last, previous.stream, previous.offset + (previous.last - previous.first)});
+        }
+    }
+    std::vector<Range> m_ranges;
+    size_t m_streams = 0;
+    std::atomic<bool> m_stop{false};
+    bool m_started = false;
+    std::thread m_thread;
+};
+
 // Sizes an array of the framework once to n value-initialised elements on
 // huge pages: the room is taken exactly and advised before anything touches
 // it.
@@ -102,16 +255,33 @@ public:
                 s.lent.push_back(block);
                 return block.start;
             }
+            // None fits: the largest kept block grows to the size, so that
+            // only the pages it lacks are fresh.
+            const auto largest = std::max_element(
+                s.idle.begin(), s.idle.end(), [](const Block& a, const Block& b) { return a.size < b.size; });
+            if (largest != s.idle.end()) {
+                s.lent.reserve(s.lent.size() + 1); // the push below cannot throw then
+                const size_t kept = largest->size;
+                if (void* grown = Grow(*largest, size)) {
+                    s.idle.erase(largest);
+                    s.lent.push_back({grown, size});
+                    GivePages(static_cast<char*>(grown) + kept, size - kept);
+                    return grown;
+                }
+            }
         }
         void* start = MapHugeBlock(bytes);
-        State& s = Get();
-        const std::lock_guard<std::mutex> lock(s.mutex);
-        try {
-            s.lent.push_back({start, size});
-        } catch (...) {
-            UnmapHugeBlock(start, bytes);
-            throw;
+        {
+            State& s = Get();
+            const std::lock_guard<std::mutex> lock(s.mutex);
+            try {
+                s.lent.push_back({start, size});
+            } catch (...) {
+                UnmapHugeBlock(start, bytes);
+                throw;
+            }
         }
+        GivePages(start, size);
         return start;
     }
 
@@ -184,6 +354,49 @@ private:
         std::vector<Block> idle;
         std::vector<Block> lent;
     };
+    // Has the system give the pages of fresh memory on a few threads at
+    // once (the caller fills the block next): zeroing the pages of a large
+    // block on one thread takes longer than most passes that use it.
+    static void GivePages(void* start, size_t bytes) noexcept
+    {
+        constexpr size_t kLeastPerThread = 2 * HUGE_BLOCK_SIZE;
+        constexpr size_t kMostThreads = 4;
+        const size_t threads = std::min(kMostThreads, bytes / kLeastPerThread);
+        if (threads < 2)
+            return;
+        const size_t share = (bytes / threads + HUGE_BLOCK_SIZE - 1) / HUGE_BLOCK_SIZE * HUGE_BLOCK_SIZE;
+        std::unique_ptr<PageFiller> fillers[kMostThreads];
+        try {
+            for (size_t t = 1; t < threads && t * share < bytes; ++t) {
+                fillers[t] = std::make_unique<PageFiller>();
+                fillers[t]->Add(static_cast<char*>(start) + t * share, std::min(share, bytes - t * share));
+                fillers[t]->Start();
+            }
+        } catch (const std::exception&) {
+            // fewer helpers: the caller's filling takes the rest
+        }
+        PageFiller::GiveNow(start, std::min(share, bytes));
+        // The fillers wait for their threads as they go.
+    }
+
+    // Moves the block's pages to the start of a new block of the given size
+    // on a huge-page boundary (the rest of it untouched); the new block, or
+    // null (the old one unchanged) when the system refuses.
+    static void* Grow(const Block& block, size_t size) noexcept
+    {
+        void* target = nullptr;
+        try {
+            target = MapHugeBlock(size);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        void* moved = mremap(block.start, block.size, size, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+        if (moved == MAP_FAILED) {
+            munmap(target, size);
+            return nullptr;
+        }
+        return moved;
+    }
     // Created once and never destroyed, like the triangle pool.
     static State& Get()
     {

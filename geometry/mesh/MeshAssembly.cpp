@@ -100,12 +100,22 @@ void ReserveOnHugePages(ARRAY& a, int n)
 
 } // namespace
 
-void CTrirep::ReserveFacets(int facets, int vertices)
+void CTrirep::ReserveFacets(int facets, int vertices, PageFiller* filler)
 {
     EnsureFacetArrays();
-    ReserveOnHugePages(*m_pTriangles, std::max(facets, 0));
-    ReserveOnHugePages(*m_pNormals, std::max(facets, 0));
+    facets = std::max(facets, 0);
+    ReserveOnHugePages(*m_pTriangles, facets);
+    ReserveOnHugePages(*m_pNormals, facets);
     ReserveOnHugePages(*m_pVertices, std::max(vertices, 0));
+    if (!filler || facets == 0)
+        return;
+    CTripel::ReserveSlots(size_t(facets), *filler);
+    const auto handOver = [filler, facets](auto& a) {
+        if (a.GetSize() < facets)
+            filler->Add(a.GetData() + a.GetSize(), size_t(facets - a.GetSize()) * sizeof(*a.GetData()));
+    };
+    handOver(*m_pTriangles);
+    handOver(*m_pNormals);
 }
 
 void CTrirep::AddFacetOnVertices(int i, const int vertices[3], const CVektor& normal)
@@ -158,7 +168,7 @@ size_t TableSizeFor(size_t points)
 } // namespace
 
 CExactPointTable::CExactPointTable(CVertexArray& points, int expected)
-    : m_points(points), m_slots(TableSizeFor(size_t(std::max(expected, 0))), -1)
+    : m_points(points), m_slots(TableSizeFor(size_t(std::max(expected, 0))))
 {
     ReserveOnHugePages(points, std::max(expected, 0));
     // Points already in the array are found too.
@@ -173,10 +183,11 @@ CExactPointTable::CExactPointTable(CVertexArray& points, int expected)
 void CExactPointTable::Place(int k)
 {
     const size_t mask = m_slots.size() - 1;
-    size_t i = size_t(Hash(m_points.GetData()[k])) & mask;
-    while (m_slots[i] >= 0)
+    const uint64_t hash = Hash(m_points.GetData()[k]);
+    size_t i = size_t(hash) & mask;
+    while (m_slots[i].index >= 0)
         i = (i + 1) & mask;
-    m_slots[i] = k;
+    m_slots[i] = {k, TagOf(hash)};
 }
 
 uint64_t CExactPointTable::Hash(const CVertex& p)
@@ -195,11 +206,11 @@ uint64_t CExactPointTable::Hash(const CVertex& p)
 
 void CExactPointTable::Grow()
 {
-    std::vector<int> old(m_slots.size() * 2, -1);
+    std::vector<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
-    for (int k : old) {
-        if (k >= 0)
-            Place(k);
+    for (const Slot& slot : old) {
+        if (slot.index >= 0)
+            Place(slot.index);
     }
 }
 
@@ -231,13 +242,14 @@ int CExactPointTable::AddHashed(const CVertex& p, uint64_t hash)
 {
     const size_t mask = m_slots.size() - 1;
     const CVertex* points = m_points.GetData();
+    const uint32_t tag = TagOf(hash);
     size_t i = size_t(hash) & mask;
-    for (; m_slots[i] >= 0; i = (i + 1) & mask) {
-        if (SameBits(points[m_slots[i]], p))
-            return m_slots[i];
+    for (; m_slots[i].index >= 0; i = (i + 1) & mask) {
+        if (m_slots[i].tag == tag && SameBits(points[m_slots[i].index], p))
+            return m_slots[i].index;
     }
     const int k = int(m_points.Add(p));
-    m_slots[i] = k;
+    m_slots[i] = {k, tag};
     if (++m_used > m_slots.size() / kExactTableLoad)
         Grow();
     return k;

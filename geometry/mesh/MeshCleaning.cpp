@@ -595,17 +595,22 @@ int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& ne
         CoincidenceCells cells(xyz, n, tol, layout);
         cells.Match(rep);
     }
-    kept.assign(size_t(n), 0);
-    newIndex.assign(size_t(n), -1);
+    // The new indices replace the representatives in place: a kept point's
+    // own entry first, then every other point takes that of its kept
+    // representative.
+    kept.resize(size_t(n));
     int count = 0;
     for (int k = 0; k < n; ++k) {
-        if (rep[size_t(k)] == k) {
-            kept[size_t(k)] = 1;
-            newIndex[size_t(k)] = count++;
-        }
+        const bool keep = rep[size_t(k)] == k;
+        kept[size_t(k)] = char(keep);
+        if (keep)
+            rep[size_t(k)] = count++;
     }
-    for (int k = 0; k < n; ++k)
-        newIndex[size_t(k)] = newIndex[size_t(rep[size_t(k)])];
+    for (int k = 0; k < n; ++k) {
+        if (!kept[size_t(k)])
+            rep[size_t(k)] = rep[size_t(rep[size_t(k)])];
+    }
+    newIndex.swap(rep);
     return count;
 }
 
@@ -650,20 +655,20 @@ bool CopiesMayMatchOtherwise(const double* xyz, int n, double tol, const Scratch
     return false;
 }
 
-// Keeps the kept elements in their order, in a block of exactly their
-// count.
+// Keeps the kept elements in their order, moved to the front of the
+// array's own block (an element only moves down), and gives the room that
+// is freed back to the system.
 template <class ARRAY>
 void CompactArray(ARRAY& a, const ScratchVector<char>& kept, int count)
 {
-    ARRAY fresh;
-    SizeOnHugePages(fresh, count);
-    const auto* from = a.GetData();
-    auto* to = fresh.GetData();
+    auto* data = a.GetData();
+    size_t to = 0;
     for (size_t k = 0; k < kept.size(); ++k) {
         if (kept[k])
-            *to++ = from[k];
+            data[to++] = data[k];
     }
-    a.SwapElements(fresh);
+    a.SetSize(count);
+    ReleaseSpareRoom(a);
 }
 
 } // namespace
@@ -799,7 +804,7 @@ void CTrirep::MergeCoincidentNormals()
         CompactArray(*m_pNormals, keptFlags, kept);
         RenumberCorners(1, newIndex.data(), n);
     }
-    m_pNormals->FreeExtra();
+    ReleaseSpareRoom(*m_pNormals);
 }
 
 void CTrirep::RemoveUnusedVertices()
@@ -828,7 +833,7 @@ void CTrirep::RemoveUnusedVertices()
             d[newIndex[size_t(k)]] = d[k];
     }
     m_pVertices->SetSize(kept);
-    m_pVertices->FreeExtra();
+    ReleaseSpareRoom(*m_pVertices);
     RenumberCorners(0, newIndex.data(), n);
 }
 
@@ -846,11 +851,11 @@ void CTrirep::TrimUnusedTail()
     }
     if (m_pVertices && m_pVertices->GetSize() > vertices) {
         m_pVertices->SetSize(vertices);
-        m_pVertices->FreeExtra();
+        ReleaseSpareRoom(*m_pVertices);
     }
     if (m_pNormals && m_pNormals->GetSize() > normals) {
         m_pNormals->SetSize(normals);
-        m_pNormals->FreeExtra();
+        ReleaseSpareRoom(*m_pNormals);
     }
 }
 
@@ -882,7 +887,7 @@ void CTrirep::PurgeIf(PRED remove)
     for (int i = kept; i < n; ++i)
         m_pTriangles->SetAt(i, nullptr);
     m_pTriangles->SetSize(kept);
-    m_pTriangles->FreeExtra();
+    ReleaseSpareRoom(*m_pTriangles);
     for (int i = 0; i < kept; ++i) {
         for (int& nb : m_pTriangles->GetAt(i)->m_Neighbours) {
             if (nb >= 0)
@@ -910,18 +915,18 @@ void CTrirep::RemoveDuplicateTriangles()
 {
     if (!m_pTriangles)
         return;
-    const TriangleTable table(*m_pTriangles, false);
+    const TriangleTable table(*m_pTriangles);
     const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
     const int n = GetTriangleCount();
     ScratchVector<char> marked(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
-        if (!table.present[size_t(i)] || marked[size_t(i)])
+        if (!table.Present(size_t(i)) || marked[size_t(i)])
             continue;
-        const Corners& c = table.corners[size_t(i)];
+        const Corners c = table.CornersOf(size_t(i));
         // The triangles j > i holding all three corners of i, walked in the
         // bucket of the corner of least valence.
         inc.ScanAbove(inc.Smallest({c[0], c[1], c[2]}), i, [&](int j) {
-            const Corners& d = table.corners[size_t(j)];
+            const Corners d = table.CornersOf(size_t(j));
             if (!marked[size_t(j)] && HasCorner(d, c[0]) && HasCorner(d, c[1]) && HasCorner(d, c[2]) &&
                 HasCorner(c, d[0]) && HasCorner(c, d[1]) && HasCorner(c, d[2]))
                 marked[size_t(j)] = 1;

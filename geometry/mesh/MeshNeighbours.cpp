@@ -56,7 +56,7 @@ std::vector<Page> PagesOf(const TriangleTable& table, const Incidence& inc, int 
 {
     std::vector<Page> pages;
     inc.ScanAbove(v, -1, [&](int j) {
-        const Corners& d = table.corners[size_t(j)];
+        const Corners d = table.CornersOf(size_t(j));
         if (HasCorner(d, a) && HasCorner(d, b) && (pages.empty() || pages.back().first != j)) {
             const int f = EdgeOf(d, a, b);
             if (f >= 0)
@@ -73,18 +73,17 @@ void CTrirep::BuildNeighbours()
 {
     if (!m_pTriangles)
         return;
-    // The corners are copied for the scans over shared vertices; the links
-    // are made in the triangles themselves (a copy would only add to the
-    // peak memory of the cleaning).
-    const TriangleTable table(*m_pTriangles, false);
+    // The corners are read, and the links made, in the triangles themselves
+    // (a copy would only add to the peak memory of the cleaning).
+    const TriangleTable table(*m_pTriangles);
     const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
     CObject* const* slots = m_pTriangles->GetData();
     std::unordered_map<uint64_t, SharedEdge> shared;
     const int n = GetTriangleCount();
     for (int i = 0; i < n; ++i) {
-        if (!table.present[size_t(i)])
+        if (!table.Present(size_t(i)))
             continue;
-        const Corners& c = table.corners[size_t(i)];
+        const Corners c = table.CornersOf(size_t(i));
         int* links = LinksOf(slots, i);
         for (int e = 0; e < 3; ++e) {
             if (links[e] >= 0)
@@ -110,7 +109,7 @@ void CTrirep::BuildNeighbours()
             // The triangles j > i holding a and b, walked in the bucket of
             // the one of lesser valence.
             inc.ScanAbove(v, i, [&](int j) {
-                const Corners& d = table.corners[size_t(j)];
+                const Corners d = table.CornersOf(size_t(j));
                 if (!HasCorner(d, a) || !HasCorner(d, b))
                     return false;
                 const int f = EdgeOf(d, a, b);
@@ -124,14 +123,14 @@ void CTrirep::BuildNeighbours()
     }
     // A link that the other triangle does not return is dropped.
     for (int i = 0; i < n; ++i) {
-        if (!table.present[size_t(i)])
+        if (!table.Present(size_t(i)))
             continue;
         int* links = LinksOf(slots, i);
         for (int k = 0; k < 3; ++k) {
             const int j = links[k];
             if (j < 0)
                 continue;
-            const int* back = j < n && table.present[size_t(j)] ? LinksOf(slots, j) : nullptr;
+            const int* back = j < n && table.Present(size_t(j)) ? LinksOf(slots, j) : nullptr;
             if (!back || (back[0] != i && back[1] != i && back[2] != i))
                 links[k] = -1;
         }

@@ -70,34 +70,29 @@ void ForSlices(size_t n, F f)
 
 using Corners = std::array<int, 3>;
 
-// Flat copies of the triangles' vertex corners (and neighbours), so that the
-// scans over shared vertices read small packed records instead of the
-// triangle objects.
-struct TriangleTable {
-    ScratchVector<Corners> corners;
-    ScratchVector<Corners> neighbours;
-    ScratchVector<char> present; // 0 for a null slot
+// The triangles' vertex corners read in place through the triangle array:
+// in a large mesh the triangles lie in index order in memory, so that a
+// flat copy of the corners would add its size to the peak memory of the
+// cleaning and save little time.
+class TriangleTable {
+public:
+    explicit TriangleTable(const CTripelArray& t) : m_slots(t.GetData()), m_count(size_t(t.GetSize())) {}
 
-    TriangleTable(const CTripelArray& t, bool withNeighbours)
+    size_t Size() const { return m_count; }
+    // Whether slot i holds a triangle.
+    bool Present(size_t i) const { return m_slots[i] != nullptr; }
+    // The corners of triangle i; -1 each for an empty slot.
+    Corners CornersOf(size_t i) const
     {
-        const size_t n = size_t(t.GetSize());
-        corners.assign(n, Corners{-1, -1, -1});
-        present.assign(n, 0);
-        if (withNeighbours)
-            neighbours.assign(n, Corners{-1, -1, -1});
-        CObject* const* slots = t.GetData();
-        ForSlices(n, [&](size_t, size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i) {
-                const auto* p = static_cast<const CTripel*>(slots[i]);
-                if (!p)
-                    continue;
-                present[i] = 1;
-                std::copy(p->m_VertexCorners, p->m_VertexCorners + 3, corners[i].begin());
-                if (withNeighbours)
-                    std::copy(p->m_Neighbours, p->m_Neighbours + 3, neighbours[i].begin());
-            }
-        });
+        const auto* t = static_cast<const CTripel*>(m_slots[i]);
+        if (!t)
+            return {-1, -1, -1};
+        return {t->m_VertexCorners[0], t->m_VertexCorners[1], t->m_VertexCorners[2]};
     }
+
+private:
+    CObject* const* m_slots;
+    size_t m_count;
 };
 
 inline bool HasCorner(const Corners& c, int v)
@@ -125,23 +120,28 @@ struct Incidence {
 
     Incidence(const TriangleTable& t, INT_PTR vertexCount)
     {
-        const int n = int(t.corners.size());
+        const int n = int(t.Size());
         int top = int(vertexCount);
-        for (const Corners& c : t.corners)
+        for (int i = 0; i < n; ++i) {
+            const Corners c = t.CornersOf(size_t(i));
             top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
-        start.assign(size_t(top) + 1, 0);
-        for (const Corners& c : t.corners)
-            for (int v : c)
+        }
+        // Counted one place up, start[v + 1] becomes the first free place of
+        // bucket v: filling moves it to the bucket's end, which is where
+        // bucket v + 1 begins (no second array of the places).
+        start.assign(size_t(top) + 2, 0);
+        for (int i = 0; i < n; ++i)
+            for (int v : t.CornersOf(size_t(i)))
                 if (v >= 0)
-                    ++start[size_t(v) + 1];
-        for (size_t v = 1; v < start.size(); ++v)
+                    ++start[size_t(v) + 2];
+        for (size_t v = 2; v < start.size(); ++v)
             start[v] += start[v - 1];
         triangles.resize(size_t(start.back()));
-        ScratchVector<int> fill(start.begin(), start.end() - 1);
         for (int i = n - 1; i >= 0; --i)
-            for (int v : t.corners[size_t(i)])
+            for (int v : t.CornersOf(size_t(i)))
                 if (v >= 0)
-                    triangles[size_t(fill[size_t(v)]++)] = i;
+                    triangles[size_t(start[size_t(v) + 1]++)] = i;
+        start.pop_back();
     }
 
     // Whether v has a bucket, and how many triangles it lists (0 without).

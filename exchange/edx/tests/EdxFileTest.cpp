@@ -583,6 +583,10 @@ TEST_F(EdxFileTest, DamagedAndHostileFiles)
         {"surface well formed", good + "{0:UT1042," + rows + ",{1},{1}," + loops + ",{\"s\",3:}}", 2},
         {"surface loop of one point", good + "{0:UT1042," + rows + ",{1},{1},{{0:UT1034,.(1)},6:},{\"s\",3:}}", 1},
         {"surface without end", good + "{0:UT1042," + rows + ",{1},{1}," + loops + ",{\"s\",3:}", 1},
+        // A field key at the largest int and a comma after it: the field
+        // count must not run past the largest int.
+        {"field key at the largest int",
+         good + "{0:UT1042," + rows + ",{1},{1}," + loops + ",{\"s\",2147483647:,99999999999:,3:}}", 2},
         {"unterminated name", good + "{0:\"abc", 1},
         {"bad record inside a group", "{0:\"A\"," + good + "{0:UT1024,{0:.()},{1}}" + good + "}" + good, 2},
         {"malformed record inside a group", "{0:\"A\"," + good + "{0:UT1024,{0:.(1,2,3,4)},{1}}" + good + "}" + good,
@@ -781,6 +785,15 @@ TEST_F(EdxFileTest, DataFilesOfThisFolder)
     ASSERT_EQ(Members(groups[1]).size(), 1u);
     EXPECT_EQ(Members(groups[1])[0]->GetName(), CString("quad"));
     EXPECT_EQ(Members(groups[1])[0]->m_Color, GEO_NO_COLOR);
+}
+
+TEST_F(EdxFileTest, SavedFuzzInputsAreRead)
+{
+    // A surface's name record with a field key that reads as the largest
+    // int, followed by a comma (the field count overflowed).
+    std::unique_ptr<CGroupList> read = Import(std::string(TEST_DATA_DIR) + "/fuzz-field-key-at-int-max.edx");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Members(read.get()).size(), 1u);
 }
 
 TEST_F(EdxFileTest, TrimsThatBoundNoAreaAreNeverTheWholeSurface)

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "platform/CArray.h"
 
 TEST(HugeBlocksTest, SessionsKeepGivenBackBlocksForTheNextThatFits)
 {
@@ -22,24 +26,52 @@ TEST(HugeBlocksTest, SessionsKeepGivenBackBlocksForTheNextThatFits)
         {
             // A nested session keeps the blocks of the outer one.
             const ScratchBlocks::Session inner;
-            // A larger request does not fit the kept block; a smaller one
-            // takes it, and giving it back returns the whole block.
-            void* larger = ScratchBlocks::Take(kBig + 1);
-            EXPECT_NE(larger, first);
+            // A smaller request takes the kept block, and giving it back
+            // returns the whole block.
             void* smaller = ScratchBlocks::Take(HUGE_BLOCK_SIZE);
             EXPECT_EQ(smaller, first);
             EXPECT_EQ(ScratchBlocks::KeptBytes(), 0u);
+            void* other = ScratchBlocks::Take(HUGE_BLOCK_SIZE);
+            EXPECT_NE(other, first);
             ScratchBlocks::Give(smaller, HUGE_BLOCK_SIZE);
-            ScratchBlocks::Give(larger, kBig + 1);
-            EXPECT_EQ(ScratchBlocks::KeptBytes(), kBig + HugeBlockSize(kBig + 1));
+            ScratchBlocks::Give(other, HUGE_BLOCK_SIZE);
+            EXPECT_EQ(ScratchBlocks::KeptBytes(), kBig + HUGE_BLOCK_SIZE);
         }
-        EXPECT_EQ(ScratchBlocks::KeptBytes(), kBig + HugeBlockSize(kBig + 1));
+        EXPECT_EQ(ScratchBlocks::KeptBytes(), kBig + HUGE_BLOCK_SIZE);
         // The smallest kept block that fits is taken.
-        void* again = ScratchBlocks::Take(kBig);
-        EXPECT_EQ(again, first);
-        ScratchBlocks::Give(again, kBig);
+        void* again = ScratchBlocks::Take(HUGE_BLOCK_SIZE);
+        EXPECT_NE(again, first);
+        void* big = ScratchBlocks::Take(kBig);
+        EXPECT_EQ(big, first);
+        ScratchBlocks::Give(again, HUGE_BLOCK_SIZE);
+        ScratchBlocks::Give(big, kBig);
     }
     EXPECT_EQ(ScratchBlocks::KeptBytes(), 0u);
+}
+
+TEST(HugeBlocksTest, ALargerRequestGrowsTheLargestKeptBlockKeepingItsPages)
+{
+    constexpr size_t kBig = 3 * HUGE_BLOCK_SIZE;
+    const ScratchBlocks::Session session;
+    void* small = ScratchBlocks::Take(HUGE_BLOCK_SIZE);
+    void* first = ScratchBlocks::Take(kBig);
+    std::memset(first, 0x5A, kBig);
+    ScratchBlocks::Give(small, HUGE_BLOCK_SIZE);
+    ScratchBlocks::Give(first, kBig);
+    // No kept block fits: the largest one grows. Its pages come along (no
+    // fresh memory for them), the rest of the block is fresh and zero, and
+    // the smaller kept block stays kept.
+    constexpr size_t kLarger = 5 * HUGE_BLOCK_SIZE;
+    auto* grown = static_cast<unsigned char*>(ScratchBlocks::Take(kLarger));
+    EXPECT_EQ(uintptr_t(grown) % HUGE_BLOCK_SIZE, 0u);
+    EXPECT_EQ(ScratchBlocks::KeptBytes(), HUGE_BLOCK_SIZE);
+    EXPECT_EQ(grown[0], 0x5A);
+    EXPECT_EQ(grown[kBig - 1], 0x5A);
+    EXPECT_EQ(grown[kBig], 0);
+    EXPECT_EQ(grown[kLarger - 1], 0);
+    std::memset(grown, 1, kLarger); // all of it is writable
+    ScratchBlocks::Give(grown, kLarger);
+    EXPECT_EQ(ScratchBlocks::KeptBytes(), HUGE_BLOCK_SIZE + kLarger);
 }
 
 TEST(HugeBlocksTest, ScratchVectorsReuseBlocksInsideASession)
@@ -56,4 +88,72 @@ TEST(HugeBlocksTest, ScratchVectorsReuseBlocksInsideASession)
     EXPECT_EQ(b.data(), block);
     EXPECT_EQ(b.front(), 0);
     EXPECT_EQ(b.back(), 0);
+}
+
+TEST(HugeBlocksTest, ReleasingSpareRoomKeepsTheElementsAndTheRoom)
+{
+    // Sizes on both sides of whole pages, and an array without spare room
+    // (size 0 frees an array's block: not a case here).
+    for (const INT_PTR size : {INT_PTR(1), INT_PTR(1000), INT_PTR(1024), INT_PTR(300000), INT_PTR(600000)}) {
+        SCOPED_TRACE(size);
+        constexpr INT_PTR kRoom = 600000;
+        CArray<int, int> a;
+        a.SetCapacity(kRoom);
+        a.SetSize(kRoom);
+        for (INT_PTR k = 0; k < kRoom; ++k)
+            a[k] = int(k) + 1;
+        a.SetSize(size);
+        const int* data = a.GetData();
+        ReleaseSpareRoom(a);
+        EXPECT_EQ(a.GetData(), data); // nothing moved
+        EXPECT_EQ(a.GetCapacity(), kRoom);
+        for (INT_PTR k = 0; k < size; ++k)
+            ASSERT_EQ(a[k], int(k) + 1);
+        // The room is filled again as any room.
+        a.SetSize(kRoom);
+        EXPECT_EQ(a.GetData(), data);
+        for (INT_PTR k = size; k < kRoom; ++k)
+            ASSERT_EQ(a[k], 0);
+        for (INT_PTR k = 0; k < kRoom; ++k)
+            a[k] = -int(k);
+        for (INT_PTR k = 0; k < kRoom; ++k)
+            ASSERT_EQ(a[k], -int(k));
+    }
+}
+
+TEST(HugeBlocksTest, PagesGivenAheadNeverChangeWhatTheCallerWrote)
+{
+    // The caller fills two ranges from their starts while the filler gives
+    // their pages from the ends; a third range is given in two pieces of
+    // one stream. Whatever the order in which they meet, every value stays.
+    constexpr size_t kCount = 6 * HUGE_BLOCK_SIZE / sizeof(uint64_t);
+    auto* a = static_cast<uint64_t*>(MapHugeBlock(kCount * sizeof(uint64_t)));
+    std::vector<uint64_t> b;
+    b.reserve(kCount);
+    auto* c = static_cast<uint64_t*>(MapHugeBlock(kCount * sizeof(uint64_t)));
+    {
+        PageFiller filler;
+        filler.Add(a, kCount * sizeof(uint64_t));
+        filler.Add(b.data(), kCount * sizeof(uint64_t));
+        filler.Add(c, kCount / 2 * sizeof(uint64_t));
+        filler.Continue(c + kCount / 2, kCount / 2 * sizeof(uint64_t));
+        filler.Start();
+        for (size_t k = 0; k < kCount; ++k) {
+            a[k] = k * 3 + 1;
+            b.push_back(k * 5 + 2);
+            c[k] = k * 7 + 3;
+        }
+        filler.Wait();
+        filler.Wait(); // a second wait is harmless
+    }
+    for (size_t k = 0; k < kCount; ++k) {
+        ASSERT_EQ(a[k], k * 3 + 1);
+        ASSERT_EQ(b[k], k * 5 + 2);
+        ASSERT_EQ(c[k], k * 7 + 3);
+    }
+    UnmapHugeBlock(a, kCount * sizeof(uint64_t));
+    UnmapHugeBlock(c, kCount * sizeof(uint64_t));
+    // A filler that is never started, or has nothing, ends quietly.
+    PageFiller unused;
+    unused.Start();
 }

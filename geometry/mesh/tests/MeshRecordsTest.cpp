@@ -1,6 +1,7 @@
 // The mesh records, construction, copies, state flags, marks, boxes and the
 // normal flip.
 #include "CTrirep.h"
+#include "HugeBlocks.h"
 #include "MeshTestSupport.h"
 
 #include "geometry/algorithms/CCutSeries.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace mesh_test;
 
@@ -316,4 +320,52 @@ TEST(MeshRecordsTest, FlipNormalReversesEveryTriangle)
     }
     for (INT_PTR k = 0; k < mesh.m_pNormals->GetSize(); ++k)
         ExpectVertex(CVertex(mesh.m_pNormals->GetAt(k)), CVertex(before.m_pNormals->GetAt(k)), 0.0);
+}
+
+// Triangles made after their room was taken ahead (with pages given on
+// another thread meanwhile) are distinct and keep what was written into
+// them, whether they come from freed slots, the current block or blocks
+// mapped ahead, before and after the unused room is given back; more
+// triangles than were reserved still come.
+TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
+{
+    std::vector<std::unique_ptr<CTripel>> freed;
+    for (int k = 0; k < 1000; ++k)
+        freed.push_back(std::make_unique<CTripel>());
+    freed.clear(); // their slots are used first
+    constexpr int kReserved = 250000;
+    constexpr int kMade = kReserved + 5000;
+    std::vector<std::unique_ptr<CTripel>> triangles;
+    triangles.reserve(kMade);
+    {
+        PageFiller filler;
+        CTripel::ReserveSlots(kReserved, filler);
+        filler.Start();
+        const auto make = [&](int from, int to) {
+            for (int k = from; k < to; ++k) {
+                auto t = std::make_unique<CTripel>();
+                t->m_Index = k;
+                t->m_VertexCorners[2] = -k;
+                t->m_EdgeMarks[2] = BYTE(k);
+                triangles.push_back(std::move(t));
+            }
+        };
+        // Fewer than reserved, the rest of the room given back (a reader
+        // that stopped early), then on past the room.
+        make(0, kReserved / 2);
+        filler.Wait();
+        CTripel::ReleaseUnusedSlots();
+        make(kReserved / 2, kMade);
+    }
+    std::vector<const CTripel*> addresses;
+    for (int k = 0; k < kMade; ++k) {
+        const CTripel& t = *triangles[size_t(k)];
+        ASSERT_EQ(t.m_Index, k);
+        ASSERT_EQ(t.m_VertexCorners[2], -k);
+        ASSERT_EQ(t.m_EdgeMarks[2], BYTE(k));
+        ASSERT_EQ(t.m_Neighbours[0], -1);
+        addresses.push_back(&t);
+    }
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end());
 }
