@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CIGSFile.h"
+#include "IgesStamps.h"
 #include "RoundTrip.h"
 
 namespace {
@@ -23,14 +24,7 @@ void FixStamps(const std::string& path)
         std::ifstream in(path, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    static const std::regex stamp("15H[0-9]{8}\\.[0-9]{6}");
-    text = std::regex_replace(text, stamp, "15H00000000.000000");
-    const std::string creation = "DATE OF CREATION   :";
-    const size_t at = text.find(creation);
-    if (at != std::string::npos)
-        for (size_t i = at + creation.size(); i < text.size() && i < at + 72; ++i)
-            if (text[i] >= '0' && text[i] <= '9')
-                text[i] = '0';
+    text = WithoutIgesStamps(std::move(text));
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 

@@ -4,7 +4,8 @@
 // differ from the file (the writer's own layout and rounding), but from then
 // on a trip must change nothing. VDA-FS stores are compared within the
 // rounding of its conversions (VdaFileDifference): its circles and
-// power-form curves and surfaces move in the last digits with every trip.
+// power-form curves and surfaces move in the last digits with every trip;
+// IGES stores are compared with their time stamps set to one value.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "ScratchFolder.h"
 #include "exchange/edx/CEdxFile.h"
 #include "exchange/iges/CIGSFile.h"
+#include "exchange/iges/IgesStamps.h"
 #include "exchange/stl/CSTLFile.h"
 #include "exchange/vda/CVDAFile.h"
 #include "exchange/vda/VdaFileCompare.h"
@@ -34,6 +36,13 @@ using Compare = std::string (*)(const Bytes& stored, const Bytes& again);
 std::string SameBytes(const Bytes& stored, const Bytes& again)
 {
     return stored == again ? std::string() : "other bytes";
+}
+
+// IGES stores carry the time of the store: a second may pass between them.
+std::string SameIgesFile(const Bytes& stored, const Bytes& again)
+{
+    const auto text = [](const Bytes& b) { return WithoutIgesStamps(std::string(b.begin(), b.end())); };
+    return text(stored) == text(again) ? std::string() : "other bytes";
 }
 
 std::string SameVdaFile(const Bytes& stored, const Bytes& again)
@@ -103,7 +112,7 @@ std::vector<Format> Formats()
              return std::unique_ptr<CGroupList>(CIGSFile().ImportBuffer(b.data(), b.size(), "trip.igs"));
          },
          [](const std::string& path, CGeo& tree) { return CIGSFile().Export(path.c_str(), &tree); },
-         WholeLoad},
+         WholeLoad, SameIgesFile},
         {".stl",
          [](const Bytes& b) {
              return std::unique_ptr<CGroupList>(CSTLFile("trip.stl", 0).ImportBuffer(b.data(), b.size()));
