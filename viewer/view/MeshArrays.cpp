@@ -1,6 +1,7 @@
 #include "viewer/view/MeshArrays.h"
 
 #include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/mesh/CTrirep.h"
 
 #include <GL/gl.h>
@@ -79,7 +80,6 @@ constexpr double kLeastEdgeSine = 1e-6;
 // viewer by at least this angle (radians): faces nearly edge-on stay to
 // the renderer's own test.
 constexpr double kEdgeOnMargin = 0.01;
-constexpr double kHalfPi = 1.5707963267948966;
 
 // The unit normal of the triangle as drawn (its corners rounded to floats),
 // or false when it has no reliable direction.
@@ -167,7 +167,7 @@ ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items,
                 const double halfAngle = std::acos(std::clamp(leastCos, -1.0, 1.0)) + kEdgeOnMargin;
                 for (int k = 0; k < 3; ++k)
                     cluster.axis[k] = float(sum[k] / length);
-                if (halfAngle < kHalfPi)
+                if (halfAngle < PI / 2)
                     cluster.hiddenBelow = float(-std::sin(halfAngle));
             }
         }

@@ -12,7 +12,6 @@
 #include "geometry/mesh/CTrirep.h"
 
 #include <algorithm>
-#include <numeric>
 #include <iterator>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -336,7 +335,7 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
         SetObjectColorGL(mesh, SchemeOf(params));
     constexpr GLsizei kStride = GLsizei(SShadedMeshArrays::kFloatsPerVertex * sizeof(float));
     constexpr size_t kNormalOffset = 3 * sizeof(float);
-    double clip[16];
+    double clip[16] = {};
     const GLenum hidden = HiddenFaces(buffers, clip);
     if (hidden) {
         glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
@@ -363,24 +362,20 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
     glNormalPointer(GL_FLOAT, kStride, reinterpret_cast<const void*>(kNormalOffset));
     // Under a parallel projection the groups of faces that all turn away
     // are not sent at all.
-    const auto runs = hidden && g_bSkipTurnedAwayFaces ? VisibleIndexRuns(buffers.clusters, size_t(buffers.indexCount), hidden, clip)
-                             : std::vector<std::pair<uint32_t, uint32_t>>{{0u, uint32_t(buffers.indexCount)}};
-    if (runs.size() == 1) {
-        glDrawElements(GL_TRIANGLES, GLsizei(runs[0].second), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(size_t(runs[0].first) * sizeof(uint32_t)));
-    } else if (!runs.empty()) {
-        std::vector<GLsizei> counts;
-        std::vector<const void*> offsets;
-        counts.reserve(runs.size());
-        offsets.reserve(runs.size());
-        for (const auto& run : runs) {
-            counts.push_back(GLsizei(run.second));
-            offsets.push_back(reinterpret_cast<const void*>(size_t(run.first) * sizeof(uint32_t)));
-        }
-        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(), GLsizei(runs.size()));
+    static const std::vector<SFacingCluster> kNoClusters;
+    const auto runs = VisibleIndexRuns(g_bSkipTurnedAwayFaces ? buffers.clusters : kNoClusters,
+                                       size_t(buffers.indexCount), hidden, clip);
+    std::vector<GLsizei> counts;
+    std::vector<const void*> offsets;
+    for (const auto& [first, count] : runs) {
+        counts.push_back(GLsizei(count));
+        offsets.push_back(reinterpret_cast<const void*>(size_t(first) * sizeof(uint32_t)));
+        g_nSentMeshIndices += count;
     }
-    g_nSentMeshIndices += runs.empty() ? 0 : std::accumulate(runs.begin(), runs.end(), 0LL,
-                                                             [](long long sum, const auto& run) { return sum + run.second; });
+    if (runs.size() == 1)
+        glDrawElements(GL_TRIANGLES, counts[0], GL_UNSIGNED_INT, offsets[0]);
+    else if (!runs.empty())
+        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(), GLsizei(runs.size()));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glPopClientAttrib();
