@@ -159,7 +159,7 @@ private:
 
     void Grow()
     {
-        std::vector<Slot> old(std::max(kLeastSlots, 2 * m_slots.size()));
+        ScratchVector<Slot> old(std::max(kLeastSlots, 2 * m_slots.size()));
         old.swap(m_slots);
         for (const Slot& slot : old) {
             if (slot.head >= 0)
@@ -170,9 +170,12 @@ private:
     double m_min[3] = {0, 0, 0};
     double m_width = 1.0;
     int m_count = 0;
-    std::vector<Slot> m_slots = std::vector<Slot>(kLeastSlots); // the cells that hold points, by hash
+    // Scratch arrays: their blocks go back to the cleaning's scratch for
+    // the next pass rather than to the heap, which keeps what a large
+    // array leaves behind.
+    ScratchVector<Slot> m_slots = ScratchVector<Slot>(kLeastSlots); // the cells that hold points, by hash
     size_t m_used = 0;                      // cells in m_slots
-    std::vector<int> m_next;                // per point: the one added before it to its cell
+    ScratchVector<int> m_next;              // per point: the one added before it to its cell
 };
 
 // Points closer than a tolerance, found through a grid of cells much wider
@@ -624,8 +627,11 @@ int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& ne
 bool CopiesMayMatchOtherwise(const double* xyz, int n, double tol, const ScratchVector<int>& newIndex,
                              const ScratchVector<char>& kept)
 {
-    std::vector<int> keptAt;
-    std::vector<int> near; // merged points at a distance from their representative
+    // Scratch arrays, as the grid's: a large heap block, once freed, stays
+    // with the process and adds to the peak of the passes after this one.
+    ScratchVector<int> keptAt;
+    ScratchVector<int> near; // merged points at a distance from their representative
+    keptAt.reserve(size_t(std::count(kept.begin(), kept.end(), char(1))));
     for (int k = 0; k < n; ++k) {
         if (kept[size_t(k)])
             keptAt.push_back(k);
