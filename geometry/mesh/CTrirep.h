@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CCutSeries;
@@ -104,18 +105,25 @@ public:
 };
 
 // One triangle of a mesh; the indices refer to its owner's arrays.
+//
+// A triangle of a surface triangulation also has parameter corners (into
+// the owner's parameter points) and a parameter scale: it is a
+// CParamTripel, made by NewParamTriangle (or copied from one by Clone).
+// Every other triangle (an STL file's, a loaded mesh's without parameter
+// points) has neither: ParamCorners answers 0, 0, 0 and GetScale 1, the
+// values a surface triangle starts with, and a large mesh does without the
+// room for them.
+class CParamTripel;
 class CTripel : public CObject {
     DECLARE_SERIAL(CTripel)
 public:
     // A large mesh holds millions of triangles: the fields are ordered so
-    // that the record has no padding inside (88 bytes with the object's
+    // that the record has no padding inside (72 bytes with the object's
     // table pointer), and the triangle's box is computed when asked for
     // (GetBox) rather than kept.
     CTrirep* m_pOwner = nullptr; // not owned
-    double m_Scale = 1.0;
     int m_Index = 0;
     int m_Face = 0;
-    int m_ParamCorners[3] = {0, 0, 0};
     int m_VertexCorners[3] = {0, 0, 0};
     int m_NormalCorners[3] = {0, 0, 0};
     int m_Neighbours[3] = {-1, -1, -1};
@@ -123,15 +131,37 @@ public:
     BYTE m_Active = 0;
     BYTE m_EdgeMarks[3] = {0, 0, 0};
 
-    // All indices 0, neighbours -1, marks and flags 0, scale 1.
+    // All indices 0, neighbours -1, marks and flags 0; no parameter corners.
     CTripel() = default;
-    // A new active triangle of the surface triangulation: parameter corners,
-    // neighbours, edge marks and its index; vertex and normal corners 0, no
-    // owner.
-    CTripel(const int paramCorners[3], const int neighbours[3], const BYTE edgeMarks[3], int index);
-    // Every field, owner included.
+    // Every field, owner included; a copy of a CParamTripel made this way
+    // has no parameter corners (Clone keeps them).
     CTripel(const CTripel& other);
+    // Every field; the parameter corners and scale too when both triangles
+    // have them (a triangle without them keeps none).
     CTripel& operator=(const CTripel& other);
+
+    // A new active triangle of the surface triangulation: parameter corners,
+    // neighbours, edge marks and its index; vertex and normal corners 0,
+    // scale 1, no owner.
+    static std::unique_ptr<CTripel> NewParamTriangle(const int paramCorners[3], const int neighbours[3],
+                                                     const BYTE edgeMarks[3], int index);
+    // A new triangle with parameter corners 0 and scale 1.
+    static std::unique_ptr<CTripel> NewParamTriangle();
+    // A copy of the same kind: with parameter corners and scale when this
+    // triangle has them.
+    std::unique_ptr<CTripel> Clone() const;
+
+    // Whether the triangle has parameter corners and a scale of its own.
+    bool HasParamCorners() const { return m_HasParams != 0; }
+    // The parameter corners (0, 0, 0 without them).
+    inline const int* ParamCorners() const;
+    // Sets parameter corner k (0, 1 or 2); a triangle without parameter
+    // corners takes only 0 and throws an invalid-argument exception else.
+    inline void SetParamCorner(int k, int point);
+    // Exchanges two parameter corners (nothing without them).
+    inline void SwapParamCorners(int a, int b);
+    // The parameter scale (1 without parameter corners).
+    inline double GetScale() const;
 
     // Triangles come from a pool of huge-page blocks: a large mesh holds
     // millions of them, and separate heap blocks would cost a page fault
@@ -139,7 +169,8 @@ public:
     // triangles.
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size) noexcept;
-    // Takes the pool's room for the next count triangles now and hands the
+    // Takes the pool's room for the next count triangles (without
+    // parameter corners) now and hands the
     // memory that they will fill to the filler (nothing when triangles come
     // from the heap).
     static void ReserveSlots(size_t count, PageFiller& filler);
@@ -252,7 +283,58 @@ public:
     // x = const mapped to the surface, with points at the multiples of the
     // mesh's step in v between the section's ends.
     void SampleSectionAtX(double x, CVertexArray& points) const;
+
+protected:
+    // Only a CParamTripel sets it (then 1).
+    explicit CTripel(BYTE hasParams) : m_HasParams(hasParams) {}
+
+private:
+    // Whether this is a CParamTripel (in the record's last free byte).
+    BYTE m_HasParams = 0;
 };
+
+// A triangle of a surface triangulation: a triangle with parameter corners
+// and the parameter scale. Its fields lie in the room after the triangle's
+// own (88 bytes in all).
+class CParamTripel : public CTripel {
+public:
+    int m_ParamCorners[3] = {0, 0, 0};
+    // scale := (|Su| + eps) / (|Sv| + eps) at the parameter centroid; see
+    // UpdateScale.
+    double m_Scale = 1.0;
+
+    CParamTripel() : CTripel(BYTE(1)) {}
+    CParamTripel(const int paramCorners[3], const int neighbours[3], const BYTE edgeMarks[3], int index);
+    CParamTripel(const CParamTripel& other);
+    CParamTripel& operator=(const CParamTripel& other);
+};
+
+inline const int* CTripel::ParamCorners() const
+{
+    static constexpr int kNone[3] = {0, 0, 0};
+    return m_HasParams ? static_cast<const CParamTripel*>(this)->m_ParamCorners : kNone;
+}
+
+inline void CTripel::SetParamCorner(int k, int point)
+{
+    if (m_HasParams)
+        static_cast<CParamTripel*>(this)->m_ParamCorners[k] = point;
+    else if (point != 0)
+        AfxThrowInvalidArgException();
+}
+
+inline void CTripel::SwapParamCorners(int a, int b)
+{
+    if (m_HasParams) {
+        int* c = static_cast<CParamTripel*>(this)->m_ParamCorners;
+        std::swap(c[a], c[b]);
+    }
+}
+
+inline double CTripel::GetScale() const
+{
+    return m_HasParams ? static_cast<const CParamTripel*>(this)->m_Scale : 1.0;
+}
 
 // The triangle array of a mesh; owns its triangles.
 class CTripelArray : public CTypedPtrArray<CObArray, CTripel*> {
@@ -712,7 +794,8 @@ private:
     FlipTracking m_FlipTracking;
     void StartFlipTracking();
     void StopFlipTracking();
-    // A new triangle appended to the array (owner, index, active 1).
+    // A new triangle of the surface triangulation (with parameter corners)
+    // appended to the array (owner, index, active 1).
     CTripel& AppendTriangle();
     // Splits edge e of triangle t (and its neighbour's) at point k.
     void SplitEdgeAt(int t, int e, int k);

@@ -288,7 +288,7 @@ void CTrirep::Append(const CTrirep* other)
         const CTripel* src = other->m_pTriangles->GetAt(k);
         if (!src)
             continue;
-        auto t = std::make_unique<CTripel>(*src);
+        std::unique_ptr<CTripel> t = src->Clone();
         t->m_Index = old + int(k);
         for (int c = 0; c < 3; ++c) {
             t->m_VertexCorners[c] += a;
@@ -321,7 +321,7 @@ void CTrirep::EvaluateVertices()
     m_pVertices.reset(vertices.release());
     for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
         if (CTripel* t = m_pTriangles->GetAt(i))
-            std::copy(t->m_ParamCorners, t->m_ParamCorners + 3, t->m_VertexCorners);
+            std::copy(t->ParamCorners(), t->ParamCorners() + 3, t->m_VertexCorners);
     }
     MergeCoincidentVertices();
     ClearFlags(MESH_BOX_VALID | MESH_OFFSET);
@@ -345,7 +345,7 @@ void CTrirep::EvaluateNormals()
         if (!t)
             continue;
         for (int c = 0; c < 3; ++c) {
-            const int p = t->m_ParamCorners[c];
+            const int p = t->ParamCorners()[c];
             if (IndexIn(p, np)) {
                 const CVertex& uv = m_pParamPoints->GetAt(p);
                 normals->SetAt(3 * INT_PTR(i) + c, m_pSourceSurface->Normal(uv.x, uv.y));
