@@ -862,12 +862,14 @@ public:
         const std::lock_guard<std::mutex> lock(m_Mutex);
         size_t left = count > m_FreeCount ? count - m_FreeCount : 0;
         bool first = true; // the first range starts the pool's stream
+        uintptr_t end = 0; // where the room handed over ends
         const auto hand = [&](const void* start, size_t bytes) {
             if (first)
                 filler.Add(start, bytes);
             else
                 filler.Continue(start, bytes);
             first = false;
+            end = uintptr_t(start) + bytes;
         };
         const size_t current = size_t(m_pEnd - m_pNext) / kSlot;
         if (current > 0 && left > 0) {
@@ -888,6 +890,12 @@ public:
             hand(block, used * kSlot);
             left -= used;
         }
+        // The huge page in which the room ends takes small pages: a huge
+        // page there would take 2 MB for the few triangles that end in it
+        // (the blocks end on huge-page boundaries, so the page lies inside).
+        const uintptr_t page = end / HUGE_BLOCK_SIZE * HUGE_BLOCK_SIZE;
+        if (end > page)
+            madvise(reinterpret_cast<void*>(page), HUGE_BLOCK_SIZE, MADV_NOHUGEPAGE);
     }
 
     // Gives the pages of the room not used yet back to the system (the

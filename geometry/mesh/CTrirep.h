@@ -60,6 +60,10 @@ enum MeshState : DWORD {
     MESH_MARKS_CLEAR = 0x080,        // every mark equals the negation of its active byte
     MESH_SCALES_VALID = 0x100,       // triangle parameter scales are up to date
     MESH_OFFSET = 0x200,             // vertices were moved along their normals once
+    // The facet normals were merged as they were read (MergeFacetNormals)
+    // and no normal came since: the read cleaning sequences leave their
+    // MergeCoincidentNormals out, and clear the flag.
+    MESH_NORMALS_MERGED = 0x400,
     // What a change of the source surface makes stale.
     MESH_SURFACE_DERIVED = MESH_VERTICES_EVALUATED | MESH_BOX_VALID | MESH_NORMALS_EVALUATED |
                            MESH_SCALES_VALID | MESH_OFFSET,
@@ -540,10 +544,23 @@ public:
     // normals is handed to it: a reader that knows its facet count has the
     // pages given while it reads (the vertices' room is a guess, and is not
     // handed over).
+    // (When MESH_NORMALS_MERGED is set, the normals are not handed over:
+    // the facets take the merged normals.)
     void ReserveFacets(int facets, int vertices, PageFiller* filler = nullptr);
     // As AddFacet, the corners given as indices of vertices the mesh holds
     // (a reader that shares equal corners as it reads: CExactPointTable).
     void AddFacetOnVertices(int i, const int vertices[3], const CVektor& normal);
+    // A reader that merges the facet normals before it makes any triangle
+    // (all normals and their merge take far less room than the triangles):
+    // SetFacetNormal puts the normal of facet i at i as AddFacet computes
+    // it; MergeFacetNormals then merges the normals as
+    // MergeCoincidentNormals does, writes the new index of every normal
+    // (as many as there were) to newIndex and sets MESH_NORMALS_MERGED;
+    // AddFacetOnNormal adds facet i on vertices, all three corners on the
+    // given normal (an index into the normals).
+    void SetFacetNormal(int i, const CVertex corners[3], const CVektor& given);
+    void MergeFacetNormals(int* newIndex);
+    void AddFacetOnNormal(int i, const int vertices[3], int normal);
     // Appends the other mesh's vertices, normals and triangles; drops this
     // mesh's parameter points; the state becomes exactly MESH_BUILT. Nothing
     // for null or a mesh without triangle array.
@@ -820,6 +837,12 @@ private:
     // MergeCoincidentVertices with the merge's cells laid out for `layout`
     // points (the vertex count when that is larger).
     void MergeVertices(int layout);
+    // The triangle at index i on the given vertices, its normal corners
+    // all `normal` (an argument exception when an index is bad).
+    void AddTriangleOnVertices(int i, const int vertices[3], int normal);
+    // MergeCoincidentNormals; the new index of every normal to newIndex
+    // when given.
+    void MergeNormals(int* newIndex);
     // Renumbers the vertex (or normal) corners after a merge: newIndex[k]
     // (k < n) is the new index of old entry k.
     void RenumberCorners(int kind, const int* newIndex, int n);

@@ -800,6 +800,11 @@ void CTrirep::MergeVertices(int layout)
 
 void CTrirep::MergeCoincidentNormals()
 {
+    MergeNormals(nullptr);
+}
+
+void CTrirep::MergeNormals(int* newIndexOut)
+{
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
     const int n = int(m_pNormals->GetSize());
@@ -811,6 +816,8 @@ void CTrirep::MergeCoincidentNormals()
         RenumberCorners(1, newIndex.data(), n);
     }
     ReleaseSpareRoom(*m_pNormals);
+    if (newIndexOut)
+        std::copy(newIndex.begin(), newIndex.end(), newIndexOut);
 }
 
 void CTrirep::RemoveUnusedVertices()
@@ -1006,10 +1013,15 @@ void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::
     const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
     mesh.TrimUnusedTail();
     for (CleaningPass pass : passes) {
-        (mesh.*pass)();
+        // The normals that the reader merged already stay as they are:
+        // merged normals lie farther apart than the tolerance, so that a
+        // second merge would find nothing.
+        if (pass != &CTrirep::MergeCoincidentNormals || !mesh.HasFlags(MESH_NORMALS_MERGED))
+            (mesh.*pass)();
         if (step)
             step();
     }
+    mesh.ClearFlags(MESH_NORMALS_MERGED);
     mesh.SetFlags(MESH_VERTICES_EVALUATED);
     mesh.ClearFlags(MESH_BOX_VALID);
 }
