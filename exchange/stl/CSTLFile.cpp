@@ -325,6 +325,7 @@ bool CSTLFile::OpenInput(const void* data, size_t size)
     // Only the file's own mapping gives back what was read, never a
     // caller's bytes.
     m_ReleaseInput = data != nullptr && data == m_Input.GetData();
+    m_InputBytes = static_cast<const unsigned char*>(data);
     const int mode = DetectStlMode(static_cast<const unsigned char*>(data),
                                    std::min<size_t>(size, size_t(STL_DETECT_SIZE)), size);
     if (mode == STL_MODE_NONE) {
@@ -618,35 +619,49 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // First pass: the facet normals, merged before any triangle is made
     // (all normals and their merge take far less room than the triangles,
     // which then come with their merged normals). The facets are the
-    // records up to the first with a value that is not finite.
+    // records up to the first with a value that is not finite. The system
+    // gives the normals' pages on a thread of its own. The file's pages are
+    // given back as they are passed, in both passes (the second reads them
+    // again from the system's cache).
     int facets = 0;
-    bool stop = false;
-    while (facets < room && !stop) {
-        if (CheckCancel())
-            return nullptr;
-        const int wanted = std::min(room - facets, BINARY_RECORDS_PER_READ);
-        const UINT got = Read(block.data(), UINT(wanted) * STL_RECORD_SIZE);
-        const int records = int(got / STL_RECORD_SIZE);
-        if (records < wanted) {
-            m_SyntaxError = 1; // the file ends inside the records
-            stop = true;
-        }
-        for (int r = 0; r < records; ++r) {
-            const unsigned char* record = block.data() + size_t(r) * STL_RECORD_SIZE;
-            bool finite = true;
-            for (int k = 0; k < 12; ++k)
-                finite = finite && std::isfinite(GetFloatLE(record + 4 * k));
-            if (!finite) {
-                m_SyntaxError = 1;
-                stop = true;
-                break;
+    PageFiller normalPages;
+    normalPages.Add(mesh->m_pNormals->GetData(), size_t(room) * sizeof(CVektor));
+    normalPages.Start();
+    {
+        // The records straight from the bytes (the second pass reads them
+        // as a file); the file's size holds them all.
+        const unsigned char* records = m_InputBytes + sizeof head;
+        bool stop = false;
+        while (facets < room && !stop) {
+            if (CheckCancel())
+                return nullptr;
+            const int end = std::min(room, facets + BINARY_RECORDS_PER_READ);
+            for (; facets < end; ++facets) {
+                const unsigned char* record = records + size_t(facets) * STL_RECORD_SIZE;
+                float f[12];
+                bool finite = true;
+                for (int k = 0; k < 12; ++k) {
+                    f[k] = GetFloatLE(record + 4 * k);
+                    finite = finite && std::isfinite(f[k]);
+                }
+                if (!finite) {
+                    m_SyntaxError = 1;
+                    stop = true;
+                    break;
+                }
+                const CVertex c[3] = {{f[3], f[4], f[5]}, {f[6], f[7], f[8]}, {f[9], f[10], f[11]}};
+                mesh->SetFacetNormal(facets, c, CVektor(f[0], f[1], f[2]));
             }
-            cornersOf(r);
-            const CVektor given(GetFloatLE(record), GetFloatLE(record + 4), GetFloatLE(record + 8));
-            mesh->SetFacetNormal(facets++, &corners[3 * size_t(r)], given);
+            if (m_ReleaseInput)
+                m_Input.ReleaseBefore(sizeof head + size_t(facets) * STL_RECORD_SIZE);
         }
-        ReleaseReadInput();
     }
+    // A read that stopped early leaves the normals' room it did not fill
+    // (the merge gives back its pages).
+    if (facets < room)
+        normalPages.Stop();
+    else
+        normalPages.Wait();
     if (facets == 0)
         return Finish(std::move(mesh), 0);
     ScratchVector<int> normalOf(static_cast<size_t>(facets));
@@ -656,7 +671,6 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // system gives the pages of the triangles and of the vertices (as far
     // as a closed mesh fills them) on a thread of its own while the records
     // are read. It ends before the mesh, on every way out.
-    Seek(sizeof head, CFile::begin);
     if (m_ReleaseInput)
         m_Input.RestartRelease();
     PageFiller filler;

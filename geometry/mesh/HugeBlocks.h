@@ -409,8 +409,9 @@ private:
 // and unmapped when freed. From the heap, such a block would stay with the
 // process once freed (the heap then keeps blocks of that size instead of
 // giving them back), adding to the peak of every pass after the one that
-// used it.
-inline constexpr size_t SCRATCH_MAPPED_SIZE = size_t(128) << 10;
+// used it. Smaller arrays stay on the heap, which reuses them without
+// fresh pages (a mesh of 10^5 facets takes many of them).
+inline constexpr size_t SCRATCH_MAPPED_SIZE = size_t(1) << 20;
 
 // An allocator for the large scratch arrays of the cleaning passes: blocks
 // of at least one huge page come from ScratchBlocks, blocks of at least

@@ -159,7 +159,7 @@ private:
 
     void Grow()
     {
-        ScratchVector<Slot> old(std::max(kLeastSlots, 2 * m_slots.size()));
+        std::vector<Slot> old(std::max(kLeastSlots, 2 * m_slots.size()));
         old.swap(m_slots);
         for (const Slot& slot : old) {
             if (slot.head >= 0)
@@ -170,12 +170,9 @@ private:
     double m_min[3] = {0, 0, 0};
     double m_width = 1.0;
     int m_count = 0;
-    // Scratch arrays: their blocks go back to the cleaning's scratch for
-    // the next pass rather than to the heap, which keeps what a large
-    // array leaves behind.
-    ScratchVector<Slot> m_slots = ScratchVector<Slot>(kLeastSlots); // the cells that hold points, by hash
+    std::vector<Slot> m_slots = std::vector<Slot>(kLeastSlots); // the cells that hold points, by hash
     size_t m_used = 0;                      // cells in m_slots
-    ScratchVector<int> m_next;              // per point: the one added before it to its cell
+    std::vector<int> m_next;                // per point: the one added before it to its cell
 };
 
 // Points closer than a tolerance, found through a grid of cells much wider
