@@ -106,9 +106,9 @@ void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
     }
 }
 
-} // namespace
-
-TEST(MeshArchiveTest, OneTriangleGoldenBytes)
+// The archive of OneTriangle's mesh with the given parameter points
+// (k, k + 1, 0) and parameter corners.
+ByteWriter OneTriangleBytes(int paramPoints, const int (&paramCorners)[3])
 {
     ByteWriter w;
     w.NewClass(1, "CTrirep");
@@ -117,11 +117,21 @@ TEST(MeshArchiveTest, OneTriangleGoldenBytes)
     for (double d : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0})
         w.Put(d);
     w.Put(int(1)).Put(int(0)).Put(0.0).Put(0.0).Put(1.0); // normals
-    w.Put(int(0)).Put(int(0));                            // no parameter points
-    w.Put(int(1));                                        // one triangle
-    for (int v : {0, 1, 2, 0, 0, 0, 0, 0, 0, -1, -1, -1, 0})
+    w.Put(int(paramPoints)).Put(int(0));                  // parameter points
+    for (int k = 0; k < paramPoints; ++k)
+        w.Put(double(k)).Put(double(k + 1)).Put(0.0);
+    w.Put(int(1)); // one triangle
+    for (int v : {0, 1, 2, 0, 0, 0, paramCorners[0], paramCorners[1], paramCorners[2], -1, -1, -1, 0})
         w.Put(v);
     w.Put(BYTE(1)).Put(BYTE(0)).Put(BYTE(0)).Put(BYTE(0));
+    return w;
+}
+
+} // namespace
+
+TEST(MeshArchiveTest, OneTriangleGoldenBytes)
+{
+    const ByteWriter w = OneTriangleBytes(0, {0, 0, 0});
     ASSERT_EQ(w.bytes.size(), kCornersAt + 56);
     EXPECT_EQ(Store(OneTriangle()), w.bytes);
 
@@ -153,20 +163,7 @@ TEST(MeshArchiveTest, ParameterCornersDecideTheKindOfALoadedTriangle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paramPoints * 1000 + c.corners[0] * 100 + c.corners[1] * 10 + c.corners[2]);
-        ByteWriter w;
-        w.NewClass(1, "CTrirep");
-        w.Put(0.1).Put(1000.0).Put(int(1));
-        w.Put(int(3)).Put(int(0)); // vertices
-        for (double d : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0})
-            w.Put(d);
-        w.Put(int(1)).Put(int(0)).Put(0.0).Put(0.0).Put(1.0); // normals
-        w.Put(int(c.paramPoints)).Put(int(0));                 // parameter points
-        for (int k = 0; k < 3 * c.paramPoints; ++k)
-            w.Put(double(k % 3 == 2 ? 0 : k));
-        w.Put(int(1)); // one triangle
-        for (int v : {0, 1, 2, 0, 0, 0, c.corners[0], c.corners[1], c.corners[2], -1, -1, -1, 0})
-            w.Put(v);
-        w.Put(BYTE(1)).Put(BYTE(0)).Put(BYTE(0)).Put(BYTE(0));
+        const ByteWriter w = OneTriangleBytes(c.paramPoints, c.corners);
         const std::unique_ptr<CTrirep> back = Load(w.bytes);
         const CTripel& t = Tri(*back, 0);
         EXPECT_EQ(t.HasParamCorners(), c.withParams);
