@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,16 +88,46 @@ constexpr ULONGLONG MAX_FILE_SIZE = 0x40000000ull;
 constexpr UINT READ_BLOCK = 1u << 20;
 
 // A set of characters as a table by byte: a run is scanned with one
-// look-up per byte.
+// look-up per byte. A set of at most WORD_STOPS characters is also looked
+// for in whole words (a word holds one of them, or the end, when one of
+// its bytes XOR the character's pattern is zero).
+constexpr int WORD_STOPS = 3;
+constexpr uint64_t BYTE_ONES = 0x0101010101010101ull;
+constexpr uint64_t BYTE_HIGHS = 0x8080808080808080ull;
+
+// Non-zero when a byte of w is zero.
+constexpr uint64_t ZeroByteIn(uint64_t w)
+{
+    return (w - BYTE_ONES) & ~w & BYTE_HIGHS;
+}
+
 struct CharacterSet {
     bool member[UCHAR_MAX + 1] = {};
+    // Each stop repeated in every byte (the first one again where the set
+    // has fewer); none when the set has more than WORD_STOPS.
+    uint64_t pattern[WORD_STOPS] = {};
+    bool words = false;
     constexpr CharacterSet(const char* characters, bool withEnd)
     {
         member[0] = withEnd;
-        for (const char* c = characters; *c; ++c)
+        int count = 0;
+        for (const char* c = characters; *c; ++c) {
             member[static_cast<unsigned char>(*c)] = true;
+            if (count < WORD_STOPS)
+                pattern[count] = BYTE_ONES * static_cast<unsigned char>(*c);
+            ++count;
+        }
+        words = withEnd && count > 0 && count <= WORD_STOPS;
+        for (int i = count; words && i < WORD_STOPS; ++i)
+            pattern[i] = pattern[0];
     }
     bool Has(char c) const { return member[static_cast<unsigned char>(c)]; }
+    // Whether one of the eight bytes of w is a stop or the end.
+    bool InWord(uint64_t w) const
+    {
+        return (ZeroByteIn(w) | ZeroByteIn(w ^ pattern[0]) | ZeroByteIn(w ^ pattern[1]) |
+                ZeroByteIn(w ^ pattern[2])) != 0;
+    }
 };
 
 // Stops of the scans; the string's end stops every one.
@@ -107,14 +140,27 @@ constexpr CharacterSet POINT_MARKS_AND_BRACES(".'{}", true);
 // Inside a loop list: a point's mark, a brace or the digits of a separator.
 constexpr CharacterSet LOOP_STOPS(".'{}0123456789", true);
 
-// The length of the run of s before the first of the stops (or the end of
-// the string), as strcspn. Each byte of the run is looked at once, also
-// under the sanitizers' strict string checks, whose strcspn measures the
-// whole rest of the buffer on every call (a file of many names took
-// minutes).
-size_t RunBefore(const char* s, const CharacterSet& stops)
+// The length of the run of s before the first of the stops (or the
+// buffer's terminating zero at `end`, or a zero before it), as strcspn.
+// Each byte of the run is looked at once, also under the sanitizers'
+// strict string checks, whose strcspn measures the whole rest of the
+// buffer on every call (a file of many names took minutes). The long runs
+// (a group skipped to its end, the text between records) are passed over
+// a word of eight bytes at a time while eight bytes remain before the
+// end: under the fuzzer's instrumentation every comparison of a byte scan
+// is a call.
+size_t RunBefore(const char* s, const char* end, const CharacterSet& stops)
 {
     const char* p = s;
+    if (stops.words) {
+        while (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            if (stops.InWord(w))
+                break;
+            p += 8;
+        }
+    }
     while (!stops.Has(*p))
         ++p;
     return size_t(p - s);
@@ -195,6 +241,7 @@ bool CEdxFile::ReadBuffer(const void* data, size_t size, const CString& path)
         return false;
     }
     m_Cursor = m_Buffer.get();
+    m_End = m_Buffer.get() + m_BufferSize;
     return true;
 }
 
@@ -209,7 +256,7 @@ bool CEdxFile::SkipTo(char c)
     // Moves onto the next c (a brace) inside the present list: the other
     // brace or the end of the buffer before it fails.
     if (m_Cursor) {
-        m_Cursor += RunBefore(m_Cursor, BRACES);
+        m_Cursor += RunBefore(m_Cursor, m_End, BRACES);
         if (*m_Cursor != c && (*m_Cursor == '}' || *m_Cursor == '{')) {
             Fail();
             return false;
@@ -265,27 +312,51 @@ bool CEdxFile::ReadTuple(double* values, int count)
         } else if (std::isspace(static_cast<unsigned char>(c))) {
             ++p;
         } else if (IsNumberStart(c)) {
-            // The number is read in place: it uses only characters of the
-            // run, which ends at a character outside it.
-            const char* run = p;
-            while (IsNumberStart(*p)) {
-                if (p - run == EDX_MAX_NUMBER) {
-                    Fail();
-                    return false;
-                }
-                ++p;
-            }
-            const double v = ScanDouble(run);
-            if (!std::isfinite(v)) {
+            if (!ReadNumber(p, values[index])) {
                 Fail();
                 return false;
             }
-            values[index] = v;
+            if (!std::isfinite(values[index])) {
+                Fail();
+                return false;
+            }
         } else {
             Fail();
             return false;
         }
     }
+}
+
+bool CEdxFile::ReadNumber(const char*& p, double& value) const
+{
+    // The usual number, digits with a point and an exponent "e" or "E",
+    // is read by the library's conversion, which rounds as the scan does:
+    // when the run of number characters ends where it stops, that is the
+    // number. Anything else in the run (a "d" exponent, a "+" sign, a
+    // second point, an exponent without digits) takes the scan, which
+    // reads what it can of the run.
+    const char* run = p;
+    const char* digits = run + (*run == '-');
+    if (IsDigit(*digits) || (*digits == '.' && IsDigit(digits[1]))) {
+        double v = 0.0;
+        const auto [stop, error] = std::from_chars(run, m_End, v);
+        if (error == std::errc() && !IsNumberStart(*stop)) {
+            if (stop - run > EDX_MAX_NUMBER)
+                return false;
+            value = v;
+            p = stop;
+            return true;
+        }
+    }
+    // The number uses only characters of the run, which ends at a
+    // character outside it.
+    while (IsNumberStart(*p)) {
+        if (p - run == EDX_MAX_NUMBER)
+            return false;
+        ++p;
+    }
+    value = ScanDouble(run);
+    return true;
 }
 
 bool CEdxFile::ReadPoints(CVertexArray& points)
@@ -294,9 +365,10 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
     ++m_Cursor;
     SkipKey();
     const char* p = m_Cursor;
+    m_Points.clear();
     for (;;) {
         // What stands between the points is passed over in one run.
-        p += RunBefore(p, POINT_MARKS_AND_BRACES);
+        p += RunBefore(p, m_End, POINT_MARKS_AND_BRACES);
         const char c = *p;
         if (c == 0 || c == '{') {
             Fail();
@@ -304,15 +376,18 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
         }
         if (c == '}') {
             m_Cursor = p + 1;
-            return true;
+            break;
         }
         m_Cursor = ++p;
         double v[EDX_POINT_VALUES];
         if (!ReadTuple(v, EDX_POINT_VALUES))
             return false;
         p = m_Cursor;
-        points.Add(CVertex(v[0], v[1], v[2]));
+        m_Points.emplace_back(v[0], v[1], v[2]);
     }
+    points.SetSize(INT_PTR(m_Points.size()));
+    std::copy(m_Points.begin(), m_Points.end(), points.GetData());
+    return true;
 }
 
 bool CEdxFile::ReadBytes(CByteArray& bytes)
@@ -379,7 +454,7 @@ bool CEdxFile::ReadLoops(CVertexMatrix& loops)
         return true;
     };
     for (;;) {
-        m_Cursor += RunBefore(m_Cursor, LOOP_STOPS);
+        m_Cursor += RunBefore(m_Cursor, m_End, LOOP_STOPS);
         const char c = *m_Cursor;
         if (c == 0 || c == '{') {
             Fail();
@@ -434,7 +509,7 @@ bool CEdxFile::ReadNameInto(CString* name)
     for (;;) {
         ++m_Cursor;
         // The piece runs to its closing quote (or the buffer's end).
-        const size_t run = RunBefore(m_Cursor, QUOTE);
+        const size_t run = RunBefore(m_Cursor, m_End, QUOTE);
         if (name && text.size() < size_t(EDX_MAX_NAME))
             text.append(m_Cursor, std::min(run, size_t(EDX_MAX_NAME) - text.size()));
         m_Cursor += run;
@@ -657,10 +732,11 @@ const char* CEdxFile::FindGroupEnd(const char* from) const
     // between braces and quotes, and quoted texts, are passed over by the
     // table scan: each byte is looked at once.
     int depth = 1;
-    const auto nextStop = [](const char* q) { return q + RunBefore(q, BRACES_AND_QUOTE); };
+    const char* const end = m_End;
+    const auto nextStop = [end](const char* q) { return q + RunBefore(q, end, BRACES_AND_QUOTE); };
     for (const char* p = nextStop(from); *p; p = nextStop(p + 1)) {
         if (*p == '"') {
-            p += 1 + RunBefore(p + 1, QUOTE);
+            p += 1 + RunBefore(p + 1, end, QUOTE);
             if (!*p)
                 return nullptr;
         } else if (*p == '{') {
@@ -686,7 +762,7 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
         g_Progress.Command(PROGRESS_SET_POSITION, ProgressValue(m_Cursor - m_Buffer.get()));
         // The next brace: a closing one ends this group.
         for (;;) {
-            m_Cursor += RunBefore(m_Cursor, BRACES_AND_QUOTE);
+            m_Cursor += RunBefore(m_Cursor, m_End, BRACES_AND_QUOTE);
             if (*m_Cursor != '"')
                 break;
             const char* quote = m_Cursor;
@@ -785,6 +861,8 @@ CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString&
     } catch (const CException&) {
         // A point list or loop that the kernel refuses ends the reading;
         // what was read stays.
+    } catch (const std::bad_alloc&) {
+        // So does a point list too long for the memory left.
     }
     if (m_Cancel) {
         g_Progress.Command(PROGRESS_STOP, 0);
