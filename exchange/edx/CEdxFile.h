@@ -162,7 +162,8 @@ private:
     void FlushLine();
 
     // ---- reading ----
-    bool ReadBuffer(const void* data, size_t size, const CString& path);
+    // Copies the bytes into the read buffer, ended by a zero.
+    bool ReadBuffer(const void* data, size_t size);
     // Parses the records of a group into it; false when a bad record, the
     // nesting limit or a cancel ended it before its closing brace.
     bool ParseRecords(CGroupList& group, int nesting);

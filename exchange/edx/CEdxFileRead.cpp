@@ -83,9 +83,9 @@ bool KeepLoopsWithArea(CSurface& surface)
 // A number token with its separator and terminator.
 constexpr size_t TOKEN_SIZE = 48;
 // Largest file read into memory.
-constexpr ULONGLONG MAX_FILE_SIZE = 0x40000000ull;
-// Block size of the file read.
-constexpr UINT READ_BLOCK = 1u << 20;
+constexpr size_t MAX_FILE_SIZE = 0x40000000u;
+// The end-of-text mark (Ctrl-Z): a text read ends before it.
+constexpr char END_OF_TEXT = 0x1A;
 
 // A set of characters as a table by byte: a run is scanned with one
 // look-up per byte. A set of at most WORD_STOPS characters is also looked
@@ -211,37 +211,32 @@ bool DegreesInRange(const CByteArray& degrees, bool arcs)
 
 } // namespace
 
-bool CEdxFile::ReadBuffer(const void* data, size_t size, const CString& path)
+bool CEdxFile::ReadBuffer(const void* data, size_t size)
 {
-    if (!CStdioFile::OpenView(data, size, CFile::modeRead | CFile::typeText, path.GetString()))
+    // The bytes are read as a text read gives them, up to an end-of-text
+    // mark, but without turning each CR LF into LF: to the parser a CR is
+    // white space like the LF after it, and a quoted name drops the CR of
+    // a CR LF in it (ReadNameInto). So the bytes go into the buffer in one
+    // copy, not a line at a time.
+    if (!data && size)
         return false;
+    if (size > MAX_FILE_SIZE)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    if (const void* mark = size ? std::memchr(bytes, END_OF_TEXT, size) : nullptr)
+        size = size_t(static_cast<const char*>(mark) - bytes);
     try {
-        const ULONGLONG length = CStdioFile::GetLength();
-        if (length > MAX_FILE_SIZE) {
-            CStdioFile::Close();
-            return false;
-        }
-        // Text mode only shortens (CR LF becomes LF): the length is room
-        // enough.
-        // Not zeroed: the read fills it and the end is marked below.
-        m_Buffer = std::make_unique_for_overwrite<char[]>(size_t(length) + 1);
-        size_t filled = 0;
-        while (filled < size_t(length)) {
-            const UINT n = Read(m_Buffer.get() + filled, UINT(std::min<size_t>(READ_BLOCK, size_t(length) - filled)));
-            if (n == 0)
-                break;
-            filled += n;
-        }
-        m_Buffer[filled] = 0;
-        m_BufferSize = filled;
-        CStdioFile::Close();
-    } catch (const CException&) {
-        Abort();
-        m_Buffer.reset();
+        // Not zeroed: the copy fills it and the end is marked below.
+        m_Buffer = std::make_unique_for_overwrite<char[]>(size + 1);
+    } catch (const std::bad_alloc&) {
         return false;
     }
+    if (size)
+        std::memcpy(m_Buffer.get(), bytes, size);
+    m_Buffer[size] = 0;
+    m_BufferSize = size;
     m_Cursor = m_Buffer.get();
-    m_End = m_Buffer.get() + m_BufferSize;
+    m_End = m_Buffer.get() + size;
     return true;
 }
 
@@ -510,9 +505,12 @@ bool CEdxFile::ReadNameInto(CString* name)
         ++m_Cursor;
         // The piece runs to its closing quote (or the buffer's end).
         const size_t run = RunBefore(m_Cursor, m_End, QUOTE);
-        if (name && text.size() < size_t(EDX_MAX_NAME))
-            text.append(m_Cursor, std::min(run, size_t(EDX_MAX_NAME) - text.size()));
-        m_Cursor += run;
+        // A CR LF in the name is its line end LF, as a text read gives it.
+        const char* const pieceEnd = m_Cursor + run;
+        for (const char* c = m_Cursor; name && c < pieceEnd && text.size() < size_t(EDX_MAX_NAME); ++c)
+            if (!(c[0] == '\r' && c + 1 < pieceEnd && c[1] == '\n'))
+                text += *c;
+        m_Cursor = pieceEnd;
         if (*m_Cursor != '"') {
             Fail();
             return false;
@@ -848,7 +846,7 @@ CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString&
     m_Cancel = 0;
     m_EmptySurfaces = 0;
     m_SurfaceLeftOut = false;
-    if (!ReadBuffer(data, size, path))
+    if (!ReadBuffer(data, size))
         return nullptr;
     m_BaseName = AfxGetFileName(path.GetString());
     const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
