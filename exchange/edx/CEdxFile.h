@@ -173,6 +173,8 @@ private:
     CGeo* ReadCurve();
     CGeo* ReadSurface();
     bool ReadPoints(CVertexArray& points);
+    // Moves the points gathered in m_Points into the (empty) array.
+    void TakePoints(CVertexArray& points);
     // A point tuple "(a,b,c)" of up to count values after its opening
     // "." or "'"; missing values are 0.
     bool ReadTuple(double* values, int count);

@@ -380,9 +380,15 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
         p = m_Cursor;
         m_Points.emplace_back(v[0], v[1], v[2]);
     }
+    TakePoints(points);
+    return true;
+}
+
+void CEdxFile::TakePoints(CVertexArray& points)
+{
     points.SetSize(INT_PTR(m_Points.size()));
     std::copy(m_Points.begin(), m_Points.end(), points.GetData());
-    return true;
+    m_Points.clear();
 }
 
 bool CEdxFile::ReadBytes(CByteArray& bytes)
@@ -438,14 +444,15 @@ bool CEdxFile::ReadLoops(CVertexMatrix& loops)
         return false;
     }
     m_Cursor += std::strlen(type);
-    auto loop = std::make_unique<CVertexArray>();
+    m_Points.clear();
     const auto closeLoop = [&](bool last) {
-        if (loop->GetSize() == 0 && last && loops.GetSize() == 0)
+        if (m_Points.empty() && last && loops.GetSize() == 0)
             return true; // an empty loop list: the parameter rectangle
-        if (loop->GetSize() < 2)
+        if (m_Points.size() < 2)
             return false;
+        auto loop = std::make_unique<CVertexArray>();
+        TakePoints(*loop);
         loops.Add(std::move(loop));
-        loop = std::make_unique<CVertexArray>();
         return true;
     };
     for (;;) {
@@ -468,7 +475,7 @@ bool CEdxFile::ReadLoops(CVertexMatrix& loops)
             double v[EDX_LOOP_VALUES];
             if (!ReadTuple(v, EDX_LOOP_VALUES))
                 return false;
-            loop->Add(CVertex(v[0], v[1], 0.0));
+            m_Points.emplace_back(v[0], v[1], 0.0);
         } else if (IsDigit(c)) {
             const char* end = nullptr;
             const int v = ScanInt(m_Cursor, &end);
@@ -505,11 +512,19 @@ bool CEdxFile::ReadNameInto(CString* name)
         ++m_Cursor;
         // The piece runs to its closing quote (or the buffer's end).
         const size_t run = RunBefore(m_Cursor, m_End, QUOTE);
-        // A CR LF in the name is its line end LF, as a text read gives it.
+        // The piece is kept up to the longest name, in runs up to each CR:
+        // a CR LF in the name is its line end LF, as a text read gives it.
         const char* const pieceEnd = m_Cursor + run;
-        for (const char* c = m_Cursor; name && c < pieceEnd && text.size() < size_t(EDX_MAX_NAME); ++c)
-            if (!(c[0] == '\r' && c + 1 < pieceEnd && c[1] == '\n'))
-                text += *c;
+        for (const char* c = m_Cursor; name && c < pieceEnd && text.size() < size_t(EDX_MAX_NAME);) {
+            const char* const limit = c + std::min(size_t(pieceEnd - c), size_t(EDX_MAX_NAME) - text.size());
+            const auto* cr = static_cast<const char*>(std::memchr(c, '\r', size_t(limit - c)));
+            text.append(c, size_t((cr ? cr : limit) - c));
+            if (!cr)
+                break;
+            if (!(cr + 1 < pieceEnd && cr[1] == '\n'))
+                text += '\r';
+            c = cr + 1;
+        }
         m_Cursor = pieceEnd;
         if (*m_Cursor != '"') {
             Fail();
