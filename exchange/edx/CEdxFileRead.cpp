@@ -122,11 +122,10 @@ struct CharacterSet {
             pattern[i] = pattern[0];
     }
     bool Has(char c) const { return member[static_cast<unsigned char>(c)]; }
-    // Whether one of the eight bytes of w is a stop or the end.
-    bool InWord(uint64_t w) const
+    // Non-zero when one of the eight bytes of w is a stop or the end.
+    uint64_t InWord(uint64_t w) const
     {
-        return (ZeroByteIn(w) | ZeroByteIn(w ^ pattern[0]) | ZeroByteIn(w ^ pattern[1]) |
-                ZeroByteIn(w ^ pattern[2])) != 0;
+        return ZeroByteIn(w) | ZeroByteIn(w ^ pattern[0]) | ZeroByteIn(w ^ pattern[1]) | ZeroByteIn(w ^ pattern[2]);
     }
 };
 
@@ -146,19 +145,28 @@ constexpr CharacterSet LOOP_STOPS(".'{}0123456789", true);
 // strict string checks, whose strcspn measures the whole rest of the
 // buffer on every call (a file of many names took minutes). The long runs
 // (a group skipped to its end, the text between records) are passed over
-// a word of eight bytes at a time while eight bytes remain before the
-// end: under the fuzzer's instrumentation every comparison of a byte scan
-// is a call.
+// in words of eight bytes, four at a time, while they lie before the end:
+// under the fuzzer's instrumentation every comparison of a byte scan is a
+// call.
 size_t RunBefore(const char* s, const char* end, const CharacterSet& stops)
 {
     const char* p = s;
     if (stops.words) {
-        while (end - p >= 8) {
+        // Four words at a time, then the last ones, then the bytes.
+        constexpr ptrdiff_t BLOCK = 4 * sizeof(uint64_t);
+        while (end - p >= BLOCK) {
+            uint64_t w[4];
+            std::memcpy(w, p, sizeof w);
+            if ((stops.InWord(w[0]) | stops.InWord(w[1]) | stops.InWord(w[2]) | stops.InWord(w[3])) != 0)
+                break;
+            p += BLOCK;
+        }
+        while (end - p >= ptrdiff_t(sizeof(uint64_t))) {
             uint64_t w;
             std::memcpy(&w, p, sizeof w);
-            if (stops.InWord(w))
+            if (stops.InWord(w) != 0)
                 break;
-            p += 8;
+            p += sizeof w;
         }
     }
     while (!stops.Has(*p))

@@ -653,6 +653,31 @@ TEST_F(EdxFileTest, DamagedAndHostileFiles)
     EXPECT_EQ(Import(Path("missing.edx")), nullptr);
 }
 
+TEST_F(EdxFileTest, SkipOfABadGroupFindsItsEndAtEveryOffset)
+{
+    // The skip to a failed group's end passes over runs a word at a time:
+    // a brace or quote at any place in a word, and the file's end at any
+    // distance, must be found. Group A fails at its unknown record; the
+    // curve after A is read, and A's closing brace inside a quoted text is
+    // not taken as its end.
+    const std::string curve = "{0:UT1024,{0:.(),.(1)},{1}}";
+    for (size_t pad = 0; pad < 80; ++pad) {
+        SCOPED_TRACE(pad);
+        const std::string padding(pad, 'x');
+        const std::string bad = "{0:\"A\",{0:UT9999," + padding + "\"}" + padding + "\"" + padding + "}" + padding + "}";
+        std::unique_ptr<CGroupList> root = Import(Write("skip.edx", bad + curve));
+        ASSERT_NE(root, nullptr);
+        const auto top = Members(root.get());
+        ASSERT_EQ(top.size(), 2u);
+        EXPECT_EQ(top[0]->GetName(), CString("A"));
+        EXPECT_TRUE(top[1]->IsCseg());
+        // Cut anywhere before A's end: A is all there is.
+        root = Import(Write("cut.edx", bad.substr(0, bad.size() - 1 - pad % 8)));
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(Members(root.get()).size(), 1u);
+    }
+}
+
 // Groups nested `depth` deep, the innermost holding `texts` quoted texts,
 // each group ending in a record of an unknown type after its child: every
 // group fails, and every level skips the rest of its group.
