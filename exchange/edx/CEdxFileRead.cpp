@@ -122,11 +122,17 @@ struct CharacterSet {
             pattern[i] = pattern[0];
     }
     bool Has(char c) const { return member[static_cast<unsigned char>(c)]; }
+};
+
+// The stops of a set with words, looked for in words: each pattern is read
+// once per scan, not once per word.
+struct WordStops {
+    uint64_t a;
+    uint64_t b;
+    uint64_t c;
+    explicit WordStops(const CharacterSet& set) : a(set.pattern[0]), b(set.pattern[1]), c(set.pattern[2]) {}
     // Non-zero when one of the eight bytes of w is a stop or the end.
-    uint64_t InWord(uint64_t w) const
-    {
-        return ZeroByteIn(w) | ZeroByteIn(w ^ pattern[0]) | ZeroByteIn(w ^ pattern[1]) | ZeroByteIn(w ^ pattern[2]);
-    }
+    uint64_t In(uint64_t w) const { return ZeroByteIn(w) | ZeroByteIn(w ^ a) | ZeroByteIn(w ^ b) | ZeroByteIn(w ^ c); }
 };
 
 // Stops of the scans; the string's end stops every one.
@@ -153,18 +159,19 @@ size_t RunBefore(const char* s, const char* end, const CharacterSet& stops)
     const char* p = s;
     if (stops.words) {
         // Four words at a time, then the last ones, then the bytes.
+        const WordStops in(stops);
         constexpr ptrdiff_t BLOCK = 4 * sizeof(uint64_t);
         while (end - p >= BLOCK) {
             uint64_t w[4];
             std::memcpy(w, p, sizeof w);
-            if ((stops.InWord(w[0]) | stops.InWord(w[1]) | stops.InWord(w[2]) | stops.InWord(w[3])) != 0)
+            if ((in.In(w[0]) | in.In(w[1]) | in.In(w[2]) | in.In(w[3])) != 0)
                 break;
             p += BLOCK;
         }
         while (end - p >= ptrdiff_t(sizeof(uint64_t))) {
             uint64_t w;
             std::memcpy(&w, p, sizeof w);
-            if (stops.InWord(w) != 0)
+            if (in.In(w) != 0)
                 break;
             p += sizeof w;
         }
