@@ -124,6 +124,9 @@ struct CharacterSet {
     bool Has(char c) const { return member[static_cast<unsigned char>(c)]; }
 };
 
+// The bytes of a run looked at one by one before the words.
+constexpr ptrdiff_t SHORT_RUN = 16;
+
 // The stops of a set with words, looked for in words: each pattern is read
 // once per scan, not once per word.
 struct WordStops {
@@ -158,7 +161,14 @@ size_t RunBefore(const char* s, const char* end, const CharacterSet& stops)
 {
     const char* p = s;
     if (stops.words) {
-        // Four words at a time, then the last ones, then the bytes.
+        // Most runs are short (the text between two marks of a record):
+        // their first bytes are looked at one by one. Each byte looked at
+        // that is no stop is no zero either, so the next one is still in
+        // the buffer.
+        for (const char* const first = p + SHORT_RUN; p != first; ++p)
+            if (stops.Has(*p))
+                return size_t(p - s);
+        // Then four words at a time, the last words, and the bytes.
         const WordStops in(stops);
         constexpr ptrdiff_t BLOCK = 4 * sizeof(uint64_t);
         while (end - p >= BLOCK) {
