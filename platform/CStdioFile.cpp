@@ -190,7 +190,15 @@ UINT CStdioFile::Read(void* buffer, UINT count)
             std::memcpy(out + done, src, plain);
             m_rpos += plain;
             done += UINT(plain);
-            if (plain < avail) {
+            if (plain == avail)
+                continue;
+            // A CR LF inside the bytes at hand is the line end of every
+            // line of a file written in text mode: it becomes LF here; a CR
+            // at their end waits for the next bytes in the character path.
+            if (m_rpos + 1 < m_rlen && m_rdata[m_rpos] == '\r' && m_rdata[m_rpos + 1] == '\n') {
+                out[done++] = '\n';
+                m_rpos += 2;
+            } else {
                 const int c = GetChar();
                 if (c < 0)
                     break;

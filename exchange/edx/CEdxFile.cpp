@@ -77,6 +77,8 @@ void CEdxFile::Close()
         CStdioFile::Close();
     m_Buffer.reset();
     m_BufferSize = 0;
+    m_End = nullptr;
     m_Cursor = nullptr;
+    std::vector<CVertex>().swap(m_Points);
     m_GroupCounter = 0;
 }

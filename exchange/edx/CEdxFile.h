@@ -35,8 +35,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "exchange/ExportWalk.h"
+#include "geometry/core/CVertex.h"
 #include "platform/CStdioFile.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
@@ -160,7 +162,8 @@ private:
     void FlushLine();
 
     // ---- reading ----
-    bool ReadBuffer(const void* data, size_t size, const CString& path);
+    // Copies the bytes into the read buffer, ended by a zero.
+    bool ReadBuffer(const void* data, size_t size);
     // Parses the records of a group into it; false when a bad record, the
     // nesting limit or a cancel ended it before its closing brace.
     bool ParseRecords(CGroupList& group, int nesting);
@@ -170,9 +173,14 @@ private:
     CGeo* ReadCurve();
     CGeo* ReadSurface();
     bool ReadPoints(CVertexArray& points);
+    // Moves the points gathered in m_Points into the (empty) array.
+    void TakePoints(CVertexArray& points);
     // A point tuple "(a,b,c)" of up to count values after its opening
     // "." or "'"; missing values are 0.
     bool ReadTuple(double* values, int count);
+    // The number at p (a run of number characters): its value, and p moves
+    // past the run; false when the run is longer than EDX_MAX_NUMBER.
+    bool ReadNumber(const char*& p, double& value) const;
     bool ReadBytes(CByteArray& bytes);
     bool ReadLoops(CVertexMatrix& loops);
     bool ReadName(CString& name);
@@ -188,7 +196,12 @@ private:
 
     // Reading.
     std::unique_ptr<char[]> m_Buffer;
+    // The buffer's terminating zero: the scans read whole words before it.
+    const char* m_End = nullptr;
     const char* m_Cursor = nullptr;
+    // The points of the list being read: each list takes its array whole
+    // at its end, one block of the final size.
+    std::vector<CVertex> m_Points;
     // Where ParseRecords' failure asks the skip of its group to start.
     const char* m_SkipFrom = nullptr;
     size_t m_BufferSize = 0;

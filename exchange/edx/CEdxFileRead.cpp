@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,21 +83,59 @@ bool KeepLoopsWithArea(CSurface& surface)
 // A number token with its separator and terminator.
 constexpr size_t TOKEN_SIZE = 48;
 // Largest file read into memory.
-constexpr ULONGLONG MAX_FILE_SIZE = 0x40000000ull;
-// Block size of the file read.
-constexpr UINT READ_BLOCK = 1u << 20;
+constexpr size_t MAX_FILE_SIZE = 0x40000000u;
+// The end-of-text mark (Ctrl-Z): a text read ends before it.
+constexpr char END_OF_TEXT = 0x1A;
 
 // A set of characters as a table by byte: a run is scanned with one
-// look-up per byte.
+// look-up per byte. A set of at most WORD_STOPS characters is also looked
+// for in whole words (a word holds one of them, or the end, when one of
+// its bytes XOR the character's pattern is zero).
+constexpr int WORD_STOPS = 3;
+constexpr uint64_t BYTE_ONES = 0x0101010101010101ull;
+constexpr uint64_t BYTE_HIGHS = 0x8080808080808080ull;
+
+// Non-zero when a byte of w is zero.
+constexpr uint64_t ZeroByteIn(uint64_t w)
+{
+    return (w - BYTE_ONES) & ~w & BYTE_HIGHS;
+}
+
 struct CharacterSet {
     bool member[UCHAR_MAX + 1] = {};
+    // Each stop repeated in every byte (the first one again where the set
+    // has fewer); none when the set has more than WORD_STOPS.
+    uint64_t pattern[WORD_STOPS] = {};
+    bool words = false;
     constexpr CharacterSet(const char* characters, bool withEnd)
     {
         member[0] = withEnd;
-        for (const char* c = characters; *c; ++c)
+        int count = 0;
+        for (const char* c = characters; *c; ++c) {
             member[static_cast<unsigned char>(*c)] = true;
+            if (count < WORD_STOPS)
+                pattern[count] = BYTE_ONES * static_cast<unsigned char>(*c);
+            ++count;
+        }
+        words = withEnd && count > 0 && count <= WORD_STOPS;
+        for (int i = count; words && i < WORD_STOPS; ++i)
+            pattern[i] = pattern[0];
     }
     bool Has(char c) const { return member[static_cast<unsigned char>(c)]; }
+};
+
+// The bytes of a run looked at one by one before the words.
+constexpr ptrdiff_t SHORT_RUN = 16;
+
+// The stops of a set with words, looked for in words: each pattern is read
+// once per scan, not once per word.
+struct WordStops {
+    uint64_t a;
+    uint64_t b;
+    uint64_t c;
+    explicit WordStops(const CharacterSet& set) : a(set.pattern[0]), b(set.pattern[1]), c(set.pattern[2]) {}
+    // Non-zero when one of the eight bytes of w is a stop or the end.
+    uint64_t In(uint64_t w) const { return ZeroByteIn(w) | ZeroByteIn(w ^ a) | ZeroByteIn(w ^ b) | ZeroByteIn(w ^ c); }
 };
 
 // Stops of the scans; the string's end stops every one.
@@ -107,14 +148,44 @@ constexpr CharacterSet POINT_MARKS_AND_BRACES(".'{}", true);
 // Inside a loop list: a point's mark, a brace or the digits of a separator.
 constexpr CharacterSet LOOP_STOPS(".'{}0123456789", true);
 
-// The length of the run of s before the first of the stops (or the end of
-// the string), as strcspn. Each byte of the run is looked at once, also
-// under the sanitizers' strict string checks, whose strcspn measures the
-// whole rest of the buffer on every call (a file of many names took
-// minutes).
-size_t RunBefore(const char* s, const CharacterSet& stops)
+// The length of the run of s before the first of the stops (or the
+// buffer's terminating zero at `end`, or a zero before it), as strcspn.
+// Each byte of the run is looked at once, also under the sanitizers'
+// strict string checks, whose strcspn measures the whole rest of the
+// buffer on every call (a file of many names took minutes). The long runs
+// (a group skipped to its end, the text between records) are passed over
+// in words of eight bytes, four at a time, while they lie before the end:
+// under the fuzzer's instrumentation every comparison of a byte scan is a
+// call.
+size_t RunBefore(const char* s, const char* end, const CharacterSet& stops)
 {
     const char* p = s;
+    if (stops.words) {
+        // Most runs are short (the text between two marks of a record):
+        // their first bytes are looked at one by one. Each byte looked at
+        // that is no stop is no zero either, so the next one is still in
+        // the buffer.
+        for (const char* const first = p + SHORT_RUN; p != first; ++p)
+            if (stops.Has(*p))
+                return size_t(p - s);
+        // Then four words at a time, the last words, and the bytes.
+        const WordStops in(stops);
+        constexpr ptrdiff_t BLOCK = 4 * sizeof(uint64_t);
+        while (end - p >= BLOCK) {
+            uint64_t w[4];
+            std::memcpy(w, p, sizeof w);
+            if ((in.In(w[0]) | in.In(w[1]) | in.In(w[2]) | in.In(w[3])) != 0)
+                break;
+            p += BLOCK;
+        }
+        while (end - p >= ptrdiff_t(sizeof(uint64_t))) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            if (in.In(w) != 0)
+                break;
+            p += sizeof w;
+        }
+    }
     while (!stops.Has(*p))
         ++p;
     return size_t(p - s);
@@ -165,36 +236,32 @@ bool DegreesInRange(const CByteArray& degrees, bool arcs)
 
 } // namespace
 
-bool CEdxFile::ReadBuffer(const void* data, size_t size, const CString& path)
+bool CEdxFile::ReadBuffer(const void* data, size_t size)
 {
-    if (!CStdioFile::OpenView(data, size, CFile::modeRead | CFile::typeText, path.GetString()))
+    // The bytes are read as a text read gives them, up to an end-of-text
+    // mark, but without turning each CR LF into LF: to the parser a CR is
+    // white space like the LF after it, and a quoted name drops the CR of
+    // a CR LF in it (ReadNameInto). So the bytes go into the buffer in one
+    // copy, not a line at a time.
+    if (!data && size)
         return false;
+    if (size > MAX_FILE_SIZE)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    if (const void* mark = size ? std::memchr(bytes, END_OF_TEXT, size) : nullptr)
+        size = size_t(static_cast<const char*>(mark) - bytes);
     try {
-        const ULONGLONG length = CStdioFile::GetLength();
-        if (length > MAX_FILE_SIZE) {
-            CStdioFile::Close();
-            return false;
-        }
-        // Text mode only shortens (CR LF becomes LF): the length is room
-        // enough.
-        // Not zeroed: the read fills it and the end is marked below.
-        m_Buffer = std::make_unique_for_overwrite<char[]>(size_t(length) + 1);
-        size_t filled = 0;
-        while (filled < size_t(length)) {
-            const UINT n = Read(m_Buffer.get() + filled, UINT(std::min<size_t>(READ_BLOCK, size_t(length) - filled)));
-            if (n == 0)
-                break;
-            filled += n;
-        }
-        m_Buffer[filled] = 0;
-        m_BufferSize = filled;
-        CStdioFile::Close();
-    } catch (const CException&) {
-        Abort();
-        m_Buffer.reset();
+        // Not zeroed: the copy fills it and the end is marked below.
+        m_Buffer = std::make_unique_for_overwrite<char[]>(size + 1);
+    } catch (const std::bad_alloc&) {
         return false;
     }
+    if (size)
+        std::memcpy(m_Buffer.get(), bytes, size);
+    m_Buffer[size] = 0;
+    m_BufferSize = size;
     m_Cursor = m_Buffer.get();
+    m_End = m_Buffer.get() + size;
     return true;
 }
 
@@ -209,7 +276,7 @@ bool CEdxFile::SkipTo(char c)
     // Moves onto the next c (a brace) inside the present list: the other
     // brace or the end of the buffer before it fails.
     if (m_Cursor) {
-        m_Cursor += RunBefore(m_Cursor, BRACES);
+        m_Cursor += RunBefore(m_Cursor, m_End, BRACES);
         if (*m_Cursor != c && (*m_Cursor == '}' || *m_Cursor == '{')) {
             Fail();
             return false;
@@ -265,27 +332,51 @@ bool CEdxFile::ReadTuple(double* values, int count)
         } else if (std::isspace(static_cast<unsigned char>(c))) {
             ++p;
         } else if (IsNumberStart(c)) {
-            // The number is read in place: it uses only characters of the
-            // run, which ends at a character outside it.
-            const char* run = p;
-            while (IsNumberStart(*p)) {
-                if (p - run == EDX_MAX_NUMBER) {
-                    Fail();
-                    return false;
-                }
-                ++p;
-            }
-            const double v = ScanDouble(run);
-            if (!std::isfinite(v)) {
+            if (!ReadNumber(p, values[index])) {
                 Fail();
                 return false;
             }
-            values[index] = v;
+            if (!std::isfinite(values[index])) {
+                Fail();
+                return false;
+            }
         } else {
             Fail();
             return false;
         }
     }
+}
+
+bool CEdxFile::ReadNumber(const char*& p, double& value) const
+{
+    // The usual number, digits with a point and an exponent "e" or "E",
+    // is read by the library's conversion, which rounds as the scan does:
+    // when the run of number characters ends where it stops, that is the
+    // number. Anything else in the run (a "d" exponent, a "+" sign, a
+    // second point, an exponent without digits) takes the scan, which
+    // reads what it can of the run.
+    const char* run = p;
+    const char* digits = run + (*run == '-');
+    if (IsDigit(*digits) || (*digits == '.' && IsDigit(digits[1]))) {
+        double v = 0.0;
+        const auto [stop, error] = std::from_chars(run, m_End, v);
+        if (error == std::errc() && !IsNumberStart(*stop)) {
+            if (stop - run > EDX_MAX_NUMBER)
+                return false;
+            value = v;
+            p = stop;
+            return true;
+        }
+    }
+    // The number uses only characters of the run, which ends at a
+    // character outside it.
+    while (IsNumberStart(*p)) {
+        if (p - run == EDX_MAX_NUMBER)
+            return false;
+        ++p;
+    }
+    value = ScanDouble(run);
+    return true;
 }
 
 bool CEdxFile::ReadPoints(CVertexArray& points)
@@ -294,9 +385,10 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
     ++m_Cursor;
     SkipKey();
     const char* p = m_Cursor;
+    m_Points.clear();
     for (;;) {
         // What stands between the points is passed over in one run.
-        p += RunBefore(p, POINT_MARKS_AND_BRACES);
+        p += RunBefore(p, m_End, POINT_MARKS_AND_BRACES);
         const char c = *p;
         if (c == 0 || c == '{') {
             Fail();
@@ -304,15 +396,24 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
         }
         if (c == '}') {
             m_Cursor = p + 1;
-            return true;
+            break;
         }
         m_Cursor = ++p;
         double v[EDX_POINT_VALUES];
         if (!ReadTuple(v, EDX_POINT_VALUES))
             return false;
         p = m_Cursor;
-        points.Add(CVertex(v[0], v[1], v[2]));
+        m_Points.emplace_back(v[0], v[1], v[2]);
     }
+    TakePoints(points);
+    return true;
+}
+
+void CEdxFile::TakePoints(CVertexArray& points)
+{
+    points.SetSize(INT_PTR(m_Points.size()));
+    std::copy(m_Points.begin(), m_Points.end(), points.GetData());
+    m_Points.clear();
 }
 
 bool CEdxFile::ReadBytes(CByteArray& bytes)
@@ -368,18 +469,19 @@ bool CEdxFile::ReadLoops(CVertexMatrix& loops)
         return false;
     }
     m_Cursor += std::strlen(type);
-    auto loop = std::make_unique<CVertexArray>();
+    m_Points.clear();
     const auto closeLoop = [&](bool last) {
-        if (loop->GetSize() == 0 && last && loops.GetSize() == 0)
+        if (m_Points.empty() && last && loops.GetSize() == 0)
             return true; // an empty loop list: the parameter rectangle
-        if (loop->GetSize() < 2)
+        if (m_Points.size() < 2)
             return false;
+        auto loop = std::make_unique<CVertexArray>();
+        TakePoints(*loop);
         loops.Add(std::move(loop));
-        loop = std::make_unique<CVertexArray>();
         return true;
     };
     for (;;) {
-        m_Cursor += RunBefore(m_Cursor, LOOP_STOPS);
+        m_Cursor += RunBefore(m_Cursor, m_End, LOOP_STOPS);
         const char c = *m_Cursor;
         if (c == 0 || c == '{') {
             Fail();
@@ -398,7 +500,7 @@ bool CEdxFile::ReadLoops(CVertexMatrix& loops)
             double v[EDX_LOOP_VALUES];
             if (!ReadTuple(v, EDX_LOOP_VALUES))
                 return false;
-            loop->Add(CVertex(v[0], v[1], 0.0));
+            m_Points.emplace_back(v[0], v[1], 0.0);
         } else if (IsDigit(c)) {
             const char* end = nullptr;
             const int v = ScanInt(m_Cursor, &end);
@@ -434,10 +536,21 @@ bool CEdxFile::ReadNameInto(CString* name)
     for (;;) {
         ++m_Cursor;
         // The piece runs to its closing quote (or the buffer's end).
-        const size_t run = RunBefore(m_Cursor, QUOTE);
-        if (name && text.size() < size_t(EDX_MAX_NAME))
-            text.append(m_Cursor, std::min(run, size_t(EDX_MAX_NAME) - text.size()));
-        m_Cursor += run;
+        const size_t run = RunBefore(m_Cursor, m_End, QUOTE);
+        // The piece is kept up to the longest name, in runs up to each CR:
+        // a CR LF in the name is its line end LF, as a text read gives it.
+        const char* const pieceEnd = m_Cursor + run;
+        for (const char* c = m_Cursor; name && c < pieceEnd && text.size() < size_t(EDX_MAX_NAME);) {
+            const char* const limit = c + std::min(size_t(pieceEnd - c), size_t(EDX_MAX_NAME) - text.size());
+            const auto* cr = static_cast<const char*>(std::memchr(c, '\r', size_t(limit - c)));
+            text.append(c, size_t((cr ? cr : limit) - c));
+            if (!cr)
+                break;
+            if (!(cr + 1 < pieceEnd && cr[1] == '\n'))
+                text += '\r';
+            c = cr + 1;
+        }
+        m_Cursor = pieceEnd;
         if (*m_Cursor != '"') {
             Fail();
             return false;
@@ -657,10 +770,11 @@ const char* CEdxFile::FindGroupEnd(const char* from) const
     // between braces and quotes, and quoted texts, are passed over by the
     // table scan: each byte is looked at once.
     int depth = 1;
-    const auto nextStop = [](const char* q) { return q + RunBefore(q, BRACES_AND_QUOTE); };
+    const char* const end = m_End;
+    const auto nextStop = [end](const char* q) { return q + RunBefore(q, end, BRACES_AND_QUOTE); };
     for (const char* p = nextStop(from); *p; p = nextStop(p + 1)) {
         if (*p == '"') {
-            p += 1 + RunBefore(p + 1, QUOTE);
+            p += 1 + RunBefore(p + 1, end, QUOTE);
             if (!*p)
                 return nullptr;
         } else if (*p == '{') {
@@ -686,7 +800,7 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
         g_Progress.Command(PROGRESS_SET_POSITION, ProgressValue(m_Cursor - m_Buffer.get()));
         // The next brace: a closing one ends this group.
         for (;;) {
-            m_Cursor += RunBefore(m_Cursor, BRACES_AND_QUOTE);
+            m_Cursor += RunBefore(m_Cursor, m_End, BRACES_AND_QUOTE);
             if (*m_Cursor != '"')
                 break;
             const char* quote = m_Cursor;
@@ -772,7 +886,7 @@ CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString&
     m_Cancel = 0;
     m_EmptySurfaces = 0;
     m_SurfaceLeftOut = false;
-    if (!ReadBuffer(data, size, path))
+    if (!ReadBuffer(data, size))
         return nullptr;
     m_BaseName = AfxGetFileName(path.GetString());
     const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
@@ -785,6 +899,8 @@ CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString&
     } catch (const CException&) {
         // A point list or loop that the kernel refuses ends the reading;
         // what was read stays.
+    } catch (const std::bad_alloc&) {
+        // So does a point list too long for the memory left.
     }
     if (m_Cancel) {
         g_Progress.Command(PROGRESS_STOP, 0);

@@ -183,6 +183,17 @@ TEST_F(FilesTest, BoundedLineReadMatchesTheCharacters)
                         reads.push_back(buf.data());
                     EXPECT_EQ(reads, expected);
                 }
+                // Block reads of the same size give the same characters.
+                CStdioFile blocks(path.c_str(), mode);
+                CStdioFile viewBlocks;
+                ASSERT_TRUE(viewBlocks.OpenView(bytes.data(), bytes.size(), mode, "view.txt"));
+                for (CStdioFile* f : {&blocks, &viewBlocks}) {
+                    std::vector<char> buf(size);
+                    std::string read;
+                    while (const UINT n = f->Read(buf.data(), size))
+                        read.append(buf.data(), n);
+                    EXPECT_EQ(read, chars);
+                }
             }
         }
     }

@@ -556,6 +556,40 @@ TEST_F(EdxFileTest, GroupNameOnTheLineAfterItsKeyIsRead)
     EXPECT_EQ(Members(members[4])[0]->GetName(), CString("inner"));
 }
 
+TEST_F(EdxFileTest, LineEndsAndTheEndMarkReadAsInATextRead)
+{
+    // The reader takes the bytes without turning CR LF into LF: what it
+    // reads must still be what a text read gives. A CR LF inside a quoted
+    // name is its LF (also where the name reaches its longest length), a
+    // lone CR stays, and Ctrl-Z ends the text.
+    const std::string curve = "{0:UT1024,{0:.(),\r\n.(1)},{1\r\n}}";
+    const std::string longest(EDX_MAX_NAME - 1, 'x');
+    const struct {
+        const char* name;
+        std::string text;
+        std::string group; // the name of the only group
+        size_t members;    // of that group
+    } cases[] = {
+        {"CR LF in a name", "{0:\"two\r\nlines\"," + curve + "}", "two\nlines", 1},
+        {"lone CR in a name", "{0:\"lone\rcr\"," + curve + "}", "lone\rcr", 1},
+        {"CR CR LF in a name", "{0:\"a\r\r\nb\"," + curve + curve + "}", "a\r\nb", 2},
+        {"CR LF at the longest name", "{0:\"" + longest + "\r\nyy\"," + curve + "}", longest + "\n", 1},
+        {"CR LF past the longest name", "{0:\"" + longest + "y\r\nyy\"," + curve + "}", longest + "y", 1},
+        {"pieces on CR LF lines", "{0:\"ab\"\r\n\"c\r\nd\"\r\n," + curve + "}", "abc\nd", 1},
+        {"end mark after the group", "{0:\"g\"," + curve + "}\x1A{0:\"lost\",}", "g", 1},
+        {"end mark inside the group", "{0:\"g\"," + curve + "\x1A" + curve + "}", "g", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CGroupList> root = Import(Write("line-ends.edx", c.text));
+        ASSERT_NE(root, nullptr);
+        const auto groups = Members(root.get());
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0]->GetName().std(), c.group);
+        EXPECT_EQ(Members(groups[0]).size(), c.members);
+    }
+}
+
 TEST_F(EdxFileTest, DamagedAndHostileFiles)
 {
     const std::string good = "{0:UT1024,{0:.(),.(1)},{1}}";
@@ -617,6 +651,31 @@ TEST_F(EdxFileTest, DamagedAndHostileFiles)
     EXPECT_TRUE(top[1]->IsCseg());
     // A file that cannot be opened.
     EXPECT_EQ(Import(Path("missing.edx")), nullptr);
+}
+
+TEST_F(EdxFileTest, SkipOfABadGroupFindsItsEndAtEveryOffset)
+{
+    // The skip to a failed group's end passes over runs a word at a time:
+    // a brace or quote at any place in a word, and the file's end at any
+    // distance, must be found. Group A fails at its unknown record; the
+    // curve after A is read, and A's closing brace inside a quoted text is
+    // not taken as its end.
+    const std::string curve = "{0:UT1024,{0:.(),.(1)},{1}}";
+    for (size_t pad = 0; pad < 80; ++pad) {
+        SCOPED_TRACE(pad);
+        const std::string padding(pad, 'x');
+        const std::string bad = "{0:\"A\",{0:UT9999," + padding + "\"}" + padding + "\"" + padding + "}" + padding + "}";
+        std::unique_ptr<CGroupList> root = Import(Write("skip.edx", bad + curve));
+        ASSERT_NE(root, nullptr);
+        const auto top = Members(root.get());
+        ASSERT_EQ(top.size(), 2u);
+        EXPECT_EQ(top[0]->GetName(), CString("A"));
+        EXPECT_TRUE(top[1]->IsCseg());
+        // Cut anywhere before A's end: A is all there is.
+        root = Import(Write("cut.edx", bad.substr(0, bad.size() - 1 - pad % 8)));
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(Members(root.get()).size(), 1u);
+    }
 }
 
 // Groups nested `depth` deep, the innermost holding `texts` quoted texts,
