@@ -14,6 +14,25 @@
 IMPLEMENT_SERIAL(CKnotenvektor, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace {
+// GetKnot's values without a call per knot: the span search and the basis
+// functions read a few knots for every evaluation of a curve or surface.
+class KnotReader {
+public:
+    explicit KnotReader(const CKnotenvektor& knots)
+        : m_knots(knots), m_data(knots.GetKnotCount() > 0 ? knots.GetKnotArray() : nullptr),
+          m_last(knots.GetKnotCount() - 1)
+    {
+    }
+    [[gnu::always_inline]] double operator()(int i) const
+    {
+        return m_data ? m_data[std::clamp(i, 0, m_last)] : m_knots.GetKnot(i);
+    }
+
+private:
+    const CKnotenvektor& m_knots;
+    const double* m_data;
+    int m_last;
+};
 
 // new[] of n doubles; a failed allocation is the framework's memory error.
 std::unique_ptr<double[]> NewDoubles(int n)
@@ -218,11 +237,13 @@ int CKnotenvektor::FindSpan(double x) const
             return std::max(s - 1, 0);
         return std::clamp(int(x), 0, std::max(s - 1, 0));
     }
+    const KnotReader knot(*this);
+    const int offset = BreakpointOffset();
     int lo = 0;
     int hi = s;
     while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
-        if (GetBreakpoint(mid) > x)
+        if (knot(offset + mid) > x)
             hi = mid;
         else
             lo = mid;
@@ -521,24 +542,6 @@ int CKnotenvektor::StepAcrossBreakpoint(double a, double d, double& out) const
 // ---------------------------------------------------------------------------
 // Basis functions (Cox-de Boor in the triangular form)
 
-namespace {
-// GetKnot's values without a call per knot: the basis functions read a
-// few knots for every evaluation of a curve or surface.
-class KnotReader {
-public:
-    explicit KnotReader(const CKnotenvektor& knots)
-        : m_knots(knots), m_data(knots.GetKnotCount() > 0 ? knots.GetKnotArray() : nullptr),
-          m_last(knots.GetKnotCount() - 1)
-    {
-    }
-    double operator()(int i) const { return m_data ? m_data[std::clamp(i, 0, m_last)] : m_knots.GetKnot(i); }
-
-private:
-    const CKnotenvektor& m_knots;
-    const double* m_data;
-    int m_last;
-};
-} // namespace
 
 void CKnotenvektor::BasisFunctions(double x, int i, double* out) const
 {
