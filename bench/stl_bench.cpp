@@ -333,7 +333,7 @@ void PrintChecksum(const char* how, const CTrirep* mesh)
             continue;
         }
         for (int c = 0; c < 3; ++c) {
-            sum.Add(t->m_VertexCorners[c]), sum.Add(t->m_NormalCorners[c]), sum.Add(t->m_ParamCorners[c]);
+            sum.Add(t->m_VertexCorners[c]), sum.Add(t->m_NormalCorners[c]), sum.Add(t->ParamCorners()[c]);
             sum.Add(t->m_Neighbours[c]), sum.Add(t->m_EdgeMarks[c]);
         }
         sum.Add(t->m_Active), sum.Add(t->m_Mark), sum.Add(t->m_Face), sum.Add(t->m_Index);

@@ -91,6 +91,9 @@ public:
     // bytes stay readable (a page read again comes back from the file).
     // Nothing for bytes that were read in.
     void ReleaseBefore(size_t end);
+    // For a reader that goes through the file once more: the pages it
+    // passes again are given back again as it calls ReleaseBefore.
+    void RestartRelease() { m_released = 0; }
 
 private:
     const BYTE* m_data = nullptr;

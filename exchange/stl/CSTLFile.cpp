@@ -325,6 +325,7 @@ bool CSTLFile::OpenInput(const void* data, size_t size)
     // Only the file's own mapping gives back what was read, never a
     // caller's bytes.
     m_ReleaseInput = data != nullptr && data == m_Input.GetData();
+    m_InputBytes = static_cast<const unsigned char*>(data);
     const int mode = DetectStlMode(static_cast<const unsigned char*>(data),
                                    std::min<size_t>(size, size_t(STL_DETECT_SIZE)), size);
     if (mode == STL_MODE_NONE) {
@@ -600,70 +601,106 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     if (room == 0)
         return nullptr;
     auto mesh = std::make_unique<CTrirep>();
-    // The file's size tells the facets: the system gives the pages of the
-    // mesh's arrays on a thread of its own while the records are read (the
-    // vertices' as far as a closed mesh fills them), from the second block
-    // on: a file that is damaged within its first block takes none. It
-    // ends before the mesh, on every way out.
-    PageFiller filler;
-    mesh->ReserveFacets(room, VertexRoom(room), &filler);
-    filler.Add(mesh->m_pVertices->GetData(), size_t(ExpectedVertices(room)) * sizeof(CVertex));
-    auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(room));
-    int added = 0;
+    mesh->ReserveFacets(room, VertexRoom(room));
     // The records are read a block at a time; cancel and progress are
     // looked at once per block.
     const size_t blockRecords = size_t(std::min(room, BINARY_RECORDS_PER_READ));
     std::vector<unsigned char> block(blockRecords * STL_RECORD_SIZE);
-    std::vector<std::array<double, 3>> normals(blockRecords);
     std::vector<CVertex> corners(3 * blockRecords);
     std::vector<int> cornerIndices(3 * blockRecords);
-    static constexpr double CVertex::* kAxes[3] = {&CVertex::x, &CVertex::y, &CVertex::z};
-    bool stop = false;
-    while (added < room && !stop && !CheckCancel()) {
-        const int wanted = std::min(room - added, BINARY_RECORDS_PER_READ);
+    const auto cornersOf = [&](int r) {
+        const unsigned char* record = block.data() + size_t(r) * STL_RECORD_SIZE;
+        for (int c = 0; c < 3; ++c) {
+            const unsigned char* p = record + 12 * (c + 1);
+            corners[3 * size_t(r) + size_t(c)] = CVertex(GetFloatLE(p), GetFloatLE(p + 4), GetFloatLE(p + 8));
+        }
+    };
+
+    // First pass: the facet normals, merged before any triangle is made
+    // (all normals and their merge take far less room than the triangles,
+    // which then come with their merged normals). The facets are the
+    // records up to the first with a value that is not finite. The system
+    // gives the normals' pages on a thread of its own. The file's pages are
+    // given back as they are passed, in both passes (the second reads them
+    // again from the system's cache).
+    int facets = 0;
+    PageFiller normalPages;
+    normalPages.Add(mesh->m_pNormals->GetData(), size_t(room) * sizeof(CVektor));
+    normalPages.Start();
+    {
+        // The records straight from the bytes (the second pass reads them
+        // as a file); the file's size holds them all.
+        const unsigned char* records = m_InputBytes + sizeof head;
+        bool stop = false;
+        while (facets < room && !stop) {
+            if (CheckCancel())
+                return nullptr;
+            const int end = std::min(room, facets + BINARY_RECORDS_PER_READ);
+            for (; facets < end; ++facets) {
+                const unsigned char* record = records + size_t(facets) * STL_RECORD_SIZE;
+                float f[12];
+                bool finite = true;
+                for (int k = 0; k < 12; ++k) {
+                    f[k] = GetFloatLE(record + 4 * k);
+                    finite = finite && std::isfinite(f[k]);
+                }
+                if (!finite) {
+                    m_SyntaxError = 1;
+                    stop = true;
+                    break;
+                }
+                const CVertex c[3] = {{f[3], f[4], f[5]}, {f[6], f[7], f[8]}, {f[9], f[10], f[11]}};
+                mesh->SetFacetNormal(facets, c, CVektor(f[0], f[1], f[2]));
+            }
+            if (m_ReleaseInput)
+                m_Input.ReleaseBefore(sizeof head + size_t(facets) * STL_RECORD_SIZE);
+        }
+    }
+    // A read that stopped early leaves the normals' room it did not fill
+    // (the merge gives back its pages).
+    if (facets < room)
+        normalPages.Stop();
+    else
+        normalPages.Wait();
+    if (facets == 0)
+        return Finish(std::move(mesh), 0);
+    ScratchVector<int> normalOf(static_cast<size_t>(facets));
+    mesh->MergeFacetNormals(normalOf.data());
+
+    // Second pass: the triangles. The file's size told the facets: the
+    // system gives the pages of the triangles and of the vertices (as far
+    // as a closed mesh fills them) on a thread of its own while the records
+    // are read. It ends before the mesh, on every way out.
+    if (m_ReleaseInput)
+        m_Input.RestartRelease();
+    PageFiller filler;
+    mesh->ReserveFacets(facets, VertexRoom(room), &filler);
+    filler.Add(mesh->m_pVertices->GetData(), size_t(ExpectedVertices(facets)) * sizeof(CVertex));
+    filler.Start();
+    auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(facets));
+    int added = 0;
+    while (added < facets && !CheckCancel()) {
+        const int wanted = std::min(facets - added, BINARY_RECORDS_PER_READ);
         const UINT got = Read(block.data(), UINT(wanted) * STL_RECORD_SIZE);
-        const int records = int(got / STL_RECORD_SIZE);
-        if (records < wanted) {
-            m_SyntaxError = 1; // the file ends inside the records
-            stop = true;
-        }
-        // The block's records up to the first with a value that is not
-        // finite (the reading stops there), then their corners looked up
-        // in the point table together.
-        int valid = 0;
-        for (; valid < records; ++valid) {
-            const unsigned char* record = block.data() + size_t(valid) * STL_RECORD_SIZE;
-            bool finite = true;
-            for (int k = 0; k < 12; ++k) {
-                const float f = GetFloatLE(record + 4 * k);
-                finite = finite && std::isfinite(f);
-                if (k < 3)
-                    normals[size_t(valid)][size_t(k)] = f;
-                else
-                    corners[3 * size_t(valid) + size_t(k - 3) / 3].*kAxes[(k - 3) % 3] = f;
-            }
-            if (!finite) {
-                m_SyntaxError = 1;
-                stop = true;
-                break;
-            }
-        }
-        points->Add(corners.data(), 3 * valid, cornerIndices.data());
-        for (int r = 0; r < valid; ++r) {
-            const std::array<double, 3>& n = normals[size_t(r)];
-            mesh->AddFacetOnVertices(added++, &cornerIndices[3 * size_t(r)], CVektor(n[0], n[1], n[2]));
+        const int records = std::min(wanted, int(got / STL_RECORD_SIZE)); // as the first pass read them
+        for (int r = 0; r < records; ++r)
+            cornersOf(r);
+        points->Add(corners.data(), 3 * records, cornerIndices.data());
+        for (int r = 0; r < records; ++r) {
+            mesh->AddFacetOnNormal(added, &cornerIndices[3 * size_t(r)], normalOf[size_t(added)]);
+            ++added;
             ++m_LineCount;
             m_CharsRead += STL_RECORD_SIZE;
         }
         ReportPosition();
         ReleaseReadInput();
-        if (!stop)
-            filler.Start(); // nothing after the first time
+        if (records < wanted)
+            break;
     }
     points.reset(); // before the arrays are cut: the table is no longer needed
     // Before the room left is given back; a read that stopped early leaves
     // the room it did not fill without pages.
-    if (added < room) {
+    if (added < facets) {
         filler.Stop();
         CTripel::ReleaseUnusedSlots();
     } else {

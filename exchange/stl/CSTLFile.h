@@ -217,6 +217,8 @@ private:
     CMappedFile m_Input; // the file's bytes while Import or ImportMesh reads them
     // The bytes read are m_Input's own: passed pages are given back.
     bool m_ReleaseInput = false;
+    // The bytes being read (m_Input's or a caller's), while they are read.
+    const unsigned char* m_InputBytes = nullptr;
     int m_Write = 0;
     int m_Cancel = 0;
     int m_Decimals = 0;

@@ -380,6 +380,10 @@ int CVDAFile::WriteSurface(CGeo* object)
     m_Force = 1;
     for (int l = 0; l < loops; ++l) {
         const CVertexArray& loop = *surface->GetTrimLoop(l);
+        // An empty loop bounds nothing and has no CONS to name: the FACE
+        // lists only the loops written.
+        if (loop.GetSize() == 0)
+            continue;
         // The loop's curve traced on the surface.
         std::unique_ptr<CCseg> curve(surface->GetTrimLoopCurve(l, VDA_LOOP_CURVE_TOL));
         if (curve && !WriteSpline(curve.get()))
@@ -389,19 +393,22 @@ int CVDAFile::WriteSurface(CGeo* object)
         // longer one, but a loop read that short gives the knot rectangle:
         // its last point written again reads back as the loop it is.
         CVertexArray written(loop);
-        while (written.GetSize() > 0 && written.GetSize() <= VDA_SHORTEST_LOOP)
+        while (written.GetSize() <= VDA_SHORTEST_LOOP)
             written.Add(written[written.GetSize() - 1]);
         WriteCons(written);
         consNumbers.push_back(m_Counter[VDA_CODE_CONS]);
         pointCounts.push_back(int(written.GetSize()));
     }
     m_Force = savedForce;
+    const int faceLoops = int(consNumbers.size());
+    if (faceLoops == 0)
+        return 1;
     NumPrintf(head, sizeof head, "FAC%d = FACE / SUR%d, %d,\n", ++m_Counter[VDA_CODE_FACE], m_Counter[VDA_CODE_SURF],
-              loops);
+              faceLoops);
     PutText(head);
-    for (int l = 0; l < loops; ++l) {
+    for (int l = 0; l < faceLoops; ++l) {
         NumPrintf(head, sizeof head, "1, CON%d, 0., %d.%s", consNumbers[size_t(l)], pointCounts[size_t(l)] - 1,
-                  l + 1 < loops ? "," : "");
+                  l + 1 < faceLoops ? "," : "");
         PutText(head);
     }
     PutText("\n");

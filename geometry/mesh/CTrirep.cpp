@@ -57,16 +57,6 @@ void CTriParams::Clamp()
 
 // ---------------------------------------------------------------- CTripel
 
-CTripel::CTripel(const int paramCorners[3], const int neighbours[3], const BYTE edgeMarks[3], int index)
-    : m_Index(index), m_Active(1)
-{
-    for (int k = 0; k < 3; ++k) {
-        m_ParamCorners[k] = paramCorners[k];
-        m_Neighbours[k] = neighbours[k];
-        m_EdgeMarks[k] = edgeMarks[k];
-    }
-}
-
 CTripel::CTripel(const CTripel& other) : CObject()
 {
     *this = other;
@@ -81,14 +71,58 @@ CTripel& CTripel::operator=(const CTripel& other)
     m_Face = other.m_Face;
     m_Mark = other.m_Mark;
     m_Active = other.m_Active;
-    m_Scale = other.m_Scale;
     for (int k = 0; k < 3; ++k) {
-        m_ParamCorners[k] = other.m_ParamCorners[k];
         m_VertexCorners[k] = other.m_VertexCorners[k];
         m_NormalCorners[k] = other.m_NormalCorners[k];
         m_Neighbours[k] = other.m_Neighbours[k];
         m_EdgeMarks[k] = other.m_EdgeMarks[k];
     }
+    if (m_HasParams) {
+        auto& self = static_cast<CParamTripel&>(*this);
+        std::copy(other.ParamCorners(), other.ParamCorners() + 3, self.m_ParamCorners);
+        self.m_Scale = other.GetScale();
+    }
+    return *this;
+}
+
+std::unique_ptr<CTripel> CTripel::NewParamTriangle(const int paramCorners[3], const int neighbours[3],
+                                                   const BYTE edgeMarks[3], int index)
+{
+    return std::make_unique<CParamTripel>(paramCorners, neighbours, edgeMarks, index);
+}
+
+std::unique_ptr<CTripel> CTripel::NewParamTriangle()
+{
+    return std::make_unique<CParamTripel>();
+}
+
+std::unique_ptr<CTripel> CTripel::Clone() const
+{
+    if (m_HasParams)
+        return std::make_unique<CParamTripel>(static_cast<const CParamTripel&>(*this));
+    return std::make_unique<CTripel>(*this);
+}
+
+CParamTripel::CParamTripel(const int paramCorners[3], const int neighbours[3], const BYTE edgeMarks[3], int index)
+    : CParamTripel()
+{
+    m_Index = index;
+    m_Active = 1;
+    for (int k = 0; k < 3; ++k) {
+        m_ParamCorners[k] = paramCorners[k];
+        m_Neighbours[k] = neighbours[k];
+        m_EdgeMarks[k] = edgeMarks[k];
+    }
+}
+
+CParamTripel::CParamTripel(const CParamTripel& other) : CParamTripel()
+{
+    *this = other;
+}
+
+CParamTripel& CParamTripel::operator=(const CParamTripel& other)
+{
+    CTripel::operator=(other);
     return *this;
 }
 
@@ -140,13 +174,13 @@ CVertex CTripel::GetCentroid() const
 
 CVertex CTripel::GetParamCentroid() const
 {
-    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->m_pParamPoints.get() : nullptr, m_ParamCorners);
+    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->m_pParamPoints.get() : nullptr, ParamCorners());
 }
 
 CVektor CTripel::GetParamEdgeVector(int edge) const
 {
     const CVertex* p[3];
-    if (edge < 0 || edge > 2 || !m_pOwner || !CornerPoints(m_pOwner->m_pParamPoints.get(), m_ParamCorners, p))
+    if (edge < 0 || edge > 2 || !m_pOwner || !CornerPoints(m_pOwner->m_pParamPoints.get(), ParamCorners(), p))
         return CVektor();
     return *p[(edge + 2) % 3] - *p[(edge + 1) % 3];
 }
@@ -177,7 +211,7 @@ CTripelArray& CTripelArray::operator=(const CTripelArray& other)
     SetSize(other.GetSize());
     for (INT_PTR i = 0; i < other.GetSize(); ++i) {
         const CTripel* t = other.GetAt(i);
-        SetAt(i, t ? new CTripel(*t) : nullptr);
+        SetAt(i, t ? t->Clone().release() : nullptr);
     }
     return *this;
 }
@@ -332,7 +366,7 @@ void CTrirep::Serialize(CArchive& ar)
             for (int k = 0; k < 3; ++k)
                 ar << t->m_NormalCorners[k];
             for (int k = 0; k < 3; ++k)
-                ar << t->m_ParamCorners[k];
+                ar << t->ParamCorners()[k];
             for (int k = 0; k < 3; ++k)
                 ar << t->m_Neighbours[k];
             ar << t->m_Face << t->m_Active;
@@ -374,13 +408,23 @@ void CTrirep::Serialize(CArchive& ar)
     const INT_PTR nn = normals->GetSize();
     const INT_PTR np = paramPoints->GetSize();
     for (int i = 0; i < count; ++i) {
-        auto t = std::make_unique<CTripel>();
-        for (int k = 0; k < 3; ++k)
-            ar >> t->m_VertexCorners[k];
-        for (int k = 0; k < 3; ++k)
-            ar >> t->m_NormalCorners[k];
-        for (int k = 0; k < 3; ++k)
-            ar >> t->m_ParamCorners[k];
+        // The corners are read before the triangle is made: a triangle has
+        // parameter corners when the mesh has parameter points or the
+        // archive holds any other than 0.
+        int vertexCorners[3], normalCorners[3], paramCorners[3];
+        for (int& c : vertexCorners)
+            ar >> c;
+        for (int& c : normalCorners)
+            ar >> c;
+        for (int& c : paramCorners)
+            ar >> c;
+        const bool withParams = np > 0 || paramCorners[0] != 0 || paramCorners[1] != 0 || paramCorners[2] != 0;
+        std::unique_ptr<CTripel> t = withParams ? CTripel::NewParamTriangle() : std::make_unique<CTripel>();
+        for (int k = 0; k < 3; ++k) {
+            t->m_VertexCorners[k] = vertexCorners[k];
+            t->m_NormalCorners[k] = normalCorners[k];
+            t->SetParamCorner(k, paramCorners[k]);
+        }
         for (int k = 0; k < 3; ++k)
             ar >> t->m_Neighbours[k];
         ar >> t->m_Face >> t->m_Active;
@@ -389,7 +433,7 @@ void CTrirep::Serialize(CArchive& ar)
         for (int k = 0; k < 3; ++k) {
             const bool bad = (nv > 0 && !IndexIn(t->m_VertexCorners[k], nv)) ||
                              (nn > 0 && !IndexIn(t->m_NormalCorners[k], nn)) ||
-                             (np > 0 && !IndexIn(t->m_ParamCorners[k], np)) ||
+                             (np > 0 && !IndexIn(paramCorners[k], np)) ||
                              (t->m_Neighbours[k] != -1 && !IndexIn(t->m_Neighbours[k], count));
             if (bad)
                 AfxThrowArchiveException(CArchiveException::genericException);
@@ -674,12 +718,13 @@ void CTrirep::UpdateTriangleScales()
 void CTripel::UpdateScale()
 {
     const CSurface* s = m_pOwner ? m_pOwner->m_pSourceSurface : nullptr;
-    if (!s || !m_pOwner->m_pParamPoints)
+    if (!s || !m_pOwner->m_pParamPoints || !m_HasParams)
         return;
     const CVertex c = GetParamCentroid();
     CVektor d[2];
     s->FirstDerivatives(c.x, c.y, d);
-    m_Scale = (VectorLength(d[0]) + MESH_SCALE_EPS) / (VectorLength(d[1]) + MESH_SCALE_EPS);
+    static_cast<CParamTripel*>(this)->m_Scale =
+        (VectorLength(d[0]) + MESH_SCALE_EPS) / (VectorLength(d[1]) + MESH_SCALE_EPS);
 }
 
 CPlane CTripel::GetParamPlane() const
@@ -740,7 +785,7 @@ void CTrirep::FlipNormal()
     ForEachTriangle(m_pTriangles, [](CTripel& t) {
         std::swap(t.m_VertexCorners[1], t.m_VertexCorners[2]);
         std::swap(t.m_NormalCorners[1], t.m_NormalCorners[2]);
-        std::swap(t.m_ParamCorners[1], t.m_ParamCorners[2]);
+        t.SwapParamCorners(1, 2);
         std::swap(t.m_Neighbours[1], t.m_Neighbours[2]);
         std::swap(t.m_EdgeMarks[1], t.m_EdgeMarks[2]);
     });
@@ -757,17 +802,22 @@ void CTrirep::FlipNormal()
 
 namespace {
 
-// The triangle record stays lean (see the field order in CTrirep.h).
-static_assert(sizeof(void*) != 8 || sizeof(CTripel) <= 88, "a triangle grew: a large mesh holds millions");
+// The triangle records stay lean (see the field order in CTrirep.h): a
+// large mesh holds millions of triangles, and a surface triangle's fields
+// fill the room that a triangle leaves after its own.
+static_assert(sizeof(void*) != 8 || sizeof(CTripel) <= 72, "a triangle grew: a large mesh holds millions");
+static_assert(sizeof(void*) != 8 || sizeof(CParamTripel) <= 88, "a surface triangle grew");
 
-// Fixed-size slots for triangles, cut from huge-page blocks in turn; freed
-// slots are kept in a list and used first. Under AddressSanitizer the heap
-// is used, so that it still sees every triangle's life.
+// Fixed-size slots for the triangles of one record type (SIZE bytes), cut
+// from huge-page blocks in turn; freed slots are kept in a list and used
+// first. Under AddressSanitizer the heap is used, so that it still sees
+// every triangle's life.
+template <size_t SIZE>
 class TripelPool {
 public:
     // A slot is aligned as a triangle needs (not to the largest alignment):
     // 88-byte triangles would otherwise take 96 bytes each.
-    static constexpr size_t kSlot = (sizeof(CTripel) + alignof(CTripel) - 1) / alignof(CTripel) * alignof(CTripel);
+    static constexpr size_t kSlot = (SIZE + alignof(CTripel) - 1) / alignof(CTripel) * alignof(CTripel);
     static_assert(kSlot >= sizeof(void*), "a free slot holds the link to the next");
     static constexpr size_t kBlock = 4 * HUGE_BLOCK_SIZE;
 
@@ -814,12 +864,14 @@ public:
         const std::lock_guard<std::mutex> lock(m_Mutex);
         size_t left = count > m_FreeCount ? count - m_FreeCount : 0;
         bool first = true; // the first range starts the pool's stream
+        uintptr_t end = 0; // where the room handed over ends
         const auto hand = [&](const void* start, size_t bytes) {
             if (first)
                 filler.Add(start, bytes);
             else
                 filler.Continue(start, bytes);
             first = false;
+            end = uintptr_t(start) + bytes;
         };
         const size_t current = size_t(m_pEnd - m_pNext) / kSlot;
         if (current > 0 && left > 0) {
@@ -840,6 +892,12 @@ public:
             hand(block, used * kSlot);
             left -= used;
         }
+        // The huge page in which the room ends takes small pages: a huge
+        // page there would take 2 MB for the few triangles that end in it
+        // (the blocks end on huge-page boundaries, so the page lies inside).
+        const uintptr_t page = end / HUGE_BLOCK_SIZE * HUGE_BLOCK_SIZE;
+        if (end > page)
+            madvise(reinterpret_cast<void*>(page), HUGE_BLOCK_SIZE, MADV_NOHUGEPAGE);
     }
 
     // Gives the pages of the room not used yet back to the system (the
@@ -882,10 +940,11 @@ constexpr bool kPooledTriangles = true;
 #endif
 
 // Created once and never destroyed: triangles may still be freed while
-// static objects are torn down.
-TripelPool& Pool()
+// static objects are torn down. One pool per record type.
+template <size_t SIZE>
+TripelPool<SIZE>& Pool()
 {
-    static TripelPool* pool = new TripelPool;
+    static auto* pool = new TripelPool<SIZE>;
     return *pool;
 }
 
@@ -893,29 +952,33 @@ TripelPool& Pool()
 
 void* CTripel::operator new(size_t size)
 {
-    if (!kPooledTriangles || size != sizeof(CTripel))
-        return ::operator new(size);
-    return Pool().Get();
+    if (kPooledTriangles && size == sizeof(CTripel))
+        return Pool<sizeof(CTripel)>().Get();
+    if (kPooledTriangles && size == sizeof(CParamTripel))
+        return Pool<sizeof(CParamTripel)>().Get();
+    return ::operator new(size);
 }
 
 void CTripel::ReserveSlots(size_t count, PageFiller& filler)
 {
     if (kPooledTriangles)
-        Pool().Reserve(count, filler);
+        Pool<sizeof(CTripel)>().Reserve(count, filler);
 }
 
 void CTripel::ReleaseUnusedSlots()
 {
     if (kPooledTriangles)
-        Pool().ReleaseUnused();
+        Pool<sizeof(CTripel)>().ReleaseUnused();
 }
 
 void CTripel::operator delete(void* p, size_t size) noexcept
 {
     if (!p)
         return;
-    if (!kPooledTriangles || size != sizeof(CTripel))
-        ::operator delete(p);
+    if (kPooledTriangles && size == sizeof(CTripel))
+        Pool<sizeof(CTripel)>().Put(p);
+    else if (kPooledTriangles && size == sizeof(CParamTripel))
+        Pool<sizeof(CParamTripel)>().Put(p);
     else
-        Pool().Put(p);
+        ::operator delete(p);
 }

@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CCutSeries;
@@ -59,6 +60,10 @@ enum MeshState : DWORD {
     MESH_MARKS_CLEAR = 0x080,        // every mark equals the negation of its active byte
     MESH_SCALES_VALID = 0x100,       // triangle parameter scales are up to date
     MESH_OFFSET = 0x200,             // vertices were moved along their normals once
+    // The facet normals were merged as they were read (MergeFacetNormals)
+    // and no normal came since: the read cleaning sequences leave their
+    // MergeCoincidentNormals out, and clear the flag.
+    MESH_NORMALS_MERGED = 0x400,
     // What a change of the source surface makes stale.
     MESH_SURFACE_DERIVED = MESH_VERTICES_EVALUATED | MESH_BOX_VALID | MESH_NORMALS_EVALUATED |
                            MESH_SCALES_VALID | MESH_OFFSET,
@@ -104,18 +109,25 @@ public:
 };
 
 // One triangle of a mesh; the indices refer to its owner's arrays.
+//
+// A triangle of a surface triangulation also has parameter corners (into
+// the owner's parameter points) and a parameter scale: it is a
+// CParamTripel, made by NewParamTriangle (or copied from one by Clone).
+// Every other triangle (an STL file's, a loaded mesh's without parameter
+// points) has neither: ParamCorners answers 0, 0, 0 and GetScale 1, the
+// values a surface triangle starts with, and a large mesh does without the
+// room for them.
+class CParamTripel;
 class CTripel : public CObject {
     DECLARE_SERIAL(CTripel)
 public:
     // A large mesh holds millions of triangles: the fields are ordered so
-    // that the record has no padding inside (88 bytes with the object's
+    // that the record has no padding inside (72 bytes with the object's
     // table pointer), and the triangle's box is computed when asked for
     // (GetBox) rather than kept.
     CTrirep* m_pOwner = nullptr; // not owned
-    double m_Scale = 1.0;
     int m_Index = 0;
     int m_Face = 0;
-    int m_ParamCorners[3] = {0, 0, 0};
     int m_VertexCorners[3] = {0, 0, 0};
     int m_NormalCorners[3] = {0, 0, 0};
     int m_Neighbours[3] = {-1, -1, -1};
@@ -123,15 +135,37 @@ public:
     BYTE m_Active = 0;
     BYTE m_EdgeMarks[3] = {0, 0, 0};
 
-    // All indices 0, neighbours -1, marks and flags 0, scale 1.
+    // All indices 0, neighbours -1, marks and flags 0; no parameter corners.
     CTripel() = default;
-    // A new active triangle of the surface triangulation: parameter corners,
-    // neighbours, edge marks and its index; vertex and normal corners 0, no
-    // owner.
-    CTripel(const int paramCorners[3], const int neighbours[3], const BYTE edgeMarks[3], int index);
-    // Every field, owner included.
+    // Every field, owner included; a copy of a CParamTripel made this way
+    // has no parameter corners (Clone keeps them).
     CTripel(const CTripel& other);
+    // Every field; the parameter corners and scale too when both triangles
+    // have them (a triangle without them keeps none).
     CTripel& operator=(const CTripel& other);
+
+    // A new active triangle of the surface triangulation: parameter corners,
+    // neighbours, edge marks and its index; vertex and normal corners 0,
+    // scale 1, no owner.
+    static std::unique_ptr<CTripel> NewParamTriangle(const int paramCorners[3], const int neighbours[3],
+                                                     const BYTE edgeMarks[3], int index);
+    // A new triangle with parameter corners 0 and scale 1.
+    static std::unique_ptr<CTripel> NewParamTriangle();
+    // A copy of the same kind: with parameter corners and scale when this
+    // triangle has them.
+    std::unique_ptr<CTripel> Clone() const;
+
+    // Whether the triangle has parameter corners and a scale of its own.
+    bool HasParamCorners() const { return m_HasParams != 0; }
+    // The parameter corners (0, 0, 0 without them).
+    inline const int* ParamCorners() const;
+    // Sets parameter corner k (0, 1 or 2); a triangle without parameter
+    // corners takes only 0 and throws an invalid-argument exception else.
+    inline void SetParamCorner(int k, int point);
+    // Exchanges two parameter corners (nothing without them).
+    inline void SwapParamCorners(int a, int b);
+    // The parameter scale (1 without parameter corners).
+    inline double GetScale() const;
 
     // Triangles come from a pool of huge-page blocks: a large mesh holds
     // millions of them, and separate heap blocks would cost a page fault
@@ -139,7 +173,8 @@ public:
     // triangles.
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size) noexcept;
-    // Takes the pool's room for the next count triangles now and hands the
+    // Takes the pool's room for the next count triangles (without
+    // parameter corners) now and hands the
     // memory that they will fill to the filler (nothing when triangles come
     // from the heap).
     static void ReserveSlots(size_t count, PageFiller& filler);
@@ -252,7 +287,58 @@ public:
     // x = const mapped to the surface, with points at the multiples of the
     // mesh's step in v between the section's ends.
     void SampleSectionAtX(double x, CVertexArray& points) const;
+
+protected:
+    // Only a CParamTripel sets it (then 1).
+    explicit CTripel(BYTE hasParams) : m_HasParams(hasParams) {}
+
+private:
+    // Whether this is a CParamTripel (in the record's last free byte).
+    BYTE m_HasParams = 0;
 };
+
+// A triangle of a surface triangulation: a triangle with parameter corners
+// and the parameter scale. Its fields lie in the room after the triangle's
+// own (88 bytes in all).
+class CParamTripel : public CTripel {
+public:
+    int m_ParamCorners[3] = {0, 0, 0};
+    // scale := (|Su| + eps) / (|Sv| + eps) at the parameter centroid; see
+    // UpdateScale.
+    double m_Scale = 1.0;
+
+    CParamTripel() : CTripel(BYTE(1)) {}
+    CParamTripel(const int paramCorners[3], const int neighbours[3], const BYTE edgeMarks[3], int index);
+    CParamTripel(const CParamTripel& other);
+    CParamTripel& operator=(const CParamTripel& other);
+};
+
+inline const int* CTripel::ParamCorners() const
+{
+    static constexpr int kNone[3] = {0, 0, 0};
+    return m_HasParams ? static_cast<const CParamTripel*>(this)->m_ParamCorners : kNone;
+}
+
+inline void CTripel::SetParamCorner(int k, int point)
+{
+    if (m_HasParams)
+        static_cast<CParamTripel*>(this)->m_ParamCorners[k] = point;
+    else if (point != 0)
+        AfxThrowInvalidArgException();
+}
+
+inline void CTripel::SwapParamCorners(int a, int b)
+{
+    if (m_HasParams) {
+        int* c = static_cast<CParamTripel*>(this)->m_ParamCorners;
+        std::swap(c[a], c[b]);
+    }
+}
+
+inline double CTripel::GetScale() const
+{
+    return m_HasParams ? static_cast<const CParamTripel*>(this)->m_Scale : 1.0;
+}
 
 // The triangle array of a mesh; owns its triangles.
 class CTripelArray : public CTypedPtrArray<CObArray, CTripel*> {
@@ -458,10 +544,23 @@ public:
     // normals is handed to it: a reader that knows its facet count has the
     // pages given while it reads (the vertices' room is a guess, and is not
     // handed over).
+    // (When MESH_NORMALS_MERGED is set, the normals are not handed over:
+    // the facets take the merged normals.)
     void ReserveFacets(int facets, int vertices, PageFiller* filler = nullptr);
     // As AddFacet, the corners given as indices of vertices the mesh holds
     // (a reader that shares equal corners as it reads: CExactPointTable).
     void AddFacetOnVertices(int i, const int vertices[3], const CVektor& normal);
+    // A reader that merges the facet normals before it makes any triangle
+    // (all normals and their merge take far less room than the triangles):
+    // SetFacetNormal puts the normal of facet i at i as AddFacet computes
+    // it; MergeFacetNormals then merges the normals as
+    // MergeCoincidentNormals does, writes the new index of every normal
+    // (as many as there were) to newIndex and sets MESH_NORMALS_MERGED;
+    // AddFacetOnNormal adds facet i on vertices, all three corners on the
+    // given normal (an index into the normals).
+    void SetFacetNormal(int i, const CVertex corners[3], const CVektor& given);
+    void MergeFacetNormals(int* newIndex);
+    void AddFacetOnNormal(int i, const int vertices[3], int normal);
     // Appends the other mesh's vertices, normals and triangles; drops this
     // mesh's parameter points; the state becomes exactly MESH_BUILT. Nothing
     // for null or a mesh without triangle array.
@@ -712,7 +811,8 @@ private:
     FlipTracking m_FlipTracking;
     void StartFlipTracking();
     void StopFlipTracking();
-    // A new triangle appended to the array (owner, index, active 1).
+    // A new triangle of the surface triangulation (with parameter corners)
+    // appended to the array (owner, index, active 1).
     CTripel& AppendTriangle();
     // Splits edge e of triangle t (and its neighbour's) at point k.
     void SplitEdgeAt(int t, int e, int k);
@@ -737,6 +837,12 @@ private:
     // MergeCoincidentVertices with the merge's cells laid out for `layout`
     // points (the vertex count when that is larger).
     void MergeVertices(int layout);
+    // The triangle at index i on the given vertices, its normal corners
+    // all `normal` (an argument exception when an index is bad).
+    void AddTriangleOnVertices(int i, const int vertices[3], int normal);
+    // MergeCoincidentNormals; the new index of every normal to newIndex
+    // when given.
+    void MergeNormals(int* newIndex);
     // Renumbers the vertex (or normal) corners after a merge: newIndex[k]
     // (k < n) is the new index of old entry k.
     void RenumberCorners(int kind, const int* newIndex, int n);

@@ -405,8 +405,17 @@ private:
     }
 };
 
+// Scratch arrays from this size up to a huge page are mapped on their own
+// and unmapped when freed. From the heap, such a block would stay with the
+// process once freed (the heap then keeps blocks of that size instead of
+// giving them back), adding to the peak of every pass after the one that
+// used it. Smaller arrays stay on the heap, which reuses them without
+// fresh pages (a mesh of 10^5 facets takes many of them).
+inline constexpr size_t SCRATCH_MAPPED_SIZE = size_t(1) << 20;
+
 // An allocator for the large scratch arrays of the cleaning passes: blocks
-// of at least one huge page come from ScratchBlocks, smaller ones from
+// of at least one huge page come from ScratchBlocks, blocks of at least
+// SCRATCH_MAPPED_SIZE are mapped on their own, smaller ones come from
 // operator new.
 template <class T>
 struct ScratchAllocator {
@@ -420,17 +429,29 @@ struct ScratchAllocator {
 
     T* allocate(size_t n)
     {
-        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
-            return static_cast<T*>(::operator new(n * sizeof(T)));
-        return static_cast<T*>(ScratchBlocks::Take(n * sizeof(T)));
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        const size_t bytes = n * sizeof(T);
+        if (bytes < SCRATCH_MAPPED_SIZE)
+            return static_cast<T*>(::operator new(bytes));
+        if (bytes < HUGE_BLOCK_SIZE) {
+            void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            return static_cast<T*>(p);
+        }
+        return static_cast<T*>(ScratchBlocks::Take(bytes));
     }
 
     void deallocate(T* p, size_t n) noexcept
     {
-        if (n * sizeof(T) < HUGE_BLOCK_SIZE)
+        const size_t bytes = n * sizeof(T);
+        if (bytes < SCRATCH_MAPPED_SIZE)
             ::operator delete(p);
+        else if (bytes < HUGE_BLOCK_SIZE)
+            munmap(p, bytes);
         else
-            ScratchBlocks::Give(p, n * sizeof(T));
+            ScratchBlocks::Give(p, bytes);
     }
 
     template <class U>

@@ -115,7 +115,8 @@ void CTrirep::ReserveFacets(int facets, int vertices, PageFiller* filler)
             filler->Add(a.GetData() + a.GetSize(), size_t(facets - a.GetSize()) * sizeof(*a.GetData()));
     };
     handOver(*m_pTriangles);
-    handOver(*m_pNormals);
+    if (!HasFlags(MESH_NORMALS_MERGED))
+        handOver(*m_pNormals);
 }
 
 void CTrirep::AddFacetOnVertices(int i, const int vertices[3], const CVektor& normal)
@@ -127,14 +128,45 @@ void CTrirep::AddFacetOnVertices(int i, const int vertices[3], const CVektor& no
     const CVertex* v = m_pVertices->GetData();
     const CVertex corners[3] = {v[vertices[0]], v[vertices[1]], v[vertices[2]]};
     const CVektor n = FacetNormal(corners, normal);
+    GrowTo(*m_pNormals, INT_PTR(i) + 1);
+    m_pNormals->SetAt(i, n);
+    AddTriangleOnVertices(i, vertices, i);
+}
+
+void CTrirep::SetFacetNormal(int i, const CVertex corners[3], const CVektor& given)
+{
+    if (i < 0)
+        AfxThrowInvalidArgException();
+    EnsureFacetArrays();
+    const CVektor n = FacetNormal(corners, given);
+    GrowTo(*m_pNormals, INT_PTR(i) + 1);
+    m_pNormals->SetAt(i, n);
+}
+
+void CTrirep::MergeFacetNormals(int* newIndex)
+{
+    MergeNormals(newIndex);
+    SetFlags(MESH_NORMALS_MERGED);
+}
+
+void CTrirep::AddFacetOnNormal(int i, const int vertices[3], int normal)
+{
+    const INT_PTR nv = m_pVertices ? m_pVertices->GetSize() : 0;
+    if (i < 0 || !IndexIn(vertices[0], nv) || !IndexIn(vertices[1], nv) || !IndexIn(vertices[2], nv) ||
+        !IndexIn(normal, m_pNormals ? m_pNormals->GetSize() : 0))
+        AfxThrowInvalidArgException();
+    AddTriangleOnVertices(i, vertices, normal);
+}
+
+void CTrirep::AddTriangleOnVertices(int i, const int vertices[3], int normal)
+{
+    EnsureFacetArrays();
     auto t = std::make_unique<CTripel>();
     t->m_Index = i;
     t->m_Active = 1;
     t->m_pOwner = this;
     std::copy(vertices, vertices + 3, t->m_VertexCorners);
-    std::fill(t->m_NormalCorners, t->m_NormalCorners + 3, i);
-    GrowTo(*m_pNormals, INT_PTR(i) + 1);
-    m_pNormals->SetAt(i, n);
+    std::fill(t->m_NormalCorners, t->m_NormalCorners + 3, normal);
     GrowTo(*m_pTriangles, INT_PTR(i) + 1);
     delete m_pTriangles->GetAt(i);
     m_pTriangles->SetAt(i, t.release());
@@ -288,7 +320,7 @@ void CTrirep::Append(const CTrirep* other)
         const CTripel* src = other->m_pTriangles->GetAt(k);
         if (!src)
             continue;
-        auto t = std::make_unique<CTripel>(*src);
+        std::unique_ptr<CTripel> t = src->Clone();
         t->m_Index = old + int(k);
         for (int c = 0; c < 3; ++c) {
             t->m_VertexCorners[c] += a;
@@ -321,7 +353,7 @@ void CTrirep::EvaluateVertices()
     m_pVertices.reset(vertices.release());
     for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
         if (CTripel* t = m_pTriangles->GetAt(i))
-            std::copy(t->m_ParamCorners, t->m_ParamCorners + 3, t->m_VertexCorners);
+            std::copy(t->ParamCorners(), t->ParamCorners() + 3, t->m_VertexCorners);
     }
     MergeCoincidentVertices();
     ClearFlags(MESH_BOX_VALID | MESH_OFFSET);
@@ -345,7 +377,7 @@ void CTrirep::EvaluateNormals()
         if (!t)
             continue;
         for (int c = 0; c < 3; ++c) {
-            const int p = t->m_ParamCorners[c];
+            const int p = t->ParamCorners()[c];
             if (IndexIn(p, np)) {
                 const CVertex& uv = m_pParamPoints->GetAt(p);
                 normals->SetAt(3 * INT_PTR(i) + c, m_pSourceSurface->Normal(uv.x, uv.y));

@@ -624,8 +624,11 @@ int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& ne
 bool CopiesMayMatchOtherwise(const double* xyz, int n, double tol, const ScratchVector<int>& newIndex,
                              const ScratchVector<char>& kept)
 {
-    std::vector<int> keptAt;
-    std::vector<int> near; // merged points at a distance from their representative
+    // Scratch arrays, as the grid's: a large heap block, once freed, stays
+    // with the process and adds to the peak of the passes after this one.
+    ScratchVector<int> keptAt;
+    ScratchVector<int> near; // merged points at a distance from their representative
+    keptAt.reserve(size_t(std::count(kept.begin(), kept.end(), char(1))));
     for (int k = 0; k < n; ++k) {
         if (kept[size_t(k)])
             keptAt.push_back(k);
@@ -794,6 +797,11 @@ void CTrirep::MergeVertices(int layout)
 
 void CTrirep::MergeCoincidentNormals()
 {
+    MergeNormals(nullptr);
+}
+
+void CTrirep::MergeNormals(int* newIndexOut)
+{
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
     const int n = int(m_pNormals->GetSize());
@@ -805,6 +813,8 @@ void CTrirep::MergeCoincidentNormals()
         RenumberCorners(1, newIndex.data(), n);
     }
     ReleaseSpareRoom(*m_pNormals);
+    if (newIndexOut)
+        std::copy(newIndex.begin(), newIndex.end(), newIndexOut);
 }
 
 void CTrirep::RemoveUnusedVertices()
@@ -1000,10 +1010,15 @@ void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::
     const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
     mesh.TrimUnusedTail();
     for (CleaningPass pass : passes) {
-        (mesh.*pass)();
+        // The normals that the reader merged already stay as they are:
+        // merged normals lie farther apart than the tolerance, so that a
+        // second merge would find nothing.
+        if (pass != &CTrirep::MergeCoincidentNormals || !mesh.HasFlags(MESH_NORMALS_MERGED))
+            (mesh.*pass)();
         if (step)
             step();
     }
+    mesh.ClearFlags(MESH_NORMALS_MERGED);
     mesh.SetFlags(MESH_VERTICES_EVALUATED);
     mesh.ClearFlags(MESH_BOX_VALID);
 }

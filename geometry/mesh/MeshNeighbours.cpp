@@ -394,7 +394,7 @@ void CTrirep::FixBoundaryVertices()
             const int e1 = (e + 1) % 3;
             const int e2 = (e + 2) % 3;
             const int ci = GetTriangleCount();
-            auto copy = std::make_unique<CTripel>(*t);
+            std::unique_ptr<CTripel> copy = t->Clone();
             copy->m_Index = ci;
             t->m_VertexCorners[e1] = v;
             copy->m_VertexCorners[e2] = v;

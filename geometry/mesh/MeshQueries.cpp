@@ -414,22 +414,22 @@ CVertexMatrix* CTrirep::GetBoundaryPolylines()
             auto loop = std::make_unique<CVertexArray>();
             int t = start;
             int c = (e0 + 2) % 3; // the current point's corner in t
-            const int firstPoint = tri(t).m_ParamCorners[c];
+            const int firstPoint = tri(t).ParamCorners()[c];
             traced[start] |= BYTE(1 << e0);
             for (long long steps = 0; steps < stepLimit; ++steps) {
                 CTripel& cur = tri(t);
                 const int e = (c + 2) % 3; // the edge starting at the point
                 if (isBoundary(cur, e)) {
-                    loop->Add(m_pParamPoints->GetAt(cur.m_ParamCorners[c]));
+                    loop->Add(m_pParamPoints->GetAt(cur.ParamCorners()[c]));
                     cur.m_Mark = 1;
                     traced[t] |= BYTE(1 << e);
                     c = (c + 1) % 3;
-                    if (cur.m_ParamCorners[c] == firstPoint)
+                    if (cur.ParamCorners()[c] == firstPoint)
                         break;
                     continue;
                 }
                 const int nb = cur.m_Neighbours[e];
-                const int point = cur.m_ParamCorners[c];
+                const int point = cur.ParamCorners()[c];
                 const int nc = tri(nb).FindPointCorner(point);
                 if (nc < 0)
                     break;
@@ -638,7 +638,7 @@ CVertex CTrirep::NearestVertexParameter(const CVertex& p, bool activeOnly)
             continue;
         for (int c = 0; c < 3; ++c) {
             const int v = t->m_VertexCorners[c];
-            const int q = t->m_ParamCorners[c];
+            const int q = t->ParamCorners()[c];
             if (v < 0 || v >= m_pVertices->GetSize() || q < 0 || q >= m_pParamPoints->GetSize())
                 continue;
             const CVektor d = Vertex(*this, v) - p;

@@ -74,8 +74,8 @@ CVertexArray* CTrirep::RegionParameterPoints(int t)
     for (INT_PTR k = 0; k < region->GetSize(); ++k) {
         CTripel* tri = m_pTriangles->GetAt(INT_PTR(region->GetAt(k)));
         tri->m_Mark = 0;
-        for (int p : tri->m_ParamCorners)
-            if (IndexIn(p, np))
+        for (int c = 0; c < 3; ++c)
+            if (const int p = tri->ParamCorners()[c]; IndexIn(p, np))
                 used[size_t(p)] = 1;
     }
     for (INT_PTR p = 0; p < np; ++p) {

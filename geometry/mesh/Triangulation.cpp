@@ -269,7 +269,7 @@ void BuildCellStrips(CTriCellWork& w, const StripLayout& L, const CellRows& rows
             const int none[3] = {-1, -1, -1};
             const BYTE marks[3] = {0, 0, 0};
             const int index = w.triangleCount++;
-            w.triangles->SetAtGrow(index, new CTripel(corners, none, marks, index));
+            w.triangles->SetAtGrow(index, CTripel::NewParamTriangle(corners, none, marks, index).release());
             if (previous < 0)
                 sides[ROW_START].push_back({index, perm[1]});
             else
@@ -609,7 +609,7 @@ CTrirep::CTrirep(const CVertexArray& points, const CVektor& normal)
     m_pVertices.reset(new CVertexArray(*m_pParamPoints));
     for (int i = 0; i < GetTriangleCount(); ++i) {
         CTripel& t = *m_pTriangles->GetAt(i);
-        std::copy(t.m_ParamCorners, t.m_ParamCorners + 3, t.m_VertexCorners);
+        std::copy(t.ParamCorners(), t.ParamCorners() + 3, t.m_VertexCorners);
     }
     SetFlags(MESH_VERTICES_EVALUATED);
 }

@@ -74,7 +74,7 @@ struct Corner {
 
 Corner CornerOf(const CTripel& t, int c)
 {
-    return {t.m_ParamCorners[c], t.m_VertexCorners[c], t.m_NormalCorners[c]};
+    return {t.ParamCorners()[c], t.m_VertexCorners[c], t.m_NormalCorners[c]};
 }
 
 void SetTriangle(CTripel& t, const Corner (&c)[3], const int (&nb)[3], const BYTE (&marks)[3])
@@ -82,7 +82,7 @@ void SetTriangle(CTripel& t, const Corner (&c)[3], const int (&nb)[3], const BYT
     if (t.m_pOwner)
         t.m_pOwner->NoteChanged(t.m_Index);
     for (int k = 0; k < 3; ++k) {
-        t.m_ParamCorners[k] = c[k].param;
+        t.SetParamCorner(k, c[k].param);
         t.m_VertexCorners[k] = c[k].vertex;
         t.m_NormalCorners[k] = c[k].normal;
         t.m_Neighbours[k] = nb[k];
@@ -100,9 +100,9 @@ bool CTripel::GetParamPoints(CVertex corners[3]) const
         return false;
     const INT_PTR n = m_pOwner->m_pParamPoints->GetSize();
     for (int k = 0; k < 3; ++k) {
-        if (m_ParamCorners[k] < 0 || m_ParamCorners[k] >= n)
+        if (ParamCorners()[k] < 0 || ParamCorners()[k] >= n)
             return false;
-        corners[k] = m_pOwner->m_pParamPoints->GetData()[m_ParamCorners[k]];
+        corners[k] = m_pOwner->m_pParamPoints->GetData()[ParamCorners()[k]];
     }
     return true;
 }
@@ -114,7 +114,7 @@ bool CTripel::InCircle(const CVertex& p) const
     CVertex c[3];
     if (!GetParamPoints(c))
         return false;
-    const double s = m_Scale;
+    const double s = GetScale();
     auto lift = [s](const CVertex& q) {
         const double u = s * q.x;
         return CVektor(u, q.y, u * u + q.y * q.y);
@@ -142,9 +142,9 @@ bool CTripel::TryFlip(int e)
     for (int k = 0; k < 3; ++k)
         if (n->m_Neighbours[k] == m_Index)
             f = k;
-    if (f < 0 || n->m_ParamCorners[f] < 0 || n->m_ParamCorners[f] >= m_pOwner->m_pParamPoints->GetSize())
+    if (f < 0 || n->ParamCorners()[f] < 0 || n->ParamCorners()[f] >= m_pOwner->m_pParamPoints->GetSize())
         return false;
-    if (!InCircle(m_pOwner->m_pParamPoints->GetAt(n->m_ParamCorners[f])))
+    if (!InCircle(m_pOwner->m_pParamPoints->GetAt(n->ParamCorners()[f])))
         return false;
     return Flip(e);
 }
@@ -169,7 +169,7 @@ bool CTripel::Flip(int e)
     // This triangle (C, A, B), the neighbour (D, B, A); the shared edge A-B.
     const Corner C = CornerOf(*this, e), A = CornerOf(*this, (e + 1) % 3), B = CornerOf(*this, (e + 2) % 3);
     const Corner D = CornerOf(*n, f);
-    if (n->m_ParamCorners[(f + 1) % 3] != B.param || n->m_ParamCorners[(f + 2) % 3] != A.param)
+    if (n->ParamCorners()[(f + 1) % 3] != B.param || n->ParamCorners()[(f + 2) % 3] != A.param)
         return false;
     const CVertexArray& pts = *mesh.m_pParamPoints;
     const INT_PTR np = pts.GetSize();
@@ -228,7 +228,7 @@ int CTripel::FindParamCorner(double u, double v) const
 int CTripel::FindPointCorner(int k) const
 {
     for (int c = 0; c < 3; ++c)
-        if (m_ParamCorners[c] == k)
+        if (ParamCorners()[c] == k)
             return c;
     return -1;
 }
@@ -245,7 +245,7 @@ std::vector<int> FanAround(const CTripel& start, int corner)
         return fan;
     const CTrirep& mesh = *start.m_pOwner;
     const int n = mesh.GetTriangleCount();
-    const int point = start.m_ParamCorners[corner];
+    const int point = start.ParamCorners()[corner];
     fan.push_back(start.m_Index);
     for (int dir = 1; dir <= 2; ++dir) {
         const CTripel* t = &start;
@@ -392,7 +392,7 @@ CTripel& CTrirep::AppendTriangle()
 {
     if (!m_pTriangles)
         m_pTriangles.reset(new CTripelArray);
-    auto t = std::make_unique<CTripel>();
+    std::unique_ptr<CTripel> t = CTripel::NewParamTriangle();
     t->m_pOwner = this;
     t->m_Index = int(m_pTriangles->GetSize());
     t->m_Active = 1;
@@ -561,7 +561,7 @@ int CTrirep::LocatePoint(const CVertex& p, int hint, int& triangle, int& edge)
     tri.GetParamPoints(c);
     for (int k = 0; k < 3; ++k)
         if (Dist2(c[k], p) < TRIM_COINCIDENT_DIST2)
-            return tri.m_ParamCorners[k];
+            return tri.ParamCorners()[k];
     double best = TRIM_ON_EDGE_DIST2;
     for (int e = 0; e < 3; ++e) {
         const double d = LineDist2(c[(e + 1) % 3], c[(e + 2) % 3], p);
@@ -805,7 +805,7 @@ int CTrirep::FindEdgeTriangle(int a, int b, int hint, int& edge)
     for (size_t k = 0; k < fan.size(); ++k) {
         const CTripel& tri = *m_pTriangles->GetAt(fan[k]);
         const int c = tri.FindPointCorner(a);
-        if (tri.m_ParamCorners[(c + 1) % 3] == b) {
+        if (tri.ParamCorners()[(c + 1) % 3] == b) {
             edge = (c + 2) % 3;
             return fan[k];
         }
@@ -886,7 +886,7 @@ bool CTrirep::AreJoinedByConstraints(int a, int b, int hint)
             const CTripel& tri = *m_pTriangles->GetAt(fan[k]);
             const int c = tri.FindPointCorner(cur);
             for (int s : {(c + 1) % 3, (c + 2) % 3}) {
-                const int other = tri.m_ParamCorners[s == (c + 1) % 3 ? (c + 2) % 3 : (c + 1) % 3];
+                const int other = tri.ParamCorners()[s == (c + 1) % 3 ? (c + 2) % 3 : (c + 1) % 3];
                 const bool joined = (tri.m_EdgeMarks[s] & EDGE_CONSTRAINT) || tri.m_Neighbours[s] < 0;
                 if (joined && other == b)
                     return true;
@@ -946,8 +946,8 @@ int CTrirep::InsertSegment(int a, int b, int hint, bool toggle)
             i = tri->FindPointCorner(a);
             CVertex c[3];
             tri->GetParamPoints(c);
-            const int e1 = tri->m_ParamCorners[(i + 1) % 3];
-            const int e2 = tri->m_ParamCorners[(i + 2) % 3];
+            const int e1 = tri->ParamCorners()[(i + 1) % 3];
+            const int e2 = tri->ParamCorners()[(i + 2) % 3];
             if (e1 == b || e2 == b) {
                 found = true;
                 break;
@@ -966,8 +966,8 @@ int CTrirep::InsertSegment(int a, int b, int hint, bool toggle)
         if (!found)
             break;
         CTripel* tri = m_pTriangles->GetAt(cur);
-        const int e1 = tri->m_ParamCorners[(i + 1) % 3];
-        const int e2 = tri->m_ParamCorners[(i + 2) % 3];
+        const int e1 = tri->ParamCorners()[(i + 1) % 3];
+        const int e2 = tri->ParamCorners()[(i + 2) % 3];
         int t = -1;
         if (e1 == b || e2 == b) {
             t = b;
@@ -983,7 +983,7 @@ int CTrirep::InsertSegment(int a, int b, int hint, bool toggle)
                 ClearFlags(MESH_POINT_DERIVED);
                 tri = m_pTriangles->GetAt(cur);
                 const int ia = tri->FindPointCorner(a);
-                if (ia < 0 || tri->m_ParamCorners[(ia + 1) % 3] != e1 || tri->m_ParamCorners[(ia + 2) % 3] != e2)
+                if (ia < 0 || tri->ParamCorners()[(ia + 1) % 3] != e1 || tri->ParamCorners()[(ia + 2) % 3] != e2)
                     break;
                 SplitEdgeAt(cur, ia, t);
             }

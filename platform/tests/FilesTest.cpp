@@ -367,6 +367,14 @@ TEST_F(FilesTest, MappedFileGivesBackThePagesReadBefore)
     const long after = MappingResidentKb(mapped.GetData());
     EXPECT_LE(after, 64) << "before " << before;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.GetData()), mapped.GetSize()), bytes);
+    // A second pass over the file, after RestartRelease, gives its pages
+    // back again.
+    mapped.RestartRelease();
+    for (size_t k = 0; k < kBytes; k += 512)
+        sum += mapped.GetData()[k];
+    EXPECT_GE(MappingResidentKb(mapped.GetData()), long(kBytes >> 10) - 64);
+    mapped.ReleaseBefore(kBytes - 100);
+    EXPECT_LE(MappingResidentKb(mapped.GetData()), 64);
 
     // Without a file there is nothing to give back.
     CMappedFile none;

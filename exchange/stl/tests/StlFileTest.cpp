@@ -518,6 +518,51 @@ TEST_F(StlFileTest, ChainOfNearCornersCleansAsOneVertexPerCorner)
     }
 }
 
+// A binary file's facet normals are merged as they are read, before the
+// triangles are made; the cleaned mesh is the one that the cleaning's own
+// merge gives. Normal 1 lies within the merging distance of normals 0 and
+// 2 (which lie farther apart), normal 3 equals normal 1: the merge keeps
+// normal 1 first (its cell comes first) and the others join it. Facet 4
+// has a short normal (computed from its corners: (0, 0, -1)). A value that
+// is not finite ends the reading: the facets before it are the mesh.
+TEST_F(StlFileTest, NormalsMergedAsReadCleanAsTheCleaningMergesThem)
+{
+    const std::vector<std::array<float, 12>> facets = {
+        {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0},
+        {0, 0.9e-4f, 1, 0, 0, 1, 1, 0, 1, 0, 1, 1},
+        {0, 1.5e-4f, 1, 0, 0, 2, 1, 0, 2, 0, 1, 2},
+        {0, 0.9e-4f, 1, 0, 0, 3, 1, 0, 3, 0, 1, 3},
+        {0, 0, 1e-4f, 0, 0, 4, 0, 1, 4, 1, 0, 4},
+    };
+    const SharedCornerFiles files(facets);
+    std::vector<std::array<float, 12>> withStop = facets;
+    withStop.push_back({0, 0, 1, 0, 0, 5, 1, std::nanf(""), 5, 0, 1, 5});
+    withStop.push_back({0, 0, 1, 0, 0, 6, 1, 0, 6, 0, 1, 6});
+    const SharedCornerFiles stopped(withStop);
+    for (const bool intoMesh : {false, true}) {
+        for (const SharedCornerFiles* f : {&files, &stopped}) {
+            SCOPED_TRACE(std::string(intoMesh ? "ImportMesh" : "Import") + (f == &stopped ? ", stopped" : ""));
+            m_boxes.Clear();
+            CSTLFile file(Write("normals.stl", f->binary).c_str(), 0);
+            const ImportedMesh imported(file, intoMesh);
+            CTrirep* mesh = imported.mesh;
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(file.GetFacetsRead(), 5);
+            ASSERT_EQ(mesh->GetTriangleCount(), 5);
+            const auto normal = [mesh](int i) { return mesh->m_pTriangles->GetAt(i)->m_NormalCorners[0]; };
+            for (int i : {0, 2, 3})
+                EXPECT_EQ(normal(i), normal(1));
+            EXPECT_NE(normal(4), normal(1));
+            ASSERT_EQ(mesh->m_pNormals->GetSize(), 2);
+            EXPECT_EQ(mesh->m_pNormals->GetAt(normal(1)).y, double(0.9e-4f) / std::sqrt(1.0 + double(0.9e-4f) * 0.9e-4f));
+            EXPECT_EQ(mesh->m_pNormals->GetAt(normal(4)).z, -1.0);
+            EXPECT_FALSE(mesh->HasFlags(MESH_NORMALS_MERGED));
+            ExpectSameMesh(*mesh, *files.OneVertexPerCorner(intoMesh));
+            EXPECT_EQ(Messages().size(), f == &stopped ? 1u : 0u);
+        }
+    }
+}
+
 TEST_F(StlFileTest, ImportCleansAndNamesTheGroup)
 {
     auto cube = MakeCube();

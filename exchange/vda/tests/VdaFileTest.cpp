@@ -553,6 +553,24 @@ TEST_F(VdaFileTest, WriterStatements)
         EXPECT_EQ(fields[at("CON1")], "CON1 = CONS / SUR1, CUR1, 0.,4.,4,0.,1.,2.,3.,4.,");
     }
     {
+        // An empty loop (a surface loaded from an archive may hold one) has
+        // no CONS: the FACE names only the loops written, never the CONS of
+        // another loop.
+        CGroupList group(CString("g"));
+        CBezSurf* surface = NewSurfaceWithHole();
+        group.GetMembers().AddTail(surface);
+        ASSERT_EQ(surface->GetTrimLoopCount(), 2);
+        surface->GetTrimLoop(1)->RemoveAll();
+        const std::vector<std::string> fields = Fields(Export(&group));
+        size_t face = fields.size();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].rfind("FAC1", 0) == 0)
+                face = i;
+        ASSERT_LT(face + 1, fields.size());
+        EXPECT_EQ(fields[face], "FAC1 = FACE / SUR1, 1,");
+        EXPECT_EQ(fields[face + 1], "1, CON1, 0., 4.");
+    }
+    {
         // A clockwise arc: positive radius, e1 = (-1, 0, 0), angles 180 - theta.
         CGroupList group(CString("g"));
         group.GetMembers().AddTail(new CCircle(CVertex(0, 0, 0), CVertex(0, 1, 0), CVertex(1, 0, 0), -1.0));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -88,6 +90,52 @@ TEST(HugeBlocksTest, ScratchVectorsReuseBlocksInsideASession)
     EXPECT_EQ(b.data(), block);
     EXPECT_EQ(b.front(), 0);
     EXPECT_EQ(b.back(), 0);
+}
+
+namespace {
+
+// The resident size of the process in KiB (0 when it cannot be read).
+long ResidentKiB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            kib = std::atol(line + 6);
+    }
+    std::fclose(f);
+    return kib;
+}
+
+} // namespace
+
+// A scratch array between SCRATCH_MAPPED_SIZE and a huge page gives its
+// pages back to the system when freed, even after the heap has seen a large
+// block come and go (from then on the heap would keep a block of that size
+// when it is freed, and every later pass would carry it).
+TEST(HugeBlocksTest, MidSizeScratchArraysGiveTheirPagesBackWhenFreed)
+{
+    ::operator delete(::operator new(size_t(8) << 20));
+    constexpr size_t kBytes = HUGE_BLOCK_SIZE - (size_t(64) << 10);
+    static_assert(kBytes >= SCRATCH_MAPPED_SIZE);
+    long alive = 0;
+    {
+        ScratchVector<char> a(kBytes, 1);
+        EXPECT_EQ(a[kBytes / 2], 1);
+        alive = ResidentKiB();
+    }
+    const long freed = ResidentKiB();
+    if (alive == 0)
+        GTEST_SKIP() << "no resident size to read";
+    EXPECT_LE(freed, alive - long(kBytes / 1024) * 3 / 4);
+    // Smaller arrays and arrays of huge pages still work as before.
+    ScratchVector<int> small(16, 3);
+    ScratchVector<int> mid(SCRATCH_MAPPED_SIZE / sizeof(int), 4);
+    ScratchVector<int> big(HUGE_BLOCK_SIZE / sizeof(int), 5);
+    EXPECT_EQ(small.back() + mid.back() + big.back(), 12);
 }
 
 TEST(HugeBlocksTest, ReleasingSpareRoomKeepsTheElementsAndTheRoom)

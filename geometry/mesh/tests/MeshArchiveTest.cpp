@@ -95,7 +95,7 @@ void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(a.m_VertexCorners[k], b.m_VertexCorners[k]);
             EXPECT_EQ(a.m_NormalCorners[k], b.m_NormalCorners[k]);
-            EXPECT_EQ(a.m_ParamCorners[k], b.m_ParamCorners[k]);
+            EXPECT_EQ(a.ParamCorners()[k], b.ParamCorners()[k]);
             EXPECT_EQ(a.m_Neighbours[k], b.m_Neighbours[k]);
             EXPECT_EQ(a.m_EdgeMarks[k], b.m_EdgeMarks[k]);
         }
@@ -106,9 +106,9 @@ void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
     }
 }
 
-} // namespace
-
-TEST(MeshArchiveTest, OneTriangleGoldenBytes)
+// The archive of OneTriangle's mesh with the given parameter points
+// (k, k + 1, 0) and parameter corners.
+ByteWriter OneTriangleBytes(int paramPoints, const int (&paramCorners)[3])
 {
     ByteWriter w;
     w.NewClass(1, "CTrirep");
@@ -117,11 +117,21 @@ TEST(MeshArchiveTest, OneTriangleGoldenBytes)
     for (double d : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0})
         w.Put(d);
     w.Put(int(1)).Put(int(0)).Put(0.0).Put(0.0).Put(1.0); // normals
-    w.Put(int(0)).Put(int(0));                            // no parameter points
-    w.Put(int(1));                                        // one triangle
-    for (int v : {0, 1, 2, 0, 0, 0, 0, 0, 0, -1, -1, -1, 0})
+    w.Put(int(paramPoints)).Put(int(0));                  // parameter points
+    for (int k = 0; k < paramPoints; ++k)
+        w.Put(double(k)).Put(double(k + 1)).Put(0.0);
+    w.Put(int(1)); // one triangle
+    for (int v : {0, 1, 2, 0, 0, 0, paramCorners[0], paramCorners[1], paramCorners[2], -1, -1, -1, 0})
         w.Put(v);
     w.Put(BYTE(1)).Put(BYTE(0)).Put(BYTE(0)).Put(BYTE(0));
+    return w;
+}
+
+} // namespace
+
+TEST(MeshArchiveTest, OneTriangleGoldenBytes)
+{
+    const ByteWriter w = OneTriangleBytes(0, {0, 0, 0});
     ASSERT_EQ(w.bytes.size(), kCornersAt + 56);
     EXPECT_EQ(Store(OneTriangle()), w.bytes);
 
@@ -133,6 +143,35 @@ TEST(MeshArchiveTest, OneTriangleGoldenBytes)
     EXPECT_EQ(back->m_Params.tolerance, 0.1);
     EXPECT_EQ(back->m_Params.length, 1000.0);
     EXPECT_EQ(back->m_Params.minSteps, 1);
+}
+
+// A loaded triangle has parameter corners when the mesh has parameter
+// points or the archive holds corners other than 0; either way the mesh
+// stores back byte for byte as it was read.
+TEST(MeshArchiveTest, ParameterCornersDecideTheKindOfALoadedTriangle)
+{
+    struct Case {
+        int paramPoints;
+        int corners[3];
+        bool withParams;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 0}, false},
+        {0, {0, 2, 0}, true},
+        {3, {0, 0, 0}, true},
+        {3, {2, 0, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paramPoints * 1000 + c.corners[0] * 100 + c.corners[1] * 10 + c.corners[2]);
+        const ByteWriter w = OneTriangleBytes(c.paramPoints, c.corners);
+        const std::unique_ptr<CTrirep> back = Load(w.bytes);
+        const CTripel& t = Tri(*back, 0);
+        EXPECT_EQ(t.HasParamCorners(), c.withParams);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(t.ParamCorners()[k], c.corners[k]);
+        EXPECT_EQ(t.GetScale(), 1.0);
+        EXPECT_EQ(Store(*back), w.bytes);
+    }
 }
 
 TEST(MeshArchiveTest, SchemaZeroReadsAnEmptyMesh)
@@ -165,8 +204,14 @@ TEST(MeshArchiveTest, CleanedMeshRoundTrip)
     mesh.m_pParamPoints.reset(new CVertexArray);
     for (int k = 0; k < 8; ++k)
         mesh.m_pParamPoints->Add(CVertex(k, 0, 0));
-    for (int i = 0; i < 12; ++i)
-        Tri(mesh, i).m_ParamCorners[1] = i % 8;
+    for (int i = 0; i < 12; ++i) {
+        // Parameter corners take a triangle of a surface triangulation.
+        std::unique_ptr<CTripel> t = CTripel::NewParamTriangle();
+        *t = Tri(mesh, i);
+        t->SetParamCorner(1, i % 8);
+        delete mesh.m_pTriangles->GetAt(i);
+        mesh.m_pTriangles->SetAt(i, t.release());
+    }
     mesh.m_Params = CTriParams(0.25, 12.5, 4);
     mesh.m_Params.flags = MESH_BOX_VALID | MESH_TRIMMED;
 

@@ -7,6 +7,7 @@
 #include "geometry/algorithms/CCutSeries.h"
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertexArray.h"
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -56,17 +57,17 @@ TEST(MeshRecordsTest, TriangleConstructorsAndPoints)
     const CTripel plain;
     EXPECT_EQ(plain.m_Active, 0);
     EXPECT_EQ(plain.m_Mark, 0);
-    EXPECT_EQ(plain.m_Scale, 1.0);
+    EXPECT_EQ(plain.GetScale(), 1.0);
     EXPECT_EQ(plain.m_Neighbours[0] & plain.m_Neighbours[1] & plain.m_Neighbours[2], -1);
     EXPECT_TRUE(plain.GetBox().IsEmpty());
 
     const int corners[3] = {3, 4, 5};
     const int neighbours[3] = {7, -1, 8};
     const BYTE marks[3] = {EDGE_BORDER, EDGE_CONSTRAINT, 0};
-    const CTripel built(corners, neighbours, marks, 9);
+    const CParamTripel built(corners, neighbours, marks, 9);
     EXPECT_EQ(built.m_Index, 9);
     EXPECT_EQ(built.m_Active, 1);
-    EXPECT_EQ(built.m_ParamCorners[2], 5);
+    EXPECT_EQ(built.ParamCorners()[2], 5);
     EXPECT_EQ(built.m_VertexCorners[2], 0);
     EXPECT_EQ(built.m_Neighbours[2], 8);
     EXPECT_EQ(built.m_EdgeMarks[0], EDGE_BORDER);
@@ -89,6 +90,74 @@ TEST(MeshRecordsTest, TriangleConstructorsAndPoints)
     EXPECT_EQ(copy.m_Neighbours[0], 3);
 }
 
+// Only triangles of a surface triangulation carry parameter corners and a
+// scale: the others answer 0, 0, 0 and 1 and take 16 bytes less (72 bytes
+// against 88 on a 64-bit system). Copies keep the kind.
+TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
+{
+    if (sizeof(void*) == 8) {
+        EXPECT_EQ(sizeof(CTripel), 72u);
+        EXPECT_EQ(sizeof(CParamTripel), 88u);
+    }
+    CTripel plain;
+    EXPECT_FALSE(plain.HasParamCorners());
+    plain.SetParamCorner(1, 0); // what it answers anyway
+    EXPECT_THROW(plain.SetParamCorner(1, 4), CInvalidArgException);
+    plain.SwapParamCorners(0, 1);
+    EXPECT_EQ(plain.ParamCorners()[0] | plain.ParamCorners()[1] | plain.ParamCorners()[2], 0);
+    EXPECT_EQ(plain.GetScale(), 1.0);
+
+    const int corners[3] = {3, 4, 5};
+    const int none[3] = {-1, -1, -1};
+    const BYTE marks[3] = {0, EDGE_BORDER, 0};
+    CTripelArray triangles;
+    triangles.Add(CTripel::NewParamTriangle(corners, none, marks, 0));
+    static_cast<CParamTripel*>(triangles.GetAt(0))->m_Scale = 0.25;
+    triangles.GetAt(0)->SwapParamCorners(0, 2);
+    triangles.Add(std::make_unique<CTripel>(plain));
+    triangles.GetAt(1)->m_VertexCorners[2] = 7;
+
+    // The array's copy and Clone keep each triangle's kind and fields.
+    const CTripelArray copy(triangles);
+    const CTripel& p = *copy.GetAt(0);
+    EXPECT_TRUE(p.HasParamCorners());
+    EXPECT_EQ(p.ParamCorners()[0], 5);
+    EXPECT_EQ(p.ParamCorners()[2], 3);
+    EXPECT_EQ(p.GetScale(), 0.25);
+    EXPECT_EQ(p.m_EdgeMarks[1], EDGE_BORDER);
+    EXPECT_FALSE(copy.GetAt(1)->HasParamCorners());
+    EXPECT_EQ(copy.GetAt(1)->m_VertexCorners[2], 7);
+    EXPECT_TRUE(p.Clone()->HasParamCorners());
+    EXPECT_EQ(p.Clone()->ParamCorners()[0], 5);
+
+    // Assignment copies the parameter fields when the target has them: a
+    // surface triangle assigned a plain one takes its 0, 0, 0 and 1.
+    CParamTripel target;
+    target = static_cast<const CParamTripel&>(p);
+    EXPECT_EQ(target.m_ParamCorners[0], 5);
+    EXPECT_EQ(target.m_Scale, 0.25);
+    static_cast<CTripel&>(target) = *copy.GetAt(1);
+    EXPECT_EQ(target.m_ParamCorners[0], 0);
+    EXPECT_EQ(target.m_Scale, 1.0);
+    EXPECT_EQ(target.m_VertexCorners[2], 7);
+    EXPECT_TRUE(target.HasParamCorners());
+
+    // Both kinds come and go in numbers (each from its own slots).
+    std::vector<std::unique_ptr<CTripel>> many;
+    for (int i = 0; i < 10000; ++i) {
+        many.push_back(i % 3 == 0 ? CTripel::NewParamTriangle(corners, none, marks, i) : std::make_unique<CTripel>());
+        many.back()->m_Index = i;
+    }
+    for (size_t i = 0; i < many.size(); i += 2)
+        many[i].reset();
+    for (size_t i = 1; i < many.size(); i += 2) {
+        EXPECT_EQ(many[i]->m_Index, int(i));
+        EXPECT_EQ(many[i]->HasParamCorners(), i % 3 == 0);
+        if (i % 3 == 0)
+            EXPECT_EQ(many[i]->ParamCorners()[1], 4);
+    }
+}
+
 TEST(MeshRecordsTest, ConstructionAndCopy)
 {
     const CTrirep sized(CTriParams(0.2, 5.0, 2), 4, 0, 12, 4);
@@ -107,7 +176,7 @@ TEST(MeshRecordsTest, ConstructionAndCopy)
     EXPECT_EQ(mesh->m_ParamBox, CBox2D(0, 2, 0, 1));
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(Tri(*mesh, i).m_pOwner, mesh.get());
-        EXPECT_DOUBLE_EQ(Tri(*mesh, i).m_Scale, (2 + 1e-6) / (1 + 1e-6));
+        EXPECT_DOUBLE_EQ(Tri(*mesh, i).GetScale(), (2 + 1e-6) / (1 + 1e-6));
     }
 
     mesh->m_pCutSeries.reset(new CCutSeries);

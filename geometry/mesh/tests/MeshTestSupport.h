@@ -58,6 +58,13 @@ inline const CTripel& Tri(const CTrirep& mesh, int i)
     return *mesh.m_pTriangles->GetAt(i);
 }
 
+// The parameter scale of a triangle of a surface triangulation, to set it
+// (std::bad_cast for a triangle without parameter corners).
+inline double& ScaleOf(CTripel& t)
+{
+    return dynamic_cast<CParamTripel&>(t).m_Scale;
+}
+
 inline void ExpectVertex(const CVertex& got, const CVertex& want, double tol = 1e-12)
 {
     EXPECT_NEAR(got.x, want.x, tol);
@@ -126,7 +133,7 @@ inline std::unique_ptr<CTrirep> GridMesh(CSurface* source)
     const int neighbours[4][3] = {{3, 1, -1}, {-1, -1, 0}, {-1, 3, -1}, {-1, 0, 2}};
     const BYTE marks[3] = {0, 0, 0};
     for (int i = 0; i < 4; ++i)
-        work.triangles->Add(new CTripel(corners[i], neighbours[i], marks, i));
+        work.triangles->Add(CTripel::NewParamTriangle(corners[i], neighbours[i], marks, i));
     work.pointCount = 6;
     work.triangleCount = 4;
     return std::make_unique<CTrirep>(CTriParams(0.1, 1000.0, 1), source, work);

@@ -283,9 +283,9 @@ TEST(Triangulation, RectangleMeshIsARegularGrid)
 
 double ParamArea(const CTrirep& mesh, const CTripel& t)
 {
-    const CVertex& a = mesh.m_pParamPoints->GetAt(t.m_ParamCorners[0]);
-    const CVertex& b = mesh.m_pParamPoints->GetAt(t.m_ParamCorners[1]);
-    const CVertex& c = mesh.m_pParamPoints->GetAt(t.m_ParamCorners[2]);
+    const CVertex& a = mesh.m_pParamPoints->GetAt(t.ParamCorners()[0]);
+    const CVertex& b = mesh.m_pParamPoints->GetAt(t.ParamCorners()[1]);
+    const CVertex& c = mesh.m_pParamPoints->GetAt(t.ParamCorners()[2]);
     return 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
 }
 
@@ -313,13 +313,13 @@ void ExpectMeshInvariants(const CSurface& surface, const CTrirep& mesh)
         if (!mesh.HasFlags(MESH_TRIMMED)) {
             EXPECT_EQ(t.m_Active, 1);
         }
-        EXPECT_TRUE(std::isfinite(t.m_Scale));
+        EXPECT_TRUE(std::isfinite(t.GetScale()));
         const double a = ParamArea(mesh, t);
         EXPECT_GT(a, 0.0); // counter-clockwise in (u, v)
         area += a;
         for (int s = 0; s < 3; ++s) {
-            const CVertex& e0 = p[t.m_ParamCorners[(s + 1) % 3]];
-            const CVertex& e1 = p[t.m_ParamCorners[(s + 2) % 3]];
+            const CVertex& e0 = p[t.ParamCorners()[(s + 1) % 3]];
+            const CVertex& e1 = p[t.ParamCorners()[(s + 2) % 3]];
             const bool onCellSide = (e0.x == e1.x && OnLine(e0.x, us)) || (e0.y == e1.y && OnLine(e0.y, vs));
             EXPECT_EQ((t.m_EdgeMarks[s] & EDGE_BORDER) != 0, onCellSide);
             const int nb = t.m_Neighbours[s];
@@ -338,8 +338,8 @@ void ExpectMeshInvariants(const CSurface& surface, const CTrirep& mesh)
                     back = k;
             ASSERT_GE(back, 0) << "one-sided link to " << nb;
             // The same edge, the other way round.
-            EXPECT_EQ(o.m_ParamCorners[(back + 1) % 3], t.m_ParamCorners[(s + 2) % 3]);
-            EXPECT_EQ(o.m_ParamCorners[(back + 2) % 3], t.m_ParamCorners[(s + 1) % 3]);
+            EXPECT_EQ(o.ParamCorners()[(back + 1) % 3], t.ParamCorners()[(s + 2) % 3]);
+            EXPECT_EQ(o.ParamCorners()[(back + 2) % 3], t.ParamCorners()[(s + 1) % 3]);
             EXPECT_EQ(o.m_EdgeMarks[back] & EDGE_BORDER, t.m_EdgeMarks[s] & EDGE_BORDER);
         }
     }
@@ -445,10 +445,10 @@ TEST(Triangulation, PoleGetsOneCurvatureStepAndFiniteScales)
     int atPole = 0;
     for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
         const CTripel& t = *mesh.m_pTriangles->GetAt(i);
-        EXPECT_TRUE(std::isfinite(t.m_Scale));
-        EXPECT_GT(t.m_Scale, 0.0);
-        for (int c : t.m_ParamCorners)
-            atPole += mesh.m_pParamPoints->GetAt(c).y == 0.0;
+        EXPECT_TRUE(std::isfinite(t.GetScale()));
+        EXPECT_GT(t.GetScale(), 0.0);
+        for (int c = 0; c < 3; ++c)
+            atPole += mesh.m_pParamPoints->GetAt(t.ParamCorners()[c]).y == 0.0;
     }
     EXPECT_GT(atPole, 0);
 }
@@ -500,15 +500,15 @@ TEST(Triangulation, ScalesParamPlaneAndDerivativesAtPoints)
     surface.Triangulate(CTriParams(0.1, 1000.0, 1));
     ASSERT_NE(surface.m_pMesh, nullptr);
     CTripel& t = *surface.m_pMesh->m_pTriangles->GetAt(0);
-    t.m_Scale = 0.0;
+    mesh_test::ScaleOf(t) = 0.0;
     t.UpdateScale();
     const CVertex c = t.GetParamCentroid();
     const double su = VectorLength(surface.DerivativeU(c.x, c.y));
     const double sv = VectorLength(surface.DerivativeV(c.x, c.y));
-    EXPECT_DOUBLE_EQ(t.m_Scale, (su + MESH_SCALE_EPS) / (sv + MESH_SCALE_EPS));
+    EXPECT_DOUBLE_EQ(t.GetScale(), (su + MESH_SCALE_EPS) / (sv + MESH_SCALE_EPS));
     const CPlane plane = t.GetParamPlane();
     for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(plane.SignedDistance(surface.m_pMesh->m_pParamPoints->GetAt(t.m_ParamCorners[k])), 0.0, 1e-12);
+        EXPECT_NEAR(plane.SignedDistance(surface.m_pMesh->m_pParamPoints->GetAt(t.ParamCorners()[k])), 0.0, 1e-12);
     EXPECT_NEAR(std::fabs(plane.m_Normal.z), 1.0, 1e-12);
 }
 

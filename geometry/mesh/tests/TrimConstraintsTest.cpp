@@ -32,7 +32,7 @@ double TriangleParamArea(const CTrirep& mesh, int i)
 {
     const CTripel& t = mesh_test::Tri(mesh, i);
     const CVertexArray& p = *mesh.m_pParamPoints;
-    return SignedArea(p[t.m_ParamCorners[0]], p[t.m_ParamCorners[1]], p[t.m_ParamCorners[2]]);
+    return SignedArea(p[t.ParamCorners()[0]], p[t.ParamCorners()[1]], p[t.ParamCorners()[2]]);
 }
 
 // Counterclockwise corners, symmetric links over the same edge, and the
@@ -61,8 +61,8 @@ void ExpectSound(const CTrirep& mesh, double area, double activeArea = -1.0)
                 if (o.m_Neighbours[k] == i)
                     back = k;
             ASSERT_GE(back, 0);
-            EXPECT_EQ(o.m_ParamCorners[(back + 1) % 3], t.m_ParamCorners[(s + 2) % 3]);
-            EXPECT_EQ(o.m_ParamCorners[(back + 2) % 3], t.m_ParamCorners[(s + 1) % 3]);
+            EXPECT_EQ(o.ParamCorners()[(back + 1) % 3], t.ParamCorners()[(s + 2) % 3]);
+            EXPECT_EQ(o.ParamCorners()[(back + 2) % 3], t.ParamCorners()[(s + 1) % 3]);
         }
     }
     EXPECT_NEAR(total, area, 1e-9 * area);
@@ -83,7 +83,7 @@ std::unique_ptr<CTrirep> MeshOf(const std::vector<CVertex>& points, const std::v
     const int none[3] = {-1, -1, -1};
     const BYTE marks[3] = {0, 0, 0};
     for (size_t i = 0; i < tris.size(); ++i)
-        work.triangles->Add(new CTripel(tris[i].data(), none, marks, int(i)));
+        work.triangles->Add(CTripel::NewParamTriangle(tris[i].data(), none, marks, int(i)));
     for (size_t i = 0; i < tris.size(); ++i)
         for (size_t j = 0; j < tris.size(); ++j)
             for (int e = 0; e < 3; ++e)
@@ -203,19 +203,19 @@ TEST(TrimConstraints, InCircleUsesTheScaledMetric)
     CTripel& t = mesh_test::Tri(*mesh, 0);
     const CVertex p(0.5, -0.2, 0);
     EXPECT_TRUE(t.InCircle(p));
-    t.m_Scale = 0.5;
+    mesh_test::ScaleOf(t) = 0.5;
     EXPECT_FALSE(t.InCircle(p));
     // The fourth corner of a rectangle lies on the circle in every scaling
     // of u and is not inside, whatever the rounding: neighbours with
     // different scales do not flip their shared edge back and forth.
     for (double scale : {1.0, 0.3, 0.7, 1.3, 3.7}) {
         SCOPED_TRACE(scale);
-        t.m_Scale = scale;
+        mesh_test::ScaleOf(t) = scale;
         EXPECT_FALSE(t.InCircle(CVertex(1, 1, 0)));
     }
     auto grid = NewRectangleMesh(CTriParams(0.1, 0.1, 1), 0.0, 1.3, 0.0, 0.7);
     for (int i = 0; i < grid->GetTriangleCount(); ++i)
-        mesh_test::Tri(*grid, i).m_Scale = 0.3 + 0.01 * i;
+        mesh_test::ScaleOf(mesh_test::Tri(*grid, i)) = 0.3 + 0.01 * i;
     for (int i = 0; i < grid->GetTriangleCount(); ++i)
         for (int e = 0; e < 3; ++e)
             EXPECT_FALSE(mesh_test::Tri(*grid, i).TryFlip(e)) << i << " " << e;
@@ -240,7 +240,7 @@ TEST(TrimConstraints, ClosedPolylineEndsOnItsFirstPoint)
         for (int e = 0; e < 3; ++e)
             if ((t.m_EdgeMarks[e] & EDGE_CONSTRAINT) && (t.m_EdgeMarks[e] & EDGE_LEFT))
                 for (int c : {(e + 1) % 3, (e + 2) % 3})
-                    ++degree[size_t(t.m_ParamCorners[c])];
+                    ++degree[size_t(t.ParamCorners()[c])];
     }
     int onLoop = 0;
     for (INT_PTR k = 0; k < p.GetSize(); ++k) {
@@ -545,7 +545,7 @@ TEST(TrimConstraints, TriangleGeometryInParameterSpace)
     auto mesh = MeshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}});
     mesh->m_pVertices.reset(new CVertexArray(*mesh->m_pParamPoints));
     for (int i = 0; i < 2; ++i)
-        std::copy(mesh_test::Tri(*mesh, i).m_ParamCorners, mesh_test::Tri(*mesh, i).m_ParamCorners + 3,
+        std::copy(mesh_test::Tri(*mesh, i).ParamCorners(), mesh_test::Tri(*mesh, i).ParamCorners() + 3,
                   mesh_test::Tri(*mesh, i).m_VertexCorners);
     const CTripel& t = mesh_test::Tri(*mesh, 0);
     EXPECT_EQ(t.FindParamCorner(1.0, 5e-10), 1);
