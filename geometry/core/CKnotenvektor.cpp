@@ -14,6 +14,25 @@
 IMPLEMENT_SERIAL(CKnotenvektor, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace {
+// GetKnot's values without a call per knot: the span search and the basis
+// functions read a few knots for every evaluation of a curve or surface.
+class KnotReader {
+public:
+    explicit KnotReader(const CKnotenvektor& knots)
+        : m_knots(knots), m_data(knots.GetKnotCount() > 0 ? knots.GetKnotArray() : nullptr),
+          m_last(knots.GetKnotCount() - 1)
+    {
+    }
+    [[gnu::always_inline]] double operator()(int i) const
+    {
+        return m_data ? m_data[std::clamp(i, 0, m_last)] : m_knots.GetKnot(i);
+    }
+
+private:
+    const CKnotenvektor& m_knots;
+    const double* m_data;
+    int m_last;
+};
 
 // new[] of n doubles; a failed allocation is the framework's memory error.
 std::unique_ptr<double[]> NewDoubles(int n)
@@ -218,11 +237,13 @@ int CKnotenvektor::FindSpan(double x) const
             return std::max(s - 1, 0);
         return std::clamp(int(x), 0, std::max(s - 1, 0));
     }
+    const KnotReader knot(*this);
+    const int offset = BreakpointOffset();
     int lo = 0;
     int hi = s;
     while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
-        if (GetBreakpoint(mid) > x)
+        if (knot(offset + mid) > x)
             hi = mid;
         else
             lo = mid;
@@ -521,6 +542,7 @@ int CKnotenvektor::StepAcrossBreakpoint(double a, double d, double& out) const
 // ---------------------------------------------------------------------------
 // Basis functions (Cox-de Boor in the triangular form)
 
+
 void CKnotenvektor::BasisFunctions(double x, int i, double* out) const
 {
     const int k = m_Order;
@@ -528,12 +550,13 @@ void CKnotenvektor::BasisFunctions(double x, int i, double* out) const
         return;
     if (k > MAX_ORDER)
         AfxThrowInvalidArgException();
+    const KnotReader knot(*this);
     double left[MAX_ORDER + 1];
     double right[MAX_ORDER + 1];
     out[0] = 1.0;
     for (int j = 1; j < k; ++j) {
-        left[j] = x - GetKnot(i + k - j);
-        right[j] = GetKnot(i + k - 1 + j) - x;
+        left[j] = x - knot(i + k - j);
+        right[j] = knot(i + k - 1 + j) - x;
         double saved = 0.0;
         for (int r = 0; r < j; ++r) {
             const double denom = right[r + 1] + left[j - r];
@@ -554,6 +577,7 @@ void CKnotenvektor::BasisFunctionDerivatives(double x, int i, int m, double* out
         AfxThrowInvalidArgException();
     const int p = k - 1; // degree
     const int span = i + k - 1;
+    const KnotReader knot(*this);
     double ndu[DERIV_ROW][DERIV_ROW];
     double left[DERIV_ROW];
     double right[DERIV_ROW];
@@ -561,8 +585,8 @@ void CKnotenvektor::BasisFunctionDerivatives(double x, int i, int m, double* out
 
     ndu[0][0] = 1.0;
     for (int j = 1; j <= p; ++j) {
-        left[j] = x - GetKnot(span + 1 - j);
-        right[j] = GetKnot(span + j) - x;
+        left[j] = x - knot(span + 1 - j);
+        right[j] = knot(span + j) - x;
         double saved = 0.0;
         for (int r = 0; r < j; ++r) {
             // Lower triangle: knot differences; upper: basis values.

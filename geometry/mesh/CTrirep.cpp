@@ -721,8 +721,10 @@ void CTripel::UpdateScale()
     if (!s || !m_pOwner->m_pParamPoints || !m_HasParams)
         return;
     const CVertex c = GetParamCentroid();
-    static_cast<CParamTripel*>(this)->m_Scale = (VectorLength(s->DerivativeUAtUV(c)) + MESH_SCALE_EPS) /
-              (VectorLength(s->DerivativeVAt(c)) + MESH_SCALE_EPS);
+    CVektor d[2];
+    s->FirstDerivatives(c.x, c.y, d);
+    static_cast<CParamTripel*>(this)->m_Scale =
+        (VectorLength(d[0]) + MESH_SCALE_EPS) / (VectorLength(d[1]) + MESH_SCALE_EPS);
 }
 
 CPlane CTripel::GetParamPlane() const

@@ -134,7 +134,7 @@ public:
     CVektor PartialDerivativeAt(double u, double v, int ku, int kv) const;
     CVektor PartialDerivative(double u, double v, int iu, int iv, int ku, int kv) const;
     // Derivatives of the weighted net A(k, l) and of the weights W(k, l)
-    // for k <= du, l <= dv (rows of MAX_ORDER entries).
+    // for k <= du, l <= dv (rows of dv + 1 entries).
     void HomogeneousDerivatives(double u, double v, int iu, int iv, int du, int dv, CVertex* A, double* W) const;
 
     // ---- CGeo slots ----
@@ -165,6 +165,7 @@ public:
     CVektor DerivativeU(double u, double v) const override;
     CVektor DerivativeVInSpan(double u, double v, int iu, int iv) const override;
     CVektor DerivativeV(double u, double v) const override;
+    void FirstDerivatives(double u, double v, CVektor out[2]) const override;
     CVektor DirectionalDerivativeInSpan(double u, double v, int iu, int iv, const double* direction) const override;
     // du Lv S_u + dv Lu S_v in the span into which the direction points
     // from a breakpoint (Lu, Lv the span lengths).
@@ -190,7 +191,7 @@ private:
     // of length 0 at the end.
     static int EvalSpan(const CKnotenvektor& knots, double x);
     // Mixed derivatives S(k, l) for k <= du, l <= dv in spans (iu, iv)
-    // (rows of MAX_ORDER entries), by the quotient rule when rational.
+    // (rows of dv + 1 entries), by the quotient rule when rational.
     void DerivativeTable(double u, double v, int iu, int iv, int du, int dv, CVektor* S) const;
     // Runs the edit on every row as a NURBS curve along u and takes the
     // rows, the u knots and the span count back.

@@ -304,6 +304,11 @@ CVektor CSurface::DerivativeUInSpan(double, double, int, int) const { return VEC
 CVektor CSurface::DerivativeU(double, double) const { return VEC_ZERO; }
 CVektor CSurface::DerivativeVInSpan(double, double, int, int) const { return VEC_ZERO; }
 CVektor CSurface::DerivativeV(double, double) const { return VEC_ZERO; }
+void CSurface::FirstDerivatives(double u, double v, CVektor out[2]) const
+{
+    out[0] = DerivativeU(u, v);
+    out[1] = DerivativeV(u, v);
+}
 CVektor CSurface::DirectionalDerivativeInSpan(double, double, int, int, const double*) const { return VEC_ZERO; }
 CVektor CSurface::DirectionalDerivative(double, double, const double*) const { return VEC_ZERO; }
 CVektor CSurface::NormalInSpan(double, double, int, int) const { return VEC_ZERO; }

@@ -229,6 +229,9 @@ public:
     // DerivativeU and DerivativeV at the (u, v) held in a point's x and y.
     CVektor DerivativeUAtUV(const CVertex& uv) const;
     CVektor DerivativeVAt(const CVertex& uv) const;
+    // out = (Su, Sv), the values of DerivativeU and DerivativeV, from one
+    // evaluation where the surface can.
+    virtual void FirstDerivatives(double u, double v, CVektor out[2]) const;
     virtual CVektor DirectionalDerivativeInSpan(double u, double v, int iu, int iv, const double* direction) const;
     virtual CVektor DirectionalDerivative(double u, double v, const double* direction) const;
     virtual CVektor NormalInSpan(double u, double v, int iu, int iv) const;

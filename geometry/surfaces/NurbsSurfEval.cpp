@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -102,32 +103,66 @@ CVertex CNurbsSurf::PointAt(double u, double v) const
 
 // ------------------------------------------------------------- derivatives
 
+namespace {
+
+// Room on the stack for tables up to the second derivatives; larger ones
+// (PartialDerivative of a higher order) take the heap. The tables hold only
+// the (du + 1) x (dv + 1) entries asked for: a table of MAX_ORDER^2 entries
+// cleared on every evaluation cost more than the evaluation itself.
+constexpr int kSmallTable = (kSecond + 1) * (kSecond + 1);
+
+template <class T, int N>
+class Scratch {
+public:
+    explicit Scratch(int n)
+    {
+        if (n > N) {
+            m_heap.resize(size_t(n));
+            m_data = m_heap.data();
+        }
+    }
+    T* get() { return m_data; }
+
+private:
+    T m_local[N];
+    std::vector<T> m_heap;
+    T* m_data = m_local;
+};
+
+} // namespace
+
 void CNurbsSurf::HomogeneousDerivatives(double u, double v, int iu, int iv, int du, int dv, CVertex* A,
                                         double* W) const
 {
+    const int row = dv + 1;
     for (int k = 0; k <= du; ++k)
         for (int l = 0; l <= dv; ++l) {
-            A[k * kMax + l] = CVertex();
-            W[k * kMax + l] = 0.0;
+            A[k * row + l] = CVertex();
+            W[k * row + l] = 0.0;
         }
     if (!m_ppPoints || m_OrderU < 1 || m_OrderV < 1)
         return;
     // Derivatives beyond the degree vanish.
     const int pu = std::min(du, m_OrderU - 1);
     const int pv = std::min(dv, m_OrderV - 1);
-    double nu[kMax * kRow];
-    double nv[kMax * kRow];
+    // Basis function derivatives: rows of DERIV_ROW entries, one per order.
+    Scratch<double, (kSecond + 1) * kRow> nuTable((pu + 1) * kRow);
+    Scratch<double, (kSecond + 1) * kRow> nvTable((pv + 1) * kRow);
+    double* nu = nuTable.get();
+    double* nv = nvTable.get();
     m_KnotsU.BasisFunctionDerivatives(u, iu, pu, nu);
     m_KnotsV.BasisFunctionDerivatives(v, iv, pv, nv);
+    CVertex temp[kMax];
+    double tw[kMax];
     for (int k = 0; k <= pu; ++k) {
-        CVertex temp[kMax];
-        double tw[kMax];
         for (int s = 0; s < m_OrderV; ++s) {
+            const CVertex* points = &m_ppPoints.get()[iv + s][iu];
+            const double* weights = m_ppWeights ? &m_ppWeights.get()[iv + s][iu] : nullptr;
             CVertex sum;
             double wsum = 0.0;
             for (int r = 0; r < m_OrderU; ++r) {
-                const double c = nu[k * kRow + r] * GetWeight(iu + r, iv + s);
-                AddScaled(sum, m_ppPoints.get()[iv + s][iu + r], c);
+                const double c = nu[k * kRow + r] * (weights ? weights[r] : 1.0);
+                AddScaled(sum, points[r], c);
                 wsum += c;
             }
             temp[s] = sum;
@@ -140,8 +175,8 @@ void CNurbsSurf::HomogeneousDerivatives(double u, double v, int iu, int iv, int 
                 AddScaled(sum, temp[s], nv[l * kRow + s]);
                 wsum += nv[l * kRow + s] * tw[s];
             }
-            A[k * kMax + l] = sum;
-            W[k * kMax + l] = wsum;
+            A[k * row + l] = sum;
+            W[k * row + l] = wsum;
         }
     }
 }
@@ -150,30 +185,33 @@ void CNurbsSurf::DerivativeTable(double u, double v, int iu, int iv, int du, int
 {
     iu = std::clamp(iu, 0, std::max(m_nU - 1, 0));
     iv = std::clamp(iv, 0, std::max(m_nV - 1, 0));
-    CVertex A[kMax * kMax];
-    double W[kMax * kMax];
+    const int row = dv + 1;
+    const int size = (du + 1) * row;
+    Scratch<CVertex, kSmallTable> aTable(size);
+    Scratch<double, kSmallTable> wTable(size);
+    CVertex* A = aTable.get();
+    double* W = wTable.get();
     HomogeneousDerivatives(u, v, iu, iv, du, dv, A, W);
     if (!m_ppWeights) {
-        for (int k = 0; k <= du; ++k)
-            for (int l = 0; l <= dv; ++l)
-                S[k * kMax + l] = AsVektor(A[k * kMax + l]);
+        for (int k = 0; k < size; ++k)
+            S[k] = AsVektor(A[k]);
         return;
     }
     // Piegl and Tiller, RatSurfaceDerivs (A4.4).
     const double w0 = W[0];
     for (int k = 0; k <= du; ++k)
         for (int l = 0; l <= dv; ++l) {
-            CVektor s = AsVektor(A[k * kMax + l]);
+            CVektor s = AsVektor(A[k * row + l]);
             for (int j = 1; j <= l; ++j)
-                s -= S[k * kMax + l - j] * (g_Binomial.Binomial(l, j) * W[j]);
+                s -= S[k * row + l - j] * (g_Binomial.Binomial(l, j) * W[j]);
             for (int i = 1; i <= k; ++i) {
-                s -= S[(k - i) * kMax + l] * (g_Binomial.Binomial(k, i) * W[i * kMax]);
+                s -= S[(k - i) * row + l] * (g_Binomial.Binomial(k, i) * W[i * row]);
                 CVektor s2;
                 for (int j = 1; j <= l; ++j)
-                    s2 += S[(k - i) * kMax + l - j] * (g_Binomial.Binomial(l, j) * W[i * kMax + j]);
+                    s2 += S[(k - i) * row + l - j] * (g_Binomial.Binomial(l, j) * W[i * row + j]);
                 s -= s2 * double(g_Binomial.Binomial(k, i));
             }
-            S[k * kMax + l] = std::fabs(w0) > WEIGHT_SUM_TOL ? s * (1.0 / w0) : s;
+            S[k * row + l] = std::fabs(w0) > WEIGHT_SUM_TOL ? s * (1.0 / w0) : s;
         }
 }
 
@@ -183,9 +221,9 @@ CVektor CNurbsSurf::PartialDerivative(double u, double v, int iu, int iv, int ku
         return CVektor();
     if (!m_ppWeights && (ku > m_OrderU - 1 || kv > m_OrderV - 1))
         return CVektor();
-    CVektor S[kMax * kMax];
-    DerivativeTable(u, v, iu, iv, ku, kv, S);
-    return S[ku * kMax + kv];
+    Scratch<CVektor, kSmallTable> table((ku + 1) * (kv + 1));
+    DerivativeTable(u, v, iu, iv, ku, kv, table.get());
+    return table.get()[ku * (kv + 1) + kv];
 }
 
 CVektor CNurbsSurf::PartialDerivativeAt(double u, double v, int ku, int kv) const
@@ -206,6 +244,17 @@ CVektor CNurbsSurf::DerivativeVInSpan(double u, double v, int iu, int iv) const
 }
 
 CVektor CNurbsSurf::DerivativeV(double u, double v) const { return PartialDerivativeAt(u, v, 0, 1); }
+
+void CNurbsSurf::FirstDerivatives(double u, double v, CVektor out[2]) const
+{
+    // The table of (1, 1) holds S_u and S_v as the tables of (1, 0) and
+    // (0, 1) do: the same sums in the same order (the mixed entry comes on
+    // top).
+    CVektor S[4];
+    DerivativeTable(u, v, EvalSpan(m_KnotsU, u), EvalSpan(m_KnotsV, v), 1, 1, S);
+    out[0] = S[1 * 2 + 0];
+    out[1] = S[0 * 2 + 1];
+}
 
 CVektor CNurbsSurf::DirectionalDerivativeInSpan(double u, double v, int iu, int iv, const double* d) const
 {
@@ -255,26 +304,27 @@ void CNurbsSurf::TangentFrame(double u, double v, CVektor out[3]) const
 
 void CNurbsSurf::SecondDerivatives(double u, double v, CVektor out[5]) const
 {
-    CVektor S[kMax * kMax];
+    constexpr int row = kSecond + 1;
+    CVektor S[row * row];
     DerivativeTable(u, v, EvalSpan(m_KnotsU, u), EvalSpan(m_KnotsV, v), kSecond, kSecond, S);
-    out[0] = S[1 * kMax + 0];
-    out[1] = S[0 * kMax + 1];
-    out[2] = S[2 * kMax + 0];
-    out[3] = S[1 * kMax + 1];
-    out[4] = S[0 * kMax + 2];
+    out[0] = S[1 * row + 0];
+    out[1] = S[0 * row + 1];
+    out[2] = S[2 * row + 0];
+    out[3] = S[1 * row + 1];
+    out[4] = S[0 * row + 2];
 }
 
 void CNurbsSurf::DerivativesU(double u, double v, CVektor out[2]) const
 {
-    CVektor S[kMax * kMax];
+    CVektor S[kSecond + 1];
     DerivativeTable(u, v, EvalSpan(m_KnotsU, u), EvalSpan(m_KnotsV, v), kSecond, 0, S);
-    out[0] = S[1 * kMax];
-    out[1] = S[2 * kMax];
+    out[0] = S[1];
+    out[1] = S[2];
 }
 
 void CNurbsSurf::DerivativesV(double u, double v, CVektor out[2]) const
 {
-    CVektor S[kMax * kMax];
+    CVektor S[kSecond + 1];
     DerivativeTable(u, v, EvalSpan(m_KnotsU, u), EvalSpan(m_KnotsV, v), 0, kSecond, S);
     out[0] = S[1];
     out[1] = S[2];

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace nurbs_test;
@@ -235,6 +236,8 @@ TEST(NurbsSurfaceEval, RationalDerivativesAgreeWithCentralDifferences)
         f.DerivativesU(u, v, alongU);
         CVektor alongV[2];
         f.DerivativesV(u, v, alongV);
+        CVektor first[2];
+        f.FirstDerivatives(u, v, first);
         const struct {
             const char* slot;
             CVektor value;
@@ -261,6 +264,8 @@ TEST(NurbsSurfaceEval, RationalDerivativesAgreeWithCentralDifferences)
             {"DerivativesV Sv", alongV[0], sv},
             {"DerivativesV Svv", alongV[1], svv},
             {"PartialDerivativeAt (1, 1)", f.PartialDerivativeAt(u, v, 1, 1), suv},
+            {"FirstDerivatives Su", first[0], su},
+            {"FirstDerivatives Sv", first[1], sv},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.slot);
@@ -287,5 +292,58 @@ TEST(NurbsSurfaceEval, OrdersSixteenBySixteenEvaluate)
         ExpectNear(out[2], CVektor(), 1e-7);
         ExpectNear(out[3], CVektor(0.0, 0.0, 1.0), 1e-7);
         ExpectNear(out[4], CVektor(), 1e-7);
+    }
+}
+
+TEST(NurbsSurfaceEval, FirstDerivativesAreThoseOfDerivativeUAndDerivativeV)
+{
+    // The mesh's triangle scales take both from one evaluation and must get
+    // the very values of the two single ones (the flips follow from them).
+    const auto wavy = MakeSurface(3, 2, 4, 3, WavyNet, VaryingWeight);
+    const auto polynomial = MakeSurface(2, 3, 3, 2);
+    const auto constantInU = MakeSurface(2, 2, 1, 3);
+    const auto q = QuarterTurn();
+    for (const CNurbsSurf* s : {wavy.get(), polynomial.get(), constantInU.get(), q.get()}) {
+        const CBox2D r = s->GetKnotBounds();
+        for (int j = 0; j <= 5; ++j)
+            for (int i = 0; i <= 5; ++i) {
+                const double u = r.xmin + (r.xmax - r.xmin) * i / 5;
+                const double v = r.ymin + (r.ymax - r.ymin) * j / 5;
+                SCOPED_TRACE(std::to_string(u) + ", " + std::to_string(v));
+                CVektor d[2];
+                s->FirstDerivatives(u, v, d);
+                const CVektor su = s->DerivativeU(u, v);
+                const CVektor sv = s->DerivativeV(u, v);
+                EXPECT_EQ(d[0].x, su.x);
+                EXPECT_EQ(d[0].y, su.y);
+                EXPECT_EQ(d[0].z, su.z);
+                EXPECT_EQ(d[1].x, sv.x);
+                EXPECT_EQ(d[1].y, sv.y);
+                EXPECT_EQ(d[1].z, sv.z);
+            }
+    }
+}
+
+TEST(NurbsSurfaceEval, PartialDerivativesBeyondTheSecondOrder)
+{
+    // A bicubic net at the Greville abscissae reproduces (u, v, u v): S_uv
+    // is (0, 0, 1), every other derivative of order two or more vanishes,
+    // also in the tables larger than those of the second derivatives.
+    const double L = 1.1;
+    const NetFn net = [L](int i, int j) { return CVertex(L * i / 3, L * j / 3, (L * i / 3) * (L * j / 3)); };
+    const auto polynomial = MakeSurface(1, 1, 4, 4, net);
+    const auto rational = MakeSurface(1, 1, 4, 4, net, [](int, int) { return 2.0; });
+    const double u = 0.3;
+    const double v = 0.7;
+    for (const CNurbsSurf* s : {polynomial.get(), rational.get()}) {
+        SCOPED_TRACE(s->m_Rational ? "rational" : "polynomial");
+        ExpectNear(s->PartialDerivativeAt(u, v, 1, 0), CVektor(1.0, 0.0, v), 1e-12);
+        ExpectNear(s->PartialDerivativeAt(u, v, 0, 1), CVektor(0.0, 1.0, u), 1e-12);
+        ExpectNear(s->PartialDerivativeAt(u, v, 1, 1), CVektor(0.0, 0.0, 1.0), 1e-12);
+        const std::pair<int, int> orders[] = {{3, 0}, {0, 3}, {2, 2}, {3, 2}, {2, 3}, {3, 3}, {1, 3}};
+        for (const auto& [ku, kv] : orders) {
+            SCOPED_TRACE(std::to_string(ku) + ", " + std::to_string(kv));
+            ExpectNear(s->PartialDerivativeAt(u, v, ku, kv), CVektor(), 1e-9);
+        }
     }
 }
