@@ -264,12 +264,21 @@ void CIgesT120::BuildGeometry(CIgesDirectory* directory)
     const CGeo& line = *axisEntry->m_pItem->m_pGeometry;
     CLine axis(line.GetStartPoint(), Normalize(line.GetStartDirection()));
     axis.SnapDirection();
+    // The angles come from the file: angles that are not numbers give no
+    // surface, and a sweep of more than a full turn is one full turn (the
+    // surface would only cover itself again, and the arc's span count grows
+    // with the sweep).
+    if (!std::isfinite(m_StartAngle) || !std::isfinite(m_EndAngle))
+        return;
+    double endAngle = m_EndAngle;
+    if (std::fabs(endAngle - m_StartAngle) > TWO_PI)
+        endAngle = m_StartAngle + std::copysign(TWO_PI, endAngle - m_StartAngle);
     CIgesDirEntry* generatrixEntry = directory->GetEntry(m_Generatrix);
     std::unique_ptr<CGeo> generatrix(generatrixEntry ? generatrixEntry->GetGeometryCopy(directory) : nullptr);
     if (!generatrix)
         return;
     std::unique_ptr<CSurface> surface(MakeRevolvedSurface(
-        generatrix.get(), CRevolveAxis(axis, m_StartAngle, m_EndAngle, 0), CString(m_pEntry->m_Label)));
+        generatrix.get(), CRevolveAxis(axis, m_StartAngle, endAngle, 0), CString(m_pEntry->m_Label)));
     if (!surface)
         return;
     surface->ReverseV();

@@ -583,6 +583,26 @@ TEST_F(IgesEntityTest, SurfacesFromCurves)
     EXPECT_NEAR(m.hmax, 10.0, 1e-9);
 }
 
+TEST_F(IgesEntityTest, RevolutionOfMoreThanAFullTurnIsOneTurn)
+{
+    // Saved by the fuzz entry point: the 120 at 47 turns the line x = 5
+    // from z = 0 to 10 about the z axis from 504 to some 1.4e13 radians;
+    // its arc's span count overflowed an int. It is one full turn: a closed
+    // cylinder of four quarter arcs.
+    EntityFile file(Data("fuzz-revolution-huge-sweep.igs"));
+    ASSERT_TRUE(file.Parsed(47));
+    std::unique_ptr<CGeo> geo = file.Geometry(47);
+    const auto* revolved = dynamic_cast<const CSurface*>(geo.get());
+    ASSERT_NE(revolved, nullptr);
+    EXPECT_EQ(revolved->m_PatchCount, 7); // four quarter arcs, joined by double knots
+    EXPECT_TRUE(revolved->IsClosed());
+    const AxisMeasure m =
+        MeasureAboutAxis(*revolved, ORIGIN, CVektor(0, 0, 1), [](double rho, double) { return rho - 5.0; });
+    EXPECT_LT(m.residual, 1e-9);
+    EXPECT_NEAR(m.hmin, 0.0, 1e-9);
+    EXPECT_NEAR(m.hmax, 10.0, 1e-9);
+}
+
 TEST_F(IgesEntityTest, RevolutionWhoseAxisIsNotALineGivesNoGeometry)
 {
     EntityFile file(Data("surfaces.igs"));
