@@ -265,7 +265,7 @@ void CMappedFile::Close()
 void CMappedFile::ReleaseBefore(size_t end)
 {
     // One system call per step: a reader may call this after every record.
-    constexpr size_t kReleaseStep = size_t(1) << 20;
+    constexpr size_t kReleaseStep = size_t(1) << 18;
     if (!m_mapping)
         return;
     static const size_t page = size_t(::sysconf(_SC_PAGESIZE));

@@ -85,7 +85,7 @@ public:
     const BYTE* GetData() const { return m_data; }
     size_t GetSize() const { return m_size; }
     // Gives the whole pages of a mapped file before byte `end` back to the
-    // system, once they reach a MiB beyond those given back already: a
+    // system, once they reach a quarter MiB beyond those given back: a
     // reader that goes through the file once, calling this as it goes, then
     // does not hold the whole file in memory beside what it builds. The
     // bytes stay readable (a page read again comes back from the file).

@@ -47,8 +47,9 @@ constexpr CSTLKeyword g_STLKeywords[] = {
 // first; the clean-up counts STL_CLEANUP_STEPS steps.
 constexpr int TEXT_PHASE_WEIGHTS[] = {20, 50, 30};
 constexpr int BINARY_PHASE_WEIGHTS[] = {50, 50};
-// Binary facet records read with one call.
-constexpr int BINARY_RECORDS_PER_READ = 4096;
+// Binary facet records taken as one block (their corners are gathered for
+// the point table, which asks for slots ahead).
+constexpr int BINARY_RECORDS_PER_READ = 1024;
 
 // The distinct corners expected of n facets: a closed mesh has about half
 // a vertex per facet (the point table grows when a file has more).
@@ -602,14 +603,15 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         return nullptr;
     auto mesh = std::make_unique<CTrirep>();
     mesh->ReserveFacets(room, VertexRoom(room));
-    // The records are read a block at a time; cancel and progress are
-    // looked at once per block.
+    // The records are taken straight from the bytes (the file's size holds
+    // them all) a block at a time; cancel and progress are looked at once
+    // per block.
+    const unsigned char* records = m_InputBytes + sizeof head;
     const size_t blockRecords = size_t(std::min(room, BINARY_RECORDS_PER_READ));
-    std::vector<unsigned char> block(blockRecords * STL_RECORD_SIZE);
     std::vector<CVertex> corners(3 * blockRecords);
     std::vector<int> cornerIndices(3 * blockRecords);
-    const auto cornersOf = [&](int r) {
-        const unsigned char* record = block.data() + size_t(r) * STL_RECORD_SIZE;
+    const auto cornersOf = [&](int facet, int r) {
+        const unsigned char* record = records + size_t(facet) * STL_RECORD_SIZE;
         for (int c = 0; c < 3; ++c) {
             const unsigned char* p = record + 12 * (c + 1);
             corners[3 * size_t(r) + size_t(c)] = CVertex(GetFloatLE(p), GetFloatLE(p + 4), GetFloatLE(p + 8));
@@ -628,9 +630,6 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     normalPages.Add(mesh->m_pNormals->GetData(), size_t(room) * sizeof(CVektor));
     normalPages.Start();
     {
-        // The records straight from the bytes (the second pass reads them
-        // as a file); the file's size holds them all.
-        const unsigned char* records = m_InputBytes + sizeof head;
         bool stop = false;
         while (facets < room && !stop) {
             if (CheckCancel())
@@ -680,22 +679,19 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(facets));
     int added = 0;
     while (added < facets && !CheckCancel()) {
-        const int wanted = std::min(facets - added, BINARY_RECORDS_PER_READ);
-        const UINT got = Read(block.data(), UINT(wanted) * STL_RECORD_SIZE);
-        const int records = std::min(wanted, int(got / STL_RECORD_SIZE)); // as the first pass read them
-        for (int r = 0; r < records; ++r)
-            cornersOf(r);
-        points->Add(corners.data(), 3 * records, cornerIndices.data());
-        for (int r = 0; r < records; ++r) {
+        const int count = std::min(facets - added, BINARY_RECORDS_PER_READ);
+        for (int r = 0; r < count; ++r)
+            cornersOf(added + r, r);
+        points->Add(corners.data(), 3 * count, cornerIndices.data());
+        for (int r = 0; r < count; ++r) {
             mesh->AddFacetOnNormal(added, &cornerIndices[3 * size_t(r)], normalOf[size_t(added)]);
             ++added;
-            ++m_LineCount;
-            m_CharsRead += STL_RECORD_SIZE;
         }
+        m_LineCount += count;
+        m_CharsRead += (long long)count * STL_RECORD_SIZE;
         ReportPosition();
-        ReleaseReadInput();
-        if (records < wanted)
-            break;
+        if (m_ReleaseInput)
+            m_Input.ReleaseBefore(sizeof head + size_t(added) * STL_RECORD_SIZE);
     }
     points.reset(); // before the arrays are cut: the table is no longer needed
     // Before the room left is given back; a read that stopped early leaves

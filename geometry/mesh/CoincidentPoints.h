@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/core/CVertex.h"
+#include "geometry/mesh/HugeBlocks.h"
 
 class CVertexArray;
 
@@ -35,21 +36,24 @@ public:
     void Add(const CVertex* points, int n, int* indices);
 
 private:
-    // A slot: the index of a point and the upper half of its hash, so that
-    // a probe meets a point of another hash without reading it (the points
-    // lie all over the array: each read is a cache miss).
-    struct Slot {
-        int index = -1; // -1: empty
-        uint32_t tag = 0;
-    };
+    // A slot holds the index of a point plus one (0: empty) in its low
+    // m_indexBits bits and, above them, the upper bits of the point's hash,
+    // so that a probe meets a point of another hash mostly without reading
+    // it (the points lie all over the array: each read is a cache miss).
+    // Four bytes a slot: the table is as large as the points' normals.
     static uint64_t Hash(const CVertex& p);
-    static uint32_t TagOf(uint64_t hash) { return uint32_t(hash >> 32); }
+    uint32_t TagOf(uint64_t hash) const;
     int AddHashed(const CVertex& p, uint64_t hash);
     // Puts point k of the array into the first free slot from its hash.
     void Place(int k);
+    // A table of `size` slots (a power of two), empty.
+    void Resize(size_t size);
     void Grow();
 
     CVertexArray& m_points;
-    std::vector<Slot> m_slots; // points by hash
+    // Mapped on its own (the heap would keep its pages once it is freed).
+    ScratchVector<uint32_t> m_slots; // points by hash
+    int m_indexBits = 0;           // log2 of the slot count
+    uint64_t m_indexMask = 0;      // the slot count less one
     size_t m_used = 0;
 };

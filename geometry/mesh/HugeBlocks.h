@@ -411,7 +411,7 @@ private:
 // giving them back), adding to the peak of every pass after the one that
 // used it. Smaller arrays stay on the heap, which reuses them without
 // fresh pages (a mesh of 10^5 facets takes many of them).
-inline constexpr size_t SCRATCH_MAPPED_SIZE = size_t(1) << 20;
+inline constexpr size_t SCRATCH_MAPPED_SIZE = size_t(1) << 18;
 
 // An allocator for the large scratch arrays of the cleaning passes: blocks
 // of at least one huge page come from ScratchBlocks, blocks of at least

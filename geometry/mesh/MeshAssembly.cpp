@@ -10,6 +10,7 @@
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -88,13 +89,14 @@ void CTrirep::AddFacet(int i, const CVertex corners[3], const CVektor& normal)
 
 namespace {
 
-// Room for n elements, advised for huge pages, not touched.
+// Room for n elements, not touched; the first `advised` of them (all by
+// default) advised for huge pages.
 template <class ARRAY>
-void ReserveOnHugePages(ARRAY& a, int n)
+void ReserveOnHugePages(ARRAY& a, int n, int advised = INT_MAX)
 {
     if (n > a.GetCapacity()) {
         a.SetCapacity(n);
-        AdviseHugePages(a.GetData(), size_t(n) * sizeof(*a.GetData()));
+        AdviseHugePages(a.GetData(), size_t(std::min(n, std::max(advised, 0))) * sizeof(*a.GetData()));
     }
 }
 
@@ -106,7 +108,10 @@ void CTrirep::ReserveFacets(int facets, int vertices, PageFiller* filler)
     facets = std::max(facets, 0);
     ReserveOnHugePages(*m_pTriangles, facets);
     ReserveOnHugePages(*m_pNormals, facets);
-    ReserveOnHugePages(*m_pVertices, std::max(vertices, 0));
+    // The vertices' room is a guess: only the part that a closed mesh of
+    // these facets fills (a vertex for two facets) takes huge pages. A huge
+    // page filled in part holds all of its 2 MB.
+    ReserveOnHugePages(*m_pVertices, std::max(vertices, 0), facets / 2);
     if (!filler || facets == 0)
         return;
     CTripel::ReserveSlots(size_t(facets), *filler);
@@ -199,9 +204,9 @@ size_t TableSizeFor(size_t points)
 
 } // namespace
 
-CExactPointTable::CExactPointTable(CVertexArray& points, int expected)
-    : m_points(points), m_slots(TableSizeFor(size_t(std::max(expected, 0))))
+CExactPointTable::CExactPointTable(CVertexArray& points, int expected) : m_points(points)
 {
+    Resize(TableSizeFor(size_t(std::max(expected, 0))));
     ReserveOnHugePages(points, std::max(expected, 0));
     // Points already in the array are found too.
     for (int k = 0; k < int(points.GetSize()); ++k) {
@@ -212,14 +217,30 @@ CExactPointTable::CExactPointTable(CVertexArray& points, int expected)
     }
 }
 
+void CExactPointTable::Resize(size_t size)
+{
+    m_slots.assign(size, 0);
+    m_indexMask = size - 1;
+    m_indexBits = 0;
+    while ((size_t(1) << m_indexBits) < size)
+        ++m_indexBits;
+}
+
+uint32_t CExactPointTable::TagOf(uint64_t hash) const
+{
+    // The slot's bits above the index; none in a table of 2^32 slots. The
+    // slot number comes from the hash's low bits, the tag from its top.
+    const int tagBits = 32 - m_indexBits;
+    return tagBits > 0 ? uint32_t(hash >> (64 - tagBits)) << m_indexBits : 0;
+}
+
 void CExactPointTable::Place(int k)
 {
-    const size_t mask = m_slots.size() - 1;
     const uint64_t hash = Hash(m_points.GetData()[k]);
-    size_t i = size_t(hash) & mask;
-    while (m_slots[i].index >= 0)
-        i = (i + 1) & mask;
-    m_slots[i] = {k, TagOf(hash)};
+    size_t i = size_t(hash & m_indexMask);
+    while (m_slots[i] != 0)
+        i = (i + 1) & m_indexMask;
+    m_slots[i] = TagOf(hash) | uint32_t(k + 1);
 }
 
 uint64_t CExactPointTable::Hash(const CVertex& p)
@@ -238,12 +259,12 @@ uint64_t CExactPointTable::Hash(const CVertex& p)
 
 void CExactPointTable::Grow()
 {
-    std::vector<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    for (const Slot& slot : old) {
-        if (slot.index >= 0)
-            Place(slot.index);
-    }
+    // The points are placed again from the array: a slot's tag bits depend
+    // on the table's size.
+    Resize(m_slots.size() * 2);
+    const int n = int(m_points.GetSize());
+    for (int k = 0; k < n; ++k)
+        Place(k);
 }
 
 int CExactPointTable::Add(const CVertex& p)
@@ -257,14 +278,14 @@ void CExactPointTable::Add(const CVertex* points, int n, int* indices)
     uint64_t hashes[kAhead];
     for (int k = 0; k < std::min(n, kAhead); ++k) {
         hashes[k] = Hash(points[k]);
-        __builtin_prefetch(&m_slots[size_t(hashes[k]) & (m_slots.size() - 1)]);
+        __builtin_prefetch(&m_slots[size_t(hashes[k] & m_indexMask)]);
     }
     for (int k = 0; k < n; ++k) {
         const uint64_t hash = hashes[k % kAhead];
         if (k + kAhead < n) {
             const uint64_t ahead = Hash(points[k + kAhead]);
             hashes[k % kAhead] = ahead;
-            __builtin_prefetch(&m_slots[size_t(ahead) & (m_slots.size() - 1)]);
+            __builtin_prefetch(&m_slots[size_t(ahead & m_indexMask)]);
         }
         indices[k] = AddHashed(points[k], hash);
     }
@@ -272,16 +293,18 @@ void CExactPointTable::Add(const CVertex* points, int n, int* indices)
 
 int CExactPointTable::AddHashed(const CVertex& p, uint64_t hash)
 {
-    const size_t mask = m_slots.size() - 1;
     const CVertex* points = m_points.GetData();
     const uint32_t tag = TagOf(hash);
-    size_t i = size_t(hash) & mask;
-    for (; m_slots[i].index >= 0; i = (i + 1) & mask) {
-        if (m_slots[i].tag == tag && SameBits(points[m_slots[i].index], p))
-            return m_slots[i].index;
+    const uint32_t indexMask = uint32_t(m_indexMask);
+    const uint32_t tagMask = ~indexMask;
+    size_t i = size_t(hash & m_indexMask);
+    for (; m_slots[i] != 0; i = (i + 1) & m_indexMask) {
+        const uint32_t slot = m_slots[i];
+        if ((slot & tagMask) == tag && SameBits(points[(slot & indexMask) - 1], p))
+            return int(slot & indexMask) - 1;
     }
     const int k = int(m_points.Add(p));
-    m_slots[i] = {k, tag};
+    m_slots[i] = tag | uint32_t(k + 1);
     if (++m_used > m_slots.size() / kExactTableLoad)
         Grow();
     return k;

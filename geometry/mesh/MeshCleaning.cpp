@@ -925,23 +925,57 @@ void CTrirep::RemoveDuplicateTriangles()
 {
     if (!m_pTriangles)
         return;
+    // Two triangles are duplicates when they hold the same set of corners
+    // (a corner repeated counts once); of each such group the triangle of
+    // least index stays. A triangle none of whose corners is a vertex index
+    // (all negative) is nobody's duplicate. The triangles are put into
+    // buckets by their greatest corner (a counting sort, one entry a
+    // triangle), and each bucket sorted by the other corners: duplicates then
+    // stand side by side, whatever the valence of their corners.
     const TriangleTable table(*m_pTriangles);
-    const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
     const int n = GetTriangleCount();
-    ScratchVector<char> marked(size_t(n), 0);
+    // The corners sorted, with (a, b, b) written as (a, a, b): equal sets
+    // give equal keys.
+    const auto keyOf = [&table](int i) {
+        Corners c = table.CornersOf(size_t(i));
+        std::sort(c.begin(), c.end());
+        if (c[1] == c[2])
+            c[1] = c[0];
+        return c;
+    };
+    int top = 0;
     for (int i = 0; i < n; ++i) {
-        if (!table.Present(size_t(i)) || marked[size_t(i)])
-            continue;
         const Corners c = table.CornersOf(size_t(i));
-        // The triangles j > i holding all three corners of i, walked in the
-        // bucket of the corner of least valence.
-        inc.ScanAbove(inc.Smallest({c[0], c[1], c[2]}), i, [&](int j) {
-            const Corners d = table.CornersOf(size_t(j));
-            if (!marked[size_t(j)] && HasCorner(d, c[0]) && HasCorner(d, c[1]) && HasCorner(d, c[2]) &&
-                HasCorner(c, d[0]) && HasCorner(c, d[1]) && HasCorner(c, d[2]))
-                marked[size_t(j)] = 1;
-            return false;
+        top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
+    }
+    const auto bucketOf = [&table](int i) {
+        const Corners c = table.CornersOf(size_t(i));
+        return std::max({c[0], c[1], c[2]});
+    };
+    ScratchVector<int> start(size_t(top) + 2, 0);
+    for (int i = 0; i < n; ++i)
+        if (table.Present(size_t(i)) && bucketOf(i) >= 0)
+            ++start[size_t(bucketOf(i)) + 2];
+    for (size_t v = 2; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    ScratchVector<int> order(size_t(start.back()));
+    for (int i = 0; i < n; ++i)
+        if (table.Present(size_t(i)) && bucketOf(i) >= 0)
+            order[size_t(start[size_t(bucketOf(i)) + 1]++)] = i;
+    ScratchVector<char> marked(size_t(n), 0);
+    for (size_t v = 0; v + 1 < start.size(); ++v) {
+        int* first = order.data() + start[v];
+        int* last = order.data() + start[v + 1];
+        if (last - first < 2)
+            continue;
+        // Equal keys in increasing index: the least stays.
+        std::sort(first, last, [&keyOf](int x, int y) {
+            const Corners a = keyOf(x), b = keyOf(y);
+            return a < b || (a == b && x < y);
         });
+        for (int* p = first + 1; p < last; ++p)
+            if (keyOf(*p) == keyOf(p[-1]))
+                marked[size_t(*p)] = 1;
     }
     PurgeIf([&marked](const CTripel&, int i) { return marked[size_t(i)] != 0; });
 }

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace mesh_test;
 
@@ -183,6 +186,43 @@ TEST(MeshCleaningTest, DuplicateAndDegenerateTrianglesAreRemoved)
     EXPECT_EQ(Tri(mesh, 2).m_Index, 2);
     mesh.RemoveUnusedVertices();
     EXPECT_EQ(mesh.m_pVertices->GetSize(), 4);
+}
+
+TEST(MeshCleaningTest, DuplicatesAreTrianglesWithTheSameSetOfCorners)
+{
+    // Many triangles on few vertices: whole groups of duplicates, corners
+    // in every order, repeated corners ({a, a, b} and {a, b, b} are the same
+    // set), and a vertex that most triangles share. Of each group the
+    // triangle of least index stays, the others keep their order.
+    constexpr int kVertices = 7, kTriangles = 600;
+    CTrirep mesh;
+    mesh.m_pVertices.reset(new CVertexArray);
+    for (int v = 0; v < kVertices; ++v)
+        mesh.m_pVertices->Add(CVertex(v, v * v, 0));
+    mesh.m_pTriangles.reset(new CTripelArray);
+    unsigned seed = 12345;
+    auto next = [&seed] { return int((seed = seed * 1103515245u + 12345u) >> 16); };
+    std::vector<std::array<int, 3>> made;
+    for (int i = 0; i < kTriangles; ++i) {
+        std::array<int, 3> c;
+        for (int& k : c)
+            k = next() % 3 == 0 ? 0 : next() % kVertices;
+        auto* t = new CTripel;
+        std::copy(c.begin(), c.end(), t->m_VertexCorners);
+        mesh.m_pTriangles->Add(t);
+        made.push_back(c);
+    }
+    std::vector<std::array<int, 3>> kept;
+    std::set<std::set<int>> seen;
+    for (const auto& c : made)
+        if (seen.insert(std::set<int>(c.begin(), c.end())).second)
+            kept.push_back(c);
+    ASSERT_LT(kept.size(), made.size() / 4);
+
+    mesh.RemoveDuplicateTriangles();
+    ASSERT_EQ(mesh.GetTriangleCount(), int(kept.size()));
+    for (int i = 0; i < int(kept.size()); ++i)
+        ExpectCorners(Tri(mesh, i), kept[size_t(i)]);
 }
 
 TEST(MeshCleaningTest, PurgeRenumbersNeighbours)
