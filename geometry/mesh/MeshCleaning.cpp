@@ -963,19 +963,25 @@ void CTrirep::RemoveDuplicateTriangles()
         if (table.Present(size_t(i)) && bucketOf(i) >= 0)
             order[size_t(start[size_t(bucketOf(i)) + 1]++)] = i;
     ScratchVector<char> marked(size_t(n), 0);
+    // A bucket's triangles with their keys, each read once (the triangles
+    // of a bucket lie all over the memory): the greatest corner is the
+    // bucket's, the other two are packed into one number.
+    std::vector<std::pair<uint64_t, int>> keyed;
     for (size_t v = 0; v + 1 < start.size(); ++v) {
-        int* first = order.data() + start[v];
-        int* last = order.data() + start[v + 1];
+        const int* first = order.data() + start[v];
+        const int* last = order.data() + start[v + 1];
         if (last - first < 2)
             continue;
+        keyed.clear();
+        for (const int* p = first; p < last; ++p) {
+            const Corners k = keyOf(*p);
+            keyed.emplace_back(uint64_t(uint32_t(k[0])) << 32 | uint32_t(k[1]), *p);
+        }
         // Equal keys in increasing index: the least stays.
-        std::sort(first, last, [&keyOf](int x, int y) {
-            const Corners a = keyOf(x), b = keyOf(y);
-            return a < b || (a == b && x < y);
-        });
-        for (int* p = first + 1; p < last; ++p)
-            if (keyOf(*p) == keyOf(p[-1]))
-                marked[size_t(*p)] = 1;
+        std::sort(keyed.begin(), keyed.end());
+        for (size_t e = 1; e < keyed.size(); ++e)
+            if (keyed[e].first == keyed[e - 1].first)
+                marked[size_t(keyed[e].second)] = 1;
     }
     PurgeIf([&marked](const CTripel&, int i) { return marked[size_t(i)] != 0; });
 }
