@@ -726,8 +726,9 @@ TEST_F(EdxFileTest, DeepNestingOfBadGroupsIsReadInLinearTime)
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             best = std::min(best, took.count());
             EXPECT_NE(root, nullptr);
-            if (root)
+            if (root) {
                 EXPECT_EQ(ChainDepth(root.get()), expectedDepth);
+            }
         }
         return best;
     };

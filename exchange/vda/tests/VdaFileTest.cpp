@@ -842,8 +842,9 @@ TEST_F(VdaFileTest, StoresOfATripCompareWithinTheRoundingOfItsConversions)
         SCOPED_TRACE(c.name);
         const std::string difference = VdaFileDifference(stored, c.file);
         EXPECT_EQ(!difference.empty(), c.shows) << difference;
-        if (c.shows)
+        if (c.shows) {
             EXPECT_EQ(difference, c.difference);
+        }
     }
 }
 
