@@ -651,8 +651,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
                 const CVertex c[3] = {{f[3], f[4], f[5]}, {f[6], f[7], f[8]}, {f[9], f[10], f[11]}};
                 mesh->SetFacetNormal(facets, c, CVektor(f[0], f[1], f[2]));
             }
-            if (m_ReleaseInput)
-                m_Input.ReleaseBefore(sizeof head + size_t(facets) * STL_RECORD_SIZE);
+            ReleaseReadInput(sizeof head + size_t(facets) * STL_RECORD_SIZE);
         }
     }
     // A read that stopped early leaves the normals' room it did not fill
@@ -690,8 +689,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         m_LineCount += count;
         m_CharsRead += (long long)count * STL_RECORD_SIZE;
         ReportPosition();
-        if (m_ReleaseInput)
-            m_Input.ReleaseBefore(sizeof head + size_t(added) * STL_RECORD_SIZE);
+        ReleaseReadInput(sizeof head + size_t(added) * STL_RECORD_SIZE);
     }
     points.reset(); // before the arrays are cut: the table is no longer needed
     // Before the room left is given back; a read that stopped early leaves
@@ -705,10 +703,15 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     return Finish(std::move(mesh), added);
 }
 
-void CSTLFile::ReleaseReadInput()
+void CSTLFile::ReleaseReadInput(size_t end)
 {
     if (m_ReleaseInput)
-        m_Input.ReleaseBefore(size_t(GetPosition()));
+        m_Input.ReleaseBefore(end);
+}
+
+void CSTLFile::ReleaseReadInput()
+{
+    ReleaseReadInput(size_t(GetPosition()));
 }
 
 void CSTLFile::AddFacet(CTrirep& mesh, CExactPointTable& points, int i, const CVektor& normal)

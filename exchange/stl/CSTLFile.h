@@ -161,8 +161,10 @@ private:
     // Adds the facet of the corners in m_Corners as facet i, corners that
     // are bit-for-bit equal to earlier ones sharing their vertex.
     void AddFacet(CTrirep& mesh, CExactPointTable& points, int i, const CVektor& normal);
-    // Gives the pages of the file's own mapping that the reading has passed
-    // back to the system (nothing for a caller's bytes).
+    // Gives the pages of the file's own mapping before byte `end` back to
+    // the system (nothing for a caller's bytes); without `end`, those that
+    // the text reading has passed.
+    void ReleaseReadInput(size_t end);
     void ReleaseReadInput();
     // The mesh of the facets read, its arrays cut to them; null without any.
     CTrirep* Finish(std::unique_ptr<CTrirep> mesh, int added);

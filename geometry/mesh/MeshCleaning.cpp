@@ -948,20 +948,16 @@ void CTrirep::RemoveDuplicateTriangles()
         const Corners c = table.CornersOf(size_t(i));
         top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
     }
-    const auto bucketOf = [&table](int i) {
-        const Corners c = table.CornersOf(size_t(i));
-        return std::max({c[0], c[1], c[2]});
-    };
-    ScratchVector<int> start(size_t(top) + 2, 0);
-    for (int i = 0; i < n; ++i)
-        if (table.Present(size_t(i)) && bucketOf(i) >= 0)
-            ++start[size_t(bucketOf(i)) + 2];
-    for (size_t v = 2; v < start.size(); ++v)
-        start[v] += start[v - 1];
-    ScratchVector<int> order(size_t(start.back()));
-    for (int i = 0; i < n; ++i)
-        if (table.Present(size_t(i)) && bucketOf(i) >= 0)
-            order[size_t(start[size_t(bucketOf(i)) + 1]++)] = i;
+    // An empty slot's corners are all -1: it lies in no bucket.
+    ScratchVector<int> start;
+    ScratchVector<int> order;
+    FillBuckets(
+        n, top,
+        [&table](int i) {
+            const Corners c = table.CornersOf(size_t(i));
+            return Corners{std::max({c[0], c[1], c[2]}), -1, -1};
+        },
+        start, order);
     ScratchVector<char> marked(size_t(n), 0);
     // A bucket's triangles with their keys, each read once (the triangles
     // of a bucket lie all over the memory): the greatest corner is the
@@ -977,7 +973,8 @@ void CTrirep::RemoveDuplicateTriangles()
             const Corners k = keyOf(*p);
             keyed.emplace_back(uint64_t(uint32_t(k[0])) << 32 | uint32_t(k[1]), *p);
         }
-        // Equal keys in increasing index: the least stays.
+        // Equal keys in increasing index (the bucket lists them in
+        // decreasing index): the least stays.
         std::sort(keyed.begin(), keyed.end());
         for (size_t e = 1; e < keyed.size(); ++e)
             if (keyed[e].first == keyed[e - 1].first)

@@ -112,6 +112,31 @@ inline int EdgeOf(const Corners& c, int a, int b)
     return -1;
 }
 
+// Counting sort of elements 0 to n - 1 into buckets 0 to top - 1:
+// keysOf(i) answers the buckets of element i (at most three; a negative one
+// stands for none). Afterwards bucket b is items[start[b], start[b + 1]),
+// listing its elements in decreasing index.
+template <class KeysOf>
+void FillBuckets(int n, int top, KeysOf keysOf, ScratchVector<int>& start, ScratchVector<int>& items)
+{
+    // Counted one place up, start[b + 1] becomes the first free place of
+    // bucket b: filling moves it to the bucket's end, which is where bucket
+    // b + 1 begins (no second array of the places).
+    start.assign(size_t(top) + 2, 0);
+    for (int i = 0; i < n; ++i)
+        for (int b : keysOf(i))
+            if (b >= 0)
+                ++start[size_t(b) + 2];
+    for (size_t b = 2; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    items.resize(size_t(start.back()));
+    for (int i = n - 1; i >= 0; --i)
+        for (int b : keysOf(i))
+            if (b >= 0)
+                items[size_t(start[size_t(b) + 1]++)] = i;
+    start.pop_back();
+}
+
 // Vertex-to-triangle incidence by counting sort: the bucket of vertex v
 // lists the triangles using v in decreasing triangle index.
 struct Incidence {
@@ -126,22 +151,7 @@ struct Incidence {
             const Corners c = t.CornersOf(size_t(i));
             top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
         }
-        // Counted one place up, start[v + 1] becomes the first free place of
-        // bucket v: filling moves it to the bucket's end, which is where
-        // bucket v + 1 begins (no second array of the places).
-        start.assign(size_t(top) + 2, 0);
-        for (int i = 0; i < n; ++i)
-            for (int v : t.CornersOf(size_t(i)))
-                if (v >= 0)
-                    ++start[size_t(v) + 2];
-        for (size_t v = 2; v < start.size(); ++v)
-            start[v] += start[v - 1];
-        triangles.resize(size_t(start.back()));
-        for (int i = n - 1; i >= 0; --i)
-            for (int v : t.CornersOf(size_t(i)))
-                if (v >= 0)
-                    triangles[size_t(start[size_t(v) + 1]++)] = i;
-        start.pop_back();
+        FillBuckets(n, top, [&t](int i) { return t.CornersOf(size_t(i)); }, start, triangles);
     }
 
     // Whether v has a bucket, and how many triangles it lists (0 without).
