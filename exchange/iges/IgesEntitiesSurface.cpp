@@ -143,7 +143,8 @@ int CIGSFile::ReadT114(CIgesDirEntry& entry)
     const long long reals = (m + 1LL) + (n + 1LL) + kPatchReals * (patches + m - 1);
     if (!IsCountPlausible(reals, 1))
         return 0;
-    const int order = ctype + 1 < kPatchMaxOrder ? ctype + 1 : kPatchMaxOrder;
+    // ctype may be as large as an int holds: compared before adding one.
+    const int order = ctype < kPatchMaxOrder - 1 ? ctype + 1 : kPatchMaxOrder;
     auto item = std::make_unique<CIgesT114>();
     item->m_M = m;
     item->m_N = n;

@@ -358,6 +358,7 @@ TEST_F(IgesEntityTest, SplineSurfaceFromPowerForm)
         {5, "CTYPE 1: only u^0, u^1, v^0, v^1 and the product term", 2, 0.5, 0.25, 1, 0.5, 0.25},
         {7, "2 x 1: first patch", 4, 0.5, 1.0, 1, 0.5, 1.0},
         {7, "2 x 1: second patch after the 48 dropped reals", 4, 2.0, 1.5, 1001, 1.0, 1.5},
+        {57, "CTYPE 2^31 - 1: cubic", 4, 0.5, 0.25, 1, 0.5, 0.25},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
@@ -668,7 +669,7 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
     } table[] = {
         {"arcs.igs", 0, 6},
         {"curves.igs", 0, 10},
-        {"surfaces.igs", 0, 18},
+        {"surfaces.igs", 0, 19},
         {"composite.igs", 1, 3},
         {"guarded.igs", 19, 0},
     };
