@@ -283,7 +283,11 @@ void CMasListItem::Recompute()
         return;
     CPoint2DArray work(*m_pCurve);
     ApplyFiltersTo(work, m_pFilters.get());
-    m_dTotal = work.AreaUnder();
+    // The area of a curve of finite but huge values can overflow: such a
+    // curve has no total (a stored total must read back, and the reader
+    // refuses one that is not finite).
+    const double area = work.AreaUnder();
+    m_dTotal = std::isfinite(area) ? area : 0.0;
 }
 
 void CMasListItem::AddFilter(std::unique_ptr<CFilter> filter)

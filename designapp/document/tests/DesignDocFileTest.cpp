@@ -400,5 +400,19 @@ TEST(DesignDocFile, HeaderlessPlanSavesWhatItReadsAgain)
     const std::vector<BYTE> saved = doc.GetFileBytes();
     CDesignDocument again;
     ASSERT_NO_THROW(again.LoadFromBytes(saved.data(), saved.size()));
-EXPECT_EQ(WithoutTime(again.GetFileBytes()), WithoutTime(saved));
+    EXPECT_EQ(WithoutTime(again.GetFileBytes()), WithoutTime(saved));
+}
+
+// A mass-list curve of finite values whose area is beyond the range of a
+// double: reading the design recomputes the items' totals, and the save
+// must not store an infinite total, which its reader refuses.
+TEST(DesignDocFile, MassCurveWhoseAreaOverflowsSavesWhatItReads)
+{
+    const std::vector<BYTE> file = ReadFile(fs::path(TEST_DATA_DIR) / "mass-total-overflow.prj");
+    CDesignDocument doc;
+    ASSERT_NO_THROW(doc.LoadFromBytes(file.data(), file.size()));
+    const std::vector<BYTE> saved = doc.GetFileBytes();
+    CDesignDocument again;
+    ASSERT_NO_THROW(again.LoadFromBytes(saved.data(), saved.size()));
+    EXPECT_EQ(WithoutTime(again.GetFileBytes()), WithoutTime(saved));
 }

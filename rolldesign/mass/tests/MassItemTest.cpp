@@ -102,6 +102,7 @@ TEST(MassItem, RecomputeAsTable)
         {"one point", {{5, 100}}, true, 0.0},
         {"two points", {{0, 100}, {10, 300}}, false, 2000.0},
         {"filtered: twice the area", {{0, 100}, {10, 300}}, true, 4000.0},
+        {"area beyond the range of a double: no total", {{0, 1e308}, {1e10, 1e308}}, false, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
