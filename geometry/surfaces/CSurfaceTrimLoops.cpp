@@ -121,7 +121,11 @@ void CSurface::AddInnerTrimLoop(const CVertexArray* loop)
         // Nothing to be a hole in: the loop bounds the surface.
         m_pTrimLoops = std::make_unique<CVertexMatrix>();
         AddRow(*m_pTrimLoops, std::move(row));
-    } else if (LoopBox(*row).ContainsBox(LoopBox(*m_pTrimLoops->GetAt(0)))) {
+    } else if (const CBox2D box = LoopBox(*row), outer = LoopBox(*m_pTrimLoops->GetAt(0));
+               box.ContainsBox(outer) && !outer.ContainsBox(box)) {
+        // Only a loop whose box is larger than the outer loop's takes its
+        // place: of two loops with the same box the first stays the outer
+        // one, so that setting a surface's own loops again keeps them.
         m_pTrimLoops->InsertAt(0, std::move(row));
     } else {
         AddRow(*m_pTrimLoops, std::move(row));

@@ -112,6 +112,19 @@ TEST(TrimLoopsTest, OuterAndInnerLoops)
     EXPECT_EQ(CBox2D(CBox3D(*s.GetTrimLoop(2))), CBox2D(2.5, 2.8, 0.2, 0.5));
     EXPECT_LT(s.GetTrimLoop(2)->AreaXY(), 0.0);
 
+    // A loop with the outer loop's box stays behind it, also when the
+    // loops are set again in their own order.
+    Paraboloid same(4, 4);
+    same.SetOuterTrimLoop(Square(0, 3, 0, 3).get());
+    same.AddInnerTrimLoop(Polyline({{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {0, 0, 0}}).get());
+    ASSERT_EQ(same.GetTrimLoopCount(), 2);
+    ExpectPoints(*same.GetTrimLoop(0), {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {0, 0, 0}});
+    ExpectPoints(*same.GetTrimLoop(1), {{0, 0, 0}, {0, 3, 0}, {3, 0, 0}, {0, 0, 0}});
+    const CVertexMatrix before(*same.m_pTrimLoops);
+    same.SetTrimLoops(&before);
+    ExpectPoints(*same.GetTrimLoop(0), {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {0, 0, 0}});
+    ExpectPoints(*same.GetTrimLoop(1), {{0, 0, 0}, {0, 3, 0}, {3, 0, 0}, {0, 0, 0}});
+
     // Loops of at most 3 points: ignored as holes, the rectangle as outer.
     auto triangle = Polyline({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}});
     s.AddInnerTrimLoop(triangle.get());
