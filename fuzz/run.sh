@@ -96,11 +96,20 @@ for name in $names; do
   # process writes to the corpus folder, so it is not read again every
   # second (-reload=0): reading back and hashing each input the run itself
   # added took a seventh of an IGES run with its large inputs.
+  # An input's share of the mutations shrinks with its time
+  # (-entropic_scale_per_exec_time=1): where a few inputs take a hundred
+  # times as long as the rest (IGES B-rep faces, design files with many
+  # passes, round trips), the runs went mostly to repeating those. With the
+  # scaling, in 120 s runs from the seeds side by side, most rates rose
+  # (IGES 318 -> 4,915, the design document 241 -> 2,727, VDA-FS 1,493 ->
+  # 9,532, EDX 4,769 -> 10,121), a few stayed (settings, tips) and one fell
+  # (the viewer document 3,605 -> 2,745), at about the same coverage; the
+  # faster runs found faults that the slower ones had not.
   # The toolkit's own leaks (GTK, fontconfig, ...) are named in the
   # suppression file of the tests; nothing of ours is suppressed.
   lsan="suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0"
   eval "$display env LSAN_OPTIONS=\"\$lsan\" NO_AT_BRIDGE=1 \"\$out/\$name\" \"\$corpus\" \"\$seeds\"" \
-    "$dict -max_total_time=\"\$seconds\" -timeout=10 -detect_leaks=1 -reload=0 -print_final_stats=1 $options ${FUZZ_FLAGS:-}" \
+    "$dict -max_total_time=\"\$seconds\" -timeout=10 -detect_leaks=1 -reload=0 -entropic_scale_per_exec_time=1 -print_final_stats=1 $options ${FUZZ_FLAGS:-}" \
     "-artifact_prefix=\"\$findings/\"" >"$log" 2>&1
   rc=$?
 
