@@ -289,8 +289,9 @@ public:
     // rectangle; otherwise a copy becomes the only loop.
     void SetOuterTrimLoop(const CVertexArray* loop);
     // A null loop or one of at most 3 points is ignored. A loop whose box
-    // holds the outer loop's box becomes the outer loop, any other a hole;
-    // on a surface without loops it becomes the outer loop.
+    // holds the outer loop's box and is larger (both as the surface holds
+    // them) becomes the outer loop, any other a hole; on a surface without
+    // loops it becomes the outer loop.
     void AddInnerTrimLoop(const CVertexArray* loop);
     // Row 0 as the outer loop, the others added in order; null or empty
     // resets to the rectangle. The caller keeps its matrix.
@@ -411,6 +412,9 @@ public:
 
 private:
     void CopyFields(const CSurface& other);
+    // One loop as the surface holds it: z dropped, closed, clamped to the
+    // knot rectangle, without repeated points, simplified (not oriented).
+    void NormalizeTrimLoop(CVertexArray& loop) const;
     int IntersectPair(CSurface& other, CVertex& uv1, CVertex& uv2, double d, bool byLines) const;
     // The kinks along the integer lines of one direction (IsoCurve).
     void AppendKinks(bool acrossU, double low, double high, CVertexArray& out) const;

@@ -117,6 +117,10 @@ void CSurface::AddInnerTrimLoop(const CVertexArray* loop)
         return;
     auto row = Copy(*loop);
     InvalidateCaches();
+    // Boxes are compared as the loops are held: clamping or simplifying a
+    // loop can shrink its box, and the order must not change when the held
+    // loops are set again.
+    NormalizeTrimLoop(*row);
     if (!m_pTrimLoops || m_pTrimLoops->GetSize() == 0) {
         // Nothing to be a hole in: the loop bounds the surface.
         m_pTrimLoops = std::make_unique<CVertexMatrix>();
@@ -156,19 +160,55 @@ void CSurface::ResetTrimLoops()
     AddRow(*m_pTrimLoops, std::make_unique<CVertexArray>(GetKnotBounds()));
 }
 
+namespace {
+
+void CloseLoop(CVertexArray& loop)
+{
+    if (loop.IsClosed(LOOP_TOL))
+        loop.CloseLoop();
+    else
+        loop.CloseWithCorner();
+}
+
+void ClampLoop(CVertexArray& loop, const CBox2D& knots)
+{
+    for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
+        CVertex& p = loop[i];
+        p.x = std::clamp(p.x, knots.xmin, std::max(knots.xmin, knots.xmax));
+        p.y = std::clamp(p.y, knots.ymin, std::max(knots.ymin, knots.ymax));
+    }
+}
+
+} // namespace
+
+void CSurface::NormalizeTrimLoop(CVertexArray& loop) const
+{
+    for (INT_PTR i = 0; i < loop.GetSize(); ++i)
+        loop[i].z = 0.0;
+    CloseLoop(loop);
+    ClampLoop(loop, GetKnotBounds());
+    loop.RemoveDuplicates(LOOP_TOL);
+    // Thinning drops a point by its neighbours as they stand then, so a
+    // second pass, or one the other way round, can drop more: thinned both
+    // ways until nothing goes, so that a held loop set again (in either
+    // orientation) keeps its points.
+    for (;;) {
+        const INT_PTR count = loop.GetSize();
+        loop.Simplify(LOOP_TOL);
+        loop.Reverse();
+        loop.Simplify(LOOP_TOL);
+        loop.Reverse();
+        if (loop.GetSize() == count)
+            break;
+    }
+}
+
 void CSurface::NormalizeTrimLoops()
 {
     if (!m_pTrimLoops)
         return;
-    for (INT_PTR r = 0; r < m_pTrimLoops->GetSize(); ++r) {
-        CVertexArray& loop = *m_pTrimLoops->GetAt(r);
-        for (INT_PTR i = 0; i < loop.GetSize(); ++i)
-            loop[i].z = 0.0;
-    }
-    CloseTrimLoops();
-    ClampTrimLoops();
-    RemoveTrimLoopDuplicates();
-    SimplifyTrimLoops();
+    for (INT_PTR r = 0; r < m_pTrimLoops->GetSize(); ++r)
+        NormalizeTrimLoop(*m_pTrimLoops->GetAt(r));
     OrientTrimLoops();
 }
 
@@ -176,13 +216,8 @@ void CSurface::CloseTrimLoops()
 {
     if (!m_pTrimLoops)
         return;
-    for (INT_PTR r = 0; r < m_pTrimLoops->GetSize(); ++r) {
-        CVertexArray& loop = *m_pTrimLoops->GetAt(r);
-        if (loop.IsClosed(LOOP_TOL))
-            loop.CloseLoop();
-        else
-            loop.CloseWithCorner();
-    }
+    for (INT_PTR r = 0; r < m_pTrimLoops->GetSize(); ++r)
+        CloseLoop(*m_pTrimLoops->GetAt(r));
 }
 
 void CSurface::ClampTrimLoops()
@@ -190,14 +225,8 @@ void CSurface::ClampTrimLoops()
     if (!m_pTrimLoops)
         return;
     const CBox2D knots = GetKnotBounds();
-    for (INT_PTR r = 0; r < m_pTrimLoops->GetSize(); ++r) {
-        CVertexArray& loop = *m_pTrimLoops->GetAt(r);
-        for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
-            CVertex& p = loop[i];
-            p.x = std::clamp(p.x, knots.xmin, std::max(knots.xmin, knots.xmax));
-            p.y = std::clamp(p.y, knots.ymin, std::max(knots.ymin, knots.ymax));
-        }
-    }
+    for (INT_PTR r = 0; r < m_pTrimLoops->GetSize(); ++r)
+        ClampLoop(*m_pTrimLoops->GetAt(r), knots);
 }
 
 void CSurface::RemoveTrimLoopDuplicates()

@@ -124,6 +124,18 @@ TEST(TrimLoopsTest, OuterAndInnerLoops)
     same.SetTrimLoops(&before);
     ExpectPoints(*same.GetTrimLoop(0), {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {0, 0, 0}});
     ExpectPoints(*same.GetTrimLoop(1), {{0, 0, 0}, {0, 3, 0}, {3, 0, 0}, {0, 0, 0}});
+    // Boxes are compared as the loops are held: a loop reaching beyond the
+    // knot rectangle is clamped to the outer loop's box first.
+    CVertexMatrix given;
+    given.Add(Square(0, 4, 0, 4));
+    given.Add(Polyline({{-1, -1, 0}, {5, -1, 0}, {2, 5, 0}, {-1, -1, 0}}));
+    same.SetTrimLoops(&given);
+    ASSERT_EQ(same.GetTrimLoopCount(), 2);
+    ExpectPoints(*same.GetTrimLoop(0), {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}});
+    ExpectPoints(*same.GetTrimLoop(1), {{0, 0, 0}, {2, 4, 0}, {4, 0, 0}, {0, 0, 0}});
+    const CVertexMatrix held(*same.m_pTrimLoops);
+    same.SetTrimLoops(&held);
+    ExpectPoints(*same.GetTrimLoop(0), {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}});
 
     // Loops of at most 3 points: ignored as holes, the rectangle as outer.
     auto triangle = Polyline({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}});
