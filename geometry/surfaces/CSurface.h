@@ -296,9 +296,6 @@ public:
     // Row 0 as the outer loop, the others added in order; null or empty
     // resets to the rectangle. The caller keeps its matrix.
     void SetTrimLoops(const CVertexMatrix* loops);
-    void CloseTrimLoops();
-    void RemoveTrimLoopDuplicates();
-    void SimplifyTrimLoops();
     void OrientTrimLoops();
     void RemoveLoopSelfIntersections();
     CVertex GetLastLoopStartPoint() const;

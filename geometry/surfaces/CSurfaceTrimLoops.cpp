@@ -162,14 +162,6 @@ void CSurface::ResetTrimLoops()
 
 namespace {
 
-void CloseLoop(CVertexArray& loop)
-{
-    if (loop.IsClosed(LOOP_TOL))
-        loop.CloseLoop();
-    else
-        loop.CloseWithCorner();
-}
-
 void ClampLoop(CVertexArray& loop, const CBox2D& knots)
 {
     for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
@@ -185,7 +177,10 @@ void CSurface::NormalizeTrimLoop(CVertexArray& loop) const
 {
     for (INT_PTR i = 0; i < loop.GetSize(); ++i)
         loop[i].z = 0.0;
-    CloseLoop(loop);
+    if (loop.IsClosed(LOOP_TOL))
+        loop.CloseLoop();
+    else
+        loop.CloseWithCorner();
     ClampLoop(loop, GetKnotBounds());
     loop.RemoveDuplicates(LOOP_TOL);
     // Thinning drops a point by its neighbours as they stand then, so a
@@ -212,14 +207,6 @@ void CSurface::NormalizeTrimLoops()
     OrientTrimLoops();
 }
 
-void CSurface::CloseTrimLoops()
-{
-    if (!m_pTrimLoops)
-        return;
-    for (INT_PTR r = 0; r < m_pTrimLoops->GetSize(); ++r)
-        CloseLoop(*m_pTrimLoops->GetAt(r));
-}
-
 void CSurface::ClampTrimLoops()
 {
     if (!m_pTrimLoops)
@@ -227,18 +214,6 @@ void CSurface::ClampTrimLoops()
     const CBox2D knots = GetKnotBounds();
     for (INT_PTR r = 0; r < m_pTrimLoops->GetSize(); ++r)
         ClampLoop(*m_pTrimLoops->GetAt(r), knots);
-}
-
-void CSurface::RemoveTrimLoopDuplicates()
-{
-    if (m_pTrimLoops)
-        m_pTrimLoops->RemoveDuplicates(LOOP_TOL);
-}
-
-void CSurface::SimplifyTrimLoops()
-{
-    if (m_pTrimLoops)
-        m_pTrimLoops->Simplify(LOOP_TOL);
 }
 
 void CSurface::OrientTrimLoops()

@@ -114,28 +114,31 @@ TEST(TrimLoopsTest, OuterAndInnerLoops)
 
     // A loop with the outer loop's box stays behind it, also when the
     // loops are set again in their own order.
+    const std::vector<CVertex> outer3 = {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {0, 0, 0}};
+    const std::vector<CVertex> hole3 = {{0, 0, 0}, {0, 3, 0}, {3, 0, 0}, {0, 0, 0}};
     Paraboloid same(4, 4);
     same.SetOuterTrimLoop(Square(0, 3, 0, 3).get());
     same.AddInnerTrimLoop(Polyline({{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {0, 0, 0}}).get());
     ASSERT_EQ(same.GetTrimLoopCount(), 2);
-    ExpectPoints(*same.GetTrimLoop(0), {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {0, 0, 0}});
-    ExpectPoints(*same.GetTrimLoop(1), {{0, 0, 0}, {0, 3, 0}, {3, 0, 0}, {0, 0, 0}});
+    ExpectPoints(*same.GetTrimLoop(0), outer3);
+    ExpectPoints(*same.GetTrimLoop(1), hole3);
     const CVertexMatrix before(*same.m_pTrimLoops);
     same.SetTrimLoops(&before);
-    ExpectPoints(*same.GetTrimLoop(0), {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {0, 0, 0}});
-    ExpectPoints(*same.GetTrimLoop(1), {{0, 0, 0}, {0, 3, 0}, {3, 0, 0}, {0, 0, 0}});
+    ExpectPoints(*same.GetTrimLoop(0), outer3);
+    ExpectPoints(*same.GetTrimLoop(1), hole3);
     // Boxes are compared as the loops are held: a loop reaching beyond the
     // knot rectangle is clamped to the outer loop's box first.
     CVertexMatrix given;
     given.Add(Square(0, 4, 0, 4));
     given.Add(Polyline({{-1, -1, 0}, {5, -1, 0}, {2, 5, 0}, {-1, -1, 0}}));
+    const std::vector<CVertex> outer4 = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
     same.SetTrimLoops(&given);
     ASSERT_EQ(same.GetTrimLoopCount(), 2);
-    ExpectPoints(*same.GetTrimLoop(0), {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}});
+    ExpectPoints(*same.GetTrimLoop(0), outer4);
     ExpectPoints(*same.GetTrimLoop(1), {{0, 0, 0}, {2, 4, 0}, {4, 0, 0}, {0, 0, 0}});
     const CVertexMatrix held(*same.m_pTrimLoops);
     same.SetTrimLoops(&held);
-    ExpectPoints(*same.GetTrimLoop(0), {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}});
+    ExpectPoints(*same.GetTrimLoop(0), outer4);
 
     // Loops of at most 3 points: ignored as holes, the rectangle as outer.
     auto triangle = Polyline({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}});
