@@ -143,6 +143,10 @@ void CGLContext::SetLightPositions()
 void CGLContext::SetMaterials(const CColorSetup* scheme)
 {
     const SMaterialSet& m = kMaterialSets[LightModelOf(scheme)];
+    // While colour material is on, OpenGL ignores the values that follow the
+    // colour: off first, so that every call sets the whole material and no
+    // colour of an earlier drawing stays in it.
+    glDisable(GL_COLOR_MATERIAL);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &m.ambient.r);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &m.diffuse.r);

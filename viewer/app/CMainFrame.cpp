@@ -573,6 +573,8 @@ void CMainFrame::NewWindow()
     if (auto* frame = dynamic_cast<wxAuiMDIChildFrame*>(view->GetFrame()))
         frame->Activate();
     view->Activate(true);
+    // The new window's initial update: it frames the document's scene.
+    view->OnUpdate(nullptr, nullptr);
 }
 
 void CMainFrame::OnDropFiles(const wxArrayString& files)

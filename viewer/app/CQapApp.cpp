@@ -147,6 +147,17 @@ bool CQapApp::InitInstance()
     if (m_cmdInfo.m_action == CQapCommandLine::Action::NewDocument) {
         if (!m_pDocManager->CreateNewDocument())
             return false;
+    } else if (!ext.empty() && !IsDocumentFileName(m_cmdInfo.m_strPath, ext.utf8_string())) {
+        // An exchange file (or any other) is no document: say how to read it
+        // rather than the toolkit's "format could not be determined".
+        brontal::CSplashWnd::Hide();
+        CString text;
+        text.Format(UINT(IDS_NOT_A_DOCUMENT), wxFileName(wxString::FromUTF8(m_cmdInfo.m_strPath))
+                                                  .GetFullName()
+                                                  .utf8_string()
+                                                  .c_str());
+        AfxMessageBox(text.GetString(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
     } else if (!m_pDocManager->CreateDocument(wxString::FromUTF8(m_cmdInfo.m_strPath), wxDOC_SILENT)) {
         return false;
     }
@@ -176,6 +187,13 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     // The file of the measurement is imported as the import command does,
     // into the shaded view.
     view->OnDisplayMode(int(ID_MODE_SHADED));
+    // The picture's size in pixels ("<width>x<height>"), so that a
+    // comparison draws as many pixels as the other program.
+    int width = 0, height = 0;
+    if (const char* size = std::getenv("QAP_BENCH_SIZE");
+        size && std::sscanf(size, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 && view->GetCanvas()) {
+        view->GetCanvas()->SetSize(width, height);
+    }
     const int framesBefore = view->m_nFrames;
     if (const char* file = std::getenv("QAP_BENCH_FILE")) {
         if (CQapDoc* doc = view->Doc()) {
@@ -191,7 +209,8 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     if (view->m_nFrames == framesBefore)
         view->Redraw();
     const double firstFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
-    std::printf("first shaded frame: %.3f s after start (scene pass %.3f s)\n", firstFrame, view->LastFrameSeconds());
+    std::printf("first shaded frame: %.3f s after start (scene pass %.3f s, %d x %d pixels)\n", firstFrame,
+                view->LastFrameSeconds(), view->m_cx, view->m_cy);
     // The renderer measured (Mesa's software renderer under Xvfb).
     if (view->MakeCurrent()) {
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

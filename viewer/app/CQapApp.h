@@ -22,6 +22,7 @@ public:
     enum : UINT {
         IDR_QAPTYPE = 129,
         IDS_SUPPORT_MESSAGE = 12980,
+        IDS_NOT_A_DOCUMENT = 14232, // %s: the file named on the command line
     };
 
     CQapApp();

@@ -1,5 +1,8 @@
 #include "viewer/app/GLMapping.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "viewer/model/CColorSetup.h"
 
 namespace qap {
@@ -25,6 +28,40 @@ SWindowMapping FitWindowToViewport(int cx, int cy, double xmin, double xmax, dou
     m.offsetX = -m.scale * m.xmin;
     m.offsetY = -m.scale * m.ymin;
     return m;
+}
+
+namespace {
+// The near plane never comes closer to the eye than this share of the eye
+// distance (a scene deeper than twice the distance is cut in front).
+constexpr double kNearestPlaneShare = 0.01;
+// The planes of a scene that lies between them: these, as the stereo
+// display always had them.
+constexpr double kUsualNearPlane = 1.0;
+constexpr double kUsualFarPlane = 10.0;
+// The planes stay clear of the scene's depth range by this share of it
+// and of the eye distance.
+constexpr double kDepthMargin = 0.05;
+} // namespace
+
+SCentralFrustum CentralFrustum(int cx, int cy, double xmin, double xmax, double ymin, double ymax, double zmin,
+                               double zmax, double distance, double shift, int eye)
+{
+    SCentralFrustum f;
+    const double aspect = cx > 0 && cy > 0 ? double(cx) / double(cy) : 1.0;
+    const SWindowMapping m = FitWindowToViewport(cx, cy, xmin, xmax, ymin, ymax);
+    const double height = m.ymax - m.ymin;
+    f.scale = height > 0.0 && std::isfinite(height) ? 2.0 / height : 1.0;
+    const double halfDepth = std::isfinite(zmax - zmin) ? std::fabs(zmax - zmin) / 2.0 * f.scale : 0.0;
+    const double reach = halfDepth * (1.0 + kDepthMargin) + distance * kDepthMargin;
+    f.nearPlane = std::max(std::min(kUsualNearPlane, distance - reach), distance * kNearestPlaneShare);
+    f.farPlane = std::max(kUsualFarPlane, distance + reach);
+    // The extents at unit distance, taken to the near plane.
+    const double n = f.nearPlane;
+    f.left = (eye * shift - aspect) * n;
+    f.right = (eye * shift + aspect) * n;
+    f.bottom = -n;
+    f.top = n;
+    return f;
 }
 
 const SLightSet kLightSets[kLightModelCount] = {

@@ -23,6 +23,22 @@ struct SWindowMapping {
 // and maps with scale 1.
 SWindowMapping FitWindowToViewport(int cx, int cy, double xmin, double xmax, double ymin, double ymax);
 
+// The central projection of one image: the frustum (as glFrustum takes it)
+// and the scale that maps the model window into it. The window, widened to
+// the viewport's ratio, is mapped onto a rectangle 2 high and 2 x cx/cy
+// wide at the eye distance's depth, so that the picture keeps the model's
+// proportions in any viewport; the near and far planes enclose the depth
+// range zmin to zmax (view units, centred on the eye distance), so that the
+// whole scene is drawn wherever it lies. eye is -1 for the first image of a
+// stereo pair, +1 for the second and the mono image; shift is the
+// asymmetric shift per image at unit distance.
+struct SCentralFrustum {
+    double left = -1.0, right = 1.0, bottom = -1.0, top = 1.0, nearPlane = 1.0, farPlane = 10.0;
+    double scale = 1.0; // model units to frustum units
+};
+SCentralFrustum CentralFrustum(int cx, int cy, double xmin, double xmax, double ymin, double ymax, double zmin,
+                               double zmax, double distance, double shift, int eye);
+
 // Four components of a light or material value.
 struct SRgba {
     float r, g, b, a;

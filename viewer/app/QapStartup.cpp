@@ -5,6 +5,7 @@
 #include "platform/GdiObjects.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -45,6 +46,19 @@ CQapCommandLine CQapCommandLine::Parse(const std::vector<std::string>& args)
     if (!result.m_strPath.empty())
         result.m_action = print ? Action::PrintDocument : Action::OpenDocument;
     return result;
+}
+
+bool IsDocumentFileName(const std::string& path, const std::string& documentExtension)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || documentExtension.empty())
+        return false;
+    const std::string ext = path.substr(dot + 1);
+    return ext.size() == documentExtension.size()
+           && std::equal(ext.begin(), ext.end(), documentExtension.begin(), [](char a, char b) {
+                  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+              });
 }
 
 bool SplashAtStartup(const CQapCommandLine& commandLine, CProfile& profile)

@@ -33,6 +33,11 @@ struct CQapCommandLine {
     static CQapCommandLine Parse(const std::vector<std::string>& args);
 };
 
+// Whether a file named on the command line is a viewer document: its
+// extension is the documents' one (without the dot; any case). Exchange
+// files are read by the import command instead.
+bool IsDocumentFileName(const std::string& path, const std::string& documentExtension);
+
 // Whether the splash shows: the command line's flag when "Settings"/"Splash"
 // (default 1) is non-zero, else never.
 bool SplashAtStartup(const CQapCommandLine& commandLine, CProfile& profile = AfxGetProfile());

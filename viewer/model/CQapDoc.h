@@ -88,7 +88,9 @@ enum QapDocText : UINT {
     IDS_STAT_SIZE_X = 14104,
     IDS_STAT_SIZE_Y = 14105,
     IDS_STAT_SIZE_Z = 14106,
-    IDS_STAT_FACETS = 14107
+    IDS_STAT_FACETS = 14107,
+    IDS_IMPORT_NOTHING_READ = 14230,  // %s: file name, %s: the format's name
+    IDS_IMPORT_UNKNOWN_FORMAT = 14231 // %s: file name
 };
 
 // Profile entries of the commands.
@@ -189,6 +191,9 @@ public:
     std::vector<CString> StatisticsLines() const;
     // Reads the file with the reader of the type (null for other types).
     CGroupList* ReadCadFile(int type, const CString& path) const;
+    // The import's type of a file (1 to 4): by its extension, else the
+    // filter index chosen in the dialog.
+    static int CadFileType(const CString& path, int filterIndex);
 
 private:
     // Reads the file into this document; false with the error text.

@@ -82,6 +82,39 @@ CGroupList* ReadStl(const CString& path)
 
 const CadReader kBuiltInReaders[kCadFormatCount] = {ReadEdx, ReadIges, ReadVda, ReadStl};
 
+// The formats' names in the import's messages, by type 1 to 4.
+constexpr const char* kCadFormatNames[kCadFormatCount] = {"EDX", "IGES", "VDA-FS", "STL"};
+
+// Extensions that the import knows beside the common ones.
+constexpr struct {
+    const char* ext;
+    int type;
+} kViewerExtensions[] = {{"iges", FILETYPE_IGES}};
+
+// Whether the tree holds anything but (empty) groups.
+bool HoldsGeometry(CGeo& object)
+{
+    if (!object.IsGroupArray() && !object.IsGroupList())
+        return true;
+    auto* group = dynamic_cast<CGroup*>(&object);
+    bool found = false;
+    if (group)
+        group->VisitMembers([&found](CGeo& member) {
+            found = HoldsGeometry(member);
+            return !found;
+        });
+    return found;
+}
+
+// The file's name without its folder.
+CString FileNameOf(const CString& path)
+{
+    CString name = path;
+    if (TruncateAfterLastBackslash(name))
+        return path.Mid(name.GetLength());
+    return path;
+}
+
 // The statistics formats (English; the language pack's texts 14100 to 14107
 // have the same conversions).
 constexpr const char* kStatSurfaces = "Surfaces: %d";
@@ -233,17 +266,34 @@ void CQapDoc::OnImportCad()
     profile.WriteProfileString(kSettingsSection, kCadDirectoryEntry, chosenFolder);
     profile.WriteProfileInt(kSettingsSection, kCadFormatEntry, filterIndex);
 
-    int type = FileTypeFromExtension(GetFileExtension(path));
-    if (type == FILETYPE_NONE)
-        type = filterIndex;
+    const int type = CadFileType(path, filterIndex);
     std::unique_ptr<CGroupList> group(ReadCadFile(type, path));
-    if (!group) {
-        MessageBeep(MB_OK);
-    } else {
+    if (group && HoldsGeometry(*group)) {
         AppendToRoot(std::move(group));
         RebuildMarked(true);
+    } else {
+        // Nothing of the format in the file (or a format not known): the
+        // tree stays as it was, and the user is told.
+        MessageBeep(MB_OK);
+        const CString name = FileNameOf(path);
+        CString text;
+        if (type >= 1 && type <= kCadFormatCount)
+            text.Format(UINT(IDS_IMPORT_NOTHING_READ), name.GetString(), kCadFormatNames[type - 1]);
+        else
+            text.Format(UINT(IDS_IMPORT_UNKNOWN_FORMAT), name.GetString());
+        AfxMessageBox(text.GetString(), MB_OK | MB_ICONEXCLAMATION);
     }
     NotifyChange(CHANGE_GEOMETRY);
+}
+
+int CQapDoc::CadFileType(const CString& path, int filterIndex)
+{
+    const CString ext = GetFileExtension(path);
+    for (const auto& known : kViewerExtensions)
+        if (ext.CompareNoCase(known.ext) == 0)
+            return known.type;
+    const int type = FileTypeFromExtension(ext);
+    return type == FILETYPE_NONE ? filterIndex : type;
 }
 
 void CQapDoc::OnDeleteSelected()

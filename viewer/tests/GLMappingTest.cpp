@@ -46,6 +46,53 @@ TEST(GLMapping, DegenerateWindowOrViewportKeepsScaleOne)
     }
 }
 
+TEST(GLMapping, CentralFrustumTakesTheViewportsRatioAndTheScenesDepth)
+{
+    constexpr double kDistance = 2.2, kShift = -0.0123611;
+    struct Case {
+        const char* name;
+        int cx, cy;
+        double zmin, zmax;
+    };
+    const Case cases[] = {
+        {"square viewport, shallow scene", 400, 400, -10, 10},
+        {"2:1 viewport", 800, 400, -10, 10},
+        {"1:2 viewport", 300, 600, -10, 10},
+        {"shallow scene far from z = 0", 800, 400, 4990, 5010},
+        {"deep scene", 800, 400, 0, 200},
+        {"scene deeper than twice the eye distance", 800, 400, 0, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A window of 100 x 100 model units.
+        for (int eye : {-1, 1}) {
+            const SCentralFrustum f = CentralFrustum(c.cx, c.cy, -50, 50, -50, 50, c.zmin, c.zmax, kDistance, kShift, eye);
+            const double n = f.nearPlane;
+            // Width against height as the viewport's, the shift at unit distance.
+            EXPECT_NEAR((f.right - f.left) / (f.top - f.bottom), double(c.cx) / c.cy, 1e-12);
+            EXPECT_NEAR((f.left + f.right) / 2 / n, eye * kShift, 1e-12);
+            EXPECT_NEAR(f.top / n, 1.0, 1e-12);
+            EXPECT_NEAR(f.bottom / n, -1.0, 1e-12);
+            // The widened window's height maps onto 2 units.
+            const double height = c.cx >= c.cy ? 100.0 : 100.0 * c.cy / c.cx;
+            EXPECT_NEAR(f.scale, 2.0 / height, 1e-12);
+            // The scene's depth lies between the planes (but for what comes
+            // nearer than the eye); a shallow one keeps the usual planes 1
+            // and 10.
+            const double halfDepth = (c.zmax - c.zmin) / 2 * f.scale;
+            if (halfDepth < kDistance) {
+                EXPECT_LT(n, kDistance - halfDepth);
+            }
+            EXPECT_GT(n, 0.0);
+            EXPECT_GT(f.farPlane, kDistance + halfDepth);
+            if (halfDepth < 1.0) {
+                EXPECT_DOUBLE_EQ(n, 1.0);
+                EXPECT_DOUBLE_EQ(f.farPlane, 10.0);
+            }
+        }
+    }
+}
+
 TEST(GLMapping, LightAndMaterialSetsOfBothModels)
 {
     struct Row {

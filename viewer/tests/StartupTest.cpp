@@ -146,6 +146,23 @@ TEST(QapCommandLine, NewOpenOrPrint)
     }
 }
 
+TEST(QapCommandLine, OnlyADocumentsExtensionNamesADocument)
+{
+    struct Case {
+        const char* path;
+        bool document;
+    };
+    const Case cases[] = {
+        {"/tmp/scene.qap", true},   {"scene.QAP", true},          {"/tmp/part.igs", false},
+        {"part.iges", false},       {"/tmp/x.qap/part.stl", false}, {"/tmp/v1.5/scene", false},
+        {"scene.qapx", false},      {"qap", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsDocumentFileName(c.path, "qap"), c.document);
+    }
+}
+
 TEST_F(QapStartupFolder, UnitNameFollowsTheStoredValueWhichIsWrittenBackUnchanged)
 {
     struct Case { int stored; const char* name; };

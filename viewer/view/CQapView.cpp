@@ -396,6 +396,7 @@ void CQapView::DrawScene(CGeo* object)
                 glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
             SetGLColor(image == 1 ? RGB(255, 0, 0) : RGB(0, 255, 0));
             if (shaded) {
+                LitState();
                 RenderGL(*object, Params(RENDER_SHADED, &mesh), &m_lists);
             } else if (m_nDisplayMode == int(ID_MODE_MESH)) {
                 FlatState();
@@ -428,29 +429,28 @@ void CQapView::SetupStereoImage(int image)
     if (m_bStereo && m_nStereoMode == STEREO_QUAD_BUFFER && m_bStereoBuffer)
         glDrawBuffer(image == 1 ? GL_BACK_LEFT : GL_BACK_RIGHT);
     glClear(GL_DEPTH_BUFFER_BIT);
-    // 3. The frustum of the eye.
-    const double s = m_dStereoShift, b = m_dStereoBase, d = m_dStereoDistance;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (image == 1) {
-        glFrustum(-1.0 - s, 1.0 - s, -1.0, 1.0, 1.0, 10.0);
-        glTranslated(b, 0.0, -d);
-    } else {
-        glFrustum(s - 1.0, s + 1.0, -1.0, 1.0, 1.0, 10.0);
-        glTranslated(-b, 0.0, -d);
-    }
-    // 4. The model window on a 2 x 2 square.
-    CGLContext fit;
-    fit.FitWindow(2, 2, m_Window.xmin, m_Window.xmax, m_Window.ymin, m_Window.ymax);
-    const double yScale = m_bStereo && m_nStereoMode == STEREO_QUAD_BUFFER ? kQuadBufferYScale : 1.0;
-    glScaled(fit.m_dScale, fit.m_dScale * yScale, fit.m_dScale);
-    // 5. The view, centred on the window's middle.
+    // The view, centred on the middle of the window and of the scene's
+    // depth range (refitted to the orientation here).
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     ApplyViewMatrix();
-    const CVertex centre((m_Window.xmin + m_Window.xmax) / 2, (m_Window.ymin + m_Window.ymax) / 2, 0.0);
+    const CVertex centre((m_Window.xmin + m_Window.xmax) / 2, (m_Window.ymin + m_Window.ymax) / 2,
+                         (m_Window.zmin + m_Window.zmax) / 2);
     const CVertex p = ViewToModel(m_ViewMatrix, centre);
     glTranslated(-p.x, -p.y, -p.z);
+    // The frustum of the eye: as wide as the viewport against its height,
+    // deep enough for the scene.
+    const double s = m_dStereoShift, b = m_dStereoBase, d = m_dStereoDistance;
+    const int eye = image == 1 ? -1 : 1;
+    const SCentralFrustum f = CentralFrustum(m_cx, m_cy, m_Window.xmin, m_Window.xmax, m_Window.ymin, m_Window.ymax,
+                                             m_Window.zmin, m_Window.zmax, d, s, eye);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(f.left, f.right, f.bottom, f.top, f.nearPlane, f.farPlane);
+    glTranslated(-eye * b, 0.0, -d);
+    const double yScale = m_bStereo && m_nStereoMode == STEREO_QUAD_BUFFER ? kQuadBufferYScale : 1.0;
+    glScaled(f.scale, f.scale * yScale, f.scale);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void CQapView::DrawAxesOverlay(int x, int y, int size)

@@ -343,7 +343,10 @@ namespace {
 // and depth; undone by EndPixelOverlay.
 void BeginPixelOverlay(int cx, int cy)
 {
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+    // The cross's colour must not reach the material through colour
+    // material: off, and the lighting state (materials) restored after.
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT);
+    glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);

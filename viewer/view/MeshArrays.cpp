@@ -176,6 +176,88 @@ ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items,
     return order;
 }
 
+// Meshes of at least this many drawn triangles are drawn in the order of
+// their places (smaller ones keep the mesh's order).
+constexpr size_t kSpatialOrderLeast = size_t(1) << 14;
+// Bits per axis of the grid whose cells order the triangles.
+constexpr int kSpatialBits = 10;
+constexpr uint32_t kSpatialCells = 1u << kSpatialBits;
+// Bits of the key sorted per pass of the radix sort.
+constexpr int kRadixBits = 10;
+
+// The bits of x spread to every third place (x below 2^10).
+uint32_t SpreadBits(uint32_t x)
+{
+    x &= 0x3ffu;
+    x = (x | (x << 16)) & 0x030000ffu;
+    x = (x | (x << 8)) & 0x0300f00fu;
+    x = (x | (x << 4)) & 0x030c30c3u;
+    x = (x | (x << 2)) & 0x09249249u;
+    return x;
+}
+
+// The items in the order of their places along a Z-order curve through a
+// grid over their box (each item placed at the mean of its three corners),
+// so that neighbours in the mesh are neighbours in the drawing, whatever
+// order the mesh has them in: the renderer then finds a corner it has
+// just transformed in its vertex cache, and the memory it reads in its
+// caches. Ties keep the mesh's order.
+template <class ITEM, class CORNER>
+ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner)
+{
+    const size_t n = items.size();
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    ScratchVector<float> centres(3 * n);
+    for (size_t i = 0; i < n; ++i) {
+        const CVertex& a = corner(items[i], 0);
+        const CVertex& b = corner(items[i], 1);
+        const CVertex& c = corner(items[i], 2);
+        const double m[3] = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+        for (int k = 0; k < 3; ++k) {
+            centres[3 * i + size_t(k)] = float(m[k]);
+            if (std::isfinite(m[k])) {
+                lo[k] = std::min(lo[k], m[k]);
+                hi[k] = std::max(hi[k], m[k]);
+            }
+        }
+    }
+    double scale[3];
+    for (int k = 0; k < 3; ++k) {
+        const double extent = hi[k] - lo[k];
+        scale[k] = extent > 0.0 && std::isfinite(extent) ? (kSpatialCells - 1) / extent : 0.0;
+        if (!std::isfinite(lo[k]))
+            lo[k] = 0.0;
+    }
+    // Key in the high half, item index in the low half.
+    ScratchVector<uint64_t> keys(n), swap(n);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t cell[3];
+        for (int k = 0; k < 3; ++k) {
+            const double x = (double(centres[3 * i + size_t(k)]) - lo[k]) * scale[k];
+            cell[k] = std::isfinite(x) ? uint32_t(std::clamp(x, 0.0, double(kSpatialCells - 1))) : 0u;
+        }
+        const uint64_t key = SpreadBits(cell[0]) | (SpreadBits(cell[1]) << 1) | (SpreadBits(cell[2]) << 2);
+        keys[i] = (key << 32) | uint64_t(i);
+    }
+    centres = ScratchVector<float>();
+    // A stable least-significant-digit radix sort of the keys.
+    constexpr size_t kBuckets = size_t(1) << kRadixBits;
+    for (int shift = 32; shift < 32 + 3 * kSpatialBits; shift += kRadixBits) {
+        std::vector<size_t> count(kBuckets + 1, 0);
+        for (uint64_t k : keys)
+            ++count[((k >> shift) & (kBuckets - 1)) + 1];
+        std::partial_sum(count.begin(), count.end(), count.begin());
+        for (uint64_t k : keys)
+            swap[count[(k >> shift) & (kBuckets - 1)]++] = k;
+        keys.swap(swap);
+    }
+    ScratchVector<ITEM> ordered;
+    ordered.reserve(n);
+    for (uint64_t k : keys)
+        ordered.push_back(items[size_t(k & 0xffffffffu)]);
+    return ordered;
+}
+
 } // namespace
 
 int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points, size_t pointCount)
@@ -402,6 +484,11 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             drawn.push_back(d);
         }
     }
+    // A large mesh is drawn in the order of its triangles' places.
+    if (drawn.size() >= kSpatialOrderLeast)
+        drawn = InPlaceOrder(drawn, [v](const SDrawn& d, int k) -> const CVertex& {
+            return v[d.tri->m_VertexCorners[k]];
+        });
     // The order of the drawing (empty: as the mesh has them).
     ScratchVector<uint32_t> order;
     auto forEachTriangle = [&](auto&& visit) {

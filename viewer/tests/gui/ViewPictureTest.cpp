@@ -1,0 +1,419 @@
+// What the user sees of a shaded sphere: lit in anaglyph stereo, the same
+// picture after the zoom box, the mesh wireframe and printing, framed in a
+// new window, round and drawn in the central projection wherever the scene
+// lies; and what the import does with a file that is not of the chosen
+// format. Frames are read from the back buffer before the swap.
+#include "GuiTestSupport.h"
+
+#include "designapp/common/CFileDialogExt.h"
+#include "designapp/common/CommandIds.h"
+#include "viewer/app/CMainFrame.h"
+#include "viewer/dialogs/CGLTileRenderer.h"
+#include "viewer/dialogs/DialogHost.h"
+#include "viewer/model/CQapDoc.h"
+#include "viewer/view/CQapView.h"
+
+#include "exchange/iges/CIGSFile.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "platform/StringTable.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/docview.h>
+#include <wx/glcanvas.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+using namespace guitest;
+using namespace qap;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kSpherePi = 3.14159265358979323846;
+
+// A sphere of latitude rings and meridians with smooth normals.
+CTrirep* MakeSphere(const CVertex& centre, double radius)
+{
+    constexpr int kRings = 24, kMeridians = 48;
+    const int vertices = (kRings + 1) * (kMeridians + 1);
+    CTriParams params;
+    auto* mesh = new CTrirep(params, 2 * kRings * kMeridians, 0, vertices, vertices);
+    auto at = [](int ring, int meridian) { return ring * (kMeridians + 1) + meridian; };
+    for (int i = 0; i <= kRings; ++i)
+        for (int j = 0; j <= kMeridians; ++j) {
+            const double theta = kSpherePi * i / kRings, phi = 2 * kSpherePi * j / kMeridians;
+            const CVektor n(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+            mesh->m_pVertices->SetAt(at(i, j), CVertex(centre.x + radius * n.x, centre.y + radius * n.y,
+                                                       centre.z + radius * n.z));
+            mesh->m_pNormals->SetAt(at(i, j), n);
+        }
+    int t = 0;
+    for (int i = 0; i < kRings; ++i)
+        for (int j = 0; j < kMeridians; ++j) {
+            const int quad[2][3] = {{at(i, j), at(i + 1, j), at(i + 1, j + 1)}, {at(i, j), at(i + 1, j + 1), at(i, j + 1)}};
+            for (const auto& corners : quad) {
+                auto* tri = new CTripel;
+                for (int k = 0; k < 3; ++k) {
+                    tri->m_VertexCorners[k] = corners[k];
+                    tri->m_NormalCorners[k] = corners[k];
+                }
+                tri->m_Active = 1;
+                mesh->m_pTriangles->SetAt(t++, tri);
+            }
+        }
+    mesh->SetTriangleOwner();
+    return mesh;
+}
+
+// The pixel box of what differs from the background colour.
+struct SExtent {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, count = 0;
+    int Width() const { return count ? x1 - x0 + 1 : 0; }
+    int Height() const { return count ? y1 - y0 + 1 : 0; }
+};
+
+// The axes overlay's corner (bottom left) is not part of the scene.
+constexpr int kAxesCorner = CQapView::kAxesPosition + CQapView::kAxesSize + 2;
+
+SExtent DrawnExtent(const SFrame& f, COLORREF background)
+{
+    SExtent e;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            if (f.At(x, y) != background && (x >= kAxesCorner || y >= kAxesCorner)) {
+                e.x0 = std::min(e.x0, x);
+                e.x1 = std::max(e.x1, x);
+                e.y0 = std::min(e.y0, y);
+                e.y1 = std::max(e.y1, y);
+                ++e.count;
+            }
+    return e;
+}
+
+// The colours of the frame inside the rectangle (y from the bottom).
+size_t ColoursIn(const SFrame& f, int x0, int y0, int x1, int y1)
+{
+    std::set<COLORREF> colours;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            colours.insert(f.At(x, y));
+    return colours.size();
+}
+
+void SendToCanvas(wxWindow& canvas, wxEventType type, int x, int y)
+{
+    wxMouseEvent event(type);
+    event.m_x = x;
+    event.m_y = y;
+    event.m_leftDown = type == wxEVT_LEFT_DOWN;
+    event.SetEventObject(&canvas);
+    canvas.GetEventHandler()->ProcessEvent(event);
+    Pump();
+}
+
+class PictureFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!IsRunning())
+            return;
+        view = ActiveView();
+        doc = ActiveDoc();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(doc, nullptr);
+        doc->m_pPicked = nullptr;
+        doc->m_nPickIndex = -1;
+        doc->m_pSelection->GetMembers().RemoveAll();
+        doc->m_pMarked->GetMembers().RemoveAll();
+        doc->m_Settings.m_bGridOn = 0;
+        view->m_bStereo = 0;
+        view->m_bPerspective = 0;
+        view->m_nStereoMode = STEREO_ANAGLYPH;
+        view->m_Orientation = SViewOrientation();
+        view->m_ViewMatrix = ViewMatrixOf(view->m_Orientation);
+        view->m_nDisplayMode = ID_MODE_SHADED;
+        SetScene(CVertex(0, 0, 0), 50.0);
+        view->m_pScreenColors->GetColorF(COLOR_BACKGROUND, rgb);
+        background = RGB(int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255)));
+    }
+
+    void TearDown() override
+    {
+        if (doc) {
+            doc->SetModifiedFlag(false);
+            if (wxDocument* document = view->GetDocument())
+                document->Modify(false);
+        }
+    }
+
+    // A new tree of one sphere, fitted in every view.
+    void SetScene(const CVertex& centre, double radius)
+    {
+        doc->m_pPicked = nullptr;
+        doc->m_pMarked->GetMembers().RemoveAll();
+        doc->m_pRoot = std::make_unique<CGroupList>(CString("Root"));
+        auto* group = new CGroupList(CString("sphere"));
+        group->GetMembers().AddTail(MakeSphere(centre, radius));
+        doc->m_pRoot->GetMembers().AddTail(group);
+        doc->RebuildMarked(true);
+        doc->NotifyChange(CHANGE_GEOMETRY);
+        Boxes().Clear();
+        Pump();
+    }
+
+    CQapView* view = nullptr;
+    CQapDoc* doc = nullptr;
+    float rgb[3] = {0, 0, 0};
+    COLORREF background = 0;
+};
+
+} // namespace
+
+TEST_F(PictureFixture, AnaglyphShadedSphereIsLit)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    view->OnStereo();
+    ASSERT_TRUE(view->m_bStereo);
+    const SFrame f = DrawFrame(*view);
+    view->OnStereo();
+    SaveFrame(f, "picture_anaglyph_shaded.png");
+    const SExtent e = DrawnExtent(f, background);
+    ASSERT_GT(e.count, 1000) << "both images drawn";
+    // A flat silhouette has a colour per image and one where they overlap;
+    // a lit sphere runs through many shades.
+    EXPECT_GT(ColoursIn(f, e.x0, e.y0, e.x1 + 1, e.y1 + 1), 50u);
+}
+
+TEST_F(PictureFixture, ShadedPictureUnchangedByZoomBoxMeshWireframeAndPrinting)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    wxWindow* canvas = view->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const SFrame before = DrawFrame(*view);
+    SaveFrame(before, "picture_shaded_before.png");
+    struct Case {
+        const char* name;
+        std::function<void()> disturb;
+    };
+    const Case cases[] = {
+        {"zoom box",
+         [&] {
+             // The cross over the picture, two corners, then Fit.
+             view->OnZoomBox();
+             const int cx = view->m_cx, cy = view->m_cy;
+             SendToCanvas(*canvas, wxEVT_MOTION, cx / 3, cy / 3);
+             DrawFrame(*view);
+             SendToCanvas(*canvas, wxEVT_LEFT_DOWN, cx / 3, cy / 3);
+             SendToCanvas(*canvas, wxEVT_MOTION, 2 * cx / 3, 2 * cy / 3);
+             DrawFrame(*view);
+             SendToCanvas(*canvas, wxEVT_LEFT_DOWN, 2 * cx / 3, 2 * cy / 3);
+             SaveFrame(DrawFrame(*view), "picture_shaded_zoomed.png");
+             view->OnFit();
+         }},
+        {"mesh wireframe",
+         [&] {
+             view->OnDisplayMode(ID_MODE_MESH);
+             DrawFrame(*view);
+             view->OnDisplayMode(ID_MODE_SHADED);
+         }},
+        {"printing",
+         [&] {
+             const int w = 296, h = 420; // A6 at 2 pixels a millimetre
+             wxBitmap bitmap(w, h, 24);
+             wxMemoryDC dc(bitmap);
+             dc.SetBackground(*wxWHITE_BRUSH);
+             dc.Clear();
+             std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+             ASSERT_NE(printout, nullptr);
+             printout->SetDC(&dc);
+             printout->SetPageSizePixels(w, h);
+             printout->SetPageSizeMM(148, 210);
+             printout->SetPaperRectPixels(wxRect(0, 0, w, h));
+             ASSERT_TRUE(printout->OnPrintPage(1));
+             dc.SelectObject(wxNullBitmap);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.disturb();
+        Pump();
+        const SFrame after = DrawFrame(*view);
+        ASSERT_EQ(after.rgb.size(), before.rgb.size());
+        int differing = 0;
+        for (size_t i = 0; i < after.rgb.size(); i += 3)
+            differing += after.rgb[i] != before.rgb[i] || after.rgb[i + 1] != before.rgb[i + 1] ||
+                         after.rgb[i + 2] != before.rgb[i + 2];
+        if (differing)
+            SaveFrame(after, (std::string("picture_shaded_after_") + c.name + ".png").c_str());
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(PictureFixture, NewWindowFramesTheScene)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    // Far outside the window of a view that was never fitted.
+    SetScene(CVertex(2000, -1500, 300), 40.0);
+    Frame().NewWindow();
+    Pump();
+    CQapView* second = ActiveView();
+    ASSERT_NE(second, view);
+    ASSERT_EQ(second->Doc(), doc);
+    const SFrame f = DrawFrame(*second);
+    SaveFrame(f, "picture_new_window.png");
+    EXPECT_DOUBLE_EQ(second->m_Window.xmin, view->m_Window.xmin);
+    EXPECT_DOUBLE_EQ(second->m_Window.xmax, view->m_Window.xmax);
+    EXPECT_DOUBLE_EQ(second->m_Window.ymin, view->m_Window.ymin);
+    EXPECT_DOUBLE_EQ(second->m_Window.ymax, view->m_Window.ymax);
+    // The sphere fills the height of the picture but for the margins.
+    const SExtent e = DrawnExtent(f, background);
+    EXPECT_GT(e.Height(), f.height * 9 / 10);
+    second->OnCloseWindow();
+    Pump();
+}
+
+TEST_F(PictureFixture, CentralProjectionRoundInAWideWindowWhereverTheSceneLies)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    wxWindow* canvas = view->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    // The main window sized so that the picture is twice as wide as high.
+    const bool maximised = Frame().IsMaximized();
+    Frame().Maximize(false);
+    Pump();
+    constexpr int kWidth = 640, kHeight = 320;
+    for (int attempt = 0; attempt < 5 && canvas->GetClientSize() != wxSize(kWidth, kHeight); ++attempt) {
+        const wxSize size = Frame().GetSize() + wxSize(kWidth, kHeight) - canvas->GetClientSize();
+        Frame().SetSize(size);
+        Pump();
+    }
+    DrawFrame(*view);
+    ASSERT_EQ(view->m_cx, kWidth);
+    ASSERT_EQ(view->m_cy, kHeight);
+    struct Case {
+        const char* name;
+        CVertex centre;
+    };
+    const Case cases[] = {
+        {"at the origin", CVertex(0, 0, 0)},
+        {"far from the origin", CVertex(300, -200, 5000)},
+        {"far in front", CVertex(0, 0, -8000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetScene(c.centre, 50.0);
+        view->OnCentralProjection();
+        ASSERT_TRUE(view->m_bPerspective);
+        const SFrame f = DrawFrame(*view);
+        view->OnCentralProjection();
+        SaveFrame(f, (std::string("picture_central_") + c.name + ".png").c_str());
+        const SExtent e = DrawnExtent(f, background);
+        ASSERT_GT(e.count, 1000) << "the sphere is drawn";
+        // Round: as wide as high, to a pixel of each edge's rounding.
+        EXPECT_NEAR(e.Width(), e.Height(), 2);
+        // In the middle of the picture.
+        EXPECT_NEAR((e.x0 + e.x1) / 2.0, f.width / 2.0, 2.0);
+        EXPECT_NEAR((e.y0 + e.y1) / 2.0, f.height / 2.0, 2.0);
+    }
+    Frame().Maximize(maximised);
+    Pump();
+}
+
+namespace {
+
+// Answers the import's file dialog with the path and the first filter (EDX).
+class ImportFileHost {
+public:
+    explicit ImportFileHost(const std::string& path)
+    {
+        DialogHost host = GetDialogHost();
+        host.fileDialog = [path](brontal::CFileDialogExt& dialog, CString& chosen, int& filterIndex) {
+            dialog.Accept(path.c_str(), 0);
+            chosen = dialog.GetPathName();
+            filterIndex = 0;
+            return true;
+        };
+        m_previous = SetDialogHost(std::move(host));
+    }
+    ~ImportFileHost() { SetDialogHost(std::move(m_previous)); }
+
+private:
+    DialogHost m_previous;
+};
+
+int CountSurfaces(CGeo& object)
+{
+    if (!object.IsGroupArray() && !object.IsGroupList())
+        return 1;
+    int n = 0;
+    static_cast<CGroup&>(object).VisitMembers([&n](CGeo& member) {
+        n += CountSurfaces(member);
+        return true;
+    });
+    return n;
+}
+
+} // namespace
+
+TEST(ViewerImport, FileNotOfTheChosenFormatAddsNothingAndSaysSo)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CQapDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->m_pPicked = nullptr;
+    doc->m_pSelection->GetMembers().RemoveAll();
+    doc->m_pMarked->GetMembers().RemoveAll();
+    doc->m_pRoot = std::make_unique<CGroupList>(CString("Root"));
+    doc->NotifyChange(CHANGE_GEOMETRY);
+    // An IGES file of one face under an extension that the import does not
+    // know, and under IGES's other extension.
+    const fs::path folder = fs::temp_directory_path() / ("qap-import-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    CGroupList face{CString("face")};
+    face.GetMembers().AddTail(
+        new CBezSurf(CVertex(0, 0, 0), CVertex(40, 0, 0), CVertex(0, 30, 0), CVertex(40, 30, 0), "face"));
+    const fs::path foreign = folder / "face.dat", iges = folder / "face.iges";
+    ASSERT_TRUE(CIGSFile().Export(foreign.string().c_str(), &face));
+    fs::copy_file(foreign, iges, fs::copy_options::overwrite_existing);
+
+    // Through the EDX filter: nothing added, and the user is told.
+    Boxes().Clear();
+    {
+        ImportFileHost host(foreign.string());
+        wxCommandEvent event(wxEVT_MENU, brontal::WxId(ID_IMPORT_CAD));
+        event.SetEventObject(&Frame());
+        Frame().ProcessWindowEvent(event);
+        Pump();
+    }
+    EXPECT_EQ(doc->m_pRoot->GetMembers().GetCount(), 0);
+    ASSERT_EQ(Boxes().GetCalls().size(), 1u);
+    CString expected;
+    expected.Format(UINT(IDS_IMPORT_NOTHING_READ), "face.dat", "EDX");
+    EXPECT_EQ(Boxes().GetCalls()[0].text, expected);
+
+    // ".iges" is read as IGES whatever the filter.
+    Boxes().Clear();
+    {
+        ImportFileHost host(iges.string());
+        wxCommandEvent event(wxEVT_MENU, brontal::WxId(ID_IMPORT_CAD));
+        event.SetEventObject(&Frame());
+        Frame().ProcessWindowEvent(event);
+        Pump();
+    }
+    EXPECT_EQ(doc->m_pRoot->GetMembers().GetCount(), 1);
+    EXPECT_EQ(CountSurfaces(*doc->m_pRoot), 1);
+    EXPECT_TRUE(Boxes().GetCalls().empty());
+    fs::remove_all(folder);
+    doc->SetModifiedFlag(false);
+    if (CQapView* view = ActiveView())
+        if (wxDocument* document = view->GetDocument())
+            document->Modify(false);
+}
