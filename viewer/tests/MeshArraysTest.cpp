@@ -11,8 +11,12 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <vector>
 
 using namespace qap;
@@ -364,5 +368,106 @@ TEST(ShadedMeshArrays, VisibleRunsLeaveOutOnlyFacesThatAreCulled)
             EXPECT_GT(left, 0);
         else
             EXPECT_EQ(left, 0);
+    }
+}
+
+namespace {
+
+// A closed torus of facets (each triangle one normal, as STL files give
+// them), with its triangles and points numbered in the given orders.
+std::unique_ptr<CTrirep> MakeFacetTorus(int rings, int segments, const std::vector<int>& triangleOrder,
+                                        const std::vector<int>& pointNumber)
+{
+    constexpr double kMajor = 100.0, kMinor = 30.0, kTwoPi = 6.28318530717958647692;
+    const int points = rings * segments, triangles = 2 * points;
+    CTriParams params;
+    auto mesh = std::make_unique<CTrirep>(params, triangles, 0, points, triangles);
+    auto point = [&](int i, int j) { return (i % rings) * segments + (j % segments); };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const double u = kTwoPi * i / rings, v = kTwoPi * j / segments;
+            mesh->m_pVertices->SetAt(pointNumber[size_t(point(i, j))],
+                                     CVertex((kMajor + kMinor * std::cos(v)) * std::cos(u),
+                                             (kMajor + kMinor * std::cos(v)) * std::sin(u), kMinor * std::sin(v)));
+        }
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const int quad[2][3] = {{point(i, j), point(i + 1, j), point(i + 1, j + 1)},
+                                    {point(i, j), point(i + 1, j + 1), point(i, j + 1)}};
+            for (int h = 0; h < 2; ++h) {
+                const int t = triangleOrder[size_t(2 * point(i, j) + h)];
+                auto* tri = new CTripel;
+                for (int k = 0; k < 3; ++k) {
+                    tri->m_VertexCorners[k] = pointNumber[size_t(quad[h][k])];
+                    tri->m_NormalCorners[k] = t;
+                }
+                tri->m_Active = 1;
+                mesh->m_pTriangles->SetAt(t, tri);
+            }
+        }
+    mesh->SetTriangleOwner();
+    // Each facet's normal from its corners.
+    for (int t = 0; t < triangles; ++t) {
+        const CTripel* tri = mesh->m_pTriangles->GetAt(t);
+        const CVertex a = mesh->m_pVertices->GetAt(tri->m_VertexCorners[0]);
+        const CVertex b = mesh->m_pVertices->GetAt(tri->m_VertexCorners[1]);
+        const CVertex c = mesh->m_pVertices->GetAt(tri->m_VertexCorners[2]);
+        const double e[2][3] = {{b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z}};
+        CVektor n(e[0][1] * e[1][2] - e[0][2] * e[1][1], e[0][2] * e[1][0] - e[0][0] * e[1][2],
+                  e[0][0] * e[1][1] - e[0][1] * e[1][0]);
+        const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        mesh->m_pNormals->SetAt(t, CVektor(n.x / length, n.y / length, n.z / length));
+    }
+    return mesh;
+}
+
+std::vector<int> InGivenOrder(int count)
+{
+    std::vector<int> order(size_t(count), 0);
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+}
+
+std::vector<int> InRandomOrder(int count, unsigned seed)
+{
+    std::vector<int> order = InGivenOrder(count);
+    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    return order;
+}
+
+} // namespace
+
+// A large mesh is drawn from the same arrays whatever order its triangles
+// and points come in: the first frame costs the same for a mesh in a
+// generator's order and for the same mesh shuffled.
+TEST(ShadedMeshArrays, LargeMeshGivesTheSameArraysInAnyOrder)
+{
+    constexpr int kRings = 160, kSegments = 80; // 25600 triangles
+    constexpr int kPoints = kRings * kSegments, kTriangles = 2 * kPoints;
+    const auto ordered = MakeFacetTorus(kRings, kSegments, InGivenOrder(kTriangles), InGivenOrder(kPoints));
+    const SShadedMeshArrays expected = BuildShadedMeshArrays(*ordered);
+    ASSERT_EQ(expected.TriangleCount(), size_t(kTriangles));
+    ASSERT_EQ(expected.facing, FACING_OUTWARD);
+    ASSERT_TRUE(expected.flat);
+    struct Case {
+        const char* name;
+        std::vector<int> triangles, points;
+    };
+    const Case cases[] = {
+        {"triangles shuffled", InRandomOrder(kTriangles, 1), InGivenOrder(kPoints)},
+        {"points renumbered", InGivenOrder(kTriangles), InRandomOrder(kPoints, 2)},
+        {"both", InRandomOrder(kTriangles, 3), InRandomOrder(kPoints, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SShadedMeshArrays a = BuildShadedMeshArrays(*MakeFacetTorus(kRings, kSegments, c.triangles, c.points));
+        EXPECT_TRUE(a.vertices == expected.vertices);
+        EXPECT_TRUE(a.indices == expected.indices);
+        EXPECT_EQ(a.facing, expected.facing);
+        ASSERT_EQ(a.clusters.size(), expected.clusters.size());
+        for (size_t i = 0; i < a.clusters.size(); ++i) {
+            EXPECT_EQ(a.clusters[i].firstIndex, expected.clusters[i].firstIndex);
+            EXPECT_EQ(a.clusters[i].indexCount, expected.clusters[i].indexCount);
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <unordered_map>
@@ -121,14 +122,19 @@ ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items,
                                                std::vector<SFacingCluster>& clusters)
 {
     const size_t n = items.size();
-    auto normalOf = [&](size_t i, double u[3]) {
-        return DrawnNormal(corner(items[i], 0), corner(items[i], 1), corner(items[i], 2), u);
+    // Each item's normal, worked out once.
+    ScratchVector<double> normals(3 * n);
+    auto normalOf = [&normals](size_t i, double u[3]) {
+        for (int k = 0; k < 3; ++k)
+            u[k] = normals[3 * i + size_t(k)];
     };
     ScratchVector<uint16_t> group(n);
     std::vector<size_t> start(kDirectionGroups + 1, 0);
     for (size_t i = 0; i < n; ++i) {
-        double u[3];
-        group[i] = uint16_t(normalOf(i, u) ? DirectionGroup(u) : kNoDirection);
+        double* u = &normals[3 * i];
+        group[i] = uint16_t(DrawnNormal(corner(items[i], 0), corner(items[i], 1), corner(items[i], 2), u)
+                                ? DirectionGroup(u)
+                                : kNoDirection);
         ++start[group[i] + 1u];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
@@ -214,7 +220,7 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
         const CVertex& c = corner(items[i], 2);
         const double m[3] = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
         for (int k = 0; k < 3; ++k) {
-            centres[3 * i + size_t(k)] = float(m[k]);
+            centres[3 * i + size_t(k)] = std::isfinite(m[k]) ? float(m[k]) : 0.0f;
             if (std::isfinite(m[k])) {
                 lo[k] = std::min(lo[k], m[k]);
                 hi[k] = std::max(hi[k], m[k]);
@@ -239,7 +245,6 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
         const uint64_t key = SpreadBits(cell[0]) | (SpreadBits(cell[1]) << 1) | (SpreadBits(cell[2]) << 2);
         keys[i] = (key << 32) | uint64_t(i);
     }
-    centres = ScratchVector<float>();
     // A stable least-significant-digit radix sort of the keys.
     constexpr size_t kBuckets = size_t(1) << kRadixBits;
     for (int shift = 32; shift < 32 + 3 * kSpatialBits; shift += kRadixBits) {
@@ -251,6 +256,22 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
             swap[count[(k >> shift) & (kBuckets - 1)]++] = k;
         keys.swap(swap);
     }
+    // Items in one cell in the order of their places too, so that the
+    // order does not depend on the mesh's.
+    auto centreOf = [&centres](uint64_t k) {
+        const size_t i = size_t(k & 0xffffffffu);
+        return std::array<float, 3>{centres[3 * i], centres[3 * i + 1], centres[3 * i + 2]};
+    };
+    for (size_t first = 0; first < n;) {
+        size_t last = first + 1;
+        while (last < n && (keys[last] >> 32) == (keys[first] >> 32))
+            ++last;
+        if (last - first > 1)
+            std::stable_sort(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(last),
+                             [&](uint64_t a, uint64_t b) { return centreOf(a) < centreOf(b); });
+        first = last;
+    }
+    centres = ScratchVector<float>();
     ScratchVector<ITEM> ordered;
     ordered.reserve(n);
     for (uint64_t k : keys)
@@ -428,7 +449,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     if (!mesh.m_pTriangles || !mesh.m_pVertices)
         return arrays;
     const CVertexArray& vertices = *mesh.m_pVertices;
-    const int vertexCount = int(vertices.GetSize());
+    int vertexCount = int(vertices.GetSize());
     const CVertex* v = vertices.GetData();
     const CVektorArray* normals = mesh.m_pNormals.get();
     const int normalCount = normals ? int(normals->GetSize()) : 0;
@@ -463,7 +484,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     // immediate-mode pass sends them (in the mesh's order: a corner without
     // a valid normal keeps the one before).
     struct SDrawn {
-        const CTripel* tri;
+        int vertex[3];
         int corner[3];
     };
     ScratchVector<SDrawn> drawn;
@@ -474,7 +495,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             const CTripel* tri = triangles.GetAt(t);
             if (!isDrawn(tri))
                 continue;
-            SDrawn d{tri, {0, 0, 0}};
+            SDrawn d{{tri->m_VertexCorners[0], tri->m_VertexCorners[1], tri->m_VertexCorners[2]}, {0, 0, 0}};
             for (int k = 0; k < 3; ++k) {
                 const int normal = tri->m_NormalCorners[k];
                 if (normal >= 0 && normal < normalCount)
@@ -484,29 +505,44 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             drawn.push_back(d);
         }
     }
-    // A large mesh is drawn in the order of its triangles' places.
-    if (drawn.size() >= kSpatialOrderLeast)
-        drawn = InPlaceOrder(drawn, [v](const SDrawn& d, int k) -> const CVertex& {
-            return v[d.tri->m_VertexCorners[k]];
-        });
+    // A large mesh is drawn in the order of its triangles' places, and its
+    // positions are numbered in the order the drawing first uses them, so
+    // that the passes below read memory near the last they read.
+    ScratchVector<CVertex> placed;
+    if (drawn.size() >= kSpatialOrderLeast) {
+        drawn = InPlaceOrder(drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; });
+        ScratchVector<uint32_t> renumbered(size_t(vertexCount), kNone);
+        placed.reserve(size_t(vertexCount));
+        for (SDrawn& d : drawn)
+            for (int& vertex : d.vertex) {
+                uint32_t& number = renumbered[size_t(vertex)];
+                if (number == kNone) {
+                    number = uint32_t(placed.size());
+                    placed.push_back(v[vertex]);
+                }
+                vertex = int(number);
+            }
+        v = placed.data();
+        vertexCount = int(placed.size());
+    }
     // The order of the drawing (empty: as the mesh has them).
     ScratchVector<uint32_t> order;
     auto forEachTriangle = [&](auto&& visit) {
         if (order.empty()) {
             for (const SDrawn& d : drawn)
-                visit(*d.tri, d.corner);
+                visit(d.vertex, d.corner);
             return;
         }
         for (uint32_t i : order)
-            visit(*drawn[i].tri, drawn[i].corner);
+            visit(drawn[i].vertex, drawn[i].corner);
     };
 
     arrays.flat = true;
     ScratchVector<uint32_t> drawnCorners;
     drawnCorners.reserve(drawn.size() * 3);
-    forEachTriangle([&](const CTripel& tri, const int (&corner)[3]) {
+    forEachTriangle([&](const int (&vertex)[3], const int (&corner)[3]) {
         arrays.flat = arrays.flat && corner[0] == corner[1] && corner[1] == corner[2];
-        for (int c : tri.m_VertexCorners)
+        for (int c : vertex)
             drawnCorners.push_back(uint32_t(c));
     });
     arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
@@ -515,9 +551,8 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     // are grouped by the direction they face, so that whole groups facing
     // away can be left out of a parallel projection's draw.
     if (arrays.facing != FACING_MIXED)
-        order = GroupByFacingDirection(drawn, [v](const SDrawn& d, int k) -> const CVertex& {
-            return v[d.tri->m_VertexCorners[k]];
-        }, arrays.clusters);
+        order = GroupByFacingDirection(drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; },
+                                       arrays.clusters);
     // The box of the drawn positions.
     auto setBox = [&arrays] {
         const size_t n = arrays.VertexCount();
@@ -538,14 +573,14 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         // the renderer's vertex cache).
         ScratchVector<uint32_t> copy(size_t(vertexCount), kNone);
         arrays.vertices.reserve(size_t(count) * SShadedMeshArrays::kFloatsPerVertex);
-        forEachTriangle([&](const CTripel& tri, const int (&corner)[3]) {
+        forEachTriangle([&](const int (&vertex)[3], const int (&corner)[3]) {
             for (int k = 0; k < 2; ++k) {
-                uint32_t& at = copy[size_t(tri.m_VertexCorners[k])];
+                uint32_t& at = copy[size_t(vertex[k])];
                 if (at == kNone)
-                    at = add(tri.m_VertexCorners[k], corner[k]);
+                    at = add(vertex[k], corner[k]);
                 arrays.indices.push_back(at);
             }
-            const int last = tri.m_VertexCorners[2];
+            const int last = vertex[2];
             copy[size_t(last)] = add(last, corner[2]);
             arrays.indices.push_back(copy[size_t(last)]);
         });
@@ -556,10 +591,10 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     firstNormal.assign(size_t(vertexCount), 0);
     firstIndex.assign(size_t(vertexCount), kNone);
     arrays.vertices.reserve(size_t(vertexCount) * SShadedMeshArrays::kFloatsPerVertex);
-    forEachTriangle([&](const CTripel& tri, const int (&corner)[3]) {
+    forEachTriangle([&](const int (&corners)[3], const int (&corner)[3]) {
         for (int k = 0; k < 3; ++k) {
             const int current = corner[k];
-            const int vertex = tri.m_VertexCorners[k];
+            const int vertex = corners[k];
             uint32_t& first = firstIndex[size_t(vertex)];
             uint32_t index;
             if (first == kNone) {
