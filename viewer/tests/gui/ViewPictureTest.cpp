@@ -18,7 +18,6 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
-#include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
