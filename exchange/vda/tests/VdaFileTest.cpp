@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "exchange/iges/CIGSFile.h"
 #include "exchange/tests/ScratchFolder.h"
 #include "exchange/vda/CVDAFile.h"
 #include "exchange/vda/VdaFileCompare.h"
 #include "geometry/core/CBox3D.h"
-#include "geometry/core/CDoubleArray.h"
+#include "geometry/core/CGeo.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/containers/CGroup.h"
@@ -31,7 +32,6 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
-#include "platform/CArray.h"
 #include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
@@ -1084,66 +1084,43 @@ TEST_F(VdaFileTest, FlatRationalSurfaceToleranceIsAShareOfItsSize)
     EXPECT_EQ(fields[22], "$$ CONVERT FROM RATIONAL TO NONRATIONAL WITH TOLERANCE = 0.002000");
 }
 
-TEST_F(VdaFileTest, PolynomialCurvesOfEveryFormAreWritten)
+TEST_F(VdaFileTest, CurvesReadFromAnIgesFileAreWritten)
 {
-    // Polynomial curves as the kernel and the readers make them: from a
-    // Bezier chain, a straight segment, coefficients on uniform knots,
-    // breakpoints that start away from 0, the highest degree, and a
-    // polynomial NURBS curve whose range starts inside its knots (an IGES
-    // 126 parabola read with V0 = 0.25: its first point acts only before
-    // the range).
-    const CVertex rise[] = {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0, 0}, {4, 1, 2}, {5, 3, 0}, {6, 0, 0}};
-    const CCseg chain(2, rise, 3);
-    CByteArray degrees;
-    degrees.Add(2);
-    degrees.Add(1);
-    CVertexArray coefficients;
-    for (const CVertex& c : {CVertex(0, 0, 0), CVertex(1, 1, 0), CVertex(0, 1, 1), CVertex(1, 2, 1), CVertex(2, 0, 0)})
-        coefficients.Add(c);
-    const BYTE two[] = {2, 2};
-    const double knots[] = {2.0, 3.5, 7.0};
-    const CVertex quadratic[] = {{1, 0, 0}, {1, 1, 0}, {0, 0, 1}, {2, 1, 1}, {1, -1, 0}, {0, 2, 0}};
-    const BYTE highest[] = {BYTE(CCpoly::MAX_DEGREE)};
-    std::vector<CVertex> high(CCpoly::MAX_DEGREE + 1, CVertex(0, 0, 0));
-    high[0] = CVertex(1, 1, 1);
-    high[1] = CVertex(1, 0, 0);
-    high[size_t(CCpoly::MAX_DEGREE)] = CVertex(0, 1, 0);
-    CDoubleArray parabolaKnots;
-    for (double u : {0.0, 0.0, 0.25, 0.25, 1.0, 1.0, 1.0})
-        parabolaKnots.Add(u);
-    CVertexArray parabolaPoints;
-    for (const CVertex& p : {CVertex(0.25, 0.25, 0), CVertex(0.5, 0.375, 0), CVertex(1.25, 0.75, 0), CVertex(2, 0, 0)})
-        parabolaPoints.Add(p);
-    struct Case {
-        const char* name;
-        std::unique_ptr<CSpline> curve;
-    };
-    std::vector<Case> cases;
-    cases.push_back({"from a Bezier chain", std::make_unique<CCpoly>(chain)});
-    cases.push_back({"straight segment", std::make_unique<CCpoly>(CVertex(1, 2, 3), CVertex(4, 6, 3))});
-    cases.push_back({"coefficients on uniform knots", std::make_unique<CCpoly>(degrees, coefficients)});
-    cases.push_back({"breakpoints from 2", std::make_unique<CCpoly>(2, two, knots, quadratic)});
-    cases.push_back({"highest degree", std::make_unique<CCpoly>(1, highest, nullptr, high.data())});
-    cases.push_back({"NURBS range inside its knots",
-                     std::make_unique<CCnurb>(3, parabolaKnots, nullptr, parabolaPoints, CString("parabola"))});
-    for (Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // The curves of an IGES file as its reader gives them, among them a
+    // polynomial NURBS parabola whose range starts inside its knots (V0 =
+    // 0.25: its first control point acts only before the range). Each is
+    // written alone and reads back as the same curve.
+    const std::string data = TEST_DATA_DIR;
+    const std::string iges = data.substr(0, data.size() - std::string("vda/tests/data").size()) +
+                             "iges/tests/data/curves.igs";
+    std::unique_ptr<CGroupList> read(CIGSFile().Import(iges.c_str()));
+    ASSERT_NE(read, nullptr);
+    int curves = 0;
+    for (POSITION pos = read->GetMembers().GetHeadPosition(); pos;) {
+        CGeo* member = read->GetMembers().GetNext(pos);
+        const auto* curve = dynamic_cast<const CSpline*>(member);
+        if (!curve)
+            continue;
+        SCOPED_TRACE("curve " + std::to_string(++curves));
         CGroupList group(CString("g"));
-        CSpline* curve = c.curve.release();
-        group.GetMembers().AddTail(curve);
+        group.GetMembers().AddTail(CopyGeo(*member));
         Export(&group);
         std::unique_ptr<CGroupList> back = Import(Path("out.vda"), {{VDA_CODE_GROUP, 0}});
         ASSERT_NE(back, nullptr);
         const auto members = Members(back.get());
         ASSERT_EQ(members.size(), 1u);
-        const auto* read = dynamic_cast<const CSpline*>(members[0]);
-        ASSERT_NE(read, nullptr);
-        // The same points at the same share of the parameter range.
-        const auto at = [](const CSpline& s, double share) {
-            return s.GetPointAt(s.m_Knots.GetStartParam() +
-                                share * (s.m_Knots.GetEndParam() - s.m_Knots.GetStartParam()));
-        };
-        for (double share : {0.0, 0.3, 0.5, 0.8, 1.0})
-            ExpectNear(at(*read, share), at(*curve, share), ROUND_TRIP_TOL);
+        const auto* written = dynamic_cast<const CSpline*>(members[0]);
+        ASSERT_NE(written, nullptr);
+        // A rational curve is written as an approximation; the ends are its
+        // own.
+        const std::vector<double> shares =
+            curve->IsRational() ? std::vector<double>{0.0, 1.0} : std::vector<double>{0.0, 0.3, 0.5, 0.8, 1.0};
+        for (double share : shares) {
+            const auto at = [share](const CSpline& s) {
+                return s.GetPointAt(s.m_StartParam + share * (s.m_EndParam - s.m_StartParam));
+            };
+            ExpectNear(at(*written), at(*curve), ROUND_TRIP_TOL);
+        }
     }
+    EXPECT_GT(curves, 0);
 }
