@@ -9,7 +9,11 @@
 //     a base fanned from its centre (one vertex of very high valence);
 //   - a non-manifold book of 200,001 triangles on one edge;
 //   - a closed sphere of 117,600 facets with one coordinate set to 3e38 (a
-//     far outlier that stretches the box of the points).
+//     far outlier that stretches the box of the points);
+//   - a closed sphere of 400,000 facets and five facets with corners at
+//     random points within +-1e30 on every axis;
+//   - when installed, the real file head.stl, whole and with 929 bytes cut
+//     off its end.
 // The sides:
 //   - ours: this program started again with kImportOnce, which imports the
 //     file as the viewer opens one (CSTLFile::Import: reading and the
@@ -59,6 +63,13 @@ constexpr double kMostPerFacetRatio = 2.0;
 constexpr double kMostPeakOfAdmesh = 1.5;
 // The far coordinate of the outlier file.
 constexpr float kFarCoordinate = 3e38f;
+// The far facets beside a sphere: how many, the reach of their corners on
+// every axis, and the seed of their random corners.
+constexpr int kFarFacets = 5;
+constexpr double kFarFacetsReach = 1e30;
+constexpr uint64_t kFarFacetsSeed = 0x5eed;
+// The bytes cut off the end of the real file.
+constexpr size_t kCutBytes = 929;
 
 // Where admesh may be installed.
 constexpr const char* kAdmeshPrograms[] = {"/usr/bin/admesh", "/usr/local/bin/admesh"};
@@ -231,10 +242,38 @@ std::vector<Case> WriteCases(const std::string& folder)
         cases.push_back({"far outlier, 117,600 facets", folder + "/outlier.stl", w.Count(), -1, w.Count()});
         w.Write(cases.back().file, "sphere with one far coordinate");
     }
+    {
+        // A closed sphere and a few facets whose corners lie far away on
+        // all three axes: the box of the points reaches 1e30 every way, and
+        // the sphere's points share one cell of the coarse grid.
+        StlWriter w;
+        AddSphere(w, 201, 1000, [](int, int, Point&) {});
+        uint64_t state = kFarFacetsSeed;
+        const auto far = [&state] {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return float((double(state >> 11) / double(uint64_t(1) << 53) * 2.0 - 1.0) * kFarFacetsReach);
+        };
+        for (int k = 0; k < kFarFacets; ++k)
+            w.Add(Point{far(), far(), far()}, Point{far(), far(), far()}, Point{far(), far(), far()});
+        cases.push_back({"sphere and 5 far facets, 400,005 facets", folder + "/farfacets.stl", w.Count(),
+                         3 * kFarFacets, w.Count()});
+        w.Write(cases.back().file, "sphere with five facets far away on every axis");
+    }
     std::error_code ec;
     const auto size = fs::file_size(kRealDirtyFile, ec);
-    if (!ec && size > 84)
+    if (!ec && size > 84) {
         cases.push_back({"real file head.stl (dirty)", kRealDirtyFile, -1, -1, int((size - 84) / 50)});
+        // The same file with bytes missing near its end: the header
+        // announces more facets than the file holds.
+        if (size > kCutBytes + 84) {
+            std::ifstream in(kRealDirtyFile, std::ios::binary);
+            std::vector<char> bytes(size - kCutBytes);
+            in.read(bytes.data(), std::streamsize(bytes.size()));
+            const std::string cut = folder + "/head-cut.stl";
+            std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+            cases.push_back({"head.stl, 929 bytes cut off its end", cut, -1, -1, int((bytes.size() - 84) / 50)});
+        }
+    }
     return cases;
 }
 

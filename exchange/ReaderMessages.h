@@ -15,6 +15,7 @@ enum : UINT {
     IDS_READER_FORMAT_ERROR = 13009,  // %d: the last record read well
     IDS_READER_COUNT_DISAGREES = 13024, // %d facet, %d announced, %d held
     IDS_READER_ENDS_IN_FACET = 13025,   // %d: the facet the file ends in
+    IDS_READER_NO_DATA = 13016,         // %s the file name, %s the format: nothing of it found
 };
 
 // Messages shown to the user are at most this long.

@@ -42,6 +42,7 @@ const SResourceRequest g_common[] = {
     {K::String, 13023, "export: objects not written"},
     {K::String, 13024, "STL: header count and file disagree"},
     {K::String, 13025, "STL: file ends inside a facet"},
+    {K::String, 13016, "reader: nothing of the format found"},
     {K::String, 13026, "STL export kind: collapsed facet"},
     {K::String, 13027, "STL export kind: facet out of range"},
     {K::String, 13028, "STL export kind: duplicate facet"},
@@ -70,6 +71,9 @@ const SResourceRequest g_common[] = {
     {K::String, 12596, "IGES text font 1002"},
     {K::String, 12597, "IGES text font 1003"},
     {K::String, 361, "EDX unnamed group"},
+    {K::String, 13014, "EDX: file ends early"},
+    {K::String, 13015, "EDX: file damaged"},
+    {K::String, 13029, "EDX: surfaces without area left out"},
     // shared dialog controls and dialogs
     {K::Dialog, CDlgStatistik::IDD, "statistics dialog"},
     {K::Dialog, CDlgPerspektive::IDD, "perspective dialog"},

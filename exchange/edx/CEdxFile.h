@@ -23,7 +23,11 @@
 // numbers of at most EDX_MAX_NUMBER characters, names of at most
 // EDX_MAX_NAME, groups nested at most EDX_MAX_NESTING deep. A bad record
 // ends the group that holds it: what was read before is kept, the rest of
-// that group is skipped, and its parent goes on after it.
+// that group is skipped, and its parent goes on after it. The first place
+// where the file broke off, or that it ended inside a record or group, is
+// reported with its line and the number of curves and surfaces read; a file
+// in which no record begins is refused with a message (an IGES file given
+// to the EDX filter, say).
 //
 // The writer writes groups at most EDX_MAX_NESTING deep (the root's own
 // group counts): the members of deeper groups go into the deepest group
@@ -94,6 +98,14 @@ constexpr UINT IDS_EDX_UNNAMED_GROUP = 361;
 // Message of a read that left out surfaces whose outer trim loop encloses
 // no area; %d their number.
 constexpr UINT IDS_EDX_EMPTY_SURFACES = 13029;
+// Messages of a damaged file: %d the line, %d the curves and surfaces read.
+// The file ends inside a record or an open group:
+constexpr UINT IDS_EDX_FILE_ENDS = 13014;
+// A record breaks off (a bad or unknown record, a closing brace that closes
+// nothing):
+constexpr UINT IDS_EDX_FILE_BROKEN = 13015;
+// The format's name in the message of a file without records.
+constexpr char EDX_FORMAT_NAME[] = "EDX";
 // The fewest points of a trim loop around an area: a closed triangle.
 constexpr INT_PTR EDX_LEAST_LOOP_POINTS = 4;
 // Colour of every curve read.
@@ -192,7 +204,21 @@ private:
     bool SkipTo(char c);
     bool SkipKey();
     void SkipBlanks();
-    void Fail() { m_Cursor = nullptr; }
+    // Ends the reading at the cursor, which is where the file is damaged.
+    void Fail()
+    {
+        NoteDamage(m_Cursor);
+        m_Cursor = nullptr;
+    }
+    // Keeps the first place where the file was found damaged.
+    void NoteDamage(const char* at)
+    {
+        if (at && !m_DamageAt)
+            m_DamageAt = at;
+    }
+    // After the parse: a message on a damaged file or one without records;
+    // false when nothing is to be kept.
+    bool ReportDamage(const CGroupList& root);
 
     // Reading.
     std::unique_ptr<char[]> m_Buffer;
@@ -212,6 +238,13 @@ private:
     // area, and whether the last surface record read was one.
     int m_EmptySurfaces = 0;
     bool m_SurfaceLeftOut = false;
+    // The first place where the file is damaged (null: none); whether the
+    // file ended inside a group; the records begun (groups, curves and
+    // surfaces) and the curves and surfaces read.
+    const char* m_DamageAt = nullptr;
+    bool m_EndsInGroup = false;
+    int m_RecordsBegun = 0;
+    int m_ObjectsRead = 0;
     // Writing.
     char m_Line[EDX_LINE_BUFFER + 2] = {};
     int m_LineLength = 0;

@@ -316,6 +316,7 @@ bool CEdxFile::ReadTuple(double* values, int count)
     for (;;) {
         const char c = *p;
         if (c == 0) {
+            m_Cursor = p;
             Fail();
             return false;
         }
@@ -391,6 +392,7 @@ bool CEdxFile::ReadPoints(CVertexArray& points)
         p += RunBefore(p, m_End, POINT_MARKS_AND_BRACES);
         const char c = *p;
         if (c == 0 || c == '{') {
+            m_Cursor = p;
             Fail();
             return false;
         }
@@ -791,6 +793,7 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
     // A failure names where the skip to this group's closing brace starts
     // (null: nothing is left to skip to).
     const auto fail = [this](const char* skipFrom) {
+        NoteDamage(m_Cursor ? m_Cursor : skipFrom);
         m_SkipFrom = skipFrom;
         return false;
     };
@@ -807,9 +810,20 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
             if (!SkipName())
                 return fail(quote);
         }
-        if (*m_Cursor == 0)
+        if (*m_Cursor == 0) {
+            // A group of the file that is still open ends with the file.
+            if (nesting > 0) {
+                m_EndsInGroup = true;
+                NoteDamage(m_Cursor);
+            }
             return true;
+        }
         if (*m_Cursor == '}') {
+            // The root stands for the file, which has no brace of its own:
+            // a closing brace there closes nothing (the file's start is
+            // missing), and what follows it is not read.
+            if (nesting == 0)
+                NoteDamage(m_Cursor);
             ++m_Cursor;
             return true;
         }
@@ -828,6 +842,7 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
                 Fail();
                 return fail(recordStart);
             }
+            ++m_RecordsBegun;
             CString name;
             if (c == '"') {
                 if (!ReadName(name))
@@ -850,14 +865,19 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
             const char* end = nullptr;
             const int type = ScanInt(m_Cursor + 2, &end);
             m_Cursor = end;
-            if (type == EDX_TYPE_CURVE)
+            if (type == EDX_TYPE_CURVE) {
+                ++m_RecordsBegun;
                 object.reset(ReadCurve());
-            else if (type == EDX_TYPE_SURFACE) {
+            } else if (type == EDX_TYPE_SURFACE) {
+                ++m_RecordsBegun;
                 object.reset(ReadSurface());
                 if (!object && std::exchange(m_SurfaceLeftOut, false))
                     continue; // read whole, but it bounds nothing
-            } else
+            } else {
                 return fail(recordStart);
+            }
+            if (object)
+                ++m_ObjectsRead;
         } else {
             return fail(recordStart);
         }
@@ -886,6 +906,10 @@ CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString&
     m_Cancel = 0;
     m_EmptySurfaces = 0;
     m_SurfaceLeftOut = false;
+    m_DamageAt = nullptr;
+    m_EndsInGroup = false;
+    m_RecordsBegun = 0;
+    m_ObjectsRead = 0;
     if (!ReadBuffer(data, size))
         return nullptr;
     m_BaseName = AfxGetFileName(path.GetString());
@@ -909,8 +933,29 @@ CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString&
     }
     root->ReduceDegree();
     g_Progress.Command(PROGRESS_STOP, 0);
+    const bool keep = ReportDamage(*root);
     if (m_EmptySurfaces > 0)
         ShowReaderError(FormatMessageText(IDS_EDX_EMPTY_SURFACES, "d", m_EmptySurfaces));
     Close();
-    return root.release();
+    return keep ? root.release() : nullptr;
+}
+
+bool CEdxFile::ReportDamage(const CGroupList& root)
+{
+    if (m_RecordsBegun == 0 && !m_DamageAt) {
+        ShowReaderError(FormatMessageText(IDS_READER_NO_DATA, "ss", m_BaseName.GetString(), EDX_FORMAT_NAME));
+        return false;
+    }
+    if (!m_DamageAt)
+        return true;
+    // The damage counts as the file's end when nothing but blanks follows
+    // it: a record or group cut off by the end of the file.
+    const bool ends = m_EndsInGroup || *PastBlanks(m_DamageAt) == 0;
+    const char* const at = ends ? m_End : m_DamageAt;
+    const long long line = 1 + std::count(static_cast<const char*>(m_Buffer.get()), at, '\n') -
+                           (ends && at > m_Buffer.get() && at[-1] == '\n' ? 1 : 0);
+    ShowReaderError(FormatMessageText(ends ? IDS_EDX_FILE_ENDS : IDS_EDX_FILE_BROKEN, "dd",
+                                      ProgressValue(line), m_ObjectsRead));
+    // A file damaged before anything was read keeps nothing.
+    return root.GetMembers().GetCount() > 0;
 }

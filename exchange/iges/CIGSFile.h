@@ -166,6 +166,8 @@ private:
 constexpr int IGES_MAX_SEQUENCE = 9999999;
 
 // Progress kinds of the IGES import and export.
+// The format's name in the message of a file without IGES data.
+constexpr char IGES_FORMAT_NAME[] = "IGES";
 constexpr int IGES_PROGRESS_KIND_IMPORT = 14;
 constexpr int IGES_PROGRESS_KIND_EXPORT = 18;
 

@@ -80,8 +80,13 @@ CGroupList* CIGSFile::ImportBuffer(const void* data, size_t size, const CString&
         result.reset();
         directory.reset();
         m_DirectorySize = 0;
+        // A file in which no global section or directory is found without
+        // a damaged record holds nothing of the format: it is refused with
+        // a message too (a file of another format given to this reader).
         if (m_ErrorFlag)
             ReportRecordDefect();
+        else if (!m_Cancel)
+            ShowReaderError(FormatMessageText(IDS_READER_NO_DATA, "ss", m_BaseName.GetString(), IGES_FORMAT_NAME));
         return nullptr;
     };
 

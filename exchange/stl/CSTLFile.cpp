@@ -308,6 +308,23 @@ void CSTLFile::ReportReadDefects() const
         ShowReaderError(FormatMessageText(IDS_READER_ENDS_IN_FACET, "d", m_EndsInsideFacet));
 }
 
+bool IsForeignText(const unsigned char* bytes, size_t count, unsigned long long fileSize)
+{
+    constexpr size_t countEnd = STL_HEADER_SIZE + STL_COUNT_SIZE;
+    if (count >= countEnd) {
+        const long long n = GetInt32LE(bytes + STL_HEADER_SIZE);
+        if (n >= 1 && fileSize == countEnd + (unsigned long long)n * STL_RECORD_SIZE)
+            return false;
+    }
+    // A header and count without records is an empty binary file.
+    if (count <= countEnd)
+        return false;
+    for (size_t k = countEnd; k < count; ++k)
+        if (bytes[k] == 0)
+            return false;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Opening
 // ---------------------------------------------------------------------------
@@ -330,6 +347,12 @@ bool CSTLFile::OpenInput(const void* data, size_t size)
     const int mode = DetectStlMode(static_cast<const unsigned char*>(data),
                                    std::min<size_t>(size, size_t(STL_DETECT_SIZE)), size);
     if (mode == STL_MODE_NONE) {
+        m_SyntaxError = 1;
+        return false;
+    }
+    if (mode == STL_MODE_BINARY &&
+        IsForeignText(static_cast<const unsigned char*>(data), std::min<size_t>(size, size_t(STL_DETECT_SIZE)), size)) {
+        ShowReaderError(FormatMessageText(IDS_READER_NO_DATA, "ss", m_BaseName.GetString(), STL_FORMAT_NAME));
         m_SyntaxError = 1;
         return false;
     }

@@ -100,6 +100,14 @@ const CSTLKeyword* FindStlKeyword(const char* upperText);
 // when any byte is a control character or 0x80 and above; otherwise text
 // when fewer than STL_DETECT_SIZE bytes were given, binary when that many.
 int DetectStlMode(const unsigned char* bytes, size_t count, unsigned long long fileSize);
+// Whether a file taken as binary is text of another kind: its count does
+// not give its size, and the first bytes after the count (count of them
+// given) hold no zero byte, which the records of a binary file hold in
+// their attribute words and in most of their numbers. Such a file is
+// refused with a message instead of being read as facets of its letters.
+bool IsForeignText(const unsigned char* bytes, size_t count, unsigned long long fileSize);
+// The format's name in the message of a file without STL data.
+constexpr char STL_FORMAT_NAME[] = "STL";
 
 class CSTLFile : public CStdioFile, private CExportSink {
 public:

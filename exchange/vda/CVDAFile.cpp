@@ -20,7 +20,9 @@
 #include "geometry/core/CProgressReporter.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CommonHelpers.h"
+#include "geometry/core/CDoubleArray.h"
 #include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
@@ -30,6 +32,44 @@
 #include "platform/TempFile.h"
 
 namespace {
+
+// The same NURBS curve without the control points whose basis functions
+// vanish on its parameter range (a reader that keeps the knots and points of
+// a longer curve leaves them, as an IGES 126 entity whose range starts
+// inside its knots), its end knots moved to the range's ends, which changes
+// nothing on the range; null when it has no such points. The Bezier form is
+// found for this curve where it is not found for the original.
+std::unique_ptr<CCnurb> VdaCurveWithinRange(const CCnurb& curve)
+{
+    const int k = curve.m_Order;
+    const int n = curve.m_PointCount;
+    if (k < 2 || n < k || curve.m_Knots.GetKnotCount() != n + k)
+        return nullptr;
+    const std::unique_ptr<double[]> u(curve.m_Knots.NewKnotArray());
+    const double a = curve.m_StartParam;
+    const double b = curve.m_EndParam;
+    // Point i acts on [u(i), u(i + k)].
+    int first = 0;
+    int last = n; // the points [first, last) stay
+    while (last - first > k && u[first + k] <= a)
+        ++first;
+    while (last - first > k && u[last - 1] >= b)
+        --last;
+    if (first == 0 && last == n)
+        return nullptr;
+    CDoubleArray knots;
+    for (int i = first; i < last + k; ++i)
+        knots.Add(u[i]);
+    knots[0] = a;
+    knots[knots.GetSize() - 1] = b;
+    CDoubleArray weights;
+    CVertexArray points;
+    for (int i = first; i < last; ++i) {
+        points.Add(curve.m_pPoints[i]);
+        weights.Add(curve.GetWeight(i));
+    }
+    return std::make_unique<CCnurb>(k, knots, curve.m_pWeights ? &weights : nullptr, points, curve.m_Name);
+}
 
 constexpr int TOKEN_SIZE = 128;
 constexpr double DEGREES_PER_RADIAN = 180.0 / M_PI;
@@ -246,7 +286,12 @@ int CVDAFile::WriteSpline(CGeo* object)
     std::unique_ptr<CGeo> converted;
     const CGeo* chain = object;
     if (object->IsCnurb()) {
-        converted.reset(object->ToBezier(ConversionTolerance(*object, VDA_CONVERSION_SHARE)));
+        const double tolerance = ConversionTolerance(*object, VDA_CONVERSION_SHARE);
+        converted.reset(object->ToBezier(tolerance));
+        if (!converted) {
+            if (const std::unique_ptr<CCnurb> within = VdaCurveWithinRange(static_cast<const CCnurb&>(*object)))
+                converted.reset(within->ToBezier(tolerance));
+        }
         chain = converted.get();
     }
     if (!chain || !(chain->IsCseg() || chain->IsCpoly()))

@@ -40,14 +40,20 @@ inline void CloserPoint(int q, double d2, int& best, double& bestD2)
 // within the tolerance lie in at most two cells per axis, and the kept
 // points of one cell (farther than the tolerance from each other) are few
 // whatever the distribution of the points.
+//
+// The cells are counted from the origin, not from a corner of the points'
+// box: a coordinate divided by the width keeps the precision of the
+// coordinate itself. Counted from a corner that a few far points pull out
+// to 1e30, every point near the origin lost its digits in the subtraction,
+// fell into one clamped cell, and each point was compared with all kept
+// points before it.
 class FineGrid {
 public:
     // The cell width in tolerances.
     static constexpr double kCellsPerTol = 16.0;
 
-    void Init(const double min[3], double tol, int count)
+    void Init(double tol, int count)
     {
-        std::copy(min, min + 3, m_min);
         m_width = tol * kCellsPerTol;
         m_count = count;
     }
@@ -125,7 +131,7 @@ private:
     {
         Cell c;
         for (int a = 0; a < 3; ++a)
-            c[size_t(a)] = int64_t(std::clamp(std::floor((p[a] + d - m_min[a]) / m_width), -kLimit, kLimit));
+            c[size_t(a)] = int64_t(std::clamp(std::floor((p[a] + d) / m_width), -kLimit, kLimit));
         return c;
     }
 
@@ -167,7 +173,6 @@ private:
         }
     }
 
-    double m_min[3] = {0, 0, 0};
     double m_width = 1.0;
     int m_count = 0;
     std::vector<Slot> m_slots = std::vector<Slot>(kLeastSlots); // the cells that hold points, by hash
@@ -246,7 +251,7 @@ public:
         m_min[0] = box.xmin;
         m_min[1] = box.ymin;
         m_min[2] = box.zmin;
-        m_fine.Init(m_min, tol, n);
+        m_fine.Init(tol, n);
         // Cells wide enough that every coordinate fits its bits.
         const double extent = std::max({box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin});
         // About kPointsPerCell points per cell on a surface-like point set
@@ -646,8 +651,7 @@ bool CopiesMayMatchOtherwise(const double* xyz, int n, double tol, const Scratch
     if (near.empty())
         return false;
     FineGrid grid;
-    const double origin[3] = {0.0, 0.0, 0.0};
-    grid.Init(origin, tol, n);
+    grid.Init(tol, n);
     for (int k : keptAt)
         grid.Add(k, xyz + 3 * size_t(k));
     for (int k : near) {

@@ -599,7 +599,7 @@ TEST_F(EdxFileTest, DamagedAndHostileFiles)
     const struct {
         const char* name;
         std::string text;
-        size_t kept; // records of the root group read
+        int kept; // records of the root group read; -1: nothing is kept
     } cases[] = {
         {"degree list longer than its points", good + "{0:UT1024,{0:.(),.(1)},{1,1}}" + good, 1},
         {"degree 200", good + "{0:UT1024,{0:.(),.(1)},{200}}", 1},
@@ -629,15 +629,18 @@ TEST_F(EdxFileTest, DamagedAndHostileFiles)
         {"100,000 nested closed braces", std::string(100000, '{') + std::string(100000, '}'), 1},
         {"bad record after a group named with braces",
          "{0:\"A\",{0:\"}{\"," + good + "}{0:UT9999,{\"}\"}}" + good + "}" + good, 2},
-        {"empty file", "", 0},
-        {"binary bytes", std::string("\x01\xff{\x00{0:UT1024", 12), 0},
+        {"binary bytes", std::string("\x01\xff{\x00{0:UT1024", 12), -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Write("bad.edx", c.text);
         std::unique_ptr<CGroupList> root = Import(path);
+        if (c.kept < 0) {
+            EXPECT_EQ(root, nullptr);
+            continue;
+        }
         ASSERT_NE(root, nullptr);
-        EXPECT_EQ(Members(root.get()).size(), c.kept);
+        EXPECT_EQ(Members(root.get()).size(), size_t(c.kept));
     }
     // The rest of a group after its bad record is dropped, not moved into
     // the parent.
@@ -894,4 +897,91 @@ TEST_F(EdxFileTest, TrimsThatBoundNoAreaAreNeverTheWholeSurface)
     ASSERT_EQ(Members(again.get()).size(), 1u);
     EXPECT_EQ(Export(Members(again.get())[0], 0, "twice.edx"), once);
     EXPECT_EQ(m_boxes.GetCalls().size(), 1u);
+}
+
+// A part of four curves as a writer cuts it into lines: records run on
+// across line ends.
+const char* const kFourCurves[] = {
+    "{0:\"part\",{0:UT1024,{0:.(),.(1,1),\n",
+    ".(2)},{1,1}}{0:UT1024,{0:.(),.(1,2),.(2)},{1,1}}\n",
+    "{0:UT1024,{0:.(),.(1,3),\n",
+    ".(2)},{1,1}}{0:UT1024,{0:.(),.(1,4),.(2)},{1,1}}}\n",
+};
+
+TEST_F(EdxFileTest, DamagedFilesKeepWhatWasReadAndSayWhereTheyBroke)
+{
+    AfxGetLanguageStringTable().Set(13014, "ends in line %d, %d read");
+    AfxGetLanguageStringTable().Set(13015, "damaged in line %d, %d read");
+    const auto lines = [](std::initializer_list<int> which) {
+        std::string text;
+        for (int i : which)
+            text += kFourCurves[i];
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int curves;          // in the part group; -1: nothing is kept
+        const char* message; // none: ""
+    } cases[] = {
+        {"whole file", lines({0, 1, 2, 3}), 4, ""},
+        // Cut inside the third curve's degree list.
+        {"cut file", lines({0, 1, 2}) + ".(2)},{1", 2, "ends in line 4, 2 read"},
+        // Cut after the second curve: the part's group stays open.
+        {"cut after a record", lines({0, 1}), 2, "ends in line 2, 2 read"},
+        // The first line missing: the rest starts inside a point list, and
+        // its first brace closes nothing.
+        {"without its first line", lines({1, 2, 3}), -1, "damaged in line 1, 0 read"},
+        // The third line missing: the part closes early, and the next
+        // brace opens no record.
+        {"a line deleted", lines({0, 1, 3}), 2, "damaged in line 3, 2 read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        std::unique_ptr<CGroupList> root = Import(Write("damaged.edx", c.text));
+        if (*c.message) {
+            ASSERT_EQ(m_boxes.GetCalls().size(), 1u);
+            EXPECT_EQ(m_boxes.GetCalls()[0].text, CString(c.message));
+        } else {
+            EXPECT_TRUE(m_boxes.GetCalls().empty());
+        }
+        if (c.curves < 0) {
+            EXPECT_EQ(root, nullptr);
+            continue;
+        }
+        ASSERT_NE(root, nullptr);
+        const auto top = Members(root.get());
+        ASSERT_EQ(top.size(), 1u);
+        EXPECT_EQ(top[0]->GetName(), CString("part"));
+        EXPECT_EQ(Members(top[0]).size(), size_t(c.curves));
+    }
+}
+
+TEST_F(EdxFileTest, FileWithoutRecordsIsRefused)
+{
+    // An IGES file given to the EDX filter, and files without a record:
+    // refused with one message, not read as an empty group.
+    AfxGetLanguageStringTable().Set(13016, "%s holds no %s data");
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"IGES file",
+         "Part written by a test                                                  S      1\n"
+         "1H,,1H;,4HPART,8Hpart.igs,4HTEST,3H1.0,32,38,6,308,15,4HPART,1.,2,2HMM,G      1\n"
+         "     110       1       0       0       0       0       0       000000000D      1\n"
+         "     110       0       0       1       0                               0D      2\n"
+         "110,0.,0.,0.,1.,1.,1.;                                                 1P      1\n"
+         "S      1G      2D      2P      1                                        T      1\n"},
+        {"empty file", ""},
+        {"text without braces", "no records here\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        EXPECT_EQ(Import(Write("foreign.edx", c.text)), nullptr);
+        ASSERT_EQ(m_boxes.GetCalls().size(), 1u);
+        EXPECT_EQ(m_boxes.GetCalls()[0].text, CString("foreign.edx holds no EDX data"));
+    }
 }

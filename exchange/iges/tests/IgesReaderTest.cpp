@@ -387,8 +387,9 @@ TEST_F(IgesReaderTest, ImportResultsAndMessages)
         {Data("directory-partial.igs"), 2, {{"Defect in the Directory section at record 5.", MB_OK | MB_ICONERROR}}},
         {Data("record-79.igs"), 1, {}},
         {Data("rewind.igs"), 2, {}},
-        {Data("empty.igs"), -1, {}},
-        {Data("start-only.igs"), -1, {}},
+        // Nothing of IGES in them: refused with a message.
+        {Data("empty.igs"), -1, {{"empty.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
+        {Data("start-only.igs"), -1, {{"start-only.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
         // The line whose parameter pointer is 999 names a record the file
         // does not have.
         {Data("hostile-pointers.igs"),

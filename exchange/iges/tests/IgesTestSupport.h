@@ -79,6 +79,7 @@ public:
         t.Set(13008, "Cannot open %s.");
         t.Set(13010, "Defect in the %s section at record %d.");
         t.Set(13019, "%d entities could not be read.");
+        t.Set(13016, "%s holds no %s data.");
     }
     ~TestTexts() { AfxGetLanguageStringTable().Clear(); }
 };

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "exchange/iges/CIGSFile.h"
 #include "exchange/tests/ScratchFolder.h"
 #include "exchange/vda/CVDAFile.h"
 #include "exchange/vda/VdaFileCompare.h"
 #include "geometry/core/CBox3D.h"
+#include "geometry/core/CGeo.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/containers/CGroup.h"
@@ -1080,4 +1082,45 @@ TEST_F(VdaFileTest, FlatRationalSurfaceToleranceIsAShareOfItsSize)
     const std::vector<std::string> fields = Fields(Export(&group));
     ASSERT_GT(fields.size(), 22u);
     EXPECT_EQ(fields[22], "$$ CONVERT FROM RATIONAL TO NONRATIONAL WITH TOLERANCE = 0.002000");
+}
+
+TEST_F(VdaFileTest, CurvesReadFromAnIgesFileAreWritten)
+{
+    // The curves of an IGES file as its reader gives them, among them a
+    // polynomial NURBS parabola whose range starts inside its knots (V0 =
+    // 0.25: its first control point acts only before the range). Each is
+    // written alone and reads back as the same curve.
+    const std::string data = TEST_DATA_DIR;
+    const std::string iges = data.substr(0, data.size() - std::string("vda/tests/data").size()) +
+                             "iges/tests/data/curves.igs";
+    std::unique_ptr<CGroupList> read(CIGSFile().Import(iges.c_str()));
+    ASSERT_NE(read, nullptr);
+    int curves = 0;
+    for (POSITION pos = read->GetMembers().GetHeadPosition(); pos;) {
+        CGeo* member = read->GetMembers().GetNext(pos);
+        const auto* curve = dynamic_cast<const CSpline*>(member);
+        if (!curve)
+            continue;
+        SCOPED_TRACE("curve " + std::to_string(++curves));
+        CGroupList group(CString("g"));
+        group.GetMembers().AddTail(CopyGeo(*member));
+        Export(&group);
+        std::unique_ptr<CGroupList> back = Import(Path("out.vda"), {{VDA_CODE_GROUP, 0}});
+        ASSERT_NE(back, nullptr);
+        const auto members = Members(back.get());
+        ASSERT_EQ(members.size(), 1u);
+        const auto* written = dynamic_cast<const CSpline*>(members[0]);
+        ASSERT_NE(written, nullptr);
+        // A rational curve is written as an approximation; the ends are its
+        // own.
+        const std::vector<double> shares =
+            curve->IsRational() ? std::vector<double>{0.0, 1.0} : std::vector<double>{0.0, 0.3, 0.5, 0.8, 1.0};
+        for (double share : shares) {
+            const auto at = [share](const CSpline& s) {
+                return s.GetPointAt(s.m_StartParam + share * (s.m_EndParam - s.m_StartParam));
+            };
+            ExpectNear(at(*written), at(*curve), ROUND_TRIP_TOL);
+        }
+    }
+    EXPECT_GT(curves, 0);
 }

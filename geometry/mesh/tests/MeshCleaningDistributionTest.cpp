@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -119,6 +120,17 @@ TEST(MeshCleaningDistributionTest, HardPointSetsGiveThePlainResultQuickly)
     // A sphere with one facet 3e38 away (a coordinate a float can hold).
     std::vector<Facet> outlier = Sphere(150, 300);
     outlier.push_back({{3e38, 0, 0}, {3e38, 1, 0}, {3e38, 0, 1}, CVektor()});
+    // A sphere with five facets whose corners lie at random within 1e30 of
+    // the origin on every axis: the box of the points reaches far out on
+    // all three, and the sphere's points share one cell of the coarse grid.
+    std::vector<Facet> farFacets = Sphere(150, 300);
+    uint64_t state = 94;
+    const auto far = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (double(state >> 11) / double(uint64_t(1) << 53) * 2.0 - 1.0) * 1e30;
+    };
+    for (int k = 0; k < 5; ++k)
+        farFacets.push_back({{far(), far(), far()}, {far(), far(), far()}, {far(), far(), far()}, CVektor()});
     const struct {
         const char* name;
         std::vector<Facet> facets;
@@ -127,6 +139,7 @@ TEST(MeshCleaningDistributionTest, HardPointSetsGiveThePlainResultQuickly)
     } cases[] = {
         {"closed cone, apex valence 100000", ClosedCone(100000), 200000, 0},
         {"sphere and a far outlier", outlier, int(outlier.size()), 3},
+        {"sphere and five facets far away on every axis", farFacets, int(farFacets.size()), 15},
         {"10000 equal facets", repeated, 13, 3},
         {"book of 100001 pages on one edge", Book(100001), 100001, 2 * 100001 + 1},
     };
