@@ -252,6 +252,7 @@ public:
         result.gapMatches = m_GapMatches;
         result.insertedNodes = m_Inserted;
         FindTwins();
+        CollapseSlivers();
         AssignEdges();
         Thin();
         MakeUses();
@@ -871,6 +872,58 @@ private:
                 break;
             open.swap(still);
         }
+    }
+
+    // A run of segments that no other face pairs, shorter than the
+    // tolerance in all, next to a paired segment, and not a side of the
+    // face's own trim loop (where a loop's sampling leaves a step of its
+    // own beside a corner of the neighbouring loops), is no edge of its
+    // own: the paired neighbour takes it over, and the run's points leave
+    // the loop. The run's ends lie within the tolerance of each other, so
+    // the loop moves by less than that.
+    void CollapseSlivers()
+    {
+        for (const Loop& loop : m_Loops) {
+            const std::vector<Node*> points = LoopPoints(loop);
+            const size_t count = points.size();
+            // A loop keeps at least three edge points.
+            if (count < 4)
+                continue;
+            size_t start = 0; // a paired segment to begin the walk after
+            while (start < count && !points[start]->twin)
+                ++start;
+            if (start == count)
+                continue; // nothing paired: a free loop
+            // The walk ends at the paired segment it began after, so every
+            // run ends before a paired segment, which reaches back over the
+            // run once its points leave.
+            std::vector<Node*> run;
+            double length = 0.0;
+            size_t left = count;
+            for (size_t k = 1; k <= count; ++k) {
+                Node* n = points[(start + k) % count];
+                if (!n->twin) {
+                    run.push_back(n);
+                    length += PointDistance(n->prev->P(), n->P());
+                    continue;
+                }
+                if (!run.empty() && length < m_Tolerance && left - run.size() >= 3 && IsSamplingStep(run)) {
+                    for (Node* r : run)
+                        Unlink(r);
+                    left -= run.size();
+                }
+                run.clear();
+                length = 0.0;
+            }
+        }
+    }
+
+    // Whether the run is a step of the loop's sampling rather than a side
+    // of the face's own trim loop (which runs from one trim corner to the
+    // next, and stays an edge however short it is).
+    static bool IsSamplingStep(const std::vector<Node*>& run)
+    {
+        return !(run.front()->prev->Has(MSBO_TRIM_CORNER) && run.back()->Has(MSBO_TRIM_CORNER));
     }
 
     // A twin that is not returned is dropped.

@@ -9,6 +9,7 @@
 #include "designapp/document/tests/DesignDocTestSupport.h"
 #include "designapp/document/tests/StlFacetsSupport.h"
 
+#include "exchange/iges/tests/IgesTestSupport.h"
 #include "exchange/stl/tests/AdmeshSupport.h"
 #include "exchange/tests/ScratchFolder.h"
 #include "geometry/containers/CGroup.h"
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -220,5 +222,92 @@ TEST(ExportMeshClosing, SegmentsOfAFirstDesignAreClosedAndFaceOutward)
                 ExpectClosedAndOutward(path);
             }
         }
+    }
+}
+
+namespace {
+
+// Open CASCADE's sewing of an IGES file's faces with a tolerance, and the
+// number of free edges it reports (-1 when DRAW gives no such line).
+int DrawFreeEdgesAfterSewing(const std::string& path, double tolerance, const igestest::TempFolder& folder)
+{
+    const std::string script = "pload XDE\npload MODELING\nigesread " + path + " s *\nsewing r " +
+                               std::to_string(tolerance) + " s\nnbshapes r\n";
+    const std::string out = igestest::RunDraw(script, folder);
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("Number of Free Edges +: +([0-9]+)")))
+        return -1;
+    return std::stoi(m[1].str());
+}
+
+// The first design generated, with products and segments and their solid
+// faces as a user exports them, placed side by side along the export axis.
+void OpenGeneratedFirstDesign(CDocumentFixture& f)
+{
+    ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "first-design.prj").c_str()));
+    ASSERT_NE(f.doc.GetKaliberplan(), nullptr);
+    ASSERT_TRUE(f.doc.OnCommand(IDC_GENERATE));
+    CDocOptions& options = *f.doc.GetDocOptions();
+    options.m_nContent = EXPORT_SEGMENTS_AND_PRODUCTS;
+    options.m_bSolidFaces = 1;
+    options.m_nArrangement = 0;
+    options.m_nStlFormat = 0;
+}
+
+} // namespace
+
+// Not closed yet, so not run: neighbouring segments of one file leave out
+// the side faces they share, but differ in length, so the part of the
+// longer segment's side face that the shorter one does not cover is open.
+// Keeping both side faces closes each segment on its own, but the two
+// bodies then touch along coinciding faces, which an STL reader that pairs
+// edges across the whole file cannot tell apart (open and overused edges).
+TEST(ExportMeshClosing, DISABLED_OneFileOfAFirstDesignHoldsClosedBodies)
+{
+    // All passes in one file: neighbouring segments touch in the planes
+    // between the passes, and their side faces differ in size. Every body
+    // is closed, as in the files of one pass each.
+    CDocumentFixture f;
+    OpenGeneratedFirstDesign(f);
+    f.doc.GetDocOptions()->m_bFilePerPass = 0;
+    ScratchFolder scratch("first-design-one-file");
+    const std::vector<std::string> files = ExportFiles(f, scratch, "plan.stl");
+    ASSERT_EQ(files.size(), 1u);
+    ExpectClosedAndOutward(files[0]);
+    ExpectAdmeshFindsNothingToMend(files[0]);
+}
+
+// Not met yet, so not run: sewing at 0.01 leaves some hundred free edges in
+// each file of one pass (at 0.05 none); the planar faces' loops are sampled
+// from their boundary curves with chords up to 0.1 away, and sampling them
+// within 0.001 removes less than a tenth of the free edges.
+TEST(ExportMeshClosing, DISABLED_SolidFacesOfAFirstDesignMeetWithinTheSewingTolerance)
+{
+    // The IGES files of the first design, one for all passes and one per
+    // pass: the faces of every body meet so closely that Open CASCADE's
+    // sewing at 0.01 (as many systems import) leaves no free edge.
+    if (igestest::FindDraw().empty())
+        GTEST_SKIP() << "DRAW (package occt-draw) is not installed: run tools/install-deps.sh test";
+    constexpr double kImportSewing = 0.01;
+    for (const BYTE perPass : {BYTE(0), BYTE(1)}) {
+        SCOPED_TRACE(perPass ? "one file per pass" : "one file");
+        CDocumentFixture f;
+        OpenGeneratedFirstDesign(f);
+        f.doc.GetDocOptions()->m_bFilePerPass = perPass;
+        f.dialogs.exportChosen = true;
+        f.dialogs.exportType = FILETYPE_IGES;
+        igestest::TempFolder folder;
+        const std::string name = perPass ? "pass.igs" : "plan.igs";
+        f.dialogs.exportPath = CString(folder.Path(name).c_str());
+        ASSERT_TRUE(f.doc.OnCommand(IDC_EXPORT_3D));
+        int files = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder.Folder())) {
+            if (e.path().extension() != ".igs")
+                continue;
+            SCOPED_TRACE(e.path().filename().string());
+            ++files;
+            EXPECT_EQ(DrawFreeEdgesAfterSewing(e.path().string(), kImportSewing, folder), 0);
+        }
+        EXPECT_EQ(files, perPass ? f.doc.GetKaliberplan()->GetRowCount() - 1 : 1);
     }
 }

@@ -5,6 +5,7 @@
 // sampled at different places.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -131,6 +132,62 @@ TEST_F(IgesSolidSewingTest, SmallConeBandBetweenTwoCapsIsReadBackAsOneSolid)
     EXPECT_EQ(cones, 1);
     EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
     ExpectReadBackAsOneSolid(model, "cone-band.igs");
+}
+
+// A closed solid of a real file: an IGES file with a B-rep solid (entity
+// 186) read in place, or one that DRAW writes from a STEP file read in
+// place (as another system writes its solids), and the sewing tolerance for
+// the part's size.
+struct RealSolid {
+    const char* name;
+    const char* path;
+    bool fromStep;
+    double tolerance;
+};
+
+// DRAW's IGES solid of a STEP file's first body.
+std::string SolidFromStep(const std::string& step, const std::string& iges, const TempFolder& folder)
+{
+    RunDraw("pload XDE\npload MODELING\nstepread " + step + " s *\nparam write.iges.brep.mode 1\nbrepiges s_1 " +
+                iges + "\n",
+            folder);
+    return iges;
+}
+
+TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
+{
+    // Each body was closed when read, so it is closed when written: no free
+    // edge after sewing, and DRAW reads the written file back as one solid.
+    // Solids on spheres (entity 196, which the reader does not take) are
+    // left out: their faces on spheres are missing when read.
+    constexpr const char* kPetsc = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/";
+    constexpr const char* kIdf = "/usr/share/freecad/Mod/Idf/Idflibs/";
+    // The part files are in mm, a few mm in size; nozzle.igs is about 0.2
+    // units across.
+    const RealSolid solids[] = {
+        {"nozzle (14 faces)", "nozzle.igs", false, 1e-4},
+        {"TSSOP-8 (129 faces)", "TSS0P_8.stp", true, 0.01},
+        {"DPAK (49 faces)", "SOT428_DPAK.stp", true, 0.01},
+    };
+    for (const RealSolid& solid : solids) {
+        SCOPED_TRACE(solid.name);
+        const std::string source = std::string(solid.fromStep ? kIdf : kPetsc) + solid.path;
+        if (!std::filesystem::exists(source))
+            GTEST_SKIP() << "missing " << source << ": install the test packages (tools/install-deps.sh test)";
+        const std::string path =
+            solid.fromStep ? SolidFromStep(source, folder.Path(std::string(solid.path) + ".igs"), folder) : source;
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile reader;
+        std::unique_ptr<CGroupList> list(reader.Import(path.c_str()));
+        ASSERT_NE(list, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        const CMSBO model(*list, solid.tolerance);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        RecordProperty(std::string(solid.path) + "-seconds", std::to_string(seconds));
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0) << seconds << " s";
+        ExpectReadBackAsOneSolid(model, (std::string(solid.path) + "-written.igs").c_str());
+    }
 }
 
 } // namespace
