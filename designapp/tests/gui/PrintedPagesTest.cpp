@@ -18,6 +18,7 @@
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 
+#include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CQuerschnitt.h"
 #include "rolldesign/pass/CWalzenabmessung.h"
@@ -135,6 +136,18 @@ protected:
         for (int s = 0; s < ROLL_STAND_COUNT; ++s)
             plan.GetRollDimensions()->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = kPrintedSegmentWidth;
         built = built && plan.Build3DGroups() == 1;
+        // A mass distribution of two curves for the chart.
+        if (CMassenverteilung* mass = doc->Model().GetMassenverteilung()) {
+            for (int k = 0; k < 2; ++k) {
+                CMasListItem item(CString(k ? "second" : "first"), k ? RGB(200, 0, 0) : RGB(0, 0, 200),
+                                  MASS_KIND_TEXT_FILE);
+                item.m_pCurve = std::make_unique<CPoint2DArray>();
+                for (int i = 0; i <= 10; ++i)
+                    item.m_pCurve->Add(CPoint2D(20.0 * i, 1000.0 + 300.0 * k + 40.0 * i * (k ? -1 : 1)));
+                item.Recompute();
+                mass->GetItems().Add(item);
+            }
+        }
         templates = doc->Model().GetSchablonenbau();
         built = built && templates && templates->BuildTemplates(plan) == 1;
         doc->Model().UpdateAllViews();
