@@ -441,6 +441,22 @@ TEST_F(PrintedPages, SheetsPrintOnTheLayoutsPaperAndTheLastChoiceIsKept)
     EXPECT_GT(InkIn(page, {x0, y0 - slack, x1, y0 + slack + 1}), (x1 - x0) * 9 / 10) << "top edge";
     EXPECT_GT(InkIn(page, {x0, y1 - slack, x1, y1 + slack + 1}), (x1 - x0) * 9 / 10) << "bottom edge";
 
+    // The preview: the same sheet on the same paper, scaled to its picture.
+    RunMenuCommand(ID_FILE_PRINT_PREVIEW);
+    wxPreviewFrame* frame = FindPreviewFrame();
+    ASSERT_NE(frame, nullptr);
+    const wxImage shown = PreviewPage(*PreviewOf(*frame), 1);
+    shown.SaveFile((PrintedDir() / "preview-16010-page1.png").string(), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(shown.IsOk());
+    EXPECT_NEAR(double(shown.GetWidth()) / shown.GetHeight(), kA3Long / kA3Short, 0.02) << "A3 landscape";
+    const double shownPerMm = shown.GetWidth() / kA3Long;
+    const int sx0 = int(frameBox.xmin * shownPerMm), sx1 = int(frameBox.xmax * shownPerMm);
+    const int sy0 = int((kA3Short - frameBox.ymax) * shownPerMm), sy1 = int((kA3Short - frameBox.ymin) * shownPerMm);
+    EXPECT_GT(InkIn(shown, {sx0 - slack, sy0, sx0 + slack + 1, sy1}), (sy1 - sy0) * 9 / 10) << "preview: left edge";
+    EXPECT_GT(InkIn(shown, {sx1 - slack, sy0, sx1 + slack + 1, sy1}), (sy1 - sy0) * 9 / 10) << "preview: right edge";
+    frame->Close(true);
+    Pump();
+
     // The last choice (A5 in the chart mode) is where the next print starts
     // and is kept in the settings.
     CPrintToPdfAnswer a5;
