@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 #include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/paper.h>
 #include <wx/print.h>
 
 #include <algorithm>
@@ -49,6 +50,8 @@ constexpr const char* kPrintPaperWidth = "PaperWidth";
 constexpr const char* kPrintPaperHeight = "PaperHeight";
 constexpr const char* kPrintOrientation = "Orientation";
 constexpr int kTenthsPerMm = 10;
+// The largest paper taken from the settings (tenths of a millimetre).
+constexpr int kMaxPaperTenths = 50000;
 
 } // namespace
 
@@ -64,8 +67,11 @@ void CBrontalDocManager::LoadPrintChoice()
     CProfile& profile = AfxGetProfile();
     const int id = int(profile.GetProfileInt(kPrintSection, kPrintPaperId, -1));
     const int orientation = int(profile.GetProfileInt(kPrintSection, kPrintOrientation, 0));
-    if (id < int(wxPAPER_NONE) || id > int(wxPAPER_A0) || (orientation != wxPORTRAIT && orientation != wxLANDSCAPE))
-        return; // nothing kept, or not a choice of this program
+    const bool known = id == int(wxPAPER_NONE) ||
+                       (id > int(wxPAPER_NONE) && wxThePrintPaperDatabase &&
+                        wxThePrintPaperDatabase->FindPaperType(wxPaperSize(id)) != nullptr);
+    if (!known || (orientation != wxPORTRAIT && orientation != wxLANDSCAPE))
+        return; // nothing kept, or not a paper the toolkit knows
     wxPrintData& data = GetPageSetupDialogData().GetPrintData();
     data.SetOrientation(wxPrintOrientation(orientation));
     if (id != int(wxPAPER_NONE)) {
@@ -74,7 +80,7 @@ void CBrontalDocManager::LoadPrintChoice()
     }
     const int w = int(profile.GetProfileInt(kPrintSection, kPrintPaperWidth, 0));
     const int h = int(profile.GetProfileInt(kPrintSection, kPrintPaperHeight, 0));
-    if (w > 0 && h > 0) {
+    if (w > 0 && h > 0 && w <= kMaxPaperTenths && h <= kMaxPaperTenths) {
         data.SetPaperId(wxPAPER_NONE);
         data.SetPaperSize(wxSize(w / kTenthsPerMm, h / kTenthsPerMm));
     }

@@ -242,8 +242,8 @@ void CWxDC::DoText(POINT topLeft, const CString& text, const LOGFONT& font, UINT
 
 CSize CWxDC::DoMeasureText(const CString& text, const LOGFONT& font)
 {
-    // Measured with the font selected: the GTK printer ignores a font
-    // handed to the measurement alone.
+    // Measured with the font selected, as the text is drawn, on every
+    // device (the printer's centred header measured nothing otherwise).
     const wxFont previous = m_dc.GetFont();
     m_dc.SetFont(ToFont(font));
     wxCoord w = 0, h = 0;

@@ -475,5 +475,20 @@ TEST_F(PrintedPages, SheetsPrintOnTheLayoutsPaperAndTheLastChoiceIsKept)
     const wxSize size = kept.GetPaperId() == wxPAPER_NONE ? kept.GetPaperSize()
                                                           : wxThePrintPaperDatabase->GetSize(kept.GetPaperId()) / 10;
     EXPECT_EQ(size, wxSize(int(kA5W), int(kA5H))) << "read back from the settings";
+    // Damaged settings change nothing.
+    const struct {
+        const char* entry;
+        int value;
+    } damaged[] = {{"PaperId", 9999}, {"PaperId", -7}, {"Orientation", 5}};
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.entry + std::string(" = ") + std::to_string(d.value));
+        const wxPrintData before = kept;
+        const int previous = int(AfxGetProfile().GetProfileInt("Print", d.entry, 0));
+        AfxGetProfile().WriteProfileInt("Print", d.entry, d.value);
+        manager.LoadPrintChoice();
+        EXPECT_EQ(kept.GetPaperId(), before.GetPaperId());
+        EXPECT_EQ(kept.GetOrientation(), before.GetOrientation());
+        AfxGetProfile().WriteProfileInt("Print", d.entry, previous);
+    }
     kept = saved;
 }
