@@ -91,8 +91,6 @@ const SResourceRequest g_common[] = {
     {K::String, 13045, "sheet layout: section hits the title block"},
     {K::String, 12363, "sheet output: drawing name"},
     {K::String, 13046, "sheet output: file not written"},
-    // printing
-    {K::String, 12366, "printed text tables: page line"},
 };
 
 
