@@ -85,6 +85,7 @@ bool CBrontalApp::InitInstance()
     m_pDocManager = new CBrontalDocManager;
     m_pDocManager->SetMaxDocsOpen(1000);
     m_pDocManager->LoadRecentFiles();
+    m_pDocManager->LoadPrintChoice();
     LoadDrawingFont();
 
     // 8. The document template.

@@ -1,5 +1,7 @@
 #include "designapp/CBrontalDocManager.h"
 
+#include "designapp/CBrontalView.h"
+#include "designapp/CBrontalViewOutput.h"
 #include "designapp/common/CRecentFileList.h"
 #include "designapp/common/CommandIds.h"
 
@@ -9,9 +11,11 @@
 #include <wx/filename.h>
 #include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/paper.h>
 #include <wx/print.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace brontal {
 
@@ -37,11 +41,105 @@ private:
     wxRect m_rect;
 };
 
+// The print dialog's last choice in the settings: the paper (the
+// toolkit's paper id, and its size in tenths of a millimetre for a paper
+// without an id) and the orientation.
+constexpr const char* kPrintSection = "Print";
+constexpr const char* kPrintPaperId = "PaperId";
+constexpr const char* kPrintPaperWidth = "PaperWidth";
+constexpr const char* kPrintPaperHeight = "PaperHeight";
+constexpr const char* kPrintOrientation = "Orientation";
+constexpr int kTenthsPerMm = 10;
+// The largest paper taken from the settings (tenths of a millimetre).
+constexpr int kMaxPaperTenths = 50000;
+
 } // namespace
 
 CBrontalDocManager::CBrontalDocManager() : wxDocManager(0, false)
 {
     Initialize();
+    Bind(wxEVT_MENU, &CBrontalDocManager::OnPrintView, this, wxID_PRINT);
+    Bind(wxEVT_MENU, &CBrontalDocManager::OnPreviewView, this, wxID_PREVIEW);
+}
+
+void CBrontalDocManager::LoadPrintChoice()
+{
+    CProfile& profile = AfxGetProfile();
+    const int id = int(profile.GetProfileInt(kPrintSection, kPrintPaperId, -1));
+    const int orientation = int(profile.GetProfileInt(kPrintSection, kPrintOrientation, 0));
+    const bool known = id == int(wxPAPER_NONE) ||
+                       (id > int(wxPAPER_NONE) && wxThePrintPaperDatabase &&
+                        wxThePrintPaperDatabase->FindPaperType(wxPaperSize(id)) != nullptr);
+    if (!known || (orientation != wxPORTRAIT && orientation != wxLANDSCAPE))
+        return; // nothing kept, or not a paper the toolkit knows
+    wxPrintData& data = GetPageSetupDialogData().GetPrintData();
+    data.SetOrientation(wxPrintOrientation(orientation));
+    if (id != int(wxPAPER_NONE)) {
+        data.SetPaperId(wxPaperSize(id));
+        return;
+    }
+    const int w = int(profile.GetProfileInt(kPrintSection, kPrintPaperWidth, 0));
+    const int h = int(profile.GetProfileInt(kPrintSection, kPrintPaperHeight, 0));
+    if (w > 0 && h > 0 && w <= kMaxPaperTenths && h <= kMaxPaperTenths) {
+        data.SetPaperId(wxPAPER_NONE);
+        data.SetPaperSize(wxSize(w / kTenthsPerMm, h / kTenthsPerMm));
+    }
+}
+
+void CBrontalDocManager::KeepPrintChoice(const wxPrintData& data)
+{
+    wxPrintData& kept = GetPageSetupDialogData().GetPrintData();
+    kept.SetPaperId(data.GetPaperId());
+    kept.SetPaperSize(data.GetPaperSize());
+    kept.SetOrientation(data.GetOrientation());
+    CProfile& profile = AfxGetProfile();
+    profile.WriteProfileInt(kPrintSection, kPrintPaperId, int(data.GetPaperId()));
+    profile.WriteProfileInt(kPrintSection, kPrintPaperWidth, data.GetPaperSize().x * kTenthsPerMm);
+    profile.WriteProfileInt(kPrintSection, kPrintPaperHeight, data.GetPaperSize().y * kTenthsPerMm);
+    profile.WriteProfileInt(kPrintSection, kPrintOrientation, int(data.GetOrientation()));
+}
+
+wxPrintData CBrontalDocManager::StartPrintData(wxView* view) const
+{
+    wxPrintData data = GetPageSetupDialogData().GetPrintData();
+    if (auto* design = dynamic_cast<CBrontalView*>(view))
+        SheetPrintPaper(*design, data);
+    return data;
+}
+
+void CBrontalDocManager::OnPrintView(wxCommandEvent&)
+{
+    wxView* view = GetAnyUsableView();
+    if (!view)
+        return;
+    std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+    if (!printout)
+        return;
+    wxPrintDialogData dialogData(StartPrintData(view));
+    wxPrinter printer(&dialogData);
+    if (printer.Print(view->GetFrame(), printout.get(), true))
+        KeepPrintChoice(printer.GetPrintDialogData().GetPrintData());
+}
+
+void CBrontalDocManager::OnPreviewView(wxCommandEvent&)
+{
+    wxView* view = GetAnyUsableView();
+    if (!view)
+        return;
+    std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+    if (!printout)
+        return;
+    wxPrintDialogData dialogData(StartPrintData(view));
+    // One printout for the preview, one for printing from it; the preview
+    // owns both.
+    auto preview = std::make_unique<wxPrintPreview>(printout.release(), view->OnCreatePrintout(), &dialogData);
+    if (!preview->IsOk())
+        return;
+    wxPreviewFrame* frame = CreatePreviewFrame(preview.release(), wxTheApp->GetTopWindow(), _("Print Preview"));
+    if (!frame)
+        return;
+    frame->Initialize();
+    frame->Show(true);
 }
 
 wxFileHistory* CBrontalDocManager::OnCreateFileHistory()

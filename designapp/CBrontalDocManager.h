@@ -38,7 +38,21 @@ public:
     // kept inside the area.
     static wxRect PreviewFrameRect(const wxRect& screenArea, const wxRect& parent);
 
+    // The print data that the print dialog and the preview start with: the
+    // paper and orientation of the drawing layout when the view prints the
+    // drawing sheets, else the last choice of the print dialog.
+    wxPrintData StartPrintData(wxView* view) const;
+    // Reads the last choice from the settings (at start); keeps a new one
+    // there.
+    void LoadPrintChoice();
+    void KeepPrintChoice(const wxPrintData& data);
+
 private:
+    // File > Print and Print Preview of the current view, starting with
+    // StartPrintData; a print keeps the dialog's choice.
+    void OnPrintView(wxCommandEvent& event);
+    void OnPreviewView(wxCommandEvent& event);
+
     // Replaces the shown list by this one, most recent first.
     void ShowRecentFiles(const std::vector<std::string>& files);
     void ShowPlaceholder(wxMenu* menu);

@@ -21,6 +21,7 @@
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/mstream.h>
+#include <wx/paper.h>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,7 @@ constexpr int kSheetCopyWidthMm = 1674;
 constexpr int kSheetCopyHeightMm = 1200;
 constexpr double kSheetCopyScale = 200.0;
 constexpr double kMmPerInch = 25.4;
+constexpr int kTenthsOfMm = 10; // the paper database's unit
 constexpr const char* kCopyTitle = "Brontal";
 
 bool IsGeometryMode(UINT mode) { return mode == MODE_PRODUCTS_3D || mode == MODE_SEGMENTS_3D || mode == MODE_IMPORTED; }
@@ -134,10 +136,10 @@ int CMainViewPrintout::CountPages()
     CTextTableView& tables = logic->Modes().Tables();
     const bool printing = tables.IsPrinting();
     tables.SetPrinting(true);
-    CWxDC printer(*GetDC(), true);
+    const std::unique_ptr<CWxDC> printer = PageDC();
     CRecordingDC screen;
-    tables.CreateFonts(&printer, &screen);
-    tables.Layout(&printer);
+    tables.CreateFonts(printer.get(), &screen);
+    tables.Layout(printer.get());
     const RECT rect = PageRect(mode);
     int pages = 1;
     while (pages < kMaxPages && tables.PrintPage(nullptr, pages, rect.left, rect.top, rect.bottom))
@@ -160,10 +162,10 @@ void CMainViewPrintout::OnBeginPrinting()
     modes.Tables().SetPrinting(true);
     const UINT mode = logic->GetViewMode();
     if (mode == MODE_TABLES && GetDC()) {
-        CWxDC printer(*GetDC(), true);
+        const std::unique_ptr<CWxDC> printer = PageDC();
         CRecordingDC screen;
-        modes.Tables().CreateFonts(&printer, &screen);
-        modes.Tables().Layout(&printer);
+        modes.Tables().CreateFonts(printer.get(), &screen);
+        modes.Tables().Layout(printer.get());
     }
     if (mode == MODE_SHEETS) {
         CSchablonenbau* templates = logic->GetDocument().GetSchablonenbau();
@@ -207,6 +209,26 @@ void CMainViewPrintout::OnEndPrinting()
     wxPrintout::OnEndPrinting();
 }
 
+std::unique_ptr<CWxDC> CMainViewPrintout::PageDC()
+{
+    wxDC* wdc = GetDC();
+    if (!wdc)
+        return nullptr;
+    int pageW = 0, pageH = 0, ppiX = 0, ppiY = 0, mmW = 0, mmH = 0;
+    GetPageSizePixels(&pageW, &pageH);
+    GetPPIPrinter(&ppiX, &ppiY);
+    GetPageSizeMM(&mmW, &mmH);
+    // A preview draws into a bitmap smaller than the printer's page: the
+    // page keeps its printer pixels and the wxDC scales them to the bitmap
+    // (on a printer the scale is 1).
+    const wxSize device = wdc->GetSize();
+    if (pageW > 0 && pageH > 0 && device.x > 0 && device.y > 0)
+        wdc->SetUserScale(double(device.x) / pageW, double(device.y) / pageH);
+    auto dc = std::make_unique<CWxDC>(*wdc, true);
+    dc->SetPageDevice({wxSize(pageW, pageH), wxSize(ppiX, ppiY), wxSize(mmW, mmH)});
+    return dc;
+}
+
 RECT CMainViewPrintout::PageRect(UINT mode)
 {
     // 1. The page: printable area, paper and resolution.
@@ -231,13 +253,13 @@ RECT CMainViewPrintout::PageRect(UINT mode)
 
 bool CMainViewPrintout::OnPrintPage(int page)
 {
-    wxDC* wdc = GetDC();
     CMainView* logic = m_view.GetLogic();
-    if (!wdc || !logic)
+    const std::unique_ptr<CWxDC> pageDC = PageDC();
+    if (!pageDC || !logic)
         return false;
     if (page > m_lastPage)
         return true;
-    CWxDC dc(*wdc, true);
+    CWxDC& dc = *pageDC;
     const UINT mode = logic->GetViewMode();
     const RECT rect = PageRect(mode);
 
@@ -256,11 +278,15 @@ bool CMainViewPrintout::OnPrintPage(int page)
         dc.TextOut(centre, rect.top - line, title);
     }
     if (mode == MODE_TABLES) {
+        // The page line one line above the bottom of the printable area,
+        // below the tables, which fill the page down to its margin.
         CString number;
-        number.Format(UINT(IDS_TT_PAGE_FORMAT), page);
+        number.Format(UINT(IDS_PRINT_PAGE_LINE), page);
         if (number.GetLength() > kPageLineChars)
             number = number.Left(kPageLineChars);
-        dc.TextOut(centre, rect.bottom - line, number);
+        int printableW = 0, printableH = 0;
+        GetPageSizePixels(&printableW, &printableH);
+        dc.TextOut(centre, printableH - line, number);
     }
     dc.SetTextAlign(oldAlign);
     dc.SelectObject(oldFont);
@@ -305,20 +331,42 @@ bool CMainViewPrintout::DrawPage(CMainView& logic, CDC& dc, const RECT& page, in
         return false;
     }
     default: {
-        // The geometry views: framed, the geometry
-        // clipped to the frame, the axis tripod in the lower left corner.
+        // The geometry views: framed, the geometry clipped to the frame
+        // (converted to the view's logical units, as on screen), the axis
+        // tripod in the lower left corner.
         dc.Rectangle(&page);
-        if (CGeo* geometry = logic.GetShownGeometry()) {
-            std::unique_ptr<CDC3D> dc3d = logic.CreateDC3D(&dc, &page, IsPreview());
+        if (logic.GetShownGeometry()) {
             const int saved = dc.SaveDC();
-            dc.IntersectClipRect(&page);
-            dc3d->DrawGeo(geometry, FALSE);
+            logic.DrawGeometry(&dc, &page);
             dc.RestoreDC(saved);
             logic.DrawAxes(&dc, &page);
         }
         return false;
     }
     }
+}
+
+bool SheetPrintPaper(CBrontalView& view, wxPrintData& data)
+{
+    CMainView* logic = view.GetLogic();
+    if (!logic || logic->GetViewMode() != MODE_SHEETS)
+        return false;
+    const CSchablonenbau* templates = logic->GetDocument().GetSchablonenbau();
+    if (!templates || !templates->Built)
+        return false;
+    const CBox2D paper = templates->GetPaperBox();
+    const double w = std::abs(paper.xmax - paper.xmin), h = std::abs(paper.ymax - paper.ymin);
+    if (!(w > 0.0) || !(h > 0.0))
+        return false;
+    // The toolkit's papers are upright; the orientation turns them.
+    const wxSize upright(int(std::lround(std::min(w, h))), int(std::lround(std::max(w, h))));
+    const wxPaperSize id =
+        wxThePrintPaperDatabase ? wxThePrintPaperDatabase->GetSize(upright * kTenthsOfMm) : wxPAPER_NONE;
+    data.SetPaperId(id);
+    if (id == wxPAPER_NONE)
+        data.SetPaperSize(upright);
+    data.SetOrientation(w > h ? wxLANDSCAPE : wxPORTRAIT);
+    return true;
 }
 
 // ---- clipboard ----

@@ -14,12 +14,14 @@
 #include <wx/print.h>
 
 #include <climits>
+#include <memory>
 
 class CDC;
 class wxDocument;
 
 namespace brontal {
 
+class CWxDC;
 class CBrontalView;
 class CMainView;
 class CTextTableView;
@@ -51,6 +53,9 @@ public:
     static constexpr int kMaxPages = 999;
 
 private:
+    // The device of the page in the printer's pixels (scaled to a
+    // preview's bitmap); null without a device.
+    std::unique_ptr<CWxDC> PageDC();
     // The rectangle that the mode's page drawer gets on the printer page.
     RECT PageRect(UINT mode);
     // The mode's pages: one a sheet, the text tables' pages, else one.
@@ -64,6 +69,11 @@ private:
     int m_lastPage = kMaxPages;
     int m_printed = 0;
 };
+
+// The print data set to the paper and orientation of the drawing layout
+// when the view shows the drawing sheets (mode 16010, templates built);
+// false, data unchanged, otherwise.
+bool SheetPrintPaper(CBrontalView& view, wxPrintData& data);
 
 // Command 57634: the view's picture on the clipboard (SVG and bitmap);
 // false when the clipboard cannot be opened.

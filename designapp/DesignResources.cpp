@@ -6,6 +6,7 @@
 #include "designapp/CBrontalApp.h"
 #include "designapp/CBrontalView.h"
 #include "designapp/views/CDlgEmptyView.h"
+#include "designapp/views/CPrintLayout.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/CTipDlg.h"
 #include "designapp/CTipReader.h"
@@ -236,6 +237,8 @@ const SResourceRequest kDesign[] = {
     {K::String, IDS_CAD_STAT_FACETS, "cad statistics: facets (%d)"},
     // pass views
     {K::String, 12048, "pass rows view: label of the starting stock's row"},
+    // printing
+    {K::String, IDS_PRINT_PAGE_LINE, "printed text tables: page line (%d)"},
 };
 
 } // namespace

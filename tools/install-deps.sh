@@ -10,8 +10,9 @@ what=${1:-build}
 build_pkgs="cmake ninja-build g++ ccache lld libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libexpat1-dev libnewmat10-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev"
 # The exchange tests read real files in place from Debian packages and check
-# our IGES output with an independent reader (DRAW); pdfinfo (poppler-utils)
-# reads the size of the pages the design program prints to PDF.
+# our IGES output with an independent reader (DRAW); poppler-utils reads back
+# the pages the programs print to PDF (pdfinfo: size and count, pdftoppm: a
+# page as a picture, pdftotext: the words and their places).
 test_pkgs="xvfb xauth locales fonts-dejavu-core
   occt-draw libocct-draw-dev libtbb-dev libpetsc3.18-dev-examples freecad-common
   admesh assimp-testmodels openscad-testing-data netgen-doc poppler-utils"

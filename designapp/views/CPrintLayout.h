@@ -42,6 +42,9 @@ struct SPrintPage {
     int height = 0;
 };
 
+// The page line of the printed text tables: a format with the page number.
+inline constexpr UINT IDS_PRINT_PAGE_LINE = 12366;
+
 // Margins in millimetres from the paper edge.
 inline constexpr int kMarginLongMm = 25;  // left in portrait, top in landscape
 inline constexpr int kMarginShortMm = 20; // top in portrait, left in landscape

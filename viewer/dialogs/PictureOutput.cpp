@@ -188,6 +188,9 @@ bool CTiledPrintout::OnPrintPage(int)
         m_renderer.EndTiles();
     }
     dc->DestroyClippingRegion();
+    // A printer's context starts with the black pen; the toolkit's printer
+    // device has none until one is set, and would stroke nothing.
+    dc->SetPen(*wxBLACK_PEN);
     dc->SetBrush(*wxTRANSPARENT_BRUSH);
     dc->DrawRectangle(target.left, target.top, target.Width(), target.Height());
     if (m_finish)

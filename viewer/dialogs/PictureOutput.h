@@ -71,7 +71,7 @@ bool CopyPictureToClipboard(const CDibImage& picture);
 PageMetrics PrintoutPageMetrics(const wxPrintout& printout);
 
 // One printed page: the view's picture in tiles inside the margins, on
-// white, with a border drawn with the DC's pen. Nothing is drawn in a
+// white, with a black border (a fresh printer context's pen). Nothing is drawn in a
 // print preview. `prepare` and `finish` run around the tiles (the view
 // switches to the printer scheme and stops its own drawing meanwhile).
 class CTiledPrintout : public wxPrintout {

@@ -5,6 +5,7 @@
 // run fails on any GTK warning or critical, on any message box that a step
 // did not expect and on any greyed command that a step needs.
 #include "GuiTestSupport.h"
+#include "PrintToPdf.h"
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CBrontalDoc.h"
@@ -93,8 +94,6 @@ constexpr int kRoundCommand = 16930;
 constexpr int kSquareCommand = 16933;
 // How often the driver looks for the modal window a command opens.
 constexpr int kModalTries = 200;
-// How often a timer looks for a window of the toolkit (ms).
-constexpr int kLookEveryMs = 50;
 // The drawing sheets' scale of the cross-section templates: the sections
 // of rolls of 900 mm on A3 paper.
 constexpr const char* kSectionScale = "0.10";
@@ -476,130 +475,7 @@ private:
     wxFileDialog* m_answered = nullptr;
 };
 
-// The toolkit's functions that the print dialog is answered with, looked up
-// in the running program (the toolkit is loaded with it).
-template <class F> F Toolkit(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-
-// Answers the toolkit's print dialog as a user who prints to a PDF file:
-// the printer "Print to File", the file's name, the output format PDF and
-// the paper of the sheet (width and height in millimetres, as on the Page
-// Setup tab), then Print. Waits for the dialog and for its printer list
-// with a timer of the toolkit's event loop, within a time limit.
-class CPrintToPdfAnswer : public wxModalDialogHook {
-public:
-    fs::path path;
-    double paperWidthMm = 0.0;
-    double paperHeightMm = 0.0;
-    bool seen = false;
-    bool printed = false;
-
-    int Enter(wxDialog* dialog) override
-    {
-        if (!dynamic_cast<wxPrintDialogBase*>(dialog) || m_timer.IsRunning())
-            return wxID_NONE;
-        seen = true;
-        m_start = std::chrono::steady_clock::now();
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
-        m_timer.Start(kLookEveryMs);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { m_timer.Stop(); }
-
-private:
-    static constexpr auto kWithin = std::chrono::seconds(20);
-    static constexpr int kResponseOk = -5;
-    static constexpr int kUnitMm = 3;
-    static constexpr const char* kFilePrinter = "Print to File";
-
-    struct SList {
-        void* data;
-        SList* next;
-        SList* prev;
-    };
-
-    void* FindDialog() const
-    {
-        auto toplevels = Toolkit<SList* (*)()>("gtk_window_list_toplevels");
-        auto nameOf = Toolkit<const char* (*)(void*)>("gtk_widget_get_name");
-        auto visible = Toolkit<int (*)(void*)>("gtk_widget_get_visible");
-        auto freeList = Toolkit<void (*)(SList*)>("g_list_free");
-        if (!toplevels || !nameOf || !visible || !freeList)
-            return nullptr;
-        SList* all = toplevels();
-        void* found = nullptr;
-        for (SList* l = all; l && !found; l = l->next)
-            if (std::string(nameOf(l->data)) == "GtkPrintUnixDialog" && visible(l->data))
-                found = l->data;
-        freeList(all);
-        return found;
-    }
-
-    void Choose(void* dialog)
-    {
-        auto newSettings = Toolkit<void* (*)()>("gtk_print_settings_new");
-        auto set = Toolkit<void (*)(void*, const char*, const char*)>("gtk_print_settings_set");
-        auto setSettings = Toolkit<void (*)(void*, void*)>("gtk_print_unix_dialog_set_settings");
-        auto newSetup = Toolkit<void* (*)()>("gtk_page_setup_new");
-        auto newPaper = Toolkit<void* (*)(const char*, const char*, double, double, int)>("gtk_paper_size_new_custom");
-        auto setPaper = Toolkit<void (*)(void*, void*)>("gtk_page_setup_set_paper_size_and_default_margins");
-        auto freePaper = Toolkit<void (*)(void*)>("gtk_paper_size_free");
-        auto setSetup = Toolkit<void (*)(void*, void*)>("gtk_print_unix_dialog_set_page_setup");
-        auto unref = Toolkit<void (*)(void*)>("g_object_unref");
-        void* settings = newSettings();
-        set(settings, "printer", kFilePrinter);
-        set(settings, "output-file-format", "pdf");
-        set(settings, "output-uri", ("file://" + path.string()).c_str());
-        set(settings, "output-dir", ("file://" + path.parent_path().string()).c_str());
-        set(settings, "output-basename", path.stem().string().c_str());
-        setSettings(dialog, settings);
-        unref(settings);
-        void* setup = newSetup();
-        void* paper = newPaper("sheet", "sheet", paperWidthMm, paperHeightMm, kUnitMm);
-        setPaper(setup, paper);
-        freePaper(paper);
-        setSetup(dialog, setup);
-        unref(setup);
-        m_chosen = true;
-    }
-
-    bool FilePrinterSelected(void* dialog) const
-    {
-        auto selected = Toolkit<void* (*)(void*)>("gtk_print_unix_dialog_get_selected_printer");
-        auto nameOf = Toolkit<const char* (*)(void*)>("gtk_printer_get_name");
-        void* printer = selected ? selected(dialog) : nullptr;
-        return printer && std::string(nameOf(printer)) == kFilePrinter;
-    }
-
-    void Look()
-    {
-        void* dialog = FindDialog();
-        if (std::chrono::steady_clock::now() - m_start > kWithin) {
-            m_timer.Stop();
-            ADD_FAILURE() << "the print dialog did not offer printing to a file in time";
-            if (dialog)
-                Toolkit<void (*)(void*, int)>("gtk_dialog_response")(dialog, -6); // cancel
-            return;
-        }
-        if (!dialog)
-            return;
-        if (!m_chosen) {
-            Choose(dialog);
-            return;
-        }
-        if (!FilePrinterSelected(dialog))
-            return;
-        m_timer.Stop();
-        printed = true;
-        Toolkit<void (*)(void*, int)>("gtk_dialog_response")(dialog, kResponseOk);
-    }
-
-    wxTimer m_timer;
-    std::chrono::steady_clock::time_point m_start;
-    bool m_chosen = false;
-};
+using pdftest::CPrintToPdfAnswer;
 
 // What pdfinfo says of a PDF file; empty when pdfinfo is not installed.
 std::string PdfInfo(const fs::path& pdf)

@@ -5,6 +5,8 @@
 // printout. Pictures: qap-printed-page.png, qap-print-preview.png.
 #include "GuiTestSupport.h"
 
+#include "designapp/tests/gui/PrintToPdf.h"
+
 #include "designapp/common/CommandIds.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/QapCommands.h"
@@ -229,4 +231,50 @@ TEST_F(PrintFixture, PrintPreviewOpensOnTheViewsPrintout)
     preview->Close(true);
     Pump();
     EXPECT_FALSE(g_bPrinting);
+}
+
+// The print command as a user runs it: the toolkit's print dialog, answered
+// with a PDF file on A6; the page read back as a picture shows the border
+// around the picture area, 25 mm from the left, 20 mm from the top and
+// 15 mm from the right and the bottom. Picture: printed/qap-dialog-page1.png.
+TEST_F(PrintFixture, PrintDialogPageHasTheBorder)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    if (!pdftest::HasPopplerTools())
+        GTEST_FAIL() << "poppler-utils (pdftoppm, pdftotext, pdfinfo) is not installed";
+    constexpr double kA6W = 105.0, kA6H = 148.0;
+    constexpr int kDpi = 100;
+    const fs::path dir = OutputDir() / "printed";
+    fs::create_directories(dir);
+    const fs::path pdf = dir / "qap-dialog.pdf";
+    fs::remove(pdf);
+    view->m_nDisplayMode = ID_MODE_SHADED;
+    DialogHost host = GetDialogHost();
+    host.print = ModalDialogHost().print;
+    const DialogHost previous = SetDialogHost(host);
+    pdftest::CPrintToPdfAnswer answer;
+    answer.path = pdf;
+    answer.paperWidthMm = kA6W;
+    answer.paperHeightMm = kA6H;
+    answer.Register();
+    SendPrintCommand(brontal::ID_FILE_PRINT);
+    answer.Unregister();
+    SetDialogHost(previous);
+    EXPECT_FALSE(g_bPrinting);
+    ASSERT_TRUE(answer.printed);
+    ASSERT_TRUE(pdftest::WaitForPdf(pdf));
+    const wxImage page = pdftest::RasterisePage(pdf, 1, kDpi, dir / "qap-dialog-page1.png");
+    ASSERT_TRUE(page.IsOk());
+    const double perMm = page.GetWidth() / kA6W;
+    const int left = int(25 * perMm), right = int((kA6W - 15) * perMm);
+    const int top = int(20 * perMm), bottom = int((kA6H - 15) * perMm);
+    const int slack = 2;
+    // Each edge a line of ink along its whole length; nothing outside.
+    EXPECT_GT(pdftest::InkIn(page, {left - slack, top, left + slack + 1, bottom}), (bottom - top) * 9 / 10) << "left";
+    EXPECT_GT(pdftest::InkIn(page, {right - slack, top, right + slack + 1, bottom}), (bottom - top) * 9 / 10) << "right";
+    EXPECT_GT(pdftest::InkIn(page, {left, top - slack, right, top + slack + 1}), (right - left) * 9 / 10) << "top";
+    EXPECT_GT(pdftest::InkIn(page, {left, bottom - slack, right, bottom + slack + 1}), (right - left) * 9 / 10)
+        << "bottom";
+    EXPECT_EQ(pdftest::InkIn(page, {0, bottom + slack + 1, page.GetWidth(), page.GetHeight()}), 0);
+    EXPECT_EQ(pdftest::InkIn(page, {right + slack + 1, 0, page.GetWidth(), page.GetHeight()}), 0);
 }
