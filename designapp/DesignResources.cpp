@@ -13,6 +13,7 @@
 
 #include "rolldesign/pass/CAusgangsmaterial.h"
 #include "rolldesign/pass/CGrenzabnahme.h"
+#include "rolldesign/pass/CQuerschnitt.h"
 #include "rolldesign/pass/CWalzenabmessung.h"
 #include "rolldesign/pass/CWalzprodukt.h"
 #include "rolldesign/pass/ShapeNames.h"
@@ -127,6 +128,8 @@ const SResourceRequest kDesign[] = {
     {K::String, 13066, "plan warning: section area missed"},
     {K::String, 13067, "plan error: entry edge radius"},
     {K::String, 13068, "plan error: section not built"},
+    {K::String, IDS_REFUSED_BOX_SIDE_ARCS, "section refused: convex box too wide"},
+    {K::String, IDS_REFUSED_BOX_TOP_ARC, "section refused: convex box too tall"},
     // the design document: generation, mass items from the plan, messages
     {K::String, IDS_GENERATE_STATUS, "generation: progress text"},
     {K::String, IDS_MASS_ITEM_PASS_FORMAT, "mass item: name of a pass row"},

@@ -11,6 +11,7 @@
 #include "geometry/algorithms/MeetPoints.h"
 #include "geometry/core/NumericHelpers.h"
 #include "geometry/curves/CCseg.h"
+#include "platform/StringTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -304,6 +305,7 @@ int CQuerschnitt::FitContour()
         return 1;
     m_bSegmentsBuilt = 0;
     m_nFitStatus = FIT_STATUS_FAILED;
+    m_nRefusalText = 0;
     m_pProductContourA.reset();
     m_pProductContourB.reset();
     for (int i = 0; i < SLOT_COUNT; ++i)
@@ -420,6 +422,11 @@ int CQuerschnitt::FitContour()
     m_bFitted = 1;
     m_nFitStatus = converged ? FIT_STATUS_CONVERGED : FIT_STATUS_MISSED;
     return 1;
+}
+
+CString CQuerschnitt::GetRefusalText() const
+{
+    return m_nFitStatus == FIT_STATUS_FAILED && m_nRefusalText ? AfxLoadString(m_nRefusalText) : CString();
 }
 
 void CQuerschnitt::EnsureContours()
