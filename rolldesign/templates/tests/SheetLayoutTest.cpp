@@ -441,7 +441,7 @@ struct SLayoutCase {
     bool defaults;
     double paperW, paperH;
     double scale; // of the mid-section and the sections
-    double gap;   // every distance
+    double gap;   // every distance (a negative one counts as none)
     double w, h;  // section template, before the scale
     double mw, mh; // mid-section template, before the scale
     int count;
@@ -473,7 +473,7 @@ TEST_F(SheetLayout, EveryTemplateLiesInsideTheDrawingArea)
     const std::pair<double, double> mids[] = {{300, 200}, {60, 150}};
     for (const auto& [pw, ph] : papers)
         for (const double scale : {0.5, 1.0, 2.0})
-            for (const double gap : {0.0, 10.0, 25.0})
+            for (const double gap : {-5.0, 0.0, 10.0, 25.0})
                 for (const auto& [w, h] : cells)
                     for (const auto& [mw, mh] : mids)
                         for (const bool title : {false, true})
