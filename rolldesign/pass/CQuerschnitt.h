@@ -72,8 +72,8 @@ enum EFitStatus : int {
 // Texts (language pack numbers) that say why a fit could not build the
 // shape (CQuerschnitt::m_nRefusalText): a convex box too wide for its side
 // arcs, or too tall for its top arc.
-inline constexpr UINT IDS_REFUSED_BOX_SIDE_ARCS = 13069;
-inline constexpr UINT IDS_REFUSED_BOX_TOP_ARC = 13070;
+inline constexpr UINT IDS_REFUSED_BOX_SIDE_ARCS = 13090;
+inline constexpr UINT IDS_REFUSED_BOX_TOP_ARC = 13091;
 // The edge cap is checked by every build (outside a fit), or decided by the
 // next build and kept (at the start of a fit); else 0 or 1 as decided.
 inline constexpr int EDGE_FEATURE_UNDECIDED = -1;
