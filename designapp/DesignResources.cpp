@@ -111,6 +111,9 @@ const SResourceRequest kDesign[] = {
     {K::String, 12462, "roll value: segment angle 1"}, {K::String, 12463, "roll value: segment angle 2"},
     {K::String, 12464, "roll value: segment angle 3"}, {K::String, 12465, "roll value: segment angle 4"},
     {K::String, 12466, "roll value: segment angle 5"},
+    // pass design: why a section cannot be built
+    {K::String, IDS_REFUSED_BOX_SIDE_ARCS, "section refused: convex box too wide"},
+    {K::String, IDS_REFUSED_BOX_TOP_ARC, "section refused: convex box too tall"},
     // pass design: product defaults, pass names, plan checks
     {K::String, IDS_PASS_CAPTION, "pass caption word"},
     {K::String, IDS_PRODUCT_KEY_THIRD, "product default: reference value"},
@@ -128,8 +131,6 @@ const SResourceRequest kDesign[] = {
     {K::String, 13066, "plan warning: section area missed"},
     {K::String, 13067, "plan error: entry edge radius"},
     {K::String, 13068, "plan error: section not built"},
-    {K::String, IDS_REFUSED_BOX_SIDE_ARCS, "section refused: convex box too wide"},
-    {K::String, IDS_REFUSED_BOX_TOP_ARC, "section refused: convex box too tall"},
     // the design document: generation, mass items from the plan, messages
     {K::String, IDS_GENERATE_STATUS, "generation: progress text"},
     {K::String, IDS_MASS_ITEM_PASS_FORMAT, "mass item: name of a pass row"},
