@@ -14,6 +14,7 @@
 
 #include "rolldesign/pass/CAusgangsmaterial.h"
 #include "rolldesign/pass/CGrenzabnahme.h"
+#include "rolldesign/pass/CQuerschnitt.h"
 #include "rolldesign/pass/CWalzenabmessung.h"
 #include "rolldesign/pass/CWalzprodukt.h"
 #include "rolldesign/pass/ShapeNames.h"
@@ -111,6 +112,9 @@ const SResourceRequest kDesign[] = {
     {K::String, 12462, "roll value: segment angle 1"}, {K::String, 12463, "roll value: segment angle 2"},
     {K::String, 12464, "roll value: segment angle 3"}, {K::String, 12465, "roll value: segment angle 4"},
     {K::String, 12466, "roll value: segment angle 5"},
+    // pass design: why a section cannot be built
+    {K::String, IDS_REFUSED_BOX_SIDE_ARCS, "section refused: convex box too wide"},
+    {K::String, IDS_REFUSED_BOX_TOP_ARC, "section refused: convex box too tall"},
     // pass design: product defaults, pass names, plan checks
     {K::String, IDS_PASS_CAPTION, "pass caption word"},
     {K::String, IDS_PRODUCT_KEY_THIRD, "product default: reference value"},

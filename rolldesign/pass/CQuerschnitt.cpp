@@ -162,6 +162,7 @@ CQuerschnitt::CQuerschnitt(const CQuerschnitt& src)
       m_bFitted(src.m_bFitted),
       m_bSegmentsBuilt(src.m_bSegmentsBuilt),
       m_nFitStatus(src.m_nFitStatus),
+      m_nRefusalText(src.m_nRefusalText),
       m_nEdgeFeature(src.m_nEdgeFeature),
       m_bFixed1(src.m_bFixed1),
       m_bFixed2(src.m_bFixed2),
@@ -323,6 +324,7 @@ void CQuerschnitt::ClearFitState()
     m_bFitted = 0;
     m_bSegmentsBuilt = 0;
     m_nFitStatus = FIT_STATUS_NONE;
+    m_nRefusalText = 0;
     m_nEdgeFeature = EDGE_FEATURE_UNDECIDED;
 }
 

@@ -69,6 +69,11 @@ enum EFitStatus : int {
     FIT_STATUS_MISSED = 2,    // fitted, but the area did not converge
     FIT_STATUS_FAILED = 3,    // the shape cannot be built for its values
 };
+// Texts (language pack numbers) that say why a fit could not build the
+// shape (CQuerschnitt::m_nRefusalText): a convex box too wide for its side
+// arcs, or too tall for its top arc.
+inline constexpr UINT IDS_REFUSED_BOX_SIDE_ARCS = 13090;
+inline constexpr UINT IDS_REFUSED_BOX_TOP_ARC = 13091;
 // The edge cap is checked by every build (outside a fit), or decided by the
 // next build and kept (at the start of a fit); else 0 or 1 as decided.
 inline constexpr int EDGE_FEATURE_UNDECIDED = -1;
@@ -158,6 +163,9 @@ public:
     // of it when that is less; after the last iteration it counts as
     // fitted all the same (m_nFitStatus tells which).
     int FitContour();
+    // Why the last fit failed, for the place where the value was edited;
+    // empty when it did not fail or no reason is known.
+    CString GetRefusalText() const;
     // Fits the section and builds the four segment contours (when not
     // built yet); the segment area becomes twice the larger of the entry
     // and the exit sums.
@@ -243,6 +251,7 @@ public:
     int m_bFitted = 0;
     int m_bSegmentsBuilt = 0;
     int m_nFitStatus = FIT_STATUS_NONE;     // EFitStatus of the last fit
+    UINT m_nRefusalText = 0;                // after a failed fit: why, when known (0: not known)
     int m_nEdgeFeature = EDGE_FEATURE_UNDECIDED; // the cap decision of the fit
     int m_bFixed1 = 0;
     int m_bFixed2 = 0;

@@ -11,6 +11,7 @@
 #include "geometry/algorithms/MeetPoints.h"
 #include "geometry/core/NumericHelpers.h"
 #include "geometry/curves/CCseg.h"
+#include "platform/StringTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,14 @@ constexpr double CAP_FILLET_MIN_RADIUS = 1.0;
 constexpr double CAP_STRAIGHT_TANGENT_RADIUS = 500.0;
 // Iterations of the fit, and the area difference at which it is fitted.
 constexpr int FIT_MAX_ITERATIONS = 19;
+// Once trials on both sides of the nominal area are known the fit may go on
+// up to this many iterations in all: each bracketing step at least halves
+// the interval that holds the area.
+constexpr int FIT_MAX_BRACKETED_ITERATIONS = 60;
+// A secant step that does not bring the built area at least this much
+// nearer to the nominal one (as a fraction of the best miss so far) has
+// stalled: the next trial halves the bracket instead.
+constexpr double FIT_STALL_FACTOR = 0.5;
 constexpr double FIT_AREA_TOL = 0.001;
 constexpr double FIT_AREA_REL_TOL = 1e-6;
 
@@ -296,6 +305,7 @@ int CQuerschnitt::FitContour()
         return 1;
     m_bSegmentsBuilt = 0;
     m_nFitStatus = FIT_STATUS_FAILED;
+    m_nRefusalText = 0;
     m_pProductContourA.reset();
     m_pProductContourB.reset();
     for (int i = 0; i < SLOT_COUNT; ++i)
@@ -315,7 +325,19 @@ int CQuerschnitt::FitContour()
     double refBuilt = 0.0;
     bool converged = false;
     bool capRetried = false;
-    for (int iteration = 0; iteration < FIT_MAX_ITERATIONS; ++iteration) {
+    // The bracket: the trials nearest the area whose built areas lie below
+    // and above the nominal one.
+    bool haveLow = false, haveHigh = false;
+    double lowTrial = 0.0, highTrial = 0.0;
+    double bestMiss = HUGE_VAL;
+    // The trial whose built area came nearest, and the last one's miss.
+    double nearestTrial = nominal;
+    double nearestMiss = HUGE_VAL;
+    double lastMiss = HUGE_VAL;
+    const auto bracketed = [&] { return haveLow && haveHigh && lowTrial < highTrial; };
+    for (int iteration = 0; iteration < FIT_MAX_BRACKETED_ITERATIONS; ++iteration) {
+        if (iteration >= FIT_MAX_ITERATIONS && !bracketed())
+            break;
         m_dCurrentArea = trial;
         std::unique_ptr<CComposite> sideB;
         bool outlines = BuildShapeContour(CONTOUR_PRODUCT_B, 1) && IsQuarterOutline(*m_pContour);
@@ -342,6 +364,11 @@ int CQuerschnitt::FitContour()
         const double built = 2.0 * (sideB->GetArea() + m_pContour->GetArea());
         m_pProductContourB = std::move(sideB);
         m_pProductContourA = std::move(m_pContour);
+        lastMiss = std::fabs(built - nominal);
+        if (lastMiss < nearestMiss) {
+            nearestMiss = lastMiss;
+            nearestTrial = trial;
+        }
 
         double baseTrial = trial;
         double baseBuilt = built;
@@ -353,17 +380,53 @@ int CQuerschnitt::FitContour()
             converged = true;
             break;
         }
+        if (built < nominal) {
+            if (!haveLow || trial > lowTrial)
+                lowTrial = trial;
+            haveLow = true;
+        } else {
+            if (!haveHigh || trial < highTrial)
+                highTrial = trial;
+            haveHigh = true;
+        }
+        const double miss = std::fabs(baseBuilt - nominal);
+        const bool improved = miss < FIT_STALL_FACTOR * bestMiss;
+        bestMiss = std::min(bestMiss, miss);
         const double slope = (built - refBuilt) / (trial - refTrial);
+        const double current = trial;
         trial = baseTrial + SolveMotionStep(nominal - baseBuilt, slope, 0.0);
         // A section has a positive area: a step beyond 0 goes half way.
         if (!(trial > 0.0))
             trial = baseTrial / 2.0;
+        // Where the built area jumps or bends the secant can stall or step
+        // out of the interval that holds the area: halve the interval then.
+        if (bracketed() && (!improved || !(trial > lowTrial && trial < highTrial) || trial == current))
+            trial = 0.5 * (lowTrial + highTrial);
         refTrial = baseTrial;
         refBuilt = baseBuilt;
+    }
+    // Where the built area jumps across the nominal one no trial reaches
+    // it: the section keeps the contours of the trial that came nearest.
+    if (!converged && nearestMiss < lastMiss) {
+        m_dCurrentArea = nearestTrial;
+        if (BuildShapeContour(CONTOUR_PRODUCT_B, 1) && IsQuarterOutline(*m_pContour)) {
+            std::unique_ptr<CComposite> sideB = std::move(m_pContour);
+            if (BuildShapeContour(CONTOUR_PRODUCT_A, 1) && IsQuarterOutline(*m_pContour)) {
+                m_pProductContourB = std::move(sideB);
+                m_pProductContourA = std::move(m_pContour);
+            } else {
+                m_pContour = std::move(sideB);
+            }
+        }
     }
     m_bFitted = 1;
     m_nFitStatus = converged ? FIT_STATUS_CONVERGED : FIT_STATUS_MISSED;
     return 1;
+}
+
+CString CQuerschnitt::GetRefusalText() const
+{
+    return m_nFitStatus == FIT_STATUS_FAILED && m_nRefusalText ? AfxLoadString(m_nRefusalText) : CString();
 }
 
 void CQuerschnitt::EnsureContours()

@@ -6,6 +6,7 @@
 
 #include "ContourSteps.h"
 #include "ParameterIds.h"
+#include "geometry/algorithms/MeetPoints.h"
 #include "geometry/core/GeoConst.h"
 
 #include <algorithm>
@@ -45,6 +46,18 @@ constexpr double PROFILE_CORNER_MARGIN = 0.1;
 // A re-rounded corner reaches at most this part of the side's normal.
 constexpr double REROUND_NORMAL_PART = 0.95;
 
+// An arc of the profile meets the contour where its circle does, to this
+// part of the contour's size: farther off, the arc never reaches it.
+constexpr double ARCH_MEET_REL_TOL = 1e-4;
+// The ends of every arc lie on its circle to this part of the contour's
+// size (or of 1 mm for small contours).
+constexpr double ARC_END_REL_TOL = 1e-7;
+// A profile only removes material: its contour may enclose at most this
+// part of the plain contour's area more (rounding).
+constexpr double PROFILE_AREA_REL_TOL = 1e-9;
+// Points of the crown and its fillet checked against the contour, each.
+constexpr int CROWN_INSIDE_SAMPLES = 32;
+
 // The first crossing of the horizontal line through (0, y) with the
 // contour: its contour parameter and point; false when none.
 bool HorizontalHit(const CComposite& c, double y, double& u, CVertex& q)
@@ -54,6 +67,42 @@ bool HorizontalHit(const CComposite& c, double y, double& u, CVertex& q)
         return false;
     q = PointOfParam(c, u);
     q.y = y;
+    return true;
+}
+
+// Whether every point of the arc lies inside the contour (left of its
+// first hit on the horizontal line through the point), at samples.
+bool InsideContour(const CGeo& arc, const CComposite& c)
+{
+    for (int k = 0; k <= CROWN_INSIDE_SAMPLES; ++k) {
+        const CVertex p = arc.GetPointAt(double(k) / CROWN_INSIDE_SAMPLES);
+        double u;
+        CVertex q;
+        if (!HorizontalHit(c, p.y, u, q) || p.x > q.x)
+            return false;
+    }
+    return true;
+}
+
+double ContourSize(const CComposite& c)
+{
+    return std::max({1.0, std::fabs(c.GetStartPoint().y), std::fabs(c.GetEndPoint().x)});
+}
+
+// Whether both ends of every arc of the contour lie on the arc's circle.
+bool ArcEndsOnCircles(const CComposite& c)
+{
+    const double tol = ARC_END_REL_TOL * ContourSize(c);
+    for (int i = 0; i < c.Count(); ++i) {
+        const CGeo& g = c.Element(i);
+        if (!g.IsCircle())
+            continue;
+        const CVertex centre = g.GetCenterPoint();
+        const double r = std::fabs(g.GetRadius());
+        if (!(std::fabs(PointDistance(g.GetStartPoint(), centre) - r) <= tol) ||
+            !(std::fabs(PointDistance(g.GetEndPoint(), centre) - r) <= tol))
+            return false;
+    }
     return true;
 }
 
@@ -69,7 +118,11 @@ void CQuerschnitt::ApplyCornerProfile(int code)
     // out negative for a flat close to the side corner, a crown or rounding
     // that turns back) leaves the contour as it was.
     const CComposite before(*m_pContour);
-    if (!ApplyCornerProfileToContour(code) || !IsQuarterOutline(*m_pContour))
+    // The same for one whose arcs do not end on their circles or that
+    // encloses more than the square: a corner profile only removes
+    // material.
+    if (!ApplyCornerProfileToContour(code) || !IsQuarterOutline(*m_pContour) || !ArcEndsOnCircles(*m_pContour) ||
+        !(m_pContour->GetArea() <= before.GetArea() + PROFILE_AREA_REL_TOL * std::fabs(before.GetArea())))
         *m_pContour = before;
 }
 
@@ -160,6 +213,17 @@ int CQuerschnitt::ApplyCornerProfileToContour(int code)
         }
         if (u < 0.0)
             return 1;
+        // The arch ends where its circle meets the element of the last hit;
+        // an arch that ends inside the contour (its circle never reaches the
+        // side) cannot replace the corner.
+        const CGeo& met = c.Element(ElementOfParam(c, u));
+        CVertex end = CircleMeetPoint(*arch, met, 1.0);
+        const CVertex other = CircleMeetPoint(*arch, met, -1.0);
+        if (PointDistance(other, q) < PointDistance(end, q))
+            end = other;
+        if (!(PointDistance(end, q) <= ARCH_MEET_REL_TOL * ContourSize(c)))
+            return 0;
+        q = end;
         arch->SetEndPoint(q);
         crown = std::move(arch);
     } else {
@@ -171,6 +235,14 @@ int CQuerschnitt::ApplyCornerProfileToContour(int code)
             double r1 = p[PARAM_P3];
             double r2 = p[PARAM_P4];
             const double reach = CROWN_FLAT_PART * q.x;
+            std::unique_ptr<CCircle> arc;
+            std::unique_ptr<CCircle> g;
+            const auto buildCrown = [&](double r1Now, double r2Now) {
+                arc = ArcFromTop(CVertex(0.0, a - r1Now, 0.0), r1Now);
+                g = std::make_unique<CCircle>(*arc, *flat, r2Now);
+                arc->SetEndPoint(g->GetStartPoint());
+            };
+            bool fits = false;
             for (int halving = 0; halving <= CROWN_MAX_HALVINGS; ++halving) {
                 r1 = std::max(r1, CROWN_MIN_RADIUS);
                 r2 = std::max(r2, CROWN_MIN_RADIUS);
@@ -179,13 +251,20 @@ int CQuerschnitt::ApplyCornerProfileToContour(int code)
                 r2 = std::max(r2, d - r1);
                 const double x1 = ((r2 - d) * (r2 - d) + reach * reach - r2 * r2) / (2.0 * d);
                 const double x2 = ((r1 - d) * (r1 - d) + reach * reach - r1 * r1) / (2.0 * d);
-                if (r1 <= x1 && r2 <= x2)
-                    break;
+                // The crown and its fillet must also stay within the
+                // square's sides above the flat.
+                if (r1 <= x1 && r2 <= x2) {
+                    buildCrown(r1, r2);
+                    fits = InsideContour(*arc, c) && InsideContour(*g, c);
+                    if (fits)
+                        break;
+                }
                 a = (a + t) / 2.0;
             }
-            auto arc = ArcFromTop(CVertex(0.0, a - r1, 0.0), r1);
-            auto g = std::make_unique<CCircle>(*arc, *flat, r2);
-            arc->SetEndPoint(g->GetStartPoint());
+            // After the last halving the crown is taken as it is (the
+            // checks of the whole profile decide).
+            if (!fits)
+                buildCrown(r1, r2);
             flat->SetStartPoint(g->GetEndPoint());
             crown = std::move(arc);
             fillet = std::move(g);

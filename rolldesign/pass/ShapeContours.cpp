@@ -356,19 +356,35 @@ int CRechteck::BuildContour()
         m_dDimension3 = GetDimension3();
     const double R1 = m_dDimension1;
     const double R3 = m_dDimension3;
-    if (!(R1 >= W) || !(R3 >= H))
+    // The radii follow the ratio: the side arcs shrink as the box widens,
+    // the top arc as it narrows. Where one no longer reaches the other no
+    // convex box of the ratio exists: the refusal says which.
+    if (!(R3 >= H)) {
+        m_nRefusalText = IDS_REFUSED_BOX_SIDE_ARCS;
         return 0;
+    }
+    if (!(R1 >= W)) {
+        m_nRefusalText = IDS_REFUSED_BOX_TOP_ARC;
+        return 0;
+    }
     // The corner arc touches the top arc right of the y axis and the side
     // arc above the x axis only up to these radii (its centre on either
-    // axis); a narrow or flat box takes the radius that fits.
+    // axis); a narrow or flat box takes the radius that fits. Neither is
+    // positive where the side arcs meet the y axis below the top (rcY) or
+    // the top arc meets the x axis inside the sides (rcX).
     const double rcY = (2.0 * W * R3 - W * W - H * H) / (2.0 * (R3 - H));
     const double rcX = (2.0 * H * R1 - H * H - W * W) / (2.0 * (R1 - W));
     if (!m_bFixed2)
         m_dDimension2 = std::min({m_dDimension2, BOX_CORNER_FIT_PART * rcY, BOX_CORNER_FIT_PART * rcX});
     const double rc = m_dDimension2;
     if (!(rc > 0.0) || H <= rc || !(rc < rcY) ||
-        R1 < ((W * W + H * H) / 2.0 - rc * W) / (H - rc))
+        R1 < ((W * W + H * H) / 2.0 - rc * W) / (H - rc)) {
+        if (!(rcY > 0.0))
+            m_nRefusalText = IDS_REFUSED_BOX_SIDE_ARCS;
+        else if (!(rcX > 0.0))
+            m_nRefusalText = IDS_REFUSED_BOX_TOP_ARC;
         return 0;
+    }
     RoundedBox(*m_pContour, W, H, rc, R1, R3, m_dHeight, m_dWidth, m_dExtent3);
     return 1;
 }

@@ -200,7 +200,8 @@ void CSMonitor::BuildDimensions()
                 c.x = 0.0;
             if (std::fabs(c.y) < snap)
                 c.y = 0.0;
-            if (!secondOutline && i == half - 1)
+            // The last arc of either outline ends on the axis: its centre lies there.
+            if (i == half - 1)
                 c.x = 0.0;
             const bool flip = secondOutline ? (i == half - 1 || f == 0) : (i != 0 && i != half - 1 && f != 1);
             if (flip) {

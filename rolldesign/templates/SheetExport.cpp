@@ -13,11 +13,13 @@
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/display/CBem.h"
+#include "geometry/primitives/CEdge.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -64,7 +66,93 @@ bool InPlaceMode(const CInterfaceSettings& is)
     return is.Byte(IFACE_DRAWING_WITH_VIEWS) == 1 && is.Byte(IFACE_ANNOTATIONS_IN_SUBFIGURES) == 0;
 }
 
+// Halvings of one Bezier segment and pieces of one chain beyond which the
+// polyline gives up (a curve that cannot be flattened: not finite, or
+// absurdly long for the tolerance) and the exact curve is written instead.
+constexpr int CHORD_MAX_HALVINGS = 40;
+constexpr size_t CHORD_MAX_PIECES = 200000;
+
+// The largest distance between a Bezier piece and its chord taken at equal
+// parameters. The chord is the same piece raised to the piece's degree with
+// its control points evenly spaced from the first to the last, so the
+// difference of the two is a Bezier curve whose control points are the
+// differences of the control points: it never leaves their largest length,
+// over the whole piece.
+double ChordDeviationBound(const std::vector<CVertex>& p)
+{
+    const size_t d = p.size() - 1;
+    double bound = 0.0;
+    for (size_t i = 1; i < d; ++i) {
+        const double f = double(i) / double(d);
+        const CVertex onChord(p[0].x + f * (p[d].x - p[0].x), p[0].y + f * (p[d].y - p[0].y),
+                              p[0].z + f * (p[d].z - p[0].z));
+        bound = std::max(bound, PointDistance(p[i], onChord));
+    }
+    return bound;
+}
+
+// The piece split at its middle parameter (de Casteljau).
+void HalveBezier(const std::vector<CVertex>& p, std::vector<CVertex>& left, std::vector<CVertex>& right)
+{
+    std::vector<CVertex> w = p;
+    const size_t d = p.size() - 1;
+    left.assign(d + 1, CVertex());
+    right.assign(d + 1, CVertex());
+    left[0] = w[0];
+    right[d] = w[d];
+    for (size_t k = 1; k <= d; ++k) {
+        for (size_t i = 0; i + k <= d; ++i)
+            w[i] = CVertex(0.5 * (w[i].x + w[i + 1].x), 0.5 * (w[i].y + w[i + 1].y), 0.5 * (w[i].z + w[i + 1].z));
+        left[k] = w[0];
+        right[d - k] = w[d - k];
+    }
+}
+
+// Appends the end points of chords that stay within tol of the piece;
+// false when the piece cannot be flattened within the limits.
+bool AppendChords(const std::vector<CVertex>& p, double tol, int halvings, std::vector<CVertex>& ends)
+{
+    if (ChordDeviationBound(p) <= tol) {
+        ends.push_back(p.back());
+        return true;
+    }
+    if (halvings >= CHORD_MAX_HALVINGS || ends.size() >= CHORD_MAX_PIECES)
+        return false;
+    std::vector<CVertex> left, right;
+    HalveBezier(p, left, right);
+    return AppendChords(left, tol, halvings + 1, ends) && AppendChords(right, tol, halvings + 1, ends);
+}
+
 } // namespace
+
+std::unique_ptr<CComposite> ChordPolyline(const CCseg& chain, double tol)
+{
+    const int n = chain.m_SegmentCount;
+    if (n <= 0 || !(tol > 0.0))
+        return nullptr;
+    std::vector<BYTE> degrees(static_cast<size_t>(n));
+    std::vector<CVertex> points(size_t(chain.GetDegreeSum()) + 1);
+    chain.GetBezierSegments(degrees.data(), points.data());
+    std::vector<CVertex> ends{points[0]};
+    size_t first = 0;
+    for (int i = 0; i < n; ++i) {
+        const size_t d = degrees[size_t(i)];
+        if (d == 0 || first + d >= points.size())
+            return nullptr;
+        const std::vector<CVertex> piece(points.begin() + std::ptrdiff_t(first),
+                                         points.begin() + std::ptrdiff_t(first + d + 1));
+        if (!AppendChords(piece, tol, 0, ends))
+            return nullptr;
+        first += d;
+    }
+    auto out = std::make_unique<CComposite>();
+    for (size_t k = 1; k < ends.size(); ++k) {
+        // A segment of length 0 gives no chord.
+        if (PointDistance(ends[k - 1], ends[k]) > 0.0)
+            out->Add(std::make_unique<CEdge>(ends[k - 1], ends[k]));
+    }
+    return out;
+}
 
 int WriteTemplate(CIGSFile& file, CSchablone& t, const CBox2D& place, CSchablonenbau& set, int& pendingArea)
 {
@@ -89,7 +177,7 @@ int WriteTemplate(CIGSFile& file, CSchablone& t, const CBox2D& place, CSchablone
         file.SetLineFont(LineFontOfStyle(style));
         file.SetColor(is.ColorOfStyle(style));
         if (is.Byte(IFACE_POLYLINES) && part->IsCseg()) {
-            std::unique_ptr<CComposite> approx(static_cast<const CCseg*>(part)->ToArcsAndLines(SHEET_POLYLINE_TOLERANCE));
+            const std::unique_ptr<CComposite> approx = ChordPolyline(*static_cast<const CCseg*>(part), SHEET_POLYLINE_TOLERANCE);
             ok = approx && approx->GetSize() > 0 ? file.WriteObjectArray(*approx) : file.WriteObject(part);
         } else {
             ok = file.WriteObject(part);

@@ -11,7 +11,11 @@
 #include "platform/CString.h"
 #include "platform/Types.h"
 
+#include <memory>
+
 class CBox2D;
+class CComposite;
+class CCseg;
 class CIGSFile;
 class CSchablone;
 class CSchablonenbau;
@@ -26,6 +30,11 @@ inline constexpr UINT IDS_SHEET_SAVE_FILTER = 12961;
 
 // Polyline approximations of the outline stay within this (mm).
 inline constexpr double SHEET_POLYLINE_TOLERANCE = 0.03;
+
+// The chain as straight pieces only, every piece within tol of the stretch
+// of the chain it replaces over its whole length (not only at samples);
+// null for an empty chain or one that cannot be flattened (not finite).
+std::unique_ptr<CComposite> ChordPolyline(const CCseg& chain, double tol);
 
 // Writes the file: 1 on success; 0 when the file could not be opened, a
 // section or a template could not be written (reported in a message) or the

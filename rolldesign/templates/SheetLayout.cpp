@@ -107,8 +107,9 @@ int CSchablonenbau::LayoutSheets()
         for (int k = 1; k <= n; ++k)
             endStations += IsEndStationKind(FindTemplate(s, k)->Kind) ? 1 : 0;
         const int first = FirstIndexOf(s);
-        const double gM = d.Distance[DISTANCE_MID_SECTION];
-        const double gS = d.Distance[DISTANCE_SECTIONS];
+        // A negative gap would let templates overlap and leave the area.
+        const double gM = std::max(0.0, d.Distance[DISTANCE_MID_SECTION]);
+        const double gS = std::max(0.0, d.Distance[DISTANCE_SECTIONS]);
 
         const bool showMid = d.ShowElement[SHOW_MID_SECTIONS] != 0;
         CSchablone* mid = GetMidSection(s);
@@ -164,12 +165,22 @@ int CSchablonenbau::LayoutSheets()
             const double W1 = W - wM - gM - std::max(gM, gS);
             cR = std::max(0, int(std::floor(W1 / (gS + wS))));
             fR = (W1 - cR * wS) / (cR + 2) + gS;
+            // The gap above adds gS to an even share of the spare width, so
+            // the columns may reach beyond the width the block leaves with
+            // its least gaps: then the gap shrinks to an even share of that
+            // width, each column followed by its gap (it stays at least gS,
+            // as cR columns with gaps gS fit by the choice of cR).
+            if (cR > 0 && cR * wS + (cR - 1) * fR > W - wM - 2 * gM)
+                fR = (W - wM - 2 * gM) / cR - wS;
             const double W2 = W - (wS + fR) * cR;
             cL = std::max(0, int(std::floor((W2 - gS) / (gS + wS))));
             fL = (W2 - cL * wS) / (cL + 1);
             const double H1 = H - hM - gM - std::max(gM, gS);
             rB = std::max(0, int(std::floor(H1 / (gS + hS))));
             fB = (H1 - rB * hS) / (rB + 2) + gS;
+            // The rows below the block, as the columns beside it.
+            if (rB > 0 && rB * hS + (rB - 1) * fB > H - hM - 2 * gM)
+                fB = (H - hM - 2 * gM) / rB - hS;
             const double H2 = H - (hS + fB) * rB;
             rT = std::max(0, int(std::floor((H2 - gS) / (gS + hS))));
             fT = (H2 - rT * hS) / (rT + 1);

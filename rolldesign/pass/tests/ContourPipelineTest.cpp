@@ -411,3 +411,111 @@ TEST(ContourPipeline, EdgeCapDecidedOncePerFitConverges)
                 ExpectSoundFit(*s);
             }
 }
+
+namespace {
+
+// The area between a quarter contour and the axes, from its elements
+// alone: half the integral of x dy - y dx along the contour (the axes add
+// nothing, being lines through the origin); for an arc of centre c,
+// radius r and signed sweep f from a to b that is c x (b - a) + r^2 f.
+double EnclosedQuarterArea(const CComposite& c)
+{
+    double twice = 0.0;
+    for (int i = 0; i < c.Count(); ++i) {
+        const CGeo& g = c.Element(i);
+        const CVertex a = g.GetStartPoint(), b = g.GetEndPoint();
+        if (g.IsCircle()) {
+            const CCircle& arc = static_cast<const CCircle&>(g);
+            const CVertex m = arc.GetCenterPoint();
+            const double sweep = (arc.m_Radius < 0.0 ? -1.0 : 1.0) * arc.GetSweepAngle();
+            twice += m.x * (b.y - a.y) - m.y * (b.x - a.x) + arc.m_Radius * arc.m_Radius * sweep;
+        } else if (g.IsEdge()) {
+            twice += a.x * b.y - b.x * a.y;
+        } else {
+            EXPECT_LE(PointDistance(a, b), 0.0) << "element " << i << " is neither an edge nor an arc";
+        }
+    }
+    return std::fabs(twice) / 2.0;
+}
+
+} // namespace
+
+// The area built at a trial area: twice both product contours' areas.
+double BuiltAtTrial(CQuerschnitt& s, double trial)
+{
+    s.m_dCurrentArea = trial;
+    if (!s.BuildShapeContour(CONTOUR_PRODUCT_B, 1))
+        return -1.0;
+    const CComposite sideB(*s.m_pContour);
+    if (!s.BuildShapeContour(CONTOUR_PRODUCT_A, 1))
+        return -1.0;
+    return 2.0 * (sideB.GetArea() + s.m_pContour->GetArea());
+}
+
+TEST(ContourPipeline, FitReachesTheAreaUnlessTheBuiltAreaJumpsAcrossIt)
+{
+    // Where the built area bends with the trial area (corner profiles) the
+    // secant steps stalled and the fit ended fitted but off its area: 0x182
+    // of 4,570.73163 at ratio 1.82591 with the crown at 37 ended at 4,630.47
+    // (+1.3 %). A bracketing step now reaches the area, checked against the
+    // area enclosed by the contours' elements. Only where the built area
+    // jumps across the nominal one (the crown's rise halved once more, an
+    // arch that stops meeting the side) no trial reaches it: the fit then
+    // says so and keeps the nearer side of the jump.
+    SPlan p(0.5);
+    constexpr double kRatio = 1.82591;
+    const int codes[] = {0x182, 0x1a2, 0x0b2, 0x112, 0x192, 0x102};
+    const double areas[] = {1000.0, 4570.73163, 20000.0};
+    const std::pair<double, double> rises[] = {{10.0, 0.0}, {40.0, 40.0}, {40.0, 10.0}};
+    int converged = 0, jumps = 0, cases = 0;
+    for (const int code : codes) {
+        for (const double area : areas) {
+            for (int kind = 0; kind <= 4; ++kind) {
+                for (const double t : {7.0, 16.0, 25.0, 37.0}) {
+                    for (const auto& [rise, radius] : rises) {
+                        SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << code << std::dec << " area " << area
+                                                        << " kind " << kind << " t " << t << " rise " << rise
+                                                        << " radius " << radius);
+                        std::unique_ptr<CQuerschnitt> s(CreateCrossSection(code, area, kRatio));
+                        ASSERT_NE(s, nullptr);
+                        s->m_pPlan = &p.plan;
+                        s->m_nSideOptionA = s->m_nSideOptionB = BYTE(kind);
+                        for (const int side : {0, SIDE_PROFILE_PARAMS_PER_SIDE}) {
+                            const double values[] = {t, t + rise, radius, radius, rise};
+                            std::copy(std::begin(values), std::end(values), s->m_dSideProfile + side);
+                        }
+                        ++cases;
+                        if (!s->FitContour())
+                            continue;
+                        ASSERT_NE(s->m_pProductContourA, nullptr);
+                        ASSERT_NE(s->m_pProductContourB, nullptr);
+                        const double built = 2.0 * (EnclosedQuarterArea(*s->m_pProductContourA) +
+                                                    EnclosedQuarterArea(*s->m_pProductContourB));
+                        if (s->m_nFitStatus == FIT_STATUS_CONVERGED) {
+                            ++converged;
+                            EXPECT_NEAR(built, area, std::min(0.001, 1e-6 * area) + 1e-9 * area);
+                            continue;
+                        }
+                        ++jumps;
+                        // A miss only at a jump: within a hundred-thousandth
+                        // of the kept trial the built area lies on both
+                        // sides of the nominal one (near the jump it flips
+                        // between them; a stalled secant missed by percents
+                        // with the built area changing smoothly).
+                        EXPECT_EQ(s->m_nFitStatus, FIT_STATUS_MISSED);
+                        const double trial = s->m_dCurrentArea;
+                        bool below = false, above = false;
+                        for (int k = -100; k <= 100; ++k) {
+                            const double b = BuiltAtTrial(*s, trial * (1.0 + k * 1e-7));
+                            below = below || (b >= 0.0 && b < area);
+                            above = above || b > area;
+                        }
+                        EXPECT_TRUE(below && above) << "missed " << built << " without a jump";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(converged, 9 * cases / 10);
+    EXPECT_LT(jumps, cases / 10);
+}

@@ -256,3 +256,67 @@ TEST(CornerProfiles, ArchThatDoesNotFitLeavesTheSquare)
         ExpectSoundFit(*s);
     }
 }
+
+TEST(CornerProfiles, EveryProfileIsACutOfTheSquareWithArcsEndingOnTheirCircles)
+{
+    // Over a grid of areas, flats and radii every kind builds arcs whose
+    // ends lie on their circles and never encloses more than the plain
+    // square: a corner profile only removes material. Among the cases: an
+    // arch of radius 9.2292105 through a flat at 9.2292105 on a square of
+    // 20,000 (its circle about the origin never reaches the side; it ended
+    // 83 mm off its circle, at the side on the x axis) and a crown rising to
+    // 83.0628945 there (it reached beyond the square's sides, +0.84 %).
+    constexpr double kRadii[] = {0.0, 2.0, 9.2292105, 30.0, 83.0628945};
+    constexpr double kFlats[] = {0.1, 0.3, 0.46, 0.7, 0.95}; // of the half height
+    SPlan p(0.5);
+    int builds = 0, profiled = 0;
+    for (const int code : {int(SECTION_SQUARE), int(SECTION_SQUARE) | SECTION_CONVEX}) {
+        for (const double area : {300.0, 4570.73163, 20000.0}) {
+            for (const double ratio : {1.0, 1.3}) {
+                std::unique_ptr<CQuerschnitt> ref(CreateCrossSection(code, area, ratio));
+                ref->m_pPlan = &p.plan;
+                const std::unique_ptr<CComposite> plain = Build(*ref);
+                const double H = ref->m_dHeight / 2.0;
+                std::vector<double> flats;
+                for (const double share : kFlats)
+                    flats.push_back(share * H);
+                flats.push_back(9.2292105);
+                for (const double t : flats) {
+                    for (const double r1 : kRadii) {
+                        for (const double r2 : kRadii) {
+                            for (int kind = 1; kind <= 4; ++kind) {
+                                SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << code << std::dec << " area "
+                                                                << area << " ratio " << ratio << " kind " << kind
+                                                                << " t " << t << " radii " << r1 << " " << r2);
+                                std::unique_ptr<CQuerschnitt> s(CreateCrossSection(code, area, ratio));
+                                s->m_pPlan = &p.plan;
+                                // Kind 2: the arch radius p2 = p3 = r1; kind 3:
+                                // the crown top p1 = t + r2, radii p3 = r1 and
+                                // p4 = r2; kind 4: the radius p3 = r1.
+                                SetProfileB(*s, kind, t, t + r2, r1, r1, r2);
+                                const std::unique_ptr<CComposite> c = Build(*s);
+                                ++builds;
+                                const double size = std::max(1.0, c->GetStartPoint().y);
+                                for (int i = 0; i < c->Count(); ++i) {
+                                    const CGeo& g = c->Element(i);
+                                    if (!g.IsCircle())
+                                        continue;
+                                    const double r = std::fabs(g.GetRadius());
+                                    EXPECT_NEAR(PointDistance(g.GetStartPoint(), g.GetCenterPoint()), r, 1e-7 * size)
+                                        << "start of arc " << i;
+                                    EXPECT_NEAR(PointDistance(g.GetEndPoint(), g.GetCenterPoint()), r, 1e-7 * size)
+                                        << "end of arc " << i;
+                                }
+                                EXPECT_LE(c->GetArea(), plain->GetArea() * (1.0 + 1e-9));
+                                EXPECT_EQ(QuarterFault(*c), "");
+                                profiled += c->GetArea() < plain->GetArea() * (1.0 - 1e-9) ? 1 : 0;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // Most of the grid does change the square.
+    EXPECT_GT(profiled, builds / 2);
+}

@@ -5,6 +5,7 @@
 #include "AreaFormulas.h"
 #include "GrooveTestSupport.h"
 #include "geometry/curves/CCircle.h"
+#include "platform/StringTable.h"
 
 #include <cmath>
 
@@ -304,4 +305,49 @@ TEST(ShapeContours, NarrowBoxesTakeTheCornerThatFitsOrAreRefused)
             EXPECT_LT(s->m_dDimension2, s->m_dWidth / 2.0);
         }
     }
+}
+
+TEST(ShapeContours, ConvexBoxesTooWideOrTooTallAreRefusedWithTheirReason)
+{
+    // The convex box's arcs follow the ratio (top arc R1 = R·ratio, side
+    // arcs R3 = R/ratio): from a ratio of about 2.45 (area 20,000; 3 for
+    // 1,000) the side arcs meet the y axis below the top and never reach the
+    // top arc; at 0.43 and below the top arc meets the x axis inside the
+    // sides. No convex box of those ratios exists: the fit is refused, and
+    // the section says why for the place where the ratio was edited. Boxes
+    // that exist keep no reason.
+    SPlan p(0.5);
+    struct Case {
+        int code;
+        double area, ratio;
+        UINT reason; // 0: it fits
+    };
+    const Case cases[] = {
+        {0x15, 20000.0, 2.45, IDS_REFUSED_BOX_SIDE_ARCS}, {0x35, 20000.0, 3.0, IDS_REFUSED_BOX_SIDE_ARCS},
+        {0x55, 1000.0, 3.0, IDS_REFUSED_BOX_SIDE_ARCS},   {0x75, 1000.0, 4.0, IDS_REFUSED_BOX_SIDE_ARCS},
+        {0x15, 1000.0, 0.3, IDS_REFUSED_BOX_TOP_ARC},     {0x15, 20000.0, 0.35, IDS_REFUSED_BOX_TOP_ARC},
+        {0x15, 1000.0, 0.2, IDS_REFUSED_BOX_TOP_ARC},     {0x15, 20000.0, 2.4, 0},
+        {0x15, 1000.0, 2.5, 0},                           {0x15, 1000.0, 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << c.code << std::dec << " area " << c.area
+                                        << " ratio " << c.ratio);
+        std::unique_ptr<CQuerschnitt> s(CreateCrossSection(c.code, c.area, c.ratio));
+        ASSERT_NE(s, nullptr);
+        s->m_pPlan = &p.plan;
+        EXPECT_EQ(ExpectSoundFit(*s), c.reason == 0);
+        EXPECT_EQ(s->m_nRefusalText, c.reason);
+        EXPECT_EQ(s->GetRefusalText(), c.reason ? AfxLoadString(c.reason) : CString());
+        if (c.reason) {
+            EXPECT_FALSE(s->GetRefusalText().IsEmpty());
+            // A change of the ratio forgets the reason.
+            s->SetRatio(1.0);
+            EXPECT_EQ(s->m_nRefusalText, 0u);
+            EXPECT_TRUE(ExpectSoundFit(*s));
+        }
+    }
+    EXPECT_EQ(AfxLoadString(IDS_REFUSED_BOX_SIDE_ARCS),
+              CString("A convex box of this ratio cannot be built: its side arcs do not reach its top arc."));
+    EXPECT_EQ(AfxLoadString(IDS_REFUSED_BOX_TOP_ARC),
+              CString("A convex box of this ratio cannot be built: its top arc does not reach its side arcs."));
 }

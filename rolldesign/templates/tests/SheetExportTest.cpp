@@ -1,6 +1,7 @@
 // The IGES output of the drawing sheets, read back record by record and by
 // the IGES reader.
 
+#include "PlanFixture.h"
 #include "TemplateTestSupport.h"
 
 #include "rolldesign/templates/CMittelschnitt.h"
@@ -13,10 +14,12 @@
 #include "exchange/iges/tests/IgesTestSupport.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/core/CGeo.h"
 #include "geometry/display/CBem.h"
 #include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -148,6 +151,103 @@ TEST_F(SheetExport, HatchingAsLinesOrSectionedAreas)
         EXPECT_GT(back->GetObjectCount(), 0);
         std::remove(path.c_str());
     }
+}
+
+namespace {
+
+// Distance of p from the straight piece a-b.
+double DistanceFromPiece(const CVertex& p, const CVertex& a, const CVertex& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    const double len2 = dx * dx + dy * dy + dz * dz;
+    double f = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / len2 : 0.0;
+    f = std::clamp(f, 0.0, 1.0);
+    return PointDistance(p, CVertex(a.x + f * dx, a.y + f * dy, a.z + f * dz));
+}
+
+// The largest distance between the written pieces and the curves, both
+// ways: every point of a piece from the nearest curve, every point of a
+// curve from the nearest piece, at dense samples of either.
+double LargestDistance(const std::vector<std::pair<CVertex, CVertex>>& pieces, const std::vector<const CCseg*>& curves)
+{
+    constexpr int kCurveSamples = 40; // per Bezier segment
+    constexpr int kPieceSamples = 24;
+    std::vector<std::vector<CVertex>> fine;
+    for (const CCseg* c : curves) {
+        std::vector<CVertex> pts;
+        for (int i = 0; i < c->m_SegmentCount; ++i) {
+            const double a = c->m_Knots.GetBreakpoint(i), b = c->m_Knots.GetBreakpoint(i + 1);
+            for (int k = 0; k < kCurveSamples; ++k)
+                pts.push_back(c->GetPointAt(a + (b - a) * k / kCurveSamples));
+        }
+        pts.push_back(c->GetEndPoint());
+        fine.push_back(std::move(pts));
+    }
+    double largest = 0.0;
+    for (const auto& pts : fine) {
+        for (const CVertex& p : pts) {
+            double nearest = HUGE_VAL;
+            for (const auto& [a, b] : pieces)
+                nearest = std::min(nearest, DistanceFromPiece(p, a, b));
+            largest = std::max(largest, nearest);
+        }
+    }
+    for (const auto& [a, b] : pieces) {
+        for (int k = 0; k <= kPieceSamples; ++k) {
+            const double f = double(k) / kPieceSamples;
+            const CVertex p(a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z));
+            double nearest = HUGE_VAL;
+            for (const auto& pts : fine)
+                for (size_t j = 1; j < pts.size(); ++j)
+                    nearest = std::min(nearest, DistanceFromPiece(p, pts[j - 1], pts[j]));
+            largest = std::max(largest, nearest);
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+TEST_F(SheetExport, PolylinesAreStraightPiecesWithinTheirToleranceOverTheirLength)
+{
+    auto plan = MakePlan(3, {{300, 280, 260, 240}, {0.0, 0.1, 0.2, 0.3}, 30.0, 0});
+    CSchablonenbau set;
+    ASSERT_EQ(set.BuildTemplates(*plan), 1);
+    set.InterfaceSettings.Bytes[IFACE_POLYLINES] = 1;
+    ASSERT_GT(set.GetSectionCount(), 0);
+    path = TempPath("polyline");
+    double largest = 0.0;
+    int lines = 0;
+    for (int i = 0; i < set.GetSectionCount(); ++i) {
+        const CSchablone& t = *set.GetSection(i);
+        SCOPED_TRACE(std::string(t.Name.GetString()));
+        // The outline parts alone: the annotations write lines of their own.
+        CSQuerschnitt bare;
+        bare.Kind = t.Kind;
+        std::vector<const CCseg*> curves;
+        for (int k = 0; k < t.GetPartCount(); ++k) {
+            ASSERT_TRUE(t.GetPart(k)->IsCseg());
+            curves.push_back(static_cast<const CCseg*>(t.GetPart(k)));
+            bare.AddPart(std::unique_ptr<CGeo>(CopyGeo(*t.GetPart(k))), t.GetPartStyle(k));
+        }
+        const auto entities = igestest::WriteEntitiesTo(path, [&](CIGSFile& f) {
+            int pending = 0;
+            return WriteTemplate(f, bare, CBox2D(0, 100, 0, 100), set, pending) == 1;
+        });
+        std::vector<std::pair<CVertex, CVertex>> pieces;
+        for (const auto& e : entities) {
+            EXPECT_NE(e.type, 100) << "a circular arc among the pieces";
+            EXPECT_NE(e.type, 126) << "an exact curve among the pieces";
+            if (e.type == 110)
+                pieces.emplace_back(CVertex(e.Real(1), e.Real(2), e.Real(3)), CVertex(e.Real(4), e.Real(5), e.Real(6)));
+        }
+        ASSERT_FALSE(pieces.empty());
+        lines += int(pieces.size());
+        largest = std::max(largest, LargestDistance(pieces, curves));
+    }
+    std::printf("polyline pieces written: %d, largest distance from their curves: %.5f mm\n", lines, largest);
+    RecordProperty("largest_distance_mm", std::to_string(largest));
+    EXPECT_LE(largest, SHEET_POLYLINE_TOLERANCE);
 }
 
 TEST_F(SheetExport, DrawingModeWritesOneDrawingPerSheet)

@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,101 @@ TEST_F(SheetLayout, MidSectionBlockAndFirstSheetGrid)
     // The first template stands right of the block, in the top row.
     const CBox2D& first = set.SheetEntries[1]->Placement;
     EXPECT_GT(first.xmin, mid.Placement.xmax);
+}
+
+namespace {
+
+// One layout of the property below: the drawing layout's defaults (A1,
+// scales 0.5, frame strips, title block) or a plain one.
+struct SLayoutCase {
+    bool defaults;
+    double paperW, paperH;
+    double scale; // of the mid-section and the sections
+    double gap;   // every distance (a negative one counts as none)
+    double w, h;  // section template, before the scale
+    double mw, mh; // mid-section template, before the scale
+    int count;
+    bool title;
+};
+
+std::string Describe(const SLayoutCase& c)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "%s %gx%g scale %g gap %g cell %gx%g mid %gx%g count %d%s",
+                  c.defaults ? "defaults" : "plain", c.paperW, c.paperH, c.scale, c.gap, c.w, c.h, c.mw, c.mh,
+                  c.count, c.title ? " title" : "");
+    return text;
+}
+
+} // namespace
+
+TEST_F(SheetLayout, EveryTemplateLiesInsideTheDrawingArea)
+{
+    std::vector<SLayoutCase> cases = {
+        // A wide mid-section block on a large custom paper: the columns
+        // beside it and the rows below it take their gaps in full.
+        {false, 1189, 841, 1.0, 10.0, 100, 80, 300, 200, 60, false},
+        // The drawing layout's defaults, 40 mm templates drawn at half size.
+        {true, 840, 594, 0.5, 5.0, 40, 40, 300, 200, 81, true},
+    };
+    const std::pair<double, double> papers[] = {{1189, 841}, {840, 594}, {594, 420}, {420, 297}, {297, 210}};
+    const std::pair<double, double> cells[] = {{100, 80}, {40, 40}, {23, 61}};
+    const std::pair<double, double> mids[] = {{300, 200}, {60, 150}};
+    for (const auto& [pw, ph] : papers)
+        for (const double scale : {0.5, 1.0, 2.0})
+            for (const double gap : {-5.0, 0.0, 10.0, 25.0})
+                for (const auto& [w, h] : cells)
+                    for (const auto& [mw, mh] : mids)
+                        for (const bool title : {false, true})
+                            cases.push_back({false, pw, ph, scale, gap, w, h, mw, mh, 45, title});
+    int laidOut = 0;
+    for (const SLayoutCase& c : cases) {
+        SCOPED_TRACE(Describe(c));
+        CSchablonenbau set;
+        if (c.defaults) {
+            set.DrawingSetting.PaperFormat = PAPER_FORMAT_A1;
+            set.DrawingSetting.ShowElement[SHOW_SECTIONS_AT_POSITION] = 1;
+        } else {
+            PlainLayout(set, c.paperW, c.paperH);
+            set.DrawingSetting.Distance.fill(c.gap);
+            set.DrawingSetting.ShowElement[SHOW_TITLE_BLOCK] = c.title ? 1 : 0;
+        }
+        set.DrawingSetting.Scale.fill(c.scale);
+        set.DrawingSetting.ShowElement[SHOW_MID_SECTIONS] = 1;
+        FillSets(set, 1, c.count, c.w, c.h, c.mw, c.mh);
+        boxes.Clear();
+        if (set.LayoutSheets() != 1) {
+            // Only a template that does not fit may stop the layout.
+            EXPECT_EQ(set.SheetEntries.size(), 0u);
+            continue;
+        }
+        ++laidOut;
+        const CBox2D area = set.GetDrawingArea();
+        std::vector<const CSheetEntry*> placed;
+        for (const auto& e : set.SheetEntries) {
+            const int kind = e->Template->Kind;
+            if (kind == TEMPLATE_MID_SECTION || kind == TEMPLATE_AT_POSITION)
+                placed.push_back(e.get());
+        }
+        // The mid-section and every template once.
+        ASSERT_EQ(placed.size(), size_t(c.count) + 1);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const CBox2D& a = placed[i]->Placement;
+            EXPECT_TRUE(a.xmin >= area.xmin - kTol && a.xmax <= area.xmax + kTol && a.ymin >= area.ymin - kTol &&
+                        a.ymax <= area.ymax + kTol)
+                << "template " << i << " on sheet " << placed[i]->Sheet << " at " << a.xmin << ".." << a.xmax
+                << " x " << a.ymin << ".." << a.ymax << ", area " << area.xmin << ".." << area.xmax << " x "
+                << area.ymin << ".." << area.ymax;
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                const CBox2D& b = placed[j]->Placement;
+                EXPECT_FALSE(placed[i]->Sheet == placed[j]->Sheet && a.xmin < b.xmax - kTol && b.xmin < a.xmax - kTol &&
+                             a.ymin < b.ymax - kTol && b.ymin < a.ymax - kTol)
+                    << "templates " << i << " and " << j << " overlap";
+            }
+        }
+    }
+    // Most layouts fit: the property is not met by refusing them.
+    EXPECT_GT(laidOut, int(cases.size()) / 2);
 }
 
 TEST(SheetViews, KindGroups)

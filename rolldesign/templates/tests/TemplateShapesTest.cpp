@@ -439,6 +439,34 @@ TEST(MonitorTemplate, RadiusDimensionsSkipShortAndFlatArcs)
     EXPECT_THROW(bare.BuildDimensions(), CInvalidArgException);
 }
 
+TEST(MonitorTemplate, ArcAtTheAxisIsCentredOnItInBothOutlines)
+{
+    // Half outline from the axis: an arc whose centre lies 0.3 off the axis
+    // (beyond the snap of a thousandth of its radius), then two more arcs.
+    const CVertex centre(0.3, -4.99, 0.0);
+    const double r = std::hypot(0.3, 4.99);
+    const double a0 = std::atan2(4.99, -0.3);
+    const CCseg top(centre, a0, a0 + 0.5, r);
+    const CVertex e1 = top.GetEndPoint();
+    const CCseg side(CVertex(e1.x + 8.0 * std::cos(a0 + 0.5), e1.y + 8.0 * std::sin(a0 + 0.5), 0.0),
+                     a0 + 0.5 + PI, a0 + 1.0 + PI, 8.0);
+    const CVertex e2 = side.GetEndPoint();
+    const CCseg foot(CVertex(e2.x + 6.0, e2.y, 0.0), PI, PI + 0.6, 6.0);
+    const std::unique_ptr<CCseg> half = JoinChains(*JoinChains(top, side), foot);
+    ASSERT_EQ(half->m_SegmentCount, 3);
+    CSMonitor t;
+    t.AddPart(WholeFromHalf(*half, true), STYLE_THICK);
+    t.AddPart(WholeFromHalf(*half, true), STYLE_THICK);
+    t.BuildDimensions();
+    // Part 0 dimensions segments 0, 1, 2, part 1 segments 1 and 2; segment
+    // 2 of the whole outline is the arc that ends on the axis.
+    const auto radii = AnnotationsOf<CBemRadius>(t);
+    ASSERT_EQ(radii.size(), 5u);
+    EXPECT_EQ(radii[2]->m_pt3.x, 0.0);
+    EXPECT_EQ(radii[4]->m_pt3.x, 0.0);
+    EXPECT_NE(radii[3]->m_pt3.x, 0.0);
+}
+
 TEST(MonitorTemplate, PositionWithoutContoursGivesNoParts)
 {
     CWalzposition empty;
