@@ -3,6 +3,8 @@
 #include "designapp/CBrontalDoc.h"
 #include "designapp/CBrontalViewOutput.h"
 #include "designapp/CMainFrame.h"
+#include "designapp/DrawingFont.h"
+#include "designapp/common/LogFontChoice.h"
 #include "designapp/common/CWxDC.h"
 #include "designapp/views/CViewArtwork.h"
 
@@ -297,6 +299,23 @@ void CBrontalView::UpdateFrame()
     frame->SetIcons(CViewArtwork::GetFrameIcon(GetIconId()));
 }
 
+std::function<bool(wxWindow*, LOGFONT&)>& CBrontalView::FontChooser()
+{
+    static std::function<bool(wxWindow*, LOGFONT&)> chooser = ChooseLogFont;
+    return chooser;
+}
+
+void CBrontalView::ChooseDrawingFont()
+{
+    // The font is the program's: after OK every view of every design draws
+    // with it (tables are rebuilt with the new row heights).
+    if (!FontChooser()(GetFrame(), g_DrawingFont))
+        return;
+    if (wxDocManager* manager = wxDocManager::GetDocumentManager())
+        for (wxDocument* doc : manager->GetDocumentsVector())
+            doc->UpdateAllViews();
+}
+
 void CBrontalView::OnViewCommand(UINT command)
 {
     if (!m_pLogic)
@@ -304,6 +323,10 @@ void CBrontalView::OnViewCommand(UINT command)
     Guarded([&] {
         if (command == ID_EDIT_COPY) {
             CopyViewToClipboard(*this);
+            return;
+        }
+        if (command == ID_VIEW_FONT) {
+            ChooseDrawingFont();
             return;
         }
         if (command == ID_WINDOW_CLOSE) {

@@ -12,12 +12,14 @@
 #include "designapp/DesignCommands.h"
 #include "designapp/views/CMainView.h"
 
+#include "platform/CDC.h"
 #include "platform/Types.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/docview.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +47,12 @@ public:
     void OnViewCommand(UINT command);
     // The view of the active document window, or null.
     static CBrontalView* GetActive();
+    // The font command: the font dialog on the drawing font; after OK every
+    // view of every open design is updated.
+    void ChooseDrawingFont();
+    // What the font command shows: the toolkit's font dialog, or a test's
+    // choice in its place.
+    static std::function<bool(wxWindow*, LOGFONT&)>& FontChooser();
 
     // ---- IViewPlatform ----
     void CaptureMouse() override;

@@ -600,6 +600,15 @@ void CMainFrame::OnDropFiles(const wxArrayString& files)
     wxDocManager* manager = GetDocumentManager();
     if (!manager)
         return;
+    // With a design window active, CAD files are imported into its design;
+    // only when none of them was taken are the files opened as designs.
+    if (CBrontalDoc* doc = CBrontalDoc::GetActive()) {
+        CStringArray paths;
+        for (const wxString& file : files)
+            paths.Add(CString(file.utf8_string()));
+        if (doc->Model().ImportDroppedFiles(paths))
+            return;
+    }
     for (const wxString& file : files)
         manager->CreateDocument(file, wxDOC_SILENT);
 }

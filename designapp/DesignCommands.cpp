@@ -138,7 +138,8 @@ const CDesignCommandTable& DesignCommands()
         {SharedCommand(ID_EDIT_PASTE), {}, R::NoHandler},
         {SharedCommand(ID_EDIT_UNDO), {}, R::NoHandler},
         // view
-        {SharedCommand(ID_VIEW_FONT), {}, R::NoHandler},
+        {SharedCommand(ID_VIEW_FONT), {}, R::Document, ViewCommand},
+        {Own(ID_CHART_POLYGON), {}, R::Document, ViewCommand},
         {SharedCommand(ID_TOOLBAR_FILE), {}, R::Always, ToggleToolBar},
         {Own(ID_TOOLBAR_DESIGN), {}, R::Always, ToggleToolBar},
         {SharedCommand(ID_TOOLBAR_VIEW), {}, R::Always, ToggleToolBar},

@@ -5,6 +5,7 @@
 
 #include "designapp/common/CommandTable.h"
 #include "designapp/document/DesignDocCommandIds.h"
+#include "designapp/views/CViewCAD.h"
 
 #include <span>
 
@@ -54,6 +55,8 @@ enum : UINT {
     ID_VIEW_CENTRE = 16105,
     ID_VIEW_FIT = 16106,
     ID_VIEW_DRAG = 16921,
+    // the mass chart: a new curve drawn point by point
+    ID_CHART_POLYGON = CMD_CHART_POLYGON,
     // window and help
     ID_WINDOW_CLOSE = 16115,
     ID_TIP_OF_THE_DAY = 14020,

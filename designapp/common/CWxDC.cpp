@@ -1,5 +1,7 @@
 #include "designapp/common/CWxDC.h"
 
+#include "designapp/common/LogFontChoice.h"
+
 #include <wx/dc.h>
 #include <wx/font.h>
 
@@ -46,33 +48,6 @@ wxBrush ToBrush(const LOGBRUSH& lb)
     if (lb.lbStyle == BS_NULL)
         return *wxTRANSPARENT_BRUSH;
     return wxBrush(ToColour(lb.lbColor));
-}
-
-wxFont ToFont(const LOGFONT& lf)
-{
-    char face[LF_FACESIZE + 1] = {};
-    std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
-    wxFontFamily family = wxFONTFAMILY_DEFAULT;
-    switch (lf.lfPitchAndFamily & 0xF0) {
-    case FF_ROMAN: family = wxFONTFAMILY_ROMAN; break;
-    case FF_SWISS: family = wxFONTFAMILY_SWISS; break;
-    case FF_MODERN: family = wxFONTFAMILY_MODERN; break;
-    case FF_SCRIPT: family = wxFONTFAMILY_SCRIPT; break;
-    case FF_DECORATIVE: family = wxFONTFAMILY_DECORATIVE; break;
-    default: break;
-    }
-    // A negative height is the character height, a positive one the cell
-    // height; both become the pixel height of the font (0: a usual size).
-    const int height = lf.lfHeight == 0 ? 13 : (lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight);
-    wxFontInfo info(wxSize(0, height));
-    info.Family(family).Italic(lf.lfItalic != 0).Underlined(lf.lfUnderline != 0)
-        .Strikethrough(lf.lfStrikeOut != 0);
-    if (face[0] != '\0')
-        info.FaceName(wxString::FromUTF8(face));
-    wxFont font(info);
-    if (lf.lfWeight > 0)
-        font.SetNumericWeight(std::clamp(int(lf.lfWeight), 1, 1000));
-    return font;
 }
 
 // Clips the wxDC to the attributes' clip rectangle while it lives.
@@ -202,7 +177,7 @@ void CWxDC::DoText(POINT topLeft, const CString& text, const LOGFONT& font, UINT
     CClip clip(m_dc, attrs, (options & ETO_CLIPPED) ? pRect : nullptr);
     if (clip.Empty() || text.IsEmpty())
         return;
-    const wxFont wxfont = ToFont(font);
+    const wxFont wxfont = ToWxFont(font);
     const wxString s = wxString::FromUTF8(text.GetString(), size_t(text.GetLength()));
     m_dc.SetFont(wxfont);
     const bool rotated = font.lfEscapement % 3600 != 0;
@@ -245,7 +220,7 @@ CSize CWxDC::DoMeasureText(const CString& text, const LOGFONT& font)
     // Measured with the font selected, as the text is drawn, on every
     // device (the printer's centred header measured nothing otherwise).
     const wxFont previous = m_dc.GetFont();
-    m_dc.SetFont(ToFont(font));
+    m_dc.SetFont(ToWxFont(font));
     wxCoord w = 0, h = 0;
     m_dc.GetTextExtent(wxString::FromUTF8(text.GetString(), size_t(text.GetLength())), &w, &h);
     if (previous.IsOk())
@@ -259,7 +234,7 @@ void CWxDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm)
         return;
     *tm = TEXTMETRIC{};
     const wxFont previous = m_dc.GetFont();
-    m_dc.SetFont(ToFont(font));
+    m_dc.SetFont(ToWxFont(font));
     const wxFontMetrics fm = m_dc.GetFontMetrics();
     wxCoord wideWidth = 0, wideHeight = 0;
     m_dc.GetTextExtent("W", &wideWidth, &wideHeight);

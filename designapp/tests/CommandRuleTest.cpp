@@ -30,7 +30,7 @@ const std::map<int, bool>& Expected()
         // View: modes, interactions, font, bars
         {16005, true}, {16006, true}, {16007, true}, {16008, true}, {16009, true}, {16010, true},
         {16011, true}, {16012, true}, {16921, true}, {16102, true}, {16103, true}, {16104, true},
-        {16105, true}, {16106, true}, {16002, false}, {59392, true}, {59393, true},
+        {16105, true}, {16106, true}, {16002, true}, {16794, true}, {59392, true}, {59393, true},
         {399, false}, {400, true}, {404, true}, {405, false},
         // Window
         {57648, true}, {16115, true}, {57650, false}, {57651, true}, {57652, true}, {57649, false},

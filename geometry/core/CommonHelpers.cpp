@@ -344,8 +344,8 @@ int FileTypeFromExtension(const CString& ext)
     static const struct {
         const char* ext;
         int code;
-    } kTypes[] = {{"edx", FILETYPE_EDX}, {"igs", FILETYPE_IGES}, {"vda", FILETYPE_VDA},
-                  {"stl", FILETYPE_STL}, {"vdp", FILETYPE_VDP}};
+    } kTypes[] = {{"edx", FILETYPE_EDX}, {"igs", FILETYPE_IGES}, {"iges", FILETYPE_IGES},
+                  {"vda", FILETYPE_VDA}, {"stl", FILETYPE_STL}, {"vdp", FILETYPE_VDP}};
     for (const auto& t : kTypes)
         if (ext.CompareNoCase(t.ext) == 0)
             return t.code;

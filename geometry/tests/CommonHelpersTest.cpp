@@ -246,7 +246,7 @@ TEST(CommonPaths, ExtensionsTypesDirectories)
     const struct {
         const char* ext;
         int code;
-    } types[] = {{"edx", 1}, {"IGS", 2}, {"Vda", 3}, {"stl", 4}, {"vdp", 6}, {"step", 0}, {"", 0}, {"igs ", 0}};
+    } types[] = {{"edx", 1}, {"IGS", 2}, {"iges", 2}, {"IGES", 2}, {"Vda", 3}, {"stl", 4}, {"vdp", 6}, {"step", 0}, {"", 0}, {"igs ", 0}};
     for (const auto& t : types)
         EXPECT_EQ(FileTypeFromExtension(t.ext), t.code) << t.ext;
 

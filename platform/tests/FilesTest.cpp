@@ -298,8 +298,9 @@ TEST_F(FilesTest, MemoryViewReadsLikeTheFile)
                 ASSERT_EQ(view.Read(y.data(), UINT(y.size())), n);
                 EXPECT_EQ(std::string(y.data(), n), std::string(x.data(), n));
             }
-            if (bytes.size() >= 2)
+            if (bytes.size() >= 2) {
                 EXPECT_EQ(view.Seek(-2, CFile::end), file.Seek(-2, CFile::end));
+            }
             EXPECT_THROW(view.Seek(-1, CFile::begin), CFileException);
         }
     }

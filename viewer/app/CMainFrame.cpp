@@ -5,6 +5,7 @@
 #include "designapp/common/CDlgToolbars.h"
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/common/CToolbarState.h"
+#include "designapp/common/LogFontChoice.h"
 #include "designapp/common/CommandIds.h"
 #include "viewer/app/CQapDocument.h"
 #include "viewer/app/QapStartup.h"
@@ -20,7 +21,6 @@
 #include <wx/app.h>
 #include <wx/aui/tabmdi.h>
 #include <wx/dnd.h>
-#include <wx/fontdlg.h>
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
@@ -538,27 +538,7 @@ void CMainFrame::CopyPicture()
 void CMainFrame::ChooseFont()
 {
     // A copy of g_font; after OK the chosen font becomes g_font.
-    wxFontData data;
-    wxFont font(wxFontInfo(g_font.lfHeight != 0 ? std::abs(int(g_font.lfHeight)) : 10)
-                    .FaceName(wxString::FromUTF8(g_font.lfFaceName))
-                    .Bold(g_font.lfWeight >= FW_BOLD)
-                    .Italic(g_font.lfItalic != 0)
-                    .Underlined(g_font.lfUnderline != 0));
-    data.SetInitialFont(font);
-    data.EnableEffects(false);
-    wxFontDialog dialog(this, data);
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    const wxFont chosen = dialog.GetFontData().GetChosenFont();
-    if (!chosen.IsOk())
-        return;
-    g_font.lfHeight = -std::max(1, chosen.GetPixelSize().y);
-    g_font.lfWeight = chosen.GetNumericWeight();
-    g_font.lfItalic = chosen.GetStyle() != wxFONTSTYLE_NORMAL;
-    g_font.lfUnderline = chosen.GetUnderlined();
-    g_font.lfQuality = PROOF_QUALITY;
-    std::memset(g_font.lfFaceName, 0, sizeof(g_font.lfFaceName));
-    std::strncpy(g_font.lfFaceName, chosen.GetFaceName().utf8_string().c_str(), sizeof(g_font.lfFaceName) - 1);
+    brontal::ChooseLogFont(this, g_font);
 }
 
 void CMainFrame::NewWindow()

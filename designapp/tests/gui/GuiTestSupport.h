@@ -70,4 +70,17 @@ private:
 
 namespace guitest {
 
+// The number of colour bytes in which two pictures differ (all of them when
+// their sizes differ).
+inline int DifferentPixels(const wxImage& a, const wxImage& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return a.GetWidth() * a.GetHeight();
+    int diff = 0;
+    const int n = a.GetWidth() * a.GetHeight() * 3;
+    for (int i = 0; i < n; ++i)
+        diff += a.GetData()[i] != b.GetData()[i] ? 1 : 0;
+    return diff;
+}
+
 } // namespace guitest

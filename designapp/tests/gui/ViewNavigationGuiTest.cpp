@@ -65,17 +65,6 @@ int InkPixels(const wxImage& image)
     return ink;
 }
 
-int DifferentPixels(const wxImage& a, const wxImage& b)
-{
-    if (a.GetSize() != b.GetSize())
-        return a.GetWidth() * a.GetHeight();
-    int diff = 0;
-    const int n = a.GetWidth() * a.GetHeight() * 3;
-    for (int i = 0; i < n; ++i)
-        diff += a.GetData()[i] != b.GetData()[i] ? 1 : 0;
-    return diff;
-}
-
 // Blue pixels (the outline polygon's pen).
 int BluePixels(const wxImage& image)
 {
