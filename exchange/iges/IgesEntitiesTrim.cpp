@@ -66,8 +66,8 @@ void RevolutionLoopToSurface(const CSurface& surface, CVertexArray& loop)
 }
 
 // The mean lengths of the surface's u and v derivatives over its knot
-// rectangle: a parameter step of 1 in u moves about metric.x on the
-// surface.
+// rectangle, each rounded to a power of two: a parameter step of 1 in u
+// moves about metric.x on the surface.
 CVektor ParameterMetric(const CSurface& surface)
 {
     const CBox2D knots = surface.GetKnotBounds();
@@ -83,8 +83,13 @@ CVektor ParameterMetric(const CSurface& surface)
         }
     su /= kMetricGridPoints * kMetricGridPoints;
     sv /= kMetricGridPoints * kMetricGridPoints;
-    return CVektor(std::isfinite(su) && su > kLeastMetric ? su : 1.0,
-                   std::isfinite(sv) && sv > kLeastMetric ? sv : 1.0, 1.0);
+    // Powers of two: the sampled points scaled back are exactly the
+    // curve's own, so that a polyline loop written and read again keeps
+    // its bytes.
+    auto powerOfTwo = [](double m) {
+        return std::isfinite(m) && m > kLeastMetric ? std::exp2(std::round(std::log2(m))) : 1.0;
+    };
+    return CVektor(powerOfTwo(su), powerOfTwo(sv), 1.0);
 }
 
 // The polyline of a parameter-space curve, sampled so that its chords stay
