@@ -100,11 +100,12 @@ CVektor ParameterMetric(const CSurface& surface)
 // 40 long, or one whose u range is a thousandth of its v range) stray
 // across a large share of its width, and the trimmed face loses or gains
 // that much of its area. swapped: the curve's x runs along the surface's v
-// (a surface of revolution's loops).
-std::unique_ptr<CVertexArray> SampleParameterCurve(const CSurface& surface, const CGeo& curve, bool swapped)
+// (a surface of revolution's loops); metric: the surface's
+// ParameterMetric.
+std::unique_ptr<CVertexArray> SampleParameterCurve(const CSurface& surface, CVektor metric, const CGeo& curve,
+                                                   bool swapped)
 {
     const CBox2D knots = surface.GetKnotBounds();
-    CVektor metric = ParameterMetric(surface);
     double narrow = std::min((knots.xmax - knots.xmin) * metric.x, (knots.ymax - knots.ymin) * metric.y);
     if (swapped)
         metric = CVektor(metric.y, metric.x, 1.0);
@@ -222,11 +223,12 @@ CGeo* IgesTrimSurface(CIgesDirectory* directory, int surfaceIndex, std::unique_p
     const CIgesDirEntry* entry = directory->GetEntry(surfaceIndex);
     const bool revolution = entry && entry->m_Type == IGES_SURFACE_OF_REVOLUTION;
     bool outer = outerGiven;
+    const CVektor metric = parameterCurves.GetSize() > 0 ? ParameterMetric(*surface) : CVektor(1.0, 1.0, 1.0);
     for (INT_PTR i = 0; i < parameterCurves.GetSize(); ++i) {
         const CGeo* curve = parameterCurves[i];
         if (!curve->IsSpline())
             continue;
-        std::unique_ptr<CVertexArray> loop = SampleParameterCurve(*surface, *curve, revolution);
+        std::unique_ptr<CVertexArray> loop = SampleParameterCurve(*surface, metric, *curve, revolution);
         if (!loop)
             continue;
         if (revolution)
