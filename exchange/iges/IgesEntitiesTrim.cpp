@@ -10,6 +10,7 @@
 #include "geometry/containers/CGeoArray.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/primitives/CPlane.h"
+#include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface.h"
@@ -37,6 +38,17 @@ constexpr int kBoundaryCurveLeastBytes = 6;
 constexpr int kLoopSampleCount = -1;
 constexpr double kLoopSampleTolerance = 0.1;
 constexpr double kLoopSampleStep = 1000.0;
+// Sampling of parameter-space loops, in the parameter plane scaled by the
+// surface's metric: at least one chord per segment, the chord tolerance as
+// a share of the scaled knot rectangle's shorter side (of the curve's
+// largest extent when that side is 0).
+constexpr int kParamLoopLeastChords = 1;
+constexpr double kParamLoopChordShare = 1e-4;
+// The metric is the mean derivative length over a grid of this many
+// points per side of the knot rectangle; a shorter mean (a surface that
+// degenerates in a direction) leaves that direction unscaled.
+constexpr int kMetricGridPoints = 5;
+constexpr double kLeastMetric = 1e-12;
 // A degenerate frame axis (reference direction along the normal).
 constexpr double kFrameAxisTol = 1e-12;
 
@@ -51,6 +63,69 @@ void RevolutionLoopToSurface(const CSurface& surface, CVertexArray& loop)
         const CVertex p = loop[k];
         loop[k] = CVertex(p.y, knots.ymin + knots.ymax - p.x, p.z);
     }
+}
+
+// The mean lengths of the surface's u and v derivatives over its knot
+// rectangle, each rounded to a power of two: a parameter step of 1 in u
+// moves about metric.x on the surface.
+CVektor ParameterMetric(const CSurface& surface)
+{
+    const CBox2D knots = surface.GetKnotBounds();
+    double su = 0.0, sv = 0.0;
+    for (int i = 0; i < kMetricGridPoints; ++i)
+        for (int j = 0; j < kMetricGridPoints; ++j) {
+            const double u = knots.xmin + (knots.xmax - knots.xmin) * i / (kMetricGridPoints - 1);
+            const double v = knots.ymin + (knots.ymax - knots.ymin) * j / (kMetricGridPoints - 1);
+            const CVektor du = surface.DerivativeU(u, v);
+            const CVektor dv = surface.DerivativeV(u, v);
+            su += std::sqrt(DotProduct(du, du));
+            sv += std::sqrt(DotProduct(dv, dv));
+        }
+    su /= kMetricGridPoints * kMetricGridPoints;
+    sv /= kMetricGridPoints * kMetricGridPoints;
+    // Powers of two: the sampled points scaled back are exactly the
+    // curve's own, so that a polyline loop written and read again keeps
+    // its bytes.
+    auto powerOfTwo = [](double m) {
+        return std::isfinite(m) && m > kLeastMetric ? std::exp2(std::round(std::log2(m))) : 1.0;
+    };
+    return CVektor(powerOfTwo(su), powerOfTwo(sv), 1.0);
+}
+
+// The polyline of a parameter-space curve, sampled so that its chords stay
+// near the curve on the surface: the chord tolerance applies in the
+// parameter plane scaled by the surface's metric, and is a share of the
+// face's narrow side. A tolerance that is a share of the curve's own size
+// in the parameter plane lets the chords of a thin face (a strip 2 wide and
+// 40 long, or one whose u range is a thousandth of its v range) stray
+// across a large share of its width, and the trimmed face loses or gains
+// that much of its area. swapped: the curve's x runs along the surface's v
+// (a surface of revolution's loops); metric: the surface's
+// ParameterMetric.
+std::unique_ptr<CVertexArray> SampleParameterCurve(const CSurface& surface, CVektor metric, const CGeo& curve,
+                                                   bool swapped)
+{
+    const CBox2D knots = surface.GetKnotBounds();
+    double narrow = std::min((knots.xmax - knots.xmin) * metric.x, (knots.ymax - knots.ymin) * metric.y);
+    if (swapped)
+        metric = CVektor(metric.y, metric.x, 1.0);
+    std::unique_ptr<CGeo> scaled(CopyGeo(curve));
+    if (!scaled)
+        return nullptr;
+    CTransMatrix scale;
+    scale.ApplyScale(metric);
+    scaled->Transform(scale);
+    if (!(narrow > 0.0))
+        narrow = scaled->GetBoundingBox().MaxExtent();
+    std::unique_ptr<CVertexArray> points(
+        scaled->ToPolyline(kParamLoopLeastChords, kParamLoopChordShare * narrow, kLoopSampleStep));
+    if (!points)
+        return nullptr;
+    for (INT_PTR k = 0; k < points->GetSize(); ++k) {
+        CVertex& p = (*points)[k];
+        p = CVertex(p.x / metric.x, p.y / metric.y, p.z);
+    }
+    return points;
 }
 
 // A copy of the base surface; none when the entry is the trimming
@@ -148,12 +223,12 @@ CGeo* IgesTrimSurface(CIgesDirectory* directory, int surfaceIndex, std::unique_p
     const CIgesDirEntry* entry = directory->GetEntry(surfaceIndex);
     const bool revolution = entry && entry->m_Type == IGES_SURFACE_OF_REVOLUTION;
     bool outer = outerGiven;
+    const CVektor metric = parameterCurves.GetSize() > 0 ? ParameterMetric(*surface) : CVektor(1.0, 1.0, 1.0);
     for (INT_PTR i = 0; i < parameterCurves.GetSize(); ++i) {
         const CGeo* curve = parameterCurves[i];
         if (!curve->IsSpline())
             continue;
-        std::unique_ptr<CVertexArray> loop(
-            curve->ToPolyline(kLoopSampleCount, kLoopSampleTolerance, kLoopSampleStep));
+        std::unique_ptr<CVertexArray> loop = SampleParameterCurve(*surface, metric, *curve, revolution);
         if (!loop)
             continue;
         if (revolution)

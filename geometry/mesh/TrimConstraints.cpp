@@ -26,6 +26,9 @@ namespace {
 constexpr double TRIM_COINCIDENT_DIST2 = 1e-8;
 // A point this near (squared perpendicular distance) an edge lies on it.
 constexpr double TRIM_ON_EDGE_DIST2 = 2e-8;
+// The two distances above hold for a parameter box of this size or
+// larger; in a smaller box they shrink with it (squared).
+constexpr double TRIM_DIST_FULL_EXTENT = 1.0;
 // A point is in a circle only when the lifted test is below this fraction
 // of its magnitude (cocircular points are not inside).
 constexpr double TRIM_INCIRCLE_REL_TOL = 1e-12;
@@ -490,10 +493,28 @@ void CTrirep::SplitEdgeAt(int ti, int e, int k)
     }
 }
 
+namespace {
+// The share of the coincidence and on-edge distances that holds in the
+// mesh's parameter box, squared: a surface whose parameters span a
+// hundredth would otherwise snap a trim point onto a grid point a
+// hundredth of the box away, and the trimmed region gains or loses a
+// sliver along the trim edge.
+double TrimDistScale2(const CBox2D& box)
+{
+    const double extent = std::max(box.xmax - box.xmin, box.ymax - box.ymin);
+    if (!(extent > 0.0) || extent >= TRIM_DIST_FULL_EXTENT)
+        return 1.0;
+    const double share = extent / TRIM_DIST_FULL_EXTENT;
+    return share * share;
+}
+} // namespace
+
 int CTrirep::LocatePoint(const CVertex& p, int hint, int& triangle, int& edge)
 {
     triangle = -1;
     edge = -1;
+    const double scale2 = TrimDistScale2(m_ParamBox);
+    const double onEdge2 = TRIM_ON_EDGE_DIST2 * scale2;
     const int n = GetTriangleCount();
     if (n == 0 || !m_pParamPoints)
         return -1;
@@ -541,10 +562,10 @@ int CTrirep::LocatePoint(const CVertex& p, int hint, int& triangle, int& edge)
                 worst = std::max(worst, LineDist2(q[(e + 1) % 3], q[(e + 2) % 3], p));
         return worst;
     };
-    if (!arrived || outside(t) >= TRIM_ON_EDGE_DIST2) {
+    if (!arrived || outside(t) >= onEdge2) {
         // Direct search: a triangle holding p, else one it lies on.
         int best = -1;
-        double bestOut = TRIM_ON_EDGE_DIST2;
+        double bestOut = onEdge2;
         for (int i = 0; i < n && bestOut > 0.0; ++i) {
             const double o = outside(i);
             if (o < bestOut) {
@@ -560,9 +581,9 @@ int CTrirep::LocatePoint(const CVertex& p, int hint, int& triangle, int& edge)
     const CTripel& tri = *m_pTriangles->GetAt(t);
     tri.GetParamPoints(c);
     for (int k = 0; k < 3; ++k)
-        if (Dist2(c[k], p) < TRIM_COINCIDENT_DIST2)
+        if (Dist2(c[k], p) < TRIM_COINCIDENT_DIST2 * scale2)
             return tri.ParamCorners()[k];
-    double best = TRIM_ON_EDGE_DIST2;
+    double best = onEdge2;
     for (int e = 0; e < 3; ++e) {
         const double d = LineDist2(c[(e + 1) % 3], c[(e + 2) % 3], p);
         if (d < best) {

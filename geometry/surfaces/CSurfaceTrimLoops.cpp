@@ -19,6 +19,8 @@ namespace {
 // Loop points closer than this are one point; segments within it of a knot
 // line run along it.
 constexpr double LOOP_TOL = GEO_TOL;
+// Points of one thinned run at the most (see ThinLoop).
+constexpr INT_PTR kThinRunLimit = 256;
 // Squared parameter length below which a segment needs no subdivision.
 constexpr double SHORT_SEGMENT_SQ = GEO_TOL;
 // Squared derivative length below which an iso-line has no direction.
@@ -162,6 +164,51 @@ void CSurface::ResetTrimLoops()
 
 namespace {
 
+// The distance of p from the segment a-b in the (u, v) plane.
+double DistanceToChord(const CVertex& p, const CVertex& a, const CVertex& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Drops the interior points of a run as long as every point of the run
+// stays within tol of the chord that replaces it. Judging each point by
+// its neighbours alone, as they stand after the drops before it, lets a
+// gently curved loop sampled densely lose all its inner points, one within
+// tol of each local chord after the other: a curved trim edge became a
+// straight one, and the face lost or gained a sliver of its area. A run
+// ends after kThinRunLimit points, so that the work stays linear.
+void ThinLoop(CVertexArray& loop, double tol)
+{
+    const INT_PTR n = loop.GetSize();
+    if (n < 3)
+        return;
+    std::vector<CVertex> kept;
+    kept.reserve(size_t(n));
+    kept.push_back(loop[0]);
+    INT_PTR start = 0; // index of the last kept point
+    for (INT_PTR i = 1; i + 1 < n; ++i) {
+        // Point i goes when every point from start + 1 to i lies within tol
+        // of the chord from the last kept point to point i + 1.
+        bool drop = i - start < kThinRunLimit;
+        for (INT_PTR k = start + 1; drop && k <= i; ++k)
+            drop = DistanceToChord(loop[k], loop[start], loop[i + 1]) <= tol;
+        if (!drop) {
+            kept.push_back(loop[i]);
+            start = i;
+        }
+    }
+    kept.push_back(loop[n - 1]);
+    if (INT_PTR(kept.size()) == n)
+        return;
+    loop.SetSize(INT_PTR(kept.size()));
+    for (size_t k = 0; k < kept.size(); ++k)
+        loop[INT_PTR(k)] = kept[k];
+}
+
 void ClampLoop(CVertexArray& loop, const CBox2D& knots)
 {
     for (INT_PTR i = 0; i < loop.GetSize(); ++i) {
@@ -183,15 +230,14 @@ void CSurface::NormalizeTrimLoop(CVertexArray& loop) const
         loop.CloseWithCorner();
     ClampLoop(loop, GetKnotBounds());
     loop.RemoveDuplicates(LOOP_TOL);
-    // Thinning drops a point by its neighbours as they stand then, so a
-    // second pass, or one the other way round, can drop more: thinned both
-    // ways until nothing goes, so that a held loop set again (in either
-    // orientation) keeps its points.
+    // A second pass, or one the other way round, can drop more: thinned
+    // both ways until nothing goes, so that a held loop set again (in
+    // either orientation) keeps its points.
     for (;;) {
         const INT_PTR count = loop.GetSize();
-        loop.Simplify(LOOP_TOL);
+        ThinLoop(loop, LOOP_TOL);
         loop.Reverse();
-        loop.Simplify(LOOP_TOL);
+        ThinLoop(loop, LOOP_TOL);
         loop.Reverse();
         if (loop.GetSize() == count)
             break;

@@ -45,6 +45,9 @@ constexpr int kMaxGridSteps = 128;
 // of the segment, or of the knot range (at least 1) inside the region.
 constexpr double kSegmentParamTol = 1e-12;
 constexpr double kRegionParamTol = 1e-12;
+// The classifying ray ends this share of the knot range (at least 1)
+// beyond the loops.
+constexpr double kRayOverhang = 1.0;
 // Golden-section ratio.
 const double kGolden = (std::sqrt(5.0) - 1.0) / 2.0;
 
@@ -64,7 +67,12 @@ public:
     {
         if (surface.GetTrimLoopCount() > 0) {
             m_Tree.reset(surface.BuildTrimEdgeTree());
-            m_Corner = CVertex(std::max(m_Knots.xmax, 0.0), std::max(m_Knots.ymax, 0.0), 0.0);
+            double uEnd = m_Knots.xmax;
+            for (int i = 0; i < surface.GetTrimLoopCount(); ++i)
+                if (const CVertexArray* loop = surface.GetTrimLoop(i))
+                    for (INT_PTR k = 0; k < loop->GetSize(); ++k)
+                        uEnd = std::max(uEnd, loop->GetAt(k).x);
+            m_RayEnd = uEnd + kRayOverhang * std::max(1.0, m_Knots.xmax - m_Knots.xmin);
         }
     }
 
@@ -74,12 +82,22 @@ public:
                                  std::clamp(v, m_Knots.ymin, std::max(m_Knots.ymin, m_Knots.ymax)));
     }
 
-    // Inside the trim loops or on them (the knot rectangle when untrimmed).
+    // Inside the trim loops (the knot rectangle when untrimmed); a point on
+    // a loop may count either way, its value is taken on the loop anyway.
+    // The ray from the point along +u to beyond every loop counts the
+    // crossings of its line, an edge end on the line counting on one side
+    // only: so a ray that runs along a loop edge, or through a loop corner,
+    // counts right, and a point level with an edge beyond its end stays
+    // outside.
     bool Inside(double u, double v) const
     {
         if (u < m_Knots.xmin || u > m_Knots.xmax || v < m_Knots.ymin || v > m_Knots.ymax)
             return false;
-        return !m_Tree || m_Tree->ClassifyPoint(CVertex(u, v, 0.0), m_Corner) >= 0;
+        if (!m_Tree)
+            return true;
+        m_Crossings.clear();
+        m_Tree->CollectCrossings(CVertex(u, v, 0.0), CVertex(m_RayEnd, v, 0.0), m_Crossings);
+        return m_Crossings.size() % 2 == 1;
     }
 
     const CBox2D& Knots() const { return m_Knots; }
@@ -88,7 +106,8 @@ private:
     const CSurface& m_Surface;
     CBox2D m_Knots;
     std::unique_ptr<CKantenNode> m_Tree;
-    CVertex m_Corner;
+    double m_RayEnd = 0.0;
+    mutable std::vector<double> m_Crossings;
 };
 
 // The largest sense * coordinate along the segment a-b near the parameter

@@ -7,7 +7,10 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace surface_test;
 
@@ -202,4 +205,40 @@ TEST(TrimLoopsTest, KnotChangesResetTheLoops)
     const double knots[3] = {0, 4, 5};
     EXPECT_EQ(s.SetKnotsU(knots), 1);
     EXPECT_EQ(s.m_KnotsU.GetBreakpoint(1), 4.0);
+}
+
+TEST(TrimLoopsTest, ThinningKeepsACurveThatDeviatesBeyondTheTolerance)
+{
+    // A loop of a thin face: a straight side, then a bow whose points lie
+    // 1e-7 of the chord to their successor but up to 4e-6 off the chord
+    // between the side's ends. Each dropped point must stay within the
+    // 1e-6 of the loops' thinning of the chord that replaces it.
+    Paraboloid s(4, 4);
+    constexpr int kBowPoints = 80;
+    constexpr double kSag = 4e-6;
+    std::vector<CVertex> points = {{1, 1, 0}, {1, 3, 0}};
+    for (int i = 1; i < kBowPoints; ++i) {
+        const double t = double(i) / kBowPoints;
+        points.push_back(CVertex(1 + 0.002 * t + kSag * 4 * t * (1 - t), 3 - 2 * t, 0));
+    }
+    points.push_back({1.002, 1, 0});
+    points.push_back({1, 1, 0});
+    auto bow = std::make_unique<CVertexArray>();
+    for (const CVertex& p : points)
+        bow->Add(p);
+    s.SetOuterTrimLoop(bow.get());
+    const CVertexArray& loop = *s.GetTrimLoop(0);
+    EXPECT_GT(loop.GetSize(), 4); // the three corners, the closing point and the bow
+    // Every input point lies within the tolerance of the thinned loop.
+    for (const CVertex& p : points) {
+        double nearest = HUGE_VAL;
+        for (INT_PTR k = 0; k + 1 < loop.GetSize(); ++k) {
+            const CVertex& a = loop[k];
+            const CVertex& b = loop[k + 1];
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            nearest = std::min(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+        }
+        EXPECT_LE(nearest, 1e-6 * (1 + 1e-9)) << p.x << " " << p.y;
+    }
 }

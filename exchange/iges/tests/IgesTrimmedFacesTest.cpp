@@ -1,0 +1,255 @@
+// The trimmed faces of real files written by another system, against
+// independent oracles: each face's exact box against a dense sample of the
+// face inside its trim loops, and each face's area, integrated over the
+// active triangles of its mesh, against the area that DRAW (Open CASCADE's
+// reader) computes for the same face.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "IgesTestSupport.h"
+#include "exchange/iges/CIGSFile.h"
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/containers/CGeoArray.h"
+#include "geometry/containers/CGroup.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CSurface.h"
+#include "platform/MessageBox.h"
+
+using namespace igestest;
+
+namespace {
+
+// Real files of trimmed B-spline surfaces (144 over 128, parameter-space
+// boundaries), installed by the package occt-misc with DRAW.
+const char* const kTrimmedFiles[] = {
+    "/usr/share/opencascade/data/iges/hammer.iges",
+    "/usr/share/opencascade/data/iges/bearing.iges",
+};
+
+// Grid steps across the loops' parameter box, and samples along each loop
+// segment, of the dense sample.
+constexpr int kDenseGridSteps = 240;
+constexpr int kDenseSegmentSamples = 64;
+// The exact box and the dense sample agree within this share of the face's
+// largest side (the sample misses a little of the interior extremes).
+constexpr double kDenseBoxShare = 2e-3;
+// Face areas agree with DRAW's within this share.
+constexpr double kAreaShare = 1e-3;
+// Each active triangle is split this many times into four for the area
+// quadrature.
+constexpr int kAreaSplits = 2;
+
+// The surfaces of an import in order, descending through the groups.
+void CollectTrimmedFaces(CGeo& geo, std::vector<CSurface*>& out)
+{
+    if (auto* surface = dynamic_cast<CSurface*>(&geo)) {
+        out.push_back(surface);
+        return;
+    }
+    auto add = [&](CGeo* member) { CollectTrimmedFaces(*member, out); };
+    if (auto* group = dynamic_cast<CGroupArray*>(&geo))
+        group->GetMembers().ForEachMember(add);
+    else if (auto* list = dynamic_cast<CGroupList*>(&geo))
+        list->GetMembers().ForEachMember(add);
+}
+
+// Inside the loops by the even-odd rule of a ray along +u (a point on a
+// loop may count either way).
+bool InsideTrimLoops(const CSurface& s, double u, double v)
+{
+    bool inside = false;
+    for (int i = 0; i < s.GetTrimLoopCount(); ++i) {
+        const CVertexArray& loop = *s.GetTrimLoop(i);
+        for (INT_PTR k = 0; k + 1 < loop.GetSize(); ++k) {
+            const CVertex& a = loop.GetAt(k);
+            const CVertex& b = loop.GetAt(k + 1);
+            if ((a.y > v) != (b.y > v) && u < a.x + (v - a.y) / (b.y - a.y) * (b.x - a.x))
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// The box of a dense sample of the face: points along every loop segment
+// and a grid over the loops' box, of which the points inside the loops.
+CBox3D DenseSampleBox(const CSurface& s)
+{
+    CBox3D box;
+    CBox2D params;
+    for (int i = 0; i < s.GetTrimLoopCount(); ++i) {
+        const CVertexArray& loop = *s.GetTrimLoop(i);
+        for (INT_PTR k = 0; k < loop.GetSize(); ++k) {
+            const CVertex& a = loop.GetAt(k);
+            params.xmin = std::min(params.xmin, a.x);
+            params.xmax = std::max(params.xmax, a.x);
+            params.ymin = std::min(params.ymin, a.y);
+            params.ymax = std::max(params.ymax, a.y);
+            if (k + 1 == loop.GetSize())
+                continue;
+            const CVertex& b = loop.GetAt(k + 1);
+            for (int j = 0; j < kDenseSegmentSamples; ++j) {
+                const double t = double(j) / kDenseSegmentSamples;
+                box.Extend(s.PointAt(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)));
+            }
+        }
+    }
+    for (int i = 0; i <= kDenseGridSteps; ++i)
+        for (int j = 0; j <= kDenseGridSteps; ++j) {
+            const double u = params.xmin + (params.xmax - params.xmin) * i / kDenseGridSteps;
+            const double v = params.ymin + (params.ymax - params.ymin) * j / kDenseGridSteps;
+            if (InsideTrimLoops(s, u, v))
+                box.Extend(s.PointAt(u, v));
+        }
+    return box;
+}
+
+// |Su x Sv| at (u, v).
+double AreaDensity(const CSurface& s, double u, double v)
+{
+    const CVektor a = s.DerivativeU(u, v);
+    const CVektor b = s.DerivativeV(u, v);
+    return std::sqrt(std::pow(a.y * b.z - a.z * b.y, 2) + std::pow(a.z * b.x - a.x * b.z, 2) +
+                     std::pow(a.x * b.y - a.y * b.x, 2));
+}
+
+// The integral of the area density over a parameter triangle, split into
+// 4^splits parts with the three-point midpoint rule on each.
+double TriangleArea(const CSurface& s, const CVertex& a, const CVertex& b, const CVertex& c, int splits)
+{
+    if (splits > 0) {
+        const CVertex ab((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0);
+        const CVertex bc((b.x + c.x) / 2, (b.y + c.y) / 2, 0.0);
+        const CVertex ca((c.x + a.x) / 2, (c.y + a.y) / 2, 0.0);
+        return TriangleArea(s, a, ab, ca, splits - 1) + TriangleArea(s, ab, b, bc, splits - 1) +
+               TriangleArea(s, ca, bc, c, splits - 1) + TriangleArea(s, ab, bc, ca, splits - 1);
+    }
+    const double param = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    const double f = AreaDensity(s, (a.x + b.x) / 2, (a.y + b.y) / 2) +
+                     AreaDensity(s, (b.x + c.x) / 2, (b.y + c.y) / 2) +
+                     AreaDensity(s, (c.x + a.x) / 2, (c.y + a.y) / 2);
+    return param * f / 3;
+}
+
+// The area of the face: the density integrated over its mesh's active
+// triangles (the trimmed region as the triangulation holds it).
+double MeshedArea(CSurface& s)
+{
+    const CTrirep* mesh = s.GetMesh() ? s.GetMesh() : s.TriangulateAuto();
+    if (!mesh || !mesh->m_pTriangles)
+        return 0.0;
+    double area = 0.0;
+    for (INT_PTR i = 0; i < mesh->m_pTriangles->GetSize(); ++i) {
+        const CTripel* t = mesh->m_pTriangles->GetAt(i);
+        CVertex p[3];
+        if (t && t->m_Active && t->GetParamPoints(p))
+            area += TriangleArea(s, p[0], p[1], p[2], kAreaSplits);
+    }
+    return area;
+}
+
+class IgesTrimmedFacesTest : public ::testing::Test {
+protected:
+    // Our faces of the file, in the order of the file's trimmed surfaces.
+    std::vector<CSurface*> Faces(const std::string& path)
+    {
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        m_List.reset(f.Import(path.c_str()));
+        EXPECT_EQ(f.GetFailedCount(), 0);
+        std::vector<CSurface*> faces;
+        if (m_List)
+            CollectTrimmedFaces(*m_List, faces);
+        return faces;
+    }
+
+    TempFolder folder;
+    TestTexts texts;
+    std::unique_ptr<CGroupList> m_List;
+};
+
+} // namespace
+
+TEST_F(IgesTrimmedFacesTest, ExactBoxesStayInTheTrimmedRegion)
+{
+    for (const char* path : kTrimmedFiles) {
+        SCOPED_TRACE(path);
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << "missing " << path << ": install occt-draw (tools/install-deps.sh test)";
+        const std::vector<CSurface*> faces = Faces(path);
+        ASSERT_FALSE(faces.empty());
+        for (size_t i = 0; i < faces.size(); ++i) {
+            SCOPED_TRACE("face " + std::to_string(i));
+            ASSERT_GT(faces[i]->GetTrimLoopCount(), 0);
+            const CBox3D exact = faces[i]->GetExactBoundingBox();
+            const CBox3D dense = DenseSampleBox(*faces[i]);
+            const double tol =
+                kDenseBoxShare * std::max({dense.xmax - dense.xmin, dense.ymax - dense.ymin, dense.zmax - dense.zmin});
+            EXPECT_NEAR(exact.xmin, dense.xmin, tol);
+            EXPECT_NEAR(exact.ymin, dense.ymin, tol);
+            EXPECT_NEAR(exact.zmin, dense.zmin, tol);
+            EXPECT_NEAR(exact.xmax, dense.xmax, tol);
+            EXPECT_NEAR(exact.ymax, dense.ymax, tol);
+            EXPECT_NEAR(exact.zmax, dense.zmax, tol);
+        }
+    }
+}
+
+TEST_F(IgesTrimmedFacesTest, FaceAreasAsDraw)
+{
+    if (FindDraw().empty())
+        GTEST_SKIP() << "DRAW (package occt-draw) is not installed: run tools/install-deps.sh test";
+    for (const char* path : kTrimmedFiles) {
+        SCOPED_TRACE(path);
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << "missing " << path << ": install occt-draw (tools/install-deps.sh test)";
+        // One line "FACE <area> BOX <six bounds>" per face of DRAW's
+        // transfer. Its faces come in an order of its own: each of ours is
+        // paired with the one whose box is nearest to its exact box.
+        const std::string out = RunDraw(
+            "pload MODELING\npload XDE\nigesread " + std::string(path) +
+                " s *\nforeach f [explode s f] { regexp {Mass :\\s*([-0-9.eE+]+)} [sprops $f 1e-9] all m; "
+                "puts \"FACE $m BOX [bounding $f -optimal -noTriangulation]\" }\n",
+            folder);
+        struct DrawFace {
+            double area;
+            std::vector<double> box;
+        };
+        std::vector<DrawFace> drawFaces;
+        static const std::regex line("FACE ([-0-9.eE+]+) BOX(( +[-0-9.eE+]+){6})");
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+            DrawFace face{std::stod((*it)[1].str()), {}};
+            std::istringstream bounds((*it)[2].str());
+            double b = 0.0;
+            while (bounds >> b)
+                face.box.push_back(b);
+            drawFaces.push_back(face);
+        }
+        const std::vector<CSurface*> faces = Faces(path);
+        ASSERT_EQ(faces.size(), drawFaces.size()) << out;
+        for (size_t i = 0; i < faces.size(); ++i) {
+            SCOPED_TRACE("face " + std::to_string(i));
+            const CBox3D box = faces[i]->GetExactBoundingBox();
+            const double ours[6] = {box.xmin, box.ymin, box.zmin, box.xmax, box.ymax, box.zmax};
+            auto distance = [&](const DrawFace& f) {
+                double d = 0.0;
+                for (size_t k = 0; k < 6; ++k)
+                    d += std::fabs(ours[k] - f.box[k]);
+                return d;
+            };
+            const DrawFace& match = *std::min_element(
+                drawFaces.begin(), drawFaces.end(),
+                [&](const DrawFace& a, const DrawFace& b) { return distance(a) < distance(b); });
+            EXPECT_NEAR(MeshedArea(*faces[i]), match.area, kAreaShare * match.area);
+        }
+    }
+}
