@@ -634,8 +634,9 @@ TEST_F(NavFixture, OutlinePolygonIsOneSegmentOrRoundedByFiftyMillimetreArcs)
     EXPECT_GT(onArc, 0);
     // The pen: 3 device pixels.
     for (const CDrawRecord& r : rounded.GetRecords()) {
-        if (r.attrs.pen.lopnColor == blue && r.kind == CDrawRecord::Kind::Polyline)
+        if (r.attrs.pen.lopnColor == blue && r.kind == CDrawRecord::Kind::Polyline) {
             EXPECT_NEAR(r.attrs.pen.lopnWidth.x, 3, 1);
+        }
     }
 
     // One point: nothing blue.
