@@ -297,13 +297,15 @@ TEST(SizeInput, WhatTheEditsShowReadsBackToTheSection)
             // A flat shows its secondary extent for kind 2 and takes it
             // back as a diagonal: the two differ, so only the shown side
             // (kind 1) reads back.
-            if (c.code != SECTION_FLAT || kind != 2)
+            if (c.code != SECTION_FLAT || kind != 2) {
                 EXPECT_NEAR(back.area, s->m_dCurrentArea, 0.01 * s->m_dCurrentArea);
+            }
             // The lens's height comes from the lens formula without the
             // roll gap, so its width over height is not the ratio of the
             // fitted lens; its area reads back.
-            if (HasSpread(c.code) && kind > 0 && c.code != SECTION_LENS)
+            if (HasSpread(c.code) && kind > 0 && c.code != SECTION_LENS) {
                 EXPECT_NEAR(back.parameter, s->m_dRatio, 0.02 * s->m_dRatio);
+            }
         }
     }
 }

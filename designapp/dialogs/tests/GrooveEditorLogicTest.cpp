@@ -568,8 +568,9 @@ TEST_F(GrooveEditor, ToolTipsAreTheCommandTextsCutTo79Characters)
     EXPECT_EQ(GrooveToolTip(PARAM_AREA), CString(std::string(79, 'y')));
     for (int command = CMD_VIEW_LARGE; command <= CMD_PARAM_LAST; ++command) {
         SCOPED_TRACE(command);
-        if (command != PARAM_AREA)
+        if (command != PARAM_AREA) {
             EXPECT_EQ(GrooveToolTip(command), AfxLoadString(UINT(command)));
+        }
         EXPECT_FALSE(GrooveToolTip(command).IsEmpty());
     }
 }

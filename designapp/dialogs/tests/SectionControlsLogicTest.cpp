@@ -420,10 +420,11 @@ TEST(SectionPictures, EveryCodeHasAClosedOutlineOfItsShape)
         // Lens, oval, box and diamond are drawn wider than high; round and
         // flat-sided squares about as wide as high.
         const int type = SectionType(code);
-        if (type == SECTION_LENS || type == SECTION_OVAL || type == SECTION_DIAMOND)
+        if (type == SECTION_LENS || type == SECTION_OVAL || type == SECTION_DIAMOND) {
             EXPECT_GT(xmax, 1.2 * ymax);
-        else if (type == SECTION_ROUND)
+        } else if (type == SECTION_ROUND) {
             EXPECT_NEAR(xmax / ymax, 1.0, 0.25);
+        }
     }
     EXPECT_TRUE(SectionPictureOutline(0).empty());
     EXPECT_TRUE(SectionPictureOutline(0x007).empty());

@@ -153,8 +153,9 @@ TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
     for (size_t i = 1; i < many.size(); i += 2) {
         EXPECT_EQ(many[i]->m_Index, int(i));
         EXPECT_EQ(many[i]->HasParamCorners(), i % 3 == 0);
-        if (i % 3 == 0)
+        if (i % 3 == 0) {
             EXPECT_EQ(many[i]->ParamCorners()[1], 4);
+        }
     }
 }
 
