@@ -11,7 +11,6 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
@@ -139,12 +138,12 @@ CDlgEditFertigProd::CDlgEditFertigProd(wxWindow* parent, CFertigprodukt* product
     });
 }
 
-CDlgEditFertigProd::~CDlgEditFertigProd()
-{
-    if (m_bParentHidden && GetParent())
-        GetParent()->Show();
-}
+CDlgEditFertigProd::~CDlgEditFertigProd() = default;
 
+// Centred over the parent's horizontal centre, its top at the parent's top.
+// The parent (the product list) stays shown: the toolkit ends a modal
+// dialog that is hidden, and the list would close without its OK or Cancel
+// and lose what was chosen in it before the editor opened.
 void CDlgEditFertigProd::Place()
 {
     wxWindow* parent = GetParent();
@@ -153,10 +152,6 @@ void CDlgEditFertigProd::Place()
     const wxRect p = parent->GetScreenRect();
     const wxSize own = GetSize();
     Move(p.x + p.width / 2 - own.x / 2, p.y);
-    if (parent->IsShown() && parent != wxTheApp->GetTopWindow()) {
-        parent->Hide();
-        m_bParentHidden = true;
-    }
 }
 
 bool CDlgEditFertigProd::OnInitDialog()

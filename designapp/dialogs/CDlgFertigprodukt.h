@@ -3,8 +3,8 @@
 //   CDlgFertigprodukt   layout 4001, the list of positions. DoModal answers
 //                       1 when the product changed (also after Cancel).
 //   CDlgEditFertigProd  layout 4100, one position at a time with the
-//                       preview 4102 and the shape symbol 3203; it hides its
-//                       parent while it is shown.
+//                       preview 4102 and the shape symbol 3203; it stands
+//                       over the top of its parent, which stays open.
 //   CDlgFPStandard      layout 4150, the stored defaults.
 #pragma once
 
@@ -62,7 +62,6 @@ private:
     CQMonitor* m_pPreview = nullptr;
     CQuerSymbol* m_pSymbol = nullptr;
     wxNotebook* m_pTabs = nullptr;
-    bool m_bParentHidden = false;
 };
 
 class CDlgFertigprodukt : public CPackDialog {

@@ -14,6 +14,8 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
 
+#include <vector>
+
 namespace brontal {
 
 namespace {
@@ -77,14 +79,24 @@ bool CDlgSurfcheck::OnInitDialog()
     return true;
 }
 
+// The grid's names of a mark's group and items: "mark<i>", "mark<i>.colour",
+// "mark<i>.from", "mark<i>.to". They follow the mark's index like the grid
+// data, since the grid refuses a name that is already in use.
+wxString CDlgSurfcheck::ItemName(int index, int item)
+{
+    static const char* const suffix[] = {"", ".colour", ".from", ".to"};
+    if (item < MARK_ITEM_GROUP || item > MARK_ITEM_TO)
+        return wxString();
+    return wxString::Format("mark%d%s", index, suffix[item - MARK_ITEM_GROUP]);
+}
+
 void CDlgSurfcheck::AddMarkGroup(int index)
 {
     const CMarkitem& mark = m_logic.Marks()[index];
-    auto* group = new wxPropertyCategory(PackText(MarkKindCaption(mark.m_nKind)),
-                                         wxString::Format("mark%d", index));
+    auto* group = new wxPropertyCategory(PackText(MarkKindCaption(mark.m_nKind)), ItemName(index, MARK_ITEM_GROUP));
     SurfcheckSetData(group, MarkGridData(index, MARK_ITEM_GROUP));
     m_pGrid->Append(group);
-    auto* colour = new wxColourProperty(PackText(IDS_MARK_COLOUR), wxString::Format("mark%d.colour", index),
+    auto* colour = new wxColourProperty(PackText(IDS_MARK_COLOUR), ItemName(index, MARK_ITEM_COLOUR),
                                         ToWxColour(mark.m_crColor));
     SurfcheckSetData(colour, MarkGridData(index, MARK_ITEM_COLOUR));
     m_pGrid->AppendIn(group, colour);
@@ -93,7 +105,7 @@ void CDlgSurfcheck::AddMarkGroup(int index)
     for (int b = 0; b < 2; ++b) {
         auto* item = new CBoundedDoubleSpinProp(PackText(names[b]), bounds[b], MARK_BOUND_MIN, MARK_BOUND_MAX,
                                                 wxString(), MarkGridData(index, MARK_ITEM_FROM + b));
-        item->SetName(wxString::Format("mark%d.%s", index, b == 0 ? "from" : "to"));
+        item->SetName(ItemName(index, MARK_ITEM_FROM + b));
         item->SetRange(MARK_BOUND_MIN, MARK_BOUND_MAX, MARK_BOUND_STEP);
         item->SetDecimals(MARK_BOUND_DECIMALS);
         m_pGrid->AppendIn(group, item);
@@ -127,11 +139,18 @@ void CDlgSurfcheck::DeleteMark()
     if (!m_logic.DeleteMark(index))
         return;
     m_pGrid->DeleteProperty(p);
-    // The groups behind it move up one mark: their data follows the array.
-    for (wxPropertyGridIterator it = m_pGrid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
-        const int data = SurfcheckDataOf(*it);
-        if (MarkIndexOf(data) > index)
-            SurfcheckSetData(*it, data - MARK_GRID_STEP);
+    // The groups behind it move up one mark: their data and their names
+    // follow the array. Front to back, each takes the name that the one
+    // before it has just given up (or the deleted mark's), so no name is
+    // ever held twice and the next new mark finds its own name free.
+    std::vector<wxPGProperty*> behind;
+    for (wxPropertyGridIterator it = m_pGrid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+        if (MarkIndexOf(SurfcheckDataOf(*it)) > index)
+            behind.push_back(*it);
+    for (wxPGProperty* item : behind) {
+        const int data = SurfcheckDataOf(item) - MARK_GRID_STEP;
+        SurfcheckSetData(item, data);
+        m_pGrid->SetPropertyName(item, ItemName(MarkIndexOf(data), MarkItemOf(data)));
     }
     m_pGrid->Refresh();
     UpdateDeleteButton();

@@ -18,6 +18,7 @@
 class wxMenu;
 class wxPropertyGrid;
 class wxPropertyGridEvent;
+class wxString;
 
 namespace brontal {
 
@@ -41,6 +42,8 @@ public:
     static int MenuItemId(int command) { return command - MENU_ID_SHIFT; }
     static int MenuCommand(int itemId) { return itemId + MENU_ID_SHIFT; }
     static constexpr int MENU_ID_SHIFT = 0x8000;
+    // The grid's name of mark index's group or item (MARK_ITEM_GROUP ..).
+    static wxString ItemName(int index, int item);
 
     // The menu that the button 4905 drops down.
     wxMenu* KindMenu() { return m_pMenu.get(); }

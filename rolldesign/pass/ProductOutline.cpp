@@ -18,6 +18,7 @@
 #include "geometry/curves/CComposite.h"
 #include "geometry/display/CDC3D.h"
 #include "geometry/display/CDrawParams.h"
+#include "geometry/display/LabelRows.h"
 #include "geometry/primitives/CLine.h"
 #include "geometry/primitives/CPlane.h"
 #include "platform/CArray.h"
@@ -25,6 +26,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,8 @@ constexpr double TRIM_SLACK = 0.01;
 constexpr double POSITION_PARAM_STEP = 2.0;
 constexpr double FIRST_POSITION_PARAM = -2.0;
 constexpr int OUTLINE_SAMPLES = 500;
+// Rows that the labels and numbers of short positions may take.
+constexpr int LABEL_ROWS = 5;
 
 } // namespace
 
@@ -171,38 +175,69 @@ void CWalzprodukt::Draw(const CDrawParams& params, int withNames, int withNumber
         DrawPositionNumbers(dc);
 }
 
+// Each label stands centred on its position's end on the axis. Where
+// positions are so short that labels would overlap, a label moves to the
+// next free row, one text height below or above the axis in turn; one that
+// finds no free row among LABEL_ROWS is left out rather than drawn over
+// another.
 void CWalzprodukt::DrawShapeNames(CDC3D* dc)
 {
     if (!dc)
         return;
     const CString& round = ShapeLabel(SECTION_ROUND);
     const int h = dc->GetTextExtent(round, 1).cy;
-    const UINT old = dc->SetTextAlign(TA_CENTER);
+    const int gap = std::abs(dc->GetTextExtent(round, 1).cx) / 2;
+    std::vector<CPoint> at;
+    std::vector<CString> texts;
+    std::vector<SLabelSpan> spans;
     double x = 0.0;
     for (int i = 0; i < GetPositionCount(); ++i) {
         const CWalzposition* pos = GetPosition(i);
         x += pos->m_dLength;
-        const CPoint p = dc->ProjectPoint(CVertex(x, 0.0, 0.0));
         const CQuerschnitt* s = pos->GetSection();
-        dc->TextOut(p.x, p.y + h / 2, ShapeLabel(s ? s->m_nFlags : 0));
+        texts.push_back(ShapeLabel(s ? s->m_nFlags : 0));
+        at.push_back(dc->ProjectPoint(CVertex(x, 0.0, 0.0)));
+        const int w = std::abs(dc->GetTextExtent(texts.back(), texts.back().GetLength()).cx);
+        spans.push_back({at.back().x - w / 2, at.back().x + w - w / 2});
     }
+    const std::vector<int> rows = AssignLabelRows(spans, LABEL_ROWS, gap);
+    const UINT old = dc->SetTextAlign(TA_CENTER);
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (rows[i] >= 0)
+            dc->TextOut(at[i].x, at[i].y + h / 2 + AlternatingRowOffset(rows[i]) * h, texts[i]);
     dc->SetTextAlign(old);
 }
 
+// The numbers stand below the widest section; one that would overlap the
+// number before it moves a text height further away from the product.
 void CWalzprodukt::DrawPositionNumbers(CDC3D* dc)
 {
     if (!dc)
         return;
     const double W = GetMaxWidth();
     CVertex point(0.0, -W / 2.0, 0.0);
+    // Away from the product: the direction in which -y projects.
+    const int away = dc->ProjectPoint(CVertex(0.0, -W, 0.0)).y < dc->ProjectPoint(CVertex(0.0, 0.0, 0.0)).y ? -1 : 1;
+    std::vector<CPoint> at;
+    std::vector<CString> texts;
+    std::vector<CSize> extents;
+    std::vector<SLabelSpan> spans;
     for (int i = 0; i < GetPositionCount(); ++i) {
         point.x += GetPosition(i)->m_dLength;
-        const CPoint p = dc->ProjectPoint(point);
+        at.push_back(dc->ProjectPoint(point));
         CString text;
         text.Format("%d", i + 1);
-        const CSize extent = dc->GetTextExtent(text, text.GetLength());
-        dc->TextOut(p.x - extent.cx / 2, p.y - extent.cy / 4, text);
+        texts.push_back(text);
+        extents.push_back(dc->GetTextExtent(text, text.GetLength()));
+        const int left = at.back().x - extents.back().cx / 2;
+        spans.push_back({left, left + std::abs(extents.back().cx)});
     }
+    const int gap = extents.empty() ? 0 : std::abs(extents.front().cx) / 2;
+    const std::vector<int> rows = AssignLabelRows(spans, LABEL_ROWS, gap);
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (rows[i] >= 0)
+            dc->TextOut(at[i].x - extents[i].cx / 2,
+                        at[i].y - extents[i].cy / 4 + away * rows[i] * std::abs(extents[i].cy), texts[i]);
 }
 
 std::unique_ptr<CVertexArray> CWalzprodukt::SampleOutline()

@@ -11,6 +11,7 @@
 #include "geometry/curves/CComposite.h"
 #include "geometry/display/CDC3D.h"
 #include "geometry/display/CDrawParams.h"
+#include "geometry/display/LabelRows.h"
 #include "platform/CRecordingDC.h"
 
 #include <cmath>
@@ -149,6 +150,65 @@ TEST(ProductOutline, LabelsAndNumbersAtThePositionEnds)
         EXPECT_EQ(texts[size_t(3 + i)].points[0].x, q.x - extent.cx / 2);
         EXPECT_EQ(texts[size_t(3 + i)].points[0].y, q.y - extent.cy / 4);
     }
+}
+
+// Short positions: the labels and numbers at their ends would pile on each
+// other; each moves to a row of its own, and no two texts overlap.
+TEST(ProductOutline, LabelsOfShortPositionsDoNotOverlap)
+{
+    SRowPlan rp;
+    auto row = rp.Row({0.0, 0.5, 0.5, 0.5, 40.0}, {2400.0, 2300.0, 2200.0, 2100.0, 2000.0});
+    SDrawing d;
+    row->Draw(d.params, 1, 1);
+    const std::vector<CDrawRecord> texts = d.Records(CDrawRecord::Kind::Text);
+    ASSERT_EQ(texts.size(), 10u) << "every label and number is drawn";
+    struct SBox {
+        std::string text;
+        int left, top, right, bottom;
+    };
+    std::vector<SBox> boxes;
+    for (const CDrawRecord& t : texts) {
+        const CString s = t.text;
+        const CSize size = d.dc.GetTextExtent(s, s.GetLength());
+        boxes.push_back({s.GetString(), t.points[0].x, t.points[0].y, t.points[0].x + size.cx, t.points[0].y + size.cy});
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const SBox& a = boxes[i];
+            const SBox& b = boxes[j];
+            const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+            EXPECT_FALSE(overlap) << "\"" << a.text << "\" " << i << " and \"" << b.text << "\" " << j;
+        }
+    // The last position, far from the others, keeps its place on the axis.
+    const CPoint p = d.dc.ProjectPoint(CVertex(row->GetTotalLength(), 0.0, 0.0));
+    const int h = d.dc.GetTextExtent(ShapeLabel(SECTION_ROUND), 1).cy;
+    EXPECT_EQ(texts[4].points[0].y, p.y + h / 2);
+}
+
+TEST(LabelRows, EachSpanTakesTheFirstFreeRow)
+{
+    struct SCase {
+        const char* name;
+        std::vector<SLabelSpan> spans;
+        int rows;
+        std::vector<int> expected;
+    } cases[] = {
+        {"apart", {{0, 10}, {20, 30}, {40, 50}}, 3, {0, 0, 0}},
+        {"piled", {{0, 10}, {2, 12}, {4, 14}}, 3, {0, 1, 2}},
+        {"no room left", {{0, 10}, {2, 12}, {4, 14}}, 2, {0, 1, -1}},
+        {"the gap counts", {{0, 10}, {12, 22}}, 2, {0, 1}},
+        {"back to row 0", {{0, 10}, {5, 15}, {30, 40}}, 2, {0, 1, 0}},
+        {"mirrored spans", {{10, 0}, {12, 2}}, 2, {0, 1}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AssignLabelRows(c.spans, c.rows, 3), c.expected);
+    }
+    EXPECT_EQ(AlternatingRowOffset(0), 0);
+    EXPECT_EQ(AlternatingRowOffset(1), -1);
+    EXPECT_EQ(AlternatingRowOffset(2), 1);
+    EXPECT_EQ(AlternatingRowOffset(3), -2);
+    EXPECT_EQ(AlternatingRowOffset(4), 2);
 }
 
 TEST(ProductOutline, SampledOutlineAndWidestSection)

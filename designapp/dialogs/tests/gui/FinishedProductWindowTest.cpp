@@ -22,6 +22,7 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 using namespace brontal;
@@ -77,6 +78,17 @@ void Click(wxWindow& parent, int id)
     button->ProcessWindowEvent(e);
 }
 
+void ClickListRadio(wxWindow& parent, int id)
+{
+    auto* radio = dynamic_cast<wxRadioButton*>(parent.FindWindow(id));
+    ASSERT_NE(radio, nullptr) << id;
+    radio->SetValue(true);
+    wxCommandEvent e(wxEVT_RADIOBUTTON, id);
+    e.SetEventObject(radio);
+    e.SetInt(1);
+    radio->ProcessWindowEvent(e);
+}
+
 void Choose(wxWindow& parent, int id, int index)
 {
     auto* choice = dynamic_cast<wxChoice*>(parent.FindWindow(id));
@@ -108,6 +120,53 @@ TEST(FinishedProductWindow, ListSplitsAndEndsWithTheChange)
     EXPECT_EQ(p.product.GetPositionCount(), 5);
     dialog.PressCancel();
     EXPECT_EQ(dialog.GetReturnCode(), 1);
+}
+
+// The list stays open while a position is edited and is refilled after it;
+// the stock kind chosen before the editor opened is kept and stored by OK.
+TEST(FinishedProductWindow, ListStaysOpenAndIsRefilledAfterAnEdit)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    SProductPlan p;
+    const bool hotBefore = p.product.m_bHot != 0;
+    CDlgFertigprodukt dialog(MainWindow(), p.product, p.plan.GetStartingStock());
+    ASSERT_TRUE(dialog.IsLoaded());
+    dialog.OnInitDialog();
+    dialogcapture::ShowInFront(dialog);
+    auto* list = dynamic_cast<wxListBox*>(dialog.FindWindow(IDC_FP_LIST));
+    ASSERT_NE(list, nullptr);
+    // Cold/hot toggled first, then the last position edited.
+    ClickListRadio(dialog, hotBefore ? IDC_FP_COLD : IDC_FP_HOT);
+    ASSERT_EQ(dialog.Logic().GetDimensionState(), !hotBefore);
+    const wxString lineBefore = list->GetString(3);
+    bool listShownDuringEdit = false;
+    dialog.runEditor = [&](CDlgEditFertigProd& editor) {
+        if (!editor.OnInitDialog())
+            return 0;
+        editor.Fit();
+        dialogcapture::ShowInFront(editor);
+        listShownDuringEdit = dialog.IsShown();
+        dialogcapture::Capture(editor, "finished-product-editor-over-list.png");
+        TypeInto(editor, IDC_EP_VALUE1, "25");
+        editor.PressOK();
+        return editor.GetReturnCode();
+    };
+    list->SetSelection(3);
+    Click(dialog, IDC_FP_EDIT);
+    EXPECT_TRUE(listShownDuringEdit);
+    EXPECT_TRUE(dialog.IsShown());
+    EXPECT_NE(list->GetString(3), lineBefore);
+    EXPECT_NE(list->GetString(3).Find(" 25.0"), wxNOT_FOUND) << list->GetString(3);
+    EXPECT_EQ(list->GetSelection(), 3);
+    EXPECT_EQ(dialog.Logic().GetDimensionState(), !hotBefore);
+    auto* chosen = dynamic_cast<wxRadioButton*>(dialog.FindWindow(hotBefore ? IDC_FP_COLD : IDC_FP_HOT));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->GetValue());
+    dialogcapture::Capture(dialog, "finished-product-list-after-edit.png");
+    dialog.PressOK();
+    EXPECT_EQ(dialog.GetReturnCode(), 1);
+    EXPECT_EQ(p.product.m_bHot != 0, !hotBefore);
+    EXPECT_NEAR(p.product.GetPosition(3)->GetSection()->m_dCurrentArea, PI * 25.0 * 25.0 / 4.0, 1e-6);
 }
 
 TEST(FinishedProductWindow, PositionEditorShowsALensWithItsPreviewOnBothTabs)

@@ -540,8 +540,11 @@ TEST_F(SheetWindows, SurfaceCheckWithThreeMarks)
     grid->SelectProperty(grid->GetPropertyByName("mark1"));
     ClickSheetButton(dialog, IDC_SURFCHECK_DELETE);
     ASSERT_EQ(marks.GetSize(), 2);
-    wxPGProperty* third = grid->GetPropertyByName("mark2");
+    // The third group moved up to mark 1: its data and its names.
+    EXPECT_EQ(grid->GetPropertyByName("mark2"), nullptr);
+    wxPGProperty* third = grid->GetPropertyByName("mark1");
     ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetLabel(), PackText(12482));
     EXPECT_EQ(reinterpret_cast<intptr_t>(third->GetClientData()), 256);
     for (unsigned i = 0; i < third->GetChildCount(); ++i)
         EXPECT_EQ(reinterpret_cast<intptr_t>(third->Item(i)->GetClientData()), 257 + int(i));
@@ -553,4 +556,59 @@ TEST_F(SheetWindows, SurfaceCheckWithThreeMarks)
     unchanged.OnInitDialog();
     unchanged.PressCancel();
     EXPECT_EQ(unchanged.GetReturnCode(), 0);
+}
+
+// Three marks, an item of the first selected, Delete, then Add: the new
+// mark gets a group of its own (no name of a live group taken again) and
+// each group's items still edit their own mark.
+TEST_F(SheetWindows, SurfaceCheckAddsAfterDeletingTheFirstMark)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CMarkArray marks;
+    CDlgSurfcheck dialog(MainWindow(), marks);
+    dialog.OnInitDialog();
+    dialog.Fit();
+    ShowModeless(dialog);
+    auto pick = [&dialog](int kind) {
+        wxCommandEvent e(wxEVT_MENU, CDlgSurfcheck::MenuItemId(ID_MARK_KIND_FIRST + kind));
+        dialog.ProcessWindowEvent(e);
+    };
+    for (int kind : {0, 3, 4})
+        pick(kind);
+    wxPropertyGrid* grid = dialog.Grid();
+    grid->SelectProperty(grid->GetPropertyByName("mark0.from"));
+    ClickSheetButton(dialog, IDC_SURFCHECK_DELETE);
+    ASSERT_EQ(marks.GetSize(), 2);
+    pick(5);
+    ASSERT_EQ(marks.GetSize(), 3);
+    EXPECT_EQ(marks[2].m_nKind, 5);
+    guitest::Pump();
+    SheetPicture(dialog, "dialogs-surfcheck-delete-then-add.png");
+    // Every group and item carries its mark's index in its name and data,
+    // and the captions follow the kinds of the array.
+    for (int i = 0; i < 3; ++i) {
+        for (int item : {MARK_ITEM_GROUP, MARK_ITEM_COLOUR, MARK_ITEM_FROM, MARK_ITEM_TO}) {
+            SCOPED_TRACE(CDlgSurfcheck::ItemName(i, item).ToStdString());
+            wxPGProperty* p = grid->GetPropertyByName(CDlgSurfcheck::ItemName(i, item));
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(reinterpret_cast<intptr_t>(p->GetClientData()), MarkGridData(i, item));
+        }
+        EXPECT_EQ(grid->GetPropertyByName(CDlgSurfcheck::ItemName(i, MARK_ITEM_GROUP))->GetLabel(),
+                  PackText(MarkKindCaption(marks[i].m_nKind)));
+    }
+    EXPECT_EQ(grid->GetPropertyByName("mark3"), nullptr);
+    // Editing the new mark's upper bound changes that mark only.
+    const CMarkitem before0 = marks[0];
+    const CMarkitem before1 = marks[1];
+    grid->ChangePropertyValue(CDlgSurfcheck::ItemName(2, MARK_ITEM_TO), wxVariant(42.0));
+    EXPECT_DOUBLE_EQ(marks[2].m_dTo, 42.0);
+    EXPECT_EQ(marks[0], before0);
+    EXPECT_EQ(marks[1], before1);
+    // Deleting the new last mark leaves the two before it as they were.
+    grid->SelectProperty(grid->GetPropertyByName("mark2"));
+    ClickSheetButton(dialog, IDC_SURFCHECK_DELETE);
+    ASSERT_EQ(marks.GetSize(), 2);
+    EXPECT_NE(grid->GetPropertyByName("mark1.colour"), nullptr);
+    dialog.PressCancel();
+    EXPECT_EQ(dialog.GetReturnCode(), 1);
 }
