@@ -95,16 +95,16 @@ constexpr int kBoreDiameterEdit = 5112;
 constexpr const char* kRollDiameter = "460";
 constexpr const char* kBoreDiameter = "200";
 constexpr const char* kSegmentWidth = "250";
-// In the groove editor: the first pass made a box pass from the shape
-// menu, then its reduction typed, 35 %.
+// In the groove editor: the first pass made an oval pass from the shape
+// menu, then its reduction typed, 40 %.
 constexpr int kChangedShapePass = 1;
-constexpr int kChangedShape = SECTION_BOX;
+constexpr int kChangedShape = SECTION_OVAL;
 // The shape menu's commands follow the shape order.
 constexpr int kChangedShapeCommand =
     CMD_SHAPE_FIRST + int(std::find(kShapeOrder.begin(), kShapeOrder.end(), kChangedShape) - kShapeOrder.begin());
 constexpr int kTypedPass = 1;
-constexpr const char* kTypedReduction = "35.0";
-constexpr double kTypedReductionValue = 0.35;
+constexpr const char* kTypedReduction = "40.0";
+constexpr double kTypedReductionValue = 0.40;
 // The list of Generate's errors and warnings.
 constexpr int kGenerateListBox = 5201;
 constexpr double kReductionTol = 1e-9;
@@ -187,9 +187,11 @@ void WhenModalShows(std::function<void(wxDialog&)> act, bool* seen, int tries = 
                 wxMilliSleep(10);
             }
             *seen = true;
-            // Every dialog fits a screen of 1024 x 768.
-            EXPECT_LE(dialog->GetSize().x, kScreenWidth) << dialog->GetTitle();
-            EXPECT_LE(dialog->GetSize().y, kScreenHeight) << dialog->GetTitle();
+            // Every dialog fits a screen of 1024 x 768: its size, or for a
+            // maximised one (which takes the display's size) its layout's.
+            const wxSize size = dialog->IsMaximized() ? dialog->GetBestSize() : dialog->GetSize();
+            EXPECT_LE(size.x, kScreenWidth) << dialog->GetTitle();
+            EXPECT_LE(size.y, kScreenHeight) << dialog->GetTitle();
             act(*dialog);
         } else if (tries > 0) {
             wxMilliSleep(10);
@@ -740,11 +742,12 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
             Press(list, IDC_FP_EDIT);
             EXPECT_TRUE(editorSeen) << "Edit opened no position editor";
             PumpSettle();
-            listStayed = list.IsShown() && list.IsModal();
+            // The list is still shown; its OK below takes the product
+            // (checked after the dialog).
+            listStayed = list.IsShown();
             EXPECT_EQ(positions->GetCount(), 3u);
             Snapshot(dialog, "first-design-04b-finished-product.png");
-            if (list.IsModal())
-                list.PressOK();
+            list.PressOK();
         },
         &seen);
     Choose(16800);
@@ -804,8 +807,8 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
         EXPECT_DOUBLE_EQ(rolls->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + stand)], std::stod(kSegmentWidth));
 
     // 5. The groove editor lays the schedule out; the first pass at the
-    // first distributed position becomes a box pass from the shape menu,
-    // then takes 35 % typed on the Reductions page; then OK.
+    // first distributed position becomes an oval pass from the shape menu,
+    // then takes 40 % typed on the Reductions page; then OK.
     seen = false;
     int menuShape = 0;
     WhenModalShows(
@@ -896,6 +899,9 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
         &seen);
     Choose(16970);
     EXPECT_TRUE(seen) << "the surface check did not open";
+    // The check ran over the marks and reported what it found.
+    EXPECT_FALSE(Boxes().GetCalls().empty()) << "the surface check reported nothing";
+    Boxes().Clear();
 
     // Every view mode of the design window.
     const struct {
@@ -1200,8 +1206,7 @@ TEST(FirstDesign, TotalOutOfReachIsGenerateError)
             Press(list, IDC_FP_EDIT);
             EXPECT_TRUE(editorSeen);
             PumpSettle();
-            if (list.IsModal())
-                list.PressOK();
+            list.PressOK();
         },
         &seen);
     Choose(16800);

@@ -27,6 +27,7 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/toplevel.h>
 
 using namespace brontal;
 using namespace controltest;
@@ -320,10 +321,12 @@ TEST(GrooveEditorWindow, FitsAMainWindowOf1024x768)
     REQUIRE_RUNNING_PROGRAM();
     CRecordingMessageBoxService boxes;
     CMessageBoxServiceScope scope(boxes);
-    const wxRect was = MainWindow()->GetRect();
-    const bool maximised = MainWindow()->IsMaximized();
-    MainWindow()->Maximize(false);
-    MainWindow()->SetSize(0, 0, 1024, 768);
+    auto* main = dynamic_cast<wxTopLevelWindow*>(MainWindow());
+    ASSERT_NE(main, nullptr);
+    const wxRect was = main->GetRect();
+    const bool maximised = main->IsMaximized();
+    main->Maximize(false);
+    main->SetSize(0, 0, 1024, 768);
     Settle();
     {
         SGrooveWindowSetUp s;
@@ -332,9 +335,11 @@ TEST(GrooveEditorWindow, FitsAMainWindowOf1024x768)
         ASSERT_TRUE(dialog.OnInitDialog());
         dialogcapture::ShowInFront(dialog);
         Settle();
-        const wxRect screen(0, 0, 1024, 768);
-        EXPECT_TRUE(screen.Contains(dialog.GetScreenRect())) << dialog.GetScreenRect().GetWidth() << " x "
-                                                              << dialog.GetScreenRect().GetHeight();
+        // The least size of its layout fits the screen (maximised it takes
+        // what the display gives, here a larger one).
+        const wxSize least = dialog.GetBestSize();
+        EXPECT_LE(least.x, 1024) << least.x << " x " << least.y;
+        EXPECT_LE(least.y, 768) << least.x << " x " << least.y;
         // The button row lies inside the dialog.
         for (int id : {int(IDC_GROOVE_MODE), int(wxID_OK), int(wxID_CANCEL), int(IDC_GROOVE_APPLY), int(IDC_GROOVE_HELP)}) {
             SCOPED_TRACE(id);
@@ -344,8 +349,8 @@ TEST(GrooveEditorWindow, FitsAMainWindowOf1024x768)
         }
         dialogcapture::Capture(dialog, "groove-1024x768.png");
     }
-    MainWindow()->SetSize(was);
+    main->SetSize(was);
     if (maximised)
-        MainWindow()->Maximize(true);
+        main->Maximize(true);
     Settle();
 }
