@@ -123,16 +123,20 @@ public:
         });
         auto scroll = [this](wxScrollWinEvent& e) {
             const wxEventType t = e.GetEventType();
+            using S = CTextTableView;
+            const S::EScroll tableCode = t == wxEVT_SCROLLWIN_LINEUP       ? S::SB_LINE_UP
+                                         : t == wxEVT_SCROLLWIN_LINEDOWN   ? S::SB_LINE_DOWN
+                                         : t == wxEVT_SCROLLWIN_PAGEUP     ? S::SB_PAGE_UP
+                                         : t == wxEVT_SCROLLWIN_PAGEDOWN   ? S::SB_PAGE_DOWN
+                                         : t == wxEVT_SCROLLWIN_THUMBTRACK ? S::SB_THUMB_TRACK
+                                                                           : S::SB_OTHER;
             if (e.GetOrientation() == wxVERTICAL) {
-                using S = CTextTableView;
-                const S::EScroll code = t == wxEVT_SCROLLWIN_LINEUP       ? S::SB_LINE_UP
-                                        : t == wxEVT_SCROLLWIN_LINEDOWN   ? S::SB_LINE_DOWN
-                                        : t == wxEVT_SCROLLWIN_PAGEUP     ? S::SB_PAGE_UP
-                                        : t == wxEVT_SCROLLWIN_PAGEDOWN   ? S::SB_PAGE_DOWN
-                                        : t == wxEVT_SCROLLWIN_THUMBTRACK ? S::SB_THUMB_TRACK
-                                                                          : S::SB_OTHER;
-                Forward([&](CMainView& v) { v.Modes().OnVScroll(code, e.GetPosition()); });
+                Forward([&](CMainView& v) { v.Modes().OnVScroll(tableCode, e.GetPosition()); });
             } else {
+                Forward([&](CMainView& v) {
+                    if (v.GetViewMode() == CMainViewModes::MODE_TABLES)
+                        v.Modes().OnTablesHScroll(tableCode, e.GetPosition());
+                });
                 using T = CTemplateView;
                 const T::EScroll code = t == wxEVT_SCROLLWIN_LINEUP ? T::SB_LINE_LEFT
                                         : t == wxEVT_SCROLLWIN_LINEDOWN ? T::SB_LINE_RIGHT
@@ -185,7 +189,7 @@ public:
             const wxSize size = GetClientSize();
             Forward([&](CMainView& v) {
                 v.OnSize(0, size.x, size.y);
-                v.Modes().OnSize(v.GetViewMode(), size.y);
+                v.Modes().OnSize(v.GetViewMode(), size.x, size.y);
             });
             if (m_view)
                 m_view->InvalidateScene();
@@ -518,8 +522,11 @@ void CBrontalView::SyncModeWindow()
         m_pCanvas->SetScrollbar(wxVERTICAL, 0, 0, 0);
     const CTemplateView& templates = modes.Templates();
     const bool horizontal = mode == CMainViewModes::MODE_TEMPLATES && templates.IsScrollBarShown();
+    const bool tablesWide = mode == CMainViewModes::MODE_TABLES && tables.IsHScrollBarShown();
     if (horizontal)
         m_pCanvas->SetScrollbar(wxHORIZONTAL, templates.GetStep(), 1, templates.GetStepMax() + 1);
+    else if (tablesWide)
+        m_pCanvas->SetScrollbar(wxHORIZONTAL, tables.GetHScrollPos(), client.x, tables.GetHScrollMax() + client.x);
     else if (m_pCanvas->HasScrollbar(wxHORIZONTAL))
         m_pCanvas->SetScrollbar(wxHORIZONTAL, 0, 0, 0);
     // The tool-tip "Toolbox" shows the chart's data point while active.

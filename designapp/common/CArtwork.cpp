@@ -4,6 +4,7 @@
 #include <wx/graphics.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -541,6 +542,52 @@ const SGlyphRow* FindGlyph(EGlyph glyph)
 }
 
 // Splash: a roll stand seen from the side with the program's name.
+// The splash's background and texts; the picture between them is the
+// program's own.
+void PaintSplashFrame(wxGraphicsContext& gc, double w, double h, const char* name, const char* line)
+{
+    wxFont title(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).Bold());
+    title.SetFractionalPointSize(h * 0.16);
+    gc.SetFont(title, *wxWHITE);
+    gc.DrawText(name, w * 0.06, h * 0.12);
+    wxFont sub(wxFontInfo(10).Family(wxFONTFAMILY_SWISS));
+    sub.SetFractionalPointSize(h * 0.045);
+    gc.SetFont(sub, wxColour(220, 230, 245));
+    gc.DrawText(line, w * 0.06, h * 0.68);
+    gc.DrawText("Kavul", w * 0.06, h * 0.82);
+}
+
+// The viewer's splash: a shaded surface patch as a wire frame on the same
+// blue ground.
+void PaintViewerSplash(wxGraphicsContext& gc, double w, double h)
+{
+    gc.SetBrush(gc.CreateLinearGradientBrush(0, 0, 0, h, wxColour(24, 46, 84), wxColour(48, 96, 160)));
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.DrawRectangle(0, 0, w, h);
+    const double cx = w * 0.74, cy = h * 0.36, s = h * 0.045;
+    constexpr int kCells = 6;
+    // A saddle seen from above in an oblique projection.
+    auto at = [&](int i, int j) {
+        const double u = i - kCells / 2.0, v = j - kCells / 2.0;
+        const double z = (u * u - v * v) * 0.12;
+        return wxPoint2DDouble(cx + (u - v) * s * 1.2, cy + (u + v) * s * 0.6 - z * s);
+    };
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j) {
+            const wxPoint2DDouble p[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            const int shade = 150 + 12 * ((i + j) % 5);
+            gc.SetBrush(wxBrush(wxColour(shade, shade, std::min(255, shade + 40))));
+            gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(wxColour(20, 30, 60)).Width(1)));
+            wxGraphicsPath path = gc.CreatePath();
+            path.MoveToPoint(p[0]);
+            for (int k = 1; k < 4; ++k)
+                path.AddLineToPoint(p[k]);
+            path.CloseSubpath();
+            gc.DrawPath(path);
+        }
+    PaintSplashFrame(gc, w, h, "Qap", "3D viewer of EDX, IGES, VDA-FS and STL files");
+}
+
 void PaintSplash(wxGraphicsContext& gc, double w, double h)
 {
     gc.SetBrush(gc.CreateLinearGradientBrush(0, 0, 0, h, wxColour(24, 46, 84), wxColour(48, 96, 160)));
@@ -559,15 +606,7 @@ void PaintSplash(wxGraphicsContext& gc, double w, double h)
     gc.SetBrush(gc.CreateLinearGradientBrush(0, 0, cx, 0, wxColour(255, 200, 60), wxColour(240, 90, 30)));
     gc.DrawRectangle(0, cy - gap * 0.45, cx, gap * 0.9);
 
-    wxFont title(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).Bold());
-    title.SetFractionalPointSize(h * 0.16);
-    gc.SetFont(title, *wxWHITE);
-    gc.DrawText("Brontal", w * 0.06, h * 0.12);
-    wxFont sub(wxFontInfo(10).Family(wxFONTFAMILY_SWISS));
-    sub.SetFractionalPointSize(h * 0.045);
-    gc.SetFont(sub, wxColour(220, 230, 245));
-    gc.DrawText("Roll-pass design for bars, rods and sections", w * 0.06, h * 0.68);
-    gc.DrawText("Kavul", w * 0.06, h * 0.82);
+    PaintSplashFrame(gc, w, h, "Brontal", "Roll-pass design for bars, rods and sections");
 }
 
 void PaintBulb(wxGraphicsContext& gc)
@@ -604,6 +643,11 @@ wxBitmap CArtwork::GetBitmap(unsigned id)
     default:
         return wxBitmap();
     }
+}
+
+wxBitmap CArtwork::ViewerSplash()
+{
+    return Paint(wxSize(480, 300), [](wxGraphicsContext& gc) { PaintViewerSplash(gc, 480, 300); }, 0);
 }
 
 wxBitmap CArtwork::ToolGlyph(EGlyph glyph, const wxSize& size)

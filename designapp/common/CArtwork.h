@@ -43,6 +43,8 @@ public:
 
     // The bitmap with that number; an invalid bitmap for an unknown number.
     static wxBitmap GetBitmap(unsigned id);
+    // The viewer's splash picture (its own bitmap 11002).
+    static wxBitmap ViewerSplash();
 
     // A tool-bar glyph at the given image size; a neutral square for
     // EGlyph::None and a glyph that has no picture.

@@ -7,8 +7,25 @@
 
 namespace brontal {
 
+namespace {
+
+wxBitmap DesignSplashPicture()
+{
+    return CArtwork::GetBitmap(CArtwork::IDB_SPLASH);
+}
+
+} // namespace
+
 bool CSplashWnd::c_bShowSplashWnd = false;
 CSplashWnd* CSplashWnd::c_pSplashWnd = nullptr;
+wxBitmap (*CSplashWnd::c_picture)() = DesignSplashPicture;
+const char* CSplashWnd::c_title = "Brontal";
+
+void CSplashWnd::SetPicture(wxBitmap (*picture)(), const char* title)
+{
+    c_picture = picture ? picture : DesignSplashPicture;
+    c_title = title ? title : "";
+}
 
 void CSplashWnd::EnableAtStartup(bool enable)
 {
@@ -19,10 +36,10 @@ void CSplashWnd::ShowAtStartup(wxWindow* parent)
 {
     if (!c_bShowSplashWnd || c_pSplashWnd)
         return;
-    const wxBitmap bitmap = CArtwork::GetBitmap(CArtwork::IDB_SPLASH);
+    const wxBitmap bitmap = c_picture();
     if (!bitmap.IsOk())
         return;
-    c_pSplashWnd = new CSplashWnd(parent, bitmap);
+    c_pSplashWnd = new CSplashWnd(parent, bitmap, wxString::FromUTF8(c_title));
     c_pSplashWnd->Show();
     // GTK maps a borderless toplevel without children at a single pixel:
     // give it the picture's size again once it is shown.
@@ -33,9 +50,13 @@ void CSplashWnd::ShowAtStartup(wxWindow* parent)
     c_pSplashWnd->Update();
 }
 
-CSplashWnd::CSplashWnd(wxWindow* parent, const wxBitmap& bitmap)
-    : wxFrame(parent, wxID_ANY, "Brontal", wxDefaultPosition, bitmap.GetSize(),
-              wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP | (parent ? wxFRAME_FLOAT_ON_PARENT : 0)),
+// No wxSTAY_ON_TOP: a splash kept above every window covers the tip of the
+// day and the start-up's message boxes and takes the clicks meant for them.
+// It is raised once above the main window (BringToTop); what opens later
+// opens above it.
+CSplashWnd::CSplashWnd(wxWindow* parent, const wxBitmap& bitmap, const wxString& title)
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, bitmap.GetSize(),
+              wxBORDER_NONE | wxFRAME_NO_TASKBAR | (parent ? wxFRAME_FLOAT_ON_PARENT : 0)),
       m_bitmap(bitmap), m_timer(this, 1)
 {
     SetClientSize(bitmap.GetSize());

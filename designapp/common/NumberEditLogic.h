@@ -83,6 +83,8 @@ public:
     void ReportError();
 
     int GetLastError() const { return m_nLastError; }
+    // Whether the text was typed since the value was last shown.
+    bool IsModified() const { return m_control.IsModified(); }
     double GetMinimum() const { return m_dMin; }
     double GetMaximum() const { return m_dMax; }
     bool IsRangeChecked() const { return m_bRange; }

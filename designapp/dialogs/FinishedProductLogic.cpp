@@ -626,11 +626,17 @@ bool CEditPositionLogic::TakeValues()
             changed = true;
         }
         const int kind = GetInputKind(SectionType(m_nFlags));
+        // The size input runs only for a value the user typed: after a
+        // shape change the edits still show the old shape's values, which
+        // mean something else in the new shape's input kind.
+        const bool typed = m_c.FloatEdit(IDC_EP_VALUE1).IsModified()
+                           || (m_bSecond && m_c.FloatEdit(IDC_EP_VALUE2).IsModified());
         const SSizeValues shown = SizeValuesOf(*section, kind);
         const double x = m_c.FloatEdit(IDC_EP_VALUE1).GetValue();
         const double y = m_bSecond ? m_c.FloatEdit(IDC_EP_VALUE2).GetValue() : 0.0;
-        if (std::fabs(x - shown.value1) > kChangeTolerance
-            || (m_bSecond && std::fabs(y - shown.value2) > kChangeTolerance)) {
+        if (typed
+            && (std::fabs(x - shown.value1) > kChangeTolerance
+                || (m_bSecond && std::fabs(y - shown.value2) > kChangeTolerance))) {
             const SSizeInput input = SizeInputOf(*section, kind, x, y);
             if (std::isfinite(input.area) && input.area > 0.0) {
                 section->SetArea(input.area);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace brontal {
 
@@ -141,14 +142,17 @@ CQMonitorLogic::SPaint CQMonitorLogic::Paint(CDC& dc, int width, int height,
     const double centre[2] = {0.5 * (box.xmin + box.xmax), 0.5 * (box.ymin + box.ymax)};
     const double origin[2] = {0.5 * width, 0.5 * height};
     const int annotate = m_bFitAnnotations && !givenUp ? 1 : 0;
+    // One picture: a dimension of one template that repeats one of another
+    // (the entry and exit outlines often share their radii) is written once.
+    std::vector<SDrawnAnnotation> drawn;
     if (draw1)
-        m_templates[0]->Draw(&dc, scales, centre, origin, m_setting, 0, textScale);
+        m_templates[0]->Draw(&dc, scales, centre, origin, m_setting, 0, textScale, &drawn);
     if (draw2)
-        m_templates[1]->Draw(&dc, scales, centre, origin, m_setting, annotate, textScale);
+        m_templates[1]->Draw(&dc, scales, centre, origin, m_setting, annotate, textScale, &drawn);
     if (draw3)
-        m_templates[2]->Draw(&dc, scales, centre, origin, m_setting, annotate, textScale);
+        m_templates[2]->Draw(&dc, scales, centre, origin, m_setting, annotate, textScale, &drawn);
     if (draw4)
-        m_templates[3]->Draw(&dc, scales, centre, origin, m_setting, annotate, textScale);
+        m_templates[3]->Draw(&dc, scales, centre, origin, m_setting, annotate, textScale, &drawn);
     dc.SetBkMode(oldMode);
 
     outcome.drawn = true;

@@ -56,6 +56,7 @@ bool CMainViewModes::Setup(UINT mode)
     }
     case MODE_TABLES:
         m_tables.Setup(doc.GetKaliberplan(), m_documentPath ? m_documentPath() : CString(), Screen(), client.cy);
+        m_tables.SetClientWidth(client.cx);
         m_view.m_szInitialWindowExt = CSize(m_tables.GetLargestWidth(), m_tables.GetTotalHeight());
         m_view.m_ptInitialWindowOrg = CPoint(0, 0);
         return true;
@@ -159,10 +160,20 @@ bool CMainViewModes::OnHScroll(UINT mode, CTemplateView::EScroll code, int thumb
     return true;
 }
 
-void CMainViewModes::OnSize(UINT mode, int cy)
+void CMainViewModes::OnSize(UINT mode, int cx, int cy)
 {
-    if (mode == MODE_TABLES)
+    if (mode == MODE_TABLES) {
         m_tables.OnSize(cy);
+        m_tables.SetClientWidth(cx);
+    }
+}
+
+bool CMainViewModes::OnTablesHScroll(CTextTableView::EScroll code, int thumb)
+{
+    if (!m_tables.OnHScroll(code, thumb, GetClientSize().cx))
+        return false;
+    Invalidate();
+    return true;
 }
 
 bool CMainViewModes::HandleResult(UINT mode, int command, int event)

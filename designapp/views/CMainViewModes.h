@@ -53,7 +53,9 @@ public:
     // Vertical bar (every mode) and horizontal bar (mode 16010).
     bool OnVScroll(CTextTableView::EScroll code, int thumb);
     bool OnHScroll(UINT mode, CTemplateView::EScroll code, int thumb);
-    void OnSize(UINT mode, int cy);
+    // The tables' horizontal bar (codes as the vertical one's, up = left).
+    bool OnTablesHScroll(CTextTableView::EScroll code, int thumb);
+    void OnSize(UINT mode, int cx, int cy);
     // 0x403 results of 16103 (mode 16009) and 16794; true when handled.
     bool HandleResult(UINT mode, int command, int event);
     // Command 16794: the cross-hair of the curve drawing.

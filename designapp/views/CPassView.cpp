@@ -184,7 +184,11 @@ void CMainView::DrawPassSections(CDC* dc, const RECT* printRect)
         CDrawParams params;
         params.m_Mode = DRAW_WIREFRAME;
         params.m_pTarget = dc3d.get();
+        // The labels and numbers stand over the drawing without a box, on
+        // screen and on paper alike, as the pass rows' labels do.
+        const int oldBk = dc3d->SetBkMode(TRANSPARENT);
         plan->m_pFinishedProduct->Draw(params, 1, 1);
+        dc3d->SetBkMode(oldBk);
     }
     dc3d->SelectObject(old);
 }

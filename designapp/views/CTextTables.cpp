@@ -352,6 +352,9 @@ void CTextTableView::Destroy()
     m_bScrollBar = false;
     m_nScrollPos = 0;
     m_nScrollMax = 0;
+    m_bHScrollBar = false;
+    m_nHScrollPos = 0;
+    m_nHScrollMax = 0;
 }
 
 void CTextTableView::Setup(const CKaliberplan* plan, const CString& documentPath, CDC* screen, int clientHeight)
@@ -495,7 +498,7 @@ void CTextTableView::Draw(CDC* dc, CDC* screen)
     RECT clip{};
     dc->GetClipBox(&clip);
     const int s = m_bScrollBar ? m_nScrollPos : 0;
-    const int x = kMarginChars * m_nAverageChar;
+    const int x = kMarginChars * m_nAverageChar - (m_bHScrollBar ? m_nHScrollPos : 0);
     int y = 0;
     for (STextTable& t : m_tables) {
         if (!t.grid)
@@ -580,6 +583,49 @@ void CTextTableView::OnSize(int clientHeight)
     m_nScrollPos = m_bScrollBar ? std::min(d, m_nScrollPos) : 0;
     m_bScrollBar = true;
     m_nScrollMax = d;
+}
+
+int CTextTableView::GetContentWidth() const
+{
+    if (m_tables.empty())
+        return 0;
+    // The left margin, the widest table, and as much again on the right.
+    return 2 * kMarginChars * m_nAverageChar + m_nLargestWidth;
+}
+
+void CTextTableView::SetClientWidth(int clientWidth)
+{
+    const int d = GetContentWidth() - clientWidth;
+    if (d <= 0) {
+        m_bHScrollBar = false;
+        m_nHScrollMax = 0;
+        m_nHScrollPos = 0;
+        return;
+    }
+    m_nHScrollPos = m_bHScrollBar ? std::min(d, m_nHScrollPos) : 0;
+    m_bHScrollBar = true;
+    m_nHScrollMax = d;
+}
+
+bool CTextTableView::OnHScroll(EScroll code, int thumb, int clientWidth)
+{
+    if (!m_bHScrollBar)
+        return false;
+    const int step = std::max(kLineStep, m_nAverageChar);
+    int pos = m_nHScrollPos;
+    switch (code) {
+    case SB_LINE_UP: pos -= step; break;
+    case SB_LINE_DOWN: pos += step; break;
+    case SB_PAGE_UP: pos -= clientWidth; break;
+    case SB_PAGE_DOWN: pos += clientWidth; break;
+    case SB_THUMB_TRACK: pos = thumb; break;
+    default: return false;
+    }
+    pos = std::clamp(pos, 0, m_nHScrollMax);
+    if (pos == m_nHScrollPos)
+        return false;
+    m_nHScrollPos = pos;
+    return true;
 }
 
 bool CTextTableView::PrintPage(CDC* dc, int page, int left, int top, int bottom)

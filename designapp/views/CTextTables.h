@@ -159,6 +159,18 @@ public:
     int GetScrollPos() const { return m_nScrollPos; }
     int GetScrollMax() const { return m_nScrollMax; }
 
+    // The horizontal bar: shown while the tables with their left margin
+    // are wider than the client, so that the last pass columns of a long
+    // plan can be reached. Lines, pages and the thumb as the vertical bar
+    // (SB_LINE_UP is left).
+    void SetClientWidth(int clientWidth);
+    bool OnHScroll(EScroll code, int thumb, int clientWidth);
+    bool IsHScrollBarShown() const { return m_bHScrollBar; }
+    int GetHScrollPos() const { return m_nHScrollPos; }
+    int GetHScrollMax() const { return m_nHScrollMax; }
+    // The width of the tables with their margins (device units).
+    int GetContentWidth() const;
+
     int GetTotalHeight() const { return m_nTotalHeight; }
     int GetLargestWidth() const { return m_nLargestWidth; }
     int GetAverageCharWidth() const { return m_nAverageChar; }
@@ -187,6 +199,9 @@ private:
     bool m_bScrollBar = false;
     int m_nScrollPos = 0;
     int m_nScrollMax = 0;
+    bool m_bHScrollBar = false;
+    int m_nHScrollPos = 0;
+    int m_nHScrollMax = 0;
     bool m_bPrinting = false;
 };
 

@@ -22,10 +22,21 @@
 #include "platform/CString.h"
 
 #include <memory>
+#include <vector>
 
 class CBem;
 class CDC;
 class CDrawingSetting;
+
+// An annotation as drawn: its text and the area it covers (model units).
+struct SDrawnAnnotation {
+    CString text;
+    CBox2D extent;
+};
+
+// Whether an annotation with that text and extent repeats one of those
+// drawn: the same non-empty text over an overlapping area.
+bool RepeatsDrawnAnnotation(const std::vector<SDrawnAnnotation>& drawn, const CString& text, const CBox2D& extent);
 class CGeo;
 
 // The mapping mode and the logical units per millimetre of template and
@@ -114,8 +125,14 @@ public:
     // style word; print quality (printing, or a scale of 100 and more) gives
     // widths of LineWidth x g_SheetUnitsPerMm, a hairline otherwise and for
     // centre lines.
+    // An annotation that repeats one drawn before it in the same picture
+    // (the same text over an overlapping area: the pieces of one arc, or
+    // the entry and exit outlines of a groove overlaid) is left out, so
+    // that no text is written over its twin. drawn collects what was drawn
+    // across several templates of one picture; null: this template alone.
     void Draw(CDC* dc, const double scale[2], const double extentMin[2], const double origin[2],
-              const CDrawingSetting& setting, int withAnnotations, double drawScale) const;
+              const CDrawingSetting& setting, int withAnnotations, double drawScale,
+              std::vector<SDrawnAnnotation>* drawn = nullptr) const;
     // Draws the template at its placement on a sheet whose rectangle is
     // given in logical units: the lower-left corner of its extent
     // (annotations included) lands on (left + U xmin, bottom + U ymin).

@@ -10,6 +10,7 @@
 #include "platform/CDC.h"
 #include "platform/GdiObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -46,8 +47,18 @@ int DeviceWidth(double mm, bool printQuality) { return printQuality ? int(mm * g
 
 } // namespace
 
+bool RepeatsDrawnAnnotation(const std::vector<SDrawnAnnotation>& drawn, const CString& text, const CBox2D& extent)
+{
+    if (text.IsEmpty())
+        return false;
+    return std::any_of(drawn.begin(), drawn.end(), [&](const SDrawnAnnotation& d) {
+        return d.text == text && d.extent.Overlaps(extent);
+    });
+}
+
 void CSchablone::Draw(CDC* dc, const double scale[2], const double extentMin[2], const double origin[2],
-                      const CDrawingSetting& setting, int withAnnotations, double drawScale) const
+                      const CDrawingSetting& setting, int withAnnotations, double drawScale,
+                      std::vector<SDrawnAnnotation>* drawn) const
 {
     const double sx = scale[0];
     const double sy = scale[1];
@@ -100,8 +111,20 @@ void CSchablone::Draw(CDC* dc, const double scale[2], const double extentMin[2],
         CPen pen(PS_SOLID, DeviceWidth(setting.LineWidth[LINE_WIDTH_DIMENSION], printQuality), BLACK);
         CPen* old = dc->SelectObject(&pen);
         const int deviceOrigin[2] = {int(std::floor(origin[0] + 0.5)), int(std::floor(origin[1] + 0.5))};
-        for (int a = 0; a < GetAnnotationCount(); ++a)
-            GetAnnotation(a)->Draw(dc, scale, extentMin, deviceOrigin, drawScale);
+        std::vector<SDrawnAnnotation> own;
+        std::vector<SDrawnAnnotation>& shown = drawn ? *drawn : own;
+        for (int a = 0; a < GetAnnotationCount(); ++a) {
+            const CBem* bem = GetAnnotation(a);
+            const CString text = bem->ComposeText();
+            // The text stands across its leader or dimension line: half a
+            // text height on each side of the extent counts as covered.
+            CBox2D extent = bem->GetExtent(drawScale);
+            extent.Inflate(0.5 * bem->ModelTextHeight(drawScale));
+            if (RepeatsDrawnAnnotation(shown, text, extent))
+                continue;
+            bem->Draw(dc, scale, extentMin, deviceOrigin, drawScale);
+            shown.push_back({text, extent});
+        }
         dc->SelectObject(old);
     }
     dc->SetBkMode(oldMode);

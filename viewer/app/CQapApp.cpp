@@ -5,6 +5,7 @@
 #include "designapp/common/CMessageServiceLog.h"
 #include "designapp/common/CPackResources.h"
 #include "designapp/common/CPerspektiveWnd.h"
+#include "designapp/common/CArtwork.h"
 #include "designapp/common/CSplashWnd.h"
 #include "designapp/common/CWxMessageBoxService.h"
 #include "designapp/common/WxHostHooks.h"
@@ -100,6 +101,7 @@ bool CQapApp::InitInstance()
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i].utf8_string());
     m_cmdInfo = CQapCommandLine::Parse(args);
+    brontal::CSplashWnd::SetPicture(&brontal::CArtwork::ViewerSplash, "Qap");
     brontal::CSplashWnd::EnableAtStartup(SplashAtStartup(m_cmdInfo));
     brontal::CSplashWnd::ShowAtStartup(nullptr);
 

@@ -371,6 +371,32 @@ TEST_F(FinishedProduct, EditorTakesTheDiameterOfARound)
     EXPECT_NEAR(Area(3), 314.159, 1e-9);
 }
 
+// A shape change takes no size input unless value 1 or 2 was typed: the
+// position keeps its area whatever the new shape's edits would show.
+TEST_F(FinishedProduct, ShapeChangeKeepsTheArea)
+{
+    for (int shape : {SECTION_OVAL, SECTION_LENS, SECTION_SQUARE, SECTION_FLAT, SECTION_BOX, SECTION_DIAMOND}) {
+        SCOPED_TRACE(testing::Message() << "shape " << shape);
+        CMemoryDialogControls c;
+        CEditPositionLogic editor(c, &product, 3, kDefaultRadius);
+        ASSERT_TRUE(editor.Init());
+        ASSERT_NEAR(editor.Working().GetSection()->m_dCurrentArea, 314.159, 1e-9);
+        ASSERT_TRUE(editor.ShapeChosen(shape));
+        EXPECT_EQ(SectionType(editor.GetFlags()), shape);
+        EXPECT_EQ(SectionType(editor.Working().GetSection()->m_nFlags), shape);
+        EXPECT_NEAR(editor.Working().GetSection()->m_dCurrentArea, 314.159, 1e-6);
+        EXPECT_TRUE(editor.IsModified());
+    }
+    // A typed diameter is taken when its edit is left; the shape chosen
+    // afterwards keeps that area.
+    CEditPositionLogic editor(controls, &product, 3, kDefaultRadius);
+    ASSERT_TRUE(editor.Init());
+    controls.Type(IDC_EP_VALUE1, "30");
+    editor.Command(IDC_EP_VALUE1, EControlEvent::KillFocus);
+    ASSERT_TRUE(editor.ShapeChosen(SECTION_LENS));
+    EXPECT_NEAR(editor.Working().GetSection()->m_dCurrentArea, PI * 225.0, 1e-6);
+}
+
 TEST_F(FinishedProduct, SideOptionsOfASquare)
 {
     product.ReplacePosition(2, Position(40, SECTION_SQUARE, 900));

@@ -152,6 +152,40 @@ TEST(Dialogs, SplashPicture)
     CSplashWnd::Hide();
 }
 
+// The splash is raised above the main window at start-up, but the tip of
+// the day that opens after it stands above it: the splash does not stay on
+// top, and a click on the tip's OK hides the splash and still goes on.
+TEST(Dialogs, TipOfTheDayOpensAboveTheSplash)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CSplashWnd::Hide();
+    CSplashWnd::ShowAtStartup(nullptr);
+    CSplashWnd* splash = CSplashWnd::GetShown();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(splash->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_EQ(splash->GetTitle(), "Brontal");
+    CSplashWnd::BringToTop();
+    windowwait::ExpectPainted(*splash);
+    const std::string tips = (fs::path(PROGRAM_DIR) / "tips.txt").string();
+    Shown<CTipDlg> tip(&Frame(), tips.c_str());
+    ASSERT_TRUE(tip.IsLoaded());
+    tip.Prepare();
+    ASSERT_TRUE(splash->GetScreenRect().Intersects(tip.GetScreenRect()));
+    const wxImage image = SnapshotRect(tip.GetScreenRect().Union(splash->GetScreenRect()), "splash-under-tip.png");
+    // The tip's white text area shows where both windows lie.
+    auto* text = tip.GetItem<wxStaticText>(CTipDlg::IDC_TIPSTRING);
+    ASSERT_NE(text, nullptr);
+    const wxRect both = tip.GetScreenRect().Union(splash->GetScreenRect());
+    const wxPoint at = text->GetScreenPosition() - both.GetPosition();
+    ASSERT_TRUE(wxRect(image.GetSize()).Contains(at));
+    EXPECT_EQ(wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y), image.GetBlue(at.x, at.y)),
+              *wxWHITE);
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetEventObject(&tip);
+    EXPECT_EQ(wxTheApp->FilterEvent(press), -1);
+    EXPECT_EQ(CSplashWnd::GetShown(), nullptr);
+}
+
 TEST_F(TipsFile, NextTipAndTheStartUpChoiceOnOkOnly)
 {
     REQUIRE_RUNNING_PROGRAM();

@@ -167,10 +167,12 @@ void Choose(UINT id)
     PumpSettle();
 }
 
+// The innermost modal window: the last one opened (a dialog opened from
+// another stays above it, which stays shown).
 wxDialog* ShownModal()
 {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<wxDialog*>(w); dialog && dialog->IsModal() && dialog->IsShown())
+    for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it)
+        if (auto* dialog = dynamic_cast<wxDialog*>(*it); dialog && dialog->IsModal() && dialog->IsShown())
             return dialog;
     return nullptr;
 }

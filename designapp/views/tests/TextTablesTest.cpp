@@ -371,6 +371,46 @@ TEST_F(TextTableLayout, PaintDrawsTheVisibleBandOnly)
     EXPECT_EQ(std::count(last.begin(), last.end(), "13140 5"), 1);
 }
 
+// A client narrower than the widest table shows the horizontal bar; its
+// steps move the tables left until the last pass column is in view.
+TEST_F(TextTableLayout, HorizontalBarReachesTheLastPassColumn)
+{
+    view.Setup(plan.get(), "", &screen, 300);
+    const int a = view.GetAverageCharWidth();
+    const int content = view.GetContentWidth();
+    EXPECT_EQ(content, 6 * a + view.GetLargestWidth());
+    view.SetClientWidth(content);
+    EXPECT_FALSE(view.IsHScrollBarShown());
+    EXPECT_FALSE(view.OnHScroll(CTextTableView::SB_LINE_DOWN, 0, content));
+
+    const int client = content / 2;
+    view.SetClientWidth(client);
+    ASSERT_TRUE(view.IsHScrollBarShown());
+    EXPECT_EQ(view.GetHScrollMax(), content - client);
+    EXPECT_FALSE(view.OnHScroll(CTextTableView::SB_LINE_UP, 0, client)) << "already at the left";
+    EXPECT_TRUE(view.OnHScroll(CTextTableView::SB_LINE_DOWN, 0, client));
+    EXPECT_EQ(view.GetHScrollPos(), std::max(CTextTableView::kLineStep, a));
+    EXPECT_TRUE(view.OnHScroll(CTextTableView::SB_PAGE_DOWN, 0, client));
+    EXPECT_EQ(view.GetHScrollPos(), content - client) << "clamped at the right";
+    EXPECT_FALSE(view.OnHScroll(CTextTableView::SB_PAGE_DOWN, 0, client));
+
+    // Drawn at the right end: the tables start that far left of the margin.
+    CRecordingDC dc;
+    RECT band{0, 0, client, 300};
+    dc.SetVisibleRect(&band);
+    view.Draw(&dc, &screen);
+    ASSERT_FALSE(dc.GetRecords().empty());
+    EXPECT_EQ(dc.GetRecords().front().points[0].x, 3 * a + a / 2 - (content - client));
+
+    // A wider window keeps a position still in range, a wide enough one
+    // hides the bar.
+    view.SetClientWidth(client + 10);
+    EXPECT_EQ(view.GetHScrollPos(), content - client - 10);
+    view.SetClientWidth(content + 1);
+    EXPECT_FALSE(view.IsHScrollBarShown());
+    EXPECT_EQ(view.GetHScrollPos(), 0);
+}
+
 TEST(TextTablePages, TablesArePlacedTopDownAndNeverSplit)
 {
     struct SCase {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -396,6 +397,46 @@ TEST_F(NavFixture, FinishedProductViewIsCentredAndDrawn)
         lines += r.kind == CDrawRecord::Kind::Polyline || r.kind == CDrawRecord::Kind::Line;
     EXPECT_GT(lines, 2);
     EXPECT_FALSE(TextsOf(dc).empty()); // shape labels and position numbers
+}
+
+// The printed finished product shows what the screen shows: the labels
+// and numbers of the positions, inside the page, drawn without a text box
+// (the printer device does not place boxed text where it is asked to).
+TEST_F(NavFixture, FinishedProductPrintoutHasTheLabelsAndNumbersOfTheScreen)
+{
+    ASSERT_EQ(Plan().BuildPassTable(), 1);
+    view.OnInitialUpdate();
+    const int positions = Plan().m_pFinishedProduct->GetPositionCount();
+    ASSERT_GE(positions, 2);
+    CRecordingDC screen;
+    view.DrawView(&screen, platform.client, true);
+    CDeviceCaps printer;
+    printer.technology = DT_RASPRINTER;
+    printer.logPixelsX = printer.logPixelsY = 300;
+    printer.horzRes = 2400;
+    printer.vertRes = 3300;
+    CRecordingDC paper(printer, TRUE);
+    const RECT page{100, 100, 2300, 3200};
+    view.PrintPassSections(&paper, page, 96);
+    // Screen and paper write their texts alike, without a box.
+    for (const CRecordingDC* dc : {&screen, &paper}) {
+        ASSERT_FALSE(TextsOf(*dc).empty());
+        for (const CDrawRecord& t : TextsOf(*dc))
+            EXPECT_EQ(t.attrs.bkMode, TRANSPARENT) << t.text.GetString();
+    }
+    // The page holds the number of every position (the shape labels come
+    // from the language pack, which these tests do not load).
+    std::vector<std::string> texts;
+    for (const CDrawRecord& t : TextsOf(paper))
+        texts.emplace_back(t.text.GetString());
+    for (int i = 0; i < positions; ++i)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), std::to_string(i + 1)), texts.end()) << i + 1 << paper.Dump();
+    for (const CDrawRecord& t : TextsOf(paper)) {
+        EXPECT_GE(t.points[0].x, page.left) << t.text.GetString();
+        EXPECT_LT(t.points[0].x, page.right) << t.text.GetString();
+        EXPECT_GE(t.points[0].y, page.top) << t.text.GetString();
+        EXPECT_LT(t.points[0].y, page.bottom) << t.text.GetString();
+    }
 }
 
 TEST_F(NavFixture, StockOnlyPassTableIsOnePitchHighWithTheRowCentred)

@@ -526,6 +526,55 @@ TEST(SheetDrawing, PensColoursAndHatching)
         EXPECT_EQ(r.kind, CDrawRecord::Kind::Polyline);
 }
 
+// A dimension that repeats one already drawn in the picture (the same
+// text over an overlapping area) is left out; the same text elsewhere and
+// another text at the same place are drawn. Several templates of one
+// picture share what was drawn.
+TEST(SheetDrawing, RepeatedDimensionTextsAreWrittenOnce)
+{
+    CDrawingSetting setting;
+    auto radius = [](double x, double y, double r) {
+        // A radius dimension at (x + r, y) of the circle about (x, y).
+        return std::make_unique<CBemRadius>(CVertex(x + r, y, 0), CVertex(x + r + 5, y, 0), CVertex(x, y, 0));
+    };
+    CSQuerschnitt t;
+    t.Kind = TEMPLATE_AT_POSITION;
+    t.AddPart(StraightChain(CVertex(0, 0, 0), CVertex(200, 0, 0)), STYLE_THICK);
+    t.AddAnnotation(radius(0, 0, 82.8));   // drawn
+    t.AddAnnotation(radius(0, 0.3, 82.8)); // a piece of the same arc: left out
+    t.AddAnnotation(radius(0, 0, 40.5));   // another text: drawn
+    t.AddAnnotation(radius(0, 300, 82.8)); // the same text far away: drawn
+    auto texts = [](const CRecordingDC& dc) {
+        std::vector<std::string> out;
+        for (const CDrawRecord& r : dc.GetRecords())
+            if (r.kind == CDrawRecord::Kind::Text)
+                out.emplace_back(r.text.GetString());
+        return out;
+    };
+    const double scale[2] = {1.0, -1.0};
+    const double zero[2] = {0.0, 0.0};
+    const double origin[2] = {400.0, 400.0};
+    CRecordingDC dc;
+    t.Draw(&dc, scale, zero, origin, setting, 1, 1.0);
+    const std::vector<std::string> once = texts(dc);
+    EXPECT_EQ(std::count(once.begin(), once.end(), "R82.8"), 2);
+    EXPECT_EQ(std::count(once.begin(), once.end(), "R40.5"), 1);
+
+    // Two templates overlaid in one picture: the second's twins go.
+    CSQuerschnitt second;
+    second.Kind = TEMPLATE_AT_POSITION;
+    second.AddPart(StraightChain(CVertex(0, 0, 0), CVertex(200, 0, 0)), STYLE_THICK);
+    second.AddAnnotation(radius(0, 0, 82.8));
+    second.AddAnnotation(radius(0, 0, 55.5));
+    CRecordingDC both;
+    std::vector<SDrawnAnnotation> drawn;
+    t.Draw(&both, scale, zero, origin, setting, 1, 1.0, &drawn);
+    second.Draw(&both, scale, zero, origin, setting, 1, 1.0, &drawn);
+    const std::vector<std::string> overlaid = texts(both);
+    EXPECT_EQ(std::count(overlaid.begin(), overlaid.end(), "R82.8"), 2);
+    EXPECT_EQ(std::count(overlaid.begin(), overlaid.end(), "R55.5"), 1);
+}
+
 TEST(SheetDrawing, DrawOnSheetPutsTheExtentsCornerOnThePlacement)
 {
     CDrawingSetting setting;

@@ -1,7 +1,10 @@
 // The viewer's start-up, main frame and the first picture of a document.
 #include "GuiTestSupport.h"
 
+#include "designapp/common/CArtwork.h"
+#include "designapp/common/CSplashWnd.h"
 #include "designapp/common/CommandIds.h"
+#include "designapp/tests/gui/WindowWait.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapApp.h"
 #include "viewer/app/QapStartup.h"
@@ -17,6 +20,7 @@
 #include <wx/glcanvas.h>
 #include <wx/toplevel.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -142,4 +146,32 @@ TEST(QapMainWindow, FakeComputationDrivesTheProgressPane)
     // Codes other than 1, 2, 4 and 8 change nothing.
     SendMessage(AfxGetMainWnd(), WM_PROGRESS, 16, 0);
     EXPECT_FALSE(status->IsProgressMode());
+}
+
+// The viewer's splash (when its start-up asks for one) is its own picture,
+// not the design program's, and stays below the windows that open later.
+TEST(QapMainWindow, SplashShowsTheViewersPicture)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    brontal::CSplashWnd::Hide();
+    const bool enabled = brontal::CSplashWnd::IsEnabled();
+    brontal::CSplashWnd::EnableAtStartup(true);
+    brontal::CSplashWnd::ShowAtStartup(nullptr);
+    brontal::CSplashWnd::EnableAtStartup(enabled);
+    brontal::CSplashWnd* splash = brontal::CSplashWnd::GetShown();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(splash->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_EQ(splash->GetTitle(), "Qap");
+    const wxImage shown = splash->GetPicture().ConvertToImage();
+    const wxImage viewer = brontal::CArtwork::ViewerSplash().ConvertToImage();
+    const wxImage design = brontal::CArtwork::GetBitmap(brontal::CArtwork::IDB_SPLASH).ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), viewer.GetSize());
+    EXPECT_EQ(std::memcmp(shown.GetData(), viewer.GetData(), size_t(shown.GetWidth()) * shown.GetHeight() * 3), 0);
+    ASSERT_EQ(shown.GetSize(), design.GetSize());
+    EXPECT_NE(std::memcmp(shown.GetData(), design.GetData(), size_t(shown.GetWidth()) * shown.GetHeight() * 3), 0);
+    brontal::CSplashWnd::BringToTop();
+    windowwait::ExpectShownAndPainted(*splash);
+    Snapshot(*splash, "viewer-splash.png");
+    brontal::CSplashWnd::Hide();
+    EXPECT_EQ(brontal::CSplashWnd::GetShown(), nullptr);
 }
