@@ -11,12 +11,14 @@
 #include "designapp/CTipDlg.h"
 #include "designapp/CTipReader.h"
 #include "designapp/document/CDesignDocument.h"
+#include "designapp/dialogs/GrooveIds.h"
 
 #include "rolldesign/pass/CAusgangsmaterial.h"
 #include "rolldesign/pass/CGrenzabnahme.h"
 #include "rolldesign/pass/CQuerschnitt.h"
 #include "rolldesign/pass/CWalzenabmessung.h"
 #include "rolldesign/pass/CWalzprodukt.h"
+#include "rolldesign/pass/PlanTexts.h"
 #include "rolldesign/pass/ShapeNames.h"
 #include "rolldesign/sheets/CDocOptions.h"
 #include "rolldesign/sheets/CDrawingSetting.h"
@@ -132,6 +134,19 @@ const SResourceRequest kDesign[] = {
     {K::String, 13066, "plan warning: section area missed"},
     {K::String, 13067, "plan error: entry edge radius"},
     {K::String, 13068, "plan error: section not built"},
+    {K::String, IDS_PLAN_REDUCTION_OUT_OF_REACH, "plan error: reduction out of the passes' reach"},
+    {K::String, IDS_REFUSE_ABOVE_LARGEST, "refused edit: reduction above the largest"},
+    {K::String, IDS_REFUSE_BELOW_SHRINKAGE, "refused edit: reduction below the shrinkage"},
+    {K::String, IDS_REFUSE_COUPLED_PASS, "refused edit: coupled pass"},
+    {K::String, IDS_REFUSE_LEAVES_TOO_MUCH, "refused edit: too much left for the other passes"},
+    {K::String, IDS_REFUSE_ABOVE_TOTAL, "refused edit: reduction above the total"},
+    {K::String, IDS_REFUSE_OUT_OF_REACH, "refused edit: total out of the passes' reach"},
+    {K::String, IDS_REFUSE_NOT_SMALLER, "refused edit: product not smaller than the stock"},
+    {K::String, IDS_REFUSE_VALUE, "refused edit: value not taken"},
+    {K::String, IDS_REFUSE_SHAPE, "refused edit: shape not taken"},
+    {K::String, IDS_REFUSE_NO_MATCH, "refused edit: other passes do not match"},
+    {K::String, IDS_GROOVE_SHAPE_REFUSED, "groove editor: shape menu refused"},
+    {K::String, IDS_GROOVE_OK_REFUSED, "groove editor: OK with a refused value"},
     // the design document: generation, mass items from the plan, messages
     {K::String, IDS_GENERATE_STATUS, "generation: progress text"},
     {K::String, IDS_MASS_ITEM_PASS_FORMAT, "mass item: name of a pass row"},

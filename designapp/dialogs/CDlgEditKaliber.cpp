@@ -37,6 +37,12 @@ constexpr int LIST_MIN_TEXT_LINES = 12;
 constexpr int LIST_MIN_EXTRA_HEIGHT = 264;
 constexpr int PREVIEW_MIN_WIDTH = 320;
 constexpr int PREVIEW_MIN_HEIGHT = 240;
+// The least room of the list on a small screen: two rows of large
+// pictures and three columns.
+constexpr int LIST_FLOOR_HEIGHT = 160;
+constexpr int LIST_FLOOR_WIDTH = 200;
+// The reason line asks for no width of its own.
+constexpr int REASON_MIN_WIDTH = 10;
 
 } // namespace
 
@@ -82,6 +88,12 @@ bool CDlgEditKaliber::OnInitDialog()
         m_preview = static_cast<CQMonitor*>(ReplacePlaceholder(
             IDC_GROOVE_PREVIEW, [](wxWindow* parent) { return new CQMonitor(parent, IDC_GROOVE_PREVIEW); }));
     m_preview->SetMinSize(wxSize(PREVIEW_MIN_WIDTH, PREVIEW_MIN_HEIGHT));
+    // The reason line: one line across the dialog, in the error colour; a
+    // long reason is cut with an ellipsis rather than widening the dialog.
+    if (wxWindow* reason = FindWindow(IDC_GROOVE_REASON)) {
+        reason->SetMinSize(wxSize(REASON_MIN_WIDTH, GetCharHeight()));
+        reason->SetForegroundColour(*wxRED);
+    }
     m_list->onSelect = [this](int item) {
         TakeTypedValues();
         m_logic->SetCellFromSelection(item);
@@ -130,6 +142,19 @@ void CDlgEditKaliber::Maximise()
     if (parent) {
         const wxRect client(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize());
         area = area.Intersect(client);
+    }
+    // On a small screen the list gives up room (down to a floor) so that
+    // the whole dialog, its button row included, fits the area.
+    if (m_list) {
+        const wxSize best = GetBestSize();
+        wxSize list = m_list->GetMinSize();
+        const wxSize shorter(std::max(LIST_FLOOR_WIDTH, list.x - std::max(0, best.x - area.width)),
+                             std::max(LIST_FLOOR_HEIGHT, list.y - std::max(0, best.y - area.height)));
+        if (shorter != list) {
+            m_list->SetMinSize(shorter);
+            InvalidateBestSize();
+            Layout();
+        }
     }
     const wxSize least = GetBestSize();
     if (area.width < least.x || area.height < least.y)
@@ -199,7 +224,15 @@ void CDlgEditKaliber::BindEvents()
         if (e.GetId() != wxID_CANCEL)
             TakeTypedValues();
         switch (e.GetId()) {
-        case wxID_OK: EndDialogModalOrNot(*this, m_logic->OK()); break;
+        case wxID_OK:
+            // A typed value that was refused keeps the editor open once,
+            // saying so, instead of closing without it.
+            if (m_logic->HasOpenRefusal()) {
+                m_logic->ReportRefusedOK();
+                break;
+            }
+            EndDialogModalOrNot(*this, m_logic->OK());
+            break;
         case wxID_CANCEL: EndDialogModalOrNot(*this, IDCANCEL); break;
         case IDC_GROOVE_HELP: break; // no help system
         default: m_logic->OnButton(e.GetId()); break;

@@ -8,6 +8,7 @@
 #include "geometry/core/NumericHelpers.h"
 
 #include "platform/MessageBox.h"
+#include "platform/StringTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -282,11 +283,13 @@ int CGrooveEditorLogic::EditCellValue(int id, double x, int extra)
     auto backup = std::make_unique<CKaliberplan>(m_working);
     const int result = m_working.EditValue(m_p, m_q, id, x, extra);
     if (result == 0) {
-        MessageBeep(MB_OK);
+        const CString reason = m_working.GetRefusalReason();
         m_working = *backup;
+        ShowRefusal(reason);
         return 0;
     }
     backup.reset();
+    ClearRefusal();
     Retext(id, extra);
     return result;
 }
@@ -474,6 +477,35 @@ int CGrooveEditorLogic::OK()
     return m_modified ? 1 : 0;
 }
 
+void CGrooveEditorLogic::ReportRefusedOK()
+{
+    const CString reason = m_reason;
+    CString line = AfxLoadString(IDS_GROOVE_OK_REFUSED);
+    if (!reason.IsEmpty())
+        line = reason + " " + line;
+    m_reason = line;
+    m_refusalOpen = false;
+    m_controls.SetText(IDC_GROOVE_REASON, line);
+}
+
+void CGrooveEditorLogic::ShowRefusal(const CString& reason)
+{
+    MessageBeep(MB_OK);
+    ++m_refusals;
+    m_refusalOpen = true;
+    m_reason = reason;
+    m_controls.SetText(IDC_GROOVE_REASON, reason);
+}
+
+void CGrooveEditorLogic::ClearRefusal()
+{
+    m_refusalOpen = false;
+    if (m_reason.IsEmpty())
+        return;
+    m_reason = CString();
+    m_controls.SetText(IDC_GROOVE_REASON, m_reason);
+}
+
 void CGrooveEditorLogic::ToggleMode()
 {
     if (m_mode > GROOVE_MODE_PANEL)
@@ -568,7 +600,7 @@ EShapeMenuAccess CGrooveEditorLogic::ShapeMenuAccess(int item)
 {
     const EShapeMenuAccess access = m_list.MenuAccess(item);
     if (access == EShapeMenuAccess::Refused)
-        MessageBeep(MB_OK);
+        ShowRefusal(AfxLoadString(IDS_GROOVE_SHAPE_REFUSED));
     return access;
 }
 
@@ -930,7 +962,9 @@ void CGrooveEditorLogic::TakeCellShape(int row, double x, bool& accepted)
         ShowValue(r.edit, m_cache[r.edit]);
         return;
     }
-    m_cache[r.edit] = x;
+    // The edit shows what was taken (a stepped value too), so that the
+    // next step and the page's commit start from it.
+    ShowValue(r.edit, x);
     m_controls.SetCheck(r.check, true);
     MarkPage(PAGE_CELL_SHAPE);
     CellShapeCheck(row);

@@ -146,6 +146,11 @@ public:
     void ApplyToDocument();
     // OK: the commit, then the dialog's result (the modified flag).
     int OK();
+    // Whether a refusal is shown that no accepted change has followed and
+    // that OK has not yet reported: OK then stays open once and
+    // ReportRefusedOK says so in the reason line.
+    bool HasOpenRefusal() const { return m_refusalOpen; }
+    void ReportRefusedOK();
     void ToggleMode();
     void OnViewCommand(int command);
     void OnParameterCommand(int id);
@@ -176,6 +181,11 @@ public:
     int Page() const { return m_page; }
     int Mode() const { return m_mode; }
     bool IsModified() const { return m_modified; }
+    // Every refusal (a value the model refused, a shape menu refused on a
+    // cell) beeps, is counted and shows its reason in the reason line
+    // until the next accepted change or cell.
+    int Refusals() const { return m_refusals; }
+    const CString& RefusalReason() const { return m_reason; }
     bool IsPending(int page) const { return m_pending.at(size_t(page - GROOVE_PAGE_FIRST)); }
     const std::vector<int>& Tabs() const { return m_tabs; }
     const std::vector<int>& PanelPositions() const { return m_panelPositions; }
@@ -194,6 +204,8 @@ public:
 private:
     class CPassScope;
     void Accepted(int page);
+    void ShowRefusal(const CString& reason);
+    void ClearRefusal();
     void MarkPage(int page);
     void Retext(int id, int extra);
     void ShowModeControls();
@@ -238,6 +250,9 @@ private:
     std::array<bool, GROOVE_PAGE_COUNT> m_pending{};
     bool m_pendingGeneral = false;
     bool m_modified = false;
+    int m_refusals = 0;
+    bool m_refusalOpen = false;
+    CString m_reason;
     int m_mode = 0;
     int m_scaleMode = 0;
     std::vector<int> m_tabs;

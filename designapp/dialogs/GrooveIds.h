@@ -19,6 +19,8 @@ enum : UINT {
     IDS_GROOVE_TOOLBAR = 13201,       // tool bar's accessible name
     IDS_GROOVE_PANEL_CAPTION = 13202, // multi-position panel list caption
     IDS_GROOVE_NO_HELP = 13203,       // tool bar: "Help not implemented!"
+    IDS_GROOVE_SHAPE_REFUSED = 13204, // the shape menu refused on a cell
+    IDS_GROOVE_OK_REFUSED = 13205,    // OK while a typed value was refused
 };
 
 // Pages (also the tab texts).
@@ -41,6 +43,7 @@ enum : int {
     IDC_GROOVE_LIST = 4680,
     IDC_GROOVE_MODE = 3215,
     IDC_GROOVE_APPLY = 4693,
+    IDC_GROOVE_REASON = 4694, // the line that tells why a change was refused
     IDC_GROOVE_HELP = 9,
     // page 12060
     IDC_RED_LABEL_1 = 4502, IDC_RED_LABEL_2 = 4503, IDC_RED_LABEL_3 = 4504,

@@ -129,10 +129,15 @@ public:
     // Every step answers 0 on failure and keeps the values set so far.
     //
     // A new pass table for the requested pass count: n + 1 hot copies of
-    // the finished product, named, with their stands' roll values and the
-    // product's shapes in every pass (the stock's in row 0), then spread
-    // tables, thermal reductions of the ends, the distribution of every
-    // other position and the recalculation. 0 (nothing changed) without
+    // the finished product, named, with their stands' roll values, the
+    // stock's shape in row 0, the product's in the last pass and between
+    // them, per position, the shape sequence that the limit table allows
+    // and whose passes reach the position's total reduction nearest the
+    // middle of their limits (RankShapeSequences), then spread tables,
+    // thermal reductions of the ends, the distribution of every other
+    // position and the recalculation. A position that no sequence reaches
+    // keeps the sequence that reaches furthest and stays undistributed:
+    // CheckErrors reports it. 0 (nothing changed) without
     // stock, product of at least two positions, limits or roll dimensions,
     // and for a stock or product that is not usable (IsUsable,
     // HasUsableValues).
@@ -150,6 +155,14 @@ public:
     // included) leaves the pass table as it was, while a shape change or an
     // enabled position keeps what its distribution set.
     int EditValue(int pass, int pos, int id, double x, int ival);
+    // Why the last EditValue was refused: every refusal gives a reason
+    // (empty after an accepted edit). Code that refuses deeper down (a
+    // section that cannot take a value, a distribution that cannot reach
+    // the total) notes its reason with NoteRefusal; the first reason noted
+    // during one edit is kept, and an edit refused without one gets the
+    // general text.
+    const CString& GetRefusalReason() const { return m_strRefusal; }
+    void NoteRefusal(const CString& reason);
     // Tapers of every pass row; 0 without passes.
     int RecomputeRows();
     // The spread factor of a pass at a position, and all of them stored.
@@ -198,7 +211,10 @@ public:
     // segment widths of the stands, roll gap, collar, entry edge and cap
     // radius against the stock and the roll; then every section of the
     // passes that cannot be built, text 13068 with pass name and position
-    // number); 1 when there is one.
+    // number; then every position whose reduction the passes do not reach
+    // as distributed, text 13069 with the position number, its total
+    // reduction, the pass count and the most those passes reach with the
+    // current limits); 1 when there is one.
     int CheckErrors(CStringArray& list, int always) const;
     // Recomputes the finished product's fillet radii, then lists the
     // warnings (roll diameter not a standard one, product longer than
@@ -298,6 +314,18 @@ private:
     void RestoreTableState(STableState state);
     // The dispatch of EditValue by id.
     int ApplyEdit(int pass, int pos, int id, double x, int ival);
+    // The reduction of a position along the passes of the first stand and
+    // the most that the free passes reach at their upper limits (products
+    // of 1 - r).
+    double FreePassReach(int pos, int except = -1) const;
+    // The builder's choice of the shapes of passes 1..n-1 at a position
+    // (PassShapes.cpp): candidate shape sequences, best first.
+    std::vector<std::vector<int>> RankShapeSequences(int pos) const;
+    // Puts a shape sequence into passes 1..n-1 of a position and
+    // distributes its reduction; 1 when the distribution succeeded.
+    int TryShapeSequence(int pos, const std::vector<int>& shapes);
+
+    CString m_strRefusal; // not stored, not copied
 
 public:
     BYTE m_bHasPlan = 0;

@@ -6,6 +6,7 @@
 
 #include "AreaFormulas.h"
 #include "ParameterIds.h"
+#include "PlanTexts.h"
 #include "SectionCodes.h"
 #include "SpreadTables.h"
 #include "platform/StringTable.h"
@@ -64,6 +65,8 @@ constexpr double TAPER_SHARE = 7.0 / 40.0;
 constexpr double TAPER_MIN_REDUCTION = 0.06;
 // Section flags that take the cap radius from the first pass.
 constexpr int FIRST_STAND_CAP_FLAGS = SECTION_FIRST_STAND_CAP_1 | SECTION_FIRST_STAND_CAP_2;
+// Shape sequences that a new table tries at a position, best first.
+constexpr size_t BUILD_SEQUENCE_TRIES = 6;
 // Option byte that holds the spread table selector.
 constexpr int OPTION_SPREAD_TABLE = 0;
 
@@ -75,6 +78,20 @@ double FrustumLength(double volume, double a, double b)
 }
 
 int ShapeOf(int flags) { return SectionType(flags); }
+
+// Reductions are shown to the user in percent.
+constexpr double REFUSAL_PERCENT = 100.0;
+
+// The name of a pass for a refusal's text; its number when the table has
+// no such row.
+CString PassNameForText(const CKaliberplan& plan, int pass)
+{
+    if (pass >= 0 && pass < plan.GetRowCount())
+        return plan.GetPassName(pass);
+    CString number;
+    number.Format("%d", pass);
+    return number;
+}
 
 } // namespace
 
@@ -176,7 +193,8 @@ int CKaliberplan::BuildPassTable()
         row->LinkNeighbours();
         row->ApplyRollDimensions();
     }
-    // Row 0 is the stock; every pass starts with the product's shapes.
+    // Row 0 is the stock; every pass starts with the product's shapes,
+    // and the passes before the last take their own below.
     for (int j = 0; j < count; ++j)
         GetPosition(0, j)->ChangeShape(m_pStartingStock->m_nKind);
     SelectAllSpreadTables();
@@ -186,13 +204,27 @@ int CKaliberplan::BuildPassTable()
     ComputeVolumePasses();
     ComputeAreaPasses();
     ComputeLengthPasses();
+    // Each position takes the best shape sequence whose distribution
+    // succeeds; a sequence that the distribution refuses after all (its
+    // spread corrections) gives way to the next. Where none succeeds the
+    // position keeps the sequence that reaches furthest, undistributed,
+    // and CheckErrors reports it.
     for (int j = FIRST_CALC_POSITION; j < count; ++j) {
-        std::vector<double> lower, upper;
-        GetPassLimits(j, lower, upper);
-        for (int i = 1; i <= m; ++i)
-            SetPositionValue(i, j, ID_REDUCTION, lower[size_t(i)]);
-        DistributeReduction(j);
+        const std::vector<std::vector<int>> ranked = RankShapeSequences(j);
+        bool distributed = false;
+        for (size_t k = 0; k < ranked.size() && k < BUILD_SEQUENCE_TRIES && !distributed; ++k)
+            distributed = TryShapeSequence(j, ranked[k]) != 0;
+        if (!distributed && !ranked.empty()) {
+            TryShapeSequence(j, ranked.front());
+        } else if (!distributed) {
+            std::vector<double> lower, upper;
+            GetPassLimits(j, lower, upper);
+            for (int i = 1; i <= m; ++i)
+                SetPositionValue(i, j, ID_REDUCTION, lower[size_t(i)]);
+            DistributeReduction(j);
+        }
     }
+    m_strRefusal = CString();
     UpdateAfterRollChange();
     return 1;
 }
@@ -263,8 +295,6 @@ constexpr int kValueEditIds[] = {ID_CAP_HEIGHT,          ID_PRODUCT_FLANK_ANGLE,
                                  ID_NOMINAL_AREA,         ID_VOLUME,             ID_VALUE_16957};
 // Edit id that redistributes the first stand.
 constexpr int ID_REDISTRIBUTE = 16901;
-// Edit id of the shape code.
-constexpr int ID_SHAPE_CODE = 16854;
 
 EEditKind EditKind(int id)
 {
@@ -283,14 +313,26 @@ bool UsesEditValue(int id)
 
 } // namespace
 
+void CKaliberplan::NoteRefusal(const CString& reason)
+{
+    if (m_strRefusal.IsEmpty())
+        m_strRefusal = reason;
+}
+
 int CKaliberplan::EditValue(int pass, int pos, int id, double x, int ival)
 {
-    if (!m_bHasPlan || m_passTable.empty())
+    m_strRefusal = CString();
+    const auto refuse = [&] {
+        NoteRefusal(FormatPlanText(IDS_REFUSE_VALUE, "sd", static_cast<const char*>(PassNameForText(*this, pass)),
+                                   pos + 1));
         return 0;
+    };
+    if (!m_bHasPlan || m_passTable.empty())
+        return refuse();
     // The value goes in only as a finite number (integer edits do not use
     // it).
     if (UsesEditValue(id) && !std::isfinite(x))
-        return 0;
+        return refuse();
     // A refused reduction leaves the table as it was: the searches behind
     // it write their trial values into the table as they go. A shape
     // change or an enabled position keeps what its distribution set (the
@@ -304,7 +346,7 @@ int CKaliberplan::EditValue(int pass, int pos, int id, double x, int ival)
     if (!result) {
         if (restoreOnRefusal)
             RestoreTableState(std::move(saved));
-        return 0;
+        return refuse();
     }
     m_bTableCalculated = 0;
     Clear3DGroups();
@@ -327,6 +369,15 @@ int CKaliberplan::ApplyEdit(int pass, int pos, int id, double x, int ival)
         // is out of it.
         const bool inRange = pass >= 0 && size_t(pass) < m_shrinkTable.size() && x <= MAX_PASS_REDUCTION &&
                              x >= m_shrinkTable[size_t(pass)];
+        const CString name = PassNameForText(*this, pass);
+        if (!(x <= MAX_PASS_REDUCTION))
+            NoteRefusal(FormatPlanText(IDS_REFUSE_ABOVE_LARGEST, "sff", static_cast<const char*>(name),
+                                       x * REFUSAL_PERCENT, MAX_PASS_REDUCTION * REFUSAL_PERCENT));
+        else if (!inRange && pass >= 0 && size_t(pass) < m_shrinkTable.size())
+            NoteRefusal(FormatPlanText(IDS_REFUSE_BELOW_SHRINKAGE, "sff", static_cast<const char*>(name),
+                                       x * REFUSAL_PERCENT, m_shrinkTable[size_t(pass)] * REFUSAL_PERCENT));
+        else if (inRange && m != 0 && (m >= pass || n < m + FIRST_CALC_POSITION))
+            NoteRefusal(FormatPlanText(IDS_REFUSE_COUPLED_PASS, "s", static_cast<const char*>(name)));
         if (!inRange || (m != 0 && (m >= pass || n < m + FIRST_CALC_POSITION)))
             return 0;
         SelectAllSpreadTables();
@@ -631,8 +682,10 @@ int CKaliberplan::DistributeReduction(int j)
     const int n = m_nPassCount;
     const int m = m_nFirstStandPassCount;
     const double target = TotalRatio(*this, j);
-    if (!(target < 1.0))
+    if (!(target < 1.0)) {
+        NoteRefusal(FormatPlanText(IDS_REFUSE_NOT_SMALLER, "d", j + 1));
         return 0;
+    }
     std::vector<double> lower, upper;
     GetPassLimits(j, lower, upper);
     std::vector<double> r = CurrentReductions(*this, j);
@@ -642,8 +695,11 @@ int CKaliberplan::DistributeReduction(int j)
         return 0;
     for (int i = m + 1; i <= n; ++i)
         r[size_t(i)] = upper[size_t(i)];
-    if (EvaluateReductions(j, r) > target)
+    if (const double reached = EvaluateReductions(j, r); reached > target) {
+        NoteRefusal(FormatPlanText(IDS_REFUSE_OUT_OF_REACH, "dff", j + 1, (1.0 - reached) * REFUSAL_PERCENT,
+                                   (1.0 - target) * REFUSAL_PERCENT));
         return 0;
+    }
     std::vector<bool> marked(size_t(n) + 1, false);
     for (int i = m + 1; i <= n; ++i)
         marked[size_t(i)] = true;
@@ -661,8 +717,23 @@ int CKaliberplan::DistributeWithFixedPass(int p, int j, double x)
     const int n = m_nPassCount;
     const int m = m_nFirstStandPassCount;
     const double target = TotalRatio(*this, j);
-    if (!(target < 1.0))
+    if (!(target < 1.0)) {
+        NoteRefusal(FormatPlanText(IDS_REFUSE_NOT_SMALLER, "d", j + 1));
         return 0;
+    }
+    const CString name = PassNameForText(*this, p);
+    // What the other passes must take, as the user reads it.
+    const auto leavesTooMuch = [&] {
+        NoteRefusal(FormatPlanText(IDS_REFUSE_LEAVES_TOO_MUCH, "dfsf", j + 1, x * REFUSAL_PERCENT,
+                                   static_cast<const char*>(name), (1.0 - target / (1.0 - x)) * REFUSAL_PERCENT));
+        return 0;
+    };
+    const auto noMatch = [&] {
+        if (FreePassReach(j, p) > target / (1.0 - x))
+            return leavesTooMuch();
+        NoteRefusal(FormatPlanText(IDS_REFUSE_NO_MATCH, "ds", j + 1, static_cast<const char*>(name)));
+        return 0;
+    };
     // Reach of the free passes: all at 0 and all at the largest reduction.
     double atZero = 1.0, atMax = 1.0;
     for (int i = m + 1; i <= n; ++i) {
@@ -673,8 +744,13 @@ int CKaliberplan::DistributeWithFixedPass(int p, int j, double x)
             atMax *= 1.0 - MAX_PASS_REDUCTION;
         }
     }
-    if (atZero < target || atMax > target)
+    if (atZero < target) {
+        NoteRefusal(FormatPlanText(IDS_REFUSE_ABOVE_TOTAL, "dfsf", j + 1, x * REFUSAL_PERCENT,
+                                   static_cast<const char*>(name), (1.0 - target) * REFUSAL_PERCENT));
         return 0;
+    }
+    if (atMax > target)
+        return leavesTooMuch();
     const int count = PositionCount(*this);
     for (int i = 0; i <= n; ++i)
         for (int o = 0; o < count; ++o)
@@ -696,9 +772,20 @@ int CKaliberplan::DistributeWithFixedPass(int p, int j, double x)
         marked[size_t(next)] = true;
         GetPosition(next, j)->m_nFreeMarker = 1;
         if (SearchReductions(*this, j, target, marked, FIXED_PASS_MAX_ITERATIONS))
-            return std::fabs(Reduction(*this, p, j) - x) <= REDUCTION_TOL ? 1 : 0;
+            return std::fabs(Reduction(*this, p, j) - x) <= REDUCTION_TOL ? 1 : noMatch();
     }
-    return 0;
+    return noMatch();
+}
+
+double CKaliberplan::FreePassReach(int j, int except) const
+{
+    std::vector<double> lower, upper;
+    GetPassLimits(j, lower, upper);
+    double product = 1.0;
+    for (int i = m_nFirstStandPassCount + 1; i <= m_nPassCount; ++i)
+        if (i != except)
+            product *= 1.0 - std::min(upper[size_t(i)], MAX_PASS_REDUCTION);
+    return product;
 }
 
 int CKaliberplan::ApplyFirstStand(int i, int j)
@@ -856,8 +943,10 @@ void CKaliberplan::ApplyCapRadius(int i, int j)
 
 int CKaliberplan::ChangeShapeAtPass(int i, int j, int flags)
 {
-    if (!GetPosition(i, j)->ChangeShape(flags))
+    if (!GetPosition(i, j)->ChangeShape(flags)) {
+        NoteRefusal(FormatPlanText(IDS_REFUSE_SHAPE, "sd", static_cast<const char*>(PassNameForText(*this, i)), j + 1));
         return 0;
+    }
     ApplyCapRadius(i, j);
     return 1;
 }

@@ -2,12 +2,14 @@
 // that stop the generate command and warnings that the user may accept.
 #include "CKaliberplan.h"
 #include "ParameterIds.h"
+#include "PlanTexts.h"
 #include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCseg.h"
 #include "platform/StringTable.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -38,6 +40,13 @@ constexpr double EDGE_RADIUS_PER_COLLAR = 3.0;
 constexpr double CAP_RADIUS_PER_STOCK = 0.2;
 constexpr double SEGMENT_WIDTH_MARGIN = 0.1;
 constexpr double PRODUCT_LENGTH_PER_ROLL_DIAMETER = 0.75 * 3.14159265358979323846;
+// A position counts as distributed when the product of its passes' 1 - r
+// meets its total area ratio within this share.
+constexpr double DISTRIBUTION_CHECK_TOL = 1e-4;
+// The position's reductions are named in percent.
+constexpr double CHECK_PERCENT = 100.0;
+// The positions 0 and 1 are the part's ends, which are not distributed.
+constexpr int CHECK_FIRST_DISTRIBUTED = 2;
 // The formatted segment-width error holds at most this many characters.
 constexpr size_t CHECK_TEXT_SIZE = 127;
 
@@ -176,6 +185,30 @@ int CKaliberplan::CheckErrors(CStringArray& list, int) const
         if (!s.FitContour())
             list.Add(FormatSectionText(IDS_CHECK_SECTION_NOT_BUILT, GetPassName(pass), pos + 1));
     });
+    // Every position's passes must take its total reduction as the
+    // tables show it: the product of 1 - r over the free passes meets the
+    // last pass's area over the stock's (less the first stand's passes).
+    // A position the passes cannot reach is named with what they reach.
+    const int n = m_nPassCount;
+    const int m = m_nFirstStandPassCount;
+    if (m_bHasPlan && n > m && m_passTable.size() == size_t(n) + 1) {
+        const int count = GetRow(0).GetPositionCount();
+        for (int j = CHECK_FIRST_DISTRIBUTED; j < count; ++j) {
+            const double stock = GetSectionArea(0, j);
+            if (!(stock > 0.0))
+                continue;
+            double target = GetSectionArea(n, j) / stock;
+            for (int i = 1; i <= m; ++i)
+                target /= 1.0 - GetPosition(i, j)->m_dReduction;
+            double chain = 1.0;
+            for (int i = m + 1; i <= n; ++i)
+                chain *= 1.0 - GetPosition(i, j)->m_dReduction;
+            if (std::isfinite(target) && std::fabs(chain - target) <= DISTRIBUTION_CHECK_TOL * target)
+                continue;
+            list.Add(FormatPlanText(IDS_PLAN_REDUCTION_OUT_OF_REACH, "dfdf", j + 1, (1.0 - target) * CHECK_PERCENT,
+                                    n - m, (1.0 - FreePassReach(j)) * CHECK_PERCENT));
+        }
+    }
     return list.GetSize() > 0 ? 1 : 0;
 }
 

@@ -153,6 +153,15 @@ TEST(ExportMesh, ClosedBodiesMeshWithoutOpenEdges)
     // inside their boundary, whichever way the boundary runs about them:
     // the cleaned mesh of each body has no open edge.
     auto plan = plan3d_test::RoundPlan(2, {0.5, 0.35});
+    // Both passes round, as the product: the closing faces of round
+    // grooves (the new table would put an oval before the product).
+    for (int j = 2; j < plan->GetRow(1).GetPositionCount(); ++j)
+        ASSERT_EQ(plan->ChangeShapeAtPass(1, j, SECTION_ROUND), 1);
+    plan->SelectAllSpreadTables();
+    for (int j = 2; j < plan->GetRow(1).GetPositionCount(); ++j)
+        plan->DistributeReduction(j);
+    plan->UpdateAfterRollChange();
+    plan->ApplyRollDimensionsToRows();
     CWalzprodukt& row = plan->GetRow(2);
     struct Case {
         const char* name;

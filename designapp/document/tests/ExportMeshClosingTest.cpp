@@ -194,7 +194,10 @@ TEST(ExportMeshClosing, SegmentsOfAFirstDesignAreClosedAndFaceOutward)
     ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "first-design.prj").c_str()));
     CKaliberplan* plan = f.doc.GetKaliberplan();
     ASSERT_NE(plan, nullptr);
-    ASSERT_TRUE(f.doc.OnCommand(IDC_GENERATE));
+    // Its 3D groups built again directly: Generate now stops at this
+    // design's reduction, more than its five passes reach.
+    plan->Clear3DGroups();
+    ASSERT_EQ(plan->Build3DGroups(), 1);
     CDocOptions& options = *f.doc.GetDocOptions();
     options.m_nContent = EXPORT_SEGMENTS_AND_PRODUCTS;
     options.m_bSolidFaces = 1;

@@ -23,6 +23,8 @@
 #include "designapp/dialogs/CDlgPropertySheetLayout.h"
 #include "designapp/dialogs/CDlgSettingsSheets.h"
 #include "designapp/dialogs/CDlgSegmentDimension.h"
+#include "designapp/dialogs/CDlgSurfcheck.h"
+#include "designapp/dialogs/ProcessControlLogic.h"
 #include "designapp/dialogs/FinishedProductLogic.h"
 #include "designapp/dialogs/SectionControls.h"
 #include "designapp/dialogs/StartingMaterialLogic.h"
@@ -37,6 +39,7 @@
 #include "geometry/containers/CGroup.h"
 #include "geometry/surfaces/CSurface.h"
 #include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/SectionCodes.h"
 #include "rolldesign/templates/CSchablonenbau.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +53,12 @@
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/printdlg.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/radiobut.h>
 #include <wx/timer.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -77,13 +82,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Rolls for a 150 mm billet: diameter and bore (their edits on the sheet's
+// The README's design: a square billet of 100 mm rolled to a round of
+// 50 mm in five passes.
+constexpr const char* kStockSide = "100";
+constexpr const char* kProductDiameter = "50";
+constexpr double kProductArea = 1963.495; // pi 50^2 / 4
+constexpr double kProductAreaTol = 0.01;
+constexpr int kPassCount = 5;
+// Rolls for the billet: diameter and bore (their edits on the sheet's
 // first page), and segments wide enough for every pass of the schedule.
 constexpr int kRollDiameterEdit = 5111;
 constexpr int kBoreDiameterEdit = 5112;
-constexpr const char* kRollDiameter = "900";
-constexpr const char* kBoreDiameter = "300";
-constexpr const char* kSegmentWidth = "1000";
+constexpr const char* kRollDiameter = "460";
+constexpr const char* kBoreDiameter = "200";
+constexpr const char* kSegmentWidth = "250";
+// In the groove editor: the first pass made an oval pass from the shape
+// menu, then its reduction typed, 40 %.
+constexpr int kChangedShapePass = 1;
+constexpr int kChangedShape = SECTION_OVAL;
+// The shape menu's commands follow the shape order.
+constexpr int kChangedShapeCommand =
+    CMD_SHAPE_FIRST + int(std::find(kShapeOrder.begin(), kShapeOrder.end(), kChangedShape) - kShapeOrder.begin());
+constexpr int kTypedPass = 1;
+constexpr const char* kTypedReduction = "40.0";
+constexpr double kTypedReductionValue = 0.40;
+// The list of Generate's errors and warnings.
+constexpr int kGenerateListBox = 5201;
+constexpr double kReductionTol = 1e-9;
+// A pass's real reduction may pass its limits by this much.
+constexpr double kLimitTol = 1e-6;
+// The program runs in a main window of 1024 x 768, and every dialog it
+// opens must fit that screen.
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+// The surface check's mark kinds come as menu commands from here.
+constexpr int kMarkKindCommand = 33009;
 // How long a started copy of the program may take to show its window.
 constexpr auto kStartWithin = std::chrono::seconds(30);
 // The first position whose reductions the calculation distributes (the
@@ -103,7 +136,7 @@ constexpr int kPaperA3 = 2;
 constexpr double kA3LongMm = 420.0;
 constexpr double kA3ShortMm = 297.0;
 constexpr double kPaperToleranceMm = 0.1;
-constexpr const char* kDrawingTitle = "Round 20 mm";
+constexpr const char* kDrawingTitle = "Round 50 mm";
 constexpr const char* kDrawingDate = "15.12.2026";
 // PDF sizes are in points of 1/72 inch; pdfinfo prints them rounded.
 constexpr double kPointsPerMm = 72.0 / 25.4;
@@ -155,6 +188,11 @@ void WhenModalShows(std::function<void(wxDialog&)> act, bool* seen, int tries = 
                 wxMilliSleep(10);
             }
             *seen = true;
+            // Every dialog fits a screen of 1024 x 768: its size, or for a
+            // maximised one (which takes the display's size) its layout's.
+            const wxSize size = dialog->IsMaximized() ? dialog->GetBestSize() : dialog->GetSize();
+            EXPECT_LE(size.x, kScreenWidth) << dialog->GetTitle();
+            EXPECT_LE(size.y, kScreenHeight) << dialog->GetTitle();
             act(*dialog);
         } else if (tries > 0) {
             wxMilliSleep(10);
@@ -518,22 +556,28 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     const fs::path folder = fs::path(ConfigDir()) / "first-design";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const fs::path project = folder / "round-20.prj";
+    const fs::path project = folder / "round-50.prj";
 
-    // File > New.
+    // The main window at 1024 x 768 (Window menu), so that every dialog
+    // of the design is seen as on such a screen.
+    Choose(ID_WINDOW_SIZE_1024);
+    PumpSettle();
+
+    // 1. File > New.
     Choose(ID_FILE_NEW);
     CBrontalDoc* doc = CBrontalDoc::GetActive();
     ASSERT_NE(doc, nullptr);
     Picture("01-new");
+    auto plan = [doc]() { return doc->Model().GetKaliberplan(); };
 
-    // The starting stock: a square billet of 150 mm.
+    // 2. The starting stock: a square billet of 100 mm.
     bool seen = false;
     WhenModalShows(
         [](wxDialog& dialog) {
             auto& sheet = dynamic_cast<CDlgAusgangsmat&>(dialog);
             ASSERT_NE(sheet.Symbol(), nullptr);
             ChooseShape(*sheet.Symbol(), kSquareCommand);
-            TypeInto(sheet.GetPage(CDlgAusgangsmat::PAGE_SIZE), IDC_STOCK_SIZE, "150");
+            TypeInto(sheet.GetPage(CDlgAusgangsmat::PAGE_SIZE), IDC_STOCK_SIZE, kStockSide);
             PumpSettle();
             Snapshot(dialog, "first-design-02-starting-stock.png");
             sheet.PressOK();
@@ -541,13 +585,18 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
         &seen);
     Choose(16804);
     ASSERT_TRUE(seen) << "the starting-material sheet did not open";
+    ASSERT_NE(plan()->GetStartingStock(), nullptr);
+    EXPECT_EQ(plan()->GetStartingStock()->m_nKind, SECTION_SQUARE);
+    EXPECT_DOUBLE_EQ(plan()->GetStartingStock()->m_dSize, std::stod(kStockSide));
 
-    // The finished product: a round of 20 mm after the stock's positions,
-    // appended in the list and entered in the position editor that its
-    // Edit button opens.
+    // 3. The finished product: a round of 50 mm after the stock's
+    // positions, appended in the list and entered in the position editor
+    // that its Edit button opens; the list stays open with the new
+    // position.
     seen = false;
+    bool listStayed = false;
     WhenModalShows(
-        [](wxDialog& dialog) {
+        [&listStayed](wxDialog& dialog) {
             auto& list = dynamic_cast<CDlgFertigprodukt&>(dialog);
             auto* positions = Find<wxListBox>(list, IDC_FP_LIST);
             ASSERT_NE(positions, nullptr);
@@ -559,9 +608,9 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
                     Press(editor, IDC_EP_LAST);
                     ASSERT_NE(editor.Symbol(), nullptr);
                     ChooseShape(*editor.Symbol(), kRoundCommand);
-                    TypeInto(editor, IDC_EP_VALUE1, "20");
+                    TypeInto(editor, IDC_EP_VALUE1, kProductDiameter);
                     PumpSettle();
-                    Snapshot(editorDialog, "first-design-04-round-20.png");
+                    Snapshot(editorDialog, "first-design-04-round-50.png");
                     editor.PressOK();
                 },
                 &editorSeen);
@@ -570,14 +619,45 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
             EXPECT_EQ(positions->GetCount(), 3u);
             Press(list, IDC_FP_EDIT);
             EXPECT_TRUE(editorSeen) << "Edit opened no position editor";
+            PumpSettle();
+            // The list is still shown; its OK below takes the product
+            // (checked after the dialog).
+            listStayed = list.IsShown();
+            EXPECT_EQ(positions->GetCount(), 3u);
+            Snapshot(dialog, "first-design-04b-finished-product.png");
             list.PressOK();
         },
         &seen);
     Choose(16800);
     ASSERT_TRUE(seen) << "the finished-product dialog did not open";
+    EXPECT_TRUE(listStayed) << "the finished-product list closed after the position editor";
+    ASSERT_NE(plan()->m_pFinishedProduct, nullptr);
+    ASSERT_EQ(plan()->m_pFinishedProduct->GetPositionCount(), 3);
+    EXPECT_EQ(SectionType(plan()->m_pFinishedProduct->GetPosition(kFirstDistributedPosition)->GetSection()->m_nFlags),
+              SECTION_ROUND);
+    EXPECT_NEAR(plan()->m_pFinishedProduct->GetPosition(kFirstDistributedPosition)->GetSection()->m_dNominalArea,
+                kProductArea, kProductAreaTol);
+
+    // 4. Process control: five passes, no coupled passes (as it opens).
+    seen = false;
+    WhenModalShows(
+        [](wxDialog& dialog) {
+            auto* none = Find<wxRadioButton>(dialog, IDC_COUPLED_NONE);
+            auto* five = Find<wxRadioButton>(dialog, IDC_PASS_COUNT_FIRST + kPassCount - 1);
+            ASSERT_TRUE(none && five);
+            EXPECT_TRUE(none->GetValue());
+            EXPECT_TRUE(five->GetValue());
+            Snapshot(dialog, "first-design-05a-process-control.png");
+            Press(dialog, wxID_OK);
+        },
+        &seen);
+    Choose(16819);
+    ASSERT_TRUE(seen) << "the process control did not open";
+    EXPECT_EQ(plan()->m_nRequestedPassCount, kPassCount);
+    EXPECT_EQ(plan()->m_nFirstStandPassCount, 0);
 
     // Roll dimensions: rolls for the billet, every segment as wide as the
-    // widest groove needs.
+    // first one.
     seen = false;
     WhenModalShows(
         [](wxDialog& dialog) {
@@ -597,41 +677,109 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
         &seen);
     Choose(16806);
     ASSERT_TRUE(seen) << "the roll dimensions did not open";
+    const CWalzenabmessung* rolls = plan()->GetRollDimensions();
+    ASSERT_NE(rolls, nullptr);
+    EXPECT_DOUBLE_EQ(rolls->m_values[ROLL_DIAMETER], std::stod(kRollDiameter));
+    EXPECT_DOUBLE_EQ(rolls->m_values[ROLL_BORE_DIAMETER], std::stod(kBoreDiameter));
+    for (int stand = 0; stand < ROLL_STAND_COUNT; ++stand)
+        EXPECT_DOUBLE_EQ(rolls->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + stand)], std::stod(kSegmentWidth));
 
-    // The groove editor: the new design's schedule is laid out for the
-    // process control's pass count; the second pass takes a reduction of
-    // 20 % at the first position that the calculation distributes, typed
-    // into its cell, then OK.
+    // 5. The groove editor lays the schedule out; the first pass at the
+    // first distributed position becomes an oval pass from the shape menu,
+    // then takes 40 % typed on the Reductions page; then OK.
     seen = false;
+    int menuShape = 0;
     WhenModalShows(
-        [](wxDialog& dialog) {
+        [&menuShape](wxDialog& dialog) {
             auto& editor = dynamic_cast<CDlgEditKaliber&>(dialog);
             CGrooveEditorLogic& logic = editor.Logic();
             ASSERT_GT(logic.List().GetItemCount(), 0);
             ASSERT_NE(editor.List(), nullptr);
-            editor.List()->ClickItem(logic.List().ItemOf(2, kFirstDistributedPosition));
+            CKaliberplan& working = logic.Working();
+            Snapshot(dialog, "first-design-06a-groove-editor-laid-out.png");
+            // The shape menu on pass 1's cell.
+            editor.SetMenuChooser([](int, EShapeMenuAccess, const wxPoint&) { return kChangedShapeCommand; });
+            editor.List()->ClickItem(logic.List().ItemOf(kChangedShapePass, kFirstDistributedPosition));
             PumpSettle();
-            TypeInto(editor, IDC_RED_EDIT_FIRST + 1, "20.0");
+            editor.List()->KeyMenu();
             PumpSettle();
+            menuShape = SectionType(working.GetSectionFlags(kChangedShapePass, kFirstDistributedPosition));
+            EXPECT_TRUE(logic.RefusalReason().IsEmpty()) << logic.RefusalReason().GetString();
+            // The reduction typed into pass 1's field.
+            TypeInto(editor, IDC_RED_EDIT_FIRST + kTypedPass - 1, kTypedReduction);
+            PumpSettle();
+            EXPECT_NEAR(working.GetPosition(kTypedPass, kFirstDistributedPosition)->m_dReduction,
+                        kTypedReductionValue, kReductionTol);
+            EXPECT_TRUE(logic.RefusalReason().IsEmpty()) << logic.RefusalReason().GetString();
             Snapshot(dialog, "first-design-06-groove-editor.png");
             Press(editor, wxID_OK);
         },
         &seen);
     Choose(16802);
     ASSERT_TRUE(seen) << "the groove editor did not open";
-    EXPECT_NE(doc->Model().GetKaliberplan()->m_bHasPlan, 0);
+    EXPECT_EQ(menuShape, kChangedShape) << "the shape menu did not change the shape";
+    ASSERT_NE(plan()->m_bHasPlan, 0);
+    ASSERT_EQ(plan()->m_nPassCount, kPassCount);
+    // The document's plan holds the typed reduction and the shape.
+    EXPECT_NEAR(plan()->GetPosition(kTypedPass, kFirstDistributedPosition)->m_dReduction, kTypedReductionValue,
+                kReductionTol);
+    EXPECT_EQ(SectionType(plan()->GetSectionFlags(kChangedShapePass, kFirstDistributedPosition)), kChangedShape);
+    // Every pass's real reduction (from the areas) lies within its limits.
+    for (int j = kFirstDistributedPosition; j < plan()->GetRow(0).GetPositionCount(); ++j) {
+        std::vector<double> lower, upper;
+        plan()->GetPassLimits(j, lower, upper);
+        for (int i = 1; i <= plan()->m_nPassCount; ++i) {
+            SCOPED_TRACE("pass " + std::to_string(i) + ", position " + std::to_string(j + 1));
+            const double real = 1.0 - plan()->GetSectionArea(i, j) / plan()->GetSectionArea(i - 1, j);
+            EXPECT_GE(real, lower[size_t(i)] - kLimitTol);
+            EXPECT_LE(real, upper[size_t(i)] + kLimitTol);
+        }
+    }
 
-    // Design > Generate; its warnings, if any, are read and accepted.
+    // 6. Design > Generate: no error and no warning with these values.
     seen = false;
+    std::string generateTexts;
     WhenModalShows(
-        [](wxDialog& dialog) {
-            Snapshot(dialog, "first-design-07-warnings.png");
+        [&generateTexts](wxDialog& dialog) {
+            if (auto* texts = Find<wxListBox>(dialog, kGenerateListBox))
+                for (unsigned i = 0; i < texts->GetCount(); ++i)
+                    generateTexts += texts->GetString(i).ToStdString() + "\n";
+            Snapshot(dialog, "first-design-07-generate-messages.png");
             Press(dialog, wxID_OK);
         },
         &seen);
     Choose(16803);
-    ASSERT_TRUE(doc->Model().GetKaliberplan()->m_bHas3D) << "the design did not generate";
+    EXPECT_FALSE(seen) << "Generate showed errors or warnings:\n" << generateTexts;
+    ASSERT_TRUE(plan()->m_bHas3D) << "the design did not generate";
     Picture("08-generated");
+
+    // 7. Design > Surface Check: three marks added, the first one's item
+    // selected and its mark deleted, then one more added.
+    seen = false;
+    WhenModalShows(
+        [](wxDialog& dialog) {
+            auto& check = dynamic_cast<CDlgSurfcheck&>(dialog);
+            for (int k = 0; k < 3; ++k)
+                check.AddMark(kMarkKindCommand);
+            PumpSettle();
+            wxPropertyGrid* grid = check.Grid();
+            ASSERT_NE(grid, nullptr);
+            wxPropertyGridIterator first = grid->GetIterator(wxPG_ITERATE_PROPERTIES);
+            ASSERT_FALSE(first.AtEnd());
+            grid->SelectProperty(*first);
+            check.DeleteMark();
+            PumpSettle();
+            check.AddMark(kMarkKindCommand);
+            PumpSettle();
+            Snapshot(dialog, "first-design-08b-surface-check.png");
+            check.PressCancel();
+        },
+        &seen);
+    Choose(16970);
+    EXPECT_TRUE(seen) << "the surface check did not open";
+    // The check ran over the marks and reported what it found.
+    EXPECT_FALSE(Boxes().GetCalls().empty()) << "the surface check reported nothing";
+    Boxes().Clear();
 
     // Every view mode of the design window.
     const struct {
@@ -734,7 +882,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
 
     // File > Print of the templates mode prints the drawing sheets, one a
     // page: through the toolkit's print dialog to a PDF file on A3 paper.
-    const fs::path pdf = folder / "round-20-sheets.pdf";
+    const fs::path pdf = folder / "round-50-sheets.pdf";
     CPrintToPdfAnswer printAnswer;
     printAnswer.path = pdf;
     printAnswer.paperWidthMm = layout.PaperWidth;
@@ -760,7 +908,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
 
     // File > Export Templates as IGES writes the sheets through the file
     // chooser.
-    const fs::path sheetIges = folder / "round-20-sheets.igs";
+    const fs::path sheetIges = folder / "round-50-sheets.igs";
     {
         CFileChooserAnswer sheetAnswer;
         sheetAnswer.path = sheetIges;
@@ -796,7 +944,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     fs::create_directories(products);
     {
         CFileChooserAnswer productAnswer;
-        productAnswer.path = products / "round-20.stl";
+        productAnswer.path = products / "round-50.stl";
         productAnswer.beforeAccept = [](wxFileDialog& files) {
             ChooseExportOptions(files, IDC_CONTENT_BOTH, IDC_SOLID_FACES, true, "19b-export-options");
         };
@@ -815,14 +963,14 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
         fs::remove_all(products);
         fs::create_directories(products);
         CFileChooserAnswer backAnswer;
-        backAnswer.path = products / "round-20.stl";
+        backAnswer.path = products / "round-50.stl";
         backAnswer.beforeAccept = [](wxFileDialog& files) {
             ChooseExportOptions(files, IDC_CONTENT_BOTH, IDC_SOLID_SURFACES, false, nullptr);
         };
         backAnswer.Register();
         Choose(16001);
         backAnswer.Unregister();
-        EXPECT_TRUE(fs::exists(products / "round-20.stl"));
+        EXPECT_TRUE(fs::exists(products / "round-50.stl"));
         fs::remove_all(products);
     }
 
@@ -845,7 +993,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     for (const char* extension : {".igs", ".stl", ".vda", ".edx"}) {
         SCOPED_TRACE(extension);
         CFileChooserAnswer exportAnswer;
-        exportAnswer.path = folder / (std::string("round-20") + extension);
+        exportAnswer.path = folder / (std::string("round-50") + extension);
         exportAnswer.Register();
         Choose(16001);
         exportAnswer.Unregister();
@@ -882,4 +1030,82 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     const std::string reopened = RunProgram({"-l"}, config);
     EXPECT_NE(reopened.find("document: " + project.string() + " unchanged"), std::string::npos) << reopened;
     EXPECT_EQ(Bytes(project), saved);
+}
+
+// The README's warning case: a 150 mm square to a 20 mm round in five
+// passes is more than five passes reach. Generate shows it as an error
+// that names the position, its total reduction, the pass count and what
+// the passes reach, and builds nothing.
+TEST(FirstDesign, TotalOutOfReachIsGenerateError)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    if (!fs::exists(fs::path(PROGRAM_DIR) / "brontal"))
+        GTEST_SKIP() << "the program is not built in this build";
+    struct SForget {
+        ~SForget()
+        {
+            if (IsRunning())
+                for (wxDocument* d : Frame().GetDocumentManager()->GetDocumentsVector())
+                    d->Modify(false);
+        }
+    } forget;
+    CSplashWnd::Hide();
+    Boxes().Clear();
+    Choose(ID_FILE_NEW);
+    CBrontalDoc* doc = CBrontalDoc::GetActive();
+    ASSERT_NE(doc, nullptr);
+    bool seen = false;
+    WhenModalShows(
+        [](wxDialog& dialog) {
+            auto& sheet = dynamic_cast<CDlgAusgangsmat&>(dialog);
+            ASSERT_NE(sheet.Symbol(), nullptr);
+            ChooseShape(*sheet.Symbol(), kSquareCommand);
+            TypeInto(sheet.GetPage(CDlgAusgangsmat::PAGE_SIZE), IDC_STOCK_SIZE, "150");
+            sheet.PressOK();
+        },
+        &seen);
+    Choose(16804);
+    ASSERT_TRUE(seen);
+    seen = false;
+    WhenModalShows(
+        [](wxDialog& dialog) {
+            auto& list = dynamic_cast<CDlgFertigprodukt&>(dialog);
+            bool editorSeen = false;
+            WhenModalShows(
+                [](wxDialog& editorDialog) {
+                    auto& editor = dynamic_cast<CDlgEditFertigProd&>(editorDialog);
+                    Press(editor, IDC_EP_LAST);
+                    ChooseShape(*editor.Symbol(), kRoundCommand);
+                    TypeInto(editor, IDC_EP_VALUE1, "20");
+                    editor.PressOK();
+                },
+                &editorSeen);
+            Press(list, IDC_FP_APPEND);
+            Press(list, IDC_FP_EDIT);
+            EXPECT_TRUE(editorSeen);
+            PumpSettle();
+            list.PressOK();
+        },
+        &seen);
+    Choose(16800);
+    ASSERT_TRUE(seen);
+    seen = false;
+    std::vector<std::string> texts;
+    WhenModalShows(
+        [&texts](wxDialog& dialog) {
+            if (auto* list = Find<wxListBox>(dialog, kGenerateListBox))
+                for (unsigned i = 0; i < list->GetCount(); ++i)
+                    texts.push_back(list->GetString(i).ToStdString());
+            Snapshot(dialog, "first-design-generate-error.png");
+            Press(dialog, wxID_OK);
+        },
+        &seen);
+    Choose(16803);
+    ASSERT_TRUE(seen) << "Generate showed no errors";
+    EXPECT_FALSE(doc->Model().GetKaliberplan()->m_bHas3D);
+    const std::string expected = "Position 3: a total reduction of 98.6 % in 5 passes is more than these passes reach";
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [&](const std::string& t) { return t.rfind(expected, 0) == 0; }))
+        << "texts: " << ::testing::PrintToString(texts);
+    Boxes().Clear();
 }

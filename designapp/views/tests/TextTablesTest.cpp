@@ -228,7 +228,9 @@ TEST_F(TextTables, LimitCheckOfTwoRoundPassesUsesKey0x11)
     double lo = 0, hi = 0;
     ASSERT_TRUE(plan->m_pGrenzabnahme->GetLimits(0x11, lo, hi));
     ASSERT_LT(lo, hi);
-    const int p = 3, u = 3; // passes 2 and 3 are round at position 3
+    const int p = 3, u = 3; // passes 2 and 3 made round at position 3
+    for (int pass : {u - 1, u})
+        ASSERT_EQ(plan->ChangeShapeAtPass(pass, p, SECTION_ROUND), 1);
     struct SCase {
         double ratio;
         const char* mark;

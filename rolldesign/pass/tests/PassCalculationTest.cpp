@@ -177,12 +177,39 @@ TEST(PassCalculation, SmallPlanEndToEnd)
     }
 }
 
+// Every pass of a new table made round, the product's shape (the builder
+// puts other shapes between the stock and the product), and the
+// reductions distributed again.
+void MakePassesRound(CKaliberplan& plan)
+{
+    const int n = plan.m_nPassCount;
+    const int count = plan.GetRow(0).GetPositionCount();
+    for (int i = 1; i < n; ++i)
+        for (int j = kFirst; j < count; ++j) {
+            ASSERT_EQ(plan.ChangeShapeAtPass(i, j, SECTION_ROUND), 1);
+            // A round has no spread: its ratio is the default, not the
+            // one of the shape it was made from.
+            plan.GetPosition(i, j)->GetSection()->m_dRatio = SECTION_RATIO_DEFAULT;
+        }
+    plan.SelectAllSpreadTables();
+    for (int j = kFirst; j < count; ++j) {
+        std::vector<double> lower, upper;
+        plan.GetPassLimits(j, lower, upper);
+        for (int i = 1; i <= plan.m_nFirstStandPassCount; ++i)
+            plan.SetPositionValue(i, j, ID_REDUCTION, lower[size_t(i)]);
+        plan.DistributeReduction(j);
+    }
+    plan.UpdateAfterRollChange();
+}
+
 // A plan whose passes keep the round shape of the product: no spread, and
 // a total reduction of 0.38 that a pass of 0.6 can cover.
 std::unique_ptr<CKaliberplan> RoundPlan(int m)
 {
     auto probe = NewPlan(5, 0, {1000.0});
-    return NewPlan(5, m, {0.38 * StockArea(*probe)});
+    auto plan = NewPlan(5, m, {0.38 * StockArea(*probe)});
+    MakePassesRound(*plan);
+    return plan;
 }
 
 TEST(PassCalculation, ReductionEditLimits)
@@ -276,6 +303,7 @@ TEST(PassCalculation, FirstStandWithoutAReachableHeightFails)
     for (int pass : {2, 5}) {
         SCOPED_TRACE(pass);
         auto plan = NewPlan(5, 2, {1800.0});
+        MakePassesRound(*plan);
         ASSERT_EQ(plan->ChangeShapeAtPass(1, kFirst, SECTION_OVAL), 1);
         if (pass == 2) {
             ASSERT_EQ(plan->ChangeShapeAtPass(1, kFirst, SECTION_SQUARE), 1);

@@ -11,16 +11,23 @@
 #include "designapp/dialogs/SectionControls.h"
 #include "designapp/dialogs/tests/GroovePlanFixture.h"
 
+#include "rolldesign/pass/CWalzposition.h"
 #include "rolldesign/pass/ShapeNames.h"
+
+#include "geometry/core/NumericHelpers.h"
 
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <wx/listctrl.h>
+#include <wx/spinbutt.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/toplevel.h>
 
 using namespace brontal;
 using namespace controltest;
@@ -189,4 +196,161 @@ TEST(GrooveEditorWindow, PagesViewsListAndMenuOnAFourPassPlan)
     EXPECT_NEAR(working->GetPosition(3, 3)->m_dReduction, 0.1, 1e-9);
     EXPECT_TRUE(boxes.GetCalls().empty());
     GrooveEditorMemory() = SGrooveEditorMemory{};
+}
+
+namespace {
+
+// A four-pass plan in an editor shown modeless over the main window.
+struct SGrooveWindowSetUp {
+    std::unique_ptr<CKaliberplan> plan = groove_test::RoundPlan(4, {0.5, 0.5, 0.4, 0.5});
+    std::unique_ptr<CKaliberplan> working;
+    std::unique_ptr<CDlgEditKaliber> dialog;
+
+    SGrooveWindowSetUp()
+    {
+        GrooveEditorMemory() = SGrooveEditorMemory{};
+        LoadShapeNames();
+        if (!plan)
+            return;
+        working = std::make_unique<CKaliberplan>(*plan);
+        working->Clear3DGroups();
+        dialog = std::make_unique<CDlgEditKaliber>(MainWindow(), *plan, *working);
+    }
+    ~SGrooveWindowSetUp() { GrooveEditorMemory() = SGrooveEditorMemory{}; }
+};
+
+wxString ReasonLine(CDlgEditKaliber& dialog)
+{
+    wxWindow* line = dialog.FindWindow(IDC_GROOVE_REASON);
+    return line ? line->GetLabel() : wxString("(no reason line)");
+}
+
+} // namespace
+
+TEST(GrooveEditorWindow, RefusalsSayWhyAndOKWithARefusedValueStaysOpen)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    SGrooveWindowSetUp s;
+    ASSERT_NE(s.dialog, nullptr);
+    CDlgEditKaliber& dialog = *s.dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialogcapture::ShowInFront(dialog);
+    CGrooveEditorLogic& logic = dialog.Logic();
+    dialog.List()->ClickItem(logic.List().ItemOf(2, 2));
+    const double before = s.working->GetPosition(2, 2)->m_dReduction;
+
+    // 70 % in pass 2: refused by the model, which says why in the line.
+    TypeInto(dialog, IDC_RED_EDIT_FIRST + 1, "70.0");
+    EXPECT_EQ(s.working->GetPosition(2, 2)->m_dReduction, before);
+    EXPECT_EQ(logic.Refusals(), 1);
+    const wxString reason = ReasonLine(dialog);
+    EXPECT_EQ(reason, wxString(logic.RefusalReason().GetString()));
+    EXPECT_TRUE(reason.StartsWith("Pass 2: a reduction of 70.0 %")) << reason;
+    dialogcapture::Capture(dialog, "groove-refusal-reason.png");
+
+    // OK with the refused value: the editor stays and says so.
+    Press(dialog, wxID_OK);
+    EXPECT_TRUE(dialog.IsShown());
+    EXPECT_TRUE(ReasonLine(dialog).Contains(wxString(AfxLoadString(IDS_GROOVE_OK_REFUSED).GetString())))
+        << ReasonLine(dialog);
+    dialogcapture::Capture(dialog, "groove-refusal-ok.png");
+    // A second OK leaves without the value.
+    Press(dialog, wxID_OK);
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(s.working->GetPosition(2, 2)->m_dReduction, before);
+
+    // The shape menu on the stock's row: refused, with its reason.
+    dialogcapture::ShowInFront(dialog);
+    int menus = 0;
+    dialog.SetMenuChooser([&menus](int, EShapeMenuAccess, const wxPoint&) { return ++menus, 0; });
+    dialog.List()->ClickItem(logic.List().ItemOf(0, 2));
+    dialog.List()->KeyMenu();
+    EXPECT_EQ(menus, 0);
+    EXPECT_EQ(ReasonLine(dialog), wxString(AfxLoadString(IDS_GROOVE_SHAPE_REFUSED).GetString()));
+    // An accepted change clears the line.
+    dialog.List()->ClickItem(logic.List().ItemOf(2, 2));
+    TypeInto(dialog, IDC_RED_EDIT_FIRST + 1, "20.0");
+    EXPECT_NEAR(s.working->GetPosition(2, 2)->m_dReduction, 0.2, 1e-9);
+    EXPECT_EQ(ReasonLine(dialog), "");
+    EXPECT_TRUE(boxes.GetCalls().empty());
+}
+
+TEST(GrooveEditorWindow, CrossSectionStepsAreShownAndKept)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    SGrooveWindowSetUp s;
+    ASSERT_NE(s.dialog, nullptr);
+    CDlgEditKaliber& dialog = *s.dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialogcapture::ShowInFront(dialog);
+    CGrooveEditorLogic& logic = dialog.Logic();
+    dialog.List()->ClickItem(logic.List().ItemOf(4, 2));
+    const std::vector<int>& tabs = logic.Tabs();
+    dialog.Tabs()->SetSelection(size_t(std::find(tabs.begin(), tabs.end(), PAGE_CELL_SHAPE) - tabs.begin()));
+    Settle();
+    ASSERT_EQ(logic.Page(), PAGE_CELL_SHAPE);
+    auto text = [&dialog](int id) { return dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id))->GetValue(); };
+    auto step = [&dialog](int spin) {
+        wxSpinEvent e(wxEVT_SPIN_UP, spin);
+        e.SetEventObject(dialog.FindWindow(spin));
+        dialog.FindWindow(spin)->ProcessWindowEvent(e);
+        Settle();
+    };
+    // Two steps up on the flank angle: 0.1 each, shown and in the model.
+    const int angleEdit = 4546, angleSpin = 4551;
+    ASSERT_TRUE(dialog.FindWindow(angleEdit)->IsEnabled());
+    double angle = 0.0;
+    text(angleEdit).ToCDouble(&angle);
+    step(angleSpin);
+    step(angleSpin);
+    EXPECT_EQ(text(angleEdit), wxString::Format("%.1f", angle + 0.2));
+    EXPECT_NEAR(RadToDeg(SectionOffsetValue(s.working->GetPosition(4, 2)->GetSection())), angle + 0.2, 1e-6);
+    // Leaving the page commits it: the stepped value stays.
+    dialog.Tabs()->SetSelection(size_t(std::find(tabs.begin(), tabs.end(), PAGE_REDUCTION) - tabs.begin()));
+    Settle();
+    EXPECT_NEAR(RadToDeg(SectionOffsetValue(s.working->GetPosition(4, 2)->GetSection())), angle + 0.2, 1e-6);
+    EXPECT_TRUE(boxes.GetCalls().empty());
+}
+
+TEST(GrooveEditorWindow, FitsAMainWindowOf1024x768)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    auto* main = dynamic_cast<wxTopLevelWindow*>(MainWindow());
+    ASSERT_NE(main, nullptr);
+    const wxRect was = main->GetRect();
+    const bool maximised = main->IsMaximized();
+    main->Maximize(false);
+    main->SetSize(0, 0, 1024, 768);
+    Settle();
+    {
+        SGrooveWindowSetUp s;
+        ASSERT_NE(s.dialog, nullptr);
+        CDlgEditKaliber& dialog = *s.dialog;
+        ASSERT_TRUE(dialog.OnInitDialog());
+        dialogcapture::ShowInFront(dialog);
+        Settle();
+        // The least size of its layout fits the screen (maximised it takes
+        // what the display gives, here a larger one).
+        const wxSize least = dialog.GetBestSize();
+        EXPECT_LE(least.x, 1024) << least.x << " x " << least.y;
+        EXPECT_LE(least.y, 768) << least.x << " x " << least.y;
+        // The button row lies inside the dialog.
+        for (int id : {int(IDC_GROOVE_MODE), int(wxID_OK), int(wxID_CANCEL), int(IDC_GROOVE_APPLY), int(IDC_GROOVE_HELP)}) {
+            SCOPED_TRACE(id);
+            wxWindow* button = dialog.FindWindow(id);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(dialog.GetScreenRect().Contains(button->GetScreenRect()));
+        }
+        dialogcapture::Capture(dialog, "groove-1024x768.png");
+    }
+    main->SetSize(was);
+    if (maximised)
+        main->Maximize(true);
+    Settle();
 }
