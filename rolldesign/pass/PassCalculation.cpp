@@ -5,6 +5,8 @@
 #include "CKaliberplan.h"
 
 #include "AreaFormulas.h"
+#include "CQuerschnitt.h"
+#include "CWalzposition.h"
 #include "ParameterIds.h"
 #include "PlanTexts.h"
 #include "SectionCodes.h"
@@ -338,11 +340,22 @@ int CKaliberplan::EditValue(int pass, int pos, int id, double x, int ival)
     // change or an enabled position keeps what its distribution set (the
     // user changes the shapes pass by pass, and the table in between need
     // not be distributable).
-    const bool restoreOnRefusal = id == ID_REDUCTION || id == ID_REDISTRIBUTE;
+    const bool restoreOnRefusal = id == ID_REDUCTION || id == ID_REDISTRIBUTE || id == ID_RATIO;
     STableState saved;
     if (restoreOnRefusal)
         saved = SaveTableState();
-    const int result = ApplyEdit(pass, pos, id, x, ival);
+    int result = ApplyEdit(pass, pos, id, x, ival);
+    // A ratio at which the section's shape cannot be built is refused with
+    // the section's reason (a convex box too wide or too tall).
+    if (result && id == ID_RATIO)
+        if (CQuerschnitt* section = GetPosition(pass, pos)->GetSection()) {
+            section->EnsureContours();
+            const CString why = section->GetRefusalText();
+            if (!why.IsEmpty()) {
+                NoteRefusal(why);
+                result = 0;
+            }
+        }
     if (!result) {
         if (restoreOnRefusal)
             RestoreTableState(std::move(saved));

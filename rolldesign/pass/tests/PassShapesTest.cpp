@@ -224,6 +224,14 @@ TEST(PassShapes, EveryRefusedEditTellsWhy)
         EXPECT_EQ(c.plan->EditValue(c.pass, kShapesFirst, c.id, c.x, c.ival), 0);
         EXPECT_EQ(std::string(c.plan->GetRefusalReason()), std::string(c.reason));
     }
+    // A ratio at which a convex box cannot be built: refused with the
+    // section's reason, and the ratio stays.
+    ASSERT_EQ(feasible->EditValue(2, kShapesFirst, ID_SHAPE_CODE, 0.0, 0x15), 1);
+    const double ratio = feasible->GetPosition(2, kShapesFirst)->GetSection()->m_dRatio;
+    EXPECT_EQ(feasible->EditValue(2, kShapesFirst, ID_RATIO, 3.0, 0), 0);
+    EXPECT_EQ(std::string(feasible->GetRefusalReason()),
+              "A convex box of this ratio cannot be built: its side arcs do not reach its top arc.");
+    EXPECT_EQ(feasible->GetPosition(2, kShapesFirst)->GetSection()->m_dRatio, ratio);
     // An accepted edit leaves no reason behind.
     ASSERT_EQ(feasible->EditValue(2, kShapesFirst, ID_REDUCTION, feasible->GetPosition(2, kShapesFirst)->m_dReduction,
                                   0),
