@@ -17,6 +17,8 @@
 #include "rolldesign/pass/ParameterIds.h"
 #include "rolldesign/sheets/CDocOptions.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace brontal {
@@ -37,6 +39,47 @@ const CVektor kAxisMinusZ(0.0, 0.0, -1.0);
 bool SharesSideFaces(int q)
 {
     return q == OUTPUT_QUADRANTS_ALL || q == OUTPUT_QUADRANTS_UPPER || q == OUTPUT_QUADRANTS_LOWER;
+}
+
+// Side faces of neighbouring segments lie on one ring when their bore, outer
+// radius, entry edge and turn agree this closely (mm, radians).
+constexpr double kSameSideFaceTolerance = 1e-9;
+
+// True when the side faces where the segments of rows a and b meet are
+// sectors of one ring that start at the same angle: the same bore, outer
+// radius, entry edge and turn, though perhaps not the same segment angle.
+// Then the two segments form one closed body without them, the longer one
+// keeping the part of its face beyond the shorter one's angle. Where they
+// differ otherwise, each segment keeps its side faces.
+bool SideFacesShareRing(const CKaliberplan& plan, int a, int b, bool firstContactTurn)
+{
+    const CWalzprodukt& ra = plan.GetRow(a);
+    const CWalzprodukt& rb = plan.GetRow(b);
+    auto same = [](double x, double y) { return std::fabs(x - y) <= kSameSideFaceTolerance; };
+    auto turn = [&](const CWalzprodukt& row) {
+        return firstContactTurn ? row.GetErstkontakt()->m_values[CONTACT_RESULT_ANGLE] : 0.0;
+    };
+    if (!(same(ra.m_dBoreDiameter, rb.m_dBoreDiameter) && same(ra.m_dRollDiameter, rb.m_dRollDiameter) &&
+          same(ra.m_dRollGap, rb.m_dRollGap) && same(ra.m_dEntryEdgeRadius, rb.m_dEntryEdgeRadius) &&
+          same(turn(ra), turn(rb))))
+        return false;
+    // The longer one's rest must be a face of its own (not reach into the
+    // rounded corner).
+    const double angleA = ra.GetSegmentAngle(), angleB = rb.GetSegmentAngle();
+    if (same(angleA, angleB))
+        return true;
+    CWalzprodukt& longer = plan.GetRow(angleA > angleB ? a : b);
+    const std::unique_ptr<CGroupArray> rest = longer.BuildSegmentSideRest(std::min(angleA, angleB), false);
+    return !rest->GetMembers().IsEmpty();
+}
+
+// The angle from which row's side face towards the neighbour stays: the
+// neighbour's angle when it is the shorter one, else 0 (nothing stays).
+double SideRestFrom(const CKaliberplan& plan, int row, int neighbour)
+{
+    const double own = plan.GetRow(row).GetSegmentAngle();
+    const double other = plan.GetRow(neighbour).GetSegmentAngle();
+    return own - other > kSameSideFaceTolerance ? other : 0.0;
 }
 
 // The width of the stock's first section (measure 13).
@@ -80,11 +123,21 @@ std::vector<SOutputItem> CDesignDocument::Plan3DOutput(int pass) const
     std::vector<SOutputItem> items;
     for (int i = 0; i <= last; ++i) {
         const double z = allRows ? GetPassOffset(i) : 0.0;
-        int f = (i > 1 ? OUTPUT_FACES_NO_LEFT : 0) | (i < n ? OUTPUT_FACES_NO_RIGHT : 0);
-        if (o.m_bFilePerPass || o.m_nArrangement != 0 || !SharesSideFaces(q))
-            f = 0;
         if (!allRows && i != pass)
             continue;
+        int f = 0;
+        double leftRest = 0.0, rightRest = 0.0;
+        if (!o.m_bFilePerPass && o.m_nArrangement == 0 && SharesSideFaces(q) && i >= 1 && i <= n) {
+            const bool turned = o.m_bFirstContactAngle;
+            if (i > 1 && SideFacesShareRing(plan, i - 1, i, turned)) {
+                f |= OUTPUT_FACES_NO_LEFT;
+                leftRest = SideRestFrom(plan, i, i - 1);
+            }
+            if (i < n && SideFacesShareRing(plan, i, i + 1, turned)) {
+                f |= OUTPUT_FACES_NO_RIGHT;
+                rightRest = SideRestFrom(plan, i, i + 1);
+            }
+        }
 
         // The rolled product.
         if (content == EXPORT_SEGMENTS_AND_PRODUCTS || content == EXPORT_PRODUCTS) {
@@ -138,6 +191,10 @@ std::vector<SOutputItem> CDesignDocument::Plan3DOutput(int pass) const
                 item.selector = k + selector;
                 item.quadrants = q;
                 item.flags = o.m_bSolidFaces ? f : s;
+                if (o.m_bSolidFaces) {
+                    item.leftRestFrom = leftRest;
+                    item.rightRestFrom = rightRest;
+                }
                 item.color = OUTPUT_SEGMENT_COLOR;
                 item.matrix.ApplyRotation(kAxisX, t);
                 return item;
@@ -194,9 +251,14 @@ std::unique_ptr<CGroupList> CDesignDocument::Build3DOutput(int pass)
         case OUTPUT_SEGMENT_SURFACE:
             body = row.CopyGeometry(item.selector, item.quadrants, item.flags);
             break;
-        case OUTPUT_SEGMENT_SOLID:
-            body = row.BuildSideFaces(item.selector, item.quadrants, item.flags);
+        case OUTPUT_SEGMENT_SOLID: {
+            std::unique_ptr<CGroupArray> faces = row.BuildSideFaces(item.selector, item.quadrants, item.flags);
+            for (const auto& [from, right] : {std::pair(item.leftRestFrom, false), std::pair(item.rightRestFrom, true)})
+                if (from > 0.0 && !faces->GetMembers().IsEmpty())
+                    faces->GetMembers().Add(row.BuildSegmentSideRest(from, right));
+            body = std::move(faces);
             break;
+        }
         }
         if (!body)
             continue; // the row cannot give that body

@@ -52,6 +52,11 @@ struct SOutputItem {
     int selector = 0;     // segments: the geometry selector
     int quadrants = 0;    // the quadrant mask handed to the row
     int flags = 0;        // face options or segment flags
+    // Segments whose side face a shorter neighbour covers only up to its
+    // own angle: the rest of that face from that angle on (radians; 0: no
+    // rest), so that the two segments close each other.
+    double leftRestFrom = 0.0;
+    double rightRestFrom = 0.0;
     CTransMatrix matrix;  // placed by this
     bool reverseU = false; // its U direction reversed after placing
     bool colored = true;   // given `color` (the finished part keeps its own)

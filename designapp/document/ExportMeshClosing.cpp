@@ -606,10 +606,56 @@ std::vector<std::vector<CSurface*>> CollectExportBodies(CGeo& group)
     return bodies;
 }
 
-void CloseExportBodies(SExportMesh& mesh, const std::vector<SPlanarCap>& caps, int bodyCount,
+namespace {
+
+// Bodies whose meshes share an edge are one body here: neighbouring roll
+// segments that leave out the side faces where they meet close each other,
+// neither on its own. Answers each body's new number.
+std::vector<int> JoinBodiesSharingEdges(SExportMesh& mesh, int bodyCount)
+{
+    std::vector<int> parent(size_t(std::max(bodyCount, 0)));
+    for (int b = 0; b < bodyCount; ++b)
+        parent[size_t(b)] = b;
+    const auto root = [&](int b) {
+        while (parent[size_t(b)] != b)
+            b = parent[size_t(b)] = parent[size_t(parent[size_t(b)])];
+        return b;
+    };
+    std::unordered_map<uint64_t, int> owner;
+    for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+        const int body = mesh.bodies[i];
+        if (body < 0 || body >= bodyCount)
+            continue;
+        const auto& t = mesh.triangles[i];
+        for (int k = 0; k < 3; ++k) {
+            const auto [it, added] = owner.emplace(EdgeKey(t[size_t(k)], t[size_t((k + 1) % 3)]), body);
+            if (!added) {
+                const int a = root(it->second), b = root(body);
+                if (a != b)
+                    parent[size_t(std::max(a, b))] = std::min(a, b);
+            }
+        }
+    }
+    std::vector<int> joined(parent.size());
+    for (int b = 0; b < bodyCount; ++b)
+        joined[size_t(b)] = root(b);
+    for (int& body : mesh.bodies)
+        if (body >= 0 && body < bodyCount)
+            body = joined[size_t(body)];
+    return joined;
+}
+
+} // namespace
+
+void CloseExportBodies(SExportMesh& mesh, const std::vector<SPlanarCap>& givenCaps, int bodyCount,
                        const CTriParams& params)
 {
     Weld(mesh);
+    const std::vector<int> joined = JoinBodiesSharingEdges(mesh, bodyCount);
+    std::vector<SPlanarCap> caps = givenCaps;
+    for (SPlanarCap& cap : caps)
+        if (cap.body >= 0 && cap.body < bodyCount)
+            cap.body = joined[size_t(cap.body)];
     bool unfilled = false;
     for (int body = 0; body < bodyCount; ++body) {
         std::vector<int> tris = BodyTriangles(mesh, body);

@@ -260,6 +260,13 @@ public:
     // "Rightside".
     std::unique_ptr<CGroupArray> BuildSideFaces(int selector, int type, int options);
     std::unique_ptr<CGroupArray> BuildSegmentSideFace(int selector, const char* name);
+    // The part of a full-width segment body's side face beyond the angle
+    // `from` (radians, clockwise from +Y), where a neighbouring segment of
+    // the same bore, outer radius and entry edge but a shorter angle leaves
+    // it uncovered: "Leftside" or, when right, "Rightside", placed as
+    // BuildSideFaces places the whole face. Empty when the rest would reach
+    // into the rounded corner or there is no rest.
+    std::unique_ptr<CGroupArray> BuildSegmentSideRest(double from, bool right);
     std::unique_ptr<CGroupArray> BuildSegmentCenterFace(int selector, const char* name);
 
     CKaliberplan* m_pPlan = nullptr;

@@ -469,6 +469,32 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type
     return group;
 }
 
+std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideRest(double from, bool right)
+{
+    const char* name = right ? "Rightside" : "Leftside";
+    auto group = std::make_unique<CGroupArray>(name);
+    const double rb = m_dBoreDiameter / 2.0;
+    const double Ro = (m_dRollDiameter - m_dRollGap) / 2.0;
+    const double phi = GetSegmentAngle();
+    const double w = m_dEntryEdgeRadius;
+    // The rounding ends where the outer arc starts, at the angle of its
+    // centre seen from the axis.
+    const double cy = std::sqrt(std::max(0.0, (Ro - w) * (Ro - w) - w * w));
+    const double rounded = w > 0.0 ? std::atan2(w, cy) : 0.0;
+    if (!(from > rounded) || !(phi > from) || !(Ro > rb))
+        return group;
+    CCseg radial(CVertex(0.0, rb, 0.0), CVertex(0.0, Ro, 0.0));
+    RotateGeo(&radial, ORIGIN, -VEC_Z, from);
+    const CRevolveAxis axis(CLine(ORIGIN, -VEC_Z), 0.0, phi - from, CRevolveAxis::U_AROUND_AXIS);
+    if (CSurface* s = MakeRevolvedSurface(&radial, axis, name))
+        group->GetMembers().Add(s);
+    const double W2 = m_dSegmentWidth / 2.0;
+    TranslateGeoArray(*group, CVektor(0.0, 0.0, right ? W2 : -W2));
+    if (right)
+        group->ReverseU();
+    return group;
+}
+
 std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideFace(int, const char* name)
 {
     auto group = std::make_unique<CGroupArray>(name);

@@ -137,6 +137,12 @@ TEST(Output3D, QuadrantMasksSelectSegmentHalvesAndFaceOptions)
         int maskGiven;
     };
     const int L = OUTPUT_FACES_NO_LEFT, R = OUTPUT_FACES_NO_RIGHT;
+    // Segments of the same ring sector: the same gap and a segment angle
+    // longer than every arc of contact.
+    for (int row = 1; row <= f.n(); ++row) {
+        f.plan().GetRow(row).m_dRollGap = f.plan().GetRow(1).m_dRollGap;
+        f.plan().GetRow(row).m_dSegmentAngle = 30.0;
+    }
     const Case cases[] = {
         // Adjacent bodies share their side faces: row 1 (i < n) has none on
         // the right, row 2 (i > 1) none on the left.
@@ -168,6 +174,27 @@ TEST(Output3D, QuadrantMasksSelectSegmentHalvesAndFaceOptions)
         }
         EXPECT_EQ(selectors, c.selectors);
         EXPECT_EQ(flags, c.flags);
+    }
+    // Neighbours on rings of another outer radius (another gap) keep their
+    // side faces, each a closed body of its own.
+    f.options().m_nQuadrants = 15;
+    f.options().m_nArrangement = 0;
+    f.options().m_bFilePerPass = 0;
+    CWalzprodukt& second = f.plan().GetRow(2);
+    second.m_dRollGap += 1.0;
+    for (const SOutputItem& i : f.doc.Plan3DOutput(-1))
+        EXPECT_EQ(i.flags, 0);
+    second.m_dRollGap = f.plan().GetRow(1).m_dRollGap;
+    // A longer neighbour on the same ring leaves out the shared face too,
+    // and keeps the part of it beyond the shorter one's angle.
+    second.m_dSegmentAngle = 40.0;
+    const double shorter = f.plan().GetRow(1).GetSegmentAngle();
+    ASSERT_GT(second.GetSegmentAngle(), shorter);
+    for (const SOutputItem& i : f.doc.Plan3DOutput(-1)) {
+        SCOPED_TRACE(i.row);
+        EXPECT_EQ(i.flags, i.row == 1 ? R : L);
+        EXPECT_EQ(i.rightRestFrom, 0.0);
+        EXPECT_EQ(i.leftRestFrom, i.row == 2 ? shorter : 0.0);
     }
 }
 

@@ -259,17 +259,13 @@ void OpenGeneratedFirstDesign(CDocumentFixture& f)
 
 } // namespace
 
-// Not closed yet, so not run: neighbouring segments of one file leave out
-// the side faces they share, but differ in length, so the part of the
-// longer segment's side face that the shorter one does not cover is open.
-// Keeping both side faces closes each segment on its own, but the two
-// bodies then touch along coinciding faces, which an STL reader that pairs
-// edges across the whole file cannot tell apart (open and overused edges).
-TEST(ExportMeshClosing, DISABLED_OneFileOfAFirstDesignHoldsClosedBodies)
+TEST(ExportMeshClosing, OneFileOfAFirstDesignHoldsClosedBodies)
 {
     // All passes in one file: neighbouring segments touch in the planes
     // between the passes, and their side faces differ in size. Every body
-    // is closed, as in the files of one pass each.
+    // is closed, as in the files of one pass each: each segment keeps its
+    // side faces, and bodies that touch share no edge, so that the file's
+    // edges pair up as a whole too.
     CDocumentFixture f;
     OpenGeneratedFirstDesign(f);
     f.doc.GetDocOptions()->m_bFilePerPass = 0;
@@ -281,9 +277,11 @@ TEST(ExportMeshClosing, DISABLED_OneFileOfAFirstDesignHoldsClosedBodies)
 }
 
 // Not met yet, so not run: sewing at 0.01 leaves some hundred free edges in
-// each file of one pass (at 0.05 none); the planar faces' loops are sampled
-// from their boundary curves with chords up to 0.1 away, and sampling them
-// within 0.001 removes less than a tenth of the free edges.
+// each file of one pass (at 0.05 none). Most lie where a segment's "Back"
+// face meets the groove surface along the groove's flanks: the planar
+// face's boundary there is its trim loop, sampled from the curve, and lies
+// a few thousandths away from the surface's own edge at the sample points,
+// more between them.
 TEST(ExportMeshClosing, DISABLED_SolidFacesOfAFirstDesignMeetWithinTheSewingTolerance)
 {
     // The IGES files of the first design, one for all passes and one per
