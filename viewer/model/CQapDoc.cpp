@@ -1,8 +1,6 @@
 #include "viewer/model/CQapDoc.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "geometry/containers/CGroup.h"
@@ -37,18 +35,6 @@ public:
 private:
     int m_saved;
 };
-
-// The whole contents of a file; raises CFileException when it cannot be read.
-std::vector<BYTE> ReadWholeFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        AfxThrowFileException(CFileException::fileNotFound, -1, path);
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        AfxThrowFileException(CFileException::genericException, -1, path);
-    return bytes;
-}
 
 } // namespace
 

@@ -271,6 +271,10 @@ void CQapDoc::OnImportCad()
     if (group && HoldsGeometry(*group)) {
         AppendToRoot(std::move(group));
         RebuildMarked(true);
+    } else if (!group && type >= 1 && type <= kCadFormatCount) {
+        // The reader found nothing of its format, or the file broke: it has
+        // told the user why; the tree stays as it was.
+        MessageBeep(MB_OK);
     } else {
         // Nothing of the format in the file (or a format not known): the
         // tree stays as it was, and the user is told.

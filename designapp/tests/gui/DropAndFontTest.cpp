@@ -189,7 +189,7 @@ TEST_F(DesignWindowCommands, FontCommandRedrawsTheViewsWithTheChosenFont)
 TEST_F(DesignWindowCommands, DrawMassCurveIsOfferedInTheMassChart)
 {
     REQUIRE_RUNNING_PROGRAM();
-    ASSERT_NE(OpenDesignFile(kDropSourceRoot / "designapp/document/tests/data/first-design.prj"), nullptr);
+    ASSERT_NE(OpenDesignFile(kDropSourceRoot / "designapp/document/tests/data/pass-table.prj"), nullptr);
     CBrontalView* view = CBrontalView::GetActive();
     ASSERT_NE(view, nullptr);
     wxMenuBar* menus = Frame().GetMenuBar();
@@ -198,9 +198,10 @@ TEST_F(DesignWindowCommands, DrawMassCurveIsOfferedInTheMassChart)
     ASSERT_NE(draw, nullptr);
     // Greyed outside the chart, offered in it, and choosing it starts the
     // cross-hair of the curve drawing.
-    ChooseEnabledCommand(ID_MODE_TABLES);
+    ChooseEnabledCommand(ID_MODE_PASS_ROWS);
     Frame().DoMenuUpdates();
     EXPECT_FALSE(draw->IsEnabled());
+    // A design with mass curves: the chart shows them.
     ChooseEnabledCommand(ID_MODE_MASS_CHART);
     ASSERT_NE(view->GetLogic(), nullptr);
     EXPECT_EQ(view->GetLogic()->GetInteractionId(), 0);

@@ -393,10 +393,10 @@ TEST(ViewerImport, FileNotOfTheChosenFormatAddsNothingAndSaysSo)
         Pump();
     }
     EXPECT_EQ(doc->m_pRoot->GetMembers().GetCount(), 0);
+    // One message, the reader's: it names the file and the format.
     ASSERT_EQ(Boxes().GetCalls().size(), 1u);
-    CString expected;
-    expected.Format(UINT(IDS_IMPORT_NOTHING_READ), "face.dat", "EDX");
-    EXPECT_EQ(Boxes().GetCalls()[0].text, expected);
+    EXPECT_NE(Boxes().GetCalls()[0].text.std().find("face.dat"), std::string::npos) << Boxes().GetCalls()[0].text;
+    EXPECT_NE(Boxes().GetCalls()[0].text.std().find("EDX"), std::string::npos) << Boxes().GetCalls()[0].text;
 
     // ".iges" is read as IGES whatever the filter.
     Boxes().Clear();
