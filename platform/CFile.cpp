@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
@@ -323,4 +325,15 @@ bool CMappedFile::Open(const char* fileName, CFileException* error)
     m_data = m_copy.data();
     m_size = m_copy.size();
     return true;
+}
+
+std::vector<BYTE> ReadWholeFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        AfxThrowFileException(CFileException::fileNotFound, -1, path);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        AfxThrowFileException(CFileException::genericException, -1, path);
+    return bytes;
 }

@@ -130,3 +130,7 @@ private:
     std::vector<BYTE> m_data;
     size_t m_pos = 0;
 };
+
+// The whole contents of a file (documents are read whole before their
+// archive is opened on them); raises CFileException when it cannot be read.
+std::vector<BYTE> ReadWholeFile(const char* path);

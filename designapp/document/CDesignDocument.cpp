@@ -16,8 +16,6 @@
 #include "rolldesign/sheets/CDrawingSetting.h"
 #include "rolldesign/templates/CSchablonenbau.h"
 
-#include <fstream>
-#include <iterator>
 #include <new>
 
 namespace brontal {
@@ -47,18 +45,6 @@ std::unique_ptr<T> ReadMember(CArchive& ar, const CRuntimeClass* runtimeClass)
     if (!object)
         AfxThrowArchiveException(CArchiveException::genericException);
     return object;
-}
-
-// The whole contents of a file; raises CFileException when it cannot be read.
-std::vector<BYTE> ReadWholeFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        AfxThrowFileException(CFileException::fileNotFound, -1, path);
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        AfxThrowFileException(CFileException::genericException, -1, path);
-    return bytes;
 }
 
 // The design document resets both settings records to their document

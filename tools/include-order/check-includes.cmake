@@ -6,6 +6,11 @@
 #   geometry folders: core < primitives < containers < algorithms
 #                     < curves < surfaces < mesh < display
 #
+#   design program folders: common < document < the rest of designapp/
+#                           (views, dialogs, the program's shell; tests)
+#   designapp/document/ holds the design's model: no toolkit header there
+#   (#include <wx/...>).
+#
 # Files at the top of geometry/ (an umbrella header) and the tests stand above
 # every kernel folder: tests may build their fixtures from any folder of
 # their layer, but not from a layer above it. An include that names no layer
@@ -32,6 +37,10 @@ set(_layer_rank_viewer 4)
 set(_kernel_folders core primitives containers algorithms curves surfaces mesh display)
 # The rank that the top of geometry/ and every tests/ folder hold.
 list(LENGTH _kernel_folders _kernel_top)
+# The design program's inner order; every other folder of designapp/ holds
+# the top rank.
+set(_designapp_folders common document)
+list(LENGTH _designapp_folders _designapp_top)
 
 # Layer and kernel rank of a path relative to ROOT; an empty layer rank for a
 # path outside the layers.
@@ -50,6 +59,15 @@ function(rank_of rel out_layer out_kernel)
     list(FIND _kernel_folders ${_folder} _k)
     if(_k GREATER_EQUAL 0)
       set(${out_kernel} ${_k} PARENT_SCOPE)
+    endif()
+  elseif(_layer STREQUAL "designapp")
+    set(${out_kernel} ${_designapp_top} PARENT_SCOPE)
+    if(_n GREATER 2 AND NOT rel MATCHES "(^|/)tests/")
+      list(GET _parts 1 _folder)
+      list(FIND _designapp_folders ${_folder} _k)
+      if(_k GREATER_EQUAL 0)
+        set(${out_kernel} ${_k} PARENT_SCOPE)
+      endif()
     endif()
   endif()
 endfunction()
@@ -75,6 +93,14 @@ set(_faults 0)
 foreach(_f IN LISTS _files)
   rank_of("${_f}" _from_layer _from_kernel)
   get_filename_component(_dir "${_f}" DIRECTORY)
+  if(_f MATCHES "^designapp/document/")
+    file(STRINGS "${ROOT}/${_f}" _toolkit REGEX "^[ \t]*#[ \t]*include[ \t]*<wx/")
+    foreach(_line IN LISTS _toolkit)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>.*" "\\1" _inc "${_line}")
+      message("${_f}: includes <${_inc}> in the design's model, which has no toolkit")
+      math(EXPR _faults "${_faults} + 1")
+    endforeach()
+  endif()
   file(STRINGS "${ROOT}/${_f}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(_line IN LISTS _lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" _inc "${_line}")
@@ -105,7 +131,7 @@ foreach(_f IN LISTS _files)
       message("${_f}: includes \"${_inc}\" from a layer above its own")
       math(EXPR _faults "${_faults} + 1")
     elseif(_to_layer EQUAL _from_layer AND _to_kernel GREATER _from_kernel)
-      message("${_f}: includes \"${_inc}\" from a kernel folder above its own")
+      message("${_f}: includes \"${_inc}\" from a folder above its own")
       math(EXPR _faults "${_faults} + 1")
     endif()
   endforeach()

@@ -124,8 +124,9 @@ TEST(ViewOutput, ChartTemplatesTablesPrintingAndCopy)
     }
     CSchablonenbau* templates = doc->Model().GetSchablonenbau();
     ASSERT_NE(templates, nullptr);
-    if (has3D)
+    if (has3D) {
         EXPECT_EQ(templates->BuildTemplates(plan), 1);
+    }
     doc->Model().UpdateAllViews();
     Pump();
 
@@ -137,14 +138,17 @@ TEST(ViewOutput, ChartTemplatesTablesPrintingAndCopy)
         const std::string name = "view-mode-" + std::to_string(mode) + ".png";
         const wxImage shot = Snapshot(Frame(), name.c_str());
         EXPECT_TRUE(shot.IsOk());
-        if (mode == 16009)
+        if (mode == 16009) {
             EXPECT_NE(view->GetLogic()->Modes().Chart().GetChart(), nullptr);
+        }
         // The scroll bars of the tables and the template steps.
         wxWindow* canvas = view->GetCanvas();
-        if (mode == 16010 && has3D)
+        if (mode == 16010 && has3D) {
             EXPECT_EQ(canvas->GetScrollRange(wxHORIZONTAL), view->GetLogic()->Modes().Templates().GetStepMax() + 1);
-        if (mode == 16011 && has3D)
+        }
+        if (mode == 16011 && has3D) {
             EXPECT_GT(canvas->GetScrollRange(wxVERTICAL), canvas->GetClientSize().y);
+        }
     }
     if (has3D) {
         CTextTableView& tables = view->GetLogic()->Modes().Tables();
@@ -162,8 +166,9 @@ TEST(ViewOutput, ChartTemplatesTablesPrintingAndCopy)
         EXPECT_NE(ps.find("%!PS-Adobe"), std::string::npos);
         EXPECT_GE(pages, 1);
         EXPECT_EQ(CountOf(ps, "%%Page:"), pages);
-        if (mode == 16011 && has3D)
+        if (mode == 16011 && has3D) {
             EXPECT_GT(pages, 1) << "the tables of a generated design fill several A5 pages";
+        }
         EXPECT_EQ(brontal::g_ViewPrinting, 0) << "the job ended";
     }
 
