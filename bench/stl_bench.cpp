@@ -5,6 +5,7 @@
 //
 // The files, written to a temporary folder as binary STL:
 //   - a closed sphere of 10^6 facets (2 x 1000 x 500);
+//   - the same sphere with its facets in a random order;
 //   - a closed cone of 200,000 facets: an apex shared by 100,000 facets and
 //     a base fanned from its centre (one vertex of very high valence);
 //   - a non-manifold book of 200,001 triangles on one edge;
@@ -68,6 +69,8 @@ constexpr float kFarCoordinate = 3e38f;
 constexpr int kFarFacets = 5;
 constexpr double kFarFacetsReach = 1e30;
 constexpr uint64_t kFarFacetsSeed = 0x5eed;
+// The seed of the shuffled sphere's order.
+constexpr uint64_t kShuffleSeed = 0x51ffe1ull;
 // The bytes cut off the end of the real file.
 constexpr size_t kCutBytes = 929;
 
@@ -122,6 +125,22 @@ public:
         ++m_count;
     }
     int Count() const { return m_count; }
+    // Puts the records in a random order (Fisher-Yates with a fixed seed:
+    // the same file each time): real meshes are not in a generator's order.
+    void Shuffle(uint64_t seed)
+    {
+        constexpr size_t kRecord = 50;
+        std::vector<char> record(kRecord);
+        for (size_t i = size_t(m_count); i > 1; --i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            const size_t j = size_t((seed >> 33) % i);
+            char* a = m_records.data() + (i - 1) * kRecord;
+            char* b = m_records.data() + j * kRecord;
+            std::memcpy(record.data(), a, kRecord);
+            std::memcpy(a, b, kRecord);
+            std::memcpy(b, record.data(), kRecord);
+        }
+    }
     void Write(const std::string& path, const char* title) const
     {
         std::vector<char> head(80, '\0');
@@ -215,6 +234,16 @@ std::vector<Case> WriteCases(const std::string& folder)
         AddSphere(w, 501, 1000, [](int, int, Point&) {});
         cases.push_back({"sphere, 10^6 facets", folder + "/sphere.stl", w.Count(), 0, w.Count()});
         w.Write(cases.back().file, "sphere of 10^6 facets");
+    }
+    {
+        // The same sphere with its facets shuffled: every pass that walks
+        // the facets, points or links in their order meets them all over
+        // the memory.
+        StlWriter w;
+        AddSphere(w, 501, 1000, [](int, int, Point&) {});
+        w.Shuffle(kShuffleSeed);
+        cases.push_back({"sphere, 10^6 facets, shuffled", folder + "/sphere-shuffled.stl", w.Count(), 0, w.Count()});
+        w.Write(cases.back().file, "sphere of 10^6 facets, shuffled");
     }
     {
         StlWriter w;
