@@ -8,12 +8,9 @@
 #include "platform/StringTable.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <functional>
-#include <string>
 
 namespace {
 
@@ -47,79 +44,8 @@ constexpr double DISTRIBUTION_CHECK_TOL = 1e-4;
 constexpr double CHECK_PERCENT = 100.0;
 // The positions 0 and 1 are the part's ends, which are not distributed.
 constexpr int CHECK_FIRST_DISTRIBUTED = 2;
-// The formatted segment-width error holds at most this many characters.
+// The formatted check texts hold at most this many characters.
 constexpr size_t CHECK_TEXT_SIZE = 127;
-
-// Skips the flags, width and precision of a conversion at p; answers the
-// conversion letter's position.
-const char* ConversionLetter(const char* p)
-{
-    while (*p && std::strchr("-+ #0", *p))
-        ++p;
-    while (std::isdigit(static_cast<unsigned char>(*p)))
-        ++p;
-    if (*p == '.') {
-        ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p)))
-            ++p;
-    }
-    return p;
-}
-
-// The letters of the conversions of a format text ("%%" skipped).
-std::string ConversionKinds(const char* format)
-{
-    std::string kinds;
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%')
-            continue;
-        if (p[1] == '%') {
-            ++p;
-            continue;
-        }
-        p = ConversionLetter(p + 1);
-        if (!*p)
-            break;
-        kinds += *p;
-    }
-    return kinds;
-}
-
-// The segment-width text with the pass count k and the width t, at most
-// CHECK_TEXT_SIZE characters. A text whose conversions are not one integer
-// followed by one real is used as it stands.
-CString FormatSegmentWidthText(int k, double t)
-{
-    const CString text = AfxLoadString(IDS_CHECK_SEGMENT_TOO_NARROW);
-    const char* format = text;
-    const std::string kinds = ConversionKinds(format);
-    const bool intThenReal = kinds.size() == 2 && std::strchr("di", kinds[0]) && std::strchr("fgeGE", kinds[1]);
-    std::string out;
-    if (intThenReal) {
-        char buffer[CHECK_TEXT_SIZE + 1];
-        std::snprintf(buffer, sizeof buffer, format, k, t);
-        out = buffer;
-    } else {
-        out = std::string(format).substr(0, CHECK_TEXT_SIZE);
-    }
-    return CString(out.c_str());
-}
-
-// A text of a section check with the pass name and the position number
-// (counted from 1), at most CHECK_TEXT_SIZE characters. A text whose
-// conversions are not one text followed by one integer is used as it
-// stands.
-CString FormatSectionText(UINT id, const CString& pass, int position)
-{
-    const CString text = AfxLoadString(id);
-    const char* format = text;
-    const std::string kinds = ConversionKinds(format);
-    if (kinds.size() != 2 || kinds[0] != 's' || !std::strchr("di", kinds[1]))
-        return CString(std::string(format).substr(0, CHECK_TEXT_SIZE).c_str());
-    char buffer[CHECK_TEXT_SIZE + 1];
-    std::snprintf(buffer, sizeof buffer, format, static_cast<const char*>(pass), position);
-    return CString(buffer);
-}
 
 } // namespace
 
@@ -168,7 +94,7 @@ int CKaliberplan::CheckErrors(CStringArray& list, int) const
         ++k;
         const double t = 2.0 * GetMaxContourExtent(e) + SEGMENT_WIDTH_MARGIN;
         if (d[size_t(ROLL_SEGMENT_WIDTH_1 + GetStandIndex(e))] < t)
-            list.Add(FormatSegmentWidthText(k, t));
+            list.Add(FormatCheckedText(CHECK_TEXT_SIZE, IDS_CHECK_SEGMENT_TOO_NARROW, "df", k, t));
     }
     if (d[ROLL_GAP] > GAP_PER_STOCK * r)
         add(IDS_CHECK_GAP_TOO_LARGE);
@@ -183,7 +109,8 @@ int CKaliberplan::CheckErrors(CStringArray& list, int) const
     // not fit) has no contours for the 3D groups.
     ForEachPassSection([&](int pass, int pos, CQuerschnitt& s) {
         if (!s.FitContour())
-            list.Add(FormatSectionText(IDS_CHECK_SECTION_NOT_BUILT, GetPassName(pass), pos + 1));
+            list.Add(FormatCheckedText(CHECK_TEXT_SIZE, IDS_CHECK_SECTION_NOT_BUILT, "sd",
+                                      static_cast<const char*>(GetPassName(pass)), pos + 1));
     });
     // Every position's passes must take its total reduction as the
     // tables show it: the product of 1 - r over the free passes meets the
@@ -242,7 +169,8 @@ int CKaliberplan::CheckWarnings(CStringArray& list, int)
     // contours; the user is told which.
     ForEachPassSection([&](int pass, int pos, CQuerschnitt& s) {
         if (s.FitContour() && s.m_nFitStatus == FIT_STATUS_MISSED)
-            list.Add(FormatSectionText(IDS_CHECK_AREA_MISSED, GetPassName(pass), pos + 1));
+            list.Add(FormatCheckedText(CHECK_TEXT_SIZE, IDS_CHECK_AREA_MISSED, "sd",
+                                      static_cast<const char*>(GetPassName(pass)), pos + 1));
     });
     return list.GetSize() > 0 ? 1 : 0;
 }

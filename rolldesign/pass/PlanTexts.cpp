@@ -46,16 +46,35 @@ std::string PlanTextConversions(const char* format)
 
 } // namespace
 
-CString FormatPlanText(UINT id, const char* kinds, ...)
+namespace {
+
+CString FormatTextV(size_t limit, UINT id, const char* kinds, va_list args)
 {
     const CString text = AfxLoadString(id);
     const char* format = text;
     if (PlanTextConversions(format) != kinds)
-        return CString(std::string(format).substr(0, PLAN_TEXT_SIZE).c_str());
-    char buffer[PLAN_TEXT_SIZE + 1];
+        return CString(std::string(format).substr(0, limit).c_str());
+    std::string buffer(limit + 1, '\0');
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    return CString(buffer.c_str());
+}
+
+} // namespace
+
+CString FormatPlanText(UINT id, const char* kinds, ...)
+{
     va_list args;
     va_start(args, kinds);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    CString text = FormatTextV(PLAN_TEXT_SIZE, id, kinds, args);
     va_end(args);
-    return CString(buffer);
+    return text;
+}
+
+CString FormatCheckedText(size_t limit, UINT id, const char* kinds, ...)
+{
+    va_list args;
+    va_start(args, kinds);
+    CString text = FormatTextV(limit, id, kinds, args);
+    va_end(args);
+    return text;
 }

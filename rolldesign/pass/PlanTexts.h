@@ -31,3 +31,5 @@ enum EPlanText : UINT {
 // PLAN_TEXT_SIZE characters.
 inline constexpr size_t PLAN_TEXT_SIZE = 200;
 CString FormatPlanText(UINT id, const char* kinds, ...);
+// The same with at most `limit` characters.
+CString FormatCheckedText(size_t limit, UINT id, const char* kinds, ...);

@@ -241,12 +241,6 @@ void Picture(const char* step)
     Snapshot(Frame(), (std::string("first-design-") + step + ".png").c_str());
 }
 
-std::vector<char> Bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Says on the test's output that a check was left out, and why.
 void Note(const std::string& text)
 {
@@ -411,24 +405,6 @@ std::vector<fs::path> ExportedFiles(const fs::path& folder, const std::string& e
     return files;
 }
 
-// Waits, with the event loop running, until the file is complete: a PDF
-// file ends with its end-of-file marker.
-bool WaitForPdf(const fs::path& pdf)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < kStartWithin) {
-        if (fs::exists(pdf)) {
-            const std::vector<char> bytes = Bytes(pdf);
-            const std::string tail(bytes.end() - std::min<ptrdiff_t>(ptrdiff_t(bytes.size()), 32), bytes.end());
-            if (tail.find("%%EOF") != std::string::npos)
-                return true;
-        }
-        Pump();
-        wxMilliSleep(20);
-    }
-    return false;
-}
-
 // Starts the program as `brontal args...` with the given settings folder
 // and its start measurement, which ends it once the window is drawn;
 // answers what it printed.
@@ -470,7 +446,7 @@ std::string RunProgram(const std::vector<std::string>& args, const fs::path& con
         waitpid(child, &status, 0);
         return "(did not end)";
     }
-    const std::vector<char> text = Bytes(out);
+    const std::vector<char> text = pdftest::FileBytes(out);
     return std::string(text.begin(), text.end());
 }
 
@@ -892,8 +868,8 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     printAnswer.Unregister();
     ASSERT_TRUE(printAnswer.seen) << "Print showed no print dialog";
     ASSERT_TRUE(printAnswer.printed);
-    ASSERT_TRUE(WaitForPdf(pdf)) << "no complete PDF file";
-    EXPECT_EQ(std::string(Bytes(pdf).data(), 5), "%PDF-");
+    ASSERT_TRUE(pdftest::WaitForPdf(pdf)) << "no complete PDF file";
+    EXPECT_EQ(std::string(pdftest::FileBytes(pdf).data(), 5), "%PDF-");
     const std::string info = PdfInfo(pdf);
     if (info.empty()) {
         Note("pdfinfo (package poppler-utils) is not installed: the PDF's page size is not checked");
@@ -985,7 +961,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     ASSERT_TRUE(seen) << "Save As showed no file dialog";
     ASSERT_TRUE(fs::exists(project));
     EXPECT_FALSE(doc->IsModified());
-    const std::vector<char> saved = Bytes(project);
+    const std::vector<char> saved = pdftest::FileBytes(project);
     Picture("20-saved");
 
     // File > Export 3D in each of the four formats, through the same file
@@ -1029,7 +1005,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     fs::copy_file(ini, config / "Kavul" / "brontal.ini", fs::copy_options::overwrite_existing);
     const std::string reopened = RunProgram({"-l"}, config);
     EXPECT_NE(reopened.find("document: " + project.string() + " unchanged"), std::string::npos) << reopened;
-    EXPECT_EQ(Bytes(project), saved);
+    EXPECT_EQ(pdftest::FileBytes(project), saved);
 }
 
 // The README's warning case: a 150 mm square to a 20 mm round in five
