@@ -6,6 +6,9 @@
 #include "platform/MessageBox.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
+
+#include <algorithm>
 
 namespace brontal {
 
@@ -27,10 +30,35 @@ CDlgGenMessages::CDlgGenMessages(wxWindow* parent, UINT templateId, UINT titleId
 
 bool CDlgGenMessages::OnInitDialog()
 {
-    CentreOnScreen();
     SetTitle(PackText(m_nTitleId));
     m_controls.SetItems(IDC_GEN_MESSAGES, GenMessageLines(m_messages));
+    WidenToLongestLine();
+    CentreOnScreen();
     return true;
+}
+
+void CDlgGenMessages::WidenToLongestLine()
+{
+    // Every message is read whole: the list grows to its longest line, as
+    // far as the screen allows (the toolkit's list box does not scroll
+    // sideways on every platform).
+    wxWindow* list = FindWindow(IDC_GEN_MESSAGES);
+    if (!list)
+        return;
+    int widest = 0;
+    for (INT_PTR i = 0; i < m_messages.GetSize(); ++i)
+        widest = std::max(widest, list->GetTextExtent(wxString::FromUTF8(m_messages[i].GetString())).x);
+    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
+                                        ? 0u
+                                        : unsigned(wxDisplay::GetFromWindow(this)))
+                              .GetClientArea();
+    constexpr int kListPadding = 48;
+    const int limit = std::max(list->GetMinSize().x, screen.width - 2 * kListPadding);
+    const int width = std::min(limit, std::max(list->GetSize().x, widest + kListPadding));
+    if (width <= list->GetSize().x)
+        return;
+    list->SetMinSize(wxSize(width, list->GetMinSize().y));
+    Fit();
 }
 
 void CDlgGenMessages::PressOK()

@@ -34,6 +34,8 @@ public:
     void PressCancel();
 
 private:
+    // Widens the list to its longest message, within the screen.
+    void WidenToLongestLine();
     CWxDialogControls m_controls;
     UINT m_nTitleId;
     const CStringArray& m_messages;

@@ -228,3 +228,24 @@ TEST(FirstContactWindow, GroupPerPassTakeValuesAndResetTheSelectedRow)
     dialog.EndWithResult();
     EXPECT_EQ(dialog.GetReturnCode(), 1);
 }
+
+TEST(GenerateMessagesWindow, LongMessagesAreShownWhole)
+{
+    // Generate's error list: a message longer than the list's first width
+    // widens the list, so that it is read whole (within the screen).
+    REQUIRE_RUNNING_PROGRAM();
+    CStringArray messages;
+    messages.Add(CString("Stand 1: the segment width must be at least 254.52 mm."));
+    messages.Add(CString("Position 3: a total reduction of 98.6 % in 5 passes is more than these passes reach "
+                         "with the current limits (91.2 %)."));
+    CDlgGenMessages dialog(MainWindow(), 5210, 5210, messages);
+    ASSERT_TRUE(dialog.IsLoaded());
+    dialog.OnInitDialog();
+    ShowModeless(dialog);
+    wxWindow* list = dialog.FindWindow(IDC_GEN_MESSAGES);
+    ASSERT_NE(list, nullptr);
+    const int longest = list->GetTextExtent(wxString::FromUTF8(messages[1].GetString())).x;
+    EXPECT_GT(list->GetClientSize().x, longest);
+    dialogcapture::Capture(dialog, "dialogs-generate-errors.png");
+    dialog.PressCancel();
+}
