@@ -29,7 +29,7 @@ constexpr int kRuns = 3;
 // plan checks pass for any pass count.
 constexpr double kWideSegment = 1000.0;
 // The value changed between the two generations: the offset of one pass.
-constexpr int kOffsetId = ID_OFFSET;
+constexpr EPositionValueId kOffsetId = ID_OFFSET;
 constexpr double kOffset = 1.5;
 // The position whose offset changes (the last one when there are fewer).
 constexpr int kFirstPosition = 2;
@@ -45,13 +45,13 @@ bool PrepareDesign(CDesignDocument& doc, int passes)
 {
     doc.OnNewDocument();
     CKaliberplan& plan = *doc.GetKaliberplan();
-    plan.m_nRequestedPassCount = passes;
+    plan.SetPassCount(plan.GetPlanKind(), passes);
     if (plan.BuildPassTable() != 1)
         return false;
     CWalzenabmessung& dims = *plan.GetRollDimensions();
     for (int s = 0; s < ROLL_STAND_COUNT; ++s)
         dims.m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = kWideSegment;
-    return plan.m_bTableCalculated != 0;
+    return plan.IsTableCalculated();
 }
 
 // The exchange formats of File > Export 3D: file type and extension.
@@ -86,7 +86,7 @@ SStepTimes Measure(int passes, const std::filesystem::path& folder)
             return t;
         doc.OnGenerate();
         auto t1 = Clock::now();
-        if (!doc.GetKaliberplan()->m_bHas3D)
+        if (!doc.GetKaliberplan()->Has3D())
             return t;
 
         CKaliberplan& plan = *doc.GetKaliberplan();

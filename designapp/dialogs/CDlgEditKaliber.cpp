@@ -111,7 +111,7 @@ bool CDlgEditKaliber::OnInitDialog()
     m_list->onMenu = [this](int item, const wxPoint& screen) { OnMenu(item, screen); };
 
     // The list's size: room for up to six passes and the large pictures.
-    const int rows = std::min(m_working.m_nPassCount + 1, LIST_MIN_COLUMNS);
+    const int rows = std::min(m_working.GetPassCount() + 1, LIST_MIN_COLUMNS);
     const int charWidth = GetCharWidth(), charHeight = GetCharHeight();
     const int scroll = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
     m_list->SetMinSize(wxSize(rows * GROOVE_PICTURE_LARGE + (3 * rows - 1) * charWidth + scroll,

@@ -361,7 +361,7 @@ EShapeMenuAccess CGrooveCellList::MenuAccess(int item) const
     const int flags = m_items[size_t(item)].data;
     if (q == 0 || p == 0 || (flags & CELL_FLAG_FIRST_STAND))
         return EShapeMenuAccess::Refused;
-    const int coupled = m_pPlan ? m_pPlan->m_nFirstStandPassCount : 0;
+    const int coupled = m_pPlan ? m_pPlan->GetFirstStandPassCount() : 0;
     if (p == m_nRows - 1 || q == 1 || (p == 1 && coupled > 0))
         return EShapeMenuAccess::Restricted;
     return EShapeMenuAccess::Full;

@@ -209,12 +209,12 @@ void CGrooveEditorLogic::Init(const CString& captionTemplate, const SGrooveListM
     SGrooveEditorMemory& memory = GrooveEditorMemory();
     m_caption = captionTemplate;
     // Counts: the table decides what exists, whatever the counters say.
-    const int rows = m_working.m_bHasPlan ? m_working.GetRowCount() : 0;
-    m_n = rows > 0 ? std::min(int(m_working.m_nPassCount), rows - 1) : 0;
-    m_m = rows > 0 && m_working.m_pFinishedProduct ? m_working.GetRow(0).GetPositionCount() : 0;
+    const int rows = m_working.HasPlan() ? m_working.GetRowCount() : 0;
+    m_n = rows > 0 ? std::min(m_working.GetPassCount(), rows - 1) : 0;
+    m_m = rows > 0 && m_working.GetFinishedProduct() ? m_working.GetRow(0).GetPositionCount() : 0;
     for (int r = 1; r <= m_n; ++r)
         m_m = std::min(m_m, m_working.GetRow(r).GetPositionCount());
-    m_c = std::clamp(int(m_working.m_nFirstStandPassCount), 0, COUPLED_MAX);
+    m_c = std::clamp(m_working.GetFirstStandPassCount(), 0, COUPLED_MAX);
     m_p = m_q = 0;
     m_offsets.assign(size_t(m_n) + 1, 0.0);
     m_tapers.assign(size_t(m_n) + 1, 0.0);
@@ -281,7 +281,7 @@ int CGrooveEditorLogic::EditCellValue(int id, double x, int extra)
     if (m_m == 0)
         return 0;
     auto backup = std::make_unique<CKaliberplan>(m_working);
-    const int result = m_working.EditValue(m_p, m_q, id, x, extra);
+    const int result = m_working.EditValue(m_p, m_q, CPlanEditId(id), x, extra);
     if (result == 0) {
         const CString reason = m_working.GetRefusalReason();
         m_working = *backup;
@@ -1226,7 +1226,7 @@ void CGrooveEditorLogic::CopyValues(int button)
                 continue;
             m_copyCells.emplace_back(r, j);
             const auto set = [&](int id, double x, int ival) {
-                if (m_working.EditValue(r, j, id, x, ival))
+                if (m_working.EditValue(r, j, CPlanEditId(id), x, ival))
                     m_copied.insert(id);
             };
             switch (m_page) {

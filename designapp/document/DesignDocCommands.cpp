@@ -103,13 +103,13 @@ std::optional<bool> CDesignDocument::IsCommandEnabled(UINT id) const
     case IDC_EXPORT_3D:
     case IDC_SURFACE_CHECK:
     case IDC_FIRST_CONTACT:
-        return plan->m_bHas3D != 0;
+        return plan->Has3D();
     case IDC_POSITION_SEQUENCE:
         return HasPositionSequence();
     case IDC_EDIT_GROOVE:
     case IDC_GENERATE:
         // A design without a schedule lays one out on the first of them.
-        return plan->m_bHasPlan != 0 || plan->CanBuildPassTable();
+        return plan->HasPlan() || plan->CanBuildPassTable();
     case IDC_EXPORT_TEMPLATES_IGES:
         return m_pSchablonenbau && m_pSchablonenbau->Built != 0;
     default: // the CAD import
@@ -119,8 +119,8 @@ std::optional<bool> CDesignDocument::IsCommandEnabled(UINT id) const
 
 bool CDesignDocument::HasPositionSequence() const
 {
-    return m_pKaliberplan && m_pKaliberplan->m_pFinishedProduct
-           && m_pKaliberplan->m_pFinishedProduct->GetPositionCount() > kPositionSequenceMinimum;
+    return m_pKaliberplan && m_pKaliberplan->GetFinishedProduct()
+           && m_pKaliberplan->GetFinishedProduct()->GetPositionCount() > kPositionSequenceMinimum;
 }
 
 void CDesignDocument::ClearTemplates()
@@ -138,7 +138,7 @@ void CDesignDocument::OnGenerate()
         return;
     if (LayOutScheduleIfNone())
         UpdateAllViews();
-    if (!plan->m_bHasPlan)
+    if (!plan->HasPlan())
         return;
     CStringArray list;
     if (plan->CheckErrors(list, 1)) {
@@ -172,7 +172,7 @@ void CDesignDocument::OnGenerate()
             ~SStopProgress() { doc.Progress(PROGRESS_STOP); }
         } stop{*this};
         plan->Build3DGroups();
-        if (plan->m_bHas3D && m_pSchablonenbau)
+        if (plan->Has3D() && m_pSchablonenbau)
             m_pSchablonenbau->BuildTemplates(*plan);
     }
     SetModifiedFlag();
@@ -183,7 +183,7 @@ void CDesignDocument::OnGenerate()
 bool CDesignDocument::LayOutScheduleIfNone()
 {
     CKaliberplan* plan = m_pKaliberplan.get();
-    if (!plan || plan->m_bHasPlan)
+    if (!plan || plan->HasPlan())
         return false;
     if (!plan->BuildPassTable())
         return false;
@@ -197,7 +197,7 @@ void CDesignDocument::OnEditGroove()
     if (!m_pKaliberplan || !m_pDialogs)
         return;
     const bool laidOut = LayOutScheduleIfNone();
-    if (!m_pKaliberplan->m_bHasPlan)
+    if (!m_pKaliberplan->HasPlan())
         return;
     auto working = std::make_unique<CKaliberplan>(*m_pKaliberplan);
     working->Clear3DGroups();
@@ -208,11 +208,11 @@ void CDesignDocument::OnEditGroove()
     // Whatever the editor answered: the plan's table and the templates
     // follow what the plan now holds.
     bool changed = laidOut;
-    if (!m_pKaliberplan->m_bTableCalculated) {
+    if (!m_pKaliberplan->IsTableCalculated()) {
         m_pKaliberplan->Recalculate();
         changed = true;
     }
-    if (!m_pKaliberplan->m_bHas3D) {
+    if (!m_pKaliberplan->Has3D()) {
         ClearTemplates();
         changed = true;
     }
@@ -227,9 +227,9 @@ void CDesignDocument::OnEditGroove()
 void CDesignDocument::OnFinishedProduct()
 {
     CKaliberplan* plan = m_pKaliberplan.get();
-    if (!plan || !plan->m_pFinishedProduct || !m_pDialogs)
+    if (!plan || !plan->GetFinishedProduct() || !m_pDialogs)
         return;
-    CFertigprodukt copy(*plan->m_pFinishedProduct);
+    CFertigprodukt copy(*plan->GetFinishedProduct());
     if (m_pDialogs->FinishedProduct(copy, plan->GetStartingStock()) != 0 && ApplyFinishedProduct(copy, 0))
         UpdateAllViews();
 }
@@ -270,7 +270,7 @@ void CDesignDocument::OnLimitReduction()
     CKaliberplan* plan = m_pKaliberplan.get();
     if (!plan || !m_pDialogs)
         return;
-    auto copy = plan->m_pGrenzabnahme ? std::make_unique<CGrenzabnahme>(*plan->m_pGrenzabnahme)
+    auto copy = plan->GetGrenzabnahme() ? std::make_unique<CGrenzabnahme>(*plan->GetGrenzabnahme())
                                       : std::make_unique<CGrenzabnahme>();
     if (m_pDialogs->LimitReduction(*copy) != DIALOG_OK)
         return;
@@ -300,9 +300,9 @@ void CDesignDocument::OnProcessControl()
     if (!plan || !m_pDialogs)
         return;
     SProcessControlValues values;
-    values.coupledPasses = plan->m_nFirstStandPassCount;
-    values.fixedPassCount = plan->m_nPlanKind;
-    values.passCount = plan->m_nRequestedPassCount;
+    values.coupledPasses = plan->GetFirstStandPassCount();
+    values.fixedPassCount = plan->GetPlanKind();
+    values.passCount = plan->GetRequestedPassCount();
     if (m_pDialogs->ProcessControl(values) != DIALOG_OK)
         return;
     plan->SetProcessMode(values.coupledPasses);
@@ -314,7 +314,7 @@ void CDesignDocument::OnProcessControl()
 void CDesignDocument::OnSurfaceCheck()
 {
     CKaliberplan* plan = m_pKaliberplan.get();
-    if (!plan || !plan->m_bHas3D || !m_pDialogs)
+    if (!plan || !plan->Has3D() || !m_pDialogs)
         return;
     if (!m_pSurfaceMarks)
         m_pSurfaceMarks = std::make_unique<CMarkArray>();

@@ -90,8 +90,8 @@ void CDesignDocument::RecomputeMassItems(int flag)
     if (hasStock)
         plan->GetStartingStock()->GetParameters(expansion, shrink, surfaceLoss);
     const OutlineSampler& sample = m_outlineSampler ? m_outlineSampler : OutlineSampler(SampleRowOutline);
-    const int passCount = plan->m_nPassCount;
-    const bool fromTable = plan->m_bTableCalculated != 0;
+    const int passCount = plan->GetPassCount();
+    const bool fromTable = plan->IsTableCalculated();
 
     for (int i = 0; i <= passCount; ++i) {
         // 4. The outline of the row, or of the finished product.
@@ -101,7 +101,7 @@ void CDesignDocument::RecomputeMassItems(int flag)
             source = &plan->GetRow(i);
             passRow = true;
         } else {
-            source = plan->m_pFinishedProduct.get();
+            source = plan->GetFinishedProduct();
         }
         if (!source)
             continue;
@@ -112,7 +112,7 @@ void CDesignDocument::RecomputeMassItems(int flag)
         // 5. Thinned, and scaled between the hot and the cold state when the
         // distribution refers to the other one.
         outline->Thin(MASS_OUTLINE_THIN_TOL);
-        const int d = passRow ? 1 : (plan->m_pFinishedProduct->m_bHot == 0 ? 1 : 0);
+        const int d = passRow ? 1 : (plan->GetFinishedProduct()->m_bHot == 0 ? 1 : 0);
         if (d == m && hasStock) {
             double f = expansion + 1.0 - shrink;
             if (d == 1)
@@ -165,7 +165,7 @@ void CDesignDocument::OnMassList()
 {
     if (!m_pMassenverteilung || !m_pDialogs)
         return;
-    const CFertigprodukt* product = m_pKaliberplan ? m_pKaliberplan->m_pFinishedProduct.get() : nullptr;
+    const CFertigprodukt* product = m_pKaliberplan ? m_pKaliberplan->GetFinishedProduct() : nullptr;
     // The dialog edits a copy; OK takes it over, Cancel leaves the list.
     CMasListArray copy(m_pMassenverteilung->GetItems());
     if (m_pDialogs->MassList(copy, product ? product->GetPositionCount() : 0) != DIALOG_OK)

@@ -58,7 +58,7 @@ bool CChartView::Build()
     items.Renumber();
     m_pChart = std::make_unique<CMassChart>(&items);
     const CKaliberplan* plan = m_document.GetKaliberplan();
-    const CFertigprodukt* product = plan ? plan->m_pFinishedProduct.get() : nullptr;
+    const CFertigprodukt* product = plan ? plan->GetFinishedProduct() : nullptr;
     std::vector<double> stations = product ? product->GetCumulativeLengths() : std::vector<double>{0.0};
     if (product && plan->GetStartingStock() && mass->m_bDimensionState != product->m_bHot) {
         double e = 0.0, k = 0.0, corner = 0.0;

@@ -73,7 +73,7 @@ bool CMainView::HasNothingToShow(const SViewMode& mode) const
     switch (mode.missing) {
     case M::Never: return false;
     case M::PassTable: return !plan || plan->GetRowCount() == 0;
-    case M::Groups3D: return !plan || !plan->m_bHas3D;
+    case M::Groups3D: return !plan || !plan->Has3D();
     case M::MassDistribution: {
         const CMassenverteilung* mass = m_document.GetMassenverteilung();
         return !mass || mass->IsEmpty();
@@ -168,9 +168,9 @@ CGeo* CMainView::CurrentGeometry() const
 {
     CKaliberplan* plan = m_document.GetKaliberplan();
     if (m_nViewMode == MODE_PRODUCTS_3D && plan)
-        return plan->m_p3DProducts.get();
+        return plan->Get3DProducts();
     if (m_nViewMode == MODE_SEGMENTS_3D && plan)
-        return plan->m_p3DSegments.get();
+        return plan->Get3DSegments();
     if (m_nViewMode == MODE_IMPORTED)
         return m_document.GetCadGeometry();
     return nullptr;
@@ -210,7 +210,7 @@ void CMainView::DrawView(CDC* dc, CSize client, bool toScreen)
     const RECT all{0, 0, client.cx, client.cy};
     dc->FillRect(&all, &white);
     const CKaliberplan* plan = m_document.GetKaliberplan();
-    if (!plan || plan->m_bBusy || (m_busy && m_busy()))
+    if (!plan || plan->IsBusy() || (m_busy && m_busy()))
         return;
     if (m_pModes->Draw(m_nViewMode, dc, client))
         return;

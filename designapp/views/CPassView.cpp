@@ -91,12 +91,12 @@ bool Meet(const RECT& a, const RECT& b)
 void CMainView::SetupPassSections()
 {
     const CKaliberplan* plan = m_document.GetKaliberplan();
-    if (!plan || !plan->m_pFinishedProduct)
+    if (!plan || !plan->GetFinishedProduct())
         return;
     for (int i = 0; i < 3; ++i)
         m_matModel[i][3] = 0.0;
     RECT scene;
-    if (!ProjectProduct(m_matModel, *plan->m_pFinishedProduct, scene))
+    if (!ProjectProduct(m_matModel, *plan->GetFinishedProduct(), scene))
         return;
     const int dx = -(scene.left + scene.right) / 2;
     const int dy = -(scene.top + scene.bottom) / 2;
@@ -164,7 +164,7 @@ bool CMainView::ClipToScene(CDC3D& dc, RECT clip)
 void CMainView::DrawPassSections(CDC* dc, const RECT* printRect)
 {
     CKaliberplan* plan = m_document.GetKaliberplan();
-    if (!dc || !plan || !plan->m_pFinishedProduct)
+    if (!dc || !plan || !plan->GetFinishedProduct())
         return;
     std::unique_ptr<CDC3D> dc3d = CreateDC3D(dc, printRect);
     CFont font;
@@ -187,7 +187,7 @@ void CMainView::DrawPassSections(CDC* dc, const RECT* printRect)
         // The labels and numbers stand over the drawing without a box, on
         // screen and on paper alike, as the pass rows' labels do.
         const int oldBk = dc3d->SetBkMode(TRANSPARENT);
-        plan->m_pFinishedProduct->Draw(params, 1, 1);
+        plan->GetFinishedProduct()->Draw(params, 1, 1);
         dc3d->SetBkMode(oldBk);
     }
     dc3d->SelectObject(old);
@@ -294,7 +294,7 @@ void CMainView::DrawPassRows(CDC3D& dc, bool printed)
         product.Draw(params, 1, 0);
         CString label;
         if (printed)
-            label = PrintedRowLabel(i, plan->m_nFirstStandPassCount);
+            label = PrintedRowLabel(i, plan->GetFirstStandPassCount());
         else
             label = i == 0 ? stock : product.GetName().Left(kMaxLabelChars);
         m_drawnRowLabels.push_back(label);

@@ -54,7 +54,7 @@ void Row(StringGrid& grid, int row, const CString& label, const CString& value, 
 int ShapeOfRow(const CKaliberplan& plan, int pass, int pos)
 {
     if (pass == 0)
-        return plan.m_pStartingStock ? plan.m_pStartingStock->m_nKind : 0;
+        return plan.GetStartingStock() ? plan.GetStartingStock()->m_nKind : 0;
     return SectionType(plan.GetSectionFlags(pass, pos));
 }
 
@@ -78,7 +78,7 @@ CString TextTableFileName(const CString& path)
 TextTableList CTextTableBuilder::Build(const CKaliberplan* plan, const CString& documentPath)
 {
     TextTableList tables;
-    if (!plan || !plan->m_bHas3D)
+    if (!plan || !plan->Has3D())
         return tables;
     auto add = [&](int kind, std::unique_ptr<StringGrid> grid) { tables.push_back({kind, std::move(grid)}); };
     add(TEXT_TABLE_HEADER, BuildHeader(*plan, documentPath));
@@ -88,7 +88,7 @@ TextTableList CTextTableBuilder::Build(const CKaliberplan* plan, const CString& 
     add(TEXT_TABLE_MASS, BuildStockMass(*plan));
     add(TEXT_TABLE_ELONGATION, BuildElongation(*plan));
     add(TEXT_TABLE_PASSES, BuildPassList(*plan));
-    const int positions = plan->m_pFinishedProduct ? plan->m_pFinishedProduct->GetPositionCount() : 0;
+    const int positions = plan->GetFinishedProduct() ? plan->GetFinishedProduct()->GetPositionCount() : 0;
     for (int p = 0; p < positions; ++p)
         add(TEXT_TABLE_POSITION, BuildPosition(*plan, p));
     return tables;
@@ -101,7 +101,7 @@ std::unique_ptr<StringGrid> CTextTableBuilder::BuildHeader(const CKaliberplan& p
     grid->GetCell(2, 0).m_Text = Text(IDS_TT_FILE);
     grid->GetCell(2, 1).m_Text = TextTableFileName(documentPath);
     grid->GetCell(3, 0).m_Text = Text(IDS_TT_BUILT);
-    grid->GetCell(3, 1).m_Text = CTime(plan.m_t3DTime).Format(Text(IDS_TT_TIME_FORMAT).GetString());
+    grid->GetCell(3, 1).m_Text = CTime(plan.Get3DTime()).Format(Text(IDS_TT_TIME_FORMAT).GetString());
     grid->GetCell(4, 0).m_Text = Text(IDS_TT_PROGRAM);
     grid->GetCell(4, 1).m_Text = Text(IDS_TT_PROGRAM_NAME);
     return grid;
@@ -163,7 +163,7 @@ std::unique_ptr<StringGrid> CTextTableBuilder::BuildStock(const CKaliberplan& pl
 
 std::unique_ptr<StringGrid> CTextTableBuilder::BuildLimits(const CKaliberplan& plan)
 {
-    const CGrenzabnahme* limits = plan.m_pGrenzabnahme.get();
+    const CGrenzabnahme* limits = plan.GetGrenzabnahme();
     if (!limits)
         return nullptr;
     auto grid = std::make_unique<StringGrid>(17, 3);
@@ -275,7 +275,7 @@ std::unique_ptr<StringGrid> CTextTableBuilder::BuildPosition(const CKaliberplan&
     grid->GetCell(0, 0).m_Text = title;
     for (int r = 0; r < 15; ++r)
         grid->GetCell(r + 1, 0).m_Text = Text(kPositionLabels[r]);
-    const CGrenzabnahme* limits = plan.m_pGrenzabnahme.get();
+    const CGrenzabnahme* limits = plan.GetGrenzabnahme();
     for (int u = 0; u <= n; ++u) {
         const CWalzprodukt& row = plan.GetRow(u);
         const CWalzposition* pos = plan.GetPosition(u, p);

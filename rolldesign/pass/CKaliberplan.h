@@ -39,6 +39,25 @@ inline constexpr int PLAN_DEFAULT_PASS_COUNT = 5;
 inline constexpr int PLAN_LAST_STAND = 4;
 
 class CMarkArray;
+// The named parameter ids (ParameterIds.h).
+enum EPositionValueId : int;
+enum EPositionIntId : int;
+enum EPlanEditId : int;
+
+// The id of one edit of the pass table: a named parameter id
+// (ParameterIds.h), so that no bare number reaches EditValue. An id that
+// arrives as a number (the parameter of a control) is named explicitly.
+class CPlanEditId {
+public:
+    constexpr CPlanEditId(EPositionValueId id) : m_id(id) {}
+    constexpr CPlanEditId(EPositionIntId id) : m_id(id) {}
+    constexpr CPlanEditId(EPlanEditId id) : m_id(id) {}
+    constexpr explicit CPlanEditId(int id) : m_id(id) {}
+    constexpr int Get() const { return m_id; }
+
+private:
+    int m_id;
+};
 
 class CKaliberplan : public CObject {
     DECLARE_SERIAL(CKaliberplan)
@@ -154,7 +173,7 @@ public:
     // number is refused; a refused reduction (16856, 16901; a failed search
     // included) leaves the pass table as it was, while a shape change or an
     // enabled position keeps what its distribution set.
-    int EditValue(int pass, int pos, int id, double x, int ival);
+    int EditValue(int pass, int pos, CPlanEditId id, double x, int ival);
     // Why the last EditValue was refused: every refusal gives a reason
     // (empty after an accepted edit). Code that refuses deeper down (a
     // section that cannot take a value, a distribution that cannot reach
@@ -302,6 +321,35 @@ public:
     void SetRollDimensionValues(std::unique_ptr<CWalzenabmessung> dims);
     CAusgangsmaterial* GetStartingStock() const { return m_pStartingStock.get(); }
     CWalzenabmessung* GetRollDimensions() const { return m_pRollDimensions.get(); }
+    CFertigprodukt* GetFinishedProduct() const { return m_pFinishedProduct.get(); }
+    CGrenzabnahme* GetGrenzabnahme() const { return m_pGrenzabnahme.get(); }
+
+    // ---- state ----
+    // A plan (pass count, pass table) has been set up.
+    bool HasPlan() const { return m_bHasPlan != 0; }
+    // The pass table holds calculated values.
+    bool IsTableCalculated() const { return m_bTableCalculated != 0; }
+    // The two 3D groups exist.
+    bool Has3D() const { return m_bHas3D != 0; }
+    // Build3DGroups is running, and whether the user cancelled the last run
+    // (or the last surface check).
+    bool IsBusy() const { return m_bBusy != 0; }
+    bool WasCancelled() const { return m_bCancelled != 0; }
+    // The kind given with the requested pass count, the passes asked for,
+    // the passes of the first stand (m) and the passes of the table (n).
+    int GetPlanKind() const { return m_nPlanKind; }
+    int GetRequestedPassCount() const { return m_nRequestedPassCount; }
+    int GetFirstStandPassCount() const { return m_nFirstStandPassCount; }
+    int GetPassCount() const { return m_nPassCount; }
+    // When the 3D groups were built (seconds since the epoch).
+    std::int64_t Get3DTime() const { return m_t3DTime; }
+    const CString& GetStatusText() const { return m_strStatus; }
+    // The thermal area loss of every pass (entry 0 is 0); empty without a
+    // plan.
+    const std::vector<double>& GetShrinkTable() const { return m_shrinkTable; }
+    // The groups "3D-Products" and "3D-Segments"; null before Generate.
+    CGroupList* Get3DProducts() const { return m_p3DProducts.get(); }
+    CGroupList* Get3DSegments() const { return m_p3DSegments.get(); }
 
 private:
     // The pass table and its calculated flag, as a refused edit restores
@@ -325,9 +373,13 @@ private:
     // distributes its reduction; 1 when the distribution succeeded.
     int TryShapeSequence(int pos, const std::vector<int>& shapes);
 
+    // Tests put plans together in states that no command reaches in one
+    // step (a pass table set row by row, a flag set by hand); they reach the
+    // fields through this view of them, which only the tests define.
+    friend class CKaliberplanFields;
+
     CString m_strRefusal; // not stored, not copied
 
-public:
     BYTE m_bHasPlan = 0;
     BYTE m_bTableCalculated = 0;
     BYTE m_bHas3D = 0;

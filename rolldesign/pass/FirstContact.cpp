@@ -152,7 +152,7 @@ bool CPassContact::Run(int pass)
     Move(*stock, CVektor(0.0, m_R - h, 0.0));
 
     // The segment without its first span in u and v.
-    const int k = FirstContactSegmentRow(pass, m_plan.m_nFirstStandPassCount);
+    const int k = FirstContactSegmentRow(pass, m_plan.GetFirstStandPassCount());
     if (k < 1 || k >= m_plan.GetRowCount())
         return true;
     CSurface* segmentSurface = RowSurface(m_plan.GetRow(k), SELECTOR_SEGMENT_SIDE_A);

@@ -7,8 +7,12 @@ inline constexpr int ID_ROLL_GAP = 16911;
 inline constexpr int ID_CAP_FILLET_RADIUS = 16939;
 inline constexpr int ID_COLLAR_RADIUS = 16860;
 inline constexpr int ID_ROLL_DIAMETER = 16912;
-// The edit of a section's shape code (its integer is the new flags word).
-inline constexpr int ID_SHAPE_CODE = 16854;
+
+// Edits of the pass table that set no single value of a position.
+enum EPlanEditId : int {
+    ID_SHAPE_CODE = 16854,   // a section's shape code (its integer is the new flags word)
+    ID_REDISTRIBUTE = 16901, // pass 1's reduction, the first stand redistributed at every position
+};
 
 // Double parameters of a roll position and its section.
 enum EPositionValueId : int {

@@ -110,8 +110,8 @@ SPlanNumbers StockNumbers(const CKaliberplan& plan)
 {
     SPlanNumbers out;
     double loss = 0.0;
-    if (plan.m_pStartingStock)
-        plan.m_pStartingStock->GetParameters(out.e, out.k, loss);
+    if (plan.GetStartingStock())
+        plan.GetStartingStock()->GetParameters(out.e, out.k, loss);
     return out;
 }
 
@@ -123,7 +123,7 @@ int ShapeAt(const CKaliberplan& plan, int pass, int pos)
     if (pass < 0)
         return SECTION_NONE;
     if (pass == 0)
-        return plan.m_pStartingStock ? plan.m_pStartingStock->m_nKind : int(SECTION_NONE);
+        return plan.GetStartingStock() ? plan.GetStartingStock()->m_nKind : int(SECTION_NONE);
     return ShapeOf(plan.GetSectionFlags(pass, pos));
 }
 
@@ -295,9 +295,6 @@ constexpr int kValueEditIds[] = {ID_CAP_HEIGHT,          ID_PRODUCT_FLANK_ANGLE,
                                  ID_AUX_VALUE,            ID_RATIO,              ID_FILLET_RADIUS,
                                  ID_HEIGHT_FILLET_RADIUS, ID_WIDTH_FILLET_RADIUS, ID_LENGTH,
                                  ID_NOMINAL_AREA,         ID_VOLUME,             ID_VALUE_16957};
-// Edit id that redistributes the first stand.
-constexpr int ID_REDISTRIBUTE = 16901;
-
 EEditKind EditKind(int id)
 {
     if (std::find(std::begin(kIntEditIds), std::end(kIntEditIds), id) != std::end(kIntEditIds))
@@ -321,8 +318,9 @@ void CKaliberplan::NoteRefusal(const CString& reason)
         m_strRefusal = reason;
 }
 
-int CKaliberplan::EditValue(int pass, int pos, int id, double x, int ival)
+int CKaliberplan::EditValue(int pass, int pos, CPlanEditId editId, double x, int ival)
 {
+    const int id = editId.Get();
     m_strRefusal = CString();
     const auto refuse = [&] {
         NoteRefusal(FormatPlanText(IDS_REFUSE_VALUE, "sd", static_cast<const char*>(PassNameForText(*this, pass)),
@@ -630,16 +628,16 @@ double TotalRatio(const CKaliberplan& plan, int j)
     const double stock = plan.GetSectionArea(0, j);
     if (!(stock > 0.0))
         return std::numeric_limits<double>::infinity();
-    double total = plan.GetSectionArea(plan.m_nPassCount, j) / stock;
-    for (int i = 1; i <= plan.m_nFirstStandPassCount; ++i)
+    double total = plan.GetSectionArea(plan.GetPassCount(), j) / stock;
+    for (int i = 1; i <= plan.GetFirstStandPassCount(); ++i)
         total /= 1.0 - Reduction(plan, i, j);
     return total;
 }
 
 std::vector<double> CurrentReductions(const CKaliberplan& plan, int j)
 {
-    std::vector<double> r(size_t(plan.m_nPassCount) + 1, 0.0);
-    for (int i = 1; i <= plan.m_nPassCount; ++i)
+    std::vector<double> r(size_t(plan.GetPassCount()) + 1, 0.0);
+    for (int i = 1; i <= plan.GetPassCount(); ++i)
         r[size_t(i)] = Reduction(plan, i, j);
     return r;
 }

@@ -74,7 +74,7 @@ double PositionStation(const CWalzprodukt& product, int index)
 BYTE CSchablonenbau::BuildTemplates(CKaliberplan& plan)
 {
     const int n = plan.CountTemplatePasses();
-    const int k = plan.m_pFinishedProduct ? plan.m_pFinishedProduct->GetPositionCount() : 0;
+    const int k = plan.GetFinishedProduct() ? plan.GetFinishedProduct()->GetPositionCount() : 0;
     g_Progress.Command(PROGRESS_NEXT_PHASE);
     g_Progress.Command(PROGRESS_SET_RANGE, n * (3 * k - 4) + 1);
 
@@ -83,7 +83,7 @@ BYTE CSchablonenbau::BuildTemplates(CKaliberplan& plan)
     Sections = std::make_unique<COwnedObArray>();
 
     int s = 0;
-    const int passes = std::min<int>(plan.m_nPassCount, plan.GetRowCount() - 1);
+    const int passes = std::min<int>(plan.GetPassCount(), plan.GetRowCount() - 1);
     for (int j = 1; j <= passes; ++j) {
         if (!plan.CheckIndex(j))
             continue;

@@ -4,6 +4,7 @@
 
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CWalzprodukt.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,10 @@ public:
 std::unique_ptr<CKaliberplan> Plan()
 {
     auto plan = std::make_unique<CKaliberplan>();
-    plan->m_bHasPlan = 1;
-    plan->m_nPassCount = 3;
+    PlanFields(*plan).m_bHasPlan = 1;
+    PlanFields(*plan).m_nPassCount = 3;
     for (int i = 0; i <= 3; ++i)
-        plan->m_passTable.push_back(std::make_unique<CWalzprodukt>());
+        PlanFields(*plan).m_passTable.push_back(std::make_unique<CWalzprodukt>());
     return plan;
 }
 

@@ -115,7 +115,7 @@ TEST_F(GrooveEditor, ApplyThenOkWithoutFurtherChangeAnswersZeroAndTheDocumentKee
     EXPECT_FALSE(editor->IsModified());
     EXPECT_FALSE(controls.IsEnabled(IDC_GROOVE_APPLY));
     EXPECT_NEAR(document->GetPosition(2, 2)->m_dReduction, 0.2, kTolerance);
-    EXPECT_TRUE(document->m_bTableCalculated);
+    EXPECT_TRUE(document->IsTableCalculated());
     EXPECT_EQ(editor->OK(), 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <memory>
 #include <vector>
@@ -41,17 +42,17 @@ inline std::unique_ptr<CKaliberplan> RoundPlan(int passes, const std::vector<dou
         d[size_t(ROLL_SEGMENT_ANGLE_1 + s)] = 60.0;
     }
     plan->SetRollDimensionValues(std::move(dims));
-    plan->m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
-    plan->m_pFinishedProduct = std::make_unique<CFertigprodukt>();
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, stockSection.get()));
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, stockSection.get()));
+    PlanFields(*plan).m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
+    PlanFields(*plan).m_pFinishedProduct = std::make_unique<CFertigprodukt>();
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, stockSection.get()));
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, stockSection.get()));
     for (double f : fractions) {
         const CKreis round(f * area);
-        plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
+        plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
     }
-    plan->m_pFinishedProduct->LinkToPlan(plan.get());
-    plan->m_nRequestedPassCount = passes;
-    plan->m_nFirstStandPassCount = WORD(coupled);
+    plan->GetFinishedProduct()->LinkToPlan(plan.get());
+    PlanFields(*plan).m_nRequestedPassCount = passes;
+    PlanFields(*plan).m_nFirstStandPassCount = WORD(coupled);
     if (plan->BuildPassTable() != 1)
         return nullptr;
     plan->Recalculate();

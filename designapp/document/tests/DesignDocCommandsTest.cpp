@@ -11,6 +11,7 @@
 #include "rolldesign/pass/CMarkArray.h"
 #include "rolldesign/templates/CSchablonenbau.h"
 #include "platform/Profile.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ void BuildTable(CDesignDocument& doc)
     CWalzenabmessung& dims = *doc.GetKaliberplan()->GetRollDimensions();
     for (int s = 0; s < ROLL_STAND_COUNT; ++s)
         dims.m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = kWideSegment;
-    ASSERT_NE(doc.GetKaliberplan()->m_bTableCalculated, 0);
+    ASSERT_NE(doc.GetKaliberplan()->IsTableCalculated(), 0);
 }
 
 } // namespace
@@ -66,10 +67,10 @@ TEST(DesignDocCommands, EnablingTableByPlanState)
         SCOPED_TRACE(c.state.name);
         CDocumentFixture f;
         CKaliberplan& plan = *f.doc.GetKaliberplan();
-        plan.m_bHasPlan = c.state.hasPlan;
-        plan.m_bHas3D = c.state.has3D;
-        while (plan.m_pFinishedProduct->GetPositionCount() < c.state.positions)
-            plan.m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(*plan.m_pFinishedProduct->GetPosition(1)));
+        PlanFields(plan).m_bHasPlan = c.state.hasPlan;
+        PlanFields(plan).m_bHas3D = c.state.has3D;
+        while (plan.GetFinishedProduct()->GetPositionCount() < c.state.positions)
+            plan.GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(*plan.GetFinishedProduct()->GetPosition(1)));
         f.doc.GetSchablonenbau()->Built = c.state.built;
         if (!c.state.usableStock)
             plan.GetStartingStock()->m_dSize = 0.0;
@@ -151,12 +152,12 @@ TEST(DesignDocCommands, GrooveEditorInstallsOnlyOnItsOk)
         CDocumentFixture f;
         BuildTable(f.doc);
         CKaliberplan* original = f.doc.GetKaliberplan();
-        original->m_p3DProducts = std::make_unique<CGroupList>(CString("3D-Products"));
-        original->m_bHas3D = 1;
+        PlanFields(*original).m_p3DProducts = std::make_unique<CGroupList>(CString("3D-Products"));
+        PlanFields(*original).m_bHas3D = 1;
         f.doc.SetModifiedFlag(false);
         f.dialogs.result = c.result;
         bool workingHad3D = true;
-        f.dialogs.editGroove = [&](CKaliberplan& working) { workingHad3D = working.m_p3DProducts != nullptr; };
+        f.dialogs.editGroove = [&](CKaliberplan& working) { workingHad3D = working.Get3DProducts() != nullptr; };
         f.doc.OnCommand(IDC_EDIT_GROOVE);
         EXPECT_EQ(f.dialogs.editorPlan, original);
         EXPECT_FALSE(workingHad3D);
@@ -173,7 +174,7 @@ TEST(DesignDocCommands, ANewDesignLaysOutItsScheduleForTheGrooveEditor)
     // the new schedule and the design keeps it.
     CDocumentFixture f;
     CKaliberplan& plan = *f.doc.GetKaliberplan();
-    ASSERT_EQ(plan.m_bHasPlan, 0);
+    ASSERT_EQ(plan.HasPlan(), 0);
     plan.SetPassCount(0, 16);
     f.doc.SetModifiedFlag(false);
     f.dialogs.result = 2;
@@ -182,9 +183,9 @@ TEST(DesignDocCommands, ANewDesignLaysOutItsScheduleForTheGrooveEditor)
     f.doc.OnCommand(IDC_EDIT_GROOVE);
     EXPECT_EQ(f.dialogs.calls, 1);
     EXPECT_EQ(rowsShown, 17);
-    EXPECT_NE(f.doc.GetKaliberplan()->m_bHasPlan, 0);
-    EXPECT_NE(f.doc.GetKaliberplan()->m_bTableCalculated, 0);
-    EXPECT_EQ(f.doc.GetKaliberplan()->m_nPassCount, 16);
+    EXPECT_NE(f.doc.GetKaliberplan()->HasPlan(), 0);
+    EXPECT_NE(f.doc.GetKaliberplan()->IsTableCalculated(), 0);
+    EXPECT_EQ(f.doc.GetKaliberplan()->GetPassCount(), 16);
     EXPECT_TRUE(f.doc.IsModified());
 
     // A design whose stock cannot give a schedule opens no editor.
@@ -192,7 +193,7 @@ TEST(DesignDocCommands, ANewDesignLaysOutItsScheduleForTheGrooveEditor)
     g.doc.GetKaliberplan()->GetStartingStock()->m_dSize = 0.0;
     g.doc.OnCommand(IDC_EDIT_GROOVE);
     EXPECT_EQ(g.dialogs.calls, 0);
-    EXPECT_EQ(g.doc.GetKaliberplan()->m_bHasPlan, 0);
+    EXPECT_EQ(g.doc.GetKaliberplan()->HasPlan(), 0);
 }
 
 TEST(DesignDocCommands, GrooveEditorCancelStillRecalculatesAnUncalculatedTable)
@@ -200,18 +201,18 @@ TEST(DesignDocCommands, GrooveEditorCancelStillRecalculatesAnUncalculatedTable)
     CDocumentFixture f;
     BuildTable(f.doc);
     CKaliberplan* plan = f.doc.GetKaliberplan();
-    plan->m_bTableCalculated = 0;
-    plan->m_bHas3D = 1;
+    PlanFields(*plan).m_bTableCalculated = 0;
+    PlanFields(*plan).m_bHas3D = 1;
     f.doc.GetSchablonenbau()->Built = 1;
     f.doc.SetModifiedFlag(false);
     f.dialogs.result = 2;
     f.doc.OnCommand(IDC_EDIT_GROOVE);
     EXPECT_EQ(f.doc.GetKaliberplan(), plan);
-    EXPECT_NE(plan->m_bTableCalculated, 0);
+    EXPECT_NE(plan->IsTableCalculated(), 0);
     EXPECT_TRUE(f.doc.IsModified());
     EXPECT_EQ(f.views.updates, 1);
     // The templates stay while the recalculated plan keeps its 3D results.
-    EXPECT_EQ(f.doc.GetSchablonenbau()->Built, plan->m_bHas3D ? 1 : 0);
+    EXPECT_EQ(f.doc.GetSchablonenbau()->Built, plan->Has3D() ? 1 : 0);
 }
 
 TEST(DesignDocCommands, SurfaceCheckBeforeGenerationDoesNothing)
@@ -224,7 +225,7 @@ TEST(DesignDocCommands, SurfaceCheckBeforeGenerationDoesNothing)
     EXPECT_EQ(f.doc.GetSurfaceMarks(), nullptr);
     EXPECT_FALSE(f.doc.IsModified());
 
-    f.doc.GetKaliberplan()->m_bHas3D = 1;
+    PlanFields(*f.doc.GetKaliberplan()).m_bHas3D = 1;
     f.doc.OnCommand(IDC_SURFACE_CHECK);
     EXPECT_EQ(f.dialogs.calls, 1);
     ASSERT_NE(f.doc.GetSurfaceMarks(), nullptr);
@@ -277,7 +278,7 @@ TEST(DesignDocCommands, NotAvailableCommandsShowTheirMessage)
     for (const UINT command : {UINT(IDC_NOT_AVAILABLE), UINT(IDC_POSITION_SEQUENCE)}) {
         SCOPED_TRACE(command);
         CDocumentFixture f;
-        CFertigprodukt& product = *f.doc.GetKaliberplan()->m_pFinishedProduct;
+        CFertigprodukt& product = *f.doc.GetKaliberplan()->GetFinishedProduct();
         product.AddPosition(std::make_unique<CWalzposition>(*product.GetPosition(1)));
         f.doc.OnCommand(command);
         ASSERT_EQ(f.boxes.GetCalls().size(), 1u);
@@ -340,9 +341,9 @@ TEST(DesignDocCommands, ProcessControlHandsTheValuesToThePlan)
     f.dialogs.processControl = {2, 1, 7};
     f.doc.OnCommand(IDC_PROCESS_CONTROL);
     const CKaliberplan& plan = *f.doc.GetKaliberplan();
-    EXPECT_EQ(plan.m_nFirstStandPassCount, 2);
-    EXPECT_EQ(plan.m_nPlanKind, 1);
-    EXPECT_EQ(plan.m_nRequestedPassCount, 7);
+    EXPECT_EQ(plan.GetFirstStandPassCount(), 2);
+    EXPECT_EQ(plan.GetPlanKind(), 1);
+    EXPECT_EQ(plan.GetRequestedPassCount(), 7);
     EXPECT_TRUE(f.doc.IsModified());
     EXPECT_EQ(f.views.updates, 1);
 }
@@ -353,7 +354,7 @@ TEST(DesignDocCommands, FirstContactCountsTheChangeWhateverTheButton)
         SCOPED_TRACE(changed);
         CDocumentFixture f;
         f.dialogs.firstContactChanged = changed;
-        f.doc.GetKaliberplan()->m_bHas3D = 1;
+        PlanFields(*f.doc.GetKaliberplan()).m_bHas3D = 1;
         f.doc.OnCommand(IDC_FIRST_CONTACT);
         EXPECT_EQ(f.dialogs.calls, 1);
         EXPECT_EQ(f.doc.IsModified(), changed);
@@ -387,7 +388,7 @@ TEST(DesignDocCommands, PartDialogsHandTheirCopyOverOnlyWhenAccepted)
         CDocumentFixture f;
         CKaliberplan* plan = f.doc.GetKaliberplan();
         const CAusgangsmaterial* stock = plan->GetStartingStock();
-        const CGrenzabnahme* limits = plan->m_pGrenzabnahme.get();
+        const CGrenzabnahme* limits = plan->GetGrenzabnahme();
         f.doc.GetSchablonenbau()->Built = 1;
         f.dialogs.result = c.result;
         f.dialogs.sheetReport.changed = c.changed;
@@ -403,7 +404,7 @@ TEST(DesignDocCommands, PartDialogsHandTheirCopyOverOnlyWhenAccepted)
             EXPECT_EQ(plan->GetStartingStock() != stock, c.takes);
         }
         if (c.command == IDC_LIMIT_REDUCTION) {
-            EXPECT_EQ(plan->m_pGrenzabnahme.get() != limits, c.takes);
+            EXPECT_EQ(plan->GetGrenzabnahme() != limits, c.takes);
         }
         if (c.command == IDC_ROLL_SEGMENTS) {
             EXPECT_EQ(plan->GetRollDimensions()->m_values[ROLL_GAP], c.takes ? gap + 1.0 : gap);

@@ -17,6 +17,7 @@
 #include "platform/HostHooks.h"
 #include "rolldesign/pass/tests/Plan3DTestSupport.h"
 #include "rolldesign/sheets/CDocOptions.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ public:
     CExportFixture()
     {
         doc.m_pKaliberplan = plan3d_test::RoundPlan(2, {0.5, 0.35});
-        doc.GetKaliberplan()->m_bHas3D = 1;
+        PlanFields(*doc.GetKaliberplan()).m_bHas3D = 1;
         *doc.GetDocOptions() = CDocOptions();
         dialogs.exportChosen = true;
         dialogs.exportType = FILETYPE_IGES;

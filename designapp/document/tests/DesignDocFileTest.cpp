@@ -68,7 +68,7 @@ std::vector<BYTE> WithoutTime(std::vector<BYTE> bytes)
 // so that a reopened design equals it byte for byte.
 void AsLoaded(CDesignDocument& doc)
 {
-    doc.GetKaliberplan()->m_pFinishedProduct->SetPositionValue(0, ID_FILLET_RADIUS, 0.0);
+    doc.GetKaliberplan()->GetFinishedProduct()->SetPositionValue(0, ID_FILLET_RADIUS, 0.0);
 }
 
 // A design with a pass table, mass items, templates and changed options.
@@ -77,7 +77,7 @@ void MakeRichDesign(CDesignDocument& doc)
     CKaliberplan& plan = *doc.GetKaliberplan();
     AsLoaded(doc);
     ASSERT_EQ(plan.BuildPassTable(), 1);
-    ASSERT_NE(plan.m_bHasPlan, 0);
+    ASSERT_NE(plan.HasPlan(), 0);
     doc.SetOutlineSampler([](CWalzprodukt&) {
         auto outline = std::make_unique<CVertexArray>();
         outline->Add(CVertex(0.0, 10.0, 0.0));
@@ -165,7 +165,7 @@ TEST(DesignDocFile, GeneratedDesignSurvivesSaveAndReopen)
     EXPECT_EQ(g.doc.GetSchablonenbau()->GetSectionCount(), f.doc.GetSchablonenbau()->GetSectionCount());
     EXPECT_EQ(g.doc.GetDocOptions()->m_nNumberFormat, 4);
     EXPECT_EQ(g.doc.GetDocOptions()->m_dMeshTolerance, 0.25);
-    EXPECT_EQ(g.doc.GetKaliberplan()->m_nPassCount, f.doc.GetKaliberplan()->m_nPassCount);
+    EXPECT_EQ(g.doc.GetKaliberplan()->GetPassCount(), f.doc.GetKaliberplan()->GetPassCount());
     EXPECT_EQ(WithoutTime(g.doc.GetFileBytes()), WithoutTime(ReadFile(path)));
     EXPECT_TRUE(f.boxes.GetCalls().empty());
     EXPECT_TRUE(g.boxes.GetCalls().empty());
@@ -379,7 +379,7 @@ TEST(DesignDocFile, KeptFilesReadOrAreRefused)
         if (!read)
             continue;
         EXPECT_TRUE(f.boxes.GetCalls().empty());
-        EXPECT_EQ(f.doc.GetKaliberplan()->m_nPassCount, c.passes);
+        EXPECT_EQ(f.doc.GetKaliberplan()->GetPassCount(), c.passes);
         EXPECT_EQ(f.doc.GetDocOptions()->m_nNumberFormat, c.numberFormat);
         EXPECT_EQ(f.doc.GetSchablonenbau()->DrawingSetting.PaperFormat, PAPER_FORMAT_A1);
     }

@@ -9,6 +9,7 @@
 #include "geometry/surfaces/CSurface.h"
 #include "rolldesign/pass/tests/Plan3DTestSupport.h"
 #include "rolldesign/sheets/CDocOptions.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ public:
     COutputFixture()
     {
         doc.m_pKaliberplan = plan3d_test::RoundPlan(2, {0.5, 0.35});
-        plan().m_bHas3D = 1;
+        PlanFields(plan()).m_bHas3D = 1;
         options() = CDocOptions();
     }
     CKaliberplan& plan() { return *doc.GetKaliberplan(); }
@@ -376,7 +377,7 @@ TEST(Output3D, FinishedPartIsScaledToColdDimensionsAndTurned)
 TEST(Output3D, AllRowsArrangedByWidthsNeedPassRowOne)
 {
     COutputFixture f;
-    f.plan().m_passTable.resize(1);
+    PlanFields(f.plan()).m_passTable.resize(1);
     f.options().m_nArrangement = 0;
     EXPECT_THROW(f.doc.Plan3DOutput(-1), CInvalidArgException);
     // A single pass is not placed and needs no other row.

@@ -7,6 +7,7 @@
 #include "geometry/core/CVertexArray.h"
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,11 @@ public:
         CKaliberplan& plan = *doc.GetKaliberplan();
         plan.GetStartingStock()->SetParameters(kExpansion, kShrink, 0.0);
         if (passes > 0)
-            plan.m_nRequestedPassCount = passes;
+            PlanFields(plan).m_nRequestedPassCount = passes;
         if (table) {
             EXPECT_EQ(plan.BuildPassTable(), 1);
         } else {
-            plan.m_nPassCount = WORD(passes);
+            PlanFields(plan).m_nPassCount = WORD(passes);
         }
         doc.SetModifiedFlag(false);
     }
@@ -79,7 +80,7 @@ public:
 TEST(MassItems, KindsColoursNamesAndLabels)
 {
     CMassFixture f;
-    const int n = f.doc.GetKaliberplan()->m_nPassCount;
+    const int n = f.doc.GetKaliberplan()->GetPassCount();
     ASSERT_GE(n, 2);
     f.doc.RecomputeMassItems(0);
     EXPECT_TRUE(f.doc.IsModified());
@@ -122,7 +123,7 @@ TEST(MassItems, ScaleByTheTwoDimensionStates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CMassFixture f(3, c.table);
-        f.doc.GetKaliberplan()->m_pFinishedProduct->m_bHot = c.hot;
+        f.doc.GetKaliberplan()->GetFinishedProduct()->m_bHot = c.hot;
         f.SetMassState(c.mass);
         f.doc.RecomputeMassItems(0);
         ASSERT_EQ(f.Items().GetSize(), 4);
@@ -137,7 +138,7 @@ TEST(MassItems, ScaleByTheTwoDimensionStates)
 TEST(MassItems, SupersededCurveInsertionPointAndStart)
 {
     CMassFixture f;
-    const int n = f.doc.GetKaliberplan()->m_nPassCount;
+    const int n = f.doc.GetKaliberplan()->GetPassCount();
     // A curve drawn in the chart first: its start is the new items' start.
     CMasListItem chart(CString("drawn"), 0x123456, MASS_ITEM_KIND_CHART);
     chart.m_pCurve = std::make_unique<CPoint2DArray>();
@@ -181,7 +182,7 @@ TEST(MassItems, SupersededCurveInsertionPointAndStart)
 TEST(MassItems, EightPassesSkipTheSupersededKind)
 {
     CMassFixture f(8);
-    ASSERT_EQ(f.doc.GetKaliberplan()->m_nPassCount, 8);
+    ASSERT_EQ(f.doc.GetKaliberplan()->GetPassCount(), 8);
     f.doc.RecomputeMassItems(0);
     const std::multiset<int> first = f.KindSet();
     EXPECT_EQ(first, (std::multiset<int>{5, 6, 7, 8, 9, 10, 11, 12, 14}));

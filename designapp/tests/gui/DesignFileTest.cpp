@@ -74,7 +74,7 @@ CBrontalDoc* NewDesign()
     if (!doc)
         return nullptr;
     CDesignDocument& model = doc->Model();
-    model.GetKaliberplan()->m_pFinishedProduct->SetPositionValue(0, ID_FILLET_RADIUS, 0.0);
+    model.GetKaliberplan()->GetFinishedProduct()->SetPositionValue(0, ID_FILLET_RADIUS, 0.0);
     CDocOptions options = *model.GetDocOptions();
     options.m_nNumberFormat = 5;
     options.m_bFilePerPass = 1;

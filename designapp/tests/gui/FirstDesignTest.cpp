@@ -607,11 +607,11 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     Choose(16800);
     ASSERT_TRUE(seen) << "the finished-product dialog did not open";
     EXPECT_TRUE(listStayed) << "the finished-product list closed after the position editor";
-    ASSERT_NE(plan()->m_pFinishedProduct, nullptr);
-    ASSERT_EQ(plan()->m_pFinishedProduct->GetPositionCount(), 3);
-    EXPECT_EQ(SectionType(plan()->m_pFinishedProduct->GetPosition(kFirstDistributedPosition)->GetSection()->m_nFlags),
+    ASSERT_NE(plan()->GetFinishedProduct(), nullptr);
+    ASSERT_EQ(plan()->GetFinishedProduct()->GetPositionCount(), 3);
+    EXPECT_EQ(SectionType(plan()->GetFinishedProduct()->GetPosition(kFirstDistributedPosition)->GetSection()->m_nFlags),
               SECTION_ROUND);
-    EXPECT_NEAR(plan()->m_pFinishedProduct->GetPosition(kFirstDistributedPosition)->GetSection()->m_dNominalArea,
+    EXPECT_NEAR(plan()->GetFinishedProduct()->GetPosition(kFirstDistributedPosition)->GetSection()->m_dNominalArea,
                 kProductArea, kProductAreaTol);
 
     // 4. Process control: five passes, no coupled passes (as it opens).
@@ -629,8 +629,8 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
         &seen);
     Choose(16819);
     ASSERT_TRUE(seen) << "the process control did not open";
-    EXPECT_EQ(plan()->m_nRequestedPassCount, kPassCount);
-    EXPECT_EQ(plan()->m_nFirstStandPassCount, 0);
+    EXPECT_EQ(plan()->GetRequestedPassCount(), kPassCount);
+    EXPECT_EQ(plan()->GetFirstStandPassCount(), 0);
 
     // Roll dimensions: rolls for the billet, every segment as wide as the
     // first one.
@@ -694,8 +694,8 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     Choose(16802);
     ASSERT_TRUE(seen) << "the groove editor did not open";
     EXPECT_EQ(menuShape, kChangedShape) << "the shape menu did not change the shape";
-    ASSERT_NE(plan()->m_bHasPlan, 0);
-    ASSERT_EQ(plan()->m_nPassCount, kPassCount);
+    ASSERT_NE(plan()->HasPlan(), 0);
+    ASSERT_EQ(plan()->GetPassCount(), kPassCount);
     // The document's plan holds the typed reduction and the shape.
     EXPECT_NEAR(plan()->GetPosition(kTypedPass, kFirstDistributedPosition)->m_dReduction, kTypedReductionValue,
                 kReductionTol);
@@ -704,7 +704,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     for (int j = kFirstDistributedPosition; j < plan()->GetRow(0).GetPositionCount(); ++j) {
         std::vector<double> lower, upper;
         plan()->GetPassLimits(j, lower, upper);
-        for (int i = 1; i <= plan()->m_nPassCount; ++i) {
+        for (int i = 1; i <= plan()->GetPassCount(); ++i) {
             SCOPED_TRACE("pass " + std::to_string(i) + ", position " + std::to_string(j + 1));
             const double real = 1.0 - plan()->GetSectionArea(i, j) / plan()->GetSectionArea(i - 1, j);
             EXPECT_GE(real, lower[size_t(i)] - kLimitTol);
@@ -726,7 +726,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
         &seen);
     Choose(16803);
     EXPECT_FALSE(seen) << "Generate showed errors or warnings:\n" << generateTexts;
-    ASSERT_TRUE(plan()->m_bHas3D) << "the design did not generate";
+    ASSERT_TRUE(plan()->Has3D()) << "the design did not generate";
     Picture("08-generated");
 
     // 7. Design > Surface Check: three marks added, the first one's item
@@ -1078,7 +1078,7 @@ TEST(FirstDesign, TotalOutOfReachIsGenerateError)
         &seen);
     Choose(16803);
     ASSERT_TRUE(seen) << "Generate showed no errors";
-    EXPECT_FALSE(doc->Model().GetKaliberplan()->m_bHas3D);
+    EXPECT_FALSE(doc->Model().GetKaliberplan()->Has3D());
     const std::string expected = "Position 3: a total reduction of 98.6 % in 5 passes is more than these passes reach";
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                             [&](const std::string& t) { return t.rfind(expected, 0) == 0; }))

@@ -50,9 +50,9 @@ TEST(TablesScroll, HorizontalBarReachesTheLastPassColumn)
     const double stockArea = plan.GetStartingStock()->GetArea(STOCK_SIZE_HOT);
     for (double f : {0.5, 0.42}) {
         const CKreis round(f * stockArea);
-        plan.m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
+        plan.GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
     }
-    plan.m_pFinishedProduct->LinkToPlan(&plan);
+    plan.GetFinishedProduct()->LinkToPlan(&plan);
     ASSERT_EQ(plan.BuildPassTable(), 1);
     if (plan.Build3DGroups() != 1)
         GTEST_SKIP() << "the design's 3D groups could not be built here";

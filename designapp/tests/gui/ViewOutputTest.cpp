@@ -105,9 +105,9 @@ TEST(ViewOutput, ChartTemplatesTablesPrintingAndCopy)
     const double stockArea = plan.GetStartingStock()->GetArea(STOCK_SIZE_HOT);
     for (double f : {0.5, 0.42}) {
         const CKreis round(f * stockArea);
-        plan.m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
+        plan.GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
     }
-    plan.m_pFinishedProduct->LinkToPlan(&plan);
+    plan.GetFinishedProduct()->LinkToPlan(&plan);
     ASSERT_EQ(plan.BuildPassTable(), 1);
     for (int s = 0; s < ROLL_STAND_COUNT; ++s)
         plan.GetRollDimensions()->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = kViewOutputWideSegment;

@@ -12,6 +12,7 @@
 #include "platform/CTime.h"
 #include "platform/StringTable.h"
 #include "rolldesign/pass/tests/Plan3DTestSupport.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ struct TextTables : ::testing::Test {
     void SetUp() override
     {
         ASSERT_EQ(plan->GetRowCount(), 6);
-        plan->m_bHas3D = 1; // the tables only read the pass table
+        PlanFields(*plan).m_bHas3D = 1; // the tables only read the pass table
     }
     static std::string Cell(const StringGrid& g, int r, int c) { return g.GetCell(r, c).m_Text.GetString(); }
 };
@@ -66,7 +67,7 @@ TEST_F(TextTables, KindsInTheirOrderAndNoneBeforeThe3DBuild)
     for (const STextTable& t : tables)
         EXPECT_NE(t.grid, nullptr);
 
-    plan->m_bHas3D = 0;
+    PlanFields(*plan).m_bHas3D = 0;
     EXPECT_TRUE(CTextTableBuilder::Build(plan.get(), "").empty());
     EXPECT_TRUE(CTextTableBuilder::Build(nullptr, "").empty());
 }
@@ -91,7 +92,7 @@ TEST_F(TextTables, HeaderShowsTheFileNameUpperCasedOr12020)
         EXPECT_EQ(Cell(*header, 4, 1), "12010");
     }
     // The build time through the format of 12011 (here the year alone).
-    plan->m_t3DTime = CTime(2024, 6, 15, 12, 0, 0).GetTime();
+    PlanFields(*plan).m_t3DTime = CTime(2024, 6, 15, 12, 0, 0).GetTime();
     EXPECT_EQ(Cell(*CTextTableBuilder::BuildHeader(*plan, ""), 3, 1), "2024");
 
     // A saved document: the view writes the new name into the cell.
@@ -149,7 +150,7 @@ TEST_F(TextTables, StockLimitsMassElongationAndPassList)
     EXPECT_EQ(Cell(*limits, 1, 1), "12243");
     EXPECT_EQ(Cell(*limits, 1, 2), "12244");
     double lo = 0, hi = 0;
-    ASSERT_TRUE(plan->m_pGrenzabnahme->GetLimits(0x84, lo, hi));
+    ASSERT_TRUE(plan->GetGrenzabnahme()->GetLimits(0x84, lo, hi));
     CString expected;
     expected.Format("%.1f", hi * 100.0);
     EXPECT_EQ(Cell(*limits, 16, 0), "13184");
@@ -226,7 +227,7 @@ TEST_F(TextTables, PositionTablesLeaveTheStockColumnAndStockPositionsEmpty)
 TEST_F(TextTables, LimitCheckOfTwoRoundPassesUsesKey0x11)
 {
     double lo = 0, hi = 0;
-    ASSERT_TRUE(plan->m_pGrenzabnahme->GetLimits(0x11, lo, hi));
+    ASSERT_TRUE(plan->GetGrenzabnahme()->GetLimits(0x11, lo, hi));
     ASSERT_LT(lo, hi);
     const int p = 3, u = 3; // passes 2 and 3 made round at position 3
     for (int pass : {u - 1, u})
@@ -536,14 +537,14 @@ TEST_F(TextTables, MainViewPaintsTheTablesAndOnlyWhiteWhileThePlanIsBusy)
     view.DrawView(&dc, CSize(800, 600), true);
     EXPECT_GT(dc.GetRecords().size(), 10u);
 
-    doc.m_pKaliberplan->m_bBusy = 1;
+    PlanFields(*doc.m_pKaliberplan).m_bBusy = 1;
     dc.ClearRecords();
     view.DrawView(&dc, CSize(800, 600), true);
     ASSERT_EQ(dc.GetRecords().size(), 1u);
     EXPECT_EQ(dc.GetRecords()[0].kind, CDrawRecord::Kind::FillRect);
 
     // The header follows the document's file once saved.
-    doc.m_pKaliberplan->m_bBusy = 0;
+    PlanFields(*doc.m_pKaliberplan).m_bBusy = 0;
     view.UpdateHeaderFileName("/data/bar.bro");
     EXPECT_EQ(view.Modes().Tables().GetTables()[0].grid->GetCell(2, 1).m_Text, "BAR.BRO");
     EXPECT_GT(platform.invalidations, 0);

@@ -16,6 +16,7 @@
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CMarkArray.h"
 #include "rolldesign/pass/CWalzprodukt.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <gtest/gtest.h>
 
@@ -406,7 +407,7 @@ TEST_F(NavFixture, FinishedProductPrintoutHasTheLabelsAndNumbersOfTheScreen)
 {
     ASSERT_EQ(Plan().BuildPassTable(), 1);
     view.OnInitialUpdate();
-    const int positions = Plan().m_pFinishedProduct->GetPositionCount();
+    const int positions = Plan().GetFinishedProduct()->GetPositionCount();
     ASSERT_GE(positions, 2);
     CRecordingDC screen;
     view.DrawView(&screen, platform.client, true);
@@ -442,7 +443,7 @@ TEST_F(NavFixture, FinishedProductPrintoutHasTheLabelsAndNumbersOfTheScreen)
 TEST_F(NavFixture, StockOnlyPassTableIsOnePitchHighWithTheRowCentred)
 {
     ASSERT_EQ(Plan().BuildPassTable(), 1);
-    Plan().m_passTable.resize(1);
+    PlanFields(Plan()).m_passTable.resize(1);
     Select(16006);
     const int pitch = view.GetPassPitch();
     ASSERT_GT(pitch, 0);
@@ -462,7 +463,7 @@ TEST_F(NavFixture, ScreenLabelsAreRowNamesAndPrintedOnesFollowTheProcessMode)
 {
     ASSERT_EQ(Plan().BuildPassTable(), 1);
     ASSERT_EQ(Plan().GetRowCount(), 6);
-    Plan().m_nFirstStandPassCount = 1;
+    PlanFields(Plan()).m_nFirstStandPassCount = 1;
     Select(16006);
     CString stock;
     stock.LoadString(12048);
@@ -655,9 +656,9 @@ TEST_F(NavFixture, SurfaceMarksUseTheListsSurfaceBySurfaceWithTheKindsInOrder)
     auto* s2 = new CBezSurf(CVertex(200, 0, 0), CVertex(300, 0, 0), CVertex(200, 100, 0), CVertex(300, 100, 0), "s2");
     members->AddTail(s1);
     members->AddTail(s2);
-    Plan().m_p3DSegments = std::make_unique<CGroupList>(members);
-    Plan().m_p3DProducts = std::make_unique<CGroupList>();
-    Plan().m_bHas3D = 1;
+    PlanFields(Plan()).m_p3DSegments = std::make_unique<CGroupList>(members);
+    PlanFields(Plan()).m_p3DProducts = std::make_unique<CGroupList>();
+    PlanFields(Plan()).m_bHas3D = 1;
     const COLORREF colours[3] = {RGB(255, 0, 0), RGB(0, 200, 0), RGB(0, 0, 255)};
     document.m_pSurfaceMarks = std::make_unique<CMarkArray>();
     for (COLORREF c : colours)
@@ -673,7 +674,7 @@ TEST_F(NavFixture, SurfaceMarksUseTheListsSurfaceBySurfaceWithTheKindsInOrder)
             row->Add(CVertex(u, v, 0));
         result->Add(std::move(row));
     }
-    Plan().m_pCheckResult = std::move(result);
+    PlanFields(Plan()).m_pCheckResult = std::move(result);
     Select(16008);
     ASSERT_NE(view.GetShownGeometry(), nullptr);
 
@@ -720,7 +721,7 @@ TEST_F(NavFixture, SurfaceMarksUseTheListsSurfaceBySurfaceWithTheKindsInOrder)
             row->Add(CVertex(u, v, 0));
         two->Add(std::move(row));
     }
-    Plan().m_pCheckResult = std::move(two);
+    PlanFields(Plan()).m_pCheckResult = std::move(two);
     CRecordingDC shorter;
     view.OnInitialUpdate();
     view.DrawView(&shorter, platform.client, true);

@@ -12,13 +12,13 @@
 TEST(CKaliberplan, NewPlanHasNoPartsAndAnswersDefaults)
 {
     CKaliberplan plan;
-    EXPECT_EQ(plan.m_bHasPlan, 0);
-    EXPECT_EQ(plan.m_bTableCalculated, 0);
-    EXPECT_EQ(plan.m_bHas3D, 0);
-    EXPECT_EQ(plan.m_nRequestedPassCount, 5);
-    EXPECT_EQ(plan.m_nPassCount, 0);
-    EXPECT_EQ(plan.m_nFirstStandPassCount, 0);
-    EXPECT_EQ(plan.m_strStatus, CString(" "));
+    EXPECT_EQ(plan.HasPlan(), 0);
+    EXPECT_EQ(plan.IsTableCalculated(), 0);
+    EXPECT_EQ(plan.Has3D(), 0);
+    EXPECT_EQ(plan.GetRequestedPassCount(), 5);
+    EXPECT_EQ(plan.GetPassCount(), 0);
+    EXPECT_EQ(plan.GetFirstStandPassCount(), 0);
+    EXPECT_EQ(plan.GetStatusText(), CString(" "));
     EXPECT_EQ(plan.GetStartingStock(), nullptr);
     EXPECT_EQ(plan.GetRollDimensions(), nullptr);
     EXPECT_EQ(plan.GetRollValue(ID_ROLL_GAP), 0.0);

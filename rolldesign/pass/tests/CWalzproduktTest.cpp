@@ -14,6 +14,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <memory>
 #include <new>
@@ -683,7 +684,7 @@ TEST(CKaliberplan, PassNamesAndExpansionFactor)
     stock->SetParameters(0.015, 0.0015, 0.1);
     plan.SetStartingStock(std::move(stock));
     EXPECT_EQ(plan.GetPassExpansionFactor(3), 1.015); // no passes to spread the shrink over
-    plan.m_nPassCount = 5;
+    PlanFields(plan).m_nPassCount = 5;
     struct Case {
         int pass;
         double factor;
@@ -695,15 +696,15 @@ TEST(CKaliberplan, PassNamesAndExpansionFactor)
 
     const char* names[] = {"0", "1a", "1b", "2", "3", "4"};
     for (const char* name : names) {
-        plan.m_passTable.push_back(std::make_unique<CWalzprodukt>());
-        plan.m_passTable.back()->SetName(name);
+        PlanFields(plan).m_passTable.push_back(std::make_unique<CWalzprodukt>());
+        PlanFields(plan).m_passTable.back()->SetName(name);
     }
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(plan.GetPassName(i), CString(names[i])) << i;
     EXPECT_THROW(plan.GetPassName(6), CInvalidArgException);
     EXPECT_THROW(plan.GetPassName(-1), CInvalidArgException);
     // A name of more than two characters is kept whole.
-    plan.m_passTable[5]->SetName("123");
+    PlanFields(plan).m_passTable[5]->SetName("123");
     EXPECT_EQ(plan.GetPassName(5), CString("123"));
 }
 

@@ -19,6 +19,7 @@
 #include "geometry/containers/CGroup.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/ParameterIds.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <gtest/gtest.h>
 
@@ -105,11 +106,11 @@ std::unique_ptr<CKaliberplan> ContactPlan(int passes, int mode = 0)
     auto dims = std::make_unique<CWalzenabmessung>();
     dims->m_values[ROLL_DIAMETER] = 2.0 * kRollRadius;
     plan->SetRollDimensionValues(std::move(dims));
-    plan->m_bHasPlan = 1;
-    plan->m_bTableCalculated = 1;
-    plan->m_bHas3D = 1;
-    plan->m_nPassCount = WORD(passes);
-    plan->m_nFirstStandPassCount = WORD(mode);
+    PlanFields(*plan).m_bHasPlan = 1;
+    PlanFields(*plan).m_bTableCalculated = 1;
+    PlanFields(*plan).m_bHas3D = 1;
+    PlanFields(*plan).m_nPassCount = WORD(passes);
+    PlanFields(*plan).m_nFirstStandPassCount = WORD(mode);
     const CKreis round(PI * kBarHalfZ * kBarHalfZ);
     const std::unique_ptr<CBezSurf> stock = BarQuarter(kBarHalfY, kBarHalfZ);
     const std::unique_ptr<CBezSurf> segment = SegmentStrip(kSegmentRadius);
@@ -124,7 +125,7 @@ std::unique_ptr<CKaliberplan> ContactPlan(int passes, int mode = 0)
         record.m_values[CONTACT_BASE_ANGLE] = kBaseAngle * (i + 1);
         record.m_values[CONTACT_RESULT_ANGLE] = kUntouched;
         record.m_values[CONTACT_RESULT_SHIFT] = kUntouched;
-        plan->m_passTable.push_back(std::move(row));
+        PlanFields(*plan).m_passTable.push_back(std::move(row));
     }
     return plan;
 }
@@ -315,7 +316,7 @@ TEST_F(FirstContactTest, NothingHappensWithoutUsableResults)
         const char* what;
         void (*spoil)(CKaliberplan&);
     } cases[] = {
-        {"no 3D results", [](CKaliberplan& p) { p.m_bHas3D = 0; }},
+        {"no 3D results", [](CKaliberplan& p) { PlanFields(p).m_bHas3D = 0; }},
         {"no stock width",
          [](CKaliberplan& p) {
              const CKreis nothing(0.0);
@@ -336,8 +337,8 @@ TEST_F(FirstContactTest, NothingHappensWithoutUsableResults)
     }
     // A plan whose table has no rows.
     CKaliberplan empty;
-    empty.m_bHas3D = 1;
-    empty.m_nPassCount = 3;
+    PlanFields(empty).m_bHas3D = 1;
+    PlanFields(empty).m_nPassCount = 3;
     empty.CalcFirstContact();
     EXPECT_TRUE(m_boxes.GetBeeps().empty());
 }
@@ -489,7 +490,7 @@ TEST_F(FirstContactTest, CancelStopsWithWhatTheInterruptedPassReached)
         }
         EXPECT_EQ(int(m_boxes.GetCalls().size()), c.yesAt); // no question after the Yes
         EXPECT_EQ(m_boxes.GetBeeps().size(), 1u);
-        EXPECT_EQ(plan->m_bCancelled, 1);
+        EXPECT_EQ(plan->WasCancelled(), 1);
         ExpectUntouched(*plan, 2);
         if (c.yesAt <= 2) {
             ExpectUntouched(*plan, 1);
@@ -509,7 +510,7 @@ TEST_F(FirstContactTest, GeneratedPlanWithAStockBodyFromOurStlWriter)
     const double alpha0 = FirstContactMaxAngle(plan3d_test::kRollDiameter / 2.0, plan->GetRow(0).GetMaxWidth());
     ASSERT_GT(alpha0, 0.0);
     plan->CalcFirstContact();
-    for (int p = 1; p <= plan->m_nPassCount; ++p) {
+    for (int p = 1; p <= plan->GetPassCount(); ++p) {
         SCOPED_TRACE(p);
         EXPECT_GT(ContactAngle(*plan, p), 0.0);
         EXPECT_LT(ContactAngle(*plan, p), alpha0);

@@ -10,6 +10,7 @@
 #include "geometry/core/CProgressReporter.h"
 #include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <chrono>
 #include <cmath>
@@ -85,11 +86,11 @@ void ExpectSameNet(const CBezSurf& a, const CBezSurf& b, double tol)
 TEST(OutputGroups, TableNotCalculatedGivesNothing)
 {
     auto plan = RoundPlan(5, {0.5, 0.35, 0.25});
-    plan->m_bTableCalculated = 0;
+    PlanFields(*plan).m_bTableCalculated = 0;
     EXPECT_EQ(plan->Build3DGroups(), 0);
-    EXPECT_EQ(plan->m_p3DProducts, nullptr);
-    EXPECT_EQ(plan->m_p3DSegments, nullptr);
-    EXPECT_EQ(plan->m_bHas3D, 0);
+    EXPECT_EQ(plan->Get3DProducts(), nullptr);
+    EXPECT_EQ(plan->Get3DSegments(), nullptr);
+    EXPECT_EQ(plan->Has3D(), 0);
 }
 
 TEST(OutputGroups, PrismVolumesAreAreaTimesLength)
@@ -111,25 +112,25 @@ TEST(OutputGroups, FivePassPlanBuildsTheGroupsAndMatchesTheVolumes)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(plan->Build3DGroups(), 1);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
-    ASSERT_NE(plan->m_p3DProducts, nullptr);
-    ASSERT_NE(plan->m_p3DSegments, nullptr);
-    EXPECT_EQ(plan->m_p3DProducts->GetName(), CString("3D-Products"));
-    EXPECT_EQ(plan->m_p3DSegments->GetName(), CString("3D-Segments"));
-    for (CGeo* g : Members(*plan->m_p3DProducts)) {
+    ASSERT_NE(plan->Get3DProducts(), nullptr);
+    ASSERT_NE(plan->Get3DSegments(), nullptr);
+    EXPECT_EQ(plan->Get3DProducts()->GetName(), CString("3D-Products"));
+    EXPECT_EQ(plan->Get3DSegments()->GetName(), CString("3D-Segments"));
+    for (CGeo* g : Members(*plan->Get3DProducts())) {
         static_cast<CGroup*>(g)->VisitMembers([](CGeo& s) {
             EXPECT_EQ(s.m_Color, COLORREF(0x00FF00));
             return true;
         });
     }
-    for (CGeo* s : Members(*plan->m_p3DSegments))
+    for (CGeo* s : Members(*plan->Get3DSegments()))
         EXPECT_EQ(s->m_Color, COLORREF(0xFFFFFF));
-    EXPECT_EQ(plan->m_bHas3D, 1);
-    EXPECT_EQ(plan->m_bBusy, 0);
-    EXPECT_GT(plan->m_t3DTime, 0);
+    EXPECT_EQ(plan->Has3D(), 1);
+    EXPECT_EQ(plan->IsBusy(), 0);
+    EXPECT_GT(plan->Get3DTime(), 0);
 
     const int rows = plan->GetRowCount();
-    const int N = plan->m_nPassCount;
-    const std::vector<CGeo*> products = Members(*plan->m_p3DProducts);
+    const int N = plan->GetPassCount();
+    const std::vector<CGeo*> products = Members(*plan->Get3DProducts());
     ASSERT_EQ(int(products.size()), rows);
     // Laid out side by side: row i at y = (rows - i) m + R, z stepping by
     // the stands' segment widths.
@@ -148,7 +149,7 @@ TEST(OutputGroups, FivePassPlanBuildsTheGroupsAndMatchesTheVolumes)
     int stands = 0;
     for (int i = 1; i < rows; ++i)
         stands += plan->CheckIndex(i) ? 1 : 0;
-    EXPECT_EQ(int(Members(*plan->m_p3DSegments).size()), stands);
+    EXPECT_EQ(int(Members(*plan->Get3DSegments()).size()), stands);
 
     // Every earlier row holds the last row's volumes, expanded by its
     // thermal factor.
@@ -173,11 +174,11 @@ TEST(OutputGroups, FivePassPlanBuildsTheGroupsAndMatchesTheVolumes)
 TEST(OutputGroups, NewDocumentBuildsItsTableFirst)
 {
     auto plan = RoundPlan(3, {0.5, 0.35}, 5.0, false);
-    ASSERT_TRUE(plan->m_passTable.empty());
+    ASSERT_TRUE(PlanFields(*plan).m_passTable.empty());
     EXPECT_EQ(plan->Build3DGroups(), 1);
-    EXPECT_EQ(plan->m_bTableCalculated, 1);
-    EXPECT_EQ(plan->GetRowCount(), plan->m_nPassCount + 1);
-    ASSERT_NE(plan->m_p3DProducts, nullptr);
+    EXPECT_EQ(plan->IsTableCalculated(), 1);
+    EXPECT_EQ(plan->GetRowCount(), plan->GetPassCount() + 1);
+    ASSERT_NE(plan->Get3DProducts(), nullptr);
 }
 
 TEST(OutputGroups, CancelLeavesNoGroupsAndNoCaches)
@@ -189,9 +190,9 @@ TEST(OutputGroups, CancelLeavesNoGroupsAndNoCaches)
         auto plan = RoundPlan(5, {0.5, 0.35, 0.25});
         SCancelScope cancel(polls);
         EXPECT_EQ(plan->Build3DGroups(), 0);
-        EXPECT_EQ(plan->m_bCancelled, 1);
-        EXPECT_EQ(plan->m_p3DProducts, nullptr);
-        EXPECT_EQ(plan->m_p3DSegments, nullptr);
+        EXPECT_EQ(plan->WasCancelled(), 1);
+        EXPECT_EQ(plan->Get3DProducts(), nullptr);
+        EXPECT_EQ(plan->Get3DSegments(), nullptr);
         EXPECT_FALSE(AnyRowCache(*plan));
     }
 }
@@ -203,7 +204,7 @@ TEST(OutputGroups, StoredGroupsRestoreTheRowCaches)
     const pass_archive::Bytes bytes = pass_archive::StoreRecord(*plan);
     CKaliberplan read;
     pass_archive::LoadRecord(read, bytes);
-    ASSERT_EQ(read.m_bHas3D, 1);
+    ASSERT_EQ(read.Has3D(), 1);
     for (int i = 0; i < plan->GetRowCount(); ++i) {
         for (int selector : {9, 5, 6, 10}) {
             SCOPED_TRACE(testing::Message() << "row " << i << " kind " << selector);
@@ -221,15 +222,15 @@ TEST(OutputGroups, TooFewStoredSurfacesDropThe3DResults)
     auto plan = RoundPlan(5, {0.5, 0.35, 0.25});
     ASSERT_EQ(plan->Build3DGroups(), 1);
     // One row's product goes missing from the stored group.
-    POSITION pos = plan->m_p3DProducts->GetMembers().GetTailPosition();
-    delete static_cast<CGeo*>(plan->m_p3DProducts->GetMembers().GetAt(pos));
-    plan->m_p3DProducts->GetMembers().RemoveAt(pos);
+    POSITION pos = plan->Get3DProducts()->GetMembers().GetTailPosition();
+    delete static_cast<CGeo*>(plan->Get3DProducts()->GetMembers().GetAt(pos));
+    plan->Get3DProducts()->GetMembers().RemoveAt(pos);
     const pass_archive::Bytes bytes = pass_archive::StoreRecord(*plan);
     CKaliberplan read;
     pass_archive::LoadRecord(read, bytes);
-    EXPECT_EQ(read.m_bHas3D, 0);
-    EXPECT_EQ(read.m_p3DProducts, nullptr);
-    EXPECT_EQ(read.m_p3DSegments, nullptr);
+    EXPECT_EQ(read.Has3D(), 0);
+    EXPECT_EQ(read.Get3DProducts(), nullptr);
+    EXPECT_EQ(read.Get3DSegments(), nullptr);
     EXPECT_FALSE(AnyRowCache(read));
     // The next build makes them again.
     EXPECT_EQ(read.Build3DGroups(), 1);
@@ -259,12 +260,12 @@ TEST(OutputGroups, PassesWithoutAStandShareThePreviousPlace)
 {
     // Two passes in the first stand: pass 2 opens no stand.
     auto plan = RoundPlan(4, {0.5, 0.35}, 5.0, false);
-    plan->m_nFirstStandPassCount = 2;
+    PlanFields(*plan).m_nFirstStandPassCount = 2;
     ASSERT_EQ(plan->BuildPassTable(), 1);
     plan->Recalculate();
     ASSERT_FALSE(plan->CheckIndex(2));
     ASSERT_EQ(plan->Build3DGroups(), 1);
-    const std::vector<CGeo*> products = Members(*plan->m_p3DProducts);
+    const std::vector<CGeo*> products = Members(*plan->Get3DProducts());
     ASSERT_EQ(int(products.size()), plan->GetRowCount());
     const auto midZ = [&](int i) {
         const CBox3D b = products[size_t(i)]->GetBoundingBox();
@@ -275,7 +276,7 @@ TEST(OutputGroups, PassesWithoutAStandShareThePreviousPlace)
     int stands = 0;
     for (int i = 1; i < plan->GetRowCount(); ++i)
         stands += plan->CheckIndex(i) ? 1 : 0;
-    EXPECT_EQ(int(Members(*plan->m_p3DSegments).size()), stands);
+    EXPECT_EQ(int(Members(*plan->Get3DSegments()).size()), stands);
     EXPECT_EQ(stands, plan->GetRowCount() - 2);
 }
 
@@ -295,7 +296,7 @@ TEST(OutputGroups, LowerSegmentOnlyForAFlaggedLastRow)
         int stands = 0;
         for (int i = 1; i < plan->GetRowCount(); ++i)
             stands += plan->CheckIndex(i) ? 1 : 0;
-        const std::vector<CGeo*> segments = Members(*plan->m_p3DSegments);
+        const std::vector<CGeo*> segments = Members(*plan->Get3DSegments());
         ASSERT_EQ(int(segments.size()), stands + c.extra);
         if (c.extra) {
             // The lower segment is the last row's side A, mirrored in x = 0:

@@ -6,6 +6,7 @@
 #include "CKaliberplan.h"
 #include "ParameterIds.h"
 #include "SpreadTables.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <cmath>
 #include <limits>
@@ -44,29 +45,29 @@ std::unique_ptr<CKaliberplan> NewPlan(int n, int m, const std::vector<double>& a
     for (int s = 0; s < ROLL_STAND_COUNT; ++s)
         d[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = 1000.0;
     plan->SetRollDimensionValues(std::move(dims));
-    plan->m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
-    plan->m_pFinishedProduct = std::make_unique<CFertigprodukt>();
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, stockSection.get()));
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, stockSection.get()));
+    PlanFields(*plan).m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
+    PlanFields(*plan).m_pFinishedProduct = std::make_unique<CFertigprodukt>();
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, stockSection.get()));
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, stockSection.get()));
     for (double a : areas) {
         const CKreis round(a);
-        plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
+        plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
     }
-    plan->m_pFinishedProduct->LinkToPlan(plan.get());
-    plan->m_nRequestedPassCount = n;
-    plan->m_nFirstStandPassCount = WORD(m);
+    plan->GetFinishedProduct()->LinkToPlan(plan.get());
+    PlanFields(*plan).m_nRequestedPassCount = n;
+    PlanFields(*plan).m_nFirstStandPassCount = WORD(m);
     EXPECT_EQ(plan->BuildPassTable(), 1);
     return plan;
 }
 
-double StockArea(const CKaliberplan& plan) { return plan.m_pStartingStock->GetArea(STOCK_SIZE_HOT); }
+double StockArea(const CKaliberplan& plan) { return plan.GetStartingStock()->GetArea(STOCK_SIZE_HOT); }
 
 double Expansion(int q, int n) { return 1.0 + kExpansion - q * kShrink / n; }
 
 double ProductOfPasses(const CKaliberplan& plan, int j)
 {
     double p = 1.0;
-    for (int i = 1; i <= plan.m_nPassCount; ++i)
+    for (int i = 1; i <= plan.GetPassCount(); ++i)
         p *= 1.0 - plan.GetPosition(i, j)->m_dReduction;
     return p;
 }
@@ -75,7 +76,7 @@ double ProductOfPasses(const CKaliberplan& plan, int j)
 // pass's area follows from the previous one.
 void ExpectDistributed(const CKaliberplan& plan)
 {
-    const int n = plan.m_nPassCount;
+    const int n = plan.GetPassCount();
     for (int j = kFirst; j < plan.GetRow(0).GetPositionCount(); ++j) {
         SCOPED_TRACE("position " + std::to_string(j));
         const double total = plan.GetSectionArea(n, j) / plan.GetSectionArea(0, j);
@@ -95,9 +96,9 @@ TEST(PassCalculation, NewTableIsNamedDistributedAndCalculated)
     auto probe = NewPlan(5, 0, {1000.0});
     const double stock = StockArea(*probe);
     auto plan = NewPlan(5, 0, {0.9 * stock, 0.85 * stock});
-    EXPECT_EQ(plan->m_bHasPlan, 1);
-    EXPECT_EQ(plan->m_bTableCalculated, 1);
-    EXPECT_EQ(plan->m_nPassCount, 5);
+    EXPECT_EQ(plan->HasPlan(), 1);
+    EXPECT_EQ(plan->IsTableCalculated(), 1);
+    EXPECT_EQ(plan->GetPassCount(), 5);
     ASSERT_EQ(plan->GetRowCount(), 6);
     for (int i = 0; i <= 5; ++i) {
         EXPECT_EQ(std::string(plan->GetPassName(i)), std::to_string(i));
@@ -108,7 +109,7 @@ TEST(PassCalculation, NewTableIsNamedDistributedAndCalculated)
     EXPECT_EQ(plan->GetSectionFlags(3, 2), SECTION_ROUND);
     // The ends take the thermal loss of each pass.
     for (int i = 1; i <= 5; ++i)
-        EXPECT_NEAR(plan->GetPosition(i, 1)->m_dReduction, plan->m_shrinkTable[size_t(i)], 1e-12);
+        EXPECT_NEAR(plan->GetPosition(i, 1)->m_dReduction, plan->GetShrinkTable()[size_t(i)], 1e-12);
     ExpectDistributed(*plan);
 }
 
@@ -118,16 +119,16 @@ constexpr int kShapes[] = {SECTION_NONE, SECTION_SQUARE, SECTION_OVAL, SECTION_R
 void SetShapes(CKaliberplan& plan)
 {
     const int count = plan.GetRow(0).GetPositionCount();
-    for (int i = 1; i <= plan.m_nPassCount; ++i)
+    for (int i = 1; i <= plan.GetPassCount(); ++i)
         for (int j = kFirst; j < count; ++j)
-            if (plan.m_nFirstStandPassCount != 0 && i > 1 && i <= plan.m_nFirstStandPassCount)
+            if (plan.GetFirstStandPassCount() != 0 && i > 1 && i <= plan.GetFirstStandPassCount())
                 ASSERT_EQ(plan.ChangeShapeAtPass(i, j, kShapes[i]), 1); // the first stand edits pass 1 only
             else
-                ASSERT_NE(plan.EditValue(i, j, 16854, 0.0, kShapes[i]), -1);
+                ASSERT_NE(plan.EditValue(i, j, ID_SHAPE_CODE, 0.0, kShapes[i]), -1);
     // The first stand's reductions as the user would give them.
     const double firstStand[] = {0.0, 0.02, 0.25};
     for (int j = kFirst; j < count; ++j) {
-        for (int i = 1; i <= plan.m_nFirstStandPassCount; ++i) {
+        for (int i = 1; i <= plan.GetFirstStandPassCount(); ++i) {
             ASSERT_EQ(plan.SetPositionValue(i, j, ID_REDUCTION, firstStand[i]), 1);
             plan.SetPositionValue(i, j, ID_RATIO, plan.CalcSpreadFactor(i, j)); // refused without spread
         }
@@ -143,7 +144,7 @@ TEST(PassCalculation, SmallPlanEndToEnd)
         auto plan = NewPlan(5, m, {1800.0, 1700.0, 1750.0});
         SetShapes(*plan);
         const int n = 5;
-        EXPECT_EQ(plan->m_bTableCalculated, 1);
+        EXPECT_EQ(plan->IsTableCalculated(), 1);
         for (int i = 1; i <= n; ++i)
             EXPECT_EQ(plan->GetSectionFlags(i, 3) & 0xF, kShapes[i]) << i;
         ExpectDistributed(*plan);
@@ -152,7 +153,7 @@ TEST(PassCalculation, SmallPlanEndToEnd)
             SCOPED_TRACE("position " + std::to_string(j));
             std::vector<double> lower, upper;
             plan->GetPassLimits(j, lower, upper);
-            const double v = plan->m_pFinishedProduct->GetPosition(j)->m_dVolume;
+            const double v = plan->GetFinishedProduct()->GetPosition(j)->m_dVolume;
             for (int i = 0; i <= n; ++i) {
                 SCOPED_TRACE("pass " + std::to_string(i));
                 const CWalzposition& p = *plan->GetPosition(i, j);
@@ -182,7 +183,7 @@ TEST(PassCalculation, SmallPlanEndToEnd)
 // reductions distributed again.
 void MakePassesRound(CKaliberplan& plan)
 {
-    const int n = plan.m_nPassCount;
+    const int n = plan.GetPassCount();
     const int count = plan.GetRow(0).GetPositionCount();
     for (int i = 1; i < n; ++i)
         for (int j = kFirst; j < count; ++j) {
@@ -195,7 +196,7 @@ void MakePassesRound(CKaliberplan& plan)
     for (int j = kFirst; j < count; ++j) {
         std::vector<double> lower, upper;
         plan.GetPassLimits(j, lower, upper);
-        for (int i = 1; i <= plan.m_nFirstStandPassCount; ++i)
+        for (int i = 1; i <= plan.GetFirstStandPassCount(); ++i)
             plan.SetPositionValue(i, j, ID_REDUCTION, lower[size_t(i)]);
         plan.DistributeReduction(j);
     }
@@ -222,7 +223,7 @@ TEST(PassCalculation, ReductionEditLimits)
         bool passesTheChecks; // the pass then holds x, accepted or not
     };
     auto plan0 = RoundPlan(0);
-    const double shrink2 = plan0->m_shrinkTable[2];
+    const double shrink2 = plan0->GetShrinkTable()[2];
     const Case cases[] = {
         {"largest reduction", 0, 2, 0.6, 1, true},
         {"above the largest", 0, 2, 0.600001, 0, false},
@@ -240,7 +241,7 @@ TEST(PassCalculation, ReductionEditLimits)
         EXPECT_EQ(plan->EditValue(c.pass, kFirst, ID_REDUCTION, c.x, 0), c.result);
         EXPECT_DOUBLE_EQ(plan->GetPosition(c.pass, kFirst)->m_dReduction, c.passesTheChecks ? c.x : before);
         if (c.result) {
-            EXPECT_EQ(plan->m_bTableCalculated, 0);
+            EXPECT_EQ(plan->IsTableCalculated(), 0);
             EXPECT_NEAR(ProductOfPasses(*plan, kFirst),
                         plan->GetSectionArea(5, kFirst) / plan->GetSectionArea(0, kFirst), kPassCalculationTol);
         }
@@ -346,14 +347,14 @@ TEST(PassCalculation, EditDispatch)
 {
     auto plan = RoundPlan(0);
     plan->Recalculate();
-    ASSERT_EQ(plan->m_bTableCalculated, 1);
+    ASSERT_EQ(plan->IsTableCalculated(), 1);
     // A plain value, an integer and an id the dialogs never send.
     EXPECT_EQ(plan->EditValue(3, kFirst, ID_OFFSET, 2.5, 0), 1);
     EXPECT_EQ(plan->GetPosition(3, kFirst)->m_dOffset, 2.5);
-    EXPECT_EQ(plan->m_bTableCalculated, 0);
+    EXPECT_EQ(plan->IsTableCalculated(), 0);
     EXPECT_EQ(plan->EditValue(3, kFirst, ID_OWN_FLANK_ANGLE, 0.0, 1), 1);
     EXPECT_EQ(plan->GetAngleMode(3, kFirst), 1);
-    EXPECT_EQ(plan->EditValue(3, kFirst, 12345, 1.0, 1), 0);
+    EXPECT_EQ(plan->EditValue(3, kFirst, CPlanEditId(12345), 1.0, 1), 0);
     // Enabling a position that is already as asked answers 1 at once.
     EXPECT_EQ(plan->EditValue(3, kFirst, ID_ENABLE, 0.0, 0), 1);
     // Without a plan nothing is accepted.
@@ -387,19 +388,19 @@ std::unique_ptr<CKaliberplan> SquareToRoundPlan()
     for (int s = 0; s < ROLL_STAND_COUNT; ++s)
         d[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = 1000.0;
     plan->SetRollDimensionValues(std::move(dims));
-    plan->m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
-    plan->m_pFinishedProduct = std::make_unique<CFertigprodukt>();
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, stockSection.get()));
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, stockSection.get()));
+    PlanFields(*plan).m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
+    PlanFields(*plan).m_pFinishedProduct = std::make_unique<CFertigprodukt>();
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, stockSection.get()));
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, stockSection.get()));
     const CKreis round(PI * 30.0 * 30.0);
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(200.0, 3.0, &round));
-    plan->m_pFinishedProduct->LinkToPlan(plan.get());
-    plan->m_nRequestedPassCount = 8;
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(200.0, 3.0, &round));
+    plan->GetFinishedProduct()->LinkToPlan(plan.get());
+    PlanFields(*plan).m_nRequestedPassCount = 8;
     EXPECT_EQ(plan->BuildPassTable(), 1);
     const int shapes[] = {0, SECTION_OVAL, SECTION_SQUARE, SECTION_OVAL, SECTION_SQUARE,
                           SECTION_OVAL, SECTION_SQUARE, SECTION_OVAL, SECTION_ROUND};
     for (int i = 1; i <= 8; ++i)
-        plan->EditValue(i, kFirst, 16854, 0.0, shapes[i]);
+        plan->EditValue(i, kFirst, ID_SHAPE_CODE, 0.0, shapes[i]);
     EXPECT_EQ(plan->DistributeReduction(kFirst), 1);
     plan->Recalculate();
     return plan;
@@ -416,7 +417,7 @@ struct STableValues {
 STableValues TableValues(const CKaliberplan& plan)
 {
     STableValues v;
-    for (int i = 0; i <= plan.m_nPassCount; ++i)
+    for (int i = 0; i <= plan.GetPassCount(); ++i)
         for (int j = 0; j < plan.GetRow(i).GetPositionCount(); ++j) {
             const CWalzposition& p = *plan.GetPosition(i, j);
             v.reduction.push_back(p.m_dReduction);
@@ -425,7 +426,7 @@ STableValues TableValues(const CKaliberplan& plan)
             v.length.push_back(p.m_dLength);
             v.marker.push_back(p.m_nFreeMarker);
         }
-    v.calculated = plan.m_bTableCalculated;
+    v.calculated = plan.IsTableCalculated();
     return v;
 }
 
@@ -440,7 +441,8 @@ TEST(PassCalculation, RefusedEditsLeaveTheTable)
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         const char* name;
-        int pass, id;
+        int pass;
+        CPlanEditId id;
         double x;
         int ival;
     };
@@ -452,13 +454,13 @@ TEST(PassCalculation, RefusedEditsLeaveTheTable)
         {"reduction below the thermal loss", 3, ID_REDUCTION, 0.0, 0},
         {"search fails: the last pass", 8, ID_REDUCTION, 0.3, 0},
         {"search fails: the last pass at 0.6", 8, ID_REDUCTION, 0.6, 0},
-        {"first stand reduction NaN", 1, 16901, nan, 0},
+        {"first stand reduction NaN", 1, ID_REDISTRIBUTE, nan, 0},
         {"area NaN", 3, ID_NOMINAL_AREA, nan, 0},
         {"area -1", 3, ID_NOMINAL_AREA, -1.0, 0},
         {"dimension 1 NaN", 2, ID_DIMENSION_1, nan, 0},
         {"dimension 1 negative", 2, ID_DIMENSION_1, -5.0, 0},
         {"ratio +inf", 3, ID_RATIO, inf, 0},
-        {"taper NaN", 3, 16870, nan, 0},
+        {"taper NaN", 3, ID_TAPER, nan, 0},
         {"length NaN", 3, ID_LENGTH, nan, 0},
     };
     for (const Case& c : cases) {
@@ -485,15 +487,15 @@ TEST(PassCalculation, UnusableStockOrProductBuildsNoTable)
         void (*spoil)(CKaliberplan&);
     };
     const Case cases[] = {
-        {"stock size NaN", [](CKaliberplan& p) { p.m_pStartingStock->m_dSize = std::nan(""); }},
-        {"stock size inf", [](CKaliberplan& p) { p.m_pStartingStock->m_dSize = HUGE_VAL; }},
-        {"stock size 0", [](CKaliberplan& p) { p.m_pStartingStock->m_dSize = 0.0; }},
-        {"stock expansion NaN", [](CKaliberplan& p) { p.m_pStartingStock->m_dExpansion = std::nan(""); }},
+        {"stock size NaN", [](CKaliberplan& p) { p.GetStartingStock()->m_dSize = std::nan(""); }},
+        {"stock size inf", [](CKaliberplan& p) { p.GetStartingStock()->m_dSize = HUGE_VAL; }},
+        {"stock size 0", [](CKaliberplan& p) { p.GetStartingStock()->m_dSize = 0.0; }},
+        {"stock expansion NaN", [](CKaliberplan& p) { p.GetStartingStock()->m_dExpansion = std::nan(""); }},
         {"product area NaN",
-         [](CKaliberplan& p) { p.m_pFinishedProduct->GetPosition(2)->GetSection()->m_dNominalArea = std::nan(""); }},
+         [](CKaliberplan& p) { p.GetFinishedProduct()->GetPosition(2)->GetSection()->m_dNominalArea = std::nan(""); }},
         {"product area inf",
-         [](CKaliberplan& p) { p.m_pFinishedProduct->GetPosition(2)->GetSection()->m_dNominalArea = HUGE_VAL; }},
-        {"product length NaN", [](CKaliberplan& p) { p.m_pFinishedProduct->GetPosition(2)->m_dLength = std::nan(""); }},
+         [](CKaliberplan& p) { p.GetFinishedProduct()->GetPosition(2)->GetSection()->m_dNominalArea = HUGE_VAL; }},
+        {"product length NaN", [](CKaliberplan& p) { p.GetFinishedProduct()->GetPosition(2)->m_dLength = std::nan(""); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -502,7 +504,7 @@ TEST(PassCalculation, UnusableStockOrProductBuildsNoTable)
         c.spoil(*plan);
         EXPECT_EQ(plan->BuildPassTable(), 0);
         EXPECT_TRUE(TableValues(*plan) == before);
-        EXPECT_EQ(plan->m_nPassCount, 8);
+        EXPECT_EQ(plan->GetPassCount(), 8);
     }
     // The stock's setter refuses what the table cannot use.
     CAusgangsmaterial stock;

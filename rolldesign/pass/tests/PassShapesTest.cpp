@@ -8,6 +8,7 @@
 #include "ParameterIds.h"
 #include "PlanTexts.h"
 #include "platform/StringTable.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <cmath>
 #include <cstdio>
@@ -76,20 +77,20 @@ std::unique_ptr<CKaliberplan> ShapesPlan(const SShapesDesign& d)
     for (int s = 0; s < ROLL_STAND_COUNT; ++s)
         v[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = 1000.0;
     plan->SetRollDimensionValues(std::move(dims));
-    plan->m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
-    plan->m_pFinishedProduct = std::make_unique<CFertigprodukt>();
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, stockSection.get()));
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, stockSection.get()));
+    PlanFields(*plan).m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
+    PlanFields(*plan).m_pFinishedProduct = std::make_unique<CFertigprodukt>();
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, stockSection.get()));
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, stockSection.get()));
     const double s = d.productSize;
     if (d.productKind == SECTION_ROUND) {
         const CKreis round(M_PI * s * s / 4.0);
-        plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
+        plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
     } else {
         const CQuadrat square(s * s);
-        plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &square));
+        plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &square));
     }
-    plan->m_pFinishedProduct->LinkToPlan(plan.get());
-    plan->m_nRequestedPassCount = d.passes;
+    plan->GetFinishedProduct()->LinkToPlan(plan.get());
+    PlanFields(*plan).m_nRequestedPassCount = d.passes;
     EXPECT_EQ(plan->BuildPassTable(), 1);
     return plan;
 }
@@ -97,7 +98,7 @@ std::unique_ptr<CKaliberplan> ShapesPlan(const SShapesDesign& d)
 // The product of every pass's 1 - r against the total area ratio.
 double ShapesTarget(const CKaliberplan& plan, int j)
 {
-    return plan.GetSectionArea(plan.m_nPassCount, j) / plan.GetSectionArea(0, j);
+    return plan.GetSectionArea(plan.GetPassCount(), j) / plan.GetSectionArea(0, j);
 }
 
 bool HasText(const CStringArray& list, const CString& text)
@@ -130,7 +131,7 @@ TEST(PassShapes, NewTableRollsEveryPassWithinItsLimits)
     for (const SShapesDesign& d : designs) {
         SCOPED_TRACE(d.name);
         const auto plan = ShapesPlan(d);
-        const int n = plan->m_nPassCount;
+        const int n = plan->GetPassCount();
         const int j = kShapesFirst;
         std::vector<double> lower, upper;
         plan->GetPassLimits(j, lower, upper);
@@ -162,7 +163,7 @@ TEST(PassShapes, TotalOutOfReachIsGenerateError)
     std::vector<double> lower, upper;
     plan->GetPassLimits(j, lower, upper);
     double reach = 1.0;
-    for (int i = 1; i <= plan->m_nPassCount; ++i)
+    for (int i = 1; i <= plan->GetPassCount(); ++i)
         reach *= 1.0 - std::min(upper[size_t(i)], 0.6);
     const double total = 1.0 - ShapesTarget(*plan, j);
     char expected[300];
@@ -184,7 +185,7 @@ TEST(PassShapes, EveryRefusedEditTellsWhy)
     const auto feasible = ShapesPlan({"", SECTION_SQUARE, 100.0, SECTION_ROUND, 50.0, 5});
     const auto infeasible = ShapesPlan({"", SECTION_SQUARE, 150.0, SECTION_ROUND, 20.0, 5});
     const auto small = ShapesPlan({"", SECTION_SQUARE, 100.0, SECTION_ROUND, 95.0, 5});
-    const double shrink2 = feasible->m_shrinkTable[2];
+    const double shrink2 = feasible->GetShrinkTable()[2];
     const double infeasibleTarget = ShapesTarget(*infeasible, kShapesFirst);
     const double smallTotal = 1.0 - ShapesTarget(*small, kShapesFirst);
     auto text = [](const char* format, auto... args) {
@@ -196,7 +197,7 @@ TEST(PassShapes, EveryRefusedEditTellsWhy)
         const char* name;
         CKaliberplan* plan;
         int pass;
-        int id;
+        CPlanEditId id;
         double x;
         int ival;
         CString reason;

@@ -9,6 +9,7 @@
 #include "PassArchiveSupport.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "platform/Profile.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <memory>
 #include <string>
@@ -41,19 +42,19 @@ std::unique_ptr<CKaliberplan> Plan(int n, int m)
     for (int i = 0; i < ROLL_VALUE_COUNT; ++i)
         dims->m_values[size_t(i)] = 10.0 + i;
     plan->SetRollDimensionValues(std::move(dims));
-    plan->m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
-    plan->m_pFinishedProduct = std::make_unique<CFertigprodukt>();
+    PlanFields(*plan).m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
+    PlanFields(*plan).m_pFinishedProduct = std::make_unique<CFertigprodukt>();
     const CKreis round(300.0);
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(0.0, 4.0, &round));
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, &round));
-    plan->m_bHasPlan = 1;
-    plan->m_bTableCalculated = 1;
-    plan->m_nPassCount = WORD(n);
-    plan->m_nFirstStandPassCount = WORD(m);
-    plan->m_nPlanKind = 2;
-    plan->m_nRequestedPassCount = n;
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(0.0, 4.0, &round));
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, &round));
+    PlanFields(*plan).m_bHasPlan = 1;
+    PlanFields(*plan).m_bTableCalculated = 1;
+    PlanFields(*plan).m_nPassCount = WORD(n);
+    PlanFields(*plan).m_nFirstStandPassCount = WORD(m);
+    PlanFields(*plan).m_nPlanKind = 2;
+    PlanFields(*plan).m_nRequestedPassCount = n;
     for (int i = 0; i <= n; ++i)
-        plan->m_passTable.push_back(Row(2, 10.0 + i));
+        PlanFields(*plan).m_passTable.push_back(Row(2, 10.0 + i));
     return plan;
 }
 
@@ -78,8 +79,8 @@ TEST(PassTable, NamesAndStands)
         for (int i = 0; i <= c.n; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(plan->GetPassName(i), CString(c.names[size_t(i)].c_str()));
-            EXPECT_EQ(plan->m_passTable[size_t(i)]->m_nPassIndex, i);
-            EXPECT_EQ(plan->m_passTable[size_t(i)]->m_nStandIndex, c.rowStands[size_t(i)]);
+            EXPECT_EQ(PlanFields(*plan).m_passTable[size_t(i)]->m_nPassIndex, i);
+            EXPECT_EQ(PlanFields(*plan).m_passTable[size_t(i)]->m_nStandIndex, c.rowStands[size_t(i)]);
             EXPECT_EQ(plan->GetStandIndex(i), c.passStands[size_t(i)]);
             EXPECT_EQ(plan->CheckIndex(i), c.passStands[size_t(i)] >= 0);
         }
@@ -91,9 +92,9 @@ TEST(PassTable, ShrinkTable)
     std::unique_ptr<CKaliberplan> plan = Plan(5, 0);
     plan->ComputeShrinkTable();
     const double expected[] = {0.0, 0.000591046, 0.000591220, 0.000591395, 0.000591570, 0.000591745};
-    ASSERT_EQ(plan->m_shrinkTable.size(), 6u);
+    ASSERT_EQ(plan->GetShrinkTable().size(), 6u);
     for (int i = 0; i <= 5; ++i)
-        EXPECT_NEAR(plan->m_shrinkTable[size_t(i)], expected[i], 5e-10) << i;
+        EXPECT_NEAR(plan->GetShrinkTable()[size_t(i)], expected[i], 5e-10) << i;
     EXPECT_NEAR(plan->GetPassExpansionFactor(5), 1.0135, 1e-12);
 }
 
@@ -102,14 +103,14 @@ Bytes StorePlan(CKaliberplan& plan) { return StoreRecord(plan); }
 TEST(PassTable, ArchiveWithoutPlanHoldsFourObjectsAndAZeroByte)
 {
     std::unique_ptr<CKaliberplan> plan = Plan(3, 0);
-    plan->m_bHasPlan = 0;
+    PlanFields(*plan).m_bHasPlan = 0;
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
         SetRollDimensionArchiveMode(ROLL_ARCHIVE_DOCUMENT);
         ar.WriteObject(plan->GetStartingStock());
-        ar.WriteObject(plan->m_pFinishedProduct.get());
-        ar.WriteObject(plan->m_pGrenzabnahme.get());
+        ar.WriteObject(plan->GetFinishedProduct());
+        ar.WriteObject(plan->GetGrenzabnahme());
         ar.WriteObject(plan->GetRollDimensions());
         ar << BYTE(0);
         ar.Close();
@@ -120,17 +121,17 @@ TEST(PassTable, ArchiveWithoutPlanHoldsFourObjectsAndAZeroByte)
 TEST(PassTable, ArchiveRoundTripInItemOrder)
 {
     std::unique_ptr<CKaliberplan> plan = Plan(5, 2);
-    plan->m_pFinishedProduct->GetPosition(1)->m_dLength = 33.0;
+    plan->GetFinishedProduct()->GetPosition(1)->m_dLength = 33.0;
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
         ar.WriteObject(plan->GetStartingStock());
-        ar.WriteObject(plan->m_pFinishedProduct.get());
-        ar.WriteObject(plan->m_pGrenzabnahme.get());
+        ar.WriteObject(plan->GetFinishedProduct());
+        ar.WriteObject(plan->GetGrenzabnahme());
         ar.WriteObject(plan->GetRollDimensions());
         ar << BYTE(1) << BYTE(1) << BYTE(0) << WORD(5) << BYTE(2) << 5 << WORD(2);
         CObArray table;
-        for (auto& row : plan->m_passTable)
+        for (auto& row : PlanFields(*plan).m_passTable)
             table.Add(row.get());
         ar.WriteObject(&table);
         ar.Close();
@@ -140,23 +141,23 @@ TEST(PassTable, ArchiveRoundTripInItemOrder)
 
     CKaliberplan read;
     LoadRecord(read, written);
-    EXPECT_EQ(read.m_bHasPlan, 1);
-    EXPECT_EQ(read.m_bTableCalculated, 1);
-    EXPECT_EQ(read.m_bHas3D, 0);
-    EXPECT_EQ(read.m_nPassCount, 5);
-    EXPECT_EQ(read.m_nPlanKind, 2);
-    EXPECT_EQ(read.m_nRequestedPassCount, 5);
-    EXPECT_EQ(read.m_nFirstStandPassCount, 2);
+    EXPECT_EQ(read.HasPlan(), 1);
+    EXPECT_EQ(read.IsTableCalculated(), 1);
+    EXPECT_EQ(read.Has3D(), 0);
+    EXPECT_EQ(read.GetPassCount(), 5);
+    EXPECT_EQ(read.GetPlanKind(), 2);
+    EXPECT_EQ(read.GetRequestedPassCount(), 5);
+    EXPECT_EQ(read.GetFirstStandPassCount(), 2);
     ASSERT_NE(read.GetStartingStock(), nullptr);
     EXPECT_EQ(read.GetStartingStock()->m_dSize, 60.0);
-    ASSERT_NE(read.m_pGrenzabnahme, nullptr);
+    ASSERT_NE(read.GetGrenzabnahme(), nullptr);
     ASSERT_NE(read.GetRollDimensions(), nullptr);
-    EXPECT_EQ(read.m_shrinkTable.size(), 6u);
-    ASSERT_EQ(read.m_passTable.size(), 6u);
+    EXPECT_EQ(read.GetShrinkTable().size(), 6u);
+    ASSERT_EQ(PlanFields(read).m_passTable.size(), 6u);
     const char* names[] = {"0", "1a", "1b", "2", "3", "4"};
     for (int i = 0; i <= 5; ++i) {
         SCOPED_TRACE(i);
-        const CWalzprodukt& row = *read.m_passTable[size_t(i)];
+        const CWalzprodukt& row = *PlanFields(read).m_passTable[size_t(i)];
         EXPECT_EQ(row.GetName(), CString(names[i]));
         EXPECT_EQ(row.m_pPlan, &read);
         EXPECT_EQ(row.GetPosition(1)->m_pPlan, &read);
@@ -168,36 +169,36 @@ TEST(PassTable, ArchiveRoundTripInItemOrder)
     }
     // The finished product: the roll gap, the fillet radius of position 0
     // set to 0, linked.
-    ASSERT_NE(read.m_pFinishedProduct, nullptr);
-    EXPECT_EQ(read.m_pFinishedProduct->m_dRollGap, 13.0);
-    EXPECT_EQ(read.m_pFinishedProduct->GetPosition(0)->m_dFilletRadius, 0.0);
-    EXPECT_EQ(read.m_pFinishedProduct->GetPosition(1)->m_dFilletRadius, 3.0);
-    EXPECT_EQ(read.m_pFinishedProduct->GetPosition(1)->m_dLength, 33.0);
-    EXPECT_EQ(read.m_pFinishedProduct->m_pPlan, &read);
+    ASSERT_NE(read.GetFinishedProduct(), nullptr);
+    EXPECT_EQ(read.GetFinishedProduct()->m_dRollGap, 13.0);
+    EXPECT_EQ(read.GetFinishedProduct()->GetPosition(0)->m_dFilletRadius, 0.0);
+    EXPECT_EQ(read.GetFinishedProduct()->GetPosition(1)->m_dFilletRadius, 3.0);
+    EXPECT_EQ(read.GetFinishedProduct()->GetPosition(1)->m_dLength, 33.0);
+    EXPECT_EQ(read.GetFinishedProduct()->m_pPlan, &read);
 }
 
 TEST(PassTable, PlanWithoutCalculatedTableLoadsNoTable)
 {
     std::unique_ptr<CKaliberplan> plan = Plan(4, 0);
-    plan->m_bTableCalculated = 0;
+    PlanFields(*plan).m_bTableCalculated = 0;
     CKaliberplan read;
     LoadRecord(read, StorePlan(*plan));
-    EXPECT_EQ(read.m_bHasPlan, 1);
-    EXPECT_EQ(read.m_bTableCalculated, 0);
-    EXPECT_EQ(read.m_nPassCount, 4);
-    EXPECT_TRUE(read.m_passTable.empty());
-    EXPECT_EQ(read.m_shrinkTable.size(), 5u);
-    EXPECT_EQ(read.m_pFinishedProduct->GetPosition(0)->m_dFilletRadius, 0.0);
+    EXPECT_EQ(read.HasPlan(), 1);
+    EXPECT_EQ(read.IsTableCalculated(), 0);
+    EXPECT_EQ(read.GetPassCount(), 4);
+    EXPECT_TRUE(PlanFields(read).m_passTable.empty());
+    EXPECT_EQ(read.GetShrinkTable().size(), 5u);
+    EXPECT_EQ(read.GetFinishedProduct()->GetPosition(0)->m_dFilletRadius, 0.0);
 
     // Without a plan: the four objects only.
-    plan->m_bHasPlan = 0;
+    PlanFields(*plan).m_bHasPlan = 0;
     CKaliberplan none;
     LoadRecord(none, StorePlan(*plan));
-    EXPECT_EQ(none.m_bHasPlan, 0);
-    EXPECT_EQ(none.m_nPassCount, 0);
-    EXPECT_TRUE(none.m_passTable.empty());
-    EXPECT_TRUE(none.m_shrinkTable.empty());
-    EXPECT_EQ(none.m_pFinishedProduct->GetPosition(0)->m_dFilletRadius, 0.0);
+    EXPECT_EQ(none.HasPlan(), 0);
+    EXPECT_EQ(none.GetPassCount(), 0);
+    EXPECT_TRUE(PlanFields(none).m_passTable.empty());
+    EXPECT_TRUE(none.GetShrinkTable().empty());
+    EXPECT_EQ(none.GetFinishedProduct()->GetPosition(0)->m_dFilletRadius, 0.0);
 }
 
 TEST(PassTable, DamagedTablesAreRefusedAndThePlanKept)
@@ -208,11 +209,11 @@ TEST(PassTable, DamagedTablesAreRefusedAndThePlanKept)
         int cause;
     };
     const Case cases[] = {
-        {"pass count above the rows", [](CKaliberplan& p) { p.m_nPassCount = 6; }, CArchiveException::genericException},
-        {"pass count below the rows", [](CKaliberplan& p) { p.m_nPassCount = 4; }, CArchiveException::genericException},
-        {"first stand beyond the passes", [](CKaliberplan& p) { p.m_nFirstStandPassCount = 6; }, CArchiveException::genericException},
-        {"a row with another position count", [](CKaliberplan& p) { p.m_passTable[3] = Row(3, 1.0); }, CArchiveException::genericException},
-        {"a finished product with another count", [](CKaliberplan& p) { p.m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>()); }, CArchiveException::genericException},
+        {"pass count above the rows", [](CKaliberplan& p) { PlanFields(p).m_nPassCount = 6; }, CArchiveException::genericException},
+        {"pass count below the rows", [](CKaliberplan& p) { PlanFields(p).m_nPassCount = 4; }, CArchiveException::genericException},
+        {"first stand beyond the passes", [](CKaliberplan& p) { PlanFields(p).m_nFirstStandPassCount = 6; }, CArchiveException::genericException},
+        {"a row with another position count", [](CKaliberplan& p) { PlanFields(p).m_passTable[3] = Row(3, 1.0); }, CArchiveException::genericException},
+        {"a finished product with another count", [](CKaliberplan& p) { p.GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>()); }, CArchiveException::genericException},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,24 +223,24 @@ TEST(PassTable, DamagedTablesAreRefusedAndThePlanKept)
         std::unique_ptr<CKaliberplan> target = Plan(2, 0);
         target->NamePasses();
         EXPECT_EQ(LoadError(*target, bytes), c.cause);
-        EXPECT_EQ(target->m_nPassCount, 2);
-        ASSERT_EQ(target->m_passTable.size(), 3u);
+        EXPECT_EQ(target->GetPassCount(), 2);
+        ASSERT_EQ(PlanFields(*target).m_passTable.size(), 3u);
         EXPECT_EQ(target->GetPassName(2), CString("2"));
-        EXPECT_EQ(target->m_pFinishedProduct->GetPosition(0)->m_dFilletRadius, 4.0);
+        EXPECT_EQ(target->GetFinishedProduct()->GetPosition(0)->m_dFilletRadius, 4.0);
     }
 
     // A table stored as another class than the object array.
     std::unique_ptr<CKaliberplan> plan = Plan(1, 0);
-    plan->m_bTableCalculated = 0;
+    PlanFields(*plan).m_bTableCalculated = 0;
     Bytes bytes = StorePlan(*plan);
     bytes[bytes.size() - 11] = 1; // table-calculated: the 11 bytes from here end the record
-    const Bytes row = StoreObject(plan->m_passTable[0].get());
+    const Bytes row = StoreObject(PlanFields(*plan).m_passTable[0].get());
     Bytes withRowAsTable = bytes;
     withRowAsTable.insert(withRowAsTable.end(), row.begin(), row.end());
     CKaliberplan target;
     EXPECT_EQ(LoadError(target, withRowAsTable), CArchiveException::badClass);
-    EXPECT_EQ(target.m_bHasPlan, 0);
-    EXPECT_EQ(target.m_pFinishedProduct, nullptr);
+    EXPECT_EQ(target.HasPlan(), 0);
+    EXPECT_EQ(target.GetFinishedProduct(), nullptr);
 }
 
 TEST(PassTable, CopyIsDeepAndLeavesTheOutputArray)
@@ -247,10 +248,10 @@ TEST(PassTable, CopyIsDeepAndLeavesTheOutputArray)
     std::unique_ptr<CKaliberplan> plan = Plan(3, 2);
     plan->NamePasses();
     plan->ComputeShrinkTable();
-    plan->m_bHas3D = 1;
-    plan->m_p3DProducts = std::make_unique<CGroupList>(CString("3D-Products"));
-    plan->m_3DOutput.push_back(std::make_unique<CGroupList>(CString("out")));
-    plan->m_strStatus = "calculated";
+    PlanFields(*plan).m_bHas3D = 1;
+    PlanFields(*plan).m_p3DProducts = std::make_unique<CGroupList>(CString("3D-Products"));
+    PlanFields(*plan).m_3DOutput.push_back(std::make_unique<CGroupList>(CString("out")));
+    PlanFields(*plan).m_strStatus = "calculated";
 
     for (int assign = 0; assign < 2; ++assign) {
         SCOPED_TRACE(assign ? "assignment" : "copy");
@@ -261,26 +262,26 @@ TEST(PassTable, CopyIsDeepAndLeavesTheOutputArray)
         } else {
             copy = std::make_unique<CKaliberplan>(*plan);
         }
-        EXPECT_TRUE(copy->m_3DOutput.empty());
-        EXPECT_EQ(copy->m_bHas3D, 1);
-        ASSERT_NE(copy->m_p3DProducts, nullptr);
-        EXPECT_NE(copy->m_p3DProducts.get(), plan->m_p3DProducts.get());
-        EXPECT_EQ(copy->m_p3DSegments, nullptr);
-        EXPECT_EQ(copy->m_strStatus, CString("calculated"));
-        EXPECT_EQ(copy->m_shrinkTable, plan->m_shrinkTable);
-        EXPECT_EQ(copy->m_nPassCount, 3);
-        EXPECT_EQ(copy->m_nFirstStandPassCount, 2);
-        ASSERT_EQ(copy->m_passTable.size(), 4u);
+        EXPECT_TRUE(PlanFields(*copy).m_3DOutput.empty());
+        EXPECT_EQ(copy->Has3D(), 1);
+        ASSERT_NE(copy->Get3DProducts(), nullptr);
+        EXPECT_NE(copy->Get3DProducts(), plan->Get3DProducts());
+        EXPECT_EQ(copy->Get3DSegments(), nullptr);
+        EXPECT_EQ(copy->GetStatusText(), CString("calculated"));
+        EXPECT_EQ(copy->GetShrinkTable(), plan->GetShrinkTable());
+        EXPECT_EQ(copy->GetPassCount(), 3);
+        EXPECT_EQ(copy->GetFirstStandPassCount(), 2);
+        ASSERT_EQ(PlanFields(*copy).m_passTable.size(), 4u);
         for (int i = 0; i <= 3; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_NE(copy->m_passTable[size_t(i)].get(), plan->m_passTable[size_t(i)].get());
+            EXPECT_NE(PlanFields(*copy).m_passTable[size_t(i)].get(), PlanFields(*plan).m_passTable[size_t(i)].get());
             EXPECT_EQ(copy->GetPassName(i), plan->GetPassName(i));
             EXPECT_EQ(copy->GetPosition(i, 1)->m_pPlan, copy.get());
             EXPECT_EQ(copy->GetPosition(i, 1)->GetSection()->m_pPlan, copy.get());
         }
         EXPECT_NE(copy->GetStartingStock(), plan->GetStartingStock());
         EXPECT_EQ(copy->GetStartingStock()->m_dSize, 60.0);
-        EXPECT_EQ(copy->m_pFinishedProduct->m_pPlan, copy.get());
+        EXPECT_EQ(copy->GetFinishedProduct()->m_pPlan, copy.get());
         EXPECT_EQ(copy->GetRollValue(ID_ROLL_GAP), 13.0);
     }
 }
@@ -289,36 +290,36 @@ TEST(PassTable, InvalidateAndClear)
 {
     std::unique_ptr<CKaliberplan> plan = Plan(3, 0);
     plan->ComputeShrinkTable();
-    plan->m_bHas3D = 1;
-    plan->m_p3DSegments = std::make_unique<CGroupList>();
-    plan->m_3DOutput.push_back(std::make_unique<CGroupList>());
-    plan->m_passTable[1]->SetCachedGeometry(5, CGroupList());
+    PlanFields(*plan).m_bHas3D = 1;
+    PlanFields(*plan).m_p3DSegments = std::make_unique<CGroupList>();
+    PlanFields(*plan).m_3DOutput.push_back(std::make_unique<CGroupList>());
+    PlanFields(*plan).m_passTable[1]->SetCachedGeometry(5, CGroupList());
 
-    CWalzprodukt* row1 = plan->m_passTable[1].get();
+    CWalzprodukt* row1 = PlanFields(*plan).m_passTable[1].get();
     plan->Clear3DGroups();
-    EXPECT_EQ(plan->m_bHas3D, 0);
-    EXPECT_EQ(plan->m_p3DSegments, nullptr);
-    EXPECT_TRUE(plan->m_3DOutput.empty());
+    EXPECT_EQ(plan->Has3D(), 0);
+    EXPECT_EQ(plan->Get3DSegments(), nullptr);
+    EXPECT_TRUE(PlanFields(*plan).m_3DOutput.empty());
     EXPECT_EQ(row1->GetCachedGeometry(5), nullptr);
-    EXPECT_EQ(plan->m_passTable.size(), 4u);
+    EXPECT_EQ(PlanFields(*plan).m_passTable.size(), 4u);
 
     plan->Invalidate(0);
-    EXPECT_TRUE(plan->m_passTable.empty());
-    EXPECT_EQ(plan->m_bTableCalculated, 0);
-    EXPECT_EQ(plan->m_bHasPlan, 1);
-    EXPECT_EQ(plan->m_nPassCount, 3);
-    EXPECT_EQ(plan->m_shrinkTable.size(), 4u);
+    EXPECT_TRUE(PlanFields(*plan).m_passTable.empty());
+    EXPECT_EQ(plan->IsTableCalculated(), 0);
+    EXPECT_EQ(plan->HasPlan(), 1);
+    EXPECT_EQ(plan->GetPassCount(), 3);
+    EXPECT_EQ(plan->GetShrinkTable().size(), 4u);
 
     plan->Invalidate(1);
-    EXPECT_EQ(plan->m_bHasPlan, 0);
-    EXPECT_EQ(plan->m_nPassCount, 0);
-    EXPECT_TRUE(plan->m_shrinkTable.empty());
+    EXPECT_EQ(plan->HasPlan(), 0);
+    EXPECT_EQ(plan->GetPassCount(), 0);
+    EXPECT_TRUE(plan->GetShrinkTable().empty());
     EXPECT_NE(plan->GetStartingStock(), nullptr);
 
     plan->Clear();
     EXPECT_EQ(plan->GetStartingStock(), nullptr);
-    EXPECT_EQ(plan->m_pFinishedProduct, nullptr);
-    EXPECT_EQ(plan->m_pGrenzabnahme, nullptr);
+    EXPECT_EQ(plan->GetFinishedProduct(), nullptr);
+    EXPECT_EQ(plan->GetGrenzabnahme(), nullptr);
     EXPECT_EQ(plan->GetRollDimensions(), nullptr);
 }
 
@@ -343,20 +344,20 @@ TEST(PassTable, PassCountAndProcessMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<CKaliberplan> plan = Plan(3, 0);
-        plan->m_nPlanKind = BYTE(c.kindBefore);
+        PlanFields(*plan).m_nPlanKind = BYTE(c.kindBefore);
         plan->SetPassCount(c.kind, c.count);
-        EXPECT_EQ(plan->m_nRequestedPassCount, c.count);
-        EXPECT_EQ(plan->m_nPlanKind, c.kind);
-        EXPECT_EQ(plan->m_bHasPlan, c.invalidated ? 0 : 1);
-        EXPECT_EQ(plan->m_passTable.size(), c.invalidated ? 0u : 4u);
+        EXPECT_EQ(plan->GetRequestedPassCount(), c.count);
+        EXPECT_EQ(plan->GetPlanKind(), c.kind);
+        EXPECT_EQ(plan->HasPlan(), c.invalidated ? 0 : 1);
+        EXPECT_EQ(PlanFields(*plan).m_passTable.size(), c.invalidated ? 0u : 4u);
     }
 
     std::unique_ptr<CKaliberplan> plan = Plan(3, 2);
     plan->SetProcessMode(2);
-    EXPECT_EQ(plan->m_bHasPlan, 1);
+    EXPECT_EQ(plan->HasPlan(), 1);
     plan->SetProcessMode(3);
-    EXPECT_EQ(plan->m_bHasPlan, 0);
-    EXPECT_EQ(plan->m_nFirstStandPassCount, 3);
+    EXPECT_EQ(plan->HasPlan(), 0);
+    EXPECT_EQ(plan->GetFirstStandPassCount(), 3);
 }
 
 TEST(PassTable, PositionValuesByPass)
@@ -400,7 +401,7 @@ TEST(PassTable, PositionValuesByPass)
     EXPECT_EQ(plan->GetRow(3).GetErstkontakt()->m_strFile, CString("stock.stl"));
     plan->SetErstkontakt(4, record);
     plan->SetErstkontakt(-1, record);
-    plan->m_bHasPlan = 0;
+    PlanFields(*plan).m_bHasPlan = 0;
     plan->SetErstkontakt(2, record);
     EXPECT_EQ(plan->GetRow(2).GetErstkontakt()->m_strFile, CString(""));
 }
@@ -516,11 +517,11 @@ TEST(PassTable, LastPassAndTemplatePasses)
         std::unique_ptr<CKaliberplan> plan = Plan(5, c.m);
         EXPECT_EQ(plan->GetLastPassIndex(), c.last);
         EXPECT_EQ(plan->CountTemplatePasses(), c.last);
-        plan->m_passTable.back()->GetPosition(1)->SetSection(std::make_unique<CQuadrat>(300.0));
-        plan->m_passTable.back()->GetPosition(1)->GetSection()->m_nFlags = 0x082;
+        PlanFields(*plan).m_passTable.back()->GetPosition(1)->SetSection(std::make_unique<CQuadrat>(300.0));
+        PlanFields(*plan).m_passTable.back()->GetPosition(1)->GetSection()->m_nFlags = 0x082;
         EXPECT_EQ(plan->CountTemplatePasses(), c.last + 1);
         EXPECT_EQ(plan->GetRowCount(), 6);
-        plan->m_bHasPlan = 0;
+        PlanFields(*plan).m_bHasPlan = 0;
         EXPECT_EQ(plan->GetLastPassIndex(), 0);
         EXPECT_EQ(plan->CountTemplatePasses(), 0);
     }
@@ -540,13 +541,13 @@ TEST(PassTable, NewPlanFromTheProfile)
         SaveProductDefaults(profile, 30.0, 3.0, 100.0, c.hot);
         std::unique_ptr<CKaliberplan> plan = Plan(2, 0);
         EXPECT_EQ(plan->InitNew(profile), 1);
-        EXPECT_EQ(plan->m_bHasPlan, 0);
-        EXPECT_TRUE(plan->m_passTable.empty());
-        ASSERT_NE(plan->m_pGrenzabnahme, nullptr);
+        EXPECT_EQ(plan->HasPlan(), 0);
+        EXPECT_TRUE(PlanFields(*plan).m_passTable.empty());
+        ASSERT_NE(plan->GetGrenzabnahme(), nullptr);
         ASSERT_NE(plan->GetStartingStock(), nullptr);
         EXPECT_EQ(plan->GetStartingStock()->m_dSize, 60.0);
         ASSERT_NE(plan->GetRollDimensions(), nullptr);
-        const CFertigprodukt& product = *plan->m_pFinishedProduct;
+        const CFertigprodukt& product = *plan->GetFinishedProduct();
         EXPECT_EQ(product.m_bHot, c.hot);
         EXPECT_EQ(product.m_pPlan, plan.get());
         EXPECT_EQ(product.m_dRollGap, plan->GetRollDimensions()->m_values[ROLL_GAP]);
@@ -570,29 +571,29 @@ TEST(PassTable, NewPlanFromTheProfile)
 TEST(PassTable, NewRollDimensions)
 {
     std::unique_ptr<CKaliberplan> plan = Plan(2, 0);
-    plan->m_bHas3D = 1;
-    plan->m_p3DProducts = std::make_unique<CGroupList>();
+    PlanFields(*plan).m_bHas3D = 1;
+    PlanFields(*plan).m_p3DProducts = std::make_unique<CGroupList>();
     const CWalzenabmessung same(*plan->GetRollDimensions());
     EXPECT_EQ(plan->SetRollDimensions(same), 0);
-    EXPECT_EQ(plan->m_bHas3D, 1);
-    EXPECT_NE(plan->m_p3DProducts, nullptr);
+    EXPECT_EQ(plan->Has3D(), 1);
+    EXPECT_NE(plan->Get3DProducts(), nullptr);
 
     CWalzenabmessung other(same);
     other.m_values[ROLL_DIAMETER] = 460.0;
     EXPECT_EQ(plan->SetRollDimensions(other), 1);
     EXPECT_NE(plan->GetRollDimensions(), &other);
     EXPECT_EQ(plan->GetRollValue(ID_ROLL_DIAMETER), 460.0);
-    EXPECT_EQ(plan->m_bHas3D, 0);
-    EXPECT_EQ(plan->m_p3DProducts, nullptr);
+    EXPECT_EQ(plan->Has3D(), 0);
+    EXPECT_EQ(plan->Get3DProducts(), nullptr);
 }
 
 TEST(PassTable, RebuildAfterTheFinishedProductChanged)
 {
     std::unique_ptr<CKaliberplan> plan = Plan(2, 0);
-    const CFertigprodukt same(*plan->m_pFinishedProduct);
-    plan->m_bTableCalculated = 1;
+    const CFertigprodukt same(*plan->GetFinishedProduct());
+    PlanFields(*plan).m_bTableCalculated = 1;
     EXPECT_EQ(plan->RebuildPassTable(same), 0);
-    EXPECT_EQ(plan->m_bTableCalculated, 1);
+    EXPECT_EQ(plan->IsTableCalculated(), 1);
 
     // A third position like the second but longer, hot: the rows grow by a
     // copy of their position 1, and the last pass takes the hot values.
@@ -603,12 +604,12 @@ TEST(PassTable, RebuildAfterTheFinishedProductChanged)
     grown.AddPosition(std::move(third));
     EXPECT_EQ(plan->RebuildPassTable(grown), 1);
     // The rebuild ends in the recalculation.
-    EXPECT_EQ(plan->m_bTableCalculated, 1);
-    ASSERT_NE(plan->m_pFinishedProduct.get(), &grown);
-    EXPECT_EQ(plan->m_pFinishedProduct->m_bHot, 1);
-    EXPECT_EQ(plan->m_pFinishedProduct->GetPosition(2)->m_dLength, 50.0);
-    EXPECT_EQ(plan->m_pFinishedProduct->m_pPlan, plan.get());
-    EXPECT_GT(plan->m_pFinishedProduct->GetPosition(2)->m_dVolume, 0.0);
+    EXPECT_EQ(plan->IsTableCalculated(), 1);
+    ASSERT_NE(plan->GetFinishedProduct(), &grown);
+    EXPECT_EQ(plan->GetFinishedProduct()->m_bHot, 1);
+    EXPECT_EQ(plan->GetFinishedProduct()->GetPosition(2)->m_dLength, 50.0);
+    EXPECT_EQ(plan->GetFinishedProduct()->m_pPlan, plan.get());
+    EXPECT_GT(plan->GetFinishedProduct()->GetPosition(2)->m_dVolume, 0.0);
     const double x = 1.0 + 0.015 - 0.0015; // the hot scale of the stock
     for (int pass = 0; pass <= 2; ++pass) {
         SCOPED_TRACE(pass);
@@ -639,26 +640,26 @@ TEST(PassTable, RebuildAfterTheFinishedProductChanged)
 
     // Without passes only the product changes.
     std::unique_ptr<CKaliberplan> empty = Plan(0, 0);
-    empty->m_passTable.clear();
+    PlanFields(*empty).m_passTable.clear();
     EXPECT_EQ(empty->RebuildPassTable(grown), 1);
-    EXPECT_EQ(empty->m_pFinishedProduct->GetPositionCount(), 3);
+    EXPECT_EQ(empty->GetFinishedProduct()->GetPositionCount(), 3);
 }
 
 TEST(PassTable, NewStartingStockGivesTheProductItsSection)
 {
     std::unique_ptr<CKaliberplan> plan = Plan(2, 0);
-    plan->m_pFinishedProduct->m_bHot = 1;
+    plan->GetFinishedProduct()->m_bHot = 1;
     auto stock = std::make_unique<CAusgangsmaterial>();
     stock->m_nKind = SECTION_ROUND;
     stock->m_dSize = 80.0;
     stock->SetParameters(0.015, 0.0015, 0.1);
     const std::unique_ptr<CQuerschnitt> expected = stock->GetCrossSection(STOCK_SIZE_HOT_UNEXPANDED);
     plan->SetStartingMaterial(std::move(stock));
-    EXPECT_EQ(plan->m_bHasPlan, 0);
-    EXPECT_TRUE(plan->m_passTable.empty());
+    EXPECT_EQ(plan->HasPlan(), 0);
+    EXPECT_TRUE(PlanFields(*plan).m_passTable.empty());
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const CWalzposition& pos = *plan->m_pFinishedProduct->GetPosition(i);
+        const CWalzposition& pos = *plan->GetFinishedProduct()->GetPosition(i);
         EXPECT_EQ(pos.GetSection()->m_nFlags, SECTION_ROUND);
         EXPECT_EQ(pos.GetSection()->m_dNominalArea, expected->m_dNominalArea);
         EXPECT_EQ(pos.GetSection()->m_pPlan, plan.get());
@@ -669,10 +670,10 @@ TEST(PassTable, NewStartingStockGivesTheProductItsSection)
 TEST(PassTable, ArchiveWith3DGroups)
 {
     std::unique_ptr<CKaliberplan> plan = Plan(1, 0);
-    plan->m_bHas3D = 1;
-    plan->m_t3DTime = 0x0102030405060708;
-    plan->m_p3DProducts = std::make_unique<CGroupList>(CString("3D-Products"));
-    plan->m_p3DSegments = std::make_unique<CGroupList>(CString("3D-Segments"));
+    PlanFields(*plan).m_bHas3D = 1;
+    PlanFields(*plan).m_t3DTime = 0x0102030405060708;
+    PlanFields(*plan).m_p3DProducts = std::make_unique<CGroupList>(CString("3D-Products"));
+    PlanFields(*plan).m_p3DSegments = std::make_unique<CGroupList>(CString("3D-Segments"));
     // A surface for each of the two rows, for the one stand and for the
     // lower segment of the last row (its sections carry corner profiles):
     // groups with fewer are dropped on loading.
@@ -680,16 +681,16 @@ TEST(PassTable, ArchiveWith3DGroups)
         return new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0), "s");
     };
     for (int i = 0; i < 2; ++i)
-        plan->m_p3DProducts->GetMembers().AddTail(patch());
+        plan->Get3DProducts()->GetMembers().AddTail(patch());
     for (int i = 0; i < 2; ++i)
-        plan->m_p3DSegments->GetMembers().AddTail(patch());
+        plan->Get3DSegments()->GetMembers().AddTail(patch());
     const Bytes written = StorePlan(*plan);
     const Bytes groups = [&] {
         CMemFile file;
         CArchive ar(&file, CArchive::store);
         ar << LONGLONG(0x0102030405060708);
-        ar.WriteObject(plan->m_p3DProducts.get());
-        ar.WriteObject(plan->m_p3DSegments.get());
+        ar.WriteObject(plan->Get3DProducts());
+        ar.WriteObject(plan->Get3DSegments());
         ar.Close();
         return file.Detach();
     }();
@@ -700,13 +701,13 @@ TEST(PassTable, ArchiveWith3DGroups)
 
     CKaliberplan read;
     LoadRecord(read, written);
-    EXPECT_EQ(read.m_bHas3D, 1);
-    EXPECT_EQ(read.m_t3DTime, 0x0102030405060708);
-    ASSERT_NE(read.m_p3DProducts, nullptr);
-    ASSERT_NE(read.m_p3DSegments, nullptr);
-    EXPECT_EQ(read.m_p3DProducts->GetName(), CString("3D-Products"));
-    EXPECT_EQ(read.m_p3DSegments->GetName(), CString("3D-Segments"));
-    EXPECT_EQ(read.m_passTable.size(), 2u);
+    EXPECT_EQ(read.Has3D(), 1);
+    EXPECT_EQ(read.Get3DTime(), 0x0102030405060708);
+    ASSERT_NE(read.Get3DProducts(), nullptr);
+    ASSERT_NE(read.Get3DSegments(), nullptr);
+    EXPECT_EQ(read.Get3DProducts()->GetName(), CString("3D-Products"));
+    EXPECT_EQ(read.Get3DSegments()->GetName(), CString("3D-Segments"));
+    EXPECT_EQ(PlanFields(read).m_passTable.size(), 2u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ParameterIds.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CPatch.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <cmath>
 #include <functional>
@@ -55,16 +56,16 @@ inline std::unique_ptr<CKaliberplan> RoundPlan(int n, const std::vector<double>&
     const double area = stock->GetArea(STOCK_SIZE_HOT);
     plan->SetStartingStock(std::move(stock));
     plan->SetRollDimensionValues(RollDimensions(entryEdge));
-    plan->m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
-    plan->m_pFinishedProduct = std::make_unique<CFertigprodukt>();
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, stockSection.get()));
-    plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, stockSection.get()));
+    PlanFields(*plan).m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
+    PlanFields(*plan).m_pFinishedProduct = std::make_unique<CFertigprodukt>();
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, stockSection.get()));
+    plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(30.0, 3.0, stockSection.get()));
     for (double f : fractions) {
         const CKreis round(f * area);
-        plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
+        plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
     }
-    plan->m_pFinishedProduct->LinkToPlan(plan.get());
-    plan->m_nRequestedPassCount = n;
+    plan->GetFinishedProduct()->LinkToPlan(plan.get());
+    PlanFields(*plan).m_nRequestedPassCount = n;
     if (calculate) {
         EXPECT_EQ(plan->BuildPassTable(), 1);
         plan->Recalculate();

@@ -6,6 +6,7 @@
 
 #include "CKaliberplan.h"
 #include "platform/StringTable.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <cmath>
 #include <cstdio>
@@ -115,15 +116,15 @@ TEST(PlanChecks, SquareStockCountsWithItsDiagonal)
 std::unique_ptr<CKaliberplan> PlanWithPasses()
 {
     std::unique_ptr<CKaliberplan> plan = CheckedPlan();
-    plan->m_bHasPlan = 1;
-    plan->m_nPassCount = 4;
-    plan->m_nFirstStandPassCount = 2;
+    PlanFields(*plan).m_bHasPlan = 1;
+    PlanFields(*plan).m_nPassCount = 4;
+    PlanFields(*plan).m_nFirstStandPassCount = 2;
     for (int i = 0; i <= 4; ++i) {
         auto row = std::make_unique<CWalzprodukt>();
         for (int j = 0; j < 2; ++j)
             row->AddPosition(std::make_unique<CWalzposition>(j * 10.0, 2.0, std::make_unique<CKreis>(400.0 - 50.0 * i).get()));
         row->LinkToPlan(plan.get());
-        plan->m_passTable.push_back(std::move(row));
+        PlanFields(*plan).m_passTable.push_back(std::move(row));
     }
     return plan;
 }
@@ -225,18 +226,18 @@ TEST(PlanChecks, Warnings)
         SCOPED_TRACE(c.name);
         std::unique_ptr<CKaliberplan> plan = CheckedPlan();
         plan->GetRollDimensions()->m_values[ROLL_DIAMETER] = c.diameter;
-        plan->m_pFinishedProduct = std::make_unique<CFertigprodukt>();
+        PlanFields(*plan).m_pFinishedProduct = std::make_unique<CFertigprodukt>();
         const CKreis round(300.0);
-        plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, &round));
-        plan->m_pFinishedProduct->AddPosition(
+        plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(0.0, 1.0, &round));
+        plan->GetFinishedProduct()->AddPosition(
             std::make_unique<CWalzposition>(0.75 * 3.14159265358979323846 * c.diameter * c.lengthFactor, 3.0, &round));
-        plan->m_pFinishedProduct->LinkToPlan(plan.get());
-        plan->m_pFinishedProduct->GetPosition(1)->m_dHeightFilletRadius = 77.0;
+        plan->GetFinishedProduct()->LinkToPlan(plan.get());
+        plan->GetFinishedProduct()->GetPosition(1)->m_dHeightFilletRadius = 77.0;
         CStringArray list;
         EXPECT_EQ(plan->CheckWarnings(list, 1), c.warnings.empty() ? 0 : 1);
         EXPECT_EQ(Texts(list), c.warnings);
         // The fillet radii are recomputed first.
-        EXPECT_NE(plan->m_pFinishedProduct->GetPosition(1)->m_dHeightFilletRadius, 77.0);
+        EXPECT_NE(plan->GetFinishedProduct()->GetPosition(1)->m_dHeightFilletRadius, 77.0);
     }
 }
 
@@ -245,19 +246,19 @@ TEST(PlanChecks, Warnings)
 std::unique_ptr<CKaliberplan> TwoPassPlan(std::unique_ptr<CQuerschnitt> section)
 {
     std::unique_ptr<CKaliberplan> plan = CheckedPlan();
-    plan->m_bHasPlan = 1;
-    plan->m_bTableCalculated = 1;
-    plan->m_nPassCount = 2;
+    PlanFields(*plan).m_bHasPlan = 1;
+    PlanFields(*plan).m_bTableCalculated = 1;
+    PlanFields(*plan).m_nPassCount = 2;
     const CKreis round(300.0);
     for (int i = 0; i <= 2; ++i) {
         auto row = std::make_unique<CWalzprodukt>();
         for (int j = 0; j < 2; ++j)
             row->AddPosition(std::make_unique<CWalzposition>(j == 0 ? 0.0 : 30.0, 3.0, &round));
-        plan->m_passTable.push_back(std::move(row));
+        PlanFields(*plan).m_passTable.push_back(std::move(row));
     }
     plan->NamePasses();
     plan->GetRow(2).SetPositionSection(1, std::move(section));
-    for (auto& row : plan->m_passTable)
+    for (auto& row : PlanFields(*plan).m_passTable)
         row->LinkToPlan(plan.get());
     return plan;
 }

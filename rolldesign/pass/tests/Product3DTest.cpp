@@ -107,7 +107,7 @@ TEST(Product3D, SlightCornerStaysSharp)
 TEST(Product3D, CalculatedPlanGivesFiniteSurfacesForEverySelector)
 {
     auto plan = RoundPlan(5, {0.5, 0.35, 0.25});
-    for (int i = 0; i <= plan->m_nPassCount; ++i) {
+    for (int i = 0; i <= plan->GetPassCount(); ++i) {
         SCOPED_TRACE(i);
         CWalzprodukt& row = plan->GetRow(i);
         for (int selector : {5, 9}) {

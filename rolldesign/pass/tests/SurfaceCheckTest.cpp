@@ -13,6 +13,7 @@
 #include "platform/StringTable.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CMarkArray.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <gtest/gtest.h>
 
@@ -99,12 +100,12 @@ protected:
         AfxGetLanguageStringTable().Set(IDS_SURFACE_CHECK_COUNT, "%d points found.");
         AfxGetLanguageStringTable().Set(IDS_SURFACE_CHECK_STATUS, "Checking");
         AfxGetLanguageStringTable().Set(IDS_PROGRESS_CANCEL, "Cancel?");
-        m_plan.m_bHasPlan = 1;
-        m_plan.m_bHas3D = 1;
-        m_plan.m_p3DSegments = std::make_unique<CGroupList>(CString("3D-Segments"));
+        PlanFields(m_plan).m_bHasPlan = 1;
+        PlanFields(m_plan).m_bHas3D = 1;
+        PlanFields(m_plan).m_p3DSegments = std::make_unique<CGroupList>(CString("3D-Segments"));
     }
 
-    void AddSegment(std::unique_ptr<CGeo> surface) { m_plan.m_p3DSegments->GetMembers().AddTail(std::move(surface)); }
+    void AddSegment(std::unique_ptr<CGeo> surface) { m_plan.Get3DSegments()->GetMembers().AddTail(std::move(surface)); }
 
     int RowSize(int row) const { return int(m_plan.GetCheckResult()->GetAt(row)->GetSize()); }
 
@@ -234,7 +235,7 @@ TEST_F(SurfaceCheckTest, CancelLeavesNoResult)
         m_plan.CheckSurfaces(&marks);
     }
     EXPECT_EQ(m_plan.GetCheckResult(), nullptr);
-    EXPECT_EQ(m_plan.m_bCancelled, 1);
+    EXPECT_EQ(m_plan.WasCancelled(), 1);
     ASSERT_EQ(m_boxes.GetCalls().size(), 2u); // the two questions, no count
     for (const auto& call : m_boxes.GetCalls()) {
         EXPECT_EQ(call.type & MB_TYPEMASK, MB_YESNO);
@@ -245,7 +246,7 @@ TEST_F(SurfaceCheckTest, CancelLeavesNoResult)
     // The next check starts afresh.
     m_boxes.Clear();
     m_plan.CheckSurfaces(&marks);
-    EXPECT_EQ(m_plan.m_bCancelled, 0);
+    EXPECT_EQ(m_plan.WasCancelled(), 0);
     ASSERT_NE(m_plan.GetCheckResult(), nullptr);
     EXPECT_EQ(m_plan.GetCheckResult()->GetSize(), 4);
 }
@@ -255,7 +256,7 @@ TEST_F(SurfaceCheckTest, SegmentsOfAGeneratedPlan)
     std::unique_ptr<CKaliberplan> plan = plan3d_test::RoundPlan(2, {0.7, 0.6});
     ASSERT_EQ(plan->Build3DGroups(), 1);
     std::vector<int> patches;
-    plan->m_p3DSegments->VisitMembers([&patches](CGeo& g) {
+    plan->Get3DSegments()->VisitMembers([&patches](CGeo& g) {
         if (g.IsSurface())
             patches.push_back(g.GetPatchCount());
         return true;

@@ -14,6 +14,7 @@
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CQuerschnitt.h"
 #include "rolldesign/pass/CWalzprodukt.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <memory>
 #include <vector>
@@ -69,18 +70,18 @@ inline std::unique_ptr<CKaliberplan> MakePlan(int passes, const SRowLayout& layo
     for (int i = 0; i < ROLL_VALUE_COUNT; ++i)
         dims->m_values[size_t(i)] = 10.0 + i;
     plan->SetRollDimensionValues(std::move(dims));
-    plan->m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
-    plan->m_pFinishedProduct = std::make_unique<CFertigprodukt>();
+    PlanFields(*plan).m_pGrenzabnahme = std::make_unique<CGrenzabnahme>();
+    PlanFields(*plan).m_pFinishedProduct = std::make_unique<CFertigprodukt>();
     for (size_t i = 0; i < layout.areas.size(); ++i) {
         const CKreis round(layout.areas[i]);
-        plan->m_pFinishedProduct->AddPosition(std::make_unique<CWalzposition>(i == 0 ? 0.0 : 20.0, 3.0, &round));
+        plan->GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(i == 0 ? 0.0 : 20.0, 3.0, &round));
     }
-    plan->m_bHasPlan = 1;
-    plan->m_bTableCalculated = 1;
-    plan->m_nPassCount = WORD(passes);
-    plan->m_nFirstStandPassCount = 0;
-    plan->m_nPlanKind = 2;
-    plan->m_nRequestedPassCount = passes;
+    PlanFields(*plan).m_bHasPlan = 1;
+    PlanFields(*plan).m_bTableCalculated = 1;
+    PlanFields(*plan).m_nPassCount = WORD(passes);
+    PlanFields(*plan).m_nFirstStandPassCount = 0;
+    PlanFields(*plan).m_nPlanKind = 2;
+    PlanFields(*plan).m_nRequestedPassCount = passes;
     const std::unique_ptr<CBezSurf> surface = RollSurface(DegToRad(layout.segmentAngleDeg));
     for (int row = 0; row <= passes; ++row) {
         auto product = std::make_unique<CWalzprodukt>();
@@ -88,7 +89,7 @@ inline std::unique_ptr<CKaliberplan> MakePlan(int passes, const SRowLayout& layo
             const CKreis round(layout.areas[i]);
             product->AddPosition(std::make_unique<CWalzposition>(i == 0 ? 0.0 : 20.0, 3.0, &round));
         }
-        plan->m_passTable.push_back(std::move(product));
+        PlanFields(*plan).m_passTable.push_back(std::move(product));
     }
     for (int row = 0; row <= passes; ++row) {
         CWalzprodukt& product = plan->GetRow(row);

@@ -13,6 +13,7 @@
 
 #include "platform/CObArray.h"
 #include "platform/MessageBox.h"
+#include "rolldesign/pass/tests/KaliberplanFields.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -188,10 +189,10 @@ TEST(FirstContactWindow, GroupPerPassTakeValuesAndResetTheSelectedRow)
 {
     REQUIRE_RUNNING_PROGRAM();
     CKaliberplan plan;
-    plan.m_bHasPlan = 1;
-    plan.m_nPassCount = 3;
+    PlanFields(plan).m_bHasPlan = 1;
+    PlanFields(plan).m_nPassCount = 3;
     for (int i = 0; i <= 3; ++i)
-        plan.m_passTable.push_back(std::make_unique<CWalzprodukt>());
+        PlanFields(plan).m_passTable.push_back(std::make_unique<CWalzprodukt>());
     for (int row = 1; row <= 3; ++row)
         plan.SetErstkontakt(row, CErstkontakt(1, 2.5, 0.05, "stock.stl"));
     CDlgErstkontakt dialog(MainWindow(), plan);
