@@ -8,6 +8,19 @@
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
+
+// Other layers read the plan's state through its methods and key EditValue
+// by a named id: the fields are out of reach, and a bare number does not
+// make an edit id.
+template <class T>
+concept PlanFlagInReach = requires(T& plan) { plan.m_bHasPlan; };
+template <class T>
+concept PlanProductInReach = requires(T& plan) { plan.m_pFinishedProduct; };
+static_assert(!PlanFlagInReach<CKaliberplan> && !PlanProductInReach<CKaliberplan>);
+static_assert(!std::is_convertible_v<int, CPlanEditId>);
+static_assert(std::is_convertible_v<EPositionValueId, CPlanEditId> &&
+              std::is_convertible_v<EPositionIntId, CPlanEditId> && std::is_convertible_v<EPlanEditId, CPlanEditId>);
 
 TEST(CKaliberplan, NewPlanHasNoPartsAndAnswersDefaults)
 {
