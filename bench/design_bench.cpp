@@ -6,6 +6,7 @@
 // grows faster than the schedule (2.0 is linear).
 #include "designapp/document/CDesignDocument.h"
 #include "designapp/document/tests/DesignDocTestSupport.h"
+#include "exchange/ExchangeFormats.h"
 #include "geometry/core/CommonHelpers.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CWalzenabmessung.h"

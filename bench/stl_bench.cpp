@@ -312,7 +312,7 @@ int ImportOnce(const char* path, int facets, int openEdges)
     std::unique_ptr<CGroupList> list;
     {
         CSTLFile file(path, 0);
-        list.reset(file.Import());
+        list = file.Import();
     }
     CTrirep* mesh = list && list->GetMembers().GetCount() == 1 ? list->GetMembers().GetHead()->GetMesh() : nullptr;
     if (!mesh || (facets >= 0 && mesh->GetFacetCount() != facets) ||

@@ -1,5 +1,6 @@
 #include "designapp/common/FileTypeHistory.h"
 
+#include "exchange/ExchangeFormats.h"
 #include "geometry/core/CommonHelpers.h"
 
 #include <algorithm>
@@ -7,18 +8,6 @@
 namespace brontal {
 
 namespace {
-
-struct STypePattern {
-    int code;
-    const char* pattern;
-};
-
-const STypePattern kTypePatterns[] = {
-    {FILETYPE_EDX, "*.edx"},
-    {FILETYPE_IGES, "*.igs"},
-    {FILETYPE_VDA, "*.vda"},
-    {FILETYPE_STL, "*.stl"},
-};
 
 constexpr CFileTypeHistory::List kInitialList = {1, 2, 3, 4, 5, 6};
 
@@ -75,10 +64,11 @@ CString PatternExtension(const CString& pattern)
 
 CString FileTypePattern(int code)
 {
-    for (const STypePattern& t : kTypePatterns)
-        if (t.code == code)
-            return t.pattern;
-    return CString();
+    // The patterns of the exchange formats, by their first extension.
+    const SFileFormat* format = FindFileFormat(code);
+    if (!format || (!format->read && !format->write))
+        return CString();
+    return CString("*.") + format->extensions.front();
 }
 
 const CFileTypeHistory::List& CFileTypeHistory::Get()

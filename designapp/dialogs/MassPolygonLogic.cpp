@@ -2,8 +2,7 @@
 
 #include "designapp/dialogs/MassSettingsLogic.h"
 
-#include "exchange/edx/CEdxFile.h"
-#include "exchange/iges/CIGSFile.h"
+#include "exchange/ExchangeFormats.h"
 #include "exchange/vda/CVDAFile.h"
 #include "geometry/containers/CGeoArray.h"
 #include "geometry/containers/CGroup.h"
@@ -23,7 +22,16 @@ namespace {
 constexpr const char* kPolygonErrorCaption = "Error";
 constexpr const char* kTooFewPoints = "Number of points less than 2";
 // The VDA-FS elements that the polygon import leaves out.
-constexpr int kVdaLeftElements[] = {VDA_CODE_PSET, VDA_CODE_CURVE};
+const SReadOptions kPolygonReadOptions = {{{VDA_CODE_PSET, 0}, {VDA_CODE_CURVE, 0}}, false};
+
+// Whether the polygon import reads files of the type: formats that hold
+// curves.
+bool PolygonFormat(int type)
+{
+    const SFileFormat* format = FindFileFormat(type);
+    return format && format->read && format->holdsCurves;
+}
+
 constexpr int kCoordinateIds[] = {IDC_COORD_X, IDC_COORD_Y, IDC_COORD_Z};
 
 } // namespace
@@ -45,24 +53,9 @@ void RemoveClosePoints(CVertexArray& points, double tol)
 
 std::unique_ptr<CGroupList> ReadPolygonCadFile(const CString& path, int type)
 {
-    switch (type) {
-    case FILETYPE_EDX: {
-        CEdxFile file;
-        return std::unique_ptr<CGroupList>(file.Import(path));
-    }
-    case FILETYPE_IGES: {
-        CIGSFile file;
-        return std::unique_ptr<CGroupList>(file.Import(path));
-    }
-    case FILETYPE_VDA: {
-        CVDAFile file;
-        for (int code : kVdaLeftElements)
-            file.SetImportSwitch(code, 0);
-        return std::unique_ptr<CGroupList>(file.Import(path));
-    }
-    default:
+    if (!PolygonFormat(type))
         return nullptr;
-    }
+    return ReadExchangeFile(type, path, kPolygonReadOptions);
 }
 
 std::unique_ptr<CVertexArray> FirstCurvePolyline(CGroupList& group)
@@ -169,7 +162,7 @@ int CPolygonLogic::Command(int id)
 
 void CPolygonLogic::Import(const CString& path, int type)
 {
-    if (type != FILETYPE_EDX && type != FILETYPE_IGES && type != FILETYPE_VDA)
+    if (!PolygonFormat(type))
         return;
     std::unique_ptr<CGroupList> group = ReadPolygonCadFile(path, type);
     std::unique_ptr<CVertexArray> polyline = group ? FirstCurvePolyline(*group) : nullptr;

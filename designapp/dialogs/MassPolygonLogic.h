@@ -60,7 +60,8 @@ CString PolygonRowText(int index, const CVertex& point);
 // Drops every point within tol of the last kept one (two points included).
 void RemoveClosePoints(CVertexArray& points, double tol);
 
-// Reads a CAD file of a type (1 EDX, 2 IGES, 3 VDA-FS; others nothing).
+// Reads a CAD file of a type whose format holds curves (EDX, IGES, VDA-FS;
+// others nothing).
 std::unique_ptr<CGroupList> ReadPolygonCadFile(const CString& path, int type);
 
 // The polyline of the group's first spline curve; null when it has none.

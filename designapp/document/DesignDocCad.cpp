@@ -1,11 +1,9 @@
-// The design document's CAD import: reading a file of one of the four
+// The design document's CAD import: reading a file of one of the
 // exchange formats into the imported geometry, its statistics, files
 // dropped on the main frame.
 #include "designapp/document/CDesignDocument.h"
 
-#include "exchange/edx/CEdxFile.h"
-#include "exchange/iges/CIGSFile.h"
-#include "exchange/stl/CSTLFile.h"
+#include "exchange/ExchangeFormats.h"
 #include "exchange/vda/CVDAFile.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CBox3D.h"
@@ -21,11 +19,14 @@ namespace brontal {
 
 namespace {
 
-// The VDA-FS elements an import takes (surfaces, curves on surfaces, faces)
-// and those it leaves.
-constexpr int kVdaTakenElements[] = {VDA_CODE_SURF, VDA_CODE_CONS, VDA_CODE_FACE};
-constexpr int kVdaLeftElements[] = {VDA_CODE_POINT, VDA_CODE_PSET, VDA_CODE_CIRCLE, VDA_CODE_CURVE,
-                                    VDA_CODE_GROUP};
+// What the import takes of a VDA-FS file: surfaces, curves on surfaces and
+// faces, not points, point sets, circles, curves or groups; the faces' trim
+// loops normalised.
+const SReadOptions kCadReadOptions = {
+    {{VDA_CODE_SURF, 1}, {VDA_CODE_CONS, 1}, {VDA_CODE_FACE, 1}, {VDA_CODE_POINT, 0}, {VDA_CODE_PSET, 0},
+     {VDA_CODE_CIRCLE, 0}, {VDA_CODE_CURVE, 0}, {VDA_CODE_GROUP, 0}},
+    true,
+};
 
 // The statistics dialog's lines are formatted into buffers of this size.
 constexpr int kStatisticsLineSize = 128;
@@ -48,37 +49,6 @@ CString FormatWithPath(UINT id, const CString& path)
     CString text;
     text.Format(AfxLoadString(id).GetString(), path.GetString());
     return text;
-}
-
-std::unique_ptr<CGroupList> ReadCadFile(const CString& path, int type)
-{
-    switch (type) {
-    case FILETYPE_EDX: {
-        CEdxFile file;
-        return std::unique_ptr<CGroupList>(file.Import(path));
-    }
-    case FILETYPE_IGES: {
-        CIGSFile file;
-        return std::unique_ptr<CGroupList>(file.Import(path));
-    }
-    case FILETYPE_VDA: {
-        CVDAFile file;
-        for (int code : kVdaTakenElements)
-            file.SetImportSwitch(code, 1);
-        for (int code : kVdaLeftElements)
-            file.SetImportSwitch(code, 0);
-        std::unique_ptr<CGroupList> group(file.Import(path));
-        if (group)
-            group->NormalizeTrimLoops();
-        return group;
-    }
-    case FILETYPE_STL: {
-        CSTLFile file(path, 0);
-        return std::unique_ptr<CGroupList>(file.Import());
-    }
-    default:
-        return nullptr;
-    }
 }
 
 } // namespace
@@ -127,14 +97,14 @@ void CDesignDocument::OnImportCad()
 
 int CDesignDocument::ImportCadFile(const CString& path, int type)
 {
-    if (type == 0) {
+    if (type == FILETYPE_NONE) {
         type = FileTypeFromExtension(GetFileExtension(path));
-        if (type == 0) {
+        if (type == FILETYPE_NONE) {
             AfxMessageBox(FormatWithPath(IDS_CAD_TYPE_UNKNOWN, path).GetString());
             return CAD_IMPORT_UNKNOWN_TYPE;
         }
     }
-    std::unique_ptr<CGroupList> group = ReadCadFile(path, type);
+    std::unique_ptr<CGroupList> group = ReadExchangeFile(type, path, kCadReadOptions);
     if (!group)
         return CAD_IMPORT_NOTHING_READ;
     if (group->GetMembers().IsEmpty()) {
@@ -160,7 +130,7 @@ bool CDesignDocument::ImportDroppedFiles(const CStringArray& paths)
     bool handed = false;
     for (INT_PTR i = 0; i < paths.GetSize(); ++i) {
         const int type = FileTypeFromExtension(GetFileExtension(paths[i]));
-        if (type == 0)
+        if (type == FILETYPE_NONE)
             break;
         ImportCadFile(paths[i], type);
         handed = true;

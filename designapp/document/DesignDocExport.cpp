@@ -3,10 +3,7 @@
 #include "designapp/document/CDesignDocument.h"
 #include "designapp/document/ExportMeshClosing.h"
 
-#include "exchange/edx/CEdxFile.h"
-#include "exchange/iges/CIGSFile.h"
-#include "exchange/stl/CSTLFile.h"
-#include "exchange/vda/CVDAFile.h"
+#include "exchange/ExchangeFormats.h"
 #include "geometry/containers/CGeoArray.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CTrirep.h"
@@ -28,8 +25,6 @@ constexpr int kArrangeSpaced = 2;
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-// The IGES writer's option of the forced decimal point.
-constexpr int kIgesOptionForcePoint = 7;
 // The integer parameter of the export's triangulation.
 constexpr int kExportMeshMinSteps = 1;
 // The STL export's text format in the options.
@@ -118,36 +113,14 @@ std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CDocOptions& options
 
 bool WriteExportGroup(CGeo& group, int type, const CDocOptions& options, const CString& path)
 {
-    switch (type) {
-    case FILETYPE_EDX: {
-        CEdxFile file;
-        file.SetPrecision(options.m_nNumberFormat);
-        return file.Export(path, &group);
-    }
-    case FILETYPE_IGES: {
-        CIGSFile file;
-        file.SetOption(IGES_OPTION_DECIMALS, options.m_nNumberFormat);
-        file.SetOption(kIgesOptionForcePoint, options.m_bForceDecimalPoint);
-        file.SetOption(IGES_OPTION_NURBS, options.m_bIgesNurbs);
-        file.SetOption(IGES_OPTION_TRIM_CURVES, options.m_bIgesModelSpaceCurves);
-        return file.Export(path, &group);
-    }
-    case FILETYPE_VDA: {
-        CVDAFile file;
-        file.SetPrecision(options.m_nNumberFormat, options.m_bForceDecimalPoint);
-        return file.Export(path, &group) != 0;
-    }
-    case FILETYPE_STL: {
-        std::unique_ptr<CTrirep> mesh = BuildExportMesh(group, options);
-        CSTLFile file(path, 1);
-        if (options.m_nStlFormat == kStlFormatText)
-            file.SetAscii(STL_MODE_TEXT);
-        file.SetPrecision(options.m_nNumberFormat, options.m_bForceDecimalPoint);
-        return file.Export(mesh.get()) != 0;
-    }
-    default:
-        return false;
-    }
+    SWriteOptions write;
+    write.decimals = options.m_nNumberFormat;
+    write.forceDecimalPoint = options.m_bForceDecimalPoint;
+    write.igesNurbs = options.m_bIgesNurbs;
+    write.igesModelSpaceCurves = options.m_bIgesModelSpaceCurves;
+    write.stlText = options.m_nStlFormat == kStlFormatText;
+    write.stlMesh = [&options](CGeo& meshed) { return BuildExportMesh(meshed, options); };
+    return WriteExchangeFile(type, group, path, write);
 }
 
 CString PassFileName(const CString& path, const CString& passName)

@@ -138,10 +138,10 @@ public:
     // Reads the file: a new group named after the file, owned by the
     // caller; null when the file cannot be read or the user cancelled.
     // The file's bytes go through ImportBuffer.
-    CGroupList* Import(const CString& path);
+    std::unique_ptr<CGroupList> Import(const CString& path);
     // The same for the bytes of a file in memory; `path` names the file
     // and the group.
-    CGroupList* ImportBuffer(const void* data, size_t size, const CString& path);
+    std::unique_ptr<CGroupList> ImportBuffer(const void* data, size_t size, const CString& path);
 
     // Releases the read buffer and resets the cursor and the group counter.
     void Close() override;

@@ -890,7 +890,7 @@ bool CEdxFile::ParseRecords(CGroupList& group, int nesting)
     }
 }
 
-CGroupList* CEdxFile::Import(const CString& path)
+std::unique_ptr<CGroupList> CEdxFile::Import(const CString& path)
 {
     CMappedFile input;
     if (!input.Open(path.GetString())) {
@@ -900,7 +900,7 @@ CGroupList* CEdxFile::Import(const CString& path)
     return ImportBuffer(input.GetData(), input.GetSize(), path);
 }
 
-CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString& path)
+std::unique_ptr<CGroupList> CEdxFile::ImportBuffer(const void* data, size_t size, const CString& path)
 {
     Close();
     m_Cancel = 0;
@@ -937,7 +937,9 @@ CGroupList* CEdxFile::ImportBuffer(const void* data, size_t size, const CString&
     if (m_EmptySurfaces > 0)
         ShowReaderError(FormatMessageText(IDS_EDX_EMPTY_SURFACES, "d", m_EmptySurfaces));
     Close();
-    return keep ? root.release() : nullptr;
+    if (!keep)
+        root.reset();
+    return root;
 }
 
 bool CEdxFile::ReportDamage(const CGroupList& root)

@@ -391,10 +391,10 @@ public:
     // Reads the file into a new group list named after the file (owned by
     // the caller), or null when nothing could be read: the file's bytes go
     // through ImportBuffer.
-    CGroupList* Import(const CString& path);
+    std::unique_ptr<CGroupList> Import(const CString& path);
     // The same for the bytes of a file in memory; `path` names the file in
     // messages and the list. The bytes must stay until it returns.
-    CGroupList* ImportBuffer(const void* data, size_t size, const CString& path);
+    std::unique_ptr<CGroupList> ImportBuffer(const void* data, size_t size, const CString& path);
 
     // Record and token layer. All answer 1 on success and 0 on failure.
     int OpenForRead(const CString& path);

@@ -39,7 +39,7 @@ void CIGSFile::ReportRecordDefect()
         FormatMessageText(IDS_IGES_RECORD_DEFECT, "sd", IgesSectionName(m_SectionIndex), m_SequenceNumber));
 }
 
-CGroupList* CIGSFile::Import(const CString& path)
+std::unique_ptr<CGroupList> CIGSFile::Import(const CString& path)
 {
     CMappedFile input;
     if (path.IsEmpty() || !input.Open(path)) {
@@ -49,13 +49,13 @@ CGroupList* CIGSFile::Import(const CString& path)
         return nullptr;
     }
     m_pInputMapping = &input;
-    CGroupList* list = ImportBuffer(input.GetData(), input.GetSize(), path);
+    std::unique_ptr<CGroupList> list = ImportBuffer(input.GetData(), input.GetSize(), path);
     m_pInputMapping = nullptr;
     Abort(); // the view of the bytes ends before they are unmapped
     return list;
 }
 
-CGroupList* CIGSFile::ImportBuffer(const void* data, size_t size, const CString& path)
+std::unique_ptr<CGroupList> CIGSFile::ImportBuffer(const void* data, size_t size, const CString& path)
 {
     m_BaseName = AfxGetFileName(path);
     m_ErrorFlag = 0;
@@ -74,7 +74,7 @@ CGroupList* CIGSFile::ImportBuffer(const void* data, size_t size, const CString&
 
     std::unique_ptr<CIgesDirectory> directory;
     std::unique_ptr<CGroupList> result;
-    auto failure = [&]() -> CGroupList* {
+    auto failure = [&]() -> std::unique_ptr<CGroupList> {
         Abort();
         g_Progress.Command(PROGRESS_STOP, 0);
         result.reset();
@@ -165,7 +165,7 @@ CGroupList* CIGSFile::ImportBuffer(const void* data, size_t size, const CString&
         if (m_FailedCount != 0)
             AfxMessageBox(FormatMessageText(IDS_IGES_FAILED_ENTITIES, "d", m_FailedCount), MB_OK);
         g_Progress.Command(PROGRESS_STOP, 0);
-        return result.release();
+        return result;
     } catch (const CException&) {
         // A file that cannot be read on (or memory that runs out) ends the
         // import like a damaged record.

@@ -775,16 +775,16 @@ CTrirep* CSTLFile::ReadMesh()
     return mesh.release();
 }
 
-CGroupList* CSTLFile::Import()
+std::unique_ptr<CGroupList> CSTLFile::Import()
 {
     if (!MapInput())
         return nullptr;
-    CGroupList* list = ImportBuffer(m_Input.GetData(), m_Input.GetSize());
+    std::unique_ptr<CGroupList> list = ImportBuffer(m_Input.GetData(), m_Input.GetSize());
     m_Input.Close();
     return list;
 }
 
-CGroupList* CSTLFile::ImportBuffer(const void* data, size_t size)
+std::unique_ptr<CGroupList> CSTLFile::ImportBuffer(const void* data, size_t size)
 {
     if (!OpenInput(data, size))
         return nullptr;
@@ -813,19 +813,19 @@ CGroupList* CSTLFile::ImportBuffer(const void* data, size_t size)
         list->GetMembers().AddTail(std::move(mesh)); // the list's only member
     }
     g_Progress.Command(PROGRESS_STOP, 0);
-    return list.release();
+    return list;
 }
 
-CTrirep* CSTLFile::ImportMesh()
+std::unique_ptr<CTrirep> CSTLFile::ImportMesh()
 {
     if (!MapInput())
         return nullptr;
-    CTrirep* mesh = ImportMeshBuffer(m_Input.GetData(), m_Input.GetSize());
+    std::unique_ptr<CTrirep> mesh = ImportMeshBuffer(m_Input.GetData(), m_Input.GetSize());
     m_Input.Close();
     return mesh;
 }
 
-CTrirep* CSTLFile::ImportMeshBuffer(const void* data, size_t size)
+std::unique_ptr<CTrirep> CSTLFile::ImportMeshBuffer(const void* data, size_t size)
 {
     if (!OpenInput(data, size))
         return nullptr;
@@ -835,7 +835,7 @@ CTrirep* CSTLFile::ImportMeshBuffer(const void* data, size_t size)
     if (mesh) {
         mesh->CleanReadStlIntoMesh();
     }
-    return mesh.release();
+    return mesh;
 }
 
 // ---------------------------------------------------------------------------

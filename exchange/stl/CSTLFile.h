@@ -125,14 +125,14 @@ public:
     // Reads the file: a new group named by the base name holding the one
     // mesh, owned by the caller, or null. The file's bytes go through
     // ImportBuffer.
-    CGroupList* Import();
+    std::unique_ptr<CGroupList> Import();
     // Reads the file: the cleaned mesh, owned by the caller, or null (the
     // bytes go through ImportMeshBuffer).
-    CTrirep* ImportMesh();
+    std::unique_ptr<CTrirep> ImportMesh();
     // The same two for the bytes of a file in memory, named by the path
     // given at construction. The bytes must stay until they return.
-    CGroupList* ImportBuffer(const void* data, size_t size);
-    CTrirep* ImportMeshBuffer(const void* data, size_t size);
+    std::unique_ptr<CGroupList> ImportBuffer(const void* data, size_t size);
+    std::unique_ptr<CTrirep> ImportMeshBuffer(const void* data, size_t size);
     // Writes the meshes of the object tree (meshes, surfaces' meshes, the
     // faces of solid boundary models, group members; a surface without mesh is triangulated with the default
     // parameters first); 1 when the file was written, 0 when nothing was written

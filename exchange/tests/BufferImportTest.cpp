@@ -39,7 +39,7 @@ struct Outcome {
     std::vector<std::string> messages;
 };
 
-Outcome ImportOutcome(const std::function<CObject*()>& import)
+Outcome ImportOutcome(const std::function<std::unique_ptr<CObject>()>& import)
 {
     CRecordingMessageBoxService boxes;
     CMessageBoxServiceScope scope(boxes);
@@ -75,7 +75,7 @@ TEST(BufferImport, ReadsTheBytesAsTheFileEntryReadsTheFile)
         const BYTE* data = bytes.GetData();
         const size_t size = bytes.GetSize();
         const std::string ext = path.substr(path.rfind('.'));
-        std::vector<std::pair<std::function<CObject*()>, std::function<CObject*()>>> entries;
+        std::vector<std::pair<std::function<std::unique_ptr<CObject>()>, std::function<std::unique_ptr<CObject>()>>> entries;
         if (ext == ".igs") {
             entries.emplace_back([&] { return CIGSFile().Import(path.c_str()); },
                                  [&] { return CIGSFile().ImportBuffer(data, size, path.c_str()); });

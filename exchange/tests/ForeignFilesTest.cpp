@@ -29,7 +29,7 @@ TEST(ForeignFiles, EveryReaderRefusesTheOtherFormatsWithAMessage)
 {
     const struct {
         const char* format;
-        std::function<CGroupList*(const std::string&)> import;
+        std::function<std::unique_ptr<CGroupList>(const std::string&)> import;
     } readers[] = {
         {"IGES", [](const std::string& p) { return CIGSFile().Import(p.c_str()); }},
         {"STL", [](const std::string& p) { return CSTLFile(p.c_str(), 0).Import(); }},

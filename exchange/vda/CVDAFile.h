@@ -129,10 +129,10 @@ public:
     // A new group named after the file (owned by the caller), or null when
     // the file cannot be opened, holds a format error or the user cancels.
     // The file's bytes go through ImportBuffer.
-    CGroupList* Import(const CString& path);
+    std::unique_ptr<CGroupList> Import(const CString& path);
     // The same for the bytes of a file in memory; `path` names the file in
     // messages and the group. The bytes must stay until it returns.
-    CGroupList* ImportBuffer(const void* data, size_t size, const CString& path);
+    std::unique_ptr<CGroupList> ImportBuffer(const void* data, size_t size, const CString& path);
     // Writes the tree of the root object; 0 when the file cannot be
     // created, on an unknown curve or surface kind, a file error or a
     // cancel (the target stays as it was), else 1.

@@ -789,19 +789,19 @@ void CVDAFile::FreeElements()
     m_Elements.clear();
 }
 
-CGroupList* CVDAFile::Import(const CString& path)
+std::unique_ptr<CGroupList> CVDAFile::Import(const CString& path)
 {
     CMappedFile input;
     if (!input.Open(path.GetString())) {
         ShowReaderError(FormatMessageText(IDS_READER_CANNOT_OPEN, "s", AfxGetFileName(path.GetString()).GetString()));
         return nullptr;
     }
-    CGroupList* group = ImportBuffer(input.GetData(), input.GetSize(), path);
+    std::unique_ptr<CGroupList> group = ImportBuffer(input.GetData(), input.GetSize(), path);
     CStdioFile::Abort(); // the view of the bytes ends before they are unmapped
     return group;
 }
 
-CGroupList* CVDAFile::ImportBuffer(const void* data, size_t size, const CString& path)
+std::unique_ptr<CGroupList> CVDAFile::ImportBuffer(const void* data, size_t size, const CString& path)
 {
     m_Error = 0;
     m_Cancel = 0;
@@ -876,5 +876,5 @@ CGroupList* CVDAFile::ImportBuffer(const void* data, size_t size, const CString&
     }
     FreeElements();
     g_Progress.Command(PROGRESS_STOP, 0);
-    return group.release();
+    return group;
 }

@@ -339,19 +339,6 @@ CString GetFileExtension(const CString& path)
     return dot < 0 ? CString() : path.Mid(dot + 1);
 }
 
-int FileTypeFromExtension(const CString& ext)
-{
-    static const struct {
-        const char* ext;
-        int code;
-    } kTypes[] = {{"edx", FILETYPE_EDX}, {"igs", FILETYPE_IGES}, {"iges", FILETYPE_IGES},
-                  {"vda", FILETYPE_VDA}, {"stl", FILETYPE_STL}, {"vdp", FILETYPE_VDP}};
-    for (const auto& t : kTypes)
-        if (ext.CompareNoCase(t.ext) == 0)
-            return t.code;
-    return FILETYPE_NONE;
-}
-
 BOOL TruncateAfterLastBackslash(CString& path)
 {
     const int pos = LastSeparator(path);

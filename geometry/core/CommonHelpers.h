@@ -89,19 +89,8 @@ CString FitTextWithEllipsis(CDC* dc, const CString& text, int right, int left);
 
 // ---- paths and files ----
 
-// File-type codes of the import, export and drop paths.
-constexpr int FILETYPE_NONE = 0;
-constexpr int FILETYPE_EDX = 1;
-constexpr int FILETYPE_IGES = 2;
-constexpr int FILETYPE_VDA = 3;
-constexpr int FILETYPE_STL = 4;
-constexpr int FILETYPE_VDP = 6;
-
 // The text after the last "." of the path; empty when there is none.
 CString GetFileExtension(const CString& path);
-// "edx" 1, "igs" 2, "vda" 3, "stl" 4, "vdp" 6, anything else 0; case is
-// ignored.
-int FileTypeFromExtension(const CString& ext);
 // Cuts the path after its last separator ("\" or "/"; the separator stays)
 // and answers TRUE; FALSE and unchanged when there is none.
 BOOL TruncateAfterLastBackslash(CString& path);

@@ -237,18 +237,11 @@ TEST(CommonTexts, Ellipsis)
     EXPECT_TRUE(dc.GetRecords().empty());
 }
 
-TEST(CommonPaths, ExtensionsTypesDirectories)
+TEST(CommonPaths, ExtensionsDirectories)
 {
     EXPECT_EQ(GetFileExtension("C:\\dir.v2\\file"), "v2\\file"); // the last dot anywhere
     EXPECT_EQ(GetFileExtension("/parts/a.IGS"), "IGS");
     EXPECT_EQ(GetFileExtension("noext"), "");
-
-    const struct {
-        const char* ext;
-        int code;
-    } types[] = {{"edx", 1}, {"IGS", 2}, {"iges", 2}, {"IGES", 2}, {"Vda", 3}, {"stl", 4}, {"vdp", 6}, {"step", 0}, {"", 0}, {"igs ", 0}};
-    for (const auto& t : types)
-        EXPECT_EQ(FileTypeFromExtension(t.ext), t.code) << t.ext;
 
     const struct {
         const char* path;

@@ -84,7 +84,7 @@ std::unique_ptr<CTrirep> ReadScannedStock(const CString& path, const CTrirep& co
     std::unique_ptr<CTrirep> mesh;
     {
         CSTLFile file(path, 0);
-        mesh.reset(file.ImportMesh());
+        mesh = file.ImportMesh();
     }
     if (!mesh || mesh->GetFacetCount() < 1)
         return nullptr;

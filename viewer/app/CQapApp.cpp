@@ -15,6 +15,7 @@
 #include "viewer/model/CQapDoc.h"
 #include "viewer/model/ViewerUnits.h"
 
+#include "exchange/ExchangeFormats.h"
 #include "geometry/containers/CGroup.h"
 #include "viewer/view/CQapView.h"
 
@@ -35,16 +36,12 @@
 namespace qap {
 
 namespace {
-// The import's file types of IGES and STL.
-constexpr int CAD_TYPE_IGES = 2;
-constexpr int CAD_TYPE_STL = 4;
-
 // The benchmark's file type by its extension: IGES for .igs and .iges,
 // else STL.
 int BenchFileType(const char* path)
 {
-    const wxString ext = wxFileName(wxString::FromUTF8(path)).GetExt().Lower();
-    return ext == "igs" || ext == "iges" ? CAD_TYPE_IGES : CAD_TYPE_STL;
+    const wxString ext = wxFileName(wxString::FromUTF8(path)).GetExt();
+    return FileTypeFromExtension(CString(ext.utf8_string())) == FILETYPE_IGES ? FILETYPE_IGES : FILETYPE_STL;
 }
 } // namespace
 
@@ -199,8 +196,8 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     const int framesBefore = view->m_nFrames;
     if (const char* file = std::getenv("QAP_BENCH_FILE")) {
         if (CQapDoc* doc = view->Doc()) {
-            if (CGroupList* group = doc->ReadCadFile(BenchFileType(file), file)) {
-                doc->m_pRoot->GetMembers().AddTail(group);
+            if (std::unique_ptr<CGroupList> group = doc->ReadCadFile(BenchFileType(file), file)) {
+                doc->m_pRoot->GetMembers().AddTail(std::move(group));
                 doc->RebuildMarked(true);
             }
             doc->NotifyChange(CHANGE_GEOMETRY);

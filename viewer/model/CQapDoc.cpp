@@ -45,7 +45,6 @@ CQapDoc::CQapDoc()
       m_pSelection(std::make_unique<CGroupList>(CString(kSelectionName))),
       m_SceneBox(kEmptySceneHalfSize)
 {
-    SetCadReader(0, nullptr); // the built-in readers
 }
 
 CQapDoc::~CQapDoc()

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -105,8 +106,7 @@ inline constexpr COLORREF kDefaultCustomColor = 0xFFFFFF;
 inline constexpr int kStatisticsLineCount = 14;
 
 // A reader of one CAD format: a new group named after the file, or null.
-using CadReader = std::function<CGroupList*(const CString& path)>;
-inline constexpr int kCadFormatCount = 4; // edx, igs, vda, stl (types 1 to 4)
+using CadReader = std::function<std::unique_ptr<CGroupList>(const CString& path)>;
 
 class CQapDoc {
 public:
@@ -161,7 +161,8 @@ public:
     // ---- commands ----
     // The dialogs of the commands (not owned; the GUI installs them).
     void SetDialogs(IQapDocDialogs* dialogs) { m_pDialogs = dialogs; }
-    // The reader of a CAD format type 1 to 4 (tests replace them).
+    // Replaces the reader of a CAD format that has one (tests); a null
+    // reader gives the format's own back, type 0 all of them.
     void SetCadReader(int type, CadReader reader);
     // Runs a command; false when the document has no such command.
     bool OnCommand(UINT id);
@@ -189,10 +190,10 @@ public:
 
     // The 14 lines of the statistics.
     std::vector<CString> StatisticsLines() const;
-    // Reads the file with the reader of the type (null for other types).
-    CGroupList* ReadCadFile(int type, const CString& path) const;
-    // The import's type of a file (1 to 4): by its extension, else the
-    // filter index chosen in the dialog.
+    // Reads the file with the reader of the type (null for types without).
+    std::unique_ptr<CGroupList> ReadCadFile(int type, const CString& path) const;
+    // The import's type of a file: by its extension, else the filter index
+    // chosen in the dialog.
     static int CadFileType(const CString& path, int filterIndex);
 
 private:
@@ -214,7 +215,7 @@ private:
     bool m_bModified = false;
     std::vector<IQapView*> m_views;
     IQapDocDialogs* m_pDialogs = nullptr;
-    std::array<CadReader, kCadFormatCount> m_readers;
+    std::map<int, CadReader> m_readers; // by type: the readers that replace the formats' own
 };
 
 } // namespace qap

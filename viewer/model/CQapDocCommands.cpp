@@ -6,9 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "exchange/edx/CEdxFile.h"
-#include "exchange/iges/CIGSFile.h"
-#include "exchange/stl/CSTLFile.h"
+#include "exchange/ExchangeFormats.h"
 #include "exchange/vda/CVDAFile.h"
 #include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/containers/CGroup.h"
@@ -30,8 +28,12 @@ constexpr double kNullTranslation = 1e-12;
 // The statistics lines are built in buffers of this size.
 constexpr size_t kStatisticsLineSize = 128;
 
-// The VDA-FS element codes that the import converts.
-constexpr int kVdaImportCodes[] = {1, 2, 4, 5, 6, 7, 8, 10};
+// The VDA-FS elements that the import converts.
+const SReadOptions kViewerReadOptions = {
+    {{VDA_CODE_POINT, 1}, {VDA_CODE_PSET, 1}, {VDA_CODE_CIRCLE, 1}, {VDA_CODE_CURVE, 1}, {VDA_CODE_SURF, 1},
+     {VDA_CODE_CONS, 1}, {VDA_CODE_FACE, 1}, {VDA_CODE_GROUP, 1}},
+    false,
+};
 
 // The default filter index of the import dialog.
 constexpr int kDefaultCadFormat = 1;
@@ -53,43 +55,6 @@ double Length(const CVektor& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
-
-CGroupList* ReadEdx(const CString& path)
-{
-    CEdxFile file;
-    return file.Import(path);
-}
-
-CGroupList* ReadIges(const CString& path)
-{
-    CIGSFile file;
-    return file.Import(path);
-}
-
-CGroupList* ReadVda(const CString& path)
-{
-    CVDAFile file;
-    for (int code : kVdaImportCodes)
-        file.SetImportSwitch(code, 1);
-    return file.Import(path);
-}
-
-CGroupList* ReadStl(const CString& path)
-{
-    CSTLFile file(path, 0);
-    return file.Import();
-}
-
-const CadReader kBuiltInReaders[kCadFormatCount] = {ReadEdx, ReadIges, ReadVda, ReadStl};
-
-// The formats' names in the import's messages, by type 1 to 4.
-constexpr const char* kCadFormatNames[kCadFormatCount] = {"EDX", "IGES", "VDA-FS", "STL"};
-
-// Extensions that the import knows beside the common ones.
-constexpr struct {
-    const char* ext;
-    int type;
-} kViewerExtensions[] = {{"iges", FILETYPE_IGES}};
 
 // Whether the tree holds anything but (empty) groups.
 bool HoldsGeometry(CGeo& object)
@@ -185,19 +150,25 @@ const CommandRow* FindCommand(UINT id)
 
 void CQapDoc::SetCadReader(int type, CadReader reader)
 {
-    if (type == 0) {
-        std::copy(std::begin(kBuiltInReaders), std::end(kBuiltInReaders), m_readers.begin());
+    if (type == FILETYPE_NONE) {
+        m_readers.clear();
         return;
     }
-    if (type >= 1 && type <= kCadFormatCount)
-        m_readers[size_t(type - 1)] = reader ? std::move(reader) : kBuiltInReaders[type - 1];
+    const SFileFormat* format = FindFileFormat(type);
+    if (!format || !format->read)
+        return;
+    if (reader)
+        m_readers[type] = std::move(reader);
+    else
+        m_readers.erase(type);
 }
 
-CGroupList* CQapDoc::ReadCadFile(int type, const CString& path) const
+std::unique_ptr<CGroupList> CQapDoc::ReadCadFile(int type, const CString& path) const
 {
-    if (type < 1 || type > kCadFormatCount)
-        return nullptr;
-    return m_readers[size_t(type - 1)](path);
+    const auto replaced = m_readers.find(type);
+    if (replaced != m_readers.end())
+        return replaced->second(path);
+    return ReadExchangeFile(type, path, kViewerReadOptions);
 }
 
 bool CQapDoc::HasGeometry() const
@@ -267,11 +238,14 @@ void CQapDoc::OnImportCad()
     profile.WriteProfileInt(kSettingsSection, kCadFormatEntry, filterIndex);
 
     const int type = CadFileType(path, filterIndex);
-    std::unique_ptr<CGroupList> group(ReadCadFile(type, path));
+    const SFileFormat* format = FindFileFormat(type);
+    if (format && !format->read)
+        format = nullptr; // a file kind that is not imported
+    std::unique_ptr<CGroupList> group = ReadCadFile(type, path);
     if (group && HoldsGeometry(*group)) {
         AppendToRoot(std::move(group));
         RebuildMarked(true);
-    } else if (!group && type >= 1 && type <= kCadFormatCount) {
+    } else if (!group && format) {
         // The reader found nothing of its format, or the file broke: it has
         // told the user why; the tree stays as it was.
         MessageBeep(MB_OK);
@@ -281,8 +255,8 @@ void CQapDoc::OnImportCad()
         MessageBeep(MB_OK);
         const CString name = FileNameOf(path);
         CString text;
-        if (type >= 1 && type <= kCadFormatCount)
-            text.Format(UINT(IDS_IMPORT_NOTHING_READ), name.GetString(), kCadFormatNames[type - 1]);
+        if (format)
+            text.Format(UINT(IDS_IMPORT_NOTHING_READ), name.GetString(), format->name);
         else
             text.Format(UINT(IDS_IMPORT_UNKNOWN_FORMAT), name.GetString());
         AfxMessageBox(text.GetString(), MB_OK | MB_ICONEXCLAMATION);
@@ -292,11 +266,7 @@ void CQapDoc::OnImportCad()
 
 int CQapDoc::CadFileType(const CString& path, int filterIndex)
 {
-    const CString ext = GetFileExtension(path);
-    for (const auto& known : kViewerExtensions)
-        if (ext.CompareNoCase(known.ext) == 0)
-            return known.type;
-    const int type = FileTypeFromExtension(ext);
+    const int type = FileTypeFromExtension(GetFileExtension(path));
     return type == FILETYPE_NONE ? filterIndex : type;
 }
 

@@ -1,6 +1,7 @@
 // The file dialogs' type memory and filter reading.
 #include "designapp/common/FileTypeHistory.h"
 
+#include "exchange/ExchangeFormats.h"
 #include "geometry/core/CommonHelpers.h"
 
 #include <gtest/gtest.h>

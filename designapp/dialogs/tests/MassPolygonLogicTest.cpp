@@ -2,6 +2,7 @@
 
 #include "designapp/dialogs/MassSettingsLogic.h"
 
+#include "exchange/ExchangeFormats.h"
 #include "geometry/core/CommonHelpers.h"
 
 #include "platform/MessageBox.h"

@@ -11,6 +11,7 @@
 #include "exchange/stl/CSTLFile.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CBox3D.h"
+#include "exchange/ExchangeFormats.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CSurface.h"

@@ -4,6 +4,7 @@
 #include "exchange/stl/CSTLFile.h"
 #include "exchange/tests/ScratchFolder.h"
 #include "geometry/containers/CGroup.h"
+#include "exchange/ExchangeFormats.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"

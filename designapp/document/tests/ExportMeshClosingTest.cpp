@@ -13,6 +13,7 @@
 #include "exchange/stl/tests/AdmeshSupport.h"
 #include "exchange/tests/ScratchFolder.h"
 #include "geometry/containers/CGroup.h"
+#include "exchange/ExchangeFormats.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CTrirep.h"
 #include "rolldesign/pass/CKaliberplan.h"

@@ -72,7 +72,7 @@ TEST(IgesMutation, DamagedFilesFailCleanly)
             WriteBytes(path, bytes);
             CIGSFile file;
             std::unique_ptr<CGroupList> list;
-            ASSERT_NO_THROW(list.reset(file.Import(path.c_str()))) << seed << " round " << round;
+            ASSERT_NO_THROW(list = file.Import(path.c_str())) << seed << " round " << round;
             (list ? imported : refused)++;
         }
     }

@@ -58,7 +58,7 @@ ImportResult ImportFile(const std::string& path)
     CMessageBoxServiceScope scope(boxes);
     CIGSFile f;
     ImportResult r;
-    r.list.reset(f.Import(path.c_str()));
+    r.list = f.Import(path.c_str());
     r.boxes = boxes.GetCalls();
     return r;
 }

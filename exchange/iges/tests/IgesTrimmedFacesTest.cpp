@@ -164,7 +164,7 @@ protected:
         CRecordingMessageBoxService boxes;
         CMessageBoxServiceScope scope(boxes);
         CIGSFile f;
-        m_List.reset(f.Import(path.c_str()));
+        m_List = f.Import(path.c_str());
         EXPECT_EQ(f.GetFailedCount(), 0);
         std::vector<CSurface*> faces;
         if (m_List)

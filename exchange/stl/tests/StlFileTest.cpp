@@ -397,10 +397,10 @@ struct ImportedMesh {
     ImportedMesh(CSTLFile& file, bool intoMesh)
     {
         if (intoMesh) {
-            read.reset(file.ImportMesh());
+            read = file.ImportMesh();
             mesh = read.get();
         } else {
-            list.reset(file.Import());
+            list = file.Import();
             mesh = list ? list->GetMembers().GetHead()->GetMesh() : nullptr;
         }
     }

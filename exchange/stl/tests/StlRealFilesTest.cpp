@@ -57,7 +57,7 @@ ReadResult Read(const std::string& path)
 {
     CSTLFile file(path.c_str(), 0);
     ReadResult r;
-    r.mesh.reset(file.ImportMesh());
+    r.mesh = file.ImportMesh();
     r.facetsRead = file.GetFacetsRead();
     r.mode = file.GetMode();
     return r;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "QapDocTestSupport.h"
+#include "exchange/ExchangeFormats.h"
 #include "platform/Profile.h"
 #include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/primitives/CPlane.h"
@@ -17,13 +18,16 @@ protected:
     {
         doc.SetDialogs(&dialogs);
         doc.AddView(&view);
-        for (int type = 1; type <= kCadFormatCount; ++type) {
-            doc.SetCadReader(type, [this, type](const CString& path) -> CGroupList* {
+        for (const SFileFormat& format : FileFormats()) {
+            if (!format.read)
+                continue;
+            const int type = format.type;
+            doc.SetCadReader(type, [this, type](const CString& path) -> std::unique_ptr<CGroupList> {
                 readType = type;
                 readPath = path;
                 if (!readerAnswers)
                     return nullptr;
-                auto* group = new CGroupList(CString("file"));
+                auto group = std::make_unique<CGroupList>(CString("file"));
                 group->GetMembers().AddTail(MakeSquare(0.0));
                 group->GetMembers().AddTail(MakeMesh());
                 group->GetMembers().AddTail(MakeSquare(1.0));

@@ -7,6 +7,7 @@
 #include "designapp/common/CColorBox.h"
 #include "designapp/common/CFileDialogExt.h"
 #include "designapp/common/CFloatEdit.h"
+#include "exchange/ExchangeFormats.h"
 #include "geometry/core/CommonHelpers.h"
 
 #include <wx/button.h>
