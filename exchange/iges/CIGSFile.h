@@ -37,6 +37,7 @@ class CBox2D;
 class CCircle;
 class CCnurb;
 class CCpoly;
+class CCseg;
 class CEdge;
 class CGeo;
 class CGeoArray;
@@ -277,6 +278,10 @@ public:
     bool WriteSpline(const CSpline& spline);
     // A Bezier chain through a temporary polynomial (112) or NURBS (126) copy.
     bool WriteCurveObject(const CSpline& chain);
+    // A Bezier chain written as exactly that curve: a 112 that reads back
+    // as the chain, else a 126 that keeps every breakpoint (the curve of a
+    // face's edge that other faces share).
+    bool WriteExactChain(const CCseg& chain);
     bool WriteParametricSpline(const CCpoly& curve);    // 112, or 126 by the options
     bool WriteNurbsCurve(const CCnurb& curve);          // 126
     // One curve alone, else a 102 of the members longer than

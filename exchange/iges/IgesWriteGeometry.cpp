@@ -69,6 +69,32 @@ bool PowerFormReadsBack(const CSpline& chain, const CCpoly& power)
             return false;
     return true;
 }
+// The chain as the B-spline curve of its own points: each segment raised
+// to the chain's highest degree, every breakpoint kept at full
+// multiplicity. The kernel's conversion removes the knots whose removal
+// moves the curve by less than a tolerance relative to its size, which can
+// move a curve by some hundredths; a shared edge must not move.
+std::unique_ptr<CCnurb> ExactNurbsOfChain(const CCseg& source)
+{
+    const int degree = source.GetMaxDegree();
+    const int segments = source.m_SegmentCount;
+    if (degree < 1 || degree >= CKnotenvektor::MAX_ORDER || segments < 1)
+        return nullptr;
+    CCseg chain(source);
+    for (int i = 0; i < segments; ++i)
+        chain.ElevateSegmentDegree(i, degree);
+    if (chain.m_PointCount != degree * segments + 1)
+        return nullptr;
+    std::vector<double> knots;
+    for (int i = 0; i <= segments; ++i)
+        knots.insert(knots.end(), size_t(i == 0 || i == segments ? degree + 1 : degree),
+                     chain.m_Knots.GetBreakpoint(i));
+    std::vector<CVertex> points;
+    for (int k = 0; k < chain.m_PointCount; ++k)
+        points.push_back(chain.GetControlPoint(k));
+    return std::make_unique<CCnurb>(degree * (segments - 1) + 1, degree + 1, knots.data(), nullptr, points.data(),
+                                    chain.m_Name);
+}
 } // namespace
 
 // Raises a depth counter for the lifetime of the guard.
@@ -138,6 +164,17 @@ bool CIGSFile::WriteCurveObject(const CSpline& chain)
         return WriteNurbsCurve(nurbs);
     }
     return WriteParametricSpline(poly);
+}
+
+bool CIGSFile::WriteExactChain(const CCseg& chain)
+{
+    if (!UsesNurbsOutput(chain.GetMaxDegree())) {
+        const CCpoly poly(chain);
+        if (m_Options[IGES_OPTION_DECIMALS] > 0 || PowerFormReadsBack(chain, poly))
+            return WriteParametricSpline(poly);
+    }
+    const std::unique_ptr<CCnurb> nurbs = ExactNurbsOfChain(chain);
+    return nurbs && WriteNurbsCurve(*nurbs);
 }
 
 bool CIGSFile::WriteParametricSpline(const CCpoly& curve)

@@ -257,15 +257,30 @@ bool CIGSFile::WriteTrimmedSurface(const CSurface& surface)
     for (int i = 0; i < loops; ++i) {
         IgesDepthGuard physical(m_PhysicalDepth);
         IgesDepthGuard logical(m_LogicalDepth);
-        const CVertexArray* loop = surface.GetTrimLoop(i);
-        if (!loop || !WriteCopiousData(IGES_COPIOUS_XY, IGES_COPIOUS_FORM_PLANAR_PATH, *loop))
-            return false;
+        // A loop known exactly (a planar face bounded by a curve that is
+        // also its neighbours' edge) is written as that curve's image, so
+        // that the face's edge is the curve itself and not the chords of
+        // its polyline, which stand a sag away from the neighbouring edge.
+        std::unique_ptr<CCseg> exactModel, exactParam;
+        if (surface.GetExactTrimLoop(i, exactModel, exactParam)) {
+            if (!WriteExactChain(*exactParam))
+                return false;
+        } else {
+            const CVertexArray* loop = surface.GetTrimLoop(i);
+            if (!loop || !WriteCopiousData(IGES_COPIOUS_XY, IGES_COPIOUS_FORM_PLANAR_PATH, *loop))
+                return false;
+        }
         const int parameterCurve = GetCurrentEntity();
         int modelCurve = 0;
         if (traced) {
-            const std::unique_ptr<CCseg> curve(surface.GetTrimLoopCurve(i, kTrimLoopCurveTolerance));
-            if (!curve || !WriteCurveObject(*curve))
-                return false;
+            if (exactModel) {
+                if (!WriteExactChain(*exactModel))
+                    return false;
+            } else {
+                const std::unique_ptr<CCseg> curve(surface.GetTrimLoopCurve(i, kTrimLoopCurveTolerance));
+                if (!curve || !WriteCurveObject(*curve))
+                    return false;
+            }
             modelCurve = GetCurrentEntity();
         }
         const int use = SetEntityUse(IGES_USE_PARAMETRIC);

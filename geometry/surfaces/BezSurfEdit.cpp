@@ -589,6 +589,7 @@ void CBezSurf::Transform(const CTransMatrix& m)
     InvalidateCaches();
     for (int i = 0; i < m_PatchCount; ++i)
         m_pPatches[i].Transform(m);
+    TransformTrimSourceCurves(m);
     // The closed flags follow the patches (see CNurbsSurf::Transform).
     UpdateClosedU();
     UpdateClosedV();

@@ -464,6 +464,7 @@ int CNurbsSurf::Intersects(const CGeo& other) const
 void CNurbsSurf::Transform(const CTransMatrix& m)
 {
     InvalidateCaches();
+    TransformTrimSourceCurves(m);
     if (!m_ppPoints)
         return;
     CVertex* p = m_ppPoints.get()[0];

@@ -1,6 +1,7 @@
 #include "CSurface.h"
 
 #include "geometry/core/CDisplayCache.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/algorithms/CKantenNode.h"
 #include "geometry/core/CVertexArray.h"
 #include "platform/CArchive.h"
@@ -36,6 +37,7 @@ CSurface& CSurface::operator=(const CSurface& other)
         return *this;
     InvalidateCaches();
     m_pTrimLoops.reset();
+    m_TrimSourceCurves.clear();
     CGeo::operator=(other);
     CopyFields(other);
     return *this;
@@ -60,6 +62,9 @@ void CSurface::CopyFields(const CSurface& other)
     m_KnotsU = other.m_KnotsU;
     m_KnotsV = other.m_KnotsV;
     m_pTrimLoops = other.m_pTrimLoops ? std::make_unique<CVertexMatrix>(*other.m_pTrimLoops) : nullptr;
+    m_TrimSourceCurves.clear();
+    for (const std::unique_ptr<CCseg>& curve : other.m_TrimSourceCurves)
+        m_TrimSourceCurves.push_back(std::make_unique<CCseg>(*curve));
 }
 
 // ---------------------------------------------------------------- archive
@@ -160,6 +165,7 @@ void CSurface::Serialize(CArchive& ar)
     m_KnotsU = knotsU;
     m_KnotsV = knotsV;
     m_pTrimLoops = std::move(loops);
+    m_TrimSourceCurves.clear();
 }
 
 // ---------------------------------------------------------------- caches
@@ -174,6 +180,7 @@ void CSurface::InvalidateCaches()
 
 void CSurface::ClearTrimLoops()
 {
+    m_TrimSourceCurves.clear();
     if (!m_pTrimLoops)
         return;
     m_pTrimLoops.reset();

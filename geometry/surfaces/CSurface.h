@@ -34,6 +34,7 @@
 #include "platform/CString.h"
 
 #include <memory>
+#include <vector>
 
 class CCseg;
 class CDC3D;
@@ -43,6 +44,7 @@ class CRevolveAxis;
 class CDisplayCache;
 class CPlane;
 class CTriParams;
+class CTransMatrix;
 class CTriTree;
 class CTrirep;
 class CVertexArray;
@@ -108,6 +110,10 @@ public:
     CKnotenvektor m_KnotsU;
     CKnotenvektor m_KnotsV;
     std::unique_ptr<CVertexMatrix> m_pTrimLoops; // may be null: untrimmed
+    // The model-space Bezier chains AddTrimCurves made the loops from: they
+    // follow the surface's transforms and copies, go with its loops and are
+    // never archived (see GetExactTrimLoop).
+    std::vector<std::unique_ptr<CCseg>> m_TrimSourceCurves;
     std::unique_ptr<CTrirep, CMeshCacheDelete> m_pMesh;
     std::unique_ptr<CTriTree, CMeshCacheDelete> m_pTriTree;
     // Set while a mesh is built to take constraints: its normals are left
@@ -268,6 +274,18 @@ public:
     // given points.
     CCseg* GetTrimLoopCurveWithEnds(const CVertexArray& loop, const CVertex& start, const CVertex& end,
                                     double tolerance) const;
+
+    // ---- exact loops (TrimCurves.cpp) ----
+    // Loop i as exact curves where it is known exactly: the surface is one
+    // flat bilinear patch whose corners form a parallelogram (so that (u, v)
+    // is an affine function of the point), and its only loop was made from
+    // one Bezier chain lying in it. model: that chain, closed; param: its
+    // image in (u, v) (z = 0), run the way the loop runs. A face written
+    // with these meets the faces whose edges are the same chain exactly,
+    // where the loop's polyline lies a chord's sag away. False otherwise.
+    bool GetExactTrimLoop(int i, std::unique_ptr<CCseg>& model, std::unique_ptr<CCseg>& param) const;
+    // The source chains moved with the surface (by its Transform).
+    void TransformTrimSourceCurves(const CTransMatrix& m);
 
     // ---- parameter rectangle ----
     // Keeps the part of the surface inside the rectangle [ua, ub] x [va, vb]

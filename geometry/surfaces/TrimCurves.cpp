@@ -12,7 +12,9 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
 #include "geometry/algorithms/PointMatching.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/curves/CSpline.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -105,17 +107,163 @@ int CSurface::AddTrimCurves(const CGeo& curves, int resetFirst)
 {
     if (resetFirst)
         ClearTrimLoops();
+    // The loops are set anew from the mesh below, which drops the source
+    // chains: the earlier ones are kept aside and the new ones added.
+    std::vector<std::unique_ptr<CCseg>> sources = std::move(m_TrimSourceCurves);
+    m_TrimSourceCurves.clear();
+    const auto keep = [&sources](const CGeo& curve) {
+        if (const auto* chain = dynamic_cast<const CCseg*>(&curve))
+            sources.push_back(std::make_unique<CCseg>(*chain));
+    };
     if (!m_pMesh)
         TriangulateForConstraints();
     if (curves.IsGroupArray()) {
         const CGeoArray& members = static_cast<const CGroupArray&>(curves).GetMembers();
         for (INT_PTR i = 0; i < members.GetSize(); ++i)
-            if (const CGeo* member = members.GetAt(i))
+            if (const CGeo* member = members.GetAt(i)) {
                 AddTrimCurve(*member);
+                keep(*member);
+            }
     } else if (curves.IsSpline()) {
         AddTrimCurve(curves);
+        keep(curves);
     }
-    return TrimLoopsFromMesh();
+    const int result = TrimLoopsFromMesh();
+    m_TrimSourceCurves = std::move(sources);
+    return result;
+}
+
+void CSurface::TransformTrimSourceCurves(const CTransMatrix& m)
+{
+    for (const std::unique_ptr<CCseg>& curve : m_TrimSourceCurves)
+        curve->Transform(m);
+}
+
+namespace {
+
+// An exact loop: its chain lies in the face within this distance, and the
+// box of its samples and that of the held loop's points agree within it
+// (the loop was sampled from the chain, so both boxes are the same but
+// for rounding and the clamping of loops to the parameter rectangle).
+constexpr double EXACT_LOOP_TOL = 1e-3;
+// Corners of the face this near to a parallelogram (relative to its size)
+// make (u, v) an affine function of the point.
+constexpr double PARALLELOGRAM_TOL = 1e-9;
+// Ends of the chain closer than this in model space are made to meet; a
+// wider gap is closed by a straight segment, as the loop's polyline is.
+constexpr double EXACT_LOOP_CLOSE_GAP = 1e-3;
+
+// The affine map of a flat bilinear patch from a point of its plane to its
+// parameters (u, v, 0).
+struct AffineFaceMap {
+    CVertex origin;
+    CVektor e1, e2, normal;
+    double g11 = 0.0, g12 = 0.0, g22 = 0.0, det = 0.0;
+    CBox2D knots;
+
+    CVertex ToParams(const CVertex& p) const
+    {
+        const CVektor d = p - origin;
+        const double a = DotProduct(d, e1);
+        const double b = DotProduct(d, e2);
+        const double s = (g22 * a - g12 * b) / det;
+        const double t = (g11 * b - g12 * a) / det;
+        return CVertex(knots.xmin + s * (knots.xmax - knots.xmin), knots.ymin + t * (knots.ymax - knots.ymin), 0.0);
+    }
+    double Height(const CVertex& p) const { return DotProduct(p - origin, normal); }
+};
+
+// The map of a surface that is one bilinear patch with parallelogram
+// corners; false for any other surface.
+bool FlatFaceMap(const CSurface& surface, AffineFaceMap& map)
+{
+    const auto* bezier = dynamic_cast<const CBezSurf*>(&surface);
+    if (!bezier || bezier->m_PatchCount != 1 || bezier->m_nU != 1 || bezier->m_nV != 1)
+        return false;
+    const CPatch* patch = bezier->GetPatchAt(0, 0);
+    if (!patch || patch->GetCountU() != 2 || patch->GetCountV() != 2)
+        return false;
+    const CVertex p00 = patch->GetControlPoint(0, 0);
+    const CVertex p10 = patch->GetControlPoint(1, 0);
+    const CVertex p01 = patch->GetControlPoint(0, 1);
+    const CVertex p11 = patch->GetControlPoint(1, 1);
+    map.origin = p00;
+    map.e1 = p10 - p00;
+    map.e2 = p01 - p00;
+    const CVektor n = CrossProduct(map.e1, map.e2);
+    const double size = std::max(VectorLength(map.e1), VectorLength(map.e2));
+    const double area = VectorLength(n);
+    if (!(area > 0.0) || PointDistance(p11, CVertex(p10.x + map.e2.x, p10.y + map.e2.y, p10.z + map.e2.z)) >
+                             PARALLELOGRAM_TOL * size)
+        return false;
+    map.normal = CVektor(n.x / area, n.y / area, n.z / area);
+    map.g11 = DotProduct(map.e1, map.e1);
+    map.g12 = DotProduct(map.e1, map.e2);
+    map.g22 = DotProduct(map.e2, map.e2);
+    map.det = map.g11 * map.g22 - map.g12 * map.g12;
+    map.knots = surface.GetKnotBounds();
+    return map.det > 0.0;
+}
+
+CBox3D BoxOfPoints(const CVertexArray& points)
+{
+    CBox3D box;
+    for (INT_PTR i = 0; i < points.GetSize(); ++i)
+        box.Extend(points[i]);
+    return box;
+}
+
+bool BoxesAgree(const CBox3D& a, const CBox3D& b, double tol)
+{
+    return std::fabs(a.xmin - b.xmin) <= tol && std::fabs(a.xmax - b.xmax) <= tol &&
+           std::fabs(a.ymin - b.ymin) <= tol && std::fabs(a.ymax - b.ymax) <= tol &&
+           std::fabs(a.zmin - b.zmin) <= tol && std::fabs(a.zmax - b.zmax) <= tol;
+}
+
+} // namespace
+
+bool CSurface::GetExactTrimLoop(int i, std::unique_ptr<CCseg>& model, std::unique_ptr<CCseg>& param) const
+{
+    model.reset();
+    param.reset();
+    const CVertexArray* loop = GetTrimLoop(i);
+    AffineFaceMap map;
+    if (GetTrimLoopCount() != 1 || m_TrimSourceCurves.size() != 1 || !loop || loop->GetSize() < 4 ||
+        !FlatFaceMap(*this, map))
+        return false;
+    auto chain = std::make_unique<CCseg>(*m_TrimSourceCurves.front());
+    if (chain->m_PointCount < 2)
+        return false;
+    for (int k = 0; k < chain->m_PointCount; ++k)
+        if (std::fabs(map.Height(chain->GetControlPoint(k))) > EXACT_LOOP_TOL)
+            return false;
+    // The loop must still be the one made from the chain.
+    const std::unique_ptr<CVertexArray> samples(
+        chain->ToPolyline(SamplesPerSegment(chain->m_SegmentCount), SAMPLE_TOLERANCE, SAMPLE_STEP));
+    const std::unique_ptr<CVertexArray> loopPoints(ParamToPoints(*loop));
+    if (!samples || !loopPoints || !BoxesAgree(BoxOfPoints(*samples), BoxOfPoints(*loopPoints), EXACT_LOOP_TOL))
+        return false;
+    const double gap = PointDistance(chain->GetStartPoint(), chain->GetEndPoint());
+    if (gap >= EXACT_LOOP_CLOSE_GAP)
+        chain->CloseWithLine(EXACT_LOOP_CLOSE_GAP);
+    else if (gap > 0.0)
+        chain->SetControlPoint(chain->m_PointCount - 1, chain->GetStartPoint());
+    // Bezier chains keep their shape under affine maps: the image of the
+    // control points is the exact image of the chain.
+    auto image = std::make_unique<CCseg>(*chain);
+    for (int k = 0; k < image->m_PointCount; ++k)
+        image->SetControlPoint(k, map.ToParams(chain->GetControlPoint(k)));
+    const std::unique_ptr<CVertexArray> imagePoints(
+        image->ToPolyline(SamplesPerSegment(image->m_SegmentCount), SAMPLE_TOLERANCE, SAMPLE_STEP));
+    if (!imagePoints || imagePoints->GetSize() < 3)
+        return false;
+    if ((imagePoints->AreaXY() > 0.0) != (loop->AreaXY() > 0.0)) {
+        chain->Reverse();
+        image->Reverse();
+    }
+    model = std::move(chain);
+    param = std::move(image);
+    return true;
 }
 
 namespace {

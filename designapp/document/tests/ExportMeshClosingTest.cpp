@@ -29,7 +29,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -231,19 +230,6 @@ TEST(ExportMeshClosing, SegmentsOfAFirstDesignAreClosedAndFaceOutward)
 
 namespace {
 
-// Open CASCADE's sewing of an IGES file's faces with a tolerance, and the
-// number of free edges it reports (-1 when DRAW gives no such line).
-int DrawFreeEdgesAfterSewing(const std::string& path, double tolerance, const igestest::TempFolder& folder)
-{
-    const std::string script = "pload XDE\npload MODELING\nigesread " + path + " s *\nsewing r " +
-                               std::to_string(tolerance) + " s\nnbshapes r\n";
-    const std::string out = igestest::RunDraw(script, folder);
-    std::smatch m;
-    if (!std::regex_search(out, m, std::regex("Number of Free Edges +: +([0-9]+)")))
-        return -1;
-    return std::stoi(m[1].str());
-}
-
 // The first design generated, with products and segments and their solid
 // faces as a user exports them, placed side by side along the export axis.
 void OpenGeneratedFirstDesign(CDocumentFixture& f)
@@ -282,17 +268,15 @@ TEST(ExportMeshClosing, OneFileOfAFirstDesignHoldsClosedBodies)
     ExpectAdmeshFindsNothingToMend(files[0]);
 }
 
-// Not met yet, so not run: sewing at 0.01 leaves some hundred free edges in
-// each file of one pass (at 0.05 none). Most lie where a segment's "Back"
-// face meets the groove surface along the groove's flanks: the planar
-// face's boundary there is its trim loop, sampled from the curve, and lies
-// a few thousandths away from the surface's own edge at the sample points,
-// more between them.
-TEST(ExportMeshClosing, DISABLED_SolidFacesOfAFirstDesignMeetWithinTheSewingTolerance)
+TEST(ExportMeshClosing, SolidFacesOfAFirstDesignMeetWithinTheSewingTolerance)
 {
     // The IGES files of the first design, one for all passes and one per
     // pass: the faces of every body meet so closely that Open CASCADE's
-    // sewing at 0.01 (as many systems import) leaves no free edge.
+    // sewing at 0.01 (as many systems import) leaves no free edge and makes
+    // closed shells. The planar faces ("Front", "Back") are
+    // bounded by the very curves that are their neighbours' edges (the
+    // groove surface's end, the product's sections); written as polylines
+    // in their parameter planes they stood up to some hundredths off them.
     if (igestest::FindDraw().empty())
         GTEST_SKIP() << "DRAW (package occt-draw) is not installed: run tools/install-deps.sh test";
     constexpr double kImportSewing = 0.01;
@@ -313,7 +297,10 @@ TEST(ExportMeshClosing, DISABLED_SolidFacesOfAFirstDesignMeetWithinTheSewingTole
                 continue;
             SCOPED_TRACE(e.path().filename().string());
             ++files;
-            EXPECT_EQ(DrawFreeEdgesAfterSewing(e.path().string(), kImportSewing, folder), 0);
+            const igestest::DrawSewing sewn = igestest::SewWithDraw(e.path().string(), kImportSewing, folder);
+            EXPECT_EQ(sewn.freeEdges, 0) << sewn.output;
+            EXPECT_GT(sewn.shells, 0) << sewn.output;
+            EXPECT_EQ(sewn.closedShells, sewn.shells) << sewn.output;
         }
         EXPECT_EQ(files, perPass ? f.doc.GetKaliberplan()->GetRowCount() - 1 : 1);
     }

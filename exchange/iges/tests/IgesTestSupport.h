@@ -243,6 +243,41 @@ inline std::string DrawCheckScript(const std::string& path)
            " s *\ncheckshape s\nnbshapes s\nputs \"BOX: [bounding s -optimal -noTriangulation]\"\n";
 }
 
+// DRAW's sewing of an IGES file's faces with a tolerance (as a receiving
+// system imports them): the free edges the sewing reports (-1 when it gives
+// no count), and each shell it makes, closed into a solid and checked: how
+// many there are, how many are closed and how many pass the check whole.
+struct DrawSewing {
+    int freeEdges = -1;
+    int shells = 0;
+    int closedShells = 0;
+    int validShells = 0;
+    std::string output;
+};
+
+inline DrawSewing SewWithDraw(const std::string& path, double tolerance, const TempFolder& folder)
+{
+    // DRAW reads its batch input line by line: each loop on one line.
+    const std::string script = "pload XDE\npload MODELING\nigesread " + path + " s *\nsewing r " +
+                               std::to_string(tolerance) +
+                               " s\ncompound r rc\nforeach sh [explode rc sh] { ssolid $sh so; set c [checkshape so]; "
+                               "puts \"SEWN SHELL closed=[expr {![string match *NotClosed* $c]}] "
+                               "valid=[string match {*seems to be valid*} $c]\" }\n";
+    DrawSewing result;
+    result.output = RunDraw(script, folder);
+    std::smatch m;
+    if (std::regex_search(result.output, m, std::regex("Number of Free Edges +: +([0-9]+)")))
+        result.freeEdges = std::stoi(m[1].str());
+    static const std::regex shell("SEWN SHELL closed=([01]) valid=([01])");
+    for (auto it = std::sregex_iterator(result.output.begin(), result.output.end(), shell);
+         it != std::sregex_iterator(); ++it) {
+        ++result.shells;
+        result.closedShells += (*it)[1].str() == "1" ? 1 : 0;
+        result.validShells += (*it)[2].str() == "1" ? 1 : 0;
+    }
+    return result;
+}
+
 // The six numbers (xmin ymin zmin xmax ymax zmax) of a DRAW "bounding"
 // result printed behind the marker; empty when there is no such line.
 inline std::vector<double> DrawBox(const std::string& output, const std::string& marker)

@@ -11,6 +11,7 @@
 #include "geometry/primitives/CEdge.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/primitives/CLine.h"
+#include "geometry/primitives/CPlane.h"
 #include "geometry/core/CBox3D.h"
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertexArray.h"
@@ -437,4 +438,99 @@ TEST(TrimCurves, TorusPatchOnBothSeamsIsOneLoop)
     EXPECT_NEAR(reach.xmin, -4.0, kOnPatch);
     EXPECT_NEAR(reach.xmax, 4.0, kOnPatch);
     EXPECT_NEAR(reach.zmax, std::sin(theta1), kOnPatch);
+}
+
+namespace {
+// The planar face of a plane tilted about x, bounded by a circle of radius
+// 40 (large enough that its loop's chords stand well off the circle).
+std::unique_ptr<CBezSurf> TiltedCircleFace(CCseg& boundary)
+{
+    const double tilt = 0.3;
+    CTransMatrix m;
+    m.ApplyRotation(CVektor(1.0, 0.0, 0.0), tilt);
+    m.ApplyTranslation(CVektor(5.0, -3.0, 2.0));
+    boundary = CCseg(CCircle(CVertex(0.0, 0.0, 0.0), 40.0));
+    boundary.Transform(m);
+    CVertex normal(0.0, 0.0, 1.0);
+    normal.Transform(m);
+    CVertex origin(0.0, 0.0, 0.0);
+    origin.Transform(m);
+    return std::make_unique<CBezSurf>(CPlane(origin, CVektor(origin, normal)), CVertex(1.0, 0.0, 0.0), boundary,
+                                      CString("Disc"));
+}
+
+// Points of the parameter curve carried onto the face lie on the model
+// curve at the same parameters, the model curve is the boundary (either
+// way round), and the parameter curve runs as the held loop runs.
+void ExpectExactLoopOf(const CSurface& face, const CCseg& boundary)
+{
+    std::unique_ptr<CCseg> model, param;
+    ASSERT_TRUE(face.GetExactTrimLoop(0, model, param));
+    ASSERT_EQ(model->m_PointCount, boundary.m_PointCount);
+    const bool reversed = PointDistance(model->GetControlPoint(1), boundary.GetControlPoint(1)) > 1e-9;
+    for (int k = 0; k < model->m_PointCount; ++k) {
+        const CVertex b = boundary.GetControlPoint(reversed ? boundary.m_PointCount - 1 - k : k);
+        EXPECT_LT(PointDistance(model->GetControlPoint(k), b), 1e-9) << k;
+    }
+    constexpr int kSteps = 200;
+    const double t0 = param->m_StartParam, t1 = param->m_EndParam;
+    CVertexArray image;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = t0 + (t1 - t0) * i / kSteps;
+        const CVertex uv = param->GetPointAt(t);
+        EXPECT_NEAR(uv.z, 0.0, 1e-12);
+        EXPECT_LT(PointDistance(face.PointAt(uv.x, uv.y), model->GetPointAt(t)), 1e-9) << t;
+        image.Add(uv);
+    }
+    EXPECT_EQ(image.AreaXY() > 0.0, face.GetTrimLoop(0)->AreaXY() > 0.0);
+}
+} // namespace
+
+TEST(TrimCurves, PlanarFaceKnowsItsLoopExactlyThroughCopiesAndTransforms)
+{
+    CCseg boundary;
+    auto face = TiltedCircleFace(boundary);
+    {
+        SCOPED_TRACE("as built");
+        ExpectExactLoopOf(*face, boundary);
+    }
+    // The polyline of the loop stands off the circle between its points;
+    // the exact loop is what lets a writer give the face the circle itself.
+    {
+        SCOPED_TRACE("mirrored, moved, turned in u, copied");
+        CTransMatrix m;
+        m.ApplyMirror(CPlane(CVertex(0.0, 0.0, 7.0), CVektor(0.0, 0.0, 1.0)));
+        m.ApplyTranslation(CVektor(0.0, 100.0, 0.0));
+        face->Transform(m);
+        boundary.Transform(m);
+        face->ReverseU();
+        const CBezSurf copy(*face);
+        ExpectExactLoopOf(copy, boundary);
+    }
+    std::unique_ptr<CCseg> model, param;
+    {
+        SCOPED_TRACE("other loops set");
+        CBezSurf other(*face);
+        other.ResetTrimLoops();
+        EXPECT_FALSE(other.GetExactTrimLoop(0, model, param));
+        EXPECT_EQ(model, nullptr);
+        EXPECT_EQ(param, nullptr);
+    }
+    {
+        SCOPED_TRACE("a curved surface");
+        auto s = bezier_test::Grid(1, 1, 3, 3, [](double x, double y) {
+            return CVertex(8.0 * x - 4.0, 8.0 * y - 4.0, x * (1.0 - x) + y * y);
+        });
+        const CCseg circle(CCircle(CVertex(0.0, 0.0, 0.0), 2.0));
+        s->AddTrimCurves(circle, 1);
+        EXPECT_FALSE(s->GetExactTrimLoop(0, model, param));
+    }
+    {
+        SCOPED_TRACE("a boundary off the plane");
+        auto flat = FlatSquare();
+        CCseg lifted(CCircle(CVertex(0.0, 0.0, 0.0), 2.0));
+        lifted.SetControlPoint(1, lifted.GetControlPoint(1) + CVektor(0.0, 0.0, 0.5));
+        flat->AddTrimCurves(lifted, 1);
+        EXPECT_FALSE(flat->GetExactTrimLoop(0, model, param));
+    }
 }
