@@ -477,3 +477,9 @@ private:
     // (k < n) is the new index of old entry k.
     void RenumberCorners(int kind, const int* newIndex, int n);
 };
+
+// The regular grid mesh over a rectangle: one cell with
+// ceil(width / length) subdivisions on its u-sides and ceil(height /
+// length) on its v-sides; MESH_BUILT; no source surface.
+std::unique_ptr<CTrirep> NewRectangleMesh(const CTriParams& params, double uLow, double uHigh, double vLow,
+                                          double vHigh);
