@@ -46,6 +46,7 @@ class CArchive;
 class CGeo;
 class CGroupList;
 class CTrirep;
+class CTriParams;
 class CKaliberplan;
 class CMarkArray;
 class CMassenverteilung;
@@ -141,21 +142,8 @@ CStringArray BuildCadStatisticsLines(const CGroupList* geometry);
 // the end when the file name has none.
 CString PassFileName(const CString& path, const CString& passName);
 
-// The cleaning steps of the STL export's mesh, in their order.
-enum EMeshCleaningStep : int {
-    MESH_STEP_TIDY,
-    MESH_STEP_REMOVE_UNUSED_VERTICES,
-    MESH_STEP_MERGE_VERTICES,
-    MESH_STEP_REMOVE_DEGENERATE,
-    MESH_STEP_REMOVE_DUPLICATES,
-    MESH_STEP_BUILD_NEIGHBOURS,
-    MESH_STEP_FIX_BOUNDARY_VERTICES,
-};
-// One mesh of every surface of the group, triangulated by the export
-// options (tolerance and length at least 0.001) and, for more than one
-// surface, cleaned; the observer hears each cleaning step.
-std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CDocOptions& options,
-                                         const std::function<void(EMeshCleaningStep)>& observer = {});
+// The triangulation parameters of the STL export from the export options.
+CTriParams ExportMeshParams(const CDocOptions& options);
 // Writes the group in the format (1 EDX, 2 IGES, 3 VDA-FS, 4 STL) with the
 // writer options of the export options; false when nothing was written.
 bool WriteExportGroup(CGeo& group, int type, const CDocOptions& options, const CString& path);

@@ -8,6 +8,7 @@
 // way; consecutive segments sharing one neighbouring loop form one edge, and
 // every other run of segments is a free edge.
 #include "geometry/mesh/MSBOBuild.h"
+#include "geometry/mesh/CellGrid.h"
 
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/algorithms/Distances.h"
@@ -69,12 +70,6 @@ constexpr int GEOMETRIC_TWIN_PASSES = 3;
 // (shorter than the tolerance, widened by it) lies in one or two.
 constexpr double NODE_CELL_TOLERANCES = 2.0;
 constexpr double SEGMENT_CELL_TOLERANCES = 4.0;
-// The most grid cells that one segment is listed in; longer segments are
-// tested against every point.
-constexpr int64_t MAX_CELLS_PER_SEGMENT = 64;
-// Grid cell coordinates beyond this are not formed; such segments count as
-// long.
-constexpr double MAX_CELL_COORDINATE = 1e15;
 
 struct Node {
     CMSBOnode rec; // face, loop, flags, parameter and model point
@@ -117,88 +112,10 @@ double SegmentDistance(const CVertex& p, const CVertex& a, const CVertex& b)
     return PointDistance(p, CVertex(a, b, s));
 }
 
-// Nodes in a hash grid of cubic cells, each node listed in the cells of a
-// box. Nodes whose box would cover too many cells (or lies beyond the
-// coordinates a cell can have) are listed apart and met by every query.
-class NodeGrid {
-public:
-    explicit NodeGrid(double cell) : m_Cell(cell) {}
-
-    // Room for the cells of about this many nodes.
-    void Reserve(size_t nodes) { m_Cells.reserve(nodes); }
-
-    // Lists the node in every cell that the box [from, to] covers.
-    void Add(Node* node, const CVertex& from, const CVertex& to)
-    {
-        int64_t lo[3], hi[3];
-        if (!Range(from, to, lo, hi)) {
-            m_Apart.push_back(node);
-            return;
-        }
-        for (int64_t x = lo[0]; x <= hi[0]; ++x)
-            for (int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (int64_t z = lo[2]; z <= hi[2]; ++z)
-                    m_Cells[{x, y, z}].push_back(node);
-    }
-
-    // Calls f(node) for every node listed in a cell that the box [from, to]
-    // covers, and for the nodes listed apart (a node may come more than
-    // once when it is listed in several of the cells).
-    template <class F>
-    void Visit(const CVertex& from, const CVertex& to, F f) const
-    {
-        for (Node* node : m_Apart)
-            f(node);
-        int64_t lo[3], hi[3];
-        if (!Range(from, to, lo, hi))
-            return;
-        for (int64_t x = lo[0]; x <= hi[0]; ++x)
-            for (int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (int64_t z = lo[2]; z <= hi[2]; ++z) {
-                    const auto it = m_Cells.find({x, y, z});
-                    if (it != m_Cells.end())
-                        for (Node* node : it->second)
-                            f(node);
-                }
-    }
-
-private:
-    struct CellHash {
-        size_t operator()(const std::array<int64_t, 3>& c) const
-        {
-            return size_t(uint64_t(c[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(c[1]) * 0xC2B2AE3D27D4EB4Full ^
-                          uint64_t(c[2]) * 0x165667B19E3779F9ull);
-        }
-    };
-
-    bool CellOf(double x, int64_t& c) const
-    {
-        const double f = std::floor(x / m_Cell);
-        if (!(std::fabs(f) < MAX_CELL_COORDINATE))
-            return false;
-        c = int64_t(f);
-        return true;
-    }
-
-    bool Range(const CVertex& from, const CVertex& to, int64_t lo[3], int64_t hi[3]) const
-    {
-        const double a[3] = {from.x, from.y, from.z};
-        const double b[3] = {to.x, to.y, to.z};
-        int64_t cells = 1;
-        for (int k = 0; k < 3; ++k) {
-            if (!CellOf(a[k], lo[k]) || !CellOf(b[k], hi[k]))
-                return false;
-            cells *= hi[k] - lo[k] + 1;
-            if (cells > MAX_CELLS_PER_SEGMENT)
-                return false;
-        }
-        return true;
-    }
-
-    double m_Cell;
-    std::unordered_map<std::array<int64_t, 3>, std::vector<Node*>, CellHash> m_Cells;
-    std::vector<Node*> m_Apart;
-};
+// Nodes in a grid of cubic cells, each node listed in the cells of a box.
+// Nodes whose box would cover too many cells are listed apart and met by
+// every query.
+using NodeGrid = CCellGrid<Node*>;
 
 // The loop segments (each named by the node at its end) in a node grid: a
 // segment is listed in every cell that its box, widened by the reach,

@@ -6,6 +6,7 @@
 // vertex-to-triangle incidence (a counting sort over the vertex indices), so
 // the cost grows with the number of corners, never with its square.
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/CellGrid.h"
 #include "geometry/mesh/CoincidentPoints.h"
 #include "geometry/mesh/MeshTables.h"
 
@@ -52,28 +53,10 @@ public:
     // The cell width in tolerances.
     static constexpr double kCellsPerTol = 16.0;
 
-    void Init(double tol, int count)
-    {
-        m_width = tol * kCellsPerTol;
-        m_count = count;
-    }
+    // The grid grows with the points added: most merges add none.
+    void Init(double tol) { m_grid.Reset(tol * kCellsPerTol); }
 
-    void Add(int k, const double p[3])
-    {
-        if (m_next.empty())
-            m_next.assign(size_t(m_count), -1);
-        if ((m_used + 1) * kMostLoad > m_slots.size())
-            Grow();
-        const uint64_t key = KeyOf(CellOf(p, 0.0));
-        Slot& slot = m_slots[Find(key)];
-        if (slot.head < 0) {
-            slot.key = key;
-            ++m_used;
-        } else {
-            m_next[size_t(k)] = slot.head;
-        }
-        slot.head = k;
-    }
+    void Add(int k, const double p[3]) { m_grid.Add(k, CVertex(p[0], p[1], p[2])); }
 
     // The nearest point within the tolerance among those added, by the rule
     // of CloserPoint; reach is the tolerance with a margin for rounding.
@@ -95,89 +78,16 @@ public:
     template <class Visit>
     void ForEachWithin(const double p[3], double reach, const double* xyz, Visit&& visit) const
     {
-        if (m_used == 0)
-            return;
-        const Cell low = CellOf(p, -reach);
-        const Cell high = CellOf(p, reach);
-        for (int64_t x = low[0]; x <= high[0]; ++x)
-            for (int64_t y = low[1]; y <= high[1]; ++y)
-                for (int64_t z = low[2]; z <= high[2]; ++z) {
-                    for (int q = m_slots[Find(KeyOf({x, y, z}))].head; q >= 0; q = m_next[size_t(q)]) {
-                        const double* r = xyz + 3 * size_t(q);
-                        const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
-                        visit(q, dx * dx + dy * dy + dz * dz);
-                    }
-                }
+        m_grid.Visit(CVertex(p[0] - reach, p[1] - reach, p[2] - reach), CVertex(p[0] + reach, p[1] + reach, p[2] + reach),
+                     [&](int q) {
+                         const double* r = xyz + 3 * size_t(q);
+                         const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
+                         visit(q, dx * dx + dy * dy + dz * dz);
+                     });
     }
 
 private:
-    using Cell = std::array<int64_t, 3>;
-    // Cell coordinates are clamped to this: far points share the outermost
-    // cells (more candidates, never a missed one).
-    static constexpr double kLimit = 4.0e18;
-
-    struct CellHash {
-        size_t operator()(const Cell& c) const
-        {
-            return size_t(uint64_t(c[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(c[1]) * 0xC2B2AE3D27D4EB4Full ^
-                          uint64_t(c[2]) * 0x165667B19E3779F9ull);
-        }
-    };
-
-    // The cell of p shifted by d along every axis. Rounding is monotone, so
-    // a point within reach of p lies between the cells of p - reach and
-    // p + reach.
-    Cell CellOf(const double p[3], double d) const
-    {
-        Cell c;
-        for (int a = 0; a < 3; ++a)
-            c[size_t(a)] = int64_t(std::clamp(std::floor((p[a] + d) / m_width), -kLimit, kLimit));
-        return c;
-    }
-
-    // A cell of the open-addressing table, by the hash of its coordinates,
-    // and the last point added to it (-1: an empty slot). Two cells of one
-    // hash share a list: their points are candidates of each other, which
-    // costs a comparison and never misses one.
-    struct Slot {
-        uint64_t key = 0;
-        int head = -1;
-    };
-    // The table is at most 1 / kMostLoad full.
-    static constexpr size_t kMostLoad = 2;
-    static constexpr size_t kLeastSlots = 64;
-
-    static uint64_t KeyOf(const Cell& cell)
-    {
-        const uint64_t hash = CellHash()(cell);
-        return (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ull;
-    }
-
-    // The slot of the key, or the empty slot where it would go.
-    size_t Find(uint64_t key) const
-    {
-        const size_t mask = m_slots.size() - 1;
-        size_t i = size_t(key >> 20) & mask;
-        while (m_slots[i].head >= 0 && m_slots[i].key != key)
-            i = (i + 1) & mask;
-        return i;
-    }
-
-    void Grow()
-    {
-        std::vector<Slot> old(std::max(kLeastSlots, 2 * m_slots.size()));
-        old.swap(m_slots);
-        for (const Slot& slot : old) {
-            if (slot.head >= 0)
-                m_slots[Find(slot.key)] = slot;
-        }
-    }
-
-    double m_width = 1.0;
-    int m_count = 0;
-    std::vector<Slot> m_slots = std::vector<Slot>(kLeastSlots); // the cells that hold points, by hash
-    size_t m_used = 0;                      // cells in m_slots
-    std::vector<int> m_next;                // per point: the one added before it to its cell
+    CCellGrid<int> m_grid;
 };
 
 // Points closer than a tolerance, found through a grid of cells much wider
@@ -251,7 +161,7 @@ public:
         m_min[0] = box.xmin;
         m_min[1] = box.ymin;
         m_min[2] = box.zmin;
-        m_fine.Init(tol, n);
+        m_fine.Init(tol);
         // Cells wide enough that every coordinate fits its bits.
         const double extent = std::max({box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin});
         // About kPointsPerCell points per cell on a surface-like point set
@@ -651,7 +561,7 @@ bool CopiesMayMatchOtherwise(const double* xyz, int n, double tol, const Scratch
     if (near.empty())
         return false;
     FineGrid grid;
-    grid.Init(tol, n);
+    grid.Init(tol);
     for (int k : keptAt)
         grid.Add(k, xyz + 3 * size_t(k));
     for (int k : near) {

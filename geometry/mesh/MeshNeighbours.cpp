@@ -1,6 +1,7 @@
 // Neighbour links from shared vertices, feature edges, and the T-junction
 // repair of open edges.
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/CellGrid.h"
 #include "geometry/mesh/MeshTables.h"
 
 #include "geometry/core/CVertexArray.h"
@@ -245,76 +246,32 @@ void CTrirep::MarkFeatureEdges()
 
 namespace {
 
-// The open edges of a mesh in a hash grid, each under the cells that its box,
-// widened by the T-junction distance, covers: a vertex needs to be tested
-// only against the edges of its own cell. Edges that would cover many cells
-// are tested against every vertex.
+// The open edges of a mesh in a grid of cells, each under the cells that its
+// box, widened by the T-junction distance, covers: a vertex needs to be
+// tested only against the edges of its own cell. Edges that would cover many
+// cells are tested against every vertex.
 class OpenEdgeGrid {
 public:
-    static constexpr int64_t kMaxCellsPerEdge = 64;
-    // Cell coordinates beyond this are not formed; such edges count as wide.
-    static constexpr double kMaxCell = 1e15;
-
-    explicit OpenEdgeGrid(double cell) : m_cell(cell) {}
+    explicit OpenEdgeGrid(double cell) : m_grid(cell) {}
 
     void Add(int id, const CVertex& a, const CVertex& b)
     {
-        int64_t lo[3], hi[3];
-        const double from[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-        const double to[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-        int64_t cells = 1;
-        for (int k = 0; k < 3; ++k) {
-            if (!CellOf(from[k] - MESH_TJUNCTION_DIST, lo[k]) || !CellOf(to[k] + MESH_TJUNCTION_DIST, hi[k])) {
-                m_wide.push_back(id);
-                return;
-            }
-            cells *= hi[k] - lo[k] + 1;
-        }
-        if (cells > kMaxCellsPerEdge) {
-            m_wide.push_back(id);
-            return;
-        }
-        for (int64_t x = lo[0]; x <= hi[0]; ++x)
-            for (int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (int64_t z = lo[2]; z <= hi[2]; ++z)
-                    m_cells[{x, y, z}].push_back(id);
+        const CVektor reach(MESH_TJUNCTION_DIST, MESH_TJUNCTION_DIST, MESH_TJUNCTION_DIST);
+        m_grid.Add(id, CVertex(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)) - reach,
+                   CVertex(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)) + reach);
     }
 
     // The edges that may lie within reach of p, ascending, each once.
     void Candidates(const CVertex& p, std::vector<int>& out) const
     {
-        out = m_wide;
-        std::array<int64_t, 3> c;
-        if (CellOf(p.x, c[0]) && CellOf(p.y, c[1]) && CellOf(p.z, c[2])) {
-            const auto it = m_cells.find(c);
-            if (it != m_cells.end())
-                out.insert(out.end(), it->second.begin(), it->second.end());
-        }
+        out.clear();
+        m_grid.Visit(p, p, [&](int id) { out.push_back(id); });
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
 
 private:
-    struct CellHash {
-        size_t operator()(const std::array<int64_t, 3>& c) const
-        {
-            return size_t(uint64_t(c[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(c[1]) * 0xC2B2AE3D27D4EB4Full ^
-                          uint64_t(c[2]) * 0x165667B19E3779F9ull);
-        }
-    };
-
-    bool CellOf(double x, int64_t& c) const
-    {
-        const double f = std::floor(x / m_cell);
-        if (!(std::fabs(f) < kMaxCell))
-            return false;
-        c = int64_t(f);
-        return true;
-    }
-
-    double m_cell;
-    std::unordered_map<std::array<int64_t, 3>, std::vector<int>, CellHash> m_cells;
-    std::vector<int> m_wide;
+    CCellGrid<int> m_grid;
 };
 
 } // namespace

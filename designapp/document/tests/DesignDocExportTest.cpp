@@ -7,6 +7,7 @@
 #include "exchange/ExchangeFormats.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/ExportMeshClosing.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "platform/Exceptions.h"
 #include "rolldesign/pass/CKaliberplan.h"
@@ -97,7 +98,7 @@ std::vector<EMeshCleaningStep> CleaningSteps(CGroupList& group)
 {
     CDocOptions options;
     std::vector<EMeshCleaningStep> steps;
-    std::unique_ptr<CTrirep> mesh = BuildExportMesh(group, options, [&](EMeshCleaningStep s) { steps.push_back(s); });
+    std::unique_ptr<CTrirep> mesh = BuildExportMesh(group, ExportMeshParams(options), [&](EMeshCleaningStep s) { steps.push_back(s); });
     EXPECT_NE(mesh, nullptr);
     EXPECT_GT(mesh->GetFacetCount(), 0);
     return steps;
@@ -183,7 +184,7 @@ TEST(ExportMesh, ClosedBodiesMeshWithoutOpenEdges)
         std::unique_ptr<CGroupArray> body = c.build();
         ASSERT_NE(body, nullptr);
         CDocOptions options;
-        std::unique_ptr<CTrirep> mesh = BuildExportMesh(*body, options);
+        std::unique_ptr<CTrirep> mesh = BuildExportMesh(*body, ExportMeshParams(options));
         ASSERT_GT(mesh->GetFacetCount(), 0);
         EXPECT_EQ(mesh->CountOpenEdges(), 0);
     }

@@ -5,7 +5,7 @@
 // is installed.
 #include "designapp/document/DesignDocOutput.h"
 #include "designapp/document/DesignDocCommandIds.h"
-#include "designapp/document/ExportMeshClosing.h"
+#include "geometry/mesh/ExportMeshClosing.h"
 #include "designapp/document/tests/DesignDocTestSupport.h"
 #include "designapp/document/tests/StlFacetsSupport.h"
 

@@ -3,7 +3,7 @@
 // bodies facing outward: what an STL reader that pairs edges exactly finds.
 #pragma once
 
-#include "designapp/document/ExportMeshClosing.h"
+#include "geometry/mesh/ExportMeshClosing.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ inline std::vector<std::array<CVertex, 3>> ReadBinaryFacets(const std::string& p
 // other way; no facet has two equal corners; the volume is positive.
 inline void ExpectClosedAndOutward(const std::string& path)
 {
-    const brontal::SEdgePairing p = brontal::CheckEdgePairing(ReadBinaryFacets(path));
+    const SEdgePairing p = CheckEdgePairing(ReadBinaryFacets(path));
     EXPECT_GT(p.facets, 0);
     EXPECT_EQ(p.degenerate, 0);
     EXPECT_EQ(p.openEdges, 0);

@@ -7,6 +7,7 @@
 #include "geometry/core/CVertex.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,23 @@ class CSurface;
 class CTrirep;
 class CTriParams;
 
-namespace brontal {
+// The cleaning steps of the export mesh, in their order.
+enum EMeshCleaningStep : int {
+    MESH_STEP_TIDY,
+    MESH_STEP_REMOVE_UNUSED_VERTICES,
+    MESH_STEP_MERGE_VERTICES,
+    MESH_STEP_REMOVE_DEGENERATE,
+    MESH_STEP_REMOVE_DUPLICATES,
+    MESH_STEP_BUILD_NEIGHBOURS,
+    MESH_STEP_FIX_BOUNDARY_VERTICES,
+};
+
+// One mesh of every surface of the group, triangulated with the parameters
+// (tolerance and length raised to at least 0.001) and, for more than one
+// surface, cleaned and closed body by body; the observer hears each
+// cleaning step.
+std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CTriParams& params,
+                                         const std::function<void(EMeshCleaningStep)>& observer = {});
 
 // Vertices closer than this are one vertex of the export mesh: well below
 // every mesh tolerance the options allow, and above the resolution of the
@@ -68,4 +85,3 @@ struct SEdgePairing {
 };
 SEdgePairing CheckEdgePairing(const std::vector<std::array<CVertex, 3>>& facets);
 
-} // namespace brontal

@@ -7,12 +7,13 @@
 // vertices that mesh has in their plane, so that every seam edge has the
 // same two vertices on both sides, and the filling runs its edges against
 // the neighbouring facets, so that it faces the same way as they do.
-#include "designapp/document/ExportMeshClosing.h"
+#include "geometry/mesh/ExportMeshClosing.h"
 
 #include "geometry/containers/CGroup.h"
 #include "geometry/containers/CGeoArray.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/CellGrid.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
-
-namespace brontal {
 
 namespace {
 
@@ -39,7 +38,7 @@ constexpr double CAP_TRACE_TOLERANCE = 0.1;
 // this (radians); points on straight runs are not corners.
 constexpr double CAP_CORNER_TURN = 0.02;
 
-uint64_t EdgeKey(int a, int b)
+uint64_t ClosingEdgeKey(int a, int b)
 {
     const auto lo = uint32_t(std::min(a, b));
     const auto hi = uint32_t(std::max(a, b));
@@ -60,7 +59,7 @@ CVektor NewellNormal(const std::vector<CVertex>& loop)
     return sum;
 }
 
-double SegmentDistance(const CVertex& p, const CVertex& a, const CVertex& b)
+double DistanceToSegment(const CVertex& p, const CVertex& a, const CVertex& b)
 {
     const CVektor d = b - a;
     const double len2 = DotProduct(d, d);
@@ -75,7 +74,7 @@ double LoopDistance(const CVertex& p, const std::vector<std::vector<CVertex>>& l
     double best = HUGE_VAL;
     for (const std::vector<CVertex>& loop : loops)
         for (size_t i = 0; i < loop.size(); ++i)
-            best = std::min(best, SegmentDistance(p, loop[i], loop[(i + 1) % loop.size()]));
+            best = std::min(best, DistanceToSegment(p, loop[i], loop[(i + 1) % loop.size()]));
     return best;
 }
 
@@ -83,40 +82,26 @@ double LoopDistance(const CVertex& p, const std::vector<std::vector<CVertex>>& l
 // wide; a vertex looks in its cell and the 26 around it).
 void Weld(SExportMesh& mesh)
 {
-    const double cell = EXPORT_WELD_TOLERANCE;
-    struct KeyHash {
-        size_t operator()(const std::array<int64_t, 3>& k) const
-        {
-            return size_t(uint64_t(k[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(k[1]) * 0xC2B2AE3D27D4EB4Full ^
-                          uint64_t(k[2]) * 0x165667B19E3779F9ull);
-        }
-    };
-    std::unordered_map<std::array<int64_t, 3>, std::vector<int>, KeyHash> cells;
+    CCellGrid<int> cells(EXPORT_WELD_TOLERANCE);
     std::vector<CVertex> kept;
     std::vector<int> map(mesh.vertices.size(), -1);
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         const CVertex& p = mesh.vertices[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
             continue;
-        const std::array<int64_t, 3> k = {int64_t(std::floor(p.x / cell)), int64_t(std::floor(p.y / cell)),
-                                          int64_t(std::floor(p.z / cell))};
+        CCellGrid<int>::Cell k{};
+        if (!cells.CellOf(p, k))
+            continue;
         int found = -1;
-        for (int dx = -1; dx <= 1 && found < 0; ++dx)
-            for (int dy = -1; dy <= 1 && found < 0; ++dy)
-                for (int dz = -1; dz <= 1 && found < 0; ++dz) {
-                    const auto it = cells.find({k[0] + dx, k[1] + dy, k[2] + dz});
-                    if (it == cells.end())
-                        continue;
-                    for (int j : it->second)
-                        if (PointDistance(kept[size_t(j)], p) < EXPORT_WELD_TOLERANCE) {
-                            found = j;
-                            break;
-                        }
-                }
+        cells.VisitCells({k[0] - 1, k[1] - 1, k[2] - 1}, {k[0] + 1, k[1] + 1, k[2] + 1}, [&](int j) {
+            if (PointDistance(kept[size_t(j)], p) < EXPORT_WELD_TOLERANCE)
+                found = j;
+            return found >= 0;
+        });
         if (found < 0) {
             found = int(kept.size());
             kept.push_back(p);
-            cells[k].push_back(found);
+            cells.Add(found, p);
         }
         map[i] = found;
     }
@@ -154,13 +139,13 @@ EdgeUses CollectEdges(const SExportMesh& mesh, const std::vector<int>& tris)
     EdgeUses uses;
     for (int t : tris)
         for (int e = 0; e < 3; ++e)
-            uses[EdgeKey(mesh.triangles[size_t(t)][size_t(e)], mesh.triangles[size_t(t)][size_t((e + 1) % 3)])]
+            uses[ClosingEdgeKey(mesh.triangles[size_t(t)][size_t(e)], mesh.triangles[size_t(t)][size_t((e + 1) % 3)])]
                 .push_back(t);
     return uses;
 }
 
 // True when triangle t runs from a to b.
-bool Runs(const std::array<int, 3>& t, int a, int b)
+bool RunsAlong(const std::array<int, 3>& t, int a, int b)
 {
     for (int e = 0; e < 3; ++e)
         if (t[size_t(e)] == a && t[size_t((e + 1) % 3)] == b)
@@ -168,7 +153,7 @@ bool Runs(const std::array<int, 3>& t, int a, int b)
     return false;
 }
 
-void Flip(std::array<int, 3>& t) { std::swap(t[1], t[2]); }
+void ReverseTriangle(std::array<int, 3>& t) { std::swap(t[1], t[2]); }
 
 // Turns the triangles of each connected part like its first one: across an
 // edge of two triangles each runs it the other way.
@@ -187,15 +172,15 @@ void OrientConsistently(SExportMesh& mesh, const std::vector<int>& tris)
             const std::array<int, 3> tri = mesh.triangles[size_t(t)];
             for (int e = 0; e < 3; ++e) {
                 const int a = tri[size_t(e)], b = tri[size_t((e + 1) % 3)];
-                const std::vector<int>& across = uses.at(EdgeKey(a, b));
+                const std::vector<int>& across = uses.at(ClosingEdgeKey(a, b));
                 if (across.size() != 2)
                     continue; // an open or overused edge says nothing
                 const int u = across[0] == t ? across[1] : across[0];
                 if (done.count(u))
                     continue;
                 done[u] = 1;
-                if (Runs(mesh.triangles[size_t(u)], a, b))
-                    Flip(mesh.triangles[size_t(u)]);
+                if (RunsAlong(mesh.triangles[size_t(u)], a, b))
+                    ReverseTriangle(mesh.triangles[size_t(u)]);
                 stack.push_back(u);
             }
         }
@@ -297,7 +282,7 @@ std::vector<std::pair<int, int>> ReversedOpenEdges(const SExportMesh& mesh, cons
         const std::array<int, 3>& tri = mesh.triangles[size_t(t)];
         for (int e = 0; e < 3; ++e) {
             const int a = tri[size_t(e)], b = tri[size_t((e + 1) % 3)];
-            if (uses.at(EdgeKey(a, b)).size() == 1)
+            if (uses.at(ClosingEdgeKey(a, b)).size() == 1)
                 edges.emplace_back(b, a);
         }
     }
@@ -365,7 +350,7 @@ bool FillCap(SExportMesh& mesh, const SPlanarCap& cap, const std::vector<int>& t
         // Corners of the boundary that no edge reaches become vertices.
         auto covered = [&](const CVertex& p) {
             for (const auto& [a, b] : edges)
-                if (SegmentDistance(p, mesh.vertices[size_t(a)], mesh.vertices[size_t(b)]) <= near)
+                if (DistanceToSegment(p, mesh.vertices[size_t(a)], mesh.vertices[size_t(b)]) <= near)
                     return true;
             return false;
         };
@@ -628,7 +613,7 @@ std::vector<int> JoinBodiesSharingEdges(SExportMesh& mesh, int bodyCount)
             continue;
         const auto& t = mesh.triangles[i];
         for (int k = 0; k < 3; ++k) {
-            const auto [it, added] = owner.emplace(EdgeKey(t[size_t(k)], t[size_t((k + 1) % 3)]), body);
+            const auto [it, added] = owner.emplace(ClosingEdgeKey(t[size_t(k)], t[size_t((k + 1) % 3)]), body);
             if (!added) {
                 const int a = root(it->second), b = root(body);
                 if (a != b)
@@ -691,8 +676,87 @@ void CloseExportBodies(SExportMesh& mesh, const std::vector<SPlanarCap>& givenCa
         centre = CVertex(centre.x / double(count), centre.y / double(count), centre.z / double(count));
         if (SignedVolume(mesh, tris, centre) < 0.0)
             for (int t : tris)
-                Flip(mesh.triangles[size_t(t)]);
+                ReverseTriangle(mesh.triangles[size_t(t)]);
     }
+}
+
+std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CTriParams& given,
+                                         const std::function<void(EMeshCleaningStep)>& observer)
+{
+    CTriParams params = given;
+    params.Clamp();
+    auto mesh = std::make_unique<CTrirep>();
+    const std::vector<std::vector<CSurface*>> bodies = CollectExportBodies(group);
+    size_t count = 0;
+    for (const auto& body : bodies)
+        count += body.size();
+    if (count <= 1) {
+        // A single surface is written as it is meshed.
+        for (const auto& body : bodies)
+            for (CSurface* surface : body) {
+                surface->Triangulate(params);
+                mesh->Append(surface->GetMesh());
+            }
+        return mesh;
+    }
+    // The curved surfaces are meshed; the planar faces that close a body
+    // are filled in later from the curved meshes' own boundary points.
+    std::vector<SPlanarCap> caps;
+    for (size_t b = 0; b < bodies.size(); ++b) {
+        for (CSurface* surface : bodies[b]) {
+            SPlanarCap cap;
+            if (DescribePlanarCap(*surface, cap)) {
+                cap.body = int(b);
+                caps.push_back(std::move(cap));
+                continue;
+            }
+            surface->Triangulate(params);
+            const int first = mesh->GetTriangleCount();
+            mesh->Append(surface->GetMesh());
+            for (int i = first; i < mesh->GetTriangleCount(); ++i)
+                if (CTripel* t = mesh->m_pTriangles->GetAt(i))
+                    t->m_Face = int(b) + 1;
+        }
+    }
+    // The surfaces' meshes meet at shared edges: one clean mesh.
+    using Step = void (CTrirep::*)();
+    static constexpr std::pair<EMeshCleaningStep, Step> kSteps[] = {
+        {MESH_STEP_TIDY, &CTrirep::Tidy},
+        {MESH_STEP_REMOVE_UNUSED_VERTICES, &CTrirep::RemoveUnusedVertices},
+        {MESH_STEP_MERGE_VERTICES, &CTrirep::MergeCoincidentVertices},
+        {MESH_STEP_REMOVE_DEGENERATE, &CTrirep::RemoveDegenerateTriangles},
+        {MESH_STEP_REMOVE_DUPLICATES, &CTrirep::RemoveDuplicateTriangles},
+        {MESH_STEP_BUILD_NEIGHBOURS, &CTrirep::BuildNeighbours},
+        {MESH_STEP_FIX_BOUNDARY_VERTICES, &CTrirep::FixBoundaryVertices},
+    };
+    for (const auto& [step, run] : kSteps) {
+        if (observer)
+            observer(step);
+        ((*mesh).*run)();
+    }
+
+    SExportMesh work;
+    if (mesh->m_pVertices)
+        work.vertices.assign(mesh->m_pVertices->GetData(), mesh->m_pVertices->GetData() + mesh->m_pVertices->GetSize());
+    for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
+        const CTripel* t = mesh->m_pTriangles->GetAt(i);
+        if (!t || !t->m_Active)
+            continue;
+        work.triangles.push_back({t->m_VertexCorners[0], t->m_VertexCorners[1], t->m_VertexCorners[2]});
+        work.bodies.push_back(std::max(t->m_Face, 1) - 1);
+    }
+    CloseExportBodies(work, caps, int(bodies.size()), params);
+
+    auto closed = std::make_unique<CTrirep>();
+    for (size_t i = 0; i < work.triangles.size(); ++i) {
+        const CVertex corners[3] = {work.vertices[size_t(work.triangles[i][0])],
+                                    work.vertices[size_t(work.triangles[i][1])],
+                                    work.vertices[size_t(work.triangles[i][2])]};
+        closed->AddFacet(int(i), corners, CVektor(0.0, 0.0, 0.0));
+    }
+    closed->MergeCoincidentVertices();
+    closed->BuildNeighbours();
+    return closed;
 }
 
 SEdgePairing CheckEdgePairing(const std::vector<std::array<CVertex, 3>>& facets)
@@ -721,7 +785,7 @@ SEdgePairing CheckEdgePairing(const std::vector<std::array<CVertex, 3>>& facets)
         }
         for (int e = 0; e < 3; ++e) {
             const int a = v[e], b = v[(e + 1) % 3];
-            auto& [count, balance] = edges[EdgeKey(a, b)];
+            auto& [count, balance] = edges[ClosingEdgeKey(a, b)];
             ++count;
             balance += a < b ? 1 : -1;
         }
@@ -739,4 +803,3 @@ SEdgePairing CheckEdgePairing(const std::vector<std::array<CVertex, 3>>& facets)
     return result;
 }
 
-} // namespace brontal

@@ -1,0 +1,48 @@
+// A triangle of a surface triangulation, and the inline members of the
+// triangle that read its parameter corners.
+#pragma once
+
+#include "geometry/mesh/CTripel.h"
+
+// A triangle of a surface triangulation: a triangle with parameter corners
+// and the parameter scale. Its fields lie in the room after the triangle's
+// own (88 bytes in all).
+class CParamTripel : public CTripel {
+public:
+    int m_ParamCorners[3] = {0, 0, 0};
+    // scale := (|Su| + eps) / (|Sv| + eps) at the parameter centroid; see
+    // UpdateScale.
+    double m_Scale = 1.0;
+
+    CParamTripel() : CTripel(BYTE(1)) {}
+    CParamTripel(const int paramCorners[3], const int neighbours[3], const BYTE edgeMarks[3], int index);
+    CParamTripel(const CParamTripel& other);
+    CParamTripel& operator=(const CParamTripel& other);
+};
+
+inline const int* CTripel::ParamCorners() const
+{
+    static constexpr int kNone[3] = {0, 0, 0};
+    return m_HasParams ? static_cast<const CParamTripel*>(this)->m_ParamCorners : kNone;
+}
+
+inline void CTripel::SetParamCorner(int k, int point)
+{
+    if (m_HasParams)
+        static_cast<CParamTripel*>(this)->m_ParamCorners[k] = point;
+    else if (point != 0)
+        AfxThrowInvalidArgException();
+}
+
+inline void CTripel::SwapParamCorners(int a, int b)
+{
+    if (m_HasParams) {
+        int* c = static_cast<CParamTripel*>(this)->m_ParamCorners;
+        std::swap(c[a], c[b]);
+    }
+}
+
+inline double CTripel::GetScale() const
+{
+    return m_HasParams ? static_cast<const CParamTripel*>(this)->m_Scale : 1.0;
+}

@@ -1,0 +1,224 @@
+// One triangle of a mesh and the marks of its edges. Corner and edge
+// numbering: edge i lies opposite corner i and runs from corner (i + 1) mod 3
+// to corner (i + 2) mod 3; neighbour i is the triangle across edge i (-1
+// when the edge is open).
+#pragma once
+
+#include "geometry/core/CBox3D.h"
+#include "geometry/core/CGeo.h"
+#include "platform/CObArray.h"
+
+#include <memory>
+#include <utility>
+
+class CDrawParams;
+class CEdge;
+class CParamTripel;
+class CPlane;
+class CTrirep;
+class CVertexArray;
+class PageFiller;
+
+// Edge mark bits of a triangle edge.
+enum EdgeMark : BYTE {
+    EDGE_CONSTRAINT = 1, // open STL edge, trim segment or domain boundary: floods stop here
+    EDGE_BORDER = 2,     // cell side of the triangulation or feature edge
+    EDGE_LEFT = 4,       // the triangle lies left of the constraint's direction
+    EDGE_RIGHT = 8       // the triangle lies right of it
+};
+
+// One triangle of a mesh; the indices refer to its owner's arrays.
+//
+// A triangle of a surface triangulation also has parameter corners (into
+// the owner's parameter points) and a parameter scale: it is a
+// CParamTripel, made by NewParamTriangle (or copied from one by Clone).
+// Every other triangle (an STL file's, a loaded mesh's without parameter
+// points) has neither: ParamCorners answers 0, 0, 0 and GetScale 1, the
+// values a surface triangle starts with, and a large mesh does without the
+// room for them.
+class CTripel : public CObject {
+    DECLARE_SERIAL(CTripel)
+public:
+    // A large mesh holds millions of triangles: the fields are ordered so
+    // that the record has no padding inside (72 bytes with the object's
+    // table pointer), and the triangle's box is computed when asked for
+    // (GetBox) rather than kept.
+    CTrirep* m_pOwner = nullptr; // not owned
+    int m_Index = 0;
+    int m_Face = 0;
+    int m_VertexCorners[3] = {0, 0, 0};
+    int m_NormalCorners[3] = {0, 0, 0};
+    int m_Neighbours[3] = {-1, -1, -1};
+    BYTE m_Mark = 0;
+    BYTE m_Active = 0;
+    BYTE m_EdgeMarks[3] = {0, 0, 0};
+
+    // All indices 0, neighbours -1, marks and flags 0; no parameter corners.
+    CTripel() = default;
+    // Every field, owner included; a copy of a CParamTripel made this way
+    // has no parameter corners (Clone keeps them).
+    CTripel(const CTripel& other);
+    // Every field; the parameter corners and scale too when both triangles
+    // have them (a triangle without them keeps none).
+    CTripel& operator=(const CTripel& other);
+
+    // A new active triangle of the surface triangulation: parameter corners,
+    // neighbours, edge marks and its index; vertex and normal corners 0,
+    // scale 1, no owner.
+    static std::unique_ptr<CTripel> NewParamTriangle(const int paramCorners[3], const int neighbours[3],
+                                                     const BYTE edgeMarks[3], int index);
+    // A new triangle with parameter corners 0 and scale 1.
+    static std::unique_ptr<CTripel> NewParamTriangle();
+    // A copy of the same kind: with parameter corners and scale when this
+    // triangle has them.
+    std::unique_ptr<CTripel> Clone() const;
+
+    // Whether the triangle has parameter corners and a scale of its own.
+    bool HasParamCorners() const { return m_HasParams != 0; }
+    // The parameter corners (0, 0, 0 without them).
+    inline const int* ParamCorners() const;
+    // Sets parameter corner k (0, 1 or 2); a triangle without parameter
+    // corners takes only 0 and throws an invalid-argument exception else.
+    inline void SetParamCorner(int k, int point);
+    // Exchanges two parameter corners (nothing without them).
+    inline void SwapParamCorners(int a, int b);
+    // The parameter scale (1 without parameter corners).
+    inline double GetScale() const;
+
+    // Triangles come from a pool of huge-page blocks: a large mesh holds
+    // millions of them, and separate heap blocks would cost a page fault
+    // every few dozen triangles. The pool keeps its blocks for later
+    // triangles.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
+    // Takes the pool's room for the next count triangles (without
+    // parameter corners) now and hands the
+    // memory that they will fill to the filler (nothing when triangles come
+    // from the heap).
+    static void ReserveSlots(size_t count, PageFiller& filler);
+    // Gives the pages of the pool's room that no triangle uses yet back to
+    // the system (after the filler ended): a reader that stopped early
+    // leaves none of the room it had taken.
+    static void ReleaseUnusedSlots();
+
+    // The box of the three corners from the owner's vertices; the empty
+    // box when the owner or its vertices are missing or an index is bad.
+    CBox3D GetBox() const;
+    // The unnormalised normal: the cross product of the two edge vectors
+    // from the first corner, from the owner's vertices; the zero vector
+    // when the owner or its vertices are missing or an index is bad.
+    CVektor GetNormal() const;
+    // A drawing hook for diagnostics; draws nothing (display code).
+    void Draw(const CDrawParams& params) const;
+    // The mean of the three vertices (ORIGIN when they cannot be read).
+    CVertex GetCentroid() const;
+    // The parameter-space vector of an edge, from its start corner to its
+    // end corner (the zero vector when the points cannot be read).
+    CVektor GetParamEdgeVector(int edge) const;
+    // The mean of the three parameter points (ORIGIN when they cannot be read).
+    CVertex GetParamCentroid() const;
+    // The slot of the edge joining vertices a and b (either direction), or
+    // -1 when the triangle has no such edge.
+    int FindEdge(int a, int b) const;
+
+    // ---- plane cut ----
+    // Whether the plane cuts the triangle: corners on both sides, or two
+    // corners on the plane, or one corner on it with the other two on
+    // opposite sides. A triangle touching the plane in one corner only, or
+    // lying in it, is not cut.
+    bool CrossesPlane(const CPlane& plane) const;
+    // The segment along which the plane cuts the triangle, from the entry to
+    // the exit point; its start and end marks are the edges crossed there,
+    // -1 where the point is a corner of the triangle.
+    CEdge CutByPlane(const CPlane& plane) const;
+    // The three corner points from the owner's vertices; false when they
+    // cannot be read.
+    bool GetCornerPoints(CVertex corners[3]) const;
+    // The three parameter points (u, v, 0); false when they cannot be read.
+    bool GetParamPoints(CVertex corners[3]) const;
+
+    // ---- parameter scale and plane ----
+    // scale := (|Su| + eps) / (|Sv| + eps) of the owner's source surface at
+    // the parameter centroid; unchanged without a surface.
+    void UpdateScale();
+    // The plane through the three parameter points.
+    CPlane GetParamPlane() const;
+
+    // ---- constrained triangulation in (u, v) ----
+    // Whether p lies inside the circumcircle in the scaled metric (s u, v).
+    bool InCircle(const CVertex& p) const;
+    // Flips edge e when it is neither constraint nor border and the
+    // neighbour's far corner lies in the circumcircle; true when flipped.
+    bool TryFlip(int edge);
+    // Flips edge e when the quadrilateral of the two triangles is strictly
+    // convex; true when flipped.
+    bool Flip(int edge);
+    // The corner whose parameter point lies within 1e-9 (|du| + |dv|) of
+    // (u, v); -1 when none.
+    int FindParamCorner(double u, double v) const;
+    // The corner holding parameter point k; -1 when none.
+    int FindPointCorner(int k) const;
+    // The triangles around corner c: first turning across edge (c + 1) mod
+    // 3 until the start or an open edge, then the other way; at most
+    // capacity of them are written to list; answers how many.
+    int GetFan(int corner, int* list, int capacity) const;
+    // The edge through which the ray from p along dir leaves the triangle
+    // in parameter space; -1 when none.
+    int ExitEdge(const CVertex& p, const CVektor& dir) const;
+    // The crossing point of that ray with its exit edge (the 0.95 rule: near
+    // the edge's end the point is interpolated from that end); p when the
+    // ray leaves through no edge.
+    CVertex ExitPoint(const CVertex& p, const CVektor& dir) const;
+    // Orientation tests: whether p lies strictly outside one of the edges,
+    // in the xy plane of the vertices or in parameter space; whether p lies
+    // strictly right of edge e in parameter space.
+    bool IsOutsideXY(const CVertex& p) const;
+    bool IsOutsideParam(const CVertex& p) const;
+    bool IsRightOfParamEdge(const CVertex& p, int edge) const;
+    // Parameter corners counterclockwise, vertex corners inside the vertex
+    // array and every neighbour pointing back.
+    bool IsValid() const;
+
+    // ---- 3D queries ----
+    // Half the length of (b - a) x (c - a).
+    double GetArea() const;
+    // p inside or on the triangle.
+    bool ContainsPoint(const CVertex& p) const;
+    // The parameter in [0, 1] where the segment meets the triangle, -1
+    // otherwise.
+    double IntersectSegment(const CGeo& line) const;
+    // Triangle-triangle test (coplanar triangles do not intersect).
+    bool Intersects(const CTripel& other) const;
+    // The segment along which the two triangles' planes cut both triangles.
+    CEdge IntersectionSegment(const CTripel& other) const;
+    // Barycentric coordinates of p in the vertices applied to the parameter
+    // corners: (u, v, 0).
+    CVertex ToParameter(const CVertex& p) const;
+    // The area of the triangle with every vertex transformed by m and then
+    // x, y scaled and shifted.
+    double GetProjectedArea(const CTransMatrix& m, double scale, double dx, double dy) const;
+    // The line parameter where the line meets the triangle (the line passes
+    // through the box, the point lies in the triangle, the parameter is not
+    // negative); -1 otherwise.
+    double IntersectLineParam(const CGeo& line) const;
+    // For an active triangle whose box spans x: the section by the plane
+    // x = const mapped to the surface, with points at the multiples of the
+    // mesh's step in v between the section's ends.
+    void SampleSectionAtX(double x, CVertexArray& points) const;
+
+protected:
+    // Only a CParamTripel sets it (then 1).
+    explicit CTripel(BYTE hasParams) : m_HasParams(hasParams) {}
+
+private:
+    // Whether this is a CParamTripel (in the record's last free byte).
+    BYTE m_HasParams = 0;
+};
+
+// The parameter t in [0, 1] at which the segment a-b meets the triangle
+// (inside or on it) through the triangle's plane, -1 when it does not or
+// the triangle is degenerate or its vertices cannot be read.
+double IntersectTriangleSegment(const CTripel& triangle, const CVertex& a, const CVertex& b);
+
+// The parameter corners and scale are read inline from the derived record.
+#include "geometry/mesh/CParamTripel.h"
