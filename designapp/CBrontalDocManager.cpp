@@ -2,8 +2,8 @@
 
 #include "designapp/CBrontalView.h"
 #include "designapp/CBrontalViewOutput.h"
-#include "designapp/common/CRecentFileList.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CRecentFileList.h"
+#include "appshell/CommandIds.h"
 
 #include "platform/Profile.h"
 

@@ -4,7 +4,7 @@
 // File" placeholder in each recent-file menu while the list is empty.
 #pragma once
 
-#include "designapp/common/CommandIds.h"
+#include "appshell/CommandIds.h"
 
 #include <wx/docview.h>
 

@@ -4,8 +4,8 @@
 #include "designapp/CBrontalViewOutput.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/DrawingFont.h"
-#include "designapp/common/LogFontChoice.h"
-#include "designapp/common/CWxDC.h"
+#include "appshell/LogFontChoice.h"
+#include "appshell/CWxDC.h"
 #include "designapp/views/CViewArtwork.h"
 
 #include "platform/Exceptions.h"

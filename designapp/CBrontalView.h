@@ -8,7 +8,7 @@
 // repainting the scene (XOR drawing does nothing useful here).
 #pragma once
 
-#include "designapp/common/CChildFrame.h"
+#include "appshell/CChildFrame.h"
 #include "designapp/DesignCommands.h"
 #include "designapp/views/CMainView.h"
 

@@ -2,7 +2,7 @@
 
 #include "designapp/CBrontalView.h"
 #include "designapp/DrawingFont.h"
-#include "designapp/common/CWxDC.h"
+#include "appshell/CWxDC.h"
 #include "designapp/document/CDesignDocument.h"
 #include "designapp/views/CPrintLayout.h"
 

@@ -5,7 +5,7 @@
 // preview's buttons, say) and the toolkit's ids are left to their owners.
 #pragma once
 
-#include "designapp/common/CommandTable.h"
+#include "appshell/CommandTable.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 // The CAD file dialogs of the design document's dialog interface.
 #include "designapp/CDesignDialogs.h"
-#include "designapp/common/CDlgStatistik.h"
+#include "appshell/CDlgStatistik.h"
 #include "designapp/dialogs/CadFileDialogs.h"
 
 #include <wx/app.h>

@@ -1,6 +1,6 @@
 // The perspective picker of the design document's dialog interface.
 #include "designapp/CDesignDialogs.h"
-#include "designapp/common/CDlgPerspektive.h"
+#include "appshell/CDlgPerspektive.h"
 
 #include <wx/app.h>
 #include <wx/defs.h>

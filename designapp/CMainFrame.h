@@ -3,9 +3,9 @@
 // of files and the tool-bar options.
 #pragma once
 
-#include "designapp/common/CChildFrame.h"
-#include "designapp/common/CStatusBarEx.h"
-#include "designapp/common/CWnd.h"
+#include "appshell/CChildFrame.h"
+#include "appshell/CStatusBarEx.h"
+#include "appshell/CWnd.h"
 #include "designapp/DesignCommands.h"
 
 #include <wx/aui/aui.h>

@@ -1,6 +1,6 @@
 #include "designapp/CTipDlg.h"
 
-#include "designapp/common/CArtwork.h"
+#include "appshell/CArtwork.h"
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>

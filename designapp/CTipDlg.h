@@ -3,7 +3,7 @@
 // tips at start.
 #pragma once
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 #include "designapp/CTipReader.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // handler are written (see CommandTable.h).
 #pragma once
 
-#include "designapp/common/CommandTable.h"
+#include "appshell/CommandTable.h"
 #include "designapp/document/DesignDocCommandIds.h"
 #include "designapp/views/CViewCAD.h"
 

@@ -1,7 +1,7 @@
 // The resource numbers that the design program asks its language pack for,
 // beside those of the parts that both programs share (CResourceRegistry.cpp)
 // and the texts of its commands (its command table).
-#include "designapp/common/CResourceRegistry.h"
+#include "appshell/CResourceRegistry.h"
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CBrontalView.h"

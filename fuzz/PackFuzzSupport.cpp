@@ -11,7 +11,7 @@
 #include <wx/log.h>
 
 #include "FuzzSupport.h"
-#include "designapp/common/CPackResources.h"
+#include "appshell/CPackResources.h"
 
 namespace brontalfuzz {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "designapp/common/NumberEditLogic.h"
+#include "appshell/NumberEditLogic.h"
 #include "geometry/core/CommonHelpers.h"
 #include "platform/NumberFormat.h"
 

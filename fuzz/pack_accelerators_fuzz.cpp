@@ -13,8 +13,8 @@
 #include <wx/accel.h>
 
 #include "PackFuzzSupport.h"
-#include "designapp/common/CAcceleratorXmlHandler.h"
-#include "designapp/common/CPackResources.h"
+#include "appshell/CAcceleratorXmlHandler.h"
+#include "appshell/CPackResources.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include "PackFuzzSupport.h"
-#include "designapp/common/CPackDialog.h"
-#include "designapp/common/CPackResources.h"
+#include "appshell/CPackDialog.h"
+#include "appshell/CPackResources.h"
 
 namespace {
 

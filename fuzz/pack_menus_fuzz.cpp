@@ -16,7 +16,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "PackFuzzSupport.h"
-#include "designapp/common/CPackResources.h"
+#include "appshell/CPackResources.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "CWalzenabmessung.h"
 #include "CWalzprodukt.h"
 #include "FuzzSupport.h"
-#include "designapp/common/CRecentFileList.h"
+#include "appshell/CRecentFileList.h"
 #include "designapp/CTipReader.h"
-#include "designapp/common/CToolbarState.h"
+#include "appshell/CToolbarState.h"
 #include "designapp/DrawingFont.h"
 #include "platform/Profile.h"
 

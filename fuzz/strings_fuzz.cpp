@@ -11,7 +11,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "designapp/common/NumberEditLogic.h"
+#include "appshell/NumberEditLogic.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "designapp/common/CToolbarState.h"
+#include "appshell/CToolbarState.h"
 
 using brontal::CToolbarState;
 

@@ -3,7 +3,7 @@
 #include "designapp/dialogs/GrooveListCtrl.h"
 #include "designapp/dialogs/SectionControls.h"
 
-#include "designapp/common/DialogEnd.h"
+#include "appshell/DialogEnd.h"
 
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/SectionCodes.h"

@@ -13,7 +13,7 @@
 #include "designapp/dialogs/GrooveEditorLogic.h"
 #include "designapp/dialogs/SheetWindows.h"
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "designapp/dialogs/SheetWindows.h"
 
-#include "designapp/common/DialogEnd.h"
-#include "designapp/common/PropertyItems.h"
+#include "appshell/DialogEnd.h"
+#include "appshell/PropertyItems.h"
 
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CWalzprodukt.h"

@@ -9,7 +9,7 @@
 
 #include "designapp/dialogs/FirstContactLogic.h"
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 
 #include <memory>
 

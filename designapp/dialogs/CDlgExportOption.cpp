@@ -1,6 +1,6 @@
 #include "designapp/dialogs/CDlgExportOption.h"
 
-#include "designapp/common/PropertyItems.h"
+#include "appshell/PropertyItems.h"
 
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"

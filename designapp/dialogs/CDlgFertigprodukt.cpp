@@ -3,7 +3,7 @@
 #include "designapp/dialogs/SectionControls.h"
 #include "designapp/dialogs/SectionPictures.h"
 
-#include "designapp/common/DialogEnd.h"
+#include "appshell/DialogEnd.h"
 
 #include "rolldesign/pass/CWalzprodukt.h"
 #include "rolldesign/templates/CSMonitor.h"

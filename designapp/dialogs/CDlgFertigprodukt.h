@@ -11,7 +11,7 @@
 #include "designapp/dialogs/FinishedProductLogic.h"
 #include "designapp/dialogs/SheetWindows.h"
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 
 class wxNotebook;
 

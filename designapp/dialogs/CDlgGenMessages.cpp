@@ -1,6 +1,6 @@
 #include "designapp/dialogs/CDlgGenMessages.h"
 
-#include "designapp/common/DialogEnd.h"
+#include "appshell/DialogEnd.h"
 
 #include "platform/CObArray.h"
 #include "platform/MessageBox.h"

@@ -1,6 +1,6 @@
 #include "designapp/dialogs/CDlgGrenzabnahme.h"
 
-#include "designapp/common/DialogEnd.h"
+#include "appshell/DialogEnd.h"
 
 #include <wx/button.h>
 

@@ -3,9 +3,9 @@
 #include "designapp/dialogs/CDlgMasEdit.h"
 #include "designapp/dialogs/SheetWindows.h"
 
-#include "designapp/common/CColorBox.h"
-#include "designapp/common/CFileDialogExt.h"
-#include "designapp/common/DialogEnd.h"
+#include "appshell/CColorBox.h"
+#include "appshell/CFileDialogExt.h"
+#include "appshell/DialogEnd.h"
 
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"

@@ -13,7 +13,7 @@
 
 #include "designapp/dialogs/MassListLogic.h"
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 
 class wxListCtrl;
 class wxListEvent;

@@ -2,8 +2,8 @@
 
 #include "designapp/dialogs/SectionControls.h"
 
-#include "designapp/common/CColorBox.h"
-#include "designapp/common/DialogEnd.h"
+#include "appshell/CColorBox.h"
+#include "appshell/DialogEnd.h"
 
 #include "platform/MessageBox.h"
 

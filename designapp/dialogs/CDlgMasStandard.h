@@ -16,7 +16,7 @@
 #include "designapp/dialogs/MassSettingsLogic.h"
 #include "designapp/dialogs/SheetWindows.h"
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 
 namespace brontal {
 

@@ -3,8 +3,8 @@
 #include "designapp/dialogs/CDlgMasEdit.h"
 #include "designapp/dialogs/MassSettingsLogic.h"
 
-#include "designapp/common/CFileDialogExt.h"
-#include "designapp/common/DialogEnd.h"
+#include "appshell/CFileDialogExt.h"
+#include "appshell/DialogEnd.h"
 
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"

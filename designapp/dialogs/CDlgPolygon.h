@@ -10,7 +10,7 @@
 #include "designapp/dialogs/MassPolygonLogic.h"
 #include "designapp/dialogs/SheetWindows.h"
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 
 namespace brontal {
 

@@ -1,6 +1,6 @@
 #include "designapp/dialogs/CDlgProcessControl.h"
 
-#include "designapp/common/DialogEnd.h"
+#include "appshell/DialogEnd.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -8,7 +8,7 @@
 #include "designapp/dialogs/ProcessControlLogic.h"
 #include "designapp/dialogs/SheetWindows.h"
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 
 namespace brontal {
 

@@ -2,7 +2,7 @@
 
 #include "designapp/dialogs/SheetWindows.h"
 
-#include "designapp/common/DialogEnd.h"
+#include "appshell/DialogEnd.h"
 
 #include "platform/MessageBox.h"
 

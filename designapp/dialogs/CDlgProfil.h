@@ -12,7 +12,7 @@
 
 #include "designapp/dialogs/ProfilDialogLogic.h"
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 
 #include "designapp/dialogs/SheetWindows.h"
 
-#include "designapp/common/CColorBox.h"
-#include "designapp/common/DialogEnd.h"
-#include "designapp/common/PropertyItems.h"
+#include "appshell/CColorBox.h"
+#include "appshell/DialogEnd.h"
+#include "appshell/PropertyItems.h"
 
 #include "platform/MessageBox.h"
 

@@ -11,7 +11,7 @@
 
 #include "designapp/dialogs/SurfcheckLogic.h"
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "designapp/dialogs/CadFileDialogs.h"
 
-#include "designapp/common/CFileDialogExt.h"
+#include "appshell/CFileDialogExt.h"
 
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"

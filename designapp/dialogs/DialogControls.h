@@ -5,7 +5,7 @@
 // (CMemoryDialogControls), so that every rule of a page runs headless.
 #pragma once
 
-#include "designapp/common/NumberEditLogic.h"
+#include "appshell/NumberEditLogic.h"
 
 #include "platform/CString.h"
 

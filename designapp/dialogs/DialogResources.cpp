@@ -1,6 +1,6 @@
 // The resource numbers that the design program's dialogs and property
 // sheets ask the language pack for.
-#include "designapp/common/CResourceRegistry.h"
+#include "appshell/CResourceRegistry.h"
 
 #include "designapp/dialogs/CadFileDialogs.h"
 #include "designapp/dialogs/CDlgGenMessages.h"

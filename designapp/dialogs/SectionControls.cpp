@@ -3,8 +3,8 @@
 #include "designapp/dialogs/SectionPictures.h"
 
 #include "designapp/DrawingFont.h"
-#include "designapp/common/CPackResources.h"
-#include "designapp/common/CWxDC.h"
+#include "appshell/CPackResources.h"
+#include "appshell/CWxDC.h"
 
 #include "platform/CDC.h"
 

@@ -1,6 +1,6 @@
 #include "designapp/dialogs/SheetWindows.h"
 
-#include "designapp/common/DialogEnd.h"
+#include "appshell/DialogEnd.h"
 
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"

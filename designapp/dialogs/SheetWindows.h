@@ -14,7 +14,7 @@
 #include "designapp/dialogs/ButtonRow.h"
 #include "designapp/dialogs/DialogControls.h"
 
-#include "designapp/common/CFloatEdit.h"
+#include "appshell/CFloatEdit.h"
 
 #include <wx/dialog.h>
 #include <wx/propgrid/manager.h>

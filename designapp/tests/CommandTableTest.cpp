@@ -3,7 +3,7 @@
 #include "designapp/CCommandRule.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/DesignCommands.h"
-#include "designapp/common/CArtwork.h"
+#include "appshell/CArtwork.h"
 
 #include "platform/StringTable.h"
 

@@ -1,8 +1,8 @@
 // Finding the language pack, and the English pack's coverage of every
 // resource number the program asks for.
 #include "designapp/CBrontalApp.h"
-#include "designapp/common/CLanguagePack.h"
-#include "designapp/common/CResourceRegistry.h"
+#include "appshell/CLanguagePack.h"
+#include "appshell/CResourceRegistry.h"
 
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"

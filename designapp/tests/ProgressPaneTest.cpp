@@ -1,5 +1,5 @@
 // The progress display of the status bar, drawn on a recording device.
-#include "designapp/common/CProgressPaneRenderer.h"
+#include "appshell/CProgressPaneRenderer.h"
 
 #include "platform/CRecordingDC.h"
 

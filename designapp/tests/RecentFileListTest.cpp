@@ -1,6 +1,6 @@
 // The recent-file list shared by two running copies of the program: each
 // copy writes its change at once, merged with what the other stored.
-#include "designapp/common/CRecentFileList.h"
+#include "appshell/CRecentFileList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Settings of the design program kept in the profile: the drawing font,
 // doubles, the tool-bar layout, and the document template string.
 #include "designapp/CDocTemplateString.h"
-#include "designapp/common/CToolbarState.h"
+#include "appshell/CToolbarState.h"
 #include "designapp/DrawingFont.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // doubled or emptied, a field cut, doubled or emptied, a number out of its
 // range) gives the default layout, and the damaged text stays in the
 // profile's ".bak".
-#include "designapp/common/CToolbarState.h"
+#include "appshell/CToolbarState.h"
 
 #include "platform/Profile.h"
 #include "platform/TempFile.h"

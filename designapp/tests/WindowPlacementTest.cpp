@@ -1,6 +1,6 @@
 // Message-box styles and the place of the print preview.
 #include "designapp/CBrontalDocManager.h"
-#include "designapp/common/CWxMessageBoxService.h"
+#include "appshell/CWxMessageBoxService.h"
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>

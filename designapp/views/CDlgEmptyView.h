@@ -2,7 +2,7 @@
 // texts and an optional picture, chosen by number by the caller.
 #pragma once
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 
 #include "platform/Types.h"
 

@@ -1,6 +1,6 @@
 #include "designapp/views/CViewArtwork.h"
 
-#include "designapp/common/CArtwork.h"
+#include "appshell/CArtwork.h"
 #include "designapp/views/CStrg.h"
 
 #include <wx/dcmemory.h>

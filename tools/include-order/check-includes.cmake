@@ -2,11 +2,14 @@
 # source tree: a file may include its own layer and the layers below it, and
 # inside the geometry kernel its own folder and the folders below it.
 #
-#   layers:          platform < geometry < exchange < rolldesign < designapp, viewer
+#   layers:          platform < geometry < exchange < rolldesign < appshell
+#                    < designapp, viewer
+#   The two programs (designapp/, viewer/) share a rank but not their code:
+#   neither includes the other; what both use lives in the shell (appshell/).
 #   geometry folders: core < primitives < containers < algorithms
 #                     < curves < surfaces < mesh < display
 #
-#   design program folders: common < document < the rest of designapp/
+#   design program folders: document < the rest of designapp/
 #                           (views, dialogs, the program's shell; tests)
 #   designapp/document/ holds the design's model: no toolkit header there
 #   (#include <wx/...>).
@@ -26,29 +29,31 @@ if(NOT ROOT)
 endif()
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
-set(_layers platform geometry exchange rolldesign designapp viewer)
+set(_layers platform geometry exchange rolldesign appshell designapp viewer)
 set(_layer_rank_platform 0)
 set(_layer_rank_geometry 1)
 set(_layer_rank_exchange 2)
 set(_layer_rank_rolldesign 3)
-set(_layer_rank_designapp 4)
-set(_layer_rank_viewer 4)
+set(_layer_rank_appshell 4)
+set(_layer_rank_designapp 5)
+set(_layer_rank_viewer 5)
 
 set(_kernel_folders core primitives containers algorithms curves surfaces mesh display)
 # The rank that the top of geometry/ and every tests/ folder hold.
 list(LENGTH _kernel_folders _kernel_top)
 # The design program's inner order; every other folder of designapp/ holds
 # the top rank.
-set(_designapp_folders common document)
+set(_designapp_folders document)
 list(LENGTH _designapp_folders _designapp_top)
 
-# Layer and kernel rank of a path relative to ROOT; an empty layer rank for a
-# path outside the layers.
-function(rank_of rel out_layer out_kernel)
+# Layer and kernel rank and the layer's folder of a path relative to ROOT; an
+# empty layer rank for a path outside the layers.
+function(rank_of rel out_layer out_kernel out_name)
   set(${out_layer} "" PARENT_SCOPE)
   set(${out_kernel} ${_kernel_top} PARENT_SCOPE)
   string(REPLACE "/" ";" _parts "${rel}")
   list(GET _parts 0 _layer)
+  set(${out_name} "${_layer}" PARENT_SCOPE)
   if(NOT DEFINED _layer_rank_${_layer})
     return()
   endif()
@@ -91,7 +96,7 @@ endforeach()
 
 set(_faults 0)
 foreach(_f IN LISTS _files)
-  rank_of("${_f}" _from_layer _from_kernel)
+  rank_of("${_f}" _from_layer _from_kernel _from_name)
   get_filename_component(_dir "${_f}" DIRECTORY)
   if(_f MATCHES "^designapp/document/")
     file(STRINGS "${ROOT}/${_f}" _toolkit REGEX "^[ \t]*#[ \t]*include[ \t]*<wx/")
@@ -123,12 +128,15 @@ foreach(_f IN LISTS _files)
     if(NOT _target)
       continue()
     endif()
-    rank_of("${_target}" _to_layer _to_kernel)
+    rank_of("${_target}" _to_layer _to_kernel _to_name)
     if(_to_layer STREQUAL "")
       continue()
     endif()
     if(_to_layer GREATER _from_layer)
       message("${_f}: includes \"${_inc}\" from a layer above its own")
+      math(EXPR _faults "${_faults} + 1")
+    elseif(_to_layer EQUAL _from_layer AND NOT _to_name STREQUAL _from_name)
+      message("${_f}: includes \"${_inc}\" from the other program")
       math(EXPR _faults "${_faults} + 1")
     elseif(_to_layer EQUAL _from_layer AND _to_kernel GREATER _from_kernel)
       message("${_f}: includes \"${_inc}\" from a folder above its own")

@@ -5,9 +5,9 @@
 // the global progress reporter.
 #pragma once
 
-#include "designapp/common/CChildFrame.h"
-#include "designapp/common/CStatusBarEx.h"
-#include "designapp/common/CWnd.h"
+#include "appshell/CChildFrame.h"
+#include "appshell/CStatusBarEx.h"
+#include "appshell/CWnd.h"
 #include "viewer/app/QapCommands.h"
 
 #include <wx/aui/aui.h>

@@ -1,6 +1,6 @@
 #include "viewer/app/CQapDocManager.h"
 
-#include "designapp/common/CRecentFileList.h"
+#include "appshell/CRecentFileList.h"
 #include "viewer/app/QapStartup.h"
 
 #include "platform/Profile.h"

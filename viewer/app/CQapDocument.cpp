@@ -1,6 +1,6 @@
 #include "viewer/app/CQapDocument.h"
 
-#include "designapp/common/CommandIds.h"
+#include "appshell/CommandIds.h"
 #include "viewer/app/QapCommands.h"
 
 #include "platform/MessageBox.h"

@@ -1,6 +1,6 @@
 // The viewer's commands: their names and its command table, the one place
 // where a command's number, glyph, texts, tool bar, enabling rule and
-// handler are written (see designapp/common/CommandTable.h).
+// handler are written (see appshell/CommandTable.h).
 //
 // Commands of the document (CQapDocument) and of the view (CQapView) have no
 // frame handler: the document manager hands them to the active view, which
@@ -10,7 +10,7 @@
 // dialogs the main frame installs (CQapDocument::SetDialogs).
 #pragma once
 
-#include "designapp/common/CommandTable.h"
+#include "appshell/CommandTable.h"
 
 #include <span>
 

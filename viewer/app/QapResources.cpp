@@ -1,7 +1,7 @@
 // The resource numbers that the viewer asks its language pack for, beside
 // its commands' texts (the command table names those) and the numbers of
 // the parts that both programs share (CResourceRegistry::Common).
-#include "designapp/common/CResourceRegistry.h"
+#include "appshell/CResourceRegistry.h"
 
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapApp.h"

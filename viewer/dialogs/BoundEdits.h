@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "designapp/common/NumberEditLogic.h"
+#include "appshell/NumberEditLogic.h"
 #include "viewer/dialogs/DialogControls.h"
 
 namespace qap {

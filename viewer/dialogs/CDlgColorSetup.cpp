@@ -3,7 +3,7 @@
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 
-#include "designapp/common/CColorBox.h"
+#include "appshell/CColorBox.h"
 #include "viewer/dialogs/DialogHost.h"
 
 namespace qap {

@@ -6,7 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
-#include "designapp/common/DialogEnd.h"
+#include "appshell/DialogEnd.h"
 #include "platform/StringTable.h"
 #include "viewer/dialogs/DialogHost.h"
 

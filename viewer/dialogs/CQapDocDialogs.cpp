@@ -1,7 +1,7 @@
 #include "viewer/dialogs/CQapDocDialogs.h"
 
-#include "designapp/common/CDlgStatistik.h"
-#include "designapp/common/CFileDialogExt.h"
+#include "appshell/CDlgStatistik.h"
+#include "appshell/CFileDialogExt.h"
 #include "platform/CObArray.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"

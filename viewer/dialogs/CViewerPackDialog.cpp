@@ -1,6 +1,6 @@
 #include "viewer/dialogs/CViewerPackDialog.h"
 
-#include "designapp/common/DialogEnd.h"
+#include "appshell/DialogEnd.h"
 #include "viewer/dialogs/DialogHost.h"
 
 namespace qap {

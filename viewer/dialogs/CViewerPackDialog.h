@@ -4,7 +4,7 @@
 // it runs modally or is shown modeless by a window test.
 #pragma once
 
-#include "designapp/common/CPackDialog.h"
+#include "appshell/CPackDialog.h"
 #include "viewer/dialogs/CWxDialogControls.h"
 
 namespace qap {

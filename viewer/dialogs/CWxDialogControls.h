@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "designapp/common/CFloatEdit.h"
+#include "appshell/CFloatEdit.h"
 #include "viewer/dialogs/DialogControls.h"
 
 class wxWindow;

@@ -6,7 +6,7 @@
 // and reads as empty, unchecked or unselected.
 #pragma once
 
-#include "designapp/common/NumberEditLogic.h"
+#include "appshell/NumberEditLogic.h"
 #include "platform/CString.h"
 
 namespace qap {

@@ -7,8 +7,8 @@
 #include <wx/generic/printps.h>
 #include <wx/print.h>
 
-#include "designapp/common/CColorBox.h"
-#include "designapp/common/CFileDialogExt.h"
+#include "appshell/CColorBox.h"
+#include "appshell/CFileDialogExt.h"
 #include "platform/Profile.h"
 #include "viewer/model/CQapDoc.h"
 

@@ -11,7 +11,7 @@
 #include <wx/panel.h>
 #include <wx/xrc/xmlres.h>
 
-#include "designapp/common/CFileDialogExt.h"
+#include "appshell/CFileDialogExt.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "viewer/dialogs/CDlgGridSnap.h"

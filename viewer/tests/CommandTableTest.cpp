@@ -1,7 +1,7 @@
 // The viewer's command table against its English pack and its tool bars,
 // and the pack's coverage of every resource the viewer asks for.
-#include "designapp/common/CArtwork.h"
-#include "designapp/common/CResourceRegistry.h"
+#include "appshell/CArtwork.h"
+#include "appshell/CResourceRegistry.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/QapCommands.h"
 

@@ -1,7 +1,7 @@
 // The viewer's start-up without windows: the language packs, the splash
 // choice, the command line, the font, the unit and the stored bar layout.
-#include "designapp/common/CLanguagePack.h"
-#include "designapp/common/CToolbarState.h"
+#include "appshell/CLanguagePack.h"
+#include "appshell/CToolbarState.h"
 #include "viewer/app/CQapApp.h"
 #include "viewer/app/QapStartup.h"
 #include "viewer/model/ViewerUnits.h"

@@ -1,8 +1,8 @@
 #include "viewer/view/CCADView.h"
 
-#include "designapp/common/CChildFrame.h"
-#include "designapp/common/CDlgPerspektive.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CChildFrame.h"
+#include "appshell/CDlgPerspektive.h"
+#include "appshell/CommandIds.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/QapCommands.h"
 #include "viewer/view/GlyphTable.h"

@@ -1,6 +1,6 @@
 #include "viewer/view/CQapView.h"
 
-#include "designapp/common/CommandIds.h"
+#include "appshell/CommandIds.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapDocument.h"
 #include "viewer/app/QapCommands.h"

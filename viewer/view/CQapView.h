@@ -9,7 +9,7 @@
 // draws with the matrices of the last stereo or central image.
 #pragma once
 
-#include "designapp/common/CChildFrame.h"
+#include "appshell/CChildFrame.h"
 #include "viewer/model/QapDocInterfaces.h"
 #include "viewer/dialogs/CGLTileRenderer.h"
 #include "viewer/view/CCADView.h"

@@ -8,8 +8,8 @@
 #include "designapp/CBrontalView.h"
 #include "designapp/CCommandRule.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CSplashWnd.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CSplashWnd.h"
+#include "appshell/CommandIds.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>

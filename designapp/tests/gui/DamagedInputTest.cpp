@@ -9,9 +9,9 @@
 #include "designapp/CBrontalApp.h"
 #include "designapp/CBrontalDocManager.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CRecentFileList.h"
-#include "designapp/common/CToolbarState.h"
-#include "designapp/common/CSplashWnd.h"
+#include "appshell/CRecentFileList.h"
+#include "appshell/CToolbarState.h"
+#include "appshell/CSplashWnd.h"
 
 #include "platform/Profile.h"
 

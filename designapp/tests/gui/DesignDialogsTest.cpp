@@ -7,7 +7,7 @@
 #include "designapp/CBrontalDoc.h"
 #include "designapp/CCommandRule.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CommandIds.h"
 #include "designapp/dialogs/CDlgSettingsSheets.h"
 
 #include "rolldesign/templates/CSchablonenbau.h"

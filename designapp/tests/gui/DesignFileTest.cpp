@@ -9,14 +9,14 @@
 #include "designapp/CBrontalCommandLine.h"
 #include "designapp/CBrontalDoc.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CSplashWnd.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CSplashWnd.h"
+#include "appshell/CommandIds.h"
 
 #include "platform/StringTable.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/ParameterIds.h"
 #include "rolldesign/sheets/CDocOptions.h"
-#include "WindowWait.h"
+#include "appshell/tests/gui/WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/docview.h>

@@ -4,17 +4,17 @@
 // buttons and start-up choice.
 #include "GuiTestSupport.h"
 
-#include "designapp/common/CArtwork.h"
+#include "appshell/CArtwork.h"
 #include "designapp/CBrontalApp.h"
-#include "designapp/common/CDlgAbout.h"
-#include "designapp/common/CDlgToolbars.h"
+#include "appshell/CDlgAbout.h"
+#include "appshell/CDlgToolbars.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CSplashWnd.h"
+#include "appshell/CSplashWnd.h"
 #include "designapp/CTipDlg.h"
 
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
-#include "WindowWait.h"
+#include "appshell/tests/gui/WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>

@@ -10,8 +10,8 @@
 #include "designapp/CMainFrame.h"
 #include "designapp/DesignCommands.h"
 #include "designapp/DrawingFont.h"
-#include "designapp/common/CSplashWnd.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CSplashWnd.h"
+#include "appshell/CommandIds.h"
 #include "geometry/containers/CGroup.h"
 
 #include <gtest/gtest.h>

@@ -5,15 +5,15 @@
 // run fails on any GTK warning or critical, on any message box that a step
 // did not expect and on any greyed command that a step needs.
 #include "GuiTestSupport.h"
-#include "PrintToPdf.h"
+#include "appshell/tests/gui/PrintToPdf.h"
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CBrontalDoc.h"
 #include "designapp/CBrontalDocManager.h"
 #include "designapp/CBrontalView.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CSplashWnd.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CSplashWnd.h"
+#include "appshell/CommandIds.h"
 #include "designapp/dialogs/CDlgAusgangsmat.h"
 #include "designapp/dialogs/CDlgExportOption.h"
 #include "designapp/dialogs/CDlgEditKaliber.h"

@@ -2,6 +2,7 @@
 // message boxes.
 #pragma once
 
+#include "appshell/tests/gui/ScreenCapture.h"
 #include "platform/MessageBox.h"
 
 #include <wx/app.h>
@@ -35,12 +36,6 @@ std::string ConfigDir();
 // tests in one run).
 bool HasStarted();
 bool IsRunning();
-
-// Writes what the screen shows of this rectangle (screen coordinates), or
-// of the window, to <build>/designapp/screenshots/<name>; answers the
-// picture.
-wxImage SnapshotRect(const wxRect& rect, const char* name);
-wxImage Snapshot(wxWindow& window, const char* name);
 
 // Sends what the program writes to its standard error (GTK and GLib
 // warnings included) to a file while it lives; Text() answers it so far.

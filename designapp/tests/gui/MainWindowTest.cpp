@@ -3,16 +3,16 @@
 #include "GuiTestSupport.h"
 
 #include "designapp/CBrontalApp.h"
-#include "designapp/common/CChildFrame.h"
-#include "designapp/common/CDlgAbout.h"
-#include "designapp/common/CDlgToolbars.h"
+#include "appshell/CChildFrame.h"
+#include "appshell/CDlgAbout.h"
+#include "appshell/CDlgToolbars.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CSplashWnd.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CSplashWnd.h"
+#include "appshell/CommandIds.h"
 
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
-#include "WindowWait.h"
+#include "appshell/tests/gui/WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>

@@ -5,11 +5,11 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CDlgAbout.h"
-#include "designapp/common/CSplashWnd.h"
-#include "designapp/common/CWxMessageBoxService.h"
-#include "designapp/common/CommandIds.h"
-#include "WindowWait.h"
+#include "appshell/CDlgAbout.h"
+#include "appshell/CSplashWnd.h"
+#include "appshell/CWxMessageBoxService.h"
+#include "appshell/CommandIds.h"
+#include "appshell/tests/gui/WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

@@ -6,14 +6,14 @@
 // every mode and of every preview is kept as a picture under
 // <build>/designapp/screenshots/printed/.
 #include "GuiTestSupport.h"
-#include "PrintToPdf.h"
+#include "appshell/tests/gui/PrintToPdf.h"
 
 #include "designapp/CBrontalDoc.h"
 #include "designapp/CBrontalDocManager.h"
 #include "designapp/CBrontalView.h"
 #include "designapp/CDesignDialogs.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CommandIds.h"
 #include "designapp/views/CPrintLayout.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"

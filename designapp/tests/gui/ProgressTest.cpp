@@ -4,9 +4,9 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CProgressPaneRenderer.h"
-#include "designapp/common/CommandIds.h"
-#include "designapp/common/WxHostHooks.h"
+#include "appshell/CProgressPaneRenderer.h"
+#include "appshell/CommandIds.h"
+#include "appshell/WxHostHooks.h"
 
 #include "geometry/core/CProgressReporter.h"
 #include "platform/HostHooks.h"

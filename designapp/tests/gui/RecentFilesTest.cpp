@@ -7,8 +7,8 @@
 #include "designapp/CBrontalDocManager.h"
 #include "designapp/document/CDesignDocument.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CRecentFileList.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CRecentFileList.h"
+#include "appshell/CommandIds.h"
 
 #include "platform/Profile.h"
 

@@ -7,7 +7,7 @@
 #include "designapp/CBrontalView.h"
 #include "designapp/CDesignDialogs.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CommandIds.h"
 #include "designapp/views/CMainView.h"
 #include "designapp/views/CMainViewModes.h"
 

@@ -5,8 +5,8 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CSplashWnd.h"
-#include "WindowWait.h"
+#include "appshell/CSplashWnd.h"
+#include "appshell/tests/gui/WindowWait.h"
 
 #include <gtest/gtest.h>
 

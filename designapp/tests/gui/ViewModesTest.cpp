@@ -8,8 +8,8 @@
 #include "designapp/CBrontalView.h"
 #include "designapp/CDesignDialogs.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CChildFrame.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CChildFrame.h"
+#include "appshell/CommandIds.h"
 #include "designapp/views/CDlgEmptyView.h"
 
 #include "rolldesign/pass/CKaliberplan.h"

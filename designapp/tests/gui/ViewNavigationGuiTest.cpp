@@ -8,7 +8,7 @@
 #include "designapp/CBrontalView.h"
 #include "designapp/CDesignDialogs.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CommandIds.h"
 
 #include "geometry/containers/CGeoArray.h"
 #include "geometry/containers/CGroup.h"

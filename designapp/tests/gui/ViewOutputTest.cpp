@@ -8,7 +8,7 @@
 #include "designapp/CBrontalViewOutput.h"
 #include "designapp/CDesignDialogs.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CommandIds.h"
 #include "designapp/views/CPrintLayout.h"
 #include "platform/StringTable.h"
 

@@ -5,9 +5,9 @@
 
 #include "designapp/CBrontalApp.h"
 #include "designapp/CMainFrame.h"
-#include "designapp/common/CSplashWnd.h"
-#include "designapp/common/CommandIds.h"
-#include "WindowWait.h"
+#include "appshell/CSplashWnd.h"
+#include "appshell/CommandIds.h"
+#include "appshell/tests/gui/WindowWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

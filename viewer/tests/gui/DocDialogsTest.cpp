@@ -5,8 +5,8 @@
 // ends it, and the file dialog takes the test's path.
 #include "GuiTestSupport.h"
 
-#include "designapp/common/CFileDialogExt.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CFileDialogExt.h"
+#include "appshell/CommandIds.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapDocument.h"
 #include "viewer/app/QapCommands.h"

@@ -5,7 +5,7 @@
 // assertion fails the test, and message boxes are recorded.
 #include "GuiTestSupport.h"
 
-#include "designapp/common/CSplashWnd.h"
+#include "appshell/CSplashWnd.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapApp.h"
 #include "viewer/app/CQapDocument.h"

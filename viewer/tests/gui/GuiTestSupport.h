@@ -3,6 +3,7 @@
 // swap, and pictures of the screen.
 #pragma once
 
+#include "appshell/tests/gui/ScreenCapture.h"
 #include "platform/MessageBox.h"
 #include "platform/Types.h"
 
@@ -57,10 +58,6 @@ struct SFrame {
 SFrame DrawFrame(qap::CQapView& view);
 // Writes a frame as <build>/viewer/screenshots/<name>.
 void SaveFrame(const SFrame& frame, const char* name);
-
-// From the design program's tests: what the screen shows of a window.
-wxImage SnapshotRect(const wxRect& rect, const char* name);
-wxImage Snapshot(wxWindow& window, const char* name);
 
 } // namespace guitest
 

@@ -1,10 +1,10 @@
 // The viewer's start-up, main frame and the first picture of a document.
 #include "GuiTestSupport.h"
 
-#include "designapp/common/CArtwork.h"
-#include "designapp/common/CSplashWnd.h"
-#include "designapp/common/CommandIds.h"
-#include "designapp/tests/gui/WindowWait.h"
+#include "appshell/CArtwork.h"
+#include "appshell/CSplashWnd.h"
+#include "appshell/CommandIds.h"
+#include "appshell/tests/gui/WindowWait.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapApp.h"
 #include "viewer/app/QapStartup.h"

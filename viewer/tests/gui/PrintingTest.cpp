@@ -5,9 +5,9 @@
 // printout. Pictures: qap-printed-page.png, qap-print-preview.png.
 #include "GuiTestSupport.h"
 
-#include "designapp/tests/gui/PrintToPdf.h"
+#include "appshell/tests/gui/PrintToPdf.h"
 
-#include "designapp/common/CommandIds.h"
+#include "appshell/CommandIds.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/QapCommands.h"
 #include "viewer/dialogs/DialogHost.h"

@@ -5,8 +5,8 @@
 // format. Frames are read from the back buffer before the swap.
 #include "GuiTestSupport.h"
 
-#include "designapp/common/CFileDialogExt.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CFileDialogExt.h"
+#include "appshell/CommandIds.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/dialogs/CGLTileRenderer.h"
 #include "viewer/dialogs/DialogHost.h"

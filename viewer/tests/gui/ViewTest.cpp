@@ -3,7 +3,7 @@
 // before the swap (Mesa's software renderer under Xvfb).
 #include "GuiTestSupport.h"
 
-#include "designapp/common/CommandIds.h"
+#include "appshell/CommandIds.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapApp.h"
 #include "viewer/model/CColorSetup.h"

@@ -9,8 +9,8 @@
 // critical on stderr and on any message box.
 #include "GuiTestSupport.h"
 
-#include "designapp/common/CFileDialogExt.h"
-#include "designapp/common/CommandIds.h"
+#include "appshell/CFileDialogExt.h"
+#include "appshell/CommandIds.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapApp.h"
 #include "viewer/app/QapCommands.h"

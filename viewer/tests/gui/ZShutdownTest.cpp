@@ -2,7 +2,7 @@
 // unit, which a second start reads back.
 #include "GuiTestSupport.h"
 
-#include "designapp/common/CSplashWnd.h"
+#include "appshell/CSplashWnd.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/QapStartup.h"
 #include "viewer/model/ViewerUnits.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "designapp/tests/gui/GuiTestSupport.h"
-#include "designapp/tests/gui/WindowWait.h"
+#include "appshell/tests/gui/WindowWait.h"
 
 #include <wx/toplevel.h>
 #include <wx/window.h>

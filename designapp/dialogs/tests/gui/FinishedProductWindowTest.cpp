@@ -1,6 +1,6 @@
 // The finished-product dialogs and the starting-material sheet as windows,
 // shown modeless over the main window and driven through their controls.
-#include "designapp/common/tests/gui/ControlTestSupport.h"
+#include "designapp/tests/gui/controls/ControlTestSupport.h"
 #include "designapp/dialogs/tests/gui/DialogCapture.h"
 
 #include "designapp/dialogs/CDlgAusgangsmat.h"

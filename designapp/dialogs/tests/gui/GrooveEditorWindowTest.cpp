@@ -3,7 +3,7 @@
 // shape menu by events; pictures of each page, the report view and the
 // preview go to the build folder. No modal dialog and no popup menu opens:
 // message boxes are recorded and the shape menu is answered by the test.
-#include "designapp/common/tests/gui/ControlTestSupport.h"
+#include "designapp/tests/gui/controls/ControlTestSupport.h"
 #include "designapp/dialogs/tests/gui/DialogCapture.h"
 
 #include "designapp/dialogs/CDlgEditKaliber.h"

@@ -1,7 +1,7 @@
 // The mass-distribution dialogs as windows: shown modeless over the main
 // window, driven through their controls' events, ended with their buttons.
 // Message boxes go to the recording sink; no modal loop runs.
-#include "designapp/common/tests/gui/ControlTestSupport.h"
+#include "designapp/tests/gui/controls/ControlTestSupport.h"
 
 #include "designapp/dialogs/CDlgMasEdit.h"
 #include "designapp/dialogs/CDlgMasList.h"
@@ -10,7 +10,7 @@
 #include "designapp/dialogs/MassDisMenu.h"
 #include "designapp/dialogs/SectionControls.h"
 
-#include "designapp/common/CColorBox.h"
+#include "appshell/CColorBox.h"
 
 #include "rolldesign/mass/CMassChart.h"
 

@@ -1,6 +1,6 @@
 // The process dialogs as windows: shown modeless over the main
 // window, driven through its controls' events, ended with OK or Cancel.
-#include "designapp/common/tests/gui/ControlTestSupport.h"
+#include "designapp/tests/gui/controls/ControlTestSupport.h"
 #include "designapp/dialogs/tests/gui/DialogCapture.h"
 
 #include "designapp/dialogs/CDlgErstkontakt.h"

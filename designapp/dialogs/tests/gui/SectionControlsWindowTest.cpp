@@ -1,7 +1,7 @@
 // The cross-section controls as windows: made from a layout by class
 // name, the preview asking its parent and drawing two overlaid templates,
 // the symbol's picture, its menu and its notifications.
-#include "designapp/common/tests/gui/ControlTestSupport.h"
+#include "designapp/tests/gui/controls/ControlTestSupport.h"
 #include "designapp/dialogs/tests/gui/DialogCapture.h"
 
 #include "designapp/dialogs/SectionControls.h"

@@ -3,7 +3,7 @@
 // controls' events, ended with OK or Cancel, and pictured page by page in
 // <build>/designapp/screenshots/. No modal loop runs: the profile database
 // dialog and the name dialog are answered in place of their modal loops.
-#include "designapp/common/tests/gui/ControlTestSupport.h"
+#include "designapp/tests/gui/controls/ControlTestSupport.h"
 
 #include "designapp/dialogs/CadFileDialogs.h"
 #include "designapp/dialogs/CDlgExportOption.h"

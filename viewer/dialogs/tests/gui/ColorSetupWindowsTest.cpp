@@ -9,7 +9,7 @@
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
 
-#include "designapp/common/CColorBox.h"
+#include "appshell/CColorBox.h"
 #include "platform/Profile.h"
 #include "viewer/dialogs/CDlgColorSetup.h"
 #include "viewer/dialogs/CQapDocDialogs.h"

@@ -20,8 +20,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "designapp/common/CFileDialogExt.h"
-#include "designapp/tests/gui/WindowWait.h"
+#include "appshell/CFileDialogExt.h"
+#include "appshell/tests/gui/WindowWait.h"
 #include "platform/Profile.h"
 
 namespace fs = std::filesystem;

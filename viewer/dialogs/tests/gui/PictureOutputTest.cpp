@@ -15,7 +15,7 @@
 #include <wx/dcmemory.h>
 #include <wx/generic/printps.h>
 
-#include "designapp/common/CFileDialogExt.h"
+#include "appshell/CFileDialogExt.h"
 #include "viewer/dialogs/PictureOutput.h"
 #include "viewer/dialogs/SettingsDialogLogic.h"
 
