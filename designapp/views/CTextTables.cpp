@@ -63,7 +63,7 @@ int ShapeOfRow(const CKaliberplan& plan, int pass, int pos)
 CString TextTableFileName(const CString& path)
 {
     if (path.IsEmpty())
-        return Text(IDS_TT_UNTITLED);
+        return Text(IDS_UNTITLED);
     std::string s = path.GetString();
     const size_t cut = s.find_last_of("\\/");
     if (cut != std::string::npos)

@@ -295,9 +295,6 @@ constexpr int kValueEditIds[] = {ID_CAP_HEIGHT,          ID_PRODUCT_FLANK_ANGLE,
                                  ID_AUX_VALUE,            ID_RATIO,              ID_FILLET_RADIUS,
                                  ID_HEIGHT_FILLET_RADIUS, ID_WIDTH_FILLET_RADIUS, ID_LENGTH,
                                  ID_NOMINAL_AREA,         ID_VOLUME,             ID_VALUE_16957};
-// Edit id that redistributes the first stand.
-constexpr int ID_REDISTRIBUTE = 16901;
-
 EEditKind EditKind(int id)
 {
     if (std::find(std::begin(kIntEditIds), std::end(kIntEditIds), id) != std::end(kIntEditIds))
@@ -310,7 +307,7 @@ EEditKind EditKind(int id)
 // Whether an edit id uses the double value of the edit.
 bool UsesEditValue(int id)
 {
-    return id == ID_REDUCTION || id == ID_TAPER || id == ID_REDISTRIBUTE || EditKind(id) == EDIT_VALUE;
+    return id == ID_REDUCTION || id == ID_TAPER || id == ID_COUPLED_REDUCTION || EditKind(id) == EDIT_VALUE;
 }
 
 } // namespace
@@ -340,7 +337,7 @@ int CKaliberplan::EditValue(int pass, int pos, int id, double x, int ival)
     // change or an enabled position keeps what its distribution set (the
     // user changes the shapes pass by pass, and the table in between need
     // not be distributable).
-    const bool restoreOnRefusal = id == ID_REDUCTION || id == ID_REDISTRIBUTE || id == ID_RATIO;
+    const bool restoreOnRefusal = id == ID_REDUCTION || id == ID_COUPLED_REDUCTION || id == ID_RATIO;
     STableState saved;
     if (restoreOnRefusal)
         saved = SaveTableState();
@@ -399,7 +396,7 @@ int CKaliberplan::ApplyEdit(int pass, int pos, int id, double x, int ival)
         return result;
     }
     case ID_TAPER: return SetScaledPositionValue(pass, pos, x, ival);
-    case ID_REDISTRIBUTE: return RedistributeAll(x);
+    case ID_COUPLED_REDUCTION: return RedistributeAll(x);
     default:
         switch (EditKind(id)) {
         case EDIT_INT: return GetRow(pass).SetPositionInt(pos, id, ival);
@@ -911,7 +908,7 @@ void CKaliberplan::UpdateAfterRollChange()
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j < count; ++j)
             if (GetSectionMode(i, j) == 0)
-                SetPositionValue(i, j, ID_COLLAR_RADII, roll[ROLL_COLLAR_RADIUS]);
+                SetPositionValue(i, j, ID_COLLAR_RADIUS, roll[ROLL_COLLAR_RADIUS]);
     if (m_pFinishedProduct)
         m_pFinishedProduct->SetRollGap(roll[ROLL_GAP]);
     for (const std::unique_ptr<CWalzprodukt>& row : m_passTable)
