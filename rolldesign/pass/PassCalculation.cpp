@@ -24,7 +24,6 @@ constexpr int FIRST_CALC_POSITION = 2;
 // Largest reduction of one pass.
 constexpr double MAX_PASS_REDUCTION = 0.6;
 // Status text of a calculated table.
-constexpr UINT IDS_TABLE_CALCULATED = 12010;
 // Reduction from a pass to the last beyond which the fillet radius takes
 // the stock's hot size.
 constexpr double FILLET_HOT_SIZE_REDUCTION = 0.05;
@@ -254,7 +253,7 @@ void CKaliberplan::Recalculate()
             SetPositionValue(i, j, ID_FILLET_RADIUS, rho);
         }
     }
-    m_strStatus = AfxLoadString(IDS_TABLE_CALCULATED);
+    m_strStatus = AfxLoadString(IDS_PROGRAM_NAME);
     m_bTableCalculated = 1;
 }
 

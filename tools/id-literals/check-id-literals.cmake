@@ -140,7 +140,7 @@ foreach(_f IN LISTS _files)
     if(_header)
       string(REGEX REPLACE "${_definition}" "" _code "${_code}")
     else()
-      string(REGEX REPLACE "(^|[^A-Za-z0-9_])(${_id_name})[ \t]*=" "\\1=" _code "${_code}")
+      string(REGEX REPLACE "(^|[^A-Za-z0-9_])(${_id_name})[ \t]*=" "\\1 (" _code "${_code}")
       string(REGEX REPLACE "${_definition}" "" _code "${_code}")
     endif()
     # Each number stands between two characters that are no part of a name
