@@ -16,19 +16,9 @@ namespace brontal {
 
 class CPerspektive;
 
-class CDlgPerspektive : public CPackDialog {
+class CDlgPerspektive : public CPackDialog, public SPerspektiveControls {
 public:
     enum : UINT { IDD = 2700 };
-    enum : int {
-        IDC_FIELD = 2701,
-        IDC_AXIS_UP = 2702,     // axis 2
-        IDC_AXIS_RIGHT = 2703,  // axis 1
-        IDC_PRESET_FIRST = 2704,
-        IDC_PRESET_LAST = 2710,
-        IDC_COMPANION_FIRST = 2711,
-        IDC_ANGLE1 = 12093,
-        IDC_ANGLE2 = 12094,
-    };
     static constexpr const char* kAxesMessage = "Achsen m\xC3\xBC\xC3\x9F" "en unterschiedlich sein!";
     static constexpr const char* kAxesCaption = "Error";
 

@@ -56,7 +56,7 @@ const SResourceRequest g_common[] = {
     {K::String, 13037, "export kind: surface"},
     {K::String, 13038, "export kind: solid"},
     {K::String, 13039, "export kind: mesh"},
-    {K::String, 13040, "export kind: other"},
+    {K::String, 13047, "export kind: other"},
     {K::String, 12585, "IGES text font 1"},
     {K::String, 12586, "IGES text font 2"},
     {K::String, 12587, "IGES text font 3"},
@@ -88,6 +88,7 @@ const SResourceRequest g_common[] = {
     {K::String, 12236, "mass distribution: no surface and no mesh to derive from"},
     // template construction
     {K::String, 12089, "template: mid-section name"},
+    {K::String, 13040, "sheet layout: mid-section too small"},
     {K::String, 13041, "sheet layout: mid-section too large"},
     {K::String, 13042, "sheet layout: mid-section hits the title block"},
     {K::String, 13043, "sheet layout: section too small"},

@@ -125,13 +125,13 @@ bool AxesAreDistinct(int axis1, int axis2)
 }
 
 const std::array<SPerspektivePreset, 7> kPerspektivePresets = {{
-    {2704, 0, 1, 0.0, 0.0},
-    {2705, 0, 2, 0.0, 0.0},
-    {2706, 4, 2, 0.0, 0.0},
-    {2707, 0, 1, -20.0, -30.0},
-    {2708, 0, 1, 20.0, 30.0},
-    {2709, 0, 2, -20.0, -30.0},
-    {2710, 0, 2, 20.0, 30.0},
+    {SPerspektiveControls::IDC_PRESET_FIRST, 0, 1, 0.0, 0.0},
+    {SPerspektiveControls::IDC_PRESET_FIRST + 1, 0, 2, 0.0, 0.0},
+    {SPerspektiveControls::IDC_PRESET_FIRST + 2, 4, 2, 0.0, 0.0},
+    {SPerspektiveControls::IDC_PRESET_FIRST + 3, 0, 1, -20.0, -30.0},
+    {SPerspektiveControls::IDC_PRESET_FIRST + 4, 0, 1, 20.0, 30.0},
+    {SPerspektiveControls::IDC_PRESET_FIRST + 5, 0, 2, -20.0, -30.0},
+    {SPerspektiveControls::IDC_PRESET_LAST, 0, 2, 20.0, 30.0},
 }};
 
 const SPerspektivePreset* FindPerspektivePreset(int button)

@@ -87,6 +87,20 @@ CString FormatHalfDegree(double angle);
 // False for equal or opposite axes.
 bool AxesAreDistinct(int axis1, int axis2);
 
+// The controls of the viewing-direction dialog (CDlgPerspektive).
+struct SPerspektiveControls {
+    enum : int {
+        IDC_FIELD = 2701,
+        IDC_AXIS_UP = 2702,     // axis 2
+        IDC_AXIS_RIGHT = 2703,  // axis 1
+        IDC_PRESET_FIRST = 2704,
+        IDC_PRESET_LAST = 2710,
+        IDC_COMPANION_FIRST = 2711,
+        IDC_ANGLE1 = 12093,
+        IDC_ANGLE2 = 12094,
+    };
+};
+
 struct SPerspektivePreset {
     int button;
     int axis1, axis2;

@@ -136,7 +136,7 @@ public:
                 Forward([&](CMainView& v) { v.Modes().OnVScroll(tableCode, e.GetPosition()); });
             } else {
                 Forward([&](CMainView& v) {
-                    if (v.GetViewMode() == CMainViewModes::MODE_TABLES)
+                    if (v.GetViewMode() == ID_MODE_TABLES)
                         v.Modes().OnTablesHScroll(tableCode, e.GetPosition());
                 });
                 using T = CTemplateView;
@@ -437,7 +437,7 @@ void CBrontalView::OnChangeFilename()
 CString CBrontalView::GetTitle() const
 {
     CString title;
-    title.LoadString(m_pLogic ? m_pLogic->GetTitleId() : UINT(12233));
+    title.LoadString(m_pLogic ? m_pLogic->GetTitleId() : IDS_FINISHED_PRODUCT);
     return title;
 }
 
@@ -538,14 +538,14 @@ void CBrontalView::SyncModeWindow()
     CMainViewModes& modes = m_pLogic->Modes();
     const wxSize client = m_pCanvas->GetClientSize();
     const CTextTableView& tables = modes.Tables();
-    const bool vertical = mode == CMainViewModes::MODE_TABLES && tables.IsScrollBarShown();
+    const bool vertical = mode == ID_MODE_TABLES && tables.IsScrollBarShown();
     if (vertical)
         m_pCanvas->SetScrollbar(wxVERTICAL, tables.GetScrollPos(), client.y, tables.GetScrollMax() + client.y);
     else if (m_pCanvas->HasScrollbar(wxVERTICAL))
         m_pCanvas->SetScrollbar(wxVERTICAL, 0, 0, 0);
     const CTemplateView& templates = modes.Templates();
-    const bool horizontal = mode == CMainViewModes::MODE_TEMPLATES && templates.IsScrollBarShown();
-    const bool tablesWide = mode == CMainViewModes::MODE_TABLES && tables.IsHScrollBarShown();
+    const bool horizontal = mode == ID_MODE_TEMPLATES && templates.IsScrollBarShown();
+    const bool tablesWide = mode == ID_MODE_TABLES && tables.IsHScrollBarShown();
     if (horizontal)
         m_pCanvas->SetScrollbar(wxHORIZONTAL, templates.GetStep(), 1, templates.GetStepMax() + 1);
     else if (tablesWide)
@@ -554,7 +554,7 @@ void CBrontalView::SyncModeWindow()
         m_pCanvas->SetScrollbar(wxHORIZONTAL, 0, 0, 0);
     // The tool-tip "Toolbox" shows the chart's data point while active.
     const CChartView& chart = modes.Chart();
-    if (mode == CMainViewModes::MODE_MASS_CHART && m_pLogic->HasToolTip() && chart.IsToolTipActive()) {
+    if (mode == ID_MODE_MASS_CHART && m_pLogic->HasToolTip() && chart.IsToolTipActive()) {
         const wxString text = wxString::FromUTF8(chart.GetToolTipText().GetString());
         wxToolTip* tip = m_pCanvas->GetToolTip();
         if (!tip || tip->GetTip() != text) {

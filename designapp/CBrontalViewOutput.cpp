@@ -32,16 +32,6 @@ namespace brontal {
 
 namespace {
 
-enum : UINT {
-    MODE_PASS_SECTIONS = 16005,
-    MODE_PASS_ROWS = 16006,
-    MODE_CHART = 16009,
-    MODE_SHEETS = 16010,
-    MODE_TABLES = 16011,
-    MODE_PRODUCTS_3D = 16007,
-    MODE_SEGMENTS_3D = 16008,
-    MODE_IMPORTED = 16012,
-};
 constexpr int kPageLineChars = 511;
 // The copy: geometry views ten times the screen, sheets at a fixed size.
 constexpr int kGeometryCopyFactor = 10;
@@ -52,7 +42,10 @@ constexpr double kMmPerInch = 25.4;
 constexpr int kTenthsOfMm = 10; // the paper database's unit
 constexpr const char* kCopyTitle = "Brontal";
 
-bool IsGeometryMode(UINT mode) { return mode == MODE_PRODUCTS_3D || mode == MODE_SEGMENTS_3D || mode == MODE_IMPORTED; }
+bool IsGeometryMode(UINT mode)
+{
+    return mode == ID_MODE_PRODUCTS_3D || mode == ID_MODE_ROLL_SEGMENTS_3D || mode == ID_MODE_IMPORTED;
+}
 
 CString DocumentPath(CBrontalView& view) { return DocumentFilePath(view.GetDocument()); }
 
@@ -123,13 +116,13 @@ int CMainViewPrintout::CountPages()
     if (!logic || !GetDC())
         return 1;
     const UINT mode = logic->GetViewMode();
-    if (mode == MODE_SHEETS) {
+    if (mode == ID_MODE_TEMPLATES) {
         CSchablonenbau* templates = logic->GetDocument().GetSchablonenbau();
         if (!templates || !templates->Built || !templates->LayoutSheets())
             return 1;
         return std::max(1, templates->GetSheetCount());
     }
-    if (mode != MODE_TABLES)
+    if (mode != ID_MODE_TABLES)
         return 1;
     // The tables laid out for the printer as the job lays them out, and
     // paged without drawing.
@@ -161,13 +154,13 @@ void CMainViewPrintout::OnBeginPrinting()
     CMainViewModes& modes = logic->Modes();
     modes.Tables().SetPrinting(true);
     const UINT mode = logic->GetViewMode();
-    if (mode == MODE_TABLES && GetDC()) {
+    if (mode == ID_MODE_TABLES && GetDC()) {
         const std::unique_ptr<CWxDC> printer = PageDC();
         CRecordingDC screen;
         modes.Tables().CreateFonts(printer.get(), &screen);
         modes.Tables().Layout(printer.get());
     }
-    if (mode == MODE_SHEETS) {
+    if (mode == ID_MODE_TEMPLATES) {
         CSchablonenbau* templates = logic->GetDocument().GetSchablonenbau();
         if (templates && templates->Built && templates->LayoutSheets()) {
             const CBox2D paper = templates->GetPaperBox();
@@ -200,7 +193,7 @@ void CMainViewPrintout::OnEndPrinting()
     CMainView* logic = m_view.GetLogic();
     if (logic) {
         CTextTableView& tables = logic->Modes().Tables();
-        if (logic->GetViewMode() == MODE_TABLES && tables.HasFonts())
+        if (logic->GetViewMode() == ID_MODE_TABLES && tables.HasFonts())
             LayOutTablesForScreen(tables);
         tables.SetPrinting(false);
     }
@@ -248,7 +241,7 @@ RECT CMainViewPrintout::PageRect(UINT mode)
     metrics.width = w;
     metrics.height = h;
     // 2. Margins (none for sheets).
-    return PrintPageRect(metrics, mode == MODE_SHEETS);
+    return PrintPageRect(metrics, mode == ID_MODE_TEMPLATES);
 }
 
 bool CMainViewPrintout::OnPrintPage(int page)
@@ -273,11 +266,11 @@ bool CMainViewPrintout::OnPrintPage(int page)
     const int line = tm.tmHeight + tm.tmExternalLeading;
     const UINT oldAlign = dc.SetTextAlign(TA_CENTER | TA_TOP);
     const int centre = (rect.left + rect.right) / 2;
-    if (mode != MODE_SHEETS) {
-        const CString title = PrintHeaderTitle(DocumentPath(m_view), m_view.GetTitle(), mode == MODE_TABLES);
+    if (mode != ID_MODE_TEMPLATES) {
+        const CString title = PrintHeaderTitle(DocumentPath(m_view), m_view.GetTitle(), mode == ID_MODE_TABLES);
         dc.TextOut(centre, rect.top - line, title);
     }
-    if (mode == MODE_TABLES) {
+    if (mode == ID_MODE_TABLES) {
         // The page line one line above the bottom of the printable area,
         // below the tables, which fill the page down to its margin.
         CString number;
@@ -304,27 +297,27 @@ bool CMainViewPrintout::DrawPage(CMainView& logic, CDC& dc, const RECT& page, in
     const UINT mode = logic.GetViewMode();
     CMainViewModes& modes = logic.Modes();
     switch (mode) {
-    case MODE_CHART: {
+    case ID_MODE_MASS_CHART: {
         LOGFONT font = DeviceFont(dc);
         modes.Chart().DrawArea(&dc, page, font);
         return false;
     }
-    case MODE_SHEETS: {
+    case ID_MODE_TEMPLATES: {
         const CSchablonenbau* templates = logic.GetDocument().GetSchablonenbau();
         if (!templates || !templates->Built || templates->GetSheetCount() == 0)
             return false;
         return DrawSheetInto(dc, *templates, page, number, g_SheetUnitsPerMm);
     }
-    case MODE_TABLES: {
+    case ID_MODE_TABLES: {
         CTextTableView& tables = modes.Tables();
         return tables.PrintPage(&dc, number, page.left, page.top, page.bottom);
     }
-    case MODE_PASS_SECTIONS:
-    case MODE_PASS_ROWS: {
+    case ID_MODE_FINISHED_PRODUCT:
+    case ID_MODE_PASS_ROWS: {
         // The pass views scale their labels from the screen's resolution.
         int screenX = 0, screenY = 0;
         GetPPIScreen(&screenX, &screenY);
-        if (mode == MODE_PASS_SECTIONS)
+        if (mode == ID_MODE_FINISHED_PRODUCT)
             logic.PrintPassSections(&dc, page, screenY);
         else
             logic.PrintPassRows(&dc, page, screenY);
@@ -349,7 +342,7 @@ bool CMainViewPrintout::DrawPage(CMainView& logic, CDC& dc, const RECT& page, in
 bool SheetPrintPaper(CBrontalView& view, wxPrintData& data)
 {
     CMainView* logic = view.GetLogic();
-    if (!logic || logic->GetViewMode() != MODE_SHEETS)
+    if (!logic || logic->GetViewMode() != ID_MODE_TEMPLATES)
         return false;
     const CSchablonenbau* templates = logic->GetDocument().GetSchablonenbau();
     if (!templates || !templates->Built)
@@ -388,7 +381,7 @@ void DrawCopy(CBrontalView& view, CMainView& logic, CDC& dc, CSize size)
         }
         return;
     }
-    if (mode == MODE_SHEETS) {
+    if (mode == ID_MODE_TEMPLATES) {
         const CSchablonenbau* templates = logic.GetDocument().GetSchablonenbau();
         CSchablonenbau* editable = logic.GetDocument().GetSchablonenbau();
         if (!templates || !templates->Built || !editable->LayoutSheets() || templates->GetSheetCount() < 1)
@@ -425,7 +418,7 @@ bool CopyViewToClipboard(CBrontalView& view)
     const int k = IsGeometryMode(mode) ? kGeometryCopyFactor : 1;
     CSize size(k * screenPx.x, k * screenPx.y);
     double widthMm = double(k * screenMm.x), heightMm = double(k * screenMm.y);
-    if (mode == MODE_SHEETS) {
+    if (mode == ID_MODE_TEMPLATES) {
         size = CSize(kSheetCopyWidthMm, kSheetCopyHeightMm);
         widthMm = kSheetCopyWidthMm;
         heightMm = kSheetCopyHeightMm;
@@ -462,16 +455,16 @@ bool CopyViewToClipboard(CBrontalView& view)
         wxMemoryDC memory(bitmap);
         CWxDC dc(memory);
         const CSize bitmapSize(client.x, client.y);
-        if (mode == MODE_SHEETS || IsGeometryMode(mode)) {
+        if (mode == ID_MODE_TEMPLATES || IsGeometryMode(mode)) {
             view.SetClientSizeOverride(bitmapSize);
             CBrush white(RGB(255, 255, 255));
             const RECT all{0, 0, bitmapSize.cx, bitmapSize.cy};
             dc.FillRect(&all, &white);
-            if (mode != MODE_SHEETS)
+            if (mode != ID_MODE_TEMPLATES)
                 DrawCopy(view, *logic, dc, bitmapSize);
             view.SetClientSizeOverride(std::nullopt);
         }
-        if (mode == MODE_SHEETS || !IsGeometryMode(mode))
+        if (mode == ID_MODE_TEMPLATES || !IsGeometryMode(mode))
             logic->DrawView(&dc, bitmapSize, false);
     }
 

@@ -94,7 +94,7 @@ const SResourceRequest kDesign[] = {
     {K::String, IDS_SHAPE_NAME_FIRST + 5, "shape name: box"},
     {K::String, IDS_SHAPE_NAME_FIRST + 6, "shape name: diamond"},
     // pass design: profile sections and keys of stock, limit reductions, roll dimensions
-    {K::String, IDS_STOCK_SECTION, "profile section: starting stock"},
+    {K::String, IDS_STARTING_MATERIAL, "profile section: starting stock"},
     {K::String, IDS_LIMITS_SECTION, "profile section: limit reductions"},
     {K::String, IDS_STOCK_KEY_KIND, "profile key: shape"},
     {K::String, IDS_STOCK_KEY_SIZE, "profile key: stock size"},
@@ -159,9 +159,9 @@ const SResourceRequest kDesign[] = {
     {K::String, IDS_MASS_SUFFIX_HOT, "mass item: hot suffix"},
     // drawing sheets and export options: profile sections and keys, labels of stored records,
     // paper formats
-    {K::String, IDS_DRAWING_SECTION, "section: drawing layout"},
-    {K::String, IDS_TITLE_BLOCK_SECTION, "section: title block"},
-    {K::String, IDS_INTERFACE_SECTION, "section: exchange interface"},
+    {K::String, IDS_DRAWING_LAYOUT, "section: drawing layout"},
+    {K::String, IDS_TITLE_BLOCK, "section: title block"},
+    {K::String, IDS_EXCHANGE_INTERFACE, "section: exchange interface"},
     {K::String, 12630, "layout: paper format"}, {K::String, 12631, "layout: landscape"},
     {K::String, 12632, "layout: paper width"}, {K::String, 12633, "layout: paper height"},
     {K::String, 12598, "paper format: custom"}, {K::String, 12599, "paper format: 1"},

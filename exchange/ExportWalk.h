@@ -114,7 +114,7 @@ enum : UINT {
     IDS_EXPORT_KIND_SURFACE = 13037,
     IDS_EXPORT_KIND_SOLID = 13038,
     IDS_EXPORT_KIND_MESH = 13039,
-    IDS_EXPORT_KIND_OTHER = 13040,
+    IDS_EXPORT_KIND_OTHER = 13047,
 };
 
 // The language text naming the kind of an object.

@@ -11,6 +11,9 @@ namespace brontal {
 // The places of the row.
 enum EButtonSlot : int { SLOT_PROFILE, SLOT_HELP, SLOT_APPLY, SLOT_OK, SLOT_CANCEL, BUTTON_SLOT_COUNT };
 
+// The profile (options) button of the sheets.
+inline constexpr int IDC_PROFILE_BUTTON = 7900;
+
 // Margin and gap of a row, as fractions of the button height (truncated).
 inline constexpr double BUTTON_ROW_MARGIN = 0.43;
 inline constexpr double BUTTON_ROW_GAP = 0.2;

@@ -5,7 +5,7 @@
 namespace brontal {
 
 CDlgAusgangsmat::CDlgAusgangsmat(wxWindow* parent, CAusgangsmaterial& stock)
-    : CPackSheet(parent, IDS_STOCK_CAPTION), m_state{stock}
+    : CPackSheet(parent, IDS_STARTING_MATERIAL), m_state{stock}
 {
     CSheetPage& size = AddPage(IDD_STOCK_SIZE, 0);
     auto sizeLogic = std::make_unique<CStockSizePageLogic>(size.Controls(), m_state);

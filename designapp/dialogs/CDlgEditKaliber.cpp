@@ -217,7 +217,7 @@ void CDlgEditKaliber::BindEvents()
         const int id = e.GetId();
         if (id >= CMD_VIEW_LARGE && id <= CMD_VIEW_REPORT)
             m_logic->OnViewCommand(id);
-        else if (id >= CMD_PARAM_FIRST && id <= CMD_PARAM_LAST)
+        else if (id >= ID_SHAPE_CODE && id <= ID_TAPER)
             m_logic->OnParameterCommand(id);
     });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
@@ -368,7 +368,7 @@ int CDlgEditKaliber::TrackShapeMenu(int item, EShapeMenuAccess access, const wxP
     // and lens, box and oval for the restricted kind.
     if (access == EShapeMenuAccess::Restricted)
         for (size_t k = 0; k < kShapeOrder.size(); ++k)
-            menu.Enable(CMD_SHAPE_FIRST + int(k), CGrooveCellList::IsShapeOffered(flags, kShapeOrder[k]));
+            menu.Enable(ID_SHAPE_FIRST + int(k), CGrooveCellList::IsShapeOffered(flags, kShapeOrder[k]));
     const int chosen = GetPopupMenuSelectionFromUser(*menu.GetMenu(), ScreenToClient(screen));
     return chosen == wxID_NONE ? 0 : chosen;
 }

@@ -1,5 +1,7 @@
 #include "designapp/dialogs/CDlgPolygon.h"
 
+#include "designapp/dialogs/CadFileDialogs.h"
+
 #include "designapp/dialogs/CDlgMasEdit.h"
 #include "designapp/dialogs/MassSettingsLogic.h"
 
@@ -38,7 +40,7 @@ CDlgPolygon::CDlgPolygon(wxWindow* parent, CVertexArray& points)
     };
     m_logic.m_chooseCadFile = [this](CString& path, int& type) {
         CFileDialogExt dialog(true, wxFD_FILE_MUST_EXIST, AfxLoadString(IDS_POLYGON_IMPORT_FILTER), this);
-        dialog.SetTitle(wxString::FromUTF8(AfxLoadString(IDS_POLYGON_IMPORT_TITLE).GetString()));
+        dialog.SetTitle(wxString::FromUTF8(AfxLoadString(IDS_IMPORT_TITLE).GetString()));
         if (dialog.DoModal() != wxID_OK)
             return false;
         path = dialog.GetPathName();

@@ -5,7 +5,7 @@
 namespace brontal {
 
 CDlgPropertySheetLayout::CDlgPropertySheetLayout(wxWindow* parent, const CDrawingSetting& layout)
-    : CPackSheet(parent, IDS_LAYOUT_CAPTION), m_layout(layout)
+    : CPackSheet(parent, IDS_DRAWING_LAYOUT), m_layout(layout)
 {
     for (UINT id : {IDD_LAYOUT_PAPIER, IDD_LAYOUT_ELEMENT, IDD_LAYOUT_SCALE, IDD_LAYOUT_ABSTAND, IDD_LAYOUT_LINIEN,
                     IDD_LAYOUT_HATCH, IDD_LAYOUT_RAHMEN, IDD_LAYOUT_ANNOTATION}) {

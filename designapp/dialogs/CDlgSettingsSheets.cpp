@@ -9,7 +9,7 @@ namespace brontal {
 // ---------------------------------------------------------------- interface
 
 CDlgPropertySheetInterface::CDlgPropertySheetInterface(wxWindow* parent, const CInterfaceSettings& settings)
-    : CPackSheet(parent, IDS_INTERFACE_CAPTION)
+    : CPackSheet(parent, IDS_EXCHANGE_INTERFACE)
 {
     std::copy_n(settings.Common(), INTERFACE_BLOCK_SIZE, m_blocks[0].begin());
     std::copy_n(settings.ColorMap(), INTERFACE_BLOCK_SIZE, m_blocks[1].begin());
@@ -62,7 +62,7 @@ bool CDlgPropertySheetInterface::TakeChangedInto(CInterfaceSettings& target)
 // ---------------------------------------------------------------- title block
 
 CDlgTitleblock::CDlgTitleblock(wxWindow* parent, const CTitleBlock& block)
-    : CPackSheet(parent, IDS_TITLEBLOCK_CAPTION), m_block(block)
+    : CPackSheet(parent, IDS_TITLE_BLOCK), m_block(block)
 {
     CSheetPage& common = AddPage(IDD_TITLEBLOCK_COMMON, 0);
     common.SetLogic(

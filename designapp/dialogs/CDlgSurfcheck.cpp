@@ -101,7 +101,7 @@ void CDlgSurfcheck::AddMarkGroup(int index)
     SurfcheckSetData(colour, MarkGridData(index, MARK_ITEM_COLOUR));
     m_pGrid->AppendIn(group, colour);
     const double bounds[2] = {mark.m_dFrom, mark.m_dTo};
-    const UINT names[2] = {IDS_MARK_FROM, IDS_MARK_TO};
+    const UINT names[2] = {IDS_HEAD_FROM, IDS_HEAD_TO};
     for (int b = 0; b < 2; ++b) {
         auto* item = new CBoundedDoubleSpinProp(PackText(names[b]), bounds[b], MARK_BOUND_MIN, MARK_BOUND_MAX,
                                                 wxString(), MarkGridData(index, MARK_ITEM_FROM + b));

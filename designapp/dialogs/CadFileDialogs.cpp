@@ -85,9 +85,9 @@ bool ShowCadExportDialog(wxWindow* parent, const CString& documentPath, const CD
 
 bool ShowSheetExportDialog(wxWindow* parent, const CString& documentPath, CString& path)
 {
-    const CString filter = AfxLoadString(IDS_SHEET_EXPORT_FILTER);
+    const CString filter = AfxLoadString(IDS_SHEET_SAVE_FILTER);
     CFileDialogExt dialog(false, wxFD_OVERWRITE_PROMPT, filter, parent);
-    dialog.SetMessage(PackText(IDS_SHEET_EXPORT_TITLE));
+    dialog.SetMessage(PackText(IDS_SHEET_SAVE_TITLE));
     const CString folder = FolderOf(documentPath);
     if (!folder.IsEmpty())
         dialog.SetDirectory(ToWx(folder));

@@ -8,6 +8,8 @@
 
 #include "designapp/dialogs/CDlgExportOption.h"
 
+#include "rolldesign/templates/SheetExport.h"
+
 #include "platform/Profile.h"
 
 #include <wx/filedlgcustomize.h>
@@ -21,8 +23,6 @@ enum : UINT {
     IDS_EXPORT_TITLE = 12158,
     IDS_CAD_FILTER = 12159,   // EDX, IGES, VDA-FS, STL: the filter index is the type
     IDS_EXPORT_OPTIONS_BUTTON = 12162,
-    IDS_SHEET_EXPORT_TITLE = 12960,
-    IDS_SHEET_EXPORT_FILTER = 12961,
 };
 inline constexpr const char* CAD_PROFILE_SECTION = "Settings";
 inline constexpr const char* CAD_PROFILE_FORMAT = "CAD Format";

@@ -3,6 +3,7 @@
 // a page stores them back. Every page works on the sheet's record.
 #pragma once
 
+#include "designapp/dialogs/ButtonRow.h"
 #include "designapp/dialogs/DialogControls.h"
 
 #include "rolldesign/sheets/CDocOptions.h"
@@ -23,9 +24,6 @@ enum : UINT {
     IDS_QUADRANT_FIRST = 12163, // .. 12171, the entries of the solid list
     IDS_EXPORT_GRID_FIRST = 14000, // .. 14019, groups, names and descriptions
 };
-
-// The profile button of the sheets.
-inline constexpr int IDC_PROFILE_BUTTON = 7900;
 
 // Elements page.
 enum : int {

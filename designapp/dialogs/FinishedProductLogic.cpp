@@ -298,13 +298,13 @@ int Convex(const CQuerschnitt& section)
 std::vector<UINT> InputKindTexts(int type)
 {
     switch (type) {
-    case SECTION_ROUND: return {IDS_INPUT_AREA, IDS_INPUT_DIAMETER};
+    case SECTION_ROUND: return {IDS_HEAD_AREA, IDS_INPUT_DIAMETER};
     case SECTION_SQUARE:
-    case SECTION_FLAT: return {IDS_INPUT_AREA, IDS_INPUT_SIDE, IDS_INPUT_DIAGONAL};
+    case SECTION_FLAT: return {IDS_HEAD_AREA, IDS_INPUT_SIDE, IDS_INPUT_DIAGONAL};
     case SECTION_LENS:
     case SECTION_BOX:
     case SECTION_DIAMOND:
-    case SECTION_OVAL: return {IDS_INPUT_AREA, IDS_INPUT_WIDTH_HEIGHT, IDS_INPUT_AREA_WIDTH, IDS_INPUT_AREA_HEIGHT};
+    case SECTION_OVAL: return {IDS_HEAD_AREA, IDS_INPUT_WIDTH_HEIGHT, IDS_INPUT_AREA_WIDTH, IDS_INPUT_AREA_HEIGHT};
     default: return {};
     }
 }
@@ -430,8 +430,14 @@ namespace {
 
 const std::array<int, 5> kParamEdits = {IDC_EP_PARAM_1, IDC_EP_PARAM_2, IDC_EP_PARAM_3, IDC_EP_PARAM_4,
                                         IDC_EP_PARAM_5};
-const std::array<int, 5> kFirstSideIds = {16994, 16995, 16996, 16997, 16998};
-const std::array<int, 5> kSecondSideIds = {16999, 17000, 17001, 17002, 17004};
+// The side-profile parameter ids: 0 .. 4 of the first side, 5 .. 8 and 9
+// (after the unused one) of the second.
+const std::array<int, 5> kFirstSideIds = {ID_SIDE_PROFILE_FIRST, ID_SIDE_PROFILE_FIRST + 1, ID_SIDE_PROFILE_FIRST + 2,
+                                          ID_SIDE_PROFILE_FIRST + 3, ID_SIDE_PROFILE_FIRST + 4};
+const std::array<int, 5> kSecondSideIds = {ID_SIDE_PROFILE_FIRST + 5, ID_SIDE_PROFILE_FIRST + 6,
+                                           ID_SIDE_PROFILE_FIRST + 7, ID_SIDE_PROFILE_FIRST + 8, ID_SIDE_PROFILE_LAST};
+static_assert(ID_SIDE_PROFILE_FIRST + 9 == ID_SIDE_PROFILE_UNUSED);
+static_assert(ID_SIDE_PROFILE_UNUSED + 1 == ID_SIDE_PROFILE_LAST);
 // The side-option selectors of CQuerschnitt::GetSideOption: first side 9,
 // second side 5.
 constexpr int kSideSelector[2] = {9, 5};

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "designapp/dialogs/DialogControls.h"
+#include "designapp/dialogs/SharedTextIds.h"
 
 #include "rolldesign/pass/CWalzposition.h"
 
@@ -45,7 +46,6 @@ enum : UINT {
     IDS_FP_FIRST_SIDE = 12364,
     IDS_FP_SECOND_SIDE = 12365,
     // input kinds
-    IDS_INPUT_AREA = 12332,
     IDS_INPUT_DIAMETER = 12349,
     IDS_INPUT_SIDE = 12345,
     IDS_INPUT_DIAGONAL = 12346,

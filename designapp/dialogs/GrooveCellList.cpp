@@ -35,23 +35,23 @@ constexpr SPictureLayout kMediumLayout{2, 4, 2, 10};
 constexpr SPictureLayout kSmallLayout{1, 0, 2, 2};
 
 const std::array<std::vector<int>, GROOVE_COLUMN_COUNT> kColumns = {{
-    {PARAM_SHAPE},
-    {PARAM_POSITION},
-    {PARAM_REDUCTION},
-    {PARAM_HEIGHT},
-    {PARAM_WIDTH},
-    {PARAM_SLOPE},
-    {PARAM_RADII, PARAM_ENTRY_RADIUS, PARAM_EXIT_RADIUS},
-    {PARAM_EDGE},
-    {PARAM_FLANK},
-    {PARAM_AREA},
-    {PARAM_EXTENT},
-    {PARAM_EXTENT_RATIO},
-    {PARAM_DEPTH_OFFSET},
-    {PARAM_WIDTH_OFFSET},
-    {PARAM_ANGLES, PARAM_ENTRY_ANGLE, PARAM_EXIT_ANGLE},
-    {PARAM_OFFSET},
-    {PARAM_TAPER},
+    {ID_SHAPE_CODE},
+    {ID_POSITION},
+    {ID_REDUCTION},
+    {ID_HEIGHT},
+    {ID_WIDTH},
+    {ID_SLOPE},
+    {ID_COLLAR_RADIUS, ID_ENTRY_COLLAR_RADIUS, ID_EXIT_COLLAR_RADIUS},
+    {ID_CAP_HEIGHT},
+    {ID_PRODUCT_FLANK_ANGLE},
+    {ID_AREA},
+    {ID_EXTENT},
+    {ID_EXTENT_RATIO},
+    {ID_SEGMENT_DEPTH_OFFSET},
+    {ID_SEGMENT_WIDTH_OFFSET},
+    {ID_ANGLES, ID_ENTRY_FLANK_ANGLE, ID_EXIT_FLANK_ANGLE},
+    {ID_OFFSET},
+    {ID_TAPER},
 }};
 
 CString CellNumber(double x)
@@ -181,7 +181,7 @@ void CGrooveCellList::UpdateCell(int item, int id)
         return;
     m_bBusy = true;
     SGrooveItem& it = m_items[size_t(item)];
-    if (id == PARAM_SHAPE) {
+    if (id == ID_SHAPE_CODE) {
         const int flags = m_pPlan ? m_pPlan->GetSectionFlags(PassOf(item), PositionOf(item)) : 0;
         if (it.data != flags) {
             it.data = flags;
@@ -213,14 +213,14 @@ void CGrooveCellList::UpdateCaption(int item)
     const int column = GrooveColumnOfParam(m_nParam);
     const CString value = column > 0 ? it.texts[size_t(column)] : CString();
     CString caption;
-    if (pictureView || m_nView == VIEW_REPORT || m_nParam == PARAM_SHAPE || passZero)
+    if (pictureView || m_nView == VIEW_REPORT || m_nParam == ID_SHAPE_CODE || passZero)
         caption = ShapeTypeName(it.data);
     if (pictureView) {
-        if (m_nParam == PARAM_POSITION || (m_nParam != PARAM_SHAPE && !passZero)) {
+        if (m_nParam == ID_POSITION || (m_nParam != ID_SHAPE_CODE && !passZero)) {
             caption += CString(GROOVE_CAPTION_BREAK);
             caption += value;
         }
-    } else if (m_nView == VIEW_SMALL && !passZero && m_nParam != PARAM_SHAPE) {
+    } else if (m_nView == VIEW_SMALL && !passZero && m_nParam != ID_SHAPE_CODE) {
         caption = value;
     }
     it.texts[0] = caption;
@@ -228,7 +228,7 @@ void CGrooveCellList::UpdateCaption(int item)
 
 int CGrooveCellList::ViewOfParam(int command) const
 {
-    const bool withValue = m_nParam != PARAM_SHAPE;
+    const bool withValue = m_nParam != ID_SHAPE_CODE;
     return command == CMD_VIEW_LARGE ? (withValue ? VIEW_LARGE_VALUE : VIEW_LARGE)
                                      : (withValue ? VIEW_MEDIUM_VALUE : VIEW_MEDIUM);
 }
@@ -281,7 +281,7 @@ int CGrooveCellList::CellWidth() const
 
 int CGrooveCellList::CellHeight() const
 {
-    const int lines = m_nParam == PARAM_SHAPE ? 1 : 2;
+    const int lines = m_nParam == ID_SHAPE_CODE ? 1 : 2;
     if (m_nView <= VIEW_LARGE_VALUE)
         return lines * m_nFontHeight + GROOVE_LARGE_EXTRA_HEIGHT;
     if (m_nView <= VIEW_MEDIUM_VALUE)
@@ -374,16 +374,16 @@ bool CGrooveCellList::IsShapeOffered(int flags, int type)
 
 int CGrooveCellList::CodeFromMenuCommand(int flags, int command)
 {
-    if (command >= CMD_SHAPE_FIRST && command <= CMD_SHAPE_LAST) {
-        const int type = kShapeOrder[size_t(command - CMD_SHAPE_FIRST)];
+    if (command >= ID_SHAPE_FIRST && command <= ID_SHAPE_LAST) {
+        const int type = kShapeOrder[size_t(command - ID_SHAPE_FIRST)];
         if (flags & FLAG_RESTRICTED_KIND)
             return type == SECTION_BOX ? RESTRICTED_BOX_CODE : (type | FLAG_RESTRICTED_KIND);
         return type;
     }
     switch (command) {
-    case CMD_OPTION_FLANK: return flags ^ SECTION_FLANK;
-    case CMD_OPTION_CAP: return flags ^ SECTION_EDGE_CAP;
-    case CMD_OPTION_CONVEX: return flags ^ SECTION_CONVEX;
+    case ID_OPTION_FLANK: return flags ^ SECTION_FLANK;
+    case ID_OPTION_EDGE_CAP: return flags ^ SECTION_EDGE_CAP;
+    case ID_OPTION_CONVEX: return flags ^ SECTION_CONVEX;
     default: return 0;
     }
 }

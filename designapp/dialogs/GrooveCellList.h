@@ -142,7 +142,7 @@ private:
     int m_nViewCommand = CMD_VIEW_MEDIUM;
     int m_nArrangedView = -1;
     int m_nArrangedWidth = -1;
-    int m_nParam = PARAM_POSITION;
+    int m_nParam = ID_POSITION;
     int m_nSelected = -1;
     bool m_bBusy = false;
     int m_scaleMode = 0;

@@ -56,14 +56,27 @@ struct SCellShapeRow {
     int valueId;
 };
 constexpr std::array<SCellShapeRow, 5> kCellShapeRows = {{
-    {4540, PARAM_EDGE_MODE, 4545, PARAM_EDGE},
-    {4541, PARAM_ANGLE_MODE, 4546, PARAM_FLANK},
-    {4542, PARAM_FIXED_1, 4547, PARAM_DIMENSION_1},
-    {4543, PARAM_FIXED_2, 4548, PARAM_DIMENSION_2},
-    {4544, PARAM_FIXED_3, 4549, PARAM_DIMENSION_3},
+    {IDC_CELL_CHECK_FIRST, ID_OPTION_2, IDC_CELL_EDIT_FIRST, ID_CAP_HEIGHT},
+    {IDC_CELL_CHECK_FIRST + 1, ID_OWN_FLANK_ANGLE, IDC_CELL_EDIT_FIRST + 1, ID_PRODUCT_FLANK_ANGLE},
+    {IDC_CELL_CHECK_FIRST + 2, ID_FIXED_1, IDC_CELL_EDIT_FIRST + 2, ID_DIMENSION_1},
+    {IDC_CELL_CHECK_FIRST + 3, ID_FIXED_2, IDC_CELL_EDIT_FIRST + 3, ID_DIMENSION_2},
+    {IDC_CELL_CHECK_FIRST + 4, ID_FIXED_3, IDC_CELL_EDIT_FIRST + 4, ID_DIMENSION_3},
 }};
 constexpr int ROW_EDGE = 0;
 constexpr int ROW_ANGLE = 1;
+
+// The controls of page 12061, row by row: check, edit, up-down.
+std::vector<int> CellShapeControls()
+{
+    std::vector<int> ids;
+    for (int k = 0; k < GROOVE_CELL_ROWS; ++k)
+        ids.insert(ids.end(), {IDC_CELL_CHECK_FIRST + k, IDC_CELL_EDIT_FIRST + k, IDC_CELL_SPIN_FIRST + k});
+    return ids;
+}
+
+// The measures of every pass of a position that follow its reduction.
+constexpr std::initializer_list<int> kPositionMeasures = {ID_REDUCTION, ID_HEIGHT, ID_WIDTH, ID_SLOPE,
+                                                          ID_EXTENT_RATIO, ID_AREA, ID_EXTENT};
 
 // Edits of page 12062 and their value ids; the angles in degrees.
 struct SGrooveSegmentEdit {
@@ -72,12 +85,12 @@ struct SGrooveSegmentEdit {
     bool degrees;
 };
 constexpr std::array<SGrooveSegmentEdit, 6> kSegmentEdits = {{
-    {IDC_SEG_ENTRY_RADIUS, PARAM_ENTRY_RADIUS, false},
-    {IDC_SEG_EXIT_RADIUS, PARAM_EXIT_RADIUS, false},
-    {IDC_SEG_DEPTH, PARAM_DEPTH_OFFSET, false},
-    {IDC_SEG_WIDTH, PARAM_WIDTH_OFFSET, false},
-    {IDC_SEG_ENTRY_ANGLE, PARAM_ENTRY_ANGLE, true},
-    {IDC_SEG_EXIT_ANGLE, PARAM_EXIT_ANGLE, true},
+    {IDC_SEG_ENTRY_RADIUS, ID_ENTRY_COLLAR_RADIUS, false},
+    {IDC_SEG_EXIT_RADIUS, ID_EXIT_COLLAR_RADIUS, false},
+    {IDC_SEG_DEPTH, ID_SEGMENT_DEPTH_OFFSET, false},
+    {IDC_SEG_WIDTH, ID_SEGMENT_WIDTH_OFFSET, false},
+    {IDC_SEG_ENTRY_ANGLE, ID_ENTRY_FLANK_ANGLE, true},
+    {IDC_SEG_EXIT_ANGLE, ID_EXIT_FLANK_ANGLE, true},
 }};
 
 const SGrooveSegmentEdit* SegmentEdit(int edit)
@@ -145,10 +158,10 @@ const std::vector<SGrooveEdit>& GrooveEdits()
         std::vector<SGrooveEdit> e;
         for (int k = 0; k < GROOVE_PASS_COLUMNS; ++k)
             e.push_back({IDC_RED_EDIT_FIRST + k, IDC_RED_SPIN_FIRST + k, PAGE_REDUCTION, 0.0, 90.0});
-        e.push_back({4545, 4550, PAGE_CELL_SHAPE, 0.0, 10.0});
-        e.push_back({4546, 4551, PAGE_CELL_SHAPE, 0.0, 30.0});
-        for (int k = 2; k < 5; ++k)
-            e.push_back({4545 + k, 4550 + k, PAGE_CELL_SHAPE, 0.3, 1000.0});
+        e.push_back({IDC_CELL_EDIT_FIRST, IDC_CELL_SPIN_FIRST, PAGE_CELL_SHAPE, 0.0, 10.0});
+        e.push_back({IDC_CELL_EDIT_FIRST + 1, IDC_CELL_SPIN_FIRST + 1, PAGE_CELL_SHAPE, 0.0, 30.0});
+        for (int k = 2; k < GROOVE_CELL_ROWS; ++k)
+            e.push_back({IDC_CELL_EDIT_FIRST + k, IDC_CELL_SPIN_FIRST + k, PAGE_CELL_SHAPE, 0.3, 1000.0});
         e.push_back({IDC_SEG_ENTRY_RADIUS, IDC_SEG_ENTRY_RADIUS_SPIN, PAGE_CELL_SEGMENT, 0.0, 0.0});
         e.push_back({IDC_SEG_EXIT_RADIUS, IDC_SEG_EXIT_RADIUS_SPIN, PAGE_CELL_SEGMENT, 0.0, 0.0});
         e.push_back({IDC_SEG_DEPTH, IDC_SEG_DEPTH_SPIN, PAGE_CELL_SEGMENT, -50.0, 50.0});
@@ -168,15 +181,28 @@ const std::vector<SGrooveEdit>& GrooveEdits()
 const std::vector<int>& GroovePageControls(int page)
 {
     static const std::map<int, std::vector<int>> pages = {
-        {PAGE_REDUCTION, Join({{4502, 4503, 4504}, Range(4505, 5), Range(4510, 5), Range(4515, 5), Range(4520, 4)})},
-        {PAGE_CELL_SHAPE, {4540, 4545, 4550, 4541, 4546, 4551, 4542, 4547, 4552, 4543, 4548, 4553, 4544, 4549, 4554}},
-        {PAGE_CELL_SEGMENT, {4577, 4579, 4581, 4578, 4580, 4582, 4570, 4583, 4571, 4584, 4572, 4585,
-                             4573, 4586, 4589, 4574, 5133, 4590, 4575, 4587, 4591, 4576, 4588, 4592}},
-        {PAGE_OFFSET, Join({{4601, 4602}, Range(4603, 5), Range(4608, 5), Range(4613, 5)})},
-        {PAGE_TAPER, Join({{4620, 4621, 4622, 4641}, Range(4623, 5), Range(4628, 5), Range(4633, 5), {4638, 4639, 4640}})},
-        {PAGE_COUPLED, Range(4660, 11)},
-        {GROOVE_PANEL_GROUP, Range(4686, 7)},
-        {GROOVE_PREVIEW_GROUP, {4682, 4683, 4684, 4685, 4102}},
+        {PAGE_REDUCTION, Join({{IDC_RED_LABEL_1, IDC_RED_LABEL_2, IDC_RED_LABEL_3},
+                               Range(IDC_RED_TEXT_FIRST, GROOVE_PASS_COLUMNS), Range(IDC_RED_EDIT_FIRST, GROOVE_PASS_COLUMNS),
+                               Range(IDC_RED_SPIN_FIRST, GROOVE_PASS_COLUMNS),
+                               Range(IDC_RED_CHECK_FIRST, GROOVE_PASS_COLUMNS - 1)})},
+        {PAGE_CELL_SHAPE, CellShapeControls()},
+        {PAGE_CELL_SEGMENT, {IDC_SEG_OWN_RADII, IDC_SEG_ENTRY_RADIUS, IDC_SEG_ENTRY_RADIUS_SPIN,
+                             IDC_SEG_LABEL_RADII, IDC_SEG_EXIT_RADIUS, IDC_SEG_EXIT_RADIUS_SPIN,
+                             IDC_SEG_LABEL_FIRST, IDC_SEG_AREA, IDC_SEG_LABEL_FIRST + 1, IDC_SEG_EXTENT,
+                             IDC_SEG_LABEL_FIRST + 2, IDC_SEG_RATIO, IDC_SEG_LABEL_FIRST + 3, IDC_SEG_DEPTH,
+                             IDC_SEG_DEPTH_SPIN, IDC_SEG_LABEL_FIRST + 4, IDC_SEG_WIDTH, IDC_SEG_WIDTH_SPIN,
+                             IDC_SEG_LABEL_FIRST + 5, IDC_SEG_ENTRY_ANGLE, IDC_SEG_ENTRY_ANGLE_SPIN,
+                             IDC_SEG_LABEL_FIRST + 6, IDC_SEG_EXIT_ANGLE, IDC_SEG_EXIT_ANGLE_SPIN}},
+        {PAGE_OFFSET, Join({{IDC_OFS_LABEL_1, IDC_OFS_LABEL_2}, Range(IDC_OFS_TEXT_FIRST, GROOVE_PASS_COLUMNS),
+                            Range(IDC_OFS_EDIT_FIRST, GROOVE_PASS_COLUMNS), Range(IDC_OFS_SPIN_FIRST, GROOVE_PASS_COLUMNS)})},
+        {PAGE_TAPER, Join({{IDC_TAP_LABEL_1, IDC_TAP_LABEL_2, IDC_TAP_LABEL_3, IDC_TAP_RECOMPUTE},
+                           Range(IDC_TAP_TEXT_FIRST, GROOVE_PASS_COLUMNS), Range(IDC_TAP_EDIT_FIRST, GROOVE_PASS_COLUMNS),
+                           Range(IDC_TAP_SPIN_FIRST, GROOVE_PASS_COLUMNS),
+                           {IDC_TAP_MODE_PERCENT, IDC_TAP_MODE_LENGTH, IDC_TAP_MODE_ANGLE}})},
+        {PAGE_COUPLED, Range(IDC_CPL_LABEL_1, IDC_CPL_TOTAL - IDC_CPL_LABEL_1 + 1)},
+        {GROOVE_PANEL_GROUP, Range(IDC_PANEL_LABEL_1, IDC_COPY_ALL - IDC_PANEL_LABEL_1 + 1)},
+        {GROOVE_PREVIEW_GROUP, {IDC_PREVIEW_PREVIOUS, IDC_PREVIEW_CURRENT, IDC_PREVIEW_GROOVE, IDC_PREVIEW_DIMENSIONS,
+                                IDC_GROOVE_PREVIEW}},
     };
     static const std::vector<int> none;
     auto it = pages.find(page);
@@ -315,29 +341,30 @@ std::vector<GrooveRetext> CGrooveEditorLogic::RetextCells(int id, int extra, int
             out.emplace_back(cell(pass, pos), param);
     };
     const bool next = q + 1 < m;
-    if (id == PARAM_REDUCTION || (id == PARAM_ENABLE && extra == 1)) {
-        allPasses(q, {16856, 16857, 16858, 16859, 16865, 16863, 16864});
+    if (id == ID_REDUCTION || (id == ID_ENABLE && extra == 1)) {
+        allPasses(q, kPositionMeasures);
         if (next)
-            allPasses(q + 1, {16859});
-    } else if (id == PARAM_SHAPE) {
+            allPasses(q + 1, {ID_SLOPE});
+    } else if (id == ID_SHAPE_CODE) {
         if (c > 0 && p == 1)
             for (int j = 0; j < m; ++j)
                 for (int r = 1; r <= std::min(c == COUPLED_MAX ? 3 : 2, n); ++r)
-                    one(r, j, {16854});
-        allPasses(q, {16856, 16857, 16858, 16859, 16863, 16864});
+                    one(r, j, {ID_SHAPE_CODE});
+        allPasses(q, {ID_REDUCTION, ID_HEIGHT, ID_WIDTH, ID_SLOPE, ID_AREA, ID_EXTENT});
         if (next)
-            allPasses(q + 1, {16859});
-        one(p, q, {16862, 16861, 16865, 16866, 16867, 16868, 16869});
-    } else if (id == PARAM_RADII || id == PARAM_DEPTH_OFFSET || id == PARAM_WIDTH_OFFSET || id == PARAM_ANGLES) {
-        one(p, q, {16864, 16865});
-    } else if (id == PARAM_EDGE || id == PARAM_FLANK || id == PARAM_DIMENSION_1 || id == PARAM_DIMENSION_2 ||
-               id == PARAM_DIMENSION_3) {
-        one(p, q, {16858, 16859, 16857});
+            allPasses(q + 1, {ID_SLOPE});
+        one(p, q, {ID_PRODUCT_FLANK_ANGLE, ID_CAP_HEIGHT, ID_EXTENT_RATIO, ID_SEGMENT_DEPTH_OFFSET,
+                   ID_SEGMENT_WIDTH_OFFSET, ID_ANGLES, ID_OFFSET});
+    } else if (id == ID_COLLAR_RADIUS || id == ID_SEGMENT_DEPTH_OFFSET || id == ID_SEGMENT_WIDTH_OFFSET || id == ID_ANGLES) {
+        one(p, q, {ID_EXTENT, ID_EXTENT_RATIO});
+    } else if (id == ID_CAP_HEIGHT || id == ID_PRODUCT_FLANK_ANGLE || id == ID_DIMENSION_1 || id == ID_DIMENSION_2 ||
+               id == ID_DIMENSION_3) {
+        one(p, q, {ID_WIDTH, ID_SLOPE, ID_HEIGHT});
         if (next)
-            one(p, q + 1, {16859});
-    } else if (id == PARAM_COUPLED_REDUCTION) {
+            one(p, q + 1, {ID_SLOPE});
+    } else if (id == ID_COUPLED_REDUCTION) {
         for (int j = 0; j < m; ++j)
-            allPasses(j, {16856, 16857, 16858, 16859, 16865, 16863, 16864});
+            allPasses(j, kPositionMeasures);
     }
     out.emplace_back(cell(p, q), id);
     return out;
@@ -397,7 +424,7 @@ void CGrooveEditorLogic::SelectPage(int page)
         FillPanel();
     int focus = 0;
     switch (m_page) {
-    case PAGE_CELL_SHAPE: focus = m_p > 0 ? 4545 : 0; break;
+    case PAGE_CELL_SHAPE: focus = m_p > 0 ? IDC_CELL_EDIT_FIRST : 0; break;
     case PAGE_CELL_SEGMENT: focus = m_p > 0 ? IDC_SEG_ENTRY_RADIUS : 0; break;
     case PAGE_OFFSET: focus = m_q >= 2 ? IDC_OFS_EDIT_FIRST : 0; break;
     case PAGE_TAPER: focus = m_q >= 2 ? IDC_TAP_EDIT_FIRST : 0; break;
@@ -546,7 +573,7 @@ void CGrooveEditorLogic::OnViewCommand(int command)
 
 void CGrooveEditorLogic::OnParameterCommand(int id)
 {
-    if (id < CMD_PARAM_FIRST || id > CMD_PARAM_LAST)
+    if (id < ID_SHAPE_CODE || id > ID_TAPER)
         return;
     m_list.SetDisplayedParameter(id);
     m_window.CheckTool(id);
@@ -584,7 +611,7 @@ int CGrooveEditorLogic::SetSectionCode(int code)
 {
     const CWalzenabmessung* dims = m_working.GetRollDimensions();
     const double edge = dims ? dims->m_values[ROLL_CAP_HEIGHT] : 0.0;
-    const int result = EditCellValue(PARAM_SHAPE, edge, code);
+    const int result = EditCellValue(ID_SHAPE_CODE, edge, code);
     if (result) {
         m_modified = true;
         m_controls.Enable(IDC_GROOVE_APPLY, true);
@@ -707,12 +734,13 @@ void CGrooveEditorLogic::ApplyEnabling()
         const bool counted = m_c == 0 ? m_n >= r : m_n >= r - 1;
         rule[IDC_RED_CHECK_FIRST + j] = counted && PassCondition(r, m_q);
     }
-    rule[4540] = rule[4545] = cell && IsKnownSectionCode(flags | SECTION_EDGE_CAP);
-    rule[4541] = rule[4546] = cell && IsKnownSectionCode(flags | SECTION_FLANK);
-    rule[4542] = rule[4547] = cell && IsConvexShape(flags);
-    rule[4543] = rule[4548] = cell && IsFlatShape(flags);
-    rule[4544] = rule[4549] = cell && IsSymmetricShape(flags);
-    for (int id : {4577, 4578, 4579, 4580, 4584, 4585, 4586, 5133, 4587, 4588})
+    const bool cellRows[GROOVE_CELL_ROWS] = {
+        cell && IsKnownSectionCode(flags | SECTION_EDGE_CAP), cell && IsKnownSectionCode(flags | SECTION_FLANK),
+        cell && IsConvexShape(flags), cell && IsFlatShape(flags), cell && IsSymmetricShape(flags)};
+    for (int k = 0; k < GROOVE_CELL_ROWS; ++k)
+        rule[IDC_CELL_CHECK_FIRST + k] = rule[IDC_CELL_EDIT_FIRST + k] = cellRows[k];
+    for (int id : {IDC_SEG_OWN_RADII, IDC_SEG_LABEL_RADII, IDC_SEG_ENTRY_RADIUS, IDC_SEG_EXIT_RADIUS, IDC_SEG_EXTENT,
+                   IDC_SEG_RATIO, IDC_SEG_DEPTH, IDC_SEG_WIDTH, IDC_SEG_ENTRY_ANGLE, IDC_SEG_EXIT_ANGLE})
         rule[id] = cellPass;
     // An up-down follows its edit.
     for (const SGrooveEdit& e : GrooveEdits())
@@ -756,19 +784,19 @@ void CGrooveEditorLogic::CommitPage(int page)
         return;
     switch (page) {
     case PAGE_REDUCTION:
-        m_list.UpdateAll(PARAM_REDUCTION);
+        m_list.UpdateAll(ID_REDUCTION);
         break;
     case PAGE_CELL_SHAPE: CommitCellShape(); break;
     case PAGE_CELL_SEGMENT: CommitCellSegment(); break;
     case PAGE_OFFSET:
         for (int r = 1; r <= m_n; ++r)
-            m_working.SetPositionValue(r, m_q, PARAM_OFFSET, m_offsets[size_t(r)]);
-        m_list.UpdateAll(PARAM_OFFSET);
+            m_working.SetPositionValue(r, m_q, ID_OFFSET, m_offsets[size_t(r)]);
+        m_list.UpdateAll(ID_OFFSET);
         break;
     case PAGE_TAPER:
         for (int r = 1; r <= m_n; ++r)
             m_working.SetScaledPositionValue(r, m_q, m_tapers[size_t(r)], m_scaleMode);
-        m_list.UpdateAll(PARAM_TAPER);
+        m_list.UpdateAll(ID_TAPER);
         break;
     default: break;
     }
@@ -823,8 +851,8 @@ void CGrooveEditorLogic::TakeEdit(int edit, bool stepped, double steppedValue, b
         return;
     if (edit >= IDC_RED_EDIT_FIRST && edit < IDC_RED_EDIT_FIRST + GROOVE_PASS_COLUMNS) {
         TakeReduction(edit - IDC_RED_EDIT_FIRST, x, accepted);
-    } else if (edit >= 4545 && edit <= 4549) {
-        TakeCellShape(edit - 4545, x, accepted);
+    } else if (edit >= IDC_CELL_EDIT_FIRST && edit < IDC_CELL_EDIT_FIRST + GROOVE_CELL_ROWS) {
+        TakeCellShape(edit - IDC_CELL_EDIT_FIRST, x, accepted);
     } else if (SegmentEdit(edit)) {
         TakeCellSegment(edit, x, accepted);
     } else if (edit >= IDC_OFS_EDIT_FIRST && edit < IDC_OFS_EDIT_FIRST + GROOVE_PASS_COLUMNS) {
@@ -832,7 +860,7 @@ void CGrooveEditorLogic::TakeEdit(int edit, bool stepped, double steppedValue, b
         if (pass <= 0 || pass > m_n)
             return;
         CPassScope scope(*this, pass);
-        accepted = EditCellValue(PARAM_OFFSET, x, 0) != 0;
+        accepted = EditCellValue(ID_OFFSET, x, 0) != 0;
         if (accepted) {
             m_offsets[size_t(pass)] = x;
             m_cache[edit] = x;
@@ -846,7 +874,7 @@ void CGrooveEditorLogic::TakeEdit(int edit, bool stepped, double steppedValue, b
         if (pass <= 0 || pass > m_n)
             return;
         CPassScope scope(*this, pass);
-        accepted = EditCellValue(PARAM_TAPER, x, m_scaleMode) != 0;
+        accepted = EditCellValue(ID_TAPER, x, m_scaleMode) != 0;
         if (accepted) {
             m_tapers[size_t(pass)] = x;
             ShowValue(edit, x);
@@ -855,7 +883,7 @@ void CGrooveEditorLogic::TakeEdit(int edit, bool stepped, double steppedValue, b
             ShowValue(edit, m_cache[edit]);
         }
     } else if (edit == IDC_CPL_EDIT) {
-        accepted = EditCellValue(PARAM_COUPLED_REDUCTION, x / PERCENT, 0) != 0;
+        accepted = EditCellValue(ID_COUPLED_REDUCTION, x / PERCENT, 0) != 0;
         if (accepted) {
             FillCoupled();
             FillReduction();
@@ -894,7 +922,7 @@ void CGrooveEditorLogic::TakeReduction(int column, double x, bool& accepted)
         return;
     {
         CPassScope scope(*this, pass);
-        accepted = EditCellValue(PARAM_REDUCTION, x / PERCENT, 0) != 0;
+        accepted = EditCellValue(ID_REDUCTION, x / PERCENT, 0) != 0;
     }
     if (accepted) {
         FillReduction();
@@ -914,7 +942,7 @@ void CGrooveEditorLogic::ReductionCheck(int index)
     int result = 0;
     {
         CPassScope scope(*this, r);
-        result = EditCellValue(PARAM_ENABLE, 0.0, state ? 1 : 0);
+        result = EditCellValue(ID_ENABLE, 0.0, state ? 1 : 0);
     }
     if (state && result)
         FillReduction();
@@ -931,9 +959,9 @@ void CGrooveEditorLogic::FillCellShape()
     const CWalzenabmessung* dims = m_working.GetRollDimensions();
     const double defaultAngle = dims ? dims->m_values[ROLL_FLANK_ANGLE] : 0.0;
     const int modes[5] = {m_working.GetEdgeMode(m_p, m_q), m_working.GetAngleMode(m_p, m_q),
-                          m_working.GetPositionMode(m_p, m_q, PARAM_FIXED_1),
-                          m_working.GetPositionMode(m_p, m_q, PARAM_FIXED_2),
-                          m_working.GetPositionMode(m_p, m_q, PARAM_FIXED_3)};
+                          m_working.GetPositionMode(m_p, m_q, ID_FIXED_1),
+                          m_working.GetPositionMode(m_p, m_q, ID_FIXED_2),
+                          m_working.GetPositionMode(m_p, m_q, ID_FIXED_3)};
     const double values[5] = {
         SectionEdgeValue(section),
         RadToDeg(modes[ROW_ANGLE] ? SectionOffsetValue(section) : defaultAngle),
@@ -1040,7 +1068,7 @@ void CGrooveEditorLogic::TakeCellSegment(int edit, double x, bool& accepted)
     const bool radius = edit == IDC_SEG_ENTRY_RADIUS || edit == IDC_SEG_EXIT_RADIUS;
     int result = 0;
     if (radius) {
-        if (EditCellValue(PARAM_OWN_RADII, 0.0, 1))
+        if (EditCellValue(ID_OWN_COLLAR_RADII, 0.0, 1))
             result = EditCellValue(e.valueId, x, 0);
     } else {
         result = EditCellValue(e.valueId, e.degrees ? DegToRad(x) : x, 0);
@@ -1062,14 +1090,14 @@ void CGrooveEditorLogic::TakeCellSegment(int edit, double x, bool& accepted)
 void CGrooveEditorLogic::OwnRadiiCheck()
 {
     const bool state = m_controls.GetCheck(IDC_SEG_OWN_RADII);
-    EditCellValue(PARAM_OWN_RADII, 0.0, state ? 1 : 0);
+    EditCellValue(ID_OWN_COLLAR_RADII, 0.0, state ? 1 : 0);
     if (!state) {
         const CWalzenabmessung* dims = m_working.GetRollDimensions();
         const double d = dims ? dims->m_values[ROLL_COLLAR_RADIUS] : 0.0;
         ShowValue(IDC_SEG_ENTRY_RADIUS, d);
         ShowValue(IDC_SEG_EXIT_RADIUS, d);
-        const int a = EditCellValue(PARAM_ENTRY_RADIUS, d, 0);
-        const int b = EditCellValue(PARAM_EXIT_RADIUS, d, 0);
+        const int a = EditCellValue(ID_ENTRY_COLLAR_RADIUS, d, 0);
+        const int b = EditCellValue(ID_EXIT_COLLAR_RADIUS, d, 0);
         if (a || b)
             m_window.PreviewChanged();
     }
@@ -1078,7 +1106,7 @@ void CGrooveEditorLogic::OwnRadiiCheck()
 
 void CGrooveEditorLogic::CommitCellSegment()
 {
-    EditCellValue(PARAM_OWN_RADII, 0.0, m_controls.GetCheck(IDC_SEG_OWN_RADII) ? 1 : 0);
+    EditCellValue(ID_OWN_COLLAR_RADII, 0.0, m_controls.GetCheck(IDC_SEG_OWN_RADII) ? 1 : 0);
     for (int edit : {IDC_SEG_ENTRY_RADIUS, IDC_SEG_EXIT_RADIUS})
         if (!EditCellValue(SegmentEdit(edit)->valueId, m_controls.FloatEdit(edit).GetValue(), 0))
             ShowValue(edit, m_cache[edit]);
@@ -1089,7 +1117,7 @@ void CGrooveEditorLogic::CommitCellSegment()
 void CGrooveEditorLogic::FillOffsets()
 {
     for (int r = 1; r <= m_n; ++r)
-        m_offsets[size_t(r)] = m_working.GetPositionValue(r, m_q, PARAM_OFFSET);
+        m_offsets[size_t(r)] = m_working.GetPositionValue(r, m_q, ID_OFFSET);
     for (int k = 0; k < GROOVE_PASS_COLUMNS; ++k) {
         const int pass = ColumnPass(k);
         ShowValue(IDC_OFS_EDIT_FIRST + k, pass <= m_n ? m_offsets[size_t(pass)] : 0.0);
@@ -1143,8 +1171,8 @@ void CGrooveEditorLogic::OnCheck(int id)
         return;
     if (id >= IDC_RED_CHECK_FIRST && id < IDC_RED_CHECK_FIRST + 4)
         ReductionCheck(id - IDC_RED_CHECK_FIRST);
-    else if (id >= 4540 && id <= 4544)
-        CellShapeCheck(id - 4540);
+    else if (id >= IDC_CELL_CHECK_FIRST && id < IDC_CELL_CHECK_FIRST + GROOVE_CELL_ROWS)
+        CellShapeCheck(id - IDC_CELL_CHECK_FIRST);
     else if (id == IDC_SEG_OWN_RADII)
         OwnRadiiCheck();
     else if (id >= IDC_PREVIEW_PREVIOUS && id <= IDC_PREVIEW_DIMENSIONS)
@@ -1160,7 +1188,7 @@ void CGrooveEditorLogic::OnRadio(int id)
         return;
     m_scaleMode = mode;
     m_list.SetScaleMode(mode);
-    m_list.UpdateAll(PARAM_TAPER);
+    m_list.UpdateAll(ID_TAPER);
     FillTapers();
     m_window.ListChanged(false);
 }
@@ -1173,7 +1201,7 @@ void CGrooveEditorLogic::OnButton(int id)
     case IDC_TAP_RECOMPUTE:
         if (m_m > 0 && AfxMessageBox(IDS_GROOVE_RECOMPUTE_ASK, MB_OKCANCEL) == IDOK) {
             m_working.RecomputeRows();
-            m_list.UpdateAll(PARAM_TAPER);
+            m_list.UpdateAll(ID_TAPER);
             FillTapers();
             MarkPage(PAGE_TAPER);
             m_window.ListChanged(false);
@@ -1231,27 +1259,27 @@ void CGrooveEditorLogic::CopyValues(int button)
             };
             switch (m_page) {
             case PAGE_REDUCTION:
-                set(PARAM_SHAPE, 0.0, m_working.GetSectionFlags(r, m_q));
-                set(PARAM_REDUCTION, size_t(r) < v.size() ? v[size_t(r)] : 0.0, 0);
+                set(ID_SHAPE_CODE, 0.0, m_working.GetSectionFlags(r, m_q));
+                set(ID_REDUCTION, size_t(r) < v.size() ? v[size_t(r)] : 0.0, 0);
                 break;
             case PAGE_CELL_SHAPE:
-                set(PARAM_EDGE_MODE, 0.0, m_controls.GetCheck(4540) ? 1 : 0);
-                set(PARAM_ANGLE_MODE, 0.0, m_controls.GetCheck(4541) ? 1 : 0);
-                set(PARAM_EDGE, cache(4545), 0);
-                set(PARAM_FLANK, DegToRad(cache(4546)), 0);
+                set(ID_OPTION_2, 0.0, m_controls.GetCheck(kCellShapeRows[ROW_EDGE].check) ? 1 : 0);
+                set(ID_OWN_FLANK_ANGLE, 0.0, m_controls.GetCheck(kCellShapeRows[ROW_ANGLE].check) ? 1 : 0);
+                set(ID_CAP_HEIGHT, cache(kCellShapeRows[ROW_EDGE].edit), 0);
+                set(ID_PRODUCT_FLANK_ANGLE, DegToRad(cache(kCellShapeRows[ROW_ANGLE].edit)), 0);
                 break;
             case PAGE_CELL_SEGMENT:
-                set(PARAM_OWN_RADII, 0.0, m_controls.GetCheck(IDC_SEG_OWN_RADII) ? 1 : 0);
-                set(PARAM_ENTRY_RADIUS, cache(IDC_SEG_ENTRY_RADIUS), 0);
-                set(PARAM_EXIT_RADIUS, cache(IDC_SEG_EXIT_RADIUS), 0);
-                set(PARAM_DEPTH_OFFSET, cache(IDC_SEG_DEPTH), 0);
-                set(PARAM_WIDTH_OFFSET, cache(IDC_SEG_WIDTH), 0);
-                set(PARAM_ENTRY_ANGLE, DegToRad(cache(IDC_SEG_ENTRY_ANGLE)), 0);
-                set(PARAM_EXIT_ANGLE, DegToRad(cache(IDC_SEG_EXIT_ANGLE)), 0);
-                set(PARAM_OFFSET, m_offsets[size_t(r)], 0);
+                set(ID_OWN_COLLAR_RADII, 0.0, m_controls.GetCheck(IDC_SEG_OWN_RADII) ? 1 : 0);
+                set(ID_ENTRY_COLLAR_RADIUS, cache(IDC_SEG_ENTRY_RADIUS), 0);
+                set(ID_EXIT_COLLAR_RADIUS, cache(IDC_SEG_EXIT_RADIUS), 0);
+                set(ID_SEGMENT_DEPTH_OFFSET, cache(IDC_SEG_DEPTH), 0);
+                set(ID_SEGMENT_WIDTH_OFFSET, cache(IDC_SEG_WIDTH), 0);
+                set(ID_ENTRY_FLANK_ANGLE, DegToRad(cache(IDC_SEG_ENTRY_ANGLE)), 0);
+                set(ID_EXIT_FLANK_ANGLE, DegToRad(cache(IDC_SEG_EXIT_ANGLE)), 0);
+                set(ID_OFFSET, m_offsets[size_t(r)], 0);
                 break;
-            case PAGE_OFFSET: set(PARAM_OFFSET, m_offsets[size_t(r)], 0); break;
-            case PAGE_TAPER: set(PARAM_TAPER, m_tapers[size_t(r)], m_scaleMode); break;
+            case PAGE_OFFSET: set(ID_OFFSET, m_offsets[size_t(r)], 0); break;
+            case PAGE_TAPER: set(ID_TAPER, m_tapers[size_t(r)], m_scaleMode); break;
             default: break;
             }
         }

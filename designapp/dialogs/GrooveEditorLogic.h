@@ -42,7 +42,7 @@ struct SGrooveEditorMemory {
     int page = PAGE_REDUCTION;
     int item = -1;
     int viewCommand = CMD_VIEW_MEDIUM;
-    int parameter = PARAM_POSITION;
+    int parameter = ID_POSITION;
 };
 SGrooveEditorMemory& GrooveEditorMemory();
 

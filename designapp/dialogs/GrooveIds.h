@@ -1,10 +1,14 @@
 // Numbers of the groove editor (CDlgEditKaliber): its layout, controls,
-// pages, tool-bar commands and texts. Parameter ids are at the same time
-// the value ids of the pass plan (CKaliberplan::EditValue), the texts that
-// name the values and the tool-bar commands that choose the displayed value.
+// pages, tool-bar commands and texts. The parameters it shows and edits are
+// the pass plan's value ids (rolldesign/pass/ParameterIds.h), which are at
+// the same time the texts that name the values and the tool-bar commands
+// that choose the displayed value.
 #pragma once
 
+#include "designapp/dialogs/ShapeMenuIds.h"
+
 #include "platform/Types.h"
+#include "rolldesign/pass/ParameterIds.h"
 
 namespace brontal {
 
@@ -89,69 +93,22 @@ enum : int {
 
 // Five pass columns on the per-position pages.
 inline constexpr int GROOVE_PASS_COLUMNS = 5;
+// Five rows of check, edit and up-down on the cell's shape page.
+inline constexpr int GROOVE_CELL_ROWS = 5;
 
-// Parameter ids of the editor (value ids of the plan).
-enum EGrooveParam : int {
-    PARAM_ENABLE = 16820,
-    PARAM_OWN_RADII = 16821,
-    PARAM_EDGE_MODE = 16822,
-    PARAM_ANGLE_MODE = 16823,
-    PARAM_SHAPE = 16854,
-    PARAM_POSITION = 16855,
-    PARAM_REDUCTION = 16856,
-    PARAM_HEIGHT = 16857,
-    PARAM_WIDTH = 16858,
-    PARAM_SLOPE = 16859,
-    PARAM_RADII = 16860,
-    PARAM_EDGE = 16861,
-    PARAM_FLANK = 16862,
-    PARAM_AREA = 16863,
-    PARAM_EXTENT = 16864,
-    PARAM_EXTENT_RATIO = 16865,
-    PARAM_DEPTH_OFFSET = 16866,
-    PARAM_WIDTH_OFFSET = 16867,
-    PARAM_ANGLES = 16868,
-    PARAM_OFFSET = 16869,
-    PARAM_TAPER = 16870,
-    PARAM_ENTRY_RADIUS = 16880,
-    PARAM_EXIT_RADIUS = 16881,
-    PARAM_ENTRY_ANGLE = 16882,
-    PARAM_EXIT_ANGLE = 16883,
-    PARAM_FIXED_1 = 16884,
-    PARAM_DIMENSION_1 = 16885,
-    PARAM_FIXED_2 = 16886,
-    PARAM_DIMENSION_2 = 16887,
-    PARAM_FIXED_3 = 16888,
-    PARAM_DIMENSION_3 = 16889,
-    PARAM_COUPLED_REDUCTION = 16901,
-};
-
-// Tool-bar commands: four view modes, then the displayed parameter.
+// Tool-bar commands: four view modes, then the displayed parameter, whose
+// commands are the parameter ids ID_SHAPE_CODE (16854) to ID_TAPER (16870).
 enum : int {
     CMD_VIEW_LARGE = 16850,
     CMD_VIEW_MEDIUM = 16851,
     CMD_VIEW_SMALL = 16852,
     CMD_VIEW_REPORT = 16853,
-    CMD_PARAM_FIRST = PARAM_SHAPE, // 16854 .. 16870
-    CMD_PARAM_LAST = PARAM_TAPER,
-    GROOVE_TOOL_COUNT = CMD_PARAM_LAST - CMD_VIEW_LARGE + 1, // 21
 };
-
-// Shape menu commands (the shape table order), and the option toggles.
-enum : int {
-    CMD_SHAPE_FIRST = 16930, // .. 16936
-    CMD_SHAPE_LAST = 16936,
-    CMD_OPTION_FLANK = 16937,  // bit 0x20
-    CMD_OPTION_CAP = 16938,    // bit 0x40
-    CMD_OPTION_CONVEX = 16940, // bit 0x10
-};
+inline constexpr int GROOVE_TOOL_COUNT = int(ID_TAPER) - int(CMD_VIEW_LARGE) + 1; // 21
 
 // Bitmaps drawn by the program.
 enum : UINT {
     IDB_GROOVE_TOOLBAR = 10360, // 21 images of 20 x 19
-    IDB_SHAPES_SMALL = 11010,   // 20-pixel pictures (11010, 11011)
-    IDB_SHAPES_MEDIUM = 11012,  // 36-pixel pictures (11012, 11013)
-    IDB_SHAPES_LARGE = 11014,   // 54-pixel pictures (11014, 11015)
 };
 
 } // namespace brontal

@@ -24,7 +24,9 @@ const wxColour kShapeFill(200, 200, 200);
 // The strips of the three picture sizes.
 UINT FirstStripOf(int size)
 {
-    return size >= GROOVE_PICTURE_LARGE ? IDB_SHAPES_LARGE : size >= GROOVE_PICTURE_MEDIUM ? IDB_SHAPES_MEDIUM : IDB_SHAPES_SMALL;
+    return size >= GROOVE_PICTURE_LARGE    ? IDB_SECTIONS_LARGE_1
+           : size >= GROOVE_PICTURE_MEDIUM ? IDB_SECTIONS_MEDIUM_1
+                                           : IDB_SECTIONS_SMALL_1;
 }
 
 // Short texts of the parameters on the tool bar's buttons.

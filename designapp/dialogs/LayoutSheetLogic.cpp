@@ -51,7 +51,7 @@ std::unique_ptr<CBoundPageLogic> MakeLayoutPageLogic(UINT templateId, IDialogCon
         break;
     case IDD_LAYOUT_ANNOTATION:
         AddEdits(*page, 6201, s.TextHeight, "%.2f", 1, 20);
-        page->AddCheck(3204, &s.CentreMarks);
+        page->AddCheck(IDC_CENTRE_MARKS, &s.CentreMarks);
         break;
     default: break;
     }

@@ -10,7 +10,6 @@
 namespace brontal {
 
 enum : UINT {
-    IDS_LAYOUT_CAPTION = 12500,
     IDD_LAYOUT_PAPIER = 6110,
     IDD_LAYOUT_ELEMENT = 6120,
     IDD_LAYOUT_SCALE = 8040,
@@ -28,6 +27,7 @@ enum : int {
     IDC_PAPER_HEIGHT_IN = 6115,
     IDC_PAPER_PORTRAIT = 6116,
     IDC_PAPER_LANDSCAPE = 6117,
+    IDC_CENTRE_MARKS = 3204, // annotation page
 };
 inline constexpr double MM_PER_INCH = 25.4;
 inline constexpr double PAPER_MM_MIN = 1.0;

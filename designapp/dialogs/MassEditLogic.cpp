@@ -59,7 +59,7 @@ void CMassEditLogic::Init()
         m_item.m_pCurve = std::make_unique<CPoint2DArray>();
     m_dIncrement = 1.0;
     const CString x = AfxLoadString(IDS_MASS_HEAD_X);
-    const CString y = AfxLoadString(IDS_MASS_HEAD_Y);
+    const CString y = AfxLoadString(IDS_HEAD_AREA);
     m_widthX = std::max(MASS_POINT_COLUMN_MIN, x.GetLength());
     m_widthY = std::max(MASS_POINT_COLUMN_MIN, y.GetLength()) + (y.GetLength() > kPointTitleGrow ? 1 : 0);
     m_c.SetText(IDC_POINT_HEADING, HeadingText());
@@ -75,7 +75,7 @@ void CMassEditLogic::Init()
 CString CMassEditLogic::HeadingText() const
 {
     return RightAligned(AfxLoadString(IDS_MASS_HEAD_X), m_widthX)
-           + RightAligned(AfxLoadString(IDS_MASS_HEAD_Y), m_widthY);
+           + RightAligned(AfxLoadString(IDS_HEAD_AREA), m_widthY);
 }
 
 int CMassEditLogic::GetRowCount() const
@@ -304,7 +304,7 @@ int CIncrementLogic::OK()
 
 void CMassFilterLogic::Init()
 {
-    const UINT titles[] = {IDS_MASS_HEAD_FACTOR, IDS_MASS_HEAD_OFFSET, IDS_MASS_HEAD_FROM, IDS_MASS_HEAD_TO};
+    const UINT titles[] = {IDS_MASS_HEAD_FACTOR, IDS_MASS_HEAD_OFFSET, IDS_HEAD_FROM, IDS_HEAD_TO};
     for (size_t i = 0; i < m_widths.size(); ++i) {
         const int length = AfxLoadString(titles[i]).GetLength();
         m_widths[i] = std::max(MASS_FILTER_COLUMN_MIN, length) + (i > 0 && length > kFilterTitleGrow ? 1 : 0);
@@ -315,7 +315,7 @@ void CMassFilterLogic::Init()
 
 CString CMassFilterLogic::HeadingText() const
 {
-    const UINT titles[] = {IDS_MASS_HEAD_FACTOR, IDS_MASS_HEAD_OFFSET, IDS_MASS_HEAD_FROM, IDS_MASS_HEAD_TO};
+    const UINT titles[] = {IDS_MASS_HEAD_FACTOR, IDS_MASS_HEAD_OFFSET, IDS_HEAD_FROM, IDS_HEAD_TO};
     CString text;
     for (size_t i = 0; i < m_widths.size(); ++i)
         text += RightAligned(AfxLoadString(titles[i]), m_widths[i]);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "designapp/dialogs/DialogControls.h"
+#include "designapp/dialogs/SharedTextIds.h"
 
 #include "rolldesign/mass/CMasListItem.h"
 
@@ -32,9 +33,6 @@ enum : UINT {
     IDS_MASS_TITLE_APPEND = 12082,
     IDS_MASS_HEAD_FACTOR = 12241,
     IDS_MASS_HEAD_OFFSET = 12242,
-    IDS_MASS_HEAD_FROM = 12245,
-    IDS_MASS_HEAD_TO = 12246,
-    IDS_MASS_HEAD_Y = 12332,
     IDS_MASS_HEAD_X = 12351,
 };
 

@@ -234,7 +234,7 @@ void CMassListLogic::NewItem()
         if (m_items[i].m_nKind == kind)
             ++count;
     const COLORREF color = MASS_NEW_ITEM_COLORS[size_t(std::min<int>(count, int(MASS_NEW_ITEM_COLORS.size()) - 1))];
-    m_nSelection = int(m_items.Add(CMasListItem(AfxLoadString(IDS_MASS_NEW_ITEM), color, kind)));
+    m_nSelection = int(m_items.Add(CMasListItem(AfxLoadString(IDS_UNTITLED), color, kind)));
     m_bModified = true;
 }
 

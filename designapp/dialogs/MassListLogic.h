@@ -14,6 +14,8 @@
 // first piece that does not discards everything read.
 #pragma once
 
+#include "designapp/dialogs/SharedTextIds.h"
+
 #include "rolldesign/mass/CMasListItem.h"
 
 #include "platform/CString.h"
@@ -30,7 +32,6 @@ namespace brontal {
 enum : UINT {
     IDD_MASS_LIST = 3210,
     IDD_MASS_COMPOSITE = 378,
-    IDS_MASS_NEW_ITEM = 12020,      // the name of a new item
     IDS_MASS_COL_NAME = 12221,      // column titles
     IDS_MASS_COL_DATE = 12223,
     IDS_MASS_COL_FILTERS = 12224,

@@ -52,10 +52,10 @@ int CMassStandardLogic::OK(COLORREF color1, COLORREF color2)
     m_values.shape = m_shape;
     m_values.color1 = color1;
     m_values.color2 = color2;
-    const CString section = AfxLoadString(IDS_MASS_PROFILE_SECTION);
-    m_profile.WriteProfileDouble(section, AfxLoadString(IDS_MASS_KEY_STEP), step);
-    m_profile.WriteProfileString(section, AfxLoadString(IDS_MASS_KEY_SHAPE), ShapeTypeName(m_shape));
-    m_profile.WriteProfileInt(section, AfxLoadString(IDS_MASS_KEY_STATE), state);
+    const CString section = AfxLoadString(IDS_MASS_DISTRIBUTION);
+    m_profile.WriteProfileDouble(section, AfxLoadString(IDS_PRODUCT_KEY_THIRD), step);
+    m_profile.WriteProfileString(section, AfxLoadString(IDS_MASS_SHAPE_KEY), ShapeTypeName(m_shape));
+    m_profile.WriteProfileInt(section, AfxLoadString(IDS_PRODUCT_KEY_HOT), state);
     m_profile.WriteProfileInt(section, MASS_COLOR1_KEY, int(color1));
     m_profile.WriteProfileInt(section, MASS_COLOR2_KEY, int(color2));
     return IDOK;

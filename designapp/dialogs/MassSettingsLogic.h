@@ -10,6 +10,9 @@
 
 #include "designapp/document/DesignDocInterfaces.h"
 
+#include "rolldesign/mass/CMassenverteilung.h"
+#include "rolldesign/pass/CWalzprodukt.h"
+
 #include "platform/Profile.h"
 
 #include <array>
@@ -23,25 +26,7 @@ enum : UINT {
     IDD_MASS_STANDARD = 3200,
     IDD_MASS_DERIVE = 3490,
     IDD_MASS_SHIFT = 8051,
-    IDR_MASS_CHART_MENU = 10085,
-    IDS_MASS_PROFILE_SECTION = 12049,
-    IDS_MASS_KEY_SHAPE = 12248,
-    IDS_MASS_KEY_STEP = 12360,
-    IDS_MASS_KEY_STATE = 12370,
-};
-
-// The chart's context menu (menu 10085): what each item does is the
-// chart view's.
-enum : int {
-    ID_MASS_ITEM_EDIT = 16959,
-    ID_MASS_ITEM_SHIFT = 16960,
-    ID_MASS_ITEM_DUPLICATE = 16961,
-    ID_MASS_ITEM_COLOR = 16962,
-    ID_MASS_ITEM_HIDE = 16963,
-    ID_MASS_ITEM_SHOW_LAST = 16964,
-    ID_MASS_ITEM_START_ZERO = 16965,
-    ID_MASS_ITEM_SCALE_2 = 16966,
-    ID_MASS_ITEM_SCALE_4 = 16967,
+    IDR_MASS_CHART_MENU = 10085, // its items: EChartMenuCommand (views/CChartView.h)
 };
 
 enum : int {

@@ -233,7 +233,9 @@ void CQuertypeMenuLogic::RestrictToBasicShapes()
 }
 
 CMemoryShapeMenu::CMemoryShapeMenu()
-    : m_commands{16930, 16931, 16932, 16933, 16934, 16935, 16936, SEPARATOR, 16937, 16938, 16940}
+    : m_commands{ID_SHAPE_FIRST,     ID_SHAPE_FIRST + 1, ID_SHAPE_FIRST + 2, ID_SHAPE_FIRST + 3,
+                 ID_SHAPE_FIRST + 4, ID_SHAPE_FIRST + 5, ID_SHAPE_LAST,      SEPARATOR,
+                 ID_OPTION_FLANK,    ID_OPTION_EDGE_CAP, ID_OPTION_CONVEX}
 {
 }
 

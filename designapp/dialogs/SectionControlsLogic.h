@@ -10,6 +10,8 @@
 // drive these classes with a recording device context and a menu in memory.
 #pragma once
 
+#include "designapp/dialogs/ShapeMenuIds.h"
+
 #include "rolldesign/sheets/CDrawingSetting.h"
 #include "rolldesign/templates/CSchablone.h"
 
@@ -28,26 +30,6 @@ namespace brontal {
 
 // ---- numbers ----
 
-enum : UINT {
-    IDR_SHAPE_MENU = 10080,
-    // The strips of section pictures: two per size, 36 cells each, the
-    // cells in the order of the section codes from index 1 on.
-    IDB_SECTIONS_SMALL_1 = 11010,
-    IDB_SECTIONS_SMALL_2 = 11011,
-    IDB_SECTIONS_MEDIUM_1 = 11012,
-    IDB_SECTIONS_MEDIUM_2 = 11013,
-    IDB_SECTIONS_LARGE_1 = 11014,
-    IDB_SECTIONS_LARGE_2 = 11015,
-};
-
-enum : int {
-    ID_SHAPE_FIRST = 16930,     // 16930 .. 16936: the shapes in menu order
-    ID_SHAPE_LAST = 16936,
-    ID_OPTION_FLANK = 16937,    // toggles SECTION_FLANK (0x20)
-    ID_OPTION_EDGE_CAP = 16938, // toggles SECTION_EDGE_CAP (0x40)
-    ID_OPTION_CONVEX = 16940,   // toggles SECTION_CONVEX (0x10)
-};
-
 // What the preview asks its parent for when it needs templates (the
 // parent may store new ones before the preview paints).
 inline constexpr UINT QMONITOR_REQUEST = 0x408;
@@ -63,10 +45,8 @@ inline constexpr int SYMBOL_CELLS_PER_STRIP = 36;
 inline constexpr int SYMBOL_PICTURE_INSET = 4;  // the cell is drawn at (4, 4)
 inline constexpr int SYMBOL_FRAME_MARGIN = 8;   // AdjustSize: the cell plus 8 each way
 
-// The shape menu's tables: command to index, and index (menu position) to
-// shape type.
-inline constexpr std::array<int, 10> kShapeMenuCommands = {16930, 16931, 16932, 16933, 16934,
-                                                          16935, 16936, 16937, 16938, 16940};
+// The shape menu's index (menu position) to shape type; its commands are
+// kShapeMenuCommands (ShapeMenuIds.h).
 inline constexpr std::array<int, 7> kShapeMenuTypes = {1, 8, 3, 2, 4, 5, 6};
 
 // The shape type of a shape command (16930 .. 16936); 0 for any other.

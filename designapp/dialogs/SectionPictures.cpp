@@ -1,5 +1,7 @@
 #include "designapp/dialogs/SectionPictures.h"
 
+#include "designapp/dialogs/ShapeMenuIds.h"
+
 #include "rolldesign/pass/CAusgangsmaterial.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CQuerschnitt.h"
@@ -23,12 +25,12 @@ namespace {
 constexpr int kCellsPerStrip = 36;
 
 constexpr std::array<SSectionStrip, 6> kStrips = {{
-    {11010, 20, 16, 1},
-    {11011, 20, 16, 1 + kCellsPerStrip},
-    {11012, 36, 29, 1},
-    {11013, 36, 29, 1 + kCellsPerStrip},
-    {11014, 54, 44, 1},
-    {11015, 54, 44, 1 + kCellsPerStrip},
+    {IDB_SECTIONS_SMALL_1, 20, 16, 1},
+    {IDB_SECTIONS_SMALL_2, 20, 16, 1 + kCellsPerStrip},
+    {IDB_SECTIONS_MEDIUM_1, 36, 29, 1},
+    {IDB_SECTIONS_MEDIUM_2, 36, 29, 1 + kCellsPerStrip},
+    {IDB_SECTIONS_LARGE_1, 54, 44, 1},
+    {IDB_SECTIONS_LARGE_2, 54, 44, 1 + kCellsPerStrip},
 }};
 
 // The typical section of a picture: the values a new groove of the shape

@@ -1,5 +1,7 @@
 #include "designapp/dialogs/SettingsSheetLogic.h"
 
+#include "exchange/iges/CIGSFile.h"
+
 #include "platform/StringTable.h"
 
 namespace brontal {
@@ -85,7 +87,7 @@ void CInterfaceIgesLogic::Init()
     CheckRadio(m_c, {IDC_HATCH_LINES, IDC_HATCH_AREAS}, m_block[0] == 1 ? IDC_HATCH_LINES : IDC_HATCH_AREAS);
     std::vector<CString> fonts;
     for (int i = 0; i < IGES_FONT_COUNT; ++i)
-        fonts.push_back(AfxLoadString(IDS_IGES_FONT_FIRST + UINT(i)));
+        fonts.push_back(AfxLoadString(IDS_IGES_TEXT_FONT_FIRST + UINT(i)));
     m_c.SetItems(IDC_TEXT_FONT, fonts);
     m_c.SetSelection(IDC_TEXT_FONT, m_block[1]);
     CheckRadio(m_c, {IDC_DIMTEXT_MODE_0, IDC_DIMTEXT_MODE_1}, m_block[2] == 1 ? IDC_DIMTEXT_MODE_1 : IDC_DIMTEXT_MODE_0);

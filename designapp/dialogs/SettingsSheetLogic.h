@@ -16,12 +16,10 @@
 namespace brontal {
 
 enum : UINT {
-    IDS_INTERFACE_CAPTION = 12900,
     IDS_SAVE_AS_DEFAULTS = 12502,
     IDD_INTERFACE_COMMON = 6900,
     IDD_INTERFACE_COLORMAP = 6930,
     IDD_INTERFACE_IGES = 6920,
-    IDS_TITLEBLOCK_CAPTION = 12719,
     IDD_TITLEBLOCK_COMMON = 6300,
     IDD_TITLEBLOCK_MAIN = 6310,
     IDD_TITLEBLOCK_ADD = 6330,
@@ -56,7 +54,6 @@ inline constexpr std::array<UINT, 9> LINE_CLASS_TEXTS = {12929, 12928, 12930, 12
 inline constexpr std::array<UINT, 9> IGES_COLOUR_TEXTS = {12924, 12940, 12945, 12943, 12941,
                                                           12947, 12944, 12942, 12946};
 // The IGES text fonts (entry = byte).
-inline constexpr UINT IDS_IGES_FONT_FIRST = 12585;
 inline constexpr int IGES_FONT_COUNT = 13;
 
 // A page over one block with its changed flag.
@@ -112,9 +109,11 @@ enum : int {
     IDC_LANGUAGE_GERMAN = 6305, // .. 6308: German, English, French, Chinese
     IDC_TODAY = 6315,
     IDC_DATE = 6314,
+    IDC_DRAWN_BY = 6316, // the main page's edit of Texts[0]
 };
 // The main page's edits in order: Texts[0] to [8], then the date.
-inline constexpr std::array<int, 10> TITLE_MAIN_EDITS = {6316, 6311, 6312, 6317, 6318, 6313, 6319, 6320, 6321, 6314};
+inline constexpr std::array<int, 10> TITLE_MAIN_EDITS = {IDC_DRAWN_BY, 6311, 6312, 6317, 6318,
+                                                         6313, 6319, 6320, 6321, IDC_DATE};
 inline constexpr int TITLE_ADD_FIRST_EDIT = 6331; // .. 6338: Texts[9] to [16]
 inline constexpr int TITLE_ADD_COUNT = 8;
 inline constexpr int DATE_TEXT_ROOM = 128;

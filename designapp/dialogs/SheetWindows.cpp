@@ -290,7 +290,7 @@ wxWindow* CPackSheet::CreateRowButton(int id, UINT textId)
 
 void CPackSheet::PlaceRow(const SButtonRow& row)
 {
-    const int ids[BUTTON_SLOT_COUNT] = {7900, wxID_HELP, wxID_APPLY, wxID_OK, wxID_CANCEL};
+    const int ids[BUTTON_SLOT_COUNT] = {IDC_PROFILE_BUTTON, wxID_HELP, wxID_APPLY, wxID_OK, wxID_CANCEL};
     for (int k = 0; k < BUTTON_SLOT_COUNT; ++k)
         PlaceAt(FindWindow(ids[k]), row.x[size_t(k)]);
 }

@@ -7,6 +7,8 @@
 
 #include "designapp/dialogs/DialogControls.h"
 
+#include "rolldesign/pass/CAusgangsmaterial.h"
+
 #include <array>
 #include <functional>
 
@@ -15,7 +17,6 @@ class CAusgangsmaterial;
 namespace brontal {
 
 enum : UINT {
-    IDS_STOCK_CAPTION = 12037,
     IDD_STOCK_SIZE = 4200,
     IDD_STOCK_EFFECTIVE = 4210,
     IDS_STOCK_ROUND_SIZE = 12401,  // the size label of round stock

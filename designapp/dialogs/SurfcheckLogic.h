@@ -4,6 +4,8 @@
 // answers.
 #pragma once
 
+#include "designapp/dialogs/SharedTextIds.h"
+
 #include "rolldesign/pass/CMarkArray.h"
 
 #include "platform/Types.h"
@@ -20,7 +22,7 @@ enum : int {
     ID_MARK_KIND_FIRST = 33009,  // menu command of kind k: 33009 + k
 };
 // Texts of the grid items.
-enum : UINT { IDS_MARK_COLOUR = 19948, IDS_MARK_FROM = 12245, IDS_MARK_TO = 12246 };
+enum : UINT { IDS_MARK_COLOUR = 19948 };
 
 inline constexpr int MARK_KIND_COUNT = 11;
 // Grid data: mark i's group is i * 256, its items i * 256 + 1, 2, 3.

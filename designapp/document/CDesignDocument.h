@@ -31,6 +31,8 @@
 #include "designapp/document/DesignDocCommandIds.h"
 #include "designapp/document/DesignDocInterfaces.h"
 
+#include "exchange/ReaderMessages.h"
+
 #include "platform/CObArray.h"
 #include "platform/CString.h"
 #include "platform/Exceptions.h"
@@ -72,8 +74,6 @@ inline constexpr int DESIGN_FILE_VERSION_HEADERLESS = 0;
 enum EDesignDocText : UINT {
     IDS_MASS_ITEM_PASS_FORMAT = 12090,   // name of a pass row's mass item ("%s")
     IDS_GENERATE_STATUS = 12150,         // progress text of the generation
-    IDS_GENERATE_CANCEL = 12155,         // cancel question
-    IDS_MASS_ITEM_FINISHED = 12233,      // name of the finished product's mass item
     IDS_MASS_NO_POLYGON = 12234,
     IDS_MASS_DERIVE_NOTICE = 12235,      // before a derivation (no imported geometry: 12236, the distribution's)
     IDS_MASS_NO_PICKING_VIEW = 12237,
@@ -117,7 +117,7 @@ inline constexpr double MASS_OUTLINE_THIN_TOL = 0.01;
 int MassItemKindOfRow(int row);
 
 // Profile keys of the chart colours (in the mass distribution's section,
-// IDS_MASS_SECTION).
+// IDS_MASS_DISTRIBUTION).
 inline constexpr const char* MASS_COLOR1_KEY = "Color1";
 inline constexpr const char* MASS_COLOR2_KEY = "Color2";
 

@@ -29,46 +29,62 @@ constexpr int kPositionSequenceMinimum = 2;
 // texts 9 to 16.
 constexpr int kTitlePageTextsEnd = CTitleBlock::Usage;
 
-using Handler = void (CDesignDocument::*)();
+// When a command of the document is enabled, by the state of its design.
+enum class EEnable {
+    Free,             // not the document's business: nothing to say
+    Plan,             // while the document holds a pass plan
+    Plan3D,           // the plan's 3D groups exist
+    PositionSequence, // the finished product has more positions than kPositionSequenceMinimum
+    Schedule,         // the plan has a pass schedule or can lay one out
+    TemplatesBuilt,   // the templates have been laid out
+};
 
-struct SCommandHandler {
+struct SDocCommand {
     UINT id;
-    Handler handler;
+    void (CDesignDocument::*handler)();
+    EEnable enable;
 };
 
-// The document's commands and their handlers.
-constexpr SCommandHandler kHandlers[] = {
-    {IDC_CAD_IMPORT, &CDesignDocument::OnImportCad},
-    {IDC_EXPORT_3D, &CDesignDocument::OnExport3D},
-    {IDC_EXPORT_TEMPLATES_IGES, &CDesignDocument::OnExportTemplatesIges},
-    {IDC_DERIVE_MASS, &CDesignDocument::OnDeriveMass},
-    {IDC_MASS_LIST, &CDesignDocument::OnMassList},
-    {IDC_NOT_AVAILABLE, &CDesignDocument::OnNotAvailable},
-    {IDC_MASS_STANDARD, &CDesignDocument::OnMassStandard},
-    {IDC_RECOMPUTE_MASS, &CDesignDocument::OnRecomputeMass},
-    {IDC_FINISHED_PRODUCT, &CDesignDocument::OnFinishedProduct},
-    {IDC_POSITION_SEQUENCE, &CDesignDocument::OnNotAvailable},
-    {IDC_EDIT_GROOVE, &CDesignDocument::OnEditGroove},
-    {IDC_GENERATE, &CDesignDocument::OnGenerate},
-    {IDC_STARTING_MATERIAL, &CDesignDocument::OnStartingMaterial},
-    {IDC_LIMIT_REDUCTION, &CDesignDocument::OnLimitReduction},
-    {IDC_ROLL_SEGMENTS, &CDesignDocument::OnRollSegments},
-    {IDC_DRAWING_LAYOUT, &CDesignDocument::OnDrawingLayout},
-    {IDC_TITLE_BLOCK, &CDesignDocument::OnTitleBlock},
-    {IDC_EXCHANGE_INTERFACE, &CDesignDocument::OnExchangeInterface},
-    {IDC_PROCESS_CONTROL, &CDesignDocument::OnProcessControl},
-    {IDC_MASS_POLYGON, &CDesignDocument::OnMassPolygon},
-    {IDC_SURFACE_CHECK, &CDesignDocument::OnSurfaceCheck},
-    {IDC_FIRST_CONTACT, &CDesignDocument::OnFirstContact},
+// The document's commands: number, handler, enabling rule.
+constexpr SDocCommand kDocCommands[] = {
+    {ID_CAD_IMPORT, &CDesignDocument::OnImportCad, EEnable::Plan},
+    {ID_EXPORT_3D, &CDesignDocument::OnExport3D, EEnable::Plan3D},
+    {ID_EXPORT_TEMPLATES_IGES, &CDesignDocument::OnExportTemplatesIges, EEnable::TemplatesBuilt},
+    {ID_DERIVE_MASS, &CDesignDocument::OnDeriveMass, EEnable::Free},
+    {ID_MASS_LIST, &CDesignDocument::OnMassList, EEnable::Free},
+    {ID_NOT_AVAILABLE, &CDesignDocument::OnNotAvailable, EEnable::Free},
+    {ID_MASS_STANDARD, &CDesignDocument::OnMassStandard, EEnable::Free},
+    {ID_RECOMPUTE_MASS, &CDesignDocument::OnRecomputeMass, EEnable::Free},
+    {ID_FINISHED_PRODUCT, &CDesignDocument::OnFinishedProduct, EEnable::Free},
+    {ID_POSITION_SEQUENCE, &CDesignDocument::OnNotAvailable, EEnable::PositionSequence},
+    // A design without a schedule lays one out on the first of these two.
+    {ID_EDIT_GROOVE, &CDesignDocument::OnEditGroove, EEnable::Schedule},
+    {ID_GENERATE, &CDesignDocument::OnGenerate, EEnable::Schedule},
+    {ID_STARTING_MATERIAL, &CDesignDocument::OnStartingMaterial, EEnable::Free},
+    {ID_LIMIT_REDUCTION, &CDesignDocument::OnLimitReduction, EEnable::Free},
+    {ID_ROLL_SEGMENTS, &CDesignDocument::OnRollSegments, EEnable::Free},
+    {ID_DRAWING_LAYOUT, &CDesignDocument::OnDrawingLayout, EEnable::Free},
+    {ID_TITLE_BLOCK, &CDesignDocument::OnTitleBlock, EEnable::Free},
+    {ID_EXCHANGE_INTERFACE, &CDesignDocument::OnExchangeInterface, EEnable::Free},
+    {ID_PROCESS_CONTROL, &CDesignDocument::OnProcessControl, EEnable::Free},
+    {ID_MASS_POLYGON, &CDesignDocument::OnMassPolygon, EEnable::Free},
+    {ID_SURFACE_CHECK, &CDesignDocument::OnSurfaceCheck, EEnable::Plan3D},
+    {ID_FIRST_CONTACT, &CDesignDocument::OnFirstContact, EEnable::Plan3D},
 };
+
+const SDocCommand* FindDocCommand(UINT id)
+{
+    const auto* row = std::find_if(std::begin(kDocCommands), std::end(kDocCommands),
+                                   [id](const SDocCommand& c) { return c.id == id; });
+    return row == std::end(kDocCommands) ? nullptr : row;
+}
 
 } // namespace
 
 bool CDesignDocument::OnCommand(UINT id)
 {
-    const auto* row = std::find_if(std::begin(kHandlers), std::end(kHandlers),
-                                   [id](const SCommandHandler& h) { return h.id == id; });
-    if (row == std::end(kHandlers))
+    const SDocCommand* row = FindDocCommand(id);
+    if (!row)
         return false;
     if (const std::optional<bool> enabled = IsCommandEnabled(id); enabled && !*enabled)
         return true; // a greyed command does nothing
@@ -83,38 +99,21 @@ bool CDesignDocument::OnCommand(UINT id)
 
 std::optional<bool> CDesignDocument::IsCommandEnabled(UINT id) const
 {
-    switch (id) {
-    case IDC_CAD_IMPORT:
-    case IDC_EXPORT_3D:
-    case IDC_POSITION_SEQUENCE:
-    case IDC_EDIT_GROOVE:
-    case IDC_GENERATE:
-    case IDC_EXPORT_TEMPLATES_IGES:
-    case IDC_SURFACE_CHECK:
-    case IDC_FIRST_CONTACT:
-        break;
-    default:
+    const SDocCommand* row = FindDocCommand(id);
+    if (!row || row->enable == EEnable::Free)
         return std::nullopt;
-    }
     const CKaliberplan* plan = m_pKaliberplan.get();
     if (!plan)
         return false;
-    switch (id) {
-    case IDC_EXPORT_3D:
-    case IDC_SURFACE_CHECK:
-    case IDC_FIRST_CONTACT:
-        return plan->Has3D();
-    case IDC_POSITION_SEQUENCE:
-        return HasPositionSequence();
-    case IDC_EDIT_GROOVE:
-    case IDC_GENERATE:
-        // A design without a schedule lays one out on the first of them.
-        return plan->HasPlan() || plan->CanBuildPassTable();
-    case IDC_EXPORT_TEMPLATES_IGES:
-        return m_pSchablonenbau && m_pSchablonenbau->Built != 0;
-    default: // the CAD import
-        return true;
+    switch (row->enable) {
+    case EEnable::Plan3D: return plan->Has3D() != 0;
+    case EEnable::PositionSequence: return HasPositionSequence();
+    case EEnable::Schedule: return plan->HasPlan() != 0 || plan->CanBuildPassTable();
+    case EEnable::TemplatesBuilt: return m_pSchablonenbau && m_pSchablonenbau->Built != 0;
+    case EEnable::Plan:
+    case EEnable::Free: break;
     }
+    return true;
 }
 
 bool CDesignDocument::HasPositionSequence() const
@@ -149,9 +148,9 @@ void CDesignDocument::OnGenerate()
         return;
 
     const CString status = AfxLoadString(IDS_GENERATE_STATUS);
-    const CString question = AfxLoadString(IDS_GENERATE_CANCEL) + "\n" + status;
+    const CString question = AfxLoadString(IDS_PROGRESS_CANCEL) + "\n" + status;
     Progress(PROGRESS_RESET);
-    Progress(PROGRESS_SET_KIND, IDC_GENERATE);
+    Progress(PROGRESS_SET_KIND, ID_GENERATE);
     Progress(PROGRESS_SET_STATUS_TEXT, reinterpret_cast<INT_PTR>(status.GetString()));
     Progress(PROGRESS_SET_CANCEL_TEXT, reinterpret_cast<INT_PTR>(question.GetString()));
     Progress(PROGRESS_SET_PHASE_COUNT, int(std::size(GENERATE_PHASE_WEIGHTS)));

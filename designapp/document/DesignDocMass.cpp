@@ -10,6 +10,7 @@
 #include "platform/StringTable.h"
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/CWalzprodukt.h"
 
 #include <cmath>
 
@@ -126,7 +127,7 @@ void CDesignDocument::RecomputeMassItems(int flag)
         const int kind = i == passCount ? MASS_ITEM_KIND_FINISHED : MassItemKindOfRow(i);
         CString name;
         if (kind == MASS_ITEM_KIND_FINISHED)
-            name = AfxLoadString(IDS_MASS_ITEM_FINISHED);
+            name = AfxLoadString(IDS_FINISHED_PRODUCT);
         else
             name.Format(IDS_MASS_ITEM_PASS_FORMAT, source->GetName().GetString());
         name += AfxLoadString(m ? IDS_MASS_SUFFIX_COLD : IDS_MASS_SUFFIX_HOT);
@@ -180,7 +181,7 @@ void CDesignDocument::OnMassStandard()
     if (!m_pMassenverteilung || !m_pDialogs)
         return;
     SMassStandardValues values;
-    const CString section = AfxLoadString(IDS_MASS_SECTION);
+    const CString section = AfxLoadString(IDS_MASS_DISTRIBUTION);
     values.color1 = COLORREF(AfxGetProfile().GetProfileInt(section, MASS_COLOR1_KEY, int(kMassDefaultColor1)));
     values.color2 = COLORREF(AfxGetProfile().GetProfileInt(section, MASS_COLOR2_KEY, int(kMassDefaultColor2)));
     m_pMassenverteilung->GetSettings(values.dimensionState, values.step, values.shape);

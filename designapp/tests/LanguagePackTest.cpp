@@ -4,7 +4,9 @@
 #include "appshell/CLanguagePack.h"
 #include "appshell/CResourceRegistry.h"
 
+#include "exchange/ExportWalk.h"
 #include "platform/MessageBox.h"
+#include "rolldesign/templates/SheetLayout.h"
 #include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -163,5 +165,29 @@ TEST(LanguagePack, EnglishPackHoldsEveryRequestedResource)
             const std::string key = std::string(XrcClass(r.kind)) + " " + XrcPrefix(r.kind) + std::to_string(r.id);
             EXPECT_TRUE(objects.count(key)) << key << " (" << r.what << ")";
         }
+    }
+}
+
+// Each sheet layout failure has a text of its own in the English pack; the
+// number of the mid-section's smallest size is no export kind's.
+TEST(LanguagePack, EnglishPackNamesEveryLayoutFailure)
+{
+    CStringTable strings;
+    ASSERT_TRUE(strings.LoadPack((std::string(PACKS_SOURCE_DIR) + "/English30").c_str(), nullptr));
+    const struct {
+        UINT id;
+        const char* words;
+    } cases[] = {
+        {IDS_LAYOUT_MID_SECTION_TOO_SMALL, "mid-section template is smaller than 5 mm"},
+        {IDS_LAYOUT_MID_SECTION_TOO_LARGE, "mid-section template does not fit"},
+        {IDS_LAYOUT_MID_SECTION_HITS_TITLE, "mid-section template collides"},
+        {IDS_LAYOUT_SECTION_TOO_SMALL, "cross-section template is smaller than 5 mm"},
+        {IDS_EXPORT_KIND_OTHER, "other object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CString text;
+        ASSERT_TRUE(strings.Lookup(c.id, text));
+        EXPECT_NE(std::string(text.GetString()).find(c.words), std::string::npos) << text.GetString();
     }
 }

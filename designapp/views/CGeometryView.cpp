@@ -146,7 +146,7 @@ void CMainView::StartModelPolygon()
 {
     m_pPickedPoints.reset();
     m_pickMarks.clear();
-    SetInteraction(std::make_unique<CHCursor>(CMD_MODEL_POLYGON, this));
+    SetInteraction(std::make_unique<CHCursor>(int(ID_MASS_POLYGON), this));
     Platform().SetFocus();
 }
 

@@ -2,6 +2,7 @@
 
 #include "designapp/DrawingFont.h"
 #include "designapp/document/CDesignDocument.h"
+#include "designapp/views/CViewArtwork.h"
 
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CBox3D.h"
@@ -10,6 +11,7 @@
 #include "platform/GdiObjects.h"
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/CWalzprodukt.h"
 #include "rolldesign/templates/CSchablonenbau.h"
 
 #include <algorithm>
@@ -21,34 +23,23 @@ namespace brontal {
 namespace {
 
 using M = SViewMode::EMissing;
+constexpr UINT kNo3D = CViewArtwork::IDB_NO_3D;
+constexpr UINT kNoTable = CViewArtwork::IDB_NO_PASS_TABLE;
 
 constexpr SViewMode kViewModes[] = {
-    {16005, 12233, 10007, M::Never, 0, 0, 0},
-    {16006, 12045, 10008, M::PassTable, 12116, 12117, 11021},
-    {16007, 12042, 10009, M::Groups3D, 12114, 12115, 11020},
-    {16008, 12043, 10010, M::Groups3D, 12114, 12115, 11020},
-    {16009, 12049, 10014, M::MassDistribution, 12118, 12119, 0},
-    {16010, 12050, 10011, M::Templates, 12110, 12111, 11020},
-    {16011, 12051, 10012, M::Groups3D, 12114, 12115, 11020},
-    {16012, 12046, 10013, M::ImportedGeometry, 12112, 12113, 0},
-};
-
-enum : UINT {
-    MODE_PASS_ROWS = 16006,
-    MODE_PRODUCTS_3D = 16007,
-    MODE_SEGMENTS_3D = 16008,
-    MODE_MASS_CHART = 16009,
-    MODE_TEMPLATES = 16010,
-    MODE_TABLES = 16011,
-    MODE_IMPORTED = 16012,
-    CMD_PERSPECTIVE = 16102,
-    CMD_ZOOM_BACK = 16104,
-    CMD_FIT = 16106,
+    {ID_MODE_FINISHED_PRODUCT, IDS_FINISHED_PRODUCT, 10007, M::Never, 0, 0, 0},
+    {ID_MODE_PASS_ROWS, 12045, 10008, M::PassTable, 12116, 12117, kNoTable},
+    {ID_MODE_PRODUCTS_3D, 12042, 10009, M::Groups3D, 12114, 12115, kNo3D},
+    {ID_MODE_ROLL_SEGMENTS_3D, 12043, 10010, M::Groups3D, 12114, 12115, kNo3D},
+    {ID_MODE_MASS_CHART, IDS_MASS_DISTRIBUTION, 10014, M::MassDistribution, 12118, 12119, 0},
+    {ID_MODE_TEMPLATES, 12050, 10011, M::Templates, 12110, 12111, kNo3D},
+    {ID_MODE_TABLES, 12051, 10012, M::Groups3D, 12114, 12115, kNo3D},
+    {ID_MODE_IMPORTED, 12046, 10013, M::ImportedGeometry, 12112, 12113, 0},
 };
 
 bool IsGeometryMode(UINT mode)
 {
-    return mode == MODE_PRODUCTS_3D || mode == MODE_SEGMENTS_3D || mode == MODE_IMPORTED;
+    return mode == ID_MODE_PRODUCTS_3D || mode == ID_MODE_ROLL_SEGMENTS_3D || mode == ID_MODE_IMPORTED;
 }
 
 } // namespace
@@ -110,13 +101,13 @@ bool CMainView::IsViewCommand(UINT command)
     if (FindViewMode(command))
         return true;
     switch (command) {
-    case CMD_PERSPECTIVE:
-    case CMD_ZOOM_BOX:
-    case CMD_ZOOM_BACK:
-    case CMD_CURSOR_POINT:
-    case CMD_FIT:
-    case CMD_DRAG:
-    case CMD_CHART_POLYGON: return true;
+    case ID_VIEW_PERSPECTIVE:
+    case ID_VIEW_ZOOM_BOX:
+    case ID_VIEW_ZOOM_BACK:
+    case ID_VIEW_CENTRE:
+    case ID_VIEW_FIT:
+    case ID_VIEW_DRAG:
+    case ID_CHART_POLYGON: return true;
     default: return false;
     }
 }
@@ -130,13 +121,13 @@ SViewCommandState CMainView::GetCommandState(UINT command) const
         return state;
     }
     switch (command) {
-    case CMD_PERSPECTIVE: state.enabled = IsGeometryMode(m); break;
-    case CMD_ZOOM_BOX:
-    case CMD_FIT: state.enabled = m != MODE_TEMPLATES && m != MODE_TABLES; break;
-    case CMD_ZOOM_BACK:
-    case CMD_CURSOR_POINT:
-    case CMD_DRAG: state.enabled = m != MODE_MASS_CHART && m != MODE_TEMPLATES && m != MODE_TABLES; break;
-    case CMD_CHART_POLYGON: state.enabled = m == MODE_MASS_CHART; break;
+    case ID_VIEW_PERSPECTIVE: state.enabled = IsGeometryMode(m); break;
+    case ID_VIEW_ZOOM_BOX:
+    case ID_VIEW_FIT: state.enabled = m != ID_MODE_TEMPLATES && m != ID_MODE_TABLES; break;
+    case ID_VIEW_ZOOM_BACK:
+    case ID_VIEW_CENTRE:
+    case ID_VIEW_DRAG: state.enabled = m != ID_MODE_MASS_CHART && m != ID_MODE_TEMPLATES && m != ID_MODE_TABLES; break;
+    case ID_CHART_POLYGON: state.enabled = m == ID_MODE_MASS_CHART; break;
     default: break;
     }
     return state;
@@ -145,19 +136,19 @@ SViewCommandState CMainView::GetCommandState(UINT command) const
 void CMainView::OnInitialUpdate()
 {
     if (HasToolTip())
-        SetToolTipAutoPop(m_nViewMode == MODE_MASS_CHART ? kToolTipAutoPop : 0);
+        SetToolTipAutoPop(m_nViewMode == ID_MODE_MASS_CHART ? kToolTipAutoPop : 0);
     m_pPolylineCache.reset();
     ClearZoomHistory();
     // The chart, the templates and the tables set up their scenes with
     // their drawing; every mode from 16007 on besides them is a geometry
     // view.
-    if (m_nViewMode < MODE_PRODUCTS_3D || (m_nViewMode >= MODE_MASS_CHART && m_nViewMode <= MODE_TABLES))
+    if (m_nViewMode < ID_MODE_PRODUCTS_3D || (m_nViewMode >= ID_MODE_MASS_CHART && m_nViewMode <= ID_MODE_TABLES))
         m_pShownGeometry = nullptr;
     else
         SetupGeometry();
-    if (m_nViewMode == MODE_FIRST)
+    if (m_nViewMode == ID_MODE_FINISHED_PRODUCT)
         SetupPassSections();
-    else if (m_nViewMode == MODE_PASS_ROWS)
+    else if (m_nViewMode == ID_MODE_PASS_ROWS)
         SetupPassRows();
     m_pModes->Setup(m_nViewMode);
     m_szWindowExt = m_szInitialWindowExt;
@@ -167,11 +158,11 @@ void CMainView::OnInitialUpdate()
 CGeo* CMainView::CurrentGeometry() const
 {
     CKaliberplan* plan = m_document.GetKaliberplan();
-    if (m_nViewMode == MODE_PRODUCTS_3D && plan)
+    if (m_nViewMode == ID_MODE_PRODUCTS_3D && plan)
         return plan->Get3DProducts();
-    if (m_nViewMode == MODE_SEGMENTS_3D && plan)
+    if (m_nViewMode == ID_MODE_ROLL_SEGMENTS_3D && plan)
         return plan->Get3DSegments();
-    if (m_nViewMode == MODE_IMPORTED)
+    if (m_nViewMode == ID_MODE_IMPORTED)
         return m_document.GetCadGeometry();
     return nullptr;
 }
@@ -215,11 +206,11 @@ void CMainView::DrawView(CDC* dc, CSize client, bool toScreen)
     if (m_pModes->Draw(m_nViewMode, dc, client))
         return;
     switch (m_nViewMode) {
-    case MODE_FIRST: DrawPassSections(dc); return;
-    case MODE_PASS_ROWS: DrawPassSectionsLabelled(dc); return;
-    case MODE_MASS_CHART:
-    case MODE_TEMPLATES:
-    case MODE_TABLES:
+    case ID_MODE_FINISHED_PRODUCT: DrawPassSections(dc); return;
+    case ID_MODE_PASS_ROWS: DrawPassSectionsLabelled(dc); return;
+    case ID_MODE_MASS_CHART:
+    case ID_MODE_TEMPLATES:
+    case ID_MODE_TABLES:
         return; // drawn by their own views
     default:
         break;
@@ -240,11 +231,11 @@ std::unique_ptr<CDC3D> CMainView::CreateDC3D(CDC* dc, const RECT* printRect, boo
     else
         dc3d = std::make_unique<CDC3D>(dc);
     switch (m_nViewMode) {
-    case MODE_FIRST: ApplyFramedMapping(*dc3d, MM_ISOTROPIC, printRect); break;
-    case MODE_MASS_CHART: ApplyFramedMapping(*dc3d, MM_LOMETRIC, printRect); break;
-    case MODE_PASS_ROWS: ApplyPassRowsMapping(*dc3d, printRect); break;
-    case MODE_TEMPLATES:
-    case MODE_TABLES: break;
+    case ID_MODE_FINISHED_PRODUCT: ApplyFramedMapping(*dc3d, MM_ISOTROPIC, printRect); break;
+    case ID_MODE_MASS_CHART: ApplyFramedMapping(*dc3d, MM_LOMETRIC, printRect); break;
+    case ID_MODE_PASS_ROWS: ApplyPassRowsMapping(*dc3d, printRect); break;
+    case ID_MODE_TEMPLATES:
+    case ID_MODE_TABLES: break;
     default: ApplyGeometryMapping(*dc3d, printRect); break;
     }
     return dc3d;
@@ -308,13 +299,13 @@ void CMainView::HandleResult(int command, int event)
 {
     if (m_pModes->HandleResult(m_nViewMode, command, event))
         return;
-    if (command == CMD_ZOOM_BOX && event == EVENT_LBUTTONDOWN)
+    if (command == ID_VIEW_ZOOM_BOX && event == EVENT_LBUTTONDOWN)
         ZoomToBox();
-    else if (command == CMD_CURSOR_POINT && event == EVENT_LBUTTONDOWN)
+    else if (command == ID_VIEW_CENTRE && event == EVENT_LBUTTONDOWN)
         RecentreOnPoint();
-    else if (command == CMD_DRAG)
+    else if (command == ID_VIEW_DRAG)
         OnDragStep(event);
-    else if (command == CMD_MODEL_POLYGON)
+    else if (command == int(ID_MASS_POLYGON))
         OnPickModelPolygon(event);
 }
 
@@ -364,13 +355,13 @@ void CMainView::OnFit()
 void CMainView::OnNavigationCommand(UINT command)
 {
     switch (command) {
-    case CMD_ZOOM_BOX:
-    case CMD_CURSOR_POINT:
-    case CMD_DRAG: OnStartInteraction(int(command)); break;
-    case CMD_CHART_POLYGON: m_pModes->StartChartPolygon(m_nViewMode); break;
-    case CMD_ZOOM_BACK: OnZoomBack(); break;
-    case CMD_FIT: OnFit(); break;
-    case CMD_PERSPECTIVE: OnPerspective(); break;
+    case ID_VIEW_ZOOM_BOX:
+    case ID_VIEW_CENTRE:
+    case ID_VIEW_DRAG: OnStartInteraction(int(command)); break;
+    case ID_CHART_POLYGON: m_pModes->StartChartPolygon(m_nViewMode); break;
+    case ID_VIEW_ZOOM_BACK: OnZoomBack(); break;
+    case ID_VIEW_FIT: OnFit(); break;
+    case ID_VIEW_PERSPECTIVE: OnPerspective(); break;
     default: break;
     }
 }

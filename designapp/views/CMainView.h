@@ -10,6 +10,8 @@
 #include "designapp/views/ViewNavigation.h"
 #include "designapp/views/CMainViewModes.h"
 
+#include "rolldesign/pass/CWalzprodukt.h"
+
 #include "geometry/core/CVertexArray.h"
 #include "geometry/display/CDC3D.h"
 #include "platform/Types.h"
@@ -56,7 +58,6 @@ struct SViewCommandState {
 
 class CMainView : public CViewCAD {
 public:
-    enum : UINT { MODE_FIRST = 16005, MODE_LAST = 16012 };
 
     CMainView(IViewPlatform& platform, CDesignDocument& document);
 
@@ -123,8 +124,8 @@ private:
     void ApplyFramedMapping(CDC3D& dc, int mapMode, const RECT* printRect);
 
     CDesignDocument& m_document;
-    UINT m_nViewMode = MODE_FIRST;
-    UINT m_nTitleId = 12233;
+    UINT m_nViewMode = ID_MODE_FINISHED_PRODUCT;
+    UINT m_nTitleId = IDS_FINISHED_PRODUCT;
     UINT m_nIconId = 10007;
     bool m_bLabelsReserved = true;
     RECT m_rcScene{0, 0, 0, 0};

@@ -37,24 +37,24 @@ bool CMainViewModes::Setup(UINT mode)
 {
     CDesignDocument& doc = m_view.GetDocument();
     // Scroll bars of the other modes go.
-    if (mode != MODE_TABLES)
+    if (mode != ID_MODE_TABLES)
         m_tables.Destroy();
-    if (mode != MODE_TEMPLATES)
+    if (mode != ID_MODE_TEMPLATES)
         m_templates.Setup(nullptr);
-    if (mode != MODE_MASS_CHART)
+    if (mode != ID_MODE_MASS_CHART)
         m_chart.Clear();
     const CSize client = GetClientSize();
     switch (mode) {
-    case MODE_MASS_CHART:
+    case ID_MODE_MASS_CHART:
         if (m_chart.Build())
             m_view.EnsureToolTip();
         return true;
-    case MODE_TEMPLATES: {
+    case ID_MODE_TEMPLATES: {
         const CSchablonenbau* templates = doc.GetSchablonenbau();
         m_templates.Setup(templates && templates->Built ? templates : nullptr);
         return true;
     }
-    case MODE_TABLES:
+    case ID_MODE_TABLES:
         m_tables.Setup(doc.GetKaliberplan(), m_documentPath ? m_documentPath() : CString(), Screen(), client.cy);
         m_tables.SetClientWidth(client.cx);
         m_view.m_szInitialWindowExt = CSize(m_tables.GetLargestWidth(), m_tables.GetTotalHeight());
@@ -67,26 +67,26 @@ bool CMainViewModes::Setup(UINT mode)
 bool CMainViewModes::Draw(UINT mode, CDC* dc, CSize client)
 {
     switch (mode) {
-    case MODE_MASS_CHART: m_chart.Draw(dc, client); return true;
-    case MODE_TEMPLATES: m_templates.Draw(dc, client, m_view.GetDocument().GetKaliberplan()); return true;
-    case MODE_TABLES: m_tables.Draw(dc, Screen()); return true;
+    case ID_MODE_MASS_CHART: m_chart.Draw(dc, client); return true;
+    case ID_MODE_TEMPLATES: m_templates.Draw(dc, client, m_view.GetDocument().GetKaliberplan()); return true;
+    case ID_MODE_TABLES: m_tables.Draw(dc, Screen()); return true;
     default: return false;
     }
 }
 
 void CMainViewModes::DrawOverlay(UINT mode, CDC* dc) const
 {
-    if (mode == MODE_MASS_CHART)
+    if (mode == ID_MODE_MASS_CHART)
         m_chart.DrawOverlay(dc);
 }
 
 bool CMainViewModes::OnLButtonDown(UINT mode, UINT /*flags*/, int x, int y)
 {
-    if (mode == MODE_MASS_CHART && m_chart.GetChart() && !m_view.GetInteraction()) {
+    if (mode == ID_MODE_MASS_CHART && m_chart.GetChart() && !m_view.GetInteraction()) {
         m_chart.OnLButtonDown(x, y);
         return true;
     }
-    if (mode == MODE_TEMPLATES) {
+    if (mode == ID_MODE_TEMPLATES) {
         if (m_templates.OnLButtonDown(x, y, GetClientSize()))
             Invalidate();
         return true;
@@ -96,14 +96,14 @@ bool CMainViewModes::OnLButtonDown(UINT mode, UINT /*flags*/, int x, int y)
 
 bool CMainViewModes::OnRButtonDown(UINT mode, UINT /*flags*/, int x, int y)
 {
-    if (mode == MODE_MASS_CHART && m_chart.GetChart() && !m_view.GetInteraction())
+    if (mode == ID_MODE_MASS_CHART && m_chart.GetChart() && !m_view.GetInteraction())
         return m_chart.OnRButtonDown(x, y) || true;
     return false;
 }
 
 bool CMainViewModes::OnMouseMove(UINT mode, UINT flags, int x, int y)
 {
-    if (mode != MODE_MASS_CHART || !m_chart.GetChart())
+    if (mode != ID_MODE_MASS_CHART || !m_chart.GetChart())
         return true;
     const bool goOn = m_chart.OnMouseMove(flags, x, y);
     if (m_view.HasToolTip())
@@ -113,11 +113,11 @@ bool CMainViewModes::OnMouseMove(UINT mode, UINT flags, int x, int y)
 
 bool CMainViewModes::OnMouseWheel(UINT mode, int delta, int x, int y, bool middleDown)
 {
-    if (mode == MODE_MASS_CHART) {
+    if (mode == ID_MODE_MASS_CHART) {
         m_chart.OnMouseWheel(delta, x, y, middleDown);
         return true;
     }
-    if (mode == MODE_TABLES) {
+    if (mode == ID_MODE_TABLES) {
         const int before = m_tables.GetScrollPos();
         m_tables.OnWheel(delta, GetClientSize().cy);
         if (m_tables.GetScrollPos() != before)
@@ -129,12 +129,12 @@ bool CMainViewModes::OnMouseWheel(UINT mode, int delta, int x, int y, bool middl
 
 bool CMainViewModes::OnKeyDown(UINT mode, UINT key)
 {
-    if (mode == MODE_TEMPLATES) {
+    if (mode == ID_MODE_TEMPLATES) {
         if (m_templates.OnKeyDown(key))
             Invalidate();
         return true;
     }
-    if (mode == MODE_TABLES && m_tables.HasTables()) {
+    if (mode == ID_MODE_TABLES && m_tables.HasTables()) {
         const int before = m_tables.GetScrollPos();
         const bool taken = m_tables.OnKeyDown(key, GetClientSize().cy);
         if (m_tables.GetScrollPos() != before)
@@ -154,7 +154,7 @@ bool CMainViewModes::OnVScroll(CTextTableView::EScroll code, int thumb)
 
 bool CMainViewModes::OnHScroll(UINT mode, CTemplateView::EScroll code, int thumb)
 {
-    if (mode != MODE_TEMPLATES || !m_templates.OnHScroll(code, thumb))
+    if (mode != ID_MODE_TEMPLATES || !m_templates.OnHScroll(code, thumb))
         return false;
     Invalidate();
     return true;
@@ -162,7 +162,7 @@ bool CMainViewModes::OnHScroll(UINT mode, CTemplateView::EScroll code, int thumb
 
 void CMainViewModes::OnSize(UINT mode, int cx, int cy)
 {
-    if (mode == MODE_TABLES) {
+    if (mode == ID_MODE_TABLES) {
         m_tables.OnSize(cy);
         m_tables.SetClientWidth(cx);
     }
@@ -178,11 +178,11 @@ bool CMainViewModes::OnTablesHScroll(CTextTableView::EScroll code, int thumb)
 
 bool CMainViewModes::HandleResult(UINT mode, int command, int event)
 {
-    if (command == CMD_ZOOM_BOX && event == EVENT_LBUTTONDOWN && mode == MODE_MASS_CHART && m_chart.GetChart()) {
+    if (command == ID_VIEW_ZOOM_BOX && event == EVENT_LBUTTONDOWN && mode == ID_MODE_MASS_CHART && m_chart.GetChart()) {
         m_chart.ZoomToBox(m_view.m_rcZoom);
         return true;
     }
-    if (command == CMD_CHART_POLYGON) {
+    if (command == ID_CHART_POLYGON) {
         m_view.ActivateToolTip(false);
         if (m_chart.OnPickChartPolygon(event, m_view.m_ptInteraction))
             m_view.EndInteraction();
@@ -194,13 +194,13 @@ bool CMainViewModes::HandleResult(UINT mode, int command, int event)
 
 void CMainViewModes::StartChartPolygon(UINT mode)
 {
-    if (mode == MODE_MASS_CHART && m_chart.GetChart())
-        m_view.SetInteraction(std::make_unique<CHCursor>(CMD_CHART_POLYGON, &m_view));
+    if (mode == ID_MODE_MASS_CHART && m_chart.GetChart())
+        m_view.SetInteraction(std::make_unique<CHCursor>(ID_CHART_POLYGON, &m_view));
 }
 
 void CMainViewModes::UpdateHeaderFileName(UINT mode, const CString& path)
 {
-    if (mode == MODE_TABLES && m_tables.SetHeaderFileName(path))
+    if (mode == ID_MODE_TABLES && m_tables.SetHeaderFileName(path))
         Invalidate();
 }
 

@@ -8,6 +8,7 @@
 #include "designapp/views/CChartView.h"
 #include "designapp/views/CTemplateView.h"
 #include "designapp/views/CTextTables.h"
+#include "designapp/views/ViewCommandIds.h"
 
 #include "platform/CString.h"
 #include "platform/Types.h"
@@ -22,8 +23,6 @@ class CMainView;
 
 class CMainViewModes : public IChartHost {
 public:
-    enum : UINT { MODE_MASS_CHART = 16009, MODE_TEMPLATES = 16010, MODE_TABLES = 16011 };
-
     explicit CMainViewModes(CMainView& view);
 
     // What the window gives: the document's path (empty when never

@@ -49,7 +49,7 @@ void CMainView::OnDragStep(int event)
     if (event != EVENT_KEYDOWN && event != EVENT_LBUTTONDOWN)
         return;
     CStrg* drag = GetInteraction();
-    if (!drag || drag->GetCommandId() != CMD_DRAG)
+    if (!drag || drag->GetCommandId() != ID_VIEW_DRAG)
         return;
     const CSize delta = drag->GetMoveDelta();
     const EDragStep kind =

@@ -10,8 +10,10 @@
 #include "platform/StringTable.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CWalzposition.h"
+#include "rolldesign/pass/PlanTexts.h"
 #include "rolldesign/pass/SectionCodes.h"
 #include "rolldesign/pass/ShapeNames.h"
+#include "rolldesign/sheets/CTitleBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +65,7 @@ int ShapeOfRow(const CKaliberplan& plan, int pass, int pos)
 CString TextTableFileName(const CString& path)
 {
     if (path.IsEmpty())
-        return Text(IDS_TT_UNTITLED);
+        return Text(IDS_UNTITLED);
     std::string s = path.GetString();
     const size_t cut = s.find_last_of("\\/");
     if (cut != std::string::npos)
@@ -101,9 +103,9 @@ std::unique_ptr<StringGrid> CTextTableBuilder::BuildHeader(const CKaliberplan& p
     grid->GetCell(2, 0).m_Text = Text(IDS_TT_FILE);
     grid->GetCell(2, 1).m_Text = TextTableFileName(documentPath);
     grid->GetCell(3, 0).m_Text = Text(IDS_TT_BUILT);
-    grid->GetCell(3, 1).m_Text = CTime(plan.Get3DTime()).Format(Text(IDS_TT_TIME_FORMAT).GetString());
+    grid->GetCell(3, 1).m_Text = CTime(plan.Get3DTime()).Format(Text(IDS_DATE_FORMAT).GetString());
     grid->GetCell(4, 0).m_Text = Text(IDS_TT_PROGRAM);
-    grid->GetCell(4, 1).m_Text = Text(IDS_TT_PROGRAM_NAME);
+    grid->GetCell(4, 1).m_Text = Text(IDS_PROGRAM_NAME);
     return grid;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "designapp/views/CStrg.h"
+#include "designapp/dialogs/SharedTextIds.h"
 #include "geometry/display/StringGrid.h"
 #include "platform/CString.h"
 #include "platform/GdiObjects.h"
@@ -37,9 +38,6 @@ enum ETextTableKind : int {
 
 // Texts of the tables (language table).
 enum ETextTableString : UINT {
-    IDS_TT_PROGRAM_NAME = 12010,
-    IDS_TT_TIME_FORMAT = 12011,
-    IDS_TT_UNTITLED = 12020,
     IDS_TT_LIMIT_MIN = 12243,
     IDS_TT_LIMIT_MAX = 12244,
     IDS_TT_HEADER = 13101,

@@ -31,10 +31,10 @@ CViewCAD::~CViewCAD()
 
 void CViewCAD::OnStartInteraction(int command)
 {
-    if (command == CMD_ZOOM_BOX) {
+    if (command == ID_VIEW_ZOOM_BOX) {
         SetInteraction(std::make_unique<CZoomBox>(command, this));
-    } else if (command == CMD_DRAG) {
-        if (GetInteractionId() == CMD_DRAG)
+    } else if (command == ID_VIEW_DRAG) {
+        if (GetInteractionId() == ID_VIEW_DRAG)
             EndInteraction();
         else
             SetInteraction(std::make_unique<CDynamic>(command, this));
@@ -60,7 +60,7 @@ void CViewCAD::EndInteraction()
 
 void CViewCAD::OnInteractionEvent(int command, int event, const POINT& point)
 {
-    if (command == CMD_ZOOM_BOX) {
+    if (command == ID_VIEW_ZOOM_BOX) {
         if (event == EVENT_LBUTTONDOWN) {
             auto* box = dynamic_cast<CZoomBox*>(m_pInteraction.get());
             RECT rect;
@@ -75,7 +75,7 @@ void CViewCAD::OnInteractionEvent(int command, int event, const POINT& point)
         }
         return;
     }
-    if (command == CMD_CURSOR_POINT) {
+    if (command == ID_VIEW_CENTRE) {
         if (event == EVENT_LBUTTONDOWN) {
             m_ptInteraction = point;
             EndInteraction();

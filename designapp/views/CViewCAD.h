@@ -11,7 +11,9 @@
 // which is why the rectangle and the point are kept here.
 #pragma once
 
+#include "designapp/document/DesignDocCommandIds.h"
 #include "designapp/views/CStrg.h"
+#include "designapp/views/ViewCommandIds.h"
 
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertex.h"
@@ -23,15 +25,6 @@
 class CDC;
 
 namespace brontal {
-
-// The view commands that start interactions.
-enum EInteractionCommand : int {
-    CMD_ZOOM_BOX = 16103,
-    CMD_CURSOR_POINT = 16105,
-    CMD_DRAG = 16921,
-    CMD_CHART_POLYGON = 16794,
-    CMD_MODEL_POLYGON = 16958,
-};
 
 class IViewPlatform {
 public:

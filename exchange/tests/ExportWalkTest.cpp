@@ -106,7 +106,7 @@ protected:
         t.Set(13037, "surface");
         t.Set(13038, "solid");
         t.Set(13039, "mesh");
-        t.Set(13040, "other object");
+        t.Set(13047, "other object");
     }
     ~ExportWalkTest() override { AfxGetLanguageStringTable().Clear(); }
 

@@ -62,7 +62,7 @@ COLORREF ProfileColour(UINT keyId, const char* fallbackKey, COLORREF fallback)
     CString key = AfxLoadString(keyId, StringSource::Program);
     if (key.IsEmpty())
         key = fallbackKey;
-    return COLORREF(AfxGetProfile().GetProfileInt(AfxLoadString(IDS_MASS_SECTION), key, int(fallback)));
+    return COLORREF(AfxGetProfile().GetProfileInt(AfxLoadString(IDS_MASS_DISTRIBUTION), key, int(fallback)));
 }
 
 // Restores the pen, brush, colours, modes and clip on leaving.

@@ -21,7 +21,7 @@ void CMassenverteilung::InitDefaults()
     m_pPolygon = std::make_unique<CVertexArray>();
     m_bDimensionState = 1;
     m_dStepLength = MASS_DEFAULT_STEP;
-    const CString name = AfxGetProfile().GetProfileString(AfxLoadString(IDS_MASS_SECTION),
+    const CString name = AfxGetProfile().GetProfileString(AfxLoadString(IDS_MASS_DISTRIBUTION),
                                                           AfxLoadString(IDS_MASS_SHAPE_KEY),
                                                           ShapeTypeName(MASS_DEFAULT_SHAPE));
     const int shape = ShapeTypeFromName(name);

@@ -21,13 +21,12 @@ class CGeo;
 class CVertexMatrix;
 
 // Profile section of the mass-distribution settings and its shape key.
-inline constexpr UINT IDS_MASS_SECTION = 12049;
+inline constexpr UINT IDS_MASS_DISTRIBUTION = 12049;
 inline constexpr UINT IDS_MASS_SHAPE_KEY = 12248;
 
 // Texts of the derivations: the progress status, the cancel question, the
 // message when the geometry holds no surface and no mesh.
 inline constexpr UINT IDS_MASS_DERIVING = 12151;
-inline constexpr UINT IDS_MASS_CANCEL_QUESTION = 12155;
 inline constexpr UINT IDS_MASS_NO_GEOMETRY = 12236;
 
 // Side selections (bit flags): 1 and 2 the horizontal halves, 4 and 8 the

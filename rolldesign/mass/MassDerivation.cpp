@@ -11,6 +11,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CSurface.h"
+#include "exchange/ReaderMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "rolldesign/mass/CCellArray.h"
@@ -133,7 +134,7 @@ std::vector<double> HorizontalValues(const CVertexMatrix& lines, int h, int side
 void StartProgress(int range)
 {
     const CString status = AfxLoadString(IDS_MASS_DERIVING);
-    const CString cancel = AfxLoadString(IDS_MASS_CANCEL_QUESTION) + "\n" + status;
+    const CString cancel = AfxLoadString(IDS_PROGRESS_CANCEL) + "\n" + status;
     MassProgress(PROGRESS_RESET);
     MassProgress(PROGRESS_SET_KIND, MASS_PROGRESS_KIND);
     MassProgress(PROGRESS_SET_STATUS_TEXT, reinterpret_cast<INT_PTR>(status.GetString()));

@@ -95,7 +95,7 @@ int CAusgangsmaterial::IsUsable() const
 
 void CAusgangsmaterial::LoadStockDefaults(CProfile& profile)
 {
-    const CString section = AfxLoadString(IDS_STOCK_SECTION);
+    const CString section = AfxLoadString(IDS_STARTING_MATERIAL);
     const CString& squareName = ShapeTypeName(SECTION_SQUARE);
     const CString kindName = profile.GetProfileString(section, AfxLoadString(IDS_STOCK_KEY_KIND), squareName);
     m_nKind = ShapeTypeFromName(kindName) == SECTION_ROUND ? SECTION_ROUND : SECTION_SQUARE;
@@ -112,7 +112,7 @@ void CAusgangsmaterial::LoadStockDefaults() { LoadStockDefaults(AfxGetProfile())
 
 void CAusgangsmaterial::SaveDefaults(CProfile& profile) const
 {
-    const CString section = AfxLoadString(IDS_STOCK_SECTION);
+    const CString section = AfxLoadString(IDS_STARTING_MATERIAL);
     const int shape = m_nKind == SECTION_ROUND ? SECTION_ROUND : SECTION_SQUARE;
     profile.WriteProfileString(section, AfxLoadString(IDS_STOCK_KEY_KIND), ShapeTypeName(shape));
     auto write = [&](UINT key, double value) { WriteProfileDouble(profile, section, AfxLoadString(key), value); };

@@ -36,7 +36,7 @@ inline constexpr double STOCK_DEFAULT_SHRINK = 0.0015;
 inline constexpr double STOCK_DEFAULT_DENSITY = 7885.0;
 
 // Text numbers of the profile section and its keys.
-inline constexpr UINT IDS_STOCK_SECTION = 12037;
+inline constexpr UINT IDS_STARTING_MATERIAL = 12037;
 inline constexpr UINT IDS_STOCK_KEY_KIND = 12248;
 inline constexpr UINT IDS_STOCK_KEY_SIZE = 12400;
 inline constexpr UINT IDS_STOCK_KEY_EXPANSION = 12403;

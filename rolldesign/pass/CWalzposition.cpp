@@ -224,6 +224,6 @@ void CWalzposition::Serialize(CArchive& ar)
         SetValue(ID_ENTRY_COLLAR_RADIUS, entryCollar);
         SetValue(ID_EXIT_COLLAR_RADIUS, exitCollar);
     } else {
-        SetValue(ID_COLLAR_RADII, entryCollar);
+        SetValue(ID_COLLAR_RADIUS, entryCollar);
     }
 }

@@ -56,7 +56,7 @@ std::unique_ptr<CQuerschnitt> ScaledSection(const CQuerschnitt* src, double x)
 
 SProductDefaults LoadProductDefaults(CProfile& profile)
 {
-    const CString section = AfxLoadString(IDS_PRODUCT_SECTION);
+    const CString section = AfxLoadString(IDS_FINISHED_PRODUCT);
     SProductDefaults d;
     d.length = profile.GetProfileDouble(section, AfxLoadString(IDS_PRODUCT_KEY_LENGTH), PRODUCT_DEFAULT_LENGTH);
     d.filletRadius =
@@ -70,7 +70,7 @@ SProductDefaults LoadProductDefaults() { return LoadProductDefaults(AfxGetProfil
 
 void SaveProductDefaults(CProfile& profile, double length, double filletRadius, double third, int hot)
 {
-    const CString section = AfxLoadString(IDS_PRODUCT_SECTION);
+    const CString section = AfxLoadString(IDS_FINISHED_PRODUCT);
     WriteProfileDouble(profile, section, AfxLoadString(IDS_PRODUCT_KEY_LENGTH), length);
     WriteProfileDouble(profile, section, AfxLoadString(IDS_PRODUCT_KEY_FILLET_RADIUS), filletRadius);
     WriteProfileDouble(profile, section, AfxLoadString(IDS_PRODUCT_KEY_THIRD), third);

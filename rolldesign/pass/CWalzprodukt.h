@@ -51,8 +51,10 @@ inline constexpr int GEOMETRY_SELECTOR_MASK = 0x20F;
 // segment side A and B, unwrapped segment side A and B.
 inline constexpr std::array<int, GEOMETRY_SLOT_COUNT> kGeometrySelectors = {5, 9, 6, 10, 518, 522};
 
-// Text numbers of the finished-product defaults in the profile.
-inline constexpr UINT IDS_PRODUCT_SECTION = 12233;
+// "Finished Product": the profile section of the finished-product defaults,
+// the name of its mass curve and the title of its view.
+inline constexpr UINT IDS_FINISHED_PRODUCT = 12233;
+// Text numbers of the finished-product defaults' keys in the profile.
 inline constexpr UINT IDS_PRODUCT_KEY_LENGTH = 12382;
 inline constexpr UINT IDS_PRODUCT_KEY_FILLET_RADIUS = 12383;
 inline constexpr UINT IDS_PRODUCT_KEY_THIRD = 12360;

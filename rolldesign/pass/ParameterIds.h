@@ -4,7 +4,9 @@
 
 // Roll values asked of the pass schedule by id.
 inline constexpr int ID_ROLL_GAP = 16911;
+// A position sets nothing by the cap fillet's id but drops its fit.
 inline constexpr int ID_CAP_FILLET_RADIUS = 16939;
+// A position sets both collar radii of its section by it.
 inline constexpr int ID_COLLAR_RADIUS = 16860;
 inline constexpr int ID_ROLL_DIAMETER = 16912;
 
@@ -17,7 +19,6 @@ enum EPlanEditId : int {
 // Double parameters of a roll position and its section.
 enum EPositionValueId : int {
     ID_REDUCTION = 16856,
-    ID_COLLAR_RADII = ID_COLLAR_RADIUS, // both collar radii of the section
     ID_CAP_HEIGHT = 16861,
     ID_PRODUCT_FLANK_ANGLE = 16862,
     ID_SEGMENT_DEPTH_OFFSET = 16866,
@@ -31,9 +32,9 @@ enum EPositionValueId : int {
     ID_DIMENSION_1 = 16885,
     ID_DIMENSION_2 = 16887,
     ID_DIMENSION_3 = 16889,
+    ID_COUPLED_REDUCTION = 16901, // redistributes the first stand: every position from 2 on
     ID_AUX_VALUE = 16902,
     ID_FREE_DIMENSIONS = 16904,
-    ID_DROP_FIT = ID_CAP_FILLET_RADIUS, // sets nothing, drops the fit
     ID_RATIO = 16950,
     ID_FILLET_RADIUS = 16951,
     ID_HEIGHT_FILLET_RADIUS = 16952,
@@ -60,6 +61,18 @@ enum EPositionIntId : int {
     ID_FREE_MARKER = 16903,
     ID_SIDE_OPTION_B = 16991,
     ID_SIDE_OPTION_A = 16992,
+};
+
+// Values of a cell that the groove editor shows but nobody sets by id.
+enum ECellValueId : int {
+    ID_POSITION = 16855, // the position number and pass name
+    ID_HEIGHT = 16857,
+    ID_WIDTH = 16858,
+    ID_SLOPE = 16859,
+    ID_AREA = 16863,
+    ID_EXTENT = 16864,
+    ID_EXTENT_RATIO = 16865,
+    ID_ANGLES = 16868, // the section's angle pair
 };
 
 // Section measure codes beyond the contour selector codes.

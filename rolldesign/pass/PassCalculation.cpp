@@ -24,7 +24,6 @@ constexpr int FIRST_CALC_POSITION = 2;
 // Largest reduction of one pass.
 constexpr double MAX_PASS_REDUCTION = 0.6;
 // Status text of a calculated table.
-constexpr UINT IDS_TABLE_CALCULATED = 12010;
 // Reduction from a pass to the last beyond which the fillet radius takes
 // the stock's hot size.
 constexpr double FILLET_HOT_SIZE_REDUCTION = 0.05;
@@ -254,7 +253,7 @@ void CKaliberplan::Recalculate()
             SetPositionValue(i, j, ID_FILLET_RADIUS, rho);
         }
     }
-    m_strStatus = AfxLoadString(IDS_TABLE_CALCULATED);
+    m_strStatus = AfxLoadString(IDS_PROGRAM_NAME);
     m_bTableCalculated = 1;
 }
 
@@ -307,7 +306,7 @@ EEditKind EditKind(int id)
 // Whether an edit id uses the double value of the edit.
 bool UsesEditValue(int id)
 {
-    return id == ID_REDUCTION || id == ID_TAPER || id == ID_REDISTRIBUTE || EditKind(id) == EDIT_VALUE;
+    return id == ID_REDUCTION || id == ID_TAPER || id == ID_COUPLED_REDUCTION || EditKind(id) == EDIT_VALUE;
 }
 
 } // namespace
@@ -338,7 +337,7 @@ int CKaliberplan::EditValue(int pass, int pos, CPlanEditId editId, double x, int
     // change or an enabled position keeps what its distribution set (the
     // user changes the shapes pass by pass, and the table in between need
     // not be distributable).
-    const bool restoreOnRefusal = id == ID_REDUCTION || id == ID_REDISTRIBUTE || id == ID_RATIO;
+    const bool restoreOnRefusal = id == ID_REDUCTION || id == ID_COUPLED_REDUCTION || id == ID_RATIO;
     STableState saved;
     if (restoreOnRefusal)
         saved = SaveTableState();
@@ -397,7 +396,7 @@ int CKaliberplan::ApplyEdit(int pass, int pos, int id, double x, int ival)
         return result;
     }
     case ID_TAPER: return SetScaledPositionValue(pass, pos, x, ival);
-    case ID_REDISTRIBUTE: return RedistributeAll(x);
+    case ID_COUPLED_REDUCTION: return RedistributeAll(x);
     default:
         switch (EditKind(id)) {
         case EDIT_INT: return GetRow(pass).SetPositionInt(pos, id, ival);
@@ -909,7 +908,7 @@ void CKaliberplan::UpdateAfterRollChange()
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j < count; ++j)
             if (GetSectionMode(i, j) == 0)
-                SetPositionValue(i, j, ID_COLLAR_RADII, roll[ROLL_COLLAR_RADIUS]);
+                SetPositionValue(i, j, ID_COLLAR_RADIUS, roll[ROLL_COLLAR_RADIUS]);
     if (m_pFinishedProduct)
         m_pFinishedProduct->SetRollGap(roll[ROLL_GAP]);
     for (const std::unique_ptr<CWalzprodukt>& row : m_passTable)

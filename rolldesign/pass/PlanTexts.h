@@ -8,6 +8,10 @@
 #include "platform/CString.h"
 #include "platform/Types.h"
 
+// The program's name: the mark of a calculated pass table, the creator on
+// the drawing sheets and a cell of the text tables.
+inline constexpr UINT IDS_PROGRAM_NAME = 12010;
+
 enum EPlanText : UINT {
     // Generate: %d position, %.1f total reduction (%), %d passes, %.1f the
     // most those passes reach (%).

@@ -147,7 +147,7 @@ constexpr bool SymmetricGroup(int f) { return IsSymmetricShape(f); }
 
 const SValueParam kValueParams[] = {
     {ID_REDUCTION, &StorePosition<&CWalzposition::m_dReduction>, nullptr},
-    {ID_COLLAR_RADII, nullptr,
+    {ID_COLLAR_RADIUS, nullptr,
      [](CQuerschnitt& s, double x) {
          s.m_dEntryCollarRadius = s.m_dExitCollarRadius = x;
          return 1;
@@ -173,7 +173,7 @@ const SValueParam kValueParams[] = {
     {ID_DIMENSION_3, nullptr, &RefitSection<&CQuerschnitt::m_dDimension3, &SymmetricGroup>},
     {ID_AUX_VALUE, &StorePosition<&CWalzposition::m_dAuxValue>, nullptr},
     {ID_FREE_DIMENSIONS, nullptr, &SetFreeDimensions},
-    {ID_DROP_FIT, nullptr, [](CQuerschnitt&, double) { return 1; }},
+    {ID_CAP_FILLET_RADIUS, nullptr, [](CQuerschnitt&, double) { return 1; }},
     {ID_RATIO, nullptr, [](CQuerschnitt& s, double x) { return s.SetRatio(x); }},
     {ID_FILLET_RADIUS, &StorePosition<&CWalzposition::m_dFilletRadius>, nullptr},
     {ID_HEIGHT_FILLET_RADIUS, &StorePosition<&CWalzposition::m_dHeightFilletRadius>, nullptr},

@@ -304,7 +304,7 @@ void CDrawingSetting::FormatDescription()
 
 void CDrawingSetting::LoadDefaults(CProfile& profile)
 {
-    const CString section = AfxLoadString(IDS_DRAWING_SECTION);
+    const CString section = AfxLoadString(IDS_DRAWING_LAYOUT);
     struct Reader {
         CProfile& profile;
         const CString& section;
@@ -325,7 +325,7 @@ void CDrawingSetting::LoadDefaults() { LoadDefaults(AfxGetProfile()); }
 
 void CDrawingSetting::SaveDefaults(CProfile& profile) const
 {
-    const CString section = AfxLoadString(IDS_DRAWING_SECTION);
+    const CString section = AfxLoadString(IDS_DRAWING_LAYOUT);
     struct Writer {
         CProfile& profile;
         const CString& section;

@@ -85,7 +85,7 @@ enum ETextHeight : int { TEXT_HEIGHT_DIMENSION = 0, TEXT_HEIGHT_PLAIN = 1 };
 
 // Text numbers: the profile section, the first word of a stored layout's
 // name, and the paper format names (code 0 to 31 in order).
-inline constexpr UINT IDS_DRAWING_SECTION = 12500;
+inline constexpr UINT IDS_DRAWING_LAYOUT = 12500;
 inline constexpr UINT IDS_DRAWING_NAME = 12630;
 inline constexpr UINT IDS_PAPER_FORMAT_FIRST = 12598;
 

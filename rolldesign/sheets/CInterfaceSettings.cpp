@@ -61,7 +61,7 @@ BYTE CInterfaceSettings::ColorOfStyle(UINT style) const
 
 void CInterfaceSettings::LoadDefaults(CProfile& profile)
 {
-    const CString section = AfxLoadString(IDS_INTERFACE_SECTION);
+    const CString section = AfxLoadString(IDS_EXCHANGE_INTERFACE);
     for (const SInterfaceByte& b : kInterfaceBytes)
         if (b.keyId)
             Byte(b.index) = BYTE(profile.GetProfileInt(section, AfxLoadString(b.keyId), Byte(b.index)));
@@ -71,7 +71,7 @@ void CInterfaceSettings::LoadDefaults() { LoadDefaults(AfxGetProfile()); }
 
 void CInterfaceSettings::SaveDefaults(CProfile& profile) const
 {
-    const CString section = AfxLoadString(IDS_INTERFACE_SECTION);
+    const CString section = AfxLoadString(IDS_EXCHANGE_INTERFACE);
     for (const SInterfaceByte& b : kInterfaceBytes)
         if (b.keyId)
             profile.WriteProfileInt(section, AfxLoadString(b.keyId), Byte(b.index));

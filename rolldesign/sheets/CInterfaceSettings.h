@@ -41,7 +41,7 @@ enum EInterfaceByte : int {
 };
 
 // Text number of the profile section.
-inline constexpr UINT IDS_INTERFACE_SECTION = 12900;
+inline constexpr UINT IDS_EXCHANGE_INTERFACE = 12900;
 
 class CInterfaceSettings {
 public:

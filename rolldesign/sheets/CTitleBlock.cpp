@@ -59,7 +59,7 @@ void CTitleBlock::Serialize(CArchive& ar)
 
 void CTitleBlock::LoadDefaults(CProfile& profile)
 {
-    const CString section = AfxLoadString(IDS_TITLE_BLOCK_SECTION);
+    const CString section = AfxLoadString(IDS_TITLE_BLOCK);
     VisitProfileBytes(*this, [&](UINT key, BYTE& value) {
         value = BYTE(profile.GetProfileInt(section, AfxLoadString(key), kProfileByteDefault));
     });
@@ -71,7 +71,7 @@ void CTitleBlock::LoadDefaults() { LoadDefaults(AfxGetProfile()); }
 
 void CTitleBlock::SaveDefaults(CProfile& profile) const
 {
-    const CString section = AfxLoadString(IDS_TITLE_BLOCK_SECTION);
+    const CString section = AfxLoadString(IDS_TITLE_BLOCK);
     VisitProfileBytes(*this, [&](UINT key, BYTE value) {
         profile.WriteProfileInt(section, AfxLoadString(key), value);
     });

@@ -18,7 +18,7 @@ class CArchive;
 class CProfile;
 
 // Text numbers: the profile section and the date format of a new block.
-inline constexpr UINT IDS_TITLE_BLOCK_SECTION = 12719;
+inline constexpr UINT IDS_TITLE_BLOCK = 12719;
 inline constexpr UINT IDS_DATE_FORMAT = 12011;
 
 // Label languages; any other value prints the English labels.

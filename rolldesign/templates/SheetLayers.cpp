@@ -8,6 +8,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/display/CBem.h"
 #include "platform/StringTable.h"
+#include "rolldesign/pass/PlanTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,6 @@ struct SBlockText {
     bool centred;
     int flags;
 };
-constexpr UINT IDS_LABEL_CREATOR = 12010;
 const SBlockText kBlockTexts[] = {
     {12814, 0, 7, 122, 2.5, false, LARGE | WIDE}, {12810, 0, 215, 122, 2.5, false, LARGE},
     {12806, 0, 315, 122, 2.5, false, LARGE},      {12802, 0, 385, 122, 2.5, false, LARGE},
@@ -133,7 +133,7 @@ const SBlockText kBlockTexts[] = {
     {12782, 0, 216, 51, 2.5, false, 0},           {12786, 0, 675, 32, 2.5, false, 0},
     {12790, 0, 703, 11, 2.5, false, 0},           {12822, 0, 5, 1, 2.5, false, WIDE},
     {12754, 0, 40, 1, 2.5, false, WIDE},          {12766, 0, 135, 1, 2.5, false, WIDE},
-    {12778, 0, 182, 1, 2.5, false, WIDE},         {IDS_LABEL_CREATOR, 0, 295, 1, 3.0, true, 0},
+    {12778, 0, 182, 1, 2.5, false, WIDE},         {IDS_PROGRAM_NAME, 0, 295, 1, 3.0, true, 0},
     {12762, 0, 384, 1, 2.5, false, 0},            {12758, 0, 554, 1, 2.5, false, 0},
     {0, CTitleBlock::DrawnBy, 316, 71, 3.0, false, 0},
     {0, CTitleBlock::Title1, 550, 66, 7.0, true, 0},
@@ -243,7 +243,7 @@ std::vector<double> VerticalFolds(double xmin, double xmax)
 
 CString TitleBlockLabel(UINT germanId, int language)
 {
-    if (germanId == IDS_LABEL_CREATOR)
+    if (germanId == IDS_PROGRAM_NAME)
         return AfxLoadString(germanId);
     if (language == TITLE_LANGUAGE_FRENCH)
         return AfxLoadString(germanId + FRENCH_LABEL_OFFSET);

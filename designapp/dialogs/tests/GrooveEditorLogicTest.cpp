@@ -152,7 +152,7 @@ TEST_F(GrooveEditor, ARefusedChangeLeavesTheWorkingPlanAsItWasWithABeep)
     Open46();
     SelectCell(1, 2);
     const std::vector<BYTE> before = PlanBytes(*working);
-    EXPECT_EQ(editor->EditCellValue(PARAM_REDUCTION, 0.95, 0), 0); // above the largest reduction
+    EXPECT_EQ(editor->EditCellValue(ID_REDUCTION, 0.95, 0), 0); // above the largest reduction
     EXPECT_EQ(boxes.GetBeeps(), (std::vector<UINT>{MB_OK}));
     EXPECT_EQ(PlanBytes(*working), before);
     EXPECT_FALSE(editor->IsModified());
@@ -180,13 +180,13 @@ TEST_F(GrooveEditor, TheRememberedValuesOutliveTheEditor)
     SelectCell(2, 3);
     editor->SelectPage(PAGE_OFFSET);
     editor->OnViewCommand(CMD_VIEW_SMALL);
-    editor->OnParameterCommand(PARAM_AREA);
+    editor->OnParameterCommand(ID_AREA);
     Open46();
     EXPECT_EQ(editor->Pass(), 2);
     EXPECT_EQ(editor->Position(), 3);
     EXPECT_EQ(editor->Page(), PAGE_OFFSET);
     EXPECT_EQ(editor->List().GetViewState(), VIEW_SMALL);
-    EXPECT_EQ(editor->List().GetDisplayedParameter(), PARAM_AREA);
+    EXPECT_EQ(editor->List().GetDisplayedParameter(), ID_AREA);
 }
 
 TEST_F(GrooveEditor, APlanWithoutTableOpensEmptyAndChangesNothing)
@@ -196,7 +196,7 @@ TEST_F(GrooveEditor, APlanWithoutTableOpensEmptyAndChangesNothing)
     editor = std::make_unique<CGrooveEditorLogic>(controls, window, *document, *working);
     editor->Init("Position %d", SGrooveListMetrics{});
     EXPECT_EQ(editor->List().GetItemCount(), 0);
-    EXPECT_EQ(editor->EditCellValue(PARAM_REDUCTION, 0.1, 0), 0);
+    EXPECT_EQ(editor->EditCellValue(ID_REDUCTION, 0.1, 0), 0);
     editor->OnButton(IDC_COPY_ALL);
     editor->SelectPage(PAGE_CELL_SEGMENT);
     EXPECT_EQ(editor->BuildPreview()[0], nullptr);
@@ -330,7 +330,7 @@ TEST_F(GrooveEditor, ClearingTheFirstDimensionPutsTheSectionsOwnBack)
     const double own = section->GetDimension1();
     EXPECT_NEAR(controls.FloatEdit(4547).GetValue(), own, kShownTolerance);
     EXPECT_NEAR(section->m_dDimension1, own, kTolerance);
-    EXPECT_EQ(working->GetPositionMode(2, 3, PARAM_FIXED_1), 0);
+    EXPECT_EQ(working->GetPositionMode(2, 3, ID_FIXED_1), 0);
 }
 
 TEST_F(GrooveEditor, ClearingOwnCollarRadiiResetsBothToTheRollDefault)
@@ -394,7 +394,7 @@ TEST_F(GrooveEditor, TheCopyButtonsVisitTheirCells)
         Cells visited = editor->LastCopiedCells();
         std::sort(visited.begin(), visited.end());
         EXPECT_EQ(visited, k.expected);
-        EXPECT_EQ(editor->LastCopiedIds(), (std::set<int>{PARAM_OFFSET}));
+        EXPECT_EQ(editor->LastCopiedIds(), (std::set<int>{ID_OFFSET}));
     }
 }
 
@@ -440,11 +440,11 @@ TEST_F(GrooveEditor, TheShapeParameterDropsTheValueLine)
     for (int command : {CMD_VIEW_LARGE, CMD_VIEW_MEDIUM}) {
         SCOPED_TRACE(command);
         editor->OnViewCommand(command);
-        editor->OnParameterCommand(PARAM_AREA);
+        editor->OnParameterCommand(ID_AREA);
         EXPECT_NE(list.GetCaption(item).Find('\r'), -1);
         const int extra = command == CMD_VIEW_LARGE ? 43 : 29;
         EXPECT_EQ(list.CellHeight(), 2 * 13 + extra);
-        editor->OnParameterCommand(PARAM_SHAPE);
+        editor->OnParameterCommand(ID_SHAPE_CODE);
         EXPECT_EQ(list.GetCaption(item), ShapeTypeName(list.Item(item).data));
         EXPECT_EQ(list.CellHeight(), 13 + extra);
         EXPECT_EQ(list.Item(item).y, list.Margin() + 3 * (13 + extra + 5));
@@ -475,10 +475,10 @@ TEST_F(GrooveEditor, TogglingAnOptionTwiceGivesTheFirstCodeBack)
     const int item = editor->List().ItemOf(2, 3);
     const int first = working->GetSectionFlags(2, 3);
     ASSERT_EQ(editor->ShapeMenuAccess(item), EShapeMenuAccess::Full);
-    ASSERT_EQ(editor->OnMenuCommand(item, CMD_OPTION_FLANK), 1);
+    ASSERT_EQ(editor->OnMenuCommand(item, ID_OPTION_FLANK), 1);
     EXPECT_EQ(working->GetSectionFlags(2, 3), first ^ SECTION_FLANK);
     EXPECT_EQ(editor->List().Item(item).data, first ^ SECTION_FLANK);
-    ASSERT_EQ(editor->OnMenuCommand(item, CMD_OPTION_FLANK), 1);
+    ASSERT_EQ(editor->OnMenuCommand(item, ID_OPTION_FLANK), 1);
     EXPECT_EQ(working->GetSectionFlags(2, 3), first);
     EXPECT_TRUE(editor->IsModified());
 }
@@ -487,7 +487,7 @@ TEST_F(GrooveEditor, TheShapeMenuIsRefusedOrRestrictedByCell)
 {
     Open46();
     working->GetPosition(3, 4)->GetSection()->m_nFlags |= SECTION_FIRST_STAND_CAP_1;
-    editor->List().UpdateCell(editor->List().ItemOf(3, 4), PARAM_SHAPE);
+    editor->List().UpdateCell(editor->List().ItemOf(3, 4), ID_SHAPE_CODE);
     const struct {
         const char* name;
         int pass, position;
@@ -521,11 +521,11 @@ TEST(GrooveCellListRules, RestrictedMenusAndMenuCodes)
     EXPECT_TRUE(CGrooveCellList::IsShapeOffered(SECTION_FLAT | 0x800, SECTION_BOX));
     EXPECT_FALSE(CGrooveCellList::IsShapeOffered(SECTION_FLAT | 0x800, SECTION_SQUARE));
 
-    EXPECT_EQ(CGrooveCellList::CodeFromMenuCommand(0x41, CMD_SHAPE_FIRST + 1), SECTION_OVAL);
-    EXPECT_EQ(CGrooveCellList::CodeFromMenuCommand(0x803, CMD_SHAPE_FIRST + 5), 2069);
-    EXPECT_EQ(CGrooveCellList::CodeFromMenuCommand(0x803, CMD_SHAPE_FIRST + 1), 0x808);
-    EXPECT_EQ(CGrooveCellList::CodeFromMenuCommand(0x04, CMD_OPTION_CONVEX), 0x14);
-    EXPECT_EQ(CGrooveCellList::CodeFromMenuCommand(0x41, CMD_OPTION_CAP), 0x01);
+    EXPECT_EQ(CGrooveCellList::CodeFromMenuCommand(0x41, ID_SHAPE_FIRST + 1), SECTION_OVAL);
+    EXPECT_EQ(CGrooveCellList::CodeFromMenuCommand(0x803, ID_SHAPE_FIRST + 5), 2069);
+    EXPECT_EQ(CGrooveCellList::CodeFromMenuCommand(0x803, ID_SHAPE_FIRST + 1), 0x808);
+    EXPECT_EQ(CGrooveCellList::CodeFromMenuCommand(0x04, ID_OPTION_CONVEX), 0x14);
+    EXPECT_EQ(CGrooveCellList::CodeFromMenuCommand(0x41, ID_OPTION_EDGE_CAP), 0x01);
     EXPECT_EQ(CGrooveCellList::CodeFromMenuCommand(0x01, 16939), 0);
 }
 
@@ -562,13 +562,13 @@ TEST(GrooveCellListRules, GapsOfThePictureViewsAtTwoWidths)
 TEST_F(GrooveEditor, ToolTipsAreTheCommandTextsCutTo79Characters)
 {
     const std::string longText(100, 'x');
-    AfxGetLanguageStringTable().Set(PARAM_AREA, longText.c_str());
-    EXPECT_EQ(GrooveToolTip(PARAM_AREA), CString(std::string(79, 'x')));
-    AfxGetLanguageStringTable().Set(PARAM_AREA, std::string(79, 'y').c_str());
-    EXPECT_EQ(GrooveToolTip(PARAM_AREA), CString(std::string(79, 'y')));
-    for (int command = CMD_VIEW_LARGE; command <= CMD_PARAM_LAST; ++command) {
+    AfxGetLanguageStringTable().Set(ID_AREA, longText.c_str());
+    EXPECT_EQ(GrooveToolTip(ID_AREA), CString(std::string(79, 'x')));
+    AfxGetLanguageStringTable().Set(ID_AREA, std::string(79, 'y').c_str());
+    EXPECT_EQ(GrooveToolTip(ID_AREA), CString(std::string(79, 'y')));
+    for (int command = CMD_VIEW_LARGE; command <= ID_TAPER; ++command) {
         SCOPED_TRACE(command);
-        if (command != PARAM_AREA) {
+        if (command != ID_AREA) {
             EXPECT_EQ(GrooveToolTip(command), AfxLoadString(UINT(command)));
         }
         EXPECT_FALSE(GrooveToolTip(command).IsEmpty());

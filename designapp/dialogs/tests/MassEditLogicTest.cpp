@@ -34,11 +34,11 @@ protected:
     {
         CStringTable& t = AfxGetLanguageStringTable();
         t.Set(IDS_MASS_HEAD_X, "x");
-        t.Set(IDS_MASS_HEAD_Y, "Area [mm2]");
+        t.Set(IDS_HEAD_AREA, "Area [mm2]");
         t.Set(IDS_MASS_HEAD_FACTOR, "Factor");
         t.Set(IDS_MASS_HEAD_OFFSET, "Offset");
-        t.Set(IDS_MASS_HEAD_FROM, "From");
-        t.Set(IDS_MASS_HEAD_TO, "To");
+        t.Set(IDS_HEAD_FROM, "From");
+        t.Set(IDS_HEAD_TO, "To");
     }
     CRecordingMessageBoxService boxes;
     CMessageBoxServiceScope scope{boxes};

@@ -172,7 +172,7 @@ TEST(MassListExport, TheOfferedNameIsCutTo259Characters)
 
 TEST(MassListCommands, NewItemsTakeTheColourOfTheirCountWithinTheKind)
 {
-    AfxGetLanguageStringTable().Set(IDS_MASS_NEW_ITEM, "(untitled)");
+    AfxGetLanguageStringTable().Set(IDS_UNTITLED, "(untitled)");
     CMasListArray items;
     items.Add(Item("derived", MASS_KIND_DERIVED));
     CMassListLogic logic(items, 0);

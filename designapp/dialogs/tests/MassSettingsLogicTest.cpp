@@ -20,10 +20,10 @@ protected:
     void SetUp() override
     {
         CStringTable& t = AfxGetLanguageStringTable();
-        t.Set(IDS_MASS_PROFILE_SECTION, "Mass Distribution");
-        t.Set(IDS_MASS_KEY_STEP, "Reference Value");
-        t.Set(IDS_MASS_KEY_SHAPE, "Shape");
-        t.Set(IDS_MASS_KEY_STATE, "Hot Dimensions");
+        t.Set(IDS_MASS_DISTRIBUTION, "Mass Distribution");
+        t.Set(IDS_PRODUCT_KEY_THIRD, "Reference Value");
+        t.Set(IDS_MASS_SHAPE_KEY, "Shape");
+        t.Set(IDS_PRODUCT_KEY_HOT, "Hot Dimensions");
         profile.SetFilePath(""); // memory only
     }
     CRecordingMessageBoxService boxes;

@@ -217,11 +217,11 @@ TEST_F(CadImport, CommandAsksForTheFileAndImportsIt)
     f.dialogs.importPath = CString(Copy("exchange/stl/tests/data/cube-ascii.stl", "cube.stl").c_str());
     f.dialogs.importType = 4;
     f.dialogs.importChosen = false;
-    EXPECT_TRUE(f.doc.OnCommand(IDC_CAD_IMPORT));
+    EXPECT_TRUE(f.doc.OnCommand(ID_CAD_IMPORT));
     EXPECT_EQ(f.doc.GetCadGeometry(), nullptr);
 
     f.dialogs.importChosen = true;
-    EXPECT_TRUE(f.doc.OnCommand(IDC_CAD_IMPORT));
+    EXPECT_TRUE(f.doc.OnCommand(ID_CAD_IMPORT));
     ASSERT_NE(f.doc.GetCadGeometry(), nullptr);
     EXPECT_EQ(f.dialogs.statistics.back(), "Facets: 12");
 }
@@ -235,7 +235,7 @@ TEST_F(CadImport, DeriveCommandRunsTheMassModelsDerivation)
     const INT_PTR itemsBefore = mass.GetItems().GetSize();
     f.dialogs.result = IDOK;
     f.boxes.Clear();
-    EXPECT_TRUE(f.doc.OnCommand(IDC_DERIVE_MASS));
+    EXPECT_TRUE(f.doc.OnCommand(ID_DERIVE_MASS));
     ASSERT_FALSE(f.boxes.GetCalls().empty());
     EXPECT_EQ(f.boxes.GetCalls()[0].text.std(), "Deriving.");
     // The x-axis derivation adds its item at the head of the list.

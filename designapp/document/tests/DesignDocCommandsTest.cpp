@@ -82,8 +82,8 @@ TEST(DesignDocCommands, EnablingTableByPlanState)
         }
     }
     CDocumentFixture f;
-    EXPECT_EQ(f.doc.IsCommandEnabled(IDC_FINISHED_PRODUCT), std::nullopt);
-    EXPECT_EQ(f.doc.IsCommandEnabled(IDC_RECOMPUTE_MASS), std::nullopt);
+    EXPECT_EQ(f.doc.IsCommandEnabled(ID_FINISHED_PRODUCT), std::nullopt);
+    EXPECT_EQ(f.doc.IsCommandEnabled(ID_RECOMPUTE_MASS), std::nullopt);
 }
 
 TEST(DesignDocCommands, GenerateWithErrorsShowsThemAndChangesNothing)
@@ -92,7 +92,7 @@ TEST(DesignDocCommands, GenerateWithErrorsShowsThemAndChangesNothing)
     BuildTable(f.doc);
     f.doc.SetModifiedFlag(false);
     f.doc.GetKaliberplan()->GetRollDimensions()->m_values[ROLL_DIAMETER] = 10.0; // below the stock
-    EXPECT_TRUE(f.doc.OnCommand(IDC_GENERATE));
+    EXPECT_TRUE(f.doc.OnCommand(ID_GENERATE));
     EXPECT_FALSE(f.dialogs.shownErrors.empty());
     EXPECT_TRUE(f.dialogs.shownWarnings.empty());
     EXPECT_FALSE(f.doc.IsModified());
@@ -110,7 +110,7 @@ TEST(DesignDocCommands, WarningsCancelStopsOkGenerates)
         f.dialogs.warningsResult = answer;
         f.doc.GetKaliberplan()->GetRollDimensions()->m_values[ROLL_DIAMETER] += 1.0; // no standard diameter
         f.boxes.Clear();
-        f.doc.OnCommand(IDC_GENERATE);
+        f.doc.OnCommand(ID_GENERATE);
         EXPECT_TRUE(f.dialogs.shownErrors.empty());
         EXPECT_FALSE(f.dialogs.shownWarnings.empty());
         EXPECT_EQ(f.doc.IsModified(), answer != 0);
@@ -123,11 +123,11 @@ TEST(DesignDocCommands, WarningsCancelStopsOkGenerates)
 TEST(DesignDocCommands, GenerateIssuesTheProgressSequence)
 {
     AfxGetLanguageStringTable().Set(IDS_GENERATE_STATUS, "Generating");
-    AfxGetLanguageStringTable().Set(IDS_GENERATE_CANCEL, "Cancel?");
+    AfxGetLanguageStringTable().Set(IDS_PROGRESS_CANCEL, "Cancel?");
     CDocumentFixture f;
     BuildTable(f.doc);
     f.doc.SetModifiedFlag(false);
-    f.doc.OnCommand(IDC_GENERATE);
+    f.doc.OnCommand(ID_GENERATE);
     ASSERT_TRUE(f.dialogs.shownErrors.empty());
     const std::vector<SProgressCall> expected{
         {25, 0, ""}, {3, 16803, ""}, {4, 0, "Generating"}, {5, 0, "Cancel?\nGenerating"}, {26, 4, ""},
@@ -158,7 +158,7 @@ TEST(DesignDocCommands, GrooveEditorInstallsOnlyOnItsOk)
         f.dialogs.result = c.result;
         bool workingHad3D = true;
         f.dialogs.editGroove = [&](CKaliberplan& working) { workingHad3D = working.Get3DProducts() != nullptr; };
-        f.doc.OnCommand(IDC_EDIT_GROOVE);
+        f.doc.OnCommand(ID_EDIT_GROOVE);
         EXPECT_EQ(f.dialogs.editorPlan, original);
         EXPECT_FALSE(workingHad3D);
         EXPECT_EQ(f.doc.GetKaliberplan() == f.dialogs.editorWorking, c.installs);
@@ -180,7 +180,7 @@ TEST(DesignDocCommands, ANewDesignLaysOutItsScheduleForTheGrooveEditor)
     f.dialogs.result = 2;
     int rowsShown = 0;
     f.dialogs.editGroove = [&](CKaliberplan& working) { rowsShown = working.GetRowCount(); };
-    f.doc.OnCommand(IDC_EDIT_GROOVE);
+    f.doc.OnCommand(ID_EDIT_GROOVE);
     EXPECT_EQ(f.dialogs.calls, 1);
     EXPECT_EQ(rowsShown, 17);
     EXPECT_NE(f.doc.GetKaliberplan()->HasPlan(), 0);
@@ -191,7 +191,7 @@ TEST(DesignDocCommands, ANewDesignLaysOutItsScheduleForTheGrooveEditor)
     // A design whose stock cannot give a schedule opens no editor.
     CDocumentFixture g;
     g.doc.GetKaliberplan()->GetStartingStock()->m_dSize = 0.0;
-    g.doc.OnCommand(IDC_EDIT_GROOVE);
+    g.doc.OnCommand(ID_EDIT_GROOVE);
     EXPECT_EQ(g.dialogs.calls, 0);
     EXPECT_EQ(g.doc.GetKaliberplan()->HasPlan(), 0);
 }
@@ -206,7 +206,7 @@ TEST(DesignDocCommands, GrooveEditorCancelStillRecalculatesAnUncalculatedTable)
     f.doc.GetSchablonenbau()->Built = 1;
     f.doc.SetModifiedFlag(false);
     f.dialogs.result = 2;
-    f.doc.OnCommand(IDC_EDIT_GROOVE);
+    f.doc.OnCommand(ID_EDIT_GROOVE);
     EXPECT_EQ(f.doc.GetKaliberplan(), plan);
     EXPECT_NE(plan->IsTableCalculated(), 0);
     EXPECT_TRUE(f.doc.IsModified());
@@ -218,15 +218,15 @@ TEST(DesignDocCommands, GrooveEditorCancelStillRecalculatesAnUncalculatedTable)
 TEST(DesignDocCommands, SurfaceCheckBeforeGenerationDoesNothing)
 {
     CDocumentFixture f;
-    EXPECT_EQ(f.doc.IsCommandEnabled(IDC_SURFACE_CHECK), std::optional<bool>(false));
-    EXPECT_TRUE(f.doc.OnCommand(IDC_SURFACE_CHECK));
+    EXPECT_EQ(f.doc.IsCommandEnabled(ID_SURFACE_CHECK), std::optional<bool>(false));
+    EXPECT_TRUE(f.doc.OnCommand(ID_SURFACE_CHECK));
     f.doc.OnSurfaceCheck();
     EXPECT_EQ(f.dialogs.calls, 0);
     EXPECT_EQ(f.doc.GetSurfaceMarks(), nullptr);
     EXPECT_FALSE(f.doc.IsModified());
 
     PlanFields(*f.doc.GetKaliberplan()).m_bHas3D = 1;
-    f.doc.OnCommand(IDC_SURFACE_CHECK);
+    f.doc.OnCommand(ID_SURFACE_CHECK);
     EXPECT_EQ(f.dialogs.calls, 1);
     ASSERT_NE(f.doc.GetSurfaceMarks(), nullptr);
     EXPECT_TRUE(f.doc.IsModified());
@@ -260,7 +260,7 @@ TEST(DesignDocCommands, MassPolygonPicksInTheGeometryViewOrStoresThePolygon)
             polygon.Add(CVertex(1.0, 2.0, 0.0));
         };
         f.boxes.Clear();
-        f.doc.OnCommand(IDC_MASS_POLYGON);
+        f.doc.OnCommand(ID_MASS_POLYGON);
         ASSERT_EQ(f.boxes.GetCalls().size(), c.message ? 1u : 0u);
         if (c.message) {
             EXPECT_EQ(f.boxes.GetCalls()[0].text, "No view shows the imported geometry.");
@@ -275,7 +275,7 @@ TEST(DesignDocCommands, MassPolygonPicksInTheGeometryViewOrStoresThePolygon)
 TEST(DesignDocCommands, NotAvailableCommandsShowTheirMessage)
 {
     AfxGetLanguageStringTable().Set(IDS_NOT_AVAILABLE, "Not available in this version.");
-    for (const UINT command : {UINT(IDC_NOT_AVAILABLE), UINT(IDC_POSITION_SEQUENCE)}) {
+    for (const UINT command : {UINT(ID_NOT_AVAILABLE), UINT(ID_POSITION_SEQUENCE)}) {
         SCOPED_TRACE(command);
         CDocumentFixture f;
         CFertigprodukt& product = *f.doc.GetKaliberplan()->GetFinishedProduct();
@@ -308,7 +308,7 @@ TEST(DesignDocCommands, TitleBlockAndExchangeInterfaceTakeBackOnlyChangedPages)
         };
         f.dialogs.sheetReport.pageChanged = {};
         f.dialogs.sheetReport.pageChanged[size_t(page)] = true;
-        f.doc.OnCommand(IDC_TITLE_BLOCK);
+        f.doc.OnCommand(ID_TITLE_BLOCK);
         const CTitleBlock& block = f.doc.GetSchablonenbau()->TitleBlock;
         EXPECT_EQ(block.LargeGrid, page == 0 ? 1 : before.LargeGrid);
         EXPECT_EQ(block.Texts[CTitleBlock::DrawnBy], page == 1 ? CString("drawn") : before.Texts[CTitleBlock::DrawnBy]);
@@ -317,7 +317,7 @@ TEST(DesignDocCommands, TitleBlockAndExchangeInterfaceTakeBackOnlyChangedPages)
         EXPECT_TRUE(f.doc.IsModified());
 
         f.doc.SetModifiedFlag(false);
-        f.doc.OnCommand(IDC_EXCHANGE_INTERFACE);
+        f.doc.OnCommand(ID_EXCHANGE_INTERFACE);
         const CInterfaceSettings& settings = f.doc.GetSchablonenbau()->InterfaceSettings;
         EXPECT_EQ(settings.Bytes[IFACE_DECIMALS], page == 0 ? 7 : beforeInterface.Bytes[IFACE_DECIMALS]);
         EXPECT_EQ(settings.Bytes[IFACE_COLOUR_THICK], page == 1 ? 9 : beforeInterface.Bytes[IFACE_COLOUR_THICK]);
@@ -330,7 +330,7 @@ TEST(DesignDocCommands, TitleBlockAndExchangeInterfaceTakeBackOnlyChangedPages)
     f.dialogs.result = IDCANCEL;
     f.dialogs.sheetReport.pageChanged = {true, true, true};
     f.dialogs.editTitleBlock = [](CTitleBlock& block) { block.Texts[CTitleBlock::DrawnBy] = "drawn"; };
-    f.doc.OnCommand(IDC_TITLE_BLOCK);
+    f.doc.OnCommand(ID_TITLE_BLOCK);
     EXPECT_NE(f.doc.GetSchablonenbau()->TitleBlock.Texts[CTitleBlock::DrawnBy], CString("drawn"));
     EXPECT_FALSE(f.doc.IsModified());
 }
@@ -339,7 +339,7 @@ TEST(DesignDocCommands, ProcessControlHandsTheValuesToThePlan)
 {
     CDocumentFixture f;
     f.dialogs.processControl = {2, 1, 7};
-    f.doc.OnCommand(IDC_PROCESS_CONTROL);
+    f.doc.OnCommand(ID_PROCESS_CONTROL);
     const CKaliberplan& plan = *f.doc.GetKaliberplan();
     EXPECT_EQ(plan.GetFirstStandPassCount(), 2);
     EXPECT_EQ(plan.GetPlanKind(), 1);
@@ -355,7 +355,7 @@ TEST(DesignDocCommands, FirstContactCountsTheChangeWhateverTheButton)
         CDocumentFixture f;
         f.dialogs.firstContactChanged = changed;
         PlanFields(*f.doc.GetKaliberplan()).m_bHas3D = 1;
-        f.doc.OnCommand(IDC_FIRST_CONTACT);
+        f.doc.OnCommand(ID_FIRST_CONTACT);
         EXPECT_EQ(f.dialogs.calls, 1);
         EXPECT_EQ(f.doc.IsModified(), changed);
         EXPECT_EQ(f.views.updates, changed ? 1 : 0);
@@ -373,15 +373,15 @@ TEST(DesignDocCommands, PartDialogsHandTheirCopyOverOnlyWhenAccepted)
         bool clearsTemplates;
     };
     const Case cases[] = {
-        {"starting material", IDC_STARTING_MATERIAL, IDOK, true, true, true},
-        {"starting material unchanged", IDC_STARTING_MATERIAL, IDOK, false, false, false},
-        {"starting material cancelled", IDC_STARTING_MATERIAL, IDCANCEL, true, false, false},
-        {"limit reduction", IDC_LIMIT_REDUCTION, IDOK, false, true, true},
-        {"limit reduction cancelled", IDC_LIMIT_REDUCTION, IDCANCEL, false, false, false},
-        {"roll dimensions", IDC_ROLL_SEGMENTS, IDOK, true, true, true},
-        {"roll dimensions cancelled", IDC_ROLL_SEGMENTS, IDCANCEL, true, false, false},
-        {"drawing layout", IDC_DRAWING_LAYOUT, IDOK, true, true, false},
-        {"drawing layout unchanged", IDC_DRAWING_LAYOUT, IDOK, false, false, false},
+        {"starting material", ID_STARTING_MATERIAL, IDOK, true, true, true},
+        {"starting material unchanged", ID_STARTING_MATERIAL, IDOK, false, false, false},
+        {"starting material cancelled", ID_STARTING_MATERIAL, IDCANCEL, true, false, false},
+        {"limit reduction", ID_LIMIT_REDUCTION, IDOK, false, true, true},
+        {"limit reduction cancelled", ID_LIMIT_REDUCTION, IDCANCEL, false, false, false},
+        {"roll dimensions", ID_ROLL_SEGMENTS, IDOK, true, true, true},
+        {"roll dimensions cancelled", ID_ROLL_SEGMENTS, IDCANCEL, true, false, false},
+        {"drawing layout", ID_DRAWING_LAYOUT, IDOK, true, true, false},
+        {"drawing layout unchanged", ID_DRAWING_LAYOUT, IDOK, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,13 +400,13 @@ TEST(DesignDocCommands, PartDialogsHandTheirCopyOverOnlyWhenAccepted)
         EXPECT_EQ(f.views.updates, c.takes ? 1 : 0);
         EXPECT_EQ(f.doc.GetSchablonenbau()->Built, c.clearsTemplates ? 0 : 1);
         // The plan holds the copy only when it was taken.
-        if (c.command == IDC_STARTING_MATERIAL) {
+        if (c.command == ID_STARTING_MATERIAL) {
             EXPECT_EQ(plan->GetStartingStock() != stock, c.takes);
         }
-        if (c.command == IDC_LIMIT_REDUCTION) {
+        if (c.command == ID_LIMIT_REDUCTION) {
             EXPECT_EQ(plan->GetGrenzabnahme() != limits, c.takes);
         }
-        if (c.command == IDC_ROLL_SEGMENTS) {
+        if (c.command == ID_ROLL_SEGMENTS) {
             EXPECT_EQ(plan->GetRollDimensions()->m_values[ROLL_GAP], c.takes ? gap + 1.0 : gap);
         }
     }
@@ -414,12 +414,12 @@ TEST(DesignDocCommands, PartDialogsHandTheirCopyOverOnlyWhenAccepted)
 
 TEST(DesignDocCommands, MassStandardTakesItsColoursFromTheProfile)
 {
-    AfxGetLanguageStringTable().Set(IDS_MASS_SECTION, "Mass Distribution");
+    AfxGetLanguageStringTable().Set(IDS_MASS_DISTRIBUTION, "Mass Distribution");
     CDocumentFixture f;
     AfxGetProfile().WriteProfileInt("Mass Distribution", "Color1", 0x112233);
     AfxGetProfile().DeleteEntry("Mass Distribution", "Color2");
     f.dialogs.result = IDCANCEL;
-    f.doc.OnCommand(IDC_MASS_STANDARD);
+    f.doc.OnCommand(ID_MASS_STANDARD);
     EXPECT_EQ(f.dialogs.shownMassStandard.color1, COLORREF(0x112233));
     EXPECT_EQ(f.dialogs.shownMassStandard.color2, COLORREF(0xF0E6E6)); // the dialog's own RGB(230, 230, 240)
     EXPECT_FALSE(f.doc.IsModified());
@@ -459,7 +459,7 @@ TEST(DesignDocCommands, DeriveMassStoresItsSettingsAndNeedsGeometryAndAPolygon)
             v.sectionCount = 123;
         };
         f.boxes.Clear();
-        f.doc.OnCommand(IDC_DERIVE_MASS);
+        f.doc.OnCommand(ID_DERIVE_MASS);
         EXPECT_EQ(f.dialogs.shownDerive.polygonHasPoints, c.polygonPoints > 1);
         // The settings are kept whatever follows.
         BYTE envelope = 0, axis = 0, direct = 0;

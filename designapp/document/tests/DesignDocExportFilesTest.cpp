@@ -59,7 +59,7 @@ public:
     {
         dialogs.exportPath = CString(path.c_str());
         dialogs.exportType = type;
-        EXPECT_TRUE(doc.OnCommand(IDC_EXPORT_3D));
+        EXPECT_TRUE(doc.OnCommand(ID_EXPORT_3D));
     }
 
     igestest::TempFolder folder;
@@ -99,7 +99,7 @@ void ExpectSameBox(const CBox3D& a, const CBox3D& b, double tol)
 TEST(Export3DCommand, TheDialogsOptionsAreTakenBeforeWriting)
 {
     CExportFixture f;
-    ASSERT_EQ(f.doc.IsCommandEnabled(IDC_EXPORT_3D), std::optional<bool>(true));
+    ASSERT_EQ(f.doc.IsCommandEnabled(ID_EXPORT_3D), std::optional<bool>(true));
     const std::string path = f.folder.Path("plan.igs");
     f.options().m_nContent = EXPORT_SEGMENTS;
     // Cancelled: no file, options and modified flag as they were.

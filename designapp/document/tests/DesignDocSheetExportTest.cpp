@@ -39,14 +39,14 @@ TEST(SheetExportCommand, LaysOutNumbersAsksAndWrites)
 {
     CSheetFixture f;
     ASSERT_NE(f.set().Built, 0);
-    ASSERT_EQ(f.doc.IsCommandEnabled(IDC_EXPORT_TEMPLATES_IGES), std::optional<bool>(true));
+    ASSERT_EQ(f.doc.IsCommandEnabled(ID_EXPORT_TEMPLATES_IGES), std::optional<bool>(true));
     const std::string path = f.folder.Path("sheets.igs");
     f.dialogs.exportPath = CString(path.c_str());
     const size_t boxesBefore = f.boxes.GetCalls().size();
 
     // Cancelled: laid out and numbered, nothing written.
     f.dialogs.exportChosen = false;
-    EXPECT_TRUE(f.doc.OnCommand(IDC_EXPORT_TEMPLATES_IGES));
+    EXPECT_TRUE(f.doc.OnCommand(ID_EXPORT_TEMPLATES_IGES));
     EXPECT_EQ(f.dialogs.sheetExportAsked, 1);
     ASSERT_FALSE(f.set().SheetEntries.empty());
     for (const auto& entry : f.set().SheetEntries)
@@ -55,7 +55,7 @@ TEST(SheetExportCommand, LaysOutNumbersAsksAndWrites)
 
     // Chosen: one subfigure and one instance per sheet entry.
     f.dialogs.exportChosen = true;
-    EXPECT_TRUE(f.doc.OnCommand(IDC_EXPORT_TEMPLATES_IGES));
+    EXPECT_TRUE(f.doc.OnCommand(ID_EXPORT_TEMPLATES_IGES));
     EXPECT_EQ(f.dialogs.sheetExportAsked, 2);
     ASSERT_TRUE(std::filesystem::exists(path));
     const std::vector<igestest::WrittenEntity> entities = igestest::ReadEntities(path);
@@ -80,8 +80,8 @@ TEST(SheetExportCommand, GreyedUntilTheTemplatesAreBuilt)
     CSheetFixture f;
     f.set().Clear();
     ASSERT_EQ(f.set().Built, 0);
-    EXPECT_EQ(f.doc.IsCommandEnabled(IDC_EXPORT_TEMPLATES_IGES), std::optional<bool>(false));
+    EXPECT_EQ(f.doc.IsCommandEnabled(ID_EXPORT_TEMPLATES_IGES), std::optional<bool>(false));
     f.dialogs.exportChosen = true;
-    EXPECT_TRUE(f.doc.OnCommand(IDC_EXPORT_TEMPLATES_IGES));
+    EXPECT_TRUE(f.doc.OnCommand(ID_EXPORT_TEMPLATES_IGES));
     EXPECT_EQ(f.dialogs.sheetExportAsked, 0);
 }

@@ -148,7 +148,7 @@ std::vector<std::string> ExportFiles(CDocumentFixture& f, const ScratchFolder& s
     f.dialogs.exportChosen = true;
     f.dialogs.exportType = FILETYPE_STL;
     f.dialogs.exportPath = CString(scratch.Path(name).c_str());
-    EXPECT_TRUE(f.doc.OnCommand(IDC_EXPORT_3D));
+    EXPECT_TRUE(f.doc.OnCommand(ID_EXPORT_3D));
     std::vector<std::string> files;
     for (const fs::directory_entry& e : fs::directory_iterator(scratch.Folder()))
         if (e.path().filename().string().rfind(name.substr(0, name.find('.')), 0) == 0)
@@ -290,7 +290,7 @@ TEST(ExportMeshClosing, SolidFacesOfAFirstDesignMeetWithinTheSewingTolerance)
         igestest::TempFolder folder;
         const std::string name = perPass ? "pass.igs" : "plan.igs";
         f.dialogs.exportPath = CString(folder.Path(name).c_str());
-        ASSERT_TRUE(f.doc.OnCommand(IDC_EXPORT_3D));
+        ASSERT_TRUE(f.doc.OnCommand(ID_EXPORT_3D));
         int files = 0;
         for (const fs::directory_entry& e : fs::directory_iterator(folder.Folder())) {
             if (e.path().extension() != ".igs")

@@ -38,7 +38,7 @@ public:
     explicit CMassFixture(int passes = 0, bool table = true)
     {
         AfxGetLanguageStringTable().Set(IDS_MASS_ITEM_PASS_FORMAT, "Pass %s");
-        AfxGetLanguageStringTable().Set(IDS_MASS_ITEM_FINISHED, "Finished Product");
+        AfxGetLanguageStringTable().Set(IDS_FINISHED_PRODUCT, "Finished Product");
         AfxGetLanguageStringTable().Set(IDS_MASS_SUFFIX_COLD, " (cold)");
         AfxGetLanguageStringTable().Set(IDS_MASS_SUFFIX_HOT, " (hot)");
         doc.SetOutlineSampler(Outline);

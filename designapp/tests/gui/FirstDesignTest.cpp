@@ -102,7 +102,7 @@ constexpr int kChangedShapePass = 1;
 constexpr int kChangedShape = SECTION_OVAL;
 // The shape menu's commands follow the shape order.
 constexpr int kChangedShapeCommand =
-    CMD_SHAPE_FIRST + int(std::find(kShapeOrder.begin(), kShapeOrder.end(), kChangedShape) - kShapeOrder.begin());
+    ID_SHAPE_FIRST + int(std::find(kShapeOrder.begin(), kShapeOrder.end(), kChangedShape) - kShapeOrder.begin());
 constexpr int kTypedPass = 1;
 constexpr const char* kTypedReduction = "40.0";
 constexpr double kTypedReductionValue = 0.40;

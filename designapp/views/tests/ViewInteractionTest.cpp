@@ -48,7 +48,7 @@ using Posted = std::vector<std::pair<int, int>>;
 
 TEST_F(ViewFixture, ZoomBoxPressBeforeAnyMoveGivesNoCornerAndTheNextPressTriesAgain)
 {
-    view.OnStartInteraction(CMD_ZOOM_BOX);
+    view.OnStartInteraction(ID_VIEW_ZOOM_BOX);
     view.OnLButtonDown(MK_LBUTTON, 10, 10); // no cross yet: no first corner
     view.OnMouseMove(0, 100, 80, true);
     view.OnLButtonDown(MK_LBUTTON, 100, 80); // first corner
@@ -58,7 +58,7 @@ TEST_F(ViewFixture, ZoomBoxPressBeforeAnyMoveGivesNoCornerAndTheNextPressTriesAg
     EXPECT_EQ(box->GetCrosses().size(), 2u);
     view.OnLButtonDown(MK_LBUTTON, 300, 200);
     EXPECT_EQ(view.GetInteractionId(), 0);
-    EXPECT_EQ(platform.posted, (Posted{{CMD_ZOOM_BOX, EVENT_LBUTTONDOWN}}));
+    EXPECT_EQ(platform.posted, (Posted{{ID_VIEW_ZOOM_BOX, EVENT_LBUTTONDOWN}}));
     const RECT& r = view.m_rcZoom;
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{100, 80, 300, 200}));
     EXPECT_FALSE(platform.captured);
@@ -71,7 +71,7 @@ TEST_F(ViewFixture, ZoomBoxWithCornersSharingAnAxisEndsWithoutResult)
         SCOPED_TRACE(::testing::Message() << b.x << "," << b.y);
         platform.posted.clear();
         view.m_rcZoom = RECT{1, 2, 3, 4};
-        view.OnStartInteraction(CMD_ZOOM_BOX);
+        view.OnStartInteraction(ID_VIEW_ZOOM_BOX);
         view.OnMouseMove(0, a.x, a.y, true);
         view.OnLButtonDown(MK_LBUTTON, a.x, a.y);
         view.OnMouseMove(0, b.x, b.y, true);
@@ -84,24 +84,24 @@ TEST_F(ViewFixture, ZoomBoxWithCornersSharingAnAxisEndsWithoutResult)
 
 TEST_F(ViewFixture, DragTogglesAndACursorPointCommandReplacesIt)
 {
-    view.OnStartInteraction(CMD_DRAG);
-    EXPECT_EQ(view.GetInteractionId(), CMD_DRAG);
+    view.OnStartInteraction(ID_VIEW_DRAG);
+    EXPECT_EQ(view.GetInteractionId(), ID_VIEW_DRAG);
     EXPECT_TRUE(view.m_bDragActive);
     EXPECT_TRUE(platform.focused);
-    view.OnStartInteraction(CMD_DRAG);
+    view.OnStartInteraction(ID_VIEW_DRAG);
     EXPECT_EQ(view.GetInteractionId(), 0);
     EXPECT_FALSE(view.m_bDragActive);
 
-    view.OnStartInteraction(CMD_DRAG);
-    view.OnStartInteraction(CMD_CURSOR_POINT);
-    EXPECT_EQ(view.GetInteractionId(), CMD_CURSOR_POINT);
+    view.OnStartInteraction(ID_VIEW_DRAG);
+    view.OnStartInteraction(ID_VIEW_CENTRE);
+    EXPECT_EQ(view.GetInteractionId(), ID_VIEW_CENTRE);
     EXPECT_NE(dynamic_cast<CHCursor*>(view.GetInteraction()), nullptr);
     EXPECT_FALSE(view.m_bDragActive);
 }
 
 TEST_F(ViewFixture, LeavingErasesACrossHairButAZoomBoxKeepsItsCrosses)
 {
-    view.OnStartInteraction(CMD_CURSOR_POINT);
+    view.OnStartInteraction(ID_VIEW_CENTRE);
     view.OnMouseMove(0, 40, 30, true);
     EXPECT_EQ(view.GetInteraction()->GetCrosses().size(), 1u);
     view.OnMouseMove(0, -5, 30, false);
@@ -109,7 +109,7 @@ TEST_F(ViewFixture, LeavingErasesACrossHairButAZoomBoxKeepsItsCrosses)
     view.OnMouseMove(0, 45, 30, true);
     EXPECT_EQ(view.GetInteraction()->GetCrosses().size(), 1u);
 
-    view.OnStartInteraction(CMD_ZOOM_BOX);
+    view.OnStartInteraction(ID_VIEW_ZOOM_BOX);
     view.OnMouseMove(0, 40, 30, true);
     view.OnLButtonDown(MK_LBUTTON, 40, 30);
     view.OnMouseMove(0, 90, 70, true);
@@ -119,11 +119,11 @@ TEST_F(ViewFixture, LeavingErasesACrossHairButAZoomBoxKeepsItsCrosses)
 
 TEST_F(ViewFixture, CursorPointReportsTheCrossHairPointNotTheClick)
 {
-    view.OnStartInteraction(CMD_CURSOR_POINT);
+    view.OnStartInteraction(ID_VIEW_CENTRE);
     view.OnMouseMove(0, 40, 30, true);
     view.OnLButtonDown(MK_LBUTTON, 41, 33);
     EXPECT_EQ(view.GetInteractionId(), 0);
-    EXPECT_EQ(platform.posted, (Posted{{CMD_CURSOR_POINT, EVENT_LBUTTONDOWN}}));
+    EXPECT_EQ(platform.posted, (Posted{{ID_VIEW_CENTRE, EVENT_LBUTTONDOWN}}));
     EXPECT_EQ(view.m_ptInteraction.x, 40);
     EXPECT_EQ(view.m_ptInteraction.y, 30);
 }
@@ -132,18 +132,18 @@ TEST_F(ViewFixture, DragKeysEndOrStep)
 {
     for (UINT key : {UINT(VK_ESCAPE), UINT(VK_F2), UINT(VK_CANCEL)}) {
         SCOPED_TRACE(key);
-        view.OnStartInteraction(CMD_DRAG);
+        view.OnStartInteraction(ID_VIEW_DRAG);
         view.OnKeyDown(key, 1, 0);
         EXPECT_EQ(view.GetInteractionId(), 0);
     }
     struct Step { UINT key; CSize delta; };
     const Step steps[] = {{VK_LEFT, {-1, 0}}, {VK_RIGHT, {1, 0}}, {VK_UP, {0, 1}}, {VK_DOWN, {0, -1}}};
-    view.OnStartInteraction(CMD_DRAG);
+    view.OnStartInteraction(ID_VIEW_DRAG);
     for (const Step& s : steps) {
         SCOPED_TRACE(s.key);
         platform.posted.clear();
         view.OnKeyDown(s.key, 1, 0);
-        EXPECT_EQ(platform.posted, (Posted{{CMD_DRAG, EVENT_KEYDOWN}}));
+        EXPECT_EQ(platform.posted, (Posted{{ID_VIEW_DRAG, EVENT_KEYDOWN}}));
         EXPECT_EQ(view.GetInteraction()->GetMoveDelta(), s.delta);
     }
     platform.posted.clear();
@@ -153,7 +153,7 @@ TEST_F(ViewFixture, DragKeysEndOrStep)
 
 TEST_F(ViewFixture, FocusLossEndsAnyInteractionAndPostsEvent8)
 {
-    for (int command : {int(CMD_ZOOM_BOX), int(CMD_CURSOR_POINT), int(CMD_DRAG)}) {
+    for (int command : {int(ID_VIEW_ZOOM_BOX), int(ID_VIEW_CENTRE), int(ID_VIEW_DRAG)}) {
         SCOPED_TRACE(command);
         platform.posted.clear();
         view.OnStartInteraction(command);
@@ -182,7 +182,7 @@ TEST(DragCursor, ChosenByShiftCtrlAndButton)
 
 TEST_F(ViewFixture, DragMovesPostOnlyWithTheButtonAndAChange)
 {
-    view.OnStartInteraction(CMD_DRAG);
+    view.OnStartInteraction(ID_VIEW_DRAG);
     EXPECT_EQ(platform.cursors.back(), IDC_DRAG_ROTATE);
     view.OnLButtonDown(MK_LBUTTON | MK_SHIFT, 10, 10);
     EXPECT_TRUE(view.m_bPivotStale);
@@ -192,7 +192,7 @@ TEST_F(ViewFixture, DragMovesPostOnlyWithTheButtonAndAChange)
     view.OnMouseMove(MK_LBUTTON, 10, 10, true); // no change: nothing
     EXPECT_TRUE(platform.posted.empty());
     view.OnMouseMove(MK_LBUTTON, 14, 7, true);
-    EXPECT_EQ(platform.posted, (Posted{{CMD_DRAG, EVENT_LBUTTONDOWN}}));
+    EXPECT_EQ(platform.posted, (Posted{{ID_VIEW_DRAG, EVENT_LBUTTONDOWN}}));
     EXPECT_EQ(view.GetInteraction()->GetMoveDelta(), CSize(4, -3));
 }
 
@@ -411,7 +411,7 @@ TEST_F(MainViewFixture, ZoomBackReturnsThroughThreeZoomBoxesInReverseOrder)
     for (const RECT& box : boxes) {
         seen.emplace_back(view.m_ptWindowOrg, view.m_szWindowExt);
         view.m_rcZoom = box;
-        view.HandleResult(CMD_ZOOM_BOX, EVENT_LBUTTONDOWN);
+        view.HandleResult(ID_VIEW_ZOOM_BOX, EVENT_LBUTTONDOWN);
         EXPECT_LT(view.m_szWindowExt.cx, seen.back().second.cx);
         EXPECT_GT(view.m_szWindowExt.cy, 0); // logical y grows upward
     }

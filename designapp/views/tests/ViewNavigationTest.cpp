@@ -239,16 +239,16 @@ struct NavFixture : ::testing::Test {
     // then the posted result.
     void DragMouse(int fromX, int fromY, int toX, int toY)
     {
-        if (view.GetInteractionId() != CMD_DRAG)
-            view.OnStartInteraction(CMD_DRAG);
+        if (view.GetInteractionId() != ID_VIEW_DRAG)
+            view.OnStartInteraction(ID_VIEW_DRAG);
         view.OnLButtonDown(MK_LBUTTON, fromX, fromY);
         view.OnMouseMove(MK_LBUTTON, toX, toY, true);
         Deliver();
     }
     void DragKey(UINT key)
     {
-        if (view.GetInteractionId() != CMD_DRAG)
-            view.OnStartInteraction(CMD_DRAG);
+        if (view.GetInteractionId() != ID_VIEW_DRAG)
+            view.OnStartInteraction(ID_VIEW_DRAG);
         view.OnKeyDown(key, 1, 0);
         Deliver();
     }
@@ -308,9 +308,9 @@ TEST_F(NavFixture, RotationClearsTheZoomHistoryAndKeepsThePivotInPlace)
 {
     ShowImported();
     view.m_rcZoom = RECT{100, 100, 500, 400};
-    view.HandleResult(CMD_ZOOM_BOX, EVENT_LBUTTONDOWN);
+    view.HandleResult(ID_VIEW_ZOOM_BOX, EVENT_LBUTTONDOWN);
     view.m_rcZoom = RECT{200, 150, 400, 300};
-    view.HandleResult(CMD_ZOOM_BOX, EVENT_LBUTTONDOWN);
+    view.HandleResult(ID_VIEW_ZOOM_BOX, EVENT_LBUTTONDOWN);
     ASSERT_EQ(view.GetZoomHistorySize(), 2u);
     // Draw once: the cache is recorded.
     CRecordingDC first;
@@ -318,7 +318,7 @@ TEST_F(NavFixture, RotationClearsTheZoomHistoryAndKeepsThePivotInPlace)
     EXPECT_TRUE(view.HasPolylineCache());
 
     const std::pair<int, int> moves[] = {{30, 0}, {0, 20}, {-16, 40}, {200, 10}, {200, 0}, {0, -300}};
-    view.OnStartInteraction(CMD_DRAG);
+    view.OnStartInteraction(ID_VIEW_DRAG);
     for (int step = 0; step < 30; ++step) {
         SCOPED_TRACE(step);
         const auto [mx, my] = moves[step % 6];

@@ -357,8 +357,8 @@ TEST(MassChart, LabelThatMissesItsCurveLeavesTheRowEmpty)
 
 TEST(MassChart, RecordedDrawingOfASmallChart)
 {
-    AfxGetProfile().DeleteEntry(AfxLoadString(IDS_MASS_SECTION), "Color1");
-    AfxGetProfile().DeleteEntry(AfxLoadString(IDS_MASS_SECTION), "Color2");
+    AfxGetProfile().DeleteEntry(AfxLoadString(IDS_MASS_DISTRIBUTION), "Color1");
+    AfxGetProfile().DeleteEntry(AfxLoadString(IDS_MASS_DISTRIBUTION), "Color2");
     CMasListArray items;
     items.Add(ItemWithCurve({{0, 100}, {30, 300}, {60, 200}}, "A", RGB(255, 0, 0), MASS_KIND_FINISHED));
     CMasListItem b = ItemWithCurve({{0, 50}, {60, 150}}, "B", RGB(0, 0, 255));

@@ -379,7 +379,7 @@ TEST(Massenverteilung, InitDefaultsReadsTheShapeName)
     std::string dir = TEST_DATA_DIR;
     dir = dir.substr(0, dir.rfind('/')) + "/../../../resources/English30";
     ASSERT_TRUE(AfxGetLanguageStringTable().LoadPack(dir.c_str())) << dir;
-    const CString section = AfxLoadString(IDS_MASS_SECTION);
+    const CString section = AfxLoadString(IDS_MASS_DISTRIBUTION);
     const CString key = AfxLoadString(IDS_MASS_SHAPE_KEY);
     ASSERT_FALSE(section.IsEmpty());
     struct Case {

@@ -79,7 +79,7 @@ TEST(CAusgangsmaterial, SizesAndAreasByKind)
 TEST(CAusgangsmaterial, ProfileKindAndRoundTrip)
 {
     CProfile profile;
-    const CString section = AfxLoadString(IDS_STOCK_SECTION);
+    const CString section = AfxLoadString(IDS_STARTING_MATERIAL);
     const CString key = AfxLoadString(IDS_STOCK_KEY_KIND);
     struct Case {
         const char* text;

@@ -671,7 +671,7 @@ TEST(CWalzprodukt, ProductDefaultsInTheProfile)
     EXPECT_EQ(read.filletRadius, 2.25);
     EXPECT_EQ(read.third, 88.0);
     EXPECT_EQ(read.hot, 0);
-    const CString section = AfxLoadString(IDS_PRODUCT_SECTION);
+    const CString section = AfxLoadString(IDS_FINISHED_PRODUCT);
     EXPECT_EQ(profile.GetValueType(section, AfxLoadString(IDS_PRODUCT_KEY_HOT)), REG_DWORD);
     EXPECT_EQ(profile.GetEntryNames(section).size(), 4u);
 }

@@ -83,7 +83,7 @@ TEST(PositionValues, StoredValuesGoWhereTheirIdsSay)
         EXPECT_EQ(c.read(p), c.x);
         EXPECT_EQ(p.S().m_bFitted, 0);
     }
-    ASSERT_EQ(p.pos.SetValue(ID_COLLAR_RADII, 1.75), 1);
+    ASSERT_EQ(p.pos.SetValue(ID_COLLAR_RADIUS, 1.75), 1);
     EXPECT_EQ(p.S().m_dEntryCollarRadius, 1.75);
     EXPECT_EQ(p.S().m_dExitCollarRadius, 1.75);
     EXPECT_EQ(GetSectionParameter(&p.S(), 17002), 9.0);
@@ -157,7 +157,7 @@ TEST(PositionValues, NominalAreaDropsTheFitEvenWithinTheTolerance)
     EXPECT_EQ(p.S().m_dCurrentArea, 350.0);
 
     ASSERT_EQ(p.S().FitContour(), 1);
-    EXPECT_EQ(p.pos.SetValue(ID_DROP_FIT, 123.0), 1);
+    EXPECT_EQ(p.pos.SetValue(ID_CAP_FILLET_RADIUS, 123.0), 1);
     EXPECT_EQ(p.S().m_bFitted, 0);
 }
 

@@ -83,7 +83,7 @@ TEST(GrooveEditorWindow, PagesViewsListAndMenuOnAFourPassPlan)
     int menus = 0;
     dialog.SetMenuChooser([&menus](int, EShapeMenuAccess, const wxPoint&) {
         ++menus;
-        return CMD_OPTION_FLANK;
+        return ID_OPTION_FLANK;
     });
     ASSERT_TRUE(dialog.OnInitDialog());
     dialogcapture::ShowInFront(dialog);
@@ -156,9 +156,9 @@ TEST(GrooveEditorWindow, PagesViewsListAndMenuOnAFourPassPlan)
         }
         dialogcapture::Capture(dialog, v.picture);
     }
-    Tool(dialog, PARAM_AREA);
-    EXPECT_EQ(logic.List().GetDisplayedParameter(), PARAM_AREA);
-    EXPECT_TRUE(dialog.ToolBar()->GetToolState(PARAM_AREA));
+    Tool(dialog, ID_AREA);
+    EXPECT_EQ(logic.List().GetDisplayedParameter(), ID_AREA);
+    EXPECT_TRUE(dialog.ToolBar()->GetToolState(ID_AREA));
     // The preview asks for its templates when it paints.
     dialog.Preview()->SetDirty();
     Settle();

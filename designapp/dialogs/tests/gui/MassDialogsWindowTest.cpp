@@ -9,6 +9,7 @@
 #include "designapp/dialogs/CDlgPolygon.h"
 #include "designapp/dialogs/MassDisMenu.h"
 #include "designapp/dialogs/SectionControls.h"
+#include "designapp/views/CChartView.h"
 
 #include "appshell/CColorBox.h"
 
@@ -346,7 +347,7 @@ TEST(MassSettingsWindow, TheChartMenuHoldsItsNineCommands)
     MassDisMenu menu;
     wxMenu* commands = menu.GetSubMenu();
     ASSERT_NE(commands, nullptr);
-    for (int id = ID_MASS_ITEM_EDIT; id <= ID_MASS_ITEM_SCALE_4; ++id)
+    for (int id = ID_CHART_EDIT; id <= ID_CHART_SCALE_4; ++id)
         EXPECT_NE(commands->FindItem(id), nullptr) << id;
 }
 
