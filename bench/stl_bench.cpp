@@ -383,10 +383,10 @@ void PrintChecksum(const char* how, const CTrirep* mesh)
         return;
     }
     Checksum sum;
-    const int nv = mesh->m_pVertices ? int(mesh->m_pVertices->GetSize()) : 0;
+    const int nv = mesh->GetVertexCount();
     const int nn = mesh->m_pNormals ? int(mesh->m_pNormals->GetSize()) : 0;
     for (int k = 0; k < nv; ++k) {
-        const CVertex& p = mesh->m_pVertices->GetAt(k);
+        const CVertex& p = mesh->GetVertices()->GetAt(k);
         sum.Add(p.x), sum.Add(p.y), sum.Add(p.z);
     }
     for (int k = 0; k < nn; ++k) {
@@ -395,7 +395,7 @@ void PrintChecksum(const char* how, const CTrirep* mesh)
     }
     const int nt = mesh->GetTriangleCount();
     for (int i = 0; i < nt; ++i) {
-        const CTripel* t = mesh->m_pTriangles->GetAt(i);
+        const CTripel* t = mesh->GetTriangles()->GetAt(i);
         if (!t) {
             sum.Add(-1);
             continue;

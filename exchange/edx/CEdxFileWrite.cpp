@@ -327,11 +327,11 @@ ExportResult CEdxFile::Surface(CSurface& surface)
 ExportResult CEdxFile::Mesh(CTrirep& object)
 {
     CTrirep* mesh = object.GetMesh();
-    if (!m_WriteFlags[EDX_WRITE_MESHES] || !mesh || !mesh->m_pTriangles || !mesh->m_pVertices)
+    if (!m_WriteFlags[EDX_WRITE_MESHES] || !mesh || !mesh->GetTriangles() || !mesh->GetVertices())
         return ExportResult::Written;
-    const INT_PTR vertexCount = mesh->m_pVertices->GetSize();
-    for (INT_PTR i = 0; i < mesh->m_pTriangles->GetSize(); ++i) {
-        const CTripel* t = mesh->m_pTriangles->GetAt(i);
+    const INT_PTR vertexCount = mesh->GetVertices()->GetSize();
+    for (INT_PTR i = 0; i < mesh->GetTriangles()->GetSize(); ++i) {
+        const CTripel* t = mesh->GetTriangles()->GetAt(i);
         if (!t || !t->m_Active)
             continue;
         bool valid = true;
@@ -339,8 +339,8 @@ ExportResult CEdxFile::Mesh(CTrirep& object)
             valid = valid && t->m_VertexCorners[c] >= 0 && t->m_VertexCorners[c] < vertexCount;
         if (!valid)
             continue;
-        CBezSurf triangle((*mesh->m_pVertices)[t->m_VertexCorners[0]], (*mesh->m_pVertices)[t->m_VertexCorners[1]],
-                          (*mesh->m_pVertices)[t->m_VertexCorners[2]], EDX_TRIANGLE_NAME);
+        CBezSurf triangle((*mesh->GetVertices())[t->m_VertexCorners[0]], (*mesh->GetVertices())[t->m_VertexCorners[1]],
+                          (*mesh->GetVertices())[t->m_VertexCorners[2]], EDX_TRIANGLE_NAME);
         triangle.m_Color = mesh->m_Color;
         WriteBezSurf(triangle);
         if (!StepProgress())

@@ -303,7 +303,7 @@ bool CIGSFile::WriteTrimmedSurface(const CSurface& surface)
 bool CIGSFile::WriteMesh(CTrirep& mesh)
 {
     const int faces = mesh.AssignPlanarFaces(m_MeshFaceTolerance);
-    const CTripelArray* triangles = mesh.m_pTriangles.get();
+    const CTripelArray* triangles = mesh.GetTriangles();
     for (int face = 1; face <= faces; ++face) {
         const int count = mesh.CountFaceTriangles(face);
         std::unique_ptr<CBezSurf> surface;

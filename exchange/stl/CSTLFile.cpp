@@ -564,7 +564,7 @@ CTrirep* CSTLFile::ReadTextMesh()
     const int estimate = int(std::min<long long>(lines / STL_LINES_PER_FACET, STL_MAX_FACETS));
     auto mesh = std::make_unique<CTrirep>();
     mesh->ReserveFacets(estimate, VertexRoom(estimate));
-    auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(estimate));
+    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(estimate));
     int added = 0;
     // Facets are numbered from 1 as they begin (at "facet", or at "outer"
     // without one); one is open from its beginning to its "endfacet".
@@ -696,9 +696,9 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         m_Input.RestartRelease();
     PageFiller filler;
     mesh->ReserveFacets(facets, VertexRoom(room), &filler);
-    filler.Add(mesh->m_pVertices->GetData(), size_t(ExpectedVertices(facets)) * sizeof(CVertex));
+    filler.Add(mesh->GetVertices()->GetData(), size_t(ExpectedVertices(facets)) * sizeof(CVertex));
     filler.Start();
-    auto points = std::make_unique<CExactPointTable>(*mesh->m_pVertices, ExpectedVertices(facets));
+    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(facets));
     int added = 0;
     while (added < facets && !CheckCancel()) {
         const int count = std::min(facets - added, BINARY_RECORDS_PER_READ);
@@ -1006,16 +1006,16 @@ void CSTLFile::DecideFacets()
 
 bool CSTLFile::WriteMesh(CTrirep* mesh)
 {
-    if (!mesh || !mesh->m_pTriangles || !mesh->m_pVertices)
+    if (!mesh || !mesh->GetTriangles() || !mesh->GetVertices())
         return true;
     const bool text = m_Mode == STL_MODE_TEXT && !m_CountOnly;
     if (text)
         WriteText("solid name\n");
     mesh->SetTriangleOwner();
-    const INT_PTR vertexCount = mesh->m_pVertices->GetSize();
-    const CVertex* vertices = mesh->m_pVertices->GetData();
-    for (INT_PTR i = 0; i < mesh->m_pTriangles->GetSize(); ++i) {
-        const CTripel* t = mesh->m_pTriangles->GetAt(i);
+    const INT_PTR vertexCount = mesh->GetVertices()->GetSize();
+    const CVertex* vertices = mesh->GetVertices()->GetData();
+    for (INT_PTR i = 0; i < mesh->GetTriangles()->GetSize(); ++i) {
+        const CTripel* t = mesh->GetTriangles()->GetAt(i);
         if (!t || !t->m_Active)
             continue;
         bool valid = true;

@@ -171,12 +171,12 @@ void CVertexArray::DrawSegments(CDC3D* dc) const
 
 CDisplayCache::CDisplayCache(const CTrirep& mesh)
 {
-    if (!mesh.m_pTriangles || !mesh.m_pVertices)
+    if (!mesh.GetTriangles() || !mesh.GetVertices())
         return;
-    const CVertexArray& vertices = *mesh.m_pVertices;
+    const CVertexArray& vertices = *mesh.GetVertices();
     const INT_PTR count = vertices.GetSize();
-    for (INT_PTR t = 0; t < mesh.m_pTriangles->GetSize(); ++t) {
-        const CTripel* tri = mesh.m_pTriangles->GetAt(t);
+    for (INT_PTR t = 0; t < mesh.GetTriangles()->GetSize(); ++t) {
+        const CTripel* tri = mesh.GetTriangles()->GetAt(t);
         if (!tri || !tri->m_Active)
             continue;
         CVertex outline[4];

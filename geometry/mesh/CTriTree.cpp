@@ -17,13 +17,13 @@ enum TriangleSide { SIDE_BELOW, SIDE_ABOVE, SIDE_STRADDLING };
 bool TriangleCorners(const CTripel& t, std::array<CVertex, 3>& out)
 {
     const CTrirep* owner = t.m_pOwner;
-    if (!owner || !owner->m_pVertices)
+    if (!owner || !owner->GetVertices())
         return false;
     for (int c = 0; c < 3; ++c) {
         const int k = t.m_VertexCorners[c];
-        if (k < 0 || k >= owner->m_pVertices->GetSize())
+        if (k < 0 || k >= owner->GetVertices()->GetSize())
             return false;
-        out[c] = owner->m_pVertices->GetAt(k);
+        out[c] = owner->GetVertices()->GetAt(k);
     }
     return true;
 }

@@ -147,7 +147,7 @@ bool CornerPoints(const CVertexArray* points, const int corners[3], const CVerte
 CVektor CTripel::GetNormal() const
 {
     const CVertex* p[3];
-    if (!m_pOwner || !CornerPoints(m_pOwner->m_pVertices.get(), m_VertexCorners, p))
+    if (!m_pOwner || !CornerPoints(m_pOwner->GetVertices(), m_VertexCorners, p))
         return CVektor();
     return CrossProduct(*p[1] - *p[0], *p[2] - *p[0]);
 }
@@ -169,7 +169,7 @@ CVertex CornerMean(const CTrirep* owner, const CVertexArray* points, const int c
 
 CVertex CTripel::GetCentroid() const
 {
-    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->m_pVertices.get() : nullptr, m_VertexCorners);
+    return CornerMean(m_pOwner, m_pOwner ? m_pOwner->GetVertices() : nullptr, m_VertexCorners);
 }
 
 CVertex CTripel::GetParamCentroid() const
@@ -267,9 +267,9 @@ CTrirep::CTrirep(const CTrirep& other) : CGeo(other)
     m_Box = other.m_Box;
     m_ParamBox = other.m_ParamBox;
     std::unique_ptr<CVertexArray> params(other.m_pParamPoints ? new CVertexArray(*other.m_pParamPoints) : nullptr);
-    std::unique_ptr<CVertexArray> vertices(other.m_pVertices ? new CVertexArray(*other.m_pVertices) : nullptr);
+    std::unique_ptr<CVertexArray> vertices(other.GetVertices() ? new CVertexArray(*other.GetVertices()) : nullptr);
     std::unique_ptr<CVektorArray> normals(other.m_pNormals ? new CVektorArray(*other.m_pNormals) : nullptr);
-    std::unique_ptr<CTripelArray> triangles(other.m_pTriangles ? new CTripelArray(*other.m_pTriangles) : nullptr);
+    std::unique_ptr<CTripelArray> triangles(other.GetTriangles() ? new CTripelArray(*other.GetTriangles()) : nullptr);
     m_pParamPoints.reset(params.release());
     m_pVertices.reset(vertices.release());
     m_pNormals.reset(normals.release());
@@ -497,6 +497,67 @@ int CTrirep::GetTriangleCount() const
     return int(SizeOf(m_pTriangles));
 }
 
+int CTrirep::GetVertexCount() const
+{
+    return int(SizeOf(m_pVertices));
+}
+
+CTripel* CTrirep::GetTriangle(int i)
+{
+    return m_pTriangles && i >= 0 && i < m_pTriangles->GetSize() ? m_pTriangles->GetAt(i) : nullptr;
+}
+
+const CTripel* CTrirep::GetTriangle(int i) const
+{
+    return m_pTriangles && i >= 0 && i < m_pTriangles->GetSize() ? m_pTriangles->GetAt(i) : nullptr;
+}
+
+void CTrirep::SetVertices(std::unique_ptr<CVertexArray> vertices)
+{
+    m_pVertices = std::move(vertices);
+}
+
+void CTrirep::SetTriangles(std::unique_ptr<CTripelArray> triangles)
+{
+    m_pTriangles = std::move(triangles);
+}
+
+int CTrirep::AddVertex(const CVertex& p)
+{
+    return int(ReaderVertices().Add(p));
+}
+
+int CTrirep::AddTriangle(std::unique_ptr<CTripel> triangle)
+{
+    if (!m_pTriangles)
+        m_pTriangles = std::make_unique<CTripelArray>();
+    return int(m_pTriangles->Add(std::move(triangle)));
+}
+
+void CTrirep::SetVertex(int i, const CVertex& p)
+{
+    if (!m_pVertices)
+        AfxThrowInvalidArgException();
+    m_pVertices->SetAt(i, p);
+}
+
+void CTrirep::PutTriangle(int i, std::unique_ptr<CTripel> triangle)
+{
+    if (i < 0)
+        AfxThrowInvalidArgException();
+    if (i >= GetTriangleCount())
+        SetTriangleCount(i + 1);
+    const std::unique_ptr<CTripel> old(m_pTriangles->GetAt(i));
+    m_pTriangles->SetAt(i, triangle.release());
+}
+
+CVertexArray& CTrirep::ReaderVertices()
+{
+    if (!m_pVertices)
+        m_pVertices = std::make_unique<CVertexArray>();
+    return *m_pVertices;
+}
+
 namespace {
 
 template <class ARRAY>
@@ -699,7 +760,7 @@ CBox3D CTripel::GetBox() const
 {
     CBox3D box;
     const CVertex* p[3];
-    if (m_pOwner && CornerPoints(m_pOwner->m_pVertices.get(), m_VertexCorners, p)) {
+    if (m_pOwner && CornerPoints(m_pOwner->GetVertices(), m_VertexCorners, p)) {
         for (const CVertex* q : p)
             box.Extend(*q);
     }

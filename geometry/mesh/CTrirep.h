@@ -64,9 +64,7 @@ public:
     CBox3D m_Box;                  // box of the active triangles
     CBox2D m_ParamBox;             // box of the parameter points
     std::unique_ptr<CVertexArray> m_pParamPoints; // may be null
-    std::unique_ptr<CVertexArray> m_pVertices;    // may be null
     std::unique_ptr<CVektorArray> m_pNormals;     // may be null
-    std::unique_ptr<CTripelArray> m_pTriangles;   // may be null
     std::unique_ptr<CCutSeries> m_pCutSeries;     // may be null
 
     CTrirep();
@@ -103,6 +101,31 @@ public:
     void SetSourceSurface(CSurface* surface);
 
     // ---- arrays ----
+    // The shared vertices and the triangles, for reading; null when missing.
+    const CVertexArray* GetVertices() const { return m_pVertices.get(); }
+    const CTripelArray* GetTriangles() const { return m_pTriangles.get(); }
+    // The number of vertices (0 without a vertex array).
+    int GetVertexCount() const;
+    // The triangle in slot i, to change it; null when the slot is empty or
+    // missing.
+    CTripel* GetTriangle(int i);
+    const CTripel* GetTriangle(int i) const;
+    // Takes over a vertex array or a triangle array in place of the mesh's
+    // (the triangles keep their owner: SetTriangleOwner).
+    void SetVertices(std::unique_ptr<CVertexArray> vertices);
+    void SetTriangles(std::unique_ptr<CTripelArray> triangles);
+    // Appends a vertex or a triangle (the array created when missing) and
+    // answers its index.
+    int AddVertex(const CVertex& p);
+    int AddTriangle(std::unique_ptr<CTripel> triangle);
+    // Moves vertex i (an index of the vertex array).
+    void SetVertex(int i, const CVertex& p);
+    // Puts the triangle into slot i of the triangle array (grown when
+    // shorter), deleting the one there.
+    void PutTriangle(int i, std::unique_ptr<CTripel> triangle);
+    // The vertex array, created empty when missing, for a reader that
+    // appends its points itself (CExactPointTable).
+    CVertexArray& ReaderVertices();
     // Creates the triangle array when missing; new slots are null.
     void SetTriangleCount(int n);
     int GetTriangleCount() const;
@@ -422,6 +445,8 @@ public:
     CVertexMatrix* GetCutPolylines(int plane) const override;
 
 private:
+    std::unique_ptr<CVertexArray> m_pVertices;    // may be null
+    std::unique_ptr<CTripelArray> m_pTriangles;   // may be null
     // Removes in one pass the triangles for which remove(triangle, old
     // position) holds, and null slots; the others move to the front with
     // their new index and mark 0, and the links are renumbered (a link to a

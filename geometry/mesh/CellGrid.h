@@ -120,7 +120,7 @@ public:
         for (int64_t x = lo[0]; x <= hi[0]; ++x)
             for (int64_t y = lo[1]; y <= hi[1]; ++y)
                 for (int64_t z = lo[2]; z <= hi[2]; ++z) {
-                    const Slot& slot = m_slots[Find({x, y, z})];
+                    const Slot& slot = m_slots[Find(HashOf({x, y, z}))];
                     for (int e = slot.head; e >= 0; e = m_entries[size_t(e)].next)
                         if (f(m_entries[size_t(e)].id))
                             return true;
@@ -135,10 +135,13 @@ private:
         Id id;
         int next;
     };
-    // A cell of the open-addressing table with its list (head -1: an empty
-    // slot).
+    // A cell of the open-addressing table by the hash of its coordinates,
+    // with its list (head -1: an empty slot). Two cells of one hash share a
+    // list: their entries are candidates of each other, which costs a
+    // comparison and never misses one. Sixteen bytes a cell: a merge of
+    // points scattered over many cells keeps its peak.
     struct Slot {
-        Cell cell{};
+        uint64_t key = 0;
         int head = -1;
         int tail = -1;
     };
@@ -153,12 +156,12 @@ private:
         return (h ^ (h >> 32)) * 0x9E3779B97F4A7C15ull;
     }
 
-    // The slot of the cell, or the empty slot where it would go.
-    size_t Find(const Cell& c) const
+    // The slot of the key, or the empty slot where it would go.
+    size_t Find(uint64_t key) const
     {
         const size_t mask = m_slots.size() - 1;
-        size_t i = size_t(HashOf(c) >> 20) & mask;
-        while (m_slots[i].head >= 0 && m_slots[i].cell != c)
+        size_t i = size_t(key >> 20) & mask;
+        while (m_slots[i].head >= 0 && m_slots[i].key != key)
             i = (i + 1) & mask;
         return i;
     }
@@ -169,9 +172,10 @@ private:
             Rehash(2 * m_slots.size());
         const int e = int(m_entries.size());
         m_entries.push_back({id, -1});
-        Slot& slot = m_slots[Find(c)];
+        const uint64_t key = HashOf(c);
+        Slot& slot = m_slots[Find(key)];
         if (slot.head < 0) {
-            slot.cell = c;
+            slot.key = key;
             slot.head = e;
             ++m_used;
         } else {
@@ -186,7 +190,7 @@ private:
         old.swap(m_slots);
         for (const Slot& slot : old) {
             if (slot.head >= 0)
-                m_slots[Find(slot.cell)] = slot;
+                m_slots[Find(slot.key)] = slot;
         }
     }
 

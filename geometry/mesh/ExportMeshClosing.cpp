@@ -489,14 +489,14 @@ void AppendOwnMesh(SExportMesh& mesh, CSurface& surface, int body, const CTriPar
 {
     surface.Triangulate(params);
     const CTrirep* own = surface.GetMesh();
-    if (!own || !own->m_pVertices || !own->m_pTriangles)
+    if (!own || !own->GetVertices() || !own->GetTriangles())
         return;
     const int base = int(mesh.vertices.size());
-    const INT_PTR count = own->m_pVertices->GetSize();
+    const INT_PTR count = own->GetVertices()->GetSize();
     for (INT_PTR i = 0; i < count; ++i)
-        mesh.vertices.push_back((*own->m_pVertices)[i]);
-    for (INT_PTR i = 0; i < own->m_pTriangles->GetSize(); ++i) {
-        const CTripel* t = own->m_pTriangles->GetAt(i);
+        mesh.vertices.push_back((*own->GetVertices())[i]);
+    for (INT_PTR i = 0; i < own->GetTriangles()->GetSize(); ++i) {
+        const CTripel* t = own->GetTriangles()->GetAt(i);
         if (!t || !t->m_Active)
             continue;
         bool valid = true;
@@ -714,7 +714,7 @@ std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CTriParams& given,
             const int first = mesh->GetTriangleCount();
             mesh->Append(surface->GetMesh());
             for (int i = first; i < mesh->GetTriangleCount(); ++i)
-                if (CTripel* t = mesh->m_pTriangles->GetAt(i))
+                if (CTripel* t = mesh->GetTriangle(i))
                     t->m_Face = int(b) + 1;
         }
     }
@@ -736,10 +736,10 @@ std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CTriParams& given,
     }
 
     SExportMesh work;
-    if (mesh->m_pVertices)
-        work.vertices.assign(mesh->m_pVertices->GetData(), mesh->m_pVertices->GetData() + mesh->m_pVertices->GetSize());
+    if (mesh->GetVertices())
+        work.vertices.assign(mesh->GetVertices()->GetData(), mesh->GetVertices()->GetData() + mesh->GetVertices()->GetSize());
     for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
-        const CTripel* t = mesh->m_pTriangles->GetAt(i);
+        const CTripel* t = mesh->GetTriangles()->GetAt(i);
         if (!t || !t->m_Active)
             continue;
         work.triangles.push_back({t->m_VertexCorners[0], t->m_VertexCorners[1], t->m_VertexCorners[2]});

@@ -312,7 +312,7 @@ int CExactPointTable::AddHashed(const CVertex& p, uint64_t hash)
 
 void CTrirep::Append(const CTrirep* other)
 {
-    if (!other || !other->m_pTriangles)
+    if (!other || !other->GetTriangles())
         return;
     if (other == this) {
         const CTrirep copy(*this);
@@ -322,11 +322,11 @@ void CTrirep::Append(const CTrirep* other)
     m_pParamPoints.reset();
     int a = 0;
     int b = 0;
-    if (other->m_pVertices) {
+    if (other->GetVertices()) {
         if (!m_pVertices)
             m_pVertices.reset(new CVertexArray);
         a = int(m_pVertices->GetSize());
-        m_pVertices->Append(*other->m_pVertices);
+        m_pVertices->Append(*other->GetVertices());
     }
     if (other->m_pNormals) {
         if (!m_pNormals)
@@ -337,10 +337,10 @@ void CTrirep::Append(const CTrirep* other)
     if (!m_pTriangles)
         m_pTriangles.reset(new CTripelArray);
     const int old = int(m_pTriangles->GetSize());
-    const INT_PTR count = other->m_pTriangles->GetSize();
+    const INT_PTR count = other->GetTriangles()->GetSize();
     m_pTriangles->SetSize(old + count);
     for (INT_PTR k = 0; k < count; ++k) {
-        const CTripel* src = other->m_pTriangles->GetAt(k);
+        const CTripel* src = other->GetTriangles()->GetAt(k);
         if (!src)
             continue;
         std::unique_ptr<CTripel> t = src->Clone();

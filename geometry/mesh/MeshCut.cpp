@@ -87,7 +87,7 @@ std::unique_ptr<CCutPlane> PlaneOfChains(const CCutListStack& chains)
 
 bool CTripel::GetCornerPoints(CVertex corners[3]) const
 {
-    const CVertexArray* vertices = m_pOwner ? m_pOwner->m_pVertices.get() : nullptr;
+    const CVertexArray* vertices = m_pOwner ? m_pOwner->GetVertices() : nullptr;
     if (!vertices)
         return false;
     for (int k = 0; k < 3; ++k) {

@@ -37,7 +37,7 @@ constexpr double MESH_REFINE_LENGTH = 0.02;
 
 CVertex Vertex(const CTrirep& mesh, int k)
 {
-    return mesh.m_pVertices->GetData()[k];
+    return mesh.GetVertices()->GetData()[k];
 }
 
 // The signed distances of a triangle's corners from a plane.
@@ -522,7 +522,7 @@ void CTrirep::SweepIntersecting(CTrirep& other, bool firstOnly, std::vector<std:
     const auto xRanges = [](const CTrirep& mesh, int n) {
         std::vector<std::pair<double, double>> ranges(size_t(n), {DBL_MAX, -DBL_MAX});
         for (int i = 0; i < n; ++i) {
-            const CTripel& t = *mesh.m_pTriangles->GetAt(i);
+            const CTripel& t = *mesh.GetTriangles()->GetAt(i);
             if (t.m_Active) {
                 const CBox3D box = t.GetBox();
                 ranges[size_t(i)] = {box.xmin, box.xmax};
@@ -540,7 +540,7 @@ void CTrirep::SweepIntersecting(CTrirep& other, bool firstOnly, std::vector<std:
         if (!p.m_Active)
             continue;
         for (int j = first; j < nq; ++j) {
-            const CTripel& q = *other.m_pTriangles->GetAt(j);
+            const CTripel& q = *other.GetTriangles()->GetAt(j);
             if (px[size_t(i)].first > w + qx[size_t(j)].first) {
                 if (j == first)
                     ++first;
@@ -673,7 +673,7 @@ CVertexMatrix* CTrirep::IntersectionCurves(CTrirep& other)
     auto theirs = std::make_unique<CVertexArray>();
     for (const auto& [i, j] : pairs) {
         const CTripel& p = *m_pTriangles->GetAt(i);
-        const CTripel& q = *other.m_pTriangles->GetAt(j);
+        const CTripel& q = *other.GetTriangles()->GetAt(j);
         const CEdge s = p.IntersectionSegment(q);
         for (const CVertex& x : {s.GetStartPoint(), s.GetEndPoint()}) {
             mine->Add(p.ToParameter(x));
@@ -703,7 +703,7 @@ bool CTrirep::MarkIntersectingAndRefine(CTrirep& other)
         SweepIntersecting(other, false, pairs);
     for (const auto& [i, j] : pairs) {
         m_pTriangles->GetAt(i)->m_Mark = 1;
-        other.m_pTriangles->GetAt(j)->m_Mark = 1;
+        other.GetTriangle(j)->m_Mark = 1;
     }
     for (CTrirep* mesh : {this, &other}) {
         mesh->ExpandMarks(1);
@@ -749,6 +749,6 @@ CPlane::CPlane(const CTripel& triangle) : m_Normal(FromTriangle(ORIGIN, triangle
 {
     const CTrirep* owner = triangle.m_pOwner;
     const int corner = triangle.m_VertexCorners[0];
-    if (owner && owner->m_pVertices && corner >= 0 && corner < owner->m_pVertices->GetSize())
-        m_Point = owner->m_pVertices->GetAt(corner);
+    if (owner && owner->GetVertices() && corner >= 0 && corner < owner->GetVertices()->GetSize())
+        m_Point = owner->GetVertices()->GetAt(corner);
 }

@@ -23,7 +23,7 @@ void CSurface::BuildTriangleTree()
     if (m_pTriTree || !m_pMesh)
         return;
     m_pMesh->UpdateBoundingBox();
-    auto copy = m_pMesh->m_pTriangles ? std::make_unique<CTripelArray>(*m_pMesh->m_pTriangles)
+    auto copy = m_pMesh->GetTriangles() ? std::make_unique<CTripelArray>(*m_pMesh->GetTriangles())
                                       : std::make_unique<CTripelArray>();
     m_pTriTree = std::make_unique<CTriTree>(copy.release());
 }

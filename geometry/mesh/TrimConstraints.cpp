@@ -133,12 +133,12 @@ bool CTripel::InCircle(const CVertex& p) const
 
 bool CTripel::TryFlip(int e)
 {
-    if (e < 0 || e > 2 || !m_pOwner || !m_pOwner->m_pTriangles)
+    if (e < 0 || e > 2 || !m_pOwner || !m_pOwner->GetTriangles())
         return false;
     const int nb = m_Neighbours[e];
     if (nb < 0 || nb >= m_pOwner->GetTriangleCount() || (m_EdgeMarks[e] & (EDGE_CONSTRAINT | EDGE_BORDER)))
         return false;
-    const CTripel* n = m_pOwner->m_pTriangles->GetAt(nb);
+    const CTripel* n = m_pOwner->GetTriangles()->GetAt(nb);
     if (!n)
         return false;
     int f = -1;
@@ -154,13 +154,13 @@ bool CTripel::TryFlip(int e)
 
 bool CTripel::Flip(int e)
 {
-    if (e < 0 || e > 2 || !m_pOwner || !m_pOwner->m_pTriangles)
+    if (e < 0 || e > 2 || !m_pOwner || !m_pOwner->GetTriangles())
         return false;
     CTrirep& mesh = *m_pOwner;
     const int nbIndex = m_Neighbours[e];
     if (nbIndex < 0 || nbIndex >= mesh.GetTriangleCount() || nbIndex == m_Index)
         return false;
-    CTripel* n = mesh.m_pTriangles->GetAt(nbIndex);
+    CTripel* n = mesh.GetTriangle(nbIndex);
     if (!n)
         return false;
     int f = -1;
@@ -203,7 +203,7 @@ bool CTripel::Flip(int e)
     auto relink = [&mesh](int at, int from, int to) {
         if (at < 0 || at >= mesh.GetTriangleCount())
             return;
-        if (CTripel* o = mesh.m_pTriangles->GetAt(at))
+        if (CTripel* o = mesh.GetTriangle(at))
             for (int& k : o->m_Neighbours)
                 if (k == from) {
                     k = to;
@@ -259,7 +259,7 @@ std::vector<int> FanAround(const CTripel& start, int corner)
                 return fan; // closed around the point: no second way
             if (nb < 0 || nb >= n)
                 break;
-            t = mesh.m_pTriangles->GetAt(nb);
+            t = mesh.GetTriangle(nb);
             c = t ? t->FindPointCorner(point) : -1;
             if (c < 0)
                 break;
@@ -373,16 +373,16 @@ bool CTripel::IsValid() const
     if (!m_pOwner || !GetParamPoints(c) || Orient(c[0], c[1], c[2]) <= 0.0)
         return false;
     const CTrirep& mesh = *m_pOwner;
-    const INT_PTR nv = mesh.m_pVertices ? mesh.m_pVertices->GetSize() : 0;
+    const INT_PTR nv = mesh.GetVertices() ? mesh.GetVertices()->GetSize() : 0;
     for (int k = 0; k < 3; ++k) {
-        if (m_VertexCorners[k] < 0 || (mesh.m_pVertices && m_VertexCorners[k] >= nv))
+        if (m_VertexCorners[k] < 0 || (mesh.GetVertices() && m_VertexCorners[k] >= nv))
             return false;
         const int nb = m_Neighbours[k];
         if (nb < 0)
             continue;
         if (nb >= mesh.GetTriangleCount())
             return false;
-        const CTripel* o = mesh.m_pTriangles->GetAt(nb);
+        const CTripel* o = mesh.GetTriangle(nb);
         if (!o || std::find(o->m_Neighbours, o->m_Neighbours + 3, m_Index) == o->m_Neighbours + 3)
             return false;
     }
@@ -410,7 +410,7 @@ void Relink(CTrirep& mesh, int at, int from, int to)
 {
     if (at < 0 || at >= mesh.GetTriangleCount())
         return;
-    if (CTripel* o = mesh.m_pTriangles->GetAt(at))
+    if (CTripel* o = mesh.GetTriangle(at))
         for (int& k : o->m_Neighbours)
             if (k == from) {
                 k = to;

@@ -350,18 +350,18 @@ TEST(MeshRecordsTest, ParametersCacheAndEmptyMesh)
 TEST(MeshRecordsTest, TriangleNormalsAndDeepCopy)
 {
     CTrirep mesh;
-    mesh.m_pVertices.reset(new CVertexArray);
+    mesh.SetVertices(std::make_unique<CVertexArray>());
     for (const CVertex& v : {CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(0, 3, 0), CVertex(4, 0, 0)})
-        mesh.m_pVertices->Add(v);
-    mesh.m_pTriangles.reset(new CTripelArray);
+        mesh.AddVertex(v);
+    mesh.SetTriangles(std::make_unique<CTripelArray>());
     const int corners[][3] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 1}};
     for (const auto& c : corners) {
         auto* t = new CTripel;
         t->m_Active = 1;
         std::copy(c, c + 3, t->m_VertexCorners);
-        mesh.m_pTriangles->Add(t);
+        mesh.AddTriangle(std::unique_ptr<CTripel>(t));
     }
-    mesh.m_pTriangles->GetAt(2)->m_Active = 0;
+    mesh.GetTriangles()->GetAt(2)->m_Active = 0;
     mesh.SetTriangleOwner();
 
     // Unnormalised: the cross product of the two edges from the first corner.
@@ -370,7 +370,7 @@ TEST(MeshRecordsTest, TriangleNormalsAndDeepCopy)
         CVektor normal;
     } normals[] = {{0, CVektor(0, 0, 6)}, {1, CVektor(0, 0, 0)}, {2, CVektor(0, 0, -6)}};
     for (const auto& n : normals) {
-        const CVektor v = mesh.m_pTriangles->GetAt(n.triangle)->GetNormal();
+        const CVektor v = mesh.GetTriangles()->GetAt(n.triangle)->GetNormal();
         EXPECT_EQ(v.x, n.normal.x) << n.triangle;
         EXPECT_EQ(v.y, n.normal.y) << n.triangle;
         EXPECT_EQ(v.z, n.normal.z) << n.triangle;
@@ -381,19 +381,19 @@ TEST(MeshRecordsTest, TriangleNormalsAndDeepCopy)
     // A bad corner index or a triangle without a mesh gives no normal.
     CTripel loose;
     EXPECT_EQ(VectorLength(loose.GetNormal()), 0.0);
-    mesh.m_pTriangles->GetAt(1)->m_VertexCorners[2] = 4;
-    EXPECT_EQ(VectorLength(mesh.m_pTriangles->GetAt(1)->GetNormal()), 0.0);
+    mesh.GetTriangles()->GetAt(1)->m_VertexCorners[2] = 4;
+    EXPECT_EQ(VectorLength(mesh.GetTriangles()->GetAt(1)->GetNormal()), 0.0);
 
     const CTrirep copy(mesh);
-    ASSERT_NE(copy.m_pVertices, mesh.m_pVertices);
-    ASSERT_NE(copy.m_pTriangles, mesh.m_pTriangles);
-    ASSERT_EQ(copy.m_pTriangles->GetSize(), 3);
+    ASSERT_NE(copy.GetVertices(), mesh.GetVertices());
+    ASSERT_NE(copy.GetTriangles(), mesh.GetTriangles());
+    ASSERT_EQ(copy.GetTriangles()->GetSize(), 3);
     for (INT_PTR i = 0; i < 3; ++i) {
-        EXPECT_NE(copy.m_pTriangles->GetAt(i), mesh.m_pTriangles->GetAt(i));
-        EXPECT_EQ(copy.m_pTriangles->GetAt(i)->m_pOwner, &copy);
+        EXPECT_NE(copy.GetTriangles()->GetAt(i), mesh.GetTriangles()->GetAt(i));
+        EXPECT_EQ(copy.GetTriangles()->GetAt(i)->m_pOwner, &copy);
     }
-    mesh.m_pVertices->SetAt(2, CVertex(0, 1, 0));
-    EXPECT_EQ(copy.m_pTriangles->GetAt(0)->GetNormal().z, 6.0); // reads the copy's vertices
+    mesh.SetVertex(2, CVertex(0, 1, 0));
+    EXPECT_EQ(copy.GetTriangles()->GetAt(0)->GetNormal().z, 6.0); // reads the copy's vertices
     EXPECT_EQ(copy.m_pNormals, nullptr);
     EXPECT_EQ(copy.GetFacetCount(), 2);
 }

@@ -104,9 +104,9 @@ TEST(Primitives, PlaneConstructors)
 
     // The same through a mesh triangle: its first corner and unit normal.
     CTrirep mesh;
-    mesh.m_pVertices.reset(new CVertexArray);
+    mesh.SetVertices(std::make_unique<CVertexArray>());
     for (const CVertex& p : {CVertex(1, 1, 0), CVertex(3, 1, 0), CVertex(1, 4, 0), CVertex(5, 1, 0)})
-        mesh.m_pVertices->Add(p);
+        mesh.AddVertex(p);
     CTripel triangle;
     triangle.m_pOwner = &mesh;
     const int corners[] = {0, 1, 2};

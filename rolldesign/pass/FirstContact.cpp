@@ -264,19 +264,19 @@ std::unique_ptr<CTrirep> PrepareScannedStock(std::unique_ptr<CTrirep> mesh, cons
     mesh->InvertMarks();
     mesh->PurgeDeletedTriangles();
     mesh->RemoveUnusedVertices();
-    if (mesh->GetFacetCount() < 1 || !mesh->m_pVertices || mesh->m_pVertices->GetSize() < 1)
+    if (mesh->GetFacetCount() < 1 || !mesh->GetVertices() || mesh->GetVertices()->GetSize() < 1)
         return nullptr;
     Turn(*mesh, VEC_X, (3 - best) * (PI / 2.0));
 
     // The mirror image across the quarter's diagonal when it lies nearer.
-    if (!computed.m_pVertices || computed.m_pVertices->GetSize() < 1)
+    if (!computed.GetVertices() || computed.GetVertices()->GetSize() < 1)
         return mesh;
     auto mirrored = std::make_unique<CTrirep>(*mesh);
     CTransMatrix mirror;
     mirror.ApplyMirror(CPlane(ORIGIN, CVektor(0.0, 1.0, 1.0)));
     mirrored->Transform(mirror);
-    if (MeanNearestDistance(*mirrored->m_pVertices, *computed.m_pVertices) <=
-        MeanNearestDistance(*mesh->m_pVertices, *computed.m_pVertices))
+    if (MeanNearestDistance(*mirrored->GetVertices(), *computed.GetVertices()) <=
+        MeanNearestDistance(*mesh->GetVertices(), *computed.GetVertices()))
         return mirrored;
     return mesh;
 }

@@ -36,7 +36,7 @@ std::unique_ptr<CTrirep> MakeMesh(const std::vector<STri>& tris)
     auto mesh = std::make_unique<CTrirep>(params, int(tris.size()), 0, 4, 3);
     const CVertex points[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     for (int i = 0; i < 4; ++i)
-        mesh->m_pVertices->SetAt(i, points[i]);
+        mesh->SetVertex(i, points[i]);
     mesh->m_pNormals->SetAt(0, CVektor(0, 0, 1));
     mesh->m_pNormals->SetAt(1, CVektor(1, 0, 0));
     mesh->m_pNormals->SetAt(2, CVektor(0, 1, 0));
@@ -47,7 +47,7 @@ std::unique_ptr<CTrirep> MakeMesh(const std::vector<STri>& tris)
             tri->m_NormalCorners[k] = tris[t].normals[size_t(k)];
         }
         tri->m_Active = tris[t].active ? 1 : 0;
-        mesh->m_pTriangles->SetAt(INT_PTR(t), tri);
+        mesh->PutTriangle(int(t), std::unique_ptr<CTripel>(tri));
     }
     mesh->SetTriangleOwner();
     return mesh;
@@ -245,7 +245,7 @@ std::unique_ptr<CTrirep> MakeClosedTetrahedron()
     CTriParams params;
     auto mesh = std::make_unique<CTrirep>(params, 4, 0, 4, 4);
     for (int i = 0; i < 4; ++i)
-        mesh->m_pVertices->SetAt(i, CVertex(kTetra[i].x * 2 - 1, kTetra[i].y * 3, kTetra[i].z + 4));
+        mesh->SetVertex(i, CVertex(kTetra[i].x * 2 - 1, kTetra[i].y * 3, kTetra[i].z + 4));
     for (int t = 0; t < 4; ++t) {
         mesh->m_pNormals->SetAt(t, CVektor(0, 0, 1));
         auto* tri = new CTripel;
@@ -254,7 +254,7 @@ std::unique_ptr<CTrirep> MakeClosedTetrahedron()
             tri->m_NormalCorners[k] = t;
         }
         tri->m_Active = 1;
-        mesh->m_pTriangles->SetAt(t, tri);
+        mesh->PutTriangle(int(t), std::unique_ptr<CTripel>(tri));
     }
     mesh->SetTriangleOwner();
     return mesh;
@@ -271,7 +271,7 @@ TEST(ShadedMeshArrays, ArraysOfAClosedMeshCarryItsFacingAndBox)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(arrays.box[i], box[i]) << i;
     // An inactive face opens it.
-    mesh->m_pTriangles->GetAt(2)->m_Active = 0;
+    mesh->GetTriangles()->GetAt(2)->m_Active = 0;
     EXPECT_EQ(BuildShadedMeshArrays(*mesh).facing, FACING_MIXED);
 }
 
@@ -386,7 +386,7 @@ std::unique_ptr<CTrirep> MakeFacetTorus(int rings, int segments, const std::vect
     for (int i = 0; i < rings; ++i)
         for (int j = 0; j < segments; ++j) {
             const double u = kTwoPi * i / rings, v = kTwoPi * j / segments;
-            mesh->m_pVertices->SetAt(pointNumber[size_t(point(i, j))],
+            mesh->SetVertex(pointNumber[size_t(point(i, j))],
                                      CVertex((kMajor + kMinor * std::cos(v)) * std::cos(u),
                                              (kMajor + kMinor * std::cos(v)) * std::sin(u), kMinor * std::sin(v)));
         }
@@ -402,16 +402,16 @@ std::unique_ptr<CTrirep> MakeFacetTorus(int rings, int segments, const std::vect
                     tri->m_NormalCorners[k] = t;
                 }
                 tri->m_Active = 1;
-                mesh->m_pTriangles->SetAt(t, tri);
+                mesh->PutTriangle(int(t), std::unique_ptr<CTripel>(tri));
             }
         }
     mesh->SetTriangleOwner();
     // Each facet's normal from its corners.
     for (int t = 0; t < triangles; ++t) {
-        const CTripel* tri = mesh->m_pTriangles->GetAt(t);
-        const CVertex a = mesh->m_pVertices->GetAt(tri->m_VertexCorners[0]);
-        const CVertex b = mesh->m_pVertices->GetAt(tri->m_VertexCorners[1]);
-        const CVertex c = mesh->m_pVertices->GetAt(tri->m_VertexCorners[2]);
+        const CTripel* tri = mesh->GetTriangles()->GetAt(t);
+        const CVertex a = mesh->GetVertices()->GetAt(tri->m_VertexCorners[0]);
+        const CVertex b = mesh->GetVertices()->GetAt(tri->m_VertexCorners[1]);
+        const CVertex c = mesh->GetVertices()->GetAt(tri->m_VertexCorners[2]);
         const double e[2][3] = {{b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z}};
         CVektor n(e[0][1] * e[1][2] - e[0][2] * e[1][1], e[0][2] * e[1][0] - e[0][0] * e[1][2],
                   e[0][0] * e[1][1] - e[0][1] * e[1][0]);

@@ -446,15 +446,15 @@ std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SF
 SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
 {
     SShadedMeshArrays arrays;
-    if (!mesh.m_pTriangles || !mesh.m_pVertices)
+    if (!mesh.GetTriangles() || !mesh.GetVertices())
         return arrays;
-    const CVertexArray& vertices = *mesh.m_pVertices;
+    const CVertexArray& vertices = *mesh.GetVertices();
     int vertexCount = int(vertices.GetSize());
     const CVertex* v = vertices.GetData();
     const CVektorArray* normals = mesh.m_pNormals.get();
     const int normalCount = normals ? int(normals->GetSize()) : 0;
     const CVektor* n = normals ? normals->GetData() : nullptr;
-    const CTripelArray& triangles = *mesh.m_pTriangles;
+    const CTripelArray& triangles = *mesh.GetTriangles();
     const int count = int(triangles.GetSize());
 
     // Most vertices carry one normal: the first pair of each vertex is kept

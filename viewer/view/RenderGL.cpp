@@ -159,7 +159,7 @@ void RenderLeaf(CGeo& object, const CDrawParams& params, CGLListCache* cache)
             mesh = object.GetMesh();
             if (!mesh)
                 return;
-            if (IsVisible(*mesh) && mesh->m_pTriangles)
+            if (IsVisible(*mesh) && mesh->GetTriangles())
                 buffers = cache->AddBuffers(&object, *mesh);
         } else {
             mesh = object.GetMesh();
@@ -222,22 +222,22 @@ void SetObjectColorGL(const CGeo& object, const CColorSetup* scheme)
 
 void DrawMeshGL(CTrirep& mesh, const CDrawParams& params)
 {
-    if (!IsVisible(mesh) || !mesh.m_pTriangles)
+    if (!IsVisible(mesh) || !mesh.GetTriangles())
         return;
     mesh.EvaluateVertices();
     const bool shaded = params.m_Mode == RENDER_SHADED;
     if (shaded)
         mesh.EvaluateNormals();
-    if (!mesh.m_pVertices)
+    if (!mesh.GetVertices())
         return;
     // A surface's tessellation mesh: its own attributes decide its colour
     // (a mesh object is its own mesh, and its caller has set its colour).
     if (mesh.m_pSourceSurface != nullptr)
         SetObjectColorGL(mesh, SchemeOf(params));
-    const CVertexArray& vertices = *mesh.m_pVertices;
+    const CVertexArray& vertices = *mesh.GetVertices();
     const int vertexCount = vertices.GetSize();
     const CVertex* v = vertices.GetData();
-    const CTripelArray& triangles = *mesh.m_pTriangles;
+    const CTripelArray& triangles = *mesh.GetTriangles();
     const int count = triangles.GetSize();
     auto valid = [vertexCount](const int (&corners)[3]) {
         for (int c : corners)

@@ -144,11 +144,11 @@ double TriangleArea(const CSurface& s, const CVertex& a, const CVertex& b, const
 double MeshedArea(CSurface& s)
 {
     const CTrirep* mesh = s.GetMesh() ? s.GetMesh() : s.TriangulateAuto();
-    if (!mesh || !mesh->m_pTriangles)
+    if (!mesh || !mesh->GetTriangles())
         return 0.0;
     double area = 0.0;
-    for (INT_PTR i = 0; i < mesh->m_pTriangles->GetSize(); ++i) {
-        const CTripel* t = mesh->m_pTriangles->GetAt(i);
+    for (INT_PTR i = 0; i < mesh->GetTriangles()->GetSize(); ++i) {
+        const CTripel* t = mesh->GetTriangles()->GetAt(i);
         CVertex p[3];
         if (t && t->m_Active && t->GetParamPoints(p))
             area += TriangleArea(s, p[0], p[1], p[2], kAreaSplits);

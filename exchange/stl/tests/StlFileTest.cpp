@@ -152,7 +152,7 @@ std::unique_ptr<CTrirep> MakeCube()
 
 CVektor NormalOf(const CTrirep& mesh, int t)
 {
-    return mesh.m_pNormals->GetAt(mesh.m_pTriangles->GetAt(t)->m_NormalCorners[0]);
+    return mesh.m_pNormals->GetAt(mesh.GetTriangles()->GetAt(t)->m_NormalCorners[0]);
 }
 
 } // namespace
@@ -359,12 +359,12 @@ TEST_F(StlFileTest, BinaryReaderChecksCountAndValues)
 // The cleaned meshes agree in every array and every triangle record.
 void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
 {
-    ASSERT_NE(got.m_pVertices, nullptr);
-    ASSERT_NE(want.m_pVertices, nullptr);
-    ASSERT_EQ(got.m_pVertices->GetSize(), want.m_pVertices->GetSize());
-    for (INT_PTR k = 0; k < want.m_pVertices->GetSize(); ++k) {
-        const CVertex& a = got.m_pVertices->GetAt(k);
-        const CVertex& b = want.m_pVertices->GetAt(k);
+    ASSERT_NE(got.GetVertices(), nullptr);
+    ASSERT_NE(want.GetVertices(), nullptr);
+    ASSERT_EQ(got.GetVertices()->GetSize(), want.GetVertices()->GetSize());
+    for (INT_PTR k = 0; k < want.GetVertices()->GetSize(); ++k) {
+        const CVertex& a = got.GetVertices()->GetAt(k);
+        const CVertex& b = want.GetVertices()->GetAt(k);
         EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "vertex " << k;
     }
     ASSERT_EQ(got.m_pNormals->GetSize(), want.m_pNormals->GetSize());
@@ -376,8 +376,8 @@ void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
     ASSERT_EQ(got.GetTriangleCount(), want.GetTriangleCount());
     for (int i = 0; i < want.GetTriangleCount(); ++i) {
         SCOPED_TRACE(i);
-        const CTripel& a = *got.m_pTriangles->GetAt(i);
-        const CTripel& b = *want.m_pTriangles->GetAt(i);
+        const CTripel& a = *got.GetTriangles()->GetAt(i);
+        const CTripel& b = *want.GetTriangles()->GetAt(i);
         for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(a.m_VertexCorners[c], b.m_VertexCorners[c]);
             EXPECT_EQ(a.m_NormalCorners[c], b.m_NormalCorners[c]);
@@ -510,7 +510,7 @@ TEST_F(StlFileTest, ChainOfNearCornersCleansAsOneVertexPerCorner)
         CTrirep* mesh = imported.mesh;
         ASSERT_NE(mesh, nullptr);
         ASSERT_EQ(mesh->GetTriangleCount(), 4);
-        const auto first = [mesh](int i) { return mesh->m_pTriangles->GetAt(i)->m_VertexCorners[0]; };
+        const auto first = [mesh](int i) { return mesh->GetTriangles()->GetAt(i)->m_VertexCorners[0]; };
         EXPECT_EQ(first(1), first(0));
         EXPECT_EQ(first(3), first(2));
         EXPECT_NE(first(2), first(0));
@@ -549,7 +549,7 @@ TEST_F(StlFileTest, NormalsMergedAsReadCleanAsTheCleaningMergesThem)
             ASSERT_NE(mesh, nullptr);
             EXPECT_EQ(file.GetFacetsRead(), 5);
             ASSERT_EQ(mesh->GetTriangleCount(), 5);
-            const auto normal = [mesh](int i) { return mesh->m_pTriangles->GetAt(i)->m_NormalCorners[0]; };
+            const auto normal = [mesh](int i) { return mesh->GetTriangles()->GetAt(i)->m_NormalCorners[0]; };
             for (int i : {0, 2, 3})
                 EXPECT_EQ(normal(i), normal(1));
             EXPECT_NE(normal(4), normal(1));
@@ -586,7 +586,7 @@ TEST_F(StlFileTest, ImportCleansAndNamesTheGroup)
         auto* mesh = dynamic_cast<CTrirep*>(list->GetMembers().GetHead());
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->GetFacetCount(), 12);
-        EXPECT_EQ(mesh->m_pVertices->GetSize(), 8);
+        EXPECT_EQ(mesh->GetVertices()->GetSize(), 8);
         EXPECT_EQ(mesh->CountOpenEdges(), 0);
         EXPECT_TRUE(mesh->HasFlags(MESH_VERTICES_EVALUATED));
         const CBox3D box = mesh->GetBoundingBox();
@@ -670,7 +670,7 @@ TEST_F(StlFileTest, BinaryExportLayout)
 {
     auto cube = MakeCube();
     // One inactive triangle: not written and not counted.
-    cube->m_pTriangles->GetAt(3)->m_Active = 0;
+    cube->GetTriangle(3)->m_Active = 0;
     CGroupList group(CString("g"));
     group.GetMembers().AddTail(std::move(cube));
     const std::string path = Path("out.stl");

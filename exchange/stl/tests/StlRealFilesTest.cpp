@@ -183,11 +183,11 @@ TEST_F(StlRealFilesTest, TextAndBinarySpiderAgree)
     EXPECT_EQ(a.mode, STL_MODE_TEXT);
     EXPECT_EQ(b.mode, STL_MODE_BINARY);
     EXPECT_EQ(a.mesh->GetFacetCount(), b.mesh->GetFacetCount());
-    ASSERT_EQ(a.mesh->m_pVertices->GetSize(), b.mesh->m_pVertices->GetSize());
+    ASSERT_EQ(a.mesh->GetVertices()->GetSize(), b.mesh->GetVertices()->GetSize());
     double worst = 0;
-    for (INT_PTR i = 0; i < a.mesh->m_pVertices->GetSize(); ++i) {
-        const CVertex p = a.mesh->m_pVertices->GetAt(i);
-        const CVertex q = b.mesh->m_pVertices->GetAt(i);
+    for (INT_PTR i = 0; i < a.mesh->GetVertices()->GetSize(); ++i) {
+        const CVertex p = a.mesh->GetVertices()->GetAt(i);
+        const CVertex q = b.mesh->GetVertices()->GetAt(i);
         worst = std::max({worst, std::fabs(p.x - q.x), std::fabs(p.y - q.y), std::fabs(p.z - q.z)});
     }
     EXPECT_LE(worst, 1e-6);

@@ -217,17 +217,17 @@ TEST(DisplayCache, EdgeAndMeshOutlines)
 
     // Ten triangles over a fan of 12 vertices, three of them inactive.
     CTrirep mesh;
-    mesh.m_pVertices.reset(new CVertexArray);
+    mesh.SetVertices(std::make_unique<CVertexArray>());
     for (int i = 0; i < 12; ++i)
-        mesh.m_pVertices->Add(CVertex(std::cos(i * 0.5), std::sin(i * 0.5), i));
-    mesh.m_pTriangles.reset(new CTripelArray);
+        mesh.AddVertex(CVertex(std::cos(i * 0.5), std::sin(i * 0.5), i));
+    mesh.SetTriangles(std::make_unique<CTripelArray>());
     for (int t = 0; t < 10; ++t) {
         auto* tri = new CTripel;
         tri->m_VertexCorners[0] = 0;
         tri->m_VertexCorners[1] = t + 1;
         tri->m_VertexCorners[2] = t + 2;
         tri->m_Active = (t == 2 || t == 5 || t == 9) ? 0 : 1;
-        mesh.m_pTriangles->Add(tri);
+        mesh.AddTriangle(std::unique_ptr<CTripel>(tri));
     }
     mesh.UpdateDisplayCache();
     ASSERT_NE(mesh.m_pDisplayCache, nullptr);
@@ -238,9 +238,9 @@ TEST(DisplayCache, EdgeAndMeshOutlines)
         SCOPED_TRACE(k);
         const int t = active[k];
         ASSERT_EQ(outlines[k].size(), 4u);
-        ExpectPoint(outlines[k][0], (*mesh.m_pVertices)[0]);
-        ExpectPoint(outlines[k][1], (*mesh.m_pVertices)[t + 1]);
-        ExpectPoint(outlines[k][2], (*mesh.m_pVertices)[t + 2]);
+        ExpectPoint(outlines[k][0], (*mesh.GetVertices())[0]);
+        ExpectPoint(outlines[k][1], (*mesh.GetVertices())[t + 1]);
+        ExpectPoint(outlines[k][2], (*mesh.GetVertices())[t + 2]);
         EXPECT_EQ(outlines[k][3], outlines[k][0]);
     }
 

@@ -84,7 +84,7 @@ Bytes Patched(Bytes bytes, size_t at, T value)
 void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
 {
     ASSERT_EQ(got.GetTriangleCount(), want.GetTriangleCount());
-    EXPECT_TRUE(got.m_pVertices->IsEqual(*want.m_pVertices));
+    EXPECT_TRUE(got.GetVertices()->IsEqual(*want.GetVertices()));
     ASSERT_EQ(got.m_pNormals->GetSize(), want.m_pNormals->GetSize());
     for (INT_PTR k = 0; k < want.m_pNormals->GetSize(); ++k)
         ExpectVertex(CVertex(got.m_pNormals->GetAt(k)), CVertex(want.m_pNormals->GetAt(k)), 0.0);
@@ -180,8 +180,8 @@ TEST(MeshArchiveTest, SchemaZeroReadsAnEmptyMesh)
     w.NewClass(0, "CTrirep").Put(int(1));
     const std::unique_ptr<CTrirep> mesh = Load(w.bytes);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->m_pTriangles, nullptr);
-    EXPECT_EQ(mesh->m_pVertices, nullptr);
+    EXPECT_EQ(mesh->GetTriangles(), nullptr);
+    EXPECT_EQ(mesh->GetVertices(), nullptr);
     EXPECT_EQ(mesh->GetFacetCount(), 0);
     EXPECT_TRUE(mesh->GetBoundingBox().IsEmpty());
 
@@ -209,8 +209,7 @@ TEST(MeshArchiveTest, CleanedMeshRoundTrip)
         std::unique_ptr<CTripel> t = CTripel::NewParamTriangle();
         *t = Tri(mesh, i);
         t->SetParamCorner(1, i % 8);
-        delete mesh.m_pTriangles->GetAt(i);
-        mesh.m_pTriangles->SetAt(i, t.release());
+        mesh.PutTriangle(i, std::move(t));
     }
     mesh.m_Params = CTriParams(0.25, 12.5, 4);
     mesh.m_Params.flags = MESH_BOX_VALID | MESH_TRIMMED;
@@ -227,9 +226,9 @@ TEST(MeshArchiveTest, CleanedMeshRoundTrip)
 
     // An empty mesh stores empty arrays and loads without any.
     const std::unique_ptr<CTrirep> empty = Load(Store(CTrirep()));
-    EXPECT_EQ(empty->m_pVertices, nullptr);
+    EXPECT_EQ(empty->GetVertices(), nullptr);
     EXPECT_EQ(empty->m_pNormals, nullptr);
-    EXPECT_EQ(empty->m_pTriangles, nullptr);
+    EXPECT_EQ(empty->GetTriangles(), nullptr);
 }
 
 TEST(MeshArchiveTest, DamagedRecordsRaiseTheArchiveException)

@@ -148,9 +148,9 @@ TEST(MeshCleaningDistributionTest, HardPointSetsGiveThePlainResultQuickly)
         CTrirep mesh = Soup(c.facets);
         EXPECT_LT(Seconds([&] { mesh.CleanReadStlFile(); }), kQuickSeconds);
         const std::vector<CVertex> distinct = DistinctCorners(c.facets);
-        ASSERT_EQ(mesh.m_pVertices->GetSize(), INT_PTR(distinct.size()));
+        ASSERT_EQ(mesh.GetVertices()->GetSize(), INT_PTR(distinct.size()));
         for (size_t k = 0; k < distinct.size(); ++k) {
-            const CVertex& got = mesh.m_pVertices->GetAt(INT_PTR(k));
+            const CVertex& got = mesh.GetVertices()->GetAt(INT_PTR(k));
             ASSERT_EQ(KeyOf(got), KeyOf(distinct[k])) << "vertex " << k;
         }
         ASSERT_EQ(mesh.GetTriangleCount(), c.triangles);
@@ -164,9 +164,9 @@ TEST(MeshCleaningDistributionTest, HardPointSetsGiveThePlainResultQuickly)
                 continue;
             ASSERT_LT(t, mesh.GetTriangleCount());
             const CTripel& tri = Tri(mesh, t++);
-            EXPECT_EQ(KeyOf(mesh.m_pVertices->GetAt(tri.m_VertexCorners[0])), KeyOf(f.a));
-            EXPECT_EQ(KeyOf(mesh.m_pVertices->GetAt(tri.m_VertexCorners[1])), KeyOf(f.b));
-            EXPECT_EQ(KeyOf(mesh.m_pVertices->GetAt(tri.m_VertexCorners[2])), KeyOf(f.c));
+            EXPECT_EQ(KeyOf(mesh.GetVertices()->GetAt(tri.m_VertexCorners[0])), KeyOf(f.a));
+            EXPECT_EQ(KeyOf(mesh.GetVertices()->GetAt(tri.m_VertexCorners[1])), KeyOf(f.b));
+            EXPECT_EQ(KeyOf(mesh.GetVertices()->GetAt(tri.m_VertexCorners[2])), KeyOf(f.c));
         }
         EXPECT_EQ(t, mesh.GetTriangleCount());
     }
@@ -185,7 +185,7 @@ TEST(MeshCleaningDistributionTest, BookPagesPairFromBothEnds)
         for (int i = 0; i < pages; ++i) {
             const CTripel& t = Tri(mesh, i);
             const int spine = std::find_if(t.m_VertexCorners, t.m_VertexCorners + 3, [&](int v) {
-                                  return mesh.m_pVertices->GetAt(v).z == 0.5;
+                                  return mesh.GetVertices()->GetAt(v).z == 0.5;
                               }) - t.m_VertexCorners; // the edge opposite the free corner
             const int partner = pages - 1 - i;
             EXPECT_EQ(t.m_Neighbours[spine], partner == i ? -1 : partner) << "page " << i;
@@ -210,12 +210,12 @@ TEST(MeshCleaningDistributionTest, RoomLeftByAReaderIsCut)
     }
     mesh.SetTriangleCount(INT_PTR(read.size()));
     EXPECT_LT(Seconds([&] { mesh.CleanReadStlFile(); }), kQuickSeconds);
-    EXPECT_EQ(mesh.m_pVertices->GetSize(), 8);
+    EXPECT_EQ(mesh.GetVertices()->GetSize(), 8);
     EXPECT_EQ(mesh.m_pNormals->GetSize(), 6);
     EXPECT_EQ(mesh.GetTriangleCount(), 12);
     EXPECT_EQ(mesh.CountOpenEdges(), 0);
-    for (INT_PTR k = 0; k < mesh.m_pVertices->GetSize(); ++k)
-        EXPECT_NE(KeyOf(mesh.m_pVertices->GetAt(k)), KeyOf(ORIGIN));
+    for (INT_PTR k = 0; k < mesh.GetVertices()->GetSize(); ++k)
+        EXPECT_NE(KeyOf(mesh.GetVertices()->GetAt(k)), KeyOf(ORIGIN));
 }
 
 // Nearly equal points in one crowded cell (a far point stretches the box so
@@ -236,10 +236,10 @@ TEST(MeshCleaningDistributionTest, CrowdedCellKeepsTheMergeRule)
     }
     facets.push_back({{1e30, 0, 0}, {1e30, 1, 0}, {1e30, 0, 1}, CVektor()});
     CTrirep mesh = Soup(facets);
-    const std::vector<CVertex> before(mesh.m_pVertices->GetData(),
-                                      mesh.m_pVertices->GetData() + mesh.m_pVertices->GetSize());
+    const std::vector<CVertex> before(mesh.GetVertices()->GetData(),
+                                      mesh.GetVertices()->GetData() + mesh.GetVertices()->GetSize());
     mesh.MergeCoincidentVertices();
-    const CVertexArray& kept = *mesh.m_pVertices;
+    const CVertexArray& kept = *mesh.GetVertices();
     ASSERT_LT(kept.GetSize(), INT_PTR(before.size()));
     for (INT_PTR k = 0; k < kept.GetSize(); ++k)
         for (INT_PTR m = 0; m < k; ++m)

@@ -72,7 +72,7 @@ TEST(MeshCleaningTest, FacetNormals)
         EXPECT_EQ(t.m_Index, 1);
         EXPECT_EQ(t.m_Active, 1);
         EXPECT_EQ(t.m_pOwner, &mesh);
-        ExpectVertex(mesh.m_pVertices->GetAt(5), c.facet.c);
+        ExpectVertex(mesh.GetVertices()->GetAt(5), c.facet.c);
     }
 
     // Corner normals are stored as they are, at 3i .. 3i + 2.
@@ -83,7 +83,7 @@ TEST(MeshCleaningTest, FacetNormals)
     ASSERT_EQ(mesh.m_pNormals->GetSize(), 6);
     ExpectVertex(CVertex(mesh.m_pNormals->GetAt(3)), CVertex(0, 0, 2));
     EXPECT_EQ(Tri(mesh, 1).m_NormalCorners[2], 5);
-    EXPECT_EQ(mesh.m_pTriangles->GetAt(0), nullptr); // an unfilled slot stays null
+    EXPECT_EQ(mesh.GetTriangles()->GetAt(0), nullptr); // an unfilled slot stays null
 }
 
 TEST(MeshCleaningTest, MergeVerticesAndNormalsAtTheirTolerances)
@@ -98,12 +98,12 @@ TEST(MeshCleaningTest, MergeVerticesAndNormalsAtTheirTolerances)
         CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}},
                              {{1 + c.gap, 0, 0}, {0, c.gap, 0}, {0, -1, 0}, {}}});
         mesh.MergeCoincidentVertices();
-        ASSERT_EQ(mesh.m_pVertices->GetSize(), c.vertices);
+        ASSERT_EQ(mesh.GetVertices()->GetSize(), c.vertices);
         // Kept points keep their order and place; merged corners point at them.
-        ExpectVertex(mesh.m_pVertices->GetAt(1), CVertex(1, 0, 0), 0.0);
+        ExpectVertex(mesh.GetVertices()->GetAt(1), CVertex(1, 0, 0), 0.0);
         if (c.vertices == 4) {
             ExpectCorners(Tri(mesh, 1), {1, 0, 3});
-            ExpectVertex(mesh.m_pVertices->GetAt(3), CVertex(0, -1, 0), 0.0);
+            ExpectVertex(mesh.GetVertices()->GetAt(3), CVertex(0, -1, 0), 0.0);
         } else {
             ExpectCorners(Tri(mesh, 1), {3, 4, 5});
         }
@@ -133,7 +133,7 @@ TEST(MeshCleaningTest, MergeAcrossCellWalls)
     constexpr double jitter = 2.5e-7; // copies at most 8.7e-7 apart
     const int signs[4][3] = {{1, 1, 1}, {-1, -1, -1}, {1, -1, 1}, {-1, 1, -1}};
     CTrirep mesh;
-    mesh.m_pVertices.reset(new CVertexArray);
+    mesh.SetVertices(std::make_unique<CVertexArray>());
     std::vector<CVertex> original;
     for (int i = 0; i < 16; ++i)
         for (int j = 0; j < 16; ++j)
@@ -141,17 +141,17 @@ TEST(MeshCleaningTest, MergeAcrossCellWalls)
                 for (const auto& sg : signs)
                     original.push_back(CVertex(i / 16.0 + sg[0] * jitter, j / 16.0 + sg[1] * jitter,
                                                k / 32.0 + sg[2] * jitter));
-    mesh.m_pTriangles.reset(new CTripelArray);
+    mesh.SetTriangles(std::make_unique<CTripelArray>());
     for (size_t n = 0; n < original.size(); ++n) {
-        mesh.m_pVertices->Add(original[n]);
+        mesh.AddVertex(original[n]);
         auto* t = new CTripel;
         std::fill(t->m_VertexCorners, t->m_VertexCorners + 3, int(n));
-        mesh.m_pTriangles->Add(t);
+        mesh.AddTriangle(std::unique_ptr<CTripel>(t));
     }
     mesh.MergeCoincidentVertices();
-    ASSERT_EQ(mesh.m_pVertices->GetSize(), 16 * 16 * 32);
+    ASSERT_EQ(mesh.GetVertices()->GetSize(), 16 * 16 * 32);
     for (size_t n = 0; n < original.size(); ++n) {
-        const CVertex& v = mesh.m_pVertices->GetAt(Tri(mesh, int(n)).m_VertexCorners[0]);
+        const CVertex& v = mesh.GetVertices()->GetAt(Tri(mesh, int(n)).m_VertexCorners[0]);
         ASSERT_LT(PointDistance(v, original[n]), 1e-6) << n;
     }
 }
@@ -185,7 +185,7 @@ TEST(MeshCleaningTest, DuplicateAndDegenerateTrianglesAreRemoved)
     ExpectCorners(Tri(mesh, 2), {2, 3, 1});
     EXPECT_EQ(Tri(mesh, 2).m_Index, 2);
     mesh.RemoveUnusedVertices();
-    EXPECT_EQ(mesh.m_pVertices->GetSize(), 4);
+    EXPECT_EQ(mesh.GetVertices()->GetSize(), 4);
 }
 
 TEST(MeshCleaningTest, DuplicatesAreTrianglesWithTheSameSetOfCorners)
@@ -196,10 +196,10 @@ TEST(MeshCleaningTest, DuplicatesAreTrianglesWithTheSameSetOfCorners)
     // triangle of least index stays, the others keep their order.
     constexpr int kVertices = 7, kTriangles = 600;
     CTrirep mesh;
-    mesh.m_pVertices.reset(new CVertexArray);
+    mesh.SetVertices(std::make_unique<CVertexArray>());
     for (int v = 0; v < kVertices; ++v)
-        mesh.m_pVertices->Add(CVertex(v, v * v, 0));
-    mesh.m_pTriangles.reset(new CTripelArray);
+        mesh.AddVertex(CVertex(v, v * v, 0));
+    mesh.SetTriangles(std::make_unique<CTripelArray>());
     unsigned seed = 12345;
     auto next = [&seed] { return int((seed = seed * 1103515245u + 12345u) >> 16); };
     std::vector<std::array<int, 3>> made;
@@ -209,7 +209,7 @@ TEST(MeshCleaningTest, DuplicatesAreTrianglesWithTheSameSetOfCorners)
             k = next() % 3 == 0 ? 0 : next() % kVertices;
         auto* t = new CTripel;
         std::copy(c.begin(), c.end(), t->m_VertexCorners);
-        mesh.m_pTriangles->Add(t);
+        mesh.AddTriangle(std::unique_ptr<CTripel>(t));
         made.push_back(c);
     }
     std::vector<std::array<int, 3>> kept;
@@ -320,13 +320,13 @@ TEST(MeshCleaningTest, StlFileSequenceOnACube)
     for (const bool intoMesh : {false, true}) {
         SCOPED_TRACE(intoMesh ? "into a mesh" : "whole file");
         CTrirep mesh = Soup(CubeFacets());
-        ASSERT_EQ(mesh.m_pVertices->GetSize(), 36);
+        ASSERT_EQ(mesh.GetVertices()->GetSize(), 36);
         mesh.SetFlags(MESH_BOX_VALID);
         if (intoMesh)
             mesh.CleanReadStlIntoMesh();
         else
             mesh.CleanReadStlFile();
-        EXPECT_EQ(mesh.m_pVertices->GetSize(), 8);
+        EXPECT_EQ(mesh.GetVertices()->GetSize(), 8);
         EXPECT_EQ(mesh.m_pNormals->GetSize(), 6);
         ASSERT_EQ(mesh.GetTriangleCount(), 12);
         EXPECT_EQ(mesh.CountOpenEdges(), 0);
@@ -337,8 +337,8 @@ TEST(MeshCleaningTest, StlFileSequenceOnACube)
         for (int i = 0; i < 12; ++i) {
             const CTripel& t = Tri(mesh, i);
             for (int e = 0; e < 3; ++e) {
-                const CVektor d = mesh.m_pVertices->GetAt(t.m_VertexCorners[(e + 1) % 3]) -
-                                  mesh.m_pVertices->GetAt(t.m_VertexCorners[(e + 2) % 3]);
+                const CVektor d = mesh.GetVertices()->GetAt(t.m_VertexCorners[(e + 1) % 3]) -
+                                  mesh.GetVertices()->GetAt(t.m_VertexCorners[(e + 2) % 3]);
                 const bool diagonal = std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z) > 1.5;
                 EXPECT_EQ(t.m_EdgeMarks[e], diagonal ? 0 : EDGE_BORDER) << i << " " << e;
                 cubeEdgeSlots += diagonal ? 0 : 1;
@@ -410,7 +410,7 @@ TEST(MeshCleaningTest, AppendShiftsIndicesAndResetsTheState)
     EXPECT_EQ(target.m_pParamPoints, nullptr);
     EXPECT_EQ(target.m_Params.flags, DWORD(MESH_BUILT));
     ASSERT_EQ(target.GetTriangleCount(), 3);
-    EXPECT_EQ(target.m_pVertices->GetSize(), 3 + 4);
+    EXPECT_EQ(target.GetVertices()->GetSize(), 3 + 4);
     EXPECT_EQ(target.m_pNormals->GetSize(), 1 + 2);
     const CTripel& t = Tri(target, 1);
     EXPECT_EQ(t.m_Index, 1);
@@ -439,7 +439,7 @@ TEST(MeshCleaningTest, ExportSequenceJoinsAppendedMeshes)
     joined.CleanForStlExport();
     // The inactive triangle and the repeated ones are gone, the points shared.
     ASSERT_EQ(joined.GetTriangleCount(), 4);
-    EXPECT_EQ(joined.m_pVertices->GetSize(), 6);
+    EXPECT_EQ(joined.GetVertices()->GetSize(), 6);
     EXPECT_EQ(joined.CountOpenEdges(), 6);
     ExpectSymmetricNeighbours(joined, false);
 }
@@ -450,8 +450,8 @@ TEST(MeshCleaningTest, SurfaceMeshVerticesNormalsAndOffset)
     std::unique_ptr<CTrirep> mesh = GridMesh(&flat);
     mesh->EvaluateVertices();
     EXPECT_EQ(flat.pointCalls, 6);
-    ASSERT_EQ(mesh->m_pVertices->GetSize(), 6);
-    ExpectVertex(mesh->m_pVertices->GetAt(5), CVertex(4, 1, 1));
+    ASSERT_EQ(mesh->GetVertices()->GetSize(), 6);
+    ExpectVertex(mesh->GetVertices()->GetAt(5), CVertex(4, 1, 1));
     ExpectCorners(Tri(*mesh, 3), {1, 5, 4});
     mesh->EvaluateVertices();
     EXPECT_EQ(flat.pointCalls, 6); // up to date: nothing evaluated again
@@ -462,15 +462,15 @@ TEST(MeshCleaningTest, SurfaceMeshVerticesNormalsAndOffset)
 
     mesh->OffsetAlongNormals(0.5);
     mesh->OffsetAlongNormals(0.5);
-    ASSERT_EQ(mesh->m_pVertices->GetSize(), 6);
+    ASSERT_EQ(mesh->GetVertices()->GetSize(), 6);
     for (INT_PTR k = 0; k < 6; ++k)
-        EXPECT_EQ(mesh->m_pVertices->GetAt(k).z, 1.5);
+        EXPECT_EQ(mesh->GetVertices()->GetAt(k).z, 1.5);
     ExpectBox(mesh->GetBoundingBox(), CBox3D(0, 4, 0, 1, 1.5, 1.5));
     // Evaluating the vertices again undoes the offset.
     mesh->ClearFlags(MESH_VERTICES_EVALUATED);
     mesh->EvaluateVertices();
     EXPECT_FALSE(mesh->HasFlags(MESH_OFFSET));
-    EXPECT_EQ(mesh->m_pVertices->GetAt(0).z, 1.0);
+    EXPECT_EQ(mesh->GetVertices()->GetAt(0).z, 1.0);
 }
 
 TEST(MeshCleaningTest, RegionsStopAtConstraintEdges)
@@ -539,9 +539,9 @@ TEST(MeshCleaningTest, TrianglesInBoxesAndBoundarySlabs)
     }
     mesh.RemoveBoundaryFaces();
     ASSERT_EQ(mesh.GetTriangleCount(), 1);
-    ASSERT_EQ(mesh.m_pVertices->GetSize(), 3);
+    ASSERT_EQ(mesh.GetVertices()->GetSize(), 3);
     ExpectCorners(Tri(mesh, 0), {0, 1, 2});
-    ExpectVertex(mesh.m_pVertices->GetAt(2), CVertex(5, 6, 5), 0.0);
+    ExpectVertex(mesh.GetVertices()->GetAt(2), CVertex(5, 6, 5), 0.0);
     ExpectBox(mesh.GetBoundingBox(), CBox3D(5, 6, 5, 6, 5, 5));
 }
 
@@ -567,7 +567,7 @@ TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
     }
     CTrirep mesh = Soup(facets);
     mesh.CleanReadStlFile();
-    EXPECT_EQ(mesh.m_pVertices->GetSize(), kAround * kAround);
+    EXPECT_EQ(mesh.GetVertices()->GetSize(), kAround * kAround);
     ASSERT_EQ(mesh.GetTriangleCount(), 2 * kAround * kAround);
     EXPECT_EQ(mesh.CountOpenEdges(), 0);
     for (int t = 0; t < mesh.GetTriangleCount(); t += 997) {
@@ -576,7 +576,7 @@ TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
         const Facet& f = facets[size_t(t)];
         const CVertex given[3] = {f.a, f.b, f.c};
         for (int c = 0; c < 3; ++c)
-            EXPECT_LT(PointDistance(mesh.m_pVertices->GetAt(tri.m_VertexCorners[c]), given[c]), MESH_VERTEX_MERGE_TOL);
+            EXPECT_LT(PointDistance(mesh.GetVertices()->GetAt(tri.m_VertexCorners[c]), given[c]), MESH_VERTEX_MERGE_TOL);
     }
 }
 

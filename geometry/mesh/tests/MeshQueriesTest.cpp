@@ -345,7 +345,7 @@ TEST(MeshQueries, TreeFindsAnIntersectingTriangle)
 {
     CTrirep cube = Soup(mesh_test::CubeFacets());
     cube.UpdateBoundingBox();
-    CTriTree tree(new CTripelArray(*cube.m_pTriangles));
+    CTriTree tree(new CTripelArray(*cube.GetTriangles()));
     // A vertical triangle through the cube's middle meets a top and a
     // bottom triangle; one lifted above it meets none.
     for (const auto& [z, hits] : {std::pair{0.0, true}, std::pair{5.0, false}}) {

@@ -162,11 +162,11 @@ TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
 TEST(MeshRecordsTest, ConstructionAndCopy)
 {
     const CTrirep sized(CTriParams(0.2, 5.0, 2), 4, 0, 12, 4);
-    ASSERT_NE(sized.m_pTriangles, nullptr);
-    EXPECT_EQ(sized.m_pTriangles->GetSize(), 4);
-    EXPECT_EQ(sized.m_pTriangles->GetAt(3), nullptr);
+    ASSERT_NE(sized.GetTriangles(), nullptr);
+    EXPECT_EQ(sized.GetTriangles()->GetSize(), 4);
+    EXPECT_EQ(sized.GetTriangles()->GetAt(3), nullptr);
     EXPECT_EQ(sized.m_pParamPoints, nullptr);
-    EXPECT_EQ(sized.m_pVertices->GetSize(), 12);
+    EXPECT_EQ(sized.GetVertices()->GetSize(), 12);
     EXPECT_EQ(sized.m_pNormals->GetSize(), 4);
     EXPECT_EQ(sized.m_Params.tolerance, 0.2);
 
@@ -218,7 +218,7 @@ TEST(MeshRecordsTest, BoxIsRecomputedOnlyWhenStale)
     mesh.UpdateBoundingBox();
     EXPECT_TRUE(mesh.HasFlags(MESH_BOX_VALID));
     // A vertex changed behind the mesh's back: the second update keeps the box.
-    mesh.m_pVertices->SetAt(1, CVertex(4, 0, 0));
+    mesh.SetVertex(1, CVertex(4, 0, 0));
     mesh.UpdateBoundingBox();
     ExpectBox(mesh.m_Box, CBox3D(0, 1, 0, 1, 0, 0));
     // Transform makes it stale; the next update recomputes.
@@ -303,7 +303,7 @@ TEST(MeshRecordsTest, MarksAndSmallOperations)
 
     mesh.SetTriangleCount(14);
     EXPECT_EQ(mesh.GetTriangleCount(), 14);
-    EXPECT_EQ(mesh.m_pTriangles->GetAt(13), nullptr);
+    EXPECT_EQ(mesh.GetTriangles()->GetAt(13), nullptr);
 }
 
 // Which state bits each operation sets and clears, from a mesh with every

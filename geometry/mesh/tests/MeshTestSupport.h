@@ -50,12 +50,12 @@ inline std::vector<Facet> CubeFacets()
 
 inline CTripel& Tri(CTrirep& mesh, int i)
 {
-    return *mesh.m_pTriangles->GetAt(i);
+    return *mesh.GetTriangles()->GetAt(i);
 }
 
 inline const CTripel& Tri(const CTrirep& mesh, int i)
 {
-    return *mesh.m_pTriangles->GetAt(i);
+    return *mesh.GetTriangles()->GetAt(i);
 }
 
 // The parameter scale of a triangle of a surface triangulation, to set it

@@ -31,7 +31,7 @@ TEST(TriTree, TrianglesStraddlingEveryMedianFormOneLeaf)
 {
     std::vector<Facet> facets(4, Facet{{-1, -1, -1}, {1, 1, 1}, {0.5, -0.5, 0.2}, {}});
     CTrirep mesh = Soup(facets);
-    CTriTree tree(new CTripelArray(*mesh.m_pTriangles));
+    CTriTree tree(new CTripelArray(*mesh.GetTriangles()));
     EXPECT_TRUE(tree.IsLeaf());
     ASSERT_NE(tree.GetLeafTriangles(), nullptr);
     EXPECT_EQ(tree.GetLeafTriangles()->GetSize(), 4);
@@ -48,7 +48,7 @@ TEST(TriTree, SeparateClustersAreSplitAtTheMedian)
         facets.push_back({{x, 0, 0}, {x + 0.05, 0, 0}, {x, 1, 1}, {}});
     }
     CTrirep mesh = Soup(facets);
-    CTriTree tree(new CTripelArray(*mesh.m_pTriangles));
+    CTriTree tree(new CTripelArray(*mesh.GetTriangles()));
     ASSERT_FALSE(tree.IsLeaf());
     EXPECT_EQ(tree.GetAxis(), 0);
     EXPECT_GT(tree.GetSplit(), 0.35);
@@ -82,7 +82,7 @@ TEST(TriTree, SurfaceTreeOwnsItsCopiedTriangles)
     ASSERT_NE(surface.m_pTriTree, nullptr);
     ASSERT_NE(surface.m_pTriTree->GetTriangles(), nullptr);
     EXPECT_EQ(surface.m_pTriTree->GetTriangles()->GetSize(), 4);
-    EXPECT_NE(surface.m_pTriTree->GetTriangles()->GetAt(0), surface.m_pMesh->m_pTriangles->GetAt(0));
+    EXPECT_NE(surface.m_pTriTree->GetTriangles()->GetAt(0), surface.m_pMesh->GetTriangles()->GetAt(0));
     std::multiset<int> all;
     int leaves = 0;
     CollectLeaves(*surface.m_pTriTree, all, leaves);

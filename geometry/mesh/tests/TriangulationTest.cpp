@@ -252,7 +252,7 @@ TEST(Triangulation, RectangleLoopMarksTheOpenEdges)
     EXPECT_EQ(mesh.GetFacetCount(), mesh.GetTriangleCount());
     int open = 0;
     for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
-        const CTripel& t = *mesh.m_pTriangles->GetAt(i);
+        const CTripel& t = *mesh.GetTriangles()->GetAt(i);
         for (int s = 0; s < 3; ++s) {
             const bool isOpen = t.m_Neighbours[s] < 0;
             open += isOpen;
@@ -265,7 +265,7 @@ TEST(Triangulation, RectangleLoopMarksTheOpenEdges)
     bare.Triangulate(CTriParams(0.1, 1000.0, 2));
     EXPECT_FALSE(bare.m_pMesh->HasFlags(MESH_TRIMMED));
     for (int i = 0; i < bare.m_pMesh->GetTriangleCount(); ++i)
-        for (BYTE m : bare.m_pMesh->m_pTriangles->GetAt(i)->m_EdgeMarks)
+        for (BYTE m : bare.m_pMesh->GetTriangles()->GetAt(i)->m_EdgeMarks)
             EXPECT_EQ(m & ~EDGE_BORDER, 0);
 }
 
@@ -308,7 +308,7 @@ void ExpectMeshInvariants(const CSurface& surface, const CTrirep& mesh)
     double area = 0.0;
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(testing::Message() << "triangle " << i);
-        const CTripel& t = *mesh.m_pTriangles->GetAt(i);
+        const CTripel& t = *mesh.GetTriangles()->GetAt(i);
         EXPECT_EQ(t.m_Index, i);
         if (!mesh.HasFlags(MESH_TRIMMED)) {
             EXPECT_EQ(t.m_Active, 1);
@@ -331,7 +331,7 @@ void ExpectMeshInvariants(const CSurface& surface, const CTrirep& mesh)
                 continue;
             }
             ASSERT_LT(nb, n);
-            const CTripel& o = *mesh.m_pTriangles->GetAt(nb);
+            const CTripel& o = *mesh.GetTriangles()->GetAt(nb);
             int back = -1;
             for (int k = 0; k < 3; ++k)
                 if (o.m_Neighbours[k] == i)
@@ -423,7 +423,7 @@ TEST(Triangulation, UnequalSidesUseTheZigZag)
     CTrirep mesh(CTriParams(), nullptr, work);
     double area = 0.0;
     for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
-        const double a = ParamArea(mesh, *mesh.m_pTriangles->GetAt(i));
+        const double a = ParamArea(mesh, *mesh.GetTriangles()->GetAt(i));
         EXPECT_GT(a, 0.0);
         area += a;
     }
@@ -444,7 +444,7 @@ TEST(Triangulation, PoleGetsOneCurvatureStepAndFiniteScales)
     const CTrirep& mesh = *disk.m_pMesh;
     int atPole = 0;
     for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
-        const CTripel& t = *mesh.m_pTriangles->GetAt(i);
+        const CTripel& t = *mesh.GetTriangles()->GetAt(i);
         EXPECT_TRUE(std::isfinite(t.GetScale()));
         EXPECT_GT(t.GetScale(), 0.0);
         for (int c = 0; c < 3; ++c)
@@ -471,7 +471,7 @@ TEST(Triangulation, PlanarPointSet)
     EXPECT_EQ(mesh.m_pSourceSurface, nullptr);
     double area = 0.0;
     for (int i = 0; i < 4; ++i) {
-        const CTripel& t = *mesh.m_pTriangles->GetAt(i);
+        const CTripel& t = *mesh.GetTriangles()->GetAt(i);
         EXPECT_TRUE(t.IsValid());
         const double a = ParamArea(mesh, t);
         EXPECT_GT(a, 0.0);
@@ -499,7 +499,7 @@ TEST(Triangulation, ScalesParamPlaneAndDerivativesAtPoints)
     mesh_test::ExpectVertex(CVertex(dv.x, dv.y, dv.z), CVertex(0, 1, 0.1));
     surface.Triangulate(CTriParams(0.1, 1000.0, 1));
     ASSERT_NE(surface.m_pMesh, nullptr);
-    CTripel& t = *surface.m_pMesh->m_pTriangles->GetAt(0);
+    CTripel& t = *surface.m_pMesh->GetTriangles()->GetAt(0);
     mesh_test::ScaleOf(t) = 0.0;
     t.UpdateScale();
     const CVertex c = t.GetParamCentroid();
@@ -520,7 +520,7 @@ TEST(Triangulation, SampleSectionAtX)
     mesh_test::FlatSurface surface;
     auto mesh = mesh_test::GridMesh(&surface);
     mesh->EvaluateVertices();
-    const CTripel& t = *mesh->m_pTriangles->GetAt(0);
+    const CTripel& t = *mesh->GetTriangles()->GetAt(0);
     const struct {
         const char* name;
         double x, step;
@@ -558,10 +558,10 @@ TEST(Triangulation, BezierSurfaceThroughTheRootSlot)
     const CTrirep& mesh = *surface->m_pMesh;
     EXPECT_EQ(g.GetMesh(), &mesh);
     EXPECT_GE(mesh.GetTriangleCount(), 2 * 3 * 2 * 2 * 2);
-    ASSERT_EQ(mesh.m_pVertices->GetSize(), mesh.m_pParamPoints->GetSize());
+    ASSERT_EQ(mesh.GetVertices()->GetSize(), mesh.m_pParamPoints->GetSize());
     for (INT_PTR i = 0; i < mesh.m_pParamPoints->GetSize(); ++i) {
         const CVertex& uv = (*mesh.m_pParamPoints)[i];
-        const CVertex& p = (*mesh.m_pVertices)[i];
+        const CVertex& p = (*mesh.GetVertices())[i];
         EXPECT_NEAR(PointDistance(p, surface->PointAt(uv.x, uv.y)), 0.0, 1e-9) << i;
     }
     // Every patch border u = 1, 2 and v = 1 is a grid line of the mesh.

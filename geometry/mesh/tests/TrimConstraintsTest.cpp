@@ -543,7 +543,7 @@ TEST(TrimConstraints, TrimSegmentsToggleExistingConstraints)
 TEST(TrimConstraints, TriangleGeometryInParameterSpace)
 {
     auto mesh = MeshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}});
-    mesh->m_pVertices.reset(new CVertexArray(*mesh->m_pParamPoints));
+    mesh->SetVertices(std::make_unique<CVertexArray>(*mesh->m_pParamPoints));
     for (int i = 0; i < 2; ++i)
         std::copy(mesh_test::Tri(*mesh, i).ParamCorners(), mesh_test::Tri(*mesh, i).ParamCorners() + 3,
                   mesh_test::Tri(*mesh, i).m_VertexCorners);

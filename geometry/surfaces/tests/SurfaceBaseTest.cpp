@@ -36,10 +36,10 @@ std::unique_ptr<CTrirep> MeshWithBox(const CBox3D& box)
     auto mesh = std::make_unique<CTrirep>();
     mesh->m_Box = box;
     mesh->SetFlags(MESH_BOX_VALID);
-    mesh->m_pTriangles.reset(new CTripelArray);
+    mesh->SetTriangles(std::make_unique<CTripelArray>());
     auto* triangle = new CTripel;
     triangle->m_Active = 1;
-    mesh->m_pTriangles->Add(triangle);
+    mesh->AddTriangle(std::unique_ptr<CTripel>(triangle));
     mesh->SetTriangleOwner();
     return mesh;
 }

@@ -402,7 +402,7 @@ TEST_F(FirstContactTest, ScannedStockIsTurnedCutToItsQuarterAndMatched)
             EXPECT_GT(box.xmax - box.xmin, 0.9 * kFront);
             for (int i = 0; i < stock->GetTriangleCount(); ++i) {
                 CVertex c[3];
-                ASSERT_TRUE(stock->m_pTriangles->GetAt(i)->GetCornerPoints(c));
+                ASSERT_TRUE(stock->GetTriangles()->GetAt(i)->GetCornerPoints(c));
                 const CVektor n = CrossProduct(c[1] - c[0], c[2] - c[0]);
                 EXPECT_LT(std::fabs(n.x), 1e-6 * VectorLength(n)) << "an end face is left";
             }

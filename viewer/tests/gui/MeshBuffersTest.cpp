@@ -43,7 +43,7 @@ CTrirep* MakePyramid(bool facetNormals)
                                {0, 0, kApex}};
     auto* mesh = new CTrirep(params, 4, 0, 5, facetNormals ? 4 : 5);
     for (int i = 0; i < 5; ++i)
-        mesh->m_pVertices->SetAt(i, points[i]);
+        mesh->SetVertex(i, points[i]);
     auto unit = [](double x, double y, double z) {
         const double l = std::sqrt(x * x + y * y + z * z);
         return CVektor(x / l, y / l, z / l);
@@ -66,7 +66,7 @@ CTrirep* MakePyramid(bool facetNormals)
             tri->m_NormalCorners[k] = facetNormals ? t : corners[k];
         }
         tri->m_Active = 1;
-        mesh->m_pTriangles->SetAt(t, tri);
+        mesh->PutTriangle(int(t), std::unique_ptr<CTripel>(tri));
     }
     mesh->SetTriangleOwner();
     return mesh;
@@ -86,10 +86,10 @@ CTrirep* MakeTorus(int n, int m, int gap)
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j) {
             const double u = 2 * kPi * i / n, v = 2 * kPi * j / m;
-            mesh->m_pVertices->SetAt(index(i, j), CVertex((R + r * std::cos(v)) * std::cos(u),
+            mesh->SetVertex(index(i, j), CVertex((R + r * std::cos(v)) * std::cos(u),
                                                           (R + r * std::cos(v)) * std::sin(u), r * std::sin(v)));
         }
-    const CVertex* p = mesh->m_pVertices->GetData();
+    const CVertex* p = mesh->GetVertices()->GetData();
     int t = 0;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j) {
@@ -111,7 +111,7 @@ CTrirep* MakeTorus(int n, int m, int gap)
                     tri->m_NormalCorners[k] = t;
                 }
                 tri->m_Active = 1;
-                mesh->m_pTriangles->SetAt(t++, tri);
+                mesh->PutTriangle(int(t++), std::unique_ptr<CTripel>(tri));
             }
         }
     mesh->SetTriangleOwner();

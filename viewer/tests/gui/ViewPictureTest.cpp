@@ -50,7 +50,7 @@ CTrirep* MakeSphere(const CVertex& centre, double radius)
         for (int j = 0; j <= kMeridians; ++j) {
             const double theta = kSpherePi * i / kRings, phi = 2 * kSpherePi * j / kMeridians;
             const CVektor n(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
-            mesh->m_pVertices->SetAt(at(i, j), CVertex(centre.x + radius * n.x, centre.y + radius * n.y,
+            mesh->SetVertex(at(i, j), CVertex(centre.x + radius * n.x, centre.y + radius * n.y,
                                                        centre.z + radius * n.z));
             mesh->m_pNormals->SetAt(at(i, j), n);
         }
@@ -65,7 +65,7 @@ CTrirep* MakeSphere(const CVertex& centre, double radius)
                     tri->m_NormalCorners[k] = corners[k];
                 }
                 tri->m_Active = 1;
-                mesh->m_pTriangles->SetAt(t++, tri);
+                mesh->PutTriangle(int(t++), std::unique_ptr<CTripel>(tri));
             }
         }
     mesh->SetTriangleOwner();

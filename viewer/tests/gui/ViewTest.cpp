@@ -52,7 +52,7 @@ CTrirep* MakeMesh()
     auto* mesh = new CTrirep(params, 2, 0, 6, 1);
     const CVertex points[6] = {{-20, 30, 0}, {0, 30, 0}, {-20, 60, 0}, {20, 30, 0}, {40, 30, 0}, {20, 60, 0}};
     for (int i = 0; i < 6; ++i)
-        mesh->m_pVertices->SetAt(i, points[i]);
+        mesh->SetVertex(i, points[i]);
     mesh->m_pNormals->SetAt(0, CVektor(0, 0, 1));
     for (int t = 0; t < 2; ++t) {
         auto* tri = new CTripel;
@@ -63,7 +63,7 @@ CTrirep* MakeMesh()
         tri->m_Active = t == 0 ? 1 : 0;
         tri->m_EdgeMarks[0] = t == 0 ? EDGE_CONSTRAINT : 0; // corners 1-2: the hypotenuse, red
         tri->m_EdgeMarks[2] = t == 0 ? EDGE_BORDER : 0;     // corners 0-1: the bottom, blue
-        mesh->m_pTriangles->SetAt(t, tri);
+        mesh->PutTriangle(int(t), std::unique_ptr<CTripel>(tri));
     }
     mesh->SetTriangleOwner();
     return mesh;
