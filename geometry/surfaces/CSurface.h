@@ -110,9 +110,9 @@ public:
     CKnotenvektor m_KnotsU;
     CKnotenvektor m_KnotsV;
     std::unique_ptr<CVertexMatrix> m_pTrimLoops; // may be null: untrimmed
-    // The model-space Bezier chains AddTrimCurves made the loops from: they
-    // follow the surface's transforms and copies, go with its loops and are
-    // never archived (see GetExactTrimLoop).
+    // The model-space Bezier chain a planar face's loop was made from
+    // (KeepTrimSourceCurve): it follows the surface's transforms and copies,
+    // goes with its loops and is never archived (see GetExactTrimLoop).
     std::vector<std::unique_ptr<CCseg>> m_TrimSourceCurves;
     std::unique_ptr<CTrirep, CMeshCacheDelete> m_pMesh;
     std::unique_ptr<CTriTree, CMeshCacheDelete> m_pTriTree;
@@ -286,6 +286,9 @@ public:
     bool GetExactTrimLoop(int i, std::unique_ptr<CCseg>& model, std::unique_ptr<CCseg>& param) const;
     // The source chains moved with the surface (by its Transform).
     void TransformTrimSourceCurves(const CTransMatrix& m);
+    // Keeps a copy of the curve the loops were just made from, when it is
+    // a Bezier chain (only that one: any earlier one goes).
+    void KeepTrimSourceCurve(const CGeo& curve);
 
     // ---- parameter rectangle ----
     // Keeps the part of the surface inside the rectangle [ua, ub] x [va, vb]

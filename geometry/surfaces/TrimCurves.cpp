@@ -107,30 +107,24 @@ int CSurface::AddTrimCurves(const CGeo& curves, int resetFirst)
 {
     if (resetFirst)
         ClearTrimLoops();
-    // The loops are set anew from the mesh below, which drops the source
-    // chains: the earlier ones are kept aside and the new ones added.
-    std::vector<std::unique_ptr<CCseg>> sources = std::move(m_TrimSourceCurves);
-    m_TrimSourceCurves.clear();
-    const auto keep = [&sources](const CGeo& curve) {
-        if (const auto* chain = dynamic_cast<const CCseg*>(&curve))
-            sources.push_back(std::make_unique<CCseg>(*chain));
-    };
     if (!m_pMesh)
         TriangulateForConstraints();
     if (curves.IsGroupArray()) {
         const CGeoArray& members = static_cast<const CGroupArray&>(curves).GetMembers();
         for (INT_PTR i = 0; i < members.GetSize(); ++i)
-            if (const CGeo* member = members.GetAt(i)) {
+            if (const CGeo* member = members.GetAt(i))
                 AddTrimCurve(*member);
-                keep(*member);
-            }
     } else if (curves.IsSpline()) {
         AddTrimCurve(curves);
-        keep(curves);
     }
-    const int result = TrimLoopsFromMesh();
-    m_TrimSourceCurves = std::move(sources);
-    return result;
+    return TrimLoopsFromMesh();
+}
+
+void CSurface::KeepTrimSourceCurve(const CGeo& curve)
+{
+    m_TrimSourceCurves.clear();
+    if (const auto* chain = dynamic_cast<const CCseg*>(&curve))
+        m_TrimSourceCurves.push_back(std::make_unique<CCseg>(*chain));
 }
 
 void CSurface::TransformTrimSourceCurves(const CTransMatrix& m)

@@ -198,12 +198,14 @@ CBezSurf* PlanarFace(const CPlane& plane, const CVertex& reference, const CCseg&
 {
     const std::unique_ptr<CVertexArray> points(
         boundary.ToPolyline(BOUNDARY_SENSE_SAMPLES, BOUNDARY_SENSE_TOL, 0.0));
-    if (points && SignedArea(*points, plane.m_Normal) < 0.0) {
-        CCseg loop(boundary);
+    CCseg loop(boundary);
+    if (points && SignedArea(*points, plane.m_Normal) < 0.0)
         loop.Reverse();
-        return new CBezSurf(plane, reference, loop, name);
-    }
-    return new CBezSurf(plane, reference, boundary, name);
+    auto* face = new CBezSurf(plane, reference, loop, name);
+    // The boundary is made of the neighbouring faces' edges: the face keeps
+    // it, so that an export gives the face those very curves.
+    face->KeepTrimSourceCurve(loop);
+    return face;
 }
 
 std::unique_ptr<CCseg> Edge(const CBezSurf& s, int which)

@@ -27,8 +27,8 @@ constexpr double kImportSewing = 0.01;
 
 // A closed drum: the wall revolved from a straight profile (radius 200,
 // height 50) about z, closed by two planar discs whose boundaries are the
-// wall's own end edges, traced from it as the design program traces the
-// edges its planar faces are bounded by.
+// wall's own end edges, traced from it and kept by the discs as the design
+// program's planar faces keep the edges they are bounded by.
 std::unique_ptr<CGroupArray> Drum()
 {
     const double radius = 200.0;
@@ -50,8 +50,10 @@ std::unique_ptr<CGroupArray> Drum()
         if (v == r.ymin)
             edge->Reverse();
         const CVertex centre(0.0, 0.0, edge->GetStartPoint().z);
-        drum->GetMembers().Add(new CBezSurf(CPlane(centre, v == r.ymin ? -VEC_Z : VEC_Z), CVertex(1.0, 0.0, 0.0),
-                                            *edge, CString(v == r.ymin ? "Bottom" : "Top")));
+        auto* disc = new CBezSurf(CPlane(centre, v == r.ymin ? -VEC_Z : VEC_Z), CVertex(1.0, 0.0, 0.0), *edge,
+                                  CString(v == r.ymin ? "Bottom" : "Top"));
+        disc->KeepTrimSourceCurve(*edge);
+        drum->GetMembers().Add(disc);
     }
     drum->GetMembers().Add(wall.release());
     return drum;

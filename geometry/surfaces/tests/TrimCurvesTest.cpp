@@ -455,8 +455,10 @@ std::unique_ptr<CBezSurf> TiltedCircleFace(CCseg& boundary)
     normal.Transform(m);
     CVertex origin(0.0, 0.0, 0.0);
     origin.Transform(m);
-    return std::make_unique<CBezSurf>(CPlane(origin, CVektor(origin, normal)), CVertex(1.0, 0.0, 0.0), boundary,
-                                      CString("Disc"));
+    auto face = std::make_unique<CBezSurf>(CPlane(origin, CVektor(origin, normal)), CVertex(1.0, 0.0, 0.0),
+                                           boundary, CString("Disc"));
+    face->KeepTrimSourceCurve(boundary);
+    return face;
 }
 
 // Points of the parameter curve carried onto the face lie on the model
@@ -509,6 +511,13 @@ TEST(TrimCurves, PlanarFaceKnowsItsLoopExactlyThroughCopiesAndTransforms)
     }
     std::unique_ptr<CCseg> model, param;
     {
+        SCOPED_TRACE("no curve kept");
+        const CCseg circle(CCircle(CVertex(0.0, 0.0, 0.0), 2.0));
+        const CBezSurf plain(CPlane(CVertex(0.0, 0.0, 0.0), CVektor(0.0, 0.0, 1.0)), CVertex(1.0, 0.0, 0.0), circle,
+                             CString("Plain"));
+        EXPECT_FALSE(plain.GetExactTrimLoop(0, model, param));
+    }
+    {
         SCOPED_TRACE("other loops set");
         CBezSurf other(*face);
         other.ResetTrimLoops();
@@ -523,7 +532,15 @@ TEST(TrimCurves, PlanarFaceKnowsItsLoopExactlyThroughCopiesAndTransforms)
         });
         const CCseg circle(CCircle(CVertex(0.0, 0.0, 0.0), 2.0));
         s->AddTrimCurves(circle, 1);
+        s->KeepTrimSourceCurve(circle);
         EXPECT_FALSE(s->GetExactTrimLoop(0, model, param));
+    }
+    {
+        SCOPED_TRACE("loops made anew from another curve");
+        CBezSurf other(*face);
+        const CCseg small(CCircle(other.PointAt(0.5, 0.5), 1.0));
+        other.AddTrimCurves(small, 1);
+        EXPECT_FALSE(other.GetExactTrimLoop(0, model, param));
     }
     {
         SCOPED_TRACE("a boundary off the plane");
@@ -531,6 +548,12 @@ TEST(TrimCurves, PlanarFaceKnowsItsLoopExactlyThroughCopiesAndTransforms)
         CCseg lifted(CCircle(CVertex(0.0, 0.0, 0.0), 2.0));
         lifted.SetControlPoint(1, lifted.GetControlPoint(1) + CVektor(0.0, 0.0, 0.5));
         flat->AddTrimCurves(lifted, 1);
+        flat->KeepTrimSourceCurve(lifted);
         EXPECT_FALSE(flat->GetExactTrimLoop(0, model, param));
+        SCOPED_TRACE("the same boundary in the plane");
+        const CCseg circle(CCircle(CVertex(0.0, 0.0, 0.0), 2.0));
+        flat->AddTrimCurves(circle, 1);
+        flat->KeepTrimSourceCurve(circle);
+        EXPECT_TRUE(flat->GetExactTrimLoop(0, model, param));
     }
 }
