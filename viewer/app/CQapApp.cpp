@@ -242,7 +242,7 @@ int CQapApp::ExitInstance()
 {
     {
         CProfileBatch batch(AfxGetProfile());
-        SaveFontToProfile(kFontSection, g_font);
+        brontal::WriteFontToProfile(kFontSection, g_font);
         SaveUnits();
     }
     SetUnitPaneRefreshHook(nullptr);
