@@ -11,7 +11,6 @@ namespace brontal {
 
 namespace {
 
-constexpr const char* kSection = "Toolbars";
 constexpr const char* kEntry = "Layout";
 constexpr const char* kVersion = "layout2";
 constexpr const char* kDockSize = "dock_size(";
@@ -216,12 +215,12 @@ std::string CToolbarState::Fault(const std::string& layout, const std::set<std::
 std::string CToolbarState::StoredLayout(CProfile& profile, const std::set<std::string>& framePanes,
                                         const std::set<std::string>& centrePanes)
 {
-    const std::string layout = profile.GetProfileString(kSection, kEntry, "").std();
+    const std::string layout = profile.GetProfileString(kToolbarSection, kEntry, "").std();
     if (layout.empty())
         return {};
     if (Fault(layout, framePanes, centrePanes).empty())
         return layout;
-    profile.DeleteDamagedEntry(kSection, kEntry);
+    profile.DeleteDamagedEntry(kToolbarSection, kEntry);
     return {};
 }
 

@@ -23,6 +23,9 @@ class CProfile;
 
 namespace brontal {
 
+// The section of the profile that holds the tool-bar layout and options.
+inline constexpr const char* kToolbarSection = "Toolbars";
+
 class CToolbarState {
 public:
     // The pane names of a stored layout, in order.

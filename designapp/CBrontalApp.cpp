@@ -1,28 +1,19 @@
 #include "designapp/CBrontalApp.h"
 
+#include "appshell/CRecentFileList.h"
+#include "appshell/CSplashWnd.h"
 #include "designapp/CBrontalDoc.h"
 #include "designapp/CBrontalDocManager.h"
 #include "designapp/CBrontalView.h"
-#include "appshell/CDlgAbout.h"
 #include "designapp/CDocTemplateString.h"
-#include "appshell/CLanguagePack.h"
-#include "appshell/CMessageServiceLog.h"
 #include "designapp/CMainFrame.h"
-#include "appshell/CRecentFileList.h"
-#include "appshell/CPackResources.h"
-#include "appshell/CSplashWnd.h"
 #include "designapp/CTipDlg.h"
-#include "appshell/CWxMessageBoxService.h"
 #include "designapp/DrawingFont.h"
-#include "appshell/WxHostHooks.h"
 
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 
 #include <wx/docview.h>
-#include <wx/filename.h>
-#include <wx/image.h>
-#include <wx/stdpaths.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,50 +21,22 @@
 
 namespace brontal {
 
-CBrontalApp::CBrontalApp() : m_started(std::chrono::steady_clock::now())
-{
-    SetAppName("brontal");
-    SetAppDisplayName("Brontal");
-}
+CBrontalApp::CBrontalApp() : CShellApp("brontal", "Brontal", IDS_SUPPORT_MESSAGE) {}
 
-bool CBrontalApp::OnInit()
+CMainFrame* CBrontalApp::GetMainFrame() const
 {
-    // No wxApp::OnInit: the program reads its own command line.
-    return InitInstance();
-}
-
-int CBrontalApp::OnExit()
-{
-    return ExitInstance();
-}
-
-int CBrontalApp::FilterEvent(wxEvent& event)
-{
-    // A key or mouse press hides the splash and still goes to its window.
-    CSplashWnd::FilterAppMessage(event);
-    return Event_Skip;
+    return static_cast<CMainFrame*>(m_pMainFrame);
 }
 
 bool CBrontalApp::InitInstance()
 {
-    wxInitAllImageHandlers();
-    CWxMessageBoxService::InstallUnlessReplaced();
-    // The toolkit's error boxes too go through the message service.
-    CMessageServiceLog::Install();
-    SetHostHooks(&CWxHostHooks::Instance());
+    InstallServices();
 
     // 1. Settings under "Kavul", named after the program file.
-    AfxGetProfile().SetRegistryKey("Kavul");
-    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
-    AfxGetProfile().SetProgramName(executable.GetName().utf8_string().c_str());
-    if (m_strProgramDir.empty())
-        m_strProgramDir = executable.GetPath().utf8_string();
+    OpenProfile();
 
     // 2. Command line and splash.
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i].utf8_string());
-    m_cmdInfo = CBrontalCommandLine::Parse(args);
+    m_cmdInfo = CBrontalCommandLine::Parse(CommandLineWords());
     CSplashWnd::EnableAtStartup(m_cmdInfo.m_bShowSplash);
     CSplashWnd::ShowAtStartup(nullptr);
 
@@ -82,10 +45,11 @@ bool CBrontalApp::InitInstance()
         return false;
 
     // 5. and 6. Recent files and the drawing font.
-    m_pDocManager = new CBrontalDocManager;
-    m_pDocManager->SetMaxDocsOpen(1000);
-    m_pDocManager->LoadRecentFiles();
-    m_pDocManager->LoadPrintChoice();
+    auto* manager = new CBrontalDocManager;
+    m_pDocManager = manager;
+    manager->SetMaxDocsOpen(1000);
+    manager->LoadRecentFiles();
+    manager->LoadPrintChoice();
     LoadDrawingFont();
 
     // 8. The document template.
@@ -99,23 +63,14 @@ bool CBrontalApp::InitInstance()
                       "Brontal View", CLASSINFO(CBrontalDoc), CLASSINFO(CBrontalView));
 
     // 9. The main frame.
-    m_pMainFrame = new CMainFrame(m_pDocManager);
-    if (!m_pMainFrame->OnCreate()) {
-        m_pMainFrame->Destroy();
-        m_pMainFrame = nullptr;
-        CSplashWnd::Hide();
+    if (!StartMainFrame(new CMainFrame(m_pDocManager)))
         return false;
-    }
-    SetTopWindow(m_pMainFrame);
 
     // 11. The command line: a document, or the most recent one.
     ServeCommandLine(m_cmdInfo);
 
     // 12. Shown maximised, the splash above it.
-    m_pMainFrame->Maximize();
-    m_pMainFrame->Show();
-    CSplashWnd::BringToTop();
-    m_pMainFrame->Update();
+    ShowMainFrame();
 
     // The start measurement ends at the drawn main window, before the tip.
     if (const char* bench = std::getenv("BRONTAL_BENCH"); bench && std::string(bench) == "start") {
@@ -158,25 +113,13 @@ int CBrontalApp::ExitInstance()
     // Only what this copy changed: the recent files were written when they
     // changed, the font only when it differs from the one read at start.
     SaveDrawingFont();
-    CSplashWnd::Hide();
-    if (m_pDocManager) {
-        delete m_pDocManager;
-        m_pDocManager = nullptr;
-    }
-    if (&GetHostHooks() == &CWxHostHooks::Instance())
-        SetHostHooks(nullptr);
-    return wxApp::OnExit();
+    return EndInstance();
 }
 
 bool CBrontalApp::LoadLanguagePack(const std::string& programDir)
 {
-    const SLanguagePackResult pack =
-        CLanguagePack::Load(CLanguagePack::PacksFolder(programDir), CLanguagePack::DesignProgramPacks());
-    if (pack.index >= 0 && CPackResources::Load(pack.xrcFiles))
-        return true;
-    CSplashWnd::Hide();
-    AfxMessageBox(CLanguagePack::DesignProgramFailureMessage(), MB_OK);
-    return false;
+    return LoadPack(programDir, CLanguagePack::DesignProgramPacks(), CLanguagePack::DesignProgramFailureMessage(),
+                    MB_OK);
 }
 
 double CBrontalApp::GetProfileDouble(const char* section, const char* entry, double defaultValue)
@@ -202,21 +145,10 @@ void CBrontalApp::ShowTipAtStartup()
         dialog.DoModal();
 }
 
-void CBrontalApp::ShowAbout()
-{
-    CDlgAbout dialog(m_pMainFrame);
-    dialog.DoModal();
-}
-
 void CBrontalApp::ShowTipOfTheDay()
 {
     CTipDlg dialog(m_pMainFrame, TipsFilePath().c_str());
     dialog.DoModal();
-}
-
-void CBrontalApp::ShowSupportMessage()
-{
-    AfxMessageBox(IDS_SUPPORT_MESSAGE, MB_OK);
 }
 
 } // namespace brontal

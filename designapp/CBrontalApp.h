@@ -3,21 +3,16 @@
 // shutdown (the drawing font) and the application's commands.
 #pragma once
 
+#include "appshell/CShellApp.h"
 #include "designapp/CBrontalCommandLine.h"
 
-#include "platform/Types.h"
-
-#include <wx/app.h>
-
-#include <chrono>
 #include <string>
 
 namespace brontal {
 
-class CBrontalDocManager;
 class CMainFrame;
 
-class CBrontalApp : public wxApp {
+class CBrontalApp : public CShellApp {
 public:
     enum : UINT {
         IDR_BRONTALTYPE = 10006,
@@ -26,19 +21,8 @@ public:
 
     CBrontalApp();
 
-    bool OnInit() override;
-    int OnExit() override;
-    int FilterEvent(wxEvent& event) override;
-
-    // Start-up and shutdown of the program; InitInstance answers false when
-    // the program must end.
-    bool InitInstance();
-    int ExitInstance();
-
-    // The folder beside the program that holds "lang" (tests point it at
-    // the build tree).
-    void SetProgramDir(const std::string& dir) { m_strProgramDir = dir; }
-    const std::string& GetProgramDir() const { return m_strProgramDir; }
+    bool InitInstance() override;
+    int ExitInstance() override;
 
     // Loads the first language pack found in "<programDir>/lang" in the
     // program's order; when none loads, says so and answers false.
@@ -55,17 +39,15 @@ public:
     // Offers the tip of the day when the user wants it at start.
     void ShowTipAtStartup();
 
-    CMainFrame* GetMainFrame() const { return m_pMainFrame; }
+    CMainFrame* GetMainFrame() const;
     const CBrontalCommandLine& GetCommandLine() const { return m_cmdInfo; }
 
     // The tips file: "tips.txt" in the current folder, else the one beside
     // the program.
     std::string TipsFilePath() const;
 
-    // The application's commands (bound by the command table).
-    void ShowAbout();
+    // The application's command (bound by the command table).
     void ShowTipOfTheDay();
-    void ShowSupportMessage();
 
 private:
     // BRONTAL_BENCH=start (make bench): prints the time from the program's
@@ -73,12 +55,7 @@ private:
     // ends the program.
     void ReportStartWhenDrawn(wxIdleEvent& event);
 
-    std::chrono::steady_clock::time_point m_started;
-
-    std::string m_strProgramDir;
     CBrontalCommandLine m_cmdInfo;
-    CBrontalDocManager* m_pDocManager = nullptr;
-    CMainFrame* m_pMainFrame = nullptr;
 };
 
 wxDECLARE_APP(CBrontalApp);

@@ -46,15 +46,11 @@ void Guarded(F&& handler)
 // The key flags of a mouse event.
 UINT MouseFlags(const wxMouseState& e)
 {
-    UINT flags = 0;
+    UINT flags = ModifierFlags(e);
     if (e.LeftIsDown())
         flags |= MK_LBUTTON;
     if (e.RightIsDown())
         flags |= MK_RBUTTON;
-    if (e.ShiftDown())
-        flags |= MK_SHIFT;
-    if (e.ControlDown())
-        flags |= MK_CONTROL;
     return flags;
 }
 

@@ -8,8 +8,6 @@ namespace brontal {
 LOGFONT g_DrawingFont{};
 
 namespace {
-const char* const kFontSection = "Font";
-
 // The font as this program read or last wrote it: the exit writes the font
 // only when it differs, so that a copy that did not change it leaves what
 // another copy stored.
@@ -41,37 +39,6 @@ void SaveDrawingFont(CProfile& profile)
         return;
     WriteFontToProfile(kFontSection, g_DrawingFont, profile);
     g_KnownFont = g_DrawingFont;
-}
-
-void ReadFontFromProfile(const char* section, LOGFONT& font, CProfile& profile)
-{
-    const int height = int(profile.GetProfileInt(section, "Height", 0));
-    if (height == 0)
-        return;
-    font.lfHeight = height;
-    font.lfWeight = LONG(profile.GetProfileInt(section, "Weight", 0));
-    font.lfCharSet = BYTE(profile.GetProfileInt(section, "CharSet", 0));
-    font.lfItalic = BYTE(profile.GetProfileInt(section, "Italic", 0));
-    font.lfUnderline = BYTE(profile.GetProfileInt(section, "Underline", 0));
-    font.lfPitchAndFamily = BYTE(profile.GetProfileInt(section, "PitchAndFamily", 0));
-    const CString face = profile.GetProfileString(section, "FaceName", "System");
-    std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
-    std::strncpy(font.lfFaceName, face.GetString(), sizeof font.lfFaceName - 1);
-}
-
-void WriteFontToProfile(const char* section, const LOGFONT& font, CProfile& profile)
-{
-    if (font.lfHeight == 0)
-        return;
-    profile.WriteProfileInt(section, "Height", font.lfHeight);
-    profile.WriteProfileInt(section, "Weight", font.lfWeight);
-    profile.WriteProfileInt(section, "CharSet", font.lfCharSet);
-    profile.WriteProfileInt(section, "Italic", font.lfItalic);
-    profile.WriteProfileInt(section, "Underline", font.lfUnderline);
-    profile.WriteProfileInt(section, "PitchAndFamily", font.lfPitchAndFamily);
-    char face[LF_FACESIZE + 1] = {};
-    std::memcpy(face, font.lfFaceName, LF_FACESIZE);
-    profile.WriteProfileString(section, "FaceName", face);
 }
 
 void ScaleFontToDevice(LOGFONT& font, CDC* from, CDC* to)

@@ -3,6 +3,8 @@
 // at exit when it was changed.
 #pragma once
 
+#include "appshell/FontSettings.h"
+
 #include "platform/CDC.h"
 #include "platform/Profile.h"
 
@@ -16,12 +18,6 @@ void LoadDrawingFont(CProfile& profile = AfxGetProfile());
 // Writes g_DrawingFont to section "Font" when it differs from the font read
 // at start (or written last): an unchanged font is not written.
 void SaveDrawingFont(CProfile& profile = AfxGetProfile());
-
-// Reads a font from a profile section; a stored height of 0 (or none) leaves
-// the record as it is.
-void ReadFontFromProfile(const char* section, LOGFONT& font, CProfile& profile = AfxGetProfile());
-// Writes a font to a profile section; nothing for a height of 0.
-void WriteFontToProfile(const char* section, const LOGFONT& font, CProfile& profile = AfxGetProfile());
 
 // Carries a font from one device to another (screen to printer).
 void ScaleFontToDevice(LOGFONT& font, CDC* from, CDC* to);

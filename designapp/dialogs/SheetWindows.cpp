@@ -5,6 +5,8 @@
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
+#include <cstdint>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
@@ -12,6 +14,7 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/xrc/xmlres.h>
 
 namespace brontal {
@@ -116,9 +119,48 @@ void CWxDialogControls::SetTextLimit(int id, int limit)
         text->SetMaxLength(unsigned(limit));
 }
 
+wxItemContainer* CWxDialogControls::List(int id) const
+{
+    return dynamic_cast<wxItemContainer*>(Find(id));
+}
+
+void CWxDialogControls::SetCaption(const CString& text)
+{
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(&m_window)))
+        top->SetTitle(ToWx(text));
+}
+
+void CWxDialogControls::AddItem(int id, const CString& text, int data)
+{
+    if (wxItemContainer* list = List(id))
+        list->Append(ToWx(text), reinterpret_cast<void*>(intptr_t(data)));
+}
+
+int CWxDialogControls::GetItemCount(int id) const
+{
+    wxItemContainer* list = List(id);
+    return list ? int(list->GetCount()) : 0;
+}
+
+CString CWxDialogControls::GetItemText(int id, int row) const
+{
+    wxItemContainer* list = List(id);
+    if (!list || row < 0 || row >= int(list->GetCount()))
+        return CString();
+    return FromWx(list->GetString(unsigned(row)));
+}
+
+int CWxDialogControls::GetItemData(int id, int row) const
+{
+    wxItemContainer* list = List(id);
+    if (!list || row < 0 || row >= int(list->GetCount()) || !list->HasClientUntypedData())
+        return -1;
+    return int(reinterpret_cast<intptr_t>(list->GetClientData(unsigned(row))));
+}
+
 void CWxDialogControls::SetItems(int id, const std::vector<CString>& items)
 {
-    auto* list = dynamic_cast<wxItemContainer*>(Find(id));
+    wxItemContainer* list = List(id);
     if (!list)
         return;
     wxArrayString texts;
@@ -129,19 +171,19 @@ void CWxDialogControls::SetItems(int id, const std::vector<CString>& items)
 
 int CWxDialogControls::GetSelection(int id) const
 {
-    auto* list = dynamic_cast<wxItemContainer*>(Find(id));
+    wxItemContainer* list = List(id);
     return list ? list->GetSelection() : -1;
 }
 
-void CWxDialogControls::SetSelection(int id, int index)
+void CWxDialogControls::SetSelection(int id, int row)
 {
-    auto* list = dynamic_cast<wxItemContainer*>(Find(id));
+    wxItemContainer* list = List(id);
     if (!list)
         return;
-    if (index < 0 || unsigned(index) >= list->GetCount())
+    if (row < 0 || unsigned(row) >= list->GetCount())
         list->SetSelection(wxNOT_FOUND);
     else
-        list->SetSelection(index);
+        list->SetSelection(row);
 }
 
 void CWxDialogControls::Enable(int id, bool on)
@@ -156,6 +198,14 @@ bool CWxDialogControls::IsEnabled(int id) const
     return w && w->IsThisEnabled();
 }
 
+IEditControl* CWxDialogControls::Edit(int id)
+{
+    if (!dynamic_cast<wxTextCtrl*>(Find(id)))
+        return nullptr;
+    FloatEdit(id);
+    return m_edits[id].get();
+}
+
 CFloatEditLogic& CWxDialogControls::FloatEdit(int id)
 {
     auto& slot = m_edits[id];
@@ -168,10 +218,12 @@ CFloatEditLogic& CWxDialogControls::FloatEdit(int id)
 
 void CWxDialogControls::FocusAndSelect(int id)
 {
-    if (auto* text = dynamic_cast<wxTextCtrl*>(Find(id))) {
-        text->SetFocus();
+    wxWindow* w = Find(id);
+    if (!w)
+        return;
+    w->SetFocus();
+    if (auto* text = dynamic_cast<wxTextCtrl*>(w))
         text->SelectAll();
-    }
 }
 
 // ---------------------------------------------------------------- page

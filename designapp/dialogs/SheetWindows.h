@@ -27,6 +27,7 @@
 class wxButton;
 class wxNotebook;
 class wxBookCtrlEvent;
+class wxItemContainer;
 
 namespace brontal {
 
@@ -56,16 +57,23 @@ public:
     CString GetText(int id) const override;
     void SetText(int id, const CString& text) override;
     void SetTextLimit(int id, int limit) override;
+    void SetCaption(const CString& text) override;
     void SetItems(int id, const std::vector<CString>& items) override;
+    void AddItem(int id, const CString& text, int data) override;
+    int GetItemCount(int id) const override;
+    CString GetItemText(int id, int row) const override;
+    int GetItemData(int id, int row) const override;
     int GetSelection(int id) const override;
-    void SetSelection(int id, int index) override;
+    void SetSelection(int id, int row) override;
     void Enable(int id, bool on) override;
     bool IsEnabled(int id) const override;
-    CFloatEditLogic& FloatEdit(int id) override;
     void FocusAndSelect(int id) override;
+    IEditControl* Edit(int id) override;
+    CFloatEditLogic& FloatEdit(int id) override;
 
 private:
     wxWindow* Find(int id) const;
+    wxItemContainer* List(int id) const;
     wxWindow& m_window;
     std::map<int, std::unique_ptr<CFloatEdit>> m_edits;
 };

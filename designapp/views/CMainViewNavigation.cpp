@@ -66,7 +66,7 @@ void CMainView::OnDragStep(int event)
             return;
         UpdatePivot();
         const CVertex p0 = m_matView.TransformPoint(m_pivot);
-        RotateView(dx, dy, CViewOrientation::kStep);
+        RotateView(dx, dy, kRotationStep);
         m_matView = m_matModel * m_matViewRotation;
         const CVertex p1 = m_matView.TransformPoint(m_pivot);
         if (FitsInt(p1.x - p0.x) && FitsInt(p1.y - p0.y)) {
@@ -112,7 +112,7 @@ void CMainView::OnDragStep(int event)
 
 void CMainView::RotateView(int dx, int dy, double step)
 {
-    m_orientation.Rotate(dx, dy, step);
+    RotateByDrag(m_orientation, dx, dy, step);
     m_matViewRotation = m_orientation.BuildRotation();
 }
 

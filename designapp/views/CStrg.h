@@ -13,6 +13,8 @@
 // in the tests.
 #pragma once
 
+#include "appshell/KeyFlags.h"
+
 #include "platform/Types.h"
 
 #include <vector>
@@ -30,15 +32,6 @@ enum EInteractionEvent : int {
     EVENT_MOUSEMOVE = 512,
     EVENT_LBUTTONDOWN = 513,
     EVENT_RBUTTONDOWN = 516,
-};
-
-// Mouse-message key flags.
-enum EMouseFlags : UINT {
-    MK_LBUTTON = 0x0001,
-    MK_RBUTTON = 0x0002,
-    MK_SHIFT = 0x0004,
-    MK_CONTROL = 0x0008,
-    MK_MBUTTON = 0x0010,
 };
 
 // Virtual key codes the interactions look at.

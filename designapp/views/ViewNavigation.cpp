@@ -3,41 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 namespace brontal {
 
 namespace {
-
-// Row: the axis that stays; column: the axis that is replaced.
-constexpr int kNextAxis[6][6] = {
-    {-1, 2, 4, -1, 5, 1}, {5, -1, 0, 2, -1, 3}, {1, 3, -1, 4, 0, -1},
-    {-1, 5, 1, -1, 2, 4}, {2, -1, 3, 5, -1, 0}, {4, 0, -1, 1, 3, -1},
-};
 
 // Rotation steps of a movement component: d / 15, at least one with its
 // sign; zero stays zero.
 int StepsOf(int d)
 {
     if (d > 0)
-        return std::max(1, d / CViewOrientation::kPixelsPerStep);
+        return std::max(1, d / kPixelsPerRotationStep);
     if (d < 0)
-        return std::min(-1, d / CViewOrientation::kPixelsPerStep);
+        return std::min(-1, d / kPixelsPerRotationStep);
     return 0;
 }
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-
 } // namespace
 
-int CViewOrientation::NextAxis(int stays, int replaced)
-{
-    if (stays < 0 || stays > 5 || replaced < 0 || replaced > 5)
-        return kNoAxis;
-    return kNextAxis[stays][replaced];
-}
-
-void CViewOrientation::Rotate(int dx, int dy, double step)
+void RotateByDrag(CViewOrientation& orientation, int dx, int dy, double step)
 {
     // 1. The smaller component goes (both tests on the values as given).
     const int ax = std::abs(dx);
@@ -46,40 +30,8 @@ void CViewOrientation::Rotate(int dx, int dy, double step)
         dx = 0;
     if (2 * ay < ax)
         dy = 0;
-    // 2. Steps.
-    dx = StepsOf(dx);
-    dy = StepsOf(dy);
-    // 3. Horizontal.
-    const double h = m_dAngleH + dx * step;
-    if (std::fabs(h) <= kMaxAngle) {
-        m_dAngleH = h;
-    } else {
-        const int next = NextAxis(m_nAxis2, m_nAxis1);
-        if (next != kNoAxis)
-            m_nAxis1 = m_dAngleH > 0.0 ? Opposite(next) : next;
-        m_dAngleH = dx * step - m_dAngleH;
-    }
-    // 4. Vertical; the horizontal angle is brought back towards zero first.
-    const double v = m_dAngleV + dy * step;
-    if (std::fabs(v) <= kMaxAngle) {
-        m_dAngleV = v;
-    } else if (std::fabs(m_dAngleH) <= step) {
-        m_dAngleH = 0.0;
-        const int next = NextAxis(m_nAxis1, m_nAxis2);
-        if (next != kNoAxis)
-            m_nAxis2 = m_dAngleV < 0.0 ? Opposite(next) : next;
-        m_dAngleV = dy * step - m_dAngleV;
-    } else {
-        m_dAngleH += m_dAngleH < 0.0 ? step : -step;
-    }
-}
-
-CTransMatrix CViewOrientation::BuildRotation() const
-{
-    CTransMatrix rotation;
-    rotation.SetIdentity();
-    rotation.ApplyViewRotation(m_nAxis1, m_nAxis2, m_dAngleH * kRadiansPerDegree, m_dAngleV * kRadiansPerDegree);
-    return rotation;
+    // 2. Steps; 3. and 4. the turn, past 45 degrees the step minus the old angle.
+    orientation.Turn(StepsOf(dx) * step, StepsOf(dy) * step, step, CViewOrientation::EPastLimit::TurnMinusOld);
 }
 
 EDragStep DragStepKind(bool shift, bool ctrl, bool canRotate)

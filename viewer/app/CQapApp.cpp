@@ -1,14 +1,8 @@
 #include "viewer/app/CQapApp.h"
 
-#include "appshell/CDlgAbout.h"
-#include "appshell/CLanguagePack.h"
-#include "appshell/CMessageServiceLog.h"
-#include "appshell/CPackResources.h"
-#include "appshell/CPerspektiveWnd.h"
 #include "appshell/CArtwork.h"
+#include "appshell/CPerspektiveWnd.h"
 #include "appshell/CSplashWnd.h"
-#include "appshell/CWxMessageBoxService.h"
-#include "appshell/WxHostHooks.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapDocManager.h"
 #include "viewer/app/CQapDocument.h"
@@ -22,9 +16,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 
+#include <wx/docview.h>
 #include <wx/filename.h>
-#include <wx/image.h>
-#include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 
 #include <GL/gl.h>
@@ -45,59 +38,29 @@ int BenchFileType(const char* path)
 }
 } // namespace
 
-CQapApp::CQapApp() : m_started(std::chrono::steady_clock::now())
-{
-    SetAppName("qap");
-    SetAppDisplayName("Qap");
-}
+CQapApp::CQapApp() : brontal::CShellApp("qap", "Qap", IDS_SUPPORT_MESSAGE) {}
 
-bool CQapApp::OnInit()
+CMainFrame* CQapApp::GetMainFrame() const
 {
-    return InitInstance();
-}
-
-int CQapApp::OnExit()
-{
-    return ExitInstance();
-}
-
-int CQapApp::FilterEvent(wxEvent& event)
-{
-    brontal::CSplashWnd::FilterAppMessage(event);
-    return Event_Skip;
+    return static_cast<CMainFrame*>(m_pMainFrame);
 }
 
 bool CQapApp::LoadLanguagePack(const std::string& programDir)
 {
     using brontal::CLanguagePack;
-    const brontal::SLanguagePackResult pack =
-        CLanguagePack::Load(CLanguagePack::PacksFolder(programDir), CLanguagePack::ViewerPacks());
-    if (pack.index >= 0 && brontal::CPackResources::Load(pack.xrcFiles))
-        return true;
-    brontal::CSplashWnd::Hide();
-    AfxMessageBox(CLanguagePack::ViewerFailureMessage(), MB_OK | MB_TASKMODAL);
-    return false;
+    return LoadPack(programDir, CLanguagePack::ViewerPacks(), CLanguagePack::ViewerFailureMessage(),
+                    MB_OK | MB_TASKMODAL);
 }
 
 bool CQapApp::InitInstance()
 {
-    wxInitAllImageHandlers();
-    brontal::CWxMessageBoxService::InstallUnlessReplaced();
-    brontal::CMessageServiceLog::Install();
-    SetHostHooks(&brontal::CWxHostHooks::Instance());
+    InstallServices();
 
     // 1. The profile under "Kavul", named after the program file.
-    AfxGetProfile().SetRegistryKey("Kavul");
-    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
-    AfxGetProfile().SetProgramName(executable.GetName().utf8_string().c_str());
-    if (m_strProgramDir.empty())
-        m_strProgramDir = executable.GetPath().utf8_string();
+    OpenProfile();
 
     // 2. and 3. The command line and the splash.
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i].utf8_string());
-    m_cmdInfo = CQapCommandLine::Parse(args);
+    m_cmdInfo = CQapCommandLine::Parse(CommandLineWords());
     brontal::CSplashWnd::SetPicture(&brontal::CArtwork::ViewerSplash, "Qap");
     brontal::CSplashWnd::EnableAtStartup(SplashAtStartup(m_cmdInfo));
     brontal::CSplashWnd::ShowAtStartup(nullptr);
@@ -129,17 +92,11 @@ bool CQapApp::InitInstance()
                       CLASSINFO(CQapDocument), CLASSINFO(CQapView));
 
     // 10. The main frame.
-    m_pMainFrame = new CMainFrame(m_pDocManager);
-    if (!m_pMainFrame->OnCreate()) {
-        m_pMainFrame->Destroy();
-        m_pMainFrame = nullptr;
-        brontal::CSplashWnd::Hide();
+    if (!StartMainFrame(new CMainFrame(m_pDocManager)))
         return false;
-    }
-    SetTopWindow(m_pMainFrame);
     SetUnitPaneRefreshHook([this] {
-        if (m_pMainFrame)
-            m_pMainFrame->UpdateUnitPane();
+        if (CMainFrame* frame = GetMainFrame())
+            frame->UpdateUnitPane();
     });
 
     // 12. The command line: a new empty document, or the named file.
@@ -161,12 +118,9 @@ bool CQapApp::InitInstance()
         return false;
     }
 
-    // 13. Maximised, the unit pane filled, the splash on top.
-    m_pMainFrame->Maximize();
-    m_pMainFrame->Show();
-    m_pMainFrame->UpdateUnitPane();
-    brontal::CSplashWnd::BringToTop();
-    m_pMainFrame->Update();
+    // 13. The unit pane filled; maximised, the splash on top.
+    GetMainFrame()->UpdateUnitPane();
+    ShowMainFrame();
     if (const char* bench = std::getenv("QAP_BENCH")) {
         m_strBenchmark = bench;
         Bind(wxEVT_IDLE, &CQapApp::RunBenchmarkWhenDrawn, this);
@@ -239,29 +193,11 @@ int CQapApp::ExitInstance()
 {
     {
         CProfileBatch batch(AfxGetProfile());
-        SaveFontToProfile(kFontSection, g_font);
+        brontal::WriteFontToProfile(kFontSection, g_font);
         SaveUnits();
     }
     SetUnitPaneRefreshHook(nullptr);
-    brontal::CSplashWnd::Hide();
-    if (m_pDocManager) {
-        delete m_pDocManager;
-        m_pDocManager = nullptr;
-    }
-    if (&GetHostHooks() == &brontal::CWxHostHooks::Instance())
-        SetHostHooks(nullptr);
-    return wxApp::OnExit();
-}
-
-void CQapApp::ShowAbout()
-{
-    brontal::CDlgAbout dialog(m_pMainFrame);
-    dialog.DoModal();
-}
-
-void CQapApp::ShowSupportMessage()
-{
-    AfxMessageBox(IDS_SUPPORT_MESSAGE, MB_OK);
+    return EndInstance();
 }
 
 } // namespace qap

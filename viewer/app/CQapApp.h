@@ -4,20 +4,16 @@
 // the exit that writes the font and the unit back.
 #pragma once
 
+#include "appshell/CShellApp.h"
 #include "viewer/app/QapStartup.h"
 
-#include <wx/app.h>
-
-#include <chrono>
 #include <string>
-
-class wxDocManager;
 
 namespace qap {
 
 class CMainFrame;
 
-class CQapApp : public wxApp {
+class CQapApp : public brontal::CShellApp {
 public:
     enum : UINT {
         IDR_QAPTYPE = 129,
@@ -27,28 +23,16 @@ public:
 
     CQapApp();
 
-    bool OnInit() override;
-    int OnExit() override;
-    int FilterEvent(wxEvent& event) override;
-
-    bool InitInstance();
-    int ExitInstance();
-
-    // The folder that holds "lang" (tests point it at the build tree).
-    void SetProgramDir(const std::string& dir) { m_strProgramDir = dir; }
-    const std::string& GetProgramDir() const { return m_strProgramDir; }
+    bool InitInstance() override;
+    int ExitInstance() override;
 
     // Loads the first of "Germant20", "Englisht20", "Frencht20" found in
     // "<programDir>/lang"; when none loads, shows the failure message and
     // answers false. The time locale is left alone.
     static bool LoadLanguagePack(const std::string& programDir);
 
-    CMainFrame* GetMainFrame() const { return m_pMainFrame; }
-    wxDocManager* GetDocManager() const { return m_pDocManager; }
+    CMainFrame* GetMainFrame() const;
     const CQapCommandLine& GetCommandLine() const { return m_cmdInfo; }
-
-    void ShowAbout();
-    void ShowSupportMessage();
 
     // The measurements of `make bench` (environment QAP_BENCH): "first-frame"
     // ends the program once the active view has drawn its first frame;
@@ -57,12 +41,8 @@ public:
     void RunBenchmarkWhenDrawn(wxIdleEvent& event);
 
 private:
-    std::string m_strProgramDir;
     CQapCommandLine m_cmdInfo;
-    wxDocManager* m_pDocManager = nullptr;
     std::string m_strBenchmark;
-    std::chrono::steady_clock::time_point m_started;
-    CMainFrame* m_pMainFrame = nullptr;
 };
 
 wxDECLARE_APP(CQapApp);

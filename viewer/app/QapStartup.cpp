@@ -15,7 +15,6 @@ LOGFONT g_font{};
 
 namespace {
 
-constexpr const char* kDefaultFaceName = "System";
 
 bool IsSwitch(const std::string& arg, const char* name)
 {
@@ -68,36 +67,11 @@ bool SplashAtStartup(const CQapCommandLine& commandLine, CProfile& profile)
 
 void LoadFontFromProfile(const char* section, LOGFONT& font, CProfile& profile)
 {
-    font.lfHeight = LONG(int(profile.GetProfileInt(section, "Height", 0)));
-    if (font.lfHeight == 0) {
-        CFont stock;
-        stock.CreateStockObject(ANSI_FIXED_FONT);
-        stock.GetObject(sizeof(LOGFONT), &font);
+    if (brontal::ReadFontFromProfile(section, font, profile))
         return;
-    }
-    font.lfWeight = LONG(int(profile.GetProfileInt(section, "Weight", 0)));
-    font.lfCharSet = BYTE(profile.GetProfileInt(section, "CharSet", 0));
-    font.lfItalic = BYTE(profile.GetProfileInt(section, "Italic", 0));
-    font.lfUnderline = BYTE(profile.GetProfileInt(section, "Underline", 0));
-    font.lfPitchAndFamily = BYTE(profile.GetProfileInt(section, "PitchAndFamily", 0));
-    const CString face = profile.GetProfileString(section, "FaceName", kDefaultFaceName);
-    std::memset(font.lfFaceName, 0, sizeof(font.lfFaceName));
-    std::strncpy(font.lfFaceName, face.GetString(), sizeof(font.lfFaceName) - 1);
-}
-
-void SaveFontToProfile(const char* section, const LOGFONT& font, CProfile& profile)
-{
-    if (font.lfHeight == 0)
-        return;
-    profile.WriteProfileInt(section, "Height", int(font.lfHeight));
-    profile.WriteProfileInt(section, "Weight", int(font.lfWeight));
-    profile.WriteProfileInt(section, "CharSet", font.lfCharSet);
-    profile.WriteProfileInt(section, "Italic", font.lfItalic);
-    profile.WriteProfileInt(section, "Underline", font.lfUnderline);
-    profile.WriteProfileInt(section, "PitchAndFamily", font.lfPitchAndFamily);
-    char face[LF_FACESIZE + 1] = {};
-    std::memcpy(face, font.lfFaceName, LF_FACESIZE);
-    profile.WriteProfileString(section, "FaceName", face);
+    CFont stock;
+    stock.CreateStockObject(ANSI_FIXED_FONT);
+    stock.GetObject(sizeof(LOGFONT), &font);
 }
 
 CString UnitName(int units)

@@ -3,6 +3,8 @@
 // unit. Plain functions over the profile, tested headless.
 #pragma once
 
+#include "appshell/FontSettings.h"
+
 #include "platform/CDC.h"
 #include "platform/CString.h"
 #include "platform/Profile.h"
@@ -15,7 +17,7 @@ namespace qap {
 // The process-wide drawing font of the viewer's labels and its font command.
 extern LOGFONT g_font;
 
-inline constexpr const char* kFontSection = "Font";
+using brontal::kFontSection;
 inline constexpr const char* kSettingsSectionName = "Settings";
 inline constexpr const char* kSplashEntry = "Splash";
 inline constexpr const char* kUnitsEntry = "Units";
@@ -47,8 +49,6 @@ bool SplashAtStartup(const CQapCommandLine& commandLine, CProfile& profile = Afx
 // and "FaceName" (default "System", at most 31 characters). A height of 0
 // gives the stock fixed-pitch font.
 void LoadFontFromProfile(const char* section, LOGFONT& font, CProfile& profile = AfxGetProfile());
-// Writes the six integers and "FaceName"; nothing for a height of 0.
-void SaveFontToProfile(const char* section, const LOGFONT& font, CProfile& profile = AfxGetProfile());
 
 // g_nUnits from "Settings"/"Units" (default 0) and g_strUnitName ("inch" for
 // any non-zero value, else "mm").

@@ -17,14 +17,14 @@ public:
 
 } // namespace
 
-brontal::IEditControl& EditOrMissing(IDialogControls& controls, int id)
+brontal::IEditControl& EditOrMissing(brontal::IDialogControls& controls, int id)
 {
     static CMissingEdit missing;
     brontal::IEditControl* edit = controls.Edit(id);
     return edit ? *edit : missing;
 }
 
-CBoundFloatEdit::CBoundFloatEdit(IDialogControls& controls, int id)
+CBoundFloatEdit::CBoundFloatEdit(brontal::IDialogControls& controls, int id)
     : m_controls(controls), m_id(id), m_edit(EditOrMissing(controls, id)), m_logic(m_edit)
 {
 }
@@ -47,7 +47,7 @@ void CBoundFloatEdit::SelectAll()
     m_edit.FocusAndSelectAll();
 }
 
-CBoundIntEdit::CBoundIntEdit(IDialogControls& controls, int id)
+CBoundIntEdit::CBoundIntEdit(brontal::IDialogControls& controls, int id)
     : m_controls(controls), m_id(id), m_edit(EditOrMissing(controls, id)), m_logic(m_edit)
 {
 }

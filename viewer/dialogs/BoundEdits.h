@@ -9,17 +9,17 @@
 #include <memory>
 
 #include "appshell/NumberEditLogic.h"
-#include "viewer/dialogs/DialogControls.h"
+#include "appshell/DialogControls.h"
 
 namespace qap {
 
 // The edit of that number, or a control without window.
-brontal::IEditControl& EditOrMissing(IDialogControls& controls, int id);
+brontal::IEditControl& EditOrMissing(brontal::IDialogControls& controls, int id);
 
 // A double edit with its limit, format and (optional) range.
 class CBoundFloatEdit {
 public:
-    CBoundFloatEdit(IDialogControls& controls, int id);
+    CBoundFloatEdit(brontal::IDialogControls& controls, int id);
 
     // Limits the text, sets the format and, when ranged, the range, then
     // shows the value.
@@ -34,7 +34,7 @@ public:
     brontal::CFloatEditLogic& Logic() { return m_logic; }
 
 private:
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     int m_id;
     brontal::IEditControl& m_edit;
     brontal::CFloatEditLogic m_logic;
@@ -43,7 +43,7 @@ private:
 // An int edit with its limit and range.
 class CBoundIntEdit {
 public:
-    CBoundIntEdit(IDialogControls& controls, int id);
+    CBoundIntEdit(brontal::IDialogControls& controls, int id);
     void Attach(int limit, int minimum, int maximum, int value);
     void SetValue(int value) { m_logic.SetValue(value); }
     bool Read(bool report) { return m_logic.ReadValue(report); }
@@ -52,7 +52,7 @@ public:
     brontal::CIntEditLogic& Logic() { return m_logic; }
 
 private:
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     int m_id;
     brontal::IEditControl& m_edit;
     brontal::CIntEditLogic m_logic;

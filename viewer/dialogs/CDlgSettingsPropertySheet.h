@@ -25,7 +25,7 @@ public:
     CViewerPropertyPage(wxWindow* parent, wxTopLevelWindow* sheet, UINT templateId);
     bool IsLoaded() const { return m_bLoaded; }
     UINT GetTemplateId() const { return m_nTemplateId; }
-    IDialogControls& Controls() { return m_controls; }
+    brontal::IDialogControls& Controls() { return m_controls; }
     void SetLogic(CPageLogic* logic) { m_pLogic = logic; }
     CPageLogic* GetLogic() const { return m_pLogic; }
 

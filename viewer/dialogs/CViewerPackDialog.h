@@ -13,7 +13,7 @@ class CViewerPackDialog : public brontal::CPackDialog {
 public:
     CViewerPackDialog(wxWindow* parent, UINT templateId);
 
-    IDialogControls& Controls() { return m_controls; }
+    brontal::IDialogControls& Controls() { return m_controls; }
     // Fills the controls once (OnInitDialog) and fits the layout; false
     // when the dialog ended at once.
     bool Prepare();

@@ -56,6 +56,16 @@ brontal::IEditControl* CWxDialogControls::Edit(int id)
     return result;
 }
 
+brontal::CFloatEditLogic& CWxDialogControls::FloatEdit(int id)
+{
+    auto& slot = m_floatEdits[id];
+    if (!slot) {
+        slot = std::make_unique<brontal::CFloatEdit>();
+        slot->AttachToDlgItem(id, m_pRoot);
+    }
+    return *slot;
+}
+
 void CWxDialogControls::SetTextLimit(int id, int characters)
 {
     if (auto* text = dynamic_cast<wxTextCtrl*>(Find(id)))
@@ -81,9 +91,20 @@ void CWxDialogControls::SetCheck(int id, bool on)
         radio->SetValue(on);
 }
 
-void CWxDialogControls::SetLabel(int id, const CString& text)
+CString CWxDialogControls::GetText(int id) const
 {
-    if (wxWindow* window = Find(id))
+    wxWindow* window = Find(id);
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window))
+        return FromWx(text->GetValue());
+    return window ? FromWx(window->GetLabel()) : CString();
+}
+
+void CWxDialogControls::SetText(int id, const CString& text)
+{
+    wxWindow* window = Find(id);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(window))
+        edit->ChangeValue(ToWx(text));
+    else if (window)
         window->SetLabel(ToWx(text));
 }
 
@@ -105,31 +126,40 @@ bool CWxDialogControls::IsEnabled(int id) const
     return window && window->IsEnabled();
 }
 
-void CWxDialogControls::SetFocus(int id)
+void CWxDialogControls::FocusAndSelect(int id)
 {
-    if (wxWindow* window = Find(id))
-        window->SetFocus();
+    wxWindow* window = Find(id);
+    if (!window)
+        return;
+    window->SetFocus();
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window))
+        text->SelectAll();
 }
 
-void CWxDialogControls::ListReset(int id)
+void CWxDialogControls::SetItems(int id, const std::vector<CString>& items)
 {
-    if (wxItemContainer* list = AsList(Find(id)))
-        list->Clear();
+    wxItemContainer* list = AsList(Find(id));
+    if (!list)
+        return;
+    wxArrayString texts;
+    for (const CString& item : items)
+        texts.Add(ToWx(item));
+    list->Set(texts);
 }
 
-void CWxDialogControls::ListAdd(int id, const CString& text, int data)
+void CWxDialogControls::AddItem(int id, const CString& text, int data)
 {
     if (wxItemContainer* list = AsList(Find(id)))
         list->Append(ToWx(text), reinterpret_cast<void*>(intptr_t(data)));
 }
 
-int CWxDialogControls::ListCount(int id) const
+int CWxDialogControls::GetItemCount(int id) const
 {
     wxItemContainer* list = AsList(Find(id));
     return list ? int(list->GetCount()) : 0;
 }
 
-int CWxDialogControls::ListGetSel(int id) const
+int CWxDialogControls::GetSelection(int id) const
 {
     wxItemContainer* list = AsList(Find(id));
     if (!list)
@@ -138,7 +168,7 @@ int CWxDialogControls::ListGetSel(int id) const
     return row == wxNOT_FOUND ? -1 : row;
 }
 
-void CWxDialogControls::ListSetSel(int id, int row)
+void CWxDialogControls::SetSelection(int id, int row)
 {
     wxItemContainer* list = AsList(Find(id));
     if (!list)
@@ -155,7 +185,7 @@ void CWxDialogControls::ListSetSel(int id, int row)
     list->SetSelection(row);
 }
 
-CString CWxDialogControls::ListGetText(int id, int row) const
+CString CWxDialogControls::GetItemText(int id, int row) const
 {
     wxItemContainer* list = AsList(Find(id));
     if (!list || row < 0 || row >= int(list->GetCount()))
@@ -163,7 +193,7 @@ CString CWxDialogControls::ListGetText(int id, int row) const
     return FromWx(list->GetString(unsigned(row)));
 }
 
-int CWxDialogControls::ListGetData(int id, int row) const
+int CWxDialogControls::GetItemData(int id, int row) const
 {
     wxItemContainer* list = AsList(Find(id));
     if (!list || row < 0 || row >= int(list->GetCount()) || !list->HasClientUntypedData())

@@ -6,16 +6,17 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "appshell/CFloatEdit.h"
-#include "viewer/dialogs/DialogControls.h"
+#include "appshell/DialogControls.h"
 
 class wxWindow;
 class wxTopLevelWindow;
 
 namespace qap {
 
-class CWxDialogControls : public IDialogControls {
+class CWxDialogControls : public brontal::IDialogControls {
 public:
     // `root` holds the controls; the caption goes to `top` (may be null).
     CWxDialogControls(wxWindow* root, wxTopLevelWindow* top);
@@ -23,22 +24,24 @@ public:
     CWxDialogControls(const CWxDialogControls&) = delete;
     CWxDialogControls& operator=(const CWxDialogControls&) = delete;
 
-    brontal::IEditControl* Edit(int id) override;
-    void SetTextLimit(int id, int characters) override;
     bool GetCheck(int id) const override;
     void SetCheck(int id, bool on) override;
-    void SetLabel(int id, const CString& text) override;
+    CString GetText(int id) const override;
+    void SetText(int id, const CString& text) override;
+    void SetTextLimit(int id, int characters) override;
     void SetCaption(const CString& text) override;
+    void SetItems(int id, const std::vector<CString>& items) override;
+    void AddItem(int id, const CString& text, int data) override;
+    int GetItemCount(int id) const override;
+    CString GetItemText(int id, int row) const override;
+    int GetItemData(int id, int row) const override;
+    int GetSelection(int id) const override;
+    void SetSelection(int id, int row) override;
     void Enable(int id, bool on) override;
     bool IsEnabled(int id) const override;
-    void SetFocus(int id) override;
-    void ListReset(int id) override;
-    void ListAdd(int id, const CString& text, int data) override;
-    int ListCount(int id) const override;
-    int ListGetSel(int id) const override;
-    void ListSetSel(int id, int row) override;
-    CString ListGetText(int id, int row) const override;
-    int ListGetData(int id, int row) const override;
+    void FocusAndSelect(int id) override;
+    brontal::IEditControl* Edit(int id) override;
+    brontal::CFloatEditLogic& FloatEdit(int id) override;
 
 private:
     wxWindow* Find(int id) const;
@@ -46,6 +49,7 @@ private:
     wxWindow* m_pRoot;
     wxTopLevelWindow* m_pTop;
     std::map<int, std::unique_ptr<brontal::CEditAttachment>> m_edits;
+    std::map<int, std::unique_ptr<brontal::CFloatEdit>> m_floatEdits;
 };
 
 wxString ToWx(const CString& text);

@@ -6,7 +6,7 @@ namespace qap {
 
 // ---- CColorSetupLogic ----
 
-CColorSetupLogic::CColorSetupLogic(IDialogControls& controls, CColorConfig* config, ItemDialog itemDialog)
+CColorSetupLogic::CColorSetupLogic(brontal::IDialogControls& controls, CColorConfig* config, ItemDialog itemDialog)
     : m_controls(controls), m_pConfig(config), m_itemDialog(std::move(itemDialog))
 {
 }
@@ -25,34 +25,34 @@ bool CColorSetupLogic::OnInitDialog()
 void CColorSetupLogic::FillLists()
 {
     for (int id : {IDC_SCREEN_DEFAULT, IDC_PRINTER_DEFAULT, IDC_SCHEME_LIST})
-        m_controls.ListReset(id);
+        m_controls.SetItems(id, {});
     for (int i = 0; i < m_pConfig->GetCount(); ++i) {
         const CString& name = m_pConfig->GetNameAt(i);
         for (int id : {IDC_SCREEN_DEFAULT, IDC_PRINTER_DEFAULT, IDC_SCHEME_LIST})
-            m_controls.ListAdd(id, name, i);
+            m_controls.AddItem(id, name, i);
     }
-    m_controls.ListSetSel(IDC_SCREEN_DEFAULT, ListFindExact(m_controls, IDC_SCREEN_DEFAULT, m_pConfig->m_strDefault[0]));
-    m_controls.ListSetSel(IDC_PRINTER_DEFAULT,
-                          ListFindExact(m_controls, IDC_PRINTER_DEFAULT, m_pConfig->m_strDefault[1]));
+    m_controls.SetSelection(IDC_SCREEN_DEFAULT, brontal::FindExactItem(m_controls, IDC_SCREEN_DEFAULT, m_pConfig->m_strDefault[0]));
+    m_controls.SetSelection(IDC_PRINTER_DEFAULT,
+                          brontal::FindExactItem(m_controls, IDC_PRINTER_DEFAULT, m_pConfig->m_strDefault[1]));
 }
 
 void CColorSetupLogic::SelectScheme(const CString& name)
 {
-    m_controls.ListSetSel(IDC_SCHEME_LIST, ListFindExact(m_controls, IDC_SCHEME_LIST, name));
+    m_controls.SetSelection(IDC_SCHEME_LIST, brontal::FindExactItem(m_controls, IDC_SCHEME_LIST, name));
 }
 
 CString CColorSetupLogic::SelectedScheme() const
 {
-    const int row = m_controls.ListGetSel(IDC_SCHEME_LIST);
-    return row < 0 ? CString() : m_controls.ListGetText(IDC_SCHEME_LIST, row);
+    const int row = m_controls.GetSelection(IDC_SCHEME_LIST);
+    return row < 0 ? CString() : m_controls.GetItemText(IDC_SCHEME_LIST, row);
 }
 
 void CColorSetupLogic::UpdateDeleteButton()
 {
-    const int row = m_controls.ListGetSel(IDC_SCHEME_LIST);
+    const int row = m_controls.GetSelection(IDC_SCHEME_LIST);
     bool enable = false;
     if (row >= 0 && m_pConfig) {
-        const CString name = m_controls.ListGetText(IDC_SCHEME_LIST, row);
+        const CString name = m_controls.GetItemText(IDC_SCHEME_LIST, row);
         enable = name != m_pConfig->m_strDefault[0] && name != m_pConfig->m_strDefault[1];
     }
     m_controls.Enable(IDC_DELETE_SCHEME, enable);
@@ -60,7 +60,7 @@ void CColorSetupLogic::UpdateDeleteButton()
 
 void CColorSetupLogic::RunItemDialog(int mode)
 {
-    if (m_controls.ListGetSel(IDC_SCHEME_LIST) < 0)
+    if (m_controls.GetSelection(IDC_SCHEME_LIST) < 0)
         return;
     CString name = SelectedScheme();
     if (m_itemDialog && m_itemDialog(mode, name) == IDOK)
@@ -84,10 +84,10 @@ void CColorSetupLogic::AfterItemDialog(const CString& name)
 
 void CColorSetupLogic::OnDelete()
 {
-    const int row = m_controls.ListGetSel(IDC_SCHEME_LIST);
+    const int row = m_controls.GetSelection(IDC_SCHEME_LIST);
     if (row < 0 || !m_pConfig)
         return;
-    const CString name = m_controls.ListGetText(IDC_SCHEME_LIST, row);
+    const CString name = m_controls.GetItemText(IDC_SCHEME_LIST, row);
     if (!m_pConfig->Lookup(name))
         return;
     // The defaults stay whatever the button's state says.
@@ -98,13 +98,13 @@ void CColorSetupLogic::OnDelete()
     m_bModified = true;
     m_pConfig->RemoveKey(name);
     FillLists();
-    const int count = m_controls.ListCount(IDC_SCHEME_LIST);
+    const int count = m_controls.GetItemCount(IDC_SCHEME_LIST);
     int select = row;
     if (select >= count)
         select = count - 1;
     if (select < 0)
         select = 0;
-    m_controls.ListSetSel(IDC_SCHEME_LIST, select < count ? select : -1);
+    m_controls.SetSelection(IDC_SCHEME_LIST, select < count ? select : -1);
     UpdateDeleteButton();
 }
 
@@ -112,10 +112,10 @@ void CColorSetupLogic::DefaultChanged(int index, int comboId)
 {
     if (!m_pConfig)
         return;
-    const int row = m_controls.ListGetSel(comboId);
+    const int row = m_controls.GetSelection(comboId);
     if (row < 0)
         return;
-    const CString name = m_controls.ListGetText(comboId, row);
+    const CString name = m_controls.GetItemText(comboId, row);
     if (name == m_pConfig->m_strDefault[index])
         return;
     m_pConfig->m_strDefault[index] = name;
@@ -125,7 +125,7 @@ void CColorSetupLogic::DefaultChanged(int index, int comboId)
 
 // ---- CItemColorLogic ----
 
-CItemColorLogic::CItemColorLogic(IDialogControls& controls, int mode, const CString& name, CColorConfig* config,
+CItemColorLogic::CItemColorLogic(brontal::IDialogControls& controls, int mode, const CString& name, CColorConfig* config,
                                  Services services)
     : m_controls(controls), m_nMode(mode), m_strName(name), m_pConfig(config), m_services(std::move(services))
 {
@@ -149,7 +149,7 @@ bool CItemColorLogic::OnInitDialog()
         }
         if (m_nMode == ITEM_COLOR_EDIT) {
             m_controls.SetCaption(kEditCaption);
-            m_controls.SetFocus(IDC_ITEM_LIST);
+            m_controls.FocusAndSelect(IDC_ITEM_LIST);
         } else {
             m_controls.SetCaption(kCopyCaption);
             if (nameEdit)
@@ -163,10 +163,10 @@ bool CItemColorLogic::OnInitDialog()
             nameEdit->SetText(m_strName);
         m_controls.SetCaption(kNewCaption);
     }
-    m_controls.ListReset(IDC_ITEM_LIST);
+    m_controls.SetItems(IDC_ITEM_LIST, {});
     for (int i = 0; i < m_pWorking->GetSize() && i < kColorItemCount; ++i)
-        m_controls.ListAdd(IDC_ITEM_LIST, ColorItemName(kColorItems[i].key), kColorItems[i].key);
-    m_controls.ListSetSel(IDC_ITEM_LIST, 0);
+        m_controls.AddItem(IDC_ITEM_LIST, ColorItemName(kColorItems[i].key), kColorItems[i].key);
+    m_controls.SetSelection(IDC_ITEM_LIST, 0);
     m_previewColor = m_pWorking->GetSize() > 0 ? m_pWorking->GetColor(SelectedKey()) : 0;
     if (m_services.showPreview)
         m_services.showPreview(m_previewColor, true);
@@ -175,8 +175,8 @@ bool CItemColorLogic::OnInitDialog()
 
 int CItemColorLogic::SelectedKey() const
 {
-    const int row = m_controls.ListGetSel(IDC_ITEM_LIST);
-    return row < 0 ? -1 : m_controls.ListGetData(IDC_ITEM_LIST, row);
+    const int row = m_controls.GetSelection(IDC_ITEM_LIST);
+    return row < 0 ? -1 : m_controls.GetItemData(IDC_ITEM_LIST, row);
 }
 
 void CItemColorLogic::ShowColor(COLORREF colour)

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "viewer/dialogs/DialogControls.h"
+#include "appshell/DialogControls.h"
 #include "viewer/model/CColorSetup.h"
 
 namespace qap {
@@ -61,7 +61,7 @@ public:
     // scheme name; answers its result and leaves the final name in `name`.
     using ItemDialog = std::function<int(int mode, CString& name)>;
 
-    CColorSetupLogic(IDialogControls& controls, CColorConfig* config, ItemDialog itemDialog);
+    CColorSetupLogic(brontal::IDialogControls& controls, CColorConfig* config, ItemDialog itemDialog);
 
     // False when the dialog must end at once with 0 (no configuration).
     bool OnInitDialog();
@@ -86,7 +86,7 @@ private:
     void DefaultChanged(int index, int comboId);
     CString SelectedScheme() const;
 
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     CColorConfig* m_pConfig;
     ItemDialog m_itemDialog;
     bool m_bModified = false;
@@ -105,7 +105,7 @@ public:
         std::function<void(COLORREF colour, bool changed)> showPreview;
     };
 
-    CItemColorLogic(IDialogControls& controls, int mode, const CString& name, CColorConfig* config,
+    CItemColorLogic(brontal::IDialogControls& controls, int mode, const CString& name, CColorConfig* config,
                     Services services);
 
     // False when the dialog must end at once with 0 (no configuration,
@@ -130,7 +130,7 @@ private:
     int SelectedKey() const;
     void ShowColor(COLORREF colour);
 
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     int m_nMode;
     CString m_strName;
     CColorConfig* m_pConfig;
@@ -142,7 +142,7 @@ private:
 
 class CLightSetupLogic {
 public:
-    explicit CLightSetupLogic(IDialogControls& controls) : m_controls(controls) {}
+    explicit CLightSetupLogic(brontal::IDialogControls& controls) : m_controls(controls) {}
     void OnInitDialog();
     // The end code: 1 when a value changed (then both are stored), else 0.
     int OnOK();
@@ -151,7 +151,7 @@ public:
     BYTE m_byLights = 0;
 
 private:
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     bool m_bChanged = false;
 };
 

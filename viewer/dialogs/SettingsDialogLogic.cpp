@@ -23,10 +23,10 @@ void SetViewerUnits(int units)
 
 namespace {
 
-void ShowUnitName(IDialogControls& controls)
+void ShowUnitName(brontal::IDialogControls& controls)
 {
-    controls.SetLabel(IDC_UNIT_NAME_1, g_strUnitName);
-    controls.SetLabel(IDC_UNIT_NAME_2, g_strUnitName);
+    controls.SetText(IDC_UNIT_NAME_1, g_strUnitName);
+    controls.SetText(IDC_UNIT_NAME_2, g_strUnitName);
 }
 
 int ClampSize(int size)
@@ -38,7 +38,7 @@ int ClampSize(int size)
 
 // ---- Image page ----
 
-CSettingsImageLogic::CSettingsImageLogic(IDialogControls& controls, CGlobalSettings& settings)
+CSettingsImageLogic::CSettingsImageLogic(brontal::IDialogControls& controls, CGlobalSettings& settings)
     : m_controls(controls), m_settings(settings), m_tolerance(controls, IDC_MESH_TOLERANCE),
       m_maxLength(controls, IDC_MESH_MAX_LENGTH)
 {
@@ -86,7 +86,7 @@ bool CSettingsImageLogic::OnKillActive()
 
 // ---- Grafic page ----
 
-CSettingsGraficLogic::CSettingsGraficLogic(IDialogControls& controls, CProfile& profile)
+CSettingsGraficLogic::CSettingsGraficLogic(brontal::IDialogControls& controls, CProfile& profile)
     : m_controls(controls), m_profile(profile), m_angle(controls, IDC_ANGLE_INCREMENT), m_delay(controls, IDC_DELAY_TIME)
 {
 }
@@ -128,7 +128,7 @@ void CSettingsGraficLogic::OnApply()
 
 // ---- Common page ----
 
-CSettingsCommonLogic::CSettingsCommonLogic(IDialogControls& controls, CGlobalSettings& settings)
+CSettingsCommonLogic::CSettingsCommonLogic(brontal::IDialogControls& controls, CGlobalSettings& settings)
     : m_controls(controls), m_settings(settings)
 {
 }
@@ -137,17 +137,17 @@ void CSettingsCommonLogic::OnInitDialog()
 {
     m_nUnitsAtOpening = g_nUnits != UNIT_MM ? UNIT_INCH : UNIT_MM;
     m_nCurrentUnits = m_nUnitsAtOpening;
-    m_controls.ListSetSel(IDC_UNITS, m_nUnitsAtOpening);
+    m_controls.SetSelection(IDC_UNITS, m_nUnitsAtOpening);
 }
 
 void CSettingsCommonLogic::OnSelectionChanged()
 {
-    m_bPageModified = m_controls.ListGetSel(IDC_UNITS) != m_nUnitsAtOpening;
+    m_bPageModified = m_controls.GetSelection(IDC_UNITS) != m_nUnitsAtOpening;
 }
 
 bool CSettingsCommonLogic::OnKillActive()
 {
-    const int selection = m_controls.ListGetSel(IDC_UNITS);
+    const int selection = m_controls.GetSelection(IDC_UNITS);
     if (selection < 0 || selection == m_nCurrentUnits)
         return true;
     SetViewerUnits(selection);
@@ -169,20 +169,20 @@ void CSettingsCommonLogic::OnCancel()
 
 // ---- export-option pages ----
 
-CExportCommonLogic::CExportCommonLogic(IDialogControls& controls, CGlobalSettings& settings, bool& sheetModified)
+CExportCommonLogic::CExportCommonLogic(brontal::IDialogControls& controls, CGlobalSettings& settings, bool& sheetModified)
     : m_controls(controls), m_settings(settings), m_bSheetModified(sheetModified)
 {
 }
 
 void CExportCommonLogic::OnInitDialog()
 {
-    m_controls.ListSetSel(IDC_NUMBER_FORMAT, int(m_settings.m_nNumberFormat));
+    m_controls.SetSelection(IDC_NUMBER_FORMAT, int(m_settings.m_nNumberFormat));
     m_controls.SetCheck(IDC_FORCE_DECIMAL_POINT, m_settings.m_bForceDecimalPoint != 0);
 }
 
 bool CExportCommonLogic::OnKillActive()
 {
-    const int format = m_controls.ListGetSel(IDC_NUMBER_FORMAT);
+    const int format = m_controls.GetSelection(IDC_NUMBER_FORMAT);
     const DWORD force = m_controls.GetCheck(IDC_FORCE_DECIMAL_POINT) ? 1 : 0;
     // A format outside the list (none selected) stays as it was.
     const DWORD newFormat = format < 0 ? m_settings.m_nNumberFormat : DWORD(format);
@@ -194,7 +194,7 @@ bool CExportCommonLogic::OnKillActive()
     return true;
 }
 
-CExportIgesLogic::CExportIgesLogic(IDialogControls& controls, CGlobalSettings& settings, bool& sheetModified)
+CExportIgesLogic::CExportIgesLogic(brontal::IDialogControls& controls, CGlobalSettings& settings, bool& sheetModified)
     : m_controls(controls), m_settings(settings), m_bSheetModified(sheetModified)
 {
 }
@@ -220,7 +220,7 @@ bool CExportIgesLogic::OnKillActive()
 
 // ---- grid and snap ----
 
-CGridSnapLogic::CGridSnapLogic(IDialogControls& controls)
+CGridSnapLogic::CGridSnapLogic(brontal::IDialogControls& controls)
     : m_controls(controls), m_spacing(controls, IDC_GRID_SPACING), m_step(controls, IDC_SNAP_STEP)
 {
     m_values.m_dGridSpacing = 10.0;
@@ -271,7 +271,7 @@ BitmapSize FitWidthToHeight(int height, double proportion)
     return {clamped, int(clamped / proportion)};
 }
 
-CBitmapSizeLogic::CBitmapSizeLogic(IDialogControls& controls)
+CBitmapSizeLogic::CBitmapSizeLogic(brontal::IDialogControls& controls)
     : m_controls(controls), m_width(controls, IDC_BITMAP_WIDTH), m_height(controls, IDC_BITMAP_HEIGHT)
 {
 }

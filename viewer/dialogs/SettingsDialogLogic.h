@@ -111,7 +111,7 @@ protected:
 
 class CSettingsImageLogic : public CPageLogic {
 public:
-    CSettingsImageLogic(IDialogControls& controls, CGlobalSettings& settings);
+    CSettingsImageLogic(brontal::IDialogControls& controls, CGlobalSettings& settings);
     void OnInitDialog() override;
     void OnSetActive() override { Refresh(); }
     bool OnKillActive() override;
@@ -119,7 +119,7 @@ public:
 
 private:
     void Refresh();
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     CGlobalSettings& m_settings;
     CBoundFloatEdit m_tolerance;
     CBoundFloatEdit m_maxLength;
@@ -127,14 +127,14 @@ private:
 
 class CSettingsGraficLogic : public CPageLogic {
 public:
-    CSettingsGraficLogic(IDialogControls& controls, CProfile& profile);
+    CSettingsGraficLogic(brontal::IDialogControls& controls, CProfile& profile);
     void OnInitDialog() override;
     bool OnKillActive() override;
     void OnApply() override;
     bool m_bBufferChanged = false;
 
 private:
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     CProfile& m_profile;
     bool m_bStencilAtOpening = false;
     bool m_bStereoAtOpening = false;
@@ -144,7 +144,7 @@ private:
 
 class CSettingsCommonLogic : public CPageLogic {
 public:
-    CSettingsCommonLogic(IDialogControls& controls, CGlobalSettings& settings);
+    CSettingsCommonLogic(brontal::IDialogControls& controls, CGlobalSettings& settings);
     void OnInitDialog() override;
     void OnSelectionChanged();
     bool OnKillActive() override;
@@ -154,7 +154,7 @@ public:
     bool m_bChanged = false;
 
 private:
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     CGlobalSettings& m_settings;
     int m_nUnitsAtOpening = 0;
     int m_nCurrentUnits = 0;
@@ -162,31 +162,31 @@ private:
 
 class CExportCommonLogic : public CPageLogic {
 public:
-    CExportCommonLogic(IDialogControls& controls, CGlobalSettings& settings, bool& sheetModified);
+    CExportCommonLogic(brontal::IDialogControls& controls, CGlobalSettings& settings, bool& sheetModified);
     void OnInitDialog() override;
     bool OnKillActive() override;
 
 private:
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     CGlobalSettings& m_settings;
     bool& m_bSheetModified;
 };
 
 class CExportIgesLogic : public CPageLogic {
 public:
-    CExportIgesLogic(IDialogControls& controls, CGlobalSettings& settings, bool& sheetModified);
+    CExportIgesLogic(brontal::IDialogControls& controls, CGlobalSettings& settings, bool& sheetModified);
     void OnInitDialog() override;
     bool OnKillActive() override;
 
 private:
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     CGlobalSettings& m_settings;
     bool& m_bSheetModified;
 };
 
 class CGridSnapLogic {
 public:
-    explicit CGridSnapLogic(IDialogControls& controls);
+    explicit CGridSnapLogic(brontal::IDialogControls& controls);
     void OnInitDialog();
     // True when the dialog ends with IDOK (the values stored).
     bool OnOK();
@@ -194,14 +194,14 @@ public:
     GridSnapValues m_values;
 
 private:
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     CBoundFloatEdit m_spacing;
     CBoundFloatEdit m_step;
 };
 
 class CBitmapSizeLogic {
 public:
-    explicit CBitmapSizeLogic(IDialogControls& controls);
+    explicit CBitmapSizeLogic(brontal::IDialogControls& controls);
     void OnInitDialog();
     // Focus leaves the width, or the check box is clicked.
     void FitHeightToWidth();
@@ -216,7 +216,7 @@ public:
     double m_dProportion = 1.0;
 
 private:
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     CBoundIntEdit m_width;
     CBoundIntEdit m_height;
 };

@@ -19,7 +19,7 @@ bool IsZeroVector(const CVektor& v)
 
 // ---- CBoundTriple ----
 
-CBoundTriple::CBoundTriple(IDialogControls& controls, int firstId)
+CBoundTriple::CBoundTriple(brontal::IDialogControls& controls, int firstId)
 {
     for (int i = 0; i < 3; ++i)
         m_edits[i] = std::make_unique<CBoundFloatEdit>(controls, firstId + i);
@@ -56,14 +56,14 @@ bool CBoundTriple::Read(double& x, double& y, double& z)
 
 // ---- CTransformLogic ----
 
-CTransformLogic::CTransformLogic(IDialogControls& controls)
+CTransformLogic::CTransformLogic(brontal::IDialogControls& controls)
     : m_controls(controls), m_vector(controls, IDC_VECTOR_X), m_point(controls, IDC_POINT_X)
 {
 }
 
 // ---- CTranslationLogic ----
 
-CTranslationLogic::CTranslationLogic(IDialogControls& controls)
+CTranslationLogic::CTranslationLogic(brontal::IDialogControls& controls)
     : CTransformLogic(controls), m_distance(controls, IDC_DISTANCE)
 {
     m_values.m_vDirection = CVektor(0.0, 0.0, 0.0);
@@ -115,7 +115,7 @@ bool CTranslationLogic::OnOK()
 
 // ---- CRotationLogic ----
 
-CRotationLogic::CRotationLogic(IDialogControls& controls) : CTransformLogic(controls), m_angle(controls, IDC_ANGLE)
+CRotationLogic::CRotationLogic(brontal::IDialogControls& controls) : CTransformLogic(controls), m_angle(controls, IDC_ANGLE)
 {
     m_values.m_vAxis = CVektor(0.0, 0.0, 1.0);
     m_values.m_ptAxisPoint = CVertex(0.0, 0.0, 0.0);
@@ -153,7 +153,7 @@ bool CRotationLogic::OnOK()
 
 // ---- CDilatationLogic ----
 
-CDilatationLogic::CDilatationLogic(IDialogControls& controls) : CTransformLogic(controls)
+CDilatationLogic::CDilatationLogic(brontal::IDialogControls& controls) : CTransformLogic(controls)
 {
     m_values.m_vFactors = CVektor(1.0, 1.0, 1.0);
     m_values.m_ptCentre = CVertex(0.0, 0.0, 0.0);
@@ -195,7 +195,7 @@ bool CDilatationLogic::OnOK()
 
 // ---- CMirrorLogic ----
 
-CMirrorLogic::CMirrorLogic(IDialogControls& controls) : CTransformLogic(controls)
+CMirrorLogic::CMirrorLogic(brontal::IDialogControls& controls) : CTransformLogic(controls)
 {
     m_values.m_vNormal = CVektor(1.0, 0.0, 0.0);
     m_values.m_ptPlanePoint = CVertex(0.0, 0.0, 0.0);

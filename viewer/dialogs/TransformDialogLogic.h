@@ -55,7 +55,7 @@ inline constexpr double kFactorInchToMm = 25.4;
 // Three edits in a row (x, y, z) from a first control number.
 class CBoundTriple {
 public:
-    CBoundTriple(IDialogControls& controls, int firstId);
+    CBoundTriple(brontal::IDialogControls& controls, int firstId);
     void Attach(bool ranged, double x, double y, double z);
     void Show(double x, double y, double z);
     // Reads x, y, z with messages; false at the first failure.
@@ -78,12 +78,12 @@ public:
     virtual bool OnOK() = 0;
 
 protected:
-    explicit CTransformLogic(IDialogControls& controls);
+    explicit CTransformLogic(brontal::IDialogControls& controls);
     bool ReadVector(CVektor& v) { return m_vector.Read(v.x, v.y, v.z); }
     bool ReadPoint(CVertex& p) { return m_point.Read(p.x, p.y, p.z); }
     BOOL ReadMoveFlag() const { return m_controls.GetCheck(IDC_MOVE_ORIGINALS) ? TRUE : FALSE; }
 
-    IDialogControls& m_controls;
+    brontal::IDialogControls& m_controls;
     CBoundTriple m_vector;
     CBoundTriple m_point;
 };
@@ -91,7 +91,7 @@ protected:
 class CTranslationLogic : public CTransformLogic {
 public:
     // Direction (0, 0, 0), distance 0, move on, empty box.
-    explicit CTranslationLogic(IDialogControls& controls);
+    explicit CTranslationLogic(brontal::IDialogControls& controls);
     void OnInitDialog() override;
     bool OnOK() override;
 
@@ -105,7 +105,7 @@ private:
 class CRotationLogic : public CTransformLogic {
 public:
     // Axis (0, 0, 1), point (0, 0, 0), angle 0, move off.
-    explicit CRotationLogic(IDialogControls& controls);
+    explicit CRotationLogic(brontal::IDialogControls& controls);
     void OnInitDialog() override;
     bool OnOK() override;
 
@@ -118,7 +118,7 @@ private:
 class CDilatationLogic : public CTransformLogic {
 public:
     // Factors (1, 1, 1), centre (0, 0, 0), move on.
-    explicit CDilatationLogic(IDialogControls& controls);
+    explicit CDilatationLogic(brontal::IDialogControls& controls);
     void OnInitDialog() override;
     bool OnOK() override;
     // The preset buttons: all three factors 1/25.4 or 25.4.
@@ -130,7 +130,7 @@ public:
 class CMirrorLogic : public CTransformLogic {
 public:
     // Normal (1, 0, 0), plane point (0, 0, 0), move off.
-    explicit CMirrorLogic(IDialogControls& controls);
+    explicit CMirrorLogic(brontal::IDialogControls& controls);
     void OnInitDialog() override;
     bool OnOK() override;
 

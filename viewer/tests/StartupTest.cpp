@@ -192,7 +192,7 @@ TEST_F(QapStartupFolder, WithoutAStoredFontTheStockFixedFontIsUsed)
     EXPECT_EQ(std::memcmp(&font, &stock, sizeof(LOGFONT)), 0);
     // Its height is not 0 here, so the exit writes it.
     ASSERT_NE(font.lfHeight, 0);
-    SaveFontToProfile(kFontSection, font, m_profile);
+    brontal::WriteFontToProfile(kFontSection, font, m_profile);
     EXPECT_NE(ProfileText().find("[Font]"), std::string::npos);
 }
 
@@ -200,7 +200,7 @@ TEST_F(QapStartupFolder, AFontOfHeightZeroIsNotWritten)
 {
     LOGFONT font{};
     std::strcpy(font.lfFaceName, "Sans");
-    SaveFontToProfile(kFontSection, font, m_profile);
+    brontal::WriteFontToProfile(kFontSection, font, m_profile);
     EXPECT_FALSE(m_profile.SectionExists(kFontSection));
 }
 

@@ -9,27 +9,27 @@ using namespace qap;
 
 TEST(ViewNavigation, RightArrowTurnsToTheNextAxisAfterFortyFiveDegrees)
 {
-    SViewOrientation o;
+    CViewOrientation o;
     for (int i = 0; i < 9; ++i)
         TurnOrientation(o, 1, 0, 5.0);
-    EXPECT_EQ(o.axis1, 0);
-    EXPECT_EQ(o.axis2, 1);
-    EXPECT_DOUBLE_EQ(o.angle1, 45.0);
+    EXPECT_EQ(o.m_nAxis1, 0);
+    EXPECT_EQ(o.m_nAxis2, 1);
+    EXPECT_DOUBLE_EQ(o.m_dAngleH, 45.0);
     TurnOrientation(o, 1, 0, 5.0);
-    EXPECT_EQ(o.axis1, 2); // +Z
-    EXPECT_EQ(o.axis2, 1);
-    EXPECT_DOUBLE_EQ(o.angle1, -40.0);
-    EXPECT_DOUBLE_EQ(o.angle2, 0.0);
+    EXPECT_EQ(o.m_nAxis1, 2); // +Z
+    EXPECT_EQ(o.m_nAxis2, 1);
+    EXPECT_DOUBLE_EQ(o.m_dAngleH, -40.0);
+    EXPECT_DOUBLE_EQ(o.m_dAngleV, 0.0);
 }
 
 TEST(ViewNavigation, TurningSteps)
 {
     struct Case {
         const char* what;
-        SViewOrientation start;
+        CViewOrientation start;
         int dx, dy;
         double increment;
-        SViewOrientation end;
+        CViewOrientation end;
     };
     const Case cases[] = {
         {"left turns the other way", {0, 1, -45.0, 0.0}, -1, 0, 5.0, {5, 1, 40.0, 0.0}},
@@ -43,38 +43,38 @@ TEST(ViewNavigation, TurningSteps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SViewOrientation o = c.start;
+        CViewOrientation o = c.start;
         TurnOrientation(o, c.dx, c.dy, c.increment);
-        EXPECT_EQ(o.axis1, c.end.axis1);
-        EXPECT_EQ(o.axis2, c.end.axis2);
-        EXPECT_DOUBLE_EQ(o.angle1, c.end.angle1);
-        EXPECT_DOUBLE_EQ(o.angle2, c.end.angle2);
+        EXPECT_EQ(o.m_nAxis1, c.end.m_nAxis1);
+        EXPECT_EQ(o.m_nAxis2, c.end.m_nAxis2);
+        EXPECT_DOUBLE_EQ(o.m_dAngleH, c.end.m_dAngleH);
+        EXPECT_DOUBLE_EQ(o.m_dAngleV, c.end.m_dAngleV);
     }
 }
 
 TEST(ViewNavigation, CrossAxisTable)
 {
-    EXPECT_EQ(CrossAxis(0, 1), 2);
-    EXPECT_EQ(CrossAxis(1, 0), 5);
-    EXPECT_EQ(CrossAxis(2, 0), 1);
-    EXPECT_EQ(CrossAxis(5, 4), 3);
-    for (int a = 0; a < kAxisCount; ++a) {
-        EXPECT_EQ(CrossAxis(a, a), -1);
-        EXPECT_EQ(CrossAxis(a, OppositeAxis(a)), -1);
+    EXPECT_EQ(CViewOrientation::NextAxis(0, 1), 2);
+    EXPECT_EQ(CViewOrientation::NextAxis(1, 0), 5);
+    EXPECT_EQ(CViewOrientation::NextAxis(2, 0), 1);
+    EXPECT_EQ(CViewOrientation::NextAxis(5, 4), 3);
+    for (int a = 0; a < CViewOrientation::kAxisCount; ++a) {
+        EXPECT_EQ(CViewOrientation::NextAxis(a, a), -1);
+        EXPECT_EQ(CViewOrientation::NextAxis(a, CViewOrientation::Opposite(a)), -1);
     }
-    EXPECT_EQ(CrossAxis(-1, 0), -1);
-    EXPECT_EQ(CrossAxis(0, 6), -1);
+    EXPECT_EQ(CViewOrientation::NextAxis(-1, 0), -1);
+    EXPECT_EQ(CViewOrientation::NextAxis(0, 6), -1);
 }
 
 TEST(ViewNavigation, NinetyDegreesInFortyFiveAnimationSteps)
 {
-    SViewOrientation o;
+    CViewOrientation o;
     for (int i = 0; i < 45; ++i)
         TurnOrientation(o, 1, 0, 2.0);
-    EXPECT_EQ(o.axis1, 2);
-    EXPECT_NEAR(o.angle1, 0.0, 1e-9);
+    EXPECT_EQ(o.m_nAxis1, 2);
+    EXPECT_NEAR(o.m_dAngleH, 0.0, 1e-9);
     // The view matrix now maps +Z to the right.
-    const CTransMatrix m = ViewMatrixOf(o);
+    const CTransMatrix m = o.BuildRotation();
     const CVertex right = m.TransformPoint(CVertex(0, 0, 1));
     EXPECT_NEAR(right.x, 1.0, 1e-12);
 }
@@ -117,14 +117,14 @@ TEST(ViewNavigation, ZoomKeepsTheWindowBelowAThousandth)
 
 TEST(ViewNavigation, SnapOnlyWhileTheViewIsUnturned)
 {
-    SViewOrientation o;
+    CViewOrientation o;
     EXPECT_TRUE(SnapApplies(o, true, 0.5));
     EXPECT_FALSE(SnapApplies(o, false, 0.5));
     EXPECT_FALSE(SnapApplies(o, true, 1e-6));
-    o.angle2 = 5.0;
+    o.m_dAngleV = 5.0;
     EXPECT_FALSE(SnapApplies(o, true, 0.5));
-    o.angle2 = 0.0;
-    o.angle1 = -5.0;
+    o.m_dAngleV = 0.0;
+    o.m_dAngleH = -5.0;
     EXPECT_FALSE(SnapApplies(o, true, 0.5));
     struct Case { double value, step, snapped; };
     for (const Case& c : {Case{1.24, 0.5, 1.0}, Case{1.25, 0.5, 1.5}, Case{-1.25, 0.5, -1.5}, Case{-0.2, 0.5, 0.0},
@@ -140,9 +140,9 @@ TEST(ViewNavigation, ScreenPointsBackIntoTheModel)
     const CVertex v = PixelToView(m, 120.0, 200.0);
     EXPECT_DOUBLE_EQ(v.x, 10.0);
     EXPECT_DOUBLE_EQ(v.y, 25.0);
-    SViewOrientation o;
-    o.axis1 = 2; // +Z to the right, +Y up
-    const CVertex model = ViewToModel(ViewMatrixOf(o), v);
+    CViewOrientation o;
+    o.m_nAxis1 = 2; // +Z to the right, +Y up
+    const CVertex model = ViewToModel(o.BuildRotation(), v);
     EXPECT_NEAR(model.z, 10.0, 1e-12);
     EXPECT_NEAR(model.y, 25.0, 1e-12);
     EXPECT_NEAR(model.x, 0.0, 1e-12);

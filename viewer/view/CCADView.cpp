@@ -43,7 +43,7 @@ constexpr unsigned kDocumentMenu = 129; // the menu of a document window // a cl
 
 CCADView::CCADView()
 {
-    m_ViewMatrix = ViewMatrixOf(m_Orientation);
+    m_ViewMatrix = m_Orientation.BuildRotation();
     using brontal::WxId;
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDynamic(); }, WxId(ID_VIEW_DYNAMIC));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnStereoAdjust(); }, WxId(ID_VIEW_STEREO_ADJUST));
@@ -398,7 +398,7 @@ void CCADView::RotateBy(int dx, int dy, double increment, bool recentre)
     // 2. to 6.
     const CVertex before = m_ViewMatrix.TransformPoint(m_RotationCentre);
     TurnOrientation(m_Orientation, dx, dy, increment);
-    m_ViewMatrix = ViewMatrixOf(m_Orientation);
+    m_ViewMatrix = m_Orientation.BuildRotation();
     // 7.
     RefitDepth(m_Window, TransformedBox(SceneBox(), m_ViewMatrix));
     const CVertex after = m_ViewMatrix.TransformPoint(m_RotationCentre);
@@ -498,10 +498,10 @@ void CCADView::OnPerspectiveDialog()
 {
     EndInteraction();
     brontal::CDlgPerspektive dialog(m_pCanvas);
-    dialog.SetSelection(m_Orientation.axis1, m_Orientation.axis2, m_Orientation.angle1, m_Orientation.angle2);
+    dialog.SetSelection(m_Orientation.m_nAxis1, m_Orientation.m_nAxis2, m_Orientation.m_dAngleH, m_Orientation.m_dAngleV);
     dialog.DoModal();
-    dialog.GetSelection(m_Orientation.axis1, m_Orientation.axis2, m_Orientation.angle1, m_Orientation.angle2);
-    m_ViewMatrix = ViewMatrixOf(m_Orientation);
+    dialog.GetSelection(m_Orientation.m_nAxis1, m_Orientation.m_nAxis2, m_Orientation.m_dAngleH, m_Orientation.m_dAngleV);
+    m_ViewMatrix = m_Orientation.BuildRotation();
     ReloadViewMatrix(true);
     Invalidate();
 }
@@ -535,13 +535,9 @@ void CCADView::OnZoomBack()
 
 UINT CCADView::KeyFlags(const wxMouseEvent& event)
 {
-    UINT flags = 0;
+    UINT flags = brontal::ModifierFlags(event);
     if (event.LeftIsDown())
-        flags |= KEY_FLAG_LBUTTON;
-    if (event.ShiftDown())
-        flags |= KEY_FLAG_SHIFT;
-    if (event.ControlDown())
-        flags |= KEY_FLAG_CONTROL;
+        flags |= MK_LBUTTON;
     return flags;
 }
 
@@ -594,7 +590,7 @@ void CCADView::OnKeyDown(wxKeyEvent& event)
         return;
     }
     if (m_pStrg) {
-        const UINT flags = (event.ShiftDown() ? UINT(KEY_FLAG_SHIFT) : 0u) | (event.ControlDown() ? UINT(KEY_FLAG_CONTROL) : 0u);
+        const UINT flags = brontal::ModifierFlags(event);
         m_pStrg->OnKeyDown(VirtualKey(event), 1, flags);
         FlushInteractionEnd();
         return;
@@ -605,7 +601,7 @@ void CCADView::OnKeyDown(wxKeyEvent& event)
 void CCADView::OnKeyUp(wxKeyEvent& event)
 {
     if (m_pStrg) {
-        const UINT flags = (event.ShiftDown() ? UINT(KEY_FLAG_SHIFT) : 0u) | (event.ControlDown() ? UINT(KEY_FLAG_CONTROL) : 0u);
+        const UINT flags = brontal::ModifierFlags(event);
         m_pStrg->OnKeyUp(VirtualKey(event), 1, flags);
         FlushInteractionEnd();
     }

@@ -86,7 +86,7 @@ public:
     double m_dScale = 1.0;
     double m_dOffsetX = 0.0;
     double m_dOffsetY = 0.0;
-    SViewOrientation m_Orientation;
+    CViewOrientation m_Orientation;
     CTransMatrix m_ViewMatrix;
     CVertex m_RotationCentre;
     // Frames drawn and invalidations asked for (statistics and tests).

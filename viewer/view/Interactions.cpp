@@ -105,7 +105,7 @@ CDynamic::~CDynamic()
 
 void CDynamic::UpdateCursor(UINT flags)
 {
-    const bool shift = flags & KEY_FLAG_SHIFT, ctrl = flags & KEY_FLAG_CONTROL;
+    const bool shift = flags & MK_SHIFT, ctrl = flags & MK_CONTROL;
     if (m_bButtonDown)
         SetCursor(shift ? CURSOR_DYNAMIC_PAN_DOWN : ctrl ? CURSOR_DYNAMIC_ZOOM_DOWN : CURSOR_DYNAMIC_DOWN);
     else
@@ -137,7 +137,7 @@ void CDynamic::OnRButtonDown(UINT, int, int)
 
 void CDynamic::OnMouseMove(UINT flags, int x, int y)
 {
-    if (!m_bButtonDown || !(flags & KEY_FLAG_LBUTTON)) {
+    if (!m_bButtonDown || !(flags & MK_LBUTTON)) {
         UpdateCursor(flags);
         return;
     }
@@ -148,10 +148,10 @@ void CDynamic::OnMouseMove(UINT flags, int x, int y)
         return;
     }
     const double scale = m_view.m_dScale > 0.0 ? m_view.m_dScale : 1.0;
-    if (flags & KEY_FLAG_SHIFT) {
+    if (flags & MK_SHIFT) {
         m_view.PanBy((x - m_lastX) / scale, (m_lastY - y) / scale);
         m_bRecentre = true;
-    } else if (flags & KEY_FLAG_CONTROL) {
+    } else if (flags & MK_CONTROL) {
         m_view.ZoomBy((m_lastY + x - m_lastX - y) / scale);
         m_bRecentre = true;
     } else {
@@ -173,7 +173,7 @@ void CDynamic::OnKeyDown(int key, int, UINT flags)
         return;
     }
     if (key == KEY_SHIFT || key == KEY_CONTROL) {
-        UpdateCursor(flags | (key == KEY_SHIFT ? KEY_FLAG_SHIFT : KEY_FLAG_CONTROL));
+        UpdateCursor(flags | (key == KEY_SHIFT ? MK_SHIFT : MK_CONTROL));
         return;
     }
     int dx = 0, dy = 0;
@@ -181,9 +181,9 @@ void CDynamic::OnKeyDown(int key, int, UINT flags)
         return;
     const double panX = dx * kKeyPanFraction * (m_view.m_Window.xmax - m_view.m_Window.xmin);
     const double panY = dy * kKeyPanFraction * (m_view.m_Window.ymax - m_view.m_Window.ymin);
-    if (flags & KEY_FLAG_SHIFT)
+    if (flags & MK_SHIFT)
         m_view.PanBy(panX, panY);
-    else if (flags & KEY_FLAG_CONTROL)
+    else if (flags & MK_CONTROL)
         m_view.ZoomBy(panX + panY);
     else
         m_view.RotateBy(dx, dy, m_dIncrement, false);
@@ -210,7 +210,7 @@ CQapProp::~CQapProp()
 
 void CQapProp::UpdateCursor(UINT flags)
 {
-    const bool shift = flags & KEY_FLAG_SHIFT, ctrl = flags & KEY_FLAG_CONTROL;
+    const bool shift = flags & MK_SHIFT, ctrl = flags & MK_CONTROL;
     if (m_bButtonDown)
         SetCursor(shift ? CURSOR_PROP_DOWN_SHIFT : ctrl ? CURSOR_PROP_DOWN_CTRL : CURSOR_PROP_DOWN);
     else
@@ -220,9 +220,9 @@ void CQapProp::UpdateCursor(UINT flags)
 void CQapProp::Adjust(UINT flags, int dx, int dy)
 {
     CCADView& v = m_view;
-    if (flags & KEY_FLAG_SHIFT)
+    if (flags & MK_SHIFT)
         v.m_dStereoShift = MoveStereoParameter(v.m_dStereoShift, dx, dy, v.m_dStereoShiftMax, v.m_cx, v.m_cy);
-    else if (flags & KEY_FLAG_CONTROL)
+    else if (flags & MK_CONTROL)
         v.m_dStereoDistance =
             MoveStereoParameter(v.m_dStereoDistance, dx, dy, v.m_dStereoDistanceMax, v.m_cx, v.m_cy);
     else
@@ -254,7 +254,7 @@ void CQapProp::OnRButtonDown(UINT, int, int)
 
 void CQapProp::OnMouseMove(UINT flags, int x, int y)
 {
-    if (!m_bButtonDown || !(flags & KEY_FLAG_LBUTTON)) {
+    if (!m_bButtonDown || !(flags & MK_LBUTTON)) {
         UpdateCursor(flags);
         return;
     }
@@ -274,7 +274,7 @@ void CQapProp::OnKeyDown(int key, int, UINT flags)
         return;
     }
     if (key == KEY_SHIFT || key == KEY_CONTROL) {
-        UpdateCursor(flags | (key == KEY_SHIFT ? KEY_FLAG_SHIFT : KEY_FLAG_CONTROL));
+        UpdateCursor(flags | (key == KEY_SHIFT ? MK_SHIFT : MK_CONTROL));
         return;
     }
     int dx = 0, dy = 0;

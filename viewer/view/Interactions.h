@@ -12,6 +12,8 @@
 // drawing with XOR does nothing on this platform.
 #pragma once
 
+#include "appshell/KeyFlags.h"
+
 #include "platform/Types.h"
 
 namespace qap {
@@ -36,12 +38,11 @@ enum : UINT {
     WM_INTERACTION_RESULT = 0x401,
 };
 
-// Key flags of mouse events and the virtual keys the interactions read.
-enum : UINT {
-    KEY_FLAG_LBUTTON = 0x0001,
-    KEY_FLAG_SHIFT = 0x0004,
-    KEY_FLAG_CONTROL = 0x0008,
-};
+// The key flags of mouse events are the shell's (MK_*); the virtual keys
+// the interactions read:
+using brontal::MK_CONTROL;
+using brontal::MK_LBUTTON;
+using brontal::MK_SHIFT;
 enum : int {
     KEY_CTRL_C = 3,
     KEY_SHIFT = 0x10,

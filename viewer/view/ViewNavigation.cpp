@@ -8,23 +8,7 @@ namespace qap {
 
 namespace {
 
-constexpr int kCrossAxis[kAxisCount][kAxisCount] = {
-    {-1, 2, 4, -1, 5, 1},
-    {5, -1, 0, 2, -1, 3},
-    {1, 3, -1, 4, 0, -1},
-    {-1, 5, 1, -1, 2, 4},
-    {2, -1, 3, 5, -1, 0},
-    {4, 0, -1, 1, 3, -1},
-};
-
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 constexpr double kMaxStepDegrees = 9.0; // the largest turn of one step, in whole increments
-
-// The angle a past 45 degrees moved by 90 towards zero.
-double Wrap(double a)
-{
-    return a > 0.0 ? a - 90.0 : a + 90.0;
-}
 
 double Margin(double side, double fraction)
 {
@@ -33,24 +17,7 @@ double Margin(double side, double fraction)
 
 } // namespace
 
-bool SViewOrientation::IsUnturned() const
-{
-    return std::fabs(angle1) <= kAngleTolerance && std::fabs(angle2) <= kAngleTolerance;
-}
-
-int CrossAxis(int first, int second)
-{
-    if (first < 0 || first >= kAxisCount || second < 0 || second >= kAxisCount)
-        return -1;
-    return kCrossAxis[first][second];
-}
-
-int OppositeAxis(int axis)
-{
-    return (axis + 3) % kAxisCount;
-}
-
-void TurnOrientation(SViewOrientation& o, int dx, int dy, double increment)
+void TurnOrientation(CViewOrientation& o, int dx, int dy, double increment)
 {
     if (std::abs(dx) < std::abs(dy)) {
         if (2 * std::abs(dx) < std::abs(dy))
@@ -61,37 +28,7 @@ void TurnOrientation(SViewOrientation& o, int dx, int dy, double increment)
     const double limit = std::max(1.0, std::floor(kMaxStepDegrees / increment)) * increment;
     const double d1 = std::clamp(dx * increment, -limit, limit);
     const double d2 = std::clamp(dy * increment, -limit, limit);
-
-    const double a = o.angle1 + d1;
-    if (std::fabs(a) <= kMaxViewAngle) {
-        o.angle1 = a;
-    } else {
-        const int cross = CrossAxis(o.axis2, o.axis1);
-        if (cross >= 0)
-            o.axis1 = o.angle1 > 0.0 ? OppositeAxis(cross) : cross;
-        o.angle1 = Wrap(a);
-    }
-
-    const double b = o.angle2 + d2;
-    if (std::fabs(b) <= kMaxViewAngle) {
-        o.angle2 = b;
-    } else if (std::fabs(o.angle1) <= increment) {
-        o.angle1 = 0.0;
-        const int cross = CrossAxis(o.axis1, o.axis2);
-        if (cross >= 0)
-            o.axis2 = o.angle2 < 0.0 ? OppositeAxis(cross) : cross;
-        o.angle2 = Wrap(b);
-    } else {
-        o.angle1 += o.angle1 > 0.0 ? -increment : increment;
-    }
-}
-
-CTransMatrix ViewMatrixOf(const SViewOrientation& o)
-{
-    CTransMatrix m;
-    m.SetIdentity();
-    m.ApplyViewRotation(o.axis1, o.axis2, o.angle1 * kDegToRad, o.angle2 * kDegToRad);
-    return m;
+    o.Turn(d1, d2, increment, CViewOrientation::EPastLimit::Minus90);
 }
 
 void ToGLMatrix(const CTransMatrix& m, double out[16])
@@ -161,7 +98,7 @@ CVertex ViewToModel(const CTransMatrix& viewMatrix, const CVertex& p)
     return back.TransformPoint(p);
 }
 
-bool SnapApplies(const SViewOrientation& orientation, bool snapOn, double step)
+bool SnapApplies(const CViewOrientation& orientation, bool snapOn, double step)
 {
     return orientation.IsUnturned() && snapOn && step > kMinSnapStep;
 }

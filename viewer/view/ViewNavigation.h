@@ -1,22 +1,21 @@
 // The arithmetic of the viewer's view navigation, without windows or
-// OpenGL: the view orientation (two principal axes and two angles) and its
-// turning by mouse or key steps, the model window's fitting, zoom and pan,
+// OpenGL: the turning of the view orientation (appshell/ViewOrientation.h)
+// by mouse or key steps, the model window's fitting, zoom and pan,
 // the snapping of cursor points, the bounds of the stereo parameters and the
 // extent of the grid overlay.
 #pragma once
 
+#include "appshell/ViewOrientation.h"
 #include "geometry/core/CBox3D.h"
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertex.h"
 
 namespace qap {
 
-// Principal axes: 0 +X, 1 +Y, 2 +Z, 3 -X, 4 -Y, 5 -Z.
-inline constexpr int kAxisCount = 6;
-// The largest view angle before the axes change, in degrees.
-inline constexpr double kMaxViewAngle = 45.0;
+using brontal::CViewOrientation;
+
 // Angles within this of 0 count as 0 (snapping, the grid overlay).
-inline constexpr double kAngleTolerance = 1e-6;
+inline constexpr double kAngleTolerance = CViewOrientation::kUnturnedTolerance;
 // The smallest width or height of the model window after a zoom.
 inline constexpr double kMinWindowSide = 0.001;
 // Margins of a fitted window: 2 % of its width and height, 5 % of its depth.
@@ -28,28 +27,13 @@ inline constexpr int kMaxGridSteps = 200;
 inline constexpr double kMinGridSpacing = 1e-5;
 inline constexpr double kMinSnapStep = 1e-6;
 
-struct SViewOrientation {
-    int axis1 = 0;
-    int axis2 = 1;
-    double angle1 = 0.0; // degrees, within +-45
-    double angle2 = 0.0;
-
-    bool IsUnturned() const;
-};
-
-// The axis of the cross product of two principal axes; -1 for parallel ones.
-int CrossAxis(int first, int second);
-// The opposite axis (index +- 3).
-int OppositeAxis(int axis);
-
 // Turns the orientation by mouse or key steps (dx, dy) of `increment`
 // degrees each: the smaller step is dropped when below half the larger,
 // each angle step is limited to max(1, floor(9 / increment)) increments,
-// and an angle beyond 45 degrees moves to the neighbouring axis.
-void TurnOrientation(SViewOrientation& orientation, int dx, int dy, double increment);
+// and an angle beyond 45 degrees moves to the neighbouring axis, moved by
+// 90 degrees towards zero.
+void TurnOrientation(CViewOrientation& orientation, int dx, int dy, double increment);
 
-// The model-to-view rotation of an orientation.
-CTransMatrix ViewMatrixOf(const SViewOrientation& orientation);
 // The view matrix for OpenGL (column-major, the matrix as it maps points).
 void ToGLMatrix(const CTransMatrix& m, double out[16]);
 
@@ -82,7 +66,7 @@ CVertex ViewToModel(const CTransMatrix& viewMatrix, const CVertex& viewPoint);
 
 // Whether snapping applies: asked, the view unturned, snapping on and a
 // step above 1e-6.
-bool SnapApplies(const SViewOrientation& orientation, bool snapOn, double step);
+bool SnapApplies(const CViewOrientation& orientation, bool snapOn, double step);
 // The nearest multiple of the step (halves away from zero).
 double SnapToStep(double value, double step);
 

@@ -36,10 +36,10 @@ TEST(ViewOrientation, TurningRightPast45DegreesMakesPlusZTheScreensX)
 {
     CViewOrientation o;
     for (int i = 0; i < 22; ++i)
-        o.Rotate(15, 0);
+        RotateByDrag(o, 15, 0);
     EXPECT_EQ(o.m_dAngleH, 44.0);
     EXPECT_EQ(o.m_nAxis1, 0);
-    o.Rotate(15, 0);
+    RotateByDrag(o, 15, 0);
     // Row 1, column 0 gives 5; a positive angle takes its opposite, 2.
     EXPECT_EQ(CViewOrientation::NextAxis(1, 0), 5);
     EXPECT_EQ(o.m_nAxis1, 2);
@@ -67,7 +67,7 @@ TEST(ViewOrientation, StepsPerMovement)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);
         CViewOrientation o;
-        o.Rotate(c.dx, c.dy);
+        RotateByDrag(o, c.dx, c.dy);
         EXPECT_EQ(o.m_dAngleH, c.h);
         EXPECT_EQ(o.m_dAngleV, c.v);
         EXPECT_EQ(o.m_nAxis1, 0);
@@ -82,12 +82,12 @@ TEST(ViewOrientation, VerticalTurnPast45BringsTheHorizontalAngleBackFirst)
     o.m_dAngleV = 44.0;
     const double expectedH[] = {8.0, 6.0, 4.0, 2.0};
     for (double h : expectedH) {
-        o.Rotate(0, 15);
+        RotateByDrag(o, 0, 15);
         EXPECT_EQ(o.m_dAngleH, h);
         EXPECT_EQ(o.m_dAngleV, 44.0);
         EXPECT_EQ(o.m_nAxis2, 1);
     }
-    o.Rotate(0, 15); // |h| within one step: h = 0 and the axis changes
+    RotateByDrag(o, 0, 15); // |h| within one step: h = 0 and the axis changes
     EXPECT_EQ(o.m_dAngleH, 0.0);
     EXPECT_EQ(o.m_nAxis2, CViewOrientation::NextAxis(0, 1));
     EXPECT_EQ(o.m_nAxis2, 2);
@@ -95,7 +95,7 @@ TEST(ViewOrientation, VerticalTurnPast45BringsTheHorizontalAngleBackFirst)
     // Downwards past -45 takes the opposite of the table's axis.
     CViewOrientation d;
     d.m_dAngleV = -44.0;
-    d.Rotate(0, -15);
+    RotateByDrag(d, 0, -15);
     EXPECT_EQ(d.m_nAxis2, CViewOrientation::Opposite(CViewOrientation::NextAxis(0, 1)));
 }
 
@@ -344,7 +344,7 @@ TEST_F(NavFixture, PerspectivePickerSetsTheOrientationOnlyWhenItChangedSomething
     ShowImported();
     CPerspectiveAnswer dialogs;
     document.SetDialogs(&dialogs);
-    view.RotateView(15, 0, CViewOrientation::kStep);
+    view.RotateView(15, 0, kRotationStep);
     dialogs.result = 0;
     EXPECT_FALSE(view.OnPerspective());
     EXPECT_EQ(dialogs.seen.h, 2.0);

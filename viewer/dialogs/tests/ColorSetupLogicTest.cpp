@@ -61,19 +61,19 @@ TEST(ColorSetupDialogs, ListsSelectTheDefaultsAndGuardThemFromDeletion)
     EXPECT_EQ(controls.ListTexts(IDC_SCHEME_LIST), names);
     EXPECT_EQ(controls.ListTexts(IDC_SCREEN_DEFAULT), names);
     EXPECT_EQ(controls.ListTexts(IDC_PRINTER_DEFAULT), names);
-    EXPECT_EQ(controls.ListGetSel(IDC_SCHEME_LIST), 0);
-    EXPECT_EQ(controls.ListGetSel(IDC_SCREEN_DEFAULT), 0);
-    EXPECT_EQ(controls.ListGetSel(IDC_PRINTER_DEFAULT), 1);
+    EXPECT_EQ(controls.GetSelection(IDC_SCHEME_LIST), 0);
+    EXPECT_EQ(controls.GetSelection(IDC_SCREEN_DEFAULT), 0);
+    EXPECT_EQ(controls.GetSelection(IDC_PRINTER_DEFAULT), 1);
     EXPECT_FALSE(controls.IsEnabled(IDC_DELETE_SCHEME));
-    controls.ListSetSel(IDC_SCHEME_LIST, 1);
+    controls.SetSelection(IDC_SCHEME_LIST, 1);
     logic.OnSchemeSelected();
     EXPECT_FALSE(controls.IsEnabled(IDC_DELETE_SCHEME));
-    controls.ListSetSel(IDC_SCHEME_LIST, 2);
+    controls.SetSelection(IDC_SCHEME_LIST, 2);
     logic.OnSchemeSelected();
     EXPECT_TRUE(controls.IsEnabled(IDC_DELETE_SCHEME));
 
     // Choosing "Dark" as the printer default protects it instead.
-    controls.ListSetSel(IDC_PRINTER_DEFAULT, 2);
+    controls.SetSelection(IDC_PRINTER_DEFAULT, 2);
     logic.OnPrinterDefaultChanged();
     EXPECT_EQ(config.m_strDefault[1], "Dark");
     EXPECT_FALSE(controls.IsEnabled(IDC_DELETE_SCHEME));
@@ -92,7 +92,7 @@ TEST(ColorSetupDialogs, OkWithoutAChangeAnswersZero)
     ItemDialogRun item{&config, [](CFakeControls&, CItemColorLogic& l, int& result) { return l.OnOK(result); }};
     CColorSetupLogic logic(controls, &config, std::ref(item));
     ASSERT_TRUE(logic.OnInitDialog());
-    controls.ListSetSel(IDC_SCREEN_DEFAULT, 0);
+    controls.SetSelection(IDC_SCREEN_DEFAULT, 0);
     logic.OnScreenDefaultChanged(); // the same name: no change
     logic.OnEdit();                 // opened and closed without a change
     EXPECT_EQ(item.runs, 1);
@@ -118,9 +118,9 @@ TEST(ColorSetupDialogs, RenamingTheScreenDefaultRenamesTheDefault)
     EXPECT_EQ(config.Lookup(kScreen), nullptr);
     ASSERT_NE(config.Lookup("Office"), nullptr);
     EXPECT_EQ(config.Lookup("Office")->GetColor(COLOR_BACKGROUND), background);
-    const int row = controls.ListGetSel(IDC_SCHEME_LIST);
-    EXPECT_EQ(controls.ListGetText(IDC_SCHEME_LIST, row), "Office") << "the scheme stays selected under its new name";
-    EXPECT_EQ(controls.ListGetText(IDC_SCREEN_DEFAULT, controls.ListGetSel(IDC_SCREEN_DEFAULT)), "Office");
+    const int row = controls.GetSelection(IDC_SCHEME_LIST);
+    EXPECT_EQ(controls.GetItemText(IDC_SCHEME_LIST, row), "Office") << "the scheme stays selected under its new name";
+    EXPECT_EQ(controls.GetItemText(IDC_SCREEN_DEFAULT, controls.GetSelection(IDC_SCREEN_DEFAULT)), "Office");
     EXPECT_EQ(logic.OnOK(), 1);
 }
 
@@ -183,10 +183,10 @@ TEST(ColorSetupDialogs, ItemDialogChangesNothingBeforeItsOk)
     CFakeControls controls;
     CItemColorLogic logic(controls, ITEM_COLOR_EDIT, "Dark", &config, services);
     ASSERT_TRUE(logic.OnInitDialog());
-    ASSERT_EQ(controls.ListCount(IDC_ITEM_LIST), kColorItemCount);
-    EXPECT_EQ(controls.ListGetText(IDC_ITEM_LIST, 0), ColorItemName(kColorItems[0].key));
-    EXPECT_EQ(controls.ListGetData(IDC_ITEM_LIST, 2), kColorItems[2].key);
-    controls.ListSetSel(IDC_ITEM_LIST, ColorItemIndex(COLOR_WIRE_GEOMETRY));
+    ASSERT_EQ(controls.GetItemCount(IDC_ITEM_LIST), kColorItemCount);
+    EXPECT_EQ(controls.GetItemText(IDC_ITEM_LIST, 0), ColorItemName(kColorItems[0].key));
+    EXPECT_EQ(controls.GetItemData(IDC_ITEM_LIST, 2), kColorItems[2].key);
+    controls.SetSelection(IDC_ITEM_LIST, ColorItemIndex(COLOR_WIRE_GEOMETRY));
     logic.OnItemSelected();
     logic.OnChooseColor();
     logic.OnLights();
@@ -201,7 +201,7 @@ TEST(ColorSetupDialogs, ItemDialogChangesNothingBeforeItsOk)
     CFakeControls again;
     CItemColorLogic edit(again, ITEM_COLOR_EDIT, "Dark", &config, services);
     ASSERT_TRUE(edit.OnInitDialog());
-    again.ListSetSel(IDC_ITEM_LIST, ColorItemIndex(COLOR_WIRE_GEOMETRY));
+    again.SetSelection(IDC_ITEM_LIST, ColorItemIndex(COLOR_WIRE_GEOMETRY));
     edit.OnChooseColor();
     edit.OnLights();
     int result = 0;
@@ -244,7 +244,7 @@ TEST(ColorSetupDialogs, DeletingAsksAndSelectsTheNeighbour)
     CFakeControls controls;
     CColorSetupLogic logic(controls, &config, {});
     ASSERT_TRUE(logic.OnInitDialog());
-    controls.ListSetSel(IDC_SCHEME_LIST, 3); // "Light", the last
+    controls.SetSelection(IDC_SCHEME_LIST, 3); // "Light", the last
     logic.OnSchemeSelected();
     messages.m_boxes.QueueAnswer(IDNO);
     logic.OnDelete();
@@ -258,13 +258,13 @@ TEST(ColorSetupDialogs, DeletingAsksAndSelectsTheNeighbour)
     messages.m_boxes.QueueAnswer(IDYES);
     logic.OnDelete();
     EXPECT_EQ(config.Lookup("Light"), nullptr);
-    EXPECT_EQ(controls.ListCount(IDC_SCHEME_LIST), 3);
-    EXPECT_EQ(controls.ListGetSel(IDC_SCHEME_LIST), 2) << "the one before the deleted last scheme";
+    EXPECT_EQ(controls.GetItemCount(IDC_SCHEME_LIST), 3);
+    EXPECT_EQ(controls.GetSelection(IDC_SCHEME_LIST), 2) << "the one before the deleted last scheme";
     EXPECT_TRUE(controls.IsEnabled(IDC_DELETE_SCHEME));
     EXPECT_EQ(logic.OnOK(), 1);
 
     // The defaults are never deleted, whatever the button says.
-    controls.ListSetSel(IDC_SCHEME_LIST, 0);
+    controls.SetSelection(IDC_SCHEME_LIST, 0);
     messages.m_boxes.Clear();
     logic.OnDelete();
     EXPECT_TRUE(messages.m_boxes.GetCalls().empty());

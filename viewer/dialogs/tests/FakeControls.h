@@ -12,7 +12,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
-#include "viewer/dialogs/DialogControls.h"
+#include "appshell/DialogControls.h"
 
 namespace qaptest {
 
@@ -36,38 +36,62 @@ public:
     int m_limit = 0;
 };
 
-class CFakeControls : public qap::IDialogControls {
+class CFakeControls : public brontal::IDialogControls {
 public:
     struct List {
         std::vector<std::pair<CString, int>> rows;
         int selection = -1;
     };
 
-    brontal::IEditControl* Edit(int id) override { return &EditAt(id); }
-    void SetTextLimit(int id, int characters) override { EditAt(id).m_limit = characters; }
     bool GetCheck(int id) const override { return m_checks.count(id) && m_checks.at(id); }
     void SetCheck(int id, bool on) override { m_checks[id] = on; }
-    void SetLabel(int id, const CString& text) override { m_labels[id] = text; }
+    CString GetText(int id) const override
+    {
+        if (m_edits.count(id))
+            return m_edits.at(id)->GetText();
+        return m_labels.count(id) ? m_labels.at(id) : CString();
+    }
+    void SetText(int id, const CString& text) override
+    {
+        if (m_edits.count(id))
+            m_edits.at(id)->SetText(text);
+        else
+            m_labels[id] = text;
+    }
+    void SetTextLimit(int id, int characters) override { EditAt(id).m_limit = characters; }
     void SetCaption(const CString& text) override { m_caption = text; }
-    void Enable(int id, bool on) override { m_enabled[id] = on; }
-    bool IsEnabled(int id) const override { return !m_enabled.count(id) || m_enabled.at(id); }
-    void SetFocus(int id) override { m_focus = id; }
-    void ListReset(int id) override { m_lists[id] = List(); }
-    void ListAdd(int id, const CString& text, int data) override { m_lists[id].rows.emplace_back(text, data); }
-    int ListCount(int id) const override { return m_lists.count(id) ? int(m_lists.at(id).rows.size()) : 0; }
-    int ListGetSel(int id) const override { return m_lists.count(id) ? m_lists.at(id).selection : -1; }
-    void ListSetSel(int id, int row) override
+    void SetItems(int id, const std::vector<CString>& items) override
+    {
+        m_lists[id] = List();
+        for (const CString& item : items)
+            AddItem(id, item, -1);
+    }
+    void AddItem(int id, const CString& text, int data) override { m_lists[id].rows.emplace_back(text, data); }
+    int GetItemCount(int id) const override { return m_lists.count(id) ? int(m_lists.at(id).rows.size()) : 0; }
+    CString GetItemText(int id, int row) const override
+    {
+        return row >= 0 && row < GetItemCount(id) ? m_lists.at(id).rows[size_t(row)].first : CString();
+    }
+    int GetItemData(int id, int row) const override
+    {
+        return row >= 0 && row < GetItemCount(id) ? m_lists.at(id).rows[size_t(row)].second : -1;
+    }
+    int GetSelection(int id) const override { return m_lists.count(id) ? m_lists.at(id).selection : -1; }
+    void SetSelection(int id, int row) override
     {
         List& list = m_lists[id];
         list.selection = row >= 0 && row < int(list.rows.size()) ? row : -1;
     }
-    CString ListGetText(int id, int row) const override
+    void Enable(int id, bool on) override { m_enabled[id] = on; }
+    bool IsEnabled(int id) const override { return !m_enabled.count(id) || m_enabled.at(id); }
+    void FocusAndSelect(int id) override { m_focus = id; }
+    brontal::IEditControl* Edit(int id) override { return &EditAt(id); }
+    brontal::CFloatEditLogic& FloatEdit(int id) override
     {
-        return row >= 0 && row < ListCount(id) ? m_lists.at(id).rows[size_t(row)].first : CString();
-    }
-    int ListGetData(int id, int row) const override
-    {
-        return row >= 0 && row < ListCount(id) ? m_lists.at(id).rows[size_t(row)].second : -1;
+        auto& logic = m_floatEdits[id];
+        if (!logic)
+            logic = std::make_unique<brontal::CFloatEditLogic>(EditAt(id));
+        return *logic;
     }
 
     CFakeEdit& EditAt(int id)
@@ -80,19 +104,20 @@ public:
     std::vector<CString> ListTexts(int id) const
     {
         std::vector<CString> texts;
-        for (int i = 0; i < ListCount(id); ++i)
-            texts.push_back(ListGetText(id, i));
+        for (int i = 0; i < GetItemCount(id); ++i)
+            texts.push_back(GetItemText(id, i));
         return texts;
     }
     // A fixed list, as a layout's combo box brings it.
     void SetListRows(int id, std::initializer_list<const char*> rows)
     {
-        ListReset(id);
+        m_lists[id] = List();
         for (const char* row : rows)
-            ListAdd(id, row, 0);
+            AddItem(id, row, 0);
     }
 
     std::map<int, std::unique_ptr<CFakeEdit>> m_edits;
+    std::map<int, std::unique_ptr<brontal::CFloatEditLogic>> m_floatEdits;
     std::map<int, bool> m_checks;
     std::map<int, CString> m_labels;
     std::map<int, bool> m_enabled;

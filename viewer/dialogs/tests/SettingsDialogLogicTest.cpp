@@ -49,9 +49,9 @@ TEST_F(ViewerSettings, UnitChangeConvertsTheCopyAndTheImageRanges)
     imagePage.OnInitDialog();
     commonPage.OnInitDialog();
     EXPECT_EQ(image.m_labels[IDC_UNIT_NAME_1], "mm");
-    EXPECT_EQ(common.ListGetSel(IDC_UNITS), 0);
+    EXPECT_EQ(common.GetSelection(IDC_UNITS), 0);
 
-    common.ListSetSel(IDC_UNITS, 1);
+    common.SetSelection(IDC_UNITS, 1);
     commonPage.OnSelectionChanged();
     EXPECT_TRUE(commonPage.IsPageModified());
     ASSERT_TRUE(commonPage.OnKillActive());
@@ -92,7 +92,7 @@ TEST_F(ViewerSettings, CancelTakesBackTheUnit)
     common.SetListRows(IDC_UNITS, {"Millimetres", "Inches"});
     CSettingsCommonLogic page(common, settings);
     page.OnInitDialog();
-    common.ListSetSel(IDC_UNITS, 1);
+    common.SetSelection(IDC_UNITS, 1);
     ASSERT_TRUE(page.OnKillActive());
     EXPECT_EQ(g_nUnits, UNIT_INCH);
     page.OnCancel();
@@ -150,7 +150,7 @@ TEST_F(ViewerSettings, ExportPagesReportOnlyChanges)
     CExportIgesLogic igesPage(iges, settings, modified);
     commonPage.OnInitDialog();
     igesPage.OnInitDialog();
-    EXPECT_EQ(common.ListGetSel(IDC_NUMBER_FORMAT), 0);
+    EXPECT_EQ(common.GetSelection(IDC_NUMBER_FORMAT), 0);
     EXPECT_TRUE(common.GetCheck(IDC_FORCE_DECIMAL_POINT));
     EXPECT_TRUE(iges.GetCheck(IDC_IGES_NURBS));
     ASSERT_TRUE(commonPage.OnKillActive());
@@ -161,7 +161,7 @@ TEST_F(ViewerSettings, ExportPagesReportOnlyChanges)
     ASSERT_TRUE(igesPage.OnKillActive());
     EXPECT_TRUE(modified);
     EXPECT_EQ(settings.m_bIgesModelSpaceCurves, 0u);
-    common.ListSetSel(IDC_NUMBER_FORMAT, 2);
+    common.SetSelection(IDC_NUMBER_FORMAT, 2);
     ASSERT_TRUE(commonPage.OnKillActive());
     EXPECT_EQ(settings.m_nNumberFormat, 2u);
 }

@@ -1,8 +1,7 @@
 // Test program for the viewer's windows. Every test runs the real start-up
-// in this process under an X display (xvfb-run) with Mesa's software OpenGL;
-// without a display the tests fail. Settings go to a fresh folder (with a
-// few values that the start-up must take), wx logs to stderr, a failed wx
-// assertion fails the test, and message boxes are recorded.
+// in this process (appshell/tests/gui/WindowTestEnvironment.h) with Mesa's
+// software OpenGL; the fresh settings hold a few values that the start-up
+// must take.
 #include "GuiTestSupport.h"
 
 #include "appshell/CSplashWnd.h"
@@ -13,34 +12,16 @@
 
 #include "platform/Profile.h"
 
-#include <gtest/gtest.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
-#include <wx/log.h>
 
 #include <GL/gl.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace guitest {
-
-CRecordingMessageBoxService& Boxes()
-{
-    static CRecordingMessageBoxService boxes;
-    return boxes;
-}
-
-std::string ConfigDir()
-{
-    static const std::string dir =
-        (fs::path(PROGRAM_DIR) / "tests" / ("gui-config-" + std::to_string(getpid()))).string();
-    return dir;
-}
 
 std::string ProfilePath()
 {
@@ -55,16 +36,6 @@ qap::CQapApp& App()
 qap::CMainFrame& Frame()
 {
     return *App().GetMainFrame();
-}
-
-void Pump()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            loop->YieldFor(wxEVT_CATEGORY_ALL);
-    }
 }
 
 qap::CQapView* ActiveView()
@@ -136,24 +107,10 @@ void SaveFrame(const SFrame& frame, const char* name)
     EXPECT_TRUE(frame.ToImage().SaveFile((dir / name).string(), wxBITMAP_TYPE_PNG)) << name;
 }
 
-static bool g_started = false;
-static bool g_ended = false;
-
-bool HasStarted()
-{
-    return g_started;
-}
-
-bool IsRunning()
-{
-    return g_started && !g_ended;
-}
-
 void ShutDown(bool hideSplash, const std::function<void()>& afterClose)
 {
-    if (!g_started || g_ended)
+    if (!EndRun())
         return;
-    g_ended = true;
     if (hideSplash)
         brontal::CSplashWnd::Hide();
     if (App().GetMainFrame()) {
@@ -173,11 +130,6 @@ void ShutDown(bool hideSplash, const std::function<void()>& afterClose)
 
 namespace {
 
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE_AT(file.utf8_string().c_str(), line) << "wx assertion in " << func << ": " << cond << " " << msg;
-}
-
 // A stored bar layout that lacks bar 406 (and docks bar 400 at the left):
 // the frame must ignore it.
 const char* const kLayoutWithoutOneBar =
@@ -193,52 +145,22 @@ const char* const kLayoutWithoutOneBar =
     "minw=-1;minh=-1;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1|"
     "dock_size(5,0,0)=22|";
 
-class WxEnvironment : public testing::Environment {
+class CViewerEnvironment : public CWindowTestEnvironment {
 public:
-    WxEnvironment(int argc, char** argv) : m_argc(argc), m_argv(argv) {}
+    using CWindowTestEnvironment::CWindowTestEnvironment;
 
-    void SetUp() override
+protected:
+    void WriteSettings() override
     {
-        ASSERT_TRUE(std::getenv("DISPLAY") && *std::getenv("DISPLAY"))
-            << "the window tests need an X display: run them under xvfb-run";
-        fs::remove_all(ConfigDir());
-        fs::create_directories(fs::path(ConfigDir()) / "Kavul");
-        setenv("XDG_CONFIG_HOME", ConfigDir().c_str(), 1);
         // No splash, tool tips off, the unit stored as 2 (inch), no font,
         // a bar layout that lacks a bar.
         std::ofstream(ProfilePath()) << "[Settings]\nSplash=dword:00000000\nUnits=dword:00000002\n"
                                      << "[Toolbars]\nToolTips=dword:00000000\nLayout=\"" << kLayoutWithoutOneBar << "\""
                                      << "\n";
-
-        SetMessageBoxService(&Boxes());
-        wxSetAssertHandler(FailOnAssert);
-        wxApp::SetInstance(new qap::CQapApp);
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, m_argv)) << "wxWidgets could not start (no display?)";
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        App().SetProgramDir(PROGRAM_DIR);
-        m_loop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(m_loop);
-        ASSERT_TRUE(wxTheApp->CallOnInit()) << "the program did not start";
-        g_started = true;
-        Pump();
     }
-
-    void TearDown() override
-    {
-        ShutDown();
-        wxEventLoopBase::SetActive(nullptr);
-        delete m_loop;
-        if (g_started)
-            wxEntryCleanup();
-        SetMessageBoxService(nullptr);
-        fs::remove_all(ConfigDir());
-    }
-
-private:
-    int m_argc;
-    char** m_argv;
-    wxGUIEventLoop* m_loop = nullptr;
+    wxApp* MakeApp() override { return new qap::CQapApp; }
+    void BeforeStart() override { App().SetProgramDir(PROGRAM_DIR); }
+    void ShutDown() override { guitest::ShutDown(); }
 };
 
 } // namespace
@@ -247,7 +169,5 @@ private:
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    testing::AddGlobalTestEnvironment(new guitest::WxEnvironment(argc, argv));
-    return RUN_ALL_TESTS();
+    return guitest::RunWindowTests(argc, argv, new guitest::CViewerEnvironment(argv));
 }

@@ -1,10 +1,11 @@
-// What the viewer's window tests share: the running program, its recorded
-// message boxes, the pixels of a frame read from the back buffer before the
-// swap, and pictures of the screen.
+// What the viewer's window tests share: the running program and the pixels
+// of a frame read from the back buffer before the swap; and the support of
+// both programs' window tests (the run, its recorded message boxes,
+// pictures of the screen).
 #pragma once
 
 #include "appshell/tests/gui/ScreenCapture.h"
-#include "platform/MessageBox.h"
+#include "appshell/tests/gui/WindowTestEnvironment.h"
 #include "platform/Types.h"
 
 #include <wx/gdicmn.h>
@@ -25,19 +26,14 @@ class CQapDoc;
 
 namespace guitest {
 
-CRecordingMessageBoxService& Boxes();
 qap::CQapApp& App();
 qap::CMainFrame& Frame();
-void Pump();
 // Closes the documents and the main window and ends the program. A shown
 // splash is hidden first unless hideSplash is false; afterClose runs once
 // the main window has gone, before the program's exit.
 void ShutDown(bool hideSplash = true, const std::function<void()>& afterClose = {});
-std::string ConfigDir();
 // The profile file of the test program.
 std::string ProfilePath();
-bool HasStarted();
-bool IsRunning();
 
 // The active view and its document model (null when none).
 qap::CQapView* ActiveView();
@@ -60,11 +56,3 @@ SFrame DrawFrame(qap::CQapView& view);
 void SaveFrame(const SFrame& frame, const char* name);
 
 } // namespace guitest
-
-#define REQUIRE_RUNNING_PROGRAM()                                                        \
-    do {                                                                                 \
-        if (!guitest::HasStarted())                                                      \
-            GTEST_FAIL() << "the program did not start (no X display?)";                 \
-        if (!guitest::IsRunning())                                                       \
-            GTEST_SKIP() << "an earlier test of this run ended the program";             \
-    } while (false)

@@ -131,8 +131,8 @@ void ShowAloneShaded(CQapDoc& doc, CQapView& view, CTrirep* mesh)
     doc.m_Settings.m_bGridOn = 0;
     view.m_bStereo = 0;
     view.m_bPerspective = 0;
-    view.m_Orientation = SViewOrientation();
-    view.m_ViewMatrix = ViewMatrixOf(view.m_Orientation);
+    view.m_Orientation = CViewOrientation();
+    view.m_ViewMatrix = view.m_Orientation.BuildRotation();
     view.m_nDisplayMode = ID_MODE_SHADED;
     doc.NotifyChange(CHANGE_GEOMETRY);
     Pump();
@@ -277,8 +277,8 @@ TEST(MeshBuffers, CullingTheHiddenFacesOfAClosedMeshChangesNoPixel)
         if (view->m_bPerspective)
             view->OnCentralProjection();
     }
-    view->m_Orientation = SViewOrientation();
-    view->m_ViewMatrix = ViewMatrixOf(view->m_Orientation);
+    view->m_Orientation = CViewOrientation();
+    view->m_ViewMatrix = view->m_Orientation.BuildRotation();
     view->ReloadViewMatrix(true);
     doc->SetModifiedFlag(false);
     if (wxDocument* document = view->GetDocument())

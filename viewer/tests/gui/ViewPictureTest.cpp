@@ -136,8 +136,8 @@ protected:
         view->m_bStereo = 0;
         view->m_bPerspective = 0;
         view->m_nStereoMode = STEREO_ANAGLYPH;
-        view->m_Orientation = SViewOrientation();
-        view->m_ViewMatrix = ViewMatrixOf(view->m_Orientation);
+        view->m_Orientation = CViewOrientation();
+        view->m_ViewMatrix = view->m_Orientation.BuildRotation();
         view->m_nDisplayMode = ID_MODE_SHADED;
         SetScene(CVertex(0, 0, 0), 50.0);
         view->m_pScreenColors->GetColorF(COLOR_BACKGROUND, rgb);

@@ -101,8 +101,8 @@ protected:
         view->m_bStereo = 0;
         view->m_bPerspective = 0;
         view->m_nStereoMode = STEREO_ANAGLYPH;
-        view->m_Orientation = SViewOrientation();
-        view->m_ViewMatrix = ViewMatrixOf(view->m_Orientation);
+        view->m_Orientation = CViewOrientation();
+        view->m_ViewMatrix = view->m_Orientation.BuildRotation();
         view->m_nDisplayMode = ID_MODE_WIREFRAME;
         doc->NotifyChange(CHANGE_GEOMETRY);
         Boxes().Clear();
@@ -377,8 +377,8 @@ TEST_F(ViewFixture, AltArrowTurnsNinetyDegreesInFortyFiveSteps)
     view->Animate(1, 0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(view->m_nFrames - frames, 45);
-    EXPECT_EQ(view->m_Orientation.axis1, 2);
-    EXPECT_NEAR(view->m_Orientation.angle1, 0.0, 1e-9);
+    EXPECT_EQ(view->m_Orientation.m_nAxis1, 2);
+    EXPECT_NEAR(view->m_Orientation.m_dAngleH, 0.0, 1e-9);
     EXPECT_LT(seconds, 30.0);
     view->OnDynamic();
     EXPECT_FALSE(view->m_bDynamicActive);

@@ -282,7 +282,7 @@ TEST(ViewerRun, EachExchangeFileShownTurnedPickedExportedSavedAndReopened)
         // Turn: the dynamic view, arrow keys, Escape ends it.
         wxGLCanvas* canvas = view->GetCanvas();
         ASSERT_NE(canvas, nullptr);
-        const SViewOrientation before = view->m_Orientation;
+        const CViewOrientation before = view->m_Orientation;
         SendOwnCommand(ID_VIEW_DYNAMIC);
         for (int i = 0; i < kTurnSteps; ++i) {
             Key(*canvas, WXK_RIGHT);
@@ -290,9 +290,9 @@ TEST(ViewerRun, EachExchangeFileShownTurnedPickedExportedSavedAndReopened)
         }
         Key(*canvas, WXK_ESCAPE);
         EXPECT_FALSE(view->m_bDynamicActive) << "Escape ends the dynamic view";
-        const SViewOrientation& after = view->m_Orientation;
-        EXPECT_TRUE(after.axis1 != before.axis1 || after.axis2 != before.axis2 || after.angle1 != before.angle1
-                    || after.angle2 != before.angle2)
+        const CViewOrientation& after = view->m_Orientation;
+        EXPECT_TRUE(after.m_nAxis1 != before.m_nAxis1 || after.m_nAxis2 != before.m_nAxis2 || after.m_dAngleH != before.m_dAngleH
+                    || after.m_dAngleV != before.m_dAngleV)
             << "the view turned";
         SendOwnCommand(ID_VIEW_FIT);
         SendOwnCommand(ID_MODE_SHADED_WIRE);

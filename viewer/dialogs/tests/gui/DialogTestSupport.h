@@ -15,6 +15,7 @@
 #include <wx/image.h>
 #include <wx/textctrl.h>
 
+#include "appshell/tests/gui/WindowTestEnvironment.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "viewer/dialogs/DialogHost.h"
@@ -24,7 +25,7 @@ namespace dlgtest {
 // The parent of the dialogs (a frame shown for the whole run).
 wxWindow* Parent();
 // The recorded message boxes (cleared by each DriveScope).
-CRecordingMessageBoxService& Boxes();
+using guitest::Boxes;
 // Lets the X server map and paint what was shown.
 void Settle();
 // Writes the picture of a shown window; answers it.

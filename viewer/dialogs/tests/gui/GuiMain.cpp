@@ -1,30 +1,19 @@
-// Test program of the viewer's dialog windows: the toolkit runs under an X
-// display (xvfb-run; without a display the tests fail) with the viewer's
-// English pack loaded from the source tree, settings in a fresh folder,
-// toolkit logs on stderr, failed toolkit assertions failing the test and
-// message boxes recorded.
+// Test program of the viewer's dialog windows: the toolkit runs as in both
+// programs' window tests (appshell/tests/gui/WindowTestEnvironment.h), here
+// with a bare application and the viewer's English pack loaded from the
+// source tree.
 #include "DialogTestSupport.h"
 
-#include <cstdlib>
-#include <filesystem>
-
-#include <unistd.h>
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
-#include <wx/log.h>
-#include <wx/utils.h>
+#include <wx/image.h>
 #include <wx/xrc/xmlres.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include "appshell/CFileDialogExt.h"
+#include "appshell/tests/gui/ScreenCapture.h"
+#include "appshell/tests/gui/WindowTestEnvironment.h"
 #include "appshell/tests/gui/WindowWait.h"
 #include "platform/Profile.h"
-
-namespace fs = std::filesystem;
 
 namespace dlgtest {
 
@@ -32,86 +21,41 @@ namespace {
 
 wxFrame* g_parent = nullptr;
 
-std::string ConfigDir()
-{
-    static const std::string dir =
-        (fs::path(PROGRAM_DIR) / "tests" / ("gui-config-" + std::to_string(getpid()))).string();
-    return dir;
-}
-
-void Pump()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            loop->YieldFor(wxEVT_CATEGORY_ALL);
-    }
-}
-
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE_AT(file.utf8_string().c_str(), line) << "wx assertion in " << func << ": " << cond << " " << msg;
-}
-
 class App : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
 
-class WxEnvironment : public testing::Environment {
+class CDialogsEnvironment : public guitest::CWindowTestEnvironment {
 public:
-    explicit WxEnvironment(char** argv) : m_argv(argv) {}
+    using CWindowTestEnvironment::CWindowTestEnvironment;
 
-    void SetUp() override
+protected:
+    void WriteSettings() override
     {
-        ASSERT_TRUE(std::getenv("DISPLAY") && *std::getenv("DISPLAY"))
-            << "the window tests need an X display: run them under xvfb-run";
-        fs::remove_all(ConfigDir());
-        fs::create_directories(ConfigDir());
-        setenv("XDG_CONFIG_HOME", ConfigDir().c_str(), 1);
         AfxGetProfile().SetRegistryKey("Kavul");
         AfxGetProfile().SetProgramName("viewer_dialogs_gui_tests");
-        SetMessageBoxService(&Boxes());
-        wxSetAssertHandler(FailOnAssert);
-        wxApp::SetInstance(new App);
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, m_argv)) << "wxWidgets could not start (no display?)";
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        m_loop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(m_loop);
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
+    wxApp* MakeApp() override { return new App; }
+    void AfterStart() override
+    {
         wxInitAllImageHandlers();
         wxXmlResource::Get()->InitAllHandlers();
         ASSERT_TRUE(AfxGetLanguageStringTable().LoadPack(VIEWER_PACK_DIR));
         ASSERT_TRUE(wxXmlResource::Get()->Load(VIEWER_PACK_DIR "/viewer-dialogs.xrc"));
         g_parent = new wxFrame(nullptr, wxID_ANY, "Viewer dialogs", wxPoint(0, 0), wxSize(900, 700));
         g_parent->Show();
-        m_started = true;
-        Pump();
     }
-
-    void TearDown() override
+    void ShutDown() override
     {
         if (g_parent)
             g_parent->Destroy();
         g_parent = nullptr;
-        if (m_started)
-            Pump();
-        wxEventLoopBase::SetActive(nullptr);
-        delete m_loop;
-        if (m_started) {
-            wxTheApp->OnExit();
-            wxEntryCleanup();
-        }
-        SetMessageBoxService(nullptr);
-        fs::remove_all(ConfigDir());
+        if (!guitest::EndRun())
+            return;
+        guitest::Pump();
+        wxTheApp->OnExit();
     }
-
-private:
-    char** m_argv;
-    wxGUIEventLoop* m_loop = nullptr;
-    bool m_started = false;
 };
 
 } // namespace
@@ -119,12 +63,6 @@ private:
 wxWindow* Parent()
 {
     return g_parent;
-}
-
-CRecordingMessageBoxService& Boxes()
-{
-    static CRecordingMessageBoxService boxes;
-    return boxes;
 }
 
 void Settle()
@@ -136,39 +74,7 @@ wxImage Snapshot(wxWindow& window, const char* name)
 {
     window.Raise();
     windowwait::ExpectPainted(window);
-    // Read from the X server with a connection of its own: the toolkit's
-    // screen device context gives a stale picture after the first one.
-    const wxRect rect = window.GetScreenRect();
-    wxImage image;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        ADD_FAILURE() << "no X display for the picture " << name;
-        return image;
-    }
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, root, &attributes);
-    const wxRect shown = rect.Intersect(wxRect(0, 0, attributes.width, attributes.height));
-    if (XImage* pixels = shown.IsEmpty() ? nullptr
-                                         : XGetImage(display, root, shown.x, shown.y, unsigned(shown.width),
-                                                     unsigned(shown.height), AllPlanes, ZPixmap)) {
-        image.Create(rect.width, rect.height);
-        for (int y = 0; y < shown.height; ++y) {
-            for (int x = 0; x < shown.width; ++x) {
-                const unsigned long p = XGetPixel(pixels, x, y);
-                image.SetRGB(shown.x - rect.x + x, shown.y - rect.y + y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-            }
-        }
-        XDestroyImage(pixels);
-    }
-    XCloseDisplay(display);
-    EXPECT_TRUE(image.IsOk()) << name;
-    if (!image.IsOk())
-        return image;
-    const fs::path dir = fs::path(PROGRAM_DIR) / "screenshots";
-    fs::create_directories(dir);
-    EXPECT_TRUE(image.SaveFile((dir / name).string(), wxBITMAP_TYPE_PNG)) << name;
-    return image;
+    return guitest::Snapshot(window, name);
 }
 
 void Click(wxWindow& window, int id)
@@ -252,7 +158,5 @@ DriveScope::~DriveScope()
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    testing::AddGlobalTestEnvironment(new dlgtest::WxEnvironment(argv));
-    return RUN_ALL_TESTS();
+    return guitest::RunWindowTests(argc, argv, new dlgtest::CDialogsEnvironment(argv));
 }

@@ -1,4 +1,4 @@
-#include "designapp/dialogs/DialogControls.h"
+#include "appshell/DialogControls.h"
 
 namespace brontal {
 
@@ -6,6 +6,16 @@ void CheckRadio(IDialogControls& controls, std::initializer_list<int> group, int
 {
     for (int id : group)
         controls.SetCheck(id, id == chosen);
+}
+
+int FindExactItem(const IDialogControls& controls, int id, const CString& text)
+{
+    const int count = controls.GetItemCount(id);
+    for (int row = 0; row < count; ++row) {
+        if (controls.GetItemText(id, row) == text)
+            return row;
+    }
+    return -1;
 }
 
 // An edit in memory: its text, modified flag and number logic.
@@ -27,7 +37,7 @@ struct CMemoryDialogControls::SEdit : IEditControl {
 CMemoryDialogControls::CMemoryDialogControls() = default;
 CMemoryDialogControls::~CMemoryDialogControls() = default;
 
-CMemoryDialogControls::SEdit& CMemoryDialogControls::Edit(int id)
+CMemoryDialogControls::SEdit& CMemoryDialogControls::EditAt(int id)
 {
     auto& slot = m_edits[id];
     if (!slot)
@@ -62,10 +72,37 @@ void CMemoryDialogControls::SetText(int id, const CString& text)
 
 void CMemoryDialogControls::SetTextLimit(int id, int limit) { m_limits[id] = limit; }
 
+void CMemoryDialogControls::SetCaption(const CString& text) { m_caption = text; }
+
 void CMemoryDialogControls::SetItems(int id, const std::vector<CString>& items)
 {
     m_items[id] = items;
+    m_itemData[id].assign(items.size(), -1);
     m_selections[id] = -1;
+}
+
+void CMemoryDialogControls::AddItem(int id, const CString& text, int data)
+{
+    m_items[id].push_back(text);
+    std::vector<int>& rows = m_itemData[id];
+    rows.resize(m_items[id].size() - 1, -1);
+    rows.push_back(data);
+}
+
+int CMemoryDialogControls::GetItemCount(int id) const { return int(GetItems(id).size()); }
+
+CString CMemoryDialogControls::GetItemText(int id, int row) const
+{
+    const std::vector<CString>& items = GetItems(id);
+    return row >= 0 && row < int(items.size()) ? items[size_t(row)] : CString();
+}
+
+int CMemoryDialogControls::GetItemData(int id, int row) const
+{
+    auto it = m_itemData.find(id);
+    if (it == m_itemData.end() || row < 0 || row >= int(it->second.size()))
+        return -1;
+    return it->second[size_t(row)];
 }
 
 int CMemoryDialogControls::GetSelection(int id) const
@@ -74,7 +111,7 @@ int CMemoryDialogControls::GetSelection(int id) const
     return it == m_selections.end() ? -1 : it->second;
 }
 
-void CMemoryDialogControls::SetSelection(int id, int index) { m_selections[id] = index; }
+void CMemoryDialogControls::SetSelection(int id, int row) { m_selections[id] = row; }
 
 void CMemoryDialogControls::Enable(int id, bool on) { m_enabled[id] = on; }
 
@@ -84,32 +121,32 @@ bool CMemoryDialogControls::IsEnabled(int id) const
     return it == m_enabled.end() || it->second;
 }
 
-CFloatEditLogic& CMemoryDialogControls::FloatEdit(int id)
+void CMemoryDialogControls::FocusAndSelect(int id) { EditAt(id).FocusAndSelectAll(); }
+
+IEditControl* CMemoryDialogControls::Edit(int id)
 {
-    SEdit& edit = Edit(id);
+    SEdit& edit = EditAt(id);
     if (auto t = m_texts.find(id); t != m_texts.end()) {
         edit.text = t->second;
         m_texts.erase(t);
     }
-    return edit.logic;
+    return &edit;
 }
 
-void CMemoryDialogControls::FocusAndSelect(int id)
+CFloatEditLogic& CMemoryDialogControls::FloatEdit(int id)
 {
-    Edit(id).FocusAndSelectAll();
+    IEditControl* edit = Edit(id);
+    return static_cast<SEdit*>(edit)->logic;
 }
 
 void CMemoryDialogControls::Type(int id, const CString& text)
 {
-    SEdit& edit = Edit(id);
+    SEdit& edit = EditAt(id);
     edit.text = text;
     edit.modified = true;
 }
 
-void CMemoryDialogControls::ClickRadio(std::initializer_list<int> group, int id)
-{
-    CheckRadio(*this, group, id);
-}
+void CMemoryDialogControls::ClickRadio(std::initializer_list<int> group, int id) { CheckRadio(*this, group, id); }
 
 const std::vector<CString>& CMemoryDialogControls::GetItems(int id) const
 {
