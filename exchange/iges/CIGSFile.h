@@ -487,6 +487,7 @@ public:
     int ReadT190(CIgesDirEntry& entry);
     int ReadT192(CIgesDirEntry& entry);
     int ReadT194(CIgesDirEntry& entry);
+    int ReadT196(CIgesDirEntry& entry);
     int ReadT198(CIgesDirEntry& entry);
     int ReadT212(CIgesDirEntry& entry);
     int ReadT308(CIgesDirEntry& entry);

@@ -16,6 +16,7 @@
 class CBezSurf;
 class CCseg;
 class CPatch;
+class CSurface;
 class CVertexArray;
 
 // The highest degree of a B-spline curve or surface that the kernel builds.
@@ -243,12 +244,18 @@ public:
     CVektor m_Reference;
 };
 
-// 192 cylinder, 194 cone, 198 torus: a profile in the XZ plane turned about
-// Z, placed at the location along the axis. m_Size holds the radius (192),
-// radius and semi-angle in radians (194), or minor and major radius (198).
+// 192 cylinder, 194 cone, 196 sphere, 198 torus: a profile in the XZ plane
+// turned about Z, placed at the location along the axis. m_Size holds the
+// radius (192, 196), radius and semi-angle in radians (194), or minor and
+// major radius (198). A sphere of form 0 has no axis (index -1): +Z.
 class CIgesRevolvedAnalytic : public CIgesItem {
 public:
     void BuildGeometry(CIgesDirectory* directory) override;
+    // The surface at the location along the axis, framed by the reference
+    // direction when there is one (its angle 0 lies along the reference's
+    // part across the axis), else turned onto the axis the shortest way;
+    // null without a directory entry or for a type of no surface.
+    std::unique_ptr<CSurface> NewSurface(const CVektor& axis, const CVektor* reference) const;
 
     int m_LocationIndex = -1;
     int m_AxisIndex = -1;
@@ -262,6 +269,8 @@ public:
 class CIgesT192 : public CIgesRevolvedAnalytic {
 };
 class CIgesT194 : public CIgesRevolvedAnalytic {
+};
+class CIgesT196 : public CIgesRevolvedAnalytic {
 };
 class CIgesT198 : public CIgesRevolvedAnalytic {
 };

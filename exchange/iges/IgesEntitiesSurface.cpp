@@ -2,7 +2,7 @@
 // plane, 114 parametric spline surface, 118 ruled surface, 120 surface of
 // revolution, 122 tabulated cylinder, 128 rational B-spline surface, 140
 // offset surface, and the analytic surfaces 190 plane, 192 cylinder, 194
-// cone and 198 torus.
+// cone, 196 sphere and 198 torus.
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -42,6 +42,8 @@ static const IgesEntityTypeRegistration s_Cylinder({IGES_CYLINDRICAL_SURFACE, "r
                                                     5, &CIGSFile::ReadT192});
 static const IgesEntityTypeRegistration s_Cone({IGES_CONICAL_SURFACE, "right circular conical surface", 5,
                                                 &CIGSFile::ReadT194});
+static const IgesEntityTypeRegistration s_Sphere({IGES_SPHERICAL_SURFACE, "spherical surface", 5,
+                                                  &CIGSFile::ReadT196});
 static const IgesEntityTypeRegistration s_Torus({IGES_TOROIDAL_SURFACE, "toroidal surface", 5,
                                                  &CIGSFile::ReadT198});
 
@@ -472,27 +474,33 @@ void CIgesT190::BuildGeometry(CIgesDirectory* directory)
 }
 
 namespace {
-// The size values of the three revolved analytic surfaces as read, checked
-// (none may be 0) and stored in the record's order.
-enum class AnalyticKind { Cylinder, Cone, Torus };
+// The size values of the revolved analytic surfaces as read, checked (none
+// may be 0) and stored in the record's order.
+enum class AnalyticKind { Cylinder, Cone, Sphere, Torus };
 } // namespace
 
 static int ReadRevolvedAnalytic(CIGSFile& file, CIgesDirEntry& entry, std::unique_ptr<CIgesRevolvedAnalytic> item,
                                 AnalyticKind kind)
 {
-    if (!file.ReadPointer(item->m_LocationIndex) || !file.ReadPointer(item->m_AxisIndex))
+    // The sphere gives its centre and radius first, and its axis only in
+    // form 1; the others give location and axis before their sizes.
+    const bool sphere = kind == AnalyticKind::Sphere;
+    if (!file.ReadPointer(item->m_LocationIndex) || (!sphere && !file.ReadPointer(item->m_AxisIndex)))
         return 0;
     double size[2] = {0.0, 0.0};
-    const int count = kind == AnalyticKind::Cylinder ? 1 : 2;
+    const int count = kind == AnalyticKind::Cylinder || sphere ? 1 : 2;
     if (!file.ReadReals(size, count))
         return 0;
     for (int i = 0; i < count; ++i)
         if (size[i] == 0.0)
             return 0;
+    if (sphere && entry.m_Form == kAnalyticFormParametrised && !file.ReadPointer(item->m_AxisIndex))
+        return 0;
     if (entry.m_Form == kAnalyticFormParametrised && !file.ReadPointer(item->m_ReferenceIndex))
         return 0;
     switch (kind) {
     case AnalyticKind::Cylinder:
+    case AnalyticKind::Sphere:
         item->m_Size[0] = size[0];
         break;
     case AnalyticKind::Cone: // radius, semi-angle in degrees
@@ -520,6 +528,12 @@ int CIGSFile::ReadT194(CIgesDirEntry& entry)
            ReadRevolvedAnalytic(*this, entry, std::make_unique<CIgesT194>(), AnalyticKind::Cone);
 }
 
+int CIGSFile::ReadT196(CIgesDirEntry& entry)
+{
+    return BeginParameters(entry) &&
+           ReadRevolvedAnalytic(*this, entry, std::make_unique<CIgesT196>(), AnalyticKind::Sphere);
+}
+
 int CIGSFile::ReadT198(CIgesDirEntry& entry)
 {
     return BeginParameters(entry) &&
@@ -531,11 +545,20 @@ void CIgesRevolvedAnalytic::BuildGeometry(CIgesDirectory* directory)
     if (m_pGeometry || !directory)
         return;
     m_Location = directory->GetPointAt(m_LocationIndex);
-    m_Axis = directory->GetUnitDirectionAt(m_AxisIndex);
+    // A sphere of form 0 has no axis: it stands along +Z.
+    m_Axis = m_AxisIndex >= 0 ? directory->GetUnitDirectionAt(m_AxisIndex) : VEC_Z;
     if (m_ReferenceIndex >= 0)
         m_Reference = directory->GetUnitDirectionAt(m_ReferenceIndex);
     if (!m_pEntry)
         return;
+    m_pGeometry = NewSurface(m_Axis, m_pEntry->m_Form == kAnalyticFormParametrised ? &m_Reference : nullptr)
+                      .release();
+}
+
+std::unique_ptr<CSurface> CIgesRevolvedAnalytic::NewSurface(const CVektor& axis, const CVektor* reference) const
+{
+    if (!m_pEntry)
+        return nullptr;
     // The profile in the XZ plane.
     std::unique_ptr<CGeo> profile;
     switch (m_pEntry->m_Type) {
@@ -547,28 +570,31 @@ void CIgesRevolvedAnalytic::BuildGeometry(CIgesDirectory* directory)
                                           CVertex(m_Size[0] + kAnalyticHeight * std::tan(m_Size[1]), 0,
                                                   kAnalyticHeight));
         break;
+    case IGES_SPHERICAL_SURFACE: // the half circle from the south pole to the north pole
+        profile = std::make_unique<CCnurb>(ORIGIN, -PI / 2, PI / 2, std::fabs(m_Size[0]));
+        RotateGeoAboutOrigin(profile.get(), VEC_X, PI / 2);
+        break;
     case IGES_TOROIDAL_SURFACE: // minor radius about the major one
         profile = std::make_unique<CCnurb>(CVertex(m_Size[1], 0, 0), 0.0, TWO_PI, std::fabs(m_Size[0]));
         RotateGeoAboutOrigin(profile.get(), VEC_X, PI / 2);
         break;
     default:
-        return;
+        return nullptr;
     }
     // Placement: +Z turned onto the axis (by the frame of the reference
     // direction when there is one), then moved to the location.
     CTransMatrix orientation;
-    if (m_pEntry->m_Form == kAnalyticFormParametrised)
-        orientation.ApplyFrameZ(m_Axis, m_Reference);
+    if (reference)
+        orientation.ApplyFrameZ(axis, *reference);
     else
-        orientation.ApplyAlignToZ(m_Axis);
+        orientation.ApplyAlignToZ(axis);
     orientation.Transpose();
     CTransMatrix placement;
     placement.ApplyTranslation(CVektor(m_Location.x, m_Location.y, m_Location.z));
     placement = placement * orientation;
     std::unique_ptr<CSurface> surface(MakeRevolvedSurface(
         profile.get(), CRevolveAxis(CLine(ORIGIN, VEC_Z), 0.0, TWO_PI, 0), CString(m_pEntry->m_Label)));
-    if (!surface)
-        return;
-    surface->Transform(placement);
-    m_pGeometry = surface.release();
+    if (surface)
+        surface->Transform(placement);
+    return surface;
 }

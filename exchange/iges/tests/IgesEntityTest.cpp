@@ -502,6 +502,8 @@ std::function<double(double, double)> AnalyticResidual(const CIgesRevolvedAnalyt
         return [a](double rho, double) { return rho - std::fabs(a); };
     case IGES_CONICAL_SURFACE:
         return [a, b](double rho, double h) { return rho - std::fabs(a + h * std::tan(b)); };
+    case IGES_SPHERICAL_SURFACE:
+        return [a](double rho, double h) { return std::hypot(rho, h) - std::fabs(a); };
     default: // torus: minor radius a about the major radius b (the tube
              // may reach across the axis, to rho = -(b + a cos t))
         return [a, b](double rho, double h) {
@@ -526,6 +528,9 @@ TEST_F(IgesEntityTest, AnalyticSurfacesRevolvedAndPlaced)
         {23, "194 of 45 degrees ends at radius R + 100", 0, 100, 110},
         {25, "198 of 20 and 5", -5, 5, 25},
         {35, "192 with a reference direction", 0, 100, 10},
+        {59, "196 of radius 5 without axis", -5, 5, 5},
+        {61, "196 of radius 5 along +z", -5, 5, 5},
+        {63, "196 of radius -5 along +x", -5, 5, 5},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
@@ -541,6 +546,28 @@ TEST_F(IgesEntityTest, AnalyticSurfacesRevolvedAndPlaced)
         EXPECT_NEAR(m.hmin, row.hmin, 1e-6);
         EXPECT_NEAR(m.hmax, row.hmax, 1e-6);
         EXPECT_NEAR(m.rhomax, row.rhomax, 1e-6);
+    }
+    // A sphere's poles lie on its axis, and its normal points away from its
+    // centre, as a face on it expects.
+    const struct {
+        int de;
+        CVektor axis;
+    } spheres[] = {{59, CVektor(0, 0, 1)}, {61, CVektor(0, 0, 1)}, {63, CVektor(1, 0, 0)}};
+    for (const auto& row : spheres) {
+        SCOPED_TRACE(row.de);
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        const auto* surface = dynamic_cast<const CSurface*>(geo.get());
+        ASSERT_NE(surface, nullptr);
+        const CBox2D r = surface->GetKnotBounds();
+        const CVertex centre(1, 2, 3);
+        const double u = 0.3 * r.xmin + 0.7 * r.xmax;
+        const CVertex poles[2] = {surface->PointAt(u, r.ymin), surface->PointAt(u, r.ymax)};
+        for (const CVertex& pole : poles)
+            EXPECT_NEAR(std::fabs(DotProduct(pole - centre, row.axis)), 5.0, 1e-9);
+        for (double t : {0.2, 0.5, 0.8}) {
+            const double uv[2] = {u, r.ymin + t * (r.ymax - r.ymin)};
+            EXPECT_GT(DotProduct(surface->NormalAtUV(uv), surface->PointAtUV(uv) - centre), 0.0) << t;
+        }
     }
 }
 
@@ -649,6 +676,7 @@ TEST_F(IgesEntityTest, GuardedEntitiesGiveNoGeometry)
         {53, "composite member beyond the directory", 0, false},
         {55, "B-spline surface net of 2^62 points", 0, false},
         {57, "spline surface of 2^62 patches", 0, false},
+        {59, "sphere of radius 0", 0, false},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
@@ -669,9 +697,9 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
     } table[] = {
         {"arcs.igs", 0, 6},
         {"curves.igs", 0, 10},
-        {"surfaces.igs", 0, 19},
+        {"surfaces.igs", 0, 22},
         {"composite.igs", 1, 3},
-        {"guarded.igs", 19, 0},
+        {"guarded.igs", 20, 0},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.file);
@@ -1206,7 +1234,7 @@ TEST_F(IgesEntityTest, RealFilesImportTheirSolidsAndGroups)
         INT_PTR surfaces;       // surfaces in the whole result
     } table[] = {
         {meshes + "nozzle.igs", "libpetsc3.18-dev-examples", 1, 2, 14},
-        {meshes + "unit_sphere.igs", "libpetsc3.18-dev-examples", 1, 2, 0},
+        {meshes + "unit_sphere.igs", "libpetsc3.18-dev-examples", 1, 2, 8},
         {idf + "SOT23.igs", "freecad-common", 73, 0, 73},
         {idf + "SOT404.igs", "freecad-common", 1, 1, -1},
         {idf + "RLF_12545.igs", "freecad-common", 1, 1, -1},

@@ -161,6 +161,10 @@ write("surfaces.igs", [
                  0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1]),
     # 57: CTYPE as large as an int holds: a cubic patch.
     entity(114, [2147483647, 0, 1, 1, 0, 1, 0, 1] + patch(1, 101, 201)),
+    entity(196, [13, 5]),                                            # 59: sphere r 5, no axis
+    entity(196, [13, 5, 15, 17], form=1),                            # 61: axis +z, reference +x
+    entity(196, [13, -5, 17, 65], form=1),                           # 63: axis +x, radius -5
+    entity(123, [0, 1, 0], status="00010000"),                       # 65: reference +y
 ])
 
 write("guarded.igs", [
@@ -195,6 +199,7 @@ write("guarded.igs", [
     entity(102, [1, 999]),                                # 53: member beyond the directory
     entity(128, [2147483646, 2147483646, 1, 1, 0, 0, 1, 0, 0]),  # 55: a net of 2^62 points
     entity(114, [3, 0, 2147483647, 2147483647, 0, 1]),    # 57: 2^62 patches
+    entity(196, [45, 0]),                                 # 59: sphere of radius 0
 ])
 
 # Colour definitions, subfigures, instances, notes, properties and
