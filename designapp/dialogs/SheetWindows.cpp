@@ -27,16 +27,6 @@ constexpr int PLACEHOLDER_MIN_HEIGHT = 180;
 
 } // namespace
 
-wxString ToWx(const CString& text)
-{
-    return wxString::FromUTF8(text.GetString());
-}
-
-CString FromWx(const wxString& text)
-{
-    return CString(text.ToStdString(wxConvUTF8));
-}
-
 wxString PackText(UINT id)
 {
     return ToWx(AfxLoadString(id));
@@ -69,21 +59,6 @@ wxPropertyGridManager* NewDescribedGridManager(wxWindow* parent, const wxPoint& 
 
 // ---------------------------------------------------------------- controls
 
-wxWindow* CWxDialogControls::Find(int id) const
-{
-    return m_window.FindWindow(id);
-}
-
-bool CWxDialogControls::GetCheck(int id) const
-{
-    wxWindow* w = Find(id);
-    if (auto* box = dynamic_cast<wxCheckBox*>(w))
-        return box->GetValue();
-    if (auto* radio = dynamic_cast<wxRadioButton*>(w))
-        return radio->GetValue();
-    return false;
-}
-
 void CWxDialogControls::SetCheck(int id, bool on)
 {
     wxWindow* w = Find(id);
@@ -96,83 +71,10 @@ void CWxDialogControls::SetCheck(int id, bool on)
     }
 }
 
-CString CWxDialogControls::GetText(int id) const
-{
-    wxWindow* w = Find(id);
-    if (auto* text = dynamic_cast<wxTextCtrl*>(w))
-        return FromWx(text->GetValue());
-    return w ? FromWx(w->GetLabel()) : CString();
-}
-
-void CWxDialogControls::SetText(int id, const CString& value)
-{
-    wxWindow* w = Find(id);
-    if (auto* text = dynamic_cast<wxTextCtrl*>(w))
-        text->ChangeValue(ToWx(value));
-    else if (w)
-        w->SetLabel(ToWx(value));
-}
-
-void CWxDialogControls::SetTextLimit(int id, int limit)
-{
-    if (auto* text = dynamic_cast<wxTextCtrl*>(Find(id)))
-        text->SetMaxLength(unsigned(limit));
-}
-
-wxItemContainer* CWxDialogControls::List(int id) const
-{
-    return dynamic_cast<wxItemContainer*>(Find(id));
-}
-
 void CWxDialogControls::SetCaption(const CString& text)
 {
-    if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(&m_window)))
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(&Root())))
         top->SetTitle(ToWx(text));
-}
-
-void CWxDialogControls::AddItem(int id, const CString& text, int data)
-{
-    if (wxItemContainer* list = List(id))
-        list->Append(ToWx(text), reinterpret_cast<void*>(intptr_t(data)));
-}
-
-int CWxDialogControls::GetItemCount(int id) const
-{
-    wxItemContainer* list = List(id);
-    return list ? int(list->GetCount()) : 0;
-}
-
-CString CWxDialogControls::GetItemText(int id, int row) const
-{
-    wxItemContainer* list = List(id);
-    if (!list || row < 0 || row >= int(list->GetCount()))
-        return CString();
-    return FromWx(list->GetString(unsigned(row)));
-}
-
-int CWxDialogControls::GetItemData(int id, int row) const
-{
-    wxItemContainer* list = List(id);
-    if (!list || row < 0 || row >= int(list->GetCount()) || !list->HasClientUntypedData())
-        return -1;
-    return int(reinterpret_cast<intptr_t>(list->GetClientData(unsigned(row))));
-}
-
-void CWxDialogControls::SetItems(int id, const std::vector<CString>& items)
-{
-    wxItemContainer* list = List(id);
-    if (!list)
-        return;
-    wxArrayString texts;
-    for (const CString& item : items)
-        texts.Add(ToWx(item));
-    list->Set(texts);
-}
-
-int CWxDialogControls::GetSelection(int id) const
-{
-    wxItemContainer* list = List(id);
-    return list ? list->GetSelection() : -1;
 }
 
 void CWxDialogControls::SetSelection(int id, int row)
@@ -186,12 +88,6 @@ void CWxDialogControls::SetSelection(int id, int row)
         list->SetSelection(row);
 }
 
-void CWxDialogControls::Enable(int id, bool on)
-{
-    if (wxWindow* w = Find(id))
-        w->Enable(on);
-}
-
 bool CWxDialogControls::IsEnabled(int id) const
 {
     wxWindow* w = Find(id);
@@ -202,28 +98,7 @@ IEditControl* CWxDialogControls::Edit(int id)
 {
     if (!dynamic_cast<wxTextCtrl*>(Find(id)))
         return nullptr;
-    FloatEdit(id);
-    return m_edits[id].get();
-}
-
-CFloatEditLogic& CWxDialogControls::FloatEdit(int id)
-{
-    auto& slot = m_edits[id];
-    if (!slot) {
-        slot = std::make_unique<CFloatEdit>();
-        slot->AttachToDlgItem(id, &m_window);
-    }
-    return *slot;
-}
-
-void CWxDialogControls::FocusAndSelect(int id)
-{
-    wxWindow* w = Find(id);
-    if (!w)
-        return;
-    w->SetFocus();
-    if (auto* text = dynamic_cast<wxTextCtrl*>(w))
-        text->SelectAll();
+    return &AttachedFloatEdit(id);
 }
 
 // ---------------------------------------------------------------- page

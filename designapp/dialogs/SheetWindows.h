@@ -15,6 +15,7 @@
 #include "designapp/dialogs/DialogControls.h"
 
 #include "appshell/CFloatEdit.h"
+#include "appshell/WxDialogControls.h"
 
 #include <wx/dialog.h>
 #include <wx/propgrid/manager.h>
@@ -31,9 +32,6 @@ class wxItemContainer;
 
 namespace brontal {
 
-// Converts between the program's UTF-8 texts and the toolkit's.
-wxString ToWx(const CString& text);
-CString FromWx(const wxString& text);
 // A text of the language pack for the toolkit.
 wxString PackText(UINT id);
 // The size that a control put in a layout placeholder's place gets: the
@@ -47,35 +45,19 @@ inline constexpr int GRID_DESCRIPTION_HEIGHT = 56;
 // toolkit complains).
 wxPropertyGridManager* NewDescribedGridManager(wxWindow* parent, const wxPoint& position, const wxSize& size);
 
-// The controls of a window, found by number among its children.
-class CWxDialogControls : public IDialogControls {
+// The controls of a window, found by number among its children. A radio
+// button is only ever set on (the toolkit sets the others of its group
+// off), the caption goes to the window's top-level parent, and an edit is
+// a number edit.
+class CWxDialogControls : public CWxDialogControlsBase {
 public:
-    explicit CWxDialogControls(wxWindow& window) : m_window(window) {}
+    explicit CWxDialogControls(wxWindow& window) : CWxDialogControlsBase(window) {}
 
-    bool GetCheck(int id) const override;
     void SetCheck(int id, bool on) override;
-    CString GetText(int id) const override;
-    void SetText(int id, const CString& text) override;
-    void SetTextLimit(int id, int limit) override;
     void SetCaption(const CString& text) override;
-    void SetItems(int id, const std::vector<CString>& items) override;
-    void AddItem(int id, const CString& text, int data) override;
-    int GetItemCount(int id) const override;
-    CString GetItemText(int id, int row) const override;
-    int GetItemData(int id, int row) const override;
-    int GetSelection(int id) const override;
     void SetSelection(int id, int row) override;
-    void Enable(int id, bool on) override;
     bool IsEnabled(int id) const override;
-    void FocusAndSelect(int id) override;
     IEditControl* Edit(int id) override;
-    CFloatEditLogic& FloatEdit(int id) override;
-
-private:
-    wxWindow* Find(int id) const;
-    wxItemContainer* List(int id) const;
-    wxWindow& m_window;
-    std::map<int, std::unique_ptr<CFloatEdit>> m_edits;
 };
 
 class CSheetPage : public wxPanel {
