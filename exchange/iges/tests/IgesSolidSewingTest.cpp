@@ -158,8 +158,8 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
 {
     // Each body was closed when read, so it is closed when written: no free
     // edge after sewing, and DRAW reads the written file back as one solid.
-    // Solids on spheres (entity 196, which the reader does not take) are
-    // left out: their faces on spheres are missing when read.
+    // Parts whose faces still leave free edges after sewing (the resistor
+    // parts with faces on spheres, SOT-96, DO-214AA) are not listed yet.
     constexpr const char* kPetsc = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/";
     constexpr const char* kIdf = "/usr/share/freecad/Mod/Idf/Idflibs/";
     // The part files are in mm, a few mm in size; nozzle.igs is about 0.2
