@@ -9,9 +9,6 @@
 
 namespace {
 
-// The IGES writer's option of the forced decimal point.
-constexpr int kIgesOptionForcePoint = 7;
-
 // The format's name in messages.
 constexpr char kVdaFormatName[] = "VDA-FS";
 
@@ -55,7 +52,7 @@ bool WriteIgesFormat(CGeo& group, const CString& path, const SWriteOptions& opti
 {
     CIGSFile file;
     file.SetOption(IGES_OPTION_DECIMALS, options.decimals);
-    file.SetOption(kIgesOptionForcePoint, options.forceDecimalPoint);
+    file.SetOption(IGES_OPTION_FORCE_POINT, options.forceDecimalPoint);
     file.SetOption(IGES_OPTION_NURBS, options.igesNurbs);
     file.SetOption(IGES_OPTION_TRIM_CURVES, options.igesModelSpaceCurves);
     return file.Export(path, &group);

@@ -104,6 +104,7 @@ constexpr int IGES_COPIOUS_FORM_PLANAR_PATH = 11;
 enum IgesWriterOption : int {
     IGES_OPTION_NURBS = 5,          // curves and surfaces as 126 / 128
     IGES_OPTION_TRIM_CURVES = 6,    // Bezier surfaces always trimmed, with model-space loops
+    IGES_OPTION_FORCE_POINT = 7,    // reals always written with a decimal point
     IGES_OPTION_DECIMALS = 8,       // significant digits of reals (0: "%G")
 };
 

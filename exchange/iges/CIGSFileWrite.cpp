@@ -85,7 +85,7 @@ const char* IgesSectionName(int section)
 
 CIGSFile::CIGSFile()
 {
-    m_Options[7] = 1;
+    m_Options[IGES_OPTION_FORCE_POINT] = 1;
 }
 
 CIGSFile::~CIGSFile()
@@ -102,7 +102,7 @@ bool CIGSFile::SetOption(int key, int value)
     if (key < 0 || key > 9)
         return false;
     m_Options[key] = value;
-    if (key == 8)
+    if (key == IGES_OPTION_DECIMALS)
         m_IntegralTolerance = value > 0 ? std::pow(10.0, -double(value)) : 1e-6;
     return true;
 }
@@ -293,11 +293,11 @@ std::string CIGSFile::FormatReal(double value) const
     ExchangeNumberStyle style;
     // Seventeen significant digits hold every double; more would only
     // lengthen the token beyond its 31 characters.
-    style.decimals = std::min(m_Options[8], kMaxSignificantDigits);
+    style.decimals = std::min(m_Options[IGES_OPTION_DECIMALS], kMaxSignificantDigits);
     style.integralTolerance = m_IntegralTolerance;
-    style.forcePoint = m_Options[7] != 0;
+    style.forcePoint = m_Options[IGES_OPTION_FORCE_POINT] != 0;
     // Without a number of decimals chosen, every value reads back exactly.
-    style.roundTrip = m_Options[8] <= 0;
+    style.roundTrip = m_Options[IGES_OPTION_DECIMALS] <= 0;
     return FormatExchangeNumber(value, style);
 }
 

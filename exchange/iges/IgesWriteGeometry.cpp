@@ -159,7 +159,7 @@ bool CIGSFile::WriteCurveObject(const CSpline& chain)
     // Numbers written exactly promise a curve that reads back exactly:
     // where the power form cannot give it, the B-spline form (its control
     // points are the Bezier points themselves) is written instead.
-    if (m_Options[8] <= 0 && !PowerFormReadsBack(chain, poly)) {
+    if (m_Options[IGES_OPTION_DECIMALS] <= 0 && !PowerFormReadsBack(chain, poly)) {
         const CCnurb nurbs(chain);
         return WriteNurbsCurve(nurbs);
     }
