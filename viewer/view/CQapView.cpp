@@ -10,6 +10,7 @@
 #include "viewer/dialogs/PictureOutput.h"
 #include "viewer/model/CColorSetup.h"
 #include "viewer/model/CQapDoc.h"
+#include "viewer/model/DisplayMeshTolerance.h"
 #include "viewer/output/CDibImage.h"
 #include "viewer/view/CDlgStereoPropertySheet.h"
 #include "viewer/view/ViewNavigation.h"
@@ -295,7 +296,10 @@ void CQapView::OnCloseWindow()
 CTriParams CQapView::MeshParams() const
 {
     const CQapDoc* doc = Doc();
-    CTriParams params(doc ? doc->m_Settings.m_dMeshTolerance : 0.1, doc ? doc->m_Settings.m_dMeshMaxLength : 1000.0, 1);
+    // The setting's tolerance, capped by the scene's size (a small model is
+    // meshed as finely, for its size, as one of the setting's scale).
+    CTriParams params(doc ? DisplayMeshTolerance(doc->m_Settings.m_dMeshTolerance, doc->m_SceneBox) : 0.1,
+                      doc ? doc->m_Settings.m_dMeshMaxLength : 1000.0, 1);
     params.flags = 0;
     return params;
 }

@@ -1,0 +1,200 @@
+// What the user sees of a small trimmed model drawn shaded at Fit: the
+// faces meet without gaps, however small the model is beside the mesh
+// tolerance of the settings. The model is imported through the import
+// command and drawn in a 1024 x 768 picture; a background pixel that the
+// model's outline encloses is a gap between faces; the test fails on gaps a
+// pixel wide or wider.
+#include "GuiTestSupport.h"
+
+#include "appshell/CFileDialogExt.h"
+#include "appshell/CommandIds.h"
+#include "viewer/app/CMainFrame.h"
+#include "viewer/app/QapCommands.h"
+#include "viewer/dialogs/DialogHost.h"
+#include "viewer/model/CQapDoc.h"
+#include "viewer/view/CQapView.h"
+
+#include "geometry/containers/CGroup.h"
+
+#include <gtest/gtest.h>
+#include <wx/docview.h>
+#include <wx/glcanvas.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace guitest;
+using namespace qap;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTrimmedPictureWidth = 1024;
+constexpr int kTrimmedPictureHeight = 768;
+// The settings' default mesh tolerance in millimetres.
+constexpr double kDefaultSettingTolerance = 0.1;
+constexpr int kTrimmedAxesCorner = CQapView::kAxesPosition + CQapView::kAxesSize + 2;
+
+// Answers the import's file dialog with the path.
+class TrimmedImportHost {
+public:
+    explicit TrimmedImportHost(const std::string& path)
+    {
+        DialogHost host = GetDialogHost();
+        host.fileDialog = [path](brontal::CFileDialogExt& dialog, CString& chosen, int& filterIndex) {
+            dialog.Accept(path.c_str(), 0);
+            chosen = dialog.GetPathName();
+            filterIndex = 0;
+            return true;
+        };
+        m_previous = SetDialogHost(std::move(host));
+    }
+    ~TrimmedImportHost() { SetDialogHost(std::move(m_previous)); }
+
+private:
+    DialogHost m_previous;
+};
+
+void SendTrimmedCommand(UINT command)
+{
+    wxCommandEvent event(wxEVT_MENU, brontal::WxId(command));
+    event.SetEventObject(&Frame());
+    Frame().ProcessWindowEvent(event);
+    Pump();
+}
+
+// The background pixels that the drawing encloses (those that no path of
+// background pixels, 4-neighbours, joins to the picture's border) and that
+// lie in a 2 x 2 block of such pixels: a gap a pixel wide or wider. A crack
+// narrower than a pixel between independently meshed faces uncovers single
+// pixel centres along the seam but never a 2 x 2 block. The gaps are marked
+// magenta in the copy of the frame.
+int WideEnclosedGapPixels(const SFrame& f, COLORREF background, SFrame& marked)
+{
+    const int w = f.width, h = f.height;
+    auto index = [w](int x, int y) { return size_t(y) * size_t(w) + size_t(x); };
+    std::vector<char> reached(size_t(w) * size_t(h), 0);
+    std::vector<size_t> stack;
+    auto push = [&](int x, int y) {
+        if (!reached[index(x, y)] && f.At(x, y) == background) {
+            reached[index(x, y)] = 1;
+            stack.push_back(index(x, y));
+        }
+    };
+    for (int x = 0; x < w; ++x) {
+        push(x, 0);
+        push(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        push(0, y);
+        push(w - 1, y);
+    }
+    // The axes overlay in the bottom left corner is no part of the model.
+    for (int y = 0; y < std::min(kTrimmedAxesCorner, h); ++y)
+        for (int x = 0; x < std::min(kTrimmedAxesCorner, w); ++x)
+            push(x, y);
+    while (!stack.empty()) {
+        const size_t i = stack.back();
+        stack.pop_back();
+        const int x = int(i % size_t(w)), y = int(i / size_t(w));
+        if (x > 0)
+            push(x - 1, y);
+        if (x + 1 < w)
+            push(x + 1, y);
+        if (y > 0)
+            push(x, y - 1);
+        if (y + 1 < h)
+            push(x, y + 1);
+    }
+    auto enclosed = [&](int x, int y) { return !reached[index(x, y)] && f.At(x, y) == background; };
+    std::vector<char> wide(size_t(w) * size_t(h), 0);
+    for (int y = 0; y + 1 < h; ++y)
+        for (int x = 0; x + 1 < w; ++x)
+            if (enclosed(x, y) && enclosed(x + 1, y) && enclosed(x, y + 1) && enclosed(x + 1, y + 1))
+                wide[index(x, y)] = wide[index(x + 1, y)] = wide[index(x, y + 1)] = wide[index(x + 1, y + 1)] = 1;
+    int count = 0;
+    for (size_t i = 0; i < wide.size(); ++i)
+        if (wide[i]) {
+            ++count;
+            marked.rgb[3 * i] = 255;
+            marked.rgb[3 * i + 1] = 0;
+            marked.rgb[3 * i + 2] = 255;
+        }
+    return count;
+}
+
+struct STrimmedModel {
+    const char* name; // of the screenshots
+    std::string path;
+};
+
+} // namespace
+
+TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    const STrimmedModel models[] = {
+        // 0.10 x 0.12 x 0.03 units, 213 faces: trimmed planes and cylinders
+        // of a hub and arms.
+        {"bearing", "/usr/share/opencascade/data/iges/bearing.iges"},
+    };
+    for (const STrimmedModel& model : models) {
+        SCOPED_TRACE(model.name);
+        if (!fs::exists(model.path)) {
+            std::printf("skipped %s: %s is not installed\n", model.name, model.path.c_str());
+            continue;
+        }
+        CQapView* view = ActiveView();
+        CQapDoc* doc = ActiveDoc();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(doc, nullptr);
+        doc->m_pPicked = nullptr;
+        doc->m_nPickIndex = -1;
+        doc->m_pSelection->GetMembers().RemoveAll();
+        doc->m_pMarked->GetMembers().RemoveAll();
+        doc->m_pRoot = std::make_unique<CGroupList>(CString("Root"));
+        doc->m_Settings.m_bGridOn = 0;
+        doc->m_Settings.m_dMeshTolerance = kDefaultSettingTolerance;
+        view->m_bStereo = 0;
+        view->m_bPerspective = 0;
+        view->m_Orientation = CViewOrientation();
+        view->m_ViewMatrix = view->m_Orientation.BuildRotation();
+        view->ForgetLists();
+        doc->NotifyChange(CHANGE_GEOMETRY);
+        ASSERT_NE(view->GetCanvas(), nullptr);
+        view->GetCanvas()->SetSize(kTrimmedPictureWidth, kTrimmedPictureHeight);
+        Pump();
+        Boxes().Clear();
+        {
+            TrimmedImportHost host(model.path);
+            SendTrimmedCommand(ID_IMPORT_CAD);
+        }
+        ASSERT_TRUE(Boxes().GetCalls().empty()) << Boxes().GetCalls()[0].text;
+        ASSERT_GT(doc->m_pRoot->GetMembers().GetCount(), 0);
+        SendTrimmedCommand(ID_MODE_SHADED);
+        SendTrimmedCommand(ID_VIEW_FIT);
+
+        const SFrame frame = DrawFrame(*view);
+        ASSERT_EQ(frame.width, kTrimmedPictureWidth);
+        ASSERT_EQ(frame.height, kTrimmedPictureHeight);
+        float rgb[3] = {0, 0, 0};
+        view->m_pScreenColors->GetColorF(COLOR_BACKGROUND, rgb);
+        const COLORREF background =
+            RGB(int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255)));
+        // The model fills a good part of the picture.
+        const int drawn = frame.width * frame.height - frame.Count(background);
+        EXPECT_GT(drawn, frame.width * frame.height / 10);
+        SaveFrame(frame, (std::string("trimmed_") + model.name + "_shaded.png").c_str());
+        SFrame marked = frame;
+        const int gaps = WideEnclosedGapPixels(frame, background, marked);
+        SaveFrame(marked, (std::string("trimmed_") + model.name + "_gaps.png").c_str());
+        EXPECT_EQ(gaps, 0) << "background pixels in gaps between faces (magenta in the _gaps screenshot)";
+
+        doc->SetModifiedFlag(false);
+        if (wxDocument* document = view->GetDocument())
+            document->Modify(false);
+    }
+}
