@@ -14,7 +14,11 @@
 #include "viewer/model/CQapDoc.h"
 #include "viewer/view/CQapView.h"
 
+#include "exchange/iges/CIGSFile.h"
 #include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 
 #include <gtest/gtest.h>
 #include <wx/docview.h>
@@ -24,6 +28,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace guitest;
@@ -126,6 +131,38 @@ int WideEnclosedGapPixels(const SFrame& f, COLORREF background, SFrame& marked)
     return count;
 }
 
+// A small part of our own, 0.1 x 0.1 x 0.02 units: a square plate with a
+// round hole (a face trimmed by a circle of 128 points in its parameter
+// square) and a cone on the hole's rim up to its apex (a ruled face between
+// two exact circles, bounded by its parameter rectangle). Each face is
+// meshed by itself: the plate follows the hole's loop, the cone its grid.
+constexpr double kPartSide = 0.1;
+constexpr double kHoleRadius = 0.03;
+constexpr double kConeHeight = 0.02;
+constexpr int kHoleLoopPoints = 128;
+constexpr double kTrimmedPi = 3.14159265358979323846;
+
+std::unique_ptr<CGroupList> PlateWithCone()
+{
+    auto part = std::make_unique<CGroupList>(CString("plate"));
+    const double knots[4] = {0, 0, 1, 1};
+    const double near[6] = {0, 0, 0, kPartSide, 0, 0};
+    const double far[6] = {0, kPartSide, 0, kPartSide, kPartSide, 0};
+    const double* rows[2] = {near, far};
+    auto* plate = new CNurbsSurf(1, 1, 2, 2, knots, knots, nullptr, rows, nullptr, CString("plate"));
+    CVertexArray hole;
+    for (int i = 0; i <= kHoleLoopPoints; ++i) {
+        const double a = 2.0 * kTrimmedPi * (i % kHoleLoopPoints) / kHoleLoopPoints;
+        hole.Add(CVertex(0.5 + kHoleRadius / kPartSide * std::cos(a), 0.5 + kHoleRadius / kPartSide * std::sin(a), 0.0));
+    }
+    plate->AddInnerTrimLoop(&hole);
+    part->GetMembers().AddTail(plate);
+    const CCnurb rim(CVertex(kPartSide / 2, kPartSide / 2, 0.0), 0.0, 2.0 * kTrimmedPi, kHoleRadius);
+    const CCnurb apex(CVertex(kPartSide / 2, kPartSide / 2, kConeHeight), 0.0, 2.0 * kTrimmedPi, 0.0);
+    part->GetMembers().AddTail(new CNurbsSurf(rim, apex, CString("cone")));
+    return part;
+}
+
 struct STrimmedModel {
     const char* name; // of the screenshots
     std::string path;
@@ -136,7 +173,16 @@ struct STrimmedModel {
 TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
 {
     REQUIRE_RUNNING_PROGRAM();
+    // The part of our own goes through our IGES writer, as a file to import.
+    const fs::path folder = fs::temp_directory_path() / ("qap-trimmed-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path ownPart = folder / "plate-with-cone.igs";
+    {
+        std::unique_ptr<CGroupList> part = PlateWithCone();
+        ASSERT_TRUE(CIGSFile().Export(ownPart.string().c_str(), part.get()));
+    }
     const STrimmedModel models[] = {
+        {"plate_with_cone", ownPart.string()},
         // 0.10 x 0.12 x 0.03 units, 213 faces: trimmed planes and cylinders
         // of a hub and arms.
         {"bearing", "/usr/share/opencascade/data/iges/bearing.iges"},
@@ -197,4 +243,5 @@ TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
         if (wxDocument* document = view->GetDocument())
             document->Modify(false);
     }
+    fs::remove_all(folder);
 }
