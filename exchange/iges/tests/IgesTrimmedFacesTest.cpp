@@ -35,6 +35,21 @@ const char* const kTrimmedFiles[] = {
     "/usr/share/opencascade/data/iges/bearing.iges",
 };
 
+// Files whose faces' areas are compared with DRAW's, with the unit DRAW
+// reads each in (the unit of the file: our reader keeps it).
+struct AreaFile {
+    const char* path;
+    const char* drawUnit;
+};
+const AreaFile kAreaFiles[] = {
+    {"/usr/share/opencascade/data/iges/hammer.iges", "MM"},
+    {"/usr/share/opencascade/data/iges/bearing.iges", "MM"},
+    // Faces of a solid bounded by model-space curves only: the eight faces
+    // of a sphere (196 surfaces) with corners on the sphere's axis, from
+    // the package libpetsc3.18-dev-examples.
+    {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/unit_sphere.igs", "M"},
+};
+
 // Grid steps across the loops' parameter box, and samples along each loop
 // segment, of the dense sample.
 constexpr int kDenseGridSteps = 240;
@@ -208,15 +223,18 @@ TEST_F(IgesTrimmedFacesTest, FaceAreasAsDraw)
 {
     if (FindDraw().empty())
         GTEST_SKIP() << "DRAW (package occt-draw) is not installed: run tools/install-deps.sh test";
-    for (const char* path : kTrimmedFiles) {
+    int compared = 0;
+    for (const auto& [path, drawUnit] : kAreaFiles) {
         SCOPED_TRACE(path);
         if (!std::filesystem::exists(path))
-            GTEST_SKIP() << "missing " << path << ": install occt-draw (tools/install-deps.sh test)";
+            continue;
+        ++compared;
         // One line "FACE <area> BOX <six bounds>" per face of DRAW's
         // transfer. Its faces come in an order of its own: each of ours is
         // paired with the one whose box is nearest to its exact box.
         const std::string out = RunDraw(
-            "pload MODELING\npload XDE\nigesread " + std::string(path) +
+            "pload MODELING\npload XDE\nparam xstep.cascade.unit " + std::string(drawUnit) + "\nigesread " +
+                std::string(path) +
                 " s *\nforeach f [explode s f] { regexp {Mass :\\s*([-0-9.eE+]+)} [sprops $f 1e-9] all m; "
                 "puts \"FACE $m BOX [bounding $f -optimal -noTriangulation]\" }\n",
             folder);
@@ -252,4 +270,6 @@ TEST_F(IgesTrimmedFacesTest, FaceAreasAsDraw)
             EXPECT_NEAR(MeshedArea(*faces[i]), match.area, kAreaShare * match.area);
         }
     }
+    if (compared == 0)
+        GTEST_SKIP() << "none of the files is installed: run tools/install-deps.sh test";
 }
