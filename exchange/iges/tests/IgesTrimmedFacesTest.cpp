@@ -36,18 +36,22 @@ const char* const kTrimmedFiles[] = {
 };
 
 // Files whose faces' areas are compared with DRAW's, with the unit DRAW
-// reads each in (the unit of the file: our reader keeps it).
+// reads each in (the unit of the file: our reader keeps it). A STEP file
+// is first written as an IGES solid by DRAW.
 struct AreaFile {
     const char* path;
     const char* drawUnit;
+    bool fromStep;
 };
 const AreaFile kAreaFiles[] = {
-    {"/usr/share/opencascade/data/iges/hammer.iges", "MM"},
-    {"/usr/share/opencascade/data/iges/bearing.iges", "MM"},
-    // Faces of a solid bounded by model-space curves only: the eight faces
-    // of a sphere (196 surfaces) with corners on the sphere's axis, from
-    // the package libpetsc3.18-dev-examples.
-    {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/unit_sphere.igs", "M"},
+    {"/usr/share/opencascade/data/iges/hammer.iges", "MM", false},
+    {"/usr/share/opencascade/data/iges/bearing.iges", "MM", false},
+    // Faces of solids bounded by model-space curves only, on spheres (196
+    // surfaces) with corners on the sphere's axis: the eight faces of a
+    // sphere 0.05 m across (package libpetsc3.18-dev-examples) and a
+    // resistor part in mm with rounded corners (package freecad-common).
+    {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/unit_sphere.igs", "M", false},
+    {"/usr/share/freecad/Mod/Idf/Idflibs/1206_SMD.stp", "MM", true},
 };
 
 // Grid steps across the loops' parameter box, and samples along each loop
@@ -224,17 +228,21 @@ TEST_F(IgesTrimmedFacesTest, FaceAreasAsDraw)
     if (FindDraw().empty())
         GTEST_SKIP() << "DRAW (package occt-draw) is not installed: run tools/install-deps.sh test";
     int compared = 0;
-    for (const auto& [path, drawUnit] : kAreaFiles) {
-        SCOPED_TRACE(path);
-        if (!std::filesystem::exists(path))
+    for (const auto& [source, drawUnit, fromStep] : kAreaFiles) {
+        SCOPED_TRACE(source);
+        if (!std::filesystem::exists(source))
             continue;
         ++compared;
+        const std::string path = fromStep ? folder.Path("from-step.igs") : std::string(source);
+        if (fromStep)
+            RunDraw("pload XDE\npload MODELING\nstepread " + std::string(source) +
+                        " s *\nparam write.iges.brep.mode 1\nbrepiges s_1 " + path + "\n",
+                    folder);
         // One line "FACE <area> BOX <six bounds>" per face of DRAW's
         // transfer. Its faces come in an order of its own: each of ours is
         // paired with the one whose box is nearest to its exact box.
         const std::string out = RunDraw(
-            "pload MODELING\npload XDE\nparam xstep.cascade.unit " + std::string(drawUnit) + "\nigesread " +
-                std::string(path) +
+            "pload MODELING\npload XDE\nparam xstep.cascade.unit " + std::string(drawUnit) + "\nigesread " + path +
                 " s *\nforeach f [explode s f] { regexp {Mass :\\s*([-0-9.eE+]+)} [sprops $f 1e-9] all m; "
                 "puts \"FACE $m BOX [bounding $f -optimal -noTriangulation]\" }\n",
             folder);
