@@ -9,6 +9,7 @@
 #include "geometry/surfaces/CSurface.h"
 
 #include "geometry/containers/CGroup.h"
+#include "geometry/core/CBox3D.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
 #include "geometry/algorithms/PointMatching.h"
@@ -59,6 +60,11 @@ constexpr double REFINE_DERIV_TOL = 1e-6;
 constexpr double REFINE_WRAP_FRACTION = 0.001;
 constexpr double TRIM_LOOP_TOL = 1e-6;           // Simplify and JoinPolylines
 constexpr double CLOSE_GAP = 1e-4;          // below: close with a plain closing point
+// A side of the parameter rectangle is a pole when its image, sampled at
+// this many steps, stays within this share of the surface's size of one
+// point; a curve's point that near it lies at the pole.
+constexpr int POLE_SIDE_SAMPLES = 8;
+constexpr double POLE_SHARE = 1e-4;
 
 double SpanFirst(const CKnotenvektor& k) { return k.GetSpanLength(0); }
 double SpanLast(const CKnotenvektor& k) { return k.GetSpanLength(k.GetSpanCount() - 1); }
@@ -288,9 +294,144 @@ void CSurface::AddTrimCurveFixed(const CGeo& curve)
     InsertMeshConstraints(strands.get());
 }
 
+namespace {
+// A side of the knot rectangle whose image is one point (the pole of a
+// sphere or of a surface of revolution whose profile meets the axis).
+struct PoleSide {
+    int free;       // the parameter running along the side: 0 u, 1 v
+    double border;  // the other parameter's value on the side
+    CVertex point;  // the side's image
+};
+
+double& ParamCoordinate(CVertex& uv, int which) { return which == 0 ? uv.x : uv.y; }
+
+// The sides of the surface that collapse to a point: every sample along the
+// side lies within tol of the first one.
+std::vector<PoleSide> FindPoleSides(const CSurface& surface, double tol)
+{
+    const CBox2D r = surface.GetKnotBounds();
+    struct Side {
+        int free;
+        double border;
+    };
+    const Side sides[] = {{0, r.ymin}, {0, r.ymax}, {1, r.xmin}, {1, r.xmax}};
+    std::vector<PoleSide> poles;
+    for (const Side& side : sides) {
+        const double lo = side.free == 0 ? r.xmin : r.ymin;
+        const double hi = side.free == 0 ? r.xmax : r.ymax;
+        auto at = [&](double t) {
+            const double x = lo + t * (hi - lo);
+            return side.free == 0 ? surface.PointAt(x, side.border) : surface.PointAt(side.border, x);
+        };
+        const CVertex first = at(0.0);
+        bool collapsed = std::isfinite(first.x) && std::isfinite(first.y) && std::isfinite(first.z);
+        for (int k = 1; k <= POLE_SIDE_SAMPLES && collapsed; ++k)
+            collapsed = PointDistance(at(double(k) / POLE_SIDE_SAMPLES), first) <= tol;
+        if (collapsed)
+            poles.push_back({side.free, side.border, first});
+    }
+    return poles;
+}
+
+// A point of a curve at a pole projects to an arbitrary parameter along the
+// pole's side (every value of it meets there). The loop must run along that
+// side instead, from the value of the incoming curve to that of the outgoing
+// one, else it cuts a corner off the face: such a point is put on the side
+// with the value of the point before it and, where the curve goes on along
+// another value, a second point with the value of the point after it. A
+// curve that ends at the pole ends on the side; the triangulation's border
+// then joins it to the next curve.
+void SpreadPolePoints(const CSurface& surface, const CVertexArray& points3D, CVertexArray& params)
+{
+    if (params.GetSize() != points3D.GetSize())
+        return;
+    // The surface's size: the box of a coarse grid of its points.
+    std::unique_ptr<CVertexMatrix> grid(surface.ParamGrid(PROJECT_GRID, PROJECT_GRID));
+    std::unique_ptr<CVertexArray> gridPoints(surface.ParamToPoints(CVertexArray(*grid)));
+    CBox3D box;
+    for (INT_PTR k = 0; k < gridPoints->GetSize(); ++k)
+        box.Extend((*gridPoints)[k]);
+    const double tol = POLE_SHARE * box.MaxExtent();
+    const std::vector<PoleSide> poles = FindPoleSides(surface, tol);
+    const int n = int(params.GetSize());
+    if (poles.empty() || n == 0)
+        return;
+    // The pole side of each point, or -1.
+    std::vector<int> pole(size_t(n), -1);
+    bool any = false;
+    for (int i = 0; i < n; ++i)
+        for (size_t k = 0; k < poles.size() && pole[size_t(i)] < 0; ++k)
+            if (PointDistance(points3D[i], poles[k].point) <= tol) {
+                pole[size_t(i)] = int(k);
+                any = true;
+            }
+    if (!any)
+        return;
+    const bool closed = n > 2 && PointDistance(points3D[0], points3D[n - 1]) <= tol;
+    // The nearest point off the pole from i in the step's direction (around
+    // the loop when it is closed), or -1.
+    auto neighbour = [&](int i, int step) {
+        int j = i;
+        for (int k = 0; k < n; ++k) {
+            j += step;
+            if (closed) {
+                // The last point of a closed curve is its first one.
+                if (j < 0)
+                    j = n - 2;
+                else if (j > n - 2)
+                    j = 0;
+            } else if (j < 0 || j >= n) {
+                return -1;
+            }
+            if (pole[size_t(j)] < 0)
+                return j;
+        }
+        return -1;
+    };
+    CVertexArray spread;
+    spread.SetSize(0, n + 2);
+    for (int i = 0; i < n; ++i) {
+        if (pole[size_t(i)] < 0) {
+            spread.Add(params[i]);
+            continue;
+        }
+        if (closed && i == n - 1 && spread.GetSize() > 0) {
+            spread.Add(spread[0]);
+            continue;
+        }
+        // A run of points at the pole gives its points once, at its end
+        // (the closing point of a closed curve ends no run).
+        if (i + 1 < n - (closed ? 1 : 0) && pole[size_t(i + 1)] == pole[size_t(i)])
+            continue;
+        const PoleSide& side = poles[size_t(pole[size_t(i)])];
+        const int other = 1 - side.free;
+        CVertex p = params[i];
+        ParamCoordinate(p, other) = side.border;
+        const int before = neighbour(i, -1);
+        const int after = neighbour(i, +1);
+        if (before >= 0) {
+            CVertex q = p;
+            ParamCoordinate(q, side.free) = ParamCoordinate(params[before], side.free);
+            spread.Add(q);
+        }
+        if (after >= 0) {
+            CVertex q = p;
+            ParamCoordinate(q, side.free) = ParamCoordinate(params[after], side.free);
+            if (before < 0 || std::fabs(ParamCoordinate(q, side.free) -
+                                        ParamCoordinate(spread[spread.GetSize() - 1], side.free)) > REFINE_PARAM_TOL)
+                spread.Add(q);
+        }
+        if (before < 0 && after < 0)
+            spread.Add(p);
+    }
+    params = spread;
+}
+} // namespace
+
 CVertexMatrix* CSurface::MapCurveToParamLoops(const CVertexArray& points3D) const
 {
     std::unique_ptr<CVertexArray> params(ProjectPolyline(points3D));
+    SpreadPolePoints(*this, points3D, *params);
     std::unique_ptr<CVertexMatrix> strands(UnwrapAcrossSeams(*params));
     params.reset();
     for (INT_PTR i = 0; i < strands->GetSize(); ++i) {

@@ -35,6 +35,25 @@ const char* const kTrimmedFiles[] = {
     "/usr/share/opencascade/data/iges/bearing.iges",
 };
 
+// Files whose faces' areas are compared with DRAW's, with the unit DRAW
+// reads each in (the unit of the file: our reader keeps it). A STEP file
+// is first written as an IGES solid by DRAW.
+struct AreaFile {
+    const char* path;
+    const char* drawUnit;
+    bool fromStep;
+};
+const AreaFile kAreaFiles[] = {
+    {"/usr/share/opencascade/data/iges/hammer.iges", "MM", false},
+    {"/usr/share/opencascade/data/iges/bearing.iges", "MM", false},
+    // Faces of solids bounded by model-space curves only, on spheres (196
+    // surfaces) with corners on the sphere's axis: the eight faces of a
+    // sphere 0.05 m across (package libpetsc3.18-dev-examples) and a
+    // resistor part in mm with rounded corners (package freecad-common).
+    {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/unit_sphere.igs", "M", false},
+    {"/usr/share/freecad/Mod/Idf/Idflibs/1206_SMD.stp", "MM", true},
+};
+
 // Grid steps across the loops' parameter box, and samples along each loop
 // segment, of the dense sample.
 constexpr int kDenseGridSteps = 240;
@@ -208,15 +227,22 @@ TEST_F(IgesTrimmedFacesTest, FaceAreasAsDraw)
 {
     if (FindDraw().empty())
         GTEST_SKIP() << "DRAW (package occt-draw) is not installed: run tools/install-deps.sh test";
-    for (const char* path : kTrimmedFiles) {
-        SCOPED_TRACE(path);
-        if (!std::filesystem::exists(path))
-            GTEST_SKIP() << "missing " << path << ": install occt-draw (tools/install-deps.sh test)";
+    int compared = 0;
+    for (const auto& [source, drawUnit, fromStep] : kAreaFiles) {
+        SCOPED_TRACE(source);
+        if (!std::filesystem::exists(source))
+            continue;
+        ++compared;
+        const std::string path = fromStep ? folder.Path("from-step.igs") : std::string(source);
+        if (fromStep)
+            RunDraw("pload XDE\npload MODELING\nstepread " + std::string(source) +
+                        " s *\nparam write.iges.brep.mode 1\nbrepiges s_1 " + path + "\n",
+                    folder);
         // One line "FACE <area> BOX <six bounds>" per face of DRAW's
         // transfer. Its faces come in an order of its own: each of ours is
         // paired with the one whose box is nearest to its exact box.
         const std::string out = RunDraw(
-            "pload MODELING\npload XDE\nigesread " + std::string(path) +
+            "pload MODELING\npload XDE\nparam xstep.cascade.unit " + std::string(drawUnit) + "\nigesread " + path +
                 " s *\nforeach f [explode s f] { regexp {Mass :\\s*([-0-9.eE+]+)} [sprops $f 1e-9] all m; "
                 "puts \"FACE $m BOX [bounding $f -optimal -noTriangulation]\" }\n",
             folder);
@@ -252,4 +278,6 @@ TEST_F(IgesTrimmedFacesTest, FaceAreasAsDraw)
             EXPECT_NEAR(MeshedArea(*faces[i]), match.area, kAreaShare * match.area);
         }
     }
+    if (compared == 0)
+        GTEST_SKIP() << "none of the files is installed: run tools/install-deps.sh test";
 }

@@ -18,6 +18,7 @@
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -555,5 +556,124 @@ TEST(TrimCurves, PlanarFaceKnowsItsLoopExactlyThroughCopiesAndTransforms)
         flat->AddTrimCurves(circle, 1);
         flat->KeepTrimSourceCurve(circle);
         EXPECT_TRUE(flat->GetExactTrimLoop(0, model, param));
+    }
+}
+
+namespace {
+// A sphere of radius 2 about the origin, faceted: a half circle from the
+// south pole to the north pole through (2, 0, 0) as a polyline of 16 steps,
+// revolved about z. Closed in u; both v sides are poles.
+constexpr double kSphereRadius = 2.0;
+constexpr int kSphereProfileSteps = 16;
+
+// The point of the faceted sphere at the angle about z and the profile
+// parameter t in [0, 16] (0 the south pole, 16 the north pole).
+CVertex FacetedSpherePoint(double angle, double t)
+{
+    const int i = std::clamp(int(std::floor(t)), 0, kSphereProfileSteps - 1);
+    auto vertex = [](int k) {
+        const double latitude = -0.5 * PI + PI * k / kSphereProfileSteps;
+        return CVertex(kSphereRadius * std::cos(latitude), 0.0, kSphereRadius * std::sin(latitude));
+    };
+    const CVertex p(vertex(i), vertex(i + 1), t - i);
+    return CVertex(p.x * std::cos(angle), p.x * std::sin(angle), p.z);
+}
+
+std::unique_ptr<CSurface> RevolvedSphere()
+{
+    CVertexArray profile;
+    for (int i = 0; i <= kSphereProfileSteps; ++i)
+        profile.Add(FacetedSpherePoint(0.0, i));
+    const CCseg curve(profile);
+    const CLine axis(CVertex(0.0, 0.0, 0.0), CVertex(0.0, 0.0, 1.0));
+    std::unique_ptr<CSurface> s(MakeRevolvedSurface(&curve, CRevolveAxis(axis, 0.0, TWO_PI, 1), CString("Sphere")));
+    if (s)
+        s->UpdateClosedU();
+    return s;
+}
+
+// The points of the meridian at the angle from profile parameter from to
+// to: the ends and the profile's vertices between.
+void AddMeridian(CVertexArray& points, double angle, double from, double to)
+{
+    points.Add(FacetedSpherePoint(angle, from));
+    const double step = to > from ? 1.0 : -1.0;
+    for (double t = to > from ? std::floor(from) + 1.0 : std::ceil(from) - 1.0; (t - to) * step < 0.0; t += step)
+        points.Add(FacetedSpherePoint(angle, t));
+    points.Add(FacetedSpherePoint(angle, to));
+}
+
+// The points of the circle at profile parameter t from angle a to b.
+void AddParallel(CVertexArray& points, double t, double a, double b)
+{
+    constexpr int kSteps = 24;
+    for (int i = 0; i <= kSteps; ++i)
+        points.Add(FacetedSpherePoint(a + (b - a) * i / kSteps, t));
+}
+} // namespace
+
+TEST(TrimCurves, LoopsThroughAPoleRunAlongThePoleSide)
+{
+    // The face between the meridians at angles a and b and a parallel, its
+    // corner at a pole: in the parameter plane exactly the rectangle between
+    // the two meridians' u, the parallel's v and the pole's side. A point at
+    // the pole projects to any u; the loop must run along the pole's side
+    // from the one meridian's u to the other's, not cut across to the
+    // projected u. The boundary is one closed curve (as the loop of a
+    // solid's face comes), through the pole or starting at it.
+    constexpr double kOnSide = 1e-6;
+    // The loop follows the parallel within the projection's accuracy.
+    constexpr double kAreaShare = 1e-4;
+    constexpr double kCorner = 1e-3 * kSphereRadius;
+    constexpr double kParallel = 7.5; // between two profile vertices
+    const struct {
+        const char* name;
+        double a, b;
+        bool north;
+        bool fromPole; // the curve starts at the pole
+    } cases[] = {
+        {"north, angles pi/2 to pi", 0.5 * PI, PI, true, false},
+        {"north, angles pi/2 to pi, from the pole", 0.5 * PI, PI, true, true},
+        {"north, angles 0 to pi/2, on the seam", 0.0, 0.5 * PI, true, false},
+        {"south, angles pi to 3 pi/2, from the pole", PI, 1.5 * PI, false, true},
+        {"south, angles 3 pi/2 to 2 pi, on the seam", 1.5 * PI, TWO_PI, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto s = RevolvedSphere();
+        ASSERT_NE(s, nullptr);
+        const CBox2D knots = s->GetKnotBounds();
+        const double pole = c.north ? kSphereProfileSteps : 0.0;
+        // Along the parallel from a to b, along the meridian at b to the
+        // pole, back along the one at a.
+        CVertexArray parallel, toPole, fromPole;
+        AddParallel(parallel, kParallel, c.a, c.b);
+        AddMeridian(toPole, c.b, kParallel, pole);
+        AddMeridian(fromPole, c.a, pole, kParallel);
+        const std::vector<const CVertexArray*> parts =
+            c.fromPole ? std::vector<const CVertexArray*>{&fromPole, &parallel, &toPole}
+                       : std::vector<const CVertexArray*>{&parallel, &toPole, &fromPole};
+        CVertexArray all;
+        for (const CVertexArray* part : parts)
+            for (INT_PTR i = all.GetSize() > 0 ? 1 : 0; i < part->GetSize(); ++i)
+                all.Add((*part)[i]);
+        const CCseg boundary(all);
+        ASSERT_EQ(s->AddTrimCurves(boundary, 1), 1);
+        ASSERT_EQ(s->GetTrimLoopCount(), 1);
+        const CVertexArray& loop = *s->GetTrimLoop(0);
+        CBox3D box;
+        for (INT_PTR i = 0; i < loop.GetSize(); ++i)
+            box.Extend(loop[i]);
+        // The loop reaches the pole's side and is the whole rectangle.
+        const double poleSide = c.north ? knots.ymax : knots.ymin;
+        EXPECT_NEAR(c.north ? box.ymax : box.ymin, poleSide, kOnSide);
+        const double rectangle = (box.xmax - box.xmin) * (box.ymax - box.ymin);
+        EXPECT_NEAR(std::fabs(loop.AreaXY()), rectangle, kAreaShare * rectangle);
+        // Its corners are the face's: on the parallel at a and b.
+        const double v0 = c.north ? box.ymin : box.ymax;
+        const CVertex pa = s->PointAt(box.xmin, v0);
+        const CVertex pb = s->PointAt(box.xmax, v0);
+        EXPECT_LT(PointDistance(pa, FacetedSpherePoint(c.a, kParallel)), kCorner);
+        EXPECT_LT(PointDistance(pb, FacetedSpherePoint(c.b, kParallel)), kCorner);
     }
 }
