@@ -105,11 +105,13 @@ void FitAxialSurface(CSurface& surface, const CIgesRevolvedAnalytic& analytic, c
 // there, and no loop gets a short gap step that no other face shares.
 constexpr double kVertexSnapShare = 0.1;
 // A control point within this share of the snapping reach of the curve's
-// end is the end (the curve interpolates its end control points).
+// end is the end (the curve interpolates its end control points). An end
+// within it of its vertex is left as the file wrote it: moving it changes
+// nothing a tolerance sees.
 constexpr double kEndControlShare = 1e-6;
 
 // Ends the curve (a spline that interpolates its end control points) at the
-// vertices given, each one near enough to its end.
+// vertices given, each one near enough to its end and not already there.
 void EndAtVertices(CGeo& curve, const CVertex* start, const CVertex* end)
 {
     auto* spline = dynamic_cast<CSpline*>(&curve);
@@ -120,7 +122,8 @@ void EndAtVertices(CGeo& curve, const CVertex* start, const CVertex* end)
     const CVertex* vertices[2] = {start, end};
     const int controls[2] = {0, spline->m_PointCount - 1};
     for (int k = 0; k < 2; ++k) {
-        if (!vertices[k] || !(PointDistance(ends[k], *vertices[k]) <= reach))
+        const double gap = vertices[k] ? PointDistance(ends[k], *vertices[k]) : 0.0;
+        if (!vertices[k] || !(gap <= reach) || gap <= kEndControlShare * reach)
             continue;
         const CVertex was = spline->GetControlPoint(controls[k]);
         if (PointDistance(was, ends[k]) > kEndControlShare * reach)

@@ -171,6 +171,7 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
         // Lines that end where the neighbouring face's plane is, splines
         // that end at the vertex 0.0025 beside them.
         {"DO-214AA (44 faces)", "SMB_DO_214AA.stp", true, 0.01},
+        {"DO-214AB (44 faces)", "SMC_DO_214AB.stp", true, 0.01},
     };
     for (const RealSolid& solid : solids) {
         SCOPED_TRACE(solid.name);
