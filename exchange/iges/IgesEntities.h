@@ -381,8 +381,10 @@ public:
 // Boundary representation
 // ---------------------------------------------------------------------------
 
-// 502 vertex list: read, nothing kept or built.
+// 502 vertex list: the points, nothing built.
 class CIgesT502 : public CIgesItem {
+public:
+    std::vector<CVertex> m_Points;
 };
 
 // 504 edge list: a group of copies of the edges' curves. Each edge keeps
@@ -393,8 +395,20 @@ public:
     void BuildGeometry(CIgesDirectory* directory) override;
     // The curve of edge i (0-based) in the built group, or null.
     const CGeo* GetEdgeCurve(int i) const;
+    // The point of the start (or terminate) vertex of edge i (0-based) in
+    // its vertex list; false when the edge or the vertex is not there.
+    bool GetEdgeVertex(CIgesDirectory* directory, int i, bool terminate, CVertex& point) const;
+
+    // Where a vertex of an edge is: the vertex list and the 1-based number
+    // in it.
+    struct VertexRef {
+        int list = -1;
+        int index = 0;
+    };
 
     std::vector<int> m_Curves;
+    std::vector<VertexRef> m_Starts;
+    std::vector<VertexRef> m_Ends;
     std::vector<int> m_Slots;
 };
 

@@ -16,6 +16,7 @@
 #include "geometry/primitives/CPlane.h"
 #include "geometry/curves/CurveChaining.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/curves/CSpline.h"
 #include "geometry/surfaces/CSurface.h"
 
 static const IgesEntityTypeRegistration s_Solid({IGES_MANIFOLD_SOLID, "manifold solid B-rep object", 1,
@@ -96,6 +97,45 @@ void FitAxialSurface(CSurface& surface, const CIgesRevolvedAnalytic& analytic, c
 }
 
 
+// An edge's curve whose end lies this close to the edge's vertex (as a share
+// of the curve's extent) is ended at the vertex. A sender may write the
+// curves of a body within a tolerance of its own: a line that ends where the
+// neighbouring face's plane is and a spline that ends at the vertex between
+// them. Ended at the vertex, every loop through the vertex has its corner
+// there, and no loop gets a short gap step that no other face shares.
+constexpr double kVertexSnapShare = 0.1;
+// A control point within this share of the snapping reach of the curve's
+// end is the end (the curve interpolates its end control points). An end
+// within it of its vertex is left as the file wrote it: moving it changes
+// nothing a tolerance sees.
+constexpr double kEndControlShare = 1e-6;
+
+// Ends the curve (a spline that interpolates its end control points) at the
+// vertices given, each one near enough to its end and not already there.
+void EndAtVertices(CGeo& curve, const CVertex* start, const CVertex* end)
+{
+    auto* spline = dynamic_cast<CSpline*>(&curve);
+    if (!spline || spline->m_PointCount < 2 || !spline->m_pPoints)
+        return;
+    const double reach = kVertexSnapShare * VectorLength(spline->GetBoundingBox().GetSize());
+    const CVertex ends[2] = {spline->GetStartPoint(), spline->GetEndPoint()};
+    const CVertex* vertices[2] = {start, end};
+    const int controls[2] = {0, spline->m_PointCount - 1};
+    for (int k = 0; k < 2; ++k) {
+        const double gap = vertices[k] ? PointDistance(ends[k], *vertices[k]) : 0.0;
+        if (!vertices[k] || !(gap <= reach) || gap <= kEndControlShare * reach)
+            continue;
+        const CVertex was = spline->GetControlPoint(controls[k]);
+        if (PointDistance(was, ends[k]) > kEndControlShare * reach)
+            continue;
+        spline->SetControlPoint(controls[k], *vertices[k]);
+        const CVertex now = k == 0 ? spline->GetStartPoint() : spline->GetEndPoint();
+        if (PointDistance(now, *vertices[k]) > kEndControlShare * reach)
+            spline->SetControlPoint(controls[k], was); // the end did not follow its control point
+    }
+    spline->FreeDisplayCache();
+}
+
 // Reads count pairs of a required pointer and a flag of at least 0.
 int ReadPointerFlagPairs(CIGSFile& file, int count, std::vector<int>& pointers, std::vector<int>& flags)
 {
@@ -130,12 +170,12 @@ int CIGSFile::ReadT502(CIgesDirEntry& entry)
     int count = 0;
     if (!ReadInteger(count) || count < 1 || !IsCountPlausible(count, kVertexLeastBytes))
         return 0;
-    for (int i = 0; i < count; ++i) {
-        CVertex p;
+    auto item = std::make_unique<CIgesT502>();
+    item->m_Points.resize(size_t(count));
+    for (CVertex& p : item->m_Points)
         if (!ReadPoint(p))
             return 0;
-    }
-    entry.m_pItem = new CIgesT502;
+    entry.m_pItem = item.release();
     return 1;
 }
 
@@ -152,10 +192,13 @@ int CIGSFile::ReadT504(CIgesDirEntry& entry)
         return 0;
     auto item = std::make_unique<CIgesT504>();
     item->m_Curves.resize(size_t(count));
-    for (int& curve : item->m_Curves) {
-        int start = -1, end = -1, sv = 0, tv = 0;
-        if (!ReadPointer(curve) || !ReadPointer(start) || !ReadInteger(sv) || sv < 0 || !ReadPointer(end) ||
-            !ReadInteger(tv) || tv < 0)
+    item->m_Starts.resize(size_t(count));
+    item->m_Ends.resize(size_t(count));
+    for (size_t i = 0; i < size_t(count); ++i) {
+        CIgesT504::VertexRef& start = item->m_Starts[i];
+        CIgesT504::VertexRef& end = item->m_Ends[i];
+        if (!ReadPointer(item->m_Curves[i]) || !ReadPointer(start.list) || !ReadInteger(start.index) ||
+            start.index < 0 || !ReadPointer(end.list) || !ReadInteger(end.index) || end.index < 0)
             return 0;
     }
     entry.m_pItem = item.release();
@@ -182,6 +225,20 @@ const CGeo* CIgesT504::GetEdgeCurve(int i) const
         return nullptr;
     const int slot = m_Slots[size_t(i)];
     return slot < group->GetMembers().GetSize() ? group->GetMembers().GetAt(slot) : nullptr;
+}
+
+bool CIgesT504::GetEdgeVertex(CIgesDirectory* directory, int i, bool terminate, CVertex& point) const
+{
+    const std::vector<VertexRef>& refs = terminate ? m_Ends : m_Starts;
+    if (!directory || i < 0 || size_t(i) >= refs.size())
+        return false;
+    const VertexRef& ref = refs[size_t(i)];
+    const CIgesDirEntry* entry = directory->GetEntry(ref.list);
+    const auto* list = entry ? dynamic_cast<const CIgesT502*>(entry->m_pItem) : nullptr;
+    if (!list || ref.index < 1 || size_t(ref.index) > list->m_Points.size())
+        return false;
+    point = list->m_Points[size_t(ref.index) - 1];
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -257,6 +314,12 @@ CGeo* CIgesT508::NewLoopGeometry(CIgesDirectory* directory, bool parameterSpace)
         std::unique_ptr<CGeo> copy(CopyGeo(*edge));
         if (!copy)
             continue; // a kind of curve that is not copied
+        if (copy->IsEdge())
+            copy = std::make_unique<CCseg>(*copy);
+        CVertex vertices[2];
+        const bool known[2] = {list->GetEdgeVertex(directory, use.ndx - 1, false, vertices[0]),
+                               list->GetEdgeVertex(directory, use.ndx - 1, true, vertices[1])};
+        EndAtVertices(*copy, known[0] ? &vertices[0] : nullptr, known[1] ? &vertices[1] : nullptr);
         if (use.orientation == IGES_ORIENTATION_REVERSED)
             copy->Reverse();
         curves.push_back(std::move(copy));

@@ -62,6 +62,9 @@ constexpr CVektor DEFAULT_SWEEP(1.0, 0.0, 0.0);
 // closed surface meets itself) only when their parameter points lie at
 // least this share of the face's parameter extent apart.
 constexpr double SEAM_PARAM_SHARE = 0.25;
+// Sewing a point to the loops near it, a loop farther than the nearest by
+// more than this share of the tolerance lies beyond the nearest.
+constexpr double BEYOND_NEAREST_SHARE = 0.25;
 // The passes that pair segments by geometry (each pairs what the earlier
 // ones left where more than two faces meet).
 constexpr int GEOMETRIC_TWIN_PASSES = 3;
@@ -666,8 +669,14 @@ private:
                 }
                 nearest.push_back({q->rec.face, q, distance, s});
             });
+            // A face much farther than the nearest one lies beyond it: the
+            // far side of a face narrower than the tolerance.
+            double least = m_Tolerance;
             for (const Candidate& c : nearest)
-                requests.push_back({c.end, c.s, p});
+                least = std::min(least, c.distance);
+            for (const Candidate& c : nearest)
+                if (c.distance <= least + BEYOND_NEAREST_SHARE * m_Tolerance)
+                    requests.push_back({c.end, c.s, p});
         }
         // Each segment is split in the order of the points along it (a
         // split leaves the later part ending at the same node).

@@ -1438,6 +1438,37 @@ TEST_F(IgesEntityTest, LoopsTakeTheirEdgesBySlot)
     }
 }
 
+TEST_F(IgesEntityTest, LoopEdgesEndAtTheirVertices)
+{
+    // The second line ends 0.02 beyond its vertex, where the third line
+    // starts: the loop ends it at the vertex and runs round the unit square;
+    // a vertex far from the lines' ends moves nothing.
+    EntityFile file(Data("brep-vertex-gap.igs"));
+    const struct {
+        int de;
+        const char* what;
+        CBox3D box;
+    } table[] = {
+        {13, "vertex 0.02 beside the line's end", CBox3D(0, 1, 0, 1, 0, 0)},
+        {19, "vertex 0.98 away", CBox3D(0, 1, 0, 1.02, 0, 0)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<CGeo> geo = file.Geometry(row.de);
+        ASSERT_NE(geo, nullptr);
+        ExpectBox(geo->GetBoundingBox(), row.box);
+    }
+    // The second line's vertices give its ends.
+    const auto* list = file.Item<CIgesT504>(11);
+    ASSERT_NE(list, nullptr);
+    CVertex start, end;
+    ASSERT_TRUE(list->GetEdgeVertex(file.Directory(), 1, false, start));
+    ASSERT_TRUE(list->GetEdgeVertex(file.Directory(), 1, true, end));
+    ExpectPoint(start, CVertex(1, 0, 0));
+    ExpectPoint(end, CVertex(1, 1, 0));
+    EXPECT_FALSE(list->GetEdgeVertex(file.Directory(), 4, false, start));
+}
+
 TEST_F(IgesEntityTest, FacesShellsAndSolids)
 {
     ModelTrimRecorder recorder;

@@ -158,8 +158,10 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
 {
     // Each body was closed when read, so it is closed when written: no free
     // edge after sewing, and DRAW reads the written file back as one solid.
-    // Parts whose faces still leave free edges after sewing (the resistor
-    // parts with faces on spheres, SOT-96, DO-214AA) are not listed yet.
+    // Parts whose faces still leave free edges after sewing are not listed
+    // yet: the resistor parts (their loops on the corner spheres at the
+    // poles) and SOT-96 (fillet strips 0.0035 wide, narrower than the
+    // tolerance, where the leads leave the body).
     constexpr const char* kPetsc = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/";
     constexpr const char* kIdf = "/usr/share/freecad/Mod/Idf/Idflibs/";
     // The part files are in mm, a few mm in size; nozzle.igs is about 0.2
@@ -168,6 +170,10 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
         {"nozzle (14 faces)", "nozzle.igs", false, 1e-4},
         {"TSSOP-8 (129 faces)", "TSS0P_8.stp", true, 0.01},
         {"DPAK (49 faces)", "SOT428_DPAK.stp", true, 0.01},
+        // Lines that end where the neighbouring face's plane is, splines
+        // that end at the vertex 0.0025 beside them.
+        {"DO-214AA (44 faces)", "SMB_DO_214AA.stp", true, 0.01},
+        {"DO-214AB (44 faces)", "SMC_DO_214AB.stp", true, 0.01},
     };
     for (const RealSolid& solid : solids) {
         SCOPED_TRACE(solid.name);

@@ -960,6 +960,40 @@ TEST(MSBOList, SewnPartnersMeetInTheMiddle)
 // A body of many faces whose neighbouring faces meet with their corners at
 // different places along the shared box edges (T-junctions): closed, every
 // edge shared by two faces, at every size.
+TEST(MSBO, FaceNarrowerThanTheToleranceKeepsItsNeighboursApart)
+{
+    // A prism along x over the quadrilateral (y, z) = (0, 0), (1, 0), (w, 1),
+    // (0, 1): its top side is a strip w wide, narrower than the tolerance,
+    // so the side y = 0 and the slanted side run along each other within
+    // the tolerance, the opposite way, on the two sides of the strip. Each
+    // is sewn to the strip, the loop it lies on, not across it to the
+    // other.
+    for (double w : {0.3 * T, 0.4 * T}) {
+        SCOPED_TRACE(w);
+        const CVertex section[4] = {{0, 0, 0}, {0, 1, 0}, {0, w, 1}, {0, 0, 1}};
+        const CVektor along(1, 0, 0);
+        std::vector<Quad> quads;
+        for (int k = 0; k < 4; ++k) {
+            const CVertex& p = section[k];
+            const CVertex& q = section[(k + 1) % 4];
+            quads.push_back({p, q, p + along, q + along});
+        }
+        quads.push_back({section[0], section[3], section[1], section[2]});
+        quads.push_back({section[0] + along, section[1] + along, section[3] + along, section[2] + along});
+        const auto faces = Faces(quads);
+        const CMSBO model(*faces, T);
+        ExpectConsistent(model);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+        // The side y = 0 (face 3) and the slanted side (face 1) share no
+        // edge.
+        std::map<int, std::set<int>> facesOfEdge;
+        for (const UseView& u : AllUses(model))
+            facesOfEdge[u.edge].insert(u.face);
+        for (const auto& [edge, users] : facesOfEdge)
+            EXPECT_FALSE(users.count(1) && users.count(3)) << "edge " << edge;
+    }
+}
+
 TEST(MSBO, GriddedBoxIsClosed)
 {
     for (int scale : {1, 2, 4}) {

@@ -352,6 +352,22 @@ write("brep-guarded.igs", [
     entity(186, [0, 1, 0]),                                          # 17: shell pointer 0
 ])
 
+# A loop of four lines round the unit square in z = 0 whose second line
+# ends 0.02 beyond its vertex (1, 1, 0), where the third starts; the same
+# lines with a vertex list that puts that vertex 0.98 away from both.
+write("brep-vertex-gap.igs", [
+    entity(110, [0, 0, 0, 1, 0, 0], status=SUB),                    # 1
+    entity(110, [1, 0, 0, 1, 1.02, 0], status=SUB),                 # 3: past its vertex
+    entity(110, [1, 1, 0, 0, 1, 0], status=SUB),                    # 5
+    entity(110, [0, 1, 0, 0, 0, 0], status=SUB),                    # 7
+    entity(502, [4, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0], form=1, status=SUB),  # 9
+    entity(504, [4, 1, 9, 1, 9, 2, 3, 9, 2, 9, 3, 5, 9, 3, 9, 4, 7, 9, 4, 9, 1], form=1, status=SUB),  # 11
+    entity(508, [4, 0, 11, 1, 1, 0, 0, 11, 2, 1, 0, 0, 11, 3, 1, 0, 0, 11, 4, 1, 0], form=1, status=SUB),  # 13
+    entity(502, [4, 0, 0, 0, 1, 0, 0, 1, 2, 0, 0, 1, 0], form=1, status=SUB),  # 15: vertex 3 far
+    entity(504, [4, 1, 15, 1, 15, 2, 3, 15, 2, 15, 3, 5, 15, 3, 15, 4, 7, 15, 4, 15, 1], form=1, status=SUB),  # 17
+    entity(508, [4, 0, 17, 1, 1, 0, 0, 17, 2, 1, 0, 0, 17, 3, 1, 0, 0, 17, 4, 1, 0], form=1, status=SUB),  # 19
+])
+
 # A face on a cylinder of radius 2 about z through (0, 0, 0), its loops two
 # circles 20 apart along the axis (model space); the same face with loops
 # that carry parameter-space curves too.
