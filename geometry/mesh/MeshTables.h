@@ -1,5 +1,5 @@
 // What the mesh passes share: slicing of large passes over threads, flat
-// tables of the triangles' corners and the vertex-to-triangle incidence.
+// tables of the triangles' corners and the edge-to-triangle incidence.
 // Internal to the mesh sources.
 #pragma once
 
