@@ -22,9 +22,9 @@ using namespace mesh_detail;
 namespace {
 
 // A triangle's edge that is shared by other triangles links to the highest
-// triangle above it on that edge whose edge slot is still free. Where both
-// ends of the edge have a long bucket (a non-manifold "book" of many
-// triangles on one edge), walking the bucket for every page is quadratic:
+// triangle above it on that edge whose edge slot is still free. Where the
+// edge's owner has a long bucket (a non-manifold "book" of many triangles
+// on one edge), walking the bucket for every page is quadratic:
 // such an edge gets the list of its pages once, highest first, with a
 // cursor past the pages already linked (a link, once made, stays).
 constexpr int kLongBucket = 64;
@@ -91,9 +91,11 @@ void CTrirep::BuildNeighbours()
                 continue;
             const int a = c[size_t((e + 1) % 3)];
             const int b = c[size_t((e + 2) % 3)];
-            const int v = inc.Smallest({b, a});
+            // (A triangle with a corner that is no vertex, b, is linked
+            // on no edge from b.)
+            const int v = inc.Has(b) ? inc.Owner(a, b) : -1;
             if (inc.Size(v) > kLongBucket && a >= 0 && b >= 0) {
-                // Both ends are shared by many triangles: the edge's own
+                // The owner is shared by many triangles: the edge's own
                 // list, made once, skips the pages already linked for good.
                 SharedEdge& edge = shared.try_emplace(EdgeKey(a, b)).first->second;
                 if (edge.pages.empty())
@@ -108,7 +110,7 @@ void CTrirep::BuildNeighbours()
                 continue;
             }
             // The triangles j > i holding a and b, walked in the bucket of
-            // the one of lesser valence.
+            // the edge's owner.
             inc.ScanAbove(v, i, [&](int j) {
                 const Corners d = table.CornersOf(size_t(j));
                 if (!HasCorner(d, a) || !HasCorner(d, b))

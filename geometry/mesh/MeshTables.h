@@ -1,5 +1,5 @@
 // What the mesh passes share: slicing of large passes over threads, flat
-// tables of the triangles' corners and the vertex-to-triangle incidence.
+// tables of the triangles' corners and the edge-to-triangle incidence.
 // Internal to the mesh sources.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <thread>
@@ -137,11 +138,23 @@ void FillBuckets(int n, int top, KeysOf keysOf, ScratchVector<int>& start, Scrat
     start.pop_back();
 }
 
-// Vertex-to-triangle incidence by counting sort: the bucket of vertex v
-// lists the triangles using v in decreasing triangle index.
+// Edge-to-triangle incidence by counting sort. Every edge belongs to one of
+// its two ends, its owner: the end of lesser valence (of fewer triangle
+// corners; the lesser index on a tie). The bucket of vertex v lists, in
+// decreasing triangle index, the triangles with an edge that v owns, once
+// each. So the triangles holding an edge are all in its owner's bucket, in
+// the order of a scan of the bucket of either end, while a triangle is
+// listed in two buckets instead of three (the ends of its edges in order
+// of valence: the first owns two edges, the second the third), and a scan
+// walks the shorter list (a vertex of very high valence, a fan's apex,
+// owns few edges).
 struct Incidence {
     ScratchVector<int> start; // bucket v is [start[v], start[v + 1])
     ScratchVector<int> triangles;
+    // Triangle corners at each vertex, up to kMostValence: the owner rule
+    // needs only to tell few from many.
+    ScratchVector<uint8_t> valence;
+    static constexpr int kMostValence = 255;
 
     Incidence(const TriangleTable& t, INT_PTR vertexCount)
     {
@@ -151,28 +164,40 @@ struct Incidence {
             const Corners c = t.CornersOf(size_t(i));
             top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
         }
-        FillBuckets(n, top, [&t](int i) { return t.CornersOf(size_t(i)); }, start, triangles);
+        valence.assign(size_t(top), 0);
+        for (int i = 0; i < n; ++i)
+            for (int v : t.CornersOf(size_t(i)))
+                if (v >= 0 && valence[size_t(v)] < kMostValence)
+                    ++valence[size_t(v)];
+        FillBuckets(
+            n, top,
+            [this, &t](int i) {
+                const Corners c = t.CornersOf(size_t(i));
+                Corners keys = {Owner(c[1], c[2]), Owner(c[2], c[0]), Owner(c[0], c[1])};
+                if (keys[1] == keys[0])
+                    keys[1] = -1;
+                if (keys[2] == keys[0] || keys[2] == keys[1])
+                    keys[2] = -1;
+                return keys;
+            },
+            start, triangles);
     }
 
-    // Whether v has a bucket, and how many triangles it lists (0 without).
-    bool Has(int v) const { return v >= 0 && size_t(v) + 1 < start.size(); }
+    // Whether v is a vertex of the table.
+    bool Has(int v) const { return v >= 0 && size_t(v) < valence.size(); }
+    // How many triangles the bucket of v lists (0 without one).
     int Size(int v) const { return Has(v) ? start[size_t(v) + 1] - start[size_t(v)] : 0; }
 
-    // Of the vertices given, the one with the fewest triangles that has a
-    // bucket (the first on a tie), or the first vertex when it has none. A
-    // scan for the triangles that hold all the given vertices walks that
-    // bucket: it meets the same triangles in the same order as a scan of
-    // the first vertex's bucket, in time bounded by the smallest valence.
-    int Smallest(std::initializer_list<int> vertices) const
+    // The owner of the edge a-b (either direction): the end of lesser
+    // valence, the lesser index on a tie; an end that is no vertex owns
+    // nothing (-1 when neither is one).
+    int Owner(int a, int b) const
     {
-        const int firstVertex = *vertices.begin();
-        if (!Has(firstVertex))
-            return firstVertex;
-        int best = firstVertex;
-        for (int v : vertices)
-            if (Has(v) && Size(v) < Size(best))
-                best = v;
-        return best;
+        if (!Has(a) || !Has(b))
+            return Has(a) ? a : Has(b) ? b : -1;
+        const uint8_t va = valence[size_t(a)];
+        const uint8_t vb = valence[size_t(b)];
+        return va < vb || (va == vb && a < b) ? a : b;
     }
 
     // Calls f(j) for the triangles j > i of the bucket of v, highest first;
@@ -180,7 +205,7 @@ struct Incidence {
     template <class F>
     void ScanAbove(int v, int i, F f) const
     {
-        if (v < 0 || size_t(v) + 1 >= start.size())
+        if (!Has(v))
             return;
         for (int k = start[size_t(v)]; k < start[size_t(v) + 1]; ++k) {
             const int j = triangles[size_t(k)];

@@ -3,6 +3,7 @@
 // the cleaning sequences.
 #include "CTrirep.h"
 #include "CoincidentPoints.h"
+#include "HugeBlocks.h"
 #include "MeshTestSupport.h"
 
 #include "geometry/core/CVertexArray.h"
@@ -549,26 +550,40 @@ TEST(MeshCleaningTest, TrianglesInBoxesAndBoundarySlabs)
 // than the blocks that triangles and scratch arrays are taken from: after
 // the STL-file sequence every corner is one of the 90,000 grid points and
 // the surface is closed.
-TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
+namespace {
+
+// The facets of a closed torus of kTorusAround x kTorusAround grid points,
+// two for each grid square, each with its own corners as an STL file
+// gives them.
+constexpr int kTorusAround = 300;
+
+std::vector<Facet> LargeTorusFacets()
 {
-    constexpr int kAround = 300;
     constexpr double kMajor = 3.0, kMinor = 1.0;
     auto point = [&](int i, int j) {
-        const double u = TWO_PI * (i % kAround) / kAround, v = TWO_PI * (j % kAround) / kAround;
+        const double u = TWO_PI * (i % kTorusAround) / kTorusAround, v = TWO_PI * (j % kTorusAround) / kTorusAround;
         return CVertex((kMajor + kMinor * std::cos(v)) * std::cos(u), (kMajor + kMinor * std::cos(v)) * std::sin(u),
                        kMinor * std::sin(v));
     };
     std::vector<Facet> facets;
-    for (int i = 0; i < kAround; ++i) {
-        for (int j = 0; j < kAround; ++j) {
+    for (int i = 0; i < kTorusAround; ++i) {
+        for (int j = 0; j < kTorusAround; ++j) {
             facets.push_back({point(i, j), point(i + 1, j), point(i + 1, j + 1), CVektor()});
             facets.push_back({point(i, j), point(i + 1, j + 1), point(i, j + 1), CVektor()});
         }
     }
+    return facets;
+}
+
+} // namespace
+
+TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
+{
+    const std::vector<Facet> facets = LargeTorusFacets();
     CTrirep mesh = Soup(facets);
     mesh.CleanReadStlFile();
-    EXPECT_EQ(mesh.GetVertices()->GetSize(), kAround * kAround);
-    ASSERT_EQ(mesh.GetTriangleCount(), 2 * kAround * kAround);
+    EXPECT_EQ(mesh.GetVertices()->GetSize(), kTorusAround * kTorusAround);
+    ASSERT_EQ(mesh.GetTriangleCount(), 2 * kTorusAround * kTorusAround);
     EXPECT_EQ(mesh.CountOpenEdges(), 0);
     for (int t = 0; t < mesh.GetTriangleCount(); t += 997) {
         SCOPED_TRACE(testing::Message() << "triangle " << t);
@@ -578,6 +593,27 @@ TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
         for (int c = 0; c < 3; ++c)
             EXPECT_LT(PointDistance(mesh.GetVertices()->GetAt(tri.m_VertexCorners[c]), given[c]), MESH_VERTEX_MERGE_TOL);
     }
+}
+
+// The neighbour search of a closed mesh lists each triangle under two of
+// its corners, not three: its largest scratch array (kept for reuse by the
+// open session) holds at most two entries a triangle, and the links come
+// out whole and symmetric.
+TEST(MeshCleaningTest, NeighbourSearchListsATriangleTwice)
+{
+    CTrirep mesh = Soup(LargeTorusFacets());
+    mesh.CleanReadStlFile();
+    const size_t triangles = size_t(mesh.GetTriangleCount());
+    mesh.ResetNeighbours();
+    ASSERT_EQ(mesh.CountOpenEdges(), 3 * mesh.GetTriangleCount());
+    {
+        const ScratchBlocks::Session scratch;
+        ASSERT_EQ(ScratchBlocks::KeptBytes(), 0u);
+        mesh.BuildNeighbours();
+        EXPECT_LE(ScratchBlocks::KeptBytes(), HugeBlockSize(2 * triangles * sizeof(int)));
+    }
+    EXPECT_EQ(mesh.CountOpenEdges(), 0);
+    ExpectSymmetricNeighbours(mesh, true);
 }
 
 // Points that are bit-for-bit equal share one entry, in the order they first
