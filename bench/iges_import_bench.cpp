@@ -17,7 +17,8 @@
 // at most kMostTimeOfDraw of DRAW's time and kMostPeakOfDraw of its
 // memory), and per kind the per-entity time of the larger file against the
 // smaller one (the goal: at most kMostGrowth). Then the same for the real
-// IGES files of other systems that the tests read, where installed
+// IGES files of other systems that the tests read, where installed, and
+// B-rep solids of real parts that DRAW writes at bench time from STEP files
 // (only these with --real-only).
 #include <array>
 #include <cstdio>
@@ -331,6 +332,19 @@ const RealFile kRealFiles[] = {
     {"/usr/share/freecad/Mod/Idf/Idflibs/SOD_323.igs", "freecad-common", "trimmed surfaces in a group"},
 };
 
+// A real part whose STEP file DRAW writes as an IGES B-rep solid (186) at
+// bench time: faces on planes, cylinders and B-splines with parameter-space
+// loops, as other systems write solids.
+struct RealSolid {
+    const char* stepPath;
+    const char* what;
+};
+const RealSolid kRealSolids[] = {
+    {"/usr/share/freecad/Mod/Idf/Idflibs/TSS0P_8.stp", "B-rep solid of 129 faces (TSSOP-8)"},
+    {"/usr/share/freecad/Mod/Idf/Idflibs/MSOP_10.stp", "B-rep solid of 157 faces (MSOP-10)"},
+    {"/usr/share/freecad/Mod/Idf/Idflibs/0603_SMD.stp", "B-rep solid of 90 faces (0603 resistor)"},
+};
+
 struct Kind {
     const char* name;
     std::function<void(IgesWriter&, int)> make;
@@ -452,6 +466,26 @@ int main(int argc, char** argv)
         const double ownMiB = benchsupport::TrimOwnMemory();
         std::printf("%s, %s, %ju bytes (peaks include the %.1f MiB of the starting process)\n", real.path,
                     real.what, std::uintmax_t(fs::file_size(path)), ownMiB);
+        compare(path);
+    }
+    // The B-rep solids of real parts, written by DRAW from their STEP files.
+    const std::string draw = benchsupport::FindDraw();
+    for (const RealSolid& solid : kRealSolids) {
+        if (!fs::exists(solid.stepPath) || draw.empty()) {
+            std::printf("%s: missing (packages freecad-common and occt-draw)\n", solid.stepPath);
+            continue;
+        }
+        const std::string path = folder + "/" + fs::path(solid.stepPath).stem().string() + ".igs";
+        const std::string script = path + ".write.tcl";
+        std::ofstream(script) << "pload XDE\npload MODELING\nstepread " << solid.stepPath
+                              << " s *\nparam write.iges.brep.mode 1\nbrepiges s_1 " << path << "\nexit\n";
+        if (!benchsupport::RunProgram(draw, {"-b"}, script, path + ".write.txt") || !fs::exists(path)) {
+            std::printf("%s: DRAW did not write it as IGES\n", solid.stepPath);
+            continue;
+        }
+        const double ownMiB = benchsupport::TrimOwnMemory();
+        std::printf("%s, %s, %ju bytes (peaks include the %.1f MiB of the starting process)\n", solid.stepPath,
+                    solid.what, std::uintmax_t(fs::file_size(path)), ownMiB);
         compare(path);
     }
     std::error_code ec;

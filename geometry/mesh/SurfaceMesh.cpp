@@ -4,6 +4,7 @@
 #include "geometry/surfaces/CSurface.h"
 
 #include "geometry/core/CDisplayCache.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 
 #include <memory>
@@ -34,6 +35,17 @@ int CSurface::TrimLoopsFromMesh()
         return 0;
     std::unique_ptr<CVertexMatrix> boundary(m_pMesh->GetBoundaryPolylines());
     if (!boundary)
+        return 0;
+    SetTrimLoops(boundary.get());
+    return 1;
+}
+
+int CSurface::TrimLoopsFromMeshWithin(const CBox2D& box)
+{
+    if (!m_pMesh)
+        return 0;
+    std::unique_ptr<CVertexMatrix> boundary(m_pMesh->GetBoundaryPolylines());
+    if (!boundary || !box.ContainsBox(CBox2D(boundary->GetBox())))
         return 0;
     SetTrimLoops(boundary.get());
     return 1;
@@ -84,6 +96,16 @@ CTrirep* CSurface::TriangulateForConstraints()
         ~Deferred() { flag = false; }
     } deferred(m_DeferMeshNormals);
     return TriangulateAuto();
+}
+
+CTrirep* CSurface::TriangulateForConstraints(const CBox2D& region)
+{
+    struct Region {
+        std::optional<CBox2D>& held;
+        Region(std::optional<CBox2D>& h, const CBox2D& r) : held(h) { held = r; }
+        ~Region() { held.reset(); }
+    } within(m_MeshRegion, region);
+    return TriangulateForConstraints();
 }
 
 double CSurface::GetMeshTolerance() const

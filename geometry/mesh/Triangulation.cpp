@@ -474,6 +474,12 @@ void CSurface::Triangulate(const CTriParams& params)
     if (m_PatchCount < 1 || m_nU < 1 || m_nV < 1)
         return;
     CBox2D r = GetParamBounds();
+    if (m_MeshRegion) {
+        r.xmin = std::max(r.xmin, m_MeshRegion->xmin);
+        r.xmax = std::min(r.xmax, m_MeshRegion->xmax);
+        r.ymin = std::max(r.ymin, m_MeshRegion->ymin);
+        r.ymax = std::min(r.ymax, m_MeshRegion->ymax);
+    }
     if (!(r.xmin <= r.xmax && r.ymin <= r.ymax))
         return;
     WidenToSpanFraction(m_KnotsU, r.xmin, r.xmax);

@@ -34,6 +34,7 @@
 #include "platform/CString.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CCseg;
@@ -119,6 +120,9 @@ public:
     // Set while a mesh is built to take constraints: its normals are left
     // to whoever first asks for them (never copied, never archived).
     bool m_DeferMeshNormals = false;
+    // Set while a mesh is built to take constraints that all lie in this
+    // part of the parameter rectangle: only that part is meshed.
+    std::optional<CBox2D> m_MeshRegion;
     std::unique_ptr<CCutSeries> m_pCutSeries;
     BYTE m_Rational;
     int m_Spare; // carried by copies, never archived
@@ -143,6 +147,9 @@ public:
     // The mesh's boundary loops become the trim loops; 0 when there is no
     // mesh or it has no boundary, else 1.
     int TrimLoopsFromMesh();
+    // The same when every boundary loop lies within the box; else 0 and
+    // the loops stay as they are.
+    int TrimLoopsFromMeshWithin(const CBox2D& box);
     // Creates the mesh on demand, then inserts the parameter polyline (or
     // every row) as constraint edges.
     void InsertMeshConstraint(CVertexArray* polyline);
@@ -155,6 +162,10 @@ public:
     // points they insert clear the mesh's normals, so the mesh is built
     // without them (the display and the offset evaluate them on demand).
     CTrirep* TriangulateForConstraints();
+    // The same over the part of the parameter bounds within the region
+    // only, with the parameters of the whole surface (for constraints that
+    // bound a part of the region).
+    CTrirep* TriangulateForConstraints(const CBox2D& region);
     double GetMeshTolerance() const;
     CTriParams GetMeshParams() const;
     void OffsetMesh(double distance);
@@ -388,6 +399,9 @@ public:
     // loops first; anything but a curve or group array adds nothing.
     int AddTrimCurves(const CGeo& curves, int resetFirst);
     void AddTrimCurve(const CGeo& curve);
+    // The parameter strands (MapCurveToParamLoops) of a curve sampled as
+    // AddTrimCurve samples it; null when it gives no points.
+    std::unique_ptr<CVertexMatrix> TrimCurveStrands(const CGeo& curve) const;
     void AddTrimCurveFixed(const CGeo& curve);
     // Parameter strands (new, owned by the caller) of a 3D polyline on the
     // surface: projected, split at seams, refined, joined, closed.

@@ -66,6 +66,27 @@ constexpr double CLOSE_GAP = 1e-4;          // below: close with a plain closing
 constexpr int POLE_SIDE_SAMPLES = 8;
 constexpr double POLE_SHARE = 1e-4;
 
+// The mesh that takes the strands of an untrimmed surface first reaches
+// MESH_REGION_MARGIN of their box's size beyond it on every side (a box
+// narrower than MESH_REGION_LEAST of the parameter rectangle counts as that
+// wide); the loops it gives are kept when they stay within MESH_REGION_KEEP
+// of that margin around the box.
+constexpr double MESH_REGION_MARGIN = 0.1;
+constexpr double MESH_REGION_LEAST = 0.01;
+constexpr double MESH_REGION_KEEP = 0.5;
+
+// The box of every strand's points (empty without points).
+CBox2D StrandsBox(const std::vector<std::unique_ptr<CVertexMatrix>>& strands)
+{
+    CBox2D box;
+    for (const std::unique_ptr<CVertexMatrix>& rows : strands)
+        for (INT_PTR i = 0; rows && i < rows->GetSize(); ++i)
+            if (const CVertexArray* row = rows->GetAt(i))
+                for (INT_PTR k = 0; k < row->GetSize(); ++k)
+                    box.Extend(CPoint2D((*row)[k].x, (*row)[k].y));
+    return box;
+}
+
 double SpanFirst(const CKnotenvektor& k) { return k.GetSpanLength(0); }
 double SpanLast(const CKnotenvektor& k) { return k.GetSpanLength(k.GetSpanCount() - 1); }
 
@@ -113,16 +134,47 @@ int CSurface::AddTrimCurves(const CGeo& curves, int resetFirst)
 {
     if (resetFirst)
         ClearTrimLoops();
-    if (!m_pMesh)
-        TriangulateForConstraints();
+    // Every curve's strands first: they do not depend on the mesh.
+    std::vector<std::unique_ptr<CVertexMatrix>> strands;
     if (curves.IsGroupArray()) {
         const CGeoArray& members = static_cast<const CGroupArray&>(curves).GetMembers();
         for (INT_PTR i = 0; i < members.GetSize(); ++i)
             if (const CGeo* member = members.GetAt(i))
-                AddTrimCurve(*member);
+                strands.push_back(TrimCurveStrands(*member));
     } else if (curves.IsSpline()) {
-        AddTrimCurve(curves);
+        strands.push_back(TrimCurveStrands(curves));
     }
+    auto insert = [&] {
+        for (const std::unique_ptr<CVertexMatrix>& s : strands)
+            InsertMeshConstraints(s.get());
+    };
+    const CBox2D box = StrandsBox(strands);
+    if (!m_pMesh && GetTrimKind() != TRIM_TRIMMED && !box.IsEmpty()) {
+        // An untrimmed surface is meshed first only around the strands:
+        // when the region they bound stays well inside that part, the rest
+        // of the surface would be cut away. A region that reaches further
+        // (bounded by the surface's own border, or a hole without an outer
+        // loop) takes the mesh of the whole surface after all.
+        const CBox2D knots = GetKnotBounds();
+        const double du =
+            MESH_REGION_MARGIN * std::max(box.xmax - box.xmin, MESH_REGION_LEAST * (knots.xmax - knots.xmin));
+        const double dv =
+            MESH_REGION_MARGIN * std::max(box.ymax - box.ymin, MESH_REGION_LEAST * (knots.ymax - knots.ymin));
+        CBox2D region = box;
+        region.AddToBounds(-du, du, -dv, dv);
+        CBox2D inner = box;
+        inner.AddToBounds(-MESH_REGION_KEEP * du, MESH_REGION_KEEP * du, -MESH_REGION_KEEP * dv,
+                          MESH_REGION_KEEP * dv);
+        TriangulateForConstraints(region);
+        insert();
+        if (TrimLoopsFromMeshWithin(inner))
+            return 1;
+        FreeTriangleTree();
+        FreeMesh();
+    }
+    if (!m_pMesh)
+        TriangulateForConstraints();
+    insert();
     return TrimLoopsFromMesh();
 }
 
@@ -274,15 +326,19 @@ int SegmentCountOf(const CGeo& curve)
 }
 } // namespace
 
-void CSurface::AddTrimCurve(const CGeo& curve)
+std::unique_ptr<CVertexMatrix> CSurface::TrimCurveStrands(const CGeo& curve) const
 {
     std::unique_ptr<CVertexArray> polyline(
         curve.ToPolyline(SamplesPerSegment(SegmentCountOf(curve)), SAMPLE_TOLERANCE, SAMPLE_STEP));
     if (!polyline || polyline->GetSize() == 0)
-        return;
-    std::unique_ptr<CVertexMatrix> strands(MapCurveToParamLoops(*polyline));
-    polyline.reset();
-    InsertMeshConstraints(strands.get());
+        return nullptr;
+    return std::unique_ptr<CVertexMatrix>(MapCurveToParamLoops(*polyline));
+}
+
+void CSurface::AddTrimCurve(const CGeo& curve)
+{
+    if (std::unique_ptr<CVertexMatrix> strands = TrimCurveStrands(curve))
+        InsertMeshConstraints(strands.get());
 }
 
 void CSurface::AddTrimCurveFixed(const CGeo& curve)
