@@ -191,6 +191,37 @@ constexpr uint32_t kSpatialCells = 1u << kSpatialBits;
 // Bits of the key sorted per pass of the radix sort.
 constexpr int kRadixBits = 10;
 
+// A model of the software renderer's vertex cache: a draw's indices are
+// shaded in segments of kFetchSegmentTriangles triangles, each segment
+// with a cache of kFetchSlots vertices, a vertex in the slot of its index
+// modulo the slots (a vertex whose slot another took is shaded again).
+constexpr size_t kFetchSegmentTriangles = 341; // 1024 indices, whole triangles
+constexpr uint32_t kFetchSlots = 256;
+
+class CFetchCache {
+public:
+    CFetchCache() { StartRun(); }
+    // A draw run starts: an empty cache and a new segment.
+    void StartRun()
+    {
+        m_slots.fill(kNone);
+        m_left = kFetchSegmentTriangles;
+    }
+    // A triangle's three indices follow (a full segment is shaded first).
+    void NextTriangle()
+    {
+        if (m_left == 0)
+            StartRun();
+        --m_left;
+    }
+    bool Holds(uint32_t index) const { return index != kNone && m_slots[index % kFetchSlots] == index; }
+    void Fetch(uint32_t index) { m_slots[index % kFetchSlots] = index; }
+
+private:
+    std::array<uint32_t, kFetchSlots> m_slots;
+    size_t m_left = 0;
+};
+
 // The bits of x spread to every third place (x below 2^10).
 uint32_t SpreadBits(uint32_t x)
 {
@@ -411,11 +442,8 @@ std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SF
                                                              const double clip[16])
 {
     std::vector<std::pair<uint32_t, uint32_t>> runs;
-    const std::pair<uint32_t, uint32_t> all{0u, uint32_t(indexCount)};
-    // A parallel projection: w does not depend on the place, and is positive.
-    const bool parallel = clip[3] == 0.0 && clip[7] == 0.0 && clip[11] == 0.0 && clip[15] > 0.0;
-    if (clusters.empty() || (hidden != GL_BACK && hidden != GL_FRONT) || !parallel) {
-        runs.push_back(all);
+    if (clusters.empty()) {
+        runs.emplace_back(0u, uint32_t(indexCount));
         return runs;
     }
     // A triangle with model edges a and b covers the window counter-clockwise
@@ -423,22 +451,20 @@ std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SF
     double toViewer[3] = {clip[4] * clip[9] - clip[8] * clip[5], clip[8] * clip[1] - clip[0] * clip[9],
                           clip[0] * clip[5] - clip[4] * clip[1]};
     const double length = std::sqrt(toViewer[0] * toViewer[0] + toViewer[1] * toViewer[1] + toViewer[2] * toViewer[2]);
-    if (!(length > 0.0) || !std::isfinite(length)) {
-        runs.push_back(all);
-        return runs;
-    }
+    // A parallel projection: w does not depend on the place, and is positive.
+    const bool parallel = clip[3] == 0.0 && clip[7] == 0.0 && clip[11] == 0.0 && clip[15] > 0.0;
+    const bool leaveOut =
+        (hidden == GL_BACK || hidden == GL_FRONT) && parallel && length > 0.0 && std::isfinite(length);
     // Culled are the faces whose normals turn against this direction.
     const double side = hidden == GL_BACK ? 1.0 : -1.0;
-    for (double& x : toViewer)
-        x *= side / length;
+    if (leaveOut)
+        for (double& x : toViewer)
+            x *= side / length;
     for (const SFacingCluster& c : clusters) {
         const double dot = toViewer[0] * c.axis[0] + toViewer[1] * c.axis[1] + toViewer[2] * c.axis[2];
-        if (dot < double(c.hiddenBelow))
+        if (leaveOut && dot < double(c.hiddenBelow))
             continue;
-        if (!runs.empty() && runs.back().first + runs.back().second == c.firstIndex)
-            runs.back().second += c.indexCount;
-        else
-            runs.emplace_back(c.firstIndex, c.indexCount);
+        runs.emplace_back(c.firstIndex, c.indexCount);
     }
     return runs;
 }
@@ -569,20 +595,44 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     };
 
     if (arrays.flat) {
-        // The latest array vertex at each position (recent ones are still in
-        // the renderer's vertex cache).
-        ScratchVector<uint32_t> copy(size_t(vertexCount), kNone);
+        // Each triangle's normal rides on the corner that the renderer
+        // shades last, a vertex of its own; its other two corners may use
+        // any vertex at their positions. They take the latest vertex at the
+        // position, and each triangle is turned (its corners cycled, which
+        // keeps its sense) so that the corner that gets the new vertex is
+        // one whose latest vertex the renderer no longer holds: the others
+        // then cost no shading at all.
+        ScratchVector<uint32_t> latest(size_t(vertexCount), kNone);
+        CFetchCache cache;
+        // Where each draw run starts (in triangles): the renderer's cache
+        // starts empty there.
+        std::vector<size_t> runStarts;
+        for (const SFacingCluster& c : arrays.clusters)
+            runStarts.push_back(c.firstIndex / 3);
+        size_t nextRun = 0, position = 0;
         arrays.vertices.reserve(size_t(count) * SShadedMeshArrays::kFloatsPerVertex);
         forEachTriangle([&](const int (&vertex)[3], const int (&corner)[3]) {
-            for (int k = 0; k < 2; ++k) {
-                uint32_t& at = copy[size_t(vertex[k])];
-                if (at == kNone)
+            if (nextRun < runStarts.size() && runStarts[nextRun] == position) {
+                ++nextRun;
+                cache.StartRun();
+            }
+            ++position;
+            cache.NextTriangle();
+            int last = 2;
+            if (cache.Holds(latest[size_t(vertex[2])])) {
+                if (!cache.Holds(latest[size_t(vertex[0])]))
+                    last = 0;
+                else if (!cache.Holds(latest[size_t(vertex[1])]))
+                    last = 1;
+            }
+            for (int step = 1; step <= 3; ++step) {
+                const int k = (last + step) % 3;
+                uint32_t& at = latest[size_t(vertex[k])];
+                if (k == last || at == kNone)
                     at = add(vertex[k], corner[k]);
+                cache.Fetch(at);
                 arrays.indices.push_back(at);
             }
-            const int last = vertex[2];
-            copy[size_t(last)] = add(last, corner[2]);
-            arrays.indices.push_back(copy[size_t(last)]);
         });
         setBox();
         return arrays;
