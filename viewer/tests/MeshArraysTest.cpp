@@ -503,18 +503,24 @@ TEST(ShadedMeshArrays, LargeFacetMeshDrawsEveryFacetOnceInItsSenseOnFewVertices)
     struct Case {
         const char* name;
         std::vector<int> triangles, points;
+        int holes; // triangles made inactive: an open mesh
     };
     const Case cases[] = {
-        {"generator's order", InGivenOrder(kTriangles), InGivenOrder(kPoints)},
-        {"triangles shuffled", InRandomOrder(kTriangles, 5), InGivenOrder(kPoints)},
-        {"both shuffled", InRandomOrder(kTriangles, 6), InRandomOrder(kPoints, 7)},
+        {"generator's order", InGivenOrder(kTriangles), InGivenOrder(kPoints), 0},
+        {"triangles shuffled", InRandomOrder(kTriangles, 5), InGivenOrder(kPoints), 0},
+        {"both shuffled", InRandomOrder(kTriangles, 6), InRandomOrder(kPoints, 7), 0},
+        {"open, shuffled", InRandomOrder(kTriangles, 8), InRandomOrder(kPoints, 9), 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto mesh = MakeFacetTorus(kRings, kSegments, c.triangles, c.points);
+        for (int t = 0; t < c.holes; ++t)
+            mesh->GetTriangle(t * 1000)->m_Active = 0;
         std::vector<SFacet> expected;
         for (int t = 0; t < kTriangles; ++t) {
             const CTripel* tri = mesh->GetTriangles()->GetAt(t);
+            if (!tri->m_Active)
+                continue;
             std::array<std::array<float, 3>, 3> p;
             for (size_t k = 0; k < 3; ++k) {
                 const CVertex v = mesh->GetVertices()->GetAt(tri->m_VertexCorners[k]);
@@ -525,6 +531,9 @@ TEST(ShadedMeshArrays, LargeFacetMeshDrawsEveryFacetOnceInItsSenseOnFewVertices)
         }
         const SShadedMeshArrays arrays = BuildShadedMeshArrays(*mesh);
         ASSERT_TRUE(arrays.flat);
+        EXPECT_EQ(arrays.facing, c.holes ? FACING_MIXED : FACING_OUTWARD);
+        // Only a closed mesh is grouped by the direction its faces turn to.
+        EXPECT_EQ(arrays.clusters.empty(), c.holes != 0);
         std::vector<SFacet> drawn;
         for (size_t t = 0; t < arrays.TriangleCount(); ++t) {
             std::array<std::array<float, 3>, 3> p;

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace qap {
@@ -188,6 +191,9 @@ constexpr size_t kSpatialOrderLeast = size_t(1) << 14;
 // Bits per axis of the grid whose cells order the triangles.
 constexpr int kSpatialBits = 10;
 constexpr uint32_t kSpatialCells = 1u << kSpatialBits;
+// How many items ahead a pass through memory in no order asks for what it
+// will read.
+constexpr size_t kPrefetchAhead = 16;
 // Bits of the key sorted per pass of the radix sort.
 constexpr int kRadixBits = 10;
 
@@ -246,6 +252,11 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
     double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     ScratchVector<float> centres(3 * n);
     for (size_t i = 0; i < n; ++i) {
+        // The corners of a mesh in no order lie anywhere in memory: they
+        // are asked for ahead.
+        if (i + kPrefetchAhead < n)
+            for (int k = 0; k < 3; ++k)
+                __builtin_prefetch(&corner(items[i + kPrefetchAhead], k));
         const CVertex& a = corner(items[i], 0);
         const CVertex& b = corner(items[i], 1);
         const CVertex& c = corner(items[i], 2);
@@ -305,8 +316,11 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
     centres = ScratchVector<float>();
     ScratchVector<ITEM> ordered;
     ordered.reserve(n);
-    for (uint64_t k : keys)
-        ordered.push_back(items[size_t(k & 0xffffffffu)]);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n)
+            __builtin_prefetch(&items[size_t(keys[i + kPrefetchAhead] & 0xffffffffu)]);
+        ordered.push_back(items[size_t(keys[i] & 0xffffffffu)]);
+    }
     return ordered;
 }
 
@@ -571,14 +585,49 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         for (int c : vertex)
             drawnCorners.push_back(uint32_t(c));
     });
-    arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
-    drawnCorners = ScratchVector<uint32_t>();
     // A closed mesh may be drawn with its hidden faces culled: its triangles
     // are grouped by the direction they face, so that whole groups facing
-    // away can be left out of a parallel projection's draw.
-    if (arrays.facing != FACING_MIXED)
-        order = GroupByFacingDirection(drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; },
-                                       arrays.clusters);
+    // away can be left out of a parallel projection's draw. The test for a
+    // closed mesh and the grouping need nothing of each other: for a large
+    // mesh the test runs on a thread of its own meanwhile, and the grouping
+    // is dropped when the mesh is not closed.
+    auto group = [&] {
+        return GroupByFacingDirection(drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; },
+                                      arrays.clusters);
+    };
+    if (drawn.size() >= kSpatialOrderLeast) {
+        int facing = FACING_MIXED;
+        std::exception_ptr failure;
+        auto test = [&]() noexcept {
+            try {
+                facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        };
+        ScratchVector<uint32_t> grouped;
+        {
+            std::jthread helper;
+            try {
+                helper = std::jthread(test);
+            } catch (const std::system_error&) {
+                test(); // no thread: one after the other
+            }
+            grouped = group();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        arrays.facing = facing;
+        if (facing != FACING_MIXED)
+            order = std::move(grouped);
+        else
+            arrays.clusters.clear();
+    } else {
+        arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
+        if (arrays.facing != FACING_MIXED)
+            order = group();
+    }
+    drawnCorners = ScratchVector<uint32_t>();
     // The box of the drawn positions.
     auto setBox = [&arrays] {
         const size_t n = arrays.VertexCount();
