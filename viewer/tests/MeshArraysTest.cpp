@@ -368,6 +368,12 @@ TEST(ShadedMeshArrays, VisibleRunsLeaveOutOnlyFacesThatAreCulled)
             EXPECT_GT(left, 0);
         else
             EXPECT_EQ(left, 0);
+        // Each run is one whole cluster: the renderer's vertex cache starts
+        // afresh where the arrays were built for it to start.
+        for (const auto& [first, n] : runs)
+            EXPECT_TRUE(std::any_of(arrays.clusters.begin(), arrays.clusters.end(),
+                                    [&](const SFacingCluster& k) { return k.firstIndex == first && k.indexCount == n; }))
+                << "run at " << first;
     }
 }
 
@@ -469,5 +475,78 @@ TEST(ShadedMeshArrays, LargeMeshGivesTheSameArraysInAnyOrder)
             EXPECT_EQ(a.clusters[i].firstIndex, expected.clusters[i].firstIndex);
             EXPECT_EQ(a.clusters[i].indexCount, expected.clusters[i].indexCount);
         }
+    }
+}
+
+// A large closed mesh of facets, in any order: every facet is drawn once, in
+// its own sense (its corners at most cycled), with its normal on its last
+// corner; and it needs few vertices more than it has facets, since each
+// facet's normal rides on a vertex of its own while its other corners reuse
+// the vertices of the facets drawn just before.
+TEST(ShadedMeshArrays, LargeFacetMeshDrawsEveryFacetOnceInItsSenseOnFewVertices)
+{
+    constexpr int kRings = 160, kSegments = 80; // 25600 triangles
+    constexpr int kPoints = kRings * kSegments, kTriangles = 2 * kPoints;
+    // Vertices per facet at most (a vertex for each corner: 3).
+    constexpr double kMostVerticesPerFacet = 1.15;
+    // A facet as drawn: its three positions, cycled so that the least comes
+    // first (a cycle keeps the sense, a swap would not), then its normal.
+    using SFacet = std::array<float, 12>;
+    auto facet = [](std::array<std::array<float, 3>, 3> p, std::array<float, 3> normal) {
+        std::rotate(p.begin(), std::min_element(p.begin(), p.end()), p.end());
+        SFacet f{};
+        for (size_t k = 0; k < 3; ++k)
+            std::copy(p[k].begin(), p[k].end(), f.begin() + std::ptrdiff_t(3 * k));
+        std::copy(normal.begin(), normal.end(), f.begin() + 9);
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> triangles, points;
+        int holes; // triangles made inactive: an open mesh
+    };
+    const Case cases[] = {
+        {"generator's order", InGivenOrder(kTriangles), InGivenOrder(kPoints), 0},
+        {"triangles shuffled", InRandomOrder(kTriangles, 5), InGivenOrder(kPoints), 0},
+        {"both shuffled", InRandomOrder(kTriangles, 6), InRandomOrder(kPoints, 7), 0},
+        {"open, shuffled", InRandomOrder(kTriangles, 8), InRandomOrder(kPoints, 9), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto mesh = MakeFacetTorus(kRings, kSegments, c.triangles, c.points);
+        for (int t = 0; t < c.holes; ++t)
+            mesh->GetTriangle(t * 1000)->m_Active = 0;
+        std::vector<SFacet> expected;
+        for (int t = 0; t < kTriangles; ++t) {
+            const CTripel* tri = mesh->GetTriangles()->GetAt(t);
+            if (!tri->m_Active)
+                continue;
+            std::array<std::array<float, 3>, 3> p;
+            for (size_t k = 0; k < 3; ++k) {
+                const CVertex v = mesh->GetVertices()->GetAt(tri->m_VertexCorners[k]);
+                p[k] = {float(v.x), float(v.y), float(v.z)};
+            }
+            const CVektor n = mesh->m_pNormals->GetAt(tri->m_NormalCorners[0]);
+            expected.push_back(facet(p, {float(n.x), float(n.y), float(n.z)}));
+        }
+        const SShadedMeshArrays arrays = BuildShadedMeshArrays(*mesh);
+        ASSERT_TRUE(arrays.flat);
+        EXPECT_EQ(arrays.facing, c.holes ? FACING_MIXED : FACING_OUTWARD);
+        // Only a closed mesh is grouped by the direction its faces turn to.
+        EXPECT_EQ(arrays.clusters.empty(), c.holes != 0);
+        std::vector<SFacet> drawn;
+        for (size_t t = 0; t < arrays.TriangleCount(); ++t) {
+            std::array<std::array<float, 3>, 3> p;
+            for (int k = 0; k < 3; ++k) {
+                const std::array<float, 6> corner = Corner(arrays, t, k);
+                p[size_t(k)] = {corner[0], corner[1], corner[2]};
+            }
+            const std::array<float, 6> last = Corner(arrays, t, 2);
+            drawn.push_back(facet(p, {last[3], last[4], last[5]}));
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_TRUE(drawn == expected);
+        EXPECT_LE(double(arrays.VertexCount()), kMostVerticesPerFacet * kTriangles);
     }
 }

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace qap {
@@ -188,8 +191,42 @@ constexpr size_t kSpatialOrderLeast = size_t(1) << 14;
 // Bits per axis of the grid whose cells order the triangles.
 constexpr int kSpatialBits = 10;
 constexpr uint32_t kSpatialCells = 1u << kSpatialBits;
+// How many items ahead a pass through memory in no order asks for what it
+// will read.
+constexpr size_t kPrefetchAhead = 16;
 // Bits of the key sorted per pass of the radix sort.
 constexpr int kRadixBits = 10;
+
+// A model of the software renderer's vertex cache: a draw's indices are
+// shaded in segments of kFetchSegmentTriangles triangles, each segment
+// with a cache of kFetchSlots vertices, a vertex in the slot of its index
+// modulo the slots (a vertex whose slot another took is shaded again).
+constexpr size_t kFetchSegmentTriangles = 341; // 1024 indices, whole triangles
+constexpr uint32_t kFetchSlots = 256;
+
+class CFetchCache {
+public:
+    CFetchCache() { StartRun(); }
+    // A draw run starts: an empty cache and a new segment.
+    void StartRun()
+    {
+        m_slots.fill(kNone);
+        m_left = kFetchSegmentTriangles;
+    }
+    // A triangle's three indices follow (a full segment is shaded first).
+    void NextTriangle()
+    {
+        if (m_left == 0)
+            StartRun();
+        --m_left;
+    }
+    bool Holds(uint32_t index) const { return index != kNone && m_slots[index % kFetchSlots] == index; }
+    void Fetch(uint32_t index) { m_slots[index % kFetchSlots] = index; }
+
+private:
+    std::array<uint32_t, kFetchSlots> m_slots;
+    size_t m_left = 0;
+};
 
 // The bits of x spread to every third place (x below 2^10).
 uint32_t SpreadBits(uint32_t x)
@@ -215,6 +252,11 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
     double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     ScratchVector<float> centres(3 * n);
     for (size_t i = 0; i < n; ++i) {
+        // The corners of a mesh in no order lie anywhere in memory: they
+        // are asked for ahead.
+        if (i + kPrefetchAhead < n)
+            for (int k = 0; k < 3; ++k)
+                __builtin_prefetch(&corner(items[i + kPrefetchAhead], k));
         const CVertex& a = corner(items[i], 0);
         const CVertex& b = corner(items[i], 1);
         const CVertex& c = corner(items[i], 2);
@@ -274,8 +316,11 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
     centres = ScratchVector<float>();
     ScratchVector<ITEM> ordered;
     ordered.reserve(n);
-    for (uint64_t k : keys)
-        ordered.push_back(items[size_t(k & 0xffffffffu)]);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n)
+            __builtin_prefetch(&items[size_t(keys[i + kPrefetchAhead] & 0xffffffffu)]);
+        ordered.push_back(items[size_t(keys[i] & 0xffffffffu)]);
+    }
     return ordered;
 }
 
@@ -411,11 +456,8 @@ std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SF
                                                              const double clip[16])
 {
     std::vector<std::pair<uint32_t, uint32_t>> runs;
-    const std::pair<uint32_t, uint32_t> all{0u, uint32_t(indexCount)};
-    // A parallel projection: w does not depend on the place, and is positive.
-    const bool parallel = clip[3] == 0.0 && clip[7] == 0.0 && clip[11] == 0.0 && clip[15] > 0.0;
-    if (clusters.empty() || (hidden != GL_BACK && hidden != GL_FRONT) || !parallel) {
-        runs.push_back(all);
+    if (clusters.empty()) {
+        runs.emplace_back(0u, uint32_t(indexCount));
         return runs;
     }
     // A triangle with model edges a and b covers the window counter-clockwise
@@ -423,22 +465,20 @@ std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SF
     double toViewer[3] = {clip[4] * clip[9] - clip[8] * clip[5], clip[8] * clip[1] - clip[0] * clip[9],
                           clip[0] * clip[5] - clip[4] * clip[1]};
     const double length = std::sqrt(toViewer[0] * toViewer[0] + toViewer[1] * toViewer[1] + toViewer[2] * toViewer[2]);
-    if (!(length > 0.0) || !std::isfinite(length)) {
-        runs.push_back(all);
-        return runs;
-    }
+    // A parallel projection: w does not depend on the place, and is positive.
+    const bool parallel = clip[3] == 0.0 && clip[7] == 0.0 && clip[11] == 0.0 && clip[15] > 0.0;
+    const bool leaveOut =
+        (hidden == GL_BACK || hidden == GL_FRONT) && parallel && length > 0.0 && std::isfinite(length);
     // Culled are the faces whose normals turn against this direction.
     const double side = hidden == GL_BACK ? 1.0 : -1.0;
-    for (double& x : toViewer)
-        x *= side / length;
+    if (leaveOut)
+        for (double& x : toViewer)
+            x *= side / length;
     for (const SFacingCluster& c : clusters) {
         const double dot = toViewer[0] * c.axis[0] + toViewer[1] * c.axis[1] + toViewer[2] * c.axis[2];
-        if (dot < double(c.hiddenBelow))
+        if (leaveOut && dot < double(c.hiddenBelow))
             continue;
-        if (!runs.empty() && runs.back().first + runs.back().second == c.firstIndex)
-            runs.back().second += c.indexCount;
-        else
-            runs.emplace_back(c.firstIndex, c.indexCount);
+        runs.emplace_back(c.firstIndex, c.indexCount);
     }
     return runs;
 }
@@ -545,14 +585,49 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         for (int c : vertex)
             drawnCorners.push_back(uint32_t(c));
     });
-    arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
-    drawnCorners = ScratchVector<uint32_t>();
     // A closed mesh may be drawn with its hidden faces culled: its triangles
     // are grouped by the direction they face, so that whole groups facing
-    // away can be left out of a parallel projection's draw.
-    if (arrays.facing != FACING_MIXED)
-        order = GroupByFacingDirection(drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; },
-                                       arrays.clusters);
+    // away can be left out of a parallel projection's draw. The test for a
+    // closed mesh and the grouping need nothing of each other: for a large
+    // mesh the test runs on a thread of its own meanwhile, and the grouping
+    // is dropped when the mesh is not closed.
+    auto group = [&] {
+        return GroupByFacingDirection(drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; },
+                                      arrays.clusters);
+    };
+    if (drawn.size() >= kSpatialOrderLeast) {
+        int facing = FACING_MIXED;
+        std::exception_ptr failure;
+        auto test = [&]() noexcept {
+            try {
+                facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        };
+        ScratchVector<uint32_t> grouped;
+        {
+            std::jthread helper;
+            try {
+                helper = std::jthread(test);
+            } catch (const std::system_error&) {
+                test(); // no thread: one after the other
+            }
+            grouped = group();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        arrays.facing = facing;
+        if (facing != FACING_MIXED)
+            order = std::move(grouped);
+        else
+            arrays.clusters.clear();
+    } else {
+        arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
+        if (arrays.facing != FACING_MIXED)
+            order = group();
+    }
+    drawnCorners = ScratchVector<uint32_t>();
     // The box of the drawn positions.
     auto setBox = [&arrays] {
         const size_t n = arrays.VertexCount();
@@ -569,20 +644,44 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     };
 
     if (arrays.flat) {
-        // The latest array vertex at each position (recent ones are still in
-        // the renderer's vertex cache).
-        ScratchVector<uint32_t> copy(size_t(vertexCount), kNone);
+        // Each triangle's normal rides on the corner that the renderer
+        // shades last, a vertex of its own; its other two corners may use
+        // any vertex at their positions. They take the latest vertex at the
+        // position, and each triangle is turned (its corners cycled, which
+        // keeps its sense) so that the corner that gets the new vertex is
+        // one whose latest vertex the renderer no longer holds: the others
+        // then cost no shading at all.
+        ScratchVector<uint32_t> latest(size_t(vertexCount), kNone);
+        CFetchCache cache;
+        // Where each draw run starts (in triangles): the renderer's cache
+        // starts empty there.
+        std::vector<size_t> runStarts;
+        for (const SFacingCluster& c : arrays.clusters)
+            runStarts.push_back(c.firstIndex / 3);
+        size_t nextRun = 0, position = 0;
         arrays.vertices.reserve(size_t(count) * SShadedMeshArrays::kFloatsPerVertex);
         forEachTriangle([&](const int (&vertex)[3], const int (&corner)[3]) {
-            for (int k = 0; k < 2; ++k) {
-                uint32_t& at = copy[size_t(vertex[k])];
-                if (at == kNone)
+            if (nextRun < runStarts.size() && runStarts[nextRun] == position) {
+                ++nextRun;
+                cache.StartRun();
+            }
+            ++position;
+            cache.NextTriangle();
+            int last = 2;
+            if (cache.Holds(latest[size_t(vertex[2])])) {
+                if (!cache.Holds(latest[size_t(vertex[0])]))
+                    last = 0;
+                else if (!cache.Holds(latest[size_t(vertex[1])]))
+                    last = 1;
+            }
+            for (int step = 1; step <= 3; ++step) {
+                const int k = (last + step) % 3;
+                uint32_t& at = latest[size_t(vertex[k])];
+                if (k == last || at == kNone)
                     at = add(vertex[k], corner[k]);
+                cache.Fetch(at);
                 arrays.indices.push_back(at);
             }
-            const int last = vertex[2];
-            copy[size_t(last)] = add(last, corner[2]);
-            arrays.indices.push_back(copy[size_t(last)]);
         });
         setBox();
         return arrays;

@@ -15,7 +15,10 @@
 // drawn with flat shading: only the last corner of each triangle (OpenGL's
 // provoking vertex) needs the triangle's normal, and the other corners
 // reuse any vertex at their position. A closed mesh of T triangles then
-// needs about T vertices instead of 3T.
+// needs about T vertices instead of 3T. Such a triangle may be drawn with
+// its corners cycled (the same triangle, the same sense), so that the
+// corner that carries its normal is one that the renderer has not just
+// shaded: each triangle then costs about one vertex shading.
 //
 // The arrays also tell whether the drawn triangles bound solids whose back
 // faces can never be seen from outside (`facing`), and the box of the
@@ -100,10 +103,11 @@ unsigned CullableFaces(int facing, const float box[6], const double clip[16]);
 // The runs (first index, index count) of the index array that a draw must
 // send under the 4 x 4 matrix from model to clip coordinates (column-major)
 // when the faces `hidden` (GL_BACK or GL_FRONT; 0 none) are culled: the
-// clusters whose every triangle is culled are left out and neighbouring
-// runs joined. All indices as one run without clusters, without culling
-// or under a central projection (where the side a face turns to depends
-// on its place).
+// clusters whose every triangle is culled are left out. Each cluster is a
+// run of its own, so that the renderer starts its vertex cache where the
+// arrays were built to start it; without culling or under a central
+// projection (where the side a face turns to depends on its place) every
+// cluster is sent. All indices as one run without clusters.
 std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SFacingCluster>& clusters,
                                                              size_t indexCount, unsigned hidden,
                                                              const double clip[16]);

@@ -284,3 +284,70 @@ TEST(MeshBuffers, CullingTheHiddenFacesOfAClosedMeshChangesNoPixel)
     if (wxDocument* document = view->GetDocument())
         document->Modify(false);
 }
+
+// A large mesh (drawn in the order of its triangles' places, each facet
+// turned so that its normal rides on a corner not just shaded) gives the
+// picture of the immediate-mode pass in the mesh's own order: both drawn
+// whole, without culling, from two directions.
+TEST(MeshBuffers, LargeMeshPictureEqualsTheImmediateModePass)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CQapView* view = ActiveView();
+    CQapDoc* doc = ActiveDoc();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(doc, nullptr);
+    constexpr int kSegments = 192, kRings = 48; // 18432 triangles: drawn in the order of their places
+    // The axes overlay's corner of the window, left out of the comparison.
+    constexpr int kOverlayCorner = 80;
+    doc->m_Settings.m_bCullBackFaces = 0;
+    CTrirep* mesh = MakeTorus(kSegments, kRings, 0);
+    ShowAloneShaded(*doc, *view, mesh);
+    g_bCullHiddenFaces = false;
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        if (step > 0)
+            view->RotateBy(1, 1, 25.0, false);
+        std::vector<unsigned char> buffers, immediate;
+        int width = 0, height = 0;
+        CCADView::SetBeforeSwapHook([&](CCADView& v) {
+            width = v.m_cx;
+            height = v.m_cy;
+            buffers = ReadBack(width, height);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            CDrawParams params;
+            params.m_Mode = RENDER_SHADED;
+            params.m_ColorItem = 0;
+            params.m_LineMode = DRAW_TARGET_OPENGL;
+            params.m_pTriParams = nullptr;
+            params.m_pTarget = nullptr;
+            SetScheme(params, view->m_pScreenColors.get());
+            RenderGL(*mesh, params, nullptr);
+            glFinish();
+            immediate = ReadBack(width, height);
+        });
+        view->Redraw();
+        CCADView::SetBeforeSwapHook(nullptr);
+        ASSERT_FALSE(buffers.empty());
+        ASSERT_EQ(buffers.size(), immediate.size());
+        std::set<unsigned> colours;
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (x < kOverlayCorner && y < kOverlayCorner)
+                    continue;
+                const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+                colours.insert(unsigned(buffers[i]) << 16 | unsigned(buffers[i + 1]) << 8 | buffers[i + 2]);
+                for (int c = 0; c < 3; ++c)
+                    differing += std::abs(int(buffers[i + size_t(c)]) - int(immediate[i + size_t(c)])) > 1;
+            }
+        EXPECT_GT(colours.size(), 20u) << "the facets are lit differently";
+        EXPECT_EQ(differing, 0) << "of " << width * height << " pixels";
+    }
+    g_bCullHiddenFaces = true;
+    view->m_Orientation = CViewOrientation();
+    view->m_ViewMatrix = view->m_Orientation.BuildRotation();
+    view->ReloadViewMatrix(true);
+    doc->SetModifiedFlag(false);
+    if (wxDocument* document = view->GetDocument())
+        document->Modify(false);
+}
