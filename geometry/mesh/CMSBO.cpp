@@ -80,20 +80,45 @@ void CMSBOList::Serialize(CArchive& ar)
 
 int CMSBOList::CountFreeEdges() const
 {
-    // Per edge index: its first use, and whether it has another (the other
-    // face's, or the same face's on the far side of a seam).
-    std::unordered_map<int32_t, std::pair<int32_t, bool>> uses;
+    // Per edge index: its first use, whether it has another (the other
+    // face's, or the same face's on the far side of a seam), and whether
+    // that first use stays at the point it starts from. An edge that
+    // collapses to a point (a loop running along the pole of a sphere or
+    // the apex of a cone) has no side that a neighbour could miss: with
+    // one use it is no gap in the body. The list holds the loops in order,
+    // each after its closing point, so a use starts at the node before its
+    // first point.
+    struct EdgeUses {
+        int32_t first;
+        bool shared;
+        bool point;
+    };
+    std::unordered_map<int32_t, EdgeUses> uses;
+    const CMSBOnode* previous = nullptr;
+    CVertex useStart;
+    int32_t use = -1;
     for (POSITION pos = GetHeadPosition(); pos;) {
         const CMSBOnode& n = GetNext(pos);
+        const CMSBOnode* before = previous;
+        previous = &n;
         if (!(n.flags & MSBO_EDGE_POINT) || n.index.edge < 0)
             continue;
-        const auto [it, added] = uses.try_emplace(n.index.edge, n.index.edgeUse, false);
-        if (!added && it->second.first != n.index.edgeUse)
-            it->second.second = true;
+        if (before && n.index.edgeUse != use) {
+            use = n.index.edgeUse;
+            useStart = before->point;
+        }
+        const bool atStart = before && PointDistance(n.point, useStart) <= msbo::POINT_EDGE_TOL;
+        const auto [it, added] = uses.try_emplace(n.index.edge, EdgeUses{n.index.edgeUse, false, atStart});
+        if (added)
+            continue;
+        if (it->second.first != n.index.edgeUse)
+            it->second.shared = true;
+        else
+            it->second.point = it->second.point && atStart;
     }
     int count = 0;
     for (const auto& entry : uses)
-        count += entry.second.second ? 0 : 1;
+        count += entry.second.shared || entry.second.point ? 0 : 1;
     return count;
 }
 

@@ -80,7 +80,8 @@ public:
     void Serialize(CArchive& ar) override;
 
     // The number of edges with only one use (a seam that one face uses on
-    // both sides is closed).
+    // both sides is closed, and so is an edge whose use stays within the
+    // point-edge tolerance of its start, such as a loop's run along a pole).
     int CountFreeEdges() const;
     // The box of all node model points.
     CBox3D GetBoundingBox() const;

@@ -159,8 +159,7 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
     // Each body was closed when read, so it is closed when written: no free
     // edge after sewing, and DRAW reads the written file back as one solid.
     // Parts whose faces still leave free edges after sewing are not listed
-    // yet: the resistor parts (their loops on the corner spheres at the
-    // poles) and SOT-96 (fillet strips 0.0035 wide, narrower than the
+    // yet: SOT-96 (fillet strips 0.0035 wide, narrower than the
     // tolerance, where the leads leave the body).
     constexpr const char* kPetsc = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/";
     constexpr const char* kIdf = "/usr/share/freecad/Mod/Idf/Idflibs/";
@@ -174,6 +173,17 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
         // that end at the vertex 0.0025 beside them.
         {"DO-214AA (44 faces)", "SMB_DO_214AA.stp", true, 0.01},
         {"DO-214AB (44 faces)", "SMC_DO_214AB.stp", true, 0.01},
+        // Resistors with rounded corners: each corner sphere's face is an
+        // eighth of a sphere whose loop runs along the pole, an edge that
+        // collapses to the pole point and that no other face shares. Their
+        // marking letters stand 0.002 high on the top face: the tolerance
+        // stays below half of that.
+        {"0603 (90 faces)", "0603_SMD.stp", true, 0.001},
+        {"0805 (90 faces)", "0805_SMD.stp", true, 0.001},
+        {"1206 (94 faces)", "1206_SMD.stp", true, 0.001},
+        {"1812 (91 faces)", "1812_SMD.stp", true, 0.001},
+        {"2512 (95 faces)", "2512_SMD.stp", true, 0.001},
+        {"VC0603 (90 faces)", "VC0603_SMD.stp", true, 0.001},
     };
     for (const RealSolid& solid : solids) {
         SCOPED_TRACE(solid.name);
