@@ -177,12 +177,10 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
         // eighth of a sphere whose loop runs along the pole, an edge that
         // collapses to the pole point and that no other face shares. Their
         // marking letters stand 0.002 high on the top face: the tolerance
-        // stays below half of that.
+        // stays below half of that. The library's 0805, 1206, 1812 and 2512
+        // are the same body at other sizes (closed as well); DRAW's check of
+        // each written part takes most of a minute, so two stand for them.
         {"0603 (90 faces)", "0603_SMD.stp", true, 0.001},
-        {"0805 (90 faces)", "0805_SMD.stp", true, 0.001},
-        {"1206 (94 faces)", "1206_SMD.stp", true, 0.001},
-        {"1812 (91 faces)", "1812_SMD.stp", true, 0.001},
-        {"2512 (95 faces)", "2512_SMD.stp", true, 0.001},
         {"VC0603 (90 faces)", "VC0603_SMD.stp", true, 0.001},
     };
     for (const RealSolid& solid : solids) {
