@@ -431,8 +431,22 @@ private:
 
     static Node* Step(Node* n, bool forward) { return forward ? n->next : n->prev; }
 
+    // Whether the loop, walked in the direction given, turns at c by more
+    // than the twin angle onto the unit step `out`. Where both loops of a
+    // walk turn at the points just matched, the edge they shared ends at a
+    // corner of both faces: the sides that follow belong to other edges,
+    // even where they run within the tolerance of each other (a face folded
+    // back over its neighbour, narrower than the tolerance).
+    static bool TurnsSharply(Node* c, bool forward, const CVektor& out)
+    {
+        const CVektor in = c->P() - Step(c, !forward)->P();
+        const double length = VectorLength(in);
+        return length >= MIN_STEP_LENGTH && DotProduct(in, out) < TWIN_DIRECTION_COS * length;
+    }
+
     // Walks p's loop in one direction and q's loop in the other, matching
-    // the next points of the two sides while they run along each other.
+    // the next points of the two sides while they run along each other and
+    // do not both turn a corner.
     void Walk(Node* p, bool forward, Node* q, double t)
     {
         Node* c[2] = {p, q};
@@ -450,6 +464,8 @@ private:
                 u[s] = v / length;
             }
             if (DotProduct(u[0], u[1]) <= 0.0)
+                return;
+            if (TurnsSharply(c[0], dir[0], u[0]) && TurnsSharply(c[1], dir[1], u[1]))
                 return;
             const CVektor line = (u[0] + u[1]) / VectorLength(u[0] + u[1]);
             const CVertex mid(c[0]->P(), c[1]->P());

@@ -182,6 +182,11 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
         // each written part takes most of a minute, so two stand for them.
         {"0603 (90 faces)", "0603_SMD.stp", true, 0.001},
         {"VC0603 (90 faces)", "VC0603_SMD.stp", true, 0.001},
+        // Each lead's outer side has a flat 0.011 high between its two
+        // bends that folds back: the upper bend ends below where the lower
+        // one starts, so the flat, its neighbours' sides and the lead's side
+        // face run within 0.0005 of each other there.
+        {"MSOP-10 (157 faces)", "MSOP_10.stp", true, 0.01},
     };
     for (const RealSolid& solid : solids) {
         SCOPED_TRACE(solid.name);
