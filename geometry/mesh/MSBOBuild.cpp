@@ -63,8 +63,10 @@ constexpr CVektor DEFAULT_SWEEP(1.0, 0.0, 0.0);
 // least this share of the face's parameter extent apart.
 constexpr double SEAM_PARAM_SHARE = 0.25;
 // Sewing a point to the loops near it, a loop farther than the nearest by
-// more than this share of the tolerance lies beyond the nearest.
-constexpr double BEYOND_NEAREST_SHARE = 0.25;
+// more than this share of the tolerance lies beyond the nearest. Strips of
+// real bodies are as narrow as a sixth of the tolerance (a fillet where a
+// lead leaves the body, cut down to 0.0017 beside the lead at 0.01).
+constexpr double BEYOND_NEAREST_SHARE = 0.1;
 // The passes that pair segments by geometry (each pairs what the earlier
 // ones left where more than two faces meet).
 constexpr int GEOMETRIC_TWIN_PASSES = 3;

@@ -158,9 +158,6 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
 {
     // Each body was closed when read, so it is closed when written: no free
     // edge after sewing, and DRAW reads the written file back as one solid.
-    // Parts whose faces still leave free edges after sewing are not listed
-    // yet: SOT-96 (fillet strips 0.0035 wide, narrower than the
-    // tolerance, where the leads leave the body).
     constexpr const char* kPetsc = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/";
     constexpr const char* kIdf = "/usr/share/freecad/Mod/Idf/Idflibs/";
     // The part files are in mm, a few mm in size; nozzle.igs is about 0.2
@@ -187,6 +184,10 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
         // one starts, so the flat, its neighbours' sides and the lead's side
         // face run within 0.0005 of each other there.
         {"MSOP-10 (157 faces)", "MSOP_10.stp", true, 0.01},
+        // The body's top edge has a fillet strip 0.0035 wide, which each
+        // lead cuts down to 0.0017 where it leaves the body: the lead's top
+        // and the body's top run along each other within the tolerance.
+        {"SOT-96 (141 faces)", "SOT_96.stp", true, 0.01},
     };
     for (const RealSolid& solid : solids) {
         SCOPED_TRACE(solid.name);

@@ -968,7 +968,7 @@ TEST(MSBO, FaceNarrowerThanTheToleranceKeepsItsNeighboursApart)
     // the tolerance, the opposite way, on the two sides of the strip. Each
     // is sewn to the strip, the loop it lies on, not across it to the
     // other.
-    for (double w : {0.3 * T, 0.4 * T}) {
+    for (double w : {0.15 * T, 0.3 * T, 0.4 * T}) {
         SCOPED_TRACE(w);
         const CVertex section[4] = {{0, 0, 0}, {0, 1, 0}, {0, w, 1}, {0, 0, 1}};
         const CVektor along(1, 0, 0);
