@@ -994,6 +994,63 @@ TEST(MSBO, FaceNarrowerThanTheToleranceKeepsItsNeighboursApart)
     }
 }
 
+TEST(MSBO, FoldNarrowerThanTheToleranceIsSewnSideBySide)
+{
+    // A prism along x over a profile (y, z) with a fold: its side y = 1 runs
+    // down to A, a strip a little higher than the tolerance runs back up to
+    // B, and the next side runs down from B again, each a step d further
+    // out. Along the strip three sides run within 2 d of each other, each
+    // against its neighbours, and each end face's loop runs along all three.
+    // Each is sewn to the faces it meets at its corners: the strip (face 2) shares one edge with each of the sides
+    // before and after it (faces 1 and 3), the side along x at B and at A,
+    // and the body is closed.
+    const double h = 1.1 * T;
+    for (double d : {0.1 * T, 0.01 * T}) {
+        SCOPED_TRACE(d);
+        const CVertex a(0, 1, 0.5), b(0, 1 + d, 0.5 + h), c(0, 1 + 2 * d, 0);
+        // Counter-clockwise in (y, z), as the faces' normals point outwards.
+        const CVertex profile[6] = {{0, 0, 0}, c, b, a, {0, 1, 1}, {0, 0, 1}};
+        const CVektor along(1, 0, 0);
+        std::vector<Quad> quads;
+        for (int k = 0; k < 6; ++k) {
+            const CVertex& p = profile[k];
+            const CVertex& q = profile[(k + 1) % 6];
+            quads.push_back({p, q, p + along, q + along});
+        }
+        auto faces = Faces(quads);
+        // Each end is a plane trimmed to the profile, its loop running the
+        // other way round at x = 0 (u along z there, so that u x v points
+        // outwards and the loop runs counter-clockwise in (u, v) at both).
+        const double width = 1 + 2 * d;
+        for (const bool far : {false, true}) {
+            const CVertex o = far ? ORIGIN + along : ORIGIN;
+            const CVektor y(0, width, 0), z(0, 0, 1);
+            auto* end = far ? new CBezSurf(o, o + y, o + z, o + y + z, "end")
+                            : new CBezSurf(o, o + z, o + y, o + y + z, "end");
+            CVertexArray loop;
+            for (int k = 0; k <= 6; ++k) {
+                const CVertex& p = profile[(far ? k : 6 - k) % 6];
+                loop.Add(far ? CVertex(p.y / width, p.z, 0) : CVertex(p.z, p.y / width, 0));
+            }
+            end->SetOuterTrimLoop(&loop);
+            faces->GetMembers().Add(end);
+        }
+        const CMSBO model(*faces, T);
+        ExpectConsistent(model);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+        std::map<int, std::set<int>> facesOfEdge;
+        for (const UseView& u : AllUses(model))
+            facesOfEdge[u.edge].insert(u.face);
+        int withBefore = 0, withAfter = 0;
+        for (const auto& [edge, users] : facesOfEdge) {
+            withBefore += users.count(1) && users.count(2) ? 1 : 0;
+            withAfter += users.count(2) && users.count(3) ? 1 : 0;
+        }
+        EXPECT_EQ(withBefore, 1);
+        EXPECT_EQ(withAfter, 1);
+    }
+}
+
 TEST(MSBO, GriddedBoxIsClosed)
 {
     for (int scale : {1, 2, 4}) {
