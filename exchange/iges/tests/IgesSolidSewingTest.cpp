@@ -182,6 +182,9 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
         // each written part takes most of a minute, so two stand for them.
         {"0603 (90 faces)", "0603_SMD.stp", true, 0.001},
         {"VC0603 (90 faces)", "VC0603_SMD.stp", true, 0.001},
+        // A resistor whose end caps' planar faces round their corners by
+        // arcs of 0.04 in loops 6 long, arcs that the fillets share.
+        {"2225 (52 faces)", "2225_SMD.stp", true, 0.001},
     };
     for (const RealSolid& solid : solids) {
         SCOPED_TRACE(solid.name);

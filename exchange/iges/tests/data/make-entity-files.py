@@ -424,6 +424,25 @@ write("brep-cone.igs", [
     entity(186, [39, 1, 0]),                                         # 41
 ])
 
+# A face on the plane z = 0 bounded by a loop 6 by 1.4 whose corner at
+# (6, 1.4) is rounded by a quarter circle of radius 0.04 (as the bodies of
+# chip parts round their edges): lines and an arc, edge by edge.
+write("brep-fillet.igs", [
+    entity(116, [0, 0, 0], status=SUB),                              # 1: location
+    entity(123, [0, 0, 1], status=SUB),                              # 3: normal
+    entity(190, [1, 3], status=SUB),                                 # 5: plane z = 0
+    entity(110, [0, 0, 0, 6, 0, 0], status=SUB),                     # 7
+    entity(110, [6, 0, 0, 6, 1.36, 0], status=SUB),                  # 9
+    entity(100, [0, 5.96, 1.36, 6, 1.36, 5.96, 1.4], status=SUB),    # 11: the fillet
+    entity(110, [5.96, 1.4, 0, 0, 1.4, 0], status=SUB),              # 13
+    entity(110, [0, 1.4, 0, 0, 0, 0], status=SUB),                   # 15
+    entity(502, [5, 0, 0, 0, 6, 0, 0, 6, 1.36, 0, 5.96, 1.4, 0, 0, 1.4, 0], form=1, status=SUB),  # 17
+    entity(504, [5] + [x for k, c in enumerate((7, 9, 11, 13, 15)) for x in (c, 17, k + 1, 17, (k + 1) % 5 + 1)],
+           form=1, status=SUB),                                      # 19
+    entity(508, [5] + [x for k in range(5) for x in (0, 19, k + 1, 1, 0)], form=1, status=SUB),  # 21
+    entity(510, [5, 1, 1, 21], form=1),                              # 23
+])
+
 # A bounded plane (108 form 1) over a closed 2 x 1 polyline in z = 0.
 write("bounded-plane.igs", [
     square3d([(0, 0, 0), (2, 0, 0), (2, 1, 0), (0, 1, 0)]),          # 1: boundary
