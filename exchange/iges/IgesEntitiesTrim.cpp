@@ -35,8 +35,8 @@ constexpr int kSenseReversed = 2;
 // the curve pointer, SENSE and the count K.
 constexpr int kBoundaryCurveLeastBytes = 6;
 
-// Sampling of parameter-space loops: at least one chord per segment, the
-// chord tolerance and a step that sets no limit.
+// Sampling of a planar face's boundary that is no spline: the curve's own
+// chord count and tolerance, and a step that sets no limit.
 constexpr int kLoopSampleCount = -1;
 constexpr double kLoopSampleTolerance = 0.1;
 constexpr double kLoopSampleStep = 1000.0;
@@ -187,7 +187,8 @@ std::unique_ptr<CVertexArray> SamplePlaneBoundary(const CGeo& boundary)
 {
     const auto* curve = dynamic_cast<const CSpline*>(&boundary);
     if (!curve || curve->m_SegmentCount < 1)
-        return std::unique_ptr<CVertexArray>(boundary.ToPolyline(kLoopSampleCount, kLoopSampleTolerance, kLoopSampleStep));
+        return std::unique_ptr<CVertexArray>(
+            boundary.ToPolyline(kLoopSampleCount, kLoopSampleTolerance, kLoopSampleStep));
     const double tol = kPlaneLoopChordShare * curve->GetBoundingBox().MaxExtent();
     auto out = std::make_unique<CVertexArray>();
     double a = curve->m_StartParam;
