@@ -271,6 +271,16 @@ int CIGSFile::ReadT508(CIgesDirEntry& entry)
     return 1;
 }
 
+bool CIgesT508::IsSeamUse(const EdgeUse& use) const
+{
+    if (use.type != IGES_EDGE_USE_EDGE)
+        return false;
+    return std::any_of(m_Uses.begin(), m_Uses.end(), [&use](const EdgeUse& other) {
+        return other.type == IGES_EDGE_USE_EDGE && other.edgeList == use.edgeList && other.ndx == use.ndx &&
+               (other.orientation == IGES_ORIENTATION_REVERSED) != (use.orientation == IGES_ORIENTATION_REVERSED);
+    });
+}
+
 int CIgesT508::HasParameterCurves() const
 {
     for (const EdgeUse& use : m_Uses)
@@ -290,6 +300,8 @@ CGeo* CIgesT508::NewLoopGeometry(CIgesDirectory* directory, bool parameterSpace)
 {
     std::vector<std::unique_ptr<CGeo>> curves;
     for (const EdgeUse& use : m_Uses) {
+        if (!parameterSpace && IsSeamUse(use))
+            continue;
         if (parameterSpace) {
             std::vector<std::unique_ptr<CGeo>> parts;
             for (int index : use.parameterCurves)

@@ -1564,6 +1564,22 @@ TEST_F(IgesEntityTest, CylinderFaceReachesOneBeyondItsLoops)
     }
 }
 
+TEST_F(IgesEntityTest, SeamUsedBothWaysBoundsNothing)
+{
+    // The band's loop runs up its seam and down again: the face keeps one
+    // loop that goes all the way round, not two pieces cut apart along the
+    // seam line.
+    EntityFile file(Data("brep-seam.igs"));
+    std::unique_ptr<CGeo> geo = file.Geometry(19);
+    const auto* face = dynamic_cast<const CSurface*>(geo.get());
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(face->GetTrimLoopCount(), 1);
+    const CBox2D loop = LoopBox(*face->GetTrimLoop(0));
+    const CBox2D knots = face->GetKnotBounds();
+    EXPECT_NEAR(loop.xmin, knots.xmin, kTol);
+    EXPECT_NEAR(loop.xmax, knots.xmax, kTol);
+}
+
 TEST_F(IgesEntityTest, PlaneFaceLoopFollowsASmallArc)
 {
     // A loop 6 long with a corner rounded by a quarter circle of radius

@@ -424,6 +424,23 @@ write("brep-cone.igs", [
     entity(186, [39, 1, 0]),                                         # 41
 ])
 
+# A band on a cylinder of radius 2 about z between the circles at z 5 and
+# 25, bounded by one loop that runs round the lower circle, up the seam line
+# at (0, 2), back round the upper circle and down the seam again, as a
+# sender writes a face that goes all the way round.
+write("brep-seam.igs", [
+    entity(116, [0, 0, 0], status=SUB),                              # 1: location
+    entity(123, [0, 0, 1], status=SUB),                              # 3: axis
+    entity(192, [1, 3, 2], status=SUB),                              # 5: cylinder r 2
+    entity(100, [5, 0, 0, 0, 2, 0, 2], status=SUB),                  # 7: circle at z 5 from (0, 2)
+    entity(110, [0, 2, 5, 0, 2, 25], status=SUB),                    # 9: the seam
+    entity(100, [25, 0, 0, 0, 2, 0, 2], status=SUB),                 # 11: circle at z 25 from (0, 2)
+    entity(502, [2, 0, 2, 5, 0, 2, 25], form=1, status=SUB),         # 13
+    entity(504, [3, 7, 13, 1, 13, 1, 9, 13, 1, 13, 2, 11, 13, 2, 13, 2], form=1, status=SUB),  # 15
+    entity(508, [4, 0, 15, 1, 1, 0, 0, 15, 2, 1, 0, 0, 15, 3, 0, 0, 0, 15, 2, 0, 0], form=1, status=SUB),  # 17
+    entity(510, [5, 1, 1, 17], form=1),                              # 19
+])
+
 # A face on the plane z = 0 bounded by a loop 6 by 1.4 whose corner at
 # (6, 1.4) is rounded by a quarter circle of radius 0.04 (as the bodies of
 # chip parts round their edges): lines and an arc, edge by edge.
