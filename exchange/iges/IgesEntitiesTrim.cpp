@@ -55,9 +55,10 @@ constexpr double kLeastMetric = 1e-12;
 constexpr double kFrameAxisTol = 1e-12;
 // Sampling of a planar face's model-space boundaries: the chord tolerance
 // as a share of the boundary's largest extent, and the most halvings of a
-// span of the curve.
+// span of the curve (at most 256 chords a span: a quarter circle as large
+// as the loop needs 64, and a wild spline of a damaged file stays bounded).
 constexpr double kPlaneLoopChordShare = 1e-4;
-constexpr int kPlaneLoopMostHalvings = 12;
+constexpr int kPlaneLoopMostHalvings = 8;
 // Where a chord is probed: its quarter, half and three-quarter parameters.
 constexpr double kChordProbes[] = {0.25, 0.5, 0.75};
 
