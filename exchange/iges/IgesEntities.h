@@ -432,11 +432,11 @@ public:
     };
     std::vector<EdgeUse> m_Uses;
 
-    // The use runs along an edge that the loop also runs along the other
-    // way: a seam where a closed surface meets itself. In model space the
-    // two uses cover each other and bound nothing; a loop that kept them
+    // Per use: it runs along an edge that the loop also runs along the
+    // other way, a seam where a closed surface meets itself. In model space
+    // the two uses cover each other and bound nothing; a loop that kept them
     // would cut the face apart along the seam.
-    bool IsSeamUse(const EdgeUse& use) const;
+    std::vector<bool> FindSeamUses() const;
 };
 
 // 510 face: a copy of the surface trimmed by its loops.
