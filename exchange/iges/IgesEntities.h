@@ -431,6 +431,12 @@ public:
         std::vector<int> parameterCurves;
     };
     std::vector<EdgeUse> m_Uses;
+
+    // Per use: it runs along an edge that the loop also runs along the
+    // other way, a seam where a closed surface meets itself. In model space
+    // the two uses cover each other and bound nothing; a loop that kept them
+    // would cut the face apart along the seam.
+    std::vector<bool> FindSeamUses() const;
 };
 
 // 510 face: a copy of the surface trimmed by its loops.

@@ -4,7 +4,9 @@
 // of faces, a face a trimmed copy of its surface.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntities.h"
@@ -271,6 +273,20 @@ int CIGSFile::ReadT508(CIgesDirEntry& entry)
     return 1;
 }
 
+std::vector<bool> CIgesT508::FindSeamUses() const
+{
+    // Per edge (list and number): which ways the loop runs along it.
+    constexpr int kAlong = 1, kAgainst = 2, kBothWays = kAlong | kAgainst;
+    std::map<std::pair<int, int>, int> ways;
+    for (const EdgeUse& use : m_Uses)
+        if (use.type == IGES_EDGE_USE_EDGE)
+            ways[{use.edgeList, use.ndx}] |= use.orientation == IGES_ORIENTATION_REVERSED ? kAgainst : kAlong;
+    std::vector<bool> seams(m_Uses.size(), false);
+    for (size_t i = 0; i < m_Uses.size(); ++i)
+        seams[i] = m_Uses[i].type == IGES_EDGE_USE_EDGE && ways[{m_Uses[i].edgeList, m_Uses[i].ndx}] == kBothWays;
+    return seams;
+}
+
 int CIgesT508::HasParameterCurves() const
 {
     for (const EdgeUse& use : m_Uses)
@@ -289,7 +305,11 @@ void CIgesT508::BuildGeometry(CIgesDirectory* directory)
 CGeo* CIgesT508::NewLoopGeometry(CIgesDirectory* directory, bool parameterSpace) const
 {
     std::vector<std::unique_ptr<CGeo>> curves;
-    for (const EdgeUse& use : m_Uses) {
+    const std::vector<bool> seams = parameterSpace ? std::vector<bool>() : FindSeamUses();
+    for (size_t i = 0; i < m_Uses.size(); ++i) {
+        const EdgeUse& use = m_Uses[i];
+        if (!parameterSpace && seams[i])
+            continue;
         if (parameterSpace) {
             std::vector<std::unique_ptr<CGeo>> parts;
             for (int index : use.parameterCurves)

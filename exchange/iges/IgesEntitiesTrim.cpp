@@ -1,5 +1,6 @@
 // Parameter readers and builders of the trimming entities: boundaries (141),
 // curves on a surface (142), bounded (143) and trimmed (144) surfaces.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "geometry/primitives/CPlane.h"
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CSpline.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface.h"
 
@@ -33,8 +35,8 @@ constexpr int kSenseReversed = 2;
 // the curve pointer, SENSE and the count K.
 constexpr int kBoundaryCurveLeastBytes = 6;
 
-// Sampling of parameter-space loops: at least one chord per segment, the
-// chord tolerance and a step that sets no limit.
+// Sampling of a planar face's boundary that is no spline: the curve's own
+// chord count and tolerance, and a step that sets no limit.
 constexpr int kLoopSampleCount = -1;
 constexpr double kLoopSampleTolerance = 0.1;
 constexpr double kLoopSampleStep = 1000.0;
@@ -51,6 +53,14 @@ constexpr int kMetricGridPoints = 5;
 constexpr double kLeastMetric = 1e-12;
 // A degenerate frame axis (reference direction along the normal).
 constexpr double kFrameAxisTol = 1e-12;
+// Sampling of a planar face's model-space boundaries: the chord tolerance
+// as a share of the boundary's largest extent, and the most halvings of a
+// span of the curve (at most 256 chords a span: a quarter circle as large
+// as the loop needs 64, and a wild spline of a damaged file stays bounded).
+constexpr double kPlaneLoopChordShare = 1e-4;
+constexpr int kPlaneLoopMostHalvings = 8;
+// Where a chord is probed: its quarter, half and three-quarter parameters.
+constexpr double kChordProbes[] = {0.25, 0.5, 0.75};
 
 // The file gives a surface of revolution's loops as (t along the
 // generatrix, angle); the surface built from it runs u along the angle and
@@ -138,6 +148,68 @@ std::unique_ptr<CGeo> BaseSurfaceCopy(CIgesDirectory* directory, int surfaceInde
     return std::unique_ptr<CGeo>(entry->GetGeometryCopy(directory));
 }
 
+// The distance of p from the line through a and b (from a when they meet).
+double DistanceFromChord(const CVertex& p, const CVertex& a, const CVertex& b)
+{
+    const CVektor chord = b - a;
+    const double lengthSq = DotProduct(chord, chord);
+    const CVektor d = p - a;
+    if (!(lengthSq > 0.0))
+        return std::sqrt(DotProduct(d, d));
+    const CVektor across = d - (DotProduct(d, chord) / lengthSq) * chord;
+    return std::sqrt(DotProduct(across, across));
+}
+
+// Appends the points of the curve after a up to b: the chord from a to b is
+// halved while a probe of the curve lies farther than tol from it.
+void AppendChords(const CSpline& curve, double a, const CVertex& pa, double b, const CVertex& pb, double tol,
+                  int halvings, CVertexArray& out)
+{
+    bool straight = true;
+    for (double probe : kChordProbes)
+        straight = straight && DistanceFromChord(curve.GetPointAt(a + probe * (b - a)), pa, pb) <= tol;
+    if (straight || halvings <= 0) {
+        out.Add(pb);
+        return;
+    }
+    const double m = 0.5 * (a + b);
+    const CVertex pm = curve.GetPointAt(m);
+    AppendChords(curve, a, pa, m, pm, tol, halvings - 1, out);
+    AppendChords(curve, m, pm, b, pb, tol, halvings - 1, out);
+}
+
+// The polyline of a planar face's boundary, within a small share of its
+// size of the curve on every span. The curve's own polyline takes its
+// tolerance as a share of each span's parameter length, and the spans of a
+// joined loop are as long as its arcs' angles: a fillet of 0.04 in a loop
+// 6 long became one chord, 0.01 off the arc that the neighbouring face
+// shares, and the body could not be sewn there.
+std::unique_ptr<CVertexArray> SamplePlaneBoundary(const CGeo& boundary)
+{
+    const auto* curve = dynamic_cast<const CSpline*>(&boundary);
+    if (!curve || curve->m_SegmentCount < 1)
+        return std::unique_ptr<CVertexArray>(
+            boundary.ToPolyline(kLoopSampleCount, kLoopSampleTolerance, kLoopSampleStep));
+    const double tol = kPlaneLoopChordShare * curve->GetBoundingBox().MaxExtent();
+    auto out = std::make_unique<CVertexArray>();
+    double a = curve->m_StartParam;
+    CVertex pa = curve->GetPointAt(a);
+    out->Add(pa);
+    for (int i = 0; i < curve->m_SegmentCount; ++i) {
+        const double breakpoint = curve->m_Knots.GetBreakpoint(i + 1);
+        const double b = std::min(breakpoint, curve->m_EndParam);
+        if (b > a) {
+            const CVertex pb = curve->GetPointAt(b);
+            AppendChords(*curve, a, pa, b, pb, tol, kPlaneLoopMostHalvings, *out);
+            a = b;
+            pa = pb;
+        }
+        if (breakpoint >= curve->m_EndParam)
+            break;
+    }
+    return out;
+}
+
 // Projects the model-space boundaries into a frame of the plane (x along
 // the reference direction) and builds the bilinear patch over their box,
 // the largest boundary as outer loop and the others as inner loops; null
@@ -154,8 +226,7 @@ CGeo* PlanarSurface(const CPlane& plane, const CVektor& reference, const CGeoArr
     std::vector<std::unique_ptr<CVertexArray>> loops;
     double umin = HUGE_VAL, umax = -HUGE_VAL, vmin = HUGE_VAL, vmax = -HUGE_VAL;
     for (INT_PTR i = 0; i < boundaries.GetSize(); ++i) {
-        std::unique_ptr<CVertexArray> points(
-            boundaries[i]->ToPolyline(kLoopSampleCount, kLoopSampleTolerance, kLoopSampleStep));
+        std::unique_ptr<CVertexArray> points = SamplePlaneBoundary(*boundaries[i]);
         if (!points || points->GetSize() < kLeastOuterLoopPoints)
             continue;
         for (INT_PTR k = 0; k < points->GetSize(); ++k) {

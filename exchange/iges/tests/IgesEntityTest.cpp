@@ -1564,6 +1564,54 @@ TEST_F(IgesEntityTest, CylinderFaceReachesOneBeyondItsLoops)
     }
 }
 
+TEST_F(IgesEntityTest, SeamUsedBothWaysBoundsNothing)
+{
+    // The band's loop runs up its seam and down again: the face keeps one
+    // loop that goes all the way round, not two pieces cut apart along the
+    // seam line.
+    EntityFile file(Data("brep-seam.igs"));
+    std::unique_ptr<CGeo> geo = file.Geometry(19);
+    const auto* face = dynamic_cast<const CSurface*>(geo.get());
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(face->GetTrimLoopCount(), 1);
+    const CBox2D loop = LoopBox(*face->GetTrimLoop(0));
+    const CBox2D knots = face->GetKnotBounds();
+    EXPECT_NEAR(loop.xmin, knots.xmin, kTol);
+    EXPECT_NEAR(loop.xmax, knots.xmax, kTol);
+}
+
+TEST_F(IgesEntityTest, PlaneFaceLoopFollowsASmallArc)
+{
+    // A loop 6 long with a corner rounded by a quarter circle of radius
+    // 0.04: the loop's chords along the arc stay within 0.001 of it (a
+    // single chord would be 0.0117 off), as a neighbouring face that shares
+    // the arc sees it.
+    constexpr double kRadius = 0.04;
+    constexpr double kMostOffArc = 0.001;
+    constexpr double kInCorner = 1e-9;
+    const CVertex centre(5.96, 1.36, 0.0);
+    EntityFile file(Data("brep-fillet.igs"));
+    std::unique_ptr<CGeo> geo = file.Geometry(23);
+    const auto* face = dynamic_cast<const CSurface*>(geo.get());
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(face->GetTrimLoopCount(), 1);
+    const CVertexArray& loop = *face->GetTrimLoop(0);
+    auto inCorner = [&](const CVertex& p) {
+        return p.x >= centre.x - kInCorner && p.y >= centre.y - kInCorner;
+    };
+    int chords = 0;
+    for (INT_PTR k = 1; k < loop.GetSize(); ++k) {
+        const CVertex a = face->PointAt(loop[k - 1].x, loop[k - 1].y);
+        const CVertex b = face->PointAt(loop[k].x, loop[k].y);
+        if (!inCorner(a) || !inCorner(b))
+            continue;
+        ++chords;
+        const CVertex middle((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
+        EXPECT_LE(kRadius - PointDistance(middle, centre), kMostOffArc) << "chord " << k;
+    }
+    EXPECT_GT(chords, 0);
+}
+
 TEST_F(IgesEntityTest, PlaneFaceWithParameterCurvesIsBoundedByItsEdges)
 {
     // The loop's parameter-space line runs from angle 0 to 360: the planar

@@ -188,6 +188,12 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
         // lead cuts down to 0.0017 where it leaves the body: the lead's top
         // and the body's top run along each other within the tolerance.
         {"SOT-96 (141 faces)", "SOT_96.stp", true, 0.01},
+        // A resistor whose end caps' planar faces round their corners by
+        // arcs of 0.04 in loops 6 long, arcs that the fillets share.
+        {"2225 (52 faces)", "2225_SMD.stp", true, 0.001},
+        // An inductor whose drum's band goes all the way round its cylinder:
+        // its loop runs up the seam and down again.
+        {"RLF-7030 (72 faces)", "RLF_7030.stp", true, 0.01},
     };
     for (const RealSolid& solid : solids) {
         SCOPED_TRACE(solid.name);

@@ -424,6 +424,42 @@ write("brep-cone.igs", [
     entity(186, [39, 1, 0]),                                         # 41
 ])
 
+# A band on a cylinder of radius 2 about z between the circles at z 5 and
+# 25, bounded by one loop that runs round the lower circle, up the seam line
+# at (0, 2), back round the upper circle and down the seam again, as a
+# sender writes a face that goes all the way round.
+write("brep-seam.igs", [
+    entity(116, [0, 0, 0], status=SUB),                              # 1: location
+    entity(123, [0, 0, 1], status=SUB),                              # 3: axis
+    entity(192, [1, 3, 2], status=SUB),                              # 5: cylinder r 2
+    entity(100, [5, 0, 0, 0, 2, 0, 2], status=SUB),                  # 7: circle at z 5 from (0, 2)
+    entity(110, [0, 2, 5, 0, 2, 25], status=SUB),                    # 9: the seam
+    entity(100, [25, 0, 0, 0, 2, 0, 2], status=SUB),                 # 11: circle at z 25 from (0, 2)
+    entity(502, [2, 0, 2, 5, 0, 2, 25], form=1, status=SUB),         # 13
+    entity(504, [3, 7, 13, 1, 13, 1, 9, 13, 1, 13, 2, 11, 13, 2, 13, 2], form=1, status=SUB),  # 15
+    entity(508, [4, 0, 15, 1, 1, 0, 0, 15, 2, 1, 0, 0, 15, 3, 0, 0, 0, 15, 2, 0, 0], form=1, status=SUB),  # 17
+    entity(510, [5, 1, 1, 17], form=1),                              # 19
+])
+
+# A face on the plane z = 0 bounded by a loop 6 by 1.4 whose corner at
+# (6, 1.4) is rounded by a quarter circle of radius 0.04 (as the bodies of
+# chip parts round their edges): lines and an arc, edge by edge.
+write("brep-fillet.igs", [
+    entity(116, [0, 0, 0], status=SUB),                              # 1: location
+    entity(123, [0, 0, 1], status=SUB),                              # 3: normal
+    entity(190, [1, 3], status=SUB),                                 # 5: plane z = 0
+    entity(110, [0, 0, 0, 6, 0, 0], status=SUB),                     # 7
+    entity(110, [6, 0, 0, 6, 1.36, 0], status=SUB),                  # 9
+    entity(100, [0, 5.96, 1.36, 6, 1.36, 5.96, 1.4], status=SUB),    # 11: the fillet
+    entity(110, [5.96, 1.4, 0, 0, 1.4, 0], status=SUB),              # 13
+    entity(110, [0, 1.4, 0, 0, 0, 0], status=SUB),                   # 15
+    entity(502, [5, 0, 0, 0, 6, 0, 0, 6, 1.36, 0, 5.96, 1.4, 0, 0, 1.4, 0], form=1, status=SUB),  # 17
+    entity(504, [5] + [x for k, c in enumerate((7, 9, 11, 13, 15)) for x in (c, 17, k + 1, 17, (k + 1) % 5 + 1)],
+           form=1, status=SUB),                                      # 19
+    entity(508, [5] + [x for k in range(5) for x in (0, 19, k + 1, 1, 0)], form=1, status=SUB),  # 21
+    entity(510, [5, 1, 1, 21], form=1),                              # 23
+])
+
 # A bounded plane (108 form 1) over a closed 2 x 1 polyline in z = 0.
 write("bounded-plane.igs", [
     square3d([(0, 0, 0), (2, 0, 0), (2, 1, 0), (0, 1, 0)]),          # 1: boundary
