@@ -73,6 +73,12 @@ public:
         int facing = 0;     // MeshFacing of the triangles
         float box[6] = {0, 0, 0, 0, 0, 0};
         std::vector<SFacingCluster> clusters; // of a closed mesh
+        unsigned vertexCount = 0;
+        // For a software renderer, a large mesh's positions (x, y, z) and
+        // indices are kept here too: each frame picks the triangles that
+        // can give a pixel (ScreenCull.h). Empty otherwise.
+        std::vector<float> points;
+        std::vector<uint32_t> indices;
     };
     const SMeshBuffers* FindBuffers(const CGeo* object) const;
     // Builds and uploads the mesh's buffers for the object; null when the
@@ -110,6 +116,10 @@ extern int g_nCulledMeshDraws;
 // all turn away (MeshArrays.h: VisibleIndexRuns). On; a test compares the
 // frames with it off.
 extern bool g_bSkipTurnedAwayFaces;
+// Whether the drawing of a large mesh by a software renderer sends only
+// the triangles that can give a pixel (ScreenCull.h). On; a test compares
+// the frames with it off.
+extern bool g_bPickCoveringTriangles;
 // Indices sent by the shaded mesh drawings (groups of faces that all turn
 // away are not sent; statistics and tests).
 extern long long g_nSentMeshIndices;
