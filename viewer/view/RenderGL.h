@@ -14,8 +14,9 @@
 // A CGLListCache keeps what an object's drawing sends to OpenGL, built once
 // per change: a shaded mesh as vertex and index buffers (MeshArrays.h: a
 // mesh of a million facets is one draw call a frame, its shared corners lit
-// once), everything else as a display list; the colour is set before each
-// call, outside the list. The owner clears the cache whenever the geometry,
+// once; a software renderer gets only the triangles that can give a pixel,
+// ScreenCull.h), everything else as a display list; the colour is set
+// before each call, outside the list. The owner clears the cache whenever the geometry,
 // its meshes or the tree change.
 #pragma once
 
