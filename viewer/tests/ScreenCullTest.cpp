@@ -42,14 +42,14 @@ SScreenMapping PixelMapping(bool central)
     return m;
 }
 
-struct SCase {
+struct SCoverCase {
     const char* name;
     std::array<float, 6> xy; // three corners in pixels, counter-clockwise unless named otherwise
     unsigned hidden;
     bool kept;
 };
 
-std::vector<uint32_t> Keep(const std::vector<float>& points, const std::vector<uint32_t>& indices,
+std::vector<uint32_t> KeptIndices(const std::vector<float>& points, const std::vector<uint32_t>& indices,
                            const SScreenMapping& mapping, unsigned hidden)
 {
     std::vector<float> window(points.size() / 3 * 2);
@@ -63,7 +63,7 @@ std::vector<uint32_t> Keep(const std::vector<float>& points, const std::vector<u
 
 TEST(ScreenCull, KeepsExactlyTheTrianglesThatMayCoverAPixelCentre)
 {
-    const SCase cases[] = {
+    const SCoverCase cases[] = {
         {"covers the centre of pixel (2, 2)", {2.2f, 2.2f, 2.8f, 2.2f, 2.5f, 2.8f}, 0, true},
         {"between four centres", {1.6f, 1.6f, 2.4f, 1.6f, 2.0f, 2.4f}, 0, false},
         {"a sliver passing between two centres", {0.6f, 1.45f, 5.4f, 1.45f, 0.6f, 1.4f}, 0, false},
@@ -85,12 +85,12 @@ TEST(ScreenCull, KeepsExactlyTheTrianglesThatMayCoverAPixelCentre)
     };
     for (const bool central : {false, true}) {
         const SScreenMapping mapping = PixelMapping(central);
-        for (const SCase& c : cases) {
+        for (const SCoverCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (central ? ", central projection" : ""));
             std::vector<float> points;
             for (int k = 0; k < 3; ++k)
                 points.insert(points.end(), {c.xy[size_t(2 * k)], c.xy[size_t(2 * k + 1)], 1.0f});
-            const std::vector<uint32_t> kept = Keep(points, {0, 1, 2}, mapping, c.hidden);
+            const std::vector<uint32_t> kept = KeptIndices(points, {0, 1, 2}, mapping, c.hidden);
             EXPECT_EQ(kept.size(), c.kept ? 3u : 0u);
         }
     }
@@ -101,14 +101,14 @@ TEST(ScreenCull, ACornerBehindTheEyeOrFarOutsideKeepsItsTriangle)
     const SScreenMapping mapping = PixelMapping(true);
     // Between four centres (it would be left out), but for one corner.
     const std::vector<float> behind = {1.6f, 1.6f, 1.0f, 2.4f, 1.6f, 1.0f, 2.0f, 2.4f, -1.0f};
-    EXPECT_EQ(Keep(behind, {0, 1, 2}, mapping, GL_BACK).size(), 3u);
+    EXPECT_EQ(KeptIndices(behind, {0, 1, 2}, mapping, GL_BACK).size(), 3u);
     const float far = float(2.0 * kFarOutsidePixels);
     const std::vector<float> outside = {1.6f, 1.6f, 1.0f, 2.4f, 1.6f, 1.0f, far, far, 1.0f};
-    EXPECT_EQ(Keep(outside, {0, 1, 2}, mapping, GL_BACK).size(), 3u);
+    EXPECT_EQ(KeptIndices(outside, {0, 1, 2}, mapping, GL_BACK).size(), 3u);
     // An index past the points: the draw decides.
     const std::vector<float> small = {1.6f, 1.6f, 1.0f, 2.4f, 1.6f, 1.0f, 2.0f, 2.4f, 1.0f};
-    EXPECT_EQ(Keep(small, {0, 1, 3}, mapping, 0).size(), 3u);
-    EXPECT_EQ(Keep(small, {0, 1, 2}, mapping, 0).size(), 0u);
+    EXPECT_EQ(KeptIndices(small, {0, 1, 3}, mapping, 0).size(), 3u);
+    EXPECT_EQ(KeptIndices(small, {0, 1, 2}, mapping, 0).size(), 0u);
 }
 
 // Many small triangles in runs of an index array, picked on one thread and
@@ -148,7 +148,7 @@ TEST(ScreenCull, PickingOnThreadsKeepsTheOrderOfTheRuns)
     std::vector<uint32_t> expected;
     for (const auto& [first, count] : runs) {
         const std::vector<uint32_t> run(indices.begin() + first, indices.begin() + first + count);
-        const std::vector<uint32_t> kept = Keep(points, run, mapping, GL_BACK);
+        const std::vector<uint32_t> kept = KeptIndices(points, run, mapping, GL_BACK);
         expected.insert(expected.end(), kept.begin(), kept.end());
     }
     EXPECT_EQ(picked[0], expected);
