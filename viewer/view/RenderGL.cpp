@@ -19,6 +19,10 @@
 #include <GL/glext.h>
 
 #include "viewer/view/MeshArrays.h"
+#include "viewer/view/ScreenCull.h"
+
+#include <cstring>
+#include <thread>
 
 // The record's colour pointer names a class of the kernel that the viewer
 // defines as qap::CColorSetup; it is stored and read back as that class.
@@ -69,6 +73,37 @@ const CGLListCache::SMeshBuffers* CGLListCache::FindBuffers(const CGeo* object) 
     return it == m_buffers.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// Meshes of at least this many triangles, drawn by a software renderer,
+// send only the triangles that can give a pixel; for smaller ones the
+// picking costs more than the renderer's own work on them.
+constexpr size_t kPickCoveringLeast = size_t(1) << 14;
+// Threads of the picking (the renderer's rasterizer threads are idle
+// meanwhile: the frame before has been finished).
+constexpr unsigned kPickThreads = 4;
+
+// Whether the current context renders on the processor (Mesa's llvmpipe,
+// softpipe or its older software rasterizer) into single-sampled buffers:
+// there the triangles that a draw sends cost each frame whatever becomes
+// of them, and a pixel is covered exactly when its centre is.
+bool IsSingleSampleSoftwareRenderer()
+{
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer)
+        return false;
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers != 0)
+        return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (std::strstr(renderer, name))
+            return true;
+    return false;
+}
+
+} // namespace
+
 const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, CTrirep& mesh)
 {
     mesh.EvaluateVertices();
@@ -97,6 +132,14 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
         buffers.facing = arrays.facing;
         std::copy(std::begin(arrays.box), std::end(arrays.box), std::begin(buffers.box));
         buffers.clusters = arrays.clusters;
+        buffers.vertexCount = unsigned(arrays.VertexCount());
+        if (arrays.TriangleCount() >= kPickCoveringLeast && IsSingleSampleSoftwareRenderer()) {
+            buffers.points.resize(3 * arrays.VertexCount());
+            for (size_t i = 0; i < arrays.VertexCount(); ++i)
+                for (size_t k = 0; k < 3; ++k)
+                    buffers.points[3 * i + k] = arrays.vertices[i * SShadedMeshArrays::kFloatsPerVertex + k];
+            buffers.indices.assign(arrays.indices.begin(), arrays.indices.end());
+        }
     }
     if (glGetError() != GL_NO_ERROR || buffers.vertexBuffer == 0 || buffers.indexBuffer == 0) {
         glDeleteBuffers(1, &buffers.vertexBuffer);
@@ -303,15 +346,13 @@ bool g_bCullHiddenFaces = true;
 int g_nCulledMeshDraws = 0;
 long long g_nSentMeshIndices = 0;
 bool g_bSkipTurnedAwayFaces = true;
+bool g_bPickCoveringTriangles = true;
 
 namespace {
 
-// The faces of the buffers that the current matrices never show (0 none);
-// clip gets the matrix from model to clip coordinates.
-GLenum HiddenFaces(const CGLListCache::SMeshBuffers& buffers, double clip[16])
+// The matrix from model to clip coordinates (column-major).
+void ClipMatrix(double clip[16])
 {
-    if (!g_bCullHiddenFaces || buffers.facing == FACING_MIXED || glIsEnabled(GL_CULL_FACE))
-        return 0;
     double projection[16], modelView[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
@@ -322,7 +363,27 @@ GLenum HiddenFaces(const CGLListCache::SMeshBuffers& buffers, double clip[16])
                 sum += projection[k * 4 + r] * modelView[c * 4 + k];
             clip[c * 4 + r] = sum;
         }
+}
+
+// The faces of the buffers that the current matrices never show (0 none)
+// under the matrix from model to clip coordinates.
+GLenum HiddenFaces(const CGLListCache::SMeshBuffers& buffers, const double clip[16])
+{
+    if (!g_bCullHiddenFaces || buffers.facing == FACING_MIXED || glIsEnabled(GL_CULL_FACE))
+        return 0;
     return CullableFaces(buffers.facing, buffers.box, clip);
+}
+
+// Whether this frame's draw of the buffers picks the triangles that can
+// give a pixel: the mesh keeps its positions for it, and it is drawn
+// filled.
+bool PicksCoveringTriangles(const CGLListCache::SMeshBuffers& buffers)
+{
+    if (!g_bPickCoveringTriangles || buffers.indices.empty() || buffers.points.empty())
+        return false;
+    GLint modes[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    return modes[0] == GL_FILL && modes[1] == GL_FILL;
 }
 
 } // namespace
@@ -336,6 +397,7 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
     constexpr GLsizei kStride = GLsizei(SShadedMeshArrays::kFloatsPerVertex * sizeof(float));
     constexpr size_t kNormalOffset = 3 * sizeof(float);
     double clip[16] = {};
+    ClipMatrix(clip);
     const GLenum hidden = HiddenFaces(buffers, clip);
     if (hidden) {
         glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
@@ -363,8 +425,31 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
     // Under a parallel projection the groups of faces that all turn away
     // are not sent at all.
     static const std::vector<SFacingCluster> kNoClusters;
-    const auto runs = VisibleIndexRuns(g_bSkipTurnedAwayFaces ? buffers.clusters : kNoClusters,
+    auto runs = VisibleIndexRuns(g_bSkipTurnedAwayFaces ? buffers.clusters : kNoClusters,
                                        size_t(buffers.indexCount), hidden, clip);
+    if (PicksCoveringTriangles(buffers)) {
+        // Only the triangles that can give a pixel, from the processor's
+        // memory (the draw reads them there).
+        static std::vector<float> window;
+        static std::vector<CIndexList> kept;
+        SScreenMapping mapping;
+        std::copy(clip, clip + 16, mapping.clip);
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        mapping.width = viewport[2];
+        mapping.height = viewport[3];
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kPickThreads);
+        PickCoveringTriangles(buffers.points, 3, buffers.indices, runs, mapping, hidden, threads, window, kept);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        for (const CIndexList& part : kept) {
+            if (part.empty())
+                continue;
+            glDrawRangeElements(GL_TRIANGLES, 0, buffers.vertexCount ? buffers.vertexCount - 1 : 0,
+                                GLsizei(part.size()), GL_UNSIGNED_INT, part.data());
+            g_nSentMeshIndices += (long long)part.size();
+        }
+        runs.clear();
+    }
     std::vector<GLsizei> counts;
     std::vector<const void*> offsets;
     for (const auto& [first, count] : runs) {

@@ -14,8 +14,9 @@
 // A CGLListCache keeps what an object's drawing sends to OpenGL, built once
 // per change: a shaded mesh as vertex and index buffers (MeshArrays.h: a
 // mesh of a million facets is one draw call a frame, its shared corners lit
-// once), everything else as a display list; the colour is set before each
-// call, outside the list. The owner clears the cache whenever the geometry,
+// once; a software renderer gets only the triangles that can give a pixel,
+// ScreenCull.h), everything else as a display list; the colour is set
+// before each call, outside the list. The owner clears the cache whenever the geometry,
 // its meshes or the tree change.
 #pragma once
 
@@ -73,6 +74,12 @@ public:
         int facing = 0;     // MeshFacing of the triangles
         float box[6] = {0, 0, 0, 0, 0, 0};
         std::vector<SFacingCluster> clusters; // of a closed mesh
+        unsigned vertexCount = 0;
+        // For a software renderer, a large mesh's positions (x, y, z) and
+        // indices are kept here too: each frame picks the triangles that
+        // can give a pixel (ScreenCull.h). Empty otherwise.
+        std::vector<float> points;
+        std::vector<uint32_t> indices;
     };
     const SMeshBuffers* FindBuffers(const CGeo* object) const;
     // Builds and uploads the mesh's buffers for the object; null when the
@@ -110,6 +117,10 @@ extern int g_nCulledMeshDraws;
 // all turn away (MeshArrays.h: VisibleIndexRuns). On; a test compares the
 // frames with it off.
 extern bool g_bSkipTurnedAwayFaces;
+// Whether the drawing of a large mesh by a software renderer sends only
+// the triangles that can give a pixel (ScreenCull.h). On; a test compares
+// the frames with it off.
+extern bool g_bPickCoveringTriangles;
 // Indices sent by the shaded mesh drawings (groups of faces that all turn
 // away are not sent; statistics and tests).
 extern long long g_nSentMeshIndices;

@@ -351,3 +351,69 @@ TEST(MeshBuffers, LargeMeshPictureEqualsTheImmediateModePass)
     if (wxDocument* document = view->GetDocument())
         document->Modify(false);
 }
+
+// A large mesh drawn by the software renderer sends only the triangles
+// that can give a pixel: a fine torus, small in the window beside a far
+// pyramid, gives the same frames pixel for pixel (the whole window) as with
+// every triangle sent, from several directions and in the central
+// projection, closed (its back faces culled) and open; far fewer triangles
+// are sent.
+TEST(MeshBuffers, SendingOnlyTheTrianglesThatCoverPixelsChangesNoPixel)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CQapView* view = ActiveView();
+    CQapDoc* doc = ActiveDoc();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(doc, nullptr);
+    constexpr int kSegments = 256, kRings = 64; // 32768 triangles, a few pixels each or less
+    constexpr double kPyramidShift = 1500.0;
+    for (const int gap : {0, 3}) {
+        SCOPED_TRACE(gap ? "open torus" : "closed torus");
+        doc->m_Settings.m_bCullBackFaces = 0;
+        ShowAloneShaded(*doc, *view, MakeTorus(kSegments, kRings, gap));
+        CTrirep* pyramid = MakePyramid(true);
+        for (int i = 0; i < pyramid->GetVertices()->GetSize(); ++i) {
+            CVertex p = pyramid->GetVertices()->GetData()[i];
+            p.x += kPyramidShift;
+            pyramid->SetVertex(i, p);
+        }
+        doc->m_pRoot->GetMembers().AddTail(pyramid);
+        doc->NotifyChange(CHANGE_GEOMETRY);
+        view->ReloadViewMatrix(true);
+        Pump();
+        for (int step = 0; step < 4; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            if (step == 3)
+                view->OnCentralProjection();
+            else if (step > 0)
+                view->RotateBy(1, 1, 35.0, false);
+            g_nSentMeshIndices = 0;
+            const SFrame picked = DrawFrame(*view);
+            const long long sentPicked = g_nSentMeshIndices;
+            g_bPickCoveringTriangles = false;
+            g_nSentMeshIndices = 0;
+            const SFrame allSent = DrawFrame(*view);
+            const long long sentAll = g_nSentMeshIndices;
+            g_bPickCoveringTriangles = true;
+            ASSERT_FALSE(picked.rgb.empty());
+            int differing = 0;
+            for (size_t i = 0; i < picked.rgb.size() && i < allSent.rgb.size(); i += 3)
+                differing += picked.rgb[i] != allSent.rgb[i] || picked.rgb[i + 1] != allSent.rgb[i + 1] ||
+                             picked.rgb[i + 2] != allSent.rgb[i + 2];
+            EXPECT_EQ(picked.rgb.size(), allSent.rgb.size());
+            EXPECT_EQ(differing, 0) << "of " << picked.rgb.size() / 3 << " pixels";
+            // The pyramid is sent whole (too small a mesh to pick from).
+            EXPECT_LT(sentPicked, sentAll * 2 / 3) << sentPicked << " of " << sentAll << " indices sent";
+            if (step == 1 && gap == 0)
+                SaveFrame(picked, "viewer-picked-torus.png");
+        }
+        if (view->m_bPerspective)
+            view->OnCentralProjection();
+    }
+    view->m_Orientation = CViewOrientation();
+    view->m_ViewMatrix = view->m_Orientation.BuildRotation();
+    view->ReloadViewMatrix(true);
+    doc->SetModifiedFlag(false);
+    if (wxDocument* document = view->GetDocument())
+        document->Modify(false);
+}
