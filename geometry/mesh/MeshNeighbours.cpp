@@ -7,6 +7,7 @@
 #include "geometry/core/CVertexArray.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -68,12 +69,203 @@ std::vector<Page> PagesOf(const TriangleTable& table, const Incidence& inc, int 
     return pages;
 }
 
+// ---------------------------------------------------------------- edge pairing
+
+// The links of a freshly read mesh, made by pairing the triangles' edges
+// instead of scanning each triangle's candidates: in a file whose facets are
+// not in a spatial order, a triangle's neighbours lie anywhere in the
+// memory, and the scan read them all (two and more times each), one cache
+// miss after the other.
+//
+// It applies when no triangle is linked yet and every present triangle has
+// three distinct corners that are not negative. Then the links that the
+// scan makes are those of each edge alone: on an edge held by triangles
+// t1 < t2 < ... < tk, t1 links to tk, t2 to t(k-1), and so on (each
+// triangle in increasing index takes the highest free one above it), the
+// middle one of an odd count staying open; every link is returned.
+//
+// The edges (triangle, slot) are bucketed by their lesser end in increasing
+// triangle index; a bucket's entries, sorted by the greater end, give the
+// edges' triangles side by side. The lesser ends are taken a range at a
+// time, so that the entries take no more room than the scan's incidence
+// table did.
+class EdgePairing {
+public:
+    // The entries of one range take at most this many bytes per triangle.
+    static constexpr size_t kEntryBytesPerTriangle = 8;
+    // How many entries ahead the triangles of a link are asked for.
+    static constexpr size_t kLinkAhead = 8;
+
+    EdgePairing(CObject* const* slots, int n) : m_slots(slots), m_n(n) {}
+
+    // Whether the pairing applies (see above); sets the vertex range.
+    bool Applies()
+    {
+        // Edge numbers and bucket bounds are ints.
+        if (m_n > INT_MAX / 3)
+            return false;
+        int top = 0;
+        for (int i = 0; i < m_n; ++i) {
+            const CTripel* t = Triangle(i);
+            if (!t)
+                continue;
+            const int* c = t->m_VertexCorners;
+            const int* l = t->m_Neighbours;
+            if (c[0] < 0 || c[1] < 0 || c[2] < 0 || c[0] == c[1] || c[1] == c[2] || c[0] == c[2] || l[0] >= 0 ||
+                l[1] >= 0 || l[2] >= 0)
+                return false;
+            top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
+        }
+        m_top = top;
+        return true;
+    }
+
+    void Link()
+    {
+        // Entries per lesser end, counted once for all ranges.
+        ScratchVector<int> start(size_t(m_top) + 1, 0);
+        ForEachEdge([&](int, int, int a, int b) { ++start[size_t(std::min(a, b)) + 1]; });
+        for (size_t v = 1; v < start.size(); ++v)
+            start[v] += start[v - 1];
+        const size_t budget = std::max<size_t>(1, kEntryBytesPerTriangle * size_t(m_n) / sizeof(uint64_t));
+        // The ranges [bounds[r], bounds[r + 1]) of lesser ends whose entries
+        // fit the budget (at least one end each); the arrays are sized once
+        // for the largest.
+        std::vector<int> bounds = {0};
+        size_t mostEntries = 0;
+        size_t mostEnds = 0;
+        while (bounds.back() < m_top) {
+            const int low = bounds.back();
+            int high = low + 1;
+            while (high < m_top && size_t(start[size_t(high) + 1] - start[size_t(low)]) <= budget)
+                ++high;
+            mostEntries = std::max(mostEntries, size_t(start[size_t(high)] - start[size_t(low)]));
+            mostEnds = std::max(mostEnds, size_t(high - low));
+            bounds.push_back(high);
+        }
+        ScratchVector<uint64_t> entries(mostEntries);
+        ScratchVector<int> fill(mostEnds);
+        for (size_t r = 0; r + 1 < bounds.size(); ++r) {
+            const int low = bounds[r];
+            const int high = bounds[r + 1];
+            const size_t base = size_t(start[size_t(low)]);
+            std::copy(start.begin() + low, start.begin() + high, fill.begin());
+            // An entry: the greater end above the edge's number 3i + e, in
+            // increasing edge number within a bucket.
+            ForEachEdge([&](int i, int e, int a, int b) {
+                const int lo = std::min(a, b);
+                if (lo < low || lo >= high)
+                    return;
+                entries[size_t(fill[size_t(lo - low)]++) - base] =
+                    uint64_t(uint32_t(std::max(a, b))) << 32 | uint32_t(3 * uint32_t(i) + uint32_t(e));
+            });
+            PairBuckets(entries.data(), size_t(start[size_t(high)]) - base, start.data() + low, high - low, base);
+        }
+    }
+
+private:
+    CTripel* Triangle(int i) const { return static_cast<CTripel*>(m_slots[i]); }
+
+    // f(i, e, a, b) for every edge e of every present triangle i, a and b
+    // its ends, in increasing i and e.
+    template <class F>
+    void ForEachEdge(F f) const
+    {
+        for (int i = 0; i < m_n; ++i) {
+            const CTripel* t = Triangle(i);
+            if (!t)
+                continue;
+            const int* c = t->m_VertexCorners;
+            f(i, 0, c[1], c[2]);
+            f(i, 1, c[2], c[0]);
+            f(i, 2, c[0], c[1]);
+        }
+    }
+
+    // A bucket holds a vertex's few edges: insertion sort, unless it is
+    // long (the apex of a fan, the spine of a book).
+    static void SortBucket(uint64_t* first, uint64_t* last)
+    {
+        constexpr ptrdiff_t kShortBucket = 32;
+        if (last - first > kShortBucket) {
+            std::sort(first, last);
+            return;
+        }
+        for (uint64_t* p = first + 1; p < last; ++p) {
+            const uint64_t x = *p;
+            uint64_t* q = p;
+            for (; q > first && q[-1] > x; --q)
+                *q = q[-1];
+            *q = x;
+        }
+    }
+
+    static uint32_t EdgeNumber(uint64_t entry) { return uint32_t(entry); }
+    static uint32_t GreaterEnd(uint64_t entry) { return uint32_t(entry >> 32); }
+
+    void Ask(uint64_t entry) const
+    {
+        const CTripel* t = Triangle(int(EdgeNumber(entry) / 3));
+        __builtin_prefetch(&t->m_Neighbours[0], 1);
+        __builtin_prefetch(&t->m_Neighbours[2], 1);
+    }
+
+    // The buckets of a range of lesser ends (bucket v is
+    // [start[v], start[v + 1]) less base in the entries), each sorted, then
+    // each run of one greater end in it, which is one edge with its
+    // triangles in increasing index, linked from the outside in. The
+    // triangles of the entries ahead are asked for (a bucket's triangles are
+    // the same before and after its sort).
+    void PairBuckets(uint64_t* entries, size_t count, const int* start, int buckets, size_t base) const
+    {
+        for (size_t k = 0; k < std::min(count, kLinkAhead); ++k)
+            __builtin_prefetch(&m_slots[EdgeNumber(entries[k]) / 3]);
+        for (size_t k = 0; k < std::min(count, kLinkAhead / 2); ++k)
+            Ask(entries[k]);
+        for (int v = 0; v < buckets; ++v) {
+            const size_t first = size_t(start[v]) - base;
+            const size_t last = size_t(start[v + 1]) - base;
+            SortBucket(entries + first, entries + last);
+            for (size_t a = first; a < last; ++a) {
+                if (a + kLinkAhead < count)
+                    __builtin_prefetch(&m_slots[EdgeNumber(entries[a + kLinkAhead]) / 3]);
+                if (a + kLinkAhead / 2 < count)
+                    Ask(entries[a + kLinkAhead / 2]);
+            }
+            size_t k = first;
+            while (k < last) {
+                size_t end = k + 1;
+                while (end < last && GreaterEnd(entries[end]) == GreaterEnd(entries[k]))
+                    ++end;
+                for (size_t lo = k, hi = end - 1; lo < hi; ++lo, --hi) {
+                    const uint32_t p = EdgeNumber(entries[lo]);
+                    const uint32_t q = EdgeNumber(entries[hi]);
+                    Triangle(int(p / 3))->m_Neighbours[p % 3] = int(q / 3);
+                    Triangle(int(q / 3))->m_Neighbours[q % 3] = int(p / 3);
+                }
+                k = end;
+            }
+        }
+    }
+
+    CObject* const* m_slots;
+    int m_n;
+    int m_top = 0;
+};
+
 } // namespace
 
 void CTrirep::BuildNeighbours()
 {
     if (!m_pTriangles)
         return;
+    {
+        EdgePairing pairing(m_pTriangles->GetData(), GetTriangleCount());
+        if (pairing.Applies()) {
+            pairing.Link();
+            return;
+        }
+    }
     // The corners are read, and the links made, in the triangles themselves
     // (a copy would only add to the peak memory of the cleaning).
     const TriangleTable table(*m_pTriangles);
