@@ -359,6 +359,11 @@ namespace {
 constexpr double kFeatureAngleMargin = 1e-6;
 constexpr double kFeatureLengthMin = 1e-100; // vector lengths the cosine test takes
 constexpr double kFeatureLengthMax = 1e100;
+// How many triangles ahead the feature-edge pass asks for the slots, the
+// records and the normals of a triangle's neighbours.
+constexpr int kFeatureSlotsAhead = 24;
+constexpr int kFeatureRecordsAhead = 12;
+constexpr int kFeatureNormalsAhead = 4;
 
 bool IsPlainLength(double length)
 {
@@ -408,7 +413,44 @@ void CTrirep::MarkFeatureEdges()
         }
         return s;
     };
+    // The neighbours of a triangle lie anywhere in the memory when the
+    // facets are not in a spatial order: they are asked for ahead, in three
+    // stages (their slots, their records, their normals).
+    const CVektor* normals = m_pNormals ? m_pNormals->GetData() : nullptr;
+    const auto askNormals = [&](const CTripel* t) {
+        if (!normals)
+            return;
+        for (int k : t->m_NormalCorners)
+            if (IndexIn(k, nn))
+                AskFor(normals + k);
+    };
+    const auto ask = [&](int i, int stage) {
+        if (i >= n)
+            return;
+        const CTripel* t = triangle(i);
+        if (!t)
+            return;
+        if (stage == 2)
+            askNormals(t);
+        for (int j : t->m_Neighbours) {
+            if (!IndexIn(j, n))
+                continue;
+            if (stage == 0) {
+                AskFor(slots + j);
+            } else if (const CTripel* u = triangle(j)) {
+                if (stage == 1) {
+                    AskFor(&u->m_VertexCorners[0]);
+                    AskFor(&u->m_EdgeMarks[2]);
+                } else {
+                    askNormals(u);
+                }
+            }
+        }
+    };
     for (int i = 0; i < n; ++i) {
+        ask(i + kFeatureSlotsAhead, 0);
+        ask(i + kFeatureRecordsAhead, 1);
+        ask(i + kFeatureNormalsAhead, 2);
         CTripel* t = triangle(i);
         if (!t)
             continue;
