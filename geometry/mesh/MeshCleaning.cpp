@@ -835,6 +835,15 @@ void CTrirep::RemoveDegenerateTriangles()
     });
 }
 
+namespace {
+
+// How many bucket entries ahead the duplicate search asks for the slots and
+// the records of the triangles.
+constexpr size_t kDuplicateSlotsAhead = 16;
+constexpr size_t kDuplicateRecordsAhead = 8;
+
+} // namespace
+
 void CTrirep::RemoveDuplicateTriangles()
 {
     if (!m_pTriangles)
@@ -877,11 +886,27 @@ void CTrirep::RemoveDuplicateTriangles()
     // of a bucket lie all over the memory): the greatest corner is the
     // bucket's, the other two are packed into one number.
     std::vector<std::pair<uint64_t, int>> keyed;
+    // The triangles of the buckets ahead are asked for in two stages (their
+    // slots, then their records): in a file whose facets are not in a
+    // spatial order they lie anywhere in the memory.
+    CObject* const* slots = m_pTriangles->GetData();
+    const size_t entries = order.size();
+    size_t asked = 0; // the entries whose records are asked for: [0, asked)
+    const auto askAhead = [&](size_t upTo) {
+        for (; asked < std::min(upTo, entries); ++asked) {
+            if (asked + kDuplicateSlotsAhead < entries)
+                AskFor(slots + order[asked + kDuplicateSlotsAhead]);
+            AskFor(static_cast<const CTripel*>(slots[order[asked]])->m_VertexCorners);
+        }
+    };
+    for (size_t k = 0; k < std::min(entries, kDuplicateSlotsAhead); ++k)
+        AskFor(slots + order[k]);
     for (size_t v = 0; v + 1 < start.size(); ++v) {
         const int* first = order.data() + start[v];
         const int* last = order.data() + start[v + 1];
         if (last - first < 2)
             continue;
+        askAhead(size_t(start[v + 1]) + kDuplicateRecordsAhead);
         keyed.clear();
         for (const int* p = first; p < last; ++p) {
             const Corners k = keyOf(*p);
