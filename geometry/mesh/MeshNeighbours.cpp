@@ -94,7 +94,7 @@ public:
     // The entries of one range take at most this many bytes per triangle.
     static constexpr size_t kEntryBytesPerTriangle = 8;
     // How many entries ahead the triangles of a link are asked for.
-    static constexpr size_t kLinkAhead = 8;
+    static constexpr size_t kLinkAhead = 32;
 
     EdgePairing(CObject* const* slots, int n) : m_slots(slots), m_n(n) {}
 
@@ -400,23 +400,23 @@ void CTrirep::MarkFeatureEdges()
     CObject* const* slots = m_pTriangles->GetData();
     const auto triangle = [slots](int i) { return static_cast<CTripel*>(slots[i]); };
     const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
+    const CVektor* normals = m_pNormals ? m_pNormals->GetData() : nullptr;
     // The side vector of a triangle at its edge e: the sum of the corner
     // normals at the edge's ends, or the facet normal without normals.
     auto side = [&](const CTripel& t, int e) {
-        if (!m_pNormals)
+        if (!normals)
             return t.GetNormal();
         CVektor s;
         for (int c : {(e + 1) % 3, (e + 2) % 3}) {
             const int k = t.m_NormalCorners[c];
             if (IndexIn(k, nn))
-                s += m_pNormals->GetData()[k];
+                s += normals[k];
         }
         return s;
     };
     // The neighbours of a triangle lie anywhere in the memory when the
     // facets are not in a spatial order: they are asked for ahead, in three
     // stages (their slots, their records, their normals).
-    const CVektor* normals = m_pNormals ? m_pNormals->GetData() : nullptr;
     const auto askNormals = [&](const CTripel* t) {
         if (!normals)
             return;
@@ -424,8 +424,8 @@ void CTrirep::MarkFeatureEdges()
             if (IndexIn(k, nn))
                 AskFor(normals + k);
     };
-    const auto ask = [&](int i, int stage) {
-        if (i >= n)
+    const auto ask = [&](int i, int end, int stage) {
+        if (i >= end)
             return;
         const CTripel* t = triangle(i);
         if (!t)
@@ -447,13 +447,71 @@ void CTrirep::MarkFeatureEdges()
             }
         }
     };
-    for (int i = 0; i < n; ++i) {
-        ask(i + kFeatureSlotsAhead, 0);
-        ask(i + kFeatureRecordsAhead, 1);
-        ask(i + kFeatureNormalsAhead, 2);
-        CTripel* t = triangle(i);
-        if (!t)
-            continue;
+    // visit(i, t) for the present triangles of [from, to), their
+    // neighbours asked for ahead.
+    const auto walk = [&](int from, int to, auto visit) {
+        for (int i = from; i < to; ++i) {
+            ask(i + kFeatureSlotsAhead, to, 0);
+            ask(i + kFeatureRecordsAhead, to, 1);
+            ask(i + kFeatureNormalsAhead, to, 2);
+            if (CTripel* t = triangle(i))
+                visit(i, t);
+        }
+    };
+    // The edge of the neighbour u across edge e of triangle t (ends a and
+    // b): -1 when u has no such edge.
+    const auto across = [](const CTripel& t, int e, const CTripel& u) {
+        const int a = t.m_VertexCorners[(e + 1) % 3];
+        const int b = t.m_VertexCorners[(e + 2) % 3];
+        return EdgeOf({u.m_VertexCorners[0], u.m_VertexCorners[1], u.m_VertexCorners[2]}, a, b);
+    };
+    // Where every link that finds the shared edge in its neighbour is
+    // returned across that edge, and the edge is the triangle's own slot
+    // (a mesh whose links BuildNeighbours made over distinct corners), the
+    // marks that a triangle gets come from its own edges alone: each
+    // triangle can mark itself, the triangles on several threads. The
+    // pair's sides are tested in the order of the lower triangle first, as
+    // the single pass tests them.
+    std::vector<char> sliceOk(SliceCount(size_t(n)), 1);
+    ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
+        bool ok = true;
+        walk(int(from), int(to), [&](int i, const CTripel* t) {
+            const int* c = t->m_VertexCorners;
+            for (int e = 0; e < 3 && ok; ++e) {
+                const int j = t->m_Neighbours[e];
+                const CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
+                if (!u)
+                    continue;
+                const int f = across(*t, e, *u);
+                if (f >= 0 && (u->m_Neighbours[f] != i ||
+                               EdgeOf({c[0], c[1], c[2]}, c[(e + 1) % 3], c[(e + 2) % 3]) != e))
+                    ok = false;
+            }
+        });
+        sliceOk[slice] = ok;
+    });
+    if (std::find(sliceOk.begin(), sliceOk.end(), 0) == sliceOk.end()) {
+        ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+            walk(int(from), int(to), [&](int i, CTripel* t) {
+                for (int e = 0; e < 3; ++e) {
+                    const int j = t->m_Neighbours[e];
+                    const CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
+                    if (!u) {
+                        t->m_EdgeMarks[e] = EDGE_CONSTRAINT;
+                        continue;
+                    }
+                    const int f = across(*t, e, *u);
+                    if (f < 0)
+                        continue;
+                    if (i < j ? ExceedsFeatureAngle(side(*t, e), side(*u, f))
+                              : ExceedsFeatureAngle(side(*u, f), side(*t, e)))
+                        t->m_EdgeMarks[e] = EDGE_BORDER;
+                }
+            });
+        });
+        return;
+    }
+    walk(0, n, [&](int i, CTripel* t) {
         const int* c = t->m_VertexCorners;
         for (int e = 0; e < 3; ++e) {
             const int j = t->m_Neighbours[e];
@@ -464,8 +522,7 @@ void CTrirep::MarkFeatureEdges()
             }
             const int a = c[(e + 1) % 3];
             const int b = c[(e + 2) % 3];
-            const Corners d = {u->m_VertexCorners[0], u->m_VertexCorners[1], u->m_VertexCorners[2]};
-            const int f = EdgeOf(d, a, b);
+            const int f = across(*t, e, *u);
             if (f < 0)
                 continue;
             // An earlier neighbour linked back across this edge has tested
@@ -477,7 +534,7 @@ void CTrirep::MarkFeatureEdges()
                 u->m_EdgeMarks[f] = EDGE_BORDER;
             }
         }
-    }
+    });
 }
 
 namespace {
