@@ -159,7 +159,20 @@ public:
                 entries[size_t(fill[size_t(lo - low)]++) - base] =
                     uint64_t(uint32_t(std::max(a, b))) << 32 | uint32_t(3 * uint32_t(i) + uint32_t(e));
             });
-            PairBuckets(entries.data(), size_t(start[size_t(high)]) - base, start.data() + low, high - low, base);
+            // The buckets on several threads: each writes the links of its
+            // own edges only. A slice of the entries takes the buckets
+            // that begin in it.
+            const int* bucketStart = start.data() + low;
+            const size_t count = size_t(start[size_t(high)]) - base;
+            ForSlices(count, [&](size_t, size_t from, size_t to) {
+                const int* first = std::lower_bound(bucketStart, bucketStart + (high - low), int(base + from));
+                const int* last = std::lower_bound(first, bucketStart + (high - low), int(base + to));
+                if (first == last)
+                    return;
+                const size_t begin = size_t(*first) - base;
+                const size_t end = size_t(last == bucketStart + (high - low) ? start[size_t(high)] : *last) - base;
+                PairBuckets(entries.data() + begin, end - begin, first, int(last - first), base + begin);
+            });
         }
     }
 
