@@ -274,7 +274,13 @@ int CExactPointTable::Add(const CVertex& p)
 
 void CExactPointTable::Add(const CVertex* points, int n, int* indices)
 {
-    constexpr int kAhead = 8; // points whose slot is asked for ahead
+    // Two stages ahead: the slot of a point kAhead points ahead is asked
+    // for; kAhead / 2 points ahead that slot has come, and the point it
+    // names (when its tag matches) is asked for. In a file whose facets are
+    // not in a spatial order, the point that a corner repeats lies anywhere
+    // in the array.
+    constexpr int kAhead = 16;
+    constexpr int kPointAhead = kAhead / 2;
     uint64_t hashes[kAhead];
     for (int k = 0; k < std::min(n, kAhead); ++k) {
         hashes[k] = Hash(points[k]);
@@ -282,6 +288,13 @@ void CExactPointTable::Add(const CVertex* points, int n, int* indices)
     }
     for (int k = 0; k < n; ++k) {
         const uint64_t hash = hashes[k % kAhead];
+        if (k + kPointAhead < n) {
+            const uint64_t near = hashes[(k + kPointAhead) % kAhead];
+            const uint32_t slot = m_slots[size_t(near & m_indexMask)];
+            const uint32_t indexMask = uint32_t(m_indexMask);
+            if (slot != 0 && (slot & ~indexMask) == TagOf(near) && (slot & indexMask) <= uint32_t(m_points.GetSize()))
+                __builtin_prefetch(m_points.GetData() + (slot & indexMask) - 1);
+        }
         if (k + kAhead < n) {
             const uint64_t ahead = Hash(points[k + kAhead]);
             hashes[k % kAhead] = ahead;

@@ -835,6 +835,15 @@ void CTrirep::RemoveDegenerateTriangles()
     });
 }
 
+namespace {
+
+// How many bucket entries ahead the duplicate search asks for the slots and
+// the records of the triangles.
+constexpr size_t kDuplicateSlotsAhead = 16;
+constexpr size_t kDuplicateRecordsAhead = 8;
+
+} // namespace
+
 void CTrirep::RemoveDuplicateTriangles()
 {
     if (!m_pTriangles)
@@ -873,27 +882,55 @@ void CTrirep::RemoveDuplicateTriangles()
         },
         start, order);
     ScratchVector<char> marked(size_t(n), 0);
-    // A bucket's triangles with their keys, each read once (the triangles
-    // of a bucket lie all over the memory): the greatest corner is the
-    // bucket's, the other two are packed into one number.
-    std::vector<std::pair<uint64_t, int>> keyed;
-    for (size_t v = 0; v + 1 < start.size(); ++v) {
-        const int* first = order.data() + start[v];
-        const int* last = order.data() + start[v + 1];
-        if (last - first < 2)
-            continue;
-        keyed.clear();
-        for (const int* p = first; p < last; ++p) {
-            const Corners k = keyOf(*p);
-            keyed.emplace_back(uint64_t(uint32_t(k[0])) << 32 | uint32_t(k[1]), *p);
+    // The buckets on several threads, a slice of the entries taking the
+    // buckets that begin in it: a triangle lies in one bucket, so that each
+    // marks only its own triangles. The triangles of the buckets ahead are
+    // asked for in two stages (their slots, then their records): in a file
+    // whose facets are not in a spatial order they lie anywhere in the
+    // memory.
+    CObject* const* slots = m_pTriangles->GetData();
+    const size_t buckets = start.size() - 1; // bucket v is [start[v], start[v + 1])
+    ForSlices(order.size(), [&](size_t, size_t from, size_t to) {
+        const size_t vFrom = size_t(std::lower_bound(start.begin(), start.begin() + ptrdiff_t(buckets), int(from)) -
+                                    start.begin());
+        const size_t vTo = size_t(std::lower_bound(start.begin() + ptrdiff_t(vFrom),
+                                                   start.begin() + ptrdiff_t(buckets), int(to)) -
+                                  start.begin());
+        const size_t begin = size_t(start[vFrom]);
+        const size_t entries = size_t(start[vTo]);
+        size_t asked = begin; // the entries whose records are asked for: [begin, asked)
+        const auto askAhead = [&](size_t upTo) {
+            for (; asked < std::min(upTo, entries); ++asked) {
+                if (asked + kDuplicateSlotsAhead < entries)
+                    AskFor(slots + order[asked + kDuplicateSlotsAhead]);
+                AskFor(static_cast<const CTripel*>(slots[order[asked]])->m_VertexCorners);
+            }
+        };
+        for (size_t k = begin; k < std::min(entries, begin + kDuplicateSlotsAhead); ++k)
+            AskFor(slots + order[k]);
+        // A bucket's triangles with their keys, each read once: the
+        // greatest corner is the bucket's, the other two are packed into
+        // one number.
+        std::vector<std::pair<uint64_t, int>> keyed;
+        for (size_t v = vFrom; v < vTo; ++v) {
+            const int* first = order.data() + start[v];
+            const int* last = order.data() + start[v + 1];
+            if (last - first < 2)
+                continue;
+            askAhead(size_t(start[v + 1]) + kDuplicateRecordsAhead);
+            keyed.clear();
+            for (const int* p = first; p < last; ++p) {
+                const Corners k = keyOf(*p);
+                keyed.emplace_back(uint64_t(uint32_t(k[0])) << 32 | uint32_t(k[1]), *p);
+            }
+            // Equal keys in increasing index (the bucket lists them in
+            // decreasing index): the least stays.
+            std::sort(keyed.begin(), keyed.end());
+            for (size_t e = 1; e < keyed.size(); ++e)
+                if (keyed[e].first == keyed[e - 1].first)
+                    marked[size_t(keyed[e].second)] = 1;
         }
-        // Equal keys in increasing index (the bucket lists them in
-        // decreasing index): the least stays.
-        std::sort(keyed.begin(), keyed.end());
-        for (size_t e = 1; e < keyed.size(); ++e)
-            if (keyed[e].first == keyed[e - 1].first)
-                marked[size_t(keyed[e].second)] = 1;
-    }
+    });
     PurgeIf([&marked](const CTripel&, int i) { return marked[size_t(i)] != 0; });
 }
 

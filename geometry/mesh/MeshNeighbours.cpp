@@ -7,6 +7,7 @@
 #include "geometry/core/CVertexArray.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -68,12 +69,216 @@ std::vector<Page> PagesOf(const TriangleTable& table, const Incidence& inc, int 
     return pages;
 }
 
+// ---------------------------------------------------------------- edge pairing
+
+// The links of a freshly read mesh, made by pairing the triangles' edges
+// instead of scanning each triangle's candidates: in a file whose facets are
+// not in a spatial order, a triangle's neighbours lie anywhere in the
+// memory, and the scan read them all (two and more times each), one cache
+// miss after the other.
+//
+// It applies when no triangle is linked yet and every present triangle has
+// three distinct corners that are not negative. Then the links that the
+// scan makes are those of each edge alone: on an edge held by triangles
+// t1 < t2 < ... < tk, t1 links to tk, t2 to t(k-1), and so on (each
+// triangle in increasing index takes the highest free one above it), the
+// middle one of an odd count staying open; every link is returned.
+//
+// The edges (triangle, slot) are bucketed by their lesser end in increasing
+// triangle index; a bucket's entries, sorted by the greater end, give the
+// edges' triangles side by side. The lesser ends are taken a range at a
+// time, so that the entries take no more room than the scan's incidence
+// table did.
+class EdgePairing {
+public:
+    // The entries of one range take at most this many bytes per triangle.
+    static constexpr size_t kEntryBytesPerTriangle = 8;
+    // How many entries ahead the triangles of a link are asked for.
+    static constexpr size_t kLinkAhead = 32;
+
+    EdgePairing(CObject* const* slots, int n) : m_slots(slots), m_n(n) {}
+
+    // Whether the pairing applies (see above); sets the vertex range.
+    bool Applies()
+    {
+        // Edge numbers and bucket bounds are ints.
+        if (m_n > INT_MAX / 3)
+            return false;
+        int top = 0;
+        for (int i = 0; i < m_n; ++i) {
+            const CTripel* t = Triangle(i);
+            if (!t)
+                continue;
+            const int* c = t->m_VertexCorners;
+            const int* l = t->m_Neighbours;
+            if (c[0] < 0 || c[1] < 0 || c[2] < 0 || c[0] == c[1] || c[1] == c[2] || c[0] == c[2] || l[0] >= 0 ||
+                l[1] >= 0 || l[2] >= 0)
+                return false;
+            top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
+        }
+        m_top = top;
+        return true;
+    }
+
+    void Link()
+    {
+        // Entries per lesser end, counted once for all ranges.
+        ScratchVector<int> start(size_t(m_top) + 1, 0);
+        ForEachEdge([&](int, int, int a, int b) { ++start[size_t(std::min(a, b)) + 1]; });
+        for (size_t v = 1; v < start.size(); ++v)
+            start[v] += start[v - 1];
+        const size_t budget = std::max<size_t>(1, kEntryBytesPerTriangle * size_t(m_n) / sizeof(uint64_t));
+        // The ranges [bounds[r], bounds[r + 1]) of lesser ends whose entries
+        // fit the budget (at least one end each); the arrays are sized once
+        // for the largest.
+        std::vector<int> bounds = {0};
+        size_t mostEntries = 0;
+        size_t mostEnds = 0;
+        while (bounds.back() < m_top) {
+            const int low = bounds.back();
+            int high = low + 1;
+            while (high < m_top && size_t(start[size_t(high) + 1] - start[size_t(low)]) <= budget)
+                ++high;
+            mostEntries = std::max(mostEntries, size_t(start[size_t(high)] - start[size_t(low)]));
+            mostEnds = std::max(mostEnds, size_t(high - low));
+            bounds.push_back(high);
+        }
+        ScratchVector<uint64_t> entries(mostEntries);
+        ScratchVector<int> fill(mostEnds);
+        for (size_t r = 0; r + 1 < bounds.size(); ++r) {
+            const int low = bounds[r];
+            const int high = bounds[r + 1];
+            const size_t base = size_t(start[size_t(low)]);
+            std::copy(start.begin() + low, start.begin() + high, fill.begin());
+            // An entry: the greater end above the edge's number 3i + e, in
+            // increasing edge number within a bucket.
+            ForEachEdge([&](int i, int e, int a, int b) {
+                const int lo = std::min(a, b);
+                if (lo < low || lo >= high)
+                    return;
+                entries[size_t(fill[size_t(lo - low)]++) - base] =
+                    uint64_t(uint32_t(std::max(a, b))) << 32 | uint32_t(3 * uint32_t(i) + uint32_t(e));
+            });
+            // The buckets on several threads: each writes the links of its
+            // own edges only. A slice of the entries takes the buckets
+            // that begin in it.
+            const int* bucketStart = start.data() + low;
+            const size_t count = size_t(start[size_t(high)]) - base;
+            ForSlices(count, [&](size_t, size_t from, size_t to) {
+                const int* first = std::lower_bound(bucketStart, bucketStart + (high - low), int(base + from));
+                const int* last = std::lower_bound(first, bucketStart + (high - low), int(base + to));
+                if (first == last)
+                    return;
+                const size_t begin = size_t(*first) - base;
+                const size_t end = size_t(last == bucketStart + (high - low) ? start[size_t(high)] : *last) - base;
+                PairBuckets(entries.data() + begin, end - begin, first, int(last - first), base + begin);
+            });
+        }
+    }
+
+private:
+    CTripel* Triangle(int i) const { return static_cast<CTripel*>(m_slots[i]); }
+
+    // f(i, e, a, b) for every edge e of every present triangle i, a and b
+    // its ends, in increasing i and e.
+    template <class F>
+    void ForEachEdge(F f) const
+    {
+        for (int i = 0; i < m_n; ++i) {
+            const CTripel* t = Triangle(i);
+            if (!t)
+                continue;
+            const int* c = t->m_VertexCorners;
+            f(i, 0, c[1], c[2]);
+            f(i, 1, c[2], c[0]);
+            f(i, 2, c[0], c[1]);
+        }
+    }
+
+    // A bucket holds a vertex's few edges: insertion sort, unless it is
+    // long (the apex of a fan, the spine of a book).
+    static void SortBucket(uint64_t* first, uint64_t* last)
+    {
+        constexpr ptrdiff_t kShortBucket = 32;
+        if (last - first > kShortBucket) {
+            std::sort(first, last);
+            return;
+        }
+        for (uint64_t* p = first + 1; p < last; ++p) {
+            const uint64_t x = *p;
+            uint64_t* q = p;
+            for (; q > first && q[-1] > x; --q)
+                *q = q[-1];
+            *q = x;
+        }
+    }
+
+    static uint32_t EdgeNumber(uint64_t entry) { return uint32_t(entry); }
+    static uint32_t GreaterEnd(uint64_t entry) { return uint32_t(entry >> 32); }
+
+    void Ask(uint64_t entry) const
+    {
+        const CTripel* t = Triangle(int(EdgeNumber(entry) / 3));
+        __builtin_prefetch(&t->m_Neighbours[0], 1);
+        __builtin_prefetch(&t->m_Neighbours[2], 1);
+    }
+
+    // The buckets of a range of lesser ends (bucket v is
+    // [start[v], start[v + 1]) less base in the entries), each sorted, then
+    // each run of one greater end in it, which is one edge with its
+    // triangles in increasing index, linked from the outside in. The
+    // triangles of the entries ahead are asked for (a bucket's triangles are
+    // the same before and after its sort).
+    void PairBuckets(uint64_t* entries, size_t count, const int* start, int buckets, size_t base) const
+    {
+        for (size_t k = 0; k < std::min(count, kLinkAhead); ++k)
+            __builtin_prefetch(&m_slots[EdgeNumber(entries[k]) / 3]);
+        for (size_t k = 0; k < std::min(count, kLinkAhead / 2); ++k)
+            Ask(entries[k]);
+        for (int v = 0; v < buckets; ++v) {
+            const size_t first = size_t(start[v]) - base;
+            const size_t last = size_t(start[v + 1]) - base;
+            SortBucket(entries + first, entries + last);
+            for (size_t a = first; a < last; ++a) {
+                if (a + kLinkAhead < count)
+                    __builtin_prefetch(&m_slots[EdgeNumber(entries[a + kLinkAhead]) / 3]);
+                if (a + kLinkAhead / 2 < count)
+                    Ask(entries[a + kLinkAhead / 2]);
+            }
+            size_t k = first;
+            while (k < last) {
+                size_t end = k + 1;
+                while (end < last && GreaterEnd(entries[end]) == GreaterEnd(entries[k]))
+                    ++end;
+                for (size_t lo = k, hi = end - 1; lo < hi; ++lo, --hi) {
+                    const uint32_t p = EdgeNumber(entries[lo]);
+                    const uint32_t q = EdgeNumber(entries[hi]);
+                    Triangle(int(p / 3))->m_Neighbours[p % 3] = int(q / 3);
+                    Triangle(int(q / 3))->m_Neighbours[q % 3] = int(p / 3);
+                }
+                k = end;
+            }
+        }
+    }
+
+    CObject* const* m_slots;
+    int m_n;
+    int m_top = 0;
+};
+
 } // namespace
 
 void CTrirep::BuildNeighbours()
 {
     if (!m_pTriangles)
         return;
+    {
+        EdgePairing pairing(m_pTriangles->GetData(), GetTriangleCount());
+        if (pairing.Applies()) {
+            pairing.Link();
+            return;
+        }
+    }
     // The corners are read, and the links made, in the triangles themselves
     // (a copy would only add to the peak memory of the cleaning).
     const TriangleTable table(*m_pTriangles);
@@ -167,6 +372,11 @@ namespace {
 constexpr double kFeatureAngleMargin = 1e-6;
 constexpr double kFeatureLengthMin = 1e-100; // vector lengths the cosine test takes
 constexpr double kFeatureLengthMax = 1e100;
+// How many triangles ahead the feature-edge pass asks for the slots, the
+// records and the normals of a triangle's neighbours.
+constexpr int kFeatureSlotsAhead = 24;
+constexpr int kFeatureRecordsAhead = 12;
+constexpr int kFeatureNormalsAhead = 4;
 
 bool IsPlainLength(double length)
 {
@@ -203,23 +413,118 @@ void CTrirep::MarkFeatureEdges()
     CObject* const* slots = m_pTriangles->GetData();
     const auto triangle = [slots](int i) { return static_cast<CTripel*>(slots[i]); };
     const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
+    const CVektor* normals = m_pNormals ? m_pNormals->GetData() : nullptr;
     // The side vector of a triangle at its edge e: the sum of the corner
     // normals at the edge's ends, or the facet normal without normals.
     auto side = [&](const CTripel& t, int e) {
-        if (!m_pNormals)
+        if (!normals)
             return t.GetNormal();
         CVektor s;
         for (int c : {(e + 1) % 3, (e + 2) % 3}) {
             const int k = t.m_NormalCorners[c];
             if (IndexIn(k, nn))
-                s += m_pNormals->GetData()[k];
+                s += normals[k];
         }
         return s;
     };
-    for (int i = 0; i < n; ++i) {
-        CTripel* t = triangle(i);
+    // The neighbours of a triangle lie anywhere in the memory when the
+    // facets are not in a spatial order: they are asked for ahead, in three
+    // stages (their slots, their records, their normals).
+    const auto askNormals = [&](const CTripel* t) {
+        if (!normals)
+            return;
+        for (int k : t->m_NormalCorners)
+            if (IndexIn(k, nn))
+                AskFor(normals + k);
+    };
+    const auto ask = [&](int i, int end, int stage) {
+        if (i >= end)
+            return;
+        const CTripel* t = triangle(i);
         if (!t)
-            continue;
+            return;
+        if (stage == 2)
+            askNormals(t);
+        for (int j : t->m_Neighbours) {
+            if (!IndexIn(j, n))
+                continue;
+            if (stage == 0) {
+                AskFor(slots + j);
+            } else if (const CTripel* u = triangle(j)) {
+                if (stage == 1) {
+                    AskFor(&u->m_VertexCorners[0]);
+                    AskFor(&u->m_EdgeMarks[2]);
+                } else {
+                    askNormals(u);
+                }
+            }
+        }
+    };
+    // visit(i, t) for the present triangles of [from, to), their
+    // neighbours asked for ahead.
+    const auto walk = [&](int from, int to, auto visit) {
+        for (int i = from; i < to; ++i) {
+            ask(i + kFeatureSlotsAhead, to, 0);
+            ask(i + kFeatureRecordsAhead, to, 1);
+            ask(i + kFeatureNormalsAhead, to, 2);
+            if (CTripel* t = triangle(i))
+                visit(i, t);
+        }
+    };
+    // The edge of the neighbour u across edge e of triangle t (ends a and
+    // b): -1 when u has no such edge.
+    const auto across = [](const CTripel& t, int e, const CTripel& u) {
+        const int a = t.m_VertexCorners[(e + 1) % 3];
+        const int b = t.m_VertexCorners[(e + 2) % 3];
+        return EdgeOf({u.m_VertexCorners[0], u.m_VertexCorners[1], u.m_VertexCorners[2]}, a, b);
+    };
+    // Where every link that finds the shared edge in its neighbour is
+    // returned across that edge, and the edge is the triangle's own slot
+    // (a mesh whose links BuildNeighbours made over distinct corners), the
+    // marks that a triangle gets come from its own edges alone: each
+    // triangle can mark itself, the triangles on several threads. The
+    // pair's sides are tested in the order of the lower triangle first, as
+    // the single pass tests them.
+    std::vector<char> sliceOk(SliceCount(size_t(n)), 1);
+    ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
+        bool ok = true;
+        walk(int(from), int(to), [&](int i, const CTripel* t) {
+            const int* c = t->m_VertexCorners;
+            for (int e = 0; e < 3 && ok; ++e) {
+                const int j = t->m_Neighbours[e];
+                const CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
+                if (!u)
+                    continue;
+                const int f = across(*t, e, *u);
+                if (f >= 0 && (u->m_Neighbours[f] != i ||
+                               EdgeOf({c[0], c[1], c[2]}, c[(e + 1) % 3], c[(e + 2) % 3]) != e))
+                    ok = false;
+            }
+        });
+        sliceOk[slice] = ok;
+    });
+    if (std::find(sliceOk.begin(), sliceOk.end(), 0) == sliceOk.end()) {
+        ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+            walk(int(from), int(to), [&](int i, CTripel* t) {
+                for (int e = 0; e < 3; ++e) {
+                    const int j = t->m_Neighbours[e];
+                    const CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
+                    if (!u) {
+                        t->m_EdgeMarks[e] = EDGE_CONSTRAINT;
+                        continue;
+                    }
+                    const int f = across(*t, e, *u);
+                    if (f < 0)
+                        continue;
+                    if (i < j ? ExceedsFeatureAngle(side(*t, e), side(*u, f))
+                              : ExceedsFeatureAngle(side(*u, f), side(*t, e)))
+                        t->m_EdgeMarks[e] = EDGE_BORDER;
+                }
+            });
+        });
+        return;
+    }
+    walk(0, n, [&](int i, CTripel* t) {
         const int* c = t->m_VertexCorners;
         for (int e = 0; e < 3; ++e) {
             const int j = t->m_Neighbours[e];
@@ -230,8 +535,7 @@ void CTrirep::MarkFeatureEdges()
             }
             const int a = c[(e + 1) % 3];
             const int b = c[(e + 2) % 3];
-            const Corners d = {u->m_VertexCorners[0], u->m_VertexCorners[1], u->m_VertexCorners[2]};
-            const int f = EdgeOf(d, a, b);
+            const int f = across(*t, e, *u);
             if (f < 0)
                 continue;
             // An earlier neighbour linked back across this edge has tested
@@ -243,7 +547,7 @@ void CTrirep::MarkFeatureEdges()
                 u->m_EdgeMarks[f] = EDGE_BORDER;
             }
         }
-    }
+    });
 }
 
 namespace {

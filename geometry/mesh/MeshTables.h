@@ -22,6 +22,19 @@ inline bool IndexIn(int i, INT_PTR size)
     return i >= 0 && i < size;
 }
 
+// Asks for the cache line at p ahead of its use. g++ 12 drops a
+// __builtin_prefetch behind a bounds test of a loaded index at -O3 (the
+// feature-edge pass lost all of them): the instruction is written out where
+// it can be.
+inline void AskFor(const void* p)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    asm volatile("prefetcht0 (%0)" : : "r"(p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
 // ---------------------------------------------------------------- slices
 
 // Passes over millions of points or triangles run in contiguous slices on

@@ -15,6 +15,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -271,6 +273,73 @@ TEST(MeshCleaningTest, ThreeFacetsOnOneEdge)
     EXPECT_EQ(Tri(mesh, 0).m_EdgeMarks[2], 0); // flat across the linked pair
     EXPECT_EQ(mesh.CountOpenEdges(), 7);
     ExpectSymmetricNeighbours(mesh, false);
+}
+
+namespace {
+
+// A closed ring of square cross-section: `around` steps about the z axis,
+// `perSide` steps along each side of the square (its corners are feature
+// edges, the steps about the axis are not), two facets a cell.
+std::vector<Facet> SquareTubeRingFacets(int around, int perSide)
+{
+    const int section = 4 * perSide;
+    const auto point = [&](int u, int v) {
+        // The square of side 2 about (0, 5) in the (r, z) plane.
+        const int side = (v % section) / perSide;
+        const double s = double(v % perSide) / perSide * 2.0 - 1.0;
+        const double r[4] = {s, 1.0, -s, -1.0};
+        const double z[4] = {-1.0, s, 1.0, -s};
+        const double angle = 2.0 * PI * double(u % around) / around;
+        const double radius = 5.0 + r[side];
+        return CVertex(radius * std::cos(angle), radius * std::sin(angle), z[side]);
+    };
+    std::vector<Facet> facets;
+    for (int u = 0; u < around; ++u) {
+        for (int v = 0; v < section; ++v) {
+            facets.push_back({point(u, v), point(u + 1, v), point(u + 1, v + 1), {}});
+            facets.push_back({point(u, v), point(u + 1, v + 1), point(u, v + 1), {}});
+        }
+    }
+    return facets;
+}
+
+} // namespace
+
+TEST(MeshCleaningTest, LinksAndMarksDoNotDependOnTheFacetOrder)
+{
+    // Enough facets for the passes to split their work over threads.
+    const std::vector<Facet> facets = SquareTubeRingFacets(300, 60);
+    const int n = int(facets.size());
+    std::vector<int> position(facets.size()); // facet i of the file order is facet position[i] of the shuffled one
+    std::iota(position.begin(), position.end(), 0);
+    std::shuffle(position.begin(), position.end(), std::mt19937(11));
+    std::vector<Facet> shuffledFacets(facets.size());
+    for (int i = 0; i < n; ++i)
+        shuffledFacets[size_t(position[size_t(i)])] = facets[size_t(i)];
+    CTrirep ordered = Soup(facets);
+    CTrirep shuffled = Soup(shuffledFacets);
+    ordered.CleanReadStlFile();
+    shuffled.CleanReadStlFile();
+    ASSERT_EQ(ordered.GetTriangleCount(), n);
+    ASSERT_EQ(shuffled.GetTriangleCount(), n);
+    EXPECT_EQ(ordered.CountOpenEdges(), 0);
+    ExpectSymmetricNeighbours(shuffled, true);
+    int borders = 0;
+    for (int i = 0; i < n; ++i) {
+        const CTripel& a = Tri(ordered, i);
+        const CTripel& b = Tri(shuffled, position[size_t(i)]);
+        for (int e = 0; e < 3; ++e) {
+            SCOPED_TRACE(testing::Message() << "facet " << i << " edge " << e);
+            const CVertex p = ordered.GetVertices()->GetAt(a.m_VertexCorners[e]);
+            const CVertex q = shuffled.GetVertices()->GetAt(b.m_VertexCorners[e]);
+            ASSERT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z);
+            ASSERT_EQ(b.m_Neighbours[e], position[size_t(a.m_Neighbours[e])]);
+            ASSERT_EQ(b.m_EdgeMarks[e], a.m_EdgeMarks[e]);
+            borders += a.m_EdgeMarks[e] == EDGE_BORDER;
+        }
+    }
+    // Both sides of the four corner lines of the square, in every step.
+    EXPECT_EQ(borders, 4 * 2 * 300);
 }
 
 TEST(MeshCleaningTest, FeatureEdgesStrictlyAboveFifteenDegrees)
