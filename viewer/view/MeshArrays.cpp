@@ -890,37 +890,104 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         // keeps its sense) so that the corner that gets the new vertex is
         // one whose latest vertex the renderer no longer holds: the others
         // then cost no shading at all.
-        ScratchVector<uint32_t> latest(size_t(vertexCount), kNone);
-        CFetchCache cache;
+        //
+        // A large mesh is worked in slices of whole draw runs (of whole
+        // segments of the renderer without runs), each slice with vertices
+        // of its own: the renderer starts its cache afresh at each, so only
+        // the few vertices a slice could have shared with the one before are
+        // repeated. Each slice's vertices start at a multiple of the cache's
+        // slots (the gap filled with copies of a vertex of the slice), so
+        // that the slots the cache model gives them are the renderer's.
+        const size_t triangleCount = drawn.size();
         // Where each draw run starts (in triangles): the renderer's cache
         // starts empty there.
         std::vector<size_t> runStarts;
         for (const SFacingCluster& c : arrays.clusters)
             runStarts.push_back(c.firstIndex / 3);
-        size_t nextRun = 0, position = 0;
-        arrays.vertices.reserve(size_t(count) * SShadedMeshArrays::kFloatsPerVertex);
-        forEachTriangle([&](const int (&vertex)[3], const int (&corner)[3]) {
-            if (nextRun < runStarts.size() && runStarts[nextRun] == position) {
-                ++nextRun;
-                cache.StartRun();
+        const size_t wanted = ArraySliceCount(triangleCount);
+        std::vector<size_t> sliceStarts{0};
+        for (size_t s = 1; s < wanted; ++s) {
+            size_t at = ArraySliceBegin(triangleCount, wanted, s);
+            if (runStarts.empty()) {
+                at = at / kFetchSegmentTriangles * kFetchSegmentTriangles;
+            } else {
+                const auto run = std::lower_bound(runStarts.begin(), runStarts.end(), at);
+                at = run == runStarts.end() ? triangleCount : *run;
             }
-            ++position;
-            cache.NextTriangle();
-            int last = 2;
-            if (cache.Holds(latest[size_t(vertex[2])])) {
-                if (!cache.Holds(latest[size_t(vertex[0])]))
-                    last = 0;
-                else if (!cache.Holds(latest[size_t(vertex[1])]))
-                    last = 1;
+            if (at > sliceStarts.back() && at < triangleCount)
+                sliceStarts.push_back(at);
+        }
+        sliceStarts.push_back(triangleCount);
+        const size_t slices = sliceStarts.size() - 1;
+        struct SFlatSlice {
+            ScratchVector<float> vertices;
+            ScratchVector<uint32_t> indices;
+            size_t firstVertex = 0;
+        };
+        std::vector<SFlatSlice> parts(slices);
+        ForArraySlices(slices, slices, [&](size_t slice, size_t, size_t) {
+            SFlatSlice& part = parts[slice];
+            const size_t first = sliceStarts[slice], last = sliceStarts[slice + 1];
+            ScratchVector<uint32_t> latest(size_t(vertexCount), kNone);
+            CFetchCache cache;
+            size_t nextRun = size_t(std::lower_bound(runStarts.begin(), runStarts.end(), first) - runStarts.begin());
+            part.vertices.reserve((last - first) * SShadedMeshArrays::kFloatsPerVertex * 5 / 4);
+            part.indices.reserve((last - first) * 3);
+            for (size_t t = first; t < last; ++t) {
+                if (n && t + kPrefetchAhead < last)
+                    __builtin_prefetch(&n[std::max(drawn[t + kPrefetchAhead].corner[2], 0)]);
+                if (nextRun < runStarts.size() && runStarts[nextRun] == t) {
+                    ++nextRun;
+                    cache.StartRun();
+                }
+                cache.NextTriangle();
+                const int (&vertex)[3] = drawn[t].vertex;
+                const int (&corner)[3] = drawn[t].corner;
+                int lastCorner = 2;
+                if (cache.Holds(latest[size_t(vertex[2])])) {
+                    if (!cache.Holds(latest[size_t(vertex[0])]))
+                        lastCorner = 0;
+                    else if (!cache.Holds(latest[size_t(vertex[1])]))
+                        lastCorner = 1;
+                }
+                for (int step = 1; step <= 3; ++step) {
+                    const int k = (lastCorner + step) % 3;
+                    uint32_t& at = latest[size_t(vertex[k])];
+                    if (k == lastCorner || at == kNone) {
+                        at = uint32_t(part.vertices.size() / SShadedMeshArrays::kFloatsPerVertex);
+                        const CVertex& p = v[vertex[k]];
+                        const CVektor q = corner[k] >= 0 ? n[corner[k]] : CVektor(0.0, 0.0, 1.0);
+                        part.vertices.insert(part.vertices.end(), {float(p.x), float(p.y), float(p.z), float(q.x),
+                                                                   float(q.y), float(q.z)});
+                    }
+                    cache.Fetch(at);
+                    part.indices.push_back(at);
+                }
             }
-            for (int step = 1; step <= 3; ++step) {
-                const int k = (last + step) % 3;
-                uint32_t& at = latest[size_t(vertex[k])];
-                if (k == last || at == kNone)
-                    at = add(vertex[k], corner[k]);
-                cache.Fetch(at);
-                arrays.indices.push_back(at);
-            }
+        });
+        // The slices' vertices and indices behind each other.
+        size_t vertexTotal = 0;
+        for (SFlatSlice& part : parts) {
+            vertexTotal = (vertexTotal + kFetchSlots - 1) / kFetchSlots * kFetchSlots;
+            part.firstVertex = vertexTotal;
+            vertexTotal += part.vertices.size() / SShadedMeshArrays::kFloatsPerVertex;
+        }
+        arrays.vertices.resize(vertexTotal * SShadedMeshArrays::kFloatsPerVertex);
+        arrays.indices.resize(triangleCount * 3);
+        ForArraySlices(slices, slices, [&](size_t slice, size_t, size_t) {
+            const SFlatSlice& part = parts[slice];
+            float* out = arrays.vertices.data() + part.firstVertex * SShadedMeshArrays::kFloatsPerVertex;
+            std::copy(part.vertices.begin(), part.vertices.end(), out);
+            // The gap before the next slice: copies of this slice's first vertex.
+            const size_t end = slice + 1 < slices ? parts[slice + 1].firstVertex : vertexTotal;
+            for (float* gap = out + part.vertices.size();
+                 gap < arrays.vertices.data() + end * SShadedMeshArrays::kFloatsPerVertex;
+                 gap += SShadedMeshArrays::kFloatsPerVertex)
+                std::copy(out, out + SShadedMeshArrays::kFloatsPerVertex, gap);
+            const uint32_t offset = uint32_t(part.firstVertex);
+            std::transform(part.indices.begin(), part.indices.end(),
+                           arrays.indices.begin() + std::ptrdiff_t(sliceStarts[slice] * 3),
+                           [offset](uint32_t i) { return i + offset; });
         });
         setBox();
         return arrays;
