@@ -32,15 +32,23 @@ constexpr double kNearPlaneMargin = 1e-6;
 
 // The passes over the triangles of a large mesh run in contiguous slices on
 // several threads. Each slice writes only its own outputs, and partial
-// results are combined in slice order, so the arrays do not depend on the
-// number of slices.
-constexpr size_t kMostArraySlices = 8;
+// results are combined in slice order, so the arrays do not depend on how
+// the slices are shared out. There are a few slices more than threads, and
+// each thread takes the next slice not yet taken: a thread that the system
+// holds back (on a busy machine) leaves its slices to the others.
+constexpr size_t kMostArrayThreads = 8;
+constexpr size_t kArraySlicesPerThread = 4;
 constexpr size_t kLeastArraySliceItems = size_t(1) << 13;
+
+size_t ArrayThreadCount()
+{
+    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    return std::min(cores, kMostArrayThreads);
+}
 
 size_t ArraySliceCount(size_t n)
 {
-    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-    return std::clamp<size_t>(n / kLeastArraySliceItems, 1, std::min(cores, kMostArraySlices));
+    return std::clamp<size_t>(n / kLeastArraySliceItems, 1, ArrayThreadCount() * kArraySlicesPerThread);
 }
 
 // The first item of slice s of n items in the given number of slices.
@@ -49,33 +57,35 @@ size_t ArraySliceBegin(size_t n, size_t slices, size_t s)
     return n / slices * s + std::min(s, n % slices);
 }
 
-// Calls f(slice, begin, end) for the slices of [0, n), the first on the
-// calling thread; rethrows the first exception of any slice after all have
-// ended. When no thread can be started the slices run one after the other.
+// Calls f(slice, begin, end) for the slices of [0, n), on the calling
+// thread and on up to ArrayThreadCount() - 1 more; rethrows the first
+// exception of any slice after all have ended. When no thread can be
+// started the calling thread runs every slice.
 template <class F>
 void ForArraySlices(size_t n, size_t slices, F f)
 {
     std::vector<std::exception_ptr> failures(slices);
-    auto run = [&](size_t s) noexcept {
-        try {
-            f(s, ArraySliceBegin(n, slices, s), ArraySliceBegin(n, slices, s + 1));
-        } catch (...) {
-            failures[s] = std::current_exception();
+    std::atomic<size_t> next{0};
+    auto work = [&]() noexcept {
+        for (size_t s = next++; s < slices; s = next++) {
+            try {
+                f(s, ArraySliceBegin(n, slices, s), ArraySliceBegin(n, slices, s + 1));
+            } catch (...) {
+                failures[s] = std::current_exception();
+            }
         }
     };
     {
         std::vector<std::jthread> threads;
-        size_t started = 1;
         try {
-            threads.reserve(slices);
-            for (; started < slices; ++started)
-                threads.emplace_back(run, started);
+            const size_t helpers = std::min(slices, ArrayThreadCount()) - 1;
+            threads.reserve(helpers);
+            for (size_t i = 0; i < helpers; ++i)
+                threads.emplace_back(work);
         } catch (const std::exception&) {
             // fewer threads: the rest runs here
         }
-        run(0);
-        for (size_t s = started; s < slices; ++s)
-            run(s);
+        work();
     }
     for (const std::exception_ptr& failure : failures)
         if (failure)
@@ -904,7 +914,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         std::vector<size_t> runStarts;
         for (const SFacingCluster& c : arrays.clusters)
             runStarts.push_back(c.firstIndex / 3);
-        const size_t wanted = ArraySliceCount(triangleCount);
+        const size_t wanted = std::clamp<size_t>(triangleCount / kLeastArraySliceItems, 1, ArrayThreadCount());
         std::vector<size_t> sliceStarts{0};
         for (size_t s = 1; s < wanted; ++s) {
             size_t at = ArraySliceBegin(triangleCount, wanted, s);
