@@ -504,30 +504,44 @@ TEST(ShadedMeshArrays, LargeFacetMeshDrawsEveryFacetOnceInItsSenseOnFewVertices)
         const char* name;
         std::vector<int> triangles, points;
         int holes; // triangles made inactive: an open mesh
+        // When above 0, only every this many triangles (in the mesh's order)
+        // keeps its normals; the others have none, and are drawn with the
+        // normal in force before them (+Z before the first).
+        int normalEvery;
     };
     const Case cases[] = {
-        {"generator's order", InGivenOrder(kTriangles), InGivenOrder(kPoints), 0},
-        {"triangles shuffled", InRandomOrder(kTriangles, 5), InGivenOrder(kPoints), 0},
-        {"both shuffled", InRandomOrder(kTriangles, 6), InRandomOrder(kPoints, 7), 0},
-        {"open, shuffled", InRandomOrder(kTriangles, 8), InRandomOrder(kPoints, 9), 5},
+        {"generator's order", InGivenOrder(kTriangles), InGivenOrder(kPoints), 0, 0},
+        {"triangles shuffled", InRandomOrder(kTriangles, 5), InGivenOrder(kPoints), 0, 0},
+        {"both shuffled", InRandomOrder(kTriangles, 6), InRandomOrder(kPoints, 7), 0, 0},
+        {"open, shuffled", InRandomOrder(kTriangles, 8), InRandomOrder(kPoints, 9), 5, 0},
+        // Runs without normals longer than the slices a large mesh is
+        // collected in, the first from the mesh's start.
+        {"normals carried over", InRandomOrder(kTriangles, 10), InRandomOrder(kPoints, 11), 0, 9001},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto mesh = MakeFacetTorus(kRings, kSegments, c.triangles, c.points);
         for (int t = 0; t < c.holes; ++t)
             mesh->GetTriangle(t * 1000)->m_Active = 0;
+        if (c.normalEvery > 0)
+            for (int t = 0; t < kTriangles; ++t)
+                if ((t + 1) % c.normalEvery != 0)
+                    std::fill(std::begin(mesh->GetTriangle(t)->m_NormalCorners),
+                              std::end(mesh->GetTriangle(t)->m_NormalCorners), -1);
         std::vector<SFacet> expected;
+        CVektor inForce(0.0, 0.0, 1.0);
         for (int t = 0; t < kTriangles; ++t) {
             const CTripel* tri = mesh->GetTriangles()->GetAt(t);
             if (!tri->m_Active)
                 continue;
+            if (tri->m_NormalCorners[0] >= 0)
+                inForce = mesh->m_pNormals->GetAt(tri->m_NormalCorners[0]);
             std::array<std::array<float, 3>, 3> p;
             for (size_t k = 0; k < 3; ++k) {
                 const CVertex v = mesh->GetVertices()->GetAt(tri->m_VertexCorners[k]);
                 p[k] = {float(v.x), float(v.y), float(v.z)};
             }
-            const CVektor n = mesh->m_pNormals->GetAt(tri->m_NormalCorners[0]);
-            expected.push_back(facet(p, {float(n.x), float(n.y), float(n.z)}));
+            expected.push_back(facet(p, {float(inForce.x), float(inForce.y), float(inForce.z)}));
         }
         const SShadedMeshArrays arrays = BuildShadedMeshArrays(*mesh);
         ASSERT_TRUE(arrays.flat);

@@ -8,10 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <numeric>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -28,6 +29,74 @@ constexpr double kFlatVolumeShare = 1e-9;
 // How far beyond the near clipping plane (in clip coordinates, as a share of
 // w) every corner of the box must lie for culling.
 constexpr double kNearPlaneMargin = 1e-6;
+
+// The passes over the triangles of a large mesh run in contiguous slices on
+// several threads. Each slice writes only its own outputs, and partial
+// results are combined in slice order, so the arrays do not depend on how
+// the slices are shared out. There are a few slices more than threads, and
+// each thread takes the next slice not yet taken: a thread that the system
+// holds back (on a busy machine) leaves its slices to the others.
+constexpr size_t kMostArrayThreads = 8;
+constexpr size_t kArraySlicesPerThread = 4;
+constexpr size_t kLeastArraySliceItems = size_t(1) << 13;
+
+size_t ArrayThreadCount()
+{
+    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    return std::min(cores, kMostArrayThreads);
+}
+
+size_t ArraySliceCount(size_t n)
+{
+    return std::clamp<size_t>(n / kLeastArraySliceItems, 1, ArrayThreadCount() * kArraySlicesPerThread);
+}
+
+// The first item of slice s of n items in the given number of slices.
+size_t ArraySliceBegin(size_t n, size_t slices, size_t s)
+{
+    return n / slices * s + std::min(s, n % slices);
+}
+
+// Calls f(slice, begin, end) for the slices of [0, n), on the calling
+// thread and on up to ArrayThreadCount() - 1 more; rethrows the first
+// exception of any slice after all have ended. When no thread can be
+// started the calling thread runs every slice.
+template <class F>
+void ForArraySlices(size_t n, size_t slices, F f)
+{
+    std::vector<std::exception_ptr> failures(slices);
+    std::atomic<size_t> next{0};
+    auto work = [&]() noexcept {
+        for (size_t s = next++; s < slices; s = next++) {
+            try {
+                f(s, ArraySliceBegin(n, slices, s), ArraySliceBegin(n, slices, s + 1));
+            } catch (...) {
+                failures[s] = std::current_exception();
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        try {
+            const size_t helpers = std::min(slices, ArrayThreadCount()) - 1;
+            threads.reserve(helpers);
+            for (size_t i = 0; i < helpers; ++i)
+                threads.emplace_back(work);
+        } catch (const std::exception&) {
+            // fewer threads: the rest runs here
+        }
+        work();
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+template <class F>
+void ForArraySlices(size_t n, F f)
+{
+    ForArraySlices(n, ArraySliceCount(n), f);
+}
 
 // Union-find over the points: the connected pieces of a surface.
 class CPieces {
@@ -125,6 +194,7 @@ ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items,
                                                std::vector<SFacingCluster>& clusters)
 {
     const size_t n = items.size();
+    const size_t slices = ArraySliceCount(n);
     // Each item's normal, worked out once.
     ScratchVector<double> normals(3 * n);
     auto normalOf = [&normals](size_t i, double u[3]) {
@@ -132,31 +202,50 @@ ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items,
             u[k] = normals[3 * i + size_t(k)];
     };
     ScratchVector<uint16_t> group(n);
+    // Each slice's items per group, then where they go.
+    std::vector<std::vector<size_t>> counts(slices, std::vector<size_t>(kDirectionGroups, 0));
+    ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
+        std::vector<size_t>& count = counts[slice];
+        for (size_t i = begin; i < end; ++i) {
+            double* u = &normals[3 * i];
+            group[i] = uint16_t(DrawnNormal(corner(items[i], 0), corner(items[i], 1), corner(items[i], 2), u)
+                                    ? DirectionGroup(u)
+                                    : kNoDirection);
+            ++count[group[i]];
+        }
+    });
     std::vector<size_t> start(kDirectionGroups + 1, 0);
-    for (size_t i = 0; i < n; ++i) {
-        double* u = &normals[3 * i];
-        group[i] = uint16_t(DrawnNormal(corner(items[i], 0), corner(items[i], 1), corner(items[i], 2), u)
-                                ? DirectionGroup(u)
-                                : kNoDirection);
-        ++start[group[i] + 1u];
-    }
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    ScratchVector<uint32_t> order(n);
     {
-        std::vector<size_t> fill(start.begin(), start.end() - 1);
-        for (size_t i = 0; i < n; ++i)
-            order[fill[group[i]]++] = uint32_t(i);
+        size_t next = 0;
+        for (int g = 0; g < kDirectionGroups; ++g) {
+            start[size_t(g)] = next;
+            for (size_t slice = 0; slice < slices; ++slice) {
+                const size_t c = counts[slice][size_t(g)];
+                counts[slice][size_t(g)] = next;
+                next += c;
+            }
+        }
+        start[kDirectionGroups] = next;
     }
+    ScratchVector<uint32_t> order(n);
+    ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
+        std::vector<size_t>& fill = counts[slice];
+        for (size_t i = begin; i < end; ++i)
+            order[fill[group[i]]++] = uint32_t(i);
+    });
     group = ScratchVector<uint16_t>();
-    clusters.clear();
-    for (int g = 0; g < kDirectionGroups; ++g) {
-        const size_t first = start[size_t(g)], last = start[size_t(g) + 1];
-        if (first == last)
-            continue;
-        SFacingCluster cluster;
-        cluster.firstIndex = uint32_t(3 * first);
-        cluster.indexCount = uint32_t(3 * (last - first));
-        if (g != kNoDirection) {
+    // The groups' clusters, the cones worked out on the slices of the groups.
+    clusters.assign(kDirectionGroups, SFacingCluster());
+    ForArraySlices(kDirectionGroups, std::min<size_t>(slices, kDirectionGroups), [&](size_t, size_t begin, size_t end) {
+        for (size_t g = begin; g < end; ++g) {
+            const size_t first = start[g], last = start[g + 1];
+            if (first == last)
+                continue;
+            SFacingCluster& cluster = clusters[g];
+            cluster.firstIndex = uint32_t(3 * first);
+            cluster.indexCount = uint32_t(3 * (last - first));
+            if (g == size_t(kNoDirection))
+                continue;
             // The cone about the mean direction that holds every face's.
             double sum[3] = {0.0, 0.0, 0.0};
             for (size_t i = first; i < last; ++i) {
@@ -180,8 +269,9 @@ ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items,
                     cluster.hiddenBelow = float(-std::sin(halfAngle));
             }
         }
-        clusters.push_back(cluster);
-    }
+    });
+    // Empty groups have no cluster.
+    std::erase_if(clusters, [](const SFacingCluster& c) { return c.indexCount == 0; });
     return order;
 }
 
@@ -249,26 +339,38 @@ template <class ITEM, class CORNER>
 ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner)
 {
     const size_t n = items.size();
-    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    const size_t slices = ArraySliceCount(n);
     ScratchVector<float> centres(3 * n);
-    for (size_t i = 0; i < n; ++i) {
-        // The corners of a mesh in no order lie anywhere in memory: they
-        // are asked for ahead.
-        if (i + kPrefetchAhead < n)
-            for (int k = 0; k < 3; ++k)
-                __builtin_prefetch(&corner(items[i + kPrefetchAhead], k));
-        const CVertex& a = corner(items[i], 0);
-        const CVertex& b = corner(items[i], 1);
-        const CVertex& c = corner(items[i], 2);
-        const double m[3] = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
-        for (int k = 0; k < 3; ++k) {
-            centres[3 * i + size_t(k)] = std::isfinite(m[k]) ? float(m[k]) : 0.0f;
-            if (std::isfinite(m[k])) {
-                lo[k] = std::min(lo[k], m[k]);
-                hi[k] = std::max(hi[k], m[k]);
+    // Each slice's box of the centres.
+    std::vector<std::array<double, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
+    ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
+        double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (size_t i = begin; i < end; ++i) {
+            // The corners of a mesh in no order lie anywhere in memory: they
+            // are asked for ahead.
+            if (i + kPrefetchAhead < end)
+                for (int k = 0; k < 3; ++k)
+                    __builtin_prefetch(&corner(items[i + kPrefetchAhead], k));
+            const CVertex& a = corner(items[i], 0);
+            const CVertex& b = corner(items[i], 1);
+            const CVertex& c = corner(items[i], 2);
+            const double m[3] = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+            for (int k = 0; k < 3; ++k) {
+                centres[3 * i + size_t(k)] = std::isfinite(m[k]) ? float(m[k]) : 0.0f;
+                if (std::isfinite(m[k])) {
+                    lo[k] = std::min(lo[k], m[k]);
+                    hi[k] = std::max(hi[k], m[k]);
+                }
             }
         }
-    }
+        boxes[slice] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+    });
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const std::array<double, 6>& box : boxes)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], box[size_t(k)]);
+            hi[k] = std::max(hi[k], box[3 + size_t(k)]);
+        }
     double scale[3];
     for (int k = 0; k < 3; ++k) {
         const double extent = hi[k] - lo[k];
@@ -278,49 +380,74 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
     }
     // Key in the high half, item index in the low half.
     ScratchVector<uint64_t> keys(n), swap(n);
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t cell[3];
-        for (int k = 0; k < 3; ++k) {
-            const double x = (double(centres[3 * i + size_t(k)]) - lo[k]) * scale[k];
-            cell[k] = std::isfinite(x) ? uint32_t(std::clamp(x, 0.0, double(kSpatialCells - 1))) : 0u;
+    ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            uint32_t cell[3];
+            for (int k = 0; k < 3; ++k) {
+                const double x = (double(centres[3 * i + size_t(k)]) - lo[k]) * scale[k];
+                cell[k] = std::isfinite(x) ? uint32_t(std::clamp(x, 0.0, double(kSpatialCells - 1))) : 0u;
+            }
+            const uint64_t key = SpreadBits(cell[0]) | (SpreadBits(cell[1]) << 1) | (SpreadBits(cell[2]) << 2);
+            keys[i] = (key << 32) | uint64_t(i);
         }
-        const uint64_t key = SpreadBits(cell[0]) | (SpreadBits(cell[1]) << 1) | (SpreadBits(cell[2]) << 2);
-        keys[i] = (key << 32) | uint64_t(i);
-    }
-    // A stable least-significant-digit radix sort of the keys.
+    });
+    // A stable least-significant-digit radix sort of the keys: each slice
+    // counts its digits, then moves its keys behind those of the same digit
+    // in the slices before it.
     constexpr size_t kBuckets = size_t(1) << kRadixBits;
+    std::vector<std::vector<size_t>> counts(slices, std::vector<size_t>(kBuckets));
     for (int shift = 32; shift < 32 + 3 * kSpatialBits; shift += kRadixBits) {
-        std::vector<size_t> count(kBuckets + 1, 0);
-        for (uint64_t k : keys)
-            ++count[((k >> shift) & (kBuckets - 1)) + 1];
-        std::partial_sum(count.begin(), count.end(), count.begin());
-        for (uint64_t k : keys)
-            swap[count[(k >> shift) & (kBuckets - 1)]++] = k;
+        ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
+            std::vector<size_t>& count = counts[slice];
+            std::fill(count.begin(), count.end(), size_t(0));
+            for (size_t i = begin; i < end; ++i)
+                ++count[(keys[i] >> shift) & (kBuckets - 1)];
+        });
+        size_t next = 0;
+        for (size_t bucket = 0; bucket < kBuckets; ++bucket)
+            for (size_t slice = 0; slice < slices; ++slice) {
+                const size_t c = counts[slice][bucket];
+                counts[slice][bucket] = next;
+                next += c;
+            }
+        ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
+            std::vector<size_t>& place = counts[slice];
+            for (size_t i = begin; i < end; ++i)
+                swap[place[(keys[i] >> shift) & (kBuckets - 1)]++] = keys[i];
+        });
         keys.swap(swap);
     }
+    swap = ScratchVector<uint64_t>();
     // Items in one cell in the order of their places too, so that the
     // order does not depend on the mesh's.
     auto centreOf = [&centres](uint64_t k) {
         const size_t i = size_t(k & 0xffffffffu);
         return std::array<float, 3>{centres[3 * i], centres[3 * i + 1], centres[3 * i + 2]};
     };
-    for (size_t first = 0; first < n;) {
-        size_t last = first + 1;
-        while (last < n && (keys[last] >> 32) == (keys[first] >> 32))
-            ++last;
-        if (last - first > 1)
-            std::stable_sort(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(last),
-                             [&](uint64_t a, uint64_t b) { return centreOf(a) < centreOf(b); });
-        first = last;
-    }
+    ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
+        // A run of equal cells belongs to the slice where it starts.
+        size_t first = begin;
+        while (first > 0 && first < n && (keys[first] >> 32) == (keys[first - 1] >> 32))
+            ++first;
+        while (first < end) {
+            size_t last = first + 1;
+            while (last < n && (keys[last] >> 32) == (keys[first] >> 32))
+                ++last;
+            if (last - first > 1)
+                std::stable_sort(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(last),
+                                 [&](uint64_t a, uint64_t b) { return centreOf(a) < centreOf(b); });
+            first = last;
+        }
+    });
     centres = ScratchVector<float>();
-    ScratchVector<ITEM> ordered;
-    ordered.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n)
-            __builtin_prefetch(&items[size_t(keys[i + kPrefetchAhead] & 0xffffffffu)]);
-        ordered.push_back(items[size_t(keys[i] & 0xffffffffu)]);
-    }
+    ScratchVector<ITEM> ordered(n);
+    ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i + kPrefetchAhead < end)
+                __builtin_prefetch(&items[size_t(keys[i + kPrefetchAhead] & 0xffffffffu)]);
+            ordered[i] = items[size_t(keys[i] & 0xffffffffu)];
+        }
+    });
     return ordered;
 }
 
@@ -329,95 +456,163 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
 int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points, size_t pointCount)
 {
     const size_t triangles = corners.size() / 3;
+    const size_t slices = ArraySliceCount(triangles);
     auto degenerate = [&](size_t t) {
         const uint32_t* c = &corners[3 * t];
         return c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
     };
+    // A slice that finds the mesh not closed says so to the others.
+    std::atomic<bool> open{false};
     // The directed edges leaving each point, sorted.
     ScratchVector<uint32_t> start(pointCount + 1, 0);
-    size_t drawn = 0;
-    for (size_t t = 0; t < triangles; ++t) {
-        if (degenerate(t))
-            continue;
-        ++drawn;
-        for (int k = 0; k < 3; ++k) {
-            if (corners[3 * t + size_t(k)] >= pointCount)
-                return FACING_MIXED;
-            ++start[corners[3 * t + size_t(k)] + 1];
+    std::vector<size_t> drawnIn(slices, 0);
+    ForArraySlices(triangles, slices, [&](size_t slice, size_t begin, size_t end) {
+        size_t drawn = 0;
+        for (size_t t = begin; t < end; ++t) {
+            if (degenerate(t))
+                continue;
+            ++drawn;
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t c = corners[3 * t + size_t(k)];
+                if (c >= pointCount) {
+                    open = true;
+                    return;
+                }
+                std::atomic_ref<uint32_t>(start[c + 1]).fetch_add(1, std::memory_order_relaxed);
+            }
         }
-    }
-    if (drawn == 0)
+        drawnIn[slice] = drawn;
+    });
+    if (open || std::accumulate(drawnIn.begin(), drawnIn.end(), size_t(0)) == 0)
         return FACING_MIXED;
     std::partial_sum(start.begin(), start.end(), start.begin());
     ScratchVector<uint32_t> to(start.back());
-    ScratchVector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (size_t t = 0; t < triangles; ++t) {
-        if (degenerate(t))
-            continue;
-        for (int k = 0; k < 3; ++k)
-            to[fill[corners[3 * t + size_t(k)]]++] = corners[3 * t + size_t((k + 1) % 3)];
+    {
+        ScratchVector<uint32_t> fill(start.begin(), start.end() - 1);
+        ForArraySlices(triangles, slices, [&](size_t, size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t) {
+                if (degenerate(t))
+                    continue;
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t at = std::atomic_ref<uint32_t>(fill[corners[3 * t + size_t(k)]])
+                                            .fetch_add(1, std::memory_order_relaxed);
+                    to[at] = corners[3 * t + size_t((k + 1) % 3)];
+                }
+            }
+        });
     }
-    for (size_t a = 0; a < pointCount; ++a) {
-        const auto first = to.begin() + start[a], last = to.begin() + start[a + 1];
-        std::sort(first, last);
-        if (std::adjacent_find(first, last) != last)
-            return FACING_MIXED; // an edge used twice the same way
-    }
-    // Each edge a -> b needs its partner b -> a.
-    for (uint32_t a = 0; a < pointCount; ++a)
-        for (uint32_t e = start[a]; e < start[a + 1]; ++e) {
-            const uint32_t b = to[e];
-            if (!std::binary_search(to.begin() + start[b], to.begin() + start[b + 1], a))
-                return FACING_MIXED;
+    ForArraySlices(pointCount, [&](size_t, size_t begin, size_t end) {
+        for (size_t a = begin; a < end && !open; ++a) {
+            const auto first = to.begin() + start[a], last = to.begin() + start[a + 1];
+            std::sort(first, last);
+            if (std::adjacent_find(first, last) != last)
+                open = true; // an edge used twice the same way
         }
+    });
+    if (open)
+        return FACING_MIXED;
+    // Each edge a -> b needs its partner b -> a.
+    ForArraySlices(pointCount, [&](size_t, size_t begin, size_t end) {
+        for (size_t a = begin; a < end && !open; ++a)
+            for (uint32_t e = start[a]; e < start[a + 1]; ++e) {
+                const uint32_t b = to[e];
+                if (!std::binary_search(to.begin() + start[b], to.begin() + start[b + 1], uint32_t(a))) {
+                    open = true;
+                    break;
+                }
+            }
+    });
+    if (open)
+        return FACING_MIXED;
+    to = ScratchVector<uint32_t>();
+    start = ScratchVector<uint32_t>();
 
-    // The signed volume of each connected piece, about the box's centre.
-    CPieces pieces(pointCount);
-    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (size_t t = 0; t < triangles; ++t) {
-        if (degenerate(t))
-            continue;
-        const uint32_t* c = &corners[3 * t];
-        pieces.Join(c[0], c[1]);
-        pieces.Join(c[1], c[2]);
-        for (int k = 0; k < 3; ++k) {
-            const CVertex& p = points[c[k]];
-            const double xyz[3] = {p.x, p.y, p.z};
-            for (int i = 0; i < 3; ++i) {
-                lo[i] = std::min(lo[i], xyz[i]);
-                hi[i] = std::max(hi[i], xyz[i]);
+    // The connected pieces, each named by its least point (a point's parent
+    // is never above it).
+    ScratchVector<uint32_t> piece(pointCount);
+    {
+        CPieces pieces(pointCount);
+        for (size_t t = 0; t < triangles; ++t) {
+            if (degenerate(t))
+                continue;
+            const uint32_t* c = &corners[3 * t];
+            pieces.Join(c[0], c[1]);
+            pieces.Join(c[1], c[2]);
+        }
+        for (uint32_t i = 0; i < uint32_t(pointCount); ++i)
+            piece[i] = pieces.Find(i);
+    }
+    // The box of the drawn corners.
+    std::vector<std::array<double, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
+    ForArraySlices(triangles, slices, [&](size_t slice, size_t begin, size_t end) {
+        double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (size_t t = begin; t < end; ++t) {
+            if (degenerate(t))
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const CVertex& p = points[corners[3 * t + size_t(k)]];
+                const double xyz[3] = {p.x, p.y, p.z};
+                for (int i = 0; i < 3; ++i) {
+                    lo[i] = std::min(lo[i], xyz[i]);
+                    hi[i] = std::max(hi[i], xyz[i]);
+                }
             }
         }
-    }
-    const double o[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-    ScratchVector<double> volume(pointCount, 0.0);
-    ScratchVector<char> used(pointCount, 0);
-    for (size_t t = 0; t < triangles; ++t) {
-        if (degenerate(t))
-            continue;
-        const uint32_t* c = &corners[3 * t];
-        double q[3][3];
+        boxes[slice] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+    });
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const std::array<double, 6>& box : boxes)
         for (int k = 0; k < 3; ++k) {
-            const CVertex& p = points[c[k]];
-            q[k][0] = p.x - o[0];
-            q[k][1] = p.y - o[1];
-            q[k][2] = p.z - o[2];
+            lo[k] = std::min(lo[k], box[size_t(k)]);
+            hi[k] = std::max(hi[k], box[3 + size_t(k)]);
         }
-        const double cross[3] = {q[1][1] * q[2][2] - q[1][2] * q[2][1], q[1][2] * q[2][0] - q[1][0] * q[2][2],
-                                 q[1][0] * q[2][1] - q[1][1] * q[2][0]};
-        const uint32_t piece = pieces.Find(c[0]);
-        volume[piece] += q[0][0] * cross[0] + q[0][1] * cross[1] + q[0][2] * cross[2];
-        used[piece] = 1;
-    }
+    // The signed volume of each connected piece, about the box's centre:
+    // each slice sums its triangles per piece, and the slices' sums are
+    // added in slice order.
+    const double o[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    std::vector<std::unordered_map<uint32_t, double>> sliceVolumes(slices);
+    ForArraySlices(triangles, slices, [&](size_t slice, size_t begin, size_t end) {
+        std::unordered_map<uint32_t, double>& volumes = sliceVolumes[slice];
+        uint32_t lastPiece = kNone;
+        double sum = 0.0;
+        auto flush = [&] {
+            if (lastPiece != kNone)
+                volumes[lastPiece] += sum;
+        };
+        for (size_t t = begin; t < end; ++t) {
+            if (degenerate(t))
+                continue;
+            const uint32_t* c = &corners[3 * t];
+            double q[3][3];
+            for (int k = 0; k < 3; ++k) {
+                const CVertex& p = points[c[k]];
+                q[k][0] = p.x - o[0];
+                q[k][1] = p.y - o[1];
+                q[k][2] = p.z - o[2];
+            }
+            const double cross[3] = {q[1][1] * q[2][2] - q[1][2] * q[2][1], q[1][2] * q[2][0] - q[1][0] * q[2][2],
+                                     q[1][0] * q[2][1] - q[1][1] * q[2][0]};
+            const uint32_t at = piece[c[0]];
+            if (at != lastPiece) {
+                flush();
+                lastPiece = at;
+                sum = 0.0;
+            }
+            sum += q[0][0] * cross[0] + q[0][1] * cross[1] + q[0][2] * cross[2];
+        }
+        flush();
+    });
+    std::map<uint32_t, double> volume;
+    for (const std::unordered_map<uint32_t, double>& volumes : sliceVolumes)
+        for (const auto& [at, sum] : volumes)
+            volume[at] += sum;
     const double diagonal = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
     const double flat = kFlatVolumeShare * diagonal * diagonal * diagonal;
     int outward = 0, inward = 0;
-    for (size_t i = 0; i < pointCount; ++i) {
-        if (!used[i])
-            continue;
-        if (volume[i] > flat)
+    for (const auto& [at, v] : volume) {
+        if (v > flat)
             ++outward;
-        else if (volume[i] < -flat)
+        else if (v < -flat)
             ++inward;
         else
             return FACING_MIXED;
@@ -528,22 +723,58 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         int corner[3];
     };
     ScratchVector<SDrawn> drawn;
-    drawn.reserve(size_t(count));
     {
-        int current = kDefaultNormal;
-        for (int t = 0; t < count; ++t) {
-            const CTripel* tri = triangles.GetAt(t);
-            if (!isDrawn(tri))
-                continue;
-            SDrawn d{{tri->m_VertexCorners[0], tri->m_VertexCorners[1], tri->m_VertexCorners[2]}, {0, 0, 0}};
-            for (int k = 0; k < 3; ++k) {
-                const int normal = tri->m_NormalCorners[k];
-                if (normal >= 0 && normal < normalCount)
-                    current = normal;
-                d.corner[k] = current;
+        // Each slice writes its drawn triangles from the start of its own
+        // range; corners before its first valid normal take the normal in
+        // force at the end of the slices before it, filled in afterwards,
+        // and the slices' runs are then closed up in slice order.
+        constexpr int kNormalBefore = kDefaultNormal - 1;
+        const size_t slices = ArraySliceCount(size_t(count));
+        std::vector<size_t> drawnIn(slices, 0);
+        std::vector<int> lastNormal(slices, kNormalBefore);
+        drawn.resize(size_t(count));
+        ForArraySlices(size_t(count), slices, [&](size_t slice, size_t begin, size_t end) {
+            size_t at = begin;
+            int current = kNormalBefore;
+            for (size_t t = begin; t < end; ++t) {
+                const CTripel* tri = triangles.GetAt(INT_PTR(t));
+                if (!isDrawn(tri))
+                    continue;
+                SDrawn& d = drawn[at++];
+                for (int k = 0; k < 3; ++k) {
+                    d.vertex[k] = tri->m_VertexCorners[k];
+                    const int normal = tri->m_NormalCorners[k];
+                    if (normal >= 0 && normal < normalCount)
+                        current = normal;
+                    d.corner[k] = current;
+                }
             }
-            drawn.push_back(d);
+            drawnIn[slice] = at - begin;
+            lastNormal[slice] = current;
+        });
+        size_t next = 0;
+        int current = kDefaultNormal;
+        for (size_t slice = 0; slice < slices; ++slice) {
+            const size_t begin = ArraySliceBegin(size_t(count), slices, slice);
+            for (size_t i = begin; i < begin + drawnIn[slice]; ++i) {
+                SDrawn& d = drawn[i];
+                bool before = false;
+                for (int& corner : d.corner)
+                    if (corner == kNormalBefore) {
+                        corner = current;
+                        before = true;
+                    }
+                if (!before)
+                    break;
+            }
+            if (next != begin)
+                std::copy(drawn.begin() + std::ptrdiff_t(begin), drawn.begin() + std::ptrdiff_t(begin + drawnIn[slice]),
+                          drawn.begin() + std::ptrdiff_t(next));
+            next += drawnIn[slice];
+            if (lastNormal[slice] != kNormalBefore)
+                current = lastNormal[slice];
         }
+        drawn.resize(next);
     }
     // A large mesh is drawn in the order of its triangles' places, and its
     // positions are numbered in the order the drawing first uses them, so
@@ -551,81 +782,99 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     ScratchVector<CVertex> placed;
     if (drawn.size() >= kSpatialOrderLeast) {
         drawn = InPlaceOrder(drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; });
-        ScratchVector<uint32_t> renumbered(size_t(vertexCount), kNone);
-        placed.reserve(size_t(vertexCount));
-        for (SDrawn& d : drawn)
-            for (int& vertex : d.vertex) {
-                uint32_t& number = renumbered[size_t(vertex)];
-                if (number == kNone) {
-                    number = uint32_t(placed.size());
-                    placed.push_back(v[vertex]);
+        // Each position's first use (corner 3 t + k), then its number: the
+        // count of positions used first before it.
+        const size_t slices = ArraySliceCount(drawn.size());
+        ScratchVector<uint32_t> renumbered(static_cast<size_t>(vertexCount));
+        ForArraySlices(size_t(vertexCount), slices, [&](size_t, size_t begin, size_t end) {
+            std::fill(renumbered.begin() + std::ptrdiff_t(begin), renumbered.begin() + std::ptrdiff_t(end), kNone);
+        });
+        ForArraySlices(drawn.size(), slices, [&](size_t, size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t)
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t use = uint32_t(3 * t + size_t(k));
+                    std::atomic_ref<uint32_t> first(renumbered[size_t(drawn[t].vertex[k])]);
+                    uint32_t seen = first.load(std::memory_order_relaxed);
+                    while (use < seen && !first.compare_exchange_weak(seen, use, std::memory_order_relaxed)) {
+                    }
                 }
-                vertex = int(number);
-            }
+        });
+        auto isFirstUse = [&](size_t t, int k) {
+            return renumbered[size_t(drawn[t].vertex[k])] == uint32_t(3 * t + size_t(k));
+        };
+        std::vector<size_t> firstUses(slices + 1, 0);
+        ForArraySlices(drawn.size(), slices, [&](size_t slice, size_t begin, size_t end) {
+            size_t uses = 0;
+            for (size_t t = begin; t < end; ++t)
+                for (int k = 0; k < 3; ++k)
+                    uses += isFirstUse(t, k) ? 1 : 0;
+            firstUses[slice + 1] = uses;
+        });
+        std::partial_sum(firstUses.begin(), firstUses.end(), firstUses.begin());
+        placed.resize(firstUses.back());
+        // The numbers of the positions used first in a slice are the
+        // slice's own; the corners are renumbered once all are known.
+        ScratchVector<uint32_t> number(drawn.size() * 3);
+        ForArraySlices(drawn.size(), slices, [&](size_t slice, size_t begin, size_t end) {
+            uint32_t next = uint32_t(firstUses[slice]);
+            for (size_t t = begin; t < end; ++t)
+                for (int k = 0; k < 3; ++k)
+                    if (isFirstUse(t, k)) {
+                        placed[next] = v[drawn[t].vertex[k]];
+                        number[3 * t + size_t(k)] = next++;
+                    }
+        });
+        ForArraySlices(drawn.size(), slices, [&](size_t, size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t)
+                for (int k = 0; k < 3; ++k)
+                    drawn[t].vertex[k] = int(number[renumbered[size_t(drawn[t].vertex[k])]]);
+        });
         v = placed.data();
         vertexCount = int(placed.size());
     }
-    // The order of the drawing (empty: as the mesh has them).
-    ScratchVector<uint32_t> order;
+    // The triangles in the order of the drawing; the normal of a triangle
+    // further on is asked for ahead (a mesh in no order has its normals
+    // anywhere in memory).
     auto forEachTriangle = [&](auto&& visit) {
-        if (order.empty()) {
-            for (const SDrawn& d : drawn)
-                visit(d.vertex, d.corner);
-            return;
+        for (size_t t = 0; t < drawn.size(); ++t) {
+            if (n && t + kPrefetchAhead < drawn.size())
+                __builtin_prefetch(&n[std::max(drawn[t + kPrefetchAhead].corner[2], 0)]);
+            visit(drawn[t].vertex, drawn[t].corner);
         }
-        for (uint32_t i : order)
-            visit(drawn[i].vertex, drawn[i].corner);
     };
 
-    arrays.flat = true;
-    ScratchVector<uint32_t> drawnCorners;
-    drawnCorners.reserve(drawn.size() * 3);
-    forEachTriangle([&](const int (&vertex)[3], const int (&corner)[3]) {
-        arrays.flat = arrays.flat && corner[0] == corner[1] && corner[1] == corner[2];
-        for (int c : vertex)
-            drawnCorners.push_back(uint32_t(c));
-    });
+    ScratchVector<uint32_t> drawnCorners(drawn.size() * 3);
+    {
+        const size_t slices = ArraySliceCount(drawn.size());
+        std::vector<char> flatIn(slices, 1);
+        ForArraySlices(drawn.size(), slices, [&](size_t slice, size_t begin, size_t end) {
+            bool flat = true;
+            for (size_t t = begin; t < end; ++t) {
+                const SDrawn& d = drawn[t];
+                flat = flat && d.corner[0] == d.corner[1] && d.corner[1] == d.corner[2];
+                for (int k = 0; k < 3; ++k)
+                    drawnCorners[3 * t + size_t(k)] = uint32_t(d.vertex[k]);
+            }
+            flatIn[slice] = flat ? 1 : 0;
+        });
+        arrays.flat = std::all_of(flatIn.begin(), flatIn.end(), [](char f) { return f != 0; });
+    }
     // A closed mesh may be drawn with its hidden faces culled: its triangles
     // are grouped by the direction they face, so that whole groups facing
-    // away can be left out of a parallel projection's draw. The test for a
-    // closed mesh and the grouping need nothing of each other: for a large
-    // mesh the test runs on a thread of its own meanwhile, and the grouping
-    // is dropped when the mesh is not closed.
-    auto group = [&] {
-        return GroupByFacingDirection(drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; },
-                                      arrays.clusters);
-    };
-    if (drawn.size() >= kSpatialOrderLeast) {
-        int facing = FACING_MIXED;
-        std::exception_ptr failure;
-        auto test = [&]() noexcept {
-            try {
-                facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
-            } catch (...) {
-                failure = std::current_exception();
+    // away can be left out of a parallel projection's draw.
+    arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
+    if (arrays.facing != FACING_MIXED) {
+        const ScratchVector<uint32_t> order = GroupByFacingDirection(
+            drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; }, arrays.clusters);
+        ScratchVector<SDrawn> grouped(drawn.size());
+        ForArraySlices(drawn.size(), [&](size_t, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                if (i + kPrefetchAhead < end)
+                    __builtin_prefetch(&drawn[order[i + kPrefetchAhead]]);
+                grouped[i] = drawn[order[i]];
             }
-        };
-        ScratchVector<uint32_t> grouped;
-        {
-            std::jthread helper;
-            try {
-                helper = std::jthread(test);
-            } catch (const std::system_error&) {
-                test(); // no thread: one after the other
-            }
-            grouped = group();
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-        arrays.facing = facing;
-        if (facing != FACING_MIXED)
-            order = std::move(grouped);
-        else
-            arrays.clusters.clear();
-    } else {
-        arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
-        if (arrays.facing != FACING_MIXED)
-            order = group();
+        });
+        drawn.swap(grouped);
     }
     drawnCorners = ScratchVector<uint32_t>();
     // The box of the drawn positions.
@@ -651,37 +900,104 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         // keeps its sense) so that the corner that gets the new vertex is
         // one whose latest vertex the renderer no longer holds: the others
         // then cost no shading at all.
-        ScratchVector<uint32_t> latest(size_t(vertexCount), kNone);
-        CFetchCache cache;
+        //
+        // A large mesh is worked in slices of whole draw runs (of whole
+        // segments of the renderer without runs), each slice with vertices
+        // of its own: the renderer starts its cache afresh at each, so only
+        // the few vertices a slice could have shared with the one before are
+        // repeated. Each slice's vertices start at a multiple of the cache's
+        // slots (the gap filled with copies of a vertex of the slice), so
+        // that the slots the cache model gives them are the renderer's.
+        const size_t triangleCount = drawn.size();
         // Where each draw run starts (in triangles): the renderer's cache
         // starts empty there.
         std::vector<size_t> runStarts;
         for (const SFacingCluster& c : arrays.clusters)
             runStarts.push_back(c.firstIndex / 3);
-        size_t nextRun = 0, position = 0;
-        arrays.vertices.reserve(size_t(count) * SShadedMeshArrays::kFloatsPerVertex);
-        forEachTriangle([&](const int (&vertex)[3], const int (&corner)[3]) {
-            if (nextRun < runStarts.size() && runStarts[nextRun] == position) {
-                ++nextRun;
-                cache.StartRun();
+        const size_t wanted = std::clamp<size_t>(triangleCount / kLeastArraySliceItems, 1, ArrayThreadCount());
+        std::vector<size_t> sliceStarts{0};
+        for (size_t s = 1; s < wanted; ++s) {
+            size_t at = ArraySliceBegin(triangleCount, wanted, s);
+            if (runStarts.empty()) {
+                at = at / kFetchSegmentTriangles * kFetchSegmentTriangles;
+            } else {
+                const auto run = std::lower_bound(runStarts.begin(), runStarts.end(), at);
+                at = run == runStarts.end() ? triangleCount : *run;
             }
-            ++position;
-            cache.NextTriangle();
-            int last = 2;
-            if (cache.Holds(latest[size_t(vertex[2])])) {
-                if (!cache.Holds(latest[size_t(vertex[0])]))
-                    last = 0;
-                else if (!cache.Holds(latest[size_t(vertex[1])]))
-                    last = 1;
+            if (at > sliceStarts.back() && at < triangleCount)
+                sliceStarts.push_back(at);
+        }
+        sliceStarts.push_back(triangleCount);
+        const size_t slices = sliceStarts.size() - 1;
+        struct SFlatSlice {
+            ScratchVector<float> vertices;
+            ScratchVector<uint32_t> indices;
+            size_t firstVertex = 0;
+        };
+        std::vector<SFlatSlice> parts(slices);
+        ForArraySlices(slices, slices, [&](size_t slice, size_t, size_t) {
+            SFlatSlice& part = parts[slice];
+            const size_t first = sliceStarts[slice], last = sliceStarts[slice + 1];
+            ScratchVector<uint32_t> latest(size_t(vertexCount), kNone);
+            CFetchCache cache;
+            size_t nextRun = size_t(std::lower_bound(runStarts.begin(), runStarts.end(), first) - runStarts.begin());
+            part.vertices.reserve((last - first) * SShadedMeshArrays::kFloatsPerVertex * 5 / 4);
+            part.indices.reserve((last - first) * 3);
+            for (size_t t = first; t < last; ++t) {
+                if (n && t + kPrefetchAhead < last)
+                    __builtin_prefetch(&n[std::max(drawn[t + kPrefetchAhead].corner[2], 0)]);
+                if (nextRun < runStarts.size() && runStarts[nextRun] == t) {
+                    ++nextRun;
+                    cache.StartRun();
+                }
+                cache.NextTriangle();
+                const int (&vertex)[3] = drawn[t].vertex;
+                const int (&corner)[3] = drawn[t].corner;
+                int lastCorner = 2;
+                if (cache.Holds(latest[size_t(vertex[2])])) {
+                    if (!cache.Holds(latest[size_t(vertex[0])]))
+                        lastCorner = 0;
+                    else if (!cache.Holds(latest[size_t(vertex[1])]))
+                        lastCorner = 1;
+                }
+                for (int step = 1; step <= 3; ++step) {
+                    const int k = (lastCorner + step) % 3;
+                    uint32_t& at = latest[size_t(vertex[k])];
+                    if (k == lastCorner || at == kNone) {
+                        at = uint32_t(part.vertices.size() / SShadedMeshArrays::kFloatsPerVertex);
+                        const CVertex& p = v[vertex[k]];
+                        const CVektor q = corner[k] >= 0 ? n[corner[k]] : CVektor(0.0, 0.0, 1.0);
+                        part.vertices.insert(part.vertices.end(), {float(p.x), float(p.y), float(p.z), float(q.x),
+                                                                   float(q.y), float(q.z)});
+                    }
+                    cache.Fetch(at);
+                    part.indices.push_back(at);
+                }
             }
-            for (int step = 1; step <= 3; ++step) {
-                const int k = (last + step) % 3;
-                uint32_t& at = latest[size_t(vertex[k])];
-                if (k == last || at == kNone)
-                    at = add(vertex[k], corner[k]);
-                cache.Fetch(at);
-                arrays.indices.push_back(at);
-            }
+        });
+        // The slices' vertices and indices behind each other.
+        size_t vertexTotal = 0;
+        for (SFlatSlice& part : parts) {
+            vertexTotal = (vertexTotal + kFetchSlots - 1) / kFetchSlots * kFetchSlots;
+            part.firstVertex = vertexTotal;
+            vertexTotal += part.vertices.size() / SShadedMeshArrays::kFloatsPerVertex;
+        }
+        arrays.vertices.resize(vertexTotal * SShadedMeshArrays::kFloatsPerVertex);
+        arrays.indices.resize(triangleCount * 3);
+        ForArraySlices(slices, slices, [&](size_t slice, size_t, size_t) {
+            const SFlatSlice& part = parts[slice];
+            float* out = arrays.vertices.data() + part.firstVertex * SShadedMeshArrays::kFloatsPerVertex;
+            std::copy(part.vertices.begin(), part.vertices.end(), out);
+            // The gap before the next slice: copies of this slice's first vertex.
+            const size_t end = slice + 1 < slices ? parts[slice + 1].firstVertex : vertexTotal;
+            for (float* gap = out + part.vertices.size();
+                 gap < arrays.vertices.data() + end * SShadedMeshArrays::kFloatsPerVertex;
+                 gap += SShadedMeshArrays::kFloatsPerVertex)
+                std::copy(out, out + SShadedMeshArrays::kFloatsPerVertex, gap);
+            const uint32_t offset = uint32_t(part.firstVertex);
+            std::transform(part.indices.begin(), part.indices.end(),
+                           arrays.indices.begin() + std::ptrdiff_t(sliceStarts[slice] * 3),
+                           [offset](uint32_t i) { return i + offset; });
         });
         setBox();
         return arrays;
