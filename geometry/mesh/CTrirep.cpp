@@ -746,13 +746,25 @@ void CTrirep::UpdateBoundingBox()
         return;
     EvaluateVertices();
     m_Box = CBox3D();
-    ForEachTriangle(m_pTriangles, [this](CTripel& t) {
-        const CVertex* p[3];
-        if (!t.m_Active || !CornerPoints(m_pVertices.get(), t.m_VertexCorners, p))
+    // The corners used are marked first and the marked points boxed in the
+    // array's order: the triangles are read in turn, and a mesh whose
+    // triangles visit its points in a random order (a shuffled STL file)
+    // costs no cache miss per corner.
+    const int count = GetVertexCount();
+    std::vector<unsigned char> used(size_t(count), 0);
+    ForEachTriangle(m_pTriangles, [&used, count](CTripel& t) {
+        if (!t.m_Active)
             return;
-        for (const CVertex* q : p)
-            m_Box.Extend(*q);
+        for (int c : t.m_VertexCorners)
+            if (!IndexIn(c, count))
+                return;
+        for (int c : t.m_VertexCorners)
+            used[size_t(c)] = 1;
     });
+    const CVertex* points = count > 0 ? m_pVertices->GetData() : nullptr;
+    for (int i = 0; i < count; ++i)
+        if (used[size_t(i)])
+            m_Box.Extend(points[i]);
     SetFlags(MESH_BOX_VALID);
 }
 
