@@ -50,6 +50,13 @@ namespace {
 
 // A step shorter than this has no direction.
 constexpr double MIN_STEP_LENGTH = 1e-12;
+// Closing the gaps, a point projected onto a segment closer than this share
+// of the tolerance to one of its ends is sewn to that end. A piece that
+// short left between the new point and the end became an edge collapsed to
+// a point, and the edges beside it no longer met: a lead folded back by
+// 0.0005, whose corner was projected 0.00009 from a loop point of its bend
+// at a tolerance of 0.01, was read back by another system as two faces.
+constexpr double SPLIT_END_SNAP_SHARE = 0.02;
 // Two segments of different faces are one piece of edge when their
 // directions (one reversed) differ by at most 45 degrees.
 constexpr double TWIN_DIRECTION_COS = 0.70710678118654752;
@@ -493,11 +500,18 @@ private:
     }
 
     // Splits the segment from q's predecessor to q at the projection of P;
-    // a projection near an end answers that end.
-    Node* Split(Node* q, const CVertex& P)
+    // a projection near an end (by share of the segment, or closer than
+    // snapDistance) answers that end.
+    Node* Split(Node* q, const CVertex& P, double snapDistance = 0.0)
     {
         Node* a = q->prev;
         const double s = ProjectionParameter(a->P(), q->P(), P);
+        const double length = PointDistance(a->P(), q->P());
+        const double snap = length > 0.0 ? snapDistance / length : 0.0;
+        if (s < snap)
+            return a;
+        if (s > 1.0 - snap)
+            return q;
         switch (ClassifySplit(s)) {
         case SplitAt::Start:
             return a;
@@ -705,7 +719,7 @@ private:
         for (const Request& r : requests) {
             if (r.end->removed || r.point->removed)
                 continue;
-            Node* at = Split(r.end, r.point->P());
+            Node* at = Split(r.end, r.point->P(), SPLIT_END_SNAP_SHARE * m_Tolerance);
             if (at == r.point || r.point->Has(MSBO_MATCHED))
                 continue;
             if (!at->Has(MSBO_MATCHED)) {
