@@ -5,6 +5,7 @@
 
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/HugeBlocks.h"
+#include "platform/ThreadSlices.h"
 
 #include <algorithm>
 #include <array>
@@ -46,38 +47,17 @@ inline constexpr size_t kLeastSliceItems = size_t(1) << 16;
 
 inline size_t SliceCount(size_t n)
 {
-    // Read once: callers size per-slice results by this count.
-    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-    return std::clamp<size_t>(n / kLeastSliceItems, 1, std::min(cores, kMaxSlices));
+    // Callers size per-slice results by this count.
+    return std::clamp<size_t>(n / kLeastSliceItems, 1, std::min(HardwareThreads(), kMaxSlices));
 }
 
-// The first item of slice s of n items in the given number of slices.
-inline size_t SliceBegin(size_t n, size_t slices, size_t s)
-{
-    return n / slices * s + std::min(s, n % slices);
-}
-
-// Calls f(slice, begin, end) for the SliceCount(n) slices of [0, n), the
-// first on the calling thread. f must not throw. When no thread can be
-// started, the slices run one after the other.
+// Calls f(slice, begin, end) for the SliceCount(n) slices of [0, n), each
+// on a thread of its own where one can be started.
 template <class F>
 void ForSlices(size_t n, F f)
 {
     const size_t slices = SliceCount(n);
-    std::vector<std::thread> threads;
-    size_t started = 1;
-    try {
-        threads.reserve(slices - 1);
-        for (; started < slices; ++started)
-            threads.emplace_back(f, started, SliceBegin(n, slices, started), SliceBegin(n, slices, started + 1));
-    } catch (const std::exception&) {
-        // fewer threads: the rest runs here
-    }
-    f(size_t(0), size_t(0), SliceBegin(n, slices, 1));
-    for (size_t s = started; s < slices; ++s)
-        f(s, SliceBegin(n, slices, s), SliceBegin(n, slices, s + 1));
-    for (std::thread& t : threads)
-        t.join();
+    RunSlices(n, slices, slices, f);
 }
 
 // ---------------------------------------------------------------- incidence

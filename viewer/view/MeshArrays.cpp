@@ -3,6 +3,7 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
 #include "geometry/mesh/CTrirep.h"
+#include "platform/ThreadSlices.h"
 
 #include <GL/gl.h>
 
@@ -42,8 +43,7 @@ constexpr size_t kLeastArraySliceItems = size_t(1) << 13;
 
 size_t ArrayThreadCount()
 {
-    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-    return std::min(cores, kMostArrayThreads);
+    return std::min(HardwareThreads(), kMostArrayThreads);
 }
 
 size_t ArraySliceCount(size_t n)
@@ -51,45 +51,12 @@ size_t ArraySliceCount(size_t n)
     return std::clamp<size_t>(n / kLeastArraySliceItems, 1, ArrayThreadCount() * kArraySlicesPerThread);
 }
 
-// The first item of slice s of n items in the given number of slices.
-size_t ArraySliceBegin(size_t n, size_t slices, size_t s)
-{
-    return n / slices * s + std::min(s, n % slices);
-}
-
-// Calls f(slice, begin, end) for the slices of [0, n), on the calling
-// thread and on up to ArrayThreadCount() - 1 more; rethrows the first
-// exception of any slice after all have ended. When no thread can be
-// started the calling thread runs every slice.
+// Calls f(slice, begin, end) for the given number of slices of [0, n) on up
+// to ArrayThreadCount() threads.
 template <class F>
 void ForArraySlices(size_t n, size_t slices, F f)
 {
-    std::vector<std::exception_ptr> failures(slices);
-    std::atomic<size_t> next{0};
-    auto work = [&]() noexcept {
-        for (size_t s = next++; s < slices; s = next++) {
-            try {
-                f(s, ArraySliceBegin(n, slices, s), ArraySliceBegin(n, slices, s + 1));
-            } catch (...) {
-                failures[s] = std::current_exception();
-            }
-        }
-    };
-    {
-        std::vector<std::jthread> threads;
-        try {
-            const size_t helpers = std::min(slices, ArrayThreadCount()) - 1;
-            threads.reserve(helpers);
-            for (size_t i = 0; i < helpers; ++i)
-                threads.emplace_back(work);
-        } catch (const std::exception&) {
-            // fewer threads: the rest runs here
-        }
-        work();
-    }
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    RunSlices(n, slices, ArrayThreadCount(), f);
 }
 
 template <class F>
@@ -755,7 +722,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         size_t next = 0;
         int current = kDefaultNormal;
         for (size_t slice = 0; slice < slices; ++slice) {
-            const size_t begin = ArraySliceBegin(size_t(count), slices, slice);
+            const size_t begin = SliceStart(size_t(count), slices, slice);
             for (size_t i = begin; i < begin + drawnIn[slice]; ++i) {
                 SDrawn& d = drawn[i];
                 bool before = false;
@@ -917,7 +884,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         const size_t wanted = std::clamp<size_t>(triangleCount / kLeastArraySliceItems, 1, ArrayThreadCount());
         std::vector<size_t> sliceStarts{0};
         for (size_t s = 1; s < wanted; ++s) {
-            size_t at = ArraySliceBegin(triangleCount, wanted, s);
+            size_t at = SliceStart(triangleCount, wanted, s);
             if (runStarts.empty()) {
                 at = at / kFetchSegmentTriangles * kFetchSegmentTriangles;
             } else {

@@ -1,12 +1,12 @@
 #include "viewer/view/ScreenCull.h"
 
+#include "platform/ThreadSlices.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 namespace qap {
 
@@ -18,21 +18,12 @@ constexpr int kMostCentresTested = 16;
 // Parts of work smaller than this many items stay on the calling thread.
 constexpr size_t kLeastItemsPerThread = size_t(1) << 15;
 
-// Runs body(part) for parts 0 to parts - 1, part 0 on the calling thread
-// (all of them there when no thread can be started).
+// Runs body(part) for parts 0 to parts - 1, each on a thread of its own
+// where one can be started.
 template <class BODY>
 void RunParts(unsigned parts, BODY body)
 {
-    std::vector<std::jthread> helpers;
-    unsigned next = 1;
-    try {
-        for (; next < parts; ++next)
-            helpers.emplace_back(body, next);
-    } catch (const std::system_error&) {
-        for (unsigned part = next; part < parts; ++part)
-            body(part);
-    }
-    body(0u);
+    RunSlices(parts, parts, parts, [&](size_t part, size_t, size_t) { body(unsigned(part)); });
 }
 
 unsigned PartsFor(size_t items, unsigned threads)
