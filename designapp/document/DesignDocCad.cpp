@@ -65,7 +65,8 @@ CStringArray BuildCadStatisticsLines(const CGroupList* geometry)
         facets = geometry->GetFacetCount();
         box = geometry->GetBoundingBox();
     }
-    if (box.IsEmpty())
+    // A flat part has no extent along one axis but still has its box.
+    if (!box.HasPoints())
         box = CBox3D(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
     const double mins[] = {box.xmin, box.ymin, box.zmin};
     const double maxs[] = {box.xmax, box.ymax, box.zmax};

@@ -179,6 +179,22 @@ TEST_F(CadImport, StatisticsOfTheUnitCubeAndOfNothing)
     };
     EXPECT_EQ(f.dialogs.statistics, expected);
 
+    // A flat part (two facets in the plane z = 2) keeps its box: no extent
+    // along z is not the same as no points.
+    const std::string flat = scratch.Path("flat.stl");
+    WriteAll(flat, "solid plate\n"
+                   " facet normal 0 0 1\n  outer loop\n   vertex 1 1 2\n   vertex 4 1 2\n   vertex 4 3 2\n"
+                   "  endloop\n endfacet\n"
+                   " facet normal 0 0 1\n  outer loop\n   vertex 1 1 2\n   vertex 4 3 2\n   vertex 1 3 2\n"
+                   "  endloop\n endfacet\n"
+                   "endsolid plate\n");
+    ASSERT_EQ(f.doc.ImportCadFile(CString(flat.c_str()), 0), 0);
+    const std::vector<std::string> flatExpected = {
+        "Surfaces: 0", "Patches: 0",   "x min: 1.000", "x max: 4.000", "y min: 1.000", "y max: 3.000",
+        "z min: 2.000", "z max: 2.000", "dx: 3.000",    "dy: 2.000",    "dz: 0.000",    "Facets: 2",
+    };
+    EXPECT_EQ(f.dialogs.statistics, flatExpected);
+
     const CStringArray empty = BuildCadStatisticsLines(nullptr);
     ASSERT_EQ(empty.GetSize(), 12);
     EXPECT_EQ(empty[0].std(), "Surfaces: 0");
