@@ -438,13 +438,15 @@ void CQapView::SetupStereoImage(int image)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     ApplyViewMatrix();
+    const CBox3D scene = TransformedBox(SceneBox(), m_ViewMatrix);
     const CVertex centre((m_Window.xmin + m_Window.xmax) / 2, (m_Window.ymin + m_Window.ymax) / 2,
-                         (m_Window.zmin + m_Window.zmax) / 2);
+                         (scene.zmin + scene.zmax) / 2);
     const CVertex p = ViewToModel(m_ViewMatrix, centre);
     glTranslated(-p.x, -p.y, -p.z);
     // The frustum of the eye: as wide as the viewport against its height,
-    // deep enough for the scene, and the eye far enough from the scene to
-    // see it whole.
+    // deep enough for the scene, and the eye far enough from the scene's
+    // front to see it whole (the scene's own depth, not the window's with
+    // its margins: a deep scene's front comes as near as it may).
     SCentralEye eye;
     eye.distance = m_dStereoDistance;
     eye.base = m_dStereoBase;
@@ -452,7 +454,7 @@ void CQapView::SetupStereoImage(int image)
     eye.eye = image == 1 ? -1 : 1;
     eye.yStretch = m_bStereo && m_nStereoMode == STEREO_QUAD_BUFFER ? kQuadBufferYScale : 1.0;
     const SCentralFrustum f = CentralFrustum(m_cx, m_cy, m_Window.xmin, m_Window.xmax, m_Window.ymin, m_Window.ymax,
-                                             m_Window.zmin, m_Window.zmax, eye);
+                                             scene.zmin, scene.zmax, eye);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glFrustum(f.left, f.right, f.bottom, f.top, f.nearPlane, f.farPlane);
