@@ -30,7 +30,7 @@ SWindowMapping FitWindowToViewport(int cx, int cy, double xmin, double xmax, dou
 // for the first image of a stereo pair, +1 for the second and the mono
 // image; yStretch stretches the picture in y (the quad-buffer display).
 struct SCentralEye {
-    double distance = 2.2;
+    double distance = 0.0;
     double base = 0.0;
     double shift = 0.0;
     int eye = 1;
@@ -50,7 +50,7 @@ struct SCentralEye {
 struct SCentralFrustum {
     double left = -1.0, right = 1.0, bottom = -1.0, top = 1.0, nearPlane = 1.0, farPlane = 10.0;
     double scale = 1.0;       // model units to frustum units
-    double eyeDistance = 2.2; // from the eye to the middle of the depth range, frustum units
+    double eyeDistance = 0.0; // from the eye to the middle of the depth range, frustum units
 };
 SCentralFrustum CentralFrustum(int cx, int cy, double xmin, double xmax, double ymin, double ymax, double zmin,
                                double zmax, const SCentralEye& eye);
