@@ -31,20 +31,34 @@ SWindowMapping FitWindowToViewport(int cx, int cy, double xmin, double xmax, dou
 }
 
 namespace {
-// The near plane never comes closer to the eye than this share of the eye
-// distance (a scene deeper than twice the distance is cut in front).
-constexpr double kNearestPlaneShare = 0.01;
 // The planes of a scene that lies between them: these, as the stereo
 // display always had them.
 constexpr double kUsualNearPlane = 1.0;
 constexpr double kUsualFarPlane = 10.0;
-// The planes stay clear of the scene's depth range by this share of it
-// and of the eye distance.
+// The planes stay clear of the scene's depth range by this share of their
+// distance from the eye.
 constexpr double kDepthMargin = 0.05;
+
+// The least distance from the eye at which the window (half sizes aspect and
+// 1 in frustum units, centred on the eye's axis but for the eye's base)
+// lies inside the frustum of the eye.
+double WindowFillingDistance(double aspect, const SCentralEye& e)
+{
+    double nearest = std::max(1.0, e.yStretch);
+    // Right edge: (aspect - eye b) / D <= eye s + aspect; left edge:
+    // (-aspect - eye b) / D >= eye s - aspect. A shift beyond the picture's
+    // half width leaves no distance that fits: that edge is not asked for.
+    const double b = e.eye * e.base, s = e.eye * e.shift;
+    if (aspect + s > 0.0)
+        nearest = std::max(nearest, (aspect - b) / (aspect + s));
+    if (aspect - s > 0.0)
+        nearest = std::max(nearest, (aspect + b) / (aspect - s));
+    return nearest;
+}
 } // namespace
 
 SCentralFrustum CentralFrustum(int cx, int cy, double xmin, double xmax, double ymin, double ymax, double zmin,
-                               double zmax, double distance, double shift, int eye)
+                               double zmax, const SCentralEye& eye)
 {
     SCentralFrustum f;
     const double aspect = cx > 0 && cy > 0 ? double(cx) / double(cy) : 1.0;
@@ -52,13 +66,18 @@ SCentralFrustum CentralFrustum(int cx, int cy, double xmin, double xmax, double 
     const double height = m.ymax - m.ymin;
     f.scale = height > 0.0 && std::isfinite(height) ? 2.0 / height : 1.0;
     const double halfDepth = std::isfinite(zmax - zmin) ? std::fabs(zmax - zmin) / 2.0 * f.scale : 0.0;
-    const double reach = halfDepth * (1.0 + kDepthMargin) + distance * kDepthMargin;
-    f.nearPlane = std::max(std::min(kUsualNearPlane, distance - reach), distance * kNearestPlaneShare);
-    f.farPlane = std::max(kUsualFarPlane, distance + reach);
+    // The front of the depth range no nearer than where the window fills
+    // the picture.
+    const double distance = std::isfinite(eye.distance) ? eye.distance : 0.0;
+    f.eyeDistance = std::max(distance, WindowFillingDistance(aspect, eye) + halfDepth);
+    const double front = f.eyeDistance - halfDepth;
+    const double back = f.eyeDistance + halfDepth;
+    f.nearPlane = std::min(kUsualNearPlane, front * (1.0 - kDepthMargin));
+    f.farPlane = std::max(kUsualFarPlane, back * (1.0 + kDepthMargin));
     // The extents at unit distance, taken to the near plane.
     const double n = f.nearPlane;
-    f.left = (eye * shift - aspect) * n;
-    f.right = (eye * shift + aspect) * n;
+    f.left = (eye.eye * eye.shift - aspect) * n;
+    f.right = (eye.eye * eye.shift + aspect) * n;
     f.bottom = -n;
     f.top = n;
     return f;

@@ -23,21 +23,37 @@ struct SWindowMapping {
 // and maps with scale 1.
 SWindowMapping FitWindowToViewport(int cx, int cy, double xmin, double xmax, double ymin, double ymax);
 
-// The central projection of one image: the frustum (as glFrustum takes it)
-// and the scale that maps the model window into it. The window, widened to
-// the viewport's ratio, is mapped onto a rectangle 2 high and 2 x cx/cy
-// wide at the eye distance's depth, so that the picture keeps the model's
-// proportions in any viewport; the near and far planes enclose the depth
-// range zmin to zmax (view units, centred on the eye distance), so that the
-// whole scene is drawn wherever it lies. eye is -1 for the first image of a
-// stereo pair, +1 for the second and the mono image; shift is the
-// asymmetric shift per image at unit distance.
+// The eye of one image of the central projection. distance is the eye's
+// distance from the middle of the scene's depth range and base its sideways
+// offset, both in frustum units (the model window is 2 units high there);
+// shift is the asymmetric shift of the frustum at unit distance; eye is -1
+// for the first image of a stereo pair, +1 for the second and the mono
+// image; yStretch stretches the picture in y (the quad-buffer display).
+struct SCentralEye {
+    double distance = 0.0;
+    double base = 0.0;
+    double shift = 0.0;
+    int eye = 1;
+    double yStretch = 1.0;
+};
+
+// The central projection of one image: the frustum (as glFrustum takes it),
+// the scale that maps the model window into it and the eye's distance from
+// the middle of the depth range. The window, widened to the viewport's
+// ratio, is mapped onto a rectangle 2 high and 2 x cx/cy wide, so that the
+// picture keeps the model's proportions in any viewport. The eye stands at
+// the given distance from the middle of the depth range zmin to zmax (view
+// units), but never so near that the front of that range comes closer than
+// where the window fills the picture: then everything inside the window and
+// the depth range, however deep, is in front of the eye and in the picture.
+// The near and far planes enclose the depth range.
 struct SCentralFrustum {
     double left = -1.0, right = 1.0, bottom = -1.0, top = 1.0, nearPlane = 1.0, farPlane = 10.0;
-    double scale = 1.0; // model units to frustum units
+    double scale = 1.0;       // model units to frustum units
+    double eyeDistance = 0.0; // from the eye to the middle of the depth range, frustum units
 };
 SCentralFrustum CentralFrustum(int cx, int cy, double xmin, double xmax, double ymin, double ymax, double zmin,
-                               double zmax, double distance, double shift, int eye);
+                               double zmax, const SCentralEye& eye);
 
 // Four components of a light or material value.
 struct SRgba {

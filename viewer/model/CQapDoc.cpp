@@ -17,8 +17,15 @@ namespace qap {
 
 namespace {
 
-// The half size of the scene cube of an empty tree.
+// The half size of the scene cube of an empty tree, and of the cube around
+// a scene that is a single point.
 constexpr double kEmptySceneHalfSize = 100.0;
+// A side of the scene box shorter than this share of its longest side has
+// no extent (a drawing in one plane, a flat plate, a straight line).
+constexpr double kFlatSideShare = 1e-9;
+// Such a side is widened by this share of the longest side to either side,
+// so that the views have a depth to project, clip and light.
+constexpr double kFlatSideWidening = 0.05;
 
 constexpr const char* kRootName = "Root";
 constexpr const char* kMarkedName = "MarkedArray";
@@ -208,15 +215,35 @@ void PrepareTrimmedSurfaceBoxes(CGeo& object)
         surface->UpdateDisplayCache();
 }
 
+// The box that the views fit: the tree's box, its sides without extent
+// widened (a single point gets the empty tree's cube about it); the empty
+// tree's cube when the tree has no points.
+CBox3D SceneBoxWithDepth(const CBox3D& box)
+{
+    if (!box.HasPoints())
+        return CBox3D(kEmptySceneHalfSize);
+    CBox3D result = box;
+    double* const sides[3][2] = {{&result.xmin, &result.xmax}, {&result.ymin, &result.ymax},
+                                 {&result.zmin, &result.zmax}};
+    double longest = 0.0;
+    for (const auto& side : sides)
+        longest = std::max(longest, *side[1] - *side[0]);
+    const double widening = longest > 0.0 ? longest * kFlatSideWidening : kEmptySceneHalfSize;
+    for (const auto& side : sides)
+        if (*side[1] - *side[0] <= longest * kFlatSideShare) {
+            *side[0] -= widening;
+            *side[1] += widening;
+        }
+    return result;
+}
+
 } // namespace
 
 void CQapDoc::UpdateSceneBox()
 {
     if (m_pRoot)
         PrepareTrimmedSurfaceBoxes(*m_pRoot);
-    m_SceneBox = m_pRoot ? m_pRoot->GetBoundingBox() : CBox3D();
-    if (m_SceneBox.IsEmpty())
-        m_SceneBox = CBox3D(kEmptySceneHalfSize);
+    m_SceneBox = SceneBoxWithDepth(m_pRoot ? m_pRoot->GetBoundingBox() : CBox3D());
 }
 
 void CQapDoc::ClearPick()

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace qap;
 
 TEST(GLMapping, WindowIsWidenedToTheViewportRatio)
@@ -46,9 +48,38 @@ TEST(GLMapping, DegenerateWindowOrViewportKeepsScaleOne)
     }
 }
 
-TEST(GLMapping, CentralFrustumTakesTheViewportsRatioAndTheScenesDepth)
+namespace {
+
+// Where a view point (relative to the window's centre and the middle of the
+// depth range) lands in the frustum: eye coordinates as the projection maps
+// them, and the point on the unit-distance plane.
+struct SFrustumPoint {
+    double x, y, distance; // unit-distance picture point, distance from the eye
+};
+SFrustumPoint IntoFrustum(const SCentralFrustum& f, const SCentralEye& e, double x, double y, double z)
 {
-    constexpr double kDistance = 2.2, kShift = -0.0123611;
+    const double ex = f.scale * x - e.eye * e.base;
+    const double ey = f.scale * e.yStretch * y;
+    const double distance = f.eyeDistance - f.scale * z;
+    return {ex / distance, ey / distance, distance};
+}
+
+} // namespace
+
+TEST(GLMapping, CentralFrustumShowsTheWholeWindowAndDepthRange)
+{
+    constexpr double kDistance = 2.2, kShift = -0.0123611, kBase = 0.0358333;
+    struct Eye {
+        const char* name;
+        SCentralEye eye;
+    };
+    const Eye eyes[] = {
+        {"mono", {kDistance, kBase, kShift, 1, 1.0}},
+        {"first stereo image", {kDistance, kBase, kShift, -1, 1.0}},
+        {"largest base and shift", {kDistance, 0.358333, -0.123611, -1, 1.0}},
+        {"eye near the scene", {0.1, kBase, kShift, 1, 1.0}},
+        {"quad-buffer stretch", {kDistance, kBase, kShift, 1, 1.4}},
+    };
     struct Case {
         const char* name;
         int cx, cy;
@@ -59,36 +90,50 @@ TEST(GLMapping, CentralFrustumTakesTheViewportsRatioAndTheScenesDepth)
         {"2:1 viewport", 800, 400, -10, 10},
         {"1:2 viewport", 300, 600, -10, 10},
         {"shallow scene far from z = 0", 800, 400, 4990, 5010},
+        {"scene as deep as wide", 800, 400, -50, 50},
         {"deep scene", 800, 400, 0, 200},
-        {"scene deeper than twice the eye distance", 800, 400, 0, 1000},
+        {"scene 100 times deeper than wide, 2:1", 800, 400, 0, 10000},
+        {"scene 100 times deeper than wide, 1:2", 300, 600, -5000, 5000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // A window of 100 x 100 model units.
-        for (int eye : {-1, 1}) {
-            const SCentralFrustum f = CentralFrustum(c.cx, c.cy, -50, 50, -50, 50, c.zmin, c.zmax, kDistance, kShift, eye);
+        for (const Eye& e : eyes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + e.name);
+            // A window of 100 x 100 model units about the origin.
+            const SCentralFrustum f = CentralFrustum(c.cx, c.cy, -50, 50, -50, 50, c.zmin, c.zmax, e.eye);
             const double n = f.nearPlane;
             // Width against height as the viewport's, the shift at unit distance.
             EXPECT_NEAR((f.right - f.left) / (f.top - f.bottom), double(c.cx) / c.cy, 1e-12);
-            EXPECT_NEAR((f.left + f.right) / 2 / n, eye * kShift, 1e-12);
+            EXPECT_NEAR((f.left + f.right) / 2 / n, e.eye.eye * e.eye.shift, 1e-12);
             EXPECT_NEAR(f.top / n, 1.0, 1e-12);
             EXPECT_NEAR(f.bottom / n, -1.0, 1e-12);
             // The widened window's height maps onto 2 units.
             const double height = c.cx >= c.cy ? 100.0 : 100.0 * c.cy / c.cx;
+            const double width = height * c.cx / c.cy;
             EXPECT_NEAR(f.scale, 2.0 / height, 1e-12);
-            // The scene's depth lies between the planes (but for what comes
-            // nearer than the eye); a shallow one keeps the usual planes 1
-            // and 10.
-            const double halfDepth = (c.zmax - c.zmin) / 2 * f.scale;
-            if (halfDepth < kDistance) {
-                EXPECT_LT(n, kDistance - halfDepth);
-            }
+            // Every corner of the widened window at the front and at the back
+            // of the depth range is in the picture and between the planes.
+            const double halfDepth = (c.zmax - c.zmin) / 2;
+            for (double x : {-width / 2, width / 2})
+                for (double y : {-height / 2, height / 2})
+                    for (double z : {-halfDepth, halfDepth}) {
+                        const SFrustumPoint p = IntoFrustum(f, e.eye, x, y, z);
+                        EXPECT_GT(p.distance, f.nearPlane) << x << " " << y << " " << z;
+                        EXPECT_LT(p.distance, f.farPlane) << x << " " << y << " " << z;
+                        EXPECT_GE(p.x, f.left / n - 1e-12) << x << " " << y << " " << z;
+                        EXPECT_LE(p.x, f.right / n + 1e-12) << x << " " << y << " " << z;
+                        EXPECT_GE(p.y, -1.0 - 1e-12) << x << " " << y << " " << z;
+                        EXPECT_LE(p.y, 1.0 + 1e-12) << x << " " << y << " " << z;
+                    }
             EXPECT_GT(n, 0.0);
-            EXPECT_GT(f.farPlane, kDistance + halfDepth);
-            if (halfDepth < 1.0) {
-                EXPECT_DOUBLE_EQ(n, 1.0);
-                EXPECT_DOUBLE_EQ(f.farPlane, 10.0);
-            }
+        }
+        // A scene that lies within the eye's reach keeps the eye distance
+        // and the usual planes 1 and 10.
+        if ((c.zmax - c.zmin) / 2 * 2.0 / (c.cx >= c.cy ? 100.0 : 100.0 * c.cy / c.cx) < 1.0) {
+            SCOPED_TRACE(std::string(c.name) + ", the usual planes");
+            const SCentralFrustum f = CentralFrustum(c.cx, c.cy, -50, 50, -50, 50, c.zmin, c.zmax, eyes[0].eye);
+            EXPECT_DOUBLE_EQ(f.eyeDistance, kDistance);
+            EXPECT_DOUBLE_EQ(f.nearPlane, 1.0);
+            EXPECT_DOUBLE_EQ(f.farPlane, 10.0);
         }
     }
 }

@@ -438,22 +438,28 @@ void CQapView::SetupStereoImage(int image)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     ApplyViewMatrix();
+    const CBox3D scene = TransformedBox(SceneBox(), m_ViewMatrix);
     const CVertex centre((m_Window.xmin + m_Window.xmax) / 2, (m_Window.ymin + m_Window.ymax) / 2,
-                         (m_Window.zmin + m_Window.zmax) / 2);
+                         (scene.zmin + scene.zmax) / 2);
     const CVertex p = ViewToModel(m_ViewMatrix, centre);
     glTranslated(-p.x, -p.y, -p.z);
     // The frustum of the eye: as wide as the viewport against its height,
-    // deep enough for the scene.
-    const double s = m_dStereoShift, b = m_dStereoBase, d = m_dStereoDistance;
-    const int eye = image == 1 ? -1 : 1;
+    // deep enough for the scene, and the eye far enough from the scene's
+    // front to see it whole (the scene's own depth, not the window's with
+    // its margins: a deep scene's front comes as near as it may).
+    SCentralEye eye;
+    eye.distance = m_dStereoDistance;
+    eye.base = m_dStereoBase;
+    eye.shift = m_dStereoShift;
+    eye.eye = image == 1 ? -1 : 1;
+    eye.yStretch = m_bStereo && m_nStereoMode == STEREO_QUAD_BUFFER ? kQuadBufferYScale : 1.0;
     const SCentralFrustum f = CentralFrustum(m_cx, m_cy, m_Window.xmin, m_Window.xmax, m_Window.ymin, m_Window.ymax,
-                                             m_Window.zmin, m_Window.zmax, d, s, eye);
+                                             scene.zmin, scene.zmax, eye);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glFrustum(f.left, f.right, f.bottom, f.top, f.nearPlane, f.farPlane);
-    glTranslated(-eye * b, 0.0, -d);
-    const double yScale = m_bStereo && m_nStereoMode == STEREO_QUAD_BUFFER ? kQuadBufferYScale : 1.0;
-    glScaled(f.scale, f.scale * yScale, f.scale);
+    glTranslated(-eye.eye * eye.base, 0.0, -f.eyeDistance);
+    glScaled(f.scale, f.scale * eye.yStretch, f.scale);
     glMatrixMode(GL_MODELVIEW);
 }
 

@@ -4,6 +4,11 @@
 #include "QapDocTestSupport.h"
 #include "viewer/model/ViewerUnits.h"
 
+#include "geometry/primitives/CEdge.h"
+#include "geometry/primitives/CGeoVertex.h"
+
+#include <functional>
+
 using namespace qap;
 using namespace qaptest;
 
@@ -152,5 +157,44 @@ TEST(QapDocSceneBox, ATrimmedSurfaceCountsWithItsTrimmedPartOnly)
         const std::vector<double> box = Bounds(doc.m_SceneBox);
         for (size_t i = 0; i < box.size(); ++i)
             EXPECT_NEAR(box[i], expected[i], kSide * 1e-3) << "bound " << i;
+    }
+}
+
+TEST(QapDocSceneBox, AFlatSceneKeepsItsExtentAndGetsADepthFromIt)
+{
+    // The views fit the scene box: a drawing in one plane, a straight line
+    // or a single point far from the origin is framed where it lies, each
+    // side without extent widened by 5 % of the longest side (a point gets
+    // the empty tree's cube about it).
+    struct Case {
+        const char* name;
+        std::function<CGeo*()> make;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"plate in a plane of constant z",
+         [] {
+             return new CBezSurf(CVertex(1000, 2000, 5), CVertex(1040, 2000, 5), CVertex(1000, 2020, 5),
+                                 CVertex(1040, 2020, 5), CString("plate"));
+         },
+         {1000, 1040, 2000, 2020, 3, 7}},
+        {"plate in a plane of constant x",
+         [] {
+             return new CBezSurf(CVertex(-7, 0, 0), CVertex(-7, 10, 0), CVertex(-7, 0, 20), CVertex(-7, 10, 20),
+                                 CString("plate"));
+         },
+         {-8, -6, 0, 10, 0, 20}},
+        {"line along y", [] { return new CEdge(CVertex(3, -50, 4), CVertex(3, 150, 4)); },
+         {-7, 13, -50, 150, -6, 14}},
+        {"single point", [] { return new CGeoVertex(CVertex(500, 600, 700)); }, {400, 600, 500, 700, 600, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQapDoc doc;
+        doc.m_pRoot->GetMembers().AddTail(c.make());
+        doc.NotifyChange(CHANGE_GEOMETRY);
+        const std::vector<double> box = Bounds(doc.m_SceneBox);
+        for (size_t i = 0; i < box.size(); ++i)
+            EXPECT_NEAR(box[i], c.expected[i], 1e-9) << "bound " << i;
     }
 }

@@ -22,6 +22,7 @@
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace guitest;
@@ -35,6 +36,8 @@ constexpr COLORREF kPicked = RGB(0, 230, 230);      // item 9
 constexpr COLORREF kOwnColour = RGB(200, 100, 50);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
+// The corner of the axes overlay (bottom left, pixels).
+constexpr int kViewAxesCorner = CQapView::kAxesPosition + CQapView::kAxesSize + 2;
 
 // Model rectangles of the scene (z = 0; the view starts unturned, so view
 // and model coordinates agree).
@@ -137,20 +140,26 @@ protected:
                     return true;
         return false;
     }
+    // Pixels of the colour, and pixels not of the background, in the model
+    // rectangle inside the picture; the axes overlay in the bottom left corner is no part of
+    // the scene (the fitted scene reaches into that corner).
     int CountIn(const SFrame& f, COLORREF c, const SRect& r) const
     {
-        int x0, y0, x1, y1;
-        PixelRect(r, x0, y0, x1, y1);
-        return f.CountIn(c, x0, y0, x1 + 1, y1 + 1);
+        return CountMatching(f, r, [c](COLORREF p) { return p == c; });
     }
     int NonBackgroundIn(const SFrame& f, const SRect& r) const
+    {
+        return CountMatching(f, r, [](COLORREF p) { return p != kBackground; });
+    }
+    template <class Match>
+    int CountMatching(const SFrame& f, const SRect& r, Match match) const
     {
         int x0, y0, x1, y1;
         PixelRect(r, x0, y0, x1, y1);
         int n = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                n += f.At(x, y) != kBackground;
+        for (int y = std::max(y0, 0); y <= std::min(y1, f.height - 1); ++y)
+            for (int x = std::max(x0, 0); x <= std::min(x1, f.width - 1); ++x)
+                n += (x >= kViewAxesCorner || y >= kViewAxesCorner) && match(f.At(x, y));
         return n;
     }
     // The window point (y from the top) of a model point.
