@@ -11,6 +11,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qap;
@@ -114,20 +115,34 @@ TEST(ScreenCull, ACornerBehindTheEyeOrFarOutsideKeepsItsTriangle)
 // Many small triangles in runs of an index array, picked on one thread and
 // on four: the same triangles in the same order, each the triangle it was,
 // and those left out cover no centre.
+// Small triangles scattered over the 8 x 8 viewport and around it, each
+// with corners of its own.
+struct SScatteredTriangles {
+    std::vector<float> points;
+    std::vector<uint32_t> indices;
+};
+
+SScatteredTriangles ScatteredTriangles(int count)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-2.0f, 10.0f), step(-0.7f, 0.7f);
+    SScatteredTriangles scattered;
+    for (int t = 0; t < count; ++t) {
+        const float x = place(random), y = place(random);
+        for (int k = 0; k < 3; ++k) {
+            scattered.points.insert(scattered.points.end(), {x + step(random), y + step(random), 1.0f});
+            scattered.indices.push_back(uint32_t(scattered.indices.size()));
+        }
+    }
+    return scattered;
+}
+
 TEST(ScreenCull, PickingOnThreadsKeepsTheOrderOfTheRuns)
 {
     constexpr int kTriangles = 200000;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> place(-2.0f, 10.0f), step(-0.7f, 0.7f);
-    std::vector<float> points;
-    std::vector<uint32_t> indices;
-    for (int t = 0; t < kTriangles; ++t) {
-        const float x = place(random), y = place(random);
-        for (int k = 0; k < 3; ++k) {
-            points.insert(points.end(), {x + step(random), y + step(random), 1.0f});
-            indices.push_back(uint32_t(indices.size()));
-        }
-    }
+    const SScatteredTriangles scattered = ScatteredTriangles(kTriangles);
+    const std::vector<float>& points = scattered.points;
+    const std::vector<uint32_t>& indices = scattered.indices;
     // Three runs, the middle one left out, the last starting mid-array.
     const std::vector<std::pair<uint32_t, uint32_t>> runs = {
         {0u, 3u * 50000u}, {3u * 120000u, 3u * 80000u}, {3u * 60000u, 3u * 30000u}};
@@ -154,4 +169,55 @@ TEST(ScreenCull, PickingOnThreadsKeepsTheOrderOfTheRuns)
     EXPECT_EQ(picked[0], expected);
     EXPECT_GT(expected.size(), 3u * 10000u);
     EXPECT_LT(expected.size(), 3u * 160000u / 2);
+}
+
+// Picked piece by piece while the pieces are used (drawn) in order: every
+// piece is handed over on the calling thread, in the order of the runs,
+// and together they are the triangles that the picking in one go keeps,
+// on one thread or on four, with runs out of order, a run past the end
+// of the array, and no triangle at all.
+TEST(ScreenCull, PiecesAreHandedOverInOrderOnTheCallingThread)
+{
+    constexpr int kTriangles = 150000;
+    const SScatteredTriangles scattered = ScatteredTriangles(kTriangles);
+    const SScreenMapping mapping = PixelMapping(false);
+    using Runs = std::vector<std::pair<uint32_t, uint32_t>>;
+    const struct {
+        const char* name;
+        Runs runs;
+    } cases[] = {
+        {"all", {{0u, 3u * kTriangles}}},
+        {"runs out of order, one past the end",
+         {{3u * 100000u, 3u * 40000u}, {3u * 149000u, 3u * 5000u}, {3u * 7u, 3u * 60000u}}},
+        {"no triangle", {}},
+    };
+    for (const auto& c : cases) {
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            std::vector<float> window;
+            std::vector<CIndexList> parts;
+            PickCoveringTriangles(scattered.points, 3, scattered.indices, c.runs, mapping, GL_BACK, threads, window,
+                                  parts);
+            std::vector<uint32_t> expected;
+            for (const CIndexList& part : parts)
+                expected.insert(expected.end(), part.data(), part.data() + part.size());
+
+            std::vector<CIndexList> pieces;
+            std::vector<uint32_t> handed;
+            int calls = 0, elsewhere = 0;
+            const std::thread::id caller = std::this_thread::get_id();
+            PickCoveringTrianglesInOrder(scattered.points, 3, scattered.indices, c.runs, mapping, GL_BACK, threads,
+                                         window, pieces, [&](const CIndexList& piece) {
+                                             ++calls;
+                                             elsewhere += std::this_thread::get_id() != caller;
+                                             handed.insert(handed.end(), piece.data(), piece.data() + piece.size());
+                                         });
+            EXPECT_EQ(elsewhere, 0);
+            EXPECT_EQ(handed, expected);
+            if (expected.empty())
+                EXPECT_EQ(calls, 0);
+            else
+                EXPECT_GT(calls, 4) << "the triangles are handed over in pieces";
+        }
+    }
 }

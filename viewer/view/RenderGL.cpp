@@ -79,8 +79,10 @@ namespace {
 // send only the triangles that can give a pixel; for smaller ones the
 // picking costs more than the renderer's own work on them.
 constexpr size_t kPickCoveringLeast = size_t(1) << 14;
-// Threads of the picking (the renderer's rasterizer threads are idle
-// meanwhile: the frame before has been finished).
+// Threads of the picking: the calling thread draws the picked pieces while
+// the others pick the next ones (the renderer's rasterizer threads mostly
+// wait meanwhile: the frame before has been finished, and this one is
+// rasterized once it is sent).
 constexpr unsigned kPickThreads = 4;
 
 // Whether the current context renders on the processor (Mesa's llvmpipe,
@@ -439,15 +441,18 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
         mapping.width = viewport[2];
         mapping.height = viewport[3];
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kPickThreads);
-        PickCoveringTriangles(buffers.points, 3, buffers.indices, runs, mapping, hidden, threads, window, kept);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        for (const CIndexList& part : kept) {
-            if (part.empty())
-                continue;
-            glDrawRangeElements(GL_TRIANGLES, 0, buffers.vertexCount ? buffers.vertexCount - 1 : 0,
-                                GLsizei(part.size()), GL_UNSIGNED_INT, part.data());
-            g_nSentMeshIndices += (long long)part.size();
-        }
+        // Each piece is drawn as soon as it is picked, while the helper
+        // threads pick the next ones.
+        PickCoveringTrianglesInOrder(buffers.points, 3, buffers.indices, runs, mapping, hidden, threads, window,
+                                     kept, [&](const CIndexList& part) {
+                                         if (part.empty())
+                                             return;
+                                         glDrawRangeElements(GL_TRIANGLES, 0,
+                                                             buffers.vertexCount ? buffers.vertexCount - 1 : 0,
+                                                             GLsizei(part.size()), GL_UNSIGNED_INT, part.data());
+                                         g_nSentMeshIndices += (long long)part.size();
+                                     });
         runs.clear();
     }
     std::vector<GLsizei> counts;

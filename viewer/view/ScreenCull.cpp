@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,9 @@ namespace {
 constexpr int kMostCentresTested = 16;
 // Parts of work smaller than this many items stay on the calling thread.
 constexpr size_t kLeastItemsPerThread = size_t(1) << 15;
+// Triangles of a piece handed over by PickCoveringTrianglesInOrder: small
+// enough that the first piece is ready soon after the picking starts.
+constexpr size_t kTrianglesPerPiece = size_t(1) << 14;
 
 // Runs body(part) for parts 0 to parts - 1, each on a thread of its own
 // where one can be started.
@@ -179,10 +183,11 @@ void KeepCoveringTriangles(std::span<const uint32_t> indices, std::span<const fl
     kept.SetSize(size_t(out - kept.data()));
 }
 
-void PickCoveringTriangles(std::span<const float> points, size_t stride, std::span<const uint32_t> indices,
-                           const std::vector<std::pair<uint32_t, uint32_t>>& runs, const SScreenMapping& mapping,
-                           unsigned hidden, unsigned threads, std::vector<float>& window,
-                           std::vector<CIndexList>& kept)
+namespace {
+
+// The window positions of the points, on up to `threads` threads.
+void ProjectOnThreads(std::span<const float> points, size_t stride, const SScreenMapping& mapping,
+                      unsigned threads, std::vector<float>& window)
 {
     const size_t pointCount = stride ? points.size() / stride : 0;
     window.resize(2 * pointCount);
@@ -192,30 +197,101 @@ void PickCoveringTriangles(std::span<const float> points, size_t stride, std::sp
         ProjectToWindow(points.subspan(first * stride, (last - first) * stride), stride, mapping,
                         std::span<float>(window).subspan(2 * first, 2 * (last - first)));
     });
+}
 
-    // The runs' triangles, counted as one sequence, cut into parts.
+// The triangles of the runs that lie within the index array, counted as
+// one sequence.
+size_t RunTriangles(std::span<const uint32_t> indices, const std::vector<std::pair<uint32_t, uint32_t>>& runs)
+{
     size_t total = 0;
     for (const auto& [first, count] : runs)
         if (size_t(first) + count <= indices.size())
             total += count / 3;
+    return total;
+}
+
+// Triangles `from` to `to` of that sequence picked into `out` (emptied
+// first), in order.
+void PickSequence(std::span<const uint32_t> indices, const std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                  size_t from, size_t to, std::span<const float> window, const SScreenMapping& mapping,
+                  unsigned hidden, CIndexList& out)
+{
+    out.SetSize(0);
+    size_t at = 0; // triangles of the runs before this one
+    for (const auto& [first, count] : runs) {
+        if (size_t(first) + count > indices.size())
+            continue;
+        const size_t n = count / 3;
+        const size_t lo = std::max(from, at), hi = std::min(to, at + n);
+        if (lo < hi)
+            KeepCoveringTriangles(indices.subspan(first + 3 * (lo - at), 3 * (hi - lo)), window, mapping, hidden,
+                                  out);
+        at += n;
+        if (at >= to)
+            break;
+    }
+}
+
+} // namespace
+
+void PickCoveringTriangles(std::span<const float> points, size_t stride, std::span<const uint32_t> indices,
+                           const std::vector<std::pair<uint32_t, uint32_t>>& runs, const SScreenMapping& mapping,
+                           unsigned hidden, unsigned threads, std::vector<float>& window,
+                           std::vector<CIndexList>& kept)
+{
+    ProjectOnThreads(points, stride, mapping, threads, window);
+    // The runs' triangles, counted as one sequence, cut into parts.
+    const size_t total = RunTriangles(indices, runs);
     const unsigned parts = PartsFor(total, threads);
     kept.resize(parts);
     RunParts(parts, [&](unsigned part) {
-        CIndexList& out = kept[part];
-        out.SetSize(0);
-        const size_t from = total * part / parts, to = total * (part + 1) / parts;
-        size_t at = 0; // triangles of the runs before this one
-        for (const auto& [first, count] : runs) {
-            if (size_t(first) + count > indices.size())
-                continue;
-            const size_t n = count / 3;
-            const size_t lo = std::max(from, at), hi = std::min(to, at + n);
-            if (lo < hi)
-                KeepCoveringTriangles(indices.subspan(first + 3 * (lo - at), 3 * (hi - lo)), window, mapping,
-                                      hidden, out);
-            at += n;
-            if (at >= to)
-                break;
+        PickSequence(indices, runs, total * part / parts, total * (part + 1) / parts, window, mapping, hidden,
+                     kept[part]);
+    });
+}
+
+void PickCoveringTrianglesInOrder(std::span<const float> points, size_t stride, std::span<const uint32_t> indices,
+                                  const std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                                  const SScreenMapping& mapping, unsigned hidden, unsigned threads,
+                                  std::vector<float>& window, std::vector<CIndexList>& kept,
+                                  const std::function<void(const CIndexList&)>& use)
+{
+    ProjectOnThreads(points, stride, mapping, threads, window);
+    const size_t total = RunTriangles(indices, runs);
+    const size_t pieces = (total + kTrianglesPerPiece - 1) / kTrianglesPerPiece;
+    kept.resize(pieces);
+    // Pieces are claimed in order by whichever thread is free; a piece's
+    // flag is set once its triangles are in kept.
+    std::atomic<size_t> next{0};
+    std::unique_ptr<std::atomic<int>[]> ready(new std::atomic<int>[pieces]);
+    for (size_t piece = 0; piece < pieces; ++piece)
+        ready[piece].store(0, std::memory_order_relaxed);
+    // Picks the next unclaimed piece; false when none is left.
+    auto pickOne = [&]() {
+        const size_t piece = next.fetch_add(1);
+        if (piece >= pieces)
+            return false;
+        PickSequence(indices, runs, piece * kTrianglesPerPiece, std::min(total, (piece + 1) * kTrianglesPerPiece),
+                     window, mapping, hidden, kept[piece]);
+        ready[piece].store(1, std::memory_order_release);
+        ready[piece].notify_one();
+        return true;
+    };
+    const unsigned helpers = unsigned(std::min<size_t>(std::max(threads, 1u) - 1, pieces));
+    RunParts(helpers + 1, [&](unsigned part) {
+        if (part > 0) {
+            while (pickOne()) {
+            }
+            return;
+        }
+        // The calling thread hands the pieces over in order, picking one
+        // itself while the one it waits for is not done and pieces are
+        // left unclaimed.
+        for (size_t piece = 0; piece < pieces; ++piece) {
+            while (ready[piece].load(std::memory_order_acquire) == 0)
+                if (!pickOne())
+                    ready[piece].wait(0, std::memory_order_acquire);
+            use(kept[piece]);
         }
     });
 }

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <algorithm>
 #include <span>
@@ -94,5 +95,17 @@ void PickCoveringTriangles(std::span<const float> points, size_t stride, std::sp
                            const std::vector<std::pair<uint32_t, uint32_t>>& runs, const SScreenMapping& mapping,
                            unsigned hidden, unsigned threads, std::vector<float>& window,
                            std::vector<CIndexList>& kept);
+
+// The same picking handed over piece by piece: `use` is called on the
+// calling thread with each piece's kept triangles, the pieces in the order
+// of the runs, as soon as a piece is picked, while up to `threads` - 1
+// helper threads pick the pieces after it (the caller draws one piece while
+// the next ones are picked). `kept` holds the pieces (reused from frame to
+// frame).
+void PickCoveringTrianglesInOrder(std::span<const float> points, size_t stride, std::span<const uint32_t> indices,
+                                  const std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                                  const SScreenMapping& mapping, unsigned hidden, unsigned threads,
+                                  std::vector<float>& window, std::vector<CIndexList>& kept,
+                                  const std::function<void(const CIndexList&)>& use);
 
 } // namespace qap
