@@ -40,6 +40,17 @@ std::unique_ptr<CCseg> TwoCubics(double t1, double t2)
     return std::make_unique<CCseg>(2, degrees, knots, points);
 }
 
+// One quintic Bezier segment over [0, length] that bends hardest between
+// its ends and its middle.
+std::unique_ptr<CCseg> Quintic(double length)
+{
+    const BYTE degrees[1] = {5};
+    const double knots[2] = {0.0, length};
+    const CVertex points[6] = {CVertex(-0.27, 0.78, 0), CVertex(0.54, 0.66, 0), CVertex(2.23, 0.42, 0),
+                               CVertex(3.43, -1.21, 0), CVertex(3.57, -1.2, 0),  CVertex(4.93, -0.07, 0)};
+    return std::make_unique<CCseg>(1, degrees, knots, points);
+}
+
 double DistanceToChord(const CVertex& p, const CVertex& a, const CVertex& b)
 {
     const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
@@ -84,6 +95,8 @@ TEST(SplineChords, PolylineWithinTheToleranceWhateverTheSpanLength)
         {"cubics over [0, 1, 2]", [] { return TwoCubics(1.0, 2.0); }, 0.01},
         {"cubics over [0, 0.01, 1000]", [] { return TwoCubics(0.01, 1000.0); }, 0.01},
         {"cubics over [0, 300, 0.3 more]", [] { return TwoCubics(300.0, 300.3); }, 0.01},
+        {"quintic over [0, 1]", [] { return Quintic(1.0); }, 0.01},
+        {"quintic over [0, 50]", [] { return Quintic(50.0); }, 0.01},
         // Power form: derivatives by the span's own parameter.
         {"power-form cubics over [0, 0.01, 1000]", [] { return std::make_unique<CCpoly>(*TwoCubics(0.01, 1000.0)); },
          0.01},
