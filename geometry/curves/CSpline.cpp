@@ -23,8 +23,12 @@ constexpr double kSingularTangentSq = 1e-20;
 constexpr double kLengthTol = 0.01;
 // Relative span fractions below this count as no span.
 constexpr double kSpanFractionTol = 1e-6;
-// Squared derivative below which no chord estimate is made.
+// Squared derivative (by the span's own parameter) below which a point
+// gives no chord estimate.
 constexpr double kFlatTangentSq = 1e-12;
+// Where in a range of one span the chord count measures the bend, as shares
+// of the range; the last short of the end, which belongs to the next span.
+constexpr double kChordBoundSamples[] = {0.0, 0.25, 0.5, 0.75, 0.999};
 // ToPolyline with count -1: tolerance as this fraction of the box extent.
 constexpr double kAutoToleranceFraction = 0.001;
 // ToPolyline: every segment gets at least this many chords of room.
@@ -456,11 +460,22 @@ int CSpline::SegmentCountForTolerance(double a, double b, double tol) const
     const double l = std::fabs(b - a) / h;
     if (!(l > kSpanFractionTol))
         return 1;
-    double e = 0.0, c = 0.0;
-    TangentMeasures(m, e, c);
-    if (e <= kFlatTangentSq)
-        return 1;
-    const double across = std::sqrt(c / e);
+    // A chord over the share l of the span lies within l^2 * c / 8 of the
+    // curve, c the part of the second derivative across the tangent, both
+    // derivatives taken by the span's own parameter u in [0, 1]. A power-form
+    // curve differentiates by u; the others by t = t_i + h u, so that their
+    // first derivative is h times too short and the second h^2 times. The
+    // largest c over the range counts: it changes along a span (a rational
+    // arc, a cubic's ends).
+    const double toSpan = IsCpoly() ? 1.0 : h;
+    double across = 0.0;
+    for (const double f : kChordBoundSamples) {
+        double e = 0.0, c = 0.0;
+        TangentMeasures(a + f * (b - a), e, c);
+        if (e * toSpan * toSpan <= kFlatTangentSq)
+            continue;
+        across = std::max(across, std::sqrt(c / e) * toSpan * toSpan);
+    }
     const double chords = std::ceil(l * std::sqrt(across / (8.0 * tol)));
     if (!(chords >= 1.0))
         return 1;

@@ -8,6 +8,11 @@
 
 namespace qap {
 
+namespace {
+// The current colour between SetMaterials and the first object colour.
+constexpr GLfloat kNoObjectColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+} // namespace
+
 CGLContext::CGLContext()
 {
     Init();
@@ -152,6 +157,15 @@ void CGLContext::SetMaterials(const CColorSetup* scheme)
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &m.diffuse.r);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, &m.specular.r);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    // The tracked material takes a colour when the current colour changes,
+    // and Mesa passes on a colour equal to the current one without touching
+    // the material: an object in the colour left current by an earlier
+    // drawing (the last object of the frame before, a printed page) would
+    // keep the values above, and another time take its own colour. A
+    // current colour that no object colour equals (SetGLColor gives alpha
+    // 1) makes the first object colour after this call always reach the
+    // material, whatever was drawn before.
+    glColor4fv(kNoObjectColour);
     glEnable(GL_COLOR_MATERIAL);
 }
 

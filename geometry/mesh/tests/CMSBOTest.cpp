@@ -45,6 +45,20 @@ std::unique_ptr<CGroupArray> Faces(const std::vector<Quad>& quads)
     return group;
 }
 
+// The sides of a prism along `along` over a closed profile, one face for
+// each profile side from point k to point k + 1 (the last back to the first).
+template <size_t N>
+std::vector<Quad> PrismSideQuads(const CVertex (&profile)[N], const CVektor& along)
+{
+    std::vector<Quad> quads;
+    for (size_t k = 0; k < N; ++k) {
+        const CVertex& p = profile[k];
+        const CVertex& q = profile[(k + 1) % N];
+        quads.push_back({p, q, p + along, q + along});
+    }
+    return quads;
+}
+
 // Two unit squares side by side in z = 0 sharing the side x = 0, the second
 // moved by `shift`.
 std::unique_ptr<CGroupArray> TwoSquares(const CVektor& shift = VEC_ZERO)
@@ -972,12 +986,7 @@ TEST(MSBO, FaceNarrowerThanTheToleranceKeepsItsNeighboursApart)
         SCOPED_TRACE(w);
         const CVertex section[4] = {{0, 0, 0}, {0, 1, 0}, {0, w, 1}, {0, 0, 1}};
         const CVektor along(1, 0, 0);
-        std::vector<Quad> quads;
-        for (int k = 0; k < 4; ++k) {
-            const CVertex& p = section[k];
-            const CVertex& q = section[(k + 1) % 4];
-            quads.push_back({p, q, p + along, q + along});
-        }
+        std::vector<Quad> quads = PrismSideQuads(section, along);
         quads.push_back({section[0], section[3], section[1], section[2]});
         quads.push_back({section[0] + along, section[1] + along, section[3] + along, section[2] + along});
         const auto faces = Faces(quads);
@@ -1011,13 +1020,7 @@ TEST(MSBO, FoldNarrowerThanTheToleranceIsSewnSideBySide)
         // Counter-clockwise in (y, z), as the faces' normals point outwards.
         const CVertex profile[6] = {{0, 0, 0}, c, b, a, {0, 1, 1}, {0, 0, 1}};
         const CVektor along(1, 0, 0);
-        std::vector<Quad> quads;
-        for (int k = 0; k < 6; ++k) {
-            const CVertex& p = profile[k];
-            const CVertex& q = profile[(k + 1) % 6];
-            quads.push_back({p, q, p + along, q + along});
-        }
-        auto faces = Faces(quads);
+        auto faces = Faces(PrismSideQuads(profile, along));
         // Each end is a plane trimmed to the profile, its loop running the
         // other way round at x = 0 (u along z there, so that u x v points
         // outwards and the loop runs counter-clockwise in (u, v) at both).

@@ -8,9 +8,11 @@
 #include "appshell/CFileDialogExt.h"
 #include "appshell/CommandIds.h"
 #include "viewer/app/CMainFrame.h"
+#include "viewer/app/GLMapping.h"
 #include "viewer/dialogs/CGLTileRenderer.h"
 #include "viewer/dialogs/DialogHost.h"
 #include "viewer/model/CQapDoc.h"
+#include "viewer/model/ObjectColor.h"
 #include "viewer/view/CQapView.h"
 
 #include "exchange/iges/CIGSFile.h"
@@ -160,7 +162,8 @@ protected:
         doc->m_pMarked->GetMembers().RemoveAll();
         doc->m_pRoot = std::make_unique<CGroupList>(CString("Root"));
         auto* group = new CGroupList(CString("sphere"));
-        group->GetMembers().AddTail(MakeSphere(centre, radius));
+        sphere = MakeSphere(centre, radius);
+        group->GetMembers().AddTail(sphere);
         doc->m_pRoot->GetMembers().AddTail(group);
         doc->RebuildMarked(true);
         doc->NotifyChange(CHANGE_GEOMETRY);
@@ -170,6 +173,7 @@ protected:
 
     CQapView* view = nullptr;
     CQapDoc* doc = nullptr;
+    CTrirep* sphere = nullptr; // owned by the document's tree
     float rgb[3] = {0, 0, 0};
     COLORREF background = 0;
 };
@@ -189,6 +193,47 @@ TEST_F(PictureFixture, AnaglyphShadedSphereIsLit)
     // A flat silhouette has a colour per image and one where they overlap;
     // a lit sphere runs through many shades.
     EXPECT_GT(ColoursIn(f, e.x0, e.y0, e.x1 + 1, e.y1 + 1), 50u);
+}
+
+TEST_F(PictureFixture, ShadedObjectIsLitInItsOwnColour)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    // Colour material: ambient and diffuse follow the object's colour, so
+    // no pixel of the object is darker than the scheme's ambient light on
+    // that colour (the lights' own ambient is 0). The scheme's colour is
+    // the one left current by the frame before, so it shows whether the
+    // colour reaches the material when it does not change.
+    struct Case {
+        const char* name;
+        COLORREF own; // GEO_NO_COLOR: the scheme's item
+    };
+    const Case cases[] = {
+        {"the scheme's colour", GEO_NO_COLOR},
+        {"its own colour", RGB(230, 140, 60)},
+    };
+    const float ambient = kLightSets[LightModelOf(view->m_pScreenColors.get())].modelAmbient.r;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sphere->m_Color = c.own;
+        DrawFrame(*view);
+        const SFrame f = DrawFrame(*view);
+        const COLORREF colour = ObjectDrawColor(*sphere, view->m_pScreenColors.get());
+        const int floor[3] = {int(ambient * GetRValue(colour)) - 1, int(ambient * GetGValue(colour)) - 1,
+                              int(ambient * GetBValue(colour)) - 1};
+        int sphereCount = 0, darker = 0;
+        for (int y = kAxesCorner; y < f.height; ++y)
+            for (int x = kAxesCorner; x < f.width; ++x) {
+                const COLORREF p = f.At(x, y);
+                if (p == background)
+                    continue;
+                ++sphereCount;
+                darker += GetRValue(p) < floor[0] || GetGValue(p) < floor[1] || GetBValue(p) < floor[2];
+            }
+        ASSERT_GT(sphereCount, 1000);
+        if (darker)
+            SaveFrame(f, (std::string("picture_shaded_colour_") + c.name + ".png").c_str());
+        EXPECT_EQ(darker, 0) << "of " << sphereCount << " pixels";
+    }
 }
 
 TEST_F(PictureFixture, ShadedPictureUnchangedByZoomBoxMeshWireframeAndPrinting)
@@ -240,19 +285,28 @@ TEST_F(PictureFixture, ShadedPictureUnchangedByZoomBoxMeshWireframeAndPrinting)
              dc.SelectObject(wxNullBitmap);
          }},
     };
+    // The frame drawn at once, before the events that the disturbance
+    // queued (a repaint, idle events) have run, and the frame drawn after
+    // them: the picture may depend on neither order.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.disturb();
+        const SFrame first = DrawFrame(*view);
         Pump();
-        const SFrame after = DrawFrame(*view);
-        ASSERT_EQ(after.rgb.size(), before.rgb.size());
-        int differing = 0;
-        for (size_t i = 0; i < after.rgb.size(); i += 3)
-            differing += after.rgb[i] != before.rgb[i] || after.rgb[i + 1] != before.rgb[i + 1] ||
-                         after.rgb[i + 2] != before.rgb[i + 2];
-        if (differing)
-            SaveFrame(after, (std::string("picture_shaded_after_") + c.name + ".png").c_str());
-        EXPECT_EQ(differing, 0);
+        const SFrame later = DrawFrame(*view);
+        for (const SFrame* after : {&first, &later}) {
+            SCOPED_TRACE(after == &first ? "drawn before the queued events" : "drawn after the queued events");
+            ASSERT_EQ(after->rgb.size(), before.rgb.size());
+            int differing = 0;
+            for (size_t i = 0; i < after->rgb.size(); i += 3)
+                differing += after->rgb[i] != before.rgb[i] || after->rgb[i + 1] != before.rgb[i + 1] ||
+                             after->rgb[i + 2] != before.rgb[i + 2];
+            if (differing)
+                SaveFrame(*after, (std::string("picture_shaded_after_") + c.name +
+                                   (after == &first ? "_at_once.png" : "_later.png"))
+                                      .c_str());
+            EXPECT_EQ(differing, 0);
+        }
     }
 }
 
