@@ -27,9 +27,10 @@ inline size_t SliceStart(size_t n, size_t slices, size_t s)
 }
 
 // Calls f(slice, begin, end) once for each of the slices of [0, n), on the
-// calling thread and on up to threads - 1 more. Each thread takes the next
-// slice not yet taken, so a thread that the system holds back leaves its
-// slices to the others. The first exception of any slice is rethrown after
+// calling thread and on up to threads - 1 more. Slice 0 always runs on the
+// calling thread (a caller may keep work there that must stay on it, such
+// as drawing); after it, each thread takes the next slice not yet taken, so
+// a thread that the system holds back leaves its slices to the others. The first exception of any slice is rethrown after
 // all have ended. When no thread can be started, the calling thread runs
 // every slice.
 template <class F>
@@ -37,15 +38,17 @@ void RunSlices(size_t n, size_t slices, size_t threads, F&& f)
 {
     slices = std::max<size_t>(slices, 1);
     std::vector<std::exception_ptr> failures(slices);
-    std::atomic<size_t> next{0};
-    auto work = [&]() noexcept {
-        for (size_t s = next++; s < slices; s = next++) {
-            try {
-                f(s, SliceStart(n, slices, s), SliceStart(n, slices, s + 1));
-            } catch (...) {
-                failures[s] = std::current_exception();
-            }
+    std::atomic<size_t> next{1};
+    auto run = [&](size_t s) noexcept {
+        try {
+            f(s, SliceStart(n, slices, s), SliceStart(n, slices, s + 1));
+        } catch (...) {
+            failures[s] = std::current_exception();
         }
+    };
+    auto work = [&]() noexcept {
+        for (size_t s = next++; s < slices; s = next++)
+            run(s);
     };
     {
         std::vector<std::jthread> helpers;
@@ -57,6 +60,7 @@ void RunSlices(size_t n, size_t slices, size_t threads, F&& f)
         } catch (const std::exception&) {
             // fewer threads: the rest runs here
         }
+        run(0);
         work();
     }
     for (const std::exception_ptr& failure : failures)
