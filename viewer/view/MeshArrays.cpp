@@ -98,27 +98,50 @@ void ForArraySlices(size_t n, F f)
     ForArraySlices(n, ArraySliceCount(n), f);
 }
 
-// Union-find over the points: the connected pieces of a surface.
+// Union-find over the points: the connected pieces of a surface. Joins run
+// on several threads at once: a root is linked only under a smaller root,
+// by an exchange that finds it still a root, and a point's parent only
+// ever moves up towards its root, so each piece ends up named by its least
+// point whatever order the joins take.
 class CPieces {
 public:
-    explicit CPieces(size_t count) : m_parent(count) { std::iota(m_parent.begin(), m_parent.end(), 0u); }
+    explicit CPieces(size_t count) : m_parent(count)
+    {
+        ForArraySlices(count, [this](size_t, size_t begin, size_t end) {
+            std::iota(m_parent.begin() + std::ptrdiff_t(begin), m_parent.begin() + std::ptrdiff_t(end),
+                      uint32_t(begin));
+        });
+    }
     uint32_t Find(uint32_t i)
     {
-        while (m_parent[i] != i) {
-            m_parent[i] = m_parent[m_parent[i]];
-            i = m_parent[i];
+        for (;;) {
+            uint32_t parent = Parent(i).load(std::memory_order_relaxed);
+            if (parent == i)
+                return i;
+            const uint32_t grandparent = Parent(parent).load(std::memory_order_relaxed);
+            // Halves the path: fails harmlessly when another thread moved it.
+            if (grandparent != parent)
+                Parent(i).compare_exchange_weak(parent, grandparent, std::memory_order_relaxed);
+            i = grandparent;
         }
-        return i;
     }
     void Join(uint32_t a, uint32_t b)
     {
-        a = Find(a);
-        b = Find(b);
-        if (a != b)
-            m_parent[std::max(a, b)] = std::min(a, b);
+        for (;;) {
+            a = Find(a);
+            b = Find(b);
+            if (a == b)
+                return;
+            if (a < b)
+                std::swap(a, b);
+            uint32_t root = a;
+            if (Parent(a).compare_exchange_strong(root, b, std::memory_order_relaxed))
+                return;
+        }
     }
 
 private:
+    std::atomic_ref<uint32_t> Parent(uint32_t i) { return std::atomic_ref<uint32_t>(m_parent[i]); }
     ScratchVector<uint32_t> m_parent;
 };
 
@@ -532,15 +555,19 @@ int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points
     ScratchVector<uint32_t> piece(pointCount);
     {
         CPieces pieces(pointCount);
-        for (size_t t = 0; t < triangles; ++t) {
-            if (degenerate(t))
-                continue;
-            const uint32_t* c = &corners[3 * t];
-            pieces.Join(c[0], c[1]);
-            pieces.Join(c[1], c[2]);
-        }
-        for (uint32_t i = 0; i < uint32_t(pointCount); ++i)
-            piece[i] = pieces.Find(i);
+        ForArraySlices(triangles, slices, [&](size_t, size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t) {
+                if (degenerate(t))
+                    continue;
+                const uint32_t* c = &corners[3 * t];
+                pieces.Join(c[0], c[1]);
+                pieces.Join(c[1], c[2]);
+            }
+        });
+        ForArraySlices(pointCount, [&](size_t, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                piece[i] = pieces.Find(uint32_t(i));
+        });
     }
     // The box of the drawn corners.
     std::vector<std::array<double, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
