@@ -98,6 +98,28 @@ void ForArraySlices(size_t n, F f)
     ForArraySlices(n, ArraySliceCount(n), f);
 }
 
+// The scratch arrays of the passes below are written in full before they
+// are read: their elements are left as the memory has them instead of
+// being zeroed first, one pass over tens of megabytes on a single thread.
+template <class T>
+struct UnfilledAllocator : ScratchAllocator<T> {
+    UnfilledAllocator() = default;
+    template <class U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept
+    {
+    }
+    template <class U, class... ARGS>
+    void construct(U* p, ARGS&&... args)
+    {
+        if constexpr (sizeof...(ARGS) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<ARGS>(args)...);
+    }
+};
+template <class T>
+using UnfilledVector = std::vector<T, UnfilledAllocator<T>>;
+
 // Union-find over the points: the connected pieces of a surface. Joins run
 // on several threads at once: a root is linked only under a smaller root,
 // by an exchange that finds it still a root, and a point's parent only
@@ -213,18 +235,18 @@ int DirectionGroup(const double n[3])
 // their triangles face; each group is described as a cluster of the index
 // array that the items, three indices each, fill in this order.
 template <class ITEM, class CORNER>
-ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items, CORNER corner,
+UnfilledVector<uint32_t> GroupByFacingDirection(const UnfilledVector<ITEM>& items, CORNER corner,
                                                std::vector<SFacingCluster>& clusters)
 {
     const size_t n = items.size();
     const size_t slices = ArraySliceCount(n);
     // Each item's normal, worked out once.
-    ScratchVector<double> normals(3 * n);
+    UnfilledVector<double> normals(3 * n);
     auto normalOf = [&normals](size_t i, double u[3]) {
         for (int k = 0; k < 3; ++k)
             u[k] = normals[3 * i + size_t(k)];
     };
-    ScratchVector<uint16_t> group(n);
+    UnfilledVector<uint16_t> group(n);
     // Each slice's items per group, then where they go.
     std::vector<std::vector<size_t>> counts(slices, std::vector<size_t>(kDirectionGroups, 0));
     ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
@@ -250,13 +272,13 @@ ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items,
         }
         start[kDirectionGroups] = next;
     }
-    ScratchVector<uint32_t> order(n);
+    UnfilledVector<uint32_t> order(n);
     ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
         std::vector<size_t>& fill = counts[slice];
         for (size_t i = begin; i < end; ++i)
             order[fill[group[i]]++] = uint32_t(i);
     });
-    group = ScratchVector<uint16_t>();
+    group = UnfilledVector<uint16_t>();
     // The groups' clusters, the cones worked out on the slices of the groups.
     clusters.assign(kDirectionGroups, SFacingCluster());
     ForArraySlices(kDirectionGroups, std::min<size_t>(slices, kDirectionGroups), [&](size_t, size_t begin, size_t end) {
@@ -359,11 +381,11 @@ uint32_t SpreadBits(uint32_t x)
 // just transformed in its vertex cache, and the memory it reads in its
 // caches. Ties keep the mesh's order.
 template <class ITEM, class CORNER>
-ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner)
+UnfilledVector<ITEM> InPlaceOrder(const UnfilledVector<ITEM>& items, CORNER corner)
 {
     const size_t n = items.size();
     const size_t slices = ArraySliceCount(n);
-    ScratchVector<float> centres(3 * n);
+    UnfilledVector<float> centres(3 * n);
     // Each slice's box of the centres.
     std::vector<std::array<double, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
     ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
@@ -402,7 +424,7 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
             lo[k] = 0.0;
     }
     // Key in the high half, item index in the low half.
-    ScratchVector<uint64_t> keys(n), swap(n);
+    UnfilledVector<uint64_t> keys(n), swap(n);
     ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             uint32_t cell[3];
@@ -440,7 +462,7 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
         });
         keys.swap(swap);
     }
-    swap = ScratchVector<uint64_t>();
+    swap = UnfilledVector<uint64_t>();
     // Items in one cell in the order of their places too, so that the
     // order does not depend on the mesh's.
     auto centreOf = [&centres](uint64_t k) {
@@ -462,8 +484,8 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
             first = last;
         }
     });
-    centres = ScratchVector<float>();
-    ScratchVector<ITEM> ordered(n);
+    centres = UnfilledVector<float>();
+    UnfilledVector<ITEM> ordered(n);
     ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (i + kPrefetchAhead < end)
@@ -509,7 +531,7 @@ int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points
     if (open || std::accumulate(drawnIn.begin(), drawnIn.end(), size_t(0)) == 0)
         return FACING_MIXED;
     std::partial_sum(start.begin(), start.end(), start.begin());
-    ScratchVector<uint32_t> to(start.back());
+    UnfilledVector<uint32_t> to(start.back());
     {
         ScratchVector<uint32_t> fill(start.begin(), start.end() - 1);
         ForArraySlices(triangles, slices, [&](size_t, size_t begin, size_t end) {
@@ -547,12 +569,12 @@ int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points
     });
     if (open)
         return FACING_MIXED;
-    to = ScratchVector<uint32_t>();
+    to = UnfilledVector<uint32_t>();
     start = ScratchVector<uint32_t>();
 
     // The connected pieces, each named by its least point (a point's parent
     // is never above it).
-    ScratchVector<uint32_t> piece(pointCount);
+    UnfilledVector<uint32_t> piece(pointCount);
     {
         CPieces pieces(pointCount);
         ForArraySlices(triangles, slices, [&](size_t, size_t begin, size_t end) {
@@ -724,7 +746,6 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     std::vector<int> firstNormal;
     std::vector<uint32_t> firstIndex;
     std::unordered_map<uint64_t, uint32_t> morePairs;
-    arrays.indices.reserve(size_t(count) * 3);
 
     auto add = [&](int vertex, int normal) {
         const CVertex& p = v[vertex];
@@ -749,7 +770,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         int vertex[3];
         int corner[3];
     };
-    ScratchVector<SDrawn> drawn;
+    UnfilledVector<SDrawn> drawn;
     {
         // Each slice writes its drawn triangles from the start of its own
         // range; corners before its first valid normal take the normal in
@@ -812,7 +833,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         // Each position's first use (corner 3 t + k), then its number: the
         // count of positions used first before it.
         const size_t slices = ArraySliceCount(drawn.size());
-        ScratchVector<uint32_t> renumbered(static_cast<size_t>(vertexCount));
+        UnfilledVector<uint32_t> renumbered(static_cast<size_t>(vertexCount));
         ForArraySlices(size_t(vertexCount), slices, [&](size_t, size_t begin, size_t end) {
             std::fill(renumbered.begin() + std::ptrdiff_t(begin), renumbered.begin() + std::ptrdiff_t(end), kNone);
         });
@@ -841,7 +862,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         placed.resize(firstUses.back());
         // The numbers of the positions used first in a slice are the
         // slice's own; the corners are renumbered once all are known.
-        ScratchVector<uint32_t> number(drawn.size() * 3);
+        UnfilledVector<uint32_t> number(drawn.size() * 3);
         ForArraySlices(drawn.size(), slices, [&](size_t slice, size_t begin, size_t end) {
             uint32_t next = uint32_t(firstUses[slice]);
             for (size_t t = begin; t < end; ++t)
@@ -870,7 +891,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         }
     };
 
-    ScratchVector<uint32_t> drawnCorners(drawn.size() * 3);
+    UnfilledVector<uint32_t> drawnCorners(drawn.size() * 3);
     {
         const size_t slices = ArraySliceCount(drawn.size());
         std::vector<char> flatIn(slices, 1);
@@ -891,9 +912,9 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     // away can be left out of a parallel projection's draw.
     arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
     if (arrays.facing != FACING_MIXED) {
-        const ScratchVector<uint32_t> order = GroupByFacingDirection(
+        const UnfilledVector<uint32_t> order = GroupByFacingDirection(
             drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; }, arrays.clusters);
-        ScratchVector<SDrawn> grouped(drawn.size());
+        UnfilledVector<SDrawn> grouped(drawn.size());
         ForArraySlices(drawn.size(), [&](size_t, size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 if (i + kPrefetchAhead < end)
@@ -903,7 +924,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         });
         drawn.swap(grouped);
     }
-    drawnCorners = ScratchVector<uint32_t>();
+    drawnCorners = UnfilledVector<uint32_t>();
     // The box of the drawn positions.
     auto setBox = [&arrays] {
         const size_t n = arrays.VertexCount();
@@ -1030,6 +1051,9 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         return arrays;
     }
 
+    // The index array is taken only now: the flat arrays above take theirs
+    // where the scratch arrays before them were given back.
+    arrays.indices.reserve(drawn.size() * 3);
     firstNormal.assign(size_t(vertexCount), 0);
     firstIndex.assign(size_t(vertexCount), kNone);
     arrays.vertices.reserve(size_t(vertexCount) * SShadedMeshArrays::kFloatsPerVertex);
