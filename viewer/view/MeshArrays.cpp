@@ -98,28 +98,6 @@ void ForArraySlices(size_t n, F f)
     ForArraySlices(n, ArraySliceCount(n), f);
 }
 
-// The scratch arrays of the passes below are written in full before they
-// are read: their elements are left as the memory has them instead of
-// being zeroed first, one pass over tens of megabytes on a single thread.
-template <class T>
-struct UnfilledAllocator : ScratchAllocator<T> {
-    UnfilledAllocator() = default;
-    template <class U>
-    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept
-    {
-    }
-    template <class U, class... ARGS>
-    void construct(U* p, ARGS&&... args)
-    {
-        if constexpr (sizeof...(ARGS) == 0)
-            ::new (static_cast<void*>(p)) U;
-        else
-            ::new (static_cast<void*>(p)) U(std::forward<ARGS>(args)...);
-    }
-};
-template <class T>
-using UnfilledVector = std::vector<T, UnfilledAllocator<T>>;
-
 // Union-find over the points: the connected pieces of a surface. Joins run
 // on several threads at once: a root is linked only under a smaller root,
 // by an exchange that finds it still a root, and a point's parent only
@@ -932,11 +910,21 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             arrays.box[i] = n ? INFINITY : 0.0f;
             arrays.box[3 + i] = n ? -INFINITY : 0.0f;
         }
-        for (size_t k = 0; k < n; ++k)
-            for (int i = 0; i < 3; ++i) {
-                const float x = arrays.vertices[k * SShadedMeshArrays::kFloatsPerVertex + size_t(i)];
-                arrays.box[i] = std::min(arrays.box[i], x);
-                arrays.box[3 + i] = std::max(arrays.box[3 + i], x);
+        const size_t slices = ArraySliceCount(n);
+        std::vector<std::array<float, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
+        ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
+            std::array<float, 6>& box = boxes[slice];
+            for (size_t k = begin; k < end; ++k)
+                for (size_t i = 0; i < 3; ++i) {
+                    const float x = arrays.vertices[k * SShadedMeshArrays::kFloatsPerVertex + i];
+                    box[i] = std::min(box[i], x);
+                    box[3 + i] = std::max(box[3 + i], x);
+                }
+        });
+        for (const std::array<float, 6>& box : boxes)
+            for (size_t i = 0; i < 3; ++i) {
+                arrays.box[i] = std::min(arrays.box[i], box[i]);
+                arrays.box[3 + i] = std::max(arrays.box[3 + i], box[3 + i]);
             }
     };
 
