@@ -25,6 +25,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
 
 namespace qap {
 
@@ -35,6 +38,31 @@ int BenchFileType(const char* path)
 {
     const wxString ext = wxFileName(wxString::FromUTF8(path)).GetExt();
     return FileTypeFromExtension(CString(ext.utf8_string())) == FILETYPE_IGES ? FILETYPE_IGES : FILETYPE_STL;
+}
+// How long the process has run: the system's count of its start (in clock
+// ticks since boot, kept across the restart with huge pages) against the
+// time since boot now; negative when not known.
+double SecondsSinceProcessStart()
+{
+    std::FILE* stat = std::fopen("/proc/self/stat", "r");
+    if (!stat)
+        return -1.0;
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+    std::fclose(stat);
+    // The fields after the command's name (in parentheses, may hold spaces):
+    // the 22nd field of the line is the start time.
+    const char* rest = read ? std::strrchr(line, ')') : nullptr;
+    unsigned long long startTicks = 0;
+    if (!rest || std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                             &startTicks) != 1)
+        return -1.0;
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1.0;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    const double sinceStart = double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(startTicks) / ticks;
+    return sinceStart;
 }
 } // namespace
 
@@ -148,13 +176,12 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
         view->GetCanvas()->SetSize(width, height);
     }
     const int framesBefore = view->m_nFrames;
+    const auto importStart = std::chrono::steady_clock::now();
+    double readSeconds = 0.0;
     if (const char* file = std::getenv("QAP_BENCH_FILE")) {
         if (CQapDoc* doc = view->Doc()) {
-            if (std::unique_ptr<CGroupList> group = doc->ReadCadFile(BenchFileType(file), file)) {
-                doc->m_pRoot->GetMembers().AddTail(std::move(group));
-                doc->RebuildMarked(true);
-            }
-            doc->NotifyChange(CHANGE_GEOMETRY);
+            doc->ImportCadFile(BenchFileType(file), file);
+            readSeconds = doc->LastReadSeconds();
         }
     }
     // The import's refit draws the first frame of the file; a frame is
@@ -164,6 +191,17 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     const double firstFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
     std::printf("first shaded frame: %.3f s after start (scene pass %.3f s, %d x %d pixels)\n", firstFrame,
                 view->LastFrameSeconds(), view->m_cx, view->m_cy);
+    // Where the time went: the program's start (from the process's own
+    // start, as the system counts it), the file's read, and the rest of the
+    // import up to the first frame (the scene pass and the frame around it).
+    auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
+    const auto now = std::chrono::steady_clock::now();
+    const double sinceStart = SecondsSinceProcessStart();
+    const double beforeApp = sinceStart < 0.0 ? -1.0 : sinceStart - seconds(m_started, now);
+    std::printf("split: before the application %.3f s, start-up %.3f s, read %.3f s, after the read to the first "
+                "frame %.3f s\n",
+                beforeApp, seconds(m_started, importStart), readSeconds,
+                seconds(importStart, now) - readSeconds);
     // The renderer measured (Mesa's software renderer under Xvfb).
     if (view->MakeCurrent()) {
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

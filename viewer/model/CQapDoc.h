@@ -190,6 +190,12 @@ public:
 
     // The 14 lines of the statistics.
     std::vector<CString> StatisticsLines() const;
+    // The import command once the file is chosen: reads the file with the
+    // reader of the type into a new group of the tree, or tells the user
+    // why nothing was added; then refits the views.
+    void ImportCadFile(int type, const CString& path);
+    // How long the last import's reader took, in seconds.
+    double LastReadSeconds() const { return m_dLastReadSeconds; }
     // Reads the file with the reader of the type (null for types without).
     std::unique_ptr<CGroupList> ReadCadFile(int type, const CString& path) const;
     // The import's type of a file: by its extension, else the filter index
@@ -213,6 +219,7 @@ private:
     IQapDocDialogs& Dialogs() const;
 
     bool m_bModified = false;
+    double m_dLastReadSeconds = 0.0;
     std::vector<IQapView*> m_views;
     IQapDocDialogs* m_pDialogs = nullptr;
     std::map<int, CadReader> m_readers; // by type: the readers that replace the formats' own

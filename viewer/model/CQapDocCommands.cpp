@@ -3,6 +3,7 @@
 // snap, settings and export options. Dialogs are reached through
 // IQapDocDialogs; each command ends with NotifyChange (the three settings
 // commands set the modified flag instead).
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -237,11 +238,17 @@ void CQapDoc::OnImportCad()
     profile.WriteProfileString(kSettingsSection, kCadDirectoryEntry, chosenFolder);
     profile.WriteProfileInt(kSettingsSection, kCadFormatEntry, filterIndex);
 
-    const int type = CadFileType(path, filterIndex);
+    ImportCadFile(CadFileType(path, filterIndex), path);
+}
+
+void CQapDoc::ImportCadFile(int type, const CString& path)
+{
     const SFileFormat* format = FindFileFormat(type);
     if (format && !format->read)
         format = nullptr; // a file kind that is not imported
+    const auto readStart = std::chrono::steady_clock::now();
     std::unique_ptr<CGroupList> group = ReadCadFile(type, path);
+    m_dLastReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
     if (group && HoldsGeometry(*group)) {
         AppendToRoot(std::move(group));
         RebuildMarked(true);

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/HeapSettings.h"
 #include "viewer/app/CQapApp.h"
 #include "viewer/app/QapStartup.h"
 
@@ -59,6 +60,7 @@ void RestartWithHugePages(char** argv)
 int main(int argc, char** argv)
 {
     RestartWithHugePages(argv);
+    KeepLargeBlocksOnHeap();
     // As the design program: on a Wayland desktop the program runs through
     // its X11 compatibility server unless the user chose a back end himself
     // (the OpenGL canvas and the keyboard state are asked of X11).

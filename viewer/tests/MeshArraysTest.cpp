@@ -237,6 +237,59 @@ TEST(ShadedMeshArrays, ClosedSurfacesFaceOutwardOrInwardAndEverythingElseNeither
     }
 }
 
+TEST(ShadedMeshArrays, ManyBodiesOverManySlicesFaceAsEachOfThemDoes)
+{
+    // Tetrahedra in a grid, their faces dealt out over the whole array
+    // (face f of body b at f * bodies + b), so that every body is joined
+    // up from triangles that lie in different slices of the passes.
+    constexpr uint32_t kSide = 28;
+    constexpr uint32_t kBodies = kSide * kSide * kSide;
+    std::vector<CVertex> points;
+    points.reserve(4 * kBodies);
+    for (uint32_t b = 0; b < kBodies; ++b)
+        for (const CVertex& p : kTetra)
+            points.emplace_back(p.x + 2.0 * (b % kSide), p.y + 2.0 * (b / kSide % kSide),
+                                p.z + 2.0 * (b / kSide / kSide));
+    // The corners with the bodies of `flipped` turned inside out and the
+    // last face of the bodies of `missing` left out.
+    auto deal = [](const std::vector<uint32_t>& flipped, const std::vector<uint32_t>& missing) {
+        std::vector<bool> isFlipped(kBodies), isMissing(kBodies);
+        for (uint32_t b : flipped)
+            isFlipped[b] = true;
+        for (uint32_t b : missing)
+            isMissing[b] = true;
+        std::vector<uint32_t> corners;
+        for (size_t f = 0; f < 4; ++f)
+            for (uint32_t b = 0; b < kBodies; ++b) {
+                if (f == 3 && isMissing[b])
+                    continue;
+                std::array<uint32_t, 3> face{kTetraFaces[3 * f], kTetraFaces[3 * f + 1], kTetraFaces[3 * f + 2]};
+                if (isFlipped[b])
+                    std::swap(face[1], face[2]);
+                for (uint32_t c : face)
+                    corners.push_back(c + 4 * b);
+            }
+        return corners;
+    };
+    std::vector<uint32_t> all(kBodies);
+    std::iota(all.begin(), all.end(), 0u);
+    struct SCase {
+        const char* name;
+        std::vector<uint32_t> corners;
+        int facing;
+    } cases[] = {
+        {"every body outward", deal({}, {}), FACING_OUTWARD},
+        {"every body inward", deal(all, {}), FACING_INWARD},
+        {"one body in the middle inward", deal({kBodies / 2}, {}), FACING_MIXED},
+        {"the last body inward", deal({kBodies - 1}, {}), FACING_MIXED},
+        {"one body open", deal({}, {kBodies / 3}), FACING_MIXED},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClosedSurfaceFacing(c.corners, points.data(), points.size()), c.facing);
+    }
+}
+
 namespace {
 
 // The tetrahedron stretched and moved (box -1..1, 0..3, 4..5), one normal a face.

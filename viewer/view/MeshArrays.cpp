@@ -65,27 +65,50 @@ void ForArraySlices(size_t n, F f)
     ForArraySlices(n, ArraySliceCount(n), f);
 }
 
-// Union-find over the points: the connected pieces of a surface.
+// Union-find over the points: the connected pieces of a surface. Joins run
+// on several threads at once: a root is linked only under a smaller root,
+// by an exchange that finds it still a root, and a point's parent only
+// ever moves up towards its root, so each piece ends up named by its least
+// point whatever order the joins take.
 class CPieces {
 public:
-    explicit CPieces(size_t count) : m_parent(count) { std::iota(m_parent.begin(), m_parent.end(), 0u); }
+    explicit CPieces(size_t count) : m_parent(count)
+    {
+        ForArraySlices(count, [this](size_t, size_t begin, size_t end) {
+            std::iota(m_parent.begin() + std::ptrdiff_t(begin), m_parent.begin() + std::ptrdiff_t(end),
+                      uint32_t(begin));
+        });
+    }
     uint32_t Find(uint32_t i)
     {
-        while (m_parent[i] != i) {
-            m_parent[i] = m_parent[m_parent[i]];
-            i = m_parent[i];
+        for (;;) {
+            uint32_t parent = Parent(i).load(std::memory_order_relaxed);
+            if (parent == i)
+                return i;
+            const uint32_t grandparent = Parent(parent).load(std::memory_order_relaxed);
+            // Halves the path: fails harmlessly when another thread moved it.
+            if (grandparent != parent)
+                Parent(i).compare_exchange_weak(parent, grandparent, std::memory_order_relaxed);
+            i = grandparent;
         }
-        return i;
     }
     void Join(uint32_t a, uint32_t b)
     {
-        a = Find(a);
-        b = Find(b);
-        if (a != b)
-            m_parent[std::max(a, b)] = std::min(a, b);
+        for (;;) {
+            a = Find(a);
+            b = Find(b);
+            if (a == b)
+                return;
+            if (a < b)
+                std::swap(a, b);
+            uint32_t root = a;
+            if (Parent(a).compare_exchange_strong(root, b, std::memory_order_relaxed))
+                return;
+        }
     }
 
 private:
+    std::atomic_ref<uint32_t> Parent(uint32_t i) { return std::atomic_ref<uint32_t>(m_parent[i]); }
     ScratchVector<uint32_t> m_parent;
 };
 
@@ -157,18 +180,18 @@ int DirectionGroup(const double n[3])
 // their triangles face; each group is described as a cluster of the index
 // array that the items, three indices each, fill in this order.
 template <class ITEM, class CORNER>
-ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items, CORNER corner,
+UnfilledVector<uint32_t> GroupByFacingDirection(const UnfilledVector<ITEM>& items, CORNER corner,
                                                std::vector<SFacingCluster>& clusters)
 {
     const size_t n = items.size();
     const size_t slices = ArraySliceCount(n);
     // Each item's normal, worked out once.
-    ScratchVector<double> normals(3 * n);
+    UnfilledVector<double> normals(3 * n);
     auto normalOf = [&normals](size_t i, double u[3]) {
         for (int k = 0; k < 3; ++k)
             u[k] = normals[3 * i + size_t(k)];
     };
-    ScratchVector<uint16_t> group(n);
+    UnfilledVector<uint16_t> group(n);
     // Each slice's items per group, then where they go.
     std::vector<std::vector<size_t>> counts(slices, std::vector<size_t>(kDirectionGroups, 0));
     ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
@@ -194,13 +217,13 @@ ScratchVector<uint32_t> GroupByFacingDirection(const ScratchVector<ITEM>& items,
         }
         start[kDirectionGroups] = next;
     }
-    ScratchVector<uint32_t> order(n);
+    UnfilledVector<uint32_t> order(n);
     ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
         std::vector<size_t>& fill = counts[slice];
         for (size_t i = begin; i < end; ++i)
             order[fill[group[i]]++] = uint32_t(i);
     });
-    group = ScratchVector<uint16_t>();
+    group = UnfilledVector<uint16_t>();
     // The groups' clusters, the cones worked out on the slices of the groups.
     clusters.assign(kDirectionGroups, SFacingCluster());
     ForArraySlices(kDirectionGroups, std::min<size_t>(slices, kDirectionGroups), [&](size_t, size_t begin, size_t end) {
@@ -303,11 +326,11 @@ uint32_t SpreadBits(uint32_t x)
 // just transformed in its vertex cache, and the memory it reads in its
 // caches. Ties keep the mesh's order.
 template <class ITEM, class CORNER>
-ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner)
+UnfilledVector<ITEM> InPlaceOrder(const UnfilledVector<ITEM>& items, CORNER corner)
 {
     const size_t n = items.size();
     const size_t slices = ArraySliceCount(n);
-    ScratchVector<float> centres(3 * n);
+    UnfilledVector<float> centres(3 * n);
     // Each slice's box of the centres.
     std::vector<std::array<double, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
     ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
@@ -346,7 +369,7 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
             lo[k] = 0.0;
     }
     // Key in the high half, item index in the low half.
-    ScratchVector<uint64_t> keys(n), swap(n);
+    UnfilledVector<uint64_t> keys(n), swap(n);
     ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             uint32_t cell[3];
@@ -384,7 +407,7 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
         });
         keys.swap(swap);
     }
-    swap = ScratchVector<uint64_t>();
+    swap = UnfilledVector<uint64_t>();
     // Items in one cell in the order of their places too, so that the
     // order does not depend on the mesh's.
     auto centreOf = [&centres](uint64_t k) {
@@ -406,8 +429,8 @@ ScratchVector<ITEM> InPlaceOrder(const ScratchVector<ITEM>& items, CORNER corner
             first = last;
         }
     });
-    centres = ScratchVector<float>();
-    ScratchVector<ITEM> ordered(n);
+    centres = UnfilledVector<float>();
+    UnfilledVector<ITEM> ordered(n);
     ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (i + kPrefetchAhead < end)
@@ -453,7 +476,7 @@ int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points
     if (open || std::accumulate(drawnIn.begin(), drawnIn.end(), size_t(0)) == 0)
         return FACING_MIXED;
     std::partial_sum(start.begin(), start.end(), start.begin());
-    ScratchVector<uint32_t> to(start.back());
+    UnfilledVector<uint32_t> to(start.back());
     {
         ScratchVector<uint32_t> fill(start.begin(), start.end() - 1);
         ForArraySlices(triangles, slices, [&](size_t, size_t begin, size_t end) {
@@ -491,23 +514,27 @@ int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points
     });
     if (open)
         return FACING_MIXED;
-    to = ScratchVector<uint32_t>();
+    to = UnfilledVector<uint32_t>();
     start = ScratchVector<uint32_t>();
 
     // The connected pieces, each named by its least point (a point's parent
     // is never above it).
-    ScratchVector<uint32_t> piece(pointCount);
+    UnfilledVector<uint32_t> piece(pointCount);
     {
         CPieces pieces(pointCount);
-        for (size_t t = 0; t < triangles; ++t) {
-            if (degenerate(t))
-                continue;
-            const uint32_t* c = &corners[3 * t];
-            pieces.Join(c[0], c[1]);
-            pieces.Join(c[1], c[2]);
-        }
-        for (uint32_t i = 0; i < uint32_t(pointCount); ++i)
-            piece[i] = pieces.Find(i);
+        ForArraySlices(triangles, slices, [&](size_t, size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t) {
+                if (degenerate(t))
+                    continue;
+                const uint32_t* c = &corners[3 * t];
+                pieces.Join(c[0], c[1]);
+                pieces.Join(c[1], c[2]);
+            }
+        });
+        ForArraySlices(pointCount, [&](size_t, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                piece[i] = pieces.Find(uint32_t(i));
+        });
     }
     // The box of the drawn corners.
     std::vector<std::array<double, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
@@ -664,7 +691,6 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     std::vector<int> firstNormal;
     std::vector<uint32_t> firstIndex;
     std::unordered_map<uint64_t, uint32_t> morePairs;
-    arrays.indices.reserve(size_t(count) * 3);
 
     auto add = [&](int vertex, int normal) {
         const CVertex& p = v[vertex];
@@ -689,7 +715,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         int vertex[3];
         int corner[3];
     };
-    ScratchVector<SDrawn> drawn;
+    UnfilledVector<SDrawn> drawn;
     {
         // Each slice writes its drawn triangles from the start of its own
         // range; corners before its first valid normal take the normal in
@@ -752,7 +778,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         // Each position's first use (corner 3 t + k), then its number: the
         // count of positions used first before it.
         const size_t slices = ArraySliceCount(drawn.size());
-        ScratchVector<uint32_t> renumbered(static_cast<size_t>(vertexCount));
+        UnfilledVector<uint32_t> renumbered(static_cast<size_t>(vertexCount));
         ForArraySlices(size_t(vertexCount), slices, [&](size_t, size_t begin, size_t end) {
             std::fill(renumbered.begin() + std::ptrdiff_t(begin), renumbered.begin() + std::ptrdiff_t(end), kNone);
         });
@@ -781,7 +807,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         placed.resize(firstUses.back());
         // The numbers of the positions used first in a slice are the
         // slice's own; the corners are renumbered once all are known.
-        ScratchVector<uint32_t> number(drawn.size() * 3);
+        UnfilledVector<uint32_t> number(drawn.size() * 3);
         ForArraySlices(drawn.size(), slices, [&](size_t slice, size_t begin, size_t end) {
             uint32_t next = uint32_t(firstUses[slice]);
             for (size_t t = begin; t < end; ++t)
@@ -810,7 +836,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         }
     };
 
-    ScratchVector<uint32_t> drawnCorners(drawn.size() * 3);
+    UnfilledVector<uint32_t> drawnCorners(drawn.size() * 3);
     {
         const size_t slices = ArraySliceCount(drawn.size());
         std::vector<char> flatIn(slices, 1);
@@ -831,9 +857,9 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     // away can be left out of a parallel projection's draw.
     arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
     if (arrays.facing != FACING_MIXED) {
-        const ScratchVector<uint32_t> order = GroupByFacingDirection(
+        const UnfilledVector<uint32_t> order = GroupByFacingDirection(
             drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; }, arrays.clusters);
-        ScratchVector<SDrawn> grouped(drawn.size());
+        UnfilledVector<SDrawn> grouped(drawn.size());
         ForArraySlices(drawn.size(), [&](size_t, size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 if (i + kPrefetchAhead < end)
@@ -843,7 +869,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         });
         drawn.swap(grouped);
     }
-    drawnCorners = ScratchVector<uint32_t>();
+    drawnCorners = UnfilledVector<uint32_t>();
     // The box of the drawn positions.
     auto setBox = [&arrays] {
         const size_t n = arrays.VertexCount();
@@ -851,11 +877,21 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             arrays.box[i] = n ? INFINITY : 0.0f;
             arrays.box[3 + i] = n ? -INFINITY : 0.0f;
         }
-        for (size_t k = 0; k < n; ++k)
-            for (int i = 0; i < 3; ++i) {
-                const float x = arrays.vertices[k * SShadedMeshArrays::kFloatsPerVertex + size_t(i)];
-                arrays.box[i] = std::min(arrays.box[i], x);
-                arrays.box[3 + i] = std::max(arrays.box[3 + i], x);
+        const size_t slices = ArraySliceCount(n);
+        std::vector<std::array<float, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
+        ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
+            std::array<float, 6>& box = boxes[slice];
+            for (size_t k = begin; k < end; ++k)
+                for (size_t i = 0; i < 3; ++i) {
+                    const float x = arrays.vertices[k * SShadedMeshArrays::kFloatsPerVertex + i];
+                    box[i] = std::min(box[i], x);
+                    box[3 + i] = std::max(box[3 + i], x);
+                }
+        });
+        for (const std::array<float, 6>& box : boxes)
+            for (size_t i = 0; i < 3; ++i) {
+                arrays.box[i] = std::min(arrays.box[i], box[i]);
+                arrays.box[3 + i] = std::max(arrays.box[3 + i], box[3 + i]);
             }
     };
 
@@ -970,6 +1006,9 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         return arrays;
     }
 
+    // The index array is taken only now: the flat arrays above take theirs
+    // where the scratch arrays before them were given back.
+    arrays.indices.reserve(drawn.size() * 3);
     firstNormal.assign(size_t(vertexCount), 0);
     firstIndex.assign(size_t(vertexCount), kNone);
     arrays.vertices.reserve(size_t(vertexCount) * SShadedMeshArrays::kFloatsPerVertex);

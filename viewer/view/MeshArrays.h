@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
@@ -41,6 +42,28 @@ class CTrirep;
 class CVertex;
 
 namespace qap {
+
+// Scratch arrays that are written in full before they are read: their
+// elements are left as the memory has them instead of being zeroed first,
+// one pass over tens of megabytes on a single thread.
+template <class T>
+struct UnfilledAllocator : ScratchAllocator<T> {
+    UnfilledAllocator() = default;
+    template <class U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept
+    {
+    }
+    template <class U, class... ARGS>
+    void construct(U* p, ARGS&&... args)
+    {
+        if constexpr (sizeof...(ARGS) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<ARGS>(args)...);
+    }
+};
+template <class T>
+using UnfilledVector = std::vector<T, UnfilledAllocator<T>>;
 
 // A run of the index array whose triangles face within a cone of
 // directions (in model coordinates): a parallel projection that culls the
@@ -61,8 +84,8 @@ struct SShadedMeshArrays {
     static constexpr int kFloatsPerVertex = 6;
     // On huge pages: a large mesh's arrays are tens of megabytes of fresh
     // memory, which otherwise costs a page fault every few kilobytes.
-    ScratchVector<float> vertices;
-    ScratchVector<uint32_t> indices;
+    UnfilledVector<float> vertices;
+    UnfilledVector<uint32_t> indices;
     // Drawn with flat shading: each triangle's normal at its last corner.
     bool flat = false;
     // FACING_OUTWARD: every edge of the drawn triangles joins exactly two of
