@@ -240,9 +240,18 @@ public:
     void Tidy();
     // Links open neighbour slots across shared edges.
     void BuildNeighbours();
+    // BuildNeighbours; answers whether the links were made by pairing the
+    // triangles' edges (no triangle was linked before and every one has
+    // three distinct corners): then every link is returned across the edge
+    // slot that holds the same two corners.
+    bool BuildPairedNeighbours();
     // EDGE_CONSTRAINT on open edges, EDGE_BORDER on both sides of edges
     // whose normals differ by more than 15 degrees.
     void MarkFeatureEdges();
+    // MarkFeatureEdges right after BuildPairedNeighbours answered true, the
+    // links unchanged since: the same marks, without first checking that
+    // every link is returned.
+    void MarkFeatureEdgesOfPairedLinks();
     // Splits open edges at boundary vertices lying on them (T-junctions),
     // then BuildNeighbours.
     void FixBoundaryVertices();
@@ -453,6 +462,9 @@ private:
     // removed triangle becomes -1).
     template <class PRED>
     void PurgeIf(PRED remove);
+    // MarkFeatureEdges; pairedLinks: the links are known to be returned
+    // across the edge slots that hold the same corners.
+    void MarkFeatures(bool pairedLinks);
     // While constraints are inserted, LegalizeAll skips the edges whose
     // two triangles have not changed since the edge was last tested: the
     // test would give the same answer. changed[t] is the clock when

@@ -997,11 +997,20 @@ void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::
 {
     const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
     mesh.TrimUnusedTail();
+    // Whether the last pass linked the neighbours by pairing edges: the
+    // feature edges then need no check of the links.
+    bool pairedLinks = false;
     for (CleaningPass pass : passes) {
+        const bool paired = pairedLinks;
+        pairedLinks = false;
         // The normals that the reader merged already stay as they are:
         // merged normals lie farther apart than the tolerance, so that a
         // second merge would find nothing.
-        if (pass != &CTrirep::MergeCoincidentNormals || !mesh.HasFlags(MESH_NORMALS_MERGED))
+        if (pass == &CTrirep::BuildNeighbours)
+            pairedLinks = mesh.BuildPairedNeighbours();
+        else if (pass == &CTrirep::MarkFeatureEdges && paired)
+            mesh.MarkFeatureEdgesOfPairedLinks();
+        else if (pass != &CTrirep::MergeCoincidentNormals || !mesh.HasFlags(MESH_NORMALS_MERGED))
             (mesh.*pass)();
         if (step)
             step();

@@ -270,13 +270,18 @@ private:
 
 void CTrirep::BuildNeighbours()
 {
+    BuildPairedNeighbours();
+}
+
+bool CTrirep::BuildPairedNeighbours()
+{
     if (!m_pTriangles)
-        return;
+        return false;
     {
         EdgePairing pairing(m_pTriangles->GetData(), GetTriangleCount());
         if (pairing.Applies()) {
             pairing.Link();
-            return;
+            return true;
         }
     }
     // The corners are read, and the links made, in the triangles themselves
@@ -343,6 +348,7 @@ void CTrirep::BuildNeighbours()
                 links[k] = -1;
         }
     }
+    return false;
 }
 
 void CTrirep::DropOneSidedNeighbours()
@@ -402,6 +408,16 @@ bool ExceedsFeatureAngle(const CVektor& a, const CVektor& b)
 } // namespace
 
 void CTrirep::MarkFeatureEdges()
+{
+    MarkFeatures(false);
+}
+
+void CTrirep::MarkFeatureEdgesOfPairedLinks()
+{
+    MarkFeatures(true);
+}
+
+void CTrirep::MarkFeatures(bool pairedLinks)
 {
     if (!m_pTriangles)
         return;
@@ -485,24 +501,28 @@ void CTrirep::MarkFeatureEdges()
     // triangle can mark itself, the triangles on several threads. The
     // pair's sides are tested in the order of the lower triangle first, as
     // the single pass tests them.
+    // Links made by pairing edges are such: the check, a whole sweep over
+    // the triangles and their neighbours, is left out.
     std::vector<char> sliceOk(SliceCount(size_t(n)), 1);
-    ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
-        bool ok = true;
-        walk(int(from), int(to), [&](int i, const CTripel* t) {
-            const int* c = t->m_VertexCorners;
-            for (int e = 0; e < 3 && ok; ++e) {
-                const int j = t->m_Neighbours[e];
-                const CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
-                if (!u)
-                    continue;
-                const int f = across(*t, e, *u);
-                if (f >= 0 && (u->m_Neighbours[f] != i ||
-                               EdgeOf({c[0], c[1], c[2]}, c[(e + 1) % 3], c[(e + 2) % 3]) != e))
-                    ok = false;
-            }
+    if (!pairedLinks) {
+        ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
+            bool ok = true;
+            walk(int(from), int(to), [&](int i, const CTripel* t) {
+                const int* c = t->m_VertexCorners;
+                for (int e = 0; e < 3 && ok; ++e) {
+                    const int j = t->m_Neighbours[e];
+                    const CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
+                    if (!u)
+                        continue;
+                    const int f = across(*t, e, *u);
+                    if (f >= 0 && (u->m_Neighbours[f] != i ||
+                                   EdgeOf({c[0], c[1], c[2]}, c[(e + 1) % 3], c[(e + 2) % 3]) != e))
+                        ok = false;
+                }
+            });
+            sliceOk[slice] = ok;
         });
-        sliceOk[slice] = ok;
-    });
+    }
     if (std::find(sliceOk.begin(), sliceOk.end(), 0) == sliceOk.end()) {
         ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
             walk(int(from), int(to), [&](int i, CTripel* t) {
