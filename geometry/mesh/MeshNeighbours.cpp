@@ -453,7 +453,8 @@ void CTrirep::MarkFeatures(bool pairedLinks)
             if (IndexIn(k, nn))
                 AskFor(normals + k);
     };
-    const auto ask = [&](int i, int end, int stage) {
+    // (upOnly: only the neighbours of higher index.)
+    const auto ask = [&](int i, int end, int stage, bool upOnly) {
         if (i >= end)
             return;
         const CTripel* t = triangle(i);
@@ -462,7 +463,7 @@ void CTrirep::MarkFeatures(bool pairedLinks)
         if (stage == 2)
             askNormals(t);
         for (int j : t->m_Neighbours) {
-            if (!IndexIn(j, n))
+            if (!IndexIn(j, n) || (upOnly && j < i))
                 continue;
             if (stage == 0) {
                 AskFor(slots + j);
@@ -477,16 +478,17 @@ void CTrirep::MarkFeatures(bool pairedLinks)
         }
     };
     // visit(i, t) for the present triangles of [from, to), their
-    // neighbours asked for ahead.
-    const auto walk = [&](int from, int to, auto visit) {
+    // neighbours (those of higher index: upOnly) asked for ahead.
+    const auto walkWith = [&](int from, int to, bool upOnly, auto visit) {
         for (int i = from; i < to; ++i) {
-            ask(i + kFeatureSlotsAhead, to, 0);
-            ask(i + kFeatureRecordsAhead, to, 1);
-            ask(i + kFeatureNormalsAhead, to, 2);
+            ask(i + kFeatureSlotsAhead, to, 0, upOnly);
+            ask(i + kFeatureRecordsAhead, to, 1, upOnly);
+            ask(i + kFeatureNormalsAhead, to, 2, upOnly);
             if (CTripel* t = triangle(i))
                 visit(i, t);
         }
     };
+    const auto walk = [&](int from, int to, auto visit) { walkWith(from, to, false, visit); };
     // The edge of the neighbour u across edge e of triangle t (ends a and
     // b): -1 when u has no such edge.
     const auto across = [](const CTripel& t, int e, const CTripel& u) {
@@ -501,28 +503,52 @@ void CTrirep::MarkFeatures(bool pairedLinks)
     // triangle can mark itself, the triangles on several threads. The
     // pair's sides are tested in the order of the lower triangle first, as
     // the single pass tests them.
-    // Links made by pairing edges are such: the check, a whole sweep over
-    // the triangles and their neighbours, is left out.
-    std::vector<char> sliceOk(SliceCount(size_t(n)), 1);
-    if (!pairedLinks) {
-        ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
-            bool ok = true;
-            walk(int(from), int(to), [&](int i, const CTripel* t) {
-                const int* c = t->m_VertexCorners;
-                for (int e = 0; e < 3 && ok; ++e) {
+    // Links made by pairing edges are such, and more: every link is
+    // returned. Then the pair's sides are tested once, by the lower
+    // triangle, which marks both: the higher one's mark across a lower
+    // neighbour is written by that neighbour alone, its other marks by
+    // itself (other bytes, whatever the slices), and the check, a whole
+    // sweep over the triangles and their neighbours, is left out.
+    if (pairedLinks) {
+        ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+            walkWith(int(from), int(to), true, [&](int i, CTripel* t) {
+                for (int e = 0; e < 3; ++e) {
                     const int j = t->m_Neighbours[e];
-                    const CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
-                    if (!u)
+                    CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
+                    if (!u) {
+                        t->m_EdgeMarks[e] = EDGE_CONSTRAINT;
+                        continue;
+                    }
+                    if (j < i)
                         continue;
                     const int f = across(*t, e, *u);
-                    if (f >= 0 && (u->m_Neighbours[f] != i ||
-                                   EdgeOf({c[0], c[1], c[2]}, c[(e + 1) % 3], c[(e + 2) % 3]) != e))
-                        ok = false;
+                    if (f >= 0 && ExceedsFeatureAngle(side(*t, e), side(*u, f))) {
+                        t->m_EdgeMarks[e] = EDGE_BORDER;
+                        u->m_EdgeMarks[f] = EDGE_BORDER;
+                    }
                 }
             });
-            sliceOk[slice] = ok;
         });
+        return;
     }
+    std::vector<char> sliceOk(SliceCount(size_t(n)), 1);
+    ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
+        bool ok = true;
+        walk(int(from), int(to), [&](int i, const CTripel* t) {
+            const int* c = t->m_VertexCorners;
+            for (int e = 0; e < 3 && ok; ++e) {
+                const int j = t->m_Neighbours[e];
+                const CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
+                if (!u)
+                    continue;
+                const int f = across(*t, e, *u);
+                if (f >= 0 && (u->m_Neighbours[f] != i ||
+                               EdgeOf({c[0], c[1], c[2]}, c[(e + 1) % 3], c[(e + 2) % 3]) != e))
+                    ok = false;
+            }
+        });
+        sliceOk[slice] = ok;
+    });
     if (std::find(sliceOk.begin(), sliceOk.end(), 0) == sliceOk.end()) {
         ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
             walk(int(from), int(to), [&](int i, CTripel* t) {
