@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace mesh_detail;
@@ -128,8 +129,9 @@ public:
 
     // The cells are laid out for `layout` points (at least n): the same
     // layout, and so the same visiting order, for a point set and for a
-    // subset of it from which only exact copies were left out.
-    CoincidenceCells(const double* xyz, int n, double tol, int layout) : m_xyz(xyz), m_tol(tol)
+    // subset of it from which only exact copies were left out. roomForCopy:
+    // the order may be sorted through a second array of its size.
+    CoincidenceCells(const double* xyz, int n, double tol, int layout, bool roomForCopy) : m_xyz(xyz), m_tol(tol)
     {
         layout = std::max(layout, n);
         // The box of the finite points, a box per slice.
@@ -197,7 +199,11 @@ public:
                     m_order.push_back(Entry(Key(k), k));
             }
         }
-        RadixSort(m_order, m_indexBits, 3 * m_bits);
+        // The entries were made in increasing index.
+        if (roomForCopy)
+            StableKeySort(m_order, m_indexBits, 3 * m_bits);
+        else
+            RadixSort(m_order, m_indexBits, 3 * m_bits);
     }
 
     // Decides for every point whether it is kept and, when not, which kept
@@ -360,6 +366,36 @@ private:
         }
     }
 
+    // Sorts entries made in increasing index by their packed value, that
+    // is by key and, within a key, by index: a stable radix sort of the
+    // key's bits, least significant digit first, through a second array
+    // (each pass reads and writes the entries in streams, where the sort in
+    // place swaps them all over the array).
+    static void StableKeySort(ScratchVector<KeyIndex>& a, int indexBits, int keyBits)
+    {
+        constexpr int kDigitBits = 11;
+        if (keyBits <= 0 || a.size() < 2)
+            return;
+        const int passes = (keyBits + kDigitBits - 1) / kDigitBits;
+        const int bits = (keyBits + passes - 1) / passes;
+        const size_t buckets = size_t(1) << bits;
+        ScratchVector<KeyIndex> other(a.size());
+        std::vector<size_t> start(buckets);
+        for (int pass = 0; pass < passes; ++pass) {
+            const int shift = indexBits + pass * bits;
+            const auto digit = [shift, buckets](KeyIndex e) { return size_t(e >> shift) & (buckets - 1); };
+            std::fill(start.begin(), start.end(), 0);
+            for (const KeyIndex e : a)
+                ++start[digit(e)];
+            size_t sum = 0;
+            for (size_t& s : start)
+                sum += std::exchange(s, sum);
+            for (const KeyIndex e : a)
+                other[start[digit(e)]++] = e;
+            a.swap(other);
+        }
+    }
+
     // Sorts the entries by their packed value, that is by key and, within
     // a key, by index: a radix sort in place (no second array of the
     // entries), most significant digit of the key first; short ranges, and
@@ -509,14 +545,14 @@ private:
 // of its kept representative. Answers the kept count. The cells are laid
 // out for `layout` points (n when smaller).
 int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept,
-                    int layout = 0)
+                    int layout = 0, bool roomForCopy = false)
 {
     ScratchVector<int> rep(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
     {
         // The cells' scratch goes back before the answer arrays are made.
-        CoincidenceCells cells(xyz, n, tol, layout);
+        CoincidenceCells cells(xyz, n, tol, layout, roomForCopy);
         cells.Match(rep);
     }
     // The new indices replace the representatives in place: a kept point's
@@ -723,14 +759,15 @@ void CTrirep::MergeCoincidentNormals()
     MergeNormals(nullptr);
 }
 
-void CTrirep::MergeNormals(int* newIndexOut)
+void CTrirep::MergeNormals(int* newIndexOut, bool roomForCopy)
 {
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
     const int n = int(m_pNormals->GetSize());
     ScratchVector<int> newIndex;
     ScratchVector<char> keptFlags;
-    const int kept = MatchCoincident(&m_pNormals->GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags);
+    const int kept =
+        MatchCoincident(&m_pNormals->GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags, 0, roomForCopy);
     if (kept != n) {
         CompactArray(*m_pNormals, keptFlags, kept);
         RenumberCorners(1, newIndex.data(), n);
