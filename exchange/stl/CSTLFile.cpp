@@ -752,9 +752,9 @@ CTrirep* CSTLFile::Finish(std::unique_ptr<CTrirep> mesh, int added)
     // early leaves none behind, and the vertices take the room that their
     // count needs (it was guessed). Cut now, while nothing else is held,
     // this costs less peak memory than in the cleaning.
+    // (The triangles were made with their owner.)
     mesh->SetTriangleCount(added);
     mesh->Compact();
-    mesh->SetTriangleOwner();
     return mesh.release();
 }
 

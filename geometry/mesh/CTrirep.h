@@ -235,6 +235,8 @@ public:
     void RemoveDegenerateTriangles();
     // Deletes later triangles with the same three vertices (any order).
     void RemoveDuplicateTriangles();
+    // RemoveDegenerateTriangles and RemoveDuplicateTriangles in one pass.
+    void RemoveDegenerateAndDuplicateTriangles();
     void RemoveUnusedVertices();
     // ResetMarks, PurgeDeletedTriangles: removes the inactive triangles.
     void Tidy();
@@ -265,6 +267,8 @@ public:
     // triangle uses: a reader that stopped early leaves the room it had
     // made for the facets it did not read.
     void TrimUnusedTail();
+    // SetTriangleOwner and TrimUnusedTail in one sweep over the triangles.
+    void SetOwnerAndTrimUnusedTail();
 
     // ---- the three cleaning sequences ----
     // A read STL file, as the import cleans it (CSTLFile::Import): the room
@@ -465,6 +469,11 @@ private:
     // MarkFeatureEdges; pairedLinks: the links are known to be returned
     // across the edge slots that hold the same corners.
     void MarkFeatures(bool pairedLinks);
+    // TrimUnusedTail; setOwner: SetTriangleOwner in the same sweep.
+    void TrimTail(bool setOwner);
+    // RemoveDuplicateTriangles; degenerateToo: RemoveDegenerateTriangles
+    // first, in the same pass.
+    void RemoveDuplicates(bool degenerateToo);
     // While constraints are inserted, LegalizeAll skips the edges whose
     // two triangles have not changed since the edge was last tested: the
     // test would give the same answer. changed[t] is the clock when

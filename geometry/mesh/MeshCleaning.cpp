@@ -809,14 +809,26 @@ void CTrirep::RemoveUnusedVertices()
 
 void CTrirep::TrimUnusedTail()
 {
+    TrimTail(false);
+}
+
+void CTrirep::SetOwnerAndTrimUnusedTail()
+{
+    TrimTail(true);
+}
+
+void CTrirep::TrimTail(bool setOwner)
+{
     int vertices = 0;
     int normals = 0;
     for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
-        if (const CTripel* t = m_pTriangles->GetAt(i)) {
+        if (CTripel* t = m_pTriangles->GetAt(i)) {
             for (int c = 0; c < 3; ++c) {
                 vertices = std::max(vertices, t->m_VertexCorners[c] + 1);
                 normals = std::max(normals, t->m_NormalCorners[c] + 1);
             }
+            if (setOwner)
+                t->m_pOwner = this;
         }
     }
     if (m_pVertices && m_pVertices->GetSize() > vertices) {
@@ -892,6 +904,16 @@ constexpr size_t kDuplicateRecordsAhead = 8;
 
 void CTrirep::RemoveDuplicateTriangles()
 {
+    RemoveDuplicates(false);
+}
+
+void CTrirep::RemoveDegenerateAndDuplicateTriangles()
+{
+    RemoveDuplicates(true);
+}
+
+void CTrirep::RemoveDuplicates(bool degenerateToo)
+{
     if (!m_pTriangles)
         return;
     // Two triangles are duplicates when they hold the same set of corners
@@ -901,8 +923,15 @@ void CTrirep::RemoveDuplicateTriangles()
     // buckets by their greatest corner (a counting sort, one entry a
     // triangle), and each bucket sorted by the other corners: duplicates then
     // stand side by side, whatever the valence of their corners.
+    // With degenerateToo, the degenerate triangles are removed as well and
+    // lie in no bucket: the triangles that stay, and their order, are those
+    // of RemoveDegenerateTriangles and then RemoveDuplicateTriangles.
     const TriangleTable table(*m_pTriangles);
     const int n = GetTriangleCount();
+    const auto degenerate = [&table, degenerateToo](int i) {
+        const Corners c = table.CornersOf(size_t(i));
+        return degenerateToo && (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]);
+    };
     // The corners sorted, with (a, b, b) written as (a, a, b): equal sets
     // give equal keys.
     const auto keyOf = [&table](int i) {
@@ -922,12 +951,16 @@ void CTrirep::RemoveDuplicateTriangles()
     ScratchVector<int> order;
     FillBuckets(
         n, top,
-        [&table](int i) {
+        [&table, &degenerate](int i) {
             const Corners c = table.CornersOf(size_t(i));
-            return Corners{std::max({c[0], c[1], c[2]}), -1, -1};
+            return Corners{degenerate(i) ? -1 : std::max({c[0], c[1], c[2]}), -1, -1};
         },
         start, order);
     ScratchVector<char> marked(size_t(n), 0);
+    if (degenerateToo) {
+        for (int i = 0; i < n; ++i)
+            marked[size_t(i)] = char(degenerate(i));
+    }
     // The buckets on several threads, a slice of the entries taking the
     // buckets that begin in it: a triangle lies in one bucket, so that each
     // marks only its own triangles. The triangles of the buckets ahead are
@@ -1042,22 +1075,32 @@ template <size_t N>
 void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::function<void()>& step)
 {
     const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
-    mesh.TrimUnusedTail();
+    // The first pass of both sequences, SetTriangleOwner, is made in the
+    // sweep that cuts the tail.
+    mesh.SetOwnerAndTrimUnusedTail();
     // Whether the last pass linked the neighbours by pairing edges: the
     // feature edges then need no check of the links.
     bool pairedLinks = false;
-    for (CleaningPass pass : passes) {
-        const bool paired = pairedLinks;
-        pairedLinks = false;
-        // The normals that the reader merged already stay as they are:
-        // merged normals lie farther apart than the tolerance, so that a
-        // second merge would find nothing.
-        if (pass == &CTrirep::BuildNeighbours)
+    bool madeWithLast = false; // the pass was made with the one before
+    for (size_t k = 0; k < N; ++k) {
+        const CleaningPass pass = passes[k];
+        const bool paired = std::exchange(pairedLinks, false);
+        if (std::exchange(madeWithLast, false) || (k == 0 && pass == &CTrirep::SetTriangleOwner)) {
+            // made already
+        } else if (pass == &CTrirep::RemoveDegenerateTriangles && k + 1 < N &&
+                   passes[k + 1] == &CTrirep::RemoveDuplicateTriangles) {
+            mesh.RemoveDegenerateAndDuplicateTriangles();
+            madeWithLast = true;
+        } else if (pass == &CTrirep::BuildNeighbours) {
             pairedLinks = mesh.BuildPairedNeighbours();
-        else if (pass == &CTrirep::MarkFeatureEdges && paired)
+        } else if (pass == &CTrirep::MarkFeatureEdges && paired) {
             mesh.MarkFeatureEdgesOfPairedLinks();
-        else if (pass != &CTrirep::MergeCoincidentNormals || !mesh.HasFlags(MESH_NORMALS_MERGED))
+        } else if (pass != &CTrirep::MergeCoincidentNormals || !mesh.HasFlags(MESH_NORMALS_MERGED)) {
+            // The normals that the reader merged already stay as they are:
+            // merged normals lie farther apart than the tolerance, so that
+            // a second merge would find nothing.
             (mesh.*pass)();
+        }
         if (step)
             step();
     }
