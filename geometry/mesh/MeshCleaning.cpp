@@ -941,10 +941,12 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
             c[1] = c[0];
         return c;
     };
+    ScratchVector<char> marked(size_t(n), 0);
     int top = 0;
     for (int i = 0; i < n; ++i) {
         const Corners c = table.CornersOf(size_t(i));
         top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
+        marked[size_t(i)] = char(degenerate(i));
     }
     // An empty slot's corners are all -1: it lies in no bucket.
     ScratchVector<int> start;
@@ -956,11 +958,6 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
             return Corners{degenerate(i) ? -1 : std::max({c[0], c[1], c[2]}), -1, -1};
         },
         start, order);
-    ScratchVector<char> marked(size_t(n), 0);
-    if (degenerateToo) {
-        for (int i = 0; i < n; ++i)
-            marked[size_t(i)] = char(degenerate(i));
-    }
     // The buckets on several threads, a slice of the entries taking the
     // buckets that begin in it: a triangle lies in one bucket, so that each
     // marks only its own triangles. The triangles of the buckets ahead are

@@ -98,12 +98,16 @@ public:
 
     EdgePairing(CObject* const* slots, int n) : m_slots(slots), m_n(n) {}
 
-    // Whether the pairing applies (see above); sets the vertex range.
-    bool Applies()
+    // Whether the pairing applies (see above); sets the vertex range and,
+    // in the same sweep, counts the entries per lesser end (one place up)
+    // for all ranges. The count is sized for `vertices` ends first and
+    // grows when a corner lies beyond.
+    bool Applies(INT_PTR vertices)
     {
         // Edge numbers and bucket bounds are ints.
         if (m_n > INT_MAX / 3)
             return false;
+        ScratchVector<int> start(size_t(std::clamp<INT_PTR>(vertices, 0, INT_MAX - 1)) + 1, 0);
         int top = 0;
         for (int i = 0; i < m_n; ++i) {
             const CTripel* t = Triangle(i);
@@ -115,16 +119,22 @@ public:
                 l[1] >= 0 || l[2] >= 0)
                 return false;
             top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
+            if (size_t(top) >= start.size())
+                start.resize(std::max(2 * start.size(), size_t(top) + 1), 0);
+            ++start[size_t(std::min(c[1], c[2])) + 1];
+            ++start[size_t(std::min(c[2], c[0])) + 1];
+            ++start[size_t(std::min(c[0], c[1])) + 1];
         }
+        start.resize(size_t(top) + 1);
+        m_start.swap(start);
         m_top = top;
         return true;
     }
 
     void Link()
     {
-        // Entries per lesser end, counted once for all ranges.
-        ScratchVector<int> start(size_t(m_top) + 1, 0);
-        ForEachEdge([&](int, int, int a, int b) { ++start[size_t(std::min(a, b)) + 1]; });
+        ScratchVector<int> start;
+        start.swap(m_start);
         for (size_t v = 1; v < start.size(); ++v)
             start[v] += start[v - 1];
         const size_t budget = std::max<size_t>(1, kEntryBytesPerTriangle * size_t(m_n) / sizeof(uint64_t));
@@ -264,6 +274,7 @@ private:
     CObject* const* m_slots;
     int m_n;
     int m_top = 0;
+    ScratchVector<int> m_start; // the counts of Applies
 };
 
 } // namespace
@@ -279,7 +290,7 @@ bool CTrirep::BuildPairedNeighbours()
         return false;
     {
         EdgePairing pairing(m_pTriangles->GetData(), GetTriangleCount());
-        if (pairing.Applies()) {
+        if (pairing.Applies(m_pVertices ? m_pVertices->GetSize() : 0)) {
             pairing.Link();
             return true;
         }
