@@ -701,10 +701,12 @@ void CTrirep::MergeReadVertices()
     ScratchVector<int> newIndex;
     ScratchVector<char> keptFlags;
     const double* xyz = &m_pVertices->GetData()->x;
-    // The order is sorted through a second copy: fewer points than
-    // triangles, its room stays below that of the neighbour links' pairing
-    // (8 bytes a triangle), which comes later.
-    const int kept = MatchCoincident(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags, layout, true);
+    // With no more points than triangles (a closed mesh has half as many),
+    // the order is sorted through a second copy: its room stays below that
+    // of the neighbour links' pairing (8 bytes a triangle), which comes
+    // later.
+    const bool roomForCopy = n <= GetTriangleCount();
+    const int kept = MatchCoincident(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags, layout, roomForCopy);
     if (CopiesMayMatchOtherwise(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags) && SpreadCornersToVertices()) {
         ScratchVector<int>().swap(newIndex);
         ScratchVector<char>().swap(keptFlags);
