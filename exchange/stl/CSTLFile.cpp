@@ -658,6 +658,8 @@ CTrirep* CSTLFile::ReadBinaryMesh()
             if (CheckCancel())
                 return nullptr;
             const int end = std::min(room, facets + BINARY_RECORDS_PER_READ);
+            // The block's normals made at once (a facet then finds its place).
+            mesh->m_pNormals->SetSize(end);
             for (; facets < end; ++facets) {
                 const unsigned char* record = records + size_t(facets) * STL_RECORD_SIZE;
                 float f[12];
@@ -685,6 +687,8 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         normalPages.Wait();
     if (facets == 0)
         return Finish(std::move(mesh), 0);
+    // The normals of the facets read (a block that stopped early made more).
+    mesh->m_pNormals->SetSize(facets);
     ScratchVector<int> normalOf(static_cast<size_t>(facets));
     mesh->MergeFacetNormals(normalOf.data());
 
@@ -705,6 +709,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         for (int r = 0; r < count; ++r)
             cornersOf(added + r, r);
         points->Add(corners.data(), 3 * count, cornerIndices.data());
+        mesh->SetTriangleCount(added + count); // the block's slots at once
         for (int r = 0; r < count; ++r) {
             mesh->AddFacetOnNormal(added, &cornerIndices[3 * size_t(r)], normalOf[size_t(added)]);
             ++added;
@@ -752,9 +757,9 @@ CTrirep* CSTLFile::Finish(std::unique_ptr<CTrirep> mesh, int added)
     // early leaves none behind, and the vertices take the room that their
     // count needs (it was guessed). Cut now, while nothing else is held,
     // this costs less peak memory than in the cleaning.
+    // (The triangles were made with their owner.)
     mesh->SetTriangleCount(added);
     mesh->Compact();
-    mesh->SetTriangleOwner();
     return mesh.release();
 }
 

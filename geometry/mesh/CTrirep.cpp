@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <cmath>
 
 IMPLEMENT_SERIAL(CTripel, CObject, VERSIONABLE_SCHEMA | 0)
@@ -881,6 +883,23 @@ namespace {
 static_assert(sizeof(void*) != 8 || sizeof(CTripel) <= 72, "a triangle grew: a large mesh holds millions");
 static_assert(sizeof(void*) != 8 || sizeof(CParamTripel) <= 88, "a surface triangle grew");
 
+// The lock of a triangle pool: a triangle is taken and given back millions
+// of times by one thread at a time (a read, a teardown), where a system
+// mutex costs two calls and two atomic operations per triangle; a waiting
+// thread gives way.
+class PoolLock {
+public:
+    void lock()
+    {
+        while (m_Taken.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    void unlock() { m_Taken.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag m_Taken = ATOMIC_FLAG_INIT;
+};
+
 // Fixed-size slots for the triangles of one record type (SIZE bytes), cut
 // from huge-page blocks in turn; freed slots are kept in a list and used
 // first. Under AddressSanitizer the heap is used, so that it still sees
@@ -896,7 +915,7 @@ public:
 
     void* Get()
     {
-        const std::lock_guard<std::mutex> lock(m_Mutex);
+        const std::lock_guard<PoolLock> lock(m_Lock);
         if (m_pFree) {
             FreeSlot* slot = m_pFree;
             m_pFree = slot->next;
@@ -922,7 +941,7 @@ public:
 
     void Put(void* p)
     {
-        const std::lock_guard<std::mutex> lock(m_Mutex);
+        const std::lock_guard<PoolLock> lock(m_Lock);
         auto* slot = static_cast<FreeSlot*>(p);
         slot->next = m_pFree;
         m_pFree = slot;
@@ -934,7 +953,7 @@ public:
     // they will fill to the filler.
     void Reserve(size_t count, PageFiller& filler)
     {
-        const std::lock_guard<std::mutex> lock(m_Mutex);
+        const std::lock_guard<PoolLock> lock(m_Lock);
         size_t left = count > m_FreeCount ? count - m_FreeCount : 0;
         bool first = true; // the first range starts the pool's stream
         uintptr_t end = 0; // where the room handed over ends
@@ -977,7 +996,7 @@ public:
     // room stays the pool's): after a Reserve for more than came.
     void ReleaseUnused()
     {
-        const std::lock_guard<std::mutex> lock(m_Mutex);
+        const std::lock_guard<PoolLock> lock(m_Lock);
         const auto release = [](char* from, char* to) {
             const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
             const uintptr_t first = (uintptr_t(from) + page - 1) / page * page;
@@ -996,7 +1015,7 @@ private:
     struct FreeSlot {
         FreeSlot* next;
     };
-    std::mutex m_Mutex;
+    PoolLock m_Lock;
     FreeSlot* m_pFree = nullptr;
     size_t m_FreeCount = 0;
     char* m_pNext = nullptr;

@@ -235,14 +235,25 @@ public:
     void RemoveDegenerateTriangles();
     // Deletes later triangles with the same three vertices (any order).
     void RemoveDuplicateTriangles();
+    // RemoveDegenerateTriangles and RemoveDuplicateTriangles in one pass.
+    void RemoveDegenerateAndDuplicateTriangles();
     void RemoveUnusedVertices();
     // ResetMarks, PurgeDeletedTriangles: removes the inactive triangles.
     void Tidy();
     // Links open neighbour slots across shared edges.
     void BuildNeighbours();
+    // BuildNeighbours; answers whether the links were made by pairing the
+    // triangles' edges (no triangle was linked before and every one has
+    // three distinct corners): then every link is returned across the edge
+    // slot that holds the same two corners.
+    bool BuildPairedNeighbours();
     // EDGE_CONSTRAINT on open edges, EDGE_BORDER on both sides of edges
     // whose normals differ by more than 15 degrees.
     void MarkFeatureEdges();
+    // MarkFeatureEdges right after BuildPairedNeighbours answered true, the
+    // links unchanged since: the same marks, without first checking that
+    // every link is returned.
+    void MarkFeatureEdgesOfPairedLinks();
     // Splits open edges at boundary vertices lying on them (T-junctions),
     // then BuildNeighbours.
     void FixBoundaryVertices();
@@ -256,6 +267,8 @@ public:
     // triangle uses: a reader that stopped early leaves the room it had
     // made for the facets it did not read.
     void TrimUnusedTail();
+    // SetTriangleOwner and TrimUnusedTail in one sweep over the triangles.
+    void SetOwnerAndTrimUnusedTail();
 
     // ---- the three cleaning sequences ----
     // A read STL file, as the import cleans it (CSTLFile::Import): the room
@@ -453,6 +466,14 @@ private:
     // removed triangle becomes -1).
     template <class PRED>
     void PurgeIf(PRED remove);
+    // MarkFeatureEdges; pairedLinks: the links are known to be returned
+    // across the edge slots that hold the same corners.
+    void MarkFeatures(bool pairedLinks);
+    // TrimUnusedTail; setOwner: SetTriangleOwner in the same sweep.
+    void TrimTail(bool setOwner);
+    // RemoveDuplicateTriangles; degenerateToo: RemoveDegenerateTriangles
+    // first, in the same pass.
+    void RemoveDuplicates(bool degenerateToo);
     // While constraints are inserted, LegalizeAll skips the edges whose
     // two triangles have not changed since the edge was last tested: the
     // test would give the same answer. changed[t] is the clock when
@@ -496,8 +517,10 @@ private:
     // all `normal` (an argument exception when an index is bad).
     void AddTriangleOnVertices(int i, const int vertices[3], int normal);
     // MergeCoincidentNormals; the new index of every normal to newIndex
-    // when given.
-    void MergeNormals(int* newIndex);
+    // when given. roomForCopy: the merge's scratch may hold a second copy
+    // of its sorted entries (faster to sort; the reader merges its facet
+    // normals before the triangles take their room).
+    void MergeNormals(int* newIndex, bool roomForCopy = false);
     // Renumbers the vertex (or normal) corners after a merge: newIndex[k]
     // (k < n) is the new index of old entry k.
     void RenumberCorners(int kind, const int* newIndex, int n);

@@ -150,7 +150,7 @@ void CTrirep::SetFacetNormal(int i, const CVertex corners[3], const CVektor& giv
 
 void CTrirep::MergeFacetNormals(int* newIndex)
 {
-    MergeNormals(newIndex);
+    MergeNormals(newIndex, true);
     SetFlags(MESH_NORMALS_MERGED);
 }
 

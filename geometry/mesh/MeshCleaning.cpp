@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace mesh_detail;
@@ -128,8 +129,9 @@ public:
 
     // The cells are laid out for `layout` points (at least n): the same
     // layout, and so the same visiting order, for a point set and for a
-    // subset of it from which only exact copies were left out.
-    CoincidenceCells(const double* xyz, int n, double tol, int layout) : m_xyz(xyz), m_tol(tol)
+    // subset of it from which only exact copies were left out. roomForCopy:
+    // the order may be sorted through a second array of its size.
+    CoincidenceCells(const double* xyz, int n, double tol, int layout, bool roomForCopy) : m_xyz(xyz), m_tol(tol)
     {
         layout = std::max(layout, n);
         // The box of the finite points, a box per slice.
@@ -197,7 +199,11 @@ public:
                     m_order.push_back(Entry(Key(k), k));
             }
         }
-        RadixSort(m_order, m_indexBits, 3 * m_bits);
+        // The entries were made in increasing index.
+        if (roomForCopy)
+            StableKeySort(m_order, m_indexBits, 3 * m_bits);
+        else
+            RadixSort(m_order, m_indexBits, 3 * m_bits);
     }
 
     // Decides for every point whether it is kept and, when not, which kept
@@ -360,6 +366,36 @@ private:
         }
     }
 
+    // Sorts entries made in increasing index by their packed value, that
+    // is by key and, within a key, by index: a stable radix sort of the
+    // key's bits, least significant digit first, through a second array
+    // (each pass reads and writes the entries in streams, where the sort in
+    // place swaps them all over the array).
+    static void StableKeySort(ScratchVector<KeyIndex>& a, int indexBits, int keyBits)
+    {
+        constexpr int kDigitBits = 11;
+        if (keyBits <= 0 || a.size() < 2)
+            return;
+        const int passes = (keyBits + kDigitBits - 1) / kDigitBits;
+        const int bits = (keyBits + passes - 1) / passes;
+        const size_t buckets = size_t(1) << bits;
+        ScratchVector<KeyIndex> other(a.size());
+        std::vector<size_t> start(buckets);
+        for (int pass = 0; pass < passes; ++pass) {
+            const int shift = indexBits + pass * bits;
+            const auto digit = [shift, buckets](KeyIndex e) { return size_t(e >> shift) & (buckets - 1); };
+            std::fill(start.begin(), start.end(), 0);
+            for (const KeyIndex e : a)
+                ++start[digit(e)];
+            size_t sum = 0;
+            for (size_t& s : start)
+                sum += std::exchange(s, sum);
+            for (const KeyIndex e : a)
+                other[start[digit(e)]++] = e;
+            a.swap(other);
+        }
+    }
+
     // Sorts the entries by their packed value, that is by key and, within
     // a key, by index: a radix sort in place (no second array of the
     // entries), most significant digit of the key first; short ranges, and
@@ -375,22 +411,31 @@ private:
     {
         constexpr int kDigitBits = 11;
         constexpr ptrdiff_t kShortRange = 64;
+        // A digit gives a short range about this many entries per bucket
+        // at least: the buckets' counts are a cost per range, however few
+        // entries it holds.
+        constexpr int kEntriesPerBucketBits = 3;
         if (last - first <= kShortRange || highBit <= lowBit) {
             std::sort(first, last);
             return;
         }
-        const int bits = std::min(kDigitBits, highBit - lowBit);
+        int rangeBits = 0;
+        while ((ptrdiff_t(1) << (rangeBits + 1)) <= last - first)
+            ++rangeBits;
+        const int bits = std::min({kDigitBits, highBit - lowBit, std::max(1, rangeBits - kEntriesPerBucketBits)});
         const int shift = highBit - bits;
         const size_t buckets = size_t(1) << bits;
         const auto digit = [shift, buckets](KeyIndex e) { return size_t(e >> shift) & (buckets - 1); };
-        std::array<ptrdiff_t, (size_t(1) << kDigitBits) + 1> start{};
+        // Only the buckets' part of the arrays is set.
+        std::array<ptrdiff_t, (size_t(1) << kDigitBits) + 1> start;
+        std::fill(start.begin(), start.begin() + std::ptrdiff_t(buckets) + 1, 0);
         for (KeyIndex* e = first; e != last; ++e)
             ++start[digit(*e) + 1];
         for (size_t b = 1; b <= buckets; ++b)
             start[b] += start[b - 1];
         // Each bucket's next free place; an entry is swapped into the
         // bucket of its digit until the place holds one that belongs there.
-        std::array<ptrdiff_t, size_t(1) << kDigitBits> next{};
+        std::array<ptrdiff_t, size_t(1) << kDigitBits> next;
         std::copy(start.begin(), start.begin() + std::ptrdiff_t(buckets), next.begin());
         for (size_t b = 0; b < buckets; ++b) {
             while (next[b] < start[b + 1]) {
@@ -500,14 +545,14 @@ private:
 // of its kept representative. Answers the kept count. The cells are laid
 // out for `layout` points (n when smaller).
 int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept,
-                    int layout = 0)
+                    int layout = 0, bool roomForCopy = false)
 {
     ScratchVector<int> rep(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
     {
         // The cells' scratch goes back before the answer arrays are made.
-        CoincidenceCells cells(xyz, n, tol, layout);
+        CoincidenceCells cells(xyz, n, tol, layout, roomForCopy);
         cells.Match(rep);
     }
     // The new indices replace the representatives in place: a kept point's
@@ -656,7 +701,12 @@ void CTrirep::MergeReadVertices()
     ScratchVector<int> newIndex;
     ScratchVector<char> keptFlags;
     const double* xyz = &m_pVertices->GetData()->x;
-    const int kept = MatchCoincident(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags, layout);
+    // With no more points than triangles (a closed mesh has half as many),
+    // the order is sorted through a second copy: its room stays below that
+    // of the neighbour links' pairing (8 bytes a triangle), which comes
+    // later.
+    const bool roomForCopy = n <= GetTriangleCount();
+    const int kept = MatchCoincident(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags, layout, roomForCopy);
     if (CopiesMayMatchOtherwise(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags) && SpreadCornersToVertices()) {
         ScratchVector<int>().swap(newIndex);
         ScratchVector<char>().swap(keptFlags);
@@ -714,14 +764,15 @@ void CTrirep::MergeCoincidentNormals()
     MergeNormals(nullptr);
 }
 
-void CTrirep::MergeNormals(int* newIndexOut)
+void CTrirep::MergeNormals(int* newIndexOut, bool roomForCopy)
 {
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
     const int n = int(m_pNormals->GetSize());
     ScratchVector<int> newIndex;
     ScratchVector<char> keptFlags;
-    const int kept = MatchCoincident(&m_pNormals->GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags);
+    const int kept =
+        MatchCoincident(&m_pNormals->GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags, 0, roomForCopy);
     if (kept != n) {
         CompactArray(*m_pNormals, keptFlags, kept);
         RenumberCorners(1, newIndex.data(), n);
@@ -763,14 +814,26 @@ void CTrirep::RemoveUnusedVertices()
 
 void CTrirep::TrimUnusedTail()
 {
+    TrimTail(false);
+}
+
+void CTrirep::SetOwnerAndTrimUnusedTail()
+{
+    TrimTail(true);
+}
+
+void CTrirep::TrimTail(bool setOwner)
+{
     int vertices = 0;
     int normals = 0;
     for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
-        if (const CTripel* t = m_pTriangles->GetAt(i)) {
+        if (CTripel* t = m_pTriangles->GetAt(i)) {
             for (int c = 0; c < 3; ++c) {
                 vertices = std::max(vertices, t->m_VertexCorners[c] + 1);
                 normals = std::max(normals, t->m_NormalCorners[c] + 1);
             }
+            if (setOwner)
+                t->m_pOwner = this;
         }
     }
     if (m_pVertices && m_pVertices->GetSize() > vertices) {
@@ -846,6 +909,16 @@ constexpr size_t kDuplicateRecordsAhead = 8;
 
 void CTrirep::RemoveDuplicateTriangles()
 {
+    RemoveDuplicates(false);
+}
+
+void CTrirep::RemoveDegenerateAndDuplicateTriangles()
+{
+    RemoveDuplicates(true);
+}
+
+void CTrirep::RemoveDuplicates(bool degenerateToo)
+{
     if (!m_pTriangles)
         return;
     // Two triangles are duplicates when they hold the same set of corners
@@ -855,8 +928,15 @@ void CTrirep::RemoveDuplicateTriangles()
     // buckets by their greatest corner (a counting sort, one entry a
     // triangle), and each bucket sorted by the other corners: duplicates then
     // stand side by side, whatever the valence of their corners.
+    // With degenerateToo, the degenerate triangles are removed as well and
+    // lie in no bucket: the triangles that stay, and their order, are those
+    // of RemoveDegenerateTriangles and then RemoveDuplicateTriangles.
     const TriangleTable table(*m_pTriangles);
     const int n = GetTriangleCount();
+    const auto degenerate = [&table, degenerateToo](int i) {
+        const Corners c = table.CornersOf(size_t(i));
+        return degenerateToo && (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]);
+    };
     // The corners sorted, with (a, b, b) written as (a, a, b): equal sets
     // give equal keys.
     const auto keyOf = [&table](int i) {
@@ -866,22 +946,23 @@ void CTrirep::RemoveDuplicateTriangles()
             c[1] = c[0];
         return c;
     };
+    ScratchVector<char> marked(size_t(n), 0);
     int top = 0;
     for (int i = 0; i < n; ++i) {
         const Corners c = table.CornersOf(size_t(i));
         top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
+        marked[size_t(i)] = char(degenerate(i));
     }
     // An empty slot's corners are all -1: it lies in no bucket.
     ScratchVector<int> start;
     ScratchVector<int> order;
     FillBuckets(
         n, top,
-        [&table](int i) {
+        [&table, &degenerate](int i) {
             const Corners c = table.CornersOf(size_t(i));
-            return Corners{std::max({c[0], c[1], c[2]}), -1, -1};
+            return Corners{degenerate(i) ? -1 : std::max({c[0], c[1], c[2]}), -1, -1};
         },
         start, order);
-    ScratchVector<char> marked(size_t(n), 0);
     // The buckets on several threads, a slice of the entries taking the
     // buckets that begin in it: a triangle lies in one bucket, so that each
     // marks only its own triangles. The triangles of the buckets ahead are
@@ -996,13 +1077,32 @@ template <size_t N>
 void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::function<void()>& step)
 {
     const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
-    mesh.TrimUnusedTail();
-    for (CleaningPass pass : passes) {
-        // The normals that the reader merged already stay as they are:
-        // merged normals lie farther apart than the tolerance, so that a
-        // second merge would find nothing.
-        if (pass != &CTrirep::MergeCoincidentNormals || !mesh.HasFlags(MESH_NORMALS_MERGED))
+    // The first pass of both sequences, SetTriangleOwner, is made in the
+    // sweep that cuts the tail.
+    mesh.SetOwnerAndTrimUnusedTail();
+    // Whether the last pass linked the neighbours by pairing edges: the
+    // feature edges then need no check of the links.
+    bool pairedLinks = false;
+    bool madeWithLast = false; // the pass was made with the one before
+    for (size_t k = 0; k < N; ++k) {
+        const CleaningPass pass = passes[k];
+        const bool paired = std::exchange(pairedLinks, false);
+        if (std::exchange(madeWithLast, false) || (k == 0 && pass == &CTrirep::SetTriangleOwner)) {
+            // made already
+        } else if (pass == &CTrirep::RemoveDegenerateTriangles && k + 1 < N &&
+                   passes[k + 1] == &CTrirep::RemoveDuplicateTriangles) {
+            mesh.RemoveDegenerateAndDuplicateTriangles();
+            madeWithLast = true;
+        } else if (pass == &CTrirep::BuildNeighbours) {
+            pairedLinks = mesh.BuildPairedNeighbours();
+        } else if (pass == &CTrirep::MarkFeatureEdges && paired) {
+            mesh.MarkFeatureEdgesOfPairedLinks();
+        } else if (pass != &CTrirep::MergeCoincidentNormals || !mesh.HasFlags(MESH_NORMALS_MERGED)) {
+            // The normals that the reader merged already stay as they are:
+            // merged normals lie farther apart than the tolerance, so that
+            // a second merge would find nothing.
             (mesh.*pass)();
+        }
         if (step)
             step();
     }

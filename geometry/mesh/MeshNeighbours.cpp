@@ -98,12 +98,16 @@ public:
 
     EdgePairing(CObject* const* slots, int n) : m_slots(slots), m_n(n) {}
 
-    // Whether the pairing applies (see above); sets the vertex range.
-    bool Applies()
+    // Whether the pairing applies (see above); sets the vertex range and,
+    // in the same sweep, counts the entries per lesser end (one place up)
+    // for all ranges. The count is sized for `vertices` ends first and
+    // grows when a corner lies beyond.
+    bool Applies(INT_PTR vertices)
     {
         // Edge numbers and bucket bounds are ints.
         if (m_n > INT_MAX / 3)
             return false;
+        ScratchVector<int> start(size_t(std::clamp<INT_PTR>(vertices, 0, INT_MAX - 1)) + 1, 0);
         int top = 0;
         for (int i = 0; i < m_n; ++i) {
             const CTripel* t = Triangle(i);
@@ -115,16 +119,22 @@ public:
                 l[1] >= 0 || l[2] >= 0)
                 return false;
             top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
+            if (size_t(top) >= start.size())
+                start.resize(std::max(2 * start.size(), size_t(top) + 1), 0);
+            ++start[size_t(std::min(c[1], c[2])) + 1];
+            ++start[size_t(std::min(c[2], c[0])) + 1];
+            ++start[size_t(std::min(c[0], c[1])) + 1];
         }
+        start.resize(size_t(top) + 1);
+        m_start.swap(start);
         m_top = top;
         return true;
     }
 
     void Link()
     {
-        // Entries per lesser end, counted once for all ranges.
-        ScratchVector<int> start(size_t(m_top) + 1, 0);
-        ForEachEdge([&](int, int, int a, int b) { ++start[size_t(std::min(a, b)) + 1]; });
+        ScratchVector<int> start;
+        start.swap(m_start);
         for (size_t v = 1; v < start.size(); ++v)
             start[v] += start[v - 1];
         const size_t budget = std::max<size_t>(1, kEntryBytesPerTriangle * size_t(m_n) / sizeof(uint64_t));
@@ -264,19 +274,25 @@ private:
     CObject* const* m_slots;
     int m_n;
     int m_top = 0;
+    ScratchVector<int> m_start; // the counts of Applies
 };
 
 } // namespace
 
 void CTrirep::BuildNeighbours()
 {
+    BuildPairedNeighbours();
+}
+
+bool CTrirep::BuildPairedNeighbours()
+{
     if (!m_pTriangles)
-        return;
+        return false;
     {
         EdgePairing pairing(m_pTriangles->GetData(), GetTriangleCount());
-        if (pairing.Applies()) {
+        if (pairing.Applies(m_pVertices ? m_pVertices->GetSize() : 0)) {
             pairing.Link();
-            return;
+            return true;
         }
     }
     // The corners are read, and the links made, in the triangles themselves
@@ -343,6 +359,7 @@ void CTrirep::BuildNeighbours()
                 links[k] = -1;
         }
     }
+    return false;
 }
 
 void CTrirep::DropOneSidedNeighbours()
@@ -403,6 +420,16 @@ bool ExceedsFeatureAngle(const CVektor& a, const CVektor& b)
 
 void CTrirep::MarkFeatureEdges()
 {
+    MarkFeatures(false);
+}
+
+void CTrirep::MarkFeatureEdgesOfPairedLinks()
+{
+    MarkFeatures(true);
+}
+
+void CTrirep::MarkFeatures(bool pairedLinks)
+{
     if (!m_pTriangles)
         return;
     // The triangles are read and marked in place: in a large mesh they lie
@@ -437,7 +464,8 @@ void CTrirep::MarkFeatureEdges()
             if (IndexIn(k, nn))
                 AskFor(normals + k);
     };
-    const auto ask = [&](int i, int end, int stage) {
+    // (upOnly: only the neighbours of higher index.)
+    const auto ask = [&](int i, int end, int stage, bool upOnly) {
         if (i >= end)
             return;
         const CTripel* t = triangle(i);
@@ -446,7 +474,7 @@ void CTrirep::MarkFeatureEdges()
         if (stage == 2)
             askNormals(t);
         for (int j : t->m_Neighbours) {
-            if (!IndexIn(j, n))
+            if (!IndexIn(j, n) || (upOnly && j < i))
                 continue;
             if (stage == 0) {
                 AskFor(slots + j);
@@ -461,16 +489,17 @@ void CTrirep::MarkFeatureEdges()
         }
     };
     // visit(i, t) for the present triangles of [from, to), their
-    // neighbours asked for ahead.
-    const auto walk = [&](int from, int to, auto visit) {
+    // neighbours (those of higher index: upOnly) asked for ahead.
+    const auto walkWith = [&](int from, int to, bool upOnly, auto visit) {
         for (int i = from; i < to; ++i) {
-            ask(i + kFeatureSlotsAhead, to, 0);
-            ask(i + kFeatureRecordsAhead, to, 1);
-            ask(i + kFeatureNormalsAhead, to, 2);
+            ask(i + kFeatureSlotsAhead, to, 0, upOnly);
+            ask(i + kFeatureRecordsAhead, to, 1, upOnly);
+            ask(i + kFeatureNormalsAhead, to, 2, upOnly);
             if (CTripel* t = triangle(i))
                 visit(i, t);
         }
     };
+    const auto walk = [&](int from, int to, auto visit) { walkWith(from, to, false, visit); };
     // The edge of the neighbour u across edge e of triangle t (ends a and
     // b): -1 when u has no such edge.
     const auto across = [](const CTripel& t, int e, const CTripel& u) {
@@ -485,6 +514,34 @@ void CTrirep::MarkFeatureEdges()
     // triangle can mark itself, the triangles on several threads. The
     // pair's sides are tested in the order of the lower triangle first, as
     // the single pass tests them.
+    // Links made by pairing edges are such, and more: every link is
+    // returned. Then the pair's sides are tested once, by the lower
+    // triangle, which marks both: the higher one's mark across a lower
+    // neighbour is written by that neighbour alone, its other marks by
+    // itself (other bytes, whatever the slices), and the check, a whole
+    // sweep over the triangles and their neighbours, is left out.
+    if (pairedLinks) {
+        ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
+            walkWith(int(from), int(to), true, [&](int i, CTripel* t) {
+                for (int e = 0; e < 3; ++e) {
+                    const int j = t->m_Neighbours[e];
+                    CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
+                    if (!u) {
+                        t->m_EdgeMarks[e] = EDGE_CONSTRAINT;
+                        continue;
+                    }
+                    if (j < i)
+                        continue;
+                    const int f = across(*t, e, *u);
+                    if (f >= 0 && ExceedsFeatureAngle(side(*t, e), side(*u, f))) {
+                        t->m_EdgeMarks[e] = EDGE_BORDER;
+                        u->m_EdgeMarks[f] = EDGE_BORDER;
+                    }
+                }
+            });
+        });
+        return;
+    }
     std::vector<char> sliceOk(SliceCount(size_t(n)), 1);
     ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
         bool ok = true;

@@ -419,6 +419,73 @@ TEST(MeshCleaningTest, StlFileSequenceOnACube)
     }
 }
 
+// The read sequences make some passes together (the triangles' owner with
+// the tails, degenerate with duplicate triangles, the feature edges of
+// paired links): the mesh is the one that the passes make one by one, on
+// a cube with a repeated facet (another corner order), a facet with a
+// repeated corner, one that collapses when its corners are merged, and one
+// that repeats a facet within the merge tolerance.
+TEST(MeshCleaningTest, ReadSequencesMakeWhatTheirPassesMakeOneByOne)
+{
+    std::vector<Facet> facets = CubeFacets();
+    const double near = MESH_VERTEX_MERGE_TOL / 4;
+    const CVertex p0(0, 0, 0), p1(1, 0, 0), p2(1, 1, 0);
+    facets.insert(facets.begin() + 3, {facets[1].b, facets[1].c, facets[1].a, {}});
+    facets.insert(facets.begin() + 6, {p0, p1, p1, {}});
+    facets.push_back({p0, CVertex(near, 0, 0), p2, {}});
+    facets.push_back({facets[8].c, CVertex(facets[8].a.x + near, facets[8].a.y, facets[8].a.z), facets[8].b, {}});
+    using Pass = void (CTrirep::*)();
+    const Pass filePasses[] = {&CTrirep::TrimUnusedTail,           &CTrirep::SetTriangleOwner,
+                               &CTrirep::MergeReadVertices,        &CTrirep::MergeCoincidentNormals,
+                               &CTrirep::RemoveDegenerateTriangles, &CTrirep::RemoveDuplicateTriangles,
+                               &CTrirep::Compact,                  &CTrirep::BuildNeighbours,
+                               &CTrirep::MarkFeatureEdges};
+    const Pass intoMeshPasses[] = {&CTrirep::TrimUnusedTail,           &CTrirep::SetTriangleOwner,
+                                   &CTrirep::MergeReadVertices,        &CTrirep::RemoveDegenerateTriangles,
+                                   &CTrirep::RemoveDuplicateTriangles, &CTrirep::MergeCoincidentNormals,
+                                   &CTrirep::Compact,                  &CTrirep::BuildNeighbours,
+                                   &CTrirep::MarkFeatureEdges};
+    for (const bool intoMesh : {false, true}) {
+        SCOPED_TRACE(intoMesh ? "into a mesh" : "whole file");
+        CTrirep sequence = Soup(facets);
+        CTrirep oneByOne = Soup(facets);
+        if (intoMesh) {
+            sequence.CleanReadStlIntoMesh();
+            for (Pass pass : intoMeshPasses)
+                (oneByOne.*pass)();
+        } else {
+            sequence.CleanReadStlFile();
+            for (Pass pass : filePasses)
+                (oneByOne.*pass)();
+        }
+        ASSERT_EQ(sequence.GetTriangleCount(), 12);
+        ASSERT_EQ(oneByOne.GetTriangleCount(), 12);
+        ASSERT_EQ(sequence.GetVertexCount(), oneByOne.GetVertexCount());
+        for (int k = 0; k < sequence.GetVertexCount(); ++k)
+            EXPECT_EQ(sequence.GetVertices()->GetAt(k), oneByOne.GetVertices()->GetAt(k)) << "vertex " << k;
+        ASSERT_EQ(sequence.m_pNormals->GetSize(), oneByOne.m_pNormals->GetSize());
+        for (INT_PTR k = 0; k < sequence.m_pNormals->GetSize(); ++k) {
+            const CVektor& a = sequence.m_pNormals->GetAt(k);
+            const CVektor& b = oneByOne.m_pNormals->GetAt(k);
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "normal " << k;
+        }
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(testing::Message() << "triangle " << i);
+            const CTripel& a = Tri(sequence, i);
+            const CTripel& b = Tri(oneByOne, i);
+            EXPECT_EQ(a.m_pOwner, &sequence);
+            EXPECT_EQ(a.m_Index, b.m_Index);
+            EXPECT_EQ(a.m_Mark, b.m_Mark);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(a.m_VertexCorners[c], b.m_VertexCorners[c]);
+                EXPECT_EQ(a.m_NormalCorners[c], b.m_NormalCorners[c]);
+                EXPECT_EQ(a.m_Neighbours[c], b.m_Neighbours[c]);
+                EXPECT_EQ(a.m_EdgeMarks[c], b.m_EdgeMarks[c]);
+            }
+        }
+    }
+}
+
 TEST(MeshCleaningTest, TJunctionsSplitOpenEdges)
 {
     const struct {
