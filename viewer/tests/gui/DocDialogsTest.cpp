@@ -85,14 +85,6 @@ void Click(wxWindow& dialog, int id)
     button->GetEventHandler()->ProcessEvent(event);
 }
 
-void SendCommand(UINT command)
-{
-    wxCommandEvent event(wxEVT_MENU, brontal::WxId(command));
-    event.SetEventObject(&Frame());
-    Frame().ProcessWindowEvent(event);
-    Pump();
-}
-
 } // namespace
 
 TEST(DocDialogs, FrameInstallsTheDialogsAndTheGridCommandChangesTheDocument)
@@ -118,7 +110,7 @@ TEST(DocDialogs, FrameInstallsTheDialogsAndTheGridCommandChangesTheDocument)
         Snapshot(dialog, "doc_grid_snap_dialog.png");
         Click(dialog, wxID_OK);
     });
-    SendCommand(ID_GRID_SNAP);
+    SendMenuCommand(ID_GRID_SNAP);
 
     EXPECT_EQ(host.runs, 1);
     EXPECT_DOUBLE_EQ(doc->m_Settings.m_dGridSpacing, 25.0);
@@ -131,7 +123,7 @@ TEST(DocDialogs, FrameInstallsTheDialogsAndTheGridCommandChangesTheDocument)
         Type(dialog, IDC_GRID_SPACING, "40");
         Click(dialog, wxID_CANCEL);
     });
-    SendCommand(ID_GRID_SNAP);
+    SendMenuCommand(ID_GRID_SNAP);
     EXPECT_EQ(cancel.runs, 1);
     EXPECT_DOUBLE_EQ(doc->m_Settings.m_dGridSpacing, 25.0);
 
@@ -170,7 +162,7 @@ TEST(DocDialogs, BitmapExportWritesWhatTheViewShows)
     Boxes().Clear();
     // The save dialog's own size stays: its OK keeps the proposed size.
     HostScope host([](wxDialog&) { ADD_FAILURE() << "no dialog but the file dialog"; }, file.string());
-    SendCommand(ID_VIEW_EXPORT_BITMAP);
+    SendMenuCommand(ID_VIEW_EXPORT_BITMAP);
     EXPECT_TRUE(Boxes().GetCalls().empty());
     wxImage read;
     ASSERT_TRUE(read.LoadFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_BMP));

@@ -4,7 +4,9 @@
 // must take.
 #include "GuiTestSupport.h"
 
+#include "appshell/CFileDialogExt.h"
 #include "appshell/CSplashWnd.h"
+#include "appshell/CommandIds.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapApp.h"
 #include "viewer/app/CQapDocument.h"
@@ -82,6 +84,31 @@ wxImage SFrame::ToImage() const
             image.SetRGB(x, y, GetRValue(c), GetGValue(c), GetBValue(c));
         }
     return image;
+}
+
+void SendMenuCommand(UINT command)
+{
+    wxCommandEvent event(wxEVT_MENU, brontal::WxId(command));
+    event.SetEventObject(&Frame());
+    Frame().ProcessWindowEvent(event);
+    Pump();
+}
+
+ImportFileHost::ImportFileHost(const std::string& path)
+{
+    qap::DialogHost host = qap::GetDialogHost();
+    host.fileDialog = [path](brontal::CFileDialogExt& dialog, CString& chosen, int& filterIndex) {
+        dialog.Accept(path.c_str(), 0);
+        chosen = dialog.GetPathName();
+        filterIndex = 0;
+        return true;
+    };
+    m_previous = qap::SetDialogHost(std::move(host));
+}
+
+ImportFileHost::~ImportFileHost()
+{
+    qap::SetDialogHost(std::move(m_previous));
 }
 
 SFrame DrawFrame(qap::CQapView& view)

@@ -7,6 +7,7 @@
 #include "appshell/tests/gui/ScreenCapture.h"
 #include "appshell/tests/gui/WindowTestEnvironment.h"
 #include "platform/Types.h"
+#include "viewer/dialogs/DialogHost.h"
 
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -38,6 +39,23 @@ std::string ProfilePath();
 // The active view and its document model (null when none).
 qap::CQapView* ActiveView();
 qap::CQapDoc* ActiveDoc();
+
+// Sends a command (its command id) to the main frame as its menu item
+// does, and lets the events that it queues run.
+void SendMenuCommand(UINT command);
+
+// While it lives, the file dialogs are answered with the path and the first
+// filter, as a user who types the path does.
+class ImportFileHost {
+public:
+    explicit ImportFileHost(const std::string& path);
+    ~ImportFileHost();
+    ImportFileHost(const ImportFileHost&) = delete;
+    ImportFileHost& operator=(const ImportFileHost&) = delete;
+
+private:
+    qap::DialogHost m_previous;
+};
 
 // A frame of the view drawn now, read from the back buffer before the swap
 // (rows from the bottom, RGB).

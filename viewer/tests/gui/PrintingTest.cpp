@@ -48,14 +48,6 @@ fs::path OutputDir()
     return dir;
 }
 
-void SendPrintCommand(UINT command)
-{
-    wxCommandEvent event(wxEVT_MENU, brontal::WxId(command));
-    event.SetEventObject(&Frame());
-    Frame().ProcessWindowEvent(event);
-    Pump();
-}
-
 template <class T>
 T* FindPrintTopLevel()
 {
@@ -172,7 +164,7 @@ TEST_F(PrintFixture, PrintCommandWritesThePageToAPostScriptFile)
     DialogHost host = GetDialogHost();
     host.print = PrintWithoutDialog;
     const DialogHost previous = SetDialogHost(host);
-    SendPrintCommand(brontal::ID_FILE_PRINT);
+    SendMenuCommand(brontal::ID_FILE_PRINT);
     SetDialogHost(previous);
     data = saved;
     EXPECT_FALSE(g_bPrinting);
@@ -215,7 +207,7 @@ TEST_F(PrintFixture, PrintCommandWritesThePageToAPostScriptFile)
 TEST_F(PrintFixture, PrintPreviewOpensOnTheViewsPrintout)
 {
     REQUIRE_RUNNING_PROGRAM();
-    SendPrintCommand(brontal::ID_FILE_PRINT_PREVIEW);
+    SendMenuCommand(brontal::ID_FILE_PRINT_PREVIEW);
     Pump();
     auto* preview = FindPrintTopLevel<wxPreviewFrame>();
     ASSERT_NE(preview, nullptr);
@@ -257,7 +249,7 @@ TEST_F(PrintFixture, PrintDialogPageHasTheBorder)
     answer.paperWidthMm = kA6W;
     answer.paperHeightMm = kA6H;
     answer.Register();
-    SendPrintCommand(brontal::ID_FILE_PRINT);
+    SendMenuCommand(brontal::ID_FILE_PRINT);
     answer.Unregister();
     SetDialogHost(previous);
     EXPECT_FALSE(g_bPrinting);

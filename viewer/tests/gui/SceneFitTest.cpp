@@ -43,34 +43,6 @@ namespace {
 // The axes overlay in the bottom left corner is no part of the scene.
 constexpr int kFitAxesCorner = CQapView::kAxesPosition + CQapView::kAxesSize + 2;
 
-// Answers the import's file dialog with the path.
-class FitImportHost {
-public:
-    explicit FitImportHost(const std::string& path)
-    {
-        DialogHost host = GetDialogHost();
-        host.fileDialog = [path](brontal::CFileDialogExt& dialog, CString& chosen, int& filterIndex) {
-            dialog.Accept(path.c_str(), 0);
-            chosen = dialog.GetPathName();
-            filterIndex = 0;
-            return true;
-        };
-        m_previous = SetDialogHost(std::move(host));
-    }
-    ~FitImportHost() { SetDialogHost(std::move(m_previous)); }
-
-private:
-    DialogHost m_previous;
-};
-
-void SendFitCommand(UINT command)
-{
-    wxCommandEvent event(wxEVT_MENU, brontal::WxId(command));
-    event.SetEventObject(&Frame());
-    Frame().ProcessWindowEvent(event);
-    Pump();
-}
-
 COLORREF FitBackground(const CQapView& view)
 {
     float rgb[3] = {0, 0, 0};
@@ -147,8 +119,8 @@ void FreshScene(CQapView& view, CQapDoc& doc, int cx, int cy)
 void ImportForFit(const std::string& path)
 {
     Boxes().Clear();
-    FitImportHost host(path);
-    SendFitCommand(ID_IMPORT_CAD);
+    ImportFileHost host(path);
+    SendMenuCommand(ID_IMPORT_CAD);
 }
 
 void ForgetChanges(CQapView& view, CQapDoc& doc)
@@ -296,10 +268,10 @@ TEST(SceneFit, DeepSceneIsWholeInThePictureInEveryProjectionAndWindowShape)
             ImportForFit(bar.string());
             ASSERT_TRUE(Boxes().GetCalls().empty()) << Boxes().GetCalls()[0].text;
             if (projection.kind == EProjection::Central)
-                SendFitCommand(ID_VIEW_CENTRAL); // the command fits as well
+                SendMenuCommand(ID_VIEW_CENTRAL); // the command fits as well
             else if (projection.kind == EProjection::Stereo)
-                SendFitCommand(ID_VIEW_STEREO);
-            SendFitCommand(ID_VIEW_FIT);
+                SendMenuCommand(ID_VIEW_STEREO);
+            SendMenuCommand(ID_VIEW_FIT);
             const SFrame f = DrawFrame(*view);
             ASSERT_EQ(f.width, shape.cx);
             ASSERT_EQ(f.height, shape.cy);

@@ -43,34 +43,6 @@ constexpr int kTrimmedPictureHeight = 768;
 constexpr double kDefaultSettingTolerance = 0.1;
 constexpr int kTrimmedAxesCorner = CQapView::kAxesPosition + CQapView::kAxesSize + 2;
 
-// Answers the import's file dialog with the path.
-class TrimmedImportHost {
-public:
-    explicit TrimmedImportHost(const std::string& path)
-    {
-        DialogHost host = GetDialogHost();
-        host.fileDialog = [path](brontal::CFileDialogExt& dialog, CString& chosen, int& filterIndex) {
-            dialog.Accept(path.c_str(), 0);
-            chosen = dialog.GetPathName();
-            filterIndex = 0;
-            return true;
-        };
-        m_previous = SetDialogHost(std::move(host));
-    }
-    ~TrimmedImportHost() { SetDialogHost(std::move(m_previous)); }
-
-private:
-    DialogHost m_previous;
-};
-
-void SendTrimmedCommand(UINT command)
-{
-    wxCommandEvent event(wxEVT_MENU, brontal::WxId(command));
-    event.SetEventObject(&Frame());
-    Frame().ProcessWindowEvent(event);
-    Pump();
-}
-
 // The background pixels that the drawing encloses (those that no path of
 // background pixels, 4-neighbours, joins to the picture's border) and that
 // lie in a 2 x 2 block of such pixels: a gap a pixel wide or wider. A crack
@@ -215,13 +187,13 @@ TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
         Pump();
         Boxes().Clear();
         {
-            TrimmedImportHost host(model.path);
-            SendTrimmedCommand(ID_IMPORT_CAD);
+            ImportFileHost host(model.path);
+            SendMenuCommand(ID_IMPORT_CAD);
         }
         ASSERT_TRUE(Boxes().GetCalls().empty()) << Boxes().GetCalls()[0].text;
         ASSERT_GT(doc->m_pRoot->GetMembers().GetCount(), 0);
-        SendTrimmedCommand(ID_MODE_SHADED);
-        SendTrimmedCommand(ID_VIEW_FIT);
+        SendMenuCommand(ID_MODE_SHADED);
+        SendMenuCommand(ID_VIEW_FIT);
 
         const SFrame frame = DrawFrame(*view);
         ASSERT_EQ(frame.width, kTrimmedPictureWidth);

@@ -382,26 +382,6 @@ TEST_F(PictureFixture, CentralProjectionRoundInAWideWindowWhereverTheSceneLies)
 
 namespace {
 
-// Answers the import's file dialog with the path and the first filter (EDX).
-class ImportFileHost {
-public:
-    explicit ImportFileHost(const std::string& path)
-    {
-        DialogHost host = GetDialogHost();
-        host.fileDialog = [path](brontal::CFileDialogExt& dialog, CString& chosen, int& filterIndex) {
-            dialog.Accept(path.c_str(), 0);
-            chosen = dialog.GetPathName();
-            filterIndex = 0;
-            return true;
-        };
-        m_previous = SetDialogHost(std::move(host));
-    }
-    ~ImportFileHost() { SetDialogHost(std::move(m_previous)); }
-
-private:
-    DialogHost m_previous;
-};
-
 int CountSurfaces(CGeo& object)
 {
     if (!object.IsGroupArray() && !object.IsGroupList())
