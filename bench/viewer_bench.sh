@@ -7,8 +7,9 @@
 # whole process from start to the first frame, beside f3d loading and
 # rendering the same file offscreen at the same size in the same X server
 # (when f3d is installed), and prints the ratio for each file; then the
-# frames per second of a 90 degree turn in 45 steps on each file, and the
-# peak memory per facet. Each side runs RUNS times (default 7) as a whole
+# frames per second of a 90 degree turn in 45 steps on each file (beside
+# f3d's frames per second over a drag of 45 mouse moves), and the peak
+# memory per facet. Each side runs RUNS times (default 7) as a whole
 # process; the medians are printed and compared, with the machine's load
 # before and after. With the IGES writer program
 # (bench/viewer_iges_bench) it also writes an IGES file of 10^4 trimmed
@@ -97,7 +98,26 @@ xvfb-run -a -s "-screen 0 1600x1000x24" sh -c '
       sed -n "s/.* \([0-9.]*\) frames per second.*/\1/p" "$work/turn.txt" >> "$work/fps.txt"
       cat "$work/peak.txt" >> "$work/peaks.txt"
     done
-    echo "$name: turn of 90 degrees in 45 steps, median of $runs runs: $(median < "$work/fps.txt") frames per second (runs: $(tr "\n" " " < "$work/fps.txt"))"
+    qapFps=$(median < "$work/fps.txt")
+    echo "$name: turn of 90 degrees in 45 steps, median of $runs runs: $qapFps frames per second (runs: $(tr "\n" " " < "$work/fps.txt"))"
+    if command -v f3d >/dev/null; then
+      # f3d turns the model by a recorded drag of 45 mouse moves, each drawn
+      # as a frame; the whole process with the moves less the whole process
+      # with none gives the time of the 45 frames.
+      for moves in 0 45; do
+        { echo "# StreamVersion 1.1"; echo "LeftButtonPressEvent 300 384 0 0 0 0"
+          i=0; while [ $i -lt $moves ]; do i=$((i + 1)); echo "MouseMoveEvent $((300 + 8 * i)) 384 0 0 0 0"; done
+          echo "LeftButtonReleaseEvent $((300 + 8 * moves)) 384 0 0 0 0"; } > "$work/drag-$moves.log"
+        : > "$work/f3d-drag-$moves.txt"
+        for i in $(seq "$runs"); do
+          t0=$(now); f3d --output="$work/f3d-turned-$name.png" --resolution="$width,$height" --interaction-test-play="$work/drag-$moves.log" "$stl" > /dev/null 2>&1; t1=$(now)
+          echo "$t1 - $t0" | bc >> "$work/f3d-drag-$moves.txt"
+        done
+      done
+      f3dFps=$(printf "%s %s\n" "$(median < "$work/f3d-drag-0.txt")" "$(median < "$work/f3d-drag-45.txt")" | awk "{ d = \$2 - \$1; if (d > 0) printf \"%.1f\", 45 / d; else print \"-\" }")
+      echo "$name: f3d, turn by a drag of 45 mouse moves (whole process less the same without the moves), medians of $runs runs: $f3dFps frames per second"
+      [ "$f3dFps" != "-" ] && echo "$name: turn ratio qap / f3d (frames per second): $(echo "scale=2; $qapFps / $f3dFps" | bc)"
+    fi
     peak=$(median < "$work/peaks.txt")
     echo "$name: peak memory, median: $peak kB, $(echo "scale=1; $peak * 1024 / 1000000" | bc) bytes per facet"
   done
