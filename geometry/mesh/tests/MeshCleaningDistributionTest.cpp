@@ -123,7 +123,7 @@ TEST(MeshCleaningDistributionTest, HardPointSetsGiveThePlainResultQuickly)
     outlier.push_back({{3e38, 0, 0}, {3e38, 1, 0}, {3e38, 0, 1}, CVektor()});
     // A sphere with five facets whose corners lie at random within 1e30 of
     // the origin on every axis: the box of the points reaches far out on
-    // all three, and the sphere's points share one cell of the coarse grid.
+    // all three (a grid over the whole box puts the sphere in one cell).
     std::vector<Facet> farFacets = Sphere(150, 300);
     uint64_t state = 94;
     const auto far = [&state] {
