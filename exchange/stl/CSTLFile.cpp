@@ -701,8 +701,10 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     PageFiller filler;
     mesh->ReserveFacets(facets, VertexRoom(room), &filler);
     filler.Add(mesh->GetVertices()->GetData(), size_t(ExpectedVertices(facets)) * sizeof(CVertex));
-    filler.Start();
+    // The point table's pages first: taken while the filler runs, they
+    // waited for its pages.
     auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(facets));
+    filler.Start();
     int added = 0;
     while (added < facets && !CheckCancel()) {
         const int count = std::min(facets - added, BINARY_RECORDS_PER_READ);

@@ -511,8 +511,9 @@ private:
     // is not a vertex.
     bool SpreadCornersToVertices();
     // MergeCoincidentVertices with the merge's cells laid out for `layout`
-    // points (the vertex count when that is larger).
-    void MergeVertices(int layout);
+    // points (the vertex count when that is larger) over the box `frame`
+    // (when null, over the box that the vertices give).
+    void MergeVertices(int layout, const CBox3D* frame = nullptr);
     // The triangle at index i on the given vertices, its normal corners
     // all `normal` (an argument exception when an index is bad).
     void AddTriangleOnVertices(int i, const int vertices[3], int normal);

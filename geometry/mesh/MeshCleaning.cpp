@@ -91,6 +91,88 @@ private:
     CCellGrid<int> m_grid;
 };
 
+// The cells of the coincidence merge are laid out over the bulk of the
+// points: a few points far from the others (a coordinate gone wrong, facets
+// far away) would otherwise stretch the cells so that the bulk shares a few
+// of them. The bulk is taken from the quantiles of a sample of the points.
+// How many points the sample holds at most.
+constexpr size_t kFrameSample = 4096;
+// The share of the sampled coordinates on each side that may lie beyond the
+// bulk.
+constexpr double kFrameTail = 0.01;
+// The bulk reaches this many times the spread of the quantiles beyond them
+// on every side: points near the bulk stay in its cells.
+constexpr double kFrameMargin = 1.0;
+// The bulk's box replaces the points' box only when that is wider by more
+// than this factor: otherwise the cells follow the whole box.
+constexpr double kFrameStretch = 8.0;
+// Fewer points are always laid out over their whole box.
+constexpr int kFrameLeastPoints = 1024;
+
+bool SameBox(const CBox3D& a, const CBox3D& b)
+{
+    return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax && a.zmin == b.zmin &&
+           a.zmax == b.zmax;
+}
+
+double LargestExtent(const CBox3D& b)
+{
+    return std::max({b.xmax - b.xmin, b.ymax - b.ymin, b.zmax - b.zmin});
+}
+
+// The box of the finite ones of n points (x, y, z doubles).
+CBox3D FiniteBox(const double* xyz, int n)
+{
+    CBox3D box;
+    for (size_t k = 0; k < size_t(std::max(n, 0)); ++k) {
+        const double* p = xyz + 3 * k;
+        if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
+            box.Extend(CVertex(p[0], p[1], p[2]));
+    }
+    return box;
+}
+
+// The box that the cells of n points (x, y, z doubles) are laid out over,
+// box being the box of their finite points: that box, or the box of their
+// bulk when a few points lie far from it.
+CBox3D CellFrame(const double* xyz, int n, const CBox3D& box)
+{
+    if (n < kFrameLeastPoints || box.xmin > box.xmax)
+        return box;
+    const size_t stride = std::max<size_t>(1, size_t(n) / kFrameSample);
+    std::array<std::vector<double>, 3> sample;
+    for (size_t k = 0; k < size_t(n); k += stride) {
+        const double* p = xyz + 3 * k;
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            continue;
+        for (size_t a = 0; a < 3; ++a)
+            sample[a].push_back(p[a]);
+    }
+    if (sample[0].size() < 2)
+        return box;
+    const size_t m = sample[0].size();
+    const size_t lowAt = size_t(kFrameTail * double(m - 1));
+    const size_t highAt = m - 1 - lowAt;
+    double low[3], high[3];
+    double spread = 0.0;
+    for (size_t a = 0; a < 3; ++a) {
+        std::vector<double>& v = sample[a];
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(lowAt), v.end());
+        low[a] = v[lowAt];
+        std::nth_element(v.begin() + std::ptrdiff_t(lowAt), v.begin() + std::ptrdiff_t(highAt), v.end());
+        high[a] = v[highAt];
+        spread = std::max(spread, high[a] - low[a]);
+    }
+    const double margin = kFrameMargin * spread;
+    const CBox3D bulk(std::max(box.xmin, low[0] - margin), std::min(box.xmax, high[0] + margin),
+                      std::max(box.ymin, low[1] - margin), std::min(box.ymax, high[1] + margin),
+                      std::max(box.zmin, low[2] - margin), std::min(box.zmax, high[2] + margin));
+    const double bulkExtent = LargestExtent(bulk);
+    if (!(bulkExtent > 0.0) || !(LargestExtent(box) > kFrameStretch * bulkExtent))
+        return box;
+    return bulk;
+}
+
 // Points closer than a tolerance, found through a grid of cells much wider
 // than the tolerance. The points are sorted by cell (lexicographic in x, y,
 // z) and, within a cell, by index; cells are visited in that order. A point
@@ -131,7 +213,10 @@ public:
     // layout, and so the same visiting order, for a point set and for a
     // subset of it from which only exact copies were left out. roomForCopy:
     // the order may be sorted through a second array of its size.
-    CoincidenceCells(const double* xyz, int n, double tol, int layout, bool roomForCopy) : m_xyz(xyz), m_tol(tol)
+    // frame: the box that the cells are laid out over (CellFrame of the
+    // points when null).
+    CoincidenceCells(const double* xyz, int n, double tol, int layout, bool roomForCopy, const CBox3D* frame = nullptr)
+        : m_xyz(xyz), m_tol(tol)
     {
         layout = std::max(layout, n);
         // The box of the finite points, a box per slice.
@@ -160,12 +245,16 @@ public:
             box.Union(part);
         if (box.xmin > box.xmax) // no finite point (a flat box is fine)
             return;
-        m_min[0] = box.xmin;
-        m_min[1] = box.ymin;
-        m_min[2] = box.zmin;
+        const CBox3D layoutBox = frame ? *frame : CellFrame(xyz, n, box);
+        // Cells over the bulk of the points (a part of their box) leave a
+        // cell below it on every axis for the points beyond: those, and
+        // the ones beyond its other end, are counted into the outermost
+        // cells, apart from the bulk.
+        const bool bulkOnly = !SameBox(layoutBox, box);
         m_fine.Init(tol);
         // Cells wide enough that every coordinate fits its bits.
-        const double extent = std::max({box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin});
+        const double extent = std::max(
+            {layoutBox.xmax - layoutBox.xmin, layoutBox.ymax - layoutBox.ymin, layoutBox.zmax - layoutBox.zmin});
         // About kPointsPerCell points per cell on a surface-like point set
         // (C^2 cells per side of the box), never narrower than the
         // tolerance allows, and few enough that a coordinate fits its bits.
@@ -179,6 +268,10 @@ public:
         const double perAxis =
             std::clamp(std::sqrt(double(layout) / kPointsPerCell), 1.0, double((int64_t(1) << axisBits) - 3));
         m_width = std::max(tol * kCellsPerTol, extent / perAxis);
+        const double below = bulkOnly ? m_width : 0.0;
+        m_min[0] = layoutBox.xmin - below;
+        m_min[1] = layoutBox.ymin - below;
+        m_min[2] = layoutBox.zmin - below;
         // As many bits per coordinate as the cells along the widest axis
         // need (with room for rounding and an empty neighbour beyond): the
         // key sorts in the same order, in fewer radix passes.
@@ -481,10 +574,12 @@ private:
         return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
     }
 
+    // Clamped before it becomes an integer: a point far beyond the cells'
+    // box lies in the outermost cell.
     int64_t Cell(int k, int a) const
     {
         const double c = std::floor((m_xyz[3 * size_t(k) + size_t(a)] - m_min[a]) / m_width);
-        return std::clamp(int64_t(c), int64_t(0), m_cells - 1);
+        return int64_t(std::clamp(c, 0.0, double(m_cells - 1)));
     }
 
     int64_t Key(int k) const { return (Cell(k, 0) << (2 * m_bits)) | (Cell(k, 1) << m_bits) | Cell(k, 2); }
@@ -545,14 +640,14 @@ private:
 // of its kept representative. Answers the kept count. The cells are laid
 // out for `layout` points (n when smaller).
 int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept,
-                    int layout = 0, bool roomForCopy = false)
+                    int layout = 0, bool roomForCopy = false, const CBox3D* frame = nullptr)
 {
     ScratchVector<int> rep(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
     {
         // The cells' scratch goes back before the answer arrays are made.
-        CoincidenceCells cells(xyz, n, tol, layout, roomForCopy);
+        CoincidenceCells cells(xyz, n, tol, layout, roomForCopy, frame);
         cells.Match(rep);
     }
     // The new indices replace the representatives in place: a kept point's
@@ -706,11 +801,14 @@ void CTrirep::MergeReadVertices()
     // of the neighbour links' pairing (8 bytes a triangle), which comes
     // later.
     const bool roomForCopy = n <= GetTriangleCount();
-    const int kept = MatchCoincident(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags, layout, roomForCopy);
+    // The cells' box is taken once, from these points: the points spread
+    // to one per corner are the same points with copies, laid out alike.
+    const CBox3D frame = CellFrame(xyz, n, FiniteBox(xyz, n));
+    const int kept = MatchCoincident(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags, layout, roomForCopy, &frame);
     if (CopiesMayMatchOtherwise(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags) && SpreadCornersToVertices()) {
         ScratchVector<int>().swap(newIndex);
         ScratchVector<char>().swap(keptFlags);
-        MergeVertices(layout);
+        MergeVertices(layout, &frame);
         return;
     }
     if (kept == n)
@@ -744,15 +842,15 @@ bool CTrirep::SpreadCornersToVertices()
     return true;
 }
 
-void CTrirep::MergeVertices(int layout)
+void CTrirep::MergeVertices(int layout, const CBox3D* frame)
 {
     if (!m_pVertices || m_pVertices->GetSize() == 0)
         return;
     const int n = int(m_pVertices->GetSize());
     ScratchVector<int> newIndex;
     ScratchVector<char> keptFlags;
-    const int kept =
-        MatchCoincident(&m_pVertices->GetData()->x, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags, layout);
+    const int kept = MatchCoincident(&m_pVertices->GetData()->x, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags,
+                                     layout, false, frame);
     if (kept == n)
         return;
     CompactArray(*m_pVertices, keptFlags, kept);

@@ -4,6 +4,7 @@
 // cluster of nearly equal points. Each case must give the result the Part's
 // rules give (checked against a plain computation of it) and stay quick.
 #include "CTrirep.h"
+#include "CoincidentPoints.h"
 #include "MeshTestSupport.h"
 
 #include "geometry/core/CVertexArray.h"
@@ -122,7 +123,7 @@ TEST(MeshCleaningDistributionTest, HardPointSetsGiveThePlainResultQuickly)
     outlier.push_back({{3e38, 0, 0}, {3e38, 1, 0}, {3e38, 0, 1}, CVektor()});
     // A sphere with five facets whose corners lie at random within 1e30 of
     // the origin on every axis: the box of the points reaches far out on
-    // all three, and the sphere's points share one cell of the coarse grid.
+    // all three (a grid over the whole box puts the sphere in one cell).
     std::vector<Facet> farFacets = Sphere(150, 300);
     uint64_t state = 94;
     const auto far = [&state] {
@@ -218,8 +219,9 @@ TEST(MeshCleaningDistributionTest, RoomLeftByAReaderIsCut)
         EXPECT_NE(KeyOf(mesh.GetVertices()->GetAt(k)), KeyOf(ORIGIN));
 }
 
-// Nearly equal points in one crowded cell (a far point stretches the box so
-// that all others share a cell): every merged point's representative is a
+// Nearly equal points in one crowded cell (far points, too many to be left
+// apart from the bulk, stretch the box so that all others share a cell):
+// every merged point's representative is a
 // kept point within the tolerance, and every kept point is at least the
 // tolerance away from the kept points before it in index order (points of
 // one cell are matched in index order).
@@ -234,7 +236,11 @@ TEST(MeshCleaningDistributionTest, CrowdedCellKeepsTheMergeRule)
         auto at = [tol](int i) { return CVertex(0.4 * tol * i, 0.1 * tol * (i % 7), 0); };
         facets.push_back({at(k), at(k + 1), at(k + 2), CVektor(0, 0, 1)});
     }
-    facets.push_back({{1e30, 0, 0}, {1e30, 1, 0}, {1e30, 0, 1}, CVektor()});
+    // Far facets on both sides, with a corner in every twentieth point.
+    for (int k = 0; k < kPoints / 60; ++k) {
+        const double x = (k % 2 == 0 ? 1e30 : -1e30) * (1 + k);
+        facets.push_back({{x, 0, 0}, {x, 1, 0}, {x, 0, 1}, CVektor()});
+    }
     CTrirep mesh = Soup(facets);
     const std::vector<CVertex> before(mesh.GetVertices()->GetData(),
                                       mesh.GetVertices()->GetData() + mesh.GetVertices()->GetSize());
@@ -249,6 +255,98 @@ TEST(MeshCleaningDistributionTest, CrowdedCellKeepsTheMergeRule)
         for (int c = 0; c < 3; ++c) {
             const CVertex& given = before[size_t(3 * i + c)];
             ASSERT_LT(PointDistance(kept[t.m_VertexCorners[c]], given), tol) << "triangle " << i << " corner " << c;
+        }
+    }
+}
+
+// A few points far from all others leave the bulk of the points to cells of
+// their own: clusters of nearly equal points, packed so densely that many
+// lie across a cell wall, each become one kept point, in the bulk, in the
+// cells beyond it and far away; so do the copies that the reader shares
+// (the merge over shared vertices and the one over a vertex per corner).
+TEST(MeshCleaningDistributionTest, FarPointsLeaveTheBulkItsOwnCells)
+{
+    const double tol = MESH_VERTEX_MERGE_TOL;
+    std::vector<CVertex> points;
+    std::vector<int> cluster; // of each point
+    uint64_t state = 7;
+    const auto jitter = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return double(state >> 11) / double(uint64_t(1) << 53) - 0.5;
+    };
+    const auto addCluster = [&](const CVertex& at) {
+        // Two points 0.9 tolerances apart in a random direction.
+        CVektor d(jitter(), jitter(), jitter());
+        d = d * (0.9 * tol / std::max(VectorLength(d), 1e-9));
+        const int id = cluster.empty() ? 0 : cluster.back() + 1;
+        for (const CVertex& p : {at, at + d}) {
+            points.push_back(p);
+            cluster.push_back(id);
+        }
+    };
+    // The bulk: 20^3 clusters 10 tolerances apart, jittered.
+    constexpr int kSide = 20;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+            for (int k = 0; k < kSide; ++k)
+                addCluster(CVertex((10 * i + 4 * jitter()) * tol, (10 * j + 4 * jitter()) * tol,
+                                   (10 * k + 4 * jitter()) * tol));
+    // Beyond it on every side and far away, up to the largest floats.
+    for (const double reach : {1e-3, 1.0, 1e6, 3e38})
+        for (int a = 0; a < 3; ++a)
+            for (const double sign : {-1.0, 1.0}) {
+                CVertex p(0, 0, 0);
+                (a == 0 ? p.x : a == 1 ? p.y : p.z) = sign * reach;
+                addCluster(p);
+            }
+    addCluster(CVertex(1e6, -1e6, 1e6));
+    const int clusters = cluster.back() + 1;
+
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared vertices" : "a vertex per corner");
+        // Facets on the points and again on them in reverse order: with
+        // shared vertices every point is a vertex of two facets.
+        std::vector<int> corners(points.size());
+        CTrirep mesh;
+        std::vector<CVertex> vertexPoints; // of each vertex
+        if (shared) {
+            CExactPointTable table(mesh.ReaderVertices(), int(points.size()));
+            for (size_t k = 0; k < points.size(); ++k)
+                corners[k] = table.Add(points[k]);
+        }
+        std::vector<int> order(corners.size() * 2);
+        for (size_t k = 0; k < corners.size(); ++k) {
+            order[k] = int(k);
+            order[order.size() - 1 - k] = int(k);
+        }
+        const int facets = int(order.size() / 3);
+        for (int f = 0; f < facets; ++f) {
+            if (shared) {
+                const int v[3] = {corners[size_t(order[3 * f])], corners[size_t(order[3 * f + 1])],
+                                  corners[size_t(order[3 * f + 2])]};
+                mesh.AddFacetOnVertices(f, v, CVektor(0, 0, 1));
+            } else {
+                const CVertex c[3] = {points[size_t(order[3 * f])], points[size_t(order[3 * f + 1])],
+                                      points[size_t(order[3 * f + 2])]};
+                mesh.AddFacet(f, c, CVektor(0, 0, 1));
+            }
+        }
+        mesh.SetTriangleOwner();
+        mesh.MergeReadVertices();
+        ASSERT_EQ(mesh.GetVertices()->GetSize(), clusters);
+        // Every corner stands on a kept point within the tolerance, the
+        // same point for every corner of a cluster.
+        std::vector<int> keptOf(size_t(clusters), -1);
+        for (int f = 0; f < facets; ++f) {
+            const CTripel& t = Tri(mesh, f);
+            for (int c = 0; c < 3; ++c) {
+                const size_t k = size_t(order[size_t(3 * f + c)]);
+                const int v = t.m_VertexCorners[c];
+                ASSERT_LT(PointDistance(mesh.GetVertices()->GetAt(v), points[k]), tol) << "point " << k;
+                int& kept = keptOf[size_t(cluster[k])];
+                ASSERT_TRUE(kept < 0 || kept == v) << "point " << k;
+                kept = v;
+            }
         }
     }
 }
