@@ -273,8 +273,8 @@ std::vector<Case> WriteCases(const std::string& folder)
     }
     {
         // A closed sphere and a few facets whose corners lie far away on
-        // all three axes: the box of the points reaches 1e30 every way, and
-        // the sphere's points share one cell of the coarse grid.
+        // all three axes: the box of the points reaches 1e30 every way, so a
+        // grid over the whole box would put the sphere's points in one cell.
         StlWriter w;
         AddSphere(w, 201, 1000, [](int, int, Point&) {});
         uint64_t state = kFarFacetsSeed;
