@@ -1,0 +1,201 @@
+// The spatial order of STL facets; see FacetOrder.h.
+#include "exchange/stl/FacetOrder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <utility>
+
+#include "exchange/stl/CSTLFile.h"
+#include "platform/ThreadSlices.h"
+
+namespace {
+
+constexpr uint32_t ORDER_CELLS = uint32_t(1) << FACET_ORDER_AXIS_BITS;
+constexpr int ORDER_KEY_BITS = 3 * FACET_ORDER_AXIS_BITS;
+// The stable sort of the keys takes this many bits a round.
+constexpr int ORDER_DIGIT_BITS = 11;
+constexpr size_t ORDER_BUCKETS = size_t(1) << ORDER_DIGIT_BITS;
+// The passes over the records run in slices of at least this many records
+// (a smaller file is done on the calling thread), a few slices a thread.
+constexpr size_t ORDER_LEAST_SLICE = size_t(1) << 14;
+constexpr size_t ORDER_SLICES_PER_THREAD = 4;
+// A record's twelve floats: the normal, then three corners.
+constexpr int ORDER_RECORD_FLOATS = 12;
+constexpr int ORDER_NORMAL_FLOATS = 3;
+
+size_t OrderSliceCount(size_t n)
+{
+    return std::clamp<size_t>(n / ORDER_LEAST_SLICE, 1, HardwareThreads() * ORDER_SLICES_PER_THREAD);
+}
+
+template <class F>
+void ForOrderSlices(size_t n, size_t slices, F f)
+{
+    RunSlices(n, slices, HardwareThreads(), f);
+}
+
+// The bits of v (below 2^21) spread to every third bit.
+uint64_t SpreadBits(uint32_t v)
+{
+    uint64_t x = v & (ORDER_CELLS - 1);
+    x = (x | x << 32) & 0x001F00000000FFFFull;
+    x = (x | x << 16) & 0x001F0000FF0000FFull;
+    x = (x | x << 8) & 0x100F00F00F00F00Full;
+    x = (x | x << 4) & 0x10C30C30C30C30C3ull;
+    x = (x | x << 2) & 0x1249249249249249ull;
+    return x;
+}
+
+float OrderFloatAt(const unsigned char* p)
+{
+    const uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// One axis of the bulk's box: its lower end and the cells per unit.
+struct OrderAxis {
+    double low = 0.0;
+    double scale = 0.0;
+
+    uint32_t Cell(float v) const
+    {
+        const double c = std::floor((double(v) - low) * scale);
+        if (!(c > 0.0))
+            return 0;
+        return c >= double(ORDER_CELLS - 1) ? ORDER_CELLS - 1 : uint32_t(c);
+    }
+};
+
+OrderAxis BulkAxis(const float* centres, size_t n, int axis)
+{
+    const size_t m = std::min(n, FACET_ORDER_SAMPLE);
+    std::vector<float> sample(m);
+    for (size_t j = 0; j < m; ++j)
+        sample[j] = centres[3 * (j * n / m) + size_t(axis)];
+    const size_t k = size_t(double(m) * FACET_ORDER_BULK_FRACTION);
+    std::nth_element(sample.begin(), sample.begin() + ptrdiff_t(k), sample.end());
+    const double low = sample[k];
+    std::nth_element(sample.begin(), sample.begin() + ptrdiff_t(m - 1 - k), sample.end());
+    const double high = sample[m - 1 - k];
+    const double margin = (high - low) * FACET_ORDER_BOX_MARGIN;
+    OrderAxis a;
+    a.low = low - margin;
+    const double size = high + margin - a.low;
+    a.scale = size > 0.0 ? double(ORDER_CELLS) / size : 0.0;
+    return a;
+}
+
+// Sorts order by keys, stable (least significant digit first), both moved
+// along; digits on which all keys agree are skipped.
+void SortByKeys(std::vector<uint64_t>& keys, std::vector<uint32_t>& order)
+{
+    const size_t n = keys.size();
+    std::vector<uint64_t> keysTo(n);
+    std::vector<uint32_t> orderTo(n);
+    std::vector<size_t> start(ORDER_BUCKETS);
+    for (int shift = 0; shift < ORDER_KEY_BITS; shift += ORDER_DIGIT_BITS) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const uint64_t key : keys)
+            ++start[(key >> shift) & (ORDER_BUCKETS - 1)];
+        if (start[(keys[0] >> shift) & (ORDER_BUCKETS - 1)] == n)
+            continue;
+        size_t sum = 0;
+        for (size_t& s : start)
+            sum += std::exchange(s, sum);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t to = start[(keys[i] >> shift) & (ORDER_BUCKETS - 1)]++;
+            keysTo[to] = keys[i];
+            orderTo[to] = order[i];
+        }
+        keys.swap(keysTo);
+        order.swap(orderTo);
+    }
+}
+
+} // namespace
+
+uint64_t FacetOrderKey(uint32_t x, uint32_t y, uint32_t z)
+{
+    return SpreadBits(x) | SpreadBits(y) << 1 | SpreadBits(z) << 2;
+}
+
+std::vector<uint32_t> SpatialOrder(const float* centres, size_t n)
+{
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), uint32_t(0));
+    if (n < 2)
+        return order;
+    const OrderAxis axes[3] = {BulkAxis(centres, n, 0), BulkAxis(centres, n, 1), BulkAxis(centres, n, 2)};
+    std::vector<uint64_t> keys(n);
+    ForOrderSlices(n, OrderSliceCount(n), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const float* c = centres + 3 * i;
+            keys[i] = FacetOrderKey(axes[0].Cell(c[0]), axes[1].Cell(c[1]), axes[2].Cell(c[2]));
+        }
+    });
+    SortByKeys(keys, order);
+    return order;
+}
+
+OrderedStlBytes OrderStlFacets(const void* data, size_t size, size_t maxRecords)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    constexpr size_t head = STL_HEADER_SIZE + STL_COUNT_SIZE;
+    const size_t detect = std::min(size, size_t(STL_DETECT_SIZE));
+    if (size < head || DetectStlMode(bytes, detect, size) != STL_MODE_BINARY || IsForeignText(bytes, detect, size))
+        return {};
+    size_t n = std::min((size - head) / STL_RECORD_SIZE, maxRecords);
+    if (n < 2)
+        return {};
+    // The centre of each record's box (symmetric in the corners: the same
+    // three corners in any order give the same centre), and in each slice
+    // the first record with a value that is not finite: the reader stops
+    // there, so only the records before it are ordered.
+    std::vector<float> centres(3 * n);
+    const size_t slices = OrderSliceCount(n);
+    std::vector<size_t> firstBroken(slices, n);
+    ForOrderSlices(n, slices, [&](size_t s, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const unsigned char* record = bytes + head + i * STL_RECORD_SIZE;
+            float f[ORDER_RECORD_FLOATS];
+            bool finite = true;
+            for (int k = 0; k < ORDER_RECORD_FLOATS; ++k) {
+                f[k] = OrderFloatAt(record + 4 * k);
+                finite = finite && std::isfinite(f[k]);
+            }
+            if (!finite) {
+                firstBroken[s] = i;
+                return;
+            }
+            for (int a = 0; a < 3; ++a) {
+                const float* c = f + ORDER_NORMAL_FLOATS + a;
+                const float low = std::min({c[0], c[3], c[6]});
+                const float high = std::max({c[0], c[3], c[6]});
+                // Halves first: the sum of two large floats could overflow.
+                centres[3 * i + size_t(a)] = 0.5f * low + 0.5f * high;
+            }
+        }
+    });
+    n = *std::min_element(firstBroken.begin(), firstBroken.end());
+    if (n < 2)
+        return {};
+    const std::vector<uint32_t> order = SpatialOrder(centres.data(), n);
+    std::vector<float>().swap(centres);
+
+    OrderedStlBytes out;
+    out.bytes.reset(new unsigned char[size]); // every byte is written below
+    out.size = size;
+    std::memcpy(out.bytes.get(), bytes, head);
+    ForOrderSlices(n, OrderSliceCount(n), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            std::memcpy(out.bytes.get() + head + i * STL_RECORD_SIZE, bytes + head + size_t(order[i]) * STL_RECORD_SIZE,
+                        STL_RECORD_SIZE);
+    });
+    const size_t rest = head + n * STL_RECORD_SIZE;
+    std::memcpy(out.bytes.get() + rest, bytes + rest, size - rest);
+    return out;
+}
