@@ -14,8 +14,11 @@ namespace {
 
 constexpr uint32_t ORDER_CELLS = uint32_t(1) << FACET_ORDER_AXIS_BITS;
 constexpr int ORDER_KEY_BITS = 3 * FACET_ORDER_AXIS_BITS;
-// The stable sort of the keys takes this many bits a round.
-constexpr int ORDER_DIGIT_BITS = 11;
+constexpr uint64_t ORDER_INDEX_MASK = (uint64_t(1) << FACET_ORDER_INDEX_BITS) - 1;
+static_assert(ORDER_KEY_BITS + FACET_ORDER_INDEX_BITS <= 64, "a key and an index make one word");
+static_assert(uint64_t(STL_MAX_FACETS) <= ORDER_INDEX_MASK + 1, "every facet read has an index");
+// The sort of the keys takes this many bits a round.
+constexpr int ORDER_DIGIT_BITS = 12;
 constexpr size_t ORDER_BUCKETS = size_t(1) << ORDER_DIGIT_BITS;
 // The passes over the records run in slices of at least this many records
 // (a smaller file is done on the calling thread), a few slices a thread.
@@ -89,30 +92,28 @@ OrderAxis BulkAxis(const float* centres, size_t n, int axis)
     return a;
 }
 
-// Sorts order by keys, stable (least significant digit first), both moved
-// along; digits on which all keys agree are skipped.
-void SortByKeys(std::vector<uint64_t>& keys, std::vector<uint32_t>& order)
+// Sorts the words (a key above FACET_ORDER_INDEX_BITS bits of index) by
+// their keys, least significant digit first: each round is stable, so that
+// words of equal keys keep their order. Digits on which all keys agree are
+// skipped.
+void SortByKeys(std::vector<uint64_t>& words)
 {
-    const size_t n = keys.size();
-    std::vector<uint64_t> keysTo(n);
-    std::vector<uint32_t> orderTo(n);
+    const size_t n = words.size();
+    std::vector<uint64_t> to(n);
     std::vector<size_t> start(ORDER_BUCKETS);
-    for (int shift = 0; shift < ORDER_KEY_BITS; shift += ORDER_DIGIT_BITS) {
+    for (int shift = FACET_ORDER_INDEX_BITS; shift < FACET_ORDER_INDEX_BITS + ORDER_KEY_BITS;
+         shift += ORDER_DIGIT_BITS) {
         std::fill(start.begin(), start.end(), 0);
-        for (const uint64_t key : keys)
-            ++start[(key >> shift) & (ORDER_BUCKETS - 1)];
-        if (start[(keys[0] >> shift) & (ORDER_BUCKETS - 1)] == n)
+        for (const uint64_t w : words)
+            ++start[(w >> shift) & (ORDER_BUCKETS - 1)];
+        if (start[(words[0] >> shift) & (ORDER_BUCKETS - 1)] == n)
             continue;
         size_t sum = 0;
         for (size_t& s : start)
             sum += std::exchange(s, sum);
-        for (size_t i = 0; i < n; ++i) {
-            const size_t to = start[(keys[i] >> shift) & (ORDER_BUCKETS - 1)]++;
-            keysTo[to] = keys[i];
-            orderTo[to] = order[i];
-        }
-        keys.swap(keysTo);
-        order.swap(orderTo);
+        for (const uint64_t w : words)
+            to[start[(w >> shift) & (ORDER_BUCKETS - 1)]++] = w;
+        words.swap(to);
     }
 }
 
@@ -126,18 +127,26 @@ uint64_t FacetOrderKey(uint32_t x, uint32_t y, uint32_t z)
 std::vector<uint32_t> SpatialOrder(const float* centres, size_t n)
 {
     std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), uint32_t(0));
-    if (n < 2)
+    if (n < 2 || n > ORDER_INDEX_MASK + 1) {
+        std::iota(order.begin(), order.end(), uint32_t(0));
         return order;
+    }
     const OrderAxis axes[3] = {BulkAxis(centres, n, 0), BulkAxis(centres, n, 1), BulkAxis(centres, n, 2)};
-    std::vector<uint64_t> keys(n);
-    ForOrderSlices(n, OrderSliceCount(n), [&](size_t, size_t begin, size_t end) {
+    std::vector<uint64_t> words(n);
+    const size_t slices = OrderSliceCount(n);
+    ForOrderSlices(n, slices, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const float* c = centres + 3 * i;
-            keys[i] = FacetOrderKey(axes[0].Cell(c[0]), axes[1].Cell(c[1]), axes[2].Cell(c[2]));
+            words[i] = FacetOrderKey(axes[0].Cell(c[0]), axes[1].Cell(c[1]), axes[2].Cell(c[2]))
+                           << FACET_ORDER_INDEX_BITS |
+                       i;
         }
     });
-    SortByKeys(keys, order);
+    SortByKeys(words);
+    ForOrderSlices(n, slices, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            order[i] = uint32_t(words[i] & ORDER_INDEX_MASK);
+    });
     return order;
 }
 

@@ -20,8 +20,14 @@
 #include <memory>
 #include <vector>
 
-// Bits of each axis in a facet's Z-order key (three axes in 63 bits).
-constexpr int FACET_ORDER_AXIS_BITS = 21;
+// Bits of each axis in a facet's Z-order key: 4096 cells an axis over the
+// bulk's box, finer than the facets of meshes up to some ten million
+// facets (on a larger one a few neighbours share a cell, in file order).
+// The key (36 bits) and the facet's index (28 bits, enough for the most
+// facets a file is read with) make one 64-bit word: the sort moves 8 bytes
+// a facet in three rounds.
+constexpr int FACET_ORDER_AXIS_BITS = 12;
+constexpr int FACET_ORDER_INDEX_BITS = 28;
 // The box in which the centres are placed on the grid is that of the bulk
 // of the centres: on each axis the centres from this fraction of them up
 // to one minus it (of a sample), widened by FACET_ORDER_BOX_MARGIN of its
@@ -33,14 +39,14 @@ constexpr double FACET_ORDER_BOX_MARGIN = 0.25;
 // Centres sampled, at most, to find the bulk's box.
 constexpr size_t FACET_ORDER_SAMPLE = 65536;
 
-// The Z-order key of a point's grid cell (each coordinate below 2^21): the
+// The Z-order key of a point's grid cell (each coordinate below 2^12): the
 // bits of x, y and z interleaved, x in the lowest bit.
 uint64_t FacetOrderKey(uint32_t x, uint32_t y, uint32_t z);
 
 // The order of n points (x, y, z of point i at 3i) along the Z-order curve
 // through their cells in the bulk's box: the indices of the points, each
 // once; points in the same cell in their given order. Coordinates must be
-// finite.
+// finite. More than 2^28 points are left in their order.
 std::vector<uint32_t> SpatialOrder(const float* centres, size_t n);
 
 // The bytes of a binary STL file (header, count, records and whatever

@@ -207,9 +207,9 @@ TEST(FacetOrder, KeyInterleavesTheAxes)
         {0, 1, 0, 2},
         {0, 0, 1, 4},
         {3, 0, 0, 0b1001},
-        {uint32_t(1) << 20, 0, 0, uint64_t(1) << 60},
-        {0, 0, uint32_t(1) << 20, uint64_t(1) << 62},
-        {top, top, top, (uint64_t(1) << 63) - 1},
+        {uint32_t(1) << 11, 0, 0, uint64_t(1) << 33},
+        {0, 0, uint32_t(1) << 11, uint64_t(1) << 35},
+        {top, top, top, (uint64_t(1) << 36) - 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z));
