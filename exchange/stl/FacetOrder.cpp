@@ -93,26 +93,41 @@ OrderAxis BulkAxis(const float* centres, size_t n, int axis)
 }
 
 // Sorts the words (a key above FACET_ORDER_INDEX_BITS bits of index) by
-// their keys, least significant digit first: each round is stable, so that
-// words of equal keys keep their order. Digits on which all keys agree are
-// skipped.
+// their keys, least significant digit first. Each round counts the digits
+// of each slice and then moves each slice's words to their places, the
+// slices in parallel: the words of a bucket keep their order (slice by
+// slice, and in a slice as they come), so that words of equal keys keep
+// their order. Digits on which all keys agree are skipped.
 void SortByKeys(std::vector<uint64_t>& words)
 {
     const size_t n = words.size();
+    const size_t slices = OrderSliceCount(n);
     std::vector<uint64_t> to(n);
-    std::vector<size_t> start(ORDER_BUCKETS);
+    std::vector<size_t> start(slices * ORDER_BUCKETS); // bucket b of slice s at s * ORDER_BUCKETS + b
     for (int shift = FACET_ORDER_INDEX_BITS; shift < FACET_ORDER_INDEX_BITS + ORDER_KEY_BITS;
          shift += ORDER_DIGIT_BITS) {
-        std::fill(start.begin(), start.end(), 0);
-        for (const uint64_t w : words)
-            ++start[(w >> shift) & (ORDER_BUCKETS - 1)];
-        if (start[(words[0] >> shift) & (ORDER_BUCKETS - 1)] == n)
+        const auto digit = [shift](uint64_t w) { return size_t(w >> shift) & (ORDER_BUCKETS - 1); };
+        ForOrderSlices(n, slices, [&](size_t s, size_t begin, size_t end) {
+            size_t* count = start.data() + s * ORDER_BUCKETS;
+            std::fill(count, count + ORDER_BUCKETS, 0);
+            for (size_t i = begin; i < end; ++i)
+                ++count[digit(words[i])];
+        });
+        const size_t first = digit(words[0]);
+        size_t inFirst = 0;
+        for (size_t s = 0; s < slices; ++s)
+            inFirst += start[s * ORDER_BUCKETS + first];
+        if (inFirst == n)
             continue;
         size_t sum = 0;
-        for (size_t& s : start)
-            sum += std::exchange(s, sum);
-        for (const uint64_t w : words)
-            to[start[(w >> shift) & (ORDER_BUCKETS - 1)]++] = w;
+        for (size_t b = 0; b < ORDER_BUCKETS; ++b)
+            for (size_t s = 0; s < slices; ++s)
+                sum += std::exchange(start[s * ORDER_BUCKETS + b], sum);
+        ForOrderSlices(n, slices, [&](size_t s, size_t begin, size_t end) {
+            size_t* place = start.data() + s * ORDER_BUCKETS;
+            for (size_t i = begin; i < end; ++i)
+                to[place[digit(words[i])]++] = words[i];
+        });
         words.swap(to);
     }
 }

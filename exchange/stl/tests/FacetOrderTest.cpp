@@ -259,7 +259,7 @@ TEST(FacetOrder, TiesKeepTheirOrder)
 
     // Equal centres of points given directly.
     std::vector<float> centres;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 100000; ++i) { // sorted in several slices
         const float x = i % 5 == 0 ? float(i % 7) : 3.0f;
         centres.insert(centres.end(), {x, 1.0f, 2.0f});
     }
