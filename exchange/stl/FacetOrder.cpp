@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <utility>
 
@@ -165,7 +166,9 @@ std::vector<uint32_t> SpatialOrder(const float* centres, size_t n)
     return order;
 }
 
-OrderedStlBytes OrderStlFacets(const void* data, size_t size, size_t maxRecords)
+namespace {
+
+OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxRecords)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
     constexpr size_t head = STL_HEADER_SIZE + STL_COUNT_SIZE;
@@ -222,4 +225,16 @@ OrderedStlBytes OrderStlFacets(const void* data, size_t size, size_t maxRecords)
     const size_t rest = head + n * STL_RECORD_SIZE;
     std::memcpy(out.bytes.get() + rest, bytes + rest, size - rest);
     return out;
+}
+
+} // namespace
+
+OrderedStlBytes OrderStlFacets(const void* data, size_t size, size_t maxRecords)
+{
+    try {
+        return OrderStlFacetsOrThrow(data, size, maxRecords);
+    } catch (const std::bad_alloc&) {
+        // Without the room for the order the file is read in its own.
+        return {};
+    }
 }

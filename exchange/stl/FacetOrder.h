@@ -56,7 +56,8 @@ std::vector<uint32_t> SpatialOrder(const float* centres, size_t n);
 // Every other byte stays where it is, so that the reader meets the same
 // header, the same defects at the same places and the same facets. Null
 // when there is nothing to order: not a binary STL file, fewer than two
-// such records.
+// such records, or no memory for the order (the file is then read in its
+// own order).
 struct OrderedStlBytes {
     std::unique_ptr<unsigned char[]> bytes;
     size_t size = 0;
