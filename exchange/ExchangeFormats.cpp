@@ -35,9 +35,10 @@ std::unique_ptr<CGroupList> ReadVdaFormat(const CString& path, const SReadOption
     return group;
 }
 
-std::unique_ptr<CGroupList> ReadStlFormat(const CString& path, const SReadOptions&)
+std::unique_ptr<CGroupList> ReadStlFormat(const CString& path, const SReadOptions& options)
 {
     CSTLFile file(path, 0);
+    file.SetSpatialOrder(options.stlSpatialOrder);
     return file.Import();
 }
 

@@ -36,6 +36,9 @@ struct SReadOptions {
     std::vector<std::pair<int, int>> vdaSwitches;
     // VDA-FS: the trim loops of the group read are normalised.
     bool vdaNormalizeTrimLoops = false;
+    // STL: the facets of a binary file are read in a spatially coherent
+    // order, not the file's (a reader that only shows the mesh).
+    bool stlSpatialOrder = false;
 };
 
 // How a writer writes. The switches are handed to the writers as they are

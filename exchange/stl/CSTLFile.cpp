@@ -1,6 +1,7 @@
 // Reading and writing of STL files; see CSTLFile.h.
 #include "exchange/stl/CSTLFile.h"
 #include "exchange/ExchangeNumbers.h"
+#include "exchange/stl/FacetOrder.h"
 #include "exchange/ExportWalk.h"
 
 #include <algorithm>
@@ -793,6 +794,17 @@ std::unique_ptr<CGroupList> CSTLFile::Import()
 
 std::unique_ptr<CGroupList> CSTLFile::ImportBuffer(const void* data, size_t size)
 {
+    // The facets in spatial order are read in place of the file's bytes,
+    // whose mapping is then given back at once.
+    OrderedStlBytes ordered;
+    if (m_SpatialOrder)
+        ordered = OrderStlFacets(data, size, size_t(STL_MAX_FACETS));
+    if (ordered.bytes) {
+        if (data == m_Input.GetData())
+            m_Input.Close();
+        data = ordered.bytes.get();
+        size = ordered.size;
+    }
     if (!OpenInput(data, size))
         return nullptr;
     const bool text = m_Mode == STL_MODE_TEXT;
@@ -804,6 +816,7 @@ std::unique_ptr<CGroupList> CSTLFile::ImportBuffer(const void* data, size_t size
     // The file's mapping is not needed for the cleaning: giving it back
     // first lowers the peak memory by the file's size.
     m_Input.Close();
+    ordered.bytes.reset();
     const bool cancelled = CheckCancel() != 0;
     m_CancelAllowed = false;
     if (cancelled) {

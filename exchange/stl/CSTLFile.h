@@ -121,6 +121,11 @@ public:
     // Decimals n (significant digits of non-integral values, 0 for the
     // default format), integral tolerance 10^-n, forced decimal point.
     void SetPrecision(int decimals, int forcePoint);
+    // Import reads the facets of a binary file in a spatially coherent
+    // order instead of the file's (FacetOrder.h): for a reader that only
+    // shows the mesh, where the order of the triangles cannot be seen and
+    // the cleaning runs faster on a mesh whose neighbours lie together.
+    void SetSpatialOrder(bool on) { m_SpatialOrder = on; }
 
     // Reads the file: a new group named by the base name holding the one
     // mesh, owned by the caller, or null. The file's bytes go through
@@ -274,6 +279,7 @@ private:
     // runs without progress, does not (a cancel left from an earlier
     // operation must not cut its reading short).
     bool m_CancelAllowed = false;
+    bool m_SpatialOrder = false;
     long long m_FacetCount = 0;
     CExportWalk m_Walk{*this};
 };

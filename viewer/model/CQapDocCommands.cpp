@@ -29,11 +29,15 @@ constexpr double kNullTranslation = 1e-12;
 // The statistics lines are built in buffers of this size.
 constexpr size_t kStatisticsLineSize = 128;
 
-// The VDA-FS elements that the import converts.
+// The VDA-FS elements that the import converts. STL facets are read in
+// spatial order: the viewer shows the mesh and never writes its triangles
+// to an exchange file (its document stores the mesh as it holds it), and
+// its counts do not depend on their order.
 const SReadOptions kViewerReadOptions = {
-    {{VDA_CODE_POINT, 1}, {VDA_CODE_PSET, 1}, {VDA_CODE_CIRCLE, 1}, {VDA_CODE_CURVE, 1}, {VDA_CODE_SURF, 1},
-     {VDA_CODE_CONS, 1}, {VDA_CODE_FACE, 1}, {VDA_CODE_GROUP, 1}},
-    false,
+    .vdaSwitches = {{VDA_CODE_POINT, 1}, {VDA_CODE_PSET, 1}, {VDA_CODE_CIRCLE, 1}, {VDA_CODE_CURVE, 1},
+                    {VDA_CODE_SURF, 1}, {VDA_CODE_CONS, 1}, {VDA_CODE_FACE, 1}, {VDA_CODE_GROUP, 1}},
+    .vdaNormalizeTrimLoops = false,
+    .stlSpatialOrder = true,
 };
 
 // The default filter index of the import dialog.

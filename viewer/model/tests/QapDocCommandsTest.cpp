@@ -1,11 +1,21 @@
 // The document's commands with fake dialogs, fake readers and a fake view.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "QapDocTestSupport.h"
 #include "exchange/ExchangeFormats.h"
 #include "platform/Profile.h"
 #include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/primitives/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/mesh/CTrirep.h"
 
 using namespace qap;
 using namespace qaptest;
@@ -296,4 +306,79 @@ TEST_F(QapDocCommands, EnablingRules)
     doc.OnCommand(ID_SELECT_ALL);
     EXPECT_TRUE(doc.IsCommandEnabled(ID_DELETE_SELECTED));
     EXPECT_FALSE(doc.IsCommandEnabled(1));
+}
+
+namespace {
+
+// A binary STL file of a grid of side x side small facets of spacing 1
+// (three corners a facet, nine floats) in a shuffled order; the corners of
+// each record in the file's order.
+std::vector<std::array<float, 9>> WriteShuffledGridStl(const std::string& path, int side)
+{
+    std::vector<std::array<float, 9>> facets;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const float x = float(i), y = float(j);
+            facets.push_back({x, y, 0, x + 0.5f, y, 0, x, y + 0.5f, 0});
+        }
+    std::mt19937 random(9);
+    for (size_t i = facets.size(); i > 1; --i)
+        std::swap(facets[i - 1], facets[random() % i]);
+    std::string bytes(80, ' ');
+    const uint32_t count = uint32_t(facets.size());
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    const float normal[3] = {0, 0, 1};
+    for (const auto& f : facets) {
+        bytes.append(reinterpret_cast<const char*>(normal), sizeof normal);
+        bytes.append(reinterpret_cast<const char*>(f.data()), sizeof(float) * f.size());
+        bytes.append(2, '\0');
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    return facets;
+}
+
+} // namespace
+
+TEST_F(QapDocCommands, StlFacetsAreReadInSpatialOrderOtherReadsKeepTheFileOrder)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "viewer_model_stl_spatial_order.stl").string();
+    const auto facets = WriteShuffledGridStl(path, 32);
+    // The mean distance between the first corners of consecutive triangles
+    // of a mesh (spacing 1
+    // in the grid; about 21 in its shuffled file).
+    const auto meanStep = [](const CTrirep& mesh) {
+        const CVertex* v = mesh.GetVertices()->GetData();
+        const auto corner = [&](INT_PTR i) { return v[mesh.GetTriangles()->GetAt(i)->m_VertexCorners[0]]; };
+        double sum = 0.0;
+        const INT_PTR n = mesh.GetTriangles()->GetSize();
+        for (INT_PTR i = 1; i < n; ++i) {
+            const CVertex a = corner(i - 1), b = corner(i);
+            sum += std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+        }
+        return sum / double(n - 1);
+    };
+
+    doc.SetCadReader(FILETYPE_STL, nullptr); // the program's own reader
+    Import(path.c_str());
+    const CGeoArray& marked = doc.m_pMarked->GetMembers();
+    ASSERT_EQ(marked.GetSize(), 1);
+    const auto* shown = dynamic_cast<const CTrirep*>(marked.GetAt(0));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetFacetCount(), 32 * 32);
+    EXPECT_LT(meanStep(*shown), 2.0);
+
+    // Read with the default options (the design program's imports), the
+    // triangles are the file's records in their order.
+    const std::unique_ptr<CGroupList> read = ReadExchangeFile(FILETYPE_STL, CString(path.c_str()));
+    ASSERT_NE(read, nullptr);
+    const auto* mesh = dynamic_cast<const CTrirep*>(read->GetMembers().GetHead());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetTriangles()->GetSize(), INT_PTR(facets.size()));
+    const CVertex* v = mesh->GetVertices()->GetData();
+    for (size_t i = 0; i < facets.size(); ++i) {
+        const CVertex& first = v[mesh->GetTriangles()->GetAt(INT_PTR(i))->m_VertexCorners[0]];
+        ASSERT_EQ(first, CVertex(facets[i][0], facets[i][1], facets[i][2])) << "facet " << i;
+    }
+    std::filesystem::remove(path);
 }

@@ -1,0 +1,240 @@
+// The spatial order of STL facets; see FacetOrder.h.
+#include "exchange/stl/FacetOrder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <numeric>
+#include <utility>
+
+#include "exchange/stl/CSTLFile.h"
+#include "platform/ThreadSlices.h"
+
+namespace {
+
+constexpr uint32_t ORDER_CELLS = uint32_t(1) << FACET_ORDER_AXIS_BITS;
+constexpr int ORDER_KEY_BITS = 3 * FACET_ORDER_AXIS_BITS;
+constexpr uint64_t ORDER_INDEX_MASK = (uint64_t(1) << FACET_ORDER_INDEX_BITS) - 1;
+static_assert(ORDER_KEY_BITS + FACET_ORDER_INDEX_BITS <= 64, "a key and an index make one word");
+static_assert(uint64_t(STL_MAX_FACETS) <= ORDER_INDEX_MASK + 1, "every facet read has an index");
+// The sort of the keys takes this many bits a round.
+constexpr int ORDER_DIGIT_BITS = 12;
+constexpr size_t ORDER_BUCKETS = size_t(1) << ORDER_DIGIT_BITS;
+// The passes over the records run in slices of at least this many records
+// (a smaller file is done on the calling thread), a few slices a thread.
+constexpr size_t ORDER_LEAST_SLICE = size_t(1) << 14;
+constexpr size_t ORDER_SLICES_PER_THREAD = 4;
+// A record's twelve floats: the normal, then three corners.
+constexpr int ORDER_RECORD_FLOATS = 12;
+constexpr int ORDER_NORMAL_FLOATS = 3;
+
+size_t OrderSliceCount(size_t n)
+{
+    return std::clamp<size_t>(n / ORDER_LEAST_SLICE, 1, HardwareThreads() * ORDER_SLICES_PER_THREAD);
+}
+
+template <class F>
+void ForOrderSlices(size_t n, size_t slices, F f)
+{
+    RunSlices(n, slices, HardwareThreads(), f);
+}
+
+// The bits of v (below 2^21) spread to every third bit.
+uint64_t SpreadBits(uint32_t v)
+{
+    uint64_t x = v & (ORDER_CELLS - 1);
+    x = (x | x << 32) & 0x001F00000000FFFFull;
+    x = (x | x << 16) & 0x001F0000FF0000FFull;
+    x = (x | x << 8) & 0x100F00F00F00F00Full;
+    x = (x | x << 4) & 0x10C30C30C30C30C3ull;
+    x = (x | x << 2) & 0x1249249249249249ull;
+    return x;
+}
+
+float OrderFloatAt(const unsigned char* p)
+{
+    const uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// One axis of the bulk's box: its lower end and the cells per unit.
+struct OrderAxis {
+    double low = 0.0;
+    double scale = 0.0;
+
+    uint32_t Cell(float v) const
+    {
+        const double c = std::floor((double(v) - low) * scale);
+        if (!(c > 0.0))
+            return 0;
+        return c >= double(ORDER_CELLS - 1) ? ORDER_CELLS - 1 : uint32_t(c);
+    }
+};
+
+OrderAxis BulkAxis(const float* centres, size_t n, int axis)
+{
+    const size_t m = std::min(n, FACET_ORDER_SAMPLE);
+    std::vector<float> sample(m);
+    for (size_t j = 0; j < m; ++j)
+        sample[j] = centres[3 * (j * n / m) + size_t(axis)];
+    const size_t k = size_t(double(m) * FACET_ORDER_BULK_FRACTION);
+    std::nth_element(sample.begin(), sample.begin() + ptrdiff_t(k), sample.end());
+    const double low = sample[k];
+    std::nth_element(sample.begin(), sample.begin() + ptrdiff_t(m - 1 - k), sample.end());
+    const double high = sample[m - 1 - k];
+    const double margin = (high - low) * FACET_ORDER_BOX_MARGIN;
+    OrderAxis a;
+    a.low = low - margin;
+    const double size = high + margin - a.low;
+    a.scale = size > 0.0 ? double(ORDER_CELLS) / size : 0.0;
+    return a;
+}
+
+// Sorts the words (a key above FACET_ORDER_INDEX_BITS bits of index) by
+// their keys, least significant digit first. Each round counts the digits
+// of each slice and then moves each slice's words to their places, the
+// slices in parallel: the words of a bucket keep their order (slice by
+// slice, and in a slice as they come), so that words of equal keys keep
+// their order. Digits on which all keys agree are skipped.
+void SortByKeys(std::vector<uint64_t>& words)
+{
+    const size_t n = words.size();
+    const size_t slices = OrderSliceCount(n);
+    std::vector<uint64_t> to(n);
+    std::vector<size_t> start(slices * ORDER_BUCKETS); // bucket b of slice s at s * ORDER_BUCKETS + b
+    for (int shift = FACET_ORDER_INDEX_BITS; shift < FACET_ORDER_INDEX_BITS + ORDER_KEY_BITS;
+         shift += ORDER_DIGIT_BITS) {
+        const auto digit = [shift](uint64_t w) { return size_t(w >> shift) & (ORDER_BUCKETS - 1); };
+        ForOrderSlices(n, slices, [&](size_t s, size_t begin, size_t end) {
+            size_t* count = start.data() + s * ORDER_BUCKETS;
+            std::fill(count, count + ORDER_BUCKETS, 0);
+            for (size_t i = begin; i < end; ++i)
+                ++count[digit(words[i])];
+        });
+        const size_t first = digit(words[0]);
+        size_t inFirst = 0;
+        for (size_t s = 0; s < slices; ++s)
+            inFirst += start[s * ORDER_BUCKETS + first];
+        if (inFirst == n)
+            continue;
+        size_t sum = 0;
+        for (size_t b = 0; b < ORDER_BUCKETS; ++b)
+            for (size_t s = 0; s < slices; ++s)
+                sum += std::exchange(start[s * ORDER_BUCKETS + b], sum);
+        ForOrderSlices(n, slices, [&](size_t s, size_t begin, size_t end) {
+            size_t* place = start.data() + s * ORDER_BUCKETS;
+            for (size_t i = begin; i < end; ++i)
+                to[place[digit(words[i])]++] = words[i];
+        });
+        words.swap(to);
+    }
+}
+
+} // namespace
+
+uint64_t FacetOrderKey(uint32_t x, uint32_t y, uint32_t z)
+{
+    return SpreadBits(x) | SpreadBits(y) << 1 | SpreadBits(z) << 2;
+}
+
+std::vector<uint32_t> SpatialOrder(const float* centres, size_t n)
+{
+    std::vector<uint32_t> order(n);
+    if (n < 2 || n > ORDER_INDEX_MASK + 1) {
+        std::iota(order.begin(), order.end(), uint32_t(0));
+        return order;
+    }
+    const OrderAxis axes[3] = {BulkAxis(centres, n, 0), BulkAxis(centres, n, 1), BulkAxis(centres, n, 2)};
+    std::vector<uint64_t> words(n);
+    const size_t slices = OrderSliceCount(n);
+    ForOrderSlices(n, slices, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const float* c = centres + 3 * i;
+            words[i] = FacetOrderKey(axes[0].Cell(c[0]), axes[1].Cell(c[1]), axes[2].Cell(c[2]))
+                           << FACET_ORDER_INDEX_BITS |
+                       i;
+        }
+    });
+    SortByKeys(words);
+    ForOrderSlices(n, slices, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            order[i] = uint32_t(words[i] & ORDER_INDEX_MASK);
+    });
+    return order;
+}
+
+namespace {
+
+OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxRecords)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    constexpr size_t head = STL_HEADER_SIZE + STL_COUNT_SIZE;
+    const size_t detect = std::min(size, size_t(STL_DETECT_SIZE));
+    if (size < head || DetectStlMode(bytes, detect, size) != STL_MODE_BINARY || IsForeignText(bytes, detect, size))
+        return {};
+    size_t n = std::min((size - head) / STL_RECORD_SIZE, maxRecords);
+    if (n < 2)
+        return {};
+    // The centre of each record's box (symmetric in the corners: the same
+    // three corners in any order give the same centre), and in each slice
+    // the first record with a value that is not finite: the reader stops
+    // there, so only the records before it are ordered.
+    std::vector<float> centres(3 * n);
+    const size_t slices = OrderSliceCount(n);
+    std::vector<size_t> firstBroken(slices, n);
+    ForOrderSlices(n, slices, [&](size_t s, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const unsigned char* record = bytes + head + i * STL_RECORD_SIZE;
+            float f[ORDER_RECORD_FLOATS];
+            bool finite = true;
+            for (int k = 0; k < ORDER_RECORD_FLOATS; ++k) {
+                f[k] = OrderFloatAt(record + 4 * k);
+                finite = finite && std::isfinite(f[k]);
+            }
+            if (!finite) {
+                firstBroken[s] = i;
+                return;
+            }
+            for (int a = 0; a < 3; ++a) {
+                const float* c = f + ORDER_NORMAL_FLOATS + a;
+                const float low = std::min({c[0], c[3], c[6]});
+                const float high = std::max({c[0], c[3], c[6]});
+                // Halves first: the sum of two large floats could overflow.
+                centres[3 * i + size_t(a)] = 0.5f * low + 0.5f * high;
+            }
+        }
+    });
+    n = *std::min_element(firstBroken.begin(), firstBroken.end());
+    if (n < 2)
+        return {};
+    const std::vector<uint32_t> order = SpatialOrder(centres.data(), n);
+    std::vector<float>().swap(centres);
+
+    OrderedStlBytes out;
+    out.bytes.reset(new unsigned char[size]); // every byte is written below
+    out.size = size;
+    std::memcpy(out.bytes.get(), bytes, head);
+    ForOrderSlices(n, OrderSliceCount(n), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            std::memcpy(out.bytes.get() + head + i * STL_RECORD_SIZE, bytes + head + size_t(order[i]) * STL_RECORD_SIZE,
+                        STL_RECORD_SIZE);
+    });
+    const size_t rest = head + n * STL_RECORD_SIZE;
+    std::memcpy(out.bytes.get() + rest, bytes + rest, size - rest);
+    return out;
+}
+
+} // namespace
+
+OrderedStlBytes OrderStlFacets(const void* data, size_t size, size_t maxRecords)
+{
+    try {
+        return OrderStlFacetsOrThrow(data, size, maxRecords);
+    } catch (const std::bad_alloc&) {
+        // Without the room for the order the file is read in its own.
+        return {};
+    }
+}
