@@ -483,6 +483,16 @@ int main(int argc, char** argv)
             std::printf("%s: %s, %d facets\n", c.name, c.file.c_str(), c.facets);
         return 0;
     }
+    if (argc != 1) {
+        // Anything else (--help too) runs nothing: the whole bench takes minutes.
+        std::printf("usage: %s [option]\n"
+                    "  (none)                                  the whole bench\n"
+                    "  %s file facets openEdges     import one file (openEdges -1: not checked)\n"
+                    "  %s folder                    write the bench's files\n"
+                    "  %s file...                      checksums of the cleaned meshes\n",
+                    argv[0], kImportOnce, kWriteFiles, kChecksum);
+        return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result as soon as it is measured
     std::string folder = (fs::temp_directory_path() / "stlbench-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
