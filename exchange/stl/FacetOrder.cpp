@@ -28,6 +28,8 @@ constexpr size_t ORDER_SLICES_PER_THREAD = 4;
 // A record's twelve floats: the normal, then three corners.
 constexpr int ORDER_RECORD_FLOATS = 12;
 constexpr int ORDER_NORMAL_FLOATS = 3;
+// A corner: three floats, after the normal in the record.
+constexpr size_t ORDER_CORNER_BYTES = 12;
 
 size_t OrderSliceCount(size_t n)
 {
@@ -168,6 +170,85 @@ std::vector<uint32_t> SpatialOrder(const float* centres, size_t n)
 
 namespace {
 
+// A sampled record's centre (the middle of its box), its size (the box's
+// largest side) and where its corners' bytes lie; not finite when any of
+// its values is not.
+struct OrderSampleFacet {
+    float centre[3] = {};
+    float size = 0.0f;
+    bool finite = true;
+    const unsigned char* corners = nullptr;
+};
+
+OrderSampleFacet SampleFacet(const unsigned char* record)
+{
+    OrderSampleFacet s;
+    float f[ORDER_RECORD_FLOATS];
+    for (int k = 0; k < ORDER_RECORD_FLOATS; ++k) {
+        f[k] = OrderFloatAt(record + 4 * k);
+        s.finite = s.finite && std::isfinite(f[k]);
+    }
+    if (!s.finite)
+        return s;
+    for (int a = 0; a < 3; ++a) {
+        const float* c = f + ORDER_NORMAL_FLOATS + a;
+        const float low = std::min({c[0], c[3], c[6]});
+        const float high = std::max({c[0], c[3], c[6]});
+        s.centre[a] = 0.5f * low + 0.5f * high;
+        s.size = std::max(s.size, float(double(high) - double(low)));
+    }
+    s.corners = record + ORDER_CORNER_BYTES;
+    return s;
+}
+
+// Whether two records have a corner in common, bit for bit.
+bool ShareACorner(const unsigned char* a, const unsigned char* b)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (std::memcmp(a + ORDER_CORNER_BYTES * i, b + ORDER_CORNER_BYTES * j, ORDER_CORNER_BYTES) == 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+double FacetOrderCoherence(const void* records, size_t n, size_t lag)
+{
+    const auto* bytes = static_cast<const unsigned char*>(records);
+    if (n <= lag)
+        return 1.0;
+    const size_t m = std::min(n - lag, FACET_ORDER_CHECK_PAIRS);
+    std::vector<OrderSampleFacet> first(m), second(m);
+    std::vector<float> sizes;
+    sizes.reserve(m);
+    for (size_t j = 0; j < m; ++j) {
+        const size_t i = j * (n - lag) / m;
+        first[j] = SampleFacet(bytes + i * STL_RECORD_SIZE);
+        second[j] = SampleFacet(bytes + (i + lag) * STL_RECORD_SIZE);
+        if (first[j].finite)
+            sizes.push_back(first[j].size);
+    }
+    if (sizes.empty())
+        return 0.0;
+    std::nth_element(sizes.begin(), sizes.begin() + ptrdiff_t(sizes.size() / 2), sizes.end());
+    const double reach = double(sizes[sizes.size() / 2]) * FACET_ORDER_CLOSE_SIZES;
+    size_t close = 0;
+    for (size_t j = 0; j < m; ++j) {
+        const OrderSampleFacet& a = first[j];
+        const OrderSampleFacet& b = second[j];
+        if (!a.finite || !b.finite)
+            continue;
+        double d = 0.0;
+        for (int k = 0; k < 3; ++k)
+            d = std::max(d, std::fabs(double(a.centre[k]) - double(b.centre[k])));
+        close += d <= reach || ShareACorner(a.corners, b.corners);
+    }
+    return double(close) / double(m);
+}
+
+namespace {
+
 OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxRecords)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -177,6 +258,10 @@ OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxR
         return {};
     size_t n = std::min((size - head) / STL_RECORD_SIZE, maxRecords);
     if (n < 2)
+        return {};
+    // A file already in a coherent order (a generator's or an exporter's
+    // walk over the faces) gains less from the ordering than it costs.
+    if (FacetOrderCoherence(bytes + head, n, 1) >= FACET_ORDER_COHERENT_SHARE)
         return {};
     // The centre of each record's box (symmetric in the corners: the same
     // three corners in any order give the same centre), and in each slice

@@ -39,6 +39,26 @@ constexpr double FACET_ORDER_BOX_MARGIN = 0.25;
 // Centres sampled, at most, to find the bulk's box.
 constexpr size_t FACET_ORDER_SAMPLE = 65536;
 
+// Whether a file's facets already lie in a coherent order is told from
+// this many pairs of consecutive records, at most, spread over the file.
+constexpr size_t FACET_ORDER_CHECK_PAIRS = 4096;
+// Two facets are close when their centres lie within this many typical
+// facet sizes (the median of the sampled facets' largest box sides) of each
+// other on every axis, or when they share a corner bit for bit.
+constexpr double FACET_ORDER_CLOSE_SIZES = 4.0;
+// The share of close pairs from which a file is read in its own order.
+// Measured: a generator's torus in its order has all of its pairs close, a
+// real scanned head of 10^5 facets 78 %, the torus with its facets
+// shuffled none, and the torus shuffled in blocks of 300 facets (a coherent
+// walk broken every few hundred facets) 99.7 %; every one but the shuffled
+// torus is read faster in its own order.
+constexpr double FACET_ORDER_COHERENT_SHARE = 0.5;
+
+// The share of sampled pairs of records (i, i + lag) among n binary STL
+// records (the first at records) whose facets are close; pairs with a value
+// that is not finite are not. 1 when there is no such pair.
+double FacetOrderCoherence(const void* records, size_t n, size_t lag);
+
 // The Z-order key of a point's grid cell (each coordinate below 2^12): the
 // bits of x, y and z interleaved, x in the lowest bit.
 uint64_t FacetOrderKey(uint32_t x, uint32_t y, uint32_t z);
@@ -56,8 +76,9 @@ std::vector<uint32_t> SpatialOrder(const float* centres, size_t n);
 // Every other byte stays where it is, so that the reader meets the same
 // header, the same defects at the same places and the same facets. Null
 // when there is nothing to order: not a binary STL file, fewer than two
-// such records, or no memory for the order (the file is then read in its
-// own order).
+// such records, records already in a coherent order (at least
+// FACET_ORDER_COHERENT_SHARE of the sampled consecutive pairs close), or no
+// memory for the order (the file is then read in its own order).
 struct OrderedStlBytes {
     std::unique_ptr<unsigned char[]> bytes;
     size_t size = 0;

@@ -335,10 +335,70 @@ TEST(FacetOrder, OnlyTheRecordsTheReaderTakesMove)
         }
     }
     // At most the records that the reader takes are ordered.
-    const std::string three = OrderFile({OrderRecord(b), OrderRecord(b), OrderRecord(a)});
+    const OrderCorners c = {100, 100, 100, 101, 100, 100, 100, 101, 100};
+    const std::string three = OrderFile({OrderRecord(b), OrderRecord(c), OrderRecord(a)});
     const OrderedStlBytes firstTwo = OrderStlFacets(three.data(), three.size(), 2);
     ASSERT_NE(firstTwo.bytes, nullptr);
     EXPECT_EQ(OrderBytesOf(firstTwo.bytes.get(), firstTwo.size), three);
+}
+
+// The records of a file in blocks of the given size, the blocks shuffled.
+std::vector<std::string> OrderBlocksShuffled(const std::vector<std::string>& records, size_t block, unsigned seed)
+{
+    std::vector<std::vector<std::string>> blocks;
+    for (size_t i = 0; i < records.size(); i += block)
+        blocks.emplace_back(records.begin() + ptrdiff_t(i),
+                            records.begin() + ptrdiff_t(std::min(records.size(), i + block)));
+    OrderShuffle(blocks, seed);
+    std::vector<std::string> out;
+    for (const auto& b : blocks)
+        out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+TEST_F(FacetOrderTest, CoherentFilesAreReadInTheirOwnOrder)
+{
+    // A torus in its generator's order, and broken into blocks of a few
+    // hundred facets in a random order, is read as it stands: the same
+    // mesh, triangle by triangle, as without the ordering. Shuffled, it is
+    // ordered.
+    const std::vector<std::string> torus = TorusRecords(60, 30);
+    std::vector<std::string> shuffled = torus;
+    OrderShuffle(shuffled, 9);
+    const struct {
+        const char* name;
+        std::vector<std::string> records;
+        bool ordered;
+    } cases[] = {
+        {"generator order", torus, false},
+        {"blocks of 300 shuffled", OrderBlocksShuffled(torus, 300, 4), false},
+        {"shuffled", shuffled, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = OrderFile(c.records);
+        EXPECT_EQ(OrderStlFacets(file.data(), file.size(), size_t(STL_MAX_FACETS)).bytes != nullptr, c.ordered);
+        if (c.ordered)
+            continue;
+        const std::unique_ptr<CGroupList> plain = Import(file, false);
+        const std::unique_ptr<CGroupList> ordered = Import(file, true);
+        ASSERT_TRUE(plain && ordered);
+        const auto* want = dynamic_cast<const CTrirep*>(plain->GetMembers().GetHead());
+        const auto* got = dynamic_cast<const CTrirep*>(ordered->GetMembers().GetHead());
+        ASSERT_TRUE(want && got);
+        ASSERT_EQ(got->GetVertices()->GetSize(), want->GetVertices()->GetSize());
+        EXPECT_EQ(std::memcmp(got->GetVertices()->GetData(), want->GetVertices()->GetData(),
+                              sizeof(CVertex) * size_t(want->GetVertices()->GetSize())),
+                  0);
+        ASSERT_EQ(got->GetTriangles()->GetSize(), want->GetTriangles()->GetSize());
+        for (INT_PTR i = 0; i < want->GetTriangles()->GetSize(); ++i) {
+            const CTripel* g = got->GetTriangles()->GetAt(i);
+            const CTripel* w = want->GetTriangles()->GetAt(i);
+            ASSERT_TRUE(std::equal(std::begin(g->m_VertexCorners), std::end(g->m_VertexCorners),
+                                   std::begin(w->m_VertexCorners)))
+                << "triangle " << i;
+        }
+    }
 }
 
 TEST_F(FacetOrderTest, OrderedImportCleansToTheSameMesh)
@@ -401,3 +461,4 @@ TEST_F(FacetOrderTest, OrderedImportCleansToTheSameMesh)
     EXPECT_GT(torus.openEdges, 0);
     EXPECT_GT(torus.featureEdges, 0);
 }
+
