@@ -93,14 +93,6 @@ int32_t GetInt32LE(const unsigned char* p)
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
-float GetFloatLE(const unsigned char* p)
-{
-    const uint32_t bits = uint32_t(GetInt32LE(p));
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 void PutInt32LE(unsigned char* p, int32_t v)
 {
     const uint32_t u = uint32_t(v);
@@ -198,6 +190,14 @@ void BeginImportProgress(const CString& statusText, bool text, long long fileLen
 }
 
 } // namespace
+
+float GetFloatLE(const unsigned char* p)
+{
+    const uint32_t bits = uint32_t(GetInt32LE(p));
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
 
 const CSTLKeyword* FindStlKeyword(const char* upperText)
 {

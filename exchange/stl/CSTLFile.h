@@ -106,6 +106,8 @@ int DetectStlMode(const unsigned char* bytes, size_t count, unsigned long long f
 // their attribute words and in most of their numbers. Such a file is
 // refused with a message instead of being read as facets of its letters.
 bool IsForeignText(const unsigned char* bytes, size_t count, unsigned long long fileSize);
+// The little-endian float at p (the numbers of a binary record).
+float GetFloatLE(const unsigned char* p);
 // The format's name in the message of a file without STL data.
 constexpr char STL_FORMAT_NAME[] = "STL";
 

@@ -54,14 +54,6 @@ uint64_t SpreadBits(uint32_t v)
     return x;
 }
 
-float OrderFloatAt(const unsigned char* p)
-{
-    const uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 // One axis of the bulk's box: its lower end and the cells per unit.
 struct OrderAxis {
     double low = 0.0;
@@ -185,7 +177,7 @@ OrderSampleFacet SampleFacet(const unsigned char* record)
     OrderSampleFacet s;
     float f[ORDER_RECORD_FLOATS];
     for (int k = 0; k < ORDER_RECORD_FLOATS; ++k) {
-        f[k] = OrderFloatAt(record + 4 * k);
+        f[k] = GetFloatLE(record + 4 * k);
         s.finite = s.finite && std::isfinite(f[k]);
     }
     if (!s.finite)
@@ -194,6 +186,7 @@ OrderSampleFacet SampleFacet(const unsigned char* record)
         const float* c = f + ORDER_NORMAL_FLOATS + a;
         const float low = std::min({c[0], c[3], c[6]});
         const float high = std::max({c[0], c[3], c[6]});
+        // Halves first: the sum of two large floats could overflow.
         s.centre[a] = 0.5f * low + 0.5f * high;
         s.size = std::max(s.size, float(double(high) - double(low)));
     }
@@ -272,24 +265,12 @@ OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxR
     std::vector<size_t> firstBroken(slices, n);
     ForOrderSlices(n, slices, [&](size_t s, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            const unsigned char* record = bytes + head + i * STL_RECORD_SIZE;
-            float f[ORDER_RECORD_FLOATS];
-            bool finite = true;
-            for (int k = 0; k < ORDER_RECORD_FLOATS; ++k) {
-                f[k] = OrderFloatAt(record + 4 * k);
-                finite = finite && std::isfinite(f[k]);
-            }
-            if (!finite) {
+            const OrderSampleFacet facet = SampleFacet(bytes + head + i * STL_RECORD_SIZE);
+            if (!facet.finite) {
                 firstBroken[s] = i;
                 return;
             }
-            for (int a = 0; a < 3; ++a) {
-                const float* c = f + ORDER_NORMAL_FLOATS + a;
-                const float low = std::min({c[0], c[3], c[6]});
-                const float high = std::max({c[0], c[3], c[6]});
-                // Halves first: the sum of two large floats could overflow.
-                centres[3 * i + size_t(a)] = 0.5f * low + 0.5f * high;
-            }
+            std::copy(facet.centre, facet.centre + 3, centres.begin() + ptrdiff_t(3 * i));
         }
     });
     n = *std::min_element(firstBroken.begin(), firstBroken.end());
