@@ -309,6 +309,27 @@ public:
         munmap(start, size);
     }
 
+    // Gives the whole pages of a lent block that lie beyond its first
+    // `used` bytes back to the system (the block stays lent, and its room
+    // reads as zeros again): an array kept long after its build may lie in
+    // a larger block that a scratch array left behind. Nothing happens for
+    // memory that is no block of Take.
+    static void ReleaseBeyond(const void* start, size_t used) noexcept
+    {
+        State& s = Get();
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        for (const Block& block : s.lent) {
+            if (block.start != start)
+                continue;
+            const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+            const uintptr_t first = (uintptr_t(start) + used + page - 1) / page * page;
+            const uintptr_t last = uintptr_t(block.start) + block.size;
+            if (last > first)
+                madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+            return;
+        }
+    }
+
     // Keeps given-back blocks while an object lives.
     class Session {
     public:

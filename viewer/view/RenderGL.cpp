@@ -23,6 +23,7 @@
 
 #include <cstring>
 #include <thread>
+#include <utility>
 
 // The record's colour pointer names a class of the kernel that the viewer
 // defines as qap::CColorSetup; it is stored and read back as that class.
@@ -114,41 +115,51 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
     {
         // The scratch arrays of the build are reused by the later ones.
         const ScratchBlocks::Session scratch;
-        const SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh);
+        SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh);
         if (arrays.indices.size() > size_t(INT32_MAX))
             return nullptr;
         while (glGetError() != GL_NO_ERROR) {
         }
+        // A software renderer draws a large mesh from the triangles picked
+        // each frame (ScreenCull.h), which it reads from the processor's
+        // memory: the built arrays are kept for it rather than copied, and
+        // the indices are not uploaded at all (a draw of every triangle
+        // reads them from the kept array).
+        const bool keep = arrays.TriangleCount() >= kPickCoveringLeast && IsSingleSampleSoftwareRenderer();
         glGenBuffers(1, &buffers.vertexBuffer);
-        glGenBuffers(1, &buffers.indexBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffers.vertexBuffer);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(arrays.vertices.size() * sizeof(float)), arrays.vertices.data(),
                      GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(arrays.indices.size() * sizeof(uint32_t)),
-                     arrays.indices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        if (!keep) {
+            glGenBuffers(1, &buffers.indexBuffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indexBuffer);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(arrays.indices.size() * sizeof(uint32_t)),
+                         arrays.indices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        }
         buffers.indexCount = int(arrays.indices.size());
         buffers.flat = arrays.flat;
         buffers.facing = arrays.facing;
         std::copy(std::begin(arrays.box), std::end(arrays.box), std::begin(buffers.box));
-        buffers.clusters = arrays.clusters;
+        buffers.clusters = std::move(arrays.clusters);
         buffers.vertexCount = unsigned(arrays.VertexCount());
-        if (arrays.TriangleCount() >= kPickCoveringLeast && IsSingleSampleSoftwareRenderer()) {
-            buffers.points.resize(3 * arrays.VertexCount());
-            for (size_t i = 0; i < arrays.VertexCount(); ++i)
-                for (size_t k = 0; k < 3; ++k)
-                    buffers.points[3 * i + k] = arrays.vertices[i * SShadedMeshArrays::kFloatsPerVertex + k];
-            buffers.indices.assign(arrays.indices.begin(), arrays.indices.end());
+        if (keep) {
+            // Without the room of the scratch blocks they lie in beyond
+            // their elements.
+            buffers.vertices = std::move(arrays.vertices);
+            buffers.indices = std::move(arrays.indices);
+            ScratchBlocks::ReleaseBeyond(buffers.vertices.data(), buffers.vertices.size() * sizeof(float));
+            ScratchBlocks::ReleaseBeyond(buffers.indices.data(), buffers.indices.size() * sizeof(uint32_t));
         }
     }
-    if (glGetError() != GL_NO_ERROR || buffers.vertexBuffer == 0 || buffers.indexBuffer == 0) {
+    if (glGetError() != GL_NO_ERROR || buffers.vertexBuffer == 0
+        || (buffers.indexBuffer == 0 && buffers.indices.empty())) {
         glDeleteBuffers(1, &buffers.vertexBuffer);
         glDeleteBuffers(1, &buffers.indexBuffer);
         return nullptr;
     }
-    return &(m_buffers[object] = buffers);
+    return &(m_buffers[object] = std::move(buffers));
 }
 
 void CGLListCache::Clear()
@@ -381,7 +392,7 @@ GLenum HiddenFaces(const CGLListCache::SMeshBuffers& buffers, const double clip[
 // filled.
 bool PicksCoveringTriangles(const CGLListCache::SMeshBuffers& buffers)
 {
-    if (!g_bPickCoveringTriangles || buffers.indices.empty() || buffers.points.empty())
+    if (!g_bPickCoveringTriangles || buffers.indices.empty() || buffers.vertices.empty())
         return false;
     GLint modes[2] = {0, 0};
     glGetIntegerv(GL_POLYGON_MODE, modes);
@@ -444,8 +455,8 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         // Each piece is drawn as soon as it is picked, while the helper
         // threads pick the next ones.
-        PickCoveringTrianglesInOrder(buffers.points, 3, buffers.indices, runs, mapping, hidden, threads, window,
-                                     kept, [&](const CIndexList& part) {
+        PickCoveringTrianglesInOrder(buffers.vertices, SShadedMeshArrays::kFloatsPerVertex, buffers.indices, runs,
+                                     mapping, hidden, threads, window, kept, [&](const CIndexList& part) {
                                          if (part.empty())
                                              return;
                                          glDrawRangeElements(GL_TRIANGLES, 0,
@@ -457,9 +468,11 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
     }
     std::vector<GLsizei> counts;
     std::vector<const void*> offsets;
+    // Offsets into the index buffer, else places in the kept indices.
+    const uintptr_t indexBase = buffers.indexBuffer ? 0 : reinterpret_cast<uintptr_t>(buffers.indices.data());
     for (const auto& [first, count] : runs) {
         counts.push_back(GLsizei(count));
-        offsets.push_back(reinterpret_cast<const void*>(size_t(first) * sizeof(uint32_t)));
+        offsets.push_back(reinterpret_cast<const void*>(indexBase + size_t(first) * sizeof(uint32_t)));
         g_nSentMeshIndices += count;
     }
     if (runs.size() == 1)

@@ -68,18 +68,21 @@ public:
     // (floats), and the triangles' indices.
     struct SMeshBuffers {
         unsigned vertexBuffer = 0;
-        unsigned indexBuffer = 0;
+        unsigned indexBuffer = 0; // 0: the indices are kept below instead
         int indexCount = 0;
         bool flat = false; // facet normals: flat shading
         int facing = 0;     // MeshFacing of the triangles
         float box[6] = {0, 0, 0, 0, 0, 0};
         std::vector<SFacingCluster> clusters; // of a closed mesh
         unsigned vertexCount = 0;
-        // For a software renderer, a large mesh's positions (x, y, z) and
-        // indices are kept here too: each frame picks the triangles that
-        // can give a pixel (ScreenCull.h). Empty otherwise.
-        std::vector<float> points;
-        std::vector<uint32_t> indices;
+        // For a software renderer, a large mesh's built arrays stay here
+        // (kept, not copied): each frame picks the triangles that can give
+        // a pixel (ScreenCull.h) from the positions among the vertices
+        // (SShadedMeshArrays::kFloatsPerVertex floats each, the position
+        // first, as in the vertex buffer) and draws them from here; the
+        // indices have no buffer then. Empty otherwise.
+        UnfilledVector<float> vertices;
+        UnfilledVector<uint32_t> indices;
     };
     const SMeshBuffers* FindBuffers(const CGeo* object) const;
     // Builds and uploads the mesh's buffers for the object; null when the

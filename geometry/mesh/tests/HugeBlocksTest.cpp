@@ -138,6 +138,36 @@ TEST(HugeBlocksTest, MidSizeScratchArraysGiveTheirPagesBackWhenFreed)
     EXPECT_EQ(small.back() + mid.back() + big.back(), 12);
 }
 
+// An array that outlives its build may lie in a much larger block that a
+// scratch array gave back: the pages beyond its elements go back to the
+// system, its elements stay. Memory of no block is left alone.
+TEST(HugeBlocksTest, ReleasingBeyondAnArrayInALargerBlockKeepsItsElements)
+{
+    constexpr size_t kLarge = 16 * HUGE_BLOCK_SIZE;
+    constexpr size_t kUsed = 2 * HUGE_BLOCK_SIZE + 12345;
+    const ScratchBlocks::Session session;
+    {
+        ScratchVector<char> large(kLarge, 7);
+        EXPECT_EQ(large[kLarge - 1], 7);
+    }
+    ScratchVector<char> kept(kUsed);
+    ASSERT_EQ(ScratchBlocks::KeptBytes(), 0u) << "the small array took the large block";
+    for (size_t i = 0; i < kUsed; ++i)
+        kept[i] = char(i % 251);
+    const long before = ResidentKiB();
+    ScratchBlocks::ReleaseBeyond(kept.data(), kUsed);
+    const long after = ResidentKiB();
+    for (size_t i = 0; i < kUsed; ++i)
+        ASSERT_EQ(kept[i], char(i % 251)) << i;
+    if (before == 0)
+        GTEST_SKIP() << "no resident size to read";
+    EXPECT_LE(after, before - long((kLarge - kUsed) / 1024) * 3 / 4);
+    // An array of the heap is no block: nothing changes.
+    std::vector<int> heap(1000, 5);
+    ScratchBlocks::ReleaseBeyond(heap.data(), 0);
+    EXPECT_EQ(heap.back(), 5);
+}
+
 TEST(HugeBlocksTest, ReleasingSpareRoomKeepsTheElementsAndTheRoom)
 {
     // Sizes on both sides of whole pages, and an array without spare room
