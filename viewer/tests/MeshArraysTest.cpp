@@ -531,6 +531,42 @@ TEST(ShadedMeshArrays, LargeMeshGivesTheSameArraysInAnyOrder)
     }
 }
 
+// A large mesh's facing is worked out on the mesh's own numbering of its
+// points, beside the ordering of its triangles: it is the same as the
+// small meshes', outward, inward (every triangle turned), or neither (one
+// triangle turned, or one left out).
+TEST(ShadedMeshArrays, LargeMeshFacesOutwardInwardOrNeither)
+{
+    constexpr int kRings = 160, kSegments = 80; // 25600 triangles
+    constexpr int kPoints = kRings * kSegments, kTriangles = 2 * kPoints;
+    auto turn = [](CTripel* tri) {
+        std::swap(tri->m_VertexCorners[1], tri->m_VertexCorners[2]);
+        std::swap(tri->m_NormalCorners[1], tri->m_NormalCorners[2]);
+    };
+    struct Case {
+        const char* name;
+        int turnedEvery; // 0 none
+        int leftOut;     // -1 none
+        int facing;
+    };
+    const Case cases[] = {
+        {"as made", 0, -1, FACING_OUTWARD},
+        {"every triangle turned", 1, -1, FACING_INWARD},
+        {"one triangle turned", kTriangles, -1, FACING_MIXED},
+        {"one triangle left out", 0, kTriangles / 2, FACING_MIXED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto mesh =
+            MakeFacetTorus(kRings, kSegments, InRandomOrder(kTriangles, 5), InRandomOrder(kPoints, 6));
+        for (int t = 0; c.turnedEvery > 0 && t < kTriangles; t += c.turnedEvery)
+            turn(mesh->GetTriangle(t));
+        if (c.leftOut >= 0)
+            mesh->GetTriangle(c.leftOut)->m_Active = 0;
+        EXPECT_EQ(BuildShadedMeshArrays(*mesh).facing, c.facing);
+    }
+}
+
 // A large closed mesh of facets, in any order: every facet is drawn once, in
 // its own sense (its corners at most cycled), with its normal on its last
 // corner; and it needs few vertices more than it has facets, since each

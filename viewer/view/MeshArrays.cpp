@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <future>
 #include <map>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -769,6 +771,29 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
         }
         drawn.resize(next);
     }
+    // Whether the drawn triangles bound solids depends neither on their
+    // order nor on how their positions are numbered: for a large mesh it is
+    // worked out on the mesh's own numbering on a thread of its own, beside
+    // the ordering and numbering below. The corners are declared first, so
+    // that they outlive the work on them whatever throws.
+    UnfilledVector<uint32_t> meshCorners;
+    std::future<int> facingOfMesh;
+    if (drawn.size() >= kSpatialOrderLeast) {
+        meshCorners.resize(drawn.size() * 3);
+        ForArraySlices(drawn.size(), [&](size_t, size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t)
+                for (int k = 0; k < 3; ++k)
+                    meshCorners[3 * t + size_t(k)] = uint32_t(drawn[t].vertex[k]);
+        });
+        try {
+            facingOfMesh =
+                std::async(std::launch::async, [&meshCorners, points = v, pointCount = size_t(vertexCount)] {
+                    return ClosedSurfaceFacing(meshCorners, points, pointCount);
+                });
+        } catch (const std::system_error&) {
+            // no thread: worked out below
+        }
+    }
     // A large mesh is drawn in the order of its triangles' places, and its
     // positions are numbered in the order the drawing first uses them, so
     // that the passes below read memory near the last they read.
@@ -855,7 +880,9 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     // A closed mesh may be drawn with its hidden faces culled: its triangles
     // are grouped by the direction they face, so that whole groups facing
     // away can be left out of a parallel projection's draw.
-    arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
+    arrays.facing =
+        facingOfMesh.valid() ? facingOfMesh.get() : ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
+    meshCorners = UnfilledVector<uint32_t>();
     if (arrays.facing != FACING_MIXED) {
         const UnfilledVector<uint32_t> order = GroupByFacingDirection(
             drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; }, arrays.clusters);
