@@ -674,7 +674,7 @@ std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SF
     return runs;
 }
 
-SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
+SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& room)
 {
     SShadedMeshArrays arrays;
     if (!mesh.GetTriangles() || !mesh.GetVertices())
@@ -899,6 +899,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
     drawnCorners = UnfilledVector<uint32_t>();
     // The box of the drawn positions.
     auto setBox = [&arrays] {
+        const std::span<const float> vertices = arrays.Vertices();
         const size_t n = arrays.VertexCount();
         for (int i = 0; i < 3; ++i) {
             arrays.box[i] = n ? INFINITY : 0.0f;
@@ -910,7 +911,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             std::array<float, 6>& box = boxes[slice];
             for (size_t k = begin; k < end; ++k)
                 for (size_t i = 0; i < 3; ++i) {
-                    const float x = arrays.vertices[k * SShadedMeshArrays::kFloatsPerVertex + i];
+                    const float x = vertices[k * SShadedMeshArrays::kFloatsPerVertex + i];
                     box[i] = std::min(box[i], x);
                     box[3 + i] = std::max(box[3 + i], x);
                 }
@@ -1012,16 +1013,23 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh)
             part.firstVertex = vertexTotal;
             vertexTotal += part.vertices.size() / SShadedMeshArrays::kFloatsPerVertex;
         }
-        arrays.vertices.resize(vertexTotal * SShadedMeshArrays::kFloatsPerVertex);
+        const size_t floatTotal = vertexTotal * SShadedMeshArrays::kFloatsPerVertex;
+        float* target = room ? room(floatTotal) : nullptr;
+        if (target) {
+            arrays.placedVertices = std::span<float>(target, floatTotal);
+        } else {
+            arrays.vertices.resize(floatTotal);
+            target = arrays.vertices.data();
+        }
         arrays.indices.resize(triangleCount * 3);
         ForArraySlices(slices, slices, [&](size_t slice, size_t, size_t) {
             const SFlatSlice& part = parts[slice];
-            float* out = arrays.vertices.data() + part.firstVertex * SShadedMeshArrays::kFloatsPerVertex;
+            float* out = target + part.firstVertex * SShadedMeshArrays::kFloatsPerVertex;
             std::copy(part.vertices.begin(), part.vertices.end(), out);
             // The gap before the next slice: copies of this slice's first vertex.
             const size_t end = slice + 1 < slices ? parts[slice + 1].firstVertex : vertexTotal;
             for (float* gap = out + part.vertices.size();
-                 gap < arrays.vertices.data() + end * SShadedMeshArrays::kFloatsPerVertex;
+                 gap < target + end * SShadedMeshArrays::kFloatsPerVertex;
                  gap += SShadedMeshArrays::kFloatsPerVertex)
                 std::copy(out, out + SShadedMeshArrays::kFloatsPerVertex, gap);
             const uint32_t offset = uint32_t(part.firstVertex);

@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <span>
 #include <utility>
@@ -86,6 +87,9 @@ struct SShadedMeshArrays {
     // memory, which otherwise costs a page fault every few kilobytes.
     UnfilledVector<float> vertices;
     UnfilledVector<uint32_t> indices;
+    // The vertices when they were written into the room the caller gave
+    // (BuildShadedMeshArrays); `vertices` is empty then.
+    std::span<float> placedVertices;
     // Drawn with flat shading: each triangle's normal at its last corner.
     bool flat = false;
     // FACING_OUTWARD: every edge of the drawn triangles joins exactly two of
@@ -99,7 +103,11 @@ struct SShadedMeshArrays {
     // (empty: one run of all indices; see VisibleIndexRuns).
     std::vector<SFacingCluster> clusters;
 
-    size_t VertexCount() const { return vertices.size() / kFloatsPerVertex; }
+    std::span<const float> Vertices() const
+    {
+        return placedVertices.empty() ? std::span<const float>(vertices) : std::span<const float>(placedVertices);
+    }
+    size_t VertexCount() const { return Vertices().size() / kFloatsPerVertex; }
     size_t TriangleCount() const { return indices.size() / 3; }
 };
 
@@ -135,8 +143,14 @@ std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SF
                                                              size_t indexCount, unsigned hidden,
                                                              const double clip[16]);
 
+// Room for the vertices, given by the caller (a buffer of the renderer's
+// mapped into memory, say) so that they are written once where they are
+// drawn from: called at most once, with the count of floats, by the build
+// of a large mesh of facet normals; null keeps them in `vertices`.
+using VertexRoom = std::function<float*(size_t floats)>;
+
 // The arrays of the mesh's vertices and normals as they are now (the
 // caller evaluates them first).
-SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh);
+SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& room = nullptr);
 
 } // namespace qap

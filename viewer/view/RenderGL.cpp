@@ -21,6 +21,7 @@
 #include "viewer/view/MeshArrays.h"
 #include "viewer/view/ScreenCull.h"
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -105,6 +106,18 @@ bool IsSingleSampleSoftwareRenderer()
     return false;
 }
 
+// Whether a buffer can be mapped for good (GL_ARB_buffer_storage, core
+// from OpenGL 4.4): drawn from while the processor reads it.
+bool CanMapBuffersForGood()
+{
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 4 || (major == 4 && minor >= 4)))
+        return true;
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, "GL_ARB_buffer_storage");
+}
+
 } // namespace
 
 const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, CTrirep& mesh)
@@ -112,25 +125,50 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
     mesh.EvaluateVertices();
     mesh.EvaluateNormals();
     SMeshBuffers buffers;
+    // A software renderer draws a large mesh from the triangles picked each
+    // frame (ScreenCull.h), which it reads from the processor's memory: the
+    // arrays stay there for it rather than being copied, the indices are
+    // not uploaded at all (a draw of every triangle reads them from the
+    // kept array), and the vertices are written straight into their
+    // buffer, mapped for good, where the renderer can map it so.
+    const bool software = IsSingleSampleSoftwareRenderer();
+    const bool mapVertices = software && mesh.GetTriangles() &&
+                             size_t(mesh.GetTriangles()->GetSize()) >= kPickCoveringLeast && CanMapBuffersForGood();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const VertexRoom room = [&buffers](size_t floats) -> float* {
+        const GLsizeiptr bytes = GLsizeiptr(floats * sizeof(float));
+        const GLbitfield access = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+        glGenBuffers(1, &buffers.vertexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers.vertexBuffer);
+        glBufferStorage(GL_ARRAY_BUFFER, bytes, nullptr, access);
+        void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, access);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        if (!mapped) {
+            // The arrays keep the vertices, uploaded as usual.
+            while (glGetError() != GL_NO_ERROR) {
+            }
+            glDeleteBuffers(1, &buffers.vertexBuffer);
+            buffers.vertexBuffer = 0;
+        }
+        return static_cast<float*>(mapped);
+    };
     {
         // The scratch arrays of the build are reused by the later ones.
         const ScratchBlocks::Session scratch;
-        SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh);
-        if (arrays.indices.size() > size_t(INT32_MAX))
+        SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh, mapVertices ? room : nullptr);
+        if (arrays.indices.size() > size_t(INT32_MAX)) {
+            glDeleteBuffers(1, &buffers.vertexBuffer);
             return nullptr;
-        while (glGetError() != GL_NO_ERROR) {
         }
-        // A software renderer draws a large mesh from the triangles picked
-        // each frame (ScreenCull.h), which it reads from the processor's
-        // memory: the built arrays are kept for it rather than copied, and
-        // the indices are not uploaded at all (a draw of every triangle
-        // reads them from the kept array).
-        const bool keep = arrays.TriangleCount() >= kPickCoveringLeast && IsSingleSampleSoftwareRenderer();
-        glGenBuffers(1, &buffers.vertexBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers.vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(arrays.vertices.size() * sizeof(float)), arrays.vertices.data(),
-                     GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        const bool keep = software && arrays.TriangleCount() >= kPickCoveringLeast;
+        if (arrays.placedVertices.empty()) {
+            glGenBuffers(1, &buffers.vertexBuffer);
+            glBindBuffer(GL_ARRAY_BUFFER, buffers.vertexBuffer);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(arrays.vertices.size() * sizeof(float)),
+                         arrays.vertices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
         if (!keep) {
             glGenBuffers(1, &buffers.indexBuffer);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indexBuffer);
@@ -145,11 +183,17 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
         buffers.clusters = std::move(arrays.clusters);
         buffers.vertexCount = unsigned(arrays.VertexCount());
         if (keep) {
-            // Without the room of the scratch blocks they lie in beyond
-            // their elements.
-            buffers.vertices = std::move(arrays.vertices);
+            // Kept without the room of the scratch blocks they lie in
+            // beyond their elements.
+            if (arrays.placedVertices.empty()) {
+                buffers.keptVertices = std::move(arrays.vertices);
+                buffers.vertices = buffers.keptVertices;
+                ScratchBlocks::ReleaseBeyond(buffers.keptVertices.data(),
+                                             buffers.keptVertices.size() * sizeof(float));
+            } else {
+                buffers.vertices = arrays.placedVertices;
+            }
             buffers.indices = std::move(arrays.indices);
-            ScratchBlocks::ReleaseBeyond(buffers.vertices.data(), buffers.vertices.size() * sizeof(float));
             ScratchBlocks::ReleaseBeyond(buffers.indices.data(), buffers.indices.size() * sizeof(uint32_t));
         }
     }

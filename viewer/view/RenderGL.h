@@ -25,6 +25,7 @@
 #include "viewer/view/MeshArrays.h"
 
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -75,13 +76,16 @@ public:
         float box[6] = {0, 0, 0, 0, 0, 0};
         std::vector<SFacingCluster> clusters; // of a closed mesh
         unsigned vertexCount = 0;
-        // For a software renderer, a large mesh's built arrays stay here
-        // (kept, not copied): each frame picks the triangles that can give
-        // a pixel (ScreenCull.h) from the positions among the vertices
-        // (SShadedMeshArrays::kFloatsPerVertex floats each, the position
-        // first, as in the vertex buffer) and draws them from here; the
-        // indices have no buffer then. Empty otherwise.
-        UnfilledVector<float> vertices;
+        // For a software renderer, a large mesh's arrays stay in the
+        // processor's memory (kept, not copied): each frame picks the
+        // triangles that can give a pixel (ScreenCull.h) from the positions
+        // among the vertices (SShadedMeshArrays::kFloatsPerVertex floats
+        // each, the position first) and draws them from the indices, which
+        // have no buffer then. The vertices are the vertex buffer's own,
+        // mapped for good, where the renderer can map it so; else the built
+        // array, kept in `keptVertices`. Empty otherwise.
+        std::span<const float> vertices;
+        UnfilledVector<float> keptVertices;
         UnfilledVector<uint32_t> indices;
     };
     const SMeshBuffers* FindBuffers(const CGeo* object) const;
