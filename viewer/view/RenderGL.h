@@ -68,6 +68,13 @@ public:
     // The buffers of a shaded mesh: interleaved positions and normals
     // (floats), and the triangles' indices.
     struct SMeshBuffers {
+        // Moved, never copied: `vertices` may look into `keptVertices`.
+        SMeshBuffers() = default;
+        SMeshBuffers(SMeshBuffers&&) = default;
+        SMeshBuffers& operator=(SMeshBuffers&&) = default;
+        SMeshBuffers(const SMeshBuffers&) = delete;
+        SMeshBuffers& operator=(const SMeshBuffers&) = delete;
+
         unsigned vertexBuffer = 0;
         unsigned indexBuffer = 0; // 0: the indices are kept below instead
         int indexCount = 0;
