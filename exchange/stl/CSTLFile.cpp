@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "geometry/core/CGeo.h"
@@ -691,7 +694,6 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // The normals of the facets read (a block that stopped early made more).
     mesh->m_pNormals->SetSize(facets);
     ScratchVector<int> normalOf(static_cast<size_t>(facets));
-    mesh->MergeFacetNormals(normalOf.data());
 
     // Second pass: the triangles. The file's size told the facets: the
     // system gives the pages of the triangles and of the vertices (as far
@@ -705,16 +707,41 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // The point table's pages first: taken while the filler runs, they
     // waited for its pages.
     auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(facets));
-    filler.Start();
+    // The facet normals are merged on a thread of their own while the
+    // point table finds the corners' vertices: the triangles are made on
+    // their facet's own normal and put on the merged one when both are
+    // done. The merge touches the normals only. Without a thread, it runs
+    // here first. The thread ends before the mesh and the new indices go,
+    // on every way out. The filler starts when the merge has ended: the
+    // triangles' pages, given ahead all at once, would add to the merge's
+    // scratch and its normals not yet merged on the peak memory.
+    std::exception_ptr mergeFailure;
+    std::atomic<bool> merged{false};
+    const auto mergeNormals = [&mesh, &normalOf, &mergeFailure, &merged]() noexcept {
+        try {
+            mesh->MergeFacetNormals(normalOf.data());
+        } catch (...) {
+            mergeFailure = std::current_exception();
+        }
+        merged.store(true, std::memory_order_release);
+    };
+    std::jthread merging;
+    try {
+        merging = std::jthread(mergeNormals);
+    } catch (const std::exception&) {
+        mergeNormals();
+    }
     int added = 0;
     while (added < facets && !CheckCancel()) {
+        if (merged.load(std::memory_order_acquire))
+            filler.Start(); // once
         const int count = std::min(facets - added, BINARY_RECORDS_PER_READ);
         for (int r = 0; r < count; ++r)
             cornersOf(added + r, r);
         points->Add(corners.data(), 3 * count, cornerIndices.data());
         mesh->SetTriangleCount(added + count); // the block's slots at once
         for (int r = 0; r < count; ++r) {
-            mesh->AddFacetOnNormal(added, &cornerIndices[3 * size_t(r)], normalOf[size_t(added)]);
+            mesh->AddFacetOnOwnNormal(added, &cornerIndices[3 * size_t(r)]);
             ++added;
         }
         m_LineCount += count;
@@ -722,6 +749,11 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         ReportPosition();
         ReleaseReadInput(sizeof head + size_t(added) * STL_RECORD_SIZE);
     }
+    if (merging.joinable())
+        merging.join();
+    if (mergeFailure)
+        std::rethrow_exception(mergeFailure);
+    mesh->TakeMergedFacetNormals(normalOf.data(), facets);
     points.reset(); // before the arrays are cut: the table is no longer needed
     // Before the room left is given back; a read that stopped early leaves
     // the room it did not fill without pages.
