@@ -33,6 +33,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
+#include "platform/ThreadSlices.h"
 
 namespace {
 
@@ -54,6 +55,12 @@ constexpr int BINARY_PHASE_WEIGHTS[] = {50, 50};
 // Binary facet records taken as one block (their corners are gathered for
 // the point table, which asks for slots ahead).
 constexpr int BINARY_RECORDS_PER_READ = 1024;
+// The first pass over binary records (their normals) reads stretches of
+// this many records, each in at most BINARY_NORMAL_SLICES slices on threads
+// of their own, of at least BINARY_LEAST_SLICE_FACETS records each.
+constexpr int BINARY_NORMAL_STRETCH = 1 << 16;
+constexpr int BINARY_NORMAL_SLICES = 8;
+constexpr size_t BINARY_LEAST_SLICE_FACETS = 8192;
 
 // The distinct corners expected of n facets: a closed mesh has about half
 // a vertex per facet (the point table grows when a file has more).
@@ -645,40 +652,56 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         }
     };
 
-    // First pass: the facet normals, merged before any triangle is made
-    // (all normals and their merge take far less room than the triangles,
-    // which then come with their merged normals). The facets are the
-    // records up to the first with a value that is not finite. The system
-    // gives the normals' pages on a thread of its own. The file's pages are
-    // given back as they are passed, in both passes (the second reads them
-    // again from the system's cache).
+    // First pass: the facet normals, merged while the triangles are made
+    // (all normals and their merge take far less room than the triangles).
+    // The facets are the records up to the first with a value that is not
+    // finite. The records are read a stretch at a time, each stretch in
+    // slices on several threads (each slice writes the normals of its own
+    // facets and finds its first record that is not finite); cancel and
+    // progress are looked at once per stretch. The system gives the
+    // normals' pages on a thread of its own. The file's pages are given back
+    // as they are passed, in both passes (the second reads them again from
+    // the system's cache).
     int facets = 0;
     PageFiller normalPages;
     normalPages.Add(mesh->m_pNormals->GetData(), size_t(room) * sizeof(CVektor));
     normalPages.Start();
     {
+        const size_t slices = std::min(HardwareThreads(), size_t(BINARY_NORMAL_SLICES));
+        std::vector<int> firstBad(slices);
         bool stop = false;
         while (facets < room && !stop) {
             if (CheckCancel())
                 return nullptr;
-            const int end = std::min(room, facets + BINARY_RECORDS_PER_READ);
-            // The block's normals made at once (a facet then finds its place).
+            const int from = facets;
+            const int end = std::min(room, facets + BINARY_NORMAL_STRETCH);
+            // The stretch's normals made at once (a facet then finds its place).
             mesh->m_pNormals->SetSize(end);
-            for (; facets < end; ++facets) {
-                const unsigned char* record = records + size_t(facets) * STL_RECORD_SIZE;
-                float f[12];
-                bool finite = true;
-                for (int k = 0; k < 12; ++k) {
-                    f[k] = GetFloatLE(record + 4 * k);
-                    finite = finite && std::isfinite(f[k]);
+            CTrirep& target = *mesh;
+            const size_t count = size_t(end - from);
+            const size_t used = std::clamp<size_t>(count / BINARY_LEAST_SLICE_FACETS, 1, slices);
+            RunSlices(count, used, used, [&](size_t slice, size_t begin, size_t last) {
+                firstBad[slice] = end;
+                for (int i = from + int(begin); i < from + int(last); ++i) {
+                    const unsigned char* record = records + size_t(i) * STL_RECORD_SIZE;
+                    float f[12];
+                    bool finite = true;
+                    for (int k = 0; k < 12; ++k) {
+                        f[k] = GetFloatLE(record + 4 * k);
+                        finite = finite && std::isfinite(f[k]);
+                    }
+                    if (!finite) {
+                        firstBad[slice] = i;
+                        return;
+                    }
+                    const CVertex c[3] = {{f[3], f[4], f[5]}, {f[6], f[7], f[8]}, {f[9], f[10], f[11]}};
+                    target.SetFacetNormal(i, c, CVektor(f[0], f[1], f[2]));
                 }
-                if (!finite) {
-                    m_SyntaxError = 1;
-                    stop = true;
-                    break;
-                }
-                const CVertex c[3] = {{f[3], f[4], f[5]}, {f[6], f[7], f[8]}, {f[9], f[10], f[11]}};
-                mesh->SetFacetNormal(facets, c, CVektor(f[0], f[1], f[2]));
+            });
+            facets = *std::min_element(firstBad.begin(), firstBad.begin() + std::ptrdiff_t(used));
+            if (facets < end) {
+                m_SyntaxError = 1;
+                stop = true;
             }
             ReleaseReadInput(sizeof head + size_t(facets) * STL_RECORD_SIZE);
         }
