@@ -772,12 +772,20 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         ReportPosition();
         ReleaseReadInput(sizeof head + size_t(added) * STL_RECORD_SIZE);
     }
+    points.reset(); // before the arrays are cut: the table is no longer needed
+    // The merge of the normals often takes longer than the reading: the
+    // vertices, which it does not touch, are merged meanwhile, as the
+    // cleaning would merge them first (the triangles are all there, every
+    // vertex a corner of one).
+    if (added == facets) {
+        mesh->MergeReadVertices();
+        mesh->SetFlags(MESH_READ_VERTICES_MERGED);
+    }
     if (merging.joinable())
         merging.join();
     if (mergeFailure)
         std::rethrow_exception(mergeFailure);
     mesh->TakeMergedFacetNormals(normalOf.data(), facets);
-    points.reset(); // before the arrays are cut: the table is no longer needed
     // Before the room left is given back; a read that stopped early leaves
     // the room it did not fill without pages.
     if (added < facets) {

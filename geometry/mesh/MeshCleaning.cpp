@@ -1218,6 +1218,8 @@ void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::
             pairedLinks = mesh.BuildPairedNeighbours();
         } else if (pass == &CTrirep::MarkFeatureEdges && paired) {
             mesh.MarkFeatureEdgesOfPairedLinks();
+        } else if (pass == &CTrirep::MergeReadVertices && mesh.HasFlags(MESH_READ_VERTICES_MERGED)) {
+            // merged by the reader already
         } else if (pass != &CTrirep::MergeCoincidentNormals || !mesh.HasFlags(MESH_NORMALS_MERGED)) {
             // The normals that the reader merged already stay as they are:
             // merged normals lie farther apart than the tolerance, so that
@@ -1227,7 +1229,7 @@ void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::
         if (step)
             step();
     }
-    mesh.ClearFlags(MESH_NORMALS_MERGED);
+    mesh.ClearFlags(MESH_NORMALS_MERGED | MESH_READ_VERTICES_MERGED);
     mesh.SetFlags(MESH_VERTICES_EVALUATED);
     mesh.ClearFlags(MESH_BOX_VALID);
 }

@@ -484,6 +484,7 @@ TEST_F(StlFileTest, SharedCornersCleanAsOneVertexPerCorner)
             EXPECT_EQ(file.GetFacetsRead(), int(files.facets.size()));
             EXPECT_EQ(mesh->GetFacetCount(), 8); // the copy and the collapsed facet go
             ExpectSameMesh(*mesh, *files.OneVertexPerCorner(intoMesh));
+            EXPECT_FALSE(mesh->HasFlags(MESH_READ_VERTICES_MERGED | MESH_NORMALS_MERGED));
         }
     }
     EXPECT_TRUE(Messages().empty());
