@@ -776,8 +776,10 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // The merge of the normals often takes longer than the reading: the
     // vertices, which it does not touch, are merged meanwhile, as the
     // cleaning would merge them first (the triangles are all there, every
-    // vertex a corner of one).
+    // vertex a corner of one). The filler has ended first: the merge cuts
+    // the vertices' room.
     if (added == facets) {
+        filler.Wait();
         mesh->MergeReadVertices();
         mesh->SetFlags(MESH_READ_VERTICES_MERGED);
     }
