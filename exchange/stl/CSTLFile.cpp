@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "geometry/core/CGeo.h"
@@ -30,6 +33,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
+#include "platform/ThreadSlices.h"
 
 namespace {
 
@@ -51,6 +55,12 @@ constexpr int BINARY_PHASE_WEIGHTS[] = {50, 50};
 // Binary facet records taken as one block (their corners are gathered for
 // the point table, which asks for slots ahead).
 constexpr int BINARY_RECORDS_PER_READ = 1024;
+// The first pass over binary records (their normals) reads stretches of
+// this many records, each in at most BINARY_NORMAL_SLICES slices on threads
+// of their own, of at least BINARY_LEAST_SLICE_FACETS records each.
+constexpr int BINARY_NORMAL_STRETCH = 1 << 16;
+constexpr int BINARY_NORMAL_SLICES = 8;
+constexpr size_t BINARY_LEAST_SLICE_FACETS = 8192;
 
 // The distinct corners expected of n facets: a closed mesh has about half
 // a vertex per facet (the point table grows when a file has more).
@@ -642,40 +652,56 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         }
     };
 
-    // First pass: the facet normals, merged before any triangle is made
-    // (all normals and their merge take far less room than the triangles,
-    // which then come with their merged normals). The facets are the
-    // records up to the first with a value that is not finite. The system
-    // gives the normals' pages on a thread of its own. The file's pages are
-    // given back as they are passed, in both passes (the second reads them
-    // again from the system's cache).
+    // First pass: the facet normals, merged while the triangles are made
+    // (all normals and their merge take far less room than the triangles).
+    // The facets are the records up to the first with a value that is not
+    // finite. The records are read a stretch at a time, each stretch in
+    // slices on several threads (each slice writes the normals of its own
+    // facets and finds its first record that is not finite); cancel and
+    // progress are looked at once per stretch. The system gives the
+    // normals' pages on a thread of its own. The file's pages are given back
+    // as they are passed, in both passes (the second reads them again from
+    // the system's cache).
     int facets = 0;
     PageFiller normalPages;
     normalPages.Add(mesh->m_pNormals->GetData(), size_t(room) * sizeof(CVektor));
     normalPages.Start();
     {
+        const size_t slices = std::min(HardwareThreads(), size_t(BINARY_NORMAL_SLICES));
+        std::vector<int> firstBad(slices);
         bool stop = false;
         while (facets < room && !stop) {
             if (CheckCancel())
                 return nullptr;
-            const int end = std::min(room, facets + BINARY_RECORDS_PER_READ);
-            // The block's normals made at once (a facet then finds its place).
+            const int from = facets;
+            const int end = std::min(room, facets + BINARY_NORMAL_STRETCH);
+            // The stretch's normals made at once (a facet then finds its place).
             mesh->m_pNormals->SetSize(end);
-            for (; facets < end; ++facets) {
-                const unsigned char* record = records + size_t(facets) * STL_RECORD_SIZE;
-                float f[12];
-                bool finite = true;
-                for (int k = 0; k < 12; ++k) {
-                    f[k] = GetFloatLE(record + 4 * k);
-                    finite = finite && std::isfinite(f[k]);
+            CTrirep& target = *mesh;
+            const size_t count = size_t(end - from);
+            const size_t used = std::clamp<size_t>(count / BINARY_LEAST_SLICE_FACETS, 1, slices);
+            RunSlices(count, used, used, [&](size_t slice, size_t begin, size_t last) {
+                firstBad[slice] = end;
+                for (int i = from + int(begin); i < from + int(last); ++i) {
+                    const unsigned char* record = records + size_t(i) * STL_RECORD_SIZE;
+                    float f[12];
+                    bool finite = true;
+                    for (int k = 0; k < 12; ++k) {
+                        f[k] = GetFloatLE(record + 4 * k);
+                        finite = finite && std::isfinite(f[k]);
+                    }
+                    if (!finite) {
+                        firstBad[slice] = i;
+                        return;
+                    }
+                    const CVertex c[3] = {{f[3], f[4], f[5]}, {f[6], f[7], f[8]}, {f[9], f[10], f[11]}};
+                    target.SetFacetNormal(i, c, CVektor(f[0], f[1], f[2]));
                 }
-                if (!finite) {
-                    m_SyntaxError = 1;
-                    stop = true;
-                    break;
-                }
-                const CVertex c[3] = {{f[3], f[4], f[5]}, {f[6], f[7], f[8]}, {f[9], f[10], f[11]}};
-                mesh->SetFacetNormal(facets, c, CVektor(f[0], f[1], f[2]));
+            });
+            facets = *std::min_element(firstBad.begin(), firstBad.begin() + std::ptrdiff_t(used));
+            if (facets < end) {
+                m_SyntaxError = 1;
+                stop = true;
             }
             ReleaseReadInput(sizeof head + size_t(facets) * STL_RECORD_SIZE);
         }
@@ -691,7 +717,6 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // The normals of the facets read (a block that stopped early made more).
     mesh->m_pNormals->SetSize(facets);
     ScratchVector<int> normalOf(static_cast<size_t>(facets));
-    mesh->MergeFacetNormals(normalOf.data());
 
     // Second pass: the triangles. The file's size told the facets: the
     // system gives the pages of the triangles and of the vertices (as far
@@ -705,16 +730,41 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // The point table's pages first: taken while the filler runs, they
     // waited for its pages.
     auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(facets));
-    filler.Start();
+    // The facet normals are merged on a thread of their own while the
+    // point table finds the corners' vertices: the triangles are made on
+    // their facet's own normal and put on the merged one when both are
+    // done. The merge touches the normals only. Without a thread, it runs
+    // here first. The thread ends before the mesh and the new indices go,
+    // on every way out. The filler starts when the merge has ended: the
+    // triangles' pages, given ahead all at once, would add to the merge's
+    // scratch and its normals not yet merged on the peak memory.
+    std::exception_ptr mergeFailure;
+    std::atomic<bool> merged{false};
+    const auto mergeNormals = [&mesh, &normalOf, &mergeFailure, &merged]() noexcept {
+        try {
+            mesh->MergeFacetNormals(normalOf.data());
+        } catch (...) {
+            mergeFailure = std::current_exception();
+        }
+        merged.store(true, std::memory_order_release);
+    };
+    std::jthread merging;
+    try {
+        merging = std::jthread(mergeNormals);
+    } catch (const std::exception&) {
+        mergeNormals();
+    }
     int added = 0;
     while (added < facets && !CheckCancel()) {
+        if (merged.load(std::memory_order_acquire))
+            filler.Start(); // once
         const int count = std::min(facets - added, BINARY_RECORDS_PER_READ);
         for (int r = 0; r < count; ++r)
             cornersOf(added + r, r);
         points->Add(corners.data(), 3 * count, cornerIndices.data());
         mesh->SetTriangleCount(added + count); // the block's slots at once
         for (int r = 0; r < count; ++r) {
-            mesh->AddFacetOnNormal(added, &cornerIndices[3 * size_t(r)], normalOf[size_t(added)]);
+            mesh->AddFacetOnOwnNormal(added, &cornerIndices[3 * size_t(r)]);
             ++added;
         }
         m_LineCount += count;
@@ -723,6 +773,21 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         ReleaseReadInput(sizeof head + size_t(added) * STL_RECORD_SIZE);
     }
     points.reset(); // before the arrays are cut: the table is no longer needed
+    // The merge of the normals often takes longer than the reading: the
+    // vertices, which it does not touch, are merged meanwhile, as the
+    // cleaning would merge them first (the triangles are all there, every
+    // vertex a corner of one). The filler has ended first: the merge cuts
+    // the vertices' room.
+    if (added == facets) {
+        filler.Wait();
+        mesh->MergeReadVertices();
+        mesh->SetFlags(MESH_READ_VERTICES_MERGED);
+    }
+    if (merging.joinable())
+        merging.join();
+    if (mergeFailure)
+        std::rethrow_exception(mergeFailure);
+    mesh->TakeMergedFacetNormals(normalOf.data(), facets);
     // Before the room left is given back; a read that stopped early leaves
     // the room it did not fill without pages.
     if (added < facets) {

@@ -19,6 +19,11 @@ enum MeshState : DWORD {
     // and no normal came since: the read cleaning sequences leave their
     // MergeCoincidentNormals out, and clear the flag.
     MESH_NORMALS_MERGED = 0x400,
+    // The reader merged the vertices (MergeReadVertices) while its facet
+    // normals were being merged, and nothing changed since: the read
+    // cleaning sequences leave their MergeReadVertices out, and clear the
+    // flag.
+    MESH_READ_VERTICES_MERGED = 0x800,
     // What a change of the source surface makes stale.
     MESH_SURFACE_DERIVED = MESH_VERTICES_EVALUATED | MESH_BOX_VALID | MESH_NORMALS_EVALUATED |
                            MESH_SCALES_VALID | MESH_OFFSET,

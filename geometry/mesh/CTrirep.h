@@ -203,17 +203,20 @@ public:
     // As AddFacet, the corners given as indices of vertices the mesh holds
     // (a reader that shares equal corners as it reads: CExactPointTable).
     void AddFacetOnVertices(int i, const int vertices[3], const CVektor& normal);
-    // A reader that merges the facet normals before it makes any triangle
-    // (all normals and their merge take far less room than the triangles):
-    // SetFacetNormal puts the normal of facet i at i as AddFacet computes
-    // it; MergeFacetNormals then merges the normals as
-    // MergeCoincidentNormals does, writes the new index of every normal
-    // (as many as there were) to newIndex and sets MESH_NORMALS_MERGED;
-    // AddFacetOnNormal adds facet i on vertices, all three corners on the
-    // given normal (an index into the normals).
+    // A reader that merges the facet normals on a thread of its own while
+    // it makes the triangles: SetFacetNormal puts the normal of facet i at
+    // i as AddFacet computes it. MergeFacetNormals then merges the normals
+    // as MergeCoincidentNormals does and writes the new index of every
+    // normal (as many as there were) to newIndex; it touches the normals
+    // only, so that AddFacetOnOwnNormal may add facets on another thread
+    // meanwhile (nothing else may run on the mesh then). AddFacetOnOwnNormal
+    // adds facet i on vertices, all three corners on normal i (the facet's
+    // normal before the merge). TakeMergedFacetNormals, after both, puts
+    // every facet on its merged normal and sets MESH_NORMALS_MERGED.
     void SetFacetNormal(int i, const CVertex corners[3], const CVektor& given);
     void MergeFacetNormals(int* newIndex);
-    void AddFacetOnNormal(int i, const int vertices[3], int normal);
+    void AddFacetOnOwnNormal(int i, const int vertices[3]);
+    void TakeMergedFacetNormals(const int* newIndex, int n);
     // Appends the other mesh's vertices, normals and triangles; drops this
     // mesh's parameter points; the state becomes exactly MESH_BUILT. Nothing
     // for null or a mesh without triangle array.

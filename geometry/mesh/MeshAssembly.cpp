@@ -148,19 +148,18 @@ void CTrirep::SetFacetNormal(int i, const CVertex corners[3], const CVektor& giv
     m_pNormals->SetAt(i, n);
 }
 
-void CTrirep::MergeFacetNormals(int* newIndex)
-{
-    MergeNormals(newIndex, true);
-    SetFlags(MESH_NORMALS_MERGED);
-}
-
-void CTrirep::AddFacetOnNormal(int i, const int vertices[3], int normal)
+void CTrirep::AddFacetOnOwnNormal(int i, const int vertices[3])
 {
     const INT_PTR nv = m_pVertices ? m_pVertices->GetSize() : 0;
-    if (i < 0 || !IndexIn(vertices[0], nv) || !IndexIn(vertices[1], nv) || !IndexIn(vertices[2], nv) ||
-        !IndexIn(normal, m_pNormals ? m_pNormals->GetSize() : 0))
+    if (i < 0 || !IndexIn(vertices[0], nv) || !IndexIn(vertices[1], nv) || !IndexIn(vertices[2], nv))
         AfxThrowInvalidArgException();
-    AddTriangleOnVertices(i, vertices, normal);
+    AddTriangleOnVertices(i, vertices, i);
+}
+
+void CTrirep::TakeMergedFacetNormals(const int* newIndex, int n)
+{
+    RenumberCorners(1, newIndex, n);
+    SetFlags(MESH_NORMALS_MERGED);
 }
 
 void CTrirep::AddTriangleOnVertices(int i, const int vertices[3], int normal)

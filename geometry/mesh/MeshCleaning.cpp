@@ -862,22 +862,45 @@ void CTrirep::MergeCoincidentNormals()
     MergeNormals(nullptr);
 }
 
+namespace {
+
+// The merge of the normals alone, no triangle touched: the array merged
+// and its spare room given back, the new index of every normal (as many as
+// there were) in newIndex.
+void MergeNormalArray(CVektorArray& normals, ScratchVector<int>& newIndex, bool roomForCopy)
+{
+    const int n = int(normals.GetSize());
+    ScratchVector<char> keptFlags;
+    const int kept =
+        MatchCoincident(&normals.GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags, 0, roomForCopy);
+    if (kept != n)
+        CompactArray(normals, keptFlags, kept);
+    ReleaseSpareRoom(normals);
+}
+
+} // namespace
+
 void CTrirep::MergeNormals(int* newIndexOut, bool roomForCopy)
 {
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
     const int n = int(m_pNormals->GetSize());
     ScratchVector<int> newIndex;
-    ScratchVector<char> keptFlags;
-    const int kept =
-        MatchCoincident(&m_pNormals->GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags, 0, roomForCopy);
-    if (kept != n) {
-        CompactArray(*m_pNormals, keptFlags, kept);
+    MergeNormalArray(*m_pNormals, newIndex, roomForCopy);
+    if (int(m_pNormals->GetSize()) != n)
         RenumberCorners(1, newIndex.data(), n);
-    }
-    ReleaseSpareRoom(*m_pNormals);
     if (newIndexOut)
         std::copy(newIndex.begin(), newIndex.end(), newIndexOut);
+}
+
+void CTrirep::MergeFacetNormals(int* newIndex)
+{
+    // The normals alone: triangles may be added on another thread meanwhile.
+    if (!m_pNormals || m_pNormals->GetSize() == 0)
+        return;
+    ScratchVector<int> merged;
+    MergeNormalArray(*m_pNormals, merged, true);
+    std::copy(merged.begin(), merged.end(), newIndex);
 }
 
 void CTrirep::RemoveUnusedVertices()
@@ -1195,6 +1218,8 @@ void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::
             pairedLinks = mesh.BuildPairedNeighbours();
         } else if (pass == &CTrirep::MarkFeatureEdges && paired) {
             mesh.MarkFeatureEdgesOfPairedLinks();
+        } else if (pass == &CTrirep::MergeReadVertices && mesh.HasFlags(MESH_READ_VERTICES_MERGED)) {
+            // merged by the reader already
         } else if (pass != &CTrirep::MergeCoincidentNormals || !mesh.HasFlags(MESH_NORMALS_MERGED)) {
             // The normals that the reader merged already stay as they are:
             // merged normals lie farther apart than the tolerance, so that
@@ -1204,7 +1229,7 @@ void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::
         if (step)
             step();
     }
-    mesh.ClearFlags(MESH_NORMALS_MERGED);
+    mesh.ClearFlags(MESH_NORMALS_MERGED | MESH_READ_VERTICES_MERGED);
     mesh.SetFlags(MESH_VERTICES_EVALUATED);
     mesh.ClearFlags(MESH_BOX_VALID);
 }

@@ -41,9 +41,11 @@ inline void AskFor(const void* p)
 // Passes over millions of points or triangles run in contiguous slices on
 // several threads. Every slice writes only its own outputs (and per-slice
 // partial results are combined in slice order), so the result is the same
-// whatever the number of slices.
+// whatever the number of slices. A slice of a few ten thousand items takes
+// milliseconds, far more than starting its thread: meshes of a hundred
+// thousand triangles run on several threads too.
 inline constexpr size_t kMaxSlices = 8;
-inline constexpr size_t kLeastSliceItems = size_t(1) << 16;
+inline constexpr size_t kLeastSliceItems = size_t(1) << 14;
 
 inline size_t SliceCount(size_t n)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -483,6 +484,7 @@ TEST_F(StlFileTest, SharedCornersCleanAsOneVertexPerCorner)
             EXPECT_EQ(file.GetFacetsRead(), int(files.facets.size()));
             EXPECT_EQ(mesh->GetFacetCount(), 8); // the copy and the collapsed facet go
             ExpectSameMesh(*mesh, *files.OneVertexPerCorner(intoMesh));
+            EXPECT_FALSE(mesh->HasFlags(MESH_READ_VERTICES_MERGED | MESH_NORMALS_MERGED));
         }
     }
     EXPECT_TRUE(Messages().empty());
@@ -560,6 +562,36 @@ TEST_F(StlFileTest, NormalsMergedAsReadCleanAsTheCleaningMergesThem)
             ExpectSameMesh(*mesh, *files.OneVertexPerCorner(intoMesh));
             EXPECT_EQ(Messages().size(), f == &stopped ? 1u : 0u);
         }
+    }
+}
+
+// A large binary file's records are read on several threads: a value that
+// is not finite ends the reading at the first such record, wherever the
+// others lie (later in the same part of the file, in a later part, or
+// before it in the file's order of parts but read at the same time).
+TEST_F(StlFileTest, LargeFileStopsAtItsFirstRecordThatIsNotFinite)
+{
+    constexpr int kFacets = 150000;
+    const std::vector<std::vector<int>> cases = {
+        {100, 140000}, {30000, 40000}, {40000, 30000}, {70000, 140000}, {kFacets - 1}, {}};
+    for (const std::vector<int>& bad : cases) {
+        std::vector<std::vector<float>> records(static_cast<size_t>(kFacets));
+        for (int i = 0; i < kFacets; ++i) {
+            const float z = float(i);
+            records[size_t(i)] = {0, 0, 1, 0, 0, z, 1, 0, z, 0, 1, z};
+        }
+        for (const int i : bad)
+            records[size_t(i)][size_t(4 + i % 8)] = i % 2 ? std::nanf("") : -INFINITY;
+        const int first = bad.empty() ? kFacets : *std::min_element(bad.begin(), bad.end());
+        SCOPED_TRACE(first);
+        m_boxes.Clear();
+        CSTLFile file(Write("large.stl", BinaryFile("h", kFacets, records)).c_str(), 0);
+        const ImportedMesh imported(file, true);
+        ASSERT_NE(imported.mesh, nullptr);
+        EXPECT_EQ(file.GetFacetsRead(), first);
+        EXPECT_EQ(imported.mesh->GetTriangleCount(), first);
+        EXPECT_EQ(imported.mesh->GetVertexCount(), 3 * first);
+        EXPECT_EQ(Messages().size(), bad.empty() ? 0u : 1u);
     }
 }
 
