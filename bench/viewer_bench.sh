@@ -10,8 +10,9 @@
 # frames per second of a 90 degree turn in 45 steps on each file (beside
 # f3d's frames per second over a drag of 45 mouse moves), and the peak
 # memory per facet. Each side runs RUNS times (default 7) as a whole
-# process; the medians are printed and compared, with the machine's load
-# before and after. With the IGES writer program
+# process (for the first frame the two programs take turns, run by run);
+# the medians are printed and compared, with the machine's load before and
+# after. With the IGES writer program
 # (bench/viewer_iges_bench) it also writes an IGES file of 10^4 trimmed
 # B-spline faces and times the viewer from start to its first shaded frame.
 #   sh bench/viewer_bench.sh <qap program> [work folder] [IGES writer program]
@@ -72,20 +73,21 @@ xvfb-run -a -s "-screen 0 1600x1000x24" sh -c '
   echo "picture: $width x $height pixels"
   for stl in "$@"; do
     name=$(basename "$stl" .stl)
-    : > "$work/qap-times.txt"
+    # The two programs take turns, run by run, so that both see the same
+    # load when the machine is busy with other work.
+    : > "$work/qap-times.txt"; : > "$work/f3d-times.txt"
     for i in $(seq "$runs"); do
       t0=$(now); QAP_BENCH=first-frame QAP_BENCH_FILE="$stl" QAP_BENCH_SIZE="${width}x${height}" "$qap" > "$work/first.txt"; t1=$(now)
       echo "$t1 - $t0" | bc >> "$work/qap-times.txt"
+      if command -v f3d >/dev/null; then
+        t0=$(now); f3d --output="$work/f3d-$name.png" --resolution="$width,$height" "$stl" > /dev/null 2>&1; t1=$(now)
+        echo "$t1 - $t0" | bc >> "$work/f3d-times.txt"
+      fi
     done
     qapTime=$(median < "$work/qap-times.txt")
     echo "$name: qap, start to first shaded frame, median of $runs runs: $qapTime s (runs: $(tr "\n" " " < "$work/qap-times.txt"))"
     sed "s/^/  last run: /" "$work/first.txt"
     if command -v f3d >/dev/null; then
-      : > "$work/f3d-times.txt"
-      for i in $(seq "$runs"); do
-        t0=$(now); f3d --output="$work/f3d-$name.png" --resolution="$width,$height" "$stl" > /dev/null 2>&1; t1=$(now)
-        echo "$t1 - $t0" | bc >> "$work/f3d-times.txt"
-      done
       f3dTime=$(median < "$work/f3d-times.txt")
       echo "$name: f3d, load and render offscreen, median of $runs runs: $f3dTime s (runs: $(tr "\n" " " < "$work/f3d-times.txt"))"
       echo "$name: ratio qap / f3d (medians): $(echo "scale=2; $qapTime / $f3dTime" | bc)"
