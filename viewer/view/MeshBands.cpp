@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -350,6 +351,11 @@ bool CBandPool::Start()
         m_display = EGL_NO_DISPLAY;
         return false;
     }
+    // The library finishes its displays at the process's exit: the workers
+    // are stopped before that (handlers run in the reverse order of their
+    // registration), should the program not have stopped them itself.
+    static const bool stopAtExit = std::atexit(ShutDownMeshBands) == 0;
+    (void)stopAtExit;
     // No surface is drawn to (the framebuffers are the contexts' own): any
     // surface type does.
     const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
