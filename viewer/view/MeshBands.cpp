@@ -139,7 +139,7 @@ void CaptureState(SBandState& s)
     glGetDoublev(GL_DEPTH_RANGE, s.depthRange);
 }
 
-void Enable(GLenum cap, bool on)
+void SetCapability(GLenum cap, bool on)
 {
     if (on)
         glEnable(cap);
@@ -161,7 +161,7 @@ void ApplyState(const SBandState& s, int firstRow)
     for (int i = 0; i < kBandLights; ++i) {
         const GLenum light = GLenum(GL_LIGHT0 + i);
         const SBandState::SLight& l = s.lights[i];
-        Enable(light, l.on);
+        SetCapability(light, l.on);
         if (!l.on)
             continue;
         glLightfv(light, GL_AMBIENT, l.ambient);
@@ -176,7 +176,7 @@ void ApplyState(const SBandState& s, int firstRow)
         glLightf(light, GL_QUADRATIC_ATTENUATION, l.attenuation[2]);
     }
     glLoadMatrixd(s.modelView);
-    Enable(GL_LIGHTING, s.lighting);
+    SetCapability(GL_LIGHTING, s.lighting);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, s.modelAmbient);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, s.twoSide);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, s.localViewer);
@@ -194,14 +194,14 @@ void ApplyState(const SBandState& s, int firstRow)
         glMaterialf(faces[f], GL_SHININESS, m.shininess);
     }
     glColorMaterial(GLenum(s.colorMaterialFace), GLenum(s.colorMaterialMode));
-    Enable(GL_COLOR_MATERIAL, s.colorMaterial);
+    SetCapability(GL_COLOR_MATERIAL, s.colorMaterial);
     glColor4fv(s.colour);
     glShadeModel(GLenum(s.shadeModel));
-    Enable(GL_CULL_FACE, s.cull);
+    SetCapability(GL_CULL_FACE, s.cull);
     glCullFace(GLenum(s.cullMode));
     glFrontFace(GLenum(s.frontFace));
-    Enable(GL_NORMALIZE, s.normalize);
-    Enable(GL_RESCALE_NORMAL, s.rescaleNormal);
+    SetCapability(GL_NORMALIZE, s.normalize);
+    SetCapability(GL_RESCALE_NORMAL, s.rescaleNormal);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GLenum(s.depthFunc));
     glDepthRange(s.depthRange[0], s.depthRange[1]);
@@ -762,7 +762,7 @@ bool PrepareComposer(SBandComposer& composer, int width, int height)
 }
 
 // The bands laid into the viewport under the window's depth test.
-bool Compose(SBandComposer& composer, const SBandState& s, const uint8_t* colour, const float* depth)
+bool ComposeBands(SBandComposer& composer, const SBandState& s, const uint8_t* colour, const float* depth)
 {
     const int width = s.viewport[2], height = s.viewport[3];
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_POLYGON_BIT);
@@ -899,7 +899,7 @@ bool CBandedDraw::Finish()
         pool->m_upload = std::vector<float>();
     if (!drawn)
         return false;
-    if (!Compose(*m_pComposer, g_bandState, pool->m_colour.data(), pool->m_depth.data()))
+    if (!ComposeBands(*m_pComposer, g_bandState, pool->m_colour.data(), pool->m_depth.data()))
         return false;
     ++g_nBandedMeshDraws;
     return true;
