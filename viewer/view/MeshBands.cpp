@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -261,6 +262,8 @@ public:
     ~CBandPool() { Stop(); }
 
     int Bands() const { return int(m_workers.size()); }
+    // The renderer of the workers' contexts (once they are ready).
+    const std::string& Renderer() const { return m_renderer; }
     bool Broken() const { return m_bBroken; }
     // Whether every worker holds the mesh's vertices.
     bool AllHave(uint64_t serial)
@@ -302,6 +305,7 @@ private:
     int m_done = 0;
     bool m_bFrameFailed = false;
     std::vector<std::vector<uint64_t>> m_has; // each worker's meshes
+    std::string m_renderer;
 };
 
 std::unique_ptr<CBandPool> g_pBandPool;
@@ -453,6 +457,10 @@ bool CBandWorker::CreateContext()
         eglDestroyContext(m_pool.m_display, m_context);
         m_context = EGL_NO_CONTEXT;
         return false;
+    }
+    if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
+        std::lock_guard lock(m_pool.m_mutex);
+        m_pool.m_renderer = renderer;
     }
     glGenFramebuffers(1, &m_framebuffer);
     glGenRenderbuffers(1, &m_colour);
@@ -846,6 +854,14 @@ bool CBandedDraw::Begin(const SBandMesh& mesh, SBandComposer& composer)
     CBandPool* pool = CBandPool::Get(true);
     if (!pool)
         return false;
+    // The bands give the window's picture only when the same renderer
+    // draws them (the off-screen display may have found another driver).
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer || pool->Renderer() != renderer) {
+        CBandPool::ShutDown();
+        g_bBandPoolFailed = true;
+        return false;
+    }
     SBandJob job;
     job.state = state;
     job.serial = mesh.serial;
