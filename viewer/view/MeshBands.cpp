@@ -245,11 +245,6 @@ private:
     EGLContext m_context = EGL_NO_CONTEXT;
     GLuint m_framebuffer = 0, m_colour = 0, m_depth = 0;
     int m_width = 0, m_rows = 0, m_depthBits = 0;
-    struct SMesh {
-        uint64_t serial;
-        GLuint buffer;
-    };
-    std::vector<SMesh> m_meshes; // the most recently drawn first
     std::vector<uint32_t> m_indices;
 };
 
@@ -265,20 +260,17 @@ public:
     // The renderer of the workers' contexts (once they are ready).
     const std::string& Renderer() const { return m_renderer; }
     bool Broken() const { return m_bBroken; }
-    // Whether every worker holds the mesh's vertices.
-    bool AllHave(uint64_t serial)
+    // Whether the workers hold the mesh's vertices.
+    bool Has(uint64_t serial)
     {
         std::lock_guard lock(m_mutex);
-        return std::all_of(m_has.begin(), m_has.end(), [&](const std::vector<uint64_t>& has) {
-            return std::find(has.begin(), has.end(), serial) != has.end();
-        });
+        return std::any_of(m_meshes.begin(), m_meshes.end(), [&](const SMesh& mesh) { return mesh.serial == serial; });
     }
     void StartFrame(const SBandJob& job);
     void AddPiece(const SPiece& piece);
     // Waits for the bands; false when one of them failed.
     bool EndFrame();
 
-    std::vector<float> m_upload;
     std::vector<uint8_t> m_colour;
     std::vector<float> m_depth;
 
@@ -304,7 +296,17 @@ private:
     bool m_bEnded = false;
     int m_done = 0;
     bool m_bFrameFailed = false;
-    std::vector<std::vector<uint64_t>> m_has; // each worker's meshes
+    // The workers' contexts share their objects: one copy of each mesh's
+    // vertices, uploaded by the first worker, serves every band.
+    std::vector<EGLContext> m_contexts;
+    struct SMesh {
+        uint64_t serial;
+        GLuint buffer;
+    };
+    std::vector<SMesh> m_meshes; // the most recently drawn first
+    // This frame's buffer of the mesh: 0 while the first worker uploads
+    // it, ~0u when that failed.
+    GLuint m_frameBuffer = 0;
     std::string m_renderer;
 };
 
@@ -370,7 +372,20 @@ bool CBandPool::Start()
     }
     const unsigned hardware = std::max(std::thread::hardware_concurrency(), 1u);
     const int bands = int(std::clamp(hardware / 2, 2u, 4u));
-    m_has.resize(size_t(bands));
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        Stop();
+        return false;
+    }
+    const EGLint contextAttributes[] = {EGL_NONE};
+    for (int band = 0; band < bands; ++band) {
+        const EGLContext context = eglCreateContext(
+            m_display, m_config, band == 0 ? EGL_NO_CONTEXT : m_contexts.front(), contextAttributes);
+        if (context == EGL_NO_CONTEXT) {
+            Stop();
+            return false;
+        }
+        m_contexts.push_back(context);
+    }
     for (int band = 0; band < bands; ++band)
         m_workers.push_back(std::make_unique<CBandWorker>(*this, band));
     try {
@@ -397,10 +412,15 @@ void CBandPool::Stop()
         m_bQuit = true;
     }
     m_workerWake.notify_all();
+    m_mainWake.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
     m_threads.clear();
     m_workers.clear();
+    for (EGLContext context : m_contexts)
+        eglDestroyContext(m_display, context);
+    m_contexts.clear();
+    m_meshes.clear();
     if (m_display != EGL_NO_DISPLAY) {
         eglTerminate(m_display);
         eglReleaseThread();
@@ -417,6 +437,7 @@ void CBandPool::StartFrame(const SBandJob& job)
         m_bEnded = false;
         m_done = 0;
         m_bFrameFailed = false;
+        m_frameBuffer = 0;
         ++m_frame;
     }
     m_workerWake.notify_all();
@@ -449,15 +470,9 @@ bool CBandWorker::CreateContext()
 {
     if (!eglBindAPI(EGL_OPENGL_API))
         return false;
-    const EGLint attributes[] = {EGL_NONE};
-    m_context = eglCreateContext(m_pool.m_display, m_pool.m_config, EGL_NO_CONTEXT, attributes);
-    if (m_context == EGL_NO_CONTEXT)
+    if (!eglMakeCurrent(m_pool.m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_pool.m_contexts[size_t(m_band)]))
         return false;
-    if (!eglMakeCurrent(m_pool.m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) {
-        eglDestroyContext(m_pool.m_display, m_context);
-        m_context = EGL_NO_CONTEXT;
-        return false;
-    }
+    m_context = m_pool.m_contexts[size_t(m_band)];
     if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
         std::lock_guard lock(m_pool.m_mutex);
         m_pool.m_renderer = renderer;
@@ -472,14 +487,14 @@ void CBandWorker::DestroyContext()
 {
     if (m_context == EGL_NO_CONTEXT)
         return;
-    for (const SMesh& mesh : m_meshes)
-        glDeleteBuffers(1, &mesh.buffer);
-    m_meshes.clear();
+    if (m_band == 0)
+        for (const CBandPool::SMesh& mesh : m_pool.m_meshes)
+            glDeleteBuffers(1, &mesh.buffer);
     glDeleteFramebuffers(1, &m_framebuffer);
     glDeleteRenderbuffers(1, &m_colour);
     glDeleteRenderbuffers(1, &m_depth);
+    // The pool destroys the context once every worker has let it go.
     eglMakeCurrent(m_pool.m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(m_pool.m_display, m_context);
     m_context = EGL_NO_CONTEXT;
 }
 
@@ -518,17 +533,42 @@ bool CBandWorker::PrepareFrame(const SBandJob& job, int rows)
 
 GLuint CBandWorker::MeshBuffer(const SBandJob& job)
 {
-    const auto it = std::find_if(m_meshes.begin(), m_meshes.end(),
-                                 [&](const SMesh& mesh) { return mesh.serial == job.serial; });
-    if (it != m_meshes.end()) {
-        std::rotate(m_meshes.begin(), it, it + 1);
-        return m_meshes.front().buffer;
+    // The first worker finds or uploads the buffer for all of them; the
+    // others wait for it (their contexts share it).
+    if (m_band != 0) {
+        std::unique_lock lock(m_pool.m_mutex);
+        m_pool.m_mainWake.wait(lock, [&] { return m_pool.m_frameBuffer != 0 || m_pool.m_bQuit; });
+        return m_pool.m_frameBuffer == ~0u ? 0 : m_pool.m_frameBuffer;
+    }
+    auto publish = [&](GLuint buffer) {
+        {
+            std::lock_guard lock(m_pool.m_mutex);
+            m_pool.m_frameBuffer = buffer ? buffer : ~0u;
+        }
+        m_pool.m_mainWake.notify_all();
+        return buffer;
+    };
+    std::vector<CBandPool::SMesh>& meshes = m_pool.m_meshes;
+    {
+        std::lock_guard lock(m_pool.m_mutex);
+        const auto it = std::find_if(meshes.begin(), meshes.end(),
+                                     [&](const CBandPool::SMesh& mesh) { return mesh.serial == job.serial; });
+        if (it != meshes.end()) {
+            std::rotate(meshes.begin(), it, it + 1);
+            m_pool.m_frameBuffer = meshes.front().buffer;
+        }
+    }
+    if (m_pool.m_frameBuffer != 0) {
+        m_pool.m_mainWake.notify_all();
+        return m_pool.m_frameBuffer;
     }
     if (!job.upload)
-        return 0;
-    while (m_meshes.size() >= kBandMeshesKept) {
-        glDeleteBuffers(1, &m_meshes.back().buffer);
-        m_meshes.pop_back();
+        return publish(0);
+    // No other context draws now: the oldest mesh can go.
+    while (meshes.size() >= kBandMeshesKept) {
+        glDeleteBuffers(1, &meshes.back().buffer);
+        std::lock_guard lock(m_pool.m_mutex);
+        meshes.pop_back();
     }
     GLuint buffer = 0;
     while (glGetError() != GL_NO_ERROR) {
@@ -537,25 +577,24 @@ GLuint CBandWorker::MeshBuffer(const SBandJob& job)
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(job.vertexCount) * kBandFloatsPerVertex * sizeof(float)),
                  job.upload, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Complete before the other contexts read it.
+    glFinish();
     if (glGetError() != GL_NO_ERROR || buffer == 0) {
         glDeleteBuffers(1, &buffer);
-        return 0;
+        return publish(0);
     }
-    m_meshes.insert(m_meshes.begin(), SMesh{job.serial, buffer});
-    return buffer;
+    {
+        std::lock_guard lock(m_pool.m_mutex);
+        meshes.insert(meshes.begin(), CBandPool::SMesh{job.serial, buffer});
+    }
+    return publish(buffer);
 }
 
 void CBandWorker::DrawFrame(const SBandJob& job, int firstRow, int endRow, bool& ok)
 {
     const GLuint buffer = MeshBuffer(job);
     ok = buffer != 0 && PrepareFrame(job, endRow - firstRow);
-    {
-        std::lock_guard lock(m_pool.m_mutex);
-        auto& has = m_pool.m_has[size_t(m_band)];
-        has.clear();
-        for (const SMesh& mesh : m_meshes)
-            has.push_back(mesh.serial);
-    }
     if (ok) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
         ApplyState(job.state, firstRow);
@@ -627,7 +666,11 @@ void CBandWorker::DrawFrame(const SBandJob& job, int firstRow, int endRow, bool&
                      job.colour + size_t(firstRow) * size_t(width) * 4);
         glReadPixels(0, 0, width, endRow - firstRow, GL_DEPTH_COMPONENT, GL_FLOAT,
                      job.depth + size_t(firstRow) * size_t(width));
+        // The vertex arrays let go of the buffer (the first worker may
+        // delete it before the next frame).
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glNormalPointer(GL_FLOAT, 0, nullptr);
         ok = glGetError() == GL_NO_ERROR;
     }
 }
@@ -658,6 +701,8 @@ void CBandWorker::Run()
         if (endRow > firstRow)
             DrawFrame(job, firstRow, endRow, ok);
         else {
+            if (m_band == 0)
+                MeshBuffer(job); // the other bands wait for it
             // No rows: only the pieces' end is awaited.
             std::unique_lock lock(m_pool.m_mutex);
             m_pool.m_workerWake.wait(lock, [&] { return m_pool.m_bEnded || m_pool.m_bQuit; });
@@ -829,7 +874,19 @@ CBandedDraw::~CBandedDraw()
 
 namespace {
 SBandState g_bandState;
+
+// Ends the window context's mapping of a mesh's vertex buffer.
+void UnmapVertices(GLuint buffer)
+{
+    if (!buffer)
+        return;
+    GLint bound = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(bound));
 }
+} // namespace
 
 bool CBandedDraw::Begin(const SBandMesh& mesh, SBandComposer& composer)
 {
@@ -866,23 +923,27 @@ bool CBandedDraw::Begin(const SBandMesh& mesh, SBandComposer& composer)
     job.state = state;
     job.serial = mesh.serial;
     job.vertexCount = mesh.vertexCount;
-    if (!pool->AllHave(mesh.serial)) {
-        // The vertices read back once from the window context's buffer.
-        const size_t floats = size_t(mesh.vertexCount) * kBandFloatsPerVertex;
-        pool->m_upload.resize(floats);
+    if (!pool->Has(mesh.serial)) {
+        // The workers copy the vertices straight from the window context's
+        // buffer, mapped for reading until they are done.
+        const size_t bytes = size_t(mesh.vertexCount) * kBandFloatsPerVertex * sizeof(float);
         GLint bound = 0;
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
         while (glGetError() != GL_NO_ERROR) {
         }
-        glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(floats * sizeof(float)), pool->m_upload.data());
-        const bool read = glGetError() == GL_NO_ERROR;
+        GLint size = 0;
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+        const void* mapped = size_t(size) >= bytes
+                                 ? glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_READ_BIT)
+                                 : nullptr;
         glBindBuffer(GL_ARRAY_BUFFER, GLuint(bound));
-        if (!read) {
-            pool->m_upload = std::vector<float>();
+        if (!mapped || glGetError() != GL_NO_ERROR) {
+            UnmapVertices(mapped ? mesh.vertexBuffer : 0);
             return false;
         }
-        job.upload = pool->m_upload.data();
+        job.upload = static_cast<const float*>(mapped);
+        m_mappedBuffer = mesh.vertexBuffer;
     }
     const size_t pixels = size_t(width) * size_t(height);
     pool->m_colour.resize(4 * pixels);
@@ -911,8 +972,8 @@ bool CBandedDraw::Finish()
     if (!pool)
         return false;
     const bool drawn = pool->EndFrame();
-    if (!pool->m_upload.empty())
-        pool->m_upload = std::vector<float>();
+    UnmapVertices(m_mappedBuffer);
+    m_mappedBuffer = 0;
     if (!drawn)
         return false;
     if (!ComposeBands(*m_pComposer, g_bandState, pool->m_colour.data(), pool->m_depth.data()))

@@ -50,7 +50,8 @@ struct SBandComposer {
 // The mesh as the bands' contexts need it: `serial` names its vertices
 // (a new serial for each upload); `vertexBuffer` is the window context's
 // buffer of `vertexCount` interleaved positions and normals (6 floats),
-// read back once when the workers first meet the serial.
+// mapped and copied once into the workers' shared buffer when they
+// first meet the serial.
 struct SBandMesh {
     uint64_t serial = 0;
     unsigned vertexBuffer = 0;
@@ -79,6 +80,7 @@ public:
 private:
     bool m_bStarted = false;
     SBandComposer* m_pComposer = nullptr;
+    unsigned m_mappedBuffer = 0; // the vertices the workers copy
 };
 
 // Stops the workers and releases their contexts (at the program's end;
