@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -944,6 +946,12 @@ bool CBandedDraw::Begin(const SBandMesh& mesh, SBandComposer& composer)
         }
         job.upload = static_cast<const float*>(mapped);
         m_mappedBuffer = mesh.vertexBuffer;
+    }
+    if (job.upload) {
+        // A new mesh: what its import and its first frame freed goes back
+        // to the system before the bands' contexts take memory of their
+        // own (their threads allocate from their own pools).
+        malloc_trim(0);
     }
     const size_t pixels = size_t(width) * size_t(height);
     pool->m_colour.resize(4 * pixels);
