@@ -21,6 +21,7 @@
 #include "viewer/view/MeshArrays.h"
 #include "viewer/view/ScreenCull.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -86,6 +87,10 @@ constexpr size_t kPickCoveringLeast = size_t(1) << 14;
 // wait meanwhile: the frame before has been finished, and this one is
 // rasterized once it is sent).
 constexpr unsigned kPickThreads = 4;
+// Meshes of at least this many triangles are drawn in bands by several
+// contexts (MeshBands.h) where that can be done; for smaller ones laying
+// the bands into the window costs more than it saves.
+constexpr size_t kBandsLeast = size_t(1) << 17;
 
 // Whether the current context renders on the processor (Mesa's llvmpipe,
 // softpipe or its older software rasterizer) into single-sampled buffers:
@@ -182,6 +187,8 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
         std::copy(std::begin(arrays.box), std::end(arrays.box), std::begin(buffers.box));
         buffers.clusters = std::move(arrays.clusters);
         buffers.vertexCount = unsigned(arrays.VertexCount());
+        static std::atomic<uint64_t> serials{0};
+        buffers.serial = ++serials;
         if (keep) {
             // Kept without the room of the scratch blocks they lie in
             // beyond their elements.
@@ -216,6 +223,8 @@ void CGLListCache::Clear()
         glDeleteBuffers(1, &entry.second.indexBuffer);
     }
     m_buffers.clear();
+    // The composition's program and textures do not depend on the
+    // geometry: they stay until the context goes.
 }
 
 namespace {
@@ -266,7 +275,7 @@ void RenderLeaf(CGeo& object, const CDrawParams& params, CGLListCache* cache)
         }
         if (buffers && mesh) {
             SetObjectColorGL(object, scheme);
-            DrawMeshBuffersGL(*mesh, *buffers, params);
+            DrawMeshBuffersGL(*mesh, *buffers, params, &cache->Composer());
             return;
         }
     }
@@ -445,7 +454,8 @@ bool PicksCoveringTriangles(const CGLListCache::SMeshBuffers& buffers)
 
 } // namespace
 
-void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params)
+void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params,
+                       SBandComposer* composer)
 {
     if (!IsVisible(mesh) || buffers.indexCount == 0)
         return;
@@ -497,17 +507,36 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
         mapping.height = viewport[3];
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kPickThreads);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        // Each piece is drawn as soon as it is picked, while the helper
-        // threads pick the next ones.
-        PickCoveringTrianglesInOrder(buffers.vertices, SShadedMeshArrays::kFloatsPerVertex, buffers.indices, runs,
-                                     mapping, hidden, threads, window, kept, [&](const CIndexList& part) {
-                                         if (part.empty())
-                                             return;
-                                         glDrawRangeElements(GL_TRIANGLES, 0,
-                                                             buffers.vertexCount ? buffers.vertexCount - 1 : 0,
-                                                             GLsizei(part.size()), GL_UNSIGNED_INT, part.data());
-                                         g_nSentMeshIndices += (long long)part.size();
-                                     });
+        auto drawPiece = [&](const CIndexList& part) {
+            if (part.empty())
+                return;
+            glDrawRangeElements(GL_TRIANGLES, 0, buffers.vertexCount ? buffers.vertexCount - 1 : 0,
+                                GLsizei(part.size()), GL_UNSIGNED_INT, part.data());
+        };
+        auto countPiece = [&](const CIndexList& part) { g_nSentMeshIndices += (long long)part.size(); };
+        // A mesh large enough is drawn by the band contexts, each piece
+        // handed to them as soon as it is picked.
+        CBandedDraw bands;
+        if (composer && buffers.indices.size() / 3 >= kBandsLeast &&
+            bands.Begin(SBandMesh{buffers.serial, buffers.vertices, buffers.vertexCount}, *composer)) {
+            PickCoveringTrianglesInOrder(buffers.vertices, SShadedMeshArrays::kFloatsPerVertex, buffers.indices, runs,
+                                         mapping, hidden, threads, window, kept, [&](const CIndexList& part) {
+                                             bands.Add(part, window);
+                                             countPiece(part);
+                                         });
+            // Should the bands fail, the pieces picked are drawn here.
+            if (!bands.Finish())
+                for (const CIndexList& part : kept)
+                    drawPiece(part);
+        } else {
+            // Each piece is drawn as soon as it is picked, while the helper
+            // threads pick the next ones.
+            PickCoveringTrianglesInOrder(buffers.vertices, SShadedMeshArrays::kFloatsPerVertex, buffers.indices, runs,
+                                         mapping, hidden, threads, window, kept, [&](const CIndexList& part) {
+                                             drawPiece(part);
+                                             countPiece(part);
+                                         });
+        }
         runs.clear();
     }
     std::vector<GLsizei> counts;

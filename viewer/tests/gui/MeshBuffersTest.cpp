@@ -19,8 +19,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -413,6 +415,118 @@ TEST(MeshBuffers, SendingOnlyTheTrianglesThatCoverPixelsChangesNoPixel)
     view->m_Orientation = CViewOrientation();
     view->m_ViewMatrix = view->m_Orientation.BuildRotation();
     view->ReloadViewMatrix(true);
+    doc->SetModifiedFlag(false);
+    if (wxDocument* document = view->GetDocument())
+        document->Modify(false);
+}
+
+namespace {
+
+// The largest difference of one channel between two frames of one size,
+// and the pixels that differ at all.
+struct SFrameDifference {
+    int largest = 0;
+    int pixels = 0;
+};
+
+SFrameDifference CompareFrames(const SFrame& a, const SFrame& b)
+{
+    SFrameDifference d;
+    for (size_t i = 0; i + 2 < a.rgb.size() && i + 2 < b.rgb.size(); i += 3) {
+        int most = 0;
+        for (size_t k = 0; k < 3; ++k)
+            most = std::max(most, std::abs(int(a.rgb[i + k]) - int(b.rgb[i + k])));
+        d.largest = std::max(d.largest, most);
+        d.pixels += most > 0;
+    }
+    return d;
+}
+
+} // namespace
+
+// A mesh large enough for the band contexts (MeshBands.h) gives the picture
+// the window's own context gives: the bands meet without a seam or a shift,
+// and a pyramid that stands in front of parts of the torus and behind
+// others hides it and is hidden by it as when the torus is drawn directly
+// (the bands' depths are laid into the window's depth buffer). Checked in
+// two orientations and after the window is resized to a height the bands
+// do not divide evenly.
+TEST(MeshBuffers, MeshDrawnInBandsGivesThePictureOfTheWindowsOwnDraw)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CQapView* view = ActiveView();
+    CQapDoc* doc = ActiveDoc();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(doc, nullptr);
+    const wxSize sizeBefore = view->GetCanvas()->GetSize();
+    // 327,680 triangles: above the size from which the bands are used.
+    constexpr int kSegments = 512, kRings = 320;
+    doc->m_Settings.m_bCullBackFaces = 0;
+    ShowAloneShaded(*doc, *view, MakeTorus(kSegments, kRings, 0));
+    // The pyramid stands in the torus's hole and reaches over its ring: its
+    // apex is above the ring, its base corners inside it.
+    CTrirep* pyramid = MakePyramid(false);
+    doc->m_pRoot->GetMembers().AddTail(pyramid);
+    doc->NotifyChange(CHANGE_GEOMETRY);
+    view->ReloadViewMatrix(true);
+    Pump();
+    // The first frame of a mesh is drawn directly while the band workers
+    // start.
+    DrawFrame(*view);
+    const struct {
+        const char* name;
+        int width, height; // 0: as the window is
+        double turn;       // degrees about the view's x axis before the frame
+    } cases[] = {
+        {"start orientation", 0, 0, 0.0},
+        {"turned", 0, 0, 50.0},
+        {"resized to 601 x 437 pixels", 601, 437, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.width > 0) {
+            view->GetCanvas()->SetSize(c.width, c.height);
+            Pump();
+        }
+        if (c.turn != 0.0)
+            view->RotateBy(1, 0, c.turn, false);
+        const int bandedBefore = g_nBandedMeshDraws;
+        const SFrame banded = DrawFrame(*view);
+        ASSERT_EQ(g_nBandedMeshDraws, bandedBefore + 1) << "the torus was not drawn in bands";
+        g_bDrawMeshInBands = false;
+        const SFrame direct = DrawFrame(*view);
+        g_bDrawMeshInBands = true;
+        EXPECT_EQ(g_nBandedMeshDraws, bandedBefore + 1);
+        ASSERT_FALSE(banded.rgb.empty());
+        ASSERT_EQ(banded.width, direct.width);
+        ASSERT_EQ(banded.height, direct.height);
+        if (c.width > 0) {
+            EXPECT_EQ(banded.width, c.width);
+        }
+        const SFrameDifference d = CompareFrames(banded, direct);
+        // The renderer may round a corner differently in a band's context
+        // (the viewport shifted): a few levels at most, on few pixels.
+        EXPECT_LE(d.largest, 3) << d.pixels << " pixels differ";
+        EXPECT_LE(d.pixels, banded.width * banded.height / 10000) << "largest difference " << d.largest;
+        // The pyramid shows, and the torus hides part of it.
+        const COLORREF background = direct.At(0, 0);
+        EXPECT_GT(direct.rgb.size() / 3 - size_t(direct.Count(background)), direct.rgb.size() / 30);
+        if (c.turn == 0.0 && c.width == 0)
+            SaveFrame(banded, "viewer-banded-torus.png");
+    }
+    // The pyramid matters to the pictures: without it the frame differs.
+    g_bDrawMeshInBands = false;
+    const SFrame withPyramid = DrawFrame(*view);
+    pyramid->m_Visible &= ~1;
+    const SFrame withoutPyramid = DrawFrame(*view);
+    pyramid->m_Visible |= 1;
+    g_bDrawMeshInBands = true;
+    EXPECT_GT(CompareFrames(withPyramid, withoutPyramid).pixels, 100);
+    view->GetCanvas()->SetSize(sizeBefore);
+    view->m_Orientation = CViewOrientation();
+    view->m_ViewMatrix = view->m_Orientation.BuildRotation();
+    view->ReloadViewMatrix(true);
+    Pump();
     doc->SetModifiedFlag(false);
     if (wxDocument* document = view->GetDocument())
         document->Modify(false);
