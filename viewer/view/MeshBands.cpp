@@ -252,9 +252,9 @@ private:
 
 class CBandPool {
 public:
-    // The pool, its workers started when it is made; with `wait`, null
+    // The pool, its workers started when it is made and ready; null
     // unless every worker has its context.
-    static CBandPool* Get(bool wait);
+    static CBandPool* Get();
     static void ShutDown();
     ~CBandPool() { Stop(); }
 
@@ -315,7 +315,7 @@ private:
 std::unique_ptr<CBandPool> g_pBandPool;
 bool g_bBandPoolFailed = false;
 
-CBandPool* CBandPool::Get(bool wait)
+CBandPool* CBandPool::Get()
 {
     if (g_bBandPoolFailed)
         return nullptr;
@@ -327,7 +327,7 @@ CBandPool* CBandPool::Get(bool wait)
             return nullptr;
         }
     }
-    if (wait && !g_pBandPool->WaitReady()) {
+    if (!g_pBandPool->WaitReady()) {
         g_pBandPool.reset();
         g_bBandPoolFailed = true;
         return nullptr;
@@ -887,18 +887,17 @@ bool CBandedDraw::Begin(const SBandMesh& mesh, SBandComposer& composer)
     const int width = state.viewport[2], height = state.viewport[3];
     if (width <= 0 || height <= 0 || state.depthBits <= 0)
         return false;
-    // The first frame of a mesh is drawn here while the workers start (a
-    // mesh drawn once, or the first picture after an import, does not wait
-    // for them); they draw the frames after it.
+    // The first frame of a mesh is drawn here (a mesh drawn once, or the
+    // first picture after an import, waits neither for the workers' start
+    // nor for their copy of the vertices); they draw the frames after it.
     static std::vector<uint64_t> seen;
     if (std::find(seen.begin(), seen.end(), mesh.serial) == seen.end()) {
         if (seen.size() >= kBandMeshesKept)
             seen.erase(seen.begin());
         seen.push_back(mesh.serial);
-        CBandPool::Get(false);
         return false;
     }
-    CBandPool* pool = CBandPool::Get(true);
+    CBandPool* pool = CBandPool::Get();
     if (!pool)
         return false;
     // The bands give the window's picture only when the same renderer
