@@ -392,6 +392,8 @@ bool CProfile::LoadLocked()
     m_sections.clear();
     m_skipped = 0;
     m_damagedText.clear();
+    m_loadedText.clear();
+    m_loadedFile = false;
     FileSignature(m_signature);
     if (m_path.empty())
         return false;
@@ -413,6 +415,8 @@ bool CProfile::LoadLocked()
     FromText(text);
     if (m_skipped > 0)
         m_damagedText = text;
+    m_loadedText = std::move(text);
+    m_loadedFile = true;
     return true;
 }
 
@@ -643,13 +647,22 @@ bool CProfile::EndBatch()
 // Writes the contents while the file's lock is held.
 bool CProfile::WriteLocked()
 {
+    std::string text = ToText();
+    // Every write goes through a load under the same lock, so the loaded
+    // bytes are the file's: when nothing changed (settings saved again as
+    // they are, as each closing program does) the file is left as it is and
+    // the program does not wait for the disk.
+    if (m_loadedFile && m_damagedText.empty() && text == m_loadedText)
+        return true;
     try {
         if (!m_damagedText.empty())
             WriteFileAtomically((m_path + ".bak").c_str(), m_damagedText);
-        WriteFileAtomically(m_path.c_str(), ToText());
+        WriteFileAtomically(m_path.c_str(), text);
     } catch (const CException&) {
         return false;
     }
+    m_loadedText = std::move(text);
+    m_loadedFile = true;
     m_damagedText.clear();
     m_skipped = 0;
     FileSignature(m_signature);

@@ -170,6 +170,10 @@ private:
     std::vector<Section> m_sections;
     int m_skipped = 0;
     std::string m_damagedText; // the raw file of a load that skipped lines
+    // The bytes of the file as the last load read them (meaningful only
+    // while m_loadedFile is set): a write of the same text is left out.
+    std::string m_loadedText;
+    bool m_loadedFile = false;
     std::string m_signature;   // size and times of the file last read or written
     int m_batchDepth = 0;
     bool m_batchChanged = false;

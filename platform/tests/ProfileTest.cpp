@@ -305,6 +305,51 @@ TEST_F(ProfileTest, ABatchWritesTheFileOnceAtItsEndAndKeepsAnotherStoresChanges)
     EXPECT_EQ(d.GetProfileInt("Settings", "Units", 0), 2u);
 }
 
+// A save that changes nothing leaves the file alone (no new file renamed
+// over it); a save that changes something, or a damaged file, still writes.
+TEST_F(ProfileTest, ASaveOfUnchangedSettingsLeavesTheFileAlone)
+{
+    const auto inode = [&] {
+        struct stat st;
+        return ::stat(IniPath().c_str(), &st) == 0 ? (long long)st.st_ino : -1LL;
+    };
+    CProfile a;
+    Open(a);
+    ASSERT_TRUE(a.WriteProfileInt("Settings", "Units", 2));
+    ASSERT_TRUE(a.WriteProfileString("Font", "FaceName", "Sans"));
+    const long long written = inode();
+    ASSERT_NE(written, -1);
+    const std::string before = ReadRaw(IniPath());
+    EXPECT_TRUE(a.WriteProfileInt("Settings", "Units", 2));
+    {
+        CProfileBatch batch(a);
+        EXPECT_TRUE(a.WriteProfileString("Font", "FaceName", "Sans"));
+        EXPECT_TRUE(a.WriteProfileInt("Settings", "Units", 2));
+    }
+    CProfile other; // another program saving the same settings
+    Open(other);
+    EXPECT_TRUE(other.WriteProfileInt("Settings", "Units", 2));
+    EXPECT_EQ(inode(), written);
+    EXPECT_EQ(ReadRaw(IniPath()), before);
+
+    // A change is written, even back to the value the file held before.
+    EXPECT_TRUE(a.WriteProfileInt("Settings", "Units", 3));
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(other.GetProfileInt("Settings", "Units", 0), 3u);
+    EXPECT_TRUE(other.WriteProfileInt("Settings", "Units", 2));
+    EXPECT_EQ(ReadRaw(IniPath()), before);
+
+    // A file written by hand in another layout is rewritten in the store's
+    // own even when its values stay; a damaged one keeps its copy.
+    WriteRaw(IniPath(), "[Settings]\nUnits = 2\n[Font]\nFaceName=\"Sans\"\n");
+    EXPECT_TRUE(a.WriteProfileInt("Settings", "Units", 2));
+    EXPECT_EQ(ReadRaw(IniPath()), before);
+    WriteRaw(IniPath(), before + "a damaged line\n");
+    EXPECT_TRUE(a.WriteProfileInt("Settings", "Units", 2));
+    EXPECT_EQ(ReadRaw(IniPath()), before);
+    EXPECT_EQ(ReadRaw(IniPath() + ".bak"), before + "a damaged line\n");
+}
+
 TEST_F(ProfileTest, ABatchThatCannotWriteSaysSo)
 {
     WriteRaw(m_home + "/blocker", "a file where the folder would be");
