@@ -91,6 +91,9 @@ public:
     // triangles.
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size) noexcept;
+    // Deletes the count triangles listed (each a CTripel or null) as delete
+    // does one by one, handing the slots back to the pool together.
+    static void DeleteMany(CObject* const* triangles, size_t count);
     // Takes the pool's room for the next count triangles (without
     // parameter corners) now and hands the
     // memory that they will fill to the filler (nothing when triangles come

@@ -225,8 +225,8 @@ CTripelArray::~CTripelArray()
 
 void CTripelArray::DeleteAll()
 {
-    for (INT_PTR i = 0; i < GetSize(); ++i)
-        delete GetAt(i);
+    if (GetSize() > 0)
+        CTripel::DeleteMany(GetData(), size_t(GetSize()));
     RemoveAll();
 }
 
@@ -948,6 +948,44 @@ public:
         ++m_FreeCount;
     }
 
+private:
+    struct FreeSlot {
+        FreeSlot* next;
+    };
+
+public:
+    // Freed slots linked among themselves before they go back to the pool
+    // together (one lock for a whole mesh's triangles).
+    class Chain {
+    public:
+        void Add(void* p)
+        {
+            auto* slot = static_cast<FreeSlot*>(p);
+            slot->next = m_pFirst;
+            m_pFirst = slot;
+            if (!m_pLast)
+                m_pLast = slot;
+            ++m_Count;
+        }
+
+    private:
+        friend class TripelPool;
+        FreeSlot* m_pFirst = nullptr;
+        FreeSlot* m_pLast = nullptr;
+        size_t m_Count = 0;
+    };
+
+    void Put(Chain& chain)
+    {
+        if (!chain.m_pFirst)
+            return;
+        const std::lock_guard<PoolLock> lock(m_Lock);
+        chain.m_pLast->next = m_pFree;
+        m_pFree = chain.m_pFirst;
+        m_FreeCount += chain.m_Count;
+        chain = Chain();
+    }
+
     // Maps the blocks that the next count triangles need beyond the room
     // there is (Get takes them in turn) and hands the part of the room that
     // they will fill to the filler.
@@ -1012,9 +1050,6 @@ public:
 
 private:
     static constexpr size_t kSlotsPerBlock = kBlock / kSlot;
-    struct FreeSlot {
-        FreeSlot* next;
-    };
     PoolLock m_Lock;
     FreeSlot* m_pFree = nullptr;
     size_t m_FreeCount = 0;
@@ -1049,6 +1084,34 @@ void* CTripel::operator new(size_t size)
     if (kPooledTriangles && size == sizeof(CParamTripel))
         return Pool<sizeof(CParamTripel)>().Get();
     return ::operator new(size);
+}
+
+void CTripel::DeleteMany(CObject* const* triangles, size_t count)
+{
+    if (!kPooledTriangles) {
+        for (size_t i = 0; i < count; ++i)
+            delete static_cast<CTripel*>(triangles[i]);
+        return;
+    }
+    // Each triangle is destroyed as delete would (its own type's destructor)
+    // and its slot goes to the pool of its record type, as operator delete
+    // picks it by size: a triangle has parameter corners exactly when it is
+    // a CParamTripel.
+    TripelPool<sizeof(CTripel)>::Chain plain;
+    TripelPool<sizeof(CParamTripel)>::Chain param;
+    for (size_t i = 0; i < count; ++i) {
+        auto* t = static_cast<CTripel*>(triangles[i]);
+        if (!t)
+            continue;
+        const bool hasParams = t->HasParamCorners();
+        t->~CTripel();
+        if (hasParams)
+            param.Add(t);
+        else
+            plain.Add(t);
+    }
+    Pool<sizeof(CTripel)>().Put(plain);
+    Pool<sizeof(CParamTripel)>().Put(param);
 }
 
 void CTripel::ReserveSlots(size_t count, PageFiller& filler)

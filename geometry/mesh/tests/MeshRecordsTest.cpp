@@ -439,3 +439,46 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
     std::sort(addresses.begin(), addresses.end());
     EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end());
 }
+
+// An array's triangles, plain and surface ones mixed with empty entries,
+// are deleted together; each slot goes back to the pool of its own record
+// type, so that the next triangles of each type take exactly those slots
+// (a surface triangle in a plain triangle's slot would overrun it).
+TEST(MeshRecordsTest, AnArrayDeletesItsMixedTrianglesIntoTheirOwnPools)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "triangles come from the heap under AddressSanitizer";
+#endif
+    constexpr int kEach = 3000;
+    std::vector<const void*> plain, surface;
+    {
+        CTripelArray array;
+        for (int k = 0; k < kEach; ++k) {
+            auto* t = new CTripel;
+            auto* s = new CParamTripel;
+            plain.push_back(t);
+            surface.push_back(s);
+            array.Add(t);
+            array.Add(s);
+            if (k % 100 == 0)
+                array.Add(nullptr);
+        }
+        array.DeleteAll();
+        EXPECT_EQ(array.GetSize(), 0);
+    }
+    std::vector<std::unique_ptr<CTripel>> again;
+    std::vector<const void*> plainAgain, surfaceAgain;
+    for (int k = 0; k < kEach; ++k) {
+        again.push_back(std::make_unique<CParamTripel>());
+        surfaceAgain.push_back(again.back().get());
+        again.push_back(std::make_unique<CTripel>());
+        plainAgain.push_back(again.back().get());
+        // A fresh triangle starts as a new one does.
+        ASSERT_EQ(again.back()->m_Neighbours[2], -1);
+        ASSERT_EQ(again.back()->m_pOwner, nullptr);
+    }
+    for (auto* list : {&plain, &surface, &plainAgain, &surfaceAgain})
+        std::sort(list->begin(), list->end());
+    EXPECT_EQ(plainAgain, plain);
+    EXPECT_EQ(surfaceAgain, surface);
+}
