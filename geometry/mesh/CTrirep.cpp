@@ -967,6 +967,7 @@ public:
                 m_pLast = slot;
             ++m_Count;
         }
+        bool Empty() const { return m_Count == 0; }
 
     private:
         friend class TripelPool;
@@ -1110,8 +1111,11 @@ void CTripel::DeleteMany(CObject* const* triangles, size_t count)
         else
             plain.Add(t);
     }
-    Pool<sizeof(CTripel)>().Put(plain);
-    Pool<sizeof(CParamTripel)>().Put(param);
+    // A pool is made at its first triangle: one that had none is not made here.
+    if (!plain.Empty())
+        Pool<sizeof(CTripel)>().Put(plain);
+    if (!param.Empty())
+        Pool<sizeof(CParamTripel)>().Put(param);
 }
 
 void CTripel::ReserveSlots(size_t count, PageFiller& filler)
