@@ -1,5 +1,7 @@
 #include "viewer/view/MeshBands.h"
 
+#include "viewer/view/MeshArrays.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -28,7 +30,8 @@ int g_nBandedMeshDraws = 0;
 namespace {
 
 constexpr int kBandLights = 8;
-constexpr int kBandFloatsPerVertex = 6; // interleaved position and normal
+// The layout of the mesh's vertices: interleaved position and normal.
+constexpr int kBandFloatsPerVertex = SShadedMeshArrays::kFloatsPerVertex;
 // Indices a band gathers before it sends them in one draw.
 constexpr size_t kBandDrawIndices = size_t(3) << 15;
 // Meshes whose vertices a worker keeps uploaded (the least recently drawn
