@@ -8,6 +8,7 @@
 #include "geometry/core/CGeo.h"
 #include "platform/CObArray.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -27,6 +28,45 @@ enum EdgeMark : BYTE {
     EDGE_RIGHT = 8       // the triangle lies right of it
 };
 
+// The mesh that a triangle belongs to, kept as the mesh's number in a
+// table of the meshes alive (4 bytes where a pointer takes 8: a large mesh
+// holds millions of triangles). It reads and is assigned like a pointer to
+// the mesh; a mesh that is gone reads as null (until its number is given
+// to a new mesh).
+class TriangleOwner {
+public:
+    TriangleOwner() = default;
+    TriangleOwner(CTrirep* mesh) noexcept : m_Number(NumberOf(mesh)) {}
+    TriangleOwner& operator=(CTrirep* mesh) noexcept
+    {
+        m_Number = NumberOf(mesh);
+        return *this;
+    }
+    operator CTrirep*() const noexcept { return MeshOf(m_Number); }
+    CTrirep* operator->() const noexcept { return MeshOf(m_Number); }
+    CTrirep& operator*() const noexcept { return *MeshOf(m_Number); }
+    bool operator==(const CTrirep* mesh) const noexcept { return MeshOf(m_Number) == mesh; }
+    bool operator==(const TriangleOwner& other) const noexcept { return m_Number == other.m_Number; }
+
+    // The table: blocks of kBlockMeshes entries, made as meshes come and
+    // never freed; number 0 is no mesh.
+    static constexpr uint32_t kBlockBits = 12;
+    static constexpr uint32_t kBlockMeshes = uint32_t(1) << kBlockBits;
+    static constexpr uint32_t kMostBlocks = uint32_t(1) << 14;
+    static CTrirep** s_Blocks[kMostBlocks];
+
+    // The mesh of a number (null for 0).
+    static CTrirep* MeshOf(uint32_t number) noexcept
+    {
+        return s_Blocks[number >> kBlockBits][number & (kBlockMeshes - 1)];
+    }
+    // The number of a mesh (0 for null).
+    static uint32_t NumberOf(const CTrirep* mesh) noexcept;
+
+private:
+    uint32_t m_Number = 0;
+};
+
 // One triangle of a mesh; the indices refer to its owner's arrays.
 //
 // A triangle of a surface triangulation also has parameter corners (into
@@ -40,10 +80,10 @@ class CTripel : public CObject {
     DECLARE_SERIAL(CTripel)
 public:
     // A large mesh holds millions of triangles: the fields are ordered so
-    // that the record has no padding inside (72 bytes with the object's
-    // table pointer), and the triangle's box is computed when asked for
-    // (GetBox) rather than kept.
-    CTrirep* m_pOwner = nullptr; // not owned
+    // that the record has no padding inside (64 bytes with the object's
+    // table pointer), the owner is a 4-byte number, and the triangle's box
+    // is computed when asked for (GetBox) rather than kept.
+    TriangleOwner m_pOwner; // not owned
     int m_Index = 0;
     int m_Face = 0;
     int m_VertexCorners[3] = {0, 0, 0};

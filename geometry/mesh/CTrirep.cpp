@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 #include <cmath>
+#include <vector>
 
 IMPLEMENT_SERIAL(CTripel, CObject, VERSIONABLE_SCHEMA | 0)
 IMPLEMENT_SERIAL(CTripelArray, CObArray, VERSIONABLE_SCHEMA | 0)
@@ -55,6 +56,71 @@ void CTriParams::Clamp()
     tolerance = std::max(tolerance, MESH_PARAM_MIN);
     length = std::max(length, MESH_PARAM_MIN);
     minSteps = std::max(minSteps, 0);
+}
+
+// ---------------------------------------------------------------- owners
+
+namespace {
+
+// The first block of the owner table, there from the start: number 0
+// (no mesh) reads from it.
+CTrirep* g_FirstOwnerBlock[TriangleOwner::kBlockMeshes];
+
+// The numbers given out and given back.
+struct OwnerNumbers {
+    std::mutex mutex;
+    uint32_t next = 1; // the first never given out
+    // Room for every number given out, so that giving one back cannot fail.
+    std::vector<uint32_t> free;
+};
+
+// Created once and never destroyed: meshes may still go while static
+// objects are torn down.
+OwnerNumbers& TheOwnerNumbers()
+{
+    static auto* numbers = new OwnerNumbers;
+    return *numbers;
+}
+
+} // namespace
+
+CTrirep** TriangleOwner::s_Blocks[TriangleOwner::kMostBlocks] = {g_FirstOwnerBlock};
+
+uint32_t TriangleOwner::NumberOf(const CTrirep* mesh) noexcept
+{
+    return mesh ? mesh->m_OwnerEntry.Number() : 0;
+}
+
+TriangleOwnerEntry::TriangleOwnerEntry(CTrirep* mesh)
+{
+    using Owner = TriangleOwner;
+    OwnerNumbers& numbers = TheOwnerNumbers();
+    const std::lock_guard<std::mutex> lock(numbers.mutex);
+    uint32_t number;
+    if (!numbers.free.empty()) {
+        number = numbers.free.back();
+        numbers.free.pop_back();
+    } else {
+        number = numbers.next;
+        const uint32_t block = number >> Owner::kBlockBits;
+        if (block >= Owner::kMostBlocks)
+            throw std::bad_alloc();
+        numbers.free.reserve(size_t(number));
+        if (!Owner::s_Blocks[block])
+            Owner::s_Blocks[block] = new CTrirep*[Owner::kBlockMeshes]();
+        ++numbers.next;
+    }
+    Owner::s_Blocks[number >> Owner::kBlockBits][number & (Owner::kBlockMeshes - 1)] = mesh;
+    m_Number = number;
+}
+
+TriangleOwnerEntry::~TriangleOwnerEntry()
+{
+    using Owner = TriangleOwner;
+    OwnerNumbers& numbers = TheOwnerNumbers();
+    const std::lock_guard<std::mutex> lock(numbers.mutex);
+    Owner::s_Blocks[m_Number >> Owner::kBlockBits][m_Number & (Owner::kBlockMeshes - 1)] = nullptr;
+    numbers.free.push_back(m_Number); // within the room reserved
 }
 
 // ---------------------------------------------------------------- CTripel
@@ -880,7 +946,7 @@ namespace {
 // The triangle records stay lean (see the field order in CTrirep.h): a
 // large mesh holds millions of triangles, and a surface triangle's fields
 // fill the room that a triangle leaves after its own.
-static_assert(sizeof(void*) != 8 || sizeof(CTripel) <= 72, "a triangle grew: a large mesh holds millions");
+static_assert(sizeof(void*) != 8 || sizeof(CTripel) <= 64, "a triangle grew: a large mesh holds millions");
 static_assert(sizeof(void*) != 8 || sizeof(CParamTripel) <= 88, "a surface triangle grew");
 
 // The lock of a triangle pool: a triangle is taken and given back millions

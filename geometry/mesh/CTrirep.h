@@ -55,6 +55,22 @@ class CVertexArray;
 class CVertexMatrix;
 class PageFiller;
 
+// A mesh's entry in the table of meshes that its triangles name as their
+// owner (TriangleOwner): taken when the mesh is made, given back when it
+// goes. A copy of a mesh takes an entry of its own.
+class TriangleOwnerEntry {
+public:
+    // Throws std::bad_alloc when the table is full or has no room.
+    explicit TriangleOwnerEntry(CTrirep* mesh);
+    ~TriangleOwnerEntry();
+    TriangleOwnerEntry(const TriangleOwnerEntry&) = delete;
+    TriangleOwnerEntry& operator=(const TriangleOwnerEntry&) = delete;
+    uint32_t Number() const { return m_Number; }
+
+private:
+    uint32_t m_Number = 0;
+};
+
 // The triangle mesh.
 class CTrirep : public CGeo {
     DECLARE_SERIAL(CTrirep)
@@ -461,6 +477,9 @@ public:
     CVertexMatrix* GetCutPolylines(int plane) const override;
 
 private:
+    friend class TriangleOwner;
+    // The number by which the triangles name this mesh.
+    TriangleOwnerEntry m_OwnerEntry{this};
     std::unique_ptr<CVertexArray> m_pVertices;    // may be null
     std::unique_ptr<CTripelArray> m_pTriangles;   // may be null
     // Removes in one pass the triangles for which remove(triangle, old

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace mesh_test;
@@ -91,12 +92,12 @@ TEST(MeshRecordsTest, TriangleConstructorsAndPoints)
 }
 
 // Only triangles of a surface triangulation carry parameter corners and a
-// scale: the others answer 0, 0, 0 and 1 and take 16 bytes less (72 bytes
+// scale: the others answer 0, 0, 0 and 1 and take 24 bytes less (64 bytes
 // against 88 on a 64-bit system). Copies keep the kind.
 TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
 {
     if (sizeof(void*) == 8) {
-        EXPECT_EQ(sizeof(CTripel), 72u);
+        EXPECT_EQ(sizeof(CTripel), 64u);
         EXPECT_EQ(sizeof(CParamTripel), 88u);
     }
     CTripel plain;
@@ -157,6 +158,71 @@ TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
             EXPECT_EQ(many[i]->ParamCorners()[1], 4);
         }
     }
+}
+
+// A triangle names its mesh by the mesh's number: each of many meshes
+// alive at once (more than one block of the table), made on several
+// threads and going in any order, is read back from its triangles; the
+// triangles of a mesh that went read null, and a number given back serves
+// a new mesh.
+TEST(MeshRecordsTest, TrianglesNameTheirOwnMesh)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 2500; // 10,000 meshes: more than a block of numbers
+    std::vector<std::vector<std::unique_ptr<CTrirep>>> meshes(kThreads);
+    std::vector<std::vector<CTripel>> triangles(kThreads);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k) {
+        threads.emplace_back([&, k] {
+            for (int i = 0; i < kPerThread; ++i) {
+                meshes[size_t(k)].push_back(std::make_unique<CTrirep>());
+                CTripel t;
+                t.m_pOwner = meshes[size_t(k)].back().get();
+                triangles[size_t(k)].push_back(t);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int k = 0; k < kThreads; ++k) {
+        for (int i = 0; i < kPerThread; ++i) {
+            const CTripel& t = triangles[size_t(k)][size_t(i)];
+            ASSERT_EQ(t.m_pOwner, meshes[size_t(k)][size_t(i)].get()) << k << " " << i;
+            ASSERT_EQ(&*t.m_pOwner, meshes[size_t(k)][size_t(i)].get());
+        }
+    }
+    // Every other mesh goes: its triangles read null, the others still
+    // read theirs.
+    for (int k = 0; k < kThreads; ++k) {
+        for (int i = 0; i < kPerThread; i += 2)
+            meshes[size_t(k)][size_t(i)].reset();
+    }
+    for (int k = 0; k < kThreads; ++k) {
+        for (int i = 0; i < kPerThread; ++i) {
+            const CTripel& t = triangles[size_t(k)][size_t(i)];
+            ASSERT_EQ(t.m_pOwner, meshes[size_t(k)][size_t(i)].get()) << k << " " << i;
+            ASSERT_EQ(!t.m_pOwner, i % 2 == 0);
+        }
+    }
+    // New meshes take the numbers given back and the triangles made on them
+    // read them; a copy of a mesh has a number of its own.
+    std::vector<std::unique_ptr<CTrirep>> again;
+    for (int i = 0; i < kThreads * kPerThread / 2; ++i) {
+        again.push_back(std::make_unique<CTrirep>());
+        CTripel t;
+        t.m_pOwner = again.back().get();
+        ASSERT_EQ(t.m_pOwner, again.back().get());
+        ASSERT_EQ(t.m_pOwner->GetTriangleCount(), 0);
+    }
+    const std::unique_ptr<CTrirep> grid = GridMesh(nullptr);
+    const CTrirep copy(*grid);
+    EXPECT_EQ(Tri(*grid, 0).m_pOwner, grid.get());
+    EXPECT_EQ(Tri(copy, 0).m_pOwner, &copy);
+    EXPECT_FALSE(Tri(copy, 0).m_pOwner == Tri(*grid, 0).m_pOwner);
+    CTripel none;
+    EXPECT_EQ(none.m_pOwner, nullptr);
+    none.m_pOwner = nullptr;
+    EXPECT_TRUE(!none.m_pOwner);
 }
 
 TEST(MeshRecordsTest, ConstructionAndCopy)
