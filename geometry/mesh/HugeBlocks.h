@@ -255,18 +255,36 @@ public:
                 s.lent.push_back(block);
                 return block.start;
             }
-            // None fits: the largest kept block grows to the size, so that
-            // only the pages it lacks are fresh.
-            const auto largest = std::max_element(
-                s.idle.begin(), s.idle.end(), [](const Block& a, const Block& b) { return a.size < b.size; });
-            if (largest != s.idle.end()) {
+            // None fits: the kept blocks, largest first, are moved into a
+            // new block of the size one after the other, as far as they fit
+            // in it, so that only the pages that they lack are fresh, and no
+            // kept block lies idle beside the new one (it would add to the
+            // peak memory of the pass that takes it).
+            if (!s.idle.empty()) {
                 s.lent.reserve(s.lent.size() + 1); // the push below cannot throw then
-                const size_t kept = largest->size;
-                if (void* grown = Grow(*largest, size)) {
-                    s.idle.erase(largest);
-                    s.lent.push_back({grown, size});
-                    GivePages(static_cast<char*>(grown) + kept, size - kept);
-                    return grown;
+                void* target = nullptr;
+                try {
+                    target = MapHugeBlock(size);
+                } catch (const std::bad_alloc&) {
+                    // no room for the new block: the kept blocks stay as
+                    // they are, and the mapping below fails the same way
+                }
+                if (target) {
+                    std::sort(s.idle.begin(), s.idle.end(),
+                              [](const Block& a, const Block& b) { return a.size > b.size; });
+                    size_t filled = 0;
+                    for (size_t k = 0; k < s.idle.size();) {
+                        if (s.idle[k].size > size - filled) {
+                            ++k;
+                            continue;
+                        }
+                        MoveInto(s.idle[k], static_cast<char*>(target) + filled);
+                        filled += s.idle[k].size;
+                        s.idle.erase(s.idle.begin() + std::ptrdiff_t(k));
+                    }
+                    s.lent.push_back({target, size});
+                    GivePages(static_cast<char*>(target) + filled, size - filled);
+                    return target;
                 }
             }
         }
@@ -400,23 +418,23 @@ private:
         // The fillers wait for their threads as they go.
     }
 
-    // Moves the block's pages to the start of a new block of the given size
-    // on a huge-page boundary (the rest of it untouched); the new block, or
-    // null (the old one unchanged) when the system refuses.
-    static void* Grow(const Block& block, size_t size) noexcept
+    // Moves the pages of the block to the place given (inside a block of
+    // MapHugeBlock, on a huge-page boundary); the block's own range is
+    // unmapped then. A block made of moved blocks may be several mappings,
+    // which the system moves only one at a time: it is then moved a huge
+    // page at a time (each lies within one). Pages that cannot be moved
+    // are dropped, and the place keeps fresh pages there.
+    static void MoveInto(const Block& block, void* place) noexcept
     {
-        void* target = nullptr;
-        try {
-            target = MapHugeBlock(size);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
+        constexpr int kFlags = MREMAP_MAYMOVE | MREMAP_FIXED;
+        if (mremap(block.start, block.size, block.size, kFlags, place) != MAP_FAILED)
+            return;
+        for (size_t offset = 0; offset < block.size; offset += HUGE_BLOCK_SIZE) {
+            char* from = static_cast<char*>(block.start) + offset;
+            if (mremap(from, HUGE_BLOCK_SIZE, HUGE_BLOCK_SIZE, kFlags, static_cast<char*>(place) + offset) ==
+                MAP_FAILED)
+                munmap(from, HUGE_BLOCK_SIZE);
         }
-        void* moved = mremap(block.start, block.size, size, MREMAP_MAYMOVE | MREMAP_FIXED, target);
-        if (moved == MAP_FAILED) {
-            munmap(target, size);
-            return nullptr;
-        }
-        return moved;
     }
     // Created once and never destroyed, like the triangle pool.
     static State& Get()

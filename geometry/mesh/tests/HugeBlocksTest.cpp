@@ -51,29 +51,56 @@ TEST(HugeBlocksTest, SessionsKeepGivenBackBlocksForTheNextThatFits)
     EXPECT_EQ(ScratchBlocks::KeptBytes(), 0u);
 }
 
-TEST(HugeBlocksTest, ALargerRequestGrowsTheLargestKeptBlockKeepingItsPages)
+// A request that no kept block fits gathers the kept blocks into its new
+// block, largest first and as far as they fit: their pages come along (no
+// fresh memory for them, and none of them idle beside the new block), the
+// rest of the block is fresh and zero, and a kept block too large for the
+// room left stays kept. A gathered block is gathered again in turn.
+TEST(HugeBlocksTest, ALargerRequestGathersTheKeptBlocksKeepingTheirPages)
 {
-    constexpr size_t kBig = 3 * HUGE_BLOCK_SIZE;
+    constexpr size_t kHuge = HUGE_BLOCK_SIZE;
     const ScratchBlocks::Session session;
-    void* small = ScratchBlocks::Take(HUGE_BLOCK_SIZE);
-    void* first = ScratchBlocks::Take(kBig);
-    std::memset(first, 0x5A, kBig);
-    ScratchBlocks::Give(small, HUGE_BLOCK_SIZE);
-    ScratchBlocks::Give(first, kBig);
-    // No kept block fits: the largest one grows. Its pages come along (no
-    // fresh memory for them), the rest of the block is fresh and zero, and
-    // the smaller kept block stays kept.
-    constexpr size_t kLarger = 5 * HUGE_BLOCK_SIZE;
-    auto* grown = static_cast<unsigned char*>(ScratchBlocks::Take(kLarger));
-    EXPECT_EQ(uintptr_t(grown) % HUGE_BLOCK_SIZE, 0u);
-    EXPECT_EQ(ScratchBlocks::KeptBytes(), HUGE_BLOCK_SIZE);
-    EXPECT_EQ(grown[0], 0x5A);
-    EXPECT_EQ(grown[kBig - 1], 0x5A);
-    EXPECT_EQ(grown[kBig], 0);
-    EXPECT_EQ(grown[kLarger - 1], 0);
-    std::memset(grown, 1, kLarger); // all of it is writable
-    ScratchBlocks::Give(grown, kLarger);
-    EXPECT_EQ(ScratchBlocks::KeptBytes(), HUGE_BLOCK_SIZE + kLarger);
+    const struct {
+        size_t bytes;
+        unsigned char fill;
+    } kept[] = {{kHuge, 0x11}, {3 * kHuge, 0x5A}, {2 * kHuge, 0x3C}, {2 * kHuge, 0x77}};
+    std::vector<void*> blocks;
+    for (const auto& k : kept) {
+        blocks.push_back(ScratchBlocks::Take(k.bytes));
+        std::memset(blocks.back(), k.fill, k.bytes);
+    }
+    for (size_t i = 0; i < blocks.size(); ++i)
+        ScratchBlocks::Give(blocks[i], kept[i].bytes);
+    ASSERT_EQ(ScratchBlocks::KeptBytes(), 8 * kHuge);
+
+    // 6 huge pages: the 3 first, then one of the 2s (the other 2 does not
+    // fit in the 1 left), then the 1; nothing fresh. One 2 stays kept.
+    constexpr size_t kFirst = 6 * kHuge;
+    auto* first = static_cast<unsigned char*>(ScratchBlocks::Take(kFirst));
+    EXPECT_EQ(uintptr_t(first) % kHuge, 0u);
+    EXPECT_EQ(ScratchBlocks::KeptBytes(), 2 * kHuge);
+    EXPECT_EQ(first[0], 0x5A);
+    EXPECT_EQ(first[3 * kHuge - 1], 0x5A);
+    EXPECT_TRUE(first[3 * kHuge] == 0x3C || first[3 * kHuge] == 0x77);
+    EXPECT_EQ(first[5 * kHuge - 1], first[3 * kHuge]);
+    EXPECT_EQ(first[5 * kHuge], 0x11);
+    EXPECT_EQ(first[kFirst - 1], 0x11);
+    std::memset(first, 1, kFirst); // all of it is writable
+    ScratchBlocks::Give(first, kFirst);
+
+    // 10 huge pages: the gathered 6 (several mappings by now) and the 2
+    // left, then 2 fresh pages of zeros.
+    constexpr size_t kSecond = 10 * kHuge;
+    auto* second = static_cast<unsigned char*>(ScratchBlocks::Take(kSecond));
+    EXPECT_EQ(ScratchBlocks::KeptBytes(), 0u);
+    EXPECT_EQ(second[0], 1);
+    EXPECT_EQ(second[kFirst - 1], 1);
+    EXPECT_TRUE(second[kFirst] == 0x3C || second[kFirst] == 0x77);
+    EXPECT_EQ(second[8 * kHuge], 0);
+    EXPECT_EQ(second[kSecond - 1], 0);
+    std::memset(second, 2, kSecond);
+    ScratchBlocks::Give(second, kSecond);
+    EXPECT_EQ(ScratchBlocks::KeptBytes(), kSecond);
 }
 
 TEST(HugeBlocksTest, ScratchVectorsReuseBlocksInsideASession)
