@@ -21,6 +21,9 @@
 //     STL-file cleaning sequence), checks the result and exits;
 //   - admesh with its default report;
 //   - DRAW with a script that loads its plug-in, runs readstl and exits.
+// Then the viewer's read (kImportViewer: the facets in spatial order) of a
+// closed torus of 10^6 facets, in the generator's order and shuffled, alone
+// (the peers have no such read): the median time and peak of kRuns runs.
 // Prints per file the three medians and peaks, the ratios ours / admesh and
 // ours / DRAW of time and of peak memory, and ours per facet against the
 // plain sphere's (the goal: within kMostPerFacetRatio), as the median of
@@ -79,6 +82,14 @@ constexpr const char* kAdmeshPrograms[] = {"/usr/bin/admesh", "/usr/local/bin/ad
 // The argument that makes this program import one file, check it and exit:
 // kImportOnce path facets openEdges (-1: not checked).
 constexpr char kImportOnce[] = "--import-once";
+// The argument that makes this program import one file as the viewer
+// imports it (the facets read in spatial order, FacetOrder.h), check that
+// a mesh came and exit: kImportViewer path.
+constexpr char kImportViewer[] = "--import-viewer";
+// The viewer's read of a closed torus of 10^6 facets, in the generator's
+// order and shuffled: the rings around the tube and the steps around them.
+constexpr int kTorusRings = 1000;
+constexpr int kTorusSteps = 500;
 // The argument that makes this program only write the files into the given
 // folder and exit (for profiling one side by hand): kWriteFiles folder.
 constexpr char kWriteFiles[] = "--write-files";
@@ -218,6 +229,25 @@ void AddBook(StlWriter& w, int n)
     }
 }
 
+// A closed torus of 2 x rings x steps facets, outward: tube radius 1 about
+// a circle of radius 3.
+void AddTorus(StlWriter& w, int rings, int steps)
+{
+    auto point = [&](int ring, int step) {
+        const double u = 2 * kPi * (ring % rings) / rings;
+        const double v = 2 * kPi * (step % steps) / steps;
+        const double r = 3.0 + std::cos(v);
+        return Point{float(r * std::cos(u)), float(r * std::sin(u)), float(std::sin(v))};
+    };
+    for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < steps; ++j) {
+            const Point p00 = point(i, j), p10 = point(i + 1, j), p01 = point(i, j + 1), p11 = point(i + 1, j + 1);
+            w.Add(p00, p10, p11);
+            w.Add(p00, p11, p01);
+        }
+    }
+}
+
 struct Case {
     const char* name;
     std::string file;
@@ -322,6 +352,50 @@ int ImportOnce(const char* path, int facets, int openEdges)
         return 2;
     }
     return 0;
+}
+
+// The import of the viewer (the facets in spatial order), checked; exits
+// with 2 when no mesh came.
+int ImportViewer(const char* path)
+{
+    std::unique_ptr<CGroupList> list;
+    {
+        CSTLFile file(path, 0);
+        file.SetSpatialOrder(true);
+        list = file.Import();
+    }
+    if (!list || list->GetMembers().GetCount() != 1 || !list->GetMembers().GetHead()->GetMesh()) {
+        std::printf("unexpected import result: no mesh\n");
+        return 2;
+    }
+    return 0;
+}
+
+// The viewer's read of the torus, ordered and shuffled, each the median of
+// kRuns whole processes; nothing when a run failed.
+bool MeasureViewerTorus(const std::string& folder)
+{
+    const std::string self = benchsupport::SelfPath();
+    if (self.empty())
+        return false;
+    StlWriter w;
+    AddTorus(w, kTorusRings, kTorusSteps);
+    const std::string ordered = folder + "/torus.stl";
+    w.Write(ordered, "torus of 10^6 facets");
+    w.Shuffle(kShuffleSeed);
+    const std::string shuffled = folder + "/torus-shuffled.stl";
+    w.Write(shuffled, "torus of 10^6 facets, shuffled");
+    std::printf("viewer read (facets in spatial order), torus of %d facets\n", w.Count());
+    for (const std::string* file : {&ordered, &shuffled}) {
+        const std::optional<Measured> m = MedianOf(
+            kRuns, [&] { return RunMeasured(self, {kImportViewer, *file}, "", folder + "/ours.txt"); });
+        if (!m)
+            return false;
+        std::printf("  %-10s %8.3f s  peak %7.1f MiB\n", file == &ordered ? "ordered" : "shuffled", m->seconds,
+                    m->peakMiB);
+        fs::remove(*file);
+    }
+    return true;
 }
 
 std::optional<Measured> MeasureOurs(const Case& c, const std::string& folder)
@@ -476,6 +550,8 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], kImportOnce) == 0)
         return ImportOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 3 && std::strcmp(argv[1], kImportViewer) == 0)
+        return ImportViewer(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], kChecksum) == 0)
         return PrintChecksums(argc - 2, argv + 2);
     if (argc == 3 && std::strcmp(argv[1], kWriteFiles) == 0) {
@@ -488,9 +564,10 @@ int main(int argc, char** argv)
         std::printf("usage: %s [option]\n"
                     "  (none)                                  the whole bench\n"
                     "  %s file facets openEdges     import one file (openEdges -1: not checked)\n"
+                    "  %s file                    import one file as the viewer does\n"
                     "  %s folder                    write the bench's files\n"
                     "  %s file...                      checksums of the cleaned meshes\n",
-                    argv[0], kImportOnce, kWriteFiles, kChecksum);
+                    argv[0], kImportOnce, kImportViewer, kWriteFiles, kChecksum);
         return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result as soon as it is measured
@@ -530,6 +607,10 @@ int main(int argc, char** argv)
         }
         std::printf("  ours per facet / the sphere's, median of %d paired runs: %.2f (at most %.1f)%s\n", kRuns, *ratio,
                     kMostPerFacetRatio, *ratio <= kMostPerFacetRatio ? "" : " (goal missed)");
+    }
+    if (!MeasureViewerTorus(folder)) {
+        std::printf("  the viewer's read failed: %s", benchsupport::ReadWholeFile(folder + "/ours.txt").c_str());
+        status = 2;
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

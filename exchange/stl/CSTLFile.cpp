@@ -10,12 +10,14 @@
 #include <cctype>
 #include <cfloat>
 #include <climits>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -216,6 +218,134 @@ const CSTLKeyword* FindStlKeyword(const char* upperText)
             return &k;
     return nullptr;
 }
+
+// The triangles of the blocks of facets whose corners the reader has found
+// in the point table, made on a thread of their own while the reader finds
+// the corners of the next blocks: making them (and the system giving their
+// pages) took about as long as the point table. The blocks pass through a
+// ring of kRingBlocks: the reader waits while the ring is full, the maker
+// while it is empty. The maker alone touches the triangles until Finish.
+// Without a thread, the reader makes each block's triangles itself.
+class StlTriangleMaker {
+public:
+    static constexpr int kRingBlocks = 8;
+
+    StlTriangleMaker(CTrirep& mesh, size_t blockRecords)
+        : m_mesh(mesh), m_blockRecords(blockRecords), m_ring(kRingBlocks * 3 * blockRecords)
+    {
+        try {
+            m_thread = std::thread([this] { Serve(); });
+        } catch (const std::exception&) {
+            // made on the reader's thread
+        }
+    }
+    // The thread ends on every way out (the blocks handed over are made).
+    ~StlTriangleMaker() { Close(); }
+    StlTriangleMaker(const StlTriangleMaker&) = delete;
+    StlTriangleMaker& operator=(const StlTriangleMaker&) = delete;
+
+    // Room for the corner indices of the next block (3 per facet), or null
+    // when the maker failed (Finish tells why).
+    int* NextBlock()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return m_handed - m_made < kRingBlocks || m_failure; });
+        return m_failure ? nullptr : Slot(m_handed);
+    }
+
+    // Hands over the block of NextBlock: facets [first, first + count), on
+    // vertices below vertexCount.
+    void Hand(int first, int count, INT_PTR vertexCount)
+    {
+        if (!m_thread.joinable()) {
+            m_blocks[0] = {first, count, vertexCount};
+            Make(0);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_blocks[size_t(m_handed % kRingBlocks)] = {first, count, vertexCount};
+            ++m_handed;
+        }
+        m_work.notify_one();
+    }
+
+    // Waits until the blocks handed over are made; rethrows the maker's
+    // failure.
+    void Finish()
+    {
+        Close();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    struct Block {
+        int first = 0, count = 0;
+        INT_PTR vertexCount = 0;
+    };
+
+    int* Slot(long long block) { return m_ring.data() + size_t(block % kRingBlocks) * 3 * m_blockRecords; }
+
+    void Make(long long block)
+    {
+        const Block& b = m_blocks[size_t(block % kRingBlocks)];
+        const int* corners = Slot(block);
+        m_mesh.SetTriangleCount(b.first + b.count); // the block's slots at once
+        for (int r = 0; r < b.count; ++r)
+            m_mesh.AddFacetOnOwnNormal(b.first + r, corners + 3 * size_t(r), b.vertexCount);
+    }
+
+    void Serve() noexcept
+    {
+        for (long long block = 0;; ++block) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_work.wait(lock, [this, block] { return m_handed > block || m_closed; });
+                if (m_handed <= block)
+                    return;
+            }
+            try {
+                Make(block);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_failure = std::current_exception();
+                m_room.notify_one();
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_made;
+            }
+            m_room.notify_one();
+        }
+    }
+
+    void Close() noexcept
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_work.notify_one();
+        m_thread.join();
+    }
+
+    CTrirep& m_mesh;
+    const size_t m_blockRecords;
+    std::vector<int> m_ring;
+    std::array<Block, kRingBlocks> m_blocks;
+    std::mutex m_mutex;
+    std::condition_variable m_work; // the maker waits for blocks
+    std::condition_variable m_room; // the reader waits for room in the ring
+    long long m_handed = 0;         // blocks handed over
+    long long m_made = 0;           // blocks made
+    bool m_closed = false;          // no more blocks come
+    std::exception_ptr m_failure;
+    std::thread m_thread;
+};
 
 int DetectStlMode(const unsigned char* bytes, size_t count, unsigned long long fileSize)
 {
@@ -643,7 +773,6 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     const unsigned char* records = m_InputBytes + sizeof head;
     const size_t blockRecords = size_t(std::min(room, BINARY_RECORDS_PER_READ));
     std::vector<CVertex> corners(3 * blockRecords);
-    std::vector<int> cornerIndices(3 * blockRecords);
     const auto cornersOf = [&](int facet, int r) {
         const unsigned char* record = records + size_t(facet) * STL_RECORD_SIZE;
         for (int c = 0; c < 3; ++c) {
@@ -755,22 +884,26 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         mergeNormals();
     }
     int added = 0;
-    while (added < facets && !CheckCancel()) {
-        if (merged.load(std::memory_order_acquire))
-            filler.Start(); // once
-        const int count = std::min(facets - added, BINARY_RECORDS_PER_READ);
-        for (int r = 0; r < count; ++r)
-            cornersOf(added + r, r);
-        points->Add(corners.data(), 3 * count, cornerIndices.data());
-        mesh->SetTriangleCount(added + count); // the block's slots at once
-        for (int r = 0; r < count; ++r) {
-            mesh->AddFacetOnOwnNormal(added, &cornerIndices[3 * size_t(r)]);
-            ++added;
+    {
+        StlTriangleMaker maker(*mesh, blockRecords);
+        while (added < facets && !CheckCancel()) {
+            if (merged.load(std::memory_order_acquire))
+                filler.Start(); // once
+            int* cornerIndices = maker.NextBlock();
+            if (!cornerIndices)
+                break;
+            const int count = std::min(facets - added, BINARY_RECORDS_PER_READ);
+            for (int r = 0; r < count; ++r)
+                cornersOf(added + r, r);
+            points->Add(corners.data(), 3 * count, cornerIndices);
+            maker.Hand(added, count, mesh->GetVertexCount());
+            added += count;
+            m_LineCount += count;
+            m_CharsRead += (long long)count * STL_RECORD_SIZE;
+            ReportPosition();
+            ReleaseReadInput(sizeof head + size_t(added) * STL_RECORD_SIZE);
         }
-        m_LineCount += count;
-        m_CharsRead += (long long)count * STL_RECORD_SIZE;
-        ReportPosition();
-        ReleaseReadInput(sizeof head + size_t(added) * STL_RECORD_SIZE);
+        maker.Finish();
     }
     points.reset(); // before the arrays are cut: the table is no longer needed
     // The merge of the normals often takes longer than the reading: the

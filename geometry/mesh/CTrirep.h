@@ -226,12 +226,13 @@ public:
     // normal (as many as there were) to newIndex; it touches the normals
     // only, so that AddFacetOnOwnNormal may add facets on another thread
     // meanwhile (nothing else may run on the mesh then). AddFacetOnOwnNormal
-    // adds facet i on vertices, all three corners on normal i (the facet's
-    // normal before the merge). TakeMergedFacetNormals, after both, puts
-    // every facet on its merged normal and sets MESH_NORMALS_MERGED.
+    // adds facet i on vertices (below vertexCount), all three corners on
+    // normal i (the facet's normal before the merge). TakeMergedFacetNormals,
+    // after both, puts every facet on its merged normal and sets
+    // MESH_NORMALS_MERGED.
     void SetFacetNormal(int i, const CVertex corners[3], const CVektor& given);
     void MergeFacetNormals(int* newIndex);
-    void AddFacetOnOwnNormal(int i, const int vertices[3]);
+    void AddFacetOnOwnNormal(int i, const int vertices[3], INT_PTR vertexCount);
     void TakeMergedFacetNormals(const int* newIndex, int n);
     // Appends the other mesh's vertices, normals and triangles; drops this
     // mesh's parameter points; the state becomes exactly MESH_BUILT. Nothing

@@ -148,9 +148,11 @@ void CTrirep::SetFacetNormal(int i, const CVertex corners[3], const CVektor& giv
     m_pNormals->SetAt(i, n);
 }
 
-void CTrirep::AddFacetOnOwnNormal(int i, const int vertices[3])
+void CTrirep::AddFacetOnOwnNormal(int i, const int vertices[3], INT_PTR vertexCount)
 {
-    const INT_PTR nv = m_pVertices ? m_pVertices->GetSize() : 0;
+    // The vertex count is the caller's: the vertices may grow on another
+    // thread meanwhile, so that their array is not read here.
+    const INT_PTR nv = vertexCount;
     if (i < 0 || !IndexIn(vertices[0], nv) || !IndexIn(vertices[1], nv) || !IndexIn(vertices[2], nv))
         AfxThrowInvalidArgException();
     AddTriangleOnVertices(i, vertices, i);

@@ -945,17 +945,32 @@ void CTrirep::SetOwnerAndTrimUnusedTail()
 
 void CTrirep::TrimTail(bool setOwner)
 {
+    // The highest corners per slice of the triangles (each slice sets the
+    // owner of its own triangles).
+    const size_t n = size_t(GetTriangleCount());
+    std::vector<std::pair<int, int>> highest(SliceCount(n), {0, 0});
+    if (n > 0) {
+        CObject* const* slots = m_pTriangles->GetData();
+        ForSlices(n, [&](size_t slice, size_t from, size_t to) {
+            int v = 0, nn = 0;
+            for (size_t i = from; i < to; ++i) {
+                if (auto* t = static_cast<CTripel*>(slots[i])) {
+                    for (int c = 0; c < 3; ++c) {
+                        v = std::max(v, t->m_VertexCorners[c] + 1);
+                        nn = std::max(nn, t->m_NormalCorners[c] + 1);
+                    }
+                    if (setOwner)
+                        t->m_pOwner = this;
+                }
+            }
+            highest[slice] = {v, nn};
+        });
+    }
     int vertices = 0;
     int normals = 0;
-    for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
-        if (CTripel* t = m_pTriangles->GetAt(i)) {
-            for (int c = 0; c < 3; ++c) {
-                vertices = std::max(vertices, t->m_VertexCorners[c] + 1);
-                normals = std::max(normals, t->m_NormalCorners[c] + 1);
-            }
-            if (setOwner)
-                t->m_pOwner = this;
-        }
+    for (const auto& [v, nn] : highest) {
+        vertices = std::max(vertices, v);
+        normals = std::max(normals, nn);
     }
     if (m_pVertices && m_pVertices->GetSize() > vertices) {
         m_pVertices->SetSize(vertices);
@@ -1068,12 +1083,18 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
         return c;
     };
     ScratchVector<char> marked(size_t(n), 0);
-    int top = 0;
-    for (int i = 0; i < n; ++i) {
-        const Corners c = table.CornersOf(size_t(i));
-        top = std::max({top, c[0] + 1, c[1] + 1, c[2] + 1});
-        marked[size_t(i)] = char(degenerate(i));
-    }
+    // The highest corner per slice (each slice marks its own triangles).
+    std::vector<int> tops(SliceCount(size_t(n)), 0);
+    ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
+        int highest = 0;
+        for (size_t i = from; i < to; ++i) {
+            const Corners c = table.CornersOf(i);
+            highest = std::max({highest, c[0] + 1, c[1] + 1, c[2] + 1});
+            marked[i] = char(degenerate(int(i)));
+        }
+        tops[slice] = highest;
+    });
+    const int top = *std::max_element(tops.begin(), tops.end());
     // An empty slot's corners are all -1: it lies in no bucket.
     ScratchVector<int> start;
     ScratchVector<int> order;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -128,6 +129,11 @@ public:
         start.resize(size_t(top) + 1);
         m_start.swap(start);
         m_top = top;
+        // The bits that an entry takes: the greater end (below top) above
+        // the 32 bits of the edge number.
+        m_entryBits = 32;
+        while (m_entryBits < 64 && (uint64_t(1) << (m_entryBits - 32)) < uint64_t(top))
+            ++m_entryBits;
         return true;
     }
 
@@ -205,21 +211,94 @@ private:
         }
     }
 
-    // A bucket holds a vertex's few edges: insertion sort, unless it is
-    // long (the apex of a fan, the spine of a book).
-    static void SortBucket(uint64_t* first, uint64_t* last)
+    // Sorts [first, last) by insertion while that moves at most `moves`
+    // entries; answers whether it got through. A long bucket is mostly
+    // nearly sorted (the entries come in triangle order, and a fan's
+    // triangles go round its apex), and then no sort is faster.
+    static bool InsertionSortWithin(uint64_t* first, uint64_t* last, size_t moves)
     {
-        constexpr ptrdiff_t kShortBucket = 32;
-        if (last - first > kShortBucket) {
-            std::sort(first, last);
-            return;
-        }
         for (uint64_t* p = first + 1; p < last; ++p) {
             const uint64_t x = *p;
             uint64_t* q = p;
-            for (; q > first && q[-1] > x; --q)
+            for (; q > first && q[-1] > x; --q) {
+                if (moves-- == 0) {
+                    *q = x; // the entries stay a permutation
+                    return false;
+                }
                 *q = q[-1];
+            }
             *q = x;
+        }
+        return true;
+    }
+
+    // A bucket holds a vertex's few edges: insertion sort. A long one (the
+    // apex of a fan, the spine of a book) is sorted by insertion while that
+    // moves few entries, else by radix in place: a comparison sort of the
+    // 10^5 edges at a fan's apex took longer than pairing all other edges.
+    // Every entry is distinct (its edge number is), so any sort by value
+    // gives the same order.
+    static void SortBucket(uint64_t* first, uint64_t* last, int highBit)
+    {
+        constexpr ptrdiff_t kShortBucket = 32;
+        constexpr size_t kMovesPerEntry = 4;
+        if (last - first > kShortBucket) {
+            if (!InsertionSortWithin(first, last, kMovesPerEntry * size_t(last - first)))
+                RadixSortEntries(first, last, highBit);
+            return;
+        }
+        InsertionSortWithin(first, last, SIZE_MAX);
+    }
+
+    // Sorts [first, last), whose values agree from bit highBit up, by value:
+    // most significant digit first, each entry swapped into the bucket of
+    // its digit (no second array); short ranges by comparison.
+    static void RadixSortEntries(uint64_t* first, uint64_t* last, int highBit)
+    {
+        constexpr int kDigitBits = 8;
+        constexpr ptrdiff_t kShortRange = 64;
+        // A digit gives a range about this many entries per bucket at least.
+        constexpr int kEntriesPerBucketBits = 3;
+        if (last - first <= kShortRange || highBit <= 0) {
+            std::sort(first, last);
+            return;
+        }
+        int rangeBits = 0;
+        while ((ptrdiff_t(1) << (rangeBits + 1)) <= last - first)
+            ++rangeBits;
+        const int bits = std::min({kDigitBits, highBit, std::max(1, rangeBits - kEntriesPerBucketBits)});
+        const int shift = highBit - bits;
+        const size_t buckets = size_t(1) << bits;
+        const auto digit = [shift, buckets](uint64_t e) { return size_t(e >> shift) & (buckets - 1); };
+        std::array<ptrdiff_t, (size_t(1) << kDigitBits) + 1> start;
+        std::fill(start.begin(), start.begin() + ptrdiff_t(buckets) + 1, 0);
+        for (const uint64_t* e = first; e != last; ++e)
+            ++start[digit(*e) + 1];
+        for (size_t b = 1; b <= buckets; ++b)
+            start[b] += start[b - 1];
+        for (size_t b = 0; b < buckets; ++b) {
+            if (start[b + 1] - start[b] == last - first) {
+                // One digit for all: on to the next without moving any.
+                RadixSortEntries(first, last, shift);
+                return;
+            }
+        }
+        std::array<ptrdiff_t, size_t(1) << kDigitBits> next;
+        std::copy(start.begin(), start.begin() + ptrdiff_t(buckets), next.begin());
+        for (size_t b = 0; b < buckets; ++b) {
+            while (next[b] < start[b + 1]) {
+                uint64_t e = first[next[b]];
+                size_t d = digit(e);
+                while (d != b) {
+                    std::swap(e, first[next[d]++]);
+                    d = digit(e);
+                }
+                first[next[b]++] = e;
+            }
+        }
+        for (size_t b = 0; b < buckets; ++b) {
+            if (start[b + 1] - start[b] > 1)
+                RadixSortEntries(first + start[b], first + start[b + 1], shift);
         }
     }
 
@@ -248,7 +327,7 @@ private:
         for (int v = 0; v < buckets; ++v) {
             const size_t first = size_t(start[v]) - base;
             const size_t last = size_t(start[v + 1]) - base;
-            SortBucket(entries + first, entries + last);
+            SortBucket(entries + first, entries + last, m_entryBits);
             for (size_t a = first; a < last; ++a) {
                 if (a + kLinkAhead < count)
                     __builtin_prefetch(&m_slots[EdgeNumber(entries[a + kLinkAhead]) / 3]);
@@ -274,6 +353,7 @@ private:
     CObject* const* m_slots;
     int m_n;
     int m_top = 0;
+    int m_entryBits = 64; // the entries' values lie below 2^m_entryBits
     ScratchVector<int> m_start; // the counts of Applies
 };
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -57,4 +61,49 @@ TEST(ThreadSlices, AnExceptionIsRethrownAfterAllSlicesEnd)
                            }),
                  std::runtime_error);
     EXPECT_EQ(ran.load(), 8);
+}
+
+// The helpers stay for the next call: many runs are served by the few
+// threads that the first ones started (a thread of its own per slice and
+// call would take a new system thread id each time), and each still covers
+// every item once.
+TEST(ThreadSlices, HelpersAreKeptBetweenCalls)
+{
+    std::mutex mutex;
+    std::set<pid_t> helpers;
+    for (int k = 0; k < 200; ++k) {
+        std::vector<std::atomic<int>> covered(4096);
+        RunSlices(covered.size(), 8, 8, [&](size_t s, size_t begin, size_t end) {
+            if (s > 0) {
+                std::lock_guard<std::mutex> lock(mutex);
+                helpers.insert(gettid());
+            }
+            for (size_t i = begin; i < end; ++i)
+                ++covered[i];
+        });
+        for (const auto& c : covered)
+            ASSERT_EQ(c.load(), 1);
+    }
+    EXPECT_LE(helpers.size(), thread_slices_detail::HelperPool::kMostThreads);
+}
+
+// Slices that run slices themselves (and wait for them) end, from many
+// callers at once: a caller waits only for helpers that run its own work.
+TEST(ThreadSlices, NestedAndConcurrentCallsEnd)
+{
+    std::atomic<size_t> items{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; ++c) {
+        callers.emplace_back([&items] {
+            for (int k = 0; k < 20; ++k) {
+                RunSlices(6, 6, 6, [&](size_t, size_t begin, size_t end) {
+                    for (size_t i = begin; i < end; ++i)
+                        RunSlices(100, 5, 5, [&](size_t, size_t b, size_t e) { items += e - b; });
+                });
+            }
+        });
+    }
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(items.load(), size_t(4 * 20 * 6 * 100));
 }

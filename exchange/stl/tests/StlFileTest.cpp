@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -486,6 +487,36 @@ TEST_F(StlFileTest, SharedCornersCleanAsOneVertexPerCorner)
             ExpectSameMesh(*mesh, *files.OneVertexPerCorner(intoMesh));
             EXPECT_FALSE(mesh->HasFlags(MESH_READ_VERTICES_MERGED | MESH_NORMALS_MERGED));
         }
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A binary file of many blocks of records (more than the reader holds at
+// once between finding the corners and making the triangles), in a
+// shuffled order: the cleaned mesh is the one that a vertex per corner
+// gives, facet by facet.
+TEST_F(StlFileTest, ManyBlocksOfSharedCornersCleanAsOneVertexPerCorner)
+{
+    constexpr int kSide = 120; // 2 x 120 x 120 facets of a wavy grid
+    std::vector<std::array<float, 12>> facets;
+    const auto height = [](int i, int j) { return float(std::sin(0.3 * i) * std::cos(0.2 * j)); };
+    for (int i = 0; i < kSide; ++i) {
+        for (int j = 0; j < kSide; ++j) {
+            const float x0 = float(i), x1 = float(i + 1), y0 = float(j), y1 = float(j + 1);
+            facets.push_back({0, 0, 1, x0, y0, height(i, j), x1, y0, height(i + 1, j), x1, y1, height(i + 1, j + 1)});
+            facets.push_back({0, 0, 1, x0, y0, height(i, j), x1, y1, height(i + 1, j + 1), x0, y1, height(i, j + 1)});
+        }
+    }
+    std::shuffle(facets.begin(), facets.end(), std::mt19937(3));
+    const SharedCornerFiles files(facets);
+    for (const bool intoMesh : {false, true}) {
+        SCOPED_TRACE(intoMesh ? "ImportMesh" : "Import");
+        CSTLFile file(Write("blocks.stl", files.binary).c_str(), 0);
+        const ImportedMesh imported(file, intoMesh);
+        ASSERT_NE(imported.mesh, nullptr);
+        EXPECT_EQ(file.GetFacetsRead(), int(facets.size()));
+        ASSERT_EQ(imported.mesh->GetTriangleCount(), int(facets.size()));
+        ExpectSameMesh(*imported.mesh, *files.OneVertexPerCorner(intoMesh));
     }
     EXPECT_TRUE(Messages().empty());
 }

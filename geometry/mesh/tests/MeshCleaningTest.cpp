@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace mesh_test;
@@ -273,6 +275,83 @@ TEST(MeshCleaningTest, ThreeFacetsOnOneEdge)
     EXPECT_EQ(Tri(mesh, 0).m_EdgeMarks[2], 0); // flat across the linked pair
     EXPECT_EQ(mesh.CountOpenEdges(), 7);
     ExpectSymmetricNeighbours(mesh, false);
+}
+
+namespace {
+
+// The links of a mesh against the rule, found the slow way: the triangles
+// holding an edge, in increasing index, link from the outside in (the
+// first to the last, the second to the one before it, ...), the middle one
+// of an odd count staying open.
+void ExpectEdgesLinkedFromTheOutsideIn(const CTrirep& mesh)
+{
+    std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> holders; // edge -> (triangle, slot)
+    for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
+        const int* c = Tri(mesh, i).m_VertexCorners;
+        for (int e = 0; e < 3; ++e) {
+            const int a = c[(e + 1) % 3], b = c[(e + 2) % 3];
+            holders[{std::min(a, b), std::max(a, b)}].push_back({i, e});
+        }
+    }
+    for (const auto& [edge, pages] : holders) {
+        const size_t k = pages.size();
+        for (size_t p = 0; p < k; ++p) {
+            SCOPED_TRACE(testing::Message() << "edge " << edge.first << "-" << edge.second << " page " << p << " of "
+                                            << k);
+            const int expected = 2 * p + 1 == k ? -1 : pages[k - 1 - p].first;
+            ASSERT_EQ(Tri(mesh, pages[p].first).m_Neighbours[pages[p].second], expected);
+        }
+    }
+}
+
+// A book of `pages` facets on the edge (0,0,0)-(0,0,1), and a closed cone
+// of `rim` facets round an apex and as many round the base's centre: both
+// put thousands of edges on one vertex.
+std::vector<Facet> BookAndConeFacets(int pages, int rim)
+{
+    std::vector<Facet> facets;
+    const CVertex a(0, 0, 0), b(0, 0, 1);
+    for (int k = 0; k < pages; ++k) {
+        const double angle = 2.0 * PI * k / pages;
+        const CVertex p(std::cos(angle), std::sin(angle), 0.5);
+        facets.push_back(k % 2 ? Facet{a, b, p, {}} : Facet{b, p, a, {}});
+    }
+    const CVertex apex(10, 0, 2), centre(10, 0, 0);
+    const auto at = [rim](int k) {
+        const double angle = 2.0 * PI * (k % rim) / rim;
+        return CVertex(10 + std::cos(angle), std::sin(angle), 0);
+    };
+    for (int k = 0; k < rim; ++k) {
+        facets.push_back({apex, at(k), at(k + 1), {}});
+        facets.push_back({centre, at(k + 1), at(k), {}});
+    }
+    return facets;
+}
+
+} // namespace
+
+// Edges of many triangles at one vertex (a fan's apex, a book's spine),
+// their triangles in the file's order, reversed and shuffled: the pairing
+// sorts a vertex's long list of edges (nearly sorted, reversed or all
+// over) and must link them as it links a vertex's few.
+TEST(MeshCleaningTest, LongEdgeListsOfOneVertexLinkByTheRule)
+{
+    constexpr int kPages = 2001, kRim = 6000;
+    std::vector<Facet> facets = BookAndConeFacets(kPages, kRim);
+    for (const char* order : {"file", "reversed", "shuffled"}) {
+        SCOPED_TRACE(order);
+        if (std::string(order) == "reversed")
+            std::reverse(facets.begin(), facets.end());
+        if (std::string(order) == "shuffled")
+            std::shuffle(facets.begin(), facets.end(), std::mt19937(5));
+        CTrirep mesh = Soup(facets);
+        mesh.CleanReadStlFile();
+        ASSERT_EQ(mesh.GetTriangleCount(), kPages + 2 * kRim);
+        // The book's free edges and its middle page's spine stay open.
+        EXPECT_EQ(mesh.CountOpenEdges(), 2 * kPages + 1);
+        ExpectSymmetricNeighbours(mesh, false);
+        ExpectEdgesLinkedFromTheOutsideIn(mesh);
+    }
 }
 
 namespace {
