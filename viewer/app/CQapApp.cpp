@@ -67,7 +67,20 @@ double SecondsSinceProcessStart()
 }
 } // namespace
 
+namespace {
+std::string& LauncherFolder()
+{
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
 CQapApp::CQapApp() : brontal::CShellApp("qap", "Qap", IDS_SUPPORT_MESSAGE) {}
+
+void CQapApp::SetLauncherFolder(const std::string& folder)
+{
+    LauncherFolder() = folder;
+}
 
 CMainFrame* CQapApp::GetMainFrame() const
 {
@@ -85,7 +98,10 @@ bool CQapApp::InitInstance()
 {
     InstallServices();
 
-    // 1. The profile under "Kavul", named after the program file.
+    // 1. The profile under "Kavul", named after the program file; the
+    // program folder is the launcher's when a launcher started the program.
+    if (GetProgramDir().empty())
+        SetProgramDir(LauncherFolder());
     OpenProfile();
 
     // 2. and 3. The command line and the splash.
