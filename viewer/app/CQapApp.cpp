@@ -6,6 +6,7 @@
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapDocManager.h"
 #include "viewer/app/CQapDocument.h"
+#include "viewer/app/LaunchEnvironment.h"
 #include "viewer/model/CQapDoc.h"
 #include "viewer/model/ViewerUnits.h"
 
@@ -19,6 +20,7 @@
 
 #include <wx/docview.h>
 #include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 
 #include <GL/gl.h>
@@ -99,9 +101,9 @@ bool CQapApp::InitInstance()
     InstallServices();
 
     // 1. The profile under "Kavul", named after the program file; the
-    // program folder is the launcher's when a launcher started the program.
+    // program folder is the launcher's (LaunchEnvironment.h).
     if (GetProgramDir().empty())
-        SetProgramDir(LauncherFolder());
+        SetProgramDir(ProgramFolder(LauncherFolder(), wxStandardPaths::Get().GetExecutablePath().utf8_string()));
     OpenProfile();
 
     // 2. and 3. The command line and the splash.

@@ -38,6 +38,24 @@ inline constexpr const char* kProgramSubfolder = "program";
 // as its program folder and removes the entry.
 inline constexpr const char* kLauncherFolderVariable = "QAP_LAUNCHER_FOLDER";
 
+// The program folder (language packs, the rest of the installation): the
+// launcher's folder when a launcher named one; else the folder of the
+// program file (its full path), or the folder above it when the file lies
+// in the program sub-folder (the program file started directly).
+inline std::string ProgramFolder(const std::string& launcherFolder, const std::string& programFile)
+{
+    if (!launcherFolder.empty())
+        return launcherFolder;
+    const size_t slash = programFile.find_last_of('/');
+    if (slash == std::string::npos)
+        return std::string();
+    const std::string folder = programFile.substr(0, slash);
+    const size_t above = folder.find_last_of('/');
+    if (above != std::string::npos && folder.compare(above + 1, std::string::npos, kProgramSubfolder) == 0)
+        return folder.substr(0, above);
+    return folder;
+}
+
 // The environment entry that carries the old tunables across the restart.
 inline constexpr const char* kRestartTunablesVariable = "QAP_USER_GLIBC_TUNABLES";
 // Marks "no tunables were set" in that entry.

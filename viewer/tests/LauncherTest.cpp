@@ -128,3 +128,25 @@ TEST(QapLaunchEnvironment, TheStartedProgramGivesTheUserHisTunablesBack)
     EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.check=3");
     unsetenv("GLIBC_TUNABLES");
 }
+
+TEST(QapLaunchEnvironment, TheProgramFolderIsTheLaunchersOrTheInstallationAboveTheProgramFile)
+{
+    const struct {
+        const char* launcher;
+        const char* programFile;
+        const char* folder;
+    } cases[] = {
+        {"/opt/qap", "/opt/qap/program/qap", "/opt/qap"},
+        {"/somewhere/else", "/opt/qap/program/qap", "/somewhere/else"},
+        // Started directly: the installation above the program sub-folder.
+        {"", "/opt/qap/program/qap", "/opt/qap"},
+        {"", "/opt/qap/qap", "/opt/qap"},
+        {"", "/opt/programs/qap", "/opt/programs"},
+        {"", "/program/qap", ""},
+        {"", "qap", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.programFile);
+        EXPECT_EQ(ProgramFolder(c.launcher, c.programFile), c.folder);
+    }
+}
