@@ -90,18 +90,4 @@ void SaveUnits(CProfile& profile)
     profile.WriteProfileInt(kSettingsSectionName, kUnitsEntry, g_nUnits);
 }
 
-bool HugePagesOnlyOnRequest(const std::string& kernelSetting)
-{
-    return kernelSetting.find("[madvise]") != std::string::npos;
-}
-
-std::string TunablesWithHugePages(const char* userTunables)
-{
-    constexpr const char* kName = "glibc.malloc.hugetlb";
-    const std::string user = userTunables ? userTunables : "";
-    if (user.find(kName) != std::string::npos)
-        return std::string();
-    return (user.empty() ? std::string() : user + ":") + kName + "=1";
-}
-
 } // namespace qap

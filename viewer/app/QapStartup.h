@@ -4,6 +4,7 @@
 #pragma once
 
 #include "appshell/FontSettings.h"
+#include "viewer/app/LaunchEnvironment.h"
 
 #include "platform/CDC.h"
 #include "platform/CString.h"
@@ -55,30 +56,5 @@ void LoadFontFromProfile(const char* section, LOGFONT& font, CProfile& profile =
 void LoadUnits(CProfile& profile = AfxGetProfile());
 void SaveUnits(CProfile& profile = AfxGetProfile());
 CString UnitName(int units);
-
-// ---- huge pages for the memory of large meshes ----
-// A mesh of a million facets takes hundreds of megabytes of fresh memory
-// in the program and in the OpenGL driver (its copies of the vertex
-// buffers and the first draw). Where the kernel gives transparent huge
-// pages only to memory that asks for them ("madvise", a common default),
-// each 4 KiB page of it costs a page fault; glibc's malloc asks for huge
-// pages when its tunable "glibc.malloc.hugetlb" is 1, and tunables are
-// read when a process starts. The viewer therefore starts itself once more
-// with the tunable added, and gives the environment back its old value, so
-// that programs it starts see the user's own.
-
-// The environment entry that carries the old tunables across the restart.
-inline constexpr const char* kRestartTunablesVariable = "QAP_USER_GLIBC_TUNABLES";
-// Marks "no tunables were set" in that entry.
-inline constexpr const char* kNoTunables = "-";
-
-// Whether the kernel's setting (the text of
-// /sys/kernel/mm/transparent_hugepage/enabled, the chosen mode in brackets)
-// gives huge pages only on request.
-bool HugePagesOnlyOnRequest(const std::string& kernelSetting);
-// The tunables with malloc's huge pages added to those the user set (null or
-// empty: none); empty when the user's already choose for malloc's huge
-// pages (their choice holds).
-std::string TunablesWithHugePages(const char* userTunables);
 
 } // namespace qap

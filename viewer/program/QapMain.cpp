@@ -1,45 +1,26 @@
-// Entry point of the viewer.
+// Entry point of the viewer's program file (started by the launcher,
+// QapLauncher.cpp, or directly).
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
 #include "platform/HeapSettings.h"
 #include "viewer/app/CQapApp.h"
-#include "viewer/app/QapStartup.h"
+#include "viewer/app/LaunchEnvironment.h"
 
 wxIMPLEMENT_APP_NO_MAIN(qap::CQapApp);
 
 namespace {
 
 // Starts the program again with malloc's huge pages on, where the kernel
-// gives them only on request (see QapStartup.h); returns when it does not
-// (or cannot) restart. After the restart the environment gets its old
-// tunables back.
+// gives them only on request (see LaunchEnvironment.h) and the launcher did
+// not already; returns when it does not (or cannot) restart. After the
+// restart (or the launcher's start) the environment gets its old tunables
+// back.
 void RestartWithHugePages(char** argv)
 {
-    if (const char* before = std::getenv(qap::kRestartTunablesVariable)) {
-        const std::string user = before;
-        if (user == qap::kNoTunables)
-            unsetenv("GLIBC_TUNABLES");
-        else
-            setenv("GLIBC_TUNABLES", user.c_str(), 1);
-        unsetenv(qap::kRestartTunablesVariable);
-        return;
-    }
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    const std::string text((std::istreambuf_iterator<char>(setting)), std::istreambuf_iterator<char>());
-    if (!qap::HugePagesOnlyOnRequest(text))
-        return;
-    const char* user = std::getenv("GLIBC_TUNABLES");
-    const std::string tunables = qap::TunablesWithHugePages(user);
-    if (tunables.empty())
-        return;
-    const std::string before = user ? user : qap::kNoTunables;
-    if (setenv(qap::kRestartTunablesVariable, before.c_str(), 1) != 0 ||
-        setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0)
+    if (qap::RestoreUserTunables() || !qap::AddHugePageTunables())
         return;
     // The program's own file under its own name (the process is named
     // after the file it starts from).
@@ -48,11 +29,17 @@ void RestartWithHugePages(char** argv)
     if (!error)
         execv(self.c_str(), argv);
     // Not restarted: go on as before.
-    if (user)
-        setenv("GLIBC_TUNABLES", user, 1);
-    else
-        unsetenv("GLIBC_TUNABLES");
-    unsetenv(qap::kRestartTunablesVariable);
+    qap::RestoreUserTunables();
+}
+
+// The launcher's folder, taken out of the environment (programs that the
+// viewer starts do not inherit it).
+std::string TakeLauncherFolder()
+{
+    const char* folder = std::getenv(qap::kLauncherFolderVariable);
+    std::string result = folder ? folder : "";
+    unsetenv(qap::kLauncherFolderVariable);
+    return result;
 }
 
 } // namespace
@@ -60,6 +47,7 @@ void RestartWithHugePages(char** argv)
 int main(int argc, char** argv)
 {
     RestartWithHugePages(argv);
+    qap::CQapApp::SetLauncherFolder(TakeLauncherFolder());
     KeepLargeBlocksOnHeap();
     // As the design program: on a Wayland desktop the program runs through
     // its X11 compatibility server unless the user chose a back end himself
