@@ -971,10 +971,9 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         ForArraySlices(slices, slices, [&](size_t slice, size_t, size_t) {
             SFlatSlice& part = parts[slice];
             const size_t first = sliceStarts[slice], last = sliceStarts[slice + 1];
-            // The latest vertex of each position the slice uses: the
-            // positions are numbered in the order the drawing first uses
-            // them, so a slice's lie close together, and only their range
-            // is kept (not one entry for every position of the mesh).
+            // The latest vertex of each position, kept only for the range
+            // of positions the slice uses (the slices of a mesh grouped by
+            // facing directions may each use most of them).
             int lowest = vertexCount, highest = -1;
             for (size_t t = first; t < last; ++t)
                 for (const int vertex : drawn[t].vertex) {
