@@ -12,6 +12,7 @@
 #include "geometry/surfaces/CSurface.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
+#include "platform/ThreadSlices.h"
 
 #include <algorithm>
 #include <memory>
@@ -649,6 +650,10 @@ void CTrirep::Compact()
 
 namespace {
 
+// Meshes of at least this many triangles (points) are boxed on several
+// threads.
+constexpr size_t kLeastBoxSliceItems = size_t(1) << 16;
+
 // Calls f for every triangle of the mesh (null slots skipped).
 template <class F>
 void ForEachTriangle(const std::unique_ptr<CTripelArray>& triangles, F f)
@@ -817,22 +822,37 @@ void CTrirep::UpdateBoundingBox()
     // The corners used are marked first and the marked points boxed in the
     // array's order: the triangles are read in turn, and a mesh whose
     // triangles visit its points in a random order (a shuffled STL file)
-    // costs no cache miss per corner.
+    // costs no cache miss per corner. A large mesh is worked in slices on
+    // several threads (a mark is the same whichever slice sets it, and the
+    // slices' boxes are joined).
     const int count = GetVertexCount();
+    const size_t triangleCount = m_pTriangles ? size_t(m_pTriangles->GetSize()) : 0;
     std::vector<unsigned char> used(size_t(count), 0);
-    ForEachTriangle(m_pTriangles, [&used, count](CTripel& t) {
-        if (!t.m_Active)
-            return;
-        for (int c : t.m_VertexCorners)
-            if (!IndexIn(c, count))
-                return;
-        for (int c : t.m_VertexCorners)
-            used[size_t(c)] = 1;
+    auto slicesOf = [](size_t n) { return std::clamp<size_t>(n / kLeastBoxSliceItems, 1, 4 * HardwareThreads()); };
+    RunSlices(triangleCount, slicesOf(triangleCount), HardwareThreads(), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const CTripel* t = m_pTriangles->GetAt(INT_PTR(i));
+            if (!t || !t->m_Active)
+                continue;
+            if (!std::all_of(std::begin(t->m_VertexCorners), std::end(t->m_VertexCorners),
+                             [count](int c) { return IndexIn(c, count); }))
+                continue;
+            for (int c : t->m_VertexCorners)
+                std::atomic_ref<unsigned char>(used[size_t(c)]).store(1, std::memory_order_relaxed);
+        }
     });
     const CVertex* points = count > 0 ? m_pVertices->GetData() : nullptr;
-    for (int i = 0; i < count; ++i)
-        if (used[size_t(i)])
-            m_Box.Extend(points[i]);
+    const size_t pointSlices = slicesOf(size_t(count));
+    std::vector<CBox3D> boxes(pointSlices);
+    RunSlices(size_t(count), pointSlices, HardwareThreads(), [&](size_t slice, size_t begin, size_t end) {
+        CBox3D box;
+        for (size_t i = begin; i < end; ++i)
+            if (used[i])
+                box.Extend(points[i]);
+        boxes[slice] = box;
+    });
+    for (const CBox3D& box : boxes)
+        m_Box.Union(box);
     SetFlags(MESH_BOX_VALID);
 }
 

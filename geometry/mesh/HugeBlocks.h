@@ -371,6 +371,18 @@ public:
         Session& operator=(const Session&) = delete;
     };
 
+    // Unmaps the blocks kept for reuse now, while sessions stay open: a
+    // pass that took what it needed of them leaves the rest to the system
+    // before work that allocates its memory elsewhere.
+    static void ReleaseKept() noexcept
+    {
+        State& s = Get();
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        for (const Block& block : s.idle)
+            munmap(block.start, block.size);
+        s.idle.clear();
+    }
+
     // The bytes of the blocks kept for reuse.
     static size_t KeptBytes()
     {

@@ -12,6 +12,7 @@
 #include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CommonHelpers.h"
+#include "geometry/mesh/HugeBlocks.h"
 #include "geometry/primitives/CPlane.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/MessageBox.h"
@@ -250,6 +251,10 @@ void CQapDoc::ImportCadFile(int type, const CString& path)
     const SFileFormat* format = FindFileFormat(type);
     if (format && !format->read)
         format = nullptr; // a file kind that is not imported
+    // The scratch blocks that the reader gives back stay mapped until the
+    // end of the import, for the arrays that its first frame builds (fresh
+    // memory costs the system zeroing every page of it).
+    const ScratchBlocks::Session scratch;
     const auto readStart = std::chrono::steady_clock::now();
     std::unique_ptr<CGroupList> group = ReadCadFile(type, path);
     m_dLastReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();

@@ -962,18 +962,34 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         const size_t slices = sliceStarts.size() - 1;
         struct SFlatSlice {
             ScratchVector<float> vertices;
-            ScratchVector<uint32_t> indices;
             size_t firstVertex = 0;
         };
         std::vector<SFlatSlice> parts(slices);
+        // Each slice writes its indices where they end up, numbered from its
+        // own first vertex; the place of that vertex is added below.
+        arrays.indices.resize(triangleCount * 3);
         ForArraySlices(slices, slices, [&](size_t slice, size_t, size_t) {
             SFlatSlice& part = parts[slice];
             const size_t first = sliceStarts[slice], last = sliceStarts[slice + 1];
-            ScratchVector<uint32_t> latest(size_t(vertexCount), kNone);
+            // The latest vertex of each position, kept only for the range
+            // of positions the slice uses (the slices of a mesh grouped by
+            // facing directions may each use most of them).
+            int lowest = vertexCount, highest = -1;
+            for (size_t t = first; t < last; ++t)
+                for (const int vertex : drawn[t].vertex) {
+                    lowest = std::min(lowest, vertex);
+                    highest = std::max(highest, vertex);
+                }
+            if (highest < lowest)
+                return;
+            ScratchVector<uint32_t> latestOfRange(size_t(highest - lowest) + 1, kNone);
+            auto latest = [&latestOfRange, lowest](int vertex) -> uint32_t& {
+                return latestOfRange[size_t(vertex - lowest)];
+            };
+            uint32_t* out = arrays.indices.data() + first * 3;
             CFetchCache cache;
             size_t nextRun = size_t(std::lower_bound(runStarts.begin(), runStarts.end(), first) - runStarts.begin());
             part.vertices.reserve((last - first) * SShadedMeshArrays::kFloatsPerVertex * 5 / 4);
-            part.indices.reserve((last - first) * 3);
             for (size_t t = first; t < last; ++t) {
                 if (n && t + kPrefetchAhead < last)
                     __builtin_prefetch(&n[std::max(drawn[t + kPrefetchAhead].corner[2], 0)]);
@@ -985,15 +1001,15 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
                 const int (&vertex)[3] = drawn[t].vertex;
                 const int (&corner)[3] = drawn[t].corner;
                 int lastCorner = 2;
-                if (cache.Holds(latest[size_t(vertex[2])])) {
-                    if (!cache.Holds(latest[size_t(vertex[0])]))
+                if (cache.Holds(latest(vertex[2]))) {
+                    if (!cache.Holds(latest(vertex[0])))
                         lastCorner = 0;
-                    else if (!cache.Holds(latest[size_t(vertex[1])]))
+                    else if (!cache.Holds(latest(vertex[1])))
                         lastCorner = 1;
                 }
                 for (int step = 1; step <= 3; ++step) {
                     const int k = (lastCorner + step) % 3;
-                    uint32_t& at = latest[size_t(vertex[k])];
+                    uint32_t& at = latest(vertex[k]);
                     if (k == lastCorner || at == kNone) {
                         at = uint32_t(part.vertices.size() / SShadedMeshArrays::kFloatsPerVertex);
                         const CVertex& p = v[vertex[k]];
@@ -1002,7 +1018,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
                                                                    float(q.y), float(q.z)});
                     }
                     cache.Fetch(at);
-                    part.indices.push_back(at);
+                    *out++ = at;
                 }
             }
         });
@@ -1021,7 +1037,6 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
             arrays.vertices.resize(floatTotal);
             target = arrays.vertices.data();
         }
-        arrays.indices.resize(triangleCount * 3);
         ForArraySlices(slices, slices, [&](size_t slice, size_t, size_t) {
             const SFlatSlice& part = parts[slice];
             float* out = target + part.firstVertex * SShadedMeshArrays::kFloatsPerVertex;
@@ -1033,9 +1048,11 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
                  gap += SShadedMeshArrays::kFloatsPerVertex)
                 std::copy(out, out + SShadedMeshArrays::kFloatsPerVertex, gap);
             const uint32_t offset = uint32_t(part.firstVertex);
-            std::transform(part.indices.begin(), part.indices.end(),
-                           arrays.indices.begin() + std::ptrdiff_t(sliceStarts[slice] * 3),
-                           [offset](uint32_t i) { return i + offset; });
+            if (offset != 0)
+                for (auto i = arrays.indices.begin() + std::ptrdiff_t(sliceStarts[slice] * 3),
+                          e = arrays.indices.begin() + std::ptrdiff_t(sliceStarts[slice + 1] * 3);
+                     i != e; ++i)
+                    *i += offset;
         });
         setBox();
         return arrays;

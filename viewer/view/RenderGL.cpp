@@ -204,6 +204,9 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
             ScratchBlocks::ReleaseBeyond(buffers.indices.data(), buffers.indices.size() * sizeof(uint32_t));
         }
     }
+    // Scratch blocks that an import kept for this build (its reader's) and
+    // the build's own go back to the system before the mesh is drawn.
+    ScratchBlocks::ReleaseKept();
     if (glGetError() != GL_NO_ERROR || buffers.vertexBuffer == 0
         || (buffers.indexBuffer == 0 && buffers.indices.empty())) {
         glDeleteBuffers(1, &buffers.vertexBuffer);

@@ -47,6 +47,14 @@ TEST(HugeBlocksTest, SessionsKeepGivenBackBlocksForTheNextThatFits)
         EXPECT_EQ(big, first);
         ScratchBlocks::Give(again, HUGE_BLOCK_SIZE);
         ScratchBlocks::Give(big, kBig);
+        // The kept blocks can be given to the system while the session
+        // lasts; blocks given back after that are kept again.
+        ScratchBlocks::ReleaseKept();
+        EXPECT_EQ(ScratchBlocks::KeptBytes(), 0u);
+        void* later = ScratchBlocks::Take(HUGE_BLOCK_SIZE);
+        std::memset(later, 2, HUGE_BLOCK_SIZE);
+        ScratchBlocks::Give(later, HUGE_BLOCK_SIZE);
+        EXPECT_EQ(ScratchBlocks::KeptBytes(), HUGE_BLOCK_SIZE);
     }
     EXPECT_EQ(ScratchBlocks::KeptBytes(), 0u);
 }

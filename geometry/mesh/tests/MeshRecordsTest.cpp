@@ -278,6 +278,49 @@ TEST(MeshRecordsTest, FacetCountAndBoxOfActiveTriangles)
     EXPECT_TRUE(mesh.GetBoundingBox().IsEmpty());
 }
 
+// A mesh large enough to be boxed in slices on several threads: the box
+// holds the points of its active triangles wherever they lie in the arrays,
+// and no point that only an inactive or a broken triangle uses, or none.
+TEST(MeshRecordsTest, BoxOfALargeMeshHoldsOnlyThePointsOfItsActiveTriangles)
+{
+    constexpr int kSide = 400, kGridPoints = kSide * kSide;
+    constexpr int kTriangles = 2 * (kSide - 1) * (kSide - 1); // 318402
+    // Far points: one used by no triangle, one only by an inactive triangle,
+    // one only by a triangle with a corner out of range; then a high and a
+    // low point used by triangles near the end and in the middle.
+    enum { kUnused = kGridPoints, kInactiveOnly, kBrokenOnly, kHigh, kLow, kPoints };
+    CTriParams params;
+    CTrirep mesh(params, kTriangles, 0, kPoints, 0);
+    for (int i = 0; i < kGridPoints; ++i)
+        mesh.SetVertex(i, CVertex(i % kSide, i / kSide, 0));
+    mesh.SetVertex(kUnused, CVertex(-1e6, 0, 0));
+    mesh.SetVertex(kInactiveOnly, CVertex(0, 1e6, 0));
+    mesh.SetVertex(kBrokenOnly, CVertex(0, 0, 1e6));
+    mesh.SetVertex(kHigh, CVertex(3, 3, 50));
+    mesh.SetVertex(kLow, CVertex(-5, 3, -70));
+    auto put = [&mesh](int t, int a, int b, int c, bool active) {
+        auto tri = std::make_unique<CTripel>();
+        tri->m_VertexCorners[0] = a;
+        tri->m_VertexCorners[1] = b;
+        tri->m_VertexCorners[2] = c;
+        tri->m_Active = active ? 1 : 0;
+        mesh.PutTriangle(t, std::move(tri));
+    };
+    int t = 0;
+    for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const int a = y * kSide + x;
+            put(t++, a, a + 1, a + kSide + 1, true);
+            put(t++, a, a + kSide + 1, a + kSide, true);
+        }
+    put(7, 0, 1, kInactiveOnly, false);
+    put(kTriangles - 4, 0, 1, kHigh, true);
+    put(kTriangles / 2, 0, 1, kLow, true);
+    put(kTriangles / 3, 0, kBrokenOnly, kPoints + 100, true);
+    mesh.SetTriangleOwner();
+    ExpectBox(mesh.GetBoundingBox(), CBox3D(-5, kSide - 1, 0, kSide - 1, -70, 50));
+}
+
 TEST(MeshRecordsTest, BoxIsRecomputedOnlyWhenStale)
 {
     CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}}});
