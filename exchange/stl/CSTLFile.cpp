@@ -911,16 +911,29 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // cleaning would merge them first (the triangles are all there, every
     // vertex a corner of one). The filler has ended first: the merge cuts
     // the vertices' room.
+    // The merged normals are put on the triangles once the merge has
+    // ended; when it has ended before the vertices are merged, that is done
+    // first and the new indices go back before the vertex merge's scratch
+    // is taken (the peak of the read is there).
+    bool normalsTaken = false;
+    const auto takeNormals = [&] {
+        if (merging.joinable())
+            merging.join();
+        if (mergeFailure)
+            std::rethrow_exception(mergeFailure);
+        mesh->TakeMergedFacetNormals(normalOf.data(), facets);
+        ScratchVector<int>().swap(normalOf);
+        normalsTaken = true;
+    };
     if (added == facets) {
         filler.Wait();
+        if (merged.load(std::memory_order_acquire))
+            takeNormals();
         mesh->MergeReadVertices();
         mesh->SetFlags(MESH_READ_VERTICES_MERGED);
     }
-    if (merging.joinable())
-        merging.join();
-    if (mergeFailure)
-        std::rethrow_exception(mergeFailure);
-    mesh->TakeMergedFacetNormals(normalOf.data(), facets);
+    if (!normalsTaken)
+        takeNormals();
     // Before the room left is given back; a read that stopped early leaves
     // the room it did not fill without pages.
     if (added < facets) {
