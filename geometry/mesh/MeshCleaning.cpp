@@ -463,28 +463,33 @@ private:
     // is by key and, within a key, by index: a stable radix sort of the
     // key's bits, least significant digit first, through a second array
     // (each pass reads and writes the entries in streams, where the sort in
-    // place swaps them all over the array).
+    // place swaps them all over the array). The digits' counts of all
+    // passes are taken in one read of the entries; digits of up to 12 bits
+    // sort the 24-bit keys of a few hundred thousand points in two passes
+    // (the counts still fit the first-level cache).
     static void StableKeySort(ScratchVector<KeyIndex>& a, int indexBits, int keyBits)
     {
-        constexpr int kDigitBits = 11;
+        constexpr int kDigitBits = 12;
         if (keyBits <= 0 || a.size() < 2)
             return;
         const int passes = (keyBits + kDigitBits - 1) / kDigitBits;
         const int bits = (keyBits + passes - 1) / passes;
         const size_t buckets = size_t(1) << bits;
         ScratchVector<KeyIndex> other(a.size());
-        std::vector<size_t> start(buckets);
+        std::vector<size_t> start(buckets * size_t(passes), 0);
+        for (const KeyIndex e : a) {
+            for (int pass = 0; pass < passes; ++pass)
+                ++start[size_t(pass) * buckets + (size_t(e >> (indexBits + pass * bits)) & (buckets - 1))];
+        }
         for (int pass = 0; pass < passes; ++pass) {
             const int shift = indexBits + pass * bits;
             const auto digit = [shift, buckets](KeyIndex e) { return size_t(e >> shift) & (buckets - 1); };
-            std::fill(start.begin(), start.end(), 0);
-            for (const KeyIndex e : a)
-                ++start[digit(e)];
+            size_t* const at = start.data() + size_t(pass) * buckets;
             size_t sum = 0;
-            for (size_t& s : start)
-                sum += std::exchange(s, sum);
+            for (size_t b = 0; b < buckets; ++b)
+                sum += std::exchange(at[b], sum);
             for (const KeyIndex e : a)
-                other[start[digit(e)]++] = e;
+                other[at[digit(e)]++] = e;
             a.swap(other);
         }
     }
