@@ -313,7 +313,7 @@ public:
     // only the few kept points around it. Either way a point's candidates
     // are all kept points matched before it within the tolerance, so the
     // answer does not depend on the way they were found.
-    void Match(ScratchVector<int>& rep)
+    void Match(int* rep)
     {
         // The 13 neighbour offsets that come before a cell in the order.
         std::vector<std::array<int, 3>> offsets;
@@ -376,7 +376,7 @@ public:
                 if (e + kFetchAhead < count) {
                     const size_t ahead = size_t(IndexOf(m_order[e + kFetchAhead]));
                     __builtin_prefetch(m_xyz + 3 * ahead);
-                    __builtin_prefetch(rep.data() + ahead);
+                    __builtin_prefetch(rep + ahead);
                 }
                 const int k = IndexOf(m_order[e]);
                 const double* p = m_xyz + 3 * size_t(k);
@@ -610,7 +610,7 @@ private:
         return true;
     }
 
-    bool IsKept(const ScratchVector<int>& rep, size_t position) const
+    bool IsKept(const int* rep, size_t position) const
     {
         const int q = IndexOf(m_order[position]);
         return rep[size_t(q)] == q;
@@ -641,13 +641,15 @@ private:
 
 // For n points (x, y, z doubles): which are kept (every point farther than
 // tol from all kept points before it in the cell order) and the new index
-// of every point: kept points in their order, a merged point the new index
-// of its kept representative. Answers the kept count. The cells are laid
-// out for `layout` points (n when smaller).
-int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept,
-                    int layout = 0, bool roomForCopy = false, const CBox3D* frame = nullptr)
+// of every point, written to newIndex (n of them): kept points in their
+// order, a merged point the new index of its kept representative. Answers
+// the kept count. The cells are laid out for `layout` points (n when
+// smaller).
+int MatchCoincidentInto(const double* xyz, int n, double tol, int* newIndex, ScratchVector<char>& kept, int layout,
+                        bool roomForCopy, const CBox3D* frame)
 {
-    ScratchVector<int> rep(static_cast<size_t>(n));
+    // The representatives first, in place of the new indices.
+    int* const rep = newIndex;
     for (int k = 0; k < n; ++k)
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
     {
@@ -670,6 +672,15 @@ int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& ne
         if (!kept[size_t(k)])
             rep[size_t(k)] = rep[size_t(rep[size_t(k)])];
     }
+    return count;
+}
+
+// The same, the new indices in an array of their own.
+int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept,
+                    int layout = 0, bool roomForCopy = false, const CBox3D* frame = nullptr)
+{
+    ScratchVector<int> rep(static_cast<size_t>(n));
+    const int count = MatchCoincidentInto(xyz, n, tol, rep.data(), kept, layout, roomForCopy, frame);
     newIndex.swap(rep);
     return count;
 }
@@ -871,16 +882,23 @@ namespace {
 
 // The merge of the normals alone, no triangle touched: the array merged
 // and its spare room given back, the new index of every normal (as many as
-// there were) in newIndex.
-void MergeNormalArray(CVektorArray& normals, ScratchVector<int>& newIndex, bool roomForCopy)
+// there were) written to newIndex.
+void MergeNormalArrayInto(CVektorArray& normals, int* newIndex, bool roomForCopy)
 {
     const int n = int(normals.GetSize());
     ScratchVector<char> keptFlags;
-    const int kept =
-        MatchCoincident(&normals.GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags, 0, roomForCopy);
+    const int kept = MatchCoincidentInto(&normals.GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags, 0,
+                                         roomForCopy, nullptr);
     if (kept != n)
         CompactArray(normals, keptFlags, kept);
     ReleaseSpareRoom(normals);
+}
+
+// The same, the new indices in an array of their own.
+void MergeNormalArray(CVektorArray& normals, ScratchVector<int>& newIndex, bool roomForCopy)
+{
+    newIndex.resize(size_t(normals.GetSize()));
+    MergeNormalArrayInto(normals, newIndex.data(), roomForCopy);
 }
 
 } // namespace
@@ -901,11 +919,12 @@ void CTrirep::MergeNormals(int* newIndexOut, bool roomForCopy)
 void CTrirep::MergeFacetNormals(int* newIndex)
 {
     // The normals alone: triangles may be added on another thread meanwhile.
+    // The new indices are written straight to the caller's array (a second
+    // array of them would add to the peak memory of the read, which the
+    // merge may reach while the vertices are merged).
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
-    ScratchVector<int> merged;
-    MergeNormalArray(*m_pNormals, merged, true);
-    std::copy(merged.begin(), merged.end(), newIndex);
+    MergeNormalArrayInto(*m_pNormals, newIndex, true);
 }
 
 void CTrirep::RemoveUnusedVertices()
