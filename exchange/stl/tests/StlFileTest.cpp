@@ -521,6 +521,38 @@ TEST_F(StlFileTest, ManyBlocksOfSharedCornersCleanAsOneVertexPerCorner)
     EXPECT_TRUE(Messages().empty());
 }
 
+// A cone fan of many facets in a shuffled order: the side facets' normals
+// lie on a circle, neighbours closer than the merging distance, and there
+// are enough of them that the reader's merge of the normals sorts cell keys
+// of more than one digit per pass; the base's normals are all one. The
+// cleaned mesh is the one that a vertex per corner gives.
+TEST_F(StlFileTest, LargeConeFanCleansAsOneVertexPerCorner)
+{
+    constexpr int kRim = 64000;
+    std::vector<std::array<float, 12>> facets;
+    const auto rim = [](int i) {
+        const double a = 2.0 * 3.14159265358979323846 * double(i % kRim) / kRim;
+        return std::array<float, 2>{float(std::cos(a)), float(std::sin(a))};
+    };
+    for (int i = 0; i < kRim; ++i) {
+        const auto p = rim(i), q = rim(i + 1);
+        facets.push_back({0, 0, 0, 0, 0, 1, p[0], p[1], 0, q[0], q[1], 0});
+        facets.push_back({0, 0, 0, 0, 0, 0, q[0], q[1], 0, p[0], p[1], 0});
+    }
+    std::shuffle(facets.begin(), facets.end(), std::mt19937(5));
+    const SharedCornerFiles files(facets);
+    for (const bool intoMesh : {false, true}) {
+        SCOPED_TRACE(intoMesh ? "ImportMesh" : "Import");
+        CSTLFile file(Write("cone.stl", files.binary).c_str(), 0);
+        const ImportedMesh imported(file, intoMesh);
+        ASSERT_NE(imported.mesh, nullptr);
+        ASSERT_EQ(imported.mesh->GetTriangleCount(), int(facets.size()));
+        EXPECT_EQ(imported.mesh->GetVertexCount(), kRim + 2);
+        ExpectSameMesh(*imported.mesh, *files.OneVertexPerCorner(intoMesh));
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
 // Where sharing alone would differ from a vertex per corner: a corner u
 // merged into a kept point b, then a point c kept nearer to u than b (c
 // lies farther than the merging distance from b), then u exactly once more.
