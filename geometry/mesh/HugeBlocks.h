@@ -361,11 +361,8 @@ public:
         {
             State& s = Get();
             const std::lock_guard<std::mutex> lock(s.mutex);
-            if (--s.sessions == 0) {
-                for (const Block& block : s.idle)
-                    munmap(block.start, block.size);
-                s.idle.clear();
-            }
+            if (--s.sessions == 0)
+                UnmapIdle(s);
         }
         Session(const Session&) = delete;
         Session& operator=(const Session&) = delete;
@@ -378,9 +375,7 @@ public:
     {
         State& s = Get();
         const std::lock_guard<std::mutex> lock(s.mutex);
-        for (const Block& block : s.idle)
-            munmap(block.start, block.size);
-        s.idle.clear();
+        UnmapIdle(s);
     }
 
     // The bytes of the blocks kept for reuse.
@@ -430,6 +425,13 @@ private:
         // The fillers wait for their threads as they go.
     }
 
+    // Unmaps the blocks kept for reuse (the caller holds the lock).
+    static void UnmapIdle(State& s) noexcept
+    {
+        for (const Block& block : s.idle)
+            munmap(block.start, block.size);
+        s.idle.clear();
+    }
     // Moves the pages of the block to the place given (inside a block of
     // MapHugeBlock, on a huge-page boundary); the block's own range is
     // unmapped then. A block made of moved blocks may be several mappings,

@@ -500,56 +500,8 @@ private:
     // the ranges of one key, are sorted by value.
     static void RadixSort(ScratchVector<KeyIndex>& a, int indexBits, int keyBits)
     {
-        SortRange(a.data(), a.data() + a.size(), indexBits, indexBits + keyBits);
-    }
-
-    // Sorts [first, last), whose values agree above bit highBit, by value;
-    // the bits from lowBit up to highBit are the key's bits still to sort.
-    static void SortRange(KeyIndex* first, KeyIndex* last, int lowBit, int highBit)
-    {
         constexpr int kDigitBits = 11;
-        constexpr ptrdiff_t kShortRange = 64;
-        // A digit gives a short range about this many entries per bucket
-        // at least: the buckets' counts are a cost per range, however few
-        // entries it holds.
-        constexpr int kEntriesPerBucketBits = 3;
-        if (last - first <= kShortRange || highBit <= lowBit) {
-            std::sort(first, last);
-            return;
-        }
-        int rangeBits = 0;
-        while ((ptrdiff_t(1) << (rangeBits + 1)) <= last - first)
-            ++rangeBits;
-        const int bits = std::min({kDigitBits, highBit - lowBit, std::max(1, rangeBits - kEntriesPerBucketBits)});
-        const int shift = highBit - bits;
-        const size_t buckets = size_t(1) << bits;
-        const auto digit = [shift, buckets](KeyIndex e) { return size_t(e >> shift) & (buckets - 1); };
-        // Only the buckets' part of the arrays is set.
-        std::array<ptrdiff_t, (size_t(1) << kDigitBits) + 1> start;
-        std::fill(start.begin(), start.begin() + std::ptrdiff_t(buckets) + 1, 0);
-        for (KeyIndex* e = first; e != last; ++e)
-            ++start[digit(*e) + 1];
-        for (size_t b = 1; b <= buckets; ++b)
-            start[b] += start[b - 1];
-        // Each bucket's next free place; an entry is swapped into the
-        // bucket of its digit until the place holds one that belongs there.
-        std::array<ptrdiff_t, size_t(1) << kDigitBits> next;
-        std::copy(start.begin(), start.begin() + std::ptrdiff_t(buckets), next.begin());
-        for (size_t b = 0; b < buckets; ++b) {
-            while (next[b] < start[b + 1]) {
-                KeyIndex e = first[next[b]];
-                size_t d = digit(e);
-                while (d != b) {
-                    std::swap(e, first[next[d]++]);
-                    d = digit(e);
-                }
-                first[next[b]++] = e;
-            }
-        }
-        for (size_t b = 0; b < buckets; ++b) {
-            if (start[b + 1] - start[b] > 1)
-                SortRange(first + start[b], first + start[b + 1], lowBit, shift);
-        }
+        SortByRadixInPlace<kDigitBits>(a.data(), a.data() + a.size(), indexBits, indexBits + keyBits);
     }
 
     // The first position in [from, to) of the order whose key is not below

@@ -242,64 +242,13 @@ private:
     {
         constexpr ptrdiff_t kShortBucket = 32;
         constexpr size_t kMovesPerEntry = 4;
+        constexpr int kDigitBits = 8;
         if (last - first > kShortBucket) {
             if (!InsertionSortWithin(first, last, kMovesPerEntry * size_t(last - first)))
-                RadixSortEntries(first, last, highBit);
+                SortByRadixInPlace<kDigitBits>(first, last, 0, highBit);
             return;
         }
         InsertionSortWithin(first, last, SIZE_MAX);
-    }
-
-    // Sorts [first, last), whose values agree from bit highBit up, by value:
-    // most significant digit first, each entry swapped into the bucket of
-    // its digit (no second array); short ranges by comparison.
-    static void RadixSortEntries(uint64_t* first, uint64_t* last, int highBit)
-    {
-        constexpr int kDigitBits = 8;
-        constexpr ptrdiff_t kShortRange = 64;
-        // A digit gives a range about this many entries per bucket at least.
-        constexpr int kEntriesPerBucketBits = 3;
-        if (last - first <= kShortRange || highBit <= 0) {
-            std::sort(first, last);
-            return;
-        }
-        int rangeBits = 0;
-        while ((ptrdiff_t(1) << (rangeBits + 1)) <= last - first)
-            ++rangeBits;
-        const int bits = std::min({kDigitBits, highBit, std::max(1, rangeBits - kEntriesPerBucketBits)});
-        const int shift = highBit - bits;
-        const size_t buckets = size_t(1) << bits;
-        const auto digit = [shift, buckets](uint64_t e) { return size_t(e >> shift) & (buckets - 1); };
-        std::array<ptrdiff_t, (size_t(1) << kDigitBits) + 1> start;
-        std::fill(start.begin(), start.begin() + ptrdiff_t(buckets) + 1, 0);
-        for (const uint64_t* e = first; e != last; ++e)
-            ++start[digit(*e) + 1];
-        for (size_t b = 1; b <= buckets; ++b)
-            start[b] += start[b - 1];
-        for (size_t b = 0; b < buckets; ++b) {
-            if (start[b + 1] - start[b] == last - first) {
-                // One digit for all: on to the next without moving any.
-                RadixSortEntries(first, last, shift);
-                return;
-            }
-        }
-        std::array<ptrdiff_t, size_t(1) << kDigitBits> next;
-        std::copy(start.begin(), start.begin() + ptrdiff_t(buckets), next.begin());
-        for (size_t b = 0; b < buckets; ++b) {
-            while (next[b] < start[b + 1]) {
-                uint64_t e = first[next[b]];
-                size_t d = digit(e);
-                while (d != b) {
-                    std::swap(e, first[next[d]++]);
-                    d = digit(e);
-                }
-                first[next[b]++] = e;
-            }
-        }
-        for (size_t b = 0; b < buckets; ++b) {
-            if (start[b + 1] - start[b] > 1)
-                RadixSortEntries(first + start[b], first + start[b + 1], shift);
-        }
     }
 
     static uint32_t EdgeNumber(uint64_t entry) { return uint32_t(entry); }

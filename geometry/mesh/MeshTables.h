@@ -215,4 +215,62 @@ inline bool HasVertex(const CTripel& t, int v)
     return t.m_VertexCorners[0] == v || t.m_VertexCorners[1] == v || t.m_VertexCorners[2] == v;
 }
 
+// Sorts [first, last), whose values agree from bit highBit up, by value: a
+// radix sort in place (each entry swapped into the bucket of its digit, no
+// second array), most significant digit of up to kDigitBits bits first,
+// down to bit lowBit; short ranges, and ranges with no digit left above
+// lowBit, by comparison. A range whose entries all share a digit goes on to
+// the next digit without moving any.
+template <int kDigitBits>
+void SortByRadixInPlace(uint64_t* first, uint64_t* last, int lowBit, int highBit)
+{
+    constexpr ptrdiff_t kShortRange = 64;
+    // A digit gives a short range about this many entries per bucket at
+    // least: the buckets' counts are a cost per range, however few entries
+    // it holds.
+    constexpr int kEntriesPerBucketBits = 3;
+    if (last - first <= kShortRange || highBit <= lowBit) {
+        std::sort(first, last);
+        return;
+    }
+    int rangeBits = 0;
+    while ((ptrdiff_t(1) << (rangeBits + 1)) <= last - first)
+        ++rangeBits;
+    const int bits = std::min({kDigitBits, highBit - lowBit, std::max(1, rangeBits - kEntriesPerBucketBits)});
+    const int shift = highBit - bits;
+    const size_t buckets = size_t(1) << bits;
+    const auto digit = [shift, buckets](uint64_t e) { return size_t(e >> shift) & (buckets - 1); };
+    // Only the buckets' part of the arrays is set.
+    std::array<ptrdiff_t, (size_t(1) << kDigitBits) + 1> start;
+    std::fill(start.begin(), start.begin() + ptrdiff_t(buckets) + 1, 0);
+    for (const uint64_t* e = first; e != last; ++e)
+        ++start[digit(*e) + 1];
+    for (size_t b = 1; b <= buckets; ++b)
+        start[b] += start[b - 1];
+    const size_t firstDigit = digit(*first);
+    if (start[firstDigit + 1] - start[firstDigit] == last - first) {
+        SortByRadixInPlace<kDigitBits>(first, last, lowBit, shift);
+        return;
+    }
+    // Each bucket's next free place; an entry is swapped into the bucket of
+    // its digit until the place holds one that belongs there.
+    std::array<ptrdiff_t, size_t(1) << kDigitBits> next;
+    std::copy(start.begin(), start.begin() + ptrdiff_t(buckets), next.begin());
+    for (size_t b = 0; b < buckets; ++b) {
+        while (next[b] < start[b + 1]) {
+            uint64_t e = first[next[b]];
+            size_t d = digit(e);
+            while (d != b) {
+                std::swap(e, first[next[d]++]);
+                d = digit(e);
+            }
+            first[next[b]++] = e;
+        }
+    }
+    for (size_t b = 0; b < buckets; ++b) {
+        if (start[b + 1] - start[b] > 1)
+            SortByRadixInPlace<kDigitBits>(first + start[b], first + start[b + 1], lowBit, shift);
+    }
+}
+
 } // namespace mesh_detail

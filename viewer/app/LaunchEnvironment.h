@@ -3,9 +3,9 @@
 // (program/QapLauncher.cpp) and the viewer itself share it.
 //
 // The file that users start ("qap", also the link in the system's program
-// folder) is a launcher that needs no library but the C library: it sets
-// the environment below and starts the viewer's own program file, which
-// loads the toolkit's hundred libraries. The viewer's restart for huge
+// folder) is a launcher that needs no library but the C and C++ standard
+// libraries: it sets the environment below and starts the viewer's own
+// program file, which loads the toolkit's hundred libraries. The viewer's restart for huge
 // pages (below) then happens in the launcher, whose start costs next to
 // nothing, instead of in a first start of the whole program.
 //
