@@ -126,6 +126,9 @@ int main(int argc, char** argv)
         if (ob)
             put("empty-" + n, *ob);
     }
+    // The class of a triangle array's entries, which makes no object alone.
+    const std::string triangle = RUNTIME_CLASS(CTripel)->m_lpszClassName;
+    dict += DictEntry(std::string{char(triangle.size()), '\0'} + triangle) + "\n";
     // The samples of the archive tests, each as a root object whatever way
     // the tests read it.
     for (const archivesamples::Sample& sample : archivesamples::kSamples) {

@@ -267,15 +267,15 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef)
     m_storeMap.emplace(pClassRef, NextMapIndex());
 }
 
-void CArchive::WriteObject(const CObject* pOb)
+bool CArchive::WriteRecordTag(const void* pRecord, const CRuntimeClass* pClassRef)
 {
     if (m_bLoading)
         AfxThrowArchiveException(CArchiveException::readOnly);
-    if (!pOb) {
+    if (!pRecord) {
         *this << wNullTag;
-        return;
+        return false;
     }
-    const auto it = m_storeMap.find(pOb);
+    const auto it = m_storeMap.find(pRecord);
     if (it != m_storeMap.end()) {
         const DWORD nObIndex = it->second;
         if (nObIndex < wBigObjectTag) {
@@ -284,12 +284,18 @@ void CArchive::WriteObject(const CObject* pOb)
             *this << wBigObjectTag;
             *this << nObIndex;
         }
-        return;
+        return false;
     }
-    WriteClass(pOb->GetRuntimeClass());
-    m_storeMap.emplace(pOb, NextMapIndex());
+    WriteClass(pClassRef);
+    m_storeMap.emplace(pRecord, NextMapIndex());
+    return true;
+}
+
+void CArchive::WriteObject(const CObject* pOb)
+{
     // Serialize is not const; storing does not change the object.
-    const_cast<CObject*>(pOb)->Serialize(*this);
+    if (WriteRecordTag(pOb, pOb ? pOb->GetRuntimeClass() : nullptr))
+        const_cast<CObject*>(pOb)->Serialize(*this);
 }
 
 CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT* pSchema, DWORD* pObTag)
@@ -359,18 +365,8 @@ CObject* CArchive::ReadObjectAs(const CRuntimeClass* pClassRefRequested, bool ow
     DWORD obTag = 0;
     m_bLastReadWasNew = false;
     CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
-    if (!pClassRef) {
-        // A back-reference: it must name an object entered earlier.
-        if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass || m_loadArray[obTag].released)
-            AfxThrowArchiveException(CArchiveException::badIndex);
-        const LoadEntry& e = m_loadArray[obTag];
-        auto* pOb = static_cast<CObject*>(e.ptr);
-        if (pOb && pClassRefRequested && !(e.objectClass && e.objectClass->IsDerivedFrom(pClassRefRequested)))
-            AfxThrowArchiveException(CArchiveException::badClass);
-        if (owned && pOb)
-            AfxThrowArchiveException(CArchiveException::badIndex);
-        return pOb;
-    }
+    if (!pClassRef)
+        return BackReference(obTag, pClassRefRequested, owned);
 
     if (m_nObjectNesting >= kMaxObjectNesting)
         AfxThrowArchiveException(CArchiveException::genericException);
@@ -397,6 +393,39 @@ CObject* CArchive::ReadObjectAs(const CRuntimeClass* pClassRefRequested, bool ow
     m_nObjectSchema = nSchemaSave;
     m_bLastReadWasNew = true;
     return created.release();
+}
+
+CObject* CArchive::BackReference(DWORD obTag, const CRuntimeClass* pClassRefRequested, bool owned) const
+{
+    // It must name an object entered earlier (entry 0 stands for null).
+    if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass || m_loadArray[obTag].released)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    const LoadEntry& e = m_loadArray[obTag];
+    auto* pOb = static_cast<CObject*>(e.ptr);
+    if (pOb && pClassRefRequested && !(e.objectClass && e.objectClass->IsDerivedFrom(pClassRefRequested)))
+        AfxThrowArchiveException(CArchiveException::badClass);
+    if (owned && pOb)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    return pOb;
+}
+
+bool CArchive::ReadOwnedRecordTag(const CRuntimeClass* pClassRefRequested)
+{
+    UINT nSchema = 0;
+    DWORD obTag = 0;
+    const CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
+    if (!pClassRef) {
+        BackReference(obTag, pClassRefRequested, true); // null, or it raises
+        return false;
+    }
+    // A record counts as an object being read, as ReadObject counts one.
+    if (m_nObjectNesting >= kMaxObjectNesting)
+        AfxThrowArchiveException(CArchiveException::genericException);
+    // Entered as an object that is gone, so that a back-reference to it is
+    // refused without handing out a record as an object.
+    NextMapIndex();
+    m_loadArray.push_back({nullptr, false, 0, true, pClassRef});
+    return true;
 }
 
 CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClassRefRequested)

@@ -116,6 +116,21 @@ public:
     // back-reference to an object read before raises badIndex, since two
     // owners would delete it twice (only a damaged file holds one there).
     CObject* ReadOwnedObject(const CRuntimeClass* pClassRefRequested);
+    // Records stored as objects of a registered class that are not
+    // CObjects themselves (the triangles of a mesh): their tags and
+    // object-map entries are those that WriteObject and ReadOwnedObject
+    // write and read, and the caller writes and reads a new record's own
+    // data after its tag.
+    // Storing: the null tag for null, the back-reference of a record stored
+    // before, else the class tag; answers whether the record's data
+    // follows.
+    bool WriteRecordTag(const void* pRecord, const CRuntimeClass* pClassRef);
+    // Loading: answers false for the null tag and true for the tag of a new
+    // record of the class (or of one derived from it), whose data follows.
+    // A back-reference raises badIndex (the record would have two owners) or
+    // badClass (it names an object of another class); a later
+    // back-reference to the new record raises badIndex, as it is no object.
+    bool ReadOwnedRecordTag(const CRuntimeClass* pClassRefRequested);
     void WriteClass(const CRuntimeClass* pClassRef);
     // Reads a class tag. An object tag answers null and sets *pObTag (and
     // raises badIndex when pObTag is null).
@@ -141,6 +156,9 @@ private:
     // ReadObject; for an owned read a back-reference is refused without
     // touching the object it names (its owner may have deleted it since).
     CObject* ReadObjectAs(const CRuntimeClass* pClassRefRequested, bool owned);
+    // The object that a back-reference (or the null tag) names, checked
+    // against the class requested; for an owned read only null passes.
+    CObject* BackReference(DWORD obTag, const CRuntimeClass* pClassRefRequested, bool owned) const;
     template <class T>
     CArchive& Put(T v)
     {

@@ -6,7 +6,7 @@
 
 // A triangle of a surface triangulation: a triangle with parameter corners
 // and the parameter scale. Its fields lie in the room after the triangle's
-// own (88 bytes in all).
+// own (80 bytes in all).
 class CParamTripel : public CTripel {
 public:
     int m_ParamCorners[3] = {0, 0, 0};

@@ -6,10 +6,12 @@
 
 #include "geometry/core/CBox3D.h"
 #include "geometry/core/CGeo.h"
-#include "platform/CObArray.h"
+#include "platform/CObject.h"
+#include "platform/Exceptions.h"
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 
 class CDrawParams;
@@ -76,13 +78,22 @@ private:
 // points) has neither: ParamCorners answers 0, 0, 0 and GetScale 1, the
 // values a surface triangle starts with, and a large mesh does without the
 // room for them.
-class CTripel : public CObject {
-    DECLARE_SERIAL(CTripel)
+//
+// A triangle is a plain record, no CObject: a large mesh holds millions of
+// them, and a table pointer would add 8 bytes to each. Its triangle array
+// stores it under the class CTripel (the runtime class below), as a tag
+// without data.
+class CTripel {
 public:
-    // A large mesh holds millions of triangles: the fields are ordered so
-    // that the record has no padding inside (64 bytes with the object's
-    // table pointer), the owner is a 4-byte number, and the triangle's box
-    // is computed when asked for (GetBox) rather than kept.
+    // The class under which a triangle array stores its triangles. It makes
+    // no object of its own: an archive that names it where an object is
+    // read (not a triangle of a triangle array) is refused (badClass).
+    static CRuntimeClass classCTripel;
+
+    // The fields are ordered so that the record has no padding inside: 54
+    // bytes of fields with 4-byte alignment make 56. The owner is a 4-byte
+    // number, and the triangle's box is computed when asked for (GetBox)
+    // rather than kept.
     TriangleOwner m_pOwner; // not owned
     int m_Index = 0;
     int m_Face = 0;
@@ -130,10 +141,15 @@ public:
     // every few dozen triangles. The pool keeps its blocks for later
     // triangles.
     static void* operator new(size_t size);
+    // Deleting a triangle destroys it as the record it is (a CParamTripel
+    // when it has parameter corners) and frees that record's room: there is
+    // no virtual destructor to find the type.
+    static void operator delete(CTripel* p, std::destroying_delete_t) noexcept;
+    // Frees the room of a triangle whose constructor failed.
     static void operator delete(void* p, size_t size) noexcept;
-    // Deletes the count triangles listed (each a CTripel or null) as delete
+    // Deletes the count triangles listed (each a triangle or null) as delete
     // does one by one, handing the slots back to the pool together.
-    static void DeleteMany(CObject* const* triangles, size_t count);
+    static void DeleteMany(CTripel* const* triangles, size_t count);
     // Takes the pool's room for the next count triangles (without
     // parameter corners) now and hands the
     // memory that they will fill to the filler (nothing when triangles come
@@ -257,6 +273,10 @@ private:
     // Whether this is a CParamTripel (in the record's last free byte).
     BYTE m_HasParams = 0;
 };
+
+// A field added to the triangle shows its cost here: every triangle of a
+// large mesh pays it.
+static_assert(sizeof(void*) != 8 || sizeof(CTripel) == 56, "a triangle grew: a large mesh holds millions");
 
 // The parameter t in [0, 1] at which the segment a-b meets the triangle
 // (inside or on it) through the triangle's plane, -1 when it does not or

@@ -8,8 +8,9 @@
 
 #include <memory>
 
-// The triangle array of a mesh; owns its triangles.
-class CTripelArray : public CTypedPtrArray<CObArray, CTripel*> {
+// The triangle array of a mesh; owns its triangles. A triangle is no
+// CObject, so the array is one of plain pointers.
+class CTripelArray : public CTypedPtrArray<CPtrArray, CTripel*> {
     DECLARE_SERIAL(CTripelArray)
 public:
     CTripelArray() = default;
@@ -18,7 +19,7 @@ public:
     CTripelArray& operator=(const CTripelArray& other);
     ~CTripelArray() override;
 
-    using CTypedPtrArray<CObArray, CTripel*>::Add;
+    using CTypedPtrArray<CPtrArray, CTripel*>::Add;
     // Appends the triangle and takes it over; when the array cannot grow
     // the triangle is deleted and the exception passes on.
     INT_PTR Add(std::unique_ptr<CTripel> t)
@@ -26,10 +27,15 @@ public:
         return HandOver(std::move(t), [this](CTripel* p) { return Add(p); });
     }
 
+    // The slots, each a triangle or null.
+    CTripel** GetData() { return reinterpret_cast<CTripel**>(CPtrArray::GetData()); }
+    CTripel* const* GetData() const { return reinterpret_cast<CTripel* const*>(CPtrArray::GetData()); }
+
     // Deletes every triangle and empties the array.
     void DeleteAll();
-    // The layout of an object array. Loading takes only triangles (or
-    // null), each a new object, and replaces the old ones only when all
+    // The layout of an object array whose elements are objects of the
+    // class CTripel without data (or null). Loading takes only triangles
+    // (or null), each a new one, and replaces the old ones only when all
     // were read: a damaged archive leaves the array as it was.
     void Serialize(CArchive& ar) override;
 };

@@ -22,8 +22,7 @@
 #include <cmath>
 #include <vector>
 
-IMPLEMENT_SERIAL(CTripel, CObject, VERSIONABLE_SCHEMA | 0)
-IMPLEMENT_SERIAL(CTripelArray, CObArray, VERSIONABLE_SCHEMA | 0)
+IMPLEMENT_SERIAL(CTripelArray, CPtrArray, VERSIONABLE_SCHEMA | 0)
 IMPLEMENT_SERIAL(CTrirep, CGeo, VERSIONABLE_SCHEMA | 1)
 
 static const CopyGeoRegistration<CTrirep> s_CopyTrirep(COPYGEO_TRIREP,
@@ -126,7 +125,22 @@ TriangleOwnerEntry::~TriangleOwnerEntry()
 
 // ---------------------------------------------------------------- CTripel
 
-CTripel::CTripel(const CTripel& other) : CObject()
+namespace {
+
+// A triangle is read only as an entry of a triangle array, which makes it.
+CObject* RefuseLoneTriangle()
+{
+    AfxThrowArchiveException(CArchiveException::badClass);
+}
+
+} // namespace
+
+CRuntimeClass CTripel::classCTripel = {"CTripel", int(sizeof(CTripel)), VERSIONABLE_SCHEMA | 0,
+                                       RefuseLoneTriangle, RUNTIME_CLASS(CObject)};
+// Registered so that an archive's tag names the class.
+static const AFX_CLASSINIT s_TripelClassInit(RUNTIME_CLASS(CTripel));
+
+CTripel::CTripel(const CTripel& other)
 {
     *this = other;
 }
@@ -267,7 +281,7 @@ int CTripel::FindEdge(int a, int b) const
 
 // ---------------------------------------------------------------- CTripelArray
 
-CTripelArray::CTripelArray(const CTripelArray& other) : CTypedPtrArray<CObArray, CTripel*>()
+CTripelArray::CTripelArray(const CTripelArray& other) : CTypedPtrArray<CPtrArray, CTripel*>()
 {
     *this = other;
 }
@@ -299,16 +313,20 @@ void CTripelArray::DeleteAll()
 
 void CTripelArray::Serialize(CArchive& ar)
 {
+    // A triangle is stored as an object of the class CTripel without data.
     if (ar.IsStoring()) {
-        CObArray::Serialize(ar);
+        ar.WriteCount(DWORD_PTR(GetSize()));
+        for (INT_PTR i = 0; i < GetSize(); ++i)
+            ar.WriteRecordTag(GetAt(i), RUNTIME_CLASS(CTripel));
         return;
     }
     DWORD_PTR count = ar.ReadCount();
     ar.CheckCount(count, 2); // each entry takes at least its 2-byte tag
     CTripelArray loaded;
     while (count-- > 0) {
-        std::unique_ptr<CTripel> triangle(
-            static_cast<CTripel*>(ar.ReadOwnedObject(RUNTIME_CLASS(CTripel))));
+        std::unique_ptr<CTripel> triangle;
+        if (ar.ReadOwnedRecordTag(RUNTIME_CLASS(CTripel)))
+            triangle = std::make_unique<CTripel>();
         loaded.Add(std::move(triangle));
     }
     DeleteAll();
@@ -966,8 +984,7 @@ namespace {
 // The triangle records stay lean (see the field order in CTrirep.h): a
 // large mesh holds millions of triangles, and a surface triangle's fields
 // fill the room that a triangle leaves after its own.
-static_assert(sizeof(void*) != 8 || sizeof(CTripel) <= 64, "a triangle grew: a large mesh holds millions");
-static_assert(sizeof(void*) != 8 || sizeof(CParamTripel) <= 88, "a surface triangle grew");
+static_assert(sizeof(void*) != 8 || sizeof(CParamTripel) <= 80, "a surface triangle grew");
 
 // The lock of a triangle pool: a triangle is taken and given back millions
 // of times by one thread at a time (a read, a teardown), where a system
@@ -994,9 +1011,11 @@ template <size_t SIZE>
 class TripelPool {
 public:
     // A slot is aligned as a triangle needs (not to the largest alignment):
-    // 88-byte triangles would otherwise take 96 bytes each.
+    // 56-byte triangles would otherwise take 64 bytes each.
     static constexpr size_t kSlot = (SIZE + alignof(CTripel) - 1) / alignof(CTripel) * alignof(CTripel);
     static_assert(kSlot >= sizeof(void*), "a free slot holds the link to the next");
+    static_assert(kSlot % alignof(void*) == 0 && kSlot % alignof(CParamTripel) == 0,
+                  "every slot of a block is aligned for the link and for either record");
     static constexpr size_t kBlock = 4 * HUGE_BLOCK_SIZE;
 
     void* Get()
@@ -1173,11 +1192,11 @@ void* CTripel::operator new(size_t size)
     return ::operator new(size);
 }
 
-void CTripel::DeleteMany(CObject* const* triangles, size_t count)
+void CTripel::DeleteMany(CTripel* const* triangles, size_t count)
 {
     if (!kPooledTriangles) {
         for (size_t i = 0; i < count; ++i)
-            delete static_cast<CTripel*>(triangles[i]);
+            delete triangles[i];
         return;
     }
     // Each triangle is destroyed as delete would (its own type's destructor)
@@ -1187,15 +1206,16 @@ void CTripel::DeleteMany(CObject* const* triangles, size_t count)
     TripelPool<sizeof(CTripel)>::Chain plain;
     TripelPool<sizeof(CParamTripel)>::Chain param;
     for (size_t i = 0; i < count; ++i) {
-        auto* t = static_cast<CTripel*>(triangles[i]);
+        CTripel* t = triangles[i];
         if (!t)
             continue;
-        const bool hasParams = t->HasParamCorners();
-        t->~CTripel();
-        if (hasParams)
+        if (t->HasParamCorners()) {
+            static_cast<CParamTripel*>(t)->~CParamTripel();
             param.Add(t);
-        else
+        } else {
+            t->~CTripel();
             plain.Add(t);
+        }
     }
     // A pool is made at its first triangle: one that had none is not made here.
     if (!plain.Empty())
@@ -1216,6 +1236,22 @@ void CTripel::ReleaseUnusedSlots()
         Pool<sizeof(CTripel)>().ReleaseUnused();
 }
 
+void CTripel::operator delete(CTripel* p, std::destroying_delete_t) noexcept
+{
+    if (!p)
+        return;
+    // Destroyed and freed as the record it is (operator new took the room
+    // by its size).
+    if (p->HasParamCorners()) {
+        auto* q = static_cast<CParamTripel*>(p);
+        q->~CParamTripel();
+        operator delete(static_cast<void*>(q), sizeof(CParamTripel));
+    } else {
+        p->~CTripel();
+        operator delete(static_cast<void*>(p), sizeof(CTripel));
+    }
+}
+
 void CTripel::operator delete(void* p, size_t size) noexcept
 {
     if (!p)
@@ -1225,5 +1261,5 @@ void CTripel::operator delete(void* p, size_t size) noexcept
     else if (kPooledTriangles && size == sizeof(CParamTripel))
         Pool<sizeof(CParamTripel)>().Put(p);
     else
-        ::operator delete(p);
+        ::operator delete(p, size); // sized: the sanitizer checks the size
 }

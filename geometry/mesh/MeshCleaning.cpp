@@ -704,10 +704,10 @@ void CTrirep::RenumberCorners(int kind, const int* newIndex, int n)
 {
     if (!m_pTriangles)
         return;
-    CObject* const* slots = m_pTriangles->GetData();
+    CTripel* const* slots = m_pTriangles->GetData();
     ForSlices(size_t(GetTriangleCount()), [&](size_t, size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
-            auto* t = static_cast<CTripel*>(slots[i]);
+            auto* t = slots[i];
             if (!t)
                 continue;
             int* corners = kind == 0 ? t->m_VertexCorners : t->m_NormalCorners;
@@ -926,11 +926,11 @@ void CTrirep::TrimTail(bool setOwner)
     const size_t n = size_t(GetTriangleCount());
     std::vector<std::pair<int, int>> highest(SliceCount(n), {0, 0});
     if (n > 0) {
-        CObject* const* slots = m_pTriangles->GetData();
+        CTripel* const* slots = m_pTriangles->GetData();
         ForSlices(n, [&](size_t slice, size_t from, size_t to) {
             int v = 0, nn = 0;
             for (size_t i = from; i < to; ++i) {
-                if (auto* t = static_cast<CTripel*>(slots[i])) {
+                if (auto* t = slots[i]) {
                     for (int c = 0; c < 3; ++c) {
                         v = std::max(v, t->m_VertexCorners[c] + 1);
                         nn = std::max(nn, t->m_NormalCorners[c] + 1);
@@ -1087,7 +1087,7 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
     // asked for in two stages (their slots, then their records): in a file
     // whose facets are not in a spatial order they lie anywhere in the
     // memory.
-    CObject* const* slots = m_pTriangles->GetData();
+    CTripel* const* slots = m_pTriangles->GetData();
     const size_t buckets = start.size() - 1; // bucket v is [start[v], start[v + 1])
     ForSlices(order.size(), [&](size_t, size_t from, size_t to) {
         const size_t vFrom = size_t(std::lower_bound(start.begin(), start.begin() + ptrdiff_t(buckets), int(from)) -
@@ -1102,7 +1102,7 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
             for (; asked < std::min(upTo, entries); ++asked) {
                 if (asked + kDuplicateSlotsAhead < entries)
                     AskFor(slots + order[asked + kDuplicateSlotsAhead]);
-                AskFor(static_cast<const CTripel*>(slots[order[asked]])->m_VertexCorners);
+                AskFor(slots[order[asked]]->m_VertexCorners);
             }
         };
         for (size_t k = begin; k < std::min(entries, begin + kDuplicateSlotsAhead); ++k)

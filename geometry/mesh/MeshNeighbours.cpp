@@ -44,12 +44,12 @@ uint64_t EdgeKey(int a, int b)
 }
 
 // The neighbour links of triangle i (a present one), in the triangle.
-int* LinksOf(CObject* const* slots, int i)
+int* LinksOf(CTripel* const* slots, int i)
 {
-    return static_cast<CTripel*>(slots[i])->m_Neighbours;
+    return slots[i]->m_Neighbours;
 }
 
-bool IsLinked(CObject* const* slots, const Page& page)
+bool IsLinked(CTripel* const* slots, const Page& page)
 {
     return LinksOf(slots, page.first)[page.second] >= 0;
 }
@@ -97,7 +97,7 @@ public:
     // How many entries ahead the triangles of a link are asked for.
     static constexpr size_t kLinkAhead = 32;
 
-    EdgePairing(CObject* const* slots, int n) : m_slots(slots), m_n(n) {}
+    EdgePairing(CTripel* const* slots, int n) : m_slots(slots), m_n(n) {}
 
     // Whether the pairing applies (see above); sets the vertex range and,
     // in the same sweep, counts the entries per lesser end (one place up)
@@ -193,7 +193,7 @@ public:
     }
 
 private:
-    CTripel* Triangle(int i) const { return static_cast<CTripel*>(m_slots[i]); }
+    CTripel* Triangle(int i) const { return m_slots[i]; }
 
     // f(i, e, a, b) for every edge e of every present triangle i, a and b
     // its ends, in increasing i and e.
@@ -299,7 +299,7 @@ private:
         }
     }
 
-    CObject* const* m_slots;
+    CTripel* const* m_slots;
     int m_n;
     int m_top = 0;
     int m_entryBits = 64; // the entries' values lie below 2^m_entryBits
@@ -328,7 +328,7 @@ bool CTrirep::BuildPairedNeighbours()
     // (a copy would only add to the peak memory of the cleaning).
     const TriangleTable table(*m_pTriangles);
     const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
-    CObject* const* slots = m_pTriangles->GetData();
+    CTripel* const* slots = m_pTriangles->GetData();
     std::unordered_map<uint64_t, SharedEdge> shared;
     const int n = GetTriangleCount();
     for (int i = 0; i < n; ++i) {
@@ -466,8 +466,8 @@ void CTrirep::MarkFeatures(bool pairedLinks)
     // so that copies of their corners, links and marks (a third of the
     // triangles' size) would only add to the peak memory of the cleaning.
     const int n = GetTriangleCount();
-    CObject* const* slots = m_pTriangles->GetData();
-    const auto triangle = [slots](int i) { return static_cast<CTripel*>(slots[i]); };
+    CTripel* const* slots = m_pTriangles->GetData();
+    const auto triangle = [slots](int i) { return slots[i]; };
     const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
     const CVektor* normals = m_pNormals ? m_pNormals->GetData() : nullptr;
     // The side vector of a triangle at its edge e: the sum of the corner

@@ -80,14 +80,14 @@ public:
     // The corners of triangle i; -1 each for an empty slot.
     Corners CornersOf(size_t i) const
     {
-        const auto* t = static_cast<const CTripel*>(m_slots[i]);
+        const auto* t = m_slots[i];
         if (!t)
             return {-1, -1, -1};
         return {t->m_VertexCorners[0], t->m_VertexCorners[1], t->m_VertexCorners[2]};
     }
 
 private:
-    CObject* const* m_slots;
+    CTripel* const* m_slots;
     size_t m_count;
 };
 

@@ -92,13 +92,15 @@ TEST(MeshRecordsTest, TriangleConstructorsAndPoints)
 }
 
 // Only triangles of a surface triangulation carry parameter corners and a
-// scale: the others answer 0, 0, 0 and 1 and take 24 bytes less (64 bytes
-// against 88 on a 64-bit system). Copies keep the kind.
+// scale: the others answer 0, 0, 0 and 1 and take 24 bytes less (56 bytes
+// against 80 on a 64-bit system). Copies keep the kind, and a triangle
+// deleted through a pointer to a plain triangle frees the room of its own
+// kind (the sanitizer build checks the size freed).
 TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
 {
     if (sizeof(void*) == 8) {
-        EXPECT_EQ(sizeof(CTripel), 64u);
-        EXPECT_EQ(sizeof(CParamTripel), 88u);
+        EXPECT_EQ(sizeof(CTripel), 56u);
+        EXPECT_EQ(sizeof(CParamTripel), 80u);
     }
     CTripel plain;
     EXPECT_FALSE(plain.HasParamCorners());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <typeinfo>
 #include <vector>
 
 namespace mesh_test {
@@ -62,7 +63,9 @@ inline const CTripel& Tri(const CTrirep& mesh, int i)
 // (std::bad_cast for a triangle without parameter corners).
 inline double& ScaleOf(CTripel& t)
 {
-    return dynamic_cast<CParamTripel&>(t).m_Scale;
+    if (!t.HasParamCorners())
+        throw std::bad_cast();
+    return static_cast<CParamTripel&>(t).m_Scale;
 }
 
 inline void ExpectVertex(const CVertex& got, const CVertex& want, double tol = 1e-12)
