@@ -620,6 +620,66 @@ TEST(Archive, ReleasedObjectKeepsItsIndexButRefusesBackReferences)
     EXPECT_EQ(ar.ReadObject(nullptr), b.get());
 }
 
+// Plain records stored under a class of their own (as a mesh stores its
+// triangles) take the tags and object indices that objects of that class
+// take: the bytes are those of the objects, a reader counts them in step,
+// and no back-reference hands a record out, as an object or a second time.
+TEST(Archive, RecordsTakeTheTagsAndIndicesOfObjects)
+{
+    struct Record {
+        int value;
+    };
+    const Record r1{1};
+    const Record r2{2};
+    CEdge e1;
+    CEdge e2;
+    CEdge after;
+    const Bytes asRecords = Store([&](CArchive& ar) {
+        for (const Record* r : {&r1, static_cast<const Record*>(nullptr), &r2, &r1})
+            ar.WriteRecordTag(r, RUNTIME_CLASS(CEdge)); // a CEdge has no data
+        ar << &after << &after;
+    });
+    const Bytes asObjects = Store([&](CArchive& ar) {
+        ar << &e1 << static_cast<CObject*>(nullptr) << &e2 << &e1 << &after << &after;
+    });
+    EXPECT_EQ(asRecords, asObjects);
+
+    struct Case {
+        const char* what;
+        const CRuntimeClass* requested;
+        bool asObject; // the fourth entry read as an object
+        int cause;
+    };
+    const Case cases[] = {
+        {"a record twice", RUNTIME_CLASS(CEdge), false, CArchiveException::badIndex},
+        {"a record as an object", RUNTIME_CLASS(CEdge), true, CArchiveException::badIndex},
+        {"another class", RUNTIME_CLASS(CFixed), false, CArchiveException::badClass},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMemFile in(asRecords);
+        CArchive ar(&in, CArchive::load);
+        try {
+            EXPECT_TRUE(ar.ReadOwnedRecordTag(c.requested));
+            EXPECT_FALSE(ar.ReadOwnedRecordTag(c.requested));
+            EXPECT_TRUE(ar.ReadOwnedRecordTag(c.requested));
+            if (c.asObject)
+                ar.ReadObject(nullptr);
+            else
+                ar.ReadOwnedRecordTag(c.requested);
+            FAIL() << "no exception";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, c.cause);
+        }
+        if (c.cause != CArchiveException::badIndex)
+            continue;
+        // The object after the records is entered at its own index.
+        const std::unique_ptr<CObject> a(ar.ReadObject(nullptr));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(ar.ReadObject(nullptr), a.get());
+    }
+}
+
 TEST(Archive, WorksOverARealFile)
 {
     char path[] = "/tmp/archive-test-XXXXXX";

@@ -231,6 +231,36 @@ TEST(MeshArchiveTest, CleanedMeshRoundTrip)
     EXPECT_EQ(empty->GetTriangles(), nullptr);
 }
 
+// A triangle is stored only as an entry of a triangle array: its class tag
+// where an object is read is refused, and so is a back-reference to a
+// triangle that an array read (it is no object to hand out).
+TEST(MeshArchiveTest, ATriangleIsNoObjectOfItsOwn)
+{
+    const auto loadCause = [](const Bytes& bytes, int objects) {
+        CMemFile in(bytes);
+        CArchive ar(&in, CArchive::load);
+        try {
+            for (int i = 0; i < objects; ++i)
+                delete ar.ReadObject(nullptr);
+        } catch (const CArchiveException& e) {
+            return e.m_cause;
+        }
+        return -1;
+    };
+    ByteWriter lone;
+    lone.NewClass(WORD(0), "CTripel");
+    EXPECT_EQ(loadCause(lone.bytes, 1), CArchiveException::badClass);
+
+    CTripelArray array;
+    array.Add(std::make_unique<CTripel>());
+    Bytes stored = Store(array);
+    EXPECT_EQ(loadCause(stored, 1), -1);
+    // Indices: 1 the array's class, 2 the array, 3 the triangle's class,
+    // 4 the triangle.
+    stored.insert(stored.end(), {0x04, 0x00});
+    EXPECT_EQ(loadCause(stored, 2), CArchiveException::badIndex);
+}
+
 TEST(MeshArchiveTest, DamagedRecordsRaiseTheArchiveException)
 {
     CTrirep cube = Soup(CubeFacets());
