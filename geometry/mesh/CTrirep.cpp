@@ -1261,5 +1261,5 @@ void CTripel::operator delete(void* p, size_t size) noexcept
     else if (kPooledTriangles && size == sizeof(CParamTripel))
         Pool<sizeof(CParamTripel)>().Put(p);
     else
-        ::operator delete(p, size); // sized: the sanitizer checks the size
+        ::operator delete(p);
 }

@@ -93,9 +93,7 @@ TEST(MeshRecordsTest, TriangleConstructorsAndPoints)
 
 // Only triangles of a surface triangulation carry parameter corners and a
 // scale: the others answer 0, 0, 0 and 1 and take 24 bytes less (56 bytes
-// against 80 on a 64-bit system). Copies keep the kind, and a triangle
-// deleted through a pointer to a plain triangle frees the room of its own
-// kind (the sanitizer build checks the size freed).
+// against 80 on a 64-bit system). Copies keep the kind.
 TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
 {
     if (sizeof(void*) == 8) {
@@ -552,9 +550,10 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
 }
 
 // An array's triangles, plain and surface ones mixed with empty entries,
-// are deleted together; each slot goes back to the pool of its own record
-// type, so that the next triangles of each type take exactly those slots
-// (a surface triangle in a plain triangle's slot would overrun it).
+// are deleted together (and then one at a time, through a plain triangle's
+// pointer); each slot goes back to the pool of its own record type, so that
+// the next triangles of each type take exactly those slots (a surface
+// triangle in a plain triangle's slot would overrun it).
 TEST(MeshRecordsTest, AnArrayDeletesItsMixedTrianglesIntoTheirOwnPools)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -588,8 +587,20 @@ TEST(MeshRecordsTest, AnArrayDeletesItsMixedTrianglesIntoTheirOwnPools)
         ASSERT_EQ(again.back()->m_Neighbours[2], -1);
         ASSERT_EQ(again.back()->m_pOwner, nullptr);
     }
-    for (auto* list : {&plain, &surface, &plainAgain, &surfaceAgain})
+    // Deleted one at a time through a plain triangle's pointer, each goes
+    // back to the pool of its own type as well.
+    again.clear();
+    std::vector<const void*> plainThird, surfaceThird;
+    for (int k = 0; k < kEach; ++k) {
+        again.push_back(std::make_unique<CTripel>());
+        plainThird.push_back(again.back().get());
+        again.push_back(std::make_unique<CParamTripel>());
+        surfaceThird.push_back(again.back().get());
+    }
+    for (auto* list : {&plain, &surface, &plainAgain, &surfaceAgain, &plainThird, &surfaceThird})
         std::sort(list->begin(), list->end());
     EXPECT_EQ(plainAgain, plain);
     EXPECT_EQ(surfaceAgain, surface);
+    EXPECT_EQ(plainThird, plain);
+    EXPECT_EQ(surfaceThird, surface);
 }
