@@ -235,22 +235,39 @@ TEST(MeshCleaningTest, PurgeRenumbersNeighbours)
     CTrirep mesh = Soup(CubeFacets());
     mesh.CleanReadStlFile();
     const CTrirep before(mesh);
+    // The first triangle removed, or later ones only (the triangles before
+    // the first removed keep their indices, and their links to later ones
+    // are renumbered all the same).
+    const std::vector<std::vector<int>> removals = {{0, 5}, {3, 7}, {4, 5, 6}, {11}, {}};
+    for (const std::vector<int>& removed : removals) {
+        SCOPED_TRACE(testing::PrintToString(removed));
+        CTrirep copy(before);
+        copy.ClearMarks();
+        for (int k : removed)
+            Tri(copy, k).m_Mark = 1;
+        copy.PurgeDeletedTriangles();
+        ASSERT_EQ(copy.GetTriangleCount(), 12 - int(removed.size()));
+        // Old triangle k is now k - (number of removed below k); links to
+        // the removed ones are open.
+        const auto renumber = [&removed](int k) {
+            if (k < 0 || std::find(removed.begin(), removed.end(), k) != removed.end())
+                return -1;
+            return k - int(std::count_if(removed.begin(), removed.end(), [k](int r) { return r < k; }));
+        };
+        for (int old = 0; old < 12; ++old) {
+            if (renumber(old) < 0)
+                continue;
+            const CTripel& t = Tri(copy, renumber(old));
+            EXPECT_EQ(t.m_Index, renumber(old));
+            EXPECT_EQ(t.m_Mark, 0);
+            for (int e = 0; e < 3; ++e)
+                EXPECT_EQ(t.m_Neighbours[e], renumber(Tri(before, old).m_Neighbours[e]));
+        }
+    }
     mesh.ClearMarks();
     Tri(mesh, 0).m_Mark = 1;
     Tri(mesh, 5).m_Mark = 1;
     mesh.PurgeDeletedTriangles();
-    ASSERT_EQ(mesh.GetTriangleCount(), 10);
-    // Old triangle k is now k - (number of removed below k); links to the
-    // removed ones are open.
-    auto renumber = [](int k) { return k == 0 || k == 5 ? -1 : k - (k > 5 ? 2 : 1); };
-    for (int old = 1; old < 12; ++old) {
-        if (old == 5)
-            continue;
-        const CTripel& t = Tri(mesh, renumber(old));
-        EXPECT_EQ(t.m_Index, renumber(old));
-        for (int e = 0; e < 3; ++e)
-            EXPECT_EQ(t.m_Neighbours[e], renumber(Tri(before, old).m_Neighbours[e]));
-    }
 
     // Tidy removes the inactive triangles.
     Tri(mesh, 3).m_Active = 0;
