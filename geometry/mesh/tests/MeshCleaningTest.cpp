@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -870,4 +871,38 @@ TEST(MeshCleaningTest, ExactPointTableSharesOnlyEqualBits)
     EXPECT_EQ(points.GetSize(), 5 + kMany);
     EXPECT_EQ(points[2].z, 3 + 1e-12);
     EXPECT_TRUE(std::signbit(points[4].x));
+}
+
+// A point set large enough to be ordered on several threads, each point
+// repeated at scattered indices among points with a coordinate that is not
+// finite: every copy stands for the first of its point (the points lie far
+// apart), and a point that is not finite stands for itself.
+TEST(MeshCleaningTest, RepresentativesOfCopiesAmongPointsThatAreNotFinite)
+{
+    constexpr int kSide = 40; // kSide^3 distinct points, a unit apart
+    constexpr double kNotFinite[] = {std::numeric_limits<double>::quiet_NaN(),
+                                     std::numeric_limits<double>::infinity(),
+                                     -std::numeric_limits<double>::infinity()};
+    std::vector<CVertex> points;
+    for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSide; ++y)
+            for (int z = 0; z < kSide; ++z)
+                for (int copy = 0; copy < 1 + (x + y + z) % 2; ++copy)
+                    points.emplace_back(x, y * 1.5, z * 0.75);
+    for (int k = 0; k < 3000; ++k)
+        points.emplace_back(k % 7 == 0 ? kNotFinite[k % 3] : 1.0, 2.0, k % 5 == 0 ? kNotFinite[(k + 1) % 3] : 3.0);
+    std::shuffle(points.begin(), points.end(), std::mt19937(7));
+    const int n = int(points.size());
+    ASSERT_GT(n, 90000);
+
+    const auto finite = [](const CVertex& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    std::map<std::array<double, 3>, int> first;
+    std::vector<int> expected(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const CVertex& p = points[size_t(k)];
+        expected[size_t(k)] = finite(p) ? first.try_emplace({p.x, p.y, p.z}, k).first->second : k;
+    }
+    EXPECT_EQ(CoincidentVertexRepresentatives(points.data(), n), expected);
 }
