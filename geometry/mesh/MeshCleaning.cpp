@@ -500,7 +500,9 @@ private:
             for (; b < buckets && bucketStart[b] < to; ++b) {
                 KeyIndex* first = m_order.data() + bucketStart[b];
                 KeyIndex* last = m_order.data() + bucketStart[b + 1];
-                if (last - first > 1)
+                // A part often holds a single key (all the copies of a
+                // point): it came in index order, sorted already.
+                if (!std::is_sorted(first, last))
                     SortByRadixInPlace<kPartDigitBits>(first, last, m_indexBits, m_indexBits + shift);
             }
         });
