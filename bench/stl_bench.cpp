@@ -63,8 +63,8 @@ constexpr int kRuns = 5;
 constexpr double kPi = 3.141592653589793;
 // The most that a hard file may take per facet, against the plain sphere.
 constexpr double kMostPerFacetRatio = 2.0;
-// The goal for memory: our peak at most this share of admesh's.
-constexpr double kMostPeakOfAdmesh = 1.5;
+// The goal for memory: our peak at most admesh's.
+constexpr double kMostPeakOfAdmesh = 1.0;
 // The far coordinate of the outlier file.
 constexpr float kFarCoordinate = 3e38f;
 // The far facets beside a sphere: how many, the reach of their corners on

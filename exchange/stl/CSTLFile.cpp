@@ -230,8 +230,21 @@ class StlTriangleMaker {
 public:
     static constexpr int kRingBlocks = 8;
 
-    StlTriangleMaker(CTrirep& mesh, size_t blockRecords)
-        : m_mesh(mesh), m_blockRecords(blockRecords), m_ring(kRingBlocks * 3 * blockRecords)
+    // The state of a merge of the facet normals that runs beside the
+    // making: the triangles are made on their facet's own normal until it
+    // has ended well, then the triangles made so far are put on the merged
+    // normals at once, and the later ones are made on them; the new
+    // indices that are passed are given back to the system as the making
+    // goes (the peak of the read comes at its end).
+    enum MergeState { MERGE_RUNNING, MERGE_DONE, MERGE_FAILED };
+    struct MergedNormals {
+        const std::atomic<int>* state = nullptr;
+        int* newIndex = nullptr; // a new index per facet
+        int facets = 0;
+    };
+
+    StlTriangleMaker(CTrirep& mesh, size_t blockRecords, const MergedNormals& merged)
+        : m_mesh(mesh), m_blockRecords(blockRecords), m_ring(kRingBlocks * 3 * blockRecords), m_merged(merged)
     {
         try {
             m_thread = std::thread([this] { Serve(); });
@@ -279,6 +292,10 @@ public:
             std::rethrow_exception(m_failure);
     }
 
+    // Whether the triangles were put on the merged normals (all of them,
+    // once Finish has returned).
+    bool TookMergedNormals() const { return m_tookMerged; }
+
 private:
     struct Block {
         int first = 0, count = 0;
@@ -291,9 +308,42 @@ private:
     {
         const Block& b = m_blocks[size_t(block % kRingBlocks)];
         const int* corners = Slot(block);
+        if (!m_tookMerged && m_merged.state && m_merged.state->load(std::memory_order_acquire) == MERGE_DONE) {
+            // The triangles made so far are the blocks before this one.
+            m_mesh.TakeMergedFacetNormals(m_merged.newIndex, m_merged.facets);
+            m_tookMerged = true;
+        }
         m_mesh.SetTriangleCount(b.first + b.count); // the block's slots at once
         for (int r = 0; r < b.count; ++r)
             m_mesh.AddFacetOnOwnNormal(b.first + r, corners + 3 * size_t(r), b.vertexCount);
+        if (!m_tookMerged)
+            return;
+        const CTripelArray& triangles = *m_mesh.GetTriangles();
+        for (int i = b.first; i < b.first + b.count; ++i) {
+            CTripel* t = triangles.GetAt(i);
+            std::fill(t->m_NormalCorners, t->m_NormalCorners + 3, m_merged.newIndex[size_t(i)]);
+        }
+        ReleasePassedIndices(size_t(b.first + b.count));
+    }
+
+    // Gives the whole pages of the new indices before facet `end` back
+    // to the system, a step at a time (an array small enough for the heap
+    // keeps its pages).
+    void ReleasePassedIndices(size_t end)
+    {
+        constexpr size_t kStep = size_t(1) << 18;
+        const size_t bytes = size_t(m_merged.facets) * sizeof(int);
+        if (bytes < SCRATCH_MAPPED_SIZE)
+            return;
+        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t start = uintptr_t(m_merged.newIndex);
+        const uintptr_t first = (start + page - 1) / page * page;
+        const uintptr_t upto = (start + end * sizeof(int)) / page * page;
+        if (upto < first + m_releasedIndexBytes + kStep)
+            return;
+        madvise(reinterpret_cast<void*>(first + m_releasedIndexBytes), upto - first - m_releasedIndexBytes,
+                MADV_DONTNEED);
+        m_releasedIndexBytes = upto - first;
     }
 
     void Serve() noexcept
@@ -343,6 +393,9 @@ private:
     long long m_handed = 0;         // blocks handed over
     long long m_made = 0;           // blocks made
     bool m_closed = false;          // no more blocks come
+    const MergedNormals m_merged;
+    bool m_tookMerged = false;        // the maker's own
+    size_t m_releasedIndexBytes = 0; // the new indices' bytes given back, from their first page
     std::exception_ptr m_failure;
     std::thread m_thread;
 };
@@ -861,19 +914,25 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(facets));
     // The facet normals are merged on a thread of their own while the
     // point table finds the corners' vertices: the triangles are made on
-    // their facet's own normal and put on the merged one when both are
-    // done. The merge touches the normals only. Without a thread, it runs
-    // here first. The thread ends before the mesh and the new indices go,
-    // on every way out. The filler starts when the merge has ended: the
-    // triangles' pages, given ahead all at once, would add to the merge's
-    // scratch and its normals not yet merged on the peak memory.
+    // their facet's own normal until the merge has ended, then the maker
+    // puts them on the merged ones and makes the rest on them, giving back
+    // the new indices it has passed; when the triangles are done first,
+    // they are put on the merged normals after the merge. The merge
+    // touches the normals only. Without a thread, it runs here first. The
+    // thread ends before the mesh and the new indices go, on every way
+    // out. The filler starts when the merge has ended: the triangles'
+    // pages, given ahead all at once, would add to the merge's scratch and
+    // its normals not yet merged on the peak memory.
     std::exception_ptr mergeFailure;
     std::atomic<bool> merged{false};
-    const auto mergeNormals = [&mesh, &normalOf, &mergeFailure, &merged]() noexcept {
+    std::atomic<int> mergeState{StlTriangleMaker::MERGE_RUNNING};
+    const auto mergeNormals = [&mesh, &normalOf, &mergeFailure, &merged, &mergeState]() noexcept {
         try {
             mesh->MergeFacetNormals(normalOf.data());
+            mergeState.store(StlTriangleMaker::MERGE_DONE, std::memory_order_release);
         } catch (...) {
             mergeFailure = std::current_exception();
+            mergeState.store(StlTriangleMaker::MERGE_FAILED, std::memory_order_release);
         }
         merged.store(true, std::memory_order_release);
     };
@@ -884,8 +943,9 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         mergeNormals();
     }
     int added = 0;
+    bool makerTookNormals = false;
     {
-        StlTriangleMaker maker(*mesh, blockRecords);
+        StlTriangleMaker maker(*mesh, blockRecords, {&mergeState, normalOf.data(), facets});
         while (added < facets && !CheckCancel()) {
             if (merged.load(std::memory_order_acquire))
                 filler.Start(); // once
@@ -904,6 +964,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
             ReleaseReadInput(sizeof head + size_t(added) * STL_RECORD_SIZE);
         }
         maker.Finish();
+        makerTookNormals = maker.TookMergedNormals();
     }
     points.reset(); // before the arrays are cut: the table is no longer needed
     // The merge of the normals often takes longer than the reading: the
@@ -911,17 +972,18 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // cleaning would merge them first (the triangles are all there, every
     // vertex a corner of one). The filler has ended first: the merge cuts
     // the vertices' room.
-    // The merged normals are put on the triangles once the merge has
-    // ended; when it has ended before the vertices are merged, that is done
-    // first and the new indices go back before the vertex merge's scratch
-    // is taken (the peak of the read is there).
+    // The merged normals are put on the triangles (unless the maker did)
+    // once the merge has ended; when it has ended before the vertices are
+    // merged, that is done first and the new indices go back before the
+    // vertex merge's scratch is taken.
     bool normalsTaken = false;
     const auto takeNormals = [&] {
         if (merging.joinable())
             merging.join();
         if (mergeFailure)
             std::rethrow_exception(mergeFailure);
-        mesh->TakeMergedFacetNormals(normalOf.data(), facets);
+        if (!makerTookNormals)
+            mesh->TakeMergedFacetNormals(normalOf.data(), facets);
         ScratchVector<int>().swap(normalOf);
         normalsTaken = true;
     };

@@ -541,10 +541,8 @@ private:
     // all `normal` (an argument exception when an index is bad).
     void AddTriangleOnVertices(int i, const int vertices[3], int normal);
     // MergeCoincidentNormals; the new index of every normal to newIndex
-    // when given. roomForCopy: the merge's scratch may hold a second copy
-    // of its sorted entries (faster to sort; the reader merges its facet
-    // normals before the triangles take their room).
-    void MergeNormals(int* newIndex, bool roomForCopy = false);
+    // when given.
+    void MergeNormals(int* newIndex);
     // Renumbers the vertex (or normal) corners after a merge: newIndex[k]
     // (k < n) is the new index of old entry k.
     void RenumberCorners(int kind, const int* newIndex, int n);

@@ -14,6 +14,7 @@
 #include "geometry/core/CVertexArray.h"
 
 #include <algorithm>
+#include <numeric>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -196,6 +197,10 @@ public:
     // Reach a neighbour cell slightly early, so that rounding of the cell
     // coordinate never hides a point within the tolerance.
     static constexpr double kReachMargin = 1.001;
+    // The top digit of the key by which the order is first made, and the
+    // digits by which each of its parts is sorted then.
+    static constexpr int kTopDigitBits = 12;
+    static constexpr int kPartDigitBits = 8;
     // How many points ahead of the one being matched its point and
     // representative are asked for: in cell order they lie all over the
     // arrays.
@@ -211,11 +216,10 @@ public:
 
     // The cells are laid out for `layout` points (at least n): the same
     // layout, and so the same visiting order, for a point set and for a
-    // subset of it from which only exact copies were left out. roomForCopy:
-    // the order may be sorted through a second array of its size.
+    // subset of it from which only exact copies were left out.
     // frame: the box that the cells are laid out over (CellFrame of the
     // points when null).
-    CoincidenceCells(const double* xyz, int n, double tol, int layout, bool roomForCopy, const CBox3D* frame = nullptr)
+    CoincidenceCells(const double* xyz, int n, double tol, int layout, const CBox3D* frame = nullptr)
         : m_xyz(xyz), m_tol(tol)
     {
         layout = std::max(layout, n);
@@ -274,29 +278,13 @@ public:
         m_min[2] = layoutBox.zmin - below;
         // As many bits per coordinate as the cells along the widest axis
         // need (with room for rounding and an empty neighbour beyond): the
-        // key sorts in the same order, in fewer radix passes.
+        // key sorts in the same order, on fewer bits.
         m_bits = 1;
         while (m_bits < axisBits && double(int64_t(1) << m_bits) < perAxis + 3)
             ++m_bits;
         m_cells = int64_t(1) << m_bits;
-        if (std::find(allFinite.begin(), allFinite.end(), 0) == allFinite.end()) {
-            m_order.resize(size_t(n));
-            ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
-                for (size_t k = from; k < to; ++k)
-                    m_order[k] = Entry(Key(int(k)), int(k));
-            });
-        } else {
-            m_order.reserve(size_t(n));
-            for (int k = 0; k < n; ++k) {
-                if (Finite(k))
-                    m_order.push_back(Entry(Key(k), k));
-            }
-        }
-        // The entries were made in increasing index.
-        if (roomForCopy)
-            StableKeySort(m_order, m_indexBits, 3 * m_bits);
-        else
-            RadixSort(m_order, m_indexBits, 3 * m_bits);
+        const bool finite = std::find(allFinite.begin(), allFinite.end(), 0) == allFinite.end();
+        SortIntoBuckets(n, finite);
     }
 
     // Decides for every point whether it is kept and, when not, which kept
@@ -459,49 +447,65 @@ private:
         }
     }
 
-    // Sorts entries made in increasing index by their packed value, that
-    // is by key and, within a key, by index: a stable radix sort of the
-    // key's bits, least significant digit first, through a second array
-    // (each pass reads and writes the entries in streams, where the sort in
-    // place swaps them all over the array). The digits' counts of all
-    // passes are taken in one read of the entries; digits of up to 12 bits
-    // sort the 24-bit keys of a few hundred thousand points in two passes
-    // (the counts still fit the first-level cache).
-    static void StableKeySort(ScratchVector<KeyIndex>& a, int indexBits, int keyBits)
+    // The order of the finite points made sorted by its packed value, that
+    // is by key and, within a key, by index, without a second array of it:
+    // the entries are counted by the top digit of their key, then written
+    // straight into their digit's part of the order (each slice of the
+    // points into a part of its own, in increasing index), and each part is
+    // sorted by the key's lower bits on its own (a part mostly fits the
+    // cache). The keys are computed twice rather than kept.
+    void SortIntoBuckets(int n, bool allFinite)
     {
-        constexpr int kDigitBits = 12;
-        if (keyBits <= 0 || a.size() < 2)
+        const int keyBits = 3 * m_bits;
+        const int topBits = std::min(keyBits, kTopDigitBits);
+        const int shift = keyBits - topBits; // the key's bits below the top digit
+        const size_t buckets = size_t(1) << topBits;
+        const size_t slices = SliceCount(size_t(n));
+        std::vector<uint32_t> places(slices * buckets, 0);
+        const auto finite = [this, allFinite](int k) { return allFinite || Finite(k); };
+        RunSlices(size_t(n), slices, slices, [&](size_t slice, size_t from, size_t to) {
+            uint32_t* count = places.data() + slice * buckets;
+            for (size_t k = from; k < to; ++k)
+                if (finite(int(k)))
+                    ++count[size_t(Key(int(k)) >> shift)];
+        });
+        // A bucket's part: the slices' entries one after the other.
+        std::vector<uint32_t> bucketStart(buckets + 1, 0);
+        uint32_t sum = 0;
+        for (size_t b = 0; b < buckets; ++b) {
+            bucketStart[b] = sum;
+            for (size_t slice = 0; slice < slices; ++slice)
+                sum += std::exchange(places[slice * buckets + b], sum);
+        }
+        bucketStart[buckets] = sum;
+        m_order.resize(size_t(sum));
+        RunSlices(size_t(n), slices, slices, [&](size_t slice, size_t from, size_t to) {
+            uint32_t* place = places.data() + slice * buckets;
+            for (size_t k = from; k < to; ++k) {
+                if (!finite(int(k)))
+                    continue;
+                const int64_t key = Key(int(k));
+                m_order[place[size_t(key >> shift)]++] = Entry(key, int(k));
+            }
+        });
+        // A part whose entries share the whole key is in index order
+        // already.
+        if (shift == 0)
             return;
-        const int passes = (keyBits + kDigitBits - 1) / kDigitBits;
-        const int bits = (keyBits + passes - 1) / passes;
-        const size_t buckets = size_t(1) << bits;
-        ScratchVector<KeyIndex> other(a.size());
-        std::vector<size_t> start(buckets * size_t(passes), 0);
-        for (const KeyIndex e : a) {
-            for (int pass = 0; pass < passes; ++pass)
-                ++start[size_t(pass) * buckets + (size_t(e >> (indexBits + pass * bits)) & (buckets - 1))];
-        }
-        for (int pass = 0; pass < passes; ++pass) {
-            const int shift = indexBits + pass * bits;
-            const auto digit = [shift, buckets](KeyIndex e) { return size_t(e >> shift) & (buckets - 1); };
-            size_t* const at = start.data() + size_t(pass) * buckets;
-            size_t sum = 0;
-            for (size_t b = 0; b < buckets; ++b)
-                sum += std::exchange(at[b], sum);
-            for (const KeyIndex e : a)
-                other[at[digit(e)]++] = e;
-            a.swap(other);
-        }
-    }
-
-    // Sorts the entries by their packed value, that is by key and, within
-    // a key, by index: a radix sort in place (no second array of the
-    // entries), most significant digit of the key first; short ranges, and
-    // the ranges of one key, are sorted by value.
-    static void RadixSort(ScratchVector<KeyIndex>& a, int indexBits, int keyBits)
-    {
-        constexpr int kDigitBits = 11;
-        SortByRadixInPlace<kDigitBits>(a.data(), a.data() + a.size(), indexBits, indexBits + keyBits);
+        // The parts on several threads, a slice of the entries taking the
+        // parts that begin in it.
+        ForSlices(size_t(sum), [&](size_t, size_t from, size_t to) {
+            size_t b = size_t(std::lower_bound(bucketStart.begin(), bucketStart.end() - 1, uint32_t(from)) -
+                              bucketStart.begin());
+            for (; b < buckets && bucketStart[b] < to; ++b) {
+                KeyIndex* first = m_order.data() + bucketStart[b];
+                KeyIndex* last = m_order.data() + bucketStart[b + 1];
+                // A part often holds a single key (all the copies of a
+                // point): it came in index order, sorted already.
+                if (!std::is_sorted(first, last))
+                    SortByRadixInPlace<kPartDigitBits>(first, last, m_indexBits, m_indexBits + shift);
+            }
+        });
     }
 
     // The first position in [from, to) of the order whose key is not below
@@ -598,7 +602,7 @@ private:
 // the kept count. The cells are laid out for `layout` points (n when
 // smaller).
 int MatchCoincidentInto(const double* xyz, int n, double tol, int* newIndex, ScratchVector<char>& kept, int layout,
-                        bool roomForCopy, const CBox3D* frame)
+                        const CBox3D* frame)
 {
     // The representatives first, in place of the new indices.
     int* const rep = newIndex;
@@ -606,7 +610,7 @@ int MatchCoincidentInto(const double* xyz, int n, double tol, int* newIndex, Scr
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
     {
         // The cells' scratch goes back before the answer arrays are made.
-        CoincidenceCells cells(xyz, n, tol, layout, roomForCopy, frame);
+        CoincidenceCells cells(xyz, n, tol, layout, frame);
         cells.Match(rep);
     }
     // The new indices replace the representatives in place: a kept point's
@@ -629,10 +633,10 @@ int MatchCoincidentInto(const double* xyz, int n, double tol, int* newIndex, Scr
 
 // The same, the new indices in an array of their own.
 int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept,
-                    int layout = 0, bool roomForCopy = false, const CBox3D* frame = nullptr)
+                    int layout = 0, const CBox3D* frame = nullptr)
 {
     ScratchVector<int> rep(static_cast<size_t>(n));
-    const int count = MatchCoincidentInto(xyz, n, tol, rep.data(), kept, layout, roomForCopy, frame);
+    const int count = MatchCoincidentInto(xyz, n, tol, rep.data(), kept, layout, frame);
     newIndex.swap(rep);
     return count;
 }
@@ -764,15 +768,10 @@ void CTrirep::MergeReadVertices()
     ScratchVector<int> newIndex;
     ScratchVector<char> keptFlags;
     const double* xyz = &m_pVertices->GetData()->x;
-    // With no more points than triangles (a closed mesh has half as many),
-    // the order is sorted through a second copy: its room stays below that
-    // of the neighbour links' pairing (8 bytes a triangle), which comes
-    // later.
-    const bool roomForCopy = n <= GetTriangleCount();
     // The cells' box is taken once, from these points: the points spread
     // to one per corner are the same points with copies, laid out alike.
     const CBox3D frame = CellFrame(xyz, n, FiniteBox(xyz, n));
-    const int kept = MatchCoincident(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags, layout, roomForCopy, &frame);
+    const int kept = MatchCoincident(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags, layout, &frame);
     if (CopiesMayMatchOtherwise(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags) && SpreadCornersToVertices()) {
         ScratchVector<int>().swap(newIndex);
         ScratchVector<char>().swap(keptFlags);
@@ -818,7 +817,7 @@ void CTrirep::MergeVertices(int layout, const CBox3D* frame)
     ScratchVector<int> newIndex;
     ScratchVector<char> keptFlags;
     const int kept = MatchCoincident(&m_pVertices->GetData()->x, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags,
-                                     layout, false, frame);
+                                     layout, frame);
     if (kept == n)
         return;
     CompactArray(*m_pVertices, keptFlags, kept);
@@ -835,33 +834,33 @@ namespace {
 // The merge of the normals alone, no triangle touched: the array merged
 // and its spare room given back, the new index of every normal (as many as
 // there were) written to newIndex.
-void MergeNormalArrayInto(CVektorArray& normals, int* newIndex, bool roomForCopy)
+void MergeNormalArrayInto(CVektorArray& normals, int* newIndex)
 {
     const int n = int(normals.GetSize());
     ScratchVector<char> keptFlags;
-    const int kept = MatchCoincidentInto(&normals.GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags, 0,
-                                         roomForCopy, nullptr);
+    const int kept =
+        MatchCoincidentInto(&normals.GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags, 0, nullptr);
     if (kept != n)
         CompactArray(normals, keptFlags, kept);
     ReleaseSpareRoom(normals);
 }
 
 // The same, the new indices in an array of their own.
-void MergeNormalArray(CVektorArray& normals, ScratchVector<int>& newIndex, bool roomForCopy)
+void MergeNormalArray(CVektorArray& normals, ScratchVector<int>& newIndex)
 {
     newIndex.resize(size_t(normals.GetSize()));
-    MergeNormalArrayInto(normals, newIndex.data(), roomForCopy);
+    MergeNormalArrayInto(normals, newIndex.data());
 }
 
 } // namespace
 
-void CTrirep::MergeNormals(int* newIndexOut, bool roomForCopy)
+void CTrirep::MergeNormals(int* newIndexOut)
 {
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
     const int n = int(m_pNormals->GetSize());
     ScratchVector<int> newIndex;
-    MergeNormalArray(*m_pNormals, newIndex, roomForCopy);
+    MergeNormalArray(*m_pNormals, newIndex);
     if (int(m_pNormals->GetSize()) != n)
         RenumberCorners(1, newIndex.data(), n);
     if (newIndexOut)
@@ -876,7 +875,7 @@ void CTrirep::MergeFacetNormals(int* newIndex)
     // merge may reach while the vertices are merged).
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
-    MergeNormalArrayInto(*m_pNormals, newIndex, true);
+    MergeNormalArrayInto(*m_pNormals, newIndex);
 }
 
 void CTrirep::RemoveUnusedVertices()
@@ -967,16 +966,24 @@ void CTrirep::PurgeIf(PRED remove)
     if (!m_pTriangles)
         return;
     const int n = int(m_pTriangles->GetSize());
-    ScratchVector<int> newIndex(size_t(n), -1);
+    // The new index of every triangle, taken at the first one removed (the
+    // triangles before it keep theirs): a pass that removes nothing takes
+    // no scratch.
+    ScratchVector<int> newIndex;
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         CTripel* t = m_pTriangles->GetAt(i);
         if (t && !remove(*t, i)) {
-            newIndex[size_t(i)] = kept;
+            if (!newIndex.empty())
+                newIndex[size_t(i)] = kept;
             t->m_Index = kept;
             t->m_Mark = 0;
             m_pTriangles->SetAt(kept++, t);
         } else {
+            if (newIndex.empty()) {
+                newIndex.assign(size_t(n), -1);
+                std::iota(newIndex.begin(), newIndex.begin() + i, 0);
+            }
             delete t;
         }
     }
@@ -1058,7 +1065,14 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
             c[1] = c[0];
         return c;
     };
-    ScratchVector<char> marked(size_t(n), 0);
+    // The triangles to remove are marked in the triangles themselves (an
+    // array of marks would add to the peak memory of the pass), each by the
+    // one thread that owns it.
+    CTripel* const* slots = m_pTriangles->GetData();
+    const auto mark = [slots](size_t i, bool on) {
+        if (auto* t = slots[i])
+            t->m_Mark = BYTE(on);
+    };
     // The highest corner per slice (each slice marks its own triangles).
     std::vector<int> tops(SliceCount(size_t(n)), 0);
     ForSlices(size_t(n), [&](size_t slice, size_t from, size_t to) {
@@ -1066,7 +1080,7 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
         for (size_t i = from; i < to; ++i) {
             const Corners c = table.CornersOf(i);
             highest = std::max({highest, c[0] + 1, c[1] + 1, c[2] + 1});
-            marked[i] = char(degenerate(int(i)));
+            mark(i, degenerate(int(i)));
         }
         tops[slice] = highest;
     });
@@ -1087,7 +1101,6 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
     // asked for in two stages (their slots, then their records): in a file
     // whose facets are not in a spatial order they lie anywhere in the
     // memory.
-    CTripel* const* slots = m_pTriangles->GetData();
     const size_t buckets = start.size() - 1; // bucket v is [start[v], start[v + 1])
     ForSlices(order.size(), [&](size_t, size_t from, size_t to) {
         const size_t vFrom = size_t(std::lower_bound(start.begin(), start.begin() + ptrdiff_t(buckets), int(from)) -
@@ -1127,10 +1140,13 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
             std::sort(keyed.begin(), keyed.end());
             for (size_t e = 1; e < keyed.size(); ++e)
                 if (keyed[e].first == keyed[e - 1].first)
-                    marked[size_t(keyed[e].second)] = 1;
+                    mark(size_t(keyed[e].second), true);
         }
     });
-    PurgeIf([&marked](const CTripel&, int i) { return marked[size_t(i)] != 0; });
+    // The buckets go before the purge takes its scratch.
+    ScratchVector<int>().swap(start);
+    ScratchVector<int>().swap(order);
+    PurgeIf([](const CTripel& t, int) { return t.m_Mark != 0; });
 }
 
 void CTrirep::Tidy()

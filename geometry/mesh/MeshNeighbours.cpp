@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -92,8 +93,10 @@ std::vector<Page> PagesOf(const TriangleTable& table, const Incidence& inc, int 
 // table did.
 class EdgePairing {
 public:
-    // The entries of one range take at most this many bytes per triangle.
-    static constexpr size_t kEntryBytesPerTriangle = 8;
+    // The entries of one range take at most this many bytes per triangle
+    // (a sweep of the triangles per range: the sweeps run on several
+    // threads).
+    static constexpr size_t kEntryBytesPerTriangle = 4;
     // How many entries ahead the triangles of a link are asked for.
     static constexpr size_t kLinkAhead = 32;
 
@@ -148,6 +151,7 @@ public:
         // fit the budget (at least one end each); the arrays are sized once
         // for the largest.
         std::vector<int> bounds = {0};
+        std::vector<int> longestBucket; // the most entries of one end, per range
         size_t mostEntries = 0;
         size_t mostEnds = 0;
         while (bounds.back() < m_top) {
@@ -157,6 +161,10 @@ public:
                 ++high;
             mostEntries = std::max(mostEntries, size_t(start[size_t(high)] - start[size_t(low)]));
             mostEnds = std::max(mostEnds, size_t(high - low));
+            int longest = 0;
+            for (int v = low; v < high; ++v)
+                longest = std::max(longest, start[size_t(v) + 1] - start[size_t(v)]);
+            longestBucket.push_back(longest);
             bounds.push_back(high);
         }
         ScratchVector<uint64_t> entries(mostEntries);
@@ -166,15 +174,36 @@ public:
             const int high = bounds[r + 1];
             const size_t base = size_t(start[size_t(low)]);
             std::copy(start.begin() + low, start.begin() + high, fill.begin());
-            // An entry: the greater end above the edge's number 3i + e, in
-            // increasing edge number within a bucket.
-            ForEachEdge([&](int i, int e, int a, int b) {
-                const int lo = std::min(a, b);
-                if (lo < low || lo >= high)
-                    return;
-                entries[size_t(fill[size_t(lo - low)]++) - base] =
+            // An entry: the greater end above the edge's number 3i + e. The
+            // triangles are swept on several threads, each entry taking the
+            // next place of its bucket: a bucket's entries then come in any
+            // order, which its sort by value puts right (every entry is
+            // distinct). A range with a long bucket (a fan's apex, a book's
+            // spine, where the threads would all wait for the same place,
+            // and whose sort is fastest on entries in order) is swept on
+            // one thread, its buckets in increasing edge number.
+            const auto put = [&](int place, int i, int e, int a, int b) {
+                entries[size_t(place) - base] =
                     uint64_t(uint32_t(std::max(a, b))) << 32 | uint32_t(3 * uint32_t(i) + uint32_t(e));
-            });
+            };
+            if (longestBucket[r] <= kLongBucket) {
+                ForSlices(size_t(m_n), [&](size_t, size_t from, size_t to) {
+                    ForEachEdge(int(from), int(to), [&](int i, int e, int a, int b) {
+                        const int lo = std::min(a, b);
+                        if (lo < low || lo >= high)
+                            return;
+                        put(std::atomic_ref<int>(fill[size_t(lo - low)]).fetch_add(1, std::memory_order_relaxed), i, e,
+                            a, b);
+                    });
+                });
+            } else {
+                ForEachEdge(0, m_n, [&](int i, int e, int a, int b) {
+                    const int lo = std::min(a, b);
+                    if (lo < low || lo >= high)
+                        return;
+                    put(fill[size_t(lo - low)]++, i, e, a, b);
+                });
+            }
             // The buckets on several threads: each writes the links of its
             // own edges only. A slice of the entries takes the buckets
             // that begin in it.
@@ -198,9 +227,9 @@ private:
     // f(i, e, a, b) for every edge e of every present triangle i, a and b
     // its ends, in increasing i and e.
     template <class F>
-    void ForEachEdge(F f) const
+    void ForEachEdge(int from, int to, F f) const
     {
-        for (int i = 0; i < m_n; ++i) {
+        for (int i = from; i < to; ++i) {
             const CTripel* t = Triangle(i);
             if (!t)
                 continue;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -235,22 +236,39 @@ TEST(MeshCleaningTest, PurgeRenumbersNeighbours)
     CTrirep mesh = Soup(CubeFacets());
     mesh.CleanReadStlFile();
     const CTrirep before(mesh);
+    // The first triangle removed, or later ones only (the triangles before
+    // the first removed keep their indices, and their links to later ones
+    // are renumbered all the same).
+    const std::vector<std::vector<int>> removals = {{0, 5}, {3, 7}, {4, 5, 6}, {11}, {}};
+    for (const std::vector<int>& removed : removals) {
+        SCOPED_TRACE(testing::PrintToString(removed));
+        CTrirep copy(before);
+        copy.ClearMarks();
+        for (int k : removed)
+            Tri(copy, k).m_Mark = 1;
+        copy.PurgeDeletedTriangles();
+        ASSERT_EQ(copy.GetTriangleCount(), 12 - int(removed.size()));
+        // Old triangle k is now k - (number of removed below k); links to
+        // the removed ones are open.
+        const auto renumber = [&removed](int k) {
+            if (k < 0 || std::find(removed.begin(), removed.end(), k) != removed.end())
+                return -1;
+            return k - int(std::count_if(removed.begin(), removed.end(), [k](int r) { return r < k; }));
+        };
+        for (int old = 0; old < 12; ++old) {
+            if (renumber(old) < 0)
+                continue;
+            const CTripel& t = Tri(copy, renumber(old));
+            EXPECT_EQ(t.m_Index, renumber(old));
+            EXPECT_EQ(t.m_Mark, 0);
+            for (int e = 0; e < 3; ++e)
+                EXPECT_EQ(t.m_Neighbours[e], renumber(Tri(before, old).m_Neighbours[e]));
+        }
+    }
     mesh.ClearMarks();
     Tri(mesh, 0).m_Mark = 1;
     Tri(mesh, 5).m_Mark = 1;
     mesh.PurgeDeletedTriangles();
-    ASSERT_EQ(mesh.GetTriangleCount(), 10);
-    // Old triangle k is now k - (number of removed below k); links to the
-    // removed ones are open.
-    auto renumber = [](int k) { return k == 0 || k == 5 ? -1 : k - (k > 5 ? 2 : 1); };
-    for (int old = 1; old < 12; ++old) {
-        if (old == 5)
-            continue;
-        const CTripel& t = Tri(mesh, renumber(old));
-        EXPECT_EQ(t.m_Index, renumber(old));
-        for (int e = 0; e < 3; ++e)
-            EXPECT_EQ(t.m_Neighbours[e], renumber(Tri(before, old).m_Neighbours[e]));
-    }
 
     // Tidy removes the inactive triangles.
     Tri(mesh, 3).m_Active = 0;
@@ -853,4 +871,38 @@ TEST(MeshCleaningTest, ExactPointTableSharesOnlyEqualBits)
     EXPECT_EQ(points.GetSize(), 5 + kMany);
     EXPECT_EQ(points[2].z, 3 + 1e-12);
     EXPECT_TRUE(std::signbit(points[4].x));
+}
+
+// A point set large enough to be ordered on several threads, each point
+// repeated at scattered indices among points with a coordinate that is not
+// finite: every copy stands for the first of its point (the points lie far
+// apart), and a point that is not finite stands for itself.
+TEST(MeshCleaningTest, RepresentativesOfCopiesAmongPointsThatAreNotFinite)
+{
+    constexpr int kSide = 40; // kSide^3 distinct points, a unit apart
+    constexpr double kNotFinite[] = {std::numeric_limits<double>::quiet_NaN(),
+                                     std::numeric_limits<double>::infinity(),
+                                     -std::numeric_limits<double>::infinity()};
+    std::vector<CVertex> points;
+    for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSide; ++y)
+            for (int z = 0; z < kSide; ++z)
+                for (int copy = 0; copy < 1 + (x + y + z) % 2; ++copy)
+                    points.emplace_back(x, y * 1.5, z * 0.75);
+    for (int k = 0; k < 3000; ++k)
+        points.emplace_back(k % 7 == 0 ? kNotFinite[k % 3] : 1.0, 2.0, k % 5 == 0 ? kNotFinite[(k + 1) % 3] : 3.0);
+    std::shuffle(points.begin(), points.end(), std::mt19937(7));
+    const int n = int(points.size());
+    ASSERT_GT(n, 90000);
+
+    const auto finite = [](const CVertex& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    std::map<std::array<double, 3>, int> first;
+    std::vector<int> expected(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const CVertex& p = points[size_t(k)];
+        expected[size_t(k)] = finite(p) ? first.try_emplace({p.x, p.y, p.z}, k).first->second : k;
+    }
+    EXPECT_EQ(CoincidentVertexRepresentatives(points.data(), n), expected);
 }
