@@ -973,7 +973,7 @@ void CTrirep::PurgeIf(PRED remove)
         CTripel* t = m_pTriangles->GetAt(i);
         if (t && !remove(*t, i)) {
             newIndex[size_t(i)] = kept;
-            t->m_Index = kept;
+            t->SetStoredIndex(kept);
             t->m_Mark = 0;
             m_pTriangles->SetAt(kept++, t);
         } else {
