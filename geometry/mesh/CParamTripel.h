@@ -4,11 +4,14 @@
 
 #include "geometry/mesh/CTripel.h"
 
-// A triangle of a surface triangulation: a triangle with parameter corners
-// and the parameter scale. Its fields lie in the room after the triangle's
-// own (80 bytes in all).
+// A triangle of a surface triangulation: a triangle with its position in
+// the owner's triangle array, parameter corners and the parameter scale.
+// Its fields lie in the room after the triangle's own (80 bytes in all).
 class CParamTripel : public CTripel {
 public:
+    // The position in the owner's triangle array: the splits, flips and
+    // fans of the trimming name neighbours by it at every step.
+    int m_Index = 0;
     int m_ParamCorners[3] = {0, 0, 0};
     // scale := (|Su| + eps) / (|Sv| + eps) at the parameter centroid; see
     // UpdateScale.
@@ -40,6 +43,12 @@ inline void CTripel::SwapParamCorners(int a, int b)
         int* c = static_cast<CParamTripel*>(this)->m_ParamCorners;
         std::swap(c[a], c[b]);
     }
+}
+
+inline void CTripel::SetStoredIndex(int index)
+{
+    if (m_HasParams)
+        static_cast<CParamTripel*>(this)->m_Index = index;
 }
 
 inline double CTripel::GetScale() const

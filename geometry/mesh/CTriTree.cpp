@@ -57,17 +57,17 @@ TriangleSide Classify(const CTripel& t, int axis, double split)
 
 CTriTree::CTriTree(CTripelArray* pTriangles) : m_pTriangles(pTriangles)
 {
-    std::vector<CTripel*> all;
+    std::vector<Entry> all;
     if (m_pTriangles) {
         all.reserve(size_t(m_pTriangles->GetSize()));
         for (INT_PTR i = 0; i < m_pTriangles->GetSize(); ++i)
             if (CTripel* t = m_pTriangles->GetAt(i))
-                all.push_back(t);
+                all.push_back({t, int(i)});
     }
     Build(std::move(all));
 }
 
-CTriTree::CTriTree(std::vector<CTripel*> triangles)
+CTriTree::CTriTree(std::vector<Entry> triangles)
 {
     Build(std::move(triangles));
 }
@@ -81,7 +81,7 @@ CTriTree::~CTriTree()
     delete m_pTriangles;
 }
 
-void CTriTree::Build(std::vector<CTripel*> triangles)
+void CTriTree::Build(std::vector<Entry> triangles)
 {
     const size_t n = triangles.size();
     size_t best = n + 1;
@@ -91,9 +91,9 @@ void CTriTree::Build(std::vector<CTripel*> triangles)
         values.reserve(3 * n);
         for (int axis = 0; axis < 3; ++axis) {
             values.clear();
-            for (const CTripel* t : triangles) {
+            for (const Entry& e : triangles) {
                 std::array<CVertex, 3> p;
-                if (TriangleCorners(*t, p))
+                if (TriangleCorners(*e.triangle, p))
                     for (const CVertex& c : p)
                         values.push_back(Coordinate(c, axis));
             }
@@ -104,8 +104,8 @@ void CTriTree::Build(std::vector<CTripel*> triangles)
             medians[axis] = values[mid];
             size_t lower = 0;
             size_t upper = 0;
-            for (const CTripel* t : triangles) {
-                const TriangleSide s = Classify(*t, axis, medians[axis]);
+            for (const Entry& e : triangles) {
+                const TriangleSide s = Classify(*e.triangle, axis, medians[axis]);
                 lower += s != SIDE_ABOVE;
                 upper += s != SIDE_BELOW;
             }
@@ -116,21 +116,24 @@ void CTriTree::Build(std::vector<CTripel*> triangles)
         }
     }
     if (best >= n) {
+        m_LeafIndices.resize(n);
         m_pLeaf = new CTripelArray;
         m_pLeaf->SetSize(INT_PTR(n));
-        for (size_t i = 0; i < n; ++i)
-            m_pLeaf->SetAt(INT_PTR(i), triangles[i]);
+        for (size_t i = 0; i < n; ++i) {
+            m_pLeaf->SetAt(INT_PTR(i), triangles[i].triangle);
+            m_LeafIndices[i] = triangles[i].index;
+        }
         return;
     }
     m_Split = medians[m_Axis];
-    std::vector<CTripel*> below;
-    std::vector<CTripel*> above;
-    for (CTripel* t : triangles) {
-        const TriangleSide s = Classify(*t, m_Axis, m_Split);
+    std::vector<Entry> below;
+    std::vector<Entry> above;
+    for (const Entry& e : triangles) {
+        const TriangleSide s = Classify(*e.triangle, m_Axis, m_Split);
         if (s != SIDE_ABOVE)
-            below.push_back(t);
+            below.push_back(e);
         if (s != SIDE_BELOW)
-            above.push_back(t);
+            above.push_back(e);
     }
     triangles.clear();
     triangles.shrink_to_fit();
@@ -144,7 +147,7 @@ int CTriTree::FindIntersecting(const CTripel& triangle) const
         for (INT_PTR i = 0; m_pLeaf && i < m_pLeaf->GetSize(); ++i) {
             const CTripel* t = m_pLeaf->GetAt(i);
             if (t && t->Intersects(triangle))
-                return t->m_Index;
+                return m_LeafIndices[size_t(i)];
         }
         return -1;
     }

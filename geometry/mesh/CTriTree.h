@@ -27,15 +27,23 @@ public:
     const CTriTree* GetAbove() const { return m_pAbove.get(); }
     // A leaf's triangles (not owned by the array); null in inner nodes.
     const CTripelArray* GetLeafTriangles() const { return m_pLeaf; }
+    // The position in the root's array of a leaf's triangle i.
+    int GetLeafIndex(INT_PTR i) const { return m_LeafIndices[size_t(i)]; }
     // The index of the first triangle of the leaf reached by the triangle
     // that intersects it (a straddling triangle tries the lower child, then
     // the upper one); -1 when none.
     int FindIntersecting(const CTripel& triangle) const;
 
 private:
+    // A triangle of a node and its position in the root's array (a plain
+    // triangle does not keep its position).
+    struct Entry {
+        CTripel* triangle;
+        int index;
+    };
     // A node over the given triangles (not owned).
-    explicit CTriTree(std::vector<CTripel*> triangles);
-    void Build(std::vector<CTripel*> triangles);
+    explicit CTriTree(std::vector<Entry> triangles);
+    void Build(std::vector<Entry> triangles);
 
     CTripelArray* m_pTriangles = nullptr; // owned with its triangles (root only)
     int m_Axis = 0;
@@ -43,4 +51,5 @@ private:
     std::unique_ptr<CTriTree> m_pBelow;
     std::unique_ptr<CTriTree> m_pAbove;
     CTripelArray* m_pLeaf = nullptr; // owned array, triangles not owned
+    std::vector<int> m_LeafIndices;  // beside m_pLeaf: the triangles' positions
 };

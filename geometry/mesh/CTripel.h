@@ -90,12 +90,13 @@ public:
     // read (not a triangle of a triangle array) is refused (badClass).
     static CRuntimeClass classCTripel;
 
-    // The fields are ordered so that the record has no padding inside: 54
-    // bytes of fields with 4-byte alignment make 56. The owner is a 4-byte
+    // The fields are ordered so that the record has no padding inside: 50
+    // bytes of fields with 4-byte alignment make 52. The owner is a 4-byte
     // number, and the triangle's box is computed when asked for (GetBox)
-    // rather than kept.
+    // rather than kept. The triangle's position in its owner's triangle
+    // array is not kept either (GetIndex finds it): only a surface
+    // triangle, whose splits and flips need it at every step, stores it.
     TriangleOwner m_pOwner; // not owned
-    int m_Index = 0;
     int m_Face = 0;
     int m_VertexCorners[3] = {0, 0, 0};
     int m_NormalCorners[3] = {0, 0, 0};
@@ -109,8 +110,10 @@ public:
     // Every field, owner included; a copy of a CParamTripel made this way
     // has no parameter corners (Clone keeps them).
     CTripel(const CTripel& other);
-    // Every field; the parameter corners and scale too when both triangles
-    // have them (a triangle without them keeps none).
+    // Every field; the stored position, the parameter corners and the
+    // scale too when both triangles have them (a triangle without them keeps
+    // none; a surface triangle given a triangle without them keeps its own
+    // position).
     CTripel& operator=(const CTripel& other);
 
     // A new active triangle of the surface triangulation: parameter corners,
@@ -123,6 +126,16 @@ public:
     // A copy of the same kind: with parameter corners and scale when this
     // triangle has them.
     std::unique_ptr<CTripel> Clone() const;
+
+    // The triangle's position in its owner's triangle array: the stored one
+    // for a surface triangle (a CParamTripel); for any other triangle the
+    // owner's array is searched for it (a walk over the whole array, for
+    // rare callers). -1 when the triangle has no owner or is not in its
+    // owner's array.
+    int GetIndex() const;
+    // Keeps the triangle's position where the triangle stores it (a surface
+    // triangle); any other triangle has no room for it and is unchanged.
+    inline void SetStoredIndex(int index);
 
     // Whether the triangle has parameter corners and a scale of its own.
     bool HasParamCorners() const { return m_HasParams != 0; }
@@ -276,7 +289,7 @@ private:
 
 // A field added to the triangle shows its cost here: every triangle of a
 // large mesh pays it.
-static_assert(sizeof(void*) != 8 || sizeof(CTripel) == 56, "a triangle grew: a large mesh holds millions");
+static_assert(sizeof(void*) != 8 || sizeof(CTripel) == 52, "a triangle grew: a large mesh holds millions");
 
 // The parameter t in [0, 1] at which the segment a-b meets the triangle
 // (inside or on it) through the triangle's plane, -1 when it does not or

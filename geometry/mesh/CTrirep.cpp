@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 IMPLEMENT_SERIAL(CTripelArray, CPtrArray, VERSIONABLE_SCHEMA | 0)
@@ -150,7 +151,6 @@ CTripel& CTripel::operator=(const CTripel& other)
     if (this == &other)
         return *this;
     m_pOwner = other.m_pOwner;
-    m_Index = other.m_Index;
     m_Face = other.m_Face;
     m_Mark = other.m_Mark;
     m_Active = other.m_Active;
@@ -162,6 +162,9 @@ CTripel& CTripel::operator=(const CTripel& other)
     }
     if (m_HasParams) {
         auto& self = static_cast<CParamTripel&>(*this);
+        // A triangle without a stored position leaves this one's.
+        if (other.HasParamCorners())
+            self.m_Index = static_cast<const CParamTripel&>(other).m_Index;
         std::copy(other.ParamCorners(), other.ParamCorners() + 3, self.m_ParamCorners);
         self.m_Scale = other.GetScale();
     }
@@ -177,6 +180,20 @@ std::unique_ptr<CTripel> CTripel::NewParamTriangle(const int paramCorners[3], co
 std::unique_ptr<CTripel> CTripel::NewParamTriangle()
 {
     return std::make_unique<CParamTripel>();
+}
+
+int CTripel::GetIndex() const
+{
+    if (m_HasParams)
+        return static_cast<const CParamTripel*>(this)->m_Index;
+    const CTrirep* owner = m_pOwner;
+    const CTripelArray* triangles = owner ? owner->GetTriangles() : nullptr;
+    if (!triangles)
+        return -1;
+    CTripel* const* all = triangles->GetData();
+    const INT_PTR n = triangles->GetSize();
+    const auto at = std::find(all, all + n, this);
+    return at == all + n ? -1 : int(at - all);
 }
 
 std::unique_ptr<CTripel> CTripel::Clone() const
@@ -525,7 +542,7 @@ void CTrirep::Serialize(CArchive& ar)
             if (bad)
                 AfxThrowArchiveException(CArchiveException::genericException);
         }
-        t->m_Index = i;
+        t->SetStoredIndex(i);
         triangles->SetAt(i, t.release());
     }
 
@@ -634,6 +651,8 @@ void CTrirep::PutTriangle(int i, std::unique_ptr<CTripel> triangle)
         AfxThrowInvalidArgException();
     if (i >= GetTriangleCount())
         SetTriangleCount(i + 1);
+    if (triangle)
+        triangle->SetStoredIndex(i);
     const std::unique_ptr<CTripel> old(m_pTriangles->GetAt(i));
     m_pTriangles->SetAt(i, triangle.release());
 }
@@ -1003,27 +1022,28 @@ private:
     std::atomic_flag m_Taken = ATOMIC_FLAG_INIT;
 };
 
-// Fixed-size slots for the triangles of one record type (SIZE bytes), cut
-// from huge-page blocks in turn; freed slots are kept in a list and used
-// first. Under AddressSanitizer the heap is used, so that it still sees
-// every triangle's life.
-template <size_t SIZE>
+// Fixed-size slots for the triangles of one record type (SIZE bytes,
+// aligned to ALIGN), cut from huge-page blocks in turn; freed slots are kept
+// in a list and used first. Under AddressSanitizer the heap is used, so
+// that it still sees every triangle's life.
+template <size_t SIZE, size_t ALIGN>
 class TripelPool {
 public:
-    // A slot is aligned as a triangle needs (not to the largest alignment):
-    // 56-byte triangles would otherwise take 64 bytes each.
-    static constexpr size_t kSlot = (SIZE + alignof(CTripel) - 1) / alignof(CTripel) * alignof(CTripel);
+    // A slot is aligned as its record needs (not to the largest alignment):
+    // 52-byte triangles would otherwise take 56 or 64 bytes each. A free
+    // slot holds the link to the next one in its first bytes, read and
+    // written byte-wise: a plain triangle's slot is only 4-byte aligned.
+    static constexpr size_t kSlot = (SIZE + ALIGN - 1) / ALIGN * ALIGN;
     static_assert(kSlot >= sizeof(void*), "a free slot holds the link to the next");
-    static_assert(kSlot % alignof(void*) == 0 && kSlot % alignof(CParamTripel) == 0,
-                  "every slot of a block is aligned for the link and for either record");
     static constexpr size_t kBlock = 4 * HUGE_BLOCK_SIZE;
+    static_assert(HUGE_BLOCK_SIZE % ALIGN == 0, "a block starts aligned for the record");
 
     void* Get()
     {
         const std::lock_guard<PoolLock> lock(m_Lock);
         if (m_pFree) {
-            FreeSlot* slot = m_pFree;
-            m_pFree = slot->next;
+            char* slot = m_pFree;
+            m_pFree = NextOf(slot);
             --m_FreeCount;
             return slot;
         }
@@ -1047,16 +1067,21 @@ public:
     void Put(void* p)
     {
         const std::lock_guard<PoolLock> lock(m_Lock);
-        auto* slot = static_cast<FreeSlot*>(p);
-        slot->next = m_pFree;
+        auto* slot = static_cast<char*>(p);
+        SetNext(slot, m_pFree);
         m_pFree = slot;
         ++m_FreeCount;
     }
 
 private:
-    struct FreeSlot {
-        FreeSlot* next;
-    };
+    // The link of a free slot, in its first bytes (unaligned).
+    static char* NextOf(const char* slot)
+    {
+        char* next;
+        std::memcpy(&next, slot, sizeof next);
+        return next;
+    }
+    static void SetNext(char* slot, char* next) { std::memcpy(slot, &next, sizeof next); }
 
 public:
     // Freed slots linked among themselves before they go back to the pool
@@ -1065,8 +1090,8 @@ public:
     public:
         void Add(void* p)
         {
-            auto* slot = static_cast<FreeSlot*>(p);
-            slot->next = m_pFirst;
+            auto* slot = static_cast<char*>(p);
+            SetNext(slot, m_pFirst);
             m_pFirst = slot;
             if (!m_pLast)
                 m_pLast = slot;
@@ -1076,8 +1101,8 @@ public:
 
     private:
         friend class TripelPool;
-        FreeSlot* m_pFirst = nullptr;
-        FreeSlot* m_pLast = nullptr;
+        char* m_pFirst = nullptr;
+        char* m_pLast = nullptr;
         size_t m_Count = 0;
     };
 
@@ -1086,7 +1111,7 @@ public:
         if (!chain.m_pFirst)
             return;
         const std::lock_guard<PoolLock> lock(m_Lock);
-        chain.m_pLast->next = m_pFree;
+        SetNext(chain.m_pLast, m_pFree);
         m_pFree = chain.m_pFirst;
         m_FreeCount += chain.m_Count;
         chain = Chain();
@@ -1157,7 +1182,7 @@ public:
 private:
     static constexpr size_t kSlotsPerBlock = kBlock / kSlot;
     PoolLock m_Lock;
-    FreeSlot* m_pFree = nullptr;
+    char* m_pFree = nullptr;
     size_t m_FreeCount = 0;
     char* m_pNext = nullptr;
     char* m_pEnd = nullptr;
@@ -1172,12 +1197,17 @@ constexpr bool kPooledTriangles = false;
 constexpr bool kPooledTriangles = true;
 #endif
 
+// The pools of the two record types.
+using PlainPool = TripelPool<sizeof(CTripel), alignof(CTripel)>;
+using ParamPool = TripelPool<sizeof(CParamTripel), alignof(CParamTripel)>;
+static_assert(sizeof(CTripel) != sizeof(CParamTripel), "operator delete tells the records apart by size");
+
 // Created once and never destroyed: triangles may still be freed while
 // static objects are torn down. One pool per record type.
-template <size_t SIZE>
-TripelPool<SIZE>& Pool()
+template <class POOL>
+POOL& Pool()
 {
-    static auto* pool = new TripelPool<SIZE>;
+    static auto* pool = new POOL;
     return *pool;
 }
 
@@ -1186,9 +1216,9 @@ TripelPool<SIZE>& Pool()
 void* CTripel::operator new(size_t size)
 {
     if (kPooledTriangles && size == sizeof(CTripel))
-        return Pool<sizeof(CTripel)>().Get();
+        return Pool<PlainPool>().Get();
     if (kPooledTriangles && size == sizeof(CParamTripel))
-        return Pool<sizeof(CParamTripel)>().Get();
+        return Pool<ParamPool>().Get();
     return ::operator new(size);
 }
 
@@ -1203,8 +1233,8 @@ void CTripel::DeleteMany(CTripel* const* triangles, size_t count)
     // and its slot goes to the pool of its record type, as operator delete
     // picks it by size: a triangle has parameter corners exactly when it is
     // a CParamTripel.
-    TripelPool<sizeof(CTripel)>::Chain plain;
-    TripelPool<sizeof(CParamTripel)>::Chain param;
+    PlainPool::Chain plain;
+    ParamPool::Chain param;
     for (size_t i = 0; i < count; ++i) {
         CTripel* t = triangles[i];
         if (!t)
@@ -1219,21 +1249,21 @@ void CTripel::DeleteMany(CTripel* const* triangles, size_t count)
     }
     // A pool is made at its first triangle: one that had none is not made here.
     if (!plain.Empty())
-        Pool<sizeof(CTripel)>().Put(plain);
+        Pool<PlainPool>().Put(plain);
     if (!param.Empty())
-        Pool<sizeof(CParamTripel)>().Put(param);
+        Pool<ParamPool>().Put(param);
 }
 
 void CTripel::ReserveSlots(size_t count, PageFiller& filler)
 {
     if (kPooledTriangles)
-        Pool<sizeof(CTripel)>().Reserve(count, filler);
+        Pool<PlainPool>().Reserve(count, filler);
 }
 
 void CTripel::ReleaseUnusedSlots()
 {
     if (kPooledTriangles)
-        Pool<sizeof(CTripel)>().ReleaseUnused();
+        Pool<PlainPool>().ReleaseUnused();
 }
 
 void CTripel::operator delete(CTripel* p, std::destroying_delete_t) noexcept
@@ -1257,9 +1287,9 @@ void CTripel::operator delete(void* p, size_t size) noexcept
     if (!p)
         return;
     if (kPooledTriangles && size == sizeof(CTripel))
-        Pool<sizeof(CTripel)>().Put(p);
+        Pool<PlainPool>().Put(p);
     else if (kPooledTriangles && size == sizeof(CParamTripel))
-        Pool<sizeof(CParamTripel)>().Put(p);
+        Pool<ParamPool>().Put(p);
     else
         ::operator delete(p);
 }

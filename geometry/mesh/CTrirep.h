@@ -137,7 +137,8 @@ public:
     // Moves vertex i (an index of the vertex array).
     void SetVertex(int i, const CVertex& p);
     // Puts the triangle into slot i of the triangle array (grown when
-    // shorter), deleting the one there.
+    // shorter), deleting the one there; a surface triangle stores i as its
+    // position.
     void PutTriangle(int i, std::unique_ptr<CTripel> triangle);
     // The vertex array, created empty when missing, for a reader that
     // appends its points itself (CExactPointTable).
@@ -512,7 +513,7 @@ private:
     void StopFlipTracking();
     // A new triangle of the surface triangulation (with parameter corners)
     // appended to the array (owner, index, active 1).
-    CTripel& AppendTriangle();
+    CParamTripel& AppendTriangle();
     // Splits edge e of triangle t (and its neighbour's) at point k.
     void SplitEdgeAt(int t, int e, int k);
     // Splits triangle t into three at point k.

@@ -54,7 +54,6 @@ CTripel& CTrirep::NewFacet(int i, const CVertex corners[3])
         AfxThrowInvalidArgException();
     EnsureFacetArrays();
     auto t = std::make_unique<CTripel>();
-    t->m_Index = i;
     t->m_Active = 1;
     t->m_pOwner = this;
     GrowTo(*m_pVertices, 3 * INT_PTR(i) + 3);
@@ -168,7 +167,6 @@ void CTrirep::AddTriangleOnVertices(int i, const int vertices[3], int normal)
 {
     EnsureFacetArrays();
     auto t = std::make_unique<CTripel>();
-    t->m_Index = i;
     t->m_Active = 1;
     t->m_pOwner = this;
     std::copy(vertices, vertices + 3, t->m_VertexCorners);
@@ -358,7 +356,7 @@ void CTrirep::Append(const CTrirep* other)
         if (!src)
             continue;
         std::unique_ptr<CTripel> t = src->Clone();
-        t->m_Index = old + int(k);
+        t->SetStoredIndex(old + int(k));
         for (int c = 0; c < 3; ++c) {
             t->m_VertexCorners[c] += a;
             t->m_NormalCorners[c] += b;

@@ -976,7 +976,7 @@ void CTrirep::PurgeIf(PRED remove)
         if (t && !remove(*t, i)) {
             if (!newIndex.empty())
                 newIndex[size_t(i)] = kept;
-            t->m_Index = kept;
+            t->SetStoredIndex(kept);
             t->m_Mark = 0;
             m_pTriangles->SetAt(kept++, t);
         } else {

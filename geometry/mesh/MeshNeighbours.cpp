@@ -773,7 +773,7 @@ void CTrirep::FixBoundaryVertices()
             const int e2 = (e + 2) % 3;
             const int ci = GetTriangleCount();
             std::unique_ptr<CTripel> copy = t->Clone();
-            copy->m_Index = ci;
+            copy->SetStoredIndex(ci);
             t->m_VertexCorners[e1] = v;
             copy->m_VertexCorners[e2] = v;
             const int across = t->m_Neighbours[e2];

@@ -478,7 +478,7 @@ void CTrirep::SortTrianglesAlong(const CVektor& direction)
     for (int k = 0; k < n; ++k) {
         CTripel* t = m_pTriangles->GetAt(keys[k].second);
         if (t) {
-            t->m_Index = k;
+            t->SetStoredIndex(k);
             for (int& nb : t->m_Neighbours)
                 if (nb >= 0 && nb < n)
                     nb = newIndex[nb];

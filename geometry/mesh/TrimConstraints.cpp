@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <unordered_set>
 #include <vector>
 
@@ -80,10 +81,22 @@ Corner CornerOf(const CTripel& t, int c)
     return {t.ParamCorners()[c], t.m_VertexCorners[c], t.m_NormalCorners[c]};
 }
 
+// The position of a triangle of the parameter triangulation in its owner's
+// array, as the triangle stores it. Every triangle of a triangulation with
+// parameter points has parameter corners (the triangulation, the archive and
+// the copies make them so); one without them has no stored position, and
+// the trimming stops rather than name a wrong neighbour.
+int TrimTriangleIndex(const CTripel& t)
+{
+    if (!t.HasParamCorners())
+        throw std::logic_error("trimming a triangle without parameter corners");
+    return static_cast<const CParamTripel&>(t).m_Index;
+}
+
 void SetTriangle(CTripel& t, const Corner (&c)[3], const int (&nb)[3], const BYTE (&marks)[3])
 {
     if (t.m_pOwner)
-        t.m_pOwner->NoteChanged(t.m_Index);
+        t.m_pOwner->NoteChanged(TrimTriangleIndex(t));
     for (int k = 0; k < 3; ++k) {
         t.SetParamCorner(k, c[k].param);
         t.m_VertexCorners[k] = c[k].vertex;
@@ -141,9 +154,10 @@ bool CTripel::TryFlip(int e)
     const CTripel* n = m_pOwner->GetTriangles()->GetAt(nb);
     if (!n)
         return false;
+    const int self = TrimTriangleIndex(*this);
     int f = -1;
     for (int k = 0; k < 3; ++k)
-        if (n->m_Neighbours[k] == m_Index)
+        if (n->m_Neighbours[k] == self)
             f = k;
     if (f < 0 || n->ParamCorners()[f] < 0 || n->ParamCorners()[f] >= m_pOwner->m_pParamPoints->GetSize())
         return false;
@@ -158,14 +172,16 @@ bool CTripel::Flip(int e)
         return false;
     CTrirep& mesh = *m_pOwner;
     const int nbIndex = m_Neighbours[e];
-    if (nbIndex < 0 || nbIndex >= mesh.GetTriangleCount() || nbIndex == m_Index)
+    const int self = TrimTriangleIndex(*this);
+    if (nbIndex < 0 || nbIndex >= mesh.GetTriangleCount() || nbIndex == self)
         return false;
     CTripel* n = mesh.GetTriangle(nbIndex);
     if (!n)
         return false;
+    TrimTriangleIndex(*n); // refused before either triangle changes
     int f = -1;
     for (int k = 0; k < 3; ++k)
-        if (n->m_Neighbours[k] == m_Index)
+        if (n->m_Neighbours[k] == self)
             f = k;
     if (f < 0)
         return false;
@@ -199,7 +215,7 @@ bool CTripel::Flip(int e)
     const BYTE mDB = n->m_EdgeMarks[(f + 2) % 3];
     // This triangle becomes (C, A, D), the neighbour (D, B, C).
     SetTriangle(*this, {C, A, D}, {nAD, nbIndex, nbB}, {mAD, 0, mB});
-    SetTriangle(*n, {D, B, C}, {nbA, m_Index, nDB}, {mA, 0, mDB});
+    SetTriangle(*n, {D, B, C}, {nbA, self, nDB}, {mA, 0, mDB});
     auto relink = [&mesh](int at, int from, int to) {
         if (at < 0 || at >= mesh.GetTriangleCount())
             return;
@@ -210,8 +226,8 @@ bool CTripel::Flip(int e)
                     break;
                 }
     };
-    relink(nAD, nbIndex, m_Index);
-    relink(nbA, m_Index, nbIndex);
+    relink(nAD, nbIndex, self);
+    relink(nbA, self, nbIndex);
     UpdateScale();
     n->UpdateScale();
     return true;
@@ -249,13 +265,14 @@ std::vector<int> FanAround(const CTripel& start, int corner)
     const CTrirep& mesh = *start.m_pOwner;
     const int n = mesh.GetTriangleCount();
     const int point = start.ParamCorners()[corner];
-    fan.push_back(start.m_Index);
+    const int first = TrimTriangleIndex(start);
+    fan.push_back(first);
     for (int dir = 1; dir <= 2; ++dir) {
         const CTripel* t = &start;
         int c = corner;
         for (int steps = 0; steps < n && int(fan.size()) < n; ++steps) {
             const int nb = t->m_Neighbours[(c + dir) % 3];
-            if (nb == start.m_Index)
+            if (nb == first)
                 return fan; // closed around the point: no second way
             if (nb < 0 || nb >= n)
                 break;
@@ -374,6 +391,7 @@ bool CTripel::IsValid() const
         return false;
     const CTrirep& mesh = *m_pOwner;
     const INT_PTR nv = mesh.GetVertices() ? mesh.GetVertices()->GetSize() : 0;
+    const int self = TrimTriangleIndex(*this);
     for (int k = 0; k < 3; ++k) {
         if (m_VertexCorners[k] < 0 || (mesh.GetVertices() && m_VertexCorners[k] >= nv))
             return false;
@@ -383,7 +401,7 @@ bool CTripel::IsValid() const
         if (nb >= mesh.GetTriangleCount())
             return false;
         const CTripel* o = mesh.GetTriangle(nb);
-        if (!o || std::find(o->m_Neighbours, o->m_Neighbours + 3, m_Index) == o->m_Neighbours + 3)
+        if (!o || std::find(o->m_Neighbours, o->m_Neighbours + 3, self) == o->m_Neighbours + 3)
             return false;
     }
     return true;
@@ -391,15 +409,15 @@ bool CTripel::IsValid() const
 
 // ---------------------------------------------------------------- point insertion
 
-CTripel& CTrirep::AppendTriangle()
+CParamTripel& CTrirep::AppendTriangle()
 {
     if (!m_pTriangles)
         m_pTriangles.reset(new CTripelArray);
-    std::unique_ptr<CTripel> t = CTripel::NewParamTriangle();
+    auto t = std::make_unique<CParamTripel>();
     t->m_pOwner = this;
     t->m_Index = int(m_pTriangles->GetSize());
     t->m_Active = 1;
-    CTripel& ref = *t;
+    CParamTripel& ref = *t;
     m_pTriangles->Add(std::move(t));
     return ref;
 }
@@ -428,8 +446,8 @@ void CTrirep::SplitTriangleAt(int ti, int k)
     const Corner p{k, k, 0};
     const int n0 = t0.m_Neighbours[0], n1 = t0.m_Neighbours[1], n2 = t0.m_Neighbours[2];
     const BYTE m0 = t0.m_EdgeMarks[0], m1 = t0.m_EdgeMarks[1], m2 = t0.m_EdgeMarks[2];
-    CTripel& t1 = AppendTriangle();
-    CTripel& t2 = AppendTriangle();
+    CParamTripel& t1 = AppendTriangle();
+    CParamTripel& t2 = AppendTriangle();
     t1.m_Active = t2.m_Active = t0.m_Active;
     SetTriangle(t0, {c0, c1, p}, {t1.m_Index, t2.m_Index, n2}, {0, 0, m2});
     SetTriangle(t1, {c1, c2, p}, {t2.m_Index, ti, n0}, {0, 0, m0});
@@ -460,9 +478,9 @@ void CTrirep::SplitEdgeAt(int ti, int e, int k)
                 f = s;
     if (f < 0)
         n = nullptr;
-    CTripel& t2 = AppendTriangle();
+    CParamTripel& t2 = AppendTriangle();
     t2.m_Active = t->m_Active;
-    CTripel* n2 = nullptr;
+    CParamTripel* n2 = nullptr;
     if (n) {
         n2 = &AppendTriangle();
         n2->m_Active = n->m_Active;

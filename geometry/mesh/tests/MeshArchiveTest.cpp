@@ -101,7 +101,7 @@ void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
         }
         EXPECT_EQ(a.m_Active, b.m_Active);
         EXPECT_EQ(a.m_Face, b.m_Face);
-        EXPECT_EQ(a.m_Index, i);
+        EXPECT_EQ(a.GetIndex(), i);
         EXPECT_EQ(a.m_pOwner, &got);
     }
 }
@@ -216,6 +216,7 @@ TEST(MeshArchiveTest, CleanedMeshRoundTrip)
 
     const std::unique_ptr<CTrirep> back = Load(Store(mesh));
     ExpectSameMesh(*back, mesh);
+    ExpectSameMesh(mesh, mesh); // the triangles put in store their positions
     EXPECT_TRUE(back->m_pParamPoints->IsEqual(*mesh.m_pParamPoints));
     EXPECT_EQ(back->m_Params.tolerance, 0.25);
     EXPECT_EQ(back->m_Params.length, 12.5);
@@ -229,6 +230,36 @@ TEST(MeshArchiveTest, CleanedMeshRoundTrip)
     EXPECT_EQ(empty->GetVertices(), nullptr);
     EXPECT_EQ(empty->m_pNormals, nullptr);
     EXPECT_EQ(empty->GetTriangles(), nullptr);
+}
+
+// A surface triangulation loaded or copied keeps triangles with parameter
+// corners that store their positions: points and constraints go on being
+// inserted into it as into the original.
+TEST(MeshArchiveTest, ALoadedOrCopiedTriangulationTakesFurtherPoints)
+{
+    auto original = NewRectangleMesh(CTriParams(), 0.0, 1.0, 0.0, 1.0);
+    original->InsertPoint(CVertex(0.5, 0.5, 0), -1);
+    original->InsertPoint(CVertex(0.25, 0.5, 0), -1);
+    const std::unique_ptr<CTrirep> loaded = Load(Store(*original));
+    CTrirep copied(*original);
+    for (CTrirep* mesh : {loaded.get(), &copied}) {
+        SCOPED_TRACE(mesh == &copied ? "copied" : "loaded");
+        for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
+            EXPECT_TRUE(Tri(*mesh, i).HasParamCorners());
+            EXPECT_EQ(Tri(*mesh, i).GetIndex(), i);
+        }
+        const int before = mesh->GetTriangleCount();
+        const int k = mesh->InsertPoint(CVertex(0.75, 0.3, 0), -1);
+        EXPECT_GE(k, 0);
+        mesh->InsertConstraintEdge(0, k, -1);
+        ASSERT_GT(mesh->GetTriangleCount(), before);
+        for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
+            SCOPED_TRACE(i);
+            const CTripel& t = Tri(*mesh, i);
+            EXPECT_EQ(t.GetIndex(), i);
+            EXPECT_TRUE(t.IsValid());
+        }
+    }
 }
 
 // A triangle is stored only as an entry of a triangle array: its class tag

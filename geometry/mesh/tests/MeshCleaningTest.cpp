@@ -75,7 +75,7 @@ TEST(MeshCleaningTest, FacetNormals)
         const CTripel& t = Tri(mesh, 1);
         ExpectCorners(t, {3, 4, 5});
         EXPECT_EQ(t.m_NormalCorners[2], 1);
-        EXPECT_EQ(t.m_Index, 1);
+        EXPECT_EQ(t.GetIndex(), 1);
         EXPECT_EQ(t.m_Active, 1);
         EXPECT_EQ(t.m_pOwner, &mesh);
         ExpectVertex(mesh.GetVertices()->GetAt(5), c.facet.c);
@@ -177,7 +177,7 @@ TEST(MeshCleaningTest, DuplicateAndDegenerateTrianglesAreRemoved)
         ASSERT_EQ(mesh.GetTriangleCount(), 2);
         ExpectCorners(Tri(mesh, 0), {0, 1, 2});
         ExpectCorners(Tri(mesh, 1), {1, 3, 2});
-        EXPECT_EQ(Tri(mesh, 1).m_Index, 1);
+        EXPECT_EQ(Tri(mesh, 1).GetIndex(), 1);
     }
 
     // A triangle sharing two vertices only is no duplicate; one with a
@@ -189,7 +189,7 @@ TEST(MeshCleaningTest, DuplicateAndDegenerateTrianglesAreRemoved)
     mesh.RemoveDegenerateTriangles();
     ASSERT_EQ(mesh.GetTriangleCount(), 3);
     ExpectCorners(Tri(mesh, 2), {2, 3, 1});
-    EXPECT_EQ(Tri(mesh, 2).m_Index, 2);
+    EXPECT_EQ(Tri(mesh, 2).GetIndex(), 2);
     mesh.RemoveUnusedVertices();
     EXPECT_EQ(mesh.GetVertices()->GetSize(), 4);
 }
@@ -259,7 +259,7 @@ TEST(MeshCleaningTest, PurgeRenumbersNeighbours)
             if (renumber(old) < 0)
                 continue;
             const CTripel& t = Tri(copy, renumber(old));
-            EXPECT_EQ(t.m_Index, renumber(old));
+            EXPECT_EQ(t.GetIndex(), renumber(old));
             EXPECT_EQ(t.m_Mark, 0);
             for (int e = 0; e < 3; ++e)
                 EXPECT_EQ(t.m_Neighbours[e], renumber(Tri(before, old).m_Neighbours[e]));
@@ -571,7 +571,7 @@ TEST(MeshCleaningTest, ReadSequencesMakeWhatTheirPassesMakeOneByOne)
             const CTripel& a = Tri(sequence, i);
             const CTripel& b = Tri(oneByOne, i);
             EXPECT_EQ(a.m_pOwner, &sequence);
-            EXPECT_EQ(a.m_Index, b.m_Index);
+            EXPECT_EQ(a.GetIndex(), b.GetIndex());
             EXPECT_EQ(a.m_Mark, b.m_Mark);
             for (int c = 0; c < 3; ++c) {
                 EXPECT_EQ(a.m_VertexCorners[c], b.m_VertexCorners[c]);
@@ -611,7 +611,7 @@ TEST(MeshCleaningTest, TJunctionsSplitOpenEdges)
         // corner 1; the halves meet across the new edge with mark 0.
         ExpectCorners(Tri(mesh, 0), {3, 1, 2});
         ExpectCorners(Tri(mesh, 2), {0, 3, 2});
-        EXPECT_EQ(Tri(mesh, 2).m_Index, 2);
+        EXPECT_EQ(Tri(mesh, 2).GetIndex(), 2);
         EXPECT_EQ(Tri(mesh, 0).m_Neighbours[1], 2);
         EXPECT_EQ(Tri(mesh, 2).m_Neighbours[0], 0);
         EXPECT_EQ(Tri(mesh, 0).m_EdgeMarks[1], 0);
@@ -647,7 +647,7 @@ TEST(MeshCleaningTest, AppendShiftsIndicesAndResetsTheState)
     EXPECT_EQ(target.GetVertices()->GetSize(), 3 + 4);
     EXPECT_EQ(target.m_pNormals->GetSize(), 1 + 2);
     const CTripel& t = Tri(target, 1);
-    EXPECT_EQ(t.m_Index, 1);
+    EXPECT_EQ(t.GetIndex(), 1);
     EXPECT_EQ(t.m_pOwner, &target);
     ExpectCorners(t, {3, 4, 5});
     EXPECT_EQ(t.m_NormalCorners[0], 1);

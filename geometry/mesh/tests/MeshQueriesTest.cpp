@@ -204,7 +204,7 @@ TEST(MeshQueries, SortTrianglesAlongRenumbersTheLinks)
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         const CTripel& t = mesh_test::Tri(cube, i);
-        EXPECT_EQ(t.m_Index, i);
+        EXPECT_EQ(t.GetIndex(), i);
         CVertex c[3];
         ASSERT_TRUE(t.GetCornerPoints(c));
         const double key = t.m_Active ? std::min({DotProduct(dir, c[0] - ORIGIN), DotProduct(dir, c[1] - ORIGIN),
@@ -358,6 +358,29 @@ TEST(MeshQueries, TreeFindsAnIntersectingTriangle)
             EXPECT_TRUE(mesh_test::Tri(cube, found).Intersects(mesh_test::Tri(probe, 0)));
         }
     }
+}
+
+// The tree answers a triangle's position in the array it was built over,
+// also past empty entries and for triangles that keep no position of
+// their own.
+TEST(MeshQueries, TreeAnswersPositionsInItsArray)
+{
+    CTrirep cube = Soup(mesh_test::CubeFacets());
+    auto* triangles = new CTripelArray;
+    const int empty = 3;
+    for (int i = 0; i < cube.GetTriangleCount(); ++i) {
+        if (i % 4 == 0)
+            for (int k = 0; k < empty; ++k)
+                triangles->Add(static_cast<CTripel*>(nullptr));
+        triangles->Add(mesh_test::Tri(cube, i).Clone());
+    }
+    CTriTree tree(triangles);
+    CTrirep probe = Soup({{{0.3, -1, -1}, {0.3, 2, -1}, {0.3, 0.5, 2.5}, {}}});
+    const int found = tree.FindIntersecting(mesh_test::Tri(probe, 0));
+    ASSERT_GE(found, 0);
+    ASSERT_LT(found, int(triangles->GetSize()));
+    ASSERT_NE(triangles->GetAt(found), nullptr);
+    EXPECT_TRUE(triangles->GetAt(found)->Intersects(mesh_test::Tri(probe, 0)));
 }
 
 TEST(MeshQueries, OffsetSortAndBox)

@@ -91,13 +91,14 @@ TEST(MeshRecordsTest, TriangleConstructorsAndPoints)
     EXPECT_EQ(copy.m_Neighbours[0], 3);
 }
 
-// Only triangles of a surface triangulation carry parameter corners and a
-// scale: the others answer 0, 0, 0 and 1 and take 24 bytes less (56 bytes
-// against 80 on a 64-bit system). Copies keep the kind.
+// Only triangles of a surface triangulation carry their position,
+// parameter corners and a scale: the others answer 0, 0, 0 and 1 and take
+// 28 bytes less (52 bytes against 80 on a 64-bit system). Copies keep the
+// kind.
 TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
 {
     if (sizeof(void*) == 8) {
-        EXPECT_EQ(sizeof(CTripel), 56u);
+        EXPECT_EQ(sizeof(CTripel), 52u);
         EXPECT_EQ(sizeof(CParamTripel), 80u);
     }
     CTripel plain;
@@ -112,7 +113,7 @@ TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
     const int none[3] = {-1, -1, -1};
     const BYTE marks[3] = {0, EDGE_BORDER, 0};
     CTripelArray triangles;
-    triangles.Add(CTripel::NewParamTriangle(corners, none, marks, 0));
+    triangles.Add(CTripel::NewParamTriangle(corners, none, marks, 6));
     static_cast<CParamTripel*>(triangles.GetAt(0))->m_Scale = 0.25;
     triangles.GetAt(0)->SwapParamCorners(0, 2);
     triangles.Add(std::make_unique<CTripel>(plain));
@@ -130,6 +131,8 @@ TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
     EXPECT_EQ(copy.GetAt(1)->m_VertexCorners[2], 7);
     EXPECT_TRUE(p.Clone()->HasParamCorners());
     EXPECT_EQ(p.Clone()->ParamCorners()[0], 5);
+    EXPECT_EQ(p.GetIndex(), 6);
+    EXPECT_EQ(p.Clone()->GetIndex(), 6);
 
     // Assignment copies the parameter fields when the target has them: a
     // surface triangle assigned a plain one takes its 0, 0, 0 and 1.
@@ -137,7 +140,10 @@ TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
     target = static_cast<const CParamTripel&>(p);
     EXPECT_EQ(target.m_ParamCorners[0], 5);
     EXPECT_EQ(target.m_Scale, 0.25);
+    EXPECT_EQ(target.m_Index, 6);
+    // A plain triangle has no position to give: the target keeps its own.
     static_cast<CTripel&>(target) = *copy.GetAt(1);
+    EXPECT_EQ(target.m_Index, 6);
     EXPECT_EQ(target.m_ParamCorners[0], 0);
     EXPECT_EQ(target.m_Scale, 1.0);
     EXPECT_EQ(target.m_VertexCorners[2], 7);
@@ -147,12 +153,12 @@ TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
     std::vector<std::unique_ptr<CTripel>> many;
     for (int i = 0; i < 10000; ++i) {
         many.push_back(i % 3 == 0 ? CTripel::NewParamTriangle(corners, none, marks, i) : std::make_unique<CTripel>());
-        many.back()->m_Index = i;
+        many.back()->m_Face = i;
     }
     for (size_t i = 0; i < many.size(); i += 2)
         many[i].reset();
     for (size_t i = 1; i < many.size(); i += 2) {
-        EXPECT_EQ(many[i]->m_Index, int(i));
+        EXPECT_EQ(many[i]->m_Face, int(i));
         EXPECT_EQ(many[i]->HasParamCorners(), i % 3 == 0);
         if (i % 3 == 0) {
             EXPECT_EQ(many[i]->ParamCorners()[1], 4);
@@ -165,6 +171,27 @@ TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
 // threads and going in any order, is read back from its triangles; the
 // triangles of a mesh that went read null, and a number given back serves
 // a new mesh.
+// A plain triangle keeps no position: it answers the one it has in its
+// owner's array (past empty entries), and -1 without an owner or outside
+// the owner's array; a surface triangle answers the one it stores.
+TEST(MeshRecordsTest, ATriangleAnswersItsPositionInItsOwnersArray)
+{
+    CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {}}});
+    auto& triangles = const_cast<CTripelArray&>(*mesh.GetTriangles());
+    triangles.InsertAt(0, static_cast<CTripel*>(nullptr));
+    EXPECT_EQ(triangles.GetAt(1)->GetIndex(), 1);
+    EXPECT_EQ(triangles.GetAt(2)->GetIndex(), 2);
+    const CTripel stray = *triangles.GetAt(2); // same owner, not in its array
+    EXPECT_EQ(stray.GetIndex(), -1);
+    EXPECT_EQ(CTripel().GetIndex(), -1);
+
+    auto surface = NewRectangleMesh(CTriParams(), 0.0, 1.0, 0.0, 1.0);
+    ASSERT_GE(surface->GetTriangleCount(), 2);
+    auto& surfaceTriangles = const_cast<CTripelArray&>(*surface->GetTriangles());
+    static_cast<CParamTripel*>(surfaceTriangles.GetAt(1))->m_Index = 7;
+    EXPECT_EQ(surfaceTriangles.GetAt(1)->GetIndex(), 7);
+}
+
 TEST(MeshRecordsTest, TrianglesNameTheirOwnMesh)
 {
     constexpr int kThreads = 4;
@@ -523,7 +550,7 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
         const auto make = [&](int from, int to) {
             for (int k = from; k < to; ++k) {
                 auto t = std::make_unique<CTripel>();
-                t->m_Index = k;
+                t->m_Face = k;
                 t->m_VertexCorners[2] = -k;
                 t->m_EdgeMarks[2] = BYTE(k);
                 triangles.push_back(std::move(t));
@@ -539,7 +566,7 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
     std::vector<const CTripel*> addresses;
     for (int k = 0; k < kMade; ++k) {
         const CTripel& t = *triangles[size_t(k)];
-        ASSERT_EQ(t.m_Index, k);
+        ASSERT_EQ(t.m_Face, k);
         ASSERT_EQ(t.m_VertexCorners[2], -k);
         ASSERT_EQ(t.m_EdgeMarks[2], BYTE(k));
         ASSERT_EQ(t.m_Neighbours[0], -1);

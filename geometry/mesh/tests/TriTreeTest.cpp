@@ -18,7 +18,7 @@ void CollectLeaves(const CTriTree& node, std::multiset<int>& out, int& leaves)
     if (node.IsLeaf()) {
         ++leaves;
         for (INT_PTR i = 0; i < node.GetLeafTriangles()->GetSize(); ++i)
-            out.insert(node.GetLeafTriangles()->GetAt(i)->m_Index);
+            out.insert(node.GetLeafIndex(i));
         return;
     }
     ASSERT_NE(node.GetAbove(), nullptr);

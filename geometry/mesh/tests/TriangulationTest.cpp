@@ -309,7 +309,7 @@ void ExpectMeshInvariants(const CSurface& surface, const CTrirep& mesh)
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(testing::Message() << "triangle " << i);
         const CTripel& t = *mesh.GetTriangles()->GetAt(i);
-        EXPECT_EQ(t.m_Index, i);
+        EXPECT_EQ(t.GetIndex(), i);
         if (!mesh.HasFlags(MESH_TRIMMED)) {
             EXPECT_EQ(t.m_Active, 1);
         }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -45,7 +46,7 @@ void ExpectSound(const CTrirep& mesh, double area, double activeArea = -1.0)
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(testing::Message() << "triangle " << i);
         const CTripel& t = mesh_test::Tri(mesh, i);
-        EXPECT_EQ(t.m_Index, i);
+        EXPECT_EQ(t.GetIndex(), i);
         EXPECT_TRUE(t.IsValid());
         const double a = TriangleParamArea(mesh, i);
         EXPECT_GT(a, 0.0);
@@ -192,6 +193,42 @@ TEST(TrimConstraints, FlipsKeepMarkedEdgesAndNeedAStrictlyConvexQuadrilateral)
         SCOPED_TRACE(testing::Message() << "D = (" << d.x << ", " << d.y << ")");
         auto mesh = MeshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, d}, tris);
         EXPECT_EQ(mesh_test::Tri(*mesh, 0).Flip(1), allowed);
+    }
+}
+
+// Splits, flips and fans name triangles by the positions that surface
+// triangles store: a triangle without one (a plain triangle put into the
+// triangulation) stops them with an internal error before anything
+// changes, whichever side meets it first.
+TEST(TrimConstraints, APlainTriangleInTheTriangulationIsRefused)
+{
+    const std::vector<std::array<int, 3>> tris{{0, 1, 2}, {0, 2, 3}};
+    const struct {
+        const char* name;
+        bool (*call)(CTrirep& mesh);
+    } cases[] = {
+        {"flip from the surface triangle", [](CTrirep& m) { return mesh_test::Tri(m, 0).Flip(1); }},
+        {"flip from the plain triangle", [](CTrirep& m) { return mesh_test::Tri(m, 1).TryFlip(2); }},
+        {"fan around the plain triangle", [](CTrirep& m) {
+             int fan[4];
+             return mesh_test::Tri(m, 1).GetFan(0, fan, 4) > 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mesh = MeshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0.2, 0.8, 0}}, tris);
+        // Triangle 1 replaced by a plain copy of itself.
+        auto& triangles = const_cast<CTripelArray&>(*mesh->GetTriangles());
+        const std::unique_ptr<CTripel> surface(triangles.GetAt(1));
+        triangles.SetAt(1, std::make_unique<CTripel>(*surface).release());
+        const CTripel& t0 = mesh_test::Tri(*mesh, 0);
+        const std::array<int, 3> corners{t0.ParamCorners()[0], t0.ParamCorners()[1], t0.ParamCorners()[2]};
+        const std::array<int, 3> links{t0.m_Neighbours[0], t0.m_Neighbours[1], t0.m_Neighbours[2]};
+        EXPECT_THROW(c.call(*mesh), std::logic_error);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(t0.ParamCorners()[k], corners[size_t(k)]);
+            EXPECT_EQ(t0.m_Neighbours[k], links[size_t(k)]);
+        }
     }
 }
 
