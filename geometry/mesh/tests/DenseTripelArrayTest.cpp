@@ -4,6 +4,7 @@
 #include "CTrirep.h"
 #include "HugeBlocks.h"
 
+#include "geometry/tests/AllocationFaults.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -319,4 +320,58 @@ TEST(DenseTripelArrayTest, DeletedRunTrianglesGiveTheirSlotsToLaterTriangles)
     for (int i = 0; i < kN; i += 2)
         evenSlots.push_back(size_t(i));
     EXPECT_EQ(inRun(takeNext(kN / 2)), evenSlots);
+}
+
+// The change that takes the pointer form makes the slot array first: when
+// any allocation of it fails, the array keeps its dense form and its
+// triangles, and nothing is held.
+TEST(DenseTripelArrayTest, AFailedChangeLeavesTheDenseArrayAsItWas)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no runs under AddressSanitizer: triangles come from the heap";
+#endif
+    constexpr int kN = 40;
+    CTripelArray a;
+    ASSERT_NE(MakeDenseRun(a, kN, kN), nullptr);
+    const std::vector<CTripel*> before = Contents(a);
+    auto other = std::make_unique<CTripel>();
+    const std::vector<std::pair<const char*, std::function<void(CTripelArray&)>>> changes = {
+        {"SetAt", [&](CTripelArray& x) { x.SetAt(3, other.get()); }},
+        {"RemoveAt", [](CTripelArray& x) { x.RemoveAt(3); }},
+        {"InsertAt", [&](CTripelArray& x) { x.InsertAt(3, other.get()); }},
+        {"Add", [&](CTripelArray& x) { x.Add(other.get()); }},
+        {"SetSize", [](CTripelArray& x) { x.SetSize(kN + 5); }},
+        {"PointerSlots", [](CTripelArray& x) { x.PointerSlots(); }},
+    };
+    const auto restore = [&] {
+        a.RemoveAll();
+        a.TakeDenseRun(before[0], CTripel::RunStride(), kN);
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        long live = 0;
+        const long failures = alloc_faults::SweepFailures(
+            [&] {
+                restore();
+                live = alloc_faults::LiveBlocks();
+                try {
+                    change(a);
+                } catch (const CException&) {
+                } catch (const std::bad_alloc&) {
+                }
+            },
+            [&](long k, bool failed) {
+                if (!failed)
+                    return;
+                // The first allocation makes the slot array; a later one
+                // (the change itself) fails on the pointer form.
+                EXPECT_EQ(Contents(a), before);
+                if (k == 0) {
+                    EXPECT_TRUE(a.IsDense());
+                    EXPECT_EQ(alloc_faults::LiveBlocks(), live);
+                }
+            });
+        EXPECT_GE(failures, 1);
+    }
+    restore();
 }
