@@ -243,8 +243,10 @@ public:
         int facets = 0;
     };
 
-    StlTriangleMaker(CTrirep& mesh, size_t blockRecords, const MergedNormals& merged)
-        : m_mesh(mesh), m_blockRecords(blockRecords), m_ring(kRingBlocks * 3 * blockRecords), m_merged(merged)
+    // With a run (CTrirep::ReserveFacets), the triangles are made in it.
+    StlTriangleMaker(CTrirep& mesh, size_t blockRecords, const MergedNormals& merged, void* run)
+        : m_mesh(mesh), m_blockRecords(blockRecords), m_ring(kRingBlocks * 3 * blockRecords), m_merged(merged),
+          m_run(run)
     {
         try {
             m_thread = std::thread([this] { Serve(); });
@@ -313,9 +315,14 @@ private:
             m_mesh.TakeMergedFacetNormals(m_merged.newIndex, m_merged.facets);
             m_tookMerged = true;
         }
-        m_mesh.SetTriangleCount(b.first + b.count); // the block's slots at once
-        for (int r = 0; r < b.count; ++r)
-            m_mesh.AddFacetOnOwnNormal(b.first + r, corners + 3 * size_t(r), b.vertexCount);
+        if (m_run) {
+            for (int r = 0; r < b.count; ++r)
+                m_mesh.AddFacetInRun(m_run, b.first + r, corners + 3 * size_t(r), b.vertexCount);
+        } else {
+            m_mesh.SetTriangleCount(b.first + b.count); // the block's slots at once
+            for (int r = 0; r < b.count; ++r)
+                m_mesh.AddFacetOnOwnNormal(b.first + r, corners + 3 * size_t(r), b.vertexCount);
+        }
         if (!m_tookMerged)
             return;
         const CTripelArray& triangles = *m_mesh.GetTriangles();
@@ -394,6 +401,7 @@ private:
     long long m_made = 0;           // blocks made
     bool m_closed = false;          // no more blocks come
     const MergedNormals m_merged;
+    void* const m_run; // the triangles' run, or null
     bool m_tookMerged = false;        // the maker's own
     size_t m_releasedIndexBytes = 0; // the new indices' bytes given back, from their first page
     std::exception_ptr m_failure;
@@ -819,7 +827,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     if (room == 0)
         return nullptr;
     auto mesh = std::make_unique<CTrirep>();
-    mesh->ReserveFacets(room, VertexRoom(room));
+    mesh->ReserveFacets(room, VertexRoom(room), nullptr, true);
     // The records are taken straight from the bytes (the file's size holds
     // them all) a block at a time; cancel and progress are looked at once
     // per block.
@@ -906,8 +914,24 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // are read. It ends before the mesh, on every way out.
     if (m_ReleaseInput)
         m_Input.RestartRelease();
+    // The triangles are made one after another in a run of their own (no
+    // slot array); the slots of the run that a read that stopped early or
+    // failed did not fill give their pages back once the filler has ended
+    // (it is declared after this, so that it ends first on every way out).
+    struct RunTail {
+        void* run;
+        size_t room;
+        const CTrirep* mesh;
+        void Release()
+        {
+            if (run)
+                CTripel::ReleaseRunTail(run, size_t(mesh->GetTriangleCount()), room);
+            run = nullptr;
+        }
+        ~RunTail() { Release(); }
+    } runTail{nullptr, size_t(facets), mesh.get()};
     PageFiller filler;
-    mesh->ReserveFacets(facets, VertexRoom(room), &filler);
+    runTail.run = mesh->ReserveFacets(facets, VertexRoom(room), &filler, true);
     filler.Add(mesh->GetVertices()->GetData(), size_t(ExpectedVertices(facets)) * sizeof(CVertex));
     // The point table's pages first: taken while the filler runs, they
     // waited for its pages.
@@ -945,7 +969,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     int added = 0;
     bool makerTookNormals = false;
     {
-        StlTriangleMaker maker(*mesh, blockRecords, {&mergeState, normalOf.data(), facets});
+        StlTriangleMaker maker(*mesh, blockRecords, {&mergeState, normalOf.data(), facets}, runTail.run);
         while (added < facets && !CheckCancel()) {
             if (merged.load(std::memory_order_acquire))
                 filler.Start(); // once
@@ -1004,6 +1028,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     } else {
         filler.Wait();
     }
+    runTail.Release();
     return Finish(std::move(mesh), added);
 }
 

@@ -172,6 +172,23 @@ public:
     // the system (after the filler ended): a reader that stopped early
     // leaves none of the room it had taken.
     static void ReleaseUnusedSlots();
+    // Deletes the count triangles made one after another at first + i *
+    // stride as DeleteMany does.
+    static void DeleteRun(CTripel* first, size_t stride, size_t count);
+    // A run of room for count triangles (without parameter corners), slot i
+    // at the result + i * RunStride(), mapped for it alone (free slots of
+    // earlier triangles are not used), its memory handed to the filler.
+    // Null when triangles come from the heap or count is 0. The room is the
+    // pool's for good: a triangle made in it goes back to the pool's free
+    // slots when deleted, like any other.
+    static void* ReserveRun(size_t count, PageFiller& filler);
+    // Whether ReserveRun gives runs (triangles come from the pool).
+    static bool RunsAvailable();
+    // The distance between two triangles of a run.
+    static size_t RunStride();
+    // Gives the pages of a run's slots from `used` on (not made, never to
+    // be) back to the system: a reader that stopped early.
+    static void ReleaseRunTail(void* run, size_t used, size_t count);
 
     // The box of the three corners from the owner's vertices; the empty
     // box when the owner or its vertices are missing or an index is bad.

@@ -321,10 +321,203 @@ CTripelArray::~CTripelArray()
     DeleteAll();
 }
 
+void CTripelArray::ToPointers()
+{
+    if (!m_pDense)
+        return;
+    // Made aside and taken at once: a failure leaves the dense form.
+    CPtrArray slots;
+    slots.SetCapacity(m_DenseCount);
+    slots.SetSize(m_DenseCount);
+    for (INT_PTR i = 0; i < m_DenseCount; ++i)
+        slots.SetAt(i, DenseAt(i));
+    CPtrArray::SwapElements(slots);
+    m_pDense = nullptr;
+    m_DenseStride = 0;
+    m_DenseCount = 0;
+}
+
+CTripel** CTripelArray::PointerSlots()
+{
+    ToPointers();
+    return reinterpret_cast<CTripel**>(CPtrArray::GetData());
+}
+
+void CTripelArray::TakeDenseRun(CTripel* first, size_t stride, INT_PTR count)
+{
+    if (!first || stride < sizeof(CTripel) || count <= 0)
+        AfxThrowInvalidArgException();
+    if (m_pDense ? m_pDense != reinterpret_cast<char*>(first) || m_DenseStride != stride : Base::GetSize() != 0)
+        AfxThrowInvalidArgException();
+    Base::RemoveAll();
+    m_pDense = reinterpret_cast<char*>(first);
+    m_DenseStride = stride;
+    m_DenseCount = count;
+}
+
+void CTripelArray::SetAt(INT_PTR nIndex, CTripel* ptr)
+{
+    if (m_pDense) {
+        if (nIndex < 0 || nIndex >= m_DenseCount)
+            AfxThrowInvalidArgException();
+        if (ptr == DenseAt(nIndex))
+            return;
+        ToPointers();
+    }
+    Base::SetAt(nIndex, ptr);
+}
+
+void CTripelArray::SetAtGrow(INT_PTR nIndex, CTripel* ptr)
+{
+    if (nIndex < 0)
+        AfxThrowInvalidArgException();
+    if (m_pDense && nIndex < m_DenseCount) {
+        SetAt(nIndex, ptr);
+        return;
+    }
+    if (m_pDense && nIndex == m_DenseCount && ptr == DenseAt(nIndex)) {
+        ++m_DenseCount;
+        return;
+    }
+    ToPointers();
+    Base::SetAtGrow(nIndex, ptr);
+}
+
+INT_PTR CTripelArray::Add(CTripel* ptr)
+{
+    const INT_PTR index = GetSize();
+    SetAtGrow(index, ptr);
+    return index;
+}
+
+INT_PTR CTripelArray::Append(const CTripelArray& src)
+{
+    const INT_PTR old = GetSize();
+    const INT_PTR add = src.GetSize();
+    if (add == 0)
+        return old;
+    ToPointers();
+    // Room first: src may be this array.
+    CPtrArray::SetCapacity(old + add);
+    for (INT_PTR i = 0; i < add; ++i)
+        Base::Add(src.GetAt(i));
+    return old;
+}
+
+void CTripelArray::Copy(const CTripelArray& src)
+{
+    if (this == &src)
+        return;
+    CPtrArray slots;
+    slots.SetSize(src.GetSize());
+    for (INT_PTR i = 0; i < src.GetSize(); ++i)
+        slots.SetAt(i, src.GetAt(i));
+    CPtrArray::SwapElements(slots);
+    m_pDense = nullptr;
+    m_DenseStride = 0;
+    m_DenseCount = 0;
+}
+
+void CTripelArray::InsertAt(INT_PTR nIndex, CTripel* ptr, INT_PTR nCount)
+{
+    if (nIndex < 0 || nCount <= 0)
+        AfxThrowInvalidArgException();
+    ToPointers();
+    Base::InsertAt(nIndex, ptr, nCount);
+}
+
+void CTripelArray::InsertAt(INT_PTR nStartIndex, CTripelArray* pNewArray)
+{
+    if (pNewArray == nullptr || nStartIndex < 0)
+        AfxThrowInvalidArgException();
+    const INT_PTR count = pNewArray->GetSize();
+    if (count == 0)
+        return;
+    // Copied first: the array inserted may be this one.
+    std::vector<CTripel*> copy(size_t(count), nullptr);
+    for (INT_PTR i = 0; i < count; ++i)
+        copy[size_t(i)] = pNewArray->GetAt(i);
+    ToPointers();
+    Base::InsertAt(nStartIndex, copy[0], count);
+    for (INT_PTR i = 1; i < count; ++i)
+        Base::SetAt(nStartIndex + i, copy[size_t(i)]);
+}
+
+void CTripelArray::RemoveAt(INT_PTR nIndex, INT_PTR nCount)
+{
+    if (nIndex < 0 || nCount < 0 || nCount > GetSize() - nIndex)
+        AfxThrowInvalidArgException();
+    if (m_pDense && nIndex + nCount == m_DenseCount) {
+        // The run's tail: the rest stays in order.
+        SetSize(nIndex);
+        return;
+    }
+    ToPointers();
+    Base::RemoveAt(nIndex, nCount);
+}
+
+void CTripelArray::RemoveAll()
+{
+    m_pDense = nullptr;
+    m_DenseStride = 0;
+    m_DenseCount = 0;
+    Base::RemoveAll();
+}
+
+void CTripelArray::SetSize(INT_PTR nNewSize, INT_PTR nGrowBy)
+{
+    if (nNewSize < 0)
+        AfxThrowInvalidArgException();
+    if (m_pDense && nNewSize <= m_DenseCount) {
+        if (nGrowBy >= 0)
+            Base::SetSize(0, nGrowBy);
+        if (nNewSize == 0)
+            RemoveAll();
+        else
+            m_DenseCount = nNewSize;
+        return;
+    }
+    ToPointers();
+    Base::SetSize(nNewSize, nGrowBy);
+}
+
+void CTripelArray::SetCapacity(INT_PTR nCount)
+{
+    if (m_pDense && nCount <= m_DenseCount)
+        return;
+    ToPointers();
+    Base::SetCapacity(nCount);
+}
+
+void ReleaseSpareRoom(CTripelArray& a)
+{
+    if (a.IsDense() || a.GetCapacity() <= a.GetSize())
+        return;
+    CTripel** slots = a.PointerSlots();
+    if (!slots)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(slots + a.GetSize()) + page - 1) / page * page;
+    const uintptr_t last = uintptr_t(slots + a.GetCapacity()) / page * page;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+void SizeOnHugePages(CTripelArray& a, INT_PTR n)
+{
+    if (n > a.GetCapacity()) {
+        a.SetCapacity(n);
+        AdviseHugePages(a.PointerSlots(), size_t(n) * sizeof(CTripel*));
+    }
+    a.SetSize(n);
+}
+
 void CTripelArray::DeleteAll()
 {
-    if (GetSize() > 0)
-        CTripel::DeleteMany(GetData(), size_t(GetSize()));
+    if (m_pDense)
+        CTripel::DeleteRun(reinterpret_cast<CTripel*>(m_pDense), m_DenseStride, size_t(m_DenseCount));
+    else if (Base::GetSize() > 0)
+        CTripel::DeleteMany(reinterpret_cast<CTripel* const*>(CPtrArray::GetData()), size_t(Base::GetSize()));
     RemoveAll();
 }
 
@@ -1222,11 +1415,16 @@ void* CTripel::operator new(size_t size)
     return ::operator new(size);
 }
 
-void CTripel::DeleteMany(CTripel* const* triangles, size_t count)
+namespace {
+
+// Deletes the triangles slotAt(0) to slotAt(count - 1) (each a triangle or
+// null) as delete does one by one, handing the slots back together.
+template <class SLOT_AT>
+void DeleteTriangles(size_t count, SLOT_AT slotAt)
 {
     if (!kPooledTriangles) {
         for (size_t i = 0; i < count; ++i)
-            delete triangles[i];
+            delete slotAt(i);
         return;
     }
     // Each triangle is destroyed as delete would (its own type's destructor)
@@ -1236,7 +1434,7 @@ void CTripel::DeleteMany(CTripel* const* triangles, size_t count)
     PlainPool::Chain plain;
     ParamPool::Chain param;
     for (size_t i = 0; i < count; ++i) {
-        CTripel* t = triangles[i];
+        CTripel* t = slotAt(i);
         if (!t)
             continue;
         if (t->HasParamCorners()) {
@@ -1252,6 +1450,59 @@ void CTripel::DeleteMany(CTripel* const* triangles, size_t count)
         Pool<PlainPool>().Put(plain);
     if (!param.Empty())
         Pool<ParamPool>().Put(param);
+}
+
+} // namespace
+
+void CTripel::DeleteMany(CTripel* const* triangles, size_t count)
+{
+    DeleteTriangles(count, [triangles](size_t i) { return triangles[i]; });
+}
+
+void CTripel::DeleteRun(CTripel* first, size_t stride, size_t count)
+{
+    char* base = reinterpret_cast<char*>(first);
+    DeleteTriangles(count, [base, stride](size_t i) { return reinterpret_cast<CTripel*>(base + i * stride); });
+}
+
+bool CTripel::RunsAvailable()
+{
+    return kPooledTriangles;
+}
+
+size_t CTripel::RunStride()
+{
+    return TripelPool<sizeof(CTripel)>::kSlot;
+}
+
+void* CTripel::ReserveRun(size_t count, PageFiller& filler)
+{
+    if (!kPooledTriangles || count == 0)
+        return nullptr;
+    if (count > SIZE_MAX / RunStride())
+        throw std::bad_alloc();
+    const size_t bytes = count * RunStride();
+    void* run = MapHugeBlock(bytes);
+    filler.Add(run, bytes);
+    // The huge page in which the run ends takes small pages: a huge page
+    // there would take 2 MB for the few triangles that end in it.
+    const uintptr_t end = uintptr_t(run) + bytes;
+    const uintptr_t page = end / HUGE_BLOCK_SIZE * HUGE_BLOCK_SIZE;
+    if (end > page)
+        madvise(reinterpret_cast<void*>(page), HUGE_BLOCK_SIZE, MADV_NOHUGEPAGE);
+    return run;
+}
+
+void CTripel::ReleaseRunTail(void* run, size_t used, size_t count)
+{
+    if (!run || used >= count)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = uintptr_t(run) + used * RunStride();
+    const uintptr_t first = (from + page - 1) / page * page;
+    const uintptr_t last = HugeBlockSize(count * RunStride()) + uintptr_t(run);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 void CTripel::ReserveSlots(size_t count, PageFiller& filler)

@@ -216,7 +216,13 @@ public:
     // handed over).
     // (When MESH_NORMALS_MERGED is set, the normals are not handed over:
     // the facets take the merged normals.)
-    void ReserveFacets(int facets, int vertices, PageFiller* filler = nullptr);
+    //
+    // With `run` set (and triangles from the pool), the triangles' room is a
+    // run of slots of their own (CTripel::ReserveRun) instead of a slot
+    // array and pool room: the result is its start, handed to
+    // AddFacetInRun (null otherwise, and always without a filler, when
+    // only the array's room is spared).
+    void* ReserveFacets(int facets, int vertices, PageFiller* filler = nullptr, bool run = false);
     // As AddFacet, the corners given as indices of vertices the mesh holds
     // (a reader that shares equal corners as it reads: CExactPointTable).
     void AddFacetOnVertices(int i, const int vertices[3], const CVektor& normal);
@@ -234,6 +240,10 @@ public:
     void SetFacetNormal(int i, const CVertex corners[3], const CVektor& given);
     void MergeFacetNormals(int* newIndex);
     void AddFacetOnOwnNormal(int i, const int vertices[3], INT_PTR vertexCount);
+    // As AddFacetOnOwnNormal, the triangle made in its slot of the run of
+    // ReserveFacets: facet i must be the next one (i is the triangle
+    // count), and the triangle array keeps the dense form.
+    void AddFacetInRun(void* run, int i, const int vertices[3], INT_PTR vertexCount);
     void TakeMergedFacetNormals(const int* newIndex, int n);
     // Appends the other mesh's vertices, normals and triangles; drops this
     // mesh's parameter points; the state becomes exactly MESH_BUILT. Nothing

@@ -73,6 +73,11 @@ inline void AdviseHugePages(void* block, size_t bytes)
 // array's, and filling it later takes zeroed pages again. Shrinking the
 // block instead would copy the elements into fresh memory, which costs the
 // system zeroing every page of the copy and, for a moment, both blocks.
+class CTripelArray;
+// The triangle array's forms: its slots (none in the dense form).
+void ReleaseSpareRoom(CTripelArray& a);
+void SizeOnHugePages(CTripelArray& a, INT_PTR n);
+
 template <class ARRAY>
 void ReleaseSpareRoom(ARRAY& a)
 {

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
 
 using namespace mesh_detail;
 
@@ -101,26 +102,37 @@ void ReserveOnHugePages(ARRAY& a, int n, int advised = INT_MAX)
 
 } // namespace
 
-void CTrirep::ReserveFacets(int facets, int vertices, PageFiller* filler)
+void* CTrirep::ReserveFacets(int facets, int vertices, PageFiller* filler, bool run)
 {
     EnsureFacetArrays();
     facets = std::max(facets, 0);
-    ReserveOnHugePages(*m_pTriangles, facets);
+    const bool inRun = run && CTripel::RunsAvailable() && m_pTriangles->GetSize() == 0;
+    if (!inRun) {
+        if (facets > m_pTriangles->GetCapacity()) {
+            m_pTriangles->SetCapacity(facets);
+            AdviseHugePages(m_pTriangles->PointerSlots(), size_t(facets) * sizeof(CTripel*));
+        }
+    }
     ReserveOnHugePages(*m_pNormals, facets);
     // The vertices' room is a guess: only the part that a closed mesh of
     // these facets fills (a vertex for two facets) takes huge pages. A huge
     // page filled in part holds all of its 2 MB.
     ReserveOnHugePages(*m_pVertices, std::max(vertices, 0), facets / 2);
     if (!filler || facets == 0)
-        return;
-    CTripel::ReserveSlots(size_t(facets), *filler);
-    const auto handOver = [filler, facets](auto& a) {
-        if (a.GetSize() < facets)
-            filler->Add(a.GetData() + a.GetSize(), size_t(facets - a.GetSize()) * sizeof(*a.GetData()));
-    };
-    handOver(*m_pTriangles);
-    if (!HasFlags(MESH_NORMALS_MERGED))
-        handOver(*m_pNormals);
+        return nullptr;
+    void* room = nullptr;
+    if (inRun) {
+        room = CTripel::ReserveRun(size_t(facets), *filler);
+    } else {
+        CTripel::ReserveSlots(size_t(facets), *filler);
+        if (m_pTriangles->GetSize() < facets)
+            filler->Add(m_pTriangles->PointerSlots() + m_pTriangles->GetSize(),
+                        size_t(facets - m_pTriangles->GetSize()) * sizeof(CTripel*));
+    }
+    if (!HasFlags(MESH_NORMALS_MERGED) && m_pNormals->GetSize() < facets)
+        filler->Add(m_pNormals->GetData() + m_pNormals->GetSize(),
+                    size_t(facets - m_pNormals->GetSize()) * sizeof(CVektor));
+    return room;
 }
 
 void CTrirep::AddFacetOnVertices(int i, const int vertices[3], const CVektor& normal)
@@ -155,6 +167,24 @@ void CTrirep::AddFacetOnOwnNormal(int i, const int vertices[3], INT_PTR vertexCo
     if (i < 0 || !IndexIn(vertices[0], nv) || !IndexIn(vertices[1], nv) || !IndexIn(vertices[2], nv))
         AfxThrowInvalidArgException();
     AddTriangleOnVertices(i, vertices, i);
+}
+
+void CTrirep::AddFacetInRun(void* run, int i, const int vertices[3], INT_PTR vertexCount)
+{
+    const INT_PTR nv = vertexCount;
+    if (!run || i < 0 || !IndexIn(vertices[0], nv) || !IndexIn(vertices[1], nv) || !IndexIn(vertices[2], nv))
+        AfxThrowInvalidArgException();
+    EnsureFacetArrays();
+    if (m_pTriangles->GetSize() != i)
+        AfxThrowInvalidArgException();
+    const size_t stride = CTripel::RunStride();
+    auto* t = ::new (static_cast<char*>(run) + size_t(i) * stride) CTripel();
+    t->m_Index = i;
+    t->m_Active = 1;
+    t->m_pOwner = this;
+    std::copy(vertices, vertices + 3, t->m_VertexCorners);
+    std::fill(t->m_NormalCorners, t->m_NormalCorners + 3, i);
+    m_pTriangles->TakeDenseRun(static_cast<CTripel*>(run), stride, INT_PTR(i) + 1);
 }
 
 void CTrirep::TakeMergedFacetNormals(const int* newIndex, int n)

@@ -708,7 +708,7 @@ void CTrirep::RenumberCorners(int kind, const int* newIndex, int n)
 {
     if (!m_pTriangles)
         return;
-    CTripel* const* slots = m_pTriangles->GetData();
+    const TripelSlots slots = m_pTriangles->Slots();
     ForSlices(size_t(GetTriangleCount()), [&](size_t, size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             auto* t = slots[i];
@@ -925,7 +925,7 @@ void CTrirep::TrimTail(bool setOwner)
     const size_t n = size_t(GetTriangleCount());
     std::vector<std::pair<int, int>> highest(SliceCount(n), {0, 0});
     if (n > 0) {
-        CTripel* const* slots = m_pTriangles->GetData();
+        const TripelSlots slots = m_pTriangles->Slots();
         ForSlices(n, [&](size_t slice, size_t from, size_t to) {
             int v = 0, nn = 0;
             for (size_t i = from; i < to; ++i) {
@@ -983,6 +983,9 @@ void CTrirep::PurgeIf(PRED remove)
             if (newIndex.empty()) {
                 newIndex.assign(size_t(n), -1);
                 std::iota(newIndex.begin(), newIndex.begin() + i, 0);
+                // The kept triangles move down: a dense array takes the
+                // pointer form now, before any triangle goes (it may fail).
+                m_pTriangles->PointerSlots();
             }
             delete t;
         }
@@ -1068,7 +1071,7 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
     // The triangles to remove are marked in the triangles themselves (an
     // array of marks would add to the peak memory of the pass), each by the
     // one thread that owns it.
-    CTripel* const* slots = m_pTriangles->GetData();
+    const TripelSlots slots = m_pTriangles->Slots();
     const auto mark = [slots](size_t i, bool on) {
         if (auto* t = slots[i])
             t->m_Mark = BYTE(on);
@@ -1113,13 +1116,14 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
         size_t asked = begin; // the entries whose records are asked for: [begin, asked)
         const auto askAhead = [&](size_t upTo) {
             for (; asked < std::min(upTo, entries); ++asked) {
-                if (asked + kDuplicateSlotsAhead < entries)
-                    AskFor(slots + order[asked + kDuplicateSlotsAhead]);
+                if (asked + kDuplicateSlotsAhead < entries && !slots.Dense())
+                    AskFor(slots.SlotAddress(size_t(order[asked + kDuplicateSlotsAhead])));
                 AskFor(slots[order[asked]]->m_VertexCorners);
             }
         };
-        for (size_t k = begin; k < std::min(entries, begin + kDuplicateSlotsAhead); ++k)
-            AskFor(slots + order[k]);
+        // (A dense array has no slots: its records are the one stage.)
+        for (size_t k = begin; k < std::min(entries, begin + kDuplicateSlotsAhead) && !slots.Dense(); ++k)
+            AskFor(slots.SlotAddress(size_t(order[k])));
         // A bucket's triangles with their keys, each read once: the
         // greatest corner is the bucket's, the other two are packed into
         // one number.

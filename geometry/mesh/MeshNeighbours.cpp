@@ -45,12 +45,12 @@ uint64_t EdgeKey(int a, int b)
 }
 
 // The neighbour links of triangle i (a present one), in the triangle.
-int* LinksOf(CTripel* const* slots, int i)
+int* LinksOf(const TripelSlots& slots, int i)
 {
     return slots[i]->m_Neighbours;
 }
 
-bool IsLinked(CTripel* const* slots, const Page& page)
+bool IsLinked(const TripelSlots& slots, const Page& page)
 {
     return LinksOf(slots, page.first)[page.second] >= 0;
 }
@@ -100,7 +100,7 @@ public:
     // How many entries ahead the triangles of a link are asked for.
     static constexpr size_t kLinkAhead = 32;
 
-    EdgePairing(CTripel* const* slots, int n) : m_slots(slots), m_n(n) {}
+    EdgePairing(const TripelSlots& slots, int n) : m_slots(slots), m_n(n) {}
 
     // Whether the pairing applies (see above); sets the vertex range and,
     // in the same sweep, counts the entries per lesser end (one place up)
@@ -298,8 +298,10 @@ private:
     // the same before and after its sort).
     void PairBuckets(uint64_t* entries, size_t count, const int* start, int buckets, size_t base) const
     {
-        for (size_t k = 0; k < std::min(count, kLinkAhead); ++k)
-            __builtin_prefetch(&m_slots[EdgeNumber(entries[k]) / 3]);
+        // (A dense array has no slots: Ask reads its records at once.)
+        const bool slotsAhead = !m_slots.Dense();
+        for (size_t k = 0; k < std::min(count, kLinkAhead) && slotsAhead; ++k)
+            __builtin_prefetch(m_slots.SlotAddress(EdgeNumber(entries[k]) / 3));
         for (size_t k = 0; k < std::min(count, kLinkAhead / 2); ++k)
             Ask(entries[k]);
         for (int v = 0; v < buckets; ++v) {
@@ -307,8 +309,8 @@ private:
             const size_t last = size_t(start[v + 1]) - base;
             SortBucket(entries + first, entries + last, m_entryBits);
             for (size_t a = first; a < last; ++a) {
-                if (a + kLinkAhead < count)
-                    __builtin_prefetch(&m_slots[EdgeNumber(entries[a + kLinkAhead]) / 3]);
+                if (a + kLinkAhead < count && slotsAhead)
+                    __builtin_prefetch(m_slots.SlotAddress(EdgeNumber(entries[a + kLinkAhead]) / 3));
                 if (a + kLinkAhead / 2 < count)
                     Ask(entries[a + kLinkAhead / 2]);
             }
@@ -328,7 +330,7 @@ private:
         }
     }
 
-    CTripel* const* m_slots;
+    const TripelSlots m_slots;
     int m_n;
     int m_top = 0;
     int m_entryBits = 64; // the entries' values lie below 2^m_entryBits
@@ -347,7 +349,7 @@ bool CTrirep::BuildPairedNeighbours()
     if (!m_pTriangles)
         return false;
     {
-        EdgePairing pairing(m_pTriangles->GetData(), GetTriangleCount());
+        EdgePairing pairing(m_pTriangles->Slots(), GetTriangleCount());
         if (pairing.Applies(m_pVertices ? m_pVertices->GetSize() : 0)) {
             pairing.Link();
             return true;
@@ -357,7 +359,7 @@ bool CTrirep::BuildPairedNeighbours()
     // (a copy would only add to the peak memory of the cleaning).
     const TriangleTable table(*m_pTriangles);
     const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
-    CTripel* const* slots = m_pTriangles->GetData();
+    const TripelSlots slots = m_pTriangles->Slots();
     std::unordered_map<uint64_t, SharedEdge> shared;
     const int n = GetTriangleCount();
     for (int i = 0; i < n; ++i) {
@@ -495,7 +497,7 @@ void CTrirep::MarkFeatures(bool pairedLinks)
     // so that copies of their corners, links and marks (a third of the
     // triangles' size) would only add to the peak memory of the cleaning.
     const int n = GetTriangleCount();
-    CTripel* const* slots = m_pTriangles->GetData();
+    const TripelSlots slots = m_pTriangles->Slots();
     const auto triangle = [slots](int i) { return slots[i]; };
     const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
     const CVektor* normals = m_pNormals ? m_pNormals->GetData() : nullptr;
@@ -535,7 +537,9 @@ void CTrirep::MarkFeatures(bool pairedLinks)
             if (!IndexIn(j, n) || (upOnly && j < i))
                 continue;
             if (stage == 0) {
-                AskFor(slots + j);
+                // (A dense array has no slots: its records are the one stage.)
+                if (!slots.Dense())
+                    AskFor(slots.SlotAddress(size_t(j)));
             } else if (const CTripel* u = triangle(j)) {
                 if (stage == 1) {
                     AskFor(&u->m_VertexCorners[0]);

@@ -72,7 +72,7 @@ using Corners = std::array<int, 3>;
 // cleaning and save little time.
 class TriangleTable {
 public:
-    explicit TriangleTable(const CTripelArray& t) : m_slots(t.GetData()), m_count(size_t(t.GetSize())) {}
+    explicit TriangleTable(const CTripelArray& t) : m_slots(t.Slots()), m_count(size_t(t.GetSize())) {}
 
     size_t Size() const { return m_count; }
     // Whether slot i holds a triangle.
@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    CTripel* const* m_slots;
+    TripelSlots m_slots;
     size_t m_count;
 };
 

@@ -875,6 +875,48 @@ TEST_F(StlFileTest, ExportFailuresLeaveTheOldFile)
     EXPECT_EQ(names, std::vector<std::string>{"old.stl"});
 }
 
+// A binary file that ends inside a record: the facets before it are read,
+// their triangles made one after another in a run of their own (the dense
+// form of the triangle array, without a slot array, where triangles come
+// from the pool), and the mesh is the one that a vertex per corner gives,
+// cleaned and linked as usual; it is deleted with the rest of the run's
+// room given back.
+TEST_F(StlFileTest, TruncatedBinaryFileGivesASoundMeshInARun)
+{
+    constexpr int kSide = 40;
+    std::vector<std::array<float, 12>> facets;
+    for (int x = 0; x < kSide; ++x) {
+        for (int y = 0; y < kSide; ++y) {
+            const float a = float(x), b = float(y), z = float((x * 7 + y * 3) % 5) / 4;
+            facets.push_back({0, 0, 0, a, b, z, a + 1, b, z, a, b + 1, z});
+            facets.push_back({0, 0, 0, a + 1, b, z, a + 1, b + 1, z, a, b + 1, z});
+        }
+    }
+    const SharedCornerFiles files(facets);
+    const std::string truncated = files.binary + std::string(30, '\x01');
+    for (const bool intoMesh : {false, true}) {
+        SCOPED_TRACE(intoMesh ? "ImportMesh" : "Import");
+        m_boxes.Clear();
+        CSTLFile file(Write("truncated.stl", truncated).c_str(), 0);
+        const ImportedMesh imported(file, intoMesh);
+        CTrirep* mesh = imported.mesh;
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(file.GetFacetsRead(), int(facets.size()));
+        EXPECT_EQ(Messages().size(), 1u); // the file ends inside a facet
+        const CTripelArray& triangles = *mesh->GetTriangles();
+#if !defined(__SANITIZE_ADDRESS__)
+        if (intoMesh) // (Import puts the facets in a spatial order)
+            EXPECT_TRUE(triangles.IsDense());
+#endif
+        const TripelSlots slots = triangles.Slots();
+        for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
+            ASSERT_EQ(slots[size_t(i)], triangles.GetAt(i));
+            ASSERT_EQ(triangles.GetAt(i)->m_pOwner, mesh);
+        }
+        ExpectSameMesh(*mesh, *files.OneVertexPerCorner(intoMesh));
+    }
+}
+
 TEST_F(StlFileTest, ImportCancelGivesNull)
 {
     const std::string path = Write("c.stl", "solid a\n" + TextFacet("0 0 1", "0 0 0", "1 0 0", "0 1 0") + "endsolid\n");
