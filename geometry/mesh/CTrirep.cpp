@@ -190,10 +190,21 @@ int CTripel::GetIndex() const
     const CTripelArray* triangles = owner ? owner->GetTriangles() : nullptr;
     if (!triangles)
         return -1;
-    CTripel* const* all = triangles->GetData();
     const INT_PTR n = triangles->GetSize();
-    const auto at = std::find(all, all + n, this);
-    return at == all + n ? -1 : int(at - all);
+    const TripelSlots slots = triangles->Slots();
+    if (slots.Dense()) {
+        // The triangle's place in the run.
+        const auto first = reinterpret_cast<uintptr_t>(slots[0]);
+        const auto self = reinterpret_cast<uintptr_t>(this);
+        const size_t stride = triangles->DenseStride();
+        if (n == 0 || self < first || (self - first) % stride != 0 || (self - first) / stride >= size_t(n))
+            return -1;
+        return int((self - first) / stride);
+    }
+    for (INT_PTR i = 0; i < n; ++i)
+        if (slots[size_t(i)] == this)
+            return int(i);
+    return -1;
 }
 
 std::unique_ptr<CTripel> CTripel::Clone() const
@@ -1472,7 +1483,7 @@ bool CTripel::RunsAvailable()
 
 size_t CTripel::RunStride()
 {
-    return TripelPool<sizeof(CTripel)>::kSlot;
+    return PlainPool::kSlot;
 }
 
 void* CTripel::ReserveRun(size_t count, PageFiller& filler)

@@ -179,7 +179,6 @@ void CTrirep::AddFacetInRun(void* run, int i, const int vertices[3], INT_PTR ver
         AfxThrowInvalidArgException();
     const size_t stride = CTripel::RunStride();
     auto* t = ::new (static_cast<char*>(run) + size_t(i) * stride) CTripel();
-    t->m_Index = i;
     t->m_Active = 1;
     t->m_pOwner = this;
     std::copy(vertices, vertices + 3, t->m_VertexCorners);

@@ -912,6 +912,7 @@ TEST_F(StlFileTest, TruncatedBinaryFileGivesASoundMeshInARun)
         for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
             ASSERT_EQ(slots[size_t(i)], triangles.GetAt(i));
             ASSERT_EQ(triangles.GetAt(i)->m_pOwner, mesh);
+            ASSERT_EQ(triangles.GetAt(i)->GetIndex(), i); // its place in the run or among the slots
         }
         ExpectSameMesh(*mesh, *files.OneVertexPerCorner(intoMesh));
     }
