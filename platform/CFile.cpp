@@ -256,6 +256,9 @@ void CMappedFile::Close()
 {
     if (m_mapping)
         ::munmap(m_mapping, m_size);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
     m_mapping = nullptr;
     m_data = nullptr;
     m_size = 0;
@@ -280,6 +283,27 @@ void CMappedFile::ReleaseBefore(size_t end)
     m_released = upto;
 }
 
+size_t CMappedFile::CopyOut(size_t offset, void* buffer, size_t bytes) const
+{
+    if (offset >= m_size)
+        return 0;
+    bytes = std::min(bytes, m_size - offset);
+    if (m_fd < 0) {
+        std::memcpy(buffer, m_data + offset, bytes);
+        return bytes;
+    }
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + done, bytes - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    return done;
+}
+
 bool CMappedFile::Open(const char* fileName, CFileException* error)
 {
     Close();
@@ -295,7 +319,10 @@ bool CMappedFile::Open(const char* fileName, CFileException* error)
                 m_mapping = p;
                 m_size = size_t(st.st_size);
                 m_data = static_cast<const BYTE*>(p);
-                file.Close();
+                // The descriptor stays open for CopyOut (and closes with
+                // the mapping).
+                m_fd = file.m_fd;
+                file.m_fd = -1;
                 return true;
             }
         }

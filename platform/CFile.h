@@ -94,8 +94,17 @@ public:
     // For a reader that goes through the file once more: the pages it
     // passes again are given back again as it calls ReleaseBefore.
     void RestartRelease() { m_released = 0; }
+    // Copies up to `bytes` bytes from `offset` on into the buffer and
+    // answers how many were copied (fewer at the end of the bytes, or when
+    // a mapped file was cut short meanwhile). A mapped file's bytes are read
+    // from the file itself: none of the mapping's pages is touched, so that
+    // a reader going through the file once more holds no page of it (a
+    // page faulted in may bring a whole large block of the system's cache
+    // with it).
+    size_t CopyOut(size_t offset, void* buffer, size_t bytes) const;
 
 private:
+    int m_fd = -1; // the mapped file, kept open for CopyOut
     const BYTE* m_data = nullptr;
     size_t m_size = 0;
     void* m_mapping = nullptr; // what munmap takes back; null for bytes read in

@@ -834,8 +834,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     const unsigned char* records = m_InputBytes + sizeof head;
     const size_t blockRecords = size_t(std::min(room, BINARY_RECORDS_PER_READ));
     std::vector<CVertex> corners(3 * blockRecords);
-    const auto cornersOf = [&](int facet, int r) {
-        const unsigned char* record = records + size_t(facet) * STL_RECORD_SIZE;
+    const auto cornersOf = [&](const unsigned char* record, int r) {
         for (int c = 0; c < 3; ++c) {
             const unsigned char* p = record + 12 * (c + 1);
             corners[3 * size_t(r) + size_t(c)] = CVertex(GetFloatLE(p), GetFloatLE(p + 4), GetFloatLE(p + 8));
@@ -968,6 +967,11 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     }
     int added = 0;
     bool makerTookNormals = false;
+    // A mapped file's records are copied out a block at a time: the
+    // mapping's pages, faulted in again, would come in the system cache's
+    // blocks (up to megabytes for a file just written) on the peak of the
+    // read.
+    std::vector<unsigned char> copied(m_ReleaseInput ? blockRecords * STL_RECORD_SIZE : 0);
     {
         StlTriangleMaker maker(*mesh, blockRecords, {&mergeState, normalOf.data(), facets}, runTail.run);
         while (added < facets && !CheckCancel()) {
@@ -977,8 +981,15 @@ CTrirep* CSTLFile::ReadBinaryMesh()
             if (!cornerIndices)
                 break;
             const int count = std::min(facets - added, BINARY_RECORDS_PER_READ);
+            const unsigned char* block = records + size_t(added) * STL_RECORD_SIZE;
+            const size_t bytes = size_t(count) * STL_RECORD_SIZE;
+            // (A copy that falls short, of a file cut meanwhile, leaves the
+            // block to the mapping, as before.)
+            if (!copied.empty() && m_Input.CopyOut(sizeof head + size_t(added) * STL_RECORD_SIZE, copied.data(),
+                                                   bytes) == bytes)
+                block = copied.data();
             for (int r = 0; r < count; ++r)
-                cornersOf(added + r, r);
+                cornersOf(block + size_t(r) * STL_RECORD_SIZE, r);
             points->Add(corners.data(), 3 * count, cornerIndices);
             maker.Hand(added, count, mesh->GetVertexCount());
             added += count;

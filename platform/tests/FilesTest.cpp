@@ -394,6 +394,34 @@ TEST_F(FilesTest, MappedFileGivesBackThePagesReadBefore)
     EXPECT_EQ(none.GetData(), nullptr);
 }
 
+// A copy of a mapped file's bytes is read from the file: the bytes are
+// those of the file, clipped at its end, and no page of the mapping becomes
+// resident. A file cut short meanwhile gives the bytes it still has.
+TEST_F(FilesTest, MappedFileCopiesOutWithoutTouchingTheMapping)
+{
+    constexpr size_t kBytes = size_t(1) << 20;
+    std::string bytes(kBytes, '\0');
+    for (size_t k = 0; k < kBytes; ++k)
+        bytes[k] = char('a' + k % 29);
+    WriteRaw(Path("copied.bin"), bytes);
+    CMappedFile mapped;
+    ASSERT_TRUE(mapped.Open(Path("copied.bin").c_str()));
+    struct Case {
+        size_t offset, bytes, copied;
+    };
+    const Case cases[] = {{0, kBytes, kBytes}, {12345, 50, 50}, {kBytes - 10, 50, 10}, {kBytes, 1, 0}, {kBytes + 5, 1, 0}};
+    std::vector<char> buffer(kBytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        ASSERT_EQ(mapped.CopyOut(c.offset, buffer.data(), c.bytes), c.copied);
+        EXPECT_EQ(std::string(buffer.data(), c.copied), bytes.substr(std::min(c.offset, kBytes), c.copied));
+    }
+    EXPECT_LE(MappingResidentKb(mapped.GetData()), 0);
+    ASSERT_EQ(::truncate(Path("copied.bin").c_str(), 1000), 0);
+    EXPECT_EQ(mapped.CopyOut(900, buffer.data(), 500), 100u);
+    EXPECT_EQ(mapped.CopyOut(2000, buffer.data(), 500), 0u);
+}
+
 TEST_F(FilesTest, ErrorsRaiseTheFileException)
 {
     CStdioFile f;
