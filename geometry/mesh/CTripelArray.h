@@ -121,6 +121,10 @@ public:
     // The base's raw block would miss the dense form: Slots or PointerSlots.
     void GetData() const = delete;
 
+    // The slot holding the triangle, or -1 when it holds none: computed
+    // from the triangle's place in a dense run, searched in the pointer
+    // form.
+    INT_PTR IndexOf(const CTripel* triangle) const;
     // Whether the array has the dense form.
     bool IsDense() const { return m_pDense != nullptr; }
     // The stride of a dense run (0 in the pointer form).

@@ -190,21 +190,7 @@ int CTripel::GetIndex() const
     const CTripelArray* triangles = owner ? owner->GetTriangles() : nullptr;
     if (!triangles)
         return -1;
-    const INT_PTR n = triangles->GetSize();
-    const TripelSlots slots = triangles->Slots();
-    if (slots.Dense()) {
-        // The triangle's place in the run.
-        const auto first = reinterpret_cast<uintptr_t>(slots[0]);
-        const auto self = reinterpret_cast<uintptr_t>(this);
-        const size_t stride = triangles->DenseStride();
-        if (n == 0 || self < first || (self - first) % stride != 0 || (self - first) / stride >= size_t(n))
-            return -1;
-        return int((self - first) / stride);
-    }
-    for (INT_PTR i = 0; i < n; ++i)
-        if (slots[size_t(i)] == this)
-            return int(i);
-    return -1;
+    return int(triangles->IndexOf(this));
 }
 
 std::unique_ptr<CTripel> CTripel::Clone() const
@@ -521,6 +507,24 @@ void SizeOnHugePages(CTripelArray& a, INT_PTR n)
         AdviseHugePages(a.PointerSlots(), size_t(n) * sizeof(CTripel*));
     }
     a.SetSize(n);
+}
+
+INT_PTR CTripelArray::IndexOf(const CTripel* triangle) const
+{
+    const INT_PTR n = GetSize();
+    if (m_pDense) {
+        // The triangle's place in the run.
+        const auto first = reinterpret_cast<uintptr_t>(m_pDense);
+        const auto at = reinterpret_cast<uintptr_t>(triangle);
+        if (at < first || (at - first) % m_DenseStride != 0 || (at - first) / m_DenseStride >= size_t(n))
+            return -1;
+        return INT_PTR((at - first) / m_DenseStride);
+    }
+    const TripelSlots slots = Slots();
+    for (INT_PTR i = 0; i < n; ++i)
+        if (slots[size_t(i)] == triangle)
+            return i;
+    return -1;
 }
 
 void CTripelArray::DeleteAll()

@@ -357,14 +357,22 @@ long MappingResidentKb(const void* address)
     return -1;
 }
 
+// Bytes in a pattern that does not repeat with the pages, so that a page
+// read from the wrong place shows.
+std::string PatternBytes(size_t count)
+{
+    std::string bytes(count, '\0');
+    for (size_t k = 0; k < count; ++k)
+        bytes[k] = char('a' + k % 23);
+    return bytes;
+}
+
 // The pages a reader has passed go back to the system, and the bytes stay
 // as they were when read again.
 TEST_F(FilesTest, MappedFileGivesBackThePagesReadBefore)
 {
     constexpr size_t kBytes = size_t(4) << 20;
-    std::string bytes(kBytes, '\0');
-    for (size_t k = 0; k < kBytes; ++k)
-        bytes[k] = char('a' + k % 23);
+    const std::string bytes = PatternBytes(kBytes);
     WriteRaw(Path("large.bin"), bytes);
     CMappedFile mapped;
     ASSERT_TRUE(mapped.Open(Path("large.bin").c_str()));
@@ -400,9 +408,7 @@ TEST_F(FilesTest, MappedFileGivesBackThePagesReadBefore)
 TEST_F(FilesTest, MappedFileCopiesOutWithoutTouchingTheMapping)
 {
     constexpr size_t kBytes = size_t(1) << 20;
-    std::string bytes(kBytes, '\0');
-    for (size_t k = 0; k < kBytes; ++k)
-        bytes[k] = char('a' + k % 29);
+    const std::string bytes = PatternBytes(kBytes);
     WriteRaw(Path("copied.bin"), bytes);
     CMappedFile mapped;
     ASSERT_TRUE(mapped.Open(Path("copied.bin").c_str()));
