@@ -112,6 +112,9 @@ function(brontal_link_layers target)
     target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${_files} -Wl,--no-whole-archive)
   endif()
   target_link_libraries(${target} PRIVATE ${ARGN})
+  if(BRONTAL_FUNCTION_ORDER AND EXISTS ${BRONTAL_FUNCTION_ORDER})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${BRONTAL_FUNCTION_ORDER})
+  endif()
 endfunction()
 
 # The test sources that name TEST_DATA_DIR, themselves or through a header
