@@ -582,6 +582,20 @@ int main(int argc, char** argv)
     std::printf("STL import, every side a whole fresh process: median of %d runs, wall clock, peak resident size\n"
                 "(the peaks include the %.1f MiB of the starting process)\n",
                 kRuns, ownMiB);
+    // What each program takes before any mesh: a file of one facet read by
+    // fresh processes (its code, its libraries, the C++ runtime for ours).
+    {
+        StlWriter w;
+        w.Add(Point{0, 0, 0}, Point{1, 0, 0}, Point{0, 1, 0});
+        const Case one{"one facet", folder + "/one.stl", 1, 3, 1};
+        w.Write(one.file, "one facet");
+        const std::optional<Measured> ours = MeasureOurs(one, folder);
+        const std::optional<Measured> admesh = MeasureAdmesh(one, folder);
+        std::printf("a process that reads a file of one facet (its own start, no mesh):\n");
+        PrintSide("ours", ours);
+        PrintSide("admesh", admesh);
+        fs::remove(one.file);
+    }
     int status = 0;
     for (const Case& c : cases) {
         std::printf("%s\n", c.name);
