@@ -853,7 +853,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // the system's cache).
     int facets = 0;
     PageFiller normalPages;
-    normalPages.Add(mesh->m_pNormals->GetData(), size_t(room) * sizeof(CVektor));
+    normalPages.Add(mesh->m_pNormals->GetData(), size_t(room) * sizeof(SNormal3f));
     normalPages.Start();
     {
         const size_t slices = std::min(HardwareThreads(), size_t(BINARY_NORMAL_SLICES));

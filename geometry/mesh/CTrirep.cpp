@@ -580,7 +580,7 @@ CTrirep::CTrirep(const CTrirep& other) : CGeo(other)
     m_ParamBox = other.m_ParamBox;
     std::unique_ptr<CVertexArray> params(other.m_pParamPoints ? new CVertexArray(*other.m_pParamPoints) : nullptr);
     std::unique_ptr<CVertexArray> vertices(other.GetVertices() ? new CVertexArray(*other.GetVertices()) : nullptr);
-    std::unique_ptr<CVektorArray> normals(other.m_pNormals ? new CVektorArray(*other.m_pNormals) : nullptr);
+    std::unique_ptr<CNormalArray> normals(other.m_pNormals ? new CNormalArray(*other.m_pNormals) : nullptr);
     std::unique_ptr<CTripelArray> triangles(other.GetTriangles() ? new CTripelArray(*other.GetTriangles()) : nullptr);
     m_pParamPoints.reset(params.release());
     m_pVertices.reset(vertices.release());
@@ -596,7 +596,7 @@ CTrirep::CTrirep(const CTriParams& params, int triangles, int paramPoints, int v
     std::unique_ptr<CTripelArray> t(triangles > 0 ? new CTripelArray : nullptr);
     std::unique_ptr<CVertexArray> p(paramPoints > 0 ? new CVertexArray : nullptr);
     std::unique_ptr<CVertexArray> v(vertices > 0 ? new CVertexArray : nullptr);
-    std::unique_ptr<CVektorArray> n(normals > 0 ? new CVektorArray : nullptr);
+    std::unique_ptr<CNormalArray> n(normals > 0 ? new CNormalArray : nullptr);
     // A large mesh (a whole STL file) fills these arrays next: on huge
     // pages that takes a page fault per 2 MB instead of one per 4 kB.
     if (t)
@@ -661,7 +661,7 @@ void CTrirep::Serialize(CArchive& ar)
         ar << m_Params.tolerance << m_Params.length << m_Params.minSteps;
         CVertexArray none;
         (m_pVertices ? *m_pVertices : none).Serialize(ar);
-        CVektorArray noVectors;
+        CNormalArray noVectors;
         (m_pNormals ? *m_pNormals : noVectors).Serialize(ar);
         (m_pParamPoints ? *m_pParamPoints : none).Serialize(ar);
         const INT_PTR count = SizeOf(m_pTriangles);
@@ -705,7 +705,7 @@ void CTrirep::Serialize(CArchive& ar)
         AfxThrowArchiveException(CArchiveException::genericException);
     auto vertices = std::make_unique<CVertexArray>();
     vertices->Serialize(ar);
-    auto normals = std::make_unique<CVektorArray>();
+    auto normals = std::make_unique<CNormalArray>();
     normals->Serialize(ar);
     auto paramPoints = std::make_unique<CVertexArray>();
     paramPoints->Serialize(ar);
@@ -1195,11 +1195,8 @@ void CTrirep::FlipNormal()
         std::swap(t.m_Neighbours[1], t.m_Neighbours[2]);
         std::swap(t.m_EdgeMarks[1], t.m_EdgeMarks[2]);
     });
-    if (m_pNormals) {
-        CVektor* n = m_pNormals->GetData();
-        for (INT_PTR i = 0; i < m_pNormals->GetSize(); ++i)
-            n[i].Negate();
-    }
+    if (m_pNormals)
+        m_pNormals->Negate();
     FreeDisplayCache();
 }
 

@@ -28,6 +28,7 @@
 
 #include "geometry/core/CBox3D.h"
 #include "geometry/core/CGeo.h"
+#include "geometry/core/CNormalArray.h"
 #include "geometry/core/GeoConst.h"
 #include "geometry/mesh/CParamTripel.h"
 #include "geometry/mesh/CRandNode.h"
@@ -50,7 +51,6 @@ class CDrawParams;
 class CEdge;
 class CPlane;
 class CSurface;
-class CVektorArray;
 class CVertexArray;
 class CVertexMatrix;
 class PageFiller;
@@ -80,7 +80,7 @@ public:
     CBox3D m_Box;                  // box of the active triangles
     CBox2D m_ParamBox;             // box of the parameter points
     std::unique_ptr<CVertexArray> m_pParamPoints; // may be null
-    std::unique_ptr<CVektorArray> m_pNormals;     // may be null
+    std::unique_ptr<CNormalArray> m_pNormals;     // may be null; floats (see CNormalArray)
     std::unique_ptr<CCutSeries> m_pCutSeries;     // may be null
 
     CTrirep();

@@ -44,7 +44,7 @@ void CTrirep::EnsureFacetArrays()
     if (!m_pVertices)
         m_pVertices.reset(new CVertexArray);
     if (!m_pNormals)
-        m_pNormals.reset(new CVektorArray);
+        m_pNormals.reset(new CNormalArray);
     if (!m_pTriangles)
         m_pTriangles.reset(new CTripelArray);
 }
@@ -131,7 +131,7 @@ void* CTrirep::ReserveFacets(int facets, int vertices, PageFiller* filler, bool 
     }
     if (!HasFlags(MESH_NORMALS_MERGED) && m_pNormals->GetSize() < facets)
         filler->Add(m_pNormals->GetData() + m_pNormals->GetSize(),
-                    size_t(facets - m_pNormals->GetSize()) * sizeof(CVektor));
+                    size_t(facets - m_pNormals->GetSize()) * sizeof(SNormal3f));
     return room;
 }
 
@@ -371,7 +371,7 @@ void CTrirep::Append(const CTrirep* other)
     }
     if (other->m_pNormals) {
         if (!m_pNormals)
-            m_pNormals.reset(new CVektorArray);
+            m_pNormals.reset(new CNormalArray);
         b = int(m_pNormals->GetSize());
         m_pNormals->Append(*other->m_pNormals);
     }
@@ -434,7 +434,7 @@ void CTrirep::EvaluateNormals()
     }
     const INT_PTR np = m_pParamPoints->GetSize();
     const int n = GetTriangleCount();
-    auto normals = std::make_unique<CVektorArray>();
+    auto normals = std::make_unique<CNormalArray>();
     normals->SetSize(3 * INT_PTR(n));
     for (int i = 0; i < n; ++i) {
         CTripel* t = m_pTriangles->GetAt(i);

@@ -58,17 +58,23 @@ public:
     // The grid grows with the points added: most merges add none.
     void Init(double tol) { m_grid.Reset(tol * kCellsPerTol); }
 
-    void Add(int k, const double p[3]) { m_grid.Add(k, CVertex(p[0], p[1], p[2])); }
+    template <class T>
+    void Add(int k, const T p[3])
+    {
+        m_grid.Add(k, CVertex(double(p[0]), double(p[1]), double(p[2])));
+    }
 
     // The nearest point within the tolerance among those added, by the rule
     // of CloserPoint; reach is the tolerance with a margin for rounding.
-    void Closest(const double p[3], double reach, const double* xyz, int& best, double& bestD2) const
+    template <class T>
+    void Closest(const double p[3], double reach, const T* xyz, int& best, double& bestD2) const
     {
         ForEachWithin(p, reach, xyz, [&](int q, double d2) { CloserPoint(q, d2, best, bestD2); });
     }
 
     // How many of the points added lie nearer to p than the root of d2.
-    int CountNearer(const double p[3], double reach, const double* xyz, double d2) const
+    template <class T>
+    int CountNearer(const double p[3], double reach, const T* xyz, double d2) const
     {
         int count = 0;
         ForEachWithin(p, reach, xyz, [&](int, double e2) { count += e2 < d2; });
@@ -77,13 +83,13 @@ public:
 
     // visit(q, squared distance) for each point added in the cells that p's
     // reach touches.
-    template <class Visit>
-    void ForEachWithin(const double p[3], double reach, const double* xyz, Visit&& visit) const
+    template <class T, class Visit>
+    void ForEachWithin(const double p[3], double reach, const T* xyz, Visit&& visit) const
     {
         m_grid.Visit(CVertex(p[0] - reach, p[1] - reach, p[2] - reach), CVertex(p[0] + reach, p[1] + reach, p[2] + reach),
                      [&](int q) {
-                         const double* r = xyz + 3 * size_t(q);
-                         const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
+                         const T* r = xyz + 3 * size_t(q);
+                         const double dx = double(r[0]) - p[0], dy = double(r[1]) - p[1], dz = double(r[2]) - p[2];
                          visit(q, dx * dx + dy * dy + dz * dz);
                      });
     }
@@ -133,21 +139,22 @@ CBox3D FiniteBox(const double* xyz, int n)
     return box;
 }
 
-// The box that the cells of n points (x, y, z doubles) are laid out over,
-// box being the box of their finite points: that box, or the box of their
-// bulk when a few points lie far from it.
-CBox3D CellFrame(const double* xyz, int n, const CBox3D& box)
+// The box that the cells of n points (x, y, z doubles or floats) are laid
+// out over, box being the box of their finite points: that box, or the box
+// of their bulk when a few points lie far from it.
+template <class T>
+CBox3D CellFrame(const T* xyz, int n, const CBox3D& box)
 {
     if (n < kFrameLeastPoints || box.xmin > box.xmax)
         return box;
     const size_t stride = std::max<size_t>(1, size_t(n) / kFrameSample);
     std::array<std::vector<double>, 3> sample;
     for (size_t k = 0; k < size_t(n); k += stride) {
-        const double* p = xyz + 3 * k;
+        const T* p = xyz + 3 * k;
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
             continue;
         for (size_t a = 0; a < 3; ++a)
-            sample[a].push_back(p[a]);
+            sample[a].push_back(double(p[a]));
     }
     if (sample[0].size() < 2)
         return box;
@@ -182,7 +189,9 @@ CBox3D CellFrame(const double* xyz, int n, const CBox3D& box)
 // its tolerance ball reaches; later neighbour cells look back at it in
 // turn. The sorted list of (cell, index) is all the scratch there is: the
 // points are read through it, a few steps ahead, and a point is kept when
-// it represents itself. The cost grows as n log n.
+// it represents itself. The cost grows as n log n. The coordinates are
+// doubles (vertices) or floats (normals); distances are taken in double.
+template <class T>
 class CoincidenceCells {
 public:
     // The least cell width in tolerances: most balls stay inside their cell.
@@ -219,7 +228,7 @@ public:
     // subset of it from which only exact copies were left out.
     // frame: the box that the cells are laid out over (CellFrame of the
     // points when null).
-    CoincidenceCells(const double* xyz, int n, double tol, int layout, const CBox3D* frame = nullptr)
+    CoincidenceCells(const T* xyz, int n, double tol, int layout, const CBox3D* frame = nullptr)
         : m_xyz(xyz), m_tol(tol)
     {
         layout = std::max(layout, n);
@@ -234,13 +243,13 @@ public:
                     allFinite[slice] = 0;
                     continue;
                 }
-                const double* p = xyz + 3 * k;
-                part.xmin = std::min(part.xmin, p[0]);
-                part.xmax = std::max(part.xmax, p[0]);
-                part.ymin = std::min(part.ymin, p[1]);
-                part.ymax = std::max(part.ymax, p[1]);
-                part.zmin = std::min(part.zmin, p[2]);
-                part.zmax = std::max(part.zmax, p[2]);
+                const T* p = xyz + 3 * k;
+                part.xmin = std::min(part.xmin, double(p[0]));
+                part.xmax = std::max(part.xmax, double(p[0]));
+                part.ymin = std::min(part.ymin, double(p[1]));
+                part.ymax = std::max(part.ymax, double(p[1]));
+                part.zmin = std::min(part.zmin, double(p[2]));
+                part.zmax = std::max(part.zmax, double(p[2]));
             }
             boxes[slice] = part;
         });
@@ -367,7 +376,8 @@ public:
                     __builtin_prefetch(rep + ahead);
                 }
                 const int k = IndexOf(m_order[e]);
-                const double* p = m_xyz + 3 * size_t(k);
+                const double p[3] = {double(m_xyz[3 * size_t(k)]), double(m_xyz[3 * size_t(k) + 1]),
+                                     double(m_xyz[3 * size_t(k) + 2])};
                 int best = -1;
                 double bestD2 = m_tol * m_tol;
                 bool inFine = heavy;
@@ -408,7 +418,7 @@ public:
                     byX.insert(std::upper_bound(byX.begin(), byX.end(), entry, XBelow), entry);
                 } else if (keptEnd - first >= kSortedCell) {
                     for (size_t h = first; h < keptEnd; ++h)
-                        byX.push_back({m_xyz[3 * size_t(IndexOf(m_order[h]))], IndexOf(m_order[h])});
+                        byX.push_back({double(m_xyz[3 * size_t(IndexOf(m_order[h]))]), IndexOf(m_order[h])});
                     std::sort(byX.begin(), byX.end(), XBelow);
                 }
             }
@@ -441,8 +451,8 @@ private:
         const auto below = [](const XIndex& entry, double x) { return entry.x < x; };
         for (auto it = std::lower_bound(sorted.begin(), sorted.end(), p[0] - reach, below);
              it != sorted.end() && it->x <= p[0] + reach; ++it) {
-            const double* r = m_xyz + 3 * size_t(it->index);
-            const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
+            const T* r = m_xyz + 3 * size_t(it->index);
+            const double dx = double(r[0]) - p[0], dy = double(r[1]) - p[1], dz = double(r[2]) - p[2];
             CloserPoint(it->index, dx * dx + dy * dy + dz * dz, best, bestD2);
         }
     }
@@ -531,7 +541,7 @@ private:
 
     bool Finite(int k) const
     {
-        const double* p = m_xyz + 3 * size_t(k);
+        const T* p = m_xyz + 3 * size_t(k);
         return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
     }
 
@@ -539,7 +549,7 @@ private:
     // box lies in the outermost cell.
     int64_t Cell(int k, int a) const
     {
-        const double c = std::floor((m_xyz[3 * size_t(k) + size_t(a)] - m_min[a]) / m_width);
+        const double c = std::floor((double(m_xyz[3 * size_t(k) + size_t(a)]) - m_min[a]) / m_width);
         return int64_t(std::clamp(c, 0.0, double(m_cells - 1)));
     }
 
@@ -578,13 +588,13 @@ private:
     {
         for (size_t e = from; e < to; ++e) {
             const int q = IndexOf(m_order[e]);
-            const double* r = m_xyz + 3 * size_t(q);
-            const double dx = r[0] - p[0], dy = r[1] - p[1], dz = r[2] - p[2];
+            const T* r = m_xyz + 3 * size_t(q);
+            const double dx = double(r[0]) - p[0], dy = double(r[1]) - p[1], dz = double(r[2]) - p[2];
             CloserPoint(q, dx * dx + dy * dy + dz * dz, best, bestD2);
         }
     }
 
-    const double* m_xyz;
+    const T* m_xyz;
     double m_tol;
     double m_min[3] = {0, 0, 0};
     double m_width = 1.0;
@@ -595,13 +605,14 @@ private:
     FineGrid m_fine;                 // the kept points of heavy cells
 };
 
-// For n points (x, y, z doubles): which are kept (every point farther than
-// tol from all kept points before it in the cell order) and the new index
-// of every point, written to newIndex (n of them): kept points in their
-// order, a merged point the new index of its kept representative. Answers
-// the kept count. The cells are laid out for `layout` points (n when
-// smaller).
-int MatchCoincidentInto(const double* xyz, int n, double tol, int* newIndex, ScratchVector<char>& kept, int layout,
+// For n points (x, y, z doubles or floats): which are kept (every point
+// farther than tol from all kept points before it in the cell order) and
+// the new index of every point, written to newIndex (n of them): kept
+// points in their order, a merged point the new index of its kept
+// representative. Answers the kept count. The cells are laid out for
+// `layout` points (n when smaller).
+template <class T>
+int MatchCoincidentInto(const T* xyz, int n, double tol, int* newIndex, ScratchVector<char>& kept, int layout,
                         const CBox3D* frame)
 {
     // The representatives first, in place of the new indices.
@@ -610,7 +621,7 @@ int MatchCoincidentInto(const double* xyz, int n, double tol, int* newIndex, Scr
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
     {
         // The cells' scratch goes back before the answer arrays are made.
-        CoincidenceCells cells(xyz, n, tol, layout, frame);
+        CoincidenceCells<T> cells(xyz, n, tol, layout, frame);
         cells.Match(rep);
     }
     // The new indices replace the representatives in place: a kept point's
@@ -678,7 +689,7 @@ bool CopiesMayMatchOtherwise(const double* xyz, int n, double tol, const Scratch
         grid.Add(k, xyz + 3 * size_t(k));
     for (int k : near) {
         // The representative is one of them.
-        if (grid.CountNearer(xyz + 3 * size_t(k), tol * CoincidenceCells::kReachMargin, xyz, tol * tol) > 1)
+        if (grid.CountNearer(xyz + 3 * size_t(k), tol * CoincidenceCells<double>::kReachMargin, xyz, tol * tol) > 1)
             return true;
     }
     return false;
@@ -834,7 +845,7 @@ namespace {
 // The merge of the normals alone, no triangle touched: the array merged
 // and its spare room given back, the new index of every normal (as many as
 // there were) written to newIndex.
-void MergeNormalArrayInto(CVektorArray& normals, int* newIndex)
+void MergeNormalArrayInto(CNormalArray& normals, int* newIndex)
 {
     const int n = int(normals.GetSize());
     ScratchVector<char> keptFlags;
@@ -846,7 +857,7 @@ void MergeNormalArrayInto(CVektorArray& normals, int* newIndex)
 }
 
 // The same, the new indices in an array of their own.
-void MergeNormalArray(CVektorArray& normals, ScratchVector<int>& newIndex)
+void MergeNormalArray(CNormalArray& normals, ScratchVector<int>& newIndex)
 {
     newIndex.resize(size_t(normals.GetSize()));
     MergeNormalArrayInto(normals, newIndex.data());

@@ -500,7 +500,7 @@ void CTrirep::MarkFeatures(bool pairedLinks)
     const TripelSlots slots = m_pTriangles->Slots();
     const auto triangle = [slots](int i) { return slots[i]; };
     const INT_PTR nn = m_pNormals ? m_pNormals->GetSize() : 0;
-    const CVektor* normals = m_pNormals ? m_pNormals->GetData() : nullptr;
+    const SNormal3f* normals = m_pNormals ? m_pNormals->GetData() : nullptr;
     // The side vector of a triangle at its edge e: the sum of the corner
     // normals at the edge's ends, or the facet normal without normals.
     auto side = [&](const CTripel& t, int e) {
@@ -510,7 +510,7 @@ void CTrirep::MarkFeatures(bool pairedLinks)
         for (int c : {(e + 1) % 3, (e + 2) % 3}) {
             const int k = t.m_NormalCorners[c];
             if (IndexIn(k, nn))
-                s += normals[k];
+                s += normals[k].ToVektor();
         }
         return s;
     };

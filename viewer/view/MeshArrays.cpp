@@ -23,6 +23,9 @@ namespace qap {
 
 namespace {
 
+// The normal of a corner without one.
+constexpr float kUpNormal[3] = {0.0f, 0.0f, 1.0f};
+
 constexpr uint32_t kNone = UINT32_MAX;
 // The normal index of a corner drawn before any valid normal was sent.
 constexpr int kDefaultNormal = -1;
@@ -682,9 +685,9 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
     const CVertexArray& vertices = *mesh.GetVertices();
     int vertexCount = int(vertices.GetSize());
     const CVertex* v = vertices.GetData();
-    const CVektorArray* normals = mesh.m_pNormals.get();
+    const CNormalArray* normals = mesh.m_pNormals.get();
     const int normalCount = normals ? int(normals->GetSize()) : 0;
-    const CVektor* n = normals ? normals->GetData() : nullptr;
+    const float* n = normals ? normals->GetFloats() : nullptr;
     const CTripelArray& triangles = *mesh.GetTriangles();
     const int count = int(triangles.GetSize());
 
@@ -696,10 +699,9 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
 
     auto add = [&](int vertex, int normal) {
         const CVertex& p = v[vertex];
-        const CVektor q = normal >= 0 ? n[normal] : CVektor(0.0, 0.0, 1.0);
+        const float* q = normal >= 0 ? n + 3 * size_t(normal) : kUpNormal;
         const uint32_t index = uint32_t(arrays.VertexCount());
-        arrays.vertices.insert(arrays.vertices.end(), {float(p.x), float(p.y), float(p.z), float(q.x), float(q.y),
-                                                       float(q.z)});
+        arrays.vertices.insert(arrays.vertices.end(), {float(p.x), float(p.y), float(p.z), q[0], q[1], q[2]});
         return index;
     };
     auto isDrawn = [&](const CTripel* tri) {
@@ -856,7 +858,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
     auto forEachTriangle = [&](auto&& visit) {
         for (size_t t = 0; t < drawn.size(); ++t) {
             if (n && t + kPrefetchAhead < drawn.size())
-                __builtin_prefetch(&n[std::max(drawn[t + kPrefetchAhead].corner[2], 0)]);
+                __builtin_prefetch(n + 3 * size_t(std::max(drawn[t + kPrefetchAhead].corner[2], 0)));
             visit(drawn[t].vertex, drawn[t].corner);
         }
     };
@@ -992,7 +994,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
             part.vertices.reserve((last - first) * SShadedMeshArrays::kFloatsPerVertex * 5 / 4);
             for (size_t t = first; t < last; ++t) {
                 if (n && t + kPrefetchAhead < last)
-                    __builtin_prefetch(&n[std::max(drawn[t + kPrefetchAhead].corner[2], 0)]);
+                    __builtin_prefetch(n + 3 * size_t(std::max(drawn[t + kPrefetchAhead].corner[2], 0)));
                 if (nextRun < runStarts.size() && runStarts[nextRun] == t) {
                     ++nextRun;
                     cache.StartRun();
@@ -1013,9 +1015,8 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
                     if (k == lastCorner || at == kNone) {
                         at = uint32_t(part.vertices.size() / SShadedMeshArrays::kFloatsPerVertex);
                         const CVertex& p = v[vertex[k]];
-                        const CVektor q = corner[k] >= 0 ? n[corner[k]] : CVektor(0.0, 0.0, 1.0);
-                        part.vertices.insert(part.vertices.end(), {float(p.x), float(p.y), float(p.z), float(q.x),
-                                                                   float(q.y), float(q.z)});
+                        const float* q = corner[k] >= 0 ? n + 3 * size_t(corner[k]) : kUpNormal;
+                        part.vertices.insert(part.vertices.end(), {float(p.x), float(p.y), float(p.z), q[0], q[1], q[2]});
                     }
                     cache.Fetch(at);
                     *out++ = at;

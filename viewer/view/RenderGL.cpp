@@ -391,8 +391,9 @@ void DrawMeshGL(CTrirep& mesh, const CDrawParams& params)
     }
     if (!shaded)
         return;
-    const CVektorArray* normals = mesh.m_pNormals.get();
+    const CNormalArray* normals = mesh.m_pNormals.get();
     const int normalCount = normals ? normals->GetSize() : 0;
+    const float* normalFloats = normals ? normals->GetFloats() : nullptr;
     int lastNormal = -1;
     glBegin(GL_TRIANGLES);
     for (int t = 0; t < count; ++t) {
@@ -402,7 +403,7 @@ void DrawMeshGL(CTrirep& mesh, const CDrawParams& params)
         for (int k = 0; k < 3; ++k) {
             const int n = tri->m_NormalCorners[k];
             if (n != lastNormal && n >= 0 && n < normalCount) {
-                glNormal3dv(&normals->GetData()[n].x);
+                glNormal3fv(normalFloats + 3 * size_t(n));
                 lastNormal = n;
             }
             glVertex3dv(&v[tri->m_VertexCorners[k]].x);

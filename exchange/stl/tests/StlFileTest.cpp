@@ -587,16 +587,22 @@ TEST_F(StlFileTest, ChainOfNearCornersCleansAsOneVertexPerCorner)
 // triangles are made; the cleaned mesh is the one that the cleaning's own
 // merge gives. Normal 1 lies within the merging distance of normals 0 and
 // 2 (which lie farther apart), normal 3 equals normal 1: the merge keeps
-// normal 1 first (its cell comes first) and the others join it. Facet 4
-// has a short normal (computed from its corners: (0, 0, -1)). A value that
-// is not finite ends the reading: the facets before it are the mesh.
+// normal 1 first (its cell comes first: normal 0 has the largest z, on the
+// upper wall of the lower cell, the others lie below it by more than the
+// normals' single precision) and the others join it. Facet 4 has a short
+// normal (computed from its corners: (0, 0, -1)). A value that is not
+// finite ends the reading: the facets before it are the mesh.
 TEST_F(StlFileTest, NormalsMergedAsReadCleanAsTheCleaningMergesThem)
 {
+    // Unit normals in the yz plane at these angles from +z.
+    const auto at = [](double angle) { return std::array<float, 2>{float(std::sin(angle)), float(std::cos(angle))}; };
+    const double a0 = PI / 6;
+    const std::array<float, 2> n0 = at(a0), n1 = at(a0 + 0.9e-4), n2 = at(a0 + 1.5e-4);
     const std::vector<std::array<float, 12>> facets = {
-        {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0},
-        {0, 0.9e-4f, 1, 0, 0, 1, 1, 0, 1, 0, 1, 1},
-        {0, 1.5e-4f, 1, 0, 0, 2, 1, 0, 2, 0, 1, 2},
-        {0, 0.9e-4f, 1, 0, 0, 3, 1, 0, 3, 0, 1, 3},
+        {0, n0[0], n0[1], 0, 0, 0, 1, 0, 0, 0, 1, 0},
+        {0, n1[0], n1[1], 0, 0, 1, 1, 0, 1, 0, 1, 1},
+        {0, n2[0], n2[1], 0, 0, 2, 1, 0, 2, 0, 1, 2},
+        {0, n1[0], n1[1], 0, 0, 3, 1, 0, 3, 0, 1, 3},
         {0, 0, 1e-4f, 0, 0, 4, 0, 1, 4, 1, 0, 4},
     };
     const SharedCornerFiles files(facets);
@@ -619,7 +625,9 @@ TEST_F(StlFileTest, NormalsMergedAsReadCleanAsTheCleaningMergesThem)
                 EXPECT_EQ(normal(i), normal(1));
             EXPECT_NE(normal(4), normal(1));
             ASSERT_EQ(mesh->m_pNormals->GetSize(), 2);
-            EXPECT_EQ(mesh->m_pNormals->GetAt(normal(1)).y, double(0.9e-4f) / std::sqrt(1.0 + double(0.9e-4f) * 0.9e-4f));
+            // Normalised in double, kept as the nearest float.
+            EXPECT_EQ(mesh->m_pNormals->GetAt(normal(1)).y,
+                      double(float(double(n1[0]) / std::sqrt(double(n1[0]) * n1[0] + double(n1[1]) * n1[1]))));
             EXPECT_EQ(mesh->m_pNormals->GetAt(normal(4)).z, -1.0);
             EXPECT_FALSE(mesh->HasFlags(MESH_NORMALS_MERGED));
             ExpectSameMesh(*mesh, *files.OneVertexPerCorner(intoMesh));

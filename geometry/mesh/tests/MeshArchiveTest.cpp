@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -143,6 +145,73 @@ TEST(MeshArchiveTest, OneTriangleGoldenBytes)
     EXPECT_EQ(back->m_Params.tolerance, 0.1);
     EXPECT_EQ(back->m_Params.length, 1000.0);
     EXPECT_EQ(back->m_Params.minSteps, 1);
+}
+
+// The mesh keeps its normals as floats and stores each as the double of its
+// float, in the layout of a vector array of doubles: a mesh written, read and
+// written again gives the same bytes, and an archive whose normals were
+// written as doubles of any value (the layout of older meshes) reads, each
+// normal rounded to the nearest float. A stored normal that no float holds
+// is refused.
+TEST(MeshArchiveTest, NormalsStoreAsTheDoublesOfTheirFloats)
+{
+    const CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.1, 0.2, 0.3}},
+                               {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1.0 / 3.0, 0.7, std::sqrt(2.0)}},
+                               {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {}}});
+    const Bytes once = Store(mesh);
+    const std::unique_ptr<CTrirep> back = Load(once);
+    ExpectSameMesh(*back, mesh);
+    EXPECT_EQ(Store(*back), once);
+    constexpr size_t kNormalsAt = kTagBytes + kParamBytes + 8 + 9 * 24;
+    ASSERT_EQ(mesh.m_pNormals->GetSize(), 3);
+    for (size_t k = 0; k < 9; ++k) {
+        double d = 0.0;
+        std::memcpy(&d, once.data() + kNormalsAt + 8 + 8 * k, sizeof d);
+        EXPECT_EQ(d, double(float(d))) << k;
+    }
+
+    // OneTriangle's record with its normals written by a vector array of
+    // doubles (count, grow-by, raw doubles) in place of its own.
+    const auto withNormals = [](CVektorArray& normals) {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        normals.Serialize(ar);
+        ar.Close();
+        const Bytes section = file.GetBufferBytes();
+        Bytes bytes = Store(OneTriangle());
+        constexpr size_t at = kTagBytes + kParamBytes + 8 + 3 * 24;
+        EXPECT_EQ(section.size(), size_t(8 + 24));
+        std::copy(section.begin(), section.end(), bytes.begin() + std::ptrdiff_t(at));
+        return bytes;
+    };
+    const CVektor exact(0.1, -2.0 / 3.0, std::sqrt(0.5));
+    const CVektor rounded(double(float(exact.x)), double(float(exact.y)), double(float(exact.z)));
+    CVektorArray old;
+    old.SetSize(1, 5);
+    old.SetAt(0, exact);
+    const std::unique_ptr<CTrirep> read = Load(withNormals(old));
+    ASSERT_EQ(read->m_pNormals->GetSize(), 1);
+    ExpectVertex(CVertex(read->m_pNormals->GetAt(0)), CVertex(rounded), 0.0);
+    EXPECT_EQ(read->m_pNormals->GetGrowBy(), 5);
+    old.SetAt(0, rounded);
+    EXPECT_EQ(Store(*read), withNormals(old));
+
+    const struct {
+        const char* name;
+        double value;
+    } refused[] = {
+        {"beyond the float range", 1e39},
+        {"not a number", std::numeric_limits<double>::quiet_NaN()},
+        {"infinite", -std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        old.SetAt(0, CVektor(0.0, c.value, 1.0));
+        EXPECT_THROW(Load(withNormals(old)), CArchiveException);
+    }
+    // The largest float reads.
+    old.SetAt(0, CVektor(0.0, -double(std::numeric_limits<float>::max()), 1.0));
+    EXPECT_EQ(Load(withNormals(old))->m_pNormals->GetAt(0).y, -double(std::numeric_limits<float>::max()));
 }
 
 // A loaded triangle has parameter corners when the mesh has parameter

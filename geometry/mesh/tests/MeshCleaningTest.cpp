@@ -451,10 +451,13 @@ TEST(MeshCleaningTest, FeatureEdgesStrictlyAboveFifteenDegrees)
         {"15.01 degrees", 15.01, true, EDGE_BORDER},
         {"14.99 degrees, facet normals", 14.99, false, 0},
         {"15.01 degrees, facet normals", 15.01, false, EDGE_BORDER},
-        // Within a millionth of a radian of the limit, and far from it on
+        // Near the limit: within a millionth of a radian of it for the facet
+        // normals (computed in double), within 2e-6 radians for the stored
+        // normals (single precision, about 1e-7 radians), and far from it on
         // both sides up to nearly folded back.
-        {"15 - 1e-7 degrees", 15.0 - 1e-7, true, 0},
-        {"15 + 1e-7 degrees", 15.0 + 1e-7, true, EDGE_BORDER},
+        {"15 - 1e-4 degrees", 15.0 - 1e-4, true, 0},
+        {"15 + 1e-4 degrees", 15.0 + 1e-4, true, EDGE_BORDER},
+        {"15 - 1e-7 degrees, facet normals", 15.0 - 1e-7, false, 0},
         {"15 + 1e-7 degrees, facet normals", 15.0 + 1e-7, false, EDGE_BORDER},
         {"flat", 0.0, true, 0},
         {"8 degrees", 8.0, true, 0},
