@@ -543,7 +543,7 @@ void CTrirep::MarkFeatures(bool pairedLinks)
             } else if (const CTripel* u = triangle(j)) {
                 if (stage == 1) {
                     AskFor(&u->m_VertexCorners[0]);
-                    AskFor(&u->m_EdgeMarks[2]);
+                    AskFor(&u->m_EdgeMarks);
                 } else {
                     askNormals(u);
                 }

@@ -93,13 +93,13 @@ TEST(MeshRecordsTest, TriangleConstructorsAndPoints)
 
 // Only triangles of a surface triangulation carry their position,
 // parameter corners and a scale: the others answer 0, 0, 0 and 1 and take
-// 28 bytes less (52 bytes against 80 on a 64-bit system). Copies keep the
+// 24 bytes less (48 bytes against 72 on a 64-bit system). Copies keep the
 // kind.
 TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
 {
     if (sizeof(void*) == 8) {
-        EXPECT_EQ(sizeof(CTripel), 52u);
-        EXPECT_EQ(sizeof(CParamTripel), 80u);
+        EXPECT_EQ(sizeof(CTripel), 48u);
+        EXPECT_EQ(sizeof(CParamTripel), 72u);
     }
     CTripel plain;
     EXPECT_FALSE(plain.HasParamCorners());
@@ -552,7 +552,7 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
                 auto t = std::make_unique<CTripel>();
                 t->m_Face = k;
                 t->m_VertexCorners[2] = -k;
-                t->m_EdgeMarks[2] = BYTE(k);
+                t->m_EdgeMarks[2] = BYTE(k % 16); // a mark has four bits
                 triangles.push_back(std::move(t));
             }
         };
@@ -568,7 +568,7 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
         const CTripel& t = *triangles[size_t(k)];
         ASSERT_EQ(t.m_Face, k);
         ASSERT_EQ(t.m_VertexCorners[2], -k);
-        ASSERT_EQ(t.m_EdgeMarks[2], BYTE(k));
+        ASSERT_EQ(t.m_EdgeMarks[2], BYTE(k % 16));
         ASSERT_EQ(t.m_Neighbours[0], -1);
         addresses.push_back(&t);
     }
