@@ -9,6 +9,7 @@
 #include "platform/CObject.h"
 #include "platform/Exceptions.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <iterator>
@@ -169,6 +170,20 @@ public:
     {
         m_Word = uint16_t((m_Word & kFlag) | (other.m_Word & kAllMarks));
     }
+    // Sets the mark of edge e (as marks[e] = mark) where other threads may
+    // set the other marks of the same triangle at the same time: the three
+    // marks share one word, and a plain write of one would write the others
+    // back as it had read them.
+    void SetShared(int edge, BYTE mark) noexcept
+    {
+        assert(edge >= 0 && edge < 3 && mark <= kMarkBits);
+        const int shift = 4 * edge;
+        std::atomic_ref<uint16_t> word(m_Word);
+        uint16_t seen = word.load(std::memory_order_relaxed);
+        while (!word.compare_exchange_weak(
+            seen, uint16_t((seen & ~(kMarkBits << shift)) | ((mark & kMarkBits) << shift)), std::memory_order_relaxed)) {
+        }
+    }
     // Exchanges the marks of edges a and b.
     void Swap(int a, int b) noexcept
     {
@@ -185,7 +200,7 @@ private:
     bool Flag() const noexcept { return (m_Word & kFlag) != 0; }
 
     // Mark e in bits 4e to 4e + 3, the flag in bit 12.
-    uint16_t m_Word = 0;
+    alignas(std::atomic_ref<uint16_t>::required_alignment) uint16_t m_Word = 0;
 };
 
 // One triangle of a mesh; the indices refer to its owner's arrays.
