@@ -6,7 +6,7 @@
 
 // A triangle of a surface triangulation: a triangle with its position in
 // the owner's triangle array, parameter corners and the parameter scale.
-// Its fields lie in the room after the triangle's own (80 bytes in all).
+// Its fields lie in the room after the triangle's own (72 bytes in all).
 class CParamTripel : public CTripel {
 public:
     // The position in the owner's triangle array: the splits, flips and
@@ -17,7 +17,7 @@ public:
     // UpdateScale.
     double m_Scale = 1.0;
 
-    CParamTripel() : CTripel(BYTE(1)) {}
+    CParamTripel() : CTripel(true) {}
     CParamTripel(const int paramCorners[3], const int neighbours[3], const BYTE edgeMarks[3], int index);
     CParamTripel(const CParamTripel& other);
     CParamTripel& operator=(const CParamTripel& other);
@@ -26,12 +26,12 @@ public:
 inline const int* CTripel::ParamCorners() const
 {
     static constexpr int kNone[3] = {0, 0, 0};
-    return m_HasParams ? static_cast<const CParamTripel*>(this)->m_ParamCorners : kNone;
+    return HasParamCorners() ? static_cast<const CParamTripel*>(this)->m_ParamCorners : kNone;
 }
 
 inline void CTripel::SetParamCorner(int k, int point)
 {
-    if (m_HasParams)
+    if (HasParamCorners())
         static_cast<CParamTripel*>(this)->m_ParamCorners[k] = point;
     else if (point != 0)
         AfxThrowInvalidArgException();
@@ -39,7 +39,7 @@ inline void CTripel::SetParamCorner(int k, int point)
 
 inline void CTripel::SwapParamCorners(int a, int b)
 {
-    if (m_HasParams) {
+    if (HasParamCorners()) {
         int* c = static_cast<CParamTripel*>(this)->m_ParamCorners;
         std::swap(c[a], c[b]);
     }
@@ -47,11 +47,11 @@ inline void CTripel::SwapParamCorners(int a, int b)
 
 inline void CTripel::SetStoredIndex(int index)
 {
-    if (m_HasParams)
+    if (HasParamCorners())
         static_cast<CParamTripel*>(this)->m_Index = index;
 }
 
 inline double CTripel::GetScale() const
 {
-    return m_HasParams ? static_cast<const CParamTripel*>(this)->m_Scale : 1.0;
+    return HasParamCorners() ? static_cast<const CParamTripel*>(this)->m_Scale : 1.0;
 }

@@ -9,7 +9,10 @@
 #include "platform/CObject.h"
 #include "platform/Exceptions.h"
 
+#include <atomic>
+#include <cassert>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -69,6 +72,137 @@ private:
     uint32_t m_Number = 0;
 };
 
+// The marks of a triangle's three edges, four bits each (EdgeMark), and
+// whether the triangle is a CParamTripel, in one 16-bit word: a large mesh
+// holds millions of triangles, and three bytes of marks and one of the flag
+// would take 4 bytes more of each. Reads like the array of three marks it
+// replaces: marks[e] is the mark of edge e, and marks[e] = m, |= m, &= m
+// change that mark alone. A mark holds only the low four bits: a larger
+// value is a fault of its writer (asserted; the bits above are dropped).
+class TriangleEdgeMarks {
+public:
+    // The bits that a mark may hold.
+    static constexpr BYTE kMarkBits = 0x0F;
+
+    // One mark in the word, for assignment in place.
+    class Ref {
+    public:
+        operator BYTE() const noexcept { return BYTE((m_Word >> m_Shift) & kMarkBits); }
+        Ref& operator=(BYTE mark) noexcept
+        {
+            assert(mark <= kMarkBits && "an edge mark has four bits");
+            m_Word = uint16_t((m_Word & ~(kMarkBits << m_Shift)) | ((mark & kMarkBits) << m_Shift));
+            return *this;
+        }
+        // Assigns the other mark's value (the reference stays where it is).
+        Ref& operator=(const Ref& other) noexcept { return *this = BYTE(other); }
+        Ref& operator|=(BYTE bits) noexcept { return *this = BYTE(BYTE(*this) | bits); }
+        Ref& operator&=(BYTE bits) noexcept { return *this = BYTE(BYTE(*this) & bits & kMarkBits); }
+
+    private:
+        friend class TriangleEdgeMarks;
+        Ref(uint16_t& word, int edge) noexcept : m_Word(word), m_Shift(4 * edge) {}
+        uint16_t& m_Word;
+        int m_Shift;
+    };
+
+    // The three marks in edge order, as values.
+    class ConstIterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = BYTE;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = BYTE;
+        ConstIterator() = default;
+        BYTE operator*() const noexcept { return (*m_Marks)[m_Edge]; }
+        ConstIterator& operator++() noexcept
+        {
+            ++m_Edge;
+            return *this;
+        }
+        ConstIterator operator++(int) noexcept
+        {
+            ConstIterator before = *this;
+            ++m_Edge;
+            return before;
+        }
+        bool operator==(const ConstIterator& other) const noexcept { return m_Edge == other.m_Edge; }
+        bool operator!=(const ConstIterator& other) const noexcept { return m_Edge != other.m_Edge; }
+
+    private:
+        friend class TriangleEdgeMarks;
+        ConstIterator(const TriangleEdgeMarks* marks, int edge) noexcept : m_Marks(marks), m_Edge(edge) {}
+        const TriangleEdgeMarks* m_Marks = nullptr;
+        int m_Edge = 0;
+    };
+
+    TriangleEdgeMarks() = default;
+    // The flag belongs to the record, not to its marks: copying marks from
+    // another triangle goes through CopyMarks.
+    TriangleEdgeMarks(const TriangleEdgeMarks&) = delete;
+    TriangleEdgeMarks& operator=(const TriangleEdgeMarks&) = delete;
+
+    // The mark of edge e (0, 1 or 2).
+    BYTE operator[](int edge) const noexcept
+    {
+        assert(edge >= 0 && edge < 3);
+        return BYTE((m_Word >> (4 * edge)) & kMarkBits);
+    }
+    Ref operator[](int edge) noexcept
+    {
+        assert(edge >= 0 && edge < 3);
+        return Ref(m_Word, edge);
+    }
+    ConstIterator begin() const noexcept { return ConstIterator(this, 0); }
+    ConstIterator end() const noexcept { return ConstIterator(this, 3); }
+
+    // All three marks 0 (the flag kept).
+    void Clear() noexcept { m_Word &= kFlag; }
+    // Clears the given bits in all three marks (the flag kept).
+    void ClearBits(BYTE bits) noexcept
+    {
+        const uint16_t b = bits & kMarkBits;
+        m_Word &= uint16_t(~(b | (b << 4) | (b << 8)));
+    }
+    // The three marks of the other triangle (this one's flag kept).
+    void CopyMarks(const TriangleEdgeMarks& other) noexcept
+    {
+        m_Word = uint16_t((m_Word & kFlag) | (other.m_Word & kAllMarks));
+    }
+    // Sets the mark of edge e (as marks[e] = mark) where other threads may
+    // set the other marks of the same triangle at the same time: the three
+    // marks share one word, and a plain write of one would write the others
+    // back as it had read them.
+    void SetShared(int edge, BYTE mark) noexcept
+    {
+        assert(edge >= 0 && edge < 3 && mark <= kMarkBits);
+        const int shift = 4 * edge;
+        std::atomic_ref<uint16_t> word(m_Word);
+        uint16_t seen = word.load(std::memory_order_relaxed);
+        while (!word.compare_exchange_weak(
+            seen, uint16_t((seen & ~(kMarkBits << shift)) | ((mark & kMarkBits) << shift)), std::memory_order_relaxed)) {
+        }
+    }
+    // Exchanges the marks of edges a and b.
+    void Swap(int a, int b) noexcept
+    {
+        const BYTE ma = (*this)[a];
+        (*this)[a] = (*this)[b];
+        (*this)[b] = ma;
+    }
+
+private:
+    friend class CTripel;
+    static constexpr uint16_t kAllMarks = 0x0FFF;
+    static constexpr uint16_t kFlag = 0x1000;
+    explicit TriangleEdgeMarks(bool flag) noexcept : m_Word(flag ? kFlag : 0) {}
+    bool Flag() const noexcept { return (m_Word & kFlag) != 0; }
+
+    // Mark e in bits 4e to 4e + 3, the flag in bit 12.
+    alignas(std::atomic_ref<uint16_t>::required_alignment) uint16_t m_Word = 0;
+};
+
 // One triangle of a mesh; the indices refer to its owner's arrays.
 //
 // A triangle of a surface triangulation also has parameter corners (into
@@ -90,8 +224,9 @@ public:
     // read (not a triangle of a triangle array) is refused (badClass).
     static CRuntimeClass classCTripel;
 
-    // The fields are ordered so that the record has no padding inside: 50
-    // bytes of fields with 4-byte alignment make 52. The owner is a 4-byte
+    // The fields are ordered so that the record has no padding: 48 bytes of
+    // fields with 4-byte alignment (the edge marks and the parameter flag
+    // share 2 bytes, TriangleEdgeMarks). The owner is a 4-byte
     // number, and the triangle's box is computed when asked for (GetBox)
     // rather than kept. The triangle's position in its owner's triangle
     // array is not kept either (GetIndex finds it): only a surface
@@ -103,7 +238,9 @@ public:
     int m_Neighbours[3] = {-1, -1, -1};
     BYTE m_Mark = 0;
     BYTE m_Active = 0;
-    BYTE m_EdgeMarks[3] = {0, 0, 0};
+    // The marks of the three edges; also holds whether the triangle has
+    // parameter corners (HasParamCorners).
+    TriangleEdgeMarks m_EdgeMarks;
 
     // All indices 0, neighbours -1, marks and flags 0; no parameter corners.
     CTripel() = default;
@@ -138,7 +275,7 @@ public:
     inline void SetStoredIndex(int index);
 
     // Whether the triangle has parameter corners and a scale of its own.
-    bool HasParamCorners() const { return m_HasParams != 0; }
+    bool HasParamCorners() const { return m_EdgeMarks.Flag(); }
     // The parameter corners (0, 0, 0 without them).
     inline const int* ParamCorners() const;
     // Sets parameter corner k (0, 1 or 2); a triangle without parameter
@@ -296,17 +433,14 @@ public:
     void SampleSectionAtX(double x, CVertexArray& points) const;
 
 protected:
-    // Only a CParamTripel sets it (then 1).
-    explicit CTripel(BYTE hasParams) : m_HasParams(hasParams) {}
-
-private:
-    // Whether this is a CParamTripel (in the record's last free byte).
-    BYTE m_HasParams = 0;
+    // Only a CParamTripel sets it (then true): whether this is a
+    // CParamTripel, kept beside the edge marks.
+    explicit CTripel(bool hasParams) : m_EdgeMarks(hasParams) {}
 };
 
 // A field added to the triangle shows its cost here: every triangle of a
 // large mesh pays it.
-static_assert(sizeof(void*) != 8 || sizeof(CTripel) == 52, "a triangle grew: a large mesh holds millions");
+static_assert(sizeof(void*) != 8 || sizeof(CTripel) == 48, "a triangle grew: a large mesh holds millions");
 
 // The parameter t in [0, 1] at which the segment a-b meets the triangle
 // (inside or on it) through the triangle's plane, -1 when it does not or

@@ -160,7 +160,7 @@ CTripel& CTripel::operator=(const CTripel& other)
         m_Neighbours[k] = other.m_Neighbours[k];
         m_EdgeMarks[k] = other.m_EdgeMarks[k];
     }
-    if (m_HasParams) {
+    if (HasParamCorners()) {
         auto& self = static_cast<CParamTripel&>(*this);
         // A triangle without a stored position leaves this one's.
         if (other.HasParamCorners())
@@ -184,7 +184,7 @@ std::unique_ptr<CTripel> CTripel::NewParamTriangle()
 
 int CTripel::GetIndex() const
 {
-    if (m_HasParams)
+    if (HasParamCorners())
         return static_cast<const CParamTripel*>(this)->m_Index;
     const CTrirep* owner = m_pOwner;
     const CTripelArray* triangles = owner ? owner->GetTriangles() : nullptr;
@@ -195,7 +195,7 @@ int CTripel::GetIndex() const
 
 std::unique_ptr<CTripel> CTripel::Clone() const
 {
-    if (m_HasParams)
+    if (HasParamCorners())
         return std::make_unique<CParamTripel>(static_cast<const CParamTripel&>(*this));
     return std::make_unique<CTripel>(*this);
 }
@@ -740,8 +740,14 @@ void CTrirep::Serialize(CArchive& ar)
         for (int k = 0; k < 3; ++k)
             ar >> t->m_Neighbours[k];
         ar >> t->m_Face >> t->m_Active;
-        for (int k = 0; k < 3; ++k)
-            ar >> t->m_EdgeMarks[k];
+        for (int k = 0; k < 3; ++k) {
+            // A mark has four bits: any above them is a damaged record.
+            BYTE mark = 0;
+            ar >> mark;
+            if (mark > TriangleEdgeMarks::kMarkBits)
+                AfxThrowArchiveException(CArchiveException::genericException);
+            t->m_EdgeMarks[k] = mark;
+        }
         for (int k = 0; k < 3; ++k) {
             const bool bad = (nv > 0 && !IndexIn(t->m_VertexCorners[k], nv)) ||
                              (nn > 0 && !IndexIn(t->m_NormalCorners[k], nn)) ||
@@ -1051,8 +1057,7 @@ void CTrirep::ClearEdgeMarksWithinMarks()
 void CTrirep::ClearEdgeMarkBits(BYTE bits)
 {
     ForEachTriangle(m_pTriangles, [bits](CTripel& t) {
-        for (BYTE& m : t.m_EdgeMarks)
-            m &= BYTE(~bits);
+        t.m_EdgeMarks.ClearBits(bits);
     });
 }
 
@@ -1124,7 +1129,7 @@ void CTrirep::UpdateTriangleScales()
 void CTripel::UpdateScale()
 {
     const CSurface* s = m_pOwner ? m_pOwner->m_pSourceSurface : nullptr;
-    if (!s || !m_pOwner->m_pParamPoints || !m_HasParams)
+    if (!s || !m_pOwner->m_pParamPoints || !HasParamCorners())
         return;
     const CVertex c = GetParamCentroid();
     CVektor d[2];
@@ -1193,7 +1198,7 @@ void CTrirep::FlipNormal()
         std::swap(t.m_NormalCorners[1], t.m_NormalCorners[2]);
         t.SwapParamCorners(1, 2);
         std::swap(t.m_Neighbours[1], t.m_Neighbours[2]);
-        std::swap(t.m_EdgeMarks[1], t.m_EdgeMarks[2]);
+        t.m_EdgeMarks.Swap(1, 2);
     });
     if (m_pNormals)
         m_pNormals->Negate();
@@ -1235,7 +1240,7 @@ template <size_t SIZE, size_t ALIGN>
 class TripelPool {
 public:
     // A slot is aligned as its record needs (not to the largest alignment):
-    // 52-byte triangles would otherwise take 56 or 64 bytes each. A free
+    // 48-byte triangles would otherwise take 64 bytes each. A free
     // slot holds the link to the next one in its first bytes, read and
     // written byte-wise: a plain triangle's slot is only 4-byte aligned.
     static constexpr size_t kSlot = (SIZE + ALIGN - 1) / ALIGN * ALIGN;
@@ -1406,6 +1411,9 @@ constexpr bool kPooledTriangles = true;
 using PlainPool = TripelPool<sizeof(CTripel), alignof(CTripel)>;
 using ParamPool = TripelPool<sizeof(CParamTripel), alignof(CParamTripel)>;
 static_assert(sizeof(CTripel) != sizeof(CParamTripel), "operator delete tells the records apart by size");
+// The plain pool's slot and a dense run's stride: 48 bytes, the edge marks
+// packed (TriangleEdgeMarks).
+static_assert(sizeof(void*) != 8 || sizeof(CTripel) == 48, "a triangle's slot grew");
 
 // Created once and never destroyed: triangles may still be freed while
 // static objects are torn down. One pool per record type.

@@ -543,7 +543,7 @@ void CTrirep::MarkFeatures(bool pairedLinks)
             } else if (const CTripel* u = triangle(j)) {
                 if (stage == 1) {
                     AskFor(&u->m_VertexCorners[0]);
-                    AskFor(&u->m_EdgeMarks[2]);
+                    AskFor(&u->m_EdgeMarks);
                 } else {
                     askNormals(u);
                 }
@@ -580,8 +580,10 @@ void CTrirep::MarkFeatures(bool pairedLinks)
     // returned. Then the pair's sides are tested once, by the lower
     // triangle, which marks both: the higher one's mark across a lower
     // neighbour is written by that neighbour alone, its other marks by
-    // itself (other bytes, whatever the slices), and the check, a whole
-    // sweep over the triangles and their neighbours, is left out.
+    // itself, and the check, a whole sweep over the triangles and their
+    // neighbours, is left out. The three marks of a triangle share one word
+    // (TriangleEdgeMarks), which threads of other slices may write at the
+    // same time: each mark is set in it atomically (SetShared).
     if (pairedLinks) {
         ForSlices(size_t(n), [&](size_t, size_t from, size_t to) {
             walkWith(int(from), int(to), true, [&](int i, CTripel* t) {
@@ -589,15 +591,15 @@ void CTrirep::MarkFeatures(bool pairedLinks)
                     const int j = t->m_Neighbours[e];
                     CTripel* u = IndexIn(j, n) ? triangle(j) : nullptr;
                     if (!u) {
-                        t->m_EdgeMarks[e] = EDGE_CONSTRAINT;
+                        t->m_EdgeMarks.SetShared(e, EDGE_CONSTRAINT);
                         continue;
                     }
                     if (j < i)
                         continue;
                     const int f = across(*t, e, *u);
                     if (f >= 0 && ExceedsFeatureAngle(side(*t, e), side(*u, f))) {
-                        t->m_EdgeMarks[e] = EDGE_BORDER;
-                        u->m_EdgeMarks[f] = EDGE_BORDER;
+                        t->m_EdgeMarks.SetShared(e, EDGE_BORDER);
+                        u->m_EdgeMarks.SetShared(f, EDGE_BORDER);
                     }
                 }
             });

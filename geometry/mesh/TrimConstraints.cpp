@@ -891,7 +891,7 @@ void CTrirep::ToggleConstraintMark(int t, int e)
     if (t < 0 || t >= GetTriangleCount() || e < 0 || e > 2)
         return;
     CTripel& tri = *m_pTriangles->GetAt(t);
-    auto toggle = [](BYTE& m, BYTE side) {
+    auto toggle = [](TriangleEdgeMarks::Ref m, BYTE side) {
         m = (m & EDGE_CONSTRAINT) ? BYTE(m & ~EDGE_CONSTRAINT) : BYTE(EDGE_CONSTRAINT | side);
     };
     toggle(tri.m_EdgeMarks[e], EDGE_LEFT);
@@ -1158,8 +1158,8 @@ void CTrirep::ReduceEdgeMarks()
         return;
     for (int i = 0; i < GetTriangleCount(); ++i)
         if (CTripel* t = m_pTriangles->GetAt(i))
-            for (BYTE& m : t->m_EdgeMarks)
-                m &= BYTE(EDGE_CONSTRAINT | EDGE_BORDER);
+            for (int k = 0; k < 3; ++k)
+                t->m_EdgeMarks[k] &= BYTE(EDGE_CONSTRAINT | EDGE_BORDER);
     SetFlags(MESH_EDGE_MARKS_REDUCED);
 }
 

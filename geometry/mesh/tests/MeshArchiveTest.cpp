@@ -388,6 +388,8 @@ TEST(MeshArchiveTest, DamagedRecordsRaiseTheArchiveException)
         {"negative triangle count", Patched(good, kTriangleCountAt, int(-1))},
         {"vertex count beyond the archive", Patched(good, kTagBytes + kParamBytes, int(0x10000000))},
         {"tolerance not a number", Patched(good, kTagBytes, nan)},
+        {"edge mark 16 (a mark has four bits)", Patched(good, kCornersAt + 55, BYTE(16))},
+        {"edge mark 0xFF", Patched(good, kCornersAt + 53, BYTE(0xFF))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,6 +398,7 @@ TEST(MeshArchiveTest, DamagedRecordsRaiseTheArchiveException)
     // The last valid corner and neighbour load.
     EXPECT_NO_THROW(Load(Patched(good, kCornersAt + 8, int(0))));
     EXPECT_NO_THROW(Load(Patched(good, kCornersAt + 36, int(0))));
+    EXPECT_EQ(Tri(*Load(Patched(good, kCornersAt + 55, BYTE(15))), 0).m_EdgeMarks[2], 15);
     // Without normals stored, normal corners are not checked (an empty
     // array has no index to check against).
     {

@@ -93,13 +93,13 @@ TEST(MeshRecordsTest, TriangleConstructorsAndPoints)
 
 // Only triangles of a surface triangulation carry their position,
 // parameter corners and a scale: the others answer 0, 0, 0 and 1 and take
-// 28 bytes less (52 bytes against 80 on a 64-bit system). Copies keep the
+// 24 bytes less (48 bytes against 72 on a 64-bit system). Copies keep the
 // kind.
 TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
 {
     if (sizeof(void*) == 8) {
-        EXPECT_EQ(sizeof(CTripel), 52u);
-        EXPECT_EQ(sizeof(CParamTripel), 80u);
+        EXPECT_EQ(sizeof(CTripel), 48u);
+        EXPECT_EQ(sizeof(CParamTripel), 72u);
     }
     CTripel plain;
     EXPECT_FALSE(plain.HasParamCorners());
@@ -174,6 +174,150 @@ TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
 // A plain triangle keeps no position: it answers the one it has in its
 // owner's array (past empty entries), and -1 without an owner or outside
 // the owner's array; a surface triangle answers the one it stores.
+// The three edge marks and the parameter flag share one word: a change of
+// one mark leaves the other two and the flag as they were, on either kind of
+// triangle, and a mark keeps only its four bits.
+TEST(MeshRecordsTest, EdgeMarksChangeOneAtATime)
+{
+    using Marks = TriangleEdgeMarks;
+    const struct {
+        const char* name;
+        std::function<void(Marks&, int)> change;
+        BYTE from, want; // want 0xFF: the next mark's value
+    } cases[] = {
+        {"= 0", [](Marks& m, int e) { m[e] = 0; }, 0x0F, 0},
+        {"= 15", [](Marks& m, int e) { m[e] = 0x0F; }, 0, 0x0F},
+        {"= right", [](Marks& m, int e) { m[e] = EDGE_RIGHT; }, EDGE_LEFT | EDGE_CONSTRAINT, EDGE_RIGHT},
+        {"|= border", [](Marks& m, int e) { m[e] |= BYTE(EDGE_BORDER); }, EDGE_LEFT, EDGE_LEFT | EDGE_BORDER},
+        {"&= constraint | border", [](Marks& m, int e) { m[e] &= BYTE(EDGE_CONSTRAINT | EDGE_BORDER); }, 0x0F,
+         EDGE_CONSTRAINT | EDGE_BORDER},
+        {"&= ~constraint", [](Marks& m, int e) { m[e] &= BYTE(~EDGE_CONSTRAINT); }, 0x0F, 0x0E},
+        {"from the next mark", [](Marks& m, int e) { m[e] = m[(e + 1) % 3]; }, 0x09, 0xFF},
+        {"set shared", [](Marks& m, int e) { m.SetShared(e, EDGE_BORDER); }, 0x0F, EDGE_BORDER},
+    };
+    // Patterns of the other two marks: all clear, all set, and two unlike.
+    const BYTE others[][2] = {{0, 0}, {0x0F, 0x0F}, {0x05, 0x0A}};
+    for (const bool surface : {false, true}) {
+        for (const auto& c : cases) {
+            for (int e = 0; e < 3; ++e) {
+                for (const auto& o : others) {
+                    SCOPED_TRACE(testing::Message() << (surface ? "surface " : "plain ") << c.name << " edge " << e
+                                                    << " others " << int(o[0]) << " " << int(o[1]));
+                    std::unique_ptr<CTripel> t = surface ? CTripel::NewParamTriangle() : std::make_unique<CTripel>();
+                    t->m_EdgeMarks[e] = c.from;
+                    t->m_EdgeMarks[(e + 1) % 3] = o[0];
+                    t->m_EdgeMarks[(e + 2) % 3] = o[1];
+                    c.change(t->m_EdgeMarks, e);
+                    EXPECT_EQ(t->m_EdgeMarks[e], c.want == 0xFF ? o[0] : c.want);
+                    EXPECT_EQ(t->m_EdgeMarks[(e + 1) % 3], o[0]);
+                    EXPECT_EQ(t->m_EdgeMarks[(e + 2) % 3], o[1]);
+                    EXPECT_EQ(t->HasParamCorners(), surface);
+                }
+            }
+        }
+    }
+
+    // The changes of all three at once keep the flag too.
+    for (const bool surface : {false, true}) {
+        SCOPED_TRACE(surface ? "surface" : "plain");
+        std::unique_ptr<CTripel> t = surface ? CTripel::NewParamTriangle() : std::make_unique<CTripel>();
+        t->m_EdgeMarks[0] = 0x03;
+        t->m_EdgeMarks[1] = 0x0C;
+        t->m_EdgeMarks[2] = 0x0F;
+        t->m_EdgeMarks.Swap(0, 2);
+        EXPECT_EQ(std::vector<BYTE>(t->m_EdgeMarks.begin(), t->m_EdgeMarks.end()), (std::vector<BYTE>{0x0F, 0x0C, 0x03}));
+        t->m_EdgeMarks.ClearBits(EDGE_CONSTRAINT | EDGE_RIGHT);
+        EXPECT_EQ(std::vector<BYTE>(t->m_EdgeMarks.begin(), t->m_EdgeMarks.end()), (std::vector<BYTE>{0x06, 0x04, 0x02}));
+        EXPECT_EQ(t->HasParamCorners(), surface);
+        t->m_EdgeMarks.Clear();
+        EXPECT_EQ(std::vector<BYTE>(t->m_EdgeMarks.begin(), t->m_EdgeMarks.end()), (std::vector<BYTE>{0, 0, 0}));
+        EXPECT_EQ(t->HasParamCorners(), surface);
+    }
+}
+
+// Copies and assignments between the two kinds take the marks and keep
+// each record's own kind: a plain copy of a surface triangle is plain, a
+// surface triangle assigned a plain one stays a surface triangle.
+TEST(MeshRecordsTest, CopiesTakeTheMarksAndKeepTheirKind)
+{
+    const int corners[3] = {1, 2, 3};
+    const int none[3] = {-1, -1, -1};
+    const BYTE marks[3] = {EDGE_CONSTRAINT | EDGE_LEFT, 0, EDGE_BORDER | EDGE_RIGHT};
+    const std::unique_ptr<CTripel> surface = CTripel::NewParamTriangle(corners, none, marks, 4);
+    CTripel plain;
+    plain.m_EdgeMarks[0] = EDGE_BORDER;
+    plain.m_EdgeMarks[1] = 0x0F;
+    plain.m_EdgeMarks[2] = 0;
+    const auto marksOf = [](const CTripel& t) { return std::vector<BYTE>(t.m_EdgeMarks.begin(), t.m_EdgeMarks.end()); };
+    const std::vector<BYTE> surfaceMarks(marks, marks + 3);
+    const std::vector<BYTE> plainMarks = marksOf(plain);
+
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<CTripel>()> make;
+        bool wantParams;
+        std::vector<BYTE> wantMarks;
+    } cases[] = {
+        {"plain copy of a surface triangle", [&] { return std::make_unique<CTripel>(*surface); }, false, surfaceMarks},
+        {"clone of a surface triangle", [&] { return surface->Clone(); }, true, surfaceMarks},
+        {"clone of a plain triangle", [&] { return plain.Clone(); }, false, plainMarks},
+        {"surface triangle copied", [&] {
+             return std::unique_ptr<CTripel>(
+                 std::make_unique<CParamTripel>(static_cast<const CParamTripel&>(*surface)).release());
+         }, true, surfaceMarks},
+        {"surface triangle assigned a plain one", [&] {
+             std::unique_ptr<CTripel> t = CTripel::NewParamTriangle(corners, none, marks, 4);
+             *t = plain;
+             return t;
+         }, true, plainMarks},
+        {"plain triangle assigned a surface one", [&] {
+             auto t = std::make_unique<CTripel>(plain);
+             *t = *surface;
+             return t;
+         }, false, surfaceMarks},
+        {"triangle assigned itself", [&] {
+             std::unique_ptr<CTripel> t = surface->Clone();
+             CTripel& self = *t;
+             *t = self;
+             return t;
+         }, true, surfaceMarks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CTripel> t = c.make();
+        EXPECT_EQ(t->HasParamCorners(), c.wantParams);
+        EXPECT_EQ(marksOf(*t), c.wantMarks);
+    }
+    // The sources are unchanged.
+    EXPECT_TRUE(surface->HasParamCorners());
+    EXPECT_EQ(marksOf(*surface), surfaceMarks);
+    EXPECT_FALSE(plain.HasParamCorners());
+    EXPECT_EQ(marksOf(plain), plainMarks);
+}
+
+// Threads that set different marks of the same triangles at the same time
+// (the feature edges of a mesh linked by pairing edges) lose none of them.
+TEST(MeshRecordsTest, SharedMarksOfOneTriangleFromSeveralThreads)
+{
+    constexpr int kTriangles = 20000;
+    constexpr int kRounds = 20;
+    std::vector<CTripel> triangles(kTriangles);
+    for (int round = 0; round < kRounds; ++round) {
+        const BYTE mark = BYTE(1 + round % 15);
+        std::vector<std::thread> threads;
+        for (int e = 0; e < 3; ++e)
+            threads.emplace_back([&, e] {
+                for (CTripel& t : triangles)
+                    t.m_EdgeMarks.SetShared(e, BYTE(mark ^ e));
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int i = 0; i < kTriangles; ++i)
+            for (int e = 0; e < 3; ++e)
+                ASSERT_EQ(triangles[size_t(i)].m_EdgeMarks[e], BYTE(mark ^ e)) << "round " << round << " triangle " << i;
+    }
+}
+
 TEST(MeshRecordsTest, ATriangleAnswersItsPositionInItsOwnersArray)
 {
     CTrirep mesh = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {}}});
@@ -552,7 +696,7 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
                 auto t = std::make_unique<CTripel>();
                 t->m_Face = k;
                 t->m_VertexCorners[2] = -k;
-                t->m_EdgeMarks[2] = BYTE(k);
+                t->m_EdgeMarks[2] = BYTE(k % 16); // a mark has four bits
                 triangles.push_back(std::move(t));
             }
         };
@@ -568,7 +712,7 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
         const CTripel& t = *triangles[size_t(k)];
         ASSERT_EQ(t.m_Face, k);
         ASSERT_EQ(t.m_VertexCorners[2], -k);
-        ASSERT_EQ(t.m_EdgeMarks[2], BYTE(k));
+        ASSERT_EQ(t.m_EdgeMarks[2], BYTE(k % 16));
         ASSERT_EQ(t.m_Neighbours[0], -1);
         addresses.push_back(&t);
     }
