@@ -39,7 +39,9 @@ for f in empty.stl text.stl outlier.stl cone.stl head-cut.stl; do
 done
 
 # The functions of the program itself that ran (callgrind's "fn=" records
-# under an "ob=" of the program), each once, in the order first seen.
+# under an "ob=" of the program), each once, sorted (their order among
+# themselves matters little; sorted, a new list differs from the old one
+# only where the functions did).
 prog=$(basename "$bench")
 for i in $(seq 1 $n); do cat "$work/cg.$i"; echo "#end"; done | awk -v prog="$prog" '
   /^#end/ { delete obname; delete fnname; cur = ""; next }
@@ -57,7 +59,7 @@ for i in $(seq 1 $n); do cat "$work/cg.$i"; echo "#end"; done | awk -v prog="$pr
     if ($0 ~ /^fn=/ && cur ~ ("/" prog "$") && !(fnname[id] in seen)) {
       seen[fnname[id]] = 1; print fnname[id]
     }
-  }' >"$work/functions"
+  }' | LC_ALL=C sort >"$work/functions"
 [ -s "$work/functions" ] || { echo "callgrind recorded no functions" >&2; exit 1; }
 mv "$work/functions" "$here/functions.order"
 echo "$(wc -l <"$here/functions.order") functions in $here/functions.order"
