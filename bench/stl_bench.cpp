@@ -161,6 +161,12 @@ public:
         std::ofstream out(path, std::ios::binary);
         out.write(head.data(), std::streamsize(head.size()));
         out.write(m_records.data(), std::streamsize(m_records.size()));
+        // A file that could not be written ends the bench: nothing measured
+        // on a missing file would mean anything.
+        if (!out.flush()) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            std::exit(2);
+        }
     }
 
 private:
