@@ -588,19 +588,21 @@ int main(int argc, char** argv)
     std::printf("STL import, every side a whole fresh process: median of %d runs, wall clock, peak resident size\n"
                 "(the peaks include the %.1f MiB of the starting process)\n",
                 kRuns, ownMiB);
-    // What each program takes before any mesh: a file of one facet read by
-    // fresh processes (its code, its libraries, the C++ runtime for ours).
+    // What each program takes before any mesh: a closed tetrahedron (the
+    // smallest file admesh reads) read by fresh processes: their code, their
+    // libraries, the C++ runtime for ours.
     {
         StlWriter w;
-        w.Add(Point{0, 0, 0}, Point{1, 0, 0}, Point{0, 1, 0});
-        const Case one{"one facet", folder + "/one.stl", 1, 3, 1};
-        w.Write(one.file, "one facet");
-        const std::optional<Measured> ours = MeasureOurs(one, folder);
-        const std::optional<Measured> admesh = MeasureAdmesh(one, folder);
-        std::printf("a process that reads a file of one facet (its own start, no mesh):\n");
+        const Point a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0}, d{0, 0, 1};
+        w.Add(a, c, b), w.Add(a, b, d), w.Add(b, c, d), w.Add(c, a, d);
+        const Case tiny{"tetrahedron", folder + "/tetrahedron.stl", 4, 0, 4};
+        w.Write(tiny.file, "tetrahedron");
+        const std::optional<Measured> ours = MeasureOurs(tiny, folder);
+        const std::optional<Measured> admesh = MeasureAdmesh(tiny, folder);
+        std::printf("a process that reads a tetrahedron (its own start, no mesh to speak of):\n");
         PrintSide("ours", ours);
         PrintSide("admesh", admesh);
-        fs::remove(one.file);
+        fs::remove(tiny.file);
     }
     int status = 0;
     for (const Case& c : cases) {
