@@ -1,5 +1,6 @@
 #include "geometry/core/CNormalArray.h"
 
+#include "geometry/core/RawArrayHead.h"
 #include "platform/CArchive.h"
 #include "platform/Exceptions.h"
 
@@ -9,10 +10,6 @@
 #include <cstring>
 
 namespace {
-
-// The largest grow-by that loading keeps (as the other value arrays do): the
-// grow-by only sets how much room a growing array takes.
-constexpr int kMaxLoadedNormalGrowBy = 1 << 16;
 
 // Normals converted at a time between the stored doubles and the floats.
 constexpr size_t kNormalChunk = 1024;
@@ -41,9 +38,7 @@ void CNormalArray::Serialize(CArchive& ar)
     double chunk[3 * kNormalChunk];
     if (ar.IsStoring()) {
         const INT_PTR size = GetSize();
-        if (size > INT_PTR(0x7FFFFFFF) || GetGrowBy() > INT_PTR(0x7FFFFFFF))
-            AfxThrowArchiveException(CArchiveException::genericException);
-        ar << int(size) << int(GetGrowBy());
+        WriteRawArrayHead(ar, size, GetGrowBy());
         const SNormal3f* n = Base::GetData();
         for (INT_PTR done = 0; done < size;) {
             const size_t count = size_t(std::min<INT_PTR>(size - done, INT_PTR(kNormalChunk)));
@@ -60,9 +55,7 @@ void CNormalArray::Serialize(CArchive& ar)
     }
     int count = 0;
     int growBy = 0;
-    ar >> count >> growBy;
-    if (count < 0 || growBy < 0)
-        AfxThrowArchiveException(CArchiveException::genericException);
+    ReadRawArrayHead(ar, count, growBy);
     // The count is checked against the data left before anything is
     // allocated; an archive that does not know its length gets the normals
     // room as they come, so that a damaged count fails at the end of the
@@ -89,5 +82,5 @@ void CNormalArray::Serialize(CArchive& ar)
     // The grow-by is recorded afterwards, so that it decides only later
     // growth.
     SwapElements(loaded);
-    SetSize(count, std::min(growBy, kMaxLoadedNormalGrowBy));
+    SetSize(count, growBy);
 }

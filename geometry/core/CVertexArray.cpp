@@ -2,6 +2,7 @@
 
 #include "geometry/core/CBox3D.h"
 #include "geometry/core/GeoConst.h"
+#include "geometry/core/RawArrayHead.h"
 #include "platform/CArchive.h"
 
 #include <algorithm>
@@ -19,12 +20,6 @@ IMPLEMENT_SERIAL(CPolygon, CObject, VERSIONABLE_SCHEMA | 0)
 
 namespace {
 
-// The largest grow-by that loading keeps. The grow-by only says how much
-// room the array takes when it grows, so a larger stored value (which no
-// sound file holds) is cut down to this rather than let a file make every
-// array reserve gigabytes.
-constexpr int kMaxLoadedGrowBy = 1 << 16;
-
 // The raw layout of the value arrays: int32 count, int32 grow-by, then the
 // elements' bytes. Loading checks the count against the data left, rejects
 // negative numbers and non-finite coordinates, and changes the array only
@@ -35,18 +30,14 @@ void SerializeRawArray(ARRAY& array, CArchive& ar)
     static_assert(sizeof(T) == N * sizeof(double));
     if (ar.IsStoring()) {
         const INT_PTR size = array.GetSize();
-        if (size > INT_PTR(0x7FFFFFFF) || array.GetGrowBy() > INT_PTR(0x7FFFFFFF))
-            AfxThrowArchiveException(CArchiveException::genericException);
-        ar << int(size) << int(array.GetGrowBy());
+        WriteRawArrayHead(ar, size, array.GetGrowBy());
         if (size > 0)
             ar.Write(array.GetData(), UINT(size_t(size) * sizeof(T)));
         return;
     }
     int count = 0;
     int growBy = 0;
-    ar >> count >> growBy;
-    if (count < 0 || growBy < 0)
-        AfxThrowArchiveException(CArchiveException::genericException);
+    ReadRawArrayHead(ar, count, growBy);
     const std::string bytes = ar.ReadExact(ULONGLONG(count), sizeof(T));
     std::vector<T> values(static_cast<size_t>(count));
     if (count > 0)
@@ -63,7 +54,7 @@ void SerializeRawArray(ARRAY& array, CArchive& ar)
     array.SetSize(0, 0);
     array.SetSize(count);
     std::copy(values.begin(), values.end(), array.GetData());
-    array.SetSize(count, std::min(growBy, kMaxLoadedGrowBy));
+    array.SetSize(count, growBy);
 }
 
 // Orders by key with non-finite keys last, so that sorting stays well
