@@ -484,7 +484,7 @@ void PrintChecksum(const char* how, const CTrirep* mesh)
             sum.Add(t->m_VertexCorners[c]), sum.Add(t->m_NormalCorners[c]), sum.Add(t->ParamCorners()[c]);
             sum.Add(t->m_Neighbours[c]), sum.Add(t->m_EdgeMarks[c]);
         }
-        sum.Add(t->m_Active), sum.Add(t->m_Mark), sum.Add(t->m_Face);
+        sum.Add(t->m_Active), sum.Add(t->m_Mark), sum.Add(t->GetFace());
         sum.Add(i); // the position, which the triangle answers as its index
     }
     std::printf("  %-10s %d vertices, %d normals, %d triangles, %d open edges, checksum %016llx\n", how, nv, nn, nt,

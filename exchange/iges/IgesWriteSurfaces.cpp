@@ -312,7 +312,7 @@ bool CIGSFile::WriteMesh(CTrirep& mesh)
             for (INT_PTR i = 0; triangles && i < triangles->GetSize() && !surface; ++i) {
                 const CTripel* t = triangles->GetAt(i);
                 CVertex corners[3];
-                if (t && t->m_Face == face && t->GetCornerPoints(corners))
+                if (t && t->GetFace() == face && t->GetCornerPoints(corners))
                     surface = std::make_unique<CBezSurf>(corners[0], corners[1], corners[2], kTriangleSurfaceName);
             }
         } else {

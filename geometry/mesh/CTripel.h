@@ -33,40 +33,68 @@ enum EdgeMark : BYTE {
     EDGE_RIGHT = 8       // the triangle lies right of it
 };
 
-// The mesh that a triangle belongs to, kept as the mesh's number in a
-// table of the meshes alive (4 bytes where a pointer takes 8: a large mesh
-// holds millions of triangles). It reads and is assigned like a pointer to
-// the mesh; a mesh that is gone reads as null (until its number is given
-// to a new mesh).
+// The mesh that a triangle belongs to and the number of its face (0 when
+// it has none), kept together as one number in a table of the meshes alive
+// and the faces in use: 4 bytes where a pointer and an int take 12, and a
+// large mesh holds millions of triangles. Every triangle of a mesh without
+// faces shares the mesh's own number; a face other than 0 takes a number
+// of its own for the mesh, given back with the mesh. It reads and is
+// assigned like a pointer to the mesh (assigning a mesh keeps the face); a
+// mesh that is gone reads as null (until its number is given to a new
+// mesh or face).
 class TriangleOwner {
 public:
     TriangleOwner() = default;
     TriangleOwner(CTrirep* mesh) noexcept : m_Number(NumberOf(mesh)) {}
-    TriangleOwner& operator=(CTrirep* mesh) noexcept
+    // The triangle's mesh changes, its face stays: throws std::bad_alloc
+    // when a face other than 0 finds no room in the table.
+    TriangleOwner& operator=(CTrirep* mesh)
     {
-        m_Number = NumberOf(mesh);
+        const Entry& e = EntryOf(m_Number);
+        m_Number = e.face == 0 ? NumberOf(mesh) : NumberOf(mesh, e.face);
         return *this;
     }
     operator CTrirep*() const noexcept { return MeshOf(m_Number); }
     CTrirep* operator->() const noexcept { return MeshOf(m_Number); }
     CTrirep& operator*() const noexcept { return *MeshOf(m_Number); }
     bool operator==(const CTrirep* mesh) const noexcept { return MeshOf(m_Number) == mesh; }
-    bool operator==(const TriangleOwner& other) const noexcept { return m_Number == other.m_Number; }
+    // The same mesh (whatever the faces).
+    bool operator==(const TriangleOwner& other) const noexcept { return MeshOf(m_Number) == MeshOf(other.m_Number); }
 
-    // The table: blocks of kBlockMeshes entries, made as meshes come and
-    // never freed; number 0 is no mesh.
+    // The triangle's face (0: none).
+    int Face() const noexcept { return EntryOf(m_Number).face; }
+    // Gives the triangle the face, its mesh kept: throws std::bad_alloc
+    // when a face other than 0 finds no room in the table.
+    void SetFace(int face)
+    {
+        CTrirep* mesh = MeshOf(m_Number);
+        m_Number = face == 0 ? NumberOf(mesh) : NumberOf(mesh, face);
+    }
+
+    // An entry of the table: the mesh (null when gone, or for a face of a
+    // triangle without mesh) and the face.
+    struct Entry {
+        CTrirep* mesh;
+        int face;
+    };
+    // The table: blocks of kBlockMeshes entries, made as numbers come and
+    // never freed; number 0 is no mesh and no face.
     static constexpr uint32_t kBlockBits = 12;
     static constexpr uint32_t kBlockMeshes = uint32_t(1) << kBlockBits;
     static constexpr uint32_t kMostBlocks = uint32_t(1) << 14;
-    static CTrirep** s_Blocks[kMostBlocks];
+    static Entry* s_Blocks[kMostBlocks];
 
-    // The mesh of a number (null for 0).
-    static CTrirep* MeshOf(uint32_t number) noexcept
+    static const Entry& EntryOf(uint32_t number) noexcept
     {
         return s_Blocks[number >> kBlockBits][number & (kBlockMeshes - 1)];
     }
-    // The number of a mesh (0 for null).
+    // The mesh of a number (null for 0).
+    static CTrirep* MeshOf(uint32_t number) noexcept { return EntryOf(number).mesh; }
+    // The number of a mesh without face (0 for null).
     static uint32_t NumberOf(const CTrirep* mesh) noexcept;
+    // The number of a mesh with a face other than 0, made at its first use
+    // (throws std::bad_alloc when the table is full or has no room).
+    static uint32_t NumberOf(CTrirep* mesh, int face);
 
 private:
     uint32_t m_Number = 0;
@@ -224,15 +252,14 @@ public:
     // read (not a triangle of a triangle array) is refused (badClass).
     static CRuntimeClass classCTripel;
 
-    // The fields are ordered so that the record has no padding: 48 bytes of
+    // The fields are ordered so that the record has no padding: 44 bytes of
     // fields with 4-byte alignment (the edge marks and the parameter flag
-    // share 2 bytes, TriangleEdgeMarks). The owner is a 4-byte
-    // number, and the triangle's box is computed when asked for (GetBox)
-    // rather than kept. The triangle's position in its owner's triangle
+    // share 2 bytes, TriangleEdgeMarks). The owner and the face share a
+    // 4-byte number (TriangleOwner), and the triangle's box is computed
+    // when asked for (GetBox) rather than kept. The triangle's position in its owner's triangle
     // array is not kept either (GetIndex finds it): only a surface
     // triangle, whose splits and flips need it at every step, stores it.
-    TriangleOwner m_pOwner; // not owned
-    int m_Face = 0;
+    TriangleOwner m_pOwner; // not owned; also holds the face (GetFace)
     int m_VertexCorners[3] = {0, 0, 0};
     int m_NormalCorners[3] = {0, 0, 0};
     int m_Neighbours[3] = {-1, -1, -1};
@@ -273,6 +300,12 @@ public:
     // Keeps the triangle's position where the triangle stores it (a surface
     // triangle); any other triangle has no room for it and is unchanged.
     inline void SetStoredIndex(int index);
+
+    // The number of the face that the triangle belongs to (0: none).
+    int GetFace() const noexcept { return m_pOwner.Face(); }
+    // Puts the triangle on the face; throws std::bad_alloc when a face
+    // other than 0 finds no room in the owner table.
+    void SetFace(int face) { m_pOwner.SetFace(face); }
 
     // Whether the triangle has parameter corners and a scale of its own.
     bool HasParamCorners() const { return m_EdgeMarks.Flag(); }
@@ -440,7 +473,7 @@ protected:
 
 // A field added to the triangle shows its cost here: every triangle of a
 // large mesh pays it.
-static_assert(sizeof(void*) != 8 || sizeof(CTripel) == 48, "a triangle grew: a large mesh holds millions");
+static_assert(sizeof(void*) != 8 || sizeof(CTripel) == 44, "a triangle grew: a large mesh holds millions");
 
 // The parameter t in [0, 1] at which the segment a-b meets the triangle
 // (inside or on it) through the triangle's plane, -1 when it does not or

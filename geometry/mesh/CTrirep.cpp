@@ -64,8 +64,8 @@ void CTriParams::Clamp()
 namespace {
 
 // The first block of the owner table, there from the start: number 0
-// (no mesh) reads from it.
-CTrirep* g_FirstOwnerBlock[TriangleOwner::kBlockMeshes];
+// (no mesh, no face) reads from it.
+TriangleOwner::Entry g_FirstOwnerBlock[TriangleOwner::kBlockMeshes];
 
 // The numbers given out and given back.
 struct OwnerNumbers {
@@ -73,6 +73,38 @@ struct OwnerNumbers {
     uint32_t next = 1; // the first never given out
     // Room for every number given out, so that giving one back cannot fail.
     std::vector<uint32_t> free;
+    // The numbers of the faces of triangles without mesh (kept for good).
+    std::unordered_map<int, uint32_t> facesWithoutMesh;
+
+    // A number for the entry (under the lock); throws std::bad_alloc when
+    // the table is full or has no room.
+    uint32_t Take(CTrirep* mesh, int face)
+    {
+        using Owner = TriangleOwner;
+        uint32_t number;
+        if (!free.empty()) {
+            number = free.back();
+            free.pop_back();
+        } else {
+            number = next;
+            const uint32_t block = number >> Owner::kBlockBits;
+            if (block >= Owner::kMostBlocks)
+                throw std::bad_alloc();
+            free.reserve(size_t(number));
+            if (!Owner::s_Blocks[block])
+                Owner::s_Blocks[block] = new Owner::Entry[Owner::kBlockMeshes]();
+            ++next;
+        }
+        Owner::s_Blocks[number >> Owner::kBlockBits][number & (Owner::kBlockMeshes - 1)] = {mesh, face};
+        return number;
+    }
+    // Gives the number back (under the lock); its entry keeps the face.
+    void Give(uint32_t number)
+    {
+        using Owner = TriangleOwner;
+        Owner::s_Blocks[number >> Owner::kBlockBits][number & (Owner::kBlockMeshes - 1)].mesh = nullptr;
+        free.push_back(number); // within the room reserved
+    }
 };
 
 // Created once and never destroyed: meshes may still go while static
@@ -85,43 +117,52 @@ OwnerNumbers& TheOwnerNumbers()
 
 } // namespace
 
-CTrirep** TriangleOwner::s_Blocks[TriangleOwner::kMostBlocks] = {g_FirstOwnerBlock};
+TriangleOwner::Entry* TriangleOwner::s_Blocks[TriangleOwner::kMostBlocks] = {g_FirstOwnerBlock};
 
 uint32_t TriangleOwner::NumberOf(const CTrirep* mesh) noexcept
 {
     return mesh ? mesh->m_OwnerEntry.Number() : 0;
 }
 
-TriangleOwnerEntry::TriangleOwnerEntry(CTrirep* mesh)
+uint32_t TriangleOwner::NumberOf(CTrirep* mesh, int face)
 {
-    using Owner = TriangleOwner;
     OwnerNumbers& numbers = TheOwnerNumbers();
     const std::lock_guard<std::mutex> lock(numbers.mutex);
-    uint32_t number;
-    if (!numbers.free.empty()) {
-        number = numbers.free.back();
-        numbers.free.pop_back();
-    } else {
-        number = numbers.next;
-        const uint32_t block = number >> Owner::kBlockBits;
-        if (block >= Owner::kMostBlocks)
-            throw std::bad_alloc();
-        numbers.free.reserve(size_t(number));
-        if (!Owner::s_Blocks[block])
-            Owner::s_Blocks[block] = new CTrirep*[Owner::kBlockMeshes]();
-        ++numbers.next;
+    std::unordered_map<int, uint32_t>& faces = mesh ? mesh->m_OwnerEntry.Faces() : numbers.facesWithoutMesh;
+    const auto [it, made] = faces.try_emplace(face, 0);
+    if (made) {
+        try {
+            it->second = numbers.Take(mesh, face);
+        } catch (...) {
+            faces.erase(it);
+            throw;
+        }
     }
-    Owner::s_Blocks[number >> Owner::kBlockBits][number & (Owner::kBlockMeshes - 1)] = mesh;
-    m_Number = number;
+    return it->second;
+}
+
+TriangleOwnerEntry::TriangleOwnerEntry(CTrirep* mesh)
+{
+    OwnerNumbers& numbers = TheOwnerNumbers();
+    const std::lock_guard<std::mutex> lock(numbers.mutex);
+    m_Number = numbers.Take(mesh, 0);
 }
 
 TriangleOwnerEntry::~TriangleOwnerEntry()
 {
-    using Owner = TriangleOwner;
     OwnerNumbers& numbers = TheOwnerNumbers();
     const std::lock_guard<std::mutex> lock(numbers.mutex);
-    Owner::s_Blocks[m_Number >> Owner::kBlockBits][m_Number & (Owner::kBlockMeshes - 1)] = nullptr;
-    numbers.free.push_back(m_Number); // within the room reserved
+    numbers.Give(m_Number);
+    if (m_pFaces)
+        for (const auto& [face, number] : *m_pFaces)
+            numbers.Give(number);
+}
+
+std::unordered_map<int, uint32_t>& TriangleOwnerEntry::Faces()
+{
+    if (!m_pFaces)
+        m_pFaces = std::make_unique<std::unordered_map<int, uint32_t>>();
+    return *m_pFaces;
 }
 
 // ---------------------------------------------------------------- CTripel
@@ -151,7 +192,6 @@ CTripel& CTripel::operator=(const CTripel& other)
     if (this == &other)
         return *this;
     m_pOwner = other.m_pOwner;
-    m_Face = other.m_Face;
     m_Mark = other.m_Mark;
     m_Active = other.m_Active;
     for (int k = 0; k < 3; ++k) {
@@ -681,7 +721,7 @@ void CTrirep::Serialize(CArchive& ar)
                 ar << t->ParamCorners()[k];
             for (int k = 0; k < 3; ++k)
                 ar << t->m_Neighbours[k];
-            ar << t->m_Face << t->m_Active;
+            ar << t->GetFace() << t->m_Active;
             for (int k = 0; k < 3; ++k)
                 ar << t->m_EdgeMarks[k];
         }
@@ -739,7 +779,11 @@ void CTrirep::Serialize(CArchive& ar)
         }
         for (int k = 0; k < 3; ++k)
             ar >> t->m_Neighbours[k];
-        ar >> t->m_Face >> t->m_Active;
+        int face = 0;
+        ar >> face >> t->m_Active;
+        // The owner first: the face then takes a number of this mesh's.
+        t->m_pOwner = this;
+        t->SetFace(face);
         for (int k = 0; k < 3; ++k) {
             // A mark has four bits: any above them is a damaged record.
             BYTE mark = 0;
@@ -1002,7 +1046,7 @@ void CTrirep::ClearTriangleFlags()
 
 int CTrirep::CountFaceTriangles(int face) const
 {
-    return CountTriangles(m_pTriangles, [face](const CTripel& t) { return t.m_Face == face; });
+    return CountTriangles(m_pTriangles, [face](const CTripel& t) { return t.GetFace() == face; });
 }
 
 int CTrirep::FirstActiveTriangle() const
@@ -1033,7 +1077,7 @@ int CTrirep::CountOpenEdges() const
 
 void CTrirep::ClearFaceNumbers()
 {
-    ForEachTriangle(m_pTriangles, [](CTripel& t) { t.m_Face = 0; });
+    ForEachTriangle(m_pTriangles, [](CTripel& t) { t.SetFace(0); });
 }
 
 void CTrirep::ResetNeighbours()
@@ -1411,9 +1455,9 @@ constexpr bool kPooledTriangles = true;
 using PlainPool = TripelPool<sizeof(CTripel), alignof(CTripel)>;
 using ParamPool = TripelPool<sizeof(CParamTripel), alignof(CParamTripel)>;
 static_assert(sizeof(CTripel) != sizeof(CParamTripel), "operator delete tells the records apart by size");
-// The plain pool's slot and a dense run's stride: 48 bytes, the edge marks
-// packed (TriangleEdgeMarks).
-static_assert(sizeof(void*) != 8 || sizeof(CTripel) == 48, "a triangle's slot grew");
+// The plain pool's slot and a dense run's stride: 44 bytes, the edge marks
+// packed (TriangleEdgeMarks), the face kept with the owner (TriangleOwner).
+static_assert(sizeof(void*) != 8 || sizeof(CTripel) == 44, "a triangle's slot grew");
 
 // Created once and never destroyed: triangles may still be freed while
 // static objects are torn down. One pool per record type.

@@ -42,6 +42,7 @@
 #include "platform/CObArray.h"
 
 #include <functional>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,9 +56,11 @@ class CVertexArray;
 class CVertexMatrix;
 class PageFiller;
 
-// A mesh's entry in the table of meshes that its triangles name as their
-// owner (TriangleOwner): taken when the mesh is made, given back when it
-// goes. A copy of a mesh takes an entry of its own.
+// A mesh's entries in the table of meshes that its triangles name as their
+// owner (TriangleOwner): its own, taken when the mesh is made, and one for
+// each face other than 0 that its triangles were given, taken at the
+// face's first use; all given back when the mesh goes. A copy of a mesh
+// takes entries of its own.
 class TriangleOwnerEntry {
 public:
     // Throws std::bad_alloc when the table is full or has no room.
@@ -68,7 +71,12 @@ public:
     uint32_t Number() const { return m_Number; }
 
 private:
+    friend class TriangleOwner;
+    // The numbers of the faces (made at the first; under the table's lock).
+    std::unordered_map<int, uint32_t>& Faces();
+
     uint32_t m_Number = 0;
+    std::unique_ptr<std::unordered_map<int, uint32_t>> m_pFaces;
 };
 
 // The triangle mesh.

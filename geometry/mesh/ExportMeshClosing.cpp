@@ -715,7 +715,7 @@ std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CTriParams& given,
             mesh->Append(surface->GetMesh());
             for (int i = first; i < mesh->GetTriangleCount(); ++i)
                 if (CTripel* t = mesh->GetTriangle(i))
-                    t->m_Face = int(b) + 1;
+                    t->SetFace(int(b) + 1);
         }
     }
     // The surfaces' meshes meet at shared edges: one clean mesh.
@@ -743,7 +743,7 @@ std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CTriParams& given,
         if (!t || !t->m_Active)
             continue;
         work.triangles.push_back({t->m_VertexCorners[0], t->m_VertexCorners[1], t->m_VertexCorners[2]});
-        work.bodies.push_back(std::max(t->m_Face, 1) - 1);
+        work.bodies.push_back(std::max(t->GetFace(), 1) - 1);
     }
     CloseExportBodies(work, caps, int(bodies.size()), params);
 

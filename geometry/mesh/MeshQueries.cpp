@@ -273,7 +273,7 @@ int CTrirep::AssignPlanarFaces(double tol)
             stack.pop_back();
             if (t.m_Mark)
                 continue;
-            t.m_Face = face;
+            t.SetFace(face);
             t.m_Mark = 1;
             for (int e = 0; e < 3; ++e) {
                 const int nb = t.m_Neighbours[e];
@@ -306,7 +306,7 @@ CVertexArray* CTrirep::GetFaceBoundary(int face)
     ResetMarks();
     int seed = -1;
     for (int i = 0; i < n && seed < 0; ++i)
-        if (m_pTriangles->GetAt(i)->m_Face == face)
+        if (m_pTriangles->GetAt(i)->GetFace() == face)
             seed = i;
     if (seed < 0 || !m_pVertices) {
         ClearFlags(MESH_MARKS_CLEAR);
@@ -321,7 +321,7 @@ CVertexArray* CTrirep::GetFaceBoundary(int face)
     auto next = [&](std::list<CRandNode>::iterator it) { return std::next(it) == edges.end() ? edges.begin() : std::next(it); };
     for (auto it = edges.begin(); it != edges.end();) {
         const int nb = tri(it->triangle).m_Neighbours[it->edge];
-        if (nb < 0 || nb >= n || tri(nb).m_Face != face || tri(nb).m_Mark) {
+        if (nb < 0 || nb >= n || tri(nb).GetFace() != face || tri(nb).m_Mark) {
             ++it;
             continue;
         }

@@ -48,12 +48,12 @@ void CTrirep::ExpandMarks(int n)
     for (int i = 0; i < count; ++i) {
         CTripel* t = m_pTriangles->GetAt(i);
         if (t && t->m_Mark)
-            t->m_Face = 1;
+            t->SetFace(1);
     }
     for (int round = 0; round < n; ++round) {
         for (int i = 0; i < count; ++i) {
             const CTripel* t = m_pTriangles->GetAt(i);
-            if (!t || t->m_Face == 0)
+            if (!t || t->GetFace() == 0)
                 continue;
             for (int j : t->m_Neighbours) {
                 if (IndexIn(j, count))

@@ -31,7 +31,7 @@ char* MakeDenseRun(CTripelArray& a, int n, int room)
         return nullptr;
     for (int i = 0; i < n; ++i) {
         auto* t = ::new (run + size_t(i) * CTripel::RunStride()) CTripel();
-        t->m_Face = i;
+        t->m_NormalCorners[0] = i; // tells the triangles apart
         a.TakeDenseRun(reinterpret_cast<CTripel*>(run), CTripel::RunStride(), i + 1);
     }
     return run;
@@ -54,7 +54,7 @@ struct Change {
     CTripel* New()
     {
         auto* t = new CTripel;
-        t->m_Face = -1 - int(made.size());
+        t->m_NormalCorners[0] = -1 - int(made.size());
         made.push_back(t);
         return t;
     }
@@ -250,7 +250,7 @@ TEST(DenseTripelArrayTest, CopyOfADenseArrayIsADeepPointerCopy)
         ASSERT_EQ(c->GetSize(), 50);
         for (INT_PTR i = 0; i < 50; ++i) {
             EXPECT_NE(c->GetAt(i), a.GetAt(i));
-            EXPECT_EQ(c->GetAt(i)->m_Face, int(i));
+            EXPECT_EQ(c->GetAt(i)->m_NormalCorners[0], int(i));
         }
     }
 }

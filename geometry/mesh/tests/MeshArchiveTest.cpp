@@ -102,7 +102,7 @@ void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
             EXPECT_EQ(a.m_EdgeMarks[k], b.m_EdgeMarks[k]);
         }
         EXPECT_EQ(a.m_Active, b.m_Active);
-        EXPECT_EQ(a.m_Face, b.m_Face);
+        EXPECT_EQ(a.GetFace(), b.GetFace());
         EXPECT_EQ(a.GetIndex(), i);
         EXPECT_EQ(a.m_pOwner, &got);
     }
@@ -269,7 +269,7 @@ TEST(MeshArchiveTest, CleanedMeshRoundTrip)
     CTrirep mesh = Soup(CubeFacets());
     mesh.CleanReadStlFile();
     Tri(mesh, 4).m_Active = 0;
-    Tri(mesh, 7).m_Face = 3;
+    Tri(mesh, 7).SetFace(3);
     mesh.m_pParamPoints.reset(new CVertexArray);
     for (int k = 0; k < 8; ++k)
         mesh.m_pParamPoints->Add(CVertex(k, 0, 0));

@@ -749,8 +749,8 @@ TEST(MeshCleaningTest, RegionsStopAtConstraintEdges)
         mesh->ClearMarks();
         Tri(*mesh, 1).m_Mark = 1;
         mesh->ExpandMarks(n);
-        EXPECT_EQ(Tri(*mesh, 1).m_Face, 1);
-        EXPECT_EQ(Tri(*mesh, 0).m_Face, 0);
+        EXPECT_EQ(Tri(*mesh, 1).GetFace(), 1);
+        EXPECT_EQ(Tri(*mesh, 0).GetFace(), 0);
         EXPECT_EQ(Tri(*mesh, 0).m_Mark, 1);
         EXPECT_EQ(Tri(*mesh, 3).m_Mark, 0);
     }

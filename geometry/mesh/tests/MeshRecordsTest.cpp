@@ -93,12 +93,12 @@ TEST(MeshRecordsTest, TriangleConstructorsAndPoints)
 
 // Only triangles of a surface triangulation carry their position,
 // parameter corners and a scale: the others answer 0, 0, 0 and 1 and take
-// 24 bytes less (48 bytes against 72 on a 64-bit system). Copies keep the
+// 28 bytes less (44 bytes against 72 on a 64-bit system). Copies keep the
 // kind.
 TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
 {
     if (sizeof(void*) == 8) {
-        EXPECT_EQ(sizeof(CTripel), 48u);
+        EXPECT_EQ(sizeof(CTripel), 44u);
         EXPECT_EQ(sizeof(CParamTripel), 72u);
     }
     CTripel plain;
@@ -153,12 +153,12 @@ TEST(MeshRecordsTest, ParameterCornersOnlyInSurfaceTriangles)
     std::vector<std::unique_ptr<CTripel>> many;
     for (int i = 0; i < 10000; ++i) {
         many.push_back(i % 3 == 0 ? CTripel::NewParamTriangle(corners, none, marks, i) : std::make_unique<CTripel>());
-        many.back()->m_Face = i;
+        many.back()->m_NormalCorners[0] = i;
     }
     for (size_t i = 0; i < many.size(); i += 2)
         many[i].reset();
     for (size_t i = 1; i < many.size(); i += 2) {
-        EXPECT_EQ(many[i]->m_Face, int(i));
+        EXPECT_EQ(many[i]->m_NormalCorners[0], int(i));
         EXPECT_EQ(many[i]->HasParamCorners(), i % 3 == 0);
         if (i % 3 == 0) {
             EXPECT_EQ(many[i]->ParamCorners()[1], 4);
@@ -549,8 +549,8 @@ TEST(MeshRecordsTest, MarksAndSmallOperations)
     mesh.MarkActive();
     EXPECT_EQ(mesh.CountMarkedTriangles(), 9);
 
-    Tri(mesh, 4).m_Face = 3;
-    Tri(mesh, 6).m_Face = 3;
+    Tri(mesh, 4).SetFace(3);
+    Tri(mesh, 6).SetFace(3);
     EXPECT_EQ(mesh.CountFaceTriangles(3), 2);
     mesh.ClearFaceNumbers();
     EXPECT_EQ(mesh.CountFaceTriangles(0), 12);
@@ -694,7 +694,7 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
         const auto make = [&](int from, int to) {
             for (int k = from; k < to; ++k) {
                 auto t = std::make_unique<CTripel>();
-                t->m_Face = k;
+                t->m_NormalCorners[0] = k;
                 t->m_VertexCorners[2] = -k;
                 t->m_EdgeMarks[2] = BYTE(k % 16); // a mark has four bits
                 triangles.push_back(std::move(t));
@@ -710,7 +710,7 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
     std::vector<const CTripel*> addresses;
     for (int k = 0; k < kMade; ++k) {
         const CTripel& t = *triangles[size_t(k)];
-        ASSERT_EQ(t.m_Face, k);
+        ASSERT_EQ(t.m_NormalCorners[0], k);
         ASSERT_EQ(t.m_VertexCorners[2], -k);
         ASSERT_EQ(t.m_EdgeMarks[2], BYTE(k % 16));
         ASSERT_EQ(t.m_Neighbours[0], -1);
