@@ -1310,6 +1310,11 @@ public:
                 }
             } else {
                 m_pNext = static_cast<char*>(MapHugeBlock(kBlock));
+                // Its first huge page takes small pages: a pool that makes
+                // a few triangles one by one (a small mesh, a program that
+                // meshes little) would take 2 MB for them. Triangles made
+                // in numbers past it take huge pages again.
+                madvise(m_pNext, HUGE_BLOCK_SIZE, MADV_NOHUGEPAGE);
             }
             m_pEnd = m_pNext + kSlotsPerBlock * kSlot;
         }
@@ -1539,6 +1544,9 @@ size_t CTripel::RunStride()
     return PlainPool::kSlot;
 }
 
+// Runs smaller than this take small pages (see ReserveRun).
+constexpr size_t kLeastHugeRun = 8 * HUGE_BLOCK_SIZE;
+
 void* CTripel::ReserveRun(size_t count, PageFiller& filler)
 {
     if (!kPooledTriangles || count == 0)
@@ -1548,6 +1556,10 @@ void* CTripel::ReserveRun(size_t count, PageFiller& filler)
     const size_t bytes = count * RunStride();
     void* run = MapHugeBlock(bytes);
     filler.Add(run, bytes);
+    if (bytes < kLeastHugeRun) {
+        madvise(run, HugeBlockSize(bytes), MADV_NOHUGEPAGE);
+        return run;
+    }
     // The huge page in which the run ends takes small pages: a huge page
     // there would take 2 MB for the few triangles that end in it.
     const uintptr_t end = uintptr_t(run) + bytes;
