@@ -854,26 +854,41 @@ TEST(MeshCleaningTest, NeighbourSearchListsATriangleTwice)
 
 // Points that are bit-for-bit equal share one entry, in the order they first
 // came; nearly equal points, and 0 beside -0, stay apart (the merging within
-// the tolerance comes later); the table grows past what was expected.
+// the tolerance comes later); the table grows past what was expected. The
+// table's size follows the expected count (not a power of two): a few
+// counts, one that fills it to the last slot of its load.
 TEST(MeshCleaningTest, ExactPointTableSharesOnlyEqualBits)
 {
-    CVertexArray points;
-    points.Add(CVertex(9, 9, 9)); // found too, though already there
-    CExactPointTable table(points, 2);
-    EXPECT_EQ(table.Add(CVertex(1, 2, 3)), 1);
-    EXPECT_EQ(table.Add(CVertex(9, 9, 9)), 0);
-    EXPECT_EQ(table.Add(CVertex(1, 2, 3 + 1e-12)), 2);
-    EXPECT_EQ(table.Add(CVertex(0.0, 0, 0)), 3);
-    EXPECT_EQ(table.Add(CVertex(-0.0, 0, 0)), 4);
-    EXPECT_EQ(table.Add(CVertex(1, 2, 3)), 1);
-    constexpr int kMany = 5000;
-    for (int k = 0; k < kMany; ++k)
-        EXPECT_EQ(table.Add(CVertex(k * 0.5, -k, 7)), 5 + k) << k;
-    for (int k = kMany - 1; k >= 0; --k)
-        EXPECT_EQ(table.Add(CVertex(k * 0.5, -k, 7)), 5 + k) << k;
-    EXPECT_EQ(points.GetSize(), 5 + kMany);
-    EXPECT_EQ(points[2].z, 3 + 1e-12);
-    EXPECT_TRUE(std::signbit(points[4].x));
+    for (const int expected : {2, 777, 3505, 5005}) {
+        SCOPED_TRACE(expected);
+        CVertexArray points;
+        points.Add(CVertex(9, 9, 9)); // found too, though already there
+        CExactPointTable table(points, expected);
+        EXPECT_EQ(table.Add(CVertex(1, 2, 3)), 1);
+        EXPECT_EQ(table.Add(CVertex(9, 9, 9)), 0);
+        EXPECT_EQ(table.Add(CVertex(1, 2, 3 + 1e-12)), 2);
+        EXPECT_EQ(table.Add(CVertex(0.0, 0, 0)), 3);
+        EXPECT_EQ(table.Add(CVertex(-0.0, 0, 0)), 4);
+        EXPECT_EQ(table.Add(CVertex(1, 2, 3)), 1);
+        constexpr int kMany = 5000;
+        for (int k = 0; k < kMany; ++k)
+            ASSERT_EQ(table.Add(CVertex(k * 0.5, -k, 7)), 5 + k) << k;
+        for (int k = kMany - 1; k >= 0; --k)
+            ASSERT_EQ(table.Add(CVertex(k * 0.5, -k, 7)), 5 + k) << k;
+        // The same points in blocks, as the binary reader asks for them.
+        std::vector<CVertex> block;
+        for (int k = 0; k < kMany; k += 3)
+            block.emplace_back(k * 0.5, -k, 7);
+        block.emplace_back(-1, -1, -1); // new
+        std::vector<int> indices(block.size());
+        table.Add(block.data(), int(block.size()), indices.data());
+        for (size_t i = 0; i + 1 < block.size(); ++i)
+            ASSERT_EQ(indices[i], 5 + 3 * int(i)) << i;
+        EXPECT_EQ(indices.back(), 5 + kMany);
+        EXPECT_EQ(points.GetSize(), 6 + kMany);
+        EXPECT_EQ(points[2].z, 3 + 1e-12);
+        EXPECT_TRUE(std::signbit(points[4].x));
+    }
 }
 
 // A point set large enough to be ordered on several threads, each point
