@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <malloc.h>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -958,6 +959,10 @@ CTrirep* CSTLFile::ReadBinaryMesh()
             mergeState.store(StlTriangleMaker::MERGE_FAILED, std::memory_order_release);
         }
         merged.store(true, std::memory_order_release);
+        // The merge's smaller scratch came from a heap of this thread's
+        // own, which keeps its freed pages: they go back to the system now,
+        // before the triangles are all made (the peak of the read).
+        malloc_trim(0);
     };
     std::jthread merging;
     try {
@@ -1002,6 +1007,12 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         makerTookNormals = maker.TookMergedNormals();
     }
     points.reset(); // before the arrays are cut: the table is no longer needed
+    // The blocks of records and corners go, and the heap gives their pages
+    // back to the system: the vertex merge and the cleaning that follow
+    // peak on the whole mesh.
+    std::vector<unsigned char>().swap(copied);
+    std::vector<CVertex>().swap(corners);
+    malloc_trim(0);
     // The merge of the normals often takes longer than the reading: the
     // vertices, which it does not touch, are merged meanwhile, as the
     // cleaning would merge them first (the triangles are all there, every
