@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -394,6 +395,81 @@ TEST(MeshRecordsTest, TrianglesNameTheirOwnMesh)
     EXPECT_EQ(none.m_pOwner, nullptr);
     none.m_pOwner = nullptr;
     EXPECT_TRUE(!none.m_pOwner);
+}
+
+// A triangle's face number is kept with its owner: it stays when the owner
+// changes, travels with copies of the triangle and of the mesh, holds any
+// int, and does not make two triangles of one mesh name different owners.
+TEST(MeshRecordsTest, FacesTravelWithTheirTriangles)
+{
+    const std::unique_ptr<CTrirep> grid = GridMesh(nullptr);
+    const int n = grid->GetTriangleCount();
+    ASSERT_EQ(n, 4);
+    const int faces[] = {INT_MIN, 0, INT_MAX, -5};
+    for (int i = 0; i < n; ++i)
+        Tri(*grid, i).SetFace(faces[i]);
+    const CTrirep copy(*grid);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Tri(*grid, i).GetFace(), faces[i]);
+        EXPECT_EQ(Tri(*grid, i).m_pOwner, grid.get());
+        EXPECT_TRUE(Tri(*grid, i).m_pOwner == Tri(*grid, 0).m_pOwner);
+        EXPECT_EQ(Tri(copy, i).GetFace(), faces[i]);
+        EXPECT_EQ(Tri(copy, i).m_pOwner, &copy);
+    }
+    EXPECT_EQ(copy.CountFaceTriangles(-5), 1);
+    EXPECT_EQ(copy.CountFaceTriangles(0), 1);
+
+    // A triangle without mesh keeps its face when it is given one, and
+    // when it leaves it; a copy of it takes both.
+    CTripel lone;
+    lone.SetFace(41);
+    EXPECT_EQ(lone.m_pOwner, nullptr);
+    lone.m_pOwner = grid.get();
+    EXPECT_EQ(lone.GetFace(), 41);
+    EXPECT_EQ(lone.m_pOwner, grid.get());
+    const CTripel twin(lone);
+    EXPECT_EQ(twin.GetFace(), 41);
+    EXPECT_EQ(twin.m_pOwner, grid.get());
+    lone.m_pOwner = nullptr;
+    EXPECT_EQ(lone.GetFace(), 41);
+    lone.SetFace(0);
+    EXPECT_EQ(lone.GetFace(), 0);
+
+    // A mesh that goes gives its faces' numbers back: its triangle copied
+    // out names no mesh.
+    CTripel orphan;
+    {
+        CTrirep gone(*grid);
+        Tri(gone, 1).SetFace(1234567);
+        orphan = Tri(gone, 1);
+        EXPECT_EQ(orphan.m_pOwner, &gone);
+    }
+    EXPECT_EQ(orphan.m_pOwner, nullptr);
+
+    // Faces given on several threads to the triangles of one mesh.
+    CTrirep shared(*grid);
+    constexpr int kThreads = 4;
+    std::vector<std::vector<CTripel>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k) {
+        threads.emplace_back([&, k] {
+            for (int f = 0; f < 1000; ++f) {
+                CTripel t;
+                t.m_pOwner = &shared;
+                t.SetFace(f % 300 + 1000 * (k % 2));
+                made[size_t(k)].push_back(t);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int k = 0; k < kThreads; ++k) {
+        for (int f = 0; f < 1000; ++f) {
+            ASSERT_EQ(made[size_t(k)][size_t(f)].GetFace(), f % 300 + 1000 * (k % 2)) << k << " " << f;
+            ASSERT_EQ(made[size_t(k)][size_t(f)].m_pOwner, &shared);
+        }
+    }
 }
 
 TEST(MeshRecordsTest, ConstructionAndCopy)
