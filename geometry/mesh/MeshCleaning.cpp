@@ -148,23 +148,27 @@ CBox3D CellFrame(const T* xyz, int n, const CBox3D& box)
     if (n < kFrameLeastPoints || box.xmin > box.xmax)
         return box;
     const size_t stride = std::max<size_t>(1, size_t(n) / kFrameSample);
-    std::array<std::vector<double>, 3> sample;
-    for (size_t k = 0; k < size_t(n); k += stride) {
+    const auto finite = [xyz](size_t k) {
         const T* p = xyz + 3 * k;
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-            continue;
-        for (size_t a = 0; a < 3; ++a)
-            sample[a].push_back(double(p[a]));
-    }
-    if (sample[0].size() < 2)
+        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    };
+    size_t m = 0;
+    for (size_t k = 0; k < size_t(n); k += stride)
+        m += finite(k) ? 1 : 0;
+    if (m < 2)
         return box;
-    const size_t m = sample[0].size();
     const size_t lowAt = size_t(kFrameTail * double(m - 1));
     const size_t highAt = m - 1 - lowAt;
     double low[3], high[3];
     double spread = 0.0;
+    // One axis at a time through one array of the sample's size (the merge
+    // of the normals runs this beside the reading).
+    std::vector<double> v(m);
     for (size_t a = 0; a < 3; ++a) {
-        std::vector<double>& v = sample[a];
+        size_t j = 0;
+        for (size_t k = 0; k < size_t(n); k += stride)
+            if (finite(k))
+                v[j++] = double(xyz[3 * k + a]);
         std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(lowAt), v.end());
         low[a] = v[lowAt];
         std::nth_element(v.begin() + std::ptrdiff_t(lowAt), v.begin() + std::ptrdiff_t(highAt), v.end());
