@@ -1284,7 +1284,7 @@ template <size_t SIZE, size_t ALIGN>
 class TripelPool {
 public:
     // A slot is aligned as its record needs (not to the largest alignment):
-    // 48-byte triangles would otherwise take 64 bytes each. A free
+    // 44-byte triangles would otherwise take 48 bytes each. A free
     // slot holds the link to the next one in its first bytes, read and
     // written byte-wise: a plain triangle's slot is only 4-byte aligned.
     static constexpr size_t kSlot = (SIZE + ALIGN - 1) / ALIGN * ALIGN;
