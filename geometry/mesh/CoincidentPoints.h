@@ -43,8 +43,6 @@ private:
     // Four bytes a slot: the table is as large as the points' normals.
     static uint64_t Hash(const CVertex& p);
     uint32_t TagOf(uint64_t hash) const;
-    // The slot where the probe for a hash starts.
-    size_t SlotOf(uint64_t hash) const;
     int AddHashed(const CVertex& p, uint64_t hash);
     // Puts point k of the array into the first free slot from its hash.
     void Place(int k);
@@ -55,7 +53,7 @@ private:
     CVertexArray& m_points;
     // Mapped on its own (the heap would keep its pages once it is freed).
     ScratchVector<uint32_t> m_slots; // points by hash
-    int m_indexBits = 0;           // bits that hold an index plus one (the slot count fits)
-    uint64_t m_indexMask = 0;      // those bits
+    int m_indexBits = 0;           // log2 of the slot count
+    uint64_t m_indexMask = 0;      // the slot count less one
     size_t m_used = 0;
 };

@@ -209,17 +209,9 @@ void CTrirep::AddTriangleOnVertices(int i, const int vertices[3], int normal)
 
 namespace {
 
-// The table is at most 70 % full: its size is not bound to a power of two
-// (a slot is found by scaling the hash to the size), so that it takes no
-// more than that, whatever the count of points.
-constexpr size_t kExactTableLoadPercent = 70;
+// The table is at most half full.
+constexpr size_t kExactTableLoad = 2;
 constexpr size_t kExactTableLeast = 64;
-
-// Whether a table of the size has room for one more point.
-bool TableHasRoom(size_t used, size_t size)
-{
-    return (used + 1) * 100 <= size * kExactTableLoadPercent;
-}
 
 // Whether the two points are the same bits (0 and -0 differ).
 bool SameBits(const CVertex& a, const CVertex& b)
@@ -232,7 +224,10 @@ bool SameBits(const CVertex& a, const CVertex& b)
 
 size_t TableSizeFor(size_t points)
 {
-    return std::max(kExactTableLeast, (points * 100 + kExactTableLoadPercent - 1) / kExactTableLoadPercent);
+    size_t size = kExactTableLeast;
+    while (size < points * kExactTableLoad)
+        size *= 2;
+    return size;
 }
 
 } // namespace
@@ -243,7 +238,7 @@ CExactPointTable::CExactPointTable(CVertexArray& points, int expected) : m_point
     ReserveOnHugePages(points, std::max(expected, 0));
     // Points already in the array are found too.
     for (int k = 0; k < int(points.GetSize()); ++k) {
-        if (!TableHasRoom(m_used, m_slots.size()))
+        if (m_used + 1 > m_slots.size() / kExactTableLoad)
             Grow();
         Place(k);
         ++m_used;
@@ -252,20 +247,11 @@ CExactPointTable::CExactPointTable(CVertexArray& points, int expected) : m_point
 
 void CExactPointTable::Resize(size_t size)
 {
-    // A slot holds a point's index plus one, at most the slot count. The
-    // slot number is taken from the hash's low 32 bits: at most 2^32 slots.
-    if (size > (size_t(1) << 32) - 1)
-        throw std::bad_alloc();
     m_slots.assign(size, 0);
+    m_indexMask = size - 1;
     m_indexBits = 0;
-    while ((uint64_t(1) << m_indexBits) <= size)
+    while ((size_t(1) << m_indexBits) < size)
         ++m_indexBits;
-    m_indexMask = m_indexBits >= 32 ? 0xFFFFFFFFull : (uint64_t(1) << m_indexBits) - 1;
-}
-
-size_t CExactPointTable::SlotOf(uint64_t hash) const
-{
-    return size_t((uint64_t(uint32_t(hash)) * m_slots.size()) >> 32);
 }
 
 uint32_t CExactPointTable::TagOf(uint64_t hash) const
@@ -279,10 +265,9 @@ uint32_t CExactPointTable::TagOf(uint64_t hash) const
 void CExactPointTable::Place(int k)
 {
     const uint64_t hash = Hash(m_points.GetData()[k]);
-    const size_t size = m_slots.size();
-    size_t i = SlotOf(hash);
+    size_t i = size_t(hash & m_indexMask);
     while (m_slots[i] != 0)
-        i = i + 1 == size ? 0 : i + 1;
+        i = (i + 1) & m_indexMask;
     m_slots[i] = TagOf(hash) | uint32_t(k + 1);
 }
 
@@ -302,8 +287,8 @@ uint64_t CExactPointTable::Hash(const CVertex& p)
 
 void CExactPointTable::Grow()
 {
-    // The points are placed again from the array: a slot's place and its
-    // tag bits depend on the table's size.
+    // The points are placed again from the array: a slot's tag bits depend
+    // on the table's size.
     Resize(m_slots.size() * 2);
     const int n = int(m_points.GetSize());
     for (int k = 0; k < n; ++k)
@@ -327,13 +312,13 @@ void CExactPointTable::Add(const CVertex* points, int n, int* indices)
     uint64_t hashes[kAhead];
     for (int k = 0; k < std::min(n, kAhead); ++k) {
         hashes[k] = Hash(points[k]);
-        __builtin_prefetch(&m_slots[SlotOf(hashes[k])]);
+        __builtin_prefetch(&m_slots[size_t(hashes[k] & m_indexMask)]);
     }
     for (int k = 0; k < n; ++k) {
         const uint64_t hash = hashes[k % kAhead];
         if (k + kPointAhead < n) {
             const uint64_t near = hashes[(k + kPointAhead) % kAhead];
-            const uint32_t slot = m_slots[SlotOf(near)];
+            const uint32_t slot = m_slots[size_t(near & m_indexMask)];
             const uint32_t indexMask = uint32_t(m_indexMask);
             if (slot != 0 && (slot & ~indexMask) == TagOf(near) && (slot & indexMask) <= uint32_t(m_points.GetSize()))
                 __builtin_prefetch(m_points.GetData() + (slot & indexMask) - 1);
@@ -341,7 +326,7 @@ void CExactPointTable::Add(const CVertex* points, int n, int* indices)
         if (k + kAhead < n) {
             const uint64_t ahead = Hash(points[k + kAhead]);
             hashes[k % kAhead] = ahead;
-            __builtin_prefetch(&m_slots[SlotOf(ahead)]);
+            __builtin_prefetch(&m_slots[size_t(ahead & m_indexMask)]);
         }
         indices[k] = AddHashed(points[k], hash);
     }
@@ -353,16 +338,15 @@ int CExactPointTable::AddHashed(const CVertex& p, uint64_t hash)
     const uint32_t tag = TagOf(hash);
     const uint32_t indexMask = uint32_t(m_indexMask);
     const uint32_t tagMask = ~indexMask;
-    const size_t size = m_slots.size();
-    size_t i = SlotOf(hash);
-    for (; m_slots[i] != 0; i = i + 1 == size ? 0 : i + 1) {
+    size_t i = size_t(hash & m_indexMask);
+    for (; m_slots[i] != 0; i = (i + 1) & m_indexMask) {
         const uint32_t slot = m_slots[i];
         if ((slot & tagMask) == tag && SameBits(points[(slot & indexMask) - 1], p))
             return int(slot & indexMask) - 1;
     }
     const int k = int(m_points.Add(p));
     m_slots[i] = tag | uint32_t(k + 1);
-    if (!TableHasRoom(m_used++, size))
+    if (++m_used > m_slots.size() / kExactTableLoad)
         Grow();
     return k;
 }

@@ -854,12 +854,11 @@ TEST(MeshCleaningTest, NeighbourSearchListsATriangleTwice)
 
 // Points that are bit-for-bit equal share one entry, in the order they first
 // came; nearly equal points, and 0 beside -0, stay apart (the merging within
-// the tolerance comes later); the table grows past what was expected. The
-// table's size follows the expected count (not a power of two): a few
-// counts, one that fills it to the last slot of its load.
+// the tolerance comes later); the table grows past what was expected (here
+// several times, once, or not at all).
 TEST(MeshCleaningTest, ExactPointTableSharesOnlyEqualBits)
 {
-    for (const int expected : {2, 777, 3505, 5005}) {
+    for (const int expected : {2, 3000, 6000}) {
         SCOPED_TRACE(expected);
         CVertexArray points;
         points.Add(CVertex(9, 9, 9)); // found too, though already there
