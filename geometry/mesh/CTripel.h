@@ -256,9 +256,10 @@ public:
     // fields with 4-byte alignment (the edge marks and the parameter flag
     // share 2 bytes, TriangleEdgeMarks). The owner and the face share a
     // 4-byte number (TriangleOwner), and the triangle's box is computed
-    // when asked for (GetBox) rather than kept. The triangle's position in its owner's triangle
-    // array is not kept either (GetIndex finds it): only a surface
-    // triangle, whose splits and flips need it at every step, stores it.
+    // when asked for (GetBox) rather than kept. The triangle's position in
+    // its owner's triangle array is not kept either (GetIndex finds it):
+    // only a surface triangle, whose splits and flips need it at every
+    // step, stores it.
     TriangleOwner m_pOwner; // not owned; also holds the face (GetFace)
     int m_VertexCorners[3] = {0, 0, 0};
     int m_NormalCorners[3] = {0, 0, 0};

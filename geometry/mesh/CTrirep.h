@@ -42,8 +42,8 @@
 #include "platform/CObArray.h"
 
 #include <functional>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
