@@ -959,10 +959,6 @@ CTrirep* CSTLFile::ReadBinaryMesh()
             mergeState.store(StlTriangleMaker::MERGE_FAILED, std::memory_order_release);
         }
         merged.store(true, std::memory_order_release);
-        // The merge's smaller scratch came from a heap of this thread's
-        // own, which keeps its freed pages: they go back to the system now,
-        // before the triangles are all made (the peak of the read).
-        malloc_trim(0);
     };
     std::jthread merging;
     try {

@@ -67,6 +67,12 @@ namespace {
 // (no mesh, no face) reads from it.
 TriangleOwner::Entry g_FirstOwnerBlock[TriangleOwner::kBlockMeshes];
 
+// The table's entry of a number (the table has its block).
+TriangleOwner::Entry& TableEntry(uint32_t number)
+{
+    return TriangleOwner::s_Blocks[number >> TriangleOwner::kBlockBits][number & (TriangleOwner::kBlockMeshes - 1)];
+}
+
 // The numbers given out and given back.
 struct OwnerNumbers {
     std::mutex mutex;
@@ -95,14 +101,13 @@ struct OwnerNumbers {
                 Owner::s_Blocks[block] = new Owner::Entry[Owner::kBlockMeshes]();
             ++next;
         }
-        Owner::s_Blocks[number >> Owner::kBlockBits][number & (Owner::kBlockMeshes - 1)] = {mesh, face};
+        TableEntry(number) = {mesh, face};
         return number;
     }
     // Gives the number back (under the lock); its entry keeps the face.
     void Give(uint32_t number)
     {
-        using Owner = TriangleOwner;
-        Owner::s_Blocks[number >> Owner::kBlockBits][number & (Owner::kBlockMeshes - 1)].mesh = nullptr;
+        TableEntry(number).mesh = nullptr;
         free.push_back(number); // within the room reserved
     }
 };
@@ -1544,7 +1549,11 @@ size_t CTripel::RunStride()
     return PlainPool::kSlot;
 }
 
-// Runs smaller than this take small pages (see ReserveRun).
+// Runs smaller than this take small pages. Such a run is filled while the
+// reader's other work (the merge of the normals) still holds its scratch,
+// and a huge page brings 2 MB at the first triangle written into it: the
+// file's peak would rise by up to that. A large run fills its huge pages
+// soon after they come, and saves their page faults.
 constexpr size_t kLeastHugeRun = 8 * HUGE_BLOCK_SIZE;
 
 void* CTripel::ReserveRun(size_t count, PageFiller& filler)
