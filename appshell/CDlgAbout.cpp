@@ -23,6 +23,8 @@ CDlgAbout::CDlgAbout(wxWindow* parent) : CPackDialog(parent, IDD)
         return;
     Bind(wxEVT_BUTTON, &CDlgAbout::OnAddress, this, IDC_ADDRESS);
     Bind(wxEVT_BUTTON, &CDlgAbout::OnAuthors, this, IDC_AUTHORS);
+    // Only the viewer's layout has the contact button.
+    Bind(wxEVT_BUTTON, &CDlgAbout::OnContact, this, IDC_CONTACT);
 }
 
 bool CDlgAbout::OnInitDialog()
@@ -48,6 +50,12 @@ void CDlgAbout::OnAuthors(wxCommandEvent&)
     dialog.DoModal();
 }
 
+void CDlgAbout::OnContact(wxCommandEvent&)
+{
+    CDlgAboutEMail dialog;
+    dialog.DoModal();
+}
+
 CDlgAboutAdress::CDlgAboutAdress(wxWindow* parent) : CPackDialog(parent, IDD) {}
 
 bool CDlgAboutAdress::OnInitDialog()
@@ -57,5 +65,7 @@ bool CDlgAboutAdress::OnInitDialog()
 }
 
 CDlgAboutAuthors::CDlgAboutAuthors(wxWindow* parent) : CPackDialog(parent, IDD) {}
+
+CDlgAboutEMail::CDlgAboutEMail(wxWindow* parent) : CPackDialog(parent, IDD) {}
 
 } // namespace brontal

@@ -3,6 +3,7 @@
 // the parts that both programs share (CResourceRegistry::Common).
 #include "appshell/CResourceRegistry.h"
 
+#include "appshell/CDlgAbout.h"
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapApp.h"
 #include "viewer/model/CQapDoc.h"
@@ -17,6 +18,7 @@ using K = EResourceKind;
 
 const SResourceRequest g_viewer[] = {
     {K::String, qap::CQapApp::IDR_QAPTYPE, "document template"},
+    {K::Dialog, CDlgAboutEMail::IDD, "about box: contact page"},
     {K::Menu, qap::CMainFrame::IDR_MAINFRAME, "main frame menu"},
     {K::Menu, qap::CQapApp::IDR_QAPTYPE, "menu with a document"},
     {K::Menu, qap::CMainFrame::IDR_TOOLBAR_CONTEXT, "tool-bar context menu"},

@@ -514,8 +514,7 @@ std::string PdfInfo(const fs::path& pdf)
 TEST(FirstDesign, FromNewDesignToReopenedProject)
 {
     REQUIRE_RUNNING_PROGRAM();
-    if (!fs::exists(fs::path(PROGRAM_DIR) / "brontal"))
-        GTEST_SKIP() << "the program is not built in this build";
+    ASSERT_TRUE(fs::exists(fs::path(PROGRAM_DIR) / "brontal")) << "the program is not built";
     CStderrCapture stderrText;
     // However a step fails, the program's end asks no question about the
     // design (the run would wait for an answer).
@@ -1015,8 +1014,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
 TEST(FirstDesign, TotalOutOfReachIsGenerateError)
 {
     REQUIRE_RUNNING_PROGRAM();
-    if (!fs::exists(fs::path(PROGRAM_DIR) / "brontal"))
-        GTEST_SKIP() << "the program is not built in this build";
+    ASSERT_TRUE(fs::exists(fs::path(PROGRAM_DIR) / "brontal")) << "the program is not built";
     struct SForget {
         ~SForget()
         {

@@ -23,8 +23,7 @@ constexpr auto kEndWithin = std::chrono::seconds(7);
 TEST(ProgramEnd, ClosingTheMainWindowDuringTheSplashEndsTheProgram)
 {
     const std::filesystem::path program = std::filesystem::path(PROGRAM_DIR) / "brontal";
-    if (!std::filesystem::exists(program))
-        GTEST_SKIP() << "the program is not built in this build";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
     const std::filesystem::path config = std::filesystem::temp_directory_path() / "brontal-program-end";
     std::filesystem::remove_all(config);
     std::filesystem::create_directories(config / "Kavul");

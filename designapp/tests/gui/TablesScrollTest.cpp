@@ -54,8 +54,7 @@ TEST(TablesScroll, HorizontalBarReachesTheLastPassColumn)
     }
     plan.GetFinishedProduct()->LinkToPlan(&plan);
     ASSERT_EQ(plan.BuildPassTable(), 1);
-    if (plan.Build3DGroups() != 1)
-        GTEST_SKIP() << "the design's 3D groups could not be built here";
+    ASSERT_EQ(plan.Build3DGroups(), 1) << "the design's 3D groups were not built";
     doc->Model().UpdateAllViews();
     TablesCommand(16011);
     ASSERT_EQ(view->GetViewMode(), 16011u);

@@ -1,8 +1,9 @@
 // The STL-file cleaning sequence on point sets that defeat a plain grid: a
 // vertex shared by a hundred thousand facets, a far outlier that stretches
 // the box, thousands of equal facets, the room a reader left unused, and a
-// cluster of nearly equal points. Each case must give the result the Part's
-// rules give (checked against a plain computation of it) and stay quick.
+// cluster of nearly equal points. Each case must give the result that the
+// cleaning's rules give (checked against a plain computation of it) and stay
+// quick.
 #include "CTrirep.h"
 #include "CoincidentPoints.h"
 #include "MeshTestSupport.h"

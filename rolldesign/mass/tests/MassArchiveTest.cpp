@@ -321,20 +321,28 @@ TEST(MassArchive, TruncatedArchiveRaisesAndKeepsTheDistribution)
     }
 }
 
-TEST(MassArchive, FlippedBitsNeverCrash)
+// Every single flipped bit of a stored distribution is either refused with
+// an archive error, or reads into a distribution that stores back exactly
+// the bytes it was read from (nothing of the file is dropped or altered).
+TEST(MassArchive, FlippedBitIsRefusedOrReadBackWhole)
 {
     const Bytes good = SampleBytes();
+    int refused = 0;
     for (size_t i = 0; i < good.size(); ++i) {
         for (int bit = 0; bit < 8; ++bit) {
+            SCOPED_TRACE(testing::Message() << "byte " << i << " bit " << bit);
             Bytes bad = good;
             bad[i] = BYTE(bad[i] ^ (1 << bit));
             CMassenverteilung m;
-            try {
-                LoadRecord(m, bad);
-            } catch (const CArchiveException&) {
+            if (LoadError(m, bad) != -1) {
+                ++refused;
+                continue;
             }
+            EXPECT_EQ(StoreRecord(m), bad);
         }
     }
+    // The counts, class tags and lengths make many flips unreadable.
+    EXPECT_GT(refused, 0);
 }
 
 // The bytes of a file of the test data (empty when it cannot be read).

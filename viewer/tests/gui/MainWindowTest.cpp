@@ -2,6 +2,7 @@
 #include "GuiTestSupport.h"
 
 #include "appshell/CArtwork.h"
+#include "appshell/CDlgAbout.h"
 #include "appshell/CSplashWnd.h"
 #include "appshell/CommandIds.h"
 #include "appshell/tests/gui/WindowWait.h"
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
+#include <wx/button.h>
 #include <wx/glcanvas.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include <cstring>
@@ -174,4 +178,54 @@ TEST(QapMainWindow, SplashShowsTheViewersPicture)
     Snapshot(*splash, "viewer-splash.png");
     brontal::CSplashWnd::Hide();
     EXPECT_EQ(brontal::CSplashWnd::GetShown(), nullptr);
+}
+
+// The about box's Contact button opens the contact page modally over it, the
+// page shows the pack's contact text and closes, and the about box is still
+// there to close after it.
+TEST(QapMainWindow, AboutBoxContactButtonOpensTheContactPage)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    brontal::CSplashWnd::Hide();
+    brontal::CDlgAbout about(&Frame());
+    ASSERT_TRUE(about.IsLoaded());
+    auto* contact = about.GetItem<wxButton>(brontal::CDlgAbout::IDC_CONTACT);
+    ASSERT_NE(contact, nullptr);
+    EXPECT_TRUE(about.GetClientRect().Contains(contact->GetRect())) << "Contact button cut off";
+
+    bool pageShown = false;
+    bool pageGone = false;
+    std::string pageText;
+    wxTimer pageTimer;
+    pageTimer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        brontal::CDlgAboutEMail* page = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* shown = dynamic_cast<brontal::CDlgAboutEMail*>(window); shown && shown->IsShown())
+                page = shown;
+        ASSERT_NE(page, nullptr) << "no contact page after the click";
+        pageShown = page->IsModal();
+        for (wxWindow* child : page->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child))
+                pageText += text->GetLabel().utf8_string();
+        windowwait::ExpectShownAndPainted(*page);
+        Snapshot(*page, "viewer-about-contact.png");
+        page->EndModal(wxID_OK);
+    });
+    wxTimer clickTimer;
+    clickTimer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        pageTimer.StartOnce(200);
+        wxCommandEvent click(wxEVT_BUTTON, brontal::CDlgAbout::IDC_CONTACT);
+        click.SetEventObject(contact);
+        contact->ProcessWindowEvent(click); // returns when the page has closed
+        pageGone = true;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<brontal::CDlgAboutEMail*>(window) && window->IsShown())
+                pageGone = false;
+        about.EndModal(wxID_OK);
+    });
+    clickTimer.StartOnce(200);
+    EXPECT_EQ(about.DoModal(), wxID_OK);
+    EXPECT_TRUE(pageShown);
+    EXPECT_TRUE(pageGone);
+    EXPECT_NE(pageText.find("e-mail"), std::string::npos) << pageText;
 }
