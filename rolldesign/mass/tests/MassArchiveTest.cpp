@@ -322,12 +322,15 @@ TEST(MassArchive, TruncatedArchiveRaisesAndKeepsTheDistribution)
 }
 
 // Every single flipped bit of a stored distribution is either refused with
-// an archive error, or reads into a distribution that stores back exactly
-// the bytes it was read from (nothing of the file is dropped or altered).
-TEST(MassArchive, FlippedBitIsRefusedOrReadBackWhole)
+// an archive error, or reads into a distribution whose stored bytes read back
+// into the same distribution: storing it, reading that and storing again
+// gives the same bytes (a flip may land in a value that the reader accepts
+// and the writer writes in its own form, such as an older item version).
+TEST(MassArchive, FlippedBitIsRefusedOrReadIntoADistributionThatStoresStably)
 {
     const Bytes good = SampleBytes();
     int refused = 0;
+    int read = 0;
     for (size_t i = 0; i < good.size(); ++i) {
         for (int bit = 0; bit < 8; ++bit) {
             SCOPED_TRACE(testing::Message() << "byte " << i << " bit " << bit);
@@ -338,11 +341,17 @@ TEST(MassArchive, FlippedBitIsRefusedOrReadBackWhole)
                 ++refused;
                 continue;
             }
-            EXPECT_EQ(StoreRecord(m), bad);
+            ++read;
+            const Bytes stored = StoreRecord(m);
+            CMassenverteilung again;
+            ASSERT_EQ(LoadError(again, stored), -1);
+            EXPECT_EQ(StoreRecord(again), stored);
         }
     }
-    // The counts, class tags and lengths make many flips unreadable.
+    // Flips in counts, class tags and lengths are refused; flips in plain
+    // values read.
     EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
 }
 
 // The bytes of a file of the test data (empty when it cannot be read).
