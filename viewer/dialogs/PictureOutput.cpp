@@ -45,14 +45,21 @@ wxWindow* CreateSaveExtra(wxWindow* parent)
     return panel;
 }
 
-// A tile's rows (bottom first, red green blue) as a picture (top first).
-wxImage TileImage(const std::vector<uint8_t>& rows, int edge, size_t stride)
+// The picture as the toolkit's image (rows from the top, red green blue).
+wxImage ToImage(const CDibImage& picture)
 {
-    wxImage image(edge, edge, false);
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
+    wxImage image(width, height, false);
     unsigned char* out = image.GetData();
-    for (int y = 0; y < edge; ++y) {
-        const uint8_t* src = rows.data() + size_t(edge - 1 - y) * stride;
-        std::copy(src, src + size_t(edge) * kPictureRgbBytes, out + size_t(y) * size_t(edge) * kPictureRgbBytes);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t rgb = picture.GetPixel(x, y);
+            unsigned char* p = out + (size_t(y) * size_t(width) + size_t(x)) * kPictureRgbBytes;
+            p[0] = uint8_t(rgb >> 16);
+            p[1] = uint8_t(rgb >> 8);
+            p[2] = uint8_t(rgb);
+        }
     }
     return image;
 }
@@ -119,19 +126,7 @@ bool CopyPictureToClipboard(const CDibImage& picture)
 {
     if (!picture.IsValid())
         return false;
-    const int width = picture.GetWidth();
-    const int height = picture.GetHeight();
-    wxImage image(width, height, false);
-    unsigned char* out = image.GetData();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t rgb = picture.GetPixel(x, y);
-            unsigned char* p = out + (size_t(y) * size_t(width) + size_t(x)) * kPictureRgbBytes;
-            p[0] = uint8_t(rgb >> 16);
-            p[1] = uint8_t(rgb >> 8);
-            p[2] = uint8_t(rgb);
-        }
-    }
+    const wxImage image = ToImage(picture);
     wxClipboardLocker locker;
     if (!locker)
         return false;
@@ -177,16 +172,12 @@ bool CTiledPrintout::OnPrintPage(int)
         m_prepare();
     const ModelWindow window = WidenToPicture(m_window, target.Width(), target.Height());
     dc->SetClippingRegion(target.left, target.top, target.Width(), target.Height());
-    if (m_renderer.BeginTiles(edge)) {
-        const size_t stride = size_t(edge) * kPictureRgbBytes;
-        std::vector<uint8_t> rows(stride * size_t(edge));
-        for (const Tile& tile : TileLayout(target.Width(), target.Height(), edge, window)) {
-            if (!m_renderer.RenderTile(tile.window, edge, rows.data(), stride))
-                break;
-            dc->DrawBitmap(wxBitmap(TileImage(rows, edge, stride)), target.left + tile.x, target.top + tile.y);
-        }
-        m_renderer.EndTiles();
-    }
+    // The tiles are put together into one picture, drawn at once: tiles
+    // drawn one by one meet with a seam where the device scales or smooths
+    // the edges of each picture (a PDF file's viewer does).
+    CDibImage picture(target.Width(), target.Height());
+    if (RenderTiled(picture, window, edge, m_renderer))
+        dc->DrawBitmap(wxBitmap(ToImage(picture)), target.left, target.top);
     dc->DestroyClippingRegion();
     // A printer's context starts with the black pen; the toolkit's printer
     // device has none until one is set, and would stroke nothing.
