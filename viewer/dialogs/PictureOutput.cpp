@@ -1,5 +1,6 @@
 #include "viewer/dialogs/PictureOutput.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -60,6 +61,18 @@ wxImage ToImage(const CDibImage& picture)
             p[1] = uint8_t(rgb >> 8);
             p[2] = uint8_t(rgb);
         }
+    }
+    return image;
+}
+
+// A tile's rows (bottom first, red green blue) as a picture (top first).
+wxImage TileImage(const std::vector<uint8_t>& rows, int edge, size_t stride)
+{
+    wxImage image(edge, edge, false);
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < edge; ++y) {
+        const uint8_t* src = rows.data() + size_t(edge - 1 - y) * stride;
+        std::copy(src, src + size_t(edge) * kPictureRgbBytes, out + size_t(y) * size_t(edge) * kPictureRgbBytes);
     }
     return image;
 }
@@ -154,6 +167,20 @@ void CTiledPrintout::GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* 
     *minPage = *maxPage = *selFrom = *selTo = 1;
 }
 
+void CTiledPrintout::DrawTiles(wxDC& dc, const PixelRect& target, const ModelWindow& window, int edge)
+{
+    if (!m_renderer.BeginTiles(edge))
+        return;
+    const size_t stride = size_t(edge) * kPictureRgbBytes;
+    std::vector<uint8_t> rows(stride * size_t(edge));
+    for (const Tile& tile : TileLayout(target.Width(), target.Height(), edge, window)) {
+        if (!m_renderer.RenderTile(tile.window, edge, rows.data(), stride))
+            break;
+        dc.DrawBitmap(wxBitmap(TileImage(rows, edge, stride)), target.left + tile.x, target.top + tile.y);
+    }
+    m_renderer.EndTiles();
+}
+
 bool CTiledPrintout::OnPrintPage(int)
 {
     if (IsPreview())
@@ -176,8 +203,13 @@ bool CTiledPrintout::OnPrintPage(int)
     // drawn one by one meet with a seam where the device scales or smooths
     // the edges of each picture (a PDF file's viewer does).
     CDibImage picture(target.Width(), target.Height());
-    if (RenderTiled(picture, window, edge, m_renderer))
-        dc->DrawBitmap(wxBitmap(ToImage(picture)), target.left, target.top);
+    if (picture.IsValid()) {
+        if (RenderTiled(picture, window, edge, m_renderer))
+            dc->DrawBitmap(wxBitmap(ToImage(picture)), target.left, target.top);
+    } else {
+        // A picture larger than one image may be: its tiles one by one.
+        DrawTiles(*dc, target, window, edge);
+    }
     dc->DestroyClippingRegion();
     // A printer's context starts with the black pen; the toolkit's printer
     // device has none until one is set, and would stroke nothing.
