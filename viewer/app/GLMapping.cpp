@@ -75,11 +75,29 @@ SCentralFrustum CentralFrustum(int cx, int cy, double xmin, double xmax, double 
     f.nearPlane = std::min(kUsualNearPlane, front * (1.0 - kDepthMargin));
     f.farPlane = std::max(kUsualFarPlane, back * (1.0 + kDepthMargin));
     // The extents at unit distance, taken to the near plane.
+    double halfWidth = aspect, halfHeight = 1.0;
+    if (eye.fillWindow) {
+        // How far the corners of the window's box reach from the axis at
+        // unit distance; the picture's half sizes shrink to that reach.
+        double reachX = 0.0, reachY = 0.0;
+        const double b = eye.eye * eye.base, s = eye.eye * eye.shift;
+        for (double z : {-halfDepth, halfDepth}) {
+            const double d = f.eyeDistance - z;
+            for (double x : {-aspect, aspect})
+                reachX = std::max(reachX, std::fabs((x - b) / d - s));
+            reachY = std::max(reachY, eye.yStretch / d);
+        }
+        const double k = std::min(reachX > 0.0 ? aspect / reachX : 1.0, reachY > 0.0 ? 1.0 / reachY : 1.0);
+        if (k > 1.0 && std::isfinite(k)) {
+            halfWidth = aspect / k;
+            halfHeight = 1.0 / k;
+        }
+    }
     const double n = f.nearPlane;
-    f.left = (eye.eye * eye.shift - aspect) * n;
-    f.right = (eye.eye * eye.shift + aspect) * n;
-    f.bottom = -n;
-    f.top = n;
+    f.left = (eye.eye * eye.shift - halfWidth) * n;
+    f.right = (eye.eye * eye.shift + halfWidth) * n;
+    f.bottom = -halfHeight * n;
+    f.top = halfHeight * n;
     return f;
 }
 

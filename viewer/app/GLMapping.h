@@ -35,6 +35,10 @@ struct SCentralEye {
     double shift = 0.0;
     int eye = 1;
     double yStretch = 1.0;
+    // The frustum narrowed about its axis until the window's box (the
+    // window from the front to the back of the depth range) fills the
+    // picture: the nearest face of the box reaches the picture's edges.
+    bool fillWindow = false;
 };
 
 // The central projection of one image: the frustum (as glFrustum takes it),

@@ -1,5 +1,6 @@
 #include "viewer/dialogs/PictureOutput.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -43,6 +44,25 @@ wxWindow* CreateSaveExtra(wxWindow* parent)
         },
         IDC_BITMAP_SIZE_BUTTON);
     return panel;
+}
+
+// The picture as the toolkit's image (rows from the top, red green blue).
+wxImage ToImage(const CDibImage& picture)
+{
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
+    wxImage image(width, height, false);
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t rgb = picture.GetPixel(x, y);
+            unsigned char* p = out + (size_t(y) * size_t(width) + size_t(x)) * kPictureRgbBytes;
+            p[0] = uint8_t(rgb >> 16);
+            p[1] = uint8_t(rgb >> 8);
+            p[2] = uint8_t(rgb);
+        }
+    }
+    return image;
 }
 
 // A tile's rows (bottom first, red green blue) as a picture (top first).
@@ -119,19 +139,7 @@ bool CopyPictureToClipboard(const CDibImage& picture)
 {
     if (!picture.IsValid())
         return false;
-    const int width = picture.GetWidth();
-    const int height = picture.GetHeight();
-    wxImage image(width, height, false);
-    unsigned char* out = image.GetData();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t rgb = picture.GetPixel(x, y);
-            unsigned char* p = out + (size_t(y) * size_t(width) + size_t(x)) * kPictureRgbBytes;
-            p[0] = uint8_t(rgb >> 16);
-            p[1] = uint8_t(rgb >> 8);
-            p[2] = uint8_t(rgb);
-        }
-    }
+    const wxImage image = ToImage(picture);
     wxClipboardLocker locker;
     if (!locker)
         return false;
@@ -159,6 +167,20 @@ void CTiledPrintout::GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* 
     *minPage = *maxPage = *selFrom = *selTo = 1;
 }
 
+void CTiledPrintout::DrawTiles(wxDC& dc, const PixelRect& target, const ModelWindow& window, int edge)
+{
+    if (!m_renderer.BeginTiles(edge))
+        return;
+    const size_t stride = size_t(edge) * kPictureRgbBytes;
+    std::vector<uint8_t> rows(stride * size_t(edge));
+    for (const Tile& tile : TileLayout(target.Width(), target.Height(), edge, window)) {
+        if (!m_renderer.RenderTile(tile.window, edge, rows.data(), stride))
+            break;
+        dc.DrawBitmap(wxBitmap(TileImage(rows, edge, stride)), target.left + tile.x, target.top + tile.y);
+    }
+    m_renderer.EndTiles();
+}
+
 bool CTiledPrintout::OnPrintPage(int)
 {
     if (IsPreview())
@@ -177,15 +199,16 @@ bool CTiledPrintout::OnPrintPage(int)
         m_prepare();
     const ModelWindow window = WidenToPicture(m_window, target.Width(), target.Height());
     dc->SetClippingRegion(target.left, target.top, target.Width(), target.Height());
-    if (m_renderer.BeginTiles(edge)) {
-        const size_t stride = size_t(edge) * kPictureRgbBytes;
-        std::vector<uint8_t> rows(stride * size_t(edge));
-        for (const Tile& tile : TileLayout(target.Width(), target.Height(), edge, window)) {
-            if (!m_renderer.RenderTile(tile.window, edge, rows.data(), stride))
-                break;
-            dc->DrawBitmap(wxBitmap(TileImage(rows, edge, stride)), target.left + tile.x, target.top + tile.y);
-        }
-        m_renderer.EndTiles();
+    // The tiles are put together into one picture, drawn at once: tiles
+    // drawn one by one meet with a seam where the device scales or smooths
+    // the edges of each picture (a PDF file's viewer does).
+    CDibImage picture(target.Width(), target.Height());
+    if (picture.IsValid()) {
+        if (RenderTiled(picture, window, edge, m_renderer))
+            dc->DrawBitmap(wxBitmap(ToImage(picture)), target.left, target.top);
+    } else {
+        // A picture larger than one image may be: its tiles one by one.
+        DrawTiles(*dc, target, window, edge);
     }
     dc->DestroyClippingRegion();
     // A printer's context starts with the black pen; the toolkit's printer

@@ -70,9 +70,9 @@ bool CopyPictureToClipboard(const CDibImage& picture);
 // the printable area, the paper's rectangle around it).
 PageMetrics PrintoutPageMetrics(const wxPrintout& printout);
 
-// One printed page: the view's picture in tiles inside the margins, on
-// white, with a black border (a fresh printer context's pen). Nothing is drawn in a
-// print preview. `prepare` and `finish` run around the tiles (the view
+// One printed page: the view's picture, rendered in tiles and drawn as one
+// picture, inside the margins, on white, with a black border (a fresh
+// printer context's pen). Nothing is drawn in a print preview. `prepare` and `finish` run around the tiles (the view
 // switches to the printer scheme and stops its own drawing meanwhile).
 class CTiledPrintout : public wxPrintout {
 public:
@@ -91,6 +91,10 @@ public:
     int LastTileEdge() const { return m_lastEdge; }
 
 private:
+    // Draws the tiles one by one (for a picture too large to be put
+    // together).
+    void DrawTiles(wxDC& dc, const PixelRect& target, const ModelWindow& window, int edge);
+
     ITileRenderer& m_renderer;
     ModelWindow m_window;
     PixelRect m_lastTarget{0, 0, 0, 0};

@@ -29,6 +29,24 @@ void ShowUnitName(brontal::IDialogControls& controls)
     controls.SetText(IDC_UNIT_NAME_2, g_strUnitName);
 }
 
+// A stored length (millimetres) as the edit shows it: in the unit shown,
+// brought into the edit's range (unit shown), so that a value from a file
+// that the dialog would refuse does not keep the dialog from closing.
+double ShownLength(double mm, double minimum, double maximum)
+{
+    return std::clamp(mm / MmPerShownUnit(), minimum, maximum);
+}
+
+// The length to store for the value read from an edit that showed `shown`
+// for the stored `mm`: the stored value itself when neither the user nor the
+// range changed it (a conversion there and back may not give it exactly).
+double StoredLength(double read, double shown, double mm)
+{
+    if (read == shown && shown == mm / MmPerShownUnit())
+        return mm;
+    return read * MmPerShownUnit();
+}
+
 int ClampSize(int size)
 {
     return std::clamp(size, kBitmapSizeMin, kBitmapSizeMax);
@@ -46,8 +64,8 @@ CSettingsImageLogic::CSettingsImageLogic(brontal::IDialogControls& controls, CGl
 
 void CSettingsImageLogic::OnInitDialog()
 {
-    m_tolerance.Attach(kSettingsEditLimit, kSettingsFormat, m_settings.m_dMeshTolerance);
-    m_maxLength.Attach(kSettingsEditLimit, kSettingsFormat, m_settings.m_dMeshMaxLength);
+    m_tolerance.Attach(kSettingsEditLimit, kSettingsFormat, m_settings.m_dMeshTolerance / MmPerShownUnit());
+    m_maxLength.Attach(kSettingsEditLimit, kSettingsFormat, m_settings.m_dMeshMaxLength / MmPerShownUnit());
     m_tolerance.SelectAll();
     m_controls.SetCheck(IDC_CULL_BACK_FACES, m_settings.m_bCullBackFaces != 0);
     m_controls.SetCheck(IDC_IMAGE_OPTION, m_settings.m_bImageOption != 0);
@@ -60,8 +78,10 @@ void CSettingsImageLogic::Refresh()
     const double u = UnitFactor();
     m_tolerance.SetRange(kMeshToleranceMin * u, kMeshToleranceMax * u);
     m_maxLength.SetRange(kMeshMaxLengthMin * u, kMeshMaxLengthMax * u);
-    m_tolerance.SetValue(m_settings.m_dMeshTolerance);
-    m_maxLength.SetValue(m_settings.m_dMeshMaxLength);
+    m_dShownTolerance = ShownLength(m_settings.m_dMeshTolerance, kMeshToleranceMin * u, kMeshToleranceMax * u);
+    m_dShownMaxLength = ShownLength(m_settings.m_dMeshMaxLength, kMeshMaxLengthMin * u, kMeshMaxLengthMax * u);
+    m_tolerance.SetValue(m_dShownTolerance);
+    m_maxLength.SetValue(m_dShownMaxLength);
 }
 
 bool CSettingsImageLogic::OnKillActive()
@@ -70,8 +90,8 @@ bool CSettingsImageLogic::OnKillActive()
         return false;
     const BYTE cull = m_controls.GetCheck(IDC_CULL_BACK_FACES) ? 1 : 0;
     const BYTE option = m_controls.GetCheck(IDC_IMAGE_OPTION) ? 1 : 0;
-    const double tolerance = m_tolerance.GetValue();
-    const double maxLength = m_maxLength.GetValue();
+    const double tolerance = StoredLength(m_tolerance.GetValue(), m_dShownTolerance, m_settings.m_dMeshTolerance);
+    const double maxLength = StoredLength(m_maxLength.GetValue(), m_dShownMaxLength, m_settings.m_dMeshMaxLength);
     if (cull == m_settings.m_bCullBackFaces && option == m_settings.m_bImageOption &&
         tolerance == m_settings.m_dMeshTolerance && maxLength == m_settings.m_dMeshMaxLength)
         return true;
@@ -150,8 +170,9 @@ bool CSettingsCommonLogic::OnKillActive()
     const int selection = m_controls.GetSelection(IDC_UNITS);
     if (selection < 0 || selection == m_nCurrentUnits)
         return true;
+    // Only the unit shown changes: the settings keep their millimetres.
     SetViewerUnits(selection);
-    m_settings.ConvertUnits(m_nCurrentUnits, selection);
+    RefreshUnitPane();
     m_nCurrentUnits = selection;
     m_bChanged = true;
     m_bPageModified = true;
@@ -234,9 +255,11 @@ void CGridSnapLogic::OnInitDialog()
     ShowUnitName(m_controls);
     const double u = UnitFactor();
     m_controls.SetCheck(IDC_GRID_ON, m_values.m_bGridOn != 0);
-    m_spacing.Attach(kSettingsEditLimit, kSettingsFormat, kGridMin * u, kGridMax * u, m_values.m_dGridSpacing);
+    m_dShownSpacing = ShownLength(m_values.m_dGridSpacing, kGridMin * u, kGridMax * u);
+    m_spacing.Attach(kSettingsEditLimit, kSettingsFormat, kGridMin * u, kGridMax * u, m_dShownSpacing);
     m_controls.SetCheck(IDC_SNAP_ON, m_values.m_bSnapOn != 0);
-    m_step.Attach(kSettingsEditLimit, kSettingsFormat, kGridMin * u, kGridMax * u, m_values.m_dSnapStep);
+    m_dShownStep = ShownLength(m_values.m_dSnapStep, kGridMin * u, kGridMax * u);
+    m_step.Attach(kSettingsEditLimit, kSettingsFormat, kGridMin * u, kGridMax * u, m_dShownStep);
     m_spacing.SelectAll();
 }
 
@@ -244,9 +267,9 @@ bool CGridSnapLogic::OnOK()
 {
     if (!m_spacing.Read(true) || !m_step.Read(true))
         return false;
-    m_values.m_dGridSpacing = m_spacing.GetValue();
+    m_values.m_dGridSpacing = StoredLength(m_spacing.GetValue(), m_dShownSpacing, m_values.m_dGridSpacing);
     m_values.m_bGridOn = m_controls.GetCheck(IDC_GRID_ON) ? 1 : 0;
-    m_values.m_dSnapStep = m_step.GetValue();
+    m_values.m_dSnapStep = StoredLength(m_step.GetValue(), m_dShownStep, m_values.m_dSnapStep);
     m_values.m_bSnapOn = m_controls.GetCheck(IDC_SNAP_ON) ? 1 : 0;
     return true;
 }

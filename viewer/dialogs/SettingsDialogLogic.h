@@ -69,7 +69,9 @@ inline constexpr double kDefaultDelayTime = 0.0;
 inline constexpr int kSettingsEditLimit = 40;
 inline constexpr const char* kSettingsFormat = "%.4g";
 
-// The ranges, in millimetres (scaled by UnitFactor()).
+// The ranges of the edits, in millimetres; scaled by UnitFactor() for the
+// unit shown (the lengths themselves are stored in millimetres and shown
+// converted, MmPerShownUnit).
 inline constexpr double kMeshToleranceMin = 0.01;
 inline constexpr double kMeshToleranceMax = 10.0;
 inline constexpr double kMeshMaxLengthMin = 0.1;
@@ -123,6 +125,9 @@ private:
     CGlobalSettings& m_settings;
     CBoundFloatEdit m_tolerance;
     CBoundFloatEdit m_maxLength;
+    // The two lengths as shown (unit shown), the settings' in millimetres.
+    double m_dShownTolerance = 0.0;
+    double m_dShownMaxLength = 0.0;
 };
 
 class CSettingsGraficLogic : public CPageLogic {
@@ -190,13 +195,16 @@ public:
     void OnInitDialog();
     // True when the dialog ends with IDOK (the values stored).
     bool OnOK();
-    // Spacing 10.0, step 0.1, grid on, snap off until the caller sets them.
+    // Spacing 10.0, step 0.1, grid on, snap off until the caller sets them;
+    // the lengths in millimetres, shown in the viewer's unit.
     GridSnapValues m_values;
 
 private:
     brontal::IDialogControls& m_controls;
     CBoundFloatEdit m_spacing;
     CBoundFloatEdit m_step;
+    double m_dShownSpacing = 0.0;
+    double m_dShownStep = 0.0;
 };
 
 class CBitmapSizeLogic {

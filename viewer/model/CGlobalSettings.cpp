@@ -11,20 +11,11 @@ IMPLEMENT_SERIAL(CGlobalSettings, CObject, VERSIONABLE_SCHEMA | 0)
 
 namespace {
 
-double UnitFactor()
+// The scale of the length defaults, in millimetres: round inch values when
+// inches are shown.
+double DefaultScale()
 {
-    return g_nUnits == qap::UNIT_INCH ? qap::kInchDefaultFactor : 1.0;
-}
-
-// The lengths that a unit change converts.
-template <class S, class F>
-void ForEachLength(S& s, F f)
-{
-    f(s.m_dMeshTolerance);
-    f(s.m_dMeshMaxLength);
-    f(s.m_dSpareLength);
-    f(s.m_dGridSpacing);
-    f(s.m_dSnapStep);
+    return g_nUnits == qap::UNIT_INCH ? qap::kInchDefaultFactor * qap::kMmPerInch : 1.0;
 }
 
 double ReadFinite(CArchive& ar)
@@ -40,7 +31,7 @@ double ReadFinite(CArchive& ar)
 
 CGlobalSettings::CGlobalSettings()
 {
-    const double u = UnitFactor();
+    const double u = DefaultScale();
     m_dMeshTolerance = 0.1 * u;
     m_dSpareLength = 0.1 * u;
     m_dGridSpacing = 10.0 * u;
@@ -76,19 +67,6 @@ CGlobalSettings& CGlobalSettings::operator=(const CGlobalSettings& other)
     m_bIgesModelSpaceCurves = other.m_bIgesModelSpaceCurves;
     std::memcpy(m_byReserved, other.m_byReserved, sizeof(m_byReserved));
     return *this;
-}
-
-void CGlobalSettings::ConvertUnits(int oldUnits, int newUnits)
-{
-    double factor = 0.0;
-    if (oldUnits == qap::UNIT_MM && newUnits == qap::UNIT_INCH)
-        factor = qap::kInchesPerMm;
-    else if (oldUnits == qap::UNIT_INCH && newUnits == qap::UNIT_MM)
-        factor = qap::kMmPerInch;
-    else
-        return;
-    ForEachLength(*this, [factor](double& v) { v *= factor; });
-    qap::RefreshUnitPane();
 }
 
 void CGlobalSettings::Serialize(CArchive& ar)

@@ -1,8 +1,9 @@
 // CGlobalSettings: the viewer settings that travel with a document (mesh
 // tolerances, grid and snap, export number format, reserved bytes).
 //
-// The length defaults are scaled by the unit factor taken at construction:
-// 1.0 for millimetres, 0.04 for inches (g_nUnits).
+// Every length is in millimetres, whatever unit the viewer shows. The length
+// defaults but the mesh's longest edge are round values of the unit shown at
+// construction (g_nUnits): 0.1 mm, or 0.004 inch kept as 0.1016 mm.
 //
 // Archive layout (written without class tag), 1041 bytes, little-endian:
 //   0 BYTE m_bCullBackFaces        1 BYTE m_bImageOption
@@ -55,11 +56,6 @@ public:
     CGlobalSettings(const CGlobalSettings& other);
     // Copies everything but m_dSpareTolerance.
     CGlobalSettings& operator=(const CGlobalSettings& other);
-
-    // Converts the five lengths from one unit code to the other (0 mm,
-    // 1 inch) and asks the main frame to refresh its unit pane; any other
-    // pair changes nothing.
-    void ConvertUnits(int oldUnits, int newUnits);
 
     void Serialize(CArchive& ar) override;
 };

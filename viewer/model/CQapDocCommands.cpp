@@ -18,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "viewer/model/CQapDoc.h"
+#include "viewer/model/ObjectColor.h"
 
 namespace qap {
 
@@ -75,6 +76,39 @@ bool HoldsGeometry(CGeo& object)
             return !found;
         });
     return found;
+}
+
+// The first object that is not a group, in list order; null when none.
+const CGeo* FirstLeaf(CGeo& object)
+{
+    if (!object.IsGroupArray() && !object.IsGroupList())
+        return &object;
+    const CGeo* found = nullptr;
+    if (auto* group = dynamic_cast<CGroup*>(&object))
+        group->VisitMembers([&found](CGeo& member) {
+            found = FirstLeaf(member);
+            return found == nullptr;
+        });
+    return found;
+}
+
+// Coordinates beyond this size (millimetres; a million kilometres) are no
+// model's: a reader that took the bytes of another kind of file for numbers
+// gives such (or infinite) extents.
+constexpr double kMaxImportCoordinate = 1e12;
+
+bool WithinModelSpace(const CGeo& object)
+{
+    const CBox3D box = object.GetBoundingBox();
+    const double ends[3][2] = {{box.xmin, box.xmax}, {box.ymin, box.ymax}, {box.zmin, box.zmax}};
+    for (const auto& axis : ends) {
+        if (axis[0] > axis[1])
+            continue; // no extent on this axis
+        for (double v : axis)
+            if (!std::isfinite(v) || std::fabs(v) > kMaxImportCoordinate)
+                return false;
+    }
+    return true;
 }
 
 // The file's name without its folder.
@@ -258,10 +292,15 @@ void CQapDoc::ImportCadFile(int type, const CString& path)
     const auto readStart = std::chrono::steady_clock::now();
     std::unique_ptr<CGroupList> group = ReadCadFile(type, path);
     m_dLastReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
-    if (group && HoldsGeometry(*group)) {
+    if (group && HoldsGeometry(*group) && WithinModelSpace(*group)) {
         AppendToRoot(std::move(group));
         RebuildMarked(true);
-    } else if (!group && format) {
+        NotifyChange(CHANGE_GEOMETRY);
+        return;
+    }
+    // Nothing is added: the tree, the views and the changed mark stay as
+    // they were.
+    if (!group && format) {
         // The reader found nothing of its format, or the file broke: it has
         // told the user why; the tree stays as it was.
         MessageBeep(MB_OK);
@@ -277,7 +316,6 @@ void CQapDoc::ImportCadFile(int type, const CString& path)
             text.Format(UINT(IDS_IMPORT_UNKNOWN_FORMAT), name.GetString());
         AfxMessageBox(text.GetString(), MB_OK | MB_ICONEXCLAMATION);
     }
-    NotifyChange(CHANGE_GEOMETRY);
 }
 
 int CQapDoc::CadFileType(const CString& path, int filterIndex)
@@ -400,7 +438,10 @@ void CQapDoc::OnColorSelection()
         std::snprintf(entry, sizeof(entry), kCustomColorEntry, i);
         custom[i] = profile.GetProfileInt(kColorSection, entry, int(kDefaultCustomColor));
     }
+    // The chooser starts at the colour of the first selected object.
     COLORREF color = kDefaultCustomColor;
+    if (const CGeo* first = FirstLeaf(*m_pSelection))
+        color = OwnOrItemColor(*first, nullptr);
     if (!Dialogs().ChooseColor(color, custom))
         return;
     for (int i = 0; i < kCustomColorCount; ++i) {

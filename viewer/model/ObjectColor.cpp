@@ -12,9 +12,14 @@ COLORREF ObjectDrawColor(const CGeo& object, const CColorSetup* scheme)
         return item(COLOR_MARK_WIREFRAME);
     if (object.m_RemoveMark)
         return item(COLOR_WIRE_SELECTED);
+    return OwnOrItemColor(object, scheme);
+}
+
+COLORREF OwnOrItemColor(const CGeo& object, const CColorSetup* scheme)
+{
     if ((object.m_Color & GEO_NO_COLOR) == 0)
         return object.m_Color;
-    return item(COLOR_WIRE_GEOMETRY);
+    return scheme ? scheme->GetColor(COLOR_WIRE_GEOMETRY) : DefaultItemColor(COLOR_WIRE_GEOMETRY, false);
 }
 
 } // namespace qap

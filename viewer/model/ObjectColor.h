@@ -14,5 +14,8 @@ namespace qap {
 class CColorSetup;
 
 COLORREF ObjectDrawColor(const CGeo& object, const CColorSetup* scheme);
+// The object's own colour when it has one, else item 3: the colour of an
+// object that is neither picked nor selected.
+COLORREF OwnOrItemColor(const CGeo& object, const CColorSetup* scheme);
 
 } // namespace qap

@@ -20,6 +20,11 @@ UnitPaneRefreshHook SetUnitPaneRefreshHook(UnitPaneRefreshHook hook)
     return std::exchange(Hook(), std::move(hook));
 }
 
+double MmPerShownUnit()
+{
+    return g_nUnits == UNIT_INCH ? kMmPerInch : 1.0;
+}
+
 void RefreshUnitPane()
 {
     if (Hook())

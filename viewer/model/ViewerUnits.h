@@ -15,14 +15,19 @@ enum ViewerUnit : int {
 };
 
 // Millimetres per inch, and the factor by which the settings' defaults are
-// scaled for inches (the defaults are round inch values, not converted ones).
+// scaled for inches (the defaults are round inch values, not converted ones,
+// kept in millimetres like every stored length).
 inline constexpr double kMmPerInch = 25.4;
 inline constexpr double kInchesPerMm = 1.0 / kMmPerInch;
 inline constexpr double kInchDefaultFactor = 0.04;
 
-// Called after the document settings were converted to another unit, so
-// that the main frame refreshes the unit pane of its status bar. The GUI
-// installs it; without one nothing happens. Answers the previous hook.
+// Millimetres per unit shown (g_nUnits). Every stored length is in
+// millimetres, whatever the unit shown; the dialogs convert for showing.
+double MmPerShownUnit();
+
+// Called after the unit shown changed, so that the main frame refreshes the
+// unit pane of its status bar. The GUI installs it; without one nothing
+// happens. Answers the previous hook.
 using UnitPaneRefreshHook = std::function<void()>;
 UnitPaneRefreshHook SetUnitPaneRefreshHook(UnitPaneRefreshHook hook);
 void RefreshUnitPane();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace qap;
@@ -194,4 +196,53 @@ TEST(GLMapping, LightsOfASchemeOrLightZeroAlone)
     CColorSetup odd;
     odd.m_nLightModel = 7; // not a model: the first set
     EXPECT_EQ(LightModelOf(&odd), 0);
+}
+
+TEST(GLMapping, CentralFrustumFilledByTheWindowsBox)
+{
+    // The window's box (the widened window from the front to the back of
+    // the depth range) fills the picture: every corner inside it, the
+    // nearest face reaching its edge, the picture's proportions kept.
+    constexpr double kDistance = 2.2, kShift = -0.0123611, kBase = 0.0358333;
+    struct Case {
+        const char* name;
+        int cx, cy;
+        double zmin, zmax;
+    };
+    const Case cases[] = {
+        {"flat scene", 800, 400, -0.001, 0.001},
+        {"scene as deep as wide", 800, 400, -50, 50},
+        {"deep scene, tall viewport", 300, 600, 0, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCentralEye eye{kDistance, kBase, kShift, 1, 1.0, true};
+        const SCentralFrustum f = CentralFrustum(c.cx, c.cy, -50, 50, -50, 50, c.zmin, c.zmax, eye);
+        SCentralEye plain = eye;
+        plain.fillWindow = false;
+        const SCentralFrustum unfilled = CentralFrustum(c.cx, c.cy, -50, 50, -50, 50, c.zmin, c.zmax, plain);
+        const double n = f.nearPlane;
+        EXPECT_NEAR((f.right - f.left) / (f.top - f.bottom), double(c.cx) / c.cy, 1e-12);
+        EXPECT_EQ(f.scale, unfilled.scale);
+        EXPECT_EQ(f.eyeDistance, unfilled.eyeDistance);
+        const double height = c.cx >= c.cy ? 100.0 : 100.0 * c.cy / c.cx;
+        const double width = height * c.cx / c.cy;
+        const double halfDepth = (c.zmax - c.zmin) / 2;
+        double reach = 0.0; // the largest share of the picture's half sizes
+        for (double x : {-width / 2, width / 2})
+            for (double y : {-height / 2, height / 2})
+                for (double z : {-halfDepth, halfDepth}) {
+                    const SFrustumPoint p = IntoFrustum(f, eye, x, y, z);
+                    const double halfW = (f.right - f.left) / 2 / n, centre = (f.left + f.right) / 2 / n;
+                    const double halfH = f.top / n;
+                    reach = std::max({reach, std::fabs(p.x - centre) / halfW, std::fabs(p.y) / halfH});
+                    EXPECT_GT(p.distance, f.nearPlane);
+                    EXPECT_LT(p.distance, f.farPlane);
+                }
+        EXPECT_NEAR(reach, 1.0, 1e-9) << "the nearest face reaches the picture's edge";
+        // The flat scene fills the picture as the window fills the parallel one.
+        if (c.zmax - c.zmin < 0.01) {
+            EXPECT_NEAR(f.top / n, 1.0 / kDistance, 0.01);
+        }
+    }
 }

@@ -338,6 +338,10 @@ CVertex CCADView::ScreenToModel(int x, int y, bool snap) const
 
 void CCADView::EndInteraction()
 {
+    // What the interaction drew over the picture (the zoom box's crosses)
+    // goes with it.
+    if (m_pStrg)
+        Invalidate();
     m_pStrg.reset();
     m_bEndInteraction = false;
     SetViewCursor(0);

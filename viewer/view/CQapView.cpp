@@ -453,6 +453,9 @@ void CQapView::SetupStereoImage(int image)
     eye.shift = m_dStereoShift;
     eye.eye = image == 1 ? -1 : 1;
     eye.yStretch = m_bStereo && m_nStereoMode == STEREO_QUAD_BUFFER ? kQuadBufferYScale : 1.0;
+    // The central projection fills the picture with the window as the
+    // parallel one does; a stereo pair keeps the frustum of both eyes.
+    eye.fillWindow = image == 0;
     const SCentralFrustum f = CentralFrustum(m_cx, m_cy, m_Window.xmin, m_Window.xmax, m_Window.ymin, m_Window.ymax,
                                              scene.zmin, scene.zmax, eye);
     glMatrixMode(GL_PROJECTION);
@@ -727,8 +730,9 @@ void CQapView::DrawFrame()
         glPopAttrib();
         m_bTestFigure = false;
     }
-    // The interaction's cross.
-    if (m_pStrg)
+    // The interaction's cross, unless the interaction has ended (its result
+    // is drawn before it is deleted).
+    if (m_pStrg && !m_bEndInteraction)
         m_pStrg->DrawOverlay();
 }
 

@@ -10,6 +10,7 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/display/CDC3D.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
 #include <iterator>
@@ -332,6 +333,15 @@ void SetObjectColorGL(const CGeo& object, const CColorSetup* scheme)
     SetGLColor(ObjectDrawColor(object, scheme));
 }
 
+void SetSurfaceMeshColorGL(const CTrirep& mesh, const CColorSetup* scheme)
+{
+    // A surface's tessellation mesh is drawn in the surface's colour, which
+    // may have changed since the mesh was made; a mesh object is its own
+    // mesh, and its caller has set its colour.
+    if (mesh.m_pSourceSurface != nullptr)
+        SetGLColor(OwnOrItemColor(*mesh.m_pSourceSurface, scheme));
+}
+
 void DrawMeshGL(CTrirep& mesh, const CDrawParams& params)
 {
     if (!IsVisible(mesh) || !mesh.GetTriangles())
@@ -342,10 +352,7 @@ void DrawMeshGL(CTrirep& mesh, const CDrawParams& params)
         mesh.EvaluateNormals();
     if (!mesh.GetVertices())
         return;
-    // A surface's tessellation mesh: its own attributes decide its colour
-    // (a mesh object is its own mesh, and its caller has set its colour).
-    if (mesh.m_pSourceSurface != nullptr)
-        SetObjectColorGL(mesh, SchemeOf(params));
+    SetSurfaceMeshColorGL(mesh, SchemeOf(params));
     const CVertexArray& vertices = *mesh.GetVertices();
     const int vertexCount = vertices.GetSize();
     const CVertex* v = vertices.GetData();
@@ -463,8 +470,7 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
 {
     if (!IsVisible(mesh) || buffers.indexCount == 0)
         return;
-    if (mesh.m_pSourceSurface != nullptr)
-        SetObjectColorGL(mesh, SchemeOf(params));
+    SetSurfaceMeshColorGL(mesh, SchemeOf(params));
     constexpr GLsizei kStride = GLsizei(SShadedMeshArrays::kFloatsPerVertex * sizeof(float));
     constexpr size_t kNormalOffset = 3 * sizeof(float);
     double clip[16] = {};

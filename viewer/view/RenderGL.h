@@ -129,6 +129,9 @@ void RenderGL(CGeo& object, const CDrawParams& params, CGLListCache* cache = nul
 // The current colour for the object: item 9 picked, item 7 selected, its own
 // colour, else item 3.
 void SetObjectColorGL(const CGeo& object, const CColorSetup* scheme);
+// The current colour for a surface's tessellation mesh: the surface's own
+// colour, else item 3; nothing for a mesh of its own.
+void SetSurfaceMeshColorGL(const CTrirep& mesh, const CColorSetup* scheme);
 void DrawMeshGL(CTrirep& mesh, const CDrawParams& params);
 // Whether the shaded drawing culls the back faces of closed meshes where
 // front faces hide them (MeshArrays.h: CullableFaces). On; a test compares

@@ -37,7 +37,7 @@ bool Accepts(CFakeControls& controls, int id, const char* text, CMessageRecorder
 
 } // namespace
 
-TEST_F(ViewerSettings, UnitChangeConvertsTheCopyAndTheImageRanges)
+TEST_F(ViewerSettings, UnitChangeShowsTheMillimetresConvertedAndKeepsThem)
 {
     CGlobalSettings settings;
     const double tolerance = settings.m_dMeshTolerance;
@@ -57,8 +57,9 @@ TEST_F(ViewerSettings, UnitChangeConvertsTheCopyAndTheImageRanges)
     ASSERT_TRUE(commonPage.OnKillActive());
     EXPECT_EQ(g_nUnits, UNIT_INCH);
     EXPECT_EQ(g_strUnitName, "inch");
-    EXPECT_DOUBLE_EQ(settings.m_dMeshTolerance, tolerance / 25.4);
-    EXPECT_DOUBLE_EQ(settings.m_dMeshMaxLength, maxLength / 25.4);
+    // The lengths stay in millimetres; only what is shown changes.
+    EXPECT_EQ(settings.m_dMeshTolerance, tolerance);
+    EXPECT_EQ(settings.m_dMeshMaxLength, maxLength);
 
     imagePage.OnSetActive();
     EXPECT_EQ(image.m_labels[IDC_UNIT_NAME_1], "inch");
@@ -69,7 +70,8 @@ TEST_F(ViewerSettings, UnitChangeConvertsTheCopyAndTheImageRanges)
     // back in its rounded form.
     ASSERT_TRUE(imagePage.OnKillActive());
     EXPECT_FALSE(imagePage.m_bChanged);
-    EXPECT_DOUBLE_EQ(settings.m_dMeshTolerance, tolerance / 25.4);
+    EXPECT_EQ(settings.m_dMeshTolerance, tolerance);
+    EXPECT_EQ(settings.m_dMeshMaxLength, maxLength);
     EXPECT_TRUE(commonPage.m_bChanged);
 
     auto read = [&] { return imagePage.OnKillActive(); };
@@ -81,8 +83,35 @@ TEST_F(ViewerSettings, UnitChangeConvertsTheCopyAndTheImageRanges)
     image.SetCheck(IDC_CULL_BACK_FACES, true);
     ASSERT_TRUE(imagePage.OnKillActive());
     EXPECT_TRUE(imagePage.m_bChanged);
-    EXPECT_EQ(settings.m_dMeshTolerance, 0.2);
+    EXPECT_DOUBLE_EQ(settings.m_dMeshTolerance, 0.2 * 25.4) << "typed in inches, kept in millimetres";
+    EXPECT_EQ(settings.m_dMeshMaxLength, maxLength);
     EXPECT_EQ(settings.m_bCullBackFaces, 1);
+
+    // Back to millimetres: the typed value shows as the millimetres it is.
+    common.SetSelection(IDC_UNITS, 0);
+    ASSERT_TRUE(commonPage.OnKillActive());
+    imagePage.OnSetActive();
+    EXPECT_EQ(image.EditAt(IDC_MESH_TOLERANCE).m_text, "5.08");
+    EXPECT_EQ(image.EditAt(IDC_MESH_MAX_LENGTH).m_text, "1000");
+}
+
+TEST_F(ViewerSettings, LengthOutsideTheRangeIsShownInsideItSoThatOkCloses)
+{
+    // A document written while the lengths were stored in the unit shown:
+    // an inch tolerance of 0.004 read as millimetres, and an edge length of
+    // 1000 inches.
+    CGlobalSettings settings;
+    settings.m_dMeshTolerance = 0.004;
+    settings.m_dMeshMaxLength = 25400.0;
+    CFakeControls image;
+    CSettingsImageLogic page(image, settings);
+    page.OnInitDialog();
+    EXPECT_EQ(image.EditAt(IDC_MESH_TOLERANCE).m_text, "0.01");
+    EXPECT_EQ(image.EditAt(IDC_MESH_MAX_LENGTH).m_text, "1000");
+    ASSERT_TRUE(page.OnKillActive());
+    EXPECT_TRUE(m_messages.m_boxes.GetCalls().empty());
+    EXPECT_EQ(settings.m_dMeshTolerance, 0.01);
+    EXPECT_EQ(settings.m_dMeshMaxLength, 1000.0);
 }
 
 TEST_F(ViewerSettings, CancelTakesBackTheUnit)
@@ -173,7 +202,7 @@ TEST_F(ViewerSettings, GridSnapRangesFollowTheUnit)
     CGridSnapLogic logic(controls);
     EXPECT_EQ(logic.m_values.m_dGridSpacing, 10.0);
     EXPECT_EQ(logic.m_values.m_dSnapStep, 0.1);
-    logic.m_values.m_dGridSpacing = 0.4;
+    logic.m_values.m_dGridSpacing = 10.16;
     logic.OnInitDialog();
     EXPECT_EQ(controls.m_labels[IDC_UNIT_NAME_1], "inch");
     EXPECT_EQ(controls.EditAt(IDC_GRID_SPACING).m_text, "0.4");
@@ -187,8 +216,8 @@ TEST_F(ViewerSettings, GridSnapRangesFollowTheUnit)
     controls.SetCheck(IDC_GRID_ON, false);
     controls.SetCheck(IDC_SNAP_ON, true);
     ASSERT_TRUE(logic.OnOK());
-    EXPECT_EQ(logic.m_values.m_dGridSpacing, 2.0);
-    EXPECT_EQ(logic.m_values.m_dSnapStep, 0.25);
+    EXPECT_DOUBLE_EQ(logic.m_values.m_dGridSpacing, 2.0 * 25.4);
+    EXPECT_DOUBLE_EQ(logic.m_values.m_dSnapStep, 0.25 * 25.4);
     EXPECT_EQ(logic.m_values.m_bGridOn, 0);
     EXPECT_EQ(logic.m_values.m_bSnapOn, 1);
 }

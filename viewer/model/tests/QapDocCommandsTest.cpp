@@ -99,7 +99,7 @@ TEST_F(QapDocCommands, ImportMarksSurfacesThenMeshesAndRefits)
     EXPECT_EQ(view.updates, (std::vector<Update>{{HINT_REFIT, nullptr}}));
 }
 
-TEST_F(QapDocCommands, AFailedOrUnknownReadBeepsKeepsTheTreeAndStillNotifies)
+TEST_F(QapDocCommands, AFailedOrUnknownReadBeepsAndChangesNothing)
 {
     struct Case {
         const char* name;
@@ -120,7 +120,8 @@ TEST_F(QapDocCommands, AFailedOrUnknownReadBeepsKeepsTheTreeAndStillNotifies)
         Import(c.path);
         EXPECT_EQ(doc.m_pRoot->GetMembers().GetCount(), 0);
         EXPECT_EQ(boxes.service.GetBeeps().size(), 1u);
-        EXPECT_EQ(view.updates, (std::vector<Update>{{HINT_REFIT, nullptr}}));
+        EXPECT_TRUE(view.updates.empty()) << "the views are not refitted";
+        EXPECT_FALSE(doc.IsModified());
     }
 }
 

@@ -121,11 +121,13 @@ TEST(QapDocModel, SettingsDefaultsFollowTheUnitTakenAtConstruction)
     EXPECT_DOUBLE_EQ(mm.m_dMeshTolerance, 0.1);
     EXPECT_DOUBLE_EQ(mm.m_dGridSpacing, 10.0);
     EXPECT_DOUBLE_EQ(mm.m_dSnapStep, 0.5);
-    EXPECT_DOUBLE_EQ(inch.m_dMeshTolerance, 0.1 * 0.04);
-    EXPECT_DOUBLE_EQ(inch.m_dSpareLength, 0.1 * 0.04);
-    EXPECT_DOUBLE_EQ(inch.m_dGridSpacing, 10.0 * 0.04);
-    EXPECT_DOUBLE_EQ(inch.m_dSnapStep, 0.5 * 0.04);
+    // Round inch values, kept in millimetres like every length.
+    EXPECT_DOUBLE_EQ(inch.m_dMeshTolerance, 0.1 * 0.04 * 25.4);
+    EXPECT_DOUBLE_EQ(inch.m_dSpareLength, 0.1 * 0.04 * 25.4);
+    EXPECT_DOUBLE_EQ(inch.m_dGridSpacing, 10.0 * 0.04 * 25.4);
+    EXPECT_DOUBLE_EQ(inch.m_dSnapStep, 0.5 * 0.04 * 25.4);
     EXPECT_DOUBLE_EQ(inch.m_dMeshMaxLength, 1000.0);
+    EXPECT_DOUBLE_EQ(mm.m_dMeshMaxLength, 1000.0);
 }
 
 TEST(QapDocModel, AssignmentCopiesAllButTheSpareTolerance)

@@ -91,43 +91,6 @@ TEST(QapDocNotify, ClearPickResetsTheExtraAttributeOfTheWholeTree)
     EXPECT_EQ(doc.m_pPicked, nullptr);
 }
 
-TEST(QapDocUnits, ConvertUnitsScalesTheFiveLengthsForTheTwoPairsOnly)
-{
-    struct Case {
-        int from, to;
-        double factor;
-        int refreshes;
-    } cases[] = {
-        {0, 1, 0.03937007874015748, 1},
-        {1, 0, 25.4, 1},
-        {0, 0, 1.0, 0},
-        {1, 1, 1.0, 0},
-        {2, 0, 1.0, 0},
-        {0, -1, 1.0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
-        int refreshes = 0;
-        UnitPaneRefreshHook previous = SetUnitPaneRefreshHook([&] { ++refreshes; });
-        CGlobalSettings s;
-        s.m_dMeshTolerance = 2.0;
-        s.m_dMeshMaxLength = 3.0;
-        s.m_dSpareLength = 5.0;
-        s.m_dGridSpacing = 7.0;
-        s.m_dSnapStep = 11.0;
-        s.m_dSpareTolerance = 13.0;
-        s.ConvertUnits(c.from, c.to);
-        SetUnitPaneRefreshHook(previous);
-        EXPECT_EQ(s.m_dMeshTolerance, 2.0 * c.factor);
-        EXPECT_EQ(s.m_dMeshMaxLength, 3.0 * c.factor);
-        EXPECT_EQ(s.m_dSpareLength, 5.0 * c.factor);
-        EXPECT_EQ(s.m_dGridSpacing, 7.0 * c.factor);
-        EXPECT_EQ(s.m_dSnapStep, 11.0 * c.factor);
-        EXPECT_EQ(s.m_dSpareTolerance, 13.0);
-        EXPECT_EQ(refreshes, c.refreshes);
-    }
-}
-
 TEST(QapDocSceneBox, ATrimmedSurfaceCountsWithItsTrimmedPartOnly)
 {
     // A tilted plane patch over 0..100 in x, y and z; trimmed to the first

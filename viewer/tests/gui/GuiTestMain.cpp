@@ -111,20 +111,41 @@ ImportFileHost::~ImportFileHost()
     qap::SetDialogHost(std::move(m_previous));
 }
 
+namespace {
+
+// The view's back buffer, before the swap.
+void ReadBackBuffer(qap::CCADView& v, SFrame& frame)
+{
+    frame.width = v.m_cx;
+    frame.height = v.m_cy;
+    frame.rgb.assign(size_t(frame.width) * size_t(frame.height) * 3, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, frame.width, frame.height, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());
+}
+
+} // namespace
+
 SFrame DrawFrame(qap::CQapView& view)
 {
     SFrame frame;
-    qap::CCADView::SetBeforeSwapHook([&frame](qap::CCADView& v) {
-        frame.width = v.m_cx;
-        frame.height = v.m_cy;
-        frame.rgb.assign(size_t(frame.width) * size_t(frame.height) * 3, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, frame.width, frame.height, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());
-    });
+    qap::CCADView::SetBeforeSwapHook([&frame](qap::CCADView& v) { ReadBackBuffer(v, frame); });
     view.Redraw();
     qap::CCADView::SetBeforeSwapHook(nullptr);
     return frame;
+}
+
+FrameRecorder::FrameRecorder()
+{
+    qap::CCADView::SetBeforeSwapHook([this](qap::CCADView& v) {
+        ReadBackBuffer(v, m_last);
+        ++m_count;
+    });
+}
+
+FrameRecorder::~FrameRecorder()
+{
+    qap::CCADView::SetBeforeSwapHook(nullptr);
 }
 
 void SaveFrame(const SFrame& frame, const char* name)

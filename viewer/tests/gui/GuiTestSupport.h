@@ -70,6 +70,22 @@ struct SFrame {
     wxImage ToImage() const;
 };
 SFrame DrawFrame(qap::CQapView& view);
+// While it lives, every frame that a view draws is read before the swap;
+// the last one stays on the screen until the next. DrawFrame may not be
+// called meanwhile (it takes the hook).
+class FrameRecorder {
+public:
+    FrameRecorder();
+    ~FrameRecorder();
+    FrameRecorder(const FrameRecorder&) = delete;
+    FrameRecorder& operator=(const FrameRecorder&) = delete;
+    const SFrame& Last() const { return m_last; }
+    int Count() const { return m_count; }
+
+private:
+    SFrame m_last;
+    int m_count = 0;
+};
 // Writes a frame as <build>/viewer/screenshots/<name>.
 void SaveFrame(const SFrame& frame, const char* name);
 

@@ -31,6 +31,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 using namespace guitest;
 using namespace qap;
@@ -269,4 +270,99 @@ TEST_F(PrintFixture, PrintDialogPageHasTheBorder)
         << "bottom";
     EXPECT_EQ(pdftest::InkIn(page, {0, bottom + slack + 1, page.GetWidth(), page.GetHeight()}), 0);
     EXPECT_EQ(pdftest::InkIn(page, {right + slack + 1, 0, page.GetWidth(), page.GetHeight()}), 0);
+}
+
+// The printed picture is put together from tiles of at most 1024 pixels; on
+// an A5 page at 300 dots per inch the picture is wider and higher than a
+// tile. Rasterised at 300 dpi, no column and no row inside the shaded
+// surface is brighter than the columns or rows beside it: the tiles meet
+// without a seam. Picture: printed/qap-seams-page1.png.
+TEST_F(PrintFixture, PrintedTilesMeetWithoutASeam)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    if (!pdftest::HasPopplerTools())
+        GTEST_FAIL() << "poppler-utils (pdftoppm, pdftotext, pdfinfo) is not installed";
+    constexpr double kA5W = 148.0, kA5H = 210.0;
+    constexpr int kDpi = 300;
+    const fs::path dir = OutputDir() / "printed";
+    fs::create_directories(dir);
+    const fs::path pdf = dir / "qap-seams.pdf";
+    fs::remove(pdf);
+    view->m_nDisplayMode = ID_MODE_SHADED;
+    DialogHost host = GetDialogHost();
+    host.print = ModalDialogHost().print;
+    const DialogHost previous = SetDialogHost(host);
+    pdftest::CPrintToPdfAnswer answer;
+    answer.path = pdf;
+    answer.paperWidthMm = kA5W;
+    answer.paperHeightMm = kA5H;
+    answer.Register();
+    SendMenuCommand(brontal::ID_FILE_PRINT);
+    answer.Unregister();
+    SetDialogHost(previous);
+    ASSERT_TRUE(answer.printed);
+    ASSERT_TRUE(pdftest::WaitForPdf(pdf));
+    const wxImage page = pdftest::RasterisePage(pdf, 1, kDpi, dir / "qap-seams-page1.png");
+    ASSERT_TRUE(page.IsOk());
+    // The grey of a pixel, 0 black to 1 white.
+    auto grey = [&page](int x, int y) {
+        return (page.GetRed(x, y) + page.GetGreen(x, y) + page.GetBlue(x, y)) / (3.0 * 255.0);
+    };
+    // The surface's box: the columns and rows that are mostly ink.
+    const int w = page.GetWidth(), h = page.GetHeight();
+    std::vector<double> columnInk(size_t(w), 0.0), rowInk(size_t(h), 0.0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (grey(x, y) < 0.8) {
+                columnInk[size_t(x)] += 1.0;
+                rowInk[size_t(y)] += 1.0;
+            }
+    // The longest run of inky columns or rows, through gaps of a few (a
+    // seam); the border's lines are short runs apart from it.
+    auto inkyRange = [](const std::vector<double>& ink, double least, int& first, int& last) {
+        constexpr int kGap = 4;
+        first = 0;
+        last = -1;
+        int start = -1, end = -1;
+        for (int i = 0; i < int(ink.size()); ++i) {
+            if (ink[size_t(i)] <= least)
+                continue;
+            if (start < 0 || i - end > kGap)
+                start = i;
+            end = i;
+            if (end - start > last - first) {
+                first = start;
+                last = end;
+            }
+        }
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    inkyRange(rowInk, w / 2.0, y0, y1);
+    inkyRange(columnInk, (y1 - y0) / 2.0, x0, x1);
+    ASSERT_GT(y1 - y0, 300) << "the surface is drawn";
+    ASSERT_GT(x1 - x0, 1024) << "wider than a tile";
+    constexpr int kInset = 8;   // clear of the surface's edges and lines
+    constexpr double kBrighter = 0.08;
+    // Mean grey of the columns and the rows inside the surface.
+    std::vector<double> column(size_t(w), 0.0), row(size_t(h), 0.0);
+    for (int y = y0 + kInset; y <= y1 - kInset; ++y)
+        for (int x = x0 + kInset; x <= x1 - kInset; ++x) {
+            const double g = grey(x, y);
+            column[size_t(x)] += g / (y1 - y0 - 2 * kInset + 1);
+            row[size_t(y)] += g / (x1 - x0 - 2 * kInset + 1);
+        }
+    auto brighterThanNeighbours = [kBrighter](const std::vector<double>& mean, int first, int last) {
+        std::vector<int> found;
+        for (int i = first + 2; i <= last - 2; ++i) {
+            const double beside = std::max(mean[size_t(i - 2)], mean[size_t(i + 2)]);
+            if (mean[size_t(i)] > beside + kBrighter)
+                found.push_back(i);
+        }
+        return found;
+    };
+    const std::vector<int> columns = brighterThanNeighbours(column, x0 + kInset, x1 - kInset);
+    const std::vector<int> rows = brighterThanNeighbours(row, y0 + kInset, y1 - kInset);
+    EXPECT_TRUE(columns.empty()) << "first bright column " << (columns.empty() ? -1 : columns[0]) << ", grey "
+                                 << (columns.empty() ? 0.0 : column[size_t(columns[0])]);
+    EXPECT_TRUE(rows.empty()) << "first bright row " << (rows.empty() ? -1 : rows[0]);
 }

@@ -1,8 +1,10 @@
 // What the user sees of a shaded sphere: lit in anaglyph stereo, the same
 // picture after the zoom box, the mesh wireframe and printing, framed in a
 // new window, round and drawn in the central projection wherever the scene
-// lies; and what the import does with a file that is not of the chosen
-// format. Frames are read from the back buffer before the swap.
+// lies; no cross left by the zoom box; a box fitted in both projections; a
+// recoloured surface shaded in its new colour at once; and what the import
+// does with a file that is not of the chosen format or that its reader
+// fails on. Frames are read from the back buffer before the swap.
 #include "GuiTestSupport.h"
 
 #include "appshell/CFileDialogExt.h"
@@ -15,6 +17,7 @@
 #include "viewer/model/ObjectColor.h"
 #include "viewer/view/CQapView.h"
 
+#include "exchange/ExchangeFormats.h"
 #include "exchange/iges/CIGSFile.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CVertexArray.h"
@@ -28,9 +31,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace guitest;
 using namespace qap;
@@ -449,4 +456,253 @@ TEST(ViewerImport, FileNotOfTheChosenFormatAddsNothingAndSaysSo)
     if (CQapView* view = ActiveView())
         if (wxDocument* document = view->GetDocument())
             document->Modify(false);
+}
+
+namespace {
+
+// Pixels of pure red, the colour of the interactions' crosses.
+int RedPixels(const SFrame& f)
+{
+    return f.Count(RGB(255, 0, 0));
+}
+
+// A closed box mesh from `low` to `high`, a normal per face.
+CTrirep* MakeBoxMesh(const CVertex& low, const CVertex& high)
+{
+    CTriParams params;
+    auto* mesh = new CTrirep(params, 12, 0, 8, 6);
+    for (int i = 0; i < 8; ++i)
+        mesh->SetVertex(i, CVertex((i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z));
+    // Each face: its normal and its corners counter-clockwise seen from outside.
+    struct Face {
+        CVektor normal;
+        int corners[4];
+    };
+    const Face faces[6] = {
+        {CVektor(-1, 0, 0), {0, 4, 6, 2}}, {CVektor(1, 0, 0), {1, 3, 7, 5}}, {CVektor(0, -1, 0), {0, 1, 5, 4}},
+        {CVektor(0, 1, 0), {2, 6, 7, 3}},  {CVektor(0, 0, -1), {0, 2, 3, 1}}, {CVektor(0, 0, 1), {4, 5, 7, 6}},
+    };
+    int t = 0;
+    for (int f = 0; f < 6; ++f) {
+        mesh->m_pNormals->SetAt(f, faces[f].normal);
+        const int halves[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (const auto& half : halves) {
+            auto* tri = new CTripel;
+            for (int k = 0; k < 3; ++k) {
+                tri->m_VertexCorners[k] = faces[f].corners[half[k]];
+                tri->m_NormalCorners[k] = f;
+            }
+            tri->m_Active = 1;
+            mesh->PutTriangle(t++, std::unique_ptr<CTripel>(tri));
+        }
+    }
+    mesh->SetTriangleOwner();
+    return mesh;
+}
+
+void RunImport(const std::string& path)
+{
+    ImportFileHost host(path);
+    wxCommandEvent event(wxEVT_MENU, brontal::WxId(ID_IMPORT_CAD));
+    event.SetEventObject(&Frame());
+    Frame().ProcessWindowEvent(event);
+    Pump();
+}
+
+} // namespace
+
+// The zoom box's two crosses go with the box: the last frame that reaches
+// the screen after the second corner holds no pixel of them.
+TEST_F(PictureFixture, ZoomBoxTakenLeavesNoCross)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    wxWindow* canvas = view->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(RedPixels(DrawFrame(*view)), 0) << "no red in the sphere's picture";
+    const int cx = view->m_cx, cy = view->m_cy;
+    FrameRecorder frames;
+    view->OnZoomBox();
+    SendToCanvas(*canvas, wxEVT_MOTION, cx / 3, cy / 3);
+    SendToCanvas(*canvas, wxEVT_LEFT_DOWN, cx / 3, cy / 3);
+    SendToCanvas(*canvas, wxEVT_MOTION, 2 * cx / 3, 2 * cy / 3);
+    view->Redraw();
+    const int crossDrawn = RedPixels(frames.Last());
+    SendToCanvas(*canvas, wxEVT_LEFT_DOWN, 2 * cx / 3, 2 * cy / 3);
+    Pump();
+    ASSERT_GT(frames.Count(), 0);
+    SaveFrame(frames.Last(), "picture_zoom_box_taken.png");
+    EXPECT_GT(crossDrawn, cx + cy) << "both crosses shown while the box is drawn";
+    EXPECT_EQ(RedPixels(frames.Last()), 0);
+    EXPECT_EQ(view->m_pStrg, nullptr);
+    view->OnFit();
+}
+
+// Fit frames a box in both projections: its picture (the scene's box seen
+// from the top) spans at least 90 % of the window in one direction, in a
+// wide and in a tall window.
+TEST_F(PictureFixture, FitFillsTheWindowInBothProjections)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    wxWindow* canvas = view->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const bool maximised = Frame().IsMaximized();
+    Frame().Maximize(false);
+    Pump();
+    doc->m_pPicked = nullptr;
+    doc->m_pMarked->GetMembers().RemoveAll();
+    doc->m_pRoot = std::make_unique<CGroupList>(CString("Root"));
+    auto* group = new CGroupList(CString("box"));
+    group->GetMembers().AddTail(MakeBoxMesh(CVertex(-60, -30, -20), CVertex(60, 30, 20)));
+    doc->m_pRoot->GetMembers().AddTail(group);
+    doc->RebuildMarked(true);
+    doc->NotifyChange(CHANGE_GEOMETRY);
+    Pump();
+    struct Window {
+        int width, height;
+    };
+    for (const Window w : {Window{640, 320}, Window{360, 540}}) {
+        for (int attempt = 0; attempt < 5 && canvas->GetClientSize() != wxSize(w.width, w.height); ++attempt) {
+            Frame().SetSize(Frame().GetSize() + wxSize(w.width, w.height) - canvas->GetClientSize());
+            Pump();
+        }
+        for (const bool central : {false, true}) {
+            SCOPED_TRACE(testing::Message() << w.width << " x " << w.height << (central ? ", central" : ", parallel"));
+            if (central)
+                view->OnCentralProjection(); // runs the fit
+            else
+                view->OnFit();
+            ASSERT_EQ(bool(view->m_bPerspective), central);
+            const SFrame f = DrawFrame(*view);
+            if (central)
+                view->OnCentralProjection();
+            SaveFrame(f, (std::string("picture_fit_") + (central ? "central_" : "parallel_") +
+                          std::to_string(w.width) + "x" + std::to_string(w.height) + ".png")
+                             .c_str());
+            const SExtent e = DrawnExtent(f, background);
+            ASSERT_GT(e.count, 1000);
+            EXPECT_GE(std::max(double(e.Width()) / f.width, double(e.Height()) / f.height), 0.9)
+                << e.Width() << " x " << e.Height() << " of " << f.width << " x " << f.height;
+            EXPECT_LE(e.Width(), f.width);
+            EXPECT_GT(e.x0, 0) << "whole: clear of the left edge";
+            EXPECT_LT(e.x1, f.width - 1) << "whole: clear of the right edge";
+            EXPECT_GT(e.y0, 0);
+            EXPECT_LT(e.y1, f.height - 1);
+        }
+    }
+    Frame().Maximize(maximised);
+    Pump();
+}
+
+// A new colour reaches the shaded picture at once, and the colour chooser
+// opens at the object's colour.
+TEST_F(PictureFixture, RecolouredSurfaceIsShadedInItsNewColourAtOnce)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    doc->m_pPicked = nullptr;
+    doc->m_pMarked->GetMembers().RemoveAll();
+    doc->m_pRoot = std::make_unique<CGroupList>(CString("Root"));
+    auto* group = new CGroupList(CString("face"));
+    group->GetMembers().AddTail(
+        new CBezSurf(CVertex(-40, -30, 0), CVertex(40, -30, 0), CVertex(-40, 30, 0), CVertex(40, 30, 0), "face"));
+    doc->m_pRoot->GetMembers().AddTail(group);
+    doc->RebuildMarked(true);
+    doc->NotifyChange(CHANGE_GEOMETRY);
+    Pump();
+    const COLORREF before = DrawFrame(*view).At(view->m_cx / 2, view->m_cy / 2);
+    ASSERT_NE(before, background) << "the surface fills the middle";
+
+    std::vector<COLORREF> offered;
+    COLORREF chosen = 0;
+    DialogHost host = GetDialogHost();
+    host.chooseColor = [&](wxWindow*, COLORREF& colour, COLORREF(&)[kCustomColorCount]) {
+        offered.push_back(colour);
+        colour = chosen;
+        return true;
+    };
+    const DialogHost previous = SetDialogHost(host);
+    auto recolour = [&](COLORREF colour) {
+        chosen = colour;
+        SendMenuCommand(ID_SELECT_ALL);
+        SendMenuCommand(ID_COLOR_SELECTION);
+        SendMenuCommand(ID_CLEAR_SELECTION);
+        return DrawFrame(*view);
+    };
+    const SFrame orange = recolour(RGB(255, 128, 0));
+    const SFrame blue = recolour(RGB(0, 0, 255));
+    SetDialogHost(previous);
+    SaveFrame(orange, "picture_recoloured_orange.png");
+    SaveFrame(blue, "picture_recoloured_blue.png");
+    const COLORREF o = orange.At(view->m_cx / 2, view->m_cy / 2), b = blue.At(view->m_cx / 2, view->m_cy / 2);
+    // Lit: the channels keep the order of the colour's.
+    EXPECT_GT(GetRValue(o), GetGValue(o)) << std::hex << o;
+    EXPECT_GT(GetGValue(o), GetBValue(o)) << std::hex << o;
+    EXPECT_GT(GetBValue(b), GetRValue(b)) << std::hex << b;
+    EXPECT_GT(GetBValue(b), GetGValue(b)) << std::hex << b;
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1], RGB(255, 128, 0)) << "the chooser opens at the object's colour";
+}
+
+// A failed import changes nothing: not the tree, not the view's window, not
+// the changed mark, whatever the reader gives back.
+TEST_F(PictureFixture, FailedImportLeavesTreeViewAndChangedMark)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    doc->SetModifiedFlag(false);
+    if (wxDocument* document = view->GetDocument())
+        document->Modify(false);
+    view->OnZoomBox();
+    wxWindow* canvas = view->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    // A zoomed view, whose window a refit would change.
+    const int cx = view->m_cx, cy = view->m_cy;
+    SendToCanvas(*canvas, wxEVT_LEFT_DOWN, cx / 3, cy / 3);
+    SendToCanvas(*canvas, wxEVT_LEFT_DOWN, cx / 2, cy / 2);
+    const CBox3D window = view->m_Window;
+    const fs::path folder = fs::temp_directory_path() / ("qap-failed-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    // The bytes of a picture file under the STL extension: the signature,
+    // then bytes that read as numbers near 3.4e38.
+    const fs::path picture = folder / "picture.stl";
+    {
+        std::ofstream out(picture, std::ios::binary);
+        const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        out.write(reinterpret_cast<const char*>(signature), sizeof signature);
+        const std::string rest(80 - 8 + 4 + 50 * 40, char(0x7f));
+        out.write(rest.data(), std::streamsize(rest.size()));
+    }
+    // Text that is no IGES file under the IGES extension.
+    const fs::path notIges = folder / "notes.igs";
+    std::ofstream(notIges) << "These are notes, not an exchange file.\n";
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool replaceStlReader;
+    };
+    const Case cases[] = {
+        {"a picture named .stl", picture, false},
+        {"a file the IGES reader rejects", notIges, false},
+        {"a reader that fails but gives back a group", picture, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.replaceStlReader)
+            doc->SetCadReader(FILETYPE_STL, [](const CString&) {
+                // What a reader may give back from garbage: extents near 1e32.
+                auto group = std::make_unique<CGroupList>(CString("garbage"));
+                group->GetMembers().AddTail(new CBezSurf(CVertex(-1e32, -1e32, 0), CVertex(1e32, -1e32, 0),
+                                                         CVertex(-1e32, 1e32, 0), CVertex(1e32, 1e32, 0), "g"));
+                return group;
+            });
+        Boxes().Clear();
+        RunImport(c.path.string());
+        doc->SetCadReader(FILETYPE_STL, nullptr);
+        EXPECT_EQ(doc->m_pRoot->GetMembers().GetCount(), 1) << "the sphere's group only";
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(view->m_Window.xmin, window.xmin);
+        EXPECT_EQ(view->m_Window.xmax, window.xmax);
+        EXPECT_EQ(view->m_Window.ymin, window.ymin);
+        EXPECT_EQ(view->m_Window.ymax, window.ymax);
+        EXPECT_FALSE(Boxes().GetCalls().empty()) << "the user is told";
+    }
+    fs::remove_all(folder);
 }

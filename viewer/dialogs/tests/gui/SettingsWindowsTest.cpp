@@ -2,8 +2,13 @@
 // the statistics, the colour and the import file dialog as the document
 // runs them. Pictures: settings-image-page.png, settings-grafic-page.png,
 // settings-common-page.png, export-common-page.png, export-iges-page.png,
-// grid-snap-dialog.png, bitmap-size-dialog.png, statistics-dialog.png.
+// grid-snap-dialog.png, bitmap-size-dialog.png, statistics-dialog.png,
+// settings-image-new-inch.png, settings-image-reopened-mm.png.
 #include "DialogTestSupport.h"
+
+#include <filesystem>
+
+#include <unistd.h>
 
 #include <wx/choice.h>
 #include <wx/listbox.h>
@@ -78,10 +83,80 @@ TEST_F(SettingsWindows, InchOnTheCommonPageReachesTheDocument)
     doc.OnCommand(ID_SETTINGS);
     EXPECT_TRUE(drive.AllDriven());
     EXPECT_EQ(g_nUnits, UNIT_INCH);
-    EXPECT_EQ(doc.m_Settings.m_dMeshTolerance, 0.4);
-    EXPECT_DOUBLE_EQ(doc.m_Settings.m_dMeshMaxLength, 1000.0 / 25.4);
-    EXPECT_NE(tolerance, 0.4);
+    // Typed in inches, kept in millimetres; the length not typed unchanged.
+    EXPECT_DOUBLE_EQ(doc.m_Settings.m_dMeshTolerance, 0.4 * 25.4);
+    EXPECT_EQ(doc.m_Settings.m_dMeshMaxLength, 1000.0);
+    EXPECT_NE(tolerance, 0.4 * 25.4);
     EXPECT_TRUE(doc.IsModified());
+}
+
+// A new document while inches are shown: the sheet shows its lengths in
+// inches within the ranges and OK closes it. Saved, the document reopens in
+// a viewer set to millimetres with the same millimetres, shown as such.
+TEST_F(SettingsWindows, DocumentInInchesClosesWithOkAndReopensInMillimetres)
+{
+    // The sheet pressed OK (and Cancel should OK not close it); whether OK
+    // closed it, and the two lengths it showed.
+    struct SShown {
+        bool closed = false;
+        std::string tolerance, maxLength;
+    };
+    auto pressOk = [](SShown& shown, const char* picture) {
+        return [&shown, picture](wxDialog& d) {
+            auto& sheet = dynamic_cast<CDlgSettingsPropertySheet&>(d);
+            CViewerPropertyPage& image = *sheet.FindPage(IDD_SETTINGS_IMAGE);
+            shown.tolerance = Text(image, IDC_MESH_TOLERANCE);
+            shown.maxLength = Text(image, IDC_MESH_MAX_LENGTH);
+            Snapshot(d, picture);
+            sheet.PressOK();
+            shown.closed = !d.IsShown();
+            if (!shown.closed)
+                sheet.PressCancel();
+        };
+    };
+    SetViewerUnits(UNIT_INCH);
+    CQapDoc doc;
+    CQapDocDialogs dialogs(Parent());
+    doc.SetDialogs(&dialogs);
+    const CGlobalSettings created = doc.m_Settings;
+    SShown inch;
+    {
+        DriveScope drive;
+        drive.Then(pressOk(inch, "settings-image-new-inch.png"));
+        doc.OnCommand(ID_SETTINGS);
+        EXPECT_TRUE(drive.AllDriven());
+    }
+    EXPECT_TRUE(inch.closed) << "OK closes the sheet";
+    EXPECT_TRUE(Boxes().GetCalls().empty());
+    EXPECT_EQ(inch.tolerance, "0.004");
+    EXPECT_EQ(inch.maxLength, "39.37");
+    EXPECT_EQ(doc.m_Settings.m_dMeshTolerance, created.m_dMeshTolerance);
+    EXPECT_EQ(doc.m_Settings.m_dMeshMaxLength, 1000.0);
+
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("qap-inch-" + std::to_string(::getpid()) + ".qap")).string();
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    SetViewerUnits(UNIT_MM);
+    CQapDoc reopened;
+    reopened.SetDialogs(&dialogs);
+    ASSERT_TRUE(reopened.OnOpenDocument(path.c_str()));
+    std::filesystem::remove(path);
+    EXPECT_EQ(reopened.m_Settings.m_dMeshTolerance, doc.m_Settings.m_dMeshTolerance);
+    EXPECT_EQ(reopened.m_Settings.m_dMeshMaxLength, doc.m_Settings.m_dMeshMaxLength);
+    EXPECT_EQ(reopened.m_Settings.m_dGridSpacing, doc.m_Settings.m_dGridSpacing);
+    EXPECT_EQ(reopened.m_Settings.m_dSnapStep, doc.m_Settings.m_dSnapStep);
+    EXPECT_DOUBLE_EQ(reopened.m_Settings.m_dMeshTolerance, 0.004 * 25.4);
+    SShown mm;
+    {
+        DriveScope drive;
+        drive.Then(pressOk(mm, "settings-image-reopened-mm.png"));
+        reopened.OnCommand(ID_SETTINGS);
+        EXPECT_TRUE(drive.AllDriven());
+    }
+    EXPECT_TRUE(mm.closed);
+    EXPECT_EQ(mm.tolerance, "0.1016");
+    EXPECT_EQ(mm.maxLength, "1000");
+    EXPECT_EQ(reopened.m_Settings.m_dMeshTolerance, doc.m_Settings.m_dMeshTolerance);
 }
 
 TEST_F(SettingsWindows, ApplyTellsOfABufferChangeOnly)
@@ -156,7 +231,7 @@ TEST_F(SettingsWindows, GridSnapInInches)
         Click(d, wxID_OK);
     });
     doc.OnCommand(ID_GRID_SNAP);
-    EXPECT_EQ(doc.m_Settings.m_dGridSpacing, 0.00004);
+    EXPECT_DOUBLE_EQ(doc.m_Settings.m_dGridSpacing, 0.00004 * 25.4);
     EXPECT_EQ(doc.m_Settings.m_bSnapOn, 1);
     EXPECT_TRUE(doc.IsModified());
 }
