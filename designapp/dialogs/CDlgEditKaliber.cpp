@@ -22,6 +22,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -41,8 +42,10 @@ constexpr int PREVIEW_MIN_HEIGHT = 240;
 // pictures and three columns.
 constexpr int LIST_FLOOR_HEIGHT = 160;
 constexpr int LIST_FLOOR_WIDTH = 200;
-// The reason line asks for no width of its own.
+// The reason line asks for no width of its own, and keeps room for two
+// lines of text.
 constexpr int REASON_MIN_WIDTH = 10;
+constexpr int REASON_MIN_LINES = 2;
 
 } // namespace
 
@@ -88,11 +91,12 @@ bool CDlgEditKaliber::OnInitDialog()
         m_preview = static_cast<CQMonitor*>(ReplacePlaceholder(
             IDC_GROOVE_PREVIEW, [](wxWindow* parent) { return new CQMonitor(parent, IDC_GROOVE_PREVIEW); }));
     m_preview->SetMinSize(wxSize(PREVIEW_MIN_WIDTH, PREVIEW_MIN_HEIGHT));
-    // The reason line: one line across the dialog, in the error colour; a
-    // long reason is cut with an ellipsis rather than widening the dialog.
+    // The reason line: across the dialog, in the error colour; a long
+    // reason wraps onto further lines rather than widening the dialog.
     if (wxWindow* reason = FindWindow(IDC_GROOVE_REASON)) {
-        reason->SetMinSize(wxSize(REASON_MIN_WIDTH, GetCharHeight()));
+        reason->SetMinSize(wxSize(REASON_MIN_WIDTH, REASON_MIN_LINES * reason->GetCharHeight()));
         reason->SetForegroundColour(*wxRED);
+        m_controls.onReason = [this] { WrapReason(); };
     }
     m_list->onSelect = [this](int item) {
         TakeTypedValues();
@@ -175,10 +179,37 @@ void CDlgEditKaliber::LayoutControls()
             sizer->GetItem(m_list)->SetProportion(report ? 3 : 1);
     }
     Layout();
+    WrapReason();
     m_list->Layout();
     m_list->RefreshItems();
     if (m_preview && m_preview->IsShown())
         m_preview->SetDirty();
+}
+
+void CGrooveDialogControls::SetText(int id, const CString& text)
+{
+    CWxDialogControls::SetText(id, text);
+    if (id == IDC_GROOVE_REASON && onReason)
+        onReason();
+}
+
+void CDlgEditKaliber::WrapReason()
+{
+    auto* line = dynamic_cast<wxStaticText*>(FindWindow(IDC_GROOVE_REASON));
+    if (!line)
+        return;
+    wxString text = line->GetLabel();
+    text.Replace("\n", " ");
+    line->SetLabel(text);
+    const int width = line->GetSize().x;
+    if (width > REASON_MIN_WIDTH)
+        line->Wrap(width);
+    const int lines = std::max(REASON_MIN_LINES, int(line->GetLabel().Freq('\n')) + 1);
+    const int height = lines * line->GetCharHeight();
+    if (line->GetMinSize().y != height) {
+        line->SetMinSize(wxSize(REASON_MIN_WIDTH, height));
+        Layout();
+    }
 }
 
 void CDlgEditKaliber::TakeTypedValues()
