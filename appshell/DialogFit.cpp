@@ -52,8 +52,14 @@ bool IsFocusLostOnCancel(const wxFocusEvent& event)
         return false;
     if (!dialog->IsShown() || dialog->IsBeingDeleted())
         return true;
-    const wxWindow* next = event.GetWindow();
-    return next && next->GetId() == wxID_CANCEL && wxGetTopLevelParent(const_cast<wxWindow*>(next)) == dialog;
+    wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
+    if (!cancel || !cancel->IsShownOnScreen())
+        return false;
+    if (const wxWindow* next = event.GetWindow())
+        return next == cancel;
+    // A click moves the focus without the toolkit saying where to: the
+    // focus goes to Cancel when the pointer is on it.
+    return cancel->GetScreenRect().Contains(wxGetMousePosition());
 }
 
 void FitFileChooser(wxDialog& chooser)

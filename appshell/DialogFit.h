@@ -41,7 +41,8 @@ void FitFileChooser(wxDialog& chooser);
 
 // Whether a field's loss of the focus is one that leaves its dialog
 // without taking anything: the dialog is closing (hidden or being
-// destroyed), or the focus goes to its Cancel button.
+// destroyed), or the focus goes to its Cancel button (named by the event,
+// or, when a click moves it, the button under the pointer).
 bool IsFocusLostOnCancel(const wxFocusEvent& event);
 
 // Fits every modal dialog on the screen as it opens (installed once by the
