@@ -15,6 +15,7 @@
 #include "appshell/CSplashWnd.h"
 #include "appshell/CommandIds.h"
 #include "appshell/DialogFit.h"
+#include "platform/StringTable.h"
 #include "designapp/dialogs/CDlgAusgangsmat.h"
 #include "designapp/dialogs/CDlgExportOption.h"
 #include "designapp/dialogs/CDlgEditKaliber.h"
@@ -114,6 +115,8 @@ constexpr const char* kLowReduction = "12";
 constexpr double kLowReductionValue = 0.12;
 constexpr const char* kLowReductionShown = "12.0";
 constexpr const char* kLowReductionNotice = "pass 3 at 44.7 % above its 15.0 % maximum";
+// What the other passes (2 to 5) then take, as their fields show it.
+constexpr const char* kLowReductionRest[] = {"16.3", "44.7", "33.9", "25.7"};
 // Values that cannot be taken: above 60 %, letters, an empty field.
 constexpr const char* kRefusedTexts[] = {"70", "abc", ""};
 // The list of Generate's errors and warnings.
@@ -741,9 +744,17 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
             PumpSettle();
             EXPECT_NEAR(working.GetPosition(kTypedPass, kFirstDistributedPosition)->m_dReduction, kLowReductionValue,
                         kReductionTol);
-            wxString shownReason = reasonLine->GetLabel();
-            shownReason.Replace("\n", " ");
-            EXPECT_TRUE(shownReason.Contains(kLowReductionNotice)) << shownReason;
+            for (int k = 0; k < int(std::size(kLowReductionRest)); ++k) {
+                auto* other = Find<wxTextCtrl>(editor, typedEdit + 1 + k);
+                ASSERT_NE(other, nullptr);
+                EXPECT_EQ(other->GetValue(), kLowReductionRest[k]) << "pass " << kTypedPass + 1 + k;
+            }
+            const auto shownReason = [reasonLine] {
+                wxString text = reasonLine->GetLabel();
+                text.Replace("\n", " ");
+                return text;
+            };
+            EXPECT_TRUE(shownReason().Contains(kLowReductionNotice)) << shownReason();
             EXPECT_FALSE(logic.HasOpenRefusal());
             Snapshot(dialog, "first-design-06b-groove-editor-limits.png");
             // Values that cannot be taken are put back, and the line says why.
@@ -758,8 +769,15 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
                 EXPECT_EQ(logic.Refusals(), refusals + 1);
                 EXPECT_FALSE(logic.RefusalReason().IsEmpty());
             }
-            // 40 typed instead: the other passes take the rest within their
-            // limits and the line clears.
+            // OK then says so once instead of closing.
+            Press(editor, wxID_OK);
+            PumpSettle();
+            EXPECT_TRUE(editor.IsShown()) << "OK closed the editor after a value that was not taken";
+            EXPECT_TRUE(shownReason().Contains(wxString::FromUTF8(AfxLoadString(IDS_GROOVE_OK_REFUSED).GetString())))
+                << shownReason();
+            Snapshot(dialog, "first-design-06c-groove-editor-ok-refused.png");
+            // 40 typed in place of the 12: the other passes take the rest
+            // within their limits and the line clears.
             TypeInto(editor, typedEdit, kTypedReduction);
             PumpSettle();
             EXPECT_NEAR(working.GetPosition(kTypedPass, kFirstDistributedPosition)->m_dReduction,
