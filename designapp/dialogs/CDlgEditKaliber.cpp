@@ -4,6 +4,7 @@
 #include "designapp/dialogs/SectionControls.h"
 
 #include "appshell/DialogEnd.h"
+#include "appshell/DialogFit.h"
 
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/SectionCodes.h"
@@ -15,7 +16,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
-#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -42,6 +42,9 @@ constexpr int PREVIEW_MIN_HEIGHT = 240;
 // pictures and three columns.
 constexpr int LIST_FLOOR_HEIGHT = 160;
 constexpr int LIST_FLOOR_WIDTH = 200;
+// The preview's least room on a small screen.
+constexpr int PREVIEW_FLOOR_WIDTH = 200;
+constexpr int PREVIEW_FLOOR_HEIGHT = 120;
 // The reason line asks for no width of its own, and keeps room for two
 // lines of text.
 constexpr int REASON_MIN_WIDTH = 10;
@@ -140,31 +143,55 @@ bool CDlgEditKaliber::OnInitDialog()
 
 void CDlgEditKaliber::Maximise()
 {
-    // The parent frame's client area, within the screen.
+    // The parent frame's client area, within the screen's work area; the
+    // whole work area when the editor does not fit the client area.
     wxWindow* parent = GetParent();
-    wxRect area = wxDisplay(wxDisplay::GetFromWindow(parent ? parent : this)).GetClientArea();
+    const wxRect screen = ScreenWorkArea(parent ? parent : this);
+    wxRect area = screen;
     if (parent) {
         const wxRect client(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize());
-        area = area.Intersect(client);
+        area = screen.Intersect(client);
     }
-    // On a small screen the list gives up room (down to a floor) so that
-    // the whole dialog, its button row included, fits the area.
-    if (m_list) {
-        const wxSize best = GetBestSize();
-        wxSize list = m_list->GetMinSize();
-        const wxSize shorter(std::max(LIST_FLOOR_WIDTH, list.x - std::max(0, best.x - area.width)),
-                             std::max(LIST_FLOOR_HEIGHT, list.y - std::max(0, best.y - area.height)));
-        if (shorter != list) {
-            m_list->SetMinSize(shorter);
-            InvalidateBestSize();
-            Layout();
-        }
+    if (!ShrinkToFit(area.GetSize())) {
+        area = screen;
+        ShrinkToFit(area.GetSize());
     }
+    // What cannot shrink further stays whole; the shell keeps the dialog
+    // on the screen.
     const wxSize least = GetBestSize();
-    if (area.width < least.x || area.height < least.y)
-        area = wxRect(area.GetPosition(), wxSize(std::max(area.width, least.x), std::max(area.height, least.y)));
-    SetSize(area);
+    area.SetSize(wxSize(std::max(area.width, least.x), std::max(area.height, least.y)));
+    SetSize(FitRectOnArea(area, screen));
     Maximize(true);
+}
+
+bool CDlgEditKaliber::ShrinkToFit(const wxSize& room)
+{
+    // On a small screen the list and the preview give up room, down to
+    // their floors, so that the whole dialog, its button row included,
+    // fits: the list's width first, then the preview's; both heights, as
+    // they stand side by side.
+    if (!m_list)
+        return true;
+    const wxSize best = GetBestSize();
+    int dx = std::max(0, best.x - room.x);
+    const int dy = std::max(0, best.y - room.y);
+    if (dx == 0 && dy == 0)
+        return true;
+    const auto shrink = [&dx, dy](wxWindow* window, int floorX, int floorY) {
+        if (!window)
+            return;
+        const wxSize was = window->GetMinSize();
+        const wxSize now(std::max(std::min(floorX, was.x), was.x - dx), std::max(std::min(floorY, was.y), was.y - dy));
+        dx -= was.x - now.x;
+        if (now != was)
+            window->SetMinSize(now);
+    };
+    shrink(m_list, LIST_FLOOR_WIDTH, LIST_FLOOR_HEIGHT);
+    shrink(m_preview, PREVIEW_FLOOR_WIDTH, PREVIEW_FLOOR_HEIGHT);
+    InvalidateBestSize();
+    Layout();
+    const wxSize least = GetBestSize();
+    return least.x <= room.x && least.y <= room.y;
 }
 
 void CDlgEditKaliber::LayoutControls()

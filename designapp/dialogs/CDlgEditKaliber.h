@@ -74,6 +74,9 @@ private:
     int TrackShapeMenu(int item, EShapeMenuAccess access, const wxPoint& screen);
     wxWindow* ReplacePlaceholder(int id, const std::function<wxWindow*(wxWindow* parent)>& make);
     void Maximise();
+    // Shrinks the list and the preview (to their floors) until the dialog
+    // fits that room; whether it does.
+    bool ShrinkToFit(const wxSize& room);
     // Wraps the reason line's text to its width, one more text line of
     // room when it needs it.
     void WrapReason();

@@ -725,6 +725,13 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
             ASSERT_NE(editor.List(), nullptr);
             CKaliberplan& working = logic.Working();
             Snapshot(dialog, "first-design-06a-groove-editor-laid-out.png");
+            // Its button row is on the screen.
+            for (int id : {int(IDC_GROOVE_MODE), int(wxID_OK), int(wxID_CANCEL), int(IDC_GROOVE_APPLY),
+                           int(IDC_GROOVE_HELP)}) {
+                wxWindow* button = dialog.FindWindow(id);
+                ASSERT_NE(button, nullptr) << id;
+                EXPECT_TRUE(ScreenWorkArea(&dialog).Contains(button->GetScreenRect())) << "button " << id;
+            }
             // The shape menu on pass 1's cell.
             editor.SetMenuChooser([](int, EShapeMenuAccess, const wxPoint&) { return kChangedShapeCommand; });
             editor.List()->ClickItem(logic.List().ItemOf(kChangedShapePass, kFirstDistributedPosition));
