@@ -2,8 +2,8 @@
 // when it closes:
 // - it fits the work area of the screen it opens on and lies wholly on it
 //   (a dialog larger than the area is cut to it, one that hangs over an
-//   edge moves in), with or without a window manager; the toolkit's own
-//   dialogs (file choosers, message boxes) too;
+//   edge moves in), with or without a window manager; the toolkit's file
+//   chooser too;
 // - leaving it with Cancel, Escape or the close box runs none of the
 //   checks that its fields make when they lose the focus: the focus that
 //   a closing dialog's field loses, and the focus that moves from a field
