@@ -8,6 +8,7 @@
 #include "geometry/core/NumericHelpers.h"
 
 #include "platform/MessageBox.h"
+#include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 
 #include <algorithm>
@@ -925,7 +926,6 @@ void CGrooveEditorLogic::FillReduction()
 
 void CGrooveEditorLogic::TakeReduction(int column, double x, bool& accepted)
 {
-    const int edit = IDC_RED_EDIT_FIRST + column;
     const int pass = ColumnPass(column);
     if (pass > m_n)
         return;
@@ -955,13 +955,19 @@ void CGrooveEditorLogic::ShowPassesOutsideLimits(int typedPass)
         if (r == typedPass || (typedPass == 1 && r <= m_c))
             continue;
         const double x = v[size_t(r)];
-        CString item;
+        // A pack text that is not a format of a pass and two percentages
+        // is shown as it stands.
+        const auto item = [r, x](UINT id, double limit) {
+            const CString format = AfxLoadString(id);
+            CString text = format;
+            if (FormatTakesArguments(format.GetString(), "dff"))
+                text.Format(format.GetString(), r, x * PERCENT, limit * PERCENT);
+            return text;
+        };
         if (x > upper[size_t(r)] + GROOVE_LIMIT_TOLERANCE)
-            item.Format(UINT(IDS_GROOVE_PASS_ABOVE), r, x * PERCENT, upper[size_t(r)] * PERCENT);
+            passes.push_back(item(IDS_GROOVE_PASS_ABOVE, upper[size_t(r)]));
         else if (x < lower[size_t(r)] - GROOVE_LIMIT_TOLERANCE)
-            item.Format(UINT(IDS_GROOVE_PASS_BELOW), r, x * PERCENT, lower[size_t(r)] * PERCENT);
-        if (!item.IsEmpty())
-            passes.push_back(item);
+            passes.push_back(item(IDS_GROOVE_PASS_BELOW, lower[size_t(r)]));
     }
     if (passes.empty())
         return;
