@@ -5,6 +5,7 @@
 #include "appshell/CMessageServiceLog.h"
 #include "appshell/CPackResources.h"
 #include "appshell/CSplashWnd.h"
+#include "appshell/DialogFit.h"
 #include "appshell/CWxMessageBoxService.h"
 #include "appshell/WxHostHooks.h"
 
@@ -25,6 +26,12 @@ CShellApp::CShellApp(const char* name, const char* displayName, UINT supportMess
     SetAppDisplayName(displayName);
 }
 
+CShellApp::~CShellApp()
+{
+    if (m_dialogFit)
+        m_dialogFit->Unregister();
+}
+
 bool CShellApp::OnInit()
 {
     // No wxApp::OnInit: the program reads its own command line.
@@ -40,6 +47,9 @@ int CShellApp::FilterEvent(wxEvent& event)
 {
     // A key or mouse press hides the splash and still goes to its window.
     CSplashWnd::FilterAppMessage(event);
+    // A field of a dialog that is being left with Cancel is not checked.
+    if (event.GetEventType() == wxEVT_KILL_FOCUS && IsFocusLostOnCancel(static_cast<wxFocusEvent&>(event)))
+        return Event_Ignore;
     return Event_Skip;
 }
 
@@ -49,6 +59,10 @@ void CShellApp::InstallServices()
     CWxMessageBoxService::InstallUnlessReplaced();
     CMessageServiceLog::Install();
     SetHostHooks(&CWxHostHooks::Instance());
+    if (!m_dialogFit) {
+        m_dialogFit = std::make_unique<CDialogFitHook>();
+        m_dialogFit->Register();
+    }
 }
 
 void CShellApp::OpenProfile()
@@ -107,6 +121,10 @@ int CShellApp::EndInstance()
     m_pDocManager = nullptr;
     if (&GetHostHooks() == &CWxHostHooks::Instance())
         SetHostHooks(nullptr);
+    if (m_dialogFit) {
+        m_dialogFit->Unregister();
+        m_dialogFit.reset();
+    }
     return wxApp::OnExit();
 }
 

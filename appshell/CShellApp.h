@@ -14,6 +14,7 @@
 #include <wx/app.h>
 
 #include <chrono>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,12 +24,14 @@ class wxDocManager;
 namespace brontal {
 
 class CMainFrameBase;
+class CDialogFitHook;
 
 class CShellApp : public wxApp {
 public:
     // The program's name (the settings, the file names) and the one shown;
     // the text of the support message.
     CShellApp(const char* name, const char* displayName, UINT supportMessageId);
+    ~CShellApp() override;
 
     bool OnInit() override;
     int OnExit() override;
@@ -77,6 +80,8 @@ protected:
 
 private:
     UINT m_nSupportMessageId;
+    // Fits every modal dialog on the screen (see DialogFit.h).
+    std::unique_ptr<CDialogFitHook> m_dialogFit;
 };
 
 } // namespace brontal

@@ -140,16 +140,20 @@ bool CFloatEditLogic::CanStep(int n)
     return stepped >= m_dMin && stepped <= m_dMax;
 }
 
+CString CFloatEditLogic::ErrorText() const
+{
+    switch (m_nLastError) {
+    case EDIT_ERROR_BELOW_MINIMUM: return FormatWithOneDouble(AfxLoadString(IDS_EDIT_BELOW_MINIMUM), m_dMin);
+    case EDIT_ERROR_ABOVE_MAXIMUM: return FormatWithOneDouble(AfxLoadString(IDS_EDIT_ABOVE_MAXIMUM), m_dMax);
+    default: return AfxLoadString(IDS_EDIT_NOT_A_NUMBER);
+    }
+}
+
 void CFloatEditLogic::ReportError()
 {
     if (m_bReporting)
         return;
-    CString text;
-    switch (m_nLastError) {
-    case EDIT_ERROR_BELOW_MINIMUM: text = FormatWithOneDouble(AfxLoadString(IDS_EDIT_BELOW_MINIMUM), m_dMin); break;
-    case EDIT_ERROR_ABOVE_MAXIMUM: text = FormatWithOneDouble(AfxLoadString(IDS_EDIT_ABOVE_MAXIMUM), m_dMax); break;
-    default: text = AfxLoadString(IDS_EDIT_NOT_A_NUMBER); break;
-    }
+    const CString text = ErrorText();
     m_bReporting = true;
     MessageBox(text, AfxLoadString(IDS_EDIT_ERROR_CAPTION), MB_OK | MB_ICONERROR);
     m_bReporting = false;

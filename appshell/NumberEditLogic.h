@@ -81,6 +81,8 @@ public:
     bool CanStep(int n);
     // Shows the message of the last error, unless one is already up.
     void ReportError();
+    // The text of that message.
+    CString ErrorText() const;
 
     int GetLastError() const { return m_nLastError; }
     // Whether the text was typed since the value was last shown.

@@ -3,6 +3,7 @@
 #include "designapp/CBrontalView.h"
 #include "designapp/CBrontalViewOutput.h"
 #include "appshell/CRecentFileList.h"
+#include "appshell/DialogFit.h"
 #include "appshell/CommandIds.h"
 
 #include "platform/Profile.h"
@@ -221,16 +222,13 @@ wxRect CBrontalDocManager::PreviewFrameRect(const wxRect& screenArea, const wxRe
     rect.width = std::min(screenArea.width * kHeightTenths / 10, int(rect.height * kPortraitWidthPerHeight));
     rect.x = parent.x + (parent.width - rect.width) / 2;
     rect.y = parent.y + (parent.height - rect.height) / 2;
-    rect.x = std::clamp(rect.x, screenArea.x, screenArea.GetRight() + 1 - rect.width);
-    rect.y = std::clamp(rect.y, screenArea.y, screenArea.GetBottom() + 1 - rect.height);
-    return rect;
+    return FitRectOnArea(rect, screenArea);
 }
 
 wxPreviewFrame* CBrontalDocManager::CreatePreviewFrame(wxPrintPreviewBase* preview, wxWindow* parent,
                                                        const wxString& title)
 {
-    const int display = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxRect area = ScreenWorkArea(parent);
     const wxRect rect = PreviewFrameRect(area, parent ? parent->GetScreenRect() : area);
     return new CPreviewFrame(preview, parent, title, rect);
 }

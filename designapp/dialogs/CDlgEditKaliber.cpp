@@ -4,6 +4,7 @@
 #include "designapp/dialogs/SectionControls.h"
 
 #include "appshell/DialogEnd.h"
+#include "appshell/DialogFit.h"
 
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/SectionCodes.h"
@@ -15,13 +16,13 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
-#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -41,8 +42,13 @@ constexpr int PREVIEW_MIN_HEIGHT = 240;
 // pictures and three columns.
 constexpr int LIST_FLOOR_HEIGHT = 160;
 constexpr int LIST_FLOOR_WIDTH = 200;
-// The reason line asks for no width of its own.
+// The preview's least room on a small screen.
+constexpr int PREVIEW_FLOOR_WIDTH = 200;
+constexpr int PREVIEW_FLOOR_HEIGHT = 120;
+// The reason line asks for no width of its own, and keeps room for two
+// lines of text.
 constexpr int REASON_MIN_WIDTH = 10;
+constexpr int REASON_MIN_LINES = 2;
 
 } // namespace
 
@@ -88,11 +94,12 @@ bool CDlgEditKaliber::OnInitDialog()
         m_preview = static_cast<CQMonitor*>(ReplacePlaceholder(
             IDC_GROOVE_PREVIEW, [](wxWindow* parent) { return new CQMonitor(parent, IDC_GROOVE_PREVIEW); }));
     m_preview->SetMinSize(wxSize(PREVIEW_MIN_WIDTH, PREVIEW_MIN_HEIGHT));
-    // The reason line: one line across the dialog, in the error colour; a
-    // long reason is cut with an ellipsis rather than widening the dialog.
+    // The reason line: across the dialog, in the error colour; a long
+    // reason wraps onto further lines rather than widening the dialog.
     if (wxWindow* reason = FindWindow(IDC_GROOVE_REASON)) {
-        reason->SetMinSize(wxSize(REASON_MIN_WIDTH, GetCharHeight()));
+        reason->SetMinSize(wxSize(REASON_MIN_WIDTH, REASON_MIN_LINES * reason->GetCharHeight()));
         reason->SetForegroundColour(*wxRED);
+        m_controls.onReason = [this] { WrapReason(); };
     }
     m_list->onSelect = [this](int item) {
         TakeTypedValues();
@@ -136,31 +143,55 @@ bool CDlgEditKaliber::OnInitDialog()
 
 void CDlgEditKaliber::Maximise()
 {
-    // The parent frame's client area, within the screen.
+    // The parent frame's client area, within the screen's work area; the
+    // whole work area when the editor does not fit the client area.
     wxWindow* parent = GetParent();
-    wxRect area = wxDisplay(wxDisplay::GetFromWindow(parent ? parent : this)).GetClientArea();
+    const wxRect screen = ScreenWorkArea(parent ? parent : this);
+    wxRect area = screen;
     if (parent) {
         const wxRect client(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize());
-        area = area.Intersect(client);
+        area = screen.Intersect(client);
     }
-    // On a small screen the list gives up room (down to a floor) so that
-    // the whole dialog, its button row included, fits the area.
-    if (m_list) {
-        const wxSize best = GetBestSize();
-        wxSize list = m_list->GetMinSize();
-        const wxSize shorter(std::max(LIST_FLOOR_WIDTH, list.x - std::max(0, best.x - area.width)),
-                             std::max(LIST_FLOOR_HEIGHT, list.y - std::max(0, best.y - area.height)));
-        if (shorter != list) {
-            m_list->SetMinSize(shorter);
-            InvalidateBestSize();
-            Layout();
-        }
+    if (!ShrinkToFit(area.GetSize())) {
+        area = screen;
+        ShrinkToFit(area.GetSize());
     }
+    // What cannot shrink further stays whole; the shell keeps the dialog
+    // on the screen.
     const wxSize least = GetBestSize();
-    if (area.width < least.x || area.height < least.y)
-        area = wxRect(area.GetPosition(), wxSize(std::max(area.width, least.x), std::max(area.height, least.y)));
-    SetSize(area);
+    area.SetSize(wxSize(std::max(area.width, least.x), std::max(area.height, least.y)));
+    SetSize(FitRectOnArea(area, screen));
     Maximize(true);
+}
+
+bool CDlgEditKaliber::ShrinkToFit(const wxSize& room)
+{
+    // On a small screen the list and the preview give up room, down to
+    // their floors, so that the whole dialog, its button row included,
+    // fits: the list's width first, then the preview's; both heights, as
+    // they stand side by side.
+    if (!m_list)
+        return true;
+    const wxSize best = GetBestSize();
+    int dx = std::max(0, best.x - room.x);
+    const int dy = std::max(0, best.y - room.y);
+    if (dx == 0 && dy == 0)
+        return true;
+    const auto shrink = [&dx, dy](wxWindow* window, int floorX, int floorY) {
+        if (!window)
+            return;
+        const wxSize was = window->GetMinSize();
+        const wxSize now(std::max(std::min(floorX, was.x), was.x - dx), std::max(std::min(floorY, was.y), was.y - dy));
+        dx -= was.x - now.x;
+        if (now != was)
+            window->SetMinSize(now);
+    };
+    shrink(m_list, LIST_FLOOR_WIDTH, LIST_FLOOR_HEIGHT);
+    shrink(m_preview, PREVIEW_FLOOR_WIDTH, PREVIEW_FLOOR_HEIGHT);
+    InvalidateBestSize();
+    Layout();
+    const wxSize least = GetBestSize();
+    return least.x <= room.x && least.y <= room.y;
 }
 
 void CDlgEditKaliber::LayoutControls()
@@ -175,10 +206,37 @@ void CDlgEditKaliber::LayoutControls()
             sizer->GetItem(m_list)->SetProportion(report ? 3 : 1);
     }
     Layout();
+    WrapReason();
     m_list->Layout();
     m_list->RefreshItems();
     if (m_preview && m_preview->IsShown())
         m_preview->SetDirty();
+}
+
+void CGrooveDialogControls::SetText(int id, const CString& text)
+{
+    CWxDialogControls::SetText(id, text);
+    if (id == IDC_GROOVE_REASON && onReason)
+        onReason();
+}
+
+void CDlgEditKaliber::WrapReason()
+{
+    auto* line = dynamic_cast<wxStaticText*>(FindWindow(IDC_GROOVE_REASON));
+    if (!line)
+        return;
+    wxString text = line->GetLabel();
+    text.Replace("\n", " ");
+    line->SetLabel(text);
+    const int width = line->GetSize().x;
+    if (width > REASON_MIN_WIDTH)
+        line->Wrap(width);
+    const int lines = std::max(REASON_MIN_LINES, int(line->GetLabel().Freq('\n')) + 1);
+    const int height = lines * line->GetCharHeight();
+    if (line->GetMinSize().y != height) {
+        line->SetMinSize(wxSize(REASON_MIN_WIDTH, height));
+        Layout();
+    }
 }
 
 void CDlgEditKaliber::TakeTypedValues()

@@ -26,6 +26,15 @@ class CMyListCtrl;
 class CStandardBar;
 class CQMonitor;
 
+// The editor's controls: a new text of the reason line is wrapped to the
+// line's width by the dialog (onReason), so that it is read whole.
+class CGrooveDialogControls : public CWxDialogControls {
+public:
+    using CWxDialogControls::CWxDialogControls;
+    void SetText(int id, const CString& text) override;
+    std::function<void()> onReason;
+};
+
 class CDlgEditKaliber : public CPackDialog, private IGrooveEditorWindow {
 public:
     CDlgEditKaliber(wxWindow* parent, CKaliberplan& plan, CKaliberplan& working);
@@ -65,10 +74,16 @@ private:
     int TrackShapeMenu(int item, EShapeMenuAccess access, const wxPoint& screen);
     wxWindow* ReplacePlaceholder(int id, const std::function<wxWindow*(wxWindow* parent)>& make);
     void Maximise();
+    // Shrinks the list and the preview (to their floors) until the dialog
+    // fits that room; whether it does.
+    bool ShrinkToFit(const wxSize& room);
+    // Wraps the reason line's text to its width, one more text line of
+    // room when it needs it.
+    void WrapReason();
 
     CKaliberplan& m_plan;
     CKaliberplan& m_working;
-    CWxDialogControls m_controls;
+    CGrooveDialogControls m_controls;
     std::unique_ptr<CGrooveEditorLogic> m_logic;
     CMyListCtrl* m_list = nullptr;
     CStandardBar* m_toolBar = nullptr;

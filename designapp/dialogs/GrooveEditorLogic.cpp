@@ -8,6 +8,7 @@
 #include "geometry/core/NumericHelpers.h"
 
 #include "platform/MessageBox.h"
+#include "platform/NumberFormat.h"
 #include "platform/StringTable.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ namespace brontal {
 namespace {
 
 constexpr double PERCENT = 100.0;
+// A pass lies outside its limits from half a tenth of a percent on (the
+// reason line shows tenths).
+constexpr double GROOVE_LIMIT_TOLERANCE = 0.0005;
 constexpr double EDIT_DEFAULT_MAX = 90.0;
 constexpr double EDIT_INCREMENT = 0.1;
 constexpr int EDIT_TEXT_LIMIT = 40;
@@ -812,8 +816,14 @@ bool CGrooveEditorLogic::ReadEdit(int edit, bool stepped, double steppedValue, d
         return true;
     }
     CFloatEditLogic& e = m_controls.FloatEdit(edit);
-    if (!e.ReadValue(true))
+    if (!e.ReadValue(false)) {
+        // Text that is no number in the edit's range is put back to the
+        // value in force; the reason line says why.
+        const CString reason = e.ErrorText();
+        ShowValue(edit, m_cache[edit]);
+        ShowRefusal(reason);
         return false;
+    }
     x = e.GetValue();
     // An unchanged text is no change.
     return x != m_cache[edit];
@@ -891,7 +901,7 @@ void CGrooveEditorLogic::TakeEdit(int edit, bool stepped, double steppedValue, b
             m_controls.Enable(IDC_GROOVE_APPLY, true);
             m_window.PreviewChanged();
         } else {
-            m_controls.FocusAndSelect(edit);
+            FillCoupled();
         }
     }
 }
@@ -916,7 +926,6 @@ void CGrooveEditorLogic::FillReduction()
 
 void CGrooveEditorLogic::TakeReduction(int column, double x, bool& accepted)
 {
-    const int edit = IDC_RED_EDIT_FIRST + column;
     const int pass = ColumnPass(column);
     if (pass > m_n)
         return;
@@ -924,12 +933,50 @@ void CGrooveEditorLogic::TakeReduction(int column, double x, bool& accepted)
         CPassScope scope(*this, pass);
         accepted = EditCellValue(ID_REDUCTION, x / PERCENT, 0) != 0;
     }
+    // A refused value is put back: the edits show the values in force.
+    FillReduction();
     if (accepted) {
-        FillReduction();
         Accepted(PAGE_REDUCTION);
-    } else {
-        m_controls.FocusAndSelect(edit);
+        ShowPassesOutsideLimits(pass);
     }
+}
+
+void CGrooveEditorLogic::ShowPassesOutsideLimits(int typedPass)
+{
+    // The other passes take the rest within 0 and 60 %, not within their
+    // limit reductions: the reason line names each pass that the taken
+    // value leaves outside its limits, with the limit.
+    std::vector<double> lower, upper;
+    m_working.GetPassLimits(m_q, lower, upper);
+    const std::vector<double> v = m_working.GetValueAlongPasses(m_q);
+    std::vector<CString> passes;
+    for (int r = 1; r <= m_n && size_t(r) < v.size() && size_t(r) < upper.size(); ++r) {
+        // With coupled passes the first column stands for all of them.
+        if (r == typedPass || (typedPass == 1 && r <= m_c))
+            continue;
+        const double x = v[size_t(r)];
+        // A pack text that is not a format of a pass and two percentages
+        // is shown as it stands.
+        const auto item = [r, x](UINT id, double limit) {
+            const CString format = AfxLoadString(id);
+            CString text = format;
+            if (FormatTakesArguments(format.GetString(), "dff"))
+                text.Format(format.GetString(), r, x * PERCENT, limit * PERCENT);
+            return text;
+        };
+        if (x > upper[size_t(r)] + GROOVE_LIMIT_TOLERANCE)
+            passes.push_back(item(IDS_GROOVE_PASS_ABOVE, upper[size_t(r)]));
+        else if (x < lower[size_t(r)] - GROOVE_LIMIT_TOLERANCE)
+            passes.push_back(item(IDS_GROOVE_PASS_BELOW, lower[size_t(r)]));
+    }
+    if (passes.empty())
+        return;
+    CString line = AfxLoadString(IDS_GROOVE_OUTSIDE_LIMITS);
+    for (size_t k = 0; k < passes.size(); ++k)
+        line += (k == 0 ? " " : ", ") + passes[k];
+    line += ".";
+    m_reason = line;
+    m_controls.SetText(IDC_GROOVE_REASON, line);
 }
 
 void CGrooveEditorLogic::ReductionCheck(int index)

@@ -205,6 +205,9 @@ private:
     class CPassScope;
     void Accepted(int page);
     void ShowRefusal(const CString& reason);
+    // After an accepted reduction: the passes of the position that lie
+    // outside their limit reductions, named in the reason line.
+    void ShowPassesOutsideLimits(int typedPass);
     void ClearRefusal();
     void MarkPage(int page);
     void Retext(int id, int extra);

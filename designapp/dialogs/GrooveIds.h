@@ -25,6 +25,9 @@ enum : UINT {
     IDS_GROOVE_NO_HELP = 13203,       // tool bar: "Help not implemented!"
     IDS_GROOVE_SHAPE_REFUSED = 13204, // the shape menu refused on a cell
     IDS_GROOVE_OK_REFUSED = 13205,    // OK while a typed value was refused
+    IDS_GROOVE_OUTSIDE_LIMITS = 13206, // a taken reduction left passes outside their limits
+    IDS_GROOVE_PASS_ABOVE = 13207,    // pass (int), its reduction and its maximum (%)
+    IDS_GROOVE_PASS_BELOW = 13208,    // pass (int), its reduction and its minimum (%)
 };
 
 // Pages (also the tab texts).

@@ -8,6 +8,7 @@
 
 #include <wx/window.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <X11/Xlib.h>
@@ -43,7 +44,9 @@ wxImage SnapshotRect(const wxRect& rect, const char* name)
     EXPECT_TRUE(image.IsOk()) << name;
     if (!image.IsOk())
         return image;
-    const std::filesystem::path dir = std::filesystem::path(PROGRAM_DIR) / "screenshots";
+    // A run on another screen size keeps its pictures apart.
+    const char* folder = std::getenv("BRONTAL_SCREENSHOTS");
+    const std::filesystem::path dir = std::filesystem::path(PROGRAM_DIR) / (folder && *folder ? folder : "screenshots");
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(image.SaveFile((dir / name).string(), wxBITMAP_TYPE_PNG)) << name;
     return image;

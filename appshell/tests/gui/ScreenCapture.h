@@ -9,8 +9,8 @@ class wxWindow;
 namespace guitest {
 
 // Writes what the screen shows of this rectangle (screen coordinates), or
-// of the window, to <program folder>/screenshots/<name>; answers the
-// picture.
+// of the window, to <program folder>/screenshots/<name> (the folder
+// $BRONTAL_SCREENSHOTS in its place when set); answers the picture.
 wxImage SnapshotRect(const wxRect& rect, const char* name);
 wxImage Snapshot(wxWindow& window, const char* name);
 

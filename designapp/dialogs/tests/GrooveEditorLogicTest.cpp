@@ -157,11 +157,21 @@ TEST_F(GrooveEditor, ARefusedChangeLeavesTheWorkingPlanAsItWasWithABeep)
     EXPECT_EQ(PlanBytes(*working), before);
     EXPECT_FALSE(editor->IsModified());
 
-    // Through the page: the edit is refused by the model, nothing changes.
+    // Through the page: the edit is refused by the model, nothing changes,
+    // and the edit shows the value in force again.
+    const CString inForce = controls.GetText(IDC_RED_EDIT_FIRST + 2);
     Type(IDC_RED_EDIT_FIRST + 2, 89.0);
     EXPECT_EQ(boxes.GetBeeps().size(), 2u);
     EXPECT_EQ(PlanBytes(*working), before);
-    EXPECT_EQ(controls.GetFocusCount(IDC_RED_EDIT_FIRST + 2), 1);
+    EXPECT_EQ(controls.GetText(IDC_RED_EDIT_FIRST + 2), inForce);
+    // Text that is no number is put back too, with its reason and no box.
+    controls.Type(IDC_RED_EDIT_FIRST + 2, "abc");
+    editor->OnEditKillFocus(IDC_RED_EDIT_FIRST + 2);
+    EXPECT_EQ(boxes.GetBeeps().size(), 3u);
+    EXPECT_EQ(controls.GetText(IDC_RED_EDIT_FIRST + 2), inForce);
+    EXPECT_EQ(editor->RefusalReason(), AfxLoadString(IDS_EDIT_NOT_A_NUMBER));
+    EXPECT_TRUE(boxes.GetCalls().empty());
+    EXPECT_EQ(PlanBytes(*working), before);
 }
 
 TEST_F(GrooveEditor, TheCaptionNamesThePositionFromOneAndThePass)

@@ -14,6 +14,8 @@
 #include "designapp/CMainFrame.h"
 #include "appshell/CSplashWnd.h"
 #include "appshell/CommandIds.h"
+#include "appshell/DialogFit.h"
+#include "platform/StringTable.h"
 #include "designapp/dialogs/CDlgAusgangsmat.h"
 #include "designapp/dialogs/CDlgExportOption.h"
 #include "designapp/dialogs/CDlgEditKaliber.h"
@@ -56,6 +58,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/radiobut.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -106,6 +109,16 @@ constexpr int kChangedShapeCommand =
 constexpr int kTypedPass = 1;
 constexpr const char* kTypedReduction = "40.0";
 constexpr double kTypedReductionValue = 0.40;
+// First 12 %: taken, but the rest leaves pass 3 (round into square) above
+// its maximum, which the line above the buttons says.
+constexpr const char* kLowReduction = "12";
+constexpr double kLowReductionValue = 0.12;
+constexpr const char* kLowReductionShown = "12.0";
+constexpr const char* kLowReductionNotice = "pass 3 at 44.7 % above its 15.0 % maximum";
+// What the other passes (2 to 5) then take, as their fields show it.
+constexpr const char* kLowReductionRest[] = {"16.3", "44.7", "33.9", "25.7"};
+// Values that cannot be taken: above 60 %, letters, an empty field.
+constexpr const char* kRefusedTexts[] = {"70", "abc", ""};
 // The list of Generate's errors and warnings.
 constexpr int kGenerateListBox = 5201;
 constexpr double kReductionTol = 1e-9;
@@ -176,6 +189,36 @@ wxDialog* ShownModal()
     return nullptr;
 }
 
+// Where the toolkit shows a window: its own window's place and size (the
+// file chooser's size is the toolkit's own, not known to the window
+// class).
+wxRect ShownRect(wxWindow& window)
+{
+    using GetWindow = void* (*)(void*);
+    using GetOrigin = int (*)(void*, int*, int*);
+    using GetExtent = int (*)(void*);
+    auto getWindow = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    auto getOrigin = reinterpret_cast<GetOrigin>(dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
+    auto getWidth = reinterpret_cast<GetExtent>(dlsym(RTLD_DEFAULT, "gdk_window_get_width"));
+    auto getHeight = reinterpret_cast<GetExtent>(dlsym(RTLD_DEFAULT, "gdk_window_get_height"));
+    void* shown = getWindow && window.GetHandle() ? getWindow(window.GetHandle()) : nullptr;
+    if (!shown || !getOrigin || !getWidth || !getHeight)
+        return window.GetScreenRect();
+    int x = 0, y = 0;
+    getOrigin(shown, &x, &y);
+    return wxRect(x, y, getWidth(shown), getHeight(shown));
+}
+
+// The window lies wholly on the work area of its screen.
+void ExpectOnScreen(wxTopLevelWindow& window)
+{
+    const wxRect area = ScreenWorkArea(&window);
+    const wxRect rect = ShownRect(window);
+    EXPECT_TRUE(area.Contains(rect)) << window.GetTitle() << ": " << rect.width << " x " << rect.height << " at ("
+                                     << rect.x << ", " << rect.y << ") on a work area of " << area.width << " x "
+                                     << area.height << " at (" << area.x << ", " << area.y << ")";
+}
+
 // Runs `act` on the modal window that the next command opens, inside its
 // modal loop, as a user would work in it; `act` ends it (OK or Cancel).
 // `seen` tells afterwards whether a modal window came.
@@ -189,10 +232,12 @@ void WhenModalShows(std::function<void(wxDialog&)> act, bool* seen, int tries = 
             }
             *seen = true;
             // Every dialog fits a screen of 1024 x 768: its size, or for a
-            // maximised one (which takes the display's size) its layout's.
+            // maximised one (which takes the display's size) its layout's;
+            // and it lies wholly on the screen's work area.
             const wxSize size = dialog->IsMaximized() ? dialog->GetBestSize() : dialog->GetSize();
             EXPECT_LE(size.x, kScreenWidth) << dialog->GetTitle();
             EXPECT_LE(size.y, kScreenHeight) << dialog->GetTitle();
+            ExpectOnScreen(*dialog);
             act(*dialog);
         } else if (tries > 0) {
             wxMilliSleep(10);
@@ -459,6 +504,8 @@ public:
     bool seen = false;
     // What the user does in the chooser after typing the path.
     std::function<void(wxFileDialog&)> beforeAccept;
+    // A picture of the chooser, when named.
+    std::string picture;
 
     int Enter(wxDialog* dialog) override
     {
@@ -470,12 +517,17 @@ public:
         m_answered = files;
         seen = true;
         const wxString typed = wxString::FromUTF8(path.string());
-        wxTheApp->CallAfter([files, typed, before = beforeAccept] {
+        wxTheApp->CallAfter([files, typed, before = beforeAccept, picture = picture] {
             files->SetPath(typed);
             for (int i = 0; i < 5; ++i) {
                 wxYield();
                 wxMilliSleep(20);
             }
+            // The chooser lies on the screen, its name field and buttons
+            // with it.
+            ExpectOnScreen(*files);
+            if (!picture.empty())
+                SnapshotRect(ShownRect(*files), picture.c_str());
             if (before)
                 before(*files);
             using Respond = void (*)(void*, int);
@@ -672,6 +724,13 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
             ASSERT_NE(editor.List(), nullptr);
             CKaliberplan& working = logic.Working();
             Snapshot(dialog, "first-design-06a-groove-editor-laid-out.png");
+            // Its button row is on the screen.
+            for (int id : {int(IDC_GROOVE_MODE), int(wxID_OK), int(wxID_CANCEL), int(IDC_GROOVE_APPLY),
+                           int(IDC_GROOVE_HELP)}) {
+                wxWindow* button = dialog.FindWindow(id);
+                ASSERT_NE(button, nullptr) << id;
+                EXPECT_TRUE(ScreenWorkArea(&dialog).Contains(button->GetScreenRect())) << "button " << id;
+            }
             // The shape menu on pass 1's cell.
             editor.SetMenuChooser([](int, EShapeMenuAccess, const wxPoint&) { return kChangedShapeCommand; });
             editor.List()->ClickItem(logic.List().ItemOf(kChangedShapePass, kFirstDistributedPosition));
@@ -680,8 +739,52 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
             PumpSettle();
             menuShape = SectionType(working.GetSectionFlags(kChangedShapePass, kFirstDistributedPosition));
             EXPECT_TRUE(logic.RefusalReason().IsEmpty()) << logic.RefusalReason().GetString();
-            // The reduction typed into pass 1's field.
-            TypeInto(editor, IDC_RED_EDIT_FIRST + kTypedPass - 1, kTypedReduction);
+            // 12 typed into pass 1's field: taken, and the line above the
+            // buttons names the pass that the rest leaves above its limit.
+            const int typedEdit = IDC_RED_EDIT_FIRST + kTypedPass - 1;
+            auto* field = Find<wxTextCtrl>(editor, typedEdit);
+            ASSERT_NE(field, nullptr);
+            wxWindow* reasonLine = editor.FindWindow(IDC_GROOVE_REASON);
+            ASSERT_NE(reasonLine, nullptr);
+            TypeInto(editor, typedEdit, kLowReduction);
+            PumpSettle();
+            EXPECT_NEAR(working.GetPosition(kTypedPass, kFirstDistributedPosition)->m_dReduction, kLowReductionValue,
+                        kReductionTol);
+            for (int k = 0; k < int(std::size(kLowReductionRest)); ++k) {
+                auto* other = Find<wxTextCtrl>(editor, typedEdit + 1 + k);
+                ASSERT_NE(other, nullptr);
+                EXPECT_EQ(other->GetValue(), kLowReductionRest[k]) << "pass " << kTypedPass + 1 + k;
+            }
+            const auto shownReason = [reasonLine] {
+                wxString text = reasonLine->GetLabel();
+                text.Replace("\n", " ");
+                return text;
+            };
+            EXPECT_TRUE(shownReason().Contains(kLowReductionNotice)) << shownReason();
+            EXPECT_FALSE(logic.HasOpenRefusal());
+            Snapshot(dialog, "first-design-06b-groove-editor-limits.png");
+            // Values that cannot be taken are put back, and the line says why.
+            for (const char* refused : kRefusedTexts) {
+                SCOPED_TRACE(std::string("typed \"") + refused + "\"");
+                const int refusals = logic.Refusals();
+                TypeInto(editor, typedEdit, refused);
+                PumpSettle();
+                EXPECT_EQ(field->GetValue(), kLowReductionShown);
+                EXPECT_NEAR(working.GetPosition(kTypedPass, kFirstDistributedPosition)->m_dReduction,
+                            kLowReductionValue, kReductionTol);
+                EXPECT_EQ(logic.Refusals(), refusals + 1);
+                EXPECT_FALSE(logic.RefusalReason().IsEmpty());
+            }
+            // OK then says so once instead of closing.
+            Press(editor, wxID_OK);
+            PumpSettle();
+            EXPECT_TRUE(editor.IsShown()) << "OK closed the editor after a value that was not taken";
+            EXPECT_TRUE(shownReason().Contains(wxString::FromUTF8(AfxLoadString(IDS_GROOVE_OK_REFUSED).GetString())))
+                << shownReason();
+            Snapshot(dialog, "first-design-06c-groove-editor-ok-refused.png");
+            // 40 typed in place of the 12: the other passes take the rest
+            // within their limits and the line clears.
+            TypeInto(editor, typedEdit, kTypedReduction);
             PumpSettle();
             EXPECT_NEAR(working.GetPosition(kTypedPass, kFirstDistributedPosition)->m_dReduction,
                         kTypedReductionValue, kReductionTol);
@@ -920,6 +1023,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     {
         CFileChooserAnswer productAnswer;
         productAnswer.path = products / "round-50.stl";
+        productAnswer.picture = "first-design-19a-export-3d-chooser.png";
         productAnswer.beforeAccept = [](wxFileDialog& files) {
             ChooseExportOptions(files, IDC_CONTENT_BOTH, IDC_SOLID_FACES, true, "19b-export-options");
         };
@@ -953,6 +1057,7 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     // which the modal hook answers with the project's path.
     CFileChooserAnswer fileAnswer;
     fileAnswer.path = project;
+    fileAnswer.picture = "first-design-20a-save-as-chooser.png";
     fileAnswer.Register();
     Choose(ID_FILE_SAVE_AS);
     fileAnswer.Unregister();
@@ -1081,5 +1186,101 @@ TEST(FirstDesign, TotalOutOfReachIsGenerateError)
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                             [&](const std::string& t) { return t.rfind(expected, 0) == 0; }))
         << "texts: " << ::testing::PrintToString(texts);
+    Boxes().Clear();
+}
+
+// Cancel, Escape and the close box leave the first design's sheets at
+// once, whatever their fields hold: "abc" typed into a number field, then
+// a real click on Cancel (the field loses the focus to the button), the
+// Escape key, or the window closed as the close box closes it. No message
+// comes and nothing is taken.
+TEST(FirstDesign, CancelLeavesSheetsAtOnce)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    struct SForget {
+        ~SForget()
+        {
+            if (IsRunning())
+                for (wxDocument* d : Frame().GetDocumentManager()->GetDocumentsVector())
+                    d->Modify(false);
+        }
+    } forget;
+    CSplashWnd::Hide();
+    Choose(ID_FILE_NEW);
+    CBrontalDoc* doc = CBrontalDoc::GetActive();
+    ASSERT_NE(doc, nullptr);
+    // What the sheets would change: the stock's size, the roll diameter.
+    const auto stockSize = [doc] {
+        const auto* stock = doc->Model().GetKaliberplan()->GetStartingStock();
+        return stock ? stock->m_dSize : -1.0;
+    };
+    const auto rollDiameter = [doc] {
+        const CWalzenabmessung* rolls = doc->Model().GetKaliberplan()->GetRollDimensions();
+        return rolls ? rolls->m_values[ROLL_DIAMETER] : -1.0;
+    };
+    const double stockBefore = stockSize(), rollsBefore = rollDiameter();
+    enum class ELeave { CancelClick, Escape, CloseBox };
+    const struct {
+        const char* sheet;
+        UINT command;
+        int page;
+        int edit;
+    } sheets[] = {{"Drawing Layout > Paper > Width", 16812, CDlgPropertySheetLayout::PAGE_PAPIER, IDC_PAPER_WIDTH_MM},
+                  {"Starting Material", 16804, CDlgAusgangsmat::PAGE_SIZE, IDC_STOCK_SIZE},
+                  {"Roll Segments", 16806, CDlgSegmentDimension::PAGE_COMMON, kRollDiameterEdit}};
+    for (const auto& c : sheets) {
+        for (ELeave leave : {ELeave::CancelClick, ELeave::Escape, ELeave::CloseBox}) {
+            SCOPED_TRACE(std::string(c.sheet) + ", leaving by " +
+                         (leave == ELeave::CancelClick ? "Cancel" : leave == ELeave::Escape ? "Escape" : "close box"));
+            Boxes().Clear();
+            bool seen = false, leftAtOnce = false;
+            int code = 0;
+            WhenModalShows(
+                [&](wxDialog& dialog) {
+                    auto& sheet = dynamic_cast<CPackSheet&>(dialog);
+                    ASSERT_TRUE(sheet.SetActivePage(c.page));
+                    PumpSettle();
+                    auto* edit = Find<wxTextCtrl>(sheet.GetPage(c.page), c.edit);
+                    ASSERT_NE(edit, nullptr);
+                    edit->SetFocus();
+                    edit->ChangeValue("abc");
+                    edit->MarkDirty();
+                    PumpSettle();
+                    wxUIActionSimulator user;
+                    // The pointer over the sheet: without a window manager
+                    // the keys go to the window under it.
+                    user.MouseMove(edit->GetScreenRect().GetPosition() + wxPoint(4, 4));
+                    PumpSettle();
+                    if (leave == ELeave::CancelClick) {
+                        wxWindow* cancel = dialog.FindWindow(wxID_CANCEL);
+                        ASSERT_NE(cancel, nullptr);
+                        const wxRect r = cancel->GetScreenRect();
+                        user.MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+                        PumpSettle();
+                        user.MouseClick();
+                    } else if (leave == ELeave::Escape) {
+                        user.Char(WXK_ESCAPE);
+                    } else {
+                        dialog.Close();
+                    }
+                    PumpSettle();
+                    leftAtOnce = !dialog.IsShown();
+                    // A sheet that stayed is left for the next case.
+                    for (int tries = 0; dialog.IsShown() && tries < 3; ++tries) {
+                        sheet.PressCancel();
+                        PumpSettle();
+                    }
+                    code = dialog.GetReturnCode();
+                },
+                &seen);
+            Choose(c.command);
+            ASSERT_TRUE(seen) << "the sheet did not open";
+            EXPECT_TRUE(leftAtOnce) << "the sheet stayed open";
+            EXPECT_EQ(code, IDCANCEL);
+            EXPECT_TRUE(Boxes().GetCalls().empty()) << "a message came: " << Boxes().GetCalls().front().text.GetString();
+        }
+    }
+    EXPECT_EQ(stockSize(), stockBefore) << "Cancel took the starting material";
+    EXPECT_EQ(rollDiameter(), rollsBefore) << "Cancel took the roll dimensions";
     Boxes().Clear();
 }

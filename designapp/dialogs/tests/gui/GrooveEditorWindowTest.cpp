@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <wx/listctrl.h>
 #include <wx/spinbutt.h>
+#include <wx/stattext.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -219,10 +220,15 @@ struct SGrooveWindowSetUp {
     ~SGrooveWindowSetUp() { GrooveEditorMemory() = SGrooveEditorMemory{}; }
 };
 
+// The reason line's text (wrapped onto lines at spaces).
 wxString ReasonLine(CDlgEditKaliber& dialog)
 {
     wxWindow* line = dialog.FindWindow(IDC_GROOVE_REASON);
-    return line ? line->GetLabel() : wxString("(no reason line)");
+    if (!line)
+        return "(no reason line)";
+    wxString text = line->GetLabel();
+    text.Replace("\n", " ");
+    return text;
 }
 
 } // namespace
@@ -241,9 +247,14 @@ TEST(GrooveEditorWindow, RefusalsSayWhyAndOKWithARefusedValueStaysOpen)
     dialog.List()->ClickItem(logic.List().ItemOf(2, 2));
     const double before = s.working->GetPosition(2, 2)->m_dReduction;
 
-    // 70 % in pass 2: refused by the model, which says why in the line.
+    // 70 % in pass 2: refused by the model, which says why in the line;
+    // the field shows the value in force again.
+    auto* field = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(IDC_RED_EDIT_FIRST + 1));
+    ASSERT_NE(field, nullptr);
+    const wxString inForce = field->GetValue();
     TypeInto(dialog, IDC_RED_EDIT_FIRST + 1, "70.0");
     EXPECT_EQ(s.working->GetPosition(2, 2)->m_dReduction, before);
+    EXPECT_EQ(field->GetValue(), inForce);
     EXPECT_EQ(logic.Refusals(), 1);
     const wxString reason = ReasonLine(dialog);
     EXPECT_EQ(reason, wxString(logic.RefusalReason().GetString()));
@@ -255,6 +266,16 @@ TEST(GrooveEditorWindow, RefusalsSayWhyAndOKWithARefusedValueStaysOpen)
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_TRUE(ReasonLine(dialog).Contains(wxString(AfxLoadString(IDS_GROOVE_OK_REFUSED).GetString())))
         << ReasonLine(dialog);
+    // The message is shown whole: the line is wrapped onto as many lines
+    // as it needs, each within the line's width.
+    {
+        auto* line = dynamic_cast<wxStaticText*>(dialog.FindWindow(IDC_GROOVE_REASON));
+        ASSERT_NE(line, nullptr);
+        const wxArrayString lines = wxSplit(line->GetLabel(), '\n', '\0');
+        EXPECT_GE(line->GetSize().y, int(lines.size()) * line->GetCharHeight());
+        for (const wxString& l : lines)
+            EXPECT_LE(line->GetTextExtent(l).x, line->GetSize().x) << l;
+    }
     dialogcapture::Capture(dialog, "groove-refusal-ok.png");
     // A second OK leaves without the value.
     Press(dialog, wxID_OK);
