@@ -112,6 +112,69 @@ std::string Utf8ToCp1252(const std::string& utf8)
     return out;
 }
 
+namespace {
+// ASCII for the code points 0xC0 to 0xFF (Latin-1 letters; the two signs
+// among them become 'x' and '_').
+const char* const kLatin1Ascii[64] = {
+    "A", "A", "A", "A", "Ae", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+    "D", "N", "O", "O", "O", "O", "Oe", "x", "O", "U", "U", "U", "Ue", "Y", "Th", "ss",
+    "a", "a", "a", "a", "ae", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+    "d", "n", "o", "o", "o", "o", "oe", "_", "o", "u", "u", "u", "ue", "y", "th", "y",
+};
+// The plain letter of the code points 0x100 to 0x17F (Latin Extended-A);
+// '*' marks the ligatures, which take two letters.
+constexpr char kExtendedAAscii[] = "AaAaAaCcCcCcCcDd"
+                                   "DdEeEeEeEeEeGgGg"
+                                   "GgGgHhHhIiIiIiIi"
+                                   "Ii**JjKkkLlLlLlL"
+                                   "lLlNnNnNnnNnOoOo"
+                                   "Oo**RrRrRrSsSsSs"
+                                   "SsTtTtTtUuUuUuUu"
+                                   "UuUuWwYyYZzZzZzs";
+
+std::string CodePointToAscii(char32_t cp)
+{
+    if (cp < 0x80)
+        return std::string(1, char(cp));
+    if (cp >= 0xC0 && cp <= 0xFF)
+        return kLatin1Ascii[cp - 0xC0];
+    if (cp >= 0x100 && cp <= 0x17F) {
+        switch (cp) {
+        case 0x132: return "IJ";
+        case 0x133: return "ij";
+        case 0x152: return "OE";
+        case 0x153: return "oe";
+        default: return std::string(1, kExtendedAAscii[cp - 0x100]);
+        }
+    }
+    switch (cp) {
+    case 0xB0: return "deg";
+    case 0xB2: return "2";
+    case 0xB3: return "3";
+    case 0xB5: return "u";
+    default: return "_";
+    }
+}
+} // namespace
+
+std::string Utf8ToAscii(const std::string& utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp;
+        size_t len = DecodeUtf8(utf8, i, cp);
+        if (len == 0) {
+            const auto b = static_cast<unsigned char>(utf8[i]);
+            cp = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b;
+            len = 1;
+        }
+        out += CodePointToAscii(cp);
+        i += len;
+    }
+    return out;
+}
+
 std::string Utf16LeToUtf8(const std::u16string& units)
 {
     std::string out;

@@ -13,5 +13,13 @@ std::string Cp1252ToUtf8(const std::string& bytes);
 // malformed UTF-8 bytes are taken as Windows-1252 bytes as they stand.
 std::string Utf8ToCp1252(const std::string& utf8);
 
+// UTF-8 to 7-bit ASCII, for formats that hold nothing else: the letters of
+// the Latin alphabets become their plain letters (ß ss, Ä Ae, ö oe, é e,
+// Æ AE, Ł L, ...), the degree sign "deg", superscript two and three and
+// the micro sign "2", "3" and "u"; any other character becomes '_'.
+// Malformed UTF-8 bytes are taken as Windows-1252 characters, as
+// Utf8ToCp1252 takes them. ASCII characters stay as they are.
+std::string Utf8ToAscii(const std::string& utf8);
+
 // UTF-16LE code units to UTF-8 (unpaired surrogates become U+FFFD).
 std::string Utf16LeToUtf8(const std::u16string& units);

@@ -72,6 +72,13 @@ enum IgesSection {
     IGES_SECTION_TERMINATE = 5,
 };
 
+// The bytes of a text in a written file: IGES is 7-bit ASCII, and texts are
+// UTF-8 in memory. The text in ASCII (Utf8ToAscii: Latin letters as their
+// plain letters, other characters '_'), one byte per character, so that a
+// Hollerith count counts characters; control characters (a line feed in a
+// file name, say) would break the record layout: each becomes a blank.
+std::string IgesFileText(const std::string& utf8);
+
 // The letter in column 73 of the section's records ('C' for none).
 char IgesSectionLetter(int section);
 // The section of a record letter (IGES_SECTION_NONE for another letter).
@@ -85,7 +92,8 @@ const char* IgesSectionName(int section);
 enum : UINT {
     IDS_IGES_CREATING_SYSTEM = 12010, // creating system (Start and Global)
     IDS_IGES_DATE_FORMAT = 12011,     // strftime format of the Start date
-    IDS_IGES_RECORD_DEFECT = 13010,   // %s: section name, %d: sequence number
+    IDS_IGES_RECORD_DEFECT = 13010,   // %s: section name, %d: sequence number, %d: objects read
+    IDS_IGES_ENDS_EARLY = 13049,      // %d: last record, %s: its section's name, %d: objects read
     IDS_IGES_FAILED_ENTITIES = 13019, // %d: number of entities not read
     IDS_IGES_NOT_FINITE = 13020,      // %s: name of the object written
     IDS_IGES_SECTION_FULL = 13021,    // %s: section name
@@ -593,7 +601,13 @@ private:
     int m_DeSubscript = 0;
 
     // ---- reader ----
-    void ReportRecordDefect();
+    // Tells the user, in one message, what came of an import that read
+    // `objects` objects (or `failed` before a result): nothing of IGES in
+    // the file, where it ends early or is damaged, or how many entities
+    // could not be read; true when a message was shown.
+    bool ReportImportOutcome(int objects, bool failed);
+    // Notes the record at which the Global section failed as the defect.
+    void NoteGlobalDefect();
     long long RemainingBytes() const;
     void ResetReadState();
     void NoteDefect(int section, int record);
@@ -648,4 +662,17 @@ private:
     // The first defective record (section, sequence number).
     int m_DefectSection = IGES_SECTION_NONE;
     int m_DefectRecord = 0;
+    // Whether a record that can be read was met, and a G record.
+    bool m_AnyRecord = false;
+    bool m_GlobalFound = false;
+    // The last whole record of the file (IgesLastRecord), found when the
+    // import starts: a file whose last record is not a T record has been
+    // cut short.
+    char m_LastRecordLetter = 0;
+    int m_LastRecordNumber = 0;
 };
+
+// The last line of the bytes of an IGES file that is a whole record (the
+// record layout of ReadRecord, with a section letter in column 73): its
+// letter and sequence number; false when no line is one.
+bool IgesLastRecord(const char* bytes, size_t size, char& letter, int& sequence);

@@ -8,6 +8,7 @@
 // directory.
 #include "exchange/iges/CIGSFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -72,6 +73,10 @@ void CIGSFile::ResetReadState()
     m_RecordReadCount = 0;
     m_DefectSection = IGES_SECTION_NONE;
     m_DefectRecord = 0;
+    m_AnyRecord = false;
+    m_GlobalFound = false;
+    m_LastRecordLetter = 0;
+    m_LastRecordNumber = 0;
 }
 
 int CIGSFile::OpenForRead(const CString& path)
@@ -175,6 +180,7 @@ int CIGSFile::ReadRecord()
     }
     valid = valid && sequence != 0;
     if (valid) {
+        m_AnyRecord = true;
         m_SequenceNumber = int(sequence);
         m_RecordLetter = m_ReadBuffer[kLetterColumn];
         m_ReadWidth = m_RecordLetter == 'P' ? 64 : 72;
@@ -514,6 +520,7 @@ int CIGSFile::ReadGlobalSection()
             return 0;
     } while (m_RecordLetter != 'G');
     m_SectionIndex = IGES_SECTION_GLOBAL;
+    m_GlobalFound = true;
 
     // Fields 1 and 2 may name other delimiters, in force from the next token.
     CString text;
@@ -551,6 +558,72 @@ int CIGSFile::ReadGlobalSection()
     if (version >= 5 && !ReadInteger(i))
         return 0;
     return 1;
+}
+
+void CIGSFile::NoteGlobalDefect()
+{
+    if (!m_RecordBad) {
+        // A token of the record read last (the section's tokens may run on
+        // into the records after it).
+        const int section = IgesSectionOfLetter(m_RecordLetter);
+        NoteDefect(section != IGES_SECTION_NONE ? section : IGES_SECTION_GLOBAL, std::max(m_SequenceNumber, 1));
+        return;
+    }
+    // A record that cannot be read: the one after the last good record of
+    // its section, or the first of it.
+    int section = IgesSectionOfLetter(m_BadRecordLetter);
+    if (section == IGES_SECTION_NONE)
+        section = m_GlobalFound ? IGES_SECTION_GLOBAL : IGES_SECTION_START;
+    const bool after = IgesSectionOfLetter(m_RecordLetter) == section && m_SequenceNumber > 0;
+    NoteDefect(section, !after ? 1 : m_SequenceNumber < INT_MAX ? m_SequenceNumber + 1 : INT_MAX);
+}
+
+bool IgesLastRecord(const char* bytes, size_t size, char& letter, int& sequence)
+{
+    letter = 0;
+    sequence = 0;
+    if (!bytes)
+        return false;
+    // Lines from the last: [begin, end) without the line end, which the
+    // line has when `ended`.
+    size_t end = size;
+    bool ended = false;
+    if (end > 0 && bytes[end - 1] == '\n') {
+        --end;
+        ended = true;
+    }
+    for (;;) {
+        size_t begin = end;
+        while (begin > 0 && bytes[begin - 1] != '\n')
+            --begin;
+        size_t length = end - begin;
+        if (ended && length > 0 && bytes[end - 1] == '\r')
+            --length; // CR LF reads as a line feed
+        // As ReadRecord takes it: 80 characters at least with the line
+        // end, no more than its buffer holds, a sequence number.
+        const size_t withEnd = length + (ended ? 1 : 0);
+        if (withEnd >= kShortestRecord && length <= 89 &&
+            IgesSectionOfLetter(bytes[begin + kLetterColumn]) != IGES_SECTION_NONE) {
+            size_t i = begin + 73;
+            const size_t stop = begin + length;
+            while (i < stop && bytes[i] == ' ')
+                ++i;
+            long long number = 0;
+            while (i < stop && IsDigit(bytes[i])) {
+                number = std::min<long long>(number * 10 + (bytes[i] - '0'), INT_MAX);
+                ++i;
+            }
+            if (number != 0) {
+                letter = bytes[begin + kLetterColumn];
+                sequence = int(number);
+                return true;
+            }
+        }
+        if (begin == 0)
+            return false;
+        end = begin - 1;
+        ended = true;
+    }
 }
 
 CIgesDirectory* CIGSFile::ReadDirectory()

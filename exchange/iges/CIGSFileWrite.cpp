@@ -38,30 +38,25 @@ constexpr int kParameterDataWidth = 64;
 constexpr UINT kCopyBlock = 60000;
 constexpr int kMaxSignificantDigits = 17;
 
-// The bytes of a text in the file: texts are UTF-8 in memory and Windows-1252
-// in the file (a character the code page lacks becomes '?'), one byte per
-// character, so that a Hollerith count counts characters. Control
-// characters (a line feed in a file name, say) would break the record
-// layout: each becomes a blank, so that lengths stay as they are.
-std::string FileBytes(const std::string& utf8)
-{
-    std::string text = Utf8ToCp1252(utf8);
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = ' ';
-    return text;
-}
-
 // A Start line: the text cut to the 72 data columns, closed by a line end.
 std::string StartLine(const std::string& text)
 {
-    std::string line = FileBytes(text);
+    std::string line = IgesFileText(text);
     if (line.size() > size_t(kRecordDataWidth))
         line.resize(kRecordDataWidth);
     line += '\n';
     return line;
 }
 } // namespace
+
+std::string IgesFileText(const std::string& utf8)
+{
+    std::string text = Utf8ToAscii(utf8);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return text;
+}
 
 char IgesSectionLetter(int section)
 {
@@ -344,7 +339,7 @@ bool CIGSFile::WriteHollerith(const CString& text, char delimiter)
     if (text.IsEmpty()) {
         token = "1H ";
     } else {
-        const std::string bytes = FileBytes(text.std());
+        const std::string bytes = IgesFileText(text.std());
         token = std::to_string(bytes.size()) + "H" + bytes;
     }
     token += delimiter;
@@ -358,7 +353,7 @@ bool CIGSFile::WriteComment(const char* text)
     if (!m_Record.empty())
         CloseRecord();
     std::string line = "$$ ";
-    line += FileBytes(text ? text : "");
+    line += IgesFileText(text ? text : "");
     if (line.size() > size_t(m_DataWidth))
         line.resize(size_t(m_DataWidth));
     line += '\n';

@@ -1,6 +1,7 @@
 // The IGES import driver: Global section, directory, the parsing pass over
 // every entry, the building pass over the top-level entries, progress,
 // cancel and the messages to the user.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -33,10 +34,41 @@ bool IgesIsDroppedFromResult(const CGeo& geo)
            std::fabs(outer->AreaXY()) < CSurface::DEGENERATE_AREA;
 }
 
-void CIGSFile::ReportRecordDefect()
+bool CIGSFile::ReportImportOutcome(int objects, bool failed)
 {
-    ShowReaderError(
-        FormatMessageText(IDS_IGES_RECORD_DEFECT, "sd", IgesSectionName(m_SectionIndex), m_SequenceNumber));
+    const bool defect = m_ErrorFlag || m_DefectSection != IGES_SECTION_NONE;
+    if (m_Cancel && !defect)
+        return false;
+    // A file without a Global section holds nothing of IGES (a file of
+    // another format given to this reader), unless records of IGES in it
+    // cannot be read.
+    if (!m_GlobalFound && !(defect && m_LastRecordLetter != 0)) {
+        ShowReaderError(FormatMessageText(IDS_READER_NO_DATA, "ss", m_BaseName.GetString(), IGES_FORMAT_NAME));
+        return true;
+    }
+    // A file whose last record is not its Terminate record has been cut:
+    // what it lacks is told as where it ends.
+    if (m_LastRecordLetter != 'T' && (defect || failed || m_FailedCount != 0)) {
+        ShowReaderError(FormatMessageText(IDS_IGES_ENDS_EARLY, "dsd", m_LastRecordNumber,
+                                          IgesSectionName(IgesSectionOfLetter(m_LastRecordLetter)), objects));
+        return true;
+    }
+    if (defect) {
+        const bool noted = m_DefectSection != IGES_SECTION_NONE;
+        ShowReaderError(FormatMessageText(IDS_IGES_RECORD_DEFECT, "sdd",
+                                          IgesSectionName(noted ? m_DefectSection : m_SectionIndex),
+                                          noted ? m_DefectRecord : std::max(m_SequenceNumber, 1), objects));
+        return true;
+    }
+    if (m_FailedCount != 0) {
+        AfxMessageBox(FormatMessageText(IDS_IGES_FAILED_ENTITIES, "d", m_FailedCount), MB_OK);
+        return true;
+    }
+    if (failed) {
+        ShowReaderError(FormatMessageText(IDS_READER_NO_DATA, "ss", m_BaseName.GetString(), IGES_FORMAT_NAME));
+        return true;
+    }
+    return false;
 }
 
 std::unique_ptr<CGroupList> CIGSFile::Import(const CString& path)
@@ -70,6 +102,7 @@ std::unique_ptr<CGroupList> CIGSFile::ImportBuffer(const void* data, size_t size
         ShowReaderError(text);
         return nullptr;
     }
+    IgesLastRecord(static_cast<const char*>(data), size, m_LastRecordLetter, m_LastRecordNumber);
     const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
 
     std::unique_ptr<CIgesDirectory> directory;
@@ -80,19 +113,16 @@ std::unique_ptr<CGroupList> CIGSFile::ImportBuffer(const void* data, size_t size
         result.reset();
         directory.reset();
         m_DirectorySize = 0;
-        // A file in which no global section or directory is found without
-        // a damaged record holds nothing of the format: it is refused with
-        // a message too (a file of another format given to this reader).
-        if (m_ErrorFlag)
-            ReportRecordDefect();
-        else if (!m_Cancel)
-            ShowReaderError(FormatMessageText(IDS_READER_NO_DATA, "ss", m_BaseName.GetString(), IGES_FORMAT_NAME));
+        ReportImportOutcome(0, true);
         return nullptr;
     };
 
     try {
-        if (!ReadGlobalSection())
+        if (!ReadGlobalSection()) {
+            if (m_ErrorFlag)
+                NoteGlobalDefect();
             return failure();
+        }
         directory.reset(ReadDirectory());
         if (!directory)
             return failure();
@@ -157,14 +187,14 @@ std::unique_ptr<CGroupList> CIGSFile::ImportBuffer(const void* data, size_t size
         m_DirectorySize = 0;
         // A directory that ended at a defect still serves with the entries
         // before it, and a broken parameter record fails only its entity;
-        // the user is told of the first such record once the import is
-        // through.
-        if (m_DefectSection != IGES_SECTION_NONE)
-            ShowReaderError(FormatMessageText(IDS_IGES_RECORD_DEFECT, "sd", IgesSectionName(m_DefectSection),
-                                              m_DefectRecord));
-        if (m_FailedCount != 0)
-            AfxMessageBox(FormatMessageText(IDS_IGES_FAILED_ENTITIES, "d", m_FailedCount), MB_OK);
+        // the user is told once, when the import is through, of what was
+        // read and where the file ends early or is damaged. When that left
+        // nothing, there is no result: the user has been told why.
+        const int objects = int(result->GetMembers().GetCount());
+        const bool told = ReportImportOutcome(objects, false);
         g_Progress.Command(PROGRESS_STOP, 0);
+        if (told && objects == 0)
+            result.reset();
         return result;
     } catch (const CException&) {
         // A file that cannot be read on (or memory that runs out) ends the

@@ -259,7 +259,8 @@ bool CIGSFile::WriteCentreCross(const CVertex& p)
 
 bool CIGSFile::WriteGeneralNote(const CBemText& text, double scale)
 {
-    const int count = std::max(1, BemCharCount(text.m_strText));
+    // The number of characters of the note as the file holds it.
+    const int count = std::max(1, int(IgesFileText(text.m_strText.std()).size()));
     const CBox2D box = text.GetTextBox(scale);
     const CVertex start = text.GetTextPoint(scale);
     BeginEntity(IGES_GENERAL_NOTE);

@@ -462,6 +462,8 @@ void CSTLFile::ResetState()
     m_CountAnnounced = 0;
     m_CountHeld = 0;
     m_EndsInsideFacet = 0;
+    m_EndsBeforeEndSolid = false;
+    m_NotStl = false;
     m_LineCount = 0;
     m_CharsRead = 0;
     m_FileLength = 0;
@@ -502,13 +504,22 @@ void CSTLFile::ReportSyntaxError() const
 
 void CSTLFile::ReportReadDefects() const
 {
+    if (m_NotStl) {
+        // One message: what was found wrong says nothing more to the user.
+        ShowReaderError(FormatMessageText(IDS_READER_NO_DATA, "ss", m_BaseName.GetString(), STL_FORMAT_NAME));
+        return;
+    }
     if (m_SyntaxError)
         ReportSyntaxError();
-    if (m_CountFacet > 0)
+    // A file that ends inside a record is told so; where its count and
+    // its size part only when it ends between records.
+    if (m_CountFacet > 0 && m_EndsInsideFacet == 0)
         ShowReaderError(FormatMessageText(IDS_READER_COUNT_DISAGREES, "ddd", m_CountFacet, int(m_CountAnnounced),
                                           int(std::min<long long>(m_CountHeld, INT_MAX))));
     if (m_EndsInsideFacet > 0)
         ShowReaderError(FormatMessageText(IDS_READER_ENDS_IN_FACET, "d", m_EndsInsideFacet));
+    if (m_EndsBeforeEndSolid)
+        ShowReaderError(FormatMessageText(IDS_STL_ENDS_BEFORE_ENDSOLID, "d", m_FacetsRead));
 }
 
 bool IsForeignText(const unsigned char* bytes, size_t count, unsigned long long fileSize)
@@ -593,28 +604,39 @@ bool CSTLFile::ReadLine()
             m_EndOfFile = true;
             return false;
         }
+        const char* text = m_Line;
         size_t len = std::strlen(m_Line);
+        if (len == size_t(STL_LINE_SIZE - 1) && m_Line[len - 1] != '\n') {
+            // A line longer than the buffer (numbers of many digits, a long
+            // solid name): its rest is read on and the line taken whole.
+            CString rest;
+            CStdioFile::ReadString(rest);
+            m_LongLine.assign(m_Line, len);
+            m_LongLine.append(rest.GetString(), size_t(rest.GetLength()));
+            text = m_LongLine.c_str();
+            len = std::strlen(text);
+        }
         m_CharsRead += (long long)len + 1;
-        while (len > 0 && (m_Line[len - 1] == '\n' || m_Line[len - 1] == '\r'))
-            m_Line[--len] = 0;
+        while (len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r'))
+            --len;
         size_t i = 0;
-        while (i < len && IsBlank(m_Line[i]))
+        while (i < len && IsBlank(text[i]))
             ++i;
         if (i == len)
             continue; // blank lines carry nothing
         ++m_LineCount;
         ReportPosition();
-        m_Cursor = m_Line;
+        m_Cursor = text;
+        m_LineEnd = text + len;
         return true;
     }
 }
 
 bool CSTLFile::SkipBlanks()
 {
-    const char* end = m_Line + STL_TOKEN_COLUMNS;
-    while (m_Cursor < end && *m_Cursor != 0 && IsBlank(*m_Cursor))
+    while (m_Cursor < m_LineEnd && IsBlank(*m_Cursor))
         ++m_Cursor;
-    if (m_Cursor >= end || *m_Cursor == 0) {
+    if (m_Cursor >= m_LineEnd) {
         m_SyntaxError = 1;
         return false;
     }
@@ -625,9 +647,8 @@ bool CSTLFile::ReadKeyword(char* keyword)
 {
     if (!SkipBlanks())
         return false;
-    const char* end = m_Line + STL_TOKEN_COLUMNS;
     int n = 0;
-    while (m_Cursor < end && std::isalpha(static_cast<unsigned char>(*m_Cursor))) {
+    while (m_Cursor < m_LineEnd && std::isalpha(static_cast<unsigned char>(*m_Cursor))) {
         if (n == STL_MAX_KEYWORD) {
             m_SyntaxError = 1;
             return false;
@@ -635,7 +656,7 @@ bool CSTLFile::ReadKeyword(char* keyword)
         keyword[n++] = char(std::toupper(static_cast<unsigned char>(*m_Cursor++)));
     }
     keyword[n] = 0;
-    if (n == 0 || m_Cursor >= end) {
+    if (n == 0) {
         m_SyntaxError = 1;
         return false;
     }
@@ -646,9 +667,8 @@ bool CSTLFile::ReadWord()
 {
     if (!SkipBlanks())
         return false;
-    const char* end = m_Line + STL_TOKEN_COLUMNS;
     int n = 0;
-    while (m_Cursor < end && *m_Cursor != 0 && !IsBlank(*m_Cursor)) {
+    while (m_Cursor < m_LineEnd && !IsBlank(*m_Cursor)) {
         if (++n > STL_MAX_WORD) {
             m_SyntaxError = 1;
             return false;
@@ -662,20 +682,24 @@ bool CSTLFile::ReadNumber(double& value)
 {
     if (!SkipBlanks())
         return false;
-    const char* end = m_Line + STL_TOKEN_COLUMNS;
-    char token[STL_MAX_NUMBER + 1];
-    int n = 0;
-    while (m_Cursor < end && IsStlNumberChar(*m_Cursor)) {
-        if (n == STL_MAX_NUMBER) {
-            m_SyntaxError = 1;
-            return false;
-        }
-        token[n++] = *m_Cursor++;
-    }
-    token[n] = 0;
+    const char* start = m_Cursor;
+    while (m_Cursor < m_LineEnd && IsStlNumberChar(*m_Cursor))
+        ++m_Cursor;
+    const size_t n = size_t(m_Cursor - start);
     if (n == 0) {
         m_SyntaxError = 1;
         return false;
+    }
+    // A number of any length is read (many digits are no defect).
+    char shortToken[STL_SHORT_NUMBER + 1];
+    std::string longToken;
+    const char* token = shortToken;
+    if (n <= size_t(STL_SHORT_NUMBER)) {
+        std::memcpy(shortToken, start, n);
+        shortToken[n] = 0;
+    } else {
+        longToken.assign(start, n);
+        token = longToken.c_str();
     }
     value = ScanDouble(token);
     if (!std::isfinite(value)) {
@@ -773,6 +797,9 @@ CTrirep* CSTLFile::ReadTextMesh()
     // without one); one is open from its beginning to its "endfacet".
     int facet = 0;
     bool open = false;
+    // A solid is open from its "solid" (or a facet outside any) to its
+    // "endsolid": a file that ends while one is open has been cut.
+    bool inSolid = false;
     char keyword[STL_MAX_KEYWORD + 1];
     while (ReadLine()) {
         const CSTLKeyword* entry = nullptr;
@@ -786,8 +813,13 @@ CTrirep* CSTLFile::ReadTextMesh()
         if (entry->code == STL_KEY_FACET || (entry->code == STL_KEY_OUTER && !open)) {
             ++facet;
             open = true;
+            inSolid = true;
         } else if (entry->code == STL_KEY_ENDFACET) {
             open = false;
+        } else if (entry->code == STL_KEY_SOLID) {
+            inSolid = true;
+        } else if (entry->code == STL_KEY_ENDSOLID || entry->code == STL_KEY_END) {
+            inSolid = false;
         }
         if (!(this->*entry->handler)())
             break;
@@ -800,6 +832,8 @@ CTrirep* CSTLFile::ReadTextMesh()
     }
     if (open && m_EndOfFile)
         m_EndsInsideFacet = facet;
+    else if (inSolid && m_EndOfFile)
+        m_EndsBeforeEndSolid = true;
     points.reset(); // before the arrays are cut: the table is no longer needed
     return Finish(std::move(mesh), added);
 }
@@ -811,20 +845,26 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         return nullptr;
     m_CharsRead += sizeof head;
     ++m_LineCount;
-    // The count is not trusted: the facets read are those that the file's
-    // size holds (up to STL_MAX_FACETS), whatever the header announces; a
-    // disagreement, and a file that ends inside a record, are reported.
+    // The count is not trusted. A file cut short holds fewer records than
+    // it announces: the records it holds are read, and the cut (where the
+    // file and its count part, a record cut in two) is reported. A count
+    // outside 1 to STL_MAX_FACETS, or a file longer than its count
+    // announces, is no cut file: it is not binary STL and is refused whole.
     const int32_t n = GetInt32LE(head + STL_HEADER_SIZE);
     const long long body = std::max<long long>(0, m_FileLength - (long long)sizeof head);
     const long long held = body / STL_RECORD_SIZE;
-    const int room = int(std::min<long long>(held, STL_MAX_FACETS));
-    if (n != held || held > STL_MAX_FACETS) {
-        m_CountFacet = int(std::min<long long>(std::max(0, n), room)) + 1;
+    if (n == 0 && body == 0)
+        return nullptr; // an empty file: nothing to read, nothing wrong
+    if (n < 1 || n > STL_MAX_FACETS || body > (long long)n * STL_RECORD_SIZE)
+        return RefuseBinary();
+    const int room = int(held);
+    if (held < n) {
+        m_CountFacet = room + 1;
         m_CountAnnounced = n;
         m_CountHeld = held;
     }
-    if (body % STL_RECORD_SIZE != 0 && held <= STL_MAX_FACETS)
-        m_EndsInsideFacet = int(held) + 1;
+    if (body % STL_RECORD_SIZE != 0)
+        m_EndsInsideFacet = room + 1;
     if (room == 0)
         return nullptr;
     auto mesh = std::make_unique<CTrirep>();
@@ -844,10 +884,13 @@ CTrirep* CSTLFile::ReadBinaryMesh()
 
     // First pass: the facet normals, merged while the triangles are made
     // (all normals and their merge take far less room than the triangles).
-    // The facets are the records up to the first with a value that is not
-    // finite. The records are read a stretch at a time, each stretch in
+    // A record whose corners are not finite numbers within
+    // STL_MOST_COORDINATE is no facet: the file is refused whole at the
+    // first one. A normal that is not a finite number is taken as none
+    // given (the facet's own is computed from its corners), as is a short
+    // one. The records are read a stretch at a time, each stretch in
     // slices on several threads (each slice writes the normals of its own
-    // facets and finds its first record that is not finite); cancel and
+    // facets and finds its first record that is no facet); cancel and
     // progress are looked at once per stretch. The system gives the
     // normals' pages on a thread of its own. The file's pages are given back
     // as they are passed, in both passes (the second reads them again from
@@ -859,8 +902,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     {
         const size_t slices = std::min(HardwareThreads(), size_t(BINARY_NORMAL_SLICES));
         std::vector<int> firstBad(slices);
-        bool stop = false;
-        while (facets < room && !stop) {
+        while (facets < room) {
             if (CheckCancel())
                 return nullptr;
             const int from = facets;
@@ -875,35 +917,29 @@ CTrirep* CSTLFile::ReadBinaryMesh()
                 for (int i = from + int(begin); i < from + int(last); ++i) {
                     const unsigned char* record = records + size_t(i) * STL_RECORD_SIZE;
                     float f[12];
-                    bool finite = true;
-                    for (int k = 0; k < 12; ++k) {
+                    bool plausible = true;
+                    for (int k = 0; k < 12; ++k)
                         f[k] = GetFloatLE(record + 4 * k);
-                        finite = finite && std::isfinite(f[k]);
-                    }
-                    if (!finite) {
+                    for (int k = 3; k < 12; ++k)
+                        plausible = plausible && std::fabs(f[k]) <= STL_MOST_COORDINATE; // false for NaN
+                    if (!plausible) {
                         firstBad[slice] = i;
                         return;
                     }
+                    const bool normalGiven = std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]);
                     const CVertex c[3] = {{f[3], f[4], f[5]}, {f[6], f[7], f[8]}, {f[9], f[10], f[11]}};
-                    target.SetFacetNormal(i, c, CVektor(f[0], f[1], f[2]));
+                    target.SetFacetNormal(i, c, normalGiven ? CVektor(f[0], f[1], f[2]) : CVektor(0, 0, 0));
                 }
             });
             facets = *std::min_element(firstBad.begin(), firstBad.begin() + std::ptrdiff_t(used));
             if (facets < end) {
-                m_SyntaxError = 1;
-                stop = true;
+                normalPages.Stop();
+                return RefuseBinary();
             }
             ReleaseReadInput(sizeof head + size_t(facets) * STL_RECORD_SIZE);
         }
     }
-    // A read that stopped early leaves the normals' room it did not fill
-    // (the merge gives back its pages).
-    if (facets < room)
-        normalPages.Stop();
-    else
-        normalPages.Wait();
-    if (facets == 0)
-        return Finish(std::move(mesh), 0);
+    normalPages.Wait();
     // The normals of the facets read (a block that stopped early made more).
     mesh->m_pNormals->SetSize(facets);
     ScratchVector<int> normalOf(static_cast<size_t>(facets));
@@ -1048,6 +1084,14 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     }
     runTail.Release();
     return Finish(std::move(mesh), added);
+}
+
+CTrirep* CSTLFile::RefuseBinary()
+{
+    m_NotStl = true;
+    m_CountFacet = 0;
+    m_EndsInsideFacet = 0;
+    return nullptr;
 }
 
 void CSTLFile::ReleaseReadInput(size_t end)
@@ -1292,8 +1336,14 @@ bool CSTLFile::CornersFit(CVertex stored[3])
         for (int c = 0; c < 3; ++c)
             stored[c] = AsStoredFloats(m_Corners[c]);
     }
+    // A binary record beyond the reader's largest coordinate would make
+    // the whole file unreadable.
+    const auto fits = [this, &finite](const CVertex& p) {
+        const double most = m_Mode == STL_MODE_TEXT ? DBL_MAX : STL_MOST_COORDINATE;
+        return finite(p) && std::fabs(p.x) <= most && std::fabs(p.y) <= most && std::fabs(p.z) <= most;
+    };
     for (int c = 0; c < 3; ++c)
-        if (!finite(stored[c])) {
+        if (!fits(stored[c])) {
             m_Walk.CountNotWritten(IDS_STL_FACET_OUT_OF_RANGE);
             return false;
         }

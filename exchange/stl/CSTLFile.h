@@ -56,15 +56,21 @@ constexpr int STL_RECORD_SIZE = 50;           // bytes of one facet record
 constexpr int STL_ATTRIBUTE_WORD = 10;        // attribute word of written records
 constexpr int STL_MAX_FACETS = 100000000;     // largest facet count read from a binary file
 constexpr int STL_DETECT_SIZE = 1024;         // bytes looked at to tell text from binary
-constexpr int STL_LINE_SIZE = 90;             // a text line with its line end and terminator
-constexpr int STL_TOKEN_COLUMNS = 80;         // tokens are read from these columns only
+constexpr int STL_LINE_SIZE = 90;             // the part of a text line read at once (a longer one is read on)
 constexpr int STL_MAX_KEYWORD = 70;           // longest keyword read
 constexpr int STL_MAX_WORD = 39;              // longest word read
-constexpr int STL_MAX_NUMBER = 63;            // longest number read
+constexpr int STL_SHORT_NUMBER = 63;          // numbers up to this length are converted without allocating
 constexpr int STL_OUTPUT_LINE = 80;           // longest text line written
 constexpr int STL_LINES_PER_FACET = 7;        // lines of one text facet, for sizing the mesh
 constexpr int STL_CLEANUP_STEPS = 9;          // progress steps of the clean-up phase
 constexpr double STL_DEFAULT_TOLERANCE = 1e-6;
+// The largest coordinate of a binary record that a file of real parts
+// holds (a planet's size in millimetres). A record beyond it, or with a
+// coordinate that is not a finite number, is no facet: the file is not
+// binary STL (a picture or an archive given the extension) and is refused
+// whole. The binary writer leaves out facets beyond it, so that what it
+// writes reads back.
+constexpr double STL_MOST_COORDINATE = 1e15;
 
 // Names of the facets an export leaves out, in its report of what it did
 // not write: a facet whose corners the file's numbers cannot tell apart (a
@@ -74,6 +80,8 @@ enum : unsigned {
     IDS_STL_FACET_COLLAPSED = 13026,
     IDS_STL_FACET_OUT_OF_RANGE = 13027,
     IDS_STL_FACET_DUPLICATE = 13028, // on the same three points as an earlier one
+    // %d: the facets read from a text file that ends inside its solid.
+    IDS_STL_ENDS_BEFORE_ENDSOLID = 13048,
 };
 
 // Progress kinds and phase weights (percent) of the import and export.
@@ -181,6 +189,9 @@ private:
     // the text reading has passed.
     void ReleaseReadInput(size_t end);
     void ReleaseReadInput();
+    // Refuses bytes taken as binary that are not binary STL: null, and
+    // the one message of a file without STL data in place of every other.
+    CTrirep* RefuseBinary();
     // The mesh of the facets read, its arrays cut to them; null without any.
     CTrirep* Finish(std::unique_ptr<CTrirep> mesh, int added);
     bool ReadLine();
@@ -248,7 +259,12 @@ private:
     long long m_FileLength = 0;
     long long m_CharsRead = 0;
     int m_LineCount = 0;
+    // The current text line: read into m_Line, or, when it is longer,
+    // gathered whole in m_LongLine; m_LineEnd ends its text (line end
+    // removed).
     char m_Line[STL_LINE_SIZE] = {};
+    std::string m_LongLine;
+    const char* m_LineEnd = nullptr;
     int m_SyntaxError = 0;
     // The last ReadLine met the end of the file.
     bool m_EndOfFile = false;
@@ -260,6 +276,10 @@ private:
     long long m_CountAnnounced = 0;
     long long m_CountHeld = 0;
     int m_EndsInsideFacet = 0;
+    // A text file ends after its last facet without the endsolid of its solid.
+    bool m_EndsBeforeEndSolid = false;
+    // The bytes are not STL: refused whole, nothing read.
+    bool m_NotStl = false;
     int m_FacetsRead = 0;
     double m_Normal[3] = {0, 0, 0};
     double m_Vertex[3] = {0, 0, 0};

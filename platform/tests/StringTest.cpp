@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/CString.h"
+#include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Types.h"
 
@@ -115,4 +116,31 @@ TEST(Types, ColoursAndRects)
     EXPECT_TRUE(i.IsRectNull());
     EXPECT_TRUE(CRect(0, 0, 4, 4).PtInRect(CPoint(0, 3)));
     EXPECT_FALSE(CRect(0, 0, 4, 4).PtInRect(CPoint(4, 0)));
+}
+
+// Texts for formats that hold 7-bit ASCII only: Latin letters become their
+// plain letters, every other character '_', so that no byte above 0x7F is
+// left; malformed UTF-8 bytes are read as Windows-1252.
+TEST(CodePage, Utf8ToAsciiTransliteratesLatinLetters)
+{
+    const struct {
+        const char* utf8;
+        const char* ascii;
+    } cases[] = {
+        {"Walzstra\xC3\x9F" "e \xC3\x84\xC3\x96\xC3\x9C.igs", "Walzstrasse AeOeUe.igs"},
+        {"\xC3\xA4\xC3\xB6\xC3\xBC \xC3\x86\xC3\xA6 \xC3\x98\xC3\xB8 \xC3\x85\xC3\xA5", "aeoeue AEae Oo Aa"},
+        {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65 \xC3\xA7 \xC3\xB1 \xC3\x9E\xC3\xB0", "Creme brulee c n Thd"},
+        {"\xC5\x81\xC3\xB3\x64\xC5\xBA \xC4\x8C\x65sk\xC3\xA9 \xC5\x92uvre \xC4\xB2sselmeer", "Lodz Ceske OEuvre IJsselmeer"},
+        {"30\xC2\xB0 m\xC2\xB2 \xC2\xB5m", "30deg m2 um"},
+        {"\xE2\x9C\x93 \xE2\x82\xAC \xE6\x97\xA5 \xF0\x9F\x98\x80", "_ _ _ _"},  // check, euro, CJK, emoji
+        {"caf\xE9 \x80", "cafe _"},                                          // Windows-1252 bytes as they stand
+        {"plain ASCII ~!\t", "plain ASCII ~!\t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ascii);
+        const std::string out = Utf8ToAscii(c.utf8);
+        EXPECT_EQ(out, c.ascii);
+        for (const char ch : out)
+            EXPECT_LT(static_cast<unsigned char>(ch), 0x80u);
+    }
 }

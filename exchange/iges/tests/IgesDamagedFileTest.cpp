@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "exchange/iges/CIGSFile.h"
 #include "geometry/primitives/CEdge.h"
 #include "geometry/containers/CGroup.h"
+#include "platform/CFile.h"
 #include "platform/MessageBox.h"
 
 using namespace igestest;
@@ -43,6 +46,9 @@ std::vector<std::string> MakeRecords()
     }
     for (int k = 0; k < kLines; ++k)
         records.push_back(PRecord("110,0.,0.,0.," + std::to_string(k) + ".,0.,0.;", 2 * k + 1, k + 1));
+    char counts[40];
+    std::snprintf(counts, sizeof counts, "S%07dG%07dD%07dP%07d", kStartRecords, kGlobalRecords, 2 * kLines, kLines);
+    records.push_back(Record(counts, 'T', 1));
     return records;
 }
 
@@ -73,7 +79,7 @@ TEST(IgesDamagedFile, BrokenParameterRecordsFailOnlyTheirEntities)
     TempFolder folder;
     TestTexts texts;
     const std::vector<std::string> good = MakeRecords();
-    ASSERT_EQ(int(good.size()), kRecords);
+    ASSERT_EQ(int(good.size()), kRecords + 1); // and the T record
 
     // A P record whose sequence number reads "      x".
     auto unreadable = [&](int p) {
@@ -97,12 +103,13 @@ TEST(IgesDamagedFile, BrokenParameterRecordsFailOnlyTheirEntities)
         int firstLost; // lines firstLost .. lastLost (0-based) are lost
         int lastLost;
         int badRecord; // the P record named in the message
+        bool cut;      // the message tells where the file ends (before badRecord)
     } table[] = {
-        {"P1 unreadable", unreadable(1), 0, 0, 1},
-        {"P101 unreadable", unreadable(101), 100, 100, 101},
-        {"cut at 95 % between records", cut(whole * 95 / 100), at95, kLines - 1, at95 + 1},
-        {"cut at 80 % inside a record", cut(whole * 80 / 100 + kRecordBytes / 2), at80, kLines - 1, at80 + 1},
-        {"P2000 deleted", deleted(2000), 1999, 1999, 2000},
+        {"P1 unreadable", unreadable(1), 0, 0, 1, false},
+        {"P101 unreadable", unreadable(101), 100, 100, 101, false},
+        {"cut at 95 % between records", cut(whole * 95 / 100), at95, kLines - 1, at95 + 1, true},
+        {"cut at 80 % inside a record", cut(whole * 80 / 100 + kRecordBytes / 2), at80, kLines - 1, at80 + 1, true},
+        {"P2000 deleted", deleted(2000), 1999, 1999, 2000, false},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
@@ -123,16 +130,43 @@ TEST(IgesDamagedFile, BrokenParameterRecordsFailOnlyTheirEntities)
         EXPECT_EQ(f.GetFailedCount(), lost);
 
         // Linear: the directory once, every P record at most twice more.
-        EXPECT_LE(f.GetRecordReadCount(), kRecords + 2 * kLines);
+        EXPECT_LE(f.GetRecordReadCount(), kRecords + 1 + 2 * kLines);
 
         EXPECT_EQ(f.GetDefectSection(), IGES_SECTION_PARAMETER);
         EXPECT_EQ(f.GetDefectRecord(), row.badRecord);
+        // One message: where the file is damaged or ends, and what was read.
+        const std::string read = "; " + std::to_string(kLines - lost) + " objects read.";
         const auto calls = boxes.GetCalls();
-        ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0].text, "Defect in the Parameter section at record " + std::to_string(row.badRecord) + ".");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, row.cut ? "The file ends after record " + std::to_string(row.badRecord - 1) +
+                                               " of the Parameter section" + read
+                                         : "Defect in the Parameter section at record " +
+                                               std::to_string(row.badRecord) + read);
         EXPECT_EQ(calls[0].type, UINT(MB_OK | MB_ICONERROR));
-        EXPECT_EQ(calls[1].text, std::to_string(lost) + " entities could not be read.");
     }
+}
+
+// The first 20,000 bytes of a real part (cut inside its directory): no
+// result, and one message that says where the file ends and what was read
+// (not a defect message, a count of entities and "no IGES data" after it).
+TEST(IgesDamagedFile, ARealFileCutInItsDirectoryGivesOneMessage)
+{
+    const char* const path = "/usr/share/opencascade/data/iges/hammer.iges";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "missing " << path << ": install occt-draw (tools/install-deps.sh test)";
+    TestTexts texts;
+    CMappedFile whole;
+    ASSERT_TRUE(whole.Open(path));
+    ASSERT_GT(whole.GetSize(), 20000u);
+    CRecordingMessageBoxService boxes;
+    CMessageBoxServiceScope scope(boxes);
+    CIGSFile f;
+    std::unique_ptr<CGroupList> list(f.ImportBuffer(whole.GetData(), 20000, "hammer.iges"));
+    EXPECT_EQ(list, nullptr);
+    const auto calls = boxes.GetCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "The file ends after record 241 of the Directory section; 0 objects read.");
+    EXPECT_EQ(calls[0].type, UINT(MB_OK | MB_ICONERROR));
 }
 
 TEST(IgesDamagedFile, ATrimLoopWhoseInsertionWouldGoToAndFroEndsTheImport)

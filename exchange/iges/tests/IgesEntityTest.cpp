@@ -707,10 +707,15 @@ TEST_F(IgesEntityTest, ImportCountsEachFailedEntityOnce)
         CMessageBoxServiceScope scope(boxes);
         CIGSFile f;
         std::unique_ptr<CGroupList> list(f.Import(Data(row.file).c_str()));
-        ASSERT_NE(list, nullptr);
         EXPECT_EQ(f.GetFailedCount(), row.failed);
-        EXPECT_EQ(list->GetMembers().GetCount(), row.members);
         EXPECT_EQ(boxes.GetCalls().size(), row.failed ? 1u : 0u);
+        // Nothing read, and the user told why: no result.
+        if (row.members == 0 && row.failed) {
+            EXPECT_EQ(list, nullptr);
+            continue;
+        }
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetMembers().GetCount(), row.members);
     }
 }
 

@@ -384,7 +384,8 @@ TEST_F(IgesReaderTest, ImportResultsAndMessages)
     } table[] = {
         {Data("not-top-level.igs"), 0, {}},
         {Data("import-mix.igs"), 6, {failed1}},
-        {Data("directory-partial.igs"), 2, {{"Defect in the Directory section at record 5.", MB_OK | MB_ICONERROR}}},
+        {Data("directory-partial.igs"), 2,
+         {{"Defect in the Directory section at record 5; 2 objects read.", MB_OK | MB_ICONERROR}}},
         {Data("record-79.igs"), 1, {}},
         {Data("rewind.igs"), 2, {}},
         // Nothing of IGES in them: refused with a message.
@@ -392,13 +393,26 @@ TEST_F(IgesReaderTest, ImportResultsAndMessages)
         {Data("start-only.igs"), -1, {{"start-only.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
         // The line whose parameter pointer is 999 names a record the file
         // does not have.
+        // One message: where the file is damaged, and what was read.
         {Data("hostile-pointers.igs"),
          7,
-         {{"Defect in the Parameter section at record 999.", MB_OK | MB_ICONERROR},
-          {"2 entities could not be read.", MB_OK}}},
-        {Data("truncated-record.igs"), 1, {{"Defect in the Parameter section at record 2.", MB_OK | MB_ICONERROR}, failed1}},
-        {Data("long-line.igs"), 1, {{"Defect in the Parameter section at record 2.", MB_OK | MB_ICONERROR}, failed1}},
-        {Data("hollerith-too-long.igs"), -1, {{"Defect in the Global section at record 1.", MB_OK | MB_ICONERROR}}},
+         {{"Defect in the Parameter section at record 999; 7 objects read.", MB_OK | MB_ICONERROR}}},
+        {Data("truncated-record.igs"), 1,
+         {{"Defect in the Parameter section at record 2; 1 objects read.", MB_OK | MB_ICONERROR}}},
+        {Data("long-line.igs"), 1, {{"Defect in the Parameter section at record 2; 1 objects read.", MB_OK | MB_ICONERROR}}},
+        {Data("hollerith-too-long.igs"), -1,
+         {{"Defect in the Global section at record 1; 0 objects read.", MB_OK | MB_ICONERROR}}},
+        // Cut files: where the file ends and what was read, in one
+        // message; no result when nothing was read.
+        {Data("cut-directory.igs"), -1,
+         {{"The file ends after record 4 of the Directory section; 0 objects read.", MB_OK | MB_ICONERROR}}},
+        {Data("cut-parameters.igs"), 2,
+         {{"The file ends after record 2 of the Parameter section; 2 objects read.", MB_OK | MB_ICONERROR}}},
+        {Data("cut-global.igs"), -1,
+         {{"The file ends after record 1 of the Global section; 0 objects read.", MB_OK | MB_ICONERROR}}},
+        {Data("damaged-start.igs"), -1,
+         {{"Defect in the Start section at record 1; 0 objects read.", MB_OK | MB_ICONERROR}}},
+        {Data("random-bytes.igs"), -1, {{"random-bytes.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
         {Data("missing.igs"), -1, {{"Cannot open missing.igs.", MB_OK | MB_ICONERROR}}},
         // The message is cut to 80 characters.
         {Data(longName.c_str()), -1, {{("Cannot open " + longName).substr(0, 80), MB_OK | MB_ICONERROR}}},

@@ -77,7 +77,8 @@ public:
         t.Set(12155, "Cancel?");
         t.Set(13007, "Import error");
         t.Set(13008, "Cannot open %s.");
-        t.Set(13010, "Defect in the %s section at record %d.");
+        t.Set(13010, "Defect in the %s section at record %d; %d objects read.");
+        t.Set(13049, "The file ends after record %d of the %s section; %d objects read.");
         t.Set(13019, "%d entities could not be read.");
         t.Set(13016, "%s holds no %s data.");
     }

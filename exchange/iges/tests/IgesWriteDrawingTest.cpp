@@ -92,6 +92,24 @@ TEST_F(IgesWriteDrawingTest, EmptyTextWritesOneBlankInTheChosenFont)
     EXPECT_EQ(text.m_nIgesEntity, 1);
 }
 
+// A sheet's texts (title block, notes) are the user's: the file holds them
+// in ASCII, and the note's character count is that of the text written.
+TEST_F(IgesWriteDrawingTest, TextsOfTheUserAreWrittenInAscii)
+{
+    CBemText text(CVertex(2, 3, 0), 8, 0.0, "Walzstra\xC3\x9F" "e \xC3\x98" "30 \xE2\x80\x94 K\xC3\xB6ln");
+    const std::string path = folder.Path("sheet.igs");
+    const auto entities = WriteEntitiesTo(path, [&](CIGSFile& f) {
+        return f.WriteAnnotation(text, 1.0) && f.WriteProperty(15, CString("Blatt f\xC3\xBCr Gr\xC3\xB6\xC3\x9F" "e"));
+    });
+    ASSERT_EQ(entities.size(), 2u);
+    EXPECT_EQ(entities[0].Int(2), 23); // characters of the note
+    EXPECT_EQ(entities[0].params.at(13), "23HWalzstrasse O30 _ Koeln");
+    EXPECT_EQ(entities[1].params.back(), "18HBlatt fuer Groesse");
+    const std::string bytes = ReadBytes(path);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_LT(static_cast<unsigned char>(bytes[i]), 0x80u) << "byte " << i;
+}
+
 TEST_F(IgesWriteDrawingTest, HorizontalTextTooWideGoesOutsideOnTheSideOfTheDimensionPoint)
 {
     // a = 3, g = 0.75, o = 1.5; "LONG5" is 8.85 wide, D = 11.85 > 5.

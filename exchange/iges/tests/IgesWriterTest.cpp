@@ -624,31 +624,29 @@ TEST_F(IgesWriterTest, DrawLoadsTheEmptyGroupFile)
     ExpectOnlyKnownDrawWarnings(out);
 }
 
-TEST_F(IgesWriterTest, NamesAreWindows1252InTheFileAndUtf8WhenRead)
+TEST_F(IgesWriterTest, NamesAreAsciiInTheFile)
 {
-    // The creating system has a character that Windows-1252 lacks.
+    // The creating system has a character that no Latin letter stands for.
     AfxGetLanguageStringTable().Set(12010, "Pr\xC3\xBC" "fsystem \xE2\x9C\x93");
     const std::string name = "Walzstra\xC3\x9F" "e \xC3\x84\xC3\x96\xC3\x9C.igs"; // UTF-8
-    const std::string name1252 = "Walzstra\xDF" "e \xC4\xD6\xDC.igs";
+    const std::string ascii = "Walzstrasse AeOeUe.igs";
     const std::string path = folder.Path(name);
     ASSERT_TRUE(ExportPolyline(path, {CVertex(0, 0, 5), CVertex(10, 0, 5)}));
+    // The file keeps the name the user gave it.
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{name});
     const std::string bytes = ReadBytes(path);
     ExpectWellFormed(bytes);
     const std::vector<std::string> records = SplitRecords(bytes);
-    EXPECT_EQ(records[7], Record("CREATING SYSTEM    :Pr\xFC" "fsystem ?", 'S', 8));
-    EXPECT_EQ(records[9], Record("SENDING FILENAME   :" + name1252, 'S', 10));
-    // The Hollerith counts count the bytes in the file: 18 and 12, not 22
-    // and 15 as in UTF-8.
-    const std::string globalHead = ",,6HTAVRIX,18H" + name1252 + ",12HPr\xFC" "fsystem ?,";
+    EXPECT_EQ(records[7], Record("CREATING SYSTEM    :Pruefsystem _", 'S', 8));
+    EXPECT_EQ(records[9], Record("SENDING FILENAME   :" + ascii, 'S', 10));
+    // The Hollerith counts count the characters as written.
+    const std::string globalHead = ",,6HTAVRIX,22H" + ascii + ",13HPruefsystem _,";
     EXPECT_EQ(SectionStream(records, 'G').substr(0, globalHead.size()), globalHead);
-    // The only bytes above 0x7F are the five characters, each one byte.
-    std::string high;
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            high += c;
-    EXPECT_EQ(high, "\xFC\xDF\xC4\xD6\xDC\xDF\xC4\xD6\xDC\xFC");
+    // IGES is 7-bit ASCII: no byte above 0x7F.
+    for (size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_LT(static_cast<unsigned char>(bytes[i]), 0x80u) << "byte " << i;
 
-    // Our reader gives the texts back in UTF-8.
+    // Our reader gives the name back as written.
     CIGSFile r;
     ASSERT_TRUE(r.OpenForRead(path.c_str()));
     while (r.ReadRecord() && r.GetRecordLetter() != 'G') {
@@ -657,9 +655,9 @@ TEST_F(IgesWriterTest, NamesAreWindows1252InTheFileAndUtf8WhenRead)
     for (int k = 0; k < 3; ++k)
         ASSERT_TRUE(r.ReadString(field));
     ASSERT_TRUE(r.ReadString(field));
-    EXPECT_EQ(field.std(), name);
+    EXPECT_EQ(field.std(), ascii);
     ASSERT_TRUE(r.ReadString(field));
-    EXPECT_EQ(field.std(), "Pr\xC3\xBC" "fsystem ?");
+    EXPECT_EQ(field.std(), "Pruefsystem _");
 
     // The independent reader takes the file without a failure (under a
     // name of plain letters, which its script reads in any encoding).

@@ -105,6 +105,8 @@ protected:
         t.Set(13009, "Format error after record %d.");
         t.Set(13024, "Facet %d: the header announces %d facets, the file holds %d.");
         t.Set(13025, "The file ends inside facet %d.");
+        t.Set(13016, "The file %s holds no %s data.");
+        t.Set(13048, "The file ends before its endsolid; %d facets were read.");
     }
     ~StlFileTest() override
     {
@@ -247,9 +249,18 @@ TEST_F(StlFileTest, TextReaderCases)
                                         "vertex 6 0 0\nvertex 5 1 0\n",
          2, "The file ends inside facet 2."},
         {"only a solid", "solid a\nendsolid a\n", -1, nullptr},
-        {"only blank lines after solid", "solid a\n\n\n", -1, nullptr},
+        {"only blank lines after solid", "solid a\n\n\n", -1, "The file ends before its endsolid; 0 facets were read."},
+        // Cut after a whole facet: the facets are kept, the cut is told.
+        {"end after a facet's endfacet", "solid a\n" + tri + tri2, 2,
+         "The file ends before its endsolid; 2 facets were read."},
+        {"end after endfacet, blank line", "solid a\n" + tri + " \n", 1,
+         "The file ends before its endsolid; 1 facets were read."},
+        {"facets without solid lines", tri + tri2, 2, "The file ends before its endsolid; 2 facets were read."},
+        {"second solid cut", "solid a\n" + tri + "endsolid a\nsolid b\n" + tri2, 2,
+         "The file ends before its endsolid; 2 facets were read."},
+        {"end keyword closes the solid", "solid a\n" + tri + "end\n", 1, nullptr},
         {"number followed by a semicolon", "solid a\nfacet normal 0 0 1;\nouter loop\nvertex 0 0 0;\n"
-                                           "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n",
+                                           "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n",
          1, nullptr},
         {"end after a facet's endloop", "solid a\n" + tri + "facet normal 0 0 1\nouter loop\nvertex 5 0 0\n"
                                         "vertex 6 0 0\nvertex 5 1 0\nendloop\n",
@@ -302,6 +313,24 @@ TEST_F(StlFileTest, FacetWithoutNormalLineTakesThePreviousNormal)
     EXPECT_LT(n2.z, 0.0);
 }
 
+// The mesh that ImportMesh reads, or that Import reads into its group.
+struct ImportedMesh {
+    std::unique_ptr<CGroupList> list;
+    std::unique_ptr<CTrirep> read;
+    CTrirep* mesh = nullptr;
+
+    ImportedMesh(CSTLFile& file, bool intoMesh)
+    {
+        if (intoMesh) {
+            read = file.ImportMesh();
+            mesh = read.get();
+        } else {
+            list = file.Import();
+            mesh = list ? list->GetMembers().GetHead()->GetMesh() : nullptr;
+        }
+    }
+};
+
 TEST_F(StlFileTest, BinaryReaderChecksCountAndValues)
 {
     const float nan = std::nanf("");
@@ -310,51 +339,68 @@ TEST_F(StlFileTest, BinaryReaderChecksCountAndValues)
     bad[7] = nan;
     std::vector<float> infinite = TRIANGLE;
     infinite[0] = inf;
+    std::vector<float> infiniteCorner = TRIANGLE;
+    infiniteCorner[11] = -inf;
     std::vector<float> shifted = {0, 0, 1, 5, 0, 0, 6, 0, 0, 5, 1, 0};
+    std::vector<float> farthest = {0, 0, 1, 1e15f, 0, 0, 1e15f, 1e15f, 0, -1e15f, 0, -1e15f};
+    std::vector<float> beyond = shifted;
+    beyond[4] = 1.01e15f;
+    std::vector<float> huge = shifted;
+    huge[9] = -1e32f;
     const std::string two = BinaryFile("solid x", 2, {TRIANGLE, shifted});
-    // The facets read are those the file holds, whatever the header says;
-    // a disagreement names the first facet where they part.
+    // A file cut short holds the facets it holds; the first facet where
+    // file and count part is named, or the facet the file ends inside.
     const std::string disagree = "Facet %d: the header announces %d facets, the file holds %d.";
     const auto countMessage = [&](int facet, int announced, int held) {
         char text[128];
         std::snprintf(text, sizeof text, disagree.c_str(), facet, announced, held);
         return std::string(text);
     };
+    // Anything else is no binary STL: refused whole, with one message.
+    const std::string notStl = "The file case.stl holds no STL data.";
     const struct {
         const char* name;
         std::string bytes;
-        int facets;
-        std::vector<std::string> messages; // {"*"}: one message, any text
+        int facets; // -1: null
+        std::vector<std::string> messages;
     } cases[] = {
         {"exact", two, 2, {}},
-        {"announcing 0 facets", BinaryFile("h", 0, {TRIANGLE}), 1, {countMessage(1, 0, 1)}},
-        {"announcing a negative count", BinaryFile("h", -5, {TRIANGLE}), 1, {countMessage(1, -5, 1)}},
-        {"announcing 100000001 facets", BinaryFile("h", 100000001, {TRIANGLE}), 1, {countMessage(2, 100000001, 1)}},
         {"shorter than its count", BinaryFile("h", 5, {TRIANGLE, shifted}), 2, {countMessage(3, 5, 2)}},
-        {"longer than its count", BinaryFile("h", 1, {TRIANGLE, shifted}), 2, {countMessage(2, 1, 2)}},
         {"huge count, one record", BinaryFile("h", 100000000, {TRIANGLE}), 1, {countMessage(2, 100000000, 1)}},
         {"count above a partial record", BinaryFile("h", 3, {TRIANGLE}) + std::string(20, '\x01'), 1,
-         {countMessage(2, 3, 1), "The file ends inside facet 2."}},
-        {"exact count and a partial record", BinaryFile("h", 1, {TRIANGLE}) + std::string(20, '\x01'), 1,
          {"The file ends inside facet 2."}},
         {"announcing 0 facets, no record", BinaryFile("h", 0, {}), -1, {}},
-        {"not a number in a corner", BinaryFile("h", 2, {shifted, bad}), 1, {"*"}},
-        {"infinite normal", BinaryFile("h", 2, {infinite, shifted}), -1, {"*"}},
+        {"announcing 5 facets, no record", BinaryFile("h", 5, {}), -1, {countMessage(1, 5, 0)}},
+        {"infinite normal: computed from the corners", BinaryFile("h", 2, {infinite, shifted}), 2, {}},
+        {"corners at the largest coordinate", BinaryFile("h", 2, {shifted, farthest}), 2, {}},
+        // Counts that no cut explains.
+        {"announcing 0 facets", BinaryFile("h", 0, {TRIANGLE}), -1, {notStl}},
+        {"announcing a negative count", BinaryFile("h", -5, {TRIANGLE}), -1, {notStl}},
+        {"announcing 100000001 facets", BinaryFile("h", 100000001, {TRIANGLE}), -1, {notStl}},
+        {"longer than its count", BinaryFile("h", 1, {TRIANGLE, shifted}), -1, {notStl}},
+        {"exact count and a partial record", BinaryFile("h", 1, {TRIANGLE}) + std::string(20, '\x01'), -1, {notStl}},
+        // Coordinates that no part has.
+        {"not a number in a corner", BinaryFile("h", 2, {shifted, bad}), -1, {notStl}},
+        {"infinite corner", BinaryFile("h", 2, {infiniteCorner, shifted}), -1, {notStl}},
+        {"corner beyond the largest coordinate", BinaryFile("h", 2, {shifted, beyond}), -1, {notStl}},
+        {"corner at 1e32 in a cut file", BinaryFile("h", 9, {shifted, huge}), -1, {notStl}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_boxes.Clear();
-        auto mesh = ReadMesh(Write("case.stl", c.bytes));
-        if (c.facets < 0)
-            EXPECT_EQ(mesh, nullptr);
-        else {
-            ASSERT_NE(mesh, nullptr);
-            EXPECT_EQ(mesh->GetFacetCount(), c.facets);
-        }
-        if (c.messages == std::vector<std::string>{"*"})
-            EXPECT_EQ(Messages().size(), 1u);
-        else
+        for (const bool intoMesh : {false, true}) {
+            SCOPED_TRACE(intoMesh ? "ImportMesh" : "Import");
+            m_boxes.Clear();
+            CSTLFile file(Write("case.stl", c.bytes).c_str(), 0);
+            const ImportedMesh imported(file, intoMesh);
+            if (c.facets < 0) {
+                EXPECT_EQ(imported.mesh, nullptr);
+                EXPECT_EQ(imported.list, nullptr);
+            } else {
+                ASSERT_NE(imported.mesh, nullptr);
+                EXPECT_EQ(imported.mesh->GetFacetCount(), c.facets);
+            }
             EXPECT_EQ(Messages(), c.messages);
+        }
     }
 }
 
@@ -390,23 +436,6 @@ void ExpectSameMesh(const CTrirep& got, const CTrirep& want)
     }
 }
 
-// The mesh that ImportMesh reads, or that Import reads into its group.
-struct ImportedMesh {
-    std::unique_ptr<CGroupList> list;
-    std::unique_ptr<CTrirep> read;
-    CTrirep* mesh = nullptr;
-
-    ImportedMesh(CSTLFile& file, bool intoMesh)
-    {
-        if (intoMesh) {
-            read = file.ImportMesh();
-            mesh = read.get();
-        } else {
-            list = file.Import();
-            mesh = list ? list->GetMembers().GetHead()->GetMesh() : nullptr;
-        }
-    }
-};
 
 // The facets as a binary and as a text file (every float written so that
 // it reads back as the same double), and as a mesh of one vertex per corner.
@@ -590,8 +619,8 @@ TEST_F(StlFileTest, ChainOfNearCornersCleansAsOneVertexPerCorner)
 // normal 1 first (its cell comes first: normal 0 has the largest z, on the
 // upper wall of the lower cell, the others lie below it by more than the
 // normals' single precision) and the others join it. Facet 4 has a short
-// normal (computed from its corners: (0, 0, -1)). A value that is not
-// finite ends the reading: the facets before it are the mesh.
+// normal (computed from its corners: (0, 0, -1)). A corner that is not
+// finite makes the file no STL: nothing is read.
 TEST_F(StlFileTest, NormalsMergedAsReadCleanAsTheCleaningMergesThem)
 {
     // Unit normals in the yz plane at these angles from +z.
@@ -617,6 +646,11 @@ TEST_F(StlFileTest, NormalsMergedAsReadCleanAsTheCleaningMergesThem)
             CSTLFile file(Write("normals.stl", f->binary).c_str(), 0);
             const ImportedMesh imported(file, intoMesh);
             CTrirep* mesh = imported.mesh;
+            EXPECT_EQ(Messages().size(), f == &stopped ? 1u : 0u);
+            if (f == &stopped) {
+                EXPECT_EQ(mesh, nullptr);
+                continue;
+            }
             ASSERT_NE(mesh, nullptr);
             EXPECT_EQ(file.GetFacetsRead(), 5);
             ASSERT_EQ(mesh->GetTriangleCount(), 5);
@@ -631,16 +665,16 @@ TEST_F(StlFileTest, NormalsMergedAsReadCleanAsTheCleaningMergesThem)
             EXPECT_EQ(mesh->m_pNormals->GetAt(normal(4)).z, -1.0);
             EXPECT_FALSE(mesh->HasFlags(MESH_NORMALS_MERGED));
             ExpectSameMesh(*mesh, *files.OneVertexPerCorner(intoMesh));
-            EXPECT_EQ(Messages().size(), f == &stopped ? 1u : 0u);
         }
     }
 }
 
 // A large binary file's records are read on several threads: a value that
-// is not finite ends the reading at the first such record, wherever the
-// others lie (later in the same part of the file, in a later part, or
-// before it in the file's order of parts but read at the same time).
-TEST_F(StlFileTest, LargeFileStopsAtItsFirstRecordThatIsNotFinite)
+// is not finite in any corner makes the file no STL, wherever it lies
+// (later in the same part of the file, in a later part, or before it in
+// the file's order of parts but read at the same time, or in the last
+// record): nothing is read, with one message.
+TEST_F(StlFileTest, LargeFileWithACornerThatIsNotFiniteIsRefused)
 {
     constexpr int kFacets = 150000;
     const std::vector<std::vector<int>> cases = {
@@ -653,16 +687,20 @@ TEST_F(StlFileTest, LargeFileStopsAtItsFirstRecordThatIsNotFinite)
         }
         for (const int i : bad)
             records[size_t(i)][size_t(4 + i % 8)] = i % 2 ? std::nanf("") : -INFINITY;
-        const int first = bad.empty() ? kFacets : *std::min_element(bad.begin(), bad.end());
-        SCOPED_TRACE(first);
+        SCOPED_TRACE(bad.empty() ? -1 : bad.front());
         m_boxes.Clear();
         CSTLFile file(Write("large.stl", BinaryFile("h", kFacets, records)).c_str(), 0);
         const ImportedMesh imported(file, true);
+        if (!bad.empty()) {
+            EXPECT_EQ(imported.mesh, nullptr);
+            EXPECT_EQ(Messages(), std::vector<std::string>{"The file large.stl holds no STL data."});
+            continue;
+        }
         ASSERT_NE(imported.mesh, nullptr);
-        EXPECT_EQ(file.GetFacetsRead(), first);
-        EXPECT_EQ(imported.mesh->GetTriangleCount(), first);
-        EXPECT_EQ(imported.mesh->GetVertexCount(), 3 * first);
-        EXPECT_EQ(Messages().size(), bad.empty() ? 0u : 1u);
+        EXPECT_EQ(file.GetFacetsRead(), kFacets);
+        EXPECT_EQ(imported.mesh->GetTriangleCount(), kFacets);
+        EXPECT_EQ(imported.mesh->GetVertexCount(), 3 * kFacets);
+        EXPECT_TRUE(Messages().empty());
     }
 }
 
@@ -794,28 +832,42 @@ TEST_F(StlFileTest, BinaryExportLayout)
 }
 
 // A facet whose edges' cross product does not fit the file's numbers (a
-// float in a binary record, a double in text) is written with a normal
-// that does, pointing the same way: a reader stops at a record whose normal
-// is not finite.
+// double in text) is written with a normal that does, pointing the same
+// way: a reader stops at a number that is not finite. A binary record
+// holds corners up to the reader's largest coordinate (their product fits
+// a float); a facet beyond it is left out and reported.
 TEST_F(StlFileTest, LargeFacetsAreWrittenWithAFiniteNormal)
 {
+    CStringTable& strings = AfxGetLanguageStringTable();
+    strings.Set(13022, "File Export");
+    strings.Set(13023, "%d objects not written: %s");
+    strings.Set(13027, "facet out of range");
     struct Case {
         const char* name;
         int mode;
         double size;
+        bool written;
     };
-    for (const Case& c : {Case{"binary, product beyond the floats", STL_MODE_BINARY, 1e30},
-                          Case{"text, product beyond the doubles", STL_MODE_TEXT, 1e200}}) {
+    for (const Case& c : {Case{"binary, at the largest coordinate", STL_MODE_BINARY, STL_MOST_COORDINATE, true},
+                          Case{"binary, beyond the largest coordinate", STL_MODE_BINARY, 1e30, false},
+                          Case{"text, product beyond the doubles", STL_MODE_TEXT, 1e200, true}}) {
         SCOPED_TRACE(c.name);
+        m_boxes.Clear();
         const CVertex corners[3] = {{0, 0, 0}, {c.size, 0, 0}, {0, c.size, 0}};
         CTrirep mesh(CTriParams(), 1, 0, 3, 1);
         mesh.AddFacet(0, corners, CVektor(0, 0, 1));
         mesh.SetTriangleCount(1);
         mesh.SetTriangleOwner();
         const std::string path = Path("large.stl");
+        std::remove(path.c_str());
         CSTLFile out(path.c_str(), 1);
         out.SetAscii(c.mode);
-        ASSERT_EQ(out.Export(&mesh), 1);
+        ASSERT_EQ(out.Export(&mesh), c.written ? 1 : 0);
+        if (!c.written) {
+            EXPECT_EQ(Messages(), std::vector<std::string>{"1 objects not written: facet out of range"});
+            EXPECT_FALSE(fs::exists(path));
+            continue;
+        }
         if (c.mode == STL_MODE_BINARY) {
             const std::string bytes = ReadBytes(path);
             ASSERT_EQ(bytes.size(), 84u + 50u);
@@ -829,7 +881,6 @@ TEST_F(StlFileTest, LargeFacetsAreWrittenWithAFiniteNormal)
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetFacetCount(), 1);
         EXPECT_TRUE(Messages().empty());
-        m_boxes.Clear();
     }
 }
 
@@ -901,7 +952,9 @@ TEST_F(StlFileTest, TruncatedBinaryFileGivesASoundMeshInARun)
         }
     }
     const SharedCornerFiles files(facets);
-    const std::string truncated = files.binary + std::string(30, '\x01');
+    // One record more announced, and 30 bytes of it.
+    std::string truncated = files.binary + std::string(30, '\x01');
+    truncated.replace(80, 4, Int32(int32_t(facets.size() + 1)));
     for (const bool intoMesh : {false, true}) {
         SCOPED_TRACE(intoMesh ? "ImportMesh" : "Import");
         m_boxes.Clear();
@@ -960,6 +1013,94 @@ TEST_F(StlFileTest, DataFilesOfThisFolder)
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->GetFacetCount(), c.facets);
         EXPECT_EQ(Messages().size(), c.message ? 1u : 0u);
+    }
+}
+
+// Authored files of a cut text file and of a picture named .stl, read by
+// both entries: the facets kept and the one message each gives.
+TEST_F(StlFileTest, CutTextFileAndPictureGiveOneMessageEach)
+{
+    const struct {
+        const char* name;
+        int facets; // -1: null
+        std::string message;
+    } cases[] = {
+        {"cut-after-facet.stl", 1, "The file ends before its endsolid; 1 facets were read."},
+        {"not-stl-picture.stl", -1, "The file not-stl-picture.stl holds no STL data."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool intoMesh : {false, true}) {
+            SCOPED_TRACE(intoMesh ? "ImportMesh" : "Import");
+            m_boxes.Clear();
+            CSTLFile file(Data(c.name).c_str(), 0);
+            file.SetSpatialOrder(!intoMesh); // as the viewer reads
+            const ImportedMesh imported(file, intoMesh);
+            if (c.facets < 0) {
+                EXPECT_EQ(imported.mesh, nullptr);
+                EXPECT_EQ(imported.list, nullptr);
+            } else {
+                ASSERT_NE(imported.mesh, nullptr);
+                EXPECT_EQ(imported.mesh->GetFacetCount(), c.facets);
+            }
+            EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        }
+    }
+}
+
+// Lines longer than a line buffer of 89 characters are read whole: numbers
+// of 20 significant digits, a number of 79 characters, a long solid name.
+// What is not STL on such a line is still refused.
+TEST_F(StlFileTest, LongLinesAreReadWhole)
+{
+    auto mesh = ReadMesh(Data("long-lines.stl"));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(mesh->GetFacetCount(), 1);
+    const CTripel* t = mesh->GetTriangles()->GetAt(0);
+    const CVertex want[3] = {{1.2345678901234567890e+01, -2.3456789012345678901e-01, 3.4567890123456789012e+02},
+                             {4.5678901234567890123e+01, -5.6789012345678901234e-01, 3.4567890123456789012e+02},
+                             {1.2345678901234567890e+01, 7.8901234567890123456e+00, 3.4567890123456789012e+02}};
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        const CVertex& p = mesh->GetVertices()->GetAt(t->m_VertexCorners[c]);
+        EXPECT_EQ(p.x, want[c].x);
+        EXPECT_EQ(p.y, want[c].y);
+        EXPECT_EQ(p.z, want[c].z);
+    }
+    // A long line of what is no STL ends the reading as a short one does.
+    const std::string tri = TextFacet("0 0 1", "0 0 0", "1 0 0", "0 1 0");
+    const std::string one = "1." + std::string(298, '0');
+    const std::string digits(300, '7');
+    const struct {
+        const char* name;
+        std::string text;
+        int facets;
+        const char* message;
+    } cases[] = {
+        {"300-digit coordinate", "solid a\n" + tri + "facet normal 0 0 1\nouter loop\nvertex " + one +
+                                     " 0 5\nvertex 0 0 5\nvertex 0 1 5\nendloop\nendfacet\nendsolid\n",
+         2, nullptr},
+        {"long line of words", "solid a\n" + tri + std::string(500, 'x') + " 1 2 3\n" + tri + "endsolid\n", 1,
+         "Format error after record 9."},
+        {"long vertex line with a letter in a number",
+         "solid a\nfacet normal 0 0 1\nouter loop\nvertex 1 " + digits + "x 0\n", -1,
+         "Format error after record 4."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        auto read = ReadMesh(Write("long.stl", c.text));
+        if (c.facets < 0)
+            EXPECT_EQ(read, nullptr);
+        else {
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->GetFacetCount(), c.facets);
+        }
+        if (c.message)
+            EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(Messages().empty());
     }
 }
 

@@ -19,6 +19,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface1.h"
+#include "platform/CFile.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
@@ -40,6 +41,7 @@ protected:
         t.Set(13007, "Import error");
         t.Set(13008, "Cannot open %s.");
         t.Set(13009, "Format error after record %d.");
+        t.Set(13048, "The file ends before its endsolid; %d facets were read.");
     }
     ~StlRealFilesTest() override { AfxGetLanguageStringTable().Clear(); }
 
@@ -168,6 +170,23 @@ TEST_F(StlRealFilesTest, FacetCountsAndMessages)
     }
     if (found == 0)
         GTEST_SKIP() << "the packages assimp-testmodels, openscad-testing-data and netgen-doc are not installed";
+}
+
+// A real text file cut at half its bytes, after a whole facet: the facets
+// before the cut are kept, and the cut is told.
+TEST_F(StlRealFilesTest, TextFileCutAfterAFacetSaysSo)
+{
+    const std::string path = "/usr/share/opencascade/data/stl/bearing.stl";
+    if (!fs::exists(path))
+        GTEST_SKIP() << "missing " << path << ": install occt-draw (tools/install-deps.sh test)";
+    CMappedFile whole;
+    ASSERT_TRUE(whole.Open(path.c_str()));
+    CSTLFile file("bearing.stl", 0);
+    std::unique_ptr<CTrirep> mesh = file.ImportMeshBuffer(whole.GetData(), whole.GetSize() / 2);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(file.GetFacetsRead(), 12348);
+    ASSERT_EQ(m_boxes.GetCalls().size(), 1u);
+    EXPECT_EQ(m_boxes.GetCalls()[0].text, "The file ends before its endsolid; 12348 facets were read.");
 }
 
 TEST_F(StlRealFilesTest, TextAndBinarySpiderAgree)
