@@ -293,8 +293,8 @@ TEST_F(SheetWindows, ProfileDialogWithRecordsOfAllKindsAndTheNameDialog)
     REQUIRE_RUNNING_PROGRAM();
     CDlgProfil first(MainWindow(), PROFILE_KIND_ROLL_DIMENSIONS, m_db.c_str());
     first.OnInitDialog();
-    ASSERT_EQ(boxes.GetCalls().size(), 1u);
-    EXPECT_EQ(boxes.GetCalls()[0].text, PROFILE_MSG_CANNOT_OPEN);
+    // No database yet: an empty one, without a message.
+    EXPECT_TRUE(boxes.GetCalls().empty());
     EXPECT_EQ(first.Grid()->GetGrid()->GetRoot()->GetChildCount(), 3u);
 
     // Adding through the name dialog, answered in place; an empty name adds nothing.
