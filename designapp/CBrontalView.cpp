@@ -497,6 +497,12 @@ void CBrontalView::Invalidate()
     InvalidateScene();
 }
 
+void CBrontalView::SetStatusPrompt(const CString& text)
+{
+    if (auto* main = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()); main && main->GetStatusBar())
+        main->SetStatusText(wxString::FromUTF8(text.GetString()), 0);
+}
+
 void CBrontalView::SetFocus()
 {
     if (m_pCanvas)
