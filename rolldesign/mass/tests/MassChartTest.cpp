@@ -460,22 +460,25 @@ TEST(MassChart, StationTextsOfNarrowIntervalsDoNotOverlap)
         SText t{};
         char quoted[64] = {};
         if (std::sscanf(line.c_str(), "Text (%d,%d) \"%63[^\"]\"", &t.x, &t.y, quoted) == 3 &&
-            line.find("bk(transparent)") != std::string::npos && t.y < 400 && t.x > 90) {
+            line.find("bk(transparent)") != std::string::npos &&
+            (line.find("colour(RGB(255,0,0))") != std::string::npos ||
+             line.find("colour(RGB(0,0,255))") != std::string::npos)) {
             t.text = quoted;
             texts.push_back(t);
         }
     }
     // A: 300.0, 300.0, 17400.0; B: 100.0, 100.0, 5800.0.
     ASSERT_EQ(texts.size(), 6u);
-    const int w = 10; // the recording font's character width
+    // The recorded x is a text's left end; the recording font's characters
+    // are 10 wide.
+    const int w = 10;
     for (size_t i = 0; i < texts.size(); ++i)
         for (size_t j = i + 1; j < texts.size(); ++j) {
             SCOPED_TRACE(texts[i].text + " / " + texts[j].text);
-            const int halfI = int(texts[i].text.size()) * w / 2;
-            const int halfJ = int(texts[j].text.size()) * w / 2;
+            const int endI = texts[i].x + int(texts[i].text.size()) * w;
+            const int endJ = texts[j].x + int(texts[j].text.size()) * w;
             const bool sameLine = texts[i].y == texts[j].y;
-            const bool apart = texts[i].x + halfI <= texts[j].x - halfJ || texts[j].x + halfJ <= texts[i].x - halfI;
-            EXPECT_TRUE(!sameLine || apart);
+            EXPECT_TRUE(!sameLine || endI <= texts[j].x || endJ <= texts[i].x);
         }
     // A takes two lines from 0.2h below the plot's top (device 235, 251);
     // B's row starts below them; the wide interval's text stays on its

@@ -12,6 +12,7 @@
 #include "designapp/dialogs/CDlgSegmentDimension.h"
 #include "designapp/dialogs/CDlgSettingsSheets.h"
 #include "designapp/dialogs/CDlgSurfcheck.h"
+#include "appshell/PropertyItems.h"
 
 #include "platform/MessageBox.h"
 
@@ -24,6 +25,7 @@
 #include <wx/propgrid/manager.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <unistd.h>
@@ -247,6 +249,55 @@ TEST_F(SheetWindows, ExportProfileTakenOverShowsOnTheFilePageAtOnce)
     EXPECT_EQ(sheet.GetReturnCode(), IDCANCEL);
     EXPECT_EQ(options.m_nNumberFormat, 0);
     EXPECT_EQ(sheet.GetOptions().m_nNumberFormat, 7);
+}
+
+TEST_F(SheetWindows, ExportFilePageCheckBoxesToggleOnRealClicks)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    const CToolkitComplaints complaints;
+    CDocOptions options;
+    options.m_dSpacing = 100;
+    const BYTE point = options.m_bForceDecimalPoint;
+    const BYTE nurbs = options.m_bIgesNurbs;
+    CDlgExportOption sheet(MainWindow(), options);
+    Show(sheet);
+    Turn(sheet, CDlgExportOption::PAGE_DATEI);
+    Settle();
+    wxPropertyGrid* grid = sheet.Grid()->GetGrid();
+    // A click of the mouse, as the X server delivers it, in the box of an
+    // item's name column.
+    auto click = [grid](long data) {
+        CCheckBoxProp* check = nullptr;
+        for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+            if (reinterpret_cast<intptr_t>((*it)->GetClientData()) == data)
+                check = dynamic_cast<CCheckBoxProp*>(*it);
+        EXPECT_NE(check, nullptr);
+        if (!check)
+            return false;
+        grid->Refresh();
+        Settle();
+        EXPECT_FALSE(check->GetCheckRect().IsEmpty());
+        const wxPoint inBox = grid->CalcScrolledPosition(check->GetCheckRect().GetPosition() + wxPoint(3, 3));
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(grid->ClientToScreen(inBox));
+        Settle();
+        mouse.MouseClick();
+        Settle();
+        return check->IsChecked();
+    };
+    EXPECT_EQ(click(GRID_FORCE_POINT), !point);
+    EXPECT_EQ(click(GRID_IGES_NURBS), !nurbs);
+    EXPECT_EQ(click(GRID_FORCE_POINT), bool(point)) << "a second click toggles back";
+    EXPECT_EQ(click(GRID_FORCE_POINT), !point) << "a quick second click in the same box toggles too";
+    // With the grid scrolled to its end.
+    grid->Scroll(0, grid->GetVirtualSize().y);
+    Settle();
+    EXPECT_EQ(click(GRID_IGES_NURBS), bool(nurbs));
+    EXPECT_EQ(click(GRID_IGES_NURBS), !nurbs);
+    SheetPicture(sheet, "dialogs-export-checks-clicked.png");
+    sheet.PressOK();
+    EXPECT_EQ(sheet.GetOptions().m_bForceDecimalPoint, point ? 0 : 1);
+    EXPECT_EQ(sheet.GetOptions().m_bIgesNurbs, nurbs ? 0 : 1);
 }
 
 TEST_F(SheetWindows, ExportDialogOptionsButtonHandsBackOnlyAcceptedChanges)
