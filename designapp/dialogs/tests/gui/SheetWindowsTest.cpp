@@ -339,6 +339,24 @@ TEST_F(SheetWindows, ExportDialogOptionsButtonHandsBackOnlyAcceptedChanges)
 
 // ---------------------------------------------------------------- profile dialogs
 
+TEST_F(SheetWindows, ProfileDialogOnAFreshConfigurationOpensWithoutAnError)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    // The database of the run's fresh settings folder, not made yet.
+    const fs::path path = GetProfileDatabasePath().GetString();
+    ASSERT_EQ(path.parent_path().parent_path().string(), guitest::ConfigDir());
+    fs::remove(path);
+    CDlgProfil dialog(MainWindow(), PROFILE_KIND_ROLL_DIMENSIONS);
+    dialog.OnInitDialog();
+    dialog.Fit();
+    ShowModeless(dialog);
+    EXPECT_TRUE(boxes.GetCalls().empty());
+    EXPECT_EQ(dialog.Grid()->GetGrid()->GetRoot()->GetChildCount(), 3u);
+    EXPECT_FALSE(dialog.Logic().Database().IsReadOnly()) << "the first record added makes the file";
+    SheetPicture(dialog, "dialogs-profile-fresh.png");
+    EXPECT_FALSE(fs::exists(path)) << "opening writes nothing";
+}
+
 TEST_F(SheetWindows, ProfileDialogWithRecordsOfAllKindsAndTheNameDialog)
 {
     REQUIRE_RUNNING_PROGRAM();
