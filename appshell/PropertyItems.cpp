@@ -66,6 +66,26 @@ const wxPGEditor* SpinButtonsEditor()
 
 // ---- the check box in the name column ----
 
+// The editor of a check-box item: no control at all. A text field in the
+// value column would hold the value as it was when the item was selected
+// and write it back when the selection moves on, undoing a click in the box.
+class CNoControlEditor : public wxPGEditor {
+public:
+    wxString GetName() const override { return "CheckBoxInName"; }
+    wxPGWindowList CreateControls(wxPropertyGrid*, wxPGProperty*, const wxPoint&, const wxSize&) const override
+    {
+        return wxPGWindowList(nullptr);
+    }
+    void UpdateControl(wxPGProperty*, wxWindow*) const override {}
+    bool OnEvent(wxPropertyGrid*, wxPGProperty*, wxWindow*, wxEvent&) const override { return false; }
+};
+
+const wxPGEditor* NoControlEditor()
+{
+    static wxPGEditor* editor = wxPropertyGrid::RegisterEditorClass(new CNoControlEditor);
+    return editor;
+}
+
 class CCheckBoxNameRenderer : public wxPGDefaultRenderer {
 public:
     bool Render(wxDC& dc, const wxRect& rect, const wxPropertyGrid* grid, wxPGProperty* property, int column,
@@ -78,7 +98,13 @@ public:
         // The name rectangle inset by one pixel, made square.
         wxRect box = wxRect(rect).Deflate(1);
         box.width = box.height;
-        check->SetCheckRect(box);
+        // Kept in the grid's unscrolled coordinates, where the clicks are
+        // looked up: the cell may be drawn into a buffer of the visible rows
+        // whose y does not count from the grid's top.
+        wxRect kept = box;
+        if (const int rowTop = property->GetY(); rowTop >= 0)
+            kept.y = rowTop + (box.y - rect.y);
+        check->SetCheckRect(kept);
         // The name from one pixel right of the box.
         wxRect name = rect;
         name.x = box.GetRight() + 2;
@@ -119,8 +145,10 @@ std::set<const wxPropertyGrid*>& HookedGrids()
 
 CCheckBoxProp* CheckBoxAt(wxPropertyGrid& grid, const wxPoint& windowPoint, wxPoint& gridPoint)
 {
+    // The grid's hit test takes the window's point; the boxes are kept in
+    // unscrolled coordinates.
     gridPoint = grid.CalcUnscrolledPosition(windowPoint);
-    const wxPropertyGridHitTestResult hit = grid.HitTest(gridPoint);
+    const wxPropertyGridHitTestResult hit = grid.HitTest(windowPoint);
     if (hit.GetColumn() != 0)
         return nullptr;
     return dynamic_cast<CCheckBoxProp*>(hit.GetProperty());
@@ -313,7 +341,7 @@ wxPGCellRenderer* CCheckBoxProp::GetCellRenderer(int column) const
 
 const wxPGEditor* CCheckBoxProp::DoGetEditorClass() const
 {
-    return wxPGEditor_TextCtrl;
+    return NoControlEditor();
 }
 
 void CCheckBoxProp::Toggle()
@@ -333,11 +361,12 @@ void CCheckBoxProp::OnClickName(const wxPoint& pt)
         Toggle();
 }
 
-void CCheckBoxProp::OnDblClk(const wxPoint& pt)
+void CCheckBoxProp::OnDblClk(const wxPoint& /*pt*/)
 {
-    if (IsEnabled() && m_checkRect.Contains(pt))
-        return;
-    Toggle();
+    // The second press of a double click comes as the double click alone:
+    // in the box it toggles as a click does, on the name it toggles too.
+    if (IsEnabled())
+        Toggle();
 }
 
 bool CCheckBoxProp::PushChar(int ch)

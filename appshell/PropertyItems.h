@@ -94,16 +94,16 @@ public:
     CCheckBoxProp(const wxString& name, bool checked, const wxString& description = wxString(), long data = 0);
 
     bool IsChecked() const { return GetValue().GetLong() != 0; }
-    // The square where the box was drawn last (grid coordinates); empty
-    // before the first drawing.
+    // The square where the box was drawn last (the grid's unscrolled
+    // coordinates); empty before the first drawing.
     const wxRect& GetCheckRect() const { return m_checkRect; }
     void SetCheckRect(const wxRect& rect) const { m_checkRect = rect; }
 
     // A click in the name column at pt (grid coordinates): toggles when
     // the item is enabled and pt lies in the box.
     void OnClickName(const wxPoint& pt);
-    // A double click: inside the box of an enabled item the click before
-    // it has toggled already; anywhere else it toggles.
+    // A double click (its second press arrives as the double click alone):
+    // an enabled item toggles, in the box as on the name.
     void OnDblClk(const wxPoint& pt);
     // A character for the item: Space toggles; every character is taken.
     bool PushChar(int ch);

@@ -400,7 +400,12 @@ void CBrontalView::OnUpdate(wxView* /*sender*/, wxObject* /*hint*/)
 
 bool CBrontalView::OnClose(bool deleteWindow)
 {
-    if (!wxView::OnClose(deleteWindow))
+    // Only the design's last window closes the design (and asks whether to
+    // save it); another window of it goes without a question, and the
+    // design keeps its changes and its modified flag.
+    const wxDocument* doc = GetDocument();
+    const bool lastWindow = !doc || doc->GetViewsVector().size() <= 1;
+    if (lastWindow && !wxView::OnClose(deleteWindow))
         return false;
     if (m_pLogic)
         m_pLogic->EndInteraction();
@@ -490,6 +495,12 @@ void CBrontalView::OverlayChanged()
 void CBrontalView::Invalidate()
 {
     InvalidateScene();
+}
+
+void CBrontalView::SetStatusPrompt(const CString& text)
+{
+    if (auto* main = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()); main && main->GetStatusBar())
+        main->SetStatusText(wxString::FromUTF8(text.GetString()), 0);
 }
 
 void CBrontalView::SetFocus()

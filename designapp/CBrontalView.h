@@ -64,6 +64,7 @@ public:
     void Invalidate() override;
     CSize GetClientSize() const override;
     bool IsKeyDown(UINT virtualKey) const override;
+    void SetStatusPrompt(const CString& text) override;
 
     // Paints the scene into the back buffer and the window (the canvas's
     // paint handler).

@@ -77,6 +77,7 @@ enum EDesignDocText : UINT {
     IDS_MASS_NO_POLYGON = 12234,
     IDS_MASS_DERIVE_NOTICE = 12235,      // before a derivation (no imported geometry: 12236, the distribution's)
     IDS_MASS_NO_PICKING_VIEW = 12237,
+    IDS_MASS_PICK_PROMPT = 12249,        // status-bar prompt while the outline polygon is picked
     IDS_CAD_FILE_EMPTY = 13011,          // "%s": the imported file held no geometry
     IDS_CAD_TYPE_UNKNOWN = 13013,        // "%s": no CAD type for the file's extension
     IDS_NOT_AVAILABLE = 13080,

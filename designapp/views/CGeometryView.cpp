@@ -15,6 +15,7 @@
 #include "platform/CDC.h"
 #include "platform/CRecordingDC.h"
 #include "platform/GdiObjects.h"
+#include "platform/StringTable.h"
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CMarkArray.h"
@@ -146,8 +147,9 @@ void CMainView::StartModelPolygon()
 {
     m_pPickedPoints.reset();
     m_pickMarks.clear();
-    SetInteraction(std::make_unique<CHCursor>(int(ID_MASS_POLYGON), this));
+    SetInteraction(std::make_unique<CPickCursor>(int(ID_MASS_POLYGON), this));
     Platform().SetFocus();
+    Platform().SetStatusPrompt(AfxLoadString(IDS_MASS_PICK_PROMPT));
 }
 
 void CMainView::OnPickModelPolygon(int event)
@@ -157,6 +159,7 @@ void CMainView::OnPickModelPolygon(int event)
         EndInteraction();
         m_pPickedPoints.reset();
         m_pickMarks.clear();
+        Platform().SetStatusPrompt(CString());
         Platform().Invalidate();
         break;
     case EVENT_LBUTTONDOWN: {
@@ -185,7 +188,11 @@ void CMainView::OnPickModelPolygon(int event)
         }
         m_pPickedPoints.reset();
         m_pickMarks.clear();
+        Platform().SetStatusPrompt(CString());
         Platform().Invalidate();
+        // The polygon dialog comes back with the picked points, to be
+        // checked, edited, confirmed or picked again.
+        m_document.OnMassPolygon();
         break;
     }
     default: break;

@@ -77,6 +77,12 @@ void CHCursor::OnRButtonDown(UINT /*flags*/, int /*x*/, int /*y*/)
     m_pView->OnInteractionEvent(m_nCommandId, EVENT_RBUTTONDOWN, m_point);
 }
 
+void CPickCursor::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
+{
+    if (key == VK_RETURN || key == VK_ESCAPE)
+        m_pView->OnInteractionEvent(m_nCommandId, EVENT_RBUTTONDOWN, m_point);
+}
+
 void CHCursor::OnEnterLeave(bool inside)
 {
     if (inside) {

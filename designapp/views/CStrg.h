@@ -37,6 +37,7 @@ enum EInteractionEvent : int {
 // Virtual key codes the interactions look at.
 enum EVirtualKey : UINT {
     VK_CANCEL = 3,
+    VK_RETURN = 13,
     VK_SHIFT = 16,
     VK_CONTROL = 17,
     VK_ESCAPE = 27,
@@ -120,6 +121,15 @@ protected:
     bool m_bDrawn = false;
     CPoint m_point{0, 0};
     CSize m_extent{0, 0};
+};
+
+// The cross-hair of a picking that takes points until it is ended: Return
+// and Escape end it as the right button does, so that no key throws the
+// picked points away.
+class CPickCursor : public CHCursor {
+public:
+    using CHCursor::CHCursor;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 };
 
 // Two cross-hairs: one fixed at the first corner, one following the pointer.

@@ -45,6 +45,8 @@ public:
     virtual CSize GetClientSize() const = 0;
     // Whether a key (VK_SHIFT, VK_CONTROL) is held down now.
     virtual bool IsKeyDown(UINT /*virtualKey*/) const { return false; }
+    // The prompt of an interaction in the status bar; empty clears it.
+    virtual void SetStatusPrompt(const CString& /*text*/) {}
 };
 
 class CViewCAD {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -569,6 +570,10 @@ void CMassChart::DrawStationTexts(CDC* pDC, int h)
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetBkColor(MASS_CHART_PLOT_COLOUR);
     pDC->SelectStockObject(NULL_BRUSH);
+    // The texts of narrow intervals would run into each other: a text that
+    // would touch one already drawn on its line goes one line lower, so an
+    // item's row takes as many lines as its texts need.
+    const int gap = std::max(1, pDC->GetTextExtent(CString(" ")).cx);
     int rowTop = RoundToInt(m_plotTop - STATION_TEXT_DROP_H * h);
     for (INT_PTR i = 0; i < m_pItems->GetSize(); ++i) {
         const CMasListItem& item = m_pItems->GetAt(i);
@@ -579,6 +584,7 @@ void CMassChart::DrawStationTexts(CDC* pDC, int h)
         pDC->SetTextColor(item.m_color);
         CPen pen(PS_SOLID, 0, item.m_color);
         CPen* old = pDC->SelectObject(&pen);
+        std::vector<int> lineRight; // right end of the last text of each line
         const CStringArray& texts = *item.m_pStationTexts;
         for (int k = 0; k < m_nStations && k < texts.GetSize(); ++k) {
             int from = k;
@@ -593,14 +599,28 @@ void CMassChart::DrawStationTexts(CDC* pDC, int h)
             }
             const int x0 = DataToScreen(CPoint2D(m_stations[size_t(from)], 0.0)).x;
             const int x1 = DataToScreen(CPoint2D(m_stations[size_t(to)], 0.0)).x;
-            if (grouped)
-                pDC->Rectangle(x0, rowTop + 1, x1, rowTop - h - 1);
             const int centre = (x0 + x1) / 2;
-            if (centre > m_plotLeft && centre < m_plotRight)
-                pDC->TextOut(centre, rowTop, texts.GetAt(k));
+            const bool shown = centre > m_plotLeft && centre < m_plotRight;
+            const int width = shown ? pDC->GetTextExtent(texts.GetAt(k)).cx : 0;
+            const int left = centre - width / 2;
+            size_t line = 0;
+            if (shown) {
+                while (line < lineRight.size() && left < lineRight[line] + gap)
+                    ++line;
+                if (rowTop - int(line + 1) * h < m_plotBottom)
+                    continue; // no room for another line in the plot
+                if (line == lineRight.size())
+                    lineRight.push_back(0);
+                lineRight[line] = left + width;
+            }
+            const int top = rowTop - int(line) * h;
+            if (grouped)
+                pDC->Rectangle(x0, top + 1, x1, top - h - 1);
+            if (shown)
+                pDC->TextOut(centre, top, texts.GetAt(k));
         }
         pDC->SelectObject(old);
-        rowTop -= h;
+        rowTop -= h * int(std::max<size_t>(1, lineRight.size()));
     }
 }
 

@@ -76,6 +76,12 @@ std::unique_ptr<CBezSurf> UPiece(const CBezSurf& s, int from, int to)
     piece->TrimToRect(s.m_KnotsU.GetBreakpoint(from), s.m_KnotsV.GetStartParam(), s.m_KnotsU.GetBreakpoint(to),
                       s.m_KnotsV.GetEndParam());
     piece->ResetKnots();
+    // The boundary loop of a trimmed piece still runs over the old knots (a
+    // piece from the middle starts at its first breakpoint, not at 0): it
+    // is laid over the new ones, or the piece is evaluated and meshed
+    // outside its patches.
+    if (piece->GetTrimKind() == TRIM_TRIMMED)
+        piece->ResetTrimLoops();
     return piece;
 }
 

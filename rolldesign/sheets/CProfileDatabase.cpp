@@ -106,11 +106,17 @@ bool CProfileDatabase::LoadDatabase()
 {
     Clear();
 
+    // A database that does not exist yet (the first use on an account) is
+    // an empty one: nothing to report; the first record added creates it.
+    std::error_code error;
+    const bool exists = std::filesystem::exists(m_path.GetString(), error);
+    if (!exists && !error)
+        return true;
+
     CFile file;
     if (!file.Open(m_path, CFile::modeRead | CFile::shareDenyWrite | CFile::modeNoInherit)) {
         // A database that is there but cannot be read must not be replaced
         // by what is added to the empty tables.
-        std::error_code error;
         if (std::filesystem::exists(m_path.GetString(), error) || error)
             m_readOnlyMessage = PROFILE_MSG_UNREADABLE;
         ShowMessage(PROFILE_MSG_CANNOT_OPEN);

@@ -103,9 +103,11 @@ public:
 
     const CString& GetPath() const { return m_path; }
 
-    // Reads the file into the tables (emptied first). False, with the
-    // message that the database cannot be opened, when the file cannot be
-    // opened; true otherwise, also for a damaged file (see IsReadOnly).
+    // Reads the file into the tables (emptied first). A file that does not
+    // exist yet is an empty database (true, no message). False, with the
+    // message that the database cannot be opened, when the file is there but
+    // cannot be opened; true otherwise, also for a damaged file (see
+    // IsReadOnly).
     bool LoadDatabase();
     // Reads the tables (emptied first) from an open file or a memory file,
     // as LoadDatabase reads the database file.

@@ -157,6 +157,17 @@ const SBlockText kBlockTexts[] = {
 // Company1 alone: lower and larger.
 constexpr double COMPANY_ALONE_Y = 16.0;
 constexpr double COMPANY_ALONE_HEIGHT = 7.0;
+// The date's cell ends at the line x = 310; its text keeps the same five
+// units from that line as from the line at its left (250).
+constexpr double DATE_TEXT_RIGHT = 305.0;
+
+// The height at which a text fits a width (its box as the annotation
+// measures it): the given height, or a smaller one for a longer text.
+double FittingTextHeight(const CString& text, double height, double width)
+{
+    const double needed = BEM_CHAR_WIDTH * BemCharCount(text) * height;
+    return needed > width && needed > 0.0 ? height * width / needed : height;
+}
 
 bool Included(int flags, const CTitleBlock& block)
 {
@@ -450,6 +461,10 @@ void CSchablonenbau::BuildTitleBlockLayer()
             height = COMPANY_ALONE_HEIGHT;
         }
         const CString text = t.label ? TitleBlockLabel(t.label, block.Language) : block.Texts[size_t(t.entry)];
+        // A date (with the time of an older design) must not run over the
+        // name beside it: it is made smaller until it fits its cell.
+        if (t.label == 0 && t.entry == CTitleBlock::Date)
+            height = FittingTextHeight(text, height, (DATE_TEXT_RIGHT - t.x) * sx);
         AddText(*layer, t.x * sx, y * sy, text, height, t.centred ? TEXT_ALIGN_CENTRED : TEXT_ALIGN_LEFT);
     }
     TitleBlockLayer = std::move(layer);

@@ -46,12 +46,12 @@ protected:
 
 } // namespace
 
-TEST_F(ProfilDialog, FirstStartShowsTheOpeningMessageAndThreeEmptyGroups)
+TEST_F(ProfilDialog, FirstStartShowsThreeEmptyGroupsWithoutAMessage)
 {
+    // A database that does not exist yet is an empty one, not an error.
     CProfilDialogLogic logic(PROFILE_KIND_EXPORT_OPTIONS, m_path.c_str());
     logic.Open();
-    ASSERT_EQ(boxes.GetCalls().size(), 1u);
-    EXPECT_EQ(boxes.GetCalls()[0].text, PROFILE_MSG_CANNOT_OPEN);
+    EXPECT_TRUE(boxes.GetCalls().empty());
     const auto groups = logic.GridGroups();
     ASSERT_EQ(groups.size(), 3u);
     const char* captions[] = {"Zeichnungs-Layout", "CAD Export Optionen", "Walzsegment Abmessungen"};

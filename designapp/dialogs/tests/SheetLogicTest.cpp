@@ -577,7 +577,7 @@ TEST_F(SheetLogic, TitleBlockTextsAndTodaysDate)
         return at;
     };
     main.Command(IDC_TODAY, EControlEvent::Clicked);
-    EXPECT_EQ(c.GetText(IDC_DATE), "2026-01-31 12:00:00");
+    EXPECT_EQ(c.GetText(IDC_DATE), "2026-01-31");
     main.KillActive();
-    EXPECT_EQ(block.Texts[CTitleBlock::Date], "2026-01-31 12:00:00");
+    EXPECT_EQ(block.Texts[CTitleBlock::Date], "2026-01-31");
 }

@@ -156,3 +156,34 @@ TEST(WindowCommands, HelpKeysAreFreeWhileNoHelpExists)
     EXPECT_EQ(keys->GetCommand(key('N', false, true)), WxId(ID_FILE_NEW));
     EXPECT_EQ(keys->GetCommand(key(WXK_F6, false, false)), WxId(ID_NEXT_PANE));
 }
+
+TEST(WindowCommands, ExitAsksAboutADesignWhoseSecondWindowWasClosed)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    CSplashWnd::Hide();
+    wxDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->Modify(true);
+    WindowCommand(ID_WINDOW_NEW);
+    ASSERT_EQ(doc->GetViewsVector().size(), 2u);
+
+    // Closing the second window asks nothing: the first one still shows
+    // the changed design, which stays changed.
+    Boxes().Clear();
+    WindowCommand(ID_WINDOW_CLOSE);
+    EXPECT_TRUE(Boxes().GetCalls().empty());
+    ASSERT_EQ(doc->GetViewsVector().size(), 1u);
+    ASSERT_TRUE(doc->IsModified());
+
+    // Exit asks about it; Cancel keeps the program and the design.
+    Boxes().QueueAnswer(IDCANCEL);
+    WindowCommand(ID_APP_EXIT);
+    ASSERT_EQ(Boxes().GetCalls().size(), 1u);
+    EXPECT_EQ(Boxes().GetCalls()[0].text, CString(("Save changes to " + doc->GetUserReadableName() + "?").utf8_string()));
+    EXPECT_TRUE(IsRunning());
+    EXPECT_TRUE(Frame().IsShown());
+    EXPECT_TRUE(doc->IsModified());
+    Boxes().Clear();
+    doc->Modify(false);
+    CloseDocuments();
+}

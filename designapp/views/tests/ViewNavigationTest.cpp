@@ -12,6 +12,7 @@
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "platform/CRecordingDC.h"
+#include "platform/StringTable.h"
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CMarkArray.h"
@@ -172,12 +173,14 @@ public:
     {
         return (key == VK_SHIFT && shift) || (key == VK_CONTROL && ctrl);
     }
+    void SetStatusPrompt(const CString& text) override { prompts.push_back(text); }
 
     bool shift = false;
     bool ctrl = false;
     int overlayChanges = 0;
     int invalidations = 0;
     std::vector<std::pair<int, int>> posted;
+    std::vector<CString> prompts;
     CSize client{800, 600};
 };
 
@@ -806,6 +809,55 @@ TEST_F(NavFixture, ImportedGroupWithoutMembersKeepsTheSceneAndDrawsNothing)
     view.DrawView(&dc, platform.client, true);
     for (const CDrawRecord& r : dc.GetRecords())
         EXPECT_NE(r.kind, CDrawRecord::Kind::Polyline);
+}
+
+// The polygon dialog: counts its openings and keeps the points it was shown.
+class CPolygonDialogSeen : public CPerspectiveAnswer {
+public:
+    int MassPolygon(CVertexArray& points, bool&) override
+    {
+        ++openings;
+        shown = int(points.GetSize());
+        return 0;
+    }
+    int openings = 0;
+    int shown = -1;
+};
+
+TEST_F(NavFixture, PickingShowsItsPromptEndsByKeyKeepingThePointsAndBringsTheDialogBack)
+{
+    ShowImported();
+    CPolygonDialogSeen dialogs;
+    document.SetDialogs(&dialogs);
+    const CStringTable saved = AfxGetLanguageStringTable();
+    AfxGetLanguageStringTable().Set(IDS_MASS_PICK_PROMPT, "click to add; right click ends");
+    for (const UINT key : {UINT(VK_RETURN), UINT(VK_ESCAPE)}) {
+        SCOPED_TRACE(key);
+        dialogs.openings = 0;
+        platform.prompts.clear();
+        view.StartModelPolygon();
+        ASSERT_EQ(platform.prompts.size(), 1u);
+        EXPECT_EQ(platform.prompts[0], "click to add; right click ends");
+        const CPoint clicks[] = {{400, 300}, {500, 300}};
+        for (const CPoint& p : clicks) {
+            view.OnMouseMove(0, p.x, p.y, true);
+            Deliver();
+            view.OnLButtonDown(MK_LBUTTON, p.x, p.y);
+            Deliver();
+        }
+        view.OnKeyDown(key, 1, 0);
+        Deliver();
+        EXPECT_EQ(view.GetInteractionId(), 0);
+        const CVertexArray* polygon = document.GetMassenverteilung()->GetPolygon();
+        ASSERT_NE(polygon, nullptr);
+        EXPECT_EQ(polygon->GetSize(), 2);
+        EXPECT_EQ(dialogs.openings, 1);
+        EXPECT_EQ(dialogs.shown, 2);
+        ASSERT_EQ(platform.prompts.size(), 2u);
+        EXPECT_TRUE(platform.prompts[1].IsEmpty());
+    }
+    document.SetDialogs(nullptr);
+    AfxGetLanguageStringTable() = saved;
 }
 
 TEST_F(NavFixture, FocusLossDropsThePickedPoints)

@@ -10,6 +10,7 @@
 #include "rolldesign/mass/CMassenverteilung.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -432,4 +433,61 @@ TEST(MassChart, RecordedDrawingOfASmallChart)
     EXPECT_EQ(Matching(lines, "Text (50,260) \"500\"").size(), 1u);
     EXPECT_EQ(Matching(lines, "Line").size(), 7u + 6u); // the ticks
     EXPECT_EQ(lines.size(), 56u); // 43 of the kinds above and 13 tick lines
+}
+
+TEST(MassChart, StationTextsOfNarrowIntervalsDoNotOverlap)
+{
+    CMasListArray items;
+    items.Add(ItemWithCurve({{0, 300000}, {60, 300000}}, "A", RGB(255, 0, 0)));
+    items.Add(ItemWithCurve({{0, 100000}, {60, 100000}}, "B", RGB(0, 0, 255)));
+    items.Renumber();
+    CMassChart chart(&items);
+    chart.SetRange(0.0, 68.0, 0.0, 400000.0);
+    chart.SetRect(0, 600, 800, 0);
+    // Intervals 0 and 1 are one data unit (10 pixels) wide; their texts are
+    // 50 pixels wide.
+    const double positions[] = {0.0, 1.0, 2.0, 60.0};
+    chart.SetStations(3, positions, 0.0);
+    CUpDC dc;
+    chart.Draw(&dc);
+
+    struct SText {
+        int x, y;
+        std::string text;
+    };
+    std::vector<SText> texts;
+    for (const std::string& line : Matching(dc.Lines(), "Text (")) {
+        SText t{};
+        char quoted[64] = {};
+        if (std::sscanf(line.c_str(), "Text (%d,%d) \"%63[^\"]\"", &t.x, &t.y, quoted) == 3 &&
+            line.find("bk(transparent)") != std::string::npos &&
+            (line.find("colour(RGB(255,0,0))") != std::string::npos ||
+             line.find("colour(RGB(0,0,255))") != std::string::npos)) {
+            t.text = quoted;
+            texts.push_back(t);
+        }
+    }
+    // A: 300.0, 300.0, 17400.0; B: 100.0, 100.0, 5800.0.
+    ASSERT_EQ(texts.size(), 6u);
+    // The recorded x is a text's left end; the recording font's characters
+    // are 10 wide.
+    const int w = 10;
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            SCOPED_TRACE(texts[i].text + " / " + texts[j].text);
+            const int endI = texts[i].x + int(texts[i].text.size()) * w;
+            const int endJ = texts[j].x + int(texts[j].text.size()) * w;
+            const bool sameLine = texts[i].y == texts[j].y;
+            EXPECT_TRUE(!sameLine || endI <= texts[j].x || endJ <= texts[i].x);
+        }
+    // A takes two lines from 0.2h below the plot's top (device 235, 251);
+    // B's row starts below them; the wide interval's text stays on its
+    // item's first line.
+    EXPECT_EQ(texts[0].y, 235);
+    EXPECT_EQ(texts[1].y, 251);
+    EXPECT_EQ(texts[2].y, 235);
+    EXPECT_EQ(texts[2].text, "17400.0");
+    EXPECT_EQ(texts[3].y, 267);
+    EXPECT_EQ(texts[4].y, 283);
+    EXPECT_EQ(texts[5].y, 267);
 }

@@ -211,8 +211,24 @@ TEST(OutputGroups, StoredGroupsRestoreTheRowCaches)
             const CBezSurf* built = Surface(plan->GetRow(i).GetCachedGeometry(selector));
             const CBezSurf* restored = Surface(read.GetRow(i).GetCachedGeometry(selector));
             ASSERT_EQ(built != nullptr, restored != nullptr);
-            if (built)
-                ExpectSameNet(*built, *restored, 1e-9);
+            if (!built)
+                continue;
+            ExpectSameNet(*built, *restored, 1e-9);
+            // Its parameters run over its own patches, as the built one's
+            // do: it is evaluated and meshed where the built one is.
+            const CBox2D pb = built->GetParamBounds();
+            const CBox2D pr = restored->GetParamBounds();
+            EXPECT_NEAR(pr.xmin, pb.xmin, 1e-9);
+            EXPECT_NEAR(pr.xmax, pb.xmax, 1e-9);
+            EXPECT_NEAR(pr.ymin, pb.ymin, 1e-9);
+            EXPECT_NEAR(pr.ymax, pb.ymax, 1e-9);
+            for (const double f : {0.25, 0.5, 0.75}) {
+                const double uv[2] = {pr.xmin + f * (pr.xmax - pr.xmin), pr.ymin + f * (pr.ymax - pr.ymin)};
+                CVertex p, q;
+                built->EvaluateAtUV(p, uv);
+                restored->EvaluateAtUV(q, uv);
+                EXPECT_LT(PointDistance(p, q), 1e-6) << f;
+            }
         }
     }
 }

@@ -103,9 +103,10 @@ protected:
 
 TEST_F(ProfileDatabase, FirstAddCreatesTheFile)
 {
+    // A database that does not exist yet is an empty one, not an error.
     CProfileDatabase db(m_path.c_str());
-    EXPECT_FALSE(db.LoadDatabase());
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Unable to open Brontal Profile Database\n"});
+    EXPECT_TRUE(db.LoadDatabase());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_FALSE(db.IsReadOnly());
     for (int kind = 1; kind <= 3; ++kind)
         EXPECT_EQ(db.GetKindCount(kind), 0);
@@ -116,7 +117,7 @@ TEST_F(ProfileDatabase, FirstAddCreatesTheFile)
     db.FormatWorkingRecord(PROFILE_KIND_EXPORT_OPTIONS, name, description);
     EXPECT_EQ(name, CString("Segmente+Produkte Komplett"));
     ASSERT_TRUE(db.AddWorkingRecord(PROFILE_KIND_EXPORT_OPTIONS, "Set A", "first\r\nsecond"));
-    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(Messages().empty());
 
     Bytes expected = DatabaseHeader(0, 1, 0);
     Append(expected, OptionsRecord("Set A", "first\r\nsecond"));

@@ -276,6 +276,40 @@ TEST_F(SheetLayout, TitleBlockLinesAndTexts)
     }
 }
 
+TEST_F(SheetLayout, TitleBlockDateFitsItsCellBeforeTheName)
+{
+    // The date's cell runs from the line x = 250 to the line x = 310 (grid
+    // units of a tenth of a column), where the name's cell begins.
+    struct Case {
+        BYTE large, grid;
+        const char* date;
+    };
+    const Case cases[] = {{1, 1, "2026-12-17"}, {0, 0, "2026-12-17"}, {1, 1, "2026-12-17 17:20:11"},
+                          {0, 0, "2026-12-17 17:20:11"}, {1, 0, "17.12.26"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.date) + (c.grid ? " large grid" : " small grid"));
+        CSchablonenbau set;
+        set.TitleBlock.LargeBlock = c.large;
+        set.TitleBlock.LargeGrid = c.grid;
+        set.TitleBlock.Texts[CTitleBlock::Date] = c.date;
+        set.TitleBlock.Texts[CTitleBlock::DrawnBy] = "J. Smith";
+        set.BuildTitleBlockLayer();
+        const double col = (c.grid ? 3.6 : 2.54) / 10.0;
+        const CBemText* date = TextAt(*set.TitleBlockLayer, c.date);
+        ASSERT_NE(date, nullptr);
+        const CBox2D box = date->GetTextBox(1.0);
+        EXPECT_NEAR(date->m_ptAnchor.x, 255.0 * col, kTol);
+        EXPECT_LE(date->m_ptAnchor.x + box.xmax, 310.0 * col);
+        EXPECT_LE(date->m_dTextHeight, 3.0);
+        // A text that fits keeps its height.
+        if (BEM_CHAR_WIDTH * BemCharCount(CString(c.date)) * 3.0 <= 50.0 * col)
+            EXPECT_EQ(date->m_dTextHeight, 3.0);
+        const CBemText* name = TextAt(*set.TitleBlockLayer, "J. Smith");
+        ASSERT_NE(name, nullptr);
+        EXPECT_LT(date->m_ptAnchor.x + box.xmax, name->m_ptAnchor.x);
+    }
+}
+
 TEST_F(SheetLayout, TitleBlockCompanyAndLanguages)
 {
     CSchablonenbau set;

@@ -12,6 +12,7 @@
 #include "designapp/dialogs/CDlgSegmentDimension.h"
 #include "designapp/dialogs/CDlgSettingsSheets.h"
 #include "designapp/dialogs/CDlgSurfcheck.h"
+#include "appshell/PropertyItems.h"
 
 #include "platform/MessageBox.h"
 
@@ -24,6 +25,7 @@
 #include <wx/propgrid/manager.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <unistd.h>
@@ -249,6 +251,55 @@ TEST_F(SheetWindows, ExportProfileTakenOverShowsOnTheFilePageAtOnce)
     EXPECT_EQ(sheet.GetOptions().m_nNumberFormat, 7);
 }
 
+TEST_F(SheetWindows, ExportFilePageCheckBoxesToggleOnRealClicks)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    const CToolkitComplaints complaints;
+    CDocOptions options;
+    options.m_dSpacing = 100;
+    const BYTE point = options.m_bForceDecimalPoint;
+    const BYTE nurbs = options.m_bIgesNurbs;
+    CDlgExportOption sheet(MainWindow(), options);
+    Show(sheet);
+    Turn(sheet, CDlgExportOption::PAGE_DATEI);
+    Settle();
+    wxPropertyGrid* grid = sheet.Grid()->GetGrid();
+    // A click of the mouse, as the X server delivers it, in the box of an
+    // item's name column.
+    auto click = [grid](long data) {
+        CCheckBoxProp* check = nullptr;
+        for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+            if (reinterpret_cast<intptr_t>((*it)->GetClientData()) == data)
+                check = dynamic_cast<CCheckBoxProp*>(*it);
+        EXPECT_NE(check, nullptr);
+        if (!check)
+            return false;
+        grid->Refresh();
+        Settle();
+        EXPECT_FALSE(check->GetCheckRect().IsEmpty());
+        const wxPoint inBox = grid->CalcScrolledPosition(check->GetCheckRect().GetPosition() + wxPoint(3, 3));
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(grid->ClientToScreen(inBox));
+        Settle();
+        mouse.MouseClick();
+        Settle();
+        return check->IsChecked();
+    };
+    EXPECT_EQ(click(GRID_FORCE_POINT), !point);
+    EXPECT_EQ(click(GRID_IGES_NURBS), !nurbs);
+    EXPECT_EQ(click(GRID_FORCE_POINT), bool(point)) << "a second click toggles back";
+    EXPECT_EQ(click(GRID_FORCE_POINT), !point) << "a quick second click in the same box toggles too";
+    // With the grid scrolled to its end.
+    grid->Scroll(0, grid->GetVirtualSize().y);
+    Settle();
+    EXPECT_EQ(click(GRID_IGES_NURBS), bool(nurbs));
+    EXPECT_EQ(click(GRID_IGES_NURBS), !nurbs);
+    SheetPicture(sheet, "dialogs-export-checks-clicked.png");
+    sheet.PressOK();
+    EXPECT_EQ(sheet.GetOptions().m_bForceDecimalPoint, point ? 0 : 1);
+    EXPECT_EQ(sheet.GetOptions().m_bIgesNurbs, nurbs ? 0 : 1);
+}
+
 TEST_F(SheetWindows, ExportDialogOptionsButtonHandsBackOnlyAcceptedChanges)
 {
     REQUIRE_RUNNING_PROGRAM();
@@ -288,13 +339,31 @@ TEST_F(SheetWindows, ExportDialogOptionsButtonHandsBackOnlyAcceptedChanges)
 
 // ---------------------------------------------------------------- profile dialogs
 
+TEST_F(SheetWindows, ProfileDialogOnAFreshConfigurationOpensWithoutAnError)
+{
+    REQUIRE_RUNNING_PROGRAM();
+    // The database of the run's fresh settings folder, not made yet.
+    const fs::path path = GetProfileDatabasePath().GetString();
+    ASSERT_EQ(path.parent_path().parent_path().string(), guitest::ConfigDir());
+    fs::remove(path);
+    CDlgProfil dialog(MainWindow(), PROFILE_KIND_ROLL_DIMENSIONS);
+    dialog.OnInitDialog();
+    dialog.Fit();
+    ShowModeless(dialog);
+    EXPECT_TRUE(boxes.GetCalls().empty());
+    EXPECT_EQ(dialog.Grid()->GetGrid()->GetRoot()->GetChildCount(), 3u);
+    EXPECT_FALSE(dialog.Logic().Database().IsReadOnly()) << "the first record added makes the file";
+    SheetPicture(dialog, "dialogs-profile-fresh.png");
+    EXPECT_FALSE(fs::exists(path)) << "opening writes nothing";
+}
+
 TEST_F(SheetWindows, ProfileDialogWithRecordsOfAllKindsAndTheNameDialog)
 {
     REQUIRE_RUNNING_PROGRAM();
     CDlgProfil first(MainWindow(), PROFILE_KIND_ROLL_DIMENSIONS, m_db.c_str());
     first.OnInitDialog();
-    ASSERT_EQ(boxes.GetCalls().size(), 1u);
-    EXPECT_EQ(boxes.GetCalls()[0].text, PROFILE_MSG_CANNOT_OPEN);
+    // No database yet: an empty one, without a message.
+    EXPECT_TRUE(boxes.GetCalls().empty());
     EXPECT_EQ(first.Grid()->GetGrid()->GetRoot()->GetChildCount(), 3u);
 
     // Adding through the name dialog, answered in place; an empty name adds nothing.

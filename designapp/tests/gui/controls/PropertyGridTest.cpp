@@ -133,15 +133,15 @@ TEST(SharedControls, PropertyGridItems)
     SendMouse(grid, wxEVT_LEFT_DOWN, BoxPoint(grid, check));
     EXPECT_TRUE(check.IsChecked()) << "a click in the box toggles";
     SendMouse(grid, wxEVT_LEFT_DCLICK, BoxPoint(grid, check));
-    EXPECT_TRUE(check.IsChecked()) << "the double click's first click toggled already";
+    EXPECT_FALSE(check.IsChecked()) << "a quick second click comes as the double click alone: it toggles back";
     const wxPoint nameText = BoxPoint(grid, check) + wxPoint(check.GetCheckRect().width + 30, 0);
     SendMouse(grid, wxEVT_LEFT_DOWN, nameText);
-    EXPECT_TRUE(check.IsChecked()) << "a click on the name selects only";
+    EXPECT_FALSE(check.IsChecked()) << "a click on the name selects only";
     SendMouse(grid, wxEVT_LEFT_DCLICK, nameText);
-    EXPECT_FALSE(check.IsChecked()) << "a double click on the name toggles";
+    EXPECT_TRUE(check.IsChecked()) << "a double click on the name toggles";
     grid.SelectProperty(&check, false);
     EXPECT_TRUE(SendKey(grid, WXK_SPACE));
-    EXPECT_TRUE(check.IsChecked()) << "Space toggles";
+    EXPECT_FALSE(check.IsChecked()) << "Space toggles";
     // A disabled item keeps its value on a click in its box.
     ASSERT_FALSE(locked.GetCheckRect().IsEmpty());
     SendMouse(grid, wxEVT_LEFT_DOWN, BoxPoint(grid, locked));
