@@ -270,6 +270,9 @@ public:
     // into the rounded corner or there is no rest.
     std::unique_ptr<CGroupArray> BuildSegmentSideRest(double from, bool right);
     std::unique_ptr<CGroupArray> BuildSegmentCenterFace(int selector, const char* name);
+    // The segment surface a body is built from: a copy of the cached one
+    // with its end edges laid into the planes of the body's end faces.
+    std::unique_ptr<CBezSurf> SegmentBodySurface(int selector);
 
     CKaliberplan* m_pPlan = nullptr;
     int m_nPassIndex = 0;
