@@ -303,6 +303,19 @@ void SnapProductEnds(CGroupArray& parts)
     }
 }
 
+// A curve lying on the bore line at angle 0 (x = 0, y = rb) within this.
+constexpr double BORE_LINE_TOL = 1e-6;
+
+bool OnBoreLine(const CCseg& c, double rb)
+{
+    for (int k = 0; k < c.m_PointCount; ++k) {
+        const CVertex p = c.GetControlPoint(k);
+        if (std::fabs(p.x) > BORE_LINE_TOL || std::fabs(p.y - rb) > BORE_LINE_TOL)
+            return false;
+    }
+    return c.m_PointCount > 1;
+}
+
 // The plane of a segment's back face: through the roll axis and the
 // groove's end point at its outer side.
 CPlane SegmentBackPlane(const CBezSurf& s)
@@ -510,7 +523,11 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type
     group->GetMembers().Add(std::move(M));
 
     const CRevolveAxis axis(CLine(ORIGIN, -VEC_Z), 0.0, a, CRevolveAxis::U_AROUND_AXIS);
-    if (CSurface* inside = MakeRevolvedSurface(&L, axis, "Inside"))
+    // A start face runs down to the bore line: the bore face is then swept
+    // from the groove's start edge itself (run as L runs), so that the two
+    // faces share that edge with one and the same parametrisation.
+    const std::unique_ptr<CCseg> boreEdge = startEdge && OnBoreLine(*startEdge, rb) ? Reversed(startEdge.get()) : nullptr;
+    if (CSurface* inside = MakeRevolvedSurface(boreEdge ? boreEdge.get() : &L, axis, "Inside"))
         group->GetMembers().Add(inside);
     const CVertex refX(1.0, 0.0, 0.0);
     if (m_dEntryEdgeRadius == 0.0 && startEdge) {
@@ -518,7 +535,7 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type
         loop.CloseWithLine(CLOSE_GAP);
         group->GetMembers().Add(PlanarFace(CPlane(ORIGIN, -VEC_X), refX, loop, "Front"));
     }
-    CCseg turned(L);
+    CCseg turned(boreEdge ? *boreEdge : L);
     RotateGeo(&turned, ORIGIN, -VEC_Z, a);
     if (endEdge) {
         CCseg loop(&turned, endEdge.get());

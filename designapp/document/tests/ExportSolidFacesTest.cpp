@@ -336,3 +336,4 @@ TEST(ExportSolidFaces, ReadmeDesignPassFilesSewIntoClosedValidShells)
     }
 }
 
+
