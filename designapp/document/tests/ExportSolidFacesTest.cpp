@@ -11,6 +11,7 @@
 #include "exchange/iges/tests/IgesTestSupport.h"
 #include "exchange/tests/ScratchFolder.h"
 #include "geometry/containers/CGroup.h"
+#include "geometry/core/CBox3D.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "rolldesign/pass/CAusgangsmaterial.h"
@@ -64,6 +65,9 @@ constexpr double kSewingTol = 0.001;
 constexpr double kInnerFractions[] = {0.23, 0.5, 0.81};
 constexpr int kSearchSamples = 48;
 constexpr int kSearchSteps = 80;
+// Pieces whose samples lie farther than this from a point are not near it
+// (a sample's chord strays far less from its piece).
+constexpr double kNearPiece = 0.5;
 // A surface side shorter than this is a degenerate edge (a pole).
 constexpr double kDegenerateSide = 1e-7;
 
@@ -122,6 +126,8 @@ struct SBoundaryPiece {
     double t0 = 0.0, t1 = 1.0;
     int face = 0;
     int side = 0; // the face's trim loop, or one side of its rectangle
+    std::vector<CVertex> samples; // kSearchSamples + 1 points, evenly in t
+    CBox3D box;                   // of the samples, widened by kNearPiece
 };
 
 struct SFaceBoundaries {
@@ -188,6 +194,14 @@ SFaceBoundaries FaceBoundaries(CGeo& group)
         out.names.push_back(std::to_string(i) + " " + s->m_Name.std());
         AddSurfaceBoundary(*s, int(out.names.size()) - 1, out);
     }
+    for (SBoundaryPiece& p : out.pieces) {
+        for (int j = 0; j <= kSearchSamples; ++j)
+            p.samples.push_back(p.at(p.t0 + (p.t1 - p.t0) * j / kSearchSamples));
+        p.box = CBox3D(p.samples.front(), p.samples.front());
+        for (const CVertex& q : p.samples)
+            p.box.Extend(q);
+        p.box.Inflate(kNearPiece);
+    }
     return out;
 }
 
@@ -195,10 +209,12 @@ SFaceBoundaries FaceBoundaries(CGeo& group)
 // a golden-section search between the samples next to it.
 double DistanceToPiece(const SBoundaryPiece& p, const CVertex& q)
 {
+    if (!p.box.Contains(q))
+        return HUGE_VAL;
     int best = 0;
     double bestD = HUGE_VAL;
     for (int j = 0; j <= kSearchSamples; ++j) {
-        const double d = VectorLength(p.at(p.t0 + (p.t1 - p.t0) * j / kSearchSamples) - q);
+        const double d = VectorLength(p.samples[size_t(j)] - q);
         if (d < bestD) {
             bestD = d;
             best = j;
@@ -276,6 +292,14 @@ std::vector<std::string> UnsharedEdges(const SFaceBoundaries& b, double* worst =
     return failures;
 }
 
+void ExpectNoUnsharedEdges(const std::vector<std::string>& failures, double worst)
+{
+    std::string text;
+    for (const std::string& line : failures)
+        text += "\n  " + line;
+    EXPECT_TRUE(failures.empty()) << "faces that do not meet (largest gap " << worst << "):" << text;
+}
+
 } // namespace
 
 TEST(ExportSolidFaces, ReadmeDesignFacesShareEveryEdgeInEachPassFile)
@@ -295,11 +319,16 @@ TEST(ExportSolidFaces, ReadmeDesignFacesShareEveryEdgeInEachPassFile)
         ASSERT_EQ(output->GetMembers().GetSize(), 3);
         double worst = 0.0;
         const std::vector<std::string> failures = UnsharedEdges(FaceBoundaries(*output), &worst);
-        std::string text;
-        for (const std::string& line : failures)
-            text += "\n  " + line;
-        EXPECT_TRUE(failures.empty()) << "faces that do not meet (largest gap " << worst << "):" << text;
+        ExpectNoUnsharedEdges(failures, worst);
     }
+    // All passes in one file: neighbouring segments of one ring share no
+    // side face, and their bodies join into one.
+    SCOPED_TRACE("one file");
+    options.m_bFilePerPass = 0;
+    const std::unique_ptr<CGroupList> all = f.doc.Build3DOutput(-1);
+    double worst = 0.0;
+    const std::vector<std::string> failures = UnsharedEdges(FaceBoundaries(*all), &worst);
+    ExpectNoUnsharedEdges(failures, worst);
 }
 
 TEST(ExportSolidFaces, ReadmeDesignPassFilesSewIntoClosedValidShells)
@@ -322,6 +351,11 @@ TEST(ExportSolidFaces, ReadmeDesignPassFilesSewIntoClosedValidShells)
             files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     ASSERT_EQ(int(files.size()), kPassCount);
+    // And all passes in one file.
+    f.doc.GetDocOptions()->m_bFilePerPass = 0;
+    f.dialogs.exportPath = CString(scratch.Path("all.igs").c_str());
+    f.doc.OnCommand(ID_EXPORT_3D);
+    files.push_back(scratch.Path("all.igs"));
     igestest::TempFolder draw;
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
@@ -329,11 +363,11 @@ TEST(ExportSolidFaces, ReadmeDesignPassFilesSewIntoClosedValidShells)
         std::printf("%s: free edges %d, shells %d, closed %d, valid %d\n", fs::path(file).filename().c_str(),
                     sewn.freeEdges, sewn.shells, sewn.closedShells, sewn.validShells);
         EXPECT_EQ(sewn.freeEdges, 0);
-        // The product and the two segment halves.
-        EXPECT_EQ(sewn.shells, 3);
+        // A pass file: the product and the two segment halves.
+        if (file != files.back())
+            EXPECT_EQ(sewn.shells, 3);
+        EXPECT_GT(sewn.shells, 0);
         EXPECT_EQ(sewn.closedShells, sewn.shells);
         EXPECT_EQ(sewn.validShells, sewn.shells) << sewn.output;
     }
 }
-
-
