@@ -312,15 +312,21 @@ TEST(ExportSolidFaces, ReadmeDesignFacesShareEveryEdgeInEachPassFile)
     SetSolidFacesPerPass(options);
     const int rows = f.doc.GetKaliberplan()->GetRowCount();
     ASSERT_EQ(rows, kPassCount + 1);
-    for (int pass = 1; pass < rows; ++pass) {
-        SCOPED_TRACE("pass " + std::to_string(pass));
-        const std::unique_ptr<CGroupList> output = f.doc.Build3DOutput(pass);
-        // The product after the previous pass and the two segment halves.
-        ASSERT_EQ(output->GetMembers().GetSize(), 3);
-        double worst = 0.0;
-        const std::vector<std::string> failures = UnsharedEdges(FaceBoundaries(*output), &worst);
-        ExpectNoUnsharedEdges(failures, worst);
+    // The whole section, and the halves on either side and the upper half
+    // (segments of half width get a centre face).
+    for (const int quadrants : {15, 9, 6, 3}) {
+        options.m_nQuadrants = BYTE(quadrants);
+        for (int pass = 1; pass < rows; ++pass) {
+            SCOPED_TRACE("quadrants " + std::to_string(quadrants) + ", pass " + std::to_string(pass));
+            const std::unique_ptr<CGroupList> output = f.doc.Build3DOutput(pass);
+            // The product after the previous pass and the segment halves.
+            ASSERT_EQ(output->GetMembers().GetSize(), quadrants == 3 ? 2 : 3);
+            double worst = 0.0;
+            const std::vector<std::string> failures = UnsharedEdges(FaceBoundaries(*output), &worst);
+            ExpectNoUnsharedEdges(failures, worst);
+        }
     }
+    options.m_nQuadrants = 15;
     // All passes in one file: neighbouring segments of one ring share no
     // side face, and their bodies join into one.
     SCOPED_TRACE("one file");
