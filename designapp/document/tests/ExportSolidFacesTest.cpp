@@ -329,12 +329,35 @@ TEST(ExportSolidFaces, ReadmeDesignFacesShareEveryEdgeInEachPassFile)
     options.m_nQuadrants = 15;
     // All passes in one file: neighbouring segments of one ring share no
     // side face, and their bodies join into one.
-    SCOPED_TRACE("one file");
-    options.m_bFilePerPass = 0;
-    const std::unique_ptr<CGroupList> all = f.doc.Build3DOutput(-1);
-    double worst = 0.0;
-    const std::vector<std::string> failures = UnsharedEdges(FaceBoundaries(*all), &worst);
-    ExpectNoUnsharedEdges(failures, worst);
+    {
+        SCOPED_TRACE("one file");
+        options.m_bFilePerPass = 0;
+        const std::unique_ptr<CGroupList> all = f.doc.Build3DOutput(-1);
+        double worst = 0.0;
+        ExpectNoUnsharedEdges(UnsharedEdges(FaceBoundaries(*all), &worst), worst);
+        options.m_bFilePerPass = 1;
+    }
+    {
+        // Rolls with a sharp entry edge: segments with a front face and
+        // side faces without rounding.
+        CKaliberplan& plan = *f.doc.GetKaliberplan();
+        CWalzenabmessung dims(*plan.GetRollDimensions());
+        dims.m_values[ROLL_ENTRY_EDGE_RADIUS] = 0.0;
+        ASSERT_TRUE(plan.SetRollDimensions(dims));
+        f.doc.OnCommand(ID_GENERATE);
+        ASSERT_TRUE(f.doc.GetKaliberplan()->Has3D());
+        for (int pass = 1; pass < rows; ++pass) {
+            SCOPED_TRACE("sharp entry edge, pass " + std::to_string(pass));
+            const std::unique_ptr<CGroupList> output = f.doc.Build3DOutput(pass);
+            double worst = 0.0;
+            const SFaceBoundaries faces = FaceBoundaries(*output);
+            // The product's front face and the two segments'.
+            EXPECT_EQ(std::count_if(faces.names.begin(), faces.names.end(),
+                                    [](const std::string& n) { return n.ends_with(" Front"); }),
+                      3);
+            ExpectNoUnsharedEdges(UnsharedEdges(faces, &worst), worst);
+        }
+    }
 }
 
 TEST(ExportSolidFaces, ReadmeDesignPassFilesSewIntoClosedValidShells)
