@@ -283,9 +283,9 @@ void JoinEdgeCorners(CBezSurf& s, bool atEnd)
 }
 
 // The end edges of a product part lie in its front and back planes (normal
-// -X and +X through each edge's first point): the planar faces there are
-// bounded by these very edges, so each is moved into its plane first (a
-// surface's degree reduction leaves it a little off).
+// -X and +X through each edge's first point), with common corners between
+// neighbouring patches: the planar faces there are bounded by these very
+// edges.
 void SnapProductEnds(CGroupArray& parts)
 {
     if (parts.GetMembers().IsEmpty())
@@ -526,7 +526,8 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type
     // A start face runs down to the bore line: the bore face is then swept
     // from the groove's start edge itself (run as L runs), so that the two
     // faces share that edge with one and the same parametrisation.
-    const std::unique_ptr<CCseg> boreEdge = startEdge && OnBoreLine(*startEdge, rb) ? Reversed(startEdge.get()) : nullptr;
+    const std::unique_ptr<CCseg> boreEdge =
+        startEdge && OnBoreLine(*startEdge, rb) ? Reversed(startEdge.get()) : nullptr;
     if (CSurface* inside = MakeRevolvedSurface(boreEdge ? boreEdge.get() : &L, axis, "Inside"))
         group->GetMembers().Add(inside);
     const CVertex refX(1.0, 0.0, 0.0);
@@ -600,12 +601,13 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideFace(int selector, co
     if (!S)
         return group;
     // The face's outer edge is the groove surface's side edge itself (the
-    // outer arc of the roll and, with an entry edge, its rounding), so
-    // that the two faces meet along one curve; the rounded start face
-    // below the rounding is the surface's first v span. The edge is laid
+    // outer arc of the roll and, with a rounded entry edge, its rounding),
+    // so that the two faces meet along one curve; the start face below the
+    // rounding is the surface's first v span. The edge is laid
     // into the plane z = 0 where the face is built: the caller moves the
     // left face by -W2, the right one by +W2 (the body's mirror half).
-    const double vFrom = w == 0.0 || S->m_nV < 2 ? S->m_KnotsV.GetStartParam() : S->m_KnotsV.GetBreakpoint(1);
+    const bool startFace = w > MIN_ENTRY_EDGE_RADIUS && S->m_nV > 1;
+    const double vFrom = startFace ? S->m_KnotsV.GetBreakpoint(1) : S->m_KnotsV.GetStartParam();
     const double u0 = S->m_KnotsU.GetStartParam();
     std::unique_ptr<CCseg> rim(S->TraceParamCurve(u0, vFrom, u0, S->m_KnotsV.GetEndParam(), TRACE_TOL));
     if (!rim || rim->m_SegmentCount < 1)
@@ -619,15 +621,18 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideFace(int selector, co
     }
     rim->ResetKnots();
     const int k = rim->m_SegmentCount;
-    // The angles of the edge's breakpoints, mapped onto [to0, to1] as
-    // [from0, from1] is: rays of the inner arcs' splits, each at least
-    // MIN_RAY_STEP beyond the previous one.
+    // A ruled face needs as many Bezier segments on its inner side as on
+    // the edge: the inner arcs are split at rays taken from the angles of
+    // the edge's breakpoints (knots 0 to k).
     std::vector<double> rimAngles;
     for (int i = 0; i <= k; ++i)
         rimAngles.push_back(ClockwiseAngle(rim->GetPointAt(double(i))));
+    // The angle a of [from0, from1] carried onto [to0, to1].
     const auto mapped = [](double a, double from0, double from1, double to0, double to1) {
         return from1 - from0 > 0.0 ? to0 + (to1 - to0) * (a - from0) / (from1 - from0) : to0;
     };
+    // Each inner split angle at least MIN_RAY_STEP beyond the previous one;
+    // false when they then no longer fit before the last.
     const auto increasing = [&](std::vector<double>& angles) {
         for (size_t i = 1; i + 1 < angles.size(); ++i)
             angles[i] = std::max(angles[i], angles[i - 1] + MIN_RAY_STEP);

@@ -147,9 +147,14 @@ void AddSurfaceBoundary(const CBezSurf& s, int face, SFaceBoundaries& out)
             return;
         }
         std::shared_ptr<CCseg> chain(model.release());
-        for (int i = 0; i < chain->m_SegmentCount; ++i)
-            out.pieces.push_back({[chain](double t) { return chain->GetPointAt(t); }, chain->m_Knots.GetBreakpoint(i),
-                                  chain->m_Knots.GetBreakpoint(i + 1), face, 0});
+        for (int i = 0; i < chain->m_SegmentCount; ++i) {
+            SBoundaryPiece p;
+            p.at = [chain](double t) { return chain->GetPointAt(t); };
+            p.t0 = chain->m_Knots.GetBreakpoint(i);
+            p.t1 = chain->m_Knots.GetBreakpoint(i + 1);
+            p.face = face;
+            out.pieces.push_back(std::move(p));
+        }
         return;
     }
     const double u0 = s.m_KnotsU.GetStartParam(), u1 = s.m_KnotsU.GetEndParam();
@@ -393,8 +398,9 @@ TEST(ExportSolidFaces, ReadmeDesignPassFilesSewIntoClosedValidShells)
                     sewn.freeEdges, sewn.shells, sewn.closedShells, sewn.validShells);
         EXPECT_EQ(sewn.freeEdges, 0);
         // A pass file: the product and the two segment halves.
-        if (file != files.back())
+        if (file != files.back()) {
             EXPECT_EQ(sewn.shells, 3);
+        }
         EXPECT_GT(sewn.shells, 0);
         EXPECT_EQ(sewn.closedShells, sewn.shells);
         EXPECT_EQ(sewn.validShells, sewn.shells) << sewn.output;
