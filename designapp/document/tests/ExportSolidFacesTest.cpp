@@ -52,6 +52,8 @@ constexpr double kSegmentWidth = 250.0;
 constexpr int kEditedPass = 1;
 constexpr int kEditedPosition = 2;
 constexpr double kEditedReduction = 0.40;
+// The shape code in a section's flags.
+constexpr int kShapeBits = 0x0F;
 
 // Neighbouring faces meet this closely along their shared edges.
 constexpr double kSharedEdgeTol = 1e-6;
@@ -105,10 +107,13 @@ void BuildReadmeDesign(CDocumentFixture& f)
     };
     f.doc.OnCommand(ID_EDIT_GROOVE);
     ASSERT_TRUE(edited) << f.doc.GetKaliberplan()->GetRefusalReason().std();
+    // Generate: with these values neither errors nor warnings.
     f.dialogs.warningsResult = DIALOG_OK;
     f.doc.OnCommand(ID_GENERATE);
     ASSERT_TRUE(f.dialogs.shownErrors.empty()) << f.dialogs.shownErrors.front();
-    ASSERT_NE(f.doc.GetKaliberplan()->Has3D(), 0);
+    EXPECT_TRUE(f.dialogs.shownWarnings.empty()) << f.dialogs.shownWarnings.front();
+    ASSERT_TRUE(f.doc.GetKaliberplan()->Has3D());
+    EXPECT_EQ(f.doc.GetKaliberplan()->GetSectionFlags(kEditedPass, kEditedPosition) & kShapeBits, SECTION_OVAL);
 }
 
 // Export options of README step 11: products and segments with their
