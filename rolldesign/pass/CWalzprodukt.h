@@ -40,6 +40,9 @@ class CVertexArray;
 inline constexpr int PRODUCT_ARCHIVE_VERSION = 1;
 inline constexpr int PRODUCT_RESERVED_BYTES = 160;
 inline constexpr double PRODUCT_DEFAULT_SEGMENT_WIDTH = 100.0;
+// Entry edges of this radius or less stay sharp: a segment gets its rounded
+// entry edge and start face only above it.
+inline constexpr double MIN_ENTRY_EDGE_RADIUS = 0.1;
 // Text number of the word before the pass name in a row's caption.
 inline constexpr UINT IDS_PASS_CAPTION = 12036;
 // Geometry caches: three arrays of six slots.
@@ -270,6 +273,9 @@ public:
     // into the rounded corner or there is no rest.
     std::unique_ptr<CGroupArray> BuildSegmentSideRest(double from, bool right);
     std::unique_ptr<CGroupArray> BuildSegmentCenterFace(int selector, const char* name);
+    // The segment surface a body is built from: a copy of the cached one
+    // with its end edges laid into the planes of the body's end faces.
+    std::unique_ptr<CBezSurf> SegmentBodySurface(int selector);
 
     CKaliberplan* m_pPlan = nullptr;
     int m_nPassIndex = 0;

@@ -18,9 +18,11 @@
 #include "geometry/primitives/CLine.h"
 #include "geometry/primitives/CPlane.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CPatch.h"
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -259,7 +261,92 @@ std::unique_ptr<CCseg> Closed(std::unique_ptr<CCseg> c)
     return c;
 }
 
+// Neighbouring patches along the surface's v-start (or v-end) edge given
+// one common corner there, the middle of their two: the edge is one curve,
+// and a face bounded by it meets the surface all along it. (Each patch is
+// laid into an end plane on its own, so that patches of different degrees
+// across the edge reach the plane at points a little apart.)
+void JoinEdgeCorners(CBezSurf& s, bool atEnd)
+{
+    const int iv = atEnd ? s.m_nV - 1 : 0;
+    for (int iu = 1; iu < s.m_nU; ++iu) {
+        CPatch& a = *s.GetPatchAt(iu - 1, iv);
+        CPatch& b = *s.GetPatchAt(iu, iv);
+        const int rowA = atEnd ? a.GetCountV() - 1 : 0;
+        const int rowB = atEnd ? b.GetCountV() - 1 : 0;
+        const CVertex pa = a.GetControlPoint(a.GetCountU() - 1, rowA);
+        const CVertex pb = b.GetControlPoint(0, rowB);
+        const CVertex m(0.5 * (pa.x + pb.x), 0.5 * (pa.y + pb.y), 0.5 * (pa.z + pb.z));
+        a.SetControlPoint(a.GetCountU() - 1, rowA, m);
+        b.SetControlPoint(0, rowB, m);
+    }
+}
+
+// The end edges of a product part lie in its front and back planes (normal
+// -X and +X through each edge's first point), with common corners between
+// neighbouring patches: the planar faces there are bounded by these very
+// edges.
+void SnapProductEnds(CGroupArray& parts)
+{
+    if (parts.GetMembers().IsEmpty())
+        return;
+    const CBezSurf& first = *static_cast<CBezSurf*>(parts.GetMembers().GetAt(0));
+    const double u0 = first.m_KnotsU.GetStartParam();
+    const CPlane front(first.PointAt(u0, first.m_KnotsV.GetStartParam()), -VEC_X);
+    const CPlane back(first.PointAt(u0, first.m_KnotsV.GetEndParam()), VEC_X);
+    for (INT_PTR i = 0; i < parts.GetMembers().GetSize(); ++i) {
+        auto* part = static_cast<CBezSurf*>(parts.GetMembers().GetAt(i));
+        part->SnapEdgeToPlane(&front, SIDE_V_START);
+        part->SnapEdgeToPlane(&back, SIDE_V_END);
+        JoinEdgeCorners(*part, false);
+        JoinEdgeCorners(*part, true);
+    }
+}
+
+// A curve lying on the bore line at angle 0 (x = 0, y = rb) within this.
+constexpr double BORE_LINE_TOL = 1e-6;
+
+bool OnBoreLine(const CCseg& c, double rb)
+{
+    for (int k = 0; k < c.m_PointCount; ++k) {
+        const CVertex p = c.GetControlPoint(k);
+        if (std::fabs(p.x) > BORE_LINE_TOL || std::fabs(p.y - rb) > BORE_LINE_TOL)
+            return false;
+    }
+    return c.m_PointCount > 1;
+}
+
+// The plane of a segment's back face: through the roll axis and the
+// groove's end point at its outer side.
+CPlane SegmentBackPlane(const CBezSurf& s)
+{
+    CVertex P = s.PointAt(s.m_KnotsU.GetStartParam(), s.m_KnotsV.GetEndParam());
+    P.z = 0.0;
+    return CPlane(ORIGIN, P, VEC_Z);
+}
+
 } // namespace
+
+// A copy of the cached segment surface whose end edge lies in the back
+// plane and, for a sharp entry edge, whose start edge lies in the front
+// plane x = 0: the planar faces there are bounded by these edges, and the
+// side and centre faces by its side edges, so that every face of the body
+// meets its neighbours along one and the same curve.
+std::unique_ptr<CBezSurf> CWalzprodukt::SegmentBodySurface(int selector)
+{
+    std::unique_ptr<CBezSurf> S = SurfaceCopy(GetGeometry(selector));
+    if (!S)
+        return nullptr;
+    const CPlane back = SegmentBackPlane(*S);
+    S->SnapEdgeToPlane(&back, SIDE_V_END);
+    JoinEdgeCorners(*S, true);
+    if (m_dEntryEdgeRadius == 0.0) {
+        const CPlane front(ORIGIN, -VEC_X);
+        S->SnapEdgeToPlane(&front, SIDE_V_START);
+        JoinEdgeCorners(*S, false);
+    }
+    return S;
+}
 
 // ---- product parts ----
 
@@ -314,6 +401,7 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSolidFaces(int type)
     const int count = int(G->GetMembers().GetSize());
     if (count < 1)
         return G;
+    SnapProductEnds(*G);
     const CBezSurf& first = *static_cast<CBezSurf*>(G->GetMembers().GetAt(0));
     const CBezSurf* second = count > 1 ? static_cast<CBezSurf*>(G->GetMembers().GetAt(1)) : nullptr;
     const std::unique_ptr<CCseg> vs = Edge(first, SIDE_V_START), ve = Edge(first, SIDE_V_END);
@@ -413,7 +501,7 @@ std::unique_ptr<CBezSurf> CWalzprodukt::CopyGeometry(int selector, int type, int
 std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type, int options)
 {
     auto group = std::make_unique<CGroupArray>();
-    std::unique_ptr<CBezSurf> S = SurfaceCopy(GetGeometry(selector));
+    std::unique_ptr<CBezSurf> S = SegmentBodySurface(selector);
     if (!S)
         return group;
     const double rb = m_dBoreDiameter / 2.0;
@@ -435,7 +523,12 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type
     group->GetMembers().Add(std::move(M));
 
     const CRevolveAxis axis(CLine(ORIGIN, -VEC_Z), 0.0, a, CRevolveAxis::U_AROUND_AXIS);
-    if (CSurface* inside = MakeRevolvedSurface(&L, axis, "Inside"))
+    // A start face runs down to the bore line: the bore face is then swept
+    // from the groove's start edge itself (run as L runs), so that the two
+    // faces share that edge with one and the same parametrisation.
+    const std::unique_ptr<CCseg> boreEdge =
+        startEdge && OnBoreLine(*startEdge, rb) ? Reversed(startEdge.get()) : nullptr;
+    if (CSurface* inside = MakeRevolvedSurface(boreEdge ? boreEdge.get() : &L, axis, "Inside"))
         group->GetMembers().Add(inside);
     const CVertex refX(1.0, 0.0, 0.0);
     if (m_dEntryEdgeRadius == 0.0 && startEdge) {
@@ -443,7 +536,7 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSideFaces(int selector, int type
         loop.CloseWithLine(CLOSE_GAP);
         group->GetMembers().Add(PlanarFace(CPlane(ORIGIN, -VEC_X), refX, loop, "Front"));
     }
-    CCseg turned(L);
+    CCseg turned(boreEdge ? *boreEdge : L);
     RotateGeo(&turned, ORIGIN, -VEC_Z, a);
     if (endEdge) {
         CCseg loop(&turned, endEdge.get());
@@ -497,18 +590,66 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideRest(double from, boo
     return group;
 }
 
-std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideFace(int, const char* name)
+std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideFace(int selector, const char* name)
 {
     auto group = std::make_unique<CGroupArray>(name);
     const double rb = m_dBoreDiameter / 2.0;
     const double Ro = (m_dRollDiameter - m_dRollGap) / 2.0;
     const double phi = GetSegmentAngle();
     const double w = m_dEntryEdgeRadius;
+    const std::unique_ptr<CBezSurf> S = SegmentBodySurface(selector);
+    if (!S)
+        return group;
+    // The face's outer edge is the groove surface's side edge itself (the
+    // outer arc of the roll and, with a rounded entry edge, its rounding),
+    // so that the two faces meet along one curve; the start face below the
+    // rounding is the surface's first v span. The edge is laid
+    // into the plane z = 0 where the face is built: the caller moves the
+    // left face by -W2, the right one by +W2 (the body's mirror half).
+    const bool startFace = w > MIN_ENTRY_EDGE_RADIUS && S->m_nV > 1;
+    const double vFrom = startFace ? S->m_KnotsV.GetBreakpoint(1) : S->m_KnotsV.GetStartParam();
+    const double u0 = S->m_KnotsU.GetStartParam();
+    std::unique_ptr<CCseg> rim(S->TraceParamCurve(u0, vFrom, u0, S->m_KnotsV.GetEndParam(), TRACE_TOL));
+    if (!rim || rim->m_SegmentCount < 1)
+        return group;
+    const double W2 = m_dSegmentWidth / 2.0;
+    if (std::string(name) == "Rightside") {
+        MirrorGeo(rim.get(), PLANE_Z);
+        TranslateGeo(rim.get(), CVektor(0.0, 0.0, -W2));
+    } else {
+        TranslateGeo(rim.get(), CVektor(0.0, 0.0, W2));
+    }
+    rim->ResetKnots();
+    const int k = rim->m_SegmentCount;
+    // A ruled face needs as many Bezier segments on its inner side as on
+    // the edge: the inner arcs are split at rays taken from the angles of
+    // the edge's breakpoints (knots 0 to k).
+    std::vector<double> rimAngles;
+    for (int i = 0; i <= k; ++i)
+        rimAngles.push_back(ClockwiseAngle(rim->GetPointAt(double(i))));
+    // The angle a of [from0, from1] carried onto [to0, to1].
+    const auto mapped = [](double a, double from0, double from1, double to0, double to1) {
+        return from1 - from0 > 0.0 ? to0 + (to1 - to0) * (a - from0) / (from1 - from0) : to0;
+    };
+    // Each inner split angle at least MIN_RAY_STEP beyond the previous one;
+    // false when they then no longer fit before the last.
+    const auto increasing = [&](std::vector<double>& angles) {
+        for (size_t i = 1; i + 1 < angles.size(); ++i)
+            angles[i] = std::max(angles[i], angles[i - 1] + MIN_RAY_STEP);
+        return angles.size() < 2 || angles[angles.size() - 2] < angles.back() - MIN_RAY_STEP;
+    };
     if (w == 0.0) {
-        CCseg radial(CVertex(0.0, rb, 0.0), CVertex(0.0, Ro, 0.0));
-        const CRevolveAxis axis(CLine(ORIGIN, -VEC_Z), 0.0, phi, CRevolveAxis::U_AROUND_AXIS);
-        if (CSurface* s = MakeRevolvedSurface(&radial, axis, name))
-            group->GetMembers().Add(s);
+        // The ring sector between the bore arc and the edge: the arc split
+        // at the rays through the edge's breakpoints.
+        std::vector<double> angles = {0.0};
+        for (int i = 1; i < k; ++i)
+            angles.push_back(rimAngles[size_t(i)]);
+        angles.push_back(phi);
+        if (!increasing(angles))
+            return group;
+        const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, angles));
+        if (auto s = Ruled(bore.get(), rim.get(), name))
+            group->GetMembers().Add(std::move(s));
         return group;
     }
     // The rounding F between the radial edge x = 0 and the outer arc.
@@ -518,30 +659,33 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideFace(int, const char*
     const double scale = Ro / std::max(Ro - w, GEO_TOL);
     const CVertex Fe(C.x * scale, C.y * scale, 0.0);
     const double Rm = AUX_OUTER_SHARE * (Ro - w) + AUX_BORE_SHARE * rb;
-    const auto [D1, P, P3] = SplitSideFace(B, Fe, Rm, phi);
-    const double aD1 = ClockwiseAngle(D1), aP = ClockwiseAngle(P), aP3 = ClockwiseAngle(P3);
+    const auto split = SplitSideFace(B, Fe, Rm, phi);
+    const double aD1 = ClockwiseAngle(split.D1), aP = ClockwiseAngle(split.P);
     const double aFe = ClockwiseAngle(Fe);
-    const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, {0.0, aD1, aP, aP3, phi}));
-    // Both faces take the auxiliary arc from the same cubics (the second's
-    // first part halved exactly), so that they meet along it.
-    const std::unique_ptr<CCseg> M = Chain(SplitArc(Rm, {aD1, aP, aP3, phi}));
+    // The auxiliary arc from D1 to the end, split at the rays that the
+    // edge's breakpoints map to: the rounding's onto D1 to P, the outer
+    // arc's onto P to the end; Surf2 is ruled between the two.
+    std::vector<double> aux = {aD1};
+    for (int i = 1; i < k; ++i) {
+        const double a = rimAngles[size_t(i)];
+        aux.push_back(a <= aFe ? mapped(a, 0.0, aFe, aD1, aP) : mapped(a, aFe, phi, aP, phi));
+    }
+    aux.push_back(phi);
+    if (!increasing(aux))
+        return group;
+    // Both faces take the auxiliary arc from the same cubics, so that they
+    // meet along it; Surf1 is ruled between the bore arc and the straight
+    // edge from the rounding's start to D1 followed by that arc.
+    const std::unique_ptr<CCseg> M = Chain(SplitArc(Rm, aux));
     if (!M)
         return group;
-    const std::unique_ptr<CCseg> inner = Chain({new CCseg(B, D1), new CCseg(*M)});
-    auto aux = std::make_unique<CCseg>(*M);
-    aux->InsertBreakpoint(0.5 * (aux->m_Knots.GetBreakpoint(0) + aux->m_Knots.GetBreakpoint(1)));
-    aux->ResetKnots();
-    // F from B to Fe about C: from the angle of B - C to that of Fe - C
-    // (standard angles, clockwise).
-    const double f0 = std::atan2(B.y - C.y, B.x - C.x);
-    const double f1 = std::atan2(Fe.y - C.y, Fe.x - C.x);
-    std::vector<CCseg*> outer = {new CCseg(C, f0, f1, w)};
-    for (CCseg* p : SplitArc(Ro, {aFe, aP3, phi}))
-        outer.push_back(p);
-    const std::unique_ptr<CCseg> rim = Chain(outer);
+    std::vector<double> boreAngles = {0.0};
+    boreAngles.insert(boreAngles.end(), aux.begin(), aux.end());
+    const std::unique_ptr<CCseg> bore = Chain(SplitArc(rb, boreAngles));
+    const std::unique_ptr<CCseg> inner = Chain({new CCseg(rim->GetStartPoint(), split.D1), new CCseg(*M)});
     if (auto s1 = Ruled(bore.get(), inner.get(), "Surf1"))
         group->GetMembers().Add(std::move(s1));
-    if (auto s2 = Ruled(aux.get(), rim.get(), "Surf2"))
+    if (auto s2 = Ruled(M.get(), rim.get(), "Surf2"))
         group->GetMembers().Add(std::move(s2));
     return group;
 }
@@ -549,10 +693,10 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentSideFace(int, const char*
 std::unique_ptr<CGroupArray> CWalzprodukt::BuildSegmentCenterFace(int selector, const char* name)
 {
     auto group = std::make_unique<CGroupArray>(name);
-    CGeo* geo = GetGeometry(selector);
-    if (!geo || !geo->IsBezSurf())
+    const std::unique_ptr<CBezSurf> body = SegmentBodySurface(selector);
+    if (!body)
         return group;
-    const CBezSurf& S = *static_cast<CBezSurf*>(geo);
+    const CBezSurf& S = *body;
     const double rb = m_dBoreDiameter / 2.0;
     const double phi = GetSegmentAngle();
     const double w = m_dEntryEdgeRadius;

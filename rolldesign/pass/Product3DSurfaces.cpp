@@ -34,8 +34,6 @@ constexpr double DEFAULT_SEGMENT_WIDTH = 70.0;
 // The positions reach the end of the segment's arc unless they fall short
 // by more than this.
 constexpr double ARC_SLACK = 0.1;
-// Entry edges of this radius or less stay sharp.
-constexpr double MIN_ENTRY_EDGE_RADIUS = 0.1;
 // Segment lengths: reductions below this use the mean height.
 constexpr double SMALL_REDUCTION = 0.06;
 constexpr double MIN_SEGMENT_LENGTH = 0.1;
