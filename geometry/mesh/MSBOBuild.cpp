@@ -164,7 +164,10 @@ private:
 
 class Builder {
 public:
-    Builder(const CObArray& faces, double tolerance) : m_Faces(faces), m_Tolerance(tolerance) {}
+    Builder(const CObArray& faces, double tolerance, double chordPoints)
+        : m_Faces(faces), m_Tolerance(tolerance), m_ChordPoints(chordPoints)
+    {
+    }
 
     void Run(BuildResult& result)
     {
@@ -197,6 +200,7 @@ public:
 private:
     const CObArray& m_Faces;
     double m_Tolerance;
+    double m_ChordPoints;
     std::deque<Node> m_Pool;
     std::vector<Loop> m_Loops;
     Node* m_SortHead = nullptr;
@@ -220,7 +224,7 @@ private:
     void MakeNodes()
     {
         // The chord step: half the tolerance, or longer where the loops are
-        // so long that they would get more than LOOP_CHORD_POINTS points
+        // so long that they would get more than m_ChordPoints points
         // (measured along the loops sampled where they bend). Chords longer
         // than half the tolerance follow the bends of the loops within a
         // share of the tolerance as well.
@@ -232,7 +236,7 @@ private:
             for (INT_PTR j = 0; loops && j < loops->GetSize(); ++j)
                 length += LoopLength(*Face(i), *loops->GetAt(j));
         }
-        const double step = std::max(m_Tolerance / 2.0, length / LOOP_CHORD_POINTS);
+        const double step = std::max(m_Tolerance / 2.0, length / m_ChordPoints);
         const double curvature = step > m_Tolerance / 2.0 ? bends : LOOP_CURVATURE_TOL;
         for (int i = 0; i < int(m_Faces.GetSize()); ++i) {
             const CSurface* face = Face(i);
@@ -1166,7 +1170,7 @@ private:
 
 } // namespace
 
-BuildResult Build(CGeo& source, double tolerance)
+BuildResult Build(CGeo& source, double tolerance, double chordPoints)
 {
     BuildResult result;
     result.faces = std::make_unique<CObArray>();
@@ -1180,7 +1184,7 @@ BuildResult Build(CGeo& source, double tolerance)
     }
     if (result.faces->GetSize() > std::numeric_limits<int16_t>::max())
         AfxThrowInvalidArgException();
-    Builder builder(*result.faces, tolerance);
+    Builder builder(*result.faces, tolerance, chordPoints);
     builder.Run(result);
     return result;
 }

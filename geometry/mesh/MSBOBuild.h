@@ -72,7 +72,8 @@ struct BuildResult {
 };
 
 // Builds the model of every CSurface that the source collects, sewn with the
-// tolerance. A source without surfaces gives empty containers.
-BuildResult Build(CGeo& source, double tolerance);
+// tolerance, its loops' chords bounded by chordPoints (see
+// LOOP_CHORD_POINTS). A source without surfaces gives empty containers.
+BuildResult Build(CGeo& source, double tolerance, double chordPoints = LOOP_CHORD_POINTS);
 
 } // namespace msbo

@@ -15,11 +15,12 @@ namespace msbo_test {
 // different places along the box's edges (T-junctions), and the points of
 // their loops lie at different places too. 96 x scaleU x scaleV faces
 // (each side's first count times scaleU, its second times scaleV), every
-// face's normal (u x v) outwards.
-inline std::unique_ptr<CGroupArray> GriddedBox(int scaleU, int scaleV)
+// face's normal (u x v) outwards; the box's sides are `size` times 3, 2
+// and 1 long.
+inline std::unique_ptr<CGroupArray> GriddedBox(int scaleU, int scaleV, double size = 1.0)
 {
     auto group = std::make_unique<CGroupArray>("gridded box");
-    constexpr double X = 3, Y = 2, Z = 1;
+    const double X = 3 * size, Y = 2 * size, Z = 1 * size;
     // A side: origin, the two directions (u x v outwards) and its counts.
     struct Side {
         CVertex o;
