@@ -10,7 +10,8 @@
 // address-space limit and an alarm, so that a case that runs away ends
 // with a line instead of taking the machine. The process reports the
 // model's wall-clock time, its peak resident size above the memory in use
-// before it, the boundary points of the faces' loops, the free edges, and
+// before it (and the whole process's peak: import, model, output and the
+// reading back), the time of the output, the boundary points of the faces' loops, the free edges, and
 // whether the part written as an IGES solid and read back has the box of
 // the part as read (every face kept). The goal: at most kMostSeconds and
 // kMostPeakMiB per real part; the generated body's time per boundary point
@@ -161,6 +162,9 @@ CaseResult RunCase(const std::string& source, double tolerance, const std::strin
     if (r.line.empty())
         r.line = "stopped (time or memory limit)";
     r.ok = run.ok;
+    char whole[64];
+    std::snprintf(whole, sizeof whole, ", process peak %.0f MiB", double(run.peakKb) / 1024.0);
+    r.line += whole;
     std::sscanf(r.line.c_str(), "%lf s %lf MiB %*d faces %d points", &r.seconds, &r.peakMiB, &r.points);
     return r;
 }
