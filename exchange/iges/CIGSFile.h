@@ -326,9 +326,13 @@ public:
     // model has no curve edge (nothing written).
     bool WriteEdgeList(const CMSBO& model, int& edgeList);
     // Face `face` of the model with its loops, referring to the vertex list
-    // of the point edges and to the edge list (DE pointers, 0 for none).
-    bool WriteFace(const CMSBO& model, int face, int vertexList, int edgeList);       // 510
-    bool WriteLoop(const CMSBO& model, int face, int loop, int vertexList, int edgeList); // 508
+    // of the point edges and to the edge list (DE pointers, 0 for none);
+    // edgeNumbers holds each edge curve's place in them (see NumberEdges in
+    // the source), counted once for the whole model.
+    bool WriteFace(const CMSBO& model, int face, int vertexList, int edgeList,
+                   const std::vector<int>& edgeNumbers); // 510
+    bool WriteLoop(const CMSBO& model, int face, int loop, int vertexList, int edgeList,
+                   const std::vector<int>& edgeNumbers); // 508
     bool WriteVertexList(const CVertexArray& points);                 // 502 form 1
 
     // ---- drawing and annotation writers (IgesWriteDrawing.cpp) ----

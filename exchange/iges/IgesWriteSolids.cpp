@@ -13,6 +13,7 @@
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CMSBO.h"
+#include "geometry/mesh/CellGrid.h"
 #include "geometry/surfaces/CSurface.h"
 
 namespace {
@@ -29,6 +30,39 @@ constexpr int kCurvesPerEdgeUse = 1;
 constexpr int kIsoparametric = 1;
 // Curve ends closer than this are one vertex of the edge list.
 constexpr double kVertexMergeTol = 1e-6;
+
+// The vertices of the edge list: a curve end within kVertexMergeTol of a
+// vertex already listed is the nearest such vertex, else a new one. The
+// vertices are found through a cell grid, so a model of many edges costs
+// no search through all of them per end.
+class CurveEndVertices {
+public:
+    explicit CurveEndVertices(CVertexArray& points) : m_Points(points), m_Grid(2.0 * kVertexMergeTol) {}
+
+    // The index of p's vertex in the points.
+    int Add(const CVertex& p)
+    {
+        const CVektor reach(kVertexMergeTol, kVertexMergeTol, kVertexMergeTol);
+        int nearest = -1;
+        double least = kVertexMergeTol * kVertexMergeTol;
+        m_Grid.Visit(p - reach, p + reach, [&](int i) {
+            const double d = SquaredDistance(m_Points[i], p);
+            if (d <= least && (nearest < 0 || d < least || i < nearest)) {
+                nearest = i;
+                least = d;
+            }
+        });
+        if (nearest >= 0)
+            return nearest;
+        const int added = int(m_Points.Add(p));
+        m_Grid.Add(added, p);
+        return added;
+    }
+
+private:
+    CVertexArray& m_Points;
+    CCellGrid<int> m_Grid;
+};
 
 // The number of each edge-curve entry as the loops refer to it: point
 // objects -1, -2, ... in array order (their place in the vertex list of
@@ -75,10 +109,12 @@ bool CIGSFile::WriteShell(const CMSBO& model)
     if (!WriteEdgeList(model, edgeList))
         return false;
     std::vector<int> values = {int(IGES_SHELL), model.GetFaceCount()};
+    const CGeoArray* edges = model.GetEdgeCurves();
+    const std::vector<int> numbers = edges ? NumberEdges(*edges) : std::vector<int>();
     {
         IgesDepthGuard dependent(m_PhysicalDepth);
         for (int i = 0; i < model.GetFaceCount(); ++i) {
-            if (!WriteFace(model, i, vertexList, edgeList))
+            if (!WriteFace(model, i, vertexList, edgeList, numbers))
                 return false;
             values.push_back(GetCurrentEntity());
             values.push_back(IGES_ORIENTATION_AGREES);
@@ -119,6 +155,7 @@ bool CIGSFile::WriteEdgeList(const CMSBO& model, int& edgeList)
     // Per edge: curve DE pointer, start and end index in the vertex list.
     std::vector<int> records;
     CVertexArray vertices;
+    CurveEndVertices ends(vertices);
     {
         IgesDepthGuard dependent(m_PhysicalDepth);
         for (INT_PTR i = 0; edges && i < edges->GetSize(); ++i) {
@@ -136,8 +173,8 @@ bool CIGSFile::WriteEdgeList(const CMSBO& model, int& edgeList)
             if (GetEntityCount() == entities)
                 return false;
             records.push_back(GetCurrentEntity());
-            records.push_back(vertices.AddUnique(edge->GetStartPoint(), kVertexMergeTol) + 1);
-            records.push_back(vertices.AddUnique(edge->GetEndPoint(), kVertexMergeTol) + 1);
+            records.push_back(ends.Add(edge->GetStartPoint()) + 1);
+            records.push_back(ends.Add(edge->GetEndPoint()) + 1);
         }
     }
     if (records.empty())
@@ -165,7 +202,8 @@ bool CIGSFile::WriteEdgeList(const CMSBO& model, int& edgeList)
     return true;
 }
 
-bool CIGSFile::WriteFace(const CMSBO& model, int face, int vertexList, int edgeList)
+bool CIGSFile::WriteFace(const CMSBO& model, int face, int vertexList, int edgeList,
+                         const std::vector<int>& edgeNumbers)
 {
     const CSurface* surface = face >= 0 && face < model.GetFaceCount() ? model.GetFace(face) : nullptr;
     if (!surface)
@@ -181,7 +219,7 @@ bool CIGSFile::WriteFace(const CMSBO& model, int face, int vertexList, int edgeL
     {
         IgesDepthGuard dependent(m_PhysicalDepth);
         for (int j = 0; j < loops; ++j) {
-            if (!WriteLoop(model, face, j, vertexList, edgeList))
+            if (!WriteLoop(model, face, j, vertexList, edgeList, edgeNumbers))
                 return false;
             values.push_back(GetCurrentEntity());
         }
@@ -195,13 +233,13 @@ bool CIGSFile::WriteFace(const CMSBO& model, int face, int vertexList, int edgeL
     return WriteDirectoryEntry();
 }
 
-bool CIGSFile::WriteLoop(const CMSBO& model, int face, int loop, int vertexList, int edgeList)
+bool CIGSFile::WriteLoop(const CMSBO& model, int face, int loop, int vertexList, int edgeList,
+                         const std::vector<int>& numbers)
 {
     const CGeoArray* edges = model.GetEdgeCurves();
     const CVertexMatrix* curves = model.GetParameterCurves();
-    if (!edges || !curves)
+    if (!edges || !curves || numbers.size() != size_t(edges->GetSize()))
         return false;
-    const std::vector<int> numbers = NumberEdges(*edges);
     const int uses = model.CountLoopEdgeUses(face, loop);
     std::vector<int> values = {int(IGES_LOOP), uses};
     {

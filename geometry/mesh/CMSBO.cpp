@@ -167,6 +167,7 @@ CMSBO::CMSBO(CGeo& source, double tolerance) : m_Tolerance(tolerance)
         previous = &n;
     }
     m_pUses = std::move(uses);
+    m_LoopPoints = built.loopPoints;
     m_pFaces = std::move(built.faces);
     m_pNodes = std::move(built.nodes);
     m_pEdgeCurves = std::move(built.edgeCurves);

@@ -158,6 +158,9 @@ public:
     int GetEdgeUseOrientation(int face, int loop, int n) const;
     // The number of edge uses from face i's second loop onwards.
     int CountInnerEdgeUses(int face) const;
+    // The points of the faces' sampled boundary loops that the sewing
+    // started from (its work and memory grow with them).
+    int GetLoopPointCount() const { return m_LoopPoints; }
 
 private:
     // The first node of every edge use, per face and loop (built once).
@@ -165,6 +168,7 @@ private:
 
     int m_OpenShell = 1;
     double m_Tolerance = 0.0;
+    int m_LoopPoints = 0;
     std::unique_ptr<CObArray> m_pFaces;
     std::unique_ptr<CMSBOList> m_pNodes;
     std::unique_ptr<CGeoArray> m_pEdgeCurves;

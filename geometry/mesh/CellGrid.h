@@ -41,6 +41,8 @@ public:
 
     double Width() const { return m_width; }
     bool Empty() const { return m_entries.empty() && m_apart.empty(); }
+    // The cells that hold entries.
+    size_t CellCount() const { return m_used; }
 
     // Room for about this many entries (and as many cells).
     void Reserve(size_t entries)
@@ -107,6 +109,21 @@ public:
             f(id);
             return false;
         });
+    }
+
+    // As Visit, with stop = f(id) until f answers true; answers whether it
+    // did.
+    template <class F>
+    bool VisitUntil(const CVertex& from, const CVertex& to, F&& f) const
+    {
+        for (const Id& id : m_apart) {
+            if (f(id))
+                return true;
+        }
+        Cell lo, hi;
+        if (!CellOf(from, lo) || !CellOf(to, hi))
+            return false;
+        return VisitCells(lo, hi, f);
     }
 
     // Calls stop = f(id) for the ids listed in the cells from lo to hi (each
@@ -219,4 +236,76 @@ private:
     size_t m_used = 0;                                            // cells in m_slots
     std::vector<Entry> m_entries;
     std::vector<Id> m_apart; // met by every query
+};
+
+// Boxes of any size in a hierarchy of cell grids, the cells of each level
+// twice as wide as those of the level below: a box is listed in the lowest
+// level whose cells are at least as wide as the box (in at most two cells
+// along each axis, eight in all), and a query visits its box's cells on
+// every level that holds entries. So the memory grows with the entries
+// whatever their sizes, and a query meets the long entries near it on
+// their level and the short ones on theirs: the cells follow the sizes of
+// what they hold, not one width for all.
+template <class Id>
+class CLevelGrid {
+public:
+    // The cells of level 0 are `width` wide.
+    explicit CLevelGrid(double width) : m_width(width) {}
+
+    // Lists the id under the box [from, to] (apart on level 0 when the box
+    // is not a number).
+    void Add(Id id, const CVertex& from, const CVertex& to)
+    {
+        const double extent = std::max({to.x - from.x, to.y - from.y, to.z - from.z});
+        size_t level = 0;
+        double width = m_width;
+        while (!(extent <= width) && level + 1 < kMostLevels && std::isfinite(extent)) {
+            width *= 2.0;
+            ++level;
+        }
+        while (m_levels.size() <= level)
+            m_levels.emplace_back(m_width * std::ldexp(1.0, int(m_levels.size())));
+        m_levels[level].Add(id, from, to);
+    }
+
+    // Calls f(id) for every id listed in a cell that the box [from, to]
+    // covers on any level (and for every id kept apart): an id listed in
+    // several of those cells comes once for each. The box is a query's
+    // reach, a few level-0 cells wide.
+    template <class F>
+    void Visit(const CVertex& from, const CVertex& to, F&& f) const
+    {
+        for (const CCellGrid<Id>& grid : m_levels) {
+            if (!grid.Empty())
+                grid.Visit(from, to, f);
+        }
+    }
+
+    // As Visit, with stop = f(id) until f answers true; answers whether it
+    // did.
+    template <class F>
+    bool VisitUntil(const CVertex& from, const CVertex& to, F&& f) const
+    {
+        for (const CCellGrid<Id>& grid : m_levels) {
+            if (!grid.Empty() && grid.VisitUntil(from, to, f))
+                return true;
+        }
+        return false;
+    }
+
+    // The cells in use on all levels (the grid's memory grows with them).
+    size_t CellCount() const
+    {
+        size_t cells = 0;
+        for (const CCellGrid<Id>& grid : m_levels)
+            cells += grid.CellCount();
+        return cells;
+    }
+
+private:
+    // Level widths up to 2^63 times the lowest: far beyond any coordinate
+    // that a cell holds (CELL_GRID_COORDINATE_LIMIT).
+    static constexpr size_t kMostLevels = 64;
+    double m_width;
+    std::vector<CCellGrid<Id>> m_levels;
 };

@@ -77,11 +77,9 @@ constexpr double BEYOND_NEAREST_SHARE = 0.1;
 // The passes that pair segments by geometry (each pairs what the earlier
 // ones left where more than two faces meet).
 constexpr int GEOMETRIC_TWIN_PASSES = 3;
-// The cell widths of the grids in tolerances: a query of the points within
-// the tolerance meets at most two cells along each axis, and a segment
-// (shorter than the tolerance, widened by it) lies in one or two.
-constexpr double NODE_CELL_TOLERANCES = 2.0;
-constexpr double SEGMENT_CELL_TOLERANCES = 4.0;
+// The width of the finest cells of the segment grids in tolerances: a
+// segment widened by the tolerance is at least two tolerances wide.
+constexpr double SEGMENT_CELL_TOLERANCES = 2.0;
 
 struct Node {
     CMSBOnode rec; // face, loop, flags, parameter and model point
@@ -124,18 +122,16 @@ double SegmentDistance(const CVertex& p, const CVertex& a, const CVertex& b)
     return PointDistance(p, CVertex(a, b, s));
 }
 
-// Nodes in a grid of cubic cells, each node listed in the cells of a box.
-// Nodes whose box would cover too many cells are listed apart and met by
-// every query.
-using NodeGrid = CCellGrid<Node*>;
-
-// The loop segments (each named by the node at its end) in a node grid: a
-// segment is listed in every cell that its box, widened by the reach,
-// covers, so the segments within reach of a point are all listed in the
-// point's own cell.
+// The loop segments (each named by the node at its end) in a grid of cells
+// of several widths: a segment is listed under its box widened by the
+// reach, on the level of its size, so the segments within reach of a point
+// are all listed in the point's own cell of some level. Long and short
+// segments side by side (a loop's straight sides and its fillets) each sit
+// on their own level: the grid holds a few cells per segment whatever the
+// lengths and the tolerance.
 class SegmentGrid {
 public:
-    SegmentGrid(double cell, double reach) : m_Grid(cell), m_Reach(reach) {}
+    explicit SegmentGrid(double reach) : m_Grid(SEGMENT_CELL_TOLERANCES * reach), m_Reach(reach) {}
 
     void Add(Node* end)
     {
@@ -146,7 +142,7 @@ public:
                    CVertex(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)) + r);
     }
 
-    void Reserve(size_t segments) { m_Grid.Reserve(segments); }
+    size_t CellCount() const { return m_Grid.CellCount(); }
 
     // Calls f(end) for every segment that may lie within reach of p, once.
     template <class F>
@@ -154,33 +150,43 @@ public:
     {
         m_Grid.Visit(p, p, f);
     }
+    // As Near, with stop = f(end) until f answers true.
+    template <class F>
+    void NearUntil(const CVertex& p, F f) const
+    {
+        m_Grid.VisitUntil(p, p, f);
+    }
 
 private:
-    NodeGrid m_Grid;
+    CLevelGrid<Node*> m_Grid;
     double m_Reach;
 };
 
 class Builder {
 public:
-    Builder(const CObArray& faces, double tolerance) : m_Faces(faces), m_Tolerance(tolerance) {}
+    Builder(const CObArray& faces, double tolerance, double chordPoints)
+        : m_Faces(faces), m_Tolerance(tolerance), m_ChordPoints(chordPoints)
+    {
+    }
 
     void Run(BuildResult& result)
     {
         MakeNodes();
+        result.loopPoints = int(m_Pool.size());
         SortNodes();
-        m_Nodes = std::make_unique<NodeGrid>(NODE_CELL_TOLERANCES * m_Tolerance);
-        m_Nodes->Reserve(m_Pool.size());
-        for (Node& n : m_Pool)
-            m_Nodes->Add(&n, n.P(), n.P());
+        m_Segments = MakeSegmentGrid();
         for (int round = 0; round < SEW_ROUNDS; ++round) {
             m_Round = round;
             Sew(m_Tolerance / double(1 << (SEW_ROUNDS - 1 - round)));
         }
+        NoteCells(*m_Segments);
+        m_Segments.reset();
         CloseGaps();
         result.matchesPerRound = m_Matches;
         result.gapMatches = m_GapMatches;
         result.insertedNodes = m_Inserted;
         FindTwins();
+        result.mostGridCells = m_MostGridCells;
         CollapseSlivers();
         AssignEdges();
         Thin();
@@ -194,6 +200,7 @@ public:
 private:
     const CObArray& m_Faces;
     double m_Tolerance;
+    double m_ChordPoints;
     std::deque<Node> m_Pool;
     std::vector<Loop> m_Loops;
     Node* m_SortHead = nullptr;
@@ -204,7 +211,11 @@ private:
     std::vector<Use> m_Uses;
     std::vector<double> m_ParamExtent; // per face
     int m_GapMatches = 0;
-    std::unique_ptr<NodeGrid> m_Nodes; // every node at its point, cells as wide as the tolerance
+    // Every segment of the loops while they are sewn (a split adds the new
+    // piece; the piece that keeps the end node stays listed under the box of
+    // the whole segment, which holds it).
+    std::unique_ptr<SegmentGrid> m_Segments;
+    size_t m_MostGridCells = 0;
 
     CSurface* Face(int i) const { return static_cast<CSurface*>(m_Faces.GetAt(i)); }
 
@@ -212,10 +223,24 @@ private:
 
     void MakeNodes()
     {
+        // The chord step: half the tolerance, or longer where the loops are
+        // so long that they would get more than m_ChordPoints points
+        // (measured along the loops sampled where they bend). Chords longer
+        // than half the tolerance follow the bends of the loops within a
+        // share of the tolerance as well.
+        const double bends = std::min(LOOP_CURVATURE_TOL, LOOP_DEVIATION_SHARE * m_Tolerance);
+        double length = 0.0;
+        for (int i = 0; i < int(m_Faces.GetSize()); ++i) {
+            const std::unique_ptr<CVertexMatrix> loops(
+                Face(i)->GetTrimLoopPolylines(bends, LOOP_NO_CHORD_STEP, LOOP_REFINE_FLAG));
+            for (INT_PTR j = 0; loops && j < loops->GetSize(); ++j)
+                length += LoopLength(*Face(i), *loops->GetAt(j));
+        }
+        const double step = std::max(m_Tolerance / 2.0, length / m_ChordPoints);
+        const double curvature = step > m_Tolerance / 2.0 ? bends : LOOP_CURVATURE_TOL;
         for (int i = 0; i < int(m_Faces.GetSize()); ++i) {
             const CSurface* face = Face(i);
-            const std::unique_ptr<CVertexMatrix> loops(
-                face->GetTrimLoopPolylines(LOOP_CURVATURE_TOL, -m_Tolerance / 2.0, LOOP_REFINE_FLAG));
+            const std::unique_ptr<CVertexMatrix> loops(face->GetTrimLoopPolylines(curvature, -step, LOOP_REFINE_FLAG));
             if (!loops)
                 continue;
             if (loops->GetSize() > std::numeric_limits<int16_t>::max())
@@ -225,6 +250,21 @@ private:
                 AddLoop(*face, i, j, *loops->GetAt(j));
             MarkTrimCorners(*face, faceStart);
         }
+    }
+
+    // The model-space length of a loop given by its parameter points (a
+    // length that is not a number counts nothing).
+    static double LoopLength(const CSurface& face, const CVertexArray& row)
+    {
+        double length = 0.0;
+        CVertex previous;
+        for (INT_PTR k = 0; k < row.GetSize(); ++k) {
+            const CVertex point = face.PointAt(row[k].x, row[k].y);
+            const double d = k > 0 ? PointDistance(previous, point) : 0.0;
+            length += std::isfinite(d) ? d : 0.0;
+            previous = point;
+        }
+        return length;
     }
 
     void AddLoop(const CSurface& face, int i, int j, const CVertexArray& row)
@@ -364,50 +404,42 @@ private:
         }
     }
 
-    // The nearest edge point of every other face within the tolerance;
-    // answers the one found when exactly one face is near.
-    Node* NearestOfOneFace(const Node* p) const
+    // When the segments of other faces within the tolerance (a segment
+    // whose start is settled is sewn at both ends and left out) are all of
+    // one face, the nearest of them: its end, and its distance. The search
+    // stops at a segment of a second face. The segments come from the grid
+    // of segments: the points of two faces along one edge need not lie near
+    // each other (a long part's loops have chords longer than the
+    // tolerance).
+    Node* NearestOfOneFace(const CVertex& at, int face, double& nearest) const
     {
-        Node* found[MAX_CANDIDATES] = {};
-        double distance[MAX_CANDIDATES] = {};
-        int count = 0;
-        auto consider = [&](Node* q) {
-            if (q->rec.face == p->rec.face || !q->Has(MSBO_EDGE_POINT) || q->Has(MSBO_SETTLED))
-                return;
-            const double d = PointDistance(p->P(), q->P());
+        Node* found = nullptr;
+        nearest = 0.0;
+        bool several = false;
+        m_Segments->NearUntil(at, [&](Node* q) {
+            if (q->rec.face == face || q->prev->Has(MSBO_SETTLED))
+                return false;
+            const double d = SegmentDistance(at, q->prev->P(), q->P());
             if (d > m_Tolerance)
-                return;
-            for (int c = 0; c < count; ++c) {
-                if (found[c]->rec.face == q->rec.face) {
-                    if (d < distance[c]) {
-                        found[c] = q;
-                        distance[c] = d;
-                    }
-                    return;
-                }
+                return false;
+            if (found && found->rec.face != q->rec.face) {
+                several = true; // a second face: no answer, whatever else is near
+                return true;
             }
-            if (count < MAX_CANDIDATES) {
-                found[count] = q;
-                distance[count++] = d;
+            if (!found || d < nearest || (d == nearest && q->serial < found->serial)) {
+                found = q;
+                nearest = d;
             }
-        };
-        // The nodes within the tolerance, from the grid of nodes (a walk
-        // along the sweep order would meet every node whose key lies
-        // within the tolerance, on a large body most of them far away).
-        const CVektor reach(m_Tolerance, m_Tolerance, m_Tolerance);
-        m_Nodes->Visit(p->P() - reach, p->P() + reach, consider);
-        return count == 1 ? found[0] : nullptr;
+            return false;
+        });
+        return several ? nullptr : found;
     }
 
     void Seed(Node* p, double t)
     {
-        Node* f = NearestOfOneFace(p);
-        if (!f)
-            return;
-        const double before = SegmentDistance(p->P(), f->prev->P(), f->P());
-        const double after = SegmentDistance(p->P(), f->P(), f->next->P());
-        Node* q = before <= after ? f : f->next;
-        if (std::min(before, after) >= t)
+        double distance = 0.0;
+        Node* q = NearestOfOneFace(p->P(), p->rec.face, distance);
+        if (!q || distance >= t)
             return;
         Node* r = Split(q, p->P());
         if (r->Has(MSBO_MATCHED))
@@ -542,8 +574,8 @@ private:
             loop.head->next = &n;
         }
         InsertSorted(&n, a);
-        if (m_Nodes)
-            m_Nodes->Add(&n, n.P(), n.P());
+        if (m_Segments)
+            m_Segments->Add(&n);
         return &n;
     }
 
@@ -568,30 +600,19 @@ private:
 
     // ---- closing the gaps -------------------------------------------
 
-    // The grid of every segment of a loop that has a length, with cells as
-    // wide as the tolerance or the mean segment, whichever is wider.
+    // The grid of every segment of a loop that has a length.
     std::unique_ptr<SegmentGrid> MakeSegmentGrid()
     {
-        double total = 0.0;
-        size_t count = 0;
-        for (const Node& n : m_Pool) {
-            if (!n.Has(MSBO_EDGE_POINT) || n.removed)
-                continue;
-            const double length = PointDistance(n.prev->P(), n.P());
-            if (std::isfinite(length)) {
-                total += length;
-                ++count;
-            }
-        }
-        const double mean = count ? total / double(count) : 0.0;
-        auto grid = std::make_unique<SegmentGrid>(std::max(SEGMENT_CELL_TOLERANCES * m_Tolerance, mean), m_Tolerance);
-        grid->Reserve(count);
+        auto grid = std::make_unique<SegmentGrid>(m_Tolerance);
         for (Node& n : m_Pool) {
             if (n.Has(MSBO_EDGE_POINT) && !n.removed && PointDistance(n.prev->P(), n.P()) >= MIN_STEP_LENGTH)
                 grid->Add(&n);
         }
+        NoteCells(*grid);
         return grid;
     }
+
+    void NoteCells(const SegmentGrid& grid) { m_MostGridCells = std::max(m_MostGridCells, grid.CellCount()); }
 
     // The extent of each face's parameter points (the diagonal of their box).
     void MeasureFaces()
@@ -1149,7 +1170,7 @@ private:
 
 } // namespace
 
-BuildResult Build(CGeo& source, double tolerance)
+BuildResult Build(CGeo& source, double tolerance, double chordPoints)
 {
     BuildResult result;
     result.faces = std::make_unique<CObArray>();
@@ -1163,7 +1184,7 @@ BuildResult Build(CGeo& source, double tolerance)
     }
     if (result.faces->GetSize() > std::numeric_limits<int16_t>::max())
         AfxThrowInvalidArgException();
-    Builder builder(*result.faces, tolerance);
+    Builder builder(*result.faces, tolerance, chordPoints);
     builder.Run(result);
     return result;
 }

@@ -11,11 +11,15 @@
 #include <memory>
 #include <vector>
 #include <string>
+#include <utility>
 
 #include "IgesTestSupport.h"
 #include "exchange/iges/CIGSFile.h"
+#include "geometry/containers/CGeoArray.h"
 #include "geometry/mesh/CMSBO.h"
+#include "geometry/mesh/MSBOBuild.h"
 #include "geometry/mesh/tests/SolidBodies.h"
+#include "geometry/surfaces/CSurface.h"
 
 using namespace igestest;
 
@@ -214,6 +218,47 @@ TEST_F(IgesSolidSewingTest, ClosedSolidsOfRealFilesAreWrittenClosed)
         EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0) << seconds << " s";
         ExpectReadBackAsOneSolid(model, (std::string(solid.path) + "-written.igs").c_str());
     }
+}
+
+TEST_F(IgesSolidSewingTest, LongPartAtAFineToleranceIsWrittenWithEveryFace)
+{
+    // hammer.iges is 16,000 long: its loops are about 560,000 long. Chords
+    // of half the tolerance gave the model hundreds of millions of points
+    // at 0.01 (it held 7.9 GB and kept growing); at 1 it took 1.1 million.
+    // Its chords are bounded: the model stays small, and the part written
+    // as a solid is read back with all its faces in the box of the part.
+    const std::string path = "/usr/share/opencascade/data/iges/hammer.iges";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "missing " << path << ": install occt-misc (tools/install-deps.sh test)";
+    constexpr double kPartSewingTol = 0.01;
+    constexpr int kFaces = 45;
+    CIGSFile reader;
+    std::unique_ptr<CGroupList> part(reader.Import(path.c_str()));
+    ASSERT_NE(part, nullptr);
+    const CBox3D box = part->GetBoundingBox();
+    const CMSBO model(*part, kPartSewingTol);
+    ASSERT_EQ(model.GetFaceCount(), kFaces);
+    // The chords' bound, and as many again for the points where the loops
+    // bend.
+    EXPECT_LE(model.GetLoopPointCount(), 2 * msbo::LOOP_CHORD_POINTS);
+    EXPECT_LE(model.GetNodes()->GetCount(), model.GetLoopPointCount());
+    for (int i = 0; i < kFaces; ++i)
+        EXPECT_GT(model.CountLoopEdgeUses(i, 0), 0) << "face " << i;
+    const std::string written = folder.Path("hammer-solid.igs");
+    CIGSFile writer;
+    ASSERT_TRUE(writer.Export(written.c_str(), const_cast<CMSBO*>(&model)));
+    CIGSFile back;
+    std::unique_ptr<CGroupList> read(back.Import(written.c_str()));
+    ASSERT_NE(read, nullptr);
+    const CBox3D readBox = read->GetBoundingBox();
+    for (const auto& [got, want] : {std::pair{readBox.xmin, box.xmin}, {readBox.xmax, box.xmax},
+                                    {readBox.ymin, box.ymin}, {readBox.ymax, box.ymax},
+                                    {readBox.zmin, box.zmin}, {readBox.zmax, box.zmax}})
+        EXPECT_NEAR(got, want, kPartSewingTol);
+    const std::unique_ptr<CGeoArray> faces(read->CollectKindOf(RUNTIME_CLASS(CSurface)));
+    ASSERT_NE(faces, nullptr);
+    EXPECT_EQ(faces->GetSize(), kFaces);
+    faces->RemoveAll(); // the surfaces belong to the part read
 }
 
 } // namespace

@@ -1072,3 +1072,33 @@ TEST(MSBO, GriddedBoxIsClosed)
             EXPECT_EQ(count, 2) << "edge " << edge;
     }
 }
+
+TEST(MSBO, LongBodyAtAFineToleranceKeepsItsPointsBounded)
+{
+    // The gridded box 3000 x 2000 x 1000 sewn at 0.001: chords of half the
+    // tolerance would give its loops (190,000 long) 3.8e8 points, and the
+    // sewing would hold gigabytes. With the chords bounded, the loop points
+    // stay within the bound (and the faces' corners), the points after
+    // sewing and the cells of the segment grids within a few per loop
+    // point; every face keeps its loop, sewn all round to its neighbours.
+    constexpr double SIZE = 1000.0;
+    constexpr double FINE = 0.001;
+    constexpr double CHORD_POINTS = 20000.0;
+    constexpr int FACES = 96;
+    constexpr int CORNERS = 5; // per face's loop, its closing point included
+    const auto faces = msbo_test::GriddedBox(1, 1, SIZE);
+    const msbo::BuildResult built = msbo::Build(*faces, FINE, CHORD_POINTS);
+    ASSERT_EQ(built.faces->GetSize(), FACES);
+    EXPECT_GT(built.loopPoints, CHORD_POINTS / 2);
+    EXPECT_LE(built.loopPoints, CHORD_POINTS + FACES * CORNERS);
+    EXPECT_LE(built.insertedNodes, built.loopPoints);
+    EXPECT_LE(double(built.mostGridCells), 8.0 * (built.loopPoints + built.insertedNodes));
+    EXPECT_LE(built.nodes->GetCount(), built.loopPoints + built.insertedNodes);
+    EXPECT_EQ(built.nodes->CountFreeEdges(), 0);
+    // Every face's loop has its edge uses, and the nodes span the body.
+    std::set<int> facesWithPoints;
+    for (POSITION pos = built.nodes->GetHeadPosition(); pos;)
+        facesWithPoints.insert(built.nodes->GetNext(pos).face);
+    EXPECT_EQ(int(facesWithPoints.size()), FACES);
+    EXPECT_TRUE(boxtest::BoxIs(built.nodes->GetBoundingBox(), 0, 3 * SIZE, 0, 2 * SIZE, 0, SIZE, FINE));
+}

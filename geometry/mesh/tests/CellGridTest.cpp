@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +88,57 @@ TEST(CellGrid, BoxesAreMetInEveryCellTheyCoverAndWideOnesByEveryQuery)
     int seen = 0;
     EXPECT_TRUE(grid.VisitCells({2, 0, 0}, {2, 0, 0}, [&](int id) { return ++seen, id == 3; }));
     EXPECT_EQ(seen, 2);
+}
+
+TEST(CellGrid, LevelsHoldBoxesOfAnySizeInAFewCellsEach)
+{
+    // Boxes from a thousandth to ten thousand long, scattered over a region
+    // ten thousand wide, in a grid whose finest cells are a thousandth
+    // wide: one level of such cells would list a long box in billions of
+    // cells (or meet it in every query). Each box sits in at most eight
+    // cells of its level, and a query at a point meets every box that
+    // holds it (compared with all boxes one by one) and few others.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> place(0.0, 1.0e4);
+    std::uniform_real_distribution<double> exponent(-3.0, 4.0);
+    constexpr int BOXES = 3000;
+    constexpr size_t MOST_CELLS_PER_BOX = 8;
+    CLevelGrid<int> grid(1e-3);
+    std::vector<std::pair<CVertex, CVertex>> boxes;
+    for (int k = 0; k < BOXES; ++k) {
+        const CVertex from(place(random), place(random), place(random));
+        const double size = std::pow(10.0, exponent(random));
+        const CVertex to = from + CVektor(size, size / 2, size / 3);
+        boxes.emplace_back(from, to);
+        grid.Add(k, from, to);
+    }
+    EXPECT_LE(grid.CellCount(), MOST_CELLS_PER_BOX * BOXES);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    size_t metInAll = 0, holdingInAll = 0;
+    for (int k = 0; k < BOXES; ++k) {
+        // A point inside box k, and the boxes that hold it.
+        const auto& [from, to] = boxes[size_t(k)];
+        const CVertex p(from.x + share(random) * (to.x - from.x), from.y + share(random) * (to.y - from.y),
+                        from.z + share(random) * (to.z - from.z));
+        std::vector<int> met;
+        grid.Visit(p, p, [&](int id) { met.push_back(id); });
+        metInAll += met.size();
+        for (int j = 0; j < BOXES; ++j) {
+            const auto& [a, b] = boxes[size_t(j)];
+            if (p.x < a.x || p.x > b.x || p.y < a.y || p.y > b.y || p.z < a.z || p.z > b.z)
+                continue;
+            ++holdingInAll;
+            ASSERT_NE(std::find(met.begin(), met.end(), j), met.end()) << k << " " << j;
+        }
+    }
+    // A box's cells reach at most its own size beyond it on each side:
+    // the candidates are the boxes that hold the point and a few more.
+    EXPECT_LE(metInAll, 30 * holdingInAll);
+    // Stopping early: the first box met ends the visit.
+    int seen = 0;
+    const CVertex inFirst = boxes[0].first;
+    EXPECT_TRUE(grid.VisitUntil(inFirst, inFirst, [&](int) { return ++seen, true; }));
+    EXPECT_EQ(seen, 1);
 }
 
 } // namespace
