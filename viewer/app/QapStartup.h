@@ -4,7 +4,6 @@
 #pragma once
 
 #include "appshell/FontSettings.h"
-#include "viewer/app/LaunchEnvironment.h"
 
 #include "platform/CDC.h"
 #include "platform/CString.h"
