@@ -60,6 +60,11 @@ constexpr int STL_LINE_SIZE = 90;             // a text line with its line end a
 constexpr int STL_TOKEN_COLUMNS = 80;         // tokens are read from these columns only
 constexpr int STL_MAX_KEYWORD = 70;           // longest keyword read
 constexpr int STL_MAX_WORD = 39;              // longest word read
+// A binary file of fewer facets is read and cleaned on the calling thread
+// alone: below it, a helper thread (the normals' merge, the pages of the
+// mesh's arrays, the slices of a pass) costs more to start than the work
+// it takes over.
+constexpr size_t STL_LEAST_THREADED_FACETS = 8192;
 constexpr int STL_MAX_NUMBER = 63;            // longest number read
 constexpr int STL_OUTPUT_LINE = 80;           // longest text line written
 constexpr int STL_LINES_PER_FACET = 7;        // lines of one text facet, for sizing the mesh
