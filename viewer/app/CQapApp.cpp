@@ -6,6 +6,7 @@
 #include "viewer/app/CMainFrame.h"
 #include "viewer/app/CQapDocManager.h"
 #include "viewer/app/CQapDocument.h"
+#include "viewer/app/LaunchEnvironment.h"
 #include "viewer/model/CQapDoc.h"
 #include "viewer/model/ViewerUnits.h"
 
@@ -19,6 +20,7 @@
 
 #include <wx/docview.h>
 #include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 
 #include <GL/gl.h>
@@ -41,7 +43,8 @@ int BenchFileType(const char* path)
     return FileTypeFromExtension(CString(ext.utf8_string())) == FILETYPE_IGES ? FILETYPE_IGES : FILETYPE_STL;
 }
 // How long the process has run: the system's count of its start (in clock
-// ticks since boot) against the time since boot now; negative when not known.
+// ticks since boot, kept across the restart with huge pages) against the
+// time since boot now; negative when not known.
 double SecondsSinceProcessStart()
 {
     std::FILE* stat = std::fopen("/proc/self/stat", "r");
@@ -66,7 +69,20 @@ double SecondsSinceProcessStart()
 }
 } // namespace
 
+namespace {
+std::string& LauncherFolder()
+{
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
 CQapApp::CQapApp() : brontal::CShellApp("qap", "Qap", IDS_SUPPORT_MESSAGE) {}
+
+void CQapApp::SetLauncherFolder(const std::string& folder)
+{
+    LauncherFolder() = folder;
+}
 
 CMainFrame* CQapApp::GetMainFrame() const
 {
@@ -84,7 +100,10 @@ bool CQapApp::InitInstance()
 {
     InstallServices();
 
-    // 1. The profile under "Kavul", named after the program file.
+    // 1. The profile under "Kavul", named after the program file; the
+    // program folder is the launcher's (LaunchEnvironment.h).
+    if (GetProgramDir().empty())
+        SetProgramDir(ProgramFolder(LauncherFolder(), wxStandardPaths::Get().GetExecutablePath().utf8_string()));
     OpenProfile();
 
     // 2. and 3. The command line and the splash.

@@ -34,6 +34,11 @@ public:
     CMainFrame* GetMainFrame() const;
     const CQapCommandLine& GetCommandLine() const { return m_cmdInfo; }
 
+    // The folder of the launcher that started the program file (empty: none,
+    // or started directly); it is the program folder (language packs) unless
+    // one was set before the start (SetProgramDir).
+    static void SetLauncherFolder(const std::string& folder);
+
     // The measurements of `make bench` (environment QAP_BENCH): "first-frame"
     // ends the program once the active view has drawn its first frame;
     // "turn" then turns it by 90 degrees in 45 steps and prints the frames

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "appshell/FontSettings.h"
+#include "viewer/app/LaunchEnvironment.h"
 
 #include "platform/CDC.h"
 #include "platform/CString.h"

@@ -226,6 +226,31 @@ TEST_F(QapStartupFolder, StoredFontRoundTripsWithItsFaceNameCut)
     EXPECT_STREQ(font.lfFaceName, "System");
 }
 
+TEST(QapHugePages, RestartOnlyWhereHugePagesComeOnRequestAndKeepTheUsersTunables)
+{
+    // The kernel's setting names its chosen mode in brackets.
+    EXPECT_TRUE(HugePagesOnlyOnRequest("always [madvise] never\n"));
+    EXPECT_FALSE(HugePagesOnlyOnRequest("[always] madvise never\n"));
+    EXPECT_FALSE(HugePagesOnlyOnRequest("always madvise [never]\n"));
+    EXPECT_FALSE(HugePagesOnlyOnRequest("")); // no such file
+
+    const struct {
+        const char* user;
+        const char* expected;
+    } cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.check=3", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
+        // The user's own choice holds, whatever it is: no restart.
+        {"glibc.malloc.hugetlb=0", ""},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user ? c.user : "(unset)");
+        EXPECT_EQ(TunablesWithHugePages(c.user), c.expected);
+    }
+}
+
 TEST(QapBarLayout, ALayoutThatLacksOneBarIsNotUsed)
 {
     const std::set<std::string> frame = {"documents", "400", "402", "403", "404", "406"};
