@@ -60,10 +60,15 @@ constexpr int BINARY_PHASE_WEIGHTS[] = {50, 50};
 constexpr int BINARY_RECORDS_PER_READ = 1024;
 // The first pass over binary records (their normals) reads stretches of
 // this many records, each in at most BINARY_NORMAL_SLICES slices on threads
-// of their own, of at least BINARY_LEAST_SLICE_FACETS records each.
+// of their own, of at least STL_LEAST_THREADED_FACETS records each.
 constexpr int BINARY_NORMAL_STRETCH = 1 << 16;
 constexpr int BINARY_NORMAL_SLICES = 8;
-constexpr size_t BINARY_LEAST_SLICE_FACETS = 8192;
+
+// Whether a binary read of this many facets hands work to helper threads.
+bool UsesHelperThreads(size_t facets)
+{
+    return facets >= STL_LEAST_THREADED_FACETS;
+}
 
 // The distinct corners expected of n facets: a closed mesh has about half
 // a vertex per facet (the point table grows when a file has more).
@@ -226,7 +231,8 @@ const CSTLKeyword* FindStlKeyword(const char* upperText)
 // pages) took about as long as the point table. The blocks pass through a
 // ring of kRingBlocks: the reader waits while the ring is full, the maker
 // while it is empty. The maker alone touches the triangles until Finish.
-// Without a thread, the reader makes each block's triangles itself.
+// Without a thread (a small file), the reader makes each block's triangles
+// itself.
 class StlTriangleMaker {
 public:
     static constexpr int kRingBlocks = 8;
@@ -250,7 +256,8 @@ public:
           m_run(run)
     {
         try {
-            m_thread = std::thread([this] { Serve(); });
+            if (UsesHelperThreads(size_t(merged.facets)))
+                m_thread = std::thread([this] { Serve(); });
         } catch (const std::exception&) {
             // made on the reader's thread
         }
@@ -898,7 +905,8 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     int facets = 0;
     PageFiller normalPages;
     normalPages.Add(mesh->m_pNormals->GetData(), size_t(room) * sizeof(SNormal3f));
-    normalPages.Start();
+    if (UsesHelperThreads(size_t(room)))
+        normalPages.Start();
     {
         const size_t slices = std::min(HardwareThreads(), size_t(BINARY_NORMAL_SLICES));
         std::vector<int> firstBad(slices);
@@ -911,7 +919,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
             mesh->m_pNormals->SetSize(end);
             CTrirep& target = *mesh;
             const size_t count = size_t(end - from);
-            const size_t used = std::clamp<size_t>(count / BINARY_LEAST_SLICE_FACETS, 1, slices);
+            const size_t used = std::clamp<size_t>(count / STL_LEAST_THREADED_FACETS, 1, slices);
             RunSlices(count, used, used, [&](size_t slice, size_t begin, size_t last) {
                 firstBad[slice] = end;
                 for (int i = from + int(begin); i < from + int(last); ++i) {
@@ -998,10 +1006,12 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     };
     std::jthread merging;
     try {
-        merging = std::jthread(mergeNormals);
+        if (UsesHelperThreads(size_t(facets)))
+            merging = std::jthread(mergeNormals);
     } catch (const std::exception&) {
-        mergeNormals();
     }
+    if (!merging.joinable())
+        mergeNormals();
     int added = 0;
     bool makerTookNormals = false;
     // A mapped file's records are copied out a block at a time: the
@@ -1012,7 +1022,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     {
         StlTriangleMaker maker(*mesh, blockRecords, {&mergeState, normalOf.data(), facets}, runTail.run);
         while (added < facets && !CheckCancel()) {
-            if (merged.load(std::memory_order_acquire))
+            if (merged.load(std::memory_order_acquire) && UsesHelperThreads(size_t(facets)))
                 filler.Start(); // once
             int* cornerIndices = maker.NextBlock();
             if (!cornerIndices)

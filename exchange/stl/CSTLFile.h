@@ -60,6 +60,11 @@ constexpr int STL_LINE_SIZE = 90;             // the part of a text line read at
 constexpr int STL_MAX_KEYWORD = 70;           // longest keyword read
 constexpr int STL_MAX_WORD = 39;              // longest word read
 constexpr int STL_SHORT_NUMBER = 63;          // numbers up to this length are converted without allocating
+// A binary file of fewer facets is read and cleaned on the calling thread
+// alone: below it, a helper thread (the normals' merge, the pages of the
+// mesh's arrays, the slices of a pass) costs more to start than the work
+// it takes over.
+constexpr size_t STL_LEAST_THREADED_FACETS = 8192;
 constexpr int STL_OUTPUT_LINE = 80;           // longest text line written
 constexpr int STL_LINES_PER_FACET = 7;        // lines of one text facet, for sizing the mesh
 constexpr int STL_CLEANUP_STEPS = 9;          // progress steps of the clean-up phase

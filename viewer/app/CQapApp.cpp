@@ -43,8 +43,8 @@ int BenchFileType(const char* path)
     return FileTypeFromExtension(CString(ext.utf8_string())) == FILETYPE_IGES ? FILETYPE_IGES : FILETYPE_STL;
 }
 // How long the process has run: the system's count of its start (in clock
-// ticks since boot, kept across the restart with huge pages) against the
-// time since boot now; negative when not known.
+// ticks since boot) against the time since boot now; negative when not
+// known.
 double SecondsSinceProcessStart()
 {
     std::FILE* stat = std::fopen("/proc/self/stat", "r");

@@ -5,9 +5,10 @@
 // The file that users start ("qap", also the link in the system's program
 // folder) is a launcher that needs no library but the C and C++ standard
 // libraries: it sets the environment below and starts the viewer's own
-// program file, which loads the toolkit's hundred libraries. The viewer's restart for huge
-// pages (below) then happens in the launcher, whose start costs next to
-// nothing, instead of in a first start of the whole program.
+// program file, which loads the toolkit's hundred libraries. Setting
+// malloc's tunable (below) takes a new process: the launcher's start costs
+// next to nothing, where the program restarting itself would cost more
+// than the tunable gains.
 //
 // Huge pages for the memory of large meshes: a mesh of a million facets
 // takes hundreds of megabytes of fresh memory in the program and in the
@@ -16,10 +17,10 @@
 // for them ("madvise", a common default), each 4 KiB page of it costs a
 // page fault; glibc's malloc asks for huge pages when its tunable
 // "glibc.malloc.hugetlb" is 1, and tunables are read when a process
-// starts. The viewer is therefore started with the tunable added (by its
-// launcher, or by restarting itself once when started without it), and
-// gives the environment back its old value, so that programs it starts see
-// the user's own.
+// starts. The launcher therefore starts the viewer with the tunable added,
+// and the viewer gives the environment back its old value, so that
+// programs it starts see the user's own. The program file started
+// directly runs without the tunable.
 #pragma once
 
 #include <cstdlib>
@@ -56,8 +57,8 @@ inline std::string ProgramFolder(const std::string& launcherFolder, const std::s
     return folder;
 }
 
-// The environment entry that carries the old tunables across the restart.
-inline constexpr const char* kRestartTunablesVariable = "QAP_USER_GLIBC_TUNABLES";
+// The environment entry that carries the old tunables into the program.
+inline constexpr const char* kUserTunablesVariable = "QAP_USER_GLIBC_TUNABLES";
 // Marks "no tunables were set" in that entry.
 inline constexpr const char* kNoTunables = "-";
 
@@ -83,7 +84,7 @@ inline std::string TunablesWithHugePages(const char* userTunables)
 
 // Adds malloc's huge pages to the environment's tunables for the process
 // about to be started (exec), keeping the user's own in
-// kRestartTunablesVariable; false (and the environment unchanged) where the
+// kUserTunablesVariable; false (and the environment unchanged) where the
 // kernel gives huge pages without asking, the user chose himself, or the
 // environment cannot be set.
 inline bool AddHugePageTunables()
@@ -97,13 +98,13 @@ inline bool AddHugePageTunables()
     if (tunables.empty())
         return false;
     const std::string before = user ? user : kNoTunables;
-    if (setenv(kRestartTunablesVariable, before.c_str(), 1) == 0 && setenv("GLIBC_TUNABLES", tunables.c_str(), 1) == 0)
+    if (setenv(kUserTunablesVariable, before.c_str(), 1) == 0 && setenv("GLIBC_TUNABLES", tunables.c_str(), 1) == 0)
         return true;
     if (user)
         setenv("GLIBC_TUNABLES", before.c_str(), 1);
     else
         unsetenv("GLIBC_TUNABLES");
-    unsetenv(kRestartTunablesVariable);
+    unsetenv(kUserTunablesVariable);
     return false;
 }
 
@@ -112,7 +113,7 @@ inline bool AddHugePageTunables()
 // False when the environment carries no tunables kept by it.
 inline bool RestoreUserTunables()
 {
-    const char* kept = std::getenv(kRestartTunablesVariable);
+    const char* kept = std::getenv(kUserTunablesVariable);
     if (!kept)
         return false;
     const std::string user = kept;
@@ -120,7 +121,7 @@ inline bool RestoreUserTunables()
         unsetenv("GLIBC_TUNABLES");
     else
         setenv("GLIBC_TUNABLES", user.c_str(), 1);
-    unsetenv(kRestartTunablesVariable);
+    unsetenv(kUserTunablesVariable);
     return true;
 }
 

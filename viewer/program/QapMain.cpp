@@ -1,9 +1,7 @@
 // Entry point of the viewer's program file (started by the launcher,
-// QapLauncher.cpp, or directly).
+// QapLauncher.cpp, or directly: then without malloc's huge pages).
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/HeapSettings.h"
 #include "viewer/app/CQapApp.h"
@@ -12,25 +10,6 @@
 wxIMPLEMENT_APP_NO_MAIN(qap::CQapApp);
 
 namespace {
-
-// Starts the program again with malloc's huge pages on, where the kernel
-// gives them only on request (see LaunchEnvironment.h) and the launcher did
-// not already; returns when it does not (or cannot) restart. After the
-// restart (or the launcher's start) the environment gets its old tunables
-// back.
-void RestartWithHugePages(char** argv)
-{
-    if (qap::RestoreUserTunables() || !qap::AddHugePageTunables())
-        return;
-    // The program's own file under its own name (the process is named
-    // after the file it starts from).
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        execv(self.c_str(), argv);
-    // Not restarted: go on as before.
-    qap::RestoreUserTunables();
-}
 
 // The launcher's folder, taken out of the environment (programs that the
 // viewer starts do not inherit it).
@@ -46,7 +25,9 @@ std::string TakeLauncherFolder()
 
 int main(int argc, char** argv)
 {
-    RestartWithHugePages(argv);
+    // The launcher's start set malloc's tunables for this process: the
+    // programs that the viewer starts see the user's own again.
+    qap::RestoreUserTunables();
     qap::CQapApp::SetLauncherFolder(TakeLauncherFolder());
     KeepLargeBlocksOnHeap();
     // As the design program: on a Wayland desktop the program runs through

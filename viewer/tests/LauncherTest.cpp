@@ -114,10 +114,10 @@ TEST(QapLaunchEnvironment, TheStartedProgramGivesTheUserHisTunablesBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kept);
-        setenv(kRestartTunablesVariable, c.kept, 1);
+        setenv(kUserTunablesVariable, c.kept, 1);
         setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
         EXPECT_TRUE(RestoreUserTunables());
-        EXPECT_EQ(std::getenv(kRestartTunablesVariable), nullptr);
+        EXPECT_EQ(std::getenv(kUserTunablesVariable), nullptr);
         const char* now = std::getenv("GLIBC_TUNABLES");
         EXPECT_EQ(now ? std::string(now) : std::string("(none)"), c.restored ? c.restored : "(none)");
     }

@@ -226,7 +226,7 @@ TEST_F(QapStartupFolder, StoredFontRoundTripsWithItsFaceNameCut)
     EXPECT_STREQ(font.lfFaceName, "System");
 }
 
-TEST(QapHugePages, RestartOnlyWhereHugePagesComeOnRequestAndKeepTheUsersTunables)
+TEST(QapHugePages, TunableOnlyWhereHugePagesComeOnRequestAndKeepTheUsersTunables)
 {
     // The kernel's setting names its chosen mode in brackets.
     EXPECT_TRUE(HugePagesOnlyOnRequest("always [madvise] never\n"));
@@ -241,7 +241,7 @@ TEST(QapHugePages, RestartOnlyWhereHugePagesComeOnRequestAndKeepTheUsersTunables
         {nullptr, "glibc.malloc.hugetlb=1"},
         {"", "glibc.malloc.hugetlb=1"},
         {"glibc.malloc.check=3", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
-        // The user's own choice holds, whatever it is: no restart.
+        // The user's own choice holds, whatever it is.
         {"glibc.malloc.hugetlb=0", ""},
         {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", ""},
     };
