@@ -364,10 +364,11 @@ public:
     void OffsetSortAndBox(double d, const CVektor& direction);
 
     // ---- trim constraints in the parameter triangulation ----
-    // The source surface's trim loops: nothing without loops, mark 5 on
-    // every open edge for one loop along the knot rectangle, the loops as
-    // constraint polylines otherwise; then ClassifyTrimRegions, ResetMarks,
-    // ReduceEdgeMarks and MESH_TRIMMED.
+    // The source surface's trim loops: nothing without loops; otherwise the
+    // loops, each segment sampled by EdgeSampleParameters on its image in
+    // model space, as constraint polylines (a loop along the knot rectangle
+    // too: its sides are edges that other faces share); then
+    // ClassifyTrimRegions, ResetMarks, ReduceEdgeMarks and MESH_TRIMMED.
     void ApplyTrimLoops();
     // Every row as a constraint polyline.
     void AddConstraintPolylines(CVertexMatrix* polylines);
@@ -527,6 +528,24 @@ private:
         std::vector<unsigned> tested;
     };
     FlipTracking m_FlipTracking;
+    // The points of a trimmed region's border that lie on a trim segment
+    // between its two ends (the crossings of the cells' edges, and the
+    // cells' points that the segment passes through): EvaluateVertices puts
+    // their vertices at the nearer end of the segment (on the chord between
+    // the ends where that would turn a drawn triangle over; the triangles
+    // at the border between them lose their area). The border in model
+    // space is then the polyline of the trim loops' points, which
+    // ApplyTrimLoops places on each edge by the rule of
+    // EdgeSampleParameters: a face that shares the edge has the same
+    // points, and no point of either lies on an edge of the other (where a
+    // pixel's centre could fall between the two).
+    struct SChordPoint {
+        int point, from, to;
+    };
+    std::vector<SChordPoint> m_ChordPoints;
+    bool m_RecordChordPoints = false;
+    // The vertices of the chord points at their places.
+    void PlaceChordPoints(CVertexArray& vertices) const;
     void StartFlipTracking();
     void StopFlipTracking();
     // A new triangle of the surface triangulation (with parameter corners)

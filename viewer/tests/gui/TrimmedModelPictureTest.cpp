@@ -158,6 +158,7 @@ TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
         // 0.10 x 0.12 x 0.03 units, 213 faces: trimmed planes and cylinders
         // of a hub and arms.
         {"bearing", "/usr/share/opencascade/data/iges/bearing.iges"},
+        {"hammer", "/usr/share/opencascade/data/iges/hammer.iges"},
     };
     for (const STrimmedModel& model : models) {
         SCOPED_TRACE(model.name);
