@@ -2,6 +2,7 @@
 // curves on a surface (142), bounded (143) and trimmed (144) surfaces.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "exchange/iges/CIGSFile.h"
@@ -48,6 +49,8 @@ constexpr double kLoopSampleStep = 1000.0;
 // largest extent when that side is 0).
 constexpr int kParamLoopLeastChords = 1;
 constexpr double kParamLoopChordShare = 1e-4;
+// The most halvings of a chord of a parameter-space edge that strays.
+constexpr int kParamEdgeMostHalvings = 8;
 // The metric is the mean derivative length over a grid of this many
 // points per side of the knot rectangle; a shorter mean (a surface that
 // degenerates in a direction) leaves that direction unscaled.
@@ -167,9 +170,20 @@ std::unique_ptr<CGroupArray> ParameterEdges(CIgesDirectory* directory, int index
 // places its points along it (a face whose side runs along the edge samples
 // that side by the same rule when it is meshed). swapped: the edges' x runs
 // along the surface's v (a surface of revolution's loops).
-std::unique_ptr<CVertexArray> SampleParameterEdges(const CSurface& surface, const CGroupArray& edges, bool swapped)
+std::unique_ptr<CVertexArray> SampleParameterEdges(const CSurface& surface, CVektor metric, const CGroupArray& edges,
+                                                   bool swapped)
 {
     const CBox2D knots = surface.GetKnotBounds();
+    // Where the curve bends in the parameter plane and its chords would
+    // stray from it by more than the tolerance of SampleParameterCurve (the
+    // image of a bend can be straight), a chord is halved further.
+    const double narrow = std::min((knots.xmax - knots.xmin) * metric.x, (knots.ymax - knots.ymin) * metric.y);
+    const double tol = kParamLoopChordShare * narrow;
+    const CVektor scale = swapped ? CVektor(metric.y, metric.x, 1.0) : metric;
+    auto strays = [&](const CVertex& a, const CVertex& m, const CVertex& b) {
+        const double dx = (m.x - 0.5 * (a.x + b.x)) * scale.x, dy = (m.y - 0.5 * (a.y + b.y)) * scale.y;
+        return tol > 0.0 && std::sqrt(dx * dx + dy * dy) > tol;
+    };
     auto onSurface = [&](const CVertex& p) {
         return swapped ? surface.PointAt(p.y, knots.ymin + knots.ymax - p.x) : surface.PointAt(p.x, p.y);
     };
@@ -183,9 +197,21 @@ std::unique_ptr<CVertexArray> SampleParameterEdges(const CSurface& surface, cons
         const double t1 = edge->m_EndParam;
         const std::vector<double> at =
             EdgeSampleParameters([&](double s) { return onSurface(edge->GetPointAt(t0 + s * (t1 - t0))); });
-        std::vector<CVertex> points;
-        for (double s : at)
-            points.push_back(edge->GetPointAt(t0 + s * (t1 - t0)));
+        std::vector<CVertex> points{edge->GetPointAt(t0)};
+        for (size_t k = 1; k < at.size(); ++k) {
+            std::function<void(double, double, const CVertex&, const CVertex&, int)> append =
+                [&](double a, double b, const CVertex& pa, const CVertex& pb, int depth) {
+                    const double m = 0.5 * (a + b);
+                    const CVertex pm = edge->GetPointAt(t0 + m * (t1 - t0));
+                    if (depth < kParamEdgeMostHalvings && strays(pa, pm, pb)) {
+                        append(a, m, pa, pm, depth + 1);
+                        append(m, b, pm, pb, depth + 1);
+                    } else {
+                        points.push_back(pb);
+                    }
+                };
+            append(at[k - 1], at[k], points.back(), edge->GetPointAt(t0 + at[k] * (t1 - t0)), 0);
+        }
         // The members follow each other; one that runs against the loop is
         // turned round.
         if (loop->GetSize() > 0) {
@@ -353,6 +379,8 @@ CGeo* IgesTrimSurface(CIgesDirectory* directory, int surfaceIndex, std::unique_p
     auto* surface = dynamic_cast<CSurface*>(base.get());
     if (!surface)
         return base.release();
+    // A face of a model: its neighbours share its edges.
+    surface->m_SharedEdgeSampling = true;
     const CIgesDirEntry* entry = directory->GetEntry(surfaceIndex);
     const bool revolution = entry && entry->m_Type == IGES_SURFACE_OF_REVOLUTION;
     bool outer = outerGiven;
@@ -362,7 +390,7 @@ CGeo* IgesTrimSurface(CIgesDirectory* directory, int surfaceIndex, std::unique_p
         const auto* edges = dynamic_cast<const CGroupArray*>(curve);
         if (!edges && !curve->IsSpline())
             continue;
-        std::unique_ptr<CVertexArray> loop = edges ? SampleParameterEdges(*surface, *edges, revolution)
+        std::unique_ptr<CVertexArray> loop = edges ? SampleParameterEdges(*surface, metric, *edges, revolution)
                                                    : SampleParameterCurve(*surface, metric, *curve, revolution);
         if (!loop)
             continue;

@@ -20,8 +20,10 @@ constexpr double kEdgeNoLengthShare = 1e-10;
 // Chords shorter than this share of the curve's length take no part in
 // its turning (their direction is rounding).
 constexpr double kEdgeShortChordShare = 1e-9;
-// Halvings of a probe step that place a point by its length.
-constexpr int kEdgePlaceHalvings = 40;
+// A point is placed by its length along the curve to this share of the
+// curve's length, in at most this many steps.
+constexpr double kEdgePlaceShare = 1e-13;
+constexpr int kEdgePlaceSteps = 30;
 
 double EdgeChordAngle(const CVektor& a, const CVektor& b)
 {
@@ -103,17 +105,31 @@ std::vector<double> EdgeSampleParameters(const std::function<CVertex(double)>& p
         // Within the probe step i: the point whose distance from the
         // step's start is the length still missing (the step's chord
         // is its arc within a few parts in a million).
+        // Regula falsi (Illinois) on the distance less the missing length,
+        // negative at the step's start and not negative at its end.
         const double missing = s - along[i];
-        double lo = double(i) / kEdgeProbeChords;
-        double hi = double(i + 1) / kEdgeProbeChords;
-        for (int h = 0; h < kEdgePlaceHalvings; ++h) {
-            const double mid = 0.5 * (lo + hi);
-            if (PointDistance(point(mid), q[i]) < missing)
-                lo = mid;
-            else
-                hi = mid;
+        double lo = double(i) / kEdgeProbeChords, glo = -missing;
+        double hi = double(i + 1) / kEdgeProbeChords, ghi = along[i + 1] - s;
+        double at = hi;
+        int side = 0;
+        for (int k = 0; k < kEdgePlaceSteps && ghi - glo > 0.0; ++k) {
+            at = (lo * ghi - hi * glo) / (ghi - glo);
+            const double g = PointDistance(point(at), q[i]) - missing;
+            if (std::fabs(g) <= kEdgePlaceShare * length)
+                break;
+            if (g < 0.0) {
+                lo = at, glo = g;
+                if (side == -1)
+                    ghi *= 0.5;
+                side = -1;
+            } else {
+                hi = at, ghi = g;
+                if (side == 1)
+                    glo *= 0.5;
+                side = 1;
+            }
         }
-        t.push_back(0.5 * (lo + hi));
+        t.push_back(at);
     }
     t.push_back(1.0);
     return t;

@@ -13,7 +13,7 @@
 #include <vector>
 
 // The largest turning of the tangent along one chord of a sampled edge.
-inline constexpr double EDGE_CHORD_TURN = DEG_3;
+inline constexpr double EDGE_CHORD_TURN = 1.5 * DEG_TO_RAD;
 // The chord count is the turning over EDGE_CHORD_TURN, rounded up after
 // this share of a chord is taken off: circular arcs of whole multiples of
 // the chord's turning (a quarter, a half circle) stay clear of the step

@@ -20,7 +20,6 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -1205,15 +1204,19 @@ void CTrirep::ApplyTrimLoops()
     const int kind = surface->GetTrimKind();
     if (kind == TRIM_NONE)
         return;
-    // Also a loop along the knot rectangle is inserted: its sides are edges
-    // that other faces share, sampled by the same rule there.
-    std::unique_ptr<CVertexMatrix> loops = EdgeSampledLoops(*surface, *surface->m_pTrimLoops);
     m_ChordPoints.clear();
-    m_RecordChordPoints = true;
-    AddConstraintPolylines(loops.get());
-    m_RecordChordPoints = false;
-    // The whole domain's border bounds the region of such a loop (also the
-    // border of a mesh over a part of the domain).
+    if (surface->m_SharedEdgeSampling) {
+        // Also a loop along the knot rectangle is inserted: its sides are
+        // edges that other faces share, sampled by the same rule there.
+        std::unique_ptr<CVertexMatrix> loops = EdgeSampledLoops(*surface, *surface->m_pTrimLoops);
+        m_RecordChordPoints = true;
+        AddConstraintPolylines(loops.get());
+        m_RecordChordPoints = false;
+    } else if (kind != TRIM_RECTANGLE) {
+        AddConstraintPolylines(surface->m_pTrimLoops.get());
+    }
+    // The whole domain's border bounds the region of a loop along the knot
+    // rectangle (also the border of a mesh over a part of the domain).
     if (kind == TRIM_RECTANGLE) {
         for (int i = 0; i < GetTriangleCount(); ++i) {
             CTripel* t = m_pTriangles->GetAt(i);
@@ -1234,7 +1237,7 @@ void CTrirep::ApplyTrimLoops()
 
 void CTrirep::PlaceChordPoints(CVertexArray& vertices) const
 {
-    if (m_ChordPoints.empty() || !m_pParamPoints || !m_pTriangles)
+    if (m_ChordPoints.empty() || !m_pParamPoints)
         return;
     const INT_PTR n = std::min(vertices.GetSize(), m_pParamPoints->GetSize());
     const CVertexArray& uv = *m_pParamPoints;
@@ -1245,12 +1248,9 @@ void CTrirep::PlaceChordPoints(CVertexArray& vertices) const
         ends.insert(c.from);
         ends.insert(c.to);
     }
-    // Every chord point goes to the nearer end of its segment; it stays on
-    // the chord instead where that would turn a drawn triangle over.
-    std::unordered_map<int, int> target;
     for (const SChordPoint& c : m_ChordPoints) {
         if (c.point < 0 || c.point >= n || c.from < 0 || c.from >= n || c.to < 0 || c.to >= n ||
-            ends.count(c.point) || target.count(c.point))
+            ends.count(c.point))
             continue;
         const CVertex& a = uv[c.from];
         const CVertex& b = uv[c.to];
@@ -1262,32 +1262,7 @@ void CTrirep::PlaceChordPoints(CVertexArray& vertices) const
         const CVertex va = vertices.GetAt(c.from);
         const CVertex vb = vertices.GetAt(c.to);
         vertices.SetAt(c.point, CVertex(va.x + f * (vb.x - va.x), va.y + f * (vb.y - va.y), va.z + f * (vb.z - va.z)));
-        target[c.point] = f < 0.5 ? c.from : c.to;
     }
-    auto moved = [&](int k) {
-        const auto it = target.find(k);
-        return it == target.end() ? k : it->second;
-    };
-    for (bool changed = true; changed && !target.empty();) {
-        changed = false;
-        for (int i = 0; i < GetTriangleCount(); ++i) {
-            const CTripel* t = m_pTriangles->GetAt(i);
-            if (!t || !t->m_Active || !t->HasParamCorners())
-                continue;
-            const int* c = t->ParamCorners();
-            if (!target.count(c[0]) && !target.count(c[1]) && !target.count(c[2]))
-                continue;
-            if (std::min({c[0], c[1], c[2]}) < 0 || std::max({c[0], c[1], c[2]}) >= n)
-                continue;
-            const int m0 = moved(c[0]), m1 = moved(c[1]), m2 = moved(c[2]);
-            if (m0 == m1 || m1 == m2 || m2 == m0 || Orient(uv[m0], uv[m1], uv[m2]) > 0.0)
-                continue;
-            for (int k = 0; k < 3; ++k)
-                changed = target.erase(c[k]) > 0 || changed;
-        }
-    }
-    for (const auto& [point, end] : target)
-        vertices.SetAt(point, vertices.GetAt(end));
 }
 
 // ---------------------------------------------------------------- queries of the trimmed region

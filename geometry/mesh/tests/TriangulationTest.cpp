@@ -546,10 +546,9 @@ TEST(Triangulation, SampleSectionAtX)
 } // namespace
 
 // A Bezier surface triangulates itself through the slot of the root class:
-// its cells are its patches, every vertex inside the domain lies on the
-// surface at its parameter point (one on the border at a sample of the
-// border's edge, or on the chord between two), and a surface whose patch
-// array does not match its counts gets no mesh.
+// its cells are its patches, every vertex lies on the surface at its
+// parameter point, and a surface whose patch array does not match its
+// counts gets no mesh.
 TEST(Triangulation, BezierSurfaceThroughTheRootSlot)
 {
     const std::unique_ptr<CBezSurf> surface = bezier_test::Grid(3, 2, 4, 3);
@@ -559,30 +558,11 @@ TEST(Triangulation, BezierSurfaceThroughTheRootSlot)
     const CTrirep& mesh = *surface->m_pMesh;
     EXPECT_EQ(g.GetMesh(), &mesh);
     EXPECT_GE(mesh.GetTriangleCount(), 2 * 3 * 2 * 2 * 2);
-    const CBox2D knots = surface->GetKnotBounds();
-    const CVertexArray& params = *mesh.m_pParamPoints;
-    std::vector<CVertex> onSurface;
-    for (INT_PTR k = 0; k < params.GetSize(); ++k)
-        onSurface.push_back(surface->PointAt(params[k].x, params[k].y));
-    for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
-        const CTripel& t = *mesh.GetTriangles()->GetAt(i);
-        for (int c = 0; c < 3; ++c) {
-            const CVertex& uv = params[t.ParamCorners()[c]];
-            const CVertex& p = (*mesh.GetVertices())[t.m_VertexCorners[c]];
-            const bool border =
-                uv.x == knots.xmin || uv.x == knots.xmax || uv.y == knots.ymin || uv.y == knots.ymax;
-            if (!border) {
-                EXPECT_NEAR(PointDistance(p, surface->PointAt(uv.x, uv.y)), 0.0, 1e-9) << i;
-                continue;
-            }
-            // On the border: at a point of the surface, or between two.
-            bool placed = false;
-            for (size_t a = 0; a < onSurface.size() && !placed; ++a)
-                for (size_t b = a; b < onSurface.size() && !placed; ++b)
-                    placed = std::fabs(PointDistance(onSurface[a], p) + PointDistance(p, onSurface[b]) -
-                                       PointDistance(onSurface[a], onSurface[b])) < 1e-12;
-            EXPECT_TRUE(placed) << i;
-        }
+    ASSERT_EQ(mesh.GetVertices()->GetSize(), mesh.m_pParamPoints->GetSize());
+    for (INT_PTR i = 0; i < mesh.m_pParamPoints->GetSize(); ++i) {
+        const CVertex& uv = (*mesh.m_pParamPoints)[i];
+        const CVertex& p = (*mesh.GetVertices())[i];
+        EXPECT_NEAR(PointDistance(p, surface->PointAt(uv.x, uv.y)), 0.0, 1e-9) << i;
     }
     // Every patch border u = 1, 2 and v = 1 is a grid line of the mesh.
     for (double u : {1.0, 2.0}) {
