@@ -2,17 +2,20 @@
 // curves on a surface (142), bounded (143) and trimmed (144) surfaces.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntities.h"
 #include "exchange/iges/IgesEntityTypes.h"
 #include "exchange/iges/IgesTrimming.h"
+#include "geometry/algorithms/EdgeSampling.h"
 #include "geometry/containers/CGeoArray.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/primitives/CPlane.h"
 #include "geometry/core/CTransMatrix.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/curves/CSpline.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface.h"
@@ -46,6 +49,8 @@ constexpr double kLoopSampleStep = 1000.0;
 // largest extent when that side is 0).
 constexpr int kParamLoopLeastChords = 1;
 constexpr double kParamLoopChordShare = 1e-4;
+// The most halvings of a chord of a parameter-space edge that strays.
+constexpr int kParamEdgeMostHalvings = 8;
 // The metric is the mean derivative length over a grid of this many
 // points per side of the knot rectangle; a shorter mean (a surface that
 // degenerates in a direction) leaves that direction unscaled.
@@ -136,6 +141,89 @@ std::unique_ptr<CVertexArray> SampleParameterCurve(const CSurface& surface, CVek
         p = CVertex(p.x / metric.x, p.y / metric.y, p.z);
     }
     return points;
+}
+
+// The parameter-space curve at index as its edges: copies of the members of
+// a composite curve, straight lines as Bezier chains; null when the curve is
+// no composite or a member is no curve (the curve is then taken whole).
+std::unique_ptr<CGroupArray> ParameterEdges(CIgesDirectory* directory, int index)
+{
+    CIgesDirEntry* entry = directory->GetEntry(index);
+    const auto* composite = entry ? dynamic_cast<const CIgesT102*>(entry->m_pItem) : nullptr;
+    if (!composite || composite->m_Members.empty())
+        return nullptr;
+    auto edges = std::make_unique<CGroupArray>();
+    for (int member : composite->m_Members) {
+        std::unique_ptr<CGeo> copy(IgesCopyOfEntry(directory, member));
+        if (copy && copy->IsEdge())
+            copy = std::make_unique<CCseg>(*copy);
+        if (!copy || !dynamic_cast<const CSpline*>(copy.get()))
+            return nullptr;
+        edges->GetMembers().Add(std::move(copy));
+    }
+    return edges;
+}
+
+// The loop of a boundary given as its edges in parameter space: each edge
+// sampled where its image on the surface has the points of
+// EdgeSampleParameters, the rule by which every face that shares the edge
+// places its points along it (a face whose side runs along the edge samples
+// that side by the same rule when it is meshed). swapped: the edges' x runs
+// along the surface's v (a surface of revolution's loops).
+std::unique_ptr<CVertexArray> SampleParameterEdges(const CSurface& surface, CVektor metric, const CGroupArray& edges,
+                                                   bool swapped)
+{
+    const CBox2D knots = surface.GetKnotBounds();
+    // Where the curve bends in the parameter plane and its chords would
+    // stray from it by more than the tolerance of SampleParameterCurve (the
+    // image of a bend can be straight), a chord is halved further.
+    const double narrow = std::min((knots.xmax - knots.xmin) * metric.x, (knots.ymax - knots.ymin) * metric.y);
+    const double tol = kParamLoopChordShare * narrow;
+    const CVektor scale = swapped ? CVektor(metric.y, metric.x, 1.0) : metric;
+    auto strays = [&](const CVertex& a, const CVertex& m, const CVertex& b) {
+        const double dx = (m.x - 0.5 * (a.x + b.x)) * scale.x, dy = (m.y - 0.5 * (a.y + b.y)) * scale.y;
+        return tol > 0.0 && std::sqrt(dx * dx + dy * dy) > tol;
+    };
+    auto onSurface = [&](const CVertex& p) {
+        return swapped ? surface.PointAt(p.y, knots.ymin + knots.ymax - p.x) : surface.PointAt(p.x, p.y);
+    };
+    auto loop = std::make_unique<CVertexArray>();
+    const CGeoArray& members = const_cast<CGroupArray&>(edges).GetMembers();
+    for (INT_PTR i = 0; i < members.GetSize(); ++i) {
+        const auto* edge = dynamic_cast<const CSpline*>(members.GetAt(i));
+        if (!edge)
+            continue;
+        const double t0 = edge->m_StartParam;
+        const double t1 = edge->m_EndParam;
+        const std::vector<double> at =
+            EdgeSampleParameters([&](double s) { return onSurface(edge->GetPointAt(t0 + s * (t1 - t0))); });
+        std::vector<CVertex> points{edge->GetPointAt(t0)};
+        for (size_t k = 1; k < at.size(); ++k) {
+            std::function<void(double, double, const CVertex&, const CVertex&, int)> append =
+                [&](double a, double b, const CVertex& pa, const CVertex& pb, int depth) {
+                    const double m = 0.5 * (a + b);
+                    const CVertex pm = edge->GetPointAt(t0 + m * (t1 - t0));
+                    if (depth < kParamEdgeMostHalvings && strays(pa, pm, pb)) {
+                        append(a, m, pa, pm, depth + 1);
+                        append(m, b, pm, pb, depth + 1);
+                    } else {
+                        points.push_back(pb);
+                    }
+                };
+            append(at[k - 1], at[k], points.back(), edge->GetPointAt(t0 + at[k] * (t1 - t0)), 0);
+        }
+        // The members follow each other; one that runs against the loop is
+        // turned round.
+        if (loop->GetSize() > 0) {
+            const CVertex last = loop->GetAt(loop->GetSize() - 1);
+            if (PointDistance(last, points.back()) < PointDistance(last, points.front()))
+                std::reverse(points.begin(), points.end());
+            points.erase(points.begin());
+        }
+        for (const CVertex& p : points)
+            loop->Add(p);
+    }
+    return loop;
 }
 
 // A copy of the base surface; none when the entry is the trimming
@@ -291,15 +379,19 @@ CGeo* IgesTrimSurface(CIgesDirectory* directory, int surfaceIndex, std::unique_p
     auto* surface = dynamic_cast<CSurface*>(base.get());
     if (!surface)
         return base.release();
+    // A face of a model: its neighbours share its edges.
+    surface->m_SharedEdgeSampling = true;
     const CIgesDirEntry* entry = directory->GetEntry(surfaceIndex);
     const bool revolution = entry && entry->m_Type == IGES_SURFACE_OF_REVOLUTION;
     bool outer = outerGiven;
     const CVektor metric = parameterCurves.GetSize() > 0 ? ParameterMetric(*surface) : CVektor(1.0, 1.0, 1.0);
     for (INT_PTR i = 0; i < parameterCurves.GetSize(); ++i) {
         const CGeo* curve = parameterCurves[i];
-        if (!curve->IsSpline())
+        const auto* edges = dynamic_cast<const CGroupArray*>(curve);
+        if (!edges && !curve->IsSpline())
             continue;
-        std::unique_ptr<CVertexArray> loop = SampleParameterCurve(*surface, metric, *curve, revolution);
+        std::unique_ptr<CVertexArray> loop = edges ? SampleParameterEdges(*surface, metric, *edges, revolution)
+                                                   : SampleParameterCurve(*surface, metric, *curve, revolution);
         if (!loop)
             continue;
         if (revolution)
@@ -479,8 +571,15 @@ void CIgesT144::BuildGeometry(CIgesDirectory* directory)
         const auto* curve = entry ? dynamic_cast<const CIgesT142*>(entry->m_pItem) : nullptr;
         if (!curve || curve->m_Surface != m_Surface)
             continue;
-        if (CGeo* copy = entry->GetGeometryCopy(directory))
-            (curve->m_ParameterCurve >= 0 ? parameterCurves : modelCurves).Add(copy);
+        std::unique_ptr<CGeo> copy(entry->GetGeometryCopy(directory));
+        if (!copy)
+            continue;
+        // A composite parameter-space curve is kept as its edges, each
+        // sampled on its own.
+        if (curve->m_ParameterCurve >= 0)
+            if (std::unique_ptr<CGroupArray> edges = ParameterEdges(directory, curve->m_ParameterCurve))
+                copy = std::move(edges);
+        (curve->m_ParameterCurve >= 0 ? parameterCurves : modelCurves).Add(std::move(copy));
     }
     m_pGeometry = IgesTrimSurface(directory, m_Surface, std::move(base), parameterCurves, modelCurves, m_N1 != 0);
 }

@@ -623,6 +623,7 @@ CTrirep::CTrirep(const CTrirep& other) : CGeo(other)
     m_Params = other.m_Params;
     m_Box = other.m_Box;
     m_ParamBox = other.m_ParamBox;
+    m_ChordPoints = other.m_ChordPoints;
     std::unique_ptr<CVertexArray> params(other.m_pParamPoints ? new CVertexArray(*other.m_pParamPoints) : nullptr);
     std::unique_ptr<CVertexArray> vertices(other.GetVertices() ? new CVertexArray(*other.GetVertices()) : nullptr);
     std::unique_ptr<CNormalArray> normals(other.m_pNormals ? new CNormalArray(*other.m_pNormals) : nullptr);

@@ -366,8 +366,11 @@ public:
     // ---- trim constraints in the parameter triangulation ----
     // The source surface's trim loops: nothing without loops, mark 5 on
     // every open edge for one loop along the knot rectangle, the loops as
-    // constraint polylines otherwise; then ClassifyTrimRegions, ResetMarks,
-    // ReduceEdgeMarks and MESH_TRIMMED.
+    // constraint polylines otherwise; on a surface with m_SharedEdgeSampling
+    // the loops' segments are sampled by EdgeSampleParameters on their
+    // images in model space and inserted, a loop along the knot rectangle
+    // too (its sides are edges that other faces share); then
+    // ClassifyTrimRegions, ResetMarks, ReduceEdgeMarks and MESH_TRIMMED.
     void ApplyTrimLoops();
     // Every row as a constraint polyline.
     void AddConstraintPolylines(CVertexMatrix* polylines);
@@ -527,6 +530,22 @@ private:
         std::vector<unsigned> tested;
     };
     FlipTracking m_FlipTracking;
+    // The points of a trimmed region's border that lie on a trim segment
+    // between its two ends (the crossings of the cells' edges, and the
+    // cells' points that the segment passes through): EvaluateVertices puts
+    // their vertices on the chord between the vertices of the segment's ends.
+    // The border in model space is then the chord polyline of the trim
+    // loops' points, which ApplyTrimLoops places on each edge by the rule of
+    // EdgeSampleParameters: a face that shares the edge has the same one,
+    // and the points of either lie on it (not beside it, where a pixel's
+    // centre could fall between the two faces).
+    struct SChordPoint {
+        int point, from, to;
+    };
+    std::vector<SChordPoint> m_ChordPoints;
+    bool m_RecordChordPoints = false;
+    // The vertices of the chord points on their chords.
+    void PlaceChordPoints(CVertexArray& vertices) const;
     void StartFlipTracking();
     void StopFlipTracking();
     // A new triangle of the surface triangulation (with parameter corners)

@@ -414,6 +414,7 @@ void CTrirep::EvaluateVertices()
     const CVertex* uv = m_pParamPoints->GetData();
     for (INT_PTR k = 0; k < n; ++k)
         vertices->SetAt(k, m_pSourceSurface->PointAt(uv[k].x, uv[k].y));
+    PlaceChordPoints(*vertices);
     m_pVertices.reset(vertices.release());
     for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
         if (CTripel* t = m_pTriangles->GetAt(i))

@@ -11,12 +11,14 @@
 // needed.
 #include "geometry/mesh/CTrirep.h"
 
+#include "geometry/algorithms/EdgeSampling.h"
 #include "geometry/primitives/CPlane.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -104,6 +106,34 @@ void SetTriangle(CTripel& t, const Corner (&c)[3], const int (&nb)[3], const BYT
         t.m_Neighbours[k] = nb[k];
         t.m_EdgeMarks[k] = marks[k];
     }
+}
+
+// The surface's trim loops with the inner points of each segment's image in
+// model space added, placed by EdgeSampleParameters: a straight segment in
+// (u, v) along a curved edge (the side of a fillet) gets the points that a
+// face sharing that edge places along it.
+std::unique_ptr<CVertexMatrix> EdgeSampledLoops(const CSurface& surface, const CVertexMatrix& loops)
+{
+    auto out = std::make_unique<CVertexMatrix>();
+    for (INT_PTR r = 0; r < loops.GetSize(); ++r) {
+        const CVertexArray* loop = loops.GetAt(r);
+        if (!loop || loop->GetSize() == 0)
+            continue;
+        auto sampled = std::make_unique<CVertexArray>();
+        sampled->Add(loop->GetAt(0));
+        for (INT_PTR k = 1; k < loop->GetSize(); ++k) {
+            const CVertex a = loop->GetAt(k - 1);
+            const CVertex b = loop->GetAt(k);
+            const std::vector<double> t = EdgeSampleParameters([&](double s) {
+                return surface.PointAt(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y));
+            });
+            for (size_t i = 1; i + 1 < t.size(); ++i)
+                sampled->Add(CVertex(a.x + t[i] * (b.x - a.x), a.y + t[i] * (b.y - a.y), 0.0));
+            sampled->Add(b);
+        }
+        out->Add(std::move(sampled));
+    }
+    return out;
 }
 
 } // namespace
@@ -969,6 +999,7 @@ int CTrirep::InsertSegment(int a, int b, int hint, bool toggle)
     // crossing found can lead back to a point already passed; the walk
     // would then go to and fro, inserting a new point each time: it stops.
     std::unordered_set<int> passed{a};
+    const int from = a;
     for (int crossings = 0; a != b && crossings <= bound; ++crossings) {
         const CVertex pa = m_pParamPoints->GetAt(a);
         const CVertex pb = m_pParamPoints->GetAt(b);
@@ -1029,6 +1060,8 @@ int CTrirep::InsertSegment(int a, int b, int hint, bool toggle)
         }
         if (t < 0 || t == a || !passed.insert(t).second)
             break;
+        if (m_RecordChordPoints && t != b)
+            m_ChordPoints.push_back({t, from, b});
         int e = -1;
         const int left = FindEdgeTriangle(a, t, cur, e);
         if (toggle && left >= 0 && (m_pTriangles->GetAt(left)->m_EdgeMarks[e] & EDGE_CONSTRAINT)) {
@@ -1171,6 +1204,19 @@ void CTrirep::ApplyTrimLoops()
     const int kind = surface->GetTrimKind();
     if (kind == TRIM_NONE)
         return;
+    m_ChordPoints.clear();
+    if (surface->m_SharedEdgeSampling) {
+        // Also a loop along the knot rectangle is inserted: its sides are
+        // edges that other faces share, sampled by the same rule there.
+        std::unique_ptr<CVertexMatrix> loops = EdgeSampledLoops(*surface, *surface->m_pTrimLoops);
+        m_RecordChordPoints = true;
+        AddConstraintPolylines(loops.get());
+        m_RecordChordPoints = false;
+    } else if (kind != TRIM_RECTANGLE) {
+        AddConstraintPolylines(surface->m_pTrimLoops.get());
+    }
+    // The whole domain's border bounds the region of a loop along the knot
+    // rectangle (also the border of a mesh over a part of the domain).
     if (kind == TRIM_RECTANGLE) {
         for (int i = 0; i < GetTriangleCount(); ++i) {
             CTripel* t = m_pTriangles->GetAt(i);
@@ -1180,13 +1226,43 @@ void CTrirep::ApplyTrimLoops()
                 if (t->m_Neighbours[s] < 0)
                     t->m_EdgeMarks[s] |= BYTE(EDGE_CONSTRAINT | EDGE_LEFT);
         }
-    } else {
-        AddConstraintPolylines(surface->m_pTrimLoops.get());
     }
     ClassifyTrimRegions();
     ResetMarks();
     ReduceEdgeMarks();
     SetFlags(MESH_TRIMMED);
+}
+
+// ---------------------------------------------------------------- chord points
+
+void CTrirep::PlaceChordPoints(CVertexArray& vertices) const
+{
+    if (m_ChordPoints.empty() || !m_pParamPoints)
+        return;
+    const INT_PTR n = std::min(vertices.GetSize(), m_pParamPoints->GetSize());
+    const CVertexArray& uv = *m_pParamPoints;
+    // A point that ends a segment is a sample of an edge: it stays on the
+    // surface, also where another segment passes through it.
+    std::unordered_set<int> ends;
+    for (const SChordPoint& c : m_ChordPoints) {
+        ends.insert(c.from);
+        ends.insert(c.to);
+    }
+    for (const SChordPoint& c : m_ChordPoints) {
+        if (c.point < 0 || c.point >= n || c.from < 0 || c.from >= n || c.to < 0 || c.to >= n ||
+            ends.count(c.point))
+            continue;
+        const CVertex& a = uv[c.from];
+        const CVertex& b = uv[c.to];
+        const CVertex& p = uv[c.point];
+        const double l2 = Dist2(a, b);
+        if (!(l2 > 0.0))
+            continue;
+        const double f = std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / l2, 0.0, 1.0);
+        const CVertex va = vertices.GetAt(c.from);
+        const CVertex vb = vertices.GetAt(c.to);
+        vertices.SetAt(c.point, CVertex(va.x + f * (vb.x - va.x), va.y + f * (vb.y - va.y), va.z + f * (vb.z - va.z)));
+    }
 }
 
 // ---------------------------------------------------------------- queries of the trimmed region

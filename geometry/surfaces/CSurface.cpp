@@ -57,6 +57,7 @@ void CSurface::CopyFields(const CSurface& other)
     m_ClosedU = other.m_ClosedU;
     m_ClosedV = other.m_ClosedV;
     m_Spare = other.m_Spare;
+    m_SharedEdgeSampling = other.m_SharedEdgeSampling;
     m_TypeCode = other.m_TypeCode;
     m_Name = other.m_Name;
     m_KnotsU = other.m_KnotsU;

@@ -117,6 +117,12 @@ public:
     std::vector<std::unique_ptr<CCseg>> m_TrimSourceCurves;
     std::unique_ptr<CTrirep, CMeshCacheDelete> m_pMesh;
     std::unique_ptr<CTriTree, CMeshCacheDelete> m_pTriTree;
+    // Set on a face read from an exchange file among faces that share its
+    // edges: its mesh places the points along its trim loops by the rule
+    // that the faces sharing an edge all follow (EdgeSampleParameters), so
+    // that their meshes meet without cracks. Carried by copies, never
+    // archived.
+    bool m_SharedEdgeSampling = false;
     // Set while a mesh is built to take constraints: its normals are left
     // to whoever first asks for them (never copied, never archived).
     bool m_DeferMeshNormals = false;

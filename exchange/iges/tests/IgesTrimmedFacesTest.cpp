@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -280,4 +281,50 @@ TEST_F(IgesTrimmedFacesTest, FaceAreasAsDraw)
     }
     if (compared == 0)
         GTEST_SKIP() << "none of the files is installed: run tools/install-deps.sh test";
+}
+
+// A real file of another system: the claw hammer's handle ends in a knob
+// twice as wide as the handle, whose rim is two trimmed surfaces of
+// revolution (directory entries 3 and 29, 144 on the 128 surfaces 5 and
+// 31). Seen along the handle in a parallel projection it is a disc behind
+// the handle. Each half is meshed over its trimmed region: from z =
+// -13065.42 (radius 2034.72) to z = -12572.30, the loop's range u in [0,
+// 0.7144], not the knot range, which reaches to -13067.42 and -12570.72
+// (the values evaluated from the file's surfaces).
+TEST(IgesTrimmedFaces, HammerKnobRimIsMeshedOverItsTrimmedRegion)
+{
+    const std::string path = "/usr/share/opencascade/data/iges/hammer.iges";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed";
+    CIGSFile file;
+    std::unique_ptr<CGroupList> root = file.Import(CString(path.c_str()));
+    ASSERT_NE(root, nullptr);
+    std::vector<CBox3D> rims;
+    std::function<bool(CGeo&)> visit = [&](CGeo& g) {
+        if (auto* group = dynamic_cast<CGroup*>(&g))
+            return group->VisitMembers(visit);
+        auto* surface = dynamic_cast<CSurface*>(&g);
+        if (!surface || !surface->TriangulateAuto())
+            return true;
+        const CBox3D box = surface->GetBoundingBox();
+        if (box.zmax < -12000.0 && box.zmin > -13100.0 && box.xmax - box.xmin > 4000.0)
+            rims.push_back(box);
+        return true;
+    };
+    root->VisitMembers(visit);
+    ASSERT_EQ(rims.size(), 2u);
+    constexpr double kOnLoop = 0.01; // the loop's corners are mesh points
+    // A 3 degree chord of radius 2035 is 0.7 deep; the loop's sides at v =
+    // pi run within 5e-5 of it (0.1 on the rim).
+    constexpr double kOnArc = 1.0;
+    for (const CBox3D& box : rims) {
+        EXPECT_NEAR(box.xmin, -7945.1997, kOnLoop);
+        EXPECT_NEAR(box.xmax, -3875.7610, kOnLoop);
+        EXPECT_NEAR(box.zmin, -13065.4174, kOnLoop);
+        EXPECT_NEAR(box.zmax, -12572.2996, kOnLoop);
+    }
+    const auto [lower, upper] = std::minmax(rims[0].ymin, rims[1].ymin);
+    EXPECT_NEAR(lower, 17273.5217, kOnArc);
+    EXPECT_NEAR(upper, 19308.2411, kOnArc);
+    EXPECT_NEAR(std::max(rims[0].ymax, rims[1].ymax), 21342.9605, kOnArc);
 }

@@ -46,10 +46,11 @@ constexpr int kTrimmedAxesCorner = CQapView::kAxesPosition + CQapView::kAxesSize
 // The background pixels that the drawing encloses (those that no path of
 // background pixels, 4-neighbours, joins to the picture's border) and that
 // lie in a 2 x 2 block of such pixels: a gap a pixel wide or wider. A crack
-// narrower than a pixel between independently meshed faces uncovers single
-// pixel centres along the seam but never a 2 x 2 block. The gaps are marked
-// magenta in the copy of the frame.
-int WideEnclosedGapPixels(const SFrame& f, COLORREF background, SFrame& marked)
+// narrower than a pixel between faces uncovers single pixel centres along
+// the seam but never a 2 x 2 block. The gaps are marked magenta in the copy
+// of the frame; enclosedCount receives the number of all enclosed
+// background pixels, single ones included.
+int WideEnclosedGapPixels(const SFrame& f, COLORREF background, SFrame& marked, int& enclosedCount)
 {
     const int w = f.width, h = f.height;
     auto index = [w](int x, int y) { return size_t(y) * size_t(w) + size_t(x); };
@@ -87,6 +88,10 @@ int WideEnclosedGapPixels(const SFrame& f, COLORREF background, SFrame& marked)
             push(x, y + 1);
     }
     auto enclosed = [&](int x, int y) { return !reached[index(x, y)] && f.At(x, y) == background; };
+    enclosedCount = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            enclosedCount += enclosed(x, y) ? 1 : 0;
     std::vector<char> wide(size_t(w) * size_t(h), 0);
     for (int y = 0; y + 1 < h; ++y)
         for (int x = 0; x + 1 < w; ++x)
@@ -138,7 +143,18 @@ std::unique_ptr<CGroupList> PlateWithCone()
 struct STrimmedModel {
     const char* name; // of the screenshots
     std::string path;
+    // The most background pixels that the model's outline may enclose: the
+    // meshes of faces that share an edge have the same points along it, so
+    // only where the file's own surfaces part (by a few millionths of the
+    // model's size) can a pixel's centre fall between two faces. Negative:
+    // not counted.
+    int mostEnclosed;
 };
+// bearing.iges: some of its neighbouring surfaces lie 2e-6 to 4e-6 units
+// apart along their common edges (0.01 to 0.02 of a pixel at Fit here);
+// these seams uncovered 16 single pixels at the time of writing, against
+// 273 when each face placed its own points along its edges.
+constexpr int kBearingMostEnclosedPixels = 20;
 
 } // namespace
 
@@ -154,10 +170,13 @@ TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
         ASSERT_TRUE(CIGSFile().Export(ownPart.string().c_str(), part.get()));
     }
     const STrimmedModel models[] = {
-        {"plate_with_cone", ownPart.string()},
+        {"plate_with_cone", ownPart.string(), -1},
         // 0.10 x 0.12 x 0.03 units, 213 faces: trimmed planes and cylinders
-        // of a hub and arms.
-        {"bearing", "/usr/share/opencascade/data/iges/bearing.iges"},
+        // of a hub and arms, fillets between them.
+        {"bearing", "/usr/share/opencascade/data/iges/bearing.iges", kBearingMostEnclosedPixels},
+        // 45 trimmed surfaces; seen along the handle (the default top view),
+        // the knob at the handle's far end is a disc behind the handle.
+        {"hammer", "/usr/share/opencascade/data/iges/hammer.iges", -1},
     };
     for (const STrimmedModel& model : models) {
         SCOPED_TRACE(model.name);
@@ -207,9 +226,12 @@ TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
         EXPECT_GT(drawn, frame.width * frame.height / 10);
         SaveFrame(frame, (std::string("trimmed_") + model.name + "_shaded.png").c_str());
         SFrame marked = frame;
-        const int gaps = WideEnclosedGapPixels(frame, background, marked);
+        int enclosed = 0;
+        const int gaps = WideEnclosedGapPixels(frame, background, marked, enclosed);
         SaveFrame(marked, (std::string("trimmed_") + model.name + "_gaps.png").c_str());
         EXPECT_EQ(gaps, 0) << "background pixels in gaps between faces (magenta in the _gaps screenshot)";
+        if (model.mostEnclosed >= 0)
+            EXPECT_LE(enclosed, model.mostEnclosed) << "background pixels inside the model's outline";
 
         doc->SetModifiedFlag(false);
         if (wxDocument* document = view->GetDocument())

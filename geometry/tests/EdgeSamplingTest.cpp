@@ -1,0 +1,75 @@
+// The points at which an edge is sampled depend on the edge's shape only:
+// the same for every parametrisation and either direction of the curve,
+// their count from its turning.
+#include "geometry/algorithms/EdgeSampling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kEdgeRadius = 2.0;
+constexpr double kSamePointTol = 1e-5;
+
+std::vector<CVertex> EdgeSamples(const std::function<CVertex(double)>& point)
+{
+    std::vector<CVertex> out;
+    for (double t : EdgeSampleParameters(point))
+        out.push_back(point(t));
+    return out;
+}
+
+// A circular arc of the given angle at angle a(t) along it.
+std::function<CVertex(double)> ArcOfAngle(double angle, std::function<double(double)> a)
+{
+    return [angle, a](double t) {
+        const double phi = angle * a(t);
+        return CVertex(kEdgeRadius * std::cos(phi), kEdgeRadius * std::sin(phi), 0.0);
+    };
+}
+
+} // namespace
+
+TEST(EdgeSampling, SamePointsForEveryParametrisationAndDirection)
+{
+    const struct {
+        const char* name;
+        double angle; // radians
+        size_t chords;
+    } arcs[] = {
+        {"quarter circle: 60 chords of 1.5 degrees", PI / 2, 60},
+        {"half circle", PI, 120},
+        {"3 degrees: 2 chords", 3.0 * DEG_TO_RAD, 2},
+        {"1.8 degrees: one chord (within a quarter chord's slack)", 1.8 * DEG_TO_RAD, 1},
+    };
+    const std::function<double(double)> uniform = [](double t) { return t; };
+    const std::function<double(double)> reversed = [](double t) { return 1.0 - t; };
+    const std::function<double(double)> uneven = [](double t) { return t * t * (3.0 - 2.0 * t) * 0.5 + 0.5 * t; };
+    const std::function<double(double)> unevenReversed = [&](double t) { return uneven(1.0 - t); };
+    for (const auto& arc : arcs) {
+        SCOPED_TRACE(arc.name);
+        const std::vector<CVertex> want = EdgeSamples(ArcOfAngle(arc.angle, uniform));
+        ASSERT_EQ(want.size(), arc.chords + 1);
+        for (size_t k = 1; k + 1 < want.size(); ++k)
+            EXPECT_NEAR(PointDistance(want[k - 1], want[k]), PointDistance(want[k], want[k + 1]), kSamePointTol);
+        for (const auto& [name, a] : {std::pair{"reversed", reversed}, std::pair{"uneven", uneven},
+                                      std::pair{"uneven reversed", unevenReversed}}) {
+            SCOPED_TRACE(name);
+            const std::vector<CVertex> got = EdgeSamples(ArcOfAngle(arc.angle, a));
+            ASSERT_EQ(got.size(), want.size());
+            for (const CVertex& p : got) {
+                double nearest = HUGE_VAL;
+                for (const CVertex& q : want)
+                    nearest = std::min(nearest, PointDistance(p, q));
+                EXPECT_LT(nearest, kSamePointTol * kEdgeRadius);
+            }
+        }
+    }
+    // A straight edge is one chord; one without length too.
+    EXPECT_EQ(EdgeSampleParameters([](double t) { return CVertex(t, 2.0 * t, 0.0); }).size(), 2u);
+    EXPECT_EQ(EdgeSampleParameters([](double) { return CVertex(1.0, 1.0, 1.0); }).size(), 2u);
+}
