@@ -37,11 +37,11 @@ long FaultsToFill(size_t bytes)
 // the C library maps a block above the largest it has freed so far
 // afresh, so that each of a run of growing arrays costs its whole size in
 // fresh pages.)
+// The C library's heap settings: AddressSanitizer brings an allocator of its
+// own, so the test is built only without it.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(HeapSettingsTest, LargerBlockAfterAFreedOneTakesItsPages)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator has a heap of its own";
-#endif
     ASSERT_TRUE(KeepLargeBlocksOnHeap());
     constexpr size_t kMiB = size_t(1) << 20;
     constexpr size_t kPageBytes = 4096;
@@ -56,3 +56,4 @@ TEST(HeapSettingsTest, LargerBlockAfterAFreedOneTakesItsPages)
         previous = bytes;
     }
 }
+#endif

@@ -67,11 +67,11 @@ struct Change {
 // dense form, the others take the pointer form first. Afterwards every
 // slot (those of the run and of the triangles made by the case) was freed
 // once: the next triangles take exactly those slots, none twice.
+// The pool of triangle records and its runs exist only where AddressSanitizer
+// does not replace them with single heap blocks: their tests are built there.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(DenseTripelArrayTest, ChangesLeaveTheDenseFormOnlyWhenTheyBreakTheOrder)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "no runs under AddressSanitizer: triangles come from the heap";
-#endif
     static constexpr int kN = 10;
     using Step = std::function<void(CTripelArray&, Change&, char* run)>;
     struct Case {
@@ -229,14 +229,15 @@ TEST(DenseTripelArrayTest, ChangesLeaveTheDenseFormOnlyWhenTheyBreakTheOrder)
         EXPECT_EQ(taken, slots);
     }
 }
+#endif
 
 // A copy of a dense array is a deep copy in the pointer form; the dense
 // array is not changed by it.
+// The pool of triangle records and its runs exist only where AddressSanitizer
+// does not replace them with single heap blocks: their tests are built there.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(DenseTripelArrayTest, CopyOfADenseArrayIsADeepPointerCopy)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "no runs under AddressSanitizer: triangles come from the heap";
-#endif
     CTripelArray a;
     ASSERT_NE(MakeDenseRun(a, 50, 50), nullptr);
     const std::vector<CTripel*> before = Contents(a);
@@ -254,16 +255,17 @@ TEST(DenseTripelArrayTest, CopyOfADenseArrayIsADeepPointerCopy)
         }
     }
 }
+#endif
 
 // The triangles of a run, deleted one by one, by a purge of the mesh or
 // with the array, go back to the pool's free slots: the next triangles
 // take exactly those slots. A run's memory is never a slot of the free
 // list before: a run is fresh room of its own.
+// The pool of triangle records and its runs exist only where AddressSanitizer
+// does not replace them with single heap blocks: their tests are built there.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(DenseTripelArrayTest, DeletedRunTrianglesGiveTheirSlotsToLaterTriangles)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "no runs under AddressSanitizer: triangles come from the heap";
-#endif
     constexpr int kN = 2000;
     // Free slots of earlier triangles: not used for the run.
     std::vector<const void*> earlier;
@@ -321,15 +323,16 @@ TEST(DenseTripelArrayTest, DeletedRunTrianglesGiveTheirSlotsToLaterTriangles)
         evenSlots.push_back(size_t(i));
     EXPECT_EQ(inRun(takeNext(kN / 2)), evenSlots);
 }
+#endif
 
 // The change that takes the pointer form makes the slot array first: when
 // any allocation of it fails, the array keeps its dense form and its
 // triangles, and nothing is held.
+// The pool of triangle records and its runs exist only where AddressSanitizer
+// does not replace them with single heap blocks: their tests are built there.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(DenseTripelArrayTest, AFailedChangeLeavesTheDenseArrayAsItWas)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "no runs under AddressSanitizer: triangles come from the heap";
-#endif
     constexpr int kN = 40;
     CTripelArray a;
     ASSERT_NE(MakeDenseRun(a, kN, kN), nullptr);
@@ -375,3 +378,4 @@ TEST(DenseTripelArrayTest, AFailedChangeLeavesTheDenseArrayAsItWas)
     }
     restore();
 }
+#endif

@@ -801,11 +801,11 @@ TEST(MeshRecordsTest, TrianglesOfReservedRoomKeepTheirValues)
 // pointer); each slot goes back to the pool of its own record type, so that
 // the next triangles of each type take exactly those slots (a surface
 // triangle in a plain triangle's slot would overrun it).
+// The pool of triangle records and its runs exist only where AddressSanitizer
+// does not replace them with single heap blocks: their tests are built there.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(MeshRecordsTest, AnArrayDeletesItsMixedTrianglesIntoTheirOwnPools)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "triangles come from the heap under AddressSanitizer";
-#endif
     constexpr int kEach = 3000;
     std::vector<const void*> plain, surface;
     {
@@ -851,3 +851,4 @@ TEST(MeshRecordsTest, AnArrayDeletesItsMixedTrianglesIntoTheirOwnPools)
     EXPECT_EQ(plainThird, plain);
     EXPECT_EQ(surfaceThird, surface);
 }
+#endif
