@@ -106,10 +106,11 @@ std::optional<bool> CDesignDocument::IsCommandEnabled(UINT id) const
     if (!plan)
         return false;
     switch (row->enable) {
-    case EEnable::Plan3D: return plan->Has3D() != 0;
+    // 3D groups of a plan that no longer passes its checks are not offered.
+    case EEnable::Plan3D: return plan->HasCurrent3D();
     case EEnable::PositionSequence: return HasPositionSequence();
     case EEnable::Schedule: return plan->HasPlan() != 0 || plan->CanBuildPassTable();
-    case EEnable::TemplatesBuilt: return m_pSchablonenbau && m_pSchablonenbau->Built != 0;
+    case EEnable::TemplatesBuilt: return m_pSchablonenbau && m_pSchablonenbau->Built != 0 && !plan->Is3DStale();
     case EEnable::Plan:
     case EEnable::Free: break;
     }
@@ -141,6 +142,12 @@ void CDesignDocument::OnGenerate()
         return;
     CStringArray list;
     if (plan->CheckErrors(list, 1)) {
+        // What was generated before no longer follows from the plan: the
+        // exports and the tables say so until the next generation.
+        if (plan->Has3D() && !plan->Is3DStale()) {
+            plan->Mark3DStale();
+            UpdateAllViews();
+        }
         m_pDialogs->GenerationErrors(list);
         return;
     }
@@ -176,6 +183,11 @@ void CDesignDocument::OnGenerate()
     }
     SetModifiedFlag();
     UpdateAllViews();
+    if (plan->HasCurrent3D() && m_pViews) {
+        CString done;
+        done.Format(UINT(IDS_GENERATE_DONE), plan->GetPassCount());
+        m_pViews->ShowStatusText(done);
+    }
     MessageBeep(MB_OK);
 }
 
