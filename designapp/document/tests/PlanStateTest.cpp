@@ -68,23 +68,3 @@ TEST(PlanState, APlanReadWithFailingChecksOffersNoResults)
     EXPECT_TRUE(g.doc.GetKaliberplan()->Is3DStale());
     EXPECT_EQ(g.doc.IsCommandEnabled(ID_EXPORT_3D), std::optional<bool>(false));
 }
-
-#include "geometry/containers/CGroup.h"
-#include <cstdio>
-TEST(PlanState, ProbeSegments)
-{
-    CDocumentFixture f;
-    ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "first-design.prj").c_str()));
-    CKaliberplan& plan = *f.doc.GetKaliberplan();
-    CGeo* g = plan.Get3DSegments();
-    CBox3D all = g->GetBoundingBox();
-    std::printf("all %g %g %g - %g %g %g\n", all.xmin, all.ymin, all.zmin, all.xmax, all.ymax, all.zmax);
-    static_cast<CGroupList*>(g)->VisitMembers([](CGeo& m) {
-        CBox3D b = m.GetBoundingBox();
-        std::printf("%s %g %g %g - %g %g %g\n", m.GetRuntimeClass()->m_lpszClassName, b.xmin, b.ymin, b.zmin, b.xmax, b.ymax, b.zmax);
-        return true;
-    });
-    CGeo* p = plan.Get3DProducts();
-    all = p->GetBoundingBox();
-    std::printf("products %g %g %g - %g %g %g\n", all.xmin, all.ymin, all.zmin, all.xmax, all.ymax, all.zmax);
-}

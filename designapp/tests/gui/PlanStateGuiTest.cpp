@@ -156,7 +156,8 @@ TEST(PlanStateWindow, AFailedGenerateOffersNo3DExport)
     ASSERT_TRUE(PlanStateMenuEnabled(kGenerate));
     PlanStateCommand(kGenerate);
     EXPECT_TRUE(seen) << "Generate showed no errors";
-    EXPECT_FALSE(PlanStateMenuEnabled(kExport3D)) << "after a failed Generate the 3D export is offered";
+    // (An assertion: an offered export would open its file dialog below.)
+    ASSERT_FALSE(PlanStateMenuEnabled(kExport3D)) << "after a failed Generate the 3D export is offered";
     EXPECT_FALSE(PlanStateMenuEnabled(kExportSheets));
     // Chosen all the same (a key, a stale button): no file dialog comes.
     seen = false;
