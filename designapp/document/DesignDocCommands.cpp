@@ -12,6 +12,7 @@
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CMarkArray.h"
+#include "rolldesign/pass/PlanTexts.h"
 #include "rolldesign/sheets/CDocOptions.h"
 #include "rolldesign/templates/CSchablonenbau.h"
 
@@ -184,9 +185,7 @@ void CDesignDocument::OnGenerate()
     SetModifiedFlag();
     UpdateAllViews();
     if (plan->HasCurrent3D() && m_pViews) {
-        CString done;
-        done.Format(UINT(IDS_GENERATE_DONE), plan->GetPassCount());
-        m_pViews->ShowStatusText(done);
+        m_pViews->ShowStatusText(FormatPlanText(IDS_GENERATE_DONE, "d", plan->GetPassCount()));
     }
     MessageBeep(MB_OK);
 }

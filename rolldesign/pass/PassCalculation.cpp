@@ -810,7 +810,7 @@ CString CKaliberplan::DescribeReachLimits(int j) const
                                             static_cast<const char*>(GetPassName(i)),
                                             static_cast<const char*>(ShapeTypeName(ShapeAt(*this, i - 1, j))),
                                             static_cast<const char*>(ShapeTypeName(ShapeAt(*this, i, j))),
-                                            std::min(upper[size_t(i)], MAX_PASS_REDUCTION) * 100.0);
+                                            std::min(upper[size_t(i)], MAX_PASS_REDUCTION) * REFUSAL_PERCENT);
         if (!list.IsEmpty())
             list += "; ";
         list += item;

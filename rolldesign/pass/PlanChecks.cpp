@@ -150,16 +150,17 @@ int CKaliberplan::CheckErrors(CStringArray& list, int) const
 
 CString CKaliberplan::DescribeAreaMiss(int pass, int pos) const
 {
-    CWalzposition* position = pass >= 0 && size_t(pass) < m_passTable.size() && m_passTable[size_t(pass)]
-                                  ? m_passTable[size_t(pass)]->GetPosition(pos)
-                                  : nullptr;
+    const CWalzprodukt* row =
+        pass >= 0 && size_t(pass) < m_passTable.size() ? m_passTable[size_t(pass)].get() : nullptr;
+    const CWalzposition* position = row && pos >= 0 && pos < row->GetPositionCount() ? row->GetPosition(pos) : nullptr;
     CQuerschnitt* s = position ? position->GetSection() : nullptr;
     if (!s || s->FitContour() || s->m_nFitStatus != FIT_STATUS_MISSED)
         return CString();
     const double nominal = s->m_dNominalArea;
     const double built = s->GetBuiltArea();
-    return FormatCheckedText(CHECK_FIGURES_TEXT_SIZE, IDS_CHECK_AREA_MISSED, "sdfff", static_cast<const char*>(GetPassName(pass)),
-                             pos + 1, built, nominal, (built / nominal - 1.0) * CHECK_PERCENT);
+    return FormatCheckedText(CHECK_FIGURES_TEXT_SIZE, IDS_CHECK_AREA_MISSED, "sdfff",
+                             static_cast<const char*>(GetPassName(pass)), pos + 1, built, nominal,
+                             (built / nominal - 1.0) * CHECK_PERCENT);
 }
 
 CString CKaliberplan::DescribeAreaMisses(int pos) const

@@ -49,5 +49,6 @@ TEST(CadFileDialogs, EveryKindOfFileStartsInTheDocumentsFolderElseWhereItWasLast
     }
     // A path without a folder changes nothing.
     RememberFileDialogFolder(profile, EXPORT_PROFILE_DIRECTORY, "plain.stl");
-    EXPECT_EQ(FileDialogFolder(profile, EXPORT_PROFILE_DIRECTORY, ""), CString("/data/") + EXPORT_PROFILE_DIRECTORY + "/");
+    EXPECT_EQ(FileDialogFolder(profile, EXPORT_PROFILE_DIRECTORY, ""),
+              CString("/data/") + EXPORT_PROFILE_DIRECTORY + "/");
 }

@@ -211,6 +211,16 @@ TEST(PlanStateWindow, FitFramesTheFirstRollSegmentView)
     wxWindow* canvas = view->GetCanvas();
     ASSERT_NE(canvas, nullptr);
 
+    // Generate: silent, but the status bar says that it is done.
+    Frame().SetStatusText(wxEmptyString, 0);
+    ASSERT_TRUE(PlanStateMenuEnabled(kGenerate));
+    PlanStateCommand(kGenerate);
+    EXPECT_TRUE(Boxes().GetCalls().empty());
+    ASSERT_NE(Frame().GetStatusBar(), nullptr);
+    const wxString status = Frame().GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(status.StartsWith("Generated: 5 passes")) << status;
+    ASSERT_TRUE(doc->Model().GetKaliberplan()->HasCurrent3D());
+
     // The product view of the new design, looked at for its labels.
     PlanStateCommand(ID_MODE_FINISHED_PRODUCT);
     Snapshot(*canvas, "first-design-product-view.png");

@@ -172,7 +172,8 @@ TEST(PassShapes, TotalOutOfReachIsGenerateError)
         const int j = kShapesFirst;
         auto shape = [&](int pass) { return ShapeTypeName(plan->GetSectionFlags(pass, j)); };
         if (raised) {
-            const WORD key = LimitKey(SectionType(plan->GetSectionFlags(0, j)), SectionType(plan->GetSectionFlags(1, j)));
+            const WORD key =
+                LimitKey(SectionType(plan->GetSectionFlags(0, j)), SectionType(plan->GetSectionFlags(1, j)));
             double lo = 0.0, hi = 0.0;
             plan->GetGrenzabnahme()->GetLimits(key, lo, hi);
             plan->GetGrenzabnahme()->SetLimits(key, lo, 0.7);
