@@ -69,6 +69,17 @@ void PlanStateCommand(UINT id)
     Pump();
 }
 
+// The canvas's picture once its pending repaint is done.
+wxImage PlanStatePicture(wxWindow& canvas, const char* name)
+{
+    for (int i = 0; i < 3; ++i) {
+        Pump();
+        canvas.Update();
+        wxMilliSleep(10);
+    }
+    return Snapshot(canvas, name);
+}
+
 void PlanStateKey(wxWindow& canvas, int code)
 {
     for (const wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP}) {
@@ -223,12 +234,12 @@ TEST(PlanStateWindow, FitFramesTheFirstRollSegmentView)
 
     // The product view of the new design, looked at for its labels.
     PlanStateCommand(ID_MODE_FINISHED_PRODUCT);
-    Snapshot(*canvas, "first-design-product-view.png");
+    PlanStatePicture(*canvas, "first-design-product-view.png");
     PlanStateCommand(ID_MODE_PASS_ROWS);
-    Snapshot(*canvas, "first-design-pass-rows.png");
+    PlanStatePicture(*canvas, "first-design-pass-rows.png");
 
     PlanStateCommand(ID_MODE_ROLL_SEGMENTS_3D);
-    const wxImage first = Snapshot(*canvas, "roll-segments-first.png");
+    const wxImage first = PlanStatePicture(*canvas, "roll-segments-first.png");
     const SPlanStateInk a = PlanStateInkBox(first);
     ASSERT_FALSE(a.Empty());
     // Turned by a key drag, then F12: the turned picture framed.
@@ -239,9 +250,9 @@ TEST(PlanStateWindow, FitFramesTheFirstRollSegmentView)
         PlanStateKey(*canvas, WXK_ESCAPE);
     };
     turn(WXK_RIGHT, 10);
-    const wxImage turned = Snapshot(*canvas, "roll-segments-turned.png");
+    const wxImage turned = PlanStatePicture(*canvas, "roll-segments-turned.png");
     PlanStateCommand(kFit);
-    const wxImage fitted = Snapshot(*canvas, "roll-segments-turned-fit.png");
+    const wxImage fitted = PlanStatePicture(*canvas, "roll-segments-turned-fit.png");
     const SPlanStateInk b = PlanStateInkBox(fitted);
     ASSERT_FALSE(b.Empty());
     const int w = fitted.GetWidth(), h = fitted.GetHeight();
@@ -267,7 +278,7 @@ TEST(PlanStateWindow, FitFramesTheFirstRollSegmentView)
     // Turned back: F12 gives the framed first view again.
     turn(WXK_LEFT, 10);
     PlanStateCommand(kFit);
-    EXPECT_EQ(DifferentPixels(first, Snapshot(*canvas, "roll-segments-back-fit.png")), 0);
+    EXPECT_EQ(DifferentPixels(first, PlanStatePicture(*canvas, "roll-segments-back-fit.png")), 0);
 
     doc->Modify(false);
     doc->Model().SetModifiedFlag(false);
