@@ -4,6 +4,9 @@
 
 #include "designapp/CBrontalView.h"
 #include "designapp/CDesignDialogs.h"
+#include "designapp/dialogs/CadFileDialogs.h"
+#include "appshell/WxDialogControls.h"
+#include "platform/Profile.h"
 
 #include "platform/MessageBox.h"
 
@@ -88,6 +91,17 @@ bool CBrontalDoc::DoOpenDocument(const wxString& file)
     return m_model.OnOpenDocument(file.utf8_string().c_str());
 }
 
+bool CBrontalDoc::SaveAs()
+{
+    CProfile& profile = AfxGetProfile();
+    if (wxDocTemplate* docTemplate = GetDocumentTemplate())
+        docTemplate->SetDirectory(ToWx(FileDialogFolder(profile, PROJECT_PROFILE_DIRECTORY, DocumentFilePath(this))));
+    if (!wxDocument::SaveAs())
+        return false;
+    RememberFileDialogFolder(profile, PROJECT_PROFILE_DIRECTORY, DocumentFilePath(this));
+    return true;
+}
+
 bool CBrontalDoc::DoSaveDocument(const wxString& file)
 {
     return m_model.OnSaveDocument(file.utf8_string().c_str());
@@ -108,6 +122,12 @@ bool CBrontalDoc::CViews::StartModelPolygon()
         }
     }
     return false;
+}
+
+void CBrontalDoc::CViews::ShowStatusText(const CString& text)
+{
+    if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()); frame && frame->GetStatusBar())
+        frame->SetStatusText(wxString::FromUTF8(text.GetString()), 0);
 }
 
 void CBrontalDoc::CViews::UpdateHeaderFileName(const CString&)

@@ -40,6 +40,9 @@ public:
     bool IsModified() const override { return m_model.IsModified(); }
     void Modify(bool modified) override;
     void OnChangeFilename(bool notifyViews) override;
+    // The framework's Save As, its dialog opening where project files were
+    // last chosen (FileDialogFolder); the chosen folder is remembered.
+    bool SaveAs() override;
 
     // Whether the path names a regular file (through links); asks the file
     // system without opening anything.
@@ -60,6 +63,7 @@ private:
         void UpdateAllViews() override;
         bool StartModelPolygon() override;
         void UpdateHeaderFileName(const CString& title) override;
+        void ShowStatusText(const CString& text) override;
 
     private:
         CBrontalDoc& m_doc;

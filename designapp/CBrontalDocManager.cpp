@@ -2,8 +2,10 @@
 
 #include "designapp/CBrontalView.h"
 #include "designapp/CBrontalViewOutput.h"
+#include "designapp/dialogs/CadFileDialogs.h"
 #include "appshell/CRecentFileList.h"
 #include "appshell/DialogFit.h"
+#include "appshell/WxDialogControls.h"
 #include "appshell/CommandIds.h"
 
 #include "platform/Profile.h"
@@ -55,6 +57,17 @@ constexpr int kTenthsPerMm = 10;
 constexpr int kMaxPaperTenths = 50000;
 
 } // namespace
+
+wxDocTemplate* CBrontalDocManager::SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path,
+                                                      long flags, bool save)
+{
+    CProfile& profile = AfxGetProfile();
+    SetLastDirectory(ToWx(FileDialogFolder(profile, PROJECT_PROFILE_DIRECTORY, CString())));
+    wxDocTemplate* chosen = wxDocManager::SelectDocumentPath(templates, noTemplates, path, flags, save);
+    if (chosen && !path.empty())
+        RememberFileDialogFolder(profile, PROJECT_PROFILE_DIRECTORY, CString(path.utf8_string().c_str()));
+    return chosen;
+}
 
 CBrontalDocManager::CBrontalDocManager() : wxDocManager(0, false)
 {

@@ -9,14 +9,36 @@
 #include <wx/display.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace brontal {
 
 std::vector<CString> GenMessageLines(const CStringArray& messages)
 {
+    // Messages that give their figures (the limits of every pass, say) are
+    // long: read whole, they made the dialog wider than a small screen.
+    constexpr const char* kIndent = "    ";
     std::vector<CString> lines;
-    for (INT_PTR i = 0; i < messages.GetSize(); ++i)
-        lines.push_back(messages[i]);
+    for (INT_PTR i = 0; i < messages.GetSize(); ++i) {
+        std::string rest = messages[i].GetString();
+        bool first = true;
+        while (true) {
+            const size_t room = GEN_MESSAGE_LINE_CHARS - (first ? 0 : std::strlen(kIndent));
+            size_t cut = rest.size();
+            if (rest.size() > room) {
+                cut = rest.rfind(' ', room);
+                if (cut == std::string::npos || cut == 0)
+                    cut = room; // one word longer than a line: cut it
+            }
+            lines.push_back(CString(((first ? "" : kIndent) + rest.substr(0, cut)).c_str()));
+            first = false;
+            const size_t next = rest.find_first_not_of(' ', cut);
+            if (next == std::string::npos)
+                break;
+            rest = rest.substr(next);
+        }
+    }
     return lines;
 }
 
@@ -46,8 +68,8 @@ void CDlgGenMessages::WidenToLongestLine()
     if (!list)
         return;
     int widest = 0;
-    for (INT_PTR i = 0; i < m_messages.GetSize(); ++i)
-        widest = std::max(widest, list->GetTextExtent(wxString::FromUTF8(m_messages[i].GetString())).x);
+    for (const CString& line : GenMessageLines(m_messages))
+        widest = std::max(widest, list->GetTextExtent(wxString::FromUTF8(line.GetString())).x);
     const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
                                         ? 0u
                                         : unsigned(wxDisplay::GetFromWindow(this)))

@@ -22,7 +22,11 @@ enum : UINT {
 };
 inline constexpr int IDC_GEN_MESSAGES = 5201;
 
-// The texts of the list in order.
+// A message longer than this many characters is shown on several lines of
+// the list, broken between words; its further lines are indented.
+inline constexpr int GEN_MESSAGE_LINE_CHARS = 100;
+
+// The lines of the list in order: each message, broken as above.
 std::vector<CString> GenMessageLines(const CStringArray& messages);
 
 class CDlgGenMessages : public CPackDialog {

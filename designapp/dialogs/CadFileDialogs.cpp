@@ -5,6 +5,8 @@
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
+#include <wx/filefn.h>
+
 #include <algorithm>
 
 namespace brontal {
@@ -15,12 +17,26 @@ CString FolderOf(const CString& path)
     return slash < 0 ? CString() : path.Left(slash + 1);
 }
 
+CString FileDialogFolder(CProfile& profile, const char* key, const CString& documentPath)
+{
+    CString folder = FolderOf(documentPath);
+    if (folder.IsEmpty())
+        folder = profile.GetProfileString(CAD_PROFILE_SECTION, key);
+    if (folder.IsEmpty())
+        folder = CString(wxGetCwd().utf8_string().c_str());
+    return folder;
+}
+
+void RememberFileDialogFolder(CProfile& profile, const char* key, const CString& path)
+{
+    const CString folder = FolderOf(path);
+    if (!folder.IsEmpty())
+        profile.WriteProfileString(CAD_PROFILE_SECTION, key, folder);
+}
+
 CString CadImportFolder(const CString& documentPath, CProfile& profile)
 {
-    const CString folder = FolderOf(documentPath);
-    if (!folder.IsEmpty())
-        return folder;
-    return profile.GetProfileString(CAD_PROFILE_SECTION, CAD_PROFILE_DIRECTORY);
+    return FileDialogFolder(profile, CAD_PROFILE_DIRECTORY, documentPath);
 }
 
 int CadImportFilterIndex(CProfile& profile)
@@ -31,7 +47,7 @@ int CadImportFilterIndex(CProfile& profile)
 
 void RememberCadImport(CProfile& profile, const CString& path, int filterIndex)
 {
-    profile.WriteProfileString(CAD_PROFILE_SECTION, CAD_PROFILE_DIRECTORY, FolderOf(path));
+    RememberFileDialogFolder(profile, CAD_PROFILE_DIRECTORY, path);
     profile.WriteProfileInt(CAD_PROFILE_SECTION, CAD_PROFILE_FORMAT, filterIndex + 1);
 }
 
@@ -70,13 +86,13 @@ bool ShowCadExportDialog(wxWindow* parent, const CString& documentPath, const CD
     const CString filter = AfxLoadString(IDS_CAD_FILTER);
     CFileDialogExt dialog(false, wxFD_OVERWRITE_PROMPT, filter, parent);
     dialog.SetMessage(PackText(IDS_EXPORT_TITLE));
-    const CString folder = FolderOf(documentPath);
-    if (!folder.IsEmpty())
-        dialog.SetDirectory(ToWx(folder));
+    CProfile& profile = AfxGetProfile();
+    dialog.SetDirectory(ToWx(FileDialogFolder(profile, EXPORT_PROFILE_DIRECTORY, documentPath)));
     CExportOptionsHook hook(parent, options);
     dialog.SetCustomizeHook(hook);
     if (dialog.DoModal() != wxID_OK)
         return false;
+    RememberFileDialogFolder(profile, EXPORT_PROFILE_DIRECTORY, dialog.GetPathName());
     choice.path = dialog.GetPathName();
     choice.type = dialog.GetFileType();
     chosenOptions = hook.GetOptions();
@@ -88,11 +104,11 @@ bool ShowSheetExportDialog(wxWindow* parent, const CString& documentPath, CStrin
     const CString filter = AfxLoadString(IDS_SHEET_SAVE_FILTER);
     CFileDialogExt dialog(false, wxFD_OVERWRITE_PROMPT, filter, parent);
     dialog.SetMessage(PackText(IDS_SHEET_SAVE_TITLE));
-    const CString folder = FolderOf(documentPath);
-    if (!folder.IsEmpty())
-        dialog.SetDirectory(ToWx(folder));
+    CProfile& profile = AfxGetProfile();
+    dialog.SetDirectory(ToWx(FileDialogFolder(profile, SHEET_PROFILE_DIRECTORY, documentPath)));
     if (dialog.DoModal() != wxID_OK)
         return false;
+    RememberFileDialogFolder(profile, SHEET_PROFILE_DIRECTORY, dialog.GetPathName());
     path = dialog.GetPathName();
     return true;
 }

@@ -27,6 +27,12 @@ enum : UINT {
 inline constexpr const char* CAD_PROFILE_SECTION = "Settings";
 inline constexpr const char* CAD_PROFILE_FORMAT = "CAD Format";
 inline constexpr const char* CAD_PROFILE_DIRECTORY = "CAD Directory";
+// Every file dialog opens in the document's folder, else in the folder
+// last used for its kind of file, kept in the profile section
+// CAD_PROFILE_SECTION under these keys.
+inline constexpr const char* PROJECT_PROFILE_DIRECTORY = "Project Directory";
+inline constexpr const char* EXPORT_PROFILE_DIRECTORY = "Export Directory";
+inline constexpr const char* SHEET_PROFILE_DIRECTORY = "Sheet Directory";
 inline constexpr int CAD_FORMAT_COUNT = 4;
 
 struct SCadFileChoice {
@@ -37,8 +43,13 @@ struct SCadFileChoice {
 // The folder of a path, up to and including its last separator; empty
 // when it has none.
 CString FolderOf(const CString& path);
-// The import dialog's first folder: the document's folder, else the
-// remembered one.
+// The first folder of a file dialog for the kind of file (a key above):
+// the document's folder, else the folder last used for that kind, else
+// the current folder.
+CString FileDialogFolder(CProfile& profile, const char* key, const CString& documentPath);
+// Remembers the folder of the path chosen in a file dialog of that kind.
+void RememberFileDialogFolder(CProfile& profile, const char* key, const CString& path);
+// The import dialog's first folder (FileDialogFolder of the imports).
 CString CadImportFolder(const CString& documentPath, CProfile& profile);
 // The import dialog's filter (from 0) from the remembered format (from 1).
 int CadImportFilterIndex(CProfile& profile);

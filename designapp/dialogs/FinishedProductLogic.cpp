@@ -103,8 +103,8 @@ CFinishedProductLogic::CFinishedProductLogic(IDialogControls& controls, CFertigp
 void CFinishedProductLogic::Init()
 {
     m_bHot = m_product.m_bHot != 0;
-    m_c.SetCheck(IDC_FP_HOT, m_bHot);
-    m_c.SetCheck(IDC_FP_COLD, !m_bHot);
+    m_c.SetCheck(IDC_FP_COLD_SIZES, m_bHot);
+    m_c.SetCheck(IDC_FP_HOT_SIZES, !m_bHot);
     m_c.SetText(IDC_FP_HEADER, ProductListHeader());
     Fill(m_product.GetPositionCount() - 1);
 }
@@ -158,11 +158,11 @@ void CFinishedProductLogic::Command(int id, EControlEvent event)
     case IDC_FP_SPLIT: Split(); break;
     case IDC_FP_DELETE: Delete(); break;
     case IDC_FP_MIRROR: Mirror(); break;
-    case IDC_FP_HOT:
+    case IDC_FP_COLD_SIZES:
         if (!m_bHot)
             ToggleStockKind();
         break;
-    case IDC_FP_COLD:
+    case IDC_FP_HOT_SIZES:
         if (m_bHot)
             ToggleStockKind();
         break;
@@ -258,8 +258,8 @@ void CFinishedProductLogic::Mirror()
 void CFinishedProductLogic::ToggleStockKind()
 {
     m_bHot = !m_bHot;
-    m_c.SetCheck(IDC_FP_HOT, m_bHot);
-    m_c.SetCheck(IDC_FP_COLD, !m_bHot);
+    m_c.SetCheck(IDC_FP_COLD_SIZES, m_bHot);
+    m_c.SetCheck(IDC_FP_HOT_SIZES, !m_bHot);
     if (m_pStock) {
         for (int i = 0; i < 2 && i < m_product.GetPositionCount(); ++i)
             if (auto section = m_pStock->GetCrossSection(m_bHot ? STOCK_SIZE_HOT_UNEXPANDED : STOCK_SIZE_LAST_PASS))
@@ -537,6 +537,9 @@ void CEditPositionLogic::SelectInputKind()
         int& kind = m_inputKind[size_t(index)];
         kind = std::min(kind, int(texts.size()) - 1);
         m_c.SetSelection(IDC_EP_INPUT_KIND, kind);
+        // The value fields are named by what they hold (a side, a
+        // diagonal, an area), not by a bare "size".
+        m_c.SetText(IDC_EP_SIZE_LABEL, items[size_t(kind)] + ":");
     }
 }
 
@@ -820,16 +823,16 @@ void CProductDefaultsLogic::Init()
     m_c.FloatEdit(IDC_PD_LENGTH).SetValue(d.length);
     m_c.FloatEdit(IDC_PD_RADIUS).SetValue(d.filletRadius);
     m_c.FloatEdit(IDC_PD_FACTOR).SetValue(d.third);
-    m_c.SetCheck(IDC_PD_HOT, d.hot != 0);
-    m_c.SetCheck(IDC_PD_COLD, d.hot == 0);
+    m_c.SetCheck(IDC_PD_COLD_SIZES, d.hot != 0);
+    m_c.SetCheck(IDC_PD_HOT_SIZES, d.hot == 0);
     m_c.FocusAndSelect(IDC_PD_LENGTH);
 }
 
 void CProductDefaultsLogic::Command(int id, EControlEvent event)
 {
-    if (event == EControlEvent::Clicked && (id == IDC_PD_HOT || id == IDC_PD_COLD)) {
-        m_c.SetCheck(IDC_PD_HOT, id == IDC_PD_HOT);
-        m_c.SetCheck(IDC_PD_COLD, id == IDC_PD_COLD);
+    if (event == EControlEvent::Clicked && (id == IDC_PD_COLD_SIZES || id == IDC_PD_HOT_SIZES)) {
+        m_c.SetCheck(IDC_PD_COLD_SIZES, id == IDC_PD_COLD_SIZES);
+        m_c.SetCheck(IDC_PD_HOT_SIZES, id == IDC_PD_HOT_SIZES);
     }
 }
 
@@ -839,7 +842,7 @@ bool CProductDefaultsLogic::OK()
         if (!m_c.FloatEdit(id).ReadValue(true))
             return false;
     SaveProductDefaults(m_profile, m_c.FloatEdit(IDC_PD_LENGTH).GetValue(), m_c.FloatEdit(IDC_PD_RADIUS).GetValue(),
-                        m_c.FloatEdit(IDC_PD_FACTOR).GetValue(), m_c.GetCheck(IDC_PD_HOT) ? 1 : 0);
+                        m_c.FloatEdit(IDC_PD_FACTOR).GetValue(), m_c.GetCheck(IDC_PD_COLD_SIZES) ? 1 : 0);
     return true;
 }
 

@@ -65,8 +65,10 @@ enum : int {
     IDC_FP_INSERT = 3105,
     IDC_FP_SPLIT = 4833,
     IDC_FP_MIRROR = 3305,
-    IDC_FP_HOT = 3201,
-    IDC_FP_COLD = 3202,
+    // The product's flag byte set: its sizes are cold ones, scaled to the
+    // rolling temperature for the calculation; clear: they are hot ones.
+    IDC_FP_COLD_SIZES = 3201,
+    IDC_FP_HOT_SIZES = 3202,
     IDC_FP_DEFAULTS = 4834,
     // position editor
     IDC_EP_TABS = 4101,
@@ -75,6 +77,7 @@ enum : int {
     IDC_EP_INPUT_KIND = 4105,
     IDC_EP_VALUE1 = 4106,
     IDC_EP_VALUE2 = 4107,
+    IDC_EP_SIZE_LABEL = 4108,
     IDC_EP_LENGTH = 3401,
     IDC_EP_RADIUS = 3204,
     IDC_EP_SHAPE_PARAMETER = 4113,
@@ -92,8 +95,8 @@ enum : int {
     IDC_EP_NEXT = 4135,
     IDC_EP_LAST = 4136,
     // product defaults
-    IDC_PD_HOT = 4151,
-    IDC_PD_COLD = 4152,
+    IDC_PD_COLD_SIZES = 4151, // as IDC_FP_COLD_SIZES, for new products
+    IDC_PD_HOT_SIZES = 4152,
     IDC_PD_LENGTH = 4153,
     IDC_PD_RADIUS = 4154,
     IDC_PD_FACTOR = 4155,

@@ -320,6 +320,12 @@ int CGrooveEditorLogic::EditCellValue(int id, double x, int extra)
     }
     backup.reset();
     ClearRefusal();
+    // A taken value whose grooves do not reach their areas is said in the
+    // reason line (the pass and position, the areas).
+    if (const CString miss = m_working.DescribeAreaMisses(m_q); !miss.IsEmpty()) {
+        m_reason = miss;
+        m_controls.SetText(IDC_GROOVE_REASON, miss);
+    }
     Retext(id, extra);
     return result;
 }

@@ -108,7 +108,7 @@ std::vector<CPoint2D> SectionPictureOutline(int code)
     section->m_dSideProfile[0] = kPictureProfileDepth;
     section->m_dSideProfile[SIDE_PROFILE_PARAMS_PER_SIDE] = kPictureProfileDepth;
     section->m_nSideOptionA = section->m_nSideOptionB = kPictureProfileKind;
-    if (!section->FitContour() || !section->m_pProductContourA || !section->m_pProductContourB)
+    if (!section->FitContourKept() || !section->m_pProductContourA || !section->m_pProductContourB)
         return {};
     // Each quarter runs from the vertical axis (0, y) to the horizontal one
     // (x, 0).

@@ -185,6 +185,13 @@ void CDesignDocument::LoadFromBytes(const BYTE* data, size_t size, const char* f
     CMemFile file(data, size);
     CArchive ar(&file, CArchive::load);
     Serialize(ar);
+    // A plan read with 3D groups that it no longer earns (its checks fail)
+    // keeps them, but they are not offered as current.
+    if (m_pKaliberplan && m_pKaliberplan->Has3D()) {
+        CStringArray errors;
+        if (m_pKaliberplan->CheckErrors(errors, 1))
+            m_pKaliberplan->Mark3DStale();
+    }
 }
 
 bool CDesignDocument::OnOpenDocument(const char* path)

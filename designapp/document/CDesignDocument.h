@@ -74,6 +74,7 @@ inline constexpr int DESIGN_FILE_VERSION_HEADERLESS = 0;
 enum EDesignDocText : UINT {
     IDS_MASS_ITEM_PASS_FORMAT = 12090,   // name of a pass row's mass item ("%s")
     IDS_GENERATE_STATUS = 12150,         // progress text of the generation
+    IDS_GENERATE_DONE = 13084,           // status line after a generation: %d passes
     IDS_MASS_NO_POLYGON = 12234,
     IDS_MASS_DERIVE_NOTICE = 12235,      // before a derivation (no imported geometry: 12236, the distribution's)
     IDS_MASS_NO_PICKING_VIEW = 12237,

@@ -12,6 +12,7 @@
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CMarkArray.h"
+#include "rolldesign/pass/PlanTexts.h"
 #include "rolldesign/sheets/CDocOptions.h"
 #include "rolldesign/templates/CSchablonenbau.h"
 
@@ -106,10 +107,11 @@ std::optional<bool> CDesignDocument::IsCommandEnabled(UINT id) const
     if (!plan)
         return false;
     switch (row->enable) {
-    case EEnable::Plan3D: return plan->Has3D() != 0;
+    // 3D groups of a plan that no longer passes its checks are not offered.
+    case EEnable::Plan3D: return plan->HasCurrent3D();
     case EEnable::PositionSequence: return HasPositionSequence();
     case EEnable::Schedule: return plan->HasPlan() != 0 || plan->CanBuildPassTable();
-    case EEnable::TemplatesBuilt: return m_pSchablonenbau && m_pSchablonenbau->Built != 0;
+    case EEnable::TemplatesBuilt: return m_pSchablonenbau && m_pSchablonenbau->Built != 0 && !plan->Is3DStale();
     case EEnable::Plan:
     case EEnable::Free: break;
     }
@@ -141,6 +143,12 @@ void CDesignDocument::OnGenerate()
         return;
     CStringArray list;
     if (plan->CheckErrors(list, 1)) {
+        // What was generated before no longer follows from the plan: the
+        // exports and the tables say so until the next generation.
+        if (plan->Has3D() && !plan->Is3DStale()) {
+            plan->Mark3DStale();
+            UpdateAllViews();
+        }
         m_pDialogs->GenerationErrors(list);
         return;
     }
@@ -176,6 +184,9 @@ void CDesignDocument::OnGenerate()
     }
     SetModifiedFlag();
     UpdateAllViews();
+    if (plan->HasCurrent3D() && m_pViews) {
+        m_pViews->ShowStatusText(FormatPlanText(IDS_GENERATE_DONE, "d", plan->GetPassCount()));
+    }
     MessageBeep(MB_OK);
 }
 

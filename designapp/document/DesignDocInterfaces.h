@@ -48,6 +48,8 @@ public:
     // Each view writes the document's title into the header of its text
     // table.
     virtual void UpdateHeaderFileName(const CString& title) = 0;
+    // The main window's status line shows the text (until the next prompt).
+    virtual void ShowStatusText(const CString& /*text*/) {}
 };
 
 // The mass-distribution derive settings (derive dialog).

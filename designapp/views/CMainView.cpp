@@ -183,6 +183,26 @@ void CMainView::SetupGeometry()
     box.Transform(m_matView);
     m_rcScene = RECT{int(std::lround(box.xmin)), int(std::lround(box.ymin)), int(std::lround(box.xmax)),
                      int(std::lround(box.ymax))};
+    // The box of a surface holds its control points, which stand off the
+    // surface: framed by it, the picture sat off centre and touched one
+    // edge. The scene is what the drawing covers: the geometry drawn once
+    // into a context that shows nothing; its polylines are kept for the
+    // first paint, which replays them.
+    CDC nowhere;
+    CDC3D measure(&nowhere);
+    measure.m_matView = m_matView;
+    if (std::unique_ptr<CPolyPolyline> drawn = measure.DrawGeo(geometry, TRUE); drawn && drawn->GetSize() > 0) {
+        RECT extent = drawn->GetAt(0)->GetRect();
+        for (int i = 1; i < drawn->GetSize(); ++i) {
+            const RECT& r = drawn->GetAt(i)->GetRect();
+            extent = RECT{std::min(extent.left, r.left), std::min(extent.top, r.top), std::max(extent.right, r.right),
+                          std::max(extent.bottom, r.bottom)};
+        }
+        if (extent.right > extent.left || extent.bottom > extent.top) {
+            m_rcScene = extent;
+            m_pPolylineCache = std::move(drawn);
+        }
+    }
     const int w = m_rcScene.right - m_rcScene.left;
     const int h = std::abs(m_rcScene.bottom - m_rcScene.top);
     m_ptInitialWindowOrg = CPoint((m_rcScene.left + m_rcScene.right) / 2, (m_rcScene.top + m_rcScene.bottom) / 2);

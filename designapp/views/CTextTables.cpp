@@ -96,10 +96,27 @@ TextTableList CTextTableBuilder::Build(const CKaliberplan* plan, const CString& 
     return tables;
 }
 
+double CTextTableBuilder::ShownReduction(const CKaliberplan& plan, int u, int p)
+{
+    const CWalzposition* pos = plan.GetPosition(u, p);
+    if (!pos)
+        return 0.0;
+    // The stored reductions of a plan that fails its checks need not be
+    // what its sections take: the areas tell.
+    if (plan.Is3DStale()) {
+        const double before = plan.GetSectionArea(u - 1, p);
+        return before > 0.0 ? 1.0 - plan.GetSectionArea(u, p) / before : 0.0;
+    }
+    return pos->m_dReduction;
+}
+
 std::unique_ptr<StringGrid> CTextTableBuilder::BuildHeader(const CKaliberplan& plan, const CString& documentPath)
 {
     auto grid = std::make_unique<StringGrid>(5, 2);
     grid->GetCell(0, 0).m_Text = Text(IDS_TT_HEADER);
+    // A plan that no longer passes its checks says so above everything.
+    if (plan.Is3DStale())
+        grid->GetCell(1, 0).m_Text = Text(IDS_TT_PLAN_FAILS_CHECKS);
     grid->GetCell(2, 0).m_Text = Text(IDS_TT_FILE);
     grid->GetCell(2, 1).m_Text = TextTableFileName(documentPath);
     grid->GetCell(3, 0).m_Text = Text(IDS_TT_BUILT);
@@ -229,8 +246,7 @@ std::unique_ptr<StringGrid> CTextTableBuilder::BuildElongation(const CKaliberpla
     }
     double kept = 1.0;
     for (int i = 1; i <= n; ++i)
-        if (const CWalzposition* pos = plan.GetPosition(i, b))
-            kept *= 1.0 - pos->m_dReduction;
+        kept *= 1.0 - ShownReduction(plan, i, b);
     auto grid = std::make_unique<StringGrid>(5, 3);
     grid->GetCell(0, 0).m_Text = Text(IDS_TT_ELONGATION);
     CString count, position;
@@ -292,7 +308,7 @@ std::unique_ptr<StringGrid> CTextTableBuilder::BuildPosition(const CKaliberplan&
         cell(5) = Fmt("%.2f", section ? SectionMeasure(section, kMeasureCode) : 0.0);
         cell(6) = Fmt("%.2f", section ? SectionDimension(section, kDimensionCode) : 0.0);
         if (u >= 1 && p >= kFirstFormedPosition) {
-            const double ratio = pos->m_dReduction;
+            const double ratio = ShownReduction(plan, u, p);
             cell(7) = Fmt("%.2f", ratio * kPercent);
             double lo = 0.0, hi = 0.0;
             if (limits) {

@@ -41,6 +41,7 @@ enum ETextTableString : UINT {
     IDS_TT_LIMIT_MIN = 12243,
     IDS_TT_LIMIT_MAX = 12244,
     IDS_TT_HEADER = 13101,
+    IDS_TT_PLAN_FAILS_CHECKS = 13085, // header: the plan no longer passes its checks
     IDS_TT_FILE = 13102,
     IDS_TT_BUILT = 13103,
     IDS_TT_PROGRAM = 13104,
@@ -86,6 +87,9 @@ public:
     static TextTableList Build(const CKaliberplan* plan, const CString& documentPath);
 
     static std::unique_ptr<StringGrid> BuildHeader(const CKaliberplan& plan, const CString& documentPath);
+    // The reduction of pass row u at position p as the tables show it: the
+    // stored one, or for a plan that fails its checks the one its areas give.
+    static double ShownReduction(const CKaliberplan& plan, int u, int p);
     static std::unique_ptr<StringGrid> BuildRollDimensions(const CKaliberplan& plan);
     static std::unique_ptr<StringGrid> BuildStock(const CKaliberplan& plan);
     static std::unique_ptr<StringGrid> BuildLimits(const CKaliberplan& plan);

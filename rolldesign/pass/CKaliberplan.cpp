@@ -82,6 +82,7 @@ CKaliberplan& CKaliberplan::operator=(const CKaliberplan& src)
     m_bHasPlan = src.m_bHasPlan;
     m_bTableCalculated = src.m_bTableCalculated;
     m_bHas3D = src.m_bHas3D;
+    m_b3DStale = src.m_b3DStale;
     m_nPlanKind = src.m_nPlanKind;
     m_nRequestedPassCount = src.m_nRequestedPassCount;
     m_nFirstStandPassCount = src.m_nFirstStandPassCount;
@@ -144,6 +145,7 @@ void CKaliberplan::Clear3DGroups()
             row->FreeGeometry();
     m_3DOutput.clear();
     m_bHas3D = 0;
+    m_b3DStale = 0;
 }
 
 int CKaliberplan::InitNew(CProfile& profile)

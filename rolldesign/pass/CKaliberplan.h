@@ -238,9 +238,15 @@ public:
     // Recomputes the finished product's fillet radii, then lists the
     // warnings (roll diameter not a standard one, product longer than
     // 0.75 pi D0; then every section of the passes whose fit missed its
-    // nominal area, text 13066 with pass name and position number); 1 when
-    // there is one.
+    // nominal area, text 13066 with pass name, position number and the
+    // areas); 1 when there is one.
     int CheckWarnings(CStringArray& list, int always);
+    // Text 13066 for the section of the pass and position when its fit
+    // missed its nominal area (fitting it when not fitted); empty else.
+    CString DescribeAreaMiss(int pass, int pos) const;
+    // The texts of DescribeAreaMiss for every pass of the position, one a
+    // line; empty when every groove of the position reaches its area.
+    CString DescribeAreaMisses(int pos) const;
     // Calls fn(pass, position, section) for every section of passes 1..n.
     void ForEachPassSection(const std::function<void(int, int, CQuerschnitt&)>& fn) const;
     // The largest end x of the side-B segment contours of positions 1..
@@ -331,6 +337,14 @@ public:
     bool IsTableCalculated() const { return m_bTableCalculated != 0; }
     // The two 3D groups exist.
     bool Has3D() const { return m_bHas3D != 0; }
+    // The 3D groups belong to a plan that no longer passes its checks (a
+    // plan read so, or one whose Generate was refused): they and what is
+    // made of them are not current. Building or clearing the 3D groups
+    // ends it. Not stored.
+    void Mark3DStale() { m_b3DStale = 1; }
+    bool Is3DStale() const { return m_bHas3D != 0 && m_b3DStale != 0; }
+    // The 3D groups exist and follow from the plan as it is.
+    bool HasCurrent3D() const { return m_bHas3D != 0 && m_b3DStale == 0; }
     // Build3DGroups is running, and whether the user cancelled the last run
     // (or the last surface check).
     bool IsBusy() const { return m_bBusy != 0; }
@@ -366,6 +380,10 @@ private:
     // the most that the free passes reach at their upper limits (products
     // of 1 - r).
     double FreePassReach(int pos, int except = -1) const;
+    // The limits behind FreePassReach, one item a free pass: its name, its
+    // shapes and the largest reduction it may take (the shapes' limit, or
+    // the largest any pass takes where that is less).
+    CString DescribeReachLimits(int pos) const;
     // The builder's choice of the shapes of passes 1..n-1 at a position
     // (PassShapes.cpp): candidate shape sequences, best first.
     std::vector<std::vector<int>> RankShapeSequences(int pos) const;
@@ -383,6 +401,7 @@ private:
     BYTE m_bHasPlan = 0;
     BYTE m_bTableCalculated = 0;
     BYTE m_bHas3D = 0;
+    BYTE m_b3DStale = 0; // not stored
     // While Build3DGroups runs, and whether the user cancelled it (not
     // stored).
     BYTE m_bBusy = 0;

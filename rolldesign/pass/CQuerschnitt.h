@@ -155,14 +155,21 @@ public:
     int IsEqual(const CQuerschnitt& other) const;
     // The rolled product of the owning position (null without one).
     CWalzprodukt* GetProduct() const;
-    // Fits the product contours to the nominal area; 1 when fitted. Whether
-    // the edge cap applies is decided once per fit, at the nominal area (a
-    // cap whose outline is no quarter outline there is left off); a build
-    // that is no quarter outline (IsQuarterOutline) fails the fit.
-    // The fit ends within 0.001 of the nominal area, or within a millionth
-    // of it when that is less; after the last iteration it counts as
-    // fitted all the same (m_nFitStatus tells which).
+    // Fits the product contours to the nominal area; 1 when the built area
+    // meets it. Whether the edge cap applies is decided once per fit, at
+    // the nominal area (a cap whose outline is no quarter outline there is
+    // left off); a build that is no quarter outline (IsQuarterOutline)
+    // fails the fit. The fit ends within 0.001 of the nominal area, or
+    // within a millionth of it when that is less. A fit that ends without
+    // reaching it answers 0 but keeps the contours of the trial that came
+    // nearest (m_bFitted 1, m_nFitStatus FIT_STATUS_MISSED): they are drawn
+    // and built on, and the plan checks name the section.
     int FitContour();
+    // FitContour for callers that build on the contours: 1 when the
+    // section has product contours, whether they meet the area or not.
+    int FitContourKept();
+    // Twice the areas of the two fitted product contours (0 when unfitted).
+    double GetBuiltArea() const;
     // Why the last fit failed, for the place where the value was edited;
     // empty when it did not fail or no reason is known.
     CString GetRefusalText() const;

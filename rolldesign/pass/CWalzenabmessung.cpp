@@ -105,6 +105,17 @@ int CWalzenabmessung::IsValidRollDiameter() const
             != std::end(kValidRollDiameters) ? 1 : 0;
 }
 
+CString CWalzenabmessung::StandardDiameterList()
+{
+    CString list;
+    for (const double d : kValidRollDiameters) {
+        CString item;
+        item.Format(list.IsEmpty() ? "%.0f" : ", %.0f", d);
+        list += item;
+    }
+    return list;
+}
+
 void CWalzenabmessung::FormatDescription()
 {
     m_strName.Format("%s%.0f", ROLL_NAME_PREFIX, m_values[ROLL_DIAMETER]);

@@ -71,6 +71,8 @@ public:
     int Equals(const CWalzenabmessung& other) const;
     // 1 when the roll diameter is exactly one of the standard diameters.
     int IsValidRollDiameter() const;
+    // The standard roll diameters, "300, 370, ..." (no unit), for messages.
+    static CString StandardDiameterList();
     // Name "Walze_<diameter>" and a description of the main values, one
     // labelled line each.
     void FormatDescription();

@@ -302,7 +302,7 @@ void CQuerschnitt::AddEdgeCap()
 int CQuerschnitt::FitContour()
 {
     if (m_bFitted)
-        return 1;
+        return m_nFitStatus == FIT_STATUS_CONVERGED ? 1 : 0;
     m_bSegmentsBuilt = 0;
     m_nFitStatus = FIT_STATUS_FAILED;
     m_nRefusalText = 0;
@@ -421,7 +421,20 @@ int CQuerschnitt::FitContour()
     }
     m_bFitted = 1;
     m_nFitStatus = converged ? FIT_STATUS_CONVERGED : FIT_STATUS_MISSED;
-    return 1;
+    return converged ? 1 : 0;
+}
+
+int CQuerschnitt::FitContourKept()
+{
+    FitContour();
+    return m_bFitted;
+}
+
+double CQuerschnitt::GetBuiltArea() const
+{
+    if (!m_bFitted || !m_pProductContourA || !m_pProductContourB)
+        return 0.0;
+    return 2.0 * (m_pProductContourA->GetArea() + m_pProductContourB->GetArea());
 }
 
 CString CQuerschnitt::GetRefusalText() const
@@ -438,7 +451,7 @@ void CQuerschnitt::EnsureContours()
         m_pSegmentCurve[i].reset();
     }
     ClearContour();
-    if (!FitContour())
+    if (!FitContourKept())
         return;
     constexpr int kCodes[SLOT_COUNT] = {CONTOUR_SEGMENT_A_ENTRY, CONTOUR_SEGMENT_A_EXIT, CONTOUR_SEGMENT_B_ENTRY,
                                         CONTOUR_SEGMENT_B_EXIT};
@@ -459,7 +472,7 @@ int CQuerschnitt::BuildContourCurve(int code)
     if (ContourSlot(code) < 0)
         return 0;
     if (code & CONTOUR_PRODUCT) {
-        if (!FitContour())
+        if (!FitContourKept())
             return 0;
     } else if (code & CONTOUR_SEGMENT) {
         EnsureContours();

@@ -320,6 +320,7 @@ int CKaliberplan::Build3DGroups()
         m_p3DSegments->SetColor(SEGMENTS_COLOUR);
         m_t3DTime = std::int64_t(std::time(nullptr));
         m_bHas3D = 1;
+        m_b3DStale = 0;
     };
     run();
     if (m_bCancelled)

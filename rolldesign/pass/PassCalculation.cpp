@@ -10,6 +10,7 @@
 #include "ParameterIds.h"
 #include "PlanTexts.h"
 #include "SectionCodes.h"
+#include "ShapeNames.h"
 #include "SpreadTables.h"
 #include "platform/StringTable.h"
 
@@ -796,6 +797,25 @@ double CKaliberplan::FreePassReach(int j, int except) const
         if (i != except)
             product *= 1.0 - std::min(upper[size_t(i)], MAX_PASS_REDUCTION);
     return product;
+}
+
+CString CKaliberplan::DescribeReachLimits(int j) const
+{
+    std::vector<double> lower, upper;
+    GetPassLimits(j, lower, upper);
+    CString list;
+    for (int i = m_nFirstStandPassCount + 1; i <= m_nPassCount; ++i) {
+        const bool capped = upper[size_t(i)] > MAX_PASS_REDUCTION;
+        const CString item = FormatPlanText(capped ? IDS_PLAN_REACH_LIMIT_CAPPED : IDS_PLAN_REACH_LIMIT, "sssf",
+                                            static_cast<const char*>(GetPassName(i)),
+                                            static_cast<const char*>(ShapeTypeName(ShapeAt(*this, i - 1, j))),
+                                            static_cast<const char*>(ShapeTypeName(ShapeAt(*this, i, j))),
+                                            std::min(upper[size_t(i)], MAX_PASS_REDUCTION) * REFUSAL_PERCENT);
+        if (!list.IsEmpty())
+            list += "; ";
+        list += item;
+    }
+    return list;
 }
 
 int CKaliberplan::ApplyFirstStand(int i, int j)

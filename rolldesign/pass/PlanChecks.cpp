@@ -3,6 +3,7 @@
 #include "CKaliberplan.h"
 #include "ParameterIds.h"
 #include "PlanTexts.h"
+#include "CWalzenabmessung.h"
 #include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCseg.h"
 #include "platform/StringTable.h"
@@ -17,14 +18,14 @@ namespace {
 // Text numbers of the checks.
 enum EPlanCheckText : UINT {
     IDS_CHECK_STOCK_TOO_LARGE = 13050,
-    IDS_CHECK_BORE_TOO_LARGE = 13051,
+    IDS_CHECK_BORE_TOO_LARGE = 13051,     // %.1f bore, roll diameter, stock, entry edge radius, most bore
     IDS_CHECK_SEGMENT_TOO_NARROW = 13052, // %d the stand's pass count, %f the least width
     IDS_CHECK_GAP_TOO_LARGE = 13053,
     IDS_CHECK_COLLAR_TOO_LARGE = 13055,
     IDS_CHECK_CAP_RADIUS_TOO_LARGE = 13056,
     IDS_CHECK_PRODUCT_TOO_LONG = 13064,
-    IDS_CHECK_ROLL_DIAMETER = 13065,
-    IDS_CHECK_AREA_MISSED = 13066,        // %s the pass name, %d the position
+    IDS_CHECK_ROLL_DIAMETER = 13065,      // %.1f the diameter, %s the standard ones
+    IDS_CHECK_AREA_MISSED = 13066,        // %s pass, %d position, %.2f built and nominal area, %.2f off (%)
     IDS_CHECK_EDGE_RADIUS_TOO_LARGE = 13067,
     IDS_CHECK_SECTION_NOT_BUILT = 13068,  // %s the pass name, %d the position
 };
@@ -44,8 +45,12 @@ constexpr double DISTRIBUTION_CHECK_TOL = 1e-4;
 constexpr double CHECK_PERCENT = 100.0;
 // The positions 0 and 1 are the part's ends, which are not distributed.
 constexpr int CHECK_FIRST_DISTRIBUTED = 2;
-// The formatted check texts hold at most this many characters.
+// The formatted check texts hold at most this many characters; those
+// that give the figures behind them more, and the unreachable reduction,
+// which lists the limits of every free pass, more still.
 constexpr size_t CHECK_TEXT_SIZE = 127;
+constexpr size_t CHECK_FIGURES_TEXT_SIZE = 300;
+constexpr size_t CHECK_REACH_TEXT_SIZE = 1000;
 
 } // namespace
 
@@ -86,7 +91,9 @@ int CKaliberplan::CheckErrors(CStringArray& list, int) const
     if (r > STOCK_PER_ROLL_DIAMETER * d[ROLL_DIAMETER])
         add(IDS_CHECK_STOCK_TOO_LARGE);
     if (d[ROLL_BORE_DIAMETER] > d[ROLL_DIAMETER] - r - d[ROLL_ENTRY_EDGE_RADIUS])
-        add(IDS_CHECK_BORE_TOO_LARGE);
+        list.Add(FormatCheckedText(CHECK_FIGURES_TEXT_SIZE, IDS_CHECK_BORE_TOO_LARGE, "fffff", d[ROLL_BORE_DIAMETER],
+                                   d[ROLL_DIAMETER], r, d[ROLL_ENTRY_EDGE_RADIUS],
+                                   d[ROLL_DIAMETER] - r - d[ROLL_ENTRY_EDGE_RADIUS]));
     int k = 0;
     for (int e = 0; e <= m_nPassCount && size_t(e) < m_passTable.size(); ++e) {
         if (!CheckIndex(e))
@@ -108,7 +115,7 @@ int CKaliberplan::CheckErrors(CStringArray& list, int) const
     // its shape (dimensions that contradict each other, a corner that does
     // not fit) has no contours for the 3D groups.
     ForEachPassSection([&](int pass, int pos, CQuerschnitt& s) {
-        if (!s.FitContour())
+        if (!s.FitContourKept())
             list.Add(FormatCheckedText(CHECK_TEXT_SIZE, IDS_CHECK_SECTION_NOT_BUILT, "sd",
                                       static_cast<const char*>(GetPassName(pass)), pos + 1));
     });
@@ -132,11 +139,42 @@ int CKaliberplan::CheckErrors(CStringArray& list, int) const
                 chain *= 1.0 - GetPosition(i, j)->m_dReduction;
             if (std::isfinite(target) && std::fabs(chain - target) <= DISTRIBUTION_CHECK_TOL * target)
                 continue;
-            list.Add(FormatPlanText(IDS_PLAN_REDUCTION_OUT_OF_REACH, "dfdf", j + 1, (1.0 - target) * CHECK_PERCENT,
-                                    n - m, (1.0 - FreePassReach(j)) * CHECK_PERCENT));
+            list.Add(FormatCheckedText(CHECK_REACH_TEXT_SIZE, IDS_PLAN_REDUCTION_OUT_OF_REACH, "dfdfs", j + 1,
+                                       (1.0 - target) * CHECK_PERCENT, n - m,
+                                       (1.0 - FreePassReach(j)) * CHECK_PERCENT,
+                                       static_cast<const char*>(DescribeReachLimits(j))));
         }
     }
     return list.GetSize() > 0 ? 1 : 0;
+}
+
+CString CKaliberplan::DescribeAreaMiss(int pass, int pos) const
+{
+    const CWalzprodukt* row =
+        pass >= 0 && size_t(pass) < m_passTable.size() ? m_passTable[size_t(pass)].get() : nullptr;
+    const CWalzposition* position = row && pos >= 0 && pos < row->GetPositionCount() ? row->GetPosition(pos) : nullptr;
+    CQuerschnitt* s = position ? position->GetSection() : nullptr;
+    if (!s || s->FitContour() || s->m_nFitStatus != FIT_STATUS_MISSED)
+        return CString();
+    const double nominal = s->m_dNominalArea;
+    const double built = s->GetBuiltArea();
+    return FormatCheckedText(CHECK_FIGURES_TEXT_SIZE, IDS_CHECK_AREA_MISSED, "sdfff",
+                             static_cast<const char*>(GetPassName(pass)), pos + 1, built, nominal,
+                             (built / nominal - 1.0) * CHECK_PERCENT);
+}
+
+CString CKaliberplan::DescribeAreaMisses(int pos) const
+{
+    CString lines;
+    for (int pass = 1; pass <= m_nPassCount && size_t(pass) < m_passTable.size(); ++pass) {
+        const CString text = DescribeAreaMiss(pass, pos);
+        if (text.IsEmpty())
+            continue;
+        if (!lines.IsEmpty())
+            lines += "\n";
+        lines += text;
+    }
+    return lines;
 }
 
 void CKaliberplan::ForEachPassSection(const std::function<void(int, int, CQuerschnitt&)>& fn) const
@@ -161,16 +199,17 @@ int CKaliberplan::CheckWarnings(CStringArray& list, int)
     if (!m_pRollDimensions)
         return 0;
     if (!m_pRollDimensions->IsValidRollDiameter())
-        list.Add(AfxLoadString(IDS_CHECK_ROLL_DIAMETER));
+        list.Add(FormatCheckedText(CHECK_FIGURES_TEXT_SIZE, IDS_CHECK_ROLL_DIAMETER, "fs",
+                                   m_pRollDimensions->m_values[ROLL_DIAMETER],
+                                   static_cast<const char*>(CWalzenabmessung::StandardDiameterList())));
     if (m_pFinishedProduct
         && m_pFinishedProduct->GetTotalLength() > PRODUCT_LENGTH_PER_ROLL_DIAMETER * m_pRollDimensions->m_values[ROLL_DIAMETER])
         list.Add(AfxLoadString(IDS_CHECK_PRODUCT_TOO_LONG));
-    // A fit that ended without reaching the nominal area keeps its last
-    // contours; the user is told which.
+    // A fit that ended without reaching the nominal area keeps the
+    // contours that came nearest; the user is told which, and by how much.
     ForEachPassSection([&](int pass, int pos, CQuerschnitt& s) {
-        if (s.FitContour() && s.m_nFitStatus == FIT_STATUS_MISSED)
-            list.Add(FormatCheckedText(CHECK_TEXT_SIZE, IDS_CHECK_AREA_MISSED, "sd",
-                                      static_cast<const char*>(GetPassName(pass)), pos + 1));
+        if (CString text = DescribeAreaMiss(pass, pos); !text.IsEmpty())
+            list.Add(text);
     });
     return list.GetSize() > 0 ? 1 : 0;
 }

@@ -14,8 +14,13 @@ inline constexpr UINT IDS_PROGRAM_NAME = 12010;
 
 enum EPlanText : UINT {
     // Generate: %d position, %.1f total reduction (%), %d passes, %.1f the
-    // most those passes reach (%).
+    // most those passes reach (%), %s the limits that cap them.
     IDS_PLAN_REDUCTION_OUT_OF_REACH = 13069,
+    // The items of those limits: %s pass, %s and %s the shapes, %.0f the
+    // largest reduction (%), the second when the largest reduction any
+    // pass takes caps the shapes' limit.
+    IDS_PLAN_REACH_LIMIT = 13082,
+    IDS_PLAN_REACH_LIMIT_CAPPED = 13083,
     // Refusals of an edit.
     IDS_REFUSE_ABOVE_LARGEST = 13070,   // %s pass, %.1f reduction, %.0f largest (%)
     IDS_REFUSE_BELOW_SHRINKAGE = 13071, // %s pass, %.1f reduction, %.2f shrinkage (%)

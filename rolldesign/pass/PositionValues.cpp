@@ -41,7 +41,9 @@ int RefitOrRestore(CQuerschnitt& s, Apply apply, Restore restore)
 {
     apply();
     s.ClearFitState();
-    if (s.FitContour())
+    // A fit that comes near its area without reaching it keeps its
+    // contours and is taken; the plan checks name it.
+    if (s.FitContourKept())
         return 1;
     restore();
     s.ClearFitState();

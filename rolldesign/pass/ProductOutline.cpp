@@ -175,11 +175,12 @@ void CWalzprodukt::Draw(const CDrawParams& params, int withNames, int withNumber
         DrawPositionNumbers(dc);
 }
 
-// Each label stands centred on its position's end on the axis. Where
-// positions are so short that labels would overlap, a label moves to the
-// next free row, one text height below or above the axis in turn; one that
-// finds no free row among LABEL_ROWS is left out rather than drawn over
-// another.
+// Each label stands on the axis just after its position's end, half a
+// character clear of the position's line (centred on it, the line ran
+// through the text). Where positions are so short that labels would
+// overlap, a label moves to the next free row, one text height below or
+// above the axis in turn; one that finds no free row among LABEL_ROWS is
+// left out rather than drawn over another.
 void CWalzprodukt::DrawShapeNames(CDC3D* dc)
 {
     if (!dc)
@@ -196,12 +197,13 @@ void CWalzprodukt::DrawShapeNames(CDC3D* dc)
         x += pos->m_dLength;
         const CQuerschnitt* s = pos->GetSection();
         texts.push_back(ShapeLabel(s ? s->m_nFlags : 0));
-        at.push_back(dc->ProjectPoint(CVertex(x, 0.0, 0.0)));
+        const CPoint end = dc->ProjectPoint(CVertex(x, 0.0, 0.0));
+        at.push_back(CPoint(end.x + gap, end.y));
         const int w = std::abs(dc->GetTextExtent(texts.back(), texts.back().GetLength()).cx);
-        spans.push_back({at.back().x - w / 2, at.back().x + w - w / 2});
+        spans.push_back({at.back().x, at.back().x + w});
     }
     const std::vector<int> rows = AssignLabelRows(spans, LABEL_ROWS, gap);
-    const UINT old = dc->SetTextAlign(TA_CENTER);
+    const UINT old = dc->SetTextAlign(TA_LEFT);
     for (size_t i = 0; i < texts.size(); ++i)
         if (rows[i] >= 0)
             dc->TextOut(at[i].x, at[i].y + h / 2 + AlternatingRowOffset(rows[i]) * h, texts[i]);

@@ -175,13 +175,13 @@ TEST_F(FinishedProduct, StockKindToggleGivesTheStockPositionsTheStockSection)
 {
     product.m_bHot = 1;
     logic.Init();
-    EXPECT_TRUE(controls.GetCheck(IDC_FP_HOT));
+    EXPECT_TRUE(controls.GetCheck(IDC_FP_COLD_SIZES));
     controls.SetSelection(IDC_FP_LIST, 2);
-    logic.Command(IDC_FP_HOT, EControlEvent::Clicked); // already set: nothing
+    logic.Command(IDC_FP_COLD_SIZES, EControlEvent::Clicked); // already set: nothing
     EXPECT_FALSE(logic.IsModified());
-    logic.Command(IDC_FP_COLD, EControlEvent::Clicked);
-    EXPECT_TRUE(controls.GetCheck(IDC_FP_COLD));
-    EXPECT_FALSE(controls.GetCheck(IDC_FP_HOT));
+    logic.Command(IDC_FP_HOT_SIZES, EControlEvent::Clicked);
+    EXPECT_TRUE(controls.GetCheck(IDC_FP_HOT_SIZES));
+    EXPECT_FALSE(controls.GetCheck(IDC_FP_COLD_SIZES));
     const double expected = p.plan.GetStartingStock()->GetCrossSection(STOCK_SIZE_LAST_PASS)->m_dCurrentArea;
     EXPECT_NEAR(Area(0), expected, 1e-9);
     EXPECT_NEAR(Area(1), expected, 1e-9);

@@ -101,8 +101,14 @@ TEST(ExportMeshClosing, ProductsOfAFirstDesignAreClosedAndFaceOutward)
     // 20 round): products with their end faces, one file per pass, as a
     // user exports them.
     CDocumentFixture f;
-    ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "first-design.prj").c_str()));
+    ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "unreachable-reduction.prj").c_str()));
     ASSERT_NE(f.doc.GetKaliberplan(), nullptr);
+    // The 3D groups stored with it belong to a plan that fails its checks:
+    // not offered. Built again directly, as a generated plan has them.
+    EXPECT_FALSE(f.doc.IsCommandEnabled(ID_EXPORT_3D).value_or(true));
+    f.doc.GetKaliberplan()->Clear3DGroups();
+    ASSERT_EQ(f.doc.GetKaliberplan()->Build3DGroups(), 1);
+    EXPECT_TRUE(f.doc.IsCommandEnabled(ID_EXPORT_3D).value_or(false));
     CDocOptions& options = *f.doc.GetDocOptions();
     options.m_nContent = EXPORT_PRODUCTS;
     options.m_bSolidFaces = 1;
@@ -127,7 +133,7 @@ TEST(ExportMeshClosing, SegmentsOfAFirstDesignAreClosedAndFaceOutward)
     // it was saved with), then exported as a user does: products and
     // segments with their solid faces, one file per pass.
     CDocumentFixture f;
-    ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "first-design.prj").c_str()));
+    ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "unreachable-reduction.prj").c_str()));
     CKaliberplan* plan = f.doc.GetKaliberplan();
     ASSERT_NE(plan, nullptr);
     // Its 3D groups built again directly: Generate now stops at this
@@ -170,7 +176,7 @@ namespace {
 // faces as a user exports them, placed side by side along the export axis.
 void OpenGeneratedFirstDesign(CDocumentFixture& f)
 {
-    ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "first-design.prj").c_str()));
+    ASSERT_TRUE(f.doc.OnOpenDocument((fs::path(TEST_DATA_DIR) / "unreachable-reduction.prj").c_str()));
     CKaliberplan* plan = f.doc.GetKaliberplan();
     ASSERT_NE(plan, nullptr);
     // Its 3D groups built again directly, as a generated plan has them:

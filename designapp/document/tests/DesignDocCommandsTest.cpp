@@ -98,6 +98,43 @@ TEST(DesignDocCommands, GenerateWithErrorsShowsThemAndChangesNothing)
     EXPECT_FALSE(f.doc.IsModified());
     EXPECT_TRUE(f.progress.calls.empty());
     EXPECT_EQ(f.views.updates, 0);
+    EXPECT_TRUE(f.views.statusTexts.empty());
+}
+
+TEST(DesignDocCommands, AFailedGenerateOffersNoStaleResults)
+{
+    // A plan generated, then changed so that its checks fail with its 3D
+    // groups kept: Generate refuses it, and the exports, the surface check
+    // and the first contact are greyed until a generation succeeds.
+    const UINT results[] = {ID_EXPORT_3D, ID_EXPORT_TEMPLATES_IGES, ID_SURFACE_CHECK, ID_FIRST_CONTACT};
+    CDocumentFixture f;
+    BuildTable(f.doc);
+    CKaliberplan& plan = *f.doc.GetKaliberplan();
+    f.doc.OnCommand(ID_GENERATE);
+    ASSERT_TRUE(plan.HasCurrent3D());
+    f.doc.GetSchablonenbau()->Built = 1; // as a layout with sheets has them
+    for (const UINT id : results)
+        EXPECT_EQ(f.doc.IsCommandEnabled(id), std::optional<bool>(true)) << id;
+    const double diameter = plan.GetRollDimensions()->m_values[ROLL_DIAMETER];
+    plan.GetRollDimensions()->m_values[ROLL_DIAMETER] = 10.0; // below the stock
+    f.doc.OnCommand(ID_GENERATE);
+    EXPECT_FALSE(f.dialogs.shownErrors.empty());
+    EXPECT_TRUE(plan.Has3D());
+    EXPECT_TRUE(plan.Is3DStale());
+    for (const UINT id : results)
+        EXPECT_EQ(f.doc.IsCommandEnabled(id), std::optional<bool>(false)) << id;
+    // A greyed export writes nothing, even when asked.
+    f.dialogs.exportPath = CString();
+    const int exportsBefore = f.dialogs.calls;
+    EXPECT_TRUE(f.doc.OnCommand(ID_EXPORT_3D));
+    EXPECT_EQ(f.dialogs.calls, exportsBefore);
+    // Mended and generated again: current.
+    plan.GetRollDimensions()->m_values[ROLL_DIAMETER] = diameter;
+    f.dialogs.shownErrors.clear();
+    f.doc.OnCommand(ID_GENERATE);
+    EXPECT_TRUE(f.dialogs.shownErrors.empty());
+    EXPECT_TRUE(plan.HasCurrent3D());
+    EXPECT_EQ(f.doc.IsCommandEnabled(ID_EXPORT_3D), std::optional<bool>(true));
 }
 
 TEST(DesignDocCommands, WarningsCancelStopsOkGenerates)
@@ -138,6 +175,12 @@ TEST(DesignDocCommands, GenerateIssuesTheProgressSequence)
     EXPECT_TRUE(f.doc.IsModified());
     EXPECT_EQ(f.views.updates, 1);
     EXPECT_EQ(f.boxes.GetBeeps(), (std::vector<UINT>{MB_OK}));
+    // The status line says that it was generated.
+    ASSERT_EQ(f.views.statusTexts.size(), 1u);
+    char done[200];
+    std::snprintf(done, sizeof done, static_cast<const char*>(AfxLoadString(IDS_GENERATE_DONE)),
+                  f.doc.GetKaliberplan()->GetPassCount());
+    EXPECT_EQ(f.views.statusTexts[0], std::string(done));
 }
 
 TEST(DesignDocCommands, GrooveEditorInstallsOnlyOnItsOk)

@@ -27,11 +27,13 @@ public:
         return hasImportedView;
     }
     void UpdateHeaderFileName(const CString& title) override { titles.push_back(title.std()); }
+    void ShowStatusText(const CString& text) override { statusTexts.push_back(text.std()); }
 
     int updates = 0;
     int pickRequests = 0;
     bool hasImportedView = false;
     std::vector<std::string> titles;
+    std::vector<std::string> statusTexts;
 };
 
 class CFakeDialogs : public brontal::IDesignDialogs {

@@ -293,29 +293,31 @@ TEST(ContourPipeline, FitBySecantStepsAtMost19Iterations)
         double (*rule)(double);
         int builds;      // two per iteration
         double current;  // the last trial area
+        int answer;      // 1 when the built area meets the nominal one
     };
     const Case cases[] = {
         // B = 2T: the secant through (0, 0) and (1000, 2000) hits 500.
-        {"linear", [](double a) { return 2.0 * a; }, 4, 500.0},
-        // The built area never reaches the nominal one: fitted all the
-        // same after 19 iterations, with the last trial's contours. The
-        // first secant step leads to 1000 + 600 / 0.4; a flat secant then
-        // stays there.
-        {"unreachable", [](double) { return 400.0; }, 38, 2500.0},
+        {"linear", [](double a) { return 2.0 * a; }, 4, 500.0, 1},
+        // The built area never reaches the nominal one: after 19
+        // iterations the fit answers 0 but keeps the last trial's contours.
+        // The first secant step leads to 1000 + 600 / 0.4; a flat secant
+        // then stays there.
+        {"unreachable", [](double) { return 400.0; }, 38, 2500.0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SProbeSection s;
         s.rule = c.rule;
         s.m_dNominalArea = s.m_dCurrentArea = 1000.0;
-        EXPECT_EQ(s.FitContour(), 1);
+        EXPECT_EQ(s.FitContour(), c.answer);
         EXPECT_EQ(s.m_bFitted, 1);
         EXPECT_EQ(s.builds, c.builds);
         EXPECT_NEAR(s.m_dCurrentArea, c.current, 1e-9);
         ASSERT_NE(s.m_pProductContourA, nullptr);
         ASSERT_NE(s.m_pProductContourB, nullptr);
-        // Fitted: nothing more is built.
-        EXPECT_EQ(s.FitContour(), 1);
+        // Fitted: nothing more is built, and the answer stays.
+        EXPECT_EQ(s.FitContour(), c.answer);
+        EXPECT_EQ(s.FitContourKept(), 1);
         EXPECT_EQ(s.builds, c.builds);
     }
 }
@@ -331,10 +333,14 @@ TEST(ContourPipeline, BadAreasEndWithoutContours)
             SCOPED_TRACE(testing::Message() << "area " << area << " code 0x" << std::hex << code);
             auto s = TypicalSection(p, code);
             s->m_dNominalArea = s->m_dCurrentArea = area;
-            const int fitted = s->FitContour();
-            EXPECT_EQ(fitted, s->m_bFitted);
+            const int met = s->FitContour();
+            // Success only with contours; contours without success only
+            // as a miss.
+            EXPECT_LE(met, s->m_bFitted);
+            if (s->m_bFitted && !met)
+                EXPECT_EQ(s->m_nFitStatus, FIT_STATUS_MISSED);
             s->EnsureContours();
-            EXPECT_LE(s->m_bSegmentsBuilt, fitted);
+            EXPECT_LE(s->m_bSegmentsBuilt, s->m_bFitted);
         }
     }
 }
@@ -452,7 +458,7 @@ double BuiltAtTrial(CQuerschnitt& s, double trial)
     return 2.0 * (sideB.GetArea() + s.m_pContour->GetArea());
 }
 
-TEST(ContourPipeline, FitReachesTheAreaUnlessTheBuiltAreaJumpsAcrossIt)
+TEST(ContourPipeline, NoFitAnswersSuccessWhileMissingItsArea)
 {
     // Where the built area bends with the trial area (corner profiles) the
     // secant steps stalled and the fit ended fitted but off its area: 0x182
@@ -461,22 +467,24 @@ TEST(ContourPipeline, FitReachesTheAreaUnlessTheBuiltAreaJumpsAcrossIt)
     // area enclosed by the contours' elements. Only where the built area
     // jumps across the nominal one (the crown's rise halved once more, an
     // arch that stops meeting the side) no trial reaches it: the fit then
-    // says so and keeps the nearer side of the jump.
+    // answers failure (it answered success, 4,639.14 against 4,570.73 mm²)
+    // and keeps the contours of the nearer side of the jump.
     SPlan p(0.5);
-    constexpr double kRatio = 1.82591;
     const int codes[] = {0x182, 0x1a2, 0x0b2, 0x112, 0x192, 0x102};
+    const double ratios[] = {1.3, 1.82591, 2.4};
     const double areas[] = {1000.0, 4570.73163, 20000.0};
     const std::pair<double, double> rises[] = {{10.0, 0.0}, {40.0, 40.0}, {40.0, 10.0}};
     int converged = 0, jumps = 0, cases = 0;
     for (const int code : codes) {
+      for (const double ratio : ratios) {
         for (const double area : areas) {
             for (int kind = 0; kind <= 4; ++kind) {
                 for (const double t : {7.0, 16.0, 25.0, 37.0}) {
                     for (const auto& [rise, radius] : rises) {
-                        SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << code << std::dec << " area " << area
-                                                        << " kind " << kind << " t " << t << " rise " << rise
-                                                        << " radius " << radius);
-                        std::unique_ptr<CQuerschnitt> s(CreateCrossSection(code, area, kRatio));
+                        SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << code << std::dec << " ratio "
+                                                        << ratio << " area " << area << " kind " << kind << " t "
+                                                        << t << " rise " << rise << " radius " << radius);
+                        std::unique_ptr<CQuerschnitt> s(CreateCrossSection(code, area, ratio));
                         ASSERT_NE(s, nullptr);
                         s->m_pPlan = &p.plan;
                         s->m_nSideOptionA = s->m_nSideOptionB = BYTE(kind);
@@ -485,24 +493,34 @@ TEST(ContourPipeline, FitReachesTheAreaUnlessTheBuiltAreaJumpsAcrossIt)
                             std::copy(std::begin(values), std::end(values), s->m_dSideProfile + side);
                         }
                         ++cases;
-                        if (!s->FitContour())
+                        const int answer = s->FitContour();
+                        if (s->m_nFitStatus == FIT_STATUS_FAILED) {
+                            EXPECT_EQ(answer, 0);
                             continue;
+                        }
                         ASSERT_NE(s->m_pProductContourA, nullptr);
                         ASSERT_NE(s->m_pProductContourB, nullptr);
                         const double built = 2.0 * (EnclosedQuarterArea(*s->m_pProductContourA) +
                                                     EnclosedQuarterArea(*s->m_pProductContourB));
-                        if (s->m_nFitStatus == FIT_STATUS_CONVERGED) {
+                        const double tolerance = std::min(0.001, 1e-6 * area) + 1e-9 * area;
+                        if (answer) {
                             ++converged;
-                            EXPECT_NEAR(built, area, std::min(0.001, 1e-6 * area) + 1e-9 * area);
+                            EXPECT_EQ(s->m_nFitStatus, FIT_STATUS_CONVERGED);
+                            EXPECT_NEAR(built, area, tolerance) << "success while missing the area";
                             continue;
                         }
                         ++jumps;
+                        // A miss answers failure, keeps its contours (they
+                        // are drawn and built on) and says what it built.
+                        EXPECT_EQ(s->m_nFitStatus, FIT_STATUS_MISSED);
+                        EXPECT_EQ(s->FitContourKept(), 1);
+                        EXPECT_GT(std::fabs(built - area), tolerance);
+                        EXPECT_NEAR(s->GetBuiltArea(), built, 1e-6 * area);
                         // A miss only at a jump: within a hundred-thousandth
                         // of the kept trial the built area lies on both
                         // sides of the nominal one (near the jump it flips
                         // between them; a stalled secant missed by percents
                         // with the built area changing smoothly).
-                        EXPECT_EQ(s->m_nFitStatus, FIT_STATUS_MISSED);
                         const double trial = s->m_dCurrentArea;
                         bool below = false, above = false;
                         for (int k = -100; k <= 100; ++k) {
@@ -515,7 +533,10 @@ TEST(ContourPipeline, FitReachesTheAreaUnlessTheBuiltAreaJumpsAcrossIt)
                 }
             }
         }
+      }
     }
+    // The grid holds misses, and they stay rare.
+    EXPECT_GT(jumps, 0);
     EXPECT_GT(converged, 9 * cases / 10);
     EXPECT_LT(jumps, cases / 10);
 }

@@ -85,19 +85,23 @@ TEST(ContourSweep, EveryCodeIsSimpleRightOfTheAxisAndOfItsArea)
             s->m_nSideOptionA = BYTE(kindA);
             SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << code << std::dec << " area " << area
                                             << " ratio " << ratio << " profiles " << kindB << " " << kindA);
-            if (!s->FitContour()) {
+            const int answer = s->FitContour();
+            // The crown's rise is halved until it fits, so its area jumps
+            // with the trial area: such a fit may miss, and says so by
+            // failing with its contours kept (the plan checks warn of it).
+            const bool crown = (code & SECTION_PROFILE_B && kindB == 3) || (code & SECTION_PROFILE_A && kindA == 3);
+            if (!answer && crown && s->m_nFitStatus == FIT_STATUS_MISSED) {
+                EXPECT_EQ(s->FitContourKept(), 1);
+                ++fitted;
+                continue;
+            }
+            if (!answer) {
                 // Refused: the section says so, and has no contours.
                 EXPECT_EQ(s->m_nFitStatus, FIT_STATUS_FAILED);
                 EXPECT_EQ(s->m_pProductContourA, nullptr);
                 continue;
             }
             ++fitted;
-            // The crown's rise is halved until it fits, so its area jumps
-            // with the trial area: such a fit may miss, and says so (the
-            // plan checks warn of it).
-            const bool crown = (code & SECTION_PROFILE_B && kindB == 3) || (code & SECTION_PROFILE_A && kindA == 3);
-            if (crown && s->m_nFitStatus == FIT_STATUS_MISSED)
-                continue;
             EXPECT_EQ(s->m_nFitStatus, FIT_STATUS_CONVERGED);
             ASSERT_NE(s->m_pProductContourB, nullptr);
             ASSERT_NE(s->m_pProductContourA, nullptr);

@@ -7,6 +7,8 @@
 #include "CKaliberplan.h"
 #include "ParameterIds.h"
 #include "PlanTexts.h"
+#include "SectionCodes.h"
+#include "ShapeNames.h"
 #include "platform/StringTable.h"
 #include "rolldesign/pass/tests/KaliberplanFields.h"
 
@@ -33,7 +35,9 @@ void LoadPlanTexts()
 {
     CStringTable& t = AfxGetLanguageStringTable();
     t.Set(IDS_PLAN_REDUCTION_OUT_OF_REACH, "Position %d: a total reduction of %.1f %% in %d passes is more than these "
-                                           "passes reach with the current limits (%.1f %%).");
+                                           "passes reach with the current limits (%.1f %%). The limits that bind: %s.");
+    t.Set(IDS_PLAN_REACH_LIMIT, "pass %s, %s into %s at most %.0f %%");
+    t.Set(IDS_PLAN_REACH_LIMIT_CAPPED, "pass %s, %s into %s at most %.0f %% (the most any pass takes)");
     t.Set(IDS_REFUSE_ABOVE_LARGEST, "Pass %s: a reduction of %.1f %% is more than the largest a pass takes (%.0f %%).");
     t.Set(IDS_REFUSE_BELOW_SHRINKAGE, "Pass %s: a reduction of %.1f %% is less than the pass's thermal shrinkage "
                                       "(%.2f %%).");
@@ -157,26 +161,50 @@ TEST(PassShapes, NewTableRollsEveryPassWithinItsLimits)
 TEST(PassShapes, TotalOutOfReachIsGenerateError)
 {
     LoadPlanTexts();
-    // 150 square to a 20 round: about eight passes are needed.
-    const auto plan = ShapesPlan({"", SECTION_SQUARE, 150.0, SECTION_ROUND, 20.0, 5});
-    const int j = kShapesFirst;
-    std::vector<double> lower, upper;
-    plan->GetPassLimits(j, lower, upper);
-    double reach = 1.0;
-    for (int i = 1; i <= plan->GetPassCount(); ++i)
-        reach *= 1.0 - std::min(upper[size_t(i)], 0.6);
-    const double total = 1.0 - ShapesTarget(*plan, j);
-    char expected[300];
-    std::snprintf(expected, sizeof expected,
-                  "Position 3: a total reduction of %.1f %% in 5 passes is more than these passes reach with the "
-                  "current limits (%.1f %%).",
-                  total * kShapesPercent, (1.0 - reach) * kShapesPercent);
-    CStringArray errors;
-    EXPECT_EQ(plan->CheckErrors(errors, 1), 1);
-    EXPECT_TRUE(HasText(errors, CString(expected))) << ListText(errors) << "expected " << expected;
-    // 98.6 % of the stock's area goes, more than the passes reach.
-    EXPECT_NEAR(total * kShapesPercent, 98.6, 0.1);
-    EXPECT_LT(1.0 - reach, total);
+    LoadShapeNames();
+    // 150 square to a 20 round: about eight passes are needed. The error
+    // names the limit of every pass that caps the reach; a limit above the
+    // largest reduction any pass takes (60 %) is named as capped by it, so
+    // that raising it is seen to change nothing.
+    for (const bool raised : {false, true}) {
+        SCOPED_TRACE(raised ? "a limit raised above 60 %" : "the default limits");
+        const auto plan = ShapesPlan({"", SECTION_SQUARE, 150.0, SECTION_ROUND, 20.0, 5});
+        const int j = kShapesFirst;
+        auto shape = [&](int pass) { return ShapeTypeName(plan->GetSectionFlags(pass, j)); };
+        if (raised) {
+            const WORD key =
+                LimitKey(SectionType(plan->GetSectionFlags(0, j)), SectionType(plan->GetSectionFlags(1, j)));
+            double lo = 0.0, hi = 0.0;
+            plan->GetGrenzabnahme()->GetLimits(key, lo, hi);
+            plan->GetGrenzabnahme()->SetLimits(key, lo, 0.7);
+        }
+        std::vector<double> lower, upper;
+        plan->GetPassLimits(j, lower, upper);
+        double reach = 1.0;
+        std::string limits;
+        for (int i = 1; i <= plan->GetPassCount(); ++i) {
+            reach *= 1.0 - std::min(upper[size_t(i)], 0.6);
+            char item[120];
+            std::snprintf(item, sizeof item, "%spass %s, %s into %s at most %.0f %%%s", i > 1 ? "; " : "",
+                          static_cast<const char*>(plan->GetPassName(i)), static_cast<const char*>(shape(i - 1)),
+                          static_cast<const char*>(shape(i)), std::min(upper[size_t(i)], 0.6) * kShapesPercent,
+                          upper[size_t(i)] > 0.6 ? " (the most any pass takes)" : "");
+            limits += item;
+        }
+        EXPECT_EQ(limits.find("(the most any pass takes)") != std::string::npos, raised) << limits;
+        const double total = 1.0 - ShapesTarget(*plan, j);
+        char expected[600];
+        std::snprintf(expected, sizeof expected,
+                      "Position 3: a total reduction of %.1f %% in 5 passes is more than these passes reach with the "
+                      "current limits (%.1f %%). The limits that bind: %s.",
+                      total * kShapesPercent, (1.0 - reach) * kShapesPercent, limits.c_str());
+        CStringArray errors;
+        EXPECT_EQ(plan->CheckErrors(errors, 1), 1);
+        EXPECT_TRUE(HasText(errors, CString(expected))) << ListText(errors) << "expected " << expected;
+        // 98.6 % of the stock's area goes, more than the passes reach.
+        EXPECT_NEAR(total * kShapesPercent, 98.6, 0.1);
+        EXPECT_LT(1.0 - reach, total);
+    }
 }
 
 TEST(PassShapes, EveryRefusedEditTellsWhy)

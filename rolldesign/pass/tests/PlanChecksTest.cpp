@@ -55,6 +55,16 @@ std::vector<CString> Ids(std::initializer_list<UINT> ids)
     return out;
 }
 
+// The bore error with its figures: the bore, the roll diameter, the stock
+// and the entry edge radius, and the largest bore they leave.
+CString BoreText(double bore, double roll, double stock, double edge)
+{
+    char buffer[300];
+    std::snprintf(buffer, sizeof buffer, static_cast<const char*>(AfxLoadString(13051)), bore, roll, stock, edge,
+                  roll - stock - edge);
+    return CString(buffer);
+}
+
 TEST(PlanChecks, EachErrorAtItsBound)
 {
     struct Case {
@@ -71,7 +81,7 @@ TEST(PlanChecks, EachErrorAtItsBound)
         {"stock half the roll diameter", stock(150.0), {}},
         {"stock above it", stock(150.001), Ids({13050})},
         {"bore at D0 - r - D2", roll(ROLL_BORE_DIAMETER, 195.0), {}},
-        {"bore above it", roll(ROLL_BORE_DIAMETER, 195.001), Ids({13051})},
+        {"bore above it", roll(ROLL_BORE_DIAMETER, 195.001), {BoreText(195.001, 300.0, 100.0, 5.0)}},
         {"gap a quarter of the stock", roll(ROLL_GAP, 25.0), {}},
         {"gap above it", roll(ROLL_GAP, 25.001), Ids({13053})},
         {"collar half the stock", roll(ROLL_COLLAR_RADIUS, 50.0), {}},
@@ -88,7 +98,7 @@ TEST(PlanChecks, EachErrorAtItsBound)
              d[ROLL_MIN_CAP_RADIUS] = 30.0;
              d[ROLL_GAP] = 30.0;
          },
-         Ids({13050, 13051, 13053, 13056})},
+         {AfxLoadString(13050), BoreText(50.0, 150.0, 100.0, 5.0), AfxLoadString(13053), AfxLoadString(13056)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +216,41 @@ TEST(PlanChecks, SegmentWidthTextIsBoundedAndChecked)
     AfxGetLanguageStringTable().Set(13052, original);
 }
 
+// The roll-diameter warning with the diameter and the standard ones.
+CString DiameterText(double diameter)
+{
+    char buffer[300];
+    std::snprintf(buffer, sizeof buffer, static_cast<const char*>(AfxLoadString(13065)), diameter,
+                  "300, 370, 460, 560, 680, 800, 850, 930");
+    return CString(buffer);
+}
+
+TEST(PlanChecks, MessagesGiveTheirFigures)
+{
+    // The texts as the English pack words them: the checks' own words,
+    // then the figures behind them.
+    CStringTable saved = AfxGetLanguageStringTable();
+    CStringTable& t = AfxGetLanguageStringTable();
+    t.Set(13051, "The bore diameter is too large for the roll diameter, the stock and the entry edge radius: a bore "
+                 "of %.1f mm is more than the roll diameter %.1f mm less the stock %.1f mm and the entry edge radius "
+                 "%.1f mm (%.1f mm).");
+    t.Set(13065, "The roll diameter is not a standard diameter: %.1f mm; the standard diameters are %s mm.");
+    std::unique_ptr<CKaliberplan> plan = CheckedPlan();
+    plan->GetRollDimensions()->m_values[ROLL_BORE_DIAMETER] = 200.0;
+    CStringArray list;
+    EXPECT_EQ(plan->CheckErrors(list, 1), 1);
+    EXPECT_EQ(Texts(list), std::vector<CString>{CString(
+                               "The bore diameter is too large for the roll diameter, the stock and the entry edge "
+                               "radius: a bore of 200.0 mm is more than the roll diameter 300.0 mm less the stock "
+                               "100.0 mm and the entry edge radius 5.0 mm (195.0 mm).")});
+    plan->GetRollDimensions()->m_values[ROLL_DIAMETER] = 371.0;
+    EXPECT_EQ(plan->CheckWarnings(list, 1), 1);
+    EXPECT_EQ(Texts(list), std::vector<CString>{CString("The roll diameter is not a standard diameter: 371.0 mm; the "
+                                                        "standard diameters are 300, 370, 460, 560, 680, 800, 850, "
+                                                        "930 mm.")});
+    AfxGetLanguageStringTable() = saved;
+}
+
 TEST(PlanChecks, Warnings)
 {
     struct Case {
@@ -217,10 +262,10 @@ TEST(PlanChecks, Warnings)
     const double above = std::nextafter(1.0, 2.0);
     const Case cases[] = {
         {"a standard diameter", 370.0, 0.5, {}},
-        {"a diameter of 371", 371.0, 0.5, Ids({13065})},
+        {"a diameter of 371", 371.0, 0.5, {DiameterText(371.0)}},
         {"exactly 0.75 pi D0 long", 370.0, 1.0, {}},
         {"longer", 370.0, above, Ids({13064})},
-        {"both", 371.0, above, Ids({13065, 13064})},
+        {"both", 371.0, above, {DiameterText(371.0), AfxLoadString(13064)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,9 +340,19 @@ TEST(PlanChecks, SectionsThatCannotBeBuiltOrMissTheirArea)
         CStringArray list;
         EXPECT_EQ(plan->CheckErrors(list, 1), 0);
         EXPECT_EQ(plan->CheckWarnings(list, 1), 1);
-        EXPECT_EQ(Texts(list), std::vector<CString>{SectionText(13066, "2", 2)});
-        EXPECT_EQ(plan->GetPosition(2, 1)->GetSection()->m_nFitStatus, FIT_STATUS_MISSED);
-        EXPECT_EQ(plan->GetPosition(2, 1)->GetSection()->m_bFitted, 1);
+        // The warning gives the built and the nominal area and the miss.
+        const CQuerschnitt* missed = plan->GetPosition(2, 1)->GetSection();
+        EXPECT_EQ(missed->m_nFitStatus, FIT_STATUS_MISSED);
+        EXPECT_EQ(missed->m_bFitted, 1);
+        const double built = missed->GetBuiltArea();
+        EXPECT_GT(std::fabs(built - 300.0), 0.001);
+        char expected[300];
+        std::snprintf(expected, sizeof expected, static_cast<const char*>(AfxLoadString(13066)), "2", 2, built, 300.0,
+                      (built / 300.0 - 1.0) * 100.0);
+        EXPECT_EQ(Texts(list), std::vector<CString>{CString(expected)});
+        // The groove editor's line for the position says the same.
+        EXPECT_EQ(plan->DescribeAreaMisses(1), CString(expected));
+        EXPECT_EQ(plan->DescribeAreaMisses(0), CString());
     }
 }
 

@@ -134,12 +134,14 @@ TEST(ProductOutline, LabelsAndNumbersAtThePositionEnds)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         x += row->GetPosition(i)->m_dLength;
-        // The label centred below the axis point, half a text height down.
+        // The label on the axis, centred on it in height, half a character
+        // after the position's line: the line does not run through it.
         const CPoint p = d.dc.ProjectPoint(CVertex(x, 0.0, 0.0));
         const CString label = ShapeLabel(SECTION_ROUND);
-        const CSize size = d.dc.GetTextExtent(label, label.GetLength());
+        const int gap = std::abs(d.dc.GetTextExtent(label, 1).cx) / 2;
         EXPECT_EQ(texts[size_t(i)].text, label);
-        EXPECT_EQ(texts[size_t(i)].points[0].x, p.x - size.cx / 2);
+        EXPECT_EQ(texts[size_t(i)].points[0].x, p.x + gap);
+        EXPECT_GT(texts[size_t(i)].points[0].x, p.x);
         EXPECT_EQ(texts[size_t(i)].points[0].y, p.y + h / 2);
         // The number at (px - cx / 2, py - cy / 4) of the point below the
         // widest section.

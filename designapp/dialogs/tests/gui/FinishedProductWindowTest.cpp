@@ -136,7 +136,7 @@ TEST(FinishedProductWindow, ListStaysOpenAndIsRefilledAfterAnEdit)
     auto* list = dynamic_cast<wxListBox*>(dialog.FindWindow(IDC_FP_LIST));
     ASSERT_NE(list, nullptr);
     // Cold/hot toggled first, then the last position edited.
-    ClickListRadio(dialog, hotBefore ? IDC_FP_COLD : IDC_FP_HOT);
+    ClickListRadio(dialog, hotBefore ? IDC_FP_HOT_SIZES : IDC_FP_COLD_SIZES);
     ASSERT_EQ(dialog.Logic().GetDimensionState(), !hotBefore);
     const wxString lineBefore = list->GetString(3);
     bool listShownDuringEdit = false;
@@ -159,7 +159,7 @@ TEST(FinishedProductWindow, ListStaysOpenAndIsRefilledAfterAnEdit)
     EXPECT_NE(list->GetString(3).Find(" 25.0"), wxNOT_FOUND) << list->GetString(3);
     EXPECT_EQ(list->GetSelection(), 3);
     EXPECT_EQ(dialog.Logic().GetDimensionState(), !hotBefore);
-    auto* chosen = dynamic_cast<wxRadioButton*>(dialog.FindWindow(hotBefore ? IDC_FP_COLD : IDC_FP_HOT));
+    auto* chosen = dynamic_cast<wxRadioButton*>(dialog.FindWindow(hotBefore ? IDC_FP_HOT_SIZES : IDC_FP_COLD_SIZES));
     ASSERT_NE(chosen, nullptr);
     EXPECT_TRUE(chosen->GetValue());
     dialogcapture::Capture(dialog, "finished-product-list-after-edit.png");

@@ -233,7 +233,8 @@ TEST(FirstContactWindow, GroupPerPassTakeValuesAndResetTheSelectedRow)
 TEST(GenerateMessagesWindow, LongMessagesAreShownWhole)
 {
     // Generate's error list: a message longer than the list's first width
-    // widens the list, so that it is read whole (within the screen).
+    // widens the list, so that it is read whole (within the screen); one
+    // longer than a line of GEN_MESSAGE_LINE_CHARS goes on on further lines.
     REQUIRE_RUNNING_PROGRAM();
     CStringArray messages;
     messages.Add(CString("Stand 1: the segment width must be at least 254.52 mm."));
@@ -245,7 +246,12 @@ TEST(GenerateMessagesWindow, LongMessagesAreShownWhole)
     ShowModeless(dialog);
     wxWindow* list = dialog.FindWindow(IDC_GEN_MESSAGES);
     ASSERT_NE(list, nullptr);
-    const int longest = list->GetTextExtent(wxString::FromUTF8(messages[1].GetString())).x;
+    const std::vector<CString> lines = GenMessageLines(messages);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(int(dynamic_cast<wxListBox*>(list)->GetCount()), 3);
+    int longest = 0;
+    for (const CString& line : lines)
+        longest = std::max(longest, list->GetTextExtent(wxString::FromUTF8(line.GetString())).x);
     EXPECT_GT(list->GetClientSize().x, longest);
     dialogcapture::Capture(dialog, "dialogs-generate-errors.png");
     dialog.PressCancel();
