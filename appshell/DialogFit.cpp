@@ -44,10 +44,12 @@ void FitOnScreen(wxTopLevelWindow& window)
 
 bool IsFocusLostOnCancel(const wxFocusEvent& event)
 {
-    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!window || window->IsTopLevel())
         return false;
-    auto* dialog = wxDynamicCast(wxGetTopLevelParent(window), wxDialog);
+    // The focus may leave a field of a frame too: dynamic_cast, since the
+    // toolkit's cast macro converts the pointer before it checks the class.
+    auto* dialog = dynamic_cast<wxDialog*>(wxGetTopLevelParent(window));
     if (!dialog)
         return false;
     if (!dialog->IsShown() || dialog->IsBeingDeleted())
