@@ -207,7 +207,7 @@ int CKaliberplan::CheckWarnings(CStringArray& list, int)
         list.Add(AfxLoadString(IDS_CHECK_PRODUCT_TOO_LONG));
     // A fit that ended without reaching the nominal area keeps the
     // contours that came nearest; the user is told which, and by how much.
-    ForEachPassSection([&](int pass, int pos, CQuerschnitt& s) {
+    ForEachPassSection([&](int pass, int pos, CQuerschnitt&) {
         if (CString text = DescribeAreaMiss(pass, pos); !text.IsEmpty())
             list.Add(text);
     });

@@ -966,8 +966,9 @@ TEST_F(StlFileTest, TruncatedBinaryFileGivesASoundMeshInARun)
         EXPECT_EQ(Messages().size(), 1u); // the file ends inside a facet
         const CTripelArray& triangles = *mesh->GetTriangles();
 #if !defined(__SANITIZE_ADDRESS__)
-        if (intoMesh) // (Import puts the facets in a spatial order)
+        if (intoMesh) { // (Import puts the facets in a spatial order)
             EXPECT_TRUE(triangles.IsDense());
+        }
 #endif
         const TripelSlots slots = triangles.Slots();
         for (int i = 0; i < mesh->GetTriangleCount(); ++i) {

@@ -302,8 +302,9 @@ TEST_F(SheetLayout, TitleBlockDateFitsItsCellBeforeTheName)
         EXPECT_LE(date->m_ptAnchor.x + box.xmax, 310.0 * col);
         EXPECT_LE(date->m_dTextHeight, 3.0);
         // A text that fits keeps its height.
-        if (BEM_CHAR_WIDTH * BemCharCount(CString(c.date)) * 3.0 <= 50.0 * col)
+        if (BEM_CHAR_WIDTH * BemCharCount(CString(c.date)) * 3.0 <= 50.0 * col) {
             EXPECT_EQ(date->m_dTextHeight, 3.0);
+        }
         const CBemText* name = TextAt(*set.TitleBlockLayer, "J. Smith");
         ASSERT_NE(name, nullptr);
         EXPECT_LT(date->m_ptAnchor.x + box.xmax, name->m_ptAnchor.x);

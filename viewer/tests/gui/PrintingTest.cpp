@@ -60,6 +60,34 @@ T* FindPrintTopLevel()
 
 class PrintFixture : public testing::Test {
 protected:
+    // Prints the picture shaded as a user does: File > Print, the toolkit's
+    // print dialog answered with a PDF file <name>.pdf on paper of the size
+    // given; page 1 read back at dpi (kept as printed/<name>-page1.png).
+    void PrintShadedThroughTheDialog(const std::string& name, double widthMm, double heightMm, int dpi,
+                                     wxImage& page)
+    {
+        const fs::path dir = OutputDir() / "printed";
+        fs::create_directories(dir);
+        const fs::path pdf = dir / (name + ".pdf");
+        fs::remove(pdf);
+        view->m_nDisplayMode = ID_MODE_SHADED;
+        DialogHost host = GetDialogHost();
+        host.print = ModalDialogHost().print;
+        const DialogHost previous = SetDialogHost(host);
+        pdftest::CPrintToPdfAnswer answer;
+        answer.path = pdf;
+        answer.paperWidthMm = widthMm;
+        answer.paperHeightMm = heightMm;
+        answer.Register();
+        SendMenuCommand(brontal::ID_FILE_PRINT);
+        answer.Unregister();
+        SetDialogHost(previous);
+        EXPECT_FALSE(g_bPrinting);
+        ASSERT_TRUE(answer.printed);
+        ASSERT_TRUE(pdftest::WaitForPdf(pdf));
+        page = pdftest::RasterisePage(pdf, 1, dpi, dir / (name + "-page1.png"));
+    }
+
     void SetUp() override
     {
         if (!IsRunning())
@@ -236,27 +264,8 @@ TEST_F(PrintFixture, PrintDialogPageHasTheBorder)
     if (!pdftest::HasPopplerTools())
         GTEST_FAIL() << "poppler-utils (pdftoppm, pdftotext, pdfinfo) is not installed";
     constexpr double kA6W = 105.0, kA6H = 148.0;
-    constexpr int kDpi = 100;
-    const fs::path dir = OutputDir() / "printed";
-    fs::create_directories(dir);
-    const fs::path pdf = dir / "qap-dialog.pdf";
-    fs::remove(pdf);
-    view->m_nDisplayMode = ID_MODE_SHADED;
-    DialogHost host = GetDialogHost();
-    host.print = ModalDialogHost().print;
-    const DialogHost previous = SetDialogHost(host);
-    pdftest::CPrintToPdfAnswer answer;
-    answer.path = pdf;
-    answer.paperWidthMm = kA6W;
-    answer.paperHeightMm = kA6H;
-    answer.Register();
-    SendMenuCommand(brontal::ID_FILE_PRINT);
-    answer.Unregister();
-    SetDialogHost(previous);
-    EXPECT_FALSE(g_bPrinting);
-    ASSERT_TRUE(answer.printed);
-    ASSERT_TRUE(pdftest::WaitForPdf(pdf));
-    const wxImage page = pdftest::RasterisePage(pdf, 1, kDpi, dir / "qap-dialog-page1.png");
+    wxImage page;
+    ASSERT_NO_FATAL_FAILURE(PrintShadedThroughTheDialog("qap-dialog", kA6W, kA6H, 100, page));
     ASSERT_TRUE(page.IsOk());
     const double perMm = page.GetWidth() / kA6W;
     const int left = int(25 * perMm), right = int((kA6W - 15) * perMm);
@@ -283,26 +292,8 @@ TEST_F(PrintFixture, PrintedTilesMeetWithoutASeam)
     if (!pdftest::HasPopplerTools())
         GTEST_FAIL() << "poppler-utils (pdftoppm, pdftotext, pdfinfo) is not installed";
     constexpr double kA5W = 148.0, kA5H = 210.0;
-    constexpr int kDpi = 300;
-    const fs::path dir = OutputDir() / "printed";
-    fs::create_directories(dir);
-    const fs::path pdf = dir / "qap-seams.pdf";
-    fs::remove(pdf);
-    view->m_nDisplayMode = ID_MODE_SHADED;
-    DialogHost host = GetDialogHost();
-    host.print = ModalDialogHost().print;
-    const DialogHost previous = SetDialogHost(host);
-    pdftest::CPrintToPdfAnswer answer;
-    answer.path = pdf;
-    answer.paperWidthMm = kA5W;
-    answer.paperHeightMm = kA5H;
-    answer.Register();
-    SendMenuCommand(brontal::ID_FILE_PRINT);
-    answer.Unregister();
-    SetDialogHost(previous);
-    ASSERT_TRUE(answer.printed);
-    ASSERT_TRUE(pdftest::WaitForPdf(pdf));
-    const wxImage page = pdftest::RasterisePage(pdf, 1, kDpi, dir / "qap-seams-page1.png");
+    wxImage page;
+    ASSERT_NO_FATAL_FAILURE(PrintShadedThroughTheDialog("qap-seams", kA5W, kA5H, 300, page));
     ASSERT_TRUE(page.IsOk());
     // The grey of a pixel, 0 black to 1 white.
     auto grey = [&page](int x, int y) {

@@ -230,8 +230,9 @@ TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
         const int gaps = WideEnclosedGapPixels(frame, background, marked, enclosed);
         SaveFrame(marked, (std::string("trimmed_") + model.name + "_gaps.png").c_str());
         EXPECT_EQ(gaps, 0) << "background pixels in gaps between faces (magenta in the _gaps screenshot)";
-        if (model.mostEnclosed >= 0)
+        if (model.mostEnclosed >= 0) {
             EXPECT_LE(enclosed, model.mostEnclosed) << "background pixels inside the model's outline";
+        }
 
         doc->SetModifiedFlag(false);
         if (wxDocument* document = view->GetDocument())
