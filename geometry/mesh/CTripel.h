@@ -39,19 +39,26 @@ enum EdgeMark : BYTE {
 // large mesh holds millions of triangles. Every triangle of a mesh without
 // faces shares the mesh's own number; a face other than 0 takes a number
 // of its own for the mesh, given back with the mesh. It reads and is
-// assigned like a pointer to the mesh (assigning a mesh keeps the face); a
-// mesh that is gone reads as null (until its number is given to a new
-// mesh or face).
+// assigned like a pointer to the mesh (assigning a mesh keeps the face).
+//
+// A triangle may outlive its mesh (a copy taken out of it): its number then
+// names no mesh and no face, also after the number's entry has gone to a
+// later mesh or face. A number holds its entry's index and the generation
+// of the entry when it was given out; giving the number back moves the
+// entry to its next generation, so that the old number no longer matches.
+// An entry whose generations are used up is not used again, and the
+// numbers given back are used again in the order they came back.
 class TriangleOwner {
 public:
     TriangleOwner() = default;
     TriangleOwner(CTrirep* mesh) noexcept : m_Number(NumberOf(mesh)) {}
-    // The triangle's mesh changes, its face stays: throws std::bad_alloc
-    // when a face other than 0 finds no room in the table.
+    // The triangle's mesh changes, its face stays: throws
+    // TriangleOwnerTableFull when a face other than 0 finds no room in the
+    // table.
     TriangleOwner& operator=(CTrirep* mesh)
     {
-        const Entry& e = EntryOf(m_Number);
-        m_Number = e.face == 0 ? NumberOf(mesh) : NumberOf(mesh, e.face);
+        const int face = FaceOf(m_Number);
+        m_Number = face == 0 ? NumberOf(mesh) : NumberOf(mesh, face);
         return *this;
     }
     operator CTrirep*() const noexcept { return MeshOf(m_Number); }
@@ -62,9 +69,10 @@ public:
     bool operator==(const TriangleOwner& other) const noexcept { return MeshOf(m_Number) == MeshOf(other.m_Number); }
 
     // The triangle's face (0: none).
-    int Face() const noexcept { return EntryOf(m_Number).face; }
-    // Gives the triangle the face, its mesh kept: throws std::bad_alloc
-    // when a face other than 0 finds no room in the table.
+    int Face() const noexcept { return FaceOf(m_Number); }
+    // Gives the triangle the face, its mesh kept: throws
+    // TriangleOwnerTableFull when a face other than 0 finds no room in the
+    // table.
     void SetFace(int face)
     {
         CTrirep* mesh = MeshOf(m_Number);
@@ -72,32 +80,61 @@ public:
     }
 
     // An entry of the table: the mesh (null when gone, or for a face of a
-    // triangle without mesh) and the face.
+    // triangle without mesh), the face and the generation of the numbers
+    // that name it.
     struct Entry {
         CTrirep* mesh;
         int face;
+        uint32_t generation;
     };
-    // The table: blocks of kBlockMeshes entries, made as numbers come and
-    // never freed; number 0 is no mesh and no face.
+    // A number: the entry's index in its low kIndexBits bits, the
+    // generation above them. The table: blocks of kBlockMeshes entries,
+    // made as numbers come and never freed; number 0 is no mesh and no
+    // face (entry 0, generation 0, never given out).
     static constexpr uint32_t kBlockBits = 12;
     static constexpr uint32_t kBlockMeshes = uint32_t(1) << kBlockBits;
     static constexpr uint32_t kMostBlocks = uint32_t(1) << 14;
+    static constexpr uint32_t kIndexBits = 26;
+    static_assert(kBlockMeshes * kMostBlocks == uint32_t(1) << kIndexBits, "every index has its entry");
+    static constexpr uint32_t kIndexMask = (uint32_t(1) << kIndexBits) - 1;
+    static constexpr uint32_t kGenerations = uint32_t(1) << (32 - kIndexBits);
     static Entry* s_Blocks[kMostBlocks];
 
     static const Entry& EntryOf(uint32_t number) noexcept
     {
-        return s_Blocks[number >> kBlockBits][number & (kBlockMeshes - 1)];
+        const uint32_t index = number & kIndexMask;
+        return s_Blocks[index >> kBlockBits][index & (kBlockMeshes - 1)];
     }
-    // The mesh of a number (null for 0).
-    static CTrirep* MeshOf(uint32_t number) noexcept { return EntryOf(number).mesh; }
+    // Whether the number still names its entry (it was not given back).
+    static bool IsCurrent(const Entry& e, uint32_t number) noexcept { return e.generation == number >> kIndexBits; }
+    // The mesh of a number (null for 0 and for a number given back).
+    static CTrirep* MeshOf(uint32_t number) noexcept
+    {
+        const Entry& e = EntryOf(number);
+        return IsCurrent(e, number) ? e.mesh : nullptr;
+    }
+    // The face of a number (0 for 0 and for a number given back).
+    static int FaceOf(uint32_t number) noexcept
+    {
+        const Entry& e = EntryOf(number);
+        return IsCurrent(e, number) ? e.face : 0;
+    }
     // The number of a mesh without face (0 for null).
     static uint32_t NumberOf(const CTrirep* mesh) noexcept;
     // The number of a mesh with a face other than 0, made at its first use
-    // (throws std::bad_alloc when the table is full or has no room).
+    // (throws TriangleOwnerTableFull when the table is full or has no room).
     static uint32_t NumberOf(CTrirep* mesh, int face);
 
 private:
     uint32_t m_Number = 0;
+};
+
+// Thrown when the table of triangle owners has no entry left for a new
+// mesh or face (or no memory for one): a std::bad_alloc, for callers that
+// treat it as running out of memory.
+class TriangleOwnerTableFull : public std::bad_alloc {
+public:
+    const char* what() const noexcept override { return "too many meshes and faces at once"; }
 };
 
 // The marks of a triangle's three edges, four bits each (EdgeMark), and
@@ -304,8 +341,8 @@ public:
 
     // The number of the face that the triangle belongs to (0: none).
     int GetFace() const noexcept { return m_pOwner.Face(); }
-    // Puts the triangle on the face; throws std::bad_alloc when a face
-    // other than 0 finds no room in the owner table.
+    // Puts the triangle on the face; throws TriangleOwnerTableFull when a
+    // face other than 0 finds no room in the owner table.
     void SetFace(int face) { m_pOwner.SetFace(face); }
 
     // Whether the triangle has parameter corners and a scale of its own.

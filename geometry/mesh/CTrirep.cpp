@@ -70,45 +70,75 @@ TriangleOwner::Entry g_FirstOwnerBlock[TriangleOwner::kBlockMeshes];
 // The table's entry of a number (the table has its block).
 TriangleOwner::Entry& TableEntry(uint32_t number)
 {
-    return TriangleOwner::s_Blocks[number >> TriangleOwner::kBlockBits][number & (TriangleOwner::kBlockMeshes - 1)];
+    return const_cast<TriangleOwner::Entry&>(TriangleOwner::EntryOf(number));
 }
 
 // The numbers given out and given back.
 struct OwnerNumbers {
     std::mutex mutex;
-    uint32_t next = 1; // the first never given out
-    // Room for every number given out, so that giving one back cannot fail.
-    std::vector<uint32_t> free;
+    uint32_t next = 1; // the first index never given out
+    // The indices given back and not used up, oldest first: a ring of room
+    // for every index given out, so that giving one back cannot fail.
+    std::vector<uint32_t> ring;
+    size_t first = 0;
+    size_t count = 0;
     // The numbers of the faces of triangles without mesh (kept for good).
     std::unordered_map<int, uint32_t> facesWithoutMesh;
 
-    // A number for the entry (under the lock); throws std::bad_alloc when
-    // the table is full or has no room.
+    // A number for the entry (under the lock): the index given back
+    // longest ago, or a new one; throws TriangleOwnerTableFull when the
+    // table is full or has no room.
     uint32_t Take(CTrirep* mesh, int face)
     {
         using Owner = TriangleOwner;
-        uint32_t number;
-        if (!free.empty()) {
-            number = free.back();
-            free.pop_back();
+        uint32_t index;
+        if (count > 0) {
+            index = ring[first];
+            first = (first + 1) % ring.size();
+            --count;
         } else {
-            number = next;
-            const uint32_t block = number >> Owner::kBlockBits;
+            index = next;
+            const uint32_t block = index >> Owner::kBlockBits;
             if (block >= Owner::kMostBlocks)
-                throw std::bad_alloc();
-            free.reserve(size_t(number));
-            if (!Owner::s_Blocks[block])
-                Owner::s_Blocks[block] = new Owner::Entry[Owner::kBlockMeshes]();
+                throw TriangleOwnerTableFull();
+            try {
+                GrowRing(size_t(index));
+                if (!Owner::s_Blocks[block])
+                    Owner::s_Blocks[block] = new Owner::Entry[Owner::kBlockMeshes]();
+            } catch (const std::bad_alloc&) {
+                throw TriangleOwnerTableFull();
+            }
             ++next;
         }
-        TableEntry(number) = {mesh, face};
-        return number;
+        Owner::Entry& e = TableEntry(index);
+        e.mesh = mesh;
+        e.face = face;
+        return index | (e.generation << Owner::kIndexBits);
     }
-    // Gives the number back (under the lock); its entry keeps the face.
+    // Gives the number back (under the lock): its entry names nothing and
+    // moves to its next generation; the index is used again after those
+    // given back before it, or never when its generations are used up.
     void Give(uint32_t number)
     {
-        TableEntry(number).mesh = nullptr;
-        free.push_back(number); // within the room reserved
+        using Owner = TriangleOwner;
+        Owner::Entry& e = TableEntry(number);
+        e.mesh = nullptr;
+        e.face = 0;
+        if (++e.generation == Owner::kGenerations)
+            return; // the next would be the first again: retired
+        ring[(first + count) % ring.size()] = number & Owner::kIndexMask; // within the room grown
+        ++count;
+    }
+    // Room in the ring for the indices up to and including `most`.
+    void GrowRing(size_t most)
+    {
+        if (ring.size() > most)
+            return;
+        std::vector<uint32_t> grown(std::max<size_t>(2 * ring.size(), most + 1));
+        for (size_t k = 0; k < count; ++k)
+            grown[k] = ring[(first + k) % ring.size()];
+        ring = std::move(grown);
+        first = 0;
     }
 };
 

@@ -63,7 +63,7 @@ class PageFiller;
 // takes entries of its own.
 class TriangleOwnerEntry {
 public:
-    // Throws std::bad_alloc when the table is full or has no room.
+    // Throws TriangleOwnerTableFull when the table is full or has no room.
     explicit TriangleOwnerEntry(CTrirep* mesh);
     ~TriangleOwnerEntry();
     TriangleOwnerEntry(const TriangleOwnerEntry&) = delete;

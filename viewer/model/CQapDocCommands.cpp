@@ -11,7 +11,9 @@
 #include "exchange/vda/CVDAFile.h"
 #include "geometry/algorithms/ObjectTransforms.h"
 #include "geometry/containers/CGroup.h"
+#include "geometry/core/CProgressReporter.h"
 #include "geometry/core/CommonHelpers.h"
+#include "geometry/mesh/CTripel.h"
 #include "geometry/mesh/HugeBlocks.h"
 #include "geometry/primitives/CPlane.h"
 #include "geometry/surfaces/CSurface.h"
@@ -290,7 +292,20 @@ void CQapDoc::ImportCadFile(int type, const CString& path)
     // memory costs the system zeroing every page of it).
     const ScratchBlocks::Session scratch;
     const auto readStart = std::chrono::steady_clock::now();
-    std::unique_ptr<CGroupList> group = ReadCadFile(type, path);
+    std::unique_ptr<CGroupList> group;
+    try {
+        group = ReadCadFile(type, path);
+    } catch (const std::bad_alloc& e) {
+        // No memory, or no room in the table of meshes for one more: the
+        // read gave back what it had made; the tree stays as it was and the
+        // user is told.
+        g_Progress.Command(PROGRESS_STOP, 0);
+        CString text;
+        text.Format("The file \"%s\" cannot be imported: %s", FileNameOf(path).GetString(),
+                    dynamic_cast<const TriangleOwnerTableFull*>(&e) ? e.what() : "out of memory");
+        AfxMessageBox(text.GetString(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     m_dLastReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
     if (group && HoldsGeometry(*group) && WithinModelSpace(*group)) {
         AppendToRoot(std::move(group));

@@ -472,6 +472,39 @@ TEST(MeshRecordsTest, FacesTravelWithTheirTriangles)
     }
 }
 
+// A triangle that outlives its mesh (a copy taken out of it) names no mesh
+// and no face once the mesh is gone, whatever meshes and faces are made
+// after it and take the numbers given back: with a face or without, and
+// through many generations of the table's entries.
+TEST(MeshRecordsTest, TriangleOutlivingItsMeshNamesNoLaterMesh)
+{
+    const std::unique_ptr<CTrirep> grid = GridMesh(nullptr);
+    for (const int face : {0, 7}) {
+        SCOPED_TRACE(face);
+        CTripel orphan;
+        {
+            const auto gone = std::make_unique<CTrirep>(*grid);
+            Tri(*gone, 0).SetFace(face);
+            orphan = Tri(*gone, 0);
+            ASSERT_EQ(orphan.m_pOwner, gone.get());
+            ASSERT_EQ(orphan.GetFace(), face);
+        }
+        for (int k = 0; k < 10000; ++k) {
+            const auto later = std::make_unique<CTrirep>(*grid);
+            Tri(*later, 0).SetFace(face);
+            Tri(*later, 1).SetFace(k + 1);
+            ASSERT_EQ(orphan.m_pOwner, nullptr) << "mesh " << k;
+            ASSERT_EQ(orphan.GetFace(), 0) << "mesh " << k;
+        }
+        // A copy of it names no mesh either; given a mesh, it names that one.
+        CTripel copy(orphan);
+        EXPECT_EQ(copy.m_pOwner, nullptr);
+        copy.m_pOwner = grid.get();
+        EXPECT_EQ(copy.m_pOwner, grid.get());
+        EXPECT_EQ(copy.GetFace(), 0);
+    }
+}
+
 TEST(MeshRecordsTest, ConstructionAndCopy)
 {
     const CTrirep sized(CTriParams(0.2, 5.0, 2), 4, 0, 12, 4);

@@ -673,28 +673,43 @@ TEST_F(PictureFixture, FailedImportLeavesTreeViewAndChangedMark)
     // Text that is no IGES file under the IGES extension.
     const fs::path notIges = folder / "notes.igs";
     std::ofstream(notIges) << "These are notes, not an exchange file.\n";
+    // What a reader may give back from garbage: extents near 1e32.
+    const auto garbage = [](const CString&) {
+        auto group = std::make_unique<CGroupList>(CString("garbage"));
+        group->GetMembers().AddTail(new CBezSurf(CVertex(-1e32, -1e32, 0), CVertex(1e32, -1e32, 0),
+                                                 CVertex(-1e32, 1e32, 0), CVertex(1e32, 1e32, 0), "g"));
+        return group;
+    };
+    // A mesh that finds the table of meshes full, as a new mesh throws then.
+    const auto tableFull = [](const CString&) -> std::unique_ptr<CGroupList> {
+        auto group = std::make_unique<CGroupList>(CString("read so far"));
+        group->GetMembers().AddTail(new CTrirep);
+        throw TriangleOwnerTableFull();
+    };
     struct Case {
         const char* name;
         fs::path path;
-        bool replaceStlReader;
+        CadReader reader;  // null: the program's own
+        const char* told;          // a part of the message, or null
     };
     const Case cases[] = {
-        {"a picture named .stl", picture, false},
-        {"a file the IGES reader rejects", notIges, false},
-        {"a reader that fails but gives back a group", picture, true},
+        {"a picture named .stl", picture, nullptr, nullptr},
+        {"a file the IGES reader rejects", notIges, nullptr, nullptr},
+        {"a reader that fails but gives back a group", picture, garbage, nullptr},
+        {"a reader that finds the table of meshes full", picture, tableFull, "too many meshes and faces at once"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.replaceStlReader)
-            doc->SetCadReader(FILETYPE_STL, [](const CString&) {
-                // What a reader may give back from garbage: extents near 1e32.
-                auto group = std::make_unique<CGroupList>(CString("garbage"));
-                group->GetMembers().AddTail(new CBezSurf(CVertex(-1e32, -1e32, 0), CVertex(1e32, -1e32, 0),
-                                                         CVertex(-1e32, 1e32, 0), CVertex(1e32, 1e32, 0), "g"));
-                return group;
-            });
+        if (c.reader)
+            doc->SetCadReader(FILETYPE_STL, c.reader);
         Boxes().Clear();
         RunImport(c.path.string());
+        if (c.told) {
+            ASSERT_EQ(Boxes().GetCalls().size(), 1u);
+            const std::string text = Boxes().GetCalls()[0].text.GetString();
+            EXPECT_NE(text.find(c.told), std::string::npos) << text;
+            EXPECT_NE(text.find("picture.stl"), std::string::npos) << text;
+        }
         doc->SetCadReader(FILETYPE_STL, nullptr);
         EXPECT_EQ(doc->m_pRoot->GetMembers().GetCount(), 1) << "the sphere's group only";
         EXPECT_FALSE(doc->IsModified());
