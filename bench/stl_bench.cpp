@@ -9,10 +9,10 @@
 //   - a closed cone of 200,000 facets: an apex shared by 100,000 facets and
 //     a base fanned from its centre (one vertex of very high valence);
 //   - a non-manifold book of 200,001 triangles on one edge;
-//   - a closed sphere of 117,600 facets with one coordinate set to 3e38 (a
+//   - a closed sphere of 117,600 facets with one coordinate set to 1e14 (a
 //     far outlier that stretches the box of the points);
 //   - a closed sphere of 400,000 facets and five facets with corners at
-//     random points within +-1e30 on every axis;
+//     random points within +-1e14 on every axis;
 //   - when installed, the real file head.stl, whole and with 929 bytes cut
 //     off its end.
 // The sides:
@@ -65,12 +65,16 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kMostPerFacetRatio = 2.0;
 // The goal for memory: our peak at most admesh's.
 constexpr double kMostPeakOfAdmesh = 1.0;
-// The far coordinate of the outlier file.
-constexpr float kFarCoordinate = 3e38f;
+// The far coordinate of the outlier file: far beyond the part, yet within
+// the largest coordinate that the reader takes for a binary record (a file
+// beyond it is taken for no STL at all).
+constexpr float kFarCoordinate = 1e14f;
 // The far facets beside a sphere: how many, the reach of their corners on
 // every axis, and the seed of their random corners.
 constexpr int kFarFacets = 5;
-constexpr double kFarFacetsReach = 1e30;
+constexpr double kFarFacetsReach = 1e14;
+static_assert(kFarCoordinate <= STL_MOST_COORDINATE && kFarFacetsReach <= STL_MOST_COORDINATE,
+              "the far files are STL that the reader takes");
 constexpr uint64_t kFarFacetsSeed = 0x5eed;
 // The seed of the shuffled sphere's order.
 constexpr uint64_t kShuffleSeed = 0x51ffe1ull;
@@ -309,7 +313,7 @@ std::vector<Case> WriteCases(const std::string& folder)
     }
     {
         // A closed sphere and a few facets whose corners lie far away on
-        // all three axes: the box of the points reaches 1e30 every way, so a
+        // all three axes: the box of the points reaches 1e14 every way, so a
         // grid over the whole box would put the sphere's points in one cell.
         StlWriter w;
         AddSphere(w, 201, 1000, [](int, int, Point&) {});
