@@ -203,12 +203,14 @@ void CQapDoc::SetCadReader(int type, CadReader reader)
         m_readers.erase(type);
 }
 
-std::unique_ptr<CGroupList> CQapDoc::ReadCadFile(int type, const CString& path) const
+std::unique_ptr<CGroupList> CQapDoc::ReadCadFile(int type, const CString& path, ScratchPool* scratch) const
 {
     const auto replaced = m_readers.find(type);
     if (replaced != m_readers.end())
         return replaced->second(path);
-    return ReadExchangeFile(type, path, kViewerReadOptions);
+    SReadOptions options = kViewerReadOptions;
+    options.scratch = scratch;
+    return ReadExchangeFile(type, path, options);
 }
 
 bool CQapDoc::HasGeometry() const
@@ -287,10 +289,16 @@ void CQapDoc::ImportCadFile(int type, const CString& path)
         format = nullptr; // a file kind that is not imported
     // The scratch blocks that the reader gives back stay mapped until the
     // end of the import, for the arrays that its first frame builds (fresh
-    // memory costs the system zeroing every page of it).
-    const ScratchBlocks::Session scratch;
+    // memory costs the system zeroing every page of it): the views take
+    // them over (ImportScratch).
+    ScratchPool scratch;
+    m_pImportScratch = &scratch;
+    struct ForgetScratch {
+        ScratchPool*& lent;
+        ~ForgetScratch() { lent = nullptr; }
+    } forgetScratch{m_pImportScratch};
     const auto readStart = std::chrono::steady_clock::now();
-    std::unique_ptr<CGroupList> group = ReadCadFile(type, path);
+    std::unique_ptr<CGroupList> group = ReadCadFile(type, path, &scratch);
     m_dLastReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
     if (group && HoldsGeometry(*group) && WithinModelSpace(*group)) {
         AppendToRoot(std::move(group));
