@@ -834,7 +834,11 @@ TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
 {
     const std::vector<Facet> facets = LargeTorusFacets();
     CTrirep mesh = Soup(facets);
-    mesh.CleanReadStlFile();
+    // The passes take their large arrays from the caller's pool, which
+    // keeps their blocks for the caller's next work.
+    ScratchPool pool;
+    mesh.CleanReadStlFile({}, &pool);
+    EXPECT_GT(pool.KeptBytes(), 0u);
     EXPECT_EQ(mesh.GetVertices()->GetSize(), kTorusAround * kTorusAround);
     ASSERT_EQ(mesh.GetTriangleCount(), 2 * kTorusAround * kTorusAround);
     EXPECT_EQ(mesh.CountOpenEdges(), 0);
