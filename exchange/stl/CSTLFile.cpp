@@ -798,7 +798,7 @@ CTrirep* CSTLFile::ReadTextMesh()
     const int estimate = int(std::min<long long>(lines / STL_LINES_PER_FACET, STL_MAX_FACETS));
     auto mesh = std::make_unique<CTrirep>();
     mesh->ReserveFacets(estimate, VertexRoom(estimate));
-    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(estimate));
+    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(estimate), m_pScratch);
     int added = 0;
     // Facets are numbered from 1 as they begin (at "facet", or at "outer"
     // without one); one is open from its beginning to its "endfacet".
@@ -950,7 +950,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     normalPages.Wait();
     // The normals of the facets read (a block that stopped early made more).
     mesh->m_pNormals->SetSize(facets);
-    ScratchVector<int> normalOf(static_cast<size_t>(facets));
+    ScratchVector<int> normalOf(static_cast<size_t>(facets), m_pScratch);
 
     // Second pass: the triangles. The file's size told the facets: the
     // system gives the pages of the triangles and of the vertices (as far
@@ -979,7 +979,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     filler.Add(mesh->GetVertices()->GetData(), size_t(ExpectedVertices(facets)) * sizeof(CVertex));
     // The point table's pages first: taken while the filler runs, they
     // waited for its pages.
-    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(facets));
+    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(facets), m_pScratch);
     // The facet normals are merged on a thread of their own while the
     // point table finds the corners' vertices: the triangles are made on
     // their facet's own normal until the merge has ended, then the maker
@@ -994,9 +994,9 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     std::exception_ptr mergeFailure;
     std::atomic<bool> merged{false};
     std::atomic<int> mergeState{StlTriangleMaker::MERGE_RUNNING};
-    const auto mergeNormals = [&mesh, &normalOf, &mergeFailure, &merged, &mergeState]() noexcept {
+    const auto mergeNormals = [&mesh, &normalOf, &mergeFailure, &merged, &mergeState, pool = m_pScratch]() noexcept {
         try {
-            mesh->MergeFacetNormals(normalOf.data());
+            mesh->MergeFacetNormals(normalOf.data(), pool);
             mergeState.store(StlTriangleMaker::MERGE_DONE, std::memory_order_release);
         } catch (...) {
             mergeFailure = std::current_exception();
@@ -1079,7 +1079,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         filler.Wait();
         if (merged.load(std::memory_order_acquire))
             takeNormals();
-        mesh->MergeReadVertices();
+        mesh->MergeReadVertices(m_pScratch);
         mesh->SetFlags(MESH_READ_VERTICES_MERGED);
     }
     if (!normalsTaken)
@@ -1198,7 +1198,7 @@ std::unique_ptr<CGroupList> CSTLFile::ImportBuffer(const void* data, size_t size
     g_Progress.Command(PROGRESS_NEXT_PHASE);
     std::unique_ptr<CGroupList> list;
     if (mesh) {
-        mesh->CleanReadStlFile([] { g_Progress.Command(PROGRESS_STEP); });
+        mesh->CleanReadStlFile([] { g_Progress.Command(PROGRESS_STEP); }, m_pScratch);
         list = std::make_unique<CGroupList>(m_BaseName);
         list->GetMembers().AddTail(std::move(mesh)); // the list's only member
     }
@@ -1223,7 +1223,7 @@ std::unique_ptr<CTrirep> CSTLFile::ImportMeshBuffer(const void* data, size_t siz
     m_Input.Close(); // as in ImportBuffer
     ReportReadDefects();
     if (mesh) {
-        mesh->CleanReadStlIntoMesh();
+        mesh->CleanReadStlIntoMesh({}, m_pScratch);
     }
     return mesh;
 }

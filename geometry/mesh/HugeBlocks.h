@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -233,31 +235,76 @@ void SizeOnHugePages(ARRAY& a, INT_PTR n)
     a.SetSize(n);
 }
 
-// Blocks of scratch arrays given back while a scratch session is open stay
-// mapped for the next request that fits them: the passes of a cleaning
-// sequence each take large arrays for a moment, and fresh memory costs the
-// system zeroing every page of it. When the last session closes, the kept
-// blocks are unmapped. Without a session blocks are mapped and unmapped
-// as they come and go.
-class ScratchBlocks {
+// Has the system give the pages of a fresh block on a few threads at once
+// (the caller fills the block next): zeroing the pages of a large block on
+// one thread takes longer than most passes that use it.
+inline void GiveFreshPages(void* start, size_t bytes) noexcept
+{
+    constexpr size_t kLeastPerThread = 2 * HUGE_BLOCK_SIZE;
+    constexpr size_t kMostThreads = 4;
+    const size_t threads = std::min(kMostThreads, bytes / kLeastPerThread);
+    if (threads < 2)
+        return;
+    const size_t share = (bytes / threads + HUGE_BLOCK_SIZE - 1) / HUGE_BLOCK_SIZE * HUGE_BLOCK_SIZE;
+    std::unique_ptr<PageFiller> fillers[kMostThreads];
+    try {
+        for (size_t t = 1; t < threads && t * share < bytes; ++t) {
+            fillers[t] = std::make_unique<PageFiller>();
+            fillers[t]->Add(static_cast<char*>(start) + t * share, std::min(share, bytes - t * share));
+            fillers[t]->Start();
+        }
+    } catch (const std::exception&) {
+        // fewer helpers: the caller's filling takes the rest
+    }
+    PageFiller::GiveNow(start, std::min(share, bytes));
+    // The fillers wait for their threads as they go.
+}
+
+// A fresh block of MapHugeBlock whose pages are given at once
+// (GiveFreshPages); UnmapHugeBlock returns it.
+inline void* MapScratchBlock(size_t bytes)
+{
+    void* start = MapHugeBlock(bytes);
+    GiveFreshPages(start, HugeBlockSize(bytes));
+    return start;
+}
+
+// A pool of the blocks of scratch arrays (ScratchAllocator): a block given
+// back stays mapped for the next request that fits it while the pool
+// lives. The passes of a cleaning sequence each take large arrays for a
+// moment, and fresh memory costs the system zeroing every page of it. Whoever
+// runs such passes owns a pool for them and hands it down (the import, the
+// cleaning sequences, the display arrays' build); the kept blocks are
+// unmapped when it goes, and every block taken from it must be given back
+// before. Threads that share a pass share its pool.
+class ScratchPool {
 public:
+    ScratchPool() = default;
+    ~ScratchPool()
+    {
+        assert(m_lent.empty());
+        UnmapIdle();
+    }
+    ScratchPool(const ScratchPool&) = delete;
+    ScratchPool& operator=(const ScratchPool&) = delete;
+
     // A block of at least the given bytes (stale contents when reused).
-    static void* Take(size_t bytes)
+    void* Take(size_t bytes)
     {
         const size_t size = HugeBlockSize(bytes);
         {
-            State& s = Get();
-            const std::lock_guard<std::mutex> lock(s.mutex);
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_lent.reserve(m_lent.size() + 1); // the pushes below cannot throw then
             // The smallest kept block that fits.
-            auto best = s.idle.end();
-            for (auto it = s.idle.begin(); it != s.idle.end(); ++it) {
-                if (it->size >= size && (best == s.idle.end() || it->size < best->size))
+            auto best = m_idle.end();
+            for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+                if (it->size >= size && (best == m_idle.end() || it->size < best->size))
                     best = it;
             }
-            if (best != s.idle.end()) {
+            if (best != m_idle.end()) {
                 const Block block = *best;
-                s.idle.erase(best);
-                s.lent.push_back(block);
+                m_idle.erase(best);
+                m_lent.push_back(block);
                 return block.start;
             }
             // None fits: the kept blocks, largest first, are moved into a
@@ -265,8 +312,7 @@ public:
             // in it, so that only the pages that they lack are fresh, and no
             // kept block lies idle beside the new one (it would add to the
             // peak memory of the pass that takes it).
-            if (!s.idle.empty()) {
-                s.lent.reserve(s.lent.size() + 1); // the push below cannot throw then
+            if (!m_idle.empty()) {
                 void* target = nullptr;
                 try {
                     target = MapHugeBlock(size);
@@ -275,61 +321,55 @@ public:
                     // they are, and the mapping below fails the same way
                 }
                 if (target) {
-                    std::sort(s.idle.begin(), s.idle.end(),
+                    std::sort(m_idle.begin(), m_idle.end(),
                               [](const Block& a, const Block& b) { return a.size > b.size; });
                     size_t filled = 0;
-                    for (size_t k = 0; k < s.idle.size();) {
-                        if (s.idle[k].size > size - filled) {
+                    for (size_t k = 0; k < m_idle.size();) {
+                        if (m_idle[k].size > size - filled) {
                             ++k;
                             continue;
                         }
-                        MoveInto(s.idle[k], static_cast<char*>(target) + filled);
-                        filled += s.idle[k].size;
-                        s.idle.erase(s.idle.begin() + std::ptrdiff_t(k));
+                        MoveInto(m_idle[k], static_cast<char*>(target) + filled);
+                        filled += m_idle[k].size;
+                        m_idle.erase(m_idle.begin() + std::ptrdiff_t(k));
                     }
-                    s.lent.push_back({target, size});
-                    GivePages(static_cast<char*>(target) + filled, size - filled);
+                    m_lent.push_back({target, size});
+                    GiveFreshPages(static_cast<char*>(target) + filled, size - filled);
                     return target;
                 }
             }
         }
         void* start = MapHugeBlock(bytes);
         {
-            State& s = Get();
-            const std::lock_guard<std::mutex> lock(s.mutex);
+            const std::lock_guard<std::mutex> lock(m_mutex);
             try {
-                s.lent.push_back({start, size});
+                m_lent.push_back({start, size});
             } catch (...) {
                 UnmapHugeBlock(start, bytes);
                 throw;
             }
         }
-        GivePages(start, size);
+        GiveFreshPages(start, size);
         return start;
     }
 
-    // Gives back a block of Take.
-    static void Give(void* start, size_t bytes) noexcept
+    // Gives back a block of Take: kept for the next request.
+    void Give(void* start, size_t bytes) noexcept
     {
-        State& s = Get();
-        const std::lock_guard<std::mutex> lock(s.mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         size_t size = HugeBlockSize(bytes);
-        for (auto it = s.lent.begin(); it != s.lent.end(); ++it) {
+        for (auto it = m_lent.begin(); it != m_lent.end(); ++it) {
             if (it->start == start) {
                 size = it->size;
-                s.lent.erase(it);
+                m_lent.erase(it);
                 break;
             }
         }
-        if (s.sessions > 0) {
-            try {
-                s.idle.push_back({start, size});
-                return;
-            } catch (...) {
-                // no room to keep it: unmapped below
-            }
+        try {
+            m_idle.push_back({start, size});
+        } catch (...) {
+            munmap(start, size); // no room to keep it
         }
-        munmap(start, size);
     }
 
     // Gives the whole pages of a lent block that lie beyond its first
@@ -337,11 +377,10 @@ public:
     // reads as zeros again): an array kept long after its build may lie in
     // a larger block that a scratch array left behind. Nothing happens for
     // memory that is no block of Take.
-    static void ReleaseBeyond(const void* start, size_t used) noexcept
+    void ReleaseBeyond(const void* start, size_t used) noexcept
     {
-        State& s = Get();
-        const std::lock_guard<std::mutex> lock(s.mutex);
-        for (const Block& block : s.lent) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Block& block : m_lent) {
             if (block.start != start)
                 continue;
             const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
@@ -353,43 +392,33 @@ public:
         }
     }
 
-    // Keeps given-back blocks while an object lives.
-    class Session {
-    public:
-        Session()
-        {
-            State& s = Get();
-            const std::lock_guard<std::mutex> lock(s.mutex);
-            ++s.sessions;
-        }
-        ~Session()
-        {
-            State& s = Get();
-            const std::lock_guard<std::mutex> lock(s.mutex);
-            if (--s.sessions == 0)
-                UnmapIdle(s);
-        }
-        Session(const Session&) = delete;
-        Session& operator=(const Session&) = delete;
-    };
-
-    // Unmaps the blocks kept for reuse now, while sessions stay open: a
-    // pass that took what it needed of them leaves the rest to the system
-    // before work that allocates its memory elsewhere.
-    static void ReleaseKept() noexcept
+    // Unmaps the blocks kept for reuse now: a pass that took what it
+    // needed of them leaves the rest to the system before work that
+    // allocates its memory elsewhere.
+    void ReleaseKept() noexcept
     {
-        State& s = Get();
-        const std::lock_guard<std::mutex> lock(s.mutex);
-        UnmapIdle(s);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        UnmapIdle();
+    }
+
+    // Takes over the blocks that the other pool keeps (an import's, for
+    // the display arrays of its first frame).
+    void AdoptKept(ScratchPool& other)
+    {
+        if (&other == this)
+            return;
+        const std::scoped_lock lock(m_mutex, other.m_mutex);
+        m_idle.reserve(m_idle.size() + other.m_idle.size());
+        m_idle.insert(m_idle.end(), other.m_idle.begin(), other.m_idle.end());
+        other.m_idle.clear();
     }
 
     // The bytes of the blocks kept for reuse.
-    static size_t KeptBytes()
+    size_t KeptBytes() const
     {
-        State& s = Get();
-        const std::lock_guard<std::mutex> lock(s.mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         size_t bytes = 0;
-        for (const Block& block : s.idle)
+        for (const Block& block : m_idle)
             bytes += block.size;
         return bytes;
     }
@@ -399,43 +428,13 @@ private:
         void* start;
         size_t size; // whole huge pages
     };
-    struct State {
-        std::mutex mutex;
-        int sessions = 0;
-        std::vector<Block> idle;
-        std::vector<Block> lent;
-    };
-    // Has the system give the pages of fresh memory on a few threads at
-    // once (the caller fills the block next): zeroing the pages of a large
-    // block on one thread takes longer than most passes that use it.
-    static void GivePages(void* start, size_t bytes) noexcept
-    {
-        constexpr size_t kLeastPerThread = 2 * HUGE_BLOCK_SIZE;
-        constexpr size_t kMostThreads = 4;
-        const size_t threads = std::min(kMostThreads, bytes / kLeastPerThread);
-        if (threads < 2)
-            return;
-        const size_t share = (bytes / threads + HUGE_BLOCK_SIZE - 1) / HUGE_BLOCK_SIZE * HUGE_BLOCK_SIZE;
-        std::unique_ptr<PageFiller> fillers[kMostThreads];
-        try {
-            for (size_t t = 1; t < threads && t * share < bytes; ++t) {
-                fillers[t] = std::make_unique<PageFiller>();
-                fillers[t]->Add(static_cast<char*>(start) + t * share, std::min(share, bytes - t * share));
-                fillers[t]->Start();
-            }
-        } catch (const std::exception&) {
-            // fewer helpers: the caller's filling takes the rest
-        }
-        PageFiller::GiveNow(start, std::min(share, bytes));
-        // The fillers wait for their threads as they go.
-    }
 
     // Unmaps the blocks kept for reuse (the caller holds the lock).
-    static void UnmapIdle(State& s) noexcept
+    void UnmapIdle() noexcept
     {
-        for (const Block& block : s.idle)
+        for (const Block& block : m_idle)
             munmap(block.start, block.size);
-        s.idle.clear();
+        m_idle.clear();
     }
     // Moves the pages of the block to the place given (inside a block of
     // MapHugeBlock, on a huge-page boundary); the block's own range is
@@ -455,12 +454,10 @@ private:
                 munmap(from, HUGE_BLOCK_SIZE);
         }
     }
-    // Created once and never destroyed, like the triangle pool.
-    static State& Get()
-    {
-        static State* state = new State;
-        return *state;
-    }
+
+    mutable std::mutex m_mutex;
+    std::vector<Block> m_idle;
+    std::vector<Block> m_lent;
 };
 
 // Scratch arrays from this size up to a huge page are mapped on their own
@@ -472,18 +469,25 @@ private:
 inline constexpr size_t SCRATCH_MAPPED_SIZE = size_t(1) << 18;
 
 // An allocator for the large scratch arrays of the cleaning passes: blocks
-// of at least one huge page come from ScratchBlocks, blocks of at least
+// of at least one huge page come from its ScratchPool (without one they are
+// mapped and unmapped as they come and go), blocks of at least
 // SCRATCH_MAPPED_SIZE are mapped on their own, smaller ones come from
-// operator new.
+// operator new. Arrays of one pool exchange their blocks as they move.
 template <class T>
-struct ScratchAllocator {
+class ScratchAllocator {
+public:
     using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using is_always_equal = std::false_type;
 
-    ScratchAllocator() = default;
+    ScratchAllocator(ScratchPool* pool = nullptr) noexcept : m_pool(pool) {}
     template <class U>
-    ScratchAllocator(const ScratchAllocator<U>&) noexcept
+    ScratchAllocator(const ScratchAllocator<U>& other) noexcept : m_pool(other.Pool())
     {
     }
+
+    ScratchPool* Pool() const noexcept { return m_pool; }
 
     T* allocate(size_t n)
     {
@@ -498,7 +502,7 @@ struct ScratchAllocator {
                 throw std::bad_alloc();
             return static_cast<T*>(p);
         }
-        return static_cast<T*>(ScratchBlocks::Take(bytes));
+        return static_cast<T*>(m_pool ? m_pool->Take(bytes) : MapScratchBlock(bytes));
     }
 
     void deallocate(T* p, size_t n) noexcept
@@ -508,15 +512,20 @@ struct ScratchAllocator {
             ::operator delete(p);
         else if (bytes < HUGE_BLOCK_SIZE)
             munmap(p, bytes);
+        else if (m_pool)
+            m_pool->Give(p, bytes);
         else
-            ScratchBlocks::Give(p, bytes);
+            UnmapHugeBlock(p, bytes);
     }
 
     template <class U>
-    bool operator==(const ScratchAllocator<U>&) const noexcept
+    bool operator==(const ScratchAllocator<U>& other) const noexcept
     {
-        return true;
+        return m_pool == other.Pool();
     }
+
+private:
+    ScratchPool* m_pool;
 };
 
 // A large scratch array.

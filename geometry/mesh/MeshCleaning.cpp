@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -231,9 +232,9 @@ public:
     // layout, and so the same visiting order, for a point set and for a
     // subset of it from which only exact copies were left out.
     // frame: the box that the cells are laid out over (CellFrame of the
-    // points when null).
-    CoincidenceCells(const T* xyz, int n, double tol, int layout, const CBox3D* frame = nullptr)
-        : m_xyz(xyz), m_tol(tol)
+    // points when null). The cells' order comes from the pool.
+    CoincidenceCells(const T* xyz, int n, double tol, int layout, const CBox3D* frame, ScratchPool* pool)
+        : m_xyz(xyz), m_tol(tol), m_order(pool)
     {
         layout = std::max(layout, n);
         // The box of the finite points, a box per slice.
@@ -619,13 +620,14 @@ template <class T>
 int MatchCoincidentInto(const T* xyz, int n, double tol, int* newIndex, ScratchVector<char>& kept, int layout,
                         const CBox3D* frame)
 {
+    ScratchPool* const pool = kept.get_allocator().Pool();
     // The representatives first, in place of the new indices.
     int* const rep = newIndex;
     for (int k = 0; k < n; ++k)
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
     {
         // The cells' scratch goes back before the answer arrays are made.
-        CoincidenceCells<T> cells(xyz, n, tol, layout, frame);
+        CoincidenceCells<T> cells(xyz, n, tol, layout, frame, pool);
         cells.Match(rep);
     }
     // The new indices replace the representatives in place: a kept point's
@@ -646,11 +648,12 @@ int MatchCoincidentInto(const T* xyz, int n, double tol, int* newIndex, ScratchV
     return count;
 }
 
-// The same, the new indices in an array of their own.
+// The same, the new indices in an array of their own (all scratch from the
+// pool of `kept`).
 int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept,
                     int layout = 0, const CBox3D* frame = nullptr)
 {
-    ScratchVector<int> rep(static_cast<size_t>(n));
+    ScratchVector<int> rep(static_cast<size_t>(n), kept.get_allocator());
     const int count = MatchCoincidentInto(xyz, n, tol, rep.data(), kept, layout, frame);
     newIndex.swap(rep);
     return count;
@@ -668,8 +671,8 @@ bool CopiesMayMatchOtherwise(const double* xyz, int n, double tol, const Scratch
 {
     // Scratch arrays, as the grid's: a large heap block, once freed, stays
     // with the process and adds to the peak of the passes after this one.
-    ScratchVector<int> keptAt;
-    ScratchVector<int> near; // merged points at a distance from their representative
+    ScratchVector<int> keptAt(kept.get_allocator());
+    ScratchVector<int> near(kept.get_allocator()); // merged points at a distance from their representative
     keptAt.reserve(size_t(std::count(kept.begin(), kept.end(), char(1))));
     for (int k = 0; k < n; ++k) {
         if (kept[size_t(k)])
@@ -756,12 +759,12 @@ std::vector<int> CoincidentVertexRepresentatives(const CVertex* points, int n)
     return representative;
 }
 
-void CTrirep::MergeCoincidentVertices()
+void CTrirep::MergeCoincidentVertices(ScratchPool* pool)
 {
-    MergeVertices(0);
+    MergeVertices(0, nullptr, pool);
 }
 
-void CTrirep::MergeReadVertices()
+void CTrirep::MergeReadVertices(ScratchPool* pool)
 {
     // Every corner of the file as a point of its own: the layout of the
     // merge over one vertex per corner. Leaving out exact copies then
@@ -777,11 +780,11 @@ void CTrirep::MergeReadVertices()
         return;
     const int n = int(m_pVertices->GetSize());
     if (n >= layout) {
-        MergeVertices(layout);
+        MergeVertices(layout, nullptr, pool);
         return;
     }
-    ScratchVector<int> newIndex;
-    ScratchVector<char> keptFlags;
+    ScratchVector<int> newIndex(pool);
+    ScratchVector<char> keptFlags(pool);
     const double* xyz = &m_pVertices->GetData()->x;
     // The cells' box is taken once, from these points: the points spread
     // to one per corner are the same points with copies, laid out alike.
@@ -790,7 +793,7 @@ void CTrirep::MergeReadVertices()
     if (CopiesMayMatchOtherwise(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags) && SpreadCornersToVertices()) {
         ScratchVector<int>().swap(newIndex);
         ScratchVector<char>().swap(keptFlags);
-        MergeVertices(layout, &frame);
+        MergeVertices(layout, &frame, pool);
         return;
     }
     if (kept == n)
@@ -824,13 +827,13 @@ bool CTrirep::SpreadCornersToVertices()
     return true;
 }
 
-void CTrirep::MergeVertices(int layout, const CBox3D* frame)
+void CTrirep::MergeVertices(int layout, const CBox3D* frame, ScratchPool* pool)
 {
     if (!m_pVertices || m_pVertices->GetSize() == 0)
         return;
     const int n = int(m_pVertices->GetSize());
-    ScratchVector<int> newIndex;
-    ScratchVector<char> keptFlags;
+    ScratchVector<int> newIndex(pool);
+    ScratchVector<char> keptFlags(pool);
     const int kept = MatchCoincident(&m_pVertices->GetData()->x, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags,
                                      layout, frame);
     if (kept == n)
@@ -839,9 +842,9 @@ void CTrirep::MergeVertices(int layout, const CBox3D* frame)
     RenumberCorners(0, newIndex.data(), n);
 }
 
-void CTrirep::MergeCoincidentNormals()
+void CTrirep::MergeCoincidentNormals(ScratchPool* pool)
 {
-    MergeNormals(nullptr);
+    MergeNormals(nullptr, pool);
 }
 
 namespace {
@@ -849,10 +852,10 @@ namespace {
 // The merge of the normals alone, no triangle touched: the array merged
 // and its spare room given back, the new index of every normal (as many as
 // there were) written to newIndex.
-void MergeNormalArrayInto(CNormalArray& normals, int* newIndex)
+void MergeNormalArrayInto(CNormalArray& normals, int* newIndex, ScratchPool* pool)
 {
     const int n = int(normals.GetSize());
-    ScratchVector<char> keptFlags;
+    ScratchVector<char> keptFlags(pool);
     const int kept =
         MatchCoincidentInto(&normals.GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags, 0, nullptr);
     if (kept != n)
@@ -864,17 +867,17 @@ void MergeNormalArrayInto(CNormalArray& normals, int* newIndex)
 void MergeNormalArray(CNormalArray& normals, ScratchVector<int>& newIndex)
 {
     newIndex.resize(size_t(normals.GetSize()));
-    MergeNormalArrayInto(normals, newIndex.data());
+    MergeNormalArrayInto(normals, newIndex.data(), newIndex.get_allocator().Pool());
 }
 
 } // namespace
 
-void CTrirep::MergeNormals(int* newIndexOut)
+void CTrirep::MergeNormals(int* newIndexOut, ScratchPool* pool)
 {
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
     const int n = int(m_pNormals->GetSize());
-    ScratchVector<int> newIndex;
+    ScratchVector<int> newIndex(pool);
     MergeNormalArray(*m_pNormals, newIndex);
     if (int(m_pNormals->GetSize()) != n)
         RenumberCorners(1, newIndex.data(), n);
@@ -882,7 +885,7 @@ void CTrirep::MergeNormals(int* newIndexOut)
         std::copy(newIndex.begin(), newIndex.end(), newIndexOut);
 }
 
-void CTrirep::MergeFacetNormals(int* newIndex)
+void CTrirep::MergeFacetNormals(int* newIndex, ScratchPool* pool)
 {
     // The normals alone: triangles may be added on another thread meanwhile.
     // The new indices are written straight to the caller's array (a second
@@ -890,22 +893,22 @@ void CTrirep::MergeFacetNormals(int* newIndex)
     // merge may reach while the vertices are merged).
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
-    MergeNormalArrayInto(*m_pNormals, newIndex);
+    MergeNormalArrayInto(*m_pNormals, newIndex, pool);
 }
 
-void CTrirep::RemoveUnusedVertices()
+void CTrirep::RemoveUnusedVertices(ScratchPool* pool)
 {
     if (!m_pVertices)
         return;
     const int n = int(m_pVertices->GetSize());
-    ScratchVector<char> used(size_t(n), 0);
+    ScratchVector<char> used(size_t(n), 0, pool);
     for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
         if (const CTripel* t = m_pTriangles->GetAt(i))
             for (int c : t->m_VertexCorners)
                 if (IndexIn(c, n))
                     used[size_t(c)] = 1;
     }
-    ScratchVector<int> newIndex(size_t(n), -1);
+    ScratchVector<int> newIndex(size_t(n), -1, pool);
     int kept = 0;
     for (int k = 0; k < n; ++k) {
         if (used[size_t(k)])
@@ -975,7 +978,7 @@ void CTrirep::TrimTail(bool setOwner)
 // ---------------------------------------------------------------- removal
 
 template <class PRED>
-void CTrirep::PurgeIf(PRED remove)
+void CTrirep::PurgeIf(PRED remove, ScratchPool* pool)
 {
     ClearFlags(MESH_MARKS_CLEAR);
     if (!m_pTriangles)
@@ -984,7 +987,7 @@ void CTrirep::PurgeIf(PRED remove)
     // The new index of every triangle, taken at the first one removed (the
     // triangles before it keep theirs): a pass that removes nothing takes
     // no scratch.
-    ScratchVector<int> newIndex;
+    ScratchVector<int> newIndex(pool);
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         CTripel* t = m_pTriangles->GetAt(i);
@@ -1022,17 +1025,19 @@ void CTrirep::PurgeIf(PRED remove)
     ClearFlags(MESH_BOX_VALID);
 }
 
-void CTrirep::PurgeDeletedTriangles()
+void CTrirep::PurgeDeletedTriangles(ScratchPool* pool)
 {
-    PurgeIf([](const CTripel& t, int) { return t.m_Mark != 0; });
+    PurgeIf([](const CTripel& t, int) { return t.m_Mark != 0; }, pool);
 }
 
-void CTrirep::RemoveDegenerateTriangles()
+void CTrirep::RemoveDegenerateTriangles(ScratchPool* pool)
 {
-    PurgeIf([](const CTripel& t, int) {
-        const int* c = t.m_VertexCorners;
-        return c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
-    });
+    PurgeIf(
+        [](const CTripel& t, int) {
+            const int* c = t.m_VertexCorners;
+            return c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
+        },
+        pool);
 }
 
 namespace {
@@ -1044,17 +1049,17 @@ constexpr size_t kDuplicateRecordsAhead = 8;
 
 } // namespace
 
-void CTrirep::RemoveDuplicateTriangles()
+void CTrirep::RemoveDuplicateTriangles(ScratchPool* pool)
 {
-    RemoveDuplicates(false);
+    RemoveDuplicates(false, pool);
 }
 
-void CTrirep::RemoveDegenerateAndDuplicateTriangles()
+void CTrirep::RemoveDegenerateAndDuplicateTriangles(ScratchPool* pool)
 {
-    RemoveDuplicates(true);
+    RemoveDuplicates(true, pool);
 }
 
-void CTrirep::RemoveDuplicates(bool degenerateToo)
+void CTrirep::RemoveDuplicates(bool degenerateToo, ScratchPool* pool)
 {
     if (!m_pTriangles)
         return;
@@ -1104,8 +1109,8 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
     });
     const int top = *std::max_element(tops.begin(), tops.end());
     // An empty slot's corners are all -1: it lies in no bucket.
-    ScratchVector<int> start;
-    ScratchVector<int> order;
+    ScratchVector<int> start(pool);
+    ScratchVector<int> order(pool);
     FillBuckets(
         n, top,
         [&table, &degenerate](int i) {
@@ -1165,13 +1170,13 @@ void CTrirep::RemoveDuplicates(bool degenerateToo)
     // The buckets go before the purge takes its scratch.
     ScratchVector<int>().swap(start);
     ScratchVector<int>().swap(order);
-    PurgeIf([](const CTripel& t, int) { return t.m_Mark != 0; });
+    PurgeIf([](const CTripel& t, int) { return t.m_Mark != 0; }, pool);
 }
 
-void CTrirep::Tidy()
+void CTrirep::Tidy(ScratchPool* pool)
 {
     ResetMarks();
-    PurgeDeletedTriangles();
+    PurgeDeletedTriangles(pool);
 }
 
 int CTrirep::DeleteTrianglesInBox(const CBox3D& box)
@@ -1212,24 +1217,34 @@ void CTrirep::RemoveBoundaryFaces()
 
 namespace {
 
-using CleaningPass = void (CTrirep::*)();
-
 // The passes of the two read sequences; a progress step after each.
-constexpr CleaningPass kReadStlFilePasses[] = {
-    &CTrirep::SetTriangleOwner,         &CTrirep::MergeReadVertices,       &CTrirep::MergeCoincidentNormals,
-    &CTrirep::RemoveDegenerateTriangles, &CTrirep::RemoveDuplicateTriangles, &CTrirep::Compact,
-    &CTrirep::BuildNeighbours,          &CTrirep::MarkFeatureEdges,
+enum class ReadPass {
+    OWNER,          // SetTriangleOwner
+    MERGE_VERTICES, // MergeReadVertices
+    MERGE_NORMALS,  // MergeCoincidentNormals
+    DEGENERATE,     // RemoveDegenerateTriangles
+    DUPLICATES,     // RemoveDuplicateTriangles
+    COMPACT,        // Compact
+    NEIGHBOURS,     // BuildNeighbours
+    FEATURES,       // MarkFeatureEdges
 };
-constexpr CleaningPass kReadStlIntoMeshPasses[] = {
-    &CTrirep::SetTriangleOwner,          &CTrirep::MergeReadVertices,       &CTrirep::RemoveDegenerateTriangles,
-    &CTrirep::RemoveDuplicateTriangles,  &CTrirep::MergeCoincidentNormals, &CTrirep::Compact,
-    &CTrirep::BuildNeighbours,           &CTrirep::MarkFeatureEdges,
+constexpr ReadPass kReadStlFilePasses[] = {
+    ReadPass::OWNER,      ReadPass::MERGE_VERTICES, ReadPass::MERGE_NORMALS, ReadPass::DEGENERATE,
+    ReadPass::DUPLICATES, ReadPass::COMPACT,        ReadPass::NEIGHBOURS,    ReadPass::FEATURES,
+};
+constexpr ReadPass kReadStlIntoMeshPasses[] = {
+    ReadPass::OWNER,         ReadPass::MERGE_VERTICES, ReadPass::DEGENERATE, ReadPass::DUPLICATES,
+    ReadPass::MERGE_NORMALS, ReadPass::COMPACT,        ReadPass::NEIGHBOURS, ReadPass::FEATURES,
 };
 
 template <size_t N>
-void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::function<void()>& step)
+void RunReadSequence(CTrirep& mesh, const ReadPass (&passes)[N], const std::function<void()>& step,
+                     ScratchPool* given)
 {
-    const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
+    // The passes reuse each other's scratch blocks: in the caller's pool,
+    // else in one of their own.
+    std::optional<ScratchPool> own;
+    ScratchPool* const pool = given ? given : &own.emplace();
     // The first pass of both sequences, SetTriangleOwner, is made in the
     // sweep that cuts the tail.
     mesh.SetOwnerAndTrimUnusedTail();
@@ -1238,25 +1253,48 @@ void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::
     bool pairedLinks = false;
     bool madeWithLast = false; // the pass was made with the one before
     for (size_t k = 0; k < N; ++k) {
-        const CleaningPass pass = passes[k];
+        const ReadPass pass = passes[k];
         const bool paired = std::exchange(pairedLinks, false);
-        if (std::exchange(madeWithLast, false) || (k == 0 && pass == &CTrirep::SetTriangleOwner)) {
+        if (std::exchange(madeWithLast, false) || (k == 0 && pass == ReadPass::OWNER)) {
             // made already
-        } else if (pass == &CTrirep::RemoveDegenerateTriangles && k + 1 < N &&
-                   passes[k + 1] == &CTrirep::RemoveDuplicateTriangles) {
-            mesh.RemoveDegenerateAndDuplicateTriangles();
+        } else if (pass == ReadPass::DEGENERATE && k + 1 < N && passes[k + 1] == ReadPass::DUPLICATES) {
+            mesh.RemoveDegenerateAndDuplicateTriangles(pool);
             madeWithLast = true;
-        } else if (pass == &CTrirep::BuildNeighbours) {
-            pairedLinks = mesh.BuildPairedNeighbours();
-        } else if (pass == &CTrirep::MarkFeatureEdges && paired) {
-            mesh.MarkFeatureEdgesOfPairedLinks();
-        } else if (pass == &CTrirep::MergeReadVertices && mesh.HasFlags(MESH_READ_VERTICES_MERGED)) {
-            // merged by the reader already
-        } else if (pass != &CTrirep::MergeCoincidentNormals || !mesh.HasFlags(MESH_NORMALS_MERGED)) {
-            // The normals that the reader merged already stay as they are:
-            // merged normals lie farther apart than the tolerance, so that
-            // a second merge would find nothing.
-            (mesh.*pass)();
+        } else {
+            switch (pass) {
+            case ReadPass::OWNER:
+                mesh.SetTriangleOwner();
+                break;
+            case ReadPass::MERGE_VERTICES:
+                if (!mesh.HasFlags(MESH_READ_VERTICES_MERGED)) // else merged by the reader already
+                    mesh.MergeReadVertices(pool);
+                break;
+            case ReadPass::MERGE_NORMALS:
+                // The normals that the reader merged already stay as they
+                // are: merged normals lie farther apart than the tolerance,
+                // so that a second merge would find nothing.
+                if (!mesh.HasFlags(MESH_NORMALS_MERGED))
+                    mesh.MergeCoincidentNormals(pool);
+                break;
+            case ReadPass::DEGENERATE:
+                mesh.RemoveDegenerateTriangles(pool);
+                break;
+            case ReadPass::DUPLICATES:
+                mesh.RemoveDuplicateTriangles(pool);
+                break;
+            case ReadPass::COMPACT:
+                mesh.Compact();
+                break;
+            case ReadPass::NEIGHBOURS:
+                pairedLinks = mesh.BuildPairedNeighbours(pool);
+                break;
+            case ReadPass::FEATURES:
+                if (paired)
+                    mesh.MarkFeatureEdgesOfPairedLinks();
+                else
+                    mesh.MarkFeatureEdges();
+                break;
+            }
         }
         if (step)
             step();
@@ -1268,24 +1306,27 @@ void RunReadSequence(CTrirep& mesh, const CleaningPass (&passes)[N], const std::
 
 } // namespace
 
-void CTrirep::CleanReadStlFile(const std::function<void()>& step)
+void CTrirep::CleanReadStlFile(const std::function<void()>& step, ScratchPool* pool)
 {
-    RunReadSequence(*this, kReadStlFilePasses, step);
+    RunReadSequence(*this, kReadStlFilePasses, step, pool);
 }
 
-void CTrirep::CleanReadStlIntoMesh(const std::function<void()>& step)
+void CTrirep::CleanReadStlIntoMesh(const std::function<void()>& step, ScratchPool* pool)
 {
-    RunReadSequence(*this, kReadStlIntoMeshPasses, step);
+    RunReadSequence(*this, kReadStlIntoMeshPasses, step, pool);
 }
 
-void CTrirep::CleanForStlExport()
+void CTrirep::CleanForStlExport(ScratchPool* given)
 {
-    const ScratchBlocks::Session scratch; // the passes reuse each other's scratch blocks
-    Tidy();
-    RemoveUnusedVertices();
-    MergeCoincidentVertices();
-    RemoveDegenerateTriangles();
-    RemoveDuplicateTriangles();
-    BuildNeighbours();
-    FixBoundaryVertices();
+    // The passes reuse each other's scratch blocks: in the caller's pool,
+    // else in one of their own.
+    std::optional<ScratchPool> own;
+    ScratchPool* const pool = given ? given : &own.emplace();
+    Tidy(pool);
+    RemoveUnusedVertices(pool);
+    MergeCoincidentVertices(pool);
+    RemoveDegenerateTriangles(pool);
+    RemoveDuplicateTriangles(pool);
+    BuildNeighbours(pool);
+    FixBoundaryVertices(pool);
 }

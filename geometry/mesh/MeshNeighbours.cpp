@@ -100,7 +100,8 @@ public:
     // How many entries ahead the triangles of a link are asked for.
     static constexpr size_t kLinkAhead = 32;
 
-    EdgePairing(const TripelSlots& slots, int n) : m_slots(slots), m_n(n) {}
+    // The scratch arrays come from the pool.
+    EdgePairing(const TripelSlots& slots, int n, ScratchPool* pool) : m_slots(slots), m_n(n), m_start(pool) {}
 
     // Whether the pairing applies (see above); sets the vertex range and,
     // in the same sweep, counts the entries per lesser end (one place up)
@@ -111,7 +112,8 @@ public:
         // Edge numbers and bucket bounds are ints.
         if (m_n > INT_MAX / 3)
             return false;
-        ScratchVector<int> start(size_t(std::clamp<INT_PTR>(vertices, 0, INT_MAX - 1)) + 1, 0);
+        ScratchVector<int> start(size_t(std::clamp<INT_PTR>(vertices, 0, INT_MAX - 1)) + 1, 0,
+                                 m_start.get_allocator());
         int top = 0;
         for (int i = 0; i < m_n; ++i) {
             const CTripel* t = Triangle(i);
@@ -142,7 +144,7 @@ public:
 
     void Link()
     {
-        ScratchVector<int> start;
+        ScratchVector<int> start(m_start.get_allocator());
         start.swap(m_start);
         for (size_t v = 1; v < start.size(); ++v)
             start[v] += start[v - 1];
@@ -167,8 +169,8 @@ public:
             longestBucket.push_back(longest);
             bounds.push_back(high);
         }
-        ScratchVector<uint64_t> entries(mostEntries);
-        ScratchVector<int> fill(mostEnds);
+        ScratchVector<uint64_t> entries(mostEntries, start.get_allocator());
+        ScratchVector<int> fill(mostEnds, start.get_allocator());
         for (size_t r = 0; r + 1 < bounds.size(); ++r) {
             const int low = bounds[r];
             const int high = bounds[r + 1];
@@ -339,17 +341,17 @@ private:
 
 } // namespace
 
-void CTrirep::BuildNeighbours()
+void CTrirep::BuildNeighbours(ScratchPool* pool)
 {
-    BuildPairedNeighbours();
+    BuildPairedNeighbours(pool);
 }
 
-bool CTrirep::BuildPairedNeighbours()
+bool CTrirep::BuildPairedNeighbours(ScratchPool* pool)
 {
     if (!m_pTriangles)
         return false;
     {
-        EdgePairing pairing(m_pTriangles->Slots(), GetTriangleCount());
+        EdgePairing pairing(m_pTriangles->Slots(), GetTriangleCount(), pool);
         if (pairing.Applies(m_pVertices ? m_pVertices->GetSize() : 0)) {
             pairing.Link();
             return true;
@@ -358,7 +360,7 @@ bool CTrirep::BuildPairedNeighbours()
     // The corners are read, and the links made, in the triangles themselves
     // (a copy would only add to the peak memory of the cleaning).
     const TriangleTable table(*m_pTriangles);
-    const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
+    const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0, pool);
     const TripelSlots slots = m_pTriangles->Slots();
     std::unordered_map<uint64_t, SharedEdge> shared;
     const int n = GetTriangleCount();
@@ -703,7 +705,7 @@ private:
 
 } // namespace
 
-void CTrirep::FixBoundaryVertices()
+void CTrirep::FixBoundaryVertices(ScratchPool* pool)
 {
     if (!m_pTriangles || !m_pVertices)
         return;
@@ -804,5 +806,5 @@ void CTrirep::FixBoundaryVertices()
             break;
         }
     }
-    BuildNeighbours();
+    BuildNeighbours(pool);
 }

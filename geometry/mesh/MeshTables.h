@@ -151,7 +151,9 @@ struct Incidence {
     ScratchVector<uint8_t> valence;
     static constexpr int kMostValence = 255;
 
-    Incidence(const TriangleTable& t, INT_PTR vertexCount)
+    // The tables' blocks come from the pool.
+    Incidence(const TriangleTable& t, INT_PTR vertexCount, ScratchPool* pool)
+        : start(pool), triangles(pool), valence(pool)
     {
         const int n = int(t.Size());
         int top = int(vertexCount);

@@ -39,6 +39,7 @@ class CArchive;
 class CGeo;
 class CGroupArray;
 class CGroupList;
+class ScratchPool;
 
 namespace qap {
 
@@ -196,8 +197,13 @@ public:
     void ImportCadFile(int type, const CString& path);
     // How long the last import's reader took, in seconds.
     double LastReadSeconds() const { return m_dLastReadSeconds; }
-    // Reads the file with the reader of the type (null for types without).
-    std::unique_ptr<CGroupList> ReadCadFile(int type, const CString& path) const;
+    // The pool of the import under way (ImportCadFile), which keeps the
+    // blocks that its reader gave back: the views build its first frame's
+    // arrays in them. Null outside an import.
+    ScratchPool* ImportScratch() const { return m_pImportScratch; }
+    // Reads the file with the reader of the type (null for types without);
+    // an STL reader takes its scratch arrays from the pool (when given).
+    std::unique_ptr<CGroupList> ReadCadFile(int type, const CString& path, ScratchPool* scratch = nullptr) const;
     // The import's type of a file: by its extension, else the filter index
     // chosen in the dialog.
     static int CadFileType(const CString& path, int filterIndex);
@@ -220,6 +226,7 @@ private:
 
     bool m_bModified = false;
     double m_dLastReadSeconds = 0.0;
+    ScratchPool* m_pImportScratch = nullptr; // not owned: ImportCadFile's own
     std::vector<IQapView*> m_views;
     IQapDocDialogs* m_pDialogs = nullptr;
     std::map<int, CadReader> m_readers; // by type: the readers that replace the formats' own

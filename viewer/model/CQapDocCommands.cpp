@@ -205,12 +205,14 @@ void CQapDoc::SetCadReader(int type, CadReader reader)
         m_readers.erase(type);
 }
 
-std::unique_ptr<CGroupList> CQapDoc::ReadCadFile(int type, const CString& path) const
+std::unique_ptr<CGroupList> CQapDoc::ReadCadFile(int type, const CString& path, ScratchPool* scratch) const
 {
     const auto replaced = m_readers.find(type);
     if (replaced != m_readers.end())
         return replaced->second(path);
-    return ReadExchangeFile(type, path, kViewerReadOptions);
+    SReadOptions options = kViewerReadOptions;
+    options.scratch = scratch;
+    return ReadExchangeFile(type, path, options);
 }
 
 bool CQapDoc::HasGeometry() const
@@ -289,12 +291,18 @@ void CQapDoc::ImportCadFile(int type, const CString& path)
         format = nullptr; // a file kind that is not imported
     // The scratch blocks that the reader gives back stay mapped until the
     // end of the import, for the arrays that its first frame builds (fresh
-    // memory costs the system zeroing every page of it).
-    const ScratchBlocks::Session scratch;
+    // memory costs the system zeroing every page of it): the views take
+    // them over (ImportScratch).
+    ScratchPool scratch;
+    m_pImportScratch = &scratch;
+    struct ForgetScratch {
+        ScratchPool*& lent;
+        ~ForgetScratch() { lent = nullptr; }
+    } forgetScratch{m_pImportScratch};
     const auto readStart = std::chrono::steady_clock::now();
     std::unique_ptr<CGroupList> group;
     try {
-        group = ReadCadFile(type, path);
+        group = ReadCadFile(type, path, &scratch);
     } catch (const std::bad_alloc& e) {
         // No memory, or no room in the table of meshes for one more: the
         // read gave back what it had made; the tree stays as it was and the

@@ -130,6 +130,13 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
 {
     mesh.EvaluateVertices();
     mesh.EvaluateNormals();
+    // Scratch blocks that an import kept for this build (its reader's,
+    // AdoptScratch) and the build's own go back to the system once the
+    // build's arrays are gone, on every way out.
+    struct ReleaseKeptAtEnd {
+        ScratchPool& pool;
+        ~ReleaseKeptAtEnd() { pool.ReleaseKept(); }
+    } releaseKept{m_scratch};
     SMeshBuffers buffers;
     // A software renderer draws a large mesh from the triangles picked each
     // frame (ScreenCull.h), which it reads from the processor's memory: the
@@ -161,8 +168,7 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
     };
     {
         // The scratch arrays of the build are reused by the later ones.
-        const ScratchBlocks::Session scratch;
-        SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh, mapVertices ? room : nullptr);
+        SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh, mapVertices ? room : nullptr, &m_scratch);
         if (arrays.indices.size() > size_t(INT32_MAX)) {
             glDeleteBuffers(1, &buffers.vertexBuffer);
             return nullptr;
@@ -196,18 +202,14 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
             if (arrays.placedVertices.empty()) {
                 buffers.keptVertices = std::move(arrays.vertices);
                 buffers.vertices = buffers.keptVertices;
-                ScratchBlocks::ReleaseBeyond(buffers.keptVertices.data(),
-                                             buffers.keptVertices.size() * sizeof(float));
+                m_scratch.ReleaseBeyond(buffers.keptVertices.data(), buffers.keptVertices.size() * sizeof(float));
             } else {
                 buffers.vertices = arrays.placedVertices;
             }
             buffers.indices = std::move(arrays.indices);
-            ScratchBlocks::ReleaseBeyond(buffers.indices.data(), buffers.indices.size() * sizeof(uint32_t));
+            m_scratch.ReleaseBeyond(buffers.indices.data(), buffers.indices.size() * sizeof(uint32_t));
         }
     }
-    // Scratch blocks that an import kept for this build (its reader's) and
-    // the build's own go back to the system before the mesh is drawn.
-    ScratchBlocks::ReleaseKept();
     if (glGetError() != GL_NO_ERROR || buffers.vertexBuffer == 0
         || (buffers.indexBuffer == 0 && buffers.indices.empty())) {
         glDeleteBuffers(1, &buffers.vertexBuffer);
@@ -227,6 +229,7 @@ void CGLListCache::Clear()
         glDeleteBuffers(1, &entry.second.indexBuffer);
     }
     m_buffers.clear();
+    m_scratch.ReleaseKept(); // the kept arrays' blocks
     // The composition's program and textures do not depend on the
     // geometry: they stay until the context goes.
 }

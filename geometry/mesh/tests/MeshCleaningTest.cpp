@@ -21,6 +21,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace mesh_test;
@@ -519,6 +520,20 @@ TEST(MeshCleaningTest, StlFileSequenceOnACube)
     }
 }
 
+namespace {
+
+// A cleaning pass on its own: without a scratch pool where it takes one.
+template <auto PASS>
+void RunPassAlone(CTrirep& mesh)
+{
+    if constexpr (std::is_invocable_v<decltype(PASS), CTrirep&>)
+        (mesh.*PASS)();
+    else
+        (mesh.*PASS)(nullptr);
+}
+
+} // namespace
+
 // The read sequences make some passes together (the triangles' owner with
 // the tails, degenerate with duplicate triangles, the feature edges of
 // paired links): the mesh is the one that the passes make one by one, on
@@ -534,17 +549,19 @@ TEST(MeshCleaningTest, ReadSequencesMakeWhatTheirPassesMakeOneByOne)
     facets.insert(facets.begin() + 6, {p0, p1, p1, {}});
     facets.push_back({p0, CVertex(near, 0, 0), p2, {}});
     facets.push_back({facets[8].c, CVertex(facets[8].a.x + near, facets[8].a.y, facets[8].a.z), facets[8].b, {}});
-    using Pass = void (CTrirep::*)();
-    const Pass filePasses[] = {&CTrirep::TrimUnusedTail,           &CTrirep::SetTriangleOwner,
-                               &CTrirep::MergeReadVertices,        &CTrirep::MergeCoincidentNormals,
-                               &CTrirep::RemoveDegenerateTriangles, &CTrirep::RemoveDuplicateTriangles,
-                               &CTrirep::Compact,                  &CTrirep::BuildNeighbours,
-                               &CTrirep::MarkFeatureEdges};
-    const Pass intoMeshPasses[] = {&CTrirep::TrimUnusedTail,           &CTrirep::SetTriangleOwner,
-                                   &CTrirep::MergeReadVertices,        &CTrirep::RemoveDegenerateTriangles,
-                                   &CTrirep::RemoveDuplicateTriangles, &CTrirep::MergeCoincidentNormals,
-                                   &CTrirep::Compact,                  &CTrirep::BuildNeighbours,
-                                   &CTrirep::MarkFeatureEdges};
+    using Pass = void (*)(CTrirep&);
+    const Pass filePasses[] = {
+        &RunPassAlone<&CTrirep::TrimUnusedTail>,           &RunPassAlone<&CTrirep::SetTriangleOwner>,
+        &RunPassAlone<&CTrirep::MergeReadVertices>,        &RunPassAlone<&CTrirep::MergeCoincidentNormals>,
+        &RunPassAlone<&CTrirep::RemoveDegenerateTriangles>, &RunPassAlone<&CTrirep::RemoveDuplicateTriangles>,
+        &RunPassAlone<&CTrirep::Compact>,                  &RunPassAlone<&CTrirep::BuildNeighbours>,
+        &RunPassAlone<&CTrirep::MarkFeatureEdges>};
+    const Pass intoMeshPasses[] = {
+        &RunPassAlone<&CTrirep::TrimUnusedTail>,           &RunPassAlone<&CTrirep::SetTriangleOwner>,
+        &RunPassAlone<&CTrirep::MergeReadVertices>,        &RunPassAlone<&CTrirep::RemoveDegenerateTriangles>,
+        &RunPassAlone<&CTrirep::RemoveDuplicateTriangles>, &RunPassAlone<&CTrirep::MergeCoincidentNormals>,
+        &RunPassAlone<&CTrirep::Compact>,                  &RunPassAlone<&CTrirep::BuildNeighbours>,
+        &RunPassAlone<&CTrirep::MarkFeatureEdges>};
     for (const bool intoMesh : {false, true}) {
         SCOPED_TRACE(intoMesh ? "into a mesh" : "whole file");
         CTrirep sequence = Soup(facets);
@@ -552,11 +569,11 @@ TEST(MeshCleaningTest, ReadSequencesMakeWhatTheirPassesMakeOneByOne)
         if (intoMesh) {
             sequence.CleanReadStlIntoMesh();
             for (Pass pass : intoMeshPasses)
-                (oneByOne.*pass)();
+                pass(oneByOne);
         } else {
             sequence.CleanReadStlFile();
             for (Pass pass : filePasses)
-                (oneByOne.*pass)();
+                pass(oneByOne);
         }
         ASSERT_EQ(sequence.GetTriangleCount(), 12);
         ASSERT_EQ(oneByOne.GetTriangleCount(), 12);
@@ -817,7 +834,11 @@ TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
 {
     const std::vector<Facet> facets = LargeTorusFacets();
     CTrirep mesh = Soup(facets);
-    mesh.CleanReadStlFile();
+    // The passes take their large arrays from the caller's pool, which
+    // keeps their blocks for the caller's next work.
+    ScratchPool pool;
+    mesh.CleanReadStlFile({}, &pool);
+    EXPECT_GT(pool.KeptBytes(), 0u);
     EXPECT_EQ(mesh.GetVertices()->GetSize(), kTorusAround * kTorusAround);
     ASSERT_EQ(mesh.GetTriangleCount(), 2 * kTorusAround * kTorusAround);
     EXPECT_EQ(mesh.CountOpenEdges(), 0);
@@ -833,7 +854,7 @@ TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
 
 // The neighbour search of a closed mesh lists each triangle under two of
 // its corners, not three: its largest scratch array (kept for reuse by the
-// open session) holds at most two entries a triangle, and the links come
+// pool given) holds at most two entries a triangle, and the links come
 // out whole and symmetric.
 TEST(MeshCleaningTest, NeighbourSearchListsATriangleTwice)
 {
@@ -843,10 +864,9 @@ TEST(MeshCleaningTest, NeighbourSearchListsATriangleTwice)
     mesh.ResetNeighbours();
     ASSERT_EQ(mesh.CountOpenEdges(), 3 * mesh.GetTriangleCount());
     {
-        const ScratchBlocks::Session scratch;
-        ASSERT_EQ(ScratchBlocks::KeptBytes(), 0u);
-        mesh.BuildNeighbours();
-        EXPECT_LE(ScratchBlocks::KeptBytes(), HugeBlockSize(2 * triangles * sizeof(int)));
+        ScratchPool scratch;
+        mesh.BuildNeighbours(&scratch);
+        EXPECT_LE(scratch.KeptBytes(), HugeBlockSize(2 * triangles * sizeof(int)));
     }
     EXPECT_EQ(mesh.CountOpenEdges(), 0);
     ExpectSymmetricNeighbours(mesh, true);
