@@ -144,17 +144,17 @@ struct STrimmedModel {
     const char* name; // of the screenshots
     std::string path;
     // The most background pixels that the model's outline may enclose: the
-    // meshes of faces that share an edge have the same points along it, so
-    // only where the file's own surfaces part (by a few millionths of the
-    // model's size) can a pixel's centre fall between two faces. Negative:
-    // not counted.
+    // meshes of faces that share an edge have the very same points along
+    // it, so no pixel's centre falls between two faces. Negative: not
+    // counted.
     int mostEnclosed;
 };
 // bearing.iges: some of its neighbouring surfaces lie 2e-6 to 4e-6 units
 // apart along their common edges (0.01 to 0.02 of a pixel at Fit here);
-// these seams uncovered 16 single pixels at the time of writing, against
-// 273 when each face placed its own points along its edges.
-constexpr int kBearingMostEnclosedPixels = 20;
+// with the same edge parameters on both faces these seams uncovered 16
+// single pixels (273 when each face placed its own points along its
+// edges), none once the faces' boundary points are welded.
+constexpr int kBearingMostEnclosedPixels = 0;
 
 } // namespace
 

@@ -1,0 +1,153 @@
+// The faces of one exchange file whose surfaces part by a few millionths
+// along a common edge: welded after meshing, both meshes hold the very same
+// points along it; faces of other origin, and the rest of each mesh, stay
+// as they were meshed.
+#include "CTrirep.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/mesh/FaceSeams.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr double kSeamRadius = 1.0;
+constexpr double kSeamRingOuter = 3.0;
+constexpr double kSeamConeHeight = 0.5;
+// How far the ring's edge lies from the cone's (in the file's units: the
+// model is 6.7 across), and the reach that finds a face's points along it.
+constexpr double kSeamApart = 4e-6;
+constexpr double kSeamReach = 1e-4;
+
+// The vertices of the edges that bound the active triangles of the face's
+// mesh and lie near the half circle of radius 1 about the origin in z = 0.
+std::vector<CVertex> SeamPointsOf(CSurface& face)
+{
+    std::vector<CVertex> out;
+    const CTrirep* mesh = face.GetMesh();
+    if (!mesh || !mesh->GetTriangles() || !mesh->GetVertices())
+        return out;
+    const CTripelArray& triangles = *mesh->GetTriangles();
+    for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
+        const CTripel& t = *triangles.GetAt(i);
+        if (!t.m_Active)
+            continue;
+        for (int e = 0; e < 3; ++e) {
+            const int n = t.m_Neighbours[e];
+            if (n >= 0 && triangles.GetAt(n)->m_Active)
+                continue;
+            for (int c : {(e + 1) % 3, (e + 2) % 3}) {
+                const CVertex& p = (*mesh->GetVertices())[t.m_VertexCorners[c]];
+                if (std::fabs(p.z) < kSeamReach && std::fabs(std::hypot(p.x, p.y) - kSeamRadius) < kSeamReach)
+                    out.push_back(p);
+            }
+        }
+    }
+    // Each point once.
+    std::sort(out.begin(), out.end(),
+              [](const CVertex& a, const CVertex& b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+bool HoldsExactly(const std::vector<CVertex>& points, const CVertex& p)
+{
+    return std::any_of(points.begin(), points.end(),
+                       [&](const CVertex& q) { return q.x == p.x && q.y == p.y && q.z == p.z; });
+}
+
+std::vector<CVertex> AllVerticesOf(CSurface& face)
+{
+    const CVertexArray& v = *face.GetMesh()->GetVertices();
+    return std::vector<CVertex>(v.GetData(), v.GetData() + v.GetSize());
+}
+
+} // namespace
+
+TEST(FaceSeams, FacesOfAFileThatPartAlongAnEdgeMeetInTheSamePoints)
+{
+    const CVertex centre(0.0, 0.0, 0.0);
+    const CCnurb rim(centre, 0.0, PI, kSeamRadius);
+    const CCnurb apex(CVertex(0.0, 0.0, kSeamConeHeight), 0.0, PI, 0.0);
+    // The ring's own inner edge: wider than the cone's rim, or above it.
+    const CCnurb wider(centre, 0.0, PI, kSeamRadius + kSeamApart);
+    const CCnurb above(CVertex(0.0, 0.0, kSeamApart), 0.0, PI, kSeamRadius);
+    const CCnurb outer(centre, 0.0, PI, kSeamRingOuter);
+    const struct {
+        const char* name;
+        const CCnurb* ringInner;
+        bool fromFile; // m_SharedEdgeSampling
+    } cases[] = {
+        {"the ring's edge a few millionths wider", &wider, true},
+        {"the ring's edge a few millionths higher", &above, true},
+        {"faces of no exchange file are left as meshed", &wider, false},
+    };
+    const CTriParams params(0.001, 0.2, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNurbsSurf cone(rim, apex, CString("cone"));
+        CNurbsSurf ring(*c.ringInner, outer, CString("ring"));
+        cone.ResetTrimLoops();
+        ring.ResetTrimLoops();
+        cone.m_SharedEdgeSampling = ring.m_SharedEdgeSampling = c.fromFile;
+        // Each face's mesh as it is by itself.
+        cone.Triangulate(params);
+        ring.Triangulate(params);
+        const std::vector<CVertex> coneAlone = AllVerticesOf(cone);
+        const std::vector<CVertex> ringAlone = AllVerticesOf(ring);
+        cone.FreeMesh();
+        ring.FreeMesh();
+
+        MeshFacesWithWeldedSeams({&cone, &ring}, params);
+        const std::vector<CVertex> onCone = SeamPointsOf(cone);
+        const std::vector<CVertex> onRing = SeamPointsOf(ring);
+        ASSERT_GT(onCone.size(), 2u);
+        ASSERT_GT(onRing.size(), 2u);
+        int shared = 0;
+        for (const CVertex& p : onCone)
+            shared += HoldsExactly(onRing, p) ? 1 : 0;
+        if (!c.fromFile) {
+            EXPECT_EQ(shared, 0);
+            EXPECT_FALSE(cone.GetMesh()->HasFlags(MESH_SEAMS_WELDED));
+        } else {
+            EXPECT_EQ(size_t(shared), onCone.size());
+            for (const CVertex& p : onRing)
+                EXPECT_TRUE(HoldsExactly(onCone, p)) << p.x << " " << p.y << " " << p.z;
+            EXPECT_TRUE(cone.GetMesh()->HasFlags(MESH_SEAMS_WELDED));
+            EXPECT_TRUE(ring.GetMesh()->HasFlags(MESH_SEAMS_WELDED));
+        }
+        // The cone, first of the two, keeps its points; the ring's move
+        // along the edge only, by the parting.
+        EXPECT_EQ(AllVerticesOf(cone), coneAlone);
+        const std::vector<CVertex> ringWelded = AllVerticesOf(ring);
+        ASSERT_EQ(ringWelded.size(), ringAlone.size());
+        int moved = 0;
+        for (size_t k = 0; k < ringAlone.size(); ++k) {
+            if (ringWelded[k] == ringAlone[k])
+                continue;
+            ++moved;
+            EXPECT_LE(PointDistance(ringWelded[k], ringAlone[k]), 2.0 * kSeamApart);
+        }
+        EXPECT_EQ(moved, c.fromFile ? int(onRing.size()) : 0);
+
+        if (c.fromFile) {
+            // The cone meshed again (a finer tolerance, a reopened view):
+            // its new mesh takes the points that the ring holds, and the
+            // ring keeps them.
+            cone.FreeMesh();
+            MeshFacesWithWeldedSeams({&cone, &ring}, params);
+            EXPECT_EQ(AllVerticesOf(ring), ringWelded);
+            const std::vector<CVertex> again = SeamPointsOf(cone);
+            ASSERT_EQ(again.size(), onCone.size());
+            for (const CVertex& p : again)
+                EXPECT_TRUE(HoldsExactly(onRing, p)) << p.x << " " << p.y << " " << p.z;
+        }
+    }
+}
