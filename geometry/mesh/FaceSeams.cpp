@@ -1,5 +1,6 @@
 #include "geometry/mesh/FaceSeams.h"
 
+#include "geometry/algorithms/Distances.h"
 #include "geometry/core/CBox3D.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <numeric>
 #include <tuple>
 #include <utility>
@@ -21,13 +24,24 @@ struct SSeamVertex {
     int vertex;
 };
 
-// The vertices on the edges that bound the active triangles: edges that
-// one active triangle uses (the mesh's links are not asked; a trimmed mesh
-// links its active triangles to inactive ones). Ascending.
-std::vector<int> SeamBoundaryVertices(const CTrirep& mesh)
+// An edge that bounds the active triangles of a mesh: its two vertices
+// (lower first), and the triangle and the triangle's edge that hold it.
+struct SSeamEdge {
+    int mesh;
+    int lo;
+    int hi;
+    int triangle;
+    int edge;
+    std::pair<int, int> Key() const { return {lo, hi}; }
+};
+
+// The edges that one active triangle of the mesh uses (the mesh's links are
+// not asked: a trimmed mesh links its active triangles to inactive ones),
+// ascending by their vertices.
+std::vector<SSeamEdge> SeamBoundaryEdges(const CTrirep& mesh, int meshIndex)
 {
     const int count = mesh.GetVertexCount();
-    std::vector<std::pair<int, int>> edges;
+    std::vector<SSeamEdge> edges;
     for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
         const CTripel* t = mesh.GetTriangle(i);
         if (!t || !t->m_Active)
@@ -36,26 +50,129 @@ std::vector<int> SeamBoundaryVertices(const CTrirep& mesh)
         if (std::any_of(c, c + 3, [count](int k) { return k < 0 || k >= count; }))
             continue;
         for (int e = 0; e < 3; ++e) {
-            const int a = c[e], b = c[(e + 1) % 3];
+            const int a = c[(e + 1) % 3], b = c[(e + 2) % 3];
             if (a != b)
-                edges.emplace_back(std::min(a, b), std::max(a, b));
+                edges.push_back({meshIndex, std::min(a, b), std::max(a, b), i, e});
         }
     }
-    std::sort(edges.begin(), edges.end());
-    std::vector<char> boundary(size_t(count), 0);
+    std::sort(edges.begin(), edges.end(), [](const SSeamEdge& a, const SSeamEdge& b) { return a.Key() < b.Key(); });
+    std::vector<SSeamEdge> out;
     for (size_t k = 0; k < edges.size();) {
         size_t end = k + 1;
-        while (end < edges.size() && edges[end] == edges[k])
+        while (end < edges.size() && edges[end].Key() == edges[k].Key())
             ++end;
         if (end - k == 1)
-            boundary[size_t(edges[k].first)] = boundary[size_t(edges[k].second)] = 1;
+            out.push_back(edges[k]);
         k = end;
     }
-    std::vector<int> out;
-    for (int v = 0; v < count; ++v)
-        if (boundary[size_t(v)])
-            out.push_back(v);
     return out;
+}
+
+// The vertices of the edges, ascending.
+std::vector<int> SeamBoundaryVertices(const std::vector<SSeamEdge>& edges)
+{
+    std::vector<int> out;
+    out.reserve(2 * edges.size());
+    for (const SSeamEdge& e : edges) {
+        out.push_back(e.lo);
+        out.push_back(e.hi);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// A point of another face at which a boundary edge of a mesh is split.
+struct SSeamSplit {
+    std::pair<int, int> edge; // its vertices, lower first
+    CVertex point;
+};
+
+// Splits the mesh's boundary edges at the points: the triangle that holds
+// an edge becomes a fan from its third corner over the edge's pieces, each
+// point a new vertex (at the point, bit for bit) with a parameter point
+// between those of the edge's ends. The normals are evaluated again when
+// they were.
+void SplitSeamEdges(CTrirep& mesh, int meshIndex, std::vector<SSeamSplit>& splits)
+{
+    if (splits.empty() || !mesh.m_pParamPoints || !mesh.GetVertices())
+        return;
+    std::map<std::pair<int, int>, std::pair<int, int>> holder; // edge -> (triangle, edge of it)
+    for (const SSeamEdge& e : SeamBoundaryEdges(mesh, meshIndex))
+        holder[e.Key()] = {e.triangle, e.edge};
+    std::stable_sort(splits.begin(), splits.end(),
+                     [](const SSeamSplit& a, const SSeamSplit& b) { return a.edge < b.edge; });
+    const int paramCount = int(mesh.m_pParamPoints->GetSize());
+    for (size_t k = 0; k < splits.size();) {
+        size_t end = k + 1;
+        while (end < splits.size() && splits[end].edge == splits[k].edge)
+            ++end;
+        const auto found = holder.find(splits[k].edge);
+        if (found == holder.end()) {
+            k = end;
+            continue;
+        }
+        const auto [ti, e] = found->second;
+        holder.erase(found);
+        const int e1 = (e + 1) % 3, e2 = (e + 2) % 3;
+        const CTripel* first = mesh.GetTriangle(ti);
+        const CVertex from = mesh.GetVertices()->GetAt(first->m_VertexCorners[e1]);
+        const CVertex to = mesh.GetVertices()->GetAt(first->m_VertexCorners[e2]);
+        // The points in their order from corner e1: each split cuts the
+        // piece next to that corner off into a new triangle.
+        std::vector<std::pair<double, CVertex>> along;
+        for (size_t j = k; j < end; ++j)
+            along.emplace_back(ProjectionParameter(from, to, splits[j].point), splits[j].point);
+        std::sort(along.begin(), along.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [param, p] : along) {
+            CTripel* t = mesh.GetTriangle(ti);
+            const int* pc = t->ParamCorners();
+            if (!(param > 0.0 && param < 1.0) || pc[e1] < 0 || pc[e1] >= paramCount || pc[e2] < 0 ||
+                pc[e2] >= int(mesh.m_pParamPoints->GetSize()))
+                continue;
+            const CVertex& a = mesh.GetVertices()->GetAt(t->m_VertexCorners[e1]);
+            const CVertex& b = mesh.GetVertices()->GetAt(t->m_VertexCorners[e2]);
+            const double s = ProjectionParameter(a, b, p);
+            if (!(s > 0.0 && s < 1.0))
+                continue;
+            const CVertex ua = mesh.m_pParamPoints->GetAt(pc[e1]);
+            const CVertex ub = mesh.m_pParamPoints->GetAt(pc[e2]);
+            const int oldCorner = t->m_VertexCorners[e1];
+            const int apex = t->m_VertexCorners[e];
+            const int v = mesh.AddVertex(p);
+            const int uv = int(mesh.m_pParamPoints->Add(ua + s * (ub - ua)));
+            const int ci = mesh.GetTriangleCount();
+            std::unique_ptr<CTripel> cut = t->Clone();
+            cut->SetStoredIndex(ci);
+            cut->m_VertexCorners[e2] = v;
+            cut->SetParamCorner(e2, uv);
+            cut->m_Neighbours[e1] = ti;
+            cut->m_EdgeMarks[e1] = 0;
+            t->m_VertexCorners[e1] = v;
+            t->SetParamCorner(e1, uv);
+            const int across = t->m_Neighbours[e2];
+            t->m_Neighbours[e2] = ci;
+            t->m_EdgeMarks[e2] = 0;
+            if (across >= 0 && across < ci) {
+                if (CTripel* u = mesh.GetTriangle(across))
+                    std::replace(u->m_Neighbours, u->m_Neighbours + 3, ti, ci);
+            }
+            mesh.AddTriangle(std::move(cut));
+            // The side from the apex to the old corner went to the new
+            // triangle, as its edge e2.
+            const auto side = holder.find({std::min(apex, oldCorner), std::max(apex, oldCorner)});
+            if (side != holder.end() && side->second == std::make_pair(ti, e2))
+                side->second = {ci, e2};
+        }
+        k = end;
+    }
+    mesh.SetTriangleOwner();
+    mesh.ClearFlags(MESH_BOX_VALID | MESH_SCALES_VALID);
+    if (mesh.HasFlags(MESH_NORMALS_EVALUATED)) {
+        mesh.ClearFlags(MESH_NORMALS_EVALUATED);
+        mesh.EvaluateNormals();
+    }
 }
 
 // Groups of boundary vertices joined pair by pair, none holding two
@@ -128,10 +245,13 @@ void MeshFacesWithWeldedSeams(const std::vector<CSurface*>& faces, const CTriPar
 
     CBox3D box;
     std::vector<SSeamVertex> seam;
+    std::vector<SSeamEdge> seamEdges;
     for (size_t m = 0; m < meshes.size(); ++m) {
         box.Union(meshes[m]->GetBoundingBox());
-        for (int v : SeamBoundaryVertices(*meshes[m]))
+        const std::vector<SSeamEdge> edges = SeamBoundaryEdges(*meshes[m], int(m));
+        for (int v : SeamBoundaryVertices(edges))
             seam.push_back({int(m), v});
+        seamEdges.insert(seamEdges.end(), edges.begin(), edges.end());
     }
     auto pointOf = [&](const SSeamVertex& s) -> const CVertex& {
         return meshes[size_t(s.mesh)]->GetVertices()->GetData()[s.vertex];
@@ -207,6 +327,87 @@ void MeshFacesWithWeldedSeams(const std::vector<CSurface*>& faces, const CTriPar
             mesh.SetVertex(seam[k].vertex, target);
             mesh.ClearFlags(MESH_BOX_VALID);
         }
+
+        // Where the two faces placed their points along an edge apart, a
+        // vertex that found no partner lies on an edge of the other face (a
+        // T-junction). A new mesh's edge is split at it, so that both faces
+        // hold it; a kept mesh's edge stays, and a new mesh's vertex moves
+        // onto it instead.
+        std::vector<int> groupSize(seam.size(), 0);
+        for (size_t k = 0; k < seam.size(); ++k)
+            ++groupSize[groups.Root(k)];
+        // An edge's box reaches twice the tolerance: its ends may move by
+        // up to the tolerance before a vertex asks for it.
+        CLevelGrid<int> edgeCells(tol);
+        const CVektor reach(2.0 * tol, 2.0 * tol, 2.0 * tol);
+        auto at = [&](int mesh, int vertex) -> const CVertex& {
+            return meshes[size_t(mesh)]->GetVertices()->GetData()[vertex];
+        };
+        for (size_t k = 0; k < seamEdges.size(); ++k) {
+            const SSeamEdge& e = seamEdges[k];
+            CBox3D edgeBox;
+            edgeBox.Extend(at(e.mesh, e.lo));
+            edgeBox.Extend(at(e.mesh, e.hi));
+            edgeCells.Add(int(k), edgeBox.GetCornerXminYminZmin() - reach, edgeBox.GetCornerXmaxYmaxZmax() + reach);
+        }
+        // The nearest edge within the tolerance of each other mesh, kept or
+        // new as asked: (edge, foot, distance).
+        struct SFoot {
+            int edge;
+            CVertex foot;
+            double distance;
+        };
+        std::vector<SFoot> feet;
+        auto nearestEdges = [&](size_t k, bool ofKeptMeshes) {
+            feet.clear();
+            const CVertex p = pointOf(seam[k]);
+            edgeCells.Visit(p, p, [&](int j) {
+                const SSeamEdge& e = seamEdges[size_t(j)];
+                if (e.mesh == seam[k].mesh || meshes[size_t(e.mesh)]->HasFlags(MESH_SEAMS_WELDED) != ofKeptMeshes)
+                    return;
+                const CVertex& a = at(e.mesh, e.lo);
+                const CVertex& b = at(e.mesh, e.hi);
+                const double t = std::clamp(ProjectionParameter(a, b, p), 0.0, 1.0);
+                const CVertex q = a + t * (b - a);
+                const double d = PointDistance(p, q);
+                if (!(d < tol))
+                    return;
+                auto same = std::find_if(feet.begin(), feet.end(),
+                                         [&](const SFoot& f) { return seamEdges[size_t(f.edge)].mesh == e.mesh; });
+                if (same == feet.end())
+                    feet.push_back({j, q, d});
+                else if (d < same->distance)
+                    *same = {j, q, d};
+            });
+        };
+        for (size_t k = 0; k < seam.size(); ++k) {
+            CTrirep& mesh = *meshes[size_t(seam[k].mesh)];
+            if (mesh.HasFlags(MESH_SEAMS_WELDED) || groupSize[groups.Root(k)] > 1)
+                continue;
+            nearestEdges(k, true);
+            const auto nearest = std::min_element(feet.begin(), feet.end(), [](const SFoot& a, const SFoot& b) {
+                return a.distance < b.distance;
+            });
+            if (nearest != feet.end() && nearest->distance > 0.0) {
+                mesh.SetVertex(seam[k].vertex, nearest->foot);
+                mesh.ClearFlags(MESH_BOX_VALID);
+            }
+        }
+        std::vector<std::vector<SSeamSplit>> splits(meshes.size());
+        for (size_t k = 0; k < seam.size(); ++k) {
+            if (groupSize[groups.Root(k)] > 1)
+                continue;
+            nearestEdges(k, false);
+            const CVertex p = pointOf(seam[k]);
+            for (const SFoot& f : feet) {
+                const SSeamEdge& e = seamEdges[size_t(f.edge)];
+                if (p == at(e.mesh, e.lo) || p == at(e.mesh, e.hi))
+                    continue;
+                splits[size_t(e.mesh)].push_back({e.Key(), p});
+            }
+        }
+        for (size_t m = 0; m < meshes.size(); ++m)
+            SplitSeamEdges(*meshes[m], int(m), splits[m]);
     }
     for (CTrirep* mesh : meshes)
         mesh->SetFlags(MESH_SEAMS_WELDED);

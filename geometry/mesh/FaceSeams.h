@@ -28,7 +28,10 @@ inline constexpr double FACE_SEAM_WELD_SHARE = 1e-4;
 // bit for bit; a group never holds two vertices of one face. A mesh welded
 // before (MESH_SEAMS_WELDED) keeps its vertices, and the new meshes of its
 // neighbours take its points; a new mesh's group without such a vertex
-// takes the position of its first vertex (faces in the given order). The
-// welded meshes get MESH_SEAMS_WELDED. Nothing is done unless a mesh of
-// such a face lacks that flag.
+// takes the position of its first vertex (faces in the given order). A
+// new mesh's boundary vertex that found no partner (the faces placed their
+// points along the edge apart) then moves onto the nearest boundary edge of
+// another face within that distance, so that the sliver between the two
+// faces' edges closes. The welded meshes get MESH_SEAMS_WELDED. Nothing is
+// done unless a mesh of such a face lacks that flag.
 void MeshFacesWithWeldedSeams(const std::vector<CSurface*>& faces, const CTriParams& params);
