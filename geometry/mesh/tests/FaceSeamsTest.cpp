@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -150,4 +151,105 @@ TEST(FaceSeams, FacesOfAFileThatPartAlongAnEdgeMeetInTheSamePoints)
                 EXPECT_TRUE(HoldsExactly(onRing, p)) << p.x << " " << p.y << " " << p.z;
         }
     }
+}
+
+namespace {
+
+// A bilinear face over the corners (p00, p10; p01, p11), parameters [0, 1].
+std::unique_ptr<CNurbsSurf> SeamPlate(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11)
+{
+    const double knots[4] = {0, 0, 1, 1};
+    const double near[6] = {p00.x, p00.y, p00.z, p10.x, p10.y, p10.z};
+    const double far[6] = {p01.x, p01.y, p01.z, p11.x, p11.y, p11.z};
+    const double* rows[2] = {near, far};
+    return std::make_unique<CNurbsSurf>(1, 1, 2, 2, knots, knots, nullptr, rows, nullptr, CString("plate"));
+}
+
+// The boundary vertices of the face's mesh on the quarter circle of radius
+// 1 about the origin in z = 0 (within the reach), each once.
+std::vector<CVertex> PointsOnTheQuarterCircle(CSurface& face)
+{
+    std::vector<CVertex> out;
+    const CTrirep* mesh = face.GetMesh();
+    const CTripelArray& triangles = *mesh->GetTriangles();
+    for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
+        const CTripel& t = *triangles.GetAt(i);
+        if (!t.m_Active)
+            continue;
+        for (int e = 0; e < 3; ++e) {
+            const int n = t.m_Neighbours[e];
+            if (n >= 0 && triangles.GetAt(n)->m_Active)
+                continue;
+            for (int c : {(e + 1) % 3, (e + 2) % 3}) {
+                const CVertex& p = (*mesh->GetVertices())[t.m_VertexCorners[c]];
+                if (std::fabs(std::hypot(p.x, p.y) - kSeamRadius) < kSeamReach && std::fabs(p.z) < kSeamReach)
+                    out.push_back(p);
+            }
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const CVertex& a, const CVertex& b) { return std::tie(a.y, a.x, a.z) < std::tie(b.y, b.x, b.z); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(FaceSeams, FacesThatPlacedTheirPointsAlongAnEdgeApartShareThemAll)
+{
+    // A flat quarter disc of radius 1 and, a few millionths above it, the
+    // rest of a flat square 1.5 wide about it; the disc's trim loop follows
+    // the quarter circle by chords of half the turning of the square's, so
+    // that every other point of the square's lies on a chord of the disc's
+    // (within the chords' sagitta, 5e-6): a T-junction.
+    constexpr int kDiscChords = 256;
+    constexpr int kSquareChords = 2 * kDiscChords;
+    constexpr double kSquareSide = 1.5;
+    std::unique_ptr<CNurbsSurf> disc = SeamPlate({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
+    std::unique_ptr<CNurbsSurf> square = SeamPlate({0, 0, kSeamApart}, {kSquareSide, 0, kSeamApart},
+                                                   {0, kSquareSide, kSeamApart}, {kSquareSide, kSquareSide, kSeamApart});
+    auto arc = [](int k, int chords) {
+        const double a = 0.5 * PI * k / chords;
+        return CVertex(kSeamRadius * std::cos(a), kSeamRadius * std::sin(a), 0.0);
+    };
+    CVertexArray discLoop;
+    discLoop.Add(CVertex(0, 0, 0));
+    for (int k = 0; k <= kDiscChords; ++k)
+        discLoop.Add(arc(k, kDiscChords));
+    discLoop.Add(CVertex(0, 0, 0));
+    CVertexArray squareLoop;
+    const double side = kSeamRadius / kSquareSide; // of the circle in the square's parameters
+    squareLoop.Add(CVertex(side, 0, 0));
+    squareLoop.Add(CVertex(1, 0, 0));
+    squareLoop.Add(CVertex(1, 1, 0));
+    squareLoop.Add(CVertex(0, 1, 0));
+    for (int k = kSquareChords; k >= 0; --k) {
+        const CVertex p = arc(k, kSquareChords);
+        squareLoop.Add(CVertex(p.x / kSquareSide, p.y / kSquareSide, 0));
+    }
+    disc->SetOuterTrimLoop(&discLoop);
+    square->SetOuterTrimLoop(&squareLoop);
+    disc->m_SharedEdgeSampling = square->m_SharedEdgeSampling = true;
+
+    MeshFacesWithWeldedSeams({disc.get(), square.get()}, CTriParams(0.001, 0.2, 1));
+    const std::vector<CVertex> onDisc = PointsOnTheQuarterCircle(*disc);
+    const std::vector<CVertex> onSquare = PointsOnTheQuarterCircle(*square);
+    EXPECT_GE(onDisc.size(), size_t(kSquareChords + 1));
+    EXPECT_EQ(onDisc, onSquare);
+    // The disc's mesh stays whole: its triangles cover it once, out to the
+    // square's points along the circle (a triangle lost or doubled there
+    // would count 1e-4 or more).
+    double area = 0.0;
+    const CTrirep& mesh = *disc->GetMesh();
+    for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
+        const CTripel& t = *mesh.GetTriangles()->GetAt(i);
+        if (!t.m_Active)
+            continue;
+        const CVertex& a = (*mesh.GetVertices())[t.m_VertexCorners[0]];
+        const CVertex& b = (*mesh.GetVertices())[t.m_VertexCorners[1]];
+        const CVertex& c = (*mesh.GetVertices())[t.m_VertexCorners[2]];
+        area += 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    }
+    const double chordArea = 0.5 * kSquareChords * std::sin(0.5 * PI / kSquareChords);
+    EXPECT_NEAR(std::fabs(area), chordArea, 1e-5);
 }
