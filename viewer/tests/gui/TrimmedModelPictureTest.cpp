@@ -232,6 +232,18 @@ TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
         EXPECT_EQ(gaps, 0) << "background pixels in gaps between faces (magenta in the _gaps screenshot)";
         if (model.mostEnclosed >= 0) {
             EXPECT_LE(enclosed, model.mostEnclosed) << "background pixels inside the model's outline";
+            // A change of the mesh settings frees every mesh of the tree:
+            // the faces are meshed again at the next frame, and their seams
+            // welded again.
+            doc->m_pRoot->FreeMesh();
+            view->ForgetLists();
+            doc->NotifyChange(CHANGE_GEOMETRY);
+            const SFrame again = DrawFrame(*view);
+            SFrame markedAgain = again;
+            int enclosedAgain = 0;
+            EXPECT_EQ(WideEnclosedGapPixels(again, background, markedAgain, enclosedAgain), 0);
+            EXPECT_LE(enclosedAgain, model.mostEnclosed) << "after the meshes were made again";
+            SaveFrame(markedAgain, (std::string("trimmed_") + model.name + "_meshed_again_gaps.png").c_str());
         }
 
         doc->SetModifiedFlag(false);
