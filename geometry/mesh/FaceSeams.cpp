@@ -218,16 +218,198 @@ public:
         m_meshes[b].clear();
     }
 
+    // The number of vertices in the group of each vertex.
+    std::vector<int> Sizes()
+    {
+        std::vector<int> rootSize(m_parent.size(), 0), out(m_parent.size());
+        for (size_t k = 0; k < m_parent.size(); ++k)
+            ++rootSize[Root(k)];
+        for (size_t k = 0; k < m_parent.size(); ++k)
+            out[k] = rootSize[Root(k)];
+        return out;
+    }
+
 private:
     std::vector<size_t> m_parent;
     std::vector<std::vector<int>> m_meshes; // of each root's group
 };
 
+// The boundary vertices and edges of the welded meshes, and the distance
+// within which they are one.
+struct SSeams {
+    std::vector<CTrirep*> meshes;
+    std::vector<SSeamVertex> vertices;
+    std::vector<SSeamEdge> edges;
+    double tol = 0.0;
+
+    const CVertex& At(int mesh, int vertex) const { return meshes[size_t(mesh)]->GetVertices()->GetData()[vertex]; }
+    const CVertex& PointOf(size_t k) const { return At(vertices[k].mesh, vertices[k].vertex); }
+    // Welded before: its vertices stay.
+    bool Kept(int mesh) const { return meshes[size_t(mesh)]->HasFlags(MESH_SEAMS_WELDED); }
+};
+
+// Joins every two vertices of different meshes within the tolerance that
+// are each other's nearest on the other's mesh, the nearest pairs first.
+CSeamGroups PairSeamVertices(const SSeams& seams)
+{
+    const std::vector<SSeamVertex>& seam = seams.vertices;
+    CCellGrid<int> cells(seams.tol);
+    cells.Reserve(seam.size());
+    for (size_t k = 0; k < seam.size(); ++k)
+        cells.Add(int(k), seams.PointOf(k));
+    // For every vertex its nearest within the tolerance on each other
+    // mesh: (vertex, nearest, distance).
+    std::vector<std::tuple<int, int, double>> nearest;
+    std::vector<std::pair<int, double>> best; // by mesh: the nearest so far
+    for (size_t k = 0; k < seam.size(); ++k) {
+        const CVertex& p = seams.PointOf(k);
+        CCellGrid<int>::Cell c{};
+        if (!cells.CellOf(p, c))
+            continue;
+        best.clear();
+        cells.VisitCells({c[0] - 1, c[1] - 1, c[2] - 1}, {c[0] + 1, c[1] + 1, c[2] + 1}, [&](int j) {
+            const SSeamVertex& other = seam[size_t(j)];
+            if (other.mesh == seam[k].mesh)
+                return false;
+            const double d = PointDistance(p, seams.PointOf(size_t(j)));
+            if (!(d <= seams.tol))
+                return false;
+            auto same = std::find_if(best.begin(), best.end(), [&](const std::pair<int, double>& b) {
+                return seam[size_t(b.first)].mesh == other.mesh;
+            });
+            if (same == best.end())
+                best.emplace_back(j, d);
+            else if (d < same->second || (d == same->second && j < same->first))
+                *same = {j, d};
+            return false;
+        });
+        for (const auto& [j, d] : best)
+            nearest.emplace_back(int(k), j, d);
+    }
+    // A pair is each other's nearest when it is listed both ways.
+    std::sort(nearest.begin(), nearest.end(), [](const auto& a, const auto& b) {
+        return std::minmax(std::get<0>(a), std::get<1>(a)) < std::minmax(std::get<0>(b), std::get<1>(b));
+    });
+    std::vector<std::tuple<double, int, int>> pairs;
+    for (size_t k = 0; k + 1 < nearest.size(); ++k) {
+        const auto& [a, b, d] = nearest[k];
+        const auto& [c, e, f] = nearest[k + 1];
+        if (a == e && b == c) {
+            pairs.emplace_back(d, std::min(a, b), std::max(a, b));
+            ++k;
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    CSeamGroups groups(seam);
+    for (const auto& [d, a, b] : pairs)
+        groups.Join(size_t(a), size_t(b));
+    return groups;
+}
+
+// Gives each group one position: that of its first vertex on a kept mesh,
+// else that of its first vertex. Only new meshes' vertices move.
+void MoveGroupsTogether(SSeams& seams, CSeamGroups& groups)
+{
+    const size_t n = seams.vertices.size();
+    std::vector<int> source(n, -1);
+    for (size_t k = 0; k < n; ++k) {
+        const size_t root = groups.Root(k);
+        if (source[root] < 0 ||
+            (seams.Kept(seams.vertices[k].mesh) && !seams.Kept(seams.vertices[size_t(source[root])].mesh)))
+            source[root] = int(k);
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const SSeamVertex& s = seams.vertices[k];
+        const int from = source[groups.Root(k)];
+        if (seams.Kept(s.mesh) || from == int(k))
+            continue;
+        const CVertex target = seams.PointOf(size_t(from));
+        seams.meshes[size_t(s.mesh)]->SetVertex(s.vertex, target);
+        seams.meshes[size_t(s.mesh)]->ClearFlags(MESH_BOX_VALID);
+    }
+}
+
+// Where two faces placed their points along an edge apart, a vertex that
+// found no partner lies on an edge of the other face (a T-junction). A new
+// mesh's edge is split at it, so that both faces hold it; a kept mesh's
+// edge stays, and a new mesh's vertex moves onto it instead.
+void CloseSeamJunctions(SSeams& seams, CSeamGroups& groups)
+{
+    const std::vector<int> groupSize = groups.Sizes();
+    const double tol = seams.tol;
+    // An edge's box reaches twice the tolerance: its ends may move by up
+    // to the tolerance before a vertex asks for it.
+    CLevelGrid<int> edgeCells(tol);
+    const CVektor reach(2.0 * tol, 2.0 * tol, 2.0 * tol);
+    for (size_t k = 0; k < seams.edges.size(); ++k) {
+        const SSeamEdge& e = seams.edges[k];
+        CBox3D edgeBox;
+        edgeBox.Extend(seams.At(e.mesh, e.lo));
+        edgeBox.Extend(seams.At(e.mesh, e.hi));
+        edgeCells.Add(int(k), edgeBox.GetCornerXminYminZmin() - reach, edgeBox.GetCornerXmaxYmaxZmax() + reach);
+    }
+    // The nearest edge within the tolerance on each other mesh, kept or
+    // new as asked.
+    struct SFoot {
+        int edge;
+        CVertex foot;
+        double distance;
+    };
+    std::vector<SFoot> feet;
+    auto nearestEdges = [&](size_t k, bool onKeptMeshes) {
+        feet.clear();
+        const CVertex p = seams.PointOf(k);
+        edgeCells.Visit(p, p, [&](int j) {
+            const SSeamEdge& e = seams.edges[size_t(j)];
+            if (e.mesh == seams.vertices[k].mesh || seams.Kept(e.mesh) != onKeptMeshes)
+                return;
+            const CVertex& a = seams.At(e.mesh, e.lo);
+            const CVertex& b = seams.At(e.mesh, e.hi);
+            const CVertex q = a + std::clamp(ProjectionParameter(a, b, p), 0.0, 1.0) * (b - a);
+            const double d = PointDistance(p, q);
+            if (!(d < tol))
+                return;
+            auto same = std::find_if(feet.begin(), feet.end(),
+                                     [&](const SFoot& f) { return seams.edges[size_t(f.edge)].mesh == e.mesh; });
+            if (same == feet.end())
+                feet.push_back({j, q, d});
+            else if (d < same->distance)
+                *same = {j, q, d};
+        });
+    };
+    for (size_t k = 0; k < seams.vertices.size(); ++k) {
+        const SSeamVertex& s = seams.vertices[k];
+        if (seams.Kept(s.mesh) || groupSize[k] > 1)
+            continue;
+        nearestEdges(k, true);
+        const auto nearest = std::min_element(feet.begin(), feet.end(),
+                                              [](const SFoot& a, const SFoot& b) { return a.distance < b.distance; });
+        if (nearest != feet.end() && nearest->distance > 0.0) {
+            seams.meshes[size_t(s.mesh)]->SetVertex(s.vertex, nearest->foot);
+            seams.meshes[size_t(s.mesh)]->ClearFlags(MESH_BOX_VALID);
+        }
+    }
+    std::vector<std::vector<SSeamSplit>> splits(seams.meshes.size());
+    for (size_t k = 0; k < seams.vertices.size(); ++k) {
+        if (groupSize[k] > 1)
+            continue;
+        nearestEdges(k, false);
+        const CVertex p = seams.PointOf(k);
+        for (const SFoot& f : feet) {
+            const SSeamEdge& e = seams.edges[size_t(f.edge)];
+            if (p != seams.At(e.mesh, e.lo) && p != seams.At(e.mesh, e.hi))
+                splits[size_t(e.mesh)].push_back({e.Key(), p});
+        }
+    }
+    for (size_t m = 0; m < seams.meshes.size(); ++m)
+        SplitSeamEdges(*seams.meshes[m], int(m), splits[m]);
+}
+
 } // namespace
 
 void MeshFacesWithWeldedSeams(const std::vector<CSurface*>& faces, const CTriParams& params)
 {
-    std::vector<CTrirep*> meshes;
+    SSeams seams;
     bool fresh = false;
     for (CSurface* face : faces) {
         if (!face)
@@ -238,177 +420,24 @@ void MeshFacesWithWeldedSeams(const std::vector<CSurface*>& faces, const CTriPar
             continue;
         mesh->EvaluateVertices();
         fresh = fresh || !mesh->HasFlags(MESH_SEAMS_WELDED);
-        meshes.push_back(mesh);
+        seams.meshes.push_back(mesh);
     }
     if (!fresh)
         return;
-
     CBox3D box;
-    std::vector<SSeamVertex> seam;
-    std::vector<SSeamEdge> seamEdges;
-    for (size_t m = 0; m < meshes.size(); ++m) {
-        box.Union(meshes[m]->GetBoundingBox());
-        const std::vector<SSeamEdge> edges = SeamBoundaryEdges(*meshes[m], int(m));
+    for (size_t m = 0; m < seams.meshes.size(); ++m) {
+        box.Union(seams.meshes[m]->GetBoundingBox());
+        const std::vector<SSeamEdge> edges = SeamBoundaryEdges(*seams.meshes[m], int(m));
         for (int v : SeamBoundaryVertices(edges))
-            seam.push_back({int(m), v});
-        seamEdges.insert(seamEdges.end(), edges.begin(), edges.end());
+            seams.vertices.push_back({int(m), v});
+        seams.edges.insert(seams.edges.end(), edges.begin(), edges.end());
     }
-    auto pointOf = [&](const SSeamVertex& s) -> const CVertex& {
-        return meshes[size_t(s.mesh)]->GetVertices()->GetData()[s.vertex];
-    };
-    const double tol = box.HasPoints() ? FACE_SEAM_WELD_SHARE * box.DiagonalLength() : 0.0;
-    if (std::isfinite(tol) && tol > 0.0 && meshes.size() > 1) {
-        CCellGrid<int> cells(tol);
-        cells.Reserve(seam.size());
-        for (size_t k = 0; k < seam.size(); ++k)
-            cells.Add(int(k), pointOf(seam[k]));
-        // For every vertex its nearest within the tolerance on each other
-        // mesh: (vertex, nearest, distance).
-        std::vector<std::tuple<int, int, double>> nearest;
-        std::vector<std::pair<int, double>> best; // by mesh: the nearest so far
-        for (size_t k = 0; k < seam.size(); ++k) {
-            const CVertex& p = pointOf(seam[k]);
-            CCellGrid<int>::Cell c{};
-            if (!cells.CellOf(p, c))
-                continue;
-            best.clear();
-            cells.VisitCells({c[0] - 1, c[1] - 1, c[2] - 1}, {c[0] + 1, c[1] + 1, c[2] + 1}, [&](int j) {
-                const SSeamVertex& other = seam[size_t(j)];
-                if (other.mesh == seam[k].mesh)
-                    return false;
-                const double d = PointDistance(p, pointOf(other));
-                if (!(d <= tol))
-                    return false;
-                auto at = std::find_if(best.begin(), best.end(),
-                                       [&](const std::pair<int, double>& b) { return seam[size_t(b.first)].mesh == other.mesh; });
-                if (at == best.end())
-                    best.emplace_back(j, d);
-                else if (d < at->second || (d == at->second && j < at->first))
-                    *at = {j, d};
-                return false;
-            });
-            for (const auto& [j, d] : best)
-                nearest.emplace_back(int(k), j, d);
-        }
-        // A pair is welded when each is the other's nearest: it is listed
-        // both ways. The nearest pairs are joined first.
-        std::vector<std::tuple<double, int, int>> pairs;
-        std::sort(nearest.begin(), nearest.end(), [](const auto& a, const auto& b) {
-            return std::minmax(std::get<0>(a), std::get<1>(a)) < std::minmax(std::get<0>(b), std::get<1>(b));
-        });
-        for (size_t k = 0; k + 1 < nearest.size(); ++k) {
-            const auto& [a, b, d] = nearest[k];
-            const auto& [c, e, f] = nearest[k + 1];
-            if (a == e && b == c) {
-                pairs.emplace_back(d, std::min(a, b), std::max(a, b));
-                ++k;
-            }
-        }
-        std::sort(pairs.begin(), pairs.end());
-        CSeamGroups groups(seam);
-        for (const auto& [d, a, b] : pairs)
-            groups.Join(size_t(a), size_t(b));
-
-        // Each group's position: that of its first vertex on a mesh welded
-        // before, else that of its first vertex.
-        std::vector<int> source(seam.size(), -1);
-        for (size_t k = 0; k < seam.size(); ++k) {
-            const size_t root = groups.Root(k);
-            const bool settled = meshes[size_t(seam[k].mesh)]->HasFlags(MESH_SEAMS_WELDED);
-            if (source[root] < 0 || (settled && !meshes[size_t(seam[size_t(source[root])].mesh)]->HasFlags(MESH_SEAMS_WELDED)))
-                source[root] = int(k);
-        }
-        for (size_t k = 0; k < seam.size(); ++k) {
-            CTrirep& mesh = *meshes[size_t(seam[k].mesh)];
-            const int from = source[groups.Root(k)];
-            if (mesh.HasFlags(MESH_SEAMS_WELDED) || from == int(k))
-                continue;
-            const CVertex target = pointOf(seam[size_t(from)]);
-            mesh.SetVertex(seam[k].vertex, target);
-            mesh.ClearFlags(MESH_BOX_VALID);
-        }
-
-        // Where the two faces placed their points along an edge apart, a
-        // vertex that found no partner lies on an edge of the other face (a
-        // T-junction). A new mesh's edge is split at it, so that both faces
-        // hold it; a kept mesh's edge stays, and a new mesh's vertex moves
-        // onto it instead.
-        std::vector<int> groupSize(seam.size(), 0);
-        for (size_t k = 0; k < seam.size(); ++k)
-            ++groupSize[groups.Root(k)];
-        // An edge's box reaches twice the tolerance: its ends may move by
-        // up to the tolerance before a vertex asks for it.
-        CLevelGrid<int> edgeCells(tol);
-        const CVektor reach(2.0 * tol, 2.0 * tol, 2.0 * tol);
-        auto at = [&](int mesh, int vertex) -> const CVertex& {
-            return meshes[size_t(mesh)]->GetVertices()->GetData()[vertex];
-        };
-        for (size_t k = 0; k < seamEdges.size(); ++k) {
-            const SSeamEdge& e = seamEdges[k];
-            CBox3D edgeBox;
-            edgeBox.Extend(at(e.mesh, e.lo));
-            edgeBox.Extend(at(e.mesh, e.hi));
-            edgeCells.Add(int(k), edgeBox.GetCornerXminYminZmin() - reach, edgeBox.GetCornerXmaxYmaxZmax() + reach);
-        }
-        // The nearest edge within the tolerance of each other mesh, kept or
-        // new as asked: (edge, foot, distance).
-        struct SFoot {
-            int edge;
-            CVertex foot;
-            double distance;
-        };
-        std::vector<SFoot> feet;
-        auto nearestEdges = [&](size_t k, bool ofKeptMeshes) {
-            feet.clear();
-            const CVertex p = pointOf(seam[k]);
-            edgeCells.Visit(p, p, [&](int j) {
-                const SSeamEdge& e = seamEdges[size_t(j)];
-                if (e.mesh == seam[k].mesh || meshes[size_t(e.mesh)]->HasFlags(MESH_SEAMS_WELDED) != ofKeptMeshes)
-                    return;
-                const CVertex& a = at(e.mesh, e.lo);
-                const CVertex& b = at(e.mesh, e.hi);
-                const double t = std::clamp(ProjectionParameter(a, b, p), 0.0, 1.0);
-                const CVertex q = a + t * (b - a);
-                const double d = PointDistance(p, q);
-                if (!(d < tol))
-                    return;
-                auto same = std::find_if(feet.begin(), feet.end(),
-                                         [&](const SFoot& f) { return seamEdges[size_t(f.edge)].mesh == e.mesh; });
-                if (same == feet.end())
-                    feet.push_back({j, q, d});
-                else if (d < same->distance)
-                    *same = {j, q, d};
-            });
-        };
-        for (size_t k = 0; k < seam.size(); ++k) {
-            CTrirep& mesh = *meshes[size_t(seam[k].mesh)];
-            if (mesh.HasFlags(MESH_SEAMS_WELDED) || groupSize[groups.Root(k)] > 1)
-                continue;
-            nearestEdges(k, true);
-            const auto nearest = std::min_element(feet.begin(), feet.end(), [](const SFoot& a, const SFoot& b) {
-                return a.distance < b.distance;
-            });
-            if (nearest != feet.end() && nearest->distance > 0.0) {
-                mesh.SetVertex(seam[k].vertex, nearest->foot);
-                mesh.ClearFlags(MESH_BOX_VALID);
-            }
-        }
-        std::vector<std::vector<SSeamSplit>> splits(meshes.size());
-        for (size_t k = 0; k < seam.size(); ++k) {
-            if (groupSize[groups.Root(k)] > 1)
-                continue;
-            nearestEdges(k, false);
-            const CVertex p = pointOf(seam[k]);
-            for (const SFoot& f : feet) {
-                const SSeamEdge& e = seamEdges[size_t(f.edge)];
-                if (p == at(e.mesh, e.lo) || p == at(e.mesh, e.hi))
-                    continue;
-                splits[size_t(e.mesh)].push_back({e.Key(), p});
-            }
-        }
-        for (size_t m = 0; m < meshes.size(); ++m)
-            SplitSeamEdges(*meshes[m], int(m), splits[m]);
+    seams.tol = box.HasPoints() ? FACE_SEAM_WELD_SHARE * box.DiagonalLength() : 0.0;
+    if (std::isfinite(seams.tol) && seams.tol > 0.0 && seams.meshes.size() > 1) {
+        CSeamGroups groups = PairSeamVertices(seams);
+        MoveGroupsTogether(seams, groups);
+        CloseSeamJunctions(seams, groups);
     }
-    for (CTrirep* mesh : meshes)
+    for (CTrirep* mesh : seams.meshes)
         mesh->SetFlags(MESH_SEAMS_WELDED);
 }

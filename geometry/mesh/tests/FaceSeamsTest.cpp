@@ -3,6 +3,7 @@
 // points along it; faces of other origin, and the rest of each mesh, stay
 // as they were meshed.
 #include "CTrirep.h"
+#include "MeshTestSupport.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
 #include "geometry/curves/CCnurb.h"
@@ -27,47 +28,34 @@ constexpr double kSeamConeHeight = 0.5;
 constexpr double kSeamApart = 4e-6;
 constexpr double kSeamReach = 1e-4;
 
-// The vertices of the edges that bound the active triangles of the face's
-// mesh and lie near the half circle of radius 1 about the origin in z = 0.
+// The boundary vertices of the face's mesh near the circle of radius 1
+// about the origin in z = 0, each once.
 std::vector<CVertex> SeamPointsOf(CSurface& face)
 {
-    std::vector<CVertex> out;
-    const CTrirep* mesh = face.GetMesh();
-    if (!mesh || !mesh->GetTriangles() || !mesh->GetVertices())
-        return out;
-    const CTripelArray& triangles = *mesh->GetTriangles();
-    for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
-        const CTripel& t = *triangles.GetAt(i);
-        if (!t.m_Active)
-            continue;
-        for (int e = 0; e < 3; ++e) {
-            const int n = t.m_Neighbours[e];
-            if (n >= 0 && triangles.GetAt(n)->m_Active)
-                continue;
-            for (int c : {(e + 1) % 3, (e + 2) % 3}) {
-                const CVertex& p = (*mesh->GetVertices())[t.m_VertexCorners[c]];
-                if (std::fabs(p.z) < kSeamReach && std::fabs(std::hypot(p.x, p.y) - kSeamRadius) < kSeamReach)
-                    out.push_back(p);
-            }
-        }
-    }
-    // Each point once.
-    std::sort(out.begin(), out.end(),
-              [](const CVertex& a, const CVertex& b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); });
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
+    return mesh_test::ActiveBoundaryVertices(*face.GetMesh(), [](const CVertex& p) {
+        return std::fabs(p.z) < kSeamReach && std::fabs(std::hypot(p.x, p.y) - kSeamRadius) < kSeamReach;
+    });
 }
 
 bool HoldsExactly(const std::vector<CVertex>& points, const CVertex& p)
 {
-    return std::any_of(points.begin(), points.end(),
-                       [&](const CVertex& q) { return q.x == p.x && q.y == p.y && q.z == p.z; });
+    return std::find(points.begin(), points.end(), p) != points.end(); // bit for bit
 }
 
 std::vector<CVertex> AllVerticesOf(CSurface& face)
 {
     const CVertexArray& v = *face.GetMesh()->GetVertices();
     return std::vector<CVertex>(v.GetData(), v.GetData() + v.GetSize());
+}
+
+// A bilinear face over the corners (p00, p10; p01, p11), parameters [0, 1].
+std::unique_ptr<CNurbsSurf> SeamPlate(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11)
+{
+    const double knots[4] = {0, 0, 1, 1};
+    const double near[6] = {p00.x, p00.y, p00.z, p10.x, p10.y, p10.z};
+    const double far[6] = {p01.x, p01.y, p01.z, p11.x, p11.y, p11.z};
+    const double* rows[2] = {near, far};
+    return std::make_unique<CNurbsSurf>(1, 1, 2, 2, knots, knots, nullptr, rows, nullptr, CString("plate"));
 }
 
 } // namespace
@@ -153,48 +141,6 @@ TEST(FaceSeams, FacesOfAFileThatPartAlongAnEdgeMeetInTheSamePoints)
     }
 }
 
-namespace {
-
-// A bilinear face over the corners (p00, p10; p01, p11), parameters [0, 1].
-std::unique_ptr<CNurbsSurf> SeamPlate(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11)
-{
-    const double knots[4] = {0, 0, 1, 1};
-    const double near[6] = {p00.x, p00.y, p00.z, p10.x, p10.y, p10.z};
-    const double far[6] = {p01.x, p01.y, p01.z, p11.x, p11.y, p11.z};
-    const double* rows[2] = {near, far};
-    return std::make_unique<CNurbsSurf>(1, 1, 2, 2, knots, knots, nullptr, rows, nullptr, CString("plate"));
-}
-
-// The boundary vertices of the face's mesh on the quarter circle of radius
-// 1 about the origin in z = 0 (within the reach), each once.
-std::vector<CVertex> PointsOnTheQuarterCircle(CSurface& face)
-{
-    std::vector<CVertex> out;
-    const CTrirep* mesh = face.GetMesh();
-    const CTripelArray& triangles = *mesh->GetTriangles();
-    for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
-        const CTripel& t = *triangles.GetAt(i);
-        if (!t.m_Active)
-            continue;
-        for (int e = 0; e < 3; ++e) {
-            const int n = t.m_Neighbours[e];
-            if (n >= 0 && triangles.GetAt(n)->m_Active)
-                continue;
-            for (int c : {(e + 1) % 3, (e + 2) % 3}) {
-                const CVertex& p = (*mesh->GetVertices())[t.m_VertexCorners[c]];
-                if (std::fabs(std::hypot(p.x, p.y) - kSeamRadius) < kSeamReach && std::fabs(p.z) < kSeamReach)
-                    out.push_back(p);
-            }
-        }
-    }
-    std::sort(out.begin(), out.end(),
-              [](const CVertex& a, const CVertex& b) { return std::tie(a.y, a.x, a.z) < std::tie(b.y, b.x, b.z); });
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-}
-
-} // namespace
-
 TEST(FaceSeams, FacesThatPlacedTheirPointsAlongAnEdgeApartShareThemAll)
 {
     // A flat quarter disc of radius 1 and, a few millionths above it, the
@@ -232,8 +178,8 @@ TEST(FaceSeams, FacesThatPlacedTheirPointsAlongAnEdgeApartShareThemAll)
     disc->m_SharedEdgeSampling = square->m_SharedEdgeSampling = true;
 
     MeshFacesWithWeldedSeams({disc.get(), square.get()}, CTriParams(0.001, 0.2, 1));
-    const std::vector<CVertex> onDisc = PointsOnTheQuarterCircle(*disc);
-    const std::vector<CVertex> onSquare = PointsOnTheQuarterCircle(*square);
+    const std::vector<CVertex> onDisc = SeamPointsOf(*disc);
+    const std::vector<CVertex> onSquare = SeamPointsOf(*square);
     EXPECT_GE(onDisc.size(), size_t(kSquareChords + 1));
     EXPECT_EQ(onDisc, onSquare);
     // The disc's mesh stays whole: its triangles cover it once, out to the
