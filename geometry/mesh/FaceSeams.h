@@ -14,9 +14,10 @@ class CTriParams;
 // Boundary vertices of two faces closer than this share of the diagonal of
 // the faces' box are one point. The surfaces of a file part by up to a few
 // parts in 1e5 of the model's size along their common edges (2e-6 to 4e-6
-// in a model 0.16 across); the points of one face's boundary lie farther
-// apart than this (a chord of 1.5 degrees of a fillet a hundredth of the
-// model's size is 2.6e-4 of it).
+// in a model 0.16 across); a chord of 1.5 degrees (EDGE_CHORD_TURN) of a
+// fillet a hundredth of the model's size is 2.6e-4 of it. Points of one
+// face may lie closer (where its trim loop turns sharply): only vertices
+// that are each other's nearest are welded, never two of one face.
 inline constexpr double FACE_SEAM_WELD_SHARE = 1e-4;
 
 // Meshes every face with the parameters (CSurface::Triangulate: a mesh at
@@ -28,10 +29,13 @@ inline constexpr double FACE_SEAM_WELD_SHARE = 1e-4;
 // bit for bit; a group never holds two vertices of one face. A mesh welded
 // before (MESH_SEAMS_WELDED) keeps its vertices, and the new meshes of its
 // neighbours take its points; a new mesh's group without such a vertex
-// takes the position of its first vertex (faces in the given order). A
-// new mesh's boundary vertex that found no partner (the faces placed their
-// points along the edge apart) then moves onto the nearest boundary edge of
-// another face within that distance, so that the sliver between the two
-// faces' edges closes. The welded meshes get MESH_SEAMS_WELDED. Nothing is
-// done unless a mesh of such a face lacks that flag.
+// takes the position of its first vertex (faces in the given order).
+// Where two faces placed their points along an edge apart, a boundary
+// vertex without a partner lies on a boundary edge of the other face (a
+// T-junction): the nearest such edge within that distance of each new mesh
+// is split at the vertex (its triangle becomes two, the new corner with a
+// parameter point between those of the edge's ends), so that both faces
+// hold it; a new mesh's vertex moves onto a kept mesh's edge instead. The
+// welded meshes get MESH_SEAMS_WELDED. Nothing is done unless a mesh of
+// such a face lacks that flag.
 void MeshFacesWithWeldedSeams(const std::vector<CSurface*>& faces, const CTriParams& params);
