@@ -24,11 +24,15 @@ enum MeshState : DWORD {
     // cleaning sequences leave their MergeReadVertices out, and clear the
     // flag.
     MESH_READ_VERTICES_MERGED = 0x800,
+    // The boundary vertices were welded to those of the neighbouring faces
+    // (FaceSeams.h); evaluated again, the vertices lose the weld.
+    MESH_SEAMS_WELDED = 0x1000,
     // What a change of the source surface makes stale.
     MESH_SURFACE_DERIVED = MESH_VERTICES_EVALUATED | MESH_BOX_VALID | MESH_NORMALS_EVALUATED |
-                           MESH_SCALES_VALID | MESH_OFFSET,
+                           MESH_SCALES_VALID | MESH_OFFSET | MESH_SEAMS_WELDED,
     // What inserting a point into the triangulation makes stale.
-    MESH_POINT_DERIVED = MESH_VERTICES_EVALUATED | MESH_BOX_VALID | MESH_NORMALS_EVALUATED | MESH_OFFSET
+    MESH_POINT_DERIVED =
+        MESH_VERTICES_EVALUATED | MESH_BOX_VALID | MESH_NORMALS_EVALUATED | MESH_OFFSET | MESH_SEAMS_WELDED
 };
 
 // Tolerances and limits of the mesh code.

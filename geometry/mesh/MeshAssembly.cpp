@@ -422,7 +422,7 @@ void CTrirep::EvaluateVertices()
             std::copy(t->ParamCorners(), t->ParamCorners() + 3, t->m_VertexCorners);
     }
     MergeCoincidentVertices();
-    ClearFlags(MESH_BOX_VALID | MESH_OFFSET);
+    ClearFlags(MESH_BOX_VALID | MESH_OFFSET | MESH_SEAMS_WELDED);
     SetFlags(MESH_VERTICES_EVALUATED);
 }
 

@@ -11,6 +11,7 @@
 #include "viewer/model/CColorSetup.h"
 #include "viewer/model/CQapDoc.h"
 #include "viewer/model/DisplayMeshTolerance.h"
+#include "viewer/model/ExchangeFaceMeshes.h"
 #include "viewer/output/CDibImage.h"
 #include "viewer/view/CDlgStereoPropertySheet.h"
 #include "viewer/view/ViewNavigation.h"
@@ -309,6 +310,14 @@ CTriParams CQapView::MeshParams() const
     return params;
 }
 
+void CQapView::MeshModelFaces(CGeo& root, const CTriParams& mesh) const
+{
+    // The faces of an exchange file are meshed all at once, before any is
+    // drawn, so that their seams are welded in the meshes drawn.
+    if (m_nDisplayMode != int(ID_MODE_WIREFRAME))
+        MeshExchangeFaces(root, mesh);
+}
+
 CDrawParams CQapView::Params(int renderType, CTriParams* mesh) const
 {
     CDrawParams params;
@@ -384,6 +393,7 @@ void CQapView::DrawScene(CGeo* object)
     else
         glDisable(GL_CULL_FACE);
     CTriParams mesh = MeshParams();
+    MeshModelFaces(*object, mesh);
 
     // Stencil stereo draws the mono picture of the display mode.
     const bool stereo = m_bStereo && m_nStereoMode != STEREO_STENCIL;
@@ -606,6 +616,7 @@ void CQapView::DrawOutputScene(CColorSetup* colours, const CColorSetup* lights)
     else
         glDisable(GL_CULL_FACE);
     CTriParams mesh = MeshParams();
+    MeshModelFaces(*doc->m_pRoot, mesh);
     RenderMode(*doc->m_pRoot, m_nDisplayMode, mesh);
     // The tile renderer reads back; display lists made on this context stay valid.
 }

@@ -150,6 +150,9 @@ protected:
 private:
     CDrawParams Params(int renderType, CTriParams* mesh) const;
     void RenderMode(CGeo& object, int mode, CTriParams& mesh);
+    // Meshes the exchange-file faces of the tree with welded seams when the
+    // display mode draws meshes.
+    void MeshModelFaces(CGeo& root, const CTriParams& mesh) const;
     void LoadParallelMatrices();
     void DrawOutputScene(CColorSetup* colours, const CColorSetup* lights);
     // The output scene of the view: its view matrix, depth range, the

@@ -700,7 +700,8 @@ TEST(MeshRecordsTest, MarksAndSmallOperations)
 TEST(MeshRecordsTest, StateFlagsOfEachOperation)
 {
     const DWORD all = MESH_BUILT | MESH_VERTICES_EVALUATED | MESH_BOX_VALID | MESH_NORMALS_EVALUATED |
-                      MESH_TRIMMED | MESH_EDGE_MARKS_REDUCED | MESH_MARKS_CLEAR | MESH_SCALES_VALID | MESH_OFFSET;
+                      MESH_TRIMMED | MESH_EDGE_MARKS_REDUCED | MESH_MARKS_CLEAR | MESH_SCALES_VALID | MESH_OFFSET |
+                      MESH_SEAMS_WELDED;
     FlatSurface other;
     const CTrirep appended = Soup({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}}});
     const struct {

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -140,6 +143,37 @@ inline std::unique_ptr<CTrirep> GridMesh(CSurface* source)
     work.pointCount = 6;
     work.triangleCount = 4;
     return std::make_unique<CTrirep>(CTriParams(0.1, 1000.0, 1), source, work);
+}
+
+// The vertices of the edges that bound the active triangles of the mesh
+// (an edge whose neighbour is missing or inactive) that `keep` takes, each
+// once, ordered by y, x, z.
+template <class KEEP>
+std::vector<CVertex> ActiveBoundaryVertices(const CTrirep& mesh, KEEP&& keep)
+{
+    std::vector<CVertex> out;
+    if (!mesh.GetTriangles() || !mesh.GetVertices())
+        return out;
+    const CTripelArray& triangles = *mesh.GetTriangles();
+    for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
+        const CTripel& t = *triangles.GetAt(i);
+        if (!t.m_Active)
+            continue;
+        for (int e = 0; e < 3; ++e) {
+            const int n = t.m_Neighbours[e];
+            if (n >= 0 && triangles.GetAt(n)->m_Active)
+                continue;
+            for (int c : {(e + 1) % 3, (e + 2) % 3}) {
+                const CVertex& p = (*mesh.GetVertices())[t.m_VertexCorners[c]];
+                if (keep(p))
+                    out.push_back(p);
+            }
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const CVertex& a, const CVertex& b) { return std::tie(a.y, a.x, a.z) < std::tie(b.y, b.x, b.z); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 } // namespace mesh_test

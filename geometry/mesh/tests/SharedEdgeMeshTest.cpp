@@ -3,6 +3,7 @@
 // of its shape in model space, whatever the face's own parametrisation,
 // direction and cell layout along it.
 #include "CTrirep.h"
+#include "MeshTestSupport.h"
 #include "geometry/algorithms/EdgeSampling.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
@@ -33,27 +34,12 @@ constexpr double kSharedPointTol = 1e-6;
 std::vector<CVertex> VerticesAlongTheSharedEdge(CSurface& surface, const CTriParams& params)
 {
     surface.Triangulate(params);
-    std::vector<CVertex> out;
     const CTrirep* mesh = surface.GetMesh();
-    if (!mesh || !mesh->GetTriangles() || !mesh->GetVertices())
-        return out;
-    const CTripelArray& triangles = *mesh->GetTriangles();
-    for (int i = 0; i < mesh->GetTriangleCount(); ++i) {
-        const CTripel& t = *triangles.GetAt(i);
-        if (!t.m_Active)
-            continue;
-        for (int e = 0; e < 3; ++e) {
-            const int n = t.m_Neighbours[e];
-            if (n >= 0 && triangles.GetAt(n)->m_Active)
-                continue;
-            for (int c : {(e + 1) % 3, (e + 2) % 3}) {
-                const CVertex& p = (*mesh->GetVertices())[t.m_VertexCorners[c]];
-                if (std::fabs(p.z) < kOnEdgeTol && std::hypot(p.x, p.y) < kSharedRadius + kOnEdgeTol)
-                    out.push_back(p);
-            }
-        }
-    }
-    return out;
+    if (!mesh)
+        return {};
+    return mesh_test::ActiveBoundaryVertices(*mesh, [](const CVertex& p) {
+        return std::fabs(p.z) < kOnEdgeTol && std::hypot(p.x, p.y) < kSharedRadius + kOnEdgeTol;
+    });
 }
 
 double NearestDistance(const CVertex& p, const std::vector<CVertex>& points)

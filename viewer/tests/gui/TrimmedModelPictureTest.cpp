@@ -144,17 +144,17 @@ struct STrimmedModel {
     const char* name; // of the screenshots
     std::string path;
     // The most background pixels that the model's outline may enclose: the
-    // meshes of faces that share an edge have the same points along it, so
-    // only where the file's own surfaces part (by a few millionths of the
-    // model's size) can a pixel's centre fall between two faces. Negative:
-    // not counted.
+    // meshes of faces that share an edge have the very same points along
+    // it, so no pixel's centre falls between two faces. Negative: not
+    // counted.
     int mostEnclosed;
 };
 // bearing.iges: some of its neighbouring surfaces lie 2e-6 to 4e-6 units
 // apart along their common edges (0.01 to 0.02 of a pixel at Fit here);
-// these seams uncovered 16 single pixels at the time of writing, against
-// 273 when each face placed its own points along its edges.
-constexpr int kBearingMostEnclosedPixels = 20;
+// with the same edge parameters on both faces these seams uncovered 16
+// single pixels (273 when each face placed its own points along its
+// edges), none once the faces' boundary points are welded.
+constexpr int kBearingMostEnclosedPixels = 0;
 
 } // namespace
 
@@ -232,6 +232,18 @@ TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
         EXPECT_EQ(gaps, 0) << "background pixels in gaps between faces (magenta in the _gaps screenshot)";
         if (model.mostEnclosed >= 0) {
             EXPECT_LE(enclosed, model.mostEnclosed) << "background pixels inside the model's outline";
+            // A change of the mesh settings frees every mesh of the tree:
+            // the faces are meshed again at the next frame, and their seams
+            // welded again.
+            doc->m_pRoot->FreeMesh();
+            view->ForgetLists();
+            doc->NotifyChange(CHANGE_GEOMETRY);
+            const SFrame again = DrawFrame(*view);
+            SFrame markedAgain = again;
+            int enclosedAgain = 0;
+            EXPECT_EQ(WideEnclosedGapPixels(again, background, markedAgain, enclosedAgain), 0);
+            EXPECT_LE(enclosedAgain, model.mostEnclosed) << "after the meshes were made again";
+            SaveFrame(markedAgain, (std::string("trimmed_") + model.name + "_meshed_again_gaps.png").c_str());
         }
 
         doc->SetModifiedFlag(false);
