@@ -15,6 +15,11 @@ CMAKE_FLAGS ?=
 # information, a third of the optimised build's compile time, shrinks to a
 # small part of it. -g for a build to step through variables.
 RELWITHDEBINFO_FLAGS ?= -O2 -g1 -DNDEBUG
+# The sanitizer pass: assertions on, light optimisation and line tables.
+# Unoptimised code under AddressSanitizer runs the heavier geometry tests
+# several times slower, and full debug information is most of the compile
+# time; the reports keep their files and lines.
+SANITIZE_FLAGS ?= -O1 -g1
 
 # ccache hits across clones in other folders, and with precompiled headers.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -61,7 +66,8 @@ test: build
 # shows on every run still fails.
 test-sanitize: deps
 	@sh tools/install-deps.sh test
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRONTAL_SANITIZE=ON
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRONTAL_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_FLAGS)"
 	$(SAN_ENV) cmake --build $(SAN_BUILD) -j $(JOBS) --target test_programs
 	cd $(SAN_BUILD) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j $(JOBS) \
 	  --repeat until-pass:3
