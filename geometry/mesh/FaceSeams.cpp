@@ -102,7 +102,6 @@ void SplitSeamEdges(CTrirep& mesh, int meshIndex, std::vector<SSeamSplit>& split
         holder[e.Key()] = {e.triangle, e.edge};
     std::stable_sort(splits.begin(), splits.end(),
                      [](const SSeamSplit& a, const SSeamSplit& b) { return a.edge < b.edge; });
-    const int paramCount = int(mesh.m_pParamPoints->GetSize());
     for (size_t k = 0; k < splits.size();) {
         size_t end = k + 1;
         while (end < splits.size() && splits[end].edge == splits[k].edge)
@@ -128,8 +127,10 @@ void SplitSeamEdges(CTrirep& mesh, int meshIndex, std::vector<SSeamSplit>& split
         for (const auto& [param, p] : along) {
             CTripel* t = mesh.GetTriangle(ti);
             const int* pc = t->ParamCorners();
+            // A corner may already be a point of an earlier split.
+            const int paramCount = int(mesh.m_pParamPoints->GetSize());
             if (!(param > 0.0 && param < 1.0) || pc[e1] < 0 || pc[e1] >= paramCount || pc[e2] < 0 ||
-                pc[e2] >= int(mesh.m_pParamPoints->GetSize()))
+                pc[e2] >= paramCount)
                 continue;
             const CVertex& a = mesh.GetVertices()->GetAt(t->m_VertexCorners[e1]);
             const CVertex& b = mesh.GetVertices()->GetAt(t->m_VertexCorners[e2]);

@@ -145,57 +145,63 @@ TEST(FaceSeams, FacesThatPlacedTheirPointsAlongAnEdgeApartShareThemAll)
 {
     // A flat quarter disc of radius 1 and, a few millionths above it, the
     // rest of a flat square 1.5 wide about it; the disc's trim loop follows
-    // the quarter circle by chords of half the turning of the square's, so
-    // that every other point of the square's lies on a chord of the disc's
-    // (within the chords' sagitta, 5e-6): a T-junction.
+    // the quarter circle by chords of a half or a third of the turning of
+    // the square's, so that one or two points of the square's lie on each
+    // chord of the disc's (within the chords' sagitta, 5e-6): T-junctions,
+    // one or two on an edge.
     constexpr int kDiscChords = 256;
-    constexpr int kSquareChords = 2 * kDiscChords;
     constexpr double kSquareSide = 1.5;
-    std::unique_ptr<CNurbsSurf> disc = SeamPlate({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
-    std::unique_ptr<CNurbsSurf> square = SeamPlate({0, 0, kSeamApart}, {kSquareSide, 0, kSeamApart},
-                                                   {0, kSquareSide, kSeamApart}, {kSquareSide, kSquareSide, kSeamApart});
-    auto arc = [](int k, int chords) {
-        const double a = 0.5 * PI * k / chords;
-        return CVertex(kSeamRadius * std::cos(a), kSeamRadius * std::sin(a), 0.0);
-    };
-    CVertexArray discLoop;
-    discLoop.Add(CVertex(0, 0, 0));
-    for (int k = 0; k <= kDiscChords; ++k)
-        discLoop.Add(arc(k, kDiscChords));
-    discLoop.Add(CVertex(0, 0, 0));
-    CVertexArray squareLoop;
-    const double side = kSeamRadius / kSquareSide; // of the circle in the square's parameters
-    squareLoop.Add(CVertex(side, 0, 0));
-    squareLoop.Add(CVertex(1, 0, 0));
-    squareLoop.Add(CVertex(1, 1, 0));
-    squareLoop.Add(CVertex(0, 1, 0));
-    for (int k = kSquareChords; k >= 0; --k) {
-        const CVertex p = arc(k, kSquareChords);
-        squareLoop.Add(CVertex(p.x / kSquareSide, p.y / kSquareSide, 0));
-    }
-    disc->SetOuterTrimLoop(&discLoop);
-    square->SetOuterTrimLoop(&squareLoop);
-    disc->m_SharedEdgeSampling = square->m_SharedEdgeSampling = true;
+    for (const int pointsOnAChord : {1, 2}) {
+        SCOPED_TRACE(pointsOnAChord);
+        const int squareChords = (pointsOnAChord + 1) * kDiscChords;
+        std::unique_ptr<CNurbsSurf> disc = SeamPlate({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
+        std::unique_ptr<CNurbsSurf> square =
+            SeamPlate({0, 0, kSeamApart}, {kSquareSide, 0, kSeamApart}, {0, kSquareSide, kSeamApart},
+                      {kSquareSide, kSquareSide, kSeamApart});
+        auto arc = [](int k, int chords) {
+            const double a = 0.5 * PI * k / chords;
+            return CVertex(kSeamRadius * std::cos(a), kSeamRadius * std::sin(a), 0.0);
+        };
+        CVertexArray discLoop;
+        discLoop.Add(CVertex(0, 0, 0));
+        for (int k = 0; k <= kDiscChords; ++k)
+            discLoop.Add(arc(k, kDiscChords));
+        discLoop.Add(CVertex(0, 0, 0));
+        CVertexArray squareLoop;
+        const double side = kSeamRadius / kSquareSide; // of the circle in the square's parameters
+        squareLoop.Add(CVertex(side, 0, 0));
+        squareLoop.Add(CVertex(1, 0, 0));
+        squareLoop.Add(CVertex(1, 1, 0));
+        squareLoop.Add(CVertex(0, 1, 0));
+        for (int k = squareChords; k >= 0; --k) {
+            const CVertex p = arc(k, squareChords);
+            squareLoop.Add(CVertex(p.x / kSquareSide, p.y / kSquareSide, 0));
+        }
+        disc->SetOuterTrimLoop(&discLoop);
+        square->SetOuterTrimLoop(&squareLoop);
+        disc->m_SharedEdgeSampling = square->m_SharedEdgeSampling = true;
 
-    MeshFacesWithWeldedSeams({disc.get(), square.get()}, CTriParams(0.001, 0.2, 1));
-    const std::vector<CVertex> onDisc = SeamPointsOf(*disc);
-    const std::vector<CVertex> onSquare = SeamPointsOf(*square);
-    EXPECT_GE(onDisc.size(), size_t(kSquareChords + 1));
-    EXPECT_EQ(onDisc, onSquare);
-    // The disc's mesh stays whole: its triangles cover it once, out to the
-    // square's points along the circle (a triangle lost or doubled there
-    // would count 1e-4 or more).
-    double area = 0.0;
-    const CTrirep& mesh = *disc->GetMesh();
-    for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
-        const CTripel& t = *mesh.GetTriangles()->GetAt(i);
-        if (!t.m_Active)
-            continue;
-        const CVertex& a = (*mesh.GetVertices())[t.m_VertexCorners[0]];
-        const CVertex& b = (*mesh.GetVertices())[t.m_VertexCorners[1]];
-        const CVertex& c = (*mesh.GetVertices())[t.m_VertexCorners[2]];
-        area += 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        MeshFacesWithWeldedSeams({disc.get(), square.get()}, CTriParams(0.001, 0.2, 1));
+        const std::vector<CVertex> onDisc = SeamPointsOf(*disc);
+        const std::vector<CVertex> onSquare = SeamPointsOf(*square);
+        EXPECT_GE(onDisc.size(), size_t(squareChords + 1));
+        EXPECT_TRUE(onDisc == onSquare) << onDisc.size() << " points on the disc, " << onSquare.size()
+                                        << " on the square";
+        // The disc's mesh stays whole: its triangles cover it once, out to
+        // the square's points along the circle (a triangle lost or doubled
+        // there would count 1e-4 or more).
+        double area = 0.0;
+        const CTrirep& mesh = *disc->GetMesh();
+        for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
+            const CTripel& t = *mesh.GetTriangles()->GetAt(i);
+            if (!t.m_Active)
+                continue;
+            const CVertex& a = (*mesh.GetVertices())[t.m_VertexCorners[0]];
+            const CVertex& b = (*mesh.GetVertices())[t.m_VertexCorners[1]];
+            const CVertex& c = (*mesh.GetVertices())[t.m_VertexCorners[2]];
+            area += 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        }
+        const double chordArea = 0.5 * squareChords * std::sin(0.5 * PI / squareChords);
+        EXPECT_NEAR(std::fabs(area), chordArea, 1e-5);
     }
-    const double chordArea = 0.5 * kSquareChords * std::sin(0.5 * PI / kSquareChords);
-    EXPECT_NEAR(std::fabs(area), chordArea, 1e-5);
 }

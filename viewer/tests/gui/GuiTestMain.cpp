@@ -16,6 +16,7 @@
 
 
 #include <GL/gl.h>
+#include <wx/window.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -146,6 +147,17 @@ FrameRecorder::FrameRecorder()
 FrameRecorder::~FrameRecorder()
 {
     qap::CCADView::SetBeforeSwapHook(nullptr);
+}
+
+void SendToCanvas(wxWindow& canvas, wxEventType type, int x, int y)
+{
+    wxMouseEvent event(type);
+    event.m_x = x;
+    event.m_y = y;
+    event.m_leftDown = type == wxEVT_LEFT_DOWN;
+    event.SetEventObject(&canvas);
+    canvas.GetEventHandler()->ProcessEvent(event);
+    Pump();
 }
 
 void SaveFrame(const SFrame& frame, const char* name)

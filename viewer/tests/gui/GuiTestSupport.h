@@ -9,6 +9,7 @@
 #include "platform/Types.h"
 #include "viewer/dialogs/DialogHost.h"
 
+#include <wx/event.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
@@ -43,6 +44,10 @@ qap::CQapDoc* ActiveDoc();
 // Sends a command (its command id) to the main frame as its menu item
 // does, and lets the events that it queues run.
 void SendMenuCommand(UINT command);
+
+// Sends a mouse event of the type at (x, y) to the view's canvas, as the
+// mouse does, and lets the events that it queues run.
+void SendToCanvas(wxWindow& canvas, wxEventType type, int x, int y);
 
 // While it lives, the file dialogs are answered with the path and the first
 // filter, as a user who types the path does.

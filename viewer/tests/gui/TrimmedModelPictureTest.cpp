@@ -244,6 +244,23 @@ TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
             EXPECT_EQ(WideEnclosedGapPixels(again, background, markedAgain, enclosedAgain), 0);
             EXPECT_LE(enclosedAgain, model.mostEnclosed) << "after the meshes were made again";
             SaveFrame(markedAgain, (std::string("trimmed_") + model.name + "_meshed_again_gaps.png").c_str());
+            // Three times nearer, a zoom box about the picture's middle (the
+            // central boss and the fillets around it): a crack between faces
+            // narrower than a pixel at Fit opens with the zoom.
+            wxWindow* canvas = view->GetCanvas();
+            const int w = frame.width, h = frame.height;
+            view->OnZoomBox();
+            SendToCanvas(*canvas, wxEVT_MOTION, w / 3, h / 3);
+            SendToCanvas(*canvas, wxEVT_LEFT_DOWN, w / 3, h / 3);
+            SendToCanvas(*canvas, wxEVT_MOTION, 2 * w / 3, 2 * h / 3);
+            SendToCanvas(*canvas, wxEVT_LEFT_DOWN, 2 * w / 3, 2 * h / 3);
+            const SFrame nearer = DrawFrame(*view);
+            SFrame markedNearer = nearer;
+            int enclosedNearer = 0;
+            EXPECT_EQ(WideEnclosedGapPixels(nearer, background, markedNearer, enclosedNearer), 0);
+            EXPECT_LE(enclosedNearer, model.mostEnclosed) << "three times nearer";
+            SaveFrame(markedNearer, (std::string("trimmed_") + model.name + "_nearer_gaps.png").c_str());
+            SendMenuCommand(ID_VIEW_FIT);
         }
 
         doc->SetModifiedFlag(false);

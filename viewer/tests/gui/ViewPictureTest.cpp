@@ -116,17 +116,6 @@ size_t ColoursIn(const SFrame& f, int x0, int y0, int x1, int y1)
     return colours.size();
 }
 
-void SendToCanvas(wxWindow& canvas, wxEventType type, int x, int y)
-{
-    wxMouseEvent event(type);
-    event.m_x = x;
-    event.m_y = y;
-    event.m_leftDown = type == wxEVT_LEFT_DOWN;
-    event.SetEventObject(&canvas);
-    canvas.GetEventHandler()->ProcessEvent(event);
-    Pump();
-}
-
 class PictureFixture : public testing::Test {
 protected:
     void SetUp() override
