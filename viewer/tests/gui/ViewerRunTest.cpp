@@ -151,15 +151,8 @@ void Key(wxWindow& canvas, int code)
 
 void ClickCanvas(wxWindow& canvas, int x, int y)
 {
-    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-        wxMouseEvent event(type);
-        event.m_x = x;
-        event.m_y = y;
-        event.m_leftDown = type == wxEVT_LEFT_DOWN;
-        event.SetEventObject(&canvas);
-        canvas.GetEventHandler()->ProcessEvent(event);
-    }
-    Pump();
+    SendToCanvas(canvas, wxEVT_LEFT_DOWN, x, y);
+    SendToCanvas(canvas, wxEVT_LEFT_UP, x, y);
 }
 
 int DrawnPixels(const SFrame& frame)
