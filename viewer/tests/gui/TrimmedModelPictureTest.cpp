@@ -225,25 +225,27 @@ TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
         const int drawn = frame.width * frame.height - frame.Count(background);
         EXPECT_GT(drawn, frame.width * frame.height / 10);
         SaveFrame(frame, (std::string("trimmed_") + model.name + "_shaded.png").c_str());
-        SFrame marked = frame;
-        int enclosed = 0;
-        const int gaps = WideEnclosedGapPixels(frame, background, marked, enclosed);
-        SaveFrame(marked, (std::string("trimmed_") + model.name + "_gaps.png").c_str());
-        EXPECT_EQ(gaps, 0) << "background pixels in gaps between faces (magenta in the _gaps screenshot)";
+        // No gap a pixel wide (magenta in the _gaps screenshot) and, where
+        // the model says, no more enclosed background pixels than it allows.
+        auto expectNoGaps = [&](const SFrame& picture, const char* suffix, const char* when) {
+            SFrame marked = picture;
+            int enclosed = 0;
+            EXPECT_EQ(WideEnclosedGapPixels(picture, background, marked, enclosed), 0)
+                << "background pixels in gaps between faces " << when;
+            if (model.mostEnclosed >= 0) {
+                EXPECT_LE(enclosed, model.mostEnclosed) << "background pixels inside the model's outline " << when;
+            }
+            SaveFrame(marked, (std::string("trimmed_") + model.name + suffix).c_str());
+        };
+        expectNoGaps(frame, "_gaps.png", "at Fit");
         if (model.mostEnclosed >= 0) {
-            EXPECT_LE(enclosed, model.mostEnclosed) << "background pixels inside the model's outline";
             // A change of the mesh settings frees every mesh of the tree:
             // the faces are meshed again at the next frame, and their seams
             // welded again.
             doc->m_pRoot->FreeMesh();
             view->ForgetLists();
             doc->NotifyChange(CHANGE_GEOMETRY);
-            const SFrame again = DrawFrame(*view);
-            SFrame markedAgain = again;
-            int enclosedAgain = 0;
-            EXPECT_EQ(WideEnclosedGapPixels(again, background, markedAgain, enclosedAgain), 0);
-            EXPECT_LE(enclosedAgain, model.mostEnclosed) << "after the meshes were made again";
-            SaveFrame(markedAgain, (std::string("trimmed_") + model.name + "_meshed_again_gaps.png").c_str());
+            expectNoGaps(DrawFrame(*view), "_meshed_again_gaps.png", "after the meshes were made again");
             // Three times nearer, a zoom box about the picture's middle (the
             // central boss and the fillets around it): a crack between faces
             // narrower than a pixel at Fit opens with the zoom.
@@ -254,12 +256,7 @@ TEST(TrimmedModelPicture, SmallModelShadedAtFitShowsNoGapsBetweenFaces)
             SendToCanvas(*canvas, wxEVT_LEFT_DOWN, w / 3, h / 3);
             SendToCanvas(*canvas, wxEVT_MOTION, 2 * w / 3, 2 * h / 3);
             SendToCanvas(*canvas, wxEVT_LEFT_DOWN, 2 * w / 3, 2 * h / 3);
-            const SFrame nearer = DrawFrame(*view);
-            SFrame markedNearer = nearer;
-            int enclosedNearer = 0;
-            EXPECT_EQ(WideEnclosedGapPixels(nearer, background, markedNearer, enclosedNearer), 0);
-            EXPECT_LE(enclosedNearer, model.mostEnclosed) << "three times nearer";
-            SaveFrame(markedNearer, (std::string("trimmed_") + model.name + "_nearer_gaps.png").c_str());
+            expectNoGaps(DrawFrame(*view), "_nearer_gaps.png", "three times nearer");
             SendMenuCommand(ID_VIEW_FIT);
         }
 
