@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -141,8 +142,8 @@ TEST(ExportOptionExtremes, EachFileReadsBackWholeAndClosedOrTheExportSaysWhyNot)
         {"VDA-FS, 1 digit", FILETYPE_VDA, [](CDocOptions& o) { o.m_nNumberFormat = 1; }, true},
         {"EDX, 1 digit", FILETYPE_EDX, [](CDocOptions& o) { o.m_nNumberFormat = 1; }, true},
         {"text STL, 1 digit", FILETYPE_STL, [&](CDocOptions& o) { text(o), o.m_nNumberFormat = 1; }, true},
-        // Four digits hold a model of some hundreds of millimetres only to
-        // 0.05, more than the 0.01 the export allows.
+        // Four digits hold the coordinates of a plan over a metre long
+        // only to 0.5, more than the 0.01 the export allows.
         {"IGES, 4 digits", FILETYPE_IGES, [](CDocOptions& o) { o.m_nNumberFormat = 4; }, true},
         {"IGES, 16 digits", FILETYPE_IGES, [](CDocOptions& o) { o.m_nNumberFormat = 16; }, false},
         {"VDA-FS, 16 digits", FILETYPE_VDA, [](CDocOptions& o) { o.m_nNumberFormat = 16; }, false},
@@ -178,6 +179,9 @@ TEST(ExportOptionExtremes, EachFileReadsBackWholeAndClosedOrTheExportSaysWhyNot)
             SCOPED_TRACE(run);
             f.boxes.Clear();
             const int written = f.doc.Export3DFiles(CString(path.c_str()), c.type);
+            if (run == 0)
+                std::printf("%s: %d file(s)%s%s\n", c.name, written, f.boxes.GetCalls().empty() ? "" : ", said ",
+                            f.boxes.GetCalls().empty() ? "" : f.boxes.GetCalls()[0].text.GetString());
             if (c.refused) {
                 EXPECT_EQ(written, 0);
                 EXPECT_EQ(ExtremeFileBytes(path), before);
