@@ -83,6 +83,8 @@ enum EDesignDocText : UINT {
     IDS_CAD_TYPE_UNKNOWN = 13013,        // "%s": no CAD type for the file's extension
     IDS_NOT_AVAILABLE = 13080,
     IDS_EXPORT_WRITE_FAILED = 13300,     // "%s": a file of the 3D export could not be written
+    IDS_EXPORT_DIGITS_TOO_FEW = 13301,   // digits, file, largest coordinate, rounding, allowed, digits needed
+    IDS_EXPORT_OPEN_EDGES = 13302,       // file, facets, open and overused edges: a closed body's mesh came out open
     IDS_FILE_VERSION_REFUSED = 13081,
     IDS_CAD_STAT_SURFACES = 14100,       // the statistics lines of the imported geometry
     IDS_CAD_STAT_PATCHES = 14101,
@@ -144,11 +146,40 @@ CStringArray BuildCadStatisticsLines(const CGroupList* geometry);
 // the end when the file name has none.
 CString PassFileName(const CString& path, const CString& passName);
 
-// The triangulation parameters of the STL export from the export options.
+// The triangulation parameters of the STL export from the export options
+// (a mesh length of 0 stands for its default).
 CTriParams ExportMeshParams(const CDocOptions& options);
+
+// How far a written coordinate may lie from the model's: the sewing
+// tolerance that receiving systems commonly import surfaces with (mm).
+inline constexpr double EXPORT_COORDINATE_ACCURACY = 0.01;
+// How far a coordinate of at most `magnitude` (mm, absolute) moves when the
+// format (1 EDX, 2 IGES, 3 VDA-FS, 4 STL) writes it with the options'
+// number format: the half unit of its last significant digit, or the
+// distance within which a value is written as an integer, whichever is
+// larger. 0 where the numbers are exact (the formats' default) or not
+// written as text (binary STL).
+double ExportRoundingStep(int type, const CDocOptions& options, double magnitude);
+// How far the export lets a written coordinate move: the mesh tolerance for
+// a text STL (its facets may already lie that far from the surfaces), else
+// EXPORT_COORDINATE_ACCURACY.
+double ExportAllowedRounding(int type, const CDocOptions& options);
+// The fewest significant digits that keep coordinates up to `magnitude`
+// within the allowed rounding (at most 16).
+int ExportDigitsNeeded(int type, const CDocOptions& options, double magnitude);
+
+// What the STL export's mesh of a written file holds: its facets, the
+// edges that only one facet uses and those that more than two use.
+struct SExportMeshReport {
+    int facets = 0;
+    int openEdges = 0;
+    int overusedEdges = 0;
+};
 // Writes the group in the format (1 EDX, 2 IGES, 3 VDA-FS, 4 STL) with the
 // writer options of the export options; false when nothing was written.
-bool WriteExportGroup(CGeo& group, int type, const CDocOptions& options, const CString& path);
+// For STL the report, when given, gets the figures of the mesh written.
+bool WriteExportGroup(CGeo& group, int type, const CDocOptions& options, const CString& path,
+                      SExportMeshReport* report = nullptr);
 
 class CDesignDocument {
 public:
@@ -246,7 +277,12 @@ public:
     // pass row named by PassFileName; a row without bodies writes none. A
     // file that fails or is cancelled ends the export (its target keeps
     // what it held; a failure other than a cancel is said with message
-    // 13300). Answers the number of files written.
+    // 13300). When the number format cannot hold a file's coordinates
+    // within the allowed rounding, message 13301 says so with the figures
+    // and no file at all is written. An STL file of closed bodies (solid
+    // faces) whose mesh is not closed (edges of one facet or of more than
+    // two) is written and said with message 13302. Answers the number of
+    // files written.
     int Export3DFiles(const CString& path, int type);
     // The bodies of pass row `pass`, or of all rows when it is negative, as
     // the export options select them (DesignDocOutput.h). A plan without

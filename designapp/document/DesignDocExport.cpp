@@ -6,6 +6,7 @@
 #include "geometry/containers/CGeoArray.h"
 #include "geometry/core/CommonHelpers.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/CTripel.h"
 #include "geometry/mesh/ExportMeshClosing.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/Exceptions.h"
@@ -14,6 +15,9 @@
 #include "rolldesign/sheets/CDocOptions.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
 
 namespace brontal {
 
@@ -29,15 +33,83 @@ bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 constexpr int kExportMeshMinSteps = 1;
 // The STL export's text format in the options.
 constexpr BYTE kStlFormatText = 1;
+// The significant digits of a text STL's numbers when the options give
+// none ("%G").
+constexpr int kStlTextDefaultDigits = 6;
+// The most significant digits the options offer.
+constexpr int kExportMaxDigits = 16;
+
+bool WritesTextStl(int type, const CDocOptions& options)
+{
+    return type == FILETYPE_STL && options.m_nStlFormat == kStlFormatText;
+}
+
+// The edges of the mesh that only one triangle uses, corners compared
+// exactly (as a reader of the written file pairs them).
+SExportMeshReport ReportExportMesh(const CTrirep& mesh)
+{
+    std::vector<std::array<CVertex, 3>> facets;
+    facets.reserve(size_t(mesh.GetTriangleCount()));
+    for (int i = 0; i < mesh.GetTriangleCount(); ++i) {
+        std::array<CVertex, 3> corners;
+        if (mesh.GetTriangle(i)->GetCornerPoints(corners.data()))
+            facets.push_back(corners);
+    }
+    const SEdgePairing pairing = CheckEdgePairing(facets);
+    SExportMeshReport report;
+    report.facets = pairing.facets;
+    report.openEdges = pairing.openEdges;
+    report.overusedEdges = pairing.overusedEdges;
+    return report;
+}
 
 } // namespace
 
 CTriParams ExportMeshParams(const CDocOptions& options)
 {
-    return CTriParams(options.m_dMeshTolerance, options.m_dMeshMaxLength, kExportMeshMinSteps);
+    return CTriParams(options.ExportMeshTolerance(), options.ExportMeshMaxLength(), kExportMeshMinSteps);
 }
 
-bool WriteExportGroup(CGeo& group, int type, const CDocOptions& options, const CString& path)
+double ExportRoundingStep(int type, const CDocOptions& options, double magnitude)
+{
+    int digits = options.m_nNumberFormat;
+    if (type == FILETYPE_STL) {
+        if (!WritesTextStl(type, options))
+            return 0.0; // 32-bit floats
+        if (digits <= 0)
+            digits = kStlTextDefaultDigits; // only exact integers are snapped
+    } else if (digits <= 0) {
+        return 0.0; // every number reads back exactly
+    }
+    // "%.*G" keeps `digits` significant digits: the last one's place is
+    // 10^(exponent - digits + 1), and a value rounds by half of it.
+    const double exponent = magnitude > 0.0 && std::isfinite(magnitude) ? std::floor(std::log10(magnitude)) : 0.0;
+    const double lastDigit = std::pow(10.0, exponent - digits + 1.0);
+    double step = 0.5 * lastDigit;
+    // Values this close to an integer are written as the integer.
+    if (options.m_nNumberFormat > 0)
+        step = std::max(step, std::pow(10.0, -double(options.m_nNumberFormat)));
+    return step;
+}
+
+double ExportAllowedRounding(int type, const CDocOptions& options)
+{
+    return WritesTextStl(type, options) ? options.ExportMeshTolerance() : EXPORT_COORDINATE_ACCURACY;
+}
+
+int ExportDigitsNeeded(int type, const CDocOptions& options, double magnitude)
+{
+    CDocOptions trial(options);
+    for (int digits = 1; digits < kExportMaxDigits; ++digits) {
+        trial.m_nNumberFormat = BYTE(digits);
+        if (ExportRoundingStep(type, trial, magnitude) <= ExportAllowedRounding(type, trial))
+            return digits;
+    }
+    return kExportMaxDigits;
+}
+
+bool WriteExportGroup(CGeo& group, int type, const CDocOptions& options, const CString& path,
+                      SExportMeshReport* report)
 {
     SWriteOptions write;
     write.decimals = options.m_nNumberFormat;
@@ -45,7 +117,12 @@ bool WriteExportGroup(CGeo& group, int type, const CDocOptions& options, const C
     write.igesNurbs = options.m_bIgesNurbs;
     write.igesModelSpaceCurves = options.m_bIgesModelSpaceCurves;
     write.stlText = options.m_nStlFormat == kStlFormatText;
-    write.stlMesh = [&options](CGeo& meshed) { return BuildExportMesh(meshed, ExportMeshParams(options)); };
+    write.stlMesh = [&options, report](CGeo& meshed) {
+        std::unique_ptr<CTrirep> mesh = BuildExportMesh(meshed, ExportMeshParams(options));
+        if (report && mesh)
+            *report = ReportExportMesh(*mesh);
+        return mesh;
+    };
     return WriteExchangeFile(type, group, path, write);
 }
 

@@ -4,7 +4,9 @@
 #include "designapp/document/CDesignDocument.h"
 #include "designapp/document/DesignDocOutput.h"
 
+#include "exchange/ExchangeFormats.h"
 #include "geometry/containers/CGroup.h"
+#include "geometry/core/CBox3D.h"
 #include "geometry/primitives/CPlane.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/core/CProgressReporter.h"
@@ -121,10 +123,16 @@ std::vector<SOutputItem> CDesignDocument::Plan3DOutput(int pass) const
     const int last = content != EXPORT_SEGMENTS_AND_PRODUCTS ? n : n + 1;
 
     std::vector<SOutputItem> items;
+    // One pass's output with segments and products holds the product
+    // entering the pass; the last pass's holds the one leaving it too, so
+    // that every product of the whole output is in one pass's output. It
+    // lies where the whole output puts it, one place beyond the pass.
+    const bool withLeaving = !allRows && content == EXPORT_SEGMENTS_AND_PRODUCTS && pass == n;
     for (int i = 0; i <= last; ++i) {
-        const double z = allRows ? GetPassOffset(i) : 0.0;
-        if (!allRows && i != pass)
+        const bool leaving = withLeaving && i == n + 1;
+        if (!allRows && i != pass && !leaving)
             continue;
+        const double z = allRows ? GetPassOffset(i) : leaving ? GetPassOffset(i) - GetPassOffset(pass) : 0.0;
         int f = 0;
         double leftRest = 0.0, rightRest = 0.0;
         if (!o.m_bFilePerPass && o.m_nArrangement == 0 && SharesSideFaces(q) && i >= 1 && i <= n) {
@@ -272,6 +280,26 @@ std::unique_ptr<CGroupList> CDesignDocument::Build3DOutput(int pass)
     return output;
 }
 
+namespace {
+
+// The largest absolute coordinate of the group, 0 for an empty one.
+double LargestCoordinate(const CGeo& group)
+{
+    const CBox3D box = group.GetBoundingBox();
+    if (box.IsEmpty())
+        return 0.0;
+    return std::max({std::fabs(box.xmin), std::fabs(box.xmax), std::fabs(box.ymin), std::fabs(box.ymax),
+                     std::fabs(box.zmin), std::fabs(box.zmax)});
+}
+
+// One file of the export and its bodies.
+struct SExportFile {
+    CString path;
+    std::unique_ptr<CGroupList> group;
+};
+
+} // namespace
+
 int CDesignDocument::Export3DFiles(const CString& path, int type)
 {
     if (!m_pKaliberplan)
@@ -279,25 +307,54 @@ int CDesignDocument::Export3DFiles(const CString& path, int type)
     const CDocOptions options = *m_pDocOptions;
     const bool perPass = options.m_bFilePerPass && options.m_nContent != EXPORT_FINISHED_PART;
     const int last = perPass ? m_pKaliberplan->GetRowCount() - 1 : 0;
-    int written = 0;
+
+    // Every file's bodies first: a number format that cannot hold one of
+    // them writes none of the files.
+    std::vector<SExportFile> files;
     for (int i = 0; i <= last; ++i) {
-        const CString file = perPass ? PassFileName(path, m_pKaliberplan->GetPassName(i)) : path;
-        std::unique_ptr<CGroupList> group = Build3DOutput(perPass ? i : -1);
-        if (group->GetMembers().IsEmpty())
+        SExportFile file;
+        file.path = perPass ? PassFileName(path, m_pKaliberplan->GetPassName(i)) : path;
+        file.group = Build3DOutput(perPass ? i : -1);
+        if (file.group->GetMembers().IsEmpty())
             continue; // an empty group writes no file
+        const double largest = LargestCoordinate(*file.group);
+        const double step = ExportRoundingStep(type, options, largest);
+        const double allowed = ExportAllowedRounding(type, options);
+        if (step > allowed) {
+            CString text;
+            text.Format(AfxLoadString(IDS_EXPORT_DIGITS_TOO_FEW).GetString(), int(options.m_nNumberFormat),
+                        file.path.GetString(), largest, step, allowed, ExportDigitsNeeded(type, options, largest));
+            AfxMessageBox(text.GetString(), MB_OK | MB_ICONERROR);
+            return 0;
+        }
+        files.push_back(std::move(file));
+    }
+
+    int written = 0;
+    for (SExportFile& file : files) {
         // The writers leave a cancel in the reporter.
         g_Progress.Command(PROGRESS_RESET);
-        if (!WriteExportGroup(*group, type, options, file)) {
+        SExportMeshReport mesh;
+        if (!WriteExportGroup(*file.group, type, options, file.path, &mesh)) {
             // A failed or cancelled file ends the export; its target keeps
             // what it held. A failure is said, a cancel is not.
             if (!g_Progress.IsCancelled()) {
                 CString text;
-                text.Format(AfxLoadString(IDS_EXPORT_WRITE_FAILED).GetString(), file.GetString());
+                text.Format(AfxLoadString(IDS_EXPORT_WRITE_FAILED).GetString(), file.path.GetString());
                 AfxMessageBox(text.GetString(), MB_OK | MB_ICONERROR);
             }
             break;
         }
         ++written;
+        // Solid faces ask for closed bodies: a mesh that came out open is
+        // said with its figures.
+        const bool closed = options.m_bSolidFaces || options.m_nContent == EXPORT_FINISHED_PART;
+        if (type == FILETYPE_STL && closed && (mesh.openEdges > 0 || mesh.overusedEdges > 0)) {
+            CString text;
+            text.Format(AfxLoadString(IDS_EXPORT_OPEN_EDGES).GetString(), file.path.GetString(), mesh.facets,
+                        mesh.openEdges, mesh.overusedEdges);
+            AfxMessageBox(text.GetString(), MB_OK | MB_ICONWARNING);
+        }
     }
     return written;
 }

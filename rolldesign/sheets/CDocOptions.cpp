@@ -153,6 +153,16 @@ void CDocOptions::RepairMeshLengths()
         m_dMeshMaxLength = kDefaultMeshMaxLength;
 }
 
+double CDocOptions::ExportMeshTolerance() const
+{
+    return m_dMeshTolerance > 0.0 ? m_dMeshTolerance : kDefaultMeshTolerance;
+}
+
+double CDocOptions::ExportMeshMaxLength() const
+{
+    return m_dMeshMaxLength > 0.0 ? m_dMeshMaxLength : kDefaultMeshMaxLength;
+}
+
 void CDocOptions::Serialize(CArchive& ar)
 {
     const bool database = g_profileMode == SETTINGS_ARCHIVE_DATABASE;

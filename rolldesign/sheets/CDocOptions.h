@@ -84,6 +84,12 @@ public:
     // Whether a quadrant mask names a region the export can build.
     static bool IsValidQuadrantMask(int mask);
 
+    // The mesh lengths the STL export uses: a length of 0 (or below) stands
+    // for its default, as the record holds it once stored or read, so that
+    // an export straight after editing meshes as one after saving.
+    double ExportMeshTolerance() const;
+    double ExportMeshMaxLength() const;
+
     CString m_strName = "Export Einstellungen";
     CString m_strDescription;
 

@@ -159,12 +159,13 @@ TEST(Export3DCommand, PerPassFilesAreNamedByTheirPass)
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(written, expected);
         // The file of row i holds the products of row i - 1 and the
-        // segments of row i: the output of that row.
+        // segments of row i: the output of that row; the last row's also
+        // the product leaving it.
         for (int i = 1; i <= 2; ++i) {
             const std::unique_ptr<CGroupList> back = ReadIges(f.folder.Path(c.files[size_t(i - 1)]));
             ASSERT_NE(back, nullptr);
             const std::unique_ptr<CGroupList> built = f.doc.Build3DOutput(i);
-            EXPECT_EQ(back->CountKindOf(RUNTIME_CLASS(CSurface)), 3);
+            EXPECT_EQ(back->CountKindOf(RUNTIME_CLASS(CSurface)), i == 2 ? 4 : 3);
             ExpectSameBox(back->GetBoundingBox(), built->GetBoundingBox(), 1e-3);
         }
         for (const std::string& file : c.files)

@@ -85,11 +85,13 @@ TEST(Output3D, ContentSelectsProductsAndSegmentsByRow)
         std::vector<int> productRows, segmentRows;
     };
     const Case cases[] = {
-        // Row i holds the products of row i - 1 and the segments of row i.
+        // Row i holds the products of row i - 1 and the segments of row i;
+        // the last row also the product leaving it, so that the rows
+        // together hold every product of the whole output.
         {EXPORT_SEGMENTS_AND_PRODUCTS, -1, {0, 1, 2}, {1, 1, 2, 2}},
         {EXPORT_SEGMENTS_AND_PRODUCTS, 0, {}, {}},
         {EXPORT_SEGMENTS_AND_PRODUCTS, 1, {0}, {1, 1}},
-        {EXPORT_SEGMENTS_AND_PRODUCTS, 2, {1}, {2, 2}},
+        {EXPORT_SEGMENTS_AND_PRODUCTS, 2, {1, 2}, {2, 2}},
         {EXPORT_SEGMENTS, -1, {}, {1, 1, 2, 2}},
         {EXPORT_PRODUCTS, -1, {0, 1, 2}, {}},
         {EXPORT_PRODUCTS, 0, {0}, {}},
@@ -112,6 +114,23 @@ TEST(Output3D, ContentSelectsProductsAndSegmentsByRow)
         }
         EXPECT_EQ(products, c.productRows);
         EXPECT_EQ(segments, c.segmentRows);
+    }
+    // Every product of the whole output is in one pass's output, once.
+    for (const BYTE content : {EXPORT_SEGMENTS_AND_PRODUCTS, EXPORT_PRODUCTS}) {
+        SCOPED_TRACE(int(content));
+        f.options().m_nContent = content;
+        auto productRows = [&](int pass) {
+            std::vector<int> rows;
+            for (const SOutputItem& i : f.doc.Plan3DOutput(pass))
+                if (i.body == OUTPUT_PRODUCT_SURFACES)
+                    rows.push_back(i.row);
+            return rows;
+        };
+        std::vector<int> perPass;
+        for (int pass = 0; pass <= f.n(); ++pass)
+            for (const int row : productRows(pass))
+                perPass.push_back(row);
+        EXPECT_EQ(perPass, productRows(-1));
     }
     // The finished part: the last row, solid, all quadrants as stored,
     // keeping its own colours.
@@ -244,8 +263,14 @@ TEST(Output3D, ProductsArePlacedOnTheRollAxisAlongTheExportAxis)
         SCOPED_TRACE(k);
         ExpectPoint(Apply(*products[size_t(k)], CVertex(1, 2, 3)), 1, 2 + kRollRadius, 3 + 250.0 * k);
     }
-    // A single pass lies at z = 0.
+    // A single pass lies at z = 0; the product leaving the last pass lies
+    // one place beyond it, as in the whole output.
     ExpectPoint(Apply(f.doc.Plan3DOutput(2)[0], CVertex(1, 2, 3)), 1, 2 + kRollRadius, 3);
+    const std::vector<SOutputItem> lastPass = f.doc.Plan3DOutput(2);
+    const std::vector<const SOutputItem*> lastProducts = Of(lastPass, OUTPUT_PRODUCT_SURFACES);
+    ASSERT_EQ(lastProducts.size(), 2u);
+    EXPECT_EQ(lastProducts[1]->row, 2);
+    ExpectPoint(Apply(*lastProducts[1], CVertex(1, 2, 3)), 1, 2 + kRollRadius, 3 + 250.0);
     // At the product axis: not lifted.
     o.m_bOriginAtProductAxis = 1;
     ExpectPoint(Apply(f.doc.Plan3DOutput(2)[0], CVertex(1, 2, 3)), 1, 2, 3);

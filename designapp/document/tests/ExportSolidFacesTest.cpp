@@ -329,8 +329,10 @@ TEST(ExportSolidFaces, ReadmeDesignFacesShareEveryEdgeInEachPassFile)
         for (int pass = 1; pass < rows; ++pass) {
             SCOPED_TRACE("quadrants " + std::to_string(quadrants) + ", pass " + std::to_string(pass));
             const std::unique_ptr<CGroupList> output = f.doc.Build3DOutput(pass);
-            // The product after the previous pass and the segment halves.
-            ASSERT_EQ(output->GetMembers().GetSize(), quadrants == 3 ? 2 : 3);
+            // The product after the previous pass and the segment halves;
+            // the last pass also the product leaving it.
+            const int leaving = pass == rows - 1 ? 1 : 0;
+            ASSERT_EQ(output->GetMembers().GetSize(), (quadrants == 3 ? 2 : 3) + leaving);
             double worst = 0.0;
             const std::vector<std::string> failures = UnsharedEdges(FaceBoundaries(*output), &worst);
             ExpectNoUnsharedEdges(failures, worst);
@@ -361,10 +363,11 @@ TEST(ExportSolidFaces, ReadmeDesignFacesShareEveryEdgeInEachPassFile)
             const std::unique_ptr<CGroupList> output = f.doc.Build3DOutput(pass);
             double worst = 0.0;
             const SFaceBoundaries faces = FaceBoundaries(*output);
-            // The product's front face and the two segments'.
+            // The product's front face and the two segments' (and the
+            // leaving product's in the last pass).
             EXPECT_EQ(std::count_if(faces.names.begin(), faces.names.end(),
                                     [](const std::string& n) { return n.ends_with(" Front"); }),
-                      3);
+                      pass == rows - 1 ? 4 : 3);
             ExpectNoUnsharedEdges(UnsharedEdges(faces, &worst), worst);
         }
     }
@@ -402,9 +405,10 @@ TEST(ExportSolidFaces, ReadmeDesignPassFilesSewIntoClosedValidShells)
         std::printf("%s: free edges %d, shells %d, closed %d, valid %d\n", fs::path(file).filename().c_str(),
                     sewn.freeEdges, sewn.shells, sewn.closedShells, sewn.validShells);
         EXPECT_EQ(sewn.freeEdges, 0);
-        // A pass file: the product and the two segment halves.
+        // A pass file: the product and the two segment halves; the last
+        // pass's also the product leaving it.
         if (file != files.back()) {
-            EXPECT_EQ(sewn.shells, 3);
+            EXPECT_EQ(sewn.shells, file == files[size_t(kPassCount - 1)] ? 4 : 3);
         }
         EXPECT_GT(sewn.shells, 0);
         EXPECT_EQ(sewn.closedShells, sewn.shells);

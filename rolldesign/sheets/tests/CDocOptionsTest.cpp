@@ -8,6 +8,7 @@
 #include "platform/Profile.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -136,6 +137,24 @@ TEST_F(DocOptions, RepairsAfterReadingAndWriting)
     EXPECT_EQ(StoreRecord(zero), DocOptionsBody({{5, 1}, {7, 1}, {9, 15}, {15, 1}}, {}));
     EXPECT_EQ(zero.m_dMeshTolerance, 0.1);
     EXPECT_EQ(zero.m_dMeshMaxLength, 1000.0);
+
+    // The export meshes with the lengths the record will hold once stored,
+    // without changing the record: 0 (and what is no length at all) stands
+    // for the default.
+    struct Lengths {
+        double set, tolerance, maxLength;
+    };
+    const Lengths lengths[] = {{0.0, 0.1, 1000.0}, {-1.0, 0.1, 1000.0}, {std::nan(""), 0.1, 1000.0},
+                               {0.001, 0.001, 0.001}, {1.0, 1.0, 1.0}, {10.0, 10.0, 10.0}};
+    for (const Lengths& c : lengths) {
+        SCOPED_TRACE(c.set);
+        CDocOptions o;
+        o.m_dMeshTolerance = c.set;
+        o.m_dMeshMaxLength = c.set;
+        EXPECT_EQ(o.ExportMeshTolerance(), c.tolerance);
+        EXPECT_EQ(o.ExportMeshMaxLength(), c.maxLength);
+        EXPECT_TRUE(o.m_dMeshMaxLength == c.set || std::isnan(c.set)); // unchanged
+    }
 }
 
 TEST_F(DocOptions, EqualityAndCopies)
