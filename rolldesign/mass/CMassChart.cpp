@@ -632,9 +632,13 @@ void CMassChart::DrawStationTexts(CDC* pDC, int h)
             }
             const int x0 = DataToScreen(CPoint2D(m_stations[size_t(from)], 0.0)).x;
             const int x1 = DataToScreen(CPoint2D(m_stations[size_t(to)], 0.0)).x;
-            const int centre = (x0 + x1) / 2;
+            int centre = (x0 + x1) / 2;
             const bool shown = centre > m_plotLeft && centre < m_plotRight;
             const int width = shown ? pDC->GetTextExtent(texts.GetAt(k)).cx : 0;
+            // A text wider than an interval at the plot's edge moves inside
+            // the plot (its clip cut it off there).
+            if (shown && width < m_plotRight - m_plotLeft)
+                centre = std::clamp(centre, m_plotLeft + gap + width / 2, m_plotRight - gap - width / 2);
             const int left = centre - width / 2;
             size_t line = 0;
             if (shown) {

@@ -10,7 +10,10 @@
 #include "designapp/document/tests/DesignDocTestSupport.h"
 #include "platform/CRecordingDC.h"
 #include "platform/StringTable.h"
+#include "rolldesign/pass/CAusgangsmaterial.h"
 #include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/CQuerschnitt.h"
+#include "rolldesign/pass/CWalzposition.h"
 #include "rolldesign/pass/CWalzprodukt.h"
 #include "rolldesign/templates/CSchablonenbau.h"
 #include "platform/GdiObjects.h"
@@ -23,6 +26,7 @@
 #include <array>
 #include <cstdio>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -215,6 +219,18 @@ struct LabelOverlap : ::testing::TestWithParam<const char*> {
     {
         if (std::string(GetParam()) == "first design") {
             ASSERT_TRUE(fixture.doc.OnOpenDocument(kFirstDesign));
+        } else if (std::string(GetParam()) == "rounds added") {
+            // A new design whose finished product gets two round positions
+            // of half and 0.42 of the stock's area: its last pass rows are
+            // the longest.
+            CKaliberplan& plan = *fixture.doc.GetKaliberplan();
+            const double stockArea = plan.GetStartingStock()->GetArea(STOCK_SIZE_HOT);
+            for (double f : {0.5, 0.42}) {
+                const CKreis round(f * stockArea);
+                plan.GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
+            }
+            plan.GetFinishedProduct()->LinkToPlan(&plan);
+            ASSERT_EQ(plan.BuildPassTable(), 1);
         } else {
             fixture.doc.OnGenerate();
             ASSERT_TRUE(fixture.doc.GetKaliberplan()->HasPlan());
@@ -288,8 +304,11 @@ TEST_P(LabelOverlap, PassViewsDrawTheirTextsApart)
         EXPECT_NE(std::find(texts.begin(), texts.end(), std::to_string(i)), texts.end()) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, LabelOverlap, ::testing::Values("first design", "new design"),
-                         [](const auto& info) { return std::string(info.param)[0] == 'f' ? "FirstDesign" : "NewDesign"; });
+INSTANTIATE_TEST_SUITE_P(Designs, LabelOverlap, ::testing::Values("first design", "new design", "rounds added"),
+                         [](const auto& info) {
+                             const std::string name = info.param;
+                             return name == "first design" ? "FirstDesign" : name == "new design" ? "NewDesign" : "RoundsAdded";
+                         });
 
 } // namespace
 } // namespace brontal

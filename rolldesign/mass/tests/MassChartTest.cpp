@@ -520,14 +520,15 @@ TEST(MassChart, AxesLegendAndStationTextsCarryTheirUnits)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         CMasListArray items;
-        // 2000 mm² over 60 mm: 120 cm³; the stations split it 30 / 30.
+        // 2000 mm² over 60 mm: 120 cm³; the stations split it 4 / 116, the
+        // first interval narrower than its text.
         CMasListItem item = ItemWithCurve({{0, 2000}, {60, 2000}}, "r50.stl", RGB(255, 0, 0));
         item.Recompute();
         items.Add(item);
         items.Renumber();
         CMassChart chart(&items);
         chart.SetRect(c.frame.left, c.frame.top, c.frame.right, c.frame.bottom);
-        const double positions[] = {0.0, 30.0, 60.0};
+        const double positions[] = {0.0, 2.0, 60.0};
         chart.SetStations(2, positions, 0.0);
         CUpDC dc;
         chart.Draw(&dc);
@@ -551,8 +552,9 @@ TEST(MassChart, AxesLegendAndStationTextsCarryTheirUnits)
         const SBox* y = find("Area [mm\xC2\xB2]");
         const SBox* legend = find("r50.stl 120.0 " + cm3);
         ASSERT_TRUE(x && y && legend) << dc.Dump();
-        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [&](const SBox& b) { return b.text == "60.0 " + cm3; }),
-                  2);
+        const SBox* first = find("4.0 " + cm3);
+        const SBox* second = find("116.0 " + cm3);
+        ASSERT_TRUE(first && second);
         // Device y grows downwards: the y title and the legend above the
         // plot's top, the x title below every scale label.
         const int plotTop = 800 - (c.frame.top - 48);
@@ -562,6 +564,13 @@ TEST(MassChart, AxesLegendAndStationTextsCarryTheirUnits)
         EXPECT_GE(x->top, plotBottom);
         EXPECT_LE(x->bottom, 800 - c.frame.bottom) << "inside the frame";
         EXPECT_GE(legend->top, 800 - c.frame.top) << "inside the frame";
+        // The station texts stay inside the plot, which clips them.
+        const int plotLeft = c.frame.left + 9 * 10;
+        const int plotRight = c.frame.right - 3 * 10;
+        for (const SBox* b : {first, second}) {
+            EXPECT_GE(b->left, plotLeft) << b->text;
+            EXPECT_LE(b->right, plotRight) << b->text;
+        }
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) {
                 const SBox& a = boxes[i];
