@@ -295,7 +295,15 @@ void CMainView::ApplyFramedMapping(CDC3D& dc, int mapMode, const RECT* printRect
     const bool atInitial = m_szWindowExt == m_szInitialWindowExt && m_ptWindowOrg == m_ptInitialWindowOrg;
     if ((m_bDragActive && m_bLabelsReserved) || atInitial) {
         m_bLabelsReserved = true;
+        // The room is measured in the font the labels are drawn in: on
+        // paper the shared font scaled to the printer, as the pass views
+        // draw it (in the screen's font the printed position numbers fell
+        // below the page's frame).
         LOGFONT font = g_DrawingFont;
+        if (printRect && m_nScreenDpi > 0 && m_nPrinterDpi > 0) {
+            font.lfHeight = MulDiv(font.lfHeight, m_nPrinterDpi, m_nScreenDpi);
+            font.lfWidth = MulDiv(font.lfWidth, m_nPrinterDpi, m_nScreenDpi);
+        }
         CFont labelFont;
         labelFont.CreateFontIndirect(&font);
         CFont* old = dc.SelectObject(&labelFont);

@@ -106,8 +106,12 @@ public:
     // Named numbers of the mapping.
     static constexpr int kModelScale = 1000;    // logical units per millimetre
     static constexpr int kMarginPercent = 2;    // the geometry set-up's margin
-    static constexpr int kLabelChars = 4;       // label room: average character widths
-    static constexpr int kLabelLines = 3;       // label room: text heights
+    // Label room: 8 average character widths across (4 a side: the shape
+    // label after a product's end, half a character clear of it, takes
+    // more than 2 in the usual fonts and was cut off at the frame) and 3
+    // text heights.
+    static constexpr int kLabelChars = 8;
+    static constexpr int kLabelLines = 3;
 
     // ---- modes 16009 to 16011, printing and copy ----
     CDesignDocument& GetDocument() const { return m_document; }

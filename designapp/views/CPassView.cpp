@@ -12,13 +12,17 @@
 #include "platform/CDC.h"
 #include "platform/GdiObjects.h"
 #include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/CQuerschnitt.h"
+#include "rolldesign/pass/CWalzposition.h"
 #include "rolldesign/pass/CWalzprodukt.h"
+#include "rolldesign/pass/ShapeNames.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace brontal {
 
@@ -278,9 +282,33 @@ void CMainView::DrawPassRows(CDC3D& dc, bool printed)
     dc.GetTextMetrics(&tm);
     const int th = tm.tmHeight;
     const int aw = tm.tmAveCharWidth;
-    const int labelX = std::max(t + kLabelGapChars * aw + m_rcScene.right - m_nLabelOffset,
-                                int(m_rcScene.right + kLabelMinChars * aw));
+    std::vector<CString> labels;
+    for (int i = 0; i < plan->GetRowCount(); ++i) {
+        if (printed)
+            labels.push_back(PrintedRowLabel(i, plan->GetFirstStandPassCount()));
+        else
+            labels.push_back(i == 0 ? stock : plan->GetRow(i).GetName().Left(kMaxLabelChars));
+    }
+    int labelX = std::max(t + kLabelGapChars * aw + m_rcScene.right - m_nLabelOffset,
+                          int(m_rcScene.right + kLabelMinChars * aw));
+    // The shape label of a row's last position stands after the row's end
+    // (half the width of a character clear of it); the row's label keeps a
+    // character clear of it (on a long last row the two ran into each
+    // other).
     const CTransMatrix m = dc.m_matView;
+    const CString& round = ShapeLabel(SECTION_ROUND);
+    const int gap = std::abs(dc.GetTextExtent(round, 1).cx) / 2;
+    for (int i = 0; i < plan->GetRowCount(); ++i) {
+        const CWalzprodukt& product = plan->GetRow(i);
+        if (product.GetPositionCount() == 0)
+            continue;
+        const CQuerschnitt* section = product.GetPosition(product.GetPositionCount() - 1)->GetSection();
+        const CString& last = ShapeLabel(section ? section->m_nFlags : 0);
+        const int end = dc.ProjectPoint(CVertex(product.GetTotalLength(), 0.0, 0.0)).x;
+        const int needed = end + gap + std::abs(dc.GetTextExtent(last, last.GetLength()).cx) + aw +
+                           std::abs(dc.GetTextExtent(labels[size_t(i)], labels[size_t(i)].GetLength()).cx);
+        labelX = std::max(labelX, needed);
+    }
     const UINT oldAlign = dc.SetTextAlign(TA_RIGHT);
     const int oldBk = dc.SetBkMode(TRANSPARENT);
     for (int i = 0; i < plan->GetRowCount(); ++i) {
@@ -292,14 +320,9 @@ void CMainView::DrawPassRows(CDC3D& dc, bool printed)
         params.m_Mode = DRAW_WIREFRAME;
         params.m_pTarget = &dc;
         product.Draw(params, 1, 0);
-        CString label;
-        if (printed)
-            label = PrintedRowLabel(i, plan->GetFirstStandPassCount());
-        else
-            label = i == 0 ? stock : product.GetName().Left(kMaxLabelChars);
-        m_drawnRowLabels.push_back(label);
+        m_drawnRowLabels.push_back(labels[size_t(i)]);
         const CPoint y = dc.ProjectPoint(CVertex(0.0, 0.0, 0.0));
-        dc.TextOut(labelX, y.y + th / 2, label);
+        dc.TextOut(labelX, y.y + th / 2, labels[size_t(i)]);
     }
     dc.m_matView = m;
     dc.SetBkMode(oldBk);

@@ -311,7 +311,7 @@ void CMasListItem::SetStations(int n, const double* x)
         const double v = m_pCurve ? m_pCurve->AreaBetween(from, to) : 0.0;
         values->SetAt(i, v);
         CString text;
-        text.Format("%.1f", v / 1000.0);
+        text.Format(MASS_STATION_VOLUME_FORMAT, v / 1000.0);
         texts->SetAt(i, text);
     }
     m_pStationValues = std::move(values);
@@ -346,7 +346,7 @@ void CMasListItem::CompareGroups(int n, const CMasListItem& other)
         const double share = s > 0.0 ? t * 100.0 / s : 0.0;
         CString text("--");
         if (mass > 0.0 && share > 0.0)
-            text.Format("%.1f <> %.1f %%", mass, share);
+            text.Format(MASS_GROUP_VOLUME_FORMAT, mass, share);
         for (int k = from; k < to && k < m_pStationTexts->GetSize(); ++k)
             m_pStationTexts->SetAt(k, text);
     }

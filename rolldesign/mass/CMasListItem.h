@@ -65,6 +65,10 @@ inline constexpr double MASS_START_TOL = 1e-6;
 
 // Text of the prefix of a duplicated item's name.
 inline constexpr UINT IDS_MASS_COPY_PREFIX = 12092;
+// A station interval's volume in cm^3, alone and compared with the finished
+// product's over a group.
+inline constexpr const char* MASS_STATION_VOLUME_FORMAT = "%.1f cm\xC2\xB3";
+inline constexpr const char* MASS_GROUP_VOLUME_FORMAT = "%.1f cm\xC2\xB3 <> %.1f %%";
 
 // y := factor * y + offset for the points with from <= x <= to.
 class CFilter : public CObject {
@@ -146,10 +150,11 @@ public:
     // n station values: value i is the integral of the curve from x[i] to
     // x[i + 1], the first interval starting at -DBL_MAX and the last
     // (i = n - 1) ending at +DBL_MAX (x[0] and x[n] are not read; x holds
-    // n + 1 entries); 0 without a curve. Texts "%.1f" of value / 1000.
+    // n + 1 entries); 0 without a curve. Texts "%.1f cm3" of value / 1000: the
+    // volume (mm^2 times mm) of the interval in cm^3.
     // Nothing for n <= 0.
     void SetStations(int n, const double* x);
-    // For each station group of more than one station: "%.1f <> %.1f %%"
+    // For each station group of more than one station: "%.1f cm3 <> %.1f %%"
     // of this item's mass (sum / 1000) and the other item's share of it in
     // percent, or "--" when either sum is not positive, stored as the
     // station text of every station of the group. Nothing unless the item

@@ -27,10 +27,12 @@ constexpr double RANGE_Y_HEADROOM = 1.02;
 constexpr double TICKS_PER_RANGE = 10.0;
 constexpr double TICK_FRACTIONS[] = {0.1, 0.2, 0.25, 0.5, 1.0};
 
-// Plot margins in average character widths (w) and text heights (h).
+// Plot margins in average character widths (w) and text heights (h): 3h
+// above and below leave a line for the legend and the y axis's title
+// above the plot, and one for the x axis's title below its scale.
 constexpr int PLOT_LEFT_W = 9;
 constexpr int PLOT_RIGHT_W = 3;
-constexpr int PLOT_VERTICAL_H = 2;
+constexpr int PLOT_VERTICAL_H = 3;
 // The plot fill reaches past the right and bottom edges by this much.
 constexpr int PLOT_FILL_OVERHANG = 2;
 // Width of a selected curve, in device pixels.
@@ -49,14 +51,31 @@ constexpr double LABEL_DIR_Y = 0.5;
 constexpr double STATION_TEXT_DROP_H = 0.2;
 
 // Legend: swatches of g average widths, a step of 0.4 g w after a swatch;
-// g = (F - B) / ((0.4 w + 2 w) c) limited to 1 .. 3; the row 1.5h above
-// the plot.
+// g = (F - B) / ((0.4 w + 2 w) c) limited to 1 .. 3; the row's top 2.8h
+// above the plot, over the y axis's title.
 constexpr double LEGEND_STEP_W = 0.4;
 constexpr double LEGEND_SWATCH_ROOM_W = 2.0;
 constexpr double LEGEND_G_MIN = 1.0;
 constexpr double LEGEND_G_MAX = 3.0;
-constexpr double LEGEND_ROW_H = 1.5;
+constexpr double LEGEND_ROW_H = 2.8;
 constexpr double LEGEND_CENTRE_SLACK = 0.1;
+
+// Axis titles: the y axis's stands left-aligned one w right of the frame's
+// left edge, its top 1.6h above the plot (clear of the top scale label,
+// which reaches h/2 above it); the x axis's ends at the plot's right edge,
+// its top 1.6h below the plot (under the scale labels, which reach 1.5h
+// below it).
+constexpr double AXIS_TITLE_GAP_H = 1.6;
+constexpr int AXIS_TITLE_LEFT_W = 1;
+// The texts of the axis titles when the language pack has none.
+constexpr const char* AXIS_TITLE_X_TEXT = "Length [mm]";
+constexpr const char* AXIS_TITLE_Y_TEXT = "Area [mm\xC2\xB2]";
+
+CString TextOrDefault(UINT id, const char* fallback)
+{
+    CString text = AfxLoadString(id);
+    return text.IsEmpty() ? CString(fallback) : text;
+}
 
 COLORREF ProfileColour(UINT keyId, const char* fallbackKey, COLORREF fallback)
 {
@@ -143,7 +162,7 @@ CMasListItem CMassChart::MakeChartCopy(const CMasListItem& documentItem) const
     CMasListItem copy(documentItem);
     copy.GetAdjustedCurve();
     copy.ApplyFilters();
-    copy.m_strLabel.Format("%s %.1f", copy.m_strName.GetString(), documentItem.m_dTotal / 1000.0);
+    copy.m_strLabel.Format(MASS_CHART_LEGEND_FORMAT, copy.m_strName.GetString(), documentItem.m_dTotal / 1000.0);
     return copy;
 }
 
@@ -407,6 +426,20 @@ void CMassChart::Draw(CDC* pDC)
     // 10.
     pDC->SelectClipRgn(nullptr);
     DrawLegend(pDC, w, h);
+    DrawAxisTitles(pDC, w, h);
+}
+
+void CMassChart::DrawAxisTitles(CDC* pDC, int w, int h)
+{
+    CSavedDC saved(pDC);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(RGB(0, 0, 0));
+    pDC->SetTextAlign(TA_LEFT | TA_TOP);
+    pDC->TextOut(m_frame.left + AXIS_TITLE_LEFT_W * w, RoundToInt(m_plotTop + AXIS_TITLE_GAP_H * h),
+                 TextOrDefault(IDS_MASS_CHART_Y_TITLE, AXIS_TITLE_Y_TEXT));
+    pDC->SetTextAlign(TA_RIGHT | TA_TOP);
+    pDC->TextOut(m_plotRight, RoundToInt(m_plotBottom - AXIS_TITLE_GAP_H * h),
+                 TextOrDefault(IDS_MASS_CHART_X_TITLE, AXIS_TITLE_X_TEXT));
 }
 
 void CMassChart::DrawBands(CDC* pDC)
@@ -599,9 +632,13 @@ void CMassChart::DrawStationTexts(CDC* pDC, int h)
             }
             const int x0 = DataToScreen(CPoint2D(m_stations[size_t(from)], 0.0)).x;
             const int x1 = DataToScreen(CPoint2D(m_stations[size_t(to)], 0.0)).x;
-            const int centre = (x0 + x1) / 2;
+            int centre = (x0 + x1) / 2;
             const bool shown = centre > m_plotLeft && centre < m_plotRight;
             const int width = shown ? pDC->GetTextExtent(texts.GetAt(k)).cx : 0;
+            // A text wider than an interval at the plot's edge moves inside
+            // the plot (its clip cut it off there).
+            if (shown && width < m_plotRight - m_plotLeft)
+                centre = std::clamp(centre, m_plotLeft + gap + width / 2, m_plotRight - gap - width / 2);
             const int left = centre - width / 2;
             size_t line = 0;
             if (shown) {

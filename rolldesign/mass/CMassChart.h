@@ -33,6 +33,14 @@ inline constexpr COLORREF MASS_CHART_LABEL_COLOUR = RGB(255, 255, 198);
 inline constexpr UINT IDS_MASS_COLOUR1_KEY = 12598;
 inline constexpr UINT IDS_MASS_COLOUR2_KEY = 12630;
 
+// Texts of the axis titles, with their units (x along the product in mm,
+// y the section area in mm^2).
+inline constexpr UINT IDS_MASS_CHART_X_TITLE = 12104;
+inline constexpr UINT IDS_MASS_CHART_Y_TITLE = 12105;
+// The legend: an item's name and its volume (the area under its curve,
+// mm^2 times mm, over 1000) in cm^3.
+inline constexpr const char* MASS_CHART_LEGEND_FORMAT = "%s %.1f cm\xC2\xB3";
+
 // GetItem flags.
 inline constexpr int MASS_CHART_DOCUMENT_LIST = 1; // the document list instead of the chart list
 inline constexpr int MASS_CHART_BY_SEQUENCE = 2;   // the index is a sequence number
@@ -43,7 +51,7 @@ inline constexpr int MASS_CHART_HIDDEN_MAX = 20;
 class CMassChart {
 public:
     // Copies of the document's valid items (null: none), each adjusted,
-    // filtered and labelled "%s %.1f" (name, document total / 1000); the
+    // filtered and labelled "%s %.1f cm3" (name, document total / 1000); the
     // data range is the box of their curves with xmax * 1.01 and ymax *
     // 1.02 (an empty box keeps the default range).
     explicit CMassChart(CMasListArray* documentItems = nullptr);
@@ -119,6 +127,8 @@ private:
     void DrawCurves(CDC* pDC);
     void DrawStationTexts(CDC* pDC, int h);
     void DrawLegend(CDC* pDC, int w, int h);
+    // The titles of both axes with their units.
+    void DrawAxisTitles(CDC* pDC, int w, int h);
 
     std::unique_ptr<CMasListArray> m_pItems;
     CMasListArray* m_pDocItems = nullptr;

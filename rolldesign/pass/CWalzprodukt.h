@@ -230,6 +230,9 @@ public:
     void Draw(const CDrawParams& params, int withNames, int withNumbers);
     void DrawShapeNames(CDC3D* dc);
     void DrawPositionNumbers(CDC3D* dc);
+    // The ends of every position line (side B, then side A mirrored below
+    // the axis) on the two outline curves.
+    std::vector<std::pair<CVertex, CVertex>> PositionLineEnds(const CCseg& sideB, const CCseg& sideA) const;
     // 500 points (x of the side-B outline curve, 2 (y9 + y5), 0); new.
     std::unique_ptr<CVertexArray> SampleOutline();
 

@@ -43,6 +43,9 @@ constexpr double FIRST_POSITION_PARAM = -2.0;
 constexpr int OUTLINE_SAMPLES = 500;
 // Rows that the labels and numbers of short positions may take.
 constexpr int LABEL_ROWS = 5;
+// A shape label inside the product keeps this much (logical units) clear of
+// the outline above and below it.
+constexpr int LABEL_OUTLINE_CLEARANCE = 1;
 
 } // namespace
 
@@ -138,6 +141,24 @@ double CWalzprodukt::GetMaxSectionWidth() const
 
 // ---- drawing ----
 
+// The ends of every position line: the side-B point above the axis and
+// the mirrored side-A point below it, found along the two outline curves
+// in order. Empty without the curves.
+std::vector<std::pair<CVertex, CVertex>> CWalzprodukt::PositionLineEnds(const CCseg& sideB, const CCseg& sideA) const
+{
+    std::vector<std::pair<CVertex, CVertex>> ends;
+    double x = 0.0;
+    double t = FIRST_POSITION_PARAM;
+    for (int i = 0; i < GetPositionCount(); ++i) {
+        x += GetPosition(i)->m_dLength;
+        const CPlane plane(CVertex(x, 0.0, 0.0), VEC_X);
+        t = sideB.IntersectPlane(t + POSITION_PARAM_STEP, plane);
+        const double u = sideA.IntersectPlane(t, plane);
+        ends.emplace_back(sideB.GetPointAt(t), sideA.GetPointAt(u));
+    }
+    return ends;
+}
+
 void CWalzprodukt::Draw(const CDrawParams& params, int withNames, int withNumbers)
 {
     CDC3D* dc = params.m_pTarget;
@@ -148,15 +169,10 @@ void CWalzprodukt::Draw(const CDrawParams& params, int withNames, int withNumber
     CCseg sideA(*a);
     CCseg sideB(*b);
     MirrorGeo(&sideA, PLANE_Y);
-    double x = 0.0;
-    double t = FIRST_POSITION_PARAM;
-    for (int i = 0; i < GetPositionCount(); ++i) {
-        x += GetPosition(i)->m_dLength;
-        const CPlane plane(CVertex(x, 0.0, 0.0), VEC_X);
-        t = sideB.IntersectPlane(t + POSITION_PARAM_STEP, plane);
-        const double u = sideA.IntersectPlane(t, plane);
-        dc->MoveTo3D(sideB.GetPointAt(t));
-        dc->LineTo3D(sideA.GetPointAt(u));
+    const std::vector<std::pair<CVertex, CVertex>> ends = PositionLineEnds(sideB, sideA);
+    for (const auto& [top, bottom] : ends) {
+        dc->MoveTo3D(top);
+        dc->LineTo3D(bottom);
     }
     const double X = GetTotalLength();
     for (CCseg* curve : {&sideB, &sideA}) {
@@ -177,20 +193,31 @@ void CWalzprodukt::Draw(const CDrawParams& params, int withNames, int withNumber
 
 // Each label stands on the axis just after its position's end, half a
 // character clear of the position's line (centred on it, the line ran
-// through the text). Where positions are so short that labels would
-// overlap, a label moves to the next free row, one text height below or
-// above the axis in turn; one that finds no free row among LABEL_ROWS is
-// left out rather than drawn over another.
+// through the text). A label stands inside the product only where it has
+// room there: clear of the next position's line and within the outline's
+// height at both ends of its position; the last label stands after the
+// product's end, outside it. A label without that room is left out rather
+// than drawn over the lines, the outline or another label (where a
+// product is drawn small, as the rows of the pass-rows view are, the
+// labels ran over all of them); zooming in brings it back.
 void CWalzprodukt::DrawShapeNames(CDC3D* dc)
 {
     if (!dc)
         return;
     const CString& round = ShapeLabel(SECTION_ROUND);
-    const int h = dc->GetTextExtent(round, 1).cy;
+    const int h = std::abs(dc->GetTextExtent(round, 1).cy);
     const int gap = std::abs(dc->GetTextExtent(round, 1).cx) / 2;
+    std::vector<std::pair<CVertex, CVertex>> ends;
+    if (const CCseg* a = GetContourGeometry(MEASURE_HEIGHT_A)) {
+        if (const CCseg* b = GetContourGeometry(MEASURE_HEIGHT_B)) {
+            CCseg sideA(*a);
+            MirrorGeo(&sideA, PLANE_Y);
+            ends = PositionLineEnds(*b, sideA);
+        }
+    }
     std::vector<CPoint> at;
     std::vector<CString> texts;
-    std::vector<SLabelSpan> spans;
+    std::vector<bool> inside;
     double x = 0.0;
     for (int i = 0; i < GetPositionCount(); ++i) {
         const CWalzposition* pos = GetPosition(i);
@@ -200,13 +227,24 @@ void CWalzprodukt::DrawShapeNames(CDC3D* dc)
         const CPoint end = dc->ProjectPoint(CVertex(x, 0.0, 0.0));
         at.push_back(CPoint(end.x + gap, end.y));
         const int w = std::abs(dc->GetTextExtent(texts.back(), texts.back().GetLength()).cx);
-        spans.push_back({at.back().x, at.back().x + w});
+        bool fits = i + 1 == GetPositionCount();
+        if (!fits && size_t(i + 1) < ends.size()) {
+            // Room up to the next line, and half a text height (and the
+            // clearance) above and below the axis at both lines.
+            const int next = dc->ProjectPoint(ends[size_t(i + 1)].first).x;
+            fits = at.back().x + w + gap <= next;
+            for (size_t k : {size_t(i), size_t(i + 1)}) {
+                const int top = std::abs(dc->ProjectPoint(ends[k].first).y - end.y);
+                const int bottom = std::abs(dc->ProjectPoint(ends[k].second).y - end.y);
+                fits = fits && std::min(top, bottom) > h / 2 + LABEL_OUTLINE_CLEARANCE;
+            }
+        }
+        inside.push_back(fits);
     }
-    const std::vector<int> rows = AssignLabelRows(spans, LABEL_ROWS, gap);
     const UINT old = dc->SetTextAlign(TA_LEFT);
     for (size_t i = 0; i < texts.size(); ++i)
-        if (rows[i] >= 0)
-            dc->TextOut(at[i].x, at[i].y + h / 2 + AlternatingRowOffset(rows[i]) * h, texts[i]);
+        if (inside[i])
+            dc->TextOut(at[i].x, at[i].y + h / 2, texts[i]);
     dc->SetTextAlign(old);
 }
 

@@ -152,7 +152,7 @@ TEST(MassChart, CopiesOfTheValidItems)
     ASSERT_EQ(chart.GetItemCount(), 2);
     const CMasListItem* ca = chart.GetItem(0);
     ASSERT_NE(ca, nullptr);
-    EXPECT_EQ(ca->m_strLabel, "A 12.3");
+    EXPECT_EQ(ca->m_strLabel, "A 12.3 cm\xC2\xB3"); // the volume in cm3
     EXPECT_EQ(ca->m_pCurve->GetAt(0).x, 0.0);
     EXPECT_EQ(ca->m_pCurve->GetAt(1).y, 400.0);  // filtered
     EXPECT_EQ(items[0].m_pCurve->GetAt(0).x, 10.0); // the document's curve stays
@@ -280,7 +280,7 @@ TEST(MassChart, DuplicateItem)
     EXPECT_EQ(items[1].m_strName, "Copy of A");
     const CMasListItem* copy = chart.GetItem(1);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->m_strLabel, "Copy of A 3.0");
+    EXPECT_EQ(copy->m_strLabel, "Copy of A 3.0 cm\xC2\xB3");
     EXPECT_EQ(copy->m_pCurve->GetAt(0).y, 300.0);
     EXPECT_EQ(copy->m_pCurve->GetAt(0).x, 0.0); // start position 0
     EXPECT_EQ(chart.GetItem(1, MASS_CHART_DOCUMENT_LIST | MASS_CHART_BY_SEQUENCE), &items[1]);
@@ -308,9 +308,9 @@ TEST(MassChart, StationsAndGroupComparison)
     EXPECT_DOUBLE_EQ(f->m_pStationValues->GetAt(0), 2500.0);
     EXPECT_DOUBLE_EQ(f->m_pStationValues->GetAt(3), 500.0);
     const CMasListItem* g = chart.GetItem(1);
-    EXPECT_EQ(g->m_pStationTexts->GetAt(0), "8.0 <> 50.0 %");
-    EXPECT_EQ(g->m_pStationTexts->GetAt(1), "8.0 <> 50.0 %");
-    EXPECT_EQ(g->m_pStationTexts->GetAt(2), "3.0");
+    EXPECT_EQ(g->m_pStationTexts->GetAt(0), "8.0 cm\xC2\xB3 <> 50.0 %");
+    EXPECT_EQ(g->m_pStationTexts->GetAt(1), "8.0 cm\xC2\xB3 <> 50.0 %");
+    EXPECT_EQ(g->m_pStationTexts->GetAt(2), "3.0 cm\xC2\xB3");
     chart.SetStations(0, positions, 0.0);
     EXPECT_EQ(chart.GetStationCount(), 0);
 }
@@ -322,7 +322,7 @@ TEST(MassChart, TwoIntervalsDrawNoBands)
     items.Add(ItemWithCurve({{0, 100}, {60, 100}}, "A", RGB(255, 0, 0)));
     CMassChart chart(&items);
     chart.SetRange(0.0, 68.0, 0.0, 536.0);
-    chart.SetRect(0, 600, 800, 0);
+    chart.SetRect(0, 616, 800, -16); // the plot of x 90 .. 770, y 32 .. 568
     const double positions[] = {0.0, 30.0, 60.0};
     chart.SetStations(2, positions, 0.0);
     CUpDC dc;
@@ -331,8 +331,8 @@ TEST(MassChart, TwoIntervalsDrawNoBands)
     EXPECT_TRUE(Matching(lines, "FillRect (90,232,772,770) RGB(250,250,250)").size() == 1u);
     EXPECT_TRUE(Matching(lines, "FillRect").size() == 2u); // the plot and the legend swatch
     // The texts of the two intervals (3000 each), centred over them.
-    EXPECT_EQ(Matching(lines, "Text (225,235) \"3.0\"").size(), 1u);
-    EXPECT_EQ(Matching(lines, "Text (525,235) \"3.0\"").size(), 1u);
+    EXPECT_EQ(Matching(lines, "Text (205,235) \"3.0 cm\xC2\xB3\"").size(), 1u);
+    EXPECT_EQ(Matching(lines, "Text (505,235) \"3.0 cm\xC2\xB3\"").size(), 1u);
 }
 
 TEST(MassChart, LabelThatMissesItsCurveLeavesTheRowEmpty)
@@ -371,7 +371,8 @@ TEST(MassChart, RecordedDrawingOfASmallChart)
     items.Renumber();
     CMassChart chart(&items);
     chart.SetRange(0.0, 68.0, 0.0, 536.0);
-    chart.SetRect(0, 600, 800, 0);
+    // The frame reaches 3h beyond the plot above and below.
+    chart.SetRect(0, 616, 800, -16);
     const double positions[] = {0.0, 15.0, 30.0, 45.0, 60.0};
     chart.SetStations(4, positions, 0.0);
     chart.Select(1);
@@ -385,7 +386,7 @@ TEST(MassChart, RecordedDrawingOfASmallChart)
     const std::string grey = " pen(solid,0,RGB(128,128,128))";
     const std::string clip = " clip(91,232,770,768)";
     const std::vector<std::string> expected = {
-        "Rectangle (0,200,800,800) pen(solid,0,RGB(255,255,255)) brush(solid,RGB(255,255,255))",
+        "Rectangle (0,184,800,816) pen(solid,0,RGB(255,255,255)) brush(solid,RGB(255,255,255))",
         "FillRect (90,232,772,770) RGB(250,250,250)",
         // Bands from stations 0, 2 and 4 (the last to the plot's edge).
         "FillRect (90,232,240,768) RGB(230,230,240)",
@@ -411,17 +412,22 @@ TEST(MassChart, RecordedDrawingOfASmallChart)
         "Polyline (90,718) (690,618) pen(solid,2,RGB(0,0,255))" + clip,
         // Station texts: A's row 0.2h below the plot's top, B's below it
         // with its group (intervals 0 and 1) framed and compared with A.
-        "Text (150,235) \"2.2\" font(Sans,16,0,0,700) colour(RGB(255,0,0)) bk(transparent)" + clip,
-        "Text (600,235) \"3.4\" font(Sans,16,0,0,700) colour(RGB(255,0,0)) bk(transparent)" + clip,
+        "Text (130,235) \"2.2 cm\xC2\xB3\" font(Sans,16,0,0,700) colour(RGB(255,0,0)) bk(transparent)" + clip,
+        "Text (580,235) \"3.4 cm\xC2\xB3\" font(Sans,16,0,0,700) colour(RGB(255,0,0)) bk(transparent)" + clip,
         "Rectangle (90,250,390,268) pen(solid,0,RGB(0,0,255)) brush(null)" + clip,
-        "Text (170,251) \"2.2 <> 266.7 %\" font(Sans,16,0,0,700) colour(RGB(0,0,255)) bk(transparent)" + clip,
-        "Text (450,251) \"1.7\" font(Sans,16,0,0,700) colour(RGB(0,0,255)) bk(transparent)" + clip,
-        // Legend: g = 3, swatches 30 wide, centred (R = 586), 1.5h above
-        // the plot, no clip.
-        "FillRect (293,208,323,224) RGB(255,0,0)",
-        "Text (335,208) \"A 0.0\" font(Sans,16,0,0,700) colour(RGB(0,0,0)) bk(opaque,RGB(255,255,255))",
-        "FillRect (415,208,445,224) RGB(0,0,255)",
-        "Text (457,208) \"B 0.0\" font(Sans,16,0,0,700) colour(RGB(0,0,0)) bk(opaque,RGB(255,255,255))",
+        "Text (150,251) \"2.2 cm\xC2\xB3 <> 266.7 %\" font(Sans,16,0,0,700) colour(RGB(0,0,255)) bk(transparent)" + clip,
+        "Text (430,251) \"1.7 cm\xC2\xB3\" font(Sans,16,0,0,700) colour(RGB(0,0,255)) bk(transparent)" + clip,
+        // Legend: g = 3, swatches 30 wide, centred (R = 506), its top
+        // 2.8h above the plot, no clip.
+        "FillRect (253,187,283,203) RGB(255,0,0)",
+        "Text (295,187) \"A 0.0 cm\xC2\xB3\" font(Sans,16,0,0,700) colour(RGB(0,0,0)) bk(opaque,RGB(255,255,255))",
+        "FillRect (415,187,445,203) RGB(0,0,255)",
+        "Text (457,187) \"B 0.0 cm\xC2\xB3\" font(Sans,16,0,0,700) colour(RGB(0,0,0)) bk(opaque,RGB(255,255,255))",
+        // Axis titles with their units: y's 1.6h above the plot from one w
+        // right of the frame's edge, x's 1.6h below the plot ending at its
+        // right edge (its scale labels reach 1.5h below it).
+        "Text (10,206) \"Area [mm\xC2\xB2]\" font(Sans,16,0,0,700) colour(RGB(0,0,0)) bk(transparent)",
+        "Text (660,794) \"Length [mm]\" font(Sans,16,0,0,700) colour(RGB(0,0,0)) bk(transparent)",
     };
     EXPECT_TRUE(InOrder(lines, expected));
 
@@ -432,7 +438,7 @@ TEST(MassChart, RecordedDrawingOfASmallChart)
     EXPECT_EQ(Matching(lines, "Text (680,776) \"60\"").size(), 1u);
     EXPECT_EQ(Matching(lines, "Text (50,260) \"500\"").size(), 1u);
     EXPECT_EQ(Matching(lines, "Line").size(), 7u + 6u); // the ticks
-    EXPECT_EQ(lines.size(), 56u); // 43 of the kinds above and 13 tick lines
+    EXPECT_EQ(lines.size(), 58u); // 45 of the kinds above and 13 tick lines
 }
 
 TEST(MassChart, StationTextsOfNarrowIntervalsDoNotOverlap)
@@ -443,7 +449,7 @@ TEST(MassChart, StationTextsOfNarrowIntervalsDoNotOverlap)
     items.Renumber();
     CMassChart chart(&items);
     chart.SetRange(0.0, 68.0, 0.0, 400000.0);
-    chart.SetRect(0, 600, 800, 0);
+    chart.SetRect(0, 616, 800, -16); // the plot's top at device 232
     // Intervals 0 and 1 are one data unit (10 pixels) wide; their texts are
     // 50 pixels wide.
     const double positions[] = {0.0, 1.0, 2.0, 60.0};
@@ -470,13 +476,19 @@ TEST(MassChart, StationTextsOfNarrowIntervalsDoNotOverlap)
     // A: 300.0, 300.0, 17400.0; B: 100.0, 100.0, 5800.0.
     ASSERT_EQ(texts.size(), 6u);
     // The recorded x is a text's left end; the recording font's characters
-    // are 10 wide.
+    // are 10 wide, one per code point.
     const int w = 10;
+    const auto CodePoints = [](const std::string& text) {
+        int n = 0;
+        for (const char c : text)
+            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+        return n;
+    };
     for (size_t i = 0; i < texts.size(); ++i)
         for (size_t j = i + 1; j < texts.size(); ++j) {
             SCOPED_TRACE(texts[i].text + " / " + texts[j].text);
-            const int endI = texts[i].x + int(texts[i].text.size()) * w;
-            const int endJ = texts[j].x + int(texts[j].text.size()) * w;
+            const int endI = texts[i].x + CodePoints(texts[i].text) * w;
+            const int endJ = texts[j].x + CodePoints(texts[j].text) * w;
             const bool sameLine = texts[i].y == texts[j].y;
             EXPECT_TRUE(!sameLine || endI <= texts[j].x || endJ <= texts[i].x);
         }
@@ -486,8 +498,85 @@ TEST(MassChart, StationTextsOfNarrowIntervalsDoNotOverlap)
     EXPECT_EQ(texts[0].y, 235);
     EXPECT_EQ(texts[1].y, 251);
     EXPECT_EQ(texts[2].y, 235);
-    EXPECT_EQ(texts[2].text, "17400.0");
+    EXPECT_EQ(texts[2].text, "17400.0 cm\xC2\xB3");
     EXPECT_EQ(texts[3].y, 267);
     EXPECT_EQ(texts[4].y, 283);
     EXPECT_EQ(texts[5].y, 267);
+}
+
+// What the chart's numbers measure: the x axis is titled with its length
+// in mm, the y axis with the section area in mm², the legend gives each
+// curve's volume and the station texts the volume of each interval, in
+// cm³ (area times length over 1000). The titles stand outside the plot,
+// clear of the scale labels and of the legend, on a chart of the size the
+// view gives it and on a small one.
+TEST(MassChart, AxesLegendAndStationTextsCarryTheirUnits)
+{
+    const std::string cm3 = "cm\xC2\xB3";
+    struct SCase {
+        const char* what;
+        RECT frame;
+    } cases[] = {{"view size", {0, 616, 800, -16}}, {"small", {0, 300, 400, 0}}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMasListArray items;
+        // 2000 mm² over 60 mm: 120 cm³; the stations split it 4 / 116, the
+        // first interval narrower than its text.
+        CMasListItem item = ItemWithCurve({{0, 2000}, {60, 2000}}, "r50.stl", RGB(255, 0, 0));
+        item.Recompute();
+        items.Add(item);
+        items.Renumber();
+        CMassChart chart(&items);
+        chart.SetRect(c.frame.left, c.frame.top, c.frame.right, c.frame.bottom);
+        const double positions[] = {0.0, 2.0, 60.0};
+        chart.SetStations(2, positions, 0.0);
+        CUpDC dc;
+        chart.Draw(&dc);
+        struct SBox {
+            std::string text;
+            int left, top, right, bottom;
+        };
+        std::vector<SBox> boxes;
+        for (const CDrawRecord& r : dc.GetRecords()) {
+            if (r.kind != CDrawRecord::Kind::Text)
+                continue;
+            const CSize size = dc.GetTextExtent(r.text);
+            boxes.push_back({r.text.GetString(), r.points[0].x, r.points[0].y, r.points[0].x + size.cx,
+                             r.points[0].y + size.cy});
+        }
+        auto find = [&](const std::string& text) {
+            const auto it = std::find_if(boxes.begin(), boxes.end(), [&](const SBox& b) { return b.text == text; });
+            return it == boxes.end() ? nullptr : &*it;
+        };
+        const SBox* x = find("Length [mm]");
+        const SBox* y = find("Area [mm\xC2\xB2]");
+        const SBox* legend = find("r50.stl 120.0 " + cm3);
+        ASSERT_TRUE(x && y && legend) << dc.Dump();
+        const SBox* first = find("4.0 " + cm3);
+        const SBox* second = find("116.0 " + cm3);
+        ASSERT_TRUE(first && second);
+        // Device y grows downwards: the y title and the legend above the
+        // plot's top, the x title below every scale label.
+        const int plotTop = 800 - (c.frame.top - 48);
+        const int plotBottom = 800 - (c.frame.bottom + 48);
+        EXPECT_LE(y->bottom, plotTop);
+        EXPECT_LE(legend->bottom, plotTop);
+        EXPECT_GE(x->top, plotBottom);
+        EXPECT_LE(x->bottom, 800 - c.frame.bottom) << "inside the frame";
+        EXPECT_GE(legend->top, 800 - c.frame.top) << "inside the frame";
+        // The station texts stay inside the plot, which clips them.
+        const int plotLeft = c.frame.left + 9 * 10;
+        const int plotRight = c.frame.right - 3 * 10;
+        for (const SBox* b : {first, second}) {
+            EXPECT_GE(b->left, plotLeft) << b->text;
+            EXPECT_LE(b->right, plotRight) << b->text;
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const SBox& a = boxes[i];
+                const SBox& b = boxes[j];
+                EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                    << a.text << " / " << b.text;
+            }
+    }
 }

@@ -167,9 +167,9 @@ TEST(MassItem, StationsAsTable)
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {1, {3000.0}, {"3.0"}},
-        {2, {1000.0, 2000.0}, {"1.0", "2.0"}},
-        {3, {1000.0, 1000.0, 1000.0}, {"1.0", "1.0", "1.0"}},
+        {1, {3000.0}, {"3.0 cm\xC2\xB3"}},
+        {2, {1000.0, 2000.0}, {"1.0 cm\xC2\xB3", "2.0 cm\xC2\xB3"}},
+        {3, {1000.0, 1000.0, 1000.0}, {"1.0 cm\xC2\xB3", "1.0 cm\xC2\xB3", "1.0 cm\xC2\xB3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
@@ -186,7 +186,7 @@ TEST(MassItem, StationsAsTable)
     CMasListItem noCurve;
     noCurve.SetStations(2, x);
     EXPECT_EQ(noCurve.m_pStationValues->GetAt(1), 0.0);
-    EXPECT_EQ(noCurve.m_pStationTexts->GetAt(1), "0.0");
+    EXPECT_EQ(noCurve.m_pStationTexts->GetAt(1), "0.0 cm\xC2\xB3");
     CMasListItem nothing = ItemWithCurve({{0, 100}, {30, 100}});
     nothing.SetStations(0, x);
     EXPECT_FALSE(nothing.m_pStationValues);
@@ -204,7 +204,7 @@ TEST(MassItem, CompareGroupsAsTable)
         const char* text;
     };
     const Case cases[] = {
-        {"both positive", 100.0, 50.0, "2.0 <> 50.0 %"},
+        {"both positive", 100.0, 50.0, "2.0 cm\xC2\xB3 <> 50.0 %"},
         {"own sum zero", 0.0, 50.0, "--"},
         {"other sum zero", 100.0, 0.0, "--"},
     };
@@ -232,15 +232,15 @@ TEST(MassItem, CompareGroupsSkipsSingleStationsAndNeedsGroups)
     own.SetStations(3, x);
     other.SetStations(3, x);
     own.CompareGroups(3, other); // no groups: nothing
-    EXPECT_EQ(own.m_pStationTexts->GetAt(0), "1.0");
+    EXPECT_EQ(own.m_pStationTexts->GetAt(0), "1.0 cm\xC2\xB3");
     own.m_bHasGroups = 1;
     own.m_pGroups = std::make_unique<CIntArray>();
     for (int v : {0, 0, 1, 0}) // a group of one station, then one of two
         own.m_pGroups->Add(v);
     own.CompareGroups(3, other);
-    EXPECT_EQ(own.m_pStationTexts->GetAt(0), "1.0");
-    EXPECT_EQ(own.m_pStationTexts->GetAt(1), "2.0 <> 100.0 %");
-    EXPECT_EQ(own.m_pStationTexts->GetAt(2), "2.0 <> 100.0 %");
+    EXPECT_EQ(own.m_pStationTexts->GetAt(0), "1.0 cm\xC2\xB3");
+    EXPECT_EQ(own.m_pStationTexts->GetAt(1), "2.0 cm\xC2\xB3 <> 100.0 %");
+    EXPECT_EQ(own.m_pStationTexts->GetAt(2), "2.0 cm\xC2\xB3 <> 100.0 %");
     own.CompareGroups(0, other); // n = 0: nothing
 }
 

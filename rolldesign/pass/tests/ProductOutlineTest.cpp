@@ -155,7 +155,10 @@ TEST(ProductOutline, LabelsAndNumbersAtThePositionEnds)
 }
 
 // Short positions: the labels and numbers at their ends would pile on each
-// other; each moves to a row of its own, and no two texts overlap.
+// other and on the position lines. Every number is drawn, each in a row of
+// its own where needed; a label stands only where it has room between its
+// line and the next (the last after the product's end), and no two texts
+// overlap.
 TEST(ProductOutline, LabelsOfShortPositionsDoNotOverlap)
 {
     SRowPlan rp;
@@ -163,7 +166,13 @@ TEST(ProductOutline, LabelsOfShortPositionsDoNotOverlap)
     SDrawing d;
     row->Draw(d.params, 1, 1);
     const std::vector<CDrawRecord> texts = d.Records(CDrawRecord::Kind::Text);
-    ASSERT_EQ(texts.size(), 10u) << "every label and number is drawn";
+    // The labels of positions 4 (40 long after it) and 5, then the five
+    // numbers.
+    ASSERT_EQ(texts.size(), 7u);
+    const CPoint line4 = d.dc.ProjectPoint(CVertex(1.5, 0.0, 0.0));
+    EXPECT_GT(texts[0].points[0].x, line4.x);
+    for (size_t i = 2; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i].text, CString(std::to_string(i - 1).c_str()));
     struct SBox {
         std::string text;
         int left, top, right, bottom;
@@ -184,7 +193,7 @@ TEST(ProductOutline, LabelsOfShortPositionsDoNotOverlap)
     // The last position, far from the others, keeps its place on the axis.
     const CPoint p = d.dc.ProjectPoint(CVertex(row->GetTotalLength(), 0.0, 0.0));
     const int h = d.dc.GetTextExtent(ShapeLabel(SECTION_ROUND), 1).cy;
-    EXPECT_EQ(texts[4].points[0].y, p.y + h / 2);
+    EXPECT_EQ(texts[1].points[0].y, p.y + h / 2);
 }
 
 TEST(LabelRows, EachSpanTakesTheFirstFreeRow)
