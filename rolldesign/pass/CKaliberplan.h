@@ -37,6 +37,8 @@
 inline constexpr int PLAN_DEFAULT_PASS_COUNT = 5;
 // The last stand index (five stands at most).
 inline constexpr int PLAN_LAST_STAND = 4;
+// The largest reduction a pass takes; a larger one is refused.
+inline constexpr double PLAN_MAX_PASS_REDUCTION = 0.6;
 
 class CMarkArray;
 // The named parameter ids (ParameterIds.h).
@@ -235,6 +237,15 @@ public:
     // reduction, the pass count and the most those passes reach with the
     // current limits); 1 when there is one.
     int CheckErrors(CStringArray& list, int always) const;
+    // The positions (from 2) whose free passes do not take the total
+    // reduction as the tables show it.
+    std::vector<int> UndistributedPositions() const;
+    // The product of 1 - r that the free passes of a position must make.
+    double DistributionTarget(int pos) const;
+    // Lays out again, as building the plan does, every such position that
+    // the current limits let its passes reach (after the limits were
+    // raised); answers how many.
+    int LayOutUndistributedPositions();
     // Recomputes the finished product's fillet radii, then lists the
     // warnings (roll diameter not a standard one, product longer than
     // 0.75 pi D0; then every section of the passes whose fit missed its
