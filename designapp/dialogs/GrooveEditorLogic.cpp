@@ -20,8 +20,8 @@ namespace brontal {
 namespace {
 
 constexpr double PERCENT = 100.0;
-// A pass lies outside its limits from half a tenth of a percent on (the
-// reason line shows tenths).
+// A typed reduction counts as replaced once it moved by half a tenth of a
+// percent (the reason line shows tenths).
 constexpr double GROOVE_LIMIT_TOLERANCE = 0.0005;
 constexpr double EDIT_DEFAULT_MAX = 90.0;
 constexpr double EDIT_INCREMENT = 0.1;
@@ -993,30 +993,20 @@ CString CGrooveEditorLogic::DescribeReplacedTyped(int typedPass)
 CString CGrooveEditorLogic::DescribePassesOutsideLimits(int typedPass) const
 {
     // The other passes take the rest within 0 and 60 %, not within their
-    // limit reductions: the reason line names each pass that the taken
-    // value leaves outside its limits, with the limit.
-    std::vector<double> lower, upper;
-    m_working.GetPassLimits(m_q, lower, upper);
-    const std::vector<double> v = m_working.GetValueAlongPasses(m_q);
+    // limit reductions, and a shape change lays the position out anew: the
+    // reason line names each pass left outside its limits, with the limit.
     std::vector<CString> passes;
-    for (int r = 1; r <= m_n && size_t(r) < v.size() && size_t(r) < upper.size(); ++r) {
+    for (const SLimitBreach& b : m_working.PassesOutsideLimits(m_q, 1)) {
         // With coupled passes the first column stands for all of them.
-        if (r == typedPass || (typedPass == 1 && r <= m_c))
+        if (b.pass == typedPass || (typedPass == 1 && b.pass <= m_c))
             continue;
-        const double x = v[size_t(r)];
         // A pack text that is not a format of a pass and two percentages
         // is shown as it stands.
-        const auto item = [r, x](UINT id, double limit) {
-            const CString format = AfxLoadString(id);
-            CString text = format;
-            if (FormatTakesArguments(format.GetString(), "dff"))
-                text.Format(format.GetString(), r, x * PERCENT, limit * PERCENT);
-            return text;
-        };
-        if (x > upper[size_t(r)] + GROOVE_LIMIT_TOLERANCE)
-            passes.push_back(item(IDS_GROOVE_PASS_ABOVE, upper[size_t(r)]));
-        else if (x < lower[size_t(r)] - GROOVE_LIMIT_TOLERANCE)
-            passes.push_back(item(IDS_GROOVE_PASS_BELOW, lower[size_t(r)]));
+        const CString format = AfxLoadString(b.above ? IDS_GROOVE_PASS_ABOVE : IDS_GROOVE_PASS_BELOW);
+        CString text = format;
+        if (FormatTakesArguments(format.GetString(), "dff"))
+            text.Format(format.GetString(), b.pass, b.reduction * PERCENT, b.limit * PERCENT);
+        passes.push_back(text);
     }
     if (passes.empty())
         return CString();

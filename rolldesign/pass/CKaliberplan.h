@@ -49,6 +49,14 @@ enum EPlanEditId : int;
 // The id of one edit of the pass table: a named parameter id
 // (ParameterIds.h), so that no bare number reaches EditValue. An id that
 // arrives as a number (the parameter of a control) is named explicitly.
+// A pass of a position whose reduction lies outside its limit reductions.
+struct SLimitBreach {
+    int pass;
+    double reduction;
+    double limit; // the maximum it is above, or the minimum it is below
+    bool above;
+};
+
 class CPlanEditId {
 public:
     constexpr CPlanEditId(EPositionValueId id) : m_id(id) {}
@@ -237,6 +245,10 @@ public:
     // reduction, the pass count and the most those passes reach with the
     // current limits); 1 when there is one.
     int CheckErrors(CStringArray& list, int always) const;
+    // The passes from firstPass on whose reduction at the position lies
+    // outside their limit reductions by more than half a tenth of a
+    // percent (what the tables show), in pass order.
+    std::vector<SLimitBreach> PassesOutsideLimits(int pos, int firstPass) const;
     // The positions (from 2) whose free passes do not take the total
     // reduction as the tables show it.
     std::vector<int> UndistributedPositions() const;

@@ -145,6 +145,23 @@ int CKaliberplan::CheckErrors(CStringArray& list, int) const
     return list.GetSize() > 0 ? 1 : 0;
 }
 
+std::vector<SLimitBreach> CKaliberplan::PassesOutsideLimits(int pos, int firstPass) const
+{
+    std::vector<SLimitBreach> out;
+    if (!m_bHasPlan || m_passTable.size() != size_t(m_nPassCount) + 1)
+        return out;
+    std::vector<double> lower, upper;
+    GetPassLimits(pos, lower, upper);
+    for (int i = std::max(firstPass, 1); i <= m_nPassCount && size_t(i) < upper.size(); ++i) {
+        const double r = GetPosition(i, pos)->m_dReduction;
+        if (r > upper[size_t(i)] + LIMIT_CHECK_TOL)
+            out.push_back({i, r, upper[size_t(i)], true});
+        else if (r < lower[size_t(i)] - LIMIT_CHECK_TOL)
+            out.push_back({i, r, lower[size_t(i)], false});
+    }
+    return out;
+}
+
 double CKaliberplan::DistributionTarget(int j) const
 {
     const double stock = GetSectionArea(0, j);
@@ -266,22 +283,13 @@ int CKaliberplan::CheckWarnings(CStringArray& list, int)
     // A reduction typed by hand, or a shape changed, may leave free passes
     // outside their limit reductions: each is named with its limit, so
     // that Generate never passes over it without a word.
-    const int n = m_nPassCount;
-    if (m_bHasPlan && m_passTable.size() == size_t(n) + 1) {
+    if (m_bHasPlan && m_passTable.size() == size_t(m_nPassCount) + 1) {
         const int count = GetRow(0).GetPositionCount();
-        for (int j = CHECK_FIRST_DISTRIBUTED; j < count; ++j) {
-            std::vector<double> lower, upper;
-            GetPassLimits(j, lower, upper);
-            for (int i = m_nFirstStandPassCount + 1; i <= n && size_t(i) < upper.size(); ++i) {
-                const double r = GetPosition(i, j)->m_dReduction;
-                const bool above = r > upper[size_t(i)] + LIMIT_CHECK_TOL;
-                if (!above && !(r < lower[size_t(i)] - LIMIT_CHECK_TOL))
-                    continue;
-                list.Add(FormatCheckedText(CHECK_FIGURES_TEXT_SIZE, above ? IDS_CHECK_ABOVE_LIMIT : IDS_CHECK_BELOW_LIMIT,
-                                           "sdff", static_cast<const char*>(GetPassName(i)), j + 1, r * CHECK_PERCENT,
-                                           (above ? upper : lower)[size_t(i)] * CHECK_PERCENT));
-            }
-        }
+        for (int j = CHECK_FIRST_DISTRIBUTED; j < count; ++j)
+            for (const SLimitBreach& b : PassesOutsideLimits(j, m_nFirstStandPassCount + 1))
+                list.Add(FormatCheckedText(CHECK_FIGURES_TEXT_SIZE, b.above ? IDS_CHECK_ABOVE_LIMIT : IDS_CHECK_BELOW_LIMIT,
+                                           "sdff", static_cast<const char*>(GetPassName(b.pass)), j + 1,
+                                           b.reduction * CHECK_PERCENT, b.limit * CHECK_PERCENT));
     }
     return list.GetSize() > 0 ? 1 : 0;
 }
