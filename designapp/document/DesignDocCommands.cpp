@@ -189,10 +189,9 @@ void CDesignDocument::OnGenerate()
         // would give: they are kept, so that Generate again changes nothing
         // (the build fits the earlier passes' lengths by iteration, which
         // would move them in their last digits).
-        const bool current = plan->HasCurrent3D();
-        if (!current)
+        if (!plan->HasCurrent3D())
             plan->Build3DGroups();
-        if (plan->Has3D() && m_pSchablonenbau && (!current || !m_pSchablonenbau->Built))
+        if (plan->Has3D() && m_pSchablonenbau)
             m_pSchablonenbau->BuildTemplates(*plan);
     }
     SetModifiedFlag();
