@@ -20,8 +20,8 @@ namespace brontal {
 namespace {
 
 constexpr double PERCENT = 100.0;
-// A pass lies outside its limits from half a tenth of a percent on (the
-// reason line shows tenths).
+// A typed reduction counts as replaced once it moved by half a tenth of a
+// percent (the reason line shows tenths).
 constexpr double GROOVE_LIMIT_TOLERANCE = 0.0005;
 constexpr double EDIT_DEFAULT_MAX = 90.0;
 constexpr double EDIT_INCREMENT = 0.1;
@@ -161,7 +161,10 @@ const std::vector<SGrooveEdit>& GrooveEdits()
     static const std::vector<SGrooveEdit> edits = [] {
         std::vector<SGrooveEdit> e;
         for (int k = 0; k < GROOVE_PASS_COLUMNS; ++k)
-            e.push_back({IDC_RED_EDIT_FIRST + k, IDC_RED_SPIN_FIRST + k, PAGE_REDUCTION, 0.0, 90.0});
+            // One bound for a reduction: the largest the plan takes, so
+            // that the edit and the plan never refuse with two messages.
+            e.push_back({IDC_RED_EDIT_FIRST + k, IDC_RED_SPIN_FIRST + k, PAGE_REDUCTION, 0.0,
+                         PLAN_MAX_PASS_REDUCTION * PERCENT});
         e.push_back({IDC_CELL_EDIT_FIRST, IDC_CELL_SPIN_FIRST, PAGE_CELL_SHAPE, 0.0, 10.0});
         e.push_back({IDC_CELL_EDIT_FIRST + 1, IDC_CELL_SPIN_FIRST + 1, PAGE_CELL_SHAPE, 0.0, 30.0});
         for (int k = 2; k < GROOVE_CELL_ROWS; ++k)
@@ -320,11 +323,27 @@ int CGrooveEditorLogic::EditCellValue(int id, double x, int extra)
     }
     backup.reset();
     ClearRefusal();
-    // A taken value whose grooves do not reach their areas is said in the
-    // reason line (the pass and position, the areas).
-    if (const CString miss = m_working.DescribeAreaMisses(m_q); !miss.IsEmpty()) {
-        m_reason = miss;
-        m_controls.SetText(IDC_GROOVE_REASON, miss);
+    // After every taken change the reason line says what it left behind:
+    // grooves that do not reach their areas (the pass and position, the
+    // areas), reductions typed earlier that the change replaced, and every
+    // pass of the position outside its limit reductions, with the limit.
+    // A typed reduction holds its own pass; the others are named.
+    const int typedPass = id == ID_REDUCTION ? m_p : -1;
+    if (typedPass > 0)
+        m_typed[{m_q, typedPass}] = x;
+    CString line = m_working.DescribeAreaMisses(m_q);
+    const auto append = [&line](const CString& text) {
+        if (text.IsEmpty())
+            return;
+        if (!line.IsEmpty())
+            line += " ";
+        line += text;
+    };
+    append(DescribeReplacedTyped(typedPass));
+    append(DescribePassesOutsideLimits(typedPass));
+    if (!line.IsEmpty()) {
+        m_reason = line;
+        m_controls.SetText(IDC_GROOVE_REASON, line);
     }
     Retext(id, extra);
     return result;
@@ -941,48 +960,61 @@ void CGrooveEditorLogic::TakeReduction(int column, double x, bool& accepted)
     }
     // A refused value is put back: the edits show the values in force.
     FillReduction();
-    if (accepted) {
+    if (accepted)
         Accepted(PAGE_REDUCTION);
-        ShowPassesOutsideLimits(pass);
-    }
 }
 
-void CGrooveEditorLogic::ShowPassesOutsideLimits(int typedPass)
+CString CGrooveEditorLogic::DescribeReplacedTyped(int typedPass)
+{
+    // A reduction typed for a pass is the designer's; a later change that
+    // lays the position out again (another pass typed, a shape) may replace
+    // it, and the reason line says which and by what.
+    const std::vector<double> v = m_working.GetValueAlongPasses(m_q);
+    CString text;
+    for (auto it = m_typed.begin(); it != m_typed.end();) {
+        const auto [pos, pass] = it->first;
+        if (pos != m_q || pass == typedPass || pass < 0 || size_t(pass) >= v.size()
+            || std::fabs(v[size_t(pass)] - it->second) <= GROOVE_LIMIT_TOLERANCE) {
+            ++it;
+            continue;
+        }
+        const CString format = PackString(IDS_GROOVE_TYPED_REPLACED);
+        CString item = format;
+        if (FormatTakesArguments(format.GetString(), "dff"))
+            item.Format(format.GetString(), pass, it->second * PERCENT, v[size_t(pass)] * PERCENT);
+        if (!text.IsEmpty())
+            text += " ";
+        text += item;
+        it = m_typed.erase(it);
+    }
+    return text;
+}
+
+CString CGrooveEditorLogic::DescribePassesOutsideLimits(int typedPass) const
 {
     // The other passes take the rest within 0 and 60 %, not within their
-    // limit reductions: the reason line names each pass that the taken
-    // value leaves outside its limits, with the limit.
-    std::vector<double> lower, upper;
-    m_working.GetPassLimits(m_q, lower, upper);
-    const std::vector<double> v = m_working.GetValueAlongPasses(m_q);
+    // limit reductions, and a shape change lays the position out anew: the
+    // reason line names each pass left outside its limits, with the limit.
     std::vector<CString> passes;
-    for (int r = 1; r <= m_n && size_t(r) < v.size() && size_t(r) < upper.size(); ++r) {
+    for (const SLimitBreach& b : m_working.PassesOutsideLimits(m_q, 1)) {
         // With coupled passes the first column stands for all of them.
-        if (r == typedPass || (typedPass == 1 && r <= m_c))
+        if (b.pass == typedPass || (typedPass == 1 && b.pass <= m_c))
             continue;
-        const double x = v[size_t(r)];
         // A pack text that is not a format of a pass and two percentages
         // is shown as it stands.
-        const auto item = [r, x](UINT id, double limit) {
-            const CString format = AfxLoadString(id);
-            CString text = format;
-            if (FormatTakesArguments(format.GetString(), "dff"))
-                text.Format(format.GetString(), r, x * PERCENT, limit * PERCENT);
-            return text;
-        };
-        if (x > upper[size_t(r)] + GROOVE_LIMIT_TOLERANCE)
-            passes.push_back(item(IDS_GROOVE_PASS_ABOVE, upper[size_t(r)]));
-        else if (x < lower[size_t(r)] - GROOVE_LIMIT_TOLERANCE)
-            passes.push_back(item(IDS_GROOVE_PASS_BELOW, lower[size_t(r)]));
+        const CString format = AfxLoadString(b.above ? IDS_GROOVE_PASS_ABOVE : IDS_GROOVE_PASS_BELOW);
+        CString text = format;
+        if (FormatTakesArguments(format.GetString(), "dff"))
+            text.Format(format.GetString(), b.pass, b.reduction * PERCENT, b.limit * PERCENT);
+        passes.push_back(text);
     }
     if (passes.empty())
-        return;
-    CString line = AfxLoadString(IDS_GROOVE_OUTSIDE_LIMITS);
+        return CString();
+    CString line = AfxLoadString(typedPass > 0 ? IDS_GROOVE_OUTSIDE_LIMITS : IDS_GROOVE_CHANGE_OUTSIDE_LIMITS);
     for (size_t k = 0; k < passes.size(); ++k)
         line += (k == 0 ? " " : ", ") + passes[k];
     line += ".";
-    m_reason = line;
-    m_controls.SetText(IDC_GROOVE_REASON, line);
+    return line;
 }
 
 void CGrooveEditorLogic::ReductionCheck(int index)

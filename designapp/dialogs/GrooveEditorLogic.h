@@ -205,9 +205,14 @@ private:
     class CPassScope;
     void Accepted(int page);
     void ShowRefusal(const CString& reason);
-    // After an accepted reduction: the passes of the position that lie
-    // outside their limit reductions, named in the reason line.
-    void ShowPassesOutsideLimits(int typedPass);
+    // After an accepted change: the passes of the position that lie
+    // outside their limit reductions (all but a typed pass), with the
+    // limit; empty when there are none.
+    CString DescribePassesOutsideLimits(int typedPass) const;
+    // After an accepted change: the reductions typed earlier at the
+    // position (all but a typed pass) that the change replaced, each with
+    // its new value; they count as typed no longer.
+    CString DescribeReplacedTyped(int typedPass);
     void ClearRefusal();
     void MarkPage(int page);
     void Retext(int id, int extra);
@@ -256,6 +261,8 @@ private:
     int m_refusals = 0;
     bool m_refusalOpen = false;
     CString m_reason;
+    // The reductions typed in this editor, by (position, pass).
+    std::map<std::pair<int, int>, double> m_typed;
     int m_mode = 0;
     int m_scaleMode = 0;
     std::vector<int> m_tabs;

@@ -28,6 +28,8 @@ enum : UINT {
     IDS_GROOVE_OUTSIDE_LIMITS = 13206, // a taken reduction left passes outside their limits
     IDS_GROOVE_PASS_ABOVE = 13207,    // pass (int), its reduction and its maximum (%)
     IDS_GROOVE_PASS_BELOW = 13208,    // pass (int), its reduction and its minimum (%)
+    IDS_GROOVE_CHANGE_OUTSIDE_LIMITS = 13209, // a taken change (a shape, a value) left passes outside
+    IDS_GROOVE_TYPED_REPLACED = 13210, // pass (int), the reduction typed and the one now (%)
 };
 
 // Pages (also the tab texts).

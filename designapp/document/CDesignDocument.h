@@ -75,6 +75,7 @@ enum EDesignDocText : UINT {
     IDS_MASS_ITEM_PASS_FORMAT = 12090,   // name of a pass row's mass item ("%s")
     IDS_GENERATE_STATUS = 12150,         // progress text of the generation
     IDS_GENERATE_DONE = 13084,           // status line after a generation: %d passes
+    IDS_STOCK_REPLACES_PLAN = 13087,     // question before a new stock replaces a laid-out plan
     IDS_MASS_NO_POLYGON = 12234,
     IDS_MASS_DERIVE_NOTICE = 12235,      // before a derivation (no imported geometry: 12236, the distribution's)
     IDS_MASS_NO_PICKING_VIEW = 12237,

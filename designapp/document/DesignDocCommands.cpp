@@ -141,6 +141,13 @@ void CDesignDocument::OnGenerate()
         UpdateAllViews();
     if (!plan->HasPlan())
         return;
+    // Positions left undistributed under earlier limits are laid out
+    // again where the limits now let the passes reach them.
+    if (plan->LayOutUndistributedPositions()) {
+        ClearTemplates();
+        SetModifiedFlag();
+        UpdateAllViews();
+    }
     CStringArray list;
     if (plan->CheckErrors(list, 1)) {
         // What was generated before no longer follows from the plan: the
@@ -178,7 +185,12 @@ void CDesignDocument::OnGenerate()
             CDesignDocument& doc;
             ~SStopProgress() { doc.Progress(PROGRESS_STOP); }
         } stop{*this};
-        plan->Build3DGroups();
+        // 3D groups that follow from the plan as it is are what a new build
+        // would give: they are kept, so that Generate again changes nothing
+        // (the build fits the earlier passes' lengths by iteration, which
+        // would move them in their last digits).
+        if (!plan->HasCurrent3D())
+            plan->Build3DGroups();
         if (plan->Has3D() && m_pSchablonenbau)
             m_pSchablonenbau->BuildTemplates(*plan);
     }
@@ -268,6 +280,10 @@ void CDesignDocument::OnStartingMaterial()
     if (report.saveAsDefault)
         copy->SaveDefaults();
     if (result == DIALOG_OK && report.changed) {
+        // A new stock lays the passes out anew: the shapes and the typed
+        // reductions of a laid-out plan would be lost without a word.
+        if (plan->HasPlan() && AfxMessageBox(IDS_STOCK_REPLACES_PLAN, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return;
         plan->SetStartingMaterial(std::move(copy));
         ClearTemplates();
         SetModifiedFlag();

@@ -37,6 +37,8 @@
 inline constexpr int PLAN_DEFAULT_PASS_COUNT = 5;
 // The last stand index (five stands at most).
 inline constexpr int PLAN_LAST_STAND = 4;
+// The largest reduction a pass takes; a larger one is refused.
+inline constexpr double PLAN_MAX_PASS_REDUCTION = 0.6;
 
 class CMarkArray;
 // The named parameter ids (ParameterIds.h).
@@ -47,6 +49,14 @@ enum EPlanEditId : int;
 // The id of one edit of the pass table: a named parameter id
 // (ParameterIds.h), so that no bare number reaches EditValue. An id that
 // arrives as a number (the parameter of a control) is named explicitly.
+// A pass of a position whose reduction lies outside its limit reductions.
+struct SLimitBreach {
+    int pass;
+    double reduction;
+    double limit; // the maximum it is above, or the minimum it is below
+    bool above;
+};
+
 class CPlanEditId {
 public:
     constexpr CPlanEditId(EPositionValueId id) : m_id(id) {}
@@ -235,6 +245,19 @@ public:
     // reduction, the pass count and the most those passes reach with the
     // current limits); 1 when there is one.
     int CheckErrors(CStringArray& list, int always) const;
+    // The passes from firstPass on whose reduction at the position lies
+    // outside their limit reductions by more than half a tenth of a
+    // percent (what the tables show), in pass order.
+    std::vector<SLimitBreach> PassesOutsideLimits(int pos, int firstPass) const;
+    // The positions (from 2) whose free passes do not take the total
+    // reduction as the tables show it.
+    std::vector<int> UndistributedPositions() const;
+    // The product of 1 - r that the free passes of a position must make.
+    double DistributionTarget(int pos) const;
+    // Lays out again, as building the plan does, every such position that
+    // the current limits let its passes reach (after the limits were
+    // raised); answers how many.
+    int LayOutUndistributedPositions();
     // Recomputes the finished product's fillet radii, then lists the
     // warnings (roll diameter not a standard one, product longer than
     // 0.75 pi D0; then every section of the passes whose fit missed its

@@ -194,6 +194,7 @@ CQuerschnitt::CQuerschnitt(const CQuerschnitt& src)
       m_dExitCollarRadius(src.m_dExitCollarRadius)
 {
     std::copy(std::begin(src.m_dGapHalfWidth), std::end(src.m_dGapHalfWidth), m_dGapHalfWidth);
+    std::copy(std::begin(src.m_dCollarReach), std::end(src.m_dCollarReach), m_dCollarReach);
     std::copy(std::begin(src.m_dSideProfile), std::end(src.m_dSideProfile), m_dSideProfile);
     if (m_bFitted) {
         m_pProductContourA = CopyContour(src.m_pProductContourA);

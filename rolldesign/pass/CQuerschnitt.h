@@ -276,6 +276,10 @@ public:
     double m_dSegmentArea = 0.0;
     double m_dLastCollarX = 0.0;
     double m_dGapHalfWidth[SLOT_COUNT] = {};
+    // How far each segment contour's collar reaches when no segment width
+    // ends it (the collar's rounding plus the roll gap beyond it): what the
+    // groove asks of its segment's width, whatever width it was built with.
+    double m_dCollarReach[SLOT_COUNT] = {};
     double m_dRatio = SECTION_RATIO_DEFAULT;
     double m_dProductFlankAngle = 0.0;
     double m_dDimension1 = 0.0;
@@ -446,8 +450,9 @@ CWalzprodukt* GetPositionProduct(const CWalzposition& position);
 // the meeting point + rc), its corner rounded with the collar radius rc. A
 // collar beyond hs is shortened to hs (but keeps a length of 0.1). Returns
 // the groove's half width at the gap line (the rounded corner's tangent
-// corner).
-double EndAtRollGap(CComposite& contour, double d, double s, double rc, double hs);
+// corner). With reach, also gives where the collar edge ends without a
+// segment width (the meeting point + rc + s), whatever hs is.
+double EndAtRollGap(CComposite& contour, double d, double s, double rc, double hs, double* reach = nullptr);
 // The segment width of a rolled product.
 double GetProductSegmentWidth(const CWalzprodukt& product);
 // Reads a double of the pass design's records; a non-finite one raises

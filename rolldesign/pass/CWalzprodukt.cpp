@@ -42,6 +42,8 @@ std::unique_ptr<CQuerschnitt> ScaledSection(const CQuerschnitt* src, double x)
         *v *= x;
     for (double& v : s->m_dGapHalfWidth)
         v *= x;
+    for (double& v : s->m_dCollarReach)
+        v *= x;
     for (double& v : s->m_dSideProfile)
         v *= x;
     for (double* v : {&s->m_dCurrentArea, &s->m_dNominalArea, &s->m_dSegmentArea})
@@ -446,9 +448,12 @@ void CWalzprodukt::ApplyRollDimensions()
     if (!dims)
         return;
     const auto& v = dims->m_values;
-    if (m_nStandIndex >= 0 && m_nStandIndex < ROLL_STAND_COUNT) {
-        m_dSegmentWidth = v[size_t(ROLL_SEGMENT_WIDTH_1 + m_nStandIndex)];
-        m_dSegmentAngle = v[size_t(ROLL_SEGMENT_ANGLE_1 + m_nStandIndex)];
+    // The roll dimensions hold five stands; the passes of any further stand
+    // are rolled with the fifth stand's segments.
+    if (m_nStandIndex >= 0) {
+        const int stand = std::min(m_nStandIndex, ROLL_STAND_COUNT - 1);
+        m_dSegmentWidth = v[size_t(ROLL_SEGMENT_WIDTH_1 + stand)];
+        m_dSegmentAngle = v[size_t(ROLL_SEGMENT_ANGLE_1 + stand)];
     }
     m_dEntryEdgeRadius = v[ROLL_ENTRY_EDGE_RADIUS];
     m_dRollDiameter = v[ROLL_DIAMETER];

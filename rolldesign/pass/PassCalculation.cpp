@@ -23,7 +23,7 @@ namespace {
 // The positions 0 and 1 are the part's ends; the calculation runs from here.
 constexpr int FIRST_CALC_POSITION = 2;
 // Largest reduction of one pass.
-constexpr double MAX_PASS_REDUCTION = 0.6;
+constexpr double MAX_PASS_REDUCTION = PLAN_MAX_PASS_REDUCTION;
 // Status text of a calculated table.
 // Reduction from a pass to the last beyond which the fillet radius takes
 // the stock's hot size.

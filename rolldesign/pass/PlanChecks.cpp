@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,8 @@ enum EPlanCheckText : UINT {
     IDS_CHECK_AREA_MISSED = 13066,        // %s pass, %d position, %.2f built and nominal area, %.2f off (%)
     IDS_CHECK_EDGE_RADIUS_TOO_LARGE = 13067,
     IDS_CHECK_SECTION_NOT_BUILT = 13068,  // %s the pass name, %d the position
+    IDS_CHECK_ABOVE_LIMIT = 13088,        // %s pass, %d position, %.1f its reduction and its maximum (%)
+    IDS_CHECK_BELOW_LIMIT = 13089,        // %s pass, %d position, %.1f its reduction and its minimum (%)
 };
 
 // Bounds of the checks, as parts of the stock size r or the roll diameter.
@@ -41,6 +44,9 @@ constexpr double PRODUCT_LENGTH_PER_ROLL_DIAMETER = 0.75 * 3.1415926535897932384
 // A position counts as distributed when the product of its passes' 1 - r
 // meets its total area ratio within this share.
 constexpr double DISTRIBUTION_CHECK_TOL = 1e-4;
+// A pass lies outside its limit reductions from half a tenth of a percent
+// on (the warnings show tenths).
+constexpr double LIMIT_CHECK_TOL = 0.0005;
 // The position's reductions are named in percent.
 constexpr double CHECK_PERCENT = 100.0;
 // The positions 0 and 1 are the part's ends, which are not distributed.
@@ -56,19 +62,24 @@ constexpr size_t CHECK_REACH_TEXT_SIZE = 1000;
 
 double CKaliberplan::GetMaxContourExtent(int pass) const
 {
-    // The segment curves of a row with a segment width run their collars
-    // out to the segment's edge, so their ends would always ask for a
-    // wider segment than the one they were built for. The extent is taken
-    // from a copy without a segment width, whose collars end where the
-    // groove needs them (the roll gap beyond the collar's rounding).
-    CWalzprodukt row(GetRow(pass));
-    row.m_dSegmentWidth = 0.0;
-    row.LinkToPlan(const_cast<CKaliberplan*>(this));
+    // The segment curves of a row run their collars out to the segment's
+    // edge, so their end points would ask for a wider segment than the one
+    // they were built for, and a wider one after every generation. What the
+    // groove itself needs is where its side B collars reach without a
+    // segment width (the collar's rounding and the roll gap beyond it),
+    // which each segment contour keeps whatever width it was built with.
+    const CWalzprodukt& row = GetRow(pass);
     double x = 0.0;
-    for (int i = 1; i < row.GetPositionCount(); ++i)
-        for (int code : {CONTOUR_SEGMENT_B_ENTRY, CONTOUR_SEGMENT_B_EXIT})
-            if (const CCseg* curve = row.GetPosition(i)->GetContour(code))
-                x = std::max(x, curve->GetEndPoint().x);
+    for (int i = 1; i < row.GetPositionCount(); ++i) {
+        const CWalzposition* position = row.GetPosition(i);
+        CQuerschnitt* s = position ? position->GetSection() : nullptr;
+        if (!s)
+            continue;
+        s->EnsureContours();
+        if (!s->m_bSegmentsBuilt)
+            continue;
+        x = std::max({x, s->m_dCollarReach[SLOT_B_ENTRY], s->m_dCollarReach[SLOT_B_EXIT]});
+    }
     return x;
 }
 
@@ -125,27 +136,85 @@ int CKaliberplan::CheckErrors(CStringArray& list, int) const
     // A position the passes cannot reach is named with what they reach.
     const int n = m_nPassCount;
     const int m = m_nFirstStandPassCount;
-    if (m_bHasPlan && n > m && m_passTable.size() == size_t(n) + 1) {
-        const int count = GetRow(0).GetPositionCount();
-        for (int j = CHECK_FIRST_DISTRIBUTED; j < count; ++j) {
-            const double stock = GetSectionArea(0, j);
-            if (!(stock > 0.0))
-                continue;
-            double target = GetSectionArea(n, j) / stock;
-            for (int i = 1; i <= m; ++i)
-                target /= 1.0 - GetPosition(i, j)->m_dReduction;
-            double chain = 1.0;
-            for (int i = m + 1; i <= n; ++i)
-                chain *= 1.0 - GetPosition(i, j)->m_dReduction;
-            if (std::isfinite(target) && std::fabs(chain - target) <= DISTRIBUTION_CHECK_TOL * target)
-                continue;
-            list.Add(FormatCheckedText(CHECK_REACH_TEXT_SIZE, IDS_PLAN_REDUCTION_OUT_OF_REACH, "dfdfs", j + 1,
-                                       (1.0 - target) * CHECK_PERCENT, n - m,
-                                       (1.0 - FreePassReach(j)) * CHECK_PERCENT,
-                                       static_cast<const char*>(DescribeReachLimits(j))));
-        }
+    for (int j : UndistributedPositions()) {
+        const double target = DistributionTarget(j);
+        list.Add(FormatCheckedText(CHECK_REACH_TEXT_SIZE, IDS_PLAN_REDUCTION_OUT_OF_REACH, "dfdfs", j + 1,
+                                   (1.0 - target) * CHECK_PERCENT, n - m, (1.0 - FreePassReach(j)) * CHECK_PERCENT,
+                                   static_cast<const char*>(DescribeReachLimits(j))));
     }
     return list.GetSize() > 0 ? 1 : 0;
+}
+
+std::vector<SLimitBreach> CKaliberplan::PassesOutsideLimits(int pos, int firstPass) const
+{
+    std::vector<SLimitBreach> out;
+    if (!m_bHasPlan || m_passTable.size() != size_t(m_nPassCount) + 1)
+        return out;
+    std::vector<double> lower, upper;
+    GetPassLimits(pos, lower, upper);
+    for (int i = std::max(firstPass, 1); i <= m_nPassCount && size_t(i) < upper.size(); ++i) {
+        const double r = GetPosition(i, pos)->m_dReduction;
+        if (r > upper[size_t(i)] + LIMIT_CHECK_TOL)
+            out.push_back({i, r, upper[size_t(i)], true});
+        else if (r < lower[size_t(i)] - LIMIT_CHECK_TOL)
+            out.push_back({i, r, lower[size_t(i)], false});
+    }
+    return out;
+}
+
+double CKaliberplan::DistributionTarget(int j) const
+{
+    const double stock = GetSectionArea(0, j);
+    double target = GetSectionArea(m_nPassCount, j) / stock;
+    for (int i = 1; i <= m_nFirstStandPassCount; ++i)
+        target /= 1.0 - GetPosition(i, j)->m_dReduction;
+    return target;
+}
+
+std::vector<int> CKaliberplan::UndistributedPositions() const
+{
+    std::vector<int> out;
+    const int n = m_nPassCount;
+    const int m = m_nFirstStandPassCount;
+    if (!m_bHasPlan || n <= m || m_passTable.size() != size_t(n) + 1)
+        return out;
+    const int count = GetRow(0).GetPositionCount();
+    for (int j = CHECK_FIRST_DISTRIBUTED; j < count; ++j) {
+        if (!(GetSectionArea(0, j) > 0.0))
+            continue;
+        const double target = DistributionTarget(j);
+        double chain = 1.0;
+        for (int i = m + 1; i <= n; ++i)
+            chain *= 1.0 - GetPosition(i, j)->m_dReduction;
+        if (!std::isfinite(target) || std::fabs(chain - target) > DISTRIBUTION_CHECK_TOL * target)
+            out.push_back(j);
+    }
+    return out;
+}
+
+int CKaliberplan::LayOutUndistributedPositions()
+{
+    // A position whose passes could not take its total reduction (under
+    // the limits of the time) keeps the reductions of the failed search.
+    // Once the limits let the passes reach it, it is laid out again as
+    // building the plan does; a position still out of reach is left to
+    // the check, which names it.
+    int laidOut = 0;
+    for (int j : UndistributedPositions()) {
+        const double target = DistributionTarget(j);
+        if (!std::isfinite(target) || FreePassReach(j) > target * (1.0 + DISTRIBUTION_CHECK_TOL))
+            continue;
+        CKaliberplan backup(*this);
+        SelectAllSpreadTables();
+        if (DistributeReduction(j)) {
+            ++laidOut;
+        } else {
+            *this = backup;
+        }
+    }
+    if (laidOut)
+        Recalculate();
+    return laidOut;
 }
 
 CString CKaliberplan::DescribeAreaMiss(int pass, int pos) const
@@ -211,5 +280,16 @@ int CKaliberplan::CheckWarnings(CStringArray& list, int)
         if (CString text = DescribeAreaMiss(pass, pos); !text.IsEmpty())
             list.Add(text);
     });
+    // A reduction typed by hand, or a shape changed, may leave free passes
+    // outside their limit reductions: each is named with its limit, so
+    // that Generate never passes over it without a word.
+    if (m_bHasPlan && m_passTable.size() == size_t(m_nPassCount) + 1) {
+        const int count = GetRow(0).GetPositionCount();
+        for (int j = CHECK_FIRST_DISTRIBUTED; j < count; ++j)
+            for (const SLimitBreach& b : PassesOutsideLimits(j, m_nFirstStandPassCount + 1))
+                list.Add(FormatCheckedText(CHECK_FIGURES_TEXT_SIZE, b.above ? IDS_CHECK_ABOVE_LIMIT : IDS_CHECK_BELOW_LIMIT,
+                                           "sdff", static_cast<const char*>(GetPassName(b.pass)), j + 1,
+                                           b.reduction * CHECK_PERCENT, b.limit * CHECK_PERCENT));
+    }
     return list.GetSize() > 0 ? 1 : 0;
 }

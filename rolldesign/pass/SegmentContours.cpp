@@ -110,15 +110,23 @@ void CQuerschnitt::AddRollGapAndCollar(int code)
     const double hs = product ? GetProductSegmentWidth(*product) / 2.0 : 0.0;
     const double s = GetRollValue(ID_ROLL_GAP);
     const double rc = GetCollarRadius(code);
-    m_dLastCollarX = EndAtRollGap(*m_pContour, std::min(s / 2.0, GAP_LINE_MAX_PER_HEIGHT * m_dHeight), s, rc, hs);
+    double reach = 0.0;
+    m_dLastCollarX =
+        EndAtRollGap(*m_pContour, std::min(s / 2.0, GAP_LINE_MAX_PER_HEIGHT * m_dHeight), s, rc, hs, &reach);
+    if (const int slot = ContourSlot(code); slot >= 0)
+        m_dCollarReach[slot] = reach;
 }
 
-double EndAtRollGap(CComposite& c, double d, double s, double rc, double hs)
+double EndAtRollGap(CComposite& c, double d, double s, double rc, double hs, double* reach)
 {
     const CLine gapLine(CVertex(0.0, d, 0.0), VEC_X);
     const double u = c.IntersectLineNearest(gapLine);
-    if (u < 0.0)
-        return c.Count() > 0 ? c.GetEndPoint().x : 0.0;
+    if (u < 0.0) {
+        const double end = c.Count() > 0 ? c.GetEndPoint().x : 0.0;
+        if (reach)
+            *reach = end;
+        return end;
+    }
     int i = ElementOfParam(c, u);
     CVertex p = MeetPointLine(c.Element(i), gapLine, 1.0);
     const CVertex hit = PointOfParam(c, u);
@@ -129,6 +137,8 @@ double EndAtRollGap(CComposite& c, double d, double s, double rc, double hs)
     c.DropDegenerateElement(i);
     const double xe = p.x + rc;
     const double g = std::max(hs > 0.0 ? hs : xe + s, xe);
+    if (reach)
+        *reach = std::max(xe + s, xe);
     DeleteAfter(c, i);
     const int marker = c.Count();
     AppendElement(c, std::make_unique<CGeoVertex>(p));

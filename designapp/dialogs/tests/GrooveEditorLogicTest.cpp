@@ -6,6 +6,7 @@
 
 #include "rolldesign/pass/ShapeNames.h"
 
+#include "appshell/NumberEditLogic.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
+#include <string>
 
 using namespace brontal;
 using groove_test::PlanBytes;
@@ -601,3 +604,100 @@ TEST(GrooveCellListRules, PairsAndSelection)
 }
 
 } // namespace
+
+// ---- the reason line after every change ----
+
+namespace {
+
+// The passes of a position outside their limit reductions, from the plan
+// itself: the reason line must name each of them, with its limit.
+std::vector<std::string> PassesOutsideLimits(const CKaliberplan& plan, int pos, int except)
+{
+    std::vector<double> lower, upper;
+    plan.GetPassLimits(pos, lower, upper);
+    const std::vector<double> v = plan.GetValueAlongPasses(pos);
+    std::vector<std::string> out;
+    for (int r = 1; r <= plan.GetPassCount(); ++r) {
+        if (r == except)
+            continue;
+        const bool above = v[size_t(r)] > upper[size_t(r)] + 0.0005;
+        const bool below = v[size_t(r)] < lower[size_t(r)] - 0.0005;
+        if (!above && !below)
+            continue;
+        CString item;
+        item.Format(AfxLoadString(above ? IDS_GROOVE_PASS_ABOVE : IDS_GROOVE_PASS_BELOW).GetString(), r,
+                    v[size_t(r)] * 100.0, (above ? upper : lower)[size_t(r)] * 100.0);
+        out.push_back(item.std());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(GrooveEditor, TheReasonLineNamesEveryPassOutsideItsLimitsAfterAnyChange)
+{
+    struct SChange {
+        const char* name;
+        int pass;
+        std::function<void()> apply;
+        bool typed; // a typed reduction holds its own pass
+    };
+    const SChange changes[] = {
+        {"a typed reduction", 2, [this] { Type(IDC_RED_EDIT_FIRST + 1, 45.0); }, true},
+        {"pass 3 made a diamond", 3, [this] { editor->SetSectionCode(SECTION_DIAMOND); }, false},
+        {"pass 2 made an oval", 2, [this] { editor->SetSectionCode(SECTION_OVAL); }, false},
+        {"pass 1 made a box", 1, [this] { editor->SetSectionCode(SECTION_BOX); }, false},
+    };
+    int named = 0;
+    for (const SChange& c : changes) {
+        SCOPED_TRACE(c.name);
+        Open(5, {0.2});
+        SelectCell(c.pass, 2);
+        c.apply();
+        const std::vector<std::string> outside = PassesOutsideLimits(*working, 2, c.typed ? c.pass : -1);
+        const std::string line = editor->RefusalReason().std();
+        for (const std::string& item : outside)
+            EXPECT_NE(line.find(item), std::string::npos) << line;
+        if (outside.empty()) {
+            EXPECT_EQ(line.find(" maximum"), std::string::npos) << line;
+        }
+        named += int(outside.size());
+    }
+    EXPECT_GT(named, 0) << "no change left a pass outside its limits: the table shows nothing";
+}
+
+TEST_F(GrooveEditor, OneBoundAndOneMessageForAReduction)
+{
+    Open(5, {0.2});
+    SelectCell(1, 2);
+    CString message;
+    message.Format(AfxLoadString(IDS_EDIT_ABOVE_MAXIMUM).GetString(), 60.0);
+    for (const char* typed : {"60.1", "70", "89", "1e308"}) {
+        SCOPED_TRACE(typed);
+        const std::vector<BYTE> before = PlanBytes(*working);
+        controls.Type(IDC_RED_EDIT_FIRST, typed);
+        editor->OnEditKillFocus(IDC_RED_EDIT_FIRST);
+        EXPECT_EQ(editor->RefusalReason(), message);
+        EXPECT_EQ(PlanBytes(*working), before);
+    }
+    EXPECT_EQ(controls.FloatEdit(IDC_RED_EDIT_FIRST).GetMaximum(), 60.0);
+}
+
+TEST_F(GrooveEditor, AChangeThatReplacesATypedReductionNamesIt)
+{
+    Open(5, {0.2});
+    SelectCell(1, 2);
+    Type(IDC_RED_EDIT_FIRST, 35.0);
+    ASSERT_NEAR(working->GetValueAlongPasses(2)[1], 0.35, kTolerance);
+    // Pass 3 made a diamond: the position is laid out again, pass 1 too.
+    SelectCell(3, 2);
+    ASSERT_EQ(editor->SetSectionCode(SECTION_DIAMOND), 1);
+    const double now = working->GetValueAlongPasses(2)[1];
+    ASSERT_GT(std::fabs(now - 0.35), 0.0005) << "pass 1 kept its typed value: nothing to name";
+    CString item;
+    item.Format(AfxLoadString(IDS_GROOVE_TYPED_REPLACED).GetString(), 1, 35.0, now * 100.0);
+    EXPECT_NE(editor->RefusalReason().std().find(item.std()), std::string::npos) << editor->RefusalReason().std();
+    // Named once: a further change does not name it again.
+    ASSERT_EQ(editor->SetSectionCode(SECTION_BOX), 1);
+    EXPECT_EQ(editor->RefusalReason().std().find("typed"), std::string::npos) << editor->RefusalReason().std();
+}

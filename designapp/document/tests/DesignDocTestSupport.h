@@ -91,9 +91,11 @@ public:
         report = sheetReport;
         return result;
     }
-    int LimitReduction(CGrenzabnahme&) override
+    int LimitReduction(CGrenzabnahme& limits) override
     {
         ++calls;
+        if (editLimits)
+            editLimits(limits);
         return result;
     }
     int RollSegments(CWalzenabmessung& dims, brontal::SSheetReport& report) override
@@ -213,6 +215,7 @@ public:
     std::function<void(CKaliberplan&)> editGroove;
     std::function<void(CTitleBlock&)> editTitleBlock;
     std::function<void(CWalzenabmessung&)> editRollDimensions;
+    std::function<void(CGrenzabnahme&)> editLimits;
     std::function<void(CInterfaceSettings&)> editInterface;
     std::function<void(CVertexArray&)> editPolygon;
     std::vector<std::string> shownErrors;

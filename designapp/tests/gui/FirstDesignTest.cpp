@@ -830,6 +830,18 @@ TEST(FirstDesign, FromNewDesignToReopenedProject)
     EXPECT_FALSE(seen) << "Generate showed errors or warnings:\n" << generateTexts;
     ASSERT_TRUE(plan()->Has3D()) << "the design did not generate";
     Picture("08-generated");
+    // Generate again, with nothing changed: the same, no error and no
+    // warning, and the exports stay offered.
+    Choose(16803);
+    EXPECT_FALSE(seen) << "the second Generate showed errors or warnings:\n" << generateTexts;
+    ASSERT_TRUE(plan()->HasCurrent3D()) << "the second Generate left no current 3D results";
+    for (const UINT id : {16001u, 16817u}) {
+        wxUpdateUIEvent update(WxId(id));
+        update.SetEventObject(&Frame());
+        Frame().ProcessWindowEvent(update);
+        EXPECT_TRUE(!update.GetSetEnabled() || update.GetEnabled()) << "command " << id << " is greyed";
+    }
+    Picture("08b-generated-again");
 
     // 7. Design > Surface Check: three marks added, the first one's item
     // selected and its mark deleted, then one more added.

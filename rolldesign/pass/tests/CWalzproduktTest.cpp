@@ -210,7 +210,9 @@ TEST(CWalzprodukt, RollDimensionsByStand)
         int stand;
         double width, angle;
     };
-    for (const Case& c : {Case{-1, 100.0, 0.0}, Case{0, 1006.0, 1011.0}, Case{4, 1010.0, 1015.0}, Case{5, 100.0, 0.0}}) {
+    // A sixth or seventh stand is rolled with the fifth stand's segment.
+    for (const Case& c : {Case{-1, 100.0, 0.0}, Case{0, 1006.0, 1011.0}, Case{4, 1010.0, 1015.0},
+                          Case{5, 1010.0, 1015.0}, Case{6, 1010.0, 1015.0}}) {
         SCOPED_TRACE(c.stand);
         CWalzprodukt p;
         p.LinkToPlan(&plan.plan);

@@ -176,6 +176,12 @@ TEST(PlanChecks, ASegmentAsWideAsTheGrooveNeedsPassesOnceTheRowsCarryIt)
         for (int s = 0; s < ROLL_STAND_COUNT; ++s)
             plan->GetRollDimensions()->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + s)] = width;
         plan->ApplyRollDimensionsToRows();
+        // The rows' segment curves built for that width, as a generation
+        // leaves them: the check must not measure what it built.
+        for (int pass : {1, 3, 4})
+            for (int i = 1; i < plan->GetRow(pass).GetPositionCount(); ++i)
+                for (int code : {CONTOUR_SEGMENT_B_ENTRY, CONTOUR_SEGMENT_B_EXIT})
+                    ASSERT_NE(plan->GetRow(pass).GetPosition(i)->GetContour(code), nullptr);
         CStringArray list;
         EXPECT_EQ(plan->CheckErrors(list, 1), 0) << (list.GetSize() ? list[0].GetString() : "");
         for (int pass : {1, 3, 4})

@@ -247,8 +247,9 @@ TEST(GrooveEditorWindow, RefusalsSayWhyAndOKWithARefusedValueStaysOpen)
     dialog.List()->ClickItem(logic.List().ItemOf(2, 2));
     const double before = s.working->GetPosition(2, 2)->m_dReduction;
 
-    // 70 % in pass 2: refused by the model, which says why in the line;
-    // the field shows the value in force again.
+    // 70 % in pass 2: refused by the field's one bound, the largest
+    // reduction a pass takes, which says why in the line; the field shows
+    // the value in force again.
     auto* field = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(IDC_RED_EDIT_FIRST + 1));
     ASSERT_NE(field, nullptr);
     const wxString inForce = field->GetValue();
@@ -258,7 +259,7 @@ TEST(GrooveEditorWindow, RefusalsSayWhyAndOKWithARefusedValueStaysOpen)
     EXPECT_EQ(logic.Refusals(), 1);
     const wxString reason = ReasonLine(dialog);
     EXPECT_EQ(reason, wxString(logic.RefusalReason().GetString()));
-    EXPECT_TRUE(reason.StartsWith("Pass 2: a reduction of 70.0 %")) << reason;
+    EXPECT_EQ(reason, wxString("The value must not be greater than 60.")) << reason;
     dialogcapture::Capture(dialog, "groove-refusal-reason.png");
 
     // OK with the refused value: the editor stays and says so.
