@@ -241,6 +241,7 @@ void CMainView::DrawView(CDC* dc, CSize client, bool toScreen)
     if (!m_pShownGeometry || m_pShownGeometry != CurrentGeometry())
         return;
     DrawGeometry(dc);
+    DrawNotCurrentMark(dc, RECT{0, 0, client.cx, client.cy}, g_DrawingFont);
 }
 
 std::unique_ptr<CDC3D> CMainView::CreateDC3D(CDC* dc, const RECT* printRect, bool preview)
