@@ -9,6 +9,8 @@
 #include "rolldesign/pass/SectionCodes.h"
 #include "rolldesign/pass/ShapeNames.h"
 
+#include "geometry/display/StringGrid.h"
+#include "platform/CRecordingDC.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
@@ -88,7 +90,14 @@ CString ProductListLegend(bool hot)
 void CFinishedProductLogic::ShowHeader()
 {
     // The flag set means cold sizes scaled to rolling (the first radio).
-    m_c.SetText(IDC_FP_HEADER, ProductListHeader() + "\n" + ProductListLegend(!m_bHot));
+    // The legend is broken into lines no longer than the column titles:
+    // the list is fixed-pitch, as the recording device measures.
+    const CString header = ProductListHeader();
+    CRecordingDC pitch;
+    CString text = header;
+    for (const CString& line : BreakTextIntoLines(&pitch, ProductListLegend(!m_bHot), pitch.GetTextExtent(header).cx))
+        text += "\n" + line;
+    m_c.SetText(IDC_FP_HEADER, text);
 }
 
 std::vector<CString> ProductListLines(const CFertigprodukt& product)
