@@ -196,7 +196,13 @@ public:
     int GetLineGap() const { return m_nLineGap; }
 
     // Printing: true while a job runs (screen paints draw nothing).
-    void SetPrinting(bool printing) { m_bPrinting = printing; }
+    // The end of a job gives the screen its full-size fonts again.
+    void SetPrinting(bool printing)
+    {
+        m_bPrinting = printing;
+        if (!printing)
+            m_dFontScale = 1.0;
+    }
     bool IsPrinting() const { return m_bPrinting; }
     // Draws the tables of one page into the area (left, top, bottom);
     // answers whether more pages follow.

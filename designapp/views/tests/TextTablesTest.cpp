@@ -568,6 +568,9 @@ TEST_F(TextTableLayout, PrintedTablesKeepEveryColumnAndTheNoticeWithinThePage)
     EXPECT_EQ(Cell(header, header.GetRowCount() - 3, 1), "D3.PRJ");
     EXPECT_GT(header.GetRowCount(), 5) << "the notice took more than one line";
     view.DeleteFonts();
+    // The end of the job gives the screen its full-size fonts back.
+    view.SetPrinting(false);
+    EXPECT_EQ(view.GetFontScale(), 1.0);
 }
 
 TEST(PrintLayout, SheetMappingBySize)
