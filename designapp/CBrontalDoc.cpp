@@ -126,6 +126,7 @@ bool CBrontalDoc::CViews::StartModelPolygon()
 
 void CBrontalDoc::CViews::ShowStatusText(const CString& text)
 {
+    m_doc.m_statusText = text;
     if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow()); frame && frame->GetStatusBar())
         frame->SetStatusText(wxString::FromUTF8(text.GetString()), 0);
 }

@@ -69,8 +69,15 @@ private:
         CBrontalDoc& m_doc;
     };
 
+public:
+    // What the status line last said of this design (empty for a new or
+    // opened one); its views show it again when they become active.
+    const CString& GetStatusText() const { return m_statusText; }
+
+private:
     CDesignDocument m_model;
     CViews m_views{*this};
+    CString m_statusText;
     std::unique_ptr<IDesignDialogs> m_pDialogs;
 
     wxDECLARE_DYNAMIC_CLASS(CBrontalDoc);

@@ -277,7 +277,15 @@ bool CBrontalView::OnCreate(wxDocument* doc, long flags)
     SyncModeWindow();
     UpdateFrame();
     frame->Show();
+    SetStatusPrompt(design->GetStatusText());
     return true;
+}
+
+void CBrontalView::OnActivateView(bool activate, wxView* activeView, wxView* deactiveView)
+{
+    wxView::OnActivateView(activate, activeView, deactiveView);
+    if (auto* design = dynamic_cast<CBrontalDoc*>(GetDocument()); activate && design)
+        SetStatusPrompt(design->GetStatusText());
 }
 
 CBrontalView* CBrontalView::GetActive()

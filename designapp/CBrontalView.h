@@ -35,6 +35,9 @@ public:
     void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
     bool OnClose(bool deleteWindow) override;
     void OnChangeFilename() override;
+    // The status line speaks of the design whose view becomes active: what
+    // was last reported of it, or nothing.
+    void OnActivateView(bool activate, wxView* activeView, wxView* deactiveView) override;
 
     CString GetTitle() const override;
     UINT GetViewMode() const { return m_pLogic ? m_pLogic->GetViewMode() : UINT(ID_MODE_FINISHED_PRODUCT); }

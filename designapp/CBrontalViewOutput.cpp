@@ -131,9 +131,8 @@ int CMainViewPrintout::CountPages()
     tables.SetPrinting(true);
     const std::unique_ptr<CWxDC> printer = PageDC();
     CRecordingDC screen;
-    tables.CreateFonts(printer.get(), &screen);
-    tables.Layout(printer.get());
     const RECT rect = PageRect(mode);
+    tables.LayoutForPage(printer.get(), &screen, rect.right - rect.left);
     int pages = 1;
     while (pages < kMaxPages && tables.PrintPage(nullptr, pages, rect.left, rect.top, rect.bottom))
         ++pages;
@@ -157,8 +156,8 @@ void CMainViewPrintout::OnBeginPrinting()
     if (mode == ID_MODE_TABLES && GetDC()) {
         const std::unique_ptr<CWxDC> printer = PageDC();
         CRecordingDC screen;
-        modes.Tables().CreateFonts(printer.get(), &screen);
-        modes.Tables().Layout(printer.get());
+        const RECT rect = PageRect(mode);
+        modes.Tables().LayoutForPage(printer.get(), &screen, rect.right - rect.left);
     }
     if (mode == ID_MODE_TEMPLATES) {
         CSchablonenbau* templates = logic->GetDocument().GetSchablonenbau();
@@ -175,6 +174,7 @@ void CMainViewPrintout::OnBeginPrinting()
 void CMainViewPrintout::LayOutTablesForScreen(CTextTableView& tables)
 {
     tables.DeleteFonts();
+    tables.ResetFontScale();
     CRecordingDC screen;
     if (wxWindow* canvas = m_view.GetCanvas()) {
         wxClientDC client(canvas);
@@ -333,6 +333,7 @@ bool CMainViewPrintout::DrawPage(CMainView& logic, CDC& dc, const RECT& page, in
             logic.DrawGeometry(&dc, &page);
             dc.RestoreDC(saved);
             logic.DrawAxes(&dc, &page);
+            logic.DrawNotCurrentMark(&dc, page, DeviceFont(dc));
         }
         return false;
     }
@@ -378,6 +379,8 @@ void DrawCopy(CBrontalView& view, CMainView& logic, CDC& dc, CSize size)
         if (CGeo* geometry = logic.GetShownGeometry()) {
             std::unique_ptr<CDC3D> dc3d = logic.CreateDC3D(&dc);
             dc3d->DrawGeo(geometry, FALSE);
+            dc3d.reset();
+            logic.DrawNotCurrentMark(&dc, all, DeviceFont(dc));
         }
         return;
     }

@@ -11,7 +11,9 @@
 #include "designapp/CTipDlg.h"
 #include "designapp/CTipReader.h"
 #include "designapp/document/CDesignDocument.h"
+#include "designapp/dialogs/FinishedProductLogic.h"
 #include "designapp/dialogs/GrooveIds.h"
+#include "designapp/dialogs/SectionControlsLogic.h"
 
 #include "rolldesign/pass/CAusgangsmaterial.h"
 #include "rolldesign/pass/CGrenzabnahme.h"
@@ -137,6 +139,14 @@ const SResourceRequest kDesign[] = {
     {K::String, IDS_PLAN_REDUCTION_OUT_OF_REACH, "plan error: reduction out of the passes' reach"},
     {K::String, 13084, "status line after a generation"},
     {K::String, 13085, "text tables: the plan fails its checks"},
+    {K::String, 13188, "3D views: the groups shown are not current"},
+    {K::String, IDS_SIZES_COLD, "section previews: cold sizes"},
+    {K::String, IDS_SIZES_HOT, "section previews: hot sizes"},
+    {K::String, IDS_SIZE_WIDTH_DIAMETER, "section previews: the width of a round"},
+    {K::String, IDS_SIZE_WIDTH_CORNERS, "section previews: the width of a square or diamond"},
+    {K::String, IDS_SIZE_WIDTH_ACROSS, "section previews: the width of other shapes"},
+    {K::String, IDS_FP_SIZE_LEGEND, "finished-product list: what height and width measure"},
+    {K::String, 13187, "text tables: the mark of a groove that does not build its area"},
     {K::String, IDS_PLAN_REACH_LIMIT, "plan error: a pass's limit in the reach"},
     {K::String, IDS_PLAN_REACH_LIMIT_CAPPED, "plan error: a pass's limit capped by the largest reduction"},
     {K::String, IDS_REFUSE_ABOVE_LARGEST, "refused edit: reduction above the largest"},

@@ -314,6 +314,9 @@ void CDlgEditKaliber::BindEvents()
             return;
         CQMonitorLogic& preview = m_preview->Logic();
         preview.ClearTemplates();
+        // The passes' sections and grooves are at rolling temperature.
+        preview.m_caption = PreviewSizeCaption(
+            m_logic->Working().GetSectionFlags(m_logic->Pass(), m_logic->Position()), true);
         GroovePreviewTemplates templates = m_logic->BuildPreview();
         for (size_t i = 0; i < templates.size(); ++i)
             if (templates[i])

@@ -194,6 +194,8 @@ void CDlgEditFertigProd::OnPreviewRequest(CSectionControlEvent& event)
         return;
     // A section whose contours cannot be built leaves the preview blank
     // (the request comes from a paint: nothing may escape it).
+    const CQuerschnitt* section = m_logic.Working().GetSection();
+    m_pPreview->Logic().m_caption = PreviewSizeCaption(section ? section->m_nFlags : 0, m_logic.HasHotSizes());
     try {
         m_pPreview->Logic().SetTemplate(1, std::make_unique<CSMonitor>(m_logic.Working(), MONITOR_MODE_PLAIN, 0, 1));
     } catch (const std::exception&) {

@@ -1,4 +1,5 @@
 #include "designapp/dialogs/FinishedProductLogic.h"
+#include "designapp/dialogs/SectionControlsLogic.h"
 
 #include "rolldesign/pass/AreaFormulas.h"
 #include "rolldesign/pass/CAusgangsmaterial.h"
@@ -8,6 +9,8 @@
 #include "rolldesign/pass/SectionCodes.h"
 #include "rolldesign/pass/ShapeNames.h"
 
+#include "geometry/display/StringGrid.h"
+#include "platform/CRecordingDC.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
@@ -74,6 +77,29 @@ CString ProductListHeader()
     return header;
 }
 
+bool CEditPositionLogic::HasHotSizes() const
+{
+    return m_pProduct && m_pProduct->m_bHot == 0;
+}
+
+CString ProductListLegend(bool hot)
+{
+    return AfxLoadString(hot ? IDS_SIZES_HOT : IDS_SIZES_COLD) + " " + AfxLoadString(IDS_FP_SIZE_LEGEND);
+}
+
+void CFinishedProductLogic::ShowHeader()
+{
+    // The flag set means cold sizes scaled to rolling (the first radio).
+    // The legend is broken into lines no longer than the column titles:
+    // the list is fixed-pitch, as the recording device measures.
+    const CString header = ProductListHeader();
+    CRecordingDC pitch;
+    CString text = header;
+    for (const CString& line : BreakTextIntoLines(&pitch, ProductListLegend(!m_bHot), pitch.GetTextExtent(header).cx))
+        text += "\n" + line;
+    m_c.SetText(IDC_FP_HEADER, text);
+}
+
 std::vector<CString> ProductListLines(const CFertigprodukt& product)
 {
     const std::array<int, 6> w = ColumnWidths();
@@ -105,7 +131,7 @@ void CFinishedProductLogic::Init()
     m_bHot = m_product.m_bHot != 0;
     m_c.SetCheck(IDC_FP_COLD_SIZES, m_bHot);
     m_c.SetCheck(IDC_FP_HOT_SIZES, !m_bHot);
-    m_c.SetText(IDC_FP_HEADER, ProductListHeader());
+    ShowHeader();
     Fill(m_product.GetPositionCount() - 1);
 }
 
@@ -260,6 +286,7 @@ void CFinishedProductLogic::ToggleStockKind()
     m_bHot = !m_bHot;
     m_c.SetCheck(IDC_FP_COLD_SIZES, m_bHot);
     m_c.SetCheck(IDC_FP_HOT_SIZES, !m_bHot);
+    ShowHeader();
     if (m_pStock) {
         for (int i = 0; i < 2 && i < m_product.GetPositionCount(); ++i)
             if (auto section = m_pStock->GetCrossSection(m_bHot ? STOCK_SIZE_HOT_UNEXPANDED : STOCK_SIZE_LAST_PASS))

@@ -38,6 +38,7 @@ enum : UINT {
     IDS_FP_COLUMN_WIDTH = 12342,
     IDS_FP_COLUMN_LENGTH = 12343,
     IDS_FP_COLUMN_RADIUS = 12340,
+    IDS_FP_SIZE_LEGEND = 13194, // what height and width measure
     IDS_FP_HINT_STOCK = 12381,     // selection on a stock position
     IDS_FP_HINT_MIRROR = 12384,    // selection on one of the last two
     IDS_FP_EDIT_TITLE = 12300,     // "%d": the position number
@@ -116,6 +117,9 @@ std::unique_ptr<CWalzposition> CopyPosition(const CFertigprodukt& product, int i
 // The header and one line per position of the fixed-pitch list.
 CString ProductListHeader();
 std::vector<CString> ProductListLines(const CFertigprodukt& product);
+// The line below the list's column titles: the temperature of the sizes
+// and what the height and width of a round and a square measure.
+CString ProductListLegend(bool hot);
 
 // ---- the product list ----
 
@@ -146,6 +150,8 @@ public:
     void Delete();
     void Mirror();
     void ToggleStockKind();
+    // The column titles with the legend below them.
+    void ShowHeader();
     void Edit();
 
 private:
@@ -206,6 +212,9 @@ public:
     // for none.
     int GetSidePicture() const { return m_nSidePicture; }
     CWalzposition& Working() { return *m_pWorking; }
+    // Whether the product's sizes are hot ones at the last pass (the list's
+    // second radio) rather than cold ones scaled to rolling.
+    bool HasHotSizes() const;
     int GetInputKind(int type) const;
     // Called after the values changed (the window redraws its preview and
     // the symbol).

@@ -2,13 +2,20 @@
 
 #include "rolldesign/pass/SectionCodes.h"
 
+#include "geometry/display/StringGrid.h"
 #include "platform/CDC.h"
+#include "platform/StringTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace brontal {
+
+namespace {
+// The preview's caption stands this many pixels in from the left edge.
+constexpr int kCaptionInset = 2;
+} // namespace
 
 int ShapeTypeFromCommand(int command)
 {
@@ -94,6 +101,19 @@ CQMonitorLogic::SPaint CQMonitorLogic::Paint(CDC& dc, int width, int height,
         box.Union(m_templates[1]->GetBoundingBox(0, 1.0));
     if (draw1)
         box.Union(m_templates[0]->GetBoundingBox(0, 1.0));
+    // The caption's lines take the bottom of the area.
+    std::vector<CString> captionLines;
+    int lineHeight = 0;
+    if (!m_caption.IsEmpty()) {
+        TEXTMETRIC tm{};
+        dc.GetTextMetrics(&tm);
+        lineHeight = tm.tmHeight;
+        captionLines = BreakTextIntoLines(&dc, m_caption, width - 2 * kCaptionInset);
+        if (height - int(captionLines.size()) * lineHeight > 0)
+            height -= int(captionLines.size()) * lineHeight;
+        else
+            captionLines.clear();
+    }
     double scale = FitScale(box, width, height);
     if (!(scale > 0.0))
         return outcome;
@@ -153,6 +173,10 @@ CQMonitorLogic::SPaint CQMonitorLogic::Paint(CDC& dc, int width, int height,
         m_templates[2]->Draw(&dc, scales, centre, origin, m_setting, annotate, textScale, &drawn);
     if (draw4)
         m_templates[3]->Draw(&dc, scales, centre, origin, m_setting, annotate, textScale, &drawn);
+    const UINT oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
+    for (size_t i = 0; i < captionLines.size(); ++i)
+        dc.TextOut(kCaptionInset, height + int(i) * lineHeight, captionLines[i]);
+    dc.SetTextAlign(oldAlign);
     dc.SetBkMode(oldMode);
 
     outcome.drawn = true;
@@ -161,6 +185,15 @@ CQMonitorLogic::SPaint CQMonitorLogic::Paint(CDC& dc, int width, int height,
     outcome.fitGivenUp = m_bFitAnnotations && givenUp;
     outcome.box = box;
     return outcome;
+}
+
+CString PreviewSizeCaption(int sectionFlags, bool hot)
+{
+    const int type = SectionType(sectionFlags);
+    const UINT width = type == SECTION_ROUND                                ? IDS_SIZE_WIDTH_DIAMETER
+                       : type == SECTION_SQUARE || type == SECTION_DIAMOND ? IDS_SIZE_WIDTH_CORNERS
+                                                                             : IDS_SIZE_WIDTH_ACROSS;
+    return AfxLoadString(hot ? IDS_SIZES_HOT : IDS_SIZES_COLD) + " " + AfxLoadString(width);
 }
 
 // ---- the shape menu ----

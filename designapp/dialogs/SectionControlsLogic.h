@@ -17,6 +17,7 @@
 
 #include "geometry/core/CBox3D.h"
 
+#include "platform/CString.h"
 #include "platform/Types.h"
 
 #include <array>
@@ -104,11 +105,29 @@ public:
     // 1: the scale is fitted with the annotation texts included.
     int m_bFitAnnotations = 1;
     CDrawingSetting m_setting;
+    // What the drawn sizes measure and at which temperature: written along
+    // the bottom of the control, below the picture, broken into lines of
+    // the control's width (none when empty).
+    CString m_caption;
 
 private:
     bool m_bDirty = true;
     std::array<std::unique_ptr<CSchablone>, TEMPLATE_COUNT> m_templates;
 };
+
+// Texts of the preview's caption.
+enum EPreviewCaptionText : UINT {
+    IDS_SIZES_COLD = 13189,
+    IDS_SIZES_HOT = 13190,
+    IDS_SIZE_WIDTH_DIAMETER = 13191,
+    IDS_SIZE_WIDTH_CORNERS = 13192,
+    IDS_SIZE_WIDTH_ACROSS = 13193,
+};
+
+// The preview's caption for a section of the given flags: the temperature
+// of its sizes (hot: at rolling temperature) and what its width measures
+// (a round's diameter, a square's or diamond's across the corners).
+CString PreviewSizeCaption(int sectionFlags, bool hot);
 
 // ---- the shape menu ----
 

@@ -150,6 +150,9 @@ void CDesignDocument::OnGenerate()
     }
     CStringArray list;
     if (plan->CheckErrors(list, 1)) {
+        // The status line no longer reports an earlier generation.
+        if (m_pViews)
+            m_pViews->ShowStatusText(CString());
         // What was generated before no longer follows from the plan: the
         // exports and the tables say so until the next generation.
         if (plan->Has3D() && !plan->Is3DStale()) {

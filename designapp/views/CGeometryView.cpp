@@ -5,6 +5,7 @@
 #include "designapp/views/CMainView.h"
 
 #include "designapp/DesignCommands.h"
+#include "geometry/display/StringGrid.h"
 
 #include "designapp/document/CDesignDocument.h"
 
@@ -32,6 +33,10 @@ namespace {
 constexpr double kLogicalToModel = 0.001;
 constexpr COLORREF kPolygonColour = RGB(0, 0, 255);
 constexpr COLORREF kRubberColour = RGB(0, 0, 0);
+// The not-current notice over stale 3D groups: red, one average character
+// width in from the area's top-left corner.
+constexpr COLORREF kNotCurrentColour = RGB(200, 0, 0);
+constexpr UINT IDS_3D_NOT_CURRENT = 13188;
 
 // The surfaces of a group in member order, as the surface check walks them.
 std::vector<const CSurface*> SurfacesOf(CGeo* geometry)
@@ -78,6 +83,39 @@ void CMainView::DrawGeometry(CDC* dc, const RECT* printRect)
     m_bRecordCache = true;
     if (m_nViewMode == ID_MODE_IMPORTED)
         DrawMassPolygon(*dc3d);
+}
+
+bool CMainView::ShowsStale3D() const
+{
+    if (m_nViewMode != ID_MODE_PRODUCTS_3D && m_nViewMode != ID_MODE_ROLL_SEGMENTS_3D)
+        return false;
+    const CKaliberplan* plan = m_document.GetKaliberplan();
+    return plan && plan->Is3DStale() && m_pShownGeometry;
+}
+
+void CMainView::DrawNotCurrentMark(CDC* dc, const RECT& area, const LOGFONT& font)
+{
+    if (!dc || !ShowsStale3D())
+        return;
+    CFont markFont;
+    markFont.CreateFontIndirect(&font);
+    CFont* oldFont = dc->SelectObject(&markFont);
+    TEXTMETRIC tm{};
+    dc->GetTextMetrics(&tm);
+    const int inset = std::max(1, int(tm.tmAveCharWidth));
+    const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
+    const COLORREF oldColour = dc->SetTextColor(kNotCurrentColour);
+    const int oldMode = dc->SetBkMode(OPAQUE);
+    const int width = int(area.right - area.left) - 2 * inset;
+    int y = int(area.top) + inset;
+    for (const CString& line : BreakTextIntoLines(dc, AfxLoadString(IDS_3D_NOT_CURRENT), width)) {
+        dc->TextOut(int(area.left) + inset, y, line);
+        y += tm.tmHeight;
+    }
+    dc->SetBkMode(oldMode);
+    dc->SetTextColor(oldColour);
+    dc->SetTextAlign(oldAlign);
+    dc->SelectObject(oldFont);
 }
 
 void CMainView::DrawSurfaceMarks(CDC3D& dc)

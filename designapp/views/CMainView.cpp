@@ -240,7 +240,12 @@ void CMainView::DrawView(CDC* dc, CSize client, bool toScreen)
     // generation): nothing is drawn from a group that is gone.
     if (!m_pShownGeometry || m_pShownGeometry != CurrentGeometry())
         return;
+    // The geometry's display context maps the device for the scene; the
+    // notice is written in the window's pixels.
+    const int saved = dc->SaveDC();
     DrawGeometry(dc);
+    dc->RestoreDC(saved);
+    DrawNotCurrentMark(dc, RECT{0, 0, client.cx, client.cy}, g_DrawingFont);
 }
 
 std::unique_ptr<CDC3D> CMainView::CreateDC3D(CDC* dc, const RECT* printRect, bool preview)

@@ -178,6 +178,13 @@ public:
     // ---- geometry views (16007, 16008, 16012) ----
     void DrawGeometry(CDC* dc, const RECT* printRect = nullptr);
     void DrawSurfaceMarks(CDC3D& dc);
+    // Whether the view shows 3D groups of the last generation that the plan
+    // no longer follows (it failed its checks since).
+    bool ShowsStale3D() const;
+    // The not-current notice in red at the top left of the area, broken into
+    // lines of the area's width, in the given font (the shared drawing font
+    // for the device); nothing unless ShowsStale3D.
+    void DrawNotCurrentMark(CDC* dc, const RECT& area, const LOGFONT& font);
     bool HasPolylineCache() const { return m_pPolylineCache != nullptr; }
     // The picking of the mass distribution's outline polygon (16958).
     void StartModelPolygon();

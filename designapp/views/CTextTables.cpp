@@ -9,6 +9,7 @@
 #include "platform/CTime.h"
 #include "platform/StringTable.h"
 #include "rolldesign/pass/CKaliberplan.h"
+#include "rolldesign/pass/CQuerschnitt.h"
 #include "rolldesign/pass/CWalzposition.h"
 #include "rolldesign/pass/PlanTexts.h"
 #include "rolldesign/pass/SectionCodes.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace brontal {
 
@@ -35,6 +37,9 @@ constexpr int kMeasureCode = 9;
 constexpr int kDimensionCode = 49;
 // Positions 0 and 1 are the stock's; the reduction rows start at 2.
 constexpr int kFirstFormedPosition = 2;
+// After the area of a groove that does not build its nominal area; the
+// header's notice says what it means.
+constexpr const char* kAreaMissedMark = " *";
 
 CString Text(UINT id) { return AfxLoadString(id); }
 
@@ -53,11 +58,75 @@ void Row(StringGrid& grid, int row, const CString& label, const CString& value, 
     grid.GetCell(row, 2).m_Text = unit;
 }
 
+// The area that the groove of pass row u at position p builds when its fit
+// ended without reaching the nominal area; nothing otherwise (and for the
+// stock row, whose area is the stock's).
+std::optional<double> MissedFitArea(const CKaliberplan& plan, int u, int p)
+{
+    const CWalzposition* pos = u >= 1 ? plan.GetPosition(u, p) : nullptr;
+    CQuerschnitt* section = pos ? pos->GetSection() : nullptr;
+    if (!section || section->FitContour() || section->m_nFitStatus != FIT_STATUS_MISSED)
+        return std::nullopt;
+    return section->GetBuiltArea();
+}
+
 int ShapeOfRow(const CKaliberplan& plan, int pass, int pos)
 {
     if (pass == 0)
         return plan.GetStartingStock() ? plan.GetStartingStock()->m_nKind : 0;
     return SectionType(plan.GetSectionFlags(pass, pos));
+}
+
+// The header's rows: the title, the notice (one row per line it is broken
+// into), then the file, the build time and the program.
+constexpr int kHeaderRowsAfterNotice = 3;
+constexpr int kHeaderNoticeRow = 1;
+// Fitting the tables to a printed page: the fonts are made smaller step by
+// step, each step aiming a little below the page width, for at most this
+// many steps (text widths do not shrink exactly with the font).
+constexpr int kPageFitSteps = 6;
+constexpr double kPageFitAim = 0.98;
+
+int HeaderFileRow(const StringGrid& header) { return header.GetRowCount() - kHeaderRowsAfterNotice; }
+
+// The header's notice broken into lines of at most width (nothing without
+// a notice or a width): the grid is rebuilt with a row per line.
+void BreakHeaderNotice(CDC* dc, STextTable& table, CFont* font, int width)
+{
+    StringGrid& old = *table.grid;
+    const int fileRow = HeaderFileRow(old);
+    std::string joined;
+    for (int r = kHeaderNoticeRow; r < fileRow; ++r) {
+        const std::string part = old.GetCell(r, 0).m_Text.GetString();
+        if (part.empty())
+            continue;
+        if (!joined.empty())
+            joined += ' ';
+        joined += part;
+    }
+    if (joined.empty())
+        return;
+    std::vector<CString> lines{CString(joined.c_str())};
+    if (width > 0) {
+        CFont* previous = dc->SelectObject(font);
+        lines = BreakTextIntoLines(dc, lines.front(), width);
+        dc->SelectObject(previous);
+    }
+    if (int(lines.size()) == fileRow - kHeaderNoticeRow) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            old.GetCell(kHeaderNoticeRow + int(i), 0).m_Text = lines[i];
+        return;
+    }
+    const int columns = old.GetColumnCount();
+    auto grid = std::make_unique<StringGrid>(kHeaderNoticeRow + int(lines.size()) + kHeaderRowsAfterNotice, columns);
+    for (int c = 0; c < columns; ++c)
+        grid->GetCell(0, c) = old.GetCell(0, c);
+    for (size_t i = 0; i < lines.size(); ++i)
+        grid->GetCell(kHeaderNoticeRow + int(i), 0).m_Text = lines[i];
+    for (int r = 0; r < kHeaderRowsAfterNotice; ++r)
+        for (int c = 0; c < columns; ++c)
+            grid->GetCell(HeaderFileRow(*grid) + r, c) = old.GetCell(fileRow + r, c);
+    table.grid = std::move(grid);
 }
 
 } // namespace
@@ -96,16 +165,37 @@ TextTableList CTextTableBuilder::Build(const CKaliberplan* plan, const CString& 
     return tables;
 }
 
+double CTextTableBuilder::ShownArea(const CKaliberplan& plan, int u, int p)
+{
+    return MissedFitArea(plan, u, p).value_or(plan.GetSectionArea(u, p));
+}
+
+bool CTextTableBuilder::MissesItsArea(const CKaliberplan& plan, int u, int p)
+{
+    return MissedFitArea(plan, u, p).has_value();
+}
+
+bool CTextTableBuilder::AnyMissesItsArea(const CKaliberplan& plan)
+{
+    const int positions = plan.GetFinishedProduct() ? plan.GetFinishedProduct()->GetPositionCount() : 0;
+    for (int u = 1; u < plan.GetRowCount(); ++u)
+        for (int p = kFirstFormedPosition; p < positions && p < plan.GetRow(u).GetPositionCount(); ++p)
+            if (MissesItsArea(plan, u, p))
+                return true;
+    return false;
+}
+
 double CTextTableBuilder::ShownReduction(const CKaliberplan& plan, int u, int p)
 {
     const CWalzposition* pos = plan.GetPosition(u, p);
     if (!pos)
         return 0.0;
     // The stored reductions of a plan that fails its checks need not be
-    // what its sections take: the areas tell.
-    if (plan.Is3DStale()) {
-        const double before = plan.GetSectionArea(u - 1, p);
-        return before > 0.0 ? 1.0 - plan.GetSectionArea(u, p) / before : 0.0;
+    // what its sections take, nor those of a groove that builds another
+    // area than its own: the areas shown tell.
+    if (plan.Is3DStale() || MissesItsArea(plan, u, p) || MissesItsArea(plan, u - 1, p)) {
+        const double before = ShownArea(plan, u - 1, p);
+        return before > 0.0 ? 1.0 - ShownArea(plan, u, p) / before : 0.0;
     }
     return pos->m_dReduction;
 }
@@ -114,9 +204,17 @@ std::unique_ptr<StringGrid> CTextTableBuilder::BuildHeader(const CKaliberplan& p
 {
     auto grid = std::make_unique<StringGrid>(5, 2);
     grid->GetCell(0, 0).m_Text = Text(IDS_TT_HEADER);
-    // A plan that no longer passes its checks says so above everything.
+    // A plan that no longer passes its checks says so above everything, as
+    // does one with a groove that does not build its area.
+    CString notice;
     if (plan.Is3DStale())
-        grid->GetCell(1, 0).m_Text = Text(IDS_TT_PLAN_FAILS_CHECKS);
+        notice = Text(IDS_TT_PLAN_FAILS_CHECKS);
+    if (AnyMissesItsArea(plan)) {
+        if (!notice.IsEmpty())
+            notice += " ";
+        notice += Text(IDS_TT_AREA_MISSED);
+    }
+    grid->GetCell(1, 0).m_Text = notice;
     grid->GetCell(2, 0).m_Text = Text(IDS_TT_FILE);
     grid->GetCell(2, 1).m_Text = TextTableFileName(documentPath);
     grid->GetCell(3, 0).m_Text = Text(IDS_TT_BUILT);
@@ -169,11 +267,13 @@ std::unique_ptr<StringGrid> CTextTableBuilder::BuildStock(const CKaliberplan& pl
     const CAusgangsmaterial* stock = plan.GetStartingStock();
     if (!stock)
         return nullptr;
-    double expansion = 0.0, coefficient = 0.0, corner = 0.0;
-    stock->GetParameters(expansion, coefficient, corner);
+    // The third value is the surface loss per side (what the starting
+    // stock dialog calls it), not a corner radius of the section.
+    double expansion = 0.0, coefficient = 0.0, surfaceLoss = 0.0;
+    stock->GetParameters(expansion, coefficient, surfaceLoss);
     auto grid = std::make_unique<StringGrid>(4, 3);
     grid->GetCell(0, 0).m_Text = Text(IDS_TT_STOCK);
-    Row(*grid, 1, Text(13117), Fmt("%.2f", corner), "mm");
+    Row(*grid, 1, Text(IDS_TT_SURFACE_LOSS), Fmt("%.2f", surfaceLoss), "mm");
     Row(*grid, 2, Text(13116), Fmt("%.2f", expansion * kPercent), "%");
     Row(*grid, 3, Text(13118), Fmt("%.2f", coefficient * kPercent), "%");
     grid->SetColumnAttribute(1, StringGrid::AlignRight);
@@ -207,8 +307,8 @@ std::unique_ptr<StringGrid> CTextTableBuilder::BuildStockMass(const CKaliberplan
     const CAusgangsmaterial* stock = plan.GetStartingStock();
     if (!stock || plan.GetRowCount() == 0)
         return nullptr;
-    double e = 0.0, k = 0.0, corner = 0.0;
-    stock->GetParameters(e, k, corner);
+    double e = 0.0, k = 0.0, surfaceLoss = 0.0;
+    stock->GetParameters(e, k, surfaceLoss);
     const double rho = stock->m_dDensity;
     const double length = plan.GetRow(0).GetTotalLength();
     const double a0 = stock->GetArea(STOCK_SIZE_COLD);
@@ -303,7 +403,9 @@ std::unique_ptr<StringGrid> CTextTableBuilder::BuildPosition(const CKaliberplan&
         auto cell = [&](int r) -> CString& { return grid->GetCell(r, u + 1).m_Text; };
         cell(1) = row.GetName();
         cell(2) = SectionKindName(plan.GetSectionFlags(u, p));
-        cell(3) = Fmt("%.2f", plan.GetSectionArea(u, p));
+        cell(3) = Fmt("%.2f", ShownArea(plan, u, p));
+        if (MissesItsArea(plan, u, p))
+            cell(3) += kAreaMissedMark;
         cell(4) = Fmt("%.2f", pos->m_dLength * kPerMille);
         cell(5) = Fmt("%.2f", section ? SectionMeasure(section, kMeasureCode) : 0.0);
         cell(6) = Fmt("%.2f", section ? SectionDimension(section, kDimensionCode) : 0.0);
@@ -403,6 +505,10 @@ void CTextTableView::CreateFonts(CDC* dc, CDC* screen)
         CRecordingDC fallback;
         ScaleFontToDevice(font, screen && screen != dc ? screen : &fallback, dc);
     }
+    if (m_dFontScale != 1.0) {
+        font.lfHeight = int(std::lround(font.lfHeight * m_dFontScale));
+        font.lfWidth = int(std::lround(font.lfWidth * m_dFontScale));
+    }
     m_textFont.CreateFontIndirect(&font);
     LOGFONT bold = font;
     bold.lfWeight = kBoldWeight;
@@ -431,14 +537,19 @@ void CTextTableView::DeleteFonts()
     m_bFonts = false;
 }
 
-void CTextTableView::LayoutTable(CDC* dc, STextTable& table)
+void CTextTableView::LayoutTable(CDC* dc, STextTable& table, int width)
 {
+    // A cell's text stands half an average character in from its left.
+    if (table.kind == TEXT_TABLE_HEADER)
+        BreakHeaderNotice(dc, table, &m_textFont, width > 0 ? std::max(1, width - m_nAverageChar) : 0);
     StringGrid& g = *table.grid;
     g.SetFont(&m_textFont);
     g.GetCell(0, 0).m_pFont = &m_titleFont;
     const int rows = g.GetRowCount();
     const int cols = g.GetColumnCount();
-    const int firstRow = table.kind == TEXT_TABLE_HEADER ? 2 : 1;
+    // The header's widths follow its file, time and program rows: the
+    // notice runs across the columns.
+    const int firstRow = table.kind == TEXT_TABLE_HEADER ? HeaderFileRow(g) : 1;
     const int fitted = table.kind == TEXT_TABLE_HEADER ? 2 : table.kind == TEXT_TABLE_POSITION ? cols : 3;
     for (int c = 0; c < std::min(fitted, cols); ++c)
         g.FitColumnWidth(dc, c, firstRow, rows);
@@ -465,13 +576,13 @@ void CTextTableView::LayoutTable(CDC* dc, STextTable& table)
     g.GetTotalSize();
 }
 
-void CTextTableView::Layout(CDC* dc)
+void CTextTableView::Layout(CDC* dc, int width)
 {
     if (!m_bFonts)
         return;
     for (STextTable& t : m_tables)
         if (t.grid)
-            LayoutTable(dc, t);
+            LayoutTable(dc, t, width);
     // The position tables share their value columns' widths.
     std::vector<int> widest;
     for (const STextTable& t : m_tables) {
@@ -500,6 +611,18 @@ void CTextTableView::Layout(CDC* dc)
     }
     if (any)
         m_nTotalHeight -= m_nLineGap;
+}
+
+void CTextTableView::LayoutForPage(CDC* printer, CDC* screen, int width)
+{
+    m_dFontScale = 1.0;
+    CreateFonts(printer, screen);
+    Layout(printer, width);
+    for (int step = 0; step < kPageFitSteps && width > 0 && m_nLargestWidth > width; ++step) {
+        m_dFontScale *= kPageFitAim * double(width) / double(m_nLargestWidth);
+        CreateFonts(printer, screen);
+        Layout(printer, width);
+    }
 }
 
 void CTextTableView::Draw(CDC* dc, CDC* screen)
@@ -535,7 +658,7 @@ bool CTextTableView::SetHeaderFileName(const CString& path)
 {
     for (STextTable& t : m_tables)
         if (t.kind == TEXT_TABLE_HEADER && t.grid) {
-            t.grid->GetCell(2, 1).m_Text = TextTableFileName(path);
+            t.grid->GetCell(HeaderFileRow(*t.grid), 1).m_Text = TextTableFileName(path);
             return true;
         }
     return false;

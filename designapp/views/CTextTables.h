@@ -42,6 +42,7 @@ enum ETextTableString : UINT {
     IDS_TT_LIMIT_MAX = 12244,
     IDS_TT_HEADER = 13101,
     IDS_TT_PLAN_FAILS_CHECKS = 13085, // header: the plan no longer passes its checks
+    IDS_TT_AREA_MISSED = 13187,       // header: what the mark after an area means
     IDS_TT_FILE = 13102,
     IDS_TT_BUILT = 13103,
     IDS_TT_PROGRAM = 13104,
@@ -49,6 +50,7 @@ enum ETextTableString : UINT {
     IDS_TT_SEGMENT_WIDTH_FORMAT = 13108,
     IDS_TT_SEGMENT_ANGLE_FORMAT = 13112,
     IDS_TT_STOCK = 13115,
+    IDS_TT_SURFACE_LOSS = 13117,
     IDS_TT_LIMITS = 13119,
     IDS_TT_PASSES = 13120,
     IDS_TT_PASS_FORMAT = 13123,
@@ -88,8 +90,14 @@ public:
 
     static std::unique_ptr<StringGrid> BuildHeader(const CKaliberplan& plan, const CString& documentPath);
     // The reduction of pass row u at position p as the tables show it: the
-    // stored one, or for a plan that fails its checks the one its areas give.
+    // stored one, or for a plan that fails its checks, and beside a groove
+    // that does not build its area, the one the shown areas give.
     static double ShownReduction(const CKaliberplan& plan, int u, int p);
+    // The section area shown: the nominal one, or the area the groove
+    // builds when its fit did not reach the nominal area (marked " *").
+    static double ShownArea(const CKaliberplan& plan, int u, int p);
+    static bool MissesItsArea(const CKaliberplan& plan, int u, int p);
+    static bool AnyMissesItsArea(const CKaliberplan& plan);
     static std::unique_ptr<StringGrid> BuildRollDimensions(const CKaliberplan& plan);
     static std::unique_ptr<StringGrid> BuildStock(const CKaliberplan& plan);
     static std::unique_ptr<StringGrid> BuildLimits(const CKaliberplan& plan);
@@ -140,7 +148,17 @@ public:
     void CreateFonts(CDC* dc, CDC* screen);
     void DeleteFonts();
     bool HasFonts() const { return m_bFonts; }
-    void Layout(CDC* dc);
+    // Lays the tables out with the fonts made last; with a width, the
+    // header's notice is broken into lines of at most that width.
+    void Layout(CDC* dc, int width = 0);
+    // The printer's fonts and layout for a page of the given width: when
+    // the widest table (the position tables with a column per pass) is
+    // wider, the fonts shrink until every table fits, so that no pass's
+    // column is cut at the right margin. The screen keeps scale 1.
+    void LayoutForPage(CDC* printer, CDC* screen, int width);
+    // The factor of the fonts against the shared font (1 on screen).
+    double GetFontScale() const { return m_dFontScale; }
+    void ResetFontScale() { m_dFontScale = 1.0; }
     // Paints the tables that meet the clip box (nothing while printing).
     void Draw(CDC* dc, CDC* screen);
 
@@ -178,14 +196,20 @@ public:
     int GetLineGap() const { return m_nLineGap; }
 
     // Printing: true while a job runs (screen paints draw nothing).
-    void SetPrinting(bool printing) { m_bPrinting = printing; }
+    // The end of a job gives the screen its full-size fonts again.
+    void SetPrinting(bool printing)
+    {
+        m_bPrinting = printing;
+        if (!printing)
+            m_dFontScale = 1.0;
+    }
     bool IsPrinting() const { return m_bPrinting; }
     // Draws the tables of one page into the area (left, top, bottom);
     // answers whether more pages follow.
     bool PrintPage(CDC* dc, int page, int left, int top, int bottom);
 
 private:
-    void LayoutTable(CDC* dc, STextTable& table);
+    void LayoutTable(CDC* dc, STextTable& table, int width);
     bool ScrollTo(int position);
 
     TextTableList m_tables;
@@ -204,6 +228,7 @@ private:
     int m_nHScrollPos = 0;
     int m_nHScrollMax = 0;
     bool m_bPrinting = false;
+    double m_dFontScale = 1.0;
 };
 
 } // namespace brontal

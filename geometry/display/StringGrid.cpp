@@ -278,3 +278,22 @@ void StringGrid::DrawCell(CDC* dc, int x, int y)
     }
     dc->SetTextAlign(oldAlign);
 }
+
+std::vector<CString> BreakTextIntoLines(CDC* dc, const CString& text, int width)
+{
+    std::vector<CString> lines;
+    std::string line;
+    int start = 0;
+    for (CString word = text.Tokenize(" ", start); start >= 0; word = text.Tokenize(" ", start)) {
+        const std::string candidate = line.empty() ? std::string(word.GetString()) : line + ' ' + word.GetString();
+        if (!line.empty() && dc->GetTextExtent(CString(candidate.c_str())).cx > width) {
+            lines.emplace_back(line.c_str());
+            line = word.GetString();
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.empty() || lines.empty())
+        lines.emplace_back(line.c_str());
+    return lines;
+}

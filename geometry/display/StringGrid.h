@@ -94,3 +94,7 @@ private:
     int m_TotalWidth = 0;
     int m_TotalHeight = 0;
 };
+
+// The lines of text, broken at blanks, each at most width wide on dc with
+// its current font; a word wider than width stands alone on its line.
+std::vector<CString> BreakTextIntoLines(CDC* dc, const CString& text, int width);

@@ -177,3 +177,35 @@ TEST_F(TextGridFixture, UnknownCodesKeepThePreviousPlace)
     };
     EXPECT_EQ(Texts(dc), expected);
 }
+
+// Text broken at blanks into lines of at most a width, on the recording
+// device (font height 20: 12 units a character).
+TEST(TextLines, BrokenAtBlanksWithinTheWidth)
+{
+    CRecordingDC dc;
+    LOGFONT lf{};
+    lf.lfHeight = -20;
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    struct SCase {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", 100, {""}},
+        {"one", 100, {"one"}},
+        {"one two three", 13 * 12, {"one two three"}},                 // exactly the width
+        {"one two three", 13 * 12 - 1, {"one two", "three"}},          // one unit too narrow
+        {"one two three", 7 * 12, {"one two", "three"}},               // "one two" exactly
+        {"one two three", 7 * 12 - 1, {"one", "two", "three"}},        // "one two" one unit too wide
+        {"a  verylongword b", 5 * 12, {"a", "verylongword", "b"}},     // wider than the width: alone
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.width));
+        std::vector<std::string> got;
+        for (const CString& line : BreakTextIntoLines(&dc, c.text, c.width))
+            got.push_back(line.GetString());
+        EXPECT_EQ(got, c.lines);
+    }
+}

@@ -1,6 +1,7 @@
 // The finished-product list, the position editor's size input and the
 // starting-material pages without windows.
 #include "designapp/dialogs/FinishedProductLogic.h"
+#include "designapp/dialogs/SectionControlsLogic.h"
 #include "designapp/dialogs/StartingMaterialLogic.h"
 
 #include "rolldesign/pass/AreaFormulas.h"
@@ -18,6 +19,9 @@
 #include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
 
 using namespace brontal;
 
@@ -169,6 +173,37 @@ TEST_F(FinishedProduct, AppendInsertAndCopiesOfStockPositions)
     // A copy of a stock position is a new position with the default radius.
     EXPECT_DOUBLE_EQ(product.GetPosition(5)->m_dFilletRadius, kDefaultRadius);
     EXPECT_DOUBLE_EQ(product.GetPosition(5)->m_dLength, 10.0);
+}
+
+TEST_F(FinishedProduct, TheLegendBelowTheTitlesSaysWhatTheSizesMeasureAndTheirTemperature)
+{
+    AfxGetLanguageStringTable().Set(IDS_SIZES_COLD, "Cold.");
+    AfxGetLanguageStringTable().Set(IDS_SIZES_HOT, "Hot.");
+    AfxGetLanguageStringTable().Set(IDS_FP_SIZE_LEGEND,
+                                    "Height and width: a round's diameter; a square's or diamond's across the corners.");
+    struct SCase {
+        BYTE hot; // the product's flag: 1 cold sizes scaled to rolling
+        const char* first;
+    } cases[] = {{1, "Cold."}, {0, "Hot."}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(int(c.hot));
+        product.m_bHot = c.hot;
+        logic.Init();
+        const std::string text = controls.GetText(IDC_FP_HEADER).GetString();
+        const std::string header = ProductListHeader().GetString();
+        ASSERT_EQ(text.rfind(header + "\n", 0), 0u) << text;
+        // The legend's lines are no wider than the titles and read whole.
+        std::string legend, line;
+        std::istringstream rest(text.substr(header.size() + 1));
+        while (std::getline(rest, line)) {
+            EXPECT_LE(line.size(), header.size()) << line;
+            legend += (legend.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(legend, std::string(c.first) + " " + AfxLoadString(IDS_FP_SIZE_LEGEND).GetString());
+    }
+    // The radio changes the legend with the stock positions.
+    logic.Command(IDC_FP_COLD_SIZES, EControlEvent::Clicked);
+    EXPECT_NE(std::string(controls.GetText(IDC_FP_HEADER).GetString()).find("\nCold."), std::string::npos);
 }
 
 TEST_F(FinishedProduct, StockKindToggleGivesTheStockPositionsTheStockSection)

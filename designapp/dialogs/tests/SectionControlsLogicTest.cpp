@@ -8,11 +8,13 @@
 #include "geometry/display/CBem.h"
 
 #include "platform/CRecordingDC.h"
+#include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 using namespace brontal;
@@ -110,6 +112,63 @@ TEST(QMonitor, FitsTheBoxCentredWithYUp)
     EXPECT_NEAR(box.right, 125, 1);
     EXPECT_NEAR(box.top, 0, 1);
     EXPECT_NEAR(box.bottom, 100, 1);
+}
+
+TEST(QMonitor, TheCaptionTakesTheBottomLinesBelowThePicture)
+{
+    // Font height 0 on the recording device: 16 high, 10 wide a character.
+    SMonitorFixture f;
+    f.monitor.m_bFitAnnotations = 0;
+    f.monitor.m_caption = "Sizes in mm, cold. Width: across the corners.";
+    f.supply = [&f] { f.monitor.SetTemplate(0, Rectangle(0, 10, 0, 20)); };
+    const auto outcome = f.Paint(200, 100);
+    ASSERT_TRUE(outcome.drawn);
+    // 45 characters of 10 in 196 pixels: three lines of 16 below a picture
+    // fitted into the 52 pixels above them.
+    EXPECT_DOUBLE_EQ(outcome.scale, 2.6);
+    std::vector<const CDrawRecord*> lines;
+    int pictureBottom = INT_MIN;
+    for (const CDrawRecord& r : f.dc.GetRecords()) {
+        if (r.kind == CDrawRecord::Kind::Text)
+            lines.push_back(&r);
+        else
+            for (const POINT& p : r.points)
+                pictureBottom = std::max<int>(pictureBottom, p.y);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i]->points[0].x, 2);
+        EXPECT_EQ(lines[i]->points[0].y, 52 + 16 * int(i));
+        EXPECT_LE(2 + 10 * lines[i]->text.GetLength(), 198);
+        joined += (i ? " " : "") + std::string(lines[i]->text.GetString());
+    }
+    EXPECT_EQ(joined, f.monitor.m_caption.GetString());
+    EXPECT_LE(pictureBottom, 52);
+}
+
+TEST(QMonitor, CaptionNamesTemperatureAndWhatTheWidthMeasures)
+{
+    CStringTable saved = AfxGetLanguageStringTable();
+    for (UINT id : {IDS_SIZES_COLD, IDS_SIZES_HOT, IDS_SIZE_WIDTH_DIAMETER, IDS_SIZE_WIDTH_CORNERS,
+                    IDS_SIZE_WIDTH_ACROSS})
+        AfxGetLanguageStringTable().Set(id, std::to_string(id).c_str());
+    struct SCase {
+        int flags;
+        bool hot;
+        const char* caption;
+    } cases[] = {
+        {SECTION_ROUND, false, "13189 13191"},   {SECTION_SQUARE, false, "13189 13192"},
+        {SECTION_SQUARE, true, "13190 13192"},   {SECTION_DIAMOND | 0x10, true, "13190 13192"},
+        {SECTION_OVAL, true, "13190 13193"},     {SECTION_FLAT, false, "13189 13193"},
+        {SECTION_BOX, true, "13190 13193"},      {SECTION_LENS, false, "13189 13193"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(PreviewSizeCaption(c.flags, c.hot), CString(c.caption));
+    }
+    AfxGetLanguageStringTable() = saved;
 }
 
 TEST(QMonitor, ShowFlagsChooseTheTemplatesOfTheBox)

@@ -98,7 +98,8 @@ TEST(DesignDocCommands, GenerateWithErrorsShowsThemAndChangesNothing)
     EXPECT_FALSE(f.doc.IsModified());
     EXPECT_TRUE(f.progress.calls.empty());
     EXPECT_EQ(f.views.updates, 0);
-    EXPECT_TRUE(f.views.statusTexts.empty());
+    // The status line is cleared: it reports no earlier generation.
+    EXPECT_EQ(f.views.statusTexts, std::vector<std::string>{""});
 }
 
 TEST(DesignDocCommands, AFailedGenerateOffersNoStaleResults)

@@ -54,7 +54,7 @@ TEST(PlanState, APlanReadWithFailingChecksOffersNoResults)
     // Generate refuses it and changes nothing of that.
     f.doc.OnCommand(ID_GENERATE);
     EXPECT_FALSE(f.dialogs.shownErrors.empty());
-    EXPECT_TRUE(f.views.statusTexts.empty());
+    EXPECT_EQ(f.views.statusTexts, std::vector<std::string>{""}) << "the status line is cleared";
     EXPECT_TRUE(plan.Is3DStale());
     for (const UINT id : kPlanResults)
         EXPECT_EQ(f.doc.IsCommandEnabled(id), std::optional<bool>(false)) << id;

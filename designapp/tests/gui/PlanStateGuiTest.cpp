@@ -161,12 +161,42 @@ TEST(PlanStateWindow, AFailedGenerateOffersNo3DExport)
     EXPECT_FALSE(PlanStateMenuEnabled(kExport3D)) << "the stored 3D groups are offered for export";
     EXPECT_FALSE(PlanStateMenuEnabled(kExportSheets));
 
-    // Generate refuses it with its errors; nothing is offered after it.
+    // A design just opened has no generation of its own to report.
+    ASSERT_NE(Frame().GetStatusBar(), nullptr);
+    EXPECT_FALSE(Frame().GetStatusBar()->GetStatusText(0).StartsWith("Generated"))
+        << Frame().GetStatusBar()->GetStatusText(0);
+
+    // Generate refuses it with its errors; nothing is offered after it, and
+    // the status line keeps no report of an earlier generation.
+    Frame().SetStatusText("Generated: 5 passes, their 3D products, roll segments and templates.", 0);
     bool seen = false;
     EndNextPlanStateModal(&seen, "stale-plan-generate-errors.png");
     ASSERT_TRUE(PlanStateMenuEnabled(kGenerate));
     PlanStateCommand(kGenerate);
     EXPECT_TRUE(seen) << "Generate showed no errors";
+    EXPECT_TRUE(Frame().GetStatusBar()->GetStatusText(0).IsEmpty()) << Frame().GetStatusBar()->GetStatusText(0);
+
+    // The 3D views still hold the last generation's bodies: each says in
+    // red, at its top left, that they are not current.
+    for (UINT mode : {ID_MODE_PRODUCTS_3D, ID_MODE_ROLL_SEGMENTS_3D}) {
+        SCOPED_TRACE(mode);
+        PlanStateCommand(mode);
+        CBrontalView* shown = CBrontalView::GetActive();
+        ASSERT_NE(shown, nullptr);
+        const wxImage picture = PlanStatePicture(*shown->GetCanvas(), mode == ID_MODE_PRODUCTS_3D
+                                                                          ? "stale-plan-products-3d.png"
+                                                                          : "stale-plan-segments-3d.png");
+        ASSERT_TRUE(picture.IsOk());
+        auto redIn = [&picture](int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = y0; y < std::min(y1, picture.GetHeight()); ++y)
+                for (int x = x0; x < std::min(x1, picture.GetWidth()); ++x)
+                    n += picture.GetRed(x, y) > 150 && picture.GetGreen(x, y) < 80 && picture.GetBlue(x, y) < 80;
+            return n;
+        };
+        EXPECT_GT(redIn(0, 0, picture.GetWidth() / 2, 120), 50) << "no not-current mark at the top left";
+        EXPECT_EQ(redIn(0, picture.GetHeight() / 2, picture.GetWidth(), picture.GetHeight()), 0);
+    }
     // (An assertion: an offered export would open its file dialog below.)
     ASSERT_FALSE(PlanStateMenuEnabled(kExport3D)) << "after a failed Generate the 3D export is offered";
     EXPECT_FALSE(PlanStateMenuEnabled(kExportSheets));
@@ -231,6 +261,8 @@ TEST(PlanStateWindow, FitFramesTheFirstRollSegmentView)
     const wxString status = Frame().GetStatusBar()->GetStatusText(0);
     EXPECT_TRUE(status.StartsWith("Generated: 5 passes")) << status;
     ASSERT_TRUE(doc->Model().GetKaliberplan()->HasCurrent3D());
+    // A current plan's 3D views carry no not-current mark.
+    EXPECT_FALSE(CBrontalView::GetActive()->GetLogic()->ShowsStale3D());
 
     // The product view of the new design, looked at for its labels.
     PlanStateCommand(ID_MODE_FINISHED_PRODUCT);
@@ -279,6 +311,18 @@ TEST(PlanStateWindow, FitFramesTheFirstRollSegmentView)
     turn(WXK_LEFT, 10);
     PlanStateCommand(kFit);
     EXPECT_EQ(DifferentPixels(first, PlanStatePicture(*canvas, "roll-segments-back-fit.png")), 0);
+
+    // A brand-new design beside it: the status line does not speak of the
+    // other design's generation.
+    ASSERT_TRUE(Frame().GetStatusBar()->GetStatusText(0).StartsWith("Generated: 5 passes"));
+    PlanStateCommand(ID_FILE_NEW);
+    CBrontalDoc* fresh = CBrontalDoc::GetActive();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, doc);
+    const wxString newStatus = Frame().GetStatusBar()->GetStatusText(0);
+    EXPECT_FALSE(newStatus.StartsWith("Generated")) << newStatus;
+    fresh->Modify(false);
+    fresh->Model().SetModifiedFlag(false);
 
     doc->Modify(false);
     doc->Model().SetModifiedFlag(false);

@@ -335,6 +335,66 @@ TEST_F(PrintedPages, TextTablesPrintInRowsWithThePageLineBelow)
     Pump();
 }
 
+// The tables on A4 portrait, for a plan that fails its checks: every pass
+// row's column is on a page (its name found by pdftotext), no word of the
+// tables or of the not-current notice runs past the right margin, and the
+// notice reads whole.
+TEST_F(PrintedPages, TablesOnA4PortraitHoldEveryPassColumnAndTheNotice)
+{
+    REQUIRE_DESIGN();
+    CKaliberplan& plan = *doc->Model().GetKaliberplan();
+    plan.Mark3DStale();
+    doc->Model().UpdateAllViews();
+    Pump();
+    CPrintToPdfAnswer answer;
+    const std::filesystem::path pdf = PrintMode(kModeTables, kA4W, kA4H, answer);
+    const SPdfPages pages = PdfPages(pdf);
+    ASSERT_GE(pages.count, 1);
+    RasterisePage(pdf, 1, kPageDpi, PrintedDir() / "mode-16011-a4-page1.png");
+    const SBoxPt content = ContentPt(kA4W, kA4H);
+    std::set<std::string> words;
+    std::string firstPage;
+    for (int page = 1; page <= pages.count; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        for (const SPdfWord& w : PdfWords(pdf, page)) {
+            EXPECT_LE(w.xMax, content.right + kWordTolerancePt) << w.text;
+            EXPECT_GE(w.xMin, content.left - kWordTolerancePt) << w.text;
+            words.insert(w.text);
+            if (page == 1)
+                firstPage += w.text + " ";
+        }
+    }
+    for (int row = 0; row < plan.GetRowCount(); ++row)
+        EXPECT_TRUE(words.count(plan.GetRow(row).GetName().GetString()))
+            << "pass row " << row << " (" << plan.GetRow(row).GetName().GetString() << ") is on no page";
+    EXPECT_NE(firstPage.find(AfxLoadString(13085).GetString()), std::string::npos) << firstPage;
+}
+
+// A plan that failed its checks after its last generation: the 3D views'
+// printed pages say that their bodies are not current, inside the page.
+TEST_F(PrintedPages, StaleGeometryPagesSayTheyAreNotCurrent)
+{
+    REQUIRE_DESIGN();
+    doc->Model().GetKaliberplan()->Mark3DStale();
+    doc->Model().UpdateAllViews();
+    Pump();
+    const SBoxPt content = ContentPt(kA4W, kA4H);
+    for (UINT mode : {kModeProducts3D, kModeSegments3D}) {
+        SCOPED_TRACE(mode);
+        CPrintToPdfAnswer answer;
+        const std::filesystem::path pdf = PrintMode(mode, kA4W, kA4H, answer);
+        RasterisePage(pdf, 1, kPageDpi, PrintedDir() / ("mode-" + std::to_string(mode) + "-stale-page1.png"));
+        std::string text;
+        for (const SPdfWord& w : PdfWords(pdf, 1)) {
+            if (w.yMin > content.top) {
+                EXPECT_LE(w.xMax, content.right + kWordTolerancePt) << w.text;
+                text += w.text + " ";
+            }
+        }
+        EXPECT_NE(text.find(AfxLoadString(13188).GetString()), std::string::npos) << text;
+    }
+}
+
 // The geometry modes: inside the page's margins, the frame around the
 // picture and the shown geometry (not only the axis symbol in the corner),
 // on paper and in the preview.

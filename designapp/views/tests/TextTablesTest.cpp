@@ -13,9 +13,16 @@
 #include "platform/StringTable.h"
 #include "rolldesign/pass/tests/Plan3DTestSupport.h"
 #include "rolldesign/pass/tests/KaliberplanFields.h"
+#include "rolldesign/pass/CQuerschnitt.h"
+#include "rolldesign/pass/SectionCodes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <iterator>
+#include <set>
 #include <string>
 
 namespace brontal {
@@ -247,6 +254,50 @@ TEST_F(TextTables, LimitCheckOfTwoRoundPassesUsesKey0x11)
     }
 }
 
+TEST_F(TextTables, AGrooveThatMissesItsAreaShowsWhatItBuildsMarked)
+{
+    // Pass 4 at position 3 gets a square whose side profile the fit cannot
+    // bring to its area (a crown whose rise is halved as the square grows).
+    auto square = std::make_unique<CQuadrat>(300.0);
+    square->m_nFlags |= SECTION_PROFILE_B;
+    square->m_nSideOptionB = 3;
+    const double profile[] = {7.28, 9.70, 0.0, 24.25, 1.21};
+    std::copy(std::begin(profile), std::end(profile), square->m_dSideProfile);
+    const int p = 2, u = 4;
+    const double before = plan->GetSectionArea(u - 1, p), after = plan->GetSectionArea(u + 1, p);
+    const double storedBefore = plan->GetPosition(u - 1, p)->m_dReduction;
+    plan->GetRow(u).SetPositionSection(p, std::move(square));
+    plan->GetRow(u).LinkToPlan(plan.get());
+    CQuerschnitt* missed = plan->GetPosition(u, p)->GetSection();
+    ASSERT_EQ(missed->FitContour(), 0);
+    ASSERT_EQ(missed->m_nFitStatus, FIT_STATUS_MISSED);
+    const double built = missed->GetBuiltArea();
+    ASSERT_GT(std::fabs(built - 300.0), 0.01);
+
+    const TextTableList tables = CTextTableBuilder::Build(plan.get(), "");
+    EXPECT_EQ(Cell(*tables[0].grid, 1, 0), "13187") << "the header says what the mark means";
+    const StringGrid& t = *tables[7 + p].grid;
+    auto fmt = [](double v) {
+        CString s;
+        s.Format("%.2f", v);
+        return std::string(s.GetString());
+    };
+    // The built area, marked, and the reductions into and out of the pass
+    // by it; the pass before keeps its own area and stored reduction.
+    EXPECT_EQ(Cell(t, 3, u + 1), fmt(built) + " *");
+    EXPECT_EQ(Cell(t, 7, u + 1), fmt((1.0 - built / before) * 100.0));
+    EXPECT_EQ(Cell(t, 7, u + 2), fmt((1.0 - after / built) * 100.0));
+    EXPECT_EQ(Cell(t, 3, u), fmt(before));
+    EXPECT_EQ(Cell(t, 7, u), fmt(storedBefore * 100.0));
+    // Other positions carry no mark.
+    for (int c = 1; c <= 6; ++c)
+        EXPECT_EQ(Cell(*tables[7 + p + 1].grid, 3, c).find('*'), std::string::npos) << c;
+
+    // A plan that is also stale says both.
+    plan->Mark3DStale();
+    EXPECT_EQ(Cell(*CTextTableBuilder::BuildHeader(*plan, ""), 1, 0), "13085 13187");
+}
+
 // ---- layout, scrolling, pages ----
 
 struct TextTableLayout : TextTables {
@@ -458,6 +509,68 @@ TEST_F(TextTableLayout, PrintedPagesEndAndStartOneGapBelowTheTop)
     EXPECT_FALSE(more);
     EXPECT_GT(page - 1, 1) << "several pages";
     view.DeleteFonts();
+}
+
+TEST_F(TextTableLayout, PrintedTablesKeepEveryColumnAndTheNoticeWithinThePage)
+{
+    // A plan that fails its checks, with a notice longer than the page, on
+    // pages of several widths: every text drawn ends within the page, the
+    // notice reads whole over its lines, and every pass row's name is on a
+    // page.
+    AfxGetLanguageStringTable().Set(IDS_TT_PLAN_FAILS_CHECKS,
+                                    "Not current: the plan fails its checks (see Generate); reductions by the areas.");
+    plan->Mark3DStale();
+    view.Setup(plan.get(), "/designs/d2.prj", &screen, 300);
+    CRecordingDC printer(CDeviceCaps{}, TRUE);
+    view.SetPrinting(true);
+    const int left = 50;
+    view.LayoutForPage(&printer, &screen, 100000);
+    const int full = view.GetLargestWidth();
+    for (int width : {100000, full, full * 2 / 3, full / 2}) {
+        SCOPED_TRACE(width);
+        view.LayoutForPage(&printer, &screen, width);
+        if (width >= full)
+            EXPECT_EQ(view.GetFontScale(), 1.0) << "what fits is printed at full size";
+        else
+            EXPECT_LT(view.GetFontScale(), 1.0);
+        EXPECT_LE(view.GetLargestWidth(), width);
+        std::set<std::string> texts;
+        std::string notice;
+        bool more = true;
+        for (int page = 1; more && page < 100; ++page) {
+            printer.ClearRecords();
+            more = view.PrintPage(&printer, page, left, 100, 2000);
+            for (const CDrawRecord& r : printer.GetRecords()) {
+                if (r.kind != CDrawRecord::Kind::Text)
+                    continue;
+                CRecordingDC measure;
+                CFont font;
+                font.CreateFontIndirect(&r.font);
+                measure.SelectObject(&font);
+                EXPECT_GE(r.points[0].x, left) << r.text.GetString();
+                EXPECT_LE(r.points[0].x + measure.GetTextExtent(r.text).cx, left + width) << r.text.GetString();
+                texts.insert(r.text.GetString());
+                if (page == 1 && std::string(r.text.GetString()).rfind("13", 0) != 0 && notice.size() < 200 &&
+                    std::isalpha(static_cast<unsigned char>(r.text.GetString()[0])) && r.text.Find("D2.PRJ") < 0)
+                    notice += (notice.empty() ? "" : " ") + std::string(r.text.GetString());
+            }
+        }
+        EXPECT_FALSE(more);
+        EXPECT_EQ(notice.rfind("Not current: the plan fails its checks (see Generate); reductions by the areas.", 0),
+                  0u)
+            << notice;
+        for (int row = 0; row < plan->GetRowCount(); ++row)
+            EXPECT_TRUE(texts.count(plan->GetRow(row).GetName().GetString())) << row;
+    }
+    // The header's file cell is found after its notice was broken up.
+    ASSERT_TRUE(view.SetHeaderFileName("/designs/d3.prj"));
+    const StringGrid& header = *view.GetTables()[0].grid;
+    EXPECT_EQ(Cell(header, header.GetRowCount() - 3, 1), "D3.PRJ");
+    EXPECT_GT(header.GetRowCount(), 5) << "the notice took more than one line";
+    view.DeleteFonts();
+    // The end of the job gives the screen its full-size fonts back.
+    view.SetPrinting(false);
+    EXPECT_EQ(view.GetFontScale(), 1.0);
 }
 
 TEST(PrintLayout, SheetMappingBySize)
