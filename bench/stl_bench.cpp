@@ -3,7 +3,7 @@
 // cleaning and exit), the median of kRuns runs of wall-clock time, with the
 // median peak resident size of the process.
 //
-// The files, written to a temporary folder as binary STL:
+// The files, written to a temporary folder as binary STL (and two as text):
 //   - a closed sphere of 10^6 facets (2 x 1000 x 500);
 //   - the same sphere with its facets in a random order;
 //   - a closed cone of 200,000 facets: an apex shared by 100,000 facets and
@@ -14,7 +14,9 @@
 //   - a closed sphere of 400,000 facets and five facets with corners at
 //     random points within +-1e14 on every axis;
 //   - when installed, the real file head.stl, whole and with 929 bytes cut
-//     off its end.
+//     off its end;
+//   - closed spheres of 10^5 and 10^6 facets as text STL, numbers written
+//     with "%e" as common writers write them.
 // The sides:
 //   - ours: this program started again with kImportOnce, which imports the
 //     file as the viewer opens one (CSTLFile::Import: reading and the
@@ -41,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exchange/stl/CSTLFile.h"
@@ -156,6 +159,31 @@ public:
             std::memcpy(b, record.data(), kRecord);
         }
     }
+    // The facets as text STL, every number with "%e".
+    void WriteText(const std::string& path, const char* title) const
+    {
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            std::exit(2);
+        }
+        std::fprintf(out, "solid %s\n", title);
+        constexpr size_t kRecord = 50;
+        for (size_t i = 0; i < size_t(m_count); ++i) {
+            float f[12];
+            std::memcpy(f, m_records.data() + i * kRecord, sizeof f);
+            std::fprintf(out, "  facet normal %e %e %e\n    outer loop\n", double(f[0]), double(f[1]), double(f[2]));
+            for (int c = 1; c <= 3; ++c)
+                std::fprintf(out, "      vertex %e %e %e\n", double(f[3 * c]), double(f[3 * c + 1]),
+                             double(f[3 * c + 2]));
+            std::fprintf(out, "    endloop\n  endfacet\n");
+        }
+        std::fprintf(out, "endsolid %s\n", title);
+        if (std::fclose(out) != 0) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            std::exit(2);
+        }
+    }
     void Write(const std::string& path, const char* title) const
     {
         std::vector<char> head(80, '\0');
@@ -264,6 +292,7 @@ struct Case {
     int facets = 0;    // after cleaning; -1: not checked
     int openEdges = 0; // after cleaning; -1: not checked
     int fileFacets = 0; // the records of the file
+    bool text = false;  // a text file (not compared per facet with the binary sphere)
 };
 
 std::vector<Case> WriteCases(const std::string& folder)
@@ -327,6 +356,13 @@ std::vector<Case> WriteCases(const std::string& folder)
         cases.push_back({"sphere and 5 far facets, 400,005 facets", folder + "/farfacets.stl", w.Count(),
                          3 * kFarFacets, w.Count()});
         w.Write(cases.back().file, "sphere with five facets far away on every axis");
+    }
+    for (const auto& [name, file, rings] : {std::tuple{"text sphere, 10^5 facets", "/sphere-1e5.txt.stl", 51},
+                                            std::tuple{"text sphere, 10^6 facets", "/sphere-1e6.txt.stl", 501}}) {
+        StlWriter w;
+        AddSphere(w, rings, 1000, [](int, int, Point&) {});
+        cases.push_back({name, folder + file, w.Count(), 0, w.Count(), true});
+        w.WriteText(cases.back().file, name);
     }
     std::error_code ec;
     const auto size = fs::file_size(kRealDirtyFile, ec);
@@ -624,8 +660,8 @@ int main(int argc, char** argv)
         PrintSide("DRAW", draw);
         PrintRatio("admesh", *ours, admesh, kMostPeakOfAdmesh);
         PrintRatio("DRAW", *ours, draw, 0.0);
-        if (&c == &cases.front())
-            continue; // the plain sphere itself
+        if (&c == &cases.front() || c.text)
+            continue; // the plain sphere itself, or another format than its
         const std::optional<double> ratio = MedianPerFacetRatio(cases.front(), c, folder);
         if (!ratio) {
             std::printf("  ours per facet / the sphere's: a run failed\n");

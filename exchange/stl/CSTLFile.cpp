@@ -63,6 +63,8 @@ constexpr int BINARY_RECORDS_PER_READ = 1024;
 // of their own, of at least STL_LEAST_THREADED_FACETS records each.
 constexpr int BINARY_NORMAL_STRETCH = 1 << 16;
 constexpr int BINARY_NORMAL_SLICES = 8;
+// The fewest lines of a text facet: its "outer" line and three vertex lines.
+constexpr int STL_LEAST_LINES_PER_FACET = 4;
 
 // Whether a binary read of this many facets hands work to helper threads.
 bool UsesHelperThreads(size_t facets)
@@ -182,6 +184,47 @@ bool ContainsNoCase(const unsigned char* bytes, size_t count, const char* word)
     return false;
 }
 
+// The signatures of files of other kinds that are given the extension .stl
+// by mistake (a binary STL header is free text, but none starts so).
+struct SForeignSignature {
+    const char* bytes;
+    size_t size;
+};
+constexpr SForeignSignature FOREIGN_SIGNATURES[] = {
+    {"\x89PNG\r\n\x1a\n", 8}, // PNG picture
+    {"\xff\xd8\xff", 3},         // JPEG picture
+    {"GIF87a", 6},                // GIF picture
+    {"GIF89a", 6},
+    {"II*\0", 4},                 // TIFF picture
+    {"MM\0*", 4},
+    {"%PDF-", 5},                 // PDF document
+    {"%!PS", 4},                  // PostScript document
+    {"PK\x03\x04", 4},            // ZIP archive (and the office documents)
+    {"\x1f\x8b", 2},              // gzip archive
+    {"7z\xbc\xaf\x27\x1c", 6},     // 7-Zip archive
+    {"Rar!\x1a\x07", 6},           // RAR archive
+    {"\x7f" "ELF", 4},             // program
+    {"MZ", 2},                    // Windows program
+};
+
+// Gives the whole pages of a block of our own before byte `end` back to the
+// system, a step at a time (one system call per step): `released` bytes
+// from the block's first whole page were given back before; answers the
+// bytes given back now. The pages read as zeros afterwards: only for bytes
+// that are not read again.
+size_t ReleasePassedPages(const void* block, size_t end, size_t released)
+{
+    constexpr size_t kStep = size_t(1) << 18;
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = uintptr_t(block);
+    const uintptr_t first = (start + page - 1) / page * page;
+    const uintptr_t upto = (start + end) / page * page;
+    if (upto < first + released + kStep)
+        return released;
+    madvise(reinterpret_cast<void*>(first + released), upto - first - released, MADV_DONTNEED);
+    return upto - first;
+}
+
 // Sets up the import's weighted phases, each over its range, and starts.
 void BeginImportProgress(const CString& statusText, bool text, long long fileLength)
 {
@@ -215,6 +258,40 @@ float GetFloatLE(const unsigned char* p)
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
+}
+
+bool StartsWithForeignSignature(const unsigned char* bytes, size_t count)
+{
+    for (const SForeignSignature& sig : FOREIGN_SIGNATURES)
+        if (count >= sig.size && std::memcmp(bytes, sig.bytes, sig.size) == 0)
+            return true;
+    return false;
+}
+
+bool IsPlausibleRecord(const float numbers[12], bool checkNormal)
+{
+    for (int k = 3; k < 12; ++k)
+        if (!(std::fabs(numbers[k]) <= STL_MOST_COORDINATE)) // false for NaN
+            return false;
+    if (!checkNormal)
+        return true;
+    const CVektor n(numbers[0], numbers[1], numbers[2]);
+    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
+        return true; // no normal given: the facet's own is taken
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (length == 0.0 || std::fabs(length - 1.0) <= STL_NORMAL_LENGTH_TOLERANCE)
+        return true;
+    // A normal of another length along the facet's own, as writers that
+    // store the corners' cross product give it.
+    const CVertex a(numbers[3], numbers[4], numbers[5]);
+    const CVertex b(numbers[6], numbers[7], numbers[8]);
+    const CVertex c(numbers[9], numbers[10], numbers[11]);
+    const CVektor own = CrossProduct(b - a, c - a);
+    const double ownLength = std::sqrt(own.x * own.x + own.y * own.y + own.z * own.z);
+    if (!(ownLength > 0.0) || !std::isfinite(ownLength))
+        return false;
+    const double cosine = (n.x * own.x + n.y * own.y + n.z * own.z) / (length * ownLength);
+    return std::fabs(cosine) >= 1.0 - STL_NORMAL_LENGTH_TOLERANCE;
 }
 
 const CSTLKeyword* FindStlKeyword(const char* upperText)
@@ -346,19 +423,10 @@ private:
     // keeps its pages).
     void ReleasePassedIndices(size_t end)
     {
-        constexpr size_t kStep = size_t(1) << 18;
         const size_t bytes = size_t(m_merged.facets) * sizeof(int);
         if (bytes < SCRATCH_MAPPED_SIZE)
             return;
-        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-        const uintptr_t start = uintptr_t(m_merged.newIndex);
-        const uintptr_t first = (start + page - 1) / page * page;
-        const uintptr_t upto = (start + end * sizeof(int)) / page * page;
-        if (upto < first + m_releasedIndexBytes + kStep)
-            return;
-        madvise(reinterpret_cast<void*>(first + m_releasedIndexBytes), upto - first - m_releasedIndexBytes,
-                MADV_DONTNEED);
-        m_releasedIndexBytes = upto - first;
+        m_releasedIndexBytes = ReleasePassedPages(m_merged.newIndex, end * sizeof(int), m_releasedIndexBytes);
     }
 
     void Serve() noexcept
@@ -426,12 +494,20 @@ int DetectStlMode(const unsigned char* bytes, size_t count, unsigned long long f
         if (n >= 1 && fileSize == countEnd + (unsigned long long)n * STL_RECORD_SIZE)
             return STL_MODE_BINARY;
     }
+    // Text holds no control byte but its white space; binary records do
+    // (their numbers, their attribute words). A binary header may start
+    // with "solid" and hold "vertex": with such bytes beside them, and a
+    // count that does not give the size (a writer that could not seek
+    // back, a cut file), the bytes are still binary.
+    bool controlBytes = false;
+    for (size_t k = 0; k < count && !controlBytes; ++k)
+        controlBytes = (bytes[k] < 32 && !IsBlank(char(bytes[k]))) || bytes[k] == 127;
     size_t i = 0;
     while (i < count && IsBlank(char(bytes[i])))
         ++i;
-    if (count - i >= 5 && ContainsNoCase(bytes + i, 5, "solid"))
+    if (!controlBytes && count - i >= 5 && ContainsNoCase(bytes + i, 5, "solid"))
         return STL_MODE_TEXT;
-    if (ContainsNoCase(bytes, count, "vertex"))
+    if (!controlBytes && ContainsNoCase(bytes, count, "vertex"))
         return STL_MODE_TEXT;
     for (size_t k = 0; k < count; ++k)
         if (bytes[k] >= 0x80 || bytes[k] < 32 || bytes[k] == 127)
@@ -469,6 +545,9 @@ void CSTLFile::ResetState()
     m_CountAnnounced = 0;
     m_CountHeld = 0;
     m_EndsInsideFacet = 0;
+    m_StrayBytes = 0;
+    m_NoFacets = false;
+    m_NoFacetsWithArea = false;
     m_EndsBeforeEndSolid = false;
     m_NotStl = false;
     m_LineCount = 0;
@@ -516,17 +595,37 @@ void CSTLFile::ReportReadDefects() const
         ShowReaderError(FormatMessageText(IDS_READER_NO_DATA, "ss", m_BaseName.GetString(), STL_FORMAT_NAME));
         return;
     }
-    if (m_SyntaxError)
+    bool told = false;
+    const auto tell = [&told](const CString& text) {
+        ShowReaderError(text);
+        told = true;
+    };
+    if (m_SyntaxError) {
         ReportSyntaxError();
+        told = true;
+    }
     // A file that ends inside a record is told so; where its count and
-    // its size part only when it ends between records.
+    // its size part only when it ends between records, or when it holds
+    // more records than its count (bytes after them are then no news).
     if (m_CountFacet > 0 && m_EndsInsideFacet == 0)
-        ShowReaderError(FormatMessageText(IDS_READER_COUNT_DISAGREES, "ddd", m_CountFacet, int(m_CountAnnounced),
-                                          int(std::min<long long>(m_CountHeld, INT_MAX))));
+        tell(FormatMessageText(IDS_READER_COUNT_DISAGREES, "ddd", m_CountFacet, int(m_CountAnnounced),
+                               int(std::min<long long>(m_CountHeld, INT_MAX))));
     if (m_EndsInsideFacet > 0)
-        ShowReaderError(FormatMessageText(IDS_READER_ENDS_IN_FACET, "d", m_EndsInsideFacet));
+        tell(FormatMessageText(IDS_READER_ENDS_IN_FACET, "d", m_EndsInsideFacet));
+    if (m_StrayBytes > 0)
+        tell(FormatMessageText(IDS_STL_STRAY_BYTES, "dd", m_StrayBytes, m_FacetsRead));
     if (m_EndsBeforeEndSolid)
-        ShowReaderError(FormatMessageText(IDS_STL_ENDS_BEFORE_ENDSOLID, "d", m_FacetsRead));
+        tell(FormatMessageText(IDS_STL_ENDS_BEFORE_ENDSOLID, "d", m_FacetsRead));
+    // Nothing to show and nothing said: the user is told that the file
+    // holds nothing, not left to wonder why nothing happened.
+    if (m_NoFacets && !told)
+        ShowReaderError(FormatMessageText(IDS_STL_NO_FACETS, "s", m_BaseName.GetString()));
+}
+
+void CSTLFile::ReportNoFacetsWithArea()
+{
+    m_NoFacetsWithArea = true;
+    ShowReaderError(FormatMessageText(IDS_STL_NO_FACETS_WITH_AREA, "s", m_BaseName.GetString()));
 }
 
 bool IsForeignText(const unsigned char* bytes, size_t count, unsigned long long fileSize)
@@ -568,7 +667,10 @@ bool CSTLFile::OpenInput(const void* data, size_t size)
     const int mode = DetectStlMode(static_cast<const unsigned char*>(data),
                                    std::min<size_t>(size, size_t(STL_DETECT_SIZE)), size);
     if (mode == STL_MODE_NONE) {
+        // An empty file.
         m_SyntaxError = 1;
+        m_NoFacets = true;
+        ShowReaderError(FormatMessageText(IDS_STL_NO_FACETS, "s", m_BaseName.GetString()));
         return false;
     }
     if (mode == STL_MODE_BINARY &&
@@ -786,9 +888,7 @@ int CSTLFile::OnEndSolid()
 CTrirep* CSTLFile::ReadTextMesh()
 {
     g_Progress.Command(PROGRESS_SELECT_PHASE, 0);
-    while (ReadLine()) {
-    }
-    const long long lines = m_LineCount;
+    const long long lines = CountLineEnds();
     Seek(0, CFile::begin);
     m_LineCount = 0;
     m_CharsRead = 0;
@@ -796,10 +896,28 @@ CTrirep* CSTLFile::ReadTextMesh()
     g_Progress.Command(PROGRESS_NEXT_PHASE);
 
     const int estimate = int(std::min<long long>(lines / STL_LINES_PER_FACET, STL_MAX_FACETS));
+    // Every facet takes its "outer" line and three vertex lines at least:
+    // the most facets the file can hold gives the room of a run of
+    // triangles (no slot array, no record of its own per triangle). Room
+    // never filled takes no memory, and its pages go back at the end.
+    const int most = int(std::min<long long>(lines / STL_LEAST_LINES_PER_FACET, STL_MAX_FACETS));
     auto mesh = std::make_unique<CTrirep>();
-    mesh->ReserveFacets(estimate, VertexRoom(estimate));
-    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(estimate), m_pScratch);
+    PageFiller unstarted; // the run's pages come as its triangles are made
+    void* const run = mesh->ReserveFacets(most, VertexRoom(estimate), &unstarted, true);
     int added = 0;
+    // The triangle array owns the run from its first triangle on; a run
+    // that took none goes back whole, on every way out.
+    struct UnusedRun {
+        void* run;
+        const int& added;
+        size_t bytes;
+        ~UnusedRun()
+        {
+            if (run && added == 0)
+                UnmapHugeBlock(run, bytes);
+        }
+    } unusedRun{run, added, size_t(most) * CTripel::RunStride()};
+    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(estimate), m_pScratch);
     // Facets are numbered from 1 as they begin (at "facet", or at "outer"
     // without one); one is open from its beginning to its "endfacet".
     int facet = 0;
@@ -831,7 +949,19 @@ CTrirep* CSTLFile::ReadTextMesh()
         if (!(this->*entry->handler)())
             break;
         if (entry->code == STL_KEY_OUTER) {
-            AddFacet(*mesh, *points, added++, CVektor(m_Normal[0], m_Normal[1], m_Normal[2]));
+            const CVektor normal(m_Normal[0], m_Normal[1], m_Normal[2]);
+            if (!run) {
+                AddFacet(*mesh, *points, added++, normal);
+            } else if (added < most) {
+                const int corners[3] = {points->Add(m_Corners[0]), points->Add(m_Corners[1]),
+                                        points->Add(m_Corners[2])};
+                mesh->SetFacetNormal(added, m_Corners, normal);
+                mesh->AddFacetInRun(run, added, corners, mesh->GetVertexCount());
+                ++added;
+            } else {
+                m_SyntaxError = 1; // more facets than lines for them: no STL
+                break;
+            }
             ReleaseReadInput();
         }
         if (CheckCancel())
@@ -842,38 +972,78 @@ CTrirep* CSTLFile::ReadTextMesh()
     else if (inSolid && m_EndOfFile)
         m_EndsBeforeEndSolid = true;
     points.reset(); // before the arrays are cut: the table is no longer needed
+    if (run && added > 0)
+        CTripel::ReleaseRunTail(run, size_t(added), size_t(most));
     return Finish(std::move(mesh), added);
+}
+
+long long CSTLFile::CountLineEnds()
+{
+    // The lines only size the mesh: their ends are counted in blocks of
+    // raw bytes, without reading them as lines (a file that ends without
+    // one counts its last line too).
+    long long ends = 0;
+    if (m_InputBytes) {
+        ends = std::count(m_InputBytes, m_InputBytes + m_FileLength, '\n');
+    } else {
+        CFile raw;
+        if (!raw.Open(m_FullPath.GetString(), CFile::modeRead | CFile::modeNoInherit))
+            return 0;
+        std::vector<char> block(STL_TEXT_COUNT_BLOCK);
+        for (UINT n; (n = raw.Read(block.data(), UINT(block.size()))) > 0;) {
+            ends += std::count(block.data(), block.data() + n, '\n');
+            m_CharsRead += n;
+            ReportPosition();
+        }
+    }
+    return ends + 1;
 }
 
 CTrirep* CSTLFile::ReadBinaryMesh()
 {
     unsigned char head[STL_HEADER_SIZE + STL_COUNT_SIZE];
-    if (Read(head, sizeof head) != sizeof head)
+    if (Read(head, sizeof head) != sizeof head) {
+        m_NoFacets = true; // too short for a header and a count
         return nullptr;
+    }
     m_CharsRead += sizeof head;
     ++m_LineCount;
-    // The count is not trusted. A file cut short holds fewer records than
-    // it announces: the records it holds are read, and the cut (where the
-    // file and its count part, a record cut in two) is reported. A count
-    // outside 1 to STL_MAX_FACETS, or a file longer than its count
-    // announces, is no cut file: it is not binary STL and is refused whole.
+    // The count is not trusted: a writer that cannot seek back leaves it
+    // 0, a cut file holds fewer records. Whether the bytes are binary STL
+    // is told by its records (and a header that is no other kind of file's
+    // signature). The records the file holds are read (up to
+    // STL_MAX_FACETS), and where the count and the records part the user
+    // is told once: the facet where they part with both counts, the facet
+    // a cut file ends inside, or the bytes after the last record.
+    if (StartsWithForeignSignature(head, sizeof head))
+        return RefuseBinary();
     const int32_t n = GetInt32LE(head + STL_HEADER_SIZE);
     const long long body = std::max<long long>(0, m_FileLength - (long long)sizeof head);
     const long long held = body / STL_RECORD_SIZE;
-    if (n == 0 && body == 0)
-        return nullptr; // an empty file: nothing to read, nothing wrong
-    if (n < 1 || n > STL_MAX_FACETS || body > (long long)n * STL_RECORD_SIZE)
-        return RefuseBinary();
-    const int room = int(held);
-    if (held < n) {
-        m_CountFacet = room + 1;
+    const int stray = int(body % STL_RECORD_SIZE);
+    const int room = int(std::min<long long>(held, STL_MAX_FACETS));
+    if (held != n) {
+        m_CountFacet = int(std::clamp<long long>(n, 0, room)) + 1;
         m_CountAnnounced = n;
         m_CountHeld = held;
     }
-    if (body % STL_RECORD_SIZE != 0)
-        m_EndsInsideFacet = room + 1;
-    if (room == 0)
+    if (stray > 0 && held < STL_MAX_FACETS) {
+        if (n > held)
+            m_EndsInsideFacet = room + 1; // cut inside a record
+        else if (n == held)
+            m_StrayBytes = stray;
+    }
+    if (room == 0) {
+        m_NoFacets = true;
         return nullptr;
+    }
+    for (int i = 0; i < std::min(room, STL_PROBE_RECORDS); ++i) {
+        float f[12];
+        for (int k = 0; k < 12; ++k)
+            f[k] = GetFloatLE(m_InputBytes + sizeof head + size_t(i) * STL_RECORD_SIZE + 4 * size_t(k));
+        if (!IsPlausibleRecord(f, true))
+            return RefuseBinary();
+    }
     auto mesh = std::make_unique<CTrirep>();
     mesh->ReserveFacets(room, VertexRoom(room), nullptr, true);
     // The records are taken straight from the bytes (the file's size holds
@@ -925,12 +1095,9 @@ CTrirep* CSTLFile::ReadBinaryMesh()
                 for (int i = from + int(begin); i < from + int(last); ++i) {
                     const unsigned char* record = records + size_t(i) * STL_RECORD_SIZE;
                     float f[12];
-                    bool plausible = true;
                     for (int k = 0; k < 12; ++k)
                         f[k] = GetFloatLE(record + 4 * k);
-                    for (int k = 3; k < 12; ++k)
-                        plausible = plausible && std::fabs(f[k]) <= STL_MOST_COORDINATE; // false for NaN
-                    if (!plausible) {
+                    if (!IsPlausibleRecord(f, false)) {
                         firstBad[slice] = i;
                         return;
                     }
@@ -1044,6 +1211,9 @@ CTrirep* CSTLFile::ReadBinaryMesh()
             m_CharsRead += (long long)count * STL_RECORD_SIZE;
             ReportPosition();
             ReleaseReadInput(sizeof head + size_t(added) * STL_RECORD_SIZE);
+            if (m_OwnedInput) // (read for the last time)
+                m_OwnedReleased = ReleasePassedPages(m_OwnedInput, sizeof head + size_t(added) * STL_RECORD_SIZE,
+                                                     m_OwnedReleased);
         }
         maker.Finish();
         makerTookNormals = maker.TookMergedNormals();
@@ -1101,6 +1271,7 @@ CTrirep* CSTLFile::RefuseBinary()
     m_NotStl = true;
     m_CountFacet = 0;
     m_EndsInsideFacet = 0;
+    m_StrayBytes = 0;
     return nullptr;
 }
 
@@ -1112,7 +1283,8 @@ void CSTLFile::ReleaseReadInput(size_t end)
 
 void CSTLFile::ReleaseReadInput()
 {
-    ReleaseReadInput(size_t(GetPosition()));
+    if (m_ReleaseInput) // (the position of a file read through its buffer asks the system)
+        ReleaseReadInput(size_t(GetPosition()));
 }
 
 void CSTLFile::AddFacet(CTrirep& mesh, CExactPointTable& points, int i, const CVektor& normal)
@@ -1124,8 +1296,10 @@ void CSTLFile::AddFacet(CTrirep& mesh, CExactPointTable& points, int i, const CV
 CTrirep* CSTLFile::Finish(std::unique_ptr<CTrirep> mesh, int added)
 {
     m_FacetsRead = added;
-    if (added == 0)
+    if (added == 0) {
+        m_NoFacets = true;
         return nullptr;
+    }
     // The arrays hold what was read and take no more room: a file that ends
     // early leaves none behind, and the vertices take the room that their
     // count needs (it was guessed). Cut now, while nothing else is held,
@@ -1153,8 +1327,42 @@ CTrirep* CSTLFile::ReadMesh()
     return mesh.release();
 }
 
+bool CSTLFile::OpenTextFile()
+{
+    unsigned char first[STL_DETECT_SIZE];
+    UINT got = 0;
+    unsigned long long size = 0;
+    try {
+        CFile probe;
+        if (!probe.Open(m_FullPath.GetString(), CFile::modeRead | CFile::modeNoInherit))
+            return false;
+        for (UINT n = 1; got < sizeof first && n > 0; got += n)
+            n = probe.Read(first + got, UINT(sizeof first) - got);
+        size = probe.GetLength();
+        probe.Close();
+    } catch (const CException&) {
+        return false; // read as any other file, which tells what is wrong
+    }
+    if (DetectStlMode(first, got, size) != STL_MODE_TEXT)
+        return false;
+    m_Write = 0;
+    m_ReleaseInput = false;
+    m_InputBytes = nullptr;
+    if (!CStdioFile::Open(m_FullPath.GetString(), UINT(STL_MODE_TEXT) | CFile::modeRead | CFile::modeNoInherit))
+        return false;
+    m_Mode = STL_MODE_TEXT;
+    m_FileLength = (long long)CStdioFile::GetLength();
+    return true;
+}
+
 std::unique_ptr<CGroupList> CSTLFile::Import()
 {
+    // Text is read through the file's own buffer: the memory the reading
+    // takes beside the mesh is that window, not the file's size.
+    if (OpenTextFile()) {
+        OrderedStlBytes none;
+        return ImportOpened(none);
+    }
     if (!MapInput())
         return nullptr;
     std::unique_ptr<CGroupList> list = ImportBuffer(m_Input.GetData(), m_Input.GetSize());
@@ -1167,9 +1375,16 @@ std::unique_ptr<CGroupList> CSTLFile::ImportBuffer(const void* data, size_t size
     // The facets in spatial order are read in place of the file's bytes,
     // whose mapping is then given back at once.
     OrderedStlBytes ordered;
-    if (m_SpatialOrder)
-        ordered = OrderStlFacets(data, size, size_t(STL_MAX_FACETS));
+    if (m_SpatialOrder) {
+        std::function<void(size_t)> release;
+        if (data != nullptr && data == m_Input.GetData())
+            release = [this](size_t end) { m_Input.ReleaseBefore(end); };
+        ordered = OrderStlFacets(data, size, size_t(STL_MAX_FACETS), release);
+    }
     if (ordered.bytes) {
+        // The copy is ours: the reading gives back its pages as it passes
+        // them for the last time.
+        m_OwnedInput = ordered.bytes.get();
         if (data == m_Input.GetData())
             m_Input.Close();
         data = ordered.bytes.get();
@@ -1177,6 +1392,11 @@ std::unique_ptr<CGroupList> CSTLFile::ImportBuffer(const void* data, size_t size
     }
     if (!OpenInput(data, size))
         return nullptr;
+    return ImportOpened(ordered);
+}
+
+std::unique_ptr<CGroupList> CSTLFile::ImportOpened(OrderedStlBytes& ordered)
+{
     const bool text = m_Mode == STL_MODE_TEXT;
     const CString statusText = AfxLoadString(IDS_PROGRESS_READING) + m_BaseName;
     BeginImportProgress(statusText, text, m_FileLength);
@@ -1187,6 +1407,7 @@ std::unique_ptr<CGroupList> CSTLFile::ImportBuffer(const void* data, size_t size
     // first lowers the peak memory by the file's size.
     m_Input.Close();
     ordered.bytes.reset();
+    m_OwnedInput = nullptr;
     const bool cancelled = CheckCancel() != 0;
     m_CancelAllowed = false;
     if (cancelled) {
@@ -1199,6 +1420,12 @@ std::unique_ptr<CGroupList> CSTLFile::ImportBuffer(const void* data, size_t size
     std::unique_ptr<CGroupList> list;
     if (mesh) {
         mesh->CleanReadStlFile([] { g_Progress.Command(PROGRESS_STEP); }, m_pScratch);
+        if (mesh->GetFacetCount() == 0) {
+            ReportNoFacetsWithArea();
+            mesh.reset();
+        }
+    }
+    if (mesh) {
         list = std::make_unique<CGroupList>(m_BaseName);
         list->GetMembers().AddTail(std::move(mesh)); // the list's only member
     }
@@ -1208,6 +1435,8 @@ std::unique_ptr<CGroupList> CSTLFile::ImportBuffer(const void* data, size_t size
 
 std::unique_ptr<CTrirep> CSTLFile::ImportMesh()
 {
+    if (OpenTextFile()) // as in Import
+        return ImportMeshOpened();
     if (!MapInput())
         return nullptr;
     std::unique_ptr<CTrirep> mesh = ImportMeshBuffer(m_Input.GetData(), m_Input.GetSize());
@@ -1219,11 +1448,20 @@ std::unique_ptr<CTrirep> CSTLFile::ImportMeshBuffer(const void* data, size_t siz
 {
     if (!OpenInput(data, size))
         return nullptr;
+    return ImportMeshOpened();
+}
+
+std::unique_ptr<CTrirep> CSTLFile::ImportMeshOpened()
+{
     std::unique_ptr<CTrirep> mesh(ReadMesh());
     m_Input.Close(); // as in ImportBuffer
     ReportReadDefects();
     if (mesh) {
         mesh->CleanReadStlIntoMesh({}, m_pScratch);
+        if (mesh->GetFacetCount() == 0) {
+            ReportNoFacetsWithArea();
+            mesh.reset();
+        }
     }
     return mesh;
 }

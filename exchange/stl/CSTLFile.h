@@ -31,6 +31,7 @@ class CGroupList;
 class CTrirep;
 class CVektor;
 class ScratchPool;
+struct OrderedStlBytes;
 
 // The file form: the framework's text and binary open flags.
 enum StlMode : int {
@@ -68,6 +69,7 @@ constexpr int STL_SHORT_NUMBER = 63;          // numbers up to this length are c
 constexpr size_t STL_LEAST_THREADED_FACETS = 8192;
 constexpr int STL_OUTPUT_LINE = 80;           // longest text line written
 constexpr int STL_LINES_PER_FACET = 7;        // lines of one text facet, for sizing the mesh
+constexpr size_t STL_TEXT_COUNT_BLOCK = size_t(1) << 16; // bytes of a text file counted at once
 constexpr int STL_CLEANUP_STEPS = 9;          // progress steps of the clean-up phase
 constexpr double STL_DEFAULT_TOLERANCE = 1e-6;
 // The largest coordinate of a binary record that a file of real parts
@@ -77,6 +79,14 @@ constexpr double STL_DEFAULT_TOLERANCE = 1e-6;
 // whole. The binary writer leaves out facets beyond it, so that what it
 // writes reads back.
 constexpr double STL_MOST_COORDINATE = 1e15;
+// The first records of a binary file that must look like facets (besides
+// the coordinates above, a normal of unit length, zero, not given, or along
+// the facet's own) before the file is read as binary STL: its count is no
+// sign, since writers that cannot seek back leave it 0.
+constexpr int STL_PROBE_RECORDS = 16;
+// How far a stored normal's length may be from 1, and its direction's
+// cosine from that of the corners' cross product, for it to be a normal.
+constexpr double STL_NORMAL_LENGTH_TOLERANCE = 1e-3;
 
 // Names of the facets an export leaves out, in its report of what it did
 // not write: a facet whose corners the file's numbers cannot tell apart (a
@@ -88,6 +98,12 @@ enum : unsigned {
     IDS_STL_FACET_DUPLICATE = 13028, // on the same three points as an earlier one
     // %d: the facets read from a text file that ends inside its solid.
     IDS_STL_ENDS_BEFORE_ENDSOLID = 13048,
+    // %s: the file name. A file without any facet, and one whose facets
+    // all lose their area when their corners are merged.
+    IDS_STL_NO_FACETS = 13061,
+    IDS_STL_NO_FACETS_WITH_AREA = 13062,
+    // %d bytes after facet %d that make no whole record (the count agrees).
+    IDS_STL_STRAY_BYTES = 13063,
 };
 
 // Progress kinds and phase weights (percent) of the import and export.
@@ -109,8 +125,9 @@ const CSTLKeyword* FindStlKeyword(const char* upperText);
 // Text or binary from the first bytes of a file (at most STL_DETECT_SIZE)
 // and the file's size: STL_MODE_NONE when nothing was read; binary when the
 // size is exactly header + count + count records for the count (at least 1)
-// in bytes 80 to 83; text when the bytes start, after white space, with
-// "solid" in any case; text when they contain "vertex" in any case; binary
+// in bytes 80 to 83; without a control byte other than white space, text
+// when the bytes start, after white space, with "solid" in any case, or
+// when they contain "vertex" in any case; binary
 // when any byte is a control character or 0x80 and above; otherwise text
 // when fewer than STL_DETECT_SIZE bytes were given, binary when that many.
 int DetectStlMode(const unsigned char* bytes, size_t count, unsigned long long fileSize);
@@ -120,6 +137,15 @@ int DetectStlMode(const unsigned char* bytes, size_t count, unsigned long long f
 // their attribute words and in most of their numbers. Such a file is
 // refused with a message instead of being read as facets of its letters.
 bool IsForeignText(const unsigned char* bytes, size_t count, unsigned long long fileSize);
+// Whether the first bytes of a file (count of them given) are the
+// signature of a kind of file that is no STL (a picture, a document, an
+// archive, a program).
+bool StartsWithForeignSignature(const unsigned char* bytes, size_t count);
+// Whether the twelve numbers of a binary record (normal, three corners)
+// can be a facet: corners finite within STL_MOST_COORDINATE; with
+// `checkNormal`, also a normal that is not given (not finite), zero, of
+// unit length or along the corners' cross product.
+bool IsPlausibleRecord(const float numbers[12], bool checkNormal);
 // The little-endian float at p (the numbers of a binary record).
 float GetFloatLE(const unsigned char* p);
 // The format's name in the message of a file without STL data.
@@ -188,6 +214,17 @@ private:
     bool OpenInput(const void* data, size_t size);
     // The file's bytes in m_Input; false when it cannot be read.
     bool MapInput();
+    // Opens the file when its first bytes show text: read through the
+    // file's buffer instead of a mapping of it. False (nothing open) for
+    // any other file.
+    bool OpenTextFile();
+    // The rest of Import and ImportMesh once the input is open (`ordered`:
+    // the facets in spatial order being read, let go after the reading).
+    std::unique_ptr<CGroupList> ImportOpened(OrderedStlBytes& ordered);
+    std::unique_ptr<CTrirep> ImportMeshOpened();
+    // The lines of an open text file for sizing its mesh: its line ends
+    // plus one.
+    long long CountLineEnds();
     CTrirep* ReadMesh();
     CTrirep* ReadTextMesh();
     CTrirep* ReadBinaryMesh();
@@ -216,6 +253,8 @@ private:
     // Shows what the reading found wrong: the syntax error, and where the
     // file and its facet count disagree or the file ends inside a facet.
     void ReportReadDefects() const;
+    // Tells that the facets read all lost their area in the cleaning.
+    void ReportNoFacetsWithArea();
 
     // The export sink: STL holds triangles only (meshes, the meshes of
     // surfaces, the faces of solids); it writes hidden objects too.
@@ -257,6 +296,11 @@ private:
     bool m_ReleaseInput = false;
     // The bytes being read (m_Input's or a caller's), while they are read.
     const unsigned char* m_InputBytes = nullptr;
+    // The bytes read are a copy of our own (the facets in spatial order):
+    // the second pass over binary records gives back the pages it has
+    // passed (m_OwnedReleased bytes so far).
+    const unsigned char* m_OwnedInput = nullptr;
+    size_t m_OwnedReleased = 0;
     int m_Write = 0;
     int m_Cancel = 0;
     int m_Decimals = 0;
@@ -286,6 +330,13 @@ private:
     long long m_CountAnnounced = 0;
     long long m_CountHeld = 0;
     int m_EndsInsideFacet = 0;
+    // Bytes after the last whole record of a binary file whose count
+    // agrees with its records (0: none).
+    int m_StrayBytes = 0;
+    // The file holds no facet at all, or none that keeps an area when the
+    // cleaning merges its corners.
+    bool m_NoFacets = false;
+    bool m_NoFacetsWithArea = false;
     // A text file ends after its last facet without the endsolid of its solid.
     bool m_EndsBeforeEndSolid = false;
     // The bytes are not STL: refused whole, nothing read.

@@ -242,7 +242,12 @@ double FacetOrderCoherence(const void* records, size_t n, size_t lag)
 
 namespace {
 
-OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxRecords)
+// Records put in their places at once, in turn, so that the input's pages
+// behind them can be given back as the copy goes.
+constexpr size_t ORDER_COPY_STRETCH = size_t(1) << 16;
+
+OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxRecords,
+                                      const std::function<void(size_t)>& releaseInput)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
     constexpr size_t head = STL_HEADER_SIZE + STL_COUNT_SIZE;
@@ -276,18 +281,34 @@ OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxR
     n = *std::min_element(firstBroken.begin(), firstBroken.end());
     if (n < 2)
         return {};
-    const std::vector<uint32_t> order = SpatialOrder(centres.data(), n);
-    std::vector<float>().swap(centres);
+    // The input's pages are read again, in order, as they are copied: until
+    // then they need not take memory beside the copy.
+    if (releaseInput)
+        releaseInput(size);
+    // The place of each record in the order (the inverse of the order):
+    // the records are copied in the input's order, each to its place.
+    std::vector<uint32_t> place(n);
+    {
+        const std::vector<uint32_t> order = SpatialOrder(centres.data(), n);
+        std::vector<float>().swap(centres);
+        for (size_t i = 0; i < n; ++i)
+            place[order[i]] = uint32_t(i);
+    }
 
     OrderedStlBytes out;
     out.bytes.reset(new unsigned char[size]); // every byte is written below
     out.size = size;
     std::memcpy(out.bytes.get(), bytes, head);
-    ForOrderSlices(n, OrderSliceCount(n), [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
-            std::memcpy(out.bytes.get() + head + i * STL_RECORD_SIZE, bytes + head + size_t(order[i]) * STL_RECORD_SIZE,
-                        STL_RECORD_SIZE);
-    });
+    for (size_t from = 0; from < n; from += ORDER_COPY_STRETCH) {
+        const size_t to = std::min(n, from + ORDER_COPY_STRETCH);
+        ForOrderSlices(to - from, OrderSliceCount(to - from), [&](size_t, size_t begin, size_t end) {
+            for (size_t i = from + begin; i < from + end; ++i)
+                std::memcpy(out.bytes.get() + head + size_t(place[i]) * STL_RECORD_SIZE,
+                            bytes + head + i * STL_RECORD_SIZE, STL_RECORD_SIZE);
+        });
+        if (releaseInput)
+            releaseInput(head + to * STL_RECORD_SIZE);
+    }
     const size_t rest = head + n * STL_RECORD_SIZE;
     std::memcpy(out.bytes.get() + rest, bytes + rest, size - rest);
     return out;
@@ -295,10 +316,11 @@ OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxR
 
 } // namespace
 
-OrderedStlBytes OrderStlFacets(const void* data, size_t size, size_t maxRecords)
+OrderedStlBytes OrderStlFacets(const void* data, size_t size, size_t maxRecords,
+                               const std::function<void(size_t)>& releaseInput)
 {
     try {
-        return OrderStlFacetsOrThrow(data, size, maxRecords);
+        return OrderStlFacetsOrThrow(data, size, maxRecords, releaseInput);
     } catch (const std::bad_alloc&) {
         // Without the room for the order the file is read in its own.
         return {};

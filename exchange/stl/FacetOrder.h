@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,8 +80,13 @@ std::vector<uint32_t> SpatialOrder(const float* centres, size_t n);
 // such records, records already in a coherent order (at least
 // FACET_ORDER_COHERENT_SHARE of the sampled consecutive pairs close), or no
 // memory for the order (the file is then read in its own order).
+// `releaseInput` (given by the owner of a file's mapping) gives the pages of
+// the input before a byte offset back to the system: they are read again
+// from the file when touched. The input then takes memory only while it is
+// read, not beside the whole copy.
 struct OrderedStlBytes {
     std::unique_ptr<unsigned char[]> bytes;
     size_t size = 0;
 };
-OrderedStlBytes OrderStlFacets(const void* data, size_t size, size_t maxRecords);
+OrderedStlBytes OrderStlFacets(const void* data, size_t size, size_t maxRecords,
+                               const std::function<void(size_t)>& releaseInput = nullptr);

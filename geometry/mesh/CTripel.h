@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -64,7 +65,13 @@ public:
     operator CTrirep*() const noexcept { return MeshOf(m_Number); }
     CTrirep* operator->() const noexcept { return MeshOf(m_Number); }
     CTrirep& operator*() const noexcept { return *MeshOf(m_Number); }
+    // A mesh pointer compares as a mesh, with or without const, and null
+    // as no mesh: each has its exact match, so that no comparison also fits
+    // the built-in one of pointers or the one of two owners through the
+    // constructor (which clang finds as good).
     bool operator==(const CTrirep* mesh) const noexcept { return MeshOf(m_Number) == mesh; }
+    bool operator==(CTrirep* mesh) const noexcept { return MeshOf(m_Number) == mesh; }
+    bool operator==(std::nullptr_t) const noexcept { return MeshOf(m_Number) == nullptr; }
     // The same mesh (whatever the faces).
     bool operator==(const TriangleOwner& other) const noexcept { return MeshOf(m_Number) == MeshOf(other.m_Number); }
 

@@ -158,6 +158,47 @@ TEST_F(CadImport, ResultsMessagesAndReplacementByExtension)
     }
 }
 
+// STL files with nothing in them: the reader's one message, nothing read,
+// the geometry imported before kept (each file twice in a row).
+TEST_F(CadImport, StlFilesWithoutFacetsGiveOneMessageAndKeepTheImport)
+{
+    CStringTable& t = AfxGetLanguageStringTable();
+    t.Set(13061, "The file %s holds no facets.");
+    t.Set(13062, "The file %s holds no facets with an area.");
+    std::string countZero(80, '\0');
+    countZero += std::string(4, '\0');
+    const std::string point = " facet normal 0 0 1\n  outer loop\n   vertex 1 1 1\n   vertex 1 1 1\n"
+                              "   vertex 1 1 1\n  endloop\n endfacet\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"zero.stl", "", "The file zero.stl holds no facets."},
+        {"newline.stl", "\n", "The file newline.stl holds no facets."},
+        {"header.stl", countZero, "The file header.stl holds no facets."},
+        {"short.stl", countZero.substr(0, 83), "The file short.stl holds no facets."},
+        {"points.stl", "solid points\n" + point + point + "endsolid points\n",
+         "The file points.stl holds no facets with an area."},
+    };
+    ASSERT_EQ(f.doc.ImportCadFile(Copy("exchange/stl/tests/data/cube-ascii.stl", "before.stl"), 0), 0);
+    const CGroupList* before = f.doc.GetCadGeometry();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch.Path(c.name);
+        WriteAll(path, c.bytes);
+        for (int run = 0; run < 2; ++run) {
+            f.boxes.Clear();
+            f.dialogs.statistics.clear();
+            EXPECT_EQ(f.doc.ImportCadFile(CString(path.c_str()), 0), CAD_IMPORT_NOTHING_READ);
+            EXPECT_EQ(f.doc.GetCadGeometry(), before);
+            EXPECT_TRUE(f.dialogs.statistics.empty());
+            ASSERT_EQ(f.boxes.GetCalls().size(), 1u);
+            EXPECT_EQ(f.boxes.GetCalls()[0].text.std(), c.message);
+        }
+    }
+}
+
 TEST_F(CadImport, TypeOutsideTheFourFormatsReadsNothing)
 {
     const std::string path = Copy("exchange/stl/tests/data/cube-ascii.stl", "cube.stl");

@@ -107,6 +107,9 @@ protected:
         t.Set(13025, "The file ends inside facet %d.");
         t.Set(13016, "The file %s holds no %s data.");
         t.Set(13048, "The file ends before its endsolid; %d facets were read.");
+        t.Set(13061, "The file %s holds no facets.");
+        t.Set(13062, "The file %s holds no facets with an area.");
+        t.Set(13063, "%d bytes after facet %d make no facet and were not read.");
     }
     ~StlFileTest() override
     {
@@ -197,7 +200,10 @@ TEST(StlDetect, ModeRules)
          STL_MODE_BINARY},
         {"binary whose header holds vertex", binaryWithVertexHeader, binaryWithVertexHeader.size(), STL_MODE_BINARY},
         {"binary one byte longer than its count", binaryWithVertexHeader, binaryWithVertexHeader.size() + 1,
-         STL_MODE_TEXT},
+         STL_MODE_BINARY},
+        {"binary whose header starts with solid, count 0", BinaryFile("solid x", 0, {TRIANGLE}), 134,
+         STL_MODE_BINARY},
+        {"text whose solid name holds UTF-8", "solid M\xc3\xbcller\nfacet normal 0 0 1\n", 5000, STL_MODE_TEXT},
         {"binary count 0", BinaryFile("x", 0, {}), 84, STL_MODE_BINARY}, // control bytes
         {"text with a long first line", longLine.substr(0, 1024), longLine.size(), STL_MODE_TEXT},
         {"white space and upper-case SOLID", " \r\n\tSOLID x\n", 12, STL_MODE_TEXT},
@@ -248,7 +254,7 @@ TEST_F(StlFileTest, TextReaderCases)
         {"end after a facet's corners", "solid a\n" + tri + "facet normal 0 0 1\nouter loop\nvertex 5 0 0\n"
                                         "vertex 6 0 0\nvertex 5 1 0\n",
          2, "The file ends inside facet 2."},
-        {"only a solid", "solid a\nendsolid a\n", -1, nullptr},
+        {"only a solid", "solid a\nendsolid a\n", -1, "The file case.stl holds no facets."},
         {"only blank lines after solid", "solid a\n\n\n", -1, "The file ends before its endsolid; 0 facets were read."},
         // Cut after a whole facet: the facets are kept, the cut is told.
         {"end after a facet's endfacet", "solid a\n" + tri + tri2, 2,
@@ -287,8 +293,10 @@ TEST_F(StlFileTest, MissingFileGivesNullWithoutMessage)
 {
     CSTLFile file(Path("missing.stl").c_str(), 0);
     EXPECT_EQ(file.Import(), nullptr);
-    EXPECT_EQ(ReadMesh(Write("empty.stl", "")), nullptr);
     EXPECT_TRUE(Messages().empty());
+    // A file without a byte is there: the user is told that it holds nothing.
+    EXPECT_EQ(ReadMesh(Write("empty.stl", "")), nullptr);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"The file empty.stl holds no facets."});
 }
 
 TEST_F(StlFileTest, FacetWithoutNormalLineTakesThePreviousNormal)
@@ -369,16 +377,18 @@ TEST_F(StlFileTest, BinaryReaderChecksCountAndValues)
         {"huge count, one record", BinaryFile("h", 100000000, {TRIANGLE}), 1, {countMessage(2, 100000000, 1)}},
         {"count above a partial record", BinaryFile("h", 3, {TRIANGLE}) + std::string(20, '\x01'), 1,
          {"The file ends inside facet 2."}},
-        {"announcing 0 facets, no record", BinaryFile("h", 0, {}), -1, {}},
+        {"announcing 0 facets, no record", BinaryFile("h", 0, {}), -1, {"The file case.stl holds no facets."}},
         {"announcing 5 facets, no record", BinaryFile("h", 5, {}), -1, {countMessage(1, 5, 0)}},
         {"infinite normal: computed from the corners", BinaryFile("h", 2, {infinite, shifted}), 2, {}},
         {"corners at the largest coordinate", BinaryFile("h", 2, {shifted, farthest}), 2, {}},
-        // Counts that no cut explains.
-        {"announcing 0 facets", BinaryFile("h", 0, {TRIANGLE}), -1, {notStl}},
-        {"announcing a negative count", BinaryFile("h", -5, {TRIANGLE}), -1, {notStl}},
-        {"announcing 100000001 facets", BinaryFile("h", 100000001, {TRIANGLE}), -1, {notStl}},
-        {"longer than its count", BinaryFile("h", 1, {TRIANGLE, shifted}), -1, {notStl}},
-        {"exact count and a partial record", BinaryFile("h", 1, {TRIANGLE}) + std::string(20, '\x01'), -1, {notStl}},
+        // Counts that no cut explains: the records tell that the file is
+        // binary STL, the count does not.
+        {"announcing 0 facets", BinaryFile("h", 0, {TRIANGLE}), 1, {countMessage(1, 0, 1)}},
+        {"announcing a negative count", BinaryFile("h", -5, {TRIANGLE}), 1, {countMessage(1, -5, 1)}},
+        {"announcing 100000001 facets", BinaryFile("h", 100000001, {TRIANGLE}), 1, {countMessage(2, 100000001, 1)}},
+        {"longer than its count", BinaryFile("h", 1, {TRIANGLE, shifted}), 2, {countMessage(2, 1, 2)}},
+        {"exact count and a partial record", BinaryFile("h", 1, {TRIANGLE}) + std::string(20, '\x01'), 1,
+         {"20 bytes after facet 1 make no facet and were not read."}},
         // Coordinates that no part has.
         {"not a number in a corner", BinaryFile("h", 2, {shifted, bad}), -1, {notStl}},
         {"infinite corner", BinaryFile("h", 2, {infiniteCorner, shifted}), -1, {notStl}},
@@ -1045,6 +1055,102 @@ TEST_F(StlFileTest, CutTextFileAndPictureGiveOneMessageEach)
                 EXPECT_EQ(imported.mesh->GetFacetCount(), c.facets);
             }
             EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        }
+    }
+}
+
+// What the import makes of every kind of input that holds fewer, more or
+// other bytes than a binary STL of its count: the N = 12 facets of a cube
+// under a header that starts with "solid" (as many binary writers write
+// it), with counts that disagree with the records, bytes after them; files
+// of other kinds; files with nothing in them. Each gives its facets and
+// one message, by both entries, the viewer's in spatial order.
+TEST_F(StlFileTest, InputsAndTheirOutcome)
+{
+    const std::string cube = ReadBytes(Data("cube-binary.stl")); // 12 records
+    ASSERT_EQ(cube.size(), 84u + 12 * 50);
+    const auto withCount = [&cube](int32_t count) {
+        std::string bytes = cube;
+        std::memcpy(bytes.data(), "solid cube", 10);
+        const std::string c = Int32(count);
+        bytes.replace(80, 4, c);
+        return bytes;
+    };
+    std::mt19937 random(118);
+    const auto randomBytes = [&random](size_t n) {
+        std::string bytes(n, '\0');
+        for (char& b : bytes)
+            b = char(random() & 0xFF);
+        return bytes;
+    };
+    // Random bytes whose count gives their size: the count alone would
+    // take them for 98 facets.
+    std::string randomWithCount = randomBytes(84 + 98 * 50);
+    randomWithCount.replace(80, 4, Int32(98));
+    // A small PDF document: its header, a stream of binary bytes, its end.
+    const std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Length 600 >>\nstream\n" + randomBytes(600) +
+                            "\nendstream\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    // Facets whose three corners are one point: the cleaning removes them.
+    const std::vector<float> point = {0, 0, 1, 3, 4, 5, 3, 4, 5, 3, 4, 5};
+    const std::vector<float> tinyNormalPoint = {0, 0, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3};
+    const std::string zeroAreaText = "solid flat\n" + TextFacet("0 0 1", "1 1 1", "1 1 1", "1 1 1") +
+                                     TextFacet("0 0 1", "2 2 2", "2 2 2", "2 2 2") + "endsolid flat\n";
+    const std::string notStl = "The file case.stl holds no STL data.";
+    const std::string noFacets = "The file case.stl holds no facets.";
+    const std::string noArea = "The file case.stl holds no facets with an area.";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int facets; // read before cleaning; -1: no result
+        std::string message;
+    } cases[] = {
+        {"count agrees", withCount(12), 12, ""},
+        {"count 0 (a writer that cannot seek back)", withCount(0), 12,
+         "Facet 1: the header announces 0 facets, the file holds 12."},
+        {"count fewer than the records", withCount(7), 12, "Facet 8: the header announces 7 facets, the file holds 12."},
+        {"count more than the records (cut)", withCount(15), 12,
+         "Facet 13: the header announces 15 facets, the file holds 12."},
+        {"absurd count", withCount(100000001), 12,
+         "Facet 13: the header announces 100000001 facets, the file holds 12."},
+        {"negative count", withCount(-1), 12, "Facet 1: the header announces -1 facets, the file holds 12."},
+        {"stray bytes after the records", withCount(12) + randomBytes(20), 12,
+         "20 bytes after facet 12 make no facet and were not read."},
+        {"count 0 and stray bytes", withCount(0) + std::string(7, '\0'), 12,
+         "Facet 1: the header announces 0 facets, the file holds 12."},
+        {"a picture", ReadBytes(Data("not-stl-picture.stl")), -1, "The file case.stl holds no STL data."},
+        {"a PDF", pdf, -1, notStl},
+        {"random bytes", randomBytes(5000), -1, notStl},
+        {"random bytes whose count gives their size", randomWithCount, -1, notStl},
+        {"0 bytes", "", -1, noFacets},
+        {"one newline", "\n", -1, noFacets},
+        {"83 bytes", std::string(83, '\0'), -1, noFacets},
+        {"84 bytes, count 0", withCount(0).substr(0, 84), -1, noFacets},
+        {"text solid without facets", "solid nothing\nendsolid nothing\n", -1, noFacets},
+        {"only zero-area facets, binary", BinaryFile("solid flat", 3, {point, tinyNormalPoint, point}), 3, noArea},
+        {"only zero-area facets, text", zeroAreaText, 2, noArea},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool intoMesh : {false, true}) {
+            SCOPED_TRACE(intoMesh ? "ImportMesh" : "Import");
+            for (int run = 0; run < 2; ++run) { // the same file twice in a row
+                m_boxes.Clear();
+                CSTLFile file(Write("case.stl", c.bytes).c_str(), 0);
+                file.SetSpatialOrder(!intoMesh); // as the viewer reads
+                const ImportedMesh imported(file, intoMesh);
+                if (c.facets < 0 || c.message == noArea) {
+                    EXPECT_EQ(imported.mesh, nullptr);
+                    EXPECT_EQ(imported.list, nullptr);
+                } else {
+                    ASSERT_NE(imported.mesh, nullptr);
+                    EXPECT_EQ(imported.mesh->GetFacetCount(), c.facets);
+                }
+                if (c.facets >= 0) {
+                    EXPECT_EQ(file.GetFacetsRead(), c.facets);
+                }
+                EXPECT_EQ(Messages(), c.message.empty() ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{c.message});
+            }
         }
     }
 }

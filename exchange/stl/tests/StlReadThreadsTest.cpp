@@ -1,10 +1,9 @@
 // The STL import starts no thread for a file below STL_LEAST_THREADED_FACETS
-// facets: every thread that the test program starts is counted (the
-// program's pthread_create passes each call on to the library's).
+// facets: a watcher thread counts the threads of the process
+// (/proc/self/task) while the import runs, and keeps the most it saw.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
+#include <dirent.h>
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "exchange/stl/CSTLFile.h"
 #include "exchange/tests/ScratchFolder.h"
@@ -19,21 +19,49 @@
 
 namespace {
 
-std::atomic<int> g_threadsStarted{0};
-
-using ThreadStarter = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-
-} // namespace
-
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
-                              void* argument) noexcept
+// The threads of the process now (0 when they cannot be listed).
+int ProcessThreadCount()
 {
-    static const auto next = reinterpret_cast<ThreadStarter>(dlsym(RTLD_NEXT, "pthread_create"));
-    ++g_threadsStarted;
-    return next(thread, attributes, start, argument);
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    int n = 0;
+    while (const dirent* e = readdir(tasks))
+        n += e->d_name[0] != '.';
+    closedir(tasks);
+    return n;
 }
 
-namespace {
+// Counts the process's threads over and over on a thread of its own until
+// it goes; Most() is the largest count seen, the watcher included.
+class ThreadWatcher {
+public:
+    ThreadWatcher()
+        : m_thread([this] {
+              while (!m_stop.load(std::memory_order_relaxed)) {
+                  const int n = ProcessThreadCount();
+                  if (n > m_most.load(std::memory_order_relaxed))
+                      m_most.store(n, std::memory_order_relaxed);
+              }
+          })
+    {
+        while (m_most.load() == 0) // the watcher has looked once
+            std::this_thread::yield();
+    }
+    ~ThreadWatcher()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    ThreadWatcher(const ThreadWatcher&) = delete;
+    ThreadWatcher& operator=(const ThreadWatcher&) = delete;
+    int Most() const { return m_most.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_most{0};
+    std::thread m_thread;
+};
 
 // A binary file of a strip of n facets (two a quad) along x.
 void WriteStrip(const std::string& path, size_t n)
@@ -77,11 +105,18 @@ TEST(StlReadThreads, NoThreadBelowTheLeastThreadedSizeAndHelpersFromIt)
         SCOPED_TRACE(c.facets);
         const std::string path = folder.Path("strip-" + std::to_string(c.facets) + ".stl");
         WriteStrip(path, c.facets);
-        const int before = g_threadsStarted.load();
-        CSTLFile file(path.c_str(), 0);
-        const std::unique_ptr<CGroupList> group = file.Import();
-        ASSERT_NE(group, nullptr);
-        EXPECT_EQ(g_threadsStarted.load() > before, c.threads) << g_threadsStarted.load() - before << " threads";
+        int before = 0;
+        int most = 0;
+        {
+            const ThreadWatcher watcher;
+            before = watcher.Most(); // this thread, the watcher and any the runtime keeps
+            CSTLFile file(path.c_str(), 0);
+            const std::unique_ptr<CGroupList> group = file.Import();
+            ASSERT_NE(group, nullptr);
+            most = watcher.Most();
+        }
+        ASSERT_GT(before, 1) << "the threads of the process cannot be listed";
+        EXPECT_EQ(most > before, c.threads) << most - before << " threads beside the reader's";
     }
 }
 

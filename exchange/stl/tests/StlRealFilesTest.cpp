@@ -140,8 +140,9 @@ TEST_F(StlRealFilesTest, FacetCountsAndMessages)
         {std::string(ASSIMP) + "triangle_with_empty_solid.stl", 1, false},
         {std::string(ASSIMP) + "3DSMaxExport.STL", 2000, false},
         {std::string(ASSIMP) + "Wuson.stl", 3732, false},
-        {std::string(OPENSCAD) + "stl/empty.stl", -1, false},
-        {std::string(OPENSCAD) + "stl/empty2.stl", -1, false},
+        // Files without a facet: the user is told that they hold none.
+        {std::string(OPENSCAD) + "stl/empty.stl", -1, true},
+        {std::string(OPENSCAD) + "stl/empty2.stl", -1, true},
         {std::string(OPENSCAD) + "stl/unparseable.stl", -1, true},
         // Twelve whole facets (lines 2 to 85) come before "vertex 0 0 blah".
         {std::string(OPENSCAD) + "stl/invalidvertex.stl", 12, true},

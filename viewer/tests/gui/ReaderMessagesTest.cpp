@@ -71,6 +71,13 @@ TEST(ViewerReaderMessages, CutAndForeignFilesGiveOneMessage)
     } else {
         fs::copy_file(ExchangeData("iges", "cut-directory.igs"), cutIges, fs::copy_options::overwrite_existing);
     }
+    // Files with nothing to show: no byte, and facets without an area.
+    const fs::path empty = folder / "empty.stl";
+    std::ofstream(empty, std::ios::binary).flush();
+    const fs::path points = folder / "points.stl";
+    std::ofstream(points, std::ios::binary)
+        << "solid points\nfacet normal 0 0 1\nouter loop\nvertex 1 1 1\nvertex 1 1 1\nvertex 1 1 1\n"
+           "endloop\nendfacet\nendsolid points\n";
     const fs::path cutStl = folder / "cut.stl";
     fs::copy_file(ExchangeData("stl", "cut-after-facet.stl"), cutStl, fs::copy_options::overwrite_existing);
 
@@ -81,6 +88,8 @@ TEST(ViewerReaderMessages, CutAndForeignFilesGiveOneMessage)
     } cases[] = {
         {picture, "The file picture.stl holds no STL data.", 0},
         {cutIges, cutIgesMessage, 0},
+        {empty, "The file empty.stl holds no facets.", 0},
+        {points, "The file points.stl holds no facets with an area.", 0},
         {cutStl, "The file ends before its endsolid; 1 facets were read.", 1},
     };
     for (const auto& c : cases) {
