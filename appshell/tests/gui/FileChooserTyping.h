@@ -1,0 +1,117 @@
+// The toolkit's file chooser answered as a user does, for the window tests
+// of both programs: in a save chooser a name is typed into the name field
+// (in the given folder) and Save pressed; in an open chooser the test asks
+// whether the file is listed under the chosen filter (the filter's own
+// test of the name, what the chooser's list shows), takes a picture, then
+// selects the file and presses Open. One answer per chooser, in order.
+#pragma once
+
+#include "appshell/tests/gui/ScreenCapture.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/utils.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+
+#include <dlfcn.h>
+
+namespace guitest {
+
+class CFileChooserTyping : public wxModalDialogHook {
+public:
+    struct SAnswer {
+        std::filesystem::path folder;
+        std::string name;           // typed (save) or selected (open)
+        std::string picture;        // a picture of the chooser, when named
+        std::string otherName;      // open: a second name to ask the filter about
+        bool listed = false;        // open: the filter lists the name (filled in)
+        bool otherListed = false;   // open: the filter lists the second name (filled in)
+        bool answered = false;      // the chooser came and was answered (filled in)
+    };
+    std::deque<SAnswer> answers;
+    std::deque<SAnswer> done;
+
+    CFileChooserTyping() { Register(); }
+    ~CFileChooserTyping() override { Unregister(); }
+    CFileChooserTyping(const CFileChooserTyping&) = delete;
+    CFileChooserTyping& operator=(const CFileChooserTyping&) = delete;
+
+    int Enter(wxDialog* dialog) override
+    {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        // The toolkit's file dialog enters its modal state in two steps:
+        // one answer each.
+        if (!files || files == m_answered || answers.empty())
+            return wxID_NONE;
+        m_answered = files;
+        SAnswer answer = answers.front();
+        answers.pop_front();
+        wxTheApp->CallAfter([this, files, answer]() mutable { Answer(*files, answer); });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    struct SFilterInfo {
+        int contains;
+        const char* filename;
+        const char* uri;
+        const char* displayName;
+        const char* mimeType;
+    };
+    static constexpr int kFilterFilename = 1 << 0;
+    static constexpr int kFilterDisplayName = 1 << 2;
+    static constexpr int kResponseAccept = -3;
+    static constexpr int kSettleRounds = 10;
+    static constexpr int kSettleMs = 30;
+
+    template <class F> static F Toolkit(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name)); }
+
+    static void Settle()
+    {
+        for (int i = 0; i < kSettleRounds; ++i) {
+            wxYield();
+            wxMilliSleep(kSettleMs);
+        }
+    }
+
+    void Answer(wxFileDialog& files, SAnswer& answer)
+    {
+        void* chooser = files.GetHandle();
+        const std::string folder = answer.folder.string();
+        Toolkit<int (*)(void*, const char*)>("gtk_file_chooser_set_current_folder")(chooser, folder.c_str());
+        if (files.HasFlag(wxFD_SAVE)) {
+            // The name field holds what the user typed, nothing else.
+            Toolkit<void (*)(void*, const char*)>("gtk_file_chooser_set_current_name")(chooser, answer.name.c_str());
+        } else {
+            const std::string path = (answer.folder / answer.name).string();
+            void* filter = Toolkit<void* (*)(void*)>("gtk_file_chooser_get_filter")(chooser);
+            const SFilterInfo info{kFilterFilename | kFilterDisplayName, path.c_str(), nullptr, answer.name.c_str(),
+                                   nullptr};
+            auto admits = Toolkit<int (*)(void*, const SFilterInfo*)>("gtk_file_filter_filter");
+            answer.listed = filter && admits(filter, &info);
+            if (!answer.otherName.empty()) {
+                const std::string other = (answer.folder / answer.otherName).string();
+                const SFilterInfo otherInfo{kFilterFilename | kFilterDisplayName, other.c_str(), nullptr,
+                                            answer.otherName.c_str(), nullptr};
+                answer.otherListed = filter && admits(filter, &otherInfo);
+            }
+            Toolkit<int (*)(void*, const char*)>("gtk_file_chooser_select_filename")(chooser, path.c_str());
+        }
+        Settle();
+        if (!answer.picture.empty())
+            SnapshotRect(files.GetScreenRect(), answer.picture.c_str());
+        answer.answered = true;
+        done.push_back(answer);
+        Toolkit<void (*)(void*, int)>("gtk_dialog_response")(chooser, kResponseAccept);
+    }
+
+    wxFileDialog* m_answered = nullptr;
+};
+
+} // namespace guitest
