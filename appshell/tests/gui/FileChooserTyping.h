@@ -32,9 +32,28 @@ public:
         bool listed = false;        // open: the filter lists the name (filled in)
         bool otherListed = false;   // open: the filter lists the second name (filled in)
         bool answered = false;      // the chooser came and was answered (filled in)
+        std::string filterName;     // the chosen filter's name as shown (filled in)
     };
     std::deque<SAnswer> answers;
     std::deque<SAnswer> done;
+
+    // The next save chooser: name typed in folder.
+    void Type(const std::filesystem::path& folder, const std::string& name, const std::string& picture = {})
+    {
+        SAnswer answer;
+        answer.folder = folder;
+        answer.name = name;
+        answer.picture = picture;
+        answers.push_back(answer);
+    }
+    // The next open chooser: name selected in folder, otherName asked of
+    // the filter too.
+    void Pick(const std::filesystem::path& folder, const std::string& name, const std::string& picture,
+              const std::string& otherName)
+    {
+        Type(folder, name, picture);
+        answers.back().otherName = otherName;
+    }
 
     CFileChooserTyping() { Register(); }
     ~CFileChooserTyping() override { Unregister(); }
@@ -54,7 +73,13 @@ public:
         wxTheApp->CallAfter([this, files, answer]() mutable { Answer(*files, answer); });
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override {}
+    // A chooser made next may stand at the same address: a closed one is
+    // forgotten.
+    void Exit(wxDialog* dialog) override
+    {
+        if (dialog == m_answered)
+            m_answered = nullptr;
+    }
 
 private:
     struct SFilterInfo {
@@ -83,6 +108,9 @@ private:
     void Answer(wxFileDialog& files, SAnswer& answer)
     {
         void* chooser = files.GetHandle();
+        if (void* shown = Toolkit<void* (*)(void*)>("gtk_file_chooser_get_filter")(chooser))
+            if (const char* name = Toolkit<const char* (*)(void*)>("gtk_file_filter_get_name")(shown))
+                answer.filterName = name;
         const std::string folder = answer.folder.string();
         Toolkit<int (*)(void*, const char*)>("gtk_file_chooser_set_current_folder")(chooser, folder.c_str());
         if (files.HasFlag(wxFD_SAVE)) {

@@ -54,21 +54,29 @@ TEST(SaveAsName, BareNameGetsTheProjectExtensionAndOpenListsIt)
     struct Case {
         const char* typed;
         const char* written;
+        bool asksToReplace;
     } const cases[] = {
-        {"d2", "d2.prj"},         // bare: the type's extension
-        {"d3.txt", "d3.txt"},     // another extension: kept as typed
-        {"d4.prj", "d4.prj"},     // the extension typed: not doubled
-        {"d2", "d2.prj"},         // the bare name again: the same file, replaced
+        {"d2", "d2.prj", false},         // bare: the type's extension
+        {"d3.txt", "d3.txt", false},     // another extension: kept as typed
+        {"d4.prj", "d4.prj", false},     // the extension typed: not doubled
+        {"d2", "d2.prj", true},          // the bare name again: asked, then replaced
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        chooser.answers.push_back({folder, c.typed, c.typed == std::string("d2") ? "save-as-bare-name.png" : ""});
+        Boxes().Clear();
+        if (c.asksToReplace)
+            Boxes().QueueAnswer(IDYES);
+        chooser.Type(folder, c.typed, c.typed == std::string("d2") ? "save-as-bare-name.png" : "");
         ChooseFileCommand(ID_FILE_SAVE_AS);
         ASSERT_FALSE(chooser.done.empty()) << "no chooser came";
         EXPECT_TRUE(chooser.done.back().answered);
+        EXPECT_EQ(chooser.done.back().filterName, "Brontal Projects (*.prj)");
         EXPECT_TRUE(fs::is_regular_file(folder / c.written));
         EXPECT_EQ(DocumentPath(doc), folder / c.written);
         EXPECT_FALSE(doc->IsModified());
+        ASSERT_EQ(Boxes().GetCalls().size(), c.asksToReplace ? 1u : 0u);
+        if (c.asksToReplace)
+            EXPECT_NE(Boxes().GetCalls()[0].text.std().find("d2.prj already exists"), std::string::npos);
     }
     EXPECT_FALSE(fs::exists(folder / "d2")) << "no file without the extension";
     EXPECT_FALSE(fs::exists(folder / "d4.prj.prj"));
@@ -79,7 +87,7 @@ TEST(SaveAsName, BareNameGetsTheProjectExtensionAndOpenListsIt)
     // A new design, then File > Open: the chooser's filter lists d2.prj,
     // which opens as the design saved.
     ChooseFileCommand(ID_FILE_NEW);
-    chooser.answers.push_back({folder, "d2.prj", "open-lists-d2.png", "d2"});
+    chooser.Pick(folder, "d2.prj", "open-lists-d2.png", "d2");
     ChooseFileCommand(ID_FILE_OPEN);
     ASSERT_EQ(chooser.done.size(), std::size(cases) + 1);
     EXPECT_TRUE(chooser.done.back().listed) << "the open chooser's filter hides d2.prj";

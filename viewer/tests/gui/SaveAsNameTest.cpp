@@ -82,18 +82,24 @@ TEST(SaveAsName, BareNameGetsTheDocumentExtensionAndKeepsTheMeshColour)
     struct Case {
         const char* typed;
         const char* written;
+        bool asksToReplace;
     } const cases[] = {
-        {"part", "part.qap"},         // bare: the type's extension
-        {"part.view", "part.view"},   // another extension: kept as typed
-        {"part", "part.qap"},         // again: the same file, replaced
+        {"part", "part.qap", false},         // bare: the type's extension
+        {"part.view", "part.view", false},   // another extension: kept as typed
+        {"part", "part.qap", true},          // again: asked, then replaced
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        chooser.answers.push_back({folder, c.typed, c.typed == std::string("part") ? "qap-save-as-bare-name.png" : ""});
+        Boxes().Clear();
+        if (c.asksToReplace)
+            Boxes().QueueAnswer(IDYES);
+        chooser.Type(folder, c.typed, c.typed == std::string("part") ? "qap-save-as-bare-name.png" : "");
         SendMenuCommand(brontal::ID_FILE_SAVE_AS);
         ASSERT_FALSE(chooser.done.empty()) << "no chooser came";
+        EXPECT_EQ(chooser.done.back().filterName, "Qap Documents (*.qap)");
         EXPECT_TRUE(fs::is_regular_file(folder / c.written));
         EXPECT_EQ(fs::path(doc->GetFilename().utf8_string()), folder / c.written);
+        EXPECT_EQ(Boxes().GetCalls().size(), c.asksToReplace ? 1u : 0u);
     }
     EXPECT_FALSE(fs::exists(folder / "part"));
 
@@ -101,11 +107,12 @@ TEST(SaveAsName, BareNameGetsTheDocumentExtensionAndKeepsTheMeshColour)
     doc->Modify(false);
     doc->GetDocumentManager()->CloseDocument(doc, true);
     Pump();
-    chooser.answers.push_back({folder, "part.qap", "qap-open-lists-part.png", "part"});
+    chooser.Pick(folder, "part.qap", "qap-open-lists-part.png", "part");
     SendMenuCommand(brontal::ID_FILE_OPEN);
     ASSERT_EQ(chooser.done.size(), std::size(cases) + 1);
     EXPECT_TRUE(chooser.done.back().listed) << "the open chooser's filter hides part.qap";
     EXPECT_FALSE(chooser.done.back().otherListed);
+    EXPECT_EQ(chooser.done.back().filterName, "Qap Documents (*.qap)") << "the pattern once";
     wxDocument* opened = ActiveQapDocument();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(fs::path(opened->GetFilename().utf8_string()), folder / "part.qap");
