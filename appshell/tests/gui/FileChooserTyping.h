@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/gdicmn.h>
 #include <wx/modalhook.h>
 #include <wx/utils.h>
 
@@ -133,7 +134,8 @@ private:
         }
         Settle();
         if (!answer.picture.empty())
-            SnapshotRect(files.GetScreenRect(), answer.picture.c_str());
+            // The whole screen: the toolkit's chooser has no rectangle of ours.
+            SnapshotRect(wxRect(wxPoint(0, 0), wxGetDisplaySize()), answer.picture.c_str());
         answer.answered = true;
         done.push_back(answer);
         Toolkit<void (*)(void*, int)>("gtk_dialog_response")(chooser, kResponseAccept);

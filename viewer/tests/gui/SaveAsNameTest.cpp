@@ -112,7 +112,9 @@ TEST(SaveAsName, BareNameGetsTheDocumentExtensionAndKeepsTheMeshColour)
     ASSERT_EQ(chooser.done.size(), std::size(cases) + 1);
     EXPECT_TRUE(chooser.done.back().listed) << "the open chooser's filter hides part.qap";
     EXPECT_FALSE(chooser.done.back().otherListed);
-    EXPECT_EQ(chooser.done.back().filterName, "Qap Documents (*.qap)") << "the pattern once";
+    // The toolkit's open chooser ends its filter names with a blank.
+    EXPECT_EQ(wxString(chooser.done.back().filterName).Trim().utf8_string(), "Qap Documents (*.qap)")
+        << "the pattern once";
     wxDocument* opened = ActiveQapDocument();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(fs::path(opened->GetFilename().utf8_string()), folder / "part.qap");
