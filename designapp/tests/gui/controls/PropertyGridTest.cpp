@@ -119,8 +119,8 @@ TEST(SharedControls, PropertyGridItems)
             guitest::Pump();
             auto* field = dynamic_cast<wxTextCtrl*>(grid.GetEditorControl());
             ASSERT_NE(field, nullptr);
-            field->ChangeValue(c.typed);
-            field->MarkDirty();
+            field->SetValue(c.typed); // as typed: the field tells the grid of each change
+            guitest::Pump();
             grid.CommitChangesFromEditor();
             guitest::Pump();
             EXPECT_NEAR(window->spin->GetValue().GetDouble(), c.value, 1e-12);
