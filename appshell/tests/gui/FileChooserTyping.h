@@ -7,6 +7,9 @@
 #pragma once
 
 #include "appshell/tests/gui/ScreenCapture.h"
+#include "appshell/tests/gui/WindowTestEnvironment.h"
+
+#include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -17,7 +20,9 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -143,5 +148,43 @@ private:
 
     wxFileDialog* m_answered = nullptr;
 };
+
+// One Save As of a table of them: the name typed, the file it must give,
+// and whether that file exists already (the program asks before replacing
+// it; the test answers Yes).
+struct SSaveAsCase {
+    const char* typed;
+    const char* written;
+    bool asksToReplace;
+};
+
+// Runs Save As (saveAs sends the command as its menu item does) once per
+// case, in order, typing each name into the program's chooser in folder;
+// checks the chooser's filter name, the file written, the document's new
+// path (documentPath) and the replace question. A picture of the first
+// chooser is taken when picture is named.
+inline void RunSaveAsCases(CFileChooserTyping& chooser, const std::filesystem::path& folder,
+                           const std::vector<SSaveAsCase>& cases, const std::string& filterName,
+                           const std::function<void()>& saveAs,
+                           const std::function<std::filesystem::path()>& documentPath, const std::string& picture)
+{
+    for (const SSaveAsCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Boxes().Clear();
+        if (c.asksToReplace)
+            Boxes().QueueAnswer(IDYES);
+        chooser.Type(folder, c.typed, &c == &cases.front() ? picture : std::string());
+        const size_t before = chooser.done.size();
+        saveAs();
+        ASSERT_EQ(chooser.done.size(), before + 1) << "no chooser came";
+        EXPECT_EQ(chooser.done.back().filterName, filterName);
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / c.written));
+        EXPECT_EQ(documentPath(), folder / c.written);
+        ASSERT_EQ(Boxes().GetCalls().size(), c.asksToReplace ? 1u : 0u);
+        if (c.asksToReplace)
+            EXPECT_NE(Boxes().GetCalls()[0].text.std().find(std::string(c.written) + " already exists"),
+                      std::string::npos);
+    }
+}
 
 } // namespace guitest

@@ -51,33 +51,16 @@ TEST(SaveAsName, BareNameGetsTheProjectExtensionAndOpenListsIt)
 
     CFileChooserTyping chooser;
     // Typed names and the files they give, one Save As after another.
-    struct Case {
-        const char* typed;
-        const char* written;
-        bool asksToReplace;
-    } const cases[] = {
-        {"d2", "d2.prj", false},         // bare: the type's extension
-        {"d3.txt", "d3.txt", false},     // another extension: kept as typed
-        {"d4.prj", "d4.prj", false},     // the extension typed: not doubled
-        {"d2", "d2.prj", true},          // the bare name again: asked, then replaced
+    const std::vector<SSaveAsCase> cases = {
+        {"d2", "d2.prj", false},     // bare: the type's extension
+        {"d3.txt", "d3.txt", false}, // another extension: kept as typed
+        {"d4.prj", "d4.prj", false}, // the extension typed: not doubled
+        {"d2", "d2.prj", true},      // the bare name again: asked, then replaced
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        Boxes().Clear();
-        if (c.asksToReplace)
-            Boxes().QueueAnswer(IDYES);
-        chooser.Type(folder, c.typed, c.typed == std::string("d2") ? "save-as-bare-name.png" : "");
-        ChooseFileCommand(ID_FILE_SAVE_AS);
-        ASSERT_FALSE(chooser.done.empty()) << "no chooser came";
-        EXPECT_TRUE(chooser.done.back().answered);
-        EXPECT_EQ(chooser.done.back().filterName, "Brontal Projects (*.prj)");
-        EXPECT_TRUE(fs::is_regular_file(folder / c.written));
-        EXPECT_EQ(DocumentPath(doc), folder / c.written);
-        EXPECT_FALSE(doc->IsModified());
-        ASSERT_EQ(Boxes().GetCalls().size(), c.asksToReplace ? 1u : 0u);
-        if (c.asksToReplace)
-            EXPECT_NE(Boxes().GetCalls()[0].text.std().find("d2.prj already exists"), std::string::npos);
-    }
+    RunSaveAsCases(
+        chooser, folder, cases, "Brontal Projects (*.prj)", [] { ChooseFileCommand(ID_FILE_SAVE_AS); },
+        [doc] { return DocumentPath(doc); }, "save-as-bare-name.png");
+    EXPECT_FALSE(doc->IsModified());
     EXPECT_FALSE(fs::exists(folder / "d2")) << "no file without the extension";
     EXPECT_FALSE(fs::exists(folder / "d4.prj.prj"));
     // The folder of the last Save As is where the choosers open next.
@@ -89,7 +72,7 @@ TEST(SaveAsName, BareNameGetsTheProjectExtensionAndOpenListsIt)
     ChooseFileCommand(ID_FILE_NEW);
     chooser.Pick(folder, "d2.prj", "open-lists-d2.png", "d2");
     ChooseFileCommand(ID_FILE_OPEN);
-    ASSERT_EQ(chooser.done.size(), std::size(cases) + 1);
+    ASSERT_EQ(chooser.done.size(), cases.size() + 1);
     EXPECT_TRUE(chooser.done.back().listed) << "the open chooser's filter hides d2.prj";
     EXPECT_FALSE(chooser.done.back().otherListed) << "a name without the extension would be hidden";
     auto* opened = CBrontalDoc::GetActive();

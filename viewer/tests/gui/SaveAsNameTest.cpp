@@ -79,28 +79,14 @@ TEST(SaveAsName, BareNameGetsTheDocumentExtensionAndKeepsTheMeshColour)
     ASSERT_NE(doc, nullptr);
 
     CFileChooserTyping chooser;
-    struct Case {
-        const char* typed;
-        const char* written;
-        bool asksToReplace;
-    } const cases[] = {
-        {"part", "part.qap", false},         // bare: the type's extension
-        {"part.view", "part.view", false},   // another extension: kept as typed
-        {"part", "part.qap", true},          // again: asked, then replaced
+    const std::vector<SSaveAsCase> cases = {
+        {"part", "part.qap", false},       // bare: the type's extension
+        {"part.view", "part.view", false}, // another extension: kept as typed
+        {"part", "part.qap", true},        // again: asked, then replaced
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        Boxes().Clear();
-        if (c.asksToReplace)
-            Boxes().QueueAnswer(IDYES);
-        chooser.Type(folder, c.typed, c.typed == std::string("part") ? "qap-save-as-bare-name.png" : "");
-        SendMenuCommand(brontal::ID_FILE_SAVE_AS);
-        ASSERT_FALSE(chooser.done.empty()) << "no chooser came";
-        EXPECT_EQ(chooser.done.back().filterName, "Qap Documents (*.qap)");
-        EXPECT_TRUE(fs::is_regular_file(folder / c.written));
-        EXPECT_EQ(fs::path(doc->GetFilename().utf8_string()), folder / c.written);
-        EXPECT_EQ(Boxes().GetCalls().size(), c.asksToReplace ? 1u : 0u);
-    }
+    RunSaveAsCases(
+        chooser, folder, cases, "Qap Documents (*.qap)", [] { SendMenuCommand(brontal::ID_FILE_SAVE_AS); },
+        [doc] { return fs::path(doc->GetFilename().utf8_string()); }, "qap-save-as-bare-name.png");
     EXPECT_FALSE(fs::exists(folder / "part"));
 
     // Closed and opened again through File > Open: listed, and orange.
@@ -109,7 +95,7 @@ TEST(SaveAsName, BareNameGetsTheDocumentExtensionAndKeepsTheMeshColour)
     Pump();
     chooser.Pick(folder, "part.qap", "qap-open-lists-part.png", "part");
     SendMenuCommand(brontal::ID_FILE_OPEN);
-    ASSERT_EQ(chooser.done.size(), std::size(cases) + 1);
+    ASSERT_EQ(chooser.done.size(), cases.size() + 1);
     EXPECT_TRUE(chooser.done.back().listed) << "the open chooser's filter hides part.qap";
     EXPECT_FALSE(chooser.done.back().otherListed);
     // The toolkit's open chooser ends its filter names with a blank.
