@@ -1,5 +1,15 @@
 #include "appshell/CFileDialogExt.h"
 
+#include "appshell/FileDialogFolder.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+
+#include <wx/docview.h>
+#include <wx/filename.h>
+
+#include <sys/stat.h>
+
 namespace brontal {
 
 CFileDialogExt::CFileDialogExt(bool bOpen, long flags, const char* filter, wxWindow* parent)
@@ -8,6 +18,13 @@ CFileDialogExt::CFileDialogExt(bool bOpen, long flags, const char* filter, wxWin
       m_filter(filter ? filter : "")
 {
     m_defaultExt = InitialDefaultExtension(m_filter);
+    // The dialog shows the filter whose extension a bare name gets.
+    const std::vector<SFileFilter> pairs = ParseFileFilter(m_filter);
+    for (size_t i = 0; i < pairs.size(); ++i)
+        if (PatternExtension(pairs[i].pattern).CompareNoCase(m_defaultExt) == 0) {
+            SetFilterIndex(int(i));
+            break;
+        }
 }
 
 wxString CFileDialogExt::WxWildcard(const CString& filter)
@@ -21,12 +38,28 @@ wxString CFileDialogExt::WxWildcard(const CString& filter)
     return text;
 }
 
+bool CFileDialogExt::MayWriteCompletedName(const CString& typed) const
+{
+    struct stat st {};
+    if (!(GetWindowStyle() & wxFD_OVERWRITE_PROMPT) || m_path == typed || ::stat(m_path.GetString(), &st) != 0)
+        return true;
+    CString question;
+    question.Format("%s already exists.\nDo you want to replace it?", m_path.GetString());
+    return AfxMessageBox(question.GetString(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
 int CFileDialogExt::DoModal()
 {
-    if (ShowModal() != wxID_OK)
-        return wxID_CANCEL;
-    Accept(CString(GetPath().utf8_string()), GetFilterIndex());
-    return wxID_OK;
+    for (;;) {
+        if (ShowModal() != wxID_OK)
+            return wxID_CANCEL;
+        const CString typed(GetPath().utf8_string());
+        Accept(typed, GetFilterIndex());
+        if (MayWriteCompletedName(typed))
+            return wxID_OK;
+        // Not to be replaced: the user picks another name.
+        SetFilename(wxFileName(GetPath()).GetFullName());
+    }
 }
 
 void CFileDialogExt::OnFilterSelected(int index)
@@ -36,10 +69,8 @@ void CFileDialogExt::OnFilterSelected(int index)
 
 void CFileDialogExt::Accept(const CString& path, int filterIndex)
 {
-    // A filter chosen in the dialog decides the extension of a bare name;
-    // with the first filter still chosen the extension from the start holds.
-    if (filterIndex != 0)
-        OnFilterSelected(filterIndex);
+    // The filter chosen in the dialog decides the extension of a bare name.
+    OnFilterSelected(filterIndex);
     m_nFilterIndex = filterIndex;
     m_path = (GetWindowStyle() & wxFD_SAVE) ? WithDefaultExtension(path, m_defaultExt) : path;
     CFileTypeHistory::Accept(GetFileType());
@@ -48,6 +79,56 @@ void CFileDialogExt::Accept(const CString& path, int filterIndex)
 int CFileDialogExt::GetFileType() const
 {
     return FileTypeOfChoice(m_path, m_nFilterIndex + 1);
+}
+
+CString CFileDialogExt::DocumentFilter(const CString& description, const CString& pattern)
+{
+    const CString bracketed = " (" + pattern + ")";
+    CString name = description;
+    if (name.GetLength() >= bracketed.GetLength()
+        && name.Right(bracketed.GetLength()).CompareNoCase(bracketed.GetString()) == 0)
+        name = name.Left(name.GetLength() - bracketed.GetLength());
+    return name + bracketed + "|" + pattern + "||";
+}
+
+bool CFileDialogExt::SaveDocumentAs(wxDocument& doc, const char* folderKey)
+{
+    wxDocTemplate* docTemplate = doc.GetDocumentTemplate();
+    if (!docTemplate)
+        return false;
+    const CString filter = DocumentFilter(CString(docTemplate->GetDescription().utf8_string()),
+                                          CString(docTemplate->GetFileFilter().utf8_string()));
+    CFileDialogExt dialog(false, wxFD_OVERWRITE_PROMPT, filter.GetString(), doc.GetDocumentWindow());
+    dialog.SetMessage(_("Save As"));
+    CProfile& profile = AfxGetProfile();
+    const CString current(doc.GetFilename().utf8_string());
+    dialog.SetDirectory(wxString::FromUTF8(FileDialogFolder(profile, folderKey, current).GetString()));
+    dialog.SetFilename(wxFileName(doc.GetFilename()).GetFullName());
+    if (dialog.DoModal() != wxID_OK)
+        return false;
+    const wxString path = wxString::FromUTF8(dialog.GetPathName().GetString());
+    // A file that was not written keeps the old name and stays out of the
+    // recent files.
+    if (!doc.OnSaveDocument(path))
+        return false;
+    RememberFileDialogFolder(profile, folderKey, dialog.GetPathName());
+    doc.SetTitle(wxFileName(path).GetFullName());
+    doc.SetFilename(path, true);
+    if (docTemplate->FileMatchesTemplate(path) && doc.GetDocumentManager())
+        doc.GetDocumentManager()->AddFileToHistory(path);
+    return true;
+}
+
+wxDocTemplate* CFileDialogExt::SelectDocumentPath(wxDocManager& manager, const char* folderKey,
+                                                  wxDocTemplate** templates, int noTemplates, wxString& path,
+                                                  long flags, bool save)
+{
+    CProfile& profile = AfxGetProfile();
+    manager.SetLastDirectory(wxString::FromUTF8(FileDialogFolder(profile, folderKey, CString()).GetString()));
+    wxDocTemplate* chosen = manager.wxDocManager::SelectDocumentPath(templates, noTemplates, path, flags, save);
+    if (chosen && !path.empty())
+        RememberFileDialogFolder(profile, folderKey, CString(path.utf8_string()));
+    return chosen;
 }
 
 } // namespace brontal

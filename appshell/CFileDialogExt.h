@@ -9,6 +9,10 @@
 
 #include <wx/filedlg.h>
 
+class wxDocManager;
+class wxDocTemplate;
+class wxDocument;
+
 namespace brontal {
 
 class CFileDialogExt : public wxFileDialog {
@@ -34,8 +38,27 @@ public:
     // dialog's OK does, callable without showing the dialog).
     void Accept(const CString& path, int filterIndex);
 
+    // The filter of a document template: its description with the pattern
+    // in brackets (once, also when the description holds it already), then
+    // the pattern, in the form above.
+    static CString DocumentFilter(const CString& description, const CString& pattern);
+    // Save As of a document: this dialog with the template's filter in the
+    // folder that FileDialogFolder gives for folderKey, so that a bare name
+    // gets the document's extension; then what the toolkit's Save As does
+    // (save, new name, recent files). False when cancelled or not saved.
+    static bool SaveDocumentAs(wxDocument& doc, const char* folderKey);
+    // Open of the document manager in the folder last chosen for
+    // folderKey, which the chosen file's folder then becomes.
+    static wxDocTemplate* SelectDocumentPath(wxDocManager& manager, const char* folderKey,
+                                             wxDocTemplate** templates, int noTemplates, wxString& path,
+                                             long flags, bool save);
+
 private:
     static wxString WxWildcard(const CString& filter);
+    // Whether a name that got its extension from the dialog may be written:
+    // asks before replacing a file of that name, as the dialog asks for a
+    // name typed whole.
+    bool MayWriteCompletedName(const CString& typed) const;
 
     CString m_filter;
     CString m_defaultExt;

@@ -1,7 +1,10 @@
 #include "appshell/PropertyItemLogic.h"
 
+#include "appshell/NumberEditLogic.h"
+#include "geometry/core/CommonHelpers.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberFormat.h"
+#include "platform/StringTable.h"
 
 #include <algorithm>
 #include <clocale>
@@ -39,7 +42,7 @@ void TrimFraction(std::string& text, char decimalPoint)
         text.pop_back();
 }
 
-bool g_guards[3] = {false, false, false};
+bool g_guards[4] = {false, false, false, false};
 
 } // namespace
 
@@ -130,6 +133,17 @@ bool CPropertyMessageGuards::Show(EPropMessage which, const CString& text)
     return true;
 }
 
+bool CPropertyMessageGuards::Show(EPropMessage which, const CString& text, const CString& caption, UINT type)
+{
+    bool& guard = g_guards[int(which)];
+    if (guard)
+        return false;
+    guard = true;
+    MessageBox(text, caption, type);
+    guard = false;
+    return true;
+}
+
 ECheckResult CheckNumberPair(const CString& text, const SIntBounds& first, const SIntBounds& second,
                              std::vector<int>* values)
 {
@@ -158,6 +172,44 @@ ECheckResult CheckBoundedNumber(const CString& text, const SIntBounds& bounds, i
         return ECheckResult::Accepted;
     }
     return CPropertyMessageGuards::Show(EPropMessage::Single, PropertyMessageText(EPropMessage::Single, bounds))
+               ? ECheckResult::Refused
+               : ECheckResult::RefusedQuietly;
+}
+
+} // namespace brontal
+
+namespace brontal {
+
+CString BoundedDoubleTextMessage(const CString& text, double minimum, double maximum, double& value)
+{
+    double parsed = 0.0;
+    CString reason;
+    if (!ParseNumberField(text.GetString(), parsed))
+        reason = AfxLoadString(IDS_EDIT_NOT_A_NUMBER);
+    else if (parsed < minimum)
+        reason = FormatWithOneDouble(AfxLoadString(IDS_EDIT_BELOW_MINIMUM), minimum);
+    else if (parsed > maximum)
+        reason = FormatWithOneDouble(AfxLoadString(IDS_EDIT_ABOVE_MAXIMUM), maximum);
+    else {
+        value = parsed;
+        return CString();
+    }
+    char range[128];
+    NumPrintf(range, sizeof range, "Enter a value from %g to %g.", minimum, maximum);
+    return reason.IsEmpty() ? CString(range) : reason + "\n" + range;
+}
+
+ECheckResult CheckBoundedDouble(const CString& text, double minimum, double maximum, double* value)
+{
+    double parsed = 0.0;
+    const CString message = BoundedDoubleTextMessage(text, minimum, maximum, parsed);
+    if (message.IsEmpty()) {
+        if (value)
+            *value = parsed;
+        return ECheckResult::Accepted;
+    }
+    return CPropertyMessageGuards::Show(EPropMessage::Double, message, AfxLoadString(IDS_EDIT_ERROR_CAPTION),
+                                        MB_OK | MB_ICONERROR)
                ? ECheckResult::Refused
                : ECheckResult::RefusedQuietly;
 }

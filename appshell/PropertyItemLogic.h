@@ -40,7 +40,7 @@ struct SIntBounds {
 std::vector<int> SplitNumberList(const CString& text, size_t count);
 
 // The messages of the checks.
-enum class EPropMessage { PairFirst, PairSecond, Single };
+enum class EPropMessage { PairFirst, PairSecond, Single, Double };
 CString PropertyMessageText(EPropMessage which, const SIntBounds& bounds);
 
 // Result of a check: accepted, refused after a message, or refused while a
@@ -56,7 +56,18 @@ public:
     // Shows the text (MB_OK) unless a message of that kind is up; false
     // when it was not shown.
     static bool Show(EPropMessage which, const CString& text);
+    // The same with a caption and a message-box type.
+    static bool Show(EPropMessage which, const CString& text, const CString& caption, UINT type);
 };
+
+// The message for a text typed into a bounded double item, in the words of
+// the numeric edits (not a number, below the minimum, above the maximum)
+// followed by the item's range; empty when the text is a number within
+// [minimum, maximum], which value then takes.
+CString BoundedDoubleTextMessage(const CString& text, double minimum, double maximum, double& value);
+// Checks such a text: accepted with its value, or refused after the message
+// (Input Error, error icon), or refused quietly while that message is up.
+ECheckResult CheckBoundedDouble(const CString& text, double minimum, double maximum, double* value);
 
 // The check of a pair's text against its two bounds (height first, then
 // width). Accepted gives the two values.

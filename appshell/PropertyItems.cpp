@@ -194,6 +194,19 @@ wxString CBoundedDoubleSpinProp::ValueToString(wxVariant& value, int) const
     return wxString(FormatPropertyNumber(value.GetDouble(), m_nDecimals, m_bTrimZeros, m_cDecimalPoint).GetString());
 }
 
+bool CBoundedDoubleSpinProp::StringToValue(wxVariant& variant, const wxString& text, int) const
+{
+    if (text == ShownText(*this))
+        return false;
+    double value = 0.0;
+    if (CheckBoundedDouble(CString(text.utf8_string()), m_dMin, m_dMax, &value) != ECheckResult::Accepted)
+        return false;
+    if (!variant.IsNull() && variant.GetType() == "double" && variant.GetDouble() == value)
+        return false;
+    variant = value;
+    return true;
+}
+
 const wxPGEditor* CBoundedDoubleSpinProp::DoGetEditorClass() const
 {
     return SpinButtonsEditor();

@@ -33,7 +33,12 @@ public:
     void OnClickButton(int direction);
 
     wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
+    // Typed text: anything but a number within the bounds is refused with
+    // a message in the words of the numeric edits that names the range.
+    bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
     const wxPGEditor* DoGetEditorClass() const override;
+    // No toolkit validator: the check above speaks for the item.
+    wxValidator* DoGetValidator() const override { return nullptr; }
 
 private:
     double m_dMin;

@@ -5,7 +5,7 @@
 #include "designapp/CBrontalDoc.h"
 #include "designapp/CBrontalDocManager.h"
 #include "designapp/CBrontalView.h"
-#include "designapp/CDocTemplateString.h"
+#include "appshell/CDocTemplateString.h"
 #include "designapp/CMainFrame.h"
 #include "designapp/CTipDlg.h"
 #include "designapp/DrawingFont.h"

@@ -4,9 +4,9 @@
 
 #include "designapp/CBrontalView.h"
 #include "designapp/CDesignDialogs.h"
-#include "designapp/dialogs/CadFileDialogs.h"
+#include "appshell/CFileDialogExt.h"
+#include "appshell/FileDialogFolder.h"
 #include "appshell/WxDialogControls.h"
-#include "platform/Profile.h"
 
 #include "platform/MessageBox.h"
 
@@ -93,13 +93,7 @@ bool CBrontalDoc::DoOpenDocument(const wxString& file)
 
 bool CBrontalDoc::SaveAs()
 {
-    CProfile& profile = AfxGetProfile();
-    if (wxDocTemplate* docTemplate = GetDocumentTemplate())
-        docTemplate->SetDirectory(ToWx(FileDialogFolder(profile, PROJECT_PROFILE_DIRECTORY, DocumentFilePath(this))));
-    if (!wxDocument::SaveAs())
-        return false;
-    RememberFileDialogFolder(profile, PROJECT_PROFILE_DIRECTORY, DocumentFilePath(this));
-    return true;
+    return CFileDialogExt::SaveDocumentAs(*this, PROJECT_PROFILE_DIRECTORY);
 }
 
 bool CBrontalDoc::DoSaveDocument(const wxString& file)

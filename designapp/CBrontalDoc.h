@@ -40,8 +40,8 @@ public:
     bool IsModified() const override { return m_model.IsModified(); }
     void Modify(bool modified) override;
     void OnChangeFilename(bool notifyViews) override;
-    // The framework's Save As, its dialog opening where project files were
-    // last chosen (FileDialogFolder); the chosen folder is remembered.
+    // Save As through the programs' file dialog (CFileDialogExt::SaveDocumentAs):
+    // it opens where project files were last chosen, and a bare name gets ".prj".
     bool SaveAs() override;
 
     // Whether the path names a regular file (through links); asks the file

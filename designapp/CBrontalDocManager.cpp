@@ -2,8 +2,9 @@
 
 #include "designapp/CBrontalView.h"
 #include "designapp/CBrontalViewOutput.h"
-#include "designapp/dialogs/CadFileDialogs.h"
+#include "appshell/CFileDialogExt.h"
 #include "appshell/CRecentFileList.h"
+#include "appshell/FileDialogFolder.h"
 #include "appshell/DialogFit.h"
 #include "appshell/WxDialogControls.h"
 #include "appshell/CommandIds.h"
@@ -61,12 +62,8 @@ constexpr int kMaxPaperTenths = 50000;
 wxDocTemplate* CBrontalDocManager::SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path,
                                                       long flags, bool save)
 {
-    CProfile& profile = AfxGetProfile();
-    SetLastDirectory(ToWx(FileDialogFolder(profile, PROJECT_PROFILE_DIRECTORY, CString())));
-    wxDocTemplate* chosen = wxDocManager::SelectDocumentPath(templates, noTemplates, path, flags, save);
-    if (chosen && !path.empty())
-        RememberFileDialogFolder(profile, PROJECT_PROFILE_DIRECTORY, CString(path.utf8_string().c_str()));
-    return chosen;
+    return CFileDialogExt::SelectDocumentPath(*this, PROJECT_PROFILE_DIRECTORY, templates, noTemplates, path, flags,
+                                              save);
 }
 
 CBrontalDocManager::CBrontalDocManager() : wxDocManager(0, false)

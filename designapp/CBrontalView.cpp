@@ -6,21 +6,25 @@
 #include "designapp/DrawingFont.h"
 #include "appshell/LogFontChoice.h"
 #include "appshell/CWxDC.h"
+#include "appshell/WxDialogControls.h"
 #include "designapp/views/CViewArtwork.h"
 
 #include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
+#include "platform/StringTable.h"
 
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/window.h>
 #include <wx/tooltip.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <new>
 
 namespace brontal {
@@ -28,6 +32,30 @@ namespace brontal {
 wxIMPLEMENT_DYNAMIC_CLASS(CBrontalView, wxView);
 
 namespace {
+
+// Room around and between the texts of the empty-view notice (DIPs).
+constexpr int kEmptyNoticeMargin = 12;
+
+// The text broken into lines no wider than width at blanks (a word wider
+// than that stands on a line of its own).
+wxString WrapEmptyNoticeText(wxDC& dc, const wxString& text, int width)
+{
+    wxString wrapped, line;
+    for (const wxString& word : wxSplit(text, ' ', '\0')) {
+        if (word.empty())
+            continue;
+        const wxString candidate = line.empty() ? word : line + " " + word;
+        if (!line.empty() && dc.GetTextExtent(candidate).x > width) {
+            wrapped += (wrapped.empty() ? "" : "\n") + line;
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.empty())
+        wrapped += (wrapped.empty() ? "" : "\n") + line;
+    return wrapped;
+}
 
 // Runs a handler; an archive, invalid-argument or memory exception (or any
 // other) that reaches it is shown as an error and the program goes on.
@@ -342,12 +370,11 @@ void CBrontalView::OnViewCommand(UINT command)
             std::optional<SEmptyViewNotice> notice;
             if (!m_pLogic->SelectMode(command, notice))
                 return;
+            // A mode with nothing to show explains why in the view itself
+            // (Paint), so that entering it again brings up no box.
             UpdateFrame();
             InvalidateScene();
             SyncModeWindow();
-            if (notice)
-                if (auto* doc = dynamic_cast<CBrontalDoc*>(GetDocument()); doc && doc->Model().GetDialogs())
-                    doc->Model().GetDialogs()->EmptyViewNotice(notice->text1, notice->text2, notice->bitmap);
             return;
         }
         m_pLogic->OnNavigationCommand(command);
@@ -386,8 +413,39 @@ void CBrontalView::Paint(wxDC& target)
             m_pLogic->DrawInteraction(&dc);
             m_pLogic->Modes().DrawOverlay(m_pLogic->GetViewMode(), &dc);
         });
+        if (const std::optional<SEmptyViewNotice> notice = m_pLogic->GetEmptyNotice())
+            DrawEmptyNotice(memory, *notice, size);
     }
     target.DrawBitmap(frame, 0, 0);
+}
+
+void CBrontalView::DrawEmptyNotice(wxDC& dc, const SEmptyViewNotice& notice, const wxSize& size) const
+{
+    // The two texts of the notice, wrapped to the view's width, in a framed
+    // box in the middle of the view.
+    const int margin = m_pCanvas->FromDIP(kEmptyNoticeMargin);
+    const int width = std::max(size.x - 4 * margin, margin);
+    dc.SetFont(wxNORMAL_FONT->Bold());
+    const wxString first = WrapEmptyNoticeText(dc, notice.text1 ? ToWx(AfxLoadString(notice.text1)) : wxString(), width);
+    dc.SetFont(*wxNORMAL_FONT);
+    const wxString second = WrapEmptyNoticeText(dc, notice.text2 ? ToWx(AfxLoadString(notice.text2)) : wxString(), width);
+    dc.SetFont(wxNORMAL_FONT->Bold());
+    const wxSize firstSize = first.empty() ? wxSize() : dc.GetMultiLineTextExtent(first);
+    dc.SetFont(*wxNORMAL_FONT);
+    const wxSize secondSize = second.empty() ? wxSize() : dc.GetMultiLineTextExtent(second);
+    const int gap = first.empty() || second.empty() ? 0 : margin / 2;
+    const wxSize text(std::max(firstSize.x, secondSize.x), firstSize.y + gap + secondSize.y);
+    const wxRect box(wxPoint((size.x - text.x) / 2 - margin, (size.y - text.y) / 2 - margin),
+                     wxSize(text.x + 2 * margin, text.y + 2 * margin));
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK)));
+    dc.DrawRectangle(box);
+    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    dc.SetFont(wxNORMAL_FONT->Bold());
+    dc.DrawLabel(first, wxRect(box.x + margin, box.y + margin, text.x, firstSize.y), wxALIGN_CENTER_HORIZONTAL);
+    dc.SetFont(*wxNORMAL_FONT);
+    dc.DrawLabel(second, wxRect(box.x + margin, box.y + margin + firstSize.y + gap, text.x, secondSize.y),
+                 wxALIGN_CENTER_HORIZONTAL);
 }
 
 void CBrontalView::InvalidateScene()

@@ -85,6 +85,8 @@ public:
 
 private:
     void UpdateFrame();
+    // The texts of the current mode's empty-view notice over the picture.
+    void DrawEmptyNotice(wxDC& dc, const SEmptyViewNotice& notice, const wxSize& size) const;
     std::optional<CSize> m_clientOverride;
     // A device for measuring text on the screen.
     wxBitmap m_measureBitmap;

@@ -4,6 +4,7 @@
 #include "ReenteringMessageBoxes.h"
 
 #include "platform/MessageBox.h"
+#include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -122,4 +123,49 @@ TEST(PropertyItems, AMessageUpMakesTheSameCheckQuiet)
     EXPECT_EQ(CheckBoundedNumber(" 10 ", {1, 10}, &value), ECheckResult::Accepted);
     EXPECT_EQ(value, 10);
     EXPECT_EQ(CheckBoundedNumber("0", {1, 10}, &value), ECheckResult::Refused);
+}
+
+// A text typed into a bounded double item (the export options' mesh
+// tolerance, 0.001 to 100): anything but a number within the range is
+// refused in the words of the numeric edits, with the range, under their
+// caption and error icon.
+TEST(PropertyItems, TypedDoubleIsRefusedInTheProgramsWordsWithItsRange)
+{
+    AfxGetLanguageStringTable().Set(13002, "Input Error");
+    AfxGetLanguageStringTable().Set(13003, "The input is not a valid number.");
+    AfxGetLanguageStringTable().Set(13004, "The value must not be greater than %g.");
+    AfxGetLanguageStringTable().Set(13005, "The value must not be less than %g.");
+    struct Case {
+        const char* text;
+        ECheckResult result;
+        double value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0.5", ECheckResult::Accepted, 0.5, nullptr},
+        {" 100 ", ECheckResult::Accepted, 100.0, nullptr},
+        {"0.001", ECheckResult::Accepted, 0.001, nullptr},
+        {"abc", ECheckResult::Refused, 0.0, "The input is not a valid number.\nEnter a value from 0.001 to 100."},
+        {"", ECheckResult::Refused, 0.0, "The input is not a valid number.\nEnter a value from 0.001 to 100."},
+        {"1,5", ECheckResult::Refused, 0.0, "The input is not a valid number.\nEnter a value from 0.001 to 100."},
+        {"0", ECheckResult::Refused, 0.0, "The value must not be less than 0.001.\nEnter a value from 0.001 to 100."},
+        {"1e3", ECheckResult::Refused, 0.0, "The value must not be greater than 100.\nEnter a value from 0.001 to 100."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        double value = -7.0;
+        EXPECT_EQ(CheckBoundedDouble(c.text, 0.001, 100.0, &value), c.result);
+        if (c.result == ECheckResult::Accepted) {
+            EXPECT_TRUE(boxes.GetCalls().empty());
+            EXPECT_DOUBLE_EQ(value, c.value);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(value, -7.0);
+        ASSERT_EQ(boxes.GetCalls().size(), 1u);
+        EXPECT_EQ(boxes.GetCalls()[0].text, c.message);
+        EXPECT_EQ(boxes.GetCalls()[0].caption, "Input Error");
+        EXPECT_EQ(boxes.GetCalls()[0].type, MB_OK | MB_ICONERROR);
+    }
 }

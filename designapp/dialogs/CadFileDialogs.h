@@ -10,6 +10,8 @@
 
 #include "rolldesign/templates/SheetExport.h"
 
+#include "appshell/FileDialogFolder.h"
+
 #include "platform/Profile.h"
 
 #include <wx/filedlgcustomize.h>
@@ -24,13 +26,11 @@ enum : UINT {
     IDS_CAD_FILTER = 12159,   // EDX, IGES, VDA-FS, STL: the filter index is the type
     IDS_EXPORT_OPTIONS_BUTTON = 12162,
 };
-inline constexpr const char* CAD_PROFILE_SECTION = "Settings";
+inline constexpr const char* CAD_PROFILE_SECTION = FILE_DIALOG_PROFILE_SECTION;
 inline constexpr const char* CAD_PROFILE_FORMAT = "CAD Format";
 inline constexpr const char* CAD_PROFILE_DIRECTORY = "CAD Directory";
-// Every file dialog opens in the document's folder, else in the folder
-// last used for its kind of file, kept in the profile section
-// CAD_PROFILE_SECTION under these keys.
-inline constexpr const char* PROJECT_PROFILE_DIRECTORY = "Project Directory";
+// The keys of the folder memory (appshell/FileDialogFolder.h) of the
+// design program's other kinds of file.
 inline constexpr const char* EXPORT_PROFILE_DIRECTORY = "Export Directory";
 inline constexpr const char* SHEET_PROFILE_DIRECTORY = "Sheet Directory";
 inline constexpr int CAD_FORMAT_COUNT = 4;
@@ -40,15 +40,6 @@ struct SCadFileChoice {
     int type = 0; // 1 EDX, 2 IGES, 3 VDA-FS, 4 STL
 };
 
-// The folder of a path, up to and including its last separator; empty
-// when it has none.
-CString FolderOf(const CString& path);
-// The first folder of a file dialog for the kind of file (a key above):
-// the document's folder, else the folder last used for that kind, else
-// the current folder.
-CString FileDialogFolder(CProfile& profile, const char* key, const CString& documentPath);
-// Remembers the folder of the path chosen in a file dialog of that kind.
-void RememberFileDialogFolder(CProfile& profile, const char* key, const CString& path);
 // The import dialog's first folder (FileDialogFolder of the imports).
 CString CadImportFolder(const CString& documentPath, CProfile& profile);
 // The import dialog's filter (from 0) from the remembered format (from 1).

@@ -16,7 +16,9 @@
 #include "rolldesign/sheets/CDrawingSetting.h"
 #include "rolldesign/templates/CSchablonenbau.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 namespace brontal {
 
@@ -194,11 +196,29 @@ void CDesignDocument::LoadFromBytes(const BYTE* data, size_t size, const char* f
     }
 }
 
+bool CDesignDocument::IsDesignFileStart(const std::vector<BYTE>& bytes)
+{
+    // The pass plan's class as the archive introduces it: the new-class
+    // tag, schema 0, the name's length and the name.
+    static const std::string kPlanClass = std::string("\xFF\xFF\x00\x00\x0C\x00", 6) + "CKaliberplan";
+    constexpr size_t kMagicBytes = 4;           // magic and version
+    constexpr size_t kTimeAndMarkBytes = 8 + 2; // save time and mark
+    auto planAt = [&](size_t offset) {
+        return bytes.size() >= offset + kPlanClass.size()
+               && std::equal(kPlanClass.begin(), kPlanClass.end(), bytes.begin() + std::ptrdiff_t(offset),
+                             [](char c, BYTE b) { return BYTE(c) == b; });
+    };
+    const bool magic = bytes.size() >= 2 && bytes[0] == BYTE(DESIGN_FILE_MAGIC & 0xFF)
+                       && bytes[1] == BYTE(DESIGN_FILE_MAGIC >> 8);
+    return magic ? planAt(kMagicBytes + kTimeAndMarkBytes) : planAt(kTimeAndMarkBytes);
+}
+
 bool CDesignDocument::OnOpenDocument(const char* path)
 {
+    std::vector<BYTE> bytes;
     CString error;
     try {
-        const std::vector<BYTE> bytes = ReadWholeFile(path);
+        bytes = ReadWholeFile(path);
         if (bytes.empty()) {
             error.Format("The file \"%s\" is empty: it holds no design.", path);
         } else {
@@ -210,7 +230,10 @@ bool CDesignDocument::OnOpenDocument(const char* path)
         AfxMessageBox(IDS_FILE_VERSION_REFUSED, MB_OK | MB_ICONERROR);
         return false;
     } catch (const CException& e) {
-        error.Format("The design \"%s\" cannot be read: %s", path, e.what());
+        if (!bytes.empty() && !IsDesignFileStart(bytes))
+            error.Format("The file \"%s\" is not a design project of Brontal: it cannot be opened as one.", path);
+        else
+            error.Format("The design \"%s\" cannot be read: %s", path, e.what());
     } catch (const std::bad_alloc&) {
         error.Format("The design \"%s\" cannot be read: out of memory", path);
     }

@@ -77,7 +77,7 @@ enum EDesignDocText : UINT {
     IDS_GENERATE_DONE = 13084,           // status line after a generation: %d passes
     IDS_STOCK_REPLACES_PLAN = 13087,     // question before a new stock replaces a laid-out plan
     IDS_MASS_NO_POLYGON = 12234,
-    IDS_MASS_DERIVE_NOTICE = 12235,      // before a derivation (no imported geometry: 12236, the distribution's)
+    IDS_MASS_DERIVE_NOTICE = 12235,      // after a derivation that added its curve (none possible: 12236)
     IDS_MASS_NO_PICKING_VIEW = 12237,
     IDS_MASS_PICK_PROMPT = 12249,        // status-bar prompt while the outline polygon is picked
     IDS_CAD_FILE_EMPTY = 13011,          // "%s": the imported file held no geometry
@@ -232,8 +232,13 @@ public:
     bool OnNewDocument();
     // Reads the file into this document. False after a message box: 13081
     // (error icon) for a refused version, a clear error for a file that is
-    // empty, damaged or unreadable; the document is then unchanged.
+    // empty, damaged or unreadable, and one that says so for a file that
+    // is no design project at all; the document is then unchanged.
     bool OnOpenDocument(const char* path);
+    // Whether the bytes begin as a design file does: the header (or, in the
+    // older layout, none), the save time and mark, then the pass plan's
+    // class introduced by name.
+    static bool IsDesignFileStart(const std::vector<BYTE>& bytes);
     // Writes the file atomically. True and not modified on success; false
     // after an error message, with the old file and the modified flag kept.
     bool OnSaveDocument(const char* path);
@@ -329,8 +334,6 @@ private:
     // allow one; true when it was laid out (templates cleared, modified).
     bool LayOutScheduleIfNone();
     void ClearTemplates();
-    // Whether the plan's finished product has more than two positions.
-    bool HasPositionSequence() const;
 
     bool m_bModified = false;
     CString m_strTitle;

@@ -23,9 +23,6 @@ namespace brontal {
 
 namespace {
 
-// The finished product has more positions than this for 16801.
-constexpr int kPositionSequenceMinimum = 2;
-
 // The title block's pages: the four flag bytes; texts 0 to 8 and the date;
 // texts 9 to 16.
 constexpr int kTitlePageTextsEnd = CTitleBlock::Usage;
@@ -35,7 +32,7 @@ enum class EEnable {
     Free,             // not the document's business: nothing to say
     Plan,             // while the document holds a pass plan
     Plan3D,           // the plan's 3D groups exist
-    PositionSequence, // the finished product has more positions than kPositionSequenceMinimum
+    NotOffered,       // a function this program does not have: always greyed
     Schedule,         // the plan has a pass schedule or can lay one out
     TemplatesBuilt,   // the templates have been laid out
 };
@@ -57,7 +54,7 @@ constexpr SDocCommand kDocCommands[] = {
     {ID_MASS_STANDARD, &CDesignDocument::OnMassStandard, EEnable::Free},
     {ID_RECOMPUTE_MASS, &CDesignDocument::OnRecomputeMass, EEnable::Free},
     {ID_FINISHED_PRODUCT, &CDesignDocument::OnFinishedProduct, EEnable::Free},
-    {ID_POSITION_SEQUENCE, &CDesignDocument::OnNotAvailable, EEnable::PositionSequence},
+    {ID_POSITION_SEQUENCE, &CDesignDocument::OnNotAvailable, EEnable::NotOffered},
     // A design without a schedule lays one out on the first of these two.
     {ID_EDIT_GROOVE, &CDesignDocument::OnEditGroove, EEnable::Schedule},
     {ID_GENERATE, &CDesignDocument::OnGenerate, EEnable::Schedule},
@@ -109,19 +106,13 @@ std::optional<bool> CDesignDocument::IsCommandEnabled(UINT id) const
     switch (row->enable) {
     // 3D groups of a plan that no longer passes its checks are not offered.
     case EEnable::Plan3D: return plan->HasCurrent3D();
-    case EEnable::PositionSequence: return HasPositionSequence();
+    case EEnable::NotOffered: return false;
     case EEnable::Schedule: return plan->HasPlan() != 0 || plan->CanBuildPassTable();
     case EEnable::TemplatesBuilt: return m_pSchablonenbau && m_pSchablonenbau->Built != 0 && !plan->Is3DStale();
     case EEnable::Plan:
     case EEnable::Free: break;
     }
     return true;
-}
-
-bool CDesignDocument::HasPositionSequence() const
-{
-    return m_pKaliberplan && m_pKaliberplan->GetFinishedProduct()
-           && m_pKaliberplan->GetFinishedProduct()->GetPositionCount() > kPositionSequenceMinimum;
 }
 
 void CDesignDocument::ClearTemplates()

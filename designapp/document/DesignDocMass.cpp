@@ -205,22 +205,26 @@ void CDesignDocument::OnDeriveMass()
         return;
     mass.SetDeriveSettings(values.envelope, values.sideSelection, values.sectionCount, values.axisPolygon,
                            values.directAssignment);
-    if (!m_pCadGeometry) {
+    // Curves alone give no section areas: the one message says so.
+    if (!m_pCadGeometry || !CMassenverteilung::HasDerivableGeometry(*m_pCadGeometry)) {
         AfxMessageBox(::IDS_MASS_NO_GEOMETRY);
         return;
     }
-    AfxMessageBox(IDS_MASS_DERIVE_NOTICE);
     const bool alongPolygon = values.axisPolygon == 1;
     if (alongPolygon && mass.GetPolygonPointCount() < 2) {
         AfxMessageBox(IDS_MASS_NO_POLYGON);
         return;
     }
+    const INT_PTR itemsBefore = mass.GetItems().GetSize();
     if (alongPolygon)
         mass.BuildMassDistribution(*m_pCadGeometry);
     else
         mass.BuildMassDistributionX(*m_pCadGeometry);
     SetModifiedFlag();
     UpdateAllViews();
+    // The notice tells of a derivation that has run and added its curve.
+    if (mass.GetItems().GetSize() > itemsBefore)
+        AfxMessageBox(IDS_MASS_DERIVE_NOTICE);
 }
 
 void CDesignDocument::OnMassPolygon()

@@ -1,6 +1,6 @@
 // Settings of the design program kept in the profile: the drawing font,
 // doubles, the tool-bar layout, and the document template string.
-#include "designapp/CDocTemplateString.h"
+#include "appshell/CDocTemplateString.h"
 #include "appshell/CToolbarState.h"
 #include "designapp/DrawingFont.h"
 

@@ -81,6 +81,14 @@ bool CMainView::HasNothingToShow(const SViewMode& mode) const
     return false;
 }
 
+std::optional<SEmptyViewNotice> CMainView::GetEmptyNotice() const
+{
+    const SViewMode* mode = FindViewMode(m_nViewMode);
+    if (!mode || !HasNothingToShow(*mode))
+        return std::nullopt;
+    return SEmptyViewNotice{mode->noticeText1, mode->noticeText2, mode->noticeBitmap};
+}
+
 bool CMainView::SelectMode(UINT command, std::optional<SEmptyViewNotice>& notice)
 {
     notice.reset();
@@ -91,8 +99,7 @@ bool CMainView::SelectMode(UINT command, std::optional<SEmptyViewNotice>& notice
     m_nTitleId = mode->titleId;
     m_nIconId = mode->iconId;
     OnInitialUpdate();
-    if (HasNothingToShow(*mode))
-        notice = SEmptyViewNotice{mode->noticeText1, mode->noticeText2, mode->noticeBitmap};
+    notice = GetEmptyNotice();
     return true;
 }
 

@@ -67,6 +67,9 @@ public:
     // notice.
     bool SelectMode(UINT command, std::optional<SEmptyViewNotice>& notice);
     UINT GetViewMode() const { return m_nViewMode; }
+    // The notice of the current mode while it has nothing to show (the
+    // window draws its texts in place of the empty picture).
+    std::optional<SEmptyViewNotice> GetEmptyNotice() const;
     UINT GetTitleId() const { return m_nTitleId; }
     UINT GetIconId() const { return m_nIconId; }
 
@@ -117,7 +120,7 @@ public:
     CDesignDocument& GetDocument() const { return m_document; }
     // The chart, template and text-table modes (never null).
     CMainViewModes& Modes() { return *m_pModes; }
-    // The document's title changed (Part of the header table in 16011).
+    // The document's title changed (the header of the text tables, mode 16011, shows its file name).
     void UpdateHeaderFileName(const CString& path) { m_pModes->UpdateHeaderFileName(m_nViewMode, path); }
 
 private:

@@ -93,6 +93,9 @@ public:
     // along the outline polygon. The polygon derivation adds nothing when
     // the user cancels; the x-axis one keeps zeros after the cancel.
     void BuildMassDistributionX(CGeo& geometry);
+    // Whether the geometry holds a surface or a mesh, which a derivation
+    // cuts into sections (curves alone give none).
+    static bool HasDerivableGeometry(const CGeo& geometry);
     void BuildMassDistribution(CGeo& geometry);
     // The area of one x-axis cut (horizontal y, vertical z) by the envelope
     // method and the side selection; at least 0.001.

@@ -384,9 +384,14 @@ std::unique_ptr<CVertexMatrix> CMassenverteilung::GetSectionEnvelope(const CVert
     return result;
 }
 
+bool CMassenverteilung::HasDerivableGeometry(const CGeo& geometry)
+{
+    return geometry.CountKindOf(RUNTIME_CLASS(CSurface)) > 0 || geometry.CountKindOf(RUNTIME_CLASS(CTrirep)) > 0;
+}
+
 void CMassenverteilung::BuildMassDistributionX(CGeo& geometry)
 {
-    if (geometry.CountKindOf(RUNTIME_CLASS(CSurface)) == 0 && geometry.CountKindOf(RUNTIME_CLASS(CTrirep)) == 0) {
+    if (!HasDerivableGeometry(geometry)) {
         AfxMessageBox(IDS_MASS_NO_GEOMETRY);
         return;
     }

@@ -1,6 +1,7 @@
 #include "viewer/app/CQapApp.h"
 
 #include "appshell/CArtwork.h"
+#include "appshell/CDocTemplateString.h"
 #include "appshell/CPerspektiveWnd.h"
 #include "appshell/CSplashWnd.h"
 #include "viewer/app/CMainFrame.h"
@@ -128,14 +129,16 @@ bool CQapApp::InitInstance()
     // 9. The document template (resource 129).
     CString templateText;
     templateText.LoadString(IDR_QAPTYPE);
-    const wxArrayString fields = wxStringTokenize(wxString::FromUTF8(templateText.GetString()), "\n",
-                                                  wxTOKEN_RET_EMPTY_ALL);
-    auto field = [&fields](size_t i) { return i < fields.size() ? fields[i] : wxString(); };
-    wxString ext = field(4);
-    if (ext.StartsWith("."))
-        ext = ext.Mid(1);
-    new wxDocTemplate(m_pDocManager, field(3).empty() ? wxString("Qap Documents") : field(3),
-                      ext.empty() ? wxString("*.*") : "*." + ext, wxString(), ext, field(5), "Qap View",
+    // The description without the pattern it may end with: the file
+    // dialogs add the pattern themselves.
+    const brontal::CDocTemplateString tpl = brontal::CDocTemplateString::Parse(templateText);
+    const wxString ext = wxString::FromUTF8(tpl.ExtensionWithoutDot().GetString());
+    const CString description = tpl.FilterDescription();
+    new wxDocTemplate(m_pDocManager,
+                      description.IsEmpty() ? wxString("Qap Documents") : wxString::FromUTF8(description.GetString()),
+                      ext.empty() ? wxString("*.*") : "*." + ext, wxString(), ext,
+                      wxString::FromUTF8(tpl.fields[brontal::CDocTemplateString::regFileTypeId].GetString()),
+                      "Qap View",
                       CLASSINFO(CQapDocument), CLASSINFO(CQapView));
 
     // 10. The main frame.

@@ -1,6 +1,8 @@
 #include "viewer/app/CQapDocManager.h"
 
+#include "appshell/CFileDialogExt.h"
 #include "appshell/CRecentFileList.h"
+#include "appshell/FileDialogFolder.h"
 #include "viewer/app/QapStartup.h"
 
 #include "platform/Profile.h"
@@ -13,6 +15,13 @@ namespace qap {
 CQapDocManager::CQapDocManager() : wxDocManager(0, false)
 {
     Initialize();
+}
+
+wxDocTemplate* CQapDocManager::SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path,
+                                                  long flags, bool save)
+{
+    return brontal::CFileDialogExt::SelectDocumentPath(*this, brontal::PROJECT_PROFILE_DIRECTORY, templates,
+                                                       noTemplates, path, flags, save);
 }
 
 wxFileHistory* CQapDocManager::OnCreateFileHistory()

@@ -13,6 +13,11 @@ public:
     // Shows the stored list (at start).
     void LoadRecentFiles();
 
+    // The open dialog starts where documents were last chosen, which the
+    // chosen file's folder then becomes.
+    wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path, long flags,
+                                      bool save = false) override;
+
     wxFileHistory* OnCreateFileHistory() override;
     void AddFileToHistory(const wxString& file) override;
     void RemoveFileFromHistory(size_t i) override;

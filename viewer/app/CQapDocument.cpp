@@ -1,6 +1,8 @@
 #include "viewer/app/CQapDocument.h"
 
+#include "appshell/CFileDialogExt.h"
 #include "appshell/CommandIds.h"
+#include "appshell/FileDialogFolder.h"
 #include "viewer/app/QapCommands.h"
 
 #include "platform/MessageBox.h"
@@ -52,6 +54,11 @@ void CQapDocument::Modify(bool modified)
 {
     m_pDoc->SetModifiedFlag(modified);
     wxDocument::Modify(modified);
+}
+
+bool CQapDocument::SaveAs()
+{
+    return brontal::CFileDialogExt::SaveDocumentAs(*this, brontal::PROJECT_PROFILE_DIRECTORY);
 }
 
 bool CQapDocument::OnSaveModified()

@@ -26,6 +26,9 @@ public:
     // Yes saves, No drops the changes, Cancel keeps the document open.
     bool OnSaveModified() override;
     void Modify(bool modified) override;
+    // Save As through the programs' file dialog: it opens where documents
+    // were last chosen, and a bare name gets the document's extension.
+    bool SaveAs() override;
 
     // The dialogs of the document's commands, for every document of the
     // process (null: the dialog commands are greyed).

@@ -1,5 +1,7 @@
 #include "viewer/dialogs/CDlgColorSetup.h"
 
+#include <algorithm>
+
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 
@@ -7,6 +9,12 @@
 #include "viewer/dialogs/DialogHost.h"
 
 namespace qap {
+
+namespace {
+// Room beside the longest item name of the colour list: the list's border
+// and padding and a vertical scroll bar (pixels).
+constexpr int kItemListTextMargin = 40;
+} // namespace
 
 // ---- CDlgColorSetup ----
 
@@ -85,7 +93,17 @@ bool CDlgItemColor::OnInitDialog()
             sizer->Replace(place, m_pPreview);
         place->Hide();
     }
-    return m_logic.OnInitDialog();
+    if (!m_logic.OnInitDialog())
+        return false;
+    // The list as wide as its longest item name, so that none is cut off.
+    if (auto* list = dynamic_cast<wxListBox*>(FindWindow(IDC_ITEM_LIST))) {
+        int widest = 0;
+        for (unsigned i = 0; i < list->GetCount(); ++i)
+            widest = std::max(widest, list->GetTextExtent(list->GetString(i)).x);
+        const wxSize least = list->GetMinSize();
+        list->SetMinSize(wxSize(std::max(least.x, widest + kItemListTextMargin), least.y));
+    }
+    return true;
 }
 
 void CDlgItemColor::OnOK()

@@ -43,6 +43,51 @@ private:
     int m_saved;
 };
 
+// The meshes of a tree in its order (borrowed from the tree).
+std::vector<CGeo*> MeshesOfTree(CGroupList& root)
+{
+    std::vector<CGeo*> meshes;
+    std::unique_ptr<CGeoArray, void (*)(CGeoArray*)> found(root.CollectKindOf(RUNTIME_CLASS(CTrirep)),
+                                                          [](CGeoArray* a) { DeleteBorrowed(a); });
+    if (found)
+        for (INT_PTR i = 0; i < found->GetSize(); ++i)
+            meshes.push_back(found->GetAt(i));
+    return meshes;
+}
+
+// Writes the block of mesh colours when a mesh has a colour of its own.
+void StoreMeshColours(CArchive& ar, CGroupList& root)
+{
+    const std::vector<CGeo*> meshes = MeshesOfTree(root);
+    if (std::none_of(meshes.begin(), meshes.end(), [](const CGeo* m) { return m->m_Color != GEO_NO_COLOR; }))
+        return;
+    ar << UINT(CQapDoc::kMeshColourMark) << int(meshes.size());
+    for (const CGeo* mesh : meshes)
+        ar << UINT(mesh->m_Color);
+}
+
+// Reads the block of mesh colours after the root group. Only bytes that
+// are exactly such a block for this tree (the mark, the tree's number of
+// meshes, a colour each) are read; any other bytes after the tree are left
+// unread, as before the block existed.
+void LoadMeshColours(CArchive& ar, CGroupList& root)
+{
+    const std::vector<CGeo*> meshes = MeshesOfTree(root);
+    constexpr ULONGLONG kHeadBytes = 2 * sizeof(UINT);
+    if (meshes.empty() || ar.BytesLeft() != kHeadBytes + meshes.size() * sizeof(UINT))
+        return;
+    UINT mark = 0;
+    int count = 0;
+    ar >> mark >> count;
+    if (mark != CQapDoc::kMeshColourMark || count < 0 || size_t(count) != meshes.size())
+        return;
+    for (CGeo* mesh : meshes) {
+        UINT colour = 0;
+        ar >> colour;
+        mesh->SetColor(COLORREF(colour));
+    }
+}
+
 } // namespace
 
 CQapDoc::CQapDoc()
@@ -94,6 +139,7 @@ void CQapDoc::Serialize(CArchive& ar)
         m_Settings.Serialize(ar);
         m_pOptions->Serialize(ar);
         m_pRoot->Serialize(ar);
+        StoreMeshColours(ar, *m_pRoot);
         return;
     }
     // Everything is read into new objects first: a damaged file leaves the
@@ -107,6 +153,7 @@ void CQapDoc::Serialize(CArchive& ar)
         CurrentFileVersion version;
         root->Serialize(ar);
     }
+    LoadMeshColours(ar, *root);
 
     m_pMarked->GetMembers().RemoveAll();
     m_pSelection->GetMembers().RemoveAll();

@@ -6,6 +6,8 @@
 
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/primitives/CEdge.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "rolldesign/mass/CMassenverteilung.h"
 #include "rolldesign/pass/CKaliberplan.h"
 #include "rolldesign/pass/CMarkArray.h"
@@ -60,7 +62,8 @@ TEST(DesignDocCommands, EnablingTableByPlanState)
         {{"new plan, stock unusable", true, 0, 0, 2, 0, false}, {true, false, false, false, false, false, false, false}},
         {{"a schedule", true, 1, 0, 2, 0, true}, {true, false, false, true, true, false, false, false}},
         {{"3D results", true, 1, 1, 2, 0, true}, {true, true, false, true, true, false, true, true}},
-        {{"three positions", true, 0, 0, 3, 0, true}, {true, false, true, true, true, false, false, false}},
+        // Position Sequence is a function the program does not have: greyed.
+        {{"three positions", true, 0, 0, 3, 0, true}, {true, false, false, true, true, false, false, false}},
         {{"templates built", true, 0, 0, 2, 1, true}, {true, false, false, true, true, true, false, false}},
     };
     for (const Case& c : cases) {
@@ -319,15 +322,24 @@ TEST(DesignDocCommands, MassPolygonPicksInTheGeometryViewOrStoresThePolygon)
 TEST(DesignDocCommands, NotAvailableCommandsShowTheirMessage)
 {
     AfxGetLanguageStringTable().Set(IDS_NOT_AVAILABLE, "Not available in this version.");
-    for (const UINT command : {UINT(ID_NOT_AVAILABLE), UINT(ID_POSITION_SEQUENCE)}) {
-        SCOPED_TRACE(command);
+    // 16793 answers with its message; Position Sequence (16801) is greyed,
+    // whatever the design, so that nothing offers what is not there.
+    struct Case {
+        UINT command;
+        bool message;
+    } const cases[] = {{UINT(ID_NOT_AVAILABLE), true}, {UINT(ID_POSITION_SEQUENCE), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
         CDocumentFixture f;
         CFertigprodukt& product = *f.doc.GetKaliberplan()->GetFinishedProduct();
         product.AddPosition(std::make_unique<CWalzposition>(*product.GetPosition(1)));
-        f.doc.OnCommand(command);
-        ASSERT_EQ(f.boxes.GetCalls().size(), 1u);
-        EXPECT_EQ(f.boxes.GetCalls()[0].text, "Not available in this version.");
-        EXPECT_EQ(f.boxes.GetCalls()[0].type, MB_OK | MB_ICONERROR);
+        EXPECT_EQ(f.doc.IsCommandEnabled(c.command), c.message ? std::nullopt : std::optional<bool>(false));
+        f.doc.OnCommand(c.command);
+        ASSERT_EQ(f.boxes.GetCalls().size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(f.boxes.GetCalls()[0].text, "Not available in this version.");
+            EXPECT_EQ(f.boxes.GetCalls()[0].type, MB_OK | MB_ICONERROR);
+        }
         EXPECT_FALSE(f.doc.IsModified());
     }
 }
@@ -475,33 +487,45 @@ TEST(DesignDocCommands, DeriveMassStoresItsSettingsAndNeedsGeometryAndAPolygon)
     AfxGetLanguageStringTable().Set(::IDS_MASS_NO_GEOMETRY, "no geometry");
     AfxGetLanguageStringTable().Set(IDS_MASS_DERIVE_NOTICE, "deriving");
     AfxGetLanguageStringTable().Set(IDS_MASS_NO_POLYGON, "no polygon");
+    enum class EGeometry { None, Curves, Surface };
     struct Case {
         const char* name;
-        bool geometry;
+        EGeometry geometry;
         BYTE alongPolygon;
         int polygonPoints;
-        std::vector<std::string> messages; // the first ones
+        std::vector<std::string> messages; // all of them, in order
         bool derives;
     };
+    // The notice comes after a derivation that ran, never before it; a
+    // file of curves only gets the one message that nothing can be derived.
     const Case cases[] = {
-        {"no imported geometry", false, 0, 0, {"no geometry"}, false},
-        {"along x", true, 0, 0, {"deriving"}, true},
-        {"along a polygon of one point", true, 1, 1, {"deriving", "no polygon"}, false},
-        {"along a polygon", true, 1, 2, {"deriving"}, true},
+        {"no imported geometry", EGeometry::None, 0, 0, {"no geometry"}, false},
+        {"curves only, along x", EGeometry::Curves, 0, 0, {"no geometry"}, false},
+        {"curves only, along a polygon", EGeometry::Curves, 1, 2, {"no geometry"}, false},
+        {"along x", EGeometry::Surface, 0, 0, {"deriving"}, true},
+        {"along a polygon of one point", EGeometry::Surface, 1, 1, {"no polygon"}, false},
+        {"along a polygon", EGeometry::Surface, 1, 2, {"deriving"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CDocumentFixture f;
-        if (c.geometry)
-            f.doc.m_pCadGeometry = std::make_unique<CGroupList>(CString("imported"));
+        if (c.geometry != EGeometry::None) {
+            auto group = std::make_unique<CGroupList>(CString("imported"));
+            group->GetMembers().AddTail(new CEdge(CVertex(0, 0, 0), CVertex(40, 0, 0)));
+            if (c.geometry == EGeometry::Surface)
+                group->GetMembers().AddTail(new CBezSurf(CVertex(0, -5, -5), CVertex(40, -5, -5), CVertex(0, 5, 5),
+                                                         CVertex(40, 5, 5), CString("plate")));
+            f.doc.m_pCadGeometry = std::move(group);
+        }
         CVertexArray polygon;
         for (int i = 0; i < c.polygonPoints; ++i)
-            polygon.Add(CVertex(i, 0.0, 0.0));
+            polygon.Add(CVertex(40.0 * i, 0.0, 0.0));
         f.doc.GetMassenverteilung()->SetPolygon(polygon);
         f.dialogs.editDerive = [&c](SDeriveMassValues& v) {
             v.axisPolygon = c.alongPolygon;
-            v.sectionCount = 123;
+            v.sectionCount = 12;
         };
+        const INT_PTR itemsBefore = f.doc.GetMassenverteilung()->GetItems().GetSize();
         f.boxes.Clear();
         f.doc.OnCommand(ID_DERIVE_MASS);
         EXPECT_EQ(f.dialogs.shownDerive.polygonHasPoints, c.polygonPoints > 1);
@@ -509,11 +533,13 @@ TEST(DesignDocCommands, DeriveMassStoresItsSettingsAndNeedsGeometryAndAPolygon)
         BYTE envelope = 0, axis = 0, direct = 0;
         int sides = 0, sections = 0;
         f.doc.GetMassenverteilung()->GetDeriveSettings(envelope, sides, sections, axis, direct);
-        EXPECT_EQ(sections, 123);
+        EXPECT_EQ(sections, 12);
         EXPECT_EQ(axis, c.alongPolygon);
-        ASSERT_GE(f.boxes.GetCalls().size(), c.messages.size());
-        for (size_t i = 0; i < c.messages.size(); ++i)
-            EXPECT_EQ(f.boxes.GetCalls()[i].text, c.messages[i]);
+        std::vector<std::string> shown;
+        for (const auto& call : f.boxes.GetCalls())
+            shown.push_back(call.text.std());
+        EXPECT_EQ(shown, c.messages);
         EXPECT_EQ(f.doc.IsModified(), c.derives);
+        EXPECT_EQ(f.doc.GetMassenverteilung()->GetItems().GetSize(), itemsBefore + (c.derives ? 1 : 0));
     }
 }

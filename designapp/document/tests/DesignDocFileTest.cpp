@@ -416,3 +416,46 @@ TEST(DesignDocFile, MassCurveWhoseAreaOverflowsSavesWhatItReads)
     ASSERT_NO_THROW(again.LoadFromBytes(saved.data(), saved.size()));
     EXPECT_EQ(WithoutTime(again.GetFileBytes()), WithoutTime(saved));
 }
+
+// A file that is no design project at all says so in the program's words;
+// a project that is cut short or damaged keeps the message that it cannot be
+// read. Either way the document is unchanged.
+TEST(DesignDocFile, AFileThatIsNoProjectSaysSo)
+{
+    CDocumentFixture source;
+    const std::vector<BYTE> project = source.doc.GetFileBytes();
+    const std::vector<BYTE> headerless = ReadFile(fs::path(TEST_DATA_DIR) / "headerless.prj");
+    auto text = [](const std::string& s) { return std::vector<BYTE>(s.begin(), s.end()); };
+    auto half = [](const std::vector<BYTE>& bytes) {
+        return std::vector<BYTE>(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
+    };
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+        bool project;
+    } const cases[] = {
+        {"a text file", text("abc\ndef\n"), false},
+        {"a text STL file", text("solid part\nendsolid part\n"), false},
+        {"the header alone", std::vector<BYTE>(project.begin(), project.begin() + 4), false},
+        {"a project cut in half", half(project), true},
+        {"an older project cut in half", half(headerless), true},
+    };
+    CDocumentFixture f;
+    const CKaliberplan* plan = f.doc.GetKaliberplan();
+    const fs::path path = TestPath("notaproject.prj");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CDesignDocument::IsDesignFileStart(c.bytes), c.project);
+        WriteFile(path, c.bytes);
+        f.boxes.Clear();
+        EXPECT_FALSE(f.doc.OnOpenDocument(path.c_str()));
+        ASSERT_EQ(f.boxes.GetCalls().size(), 1u);
+        const std::string shown = f.boxes.GetCalls()[0].text.std();
+        EXPECT_NE(shown.find(path.string()), std::string::npos);
+        EXPECT_EQ(shown.find("is not a design project of Brontal") != std::string::npos, !c.project) << shown;
+        EXPECT_EQ(shown.find("Archive error") != std::string::npos, c.project) << shown;
+        EXPECT_EQ(f.doc.GetKaliberplan(), plan);
+    }
+    EXPECT_TRUE(CDesignDocument::IsDesignFileStart(project));
+    EXPECT_TRUE(CDesignDocument::IsDesignFileStart(headerless));
+}

@@ -75,14 +75,19 @@ TEST(ViewModes, EightModesByTheirCommands)
     EXPECT_EQ(view->GetIconId(), 10007u);
     EXPECT_TRUE(frame->GetTitle().EndsWith(wxString::FromUTF8(Text(12233).GetString())));
 
-    // Before generation: the 3D modes tell why they are empty.
+    // Before generation: the 3D modes tell why they are empty, in the view
+    // itself: no box comes up, on entering the mode or on entering it again.
     ModeCommand(16007);
-    ASSERT_EQ(dialogs.notices.size(), 1u);
-    EXPECT_EQ(dialogs.notices[0].text1, 12114u);
-    EXPECT_EQ(dialogs.notices[0].bitmap, 11020u);
-    ModeCommand(16007); // again: nothing
-    EXPECT_EQ(dialogs.notices.size(), 1u);
+    std::optional<SEmptyViewNotice> shown = view->GetLogic()->GetEmptyNotice();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->text1, 12114u);
+    EXPECT_EQ(shown->bitmap, 11020u);
     ModeCommand(16005);
+    ModeCommand(16007);
+    EXPECT_TRUE(view->GetLogic()->GetEmptyNotice().has_value());
+    EXPECT_TRUE(dialogs.notices.empty()) << "no modal notice";
+    ModeCommand(16005);
+    EXPECT_FALSE(view->GetLogic()->GetEmptyNotice().has_value());
 
     // Generate the design's 3D products and roll segments.
     CKaliberplan& plan = *doc->Model().GetKaliberplan();
@@ -109,7 +114,8 @@ TEST(ViewModes, EightModesByTheirCommands)
         EXPECT_EQ(view->GetIconId(), c.icon);
         EXPECT_TRUE(frame->GetTitle().EndsWith(wxString::FromUTF8(Text(c.title).GetString())))
             << frame->GetTitle();
-        EXPECT_EQ(dialogs.notices.size(), c.notice ? 1u : 0u);
+        EXPECT_EQ(view->GetLogic()->GetEmptyNotice().has_value(), c.notice);
+        EXPECT_TRUE(dialogs.notices.empty()) << "no modal notice";
         // The frame's icon is its tab's picture.
         wxAuiMDIClientWindow* client = Frame().GetClientWindow();
         ASSERT_NE(client, nullptr);
@@ -118,6 +124,8 @@ TEST(ViewModes, EightModesByTheirCommands)
         EXPECT_TRUE(client->GetPageBitmap(size_t(page)).IsOk());
         if (c.mode == 16007)
             Snapshot(Frame(), "view-mode-16007.png");
+        if (c.mode == 16012)
+            Snapshot(Frame(), "view-mode-16012-empty.png");
     }
     Snapshot(Frame(), "view-mode-16005.png");
 

@@ -3,6 +3,7 @@
 // save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -425,4 +426,117 @@ TEST(QapDocFile, TheKeptSampleDocumentIsWhatASaveWritesAndReadsBackWhole)
     ASSERT_NE(read, nullptr) << error.GetString();
     EXPECT_EQ(read->m_pRoot->GetMembers().GetCount(), 3);
     EXPECT_EQ(StoreDoc(*read), bytes);
+}
+
+// Meshes keep the colours given to them through a save and a reload, and
+// through a second save (each mesh its own: one at the top of the tree, one
+// inside a group, one without a colour). A document without mesh colours
+// is written as before (no block), so that files written before read alike.
+TEST(QapDocFile, MeshColoursSurviveSaveAndReopen)
+{
+    constexpr COLORREF kOrange = RGB(0xFF, 0x80, 0x00);
+    constexpr COLORREF kBlue = RGB(0x00, 0x40, 0xFF);
+    struct Case {
+        const char* what;
+        COLORREF top, nested, third;
+        bool block;
+    } const cases[] = {
+        {"no mesh coloured", GEO_NO_COLOR, GEO_NO_COLOR, GEO_NO_COLOR, false},
+        {"the top mesh orange", kOrange, GEO_NO_COLOR, GEO_NO_COLOR, true},
+        {"two colours, one without", kOrange, kBlue, GEO_NO_COLOR, true},
+        {"black is a colour", RGB(0, 0, 0), kBlue, kOrange, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CQapDoc doc;
+        doc.m_pRoot->GetMembers().AddTail(MakeSquare(0.0));
+        CTrirep* top = MakeMesh();
+        top->SetColor(c.top);
+        doc.m_pRoot->GetMembers().AddTail(top);
+        auto* group = new CGroupList(CString("imported"));
+        CTrirep* nested = MakeMesh();
+        nested->SetColor(c.nested);
+        group->GetMembers().AddTail(nested);
+        CTrirep* third = MakeMesh();
+        third->SetColor(c.third);
+        group->GetMembers().AddTail(third);
+        doc.m_pRoot->GetMembers().AddTail(group);
+
+        CQapDoc plain; // the same tree without colours
+        plain.m_pRoot->GetMembers().AddTail(MakeSquare(0.0));
+        plain.m_pRoot->GetMembers().AddTail(MakeMesh());
+        auto* plainGroup = new CGroupList(CString("imported"));
+        plainGroup->GetMembers().AddTail(MakeMesh());
+        plainGroup->GetMembers().AddTail(MakeMesh());
+        plain.m_pRoot->GetMembers().AddTail(plainGroup);
+        const std::vector<BYTE> plainBytes = StoreDoc(plain);
+
+        const std::vector<BYTE> bytes = StoreDoc(doc);
+        if (!c.block) {
+            EXPECT_EQ(bytes, plainBytes);
+        } else {
+            // The block: mark, three meshes, their colours in tree order.
+            ASSERT_EQ(bytes.size(), plainBytes.size() + 4 + 4 + 3 * 4);
+            EXPECT_TRUE(std::equal(plainBytes.begin(), plainBytes.end(), bytes.begin()));
+            const size_t at = plainBytes.size();
+            EXPECT_EQ(At<UINT>(bytes, at), 0x4C434D51u);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + at), 4), "QMCL");
+            EXPECT_EQ(At<int>(bytes, at + 4), 3);
+            EXPECT_EQ(At<UINT>(bytes, at + 8), UINT(c.top));
+            EXPECT_EQ(At<UINT>(bytes, at + 12), UINT(c.nested));
+            EXPECT_EQ(At<UINT>(bytes, at + 16), UINT(c.third));
+        }
+        CQapDoc back;
+        LoadDoc(back, bytes);
+        std::unique_ptr<CGeoArray, void (*)(CGeoArray*)> meshes(
+            back.m_pRoot->CollectKindOf(RUNTIME_CLASS(CTrirep)), [](CGeoArray* a) { DeleteBorrowed(a); });
+        ASSERT_NE(meshes, nullptr);
+        ASSERT_EQ(meshes->GetSize(), 3);
+        EXPECT_EQ(meshes->GetAt(0)->m_Color, c.top);
+        EXPECT_EQ(meshes->GetAt(1)->m_Color, c.nested);
+        EXPECT_EQ(meshes->GetAt(2)->m_Color, c.third);
+        EXPECT_EQ(StoreDoc(back), bytes) << "a second save writes the same file";
+    }
+}
+
+// Bytes after the tree are taken as mesh colours only when they are exactly
+// the block for this tree; anything else is left unread, as before the
+// block existed: the file opens and the mesh keeps no colour.
+TEST(QapDocFile, OnlyAWholeMeshColourBlockIsRead)
+{
+    CQapDoc doc;
+    doc.m_pRoot->GetMembers().AddTail(MakeMesh());
+    const std::vector<BYTE> plain = StoreDoc(doc);
+    auto withTail = [&](std::vector<UINT> words) {
+        std::vector<BYTE> bytes = plain;
+        const size_t at = bytes.size();
+        bytes.resize(at + words.size() * sizeof(UINT));
+        std::memcpy(bytes.data() + at, words.data(), words.size() * sizeof(UINT));
+        return bytes;
+    };
+    constexpr UINT kMark = CQapDoc::kMeshColourMark;
+    constexpr COLORREF kColour = 0x0080FF;
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+        COLORREF colour;
+    } const cases[] = {
+        {"one mesh, one colour", withTail({kMark, 1, kColour}), kColour},
+        {"no block", plain, GEO_NO_COLOR},
+        {"other bytes after the tree", withTail({0x12345678, 1, kColour}), GEO_NO_COLOR},
+        {"two colours for one mesh", withTail({kMark, 2, kColour, kColour}), GEO_NO_COLOR},
+        {"a count that does not fit the tree", withTail({kMark, 0x7FFFFFFF, kColour}), GEO_NO_COLOR},
+        {"the colour missing", withTail({kMark, 1}), GEO_NO_COLOR},
+    };
+    const std::string path = TempPath(".qap");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.bytes);
+        CString error;
+        std::unique_ptr<CQapDoc> read = CQapDoc::ReadDocument(path.c_str(), error);
+        ASSERT_NE(read, nullptr) << error.GetString();
+        ASSERT_EQ(read->m_pRoot->GetMembers().GetCount(), 1);
+        EXPECT_EQ(read->m_pRoot->GetMembers().GetHead()->m_Color, c.colour);
+    }
+    std::remove(path.c_str());
 }

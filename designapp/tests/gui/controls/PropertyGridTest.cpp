@@ -5,8 +5,10 @@
 
 #include "appshell/PropertyItems.h"
 
+#include <wx/modalhook.h>
 #include <wx/propgrid/editors.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 using namespace brontal;
 using namespace controltest;
@@ -90,6 +92,49 @@ TEST(SharedControls, PropertyGridItems)
     EXPECT_EQ(window->spin->GetValueAsString(), "0.9");
     window->spin->SetRange(0.0, 1.0, 0.0);
     EXPECT_DOUBLE_EQ(window->spin->GetStep(), 0.1);
+
+    // Typed text in the spin item's field: a word or a number beyond the
+    // bounds is refused in the program's words with the range; the value
+    // stays, and the toolkit shows no box of its own.
+    {
+        struct CToolkitBoxes : wxModalDialogHook {
+            int shown = 0;
+            int Enter(wxDialog*) override { return ++shown, wxID_CANCEL; }
+            void Exit(wxDialog*) override {}
+        } toolkit;
+        toolkit.Register();
+        struct Case {
+            const char* typed;
+            double value;
+            const char* message;
+        } const cases[] = {
+            {"abc", 0.9, "The input is not a valid number.\nEnter a value from 0 to 1."},
+            {"1.5", 0.9, "The value must not be greater than 1.\nEnter a value from 0 to 1."},
+            {"0.25", 0.25, nullptr},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            Boxes().Clear();
+            grid.SelectProperty(window->spin, true);
+            guitest::Pump();
+            auto* field = dynamic_cast<wxTextCtrl*>(grid.GetEditorControl());
+            ASSERT_NE(field, nullptr);
+            field->SetValue(c.typed); // as typed: the field tells the grid of each change
+            guitest::Pump();
+            grid.CommitChangesFromEditor();
+            guitest::Pump();
+            EXPECT_NEAR(window->spin->GetValue().GetDouble(), c.value, 1e-12);
+            ASSERT_EQ(Boxes().GetCalls().size(), c.message ? 1u : 0u);
+            if (c.message) {
+                EXPECT_EQ(Boxes().GetCalls()[0].text, c.message);
+                EXPECT_EQ(Boxes().GetCalls()[0].type, MB_OK | MB_ICONERROR);
+            }
+            EXPECT_EQ(toolkit.shown, 0) << "the toolkit's own message";
+        }
+        toolkit.Unregister();
+        window->spin->SetValue(0.9);
+        Boxes().Clear();
+    }
 
     // Number texts: %g with decimals -1, exponent form with a trimmed mantissa.
     window->spin->SetDecimals(PROP_DECIMALS_G);

@@ -8,6 +8,7 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 
 #include "appshell/CColorBox.h"
 #include "platform/Profile.h"
@@ -140,6 +141,13 @@ TEST(ColorSetupWindows, ItemAndLightDialogsShown)
         auto& list = Control<wxListBox>(d, IDC_ITEM_LIST);
         EXPECT_EQ(list.GetCount(), unsigned(kColorItemCount));
         EXPECT_EQ(list.GetSelection(), 0);
+        // Every item name fits the list beside a scroll bar, the longest
+        // ("Shade Color Selected Geometry") too.
+        const int room = list.GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &list);
+        for (unsigned i = 0; i < list.GetCount(); ++i) {
+            SCOPED_TRACE(list.GetString(i).utf8_string());
+            EXPECT_LE(list.GetTextExtent(list.GetString(i)).x, room);
+        }
         SelectRow(d, IDC_ITEM_LIST, 2);
         Snapshot(d, "item-color-dialog.png");
         Click(d, wxID_OK);

@@ -1,4 +1,4 @@
-#include "designapp/CDocTemplateString.h"
+#include "appshell/CDocTemplateString.h"
 
 namespace brontal {
 

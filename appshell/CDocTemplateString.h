@@ -1,4 +1,5 @@
-// The document template string (resource 10006): window title, document
+// The document template string (resource 10006 of the design program,
+// 129 of the viewer): window title, document
 // name, new-file name, filter name, filter extension, file type id and file
 // type name, separated by "\n".
 #pragma once
