@@ -83,6 +83,8 @@ bench: deps
 	sh bench/design_start_bench.sh $(BENCH_BUILD)-gui/designapp/brontal
 	@echo "== viewer: first frame and turn of a 10^6-facet mesh"
 	sh bench/viewer_bench.sh $(BENCH_BUILD)-gui/viewer/qap $(BENCH_BUILD)-gui/viewer/bench-work $(BENCH_BUILD)/bench/viewer_iges_bench
+	@echo "== performance devices: each with and without it, interleaved pairs"
+	sh bench/devices_bench.sh $(BENCH_BUILD)/bench/stl_bench $(BENCH_BUILD)-gui/viewer/qap $(BENCH_BUILD)-gui/viewer/bench-work
 
 # The libFuzzer entry points of the readers (fuzz/), built with clang++ in a
 # folder of their own so that clang and g++ objects never mix; `make fuzz`

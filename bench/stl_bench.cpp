@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "exchange/stl/CSTLFile.h"
+#include "platform/DeviceSwitches.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
@@ -407,7 +408,7 @@ int ImportViewer(const char* path)
     std::unique_ptr<CGroupList> list;
     {
         CSTLFile file(path, 0);
-        file.SetSpatialOrder(true);
+        file.SetSpatialOrder(DeviceOn(EDevice::SpatialOrder)); // as the viewer reads
         list = file.Import();
     }
     if (!list || list->GetMembers().GetCount() != 1 || !list->GetMembers().GetHead()->GetMesh()) {

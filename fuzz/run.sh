@@ -44,7 +44,7 @@ fi
 found=0
 summary=""
 for name in $names; do
-  base=$(echo "$name" | sed 's/_planted_fuzz$/_fuzz/; s/_roundtrip_fuzz$/_fuzz/')
+  base=$(echo "$name" | sed 's/_planted_fuzz$/_fuzz/; s/_roundtrip_fuzz$/_fuzz/; s/^weld_fuzz$/iges_fuzz/')
   seeds="$out/seeds/$name"
   corpus="$out/corpus/$name"
   findings="$out/findings/$name"

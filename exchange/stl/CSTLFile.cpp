@@ -37,6 +37,7 @@
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
 #include "platform/ThreadSlices.h"
+#include "platform/DeviceSwitches.h"
 
 namespace {
 
@@ -1224,7 +1225,8 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // peak on the whole mesh.
     std::vector<unsigned char>().swap(copied);
     std::vector<CVertex>().swap(corners);
-    malloc_trim(0);
+    if (DeviceOn(EDevice::MallocTrim))
+        malloc_trim(0);
     // The merge of the normals often takes longer than the reading: the
     // vertices, which it does not touch, are merged meanwhile, as the
     // cleaning would merge them first (the triangles are all there, every

@@ -19,6 +19,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/DeviceSwitches.h"
 #include "platform/Types.h"
 
 // The huge-page size and the granularity of the blocks.
@@ -481,7 +482,11 @@ public:
     using propagate_on_container_swap = std::true_type;
     using is_always_equal = std::false_type;
 
-    ScratchAllocator(ScratchPool* pool = nullptr) noexcept : m_pool(pool) {}
+    // With the scratch pool switched off (DeviceSwitches.h) every block is
+    // mapped and unmapped as it comes and goes, as without a pool.
+    ScratchAllocator(ScratchPool* pool = nullptr) noexcept : m_pool(DeviceOn(EDevice::ScratchPool) ? pool : nullptr)
+    {
+    }
     template <class U>
     ScratchAllocator(const ScratchAllocator<U>& other) noexcept : m_pool(other.Pool())
     {

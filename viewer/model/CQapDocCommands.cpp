@@ -21,6 +21,7 @@
 #include "platform/Profile.h"
 #include "viewer/model/CQapDoc.h"
 #include "viewer/model/ObjectColor.h"
+#include "platform/DeviceSwitches.h"
 
 namespace qap {
 
@@ -211,6 +212,7 @@ std::unique_ptr<CGroupList> CQapDoc::ReadCadFile(int type, const CString& path, 
     if (replaced != m_readers.end())
         return replaced->second(path);
     SReadOptions options = kViewerReadOptions;
+    options.stlSpatialOrder = options.stlSpatialOrder && DeviceOn(EDevice::SpatialOrder);
     options.scratch = scratch;
     return ReadExchangeFile(type, path, options);
 }

@@ -8,13 +8,15 @@ namespace qap {
 // The display meshes' chord tolerance is at most this fraction of the scene
 // box's diagonal, so that a model drawn in metres or inches is meshed as
 // finely, for its size, as one in millimetres with the default setting.
-// Neighbouring faces are meshed independently: where one follows a shared
-// curved edge by its trim loop and the other by the chords of its grid, a
-// crack about the tolerance wide opens between them. At Fit in a 1024 x 768
-// window the scene's drawn extent spans at most 1024 pixels, so a crack is
-// 4e-4 x 1024 = 0.41 pixel times the ratio of the diagonal to the drawn
-// extent at most: below a pixel unless the scene is seen along its longest
-// side. Models in millimetres with a diagonal of 250 or more (the usual
+// The trimmed faces of an exchange file hold the same points along their
+// common edges (their seams are welded: ExchangeFaceMeshes.h), so no crack
+// opens there; the cap bounds how far a chord strays from a curved face,
+// and how far apart faces that are not welded (surfaces without trim loops,
+// which follow a shared edge by the chords of their grids) may lie. At Fit
+// in a 1024 x 768 window the scene's drawn extent spans at most 1024
+// pixels, so either is 4e-4 x 1024 = 0.41 pixel times the ratio of the
+// diagonal to the drawn extent at most: below a pixel unless the scene is
+// seen along its longest side. Models in millimetres with a diagonal of 250 or more (the usual
 // parts, the big benchmark files) keep the default 0.1, so their first
 // frame costs what it did.
 inline constexpr double kDisplayMeshSceneFraction = 4e-4;

@@ -4,6 +4,7 @@
 #include "geometry/core/GeoConst.h"
 #include "geometry/mesh/CTrirep.h"
 #include "platform/ThreadSlices.h"
+#include "platform/DeviceSwitches.h"
 
 #include <GL/gl.h>
 
@@ -48,7 +49,7 @@ constexpr size_t kLeastArraySliceItems = size_t(1) << 13;
 
 size_t ArrayThreadCount()
 {
-    return std::min(HardwareThreads(), kMostArrayThreads);
+    return DeviceOn(EDevice::ThreadSlices) ? std::min(HardwareThreads(), kMostArrayThreads) : 1;
 }
 
 size_t ArraySliceCount(size_t n)

@@ -1,6 +1,7 @@
 #include "viewer/view/MeshBands.h"
 
 #include "viewer/view/MeshArrays.h"
+#include "platform/DeviceSwitches.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -883,7 +884,7 @@ SBandState g_bandState;
 
 bool CBandedDraw::Begin(const SBandMesh& mesh, SBandComposer& composer)
 {
-    if (!g_bDrawMeshInBands || composer.failed || mesh.vertexCount == 0 || !BandsCanDraw())
+    if (!g_bDrawMeshInBands || !DeviceOn(EDevice::ThreadSlices) || composer.failed || mesh.vertexCount == 0 || !BandsCanDraw())
         return false;
     SBandState& state = g_bandState;
     CaptureState(state);
@@ -925,7 +926,8 @@ bool CBandedDraw::Begin(const SBandMesh& mesh, SBandComposer& composer)
         // A new mesh: what its import and its first frame freed goes back
         // to the system before the bands' contexts take memory of their
         // own (their threads allocate from their own pools).
-        malloc_trim(0);
+        if (DeviceOn(EDevice::MallocTrim))
+            malloc_trim(0);
     }
     const size_t pixels = size_t(width) * size_t(height);
     pool->m_colour.resize(4 * pixels);

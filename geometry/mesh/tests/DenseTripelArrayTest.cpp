@@ -350,8 +350,9 @@ TEST(DenseTripelArrayTest, AFailedChangeLeavesTheDenseArrayAsItWas)
         a.RemoveAll();
         a.TakeDenseRun(before[0], CTripel::RunStride(), kN);
     };
-    for (const auto& [name, change] : changes) {
-        SCOPED_TRACE(name);
+    for (const auto& entry : changes) {
+        SCOPED_TRACE(entry.first);
+        const auto& change = entry.second; // a name the lambda below can capture (clang 14 captures no structured binding)
         long live = 0;
         const long failures = alloc_faults::SweepFailures(
             [&] {

@@ -554,6 +554,14 @@ TEST_F(PictureFixture, FitFillsTheWindowInBothProjections)
             Frame().SetSize(Frame().GetSize() + wxSize(w.width, w.height) - canvas->GetClientSize());
             Pump();
         }
+        // The view takes its size from the canvas's size event, which a busy
+        // machine may deliver some passes of the event loop later: the fit
+        // must see the new size, or it frames the box for the old window.
+        for (int pass = 0; pass < 100 && (view->m_cx != w.width || view->m_cy != w.height); ++pass) {
+            wxMilliSleep(10);
+            Pump();
+        }
+        ASSERT_EQ(wxSize(view->m_cx, view->m_cy), wxSize(w.width, w.height));
         for (const bool central : {false, true}) {
             SCOPED_TRACE(testing::Message() << w.width << " x " << w.height << (central ? ", central" : ", parallel"));
             if (central)
