@@ -222,6 +222,8 @@ TEST(ExportOptionExtremes, EachFileReadsBackWholeAndClosedOrTheExportSaysWhyNot)
                 const auto facets = isText ? ReadTextFacets(path) : stlfacets::ReadBinaryFacets(path);
                 ASSERT_FALSE(facets.empty());
                 ExpectClosedOrSaid(facets, path, f.boxes, c.closed);
+                if (c.closed && run == 0)
+                    stlfacets::ExpectAdmeshFindsNothingToMend(path);
                 if (o.m_dMeshMaxLength == 0.0) {
                     EXPECT_EQ(int(facets.size()), defaultFacets);
                 }
