@@ -774,7 +774,16 @@ void CTrirep::FixBoundaryVertices(ScratchPool* pool)
             const double param = DotProduct(rel, dir) / len2;
             if (!(param > 0.0 && param < 1.0))
                 continue;
-            if (VectorLength(CrossProduct(rel, dir)) / std::sqrt(len2) > MESH_TJUNCTION_DIST)
+            const double len = std::sqrt(len2);
+            const double off = VectorLength(CrossProduct(rel, dir)) / len;
+            if (off > MESH_TJUNCTION_DIST)
+                continue;
+            // A vertex beside the edge's end rather than along the edge (its
+            // foot nearer an end than the vertex is to the edge, as the
+            // corner of a neighbouring face across a corner of this one)
+            // does not lie on it: splitting there would fold a sliver over
+            // the edge's neighbour and leave the edge's true partner open.
+            if (!(param * len > off && (1.0 - param) * len > off))
                 continue;
             // Split t at v: t keeps corner e+2's side, the copy corner e+1's.
             const int e1 = (e + 1) % 3;

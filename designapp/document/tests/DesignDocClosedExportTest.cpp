@@ -34,26 +34,9 @@
 
 using namespace brontal;
 using doctest::CDocumentFixture;
+using stlfacets::ExpectAdmeshFindsNothingToMend;
 using stlfacets::ExpectClosedAndOutward;
 namespace fs = std::filesystem;
-
-namespace {
-
-void ExpectAdmeshFindsNothingToMend(const std::string& path)
-{
-    if (!admeshtest::HasAdmesh())
-        return;
-    using admeshtest::ReportValue;
-    const std::string report = admeshtest::RunAdmesh(path);
-    EXPECT_EQ(ReportValue(report, "Degenerate facets"), 0.0) << report;
-    EXPECT_EQ(ReportValue(report, "Total disconnected facets"), 0.0) << report;
-    EXPECT_EQ(ReportValue(report, "Backwards edges"), 0.0) << report;
-    EXPECT_EQ(ReportValue(report, "Facets reversed"), 0.0) << report;
-    EXPECT_EQ(ReportValue(report, "Facets added"), 0.0) << report;
-    EXPECT_GT(ReportValue(report, "Volume"), 0.0) << report;
-}
-
-} // namespace
 
 TEST(ExportMeshClosing, EveryProductPartIsClosedAndFacesOutward)
 {

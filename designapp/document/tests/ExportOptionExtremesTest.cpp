@@ -94,15 +94,19 @@ std::vector<std::string> ExtremeMessageFields(const std::string& text)
     return fields;
 }
 
-// The file's facets pair up and face outward, or the export said with the
-// very figures of the file that they do not.
+// The file's facets pair up and face outward, or (where the case allows
+// it) the export said with the very figures of the file that they do not.
 void ExpectClosedOrSaid(const std::vector<std::array<CVertex, 3>>& facets, const std::string& path,
-                        const CRecordingMessageBoxService& boxes)
+                        const CRecordingMessageBoxService& boxes, bool mustClose)
 {
     const SEdgePairing p = CheckEdgePairing(facets);
     EXPECT_EQ(p.degenerate, 0);
     EXPECT_EQ(p.backwardEdges, 0);
     EXPECT_GT(p.volume, 0.0) << "facing inward";
+    if (mustClose) {
+        EXPECT_EQ(p.openEdges, 0);
+        EXPECT_EQ(p.overusedEdges, 0);
+    }
     if (p.openEdges == 0 && p.overusedEdges == 0) {
         EXPECT_TRUE(boxes.GetCalls().empty()) << boxes.GetCalls()[0].text.std();
         return;
@@ -122,6 +126,9 @@ struct ExtremeCase {
     int type;
     std::function<void(CDocOptions&)> set;
     bool refused; // the export says why not and writes nothing
+    // An STL file whose every body closes: no edge open or overused, and
+    // nothing to warn about.
+    bool closed = false;
 };
 
 } // namespace
@@ -132,9 +139,12 @@ TEST(ExportOptionExtremes, EachFileReadsBackWholeAndClosedOrTheExportSaysWhyNot)
     const ExtremeCase cases[] = {
         // A length of 0 stands for the default, as once the options are
         // stored: not a mesh of millions of facets with open edges.
-        {"mesh length 0", FILETYPE_STL, [](CDocOptions& o) { o.m_dMeshMaxLength = 0.0; }, false},
-        {"mesh length 1", FILETYPE_STL, [](CDocOptions& o) { o.m_dMeshMaxLength = 1.0; }, false},
-        {"tolerance 0.001", FILETYPE_STL, [](CDocOptions& o) { o.m_dMeshTolerance = 0.001; }, false},
+        {"mesh length 0", FILETYPE_STL, [](CDocOptions& o) { o.m_dMeshMaxLength = 0.0; }, false, true},
+        // Fine meshes: where two roll segments meet without side faces, the
+        // corner of one lies a few hundredths beside the other's corner
+        // edge, and both still close.
+        {"mesh length 1", FILETYPE_STL, [](CDocOptions& o) { o.m_dMeshMaxLength = 1.0; }, false, true},
+        {"tolerance 0.001", FILETYPE_STL, [](CDocOptions& o) { o.m_dMeshTolerance = 0.001; }, false, true},
         {"tolerance 10", FILETYPE_STL, [](CDocOptions& o) { o.m_dMeshTolerance = 10.0; }, false},
         {"text, tolerance 10", FILETYPE_STL, [&](CDocOptions& o) { text(o), o.m_dMeshTolerance = 10.0; }, false},
         // One significant digit moves the model's coordinates by up to 50.
@@ -211,7 +221,9 @@ TEST(ExportOptionExtremes, EachFileReadsBackWholeAndClosedOrTheExportSaysWhyNot)
                 const bool isText = o.m_nStlFormat == 1;
                 const auto facets = isText ? ReadTextFacets(path) : stlfacets::ReadBinaryFacets(path);
                 ASSERT_FALSE(facets.empty());
-                ExpectClosedOrSaid(facets, path, f.boxes);
+                ExpectClosedOrSaid(facets, path, f.boxes, c.closed);
+                if (c.closed && run == 0)
+                    stlfacets::ExpectAdmeshFindsNothingToMend(path);
                 if (o.m_dMeshMaxLength == 0.0) {
                     EXPECT_EQ(int(facets.size()), defaultFacets);
                 }

@@ -1,8 +1,10 @@
 // The facets of a written binary STL file as stored (the 32-bit floats
 // widened), read without any cleaning, and the check that they form closed
-// bodies facing outward: what an STL reader that pairs edges exactly finds.
+// bodies facing outward: what an STL reader that pairs edges exactly finds;
+// and what admesh, where it is installed, finds to mend in the file.
 #pragma once
 
+#include "exchange/stl/tests/AdmeshSupport.h"
 #include "geometry/mesh/ExportMeshClosing.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,21 @@ inline void ExpectClosedAndOutward(const std::string& path)
     EXPECT_EQ(p.backwardEdges, 0);
     EXPECT_EQ(p.overusedEdges, 0);
     EXPECT_GT(p.volume, 0.0) << "facing inward";
+}
+
+// admesh finds no facet to mend, add or turn, and a positive volume.
+inline void ExpectAdmeshFindsNothingToMend(const std::string& path)
+{
+    if (!admeshtest::HasAdmesh())
+        return;
+    using admeshtest::ReportValue;
+    const std::string report = admeshtest::RunAdmesh(path);
+    EXPECT_EQ(ReportValue(report, "Degenerate facets"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Total disconnected facets"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Backwards edges"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Facets reversed"), 0.0) << report;
+    EXPECT_EQ(ReportValue(report, "Facets added"), 0.0) << report;
+    EXPECT_GT(ReportValue(report, "Volume"), 0.0) << report;
 }
 
 } // namespace stlfacets

@@ -613,7 +613,14 @@ TEST(MeshCleaningTest, TJunctionsSplitOpenEdges)
                  {"0.1 from the middle", {1, -0.1, 0}, 3},
                  {"0.1001 from the middle", {1, -0.1001, 0}, 2},
                  {"at the end (parameter 1)", {2, -0.05, 0}, 2},
-                 {"beyond the end (parameter 1.2)", {2.4, -0.05, 0}, 2}};
+                 {"beyond the end (parameter 1.2)", {2.4, -0.05, 0}, 2},
+                 // The corner of a face that meets this one across its
+                 // corner: 0.06 beside the end, its foot a rounding error
+                 // inside the edge. It is no vertex of the edge.
+                 {"0.06 beside the end, foot inside by 1e-9", {2.0 - 1e-9, -0.06, 0}, 2},
+                 {"0.05 beside the end, foot inside by 0.04", {1.96, -0.05, 0}, 2},
+                 // Nearer the edge than to its end: a vertex of the edge.
+                 {"0.05 from the edge, 0.1 from its end", {1.9, -0.05, 0}, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CTrirep mesh = Soup({{{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {}},
