@@ -544,10 +544,14 @@ int CIGSFile::ReadT144(CIgesDirEntry& entry)
     if (!ReadPointer(item->m_Surface) || !ReadInteger(item->m_N1) || item->m_N1 < 0 || !ReadInteger(item->m_N2) ||
         item->m_N2 < 0 || !ReadOptionalPointer(item->m_Outer))
         return 0;
-    if (item->m_N1 > 0 && item->m_Outer < 0)
-        return 0;
     if (!ReadPointerArray(item->m_N2, item->m_Inner))
         return 0;
+    if (item->m_N1 > 0 && item->m_Outer < 0) {
+        // An outer boundary is announced but none named: the surface's own
+        // boundary is the outer one (the inner ones still cut holes).
+        item->m_N1 = 0;
+        ++m_OuterlessTrimCount;
+    }
     entry.m_pItem = item.release();
     return 1;
 }
