@@ -385,3 +385,68 @@ TEST(IgesDamagedFile, DamagedParameterLinesNameTheirEntity)
     EXPECT_EQ(MemberEntities(*list), all);
     EXPECT_TRUE(boxes.GetCalls().empty());
 }
+
+// Real files of other systems with one parameter line of an entity
+// removed: the entity is named in the one message and is the only entity
+// that fails; the file whole reads without a message.
+TEST(IgesDamagedFile, ARealFileWithoutOneParameterLineNamesItsEntity)
+{
+    const struct {
+        const char* path;
+        int de;   // the entity that loses a line
+        int type; // its type
+    } table[] = {
+        {"/usr/share/opencascade/data/iges/hammer.iges", 323, 126},
+        {"/usr/share/freecad/Mod/Idf/Idflibs/SOT23.igs", 143, 126},
+    };
+    TestTexts texts;
+    TempFolder folder;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.path);
+        if (!std::filesystem::exists(row.path)) {
+            std::printf("skipped: %s is missing (tools/install-deps.sh test)\n", row.path);
+            continue;
+        }
+        std::vector<std::string> records = SplitRecords(ReadBytes(row.path));
+        // The entity's first P line and line count from its D records.
+        int first = 0, count = 0;
+        for (size_t i = 0; i + 1 < records.size(); ++i)
+            if (records[i].size() >= 80 && records[i][72] == 'D' && std::stoi(records[i].substr(73)) == row.de) {
+                ASSERT_EQ(std::stoi(records[i].substr(0, 8)), row.type);
+                first = std::stoi(records[i].substr(8, 8));
+                count = std::stoi(records[i + 1].substr(24, 8));
+            }
+        ASSERT_GE(count, 3);
+        const int removed = first + 1;
+        auto line = std::find_if(records.begin(), records.end(), [&](const std::string& r) {
+            return r.size() >= 80 && r[72] == 'P' && std::stoi(r.substr(73)) == removed;
+        });
+        ASSERT_NE(line, records.end());
+        ASSERT_EQ(std::stoi(line->substr(64, 8)), row.de);
+        for (bool damage : {false, true}) {
+            SCOPED_TRACE(damage ? "a line removed" : "whole");
+            std::vector<std::string> lines = records;
+            if (damage)
+                lines.erase(lines.begin() + (line - records.begin()));
+            const std::string path = folder.Path("real.igs");
+            WriteBytes(path, Join(lines));
+            CRecordingMessageBoxService boxes;
+            CMessageBoxServiceScope scope(boxes);
+            CIGSFile f;
+            std::unique_ptr<CGroupList> list(f.Import(path.c_str()));
+            ASSERT_NE(list, nullptr);
+            const auto calls = boxes.GetCalls();
+            if (!damage) {
+                EXPECT_EQ(f.GetFailedCount(), 0);
+                EXPECT_TRUE(calls.empty());
+                continue;
+            }
+            EXPECT_EQ(f.GetFailedCount(), 1);
+            EXPECT_EQ(f.GetDamagedEntity(), row.de);
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].text, "Entity " + std::to_string(row.de) + " (type " + std::to_string(row.type) +
+                                         ") damaged at parameter line " + std::to_string(removed) + "; " +
+                                         std::to_string(list->GetMembers().GetCount()) + " objects read.");
+        }
+    }
+}
