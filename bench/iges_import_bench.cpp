@@ -322,6 +322,8 @@ struct RealFile {
     const char* what;
 };
 const RealFile kRealFiles[] = {
+    {"/usr/share/opencascade/data/iges/bearing.iges", "occt-misc", "213 trimmed faces of a bearing"},
+    {"/usr/share/opencascade/data/iges/hammer.iges", "occt-misc", "45 trimmed faces of a claw hammer"},
     {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/nozzle.igs", "libpetsc3.18-dev-examples",
      "B-rep solid of 14 faces on planes, cylinders, cones, tori and B-splines, model-space loops"},
     {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/unit_sphere.igs", "libpetsc3.18-dev-examples",

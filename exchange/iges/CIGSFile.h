@@ -654,6 +654,8 @@ private:
     int m_AtParameterDelimiter = 0;
     int m_AtRecordDelimiter = 0;
     char m_Delimiters[2] = {',', ';'};
+    // The text of the number token being read, kept from token to token.
+    std::string m_TokenText;
     int m_DirectorySize = 0;
     // The file's own mapping while Import reads it (null for bytes a caller
     // gives): its pages go back once every entity was parsed.

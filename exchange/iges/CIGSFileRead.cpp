@@ -370,7 +370,8 @@ CIGSFile::TokenScan CIGSFile::ScanTokenRun(bool (*accept)(char), std::string& te
 int CIGSFile::ReadIntegerToken(int& value, char* stepped)
 {
     value = 0;
-    std::string text;
+    // The token's text in a buffer the reader keeps: no allocation a token.
+    std::string& text = m_TokenText;
     switch (ScanTokenRun(IsIntegerChar, text)) {
     case TokenScan::Failed:
         return 0;
@@ -408,7 +409,7 @@ int CIGSFile::ReadInteger(int& value)
 int CIGSFile::ReadReal(double& value)
 {
     value = 0.0;
-    std::string text;
+    std::string& text = m_TokenText;
     switch (ScanTokenRun(IsRealChar, text)) {
     case TokenScan::Failed:
         return 0;
