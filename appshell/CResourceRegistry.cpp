@@ -37,6 +37,8 @@ const SResourceRequest g_common[] = {
     {K::String, 13010, "IGES record defect"},
     {K::String, 13049, "IGES file ends early"},
     {K::String, 13019, "IGES entities not read"},
+    {K::String, 13061, "IGES entity with damaged parameter lines"},
+    {K::String, 13062, "IGES trimmed surfaces without outer boundary"},
     {K::String, 13020, "IGES export: coordinate not finite"},
     {K::String, 13021, "IGES export: section too long"},
     {K::String, 13022, "export message caption"},

@@ -10,7 +10,7 @@
 //     edge lists (504) of lines (110) and vertex lists (502).
 // Every side is timed the same way: as a whole process started fresh, the
 // median of kRuns runs of wall-clock time, with the median peak resident
-// size. Ours is this program started again with kImportOnce (CIGSFile::
+// size; the runs of both sides alternate (interleaved pairs). Ours is this program started again with kImportOnce (CIGSFile::
 // Import, as the programs read a file, checked); DRAW runs a script that
 // loads its plug-in, reads and transfers every root (igesread) and exits.
 // Prints per file both sides, the ratios of time and of memory (the goals:
@@ -51,7 +51,7 @@ namespace fs = std::filesystem;
 
 constexpr int kSmall = 10000;
 constexpr int kLarge = 100000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr double kMostGrowth = 1.3;
 constexpr double kMostTimeOfDraw = 0.2;
 constexpr double kMostPeakOfDraw = 1.0 / 3.0;
@@ -322,6 +322,8 @@ struct RealFile {
     const char* what;
 };
 const RealFile kRealFiles[] = {
+    {"/usr/share/opencascade/data/iges/bearing.iges", "occt-misc", "213 trimmed faces of a bearing"},
+    {"/usr/share/opencascade/data/iges/hammer.iges", "occt-misc", "45 trimmed faces of a claw hammer"},
     {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/nozzle.igs", "libpetsc3.18-dev-examples",
      "B-rep solid of 14 faces on planes, cylinders, cones, tori and B-splines, model-space loops"},
     {"/usr/share/petsc/3.18/share/petsc/datafiles/meshes/unit_sphere.igs", "libpetsc3.18-dev-examples",
@@ -363,22 +365,40 @@ int ImportOnce(const char* path)
     return 0;
 }
 
-std::optional<Measured> MeasureOurs(const std::string& path)
+// Both sides on one file in interleaved pairs (ours, then DRAW's), so that
+// the load of a shared machine weighs on both alike: the medians of each
+// side; DRAW's is empty when it is missing or failed, ours when our import
+// failed.
+struct PairMedians {
+    std::optional<Measured> ours;
+    std::optional<Measured> draw;
+};
+
+PairMedians MeasurePairs(const std::string& path)
 {
+    PairMedians result;
     const std::string self = benchsupport::SelfPath();
     if (self.empty())
-        return std::nullopt;
-    return MedianOf(kRuns, [&] { return RunMeasured(self, {kImportOnce, path}, "", path + ".ours.txt"); });
-}
-
-std::optional<Measured> MeasureDraw(const std::string& path)
-{
+        return result;
     const std::string draw = benchsupport::FindDraw();
-    if (draw.empty())
-        return std::nullopt;
     const std::string script = path + ".tcl";
-    std::ofstream(script) << "pload DATAEXCHANGE\nigesread " << path << " shape *\nexit\n";
-    return MedianOf(kRuns, [&] { return RunMeasured(draw, {"-b"}, script, path + ".draw.txt"); });
+    if (!draw.empty())
+        std::ofstream(script) << "pload DATAEXCHANGE\nigesread " << path << " shape *\nexit\n";
+    std::vector<benchsupport::ProcessRun> ours, theirs;
+    for (int i = 0; i < kRuns; ++i) {
+        ours.push_back(RunMeasured(self, {kImportOnce, path}, "", path + ".ours.txt"));
+        if (!draw.empty())
+            theirs.push_back(RunMeasured(draw, {"-b"}, script, path + ".draw.txt"));
+    }
+    // The medians of runs already made.
+    const auto medians = [](const std::vector<benchsupport::ProcessRun>& runs) {
+        size_t i = 0;
+        return runs.empty() ? std::nullopt : MedianOf(int(runs.size()), [&] { return runs[i++]; });
+    };
+    result.ours = medians(ours);
+    if (result.ours)
+        result.draw = medians(theirs);
+    return result;
 }
 
 } // namespace
@@ -398,20 +418,22 @@ int main(int argc, char** argv)
         {"trimmed faces (144, 142)", MakeTrimmed},
         {"B-rep solids (186)", MakeSolids},
     };
-    std::printf("IGES import, every side a whole fresh process: median of %d runs, wall clock, peak resident size\n",
+    std::printf("IGES import, every side a whole fresh process: median of %d interleaved pairs of runs, wall clock, "
+                "peak resident size\n",
                 kRuns);
     int status = 0;
     // Both sides on one file, their figures and ratios; our time, or none
     // when our import failed.
     auto compare = [&](const std::string& path) -> std::optional<double> {
-        const std::optional<Measured> ours = MeasureOurs(path);
+        const PairMedians pair = MeasurePairs(path);
+        const std::optional<Measured>& ours = pair.ours;
         if (!ours) {
             std::printf("  our import failed: %s", benchsupport::ReadWholeFile(path + ".ours.txt").c_str());
             status = 2;
             return std::nullopt;
         }
         std::printf("  %-6s %8.3f s  peak %7.1f MiB\n", "ours", ours->seconds, ours->peakMiB);
-        const std::optional<Measured> draw = MeasureDraw(path);
+        const std::optional<Measured>& draw = pair.draw;
         if (!draw) {
             std::printf("  DRAW   missing (package occt-draw) or failed\n");
             return ours->seconds;

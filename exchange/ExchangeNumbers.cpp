@@ -1,5 +1,6 @@
 #include "exchange/ExchangeNumbers.h"
 
+#include "platform/CodePage.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
@@ -66,4 +67,13 @@ std::string FormatExchangeNumber(double value, const ExchangeNumberStyle& style)
             token += '.';
     }
     return token;
+}
+
+std::string ExchangeAsciiText(const std::string& utf8)
+{
+    std::string text = Utf8ToAscii(utf8);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return text;
 }

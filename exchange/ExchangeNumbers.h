@@ -29,3 +29,11 @@ struct ExchangeNumberStyle {
 std::string RoundTripText(double value);
 
 std::string FormatExchangeNumber(double value, const ExchangeNumberStyle& style);
+
+// The bytes of a text in a file of fixed-width ASCII records (IGES,
+// VDA-FS): texts are UTF-8 in memory. Latin letters become their plain
+// letters and other characters '_' (Utf8ToAscii), one byte per character,
+// so that a record's width and a Hollerith count count characters; a
+// control character (a line feed in a file name, say) would break the
+// record layout: each becomes a blank.
+std::string ExchangeAsciiText(const std::string& utf8);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -561,6 +562,13 @@ double ScanDouble(const char* text, const char** end)
         std::memcpy(number + mantissa + 1, exponent, exponentLength);
     }
     number[length] = '\0';
+    // from_chars rounds as strtod does, without the locale switch that
+    // strtod needs; a number it refuses (out of range) goes to strtod.
+    const char* digitsStart = number[0] == '+' ? number + 1 : number;
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars(digitsStart, number + length, value, std::chars_format::general);
+    if (error == std::errc() && stop == number + length)
+        return value;
     CCLocaleScope cLocale;
     return std::strtod(number, nullptr);
 }

@@ -73,10 +73,7 @@ enum IgesSection {
 };
 
 // The bytes of a text in a written file: IGES is 7-bit ASCII, and texts are
-// UTF-8 in memory. The text in ASCII (Utf8ToAscii: Latin letters as their
-// plain letters, other characters '_'), one byte per character, so that a
-// Hollerith count counts characters; control characters (a line feed in a
-// file name, say) would break the record layout: each becomes a blank.
+// UTF-8 in memory (ExchangeAsciiText, which the VDA-FS writer shares).
 std::string IgesFileText(const std::string& utf8);
 
 // The letter in column 73 of the section's records ('C' for none).
@@ -97,6 +94,10 @@ enum : UINT {
     IDS_IGES_FAILED_ENTITIES = 13019, // %d: number of entities not read
     IDS_IGES_NOT_FINITE = 13020,      // %s: name of the object written
     IDS_IGES_SECTION_FULL = 13021,    // %s: section name
+    // %d: DE pointer, %d: type and %d: the record of the first entity whose
+    // parameter lines are damaged, %d: objects read
+    IDS_IGES_DAMAGED_LINES = 13061,
+    IDS_IGES_OUTERLESS_TRIM = 13062,  // %d: trimmed surfaces without their outer boundary
 };
 
 // Interpretation flags of copious data (106), and its form of planar
@@ -453,6 +454,11 @@ public:
     // Reader state for entity readers and tests.
     int GetErrorFlag() const { return m_ErrorFlag; }
     int GetFailedCount() const { return m_FailedCount; }
+    // Entities whose parameter lines are damaged, and the DE pointer of the
+    // first of them (0 for none).
+    int GetDamagedEntityCount() const { return m_DamagedEntityCount; }
+    int GetDamagedEntity() const { return m_DamagedEntity; }
+    int GetOuterlessTrimCount() const { return m_OuterlessTrimCount; }
     int GetSenderMode() const { return m_SenderMode; }
     int GetSequenceNumber() const { return m_SequenceNumber; }
     // Section and record number of the first defective record met since
@@ -623,6 +629,17 @@ private:
     int StepOverDelimiter();
     int FinishToken();
     int BeginParameters(CIgesDirEntry& entry);
+    // The record after the current one, for a token that goes on past the
+    // end of a record. While an entity is parsed, only its own next line
+    // is taken: the P record of the next sequence number, within the
+    // entity's line count, whose DE pointer column names the entity. Any
+    // other record ends the entity's data (ReadRecord otherwise).
+    int ReadNextRecord();
+    // Whether the current P record's DE pointer column (66 to 72) names the
+    // entity being parsed; a blank column names no other.
+    bool IsOwnParameterLine() const;
+    // The entity being parsed lacks the line of this sequence number.
+    void NoteDamagedLines(int line);
 
     int m_ErrorFlag = 0;
     int m_FailedCount = 0;
@@ -637,6 +654,8 @@ private:
     int m_AtParameterDelimiter = 0;
     int m_AtRecordDelimiter = 0;
     char m_Delimiters[2] = {',', ';'};
+    // The text of the number token being read, kept from token to token.
+    std::string m_TokenText;
     int m_DirectorySize = 0;
     // The file's own mapping while Import reads it (null for bytes a caller
     // gives): its pages go back once every entity was parsed.
@@ -674,6 +693,34 @@ private:
     // cut short.
     char m_LastRecordLetter = 0;
     int m_LastRecordNumber = 0;
+    // The parameter lines of the entity being parsed (ReadEntity): its DE
+    // pointer, its last line (INT_MAX when the directory gives no line
+    // count) and the line that must come next; `closed` once a record that
+    // is not its next line came up, `damaged` when a token needed that line.
+    struct EntityLines {
+        bool active = false;
+        int entity = 0;
+        int last = 0;
+        int next = 0;
+        bool closed = false;
+        bool lacksLine = false; // closed at a line that is not there
+        bool damaged = false;
+        int damagedLine = 0;
+    };
+    EntityLines m_Lines;
+    // Set while a token looks for the delimiter after it: a record that is
+    // not the entity's own then only ends its data, it is no damage.
+    bool m_SeekingDelimiter = false;
+    // The entities whose parameter lines are damaged: how many, and the
+    // first of them (DE pointer, type, the line it lacks).
+    int m_DamagedEntityCount = 0;
+    int m_DamagedEntity = 0;
+    int m_DamagedType = 0;
+    int m_DamagedLine = 0;
+    // Trimmed surfaces (144) that ask for an outer boundary and name none:
+    // each is read with its surface's own boundary as the outer one, and
+    // the import tells of them once. Counted by the 144 reader.
+    int m_OuterlessTrimCount = 0;
 };
 
 // The last line of the bytes of an IGES file that is a whole record (the

@@ -32,6 +32,9 @@ constexpr ULONGLONG kBadRecord = ~ULONGLONG(0) - 1;
 constexpr long long kShortestRecord = 80;
 // Column 73 (index 72) holds the section letter.
 constexpr int kLetterColumn = 72;
+// Columns 66 to 72 of a P record hold the DE pointer of its entity.
+constexpr int kOwnerColumn = 65;
+constexpr int kOwnerWidth = 7;
 
 bool IsSpace(char c)
 {
@@ -77,6 +80,13 @@ void CIGSFile::ResetReadState()
     m_GlobalFound = false;
     m_LastRecordLetter = 0;
     m_LastRecordNumber = 0;
+    m_Lines = EntityLines();
+    m_SeekingDelimiter = false;
+    m_DamagedEntityCount = 0;
+    m_DamagedEntity = 0;
+    m_DamagedType = 0;
+    m_DamagedLine = 0;
+    m_OuterlessTrimCount = 0;
 }
 
 int CIGSFile::OpenForRead(const CString& path)
@@ -241,11 +251,68 @@ ULONGLONG CIGSFile::ParameterOffset(int sequenceNumber) const
     return m_ParameterOffsets[size_t(sequenceNumber) - 1];
 }
 
+bool CIGSFile::IsOwnParameterLine() const
+{
+    if (m_ReadLength < kOwnerColumn + kOwnerWidth)
+        return true;
+    long long owner = 0;
+    bool digits = false;
+    for (int i = kOwnerColumn; i < kOwnerColumn + kOwnerWidth; ++i) {
+        const char c = m_ReadBuffer[i];
+        if (IsDigit(c)) {
+            owner = owner * 10 + (c - '0');
+            digits = true;
+        } else if (c != ' ') {
+            return true; // no number: it names no other entity
+        }
+    }
+    return !digits || owner == m_Lines.entity;
+}
+
+void CIGSFile::NoteDamagedLines(int line)
+{
+    if (m_Lines.damaged)
+        return;
+    m_Lines.damaged = true;
+    m_Lines.damagedLine = line;
+}
+
+int CIGSFile::ReadNextRecord()
+{
+    if (!m_Lines.active)
+        return ReadRecord();
+    if (m_Lines.closed) {
+        if (m_Lines.lacksLine && !m_SeekingDelimiter)
+            NoteDamagedLines(m_Lines.next);
+        return 0;
+    }
+    // The entity's data goes on only on its next line: a line removed, a
+    // line out of order or another entity's line holds nothing of it.
+    const bool within = m_Lines.next <= m_Lines.last;
+    const bool read = within && ReadRecord();
+    if (read && m_RecordLetter == 'P' && m_SequenceNumber == m_Lines.next && IsOwnParameterLine()) {
+        ++m_Lines.next;
+        return 1;
+    }
+    m_Lines.closed = true;
+    // A record that was read is not the entity's: it is not taken.
+    if (read) {
+        m_Cursor = kNoRecord;
+        m_ReadLength = 0;
+    }
+    // The end of the file and a record that cannot be read are told as
+    // such; a token that needed a line that is not there damages the entity.
+    m_Lines.lacksLine = !within || read;
+    if (m_Lines.lacksLine && !m_SeekingDelimiter)
+        NoteDamagedLines(m_Lines.next);
+    return 0;
+}
+
 int CIGSFile::SkipBlanks()
 {
     for (;;) {
         if (m_Cursor >= m_ReadWidth) {
-            if (!ReadRecord())
+            if (!ReadNextRecord())
                 return 0;
             continue;
         }
@@ -265,7 +332,10 @@ int CIGSFile::SkipBlanks()
 // record has ended. The token itself has been read whatever follows.
 int CIGSFile::FinishToken()
 {
-    if (!SkipBlanks())
+    m_SeekingDelimiter = true;
+    const int found = SkipBlanks();
+    m_SeekingDelimiter = false;
+    if (!found)
         return 1;
     if (!m_AtRecordDelimiter)
         ++m_Cursor;
@@ -300,7 +370,8 @@ CIGSFile::TokenScan CIGSFile::ScanTokenRun(bool (*accept)(char), std::string& te
 int CIGSFile::ReadIntegerToken(int& value, char* stepped)
 {
     value = 0;
-    std::string text;
+    // The token's text in a buffer the reader keeps: no allocation a token.
+    std::string& text = m_TokenText;
     switch (ScanTokenRun(IsIntegerChar, text)) {
     case TokenScan::Failed:
         return 0;
@@ -338,7 +409,7 @@ int CIGSFile::ReadInteger(int& value)
 int CIGSFile::ReadReal(double& value)
 {
     value = 0.0;
-    std::string text;
+    std::string& text = m_TokenText;
     switch (ScanTokenRun(IsRealChar, text)) {
     case TokenScan::Failed:
         return 0;
@@ -384,7 +455,7 @@ int CIGSFile::ReadString(CString& text)
     std::string s;
     while (int(s.size()) < count) {
         if (m_Cursor >= m_ReadWidth) {
-            if (!ReadRecord())
+            if (!ReadNextRecord())
                 return 0;
             continue;
         }
@@ -698,6 +769,7 @@ CIgesDirectory* CIGSFile::ReadDirectory()
                 ReadDirectoryField(8, e.m_Subscript);
                 if (e.m_Subscript == 0)
                     e.m_Subscript = first;
+                e.m_DirectoryPointer = first;
                 if (m_ErrorFlag || type != e.m_Type) {
                     defect(m_SequenceNumber);
                     break;
@@ -754,14 +826,42 @@ int CIGSFile::SeekParameterRecord(int sequenceNumber)
 
 int CIGSFile::BeginParameters(CIgesDirEntry& entry)
 {
+    const int first = entry.m_ParameterPointer;
+    if (!SeekParameterRecord(first)) {
+        // No record of that number in the whole file: the entity has lost
+        // its first line (a record that cannot be read is told as such).
+        if (ParameterOffset(first) == kUnknownRecord && first > 0)
+            NoteDamagedLines(first);
+        return 0;
+    }
+    if (m_Lines.active) {
+        if (!IsOwnParameterLine()) {
+            // Another entity's line under this number: none of it is read.
+            m_Cursor = kNoRecord;
+            m_ReadLength = 0;
+            m_Lines.closed = true;
+            m_Lines.lacksLine = true;
+            NoteDamagedLines(first);
+            return 0;
+        }
+        m_Lines.next = first < INT_MAX ? first + 1 : first;
+        m_Lines.closed = false;
+    }
     int type = 0;
-    return SeekParameterRecord(entry.m_ParameterPointer) && ReadInteger(type) && type == entry.m_Type ? 1 : 0;
+    return ReadInteger(type) && type == entry.m_Type ? 1 : 0;
 }
 
 int CIGSFile::ReadEntity(CIgesDirEntry& entry)
 {
     delete entry.m_pItem;
     entry.m_pItem = nullptr;
+    // The entity reads its own lines only: from its parameter pointer on,
+    // as many as its directory entry counts.
+    m_Lines = EntityLines();
+    m_Lines.active = true;
+    m_Lines.entity = entry.m_DirectoryPointer;
+    const long long last = static_cast<long long>(entry.m_ParameterPointer) + entry.m_ParameterLineCount - 1;
+    m_Lines.last = entry.m_ParameterLineCount > 0 && last < INT_MAX ? int(last) : INT_MAX;
     int ok = 1;
     try {
         // A type without reader is passed over as parsed.
@@ -770,6 +870,21 @@ int CIGSFile::ReadEntity(CIgesDirEntry& entry)
             ok = (this->*(row->reader))(entry);
     } catch (const CException&) {
         ok = 0;
+    }
+    const EntityLines lines = m_Lines;
+    m_Lines = EntityLines();
+    if (lines.damaged) {
+        // Whatever was read of it is dropped: it is named once, with the
+        // line it lacks, when the import is through.
+        ok = 0;
+        delete entry.m_pItem;
+        entry.m_pItem = nullptr;
+        if (m_DamagedEntityCount++ == 0) {
+            m_DamagedEntity = entry.m_DirectoryPointer;
+            m_DamagedType = entry.m_Type;
+            m_DamagedLine = lines.damagedLine;
+        }
+        NoteDefect(IGES_SECTION_PARAMETER, lines.damagedLine);
     }
     if (entry.m_pItem)
         entry.m_pItem->m_pEntry = &entry;

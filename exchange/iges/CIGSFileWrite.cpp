@@ -51,11 +51,7 @@ std::string StartLine(const std::string& text)
 
 std::string IgesFileText(const std::string& utf8)
 {
-    std::string text = Utf8ToAscii(utf8);
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = ' ';
-    return text;
+    return ExchangeAsciiText(utf8);
 }
 
 char IgesSectionLetter(int section)

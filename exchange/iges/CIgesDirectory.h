@@ -55,6 +55,9 @@ public:
     int m_Form = 0;
     char m_Label[9] = {};
     int m_Subscript = 0;
+    // The sequence number of the entry's first D record: the DE pointer
+    // that its parameter lines carry in columns 66 to 72.
+    int m_DirectoryPointer = 0;
     int m_Built = 0;
     int m_Building = 0;            // set while BuildGeometry runs (cycle guard)
     CIgesItem* m_pItem = nullptr;  // owned by the directory

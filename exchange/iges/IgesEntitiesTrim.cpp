@@ -189,28 +189,39 @@ std::unique_ptr<CVertexArray> SampleParameterEdges(const CSurface& surface, CVek
     };
     auto loop = std::make_unique<CVertexArray>();
     const CGeoArray& members = const_cast<CGroupArray&>(edges).GetMembers();
+    // The edge being sampled and its parameter range. The functions below
+    // refer to it through one pointer, so that handing them on allocates
+    // nothing (a sample point is a handful of surface evaluations).
+    struct EdgeSpan {
+        const CSpline* edge = nullptr;
+        double t0 = 0.0, t1 = 0.0;
+        CVertex At(double s) const { return edge->GetPointAt(t0 + s * (t1 - t0)); }
+    } span;
+    const auto imageAt = [&onSurface, &span](double s) { return onSurface(span.At(s)); };
+    std::vector<CVertex> points;
+    // Appends the points of the piece (a, b] of the edge, halving a chord
+    // that strays from it.
+    const auto append = [&span, &strays, &points](const auto& self, double a, double b, const CVertex& pa,
+                                                   const CVertex& pb, int depth) -> void {
+        const double m = 0.5 * (a + b);
+        const CVertex pm = span.At(m);
+        if (depth < kParamEdgeMostHalvings && strays(pa, pm, pb)) {
+            self(self, a, m, pa, pm, depth + 1);
+            self(self, m, b, pm, pb, depth + 1);
+        } else {
+            points.push_back(pb);
+        }
+    };
     for (INT_PTR i = 0; i < members.GetSize(); ++i) {
         const auto* edge = dynamic_cast<const CSpline*>(members.GetAt(i));
         if (!edge)
             continue;
-        const double t0 = edge->m_StartParam;
-        const double t1 = edge->m_EndParam;
-        const std::vector<double> at =
-            EdgeSampleParameters([&](double s) { return onSurface(edge->GetPointAt(t0 + s * (t1 - t0))); });
-        std::vector<CVertex> points{edge->GetPointAt(t0)};
+        span = EdgeSpan{edge, edge->m_StartParam, edge->m_EndParam};
+        const std::vector<double> at = EdgeSampleParameters(std::cref(imageAt));
+        points.assign(1, span.At(0.0));
         for (size_t k = 1; k < at.size(); ++k) {
-            std::function<void(double, double, const CVertex&, const CVertex&, int)> append =
-                [&](double a, double b, const CVertex& pa, const CVertex& pb, int depth) {
-                    const double m = 0.5 * (a + b);
-                    const CVertex pm = edge->GetPointAt(t0 + m * (t1 - t0));
-                    if (depth < kParamEdgeMostHalvings && strays(pa, pm, pb)) {
-                        append(a, m, pa, pm, depth + 1);
-                        append(m, b, pm, pb, depth + 1);
-                    } else {
-                        points.push_back(pb);
-                    }
-                };
-            append(at[k - 1], at[k], points.back(), edge->GetPointAt(t0 + at[k] * (t1 - t0)), 0);
+            const CVertex start = points.back();
+            append(append, at[k - 1], at[k], start, span.At(at[k]), 0);
         }
         // The members follow each other; one that runs against the loop is
         // turned round.
@@ -544,10 +555,14 @@ int CIGSFile::ReadT144(CIgesDirEntry& entry)
     if (!ReadPointer(item->m_Surface) || !ReadInteger(item->m_N1) || item->m_N1 < 0 || !ReadInteger(item->m_N2) ||
         item->m_N2 < 0 || !ReadOptionalPointer(item->m_Outer))
         return 0;
-    if (item->m_N1 > 0 && item->m_Outer < 0)
-        return 0;
     if (!ReadPointerArray(item->m_N2, item->m_Inner))
         return 0;
+    if (item->m_N1 > 0 && item->m_Outer < 0) {
+        // An outer boundary is announced but none named: the surface's own
+        // boundary is the outer one (the inner ones still cut holes).
+        item->m_N1 = 0;
+        ++m_OuterlessTrimCount;
+    }
     entry.m_pItem = item.release();
     return 1;
 }

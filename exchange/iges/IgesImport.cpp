@@ -53,6 +53,13 @@ bool CIGSFile::ReportImportOutcome(int objects, bool failed)
                                           IgesSectionName(IgesSectionOfLetter(m_LastRecordLetter)), objects));
         return true;
     }
+    if (defect && m_DamagedEntityCount > 0 && m_DefectSection == IGES_SECTION_PARAMETER &&
+        m_DefectRecord == m_DamagedLine) {
+        // The first defect is an entity's damaged lines: it is named.
+        ShowReaderError(FormatMessageText(IDS_IGES_DAMAGED_LINES, "dddd", m_DamagedEntity, m_DamagedType,
+                                          m_DamagedLine, objects));
+        return true;
+    }
     if (defect) {
         const bool noted = m_DefectSection != IGES_SECTION_NONE;
         ShowReaderError(FormatMessageText(IDS_IGES_RECORD_DEFECT, "sdd",
@@ -192,6 +199,8 @@ std::unique_ptr<CGroupList> CIGSFile::ImportBuffer(const void* data, size_t size
         // nothing, there is no result: the user has been told why.
         const int objects = int(result->GetMembers().GetCount());
         const bool told = ReportImportOutcome(objects, false);
+        if (m_OuterlessTrimCount > 0 && objects > 0)
+            AfxMessageBox(FormatMessageText(IDS_IGES_OUTERLESS_TRIM, "d", m_OuterlessTrimCount), MB_OK);
         g_Progress.Command(PROGRESS_STOP, 0);
         if (told && objects == 0)
             result.reset();

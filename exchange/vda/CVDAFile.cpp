@@ -144,8 +144,12 @@ int CVDAFile::WriteRecord()
 {
     char record[VDA_RECORD_COLUMNS + 2];
     std::memset(record, ' ', VDA_STATEMENT_COLUMNS);
-    for (int i = 0; i < m_Column; ++i)
-        record[i] = char(std::toupper(static_cast<unsigned char>(m_Line[i])));
+    // VDA-FS is ASCII: a byte beyond it (which no text put here should
+    // hold) would be half a character, so it becomes '_'.
+    for (int i = 0; i < m_Column; ++i) {
+        const auto c = static_cast<unsigned char>(m_Line[i]);
+        record[i] = c < 0x80 ? char(std::toupper(c)) : '_';
+    }
     m_LastSequence += VDA_SEQUENCE_STEP;
     NumPrintf(record + VDA_STATEMENT_COLUMNS, sizeof record - VDA_STATEMENT_COLUMNS, "%8lu\n", m_LastSequence);
     WriteString(record);
@@ -202,10 +206,11 @@ int CVDAFile::WriteHeader()
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(date, sizeof date, "%d.%m.%Y", &local);
-    // The file name is cut to what the 72 columns leave after the label.
+    // The file holds ASCII only, one byte a column: the file name in ASCII,
+    // cut to what the 72 columns leave after the label.
     static constexpr char FILE_LABEL[] = "SENDE-FILENAME     : ";
-    const std::string fileName =
-        std::string(m_FileName.GetString()).substr(0, VDA_STATEMENT_COLUMNS - (sizeof FILE_LABEL - 1));
+    const std::string fileName = ExchangeAsciiText(std::string(m_FileName.GetString()))
+                                     .substr(0, VDA_STATEMENT_COLUMNS - (sizeof FILE_LABEL - 1));
     const std::string lines[] = {
         NumFormat("%s = HEADER/%d", VDA_SYSTEM_NAME, VDA_HEADER_LINES),
         stars,

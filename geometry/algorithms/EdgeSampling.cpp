@@ -1,6 +1,7 @@
 #include "geometry/algorithms/EdgeSampling.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -33,7 +34,8 @@ double EdgeChordAngle(const CVektor& a, const CVektor& b)
 // The turning of the polyline through the points, corrected for the
 // turning that a polyline of m chords misses (a chord's share at each end):
 // exact for a circular arc sampled at equal angles.
-double EdgePolylineTurning(const std::vector<CVertex>& q, double length)
+template <class Points>
+double EdgePolylineTurning(const Points& q, double length)
 {
     const int m = int(q.size()) - 1;
     if (m < 2 || !(length > 0.0))
@@ -53,15 +55,17 @@ double EdgePolylineTurning(const std::vector<CVertex>& q, double length)
     return turning * m / (m - 1);
 }
 
-std::vector<CVertex> EdgeProbe(const std::function<CVertex(double)>& point, int chords)
+// The points of the curve at `chords` equal parameter steps, into q.
+template <size_t N>
+void EdgeProbe(const std::function<CVertex(double)>& point, std::array<CVertex, N>& q)
 {
-    std::vector<CVertex> q(size_t(chords) + 1);
+    constexpr int chords = int(N) - 1;
     for (int i = 0; i <= chords; ++i)
         q[size_t(i)] = point(double(i) / chords);
-    return q;
 }
 
-double EdgePolylineLength(const std::vector<CVertex>& q)
+template <class Points>
+double EdgePolylineLength(const Points& q)
 {
     double length = 0.0;
     for (size_t i = 1; i < q.size(); ++i)
@@ -73,13 +77,17 @@ double EdgePolylineLength(const std::vector<CVertex>& q)
 
 std::vector<double> EdgeSampleParameters(const std::function<CVertex(double)>& point)
 {
-    const std::vector<double> single{0.0, 1.0};
-    const std::vector<CVertex> look = EdgeProbe(point, kEdgeLookChords);
+    // The first look, on the stack: most edges end there.
+    std::array<CVertex, kEdgeLookChords + 1> look;
+    EdgeProbe(point, look);
     const double lookLength = EdgePolylineLength(look);
     if (EdgePolylineTurning(look, lookLength) < kEdgeSureStraight * EDGE_CHORD_TURN)
-        return single;
+        return {0.0, 1.0}; // one chord
 
-    const std::vector<CVertex> q = EdgeProbe(point, kEdgeProbeChords);
+    // The probe and the lengths along it on the stack: an edge that
+    // turns is probed at every trimmed face that it bounds.
+    std::array<CVertex, kEdgeProbeChords + 1> q;
+    EdgeProbe(point, q);
     double size = 0.0;
     double extent = 0.0;
     for (const CVertex& p : q) {
@@ -87,16 +95,19 @@ std::vector<double> EdgeSampleParameters(const std::function<CVertex(double)>& p
         extent = std::max(extent, PointDistance(p, q.front()));
     }
     if (!(extent > kEdgeNoLengthShare * std::max(size, 1.0)))
-        return single;
-    std::vector<double> along(q.size(), 0.0);
+        return {0.0, 1.0}; // one chord
+    std::array<double, kEdgeProbeChords + 1> along;
+    along[0] = 0.0;
     for (size_t i = 1; i < q.size(); ++i)
         along[i] = along[i - 1] + PointDistance(q[i - 1], q[i]);
     const double length = along.back();
     const double turning = EdgePolylineTurning(q, length);
     if (!std::isfinite(turning))
-        return single;
+        return {0.0, 1.0}; // one chord
     const int n = std::clamp(int(std::ceil(turning / EDGE_CHORD_TURN - EDGE_CHORD_SLACK)), 1, EDGE_MOST_CHORDS);
-    std::vector<double> t{0.0};
+    std::vector<double> t;
+    t.reserve(size_t(n) + 1);
+    t.push_back(0.0);
     size_t i = 0;
     for (int k = 1; k < n; ++k) {
         const double s = length * k / n;

@@ -16,22 +16,35 @@ IMPLEMENT_SERIAL(CKnotenvektor, CObject, VERSIONABLE_SCHEMA | 1)
 namespace {
 // GetKnot's values without a call per knot: the span search and the basis
 // functions read a few knots for every evaluation of a curve or surface.
+// A uniform vector (no knot array) gives UniformKnot's values here too.
 class KnotReader {
 public:
     explicit KnotReader(const CKnotenvektor& knots)
-        : m_knots(knots), m_data(knots.GetKnotCount() > 0 ? knots.GetKnotArray() : nullptr),
-          m_last(knots.GetKnotCount() - 1)
+        : m_data(knots.GetKnotCount() > 0 ? knots.GetKnotArray() : nullptr), m_last(knots.GetKnotCount() - 1),
+          m_uniform(knots.GetKnotArray() == nullptr), m_start(knots.GetStartIndex()), m_end(knots.GetEndIndex()),
+          m_spans(knots.GetSpanCount())
     {
     }
     [[gnu::always_inline]] double operator()(int i) const
     {
-        return m_data ? m_data[std::clamp(i, 0, m_last)] : m_knots.GetKnot(i);
+        if (m_data)
+            return m_data[std::clamp(i, 0, m_last)];
+        if (!m_uniform)
+            return 0.0; // a knot array without knots (GetKnot)
+        if (i <= m_start)
+            return 0.0;
+        if (i >= m_end)
+            return double(m_spans);
+        return double(i - m_start);
     }
 
 private:
-    const CKnotenvektor& m_knots;
     const double* m_data;
     int m_last;
+    bool m_uniform;
+    int m_start;
+    int m_end;
+    int m_spans;
 };
 
 // new[] of n doubles; a failed allocation is the framework's memory error.

@@ -33,6 +33,8 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/CSurface.h"
+#include "platform/MessageBox.h"
 
 using namespace igestest;
 
@@ -1206,7 +1208,7 @@ TEST_F(IgesEntityTest, TrimmingEntitiesFailOnBadCountsAndMissingCurves)
         const char* what;
     } failing[] = {
         {3, "141 TYPE -1"}, {5, "141 N 0"},    {7, "141 SENSE 0"},          {9, "141 N beyond the file"},
-        {11, "142 no curve"}, {13, "143 TYPE 2"}, {15, "144 N1 1 without PTO"}, {17, "144 N2 -1"},
+        {11, "142 no curve"}, {13, "143 TYPE 2"}, {17, "144 N2 -1"},
         {19, "144 N2 beyond the file"},
     };
     for (const auto& row : failing) {
@@ -1225,6 +1227,111 @@ TEST_F(IgesEntityTest, TrimmingEntitiesFailOnBadCountsAndMissingCurves)
     EXPECT_EQ(LoopBox(*surface->GetTrimLoop(0)), CBox2D(0, 1, 0, 1));
     EXPECT_TRUE(file.Parsed(27));
     EXPECT_EQ(file.Geometry(27), nullptr);
+    // A 144 that announces an outer boundary (N1 1) and names none (PTO 0)
+    // is its surface within the surface's own boundary.
+    ASSERT_TRUE(file.Parsed(15));
+    std::unique_ptr<CGeo> outerless = file.Geometry(15);
+    const auto* own = dynamic_cast<const CSurface*>(outerless.get());
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->GetTrimLoopCount(), 1);
+    EXPECT_EQ(LoopBox(*own->GetTrimLoop(0)), CBox2D(0, 1, 0, 1));
+}
+
+namespace {
+// A file of trimmed surfaces (144) on the unit square patch (128), as the
+// import reads it: each face's PTS, N1, PTO and inner boundaries; a
+// boundary is a 142 whose parameter-space curve is a closed square
+// polyline (126) from lo to hi in both directions.
+std::string TrimFaceFile(const std::vector<std::vector<std::string>>& faces)
+{
+    std::vector<std::vector<std::string>> p = {
+        {"128,1,1,1,1,0,0,1,0,0,0,0,1,1,0,0,1,1,1,1,1,1,0,0,0,1,0,0,0,1,0,", "1,1,0,0,1,0,1;"},
+        {"126,4,1,0,0,1,0,0,0,1,2,3,4,4,1,1,1,1,1,.25,.25,0,.75,.25,0,.75,", ".75,0,.25,.75,0,.25,.25,0,0,4,0,0,1;"},
+        {"142,1,1,3,0,1;"},
+        {"126,4,1,0,0,1,0,0,0,1,2,3,4,4,1,1,1,1,1,.1,.1,0,.9,.1,0,.9,.9,0,", ".1,.9,0,.1,.1,0,0,4,0,0,1;"},
+        {"142,1,1,7,0,1;"},
+    };
+    const char* sub = "00010000";
+    std::vector<std::pair<int, const char*>> types = {{128, sub}, {126, "00010500"}, {142, sub}, {126, "00010500"},
+                                                      {142, sub}};
+    for (const auto& face : faces) {
+        std::string text = "144";
+        for (const std::string& t : face)
+            text += "," + t;
+        p.push_back({text + ";"});
+        types.emplace_back(144, "00000000");
+    }
+    std::string bytes = Record("outer boundaries", 'S', 1) + "\r\n";
+    for (const std::string& g : GlobalRecords())
+        bytes += g + "\r\n";
+    std::string pBytes;
+    int line = 1;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const int de = 2 * int(i) + 1;
+        bytes += DRecords(types[i].first, line, 0, types[i].second, 0, int(p[i].size()), 0, de);
+        for (const std::string& data : p[i])
+            pBytes += PRecord(data, de, line++) + "\r\n";
+    }
+    char counts[40];
+    std::snprintf(counts, sizeof counts, "S%07dG%07dD%07dP%07d", 1, 2, 2 * int(p.size()), line - 1);
+    return bytes + pBytes + Record(counts, 'T', 1) + "\r\n";
+}
+} // namespace
+
+// A trimmed surface that announces an outer boundary (N1 = 1) but names
+// none (PTO = 0) is read with its surface's own boundary as the outer one,
+// its inner boundaries as holes; the import says so once for all of them.
+TEST_F(IgesEntityTest, TrimmedSurfaceWithoutItsOuterBoundaryTakesTheSurfaces)
+{
+    const CBox2D unit(0, 1, 0, 1), hole(0.25, 0.75, 0.25, 0.75), outer(0.1, 0.9, 0.1, 0.9);
+    const struct {
+        const char* name;
+        std::vector<std::vector<std::string>> faces;
+        std::vector<std::vector<CBox2D>> loops; // per face read
+        int outerless;
+    } table[] = {
+        {"N1 1, PTO 0, no inner", {{"1", "1", "0", "0"}}, {{unit}}, 1},
+        {"N1 1, PTO 0, one inner", {{"1", "1", "1", "0", "5"}}, {{unit, hole}}, 1},
+        {"two such faces, one message",
+         {{"1", "1", "0", "0"}, {"1", "1", "1", "0", "5"}},
+         {{unit}, {unit, hole}},
+         2},
+        {"N1 1 with its outer boundary", {{"1", "1", "1", "9", "5"}}, {{outer, hole}}, 0},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const std::string bytes = TrimFaceFile(row.faces);
+        // Read twice in a row: the same surfaces and the same one message.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            CRecordingMessageBoxService boxes;
+            CMessageBoxServiceScope scope(boxes);
+            CIGSFile f;
+            std::unique_ptr<CGroupList> list(f.ImportBuffer(bytes.data(), bytes.size(), "faces.igs"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(f.GetFailedCount(), 0);
+            ASSERT_EQ(size_t(list->GetMembers().GetCount()), row.loops.size());
+            size_t face = 0;
+            POSITION pos = list->GetMembers().GetHeadPosition();
+            while (pos) {
+                const auto* surface = dynamic_cast<const CSurface*>(list->GetMembers().GetNext(pos));
+                ASSERT_NE(surface, nullptr);
+                const std::vector<CBox2D>& loops = row.loops[face++];
+                ASSERT_EQ(surface->GetTrimLoopCount(), int(loops.size()));
+                for (int i = 0; i < surface->GetTrimLoopCount(); ++i)
+                    EXPECT_EQ(LoopBox(*surface->GetTrimLoop(i)), loops[size_t(i)]) << "loop " << i;
+            }
+            EXPECT_EQ(f.GetOuterlessTrimCount(), row.outerless);
+            const auto calls = boxes.GetCalls();
+            if (row.outerless == 0) {
+                EXPECT_TRUE(calls.empty());
+                continue;
+            }
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].text, std::to_string(row.outerless) + " trimmed surfaces without outer boundary.");
+            EXPECT_EQ(calls[0].type, UINT(MB_OK));
+        }
+    }
 }
 
 TEST_F(IgesEntityTest, RealFilesImportTheirSolidsAndGroups)

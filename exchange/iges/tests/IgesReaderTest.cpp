@@ -392,11 +392,11 @@ TEST_F(IgesReaderTest, ImportResultsAndMessages)
         {Data("empty.igs"), -1, {{"empty.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
         {Data("start-only.igs"), -1, {{"start-only.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
         // The line whose parameter pointer is 999 names a record the file
-        // does not have.
-        // One message: where the file is damaged, and what was read.
+        // does not have. One message: the entity (DE 13) that lacks its
+        // line, and what was read.
         {Data("hostile-pointers.igs"),
          7,
-         {{"Defect in the Parameter section at record 999; 7 objects read.", MB_OK | MB_ICONERROR}}},
+         {{"Entity 13 (type 110) damaged at parameter line 999; 7 objects read.", MB_OK | MB_ICONERROR}}},
         {Data("truncated-record.igs"), 1,
          {{"Defect in the Parameter section at record 2; 1 objects read.", MB_OK | MB_ICONERROR}}},
         {Data("long-line.igs"), 1, {{"Defect in the Parameter section at record 2; 1 objects read.", MB_OK | MB_ICONERROR}}},

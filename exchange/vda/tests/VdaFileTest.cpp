@@ -320,6 +320,37 @@ TEST_F(VdaFileTest, HeaderBlockAndSetFraming)
     EXPECT_TRUE(Members(back.get()).empty());
 }
 
+// A file name beyond ASCII: the header names the file in ASCII letters
+// (one byte a column), and every record is 80 ASCII characters.
+TEST_F(VdaFileTest, NonAsciiFileNameWritesAsciiRecords)
+{
+    const struct {
+        const char* name;
+        const char* header;
+    } cases[] = {
+        {"Walzstra\xc3\x9f" "e_1.vda", "SENDE-FILENAME     : WALZSTRASSE_1.VDA"},
+        {"\xc3\x96se \xe2\x82\xac.vda", "SENDE-FILENAME     : OESE _.VDA"},
+        {"Stra\xc3\x9f" "e\tnull.vda", "SENDE-FILENAME     : STRASSE NULL.VDA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGroupList group(CString("g"));
+        group.GetMembers().AddTail(std::make_unique<CGeoVertex>(CVertex(1, 2, 3)));
+        const std::string text = Export(&group, c.name);
+        for (unsigned char byte : text)
+            ASSERT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x80)) << int(byte);
+        const std::vector<std::string> lines = Lines(text);
+        ASSERT_GT(lines.size(), 11u);
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.size(), 80u) << line;
+        EXPECT_EQ(lines[10], Records({c.header}).substr(0, 72) + "     110");
+        // It reads back, named after the file as it is called.
+        std::unique_ptr<CGroupList> back = Import(Path(c.name));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetName(), CString(c.name));
+    }
+}
+
 TEST_F(VdaFileTest, ContinuationCommentsAndFormatErrors)
 {
     // The last value ends with "," in column 70: the statement goes on
