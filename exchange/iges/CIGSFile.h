@@ -96,8 +96,8 @@ enum : UINT {
     IDS_IGES_SECTION_FULL = 13021,    // %s: section name
     // %d: DE pointer, %d: type and %d: the record of the first entity whose
     // parameter lines are damaged, %d: objects read
-    IDS_IGES_DAMAGED_LINES = 13061,
-    IDS_IGES_OUTERLESS_TRIM = 13062,  // %d: trimmed surfaces without their outer boundary
+    IDS_IGES_DAMAGED_LINES = 13057,
+    IDS_IGES_OUTERLESS_TRIM = 13058,  // %d: trimmed surfaces without their outer boundary
 };
 
 // Interpretation flags of copious data (106), and its form of planar

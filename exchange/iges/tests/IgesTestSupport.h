@@ -80,8 +80,8 @@ public:
         t.Set(13010, "Defect in the %s section at record %d; %d objects read.");
         t.Set(13049, "The file ends after record %d of the %s section; %d objects read.");
         t.Set(13019, "%d entities could not be read.");
-        t.Set(13061, "Entity %d (type %d) damaged at parameter line %d; %d objects read.");
-        t.Set(13062, "%d trimmed surfaces without outer boundary.");
+        t.Set(13057, "Entity %d (type %d) damaged at parameter line %d; %d objects read.");
+        t.Set(13058, "%d trimmed surfaces without outer boundary.");
         t.Set(13016, "%s holds no %s data.");
     }
     ~TestTexts() { AfxGetLanguageStringTable().Clear(); }
