@@ -117,7 +117,7 @@ bool CIGSFile::WriteShell(const CMSBO& model)
             if (!WriteFace(model, i, vertexList, edgeList, numbers))
                 return false;
             values.push_back(GetCurrentEntity());
-            values.push_back(IGES_ORIENTATION_AGREES);
+            values.push_back(model.IsFaceReversed(i) ? IGES_ORIENTATION_REVERSED : IGES_ORIENTATION_AGREES);
         }
     }
     {

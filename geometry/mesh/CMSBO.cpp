@@ -168,6 +168,7 @@ CMSBO::CMSBO(CGeo& source, double tolerance) : m_Tolerance(tolerance)
     }
     m_pUses = std::move(uses);
     m_LoopPoints = built.loopPoints;
+    m_ReversedFaces = std::move(built.reversedFaces);
     m_pFaces = std::move(built.faces);
     m_pNodes = std::move(built.nodes);
     m_pEdgeCurves = std::move(built.edgeCurves);
@@ -200,6 +201,11 @@ CSurface* CMSBO::GetFace(int i) const
     if (i < 0 || i >= GetFaceCount())
         return nullptr;
     return static_cast<CSurface*>(m_pFaces->GetAt(i));
+}
+
+int CMSBO::IsFaceReversed(int i) const
+{
+    return i >= 0 && size_t(i) < m_ReversedFaces.size() && m_ReversedFaces[size_t(i)] ? 1 : 0;
 }
 
 const CMSBOnode* CMSBO::FindUse(int face, int loop, int n) const

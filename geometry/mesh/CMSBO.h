@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CGeoArray;
 class CObArray;
@@ -140,6 +141,10 @@ public:
     double GetTolerance() const { return m_Tolerance; }
     int GetFaceCount() const;
     CSurface* GetFace(int i) const;
+    // Whether face i's surface points the other way round in the shell: its
+    // loops, edge uses and parameter curves are in the order of the shell,
+    // which is the reverse of the surface's own (1), or not (0).
+    int IsFaceReversed(int i) const;
     // One entry per edge index: the edge's model-space curve, or a
     // CGeoVertex for an edge that collapses to a point. Null for an empty model.
     const CGeoArray* GetEdgeCurves() const { return m_pEdgeCurves.get(); }
@@ -169,6 +174,7 @@ private:
     int m_OpenShell = 1;
     double m_Tolerance = 0.0;
     int m_LoopPoints = 0;
+    std::vector<char> m_ReversedFaces; // one flag per face
     std::unique_ptr<CObArray> m_pFaces;
     std::unique_ptr<CMSBOList> m_pNodes;
     std::unique_ptr<CGeoArray> m_pEdgeCurves;

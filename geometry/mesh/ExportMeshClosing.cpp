@@ -8,6 +8,7 @@
 // same two vertices on both sides, and the filling runs its edges against
 // the neighbouring facets, so that it faces the same way as they do.
 #include "geometry/mesh/ExportMeshClosing.h"
+#include "geometry/mesh/DisjointSets.h"
 
 #include "geometry/containers/CGroup.h"
 #include "geometry/containers/CGeoArray.h"
@@ -598,14 +599,7 @@ namespace {
 // neither on its own. Answers each body's new number.
 std::vector<int> JoinBodiesSharingEdges(SExportMesh& mesh, int bodyCount)
 {
-    std::vector<int> parent(size_t(std::max(bodyCount, 0)));
-    for (int b = 0; b < bodyCount; ++b)
-        parent[size_t(b)] = b;
-    const auto root = [&](int b) {
-        while (parent[size_t(b)] != b)
-            b = parent[size_t(b)] = parent[size_t(parent[size_t(b)])];
-        return b;
-    };
+    CDisjointSets sets(size_t(std::max(bodyCount, 0)));
     std::unordered_map<uint64_t, int> owner;
     for (size_t i = 0; i < mesh.triangles.size(); ++i) {
         const int body = mesh.bodies[i];
@@ -614,16 +608,13 @@ std::vector<int> JoinBodiesSharingEdges(SExportMesh& mesh, int bodyCount)
         const auto& t = mesh.triangles[i];
         for (int k = 0; k < 3; ++k) {
             const auto [it, added] = owner.emplace(ClosingEdgeKey(t[size_t(k)], t[size_t((k + 1) % 3)]), body);
-            if (!added) {
-                const int a = root(it->second), b = root(body);
-                if (a != b)
-                    parent[size_t(std::max(a, b))] = std::min(a, b);
-            }
+            if (!added)
+                sets.Join(size_t(it->second), size_t(body));
         }
     }
-    std::vector<int> joined(parent.size());
+    std::vector<int> joined(sets.Size());
     for (int b = 0; b < bodyCount; ++b)
-        joined[size_t(b)] = root(b);
+        joined[size_t(b)] = int(sets.Root(size_t(b)));
     for (int& body : mesh.bodies)
         if (body >= 0 && body < bodyCount)
             body = joined[size_t(body)];

@@ -1,4 +1,5 @@
 #include "geometry/mesh/FaceSeams.h"
+#include "geometry/mesh/DisjointSets.h"
 
 #include "geometry/algorithms/Distances.h"
 #include "geometry/core/CBox3D.h"
@@ -180,22 +181,13 @@ void SplitSeamEdges(CTrirep& mesh, int meshIndex, std::vector<SSeamSplit>& split
 // vertices of one mesh.
 class CSeamGroups {
 public:
-    explicit CSeamGroups(const std::vector<SSeamVertex>& vertices)
-        : m_parent(vertices.size()), m_meshes(vertices.size())
+    explicit CSeamGroups(const std::vector<SSeamVertex>& vertices) : m_sets(vertices.size()), m_meshes(vertices.size())
     {
-        std::iota(m_parent.begin(), m_parent.end(), size_t(0));
         for (size_t k = 0; k < vertices.size(); ++k)
             m_meshes[k] = {vertices[k].mesh};
     }
 
-    size_t Root(size_t k)
-    {
-        while (m_parent[k] != k) {
-            m_parent[k] = m_parent[m_parent[k]];
-            k = m_parent[k];
-        }
-        return k;
-    }
+    size_t Root(size_t k) { return m_sets.Root(k); }
 
     // Joins the groups of a and b unless they share a mesh.
     void Join(size_t a, size_t b)
@@ -204,15 +196,15 @@ public:
         b = Root(b);
         if (a == b)
             return;
-        std::vector<int>& ma = m_meshes[a];
+        const std::vector<int>& ma = m_meshes[a];
         const std::vector<int>& mb = m_meshes[b];
         for (int m : mb)
             if (std::find(ma.begin(), ma.end(), m) != ma.end())
                 return;
         // The lower index stays the root: a group's first vertex is its root.
+        m_sets.Join(a, b);
         if (b < a)
             std::swap(a, b);
-        m_parent[b] = a;
         std::vector<int>& into = m_meshes[a];
         const std::vector<int>& from = m_meshes[b];
         into.insert(into.end(), from.begin(), from.end());
@@ -222,16 +214,16 @@ public:
     // The number of vertices in the group of each vertex.
     std::vector<int> Sizes()
     {
-        std::vector<int> rootSize(m_parent.size(), 0), out(m_parent.size());
-        for (size_t k = 0; k < m_parent.size(); ++k)
+        std::vector<int> rootSize(m_sets.Size(), 0), out(m_sets.Size());
+        for (size_t k = 0; k < m_sets.Size(); ++k)
             ++rootSize[Root(k)];
-        for (size_t k = 0; k < m_parent.size(); ++k)
+        for (size_t k = 0; k < m_sets.Size(); ++k)
             out[k] = rootSize[Root(k)];
         return out;
     }
 
 private:
-    std::vector<size_t> m_parent;
+    CDisjointSets m_sets;
     std::vector<std::vector<int>> m_meshes; // of each root's group
 };
 

@@ -9,6 +9,7 @@
 // every other run of segments is a free edge.
 #include "geometry/mesh/MSBOBuild.h"
 #include "geometry/mesh/CellGrid.h"
+#include "geometry/mesh/DisjointSets.h"
 
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/algorithms/Distances.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +79,9 @@ constexpr double BEYOND_NEAREST_SHARE = 0.1;
 // The passes that pair segments by geometry (each pairs what the earlier
 // ones left where more than two faces meet).
 constexpr int GEOMETRIC_TWIN_PASSES = 3;
+// Orienting the faces, a segment of another face within this share of the
+// tolerance of a segment's middle runs along the same edge.
+constexpr double ORIENT_REACH_SHARE = 0.5;
 // The width of the finest cells of the segment grids in tolerances: a
 // segment widened by the tolerance is at least two tolerances wide.
 constexpr double SEGMENT_CELL_TOLERANCES = 2.0;
@@ -175,6 +180,7 @@ public:
         result.loopPoints = int(m_Pool.size());
         SortNodes();
         m_Segments = MakeSegmentGrid();
+        result.reversedFaces = OrientFaces();
         for (int round = 0; round < SEW_ROUNDS; ++round) {
             m_Round = round;
             Sew(m_Tolerance / double(1 << (SEW_ROUNDS - 1 - round)));
@@ -324,6 +330,125 @@ private:
                 }
             }
         }
+    }
+
+    // ---- orientation ---------------------------------------------------
+
+    // The sewing joins loops that run against each other along a shared
+    // edge, as the loops of a consistently oriented shell do. A face whose
+    // surface points the other way (its loops run along its neighbours'
+    // instead) would stay apart from all of them. Each loop segment votes,
+    // by its length, whether the nearest segment of another face within
+    // half the tolerance runs with it or against it; the pairs of faces are
+    // taken strongest first into a spanning forest, and each face is
+    // reversed or not against the first face of its tree, so that most
+    // faces of a tree keep their own direction. The loops of a reversed
+    // face are walked backwards from here on. Answers the faces reversed
+    // (one flag each).
+    std::vector<char> OrientFaces()
+    {
+        const size_t faces = size_t(m_Faces.GetSize());
+        // Per pair of faces (lower face first): the length that runs with
+        // the other face minus the length that runs against it.
+        std::map<std::pair<int, int>, double> votes;
+        for (Node& node : m_Pool) {
+            Node* n = &node;
+            if (!n->Has(MSBO_EDGE_POINT))
+                continue;
+            const CVektor a = n->P() - n->prev->P();
+            const double la = VectorLength(a);
+            if (la < MIN_STEP_LENGTH)
+                continue;
+            const CVertex mid(n->prev->P(), n->P());
+            Node* nearest = nullptr;
+            double least = ORIENT_REACH_SHARE * m_Tolerance;
+            m_Segments->Near(mid, [&](Node* q) {
+                if (q->rec.face == n->rec.face)
+                    return;
+                const double d = SegmentDistance(mid, q->prev->P(), q->P());
+                if (d < least || (d == least && nearest && q->serial < nearest->serial)) {
+                    least = d;
+                    nearest = q;
+                }
+            });
+            if (!nearest)
+                continue;
+            const CVektor b = nearest->P() - nearest->prev->P();
+            const double lb = VectorLength(b);
+            if (lb < MIN_STEP_LENGTH)
+                continue;
+            const double cosine = DotProduct(a, b) / (la * lb);
+            if (std::fabs(cosine) < TWIN_DIRECTION_COS)
+                continue;
+            const int f = n->rec.face, g = nearest->rec.face;
+            votes[{std::min(f, g), std::max(f, g)}] += cosine > 0.0 ? la : -la;
+        }
+        struct Pair {
+            double weight;
+            int f, g;
+            bool along;
+        };
+        std::vector<Pair> pairs;
+        for (const auto& [faces2, v] : votes) {
+            if (v != 0.0)
+                pairs.push_back({std::fabs(v), faces2.first, faces2.second, v > 0.0});
+        }
+        std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.weight > y.weight; });
+        CDisjointSets trees(faces);
+        std::vector<std::vector<std::pair<int, bool>>> tree(faces);
+        for (const Pair& p : pairs) {
+            if (trees.Join(size_t(p.f), size_t(p.g))) {
+                tree[size_t(p.f)].push_back({p.g, p.along});
+                tree[size_t(p.g)].push_back({p.f, p.along});
+            }
+        }
+        std::vector<char> reversed(faces, 0);
+        std::vector<char> seen(faces, 0);
+        for (size_t root = 0; root < faces; ++root) {
+            if (seen[root])
+                continue;
+            std::vector<size_t> members{root};
+            seen[root] = 1;
+            for (size_t k = 0; k < members.size(); ++k) {
+                const size_t f = members[k];
+                for (const auto& [g, along] : tree[f]) {
+                    if (seen[size_t(g)])
+                        continue;
+                    seen[size_t(g)] = 1;
+                    reversed[size_t(g)] = char(reversed[f] ^ (along ? 1 : 0));
+                    members.push_back(size_t(g));
+                }
+            }
+            size_t count = 0;
+            for (size_t f : members)
+                count += size_t(reversed[f]);
+            if (2 * count > members.size()) {
+                for (size_t f : members)
+                    reversed[f] ^= 1;
+            }
+        }
+        for (Loop& loop : m_Loops) {
+            if (loop.firstEdge && reversed[size_t(loop.head->rec.face)])
+                ReverseLoop(loop);
+        }
+        return reversed;
+    }
+
+    // The loop's edge points in the other order: the closing point stays,
+    // the last point (at the closing point) stays last, and the point
+    // before it comes first.
+    static void ReverseLoop(Loop& loop)
+    {
+        Node* first = loop.firstEdge;
+        Node* newFirst = first->prev->prev;
+        Node* n = first;
+        do {
+            Node* next = n->next;
+            std::swap(n->prev, n->next);
+            n = next;
+        } while (n != first);
+        loop.firstEdge = newFirst;
+        loop.head->next = newFirst;
     }
 
     // ---- sweep order ---------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace msbo {
 
@@ -69,6 +70,9 @@ struct BuildResult {
     int insertedNodes = 0;
     // The most cells that a grid of the loop segments held at once.
     size_t mostGridCells = 0;
+    // Per face: 1 when its loops run the other way round in the shell (its
+    // surface points inwards where its neighbours' point outwards).
+    std::vector<char> reversedFaces;
 };
 
 // Builds the model of every CSurface that the source collects, sewn with the

@@ -399,6 +399,50 @@ TEST(MSBO, ClosedSolidsShareEveryEdgeInTheColourCycle)
     }
 }
 
+TEST(MSBO, FacesWhoseSurfacesPointInwardsAreSewnAndReportedReversed)
+{
+    // The unit cube with some faces turned (u and v swapped: the normal
+    // points inwards, and the loop runs along its neighbours' loops instead
+    // of against them). The model closes all the same, and reports the
+    // turned faces as reversed, unless they are most of the shell: then the
+    // others are the reversed ones.
+    const CVertex c[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    const std::vector<Quad> outwards = {{c[0], c[2], c[1], c[3]}, {c[4], c[5], c[6], c[7]},
+                                        {c[0], c[1], c[4], c[5]}, {c[2], c[6], c[3], c[7]},
+                                        {c[0], c[4], c[2], c[6]}, {c[1], c[3], c[5], c[7]}};
+    const struct {
+        const char* name;
+        std::set<int> turned;
+        std::set<int> reversed;
+    } cases[] = {
+        {"none turned", {}, {}},
+        {"the bottom turned", {0}, {0}},
+        {"two opposite faces turned", {2, 3}, {2, 3}},
+        {"four turned", {0, 1, 2, 4}, {3, 5}},
+        {"all turned", {0, 1, 2, 3, 4, 5}, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<Quad> quads = outwards;
+        for (int f : k.turned)
+            std::swap(quads[size_t(f)].p10, quads[size_t(f)].p01);
+        const auto faces = Faces(quads);
+        // Built twice: the same answer from the same faces.
+        for (int run = 0; run < 2; ++run) {
+            const CMSBO model(*faces, T);
+            ExpectConsistent(model);
+            EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+            EXPECT_EQ(model.GetEdgeCurves()->GetSize(), 12);
+            for (int f = 0; f < 6; ++f) {
+                EXPECT_EQ(model.CountLoopEdgeUses(f, 0), 4) << "face " << f;
+                EXPECT_EQ(model.IsFaceReversed(f), k.reversed.count(f) ? 1 : 0) << "face " << f;
+            }
+            EXPECT_EQ(model.IsFaceReversed(-1), 0);
+            EXPECT_EQ(model.IsFaceReversed(6), 0);
+        }
+    }
+}
+
 TEST(MSBO, PointsHalfTheToleranceApartAreSewnInTheLastRound)
 {
     struct Case {

@@ -1,0 +1,178 @@
+// Real B-rep parts of other systems, sewn into a solid boundary model at two
+// tolerances and written as IGES solids, are checked by DRAW (Open CASCADE):
+// the faces of the written file that its check calls invalid, the free edges
+// of our model against those of DRAW's own sewing of the original file at
+// the same tolerance, the box of the written part against the original's,
+// and free edges that must not grow when the tolerance grows.
+//
+// DRAW reads a file in millimetres: a part in inches comes 25.4 times as
+// large. Its sewing of the original runs at our tolerance times that scale,
+// and the boxes are compared in the part's own units.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "IgesTestSupport.h"
+#include "exchange/iges/CIGSFile.h"
+#include "geometry/mesh/CMSBO.h"
+
+using namespace igestest;
+
+namespace {
+
+// Millimetres per unit of the files: millimetre, inch, metre.
+constexpr double kUnitScales[] = {1.0, 25.4, 1000.0};
+// The two sewing tolerances, in the part's units.
+constexpr double kFineTol = 0.001;
+constexpr double kCoarseTol = 0.01;
+
+// One real part: its file and, per tolerance (fine, coarse), the most free
+// edges and invalid faces that the written part may have where it does not
+// reach the goal yet (-1: the goal holds, no more free edges than DRAW's
+// sewing of the original and no invalid face), and the most that its box
+// may lie off the original's. These bounds are today's
+// figures: a change may lower them, never raise them.
+struct RealPart {
+    const char* name;
+    const char* path;
+    int mostFree[2];
+    int mostInvalid[2];
+    // The most that a side of the written part's box may lie off the
+    // original's (-1: the goal holds, no more than the tolerance).
+    double mostBoxGap = -1.0;
+};
+
+constexpr const char* kIdf = "/usr/share/freecad/Mod/Idf/Idflibs/";
+constexpr const char* kOcct = "/usr/share/opencascade/data/iges/";
+constexpr const char* kPetsc = "/usr/share/petsc/3.18/share/petsc/datafiles/meshes/";
+
+struct PartResult {
+    int ours = -1;          // our model's free edges
+    int drawSewing = -1;    // DRAW's sewing of the original
+    int invalidFaces = -1;  // faces of the written file that DRAW's check calls invalid
+    int faces = -1, shells = -1, solids = -1;
+    std::vector<double> box; // DRAW's box of the written part
+};
+
+// DRAW's box of the original, and its faces sewn at the tolerance scaled to
+// DRAW's units.
+struct Original {
+    std::vector<double> box;
+    double scale = 1.0;
+};
+
+class IgesSolidRealPartsTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+
+    // The faulty sub-shapes of DRAW's check that are faces, counted.
+    static std::string InvalidFaceScript()
+    {
+        return "checkshape s\nset nbad 0\nforeach v [directory faulty_*] { if {[string match *FACE* [whatis $v]]} "
+               "{incr nbad} }\nputs \"INVALID FACES: $nbad\"\n";
+    }
+
+    PartResult CheckWritten(const std::string& path)
+    {
+        const std::string out = RunDraw("pload XDE\npload MODELING\nigesread " + path + " s *\nnbshapes s\nputs \"BOX: "
+                                            "[bounding s -optimal -noTriangulation]\"\n" +
+                                            InvalidFaceScript(),
+                                        folder);
+        PartResult r;
+        r.faces = DrawShapeCount(out, "FACE");
+        r.shells = DrawShapeCount(out, "SHELL");
+        r.solids = DrawShapeCount(out, "SOLID");
+        r.box = DrawBoundingOf(out);
+        std::smatch m;
+        if (std::regex_search(out, m, std::regex("INVALID FACES: ([0-9]+)")))
+            r.invalidFaces = std::stoi(m[1].str());
+        return r;
+    }
+};
+
+TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndKeepTheirBox)
+{
+    const RealPart parts[] = {
+        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {3, 17}},
+        {"SOT404 (75 faces)", "SOT404.igs", {-1, 10}, {-1, 2}},
+        {"RLF-12545 (47 faces)", "RLF_12545.igs", {-1, -1}, {-1, -1}},
+        {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, 2}},
+        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 8}},
+        // DRAW's box of the written hammer ends at y 21,215.63, the
+        // original's at 21,342.96, at both tolerances.
+        {"hammer (45 faces)", "hammer.iges", {279, 1726}, {16, 17}, 127.4},
+    };
+    std::string table = "\npart | tolerance | our free edges | DRAW reads our file | DRAW sews the original\n";
+    for (const RealPart& part : parts) {
+        SCOPED_TRACE(part.name);
+        const std::string file(part.path);
+        const std::string source =
+            std::string(file == "nozzle.igs" ? kPetsc : file.find(".iges") != std::string::npos ? kOcct : kIdf) + file;
+        if (!std::filesystem::exists(source))
+            GTEST_SKIP() << "missing " << source << ": install the test packages (tools/install-deps.sh test)";
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile reader;
+        std::unique_ptr<CGroupList> list(reader.Import(source.c_str()));
+        ASSERT_NE(list, nullptr);
+        const CBox3D ours = list->GetBoundingBox();
+        const std::string originalOut =
+            RunDraw("pload XDE\npload MODELING\nigesread " + source + " s *\nputs \"BOX: [bounding s -optimal "
+                    "-noTriangulation]\"\n",
+                    folder);
+        const std::vector<double> originalBox = DrawBoundingOf(originalOut);
+        ASSERT_EQ(originalBox.size(), 6u) << originalOut;
+        // DRAW's units against the part's own: the unit of the file (inch,
+        // metre or millimetre) nearest to the ratio of the two boxes.
+        const double ratio = (originalBox[3] - originalBox[0]) / (ours.xmax - ours.xmin);
+        double scale = 1.0;
+        for (double unit : kUnitScales) {
+            if (std::fabs(std::log(ratio / unit)) < std::fabs(std::log(ratio / scale)))
+                scale = unit;
+        }
+        int freeAt[2] = {0, 0};
+        const double tolerances[2] = {kFineTol, kCoarseTol};
+        for (int t = 0; t < 2; ++t) {
+            const double tol = tolerances[t];
+            SCOPED_TRACE("tolerance " + std::to_string(tol));
+            const CMSBO model(*list, tol);
+            const std::string written = folder.Path(file + "-" + std::to_string(t) + ".igs");
+            CIGSFile writer;
+            ASSERT_TRUE(writer.Export(written.c_str(), const_cast<CMSBO*>(&model)));
+            PartResult r = CheckWritten(written);
+            r.ours = model.GetNodes()->CountFreeEdges();
+            freeAt[t] = r.ours;
+            r.drawSewing = SewWithDraw(source, tol * scale, folder).freeEdges;
+            char line[256];
+            std::snprintf(line, sizeof line, "%s | %g | %d | %d faces, %d shells, %d solids, %d invalid | %d free\n",
+                          part.name, tol, r.ours, r.faces, r.shells, r.solids, r.invalidFaces, r.drawSewing);
+            table += line;
+            std::printf("%s", line);
+            std::fflush(stdout);
+            ASSERT_GE(r.drawSewing, 0);
+            EXPECT_LE(r.ours, part.mostFree[t] < 0 ? r.drawSewing : part.mostFree[t]);
+            EXPECT_LE(r.invalidFaces, part.mostInvalid[t] < 0 ? 0 : part.mostInvalid[t]);
+            EXPECT_GE(r.invalidFaces, 0);
+            // The written part's box is the original's, within the
+            // tolerance (the sewing moves points by no more).
+            ASSERT_EQ(r.box.size(), 6u);
+            for (size_t k = 0; k < 6; ++k)
+                EXPECT_NEAR(r.box[k], originalBox[k] / scale, part.mostBoxGap < 0.0 ? tol : part.mostBoxGap)
+                    << "box value " << k;
+        }
+        // A larger tolerance sews at least what a smaller one sews (where
+        // the goal is not reached yet, the bound above holds instead).
+        if (part.mostFree[1] < 0)
+            EXPECT_LE(freeAt[1], freeAt[0]);
+    }
+    RecordProperty("table", table);
+}
+
+} // namespace

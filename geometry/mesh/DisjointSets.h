@@ -1,0 +1,42 @@
+// Disjoint sets of the numbers 0..count-1 (union-find): sets are joined
+// pair by pair, and each set is named by its lowest member, its root.
+#pragma once
+
+#include <cstddef>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+class CDisjointSets {
+public:
+    explicit CDisjointSets(size_t count) : m_Parent(count) { std::iota(m_Parent.begin(), m_Parent.end(), size_t(0)); }
+
+    size_t Size() const { return m_Parent.size(); }
+
+    // The root of k's set (the path is halved on the way).
+    size_t Root(size_t k)
+    {
+        while (m_Parent[k] != k) {
+            m_Parent[k] = m_Parent[m_Parent[k]];
+            k = m_Parent[k];
+        }
+        return k;
+    }
+
+    // Joins the sets of a and b; the lower root stays the root. Answers
+    // false when they were one set already.
+    bool Join(size_t a, size_t b)
+    {
+        a = Root(a);
+        b = Root(b);
+        if (a == b)
+            return false;
+        if (b < a)
+            std::swap(a, b);
+        m_Parent[b] = a;
+        return true;
+    }
+
+private:
+    std::vector<size_t> m_Parent;
+};
