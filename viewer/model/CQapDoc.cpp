@@ -1,6 +1,8 @@
 #include "viewer/model/CQapDoc.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <vector>
 
 #include "geometry/containers/CGroup.h"
@@ -43,49 +45,105 @@ private:
     int m_saved;
 };
 
-// The meshes of a tree in its order (borrowed from the tree).
-std::vector<CGeo*> MeshesOfTree(CGroupList& root)
+// The objects of a kind in a tree, in its order (borrowed from the tree).
+std::vector<CGeo*> ObjectsOfTree(CGroupList& root, CRuntimeClass* kind)
 {
-    std::vector<CGeo*> meshes;
-    std::unique_ptr<CGeoArray, void (*)(CGeoArray*)> found(root.CollectKindOf(RUNTIME_CLASS(CTrirep)),
+    std::vector<CGeo*> objects;
+    std::unique_ptr<CGeoArray, void (*)(CGeoArray*)> found(root.CollectKindOf(kind),
                                                           [](CGeoArray* a) { DeleteBorrowed(a); });
     if (found)
         for (INT_PTR i = 0; i < found->GetSize(); ++i)
-            meshes.push_back(found->GetAt(i));
-    return meshes;
+            objects.push_back(found->GetAt(i));
+    return objects;
 }
 
-// Writes the block of mesh colours when a mesh has a colour of its own.
-void StoreMeshColours(CArchive& ar, CGroupList& root)
-{
-    const std::vector<CGeo*> meshes = MeshesOfTree(root);
-    if (std::none_of(meshes.begin(), meshes.end(), [](const CGeo* m) { return m->m_Color != GEO_NO_COLOR; }))
-        return;
-    ar << UINT(CQapDoc::kMeshColourMark) << int(meshes.size());
-    for (const CGeo* mesh : meshes)
-        ar << UINT(mesh->m_Color);
-}
+// One of the blocks that may follow the root group: a value per object of
+// a kind, in the tree's order, which the objects' own records do not hold.
+struct STreeBlock {
+    DWORD mark;
+    CRuntimeClass* kind;
+    // The object's value, and whether a block is needed for it.
+    UINT (*value)(const CGeo&);
+    bool (*needed)(const CGeo&);
+    void (*apply)(CGeo&, UINT);
+};
 
-// Reads the block of mesh colours after the root group. Only bytes that
-// are exactly such a block for this tree (the mark, the tree's number of
-// meshes, a colour each) are read; any other bytes after the tree are left
-// unread, as before the block existed.
-void LoadMeshColours(CArchive& ar, CGroupList& root)
+// The meshes' colours; the faces whose neighbours share the points of their
+// common edges (the trimmed faces of an IGES file, m_SharedEdgeSampling),
+// so that their seams are welded again once the document is read back.
+const STreeBlock kTreeBlocks[] = {
+    {CQapDoc::kMeshColourMark, RUNTIME_CLASS(CTrirep), [](const CGeo& g) { return UINT(g.m_Color); },
+     [](const CGeo& g) { return g.m_Color != GEO_NO_COLOR; }, [](CGeo& g, UINT v) { g.SetColor(COLORREF(v)); }},
+    {CQapDoc::kFaceSeamMark, RUNTIME_CLASS(CSurface),
+     [](const CGeo& g) { return UINT(static_cast<const CSurface&>(g).m_SharedEdgeSampling ? 1 : 0); },
+     [](const CGeo& g) { return static_cast<const CSurface&>(g).m_SharedEdgeSampling; },
+     [](CGeo& g, UINT v) { static_cast<CSurface&>(g).m_SharedEdgeSampling = v != 0; }},
+};
+
+// Writes each block that holds something: its mark, the number of objects
+// of its kind, a value each.
+void StoreTreeBlocks(CArchive& ar, CGroupList& root)
 {
-    const std::vector<CGeo*> meshes = MeshesOfTree(root);
-    constexpr ULONGLONG kHeadBytes = 2 * sizeof(UINT);
-    if (meshes.empty() || ar.BytesLeft() != kHeadBytes + meshes.size() * sizeof(UINT))
-        return;
-    UINT mark = 0;
-    int count = 0;
-    ar >> mark >> count;
-    if (mark != CQapDoc::kMeshColourMark || count < 0 || size_t(count) != meshes.size())
-        return;
-    for (CGeo* mesh : meshes) {
-        UINT colour = 0;
-        ar >> colour;
-        mesh->SetColor(COLORREF(colour));
+    for (const STreeBlock& block : kTreeBlocks) {
+        const std::vector<CGeo*> objects = ObjectsOfTree(root, block.kind);
+        if (std::none_of(objects.begin(), objects.end(), [&](const CGeo* g) { return block.needed(*g); }))
+            continue;
+        ar << UINT(block.mark) << int(objects.size());
+        for (const CGeo* object : objects)
+            ar << block.value(*object);
     }
+}
+
+// Reads the blocks after the root group. Only bytes that are exactly such
+// blocks for this tree (in the order written, each with the tree's number
+// of objects of its kind and a value each) are read; any other bytes after
+// the tree are left unread, as before the blocks existed (the archive may
+// go on with objects of the caller's).
+void LoadTreeBlocks(CArchive& ar, CGroupList& root)
+{
+    constexpr size_t kBlocks = std::size(kTreeBlocks);
+    constexpr ULONGLONG kHeadBytes = 2 * sizeof(UINT);
+    std::array<std::vector<CGeo*>, kBlocks> objects;
+    std::array<ULONGLONG, kBlocks> bytes{};
+    for (size_t k = 0; k < kBlocks; ++k) {
+        objects[k] = ObjectsOfTree(root, kTreeBlocks[k].kind);
+        bytes[k] = objects[k].empty() ? 0 : kHeadBytes + objects[k].size() * sizeof(UINT);
+    }
+    // Nothing is read unless the bytes left are those of some of the blocks.
+    const ULONGLONG left = ar.BytesLeft();
+    bool fits = false;
+    for (unsigned set = 1; set < (1u << kBlocks) && !fits; ++set) {
+        ULONGLONG sum = 0;
+        bool possible = true;
+        for (size_t k = 0; k < kBlocks; ++k)
+            if (set & (1u << k)) {
+                possible = possible && bytes[k] > 0;
+                sum += bytes[k];
+            }
+        fits = possible && sum == left;
+    }
+    if (!fits)
+        return;
+    std::array<std::vector<UINT>, kBlocks> values;
+    size_t next = 0; // blocks come in the order written
+    while (ar.BytesLeft() > 0) {
+        UINT mark = 0;
+        int count = 0;
+        ar >> mark >> count;
+        size_t k = next;
+        while (k < kBlocks && kTreeBlocks[k].mark != mark)
+            ++k;
+        if (k == kBlocks || count < 0 || size_t(count) != objects[k].size() || bytes[k] == 0 ||
+            ar.BytesLeft() < ULONGLONG(count) * sizeof(UINT))
+            return;
+        values[k].resize(size_t(count));
+        for (UINT& value : values[k])
+            ar >> value;
+        next = k + 1;
+    }
+    for (size_t k = 0; k < kBlocks; ++k)
+        for (size_t i = 0; i < values[k].size(); ++i)
+            kTreeBlocks[k].apply(*objects[k][i], values[k][i]);
 }
 
 } // namespace
@@ -139,7 +197,7 @@ void CQapDoc::Serialize(CArchive& ar)
         m_Settings.Serialize(ar);
         m_pOptions->Serialize(ar);
         m_pRoot->Serialize(ar);
-        StoreMeshColours(ar, *m_pRoot);
+        StoreTreeBlocks(ar, *m_pRoot);
         return;
     }
     // Everything is read into new objects first: a damaged file leaves the
@@ -153,7 +211,7 @@ void CQapDoc::Serialize(CArchive& ar)
         CurrentFileVersion version;
         root->Serialize(ar);
     }
-    LoadMeshColours(ar, *root);
+    LoadTreeBlocks(ar, *root);
 
     m_pMarked->GetMembers().RemoveAll();
     m_pSelection->GetMembers().RemoveAll();

@@ -14,12 +14,17 @@
 //
 // File (little-endian archive, no header, no version): the settings (1041
 // bytes) and the options (800 bytes) without class tags, then the root
-// group's own Serialize from byte 1841. When a mesh of the tree has a
-// colour, a block of the meshes' colours follows the root group (the
-// meshes' own records hold none): the mark kMeshColourMark, the number of
-// meshes in the tree's order, one colour (DWORD) each. A file without the
-// block (every file written before it existed) reads as before, and so do
-// bytes after the tree that are not exactly such a block. Geometry is read in the current
+// group's own Serialize from byte 1841. Blocks of values that the objects'
+// own records do not hold may follow the root group, each only when it
+// holds something: when a mesh of the tree has a colour, the meshes'
+// colours (the mark kMeshColourMark, the number of meshes in the tree's
+// order, one colour (DWORD) each); when a face of the tree came from an
+// exchange file whose faces share their edges (m_SharedEdgeSampling, set by
+// the IGES reader), the faces' flags (kFaceSeamMark, the number of surfaces
+// in the tree's order, 1 or 0 each), so that their seams are welded again
+// after the document is read back. A file without the blocks (every file
+// written before they existed) reads as before, and so do bytes after the
+// tree that are not exactly such blocks. Geometry is read in the current
 // kernel file version. Saving writes a temporary file beside the target and
 // renames it only when the archive is complete; a file that cannot be read
 // gives an error and leaves no half-loaded document.
@@ -145,8 +150,10 @@ public:
     // whole file was read (the archive exception passes to the caller),
     // then the after-load steps run.
     void Serialize(CArchive& ar);
-    // The mark of the block of mesh colours ("QMCL" in the file).
+    // The marks of the blocks after the root group: the mesh colours
+    // ("QMCL" in the file) and the faces whose seams are welded ("QSES").
     static constexpr DWORD kMeshColourMark = 0x4C434D51;
+    static constexpr DWORD kFaceSeamMark = 0x53455351;
     // Reads the file into this (new) document; false after a message box
     // with the error (the caller discards the document).
     bool OnOpenDocument(const char* path);

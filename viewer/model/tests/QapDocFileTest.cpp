@@ -527,6 +527,8 @@ TEST(QapDocFile, OnlyAWholeMeshColourBlockIsRead)
         {"two colours for one mesh", withTail({kMark, 2, kColour, kColour}), GEO_NO_COLOR},
         {"a count that does not fit the tree", withTail({kMark, 0x7FFFFFFF, kColour}), GEO_NO_COLOR},
         {"the colour missing", withTail({kMark, 1}), GEO_NO_COLOR},
+        {"the colour twice", withTail({kMark, 1, kColour, kMark, 1, kColour}), GEO_NO_COLOR},
+        {"bytes after the block", withTail({kMark, 1, kColour, 0}), GEO_NO_COLOR},
     };
     const std::string path = TempPath(".qap");
     for (const Case& c : cases) {
@@ -539,4 +541,67 @@ TEST(QapDocFile, OnlyAWholeMeshColourBlockIsRead)
         EXPECT_EQ(read->m_pRoot->GetMembers().GetHead()->m_Color, c.colour);
     }
     std::remove(path.c_str());
+}
+
+// The faces of an exchange file whose seams are welded keep that mark
+// through Save and reopen (the views weld them again), in their own block
+// after the mesh colours; a tree without such a face writes no block.
+TEST(QapDocFile, WeldedFacesStayWeldedAfterSaveAndReopen)
+{
+    constexpr COLORREF kOrange = RGB(0xFF, 0x80, 0x00);
+    struct Case {
+        const char* what;
+        bool first, second; // the two faces' marks
+        COLORREF mesh;
+        size_t blockBytes; // after the plain tree
+    } const cases[] = {
+        {"no face welded", false, false, GEO_NO_COLOR, 0},
+        {"the second face welded", false, true, GEO_NO_COLOR, 4 + 4 + 2 * 4},
+        {"both welded and a coloured mesh", true, true, kOrange, (4 + 4 + 4) + (4 + 4 + 2 * 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto build = [&](bool marks) {
+            auto doc = std::make_unique<CQapDoc>();
+            CBezSurf* first = MakeSquare(0.0, "a");
+            CBezSurf* second = MakeSquare(1.0, "b");
+            CTrirep* mesh = MakeMesh();
+            if (marks) {
+                first->m_SharedEdgeSampling = c.first;
+                second->m_SharedEdgeSampling = c.second;
+                mesh->SetColor(c.mesh);
+            }
+            auto* group = new CGroupList(CString("model"));
+            group->GetMembers().AddTail(first);
+            group->GetMembers().AddTail(second);
+            doc->m_pRoot->GetMembers().AddTail(group);
+            doc->m_pRoot->GetMembers().AddTail(mesh);
+            return doc;
+        };
+        const std::vector<BYTE> plainBytes = StoreDoc(*build(false));
+        const std::vector<BYTE> bytes = StoreDoc(*build(true));
+        ASSERT_EQ(bytes.size(), plainBytes.size() + c.blockBytes);
+        EXPECT_TRUE(std::equal(plainBytes.begin(), plainBytes.end(), bytes.begin()));
+        if (c.blockBytes > 0) {
+            const size_t at = bytes.size() - (4 + 4 + 2 * 4);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + at), 4), "QSES");
+            EXPECT_EQ(At<int>(bytes, at + 4), 2);
+            EXPECT_EQ(At<UINT>(bytes, at + 8), c.first ? 1u : 0u);
+            EXPECT_EQ(At<UINT>(bytes, at + 12), c.second ? 1u : 0u);
+        }
+        CQapDoc back;
+        LoadDoc(back, bytes);
+        std::unique_ptr<CGeoArray, void (*)(CGeoArray*)> faces(
+            back.m_pRoot->CollectKindOf(RUNTIME_CLASS(CSurface)), [](CGeoArray* a) { DeleteBorrowed(a); });
+        ASSERT_NE(faces, nullptr);
+        ASSERT_EQ(faces->GetSize(), 2);
+        EXPECT_EQ(static_cast<CSurface*>(faces->GetAt(0))->m_SharedEdgeSampling, c.first);
+        EXPECT_EQ(static_cast<CSurface*>(faces->GetAt(1))->m_SharedEdgeSampling, c.second);
+        std::unique_ptr<CGeoArray, void (*)(CGeoArray*)> meshes(
+            back.m_pRoot->CollectKindOf(RUNTIME_CLASS(CTrirep)), [](CGeoArray* a) { DeleteBorrowed(a); });
+        ASSERT_NE(meshes, nullptr);
+        ASSERT_EQ(meshes->GetSize(), 1);
+        EXPECT_EQ(meshes->GetAt(0)->m_Color, c.mesh);
+        EXPECT_EQ(StoreDoc(back), bytes) << "a second save writes the same file";
+    }
 }
