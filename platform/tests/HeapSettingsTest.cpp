@@ -51,8 +51,9 @@ TEST(HeapSettingsTest, LargerBlockAfterAFreedOneTakesItsPages)
         const long faults = FaultsToFill(bytes);
         ASSERT_GE(faults, 0);
         // Fresh pages for the growth, and some to spare.
-        if (previous > 0)
+        if (previous > 0) {
             EXPECT_LT(size_t(faults), (bytes - previous) / kPageBytes + bytes / kPageBytes / 8);
+        }
         previous = bytes;
     }
 }

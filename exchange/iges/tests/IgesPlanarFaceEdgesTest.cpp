@@ -84,10 +84,12 @@ TEST(IgesPlanarFaceEdges, DrumOfPlanarDiscsIsSewnClosedAtTheImportTolerance)
                 ++boundaries;
                 // Parameters: type, creation, surface, B (the parameter
                 // curve), C, preference.
-                for (const WrittenEntity& b : entities)
-                    if (b.de == e.Int(3))
+                for (const WrittenEntity& b : entities) {
+                    if (b.de == e.Int(3)) {
                         EXPECT_TRUE(b.type == IGES_RATIONAL_BSPLINE_CURVE || b.type == IGES_PARAMETRIC_SPLINE_CURVE)
                             << b.type;
+                    }
+                }
             }
         EXPECT_EQ(boundaries, 2);
         const DrawSewing sewn = SewWithDraw(path, kImportSewing, folder);

@@ -21,6 +21,7 @@
 
 #include "IgesTestSupport.h"
 #include "exchange/iges/CIGSFile.h"
+#include "geometry/containers/CGroup.h"
 #include "geometry/mesh/CMSBO.h"
 
 using namespace igestest;

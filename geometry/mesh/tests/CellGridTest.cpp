@@ -59,8 +59,9 @@ TEST(CellGrid, AQueryMeetsEveryPointWithinItsReach)
             for (size_t k = 0; k < c.points.size(); ++k) {
                 const CVertex& q = c.points[k];
                 if (std::fabs(q.x - p.x) <= c.reach && std::fabs(q.y - p.y) <= c.reach &&
-                    std::fabs(q.z - p.z) <= c.reach)
+                    std::fabs(q.z - p.z) <= c.reach) {
                     ASSERT_NE(std::find(met.begin(), met.end(), int(k)), met.end()) << k;
+                }
             }
         }
     }
