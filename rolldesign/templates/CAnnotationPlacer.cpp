@@ -33,7 +33,7 @@ constexpr double PLACER_POLYLINE_STEP = 1000.0;
 // rounding of the device.
 constexpr double PLACER_MARGIN = 0.2;
 // Tries per annotation, and the step of each try in text heights.
-constexpr int PLACER_TRIES = 24;
+constexpr int PLACER_TRIES = 48;
 constexpr double PLACER_STEP = 0.6;
 constexpr double PLACER_DEGENERATE = 1e-12;
 

@@ -381,6 +381,40 @@ TEST_P(LabelOverlap, TemplateViewDrawsItsTextsApart)
     }
 }
 
+// Every laid-out drawing sheet as it is printed: no text covers another
+// text or a template's outline, and every text stays on the paper.
+TEST_P(LabelOverlap, PrintedSheetsDrawTheirTextsApart)
+{
+    CSchablonenbau* templates = fixture.doc.GetSchablonenbau();
+    fixture.doc.OnGenerate();
+    if (!templates->Built)
+        GTEST_SKIP() << "the design asks for no templates";
+    // The sheets as the printout draws them: the whole paper at 300 dpi in
+    // the sheet mapping that the paper size chooses.
+    ASSERT_TRUE(templates->LayoutSheets());
+    ASSERT_GT(templates->GetSheetCount(), 0);
+    const CBox2D paper = templates->GetPaperBox();
+    const SSheetMapping mapping = ChooseSheetMapping(std::max(paper.xmax - paper.xmin, paper.ymax - paper.ymin));
+    const int oldMode = g_SheetMapMode;
+    const double oldUnits = g_SheetUnitsPerMm;
+    g_SheetMapMode = mapping.mapMode;
+    g_SheetUnitsPerMm = mapping.unitsPerMm;
+    constexpr int kPrinterDpi = 300;
+    CDeviceCaps printer = A4Printer();
+    printer.horzRes = int(std::lround(paper.xmax / 25.4 * kPrinterDpi));
+    printer.vertRes = int(std::lround(paper.ymax / 25.4 * kPrinterDpi));
+    const RECT page{0, 0, printer.horzRes, printer.vertRes};
+    for (int sheet = 1; sheet <= templates->GetSheetCount(); ++sheet) {
+        SCOPED_TRACE("sheet " + std::to_string(sheet));
+        CRecordingDC dc(printer, TRUE);
+        DrawSheetPage(dc, *templates, page, sheet);
+        ASSERT_FALSE(DrawnTexts(dc).empty());
+        EXPECT_EQ(Faults(dc, page, TemplateOutlineOnPaper(templates->DrawingSetting, kPrinterDpi)), std::vector<std::string>{});
+    }
+    g_SheetMapMode = oldMode;
+    g_SheetUnitsPerMm = oldUnits;
+}
+
 INSTANTIATE_TEST_SUITE_P(Designs, LabelOverlap, ::testing::Values("first design", "new design", "rounds added"),
                          [](const auto& info) {
                              const std::string name = info.param;
