@@ -33,7 +33,7 @@ constexpr double PLACER_POLYLINE_STEP = 1000.0;
 // rounding of the device.
 constexpr double PLACER_MARGIN = 0.2;
 // Tries per annotation, and the step of each try in text heights.
-constexpr int PLACER_TRIES = 48;
+constexpr int PLACER_TRIES = 96;
 constexpr double PLACER_STEP = 0.6;
 constexpr double PLACER_DEGENERATE = 1e-12;
 
@@ -141,17 +141,35 @@ std::unique_ptr<CBem> MovedCopy(const CBem& bem, int i, double step)
         const double turn = (i % 2 == 1 ? 1.0 : -1.0) * ((i + 1) / 2) * step / r;
         angle->m_pt[4] = CVertex(r * std::cos(a0 + turn), r * std::sin(a0 + turn), angle->m_pt[4].z);
     } else if (auto* radius = dynamic_cast<CBemRadius*>(copy.get())) {
-        // The leader's end further from the arrow, then on the far side.
         double ux = 0, uy = 0;
         if (!UnitOf(radius->m_pt2.x - radius->m_pt1.x, radius->m_pt2.y - radius->m_pt1.y, ux, uy))
             return nullptr;
-        const double length = std::hypot(radius->m_pt2.x - radius->m_pt1.x, radius->m_pt2.y - radius->m_pt1.y);
-        const double far = length + ((i + 1) / 2) * step;
-        const double sign = i % 2 == 1 ? 1.0 : -1.0;
-        radius->m_pt2 = CVertex(radius->m_pt1.x + sign * far * ux, radius->m_pt1.y + sign * far * uy, radius->m_pt2.z);
+        if (i <= PLACER_TRIES / 2) {
+            // The leader's end further from the arrow, then on the far side.
+            const double length = std::hypot(radius->m_pt2.x - radius->m_pt1.x, radius->m_pt2.y - radius->m_pt1.y);
+            const double far = length + ((i + 1) / 2) * step;
+            const double sign = i % 2 == 1 ? 1.0 : -1.0;
+            radius->m_pt2 =
+                CVertex(radius->m_pt1.x + sign * far * ux, radius->m_pt1.y + sign * far * uy, radius->m_pt2.z);
+        } else {
+            // The arrow's point along the arc, either way, the leader kept.
+            const int k = i - PLACER_TRIES / 2;
+            const CVertex& c = radius->m_pt3;
+            const double r = std::hypot(radius->m_pt1.x - c.x, radius->m_pt1.y - c.y);
+            if (r < PLACER_DEGENERATE)
+                return nullptr;
+            const double turn = (k % 2 == 1 ? 1.0 : -1.0) * ((k + 1) / 2) * step / r;
+            const double ct = std::cos(turn), st = std::sin(turn);
+            auto rotate = [&](const CVertex& p) {
+                const double dx = p.x - c.x, dy = p.y - c.y;
+                return CVertex(c.x + ct * dx - st * dy, c.y + st * dx + ct * dy, p.z);
+            };
+            radius->m_pt1 = rotate(radius->m_pt1);
+            radius->m_pt2 = rotate(radius->m_pt2);
+        }
     } else if (dynamic_cast<CBemHorz*>(copy.get()) || dynamic_cast<CBemVert*>(copy.get())) {
-        // The dimension line further out.
-        copy->m_dOffset += i * PLACER_STEP;
+        // The dimension line further out, then nearer the measured points.
+        copy->m_dOffset += (i <= PLACER_TRIES / 2 ? i : PLACER_TRIES / 2 - i) * PLACER_STEP;
     } else if (auto* text = dynamic_cast<CBemText*>(copy.get())) {
         text->m_ptAnchor.y += d;
     } else {
