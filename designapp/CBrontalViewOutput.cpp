@@ -5,6 +5,7 @@
 #include "appshell/CWxDC.h"
 #include "designapp/document/CDesignDocument.h"
 #include "designapp/views/CPrintLayout.h"
+#include "designapp/views/CTemplateView.h"
 
 #include "geometry/containers/CGroup.h"
 #include "platform/CRecordingDC.h"
@@ -56,25 +57,6 @@ LOGFONT DeviceFont(CDC& dc)
     CRecordingDC screen;
     ScaleFontToDevice(font, &screen, &dc);
     return font;
-}
-
-// Draws a sheet of the construction into a device rectangle in the sheet
-// mapping; true when later sheets follow.
-bool DrawSheetInto(CDC& dc, const CSchablonenbau& templates, const RECT& device, int sheet, double scale)
-{
-    const int oldMode = dc.SetMapMode(g_SheetMapMode);
-    LOGFONT font = g_DrawingFont;
-    font.lfHeight = -int(templates.DrawingSetting.TextHeight[TEXT_HEIGHT_PLAIN] * scale);
-    font.lfWidth = 0;
-    CFont sheetFont;
-    sheetFont.CreateFontIndirect(&font);
-    CFont* old = dc.SelectObject(&sheetFont);
-    RECT r = device;
-    dc.DPtoLP(&r);
-    const bool more = templates.DrawSheet(&dc, r.left, r.top, r.right, r.bottom, sheet) != 0;
-    dc.SelectObject(old);
-    dc.SetMapMode(oldMode);
-    return more;
 }
 
 } // namespace
@@ -306,7 +288,7 @@ bool CMainViewPrintout::DrawPage(CMainView& logic, CDC& dc, const RECT& page, in
         const CSchablonenbau* templates = logic.GetDocument().GetSchablonenbau();
         if (!templates || !templates->Built || templates->GetSheetCount() == 0)
             return false;
-        return DrawSheetInto(dc, *templates, page, number, g_SheetUnitsPerMm);
+        return DrawSheetPage(dc, *templates, page, number);
     }
     case ID_MODE_TABLES: {
         CTextTableView& tables = modes.Tables();

@@ -60,6 +60,23 @@ STemplateLayout ComputeTemplateLayout(int cx, int cy)
     return l;
 }
 
+bool DrawSheetPage(CDC& dc, const CSchablonenbau& templates, const RECT& device, int sheet)
+{
+    const int oldMode = dc.SetMapMode(g_SheetMapMode);
+    LOGFONT font = g_DrawingFont;
+    font.lfHeight = -int(templates.DrawingSetting.TextHeight[TEXT_HEIGHT_PLAIN] * g_SheetUnitsPerMm);
+    font.lfWidth = 0;
+    CFont sheetFont;
+    sheetFont.CreateFontIndirect(&font);
+    CFont* old = dc.SelectObject(&sheetFont);
+    RECT r = device;
+    dc.DPtoLP(&r);
+    const bool more = templates.DrawSheet(&dc, r.left, r.top, r.right, r.bottom, sheet) != 0;
+    dc.SelectObject(old);
+    dc.SetMapMode(oldMode);
+    return more;
+}
+
 std::optional<double> SecantFit(const std::function<double(double)>& f, double x0, double x1)
 {
     double f0 = f(x0);

@@ -35,6 +35,12 @@ struct STemplateLayout {
 };
 STemplateLayout ComputeTemplateLayout(int cx, int cy);
 
+// Draws a laid-out sheet of the construction into a device rectangle, in
+// the sheet mapping (g_SheetMapMode, g_SheetUnitsPerMm), with the shared
+// font at the sheets' text height; true when later sheets follow. Printing
+// and the tests draw the sheets through it.
+bool DrawSheetPage(CDC& dc, const CSchablonenbau& templates, const RECT& device, int sheet);
+
 // The secant iteration of the text fit: from x0 and x1 until |F| <= 0.5;
 // nothing when x falls below 0.001 (the fit collapsed) or it does not
 // settle.

@@ -1,4 +1,5 @@
 #include "CSchablone.h"
+#include "CAnnotationPlacer.h"
 
 #include "geometry/core/CGeo.h"
 #include "geometry/display/CBem.h"
@@ -105,8 +106,22 @@ CBox2D CSchablone::GetBoundingBox(int withAnnotations, double scale) const
     for (int i = 0; i < GetPartCount(); ++i)
         box.Union(CBox2D(GetPart(i)->GetBoundingBox()));
     if (withAnnotations == 1) {
-        for (int i = 0; i < GetAnnotationCount(); ++i)
-            box.Union(GetAnnotation(i)->GetExtent(scale));
+        // As drawn: a text that the drawing moves clear of the others
+        // widens the box where it lands.
+        CAnnotationPlacer placer(*this, scale);
+        std::vector<SDrawnAnnotation> shown;
+        for (int i = 0; i < GetAnnotationCount(); ++i) {
+            const CBem* bem = GetAnnotation(i);
+            box.Union(bem->GetExtent(scale));
+            const CString text = bem->ComposeText();
+            CBox2D extent = bem->GetExtent(scale);
+            extent.Inflate(0.5 * bem->ModelTextHeight(scale));
+            if (RepeatsDrawnAnnotation(shown, text, extent))
+                continue;
+            shown.push_back({text, extent});
+            if (const std::unique_ptr<CBem> moved = placer.Place(*bem))
+                box.Union(moved->GetExtent(scale));
+        }
     }
     return box;
 }

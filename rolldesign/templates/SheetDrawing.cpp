@@ -1,6 +1,7 @@
 // Drawing templates and sheets through a device context.
 
 #include "CSchablonenbau.h"
+#include "CAnnotationPlacer.h"
 
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CVertexArray.h"
@@ -113,6 +114,9 @@ void CSchablone::Draw(CDC* dc, const double scale[2], const double extentMin[2],
         const int deviceOrigin[2] = {int(std::floor(origin[0] + 0.5)), int(std::floor(origin[1] + 0.5))};
         std::vector<SDrawnAnnotation> own;
         std::vector<SDrawnAnnotation>& shown = drawn ? *drawn : own;
+        // Texts that would cover another or the outline are drawn from a
+        // moved copy.
+        CAnnotationPlacer placer(*this, drawScale);
         for (int a = 0; a < GetAnnotationCount(); ++a) {
             const CBem* bem = GetAnnotation(a);
             const CString text = bem->ComposeText();
@@ -122,7 +126,8 @@ void CSchablone::Draw(CDC* dc, const double scale[2], const double extentMin[2],
             extent.Inflate(0.5 * bem->ModelTextHeight(drawScale));
             if (RepeatsDrawnAnnotation(shown, text, extent))
                 continue;
-            bem->Draw(dc, scale, extentMin, deviceOrigin, drawScale);
+            const std::unique_ptr<CBem> moved = placer.Place(*bem);
+            (moved ? moved.get() : bem)->Draw(dc, scale, extentMin, deviceOrigin, drawScale);
             shown.push_back({text, extent});
         }
         dc->SelectObject(old);

@@ -6,6 +6,10 @@
 // the recording device gives each drawn text.
 #include "designapp/views/CMainView.h"
 
+#include "designapp/views/CMainViewModes.h"
+#include "designapp/views/CPrintLayout.h"
+#include "designapp/views/CTemplateView.h"
+
 #include "designapp/DrawingFont.h"
 #include "designapp/document/tests/DesignDocTestSupport.h"
 #include "platform/CRecordingDC.h"
@@ -15,6 +19,7 @@
 #include "rolldesign/pass/CQuerschnitt.h"
 #include "rolldesign/pass/CWalzposition.h"
 #include "rolldesign/pass/CWalzprodukt.h"
+#include "rolldesign/templates/CSchablone.h"
 #include "rolldesign/templates/CSchablonenbau.h"
 #include "platform/GdiObjects.h"
 
@@ -250,9 +255,10 @@ struct LabelOverlap : ::testing::TestWithParam<const char*> {
 
 // The names of the texts on a device that overlap one another or a line
 // of the drawing, and those whose box leaves the area.
-std::vector<std::string> Faults(const CRecordingDC& dc, const RECT& area)
+std::vector<std::string> Faults(const CRecordingDC& dc, const RECT& area,
+                                const std::function<bool(const CDrawRecord&)>& lines = AnyLine)
 {
-    std::vector<std::string> found = Overlaps(dc, AnyLine);
+    std::vector<std::string> found = Overlaps(dc, lines);
     for (const CDrawRecord& r : dc.GetRecords()) {
         if (r.kind != CDrawRecord::Kind::Text)
             continue;
@@ -302,6 +308,111 @@ TEST_P(LabelOverlap, PassViewsDrawTheirTextsApart)
         texts.emplace_back(t.text.GetString());
     for (int i = 1; i <= fixture.doc.GetKaliberplan()->GetFinishedProduct()->GetPositionCount(); ++i)
         EXPECT_NE(std::find(texts.begin(), texts.end(), std::to_string(i)), texts.end()) << i;
+}
+
+// The outline of the template in the view's main area: the solid
+// polylines of its parts, which come before its first text (its name); the
+// dimensions' own lines come after it.
+std::function<bool(const CDrawRecord&)> TemplateOutlineOnScreen(const CRecordingDC& dc, const RECT& main)
+{
+    const std::vector<CDrawRecord>& records = dc.GetRecords();
+    std::vector<const CDrawRecord*> outline;
+    for (const CDrawRecord& r : records) {
+        if (r.kind == CDrawRecord::Kind::Text)
+            break;
+        if (r.kind != CDrawRecord::Kind::Polyline || r.attrs.pen.lopnStyle != PS_SOLID)
+            continue;
+        const bool inside = std::all_of(r.points.begin(), r.points.end(), [&](const POINT& p) {
+            return p.x >= main.left && p.x < main.right && p.y >= main.top && p.y < main.bottom;
+        });
+        if (inside)
+            outline.push_back(&r);
+    }
+    return [outline](const CDrawRecord& r) { return std::find(outline.begin(), outline.end(), &r) != outline.end(); };
+}
+
+// The outline of the templates on a printed sheet: the lines drawn with
+// the pen of the thick outline (its width in printer pixels).
+std::function<bool(const CDrawRecord&)> TemplateOutlineOnPaper(const CDrawingSetting& setting, int dpi)
+{
+    int style = 0;
+    double thickMm = 0.0;
+    setting.GetLineStyle(STYLE_THICK, style, thickMm);
+    const LONG thick = LONG(std::lround(thickMm * dpi / 25.4));
+    return [thick](const CDrawRecord& r) {
+        return AnyLine(r) && r.attrs.pen.lopnStyle == PS_SOLID && r.attrs.pen.lopnWidth.x == thick;
+    };
+}
+
+// The templates in the template view, at every template and step (twice,
+// as a repaint draws it): no text covers another or the template's
+// outline, and every text stays inside the view's main area.
+TEST_P(LabelOverlap, TemplateViewDrawsItsTextsApart)
+{
+    // Generate (once more where the set-up generated already), as the
+    // README's walk-through does before it opens the templates.
+    CSchablonenbau* templates = fixture.doc.GetSchablonenbau();
+    fixture.doc.OnGenerate();
+    view.OnInitialUpdate();
+    if (!templates->Built)
+        GTEST_SKIP() << "the design asks for no templates";
+    Select(ID_MODE_TEMPLATES);
+    CTemplateView& browser = view.Modes().Templates();
+    ASSERT_TRUE(browser.IsBuilt());
+    const STemplateLayout layout = ComputeTemplateLayout(platform.client.cx, platform.client.cy);
+    const RECT mainArea = layout.main;
+    for (int t = 0; t < templates->GetTemplateCount(); ++t) {
+        for (int step = 0; step <= browser.GetStepMax(); ++step) {
+            SCOPED_TRACE("template " + std::to_string(t) + ", step " + std::to_string(step));
+            ASSERT_EQ(browser.GetSelected(), t);
+            ASSERT_EQ(browser.GetStep(), step);
+            CRecordingDC screen;
+            view.DrawView(&screen, platform.client, true);
+            ASSERT_FALSE(DrawnTexts(screen).empty());
+            EXPECT_FALSE(browser.LastFitCollapsed());
+            EXPECT_EQ(Faults(screen, mainArea, TemplateOutlineOnScreen(screen, mainArea)), std::vector<std::string>{});
+            CRecordingDC repaint;
+            view.DrawView(&repaint, platform.client, true);
+            EXPECT_EQ(repaint.Lines(), screen.Lines()) << "a repaint draws the same";
+            browser.OnKeyDown(VK_RIGHT);
+        }
+        ASSERT_EQ(browser.GetStep(), 0);
+        browser.OnKeyDown(VK_DOWN);
+    }
+}
+
+// Every laid-out drawing sheet as it is printed: no text covers another
+// text or a template's outline, and every text stays on the paper.
+TEST_P(LabelOverlap, PrintedSheetsDrawTheirTextsApart)
+{
+    CSchablonenbau* templates = fixture.doc.GetSchablonenbau();
+    fixture.doc.OnGenerate();
+    if (!templates->Built)
+        GTEST_SKIP() << "the design asks for no templates";
+    // The sheets as the printout draws them: the whole paper at 300 dpi in
+    // the sheet mapping that the paper size chooses.
+    ASSERT_TRUE(templates->LayoutSheets());
+    ASSERT_GT(templates->GetSheetCount(), 0);
+    const CBox2D paper = templates->GetPaperBox();
+    const SSheetMapping mapping = ChooseSheetMapping(std::max(paper.xmax - paper.xmin, paper.ymax - paper.ymin));
+    const int oldMode = g_SheetMapMode;
+    const double oldUnits = g_SheetUnitsPerMm;
+    g_SheetMapMode = mapping.mapMode;
+    g_SheetUnitsPerMm = mapping.unitsPerMm;
+    constexpr int kPrinterDpi = 300;
+    CDeviceCaps printer = A4Printer();
+    printer.horzRes = int(std::lround(paper.xmax / 25.4 * kPrinterDpi));
+    printer.vertRes = int(std::lround(paper.ymax / 25.4 * kPrinterDpi));
+    const RECT page{0, 0, printer.horzRes, printer.vertRes};
+    for (int sheet = 1; sheet <= templates->GetSheetCount(); ++sheet) {
+        SCOPED_TRACE("sheet " + std::to_string(sheet));
+        CRecordingDC dc(printer, TRUE);
+        DrawSheetPage(dc, *templates, page, sheet);
+        ASSERT_FALSE(DrawnTexts(dc).empty());
+        EXPECT_EQ(Faults(dc, page, TemplateOutlineOnPaper(templates->DrawingSetting, kPrinterDpi)), std::vector<std::string>{});
+    }
+    g_SheetMapMode = oldMode;
+    g_SheetUnitsPerMm = oldUnits;
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, LabelOverlap, ::testing::Values("first design", "new design", "rounds added"),

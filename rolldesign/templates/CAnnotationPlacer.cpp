@@ -1,0 +1,333 @@
+// Placement of template texts clear of each other and of the outline.
+
+#include "CAnnotationPlacer.h"
+#include "CSchablone.h"
+
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/display/CBem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A character of the drawn font is taken this wide (text heights), a
+// little wider than the dimensions' own estimate so that the real font
+// stays inside the box.
+constexpr double PLACER_CHAR_WIDTH = 0.6;
+// Below and above the baseline, in text heights.
+constexpr double PLACER_DESCENT = 0.2;
+constexpr double PLACER_ASCENT = 0.8;
+// The layout constants of the annotations' drawing, in text heights.
+constexpr double PLACER_DIM_TEXT_LIFT = 0.25;
+constexpr double PLACER_DIM_TEXT_ROOM = 1.0;
+constexpr double PLACER_OUTSIDE_EXTRA = 0.25;
+constexpr double PLACER_OUTSIDE_GAP = 1.0;
+constexpr double PLACER_RADIUS_ROOM = 1.25;
+constexpr double PLACER_GUIDE_DROP = 0.35;
+// Polylines of the outline.
+constexpr double PLACER_POLYLINE_TOLERANCE = 0.05;
+constexpr double PLACER_POLYLINE_STEP = 1000.0;
+// A text box keeps this much room (text heights) on every side, for the
+// rounding of the device.
+constexpr double PLACER_MARGIN = 0.2;
+// Tries per annotation, and the step of each try in text heights.
+constexpr int PLACER_TRIES = 96;
+constexpr double PLACER_STEP = 0.6;
+constexpr double PLACER_DEGENERATE = 1e-12;
+
+// TA_ alignment bits.
+constexpr int ALIGN_RIGHT = 2;
+constexpr int ALIGN_CENTRE = 6;
+constexpr int ALIGN_BOTTOM = 8;
+constexpr int ALIGN_BASELINE = 24;
+constexpr int ALIGN_HORIZONTAL = 6;
+constexpr int ALIGN_VERTICAL = 24;
+
+using Quad = CAnnotationPlacer::Quad;
+
+// The box of a text of n characters of height s at an anchor, running
+// along the angle, aligned by the TA_ code.
+Quad BoxAt(double ax, double ay, double angle, int align, int n, double s)
+{
+    const double w = PLACER_CHAR_WIDTH * n * s + 2.0 * PLACER_MARGIN * s;
+    double u0 = -PLACER_MARGIN * s;
+    if ((align & ALIGN_HORIZONTAL) == ALIGN_CENTRE)
+        u0 = -w / 2.0;
+    else if ((align & ALIGN_HORIZONTAL) == ALIGN_RIGHT)
+        u0 = PLACER_MARGIN * s - w;
+    double v0 = -s; // top alignment: the text hangs below the anchor
+    if ((align & ALIGN_VERTICAL) == ALIGN_BASELINE)
+        v0 = -PLACER_DESCENT * s;
+    else if ((align & ALIGN_VERTICAL) == ALIGN_BOTTOM)
+        v0 = 0.0;
+    const double v1 = (align & ALIGN_VERTICAL) == ALIGN_BASELINE ? PLACER_ASCENT * s : v0 + s;
+    v0 -= PLACER_MARGIN * s;
+    const double v1m = v1 + PLACER_MARGIN * s;
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    const double vx = -uy, vy = ux;
+    auto at = [&](double u, double v) { return CPoint2D(ax + u * ux + v * vx, ay + u * uy + v * vy); };
+    return {at(u0, v0), at(u0 + w, v0), at(u0 + w, v1m), at(u0, v1m)};
+}
+
+double PolarOf(double x, double y)
+{
+    const double a = std::atan2(y, x);
+    return a < 0.0 ? a + 2.0 * M_PI : a;
+}
+
+bool UnitOf(double x, double y, double& ux, double& uy)
+{
+    const double l = std::hypot(x, y);
+    if (l < PLACER_DEGENERATE)
+        return false;
+    ux = x / l;
+    uy = y / l;
+    return true;
+}
+
+// Separating axes of two convex polygons (a segment counts as one), with
+// the touch allowance: true when their insides meet.
+template <class A, class B> bool ConvexMeet(const A& p, const B& q, double touch)
+{
+    auto axesOf = [](const auto& poly, std::vector<CPoint2D>& axes) {
+        const size_t n = poly.size();
+        for (size_t i = 0; i < n; ++i) {
+            const CPoint2D& a = poly[i];
+            const CPoint2D& b = poly[(i + 1) % n];
+            double nx = 0, ny = 0;
+            if (UnitOf(b.y - a.y, a.x - b.x, nx, ny))
+                axes.push_back(CPoint2D(nx, ny));
+        }
+    };
+    std::vector<CPoint2D> axes;
+    axesOf(p, axes);
+    axesOf(q, axes);
+    for (const CPoint2D& ax : axes) {
+        double pmin = HUGE_VAL, pmax = -HUGE_VAL, qmin = HUGE_VAL, qmax = -HUGE_VAL;
+        for (const CPoint2D& c : p) {
+            pmin = std::min(pmin, c.x * ax.x + c.y * ax.y);
+            pmax = std::max(pmax, c.x * ax.x + c.y * ax.y);
+        }
+        for (const CPoint2D& c : q) {
+            qmin = std::min(qmin, c.x * ax.x + c.y * ax.y);
+            qmax = std::max(qmax, c.x * ax.x + c.y * ax.y);
+        }
+        if (pmax - touch <= qmin || qmax - touch <= pmin)
+            return false;
+    }
+    return true;
+}
+
+// The i-th try of an annotation: its text moved i steps of size step
+// along the way its kind allows (null when the kind has none).
+std::unique_ptr<CBem> MovedCopy(const CBem& bem, int i, double step)
+{
+    std::unique_ptr<CBem> copy(bem.Clone());
+    if (!copy)
+        return nullptr;
+    const double d = i * step;
+    if (auto* guide = dynamic_cast<CBemGuideText*>(copy.get())) {
+        // Further out along the leader.
+        guide->m_dOffset += i * PLACER_STEP;
+    } else if (auto* angle = dynamic_cast<CBemWinkel*>(copy.get())) {
+        // Along the arc: the text's direction point turns towards the
+        // second leg and then past the first, alternately.
+        const double r = std::hypot(angle->m_pt[4].x, angle->m_pt[4].y);
+        if (r < PLACER_DEGENERATE)
+            return nullptr;
+        const double a0 = std::atan2(angle->m_pt[4].y, angle->m_pt[4].x);
+        const double turn = (i % 2 == 1 ? 1.0 : -1.0) * ((i + 1) / 2) * step / r;
+        angle->m_pt[4] = CVertex(r * std::cos(a0 + turn), r * std::sin(a0 + turn), angle->m_pt[4].z);
+    } else if (auto* radius = dynamic_cast<CBemRadius*>(copy.get())) {
+        double ux = 0, uy = 0;
+        if (!UnitOf(radius->m_pt2.x - radius->m_pt1.x, radius->m_pt2.y - radius->m_pt1.y, ux, uy))
+            return nullptr;
+        if (i <= PLACER_TRIES / 2) {
+            // The leader's end further from the arrow, then on the far side.
+            const double length = std::hypot(radius->m_pt2.x - radius->m_pt1.x, radius->m_pt2.y - radius->m_pt1.y);
+            const double far = length + ((i + 1) / 2) * step;
+            const double sign = i % 2 == 1 ? 1.0 : -1.0;
+            radius->m_pt2 =
+                CVertex(radius->m_pt1.x + sign * far * ux, radius->m_pt1.y + sign * far * uy, radius->m_pt2.z);
+        } else {
+            // The arrow's point along the arc, either way, the leader kept.
+            const int k = i - PLACER_TRIES / 2;
+            const CVertex& c = radius->m_pt3;
+            const double r = std::hypot(radius->m_pt1.x - c.x, radius->m_pt1.y - c.y);
+            if (r < PLACER_DEGENERATE)
+                return nullptr;
+            const double turn = (k % 2 == 1 ? 1.0 : -1.0) * ((k + 1) / 2) * step / r;
+            const double ct = std::cos(turn), st = std::sin(turn);
+            auto rotate = [&](const CVertex& p) {
+                const double dx = p.x - c.x, dy = p.y - c.y;
+                return CVertex(c.x + ct * dx - st * dy, c.y + st * dx + ct * dy, p.z);
+            };
+            radius->m_pt1 = rotate(radius->m_pt1);
+            radius->m_pt2 = rotate(radius->m_pt2);
+        }
+    } else if (dynamic_cast<CBemHorz*>(copy.get()) || dynamic_cast<CBemVert*>(copy.get())) {
+        // The dimension line further out, then nearer the measured points.
+        copy->m_dOffset += (i <= PLACER_TRIES / 2 ? i : PLACER_TRIES / 2 - i) * PLACER_STEP;
+    } else if (auto* text = dynamic_cast<CBemText*>(copy.get())) {
+        text->m_ptAnchor.y += d;
+    } else {
+        return nullptr;
+    }
+    return copy;
+}
+
+} // namespace
+
+CAnnotationPlacer::CAnnotationPlacer(const CSchablone& owner, double drawScale) : m_dScale(drawScale)
+{
+    for (int i = 0; i < owner.GetPartCount(); ++i) {
+        const WORD style = owner.GetPartStyle(i);
+        if (!(style & STYLE_THICK))
+            continue;
+        std::unique_ptr<CVertexArray> line(
+            owner.GetPart(i)->ToPolyline(0, PLACER_POLYLINE_TOLERANCE, PLACER_POLYLINE_STEP));
+        if (!line || line->GetSize() < 2)
+            continue;
+        std::vector<CPoint2D> points;
+        for (INT_PTR k = 0; k < line->GetSize(); ++k)
+            points.push_back(CPoint2D(line->GetAt(k).x, line->GetAt(k).y));
+        for (size_t k = 0; k + 1 < points.size(); ++k)
+            m_outline.push_back({points[k], points[k + 1]});
+    }
+}
+
+bool CAnnotationPlacer::TextBoxOf(const CBem& bem, double drawScale, Quad& box)
+{
+    const double s = bem.ModelTextHeight(drawScale);
+    if (!(s > 0.0))
+        return false;
+    const CString text = bem.ComposeText();
+    if (const auto* t = dynamic_cast<const CBemText*>(&bem)) {
+        if (t->m_strText.IsEmpty())
+            return false;
+        box = BoxAt(t->m_ptAnchor.x, t->m_ptAnchor.y, t->m_dAngle, t->m_nAlign, BemCharCount(t->m_strText), s);
+        return true;
+    }
+    if (const auto* g = dynamic_cast<const CBemGuideText*>(&bem)) {
+        if (g->GetPointCount() < 2 || g->m_strText.IsEmpty())
+            return false;
+        const CVertex a = g->m_pPoints->GetAt(g->GetPointCount() - 2);
+        const CVertex b = g->m_pPoints->GetAt(g->GetPointCount() - 1);
+        double dx = 0, dy = 0;
+        if (!UnitOf(b.x - a.x, b.y - a.y, dx, dy))
+            return false;
+        const double ex = b.x + g->m_dOffset * s * dx, ey = b.y + g->m_dOffset * s * dy;
+        box = BoxAt(ex + PLACER_GUIDE_DROP * s * dy, ey - PLACER_GUIDE_DROP * s * dx, PolarOf(dx, dy),
+                    ALIGN_BASELINE | ALIGN_RIGHT, BemCharCount(g->m_strText), s);
+        return true;
+    }
+    if (text.IsEmpty())
+        return false;
+    const int n = BemCharCount(text);
+    const double C = (BEM_CHAR_WIDTH * n + PLACER_DIM_TEXT_ROOM) * s;
+    const double C2 = C + PLACER_OUTSIDE_EXTRA * s;
+    if (const auto* h = dynamic_cast<const CBemHorz*>(&bem)) {
+        const double Y = h->m_pt3.y + h->m_dOffset * s + PLACER_DIM_TEXT_LIFT * s;
+        const double mid = (h->m_pt1.x + h->m_pt2.x) / 2.0;
+        if (h->m_pt2.x - h->m_pt1.x > C)
+            box = BoxAt(mid, Y, 0.0, ALIGN_BASELINE | ALIGN_CENTRE, n, s);
+        else if (h->m_pt3.x <= mid)
+            box = BoxAt(h->m_pt1.x - PLACER_OUTSIDE_GAP * s, Y, 0.0, ALIGN_BASELINE | ALIGN_RIGHT, n, s);
+        else
+            box = BoxAt(h->m_pt2.x + PLACER_OUTSIDE_GAP * s, Y, 0.0, ALIGN_BASELINE, n, s);
+        return true;
+    }
+    if (const auto* v = dynamic_cast<const CBemVert*>(&bem)) {
+        const CVertex& A = v->m_pt2.y > v->m_pt1.y ? v->m_pt1 : v->m_pt2;
+        const CVertex& B = v->m_pt2.y > v->m_pt1.y ? v->m_pt2 : v->m_pt1;
+        const double X = v->m_pt3.x + v->m_dOffset * s - PLACER_DIM_TEXT_LIFT * s;
+        const double mid = (A.y + B.y) / 2.0;
+        if (C < B.y - A.y)
+            box = BoxAt(X, mid, M_PI / 2.0, ALIGN_BASELINE | ALIGN_CENTRE, n, s);
+        else if (v->m_pt3.y > mid)
+            box = BoxAt(X, B.y + C2, M_PI / 2.0, ALIGN_BASELINE | ALIGN_RIGHT, n, s);
+        else
+            box = BoxAt(X, A.y - C2, M_PI / 2.0, ALIGN_BASELINE, n, s);
+        return true;
+    }
+    if (const auto* r = dynamic_cast<const CBemRadius*>(&bem)) {
+        double dx = 0, dy = 0;
+        if (!UnitOf(r->m_pt1.x - r->m_pt2.x, r->m_pt1.y - r->m_pt2.y, dx, dy))
+            return false;
+        const double a = PolarOf(dx, dy);
+        const double L = (BEM_CHAR_WIDTH * n + PLACER_RADIUS_ROOM) * s;
+        double qx = r->m_pt2.x, qy = r->m_pt2.y;
+        if (std::hypot(r->m_pt1.x - r->m_pt2.x, r->m_pt1.y - r->m_pt2.y) < L) {
+            qx = r->m_pt1.x - L * dx;
+            qy = r->m_pt1.y - L * dy;
+        }
+        const double px = -dy * PLACER_DIM_TEXT_LIFT * s, py = dx * PLACER_DIM_TEXT_LIFT * s;
+        if (a < M_PI / 2.0 || a > 1.5 * M_PI)
+            box = BoxAt(qx + px, qy + py, a, ALIGN_BASELINE, n, s);
+        else
+            box = BoxAt(qx - px, qy - py, a >= M_PI ? a - M_PI : a + M_PI, ALIGN_BASELINE | ALIGN_RIGHT, n, s);
+        return true;
+    }
+    if (const auto* w = dynamic_cast<const CBemWinkel*>(&bem)) {
+        // The vertex where the legs meet (their midpoint when parallel).
+        const CVertex& p0 = w->m_pt[0];
+        const CVertex& p1 = w->m_pt[1];
+        const CVertex& p2 = w->m_pt[2];
+        const CVertex& p3 = w->m_pt[3];
+        const double d1x = p1.x - p0.x, d1y = p1.y - p0.y, d2x = p3.x - p2.x, d2y = p3.y - p2.y;
+        const double den = d1x * d2y - d1y * d2x;
+        double cx = (p0.x + p2.x) / 2.0, cy = (p0.y + p2.y) / 2.0;
+        if (std::fabs(den) > PLACER_DEGENERATE) {
+            const double t = ((p2.x - p0.x) * d2y - (p2.y - p0.y) * d2x) / den;
+            cx = p0.x + t * d1x;
+            cy = p0.y + t * d1y;
+        }
+        double ux = 0, uy = 0;
+        if (!UnitOf(w->m_pt[4].x - cx, w->m_pt[4].y - cy, ux, uy))
+            return false;
+        const double R = std::hypot(w->m_pt[4].x - cx, w->m_pt[4].y - cy) + w->m_dOffset * s;
+        box = BoxAt(cx + (R + PLACER_DIM_TEXT_LIFT * s) * ux, cy + (R + PLACER_DIM_TEXT_LIFT * s) * uy,
+                    PolarOf(uy, -ux), ALIGN_BASELINE | ALIGN_CENTRE, n, s);
+        return true;
+    }
+    return false;
+}
+
+bool CAnnotationPlacer::StandsFree(const Quad& box) const
+{
+    constexpr double touch = 0.0;
+    for (const Quad& q : m_placed)
+        if (ConvexMeet(box, q, touch))
+            return false;
+    for (const auto& seg : m_outline)
+        if (ConvexMeet(box, seg, touch))
+            return false;
+    return true;
+}
+
+std::unique_ptr<CBem> CAnnotationPlacer::Place(const CBem& bem)
+{
+    Quad box{};
+    if (!TextBoxOf(bem, m_dScale, box))
+        return nullptr;
+    if (StandsFree(box)) {
+        m_placed.push_back(box);
+        return nullptr;
+    }
+    const double step = PLACER_STEP * bem.ModelTextHeight(m_dScale);
+    for (int i = 1; i <= PLACER_TRIES; ++i) {
+        std::unique_ptr<CBem> moved = MovedCopy(bem, i, step);
+        Quad movedBox{};
+        if (!moved || !TextBoxOf(*moved, m_dScale, movedBox))
+            break;
+        if (StandsFree(movedBox)) {
+            m_placed.push_back(movedBox);
+            return moved;
+        }
+    }
+    // No free place: drawn where it stands.
+    m_placed.push_back(box);
+    return nullptr;
+}
