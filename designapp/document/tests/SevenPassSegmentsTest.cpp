@@ -1,6 +1,7 @@
 // A plan of seven passes: the passes of the sixth and seventh stand are
 // rolled with the fifth stand's segments, and their segment bodies close
 // as every other pass's do.
+#include "designapp/document/CDesignDocument.h"
 #include "designapp/document/DesignDocOutput.h"
 #include "designapp/document/tests/StlFacetsSupport.h"
 
