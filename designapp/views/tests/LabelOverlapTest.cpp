@@ -9,6 +9,7 @@
 #include "designapp/views/CMainViewModes.h"
 #include "designapp/views/CPrintLayout.h"
 #include "designapp/views/CTemplateView.h"
+#include "designapp/views/tests/FakeViewPlatform.h"
 
 #include "designapp/DrawingFont.h"
 #include "designapp/document/tests/DesignDocTestSupport.h"
@@ -177,19 +178,6 @@ CDeviceCaps A4Printer()
     return printer;
 }
 
-class CPlainPlatform : public IViewPlatform {
-public:
-    void CaptureMouse() override {}
-    void ReleaseMouse() override {}
-    void ShowCursor(int) override {}
-    void PostResult(int, int) override {}
-    void OverlayChanged() override {}
-    void SetFocus() override {}
-    void Invalidate() override {}
-    CSize GetClientSize() const override { return client; }
-    CSize client{1000, 640};
-};
-
 std::vector<CDrawRecord> DrawnTexts(const CRecordingDC& dc)
 {
     std::vector<CDrawRecord> out;
@@ -216,6 +204,12 @@ struct LabelOverlap : ::testing::TestWithParam<const char*> {
     {
         AfxGetLanguageStringTable().Clear();
         g_DrawingFont = s_font;
+    }
+    static CFakePlatform WindowOf(int cx, int cy)
+    {
+        CFakePlatform window;
+        window.client = CSize(cx, cy);
+        return window;
     }
     static constexpr int kProgramFontHeight = 24;
     static inline LOGFONT s_font{};
@@ -249,7 +243,7 @@ struct LabelOverlap : ::testing::TestWithParam<const char*> {
     }
 
     doctest::CDocumentFixture fixture;
-    CPlainPlatform platform;
+    CFakePlatform platform = WindowOf(1000, 640);
     CMainView view{platform, fixture.doc};
 };
 

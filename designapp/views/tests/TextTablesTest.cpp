@@ -5,6 +5,7 @@
 #include "designapp/views/CPrintLayout.h"
 #include "designapp/views/CStrg.h"
 #include "designapp/views/CTextTables.h"
+#include "designapp/views/tests/FakeViewPlatform.h"
 
 #include "designapp/DrawingFont.h"
 #include "designapp/document/CDesignDocument.h"
@@ -623,24 +624,11 @@ TEST(PrintLayout, HeaderTitle)
 namespace brontal {
 namespace {
 
-class CQuietPlatform : public IViewPlatform {
-public:
-    void CaptureMouse() override {}
-    void ReleaseMouse() override {}
-    void ShowCursor(int) override {}
-    void PostResult(int, int) override {}
-    void OverlayChanged() override {}
-    void SetFocus() override {}
-    void Invalidate() override { ++invalidations; }
-    CSize GetClientSize() const override { return CSize(800, 600); }
-    int invalidations = 0;
-};
-
 TEST_F(TextTables, MainViewPaintsTheTablesAndOnlyWhiteWhileThePlanIsBusy)
 {
     CDesignDocument doc;
     doc.m_pKaliberplan = std::move(plan);
-    CQuietPlatform platform;
+    CFakePlatform platform;
     CMainView view(platform, doc);
     std::optional<SEmptyViewNotice> notice;
     ASSERT_TRUE(view.SelectMode(16011, notice));

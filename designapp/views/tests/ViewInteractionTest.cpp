@@ -2,6 +2,7 @@
 // synthetic events through a fake window platform.
 #include "designapp/views/CMainView.h"
 #include "designapp/views/CViewCAD.h"
+#include "designapp/views/tests/FakeViewPlatform.h"
 
 #include "designapp/document/CDesignDocument.h"
 #include "geometry/containers/CGeoArray.h"
@@ -18,26 +19,6 @@
 
 namespace brontal {
 namespace {
-
-class CFakePlatform : public IViewPlatform {
-public:
-    void CaptureMouse() override { captured = true; }
-    void ReleaseMouse() override { captured = false; }
-    void ShowCursor(int id) override { cursors.push_back(id); }
-    void PostResult(int command, int event) override { posted.emplace_back(command, event); }
-    void OverlayChanged() override { ++overlayChanges; }
-    void SetFocus() override { focused = true; }
-    void Invalidate() override { ++invalidations; }
-    CSize GetClientSize() const override { return client; }
-
-    bool captured = false;
-    bool focused = false;
-    int overlayChanges = 0;
-    int invalidations = 0;
-    std::vector<int> cursors;
-    std::vector<std::pair<int, int>> posted;
-    CSize client{800, 600};
-};
 
 struct ViewFixture : ::testing::Test {
     CFakePlatform platform;
