@@ -232,7 +232,8 @@ std::vector<std::string> PolylineTokens(int n, int y)
         t.push_back(std::to_string(y) + ".");
         t.push_back("0.");
     }
-    for (const char* v : {"0.", (std::to_string(n - 1) + ".").c_str(), "0.", "0.", "1."})
+    for (const std::string& v : {std::string("0."), std::to_string(n - 1) + ".", std::string("0."),
+                                 std::string("0."), std::string("1.")})
         t.push_back(v);
     return t;
 }
