@@ -12,9 +12,6 @@
 enum class EDevice {
     SpatialOrder, // the viewer's STL read sorts the facets along a Z-order curve
     ThreadSlices, // the display arrays built in slices on threads, the mesh drawn in bands
-    ScratchPool,  // large scratch arrays kept mapped in a pool for the next request
-    MallocTrim,   // freed heap memory given back to the system after a large import
-    HeapSettings, // large blocks kept on the C library's heap (KeepLargeBlocksOnHeap)
 };
 
 // The environment variable that names the devices left out.

@@ -10,7 +10,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -921,13 +920,6 @@ bool CBandedDraw::Begin(const SBandMesh& mesh, SBandComposer& composer)
         if (mesh.vertices.size() < size_t(mesh.vertexCount) * kBandFloatsPerVertex)
             return false;
         job.upload = mesh.vertices.data();
-    }
-    if (job.upload) {
-        // A new mesh: what its import and its first frame freed goes back
-        // to the system before the bands' contexts take memory of their
-        // own (their threads allocate from their own pools).
-        if (DeviceOn(EDevice::MallocTrim))
-            malloc_trim(0);
     }
     const size_t pixels = size_t(width) * size_t(height);
     pool->m_colour.resize(4 * pixels);

@@ -130,13 +130,6 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
 {
     mesh.EvaluateVertices();
     mesh.EvaluateNormals();
-    // Scratch blocks that an import kept for this build (its reader's,
-    // AdoptScratch) and the build's own go back to the system once the
-    // build's arrays are gone, on every way out.
-    struct ReleaseKeptAtEnd {
-        ScratchPool& pool;
-        ~ReleaseKeptAtEnd() { pool.ReleaseKept(); }
-    } releaseKept{m_scratch};
     SMeshBuffers buffers;
     // A software renderer draws a large mesh from the triangles picked each
     // frame (ScreenCull.h), which it reads from the processor's memory: the
@@ -167,8 +160,7 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
         return static_cast<float*>(mapped);
     };
     {
-        // The scratch arrays of the build are reused by the later ones.
-        SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh, mapVertices ? room : nullptr, &m_scratch);
+        SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh, mapVertices ? room : nullptr);
         if (arrays.indices.size() > size_t(INT32_MAX)) {
             glDeleteBuffers(1, &buffers.vertexBuffer);
             return nullptr;
@@ -197,17 +189,13 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
         static std::atomic<uint64_t> serials{0};
         buffers.serial = ++serials;
         if (keep) {
-            // Kept without the room of the scratch blocks they lie in
-            // beyond their elements.
             if (arrays.placedVertices.empty()) {
                 buffers.keptVertices = std::move(arrays.vertices);
                 buffers.vertices = buffers.keptVertices;
-                m_scratch.ReleaseBeyond(buffers.keptVertices.data(), buffers.keptVertices.size() * sizeof(float));
             } else {
                 buffers.vertices = arrays.placedVertices;
             }
             buffers.indices = std::move(arrays.indices);
-            m_scratch.ReleaseBeyond(buffers.indices.data(), buffers.indices.size() * sizeof(uint32_t));
         }
     }
     if (glGetError() != GL_NO_ERROR || buffers.vertexBuffer == 0
@@ -229,7 +217,6 @@ void CGLListCache::Clear()
         glDeleteBuffers(1, &entry.second.indexBuffer);
     }
     m_buffers.clear();
-    m_scratch.ReleaseKept(); // the kept arrays' blocks
     // The composition's program and textures do not depend on the
     // geometry: they stay until the context goes.
 }

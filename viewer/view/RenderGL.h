@@ -111,23 +111,13 @@ public:
     {
         m_lists.clear();
         m_buffers.clear();
-        m_scratch.ReleaseKept();
         m_composer.Forget();
     }
-    // The next build of buffers reuses the blocks that the pool keeps (an
-    // import's, whose first frame builds them); they go back to the system
-    // after it, or with ReleaseScratch when no build came.
-    void AdoptScratch(ScratchPool& kept) { m_scratch.AdoptKept(kept); }
-    void ReleaseScratch() { m_scratch.ReleaseKept(); }
     bool IsEmpty() const { return m_lists.empty() && m_buffers.empty(); }
     // The composition of mesh bands in this cache's context.
     SBandComposer& Composer() { return m_composer; }
 
 private:
-    // The scratch arrays of the buffers' builds, and the kept arrays of
-    // the buffers (declared first: it goes after them). Blocks are kept
-    // only from a build to the end of it.
-    ScratchPool m_scratch;
     std::map<std::pair<const CGeo*, int>, unsigned> m_lists;
     std::map<const CGeo*, SMeshBuffers> m_buffers;
     SBandComposer m_composer;
