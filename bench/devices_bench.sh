@@ -67,9 +67,7 @@ echo "device         figure                             with / without (medians 
 off=BRONTAL_DEVICES_OFF
 for torus in torus-1m torus-1m-shuffled; do
   f="$work/$torus.stl"
-  for d in spatial-order threads; do
-    measure "$d" "$(first "$f")" "$(first "$f") $off=$d" "viewer first frame, $torus" "$qap"
-  done
+  measure spatial-order "$(first "$f")" "$(first "$f") $off=spatial-order" "viewer first frame, $torus" "$qap"
   measure "huge-pages" "$(first "$f")" "$(first "$f") GLIBC_TUNABLES=glibc.malloc.hugetlb=0" \
     "viewer first frame, $torus" "$qap"
 done

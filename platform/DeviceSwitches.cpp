@@ -11,9 +11,8 @@ struct SDeviceRow {
     const char* name;
 };
 
-constexpr std::array<SDeviceRow, 2> kDevices = {{
+constexpr std::array<SDeviceRow, 1> kDevices = {{
     {EDevice::SpatialOrder, "spatial-order"},
-    {EDevice::ThreadSlices, "threads"},
 }};
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "geometry/core/GeoConst.h"
 #include "geometry/mesh/CTrirep.h"
 #include "platform/ThreadSlices.h"
-#include "platform/DeviceSwitches.h"
 
 #include <GL/gl.h>
 
@@ -13,7 +12,6 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
-#include <future>
 #include <map>
 #include <numeric>
 #include <system_error>
@@ -37,32 +35,21 @@ constexpr double kFlatVolumeShare = 1e-9;
 // w) every corner of the box must lie for culling.
 constexpr double kNearPlaneMargin = 1e-6;
 
-// The passes over the triangles of a large mesh run in contiguous slices on
-// several threads. Each slice writes only its own outputs, and partial
-// results are combined in slice order, so the arrays do not depend on how
-// the slices are shared out. There are a few slices more than threads, and
-// each thread takes the next slice not yet taken: a thread that the system
-// holds back (on a busy machine) leaves its slices to the others.
-constexpr size_t kMostArrayThreads = 8;
-constexpr size_t kArraySlicesPerThread = 4;
-constexpr size_t kLeastArraySliceItems = size_t(1) << 13;
-
-size_t ArrayThreadCount()
+// The passes over the triangles are written as contiguous slices, each
+// writing only its own outputs, with partial results combined in slice
+// order. They run on the calling thread, in one slice: threads for them
+// were measured to gain nothing that the viewer's goals need.
+size_t ArraySliceCount(size_t)
 {
-    return DeviceOn(EDevice::ThreadSlices) ? std::min(HardwareThreads(), kMostArrayThreads) : 1;
+    return 1;
 }
 
-size_t ArraySliceCount(size_t n)
-{
-    return std::clamp<size_t>(n / kLeastArraySliceItems, 1, ArrayThreadCount() * kArraySlicesPerThread);
-}
-
-// Calls f(slice, begin, end) for the given number of slices of [0, n) on up
-// to ArrayThreadCount() threads.
+// Calls f(slice, begin, end) for the given number of slices of [0, n), one
+// after the other.
 template <class F>
 void ForArraySlices(size_t n, size_t slices, F f)
 {
-    RunSlices(n, slices, ArrayThreadCount(), f);
+    RunSlices(n, slices, 1, f);
 }
 
 template <class F>
@@ -774,29 +761,6 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         }
         drawn.resize(next);
     }
-    // Whether the drawn triangles bound solids depends neither on their
-    // order nor on how their positions are numbered: for a large mesh it is
-    // worked out on the mesh's own numbering on a thread of its own, beside
-    // the ordering and numbering below. The corners are declared first, so
-    // that they outlive the work on them whatever throws.
-    UnfilledVector<uint32_t> meshCorners;
-    std::future<int> facingOfMesh;
-    if (drawn.size() >= kSpatialOrderLeast) {
-        meshCorners.resize(drawn.size() * 3);
-        ForArraySlices(drawn.size(), [&](size_t, size_t begin, size_t end) {
-            for (size_t t = begin; t < end; ++t)
-                for (int k = 0; k < 3; ++k)
-                    meshCorners[3 * t + size_t(k)] = uint32_t(drawn[t].vertex[k]);
-        });
-        try {
-            facingOfMesh =
-                std::async(std::launch::async, [&meshCorners, points = v, pointCount = size_t(vertexCount)] {
-                    return ClosedSurfaceFacing(meshCorners, points, pointCount);
-                });
-        } catch (const std::system_error&) {
-            // no thread: worked out below
-        }
-    }
     // A large mesh is drawn in the order of its triangles' places, and its
     // positions are numbered in the order the drawing first uses them, so
     // that the passes below read memory near the last they read.
@@ -883,9 +847,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
     // A closed mesh may be drawn with its hidden faces culled: its triangles
     // are grouped by the direction they face, so that whole groups facing
     // away can be left out of a parallel projection's draw.
-    arrays.facing =
-        facingOfMesh.valid() ? facingOfMesh.get() : ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
-    UnfilledVector<uint32_t>().swap(meshCorners);
+    arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
     if (arrays.facing != FACING_MIXED) {
         const UnfilledVector<uint32_t> order = GroupByFacingDirection(
             drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; }, arrays.clusters);
@@ -948,7 +910,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         std::vector<size_t> runStarts;
         for (const SFacingCluster& c : arrays.clusters)
             runStarts.push_back(c.firstIndex / 3);
-        const size_t wanted = std::clamp<size_t>(triangleCount / kLeastArraySliceItems, 1, ArrayThreadCount());
+        const size_t wanted = ArraySliceCount(triangleCount);
         std::vector<size_t> sliceStarts{0};
         for (size_t s = 1; s < wanted; ++s) {
             size_t at = SliceStart(triangleCount, wanted, s);

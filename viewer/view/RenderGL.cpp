@@ -88,10 +88,6 @@ constexpr size_t kPickCoveringLeast = size_t(1) << 14;
 // wait meanwhile: the frame before has been finished, and this one is
 // rasterized once it is sent).
 constexpr unsigned kPickThreads = 4;
-// Meshes of at least this many triangles are drawn in bands by several
-// contexts (MeshBands.h) where that can be done; for smaller ones laying
-// the bands into the window costs more than it saves.
-constexpr size_t kBandsLeast = size_t(1) << 17;
 
 // Whether the current context renders on the processor (Mesa's llvmpipe,
 // softpipe or its older software rasterizer) into single-sampled buffers:
@@ -186,8 +182,6 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
         std::copy(std::begin(arrays.box), std::end(arrays.box), std::begin(buffers.box));
         buffers.clusters = std::move(arrays.clusters);
         buffers.vertexCount = unsigned(arrays.VertexCount());
-        static std::atomic<uint64_t> serials{0};
-        buffers.serial = ++serials;
         if (keep) {
             if (arrays.placedVertices.empty()) {
                 buffers.keptVertices = std::move(arrays.vertices);
@@ -217,8 +211,6 @@ void CGLListCache::Clear()
         glDeleteBuffers(1, &entry.second.indexBuffer);
     }
     m_buffers.clear();
-    // The composition's program and textures do not depend on the
-    // geometry: they stay until the context goes.
 }
 
 namespace {
@@ -269,7 +261,7 @@ void RenderLeaf(CGeo& object, const CDrawParams& params, CGLListCache* cache)
         }
         if (buffers && mesh) {
             SetObjectColorGL(object, scheme);
-            DrawMeshBuffersGL(*mesh, *buffers, params, &cache->Composer());
+            DrawMeshBuffersGL(*mesh, *buffers, params);
             return;
         }
     }
@@ -455,8 +447,7 @@ bool PicksCoveringTriangles(const CGLListCache::SMeshBuffers& buffers)
 
 } // namespace
 
-void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params,
-                       SBandComposer* composer)
+void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params)
 {
     if (!IsVisible(mesh) || buffers.indexCount == 0)
         return;
@@ -514,29 +505,13 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
                                 GLsizei(part.size()), GL_UNSIGNED_INT, part.data());
         };
         auto countPiece = [&](const CIndexList& part) { g_nSentMeshIndices += (long long)part.size(); };
-        // A mesh large enough is drawn by the band contexts, each piece
-        // handed to them as soon as it is picked.
-        CBandedDraw bands;
-        if (composer && buffers.indices.size() / 3 >= kBandsLeast &&
-            bands.Begin(SBandMesh{buffers.serial, buffers.vertices, buffers.vertexCount}, *composer)) {
-            PickCoveringTrianglesInOrder(buffers.vertices, SShadedMeshArrays::kFloatsPerVertex, buffers.indices, runs,
-                                         mapping, hidden, threads, window, kept, [&](const CIndexList& part) {
-                                             bands.Add(part, window);
-                                             countPiece(part);
-                                         });
-            // Should the bands fail, the pieces picked are drawn here.
-            if (!bands.Finish())
-                for (const CIndexList& part : kept)
-                    drawPiece(part);
-        } else {
-            // Each piece is drawn as soon as it is picked, while the helper
-            // threads pick the next ones.
-            PickCoveringTrianglesInOrder(buffers.vertices, SShadedMeshArrays::kFloatsPerVertex, buffers.indices, runs,
-                                         mapping, hidden, threads, window, kept, [&](const CIndexList& part) {
-                                             drawPiece(part);
-                                             countPiece(part);
-                                         });
-        }
+        // Each piece is drawn as soon as it is picked, while the helper
+        // threads pick the next ones.
+        PickCoveringTrianglesInOrder(buffers.vertices, SShadedMeshArrays::kFloatsPerVertex, buffers.indices, runs,
+                                     mapping, hidden, threads, window, kept, [&](const CIndexList& part) {
+                                         drawPiece(part);
+                                         countPiece(part);
+                                     });
         runs.clear();
     }
     std::vector<GLsizei> counts;
