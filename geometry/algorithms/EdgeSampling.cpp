@@ -36,7 +36,7 @@ constexpr double kEdgeShortChordShare = 1e-9;
 // A point is placed by its length along the curve to this share of the
 // curve's length, in at most this many steps: far below the accuracy of
 // the lengths themselves.
-constexpr double kEdgePlaceShare = 1e-10;
+constexpr double kEdgePlaceShare = 1e-8;
 // The turning of a step below which its arc is its chord (the length
 // factor's series is exact there to the last bit).
 constexpr double kEdgeStraightStep = 1e-4;
