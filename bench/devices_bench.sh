@@ -8,10 +8,12 @@
 # memory with and without it, and in how many pairs the run with it was the
 # faster and the smaller. The figures are those that the goals need: the
 # viewer's first frame against f3d (start to the first shaded frame of the
-# 10^6-facet torus, ordered and shuffled) and the viewer's STL read against
-# admesh's peak (stl_bench --import-viewer).
+# 10^6-facet torus, ordered and shuffled), the viewer's STL read against
+# admesh's peak (stl_bench --import-viewer) and the STL import against
+# admesh's time and peak (stl_bench --import-once).
 #   sh bench/devices_bench.sh <stl_bench program> <qap launcher> <work folder>
-# The work folder holds the tori that viewer_bench.sh writes.
+# The work folder holds the tori that viewer_bench.sh writes, and the STL
+# files of stl_bench --write-files in stl/ (written when missing).
 set -e
 # One X server for all the runs (the viewer's runs draw in it).
 if [ -z "${DEVICES_BENCH_DISPLAY:-}" ]; then
@@ -25,6 +27,8 @@ if [ ! -s "$work/torus-1m-shuffled.stl" ]; then
   echo "devices_bench: $work/torus-1m-shuffled.stl is missing (bench/viewer_bench.sh writes it)" >&2
   exit 2
 fi
+mkdir -p "$work/stl"
+[ -s "$work/stl/sphere.stl" ] || "$stlBench" --write-files "$work/stl" > /dev/null
 config="$work/devices-config"
 rm -rf "$config"; mkdir -p "$config/Kavul"
 export XDG_CONFIG_HOME="$config"
@@ -67,10 +71,20 @@ echo "device         figure                             with / without (medians 
 off=BRONTAL_DEVICES_OFF
 for torus in torus-1m torus-1m-shuffled; do
   f="$work/$torus.stl"
-  measure spatial-order "$(first "$f")" "$(first "$f") $off=spatial-order" "viewer first frame, $torus" "$qap"
+  for d in spatial-order threads; do
+    measure "$d" "$(first "$f")" "$(first "$f") $off=$d" "viewer first frame, $torus" "$qap"
+  done
   measure "huge-pages" "$(first "$f")" "$(first "$f") GLIBC_TUNABLES=glibc.malloc.hugetlb=0" \
     "viewer first frame, $torus" "$qap"
 done
-measure "spatial-order" "" "$off=spatial-order" "viewer's STL read, shuffled torus" \
-  "$stlBench" --import-viewer "$work/torus-1m-shuffled.stl"
+for d in spatial-order threads; do
+  measure "$d" "" "$off=$d" "viewer's STL read, shuffled torus" "$stlBench" --import-viewer "$work/torus-1m-shuffled.stl"
+done
+# The helper threads on the STL import that the goals hold against admesh.
+for s in sphere sphere-shuffled cone book; do
+  measure threads "" "$off=threads" "STL import, $s" "$stlBench" --import-once "$work/stl/$s.stl" -1 -1
+done
+if [ -s /usr/share/opencascade/data/stl/head.stl ]; then
+  measure threads "" "$off=threads" "STL import, head.stl" "$stlBench" --import-once /usr/share/opencascade/data/stl/head.stl -1 -1
+fi
 echo "load after: $(uptime)"

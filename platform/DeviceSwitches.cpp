@@ -11,8 +11,9 @@ struct SDeviceRow {
     const char* name;
 };
 
-constexpr std::array<SDeviceRow, 1> kDevices = {{
+constexpr std::array<SDeviceRow, 2> kDevices = {{
     {EDevice::SpatialOrder, "spatial-order"},
+    {EDevice::Threads, "threads"},
 }};
 
 } // namespace

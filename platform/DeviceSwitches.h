@@ -3,7 +3,7 @@
 // out of a whole process for a measurement with and without it
 // (bench/devices_bench.sh), without building the program again:
 //
-//   BRONTAL_DEVICES_OFF=spatial-order qap ...
+//   BRONTAL_DEVICES_OFF=spatial-order,threads qap ...
 //
 // names the devices to leave out, separated by commas. Every device's
 // owner asks DeviceOn where it decides whether to use it; the default is on.
@@ -11,6 +11,7 @@
 
 enum class EDevice {
     SpatialOrder, // the viewer's STL read sorts the facets along a Z-order curve
+    Threads,      // helper threads: the STL read's, the cleaning's slices, pages given ahead, the picking's
 };
 
 // The environment variable that names the devices left out.

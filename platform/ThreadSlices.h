@@ -19,10 +19,15 @@
 #include <thread>
 #include <vector>
 
-// The processor's hardware threads, at least 1 (read once).
+#include "platform/DeviceSwitches.h"
+
+// The processor's hardware threads, at least 1 (read once); 1 with the
+// helper threads switched off (DeviceSwitches.h), so that every slice runs
+// on the calling thread.
 inline size_t HardwareThreads()
 {
-    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    static const size_t cores =
+        DeviceOn(EDevice::Threads) ? std::max<size_t>(1, std::thread::hardware_concurrency()) : 1;
     return cores;
 }
 

@@ -68,7 +68,7 @@ constexpr int STL_LEAST_LINES_PER_FACET = 4;
 // Whether a binary read of this many facets hands work to helper threads.
 bool UsesHelperThreads(size_t facets)
 {
-    return facets >= STL_LEAST_THREADED_FACETS;
+    return facets >= STL_LEAST_THREADED_FACETS && HardwareThreads() > 1;
 }
 
 // The distinct corners expected of n facets: a closed mesh has about half

@@ -19,6 +19,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/ThreadSlices.h"
 #include "platform/Types.h"
 
 // The huge-page size and the granularity of the blocks.
@@ -118,7 +119,7 @@ public:
     // before.
     void Start()
     {
-        if (m_ranges.empty() || m_started)
+        if (m_ranges.empty() || m_started || HardwareThreads() < 2)
             return;
         m_started = true;
         try {
@@ -242,7 +243,7 @@ inline void GiveFreshPages(void* start, size_t bytes) noexcept
 {
     constexpr size_t kLeastPerThread = 2 * HUGE_BLOCK_SIZE;
     constexpr size_t kMostThreads = 4;
-    const size_t threads = std::min(kMostThreads, bytes / kLeastPerThread);
+    const size_t threads = std::min({kMostThreads, bytes / kLeastPerThread, HardwareThreads()});
     if (threads < 2)
         return;
     const size_t share = (bytes / threads + HUGE_BLOCK_SIZE - 1) / HUGE_BLOCK_SIZE * HUGE_BLOCK_SIZE;

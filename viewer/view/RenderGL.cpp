@@ -1,5 +1,6 @@
 #include "viewer/view/RenderGL.h"
 
+#include "platform/ThreadSlices.h"
 #include "viewer/app/CGLContext.h"
 #include "viewer/model/CColorSetup.h"
 #include "viewer/model/ObjectColor.h"
@@ -496,7 +497,7 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
         glGetIntegerv(GL_VIEWPORT, viewport);
         mapping.width = viewport[2];
         mapping.height = viewport[3];
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kPickThreads);
+        const unsigned threads = unsigned(std::min<size_t>(HardwareThreads(), kPickThreads));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         auto drawPiece = [&](const CIndexList& part) {
             if (part.empty())
