@@ -82,6 +82,17 @@ constexpr int GEOMETRIC_TWIN_PASSES = 3;
 // Orienting the faces, a segment of another face within this share of the
 // tolerance of a segment's middle runs along the same edge.
 constexpr double ORIENT_REACH_SHARE = 0.5;
+// A slit between two faces (see BridgeSlits) is sewn up when its runs
+// stay within this share of their length of each other.
+constexpr double SLIT_WIDTH_SHARE = 0.05;
+// The far ends of a slit's two runs lie within this many tolerances of
+// each other.
+constexpr double SLIT_END_TOLERANCES = 2.0;
+// Shares of a slit's length closer than this are one point.
+constexpr double SLIT_SHARE_EPSILON = 1e-9;
+// A piece of an edge polyline on a surface that cannot trace its loops is
+// halved at most this often (4,096 chords per piece of the use).
+constexpr int EDGE_CHORD_MOST_HALVINGS = 12;
 // The width of the finest cells of the segment grids in tolerances: a
 // segment widened by the tolerance is at least two tolerances wide.
 constexpr double SEGMENT_CELL_TOLERANCES = 2.0;
@@ -149,18 +160,33 @@ public:
 
     size_t CellCount() const { return m_Grid.CellCount(); }
 
-    // Calls f(end) for every segment that may lie within reach of p, once.
+    // Calls f(end) for every segment that may lie within reach of p.
     template <class F>
     void Near(const CVertex& p, F f) const
     {
-        m_Grid.Visit(p, p, f);
+        m_Grid.Visit(p, p, [&](Node* end) { f(SegmentEnd(end)); });
     }
     // As Near, with stop = f(end) until f answers true.
     template <class F>
     void NearUntil(const CVertex& p, F f) const
     {
-        m_Grid.VisitUntil(p, p, f);
+        m_Grid.VisitUntil(p, p, [&](Node* end) { return f(SegmentEnd(end)); });
     }
+
+    // The loops of reversed faces keep their entries in place: the segment
+    // listed under a node of such a loop ends, from the reversal on, at the
+    // node that was its loop predecessor (`segmentEnd`, per node serial, null
+    // where the entry is unchanged).
+    void NoteReversed(std::vector<Node*> segmentEnd) { m_Moved = std::move(segmentEnd); }
+
+private:
+    Node* SegmentEnd(Node* listed) const
+    {
+        const size_t k = size_t(listed->serial);
+        return k < m_Moved.size() && m_Moved[k] ? m_Moved[k] : listed;
+    }
+
+    std::vector<Node*> m_Moved;
 
 private:
     CLevelGrid<Node*> m_Grid;
@@ -193,6 +219,7 @@ public:
         result.insertedNodes = m_Inserted;
         FindTwins();
         result.mostGridCells = m_MostGridCells;
+        result.bridgedSlits = BridgeSlits();
         CollapseSlivers();
         AssignEdges();
         Thin();
@@ -427,10 +454,19 @@ private:
                     reversed[f] ^= 1;
             }
         }
+        std::vector<Node*> moved;
         for (Loop& loop : m_Loops) {
-            if (loop.firstEdge && reversed[size_t(loop.head->rec.face)])
-                ReverseLoop(loop);
+            if (!loop.firstEdge || !reversed[size_t(loop.head->rec.face)])
+                continue;
+            moved.resize(m_Pool.size() + 1, nullptr);
+            Node* n = loop.firstEdge;
+            do {
+                moved[size_t(n->serial)] = n->prev; // the successor once reversed
+                n = n->next;
+            } while (n != loop.firstEdge);
+            ReverseLoop(loop);
         }
+        m_Segments->NoteReversed(std::move(moved));
         return reversed;
     }
 
@@ -677,6 +713,14 @@ private:
         case SplitAt::Inside:
             break;
         }
+        return InsertNode(q, s);
+    }
+
+    // A new edge point on the segment from q's predecessor to q, at the
+    // share s of the segment.
+    Node* InsertNode(Node* q, double s)
+    {
+        Node* a = q->prev;
         Node& n = m_Pool.emplace_back();
         n.serial = int(m_Pool.size());
         ++m_Inserted;
@@ -978,6 +1022,169 @@ private:
         }
     }
 
+    // The length of the chain of points, and each point's share of it.
+    static double ChainShares(const std::vector<Node*>& chain, std::vector<double>& shares)
+    {
+        shares.assign(chain.size(), 0.0);
+        double length = 0.0;
+        for (size_t k = 1; k < chain.size(); ++k) {
+            length += PointDistance(chain[k - 1]->P(), chain[k]->P());
+            shares[k] = length;
+        }
+        for (double& share : shares)
+            share = length > 0.0 ? share / length : 0.0;
+        return length;
+    }
+
+    // Whether every point of one chain lies within `limit` of the other
+    // chain. The chains run along each other, so each point's search starts
+    // at the segment that held the previous point's and spreads out from
+    // there until a segment within the limit turns up.
+    static bool ChainWithin(const std::vector<Node*>& from, const std::vector<Node*>& to, double limit)
+    {
+        const size_t segments = to.size() - 1;
+        size_t hit = 0;
+        for (const Node* n : from) {
+            bool near = false;
+            for (size_t step = 0; !near && (step <= hit || hit + step < segments); ++step) {
+                for (const size_t k : {hit + step, hit - step}) {
+                    if (k < segments && SegmentDistance(n->P(), to[k]->P(), to[k + 1]->P()) <= limit) {
+                        hit = k;
+                        near = true;
+                        break;
+                    }
+                }
+            }
+            if (!near)
+                return false;
+        }
+        return true;
+    }
+
+    // The chain gets a point at every share of `targets` that it has no
+    // point at (within SLIT_SHARE_EPSILON). The chain runs along its loop
+    // (forward) or against it.
+    void RefineChain(std::vector<Node*>& chain, const std::vector<double>& shares, const std::vector<double>& targets,
+                     bool forward)
+    {
+        std::vector<Node*> refined{chain.front()};
+        size_t t = 0;
+        for (size_t k = 1; k < chain.size(); ++k) {
+            Node* cur = refined.back();
+            double curShare = shares[k - 1];
+            while (t < targets.size() && targets[t] <= curShare + SLIT_SHARE_EPSILON)
+                ++t;
+            while (t < targets.size() && targets[t] < shares[k] - SLIT_SHARE_EPSILON) {
+                const double local = (targets[t] - curShare) / (shares[k] - curShare);
+                Node* x = forward ? InsertNode(chain[k], local) : InsertNode(cur, 1.0 - local);
+                refined.push_back(x);
+                cur = x;
+                curShare = targets[t];
+                ++t;
+            }
+            refined.push_back(chain[k]);
+        }
+        chain.swap(refined);
+    }
+
+    // Two faces sewn to each other at two places along one side, and apart
+    // between them by more than the tolerance (their loops come from trim
+    // curves that stray from the edge the faces share), leave a slit: a run
+    // of each loop from one sewn place to the other, both unsewn. Left so,
+    // every slit is a free edge of each face, and a larger tolerance, which
+    // sews more places along such a side, cuts it into more slits: more free
+    // edges, where it should sew more. A slit whose runs stay within
+    // SLIT_WIDTH_SHARE of their length of each other (a hole between two
+    // faces that touch at its ends is far wider than that) is sewn up: both
+    // runs get points at the same shares of their lengths, and the points
+    // are sewn to each other in order. Answers the slits sewn.
+    int BridgeSlits()
+    {
+        int bridged = 0;
+        for (Loop& loop : m_Loops) {
+            const std::vector<Node*> points = LoopPoints(loop);
+            const size_t count = points.size();
+            size_t start = 0;
+            while (start < count && !points[start]->twin)
+                ++start;
+            if (start == count)
+                continue;
+            std::vector<Node*> runA; // the unsewn run of this loop, from the sewn point before it
+            for (size_t k = 1; k <= count; ++k) {
+                Node* n = points[(start + k) % count];
+                if (!n->twin) {
+                    if (runA.empty())
+                        runA.push_back(n->prev);
+                    runA.push_back(n);
+                    continue;
+                }
+                if (!runA.empty() && BridgeSlit(runA, n))
+                    ++bridged;
+                runA.clear();
+            }
+        }
+        return bridged;
+    }
+
+    // The run runA (from the end of a sewn segment to the start of the sewn
+    // segment ending at `after`) and a run of the face across, sewn to each
+    // other when they form a slit. The run across starts where runA starts
+    // (at the twin of the segment before runA) and runs back over unsewn
+    // segments to the next sewn one, or ends where runA ends (at the twin of
+    // the segment after runA) and runs forward likewise; its far end must lie
+    // within the tolerance of runA's far end. So a slit also closes where a
+    // third face meets the two at its end.
+    bool BridgeSlit(std::vector<Node*> runA, Node* after)
+    {
+        Node* before = runA.front(); // ends a sewn segment
+        const size_t most = m_Pool.size();
+        // Two twins' ends lie within the tolerance of each other: the ends
+        // of the two runs within twice that.
+        const double reach = SLIT_END_TOLERANCES * m_Tolerance;
+        std::vector<Node*> runB;
+        if (before->twin && before->twin->loopIndex != before->loopIndex) {
+            Node* c = before->twin->prev; // the point across runA's start
+            runB.push_back(c);
+            while (!c->twin && runB.size() <= most) {
+                c = c->prev;
+                runB.push_back(c);
+            }
+            if (runB.size() < 2 || (c != after->twin && PointDistance(c->P(), runA.back()->P()) > reach))
+                runB.clear();
+        }
+        if (runB.empty() && after->twin && after->twin->loopIndex != before->loopIndex) {
+            Node* c = after->twin; // the point across runA's end
+            runB.push_back(c);
+            while (!c->next->twin && runB.size() <= most) {
+                c = c->next;
+                runB.push_back(c);
+            }
+            std::reverse(runB.begin(), runB.end());
+            if (runB.size() < 2 ||
+                (!(before->twin && c == before->twin->prev) && PointDistance(c->P(), before->P()) > reach))
+                runB.clear();
+        }
+        if (runB.empty() || runB.size() > most)
+            return false;
+        std::vector<double> sharesA, sharesB;
+        const double lengthA = ChainShares(runA, sharesA);
+        const double lengthB = ChainShares(runB, sharesB);
+        const double width = SLIT_WIDTH_SHARE * std::min(lengthA, lengthB);
+        if (!ChainWithin(runA, runB, width) || !ChainWithin(runB, runA, width))
+            return false;
+        RefineChain(runA, sharesA, sharesB, true);
+        RefineChain(runB, sharesB, sharesA, false);
+        if (runA.size() != runB.size())
+            return false; // cannot happen: both hold the union of the shares
+        for (size_t k = 1; k < runA.size(); ++k) {
+            if (k + 1 < runA.size())
+                Match(runA[k], runB[k], false);
+            runA[k]->twin = runB[k - 1];
+            runB[k - 1]->twin = runA[k];
+        }
+        return true;
+    }
+
     // A run of segments that no other face pairs, shorter than the
     // tolerance in all, next to a paired segment, and not a side of the
     // face's own trim loop (where a loop's sampling leaves a step of its
@@ -1221,12 +1428,46 @@ private:
         const CSurface* face = Face(use.nodes.front()->rec.face);
         if (std::unique_ptr<CGeo> traced{face->GetTrimLoopCurveWithEnds(params, start, end, EDGE_CURVE_TOL)})
             return traced;
-        // A surface that cannot trace its loops: the polyline of the points.
+        // A surface that cannot trace its loops: a polyline on the surface
+        // along the parameter polyline. Thinning kept only the points where
+        // the parameter polyline bends, and a straight parameter line is no
+        // straight line in space (a half circle of a surface of revolution
+        // between two points of its axis plane): each piece is halved until
+        // its chords follow the surface.
         CVertexArray points;
         points.Add(start);
-        for (const Node* n : use.nodes)
-            points.Add(n->P());
+        for (INT_PTR k = 1; k < params.GetSize(); ++k) {
+            const bool last = k + 1 == params.GetSize();
+            const CVertex from = points[points.GetSize() - 1]; // a copy: the array grows
+            const CVertex to = last ? end : face->PointAt(params[k].x, params[k].y);
+            AddSurfaceChords(*face, params[k - 1], params[k], from, to, 0, points);
+        }
         return std::make_unique<CCseg>(points);
+    }
+
+    // Appends the chords along the face from parameter point a (model point
+    // A, already in `points`) to b (model point B): the chord, or the two
+    // halves when the surface strays from it by more than EDGE_CURVE_TOL at
+    // a quarter or the middle of the way.
+    static void AddSurfaceChords(const CSurface& face, const CVertex& a, const CVertex& b, const CVertex& A,
+                                 const CVertex& B, int depth, CVertexArray& points)
+    {
+        const CVertex mid(a, b, 0.5);
+        const CVertex M = face.PointAt(mid.x, mid.y);
+        bool straight = depth >= EDGE_CHORD_MOST_HALVINGS;
+        if (!straight) {
+            straight = SegmentDistance(M, A, B) <= EDGE_CURVE_TOL;
+            for (double s : {0.25, 0.75}) {
+                const CVertex q(a, b, s);
+                straight = straight && SegmentDistance(face.PointAt(q.x, q.y), A, B) <= EDGE_CURVE_TOL;
+            }
+        }
+        if (straight || !std::isfinite(M.x + M.y + M.z)) {
+            points.Add(B);
+            return;
+        }
+        AddSurfaceChords(face, a, mid, A, M, depth + 1, points);
+        AddSurfaceChords(face, mid, b, M, B, depth + 1, points);
     }
 
     std::unique_ptr<CGeoArray> MakeEdgeCurves() const

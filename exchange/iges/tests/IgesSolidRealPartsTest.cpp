@@ -106,9 +106,12 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         {"RLF-12545 (47 faces)", "RLF_12545.igs", {-1, -1}, {-1, -1}},
         {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, 2}},
         {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 8}},
-        // DRAW's box of the written hammer ends at y 21,215.63, the
-        // original's at 21,342.96, at both tolerances.
-        {"hammer (45 faces)", "hammer.iges", {279, 1726}, {16, 17}, 127.4},
+        // Hammer's loops stray from the edges their faces share by up to
+        // about 1 (DRAW's edges of the original carry tolerances up to
+        // 0.37): its sides that never come within the tolerance stay free.
+        // Its box ends 0.01 short at z max at both tolerances: the edge
+        // curves are chords within 0.01 of the surfaces.
+        {"hammer (45 faces)", "hammer.iges", {63, 58}, {4, 7}, 0.011},
     };
     std::string table = "\npart | tolerance | our free edges | DRAW reads our file | DRAW sews the original\n";
     for (const RealPart& part : parts) {

@@ -1117,6 +1117,42 @@ TEST(MSBO, GriddedBoxIsClosed)
     }
 }
 
+// A face whose loop strays from its neighbour's side by a gap that wanders
+// across the tolerance is sewn to it where the gap is within the tolerance;
+// the slits between those places are sewn up as well, so a larger
+// tolerance never leaves more free edges than a smaller one. Where the gap
+// stays above the tolerance all along, the side stays free.
+TEST(MSBO, LargerToleranceNeverLeavesMoreFreeEdges)
+{
+    struct Case {
+        const char* name;
+        double least, most; // the gap's range
+        int freeFine, freeCoarse; // free edges at FINE and at T (-1: not fixed)
+    };
+    constexpr double FINE = 0.001;
+    const Case cases[] = {
+        {"gap across the coarse tolerance", 0.002, 0.015, -1, 0},
+        {"gap across both tolerances", 0.0002, 0.015, 0, 0},
+        {"gap within both", 0.0001, 0.0008, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto faces = msbo_test::BoxWithWanderingSide(c.least, c.most);
+        const CMSBO fine(*faces, FINE);
+        const CMSBO coarse(*faces, T);
+        ExpectConsistent(fine);
+        ExpectConsistent(coarse);
+        const int freeFine = fine.GetNodes()->CountFreeEdges();
+        const int freeCoarse = coarse.GetNodes()->CountFreeEdges();
+        EXPECT_LE(freeCoarse, freeFine);
+        if (c.freeFine >= 0)
+            EXPECT_EQ(freeFine, c.freeFine);
+        EXPECT_EQ(freeCoarse, c.freeCoarse);
+        // Sewn a second time, the same.
+        EXPECT_EQ(CMSBO(*faces, T).GetNodes()->CountFreeEdges(), freeCoarse);
+    }
+}
+
 TEST(MSBO, LongBodyAtAFineToleranceKeepsItsPointsBounded)
 {
     // The gridded box 3000 x 2000 x 1000 sewn at 0.001: chords of half the
