@@ -88,8 +88,9 @@ constexpr double SLIT_WIDTH_SHARE = 0.05;
 // The far ends of a slit's two runs lie within this many tolerances of
 // each other.
 constexpr double SLIT_END_TOLERANCES = 2.0;
-// Shares of a slit's length closer than this are one point.
-constexpr double SLIT_SHARE_EPSILON = 1e-9;
+// Points of a slit's two runs whose shares of their runs' lengths differ by
+// at most this share of the shorter segment beside them face each other.
+constexpr double SLIT_SNAP_SHARE = 0.25;
 // A piece of an edge polyline on a surface that cannot trace its loops is
 // halved at most this often (4,096 chords per piece of the use).
 constexpr int EDGE_CHORD_MOST_HALVINGS = 12;
@@ -220,6 +221,7 @@ public:
         FindTwins();
         result.mostGridCells = m_MostGridCells;
         result.bridgedSlits = BridgeSlits();
+        MergeIntoSweepOrder();
         CollapseSlivers();
         AssignEdges();
         Thin();
@@ -249,6 +251,7 @@ private:
     // the whole segment, which holds it).
     std::unique_ptr<SegmentGrid> m_Segments;
     size_t m_MostGridCells = 0;
+    std::vector<Node*> m_Unsorted; // inserted, not yet in the sweep order
 
     CSurface* Face(int i) const { return static_cast<CSurface*>(m_Faces.GetAt(i)); }
 
@@ -717,8 +720,9 @@ private:
     }
 
     // A new edge point on the segment from q's predecessor to q, at the
-    // share s of the segment.
-    Node* InsertNode(Node* q, double s)
+    // share s of the segment; linked into the sweep order now, or (sorted
+    // false) kept for MergeIntoSweepOrder.
+    Node* InsertNode(Node* q, double s, bool sorted = true)
     {
         Node* a = q->prev;
         Node& n = m_Pool.emplace_back();
@@ -742,10 +746,40 @@ private:
             loop.firstEdge = &n;
             loop.head->next = &n;
         }
-        InsertSorted(&n, a);
+        if (sorted)
+            InsertSorted(&n, a);
+        else
+            m_Unsorted.push_back(&n);
         if (m_Segments)
             m_Segments->Add(&n);
         return &n;
+    }
+
+    // The nodes kept out of the sweep order, sorted by key and merged into
+    // it in one walk (linking each on its own walks the order from a near
+    // node, past every node of the body whose key lies between).
+    void MergeIntoSweepOrder()
+    {
+        std::stable_sort(m_Unsorted.begin(), m_Unsorted.end(),
+                         [](const Node* a, const Node* b) { return a->key < b->key; });
+        Node* after = nullptr; // the last node of the order at or before the next one to link
+        Node* at = m_SortHead;
+        for (Node* node : m_Unsorted) {
+            while (at && at->key <= node->key) {
+                after = at;
+                at = at->sortNext;
+            }
+            node->sortPrev = after;
+            node->sortNext = at;
+            if (after)
+                after->sortNext = node;
+            else
+                m_SortHead = node;
+            if (at)
+                at->sortPrev = node;
+            after = node;
+        }
+        m_Unsorted.clear();
     }
 
     // Matches two points; a match of the rounds counts in its round.
@@ -1061,30 +1095,51 @@ private:
         return true;
     }
 
-    // The chain gets a point at every share of `targets` that it has no
-    // point at (within SLIT_SHARE_EPSILON). The chain runs along its loop
-    // (forward) or against it.
-    void RefineChain(std::vector<Node*>& chain, const std::vector<double>& shares, const std::vector<double>& targets,
-                     bool forward)
+    // The two runs of a slit (runA along its loop, runB against its own),
+    // with the shares of their lengths at their points, made into chains of
+    // the same count whose k-th points face each other: points at nearly
+    // the same share (within SLIT_SNAP_SHARE of the shorter segment beside
+    // them) face each other as they are, any other point gets a new point
+    // at its share on the other run.
+    void AlignRuns(std::vector<Node*>& runA, const std::vector<double>& sharesA, std::vector<Node*>& runB,
+                   const std::vector<double>& sharesB)
     {
-        std::vector<Node*> refined{chain.front()};
-        size_t t = 0;
-        for (size_t k = 1; k < chain.size(); ++k) {
-            Node* cur = refined.back();
-            double curShare = shares[k - 1];
-            while (t < targets.size() && targets[t] <= curShare + SLIT_SHARE_EPSILON)
-                ++t;
-            while (t < targets.size() && targets[t] < shares[k] - SLIT_SHARE_EPSILON) {
-                const double local = (targets[t] - curShare) / (shares[k] - curShare);
-                Node* x = forward ? InsertNode(chain[k], local) : InsertNode(cur, 1.0 - local);
-                refined.push_back(x);
-                cur = x;
-                curShare = targets[t];
-                ++t;
+        std::vector<Node*> alignedA{runA.front()}, alignedB{runB.front()};
+        double lastA = 0.0, lastB = 0.0; // the shares of the last aligned points of each run
+        size_t i = 1, j = 1;
+        const size_t endA = runA.size() - 1, endB = runB.size() - 1;
+        // Where `share` lies between two shares, as a share of the way.
+        auto between = [](double from, double to, double share) {
+            return to > from ? std::clamp((share - from) / (to - from), 0.0, 1.0) : 0.5;
+        };
+        while (i < endA || j < endB) {
+            const double a = i < endA ? sharesA[i] : 1.0;
+            const double b = j < endB ? sharesB[j] : 1.0;
+            const double snap =
+                SLIT_SNAP_SHARE * std::min({sharesA[i] - sharesA[i - 1], sharesB[j] - sharesB[j - 1],
+                                            sharesA[std::min(i + 1, endA)] - sharesA[i],
+                                            sharesB[std::min(j + 1, endB)] - sharesB[j]});
+            if (i < endA && j < endB && std::fabs(a - b) <= snap) {
+                alignedA.push_back(runA[i++]);
+                alignedB.push_back(runB[j++]);
+                lastA = a;
+                lastB = b;
+            } else if (i < endA && (j == endB || a < b)) {
+                // A new point of runB between its last aligned point and
+                // runB[j], at the share a.
+                alignedB.push_back(InsertNode(alignedB.back(), 1.0 - between(lastB, sharesB[j], a), false));
+                alignedA.push_back(runA[i++]);
+                lastA = lastB = a;
+            } else {
+                alignedA.push_back(InsertNode(runA[i], between(lastA, sharesA[i], b), false));
+                alignedB.push_back(runB[j++]);
+                lastA = lastB = b;
             }
-            refined.push_back(chain[k]);
         }
-        chain.swap(refined);
+        alignedA.push_back(runA.back());
+        alignedB.push_back(runB.back());
+        runA.swap(alignedA);
+        runB.swap(alignedB);
     }
 
     // Two faces sewn to each other at two places along one side, and apart
@@ -1172,10 +1227,7 @@ private:
         const double width = SLIT_WIDTH_SHARE * std::min(lengthA, lengthB);
         if (!ChainWithin(runA, runB, width) || !ChainWithin(runB, runA, width))
             return false;
-        RefineChain(runA, sharesA, sharesB, true);
-        RefineChain(runB, sharesB, sharesA, false);
-        if (runA.size() != runB.size())
-            return false; // cannot happen: both hold the union of the shares
+        AlignRuns(runA, sharesA, runB, sharesB);
         for (size_t k = 1; k < runA.size(); ++k) {
             if (k + 1 < runA.size())
                 Match(runA[k], runB[k], false);

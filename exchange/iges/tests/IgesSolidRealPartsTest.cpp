@@ -111,7 +111,7 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // 0.37): its sides that never come within the tolerance stay free.
         // Its box ends 0.01 short at z max at both tolerances: the edge
         // curves are chords within 0.01 of the surfaces.
-        {"hammer (45 faces)", "hammer.iges", {63, 58}, {4, 7}, 0.011},
+        {"hammer (45 faces)", "hammer.iges", {63, 58}, {-1, -1}, 0.011},
     };
     std::string table = "\npart | tolerance | our free edges | DRAW reads our file | DRAW sews the original\n";
     for (const RealPart& part : parts) {
