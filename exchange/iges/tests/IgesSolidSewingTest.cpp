@@ -59,6 +59,20 @@ TEST_F(IgesSolidSewingTest, GriddedBodyIsReadBackAsOneSolid)
     ExpectReadBackAsOneSolid(model, "gridded.igs");
 }
 
+TEST_F(IgesSolidSewingTest, FaceWhoseLoopStraysAcrossTheToleranceIsReadBackClosed)
+{
+    // The top's loop strays from the side's edge by 0.002 to 0.015: sewn
+    // at 0.01 where it comes within the tolerance and along the slits
+    // between, the box is written closed, twice in a row alike.
+    const std::unique_ptr<CGroupArray> faces = msbo_test::BoxWithWanderingSide(0.002, 0.015);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const CMSBO model(*faces, kSewingTol);
+        ASSERT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+        ExpectReadBackAsOneSolid(model, "wandering.igs");
+    }
+}
+
 TEST_F(IgesSolidSewingTest, RealSolidOnToriAndConesKeepsOneLoopPerFace)
 {
     // A solid of 14 faces: planes, cylinders, cones and tori, each revolved
