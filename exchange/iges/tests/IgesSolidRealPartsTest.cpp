@@ -105,7 +105,7 @@ protected:
 TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndKeepTheirBox)
 {
     const RealPart parts[] = {
-        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {3, 17}},
+        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {3, 15}},
         // A face whose loop runs out and back along one line (a cut of no
         // width) beside a neighbour: at 0.01 the neighbour is sewn to the
         // way back and the way out stays free.
