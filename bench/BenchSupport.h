@@ -153,6 +153,14 @@ inline std::optional<Measured> MedianOf(int runs, const std::function<ProcessRun
     return Measured{median(seconds), median(peaks)};
 }
 
+// The median time and the median peak of runs already made, or nothing
+// when there are none or one failed.
+inline std::optional<Measured> MedianOfRuns(const std::vector<ProcessRun>& runs)
+{
+    size_t i = 0;
+    return runs.empty() ? std::nullopt : MedianOf(int(runs.size()), [&] { return runs[i++]; });
+}
+
 // Gives the memory this process no longer uses back to the system, and
 // answers its resident size in MiB afterwards.
 inline double TrimOwnMemory()
@@ -167,6 +175,18 @@ inline std::string SelfPath()
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+}
+
+// The program of that name beside this one (a lean reader program that a
+// bench times as our side), or this program itself when there is none.
+inline std::string ProgramBeside(const char* name)
+{
+    const std::string self = SelfPath();
+    const size_t slash = self.rfind('/');
+    if (slash == std::string::npos)
+        return self;
+    const std::string beside = self.substr(0, slash + 1) + name;
+    return access(beside.c_str(), X_OK) == 0 ? beside : self;
 }
 
 // Runs the program with fixed arguments (no shell), stdin from inPath (or

@@ -7,12 +7,11 @@
 # device and figure it prints the medians of the time and of the peak
 # memory with and without it, and in how many pairs the run with it was the
 # faster and the smaller. The figures are those that the goals need: the
-# STL import against admesh (stl_bench --import-once, time and peak) and
-# the viewer's first frame against f3d (start to the first shaded frame of
-# the 10^6-facet torus, ordered and shuffled).
+# viewer's first frame against f3d (start to the first shaded frame of the
+# 10^6-facet torus, ordered and shuffled) and the viewer's STL read against
+# admesh's peak (stl_bench --import-viewer).
 #   sh bench/devices_bench.sh <stl_bench program> <qap launcher> <work folder>
-# The work folder holds the files that viewer_bench.sh and
-# stl_bench --write-files write (they are written when missing).
+# The work folder holds the tori that viewer_bench.sh writes.
 set -e
 # One X server for all the runs (the viewer's runs draw in it).
 if [ -z "${DEVICES_BENCH_DISPLAY:-}" ]; then
@@ -22,8 +21,6 @@ stlBench=$1
 qap=$2
 work=$3
 pairs=${PAIRS:-15}
-mkdir -p "$work/stl"
-[ -s "$work/stl/sphere.stl" ] || "$stlBench" --write-files "$work/stl" > /dev/null
 if [ ! -s "$work/torus-1m-shuffled.stl" ]; then
   echo "devices_bench: $work/torus-1m-shuffled.stl is missing (bench/viewer_bench.sh writes it)" >&2
   exit 2
@@ -70,22 +67,10 @@ echo "device         figure                             with / without (medians 
 off=BRONTAL_DEVICES_OFF
 for torus in torus-1m torus-1m-shuffled; do
   f="$work/$torus.stl"
-  for d in spatial-order threads scratch-pool malloc-trim heap-settings; do
-    measure "$d" "$(first "$f")" "$(first "$f") $off=$d" "viewer first frame, $torus" "$qap"
-  done
+  measure spatial-order "$(first "$f")" "$(first "$f") $off=spatial-order" "viewer first frame, $torus" "$qap"
   measure "huge-pages" "$(first "$f")" "$(first "$f") GLIBC_TUNABLES=glibc.malloc.hugetlb=0" \
     "viewer first frame, $torus" "$qap"
 done
 measure "spatial-order" "" "$off=spatial-order" "viewer's STL read, shuffled torus" \
   "$stlBench" --import-viewer "$work/torus-1m-shuffled.stl"
-for s in sphere sphere-shuffled cone book; do
-  for d in scratch-pool malloc-trim; do
-    measure "$d" "" "$off=$d" "STL import, $s" "$stlBench" --import-once "$work/stl/$s.stl" -1 -1
-  done
-done
-if [ -s /usr/share/opencascade/data/stl/head.stl ]; then
-  for d in scratch-pool malloc-trim; do
-    measure "$d" "" "$off=$d" "STL import, head.stl" "$stlBench" --import-once /usr/share/opencascade/data/stl/head.stl -1 -1
-  done
-fi
 echo "load after: $(uptime)"

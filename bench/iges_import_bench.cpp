@@ -10,8 +10,10 @@
 //     edge lists (504) of lines (110) and vertex lists (502).
 // Every side is timed the same way: as a whole process started fresh, the
 // median of kRuns runs of wall-clock time, with the median peak resident
-// size; the runs of both sides alternate (interleaved pairs). Ours is this program started again with kImportOnce (CIGSFile::
-// Import, as the programs read a file, checked); DRAW runs a script that
+// size; the runs of both sides alternate (interleaved pairs). Ours is the
+// lean import program iges_read beside this one (this program itself where
+// it is missing) started with kImportOnce (CIGSFile::Import, as the
+// programs read a file, checked); DRAW runs a script that
 // loads its plug-in, reads and transfers every root (igesread) and exits.
 // Prints per file both sides, the ratios of time and of memory (the goals:
 // at most kMostTimeOfDraw of DRAW's time and kMostPeakOfDraw of its
@@ -39,6 +41,7 @@
 #include "platform/MessageBox.h"
 
 #include "BenchSupport.h"
+#include "IgesImportRun.h"
 
 namespace {
 
@@ -55,8 +58,9 @@ constexpr int kRuns = 9;
 constexpr double kMostGrowth = 1.3;
 constexpr double kMostTimeOfDraw = 0.2;
 constexpr double kMostPeakOfDraw = 1.0 / 3.0;
-// The argument that makes this program import one file, check it and exit.
-constexpr char kImportOnce[] = "--import-once";
+using igesimportrun::kImportOnce;
+// The lean program that imports one file (iges_read.cpp), beside this one.
+constexpr char kImportProgram[] = "iges_read";
 // The argument that leaves out the generated files (the real ones only).
 constexpr char kRealOnly[] = "--real-only";
 
@@ -352,19 +356,6 @@ struct Kind {
     std::function<void(IgesWriter&, int)> make;
 };
 
-int ImportOnce(const char* path)
-{
-    CRecordingMessageBoxService boxes;
-    CMessageBoxServiceScope scope(boxes);
-    CIGSFile f;
-    std::unique_ptr<CGroupList> list(f.Import(path));
-    if (!list || f.GetFailedCount() != 0 || list->GetMembers().GetCount() == 0) {
-        std::printf("the import failed: %d entities failed\n", f.GetFailedCount());
-        return 2;
-    }
-    return 0;
-}
-
 // Both sides on one file in interleaved pairs (ours, then DRAW's), so that
 // the load of a shared machine weighs on both alike: the medians of each
 // side; DRAW's is empty when it is missing or failed, ours when our import
@@ -377,7 +368,7 @@ struct PairMedians {
 PairMedians MeasurePairs(const std::string& path)
 {
     PairMedians result;
-    const std::string self = benchsupport::SelfPath();
+    const std::string self = benchsupport::ProgramBeside(kImportProgram);
     if (self.empty())
         return result;
     const std::string draw = benchsupport::FindDraw();
@@ -390,14 +381,9 @@ PairMedians MeasurePairs(const std::string& path)
         if (!draw.empty())
             theirs.push_back(RunMeasured(draw, {"-b"}, script, path + ".draw.txt"));
     }
-    // The medians of runs already made.
-    const auto medians = [](const std::vector<benchsupport::ProcessRun>& runs) {
-        size_t i = 0;
-        return runs.empty() ? std::nullopt : MedianOf(int(runs.size()), [&] { return runs[i++]; });
-    };
-    result.ours = medians(ours);
+    result.ours = benchsupport::MedianOfRuns(ours);
     if (result.ours)
-        result.draw = medians(theirs);
+        result.draw = benchsupport::MedianOfRuns(theirs);
     return result;
 }
 
@@ -406,7 +392,7 @@ PairMedians MeasurePairs(const std::string& path)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], kImportOnce) == 0)
-        return ImportOnce(argv[2]);
+        return igesimportrun::ImportOnce(argv[2]);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result as soon as it is measured
     std::string folder = (fs::temp_directory_path() / "igesbench-XXXXXX").string();
     if (!mkdtemp(folder.data())) {

@@ -18,16 +18,22 @@
 //   - closed spheres of 10^5 and 10^6 facets as text STL, numbers written
 //     with "%e" as common writers write them.
 // The sides:
-//   - ours: this program started again with kImportOnce, which imports the
-//     file as the viewer opens one (CSTLFile::Import: reading and the
+//   - ours: the lean import program stl_read beside this one (this program
+//     itself where it is missing) started with kImportOnce, which imports
+//     the file as the viewer opens one (CSTLFile::Import: reading and the
 //     STL-file cleaning sequence), checks the result and exits;
+//   - the viewer's read: the same program with kImportViewer (the facets
+//     in spatial order, as the viewer reads them);
 //   - admesh with its default report;
 //   - DRAW with a script that loads its plug-in, runs readstl and exits.
+// Ours, the viewer's read and admesh run in turn, kRuns rounds of the three
+// (interleaved, so that the load of a shared machine weighs on each alike);
+// DRAW, much slower, kDrawRuns runs after them.
 // Then the viewer's read (kImportViewer: the facets in spatial order) of a
 // closed torus of 10^6 facets, in the generator's order and shuffled, alone
 // (the peers have no such read): the median time and peak of kRuns runs.
-// Prints per file the three medians and peaks, the ratios ours / admesh and
-// ours / DRAW of time and of peak memory, and ours per facet against the
+// Prints per file the medians and peaks, the ratios ours / admesh and
+// ours / DRAW of time and of peak memory, the viewer's read / admesh, and ours per facet against the
 // plain sphere's (the goal: within kMostPerFacetRatio), as the median of
 // kRuns ratios of a sphere run and a case run made in turn. A peer that is not
 // installed is reported as missing, not as a failure; a wrong import result
@@ -47,12 +53,12 @@
 #include <vector>
 
 #include "exchange/stl/CSTLFile.h"
-#include "platform/DeviceSwitches.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CTrirep.h"
 
 #include "BenchSupport.h"
+#include "StlImportRun.h"
 
 namespace {
 
@@ -63,7 +69,8 @@ using benchsupport::RunMeasured;
 
 namespace fs = std::filesystem;
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
+constexpr int kDrawRuns = 5;
 constexpr double kPi = 3.141592653589793;
 // The most that a hard file may take per facet, against the plain sphere.
 constexpr double kMostPerFacetRatio = 2.0;
@@ -87,13 +94,10 @@ constexpr size_t kCutBytes = 929;
 
 // Where admesh may be installed.
 constexpr const char* kAdmeshPrograms[] = {"/usr/bin/admesh", "/usr/local/bin/admesh"};
-// The argument that makes this program import one file, check it and exit:
-// kImportOnce path facets openEdges (-1: not checked).
-constexpr char kImportOnce[] = "--import-once";
-// The argument that makes this program import one file as the viewer
-// imports it (the facets read in spatial order, FacetOrder.h), check that
-// a mesh came and exit: kImportViewer path.
-constexpr char kImportViewer[] = "--import-viewer";
+using stlimportrun::kImportOnce;
+using stlimportrun::kImportViewer;
+// The lean program that imports one file (stl_read.cpp), beside this one.
+constexpr char kImportProgram[] = "stl_read";
 // The viewer's read of a closed torus of 10^6 facets, in the generator's
 // order and shuffled: the rings around the tube and the steps around them.
 constexpr int kTorusRings = 1000;
@@ -383,46 +387,18 @@ std::vector<Case> WriteCases(const std::string& folder)
     return cases;
 }
 
-// The import of the viewer, checked; exits with 2 on a wrong result.
-int ImportOnce(const char* path, int facets, int openEdges)
+// The program that imports one file for a measurement: the lean
+// stl_read beside this program, or this program itself.
+std::string ImportProgram()
 {
-    std::unique_ptr<CGroupList> list;
-    {
-        CSTLFile file(path, 0);
-        list = file.Import();
-    }
-    CTrirep* mesh = list && list->GetMembers().GetCount() == 1 ? list->GetMembers().GetHead()->GetMesh() : nullptr;
-    if (!mesh || (facets >= 0 && mesh->GetFacetCount() != facets) ||
-        (openEdges >= 0 && mesh->CountOpenEdges() != openEdges)) {
-        std::printf("unexpected import result: %d facets, %d open edges\n", mesh ? mesh->GetFacetCount() : 0,
-                    mesh ? mesh->CountOpenEdges() : 0);
-        return 2;
-    }
-    return 0;
-}
-
-// The import of the viewer (the facets in spatial order), checked; exits
-// with 2 when no mesh came.
-int ImportViewer(const char* path)
-{
-    std::unique_ptr<CGroupList> list;
-    {
-        CSTLFile file(path, 0);
-        file.SetSpatialOrder(DeviceOn(EDevice::SpatialOrder)); // as the viewer reads
-        list = file.Import();
-    }
-    if (!list || list->GetMembers().GetCount() != 1 || !list->GetMembers().GetHead()->GetMesh()) {
-        std::printf("unexpected import result: no mesh\n");
-        return 2;
-    }
-    return 0;
+    return benchsupport::ProgramBeside(kImportProgram);
 }
 
 // The viewer's read of the torus, ordered and shuffled, each the median of
 // kRuns whole processes; nothing when a run failed.
 bool MeasureViewerTorus(const std::string& folder)
 {
-    const std::string self = benchsupport::SelfPath();
+    const std::string self = ImportProgram();
     if (self.empty())
         return false;
     StlWriter w;
@@ -445,15 +421,36 @@ bool MeasureViewerTorus(const std::string& folder)
     return true;
 }
 
-std::optional<Measured> MeasureOurs(const Case& c, const std::string& folder)
+// The sides of one file measured in turn: kRuns rounds of our import, the
+// viewer's read and admesh's. A side is empty when a run of it failed (or,
+// for admesh, when it is missing).
+struct Sides {
+    std::optional<Measured> ours;
+    std::optional<Measured> viewer;
+    std::optional<Measured> admesh;
+};
+
+Sides MeasureInTurn(const Case& c, const std::string& folder, bool withViewer)
 {
-    const std::string self = benchsupport::SelfPath();
-    if (self.empty())
-        return std::nullopt;
-    return MedianOf(kRuns, [&] {
-        return RunMeasured(self, {kImportOnce, c.file, std::to_string(c.facets), std::to_string(c.openEdges)}, "",
-                           folder + "/ours.txt");
-    });
+    Sides sides;
+    const std::string program = ImportProgram();
+    if (program.empty())
+        return sides;
+    const std::string admesh = FindProgram({kAdmeshPrograms[0], kAdmeshPrograms[1]});
+    std::vector<benchsupport::ProcessRun> ours, viewer, theirs;
+    for (int i = 0; i < kRuns; ++i) {
+        ours.push_back(RunMeasured(program,
+                                   {kImportOnce, c.file, std::to_string(c.facets), std::to_string(c.openEdges)}, "",
+                                   folder + "/ours.txt"));
+        if (withViewer)
+            viewer.push_back(RunMeasured(program, {kImportViewer, c.file}, "", folder + "/viewer.txt"));
+        if (!admesh.empty())
+            theirs.push_back(RunMeasured(admesh, {c.file}, "", folder + "/admesh.txt"));
+    }
+    sides.ours = benchsupport::MedianOfRuns(ours);
+    sides.viewer = benchsupport::MedianOfRuns(viewer);
+    sides.admesh = benchsupport::MedianOfRuns(theirs);
+    return sides;
 }
 
 // Our time per facet on the case against the plain sphere's: the median of
@@ -462,7 +459,7 @@ std::optional<Measured> MeasureOurs(const Case& c, const std::string& folder)
 // enter the ratio. Nothing when a run failed.
 std::optional<double> MedianPerFacetRatio(const Case& sphere, const Case& c, const std::string& folder)
 {
-    const std::string self = benchsupport::SelfPath();
+    const std::string self = ImportProgram();
     if (self.empty())
         return std::nullopt;
     const auto run = [&](const Case& which) {
@@ -552,14 +549,6 @@ int PrintChecksums(int count, char** paths)
     return 0;
 }
 
-std::optional<Measured> MeasureAdmesh(const Case& c, const std::string& folder)
-{
-    const std::string admesh = FindProgram({kAdmeshPrograms[0], kAdmeshPrograms[1]});
-    if (admesh.empty())
-        return std::nullopt;
-    return MedianOf(kRuns, [&] { return RunMeasured(admesh, {c.file}, "", folder + "/admesh.txt"); });
-}
-
 std::optional<Measured> MeasureDraw(const Case& c, const std::string& folder)
 {
     const std::string draw = benchsupport::FindDraw();
@@ -569,7 +558,7 @@ std::optional<Measured> MeasureDraw(const Case& c, const std::string& folder)
     std::ofstream(script) << "pload MODELING XSDRAW\n"
                           << "readstl m " << c.file << "\n"
                           << "exit\n";
-    return MedianOf(kRuns, [&] { return RunMeasured(draw, {"-b"}, script, folder + "/draw.txt"); });
+    return MedianOf(kDrawRuns, [&] { return RunMeasured(draw, {"-b"}, script, folder + "/draw.txt"); });
 }
 
 void PrintSide(const char* name, const std::optional<Measured>& m)
@@ -597,9 +586,9 @@ void PrintRatio(const char* peer, const Measured& ours, const std::optional<Meas
 int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], kImportOnce) == 0)
-        return ImportOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+        return stlimportrun::ImportOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc == 3 && std::strcmp(argv[1], kImportViewer) == 0)
-        return ImportViewer(argv[2]);
+        return stlimportrun::ImportViewer(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], kChecksum) == 0)
         return PrintChecksums(argc - 2, argv + 2);
     if (argc == 3 && std::strcmp(argv[1], kWriteFiles) == 0) {
@@ -626,9 +615,10 @@ int main(int argc, char** argv)
     }
     const std::vector<Case> cases = WriteCases(folder);
     const double ownMiB = benchsupport::TrimOwnMemory();
-    std::printf("STL import, every side a whole fresh process: median of %d runs, wall clock, peak resident size\n"
-                "(the peaks include the %.1f MiB of the starting process)\n",
-                kRuns, ownMiB);
+    std::printf("STL import, every side a whole fresh process: median of %d rounds of ours, the viewer's read and "
+                "admesh in turn (DRAW: %d runs after them), wall clock, peak resident size\n"
+                "(the peaks include the %.1f MiB of the starting process); ours: %s\n",
+                kRuns, kDrawRuns, ownMiB, ImportProgram().c_str());
     // What each program takes before any mesh: a closed tetrahedron (the
     // smallest file admesh reads) read by fresh processes: their code, their
     // libraries, the C++ runtime for ours.
@@ -638,29 +628,38 @@ int main(int argc, char** argv)
         w.Add(a, c, b), w.Add(a, b, d), w.Add(b, c, d), w.Add(c, a, d);
         const Case tiny{"tetrahedron", folder + "/tetrahedron.stl", 4, 0, 4};
         w.Write(tiny.file, "tetrahedron");
-        const std::optional<Measured> ours = MeasureOurs(tiny, folder);
-        const std::optional<Measured> admesh = MeasureAdmesh(tiny, folder);
+        const Sides sides = MeasureInTurn(tiny, folder, false);
         std::printf("a process that reads a tetrahedron (its own start, no mesh to speak of):\n");
-        PrintSide("ours", ours);
-        PrintSide("admesh", admesh);
+        PrintSide("ours", sides.ours);
+        PrintSide("admesh", sides.admesh);
         fs::remove(tiny.file);
     }
     int status = 0;
     for (const Case& c : cases) {
         std::printf("%s\n", c.name);
-        const std::optional<Measured> ours = MeasureOurs(c, folder);
-        if (!ours) {
-            std::printf("  our import failed: %s", benchsupport::ReadWholeFile(folder + "/ours.txt").c_str());
+        const Sides sides = MeasureInTurn(c, folder, true);
+        const std::optional<Measured>& ours = sides.ours;
+        if (!ours || !sides.viewer) {
+            std::printf("  our import failed: %s%s", benchsupport::ReadWholeFile(folder + "/ours.txt").c_str(),
+                        benchsupport::ReadWholeFile(folder + "/viewer.txt").c_str());
             status = 2;
             continue;
         }
-        const std::optional<Measured> admesh = MeasureAdmesh(c, folder);
+        const std::optional<Measured>& admesh = sides.admesh;
         const std::optional<Measured> draw = MeasureDraw(c, folder);
         PrintSide("ours", ours);
+        PrintSide("viewer", sides.viewer);
         PrintSide("admesh", admesh);
         PrintSide("DRAW", draw);
         PrintRatio("admesh", *ours, admesh, kMostPeakOfAdmesh);
         PrintRatio("DRAW", *ours, draw, 0.0);
+        if (admesh) {
+            // The viewer's read against admesh: its goal is admesh's peak
+            // (its time is the first frame's, measured by viewer_bench.sh).
+            const double peak = sides.viewer->peakMiB / admesh->peakMiB;
+            std::printf("  viewer / admesh peak memory %.2f%s\n", peak,
+                        peak > kMostPeakOfAdmesh ? " (goal missed: above the goal)" : "");
+        }
         if (&c == &cases.front() || c.text)
             continue; // the plain sphere itself, or another format than its
         const std::optional<double> ratio = MedianPerFacetRatio(cases.front(), c, folder);

@@ -39,7 +39,6 @@ std::unique_ptr<CGroupList> ReadStlFormat(const CString& path, const SReadOption
 {
     CSTLFile file(path, 0);
     file.SetSpatialOrder(options.stlSpatialOrder);
-    file.SetScratchPool(options.scratch);
     return file.Import();
 }
 

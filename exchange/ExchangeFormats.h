@@ -18,7 +18,6 @@
 class CGeo;
 class CGroupList;
 class CTrirep;
-class ScratchPool;
 
 // File-type codes of the import, export and drop paths.
 constexpr int FILETYPE_NONE = 0;
@@ -40,10 +39,6 @@ struct SReadOptions {
     // STL: the facets of a binary file are read in a spatially coherent
     // order, not the file's (a reader that only shows the mesh).
     bool stlSpatialOrder = false;
-    // STL: the pool whose blocks the reader's and the cleaning's large
-    // scratch arrays share (not owned; none: each is mapped on its own and
-    // the cleaning keeps a pool of its own).
-    ScratchPool* scratch = nullptr;
 };
 
 // How a writer writes. The switches are handed to the writers as they are

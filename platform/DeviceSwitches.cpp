@@ -11,12 +11,8 @@ struct SDeviceRow {
     const char* name;
 };
 
-constexpr std::array<SDeviceRow, 5> kDevices = {{
+constexpr std::array<SDeviceRow, 1> kDevices = {{
     {EDevice::SpatialOrder, "spatial-order"},
-    {EDevice::ThreadSlices, "threads"},
-    {EDevice::ScratchPool, "scratch-pool"},
-    {EDevice::MallocTrim, "malloc-trim"},
-    {EDevice::HeapSettings, "heap-settings"},
 }};
 
 } // namespace

@@ -3,7 +3,7 @@
 // out of a whole process for a measurement with and without it
 // (bench/devices_bench.sh), without building the program again:
 //
-//   BRONTAL_DEVICES_OFF=spatial-order,threads qap ...
+//   BRONTAL_DEVICES_OFF=spatial-order qap ...
 //
 // names the devices to leave out, separated by commas. Every device's
 // owner asks DeviceOn where it decides whether to use it; the default is on.
@@ -11,10 +11,6 @@
 
 enum class EDevice {
     SpatialOrder, // the viewer's STL read sorts the facets along a Z-order curve
-    ThreadSlices, // the display arrays built in slices on threads, the mesh drawn in bands
-    ScratchPool,  // large scratch arrays kept mapped in a pool for the next request
-    MallocTrim,   // freed heap memory given back to the system after a large import
-    HeapSettings, // large blocks kept on the C library's heap (KeepLargeBlocksOnHeap)
 };
 
 // The environment variable that names the devices left out.

@@ -4,6 +4,7 @@
 
 #include "geometry/display/StringGrid.h"
 #include "platform/CDC.h"
+#include "platform/GdiObjects.h"
 #include "platform/StringTable.h"
 
 #include <algorithm>
@@ -15,6 +16,24 @@ namespace brontal {
 namespace {
 // The preview's caption stands this many pixels in from the left edge.
 constexpr int kCaptionInset = 2;
+// The caption is written in the drawing's face at this share of its
+// height (the large shared drawing font would take three lines of a small
+// preview), never below the least height that stays readable.
+constexpr double kCaptionFontShare = 0.6;
+constexpr int kCaptionMinHeight = 10;
+
+// The caption's font: the current font of dc, smaller.
+void MakeCaptionFont(CDC& dc, CFont& font)
+{
+    LOGFONT lf{};
+    if (const CFont* current = dc.GetCurrentFont())
+        current->GetLogFont(&lf);
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    lf.lfHeight = std::max(kCaptionMinHeight, int(std::lround(kCaptionFontShare * tm.tmHeight)));
+    lf.lfWidth = 0;
+    font.CreateFontIndirect(&lf);
+}
 } // namespace
 
 int ShapeTypeFromCommand(int command)
@@ -104,11 +123,15 @@ CQMonitorLogic::SPaint CQMonitorLogic::Paint(CDC& dc, int width, int height,
     // The caption's lines take the bottom of the area.
     std::vector<CString> captionLines;
     int lineHeight = 0;
+    CFont captionFont;
     if (!m_caption.IsEmpty()) {
+        MakeCaptionFont(dc, captionFont);
+        CFont* oldFont = dc.SelectObject(&captionFont);
         TEXTMETRIC tm{};
         dc.GetTextMetrics(&tm);
         lineHeight = tm.tmHeight;
         captionLines = BreakTextIntoLines(&dc, m_caption, width - 2 * kCaptionInset);
+        dc.SelectObject(oldFont);
         if (height - int(captionLines.size()) * lineHeight > 0)
             height -= int(captionLines.size()) * lineHeight;
         else
@@ -173,10 +196,14 @@ CQMonitorLogic::SPaint CQMonitorLogic::Paint(CDC& dc, int width, int height,
         m_templates[2]->Draw(&dc, scales, centre, origin, m_setting, annotate, textScale, &drawn);
     if (draw4)
         m_templates[3]->Draw(&dc, scales, centre, origin, m_setting, annotate, textScale, &drawn);
-    const UINT oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
-    for (size_t i = 0; i < captionLines.size(); ++i)
-        dc.TextOut(kCaptionInset, height + int(i) * lineHeight, captionLines[i]);
-    dc.SetTextAlign(oldAlign);
+    if (!captionLines.empty()) {
+        CFont* oldFont = dc.SelectObject(&captionFont);
+        const UINT oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
+        for (size_t i = 0; i < captionLines.size(); ++i)
+            dc.TextOut(kCaptionInset, height + int(i) * lineHeight, captionLines[i]);
+        dc.SetTextAlign(oldAlign);
+        dc.SelectObject(oldFont);
+    }
     dc.SetBkMode(oldMode);
 
     outcome.drawn = true;

@@ -2,15 +2,11 @@
 #include <cstdlib>
 
 #include "designapp/CBrontalApp.h"
-#include "platform/DeviceSwitches.h"
-#include "platform/HeapSettings.h"
 
 wxIMPLEMENT_APP_NO_MAIN(brontal::CBrontalApp);
 
 int main(int argc, char** argv)
 {
-    if (DeviceOn(EDevice::HeapSettings))
-        KeepLargeBlocksOnHeap();
     // A long computation sees Escape by asking the keyboard state, which only
     // the X11 back end answers; on a Wayland desktop the program runs through
     // its X11 compatibility server unless the user chose a back end himself.

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <malloc.h>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -37,7 +36,6 @@
 #include "platform/StringTable.h"
 #include "platform/TempFile.h"
 #include "platform/ThreadSlices.h"
-#include "platform/DeviceSwitches.h"
 
 namespace {
 
@@ -918,7 +916,7 @@ CTrirep* CSTLFile::ReadTextMesh()
                 UnmapHugeBlock(run, bytes);
         }
     } unusedRun{run, added, size_t(most) * CTripel::RunStride()};
-    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(estimate), m_pScratch);
+    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(estimate));
     // Facets are numbered from 1 as they begin (at "facet", or at "outer"
     // without one); one is open from its beginning to its "endfacet".
     int facet = 0;
@@ -1118,7 +1116,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     normalPages.Wait();
     // The normals of the facets read (a block that stopped early made more).
     mesh->m_pNormals->SetSize(facets);
-    ScratchVector<int> normalOf(static_cast<size_t>(facets), m_pScratch);
+    ScratchVector<int> normalOf(static_cast<size_t>(facets));
 
     // Second pass: the triangles. The file's size told the facets: the
     // system gives the pages of the triangles and of the vertices (as far
@@ -1147,7 +1145,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     filler.Add(mesh->GetVertices()->GetData(), size_t(ExpectedVertices(facets)) * sizeof(CVertex));
     // The point table's pages first: taken while the filler runs, they
     // waited for its pages.
-    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(facets), m_pScratch);
+    auto points = std::make_unique<CExactPointTable>(mesh->ReaderVertices(), ExpectedVertices(facets));
     // The facet normals are merged on a thread of their own while the
     // point table finds the corners' vertices: the triangles are made on
     // their facet's own normal until the merge has ended, then the maker
@@ -1162,9 +1160,9 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     std::exception_ptr mergeFailure;
     std::atomic<bool> merged{false};
     std::atomic<int> mergeState{StlTriangleMaker::MERGE_RUNNING};
-    const auto mergeNormals = [&mesh, &normalOf, &mergeFailure, &merged, &mergeState, pool = m_pScratch]() noexcept {
+    const auto mergeNormals = [&mesh, &normalOf, &mergeFailure, &merged, &mergeState]() noexcept {
         try {
-            mesh->MergeFacetNormals(normalOf.data(), pool);
+            mesh->MergeFacetNormals(normalOf.data());
             mergeState.store(StlTriangleMaker::MERGE_DONE, std::memory_order_release);
         } catch (...) {
             mergeFailure = std::current_exception();
@@ -1225,8 +1223,6 @@ CTrirep* CSTLFile::ReadBinaryMesh()
     // peak on the whole mesh.
     std::vector<unsigned char>().swap(copied);
     std::vector<CVertex>().swap(corners);
-    if (DeviceOn(EDevice::MallocTrim))
-        malloc_trim(0);
     // The merge of the normals often takes longer than the reading: the
     // vertices, which it does not touch, are merged meanwhile, as the
     // cleaning would merge them first (the triangles are all there, every
@@ -1251,7 +1247,7 @@ CTrirep* CSTLFile::ReadBinaryMesh()
         filler.Wait();
         if (merged.load(std::memory_order_acquire))
             takeNormals();
-        mesh->MergeReadVertices(m_pScratch);
+        mesh->MergeReadVertices();
         mesh->SetFlags(MESH_READ_VERTICES_MERGED);
     }
     if (!normalsTaken)
@@ -1421,7 +1417,7 @@ std::unique_ptr<CGroupList> CSTLFile::ImportOpened(OrderedStlBytes& ordered)
     g_Progress.Command(PROGRESS_NEXT_PHASE);
     std::unique_ptr<CGroupList> list;
     if (mesh) {
-        mesh->CleanReadStlFile([] { g_Progress.Command(PROGRESS_STEP); }, m_pScratch);
+        mesh->CleanReadStlFile([] { g_Progress.Command(PROGRESS_STEP); });
         if (mesh->GetFacetCount() == 0) {
             ReportNoFacetsWithArea();
             mesh.reset();
@@ -1459,7 +1455,7 @@ std::unique_ptr<CTrirep> CSTLFile::ImportMeshOpened()
     m_Input.Close(); // as in ImportBuffer
     ReportReadDefects();
     if (mesh) {
-        mesh->CleanReadStlIntoMesh({}, m_pScratch);
+        mesh->CleanReadStlIntoMesh({});
         if (mesh->GetFacetCount() == 0) {
             ReportNoFacetsWithArea();
             mesh.reset();

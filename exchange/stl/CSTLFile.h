@@ -30,7 +30,6 @@ class CGeo;
 class CGroupList;
 class CTrirep;
 class CVektor;
-class ScratchPool;
 struct OrderedStlBytes;
 
 // The file form: the framework's text and binary open flags.
@@ -168,10 +167,6 @@ public:
     // shows the mesh, where the order of the triangles cannot be seen and
     // the cleaning runs faster on a mesh whose neighbours lie together.
     void SetSpatialOrder(bool on) { m_SpatialOrder = on; }
-    // The reading and the cleaning take their large scratch arrays from the
-    // pool (not owned; null, the default: each array's block is mapped on
-    // its own, and the cleaning keeps a pool of its own).
-    void SetScratchPool(ScratchPool* pool) { m_pScratch = pool; }
 
     // Reads the file: a new group named by the base name holding the one
     // mesh, owned by the caller, or null. The file's bytes go through
@@ -363,7 +358,6 @@ private:
     // operation must not cut its reading short).
     bool m_CancelAllowed = false;
     bool m_SpatialOrder = false;
-    ScratchPool* m_pScratch = nullptr;
     long long m_FacetCount = 0;
     CExportWalk m_Walk{*this};
 };

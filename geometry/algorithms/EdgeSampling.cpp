@@ -3,12 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 // Samples of the curve that measure its turning and length: the chords of
-// this many equal parameter steps.
-constexpr int kEdgeProbeChords = 256;
+// kEdgeProbeChords equal parameter steps, each taken for the circular arc
+// that turns as the curve turns there (EdgeStepTurnings). Where no step
+// turns by more than kEdgeCoarseStepTurn, those arcs give the length to
+// within a few parts in ten million, with a quarter of the points that 256
+// plain chords needed for a few parts in a million; a point of the curve
+// is a handful of surface evaluations, and at 256 chords the probe of
+// every curved trim edge was half the time of an IGES import. A curve
+// that turns faster somewhere (a sharp bend, a parametrisation that
+// crawls along one end) is probed with kEdgeFineProbeChords steps, the
+// coarse probe's points among them.
+constexpr int kEdgeProbeChords = 64;
+constexpr int kEdgeFineProbeChords = 256;
+constexpr double kEdgeCoarseStepTurn = 2.0 * DEG_TO_RAD;
 // A first look with this many chords; a curve that turns less than
 // kEdgeSureStraight chords' worth by it is one chord without further
 // samples (the look underestimates a circular arc's turning by a quarter,
@@ -22,8 +34,12 @@ constexpr double kEdgeNoLengthShare = 1e-10;
 // its turning (their direction is rounding).
 constexpr double kEdgeShortChordShare = 1e-9;
 // A point is placed by its length along the curve to this share of the
-// curve's length, in at most this many steps.
-constexpr double kEdgePlaceShare = 1e-13;
+// curve's length, in at most this many steps: far below the accuracy of
+// the lengths themselves.
+constexpr double kEdgePlaceShare = 1e-8;
+// The turning of a step below which its arc is its chord (the length
+// factor's series is exact there to the last bit).
+constexpr double kEdgeStraightStep = 1e-4;
 constexpr int kEdgePlaceSteps = 30;
 
 double EdgeChordAngle(const CVektor& a, const CVektor& b)
@@ -55,6 +71,46 @@ double EdgePolylineTurning(const Points& q, double length)
     return turning * m / (m - 1);
 }
 
+// The turning of the curve over each chord of the probe, into alpha: the
+// angles between neighbouring chords shared out as a circle shares them (a
+// chord's turning in proportion to its length: the angle between two
+// chords of a circle is half the sum of their turnings, whatever the
+// parametrisation's speed), the mean of what its two neighbours give.
+// Chords shorter than the short-chord share of the length turn by nothing.
+template <size_t N>
+void EdgeStepTurnings(const std::array<CVertex, N>& q, const std::array<double, N - 1>& chord, double length,
+                      std::array<double, N - 1>& alpha)
+{
+    constexpr size_t m = N - 1;
+    const auto usable = [&](size_t i) { return chord[i] > kEdgeShortChordShare * length; };
+    std::array<double, N - 1> fromLeft{}, fromRight{};
+    std::array<bool, N - 1> hasLeft{}, hasRight{};
+    for (size_t i = 0; i + 1 < m; ++i) {
+        if (!usable(i) || !usable(i + 1))
+            continue;
+        const double joint = EdgeChordAngle(q[i + 1] - q[i], q[i + 2] - q[i + 1]);
+        const double sum = chord[i] + chord[i + 1];
+        fromRight[i] = joint * 2.0 * chord[i] / sum, hasRight[i] = true;
+        fromLeft[i + 1] = joint * 2.0 * chord[i + 1] / sum, hasLeft[i + 1] = true;
+    }
+    for (size_t i = 0; i < m; ++i) {
+        if (hasLeft[i] && hasRight[i])
+            alpha[i] = 0.5 * (fromLeft[i] + fromRight[i]);
+        else
+            alpha[i] = hasLeft[i] ? fromLeft[i] : hasRight[i] ? fromRight[i] : 0.0;
+    }
+}
+
+// The length of a circular arc that turns by alpha over its chord, per unit
+// of the chord: (alpha / 2) / sin(alpha / 2).
+double EdgeArcPerChord(double alpha)
+{
+    const double half = 0.5 * std::min(alpha, PI);
+    if (half < kEdgeStraightStep)
+        return 1.0 + half * half / 6.0;
+    return half / std::sin(half);
+}
+
 // The points of the curve at `chords` equal parameter steps, into q.
 template <size_t N>
 void EdgeProbe(const std::function<CVertex(double)>& point, std::array<CVertex, N>& q)
@@ -62,6 +118,19 @@ void EdgeProbe(const std::function<CVertex(double)>& point, std::array<CVertex, 
     constexpr int chords = int(N) - 1;
     for (int i = 0; i <= chords; ++i)
         q[size_t(i)] = point(double(i) / chords);
+}
+
+// The points of the curve at N - 1 equal parameter steps, into q, taking
+// those of a probe at fewer steps (M - 1 of them dividing N - 1) where
+// they fall.
+template <size_t M, size_t N>
+void ProbeAround(const std::function<CVertex(double)>& point, const std::array<CVertex, M>& coarse,
+                 std::array<CVertex, N>& q)
+{
+    constexpr size_t stride = (N - 1) / (M - 1);
+    static_assert(stride * (M - 1) == N - 1, "the coarse probe's points are points of the finer one");
+    for (size_t i = 0; i < N; ++i)
+        q[i] = i % stride == 0 ? coarse[i / stride] : point(double(i) / double(N - 1));
 }
 
 template <class Points>
@@ -73,21 +142,14 @@ double EdgePolylineLength(const Points& q)
     return length;
 }
 
-} // namespace
-
-std::vector<double> EdgeSampleParameters(const std::function<CVertex(double)>& point)
+// The parameters of the samples from a probe of the curve at N equal
+// steps (see EdgeSampleParameters); nothing when a step of the probe turns
+// by more than mostStepTurn.
+template <size_t N>
+std::optional<std::vector<double>> EdgeSamplesFromProbe(const std::function<CVertex(double)>& point,
+                                                        const std::array<CVertex, N>& q, double mostStepTurn)
 {
-    // The first look, on the stack: most edges end there.
-    std::array<CVertex, kEdgeLookChords + 1> look;
-    EdgeProbe(point, look);
-    const double lookLength = EdgePolylineLength(look);
-    if (EdgePolylineTurning(look, lookLength) < kEdgeSureStraight * EDGE_CHORD_TURN)
-        return {0.0, 1.0}; // one chord
-
-    // The probe and the lengths along it on the stack: an edge that
-    // turns is probed at every trimmed face that it bounds.
-    std::array<CVertex, kEdgeProbeChords + 1> q;
-    EdgeProbe(point, q);
+    constexpr int m = int(N) - 1;
     double size = 0.0;
     double extent = 0.0;
     for (const CVertex& p : q) {
@@ -95,15 +157,27 @@ std::vector<double> EdgeSampleParameters(const std::function<CVertex(double)>& p
         extent = std::max(extent, PointDistance(p, q.front()));
     }
     if (!(extent > kEdgeNoLengthShare * std::max(size, 1.0)))
-        return {0.0, 1.0}; // one chord
-    std::array<double, kEdgeProbeChords + 1> along;
+        return std::vector<double>{0.0, 1.0}; // one chord
+    std::array<double, N - 1> chord;
+    double chordLength = 0.0;
+    for (size_t i = 0; i < chord.size(); ++i)
+        chordLength += chord[i] = PointDistance(q[i], q[i + 1]);
+    std::array<double, N - 1> alpha;
+    EdgeStepTurnings(q, chord, chordLength, alpha);
+    // The lengths along the curve at the probe points, each chord taken as
+    // its arc.
+    std::array<double, N> along;
     along[0] = 0.0;
-    for (size_t i = 1; i < q.size(); ++i)
-        along[i] = along[i - 1] + PointDistance(q[i - 1], q[i]);
+    double turning = 0.0;
+    for (size_t i = 0; i < chord.size(); ++i) {
+        if (alpha[i] > mostStepTurn)
+            return std::nullopt;
+        along[i + 1] = along[i] + chord[i] * EdgeArcPerChord(alpha[i]);
+        turning += alpha[i];
+    }
     const double length = along.back();
-    const double turning = EdgePolylineTurning(q, length);
-    if (!std::isfinite(turning))
-        return {0.0, 1.0}; // one chord
+    if (!std::isfinite(turning) || !std::isfinite(length))
+        return std::vector<double>{0.0, 1.0}; // one chord
     const int n = std::clamp(int(std::ceil(turning / EDGE_CHORD_TURN - EDGE_CHORD_SLACK)), 1, EDGE_MOST_CHORDS);
     std::vector<double> t;
     t.reserve(size_t(n) + 1);
@@ -113,19 +187,20 @@ std::vector<double> EdgeSampleParameters(const std::function<CVertex(double)>& p
         const double s = length * k / n;
         while (i + 2 < along.size() && along[i + 1] <= s)
             ++i;
-        // Within the probe step i: the point whose distance from the
-        // step's start is the length still missing (the step's chord
-        // is its arc within a few parts in a million).
-        // Regula falsi (Illinois) on the distance less the missing length,
+        // Within the probe step i, taken as its arc: the point whose
+        // distance from the step's start is the chord of the arc still
+        // missing. Regula falsi (Illinois) on that distance less the chord,
         // negative at the step's start and not negative at its end.
         const double missing = s - along[i];
-        double lo = double(i) / kEdgeProbeChords, glo = -missing;
-        double hi = double(i + 1) / kEdgeProbeChords, ghi = along[i + 1] - s;
+        const double arc = along[i + 1] - along[i];
+        const double want = arc > 0.0 ? missing / EdgeArcPerChord(alpha[i] * missing / arc) : missing;
+        double lo = double(i) / m, glo = -want;
+        double hi = double(i + 1) / m, ghi = chord[i] - want;
         double at = hi;
         int side = 0;
-        for (int k = 0; k < kEdgePlaceSteps && ghi - glo > 0.0; ++k) {
+        for (int step = 0; step < kEdgePlaceSteps && ghi - glo > 0.0; ++step) {
             at = (lo * ghi - hi * glo) / (ghi - glo);
-            const double g = PointDistance(point(at), q[i]) - missing;
+            const double g = PointDistance(point(at), q[i]) - want;
             if (std::fabs(g) <= kEdgePlaceShare * length)
                 break;
             if (g < 0.0) {
@@ -144,4 +219,27 @@ std::vector<double> EdgeSampleParameters(const std::function<CVertex(double)>& p
     }
     t.push_back(1.0);
     return t;
+}
+
+} // namespace
+
+std::vector<double> EdgeSampleParameters(const std::function<CVertex(double)>& point)
+{
+    // The first look, on the stack: most edges end there.
+    std::array<CVertex, kEdgeLookChords + 1> look;
+    EdgeProbe(point, look);
+    const double lookLength = EdgePolylineLength(look);
+    if (EdgePolylineTurning(look, lookLength) < kEdgeSureStraight * EDGE_CHORD_TURN)
+        return {0.0, 1.0}; // one chord
+
+    // The probes on the stack: an edge that turns is probed at every
+    // trimmed face that it bounds. The look's points are the coarse
+    // probe's, and the coarse probe's the fine one's.
+    std::array<CVertex, kEdgeProbeChords + 1> q;
+    ProbeAround(point, look, q);
+    if (std::optional<std::vector<double>> t = EdgeSamplesFromProbe(point, q, kEdgeCoarseStepTurn))
+        return std::move(*t);
+    std::array<CVertex, kEdgeFineProbeChords + 1> fine;
+    ProbeAround(point, q, fine);
+    return *EdgeSamplesFromProbe(point, fine, HUGE_VAL);
 }

@@ -55,7 +55,6 @@ class CSurface;
 class CVertexArray;
 class CVertexMatrix;
 class PageFiller;
-class ScratchPool;
 
 // A mesh's entries in the table of meshes that its triangles name as their
 // owner (TriangleOwner): its own, taken when the mesh is made, and one for
@@ -247,7 +246,7 @@ public:
     // after both, puts every facet on its merged normal and sets
     // MESH_NORMALS_MERGED.
     void SetFacetNormal(int i, const CVertex corners[3], const CVektor& given);
-    void MergeFacetNormals(int* newIndex, ScratchPool* pool = nullptr);
+    void MergeFacetNormals(int* newIndex);
     void AddFacetOnOwnNormal(int i, const int vertices[3], INT_PTR vertexCount);
     // As AddFacetOnOwnNormal, the triangle made in its slot of the run of
     // ReserveFacets: facet i must be the next one (i is the triangle
@@ -260,9 +259,9 @@ public:
     void Append(const CTrirep* other);
 
     // ---- cleaning ----
-    // The passes take their large scratch arrays from the pool given (none:
-    // each block is mapped on its own and unmapped when freed).
-    void MergeCoincidentVertices(ScratchPool* pool = nullptr);
+    // The passes' large scratch arrays are mapped on their own and unmapped
+    // when freed (ScratchAllocator).
+    void MergeCoincidentVertices();
     // MergeCoincidentVertices for a read mesh whose reader made corners that
     // are bit-for-bit equal one vertex (CExactPointTable): the points are
     // matched as if every corner of every triangle had a vertex of its own
@@ -270,25 +269,25 @@ public:
     // so that the merged mesh is the one that a vertex per corner gives
     // (where copies of a point could be matched otherwise than the point,
     // the mesh is given a vertex per corner first).
-    void MergeReadVertices(ScratchPool* pool = nullptr);
-    void MergeCoincidentNormals(ScratchPool* pool = nullptr);
+    void MergeReadVertices();
+    void MergeCoincidentNormals();
     // Deletes the marked triangles and renumbers the rest and the links.
-    void PurgeDeletedTriangles(ScratchPool* pool = nullptr);
-    void RemoveDegenerateTriangles(ScratchPool* pool = nullptr);
+    void PurgeDeletedTriangles();
+    void RemoveDegenerateTriangles();
     // Deletes later triangles with the same three vertices (any order).
-    void RemoveDuplicateTriangles(ScratchPool* pool = nullptr);
+    void RemoveDuplicateTriangles();
     // RemoveDegenerateTriangles and RemoveDuplicateTriangles in one pass.
-    void RemoveDegenerateAndDuplicateTriangles(ScratchPool* pool = nullptr);
-    void RemoveUnusedVertices(ScratchPool* pool = nullptr);
+    void RemoveDegenerateAndDuplicateTriangles();
+    void RemoveUnusedVertices();
     // ResetMarks, PurgeDeletedTriangles: removes the inactive triangles.
-    void Tidy(ScratchPool* pool = nullptr);
+    void Tidy();
     // Links open neighbour slots across shared edges.
-    void BuildNeighbours(ScratchPool* pool = nullptr);
+    void BuildNeighbours();
     // BuildNeighbours; answers whether the links were made by pairing the
     // triangles' edges (no triangle was linked before and every one has
     // three distinct corners): then every link is returned across the edge
     // slot that holds the same two corners.
-    bool BuildPairedNeighbours(ScratchPool* pool = nullptr);
+    bool BuildPairedNeighbours();
     // EDGE_CONSTRAINT on open edges, EDGE_BORDER on both sides of edges
     // whose normals differ by more than 15 degrees.
     void MarkFeatureEdges();
@@ -298,7 +297,7 @@ public:
     void MarkFeatureEdgesOfPairedLinks();
     // Splits open edges at boundary vertices lying on them (T-junctions),
     // then BuildNeighbours.
-    void FixBoundaryVertices(ScratchPool* pool = nullptr);
+    void FixBoundaryVertices();
     // Marks the triangles whose three vertices lie in the box; the count.
     int DeleteTrianglesInBox(const CBox3D& box);
     // Deletes the triangles in the slabs about z = 0, y = 0, x = xmin and
@@ -320,15 +319,14 @@ public:
     // BuildNeighbours and MarkFeatureEdges, calling `step` (when given) after
     // each of these eight; then MESH_VERTICES_EVALUATED is set and
     // MESH_BOX_VALID cleared.
-    // The passes share the pool given (a pool of their own when none).
-    void CleanReadStlFile(const std::function<void()>& step = {}, ScratchPool* pool = nullptr);
+    void CleanReadStlFile(const std::function<void()>& step = {});
     // The same for a mesh read on its own (CSTLFile::ImportMesh), in the
     // order MergeReadVertices, RemoveDegenerateTriangles,
     // RemoveDuplicateTriangles, MergeCoincidentNormals after
     // SetTriangleOwner.
-    void CleanReadStlIntoMesh(const std::function<void()>& step = {}, ScratchPool* pool = nullptr);
+    void CleanReadStlIntoMesh(const std::function<void()>& step = {});
     // Several appended surface meshes before the STL export.
-    void CleanForStlExport(ScratchPool* pool = nullptr);
+    void CleanForStlExport();
 
     // ---- surface triangulation ----
     // Triangulates the cell described by the work record in strips across
@@ -514,7 +512,7 @@ private:
     // their new index and mark 0, and the links are renumbered (a link to a
     // removed triangle becomes -1).
     template <class PRED>
-    void PurgeIf(PRED remove, ScratchPool* pool);
+    void PurgeIf(PRED remove);
     // MarkFeatureEdges; pairedLinks: the links are known to be returned
     // across the edge slots that hold the same corners.
     void MarkFeatures(bool pairedLinks);
@@ -522,7 +520,7 @@ private:
     void TrimTail(bool setOwner);
     // RemoveDuplicateTriangles; degenerateToo: RemoveDegenerateTriangles
     // first, in the same pass.
-    void RemoveDuplicates(bool degenerateToo, ScratchPool* pool);
+    void RemoveDuplicates(bool degenerateToo);
     // While constraints are inserted, LegalizeAll skips the edges whose
     // two triangles have not changed since the edge was last tested: the
     // test would give the same answer. changed[t] is the clock when
@@ -578,13 +576,13 @@ private:
     // MergeCoincidentVertices with the merge's cells laid out for `layout`
     // points (the vertex count when that is larger) over the box `frame`
     // (when null, over the box that the vertices give).
-    void MergeVertices(int layout, const CBox3D* frame, ScratchPool* pool);
+    void MergeVertices(int layout, const CBox3D* frame);
     // The triangle at index i on the given vertices, its normal corners
     // all `normal` (an argument exception when an index is bad).
     void AddTriangleOnVertices(int i, const int vertices[3], int normal);
     // MergeCoincidentNormals; the new index of every normal to newIndex
     // when given.
-    void MergeNormals(int* newIndex, ScratchPool* pool);
+    void MergeNormals(int* newIndex);
     // Renumbers the vertex (or normal) corners after a merge: newIndex[k]
     // (k < n) is the new index of old entry k.
     void RenumberCorners(int kind, const int* newIndex, int n);

@@ -26,9 +26,8 @@ std::vector<int> CoincidentVertexRepresentatives(const CVertex* points, int n);
 class CExactPointTable {
 public:
     // Takes room in the array (appended to, not owned) and in the table for
-    // `expected` points; both grow when more come. The table's block comes
-    // from the pool (none: mapped on its own).
-    CExactPointTable(CVertexArray& points, int expected, ScratchPool* pool = nullptr);
+    // `expected` points; both grow when more come.
+    CExactPointTable(CVertexArray& points, int expected);
     // The index in the array of the point equal to p, appended when new.
     int Add(const CVertex& p);
     // Add for n points in turn, their indices into `indices`: the same

@@ -710,7 +710,7 @@ std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CTriParams& given,
         }
     }
     // The surfaces' meshes meet at shared edges: one clean mesh.
-    using Step = void (CTrirep::*)(ScratchPool*);
+    using Step = void (CTrirep::*)();
     static constexpr std::pair<EMeshCleaningStep, Step> kSteps[] = {
         {MESH_STEP_TIDY, &CTrirep::Tidy},
         {MESH_STEP_REMOVE_UNUSED_VERTICES, &CTrirep::RemoveUnusedVertices},
@@ -723,7 +723,7 @@ std::unique_ptr<CTrirep> BuildExportMesh(CGeo& group, const CTriParams& given,
     for (const auto& [step, run] : kSteps) {
         if (observer)
             observer(step);
-        ((*mesh).*run)(nullptr);
+        ((*mesh).*run)();
     }
 
     SExportMesh work;

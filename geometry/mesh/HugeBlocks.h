@@ -19,7 +19,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/DeviceSwitches.h"
 #include "platform/Types.h"
 
 // The huge-page size and the granularity of the blocks.
@@ -270,197 +269,6 @@ inline void* MapScratchBlock(size_t bytes)
     return start;
 }
 
-// A pool of the blocks of scratch arrays (ScratchAllocator): a block given
-// back stays mapped for the next request that fits it while the pool
-// lives. The passes of a cleaning sequence each take large arrays for a
-// moment, and fresh memory costs the system zeroing every page of it. Whoever
-// runs such passes owns a pool for them and hands it down (the import, the
-// cleaning sequences, the display arrays' build); the kept blocks are
-// unmapped when it goes, and every block taken from it must be given back
-// before. Threads that share a pass share its pool.
-class ScratchPool {
-public:
-    ScratchPool() = default;
-    ~ScratchPool()
-    {
-        assert(m_lent.empty());
-        UnmapIdle();
-    }
-    ScratchPool(const ScratchPool&) = delete;
-    ScratchPool& operator=(const ScratchPool&) = delete;
-
-    // A block of at least the given bytes (stale contents when reused).
-    void* Take(size_t bytes)
-    {
-        const size_t size = HugeBlockSize(bytes);
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_lent.reserve(m_lent.size() + 1); // the pushes below cannot throw then
-            // The smallest kept block that fits.
-            auto best = m_idle.end();
-            for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
-                if (it->size >= size && (best == m_idle.end() || it->size < best->size))
-                    best = it;
-            }
-            if (best != m_idle.end()) {
-                const Block block = *best;
-                m_idle.erase(best);
-                m_lent.push_back(block);
-                return block.start;
-            }
-            // None fits: the kept blocks, largest first, are moved into a
-            // new block of the size one after the other, as far as they fit
-            // in it, so that only the pages that they lack are fresh, and no
-            // kept block lies idle beside the new one (it would add to the
-            // peak memory of the pass that takes it).
-            if (!m_idle.empty()) {
-                void* target = nullptr;
-                try {
-                    target = MapHugeBlock(size);
-                } catch (const std::bad_alloc&) {
-                    // no room for the new block: the kept blocks stay as
-                    // they are, and the mapping below fails the same way
-                }
-                if (target) {
-                    std::sort(m_idle.begin(), m_idle.end(),
-                              [](const Block& a, const Block& b) { return a.size > b.size; });
-                    size_t filled = 0;
-                    for (size_t k = 0; k < m_idle.size();) {
-                        if (m_idle[k].size > size - filled) {
-                            ++k;
-                            continue;
-                        }
-                        MoveInto(m_idle[k], static_cast<char*>(target) + filled);
-                        filled += m_idle[k].size;
-                        m_idle.erase(m_idle.begin() + std::ptrdiff_t(k));
-                    }
-                    m_lent.push_back({target, size});
-                    GiveFreshPages(static_cast<char*>(target) + filled, size - filled);
-                    return target;
-                }
-            }
-        }
-        void* start = MapHugeBlock(bytes);
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            try {
-                m_lent.push_back({start, size});
-            } catch (...) {
-                UnmapHugeBlock(start, bytes);
-                throw;
-            }
-        }
-        GiveFreshPages(start, size);
-        return start;
-    }
-
-    // Gives back a block of Take: kept for the next request.
-    void Give(void* start, size_t bytes) noexcept
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        size_t size = HugeBlockSize(bytes);
-        for (auto it = m_lent.begin(); it != m_lent.end(); ++it) {
-            if (it->start == start) {
-                size = it->size;
-                m_lent.erase(it);
-                break;
-            }
-        }
-        try {
-            m_idle.push_back({start, size});
-        } catch (...) {
-            munmap(start, size); // no room to keep it
-        }
-    }
-
-    // Gives the whole pages of a lent block that lie beyond its first
-    // `used` bytes back to the system (the block stays lent, and its room
-    // reads as zeros again): an array kept long after its build may lie in
-    // a larger block that a scratch array left behind. Nothing happens for
-    // memory that is no block of Take.
-    void ReleaseBeyond(const void* start, size_t used) noexcept
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        for (const Block& block : m_lent) {
-            if (block.start != start)
-                continue;
-            const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-            const uintptr_t first = (uintptr_t(start) + used + page - 1) / page * page;
-            const uintptr_t last = uintptr_t(block.start) + block.size;
-            if (last > first)
-                madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
-            return;
-        }
-    }
-
-    // Unmaps the blocks kept for reuse now: a pass that took what it
-    // needed of them leaves the rest to the system before work that
-    // allocates its memory elsewhere.
-    void ReleaseKept() noexcept
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        UnmapIdle();
-    }
-
-    // Takes over the blocks that the other pool keeps (an import's, for
-    // the display arrays of its first frame).
-    void AdoptKept(ScratchPool& other)
-    {
-        if (&other == this)
-            return;
-        const std::scoped_lock lock(m_mutex, other.m_mutex);
-        m_idle.reserve(m_idle.size() + other.m_idle.size());
-        m_idle.insert(m_idle.end(), other.m_idle.begin(), other.m_idle.end());
-        other.m_idle.clear();
-    }
-
-    // The bytes of the blocks kept for reuse.
-    size_t KeptBytes() const
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        size_t bytes = 0;
-        for (const Block& block : m_idle)
-            bytes += block.size;
-        return bytes;
-    }
-
-private:
-    struct Block {
-        void* start;
-        size_t size; // whole huge pages
-    };
-
-    // Unmaps the blocks kept for reuse (the caller holds the lock).
-    void UnmapIdle() noexcept
-    {
-        for (const Block& block : m_idle)
-            munmap(block.start, block.size);
-        m_idle.clear();
-    }
-    // Moves the pages of the block to the place given (inside a block of
-    // MapHugeBlock, on a huge-page boundary); the block's own range is
-    // unmapped then. A block made of moved blocks may be several mappings,
-    // which the system moves only one at a time: it is then moved a huge
-    // page at a time (each lies within one). Pages that cannot be moved
-    // are dropped, and the place keeps fresh pages there.
-    static void MoveInto(const Block& block, void* place) noexcept
-    {
-        constexpr int kFlags = MREMAP_MAYMOVE | MREMAP_FIXED;
-        if (mremap(block.start, block.size, block.size, kFlags, place) != MAP_FAILED)
-            return;
-        for (size_t offset = 0; offset < block.size; offset += HUGE_BLOCK_SIZE) {
-            char* from = static_cast<char*>(block.start) + offset;
-            if (mremap(from, HUGE_BLOCK_SIZE, HUGE_BLOCK_SIZE, kFlags, static_cast<char*>(place) + offset) ==
-                MAP_FAILED)
-                munmap(from, HUGE_BLOCK_SIZE);
-        }
-    }
-
-    mutable std::mutex m_mutex;
-    std::vector<Block> m_idle;
-    std::vector<Block> m_lent;
-};
-
 // Scratch arrays from this size up to a huge page are mapped on their own
 // and unmapped when freed. From the heap, such a block would stay with the
 // process once freed (the heap then keeps blocks of that size instead of
@@ -470,29 +278,21 @@ private:
 inline constexpr size_t SCRATCH_MAPPED_SIZE = size_t(1) << 18;
 
 // An allocator for the large scratch arrays of the cleaning passes: blocks
-// of at least one huge page come from its ScratchPool (without one they are
-// mapped and unmapped as they come and go), blocks of at least
+// of at least one huge page are mapped on huge-page boundaries (their pages
+// given at once) and unmapped when freed, blocks of at least
 // SCRATCH_MAPPED_SIZE are mapped on their own, smaller ones come from
-// operator new. Arrays of one pool exchange their blocks as they move.
+// operator new.
 template <class T>
 class ScratchAllocator {
 public:
     using value_type = T;
-    using propagate_on_container_move_assignment = std::true_type;
-    using propagate_on_container_swap = std::true_type;
-    using is_always_equal = std::false_type;
+    using is_always_equal = std::true_type;
 
-    // With the scratch pool switched off (DeviceSwitches.h) every block is
-    // mapped and unmapped as it comes and goes, as without a pool.
-    ScratchAllocator(ScratchPool* pool = nullptr) noexcept : m_pool(DeviceOn(EDevice::ScratchPool) ? pool : nullptr)
-    {
-    }
+    ScratchAllocator() noexcept = default;
     template <class U>
-    ScratchAllocator(const ScratchAllocator<U>& other) noexcept : m_pool(other.Pool())
+    ScratchAllocator(const ScratchAllocator<U>&) noexcept
     {
     }
-
-    ScratchPool* Pool() const noexcept { return m_pool; }
 
     T* allocate(size_t n)
     {
@@ -507,7 +307,7 @@ public:
                 throw std::bad_alloc();
             return static_cast<T*>(p);
         }
-        return static_cast<T*>(m_pool ? m_pool->Take(bytes) : MapScratchBlock(bytes));
+        return static_cast<T*>(MapScratchBlock(bytes));
     }
 
     void deallocate(T* p, size_t n) noexcept
@@ -517,20 +317,15 @@ public:
             ::operator delete(p);
         else if (bytes < HUGE_BLOCK_SIZE)
             munmap(p, bytes);
-        else if (m_pool)
-            m_pool->Give(p, bytes);
         else
             UnmapHugeBlock(p, bytes);
     }
 
     template <class U>
-    bool operator==(const ScratchAllocator<U>& other) const noexcept
+    bool operator==(const ScratchAllocator<U>&) const noexcept
     {
-        return m_pool == other.Pool();
+        return true;
     }
-
-private:
-    ScratchPool* m_pool;
 };
 
 // A large scratch array.

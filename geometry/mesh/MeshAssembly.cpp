@@ -232,8 +232,8 @@ size_t TableSizeFor(size_t points)
 
 } // namespace
 
-CExactPointTable::CExactPointTable(CVertexArray& points, int expected, ScratchPool* pool)
-    : m_points(points), m_slots(pool)
+CExactPointTable::CExactPointTable(CVertexArray& points, int expected)
+    : m_points(points), m_slots()
 {
     Resize(TableSizeFor(size_t(std::max(expected, 0))));
     ReserveOnHugePages(points, std::max(expected, 0));

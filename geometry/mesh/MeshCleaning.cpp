@@ -232,9 +232,9 @@ public:
     // layout, and so the same visiting order, for a point set and for a
     // subset of it from which only exact copies were left out.
     // frame: the box that the cells are laid out over (CellFrame of the
-    // points when null). The cells' order comes from the pool.
-    CoincidenceCells(const T* xyz, int n, double tol, int layout, const CBox3D* frame, ScratchPool* pool)
-        : m_xyz(xyz), m_tol(tol), m_order(pool)
+    // points when null).
+    CoincidenceCells(const T* xyz, int n, double tol, int layout, const CBox3D* frame)
+        : m_xyz(xyz), m_tol(tol), m_order()
     {
         layout = std::max(layout, n);
         // The box of the finite points, a box per slice.
@@ -620,14 +620,13 @@ template <class T>
 int MatchCoincidentInto(const T* xyz, int n, double tol, int* newIndex, ScratchVector<char>& kept, int layout,
                         const CBox3D* frame)
 {
-    ScratchPool* const pool = kept.get_allocator().Pool();
     // The representatives first, in place of the new indices.
     int* const rep = newIndex;
     for (int k = 0; k < n; ++k)
         rep[size_t(k)] = k; // points with a non-finite coordinate stay on their own
     {
         // The cells' scratch goes back before the answer arrays are made.
-        CoincidenceCells<T> cells(xyz, n, tol, layout, frame, pool);
+        CoincidenceCells<T> cells(xyz, n, tol, layout, frame);
         cells.Match(rep);
     }
     // The new indices replace the representatives in place: a kept point's
@@ -648,8 +647,7 @@ int MatchCoincidentInto(const T* xyz, int n, double tol, int* newIndex, ScratchV
     return count;
 }
 
-// The same, the new indices in an array of their own (all scratch from the
-// pool of `kept`).
+// The same, the new indices in an array of their own.
 int MatchCoincident(const double* xyz, int n, double tol, ScratchVector<int>& newIndex, ScratchVector<char>& kept,
                     int layout = 0, const CBox3D* frame = nullptr)
 {
@@ -759,12 +757,12 @@ std::vector<int> CoincidentVertexRepresentatives(const CVertex* points, int n)
     return representative;
 }
 
-void CTrirep::MergeCoincidentVertices(ScratchPool* pool)
+void CTrirep::MergeCoincidentVertices()
 {
-    MergeVertices(0, nullptr, pool);
+    MergeVertices(0, nullptr);
 }
 
-void CTrirep::MergeReadVertices(ScratchPool* pool)
+void CTrirep::MergeReadVertices()
 {
     // Every corner of the file as a point of its own: the layout of the
     // merge over one vertex per corner. Leaving out exact copies then
@@ -780,11 +778,11 @@ void CTrirep::MergeReadVertices(ScratchPool* pool)
         return;
     const int n = int(m_pVertices->GetSize());
     if (n >= layout) {
-        MergeVertices(layout, nullptr, pool);
+        MergeVertices(layout, nullptr);
         return;
     }
-    ScratchVector<int> newIndex(pool);
-    ScratchVector<char> keptFlags(pool);
+    ScratchVector<int> newIndex;
+    ScratchVector<char> keptFlags;
     const double* xyz = &m_pVertices->GetData()->x;
     // The cells' box is taken once, from these points: the points spread
     // to one per corner are the same points with copies, laid out alike.
@@ -793,7 +791,7 @@ void CTrirep::MergeReadVertices(ScratchPool* pool)
     if (CopiesMayMatchOtherwise(xyz, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags) && SpreadCornersToVertices()) {
         ScratchVector<int>().swap(newIndex);
         ScratchVector<char>().swap(keptFlags);
-        MergeVertices(layout, &frame, pool);
+        MergeVertices(layout, &frame);
         return;
     }
     if (kept == n)
@@ -827,13 +825,13 @@ bool CTrirep::SpreadCornersToVertices()
     return true;
 }
 
-void CTrirep::MergeVertices(int layout, const CBox3D* frame, ScratchPool* pool)
+void CTrirep::MergeVertices(int layout, const CBox3D* frame)
 {
     if (!m_pVertices || m_pVertices->GetSize() == 0)
         return;
     const int n = int(m_pVertices->GetSize());
-    ScratchVector<int> newIndex(pool);
-    ScratchVector<char> keptFlags(pool);
+    ScratchVector<int> newIndex;
+    ScratchVector<char> keptFlags;
     const int kept = MatchCoincident(&m_pVertices->GetData()->x, n, MESH_VERTEX_MERGE_TOL, newIndex, keptFlags,
                                      layout, frame);
     if (kept == n)
@@ -842,9 +840,9 @@ void CTrirep::MergeVertices(int layout, const CBox3D* frame, ScratchPool* pool)
     RenumberCorners(0, newIndex.data(), n);
 }
 
-void CTrirep::MergeCoincidentNormals(ScratchPool* pool)
+void CTrirep::MergeCoincidentNormals()
 {
-    MergeNormals(nullptr, pool);
+    MergeNormals(nullptr);
 }
 
 namespace {
@@ -852,10 +850,10 @@ namespace {
 // The merge of the normals alone, no triangle touched: the array merged
 // and its spare room given back, the new index of every normal (as many as
 // there were) written to newIndex.
-void MergeNormalArrayInto(CNormalArray& normals, int* newIndex, ScratchPool* pool)
+void MergeNormalArrayInto(CNormalArray& normals, int* newIndex)
 {
     const int n = int(normals.GetSize());
-    ScratchVector<char> keptFlags(pool);
+    ScratchVector<char> keptFlags;
     const int kept =
         MatchCoincidentInto(&normals.GetData()->x, n, MESH_NORMAL_MERGE_TOL, newIndex, keptFlags, 0, nullptr);
     if (kept != n)
@@ -867,17 +865,17 @@ void MergeNormalArrayInto(CNormalArray& normals, int* newIndex, ScratchPool* poo
 void MergeNormalArray(CNormalArray& normals, ScratchVector<int>& newIndex)
 {
     newIndex.resize(size_t(normals.GetSize()));
-    MergeNormalArrayInto(normals, newIndex.data(), newIndex.get_allocator().Pool());
+    MergeNormalArrayInto(normals, newIndex.data());
 }
 
 } // namespace
 
-void CTrirep::MergeNormals(int* newIndexOut, ScratchPool* pool)
+void CTrirep::MergeNormals(int* newIndexOut)
 {
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
     const int n = int(m_pNormals->GetSize());
-    ScratchVector<int> newIndex(pool);
+    ScratchVector<int> newIndex;
     MergeNormalArray(*m_pNormals, newIndex);
     if (int(m_pNormals->GetSize()) != n)
         RenumberCorners(1, newIndex.data(), n);
@@ -885,7 +883,7 @@ void CTrirep::MergeNormals(int* newIndexOut, ScratchPool* pool)
         std::copy(newIndex.begin(), newIndex.end(), newIndexOut);
 }
 
-void CTrirep::MergeFacetNormals(int* newIndex, ScratchPool* pool)
+void CTrirep::MergeFacetNormals(int* newIndex)
 {
     // The normals alone: triangles may be added on another thread meanwhile.
     // The new indices are written straight to the caller's array (a second
@@ -893,22 +891,22 @@ void CTrirep::MergeFacetNormals(int* newIndex, ScratchPool* pool)
     // merge may reach while the vertices are merged).
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
-    MergeNormalArrayInto(*m_pNormals, newIndex, pool);
+    MergeNormalArrayInto(*m_pNormals, newIndex);
 }
 
-void CTrirep::RemoveUnusedVertices(ScratchPool* pool)
+void CTrirep::RemoveUnusedVertices()
 {
     if (!m_pVertices)
         return;
     const int n = int(m_pVertices->GetSize());
-    ScratchVector<char> used(size_t(n), 0, pool);
+    ScratchVector<char> used(size_t(n), 0);
     for (INT_PTR i = 0; i < GetTriangleCount(); ++i) {
         if (const CTripel* t = m_pTriangles->GetAt(i))
             for (int c : t->m_VertexCorners)
                 if (IndexIn(c, n))
                     used[size_t(c)] = 1;
     }
-    ScratchVector<int> newIndex(size_t(n), -1, pool);
+    ScratchVector<int> newIndex(size_t(n), -1);
     int kept = 0;
     for (int k = 0; k < n; ++k) {
         if (used[size_t(k)])
@@ -978,7 +976,7 @@ void CTrirep::TrimTail(bool setOwner)
 // ---------------------------------------------------------------- removal
 
 template <class PRED>
-void CTrirep::PurgeIf(PRED remove, ScratchPool* pool)
+void CTrirep::PurgeIf(PRED remove)
 {
     ClearFlags(MESH_MARKS_CLEAR);
     if (!m_pTriangles)
@@ -987,7 +985,7 @@ void CTrirep::PurgeIf(PRED remove, ScratchPool* pool)
     // The new index of every triangle, taken at the first one removed (the
     // triangles before it keep theirs): a pass that removes nothing takes
     // no scratch.
-    ScratchVector<int> newIndex(pool);
+    ScratchVector<int> newIndex;
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         CTripel* t = m_pTriangles->GetAt(i);
@@ -1025,19 +1023,18 @@ void CTrirep::PurgeIf(PRED remove, ScratchPool* pool)
     ClearFlags(MESH_BOX_VALID);
 }
 
-void CTrirep::PurgeDeletedTriangles(ScratchPool* pool)
+void CTrirep::PurgeDeletedTriangles()
 {
-    PurgeIf([](const CTripel& t, int) { return t.m_Mark != 0; }, pool);
+    PurgeIf([](const CTripel& t, int) { return t.m_Mark != 0; });
 }
 
-void CTrirep::RemoveDegenerateTriangles(ScratchPool* pool)
+void CTrirep::RemoveDegenerateTriangles()
 {
     PurgeIf(
         [](const CTripel& t, int) {
             const int* c = t.m_VertexCorners;
             return c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
-        },
-        pool);
+        });
 }
 
 namespace {
@@ -1049,17 +1046,17 @@ constexpr size_t kDuplicateRecordsAhead = 8;
 
 } // namespace
 
-void CTrirep::RemoveDuplicateTriangles(ScratchPool* pool)
+void CTrirep::RemoveDuplicateTriangles()
 {
-    RemoveDuplicates(false, pool);
+    RemoveDuplicates(false);
 }
 
-void CTrirep::RemoveDegenerateAndDuplicateTriangles(ScratchPool* pool)
+void CTrirep::RemoveDegenerateAndDuplicateTriangles()
 {
-    RemoveDuplicates(true, pool);
+    RemoveDuplicates(true);
 }
 
-void CTrirep::RemoveDuplicates(bool degenerateToo, ScratchPool* pool)
+void CTrirep::RemoveDuplicates(bool degenerateToo)
 {
     if (!m_pTriangles)
         return;
@@ -1109,8 +1106,8 @@ void CTrirep::RemoveDuplicates(bool degenerateToo, ScratchPool* pool)
     });
     const int top = *std::max_element(tops.begin(), tops.end());
     // An empty slot's corners are all -1: it lies in no bucket.
-    ScratchVector<int> start(pool);
-    ScratchVector<int> order(pool);
+    ScratchVector<int> start;
+    ScratchVector<int> order;
     FillBuckets(
         n, top,
         [&table, &degenerate](int i) {
@@ -1170,13 +1167,13 @@ void CTrirep::RemoveDuplicates(bool degenerateToo, ScratchPool* pool)
     // The buckets go before the purge takes its scratch.
     ScratchVector<int>().swap(start);
     ScratchVector<int>().swap(order);
-    PurgeIf([](const CTripel& t, int) { return t.m_Mark != 0; }, pool);
+    PurgeIf([](const CTripel& t, int) { return t.m_Mark != 0; });
 }
 
-void CTrirep::Tidy(ScratchPool* pool)
+void CTrirep::Tidy()
 {
     ResetMarks();
-    PurgeDeletedTriangles(pool);
+    PurgeDeletedTriangles();
 }
 
 int CTrirep::DeleteTrianglesInBox(const CBox3D& box)
@@ -1238,13 +1235,8 @@ constexpr ReadPass kReadStlIntoMeshPasses[] = {
 };
 
 template <size_t N>
-void RunReadSequence(CTrirep& mesh, const ReadPass (&passes)[N], const std::function<void()>& step,
-                     ScratchPool* given)
+void RunReadSequence(CTrirep& mesh, const ReadPass (&passes)[N], const std::function<void()>& step)
 {
-    // The passes reuse each other's scratch blocks: in the caller's pool,
-    // else in one of their own.
-    std::optional<ScratchPool> own;
-    ScratchPool* const pool = given ? given : &own.emplace();
     // The first pass of both sequences, SetTriangleOwner, is made in the
     // sweep that cuts the tail.
     mesh.SetOwnerAndTrimUnusedTail();
@@ -1258,7 +1250,7 @@ void RunReadSequence(CTrirep& mesh, const ReadPass (&passes)[N], const std::func
         if (std::exchange(madeWithLast, false) || (k == 0 && pass == ReadPass::OWNER)) {
             // made already
         } else if (pass == ReadPass::DEGENERATE && k + 1 < N && passes[k + 1] == ReadPass::DUPLICATES) {
-            mesh.RemoveDegenerateAndDuplicateTriangles(pool);
+            mesh.RemoveDegenerateAndDuplicateTriangles();
             madeWithLast = true;
         } else {
             switch (pass) {
@@ -1267,26 +1259,26 @@ void RunReadSequence(CTrirep& mesh, const ReadPass (&passes)[N], const std::func
                 break;
             case ReadPass::MERGE_VERTICES:
                 if (!mesh.HasFlags(MESH_READ_VERTICES_MERGED)) // else merged by the reader already
-                    mesh.MergeReadVertices(pool);
+                    mesh.MergeReadVertices();
                 break;
             case ReadPass::MERGE_NORMALS:
                 // The normals that the reader merged already stay as they
                 // are: merged normals lie farther apart than the tolerance,
                 // so that a second merge would find nothing.
                 if (!mesh.HasFlags(MESH_NORMALS_MERGED))
-                    mesh.MergeCoincidentNormals(pool);
+                    mesh.MergeCoincidentNormals();
                 break;
             case ReadPass::DEGENERATE:
-                mesh.RemoveDegenerateTriangles(pool);
+                mesh.RemoveDegenerateTriangles();
                 break;
             case ReadPass::DUPLICATES:
-                mesh.RemoveDuplicateTriangles(pool);
+                mesh.RemoveDuplicateTriangles();
                 break;
             case ReadPass::COMPACT:
                 mesh.Compact();
                 break;
             case ReadPass::NEIGHBOURS:
-                pairedLinks = mesh.BuildPairedNeighbours(pool);
+                pairedLinks = mesh.BuildPairedNeighbours();
                 break;
             case ReadPass::FEATURES:
                 if (paired)
@@ -1306,27 +1298,23 @@ void RunReadSequence(CTrirep& mesh, const ReadPass (&passes)[N], const std::func
 
 } // namespace
 
-void CTrirep::CleanReadStlFile(const std::function<void()>& step, ScratchPool* pool)
+void CTrirep::CleanReadStlFile(const std::function<void()>& step)
 {
-    RunReadSequence(*this, kReadStlFilePasses, step, pool);
+    RunReadSequence(*this, kReadStlFilePasses, step);
 }
 
-void CTrirep::CleanReadStlIntoMesh(const std::function<void()>& step, ScratchPool* pool)
+void CTrirep::CleanReadStlIntoMesh(const std::function<void()>& step)
 {
-    RunReadSequence(*this, kReadStlIntoMeshPasses, step, pool);
+    RunReadSequence(*this, kReadStlIntoMeshPasses, step);
 }
 
-void CTrirep::CleanForStlExport(ScratchPool* given)
+void CTrirep::CleanForStlExport()
 {
-    // The passes reuse each other's scratch blocks: in the caller's pool,
-    // else in one of their own.
-    std::optional<ScratchPool> own;
-    ScratchPool* const pool = given ? given : &own.emplace();
-    Tidy(pool);
-    RemoveUnusedVertices(pool);
-    MergeCoincidentVertices(pool);
-    RemoveDegenerateTriangles(pool);
-    RemoveDuplicateTriangles(pool);
-    BuildNeighbours(pool);
-    FixBoundaryVertices(pool);
+    Tidy();
+    RemoveUnusedVertices();
+    MergeCoincidentVertices();
+    RemoveDegenerateTriangles();
+    RemoveDuplicateTriangles();
+    BuildNeighbours();
+    FixBoundaryVertices();
 }

@@ -100,8 +100,7 @@ public:
     // How many entries ahead the triangles of a link are asked for.
     static constexpr size_t kLinkAhead = 32;
 
-    // The scratch arrays come from the pool.
-    EdgePairing(const TripelSlots& slots, int n, ScratchPool* pool) : m_slots(slots), m_n(n), m_start(pool) {}
+    EdgePairing(const TripelSlots& slots, int n) : m_slots(slots), m_n(n) {}
 
     // Whether the pairing applies (see above); sets the vertex range and,
     // in the same sweep, counts the entries per lesser end (one place up)
@@ -341,17 +340,17 @@ private:
 
 } // namespace
 
-void CTrirep::BuildNeighbours(ScratchPool* pool)
+void CTrirep::BuildNeighbours()
 {
-    BuildPairedNeighbours(pool);
+    BuildPairedNeighbours();
 }
 
-bool CTrirep::BuildPairedNeighbours(ScratchPool* pool)
+bool CTrirep::BuildPairedNeighbours()
 {
     if (!m_pTriangles)
         return false;
     {
-        EdgePairing pairing(m_pTriangles->Slots(), GetTriangleCount(), pool);
+        EdgePairing pairing(m_pTriangles->Slots(), GetTriangleCount());
         if (pairing.Applies(m_pVertices ? m_pVertices->GetSize() : 0)) {
             pairing.Link();
             return true;
@@ -360,7 +359,7 @@ bool CTrirep::BuildPairedNeighbours(ScratchPool* pool)
     // The corners are read, and the links made, in the triangles themselves
     // (a copy would only add to the peak memory of the cleaning).
     const TriangleTable table(*m_pTriangles);
-    const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0, pool);
+    const Incidence inc(table, m_pVertices ? m_pVertices->GetSize() : 0);
     const TripelSlots slots = m_pTriangles->Slots();
     std::unordered_map<uint64_t, SharedEdge> shared;
     const int n = GetTriangleCount();
@@ -705,7 +704,7 @@ private:
 
 } // namespace
 
-void CTrirep::FixBoundaryVertices(ScratchPool* pool)
+void CTrirep::FixBoundaryVertices()
 {
     if (!m_pTriangles || !m_pVertices)
         return;
@@ -815,5 +814,5 @@ void CTrirep::FixBoundaryVertices(ScratchPool* pool)
             break;
         }
     }
-    BuildNeighbours(pool);
+    BuildNeighbours();
 }

@@ -151,9 +151,7 @@ struct Incidence {
     ScratchVector<uint8_t> valence;
     static constexpr int kMostValence = 255;
 
-    // The tables' blocks come from the pool.
-    Incidence(const TriangleTable& t, INT_PTR vertexCount, ScratchPool* pool)
-        : start(pool), triangles(pool), valence(pool)
+    Incidence(const TriangleTable& t, INT_PTR vertexCount)
     {
         const int n = int(t.Size());
         int top = int(vertexCount);

@@ -21,6 +21,9 @@ namespace {
 constexpr double LOOP_TOL = GEO_TOL;
 // Points of one thinned run at the most (see ThinLoop).
 constexpr INT_PTR kThinRunLimit = 256;
+// The share of a squared tolerance beyond which a squared distance, with
+// its rounding, lies on the same side of it as the distance (WithinOfChord).
+constexpr double kSquareDecides = 1e-12;
 // Squared parameter length below which a segment needs no subdivision.
 constexpr double SHORT_SEGMENT_SQ = GEO_TOL;
 // Squared derivative length below which an iso-line has no direction.
@@ -164,14 +167,29 @@ void CSurface::ResetTrimLoops()
 
 namespace {
 
-// The distance of p from the segment a-b in the (u, v) plane.
-double DistanceToChord(const CVertex& p, const CVertex& a, const CVertex& b)
+// Whether p lies within tol of the segment a-b in the (u, v) plane. The
+// square of the distance decides where it lies clearly on one side of the
+// square of tol (its rounding is a few parts in 1e16); near the boundary,
+// and where the squares leave the doubles' range, the distance itself
+// (std::hypot) does: the answer is the distance's, bit for bit, at a
+// fraction of its cost (the thinning asks it for every point of a run
+// again as the run grows).
+bool WithinOfChord(const CVertex& p, const CVertex& a, const CVertex& b, double tol)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    const double ex = p.x - a.x - t * dx, ey = p.y - a.y - t * dy;
+    const double squared = ex * ex + ey * ey;
+    const double tolSquared = tol * tol;
+    if (std::isnormal(tolSquared) && std::isfinite(squared)) {
+        if (squared < tolSquared * (1.0 - kSquareDecides))
+            return true;
+        if (squared > tolSquared * (1.0 + kSquareDecides))
+            return false;
+    }
+    return std::hypot(ex, ey) <= tol;
 }
 
 // Drops the interior points of a run as long as every point of the run
@@ -195,7 +213,7 @@ void ThinLoop(CVertexArray& loop, double tol)
         // of the chord from the last kept point to point i + 1.
         bool drop = i - start < kThinRunLimit;
         for (INT_PTR k = start + 1; drop && k <= i; ++k)
-            drop = DistanceToChord(loop[k], loop[start], loop[i + 1]) <= tol;
+            drop = WithinOfChord(loop[k], loop[start], loop[i + 1], tol);
         if (!drop) {
             kept.push_back(loop[i]);
             start = i;

@@ -73,3 +73,49 @@ TEST(EdgeSampling, SamePointsForEveryParametrisationAndDirection)
     EXPECT_EQ(EdgeSampleParameters([](double t) { return CVertex(t, 2.0 * t, 0.0); }).size(), 2u);
     EXPECT_EQ(EdgeSampleParameters([](double) { return CVertex(1.0, 1.0, 1.0); }).size(), 2u);
 }
+
+// A curve whose curvature changes along it (half an ellipse of axes 2 and
+// 0.5, and a space curve: a turn of a helix whose radius grows) is placed
+// by its length as closely: the points of every parametrisation and
+// direction lie on those of the plain one.
+TEST(EdgeSampling, CurvesOfChangingCurvatureGetTheSamePointsForEveryParametrisation)
+{
+    const std::function<double(double)> uniform = [](double t) { return t; };
+    const std::function<double(double)> reversed = [](double t) { return 1.0 - t; };
+    const std::function<double(double)> uneven = [](double t) { return t * t * (3.0 - 2.0 * t) * 0.5 + 0.5 * t; };
+    const std::function<double(double)> steep = [](double t) { return t * t * t; };
+    const struct {
+        const char* name;
+        std::function<CVertex(double)> at; // at the parameter's share of the curve
+    } curves[] = {
+        {"half an ellipse",
+         [](double s) { return CVertex(kEdgeRadius * std::cos(PI * s), 0.25 * kEdgeRadius * std::sin(PI * s), 0.0); }},
+        {"a turn of a widening helix",
+         [](double s) {
+             const double r = kEdgeRadius * (1.0 + s);
+             return CVertex(r * std::cos(2.0 * PI * s), r * std::sin(2.0 * PI * s), kEdgeRadius * s);
+         }},
+    };
+    for (const auto& curve : curves) {
+        SCOPED_TRACE(curve.name);
+        const auto along = [&curve](const std::function<double(double)>& a) {
+            return std::function<CVertex(double)>([&curve, a](double t) { return curve.at(a(t)); });
+        };
+        const std::vector<CVertex> want = EdgeSamples(along(uniform));
+        ASSERT_GT(want.size(), 2u);
+        for (const auto& [name, a] : {std::pair{"reversed", reversed}, std::pair{"uneven", uneven},
+                                      std::pair{"steep", steep}}) {
+            SCOPED_TRACE(name);
+            const std::vector<CVertex> got = EdgeSamples(along(a));
+            ASSERT_EQ(got.size(), want.size());
+            double worst = 0.0;
+            for (const CVertex& p : got) {
+                double nearest = HUGE_VAL;
+                for (const CVertex& q : want)
+                    nearest = std::min(nearest, PointDistance(p, q));
+                worst = std::max(worst, nearest);
+            }
+            EXPECT_LT(worst, kSamePointTol * kEdgeRadius);
+        }
+    }
+}

@@ -8,21 +8,19 @@ TEST(DeviceSwitches, OnlyADeviceNamedWholeInTheListIsOff)
 {
     struct Case {
         const char* list;
-        bool spatialOn, threadsOn;
+        bool spatialOn;
     };
     const Case cases[] = {
-        {nullptr, true, true},
-        {"", true, true},
-        {"threads", true, false},
-        {"spatial-order,threads", false, false},
-        {"threads,spatial-order", false, false},
-        {"spatial", true, true},              // a part of a name is no name
-        {"spatial-order-x,xthreads", true, true},
-        {",,threads,", true, false},
+        {nullptr, true},
+        {"", true},
+        {"spatial-order", false},
+        {"threads,spatial-order", false},
+        {"spatial", true}, // a part of a name is no name
+        {"spatial-order-x,xspatial-order", true},
+        {",,spatial-order,", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list ? c.list : "(none)");
         EXPECT_EQ(DeviceOnIn(EDevice::SpatialOrder, c.list), c.spatialOn);
-        EXPECT_EQ(DeviceOnIn(EDevice::ThreadSlices, c.list), c.threadsOn);
     }
 }

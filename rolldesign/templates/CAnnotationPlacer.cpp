@@ -8,6 +8,7 @@
 #include "geometry/display/CBem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -32,9 +33,22 @@ constexpr double PLACER_POLYLINE_STEP = 1000.0;
 // A text box keeps this much room (text heights) on every side, for the
 // rounding of the device.
 constexpr double PLACER_MARGIN = 0.2;
-// Tries per annotation, and the step of each try in text heights.
-constexpr int PLACER_TRIES = 96;
+// A text may reach this far (text heights) past the bounds: the margin of
+// its box and the extents' narrower estimate of a character.
+constexpr double PLACER_BOUNDS_SLACK = PLACER_MARGIN + 0.1;
+// A text over another or over the outline counts as this many texts
+// leaving the bounds.
+constexpr int PLACER_COVER_WEIGHT = 2;
+// How far the tries reach: steps along an arc (either way), steps of a
+// leader's length or a dimension line's offset, each step this many text
+// heights.
+constexpr int PLACER_ARC_STEPS = 30;
+constexpr int PLACER_LEADER_STEPS = 16;
+constexpr int PLACER_OFFSET_STEPS = 24;
+constexpr int PLACER_TEXT_STEPS = 8;
 constexpr double PLACER_STEP = 0.6;
+// A try on the far side of a radius's arrow counts as this many steps.
+constexpr int PLACER_FAR_SIDE_COST = 2;
 constexpr double PLACER_DEGENERATE = 1e-12;
 
 // TA_ alignment bits.
@@ -91,6 +105,22 @@ bool UnitOf(double x, double y, double& ux, double& uy)
 // the touch allowance: true when their insides meet.
 template <class A, class B> bool ConvexMeet(const A& p, const B& q, double touch)
 {
+    // Boxes apart on an axis: apart (the common case, tested first).
+    const auto spanOf = [](const auto& poly, double& x0, double& x1, double& y0, double& y1) {
+        x0 = y0 = HUGE_VAL;
+        x1 = y1 = -HUGE_VAL;
+        for (const CPoint2D& c : poly) {
+            x0 = std::min(x0, c.x);
+            x1 = std::max(x1, c.x);
+            y0 = std::min(y0, c.y);
+            y1 = std::max(y1, c.y);
+        }
+    };
+    double px0, px1, py0, py1, qx0, qx1, qy0, qy1;
+    spanOf(p, px0, px1, py0, py1);
+    spanOf(q, qx0, qx1, qy0, qy1);
+    if (px1 - touch <= qx0 || qx1 - touch <= px0 || py1 - touch <= qy0 || qy1 - touch <= py0)
+        return false;
     auto axesOf = [](const auto& poly, std::vector<CPoint2D>& axes) {
         const size_t n = poly.size();
         for (size_t i = 0; i < n; ++i) {
@@ -120,58 +150,108 @@ template <class A, class B> bool ConvexMeet(const A& p, const B& q, double touch
     return true;
 }
 
-// The i-th try of an annotation: its text moved i steps of size step
-// along the way its kind allows (null when the kind has none).
-std::unique_ptr<CBem> MovedCopy(const CBem& bem, int i, double step)
+// One try: up to three step counts whose meaning the annotation's kind
+// gives, and how far it moves the text (the tries run nearest first).
+struct SPlacerMove {
+    int a = 0;
+    int b = 0;
+    int c = 0;
+    int cost = 0;
+};
+
+// The tries of an annotation, nearest first (none for a kind that cannot
+// move its text).
+std::vector<SPlacerMove> MovesOf(const CBem& bem)
+{
+    std::vector<SPlacerMove> moves;
+    if (dynamic_cast<const CBemGuideText*>(&bem)) {
+        // Further out along the leader.
+        for (int j = 1; j <= PLACER_OFFSET_STEPS; ++j)
+            moves.push_back({j, 0, 0, j});
+    } else if (dynamic_cast<const CBemWinkel*>(&bem)) {
+        // Along the arc either way, and the arc further out.
+        for (int t = -PLACER_ARC_STEPS; t <= PLACER_ARC_STEPS; ++t)
+            for (int j = 0; j <= PLACER_LEADER_STEPS; ++j)
+                moves.push_back({t, j, 0, std::abs(t) + j});
+    } else if (dynamic_cast<const CBemRadius*>(&bem)) {
+        // The arrow's point along the arc either way, the leader longer,
+        // on the arrow's side or through to the other.
+        for (int t = -PLACER_ARC_STEPS; t <= PLACER_ARC_STEPS; ++t)
+            for (int j = 0; j <= PLACER_LEADER_STEPS; ++j)
+                for (int far = 0; far <= 1; ++far)
+                    moves.push_back({t, j, far, std::abs(t) + j + far * PLACER_FAR_SIDE_COST});
+    } else if (dynamic_cast<const CBemHorz*>(&bem) || dynamic_cast<const CBemVert*>(&bem)) {
+        // The dimension line further out or in, its text at either end.
+        for (int k = -PLACER_OFFSET_STEPS; k <= PLACER_OFFSET_STEPS; ++k)
+            for (int end = 0; end <= 1; ++end)
+                moves.push_back({k, end, 0, std::abs(k) + end});
+    } else if (dynamic_cast<const CBemText*>(&bem)) {
+        for (int x = -PLACER_TEXT_STEPS; x <= PLACER_TEXT_STEPS; ++x)
+            for (int y = -PLACER_TEXT_STEPS; y <= PLACER_TEXT_STEPS; ++y)
+                moves.push_back({x, y, 0, std::abs(x) + std::abs(y)});
+    }
+    // The stored place is no try of its own.
+    moves.erase(std::remove_if(moves.begin(), moves.end(), [](const SPlacerMove& m) { return m.cost == 0; }),
+                moves.end());
+    std::stable_sort(moves.begin(), moves.end(),
+                     [](const SPlacerMove& l, const SPlacerMove& r) { return l.cost < r.cost; });
+    return moves;
+}
+
+CVertex TurnedAbout(const CVertex& p, const CVertex& c, double turn)
+{
+    const double ct = std::cos(turn), st = std::sin(turn);
+    const double dx = p.x - c.x, dy = p.y - c.y;
+    return CVertex(c.x + ct * dx - st * dy, c.y + st * dx + ct * dy, p.z);
+}
+
+// A copy of the annotation with the try applied, step being a step in
+// model units (null when the try does not apply).
+std::unique_ptr<CBem> MovedCopy(const CBem& bem, const SPlacerMove& m, double step)
 {
     std::unique_ptr<CBem> copy(bem.Clone());
     if (!copy)
         return nullptr;
-    const double d = i * step;
     if (auto* guide = dynamic_cast<CBemGuideText*>(copy.get())) {
-        // Further out along the leader.
-        guide->m_dOffset += i * PLACER_STEP;
+        guide->m_dOffset += m.a * PLACER_STEP;
     } else if (auto* angle = dynamic_cast<CBemWinkel*>(copy.get())) {
-        // Along the arc: the text's direction point turns towards the
-        // second leg and then past the first, alternately.
+        // The text's direction point turns about the legs' vertex (taken
+        // at the origin, where the templates put it).
         const double r = std::hypot(angle->m_pt[4].x, angle->m_pt[4].y);
         if (r < PLACER_DEGENERATE)
             return nullptr;
-        const double a0 = std::atan2(angle->m_pt[4].y, angle->m_pt[4].x);
-        const double turn = (i % 2 == 1 ? 1.0 : -1.0) * ((i + 1) / 2) * step / r;
-        angle->m_pt[4] = CVertex(r * std::cos(a0 + turn), r * std::sin(a0 + turn), angle->m_pt[4].z);
+        angle->m_pt[4] = TurnedAbout(angle->m_pt[4], CVertex(), m.a * step / r);
+        angle->m_dOffset += m.b * PLACER_STEP;
     } else if (auto* radius = dynamic_cast<CBemRadius*>(copy.get())) {
         double ux = 0, uy = 0;
         if (!UnitOf(radius->m_pt2.x - radius->m_pt1.x, radius->m_pt2.y - radius->m_pt1.y, ux, uy))
             return nullptr;
-        if (i <= PLACER_TRIES / 2) {
-            // The leader's end further from the arrow, then on the far side.
-            const double length = std::hypot(radius->m_pt2.x - radius->m_pt1.x, radius->m_pt2.y - radius->m_pt1.y);
-            const double far = length + ((i + 1) / 2) * step;
-            const double sign = i % 2 == 1 ? 1.0 : -1.0;
-            radius->m_pt2 =
-                CVertex(radius->m_pt1.x + sign * far * ux, radius->m_pt1.y + sign * far * uy, radius->m_pt2.z);
-        } else {
-            // The arrow's point along the arc, either way, the leader kept.
-            const int k = i - PLACER_TRIES / 2;
+        const double length = std::hypot(radius->m_pt2.x - radius->m_pt1.x, radius->m_pt2.y - radius->m_pt1.y);
+        const double reach = length + m.b * step;
+        const double sign = m.c ? -1.0 : 1.0;
+        radius->m_pt2 = CVertex(radius->m_pt1.x + sign * reach * ux, radius->m_pt1.y + sign * reach * uy, radius->m_pt2.z);
+        if (m.a != 0) {
             const CVertex& c = radius->m_pt3;
             const double r = std::hypot(radius->m_pt1.x - c.x, radius->m_pt1.y - c.y);
             if (r < PLACER_DEGENERATE)
                 return nullptr;
-            const double turn = (k % 2 == 1 ? 1.0 : -1.0) * ((k + 1) / 2) * step / r;
-            const double ct = std::cos(turn), st = std::sin(turn);
-            auto rotate = [&](const CVertex& p) {
-                const double dx = p.x - c.x, dy = p.y - c.y;
-                return CVertex(c.x + ct * dx - st * dy, c.y + st * dx + ct * dy, p.z);
-            };
-            radius->m_pt1 = rotate(radius->m_pt1);
-            radius->m_pt2 = rotate(radius->m_pt2);
+            const double turn = m.a * step / r;
+            radius->m_pt1 = TurnedAbout(radius->m_pt1, c, turn);
+            radius->m_pt2 = TurnedAbout(radius->m_pt2, c, turn);
         }
-    } else if (dynamic_cast<CBemHorz*>(copy.get()) || dynamic_cast<CBemVert*>(copy.get())) {
-        // The dimension line further out, then nearer the measured points.
-        copy->m_dOffset += (i <= PLACER_TRIES / 2 ? i : PLACER_TRIES / 2 - i) * PLACER_STEP;
+    } else if (auto* h = dynamic_cast<CBemHorz*>(copy.get())) {
+        h->m_dOffset += m.a * PLACER_STEP;
+        // A text outside the arrows goes to the end that the third point
+        // lies nearer: mirrored across the middle, it goes to the other.
+        if (m.b)
+            h->m_pt3.x = h->m_pt1.x + h->m_pt2.x - h->m_pt3.x;
+    } else if (auto* v = dynamic_cast<CBemVert*>(copy.get())) {
+        v->m_dOffset += m.a * PLACER_STEP;
+        if (m.b)
+            v->m_pt3.y = v->m_pt1.y + v->m_pt2.y - v->m_pt3.y;
     } else if (auto* text = dynamic_cast<CBemText*>(copy.get())) {
-        text->m_ptAnchor.y += d;
+        text->m_ptAnchor.x += m.a * step;
+        text->m_ptAnchor.y += m.b * step;
     } else {
         return nullptr;
     }
@@ -180,8 +260,11 @@ std::unique_ptr<CBem> MovedCopy(const CBem& bem, int i, double step)
 
 } // namespace
 
-CAnnotationPlacer::CAnnotationPlacer(const CSchablone& owner, double drawScale) : m_dScale(drawScale)
+CAnnotationPlacer::CAnnotationPlacer(const CSchablone& owner, double drawScale, const CBox2D* bounds)
+    : m_dScale(drawScale)
 {
+    if (bounds)
+        m_bounds = *bounds;
     for (int i = 0; i < owner.GetPartCount(); ++i) {
         const WORD style = owner.GetPartStyle(i);
         if (!(style & STYLE_THICK))
@@ -295,39 +378,70 @@ bool CAnnotationPlacer::TextBoxOf(const CBem& bem, double drawScale, Quad& box)
     return false;
 }
 
-bool CAnnotationPlacer::StandsFree(const Quad& box) const
+int CAnnotationPlacer::CountHits(const Quad& box, double slack, int enough) const
 {
     constexpr double touch = 0.0;
-    for (const Quad& q : m_placed)
+    // Leaving the bounds weighs least: the gaps between cells take a
+    // little of it, while a covered text or line is always lost.
+    int hits = 0;
+    if (m_bounds) {
+        for (const CPoint2D& c : box)
+            if (c.x < m_bounds->xmin - slack || c.x > m_bounds->xmax + slack || c.y < m_bounds->ymin - slack ||
+                c.y > m_bounds->ymax + slack) {
+                ++hits;
+                break;
+            }
+    }
+    for (const Quad& q : m_placed) {
+        if (hits >= enough)
+            return hits;
         if (ConvexMeet(box, q, touch))
-            return false;
-    for (const auto& seg : m_outline)
+            hits += PLACER_COVER_WEIGHT;
+    }
+    for (const auto& seg : m_outline) {
+        if (hits >= enough)
+            return hits;
         if (ConvexMeet(box, seg, touch))
-            return false;
-    return true;
+            hits += PLACER_COVER_WEIGHT;
+    }
+    return hits;
 }
 
 std::unique_ptr<CBem> CAnnotationPlacer::Place(const CBem& bem)
 {
+    m_last.reset();
     Quad box{};
     if (!TextBoxOf(bem, m_dScale, box))
         return nullptr;
-    if (StandsFree(box)) {
+    // The bounds come from the annotations' own extents, which leave out
+    // the box's margin.
+    const double slack = PLACER_BOUNDS_SLACK * bem.ModelTextHeight(m_dScale);
+    int fewest = CountHits(box, slack, INT_MAX);
+    if (fewest == 0) {
         m_placed.push_back(box);
+        m_last = box;
         return nullptr;
     }
     const double step = PLACER_STEP * bem.ModelTextHeight(m_dScale);
-    for (int i = 1; i <= PLACER_TRIES; ++i) {
-        std::unique_ptr<CBem> moved = MovedCopy(bem, i, step);
+    std::unique_ptr<CBem> best;
+    Quad bestBox = box;
+    for (const SPlacerMove& m : MovesOf(bem)) {
+        std::unique_ptr<CBem> moved = MovedCopy(bem, m, step);
         Quad movedBox{};
         if (!moved || !TextBoxOf(*moved, m_dScale, movedBox))
-            break;
-        if (StandsFree(movedBox)) {
-            m_placed.push_back(movedBox);
-            return moved;
+            continue;
+        const int hits = CountHits(movedBox, slack, fewest);
+        if (hits < fewest) {
+            fewest = hits;
+            best = std::move(moved);
+            bestBox = movedBox;
+            if (hits == 0)
+                break;
         }
     }
-    // No free place: drawn where it stands.
-    m_placed.push_back(box);
-    return nullptr;
+    // No free place: the one that meets the fewest (the stored place when
+    // no try does better).
+    m_placed.push_back(bestBox);
+    m_last = bestBox;
+    return best;
 }

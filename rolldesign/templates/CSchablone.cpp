@@ -108,19 +108,10 @@ CBox2D CSchablone::GetBoundingBox(int withAnnotations, double scale) const
     if (withAnnotations == 1) {
         // As drawn: a text that the drawing moves clear of the others
         // widens the box where it lands.
-        CAnnotationPlacer placer(*this, scale);
-        std::vector<SDrawnAnnotation> shown;
-        for (int i = 0; i < GetAnnotationCount(); ++i) {
-            const CBem* bem = GetAnnotation(i);
-            box.Union(bem->GetExtent(scale));
-            const CString text = bem->ComposeText();
-            CBox2D extent = bem->GetExtent(scale);
-            extent.Inflate(0.5 * bem->ModelTextHeight(scale));
-            if (RepeatsDrawnAnnotation(shown, text, extent))
-                continue;
-            shown.push_back({text, extent});
-            if (const std::unique_ptr<CBem> moved = placer.Place(*bem))
-                box.Union(moved->GetExtent(scale));
+        for (const SPlacedAnnotation& p : PlaceAnnotations(scale, nullptr, nullptr)) {
+            box.Union(GetAnnotation(p.index)->GetExtent(scale));
+            if (p.moved)
+                box.Union(p.moved->GetExtent(scale));
         }
     }
     return box;

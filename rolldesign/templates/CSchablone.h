@@ -39,6 +39,16 @@ struct SDrawnAnnotation {
 bool RepeatsDrawnAnnotation(const std::vector<SDrawnAnnotation>& drawn, const CString& text, const CBox2D& extent);
 class CGeo;
 
+// An annotation as a drawing shows it and the sheet output writes it: the
+// stored annotation at index, or a copy with its text moved clear of the
+// texts and the outline (moved); left out when it repeats one shown before
+// in the same picture.
+struct SPlacedAnnotation {
+    int index = 0;
+    std::unique_ptr<CBem> moved;
+    bool repeated = false;
+};
+
 // The mapping mode and the logical units per millimetre of template and
 // sheet drawing, set by the view before it draws or prints sheets.
 extern int g_SheetMapMode;
@@ -130,9 +140,20 @@ public:
     // the entry and exit outlines of a groove overlaid) is left out, so
     // that no text is written over its twin. drawn collects what was drawn
     // across several templates of one picture; null: this template alone.
+    // With bounds (model units) every text is kept inside them where a
+    // place is free.
     void Draw(CDC* dc, const double scale[2], const double extentMin[2], const double origin[2],
               const CDrawingSetting& setting, int withAnnotations, double drawScale,
-              std::vector<SDrawnAnnotation>* drawn = nullptr) const;
+              std::vector<SDrawnAnnotation>* drawn = nullptr, const CBox2D* bounds = nullptr) const;
+    // Where the annotations are shown at the text scale, in order: one
+    // placement that the drawing and the sheet output share. drawn as for
+    // Draw; bounds as for Draw.
+    std::vector<SPlacedAnnotation> PlaceAnnotations(double drawScale, std::vector<SDrawnAnnotation>* drawn,
+                                                    const CBox2D* bounds) const;
+    // The cell of a sheet placement in the template's model units: the
+    // placement's size at the drawing scale from the lower-left corner of
+    // the extent (annotations included), which lands on the placement's.
+    static CBox2D SheetCellBounds(const CBox2D& extent, const CBox2D& placement, double scale);
     // Draws the template at its placement on a sheet whose rectangle is
     // given in logical units: the lower-left corner of its extent
     // (annotations included) lands on (left + U xmin, bottom + U ymin).

@@ -59,7 +59,7 @@ bool RepeatsDrawnAnnotation(const std::vector<SDrawnAnnotation>& drawn, const CS
 
 void CSchablone::Draw(CDC* dc, const double scale[2], const double extentMin[2], const double origin[2],
                       const CDrawingSetting& setting, int withAnnotations, double drawScale,
-                      std::vector<SDrawnAnnotation>* drawn) const
+                      std::vector<SDrawnAnnotation>* drawn, const CBox2D* bounds) const
 {
     const double sx = scale[0];
     const double sy = scale[1];
@@ -112,23 +112,11 @@ void CSchablone::Draw(CDC* dc, const double scale[2], const double extentMin[2],
         CPen pen(PS_SOLID, DeviceWidth(setting.LineWidth[LINE_WIDTH_DIMENSION], printQuality), BLACK);
         CPen* old = dc->SelectObject(&pen);
         const int deviceOrigin[2] = {int(std::floor(origin[0] + 0.5)), int(std::floor(origin[1] + 0.5))};
-        std::vector<SDrawnAnnotation> own;
-        std::vector<SDrawnAnnotation>& shown = drawn ? *drawn : own;
-        // Texts that would cover another or the outline are drawn from a
-        // moved copy.
-        CAnnotationPlacer placer(*this, drawScale);
-        for (int a = 0; a < GetAnnotationCount(); ++a) {
-            const CBem* bem = GetAnnotation(a);
-            const CString text = bem->ComposeText();
-            // The text stands across its leader or dimension line: half a
-            // text height on each side of the extent counts as covered.
-            CBox2D extent = bem->GetExtent(drawScale);
-            extent.Inflate(0.5 * bem->ModelTextHeight(drawScale));
-            if (RepeatsDrawnAnnotation(shown, text, extent))
+        for (const SPlacedAnnotation& p : PlaceAnnotations(drawScale, drawn, bounds)) {
+            if (p.repeated)
                 continue;
-            const std::unique_ptr<CBem> moved = placer.Place(*bem);
-            (moved ? moved.get() : bem)->Draw(dc, scale, extentMin, deviceOrigin, drawScale);
-            shown.push_back({text, extent});
+            const CBem* bem = p.moved ? p.moved.get() : GetAnnotation(p.index);
+            bem->Draw(dc, scale, extentMin, deviceOrigin, drawScale);
         }
         dc->SelectObject(old);
     }
@@ -146,7 +134,43 @@ void CSchablone::DrawOnSheet(CDC* dc, int left, int /*top*/, int /*right*/, int 
     const double scale[2] = {U * s, U * s};
     const double extentMin[2] = {extent.xmin, extent.ymin};
     const double origin[2] = {double(int(left + U * placement.xmin)), double(int(bottom + U * placement.ymin))};
-    Draw(dc, scale, extentMin, origin, setting, 1, s);
+    // The texts stay inside the template's cell.
+    const CBox2D cell = SheetCellBounds(extent, placement, s);
+    Draw(dc, scale, extentMin, origin, setting, 1, s, nullptr, &cell);
+}
+
+CBox2D CSchablone::SheetCellBounds(const CBox2D& extent, const CBox2D& placement, double scale)
+{
+    return CBox2D(extent.xmin, extent.xmin + (placement.xmax - placement.xmin) / scale, extent.ymin,
+                  extent.ymin + (placement.ymax - placement.ymin) / scale);
+}
+
+std::vector<SPlacedAnnotation> CSchablone::PlaceAnnotations(double drawScale, std::vector<SDrawnAnnotation>* drawn,
+                                                            const CBox2D* bounds) const
+{
+    std::vector<SPlacedAnnotation> placed;
+    std::vector<SDrawnAnnotation> own;
+    std::vector<SDrawnAnnotation>& shown = drawn ? *drawn : own;
+    // Texts that would cover another or the outline, or leave the bounds,
+    // are shown from a moved copy.
+    CAnnotationPlacer placer(*this, drawScale, bounds);
+    for (int a = 0; a < GetAnnotationCount(); ++a) {
+        const CBem* bem = GetAnnotation(a);
+        SPlacedAnnotation p;
+        p.index = a;
+        const CString text = bem->ComposeText();
+        // The text stands across its leader or dimension line: half a
+        // text height on each side of the extent counts as covered.
+        CBox2D extent = bem->GetExtent(drawScale);
+        extent.Inflate(0.5 * bem->ModelTextHeight(drawScale));
+        p.repeated = RepeatsDrawnAnnotation(shown, text, extent);
+        if (!p.repeated) {
+            p.moved = placer.Place(*bem);
+            shown.push_back({text, extent});
+        }
+        placed.push_back(std::move(p));
+    }
+    return placed;
 }
 
 int CSchablonenbau::DrawSheet(CDC* dc, int left, int top, int right, int bottom, int sheet) const

@@ -232,12 +232,22 @@ int WriteTemplate(CIGSFile& file, CSchablone& t, const CBox2D& place, CSchablone
     }
 
     const int hierarchy = file.SetHierarchy(HIERARCHY_GLOBAL);
-    for (int a = 0; a < t.GetAnnotationCount() && ok; ++a) {
-        CBem& bem = *t.GetAnnotation(a);
+    // The annotations where the printed sheet shows them: the texts moved
+    // clear inside the template's cell, one left out where it repeats one
+    // before it.
+    const CBox2D cell = CSchablone::SheetCellBounds(E, place, s);
+    std::vector<SPlacedAnnotation> placed = t.PlaceAnnotations(s, nullptr, &cell);
+    for (size_t a = 0; a < placed.size() && ok; ++a) {
+        CBem& bem = *t.GetAnnotation(placed[a].index);
+        if (placed[a].repeated) {
+            bem.m_nIgesEntity = 0;
+            continue;
+        }
+        CBem& shown = placed[a].moved ? *placed[a].moved : bem;
         file.SetLineFont(FONT_SOLID);
-        file.SetColor(AnnotationColour(is, bem));
+        file.SetColor(AnnotationColour(is, shown));
         if (inPlace) {
-            std::unique_ptr<CBem> copy(bem.Clone());
+            std::unique_ptr<CBem> copy(shown.Clone());
             if (!copy) {
                 ok = false;
                 break;
@@ -248,12 +258,13 @@ int WriteTemplate(CIGSFile& file, CSchablone& t, const CBox2D& place, CSchablone
             file.RaisePhysicalDepth();
             bem.m_nIgesEntity = copy->m_nIgesEntity;
         } else {
-            ok = file.WriteAnnotation(bem, s);
+            ok = file.WriteAnnotation(shown, s);
+            bem.m_nIgesEntity = shown.m_nIgesEntity;
             if (ok && bem.m_nIgesEntity > 0)
                 members.push_back(bem.m_nIgesEntity);
         }
-        if (ok && bem.m_nKind == BEM_RADIUS && ds.CentreMarks) {
-            const CVertex centre = static_cast<const CBemRadius&>(bem).m_pt3;
+        if (ok && shown.m_nKind == BEM_RADIUS && ds.CentreMarks) {
+            const CVertex centre = static_cast<const CBemRadius&>(shown).m_pt3;
             if (Inside(E, centre)) {
                 ok = file.WriteCentreCross(centre);
                 if (ok)

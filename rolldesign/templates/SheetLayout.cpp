@@ -11,6 +11,14 @@
 
 namespace {
 
+// Whether the drawing layout shows the cross-section templates of a kind.
+bool SectionKindShown(const CDrawingSetting& d, int kind)
+{
+    return !((IsPositionKind(kind) && !d.ShowElement[SHOW_SECTIONS_AT_POSITION]) ||
+             (IsEndStationKind(kind) && !d.ShowElement[SHOW_SECTIONS_AT_END]) ||
+             (IsMidWayKind(kind) && !d.ShowElement[SHOW_SECTIONS_BETWEEN]));
+}
+
 // The placement of one set: what it needs and the grids.
 struct SGrid {
     int cols = 0, rows = 0;
@@ -143,6 +151,17 @@ int CSchablonenbau::LayoutSheets()
             hS = Height(e) * scale;
             if (wS < LAYOUT_MIN_TEMPLATE_SIZE || hS < LAYOUT_MIN_TEMPLATE_SIZE)
                 return ReportLayoutError(IDS_LAYOUT_SECTION_TOO_SMALL);
+            // Every cell holds the largest template of the set that is
+            // shown: a deeper groove further along, or a text moved clear,
+            // would reach over its neighbours or the frame.
+            for (int t = 1; t <= n; ++t) {
+                const CSchablone* tpl = FindTemplate(s, t);
+                if (!tpl || tpl == cell || tpl->GetPartCount() == 0 || !SectionKindShown(d, tpl->Kind))
+                    continue;
+                const CBox2D te = tpl->GetBoundingBox(1, scale);
+                wS = std::max(wS, Width(te) * scale);
+                hS = std::max(hS, Height(te) * scale);
+            }
             if (2 * gS + wS > W || 2 * gS + hS > H)
                 return ReportLayoutError(IDS_LAYOUT_SECTION_TOO_LARGE);
             if (hitsTitle(wS, hS, gS))
@@ -197,10 +216,7 @@ int CSchablonenbau::LayoutSheets()
         std::vector<char> marked(size_t(n), 0);
         for (int t = 1; t <= n; ++t) {
             const CSchablone* tpl = FindTemplate(s, t);
-            const int kind = tpl->Kind;
-            if ((IsPositionKind(kind) && !d.ShowElement[SHOW_SECTIONS_AT_POSITION]) ||
-                (IsEndStationKind(kind) && !d.ShowElement[SHOW_SECTIONS_AT_END]) ||
-                (IsMidWayKind(kind) && !d.ShowElement[SHOW_SECTIONS_BETWEEN]))
+            if (!SectionKindShown(d, tpl->Kind))
                 continue;
             const int repeats = tpl->GetNumber();
             const int slot = repeats >= 0 ? repeats - first : t - 1;

@@ -14,7 +14,6 @@
 #include "exchange/ExchangeFormats.h"
 #include "geometry/containers/CGroup.h"
 #include "viewer/view/CQapView.h"
-#include "viewer/view/MeshBands.h"
 
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -232,7 +231,6 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
     if (m_strBenchmark == "turn") {
         view->Redraw(); // the display lists are built: the turn measures drawing alone
         const int culledBefore = g_nCulledMeshDraws;
-        const int bandedBefore = g_nBandedMeshDraws;
         const long long sentBefore = g_nSentMeshIndices;
         const auto start = std::chrono::steady_clock::now();
         constexpr int kSteps = CQapView::kAnimationSteps;
@@ -242,7 +240,6 @@ void CQapApp::RunBenchmarkWhenDrawn(wxIdleEvent& event)
         std::printf("turn of 90 degrees: %d frames in %.3f s, %.1f frames per second\n", kSteps, seconds,
                     kSteps / seconds);
         std::printf("meshes drawn with their hidden faces culled: %d\n", g_nCulledMeshDraws - culledBefore);
-        std::printf("meshes drawn in bands by several contexts: %d\n", g_nBandedMeshDraws - bandedBefore);
         std::printf("triangles sent per frame: %.0f\n", double(g_nSentMeshIndices - sentBefore) / 3.0 / kSteps);
     }
     std::fflush(stdout);
@@ -259,8 +256,6 @@ int CQapApp::ExitInstance()
         SaveUnits();
     }
     SetUnitPaneRefreshHook(nullptr);
-    // The band contexts' threads end before the program's static objects go.
-    ShutDownMeshBands();
     return EndInstance();
 }
 

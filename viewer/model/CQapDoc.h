@@ -49,7 +49,6 @@ class CArchive;
 class CGeo;
 class CGroupArray;
 class CGroupList;
-class ScratchPool;
 
 namespace qap {
 
@@ -211,13 +210,8 @@ public:
     void ImportCadFile(int type, const CString& path);
     // How long the last import's reader took, in seconds.
     double LastReadSeconds() const { return m_dLastReadSeconds; }
-    // The pool of the import under way (ImportCadFile), which keeps the
-    // blocks that its reader gave back: the views build its first frame's
-    // arrays in them. Null outside an import.
-    ScratchPool* ImportScratch() const { return m_pImportScratch; }
-    // Reads the file with the reader of the type (null for types without);
-    // an STL reader takes its scratch arrays from the pool (when given).
-    std::unique_ptr<CGroupList> ReadCadFile(int type, const CString& path, ScratchPool* scratch = nullptr) const;
+    // Reads the file with the reader of the type (null for types without).
+    std::unique_ptr<CGroupList> ReadCadFile(int type, const CString& path) const;
     // The import's type of a file: by its extension, else the filter index
     // chosen in the dialog.
     static int CadFileType(const CString& path, int filterIndex);
@@ -240,7 +234,6 @@ private:
 
     bool m_bModified = false;
     double m_dLastReadSeconds = 0.0;
-    ScratchPool* m_pImportScratch = nullptr; // not owned: ImportCadFile's own
     std::vector<IQapView*> m_views;
     IQapDocDialogs* m_pDialogs = nullptr;
     std::map<int, CadReader> m_readers; // by type: the readers that replace the formats' own

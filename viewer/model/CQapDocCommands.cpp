@@ -206,14 +206,13 @@ void CQapDoc::SetCadReader(int type, CadReader reader)
         m_readers.erase(type);
 }
 
-std::unique_ptr<CGroupList> CQapDoc::ReadCadFile(int type, const CString& path, ScratchPool* scratch) const
+std::unique_ptr<CGroupList> CQapDoc::ReadCadFile(int type, const CString& path) const
 {
     const auto replaced = m_readers.find(type);
     if (replaced != m_readers.end())
         return replaced->second(path);
     SReadOptions options = kViewerReadOptions;
     options.stlSpatialOrder = options.stlSpatialOrder && DeviceOn(EDevice::SpatialOrder);
-    options.scratch = scratch;
     return ReadExchangeFile(type, path, options);
 }
 
@@ -291,20 +290,10 @@ void CQapDoc::ImportCadFile(int type, const CString& path)
     const SFileFormat* format = FindFileFormat(type);
     if (format && !format->read)
         format = nullptr; // a file kind that is not imported
-    // The scratch blocks that the reader gives back stay mapped until the
-    // end of the import, for the arrays that its first frame builds (fresh
-    // memory costs the system zeroing every page of it): the views take
-    // them over (ImportScratch).
-    ScratchPool scratch;
-    m_pImportScratch = &scratch;
-    struct ForgetScratch {
-        ScratchPool*& lent;
-        ~ForgetScratch() { lent = nullptr; }
-    } forgetScratch{m_pImportScratch};
     const auto readStart = std::chrono::steady_clock::now();
     std::unique_ptr<CGroupList> group;
     try {
-        group = ReadCadFile(type, path, &scratch);
+        group = ReadCadFile(type, path);
     } catch (const std::bad_alloc& e) {
         // No memory, or no room in the table of meshes for one more: the
         // read gave back what it had made; the tree stays as it was and the

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/DeviceSwitches.h"
-#include "platform/HeapSettings.h"
 #include "viewer/app/CQapApp.h"
 #include "viewer/app/LaunchEnvironment.h"
 
@@ -30,8 +28,6 @@ int main(int argc, char** argv)
     // programs that the viewer starts see the user's own again.
     qap::RestoreUserTunables();
     qap::CQapApp::SetLauncherFolder(TakeLauncherFolder());
-    if (DeviceOn(EDevice::HeapSettings))
-        KeepLargeBlocksOnHeap();
     // As the design program: on a Wayland desktop the program runs through
     // its X11 compatibility server unless the user chose a back end himself
     // (the OpenGL canvas and the keyboard state are asked of X11).

@@ -188,12 +188,7 @@ void CQapView::OnUpdate(IQapView* sender, int hint, CObject* hintObject)
     switch (hint) {
     case HINT_REFIT:
         ForgetLists();
-        // An import's first frame builds its arrays in the blocks that its
-        // reader gave back.
-        if (CQapDoc* doc = Doc(); doc && doc->ImportScratch())
-            m_lists.AdoptScratch(*doc->ImportScratch());
         FitCommand();
-        m_lists.ReleaseScratch(); // what the frame did not take
         break;
     case HINT_REDRAW_OBJECT:
         UpdateObject(dynamic_cast<CGeo*>(hintObject));

@@ -4,7 +4,6 @@
 #include "geometry/core/GeoConst.h"
 #include "geometry/mesh/CTrirep.h"
 #include "platform/ThreadSlices.h"
-#include "platform/DeviceSwitches.h"
 
 #include <GL/gl.h>
 
@@ -13,7 +12,6 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
-#include <future>
 #include <map>
 #include <numeric>
 #include <system_error>
@@ -37,32 +35,21 @@ constexpr double kFlatVolumeShare = 1e-9;
 // w) every corner of the box must lie for culling.
 constexpr double kNearPlaneMargin = 1e-6;
 
-// The passes over the triangles of a large mesh run in contiguous slices on
-// several threads. Each slice writes only its own outputs, and partial
-// results are combined in slice order, so the arrays do not depend on how
-// the slices are shared out. There are a few slices more than threads, and
-// each thread takes the next slice not yet taken: a thread that the system
-// holds back (on a busy machine) leaves its slices to the others.
-constexpr size_t kMostArrayThreads = 8;
-constexpr size_t kArraySlicesPerThread = 4;
-constexpr size_t kLeastArraySliceItems = size_t(1) << 13;
-
-size_t ArrayThreadCount()
+// The passes over the triangles are written as contiguous slices, each
+// writing only its own outputs, with partial results combined in slice
+// order. They run on the calling thread, in one slice: threads for them
+// were measured to gain nothing that the viewer's goals need.
+size_t ArraySliceCount(size_t)
 {
-    return DeviceOn(EDevice::ThreadSlices) ? std::min(HardwareThreads(), kMostArrayThreads) : 1;
+    return 1;
 }
 
-size_t ArraySliceCount(size_t n)
-{
-    return std::clamp<size_t>(n / kLeastArraySliceItems, 1, ArrayThreadCount() * kArraySlicesPerThread);
-}
-
-// Calls f(slice, begin, end) for the given number of slices of [0, n) on up
-// to ArrayThreadCount() threads.
+// Calls f(slice, begin, end) for the given number of slices of [0, n), one
+// after the other.
 template <class F>
 void ForArraySlices(size_t n, size_t slices, F f)
 {
-    RunSlices(n, slices, ArrayThreadCount(), f);
+    RunSlices(n, slices, 1, f);
 }
 
 template <class F>
@@ -78,7 +65,7 @@ void ForArraySlices(size_t n, F f)
 // point whatever order the joins take.
 class CPieces {
 public:
-    CPieces(size_t count, ScratchPool* pool) : m_parent(count, pool)
+    CPieces(size_t count) : m_parent(count)
     {
         ForArraySlices(count, [this](size_t, size_t begin, size_t end) {
             std::iota(m_parent.begin() + std::ptrdiff_t(begin), m_parent.begin() + std::ptrdiff_t(end),
@@ -191,14 +178,13 @@ UnfilledVector<uint32_t> GroupByFacingDirection(const UnfilledVector<ITEM>& item
 {
     const size_t n = items.size();
     const size_t slices = ArraySliceCount(n);
-    ScratchPool* const pool = items.get_allocator().Pool();
     // Each item's normal, worked out once.
-    UnfilledVector<double> normals(3 * n, pool);
+    UnfilledVector<double> normals(3 * n);
     auto normalOf = [&normals](size_t i, double u[3]) {
         for (int k = 0; k < 3; ++k)
             u[k] = normals[3 * i + size_t(k)];
     };
-    UnfilledVector<uint16_t> group(n, pool);
+    UnfilledVector<uint16_t> group(n);
     // Each slice's items per group, then where they go.
     std::vector<std::vector<size_t>> counts(slices, std::vector<size_t>(kDirectionGroups, 0));
     ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
@@ -224,7 +210,7 @@ UnfilledVector<uint32_t> GroupByFacingDirection(const UnfilledVector<ITEM>& item
         }
         start[kDirectionGroups] = next;
     }
-    UnfilledVector<uint32_t> order(n, pool);
+    UnfilledVector<uint32_t> order(n);
     ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
         std::vector<size_t>& fill = counts[slice];
         for (size_t i = begin; i < end; ++i)
@@ -337,8 +323,7 @@ UnfilledVector<ITEM> InPlaceOrder(const UnfilledVector<ITEM>& items, CORNER corn
 {
     const size_t n = items.size();
     const size_t slices = ArraySliceCount(n);
-    ScratchPool* const pool = items.get_allocator().Pool();
-    UnfilledVector<float> centres(3 * n, pool);
+    UnfilledVector<float> centres(3 * n);
     // Each slice's box of the centres.
     std::vector<std::array<double, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
     ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
@@ -377,7 +362,7 @@ UnfilledVector<ITEM> InPlaceOrder(const UnfilledVector<ITEM>& items, CORNER corn
             lo[k] = 0.0;
     }
     // Key in the high half, item index in the low half.
-    UnfilledVector<uint64_t> keys(n, pool), swap(n, pool);
+    UnfilledVector<uint64_t> keys(n), swap(n);
     ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             uint32_t cell[3];
@@ -438,7 +423,7 @@ UnfilledVector<ITEM> InPlaceOrder(const UnfilledVector<ITEM>& items, CORNER corn
         }
     });
     UnfilledVector<float>().swap(centres);
-    UnfilledVector<ITEM> ordered(n, pool);
+    UnfilledVector<ITEM> ordered(n);
     ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (i + kPrefetchAhead < end)
@@ -451,8 +436,7 @@ UnfilledVector<ITEM> InPlaceOrder(const UnfilledVector<ITEM>& items, CORNER corn
 
 } // namespace
 
-int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points, size_t pointCount,
-                        ScratchPool* pool)
+int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points, size_t pointCount)
 {
     const size_t triangles = corners.size() / 3;
     const size_t slices = ArraySliceCount(triangles);
@@ -463,7 +447,7 @@ int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points
     // A slice that finds the mesh not closed says so to the others.
     std::atomic<bool> open{false};
     // The directed edges leaving each point, sorted.
-    ScratchVector<uint32_t> start(pointCount + 1, 0, pool);
+    ScratchVector<uint32_t> start(pointCount + 1, 0);
     std::vector<size_t> drawnIn(slices, 0);
     ForArraySlices(triangles, slices, [&](size_t slice, size_t begin, size_t end) {
         size_t drawn = 0;
@@ -485,9 +469,9 @@ int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points
     if (open || std::accumulate(drawnIn.begin(), drawnIn.end(), size_t(0)) == 0)
         return FACING_MIXED;
     std::partial_sum(start.begin(), start.end(), start.begin());
-    UnfilledVector<uint32_t> to(start.back(), pool);
+    UnfilledVector<uint32_t> to(start.back());
     {
-        ScratchVector<uint32_t> fill(start.begin(), start.end() - 1, pool);
+        ScratchVector<uint32_t> fill(start.begin(), start.end() - 1);
         ForArraySlices(triangles, slices, [&](size_t, size_t begin, size_t end) {
             for (size_t t = begin; t < end; ++t) {
                 if (degenerate(t))
@@ -528,9 +512,9 @@ int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points
 
     // The connected pieces, each named by its least point (a point's parent
     // is never above it).
-    UnfilledVector<uint32_t> piece(pointCount, pool);
+    UnfilledVector<uint32_t> piece(pointCount);
     {
-        CPieces pieces(pointCount, pool);
+        CPieces pieces(pointCount);
         ForArraySlices(triangles, slices, [&](size_t, size_t begin, size_t end) {
             for (size_t t = begin; t < end; ++t) {
                 if (degenerate(t))
@@ -681,9 +665,9 @@ std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SF
     return runs;
 }
 
-SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& room, ScratchPool* pool)
+SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& room)
 {
-    SShadedMeshArrays arrays(pool);
+    SShadedMeshArrays arrays;
     if (!mesh.GetTriangles() || !mesh.GetVertices())
         return arrays;
     const CVertexArray& vertices = *mesh.GetVertices();
@@ -723,7 +707,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         int vertex[3];
         int corner[3];
     };
-    UnfilledVector<SDrawn> drawn(pool);
+    UnfilledVector<SDrawn> drawn;
     {
         // Each slice writes its drawn triangles from the start of its own
         // range; corners before its first valid normal take the normal in
@@ -777,39 +761,16 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         }
         drawn.resize(next);
     }
-    // Whether the drawn triangles bound solids depends neither on their
-    // order nor on how their positions are numbered: for a large mesh it is
-    // worked out on the mesh's own numbering on a thread of its own, beside
-    // the ordering and numbering below. The corners are declared first, so
-    // that they outlive the work on them whatever throws.
-    UnfilledVector<uint32_t> meshCorners(pool);
-    std::future<int> facingOfMesh;
-    if (drawn.size() >= kSpatialOrderLeast) {
-        meshCorners.resize(drawn.size() * 3);
-        ForArraySlices(drawn.size(), [&](size_t, size_t begin, size_t end) {
-            for (size_t t = begin; t < end; ++t)
-                for (int k = 0; k < 3; ++k)
-                    meshCorners[3 * t + size_t(k)] = uint32_t(drawn[t].vertex[k]);
-        });
-        try {
-            facingOfMesh =
-                std::async(std::launch::async, [&meshCorners, points = v, pointCount = size_t(vertexCount), pool] {
-                    return ClosedSurfaceFacing(meshCorners, points, pointCount, pool);
-                });
-        } catch (const std::system_error&) {
-            // no thread: worked out below
-        }
-    }
     // A large mesh is drawn in the order of its triangles' places, and its
     // positions are numbered in the order the drawing first uses them, so
     // that the passes below read memory near the last they read.
-    ScratchVector<CVertex> placed(pool);
+    ScratchVector<CVertex> placed;
     if (drawn.size() >= kSpatialOrderLeast) {
         drawn = InPlaceOrder(drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; });
         // Each position's first use (corner 3 t + k), then its number: the
         // count of positions used first before it.
         const size_t slices = ArraySliceCount(drawn.size());
-        UnfilledVector<uint32_t> renumbered(static_cast<size_t>(vertexCount), pool);
+        UnfilledVector<uint32_t> renumbered(static_cast<size_t>(vertexCount));
         ForArraySlices(size_t(vertexCount), slices, [&](size_t, size_t begin, size_t end) {
             std::fill(renumbered.begin() + std::ptrdiff_t(begin), renumbered.begin() + std::ptrdiff_t(end), kNone);
         });
@@ -838,7 +799,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         placed.resize(firstUses.back());
         // The numbers of the positions used first in a slice are the
         // slice's own; the corners are renumbered once all are known.
-        UnfilledVector<uint32_t> number(drawn.size() * 3, pool);
+        UnfilledVector<uint32_t> number(drawn.size() * 3);
         ForArraySlices(drawn.size(), slices, [&](size_t slice, size_t begin, size_t end) {
             uint32_t next = uint32_t(firstUses[slice]);
             for (size_t t = begin; t < end; ++t)
@@ -867,7 +828,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         }
     };
 
-    UnfilledVector<uint32_t> drawnCorners(drawn.size() * 3, pool);
+    UnfilledVector<uint32_t> drawnCorners(drawn.size() * 3);
     {
         const size_t slices = ArraySliceCount(drawn.size());
         std::vector<char> flatIn(slices, 1);
@@ -886,13 +847,11 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
     // A closed mesh may be drawn with its hidden faces culled: its triangles
     // are grouped by the direction they face, so that whole groups facing
     // away can be left out of a parallel projection's draw.
-    arrays.facing =
-        facingOfMesh.valid() ? facingOfMesh.get() : ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount), pool);
-    UnfilledVector<uint32_t>().swap(meshCorners);
+    arrays.facing = ClosedSurfaceFacing(drawnCorners, v, size_t(vertexCount));
     if (arrays.facing != FACING_MIXED) {
         const UnfilledVector<uint32_t> order = GroupByFacingDirection(
             drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; }, arrays.clusters);
-        UnfilledVector<SDrawn> grouped(drawn.size(), pool);
+        UnfilledVector<SDrawn> grouped(drawn.size());
         ForArraySlices(drawn.size(), [&](size_t, size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 if (i + kPrefetchAhead < end)
@@ -951,7 +910,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         std::vector<size_t> runStarts;
         for (const SFacingCluster& c : arrays.clusters)
             runStarts.push_back(c.firstIndex / 3);
-        const size_t wanted = std::clamp<size_t>(triangleCount / kLeastArraySliceItems, 1, ArrayThreadCount());
+        const size_t wanted = ArraySliceCount(triangleCount);
         std::vector<size_t> sliceStarts{0};
         for (size_t s = 1; s < wanted; ++s) {
             size_t at = SliceStart(triangleCount, wanted, s);
@@ -970,7 +929,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
             ScratchVector<float> vertices;
             size_t firstVertex = 0;
         };
-        std::vector<SFlatSlice> parts(slices, SFlatSlice{ScratchVector<float>(pool)});
+        std::vector<SFlatSlice> parts(slices, SFlatSlice{ScratchVector<float>()});
         // Each slice writes its indices where they end up, numbered from its
         // own first vertex; the place of that vertex is added below.
         arrays.indices.resize(triangleCount * 3);
@@ -988,7 +947,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
                 }
             if (highest < lowest)
                 return;
-            ScratchVector<uint32_t> latestOfRange(size_t(highest - lowest) + 1, kNone, pool);
+            ScratchVector<uint32_t> latestOfRange(size_t(highest - lowest) + 1, kNone);
             auto latest = [&latestOfRange, lowest](int vertex) -> uint32_t& {
                 return latestOfRange[size_t(vertex - lowest)];
             };

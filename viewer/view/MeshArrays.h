@@ -49,9 +49,9 @@ namespace qap {
 // one pass over tens of megabytes on a single thread.
 template <class T>
 struct UnfilledAllocator : ScratchAllocator<T> {
-    UnfilledAllocator(ScratchPool* pool = nullptr) noexcept : ScratchAllocator<T>(pool) {}
+    UnfilledAllocator() noexcept : ScratchAllocator<T>() {}
     template <class U>
-    UnfilledAllocator(const UnfilledAllocator<U>& other) noexcept : ScratchAllocator<T>(other.Pool())
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept : ScratchAllocator<T>()
     {
     }
     template <class U, class... ARGS>
@@ -83,8 +83,6 @@ struct SFacingCluster {
 struct SShadedMeshArrays {
     // Per vertex: position x, y, z, then normal x, y, z.
     static constexpr int kFloatsPerVertex = 6;
-    // The arrays' blocks come from the pool (none: mapped on their own).
-    explicit SShadedMeshArrays(ScratchPool* pool = nullptr) : vertices(pool), indices(pool) {}
     // On huge pages: a large mesh's arrays are tens of megabytes of fresh
     // memory, which otherwise costs a page fault every few kilobytes.
     UnfilledVector<float> vertices;
@@ -123,9 +121,7 @@ enum MeshFacing : int {
 // repeated index, cover no pixel and are left out): whether they bound
 // solids, and which way they face (MeshFacing). Points at one place under
 // two indices join nothing: such a mesh is not closed.
-// Its scratch arrays come from the pool (none: mapped on their own).
-int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points, size_t pointCount,
-                        ScratchPool* pool = nullptr);
+int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points, size_t pointCount);
 
 // Which faces of a mesh the drawing may cull (hidden behind front faces)
 // under the 4 x 4 matrix from model to clip coordinates (projection times
@@ -154,10 +150,7 @@ std::vector<std::pair<uint32_t, uint32_t>> VisibleIndexRuns(const std::vector<SF
 using VertexRoom = std::function<float*(size_t floats)>;
 
 // The arrays of the mesh's vertices and normals as they are now (the
-// caller evaluates them first). The build's scratch arrays and the arrays
-// answered take their blocks from the pool (none: each mapped on its own);
-// the answer must go before the pool does.
-SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& room = nullptr,
-                                        ScratchPool* pool = nullptr);
+// caller evaluates them first).
+SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& room = nullptr);
 
 } // namespace qap

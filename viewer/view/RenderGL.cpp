@@ -88,10 +88,6 @@ constexpr size_t kPickCoveringLeast = size_t(1) << 14;
 // wait meanwhile: the frame before has been finished, and this one is
 // rasterized once it is sent).
 constexpr unsigned kPickThreads = 4;
-// Meshes of at least this many triangles are drawn in bands by several
-// contexts (MeshBands.h) where that can be done; for smaller ones laying
-// the bands into the window costs more than it saves.
-constexpr size_t kBandsLeast = size_t(1) << 17;
 
 // Whether the current context renders on the processor (Mesa's llvmpipe,
 // softpipe or its older software rasterizer) into single-sampled buffers:
@@ -130,13 +126,6 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
 {
     mesh.EvaluateVertices();
     mesh.EvaluateNormals();
-    // Scratch blocks that an import kept for this build (its reader's,
-    // AdoptScratch) and the build's own go back to the system once the
-    // build's arrays are gone, on every way out.
-    struct ReleaseKeptAtEnd {
-        ScratchPool& pool;
-        ~ReleaseKeptAtEnd() { pool.ReleaseKept(); }
-    } releaseKept{m_scratch};
     SMeshBuffers buffers;
     // A software renderer draws a large mesh from the triangles picked each
     // frame (ScreenCull.h), which it reads from the processor's memory: the
@@ -167,8 +156,7 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
         return static_cast<float*>(mapped);
     };
     {
-        // The scratch arrays of the build are reused by the later ones.
-        SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh, mapVertices ? room : nullptr, &m_scratch);
+        SShadedMeshArrays arrays = BuildShadedMeshArrays(mesh, mapVertices ? room : nullptr);
         if (arrays.indices.size() > size_t(INT32_MAX)) {
             glDeleteBuffers(1, &buffers.vertexBuffer);
             return nullptr;
@@ -194,20 +182,14 @@ const CGLListCache::SMeshBuffers* CGLListCache::AddBuffers(const CGeo* object, C
         std::copy(std::begin(arrays.box), std::end(arrays.box), std::begin(buffers.box));
         buffers.clusters = std::move(arrays.clusters);
         buffers.vertexCount = unsigned(arrays.VertexCount());
-        static std::atomic<uint64_t> serials{0};
-        buffers.serial = ++serials;
         if (keep) {
-            // Kept without the room of the scratch blocks they lie in
-            // beyond their elements.
             if (arrays.placedVertices.empty()) {
                 buffers.keptVertices = std::move(arrays.vertices);
                 buffers.vertices = buffers.keptVertices;
-                m_scratch.ReleaseBeyond(buffers.keptVertices.data(), buffers.keptVertices.size() * sizeof(float));
             } else {
                 buffers.vertices = arrays.placedVertices;
             }
             buffers.indices = std::move(arrays.indices);
-            m_scratch.ReleaseBeyond(buffers.indices.data(), buffers.indices.size() * sizeof(uint32_t));
         }
     }
     if (glGetError() != GL_NO_ERROR || buffers.vertexBuffer == 0
@@ -229,9 +211,6 @@ void CGLListCache::Clear()
         glDeleteBuffers(1, &entry.second.indexBuffer);
     }
     m_buffers.clear();
-    m_scratch.ReleaseKept(); // the kept arrays' blocks
-    // The composition's program and textures do not depend on the
-    // geometry: they stay until the context goes.
 }
 
 namespace {
@@ -282,7 +261,7 @@ void RenderLeaf(CGeo& object, const CDrawParams& params, CGLListCache* cache)
         }
         if (buffers && mesh) {
             SetObjectColorGL(object, scheme);
-            DrawMeshBuffersGL(*mesh, *buffers, params, &cache->Composer());
+            DrawMeshBuffersGL(*mesh, *buffers, params);
             return;
         }
     }
@@ -468,8 +447,7 @@ bool PicksCoveringTriangles(const CGLListCache::SMeshBuffers& buffers)
 
 } // namespace
 
-void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params,
-                       SBandComposer* composer)
+void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params)
 {
     if (!IsVisible(mesh) || buffers.indexCount == 0)
         return;
@@ -527,29 +505,13 @@ void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers,
                                 GLsizei(part.size()), GL_UNSIGNED_INT, part.data());
         };
         auto countPiece = [&](const CIndexList& part) { g_nSentMeshIndices += (long long)part.size(); };
-        // A mesh large enough is drawn by the band contexts, each piece
-        // handed to them as soon as it is picked.
-        CBandedDraw bands;
-        if (composer && buffers.indices.size() / 3 >= kBandsLeast &&
-            bands.Begin(SBandMesh{buffers.serial, buffers.vertices, buffers.vertexCount}, *composer)) {
-            PickCoveringTrianglesInOrder(buffers.vertices, SShadedMeshArrays::kFloatsPerVertex, buffers.indices, runs,
-                                         mapping, hidden, threads, window, kept, [&](const CIndexList& part) {
-                                             bands.Add(part, window);
-                                             countPiece(part);
-                                         });
-            // Should the bands fail, the pieces picked are drawn here.
-            if (!bands.Finish())
-                for (const CIndexList& part : kept)
-                    drawPiece(part);
-        } else {
-            // Each piece is drawn as soon as it is picked, while the helper
-            // threads pick the next ones.
-            PickCoveringTrianglesInOrder(buffers.vertices, SShadedMeshArrays::kFloatsPerVertex, buffers.indices, runs,
-                                         mapping, hidden, threads, window, kept, [&](const CIndexList& part) {
-                                             drawPiece(part);
-                                             countPiece(part);
-                                         });
-        }
+        // Each piece is drawn as soon as it is picked, while the helper
+        // threads pick the next ones.
+        PickCoveringTrianglesInOrder(buffers.vertices, SShadedMeshArrays::kFloatsPerVertex, buffers.indices, runs,
+                                     mapping, hidden, threads, window, kept, [&](const CIndexList& part) {
+                                         drawPiece(part);
+                                         countPiece(part);
+                                     });
         runs.clear();
     }
     std::vector<GLsizei> counts;

@@ -23,7 +23,6 @@
 #include "geometry/display/CDrawParams.h"
 #include "platform/Types.h"
 #include "viewer/view/MeshArrays.h"
-#include "viewer/view/MeshBands.h"
 
 #include <map>
 #include <span>
@@ -95,42 +94,24 @@ public:
         std::span<const float> vertices;
         UnfilledVector<float> keptVertices;
         UnfilledVector<uint32_t> indices;
-        // Names these vertices among every upload of the process (the
-        // band contexts keep their own copy by it, MeshBands.h).
-        uint64_t serial = 0;
     };
     const SMeshBuffers* FindBuffers(const CGeo* object) const;
     // Builds and uploads the mesh's buffers for the object; null when the
     // context cannot take them (the caller draws otherwise).
     const SMeshBuffers* AddBuffers(const CGeo* object, CTrirep& mesh);
     // Deletes every list (the context must be current); Forget drops them
-    // without OpenGL calls (the context is gone), the composition's
-    // resources too (Composer).
+    // without OpenGL calls (the context is gone).
     void Clear();
     void Forget()
     {
         m_lists.clear();
         m_buffers.clear();
-        m_scratch.ReleaseKept();
-        m_composer.Forget();
     }
-    // The next build of buffers reuses the blocks that the pool keeps (an
-    // import's, whose first frame builds them); they go back to the system
-    // after it, or with ReleaseScratch when no build came.
-    void AdoptScratch(ScratchPool& kept) { m_scratch.AdoptKept(kept); }
-    void ReleaseScratch() { m_scratch.ReleaseKept(); }
     bool IsEmpty() const { return m_lists.empty() && m_buffers.empty(); }
-    // The composition of mesh bands in this cache's context.
-    SBandComposer& Composer() { return m_composer; }
 
 private:
-    // The scratch arrays of the buffers' builds, and the kept arrays of
-    // the buffers (declared first: it goes after them). Blocks are kept
-    // only from a build to the end of it.
-    ScratchPool m_scratch;
     std::map<std::pair<const CGeo*, int>, unsigned> m_lists;
     std::map<const CGeo*, SMeshBuffers> m_buffers;
-    SBandComposer m_composer;
 };
 
 // Draws the object, or for groups its members (group arrays in index order,
@@ -164,10 +145,7 @@ extern long long g_nSentMeshIndices;
 // The shaded mesh from its buffers, in the colour the mesh's own attributes
 // give for a surface's tessellation mesh (else the current colour); the
 // faces that cannot be seen are culled (g_bCullHiddenFaces).
-// A large mesh picked for a software renderer is drawn in bands by several
-// contexts (MeshBands.h) when `composer` is given.
-void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params,
-                       SBandComposer* composer = nullptr);
+void DrawMeshBuffersGL(CTrirep& mesh, const CGLListCache::SMeshBuffers& buffers, const CDrawParams& params);
 void DrawDisplayCacheGL(const CDisplayCache& cache, const CDrawParams& params);
 // The points as one line strip in colour item 3.
 void DrawPointChainGL(const CVertexArray& points, const CDrawParams& params);

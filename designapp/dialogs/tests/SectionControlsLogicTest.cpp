@@ -116,16 +116,18 @@ TEST(QMonitor, FitsTheBoxCentredWithYUp)
 
 TEST(QMonitor, TheCaptionTakesTheBottomLinesBelowThePicture)
 {
-    // Font height 0 on the recording device: 16 high, 10 wide a character.
+    // Font height 0 on the recording device: 16 high. The caption is
+    // written at 0.6 of that height, but never below 10 pixels: 10 high
+    // and 6 wide a character.
     SMonitorFixture f;
     f.monitor.m_bFitAnnotations = 0;
     f.monitor.m_caption = "Sizes in mm, cold. Width: across the corners.";
     f.supply = [&f] { f.monitor.SetTemplate(0, Rectangle(0, 10, 0, 20)); };
     const auto outcome = f.Paint(200, 100);
     ASSERT_TRUE(outcome.drawn);
-    // 45 characters of 10 in 196 pixels: three lines of 16 below a picture
-    // fitted into the 52 pixels above them.
-    EXPECT_DOUBLE_EQ(outcome.scale, 2.6);
+    // 45 characters of 6 in 196 pixels: two lines of 10 below a picture
+    // fitted into the 80 pixels above them.
+    EXPECT_DOUBLE_EQ(outcome.scale, 4.0);
     std::vector<const CDrawRecord*> lines;
     int pictureBottom = INT_MIN;
     for (const CDrawRecord& r : f.dc.GetRecords()) {
@@ -135,17 +137,44 @@ TEST(QMonitor, TheCaptionTakesTheBottomLinesBelowThePicture)
             for (const POINT& p : r.points)
                 pictureBottom = std::max<int>(pictureBottom, p.y);
     }
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 2u);
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(lines[i]->points[0].x, 2);
-        EXPECT_EQ(lines[i]->points[0].y, 52 + 16 * int(i));
-        EXPECT_LE(2 + 10 * lines[i]->text.GetLength(), 198);
+        EXPECT_EQ(lines[i]->points[0].y, 80 + 10 * int(i));
+        EXPECT_EQ(lines[i]->font.lfHeight, 10);
+        EXPECT_LE(2 + 6 * lines[i]->text.GetLength(), 198);
         joined += (i ? " " : "") + std::string(lines[i]->text.GetString());
     }
     EXPECT_EQ(joined, f.monitor.m_caption.GetString());
-    EXPECT_LE(pictureBottom, 52);
+    EXPECT_LE(pictureBottom, 80);
+}
+
+// The caption of the groove editor's preview in the program's drawing
+// font (24 high): written at 0.6 of that height (14, about the dialog's
+// own text), the longest caption takes two lines of a preview 430 pixels
+// wide (the editor's on a 1024 x 768 screen), where the drawing font's
+// height took four.
+TEST(QMonitor, TheLongestCaptionTakesTwoLinesOfTheEditorsPreview)
+{
+    SMonitorFixture f;
+    f.monitor.m_bFitAnnotations = 0;
+    f.monitor.m_caption = "Sizes in mm, hot (at rolling temperature). Width: across the corners; heights from the axis.";
+    f.supply = [&f] { f.monitor.SetTemplate(0, Rectangle(0, 10, 0, 20)); };
+    LOGFONT drawing{};
+    drawing.lfHeight = 24;
+    CFont font;
+    font.CreateFontIndirect(&drawing);
+    f.dc.SelectObject(&font);
+    ASSERT_TRUE(f.Paint(430, 300).drawn);
+    int lines = 0;
+    for (const CDrawRecord& r : f.dc.GetRecords())
+        if (r.kind == CDrawRecord::Kind::Text) {
+            ++lines;
+            EXPECT_EQ(r.font.lfHeight, 14);
+        }
+    EXPECT_EQ(lines, 2);
 }
 
 TEST(QMonitor, CaptionNamesTemperatureAndWhatTheWidthMeasures)

@@ -1,7 +1,10 @@
 // The texts that the pass views and the template views draw, on the screen
 // and on paper, stand apart: no text covers another, and none covers the
-// outline it labels. Checked on the README's first design (read from its
-// file) and on a new design generated as it comes, with the English
+// outline it labels, and none leaves its window, its page or its cell on
+// a drawing sheet. Checked on the README's first design (read from its
+// file), on a new design generated as it comes, and on both with two round
+// positions added to the finished product (longer rows, deeper grooves
+// and more dimensions on the sheets), with the English
 // language pack (its shape labels and stock label), through the boxes that
 // the recording device gives each drawn text.
 #include "designapp/views/CMainView.h"
@@ -20,6 +23,7 @@
 #include "rolldesign/pass/CQuerschnitt.h"
 #include "rolldesign/pass/CWalzposition.h"
 #include "rolldesign/pass/CWalzprodukt.h"
+#include "rolldesign/pass/CWalzenabmessung.h"
 #include "rolldesign/templates/CSchablone.h"
 #include "rolldesign/templates/CSchablonenbau.h"
 #include "platform/GdiObjects.h"
@@ -216,9 +220,12 @@ struct LabelOverlap : ::testing::TestWithParam<const char*> {
 
     void SetUp() override
     {
-        if (std::string(GetParam()) == "first design") {
+        const std::string param = GetParam();
+        if (param == "first design") {
             ASSERT_TRUE(fixture.doc.OnOpenDocument(kFirstDesign));
-        } else if (std::string(GetParam()) == "rounds added") {
+        } else if (param == "rounds added" || param == "first design, rounds added") {
+            if (param == "first design, rounds added")
+                ASSERT_TRUE(fixture.doc.OnOpenDocument(kFirstDesign));
             // A new design whose finished product gets two round positions
             // of half and 0.42 of the stock's area: its last pass rows are
             // the longest.
@@ -229,12 +236,31 @@ struct LabelOverlap : ::testing::TestWithParam<const char*> {
                 plan.GetFinishedProduct()->AddPosition(std::make_unique<CWalzposition>(40.0, 3.0, &round));
             }
             plan.GetFinishedProduct()->LinkToPlan(&plan);
+            // The segments as wide as the README's walk-through makes them
+            // (250 mm for every stand): the new design's 100 mm are too
+            // narrow for these grooves, and Generate would refuse.
+            for (int stand = 0; stand < ROLL_STAND_COUNT; ++stand)
+                plan.GetRollDimensions()->m_values[size_t(ROLL_SEGMENT_WIDTH_1 + stand)] = 250.0;
             ASSERT_EQ(plan.BuildPassTable(), 1);
         } else {
             fixture.doc.OnGenerate();
             ASSERT_TRUE(fixture.doc.GetKaliberplan()->HasPlan());
         }
         view.OnInitialUpdate();
+    }
+    // Every design but the new one has templates after Generate. The new
+    // one's rows hold the stock's two ends alone: their roll segments have
+    // no length, so there is no segment to cut a mid-section template from
+    // and no template set is built.
+    bool ExpectTemplates(const CSchablonenbau& templates)
+    {
+        if (std::string(GetParam()) == "new design") {
+            EXPECT_FALSE(templates.Built);
+            EXPECT_EQ(templates.GetTemplateCount(), 0);
+            return false;
+        }
+        EXPECT_TRUE(templates.Built);
+        return templates.Built != 0;
     }
     void Select(UINT mode)
     {
@@ -348,8 +374,8 @@ TEST_P(LabelOverlap, TemplateViewDrawsItsTextsApart)
     CSchablonenbau* templates = fixture.doc.GetSchablonenbau();
     fixture.doc.OnGenerate();
     view.OnInitialUpdate();
-    if (!templates->Built)
-        GTEST_SKIP() << "the design asks for no templates";
+    if (!ExpectTemplates(*templates))
+        return;
     Select(ID_MODE_TEMPLATES);
     CTemplateView& browser = view.Modes().Templates();
     ASSERT_TRUE(browser.IsBuilt());
@@ -381,8 +407,8 @@ TEST_P(LabelOverlap, PrintedSheetsDrawTheirTextsApart)
 {
     CSchablonenbau* templates = fixture.doc.GetSchablonenbau();
     fixture.doc.OnGenerate();
-    if (!templates->Built)
-        GTEST_SKIP() << "the design asks for no templates";
+    if (!ExpectTemplates(*templates))
+        return;
     // The sheets as the printout draws them: the whole paper at 300 dpi in
     // the sheet mapping that the paper size chooses.
     ASSERT_TRUE(templates->LayoutSheets());
@@ -409,10 +435,13 @@ TEST_P(LabelOverlap, PrintedSheetsDrawTheirTextsApart)
     g_SheetUnitsPerMm = oldUnits;
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, LabelOverlap, ::testing::Values("first design", "new design", "rounds added"),
+INSTANTIATE_TEST_SUITE_P(Designs, LabelOverlap, ::testing::Values("first design", "new design", "rounds added", "first design, rounds added"),
                          [](const auto& info) {
                              const std::string name = info.param;
-                             return name == "first design" ? "FirstDesign" : name == "new design" ? "NewDesign" : "RoundsAdded";
+                             return name == "first design"   ? "FirstDesign"
+                                    : name == "new design"   ? "NewDesign"
+                                    : name == "rounds added" ? "RoundsAdded"
+                                                             : "FirstDesignRoundsAdded";
                          });
 
 } // namespace

@@ -1,5 +1,6 @@
-// The scratch blocks of the cleaning passes: reuse inside a pool, release
-// when it goes.
+// The scratch blocks of the cleaning passes: huge-page blocks given back to
+// the system when freed, pages given ahead of the filling, spare room
+// released.
 #include "HugeBlocks.h"
 
 #include <gtest/gtest.h>
@@ -25,157 +26,23 @@ bool Mapped(const void* p)
 
 } // namespace
 
-TEST(HugeBlocksTest, APoolKeepsGivenBackBlocksForTheNextThatFitsUntilItGoes)
-{
-    constexpr size_t kBig = 3 * HUGE_BLOCK_SIZE;
-    void* first = nullptr;
-    void* other = nullptr;
-    {
-        ScratchPool pool;
-        first = pool.Take(kBig);
-        std::memset(first, 1, kBig);
-        pool.Give(first, kBig);
-        EXPECT_EQ(pool.KeptBytes(), kBig);
-        // A smaller request takes the kept block, and giving it back
-        // returns the whole block.
-        void* smaller = pool.Take(HUGE_BLOCK_SIZE);
-        EXPECT_EQ(smaller, first);
-        EXPECT_EQ(pool.KeptBytes(), 0u);
-        other = pool.Take(HUGE_BLOCK_SIZE);
-        EXPECT_NE(other, first);
-        pool.Give(smaller, HUGE_BLOCK_SIZE);
-        pool.Give(other, HUGE_BLOCK_SIZE);
-        EXPECT_EQ(pool.KeptBytes(), kBig + HUGE_BLOCK_SIZE);
-        // The smallest kept block that fits is taken.
-        void* again = pool.Take(HUGE_BLOCK_SIZE);
-        EXPECT_EQ(again, other);
-        void* big = pool.Take(kBig);
-        EXPECT_EQ(big, first);
-        pool.Give(again, HUGE_BLOCK_SIZE);
-        pool.Give(big, kBig);
-        // The kept blocks can be given to the system while the pool lives;
-        // blocks given back after that are kept again.
-        pool.ReleaseKept();
-        EXPECT_EQ(pool.KeptBytes(), 0u);
-        EXPECT_FALSE(Mapped(first));
-        other = pool.Take(HUGE_BLOCK_SIZE);
-        std::memset(other, 2, HUGE_BLOCK_SIZE);
-        pool.Give(other, HUGE_BLOCK_SIZE);
-        EXPECT_EQ(pool.KeptBytes(), HUGE_BLOCK_SIZE);
-        EXPECT_TRUE(Mapped(other));
-    }
-    // The pool's end unmaps what it kept.
-    EXPECT_FALSE(Mapped(other));
-}
-
-TEST(HugeBlocksTest, PoolsShareNoBlocksUnlessOneAdoptsTheOthersKeptBlocks)
-{
-    constexpr size_t kSize = 2 * HUGE_BLOCK_SIZE;
-    ScratchPool a;
-    ScratchPool b;
-    void* block = a.Take(kSize);
-    a.Give(block, kSize);
-    void* fromB = b.Take(kSize);
-    EXPECT_NE(fromB, block);
-    EXPECT_EQ(a.KeptBytes(), kSize);
-    b.Give(fromB, kSize);
-    // An import's pool hands its kept blocks to the build of its first
-    // frame.
-    b.AdoptKept(a);
-    EXPECT_EQ(a.KeptBytes(), 0u);
-    EXPECT_EQ(b.KeptBytes(), 2 * kSize);
-    void* taken = b.Take(kSize);
-    EXPECT_TRUE(taken == block || taken == fromB);
-    b.Give(taken, kSize);
-}
-
-// A request that no kept block fits gathers the kept blocks into its new
-// block, largest first and as far as they fit: their pages come along (no
-// fresh memory for them, and none of them idle beside the new block), the
-// rest of the block is fresh and zero, and a kept block too large for the
-// room left stays kept. A gathered block is gathered again in turn.
-TEST(HugeBlocksTest, ALargerRequestGathersTheKeptBlocksKeepingTheirPages)
-{
-    constexpr size_t kHuge = HUGE_BLOCK_SIZE;
-    ScratchPool pool;
-    const struct {
-        size_t bytes;
-        unsigned char fill;
-    } kept[] = {{kHuge, 0x11}, {3 * kHuge, 0x5A}, {2 * kHuge, 0x3C}, {2 * kHuge, 0x77}};
-    std::vector<void*> blocks;
-    for (const auto& k : kept) {
-        blocks.push_back(pool.Take(k.bytes));
-        std::memset(blocks.back(), k.fill, k.bytes);
-    }
-    for (size_t i = 0; i < blocks.size(); ++i)
-        pool.Give(blocks[i], kept[i].bytes);
-    ASSERT_EQ(pool.KeptBytes(), 8 * kHuge);
-
-    // 6 huge pages: the 3 first, then one of the 2s (the other 2 does not
-    // fit in the 1 left), then the 1; nothing fresh. One 2 stays kept.
-    constexpr size_t kFirst = 6 * kHuge;
-    auto* first = static_cast<unsigned char*>(pool.Take(kFirst));
-    EXPECT_EQ(uintptr_t(first) % kHuge, 0u);
-    EXPECT_EQ(pool.KeptBytes(), 2 * kHuge);
-    EXPECT_EQ(first[0], 0x5A);
-    EXPECT_EQ(first[3 * kHuge - 1], 0x5A);
-    EXPECT_TRUE(first[3 * kHuge] == 0x3C || first[3 * kHuge] == 0x77);
-    EXPECT_EQ(first[5 * kHuge - 1], first[3 * kHuge]);
-    EXPECT_EQ(first[5 * kHuge], 0x11);
-    EXPECT_EQ(first[kFirst - 1], 0x11);
-    std::memset(first, 1, kFirst); // all of it is writable
-    pool.Give(first, kFirst);
-
-    // 10 huge pages: the gathered 6 (several mappings by now) and the 2
-    // left, then 2 fresh pages of zeros.
-    constexpr size_t kSecond = 10 * kHuge;
-    auto* second = static_cast<unsigned char*>(pool.Take(kSecond));
-    EXPECT_EQ(pool.KeptBytes(), 0u);
-    EXPECT_EQ(second[0], 1);
-    EXPECT_EQ(second[kFirst - 1], 1);
-    EXPECT_TRUE(second[kFirst] == 0x3C || second[kFirst] == 0x77);
-    EXPECT_EQ(second[8 * kHuge], 0);
-    EXPECT_EQ(second[kSecond - 1], 0);
-    std::memset(second, 2, kSecond);
-    pool.Give(second, kSecond);
-    EXPECT_EQ(pool.KeptBytes(), kSecond);
-}
-
-TEST(HugeBlocksTest, ScratchVectorsReuseTheBlocksOfTheirPool)
+// A scratch array of huge pages starts zeroed on a huge-page boundary and
+// gives its block back to the system when freed; a moved array keeps it.
+TEST(HugeBlocksTest, ScratchVectorsOfHugePagesAreUnmappedWhenFreed)
 {
     constexpr size_t kCount = HUGE_BLOCK_SIZE / sizeof(int) * 2;
-    ScratchPool pool;
-    const int* block = nullptr;
-    {
-        ScratchVector<int> a(kCount, 7, &pool);
-        block = a.data();
-    }
-    // The next array of that size gets the same block, value-initialised.
-    ScratchVector<int> b(kCount, &pool);
-    EXPECT_EQ(b.data(), block);
-    EXPECT_EQ(b.front(), 0);
-    EXPECT_EQ(b.back(), 0);
-    // Arrays without a pool neither take nor keep its blocks: theirs are
-    // unmapped when freed.
     const int* alone = nullptr;
     {
-        ScratchVector<int> c(kCount, 8);
+        ScratchVector<int> c(kCount);
         alone = c.data();
-        EXPECT_NE(alone, block);
+        EXPECT_EQ(uintptr_t(alone) % HUGE_BLOCK_SIZE, 0u);
+        EXPECT_EQ(c.front(), 0);
+        EXPECT_EQ(c.back(), 0);
+        ScratchVector<int> moved = std::move(c);
+        EXPECT_EQ(moved.data(), alone);
+        EXPECT_TRUE(Mapped(alone));
     }
     EXPECT_FALSE(Mapped(alone));
-    EXPECT_EQ(pool.KeptBytes(), 0u);
-    // Allocators are equal when their pools are; a block moves with its
-    // pool between arrays (swap, move) and goes back to it at the end.
-    EXPECT_EQ(b.get_allocator(), ScratchAllocator<int>(&pool));
-    EXPECT_NE(b.get_allocator(), ScratchAllocator<int>());
-    ScratchVector<int>().swap(b);
-    EXPECT_EQ(b.get_allocator(), ScratchAllocator<int>());
-    EXPECT_EQ(pool.KeptBytes(), HugeBlockSize(kCount * sizeof(int)));
-    ScratchVector<int> moved;
-    moved = ScratchVector<int>(kCount, &pool);
-    EXPECT_EQ(moved.data(), block);
-    EXPECT_EQ(moved.get_allocator().Pool(), &pool);
 }
 
 namespace {
@@ -222,36 +89,6 @@ TEST(HugeBlocksTest, MidSizeScratchArraysGiveTheirPagesBackWhenFreed)
     ScratchVector<int> mid(SCRATCH_MAPPED_SIZE / sizeof(int), 4);
     ScratchVector<int> big(HUGE_BLOCK_SIZE / sizeof(int), 5);
     EXPECT_EQ(small.back() + mid.back() + big.back(), 12);
-}
-
-// An array that outlives its build may lie in a much larger block that a
-// scratch array gave back: the pages beyond its elements go back to the
-// system, its elements stay. Memory of no block is left alone.
-TEST(HugeBlocksTest, ReleasingBeyondAnArrayInALargerBlockKeepsItsElements)
-{
-    constexpr size_t kLarge = 16 * HUGE_BLOCK_SIZE;
-    constexpr size_t kUsed = 2 * HUGE_BLOCK_SIZE + 12345;
-    ScratchPool pool;
-    {
-        ScratchVector<char> large(kLarge, 7, &pool);
-        EXPECT_EQ(large[kLarge - 1], 7);
-    }
-    ScratchVector<char> kept(kUsed, &pool);
-    ASSERT_EQ(pool.KeptBytes(), 0u) << "the small array took the large block";
-    for (size_t i = 0; i < kUsed; ++i)
-        kept[i] = char(i % 251);
-    const long before = ResidentKiB();
-    pool.ReleaseBeyond(kept.data(), kUsed);
-    const long after = ResidentKiB();
-    for (size_t i = 0; i < kUsed; ++i)
-        ASSERT_EQ(kept[i], char(i % 251)) << i;
-    if (before == 0)
-        GTEST_SKIP() << "no resident size to read";
-    EXPECT_LE(after, before - long((kLarge - kUsed) / 1024) * 3 / 4);
-    // An array of the heap is no block: nothing changes.
-    std::vector<int> heap(1000, 5);
-    pool.ReleaseBeyond(heap.data(), 0);
-    EXPECT_EQ(heap.back(), 5);
 }
 
 TEST(HugeBlocksTest, ReleasingSpareRoomKeepsTheElementsAndTheRoom)

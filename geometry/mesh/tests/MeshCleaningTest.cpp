@@ -522,14 +522,11 @@ TEST(MeshCleaningTest, StlFileSequenceOnACube)
 
 namespace {
 
-// A cleaning pass on its own: without a scratch pool where it takes one.
+// A cleaning pass on its own.
 template <auto PASS>
 void RunPassAlone(CTrirep& mesh)
 {
-    if constexpr (std::is_invocable_v<decltype(PASS), CTrirep&>)
-        (mesh.*PASS)();
-    else
-        (mesh.*PASS)(nullptr);
+    (mesh.*PASS)();
 }
 
 } // namespace
@@ -841,11 +838,7 @@ TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
 {
     const std::vector<Facet> facets = LargeTorusFacets();
     CTrirep mesh = Soup(facets);
-    // The passes take their large arrays from the caller's pool, which
-    // keeps their blocks for the caller's next work.
-    ScratchPool pool;
-    mesh.CleanReadStlFile({}, &pool);
-    EXPECT_GT(pool.KeptBytes(), 0u);
+    mesh.CleanReadStlFile();
     EXPECT_EQ(mesh.GetVertices()->GetSize(), kTorusAround * kTorusAround);
     ASSERT_EQ(mesh.GetTriangleCount(), 2 * kTorusAround * kTorusAround);
     EXPECT_EQ(mesh.CountOpenEdges(), 0);
@@ -859,22 +852,15 @@ TEST(MeshCleaningTest, StlFileSequenceOnALargeTorus)
     }
 }
 
-// The neighbour search of a closed mesh lists each triangle under two of
-// its corners, not three: its largest scratch array (kept for reuse by the
-// pool given) holds at most two entries a triangle, and the links come
-// out whole and symmetric.
-TEST(MeshCleaningTest, NeighbourSearchListsATriangleTwice)
+// The neighbour search of a closed mesh, run again on a cleaned one, links
+// every edge, whole and symmetric.
+TEST(MeshCleaningTest, NeighbourSearchOfAClosedMeshLinksEveryEdge)
 {
     CTrirep mesh = Soup(LargeTorusFacets());
     mesh.CleanReadStlFile();
-    const size_t triangles = size_t(mesh.GetTriangleCount());
     mesh.ResetNeighbours();
     ASSERT_EQ(mesh.CountOpenEdges(), 3 * mesh.GetTriangleCount());
-    {
-        ScratchPool scratch;
-        mesh.BuildNeighbours(&scratch);
-        EXPECT_LE(scratch.KeptBytes(), HugeBlockSize(2 * triangles * sizeof(int)));
-    }
+    mesh.BuildNeighbours();
     EXPECT_EQ(mesh.CountOpenEdges(), 0);
     ExpectSymmetricNeighbours(mesh, true);
 }

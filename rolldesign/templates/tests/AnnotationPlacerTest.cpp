@@ -121,6 +121,59 @@ TEST_F(PlacerFixture, MovesOnlyTextsThatCoverATextOrTheOutline)
     }
 }
 
+// With bounds (a template's cell on a sheet) a text that would reach past
+// them is moved inside, clear of the edge; without bounds it stays.
+TEST_F(PlacerFixture, KeepsTextsInsideTheBounds)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CBem>()> make;
+    };
+    const Case cases[] = {
+        {"a name past the right side",
+         [] { return std::make_unique<CBemText>(CVertex(43, 3, 0), 24, 0.0, CString("Name A1")); }},
+        {"a radius text past the top",
+         [] { return std::make_unique<CBemRadius>(CVertex(20, 4, 0), CVertex(20, 14, 0), CVertex(20, -30, 0)); }},
+        {"a width dimension above the top",
+         [] { return std::make_unique<CBemHorz>(CVertex(-20, 0, 0), CVertex(20, 0, 0), CVertex(0, 9.5, 0)); }},
+    };
+    const CBox2D bounds(-45.0, 45.0, -10.0, 10.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CBem> bem = c.make();
+        bem->m_dTextHeight = 1.0;
+        Quad stored{};
+        ASSERT_TRUE(CAnnotationPlacer::TextBoxOf(*bem, kScale, stored));
+        // The margin that a text box keeps around its letters may reach
+        // past the bounds (a third of the text height here).
+        constexpr double kMargin = 0.3;
+        const auto inside = [&](const Quad& q) {
+            return std::all_of(q.begin(), q.end(), [&](const CPoint2D& p) {
+                return p.x >= bounds.xmin - kMargin && p.x <= bounds.xmax + kMargin && p.y >= bounds.ymin - kMargin &&
+                       p.y <= bounds.ymax + kMargin;
+            });
+        };
+        ASSERT_FALSE(inside(stored)) << "the case starts past the bounds";
+
+        CAnnotationPlacer free(edge, kScale);
+        EXPECT_EQ(free.Place(*bem), nullptr) << "without bounds the text stands free where it is";
+
+        CAnnotationPlacer placer(edge, kScale, &bounds);
+        const std::unique_ptr<CBem> moved = placer.Place(*bem);
+        ASSERT_NE(moved, nullptr);
+        Quad drawn{};
+        ASSERT_TRUE(CAnnotationPlacer::TextBoxOf(*moved, kScale, drawn));
+        EXPECT_TRUE(inside(drawn));
+        ASSERT_TRUE(placer.LastBox().has_value());
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(placer.LastBox()->at(k).x, drawn[k].x);
+            EXPECT_EQ(placer.LastBox()->at(k).y, drawn[k].y);
+        }
+        const Quad edgeBox{CPoint2D(-50, 0), CPoint2D(50, 0), CPoint2D(50, 1e-9), CPoint2D(-50, 1e-9)};
+        EXPECT_FALSE(PlacerBoxesMeet(drawn, edgeBox));
+    }
+}
+
 // Drawing a template twice moves the same texts to the same places and
 // leaves its stored annotations as they were.
 TEST_F(PlacerFixture, DrawingKeepsTheStoredAnnotations)

@@ -18,6 +18,7 @@
 #include "geometry/display/CBem.h"
 #include "platform/HostHooks.h"
 #include "platform/MessageBox.h"
+#include "platform/CRecordingDC.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,81 @@ TEST_F(SheetExport, PolylinesAreStraightPiecesWithinTheirToleranceOverTheirLengt
     std::printf("polyline pieces written: %d, largest distance from their curves: %.5f mm\n", lines, largest);
     RecordProperty("largest_distance_mm", std::to_string(largest));
     EXPECT_LE(largest, SHEET_POLYLINE_TOLERANCE);
+}
+
+// A text moved clear on the printed sheet is written where it is printed:
+// every template carries two notes at one spot, the second of which the
+// drawing moves off the first, and a third note 20 mm below them that
+// stands free. The places of the notes relative to the first, read back
+// from the file's general notes (in each template's subfigure at scale 1),
+// equal those of the printed texts on the paper (0.01 mm a logical unit),
+// template by template.
+TEST_F(SheetExport, MovedTextsAreWrittenWhereTheSheetShowsThem)
+{
+    path = TempPath("moved");
+    CSchablonenbau set;
+    MakeSheets(set, 3, 1, 0);
+    const std::vector<std::pair<const char*, double>> notes = {{"N1", 60.0}, {"N2", 60.0}, {"N3", 40.0}};
+    for (int k = 0; k < set.GetSectionCount(); ++k) {
+        CSchablone* t = set.GetSection(k);
+        for (const auto& [text, y] : notes) {
+            auto note = std::make_unique<CBemText>(CVertex(20, y, 0), 24, 0.0, CString(text));
+            note->m_dTextHeight = 5.0;
+            t->AddAnnotation(std::move(note));
+        }
+    }
+    ASSERT_EQ(set.LayoutSheets(), 1);
+    set.PrepareSheetExport();
+    ASSERT_EQ(set.GetSheetCount(), 1);
+
+    // Per template, the places of N2 and N3 from N1 (mm).
+    using Offsets = std::vector<std::pair<double, double>>;
+    // On paper: the sheet in 0.01 mm logical units, y up.
+    const double U = g_SheetUnitsPerMm;
+    CRecordingDC dc(CDeviceCaps(), TRUE);
+    set.DrawSheet(&dc, 0, int(U * set.DrawingSetting.PaperHeight), int(U * set.DrawingSetting.PaperWidth), 0, 1);
+    Offsets printed;
+    const CDrawRecord* first = nullptr;
+    for (const CDrawRecord& r : dc.GetRecords()) {
+        if (r.kind != CDrawRecord::Kind::Text)
+            continue;
+        if (r.text == CString("N1"))
+            first = &r;
+        else if (first && (r.text == CString("N2") || r.text == CString("N3")))
+            printed.emplace_back((r.points[0].x - first->points[0].x) / U, (r.points[0].y - first->points[0].y) / U);
+    }
+    ASSERT_EQ(printed.size(), 6u);
+
+    CIGSFile file;
+    ASSERT_EQ(ExportSheets(file, CString(path.c_str()), set), 1);
+    Offsets written;
+    const igestest::WrittenEntity* note1 = nullptr;
+    const auto entities = igestest::ReadEntities(path);
+    for (const auto& e : entities) {
+        if (e.type != 212)
+            continue;
+        // Strings, then NC, WT, HT, FC, SL, A, M, VH, XS, YS, ZS and the
+        // text of the first string.
+        if (e.params.at(13) == "2HN1")
+            note1 = &e;
+        else if (note1 && (e.params.at(13) == "2HN2" || e.params.at(13) == "2HN3"))
+            written.emplace_back(e.Real(10) - note1->Real(10), e.Real(11) - note1->Real(11));
+    }
+    ASSERT_EQ(written.size(), printed.size());
+    constexpr double kUnitMm = 0.011; // a logical unit of the paper, and the file's decimals
+    for (size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(i % 2 == 0 ? "N2, moved" : "N3, in its place");
+        EXPECT_NEAR(written[i].first, printed[i].first, kUnitMm);
+        EXPECT_NEAR(written[i].second, printed[i].second, kUnitMm);
+        if (i % 2 == 0)
+            EXPECT_GT(std::hypot(written[i].first, written[i].second), 1.0) << "the second note moved off the first";
+        else
+            EXPECT_NEAR(written[i].second, -20.0, kUnitMm);
+    }
+    // Our reader takes the file back.
+    CIGSFile reader;
+    std::unique_ptr<CGroupList> back(reader.Import(CString(path.c_str())));
+    ASSERT_NE(back, nullptr);
 }
 
 TEST_F(SheetExport, DrawingModeWritesOneDrawingPerSheet)

@@ -355,6 +355,46 @@ TEST_F(SheetLayout, RepeatedOutlinesArePlacedOnce)
     EXPECT_TRUE(boxes.GetCalls().empty());
 }
 
+// The cell of a set is as large as its largest shown template: a deeper
+// groove further along (here the last template, 60 x 50 where the others
+// are 40 x 30) keeps to its cell and off its neighbours; a larger template
+// of a kind that is not shown leaves the cells as they were.
+TEST_F(SheetLayout, EveryCellHoldsTheLargestShownTemplateOfItsSet)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "the large template shown" : "the large template's kind switched off");
+        CSchablonenbau set;
+        PlainLayout(set, 594, 420);
+        FillSets(set, 1, 4, 40, 30);
+        CSchablone* large = set.GetSection(3);
+        large->AddPart(Box(60, 50), STYLE_THICK);
+        if (!shown)
+            large->Kind = TEMPLATE_AT_END_STATION;
+        set.DrawingSetting.ShowElement[SHOW_SECTIONS_AT_END] = 0;
+        ASSERT_EQ(set.LayoutSheets(), 1);
+        std::vector<const CSheetEntry*> cells;
+        for (const auto& e : set.SheetEntries)
+            if (e->Template->Kind == TEMPLATE_AT_POSITION)
+                cells.push_back(e.get());
+        ASSERT_EQ(cells.size(), shown ? 4u : 3u);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CBox2D& a = cells[i]->Placement;
+            EXPECT_NEAR(a.xmax - a.xmin, shown ? 60.0 : 40.0, kTol);
+            EXPECT_NEAR(a.ymax - a.ymin, shown ? 50.0 : 30.0, kTol);
+            const CBox2D extent = cells[i]->Template->GetBoundingBox(1, 1.0);
+            EXPECT_LE(extent.xmax - extent.xmin, a.xmax - a.xmin + kTol);
+            EXPECT_LE(extent.ymax - extent.ymin, a.ymax - a.ymin + kTol);
+            for (size_t j = i + 1; j < cells.size(); ++j) {
+                const CBox2D& b = cells[j]->Placement;
+                EXPECT_FALSE(a.xmin < b.xmax - kTol && b.xmin < a.xmax - kTol && a.ymin < b.ymax - kTol &&
+                             b.ymin < a.ymax - kTol)
+                    << "cells " << i << " and " << j << " overlap";
+            }
+        }
+    }
+}
+
 TEST_F(SheetLayout, FailuresBeepAndLeaveNoEntries)
 {
     struct Case {

@@ -35,7 +35,6 @@ protected:
             doc.SetCadReader(type, [this, type](const CString& path) -> std::unique_ptr<CGroupList> {
                 readType = type;
                 readPath = path;
-                scratchDuringRead = doc.ImportScratch();
                 if (!readerAnswers)
                     return nullptr;
                 auto group = std::make_unique<CGroupList>(CString("file"));
@@ -61,7 +60,6 @@ protected:
     int readType = 0;
     CString readPath;
     bool readerAnswers = true;
-    ScratchPool* scratchDuringRead = nullptr;
 };
 
 } // namespace
@@ -99,10 +97,6 @@ TEST_F(QapDocCommands, ImportMarksSurfacesThenMeshesAndRefits)
     EXPECT_TRUE(marked.GetAt(2)->IsTrirep());
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(view.updates, (std::vector<Update>{{HINT_REFIT, nullptr}}));
-    // The import's scratch pool (for the reader and the first frame) lives
-    // as long as the import.
-    EXPECT_NE(scratchDuringRead, nullptr);
-    EXPECT_EQ(doc.ImportScratch(), nullptr);
 }
 
 TEST_F(QapDocCommands, AFailedOrUnknownReadBeepsAndChangesNothing)
