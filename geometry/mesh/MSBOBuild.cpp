@@ -1150,9 +1150,10 @@ private:
     // sews more places along such a side, cuts it into more slits: more free
     // edges, where it should sew more. A slit whose runs stay within
     // SLIT_WIDTH_SHARE of their length of each other (a hole between two
-    // faces that touch at its ends is far wider than that) is sewn up: both
-    // runs get points at the same shares of their lengths, and the points
-    // are sewn to each other in order. Answers the slits sewn.
+    // faces that touch at its ends is far wider than that) is sewn up: the
+    // points of the two runs are paired by their shares of the runs'
+    // lengths (AlignRuns), and sewn to each other in order. Answers the
+    // slits sewn.
     int BridgeSlits()
     {
         int bridged = 0;
