@@ -245,7 +245,14 @@ bool CIGSFile::WriteLoop(const CMSBO& model, int face, int loop, int vertexList,
     {
         IgesDepthGuard physical(m_PhysicalDepth);
         IgesDepthGuard logical(m_LogicalDepth);
-        for (int k = 0; k < uses; ++k) {
+        // A face whose loops the model runs the other way round (its surface
+        // points against its neighbours') is written with its loops running
+        // round its own surface, as every face's do, and reversed in the
+        // shell: its uses in the opposite order, each along its parameter
+        // curve backwards and turned against the edge.
+        const bool turned = model.IsFaceReversed(face) != 0;
+        for (int n = 0; n < uses; ++n) {
+            const int k = turned ? uses - 1 - n : n;
             const int row = model.GetEdgeUseCurve(face, loop, k);
             const int edge = std::abs(model.GetEdgeUseEdge(face, loop, k));
             const bool marked = model.GetEdgeUseOrientation(face, loop, k) != 0;
@@ -256,7 +263,14 @@ bool CIGSFile::WriteLoop(const CMSBO& model, int face, int loop, int vertexList,
                 return false;
             {
                 const IgesAttributeGuard use(*this, &CIGSFile::SetEntityUse, IGES_USE_PARAMETRIC);
-                if (!WriteCopiousData(IGES_COPIOUS_XY, IGES_COPIOUS_FORM_PLANAR_PATH, *curves->GetAt(row)))
+                CVertexArray backwards;
+                if (turned) {
+                    const CVertexArray& along = *curves->GetAt(row);
+                    for (INT_PTR i = along.GetSize(); i-- > 0;)
+                        backwards.Add(along[i]);
+                }
+                if (!WriteCopiousData(IGES_COPIOUS_XY, IGES_COPIOUS_FORM_PLANAR_PATH,
+                                      turned ? backwards : *curves->GetAt(row)))
                     return false;
             }
             const int number = numbers[size_t(edge)];
@@ -264,7 +278,7 @@ bool CIGSFile::WriteLoop(const CMSBO& model, int face, int loop, int vertexList,
             // Each edge curve runs along its unmarked use, so that use agrees
             // with the curve and the marked one (the second use of a shared
             // edge, running the other way) disagrees.
-            const int orientation = marked ? IGES_ORIENTATION_REVERSED : IGES_ORIENTATION_AGREES;
+            const int orientation = marked != turned ? IGES_ORIENTATION_REVERSED : IGES_ORIENTATION_AGREES;
             values.insert(values.end(), {point ? int(IGES_EDGE_USE_VERTEX) : int(IGES_EDGE_USE_EDGE),
                                          point ? vertexList : edgeList, std::abs(number), orientation,
                                          kCurvesPerEdgeUse, kIsoparametric, GetCurrentEntity()});

@@ -82,6 +82,18 @@ constexpr int GEOMETRIC_TWIN_PASSES = 3;
 // Orienting the faces, a segment of another face within this share of the
 // tolerance of a segment's middle runs along the same edge.
 constexpr double ORIENT_REACH_SHARE = 0.5;
+// A slit between two faces (see BridgeSlits) is sewn up when its runs
+// stay within this share of their length of each other.
+constexpr double SLIT_WIDTH_SHARE = 0.05;
+// The far ends of a slit's two runs lie within this many tolerances of
+// each other.
+constexpr double SLIT_END_TOLERANCES = 2.0;
+// Points of a slit's two runs whose shares of their runs' lengths differ by
+// at most this share of the shorter segment beside them face each other.
+constexpr double SLIT_SNAP_SHARE = 0.25;
+// A piece of an edge polyline on a surface that cannot trace its loops is
+// halved at most this often (4,096 chords per piece of the use).
+constexpr int EDGE_CHORD_MOST_HALVINGS = 12;
 // The width of the finest cells of the segment grids in tolerances: a
 // segment widened by the tolerance is at least two tolerances wide.
 constexpr double SEGMENT_CELL_TOLERANCES = 2.0;
@@ -149,18 +161,33 @@ public:
 
     size_t CellCount() const { return m_Grid.CellCount(); }
 
-    // Calls f(end) for every segment that may lie within reach of p, once.
+    // Calls f(end) for every segment that may lie within reach of p.
     template <class F>
     void Near(const CVertex& p, F f) const
     {
-        m_Grid.Visit(p, p, f);
+        m_Grid.Visit(p, p, [&](Node* end) { f(SegmentEnd(end)); });
     }
     // As Near, with stop = f(end) until f answers true.
     template <class F>
     void NearUntil(const CVertex& p, F f) const
     {
-        m_Grid.VisitUntil(p, p, f);
+        m_Grid.VisitUntil(p, p, [&](Node* end) { return f(SegmentEnd(end)); });
     }
+
+    // The loops of reversed faces keep their entries in place: the segment
+    // listed under a node of such a loop ends, from the reversal on, at the
+    // node that was its loop predecessor (`segmentEnd`, per node serial, null
+    // where the entry is unchanged).
+    void NoteReversed(std::vector<Node*> segmentEnd) { m_Moved = std::move(segmentEnd); }
+
+private:
+    Node* SegmentEnd(Node* listed) const
+    {
+        const size_t k = size_t(listed->serial);
+        return k < m_Moved.size() && m_Moved[k] ? m_Moved[k] : listed;
+    }
+
+    std::vector<Node*> m_Moved;
 
 private:
     CLevelGrid<Node*> m_Grid;
@@ -193,6 +220,8 @@ public:
         result.insertedNodes = m_Inserted;
         FindTwins();
         result.mostGridCells = m_MostGridCells;
+        result.bridgedSlits = BridgeSlits();
+        MergeIntoSweepOrder();
         CollapseSlivers();
         AssignEdges();
         Thin();
@@ -222,6 +251,7 @@ private:
     // the whole segment, which holds it).
     std::unique_ptr<SegmentGrid> m_Segments;
     size_t m_MostGridCells = 0;
+    std::vector<Node*> m_Unsorted; // inserted, not yet in the sweep order
 
     CSurface* Face(int i) const { return static_cast<CSurface*>(m_Faces.GetAt(i)); }
 
@@ -427,10 +457,19 @@ private:
                     reversed[f] ^= 1;
             }
         }
+        std::vector<Node*> moved;
         for (Loop& loop : m_Loops) {
-            if (loop.firstEdge && reversed[size_t(loop.head->rec.face)])
-                ReverseLoop(loop);
+            if (!loop.firstEdge || !reversed[size_t(loop.head->rec.face)])
+                continue;
+            moved.resize(m_Pool.size() + 1, nullptr);
+            Node* n = loop.firstEdge;
+            do {
+                moved[size_t(n->serial)] = n->prev; // the successor once reversed
+                n = n->next;
+            } while (n != loop.firstEdge);
+            ReverseLoop(loop);
         }
+        m_Segments->NoteReversed(std::move(moved));
         return reversed;
     }
 
@@ -677,6 +716,15 @@ private:
         case SplitAt::Inside:
             break;
         }
+        return InsertNode(q, s);
+    }
+
+    // A new edge point on the segment from q's predecessor to q, at the
+    // share s of the segment; linked into the sweep order now, or (sorted
+    // false) kept for MergeIntoSweepOrder.
+    Node* InsertNode(Node* q, double s, bool sorted = true)
+    {
+        Node* a = q->prev;
         Node& n = m_Pool.emplace_back();
         n.serial = int(m_Pool.size());
         ++m_Inserted;
@@ -698,10 +746,40 @@ private:
             loop.firstEdge = &n;
             loop.head->next = &n;
         }
-        InsertSorted(&n, a);
+        if (sorted)
+            InsertSorted(&n, a);
+        else
+            m_Unsorted.push_back(&n);
         if (m_Segments)
             m_Segments->Add(&n);
         return &n;
+    }
+
+    // The nodes kept out of the sweep order, sorted by key and merged into
+    // it in one walk (linking each on its own walks the order from a near
+    // node, past every node of the body whose key lies between).
+    void MergeIntoSweepOrder()
+    {
+        std::stable_sort(m_Unsorted.begin(), m_Unsorted.end(),
+                         [](const Node* a, const Node* b) { return a->key < b->key; });
+        Node* after = nullptr; // the last node of the order at or before the next one to link
+        Node* at = m_SortHead;
+        for (Node* node : m_Unsorted) {
+            while (at && at->key <= node->key) {
+                after = at;
+                at = at->sortNext;
+            }
+            node->sortPrev = after;
+            node->sortNext = at;
+            if (after)
+                after->sortNext = node;
+            else
+                m_SortHead = node;
+            if (at)
+                at->sortPrev = node;
+            after = node;
+        }
+        m_Unsorted.clear();
     }
 
     // Matches two points; a match of the rounds counts in its round.
@@ -978,6 +1056,188 @@ private:
         }
     }
 
+    // The length of the chain of points, and each point's share of it.
+    static double ChainShares(const std::vector<Node*>& chain, std::vector<double>& shares)
+    {
+        shares.assign(chain.size(), 0.0);
+        double length = 0.0;
+        for (size_t k = 1; k < chain.size(); ++k) {
+            length += PointDistance(chain[k - 1]->P(), chain[k]->P());
+            shares[k] = length;
+        }
+        for (double& share : shares)
+            share = length > 0.0 ? share / length : 0.0;
+        return length;
+    }
+
+    // Whether every point of one chain lies within `limit` of the other
+    // chain. The chains run along each other, so each point's search starts
+    // at the segment that held the previous point's and spreads out from
+    // there until a segment within the limit turns up.
+    static bool ChainWithin(const std::vector<Node*>& from, const std::vector<Node*>& to, double limit)
+    {
+        const size_t segments = to.size() - 1;
+        size_t hit = 0;
+        for (const Node* n : from) {
+            bool near = false;
+            for (size_t step = 0; !near && (step <= hit || hit + step < segments); ++step) {
+                for (const size_t k : {hit + step, hit - step}) {
+                    if (k < segments && SegmentDistance(n->P(), to[k]->P(), to[k + 1]->P()) <= limit) {
+                        hit = k;
+                        near = true;
+                        break;
+                    }
+                }
+            }
+            if (!near)
+                return false;
+        }
+        return true;
+    }
+
+    // The two runs of a slit (runA along its loop, runB against its own),
+    // with the shares of their lengths at their points, made into chains of
+    // the same count whose k-th points face each other: points at nearly
+    // the same share (within SLIT_SNAP_SHARE of the shorter segment beside
+    // them) face each other as they are, any other point gets a new point
+    // at its share on the other run.
+    void AlignRuns(std::vector<Node*>& runA, const std::vector<double>& sharesA, std::vector<Node*>& runB,
+                   const std::vector<double>& sharesB)
+    {
+        std::vector<Node*> alignedA{runA.front()}, alignedB{runB.front()};
+        double lastA = 0.0, lastB = 0.0; // the shares of the last aligned points of each run
+        size_t i = 1, j = 1;
+        const size_t endA = runA.size() - 1, endB = runB.size() - 1;
+        // Where `share` lies between two shares, as a share of the way.
+        auto between = [](double from, double to, double share) {
+            return to > from ? std::clamp((share - from) / (to - from), 0.0, 1.0) : 0.5;
+        };
+        while (i < endA || j < endB) {
+            const double a = i < endA ? sharesA[i] : 1.0;
+            const double b = j < endB ? sharesB[j] : 1.0;
+            const double snap =
+                SLIT_SNAP_SHARE * std::min({sharesA[i] - sharesA[i - 1], sharesB[j] - sharesB[j - 1],
+                                            sharesA[std::min(i + 1, endA)] - sharesA[i],
+                                            sharesB[std::min(j + 1, endB)] - sharesB[j]});
+            if (i < endA && j < endB && std::fabs(a - b) <= snap) {
+                alignedA.push_back(runA[i++]);
+                alignedB.push_back(runB[j++]);
+                lastA = a;
+                lastB = b;
+            } else if (i < endA && (j == endB || a < b)) {
+                // A new point of runB between its last aligned point and
+                // runB[j], at the share a.
+                alignedB.push_back(InsertNode(alignedB.back(), 1.0 - between(lastB, sharesB[j], a), false));
+                alignedA.push_back(runA[i++]);
+                lastA = lastB = a;
+            } else {
+                alignedA.push_back(InsertNode(runA[i], between(lastA, sharesA[i], b), false));
+                alignedB.push_back(runB[j++]);
+                lastA = lastB = b;
+            }
+        }
+        alignedA.push_back(runA.back());
+        alignedB.push_back(runB.back());
+        runA.swap(alignedA);
+        runB.swap(alignedB);
+    }
+
+    // Two faces sewn to each other at two places along one side, and apart
+    // between them by more than the tolerance (their loops come from trim
+    // curves that stray from the edge the faces share), leave a slit: a run
+    // of each loop from one sewn place to the other, both unsewn. Left so,
+    // every slit is a free edge of each face, and a larger tolerance, which
+    // sews more places along such a side, cuts it into more slits: more free
+    // edges, where it should sew more. A slit whose runs stay within
+    // SLIT_WIDTH_SHARE of their length of each other (a hole between two
+    // faces that touch at its ends is far wider than that) is sewn up: the
+    // points of the two runs are paired by their shares of the runs'
+    // lengths (AlignRuns), and sewn to each other in order. Answers the
+    // slits sewn.
+    int BridgeSlits()
+    {
+        int bridged = 0;
+        for (Loop& loop : m_Loops) {
+            const std::vector<Node*> points = LoopPoints(loop);
+            const size_t count = points.size();
+            size_t start = 0;
+            while (start < count && !points[start]->twin)
+                ++start;
+            if (start == count)
+                continue;
+            std::vector<Node*> runA; // the unsewn run of this loop, from the sewn point before it
+            for (size_t k = 1; k <= count; ++k) {
+                Node* n = points[(start + k) % count];
+                if (!n->twin) {
+                    if (runA.empty())
+                        runA.push_back(n->prev);
+                    runA.push_back(n);
+                    continue;
+                }
+                if (!runA.empty() && BridgeSlit(runA, n))
+                    ++bridged;
+                runA.clear();
+            }
+        }
+        return bridged;
+    }
+
+    // The run runA (from the end of a sewn segment to the start of the sewn
+    // segment ending at `after`) and a run of the face across, sewn to each
+    // other when they form a slit. The run across starts where runA starts
+    // (at the twin of the segment before runA) and runs back over unsewn
+    // segments to the next sewn one, or ends where runA ends (at the twin of
+    // the segment after runA) and runs forward likewise; its far end must lie
+    // within the tolerance of runA's far end. So a slit also closes where a
+    // third face meets the two at its end.
+    bool BridgeSlit(std::vector<Node*> runA, Node* after)
+    {
+        Node* before = runA.front(); // ends a sewn segment
+        const size_t most = m_Pool.size();
+        // Two twins' ends lie within the tolerance of each other: the ends
+        // of the two runs within twice that.
+        const double reach = SLIT_END_TOLERANCES * m_Tolerance;
+        std::vector<Node*> runB;
+        if (before->twin && before->twin->loopIndex != before->loopIndex) {
+            Node* c = before->twin->prev; // the point across runA's start
+            runB.push_back(c);
+            while (!c->twin && runB.size() <= most) {
+                c = c->prev;
+                runB.push_back(c);
+            }
+            if (runB.size() < 2 || (c != after->twin && PointDistance(c->P(), runA.back()->P()) > reach))
+                runB.clear();
+        }
+        if (runB.empty() && after->twin && after->twin->loopIndex != before->loopIndex) {
+            Node* c = after->twin; // the point across runA's end
+            runB.push_back(c);
+            while (!c->next->twin && runB.size() <= most) {
+                c = c->next;
+                runB.push_back(c);
+            }
+            std::reverse(runB.begin(), runB.end());
+            if (runB.size() < 2 ||
+                (!(before->twin && c == before->twin->prev) && PointDistance(c->P(), before->P()) > reach))
+                runB.clear();
+        }
+        if (runB.empty() || runB.size() > most)
+            return false;
+        std::vector<double> sharesA, sharesB;
+        const double lengthA = ChainShares(runA, sharesA);
+        const double lengthB = ChainShares(runB, sharesB);
+        const double width = SLIT_WIDTH_SHARE * std::min(lengthA, lengthB);
+        if (!ChainWithin(runA, runB, width) || !ChainWithin(runB, runA, width))
+            return false;
+        AlignRuns(runA, sharesA, runB, sharesB);
+        for (size_t k = 1; k < runA.size(); ++k) {
+            if (k + 1 < runA.size())
+                Match(runA[k], runB[k], false);
+            runA[k]->twin = runB[k - 1];
+            runB[k - 1]->twin = runA[k];
+        }
+        return true;
+    }
+
     // A run of segments that no other face pairs, shorter than the
     // tolerance in all, next to a paired segment, and not a side of the
     // face's own trim loop (where a loop's sampling leaves a step of its
@@ -1221,12 +1481,46 @@ private:
         const CSurface* face = Face(use.nodes.front()->rec.face);
         if (std::unique_ptr<CGeo> traced{face->GetTrimLoopCurveWithEnds(params, start, end, EDGE_CURVE_TOL)})
             return traced;
-        // A surface that cannot trace its loops: the polyline of the points.
+        // A surface that cannot trace its loops: a polyline on the surface
+        // along the parameter polyline. Thinning kept only the points where
+        // the parameter polyline bends, and a straight parameter line is no
+        // straight line in space (a half circle of a surface of revolution
+        // between two points of its axis plane): each piece is halved until
+        // its chords follow the surface.
         CVertexArray points;
         points.Add(start);
-        for (const Node* n : use.nodes)
-            points.Add(n->P());
+        for (INT_PTR k = 1; k < params.GetSize(); ++k) {
+            const bool last = k + 1 == params.GetSize();
+            const CVertex from = points[points.GetSize() - 1]; // a copy: the array grows
+            const CVertex to = last ? end : face->PointAt(params[k].x, params[k].y);
+            AddSurfaceChords(*face, params[k - 1], params[k], from, to, 0, points);
+        }
         return std::make_unique<CCseg>(points);
+    }
+
+    // Appends the chords along the face from parameter point a (model point
+    // A, already in `points`) to b (model point B): the chord, or the two
+    // halves when the surface strays from it by more than EDGE_CURVE_TOL at
+    // a quarter or the middle of the way.
+    static void AddSurfaceChords(const CSurface& face, const CVertex& a, const CVertex& b, const CVertex& A,
+                                 const CVertex& B, int depth, CVertexArray& points)
+    {
+        const CVertex mid(a, b, 0.5);
+        const CVertex M = face.PointAt(mid.x, mid.y);
+        bool straight = depth >= EDGE_CHORD_MOST_HALVINGS;
+        if (!straight) {
+            straight = SegmentDistance(M, A, B) <= EDGE_CURVE_TOL;
+            for (double s : {0.25, 0.75}) {
+                const CVertex q(a, b, s);
+                straight = straight && SegmentDistance(face.PointAt(q.x, q.y), A, B) <= EDGE_CURVE_TOL;
+            }
+        }
+        if (straight || !std::isfinite(M.x + M.y + M.z)) {
+            points.Add(B);
+            return;
+        }
+        AddSurfaceChords(face, a, mid, A, M, depth + 1, points);
+        AddSurfaceChords(face, mid, b, M, B, depth + 1, points);
     }
 
     std::unique_ptr<CGeoArray> MakeEdgeCurves() const

@@ -68,6 +68,8 @@ struct BuildResult {
     int loopPoints = 0;
     // The points that splitting inserted into the loops.
     int insertedNodes = 0;
+    // The slits between two faces sewn at both ends that were sewn up.
+    int bridgedSlits = 0;
     // The most cells that a grid of the loop segments held at once.
     size_t mostGridCells = 0;
     // Per face: 1 when its loops run the other way round in the shell (its

@@ -48,6 +48,10 @@ struct RealPart {
     // The most that a side of the written part's box may lie off the
     // original's (-1: the goal holds, no more than the tolerance).
     double mostBoxGap = -1.0;
+    // Where free edges still grow from the fine to the coarse tolerance
+    // (the bounds above hold them): false for every part that holds the
+    // goal of no more free edges at the larger tolerance.
+    bool freeEdgesGrow = false;
 };
 
 constexpr const char* kIdf = "/usr/share/freecad/Mod/Idf/Idflibs/";
@@ -101,14 +105,21 @@ protected:
 TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndKeepTheirBox)
 {
     const RealPart parts[] = {
-        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {3, 17}},
-        {"SOT404 (75 faces)", "SOT404.igs", {-1, 10}, {-1, 2}},
+        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {3, 15}},
+        // A face whose loop runs out and back along one line (a cut of no
+        // width) beside a neighbour: at 0.01 the neighbour is sewn to the
+        // way back and the way out stays free.
+        {"SOT404 (75 faces)", "SOT404.igs", {-1, 10}, {-1, 2}, -1.0, true},
         {"RLF-12545 (47 faces)", "RLF_12545.igs", {-1, -1}, {-1, -1}},
         {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, 2}},
-        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 8}},
-        // DRAW's box of the written hammer ends at y 21,215.63, the
-        // original's at 21,342.96, at both tolerances.
-        {"hammer (45 faces)", "hammer.iges", {279, 1726}, {16, 17}, 127.4},
+        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 8}, -1.0, true},
+        // Hammer's loops stray from the edges their faces share by up to
+        // about 1 (DRAW's edges of the original carry tolerances up to
+        // 0.37): its sides that never come within the tolerance stay free.
+        // Its box ends short at z max (0.02 at 0.001, 0.11 at 0.01): the
+        // face that reaches it is bounded there by the chords of its trim
+        // loop as the reader samples it in the parameter plane.
+        {"hammer (45 faces)", "hammer.iges", {63, 58}, {-1, -1}, 0.12},
     };
     std::string table = "\npart | tolerance | our free edges | DRAW reads our file | DRAW sews the original\n";
     for (const RealPart& part : parts) {
@@ -169,9 +180,10 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
                     << "box value " << k;
         }
         // A larger tolerance sews at least what a smaller one sews (where
-        // the goal is not reached yet, the bound above holds instead).
-        if (part.mostFree[1] < 0)
+        // the goal is not reached yet, the bounds above hold instead).
+        if (!part.freeEdgesGrow) {
             EXPECT_LE(freeAt[1], freeAt[0]);
+        }
     }
     RecordProperty("table", table);
 }

@@ -19,6 +19,7 @@
 #include "geometry/mesh/CMSBO.h"
 #include "geometry/mesh/MSBOBuild.h"
 #include "geometry/mesh/tests/SolidBodies.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface.h"
 
 using namespace igestest;
@@ -57,6 +58,44 @@ TEST_F(IgesSolidSewingTest, GriddedBodyIsReadBackAsOneSolid)
     const CMSBO model(*faces, kSewingTol);
     ASSERT_EQ(model.GetNodes()->CountFreeEdges(), 0);
     ExpectReadBackAsOneSolid(model, "gridded.igs");
+}
+
+TEST_F(IgesSolidSewingTest, FaceWhoseLoopStraysAcrossTheToleranceIsReadBackClosed)
+{
+    // The top's loop strays from the side's edge by 0.002 to 0.015: sewn
+    // at 0.01 where it comes within the tolerance and along the slits
+    // between, the box is written closed, twice in a row alike.
+    const std::unique_ptr<CGroupArray> faces = msbo_test::BoxWithWanderingSide(0.002, 0.015);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const CMSBO model(*faces, kSewingTol);
+        ASSERT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+        ExpectReadBackAsOneSolid(model, "wandering.igs");
+    }
+}
+
+TEST_F(IgesSolidSewingTest, BoxWithFacesTurnedInwardsIsReadBackAsOneSolid)
+{
+    // Two of the six faces' surfaces point into the box: the model sews
+    // them reversed, and the file gives every face's loop round its own
+    // surface, the turned ones reversed in the shell.
+    const CVertex c[8] = {{0, 0, 0}, {3, 0, 0}, {0, 2, 0}, {3, 2, 0}, {0, 0, 1}, {3, 0, 1}, {0, 2, 1}, {3, 2, 1}};
+    struct Side {
+        int p00, p10, p01, p11; // corners, u x v outwards
+        bool turned;
+    };
+    const Side sides[] = {{0, 2, 1, 3, false}, {4, 5, 6, 7, true},  {0, 1, 4, 5, false},
+                          {2, 6, 3, 7, true},  {0, 4, 2, 6, false}, {1, 3, 5, 7, false}};
+    auto faces = std::make_unique<CGroupArray>("box");
+    for (const Side& s : sides) {
+        // A turned side swaps u and v: its normal points inwards.
+        faces->GetMembers().Add(s.turned ? new CBezSurf(c[s.p00], c[s.p01], c[s.p10], c[s.p11], "turned")
+                                         : new CBezSurf(c[s.p00], c[s.p10], c[s.p01], c[s.p11], "side"));
+    }
+    const CMSBO model(*faces, kSewingTol);
+    ASSERT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+    ASSERT_EQ(model.IsFaceReversed(1) + model.IsFaceReversed(3), 2);
+    ExpectReadBackAsOneSolid(model, "turned.igs");
 }
 
 TEST_F(IgesSolidSewingTest, RealSolidOnToriAndConesKeepsOneLoopPerFace)

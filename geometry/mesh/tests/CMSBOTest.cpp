@@ -1,6 +1,7 @@
 // The solid boundary model: sewing faces into shared and free edges, the
 // edge uses a writer walks, the edge colours, and the stored node list.
 #include "geometry/containers/CGeoArray.h"
+#include "geometry/algorithms/Distances.h"
 #include "geometry/primitives/CGeoVertex.h"
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CVertexArray.h"
@@ -685,6 +686,49 @@ TEST(MSBO, CurvedSharedEdgeFollowsTheSurfaces)
     EXPECT_LT(nearest, SAMPLED);
 }
 
+// A curved face that cannot trace its loops: its edges are polylines on
+// the surface, also where the parameter polyline runs straight between two
+// points far apart (a straight parameter line is a curve in space), so
+// they follow the surface within the edge curves' tolerance. Their chords
+// were written straight across: half-round faces of a real part were read
+// back by another system as flat.
+TEST(MSBO, UntracedCurvedFaceEdgesFollowTheSurface)
+{
+    const CVertex arc[4] = {{0, 0, 0}, {0.3, 0.4, 0}, {0.7, 0.4, 0}, {1, 0, 0}};
+    const CCseg curve(1, arc, 3);
+    const CCseg near(CVertex(0, 0, 1), CVertex(1, 0, 1));
+    const CBezSurf ruled(curve, near, "ruled");
+    auto faces = std::make_unique<CGroupArray>("faces");
+    faces->GetMembers().Add(new CNurbsSurf(ruled));
+    for (double tol : {0.001, T}) {
+        SCOPED_TRACE(tol);
+        const CMSBO model(*faces, tol);
+        ExpectConsistent(model);
+        // The edge along the curve, and its point nearest the curve's
+        // middle.
+        const CVertex MIDDLE(0.5, 0.3, 0);
+        double nearest = 1.0;
+        int alongCurve = 0;
+        for (INT_PTR e = 0; e < model.GetEdgeCurves()->GetSize(); ++e) {
+            const auto* polyline = dynamic_cast<const CCseg*>(model.GetEdgeCurves()->GetAt(e));
+            if (!polyline)
+                continue;
+            CVertex start, end;
+            CurveEnds(*polyline, start, end);
+            if (std::fabs(start.z) > EXACT || std::fabs(end.z) > EXACT)
+                continue;
+            ++alongCurve;
+            for (int k = 1; k < polyline->m_PointCount; ++k) {
+                const CVertex a = polyline->GetControlPoint(k - 1), b = polyline->GetControlPoint(k);
+                const double s = std::clamp(ProjectionParameter(a, b, MIDDLE), 0.0, 1.0);
+                nearest = std::min(nearest, PointDistance(CVertex(a, b, s), MIDDLE));
+            }
+        }
+        EXPECT_EQ(alongCurve, 1);
+        EXPECT_LT(nearest, msbo::EDGE_CURVE_TOL);
+    }
+}
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -1114,6 +1158,43 @@ TEST(MSBO, GriddedBoxIsClosed)
         ASSERT_EQ(uses.size(), size_t(model.GetEdgeCurves()->GetSize()));
         for (const auto& [edge, count] : uses)
             EXPECT_EQ(count, 2) << "edge " << edge;
+    }
+}
+
+// A face whose loop strays from its neighbour's side by a gap that wanders
+// across the tolerance is sewn to it where the gap is within the tolerance;
+// the slits between those places are sewn up as well, so a larger
+// tolerance never leaves more free edges than a smaller one. Where the gap
+// stays above the tolerance all along, the side stays free.
+TEST(MSBO, LargerToleranceNeverLeavesMoreFreeEdges)
+{
+    struct Case {
+        const char* name;
+        double least, most; // the gap's range
+        int freeFine, freeCoarse; // free edges at FINE and at T (-1: not fixed)
+    };
+    constexpr double FINE = 0.001;
+    const Case cases[] = {
+        {"gap across the coarse tolerance", 0.002, 0.015, -1, 0},
+        {"gap across both tolerances", 0.0002, 0.015, 0, 0},
+        {"gap within both", 0.0001, 0.0008, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto faces = msbo_test::BoxWithWanderingSide(c.least, c.most);
+        const CMSBO fine(*faces, FINE);
+        const CMSBO coarse(*faces, T);
+        ExpectConsistent(fine);
+        ExpectConsistent(coarse);
+        const int freeFine = fine.GetNodes()->CountFreeEdges();
+        const int freeCoarse = coarse.GetNodes()->CountFreeEdges();
+        EXPECT_LE(freeCoarse, freeFine);
+        if (c.freeFine >= 0) {
+            EXPECT_EQ(freeFine, c.freeFine);
+        }
+        EXPECT_EQ(freeCoarse, c.freeCoarse);
+        // Sewn a second time, the same.
+        EXPECT_EQ(CMSBO(*faces, T).GetNodes()->CountFreeEdges(), freeCoarse);
     }
 }
 

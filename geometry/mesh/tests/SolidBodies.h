@@ -3,8 +3,11 @@
 #pragma once
 
 #include "geometry/containers/CGroup.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/GeoConst.h"
 #include "geometry/surfaces/CBezSurf.h"
 
+#include <cmath>
 #include <memory>
 
 namespace msbo_test {
@@ -50,6 +53,46 @@ inline std::unique_ptr<CGroupArray> GriddedBox(int scaleU, int scaleV, double si
 inline std::unique_ptr<CGroupArray> GriddedBox(int scale)
 {
     return GriddedBox(scale, scale);
+}
+
+// The closed box [0, 3] x [0, 2] x [0, 1] of six faces (normals
+// outwards) whose top is a larger plane trimmed by a loop that strays from
+// the box along its side x = 30: there the loop runs at x = 3 + gap(y),
+// the gap wandering between `least` and `most` (WANDER_PERIODS waves along
+// the side, `least` at its ends), as the trim curves of a file stray from
+// the edges their faces share.
+inline constexpr int WANDER_PERIODS = 2;
+inline constexpr int WANDER_POINTS = 40;
+inline std::unique_ptr<CGroupArray> BoxWithWanderingSide(double least, double most)
+{
+    constexpr double X = 3, Y = 2, Z = 1, MARGIN = 0.5;
+    auto group = std::make_unique<CGroupArray>("box with a wandering side");
+    const CVertex c[8] = {{0, 0, 0}, {X, 0, 0}, {0, Y, 0}, {X, Y, 0}, {0, 0, Z}, {X, 0, Z}, {0, Y, Z}, {X, Y, Z}};
+    auto add = [&](const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11) {
+        group->GetMembers().Add(new CBezSurf(p00, p10, p01, p11, "face"));
+    };
+    add(c[0], c[2], c[1], c[3]); // z = 0
+    add(c[0], c[1], c[4], c[5]); // y = 0
+    add(c[2], c[6], c[3], c[7]); // y = Y
+    add(c[0], c[4], c[2], c[6]); // x = 0
+    add(c[1], c[3], c[5], c[7]); // x = X
+    // The top: u along x, v along y, MARGIN beyond the box all round.
+    const double w = X + 2 * MARGIN, h = Y + 2 * MARGIN;
+    auto* top = new CBezSurf(CVertex(-MARGIN, -MARGIN, Z), CVertex(X + MARGIN, -MARGIN, Z),
+                             CVertex(-MARGIN, Y + MARGIN, Z), CVertex(X + MARGIN, Y + MARGIN, Z), "top");
+    auto uv = [&](double x, double y) { return CVertex((x + MARGIN) / w, (y + MARGIN) / h, 0); };
+    CVertexArray loop;
+    loop.Add(uv(0, 0));
+    for (int k = 0; k <= WANDER_POINTS; ++k) {
+        const double y = Y * k / WANDER_POINTS;
+        const double wave = 0.5 * (1 - std::cos(TWO_PI * WANDER_PERIODS * y / Y));
+        loop.Add(uv(X + least + (most - least) * wave, y));
+    }
+    loop.Add(uv(0, Y));
+    loop.Add(uv(0, 0));
+    top->SetOuterTrimLoop(&loop);
+    group->GetMembers().Add(top);
+    return group;
 }
 
 } // namespace msbo_test
