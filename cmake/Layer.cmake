@@ -283,12 +283,15 @@ endfunction()
 # of the given screen size), so that they run side by side like the other
 # tests: no window of another test covers a picture taken of the screen,
 # and no display is shared, so none is a lock. Discovery lists the tests
-# through the same script. Extra arguments are ctest test properties.
+# through the same script. A window test that waits for a window that
+# never comes fails after BRONTAL_WINDOW_TEST_TIMEOUT seconds instead of
+# holding the run. Extra arguments are ctest test properties.
 set(BRONTAL_OWN_DISPLAY ${PROJECT_SOURCE_DIR}/tools/own-display.sh)
+set(BRONTAL_WINDOW_TEST_TIMEOUT 900 CACHE STRING "Seconds a window test may take")
 function(brontal_window_tests target workdir)
   set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR sh ${BRONTAL_OWN_DISPLAY})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${workdir}
-    PROPERTIES LABELS gui ${ARGN})
+    PROPERTIES LABELS gui TIMEOUT ${BRONTAL_WINDOW_TEST_TIMEOUT} ${ARGN})
 endfunction()
 
 # The batches of the unity build (BRONTAL_UNITY): every library and program
