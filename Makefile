@@ -11,6 +11,10 @@ FUZZ_SECONDS ?= 120
 FUZZ_SANITIZE ?= ON
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Processes per headless test program in the first pass of `make test`
+# (GoogleTest's sharding); 0 registers every test as a ctest test of its
+# own, which `make build` does, so that `ctest -R` picks single tests.
+TEST_SHARDS ?= 0
 # Line tables only: backtraces keep their files and lines, and the debug
 # information, a third of the optimised build's compile time, shrinks to a
 # small part of it. -g for a build to step through variables.
@@ -42,7 +46,7 @@ deps:
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(RELWITHDEBINFO_FLAGS)" $(CMAKE_FLAGS)
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(RELWITHDEBINFO_FLAGS)" -DBRONTAL_TEST_SHARDS=$(TEST_SHARDS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -52,13 +56,16 @@ run: build
 	  echo "The design program brontal is not built yet: everything else was built."; \
 	fi
 
+# Each window test starts an X display of its own (tools/own-display.sh),
+# so the tests need no display around them and run side by side.
+test: TEST_SHARDS = 4
 test: build
 	@sh tools/install-deps.sh test
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitize
 
 # Every test once more with AddressSanitizer and UndefinedBehaviorSanitizer,
-# the window tests under the virtual display; only the test programs and
+# the window tests on displays of their own; only the test programs and
 # what they need are built. A test that fails is run again, up to three
 # times in all: the leak check's tracer at the end of an OpenGL window test
 # now and then stops on a stale dynamic-TLS entry of the display driver
@@ -69,8 +76,7 @@ test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRONTAL_SANITIZE=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_FLAGS)"
 	$(SAN_ENV) cmake --build $(SAN_BUILD) -j $(JOBS) --target test_programs
-	cd $(SAN_BUILD) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j $(JOBS) \
-	  --repeat until-pass:3
+	cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRONTAL_BENCH=ON -DBRONTAL_HEADLESS_ONLY=ON

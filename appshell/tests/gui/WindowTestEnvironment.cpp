@@ -106,7 +106,7 @@ std::string CStderrCapture::Text() const
 void CWindowTestEnvironment::SetUp()
 {
     ASSERT_TRUE(std::getenv("DISPLAY") && *std::getenv("DISPLAY"))
-        << "the window tests need an X display: run them under xvfb-run";
+        << "the window tests need an X display: run them through tools/own-display.sh or under xvfb-run";
     fs::remove_all(ConfigDir());
     fs::create_directories(fs::path(ConfigDir()) / "Kavul");
     setenv("XDG_CONFIG_HOME", ConfigDir().c_str(), 1);

@@ -1,8 +1,8 @@
 // The start and end of the window-test programs of both programs: each
 // test program runs the toolkit in its own process under an X display
-// (xvfb-run; without a display the tests fail), with settings in a fresh
-// folder, the toolkit's logs on stderr, a failed toolkit assertion failing
-// the test and message boxes recorded. A program's test main derives an
+// (tools/own-display.sh or xvfb-run; without a display the tests fail),
+// with settings in a fresh folder, the toolkit's logs on stderr, a failed
+// toolkit assertion failing the test and message boxes recorded. A program's test main derives an
 // environment that writes its settings, makes its application and ends it.
 #pragma once
 

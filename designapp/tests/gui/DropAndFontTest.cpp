@@ -23,6 +23,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 using namespace brontal;
 using namespace guitest;
@@ -120,7 +123,7 @@ TEST_F(DesignWindowCommands, DroppedCadFilesAreImportedIntoTheActiveDesign)
     // With the design active, an IGES file (".iges" too) followed by a text
     // file: the IGES file is imported into the design, its statistics are
     // shown, and no design is opened for either file.
-    const fs::path folder = fs::temp_directory_path() / "brontal-drop-test";
+    const fs::path folder = fs::temp_directory_path() / ("brontal-drop-test-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path iges = folder / "plane.iges";
     fs::copy_file(kDropSourceRoot / "exchange/iges/tests/data/bounded-plane.igs", iges,

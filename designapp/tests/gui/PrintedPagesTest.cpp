@@ -4,7 +4,7 @@
 // pictures (pdftoppm) and as words with their boxes (pdftotext); the
 // preview's pages are painted as its window paints them. The first page of
 // every mode and of every preview is kept as a picture under
-// <build>/designapp/screenshots/printed/.
+// <build>/designapp/screenshots/printed/<test>/.
 #include "GuiTestSupport.h"
 #include "appshell/tests/gui/PrintToPdf.h"
 
@@ -87,9 +87,13 @@ void RunMenuCommand(UINT id)
     Pump();
 }
 
+// A folder per test: the tests run side by side, and several print the same
+// view mode to a file named after it.
 std::filesystem::path PrintedDir()
 {
-    const std::filesystem::path dir = std::filesystem::path(PROGRAM_DIR) / "screenshots" / "printed";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path dir =
+        std::filesystem::path(PROGRAM_DIR) / "screenshots" / "printed" / (test ? test->name() : "outside-a-test");
     std::filesystem::create_directories(dir);
     return dir;
 }

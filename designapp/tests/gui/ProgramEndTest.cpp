@@ -24,7 +24,8 @@ TEST(ProgramEnd, ClosingTheMainWindowDuringTheSplashEndsTheProgram)
 {
     const std::filesystem::path program = std::filesystem::path(PROGRAM_DIR) / "brontal";
     ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
-    const std::filesystem::path config = std::filesystem::temp_directory_path() / "brontal-program-end";
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() / ("brontal-program-end-" + std::to_string(::getpid()));
     std::filesystem::remove_all(config);
     std::filesystem::create_directories(config / "Kavul");
 

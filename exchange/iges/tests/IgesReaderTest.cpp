@@ -24,7 +24,7 @@ using namespace igestest;
 
 namespace {
 
-std::string Data(const char* name)
+std::string ReaderData(const char* name)
 {
     return std::string(TEST_DATA_DIR) + "/" + name;
 }
@@ -201,7 +201,7 @@ TEST_F(IgesReaderTest, RecordLayerTable)
     for (const auto& row : table) {
         SCOPED_TRACE(row.file);
         CIGSFile f;
-        ASSERT_TRUE(f.OpenForRead(Data(row.file).c_str()));
+        ASSERT_TRUE(f.OpenForRead(ReaderData(row.file).c_str()));
         row.check(f);
     }
 }
@@ -264,7 +264,7 @@ TEST_F(IgesReaderTest, CountsAgainstTheRestOfTheFile)
 TEST_F(IgesReaderTest, ParameterTokens)
 {
     CIGSFile f;
-    ASSERT_TRUE(f.OpenForRead(Data("tokens.igs").c_str()));
+    ASSERT_TRUE(f.OpenForRead(ReaderData("tokens.igs").c_str()));
     ASSERT_TRUE(f.ReadGlobalSection());
     std::unique_ptr<CIgesDirectory> d(f.ReadDirectory());
     ASSERT_EQ(d->GetSize(), 3);
@@ -382,40 +382,40 @@ TEST_F(IgesReaderTest, ImportResultsAndMessages)
         int count; // -1: null
         std::vector<Box> boxes;
     } table[] = {
-        {Data("not-top-level.igs"), 0, {}},
-        {Data("import-mix.igs"), 6, {failed1}},
-        {Data("directory-partial.igs"), 2,
+        {ReaderData("not-top-level.igs"), 0, {}},
+        {ReaderData("import-mix.igs"), 6, {failed1}},
+        {ReaderData("directory-partial.igs"), 2,
          {{"Defect in the Directory section at record 5; 2 objects read.", MB_OK | MB_ICONERROR}}},
-        {Data("record-79.igs"), 1, {}},
-        {Data("rewind.igs"), 2, {}},
+        {ReaderData("record-79.igs"), 1, {}},
+        {ReaderData("rewind.igs"), 2, {}},
         // Nothing of IGES in them: refused with a message.
-        {Data("empty.igs"), -1, {{"empty.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
-        {Data("start-only.igs"), -1, {{"start-only.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
+        {ReaderData("empty.igs"), -1, {{"empty.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
+        {ReaderData("start-only.igs"), -1, {{"start-only.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
         // The line whose parameter pointer is 999 names a record the file
         // does not have. One message: the entity (DE 13) that lacks its
         // line, and what was read.
-        {Data("hostile-pointers.igs"),
+        {ReaderData("hostile-pointers.igs"),
          7,
          {{"Entity 13 (type 110) damaged at parameter line 999; 7 objects read.", MB_OK | MB_ICONERROR}}},
-        {Data("truncated-record.igs"), 1,
+        {ReaderData("truncated-record.igs"), 1,
          {{"Defect in the Parameter section at record 2; 1 objects read.", MB_OK | MB_ICONERROR}}},
-        {Data("long-line.igs"), 1, {{"Defect in the Parameter section at record 2; 1 objects read.", MB_OK | MB_ICONERROR}}},
-        {Data("hollerith-too-long.igs"), -1,
+        {ReaderData("long-line.igs"), 1, {{"Defect in the Parameter section at record 2; 1 objects read.", MB_OK | MB_ICONERROR}}},
+        {ReaderData("hollerith-too-long.igs"), -1,
          {{"Defect in the Global section at record 1; 0 objects read.", MB_OK | MB_ICONERROR}}},
         // Cut files: where the file ends and what was read, in one
         // message; no result when nothing was read.
-        {Data("cut-directory.igs"), -1,
+        {ReaderData("cut-directory.igs"), -1,
          {{"The file ends after record 4 of the Directory section; 0 objects read.", MB_OK | MB_ICONERROR}}},
-        {Data("cut-parameters.igs"), 2,
+        {ReaderData("cut-parameters.igs"), 2,
          {{"The file ends after record 2 of the Parameter section; 2 objects read.", MB_OK | MB_ICONERROR}}},
-        {Data("cut-global.igs"), -1,
+        {ReaderData("cut-global.igs"), -1,
          {{"The file ends after record 1 of the Global section; 0 objects read.", MB_OK | MB_ICONERROR}}},
-        {Data("damaged-start.igs"), -1,
+        {ReaderData("damaged-start.igs"), -1,
          {{"Defect in the Start section at record 1; 0 objects read.", MB_OK | MB_ICONERROR}}},
-        {Data("random-bytes.igs"), -1, {{"random-bytes.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
-        {Data("missing.igs"), -1, {{"Cannot open missing.igs.", MB_OK | MB_ICONERROR}}},
+        {ReaderData("random-bytes.igs"), -1, {{"random-bytes.igs holds no IGES data.", MB_OK | MB_ICONERROR}}},
+        {ReaderData("missing.igs"), -1, {{"Cannot open missing.igs.", MB_OK | MB_ICONERROR}}},
         // The message is cut to 80 characters.
-        {Data(longName.c_str()), -1, {{("Cannot open " + longName).substr(0, 80), MB_OK | MB_ICONERROR}}},
+        {ReaderData(longName.c_str()), -1, {{("Cannot open " + longName).substr(0, 80), MB_OK | MB_ICONERROR}}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.file);
@@ -441,7 +441,7 @@ TEST_F(IgesReaderTest, ImportResultsAndMessages)
 
 TEST_F(IgesReaderTest, ImportedGeometryTakesMatrixAndColour)
 {
-    ImportResult r = ImportFile(Data("import-mix.igs"));
+    ImportResult r = ImportFile(ReaderData("import-mix.igs"));
     ASSERT_NE(r.list, nullptr);
     EXPECT_EQ(r.list->GetName(), "import-mix.igs");
     const std::vector<CGeo*> m = Members(*r.list);
@@ -455,7 +455,7 @@ TEST_F(IgesReaderTest, ImportedGeometryTakesMatrixAndColour)
     EXPECT_EQ(m[4]->m_Color, RGB(255, 255, 255));               // negated pointer to a 110
     EXPECT_EQ(m[5]->m_Color, RGB(255, 255, 255));               // colour number 9
 
-    ImportResult h = ImportFile(Data("hostile-pointers.igs"));
+    ImportResult h = ImportFile(ReaderData("hostile-pointers.igs"));
     ASSERT_NE(h.list, nullptr);
     const std::vector<CGeo*> k = Members(*h.list);
     ASSERT_EQ(k.size(), 7u);
@@ -471,7 +471,7 @@ TEST_F(IgesReaderTest, ImportProgressAndCancel)
         CRecordingMessageBoxService boxes;
         CMessageBoxServiceScope scope(boxes);
         CIGSFile f;
-        std::unique_ptr<CGroupList> list(f.Import(Data("import-mix.igs").c_str()));
+        std::unique_ptr<CGroupList> list(f.Import(ReaderData("import-mix.igs").c_str()));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(g_Progress.GetKind(), IGES_PROGRESS_KIND_IMPORT);
         EXPECT_EQ(g_Progress.GetCancelText(), "Cancel?\nReading import-mix.igs");
@@ -491,7 +491,7 @@ TEST_F(IgesReaderTest, ImportProgressAndCancel)
     for (int a : answers)
         cancel.Boxes().QueueAnswer(a);
     CIGSFile f;
-    EXPECT_EQ(f.Import(Data("import-mix.igs").c_str()), nullptr);
+    EXPECT_EQ(f.Import(ReaderData("import-mix.igs").c_str()), nullptr);
     EXPECT_EQ(cancel.Boxes().GetCalls().size(), 12u); // no message beyond the questions
 }
 

@@ -29,7 +29,7 @@ protected:
     ArchiveStateScope m_state;
 };
 
-std::string Text(UINT id) { return AfxLoadString(id).std(); }
+std::string SettingText(UINT id) { return AfxLoadString(id).std(); }
 
 TEST_F(SheetSettings, DrawingSettingDefaultsAndCopies)
 {
@@ -156,13 +156,13 @@ TEST_F(SheetSettings, LookupTablesAndDescription)
 
     CDrawingSetting described;
     described.FormatDescription();
-    std::string description = Text(12630) + " 840x594";
-    description += "\r\n " + Text(12631) + ": 1";
+    std::string description = SettingText(12630) + " 840x594";
+    description += "\r\n " + SettingText(12631) + ": 1";
     for (const UINT id : {12517u, 12518u, 12519u, 12520u, 12521u})
-        description += "\r\n " + Text(id) + ": 1";
-    description += "\r\n " + Text(12641) + ": 0.50\r\n " + Text(12642) + ": 0.50";
-    description += "\r\n " + Text(12923) + ": 0.40\r\n " + Text(12922) + ": 0.25";
-    description += "\r\n " + Text(12921) + ": 0.15\r\n " + Text(12920) + ": 0.20";
+        description += "\r\n " + SettingText(id) + ": 1";
+    description += "\r\n " + SettingText(12641) + ": 0.50\r\n " + SettingText(12642) + ": 0.50";
+    description += "\r\n " + SettingText(12923) + ": 0.40\r\n " + SettingText(12922) + ": 0.25";
+    description += "\r\n " + SettingText(12921) + ": 0.15\r\n " + SettingText(12920) + ": 0.20";
 
     struct Case {
         const char* what;
@@ -218,7 +218,7 @@ TEST_F(SheetSettings, LookupTablesAndDescription)
         {"ColorOfStyle(0x08)", [&] { return colour(0x08); }, "14"},
         {"ColorOfStyle(0x02)", [&] { return colour(0x02); }, "13"},
         {"ColorOfStyle(0x10)", [&] { return colour(0x10); }, "0"},
-        {"FormatDescription: name", [&] { return described.Name.std(); }, Text(12630) + " 840x594"},
+        {"FormatDescription: name", [&] { return described.Name.std(); }, SettingText(12630) + " 840x594"},
         {"FormatDescription: description", [&] { return described.Description.std(); }, description},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,7 @@ using namespace templates_test;
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kShapeTol = 1e-9;
 
 const CCseg& Chain(const CSchablone& t, int i) { return static_cast<const CCseg&>(*t.GetPart(i)); }
 
@@ -46,7 +46,7 @@ std::vector<const T*> AnnotationsOf(const CSchablone& t)
     return out;
 }
 
-void ExpectPointNear(const CVertex& p, double x, double y, double tol = kTol)
+void ExpectPointNear(const CVertex& p, double x, double y, double tol = kShapeTol)
 {
     EXPECT_NEAR(p.x, x, tol);
     EXPECT_NEAR(p.y, y, tol);
@@ -189,7 +189,7 @@ TEST(CrossSectionTemplate, DimensionsOfAPositionTemplate)
 
     const auto* width = static_cast<const CBemHorz*>(t.GetAnnotation(1));
     EXPECT_EQ(width->m_dOffset, 3.0);
-    EXPECT_NEAR(width->m_pt1.x, -width->m_pt2.x, kTol);
+    EXPECT_NEAR(width->m_pt1.x, -width->m_pt2.x, kShapeTol);
     EXPECT_EQ(width->m_pt1.y, 0.0);
     EXPECT_EQ(width->m_pt3.y, ym);
     EXPECT_EQ(static_cast<const CBem*>(t.GetAnnotation(2))->m_dOffset, 1.5);
@@ -198,7 +198,7 @@ TEST(CrossSectionTemplate, DimensionsOfAPositionTemplate)
     EXPECT_EQ(reference->m_wFlags, 1);
     EXPECT_EQ(reference->m_strPrefix, CString("("));
     EXPECT_EQ(reference->m_strSuffix, CString(")"));
-    EXPECT_NEAR(reference->m_pt1.y, C.GetPointAt(1.0).y, kTol);
+    EXPECT_NEAR(reference->m_pt1.y, C.GetPointAt(1.0).y, kShapeTol);
     const auto* depth = static_cast<const CBemVert*>(t.GetAnnotation(4));
     ExpectPointNear(depth->m_pt1, 0.0, ym);
     ExpectPointNear(depth->m_pt2, B.xmax + e, 0.0);
