@@ -1375,16 +1375,12 @@ std::unique_ptr<CGroupList> CSTLFile::ImportBuffer(const void* data, size_t size
     OrderedStlBytes ordered;
     if (m_SpatialOrder) {
         std::function<void(size_t)> release;
-        if (data != nullptr && data == m_Input.GetData())
-            release = [this, last = size_t(0)](size_t end) mutable {
-                // The ordering reads the file twice (the centres, then the
-                // copy): the second pass gives its pages back as it goes too.
-                if (end < last)
-                    m_Input.RestartRelease();
-                last = end;
-                m_Input.ReleaseBefore(end);
-            };
-        ordered = OrderStlFacets(data, size, size_t(STL_MAX_FACETS), release);
+        StlInputReader read;
+        if (data != nullptr && data == m_Input.GetData()) {
+            release = [this](size_t end) { m_Input.ReleaseBefore(end); };
+            read = [this](size_t offset, void* buffer, size_t bytes) { return m_Input.CopyOut(offset, buffer, bytes); };
+        }
+        ordered = OrderStlFacets(data, size, size_t(STL_MAX_FACETS), release, read);
     }
     if (ordered.bytes) {
         // The copy is ours: the reading gives back its pages as it passes

@@ -247,7 +247,7 @@ namespace {
 constexpr size_t ORDER_COPY_STRETCH = size_t(1) << 16;
 
 OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxRecords,
-                                      const std::function<void(size_t)>& releaseInput)
+                                      const std::function<void(size_t)>& releaseInput, const StlInputReader& readInput)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
     constexpr size_t head = STL_HEADER_SIZE + STL_COUNT_SIZE;
@@ -299,15 +299,20 @@ OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxR
     out.bytes.reset(new unsigned char[size]); // every byte is written below
     out.size = size;
     std::memcpy(out.bytes.get(), bytes, head);
+    // Read from the file a stretch at a time where the owner can, so that
+    // the input's pages are not faulted in again beside the copy.
+    std::vector<unsigned char> stretch(readInput ? std::min(n, ORDER_COPY_STRETCH) * STL_RECORD_SIZE : 0);
     for (size_t from = 0; from < n; from += ORDER_COPY_STRETCH) {
         const size_t to = std::min(n, from + ORDER_COPY_STRETCH);
+        const size_t stretchBytes = (to - from) * STL_RECORD_SIZE;
+        const unsigned char* source = bytes + head + from * STL_RECORD_SIZE;
+        if (readInput && readInput(head + from * STL_RECORD_SIZE, stretch.data(), stretchBytes) == stretchBytes)
+            source = stretch.data();
         ForOrderSlices(to - from, OrderSliceCount(to - from), [&](size_t, size_t begin, size_t end) {
-            for (size_t i = from + begin; i < from + end; ++i)
-                std::memcpy(out.bytes.get() + head + size_t(place[i]) * STL_RECORD_SIZE,
-                            bytes + head + i * STL_RECORD_SIZE, STL_RECORD_SIZE);
+            for (size_t i = begin; i < end; ++i)
+                std::memcpy(out.bytes.get() + head + size_t(place[from + i]) * STL_RECORD_SIZE,
+                            source + i * STL_RECORD_SIZE, STL_RECORD_SIZE);
         });
-        if (releaseInput)
-            releaseInput(head + to * STL_RECORD_SIZE);
     }
     const size_t rest = head + n * STL_RECORD_SIZE;
     std::memcpy(out.bytes.get() + rest, bytes + rest, size - rest);
@@ -317,10 +322,10 @@ OrderedStlBytes OrderStlFacetsOrThrow(const void* data, size_t size, size_t maxR
 } // namespace
 
 OrderedStlBytes OrderStlFacets(const void* data, size_t size, size_t maxRecords,
-                               const std::function<void(size_t)>& releaseInput)
+                               const std::function<void(size_t)>& releaseInput, const StlInputReader& readInput)
 {
     try {
-        return OrderStlFacetsOrThrow(data, size, maxRecords, releaseInput);
+        return OrderStlFacetsOrThrow(data, size, maxRecords, releaseInput, readInput);
     } catch (const std::bad_alloc&) {
         // Without the room for the order the file is read in its own.
         return {};

@@ -82,11 +82,16 @@ std::vector<uint32_t> SpatialOrder(const float* centres, size_t n);
 // memory for the order (the file is then read in its own order).
 // `releaseInput` (given by the owner of a file's mapping) gives the pages of
 // the input before a byte offset back to the system: they are read again
-// from the file when touched. The input then takes memory only while it is
-// read, not beside the whole copy.
+// from the file when touched. `readInput` (the same owner's) copies the
+// input's bytes from an offset into a buffer, answering how many it
+// copied: the copy then reads the records from the file a stretch at a
+// time instead of faulting the mapping's pages in again. The input then
+// takes memory only while its centres are taken, not beside the copy.
 struct OrderedStlBytes {
     std::unique_ptr<unsigned char[]> bytes;
     size_t size = 0;
 };
+using StlInputReader = std::function<size_t(size_t offset, void* buffer, size_t bytes)>;
 OrderedStlBytes OrderStlFacets(const void* data, size_t size, size_t maxRecords,
-                               const std::function<void(size_t)>& releaseInput = nullptr);
+                               const std::function<void(size_t)>& releaseInput = nullptr,
+                               const StlInputReader& readInput = nullptr);
