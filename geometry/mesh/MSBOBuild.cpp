@@ -941,7 +941,8 @@ private:
             // face in the plane of that one across the way back, both at
             // the same distance from the points along the line; the first
             // is the neighbour of the way out.)
-            if (nearest.size() > 1) {
+            const double band = least + BEYOND_NEAREST_SHARE * m_Tolerance;
+            if (std::count_if(nearest.begin(), nearest.end(), [&](const Candidate& c) { return c.distance <= band; }) > 1) {
                 std::vector<char> tangent(nearest.size(), 0);
                 double nearestAcross = m_Tolerance;
                 for (size_t k = 0; k < nearest.size(); ++k) {
@@ -957,7 +958,7 @@ private:
                 nearest.resize(kept);
             }
             for (const Candidate& c : nearest)
-                if (c.distance <= least + BEYOND_NEAREST_SHARE * m_Tolerance)
+                if (c.distance <= band)
                     requests.push_back({c.end, c.s, p});
         }
         // Each segment is split in the order of the points along it (a
