@@ -85,6 +85,9 @@ constexpr double ORIENT_REACH_SHARE = 0.5;
 // A slit between two faces (see BridgeSlits) is sewn up when its runs
 // stay within this share of their length of each other.
 constexpr double SLIT_WIDTH_SHARE = 0.05;
+// Two surfaces whose normals at a point differ by no more than this angle
+// (cosine; either normal turned) are tangent there.
+constexpr double TANGENT_FACES_COS = 0.9848; // 10 degrees
 // The far ends of a slit's two runs lie within this many tolerances of
 // each other.
 constexpr double SLIT_END_TOLERANCES = 2.0;
@@ -930,8 +933,32 @@ private:
             double least = m_Tolerance;
             for (const Candidate& c : nearest)
                 least = std::min(least, c.distance);
+            // A face whose surface lies in the tangent plane of the point's
+            // own there continues it beyond the line rather than meeting it
+            // across it: it is left out where a face that meets the point's
+            // at an angle lies as near. (A face whose loop runs out and back
+            // along one line has the face across the way out and another
+            // face in the plane of that one across the way back, both at
+            // the same distance from the points along the line; the first
+            // is the neighbour of the way out.)
+            const double band = least + BEYOND_NEAREST_SHARE * m_Tolerance;
+            if (std::count_if(nearest.begin(), nearest.end(), [&](const Candidate& c) { return c.distance <= band; }) > 1) {
+                std::vector<char> tangent(nearest.size(), 0);
+                double nearestAcross = m_Tolerance;
+                for (size_t k = 0; k < nearest.size(); ++k) {
+                    tangent[k] = char(TangentAt(p, nearest[k].end, nearest[k].s));
+                    if (!tangent[k])
+                        nearestAcross = std::min(nearestAcross, nearest[k].distance);
+                }
+                size_t kept = 0;
+                for (size_t k = 0; k < nearest.size(); ++k) {
+                    if (!tangent[k] || nearest[k].distance < nearestAcross)
+                        nearest[kept++] = nearest[k];
+                }
+                nearest.resize(kept);
+            }
             for (const Candidate& c : nearest)
-                if (c.distance <= least + BEYOND_NEAREST_SHARE * m_Tolerance)
+                if (c.distance <= band)
                     requests.push_back({c.end, c.s, p});
         }
         // Each segment is split in the order of the points along it (a
@@ -956,6 +983,17 @@ private:
                 Unlink(r.point);
             }
         }
+    }
+
+    // Whether the surface of the segment ending at q, at the share s of it,
+    // and the surface of the point p have parallel normals there.
+    bool TangentAt(const Node* p, const Node* q, double s) const
+    {
+        const CVektor a = Face(p->rec.face)->Normal(p->rec.param.x, p->rec.param.y);
+        const CVertex at(q->prev->rec.param, q->rec.param, s);
+        const CVektor b = Face(q->rec.face)->Normal(at.x, at.y);
+        const double la = VectorLength(a), lb = VectorLength(b);
+        return la > 0.0 && lb > 0.0 && std::fabs(DotProduct(a, b)) > TANGENT_FACES_COS * la * lb;
     }
 
     // Takes an edge point out of its loop.

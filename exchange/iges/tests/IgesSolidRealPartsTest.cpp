@@ -107,9 +107,10 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
     const RealPart parts[] = {
         {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {3, 15}},
         // A face whose loop runs out and back along one line (a cut of no
-        // width) beside a neighbour: at 0.01 the neighbour is sewn to the
-        // way back and the way out stays free.
-        {"SOT404 (75 faces)", "SOT404.igs", {-1, 10}, {-1, 2}, -1.0, true},
+        // width), with a face across the way out and a face in that one's
+        // plane across the way back: at 0.01 both lie within the
+        // tolerance of the points along the line.
+        {"SOT404 (75 faces)", "SOT404.igs", {-1, -1}, {-1, 1}},
         {"RLF-12545 (47 faces)", "RLF_12545.igs", {-1, -1}, {-1, -1}},
         {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, 2}},
         {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 8}, -1.0, true},

@@ -1227,3 +1227,51 @@ TEST(MSBO, LongBodyAtAFineToleranceKeepsItsPointsBounded)
     EXPECT_EQ(int(facesWithPoints.size()), FACES);
     EXPECT_TRUE(boxtest::BoxIs(built.nodes->GetBoundingBox(), 0, 3 * SIZE, 0, 2 * SIZE, 0, SIZE, FINE));
 }
+
+namespace {
+
+// A face in y = 0 whose loop runs along its top z = 1 twice: out towards
+// -x over the whole top, and back towards +x over the middle third (a cut
+// of no width from the top into a notch). A face in z = 1 reaching to +y
+// lies across the way out; another face in z = 1, reaching to -y, across
+// the way back: both lie on the line at every tolerance. A loose face
+// 0.005 below the way back and 0.005 in front of the line keeps the
+// coarser rounds from seeding a match there.
+std::unique_ptr<CGroupArray> FaceRunningOutAndBack()
+{
+    auto group = std::make_unique<CGroupArray>("out and back");
+    auto* front = new CBezSurf(CVertex(0, 0, 0), CVertex(3, 0, 0), CVertex(0, 0, 1), CVertex(3, 0, 1), "front");
+    CVertexArray loop;
+    for (const auto& [x, z] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {2.0, 1.0}, {2.0, 0.0}, {3.0, 0.0},
+                               {3.0, 1.0}, {0.0, 1.0}, {0.0, 0.0}})
+        loop.Add(CVertex(x / 3.0, z, 0));
+    front->SetOuterTrimLoop(&loop);
+    group->GetMembers().Add(new CBezSurf(CVertex(1, 0, 1), CVertex(1, -1, 1), CVertex(2, 0, 1), CVertex(2, -1, 1),
+                                         "across the way back"));
+    group->GetMembers().Add(front);
+    group->GetMembers().Add(
+        new CBezSurf(CVertex(0, 0, 1), CVertex(3, 0, 1), CVertex(0, 2, 1), CVertex(3, 2, 1), "across the way out"));
+    group->GetMembers().Add(new CBezSurf(CVertex(0.5, -0.005, 0.995), CVertex(2.5, -0.005, 0.995),
+                                         CVertex(0.5, -0.5, 0.995), CVertex(2.5, -0.5, 0.995), "loose"));
+    return group;
+}
+
+} // namespace
+
+// Both ways along the top are sewn, each to the face across it, at the fine
+// tolerance and at the coarse one (where the face across the way back, in
+// the plane of the face across the way out, took the points of the way out
+// and left both ways free: 29 free edges). Free: two runs of the front's
+// sides and the outer sides of each of the three others.
+TEST(MSBO, FaceRunningOutAndBackIsSewnToTheFacesAcrossBothWays)
+{
+    const auto faces = FaceRunningOutAndBack();
+    for (const double tolerance : {0.001, T}) {
+        SCOPED_TRACE(tolerance);
+        const CMSBO model(*faces, tolerance);
+        ExpectConsistent(model);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 5);
+        // Sewn a second time, the same.
+        EXPECT_EQ(CMSBO(*faces, tolerance).GetNodes()->CountFreeEdges(), 5);
+    }
+}
