@@ -6,11 +6,9 @@ what=${1:-build}
 
 # lld links the large test programs several times faster than the default
 # linker. OpenGL: the headers and library (libgl-dev), and Mesa's software renderer
-# (libgl1-mesa-dri), which draws the viewer's windows under Xvfb; EGL (libegl-dev,
-# libegl-mesa0) gives the viewer off-screen contexts that draw a large mesh in bands.
+# (libgl1-mesa-dri), which draws the viewer's windows under Xvfb.
 build_pkgs="cmake ninja-build g++ ccache lld libgtest-dev libgmock-dev libbenchmark-dev
-  libwxgtk3.2-dev libexpat1-dev libnewmat10-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev
-  libegl-dev libegl-mesa0"
+  libwxgtk3.2-dev libexpat1-dev libnewmat10-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev"
 # The exchange tests read real files in place from Debian packages and check
 # our IGES output with an independent reader (DRAW); poppler-utils reads back
 # the pages the programs print to PDF (pdfinfo: size and count, pdftoppm: a
