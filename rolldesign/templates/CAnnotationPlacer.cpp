@@ -6,6 +6,7 @@
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/display/CBem.h"
+#include "platform/CDC.h"
 
 #include <algorithm>
 #include <climits>
@@ -51,13 +52,10 @@ constexpr double PLACER_STEP = 0.6;
 constexpr int PLACER_FAR_SIDE_COST = 2;
 constexpr double PLACER_DEGENERATE = 1e-12;
 
-// TA_ alignment bits.
-constexpr int ALIGN_RIGHT = 2;
-constexpr int ALIGN_CENTRE = 6;
-constexpr int ALIGN_BOTTOM = 8;
-constexpr int ALIGN_BASELINE = 24;
-constexpr int ALIGN_HORIZONTAL = 6;
-constexpr int ALIGN_VERTICAL = 24;
+// The bits of a TA_ code that hold its horizontal and its vertical
+// alignment (platform/CDC.h).
+constexpr UINT ALIGN_HORIZONTAL = TA_CENTER;
+constexpr UINT ALIGN_VERTICAL = TA_BASELINE;
 
 using Quad = CAnnotationPlacer::Quad;
 
@@ -67,16 +65,16 @@ Quad BoxAt(double ax, double ay, double angle, int align, int n, double s)
 {
     const double w = PLACER_CHAR_WIDTH * n * s + 2.0 * PLACER_MARGIN * s;
     double u0 = -PLACER_MARGIN * s;
-    if ((align & ALIGN_HORIZONTAL) == ALIGN_CENTRE)
+    if ((align & ALIGN_HORIZONTAL) == TA_CENTER)
         u0 = -w / 2.0;
-    else if ((align & ALIGN_HORIZONTAL) == ALIGN_RIGHT)
+    else if ((align & ALIGN_HORIZONTAL) == TA_RIGHT)
         u0 = PLACER_MARGIN * s - w;
     double v0 = -s; // top alignment: the text hangs below the anchor
-    if ((align & ALIGN_VERTICAL) == ALIGN_BASELINE)
+    if ((align & ALIGN_VERTICAL) == TA_BASELINE)
         v0 = -PLACER_DESCENT * s;
-    else if ((align & ALIGN_VERTICAL) == ALIGN_BOTTOM)
+    else if ((align & ALIGN_VERTICAL) == TA_BOTTOM)
         v0 = 0.0;
-    const double v1 = (align & ALIGN_VERTICAL) == ALIGN_BASELINE ? PLACER_ASCENT * s : v0 + s;
+    const double v1 = (align & ALIGN_VERTICAL) == TA_BASELINE ? PLACER_ASCENT * s : v0 + s;
     v0 -= PLACER_MARGIN * s;
     const double v1m = v1 + PLACER_MARGIN * s;
     const double ux = std::cos(angle), uy = std::sin(angle);
@@ -303,7 +301,7 @@ bool CAnnotationPlacer::TextBoxOf(const CBem& bem, double drawScale, Quad& box)
             return false;
         const double ex = b.x + g->m_dOffset * s * dx, ey = b.y + g->m_dOffset * s * dy;
         box = BoxAt(ex + PLACER_GUIDE_DROP * s * dy, ey - PLACER_GUIDE_DROP * s * dx, PolarOf(dx, dy),
-                    ALIGN_BASELINE | ALIGN_RIGHT, BemCharCount(g->m_strText), s);
+                    TA_BASELINE | TA_RIGHT, BemCharCount(g->m_strText), s);
         return true;
     }
     if (text.IsEmpty())
@@ -315,11 +313,11 @@ bool CAnnotationPlacer::TextBoxOf(const CBem& bem, double drawScale, Quad& box)
         const double Y = h->m_pt3.y + h->m_dOffset * s + PLACER_DIM_TEXT_LIFT * s;
         const double mid = (h->m_pt1.x + h->m_pt2.x) / 2.0;
         if (h->m_pt2.x - h->m_pt1.x > C)
-            box = BoxAt(mid, Y, 0.0, ALIGN_BASELINE | ALIGN_CENTRE, n, s);
+            box = BoxAt(mid, Y, 0.0, TA_BASELINE | TA_CENTER, n, s);
         else if (h->m_pt3.x <= mid)
-            box = BoxAt(h->m_pt1.x - PLACER_OUTSIDE_GAP * s, Y, 0.0, ALIGN_BASELINE | ALIGN_RIGHT, n, s);
+            box = BoxAt(h->m_pt1.x - PLACER_OUTSIDE_GAP * s, Y, 0.0, TA_BASELINE | TA_RIGHT, n, s);
         else
-            box = BoxAt(h->m_pt2.x + PLACER_OUTSIDE_GAP * s, Y, 0.0, ALIGN_BASELINE, n, s);
+            box = BoxAt(h->m_pt2.x + PLACER_OUTSIDE_GAP * s, Y, 0.0, TA_BASELINE, n, s);
         return true;
     }
     if (const auto* v = dynamic_cast<const CBemVert*>(&bem)) {
@@ -328,11 +326,11 @@ bool CAnnotationPlacer::TextBoxOf(const CBem& bem, double drawScale, Quad& box)
         const double X = v->m_pt3.x + v->m_dOffset * s - PLACER_DIM_TEXT_LIFT * s;
         const double mid = (A.y + B.y) / 2.0;
         if (C < B.y - A.y)
-            box = BoxAt(X, mid, M_PI / 2.0, ALIGN_BASELINE | ALIGN_CENTRE, n, s);
+            box = BoxAt(X, mid, M_PI / 2.0, TA_BASELINE | TA_CENTER, n, s);
         else if (v->m_pt3.y > mid)
-            box = BoxAt(X, B.y + C2, M_PI / 2.0, ALIGN_BASELINE | ALIGN_RIGHT, n, s);
+            box = BoxAt(X, B.y + C2, M_PI / 2.0, TA_BASELINE | TA_RIGHT, n, s);
         else
-            box = BoxAt(X, A.y - C2, M_PI / 2.0, ALIGN_BASELINE, n, s);
+            box = BoxAt(X, A.y - C2, M_PI / 2.0, TA_BASELINE, n, s);
         return true;
     }
     if (const auto* r = dynamic_cast<const CBemRadius*>(&bem)) {
@@ -348,9 +346,9 @@ bool CAnnotationPlacer::TextBoxOf(const CBem& bem, double drawScale, Quad& box)
         }
         const double px = -dy * PLACER_DIM_TEXT_LIFT * s, py = dx * PLACER_DIM_TEXT_LIFT * s;
         if (a < M_PI / 2.0 || a > 1.5 * M_PI)
-            box = BoxAt(qx + px, qy + py, a, ALIGN_BASELINE, n, s);
+            box = BoxAt(qx + px, qy + py, a, TA_BASELINE, n, s);
         else
-            box = BoxAt(qx - px, qy - py, a >= M_PI ? a - M_PI : a + M_PI, ALIGN_BASELINE | ALIGN_RIGHT, n, s);
+            box = BoxAt(qx - px, qy - py, a >= M_PI ? a - M_PI : a + M_PI, TA_BASELINE | TA_RIGHT, n, s);
         return true;
     }
     if (const auto* w = dynamic_cast<const CBemWinkel*>(&bem)) {
@@ -372,7 +370,7 @@ bool CAnnotationPlacer::TextBoxOf(const CBem& bem, double drawScale, Quad& box)
             return false;
         const double R = std::hypot(w->m_pt[4].x - cx, w->m_pt[4].y - cy) + w->m_dOffset * s;
         box = BoxAt(cx + (R + PLACER_DIM_TEXT_LIFT * s) * ux, cy + (R + PLACER_DIM_TEXT_LIFT * s) * uy,
-                    PolarOf(uy, -ux), ALIGN_BASELINE | ALIGN_CENTRE, n, s);
+                    PolarOf(uy, -ux), TA_BASELINE | TA_CENTER, n, s);
         return true;
     }
     return false;
