@@ -105,7 +105,7 @@ protected:
 TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndKeepTheirBox)
 {
     const RealPart parts[] = {
-        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {3, 15}},
+        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {-1, 6}},
         // A face whose loop runs out and back along one line (a cut of no
         // width), with a face across the way out and a face in that one's
         // plane across the way back: at 0.01 both lie within the
@@ -113,7 +113,7 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         {"SOT404 (75 faces)", "SOT404.igs", {-1, -1}, {-1, 1}},
         {"RLF-12545 (47 faces)", "RLF_12545.igs", {-1, -1}, {-1, -1}},
         {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, 2}},
-        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 8}, -1.0, true},
+        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 6}, -1.0, true},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
         // 0.37): its sides that never come within the tolerance stay free.
