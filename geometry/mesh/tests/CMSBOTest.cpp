@@ -1172,16 +1172,22 @@ TEST(MSBO, LargerToleranceNeverLeavesMoreFreeEdges)
         const char* name;
         double least, most; // the gap's range
         int freeFine, freeCoarse; // free edges at FINE and at T (-1: not fixed)
+        int periods = msbo_test::WANDER_PERIODS;
+        int sideFaces = 1; // the faces the top's wandering side runs along
     };
     constexpr double FINE = 0.001;
     const Case cases[] = {
         {"gap across the coarse tolerance", 0.002, 0.015, -1, 0},
         {"gap across both tolerances", 0.0002, 0.015, 0, 0},
         {"gap within both", 0.0001, 0.0008, 0, 0},
+        // One slit along the sides of two faces (three), whose corners lie
+        // where the gap is widest, beyond twice the tolerance.
+        {"slit along two faces", 0.002, 0.018, -1, 0, 1, 2},
+        {"slit along three faces", 0.002, 0.018, -1, 0, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto faces = msbo_test::BoxWithWanderingSide(c.least, c.most);
+        const auto faces = msbo_test::BoxWithWanderingSide(c.least, c.most, c.periods, c.sideFaces);
         const CMSBO fine(*faces, FINE);
         const CMSBO coarse(*faces, T);
         ExpectConsistent(fine);
