@@ -181,7 +181,7 @@ TEST(MeshCleaningTest, FacetNormalsMergeAsTheSameNormalArrayUsedOtherwise)
             mesh->SetFacetNormal(i, corners, given[size_t(i)]);
             mesh->AddFacetInRun(room, i, vertices, mesh->GetVertexCount());
         }
-        EXPECT_EQ(mesh->GetTriangles()->IsDense(), room != nullptr);
+        EXPECT_EQ(mesh->GetTriangles()->IsDense(), run && CTripel::RunsAvailable());
         return mesh;
     };
     std::unique_ptr<CTrirep> reference = facetByFacet(false);
