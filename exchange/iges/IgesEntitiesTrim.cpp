@@ -91,10 +91,12 @@ CVektor ParameterMetric(const CSurface& surface)
         for (int j = 0; j < kMetricGridPoints; ++j) {
             const double u = knots.xmin + (knots.xmax - knots.xmin) * i / (kMetricGridPoints - 1);
             const double v = knots.ymin + (knots.ymax - knots.ymin) * j / (kMetricGridPoints - 1);
-            const CVektor du = surface.DerivativeU(u, v);
-            const CVektor dv = surface.DerivativeV(u, v);
-            su += std::sqrt(DotProduct(du, du));
-            sv += std::sqrt(DotProduct(dv, dv));
+            // Both derivatives from one evaluation (the values of
+            // DerivativeU and DerivativeV).
+            CVektor d[2];
+            surface.FirstDerivatives(u, v, d);
+            su += std::sqrt(DotProduct(d[0], d[0]));
+            sv += std::sqrt(DotProduct(d[1], d[1]));
         }
     su /= kMetricGridPoints * kMetricGridPoints;
     sv /= kMetricGridPoints * kMetricGridPoints;
