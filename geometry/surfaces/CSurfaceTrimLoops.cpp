@@ -219,12 +219,13 @@ bool OffsetWithin(const ChordOffset& offset, double tol)
 double ChordTurnReach(const CVertex& a, const CVertex& b, const CVertex& c)
 {
     const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
-    const double ab = std::hypot(bx, by), ac = std::hypot(cx, cy);
+    const double ab = std::sqrt(bx * bx + by * by), ac = std::sqrt(cx * cx + cy * cy);
     if (!(ab > 0.0) || !(ac >= ab))
         return HUGE_VAL;
     const double size = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), std::fabs(c.x),
                                   std::fabs(c.y), ac});
-    const double reach = ab * std::hypot(bx / ab - cx / ac, by / ab - cy / ac) + kThinBoundRounding * size;
+    const double dx = bx / ab - cx / ac, dy = by / ab - cy / ac;
+    const double reach = ab * std::sqrt(dx * dx + dy * dy) + kThinBoundRounding * size;
     return std::isfinite(reach) ? reach : HUGE_VAL;
 }
 
