@@ -1,5 +1,7 @@
 // Disjoint sets of the numbers 0..count-1 (union-find): sets are joined
-// pair by pair, and each set is named by its lowest member, its root.
+// pair by pair, and each set is named by its lowest member, its root. The
+// index type may be narrower than size_t where the sets are many (a mesh's
+// points).
 #pragma once
 
 #include <cstddef>
@@ -7,14 +9,15 @@
 #include <utility>
 #include <vector>
 
-class CDisjointSets {
+template <class Index>
+class CDisjointSetsOf {
 public:
-    explicit CDisjointSets(size_t count) : m_Parent(count) { std::iota(m_Parent.begin(), m_Parent.end(), size_t(0)); }
+    explicit CDisjointSetsOf(size_t count) : m_Parent(count) { std::iota(m_Parent.begin(), m_Parent.end(), Index(0)); }
 
     size_t Size() const { return m_Parent.size(); }
 
     // The root of k's set (the path is halved on the way).
-    size_t Root(size_t k)
+    Index Root(Index k)
     {
         while (m_Parent[k] != k) {
             m_Parent[k] = m_Parent[m_Parent[k]];
@@ -25,7 +28,7 @@ public:
 
     // Joins the sets of a and b; the lower root stays the root. Answers
     // false when they were one set already.
-    bool Join(size_t a, size_t b)
+    bool Join(Index a, Index b)
     {
         a = Root(a);
         b = Root(b);
@@ -38,5 +41,7 @@ public:
     }
 
 private:
-    std::vector<size_t> m_Parent;
+    std::vector<Index> m_Parent;
 };
+
+using CDisjointSets = CDisjointSetsOf<size_t>;

@@ -230,6 +230,7 @@ public:
         Thin();
         MakeUses();
         MarkOrientation();
+        MakeCorners();
         result.parameterCurves = MakeParameterCurves();
         result.edgeCurves = MakeEdgeCurves();
         result.nodes = MakeList();
@@ -255,6 +256,10 @@ private:
     std::unique_ptr<SegmentGrid> m_Segments;
     size_t m_MostGridCells = 0;
     std::vector<Node*> m_Unsorted; // inserted, not yet in the sweep order
+    // Per node serial: the corner where the node's edge uses meet (an index
+    // into m_CornerPoints), -1 for a node inside a use.
+    std::vector<int> m_CornerOf;
+    std::vector<CVertex> m_CornerPoints;
 
     CSurface* Face(int i) const { return static_cast<CSurface*>(m_Faces.GetAt(i)); }
 
@@ -1493,6 +1498,150 @@ private:
         }
     }
 
+    // Whether the use's points all lie within POINT_EDGE_TOL of its start
+    // (its edge becomes a point).
+    static bool CollapsesToPoint(const Use& use)
+    {
+        return std::all_of(use.nodes.begin(), use.nodes.end(), [&use](const Node* n) {
+            return PointDistance(n->P(), use.before->P()) <= POINT_EDGE_TOL;
+        });
+    }
+
+    // The corners where the edges meet. Each face's loop has a point of its
+    // own at a corner, and the faces around one corner have theirs up to the
+    // tolerance apart: an edge curve ending at one face's point and the next
+    // curve of the loop starting at another face's point would leave the
+    // loop open. A corner is what the uses make one: the end of a use and
+    // the start of the next in a loop, a loop's closing point and its last
+    // point, the start of an edge's use and the end of the other use of the
+    // edge (running the other way), and both ends of an edge that collapses
+    // to a point. Each corner gets one point, and every edge curve that ends
+    // there ends at it.
+    void MakeCorners()
+    {
+        const size_t count = m_Pool.size() + 1; // serials count from 1
+        CDisjointSets corners(count);
+        // Per root: the loops that pass the corner (a loop's closing point
+        // counts with its last point).
+        std::vector<std::vector<int>> loopsAt(count);
+        for (const Node& n : m_Pool) {
+            if (!n.Has(MSBO_LOOP_FIRST))
+                loopsAt[size_t(n.serial)].push_back(n.loopIndex);
+        }
+        auto merge = [&](const Node* a, const Node* b, bool checked) {
+            size_t ra = corners.Root(size_t(a->serial));
+            size_t rb = corners.Root(size_t(b->serial));
+            if (ra == rb)
+                return;
+            // A loop passes a corner once: two corners that one loop passes
+            // each stay apart, or the face's loop would touch itself there
+            // (across a face narrower than the tolerance its two sides are
+            // sewn to the same faces).
+            if (checked) {
+                for (int loop : loopsAt[ra])
+                    if (std::find(loopsAt[rb].begin(), loopsAt[rb].end(), loop) != loopsAt[rb].end())
+                        return;
+            }
+            corners.Join(ra, rb);
+            const size_t root = corners.Root(ra);
+            const size_t other = root == ra ? rb : ra;
+            loopsAt[root].insert(loopsAt[root].end(), loopsAt[other].begin(), loopsAt[other].end());
+            std::vector<int>().swap(loopsAt[other]);
+        };
+        for (const Loop& loop : m_Loops) {
+            const std::vector<Node*> points = LoopPoints(loop);
+            if (!points.empty())
+                merge(loop.head, points.back(), false);
+        }
+        // The ends of the two uses of each edge (paired as MarkOrientation
+        // pairs them), nearest first; the uses of one face along a seam,
+        // which its loop passes twice, are joined whatever.
+        std::vector<std::pair<const Node*, const Node*>> ends;
+        std::vector<int> firstUse(size_t(m_EdgeCount), -1);
+        for (size_t u = 0; u < m_Uses.size(); ++u) {
+            const Use& use = m_Uses[u];
+            if (CollapsesToPoint(use))
+                merge(use.before, use.nodes.back(), false);
+            int& first = firstUse[size_t(use.edge)];
+            if (first < 0) {
+                first = int(u);
+                continue;
+            }
+            const Use& other = m_Uses[size_t(first)];
+            if (other.loopIndex == use.loopIndex) {
+                merge(use.before, other.nodes.back(), false);
+                merge(use.nodes.back(), other.before, false);
+            } else {
+                ends.emplace_back(use.before, other.nodes.back());
+                ends.emplace_back(use.nodes.back(), other.before);
+            }
+            first = -1;
+        }
+        std::stable_sort(ends.begin(), ends.end(), [](const auto& x, const auto& y) {
+            return SquaredDistance(x.first->P(), x.second->P()) < SquaredDistance(y.first->P(), y.second->P());
+        });
+        for (const auto& [a, b] : ends)
+            merge(a, b, true);
+        // The nodes of each corner, then its point.
+        m_CornerOf.assign(count, -1);
+        std::vector<std::vector<const Node*>> cornerNodes;
+        std::unordered_map<size_t, int> cornerOfRoot;
+        auto note = [&](const Node* n) {
+            int& corner = m_CornerOf[size_t(n->serial)];
+            if (corner >= 0)
+                return;
+            const auto [it, added] = cornerOfRoot.try_emplace(corners.Root(size_t(n->serial)), int(cornerNodes.size()));
+            if (added)
+                cornerNodes.emplace_back();
+            corner = it->second;
+            // A loop's closing point repeats its last point.
+            if (!n->Has(MSBO_LOOP_FIRST))
+                cornerNodes[size_t(corner)].push_back(n);
+        };
+        for (const Use& use : m_Uses) {
+            note(use.before);
+            note(use.nodes.back());
+        }
+        m_CornerPoints.clear();
+        for (const std::vector<const Node*>& corner : cornerNodes)
+            m_CornerPoints.push_back(CornerPoint(corner));
+    }
+
+    // A corner's point is the point of one of its faces, the one whose
+    // farthest fellow is nearest (a mean of the points would be no face's
+    // own point, and moves the corner of a face narrower than the tolerance
+    // off that face).
+    static CVertex CornerPoint(const std::vector<const Node*>& corner)
+    {
+        const Node* best = nullptr;
+        double least = 0.0;
+        for (const Node* a : corner) {
+            double most = 0.0;
+            for (const Node* b : corner)
+                most = std::max(most, SquaredDistance(a->P(), b->P()));
+            if (!best || most < least) {
+                best = a;
+                least = most;
+            }
+        }
+        return best ? best->P() : CVertex(0, 0, 0);
+    }
+
+    // The corner of a node where uses meet (-1 for a node inside a use).
+    int CornerOf(const Node* n) const
+    {
+        const size_t k = size_t(n->serial);
+        return k < m_CornerOf.size() ? m_CornerOf[k] : -1;
+    }
+
+    // The point of the corner at a node where uses meet (the node's own
+    // point elsewhere).
+    const CVertex& CornerAt(const Node* n) const
+    {
+        const int corner = CornerOf(n);
+        return corner >= 0 ? m_CornerPoints[size_t(corner)] : n->P();
+    }
+
     std::unique_ptr<CVertexMatrix> MakeParameterCurves() const
     {
         auto rows = std::make_unique<CVertexMatrix>();
@@ -1509,12 +1658,18 @@ private:
 
     std::unique_ptr<CGeo> MakeEdgeCurve(const Use& use, const CVertexArray& params) const
     {
-        const CVertex& start = use.before->P();
-        const CVertex& end = use.nodes.back()->P();
-        bool near = true;
-        for (const Node* n : use.nodes)
-            near = near && PointDistance(n->P(), start) <= POINT_EDGE_TOL;
-        if (near)
+        const CVertex& start = CornerAt(use.before);
+        const CVertex& end = CornerAt(use.nodes.back());
+        // A use shorter than the tolerance whose two ends are one corner (the
+        // seam of a face, or points collapsed beside it, joined them) is a
+        // point as well: a curve from the corner back to it would be a loop
+        // of its own.
+        const int corner = CornerOf(use.before);
+        const bool closedShort = corner >= 0 && corner == CornerOf(use.nodes.back()) &&
+                                 std::all_of(use.nodes.begin(), use.nodes.end(), [&](const Node* n) {
+                                     return PointDistance(n->P(), use.before->P()) <= m_Tolerance;
+                                 });
+        if (CollapsesToPoint(use) || closedShort)
             return std::make_unique<CGeoVertex>(CVertex(start, end));
         const CSurface* face = Face(use.nodes.front()->rec.face);
         if (std::unique_ptr<CGeo> traced{face->GetTrimLoopCurveWithEnds(params, start, end, EDGE_CURVE_TOL)})

@@ -237,11 +237,11 @@ TEST(ShadedMeshArrays, ClosedSurfacesFaceOutwardOrInwardAndEverythingElseNeither
     }
 }
 
-TEST(ShadedMeshArrays, ManyBodiesOverManySlicesFaceAsEachOfThemDoes)
+TEST(ShadedMeshArrays, ManyBodiesWhoseFacesLieFarApartFaceAsEachOfThemDoes)
 {
     // Tetrahedra in a grid, their faces dealt out over the whole array
     // (face f of body b at f * bodies + b), so that every body is joined
-    // up from triangles that lie in different slices of the passes.
+    // up from triangles far apart in the array.
     constexpr uint32_t kSide = 28;
     constexpr uint32_t kBodies = kSide * kSide * kSide;
     std::vector<CVertex> points;

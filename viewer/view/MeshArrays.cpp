@@ -3,19 +3,14 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/GeoConst.h"
 #include "geometry/mesh/CTrirep.h"
-#include "platform/ThreadSlices.h"
+#include "geometry/mesh/DisjointSets.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <map>
 #include <numeric>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 namespace qap {
@@ -34,76 +29,6 @@ constexpr double kFlatVolumeShare = 1e-9;
 // How far beyond the near clipping plane (in clip coordinates, as a share of
 // w) every corner of the box must lie for culling.
 constexpr double kNearPlaneMargin = 1e-6;
-
-// The passes over the triangles are written as contiguous slices, each
-// writing only its own outputs, with partial results combined in slice
-// order. They run on the calling thread, in one slice: threads for them
-// were measured to gain nothing that the viewer's goals need.
-size_t ArraySliceCount(size_t)
-{
-    return 1;
-}
-
-// Calls f(slice, begin, end) for the given number of slices of [0, n), one
-// after the other.
-template <class F>
-void ForArraySlices(size_t n, size_t slices, F f)
-{
-    RunSlices(n, slices, 1, f);
-}
-
-template <class F>
-void ForArraySlices(size_t n, F f)
-{
-    ForArraySlices(n, ArraySliceCount(n), f);
-}
-
-// Union-find over the points: the connected pieces of a surface. Joins run
-// on several threads at once: a root is linked only under a smaller root,
-// by an exchange that finds it still a root, and a point's parent only
-// ever moves up towards its root, so each piece ends up named by its least
-// point whatever order the joins take.
-class CPieces {
-public:
-    CPieces(size_t count) : m_parent(count)
-    {
-        ForArraySlices(count, [this](size_t, size_t begin, size_t end) {
-            std::iota(m_parent.begin() + std::ptrdiff_t(begin), m_parent.begin() + std::ptrdiff_t(end),
-                      uint32_t(begin));
-        });
-    }
-    uint32_t Find(uint32_t i)
-    {
-        for (;;) {
-            uint32_t parent = Parent(i).load(std::memory_order_relaxed);
-            if (parent == i)
-                return i;
-            const uint32_t grandparent = Parent(parent).load(std::memory_order_relaxed);
-            // Halves the path: fails harmlessly when another thread moved it.
-            if (grandparent != parent)
-                Parent(i).compare_exchange_weak(parent, grandparent, std::memory_order_relaxed);
-            i = grandparent;
-        }
-    }
-    void Join(uint32_t a, uint32_t b)
-    {
-        for (;;) {
-            a = Find(a);
-            b = Find(b);
-            if (a == b)
-                return;
-            if (a < b)
-                std::swap(a, b);
-            uint32_t root = a;
-            if (Parent(a).compare_exchange_strong(root, b, std::memory_order_relaxed))
-                return;
-        }
-    }
-
-private:
-    std::atomic_ref<uint32_t> Parent(uint32_t i) { return std::atomic_ref<uint32_t>(m_parent[i]); }
-    ScratchVector<uint32_t> m_parent;
-};
 
 double Determinant4(const double m[16])
 {
@@ -177,7 +102,6 @@ UnfilledVector<uint32_t> GroupByFacingDirection(const UnfilledVector<ITEM>& item
                                                std::vector<SFacingCluster>& clusters)
 {
     const size_t n = items.size();
-    const size_t slices = ArraySliceCount(n);
     // Each item's normal, worked out once.
     UnfilledVector<double> normals(3 * n);
     auto normalOf = [&normals](size_t i, double u[3]) {
@@ -185,42 +109,27 @@ UnfilledVector<uint32_t> GroupByFacingDirection(const UnfilledVector<ITEM>& item
             u[k] = normals[3 * i + size_t(k)];
     };
     UnfilledVector<uint16_t> group(n);
-    // Each slice's items per group, then where they go.
-    std::vector<std::vector<size_t>> counts(slices, std::vector<size_t>(kDirectionGroups, 0));
-    ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
-        std::vector<size_t>& count = counts[slice];
-        for (size_t i = begin; i < end; ++i) {
-            double* u = &normals[3 * i];
-            group[i] = uint16_t(DrawnNormal(corner(items[i], 0), corner(items[i], 1), corner(items[i], 2), u)
-                                    ? DirectionGroup(u)
-                                    : kNoDirection);
-            ++count[group[i]];
-        }
-    });
+    // The items per group, then where each group starts.
     std::vector<size_t> start(kDirectionGroups + 1, 0);
-    {
-        size_t next = 0;
-        for (int g = 0; g < kDirectionGroups; ++g) {
-            start[size_t(g)] = next;
-            for (size_t slice = 0; slice < slices; ++slice) {
-                const size_t c = counts[slice][size_t(g)];
-                counts[slice][size_t(g)] = next;
-                next += c;
-            }
-        }
-        start[kDirectionGroups] = next;
+    for (size_t i = 0; i < n; ++i) {
+        double* u = &normals[3 * i];
+        group[i] = uint16_t(DrawnNormal(corner(items[i], 0), corner(items[i], 1), corner(items[i], 2), u)
+                                ? DirectionGroup(u)
+                                : kNoDirection);
+        ++start[size_t(group[i]) + 1];
     }
+    std::partial_sum(start.begin(), start.end(), start.begin());
     UnfilledVector<uint32_t> order(n);
-    ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
-        std::vector<size_t>& fill = counts[slice];
-        for (size_t i = begin; i < end; ++i)
+    {
+        std::vector<size_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i)
             order[fill[group[i]]++] = uint32_t(i);
-    });
+    }
     UnfilledVector<uint16_t>().swap(group);
-    // The groups' clusters, the cones worked out on the slices of the groups.
+    // The groups' clusters.
     clusters.assign(kDirectionGroups, SFacingCluster());
-    ForArraySlices(kDirectionGroups, std::min<size_t>(slices, kDirectionGroups), [&](size_t, size_t begin, size_t end) {
-        for (size_t g = begin; g < end; ++g) {
+    {
+        for (size_t g = 0; g < size_t(kDirectionGroups); ++g) {
             const size_t first = start[g], last = start[g + 1];
             if (first == last)
                 continue;
@@ -252,7 +161,7 @@ UnfilledVector<uint32_t> GroupByFacingDirection(const UnfilledVector<ITEM>& item
                     cluster.hiddenBelow = float(-std::sin(halfAngle));
             }
         }
-    });
+    }
     // Empty groups have no cluster.
     std::erase_if(clusters, [](const SFacingCluster& c) { return c.indexCount == 0; });
     return order;
@@ -322,38 +231,27 @@ template <class ITEM, class CORNER>
 UnfilledVector<ITEM> InPlaceOrder(const UnfilledVector<ITEM>& items, CORNER corner)
 {
     const size_t n = items.size();
-    const size_t slices = ArraySliceCount(n);
     UnfilledVector<float> centres(3 * n);
-    // Each slice's box of the centres.
-    std::vector<std::array<double, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
-    ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
-        double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-        for (size_t i = begin; i < end; ++i) {
-            // The corners of a mesh in no order lie anywhere in memory: they
-            // are asked for ahead.
-            if (i + kPrefetchAhead < end)
-                for (int k = 0; k < 3; ++k)
-                    __builtin_prefetch(&corner(items[i + kPrefetchAhead], k));
-            const CVertex& a = corner(items[i], 0);
-            const CVertex& b = corner(items[i], 1);
-            const CVertex& c = corner(items[i], 2);
-            const double m[3] = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
-            for (int k = 0; k < 3; ++k) {
-                centres[3 * i + size_t(k)] = std::isfinite(m[k]) ? float(m[k]) : 0.0f;
-                if (std::isfinite(m[k])) {
-                    lo[k] = std::min(lo[k], m[k]);
-                    hi[k] = std::max(hi[k], m[k]);
-                }
+    // The centres and their box.
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (size_t i = 0; i < n; ++i) {
+        // The corners of a mesh in no order lie anywhere in memory: they
+        // are asked for ahead.
+        if (i + kPrefetchAhead < n)
+            for (int k = 0; k < 3; ++k)
+                __builtin_prefetch(&corner(items[i + kPrefetchAhead], k));
+        const CVertex& a = corner(items[i], 0);
+        const CVertex& b = corner(items[i], 1);
+        const CVertex& c = corner(items[i], 2);
+        const double m[3] = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+        for (int k = 0; k < 3; ++k) {
+            centres[3 * i + size_t(k)] = std::isfinite(m[k]) ? float(m[k]) : 0.0f;
+            if (std::isfinite(m[k])) {
+                lo[k] = std::min(lo[k], m[k]);
+                hi[k] = std::max(hi[k], m[k]);
             }
         }
-        boxes[slice] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
-    });
-    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (const std::array<double, 6>& box : boxes)
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], box[size_t(k)]);
-            hi[k] = std::max(hi[k], box[3 + size_t(k)]);
-        }
+    }
     double scale[3];
     for (int k = 0; k < 3; ++k) {
         const double extent = hi[k] - lo[k];
@@ -363,41 +261,32 @@ UnfilledVector<ITEM> InPlaceOrder(const UnfilledVector<ITEM>& items, CORNER corn
     }
     // Key in the high half, item index in the low half.
     UnfilledVector<uint64_t> keys(n), swap(n);
-    ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            uint32_t cell[3];
-            for (int k = 0; k < 3; ++k) {
-                const double x = (double(centres[3 * i + size_t(k)]) - lo[k]) * scale[k];
-                cell[k] = std::isfinite(x) ? uint32_t(std::clamp(x, 0.0, double(kSpatialCells - 1))) : 0u;
-            }
-            const uint64_t key = SpreadBits(cell[0]) | (SpreadBits(cell[1]) << 1) | (SpreadBits(cell[2]) << 2);
-            keys[i] = (key << 32) | uint64_t(i);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t cell[3];
+        for (int k = 0; k < 3; ++k) {
+            const double x = (double(centres[3 * i + size_t(k)]) - lo[k]) * scale[k];
+            cell[k] = std::isfinite(x) ? uint32_t(std::clamp(x, 0.0, double(kSpatialCells - 1))) : 0u;
         }
-    });
-    // A stable least-significant-digit radix sort of the keys: each slice
-    // counts its digits, then moves its keys behind those of the same digit
-    // in the slices before it.
+        const uint64_t key = SpreadBits(cell[0]) | (SpreadBits(cell[1]) << 1) | (SpreadBits(cell[2]) << 2);
+        keys[i] = (key << 32) | uint64_t(i);
+    }
+    // A stable least-significant-digit radix sort of the keys: the digits
+    // are counted, then each key moves behind those of smaller digits and
+    // the earlier ones of its own.
     constexpr size_t kBuckets = size_t(1) << kRadixBits;
-    std::vector<std::vector<size_t>> counts(slices, std::vector<size_t>(kBuckets));
+    std::vector<size_t> place(kBuckets);
     for (int shift = 32; shift < 32 + 3 * kSpatialBits; shift += kRadixBits) {
-        ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
-            std::vector<size_t>& count = counts[slice];
-            std::fill(count.begin(), count.end(), size_t(0));
-            for (size_t i = begin; i < end; ++i)
-                ++count[(keys[i] >> shift) & (kBuckets - 1)];
-        });
+        std::fill(place.begin(), place.end(), size_t(0));
+        for (size_t i = 0; i < n; ++i)
+            ++place[(keys[i] >> shift) & (kBuckets - 1)];
         size_t next = 0;
-        for (size_t bucket = 0; bucket < kBuckets; ++bucket)
-            for (size_t slice = 0; slice < slices; ++slice) {
-                const size_t c = counts[slice][bucket];
-                counts[slice][bucket] = next;
-                next += c;
-            }
-        ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
-            std::vector<size_t>& place = counts[slice];
-            for (size_t i = begin; i < end; ++i)
-                swap[place[(keys[i] >> shift) & (kBuckets - 1)]++] = keys[i];
-        });
+        for (size_t& bucket : place) {
+            const size_t c = bucket;
+            bucket = next;
+            next += c;
+        }
+        for (size_t i = 0; i < n; ++i)
+            swap[place[(keys[i] >> shift) & (kBuckets - 1)]++] = keys[i];
         keys.swap(swap);
     }
     UnfilledVector<uint64_t>().swap(swap);
@@ -407,30 +296,22 @@ UnfilledVector<ITEM> InPlaceOrder(const UnfilledVector<ITEM>& items, CORNER corn
         const size_t i = size_t(k & 0xffffffffu);
         return std::array<float, 3>{centres[3 * i], centres[3 * i + 1], centres[3 * i + 2]};
     };
-    ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
-        // A run of equal cells belongs to the slice where it starts.
-        size_t first = begin;
-        while (first > 0 && first < n && (keys[first] >> 32) == (keys[first - 1] >> 32))
-            ++first;
-        while (first < end) {
-            size_t last = first + 1;
-            while (last < n && (keys[last] >> 32) == (keys[first] >> 32))
-                ++last;
-            if (last - first > 1)
-                std::stable_sort(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(last),
-                                 [&](uint64_t a, uint64_t b) { return centreOf(a) < centreOf(b); });
-            first = last;
-        }
-    });
+    for (size_t first = 0; first < n;) {
+        size_t last = first + 1;
+        while (last < n && (keys[last] >> 32) == (keys[first] >> 32))
+            ++last;
+        if (last - first > 1)
+            std::stable_sort(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(last),
+                             [&](uint64_t a, uint64_t b) { return centreOf(a) < centreOf(b); });
+        first = last;
+    }
     UnfilledVector<float>().swap(centres);
     UnfilledVector<ITEM> ordered(n);
-    ForArraySlices(n, slices, [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            if (i + kPrefetchAhead < end)
-                __builtin_prefetch(&items[size_t(keys[i + kPrefetchAhead] & 0xffffffffu)]);
-            ordered[i] = items[size_t(keys[i] & 0xffffffffu)];
-        }
-    });
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n)
+            __builtin_prefetch(&items[size_t(keys[i + kPrefetchAhead] & 0xffffffffu)]);
+        ordered[i] = items[size_t(keys[i] & 0xffffffffu)];
+    }
     return ordered;
 }
 
@@ -439,134 +320,93 @@ UnfilledVector<ITEM> InPlaceOrder(const UnfilledVector<ITEM>& items, CORNER corn
 int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points, size_t pointCount)
 {
     const size_t triangles = corners.size() / 3;
-    const size_t slices = ArraySliceCount(triangles);
     auto degenerate = [&](size_t t) {
         const uint32_t* c = &corners[3 * t];
         return c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
     };
-    // A slice that finds the mesh not closed says so to the others.
-    std::atomic<bool> open{false};
     // The directed edges leaving each point, sorted.
     ScratchVector<uint32_t> start(pointCount + 1, 0);
-    std::vector<size_t> drawnIn(slices, 0);
-    ForArraySlices(triangles, slices, [&](size_t slice, size_t begin, size_t end) {
-        size_t drawn = 0;
-        for (size_t t = begin; t < end; ++t) {
-            if (degenerate(t))
-                continue;
-            ++drawn;
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t c = corners[3 * t + size_t(k)];
-                if (c >= pointCount) {
-                    open = true;
-                    return;
-                }
-                std::atomic_ref<uint32_t>(start[c + 1]).fetch_add(1, std::memory_order_relaxed);
-            }
+    size_t drawn = 0;
+    for (size_t t = 0; t < triangles; ++t) {
+        if (degenerate(t))
+            continue;
+        ++drawn;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t c = corners[3 * t + size_t(k)];
+            if (c >= pointCount)
+                return FACING_MIXED;
+            ++start[c + 1];
         }
-        drawnIn[slice] = drawn;
-    });
-    if (open || std::accumulate(drawnIn.begin(), drawnIn.end(), size_t(0)) == 0)
+    }
+    if (drawn == 0)
         return FACING_MIXED;
     std::partial_sum(start.begin(), start.end(), start.begin());
     UnfilledVector<uint32_t> to(start.back());
     {
         ScratchVector<uint32_t> fill(start.begin(), start.end() - 1);
-        ForArraySlices(triangles, slices, [&](size_t, size_t begin, size_t end) {
-            for (size_t t = begin; t < end; ++t) {
-                if (degenerate(t))
-                    continue;
-                for (int k = 0; k < 3; ++k) {
-                    const uint32_t at = std::atomic_ref<uint32_t>(fill[corners[3 * t + size_t(k)]])
-                                            .fetch_add(1, std::memory_order_relaxed);
-                    to[at] = corners[3 * t + size_t((k + 1) % 3)];
-                }
-            }
-        });
-    }
-    ForArraySlices(pointCount, [&](size_t, size_t begin, size_t end) {
-        for (size_t a = begin; a < end && !open; ++a) {
-            const auto first = to.begin() + start[a], last = to.begin() + start[a + 1];
-            std::sort(first, last);
-            if (std::adjacent_find(first, last) != last)
-                open = true; // an edge used twice the same way
+        for (size_t t = 0; t < triangles; ++t) {
+            if (degenerate(t))
+                continue;
+            for (int k = 0; k < 3; ++k)
+                to[fill[corners[3 * t + size_t(k)]]++] = corners[3 * t + size_t((k + 1) % 3)];
         }
-    });
-    if (open)
-        return FACING_MIXED;
+    }
+    for (size_t a = 0; a < pointCount; ++a) {
+        const auto first = to.begin() + start[a], last = to.begin() + start[a + 1];
+        std::sort(first, last);
+        if (std::adjacent_find(first, last) != last)
+            return FACING_MIXED; // an edge used twice the same way
+    }
     // Each edge a -> b needs its partner b -> a.
-    ForArraySlices(pointCount, [&](size_t, size_t begin, size_t end) {
-        for (size_t a = begin; a < end && !open; ++a)
-            for (uint32_t e = start[a]; e < start[a + 1]; ++e) {
-                const uint32_t b = to[e];
-                if (!std::binary_search(to.begin() + start[b], to.begin() + start[b + 1], uint32_t(a))) {
-                    open = true;
-                    break;
-                }
-            }
-    });
-    if (open)
-        return FACING_MIXED;
+    for (size_t a = 0; a < pointCount; ++a)
+        for (uint32_t e = start[a]; e < start[a + 1]; ++e) {
+            const uint32_t b = to[e];
+            if (!std::binary_search(to.begin() + start[b], to.begin() + start[b + 1], uint32_t(a)))
+                return FACING_MIXED;
+        }
     UnfilledVector<uint32_t>().swap(to);
     ScratchVector<uint32_t>().swap(start);
 
-    // The connected pieces, each named by its least point (a point's parent
-    // is never above it).
+    // The connected pieces, each named by its root.
     UnfilledVector<uint32_t> piece(pointCount);
     {
-        CPieces pieces(pointCount);
-        ForArraySlices(triangles, slices, [&](size_t, size_t begin, size_t end) {
-            for (size_t t = begin; t < end; ++t) {
-                if (degenerate(t))
-                    continue;
-                const uint32_t* c = &corners[3 * t];
-                pieces.Join(c[0], c[1]);
-                pieces.Join(c[1], c[2]);
-            }
-        });
-        ForArraySlices(pointCount, [&](size_t, size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i)
-                piece[i] = pieces.Find(uint32_t(i));
-        });
-    }
-    // The box of the drawn corners.
-    std::vector<std::array<double, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
-    ForArraySlices(triangles, slices, [&](size_t slice, size_t begin, size_t end) {
-        double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-        for (size_t t = begin; t < end; ++t) {
+        CDisjointSetsOf<uint32_t> pieces(pointCount);
+        for (size_t t = 0; t < triangles; ++t) {
             if (degenerate(t))
                 continue;
-            for (int k = 0; k < 3; ++k) {
-                const CVertex& p = points[corners[3 * t + size_t(k)]];
-                const double xyz[3] = {p.x, p.y, p.z};
-                for (int i = 0; i < 3; ++i) {
-                    lo[i] = std::min(lo[i], xyz[i]);
-                    hi[i] = std::max(hi[i], xyz[i]);
-                }
+            const uint32_t* c = &corners[3 * t];
+            pieces.Join(c[0], c[1]);
+            pieces.Join(c[1], c[2]);
+        }
+        for (size_t i = 0; i < pointCount; ++i)
+            piece[i] = pieces.Root(uint32_t(i));
+    }
+    // The box of the drawn corners.
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (size_t t = 0; t < triangles; ++t) {
+        if (degenerate(t))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const CVertex& p = points[corners[3 * t + size_t(k)]];
+            const double xyz[3] = {p.x, p.y, p.z};
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(lo[i], xyz[i]);
+                hi[i] = std::max(hi[i], xyz[i]);
             }
         }
-        boxes[slice] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
-    });
-    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (const std::array<double, 6>& box : boxes)
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], box[size_t(k)]);
-            hi[k] = std::max(hi[k], box[3 + size_t(k)]);
-        }
-    // The signed volume of each connected piece, about the box's centre:
-    // each slice sums its triangles per piece, and the slices' sums are
-    // added in slice order.
+    }
+    // The signed volume of each connected piece, about the box's centre,
+    // summed over each run of triangles of one piece.
     const double o[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-    std::vector<std::unordered_map<uint32_t, double>> sliceVolumes(slices);
-    ForArraySlices(triangles, slices, [&](size_t slice, size_t begin, size_t end) {
-        std::unordered_map<uint32_t, double>& volumes = sliceVolumes[slice];
+    std::unordered_map<uint32_t, double> volume;
+    {
         uint32_t lastPiece = kNone;
         double sum = 0.0;
         auto flush = [&] {
             if (lastPiece != kNone)
-                volumes[lastPiece] += sum;
+                volume[lastPiece] += sum;
         };
-        for (size_t t = begin; t < end; ++t) {
+        for (size_t t = 0; t < triangles; ++t) {
             if (degenerate(t))
                 continue;
             const uint32_t* c = &corners[3 * t];
@@ -588,11 +428,7 @@ int ClosedSurfaceFacing(std::span<const uint32_t> corners, const CVertex* points
             sum += q[0][0] * cross[0] + q[0][1] * cross[1] + q[0][2] * cross[2];
         }
         flush();
-    });
-    std::map<uint32_t, double> volume;
-    for (const std::unordered_map<uint32_t, double>& volumes : sliceVolumes)
-        for (const auto& [at, sum] : volumes)
-            volume[at] += sum;
+    }
     const double diagonal = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
     const double flat = kFlatVolumeShare * diagonal * diagonal * diagonal;
     int outward = 0, inward = 0;
@@ -707,59 +543,24 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         int vertex[3];
         int corner[3];
     };
-    UnfilledVector<SDrawn> drawn;
+    UnfilledVector<SDrawn> drawn(static_cast<size_t>(count));
     {
-        // Each slice writes its drawn triangles from the start of its own
-        // range; corners before its first valid normal take the normal in
-        // force at the end of the slices before it, filled in afterwards,
-        // and the slices' runs are then closed up in slice order.
-        constexpr int kNormalBefore = kDefaultNormal - 1;
-        const size_t slices = ArraySliceCount(size_t(count));
-        std::vector<size_t> drawnIn(slices, 0);
-        std::vector<int> lastNormal(slices, kNormalBefore);
-        drawn.resize(size_t(count));
-        ForArraySlices(size_t(count), slices, [&](size_t slice, size_t begin, size_t end) {
-            size_t at = begin;
-            int current = kNormalBefore;
-            for (size_t t = begin; t < end; ++t) {
-                const CTripel* tri = triangles.GetAt(INT_PTR(t));
-                if (!isDrawn(tri))
-                    continue;
-                SDrawn& d = drawn[at++];
-                for (int k = 0; k < 3; ++k) {
-                    d.vertex[k] = tri->m_VertexCorners[k];
-                    const int normal = tri->m_NormalCorners[k];
-                    if (normal >= 0 && normal < normalCount)
-                        current = normal;
-                    d.corner[k] = current;
-                }
-            }
-            drawnIn[slice] = at - begin;
-            lastNormal[slice] = current;
-        });
-        size_t next = 0;
+        size_t at = 0;
         int current = kDefaultNormal;
-        for (size_t slice = 0; slice < slices; ++slice) {
-            const size_t begin = SliceStart(size_t(count), slices, slice);
-            for (size_t i = begin; i < begin + drawnIn[slice]; ++i) {
-                SDrawn& d = drawn[i];
-                bool before = false;
-                for (int& corner : d.corner)
-                    if (corner == kNormalBefore) {
-                        corner = current;
-                        before = true;
-                    }
-                if (!before)
-                    break;
+        for (int t = 0; t < count; ++t) {
+            const CTripel* tri = triangles.GetAt(INT_PTR(t));
+            if (!isDrawn(tri))
+                continue;
+            SDrawn& d = drawn[at++];
+            for (int k = 0; k < 3; ++k) {
+                d.vertex[k] = tri->m_VertexCorners[k];
+                const int normal = tri->m_NormalCorners[k];
+                if (normal >= 0 && normal < normalCount)
+                    current = normal;
+                d.corner[k] = current;
             }
-            if (next != begin)
-                std::copy(drawn.begin() + std::ptrdiff_t(begin), drawn.begin() + std::ptrdiff_t(begin + drawnIn[slice]),
-                          drawn.begin() + std::ptrdiff_t(next));
-            next += drawnIn[slice];
-            if (lastNormal[slice] != kNormalBefore)
-                current = lastNormal[slice];
         }
-        drawn.resize(next);
+        drawn.resize(at);
     }
     // A large mesh is drawn in the order of its triangles' places, and its
     // positions are numbered in the order the drawing first uses them, so
@@ -767,53 +568,24 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
     ScratchVector<CVertex> placed;
     if (drawn.size() >= kSpatialOrderLeast) {
         drawn = InPlaceOrder(drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; });
-        // Each position's first use (corner 3 t + k), then its number: the
-        // count of positions used first before it.
-        const size_t slices = ArraySliceCount(drawn.size());
+        // Each position is numbered by the order of its first use (corner
+        // 3 t + k), then placed under its number.
         UnfilledVector<uint32_t> renumbered(static_cast<size_t>(vertexCount));
-        ForArraySlices(size_t(vertexCount), slices, [&](size_t, size_t begin, size_t end) {
-            std::fill(renumbered.begin() + std::ptrdiff_t(begin), renumbered.begin() + std::ptrdiff_t(end), kNone);
-        });
-        ForArraySlices(drawn.size(), slices, [&](size_t, size_t begin, size_t end) {
-            for (size_t t = begin; t < end; ++t)
-                for (int k = 0; k < 3; ++k) {
-                    const uint32_t use = uint32_t(3 * t + size_t(k));
-                    std::atomic_ref<uint32_t> first(renumbered[size_t(drawn[t].vertex[k])]);
-                    uint32_t seen = first.load(std::memory_order_relaxed);
-                    while (use < seen && !first.compare_exchange_weak(seen, use, std::memory_order_relaxed)) {
-                    }
-                }
-        });
-        auto isFirstUse = [&](size_t t, int k) {
-            return renumbered[size_t(drawn[t].vertex[k])] == uint32_t(3 * t + size_t(k));
-        };
-        std::vector<size_t> firstUses(slices + 1, 0);
-        ForArraySlices(drawn.size(), slices, [&](size_t slice, size_t begin, size_t end) {
-            size_t uses = 0;
-            for (size_t t = begin; t < end; ++t)
-                for (int k = 0; k < 3; ++k)
-                    uses += isFirstUse(t, k) ? 1 : 0;
-            firstUses[slice + 1] = uses;
-        });
-        std::partial_sum(firstUses.begin(), firstUses.end(), firstUses.begin());
-        placed.resize(firstUses.back());
-        // The numbers of the positions used first in a slice are the
-        // slice's own; the corners are renumbered once all are known.
-        UnfilledVector<uint32_t> number(drawn.size() * 3);
-        ForArraySlices(drawn.size(), slices, [&](size_t slice, size_t begin, size_t end) {
-            uint32_t next = uint32_t(firstUses[slice]);
-            for (size_t t = begin; t < end; ++t)
-                for (int k = 0; k < 3; ++k)
-                    if (isFirstUse(t, k)) {
-                        placed[next] = v[drawn[t].vertex[k]];
-                        number[3 * t + size_t(k)] = next++;
-                    }
-        });
-        ForArraySlices(drawn.size(), slices, [&](size_t, size_t begin, size_t end) {
-            for (size_t t = begin; t < end; ++t)
-                for (int k = 0; k < 3; ++k)
-                    drawn[t].vertex[k] = int(number[renumbered[size_t(drawn[t].vertex[k])]]);
-        });
+        std::fill(renumbered.begin(), renumbered.end(), kNone);
+        uint32_t used = 0;
+        for (const SDrawn& d : drawn)
+            for (const int vertex : d.vertex) {
+                uint32_t& number = renumbered[size_t(vertex)];
+                if (number == kNone)
+                    number = used++;
+            }
+        placed.resize(used);
+        for (size_t vertex = 0; vertex < size_t(vertexCount); ++vertex)
+            if (renumbered[vertex] != kNone)
+                placed[renumbered[vertex]] = v[vertex];
+        for (SDrawn& d : drawn)
+            for (int& vertex : d.vertex)
+                vertex = int(renumbered[size_t(vertex)]);
         v = placed.data();
         vertexCount = int(placed.size());
     }
@@ -829,20 +601,12 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
     };
 
     UnfilledVector<uint32_t> drawnCorners(drawn.size() * 3);
-    {
-        const size_t slices = ArraySliceCount(drawn.size());
-        std::vector<char> flatIn(slices, 1);
-        ForArraySlices(drawn.size(), slices, [&](size_t slice, size_t begin, size_t end) {
-            bool flat = true;
-            for (size_t t = begin; t < end; ++t) {
-                const SDrawn& d = drawn[t];
-                flat = flat && d.corner[0] == d.corner[1] && d.corner[1] == d.corner[2];
-                for (int k = 0; k < 3; ++k)
-                    drawnCorners[3 * t + size_t(k)] = uint32_t(d.vertex[k]);
-            }
-            flatIn[slice] = flat ? 1 : 0;
-        });
-        arrays.flat = std::all_of(flatIn.begin(), flatIn.end(), [](char f) { return f != 0; });
+    arrays.flat = true;
+    for (size_t t = 0; t < drawn.size(); ++t) {
+        const SDrawn& d = drawn[t];
+        arrays.flat = arrays.flat && d.corner[0] == d.corner[1] && d.corner[1] == d.corner[2];
+        for (int k = 0; k < 3; ++k)
+            drawnCorners[3 * t + size_t(k)] = uint32_t(d.vertex[k]);
     }
     // A closed mesh may be drawn with its hidden faces culled: its triangles
     // are grouped by the direction they face, so that whole groups facing
@@ -852,13 +616,11 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         const UnfilledVector<uint32_t> order = GroupByFacingDirection(
             drawn, [v](const SDrawn& d, int k) -> const CVertex& { return v[d.vertex[k]]; }, arrays.clusters);
         UnfilledVector<SDrawn> grouped(drawn.size());
-        ForArraySlices(drawn.size(), [&](size_t, size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) {
-                if (i + kPrefetchAhead < end)
-                    __builtin_prefetch(&drawn[order[i + kPrefetchAhead]]);
-                grouped[i] = drawn[order[i]];
-            }
-        });
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            if (i + kPrefetchAhead < drawn.size())
+                __builtin_prefetch(&drawn[order[i + kPrefetchAhead]]);
+            grouped[i] = drawn[order[i]];
+        }
         drawn.swap(grouped);
     }
     UnfilledVector<uint32_t>().swap(drawnCorners);
@@ -870,21 +632,11 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
             arrays.box[i] = n ? INFINITY : 0.0f;
             arrays.box[3 + i] = n ? -INFINITY : 0.0f;
         }
-        const size_t slices = ArraySliceCount(n);
-        std::vector<std::array<float, 6>> boxes(slices, {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY});
-        ForArraySlices(n, slices, [&](size_t slice, size_t begin, size_t end) {
-            std::array<float, 6>& box = boxes[slice];
-            for (size_t k = begin; k < end; ++k)
-                for (size_t i = 0; i < 3; ++i) {
-                    const float x = vertices[k * SShadedMeshArrays::kFloatsPerVertex + i];
-                    box[i] = std::min(box[i], x);
-                    box[3 + i] = std::max(box[3 + i], x);
-                }
-        });
-        for (const std::array<float, 6>& box : boxes)
+        for (size_t k = 0; k < n; ++k)
             for (size_t i = 0; i < 3; ++i) {
-                arrays.box[i] = std::min(arrays.box[i], box[i]);
-                arrays.box[3 + i] = std::max(arrays.box[3 + i], box[3 + i]);
+                const float x = vertices[k * SShadedMeshArrays::kFloatsPerVertex + i];
+                arrays.box[i] = std::min(arrays.box[i], x);
+                arrays.box[3 + i] = std::max(arrays.box[3 + i], x);
             }
     };
 
@@ -896,67 +648,33 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
         // keeps its sense) so that the corner that gets the new vertex is
         // one whose latest vertex the renderer no longer holds: the others
         // then cost no shading at all.
-        //
-        // A large mesh is worked in slices of whole draw runs (of whole
-        // segments of the renderer without runs), each slice with vertices
-        // of its own: the renderer starts its cache afresh at each, so only
-        // the few vertices a slice could have shared with the one before are
-        // repeated. Each slice's vertices start at a multiple of the cache's
-        // slots (the gap filled with copies of a vertex of the slice), so
-        // that the slots the cache model gives them are the renderer's.
         const size_t triangleCount = drawn.size();
         // Where each draw run starts (in triangles): the renderer's cache
         // starts empty there.
         std::vector<size_t> runStarts;
         for (const SFacingCluster& c : arrays.clusters)
             runStarts.push_back(c.firstIndex / 3);
-        const size_t wanted = ArraySliceCount(triangleCount);
-        std::vector<size_t> sliceStarts{0};
-        for (size_t s = 1; s < wanted; ++s) {
-            size_t at = SliceStart(triangleCount, wanted, s);
-            if (runStarts.empty()) {
-                at = at / kFetchSegmentTriangles * kFetchSegmentTriangles;
-            } else {
-                const auto run = std::lower_bound(runStarts.begin(), runStarts.end(), at);
-                at = run == runStarts.end() ? triangleCount : *run;
-            }
-            if (at > sliceStarts.back() && at < triangleCount)
-                sliceStarts.push_back(at);
-        }
-        sliceStarts.push_back(triangleCount);
-        const size_t slices = sliceStarts.size() - 1;
-        struct SFlatSlice {
-            ScratchVector<float> vertices;
-            size_t firstVertex = 0;
-        };
-        std::vector<SFlatSlice> parts(slices, SFlatSlice{ScratchVector<float>()});
-        // Each slice writes its indices where they end up, numbered from its
-        // own first vertex; the place of that vertex is added below.
         arrays.indices.resize(triangleCount * 3);
-        ForArraySlices(slices, slices, [&](size_t slice, size_t, size_t) {
-            SFlatSlice& part = parts[slice];
-            const size_t first = sliceStarts[slice], last = sliceStarts[slice + 1];
-            // The latest vertex of each position, kept only for the range
-            // of positions the slice uses (the slices of a mesh grouped by
-            // facing directions may each use most of them).
-            int lowest = vertexCount, highest = -1;
-            for (size_t t = first; t < last; ++t)
-                for (const int vertex : drawn[t].vertex) {
-                    lowest = std::min(lowest, vertex);
-                    highest = std::max(highest, vertex);
-                }
-            if (highest < lowest)
-                return;
+        ScratchVector<float> flatVertices;
+        // The latest vertex of each position, kept only for the range of
+        // positions the drawing uses.
+        int lowest = vertexCount, highest = -1;
+        for (const SDrawn& d : drawn)
+            for (const int vertex : d.vertex) {
+                lowest = std::min(lowest, vertex);
+                highest = std::max(highest, vertex);
+            }
+        if (highest >= lowest) {
             ScratchVector<uint32_t> latestOfRange(size_t(highest - lowest) + 1, kNone);
             auto latest = [&latestOfRange, lowest](int vertex) -> uint32_t& {
                 return latestOfRange[size_t(vertex - lowest)];
             };
-            uint32_t* out = arrays.indices.data() + first * 3;
+            uint32_t* out = arrays.indices.data();
             CFetchCache cache;
-            size_t nextRun = size_t(std::lower_bound(runStarts.begin(), runStarts.end(), first) - runStarts.begin());
-            part.vertices.reserve((last - first) * SShadedMeshArrays::kFloatsPerVertex * 5 / 4);
-            for (size_t t = first; t < last; ++t) {
-                if (n && t + kPrefetchAhead < last)
+            size_t nextRun = 0;
+            flatVertices.reserve(triangleCount * SShadedMeshArrays::kFloatsPerVertex * 5 / 4);
+            for (size_t t = 0; t < triangleCount; ++t) {
+                if (n && t + kPrefetchAhead < triangleCount)
                     __builtin_prefetch(n + 3 * size_t(std::max(drawn[t + kPrefetchAhead].corner[2], 0)));
                 if (nextRun < runStarts.size() && runStarts[nextRun] == t) {
                     ++nextRun;
@@ -976,24 +694,19 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
                     const int k = (lastCorner + step) % 3;
                     uint32_t& at = latest(vertex[k]);
                     if (k == lastCorner || at == kNone) {
-                        at = uint32_t(part.vertices.size() / SShadedMeshArrays::kFloatsPerVertex);
+                        at = uint32_t(flatVertices.size() / SShadedMeshArrays::kFloatsPerVertex);
                         const CVertex& p = v[vertex[k]];
                         const float* q = corner[k] >= 0 ? n + 3 * size_t(corner[k]) : kUpNormal;
-                        part.vertices.insert(part.vertices.end(), {float(p.x), float(p.y), float(p.z), q[0], q[1], q[2]});
+                        flatVertices.insert(flatVertices.end(), {float(p.x), float(p.y), float(p.z), q[0], q[1], q[2]});
                     }
                     cache.Fetch(at);
                     *out++ = at;
                 }
             }
-        });
-        // The slices' vertices and indices behind each other.
-        size_t vertexTotal = 0;
-        for (SFlatSlice& part : parts) {
-            vertexTotal = (vertexTotal + kFetchSlots - 1) / kFetchSlots * kFetchSlots;
-            part.firstVertex = vertexTotal;
-            vertexTotal += part.vertices.size() / SShadedMeshArrays::kFloatsPerVertex;
         }
-        const size_t floatTotal = vertexTotal * SShadedMeshArrays::kFloatsPerVertex;
+        // The vertices go where the caller has room for them, or into the
+        // arrays.
+        const size_t floatTotal = flatVertices.size();
         float* target = room ? room(floatTotal) : nullptr;
         if (target) {
             arrays.placedVertices = std::span<float>(target, floatTotal);
@@ -1001,23 +714,7 @@ SShadedMeshArrays BuildShadedMeshArrays(const CTrirep& mesh, const VertexRoom& r
             arrays.vertices.resize(floatTotal);
             target = arrays.vertices.data();
         }
-        ForArraySlices(slices, slices, [&](size_t slice, size_t, size_t) {
-            const SFlatSlice& part = parts[slice];
-            float* out = target + part.firstVertex * SShadedMeshArrays::kFloatsPerVertex;
-            std::copy(part.vertices.begin(), part.vertices.end(), out);
-            // The gap before the next slice: copies of this slice's first vertex.
-            const size_t end = slice + 1 < slices ? parts[slice + 1].firstVertex : vertexTotal;
-            for (float* gap = out + part.vertices.size();
-                 gap < target + end * SShadedMeshArrays::kFloatsPerVertex;
-                 gap += SShadedMeshArrays::kFloatsPerVertex)
-                std::copy(out, out + SShadedMeshArrays::kFloatsPerVertex, gap);
-            const uint32_t offset = uint32_t(part.firstVertex);
-            if (offset != 0)
-                for (auto i = arrays.indices.begin() + std::ptrdiff_t(sliceStarts[slice] * 3),
-                          e = arrays.indices.begin() + std::ptrdiff_t(sliceStarts[slice + 1] * 3);
-                     i != e; ++i)
-                    *i += offset;
-        });
+        std::copy(flatVertices.begin(), flatVertices.end(), target);
         setBox();
         return arrays;
     }

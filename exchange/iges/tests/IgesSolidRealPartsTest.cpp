@@ -105,7 +105,11 @@ protected:
 TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndKeepTheirBox)
 {
     const RealPart parts[] = {
-        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {3, 15}},
+        // At 0.01 (a tenth of the part's size) DRAW reads 6 wires as not
+        // closed: sides of those faces are sewn piece by piece to several
+        // faces, into edges shorter than the tolerances DRAW gives their
+        // vertices, which it merges.
+        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {-1, 6}},
         // A face whose loop runs out and back along one line (a cut of no
         // width), with a face across the way out and a face in that one's
         // plane across the way back: at 0.01 both lie within the
@@ -113,7 +117,11 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         {"SOT404 (75 faces)", "SOT404.igs", {-1, -1}, {-1, 1}},
         {"RLF-12545 (47 faces)", "RLF_12545.igs", {-1, -1}, {-1, -1}},
         {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, 2}},
-        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 8}, -1.0, true},
+        // At 0.01 loops pass within the tolerance of one corner at two of
+        // their own (sides of faces narrower than the tolerance); the
+        // model keeps such corners apart, as a loop passes a corner once,
+        // and DRAW reads 2 wires as not closed and 3 as turned.
+        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 6}, -1.0, true},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
         // 0.37): its sides that never come within the tolerance stay free.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -118,10 +119,21 @@ void CurveEnds(const CGeo& curve, CVertex& start, CVertex& end)
     end = curve.GetEndPoint();
 }
 
+// The model points where a use starts and ends, along the loop (a marked
+// use runs against its edge's curve).
+void UseEnds(const CMSBO& model, const UseView& u, CVertex& start, CVertex& end)
+{
+    CurveEnds(*model.GetEdgeCurves()->GetAt(u.edge), start, end);
+    if (u.marked)
+        std::swap(start, end);
+}
+
 // Checks the structure every sewn model has: each use's row exists and
 // starts where the previous use of its loop ends, each edge has one or two
-// uses, a pair of uses has exactly one mark, and each use's curve ends are
-// its face's surface at its row ends (reversed for a marked use).
+// uses, a pair of uses has exactly one mark, each use's curve ends are its
+// face's surface at its row ends (reversed for a marked use), and the
+// curves of a loop's uses meet: each ends exactly where the next one starts,
+// the last where the first starts.
 void ExpectConsistent(const CMSBO& model)
 {
     const std::vector<UseView> uses = AllUses(model);
@@ -130,6 +142,20 @@ void ExpectConsistent(const CMSBO& model)
     ASSERT_EQ(int(rows.GetSize()), int(uses.size()));
     std::map<int, std::vector<UseView>> byEdge;
     std::set<int> rowsSeen;
+    for (size_t i = 0; i < uses.size(); ++i) {
+        const UseView& u = uses[i];
+        if (u.edge < 0 || u.edge >= int(curves.GetSize()))
+            continue; // reported below
+        const size_t next = i + 1 < uses.size() && uses[i + 1].n > 0 ? i + 1 : i - size_t(u.n);
+        if (uses[next].edge < 0 || uses[next].edge >= int(curves.GetSize()))
+            continue;
+        SCOPED_TRACE(testing::Message() << "face " << u.face << " loop " << u.loop << " use " << u.n << " meets "
+                                        << uses[next].n);
+        CVertex start, end, nextStart, nextEnd;
+        UseEnds(model, u, start, end);
+        UseEnds(model, uses[next], nextStart, nextEnd);
+        ExpectPoint(end, nextStart, 0.0);
+    }
     for (size_t i = 0; i < uses.size(); ++i) {
         const UseView& u = uses[i];
         SCOPED_TRACE(testing::Message() << "face " << u.face << " loop " << u.loop << " use " << u.n);
@@ -400,6 +426,58 @@ TEST(MSBO, ClosedSolidsShareEveryEdgeInTheColourCycle)
     }
 }
 
+TEST(MSBO, FacesWhoseCornersLieApartMeetAtOnePointPerCorner)
+{
+    // A cube whose faces each place the solid's corners a little off, each
+    // face its own way, up to 0.4 of the tolerance: the three faces at a
+    // corner have three points there. The written edges must still meet:
+    // every curve that ends at a corner ends at one point, which is a point
+    // of one face's sewn loop (not a point between the faces), within the
+    // tolerance of the corner.
+    const CVertex c[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    const int quads[6][4] = {{0, 2, 1, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 6, 3, 7}, {0, 4, 2, 6}, {1, 3, 5, 7}};
+    std::vector<Quad> faces;
+    for (int f = 0; f < 6; ++f) {
+        CVertex p[4];
+        for (int k = 0; k < 4; ++k) {
+            // Offsets of -0.2 to 0.2 tolerances per axis, different for
+            // each face and corner.
+            const int s = 5 * f + 3 * k;
+            p[k] = c[quads[f][k]] + CVektor(0.1 * T * (s % 5 - 2), 0.1 * T * ((s + 1) % 5 - 2),
+                                                0.1 * T * ((s + 3) % 5 - 2));
+        }
+        faces.push_back({p[0], p[1], p[2], p[3]});
+    }
+    const auto group = Faces(faces);
+    const CMSBO model(*group, T);
+    ExpectConsistent(model);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+    const CGeoArray& curves = *model.GetEdgeCurves();
+    ASSERT_EQ(curves.GetSize(), 12);
+    std::vector<CVertex> ends;
+    for (int e = 0; e < 12; ++e) {
+        CVertex start, end;
+        CurveEnds(*curves.GetAt(e), start, end);
+        for (const CVertex& p : {start, end}) {
+            if (std::find(ends.begin(), ends.end(), p) == ends.end())
+                ends.push_back(p);
+        }
+    }
+    ASSERT_EQ(ends.size(), 8u);
+    for (const CVertex& p : ends) {
+        SCOPED_TRACE(testing::Message() << p.x << " " << p.y << " " << p.z);
+        bool ofAFace = false;
+        const CMSBOList& nodes = *model.GetNodes();
+        for (POSITION pos = nodes.GetHeadPosition(); pos && !ofAFace;)
+            ofAFace = nodes.GetNext(pos).point == p;
+        EXPECT_TRUE(ofAFace);
+        double nearest = 1.0;
+        for (const CVertex& corner : c)
+            nearest = std::min(nearest, PointDistance(p, corner));
+        EXPECT_LE(nearest, T);
+    }
+}
+
 TEST(MSBO, FacesWhoseSurfacesPointInwardsAreSewnAndReportedReversed)
 {
     // The unit cube with some faces turned (u and v swapped: the normal
@@ -552,7 +630,8 @@ TEST(MSBO, ShortEdgeBecomesAPoint)
         EXPECT_EQ(edge.m_Color, white);
         EXPECT_EQ(bool(edge.IsVertex()), c.point);
         if (c.point) {
-            ExpectPoint(static_cast<const CGeoVertex&>(edge).m_Point, CVertex(0.5, 1, 0));
+            // The point is a corner of the faces, within half the top of its middle.
+            ExpectPoint(static_cast<const CGeoVertex&>(edge).m_Point, CVertex(0.5, 1, 0), c.top / 2 + EXACT);
         } else {
             ExpectPoint(edge.GetStartPoint(), right);
             ExpectPoint(edge.GetEndPoint(), left);
