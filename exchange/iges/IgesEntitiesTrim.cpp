@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "exchange/iges/CIGSFile.h"
 #include "exchange/iges/IgesEntities.h"
@@ -64,6 +66,10 @@ constexpr double kFrameAxisTol = 1e-12;
 // as the loop needs 64, and a wild spline of a damaged file stays bounded).
 constexpr double kPlaneLoopChordShare = 1e-4;
 constexpr int kPlaneLoopMostHalvings = 8;
+// How many of an edge's evaluated points ahead of the last sample found
+// the next sample is looked for: more than the probes (at most 257 points)
+// and one placing take.
+constexpr size_t kSampleSearchReach = 400;
 // Where a chord is probed: its quarter, half and three-quarter parameters.
 constexpr double kChordProbes[] = {0.25, 0.5, 0.75};
 
@@ -91,10 +97,12 @@ CVektor ParameterMetric(const CSurface& surface)
         for (int j = 0; j < kMetricGridPoints; ++j) {
             const double u = knots.xmin + (knots.xmax - knots.xmin) * i / (kMetricGridPoints - 1);
             const double v = knots.ymin + (knots.ymax - knots.ymin) * j / (kMetricGridPoints - 1);
-            const CVektor du = surface.DerivativeU(u, v);
-            const CVektor dv = surface.DerivativeV(u, v);
-            su += std::sqrt(DotProduct(du, du));
-            sv += std::sqrt(DotProduct(dv, dv));
+            // Both derivatives from one evaluation (the values of
+            // DerivativeU and DerivativeV).
+            CVektor d[2];
+            surface.FirstDerivatives(u, v, d);
+            su += std::sqrt(DotProduct(d[0], d[0]));
+            sv += std::sqrt(DotProduct(d[1], d[1]));
         }
     su /= kMetricGridPoints * kMetricGridPoints;
     sv /= kMetricGridPoints * kMetricGridPoints;
@@ -197,7 +205,28 @@ std::unique_ptr<CVertexArray> SampleParameterEdges(const CSurface& surface, CVek
         double t0 = 0.0, t1 = 0.0;
         CVertex At(double s) const { return edge->GetPointAt(t0 + s * (t1 - t0)); }
     } span;
-    const auto imageAt = [&onSurface, &span](double s) { return onSurface(span.At(s)); };
+    // The edge's points that the sampling evaluated, in order: the points it
+    // places are among them and are not evaluated again.
+    std::vector<std::pair<double, CVertex>> evaluated;
+    const auto imageAt = [&onSurface, &span, &evaluated](double s) {
+        const CVertex p = span.At(s);
+        evaluated.emplace_back(s, p);
+        return onSurface(p);
+    };
+    // The point of the edge at the sample parameter s: a point that the
+    // sampling placed is its last evaluation before it placed the next
+    // (searched ahead of the last one found, as far as the probes and one
+    // placing reach).
+    size_t found = 0;
+    const auto sampleAt = [&span, &evaluated, &found](double s) {
+        const size_t end = std::min(evaluated.size(), found + kSampleSearchReach);
+        for (size_t j = found; j < end; ++j)
+            if (evaluated[j].first == s) {
+                found = j + 1;
+                return evaluated[j].second;
+            }
+        return span.At(s);
+    };
     std::vector<CVertex> points;
     // Appends the points of the piece (a, b] of the edge, halving a chord
     // that strays from it.
@@ -217,11 +246,13 @@ std::unique_ptr<CVertexArray> SampleParameterEdges(const CSurface& surface, CVek
         if (!edge)
             continue;
         span = EdgeSpan{edge, edge->m_StartParam, edge->m_EndParam};
+        evaluated.clear();
+        found = 0;
         const std::vector<double> at = EdgeSampleParameters(std::cref(imageAt));
-        points.assign(1, span.At(0.0));
+        points.assign(1, sampleAt(0.0));
         for (size_t k = 1; k < at.size(); ++k) {
             const CVertex start = points.back();
-            append(append, at[k - 1], at[k], start, span.At(at[k]), 0);
+            append(append, at[k - 1], at[k], start, sampleAt(at[k]), 0);
         }
         // The members follow each other; one that runs against the loop is
         // turned round.

@@ -142,6 +142,35 @@ double EdgePolylineLength(const Points& q)
     return length;
 }
 
+// The parameter, in [0, 1] over the probe's N - 1 equal steps, at length s
+// along the curve within step i: the cubic through the lengths at the
+// step's ends and at the probe points on either side (the nearest four
+// within the probe); NaN where the probe has fewer points or lengths that
+// do not grow.
+template <size_t N>
+double EdgeCubicParameter(const std::array<double, N>& along, size_t i, double s)
+{
+    constexpr size_t m = N - 1;
+    if (m < 3)
+        return NAN;
+    const size_t j0 = std::min(i > 0 ? i - 1 : 0, m - 3);
+    double x[4];
+    for (size_t j = 0; j < 4; ++j) {
+        x[j] = along[j0 + j];
+        if (j > 0 && !(x[j] > x[j - 1]))
+            return NAN;
+    }
+    double t = 0.0;
+    for (size_t j = 0; j < 4; ++j) {
+        double w = 1.0;
+        for (size_t l = 0; l < 4; ++l)
+            if (l != j)
+                w *= (s - x[l]) / (x[j] - x[l]);
+        t += w * double(j0 + j);
+    }
+    return t / double(m);
+}
+
 // The parameters of the samples from a probe of the curve at N equal
 // steps (see EdgeSampleParameters); nothing when a step of the probe turns
 // by more than mostStepTurn.
@@ -198,8 +227,14 @@ std::optional<std::vector<double>> EdgeSamplesFromProbe(const std::function<CVer
         double hi = double(i + 1) / m, ghi = chord[i] - want;
         double at = hi;
         int side = 0;
+        // The first try: the parameter at length s of the cubic through the
+        // lengths at the four probe points around the step (the
+        // parametrisation's speed changes smoothly over a few steps, and
+        // the try lands within the placing's accuracy mostly); a try
+        // outside the step starts from the step's ends.
+        const double first = EdgeCubicParameter(along, i, s);
         for (int step = 0; step < kEdgePlaceSteps && ghi - glo > 0.0; ++step) {
-            at = (lo * ghi - hi * glo) / (ghi - glo);
+            at = step == 0 && first > lo && first < hi ? first : (lo * ghi - hi * glo) / (ghi - glo);
             const double g = PointDistance(point(at), q[i]) - want;
             if (std::fabs(g) <= kEdgePlaceShare * length)
                 break;

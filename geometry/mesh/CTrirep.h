@@ -314,9 +314,10 @@ public:
     // ---- the three cleaning sequences ----
     // A read STL file, as the import cleans it (CSTLFile::Import): the room
     // the reader left is cut (TrimUnusedTail), then SetTriangleOwner,
-    // MergeReadVertices, MergeCoincidentNormals,
-    // RemoveDegenerateTriangles, RemoveDuplicateTriangles, Compact,
-    // BuildNeighbours and MarkFeatureEdges, calling `step` (when given) after
+    // MergeCoincidentNormals, MergeReadVertices (the two merges touch
+    // apart: either order gives the same mesh), RemoveDegenerateTriangles,
+    // RemoveDuplicateTriangles, Compact, BuildNeighbours and
+    // MarkFeatureEdges, calling `step` (when given) after
     // each of these eight; then MESH_VERTICES_EVALUATED is set and
     // MESH_BOX_VALID cleared.
     void CleanReadStlFile(const std::function<void()>& step = {});
@@ -583,6 +584,11 @@ private:
     // MergeCoincidentNormals; the new index of every normal to newIndex
     // when given.
     void MergeNormals(int* newIndex);
+    // Whether triangle k alone uses normal k, on all three corners, for
+    // every normal (a mesh read facet by facet, before its normals merge).
+    bool NormalsAreFacetsOwn() const;
+    // MergeNormals for such a mesh, with less scratch at its peak.
+    void MergeFacetsOwnNormals();
     // Renumbers the vertex (or normal) corners after a merge: newIndex[k]
     // (k < n) is the new index of old entry k.
     void RenumberCorners(int kind, const int* newIndex, int n);

@@ -97,6 +97,9 @@ constexpr double SLIT_SNAP_SHARE = 0.25;
 // A piece of an edge polyline on a surface that cannot trace its loops is
 // halved at most this often (4,096 chords per piece of the use).
 constexpr int EDGE_CHORD_MOST_HALVINGS = 12;
+// An unpaired run shorter than this many tolerances is a sliver where the
+// face across has nothing between its ends (see CollapseSlivers).
+constexpr double SLIVER_MOST_TOLERANCES = 2.0;
 // The width of the finest cells of the segment grids in tolerances: a
 // segment widened by the tolerance is at least two tolerances wide.
 constexpr double SEGMENT_CELL_TOLERANCES = 2.0;
@@ -1234,15 +1237,82 @@ private:
         return bridged;
     }
 
+    // Whether the sewn segment ending at c (a point of the loop across a
+    // slit) belongs to a third face: neither the face of the slit's own run
+    // (ending at `own`) nor a part of c's loop.
+    static bool SewnAcrossCorner(const Node* c, const Node* own)
+    {
+        return c->twin->loopIndex != c->loopIndex && c->twin->loopIndex != own->loopIndex;
+    }
+
+    // The run across a slit ends at a corner c, where the face across meets
+    // a third face sewn to it, well before runA ends: the slit runs along
+    // two faces (or more) on its far side, as where a cap's trim curve spans
+    // the sides of two faces that meet at a corner. runA is cut at the
+    // point nearest to the corner, and each of its two parts is sewn to the
+    // face it runs along (the second part's run across starts at the third
+    // face's point at the corner, and the cut moves onto the corner). The
+    // corner, and the parts, lie within the width that the whole slit
+    // (slitLength long, or runA's length where that is longer) allows; the
+    // first part's run across must end at the corner itself, the second's
+    // where runA's must (at farCorner, when runA is itself a part). Answers
+    // whether the first part was sewn.
+    bool BridgeAtCorner(const std::vector<Node*>& runA, Node* after, const Node* c, double slitLength,
+                        const Node* farCorner)
+    {
+        double length = 0.0;
+        for (size_t k = 1; k < runA.size(); ++k)
+            length += PointDistance(runA[k - 1]->P(), runA[k]->P());
+        slitLength = std::max(slitLength, length);
+        size_t segment = 0;
+        double nearest = std::numeric_limits<double>::max();
+        for (size_t k = 1; k < runA.size(); ++k) {
+            const double d = SegmentDistance(c->P(), runA[k - 1]->P(), runA[k]->P());
+            if (d < nearest) {
+                nearest = d;
+                segment = k;
+            }
+        }
+        if (segment == 0 ||
+            nearest > std::max(SLIT_END_TOLERANCES * m_Tolerance, SLIT_WIDTH_SHARE * slitLength))
+            return false;
+        // The cut, at an existing point where the corner falls next to one;
+        // both parts must keep a segment.
+        Node* end = runA[segment];
+        const double s = ProjectionParameter(end->prev->P(), end->P(), c->P());
+        const SplitAt at = ClassifySplit(s);
+        if ((at == SplitAt::Start && segment == 1) || (at == SplitAt::End && segment + 1 == runA.size()))
+            return false;
+        Node* cut = at == SplitAt::Start ? runA[segment - 1] : at == SplitAt::End ? end : InsertNode(end, s, false);
+        // first: runA up to the cut; second: from the cut on.
+        std::vector<Node*> first(runA.begin(), runA.begin() + std::ptrdiff_t(segment));
+        if (at != SplitAt::Start)
+            first.push_back(cut);
+        std::vector<Node*> second{cut};
+        second.insert(second.end(), runA.begin() + std::ptrdiff_t(at == SplitAt::End ? segment + 1 : segment),
+                      runA.end());
+        if (!BridgeSlit(first, cut, slitLength, c))
+            return false;
+        // The cut is where the edges of the two faces across meet: the edges
+        // of runA's face end there as well (a vertex of all three).
+        cut->rec.point = c->P();
+        BridgeSlit(second, after, slitLength, farCorner);
+        return true;
+    }
+
     // The run runA (from the end of a sewn segment to the start of the sewn
     // segment ending at `after`) and a run of the face across, sewn to each
     // other when they form a slit. The run across starts where runA starts
     // (at the twin of the segment before runA) and runs back over unsewn
     // segments to the next sewn one, or ends where runA ends (at the twin of
     // the segment after runA) and runs forward likewise; its far end must lie
-    // within the tolerance of runA's far end. So a slit also closes where a
-    // third face meets the two at its end.
-    bool BridgeSlit(std::vector<Node*> runA, Node* after)
+    // within the tolerance of runA's far end (or be farCorner, where runA is
+    // a part of a slit cut at that corner). So a slit also closes where a
+    // third face meets the two at its end; where the run across ends at a
+    // corner of the face across with a third face before it reaches runA's
+    // far end, see BridgeAtCorner. slitLength: the length of the whole slit
+    // that runA is a part of (0 for a whole slit).
+    bool BridgeSlit(std::vector<Node*> runA, Node* after, double slitLength = 0.0, const Node* farCorner = nullptr)
     {
         Node* before = runA.front(); // ends a sewn segment
         const size_t most = m_Pool.size();
@@ -1252,12 +1322,21 @@ private:
         std::vector<Node*> runB;
         if (before->twin && before->twin->loopIndex != before->loopIndex) {
             Node* c = before->twin->prev; // the point across runA's start
+            // The point across is a corner where the face across meets a
+            // third face, sewn to each other: the run across is the third
+            // face's, from its own point at that corner.
+            if (c->twin && SewnAcrossCorner(c, before))
+                c = c->twin->prev;
             runB.push_back(c);
             while (!c->twin && runB.size() <= most) {
                 c = c->prev;
                 runB.push_back(c);
             }
-            if (runB.size() < 2 || (c != after->twin && PointDistance(c->P(), runA.back()->P()) > reach))
+            const bool reaches = c == after->twin || (farCorner ? c == farCorner
+                                                                : PointDistance(c->P(), runA.back()->P()) <= reach);
+            if (runB.size() >= 2 && !reaches && SewnAcrossCorner(c, before))
+                return BridgeAtCorner(runA, after, c, slitLength, farCorner);
+            if (runB.size() < 2 || !reaches)
                 runB.clear();
         }
         if (runB.empty() && after->twin && after->twin->loopIndex != before->loopIndex) {
@@ -1277,7 +1356,7 @@ private:
         std::vector<double> sharesA, sharesB;
         const double lengthA = ChainShares(runA, sharesA);
         const double lengthB = ChainShares(runB, sharesB);
-        const double width = SLIT_WIDTH_SHARE * std::min(lengthA, lengthB);
+        const double width = SLIT_WIDTH_SHARE * std::max(std::min(lengthA, lengthB), slitLength);
         if (!ChainWithin(runA, runB, width) || !ChainWithin(runB, runA, width))
             return false;
         AlignRuns(runA, sharesA, runB, sharesB);
@@ -1296,7 +1375,13 @@ private:
     // own beside a corner of the neighbouring loops), is no edge of its
     // own: the paired neighbour takes it over, and the run's points leave
     // the loop. The run's ends lie within the tolerance of each other, so
-    // the loop moves by less than that.
+    // the loop moves by less than that. So does a run a little longer than
+    // the tolerance (SLIVER_MOST_TOLERANCES) whose one end is sewn to a
+    // point of the face across that lies at its other end (within the
+    // tolerance): across the run the other face has nothing of its own. A
+    // rounds' match of a segment's start to the face across at the
+    // tolerance's reach, whose end the gap closing then split the face
+    // across's corner onto, left such a step of 0.0117 at 0.01.
     void CollapseSlivers()
     {
         for (const Loop& loop : m_Loops) {
@@ -1323,7 +1408,7 @@ private:
                     length += PointDistance(n->prev->P(), n->P());
                     continue;
                 }
-                if (!run.empty() && length < m_Tolerance && left - run.size() >= 3 && IsSamplingStep(run)) {
+                if (!run.empty() && IsSliver(run, length) && left - run.size() >= 3 && IsSamplingStep(run)) {
                     for (Node* r : run)
                         Unlink(r);
                     left -= run.size();
@@ -1332,6 +1417,20 @@ private:
                 length = 0.0;
             }
         }
+    }
+
+    // Whether the unpaired run (length long) spans nothing of the faces
+    // across (see CollapseSlivers).
+    bool IsSliver(const std::vector<Node*>& run, double length) const
+    {
+        if (length < m_Tolerance)
+            return true;
+        if (length >= SLIVER_MOST_TOLERANCES * m_Tolerance)
+            return false;
+        const Node* start = run.front()->prev;
+        const Node* end = run.back();
+        return (start->partner && PointDistance(start->partner->P(), end->P()) <= m_Tolerance) ||
+               (end->partner && PointDistance(end->partner->P(), start->P()) <= m_Tolerance);
     }
 
     // Whether the run is a step of the loop's sampling rather than a side

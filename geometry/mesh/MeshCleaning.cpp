@@ -186,6 +186,31 @@ CBox3D CellFrame(const T* xyz, int n, const CBox3D& box)
     return bulk;
 }
 
+// Where the merge keeps a point's representative: an array of its own, or
+// the first normal corner of the triangle that alone uses the point (a mesh
+// read facet by facet: normal k is triangle k's and no other's), which
+// spares the merge an array as long as the normals while its cells are
+// held.
+inline const void* RepAddress(const int* rep, size_t k)
+{
+    return rep + k;
+}
+
+class FirstNormalCorners {
+public:
+    explicit FirstNormalCorners(TripelSlots slots) : m_slots(slots) {}
+    int& operator[](size_t k) const { return m_slots[k]->m_NormalCorners[0]; }
+    const void* Address(size_t k) const { return m_slots[k]->m_NormalCorners; }
+
+private:
+    TripelSlots m_slots;
+};
+
+inline const void* RepAddress(const FirstNormalCorners& rep, size_t k)
+{
+    return rep.Address(k);
+}
+
 // Points closer than a tolerance, found through a grid of cells much wider
 // than the tolerance. The points are sorted by cell (lexicographic in x, y,
 // z) and, within a cell, by index; cells are visited in that order. A point
@@ -196,7 +221,12 @@ CBox3D CellFrame(const T* xyz, int n, const CBox3D& box)
 // points are read through it, a few steps ahead, and a point is kept when
 // it represents itself. The cost grows as n log n. The coordinates are
 // doubles (vertices) or floats (normals); distances are taken in double.
-template <class T>
+//
+// ENTRY is the type of the order's entries: uint64_t packs the cell key
+// above the point's index, uint32_t holds the index alone and computes
+// the key again from the point wherever it is asked for (half the scratch,
+// for some more time).
+template <class T, class ENTRY = uint64_t>
 class CoincidenceCells {
 public:
     // The least cell width in tolerances: most balls stay inside their cell.
@@ -227,6 +257,9 @@ public:
     // (points along a curve crowd cells sized for a surface: the rim of a
     // cone of 10^5 facets puts a hundred kept points in every cell).
     static constexpr size_t kSortedCell = 16;
+    // The most entries of a part of indices alone that are sorted through
+    // packed copies (a scratch of 8 bytes each beside the order).
+    static constexpr size_t kPackedPart = size_t(1) << 15;
 
     // The cells are laid out for `layout` points (at least n): the same
     // layout, and so the same visiting order, for a point set and for a
@@ -303,7 +336,8 @@ public:
 
     // Decides for every point whether it is kept and, when not, which kept
     // point represents it. rep[k] must be k for every point on entry; it
-    // stays k for kept points.
+    // stays k for kept points. REP: int* or another store of one int per
+    // point with operator[] and an Address for prefetching.
     //
     // Within a cell the kept points are moved to the front of the cell's
     // part of the order as they are found (the points still to come keep
@@ -315,7 +349,8 @@ public:
     // only the few kept points around it. Either way a point's candidates
     // are all kept points matched before it within the tolerance, so the
     // answer does not depend on the way they were found.
-    void Match(int* rep)
+    template <class REP>
+    void Match(REP rep)
     {
         // The 13 neighbour offsets that come before a cell in the order.
         std::vector<std::array<int, 3>> offsets;
@@ -378,7 +413,7 @@ public:
                 if (e + kFetchAhead < count) {
                     const size_t ahead = size_t(IndexOf(m_order[e + kFetchAhead]));
                     __builtin_prefetch(m_xyz + 3 * ahead);
-                    __builtin_prefetch(rep + ahead);
+                    __builtin_prefetch(RepAddress(rep, ahead));
                 }
                 const int k = IndexOf(m_order[e]);
                 const double p[3] = {double(m_xyz[3 * size_t(k)]), double(m_xyz[3 * size_t(k) + 1]),
@@ -433,12 +468,34 @@ public:
 
 private:
     // A cell key and a point index, packed: key << m_indexBits | index.
-    // Ordering the packed values orders by key, then by index.
-    using KeyIndex = uint64_t;
+    // Ordering the packed values orders by key, then by index. Or the
+    // index alone, its key computed from the point.
+    using KeyIndex = ENTRY;
+    static constexpr bool kPacked = sizeof(ENTRY) == sizeof(uint64_t);
+    static_assert(kPacked || sizeof(ENTRY) == sizeof(uint32_t), "entries are packed keys or indices");
 
-    KeyIndex Entry(int64_t key, int index) const { return uint64_t(key) << m_indexBits | uint64_t(index); }
-    int64_t KeyOf(KeyIndex entry) const { return int64_t(entry >> m_indexBits); }
-    int IndexOf(KeyIndex entry) const { return int(entry & ((uint64_t(1) << m_indexBits) - 1)); }
+    uint64_t Packed(int64_t key, int index) const { return uint64_t(key) << m_indexBits | uint64_t(index); }
+    KeyIndex Entry(int64_t key, int index) const
+    {
+        if constexpr (kPacked)
+            return Packed(key, index);
+        else
+            return KeyIndex(index);
+    }
+    int64_t KeyOf(KeyIndex entry) const
+    {
+        if constexpr (kPacked)
+            return int64_t(entry >> m_indexBits);
+        else
+            return Key(int(entry));
+    }
+    int IndexOf(KeyIndex entry) const
+    {
+        if constexpr (kPacked)
+            return int(entry & ((uint64_t(1) << m_indexBits) - 1));
+        else
+            return int(entry);
+    }
 
     // A kept point of the current cell by its x coordinate.
     struct XIndex {
@@ -512,15 +569,44 @@ private:
         ForSlices(size_t(sum), [&](size_t, size_t from, size_t to) {
             size_t b = size_t(std::lower_bound(bucketStart.begin(), bucketStart.end() - 1, uint32_t(from)) -
                               bucketStart.begin());
+            std::vector<uint64_t> packed; // a part's entries packed, for indices alone
             for (; b < buckets && bucketStart[b] < to; ++b) {
                 KeyIndex* first = m_order.data() + bucketStart[b];
                 KeyIndex* last = m_order.data() + bucketStart[b + 1];
                 // A part often holds a single key (all the copies of a
                 // point): it came in index order, sorted already.
-                if (!std::is_sorted(first, last))
-                    SortByRadixInPlace<kPartDigitBits>(first, last, m_indexBits, m_indexBits + shift);
+                if constexpr (kPacked) {
+                    if (!std::is_sorted(first, last))
+                        SortByRadixInPlace<kPartDigitBits>(first, last, m_indexBits, m_indexBits + shift);
+                } else {
+                    SortIndicesByKey(first, last, shift, packed);
+                }
             }
         });
+    }
+
+    // Sorts a part of indices alone by key, then index: through their
+    // packed entries when the part is short enough that these take less
+    // room than the order, else by comparison.
+    void SortIndicesByKey(KeyIndex* first, KeyIndex* last, int shift, std::vector<uint64_t>& packed) const
+    {
+        const auto below = [this](KeyIndex a, KeyIndex b) {
+            const int64_t ka = Key(int(a)), kb = Key(int(b));
+            return ka < kb || (ka == kb && a < b);
+        };
+        if (std::is_sorted(first, last, below))
+            return;
+        const size_t count = size_t(last - first);
+        if (count > kPackedPart) {
+            std::sort(first, last, below);
+            return;
+        }
+        packed.resize(count);
+        for (size_t e = 0; e < count; ++e)
+            packed[e] = Packed(Key(int(first[e])), int(first[e]));
+        SortByRadixInPlace<kPartDigitBits>(packed.data(), packed.data() + count, m_indexBits, m_indexBits + shift);
+        for (size_t e = 0; e < count; ++e)
+            first[e] = IndexOf(KeyIndex(packed[e] & ((uint64_t(1) << m_indexBits) - 1)));
     }
 
     // The first position in [from, to) of the order whose key is not below
@@ -581,7 +667,8 @@ private:
         return true;
     }
 
-    bool IsKept(const int* rep, size_t position) const
+    template <class REP>
+    bool IsKept(const REP& rep, size_t position) const
     {
         const int q = IndexOf(m_order[position]);
         return rep[size_t(q)] == q;
@@ -616,6 +703,8 @@ private:
 // points in their order, a merged point the new index of its kept
 // representative. Answers the kept count. The cells are laid out for
 // `layout` points (n when smaller).
+int RepresentativesToNewIndices(int* rep, int n, ScratchVector<char>& kept);
+
 template <class T>
 int MatchCoincidentInto(const T* xyz, int n, double tol, int* newIndex, ScratchVector<char>& kept, int layout,
                         const CBox3D* frame)
@@ -629,9 +718,15 @@ int MatchCoincidentInto(const T* xyz, int n, double tol, int* newIndex, ScratchV
         CoincidenceCells<T> cells(xyz, n, tol, layout, frame);
         cells.Match(rep);
     }
-    // The new indices replace the representatives in place: a kept point's
-    // own entry first, then every other point takes that of its kept
-    // representative.
+    return RepresentativesToNewIndices(rep, n, kept);
+}
+
+// The new indices of n points from their representatives (rep, n of them,
+// as CoincidenceCells::Match leaves them), in place: a kept point's own
+// entry first, then every other point takes that of its kept
+// representative. kept: whether each point is kept. Answers the kept count.
+int RepresentativesToNewIndices(int* rep, int n, ScratchVector<char>& kept)
+{
     kept.resize(size_t(n));
     int count = 0;
     for (int k = 0; k < n; ++k) {
@@ -870,10 +965,52 @@ void MergeNormalArray(CNormalArray& normals, ScratchVector<int>& newIndex)
 
 } // namespace
 
+bool CTrirep::NormalsAreFacetsOwn() const
+{
+    const int n = m_pNormals ? int(m_pNormals->GetSize()) : 0;
+    if (n == 0 || GetTriangleCount() != n)
+        return false;
+    const TripelSlots slots = m_pTriangles->Slots();
+    for (size_t k = 0; k < size_t(n); ++k) {
+        const CTripel* t = slots[k];
+        if (!t || t->m_NormalCorners[0] != int(k) || t->m_NormalCorners[1] != int(k) ||
+            t->m_NormalCorners[2] != int(k))
+            return false;
+    }
+    return true;
+}
+
+void CTrirep::MergeFacetsOwnNormals()
+{
+    // The same merge as MergeNormalArray's, each normal's representative
+    // kept in its triangle while the cells are held; the new indices come
+    // to an array of their own only once the cells are gone.
+    const int n = int(m_pNormals->GetSize());
+    const TripelSlots slots = m_pTriangles->Slots();
+    {
+        CoincidenceCells<float, uint32_t> cells(&m_pNormals->GetData()->x, n, MESH_NORMAL_MERGE_TOL, 0, nullptr);
+        cells.Match(FirstNormalCorners(slots));
+    }
+    ScratchVector<int> newIndex(static_cast<size_t>(n));
+    for (size_t k = 0; k < size_t(n); ++k)
+        newIndex[k] = slots[k]->m_NormalCorners[0];
+    ScratchVector<char> keptFlags;
+    const int kept = RepresentativesToNewIndices(newIndex.data(), n, keptFlags);
+    for (size_t k = 0; k < size_t(n); ++k)
+        std::fill_n(slots[k]->m_NormalCorners, 3, newIndex[k]);
+    if (kept != n)
+        CompactArray(*m_pNormals, keptFlags, kept);
+    ReleaseSpareRoom(*m_pNormals);
+}
+
 void CTrirep::MergeNormals(int* newIndexOut)
 {
     if (!m_pNormals || m_pNormals->GetSize() == 0)
         return;
+    if (!newIndexOut && NormalsAreFacetsOwn()) {
+        MergeFacetsOwnNormals();
+        return;
+    }
     const int n = int(m_pNormals->GetSize());
     ScratchVector<int> newIndex;
     MergeNormalArray(*m_pNormals, newIndex);
@@ -1225,9 +1362,14 @@ enum class ReadPass {
     NEIGHBOURS,     // BuildNeighbours
     FEATURES,       // MarkFeatureEdges
 };
+// The normals are merged before the vertices: the two merges touch apart
+// (the normals and the triangles' normal corners, the vertices and their
+// vertex corners), so that either order gives the same mesh, and this one
+// has the normal merge's scratch, the larger, beside the most compact
+// arrays (the heap does not yet hold the vertex merge's blocks).
 constexpr ReadPass kReadStlFilePasses[] = {
-    ReadPass::OWNER,      ReadPass::MERGE_VERTICES, ReadPass::MERGE_NORMALS, ReadPass::DEGENERATE,
-    ReadPass::DUPLICATES, ReadPass::COMPACT,        ReadPass::NEIGHBOURS,    ReadPass::FEATURES,
+    ReadPass::OWNER,      ReadPass::MERGE_NORMALS, ReadPass::MERGE_VERTICES, ReadPass::DEGENERATE,
+    ReadPass::DUPLICATES, ReadPass::COMPACT,       ReadPass::NEIGHBOURS,     ReadPass::FEATURES,
 };
 constexpr ReadPass kReadStlIntoMeshPasses[] = {
     ReadPass::OWNER,         ReadPass::MERGE_VERTICES, ReadPass::DEGENERATE, ReadPass::DUPLICATES,

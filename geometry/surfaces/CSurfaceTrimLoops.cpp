@@ -22,8 +22,17 @@ constexpr double LOOP_TOL = GEO_TOL;
 // Points of one thinned run at the most (see ThinLoop).
 constexpr INT_PTR kThinRunLimit = 256;
 // The share of a squared tolerance beyond which a squared distance, with
-// its rounding, lies on the same side of it as the distance (WithinOfChord).
+// its rounding, lies on the same side of it as the distance (OffsetWithin).
 constexpr double kSquareDecides = 1e-12;
+// ThinLoop lets a run's points pass without testing each of them while a
+// bound on their distance from the chord stays below this share of the
+// tolerance: so far inside it that the tests, with their rounding, would
+// all pass.
+constexpr double kThinSureShare = 0.5;
+// The rounding of that bound's arithmetic, as a share of the size of the
+// coordinates (far above it: a loop too large for its tolerance is tested
+// point by point).
+constexpr double kThinBoundRounding = 1e-13;
 // Squared parameter length below which a segment needs no subdivision.
 constexpr double SHORT_SEGMENT_SQ = GEO_TOL;
 // Squared derivative length below which an iso-line has no direction.
@@ -167,21 +176,31 @@ void CSurface::ResetTrimLoops()
 
 namespace {
 
-// Whether p lies within tol of the segment a-b in the (u, v) plane. The
-// square of the distance decides where it lies clearly on one side of the
-// square of tol (its rounding is a few parts in 1e16); near the boundary,
-// and where the squares leave the doubles' range, the distance itself
-// (std::hypot) does: the answer is the distance's, bit for bit, at a
-// fraction of its cost (the thinning asks it for every point of a run
-// again as the run grows).
-bool WithinOfChord(const CVertex& p, const CVertex& a, const CVertex& b, double tol)
+// The offset of p from its nearest point on the segment a-b in the (u, v)
+// plane.
+struct ChordOffset {
+    double ex = 0.0, ey = 0.0;
+    double Squared() const { return ex * ex + ey * ey; }
+};
+
+ChordOffset OffsetFromChord(const CVertex& p, const CVertex& a, const CVertex& b)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
-    const double ex = p.x - a.x - t * dx, ey = p.y - a.y - t * dy;
-    const double squared = ex * ex + ey * ey;
+    return ChordOffset{p.x - a.x - t * dx, p.y - a.y - t * dy};
+}
+
+// Whether the offset is at most tol long. The square of its length decides
+// where it lies clearly on one side of the square of tol (its rounding is a
+// few parts in 1e16); near the boundary, and where the squares leave the
+// doubles' range, the length itself (std::hypot) does: the answer is the
+// length's, bit for bit, at a fraction of its cost (the thinning asks it
+// for every point of a run again as the run grows).
+bool OffsetWithin(const ChordOffset& offset, double tol)
+{
+    const double squared = offset.Squared();
     const double tolSquared = tol * tol;
     if (std::isnormal(tolSquared) && std::isfinite(squared)) {
         if (squared < tolSquared * (1.0 - kSquareDecides))
@@ -189,7 +208,25 @@ bool WithinOfChord(const CVertex& p, const CVertex& a, const CVertex& b, double 
         if (squared > tolSquared * (1.0 + kSquareDecides))
             return false;
     }
-    return std::hypot(ex, ey) <= tol;
+    return std::hypot(offset.ex, offset.ey) <= tol;
+}
+
+// How far the segment a-b lies at most from the segment a-c, the longer
+// one: a point at distance s from a on the first has the point at distance
+// s from a on the second within s |(b - a) / |b - a| - (c - a) / |c - a||.
+// Infinite where that does not hold (c - a shorter, a segment without
+// length) or the coordinates are not numbers.
+double ChordTurnReach(const CVertex& a, const CVertex& b, const CVertex& c)
+{
+    const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+    const double ab = std::sqrt(bx * bx + by * by), ac = std::sqrt(cx * cx + cy * cy);
+    if (!(ab > 0.0) || !(ac >= ab))
+        return HUGE_VAL;
+    const double size = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), std::fabs(c.x),
+                                  std::fabs(c.y), ac});
+    const double dx = bx / ab - cx / ac, dy = by / ab - cy / ac;
+    const double reach = ab * std::sqrt(dx * dx + dy * dy) + kThinBoundRounding * size;
+    return std::isfinite(reach) ? reach : HUGE_VAL;
 }
 
 // Drops the interior points of a run as long as every point of the run
@@ -199,6 +236,12 @@ bool WithinOfChord(const CVertex& p, const CVertex& a, const CVertex& b, double 
 // tol of each local chord after the other: a curved trim edge became a
 // straight one, and the face lost or gained a sliver of its area. A run
 // ends after kThinRunLimit points, so that the work stays linear.
+//
+// The points of a run are tested again against each new chord; a bound on
+// their distance from the chord (how far they lay from the last one, plus
+// how far the chord turned) spares those tests while it stays far inside
+// tol, as along a straight side sampled densely. The answers are the
+// tests' own.
 void ThinLoop(CVertexArray& loop, double tol)
 {
     const INT_PTR n = loop.GetSize();
@@ -208,15 +251,34 @@ void ThinLoop(CVertexArray& loop, double tol)
     kept.reserve(size_t(n));
     kept.push_back(loop[0]);
     INT_PTR start = 0; // index of the last kept point
+    // At most the distance of the points from start + 1 to i - 1 from the
+    // chord from point start to point i.
+    double reach = 0.0;
+    const double sure = kThinSureShare * tol;
     for (INT_PTR i = 1; i + 1 < n; ++i) {
         // Point i goes when every point from start + 1 to i lies within tol
         // of the chord from the last kept point to point i + 1.
         bool drop = i - start < kThinRunLimit;
-        for (INT_PTR k = start + 1; drop && k <= i; ++k)
-            drop = WithinOfChord(loop[k], loop[start], loop[i + 1], tol);
+        if (drop) {
+            const CVertex& a = loop[start];
+            const CVertex& c = loop[i + 1];
+            const double bound = reach + ChordTurnReach(a, loop[i], c);
+            if (bound <= sure) {
+                reach = bound;
+            } else {
+                double farthest = 0.0;
+                for (INT_PTR k = start + 1; drop && k <= i; ++k) {
+                    const ChordOffset offset = OffsetFromChord(loop[k], a, c);
+                    drop = OffsetWithin(offset, tol);
+                    farthest = std::max(farthest, offset.Squared());
+                }
+                reach = std::sqrt(farthest);
+            }
+        }
         if (!drop) {
             kept.push_back(loop[i]);
             start = i;
+            reach = 0.0;
         }
     }
     kept.push_back(loop[n - 1]);

@@ -119,3 +119,32 @@ TEST(EdgeSampling, CurvesOfChangingCurvatureGetTheSamePointsForEveryParametrisat
         }
     }
 }
+
+// Placing a point by its length takes few curve points of its own: the
+// evaluations of a curve (a handful of surface evaluations each for a trim
+// edge) are the sampling's cost. A quarter circle of 60 chords is probed at
+// 65 points; its 59 inner points take mostly one more each where the
+// parametrisation is even (a quarter of them a second), at most two where
+// it is uneven (two and three and a half took before).
+TEST(EdgeSampling, APointIsPlacedByFewEvaluations)
+{
+    const struct {
+        const char* name;
+        std::function<double(double)> a;
+        int mostPerPoint4; // evaluations per inner point, times 4
+    } cases[] = {
+        {"even", [](double t) { return t; }, 5},
+        {"uneven", [](double t) { return t * t * (3.0 - 2.0 * t) * 0.5 + 0.5 * t; }, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<CVertex(double)> arc = ArcOfAngle(PI / 2, c.a);
+        int evaluations = 0;
+        const std::vector<double> t = EdgeSampleParameters([&](double s) {
+            ++evaluations;
+            return arc(s);
+        });
+        ASSERT_EQ(t.size(), 61u);
+        EXPECT_LE(evaluations, 65 + 59 * c.mostPerPoint4 / 4);
+    }
+}

@@ -135,11 +135,13 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 6}, {1, 1}, -1.0, true},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
-        // 0.37): its sides that never come within the tolerance stay free.
+        // 0.37): what stays free is a narrow opening between four faces
+        // whose sides are sewn at neither end (at 0.001 also a side 10,000
+        // long that strays up to 1 from its neighbour, and a small hole).
         // Its box ends short at z max (0.02 at 0.001, 0.11 at 0.01): the
         // face that reaches it is bounded there by the chords of its trim
         // loop as the reader samples it in the parameter plane.
-        {"hammer (45 faces)", "hammer.iges", {63, 58}, {-1, -1}, {2, 1}, 0.12},
+        {"hammer (45 faces)", "hammer.iges", {5, 4}, {-1, -1}, {2, 1}, 0.12},
     };
     std::string table = "\npart | tolerance | our free edges | DRAW reads our file | DRAW sews the original\n";
     for (const RealPart& part : parts) {

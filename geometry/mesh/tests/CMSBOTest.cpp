@@ -1251,16 +1251,22 @@ TEST(MSBO, LargerToleranceNeverLeavesMoreFreeEdges)
         const char* name;
         double least, most; // the gap's range
         int freeFine, freeCoarse; // free edges at FINE and at T (-1: not fixed)
+        int periods = msbo_test::WANDER_PERIODS;
+        int sideFaces = 1; // the faces the top's wandering side runs along
     };
     constexpr double FINE = 0.001;
     const Case cases[] = {
         {"gap across the coarse tolerance", 0.002, 0.015, -1, 0},
         {"gap across both tolerances", 0.0002, 0.015, 0, 0},
         {"gap within both", 0.0001, 0.0008, 0, 0},
+        // One slit along the sides of two faces (three), whose corners lie
+        // where the gap is widest, beyond twice the tolerance.
+        {"slit along two faces", 0.002, 0.018, -1, 0, 1, 2},
+        {"slit along three faces", 0.002, 0.018, -1, 0, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto faces = msbo_test::BoxWithWanderingSide(c.least, c.most);
+        const auto faces = msbo_test::BoxWithWanderingSide(c.least, c.most, c.periods, c.sideFaces);
         const CMSBO fine(*faces, FINE);
         const CMSBO coarse(*faces, T);
         ExpectConsistent(fine);
@@ -1391,5 +1397,44 @@ TEST(MSBO, SidesSewnAcrossANarrowNotchKeepTheEndsOfItsBottomApart)
             CurveEnds(*model.GetEdgeCurves()->GetAt(u.edge), start, end);
             EXPECT_GT(PointDistance(start, end), 0.5 * w);
         }
+    }
+}
+
+// Two faces along one side, their loops in chords as long as the sides (as
+// on a long part), each bent near x = 3.5 within the tolerance. Sewing
+// them, the walk along the side matches the lower face's bend to a point of
+// the upper face's next chord (1.5 long) at a hundredth of it, and the
+// upper face's bend is split onto the lower face's side: the upper face
+// keeps a step of 1.5 tolerances between its bend and that point, which
+// nothing pairs, and whose ends are sewn to each other's places on the
+// lower face. The step is no edge of its own: the side is sewn all along,
+// and each face keeps one free edge, its outline. (The lower bend 1.5
+// tolerances beyond the upper one: sewn as well.)
+TEST(MSBO, StepBetweenAPointAndTheCornerItIsSewnToIsNoEdge)
+{
+    constexpr double CHORD_POINTS = 5.0; // chords as long as the sides
+    constexpr double DIP = 0.2 * T;      // how far the bends lie off the straight side
+    for (const double step : {0.3 * T, 0.5 * T, 1.5 * T}) {
+        SCOPED_TRACE(step);
+        auto faces = std::make_unique<CGroupArray>("faces");
+        // Below: [0, 5] x [-1, 0], its upper side bent `step` beyond
+        // x = 3.5 and at x = 3.4.
+        auto* below = new CBezSurf(CVertex(0, -1, 0), CVertex(5, -1, 0), CVertex(0, 0, 0), CVertex(5, 0, 0), "below");
+        CVertexArray belowLoop;
+        for (const CVertex& uv : {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(1, 1, 0), CVertex((3.5 + step) / 5, 1 - DIP, 0),
+                                  CVertex(3.4 / 5, 1, 0), CVertex(0, 1, 0), CVertex(0, 0, 0)})
+            belowLoop.Add(uv);
+        below->SetOuterTrimLoop(&belowLoop);
+        // Above: [0, 5] x [0, 1], its lower side bent at (3.5, 0).
+        auto* above = new CBezSurf(CVertex(0, 0, 0), CVertex(5, 0, 0), CVertex(0, 1, 0), CVertex(5, 1, 0), "above");
+        CVertexArray aboveLoop;
+        for (const CVertex& uv : {CVertex(0, 0, 0), CVertex(0.7, 0, 0), CVertex(1, DIP, 0), CVertex(1, 1, 0),
+                                  CVertex(0, 1, 0), CVertex(0, 0, 0)})
+            aboveLoop.Add(uv);
+        above->SetOuterTrimLoop(&aboveLoop);
+        faces->GetMembers().Add(below);
+        faces->GetMembers().Add(above);
+        const msbo::BuildResult built = msbo::Build(*faces, T, CHORD_POINTS);
+        EXPECT_EQ(built.nodes->CountFreeEdges(), 2);
     }
 }

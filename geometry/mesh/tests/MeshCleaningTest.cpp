@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -128,6 +129,87 @@ TEST(MeshCleaningTest, MergeVerticesAndNormalsAtTheirTolerances)
         mesh.MergeCoincidentNormals();
         EXPECT_EQ(mesh.m_pNormals->GetSize(), c.normals);
         EXPECT_EQ(Tri(mesh, 1).m_NormalCorners[0], c.normals - 1);
+    }
+}
+
+// A mesh read facet by facet (normal k is facet k's alone, on all three
+// corners) merges its normals keeping each one's representative in its
+// facet: the normals and the facets' normal corners must come out as from
+// the merge of the same normal array used otherwise (here every facet on
+// the normal of the facet opposite it in the order). The normals: near
+// twins and exact copies, a row of kept normals 1.5e-4 apart that crowds
+// one cell, a chain of steps below the tolerance (which normals are kept
+// depends on the order they are met in), and one that is not finite. Both
+// forms of the triangle array; merged twice, the second merge changes
+// nothing.
+TEST(MeshCleaningTest, FacetNormalsMergeAsTheSameNormalArrayUsedOtherwise)
+{
+    std::vector<CVektor> given;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int k = 0; k < 1500; ++k) {
+        const CVektor d = Normalize(CVektor(unit(random), unit(random), unit(random)));
+        given.push_back(d);
+        given.push_back(k % 3 == 0 ? d : d + 0.6e-4 * CVektor(unit(random), unit(random), unit(random)));
+    }
+    for (int k = 0; k < 400; ++k)
+        given.push_back(CVektor(1, k * 1.5e-4, 0));
+    for (int k = 0; k < 300; ++k)
+        given.push_back(CVektor(0, 1, k * 0.7e-4));
+    given.push_back(CVektor(std::numeric_limits<double>::infinity(), 0, 0));
+    std::shuffle(given.begin() + 2000, given.end(), random);
+    const int n = int(given.size());
+    const auto cornersOf = [](int i, CVertex corners[3]) {
+        corners[0] = CVertex(i, 0, 0);
+        corners[1] = CVertex(i, 1, 0);
+        corners[2] = CVertex(i, 0, 1);
+    };
+    const auto facetByFacet = [&](bool run) {
+        auto mesh = std::make_unique<CTrirep>();
+        PageFiller unstarted;
+        void* room = run ? mesh->ReserveFacets(n, 3 * n, &unstarted, true) : nullptr;
+        for (int i = 0; i < n; ++i) {
+            CVertex corners[3];
+            cornersOf(i, corners);
+            if (!room) {
+                mesh->AddFacet(i, corners, given[size_t(i)]);
+                continue;
+            }
+            int vertices[3];
+            for (int c = 0; c < 3; ++c)
+                vertices[c] = int(mesh->ReaderVertices().Add(corners[c]));
+            mesh->SetFacetNormal(i, corners, given[size_t(i)]);
+            mesh->AddFacetInRun(room, i, vertices, mesh->GetVertexCount());
+        }
+        EXPECT_EQ(mesh->GetTriangles()->IsDense(), run && CTripel::RunsAvailable());
+        return mesh;
+    };
+    std::unique_ptr<CTrirep> reference = facetByFacet(false);
+    for (int i = 0; i < n; ++i) {
+        CTripel* t = reference->GetTriangles()->GetAt(i);
+        std::fill_n(t->m_NormalCorners, 3, n - 1 - i);
+    }
+    reference->MergeCoincidentNormals();
+    const CNormalArray& normals = *reference->m_pNormals;
+    ASSERT_LT(normals.GetSize(), n);
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run ? "triangles in a run" : "triangles one by one");
+        std::unique_ptr<CTrirep> mesh = facetByFacet(run);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(testing::Message() << "merge " << pass + 1);
+            mesh->MergeCoincidentNormals();
+            ASSERT_EQ(mesh->m_pNormals->GetSize(), normals.GetSize());
+            for (INT_PTR k = 0; k < normals.GetSize(); ++k) {
+                const CVektor a = mesh->m_pNormals->GetAt(k), b = normals.GetAt(k);
+                ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "normal " << k;
+            }
+            for (int i = 0; i < n; ++i) {
+                const CTripel& t = Tri(*mesh, i);
+                const int expected = Tri(*reference, n - 1 - i).m_NormalCorners[0];
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(t.m_NormalCorners[c], expected) << "facet " << i << " corner " << c;
+            }
+        }
     }
 }
 

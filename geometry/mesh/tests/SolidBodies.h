@@ -57,13 +57,15 @@ inline std::unique_ptr<CGroupArray> GriddedBox(int scale)
 
 // The closed box [0, 3] x [0, 2] x [0, 1] of six faces (normals
 // outwards) whose top is a larger plane trimmed by a loop that strays from
-// the box along its side x = 30: there the loop runs at x = 3 + gap(y),
-// the gap wandering between `least` and `most` (WANDER_PERIODS waves along
-// the side, `least` at its ends), as the trim curves of a file stray from
-// the edges their faces share.
+// the box along its side x = 3: there the loop runs at x = 3 + gap(y),
+// the gap wandering between `least` and `most` (`periods` waves along the
+// side, `least` at its ends), as the trim curves of a file stray from the
+// edges their faces share. The side x = 3 is cut into `sideFaces` equal
+// faces across y, whose corners the top's loop passes at the gap there.
 inline constexpr int WANDER_PERIODS = 2;
 inline constexpr int WANDER_POINTS = 40;
-inline std::unique_ptr<CGroupArray> BoxWithWanderingSide(double least, double most)
+inline std::unique_ptr<CGroupArray> BoxWithWanderingSide(double least, double most, int periods = WANDER_PERIODS,
+                                                         int sideFaces = 1)
 {
     constexpr double X = 3, Y = 2, Z = 1, MARGIN = 0.5;
     auto group = std::make_unique<CGroupArray>("box with a wandering side");
@@ -75,7 +77,10 @@ inline std::unique_ptr<CGroupArray> BoxWithWanderingSide(double least, double mo
     add(c[0], c[1], c[4], c[5]); // y = 0
     add(c[2], c[6], c[3], c[7]); // y = Y
     add(c[0], c[4], c[2], c[6]); // x = 0
-    add(c[1], c[3], c[5], c[7]); // x = X
+    for (int k = 0; k < sideFaces; ++k) { // x = X
+        const double y0 = Y * k / sideFaces, y1 = Y * (k + 1) / sideFaces;
+        add(CVertex(X, y0, 0), CVertex(X, y1, 0), CVertex(X, y0, Z), CVertex(X, y1, Z));
+    }
     // The top: u along x, v along y, MARGIN beyond the box all round.
     const double w = X + 2 * MARGIN, h = Y + 2 * MARGIN;
     auto* top = new CBezSurf(CVertex(-MARGIN, -MARGIN, Z), CVertex(X + MARGIN, -MARGIN, Z),
@@ -85,7 +90,7 @@ inline std::unique_ptr<CGroupArray> BoxWithWanderingSide(double least, double mo
     loop.Add(uv(0, 0));
     for (int k = 0; k <= WANDER_POINTS; ++k) {
         const double y = Y * k / WANDER_POINTS;
-        const double wave = 0.5 * (1 - std::cos(TWO_PI * WANDER_PERIODS * y / Y));
+        const double wave = 0.5 * (1 - std::cos(TWO_PI * periods * y / Y));
         loop.Add(uv(X + least + (most - least) * wave, y));
     }
     loop.Add(uv(0, Y));

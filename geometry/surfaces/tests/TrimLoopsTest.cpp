@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -240,5 +241,90 @@ TEST(TrimLoopsTest, ThinningKeepsACurveThatDeviatesBeyondTheTolerance)
             nearest = std::min(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
         }
         EXPECT_LE(nearest, 1e-6 * (1 + 1e-9)) << p.x << " " << p.y;
+    }
+}
+
+namespace {
+
+// The thinning rule, plainly: point i of a pass goes when every point since
+// the last kept one lies within tol of the chord from that point to point
+// i + 1 (runs of at most 256 points); passes forwards and backwards until
+// nothing goes.
+std::vector<CVertex> PlainlyThinned(std::vector<CVertex> loop, double tol)
+{
+    constexpr size_t kRunLimit = 256;
+    const auto within = [tol](const CVertex& p, const CVertex& a, const CVertex& b) {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy) <= tol;
+    };
+    const auto pass = [&](std::vector<CVertex>& points) {
+        std::vector<CVertex> kept = {points.front()};
+        size_t start = 0;
+        for (size_t i = 1; i + 1 < points.size(); ++i) {
+            bool drop = i - start < kRunLimit;
+            for (size_t k = start + 1; drop && k <= i; ++k)
+                drop = within(points[k], points[start], points[i + 1]);
+            if (!drop) {
+                kept.push_back(points[i]);
+                start = i;
+            }
+        }
+        kept.push_back(points.back());
+        points.swap(kept);
+    };
+    for (;;) {
+        const size_t count = loop.size();
+        pass(loop);
+        std::reverse(loop.begin(), loop.end());
+        pass(loop);
+        std::reverse(loop.begin(), loop.end());
+        if (loop.size() == count)
+            return loop;
+    }
+}
+
+} // namespace
+
+TEST(TrimLoopsTest, ThinningKeepsThePointsOfThePlainRule)
+{
+    // Long densely sampled sides (where the thinning spares itself most of
+    // its tests) whose points stray from the straight line by shares of the
+    // 1e-6 tolerance below and above it, and a gently bent side whose sag
+    // grows past it: the held loop keeps exactly the points that the plain
+    // rule keeps.
+    constexpr double kTol = 1e-6;
+    struct Case {
+        const char* name;
+        std::function<double(int)> offset; // off the bottom side, per point
+        int points;
+    };
+    const Case cases[] = {
+        {"straight", [](int) { return 0.0; }, 900},
+        {"within 0.4 of the tolerance", [](int i) { return (i % 2 ? 0.4 : -0.4) * kTol; }, 700},
+        {"within 0.6 of the tolerance", [](int i) { return (i % 3 - 1) * 0.6 * kTol; }, 700},
+        {"drifting past it", [](int i) { return 1e-3 * kTol * i * (i % 2 ? 1 : -1); }, 700},
+        {"a bow", [](int i) { return 4e-6 * std::sin(i * 0.01); }, 600},
+        {"a turning step", [](int i) { return i > 300 ? 1e-4 * (i - 300) : 0.0; }, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Paraboloid s(4, 4);
+        std::vector<CVertex> points;
+        for (int i = 0; i < c.points; ++i)
+            points.push_back(CVertex(0.5 + 3.0 * i / c.points, 0.5 + c.offset(i), 0));
+        points.push_back({3.5, 3.5, 0});
+        points.push_back({0.5, 3.5, 0});
+        points.push_back(points.front());
+        auto loop = std::make_unique<CVertexArray>();
+        for (const CVertex& p : points)
+            loop->Add(p);
+        s.SetOuterTrimLoop(loop.get());
+        const std::vector<CVertex> expected = PlainlyThinned(points, kTol);
+        const CVertexArray& held = *s.GetTrimLoop(0);
+        ASSERT_EQ(held.GetSize(), INT_PTR(expected.size()));
+        for (size_t k = 0; k < expected.size(); ++k)
+            EXPECT_TRUE(held[INT_PTR(k)].x == expected[k].x && held[INT_PTR(k)].y == expected[k].y) << k;
     }
 }
