@@ -103,6 +103,9 @@ constexpr double SLIVER_MOST_TOLERANCES = 2.0;
 // The width of the finest cells of the segment grids in tolerances: a
 // segment widened by the tolerance is at least two tolerances wide.
 constexpr double SEGMENT_CELL_TOLERANCES = 2.0;
+// The ends of a use that lie farther apart than this share of the tolerance
+// (the most that the last round of the sewing zips across) stay two corners.
+constexpr double CORNER_APART_SHARE = 0.5;
 
 struct Node {
     CMSBOnode rec; // face, loop, flags, parameter and model point
@@ -130,6 +133,12 @@ struct Loop {
     Node* head = nullptr;      // the closing point (not an edge point)
     Node* firstEdge = nullptr; // null for a loop of one point
 };
+
+// How two corners are joined: always (a loop's closing point and its last
+// point, the ends of a use that collapses), along a seam of one face (the
+// two uses of its edge by one loop), or between the uses of two faces (as
+// long as no loop passes both corners).
+enum class CornerJoin { Always, Seam, Checked };
 
 struct Use {
     int loopIndex = 0;
@@ -1614,8 +1623,8 @@ private:
     // the start of the next in a loop, a loop's closing point and its last
     // point, the start of an edge's use and the end of the other use of the
     // edge (running the other way), and both ends of an edge that collapses
-    // to a point. Each corner gets one point, and every edge curve that ends
-    // there ends at it.
+    // to a point; never the two ends of a use that lie apart. Each corner
+    // gets one point, and every edge curve that ends there ends at it.
     void MakeCorners()
     {
         const size_t count = m_Pool.size() + 1; // serials count from 1
@@ -1627,7 +1636,25 @@ private:
             if (!n.Has(MSBO_LOOP_FIRST))
                 loopsAt[size_t(n.serial)].push_back(n.loopIndex);
         }
-        auto merge = [&](const Node* a, const Node* b, bool checked) {
+        // Per root: the uses with an end at the corner whose two ends lie
+        // farther apart than the sewing closes a gap (a use's start is the
+        // end of the one before it, or the loop's closing point). A closed
+        // curve (a circle) ends where it starts, and a sliver of a use, its
+        // ends within that reach, may close to a point.
+        const double apart = std::max(POINT_EDGE_TOL, CORNER_APART_SHARE * m_Tolerance);
+        std::vector<std::vector<int>> usesAt(count);
+        for (size_t u = 0; u < m_Uses.size(); ++u) {
+            const Use& use = m_Uses[u];
+            if (PointDistance(use.before->P(), use.nodes.back()->P()) <= apart)
+                continue;
+            usesAt[size_t(use.before->serial)].push_back(int(u));
+            usesAt[size_t(use.nodes.back()->serial)].push_back(int(u));
+        }
+        auto shareAny = [](const std::vector<int>& x, const std::vector<int>& y) {
+            return std::any_of(x.begin(), x.end(),
+                               [&y](int k) { return std::find(y.begin(), y.end(), k) != y.end(); });
+        };
+        auto merge = [&](const Node* a, const Node* b, CornerJoin join) {
             size_t ra = corners.Root(size_t(a->serial));
             size_t rb = corners.Root(size_t(b->serial));
             if (ra == rb)
@@ -1636,21 +1663,29 @@ private:
             // each stay apart, or the face's loop would touch itself there
             // (across a face narrower than the tolerance its two sides are
             // sewn to the same faces).
-            if (checked) {
-                for (int loop : loopsAt[ra])
-                    if (std::find(loopsAt[rb].begin(), loopsAt[rb].end(), loop) != loopsAt[rb].end())
-                        return;
-            }
+            if (join == CornerJoin::Checked && shareAny(loopsAt[ra], loopsAt[rb]))
+                return;
+            // The two ends of a use that lie apart stay two corners:
+            // one corner would close its edge on itself, and the use would
+            // become a point or a loop of its own (a chain of joins, each
+            // within the tolerance, reaches across an edge that the sewing
+            // kept).
+            if (join != CornerJoin::Always && shareAny(usesAt[ra], usesAt[rb]))
+                return;
             corners.Join(ra, rb);
             const size_t root = corners.Root(ra);
             const size_t other = root == ra ? rb : ra;
-            loopsAt[root].insert(loopsAt[root].end(), loopsAt[other].begin(), loopsAt[other].end());
-            std::vector<int>().swap(loopsAt[other]);
+            for (auto* lists : {&loopsAt, &usesAt}) {
+                std::vector<int>& into = (*lists)[root];
+                std::vector<int>& from = (*lists)[other];
+                into.insert(into.end(), from.begin(), from.end());
+                std::vector<int>().swap(from);
+            }
         };
         for (const Loop& loop : m_Loops) {
             const std::vector<Node*> points = LoopPoints(loop);
             if (!points.empty())
-                merge(loop.head, points.back(), false);
+                merge(loop.head, points.back(), CornerJoin::Always);
         }
         // The ends of the two uses of each edge (paired as MarkOrientation
         // pairs them), nearest first; the uses of one face along a seam,
@@ -1660,7 +1695,7 @@ private:
         for (size_t u = 0; u < m_Uses.size(); ++u) {
             const Use& use = m_Uses[u];
             if (CollapsesToPoint(use))
-                merge(use.before, use.nodes.back(), false);
+                merge(use.before, use.nodes.back(), CornerJoin::Always);
             int& first = firstUse[size_t(use.edge)];
             if (first < 0) {
                 first = int(u);
@@ -1668,8 +1703,8 @@ private:
             }
             const Use& other = m_Uses[size_t(first)];
             if (other.loopIndex == use.loopIndex) {
-                merge(use.before, other.nodes.back(), false);
-                merge(use.nodes.back(), other.before, false);
+                merge(use.before, other.nodes.back(), CornerJoin::Seam);
+                merge(use.nodes.back(), other.before, CornerJoin::Seam);
             } else {
                 ends.emplace_back(use.before, other.nodes.back());
                 ends.emplace_back(use.nodes.back(), other.before);
@@ -1680,7 +1715,7 @@ private:
             return SquaredDistance(x.first->P(), x.second->P()) < SquaredDistance(y.first->P(), y.second->P());
         });
         for (const auto& [a, b] : ends)
-            merge(a, b, true);
+            merge(a, b, CornerJoin::Checked);
         // The nodes of each corner, then its point.
         m_CornerOf.assign(count, -1);
         std::vector<std::vector<const Node*>> cornerNodes;

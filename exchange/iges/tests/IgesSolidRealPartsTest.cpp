@@ -45,6 +45,11 @@ struct RealPart {
     const char* path;
     int mostFree[2];
     int mostInvalid[2];
+    // The most shells that DRAW reads the written file as, per tolerance:
+    // faces whose edges DRAW does not share with the rest of the part
+    // (an edge closed on itself, a side written as a point) fall into
+    // shells of their own.
+    int mostShells[2];
     // The most that a side of the written part's box may lie off the
     // original's (-1: the goal holds, no more than the tolerance).
     double mostBoxGap = -1.0;
@@ -109,19 +114,25 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // closed: sides of those faces are sewn piece by piece to several
         // faces, into edges shorter than the tolerances DRAW gives their
         // vertices, which it merges.
-        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {-1, 6}},
+        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {-1, 6}, {9, 13}},
         // A face whose loop runs out and back along one line (a cut of no
         // width), with a face across the way out and a face in that one's
         // plane across the way back: at 0.01 both lie within the
         // tolerance of the points along the line.
-        {"SOT404 (75 faces)", "SOT404.igs", {-1, -1}, {-1, 1}},
-        {"RLF-12545 (47 faces)", "RLF_12545.igs", {-1, -1}, {-1, -1}},
-        {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, 2}},
+        {"SOT404 (75 faces)", "SOT404.igs", {-1, -1}, {-1, 1}, {6, 1}},
+        {"RLF-12545 (47 faces)", "RLF_12545.igs", {-1, -1}, {-1, -1}, {3, 1}},
+        // At 0.01 the tip of the nozzle is narrower than the tolerance: the
+        // ends of the sides there are joined into corners through chains of
+        // sewn points, but never the two ends of one side (a side closed on
+        // itself, or written as a point, left 3 faces out of the shell).
+        // The face whose loop runs out along a slit there and back is the
+        // one DRAW still calls invalid (its wire crosses itself).
+        {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, 1}, {1, 1}},
         // At 0.01 loops pass within the tolerance of one corner at two of
         // their own (sides of faces narrower than the tolerance); the
         // model keeps such corners apart, as a loop passes a corner once,
         // and DRAW reads 2 wires as not closed and 3 as turned.
-        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 6}, -1.0, true},
+        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 6}, {1, 1}, -1.0, true},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
         // 0.37): what stays free is a narrow opening between four faces
@@ -130,7 +141,7 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // Its box ends short at z max (0.02 at 0.001, 0.11 at 0.01): the
         // face that reaches it is bounded there by the chords of its trim
         // loop as the reader samples it in the parameter plane.
-        {"hammer (45 faces)", "hammer.iges", {5, 4}, {-1, -1}, 0.12},
+        {"hammer (45 faces)", "hammer.iges", {5, 4}, {-1, -1}, {2, 1}, 0.12},
     };
     std::string table = "\npart | tolerance | our free edges | DRAW reads our file | DRAW sews the original\n";
     for (const RealPart& part : parts) {
@@ -183,6 +194,8 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
             EXPECT_LE(r.ours, part.mostFree[t] < 0 ? r.drawSewing : part.mostFree[t]);
             EXPECT_LE(r.invalidFaces, part.mostInvalid[t] < 0 ? 0 : part.mostInvalid[t]);
             EXPECT_GE(r.invalidFaces, 0);
+            EXPECT_LE(r.shells, part.mostShells[t]);
+            EXPECT_GE(r.shells, 1);
             // The written part's box is the original's, within the
             // tolerance (the sewing moves points by no more).
             ASSERT_EQ(r.box.size(), 6u);

@@ -1361,6 +1361,45 @@ TEST(MSBO, FaceRunningOutAndBackIsSewnToTheFacesAcrossBothWays)
     }
 }
 
+// A square with a notch cut in from its top, narrower than the tolerance:
+// the notch's two sides lie within the tolerance of each other and are sewn
+// to each other, and its bottom (0.8 of the tolerance wide) joins them. The
+// ends of the bottom stay two corners: joined through the sides into one,
+// the bottom's edge would close on itself or become a point, and the faces
+// across it would lose the edge they share with the square.
+TEST(MSBO, SidesSewnAcrossANarrowNotchKeepTheEndsOfItsBottomApart)
+{
+    const double w = 0.8 * T;
+    auto group = std::make_unique<CGroupArray>("notch");
+    auto* face = new CBezSurf(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0), "notched");
+    CVertexArray loop;
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.5 + w / 2, 1.0}, {0.5 + w / 2, 0.5},
+                               {0.5 - w / 2, 0.5}, {0.5 - w / 2, 1.0}, {0.0, 1.0}, {0.0, 0.0}})
+        loop.Add(CVertex(x, y, 0));
+    face->SetOuterTrimLoop(&loop);
+    group->GetMembers().Add(face);
+    // A face standing on the notch's bottom.
+    group->GetMembers().Add(new CBezSurf(CVertex(0.5 - w / 2, 0.5, 0), CVertex(0.5 + w / 2, 0.5, 0),
+                                         CVertex(0.5 - w / 2, 0.5, -1), CVertex(0.5 + w / 2, 0.5, -1), "below"));
+    for (const double tolerance : {0.001, T}) {
+        SCOPED_TRACE(tolerance);
+        const CMSBO model(*group, tolerance);
+        const CVertexMatrix& rows = *model.GetParameterCurves();
+        for (const UseView& u : AllUses(model)) {
+            const CVertexArray& row = *rows.GetAt(u.row);
+            const CSurface& surface = *model.GetFace(u.face);
+            const CVertex& a = row[0];
+            const CVertex& b = row[row.GetSize() - 1];
+            if (PointDistance(surface.PointAt(a.x, a.y), surface.PointAt(b.x, b.y)) <= 0.5 * w)
+                continue;
+            SCOPED_TRACE(testing::Message() << "face " << u.face << " use " << u.n);
+            CVertex start, end;
+            CurveEnds(*model.GetEdgeCurves()->GetAt(u.edge), start, end);
+            EXPECT_GT(PointDistance(start, end), 0.5 * w);
+        }
+    }
+}
+
 // Two faces along one side, their loops in chords as long as the sides (as
 // on a long part), each bent near x = 3.5 within the tolerance. Sewing
 // them, the walk along the side matches the lower face's bend to a point of
