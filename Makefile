@@ -24,9 +24,9 @@ RELWITHDEBINFO_FLAGS ?= -O2 -g1 -DNDEBUG
 # several times slower, and full debug information is most of the compile
 # time; the reports keep their files and lines.
 SANITIZE_FLAGS ?= -O1 -g1
-# The test programs' own sources in `make build` and the sanitizer pass: -Og halves
-# their compile time, most of each build's; the code under test keeps the
-# flags above.
+# The test programs' own sources in `make build` and the sanitizer pass:
+# -Og halves their compile time, most of each build's; the code under test
+# keeps the flags above.
 TEST_CODE_FLAGS ?= -Og
 
 # ccache hits across clones in other folders, and with precompiled headers.
