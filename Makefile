@@ -24,6 +24,10 @@ RELWITHDEBINFO_FLAGS ?= -O2 -g1 -DNDEBUG
 # several times slower, and full debug information is most of the compile
 # time; the reports keep their files and lines.
 SANITIZE_FLAGS ?= -O1 -g1
+# The test programs' own sources in `make build` and the sanitizer pass:
+# -Og halves their compile time, most of each build's; the code under test
+# keeps the flags above.
+TEST_CODE_FLAGS ?= -Og
 
 # ccache hits across clones in other folders, and with precompiled headers.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -46,7 +50,8 @@ deps:
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(RELWITHDEBINFO_FLAGS)" -DBRONTAL_TEST_SHARDS=$(TEST_SHARDS) $(CMAKE_FLAGS)
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(RELWITHDEBINFO_FLAGS)" -DBRONTAL_TEST_CODE_FLAGS="$(TEST_CODE_FLAGS)" \
+	  -DBRONTAL_TEST_SHARDS=$(TEST_SHARDS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -74,7 +79,7 @@ test: build
 test-sanitize: deps
 	@sh tools/install-deps.sh test
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRONTAL_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_FLAGS)"
+	  -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_FLAGS)" -DBRONTAL_TEST_CODE_FLAGS="$(TEST_CODE_FLAGS)"
 	$(SAN_ENV) cmake --build $(SAN_BUILD) -j $(JOBS) --target test_programs
 	cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
 
