@@ -138,10 +138,7 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // 0.37): what stays free is a narrow opening between four faces
         // whose sides are sewn at neither end (at 0.001 also a side 10,000
         // long that strays up to 1 from its neighbour, and a small hole).
-        // Its box ends short at z max (0.02 at 0.001, 0.11 at 0.01): the
-        // face that reaches it is bounded there by the chords of its trim
-        // loop as the reader samples it in the parameter plane.
-        {"hammer (45 faces)", "hammer.iges", {5, 4}, {-1, -1}, {2, 1}, 0.12},
+        {"hammer (45 faces)", "hammer.iges", {5, 4}, {-1, -1}, {2, 1}},
     };
     std::string table = "\npart | tolerance | our free edges | DRAW reads our file | DRAW sews the original\n";
     for (const RealPart& part : parts) {
