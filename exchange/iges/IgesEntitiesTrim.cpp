@@ -70,6 +70,15 @@ constexpr int kPlaneLoopMostHalvings = 8;
 // the next sample is looked for: more than the probes (at most 257 points)
 // and one placing take.
 constexpr size_t kSampleSearchReach = 400;
+// The most parabola steps that find where a trim edge turns back in x, y
+// or z.
+constexpr int kExtremeSteps = 3;
+// A turning point is looked for where a parabola through the samples
+// reaches farther than they do by this share of the chords around it (not
+// for one close to a sample), and looked for again while the next reaches
+// farther than the last by the second share.
+constexpr double kExtremeLeastGain = 1e-4;
+constexpr double kExtremeSettled = 1e-6;
 // Where a chord is probed: its quarter, half and three-quarter parameters.
 constexpr double kChordProbes[] = {0.25, 0.5, 0.75};
 
@@ -172,6 +181,91 @@ std::unique_ptr<CGroupArray> ParameterEdges(CIgesDirectory* directory, int index
     return edges;
 }
 
+// The coordinate c (0 x, 1 y, 2 z) of a point.
+double EdgeCoordinate(const CVertex& p, int c)
+{
+    return c == 0 ? p.x : c == 1 ? p.y : p.z;
+}
+
+// Where the parabola through (s, f) at a, b and c (sa < sb < sc) turns, and
+// how far it reaches past fb there; none where it does not turn between a
+// and c.
+struct ParabolaTurn {
+    double s = NAN;
+    double gain = 0.0;
+};
+
+ParabolaTurn ParabolaVertex(double sa, double fa, double sb, double fb, double sc, double fc)
+{
+    const double ha = sb - sa, hc = sc - sb;
+    const double da = (fb - fa) / ha, dc = (fc - fb) / hc;
+    const double halfCurvature = (dc - da) / (ha + hc);
+    const double slope = (da * hc + dc * ha) / (ha + hc);
+    if (!(std::fabs(halfCurvature) > 0.0))
+        return {};
+    const double s = sb - 0.5 * slope / halfCurvature;
+    if (!(s > sa && s < sc))
+        return {};
+    return {s, std::fabs(0.25 * slope * slope / halfCurvature)};
+}
+
+// Adds to the samples of an edge (parameter s, point in the parameter plane,
+// image in space, in the order of s) the points where the edge turns back
+// in x, y or z between two chords: the chords of the sampling cut across
+// such a bend and its points miss the edge's extent there by a share of
+// its radius (a face's box ended short by up to 8.6e-5 of the radius).
+// The turning point is found by parabolas through the image's coordinate
+// at three points around it (one evaluation of the edge each, at most
+// kExtremeSteps; none where the parabola reaches past the sample by less
+// than kExtremeLeastGain of the chords around it, and no further step
+// where it reaches less than kExtremeSettled farther). The rule depends on
+// the edge's shape alone, so that the faces that share the edge add the
+// same points. evaluate(s) answers a sample at s.
+template <class Sample, class Evaluate>
+void KeepEdgeExtremes(std::vector<Sample>& samples, const Evaluate& evaluate)
+{
+    const size_t n = samples.size();
+    if (n < 3)
+        return;
+    std::vector<Sample> extremes;
+    for (size_t k = 1; k + 1 < n; ++k) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const auto f = [axis](const Sample& p) { return EdgeCoordinate(p.image, axis); };
+            const double fa = f(samples[k - 1]), fb = f(samples[k]), fc = f(samples[k + 1]);
+            const double sign = fb > fa && fb > fc ? 1.0 : fb < fa && fb < fc ? -1.0 : 0.0;
+            if (sign == 0.0)
+                continue;
+            const double chords = PointDistance(samples[k - 1].image, samples[k + 1].image);
+            Sample a = samples[k - 1], b = samples[k], c = samples[k + 1];
+            bool found = false;
+            for (int step = 0; step < kExtremeSteps; ++step) {
+                const ParabolaTurn turn = ParabolaVertex(a.s, f(a), b.s, f(b), c.s, f(c));
+                if (!(turn.s == turn.s) || turn.s == b.s ||
+                    !(turn.gain > (found ? kExtremeSettled : kExtremeLeastGain) * chords))
+                    break;
+                const Sample m = evaluate(turn.s);
+                if (!(sign * (f(m) - f(b)) > 0.0))
+                    break;
+                // The new farthest point between its neighbours.
+                if (turn.s < b.s)
+                    c = b;
+                else
+                    a = b;
+                b = m;
+                found = true;
+            }
+            if (found)
+                extremes.push_back(b);
+        }
+    }
+    if (extremes.empty())
+        return;
+    samples.insert(samples.end(), extremes.begin(), extremes.end());
+    std::sort(samples.begin(), samples.end(), [](const Sample& p, const Sample& q) { return p.s < q.s; });
+    samples.erase(std::unique(samples.begin(), samples.end(), [](const Sample& p, const Sample& q) { return p.s == q.s; }),
+                  samples.end());
+}
+
 // The loop of a boundary given as its edges in parameter space: each edge
 // sampled where its image on the surface has the points of
 // EdgeSampleParameters, the rule by which every face that shares the edge
@@ -205,28 +299,39 @@ std::unique_ptr<CVertexArray> SampleParameterEdges(const CSurface& surface, CVek
         double t0 = 0.0, t1 = 0.0;
         CVertex At(double s) const { return edge->GetPointAt(t0 + s * (t1 - t0)); }
     } span;
-    // The edge's points that the sampling evaluated, in order: the points it
-    // places are among them and are not evaluated again.
-    std::vector<std::pair<double, CVertex>> evaluated;
+    // The edge's points that the sampling evaluated, in order, with their
+    // images: the points it places are among them and are not evaluated
+    // again.
+    struct Evaluated {
+        double s;
+        CVertex uv, image;
+    };
+    std::vector<Evaluated> evaluated;
     const auto imageAt = [&onSurface, &span, &evaluated](double s) {
         const CVertex p = span.At(s);
-        evaluated.emplace_back(s, p);
-        return onSurface(p);
+        evaluated.push_back({s, p, onSurface(p)});
+        return evaluated.back().image;
     };
     // The point of the edge at the sample parameter s: a point that the
     // sampling placed is its last evaluation before it placed the next
     // (searched ahead of the last one found, as far as the probes and one
     // placing reach).
     size_t found = 0;
-    const auto sampleAt = [&span, &evaluated, &found](double s) {
+    const auto evaluate = [&span, &onSurface](double s) {
+        const CVertex p = span.At(s);
+        return Evaluated{s, p, onSurface(p)};
+    };
+    const auto sampleAt = [&evaluate, &evaluated, &found](double s) {
         const size_t end = std::min(evaluated.size(), found + kSampleSearchReach);
         for (size_t j = found; j < end; ++j)
-            if (evaluated[j].first == s) {
+            if (evaluated[j].s == s) {
                 found = j + 1;
-                return evaluated[j].second;
+                return evaluated[j];
             }
-        return span.At(s);
+        return evaluate(s);
     };
+    std::vector<Evaluated> samples;
+    std::vector<double> at;
     std::vector<CVertex> points;
     // Appends the points of the piece (a, b] of the edge, halving a chord
     // that strays from it.
@@ -248,11 +353,15 @@ std::unique_ptr<CVertexArray> SampleParameterEdges(const CSurface& surface, CVek
         span = EdgeSpan{edge, edge->m_StartParam, edge->m_EndParam};
         evaluated.clear();
         found = 0;
-        const std::vector<double> at = EdgeSampleParameters(std::cref(imageAt));
-        points.assign(1, sampleAt(0.0));
-        for (size_t k = 1; k < at.size(); ++k) {
+        at = EdgeSampleParameters(std::cref(imageAt));
+        samples.clear();
+        for (double s : at)
+            samples.push_back(sampleAt(s));
+        KeepEdgeExtremes(samples, evaluate);
+        points.assign(1, samples.front().uv);
+        for (size_t k = 1; k < samples.size(); ++k) {
             const CVertex start = points.back();
-            append(append, at[k - 1], at[k], start, sampleAt(at[k]), 0);
+            append(append, samples[k - 1].s, samples[k].s, start, samples[k].uv, 0);
         }
         // The members follow each other; one that runs against the loop is
         // turned round.

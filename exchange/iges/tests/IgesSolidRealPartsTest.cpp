@@ -131,17 +131,16 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // At 0.01 loops pass within the tolerance of one corner at two of
         // their own (sides of faces narrower than the tolerance); the
         // model keeps such corners apart, as a loop passes a corner once,
-        // and DRAW reads 2 wires as not closed and 3 as turned.
-        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 6}, {1, 1}, -1.0, true},
+        // and DRAW reads 2 wires as not closed and 3 as turned. A seventh
+        // face came with the turning points that the reader keeps on
+        // curved trim edges.
+        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 7}, {1, 1}, -1.0, true},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
         // 0.37): what stays free is a narrow opening between four faces
         // whose sides are sewn at neither end (at 0.001 also a side 10,000
         // long that strays up to 1 from its neighbour, and a small hole).
-        // Its box ends short at z max (0.02 at 0.001, 0.11 at 0.01): the
-        // face that reaches it is bounded there by the chords of its trim
-        // loop as the reader samples it in the parameter plane.
-        {"hammer (45 faces)", "hammer.iges", {5, 4}, {-1, -1}, {2, 1}, 0.12},
+        {"hammer (45 faces)", "hammer.iges", {5, 4}, {-1, -1}, {2, 1}},
     };
     std::string table = "\npart | tolerance | our free edges | DRAW reads our file | DRAW sews the original\n";
     for (const RealPart& part : parts) {

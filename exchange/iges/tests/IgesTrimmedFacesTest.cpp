@@ -328,3 +328,113 @@ TEST(IgesTrimmedFaces, HammerKnobRimIsMeshedOverItsTrimmedRegion)
     EXPECT_NEAR(upper, 19308.2411, kOnArc);
     EXPECT_NEAR(std::max(rims[0].ymax, rims[1].ymax), 21342.9605, kOnArc);
 }
+
+namespace {
+
+// The parameter data of an entity as P records of at most 64 columns, cut
+// after a delimiter.
+std::vector<std::string> SplitParameterData(const std::string& data)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    size_t from = 0;
+    while (from < data.size()) {
+        const size_t cut = data.find_first_of(",;", from);
+        const std::string token = data.substr(from, cut == std::string::npos ? std::string::npos : cut - from + 1);
+        if (line.size() + token.size() > 64) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += token;
+        from = cut == std::string::npos ? data.size() : cut + 1;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+// A file of the entities (type, parameter data), every one on its own.
+std::string FileOfOwnEntities(const std::vector<std::pair<int, std::string>>& entities)
+{
+    std::string out = Record("hand-made", 'S', 1) + "\r\n";
+    for (const std::string& g : GlobalRecords())
+        out += g + "\r\n";
+    std::string p;
+    int pSequence = 1;
+    for (size_t k = 0; k < entities.size(); ++k) {
+        const std::vector<std::string> lines = SplitParameterData(entities[k].second);
+        out += DRecords(entities[k].first, pSequence, 0, "00000000", 0, int(lines.size()), 0, int(2 * k + 1));
+        for (const std::string& line : lines)
+            p += PRecord(line, int(2 * k + 1), pSequence++) + "\r\n";
+    }
+    return out + p;
+}
+
+std::string FullNumber(double v)
+{
+    char s[40];
+    std::snprintf(s, sizeof s, "%.17g", v);
+    std::string t(s);
+    if (t.find_first_of(".eE") == std::string::npos)
+        t += ".";
+    return t;
+}
+
+} // namespace
+
+// A face whose trim edge bends back in y between two of its samples: a
+// saddle x = 10 u, y = 10 v, z = u v over the unit square, trimmed by an
+// arc round (0.5, 0.5) of radius 0.4 from 10 to 170 degrees (one rational
+// quadratic) and the line back. The arc is sampled in 107 chords of equal
+// length, so that its top, 80 degrees from its start, falls in the middle
+// of a chord, about 3e-4 below y = 9 (4 (1 - cos 0.75 degrees)). The loop
+// keeps the top: its points reach y = 9, read twice the same.
+TEST(IgesTrimmedFaces, TrimLoopKeepsTheTopOfAnEdgeThatBendsBack)
+{
+    const double w = std::cos(80.0 * DEG_TO_RAD);
+    const CVertex start(0.5 + 0.4 * std::cos(10.0 * DEG_TO_RAD), 0.5 + 0.4 * std::sin(10.0 * DEG_TO_RAD), 0.0);
+    const CVertex end(0.5 - 0.4 * std::cos(10.0 * DEG_TO_RAD), start.y, 0.0);
+    const CVertex apex(0.5, 0.5 + 0.4 / w, 0.0);
+    const auto xy = [](const CVertex& p) { return FullNumber(p.x) + "," + FullNumber(p.y) + ",0.,"; };
+    const std::string file = FileOfOwnEntities({
+        {128, "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,10.,0.,0.,0.,10.,0.,10.,10.,1.,"
+              "0.,1.,0.,1.;"},
+        {126, "126,2,2,1,0,0,0,0.,0.,0.,1.,1.,1.,1.," + FullNumber(w) + ",1.," + xy(start) + xy(apex) + xy(end) +
+                  "0.,1.,0.,0.,1.;"},
+        {126, "126,1,1,1,0,1,0,0.,0.,1.,1.,1.,1.," + xy(end) + xy(start) + "0.,1.,0.,0.,1.;"},
+        {102, "102,2,3,5;"},
+        {142, "142,1,1,7,0,1;"},
+        {144, "144,1,1,0,9;"},
+    });
+    TempFolder folder;
+    const std::string path = folder.Path("arc-face.igs");
+    WriteBytes(path, file);
+    std::vector<std::vector<CVertex>> reads;
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read);
+        CRecordingMessageBoxService boxes;
+        CMessageBoxServiceScope scope(boxes);
+        CIGSFile f;
+        std::unique_ptr<CGroupList> root(f.Import(CString(path.c_str())));
+        ASSERT_NE(root, nullptr);
+        std::vector<CSurface*> faces;
+        CollectTrimmedFaces(*root, faces);
+        const CSurface* face = nullptr;
+        for (const CSurface* s : faces)
+            if (s->GetTrimKind() == TRIM_TRIMMED)
+                face = s;
+        ASSERT_NE(face, nullptr);
+        const CVertexArray& loop = *face->GetTrimLoop(0);
+        std::vector<CVertex> points;
+        double top = -HUGE_VAL;
+        for (INT_PTR k = 0; k < loop.GetSize(); ++k) {
+            points.push_back(loop[k]);
+            top = std::max(top, face->PointAt(loop[k].x, loop[k].y).y);
+        }
+        EXPECT_NEAR(top, 9.0, 1e-7);
+        reads.push_back(points);
+    }
+    ASSERT_EQ(reads[0].size(), reads[1].size());
+    for (size_t k = 0; k < reads[0].size(); ++k)
+        EXPECT_TRUE(reads[0][k].x == reads[1][k].x && reads[0][k].y == reads[1][k].y) << k;
+}
