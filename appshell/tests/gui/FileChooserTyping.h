@@ -181,9 +181,10 @@ inline void RunSaveAsCases(CFileChooserTyping& chooser, const std::filesystem::p
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / c.written));
         EXPECT_EQ(documentPath(), folder / c.written);
         ASSERT_EQ(Boxes().GetCalls().size(), c.asksToReplace ? 1u : 0u);
-        if (c.asksToReplace)
+        if (c.asksToReplace) {
             EXPECT_NE(Boxes().GetCalls()[0].text.std().find(std::string(c.written) + " already exists"),
                       std::string::npos);
+        }
     }
 }
 

@@ -224,8 +224,9 @@ struct LabelOverlap : ::testing::TestWithParam<const char*> {
         if (param == "first design") {
             ASSERT_TRUE(fixture.doc.OnOpenDocument(kFirstDesign));
         } else if (param == "rounds added" || param == "first design, rounds added") {
-            if (param == "first design, rounds added")
+            if (param == "first design, rounds added") {
                 ASSERT_TRUE(fixture.doc.OnOpenDocument(kFirstDesign));
+            }
             // A new design whose finished product gets two round positions
             // of half and 0.42 of the stock's area: its last pass rows are
             // the longest.

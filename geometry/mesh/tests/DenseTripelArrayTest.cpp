@@ -20,8 +20,9 @@ namespace {
 
 // A run of room for `room` triangles; the first n made in it, triangle i
 // with index i, and taken by the array in the dense form. Null when the
-// triangles come from the heap.
-char* MakeDenseRun(CTripelArray& a, int n, int room)
+// triangles come from the heap. (Unused where the address sanitizer
+// leaves out the tests that free runs of their own.)
+[[maybe_unused]] char* MakeDenseRun(CTripelArray& a, int n, int room)
 {
     PageFiller filler;
     char* run = static_cast<char*>(CTripel::ReserveRun(size_t(room), filler));
@@ -37,7 +38,7 @@ char* MakeDenseRun(CTripelArray& a, int n, int room)
     return run;
 }
 
-std::vector<CTripel*> Contents(const CTripelArray& a)
+[[maybe_unused]] std::vector<CTripel*> Contents(const CTripelArray& a)
 {
     std::vector<CTripel*> v;
     for (INT_PTR i = 0; i < a.GetSize(); ++i)

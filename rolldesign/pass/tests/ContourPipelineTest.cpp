@@ -337,8 +337,9 @@ TEST(ContourPipeline, BadAreasEndWithoutContours)
             // Success only with contours; contours without success only
             // as a miss.
             EXPECT_LE(met, s->m_bFitted);
-            if (s->m_bFitted && !met)
+            if (s->m_bFitted && !met) {
                 EXPECT_EQ(s->m_nFitStatus, FIT_STATUS_MISSED);
+            }
             s->EnsureContours();
             EXPECT_LE(s->m_bSegmentsBuilt, s->m_bFitted);
         }

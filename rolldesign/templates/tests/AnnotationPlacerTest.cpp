@@ -108,8 +108,9 @@ TEST_F(PlacerFixture, MovesOnlyTextsThatCoverATextOrTheOutline)
         EXPECT_EQ(moved != nullptr, c.moves);
         Quad drawn{};
         ASSERT_TRUE(CAnnotationPlacer::TextBoxOf(moved ? *moved : *bem, kScale, drawn));
-        if (earlier)
+        if (earlier) {
             EXPECT_FALSE(PlacerBoxesMeet(drawn, earlierBox));
+        }
         const Quad edgeBox{CPoint2D(-50, 0), CPoint2D(50, 0), CPoint2D(50, 1e-9), CPoint2D(-50, 1e-9)};
         EXPECT_FALSE(PlacerBoxesMeet(drawn, edgeBox));
         Quad after{};

@@ -347,7 +347,7 @@ TEST(MassSettingsWindow, TheChartMenuHoldsItsNineCommands)
     MassDisMenu menu;
     wxMenu* commands = menu.GetSubMenu();
     ASSERT_NE(commands, nullptr);
-    for (int id = ID_CHART_EDIT; id <= ID_CHART_SCALE_4; ++id)
+    for (int id = ID_CHART_EDIT; id <= int(ID_CHART_SCALE_4); ++id)
         EXPECT_NE(commands->FindItem(id), nullptr) << id;
 }
 
