@@ -128,38 +128,36 @@ UnfilledVector<uint32_t> GroupByFacingDirection(const UnfilledVector<ITEM>& item
     UnfilledVector<uint16_t>().swap(group);
     // The groups' clusters.
     clusters.assign(kDirectionGroups, SFacingCluster());
-    {
-        for (size_t g = 0; g < size_t(kDirectionGroups); ++g) {
-            const size_t first = start[g], last = start[g + 1];
-            if (first == last)
-                continue;
-            SFacingCluster& cluster = clusters[g];
-            cluster.firstIndex = uint32_t(3 * first);
-            cluster.indexCount = uint32_t(3 * (last - first));
-            if (g == size_t(kNoDirection))
-                continue;
-            // The cone about the mean direction that holds every face's.
-            double sum[3] = {0.0, 0.0, 0.0};
+    for (size_t g = 0; g < size_t(kDirectionGroups); ++g) {
+        const size_t first = start[g], last = start[g + 1];
+        if (first == last)
+            continue;
+        SFacingCluster& cluster = clusters[g];
+        cluster.firstIndex = uint32_t(3 * first);
+        cluster.indexCount = uint32_t(3 * (last - first));
+        if (g == size_t(kNoDirection))
+            continue;
+        // The cone about the mean direction that holds every face's.
+        double sum[3] = {0.0, 0.0, 0.0};
+        for (size_t i = first; i < last; ++i) {
+            double u[3];
+            normalOf(order[i], u);
+            for (int k = 0; k < 3; ++k)
+                sum[k] += u[k];
+        }
+        const double length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+        if (length > 0.0) {
+            double leastCos = 1.0;
             for (size_t i = first; i < last; ++i) {
                 double u[3];
                 normalOf(order[i], u);
-                for (int k = 0; k < 3; ++k)
-                    sum[k] += u[k];
+                leastCos = std::min(leastCos, (sum[0] * u[0] + sum[1] * u[1] + sum[2] * u[2]) / length);
             }
-            const double length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
-            if (length > 0.0) {
-                double leastCos = 1.0;
-                for (size_t i = first; i < last; ++i) {
-                    double u[3];
-                    normalOf(order[i], u);
-                    leastCos = std::min(leastCos, (sum[0] * u[0] + sum[1] * u[1] + sum[2] * u[2]) / length);
-                }
-                const double halfAngle = std::acos(std::clamp(leastCos, -1.0, 1.0)) + kEdgeOnMargin;
-                for (int k = 0; k < 3; ++k)
-                    cluster.axis[k] = float(sum[k] / length);
-                if (halfAngle < PI / 2)
-                    cluster.hiddenBelow = float(-std::sin(halfAngle));
-            }
+            const double halfAngle = std::acos(std::clamp(leastCos, -1.0, 1.0)) + kEdgeOnMargin;
+            for (int k = 0; k < 3; ++k)
+                cluster.axis[k] = float(sum[k] / length);
+            if (halfAngle < PI / 2)
+                cluster.hiddenBelow = float(-std::sin(halfAngle));
         }
     }
     // Empty groups have no cluster.
