@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -143,7 +144,12 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         {"hammer (45 faces)", "hammer.iges", {5, 4}, {-1, -1}, {2, 1}},
     };
     std::string table = "\npart | tolerance | our free edges | DRAW reads our file | DRAW sews the original\n";
+    // REAL_PARTS_ONLY=name checks only the parts whose name holds it (for
+    // work on one part; the whole table runs by default).
+    const char* only = std::getenv("REAL_PARTS_ONLY");
     for (const RealPart& part : parts) {
+        if (only != nullptr && *only != '\0' && std::string(part.name).find(only) == std::string::npos)
+            continue;
         SCOPED_TRACE(part.name);
         const std::string file(part.path);
         const std::string source =
