@@ -1438,3 +1438,23 @@ TEST(MSBO, StepBetweenAPointAndTheCornerItIsSewnToIsNoEdge)
         EXPECT_EQ(built.nodes->CountFreeEdges(), 2);
     }
 }
+
+TEST(MSBO, FlatFaceNarrowerThanTheToleranceIsNoSeam)
+{
+    // A lone flat strip 2 tolerances long and w wide: its two long sides
+    // run against each other within the tolerance, their parameters half
+    // the face apart, as the two sides of a seam would. But the flat face
+    // lies between them: nothing closes it onto itself, and its loop stays
+    // one free edge whose curve runs the whole way round.
+    for (double w : {0.8 * T, 0.95 * T}) {
+        SCOPED_TRACE(w);
+        const auto faces = Faces({{{0, 0, 0}, {2 * T, 0, 0}, {0, w, 0}, {2 * T, w, 0}}});
+        const CMSBO model(*faces, T);
+        ExpectConsistent(model);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 1);
+        std::set<int> edges;
+        for (const UseView& u : AllUses(model))
+            edges.insert(u.edge);
+        EXPECT_EQ(edges.size(), 1u);
+    }
+}
