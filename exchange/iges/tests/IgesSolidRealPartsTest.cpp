@@ -129,9 +129,8 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // sewn points, but never the two ends of one side (a side closed on
         // itself, or written as a point, left 3 faces out of the shell).
         // The face whose loop runs out along a slit there and back, whose
-        // wire DRAW read as crossing itself, is valid since short unpaired
-        // pieces of a side belong to the edge around them and flat faces
-        // are not sewn to themselves across their width.
+        // wire DRAW read as crossing itself, is valid since a flat face is
+        // not sewn to itself across its width.
         {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, -1}, {1, 1}},
         // At 0.01 loops pass within the tolerance of one corner at two of
         // their own (sides of faces narrower than the tolerance); the
