@@ -277,7 +277,7 @@ private:
     // into m_CornerPoints), -1 for a node inside a use.
     std::vector<int> m_CornerOf;
     std::vector<CVertex> m_CornerPoints;
-    // Per node serial: see BridgedFrom.
+    // Per node serial while the edges are assigned: see BridgedFrom.
     std::vector<const Node*> m_BridgedFrom;
 
     CSurface* Face(int i) const { return static_cast<CSurface*>(m_Faces.GetAt(i)); }
@@ -1558,6 +1558,7 @@ private:
                 k = end;
             }
         }
+        std::vector<const Node*>().swap(m_BridgedFrom); // needed no longer
     }
 
     // A run of unpaired segments shorter than the tolerance between two
