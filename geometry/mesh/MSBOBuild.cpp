@@ -91,6 +91,9 @@ constexpr double TANGENT_FACES_COS = 0.9848; // 10 degrees
 // The far ends of a slit's two runs lie within this many tolerances of
 // each other.
 constexpr double SLIT_END_TOLERANCES = 2.0;
+// The run across a slit is looked for along at most this many times the
+// length of the slit's own run.
+constexpr double SLIT_WALK_LENGTHS = 2.0;
 // Points of a slit's two runs whose shares of their runs' lengths differ by
 // at most this share of the shorter segment beside them face each other.
 constexpr double SLIT_SNAP_SHARE = 0.25;
@@ -1229,7 +1232,7 @@ private:
                     runA.push_back(n);
                     continue;
                 }
-                if (!runA.empty() && BridgeSlit(runA, n))
+                if (!runA.empty() && (BridgeSlit(runA, n) || BridgePieces(runA.front(), runA.back(), n)))
                     ++bridged;
                 runA.clear();
             }
@@ -1334,8 +1337,11 @@ private:
             }
             const bool reaches = c == after->twin || (farCorner ? c == farCorner
                                                                 : PointDistance(c->P(), runA.back()->P()) <= reach);
-            if (runB.size() >= 2 && !reaches && SewnAcrossCorner(c, before))
-                return BridgeAtCorner(runA, after, c, slitLength, farCorner);
+            if (runB.size() >= 2 && !reaches && SewnAcrossCorner(c, before)) {
+                if (BridgeAtCorner(runA, after, c, slitLength, farCorner))
+                    return true;
+                runA = RunBetween(runA.front(), runA.back()); // the cut may have stayed
+            }
             if (runB.size() < 2 || !reaches)
                 runB.clear();
         }
@@ -1351,7 +1357,32 @@ private:
                 (!(before->twin && c == before->twin->prev) && PointDistance(c->P(), before->P()) > reach))
                 runB.clear();
         }
-        if (runB.empty() || runB.size() > most)
+        // The faces are sewn at single points: runA's start or end is
+        // matched to a point of the loop across (a trim corner of one face
+        // matched to the other's loop, where the two faces' trim curves bow
+        // apart by more than the tolerance between their corners). The run
+        // across starts at that partner and runs towards runA's other end;
+        // from runA's start, where it meets a corner of the face across
+        // with a third face first, the slit is cut there.
+        if (runB.empty() && MatchedAcross(before)) {
+            bool sewnEnd = false;
+            runB = WalkAcross(before->partner, false, runA, farCorner, sewnEnd);
+            if (runB.size() >= 2 && sewnEnd && SewnAcrossCorner(runB.back(), before)) {
+                if (BridgeAtCorner(runA, after, runB.back(), slitLength, farCorner))
+                    return true;
+                runA = RunBetween(runA.front(), runA.back());
+            }
+            if (sewnEnd)
+                runB.clear();
+        }
+        if (runB.empty() && MatchedAcross(runA.back()) && runA.back()->partner->loopIndex != before->loopIndex) {
+            bool sewnEnd = false;
+            runB = WalkAcross(runA.back()->partner, true, runA, farCorner, sewnEnd);
+            std::reverse(runB.begin(), runB.end());
+            if (sewnEnd)
+                runB.clear();
+        }
+        if (runB.size() < 2 || runB.size() > most)
             return false;
         std::vector<double> sharesA, sharesB;
         const double lengthA = ChainShares(runA, sharesA);
@@ -1367,6 +1398,82 @@ private:
             runB[k - 1]->twin = runA[k];
         }
         return true;
+    }
+
+    // Whether n is matched to a point of another loop.
+    static bool MatchedAcross(const Node* n)
+    {
+        return n->Has(MSBO_MATCHED) && n->partner && !n->partner->removed && n->partner->loopIndex != n->loopIndex;
+    }
+
+    // The points of a loop from `from` on to `last`.
+    std::vector<Node*> RunBetween(Node* from, const Node* last) const
+    {
+        std::vector<Node*> run{from};
+        for (Node* n = from; n != last && run.size() <= m_Pool.size();) {
+            n = n->next;
+            run.push_back(n);
+        }
+        return run;
+    }
+
+    // The run of the loop across runA from `from` (the partner of runA's
+    // start, walking back, or of its end, walking forward) over unsewn
+    // segments to the point across runA's other end: its partner, or the
+    // point within the slit ends' reach of it (farCorner itself, where
+    // given). sewnEnd tells where the walk stopped before a sewn segment
+    // instead; a walk much longer than runA stops as well.
+    std::vector<Node*> WalkAcross(Node* from, bool forward, const std::vector<Node*>& runA, const Node* farCorner,
+                                  bool& sewnEnd) const
+    {
+        const Node* target = forward ? runA.front() : runA.back();
+        double most = 0.0;
+        for (size_t k = 1; k < runA.size(); ++k)
+            most += PointDistance(runA[k - 1]->P(), runA[k]->P());
+        most = SLIT_WALK_LENGTHS * most + SLIT_END_TOLERANCES * m_Tolerance;
+        auto reached = [&](const Node* c) {
+            if (farCorner)
+                return c == farCorner;
+            return (target->Has(MSBO_MATCHED) && c == target->partner) ||
+                   PointDistance(c->P(), target->P()) <= SLIT_END_TOLERANCES * m_Tolerance;
+        };
+        std::vector<Node*> run{from};
+        double length = 0.0;
+        sewnEnd = false;
+        for (Node* c = from; !reached(c);) {
+            if (forward ? c->next->twin : c->twin) {
+                sewnEnd = true;
+                return run;
+            }
+            Node* n = forward ? c->next : c->prev;
+            length += PointDistance(c->P(), n->P());
+            if (length > most || run.size() > m_Pool.size())
+                return {};
+            run.push_back(n);
+            c = n;
+        }
+        return run;
+    }
+
+    // A run that BridgeSlit cannot sew whole, whose points between its ends
+    // include points matched to other loops, is sewn piece by piece from
+    // one such point to the next (the pieces of one face's side that lie
+    // along different faces, or along one face whose trim curve bows away
+    // from it between the matched points). Answers whether a piece was sewn.
+    bool BridgePieces(Node* from, const Node* last, Node* after)
+    {
+        std::vector<Node*> piece{from};
+        bool cut = false, sewn = false;
+        for (Node* n = from; n != last && piece.size() <= m_Pool.size();) {
+            n = n->next;
+            piece.push_back(n);
+            if (n != last && MatchedAcross(n)) {
+                sewn = BridgeSlit(piece, n->next) || sewn;
+                piece.assign(1, n);
+                cut = true;
+            }
+        }
+        return cut && (BridgeSlit(piece, after) || sewn);
     }
 
     // A run of segments that no other face pairs, shorter than the

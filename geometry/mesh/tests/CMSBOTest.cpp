@@ -1438,3 +1438,106 @@ TEST(MSBO, StepBetweenAPointAndTheCornerItIsSewnToIsNoEdge)
         EXPECT_EQ(built.nodes->CountFreeEdges(), 2);
     }
 }
+
+namespace {
+
+// A flat sheet of four faces in z = 0 meeting along the line y = 0 from
+// x = 0 to 30: below it face "left below" over [0, 10] and "right below"
+// over [10, 30], above it "left above" over [0, 20] and "right above" over
+// [20, 30]; the two below share the side x = 10, the two above the side
+// x = 20. So the corner of the faces below at x = 10 lies on the side of
+// "left above", and the corner of the faces above at x = 20 on the side of
+// "right below". Each face's side along the line runs through points on the
+// line every 2.5 and between each two of them bows into its face by `bow`
+// (as trim curves that stray from the edge between the corners they
+// share), but for a straight piece 5 long across the other faces' corner.
+// The loops run counter-clockwise.
+std::unique_ptr<CGroupArray> StaggeredSheet(double bow)
+{
+    struct Sheet {
+        const char* name;
+        double x0, x1;
+        bool above;
+        std::vector<double> onLine;
+    };
+    const Sheet sheets[] = {
+        {"left below", 0, 10, false, {0, 2.5, 5, 7.5, 10}},
+        {"right below", 10, 30, false, {10, 12.5, 15, 17.5, 22.5, 25, 27.5, 30}},
+        {"left above", 0, 20, true, {0, 2.5, 5, 7.5, 12.5, 15, 17.5, 20}},
+        {"right above", 20, 30, true, {20, 22.5, 25, 27.5, 30}},
+    };
+    constexpr double DEPTH = 10.0;
+    constexpr double BOWED_PIECE = 2.5;
+    auto group = std::make_unique<CGroupArray>("staggered sheet");
+    for (const Sheet& s : sheets) {
+        const double y0 = s.above ? 0.0 : -DEPTH;
+        auto* face = new CBezSurf(CVertex(s.x0, y0, 0), CVertex(s.x1, y0, 0), CVertex(s.x0, y0 + DEPTH, 0),
+                                  CVertex(s.x1, y0 + DEPTH, 0), s.name);
+        auto uv = [&](double x, double y) { return CVertex((x - s.x0) / (s.x1 - s.x0), (y - y0) / DEPTH, 0); };
+        // The side along the line, in the loop's direction (+x above, -x
+        // below).
+        std::vector<CVertex> side;
+        const double into = s.above ? bow : -bow;
+        for (size_t k = 0; k < s.onLine.size(); ++k) {
+            const size_t i = s.above ? k : s.onLine.size() - 1 - k;
+            const size_t j = s.above ? i - 1 : i + 1;
+            if (k > 0 && std::fabs(s.onLine[i] - s.onLine[j]) <= BOWED_PIECE)
+                side.push_back(uv((s.onLine[i] + s.onLine[j]) / 2, into));
+            side.push_back(uv(s.onLine[i], 0));
+        }
+        CVertexArray loop;
+        if (s.above) {
+            for (const CVertex& p : side)
+                loop.Add(p);
+            loop.Add(uv(s.x1, DEPTH));
+            loop.Add(uv(s.x0, DEPTH));
+        } else {
+            loop.Add(uv(s.x0, -DEPTH));
+            loop.Add(uv(s.x1, -DEPTH));
+            for (const CVertex& p : side)
+                loop.Add(p);
+        }
+        loop.Add(loop[0]);
+        face->SetOuterTrimLoop(&loop);
+        group->GetMembers().Add(face);
+    }
+    return group;
+}
+
+} // namespace
+
+// The staggered sheet's sides along the line, sewn to each other only at
+// the points where they touch (chords as long as the sides, as on a long
+// part: between those points the sides lie apart by more than the
+// tolerance), are sewn all along, across both corners that lie on the side
+// of a face: three edges along the line and the two sides x = 10 and
+// x = 20 are shared, and what stays free is each face's outline, one edge
+// each. (The sides along the line stayed free, each part of its face's
+// free outline: two shared edges.)
+TEST(MSBO, SidesSewnAtSinglePointsAcrossStaggeredCornersAreSewnAllAlong)
+{
+    constexpr double CHORD_POINTS = 5.0; // chords as long as the sides
+    constexpr double BOW = 0.03;
+    constexpr int OUTLINES = 4;
+    constexpr int SHARED = 5;
+    const auto faces = StaggeredSheet(BOW);
+    for (const double tolerance : {0.001, T}) {
+        SCOPED_TRACE(tolerance);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            const msbo::BuildResult built = msbo::Build(*faces, tolerance, CHORD_POINTS);
+            EXPECT_EQ(built.nodes->CountFreeEdges(), OUTLINES);
+            std::map<int32_t, std::set<int32_t>> usesOfEdge;
+            for (POSITION pos = built.nodes->GetHeadPosition(); pos;) {
+                const CMSBOnode& n = built.nodes->GetNext(pos);
+                if (n.flags & MSBO_EDGE_POINT)
+                    usesOfEdge[n.index.edge].insert(n.index.edgeUse);
+            }
+            EXPECT_EQ(std::count_if(usesOfEdge.begin(), usesOfEdge.end(),
+                                    [](const auto& edge) { return edge.second.size() == 2; }),
+                      SHARED);
+            // The sewing moves no point by more than the tolerance.
+            EXPECT_TRUE(boxtest::BoxIs(built.nodes->GetBoundingBox(), 0, 30, -10, 10, 0, 0, tolerance));
+        }
+    }
+}
