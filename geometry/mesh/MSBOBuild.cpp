@@ -1210,8 +1210,9 @@ private:
     // SLIT_WIDTH_SHARE of their length of each other (a hole between two
     // faces that touch at its ends is far wider than that) is sewn up: the
     // points of the two runs are paired by their shares of the runs'
-    // lengths (AlignRuns), and sewn to each other in order. Answers the
-    // slits sewn.
+    // lengths (AlignRuns), and sewn to each other in order; a run sewn to
+    // the faces across only at single points between its ends is sewn
+    // piece by piece (BridgePieces). Answers the slits sewn.
     int BridgeSlits()
     {
         int bridged = 0;
@@ -1375,7 +1376,7 @@ private:
             if (sewnEnd)
                 runB.clear();
         }
-        if (runB.empty() && MatchedAcross(runA.back()) && runA.back()->partner->loopIndex != before->loopIndex) {
+        if (runB.empty() && MatchedAcross(runA.back())) {
             bool sewnEnd = false;
             runB = WalkAcross(runA.back()->partner, true, runA, farCorner, sewnEnd);
             std::reverse(runB.begin(), runB.end());

@@ -1451,8 +1451,9 @@ namespace {
 // line every 2.5 and between each two of them bows into its face by `bow`
 // (as trim curves that stray from the edge between the corners they
 // share), but for a straight piece 5 long across the other faces' corner.
-// The loops run counter-clockwise.
-std::unique_ptr<CGroupArray> StaggeredSheet(double bow)
+// The loops run counter-clockwise; the faces come in the order given, or
+// the other way round (`reversed`).
+std::unique_ptr<CGroupArray> StaggeredSheet(double bow, bool reversed)
 {
     struct Sheet {
         const char* name;
@@ -1469,7 +1470,8 @@ std::unique_ptr<CGroupArray> StaggeredSheet(double bow)
     constexpr double DEPTH = 10.0;
     constexpr double BOWED_PIECE = 2.5;
     auto group = std::make_unique<CGroupArray>("staggered sheet");
-    for (const Sheet& s : sheets) {
+    for (size_t f = 0; f < std::size(sheets); ++f) {
+        const Sheet& s = sheets[reversed ? std::size(sheets) - 1 - f : f];
         const double y0 = s.above ? 0.0 : -DEPTH;
         auto* face = new CBezSurf(CVertex(s.x0, y0, 0), CVertex(s.x1, y0, 0), CVertex(s.x0, y0 + DEPTH, 0),
                                   CVertex(s.x1, y0 + DEPTH, 0), s.name);
@@ -1513,31 +1515,34 @@ std::unique_ptr<CGroupArray> StaggeredSheet(double bow)
 // of a face: three edges along the line and the two sides x = 10 and
 // x = 20 are shared, and what stays free is each face's outline, one edge
 // each. (The sides along the line stayed free, each part of its face's
-// free outline: two shared edges.)
+// free outline: two shared edges.) The faces in either order, each sewn
+// twice: the same.
 TEST(MSBO, SidesSewnAtSinglePointsAcrossStaggeredCornersAreSewnAllAlong)
 {
     constexpr double CHORD_POINTS = 5.0; // chords as long as the sides
     constexpr double BOW = 0.03;
     constexpr int OUTLINES = 4;
     constexpr int SHARED = 5;
-    const auto faces = StaggeredSheet(BOW);
-    for (const double tolerance : {0.001, T}) {
-        SCOPED_TRACE(tolerance);
-        for (int run = 0; run < 2; ++run) {
-            SCOPED_TRACE(run);
-            const msbo::BuildResult built = msbo::Build(*faces, tolerance, CHORD_POINTS);
-            EXPECT_EQ(built.nodes->CountFreeEdges(), OUTLINES);
-            std::map<int32_t, std::set<int32_t>> usesOfEdge;
-            for (POSITION pos = built.nodes->GetHeadPosition(); pos;) {
-                const CMSBOnode& n = built.nodes->GetNext(pos);
-                if (n.flags & MSBO_EDGE_POINT)
-                    usesOfEdge[n.index.edge].insert(n.index.edgeUse);
+    for (const bool reversed : {false, true}) {
+        const auto faces = StaggeredSheet(BOW, reversed);
+        for (const double tolerance : {0.001, T}) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << (reversed ? ", faces reversed" : ""));
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(run);
+                const msbo::BuildResult built = msbo::Build(*faces, tolerance, CHORD_POINTS);
+                EXPECT_EQ(built.nodes->CountFreeEdges(), OUTLINES);
+                std::map<int32_t, std::set<int32_t>> usesOfEdge;
+                for (POSITION pos = built.nodes->GetHeadPosition(); pos;) {
+                    const CMSBOnode& n = built.nodes->GetNext(pos);
+                    if (n.flags & MSBO_EDGE_POINT)
+                        usesOfEdge[n.index.edge].insert(n.index.edgeUse);
+                }
+                EXPECT_EQ(std::count_if(usesOfEdge.begin(), usesOfEdge.end(),
+                                        [](const auto& edge) { return edge.second.size() == 2; }),
+                          SHARED);
+                // The sewing moves no point by more than the tolerance.
+                EXPECT_TRUE(boxtest::BoxIs(built.nodes->GetBoundingBox(), 0, 30, -10, 10, 0, 0, tolerance));
             }
-            EXPECT_EQ(std::count_if(usesOfEdge.begin(), usesOfEdge.end(),
-                                    [](const auto& edge) { return edge.second.size() == 2; }),
-                      SHARED);
-            // The sewing moves no point by more than the tolerance.
-            EXPECT_TRUE(boxtest::BoxIs(built.nodes->GetBoundingBox(), 0, 30, -10, 10, 0, 0, tolerance));
         }
     }
 }
