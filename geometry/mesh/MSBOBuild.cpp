@@ -82,6 +82,10 @@ constexpr int GEOMETRIC_TWIN_PASSES = 3;
 // Orienting the faces, a segment of another face within this share of the
 // tolerance of a segment's middle runs along the same edge.
 constexpr double ORIENT_REACH_SHARE = 0.5;
+// Voting at the ends of its segments (see OrientFaces), a segment runs side
+// by side with another where their projections onto the other's line
+// overlap by at least this share of the shorter one.
+constexpr double ORIENT_OVERLAP_SHARE = 0.5;
 // A slit between two faces (see BridgeSlits) is sewn up when its runs
 // stay within this share of their length of each other.
 constexpr double SLIT_WIDTH_SHARE = 0.05;
@@ -404,37 +408,66 @@ private:
         // Per pair of faces (lower face first): the length that runs with
         // the other face minus the length that runs against it.
         std::map<std::pair<int, int>, double> votes;
-        for (Node& node : m_Pool) {
-            Node* n = &node;
-            if (!n->Has(MSBO_EDGE_POINT))
-                continue;
+        std::vector<char> voted(faces, 0);
+        // The segment ending at n votes, by `weight`, with the nearest
+        // segment of another face within ORIENT_REACH_SHARE of the
+        // tolerance of `at` (with `alongOnly`, only among those that run
+        // along or against it side by side: not a segment that merely
+        // continues it beyond a common end).
+        auto vote = [&](Node* n, const CVertex& at, double weight, bool alongOnly) {
             const CVektor a = n->P() - n->prev->P();
             const double la = VectorLength(a);
             if (la < MIN_STEP_LENGTH)
-                continue;
-            const CVertex mid(n->prev->P(), n->P());
+                return;
+            auto cosineWith = [&](const Node* q) {
+                const CVektor b = q->P() - q->prev->P();
+                const double lb = VectorLength(b);
+                return lb < MIN_STEP_LENGTH ? 0.0 : DotProduct(a, b) / (la * lb);
+            };
+            auto sideBySide = [&](const Node* q) {
+                const double s0 = ProjectionParameter(q->prev->P(), q->P(), n->prev->P());
+                const double s1 = ProjectionParameter(q->prev->P(), q->P(), n->P());
+                const double lb = PointDistance(q->prev->P(), q->P());
+                const double overlap = std::min(1.0, std::max(s0, s1)) - std::max(0.0, std::min(s0, s1));
+                return std::fabs(cosineWith(q)) >= TWIN_DIRECTION_COS &&
+                       overlap * lb >= ORIENT_OVERLAP_SHARE * std::min(la, lb);
+            };
             Node* nearest = nullptr;
             double least = ORIENT_REACH_SHARE * m_Tolerance;
-            m_Segments->Near(mid, [&](Node* q) {
-                if (q->rec.face == n->rec.face)
+            m_Segments->Near(at, [&](Node* q) {
+                if (q->rec.face == n->rec.face || (alongOnly && !sideBySide(q)))
                     return;
-                const double d = SegmentDistance(mid, q->prev->P(), q->P());
+                const double d = SegmentDistance(at, q->prev->P(), q->P());
                 if (d < least || (d == least && nearest && q->serial < nearest->serial)) {
                     least = d;
                     nearest = q;
                 }
             });
             if (!nearest)
-                continue;
-            const CVektor b = nearest->P() - nearest->prev->P();
-            const double lb = VectorLength(b);
-            if (lb < MIN_STEP_LENGTH)
-                continue;
-            const double cosine = DotProduct(a, b) / (la * lb);
+                return;
+            const double cosine = cosineWith(nearest);
             if (std::fabs(cosine) < TWIN_DIRECTION_COS)
-                continue;
+                return;
             const int f = n->rec.face, g = nearest->rec.face;
-            votes[{std::min(f, g), std::max(f, g)}] += cosine > 0.0 ? la : -la;
+            votes[{std::min(f, g), std::max(f, g)}] += cosine > 0.0 ? weight : -weight;
+            voted[size_t(f)] = voted[size_t(g)] = 1;
+        };
+        for (Node& node : m_Pool) {
+            if (node.Has(MSBO_EDGE_POINT))
+                vote(&node, CVertex(node.prev->P(), node.P()), PointDistance(node.prev->P(), node.P()), false);
+        }
+        // A face none of whose segments' middles lies that near another
+        // face (its trim loop bows away from its neighbours' between the
+        // corners they share by more than the tolerance) votes at the ends
+        // of its segments, with the segments there that run along or
+        // against its own, each end by half its segment's length.
+        const std::vector<char> votedByMiddles = voted;
+        for (Node& node : m_Pool) {
+            if (!node.Has(MSBO_EDGE_POINT) || votedByMiddles[size_t(node.rec.face)])
+                continue;
+            const double half = PointDistance(node.prev->P(), node.P()) / 2.0;
+            vote(&node, node.prev->P(), half, true);
+            vote(&node, node.P(), half, true);
         }
         struct Pair {
             double weight;
@@ -1222,8 +1255,14 @@ private:
             size_t start = 0;
             while (start < count && !points[start]->twin)
                 ++start;
-            if (start == count)
+            if (start == count) {
+                // A loop sewn nowhere but at single points: piece by piece
+                // all round, from one of them back to it.
+                const auto matched = std::find_if(points.begin(), points.end(), MatchedAcross);
+                if (matched != points.end() && BridgePieces(*matched, *matched, (*matched)->next))
+                    ++bridged;
                 continue;
+            }
             std::vector<Node*> runA; // the unsewn run of this loop, from the sewn point before it
             for (size_t k = 1; k <= count; ++k) {
                 Node* n = points[(start + k) % count];
@@ -1465,7 +1504,8 @@ private:
     {
         std::vector<Node*> piece{from};
         bool cut = false, sewn = false;
-        for (Node* n = from; n != last && piece.size() <= m_Pool.size();) {
+        Node* n = from;
+        do {
             n = n->next;
             piece.push_back(n);
             if (n != last && MatchedAcross(n)) {
@@ -1473,7 +1513,7 @@ private:
                 piece.assign(1, n);
                 cut = true;
             }
-        }
+        } while (n != last && piece.size() <= m_Pool.size());
         return cut && (BridgeSlit(piece, after) || sewn);
     }
 

@@ -1441,6 +1441,19 @@ TEST(MSBO, StepBetweenAPointAndTheCornerItIsSewnToIsNoEdge)
 
 namespace {
 
+// The edges of the node list that two uses share.
+int SharedEdges(const CMSBOList& nodes)
+{
+    std::map<int32_t, std::set<int32_t>> usesOfEdge;
+    for (POSITION pos = nodes.GetHeadPosition(); pos;) {
+        const CMSBOnode& n = nodes.GetNext(pos);
+        if (n.flags & MSBO_EDGE_POINT)
+            usesOfEdge[n.index.edge].insert(n.index.edgeUse);
+    }
+    return int(std::count_if(usesOfEdge.begin(), usesOfEdge.end(),
+                             [](const auto& edge) { return edge.second.size() == 2; }));
+}
+
 // A flat sheet of four faces in z = 0 meeting along the line y = 0 from
 // x = 0 to 30: below it face "left below" over [0, 10] and "right below"
 // over [10, 30], above it "left above" over [0, 20] and "right above" over
@@ -1531,17 +1544,65 @@ TEST(MSBO, SidesSewnAtSinglePointsAcrossStaggeredCornersAreSewnAllAlong)
                 SCOPED_TRACE(run);
                 const msbo::BuildResult built = msbo::Build(*faces, tolerance, CHORD_POINTS);
                 EXPECT_EQ(built.nodes->CountFreeEdges(), OUTLINES);
-                std::map<int32_t, std::set<int32_t>> usesOfEdge;
-                for (POSITION pos = built.nodes->GetHeadPosition(); pos;) {
-                    const CMSBOnode& n = built.nodes->GetNext(pos);
-                    if (n.flags & MSBO_EDGE_POINT)
-                        usesOfEdge[n.index.edge].insert(n.index.edgeUse);
-                }
-                EXPECT_EQ(std::count_if(usesOfEdge.begin(), usesOfEdge.end(),
-                                        [](const auto& edge) { return edge.second.size() == 2; }),
-                          SHARED);
+                EXPECT_EQ(SharedEdges(*built.nodes), SHARED);
                 // The sewing moves no point by more than the tolerance.
                 EXPECT_TRUE(boxtest::BoxIs(built.nodes->GetBoundingBox(), 0, 30, -10, 10, 0, 0, tolerance));
+            }
+        }
+    }
+}
+
+// Two faces in z = 0 sharing the side x = 0 from y = 0 to 10: "left" over
+// [-10, 0] with a straight side, "right" over [0, 10] whose side along it
+// touches the line at a few points and bows into the face by 0.03 between, more
+// than either tolerance (chords as long as the sides): no segment of
+// either face lies within the tolerance of the other's, and the two are
+// sewn only at single points. So the right face's surface turned (u and v
+// swapped, its loop running along the left face's loop) is reversed by the
+// faces near it within the width of a slit, and the side is sewn piece by
+// piece with no sewn segment to start from: one shared edge, and each
+// face's other three sides one free edge. (The side stayed free, both
+// loops whole free edges; turned, the right face was not reversed.)
+TEST(MSBO, FaceSewnOnlyAtSinglePointsIsOrientedAndSewnAllAlong)
+{
+    constexpr double CHORD_POINTS = 5.0;
+    constexpr double BOW = 0.03;
+    constexpr double SIZE = 10.0;
+    // Where the right face's side touches the line (not at the middle of
+    // the left face's side, where a segment of the right face would lie
+    // within the tolerance of the left face's).
+    constexpr double ON_LINE[] = {0.0, 3.0, 6.0, 8.0, 10.0};
+    for (const bool turned : {false, true}) {
+        auto faces = std::make_unique<CGroupArray>("bowed side");
+        faces->GetMembers().Add(new CBezSurf(CVertex(-SIZE, 0, 0), CVertex(0, 0, 0), CVertex(-SIZE, SIZE, 0),
+                                             CVertex(0, SIZE, 0), "left"));
+        // The right face's loop, counter-clockwise in z = 0.
+        std::vector<CVertex> outline = {{0, 0, 0}, {SIZE, 0, 0}, {SIZE, SIZE, 0}, {0, SIZE, 0}};
+        for (const double y : {9.0, 8.0, 7.0, 6.0, 4.5, 3.0, 1.5, 0.0})
+            outline.push_back(CVertex(std::count(std::begin(ON_LINE), std::end(ON_LINE), y) ? 0.0 : BOW, y, 0));
+        CVertexArray loop;
+        if (turned) {
+            // Counter-clockwise in its own parameters (u along y).
+            for (auto p = outline.rbegin(); p != outline.rend(); ++p)
+                loop.Add(CVertex(p->y / SIZE, p->x / SIZE, 0));
+        } else {
+            for (const CVertex& p : outline)
+                loop.Add(CVertex(p.x / SIZE, p.y / SIZE, 0));
+        }
+        auto* right = turned ? new CBezSurf(CVertex(0, 0, 0), CVertex(0, SIZE, 0), CVertex(SIZE, 0, 0),
+                                            CVertex(SIZE, SIZE, 0), "right")
+                             : new CBezSurf(CVertex(0, 0, 0), CVertex(SIZE, 0, 0), CVertex(0, SIZE, 0),
+                                            CVertex(SIZE, SIZE, 0), "right");
+        right->SetOuterTrimLoop(&loop);
+        faces->GetMembers().Add(right);
+        for (const double tolerance : {0.001, T}) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << (turned ? ", right face turned" : ""));
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(run);
+                const msbo::BuildResult built = msbo::Build(*faces, tolerance, CHORD_POINTS);
+                EXPECT_EQ(built.reversedFaces, std::vector<char>({0, char(turned)}));
+                EXPECT_EQ(built.nodes->CountFreeEdges(), 2);
+                EXPECT_EQ(SharedEdges(*built.nodes), 1);
             }
         }
     }
