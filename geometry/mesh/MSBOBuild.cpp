@@ -87,6 +87,10 @@ constexpr int GEOMETRIC_TWIN_PASSES = 3;
 // Orienting the faces, a segment of another face within this share of the
 // tolerance of a segment's middle runs along the same edge.
 constexpr double ORIENT_REACH_SHARE = 0.5;
+// Voting at the ends of its segments (see OrientFaces), a segment runs side
+// by side with another where their projections onto the other's line
+// overlap by at least this share of the shorter one.
+constexpr double ORIENT_OVERLAP_SHARE = 0.5;
 // A slit between two faces (see BridgeSlits) is sewn up when its runs
 // stay within this share of their length of each other.
 constexpr double SLIT_WIDTH_SHARE = 0.05;
@@ -96,6 +100,9 @@ constexpr double TANGENT_FACES_COS = 0.9848; // 10 degrees
 // The far ends of a slit's two runs lie within this many tolerances of
 // each other.
 constexpr double SLIT_END_TOLERANCES = 2.0;
+// The run across a slit is looked for along at most this many times the
+// length of the slit's own run.
+constexpr double SLIT_WALK_LENGTHS = 2.0;
 // Points of a slit's two runs whose shares of their runs' lengths differ by
 // at most this share of the shorter segment beside them face each other.
 constexpr double SLIT_SNAP_SHARE = 0.25;
@@ -408,37 +415,66 @@ private:
         // Per pair of faces (lower face first): the length that runs with
         // the other face minus the length that runs against it.
         std::map<std::pair<int, int>, double> votes;
-        for (Node& node : m_Pool) {
-            Node* n = &node;
-            if (!n->Has(MSBO_EDGE_POINT))
-                continue;
+        std::vector<char> voted(faces, 0);
+        // The segment ending at n votes, by `weight`, with the nearest
+        // segment of another face within ORIENT_REACH_SHARE of the
+        // tolerance of `at` (with `alongOnly`, only among those that run
+        // along or against it side by side: not a segment that merely
+        // continues it beyond a common end).
+        auto vote = [&](Node* n, const CVertex& at, double weight, bool alongOnly) {
             const CVektor a = n->P() - n->prev->P();
             const double la = VectorLength(a);
             if (la < MIN_STEP_LENGTH)
-                continue;
-            const CVertex mid(n->prev->P(), n->P());
+                return;
+            auto cosineWith = [&](const Node* q) {
+                const CVektor b = q->P() - q->prev->P();
+                const double lb = VectorLength(b);
+                return lb < MIN_STEP_LENGTH ? 0.0 : DotProduct(a, b) / (la * lb);
+            };
+            auto sideBySide = [&](const Node* q) {
+                const double s0 = ProjectionParameter(q->prev->P(), q->P(), n->prev->P());
+                const double s1 = ProjectionParameter(q->prev->P(), q->P(), n->P());
+                const double lb = PointDistance(q->prev->P(), q->P());
+                const double overlap = std::min(1.0, std::max(s0, s1)) - std::max(0.0, std::min(s0, s1));
+                return std::fabs(cosineWith(q)) >= TWIN_DIRECTION_COS &&
+                       overlap * lb >= ORIENT_OVERLAP_SHARE * std::min(la, lb);
+            };
             Node* nearest = nullptr;
             double least = ORIENT_REACH_SHARE * m_Tolerance;
-            m_Segments->Near(mid, [&](Node* q) {
-                if (q->rec.face == n->rec.face)
+            m_Segments->Near(at, [&](Node* q) {
+                if (q->rec.face == n->rec.face || (alongOnly && !sideBySide(q)))
                     return;
-                const double d = SegmentDistance(mid, q->prev->P(), q->P());
+                const double d = SegmentDistance(at, q->prev->P(), q->P());
                 if (d < least || (d == least && nearest && q->serial < nearest->serial)) {
                     least = d;
                     nearest = q;
                 }
             });
             if (!nearest)
-                continue;
-            const CVektor b = nearest->P() - nearest->prev->P();
-            const double lb = VectorLength(b);
-            if (lb < MIN_STEP_LENGTH)
-                continue;
-            const double cosine = DotProduct(a, b) / (la * lb);
+                return;
+            const double cosine = cosineWith(nearest);
             if (std::fabs(cosine) < TWIN_DIRECTION_COS)
-                continue;
+                return;
             const int f = n->rec.face, g = nearest->rec.face;
-            votes[{std::min(f, g), std::max(f, g)}] += cosine > 0.0 ? la : -la;
+            votes[{std::min(f, g), std::max(f, g)}] += cosine > 0.0 ? weight : -weight;
+            voted[size_t(f)] = voted[size_t(g)] = 1;
+        };
+        for (Node& node : m_Pool) {
+            if (node.Has(MSBO_EDGE_POINT))
+                vote(&node, CVertex(node.prev->P(), node.P()), PointDistance(node.prev->P(), node.P()), false);
+        }
+        // A face none of whose segments' middles lies that near another
+        // face (its trim loop bows away from its neighbours' between the
+        // corners they share by more than the tolerance) votes at the ends
+        // of its segments, with the segments there that run along or
+        // against its own, each end by half its segment's length.
+        const std::vector<char> votedByMiddles = voted;
+        for (Node& node : m_Pool) {
+            if (!node.Has(MSBO_EDGE_POINT) || votedByMiddles[size_t(node.rec.face)])
+                continue;
+            const double half = PointDistance(node.prev->P(), node.P()) / 2.0;
+            vote(&node, node.prev->P(), half, true);
+            vote(&node, node.P(), half, true);
         }
         struct Pair {
             double weight;
@@ -1232,8 +1268,9 @@ private:
     // SLIT_WIDTH_SHARE of their length of each other (a hole between two
     // faces that touch at its ends is far wider than that) is sewn up: the
     // points of the two runs are paired by their shares of the runs'
-    // lengths (AlignRuns), and sewn to each other in order. Answers the
-    // slits sewn.
+    // lengths (AlignRuns), and sewn to each other in order; a run sewn to
+    // the faces across only at single points between its ends is sewn
+    // piece by piece (BridgePieces). Answers the slits sewn.
     int BridgeSlits()
     {
         int bridged = 0;
@@ -1243,8 +1280,14 @@ private:
             size_t start = 0;
             while (start < count && !points[start]->twin)
                 ++start;
-            if (start == count)
+            if (start == count) {
+                // A loop sewn nowhere but at single points: piece by piece
+                // all round, from one of them back to it.
+                const auto matched = std::find_if(points.begin(), points.end(), MatchedAcross);
+                if (matched != points.end() && BridgePieces(*matched, *matched, (*matched)->next))
+                    ++bridged;
                 continue;
+            }
             std::vector<Node*> runA; // the unsewn run of this loop, from the sewn point before it
             for (size_t k = 1; k <= count; ++k) {
                 Node* n = points[(start + k) % count];
@@ -1254,7 +1297,7 @@ private:
                     runA.push_back(n);
                     continue;
                 }
-                if (!runA.empty() && BridgeSlit(runA, n))
+                if (!runA.empty() && (BridgeSlit(runA, n) || BridgePieces(runA.front(), runA.back(), n)))
                     ++bridged;
                 runA.clear();
             }
@@ -1359,8 +1402,11 @@ private:
             }
             const bool reaches = c == after->twin || (farCorner ? c == farCorner
                                                                 : PointDistance(c->P(), runA.back()->P()) <= reach);
-            if (runB.size() >= 2 && !reaches && SewnAcrossCorner(c, before))
-                return BridgeAtCorner(runA, after, c, slitLength, farCorner);
+            if (runB.size() >= 2 && !reaches && SewnAcrossCorner(c, before)) {
+                if (BridgeAtCorner(runA, after, c, slitLength, farCorner))
+                    return true;
+                runA = RunBetween(runA.front(), runA.back()); // the cut may have stayed
+            }
             if (runB.size() < 2 || !reaches)
                 runB.clear();
         }
@@ -1376,7 +1422,32 @@ private:
                 (!(before->twin && c == before->twin->prev) && PointDistance(c->P(), before->P()) > reach))
                 runB.clear();
         }
-        if (runB.empty() || runB.size() > most)
+        // The faces are sewn at single points: runA's start or end is
+        // matched to a point of the loop across (a trim corner of one face
+        // matched to the other's loop, where the two faces' trim curves bow
+        // apart by more than the tolerance between their corners). The run
+        // across starts at that partner and runs towards runA's other end;
+        // from runA's start, where it meets a corner of the face across
+        // with a third face first, the slit is cut there.
+        if (runB.empty() && MatchedAcross(before)) {
+            bool sewnEnd = false;
+            runB = WalkAcross(before->partner, false, runA, farCorner, sewnEnd);
+            if (runB.size() >= 2 && sewnEnd && SewnAcrossCorner(runB.back(), before)) {
+                if (BridgeAtCorner(runA, after, runB.back(), slitLength, farCorner))
+                    return true;
+                runA = RunBetween(runA.front(), runA.back());
+            }
+            if (sewnEnd)
+                runB.clear();
+        }
+        if (runB.empty() && MatchedAcross(runA.back())) {
+            bool sewnEnd = false;
+            runB = WalkAcross(runA.back()->partner, true, runA, farCorner, sewnEnd);
+            std::reverse(runB.begin(), runB.end());
+            if (sewnEnd)
+                runB.clear();
+        }
+        if (runB.size() < 2 || runB.size() > most)
             return false;
         std::vector<double> sharesA, sharesB;
         const double lengthA = ChainShares(runA, sharesA);
@@ -1392,6 +1463,83 @@ private:
             runB[k - 1]->twin = runA[k];
         }
         return true;
+    }
+
+    // Whether n is matched to a point of another loop.
+    static bool MatchedAcross(const Node* n)
+    {
+        return n->Has(MSBO_MATCHED) && n->partner && !n->partner->removed && n->partner->loopIndex != n->loopIndex;
+    }
+
+    // The points of a loop from `from` on to `last`.
+    std::vector<Node*> RunBetween(Node* from, const Node* last) const
+    {
+        std::vector<Node*> run{from};
+        for (Node* n = from; n != last && run.size() <= m_Pool.size();) {
+            n = n->next;
+            run.push_back(n);
+        }
+        return run;
+    }
+
+    // The run of the loop across runA from `from` (the partner of runA's
+    // start, walking back, or of its end, walking forward) over unsewn
+    // segments to the point across runA's other end: its partner, or the
+    // point within the slit ends' reach of it (farCorner itself, where
+    // given). sewnEnd tells where the walk stopped before a sewn segment
+    // instead; a walk much longer than runA stops as well.
+    std::vector<Node*> WalkAcross(Node* from, bool forward, const std::vector<Node*>& runA, const Node* farCorner,
+                                  bool& sewnEnd) const
+    {
+        const Node* target = forward ? runA.front() : runA.back();
+        double most = 0.0;
+        for (size_t k = 1; k < runA.size(); ++k)
+            most += PointDistance(runA[k - 1]->P(), runA[k]->P());
+        most = SLIT_WALK_LENGTHS * most + SLIT_END_TOLERANCES * m_Tolerance;
+        auto reached = [&](const Node* c) {
+            if (farCorner)
+                return c == farCorner;
+            return (target->Has(MSBO_MATCHED) && c == target->partner) ||
+                   PointDistance(c->P(), target->P()) <= SLIT_END_TOLERANCES * m_Tolerance;
+        };
+        std::vector<Node*> run{from};
+        double length = 0.0;
+        sewnEnd = false;
+        for (Node* c = from; !reached(c);) {
+            if (forward ? c->next->twin : c->twin) {
+                sewnEnd = true;
+                return run;
+            }
+            Node* n = forward ? c->next : c->prev;
+            length += PointDistance(c->P(), n->P());
+            if (length > most || run.size() > m_Pool.size())
+                return {};
+            run.push_back(n);
+            c = n;
+        }
+        return run;
+    }
+
+    // A run that BridgeSlit cannot sew whole, whose points between its ends
+    // include points matched to other loops, is sewn piece by piece from
+    // one such point to the next (the pieces of one face's side that lie
+    // along different faces, or along one face whose trim curve bows away
+    // from it between the matched points). Answers whether a piece was sewn.
+    bool BridgePieces(Node* from, const Node* last, Node* after)
+    {
+        std::vector<Node*> piece{from};
+        bool cut = false, sewn = false;
+        Node* n = from;
+        do {
+            n = n->next;
+            piece.push_back(n);
+            if (n != last && MatchedAcross(n)) {
+                sewn = BridgeSlit(piece, n->next) || sewn;
+                piece.assign(1, n);
+                cut = true;
+            }
+        } while (n != last && piece.size() <= m_Pool.size());
+        return cut && (BridgeSlit(piece, after) || sewn);
     }
 
     // A run of segments that no other face pairs, shorter than the

@@ -141,10 +141,13 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 7}, {1, 1}, -1.0, true},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
-        // 0.37): what stays free is a narrow opening between four faces
-        // whose sides are sewn at neither end (at 0.001 also a side 10,000
-        // long that strays up to 1 from its neighbour, and a small hole).
-        {"hammer (45 faces)", "hammer.iges", {5, 4}, {-1, -1}, {2, 1}},
+        // 0.37): four faces whose sides meet at two corners that lie on a
+        // side of the faces across are sewn to each other only at their
+        // trim corners, and between them piece by piece; at 0.001 so is a
+        // narrow face whose loop lies farther than the tolerance from its
+        // neighbours' between its corners (and whose surface points the
+        // other way). DRAW reads the written part as one closed solid.
+        {"hammer (45 faces)", "hammer.iges", {-1, -1}, {-1, -1}, {1, 1}},
     };
     std::string table = "\npart | tolerance | our free edges | DRAW reads our file | DRAW sews the original\n";
     // REAL_PARTS_ONLY=name checks only the parts whose name holds it (for

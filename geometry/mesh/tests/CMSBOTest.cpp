@@ -1523,3 +1523,172 @@ TEST(MSBO, WholeCirclesOfSurfacesOfRevolutionAreEdgesNotPoints)
         EXPECT_EQ(circles, 2);
     }
 }
+
+namespace {
+
+// The edges of the node list that two uses share.
+int SharedEdges(const CMSBOList& nodes)
+{
+    std::map<int32_t, std::set<int32_t>> usesOfEdge;
+    for (POSITION pos = nodes.GetHeadPosition(); pos;) {
+        const CMSBOnode& n = nodes.GetNext(pos);
+        if (n.flags & MSBO_EDGE_POINT)
+            usesOfEdge[n.index.edge].insert(n.index.edgeUse);
+    }
+    return int(std::count_if(usesOfEdge.begin(), usesOfEdge.end(),
+                             [](const auto& edge) { return edge.second.size() == 2; }));
+}
+
+// A flat sheet of four faces in z = 0 meeting along the line y = 0 from
+// x = 0 to 30: below it face "left below" over [0, 10] and "right below"
+// over [10, 30], above it "left above" over [0, 20] and "right above" over
+// [20, 30]; the two below share the side x = 10, the two above the side
+// x = 20. So the corner of the faces below at x = 10 lies on the side of
+// "left above", and the corner of the faces above at x = 20 on the side of
+// "right below". Each face's side along the line runs through points on the
+// line every 2.5 and between each two of them bows into its face by `bow`
+// (as trim curves that stray from the edge between the corners they
+// share), but for a straight piece 5 long across the other faces' corner.
+// The loops run counter-clockwise; the faces come in the order given, or
+// the other way round (`reversed`).
+std::unique_ptr<CGroupArray> StaggeredSheet(double bow, bool reversed)
+{
+    struct Sheet {
+        const char* name;
+        double x0, x1;
+        bool above;
+        std::vector<double> onLine;
+    };
+    const Sheet sheets[] = {
+        {"left below", 0, 10, false, {0, 2.5, 5, 7.5, 10}},
+        {"right below", 10, 30, false, {10, 12.5, 15, 17.5, 22.5, 25, 27.5, 30}},
+        {"left above", 0, 20, true, {0, 2.5, 5, 7.5, 12.5, 15, 17.5, 20}},
+        {"right above", 20, 30, true, {20, 22.5, 25, 27.5, 30}},
+    };
+    constexpr double DEPTH = 10.0;
+    constexpr double BOWED_PIECE = 2.5;
+    auto group = std::make_unique<CGroupArray>("staggered sheet");
+    for (size_t f = 0; f < std::size(sheets); ++f) {
+        const Sheet& s = sheets[reversed ? std::size(sheets) - 1 - f : f];
+        const double y0 = s.above ? 0.0 : -DEPTH;
+        auto* face = new CBezSurf(CVertex(s.x0, y0, 0), CVertex(s.x1, y0, 0), CVertex(s.x0, y0 + DEPTH, 0),
+                                  CVertex(s.x1, y0 + DEPTH, 0), s.name);
+        auto uv = [&](double x, double y) { return CVertex((x - s.x0) / (s.x1 - s.x0), (y - y0) / DEPTH, 0); };
+        // The side along the line, in the loop's direction (+x above, -x
+        // below).
+        std::vector<CVertex> side;
+        const double into = s.above ? bow : -bow;
+        for (size_t k = 0; k < s.onLine.size(); ++k) {
+            const size_t i = s.above ? k : s.onLine.size() - 1 - k;
+            const size_t j = s.above ? i - 1 : i + 1;
+            if (k > 0 && std::fabs(s.onLine[i] - s.onLine[j]) <= BOWED_PIECE)
+                side.push_back(uv((s.onLine[i] + s.onLine[j]) / 2, into));
+            side.push_back(uv(s.onLine[i], 0));
+        }
+        CVertexArray loop;
+        if (s.above) {
+            for (const CVertex& p : side)
+                loop.Add(p);
+            loop.Add(uv(s.x1, DEPTH));
+            loop.Add(uv(s.x0, DEPTH));
+        } else {
+            loop.Add(uv(s.x0, -DEPTH));
+            loop.Add(uv(s.x1, -DEPTH));
+            for (const CVertex& p : side)
+                loop.Add(p);
+        }
+        loop.Add(loop[0]);
+        face->SetOuterTrimLoop(&loop);
+        group->GetMembers().Add(face);
+    }
+    return group;
+}
+
+} // namespace
+
+// The staggered sheet's sides along the line, sewn to each other only at
+// the points where they touch (chords as long as the sides, as on a long
+// part: between those points the sides lie apart by more than the
+// tolerance), are sewn all along, across both corners that lie on the side
+// of a face: three edges along the line and the two sides x = 10 and
+// x = 20 are shared, and what stays free is each face's outline, one edge
+// each. (The sides along the line stayed free, each part of its face's
+// free outline: two shared edges.) The faces in either order, each sewn
+// twice: the same.
+TEST(MSBO, SidesSewnAtSinglePointsAcrossStaggeredCornersAreSewnAllAlong)
+{
+    constexpr double CHORD_POINTS = 5.0; // chords as long as the sides
+    constexpr double BOW = 0.03;
+    constexpr int OUTLINES = 4;
+    constexpr int SHARED = 5;
+    for (const bool reversed : {false, true}) {
+        const auto faces = StaggeredSheet(BOW, reversed);
+        for (const double tolerance : {0.001, T}) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << (reversed ? ", faces reversed" : ""));
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(run);
+                const msbo::BuildResult built = msbo::Build(*faces, tolerance, CHORD_POINTS);
+                EXPECT_EQ(built.nodes->CountFreeEdges(), OUTLINES);
+                EXPECT_EQ(SharedEdges(*built.nodes), SHARED);
+                // The sewing moves no point by more than the tolerance.
+                EXPECT_TRUE(boxtest::BoxIs(built.nodes->GetBoundingBox(), 0, 30, -10, 10, 0, 0, tolerance));
+            }
+        }
+    }
+}
+
+// Two faces in z = 0 sharing the side x = 0 from y = 0 to 10: "left" over
+// [-10, 0] with a straight side, "right" over [0, 10] whose side along it
+// touches the line at a few points and bows into the face by 0.03 between, more
+// than either tolerance (chords as long as the sides): no segment of
+// either face lies within the tolerance of the other's, and the two are
+// sewn only at single points. So the right face's surface turned (u and v
+// swapped, its loop running along the left face's loop) is reversed by the
+// faces near it within the width of a slit, and the side is sewn piece by
+// piece with no sewn segment to start from: one shared edge, and each
+// face's other three sides one free edge. (The side stayed free, both
+// loops whole free edges; turned, the right face was not reversed.)
+TEST(MSBO, FaceSewnOnlyAtSinglePointsIsOrientedAndSewnAllAlong)
+{
+    constexpr double CHORD_POINTS = 5.0;
+    constexpr double BOW = 0.03;
+    constexpr double SIZE = 10.0;
+    // Where the right face's side touches the line (not at the middle of
+    // the left face's side, where a segment of the right face would lie
+    // within the tolerance of the left face's).
+    constexpr double ON_LINE[] = {0.0, 3.0, 6.0, 8.0, 10.0};
+    for (const bool turned : {false, true}) {
+        auto faces = std::make_unique<CGroupArray>("bowed side");
+        faces->GetMembers().Add(new CBezSurf(CVertex(-SIZE, 0, 0), CVertex(0, 0, 0), CVertex(-SIZE, SIZE, 0),
+                                             CVertex(0, SIZE, 0), "left"));
+        // The right face's loop, counter-clockwise in z = 0.
+        std::vector<CVertex> outline = {{0, 0, 0}, {SIZE, 0, 0}, {SIZE, SIZE, 0}, {0, SIZE, 0}};
+        for (const double y : {9.0, 8.0, 7.0, 6.0, 4.5, 3.0, 1.5, 0.0})
+            outline.push_back(CVertex(std::count(std::begin(ON_LINE), std::end(ON_LINE), y) ? 0.0 : BOW, y, 0));
+        CVertexArray loop;
+        if (turned) {
+            // Counter-clockwise in its own parameters (u along y).
+            for (auto p = outline.rbegin(); p != outline.rend(); ++p)
+                loop.Add(CVertex(p->y / SIZE, p->x / SIZE, 0));
+        } else {
+            for (const CVertex& p : outline)
+                loop.Add(CVertex(p.x / SIZE, p.y / SIZE, 0));
+        }
+        auto* right = turned ? new CBezSurf(CVertex(0, 0, 0), CVertex(0, SIZE, 0), CVertex(SIZE, 0, 0),
+                                            CVertex(SIZE, SIZE, 0), "right")
+                             : new CBezSurf(CVertex(0, 0, 0), CVertex(SIZE, 0, 0), CVertex(0, SIZE, 0),
+                                            CVertex(SIZE, SIZE, 0), "right");
+        right->SetOuterTrimLoop(&loop);
+        faces->GetMembers().Add(right);
+        for (const double tolerance : {0.001, T}) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << (turned ? ", right face turned" : ""));
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(run);
+                const msbo::BuildResult built = msbo::Build(*faces, tolerance, CHORD_POINTS);
+                EXPECT_EQ(built.reversedFaces, std::vector<char>({0, char(turned)}));
+                EXPECT_EQ(built.nodes->CountFreeEdges(), 2);
+                EXPECT_EQ(SharedEdges(*built.nodes), 1);
+            }
+        }
+    }
+}
