@@ -261,6 +261,7 @@ private:
     int m_EdgeCount = 0;
     std::vector<Use> m_Uses;
     std::vector<double> m_ParamExtent; // per face
+    std::vector<double> m_ModelExtent; // per face: the diagonal of its loop points' box
     int m_GapMatches = 0;
     // Every segment of the loops while they are sewn (a split adds the new
     // piece; the piece that keeps the end node stays listed under the box of
@@ -837,16 +838,23 @@ private:
 
     void NoteCells(const SegmentGrid& grid) { m_MostGridCells = std::max(m_MostGridCells, grid.CellCount()); }
 
-    // The extent of each face's parameter points (the diagonal of their box).
+    // The extent of each face's parameter points and of its model points
+    // (the diagonals of their boxes).
     void MeasureFaces()
     {
         std::vector<CBox3D> boxes(size_t(m_Faces.GetSize()));
-        for (const Node& n : m_Pool)
+        std::vector<CBox3D> modelBoxes(boxes.size());
+        for (const Node& n : m_Pool) {
             boxes[size_t(n.rec.face)].Extend(n.rec.param);
+            modelBoxes[size_t(n.rec.face)].Extend(n.P());
+        }
         m_ParamExtent.assign(boxes.size(), 0.0);
+        m_ModelExtent.assign(boxes.size(), 0.0);
         for (size_t f = 0; f < boxes.size(); ++f) {
-            if (boxes[f].xmin <= boxes[f].xmax)
+            if (boxes[f].xmin <= boxes[f].xmax) {
                 m_ParamExtent[f] = std::hypot(boxes[f].xmax - boxes[f].xmin, boxes[f].ymax - boxes[f].ymin);
+                m_ModelExtent[f] = modelBoxes[f].DiagonalLength();
+            }
         }
     }
 
@@ -857,13 +865,34 @@ private:
 
     // Whether the point p may be sewn to the segment ending at q: on another
     // face, or on a part of its own face's loops far away in the parameters
-    // (a seam).
+    // (a seam). A face smaller than the tolerance all round lies within it
+    // of itself everywhere: there the surface must go round between the two
+    // (a small closed face), else its sides are left to the faces beside it
+    // (sewn to each other, they leave those faces' sides with nothing to
+    // pair: more free edges at a larger tolerance).
     bool MayShare(const Node* p, const Node* q) const
     {
         if (p->rec.face != q->rec.face)
             return true;
         const double far = SEAM_PARAM_SHARE * m_ParamExtent[size_t(p->rec.face)];
-        return far > 0.0 && ParamDistance(p, q) > far && ParamDistance(p, q->prev) > far;
+        return far > 0.0 && ParamDistance(p, q) > far && ParamDistance(p, q->prev) > far &&
+               (m_ModelExtent[size_t(p->rec.face)] >= m_Tolerance || SurfaceGoesRound(p, q));
+    }
+
+    // Whether the surface of p's face, midway in the parameters between p
+    // and its projection onto the segment ending at q (of the same face),
+    // lies farther from p than that projection: the surface goes away and
+    // comes back between the two parts of the loop, which meet where a
+    // closed surface meets itself, however small round. Across a strip the
+    // surface lies between its two sides instead.
+    bool SurfaceGoesRound(const Node* p, const Node* q) const
+    {
+        const double s = std::clamp(ProjectionParameter(q->prev->P(), q->P(), p->P()), 0.0, 1.0);
+        const CVertex across(q->prev->P(), q->P(), s);
+        const CVertex acrossParam(q->prev->rec.param, q->rec.param, s);
+        const CVertex mid = Face(p->rec.face)->PointAt(0.5 * (p->rec.param.x + acrossParam.x),
+                                                       0.5 * (p->rec.param.y + acrossParam.y));
+        return PointDistance(mid, p->P()) > PointDistance(across, p->P());
     }
 
     // Whether two steps run against each other: the angle between one and

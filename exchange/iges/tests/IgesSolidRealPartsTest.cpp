@@ -135,7 +135,7 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // and DRAW reads 2 wires as not closed and 3 as turned. A seventh
         // face came with the turning points that the reader keeps on
         // curved trim edges.
-        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 7}, {1, 1}, -1.0, true},
+        {"bearing (213 faces)", "bearing.iges", {-1, 18}, {-1, 7}, {1, 1}},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
         // 0.37): what stays free is a narrow opening between four faces

@@ -1438,3 +1438,52 @@ TEST(MSBO, StepBetweenAPointAndTheCornerItIsSewnToIsNoEdge)
         EXPECT_EQ(built.nodes->CountFreeEdges(), 2);
     }
 }
+
+// A face smaller than the tolerance all round, a strip whose two long sides
+// lie within the tolerance of each other, the opposite way and far apart in
+// its parameters, and beside one long side (or both) a face in its plane.
+// The strip lies between its two sides, not round a closed surface: each
+// side is sewn to the face beside it, never the strip to itself, so no
+// face beside is left with a side that has nothing to pair, and the
+// tolerance that holds the whole strip leaves no more free edges than one
+// finer than its width.
+TEST(MSBO, FaceSmallerThanTheToleranceIsSewnToTheFacesBesideNotToItself)
+{
+    constexpr double LENGTH = 0.6 * T;
+    constexpr double OVER = 2 * T; // how far the faces beside reach past the strip
+    for (const double width : {0.05 * T, 0.03 * T}) {
+        for (const int besideCount : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", faces beside " << besideCount);
+            // The strip [0, LENGTH] x [0, width]; below it [-OVER, LENGTH +
+            // OVER] x [-OVER, 0], above it the same beyond y = width.
+            const double a = -OVER, b = LENGTH + OVER, c = OVER + width;
+            std::vector<Quad> quads = {{{0, 0, 0}, {LENGTH, 0, 0}, {0, width, 0}, {LENGTH, width, 0}},
+                                       {{a, -OVER, 0}, {b, -OVER, 0}, {a, 0, 0}, {b, 0, 0}}};
+            if (besideCount == 2)
+                quads.push_back({{a, width, 0}, {b, width, 0}, {a, c, 0}, {b, c, 0}});
+            const auto faces = Faces(quads);
+            int freeAt[2] = {0, 0};
+            for (int t = 0; t < 2; ++t) {
+                const double tolerance = t == 0 ? width / 3 : T;
+                SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+                const CMSBO model(*faces, tolerance);
+                ExpectConsistent(model);
+                std::map<int, std::set<int>> facesOfEdge;
+                std::map<int, int> usesOfEdge;
+                for (const UseView& u : AllUses(model)) {
+                    facesOfEdge[u.edge].insert(u.face);
+                    ++usesOfEdge[u.edge];
+                }
+                std::set<int> besideSewn;
+                for (const auto& [edge, users] : facesOfEdge) {
+                    EXPECT_FALSE(users.size() == 1 && usesOfEdge[edge] == 2) << "the strip sewn to itself, edge " << edge;
+                    if (users.count(0) && users.size() == 2)
+                        besideSewn.insert(*users.rbegin());
+                }
+                EXPECT_EQ(int(besideSewn.size()), besideCount);
+                freeAt[t] = model.GetNodes()->CountFreeEdges();
+            }
+            EXPECT_LE(freeAt[1], freeAt[0]);
+        }
+    }
+}
