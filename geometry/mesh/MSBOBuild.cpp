@@ -135,10 +135,11 @@ struct Loop {
 };
 
 // How two corners are joined: always (a loop's closing point and its last
-// point, the ends of a use that collapses), along a seam of one face (the
-// two uses of its edge by one loop), or between the uses of two faces (as
-// long as no loop passes both corners).
-enum class CornerJoin { Always, Seam, Checked };
+// point), the ends of a use that collapses (as long as the corner stays
+// within POINT_EDGE_TOL, or the tolerance where that is larger), along a
+// seam of one face (the two uses of its edge by one loop), or between the
+// uses of two faces (as long as no loop passes both corners).
+enum class CornerJoin { Always, Collapse, Seam, Checked };
 
 struct Use {
     int loopIndex = 0;
@@ -1671,6 +1672,10 @@ private:
         // curve (a circle) ends where it starts, and a sliver of a use, its
         // ends within that reach, may close to a point.
         const double apart = std::max(POINT_EDGE_TOL, CORNER_APART_SHARE * m_Tolerance);
+        // Per root: the box of the corner's points.
+        std::vector<CBox3D> boxAt(count);
+        for (const Node& n : m_Pool)
+            boxAt[size_t(n.serial)].Extend(n.P());
         std::vector<std::vector<int>> usesAt(count);
         for (size_t u = 0; u < m_Uses.size(); ++u) {
             const Use& use = m_Uses[u];
@@ -1699,11 +1704,20 @@ private:
             // become a point or a loop of its own (a chain of joins, each
             // within the tolerance, reaches across an edge that the sewing
             // kept).
-            if (join != CornerJoin::Always && shareAny(usesAt[ra], usesAt[rb]))
+            if (join != CornerJoin::Always && join != CornerJoin::Collapse && shareAny(usesAt[ra], usesAt[rb]))
+                return;
+            // Uses that collapse, one after the other along a loop, would
+            // join corners ever farther apart, up to a whole face: a use
+            // collapses into a corner only while the corner stays within
+            // the reach of a point (a use left so becomes a short curve).
+            CBox3D united = boxAt[ra];
+            united.Union(boxAt[rb]);
+            if (join == CornerJoin::Collapse && united.DiagonalLength() > std::max(POINT_EDGE_TOL, m_Tolerance))
                 return;
             corners.Join(ra, rb);
             const size_t root = corners.Root(ra);
             const size_t other = root == ra ? rb : ra;
+            boxAt[root] = united;
             for (auto* lists : {&loopsAt, &usesAt}) {
                 std::vector<int>& into = (*lists)[root];
                 std::vector<int>& from = (*lists)[other];
@@ -1724,7 +1738,7 @@ private:
         for (size_t u = 0; u < m_Uses.size(); ++u) {
             const Use& use = m_Uses[u];
             if (CollapsesToPoint(use))
-                merge(use.before, use.nodes.back(), CornerJoin::Always);
+                merge(use.before, use.nodes.back(), CornerJoin::Collapse);
             int& first = firstUse[size_t(use.edge)];
             if (first < 0) {
                 first = int(u);
@@ -1828,11 +1842,11 @@ private:
         // point as well: a curve from the corner back to it would be a loop
         // of its own.
         const int corner = CornerOf(use.before);
-        const bool closedShort = corner >= 0 && corner == CornerOf(use.nodes.back()) &&
-                                 std::all_of(use.nodes.begin(), use.nodes.end(), [&](const Node* n) {
-                                     return PointDistance(n->P(), use.before->P()) <= m_Tolerance;
-                                 });
-        if (CollapsesToPoint(use) || closedShort)
+        const bool oneCorner = corner >= 0 && corner == CornerOf(use.nodes.back());
+        const bool closedShort = oneCorner && std::all_of(use.nodes.begin(), use.nodes.end(), [&](const Node* n) {
+            return PointDistance(n->P(), use.before->P()) <= m_Tolerance;
+        });
+        if ((CollapsesToPoint(use) && oneCorner) || closedShort)
             return std::make_unique<CGeoVertex>(CVertex(start, end));
         const CSurface* face = Face(use.nodes.front()->rec.face);
         if (std::unique_ptr<CGeo> traced{face->GetTrimLoopCurveWithEnds(params, start, end, EDGE_CURVE_TOL)})

@@ -132,10 +132,9 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // At 0.01 loops pass within the tolerance of one corner at two of
         // their own (sides of faces narrower than the tolerance); the
         // model keeps such corners apart, as a loop passes a corner once,
-        // and DRAW reads 2 wires as not closed and 3 as turned. A seventh
-        // face came with the turning points that the reader keeps on
-        // curved trim edges.
-        {"bearing (213 faces)", "bearing.iges", {-1, 18}, {-1, 7}, {1, 1}},
+        // and DRAW reads 4 faces as turned (one of them smaller than the
+        // tolerance all round) and one wire as passing an edge twice.
+        {"bearing (213 faces)", "bearing.iges", {-1, 18}, {-1, 5}, {1, 1}},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
         // 0.37): what stays free is a narrow opening between four faces

@@ -1487,3 +1487,46 @@ TEST(MSBO, FaceSmallerThanTheToleranceIsSewnToTheFacesBesideNotToItself)
         }
     }
 }
+
+// A side sewn to a row of faces each a little narrower than
+// POINT_EDGE_TOL (and wider than the tolerance): each use of the side
+// collapses to a point, and the corners at the two ends of each are one.
+// One after the other along the loop they would join every corner of the
+// side into one, 36 times the tolerance long: the face would lose its
+// side. Each corner of its loop stays within POINT_EDGE_TOL of the loop
+// points that meet in it.
+TEST(MSBO, UsesThatCollapseOneAfterTheOtherKeepTheCornersAlongTheSide)
+{
+    constexpr double TOLERANCE = 0.5 * msbo::POINT_EDGE_TOL;
+    constexpr double WIDTH = 0.9 * msbo::POINT_EDGE_TOL;
+    constexpr int ROW = 20;
+    constexpr double SIDE = ROW * WIDTH;
+    std::vector<Quad> quads = {{{0, 0, 0}, {SIDE, 0, 0}, {0, SIDE, 0}, {SIDE, SIDE, 0}}};
+    for (int k = 0; k < ROW; ++k) {
+        const double x0 = k * WIDTH, x1 = (k + 1) * WIDTH;
+        quads.push_back({{x0, -SIDE, 0}, {x1, -SIDE, 0}, {x0, 0, 0}, {x1, 0, 0}});
+    }
+    const auto faces = Faces(quads);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "built" : "built again");
+        const CMSBO model(*faces, TOLERANCE);
+        ExpectConsistent(model);
+        const CVertexMatrix& rows = *model.GetParameterCurves();
+        const CSurface& face = *model.GetFace(0);
+        int uses = 0;
+        for (const UseView& u : AllUses(model)) {
+            if (u.face != 0)
+                continue;
+            SCOPED_TRACE(testing::Message() << "use " << u.n);
+            ++uses;
+            const CVertexArray& row = *rows.GetAt(u.row);
+            CVertex start, end;
+            UseEnds(model, u, start, end);
+            EXPECT_LE(PointDistance(start, face.PointAt(row[0].x, row[0].y)), msbo::POINT_EDGE_TOL);
+            const CVertex& last = row[row.GetSize() - 1];
+            EXPECT_LE(PointDistance(end, face.PointAt(last.x, last.y)), msbo::POINT_EDGE_TOL);
+        }
+        // The three free sides and one use per face of the row.
+        EXPECT_EQ(uses, 1 + ROW);
+    }
+}
