@@ -1672,10 +1672,17 @@ private:
         // curve (a circle) ends where it starts, and a sliver of a use, its
         // ends within that reach, may close to a point.
         const double apart = std::max(POINT_EDGE_TOL, CORNER_APART_SHARE * m_Tolerance);
-        // Per root: the box of the corner's points.
-        std::vector<CBox3D> boxAt(count);
-        for (const Node& n : m_Pool)
-            boxAt[size_t(n.serial)].Extend(n.P());
+        // Per root of a corner joined from several: the box of its points
+        // (a corner of one node is its point).
+        std::unordered_map<size_t, CBox3D> boxAt;
+        auto boxOf = [&boxAt](size_t root, const Node* single) {
+            const auto it = boxAt.find(root);
+            if (it != boxAt.end())
+                return it->second;
+            CBox3D box;
+            box.Extend(single->P());
+            return box;
+        };
         std::vector<std::vector<int>> usesAt(count);
         for (size_t u = 0; u < m_Uses.size(); ++u) {
             const Use& use = m_Uses[u];
@@ -1710,14 +1717,15 @@ private:
             // join corners ever farther apart, up to a whole face: a use
             // collapses into a corner only while the corner stays within
             // the reach of a point (a use left so becomes a short curve).
-            CBox3D united = boxAt[ra];
-            united.Union(boxAt[rb]);
+            CBox3D united = boxOf(ra, a);
+            united.Union(boxOf(rb, b));
             if (join == CornerJoin::Collapse && united.DiagonalLength() > std::max(POINT_EDGE_TOL, m_Tolerance))
                 return;
             corners.Join(ra, rb);
             const size_t root = corners.Root(ra);
             const size_t other = root == ra ? rb : ra;
             boxAt[root] = united;
+            boxAt.erase(other);
             for (auto* lists : {&loopsAt, &usesAt}) {
                 std::vector<int>& into = (*lists)[root];
                 std::vector<int>& from = (*lists)[other];
