@@ -71,6 +71,11 @@ constexpr CVektor DEFAULT_SWEEP(1.0, 0.0, 0.0);
 // closed surface meets itself) only when their parameter points lie at
 // least this share of the face's parameter extent apart.
 constexpr double SEAM_PARAM_SHARE = 0.25;
+// Two such parts that lie within this share of the tolerance of each other
+// may be sewn whatever the surface between them: a strip narrower than
+// that, whose neighbours are sewn to each other across it, folds onto
+// itself.
+constexpr double SEAM_TOUCH_SHARE = 0.75;
 // Sewing a point to the loops near it, a loop farther than the nearest by
 // more than this share of the tolerance lies beyond the nearest. Strips of
 // real bodies are as narrow as a sixth of the tolerance (a fillet where a
@@ -274,6 +279,8 @@ private:
     // into m_CornerPoints), -1 for a node inside a use.
     std::vector<int> m_CornerOf;
     std::vector<CVertex> m_CornerPoints;
+    // Per node serial while the edges are assigned: see BridgedFrom.
+    std::vector<const Node*> m_BridgedFrom;
 
     CSurface* Face(int i) const { return static_cast<CSurface*>(m_Faces.GetAt(i)); }
 
@@ -876,24 +883,30 @@ private:
         if (p->rec.face != q->rec.face)
             return true;
         const double far = SEAM_PARAM_SHARE * m_ParamExtent[size_t(p->rec.face)];
-        return far > 0.0 && ParamDistance(p, q) > far && ParamDistance(p, q->prev) > far &&
-               (m_ModelExtent[size_t(p->rec.face)] >= m_Tolerance || SurfaceGoesRound(p, q));
+        return far > 0.0 && ParamDistance(p, q) > far && ParamDistance(p, q->prev) > far && FoldsBetween(p, q);
     }
 
-    // Whether the surface of p's face, midway in the parameters between p
-    // and its projection onto the segment ending at q (of the same face),
-    // lies farther from p than that projection: the surface goes away and
-    // comes back between the two parts of the loop, which meet where a
-    // closed surface meets itself, however small round. Across a strip the
-    // surface lies between its two sides instead.
-    bool SurfaceGoesRound(const Node* p, const Node* q) const
+    // Whether the face's surface leaves the point p on its way, in the
+    // parameters, to the nearest point of the segment ending at q, or the
+    // two lie as good as together: where a closed surface meets itself
+    // the surface halfway between them lies farther from them than they
+    // lie apart. Across a flat face narrower than the tolerance (a lead's
+    // side, its top and bottom half the tolerance apart) it lies between
+    // them, and its two sides are no seam. A face smaller than the
+    // tolerance all round has every two of its points as good as together:
+    // there the surface must leave them (a small closed face), else its
+    // sides are left to the faces beside it (sewn to each other, they leave
+    // those faces' sides with nothing to pair: more free edges at a larger
+    // tolerance).
+    bool FoldsBetween(const Node* p, const Node* q) const
     {
         const double s = std::clamp(ProjectionParameter(q->prev->P(), q->P(), p->P()), 0.0, 1.0);
-        const CVertex across(q->prev->P(), q->P(), s);
-        const CVertex acrossParam(q->prev->rec.param, q->rec.param, s);
-        const CVertex mid = Face(p->rec.face)->PointAt(0.5 * (p->rec.param.x + acrossParam.x),
-                                                       0.5 * (p->rec.param.y + acrossParam.y));
-        return PointDistance(mid, p->P()) > PointDistance(across, p->P());
+        const double apart = PointDistance(p->P(), CVertex(q->prev->P(), q->P(), s));
+        if (apart <= SEAM_TOUCH_SHARE * m_Tolerance && m_ModelExtent[size_t(p->rec.face)] >= m_Tolerance)
+            return true;
+        const CVertex mid(p->rec.param, CVertex(q->prev->rec.param, q->rec.param, s), 0.5);
+        const CVertex halfway = Face(p->rec.face)->PointAt(mid.x, mid.y);
+        return !std::isfinite(halfway.x + halfway.y + halfway.z) || PointDistance(halfway, p->P()) > apart;
     }
 
     // Whether two steps run against each other: the angle between one and
@@ -1499,21 +1512,35 @@ private:
     }
 
     // True when a new edge starts at n: the neighbouring loop changes, or
-    // the matched segments of the neighbour are not consecutive.
-    static bool StartsEdge(const Node* n)
+    // the matched segments of the neighbour are not consecutive. A run of
+    // unpaired segments bridged to the edge around it (see
+    // BridgeShortGaps) continues that edge.
+    bool StartsEdge(const Node* n) const
     {
+        if (BridgedFrom(n))
+            return false;
         const Node* p = n->prev;
+        if (const Node* from = BridgedFrom(p))
+            p = from;
         if (!n->twin || !p->twin)
             return (n->twin != nullptr) != (p->twin != nullptr);
         if (n->twin->loopIndex != p->twin->loopIndex)
             return true;
-        return n->twin != p->twin->prev && n->twin != p->twin->next;
+        return !Consecutive(p->twin, n->twin);
+    }
+
+    // Whether y ends the segment before or after x's in their loop, or the
+    // first paired one across a bridged run.
+    bool Consecutive(const Node* x, const Node* y) const
+    {
+        return y == x->prev || y == x->next || BridgedFrom(x->prev) == y || BridgedFrom(y->prev) == x;
     }
 
     // Each loop is turned to start with an edge; every run of segments is
     // one edge, shared with the twin run of the neighbouring face.
     void AssignEdges()
     {
+        BridgeShortGaps();
         for (Loop& loop : m_Loops) {
             const std::vector<Node*> points = LoopPoints(loop);
             if (points.empty())
@@ -1538,10 +1565,84 @@ private:
                         if (points[m]->twin)
                             points[m]->twin->edge = edge;
                     }
+                } else {
+                    // The edge came with the twins from the loop across; the
+                    // bridged points of the run have no twin to bring it.
+                    for (size_t m = k; m < end; ++m) {
+                        if (points[m]->edge < 0)
+                            points[m]->edge = points[k]->edge;
+                    }
                 }
                 k = end;
             }
         }
+        std::vector<const Node*>().swap(m_BridgedFrom); // needed no longer
+    }
+
+    // A run of unpaired segments shorter than the tolerance between two
+    // segments paired with consecutive segments of one loop lies along the
+    // segment across it (one face's loop has more points along the side
+    // than the other's, and the extra points found no counterpart): it
+    // belongs to the edge around it. As edges of their own, such pieces
+    // alternated with pieces of the shared edge along a bend, each ending
+    // at corners whose points lay farther apart than the piece is long,
+    // and another system merged the corners into one.
+    void BridgeShortGaps()
+    {
+        m_BridgedFrom.assign(m_Pool.size() + 1, nullptr); // serials count from 1
+        for (const Loop& loop : m_Loops) {
+            const std::vector<Node*> points = LoopPoints(loop);
+            const size_t count = points.size();
+            size_t start = 0;
+            while (start < count && !points[start]->twin)
+                ++start;
+            if (start == count)
+                continue;
+            const Node* before = points[start]; // the paired segment before the run
+            std::vector<Node*> run;
+            double length = 0.0;
+            for (size_t k = 1; k <= count; ++k) {
+                Node* n = points[(start + k) % count];
+                if (!n->twin) {
+                    run.push_back(n);
+                    length += PointDistance(n->prev->P(), n->P());
+                    continue;
+                }
+                const Node* across = before->twin;
+                if (!run.empty() && n != before && length < m_Tolerance && n->twin->loopIndex == across->loopIndex &&
+                    (n->twin == across->prev || n->twin == across->next) && !OneStretch(n, before, count)) {
+                    for (const Node* r : run)
+                        m_BridgedFrom[size_t(r->serial)] = before;
+                }
+                run.clear();
+                length = 0.0;
+                before = n;
+            }
+        }
+    }
+
+    // Whether the segments from the one ending at `from` on to the one
+    // ending at `to` are all paired with consecutive segments: then a run
+    // from `to` back to `from` is the rest of the loop (a face narrower
+    // than the tolerance, one side sewn along its neighbour), no gap in an
+    // edge, and bridged it would make the whole loop one edge.
+    static bool OneStretch(const Node* from, const Node* to, size_t most)
+    {
+        for (size_t k = 0; from != to && k < most; ++k) {
+            const Node* next = from->next;
+            if (!next->twin || (next->twin != from->twin->prev && next->twin != from->twin->next))
+                return false;
+            from = next;
+        }
+        return from == to;
+    }
+
+    // The paired node before the bridged run that n ends a segment of (null
+    // where n is not bridged).
+    const Node* BridgedFrom(const Node* n) const
+    {
+        const size_t k = size_t(n->serial);
+        return k < m_BridgedFrom.size() ? m_BridgedFrom[k] : nullptr;
     }
 
     // The loop's cycle starts at `first`; its closing point moves along.

@@ -111,11 +111,13 @@ protected:
 TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndKeepTheirBox)
 {
     const RealPart parts[] = {
-        // At 0.01 (a tenth of the part's size) DRAW reads 6 wires as not
-        // closed: sides of those faces are sewn piece by piece to several
-        // faces, into edges shorter than the tolerances DRAW gives their
-        // vertices, which it merges.
-        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {-1, 6}, {9, 13}},
+        // At 0.01 (a tenth of the part's size, twice a lead's thickness)
+        // the bends of the leads are sewn as one edge each, though one
+        // face's loop has points along them that the other's lacks, and a
+        // lead's flat side is not sewn to itself across its thickness
+        // (pieces shorter than the tolerance DRAW gave their vertices had
+        // left 6 wires open).
+        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {-1, -1}, {9, 13}},
         // A face whose loop runs out and back along one line (a cut of no
         // width), with a face across the way out and a face in that one's
         // plane across the way back: at 0.01 both lie within the
@@ -126,15 +128,16 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // ends of the sides there are joined into corners through chains of
         // sewn points, but never the two ends of one side (a side closed on
         // itself, or written as a point, left 3 faces out of the shell).
-        // The face whose loop runs out along a slit there and back is the
-        // one DRAW still calls invalid (its wire crosses itself).
-        {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, 1}, {1, 1}},
+        // The face whose loop runs out along a slit there and back, whose
+        // wire DRAW read as crossing itself, is valid since a flat face is
+        // not sewn to itself across its width.
+        {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, -1}, {1, 1}},
         // At 0.01 loops pass within the tolerance of one corner at two of
         // their own (sides of faces narrower than the tolerance); the
         // model keeps such corners apart, as a loop passes a corner once,
-        // and DRAW reads 4 faces as turned (one of them smaller than the
-        // tolerance all round) and one wire as passing an edge twice.
-        {"bearing (213 faces)", "bearing.iges", {-1, 18}, {-1, 5}, {1, 1}},
+        // and DRAW reads 2 faces as turned, one wire as not closed and
+        // one as passing an edge twice.
+        {"bearing (213 faces)", "bearing.iges", {-1, 18}, {-1, 4}, {1, 1}},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
         // 0.37): what stays free is a narrow opening between four faces

@@ -1439,6 +1439,49 @@ TEST(MSBO, StepBetweenAPointAndTheCornerItIsSewnToIsNoEdge)
     }
 }
 
+TEST(MSBO, FlatFaceNarrowerThanTheToleranceIsNoSeam)
+{
+    // A lone flat strip 2 tolerances long and w wide: its two long sides
+    // run against each other within the tolerance, their parameters the
+    // whole face apart, as the two sides of a seam would. But the flat face
+    // lies between them: nothing closes it onto itself, and its loop stays
+    // one free edge whose curve runs the whole way round.
+    for (double w : {0.8 * T, 0.95 * T}) {
+        SCOPED_TRACE(w);
+        const auto faces = Faces({{{0, 0, 0}, {2 * T, 0, 0}, {0, w, 0}, {2 * T, w, 0}}});
+        const CMSBO model(*faces, T);
+        ExpectConsistent(model);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 1);
+        std::set<int> edges;
+        for (const UseView& u : AllUses(model))
+            edges.insert(u.edge);
+        EXPECT_EQ(edges.size(), 1u);
+    }
+}
+
+TEST(MSBO, RolledFaceWhoseSidesMeetWithinTheToleranceIsSewnAlongItsSeam)
+{
+    // A cylinder of radius R rolled round its axis all but a gap: its two
+    // straight sides lie `gap` apart, within the tolerance, and the face
+    // runs round the far side of the axis between them. Its loop is sewn
+    // to itself along the sides (one edge with two uses), and only the two
+    // circles stay free.
+    constexpr double R = 0.1;
+    for (double gap : {0.5 * T, 0.9 * T}) {
+        SCOPED_TRACE(gap);
+        const CLine axis(ORIGIN, VEC_Z);
+        auto faces = std::make_unique<CGroupArray>("faces");
+        faces->GetMembers().Add(new CBezSurf(CCseg(CVertex(R, 0, 0), CVertex(R, 0, 5 * T)),
+                                             CRevolveAxis(axis, 0.0, TWO_PI - gap / R, 1), "rolled"));
+        const CMSBO model(*faces, T);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 2);
+        std::map<int, int> usesOfEdge;
+        for (const UseView& u : AllUses(model))
+            ++usesOfEdge[u.edge];
+        EXPECT_EQ(std::count_if(usesOfEdge.begin(), usesOfEdge.end(), [](const auto& e) { return e.second == 2; }), 1);
+    }
+}
+
 // A face smaller than the tolerance all round, a strip whose two long sides
 // lie within the tolerance of each other, the opposite way and far apart in
 // its parameters, and beside one long side (or both) a face in its plane.
