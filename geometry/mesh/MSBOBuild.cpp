@@ -1669,15 +1669,35 @@ private:
         for (const Loop& loop : m_Loops) {
             const std::vector<Node*> points = LoopPoints(loop);
             const Node* kept = loop.head;
+            Node* farthest = nullptr; // of the points removed since kept
             for (size_t k = 0; k + 1 < points.size(); ++k) {
                 Node* n = points[k];
                 const Node* next = points[k + 1];
-                if (!n->Has(MSBO_TRIM_CORNER) && next->edge == n->edge && IsStraight(*kept, *n, *next))
+                if (!n->Has(MSBO_TRIM_CORNER) && next->edge == n->edge && IsStraight(*kept, *n, *next)) {
                     n->removed = true;
-                else
-                    kept = n;
+                    if (!farthest || SquaredDistance(n->P(), kept->P()) > SquaredDistance(farthest->P(), kept->P()))
+                        farthest = n;
+                    continue;
+                }
+                KeepWayRound(*kept, *n, farthest);
+                kept = n;
+                farthest = nullptr;
             }
+            if (!points.empty())
+                KeepWayRound(*kept, *points.back(), farthest);
         }
+    }
+
+    // A straight line in the parameters can run round in space and back to
+    // where it started (a whole circle of a surface of revolution). Where
+    // thinning left such a stretch with both ends at one point, the point
+    // removed farthest from them stays, so that the edge is not taken for
+    // a point (written as one, and counted as no gap).
+    static void KeepWayRound(const Node& from, const Node& to, Node* farthest)
+    {
+        if (farthest && PointDistance(from.P(), to.P()) <= POINT_EDGE_TOL &&
+            PointDistance(farthest->P(), from.P()) > POINT_EDGE_TOL)
+            farthest->removed = false;
     }
 
     static bool IsStraight(const Node& a, const Node& b, const Node& c)

@@ -1465,9 +1465,10 @@ TEST(MSBO, RolledFaceWhoseSidesMeetWithinTheToleranceIsSewnAlongItsSeam)
     // straight sides lie `gap` apart, within the tolerance, and the face
     // runs round the far side of the axis between them. Its loop is sewn
     // to itself along the sides (one edge with two uses), and only the two
-    // circles stay free.
+    // circles stay free. With no gap the circles are whole: they are sewn
+    // along their length, not taken for points because their ends meet.
     constexpr double R = 0.1;
-    for (double gap : {0.5 * T, 0.9 * T}) {
+    for (double gap : {0.0, 0.5 * T, 0.9 * T}) {
         SCOPED_TRACE(gap);
         const CLine axis(ORIGIN, VEC_Z);
         auto faces = std::make_unique<CGroupArray>("faces");
@@ -1479,6 +1480,47 @@ TEST(MSBO, RolledFaceWhoseSidesMeetWithinTheToleranceIsSewnAlongItsSeam)
         for (const UseView& u : AllUses(model))
             ++usesOfEdge[u.edge];
         EXPECT_EQ(std::count_if(usesOfEdge.begin(), usesOfEdge.end(), [](const auto& e) { return e.second == 2; }), 1);
+    }
+}
+TEST(MSBO, WholeCirclesOfSurfacesOfRevolutionAreEdgesNotPoints)
+{
+    // A tube round the z axis, alone and closed by two disks, each face a
+    // surface of revolution whose circle side is one straight line in its
+    // parameters that runs round and back to the point where it started.
+    // Each circle is an edge as long as the circle: free on the tube alone,
+    // shared with a disk on the closed can.
+    constexpr double R = 0.1;
+    constexpr double H = 5 * T;
+    const CLine axis(ORIGIN, VEC_Z);
+    const auto revolved = [&axis](const CVertex& a, const CVertex& b, const char* name) {
+        return new CBezSurf(CCseg(a, b), CRevolveAxis(axis, 0.0, TWO_PI, CRevolveAxis::U_AROUND_AXIS), name);
+    };
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed can" : "tube alone");
+        auto faces = std::make_unique<CGroupArray>("faces");
+        faces->GetMembers().Add(revolved(CVertex(R, 0, 0), CVertex(R, 0, H), "tube"));
+        if (closed) {
+            faces->GetMembers().Add(revolved(CVertex(R, 0, 0), CVertex(0, 0, 0), "bottom"));
+            faces->GetMembers().Add(revolved(CVertex(R, 0, H), CVertex(0, 0, H), "top"));
+        }
+        const CMSBO model(*faces, T);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), closed ? 0 : 2);
+        std::map<int, int> usesOfEdge;
+        for (const UseView& u : AllUses(model))
+            ++usesOfEdge[u.edge];
+        const CGeoArray& curves = *model.GetEdgeCurves();
+        int circles = 0;
+        for (int e = 0; e < int(curves.GetSize()); ++e) {
+            const CBox3D box = curves.GetAt(e)->GetBoundingBox();
+            if (box.ymax - box.ymin < R)
+                continue;
+            SCOPED_TRACE(e);
+            ++circles;
+            EXPECT_FALSE(curves.GetAt(e)->IsVertex());
+            EXPECT_TRUE(boxtest::BoxIs(box, -R, R, -R, R, box.zmin, box.zmin, T));
+            EXPECT_EQ(usesOfEdge[e], closed ? 2 : 1);
+        }
+        EXPECT_EQ(circles, 2);
     }
 }
 
