@@ -873,11 +873,7 @@ private:
 
     // Whether the point p may be sewn to the segment ending at q: on another
     // face, or on a part of its own face's loops far away in the parameters
-    // (a seam). A face smaller than the tolerance all round lies within it
-    // of itself everywhere: there the surface must go round between the two
-    // (a small closed face), else its sides are left to the faces beside it
-    // (sewn to each other, they leave those faces' sides with nothing to
-    // pair: more free edges at a larger tolerance).
+    // (a seam).
     bool MayShare(const Node* p, const Node* q) const
     {
         if (p->rec.face != q->rec.face)
