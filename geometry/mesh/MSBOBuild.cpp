@@ -147,10 +147,11 @@ struct Loop {
 };
 
 // How two corners are joined: always (a loop's closing point and its last
-// point, the ends of a use that collapses), along a seam of one face (the
-// two uses of its edge by one loop), or between the uses of two faces (as
-// long as no loop passes both corners).
-enum class CornerJoin { Always, Seam, Checked };
+// point), the ends of a use that collapses (as long as the corner stays
+// within POINT_EDGE_TOL, or the tolerance where that is larger), along a
+// seam of one face (the two uses of its edge by one loop), or between the
+// uses of two faces (as long as no loop passes both corners).
+enum class CornerJoin { Always, Collapse, Seam, Checked };
 
 struct Use {
     int loopIndex = 0;
@@ -273,6 +274,7 @@ private:
     int m_EdgeCount = 0;
     std::vector<Use> m_Uses;
     std::vector<double> m_ParamExtent; // per face
+    std::vector<double> m_ModelExtent; // per face: the diagonal of its loop points' box
     int m_GapMatches = 0;
     // Every segment of the loops while they are sewn (a split adds the new
     // piece; the piece that keeps the end node stays listed under the box of
@@ -880,16 +882,23 @@ private:
 
     void NoteCells(const SegmentGrid& grid) { m_MostGridCells = std::max(m_MostGridCells, grid.CellCount()); }
 
-    // The extent of each face's parameter points (the diagonal of their box).
+    // The extent of each face's parameter points and of its model points
+    // (the diagonals of their boxes).
     void MeasureFaces()
     {
         std::vector<CBox3D> boxes(size_t(m_Faces.GetSize()));
-        for (const Node& n : m_Pool)
+        std::vector<CBox3D> modelBoxes(boxes.size());
+        for (const Node& n : m_Pool) {
             boxes[size_t(n.rec.face)].Extend(n.rec.param);
+            modelBoxes[size_t(n.rec.face)].Extend(n.P());
+        }
         m_ParamExtent.assign(boxes.size(), 0.0);
+        m_ModelExtent.assign(boxes.size(), 0.0);
         for (size_t f = 0; f < boxes.size(); ++f) {
-            if (boxes[f].xmin <= boxes[f].xmax)
+            if (boxes[f].xmin <= boxes[f].xmax) {
                 m_ParamExtent[f] = std::hypot(boxes[f].xmax - boxes[f].xmin, boxes[f].ymax - boxes[f].ymin);
+                m_ModelExtent[f] = modelBoxes[f].DiagonalLength();
+            }
         }
     }
 
@@ -915,12 +924,17 @@ private:
     // the surface halfway between them lies farther from them than they
     // lie apart. Across a flat face narrower than the tolerance (a lead's
     // side, its top and bottom half the tolerance apart) it lies between
-    // them, and its two sides are no seam.
+    // them, and its two sides are no seam. A face smaller than the
+    // tolerance all round has every two of its points as good as together:
+    // there the surface must leave them (a small closed face), else its
+    // sides are left to the faces beside it (sewn to each other, they leave
+    // those faces' sides with nothing to pair: more free edges at a larger
+    // tolerance).
     bool FoldsBetween(const Node* p, const Node* q) const
     {
         const double s = std::clamp(ProjectionParameter(q->prev->P(), q->P(), p->P()), 0.0, 1.0);
         const double apart = PointDistance(p->P(), CVertex(q->prev->P(), q->P(), s));
-        if (apart <= SEAM_TOUCH_SHARE * m_Tolerance)
+        if (apart <= SEAM_TOUCH_SHARE * m_Tolerance && m_ModelExtent[size_t(p->rec.face)] >= m_Tolerance)
             return true;
         const CVertex mid(p->rec.param, CVertex(q->prev->rec.param, q->rec.param, s), 0.5);
         const CVertex halfway = Face(p->rec.face)->PointAt(mid.x, mid.y);
@@ -1740,7 +1754,7 @@ private:
                 }
                 const Node* across = before->twin;
                 if (!run.empty() && n != before && length < m_Tolerance && n->twin->loopIndex == across->loopIndex &&
-                    (n->twin == across->prev || n->twin == across->next)) {
+                    (n->twin == across->prev || n->twin == across->next) && !OneStretch(n, before, count)) {
                     for (const Node* r : run)
                         m_BridgedFrom[size_t(r->serial)] = before;
                 }
@@ -1749,6 +1763,22 @@ private:
                 before = n;
             }
         }
+    }
+
+    // Whether the segments from the one ending at `from` on to the one
+    // ending at `to` are all paired with consecutive segments: then a run
+    // from `to` back to `from` is the rest of the loop (a face narrower
+    // than the tolerance, one side sewn along its neighbour), no gap in an
+    // edge, and bridged it would make the whole loop one edge.
+    static bool OneStretch(const Node* from, const Node* to, size_t most)
+    {
+        for (size_t k = 0; from != to && k < most; ++k) {
+            const Node* next = from->next;
+            if (!next->twin || (next->twin != from->twin->prev && next->twin != from->twin->next))
+                return false;
+            from = next;
+        }
+        return from == to;
     }
 
     // The paired node before the bridged run that n ends a segment of (null
@@ -1907,6 +1937,17 @@ private:
         // curve (a circle) ends where it starts, and a sliver of a use, its
         // ends within that reach, may close to a point.
         const double apart = std::max(POINT_EDGE_TOL, CORNER_APART_SHARE * m_Tolerance);
+        // Per root of a corner joined from several: the box of its points
+        // (a corner of one node is its point).
+        std::unordered_map<size_t, CBox3D> boxAt;
+        auto boxOf = [&boxAt](size_t root, const Node* single) {
+            const auto it = boxAt.find(root);
+            if (it != boxAt.end())
+                return it->second;
+            CBox3D box;
+            box.Extend(single->P());
+            return box;
+        };
         std::vector<std::vector<int>> usesAt(count);
         for (size_t u = 0; u < m_Uses.size(); ++u) {
             const Use& use = m_Uses[u];
@@ -1935,11 +1976,21 @@ private:
             // become a point or a loop of its own (a chain of joins, each
             // within the tolerance, reaches across an edge that the sewing
             // kept).
-            if (join != CornerJoin::Always && shareAny(usesAt[ra], usesAt[rb]))
+            if (join != CornerJoin::Always && join != CornerJoin::Collapse && shareAny(usesAt[ra], usesAt[rb]))
+                return;
+            // Uses that collapse, one after the other along a loop, would
+            // join corners ever farther apart, up to a whole face: a use
+            // collapses into a corner only while the corner stays within
+            // the reach of a point (a use left so becomes a short curve).
+            CBox3D united = boxOf(ra, a);
+            united.Union(boxOf(rb, b));
+            if (join == CornerJoin::Collapse && united.DiagonalLength() > std::max(POINT_EDGE_TOL, m_Tolerance))
                 return;
             corners.Join(ra, rb);
             const size_t root = corners.Root(ra);
             const size_t other = root == ra ? rb : ra;
+            boxAt[root] = united;
+            boxAt.erase(other);
             for (auto* lists : {&loopsAt, &usesAt}) {
                 std::vector<int>& into = (*lists)[root];
                 std::vector<int>& from = (*lists)[other];
@@ -1960,7 +2011,7 @@ private:
         for (size_t u = 0; u < m_Uses.size(); ++u) {
             const Use& use = m_Uses[u];
             if (CollapsesToPoint(use))
-                merge(use.before, use.nodes.back(), CornerJoin::Always);
+                merge(use.before, use.nodes.back(), CornerJoin::Collapse);
             int& first = firstUse[size_t(use.edge)];
             if (first < 0) {
                 first = int(u);
@@ -2064,11 +2115,11 @@ private:
         // point as well: a curve from the corner back to it would be a loop
         // of its own.
         const int corner = CornerOf(use.before);
-        const bool closedShort = corner >= 0 && corner == CornerOf(use.nodes.back()) &&
-                                 std::all_of(use.nodes.begin(), use.nodes.end(), [&](const Node* n) {
-                                     return PointDistance(n->P(), use.before->P()) <= m_Tolerance;
-                                 });
-        if (CollapsesToPoint(use) || closedShort)
+        const bool oneCorner = corner >= 0 && corner == CornerOf(use.nodes.back());
+        const bool closedShort = oneCorner && std::all_of(use.nodes.begin(), use.nodes.end(), [&](const Node* n) {
+            return PointDistance(n->P(), use.before->P()) <= m_Tolerance;
+        });
+        if ((CollapsesToPoint(use) && oneCorner) || closedShort)
             return std::make_unique<CGeoVertex>(CVertex(start, end));
         const CSurface* face = Face(use.nodes.front()->rec.face);
         if (std::unique_ptr<CGeo> traced{face->GetTrimLoopCurveWithEnds(params, start, end, EDGE_CURVE_TOL)})

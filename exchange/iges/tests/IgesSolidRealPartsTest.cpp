@@ -135,10 +135,9 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // At 0.01 loops pass within the tolerance of one corner at two of
         // their own (sides of faces narrower than the tolerance); the
         // model keeps such corners apart, as a loop passes a corner once,
-        // and DRAW reads 2 wires as not closed and 3 as turned. A seventh
-        // face came with the turning points that the reader keeps on
-        // curved trim edges.
-        {"bearing (213 faces)", "bearing.iges", {-1, 20}, {-1, 7}, {1, 1}, -1.0, true},
+        // and DRAW reads 2 faces as turned, one wire as not closed and
+        // one as passing an edge twice.
+        {"bearing (213 faces)", "bearing.iges", {-1, 18}, {-1, 4}, {1, 1}},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
         // 0.37): four faces whose sides meet at two corners that lie on a

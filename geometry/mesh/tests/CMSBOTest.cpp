@@ -1692,3 +1692,95 @@ TEST(MSBO, FaceSewnOnlyAtSinglePointsIsOrientedAndSewnAllAlong)
         }
     }
 }
+
+// A face smaller than the tolerance all round, a strip whose two long sides
+// lie within the tolerance of each other, the opposite way and far apart in
+// its parameters, and beside one long side (or both) a face in its plane.
+// The strip lies between its two sides, not round a closed surface: each
+// side is sewn to the face beside it, never the strip to itself, so no
+// face beside is left with a side that has nothing to pair, and the
+// tolerance that holds the whole strip leaves no more free edges than one
+// finer than its width.
+TEST(MSBO, FaceSmallerThanTheToleranceIsSewnToTheFacesBesideNotToItself)
+{
+    constexpr double LENGTH = 0.6 * T;
+    constexpr double OVER = 2 * T; // how far the faces beside reach past the strip
+    for (const double width : {0.05 * T, 0.03 * T}) {
+        for (const int besideCount : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", faces beside " << besideCount);
+            // The strip [0, LENGTH] x [0, width]; below it [-OVER, LENGTH +
+            // OVER] x [-OVER, 0], above it the same beyond y = width.
+            const double a = -OVER, b = LENGTH + OVER, c = OVER + width;
+            std::vector<Quad> quads = {{{0, 0, 0}, {LENGTH, 0, 0}, {0, width, 0}, {LENGTH, width, 0}},
+                                       {{a, -OVER, 0}, {b, -OVER, 0}, {a, 0, 0}, {b, 0, 0}}};
+            if (besideCount == 2)
+                quads.push_back({{a, width, 0}, {b, width, 0}, {a, c, 0}, {b, c, 0}});
+            const auto faces = Faces(quads);
+            int freeAt[2] = {0, 0};
+            for (int t = 0; t < 2; ++t) {
+                const double tolerance = t == 0 ? width / 3 : T;
+                SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+                const CMSBO model(*faces, tolerance);
+                ExpectConsistent(model);
+                std::map<int, std::set<int>> facesOfEdge;
+                std::map<int, int> usesOfEdge;
+                for (const UseView& u : AllUses(model)) {
+                    facesOfEdge[u.edge].insert(u.face);
+                    ++usesOfEdge[u.edge];
+                }
+                std::set<int> besideSewn;
+                for (const auto& [edge, users] : facesOfEdge) {
+                    EXPECT_FALSE(users.size() == 1 && usesOfEdge[edge] == 2) << "the strip sewn to itself, edge " << edge;
+                    if (users.count(0) && users.size() == 2)
+                        besideSewn.insert(*users.rbegin());
+                }
+                EXPECT_EQ(int(besideSewn.size()), besideCount);
+                freeAt[t] = model.GetNodes()->CountFreeEdges();
+            }
+            EXPECT_LE(freeAt[1], freeAt[0]);
+        }
+    }
+}
+
+// A side sewn to a row of faces each a little narrower than
+// POINT_EDGE_TOL (and wider than the tolerance): each use of the side
+// collapses to a point, and the corners at the two ends of each are one.
+// One after the other along the loop they would join every corner of the
+// side into one, 36 times the tolerance long: the face would lose its
+// side. Each corner of its loop stays within POINT_EDGE_TOL of the loop
+// points that meet in it.
+TEST(MSBO, UsesThatCollapseOneAfterTheOtherKeepTheCornersAlongTheSide)
+{
+    constexpr double TOLERANCE = 0.5 * msbo::POINT_EDGE_TOL;
+    constexpr double WIDTH = 0.9 * msbo::POINT_EDGE_TOL;
+    constexpr int ROW = 20;
+    constexpr double SIDE = ROW * WIDTH;
+    std::vector<Quad> quads = {{{0, 0, 0}, {SIDE, 0, 0}, {0, SIDE, 0}, {SIDE, SIDE, 0}}};
+    for (int k = 0; k < ROW; ++k) {
+        const double x0 = k * WIDTH, x1 = (k + 1) * WIDTH;
+        quads.push_back({{x0, -SIDE, 0}, {x1, -SIDE, 0}, {x0, 0, 0}, {x1, 0, 0}});
+    }
+    const auto faces = Faces(quads);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "built" : "built again");
+        const CMSBO model(*faces, TOLERANCE);
+        ExpectConsistent(model);
+        const CVertexMatrix& rows = *model.GetParameterCurves();
+        const CSurface& face = *model.GetFace(0);
+        int uses = 0;
+        for (const UseView& u : AllUses(model)) {
+            if (u.face != 0)
+                continue;
+            SCOPED_TRACE(testing::Message() << "use " << u.n);
+            ++uses;
+            const CVertexArray& row = *rows.GetAt(u.row);
+            CVertex start, end;
+            UseEnds(model, u, start, end);
+            EXPECT_LE(PointDistance(start, face.PointAt(row[0].x, row[0].y)), msbo::POINT_EDGE_TOL);
+            const CVertex& last = row[row.GetSize() - 1];
+            EXPECT_LE(PointDistance(end, face.PointAt(last.x, last.y)), msbo::POINT_EDGE_TOL);
+        }
+        // The three free sides and one use per face of the row.
+        EXPECT_EQ(uses, 1 + ROW);
+    }
+}
