@@ -134,6 +134,11 @@ struct Node {
     int use = -1;
     int serial = 0; // order of creation
     bool removed = false;
+    // The first point of a run of the edge that the run before it in the
+    // loop also has: the loop turns back along itself here (a seam of a
+    // closed surface run up to its pole and back down), and a second use
+    // of the edge begins.
+    bool turnsBack = false;
 
     bool Has(int flag) const { return (rec.flags & flag) != 0; }
     void Set(int flag) { rec.flags = int16_t(rec.flags | flag); }
@@ -1668,6 +1673,11 @@ private:
             p = from;
         if (!n->twin || !p->twin)
             return (n->twin != nullptr) != (p->twin != nullptr);
+        // A run that turns back on itself (along a seam of a closed surface
+        // to its pole and back) is two uses of one edge, not one use: it is
+        // cut where two neighbouring segments are each other's twins.
+        if (n->twin == p || p->twin == n)
+            return true;
         if (n->twin->loopIndex != p->twin->loopIndex)
             return true;
         return !Consecutive(p->twin, n->twin);
@@ -1710,6 +1720,7 @@ private:
                             points[m]->twin->edge = edge;
                     }
                 } else {
+                    points[k]->turnsBack = k > 0 && points[k - 1]->edge == points[k]->edge;
                     // The edge came with the twins from the loop across; the
                     // bridged points of the run have no twin to bring it.
                     for (size_t m = k; m < end; ++m) {
@@ -1817,7 +1828,8 @@ private:
             for (size_t k = 0; k + 1 < points.size(); ++k) {
                 Node* n = points[k];
                 const Node* next = points[k + 1];
-                if (!n->Has(MSBO_TRIM_CORNER) && next->edge == n->edge && IsStraight(*kept, *n, *next)) {
+                if (!n->Has(MSBO_TRIM_CORNER) && next->edge == n->edge && !next->turnsBack &&
+                    IsStraight(*kept, *n, *next)) {
                     n->removed = true;
                     if (!farthest || SquaredDistance(n->P(), kept->P()) > SquaredDistance(farthest->P(), kept->P()))
                         farthest = n;
@@ -1863,7 +1875,8 @@ private:
             const std::vector<Node*> points = LoopPoints(m_Loops[l]);
             Node* before = m_Loops[l].head;
             for (Node* n : points) {
-                if (m_Uses.empty() || m_Uses.back().loopIndex != int(l) || m_Uses.back().edge != n->edge) {
+                if (m_Uses.empty() || m_Uses.back().loopIndex != int(l) || m_Uses.back().edge != n->edge ||
+                    n->turnsBack) {
                     Use use;
                     use.loopIndex = int(l);
                     use.before = before;

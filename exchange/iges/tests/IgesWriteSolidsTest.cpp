@@ -17,6 +17,7 @@
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CMSBO.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 
 using namespace igestest;
@@ -426,6 +427,28 @@ TEST_F(IgesWriteSolidsTest, DrawReadsTheSolids)
         Export(model);
         ExpectDrawReads(RunDraw(DrawCheckScript(Path()), folder), int(k.quads.size()), k.solids, k.box);
     }
+}
+
+// A can of surfaces of revolution: a tube and two disks, one disk's loop
+// starting at its centre and running up its seam, round its circle and
+// down the seam again. Each seam is one edge used twice, each circle an edge
+// of its own, shared by the tube and a disk: DRAW reads a closed, valid
+// solid.
+TEST_F(IgesWriteSolidsTest, DrawReadsACanOfSurfacesOfRevolutionAsASolid)
+{
+    constexpr double R = 10.0, H = 5.0;
+    const CLine z(ORIGIN, VEC_Z);
+    const auto revolved = [&z](const CVertex& a, const CVertex& b) {
+        return new CBezSurf(CCseg(a, b), CRevolveAxis(z, 0.0, TWO_PI, CRevolveAxis::U_AROUND_AXIS), "revolved");
+    };
+    auto faces = std::make_unique<CGroupList>(CString("faces"));
+    faces->GetMembers().AddTail(revolved(CVertex(R, 0, 0), CVertex(R, 0, H)));
+    faces->GetMembers().AddTail(revolved(CVertex(0, 0, 0), CVertex(R, 0, 0)));
+    faces->GetMembers().AddTail(revolved(CVertex(R, 0, H), CVertex(0, 0, H)));
+    const CMSBO model(*faces, kSewingTol);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+    Export(model);
+    ExpectDrawReads(RunDraw(DrawCheckScript(Path()), folder), 3, 1, {-R, -R, 0, R, R, H});
 }
 
 } // namespace
