@@ -52,6 +52,12 @@ namespace {
 
 // A step shorter than this has no direction.
 constexpr double MIN_STEP_LENGTH = 1e-12;
+// A segment of a loop shorter than this share of the tolerance is paired by
+// its partners with no segment: it runs round a pole of a closed surface
+// (its points one point in space, far apart in the parameters) or is too
+// short to have a direction. A pole paired with itself joined the seam
+// beside it, and the face was written without its pole.
+constexpr double TWIN_SHORTEST_SHARE = 1e-3;
 // Closing the gaps, a point projected onto a segment closer than this share
 // of the tolerance to one of its ends is sewn to that end. A piece that
 // short left between the new point and the end became an edge collapsed to
@@ -1126,7 +1132,7 @@ private:
             Node* p = n->prev;
             const CVektor a = n->P() - p->P();
             const double length = VectorLength(a);
-            if (length < MIN_STEP_LENGTH)
+            if (length < TWIN_SHORTEST_SHARE * m_Tolerance)
                 continue;
             double best = m_Tolerance;
             auto consider = [&](Node* from, Node* to, const CVertex& counterpart, const CVertex& end) {
