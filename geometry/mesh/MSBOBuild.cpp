@@ -103,6 +103,10 @@ constexpr double SLIT_WIDTH_SHARE = 0.05;
 // Two surfaces whose normals at a point differ by no more than this angle
 // (cosine; either normal turned) are tangent there.
 constexpr double TANGENT_FACES_COS = 0.9848; // 10 degrees
+// A face whose loops run both ways along one line (a hole that reaches the
+// outer side) has its two runs within this share of the tolerance of each
+// other.
+constexpr double NO_WIDTH_SHARE = 0.01;
 // The far ends of a slit's two runs lie within this many tolerances of
 // each other.
 constexpr double SLIT_END_TOLERANCES = 2.0;
@@ -1045,7 +1049,32 @@ private:
             // the same distance from the points along the line; the first
             // is the neighbour of the way out.)
             const double band = least + BEYOND_NEAREST_SHARE * m_Tolerance;
-            if (std::count_if(nearest.begin(), nearest.end(), [&](const Candidate& c) { return c.distance <= band; }) > 1) {
+            // A face whose loops run both ways along the point's line (a
+            // cut of no width, or a hole that reaches the outer side) lies
+            // between the faces across its two runs, though those meet
+            // each other there as well: each is sewn to the run against
+            // its own, so the faces that run one way only are left out.
+            // (A plug in such a hole lies in the plane of the holed face,
+            // and the face across the outer side meets both at an angle.)
+            // Such a face lies as near as the nearest, and is another face
+            // than the point's own (a seam runs both ways as well). Where
+            // there is none, the tangent faces are left out as above.
+            const bool several =
+                std::count_if(nearest.begin(), nearest.end(), [&](const Candidate& c) { return c.distance <= band; }) > 1;
+            std::vector<char> bothWays(nearest.size(), 0);
+            for (size_t k = 0; several && k < nearest.size(); ++k) {
+                const Candidate& c = nearest[k];
+                bothWays[k] = char(c.face != p->rec.face && c.distance <= least + NO_WIDTH_SHARE * m_Tolerance &&
+                                   RunsBackAt(*grid, p, c.end, c.distance));
+            }
+            if (std::count(bothWays.begin(), bothWays.end(), char(1)) > 0) {
+                size_t kept = 0;
+                for (size_t k = 0; k < nearest.size(); ++k) {
+                    if (bothWays[k])
+                        nearest[kept++] = nearest[k];
+                }
+                nearest.resize(kept);
+            } else if (several) {
                 std::vector<char> tangent(nearest.size(), 0);
                 double nearestAcross = m_Tolerance;
                 for (size_t k = 0; k < nearest.size(); ++k) {
@@ -1086,6 +1115,36 @@ private:
                 Unlink(r.point);
             }
         }
+    }
+
+    // Whether the loops of the candidate's face run back along its segment
+    // (ending at q) at the point p: another stretch of that face's loops,
+    // not the segments beside q, runs against it alongside p, no farther
+    // from p than the candidate but for a wall of no width between the two.
+    // (At a corner of the face the segments before and after it run within
+    // the tolerance of each other.)
+    bool RunsBackAt(const SegmentGrid& grid, const Node* p, const Node* q, double distance) const
+    {
+        if (!Alongside(p, q))
+            return false;
+        const CVektor d = q->P() - q->prev->P();
+        const double reach = distance + NO_WIDTH_SHARE * m_Tolerance;
+        bool found = false;
+        grid.NearUntil(p->P(), [&](Node* r) {
+            found = r != q && r != q->prev && r->prev != q && r->rec.face == q->rec.face &&
+                    Opposite(r->P() - r->prev->P(), d) && Alongside(p, r) &&
+                    SegmentDistance(p->P(), r->prev->P(), r->P()) <= reach;
+            return found;
+        });
+        return found;
+    }
+
+    // Whether the point p projects onto the segment ending at q between its
+    // ends.
+    static bool Alongside(const Node* p, const Node* q)
+    {
+        const double s = ProjectionParameter(q->prev->P(), q->P(), p->P());
+        return s >= 0.0 && s <= 1.0;
     }
 
     // Whether the surface of the segment ending at q, at the share s of it,

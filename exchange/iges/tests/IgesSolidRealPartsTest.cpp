@@ -118,11 +118,16 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // (pieces shorter than the tolerance DRAW gave their vertices had
         // left 6 wires open).
         {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {-1, -1}, {9, 13}},
-        // A face whose loop runs out and back along one line (a cut of no
-        // width), with a face across the way out and a face in that one's
-        // plane across the way back: at 0.01 both lie within the
-        // tolerance of the points along the line.
-        {"SOT404 (75 faces)", "SOT404.igs", {-1, -1}, {-1, 1}, {6, 1}},
+        // A face whose hole reaches its outer side (a wall of no width),
+        // a plug in its plane that fills the hole and a face at an angle
+        // across the outer side: four runs on one line. The face across is
+        // sewn to the outer side, the plug to the hole. DRAW reads the
+        // written part at both tolerances as its own sewing of the original
+        // (4 closed solids of 25, 24, 6 and 3 faces; the open part of 17
+        // faces as 2 shells); at 0.01 the plug had been sewn to the face
+        // across in pieces shorter than the tolerance, and DRAW read one
+        // shell, no solid, the plug invalid.
+        {"SOT404 (75 faces)", "SOT404.igs", {-1, -1}, {-1, -1}, {6, 6}},
         {"RLF-12545 (47 faces)", "RLF_12545.igs", {-1, -1}, {-1, -1}, {3, 1}},
         // At 0.01 the tip of the nozzle is narrower than the tolerance: the
         // ends of the sides there are joined into corners through chains of

@@ -1810,3 +1810,54 @@ TEST(MSBO, ClosedSurfaceOfRevolutionIsSewnAlongItsSeamFromPoleToPole)
         EXPECT_EQ(seams, 1);
     }
 }
+
+// A flat ring in z = 0 over x, y in [0, 3] whose square hole, x in
+// [X0, X1] and y in [0, 1], reaches its outer side y = 0: along the hole
+// the outer side and the hole's side lie on one line and run against each
+// other (a wall of no width). A plug in the ring's plane fills the hole; a
+// face in y = 0 hangs down from the whole outer side. Along the hole four
+// runs lie on the line: the hanging face's, which runs against the ring's
+// outer side and against the plug's, and the ring's two. A loose face
+// 0.005 above and 0.005 in front of the line keeps the rounds at the
+// coarse tolerance from seeding a match there. The hanging face is sewn to
+// the ring's outer side and the plug to the hole (the plug's points had
+// been sewn to the hanging face, in the plane at an angle to their own
+// rather than in their own plane, and split its side into pieces half the
+// tolerance long that alternate between the ring and the plug).
+TEST(MSBO, PlugInAHoleReachingTheOuterSideIsSewnToTheHoleNotToTheFaceAcross)
+{
+    enum { RING, PLUG, HANGING };
+    constexpr double X0 = 0.93, X1 = 2.07;
+    auto faces = Faces({{{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {3, 3, 0}},
+                        {{X0, 0, 0}, {X1, 0, 0}, {X0, 1, 0}, {X1, 1, 0}},
+                        {{0, 0, 0}, {0, 0, -1}, {3, 0, 0}, {3, 0, -1}},
+                        {{0.5, -0.005, 0.005}, {0.5, -0.5, 0.005}, {2.5, -0.005, 0.005}, {2.5, -0.5, 0.005}}});
+    CVertexArray hole;
+    for (const auto& [x, y] : {std::pair{X0, 0.0}, {X1, 0.0}, {X1, 1.0}, {X0, 1.0}, {X0, 0.0}})
+        hole.Add(CVertex(x / 3.0, y / 3.0, 0));
+    static_cast<CSurface*>(faces->GetMembers().GetAt(RING))->AddInnerTrimLoop(&hole);
+    for (const double tolerance : {0.001, T}) {
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << (pass == 0 ? ", built" : ", built again"));
+            const CMSBO model(*faces, tolerance);
+            ExpectConsistent(model);
+            std::map<int, std::set<std::pair<int, int>>> loopsOfEdge;
+            for (const UseView& u : AllUses(model))
+                loopsOfEdge[u.edge].insert({u.face, u.loop});
+            bool ringWithHanging = false, holeWithPlug = false;
+            for (const auto& [edge, loops] : loopsOfEdge) {
+                SCOPED_TRACE(testing::Message() << "edge " << edge);
+                ringWithHanging |= loops.count({RING, 0}) && loops.count({HANGING, 0});
+                holeWithPlug |= loops.count({RING, 1}) && loops.count({PLUG, 0});
+                EXPECT_FALSE(loops.count({PLUG, 0}) && loops.count({HANGING, 0}));
+                EXPECT_FALSE(loops.count({RING, 0}) && loops.count({PLUG, 0}));
+                EXPECT_FALSE(loops.count({RING, 1}) && loops.count({HANGING, 0}));
+            }
+            EXPECT_TRUE(ringWithHanging);
+            EXPECT_TRUE(holeWithPlug);
+            // Free: the rest of the ring's outer loop, the rest of the
+            // hanging face's loop, and the loose face's loop.
+            EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 3);
+        }
+    }
+}
