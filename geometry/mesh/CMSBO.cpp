@@ -149,7 +149,8 @@ CMSBO::CMSBO(CGeo& source, double tolerance) : m_Tolerance(tolerance)
     if (!std::isfinite(tolerance) || tolerance <= 0.0)
         AfxThrowInvalidArgException();
     msbo::BuildResult built = msbo::Build(source, tolerance);
-    // A use is a run of edge points with one edge index within a loop.
+    // A use is a run of edge points with one use index within a loop (a loop
+    // that turns back along a seam has two uses of one edge in a row).
     auto uses = std::make_unique<UseTable>();
     uses->faces.resize(size_t(built.faces->GetSize()));
     const CMSBOnode* previous = nullptr;
@@ -162,7 +163,7 @@ CMSBO::CMSBO(CGeo& source, double tolerance) : m_Tolerance(tolerance)
         auto& loops = uses->faces[size_t(n.face)];
         if (loops.size() <= size_t(n.loop))
             loops.resize(size_t(n.loop) + 1);
-        if (!previous || previous->index.edge != n.index.edge)
+        if (!previous || previous->index.edgeUse != n.index.edgeUse)
             loops[size_t(n.loop)].push_back(&n);
         previous = &n;
     }

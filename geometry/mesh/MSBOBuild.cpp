@@ -52,6 +52,12 @@ namespace {
 
 // A step shorter than this has no direction.
 constexpr double MIN_STEP_LENGTH = 1e-12;
+// A segment of a loop shorter than this share of the tolerance is paired by
+// its partners with no segment: it runs round a pole of a closed surface
+// (its points one point in space, far apart in the parameters) or is too
+// short to have a direction. A pole paired with itself joined the seam
+// beside it, and the face was written without its pole.
+constexpr double TWIN_SHORTEST_SHARE = 1e-3;
 // Closing the gaps, a point projected onto a segment closer than this share
 // of the tolerance to one of its ends is sewn to that end. A piece that
 // short left between the new point and the end became an edge collapsed to
@@ -134,6 +140,11 @@ struct Node {
     int use = -1;
     int serial = 0; // order of creation
     bool removed = false;
+    // The first point of a run of the edge that the run before it in the
+    // loop also has: the loop turns back along itself here (a seam of a
+    // closed surface run up to its pole and back down), and a second use
+    // of the edge begins.
+    bool turnsBack = false;
 
     bool Has(int flag) const { return (rec.flags & flag) != 0; }
     void Set(int flag) { rec.flags = int16_t(rec.flags | flag); }
@@ -1121,7 +1132,7 @@ private:
             Node* p = n->prev;
             const CVektor a = n->P() - p->P();
             const double length = VectorLength(a);
-            if (length < MIN_STEP_LENGTH)
+            if (length < TWIN_SHORTEST_SHARE * m_Tolerance)
                 continue;
             double best = m_Tolerance;
             auto consider = [&](Node* from, Node* to, const CVertex& counterpart, const CVertex& end) {
@@ -1668,6 +1679,11 @@ private:
             p = from;
         if (!n->twin || !p->twin)
             return (n->twin != nullptr) != (p->twin != nullptr);
+        // A run that turns back on itself (along a seam of a closed surface
+        // to its pole and back) is two uses of one edge, not one use: it is
+        // cut where two neighbouring segments are each other's twins.
+        if (n->twin == p || p->twin == n)
+            return true;
         if (n->twin->loopIndex != p->twin->loopIndex)
             return true;
         return !Consecutive(p->twin, n->twin);
@@ -1710,6 +1726,7 @@ private:
                             points[m]->twin->edge = edge;
                     }
                 } else {
+                    points[k]->turnsBack = k > 0 && points[k - 1]->edge == points[k]->edge;
                     // The edge came with the twins from the loop across; the
                     // bridged points of the run have no twin to bring it.
                     for (size_t m = k; m < end; ++m) {
@@ -1817,7 +1834,8 @@ private:
             for (size_t k = 0; k + 1 < points.size(); ++k) {
                 Node* n = points[k];
                 const Node* next = points[k + 1];
-                if (!n->Has(MSBO_TRIM_CORNER) && next->edge == n->edge && IsStraight(*kept, *n, *next)) {
+                if (!n->Has(MSBO_TRIM_CORNER) && next->edge == n->edge && !next->turnsBack &&
+                    IsStraight(*kept, *n, *next)) {
                     n->removed = true;
                     if (!farthest || SquaredDistance(n->P(), kept->P()) > SquaredDistance(farthest->P(), kept->P()))
                         farthest = n;
@@ -1863,7 +1881,8 @@ private:
             const std::vector<Node*> points = LoopPoints(m_Loops[l]);
             Node* before = m_Loops[l].head;
             for (Node* n : points) {
-                if (m_Uses.empty() || m_Uses.back().loopIndex != int(l) || m_Uses.back().edge != n->edge) {
+                if (m_Uses.empty() || m_Uses.back().loopIndex != int(l) || m_Uses.back().edge != n->edge ||
+                    n->turnsBack) {
                     Use use;
                     use.loopIndex = int(l);
                     use.before = before;

@@ -17,6 +17,7 @@
 #include "geometry/containers/CGroup.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/mesh/CMSBO.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 
 using namespace igestest;
@@ -426,6 +427,55 @@ TEST_F(IgesWriteSolidsTest, DrawReadsTheSolids)
         Export(model);
         ExpectDrawReads(RunDraw(DrawCheckScript(Path()), folder), int(k.quads.size()), k.solids, k.box);
     }
+}
+
+// A can of surfaces of revolution: a tube and two disks, one disk's loop
+// starting at its centre and running up its seam, round its circle and
+// down the seam again. Each seam is one edge used twice, each circle an edge
+// of its own, shared by the tube and a disk: DRAW reads a closed, valid
+// solid.
+TEST_F(IgesWriteSolidsTest, DrawReadsACanOfSurfacesOfRevolutionAsASolid)
+{
+    constexpr double R = 10.0, H = 5.0;
+    const CLine z(ORIGIN, VEC_Z);
+    const auto revolved = [&z](const CVertex& a, const CVertex& b) {
+        return new CBezSurf(CCseg(a, b), CRevolveAxis(z, 0.0, TWO_PI, CRevolveAxis::U_AROUND_AXIS), "revolved");
+    };
+    auto faces = std::make_unique<CGroupList>(CString("faces"));
+    faces->GetMembers().AddTail(revolved(CVertex(R, 0, 0), CVertex(R, 0, H)));
+    faces->GetMembers().AddTail(revolved(CVertex(0, 0, 0), CVertex(R, 0, 0)));
+    faces->GetMembers().AddTail(revolved(CVertex(R, 0, H), CVertex(0, 0, H)));
+    const CMSBO model(*faces, kSewingTol);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+    Export(model);
+    ExpectDrawReads(RunDraw(DrawCheckScript(Path()), folder), 3, 1, {-R, -R, 0, R, R, H});
+}
+
+// A sphere of one face, a half circle from pole to pole turned round the y
+// axis: its loop runs round one pole, up the seam, round the other pole and
+// down the seam. The seam is one edge used twice, each pole a point: DRAW
+// reads a closed, valid solid.
+TEST_F(IgesWriteSolidsTest, DrawReadsASphereAsASolid)
+{
+    constexpr double R = 10.0;
+    auto faces = std::make_unique<CGroupList>(CString("faces"));
+    faces->GetMembers().AddTail(new CBezSurf(CCseg(ORIGIN, -PI / 2, PI / 2, R),
+                                             CRevolveAxis(CLine(ORIGIN, VEC_Y), 0.0, TWO_PI, CRevolveAxis::U_AROUND_AXIS),
+                                             "sphere"));
+    const CMSBO model(*faces, kSewingTol);
+    EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+    ASSERT_EQ(model.CountLoopEdgeUses(0, 0), 4);
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(bool(model.GetEdgeCurves()->GetAt(model.GetEdgeUseEdge(0, 0, n))->IsVertex()), n % 2 == 0);
+    }
+    EXPECT_EQ(model.GetEdgeUseEdge(0, 0, 1), model.GetEdgeUseEdge(0, 0, 3));
+    Export(model);
+    const std::string out = RunDraw(DrawCheckScript(Path()), folder);
+    ExpectNoDrawComplaints(out, {kFaceFormWarning});
+    EXPECT_NE(out.find("This shape seems to be valid"), std::string::npos) << out;
+    EXPECT_EQ(DrawShapeCount(out, "SHELL"), 1) << out;
+    EXPECT_EQ(DrawShapeCount(out, "SOLID"), 1) << out;
 }
 
 } // namespace

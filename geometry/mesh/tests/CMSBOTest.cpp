@@ -1500,7 +1500,7 @@ TEST(MSBO, WholeCirclesOfSurfacesOfRevolutionAreEdgesNotPoints)
         auto faces = std::make_unique<CGroupArray>("faces");
         faces->GetMembers().Add(revolved(CVertex(R, 0, 0), CVertex(R, 0, H), "tube"));
         if (closed) {
-            faces->GetMembers().Add(revolved(CVertex(R, 0, 0), CVertex(0, 0, 0), "bottom"));
+            faces->GetMembers().Add(revolved(CVertex(0, 0, 0), CVertex(R, 0, 0), "bottom"));
             faces->GetMembers().Add(revolved(CVertex(R, 0, H), CVertex(0, 0, H), "top"));
         }
         const CMSBO model(*faces, T);
@@ -1782,5 +1782,31 @@ TEST(MSBO, UsesThatCollapseOneAfterTheOtherKeepTheCornersAlongTheSide)
         }
         // The three free sides and one use per face of the row.
         EXPECT_EQ(uses, 1 + ROW);
+    }
+}
+
+TEST(MSBO, ClosedSurfaceOfRevolutionIsSewnAlongItsSeamFromPoleToPole)
+{
+    // A sphere: one face whose loop runs round one pole, up the seam to the
+    // other pole, round that and down the seam again. The two sides of the
+    // seam are two uses of one edge, the poles are points, and nothing is
+    // free, whichever tolerance.
+    for (double tolerance : {T, 0.1 * T}) {
+        SCOPED_TRACE(tolerance);
+        auto faces = std::make_unique<CGroupArray>("faces");
+        faces->GetMembers().Add(new CBezSurf(CVertex(0, 0, 0), 0.1, "sphere"));
+        const CMSBO model(*faces, tolerance);
+        EXPECT_EQ(model.GetNodes()->CountFreeEdges(), 0);
+        std::map<int, int> usesOfEdge;
+        for (const UseView& u : AllUses(model))
+            ++usesOfEdge[u.edge];
+        int seams = 0;
+        for (const auto& [edge, uses] : usesOfEdge) {
+            if (model.GetEdgeCurves()->GetAt(edge)->IsVertex())
+                continue;
+            EXPECT_EQ(uses, 2) << "edge " << edge;
+            ++seams;
+        }
+        EXPECT_EQ(seams, 1);
     }
 }
