@@ -2102,6 +2102,18 @@ private:
             } else {
                 ends.emplace_back(use.before, other.nodes.back());
                 ends.emplace_back(use.nodes.back(), other.before);
+                // Where one use of the edge collapses to a point, the edge
+                // is a point: the other use's ends join as well (while the
+                // corner stays within the tolerance). Left apart, one face
+                // ran the edge from corner to corner and the other from a
+                // corner back to it, and another system dropped the point
+                // from the second face and left the edge open (across the
+                // tip of a part narrower than the tolerance).
+                const bool useCollapses = CollapsesToPoint(use);
+                if (useCollapses != CollapsesToPoint(other)) {
+                    const Use& longer = useCollapses ? other : use;
+                    merge(longer.before, longer.nodes.back(), CornerJoin::Collapse);
+                }
             }
             first = -1;
         }

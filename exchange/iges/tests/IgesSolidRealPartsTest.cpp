@@ -51,6 +51,9 @@ struct RealPart {
     // (an edge closed on itself, a side written as a point) fall into
     // shells of their own.
     int mostShells[2];
+    // The fewest solids that DRAW reads the written file as, per tolerance:
+    // a change that opens a closed shell loses a solid.
+    int leastSolids[2];
     // The most that a side of the written part's box may lie off the
     // original's (-1: the goal holds, no more than the tolerance).
     double mostBoxGap = -1.0;
@@ -117,7 +120,7 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // lead's flat side is not sewn to itself across its thickness
         // (pieces shorter than the tolerance DRAW gave their vertices had
         // left 6 wires open).
-        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {-1, -1}, {9, 13}},
+        {"SOT23 (73 faces)", "SOT23.igs", {-1, -1}, {-1, -1}, {9, 13}, {1, 1}},
         // A face whose hole reaches its outer side (a wall of no width),
         // a plug in its plane that fills the hole and a face at an angle
         // across the outer side: four runs on one line. The face across is
@@ -127,22 +130,25 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // faces as 2 shells); at 0.01 the plug had been sewn to the face
         // across in pieces shorter than the tolerance, and DRAW read one
         // shell, no solid, the plug invalid.
-        {"SOT404 (75 faces)", "SOT404.igs", {-1, -1}, {-1, -1}, {6, 6}},
-        {"RLF-12545 (47 faces)", "RLF_12545.igs", {-1, -1}, {-1, -1}, {3, 1}},
+        {"SOT404 (75 faces)", "SOT404.igs", {-1, -1}, {-1, -1}, {6, 6}, {4, 4}},
+        {"RLF-12545 (47 faces)", "RLF_12545.igs", {-1, -1}, {-1, -1}, {3, 1}, {3, 1}},
         // At 0.01 the tip of the nozzle is narrower than the tolerance: the
         // ends of the sides there are joined into corners through chains of
         // sewn points, but never the two ends of one side (a side closed on
         // itself, or written as a point, left 3 faces out of the shell).
         // The face whose loop runs out along a slit there and back, whose
         // wire DRAW read as crossing itself, is valid since a flat face is
-        // not sewn to itself across its width.
-        {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, -1}, {1, 1}},
+        // not sewn to itself across its width. The seams of the ring at the
+        // very tip (shorter than a point edge) were sewn to the seams of the
+        // band above it: an edge that one face ran as a point and the other
+        // from corner to corner, which DRAW left open (a shell, no solid).
+        {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, -1}, {1, 1}, {1, 1}},
         // At 0.01 loops pass within the tolerance of one corner at two of
         // their own (sides of faces narrower than the tolerance); the
         // model keeps such corners apart, as a loop passes a corner once,
         // and DRAW reads 2 faces as turned, one wire as not closed and
         // one as passing an edge twice.
-        {"bearing (213 faces)", "bearing.iges", {-1, 18}, {-1, 4}, {1, 1}},
+        {"bearing (213 faces)", "bearing.iges", {-1, 18}, {-1, 4}, {1, 1}, {0, 0}},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
         // 0.37): four faces whose sides meet at two corners that lie on a
@@ -151,7 +157,7 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // narrow face whose loop lies farther than the tolerance from its
         // neighbours' between its corners (and whose surface points the
         // other way). DRAW reads the written part as one closed solid.
-        {"hammer (45 faces)", "hammer.iges", {-1, -1}, {-1, -1}, {1, 1}},
+        {"hammer (45 faces)", "hammer.iges", {-1, -1}, {-1, -1}, {1, 1}, {1, 1}},
     };
     std::string table = "\npart | tolerance | our free edges | DRAW reads our file | DRAW sews the original\n";
     // REAL_PARTS_ONLY=name checks only the parts whose name holds it (for
@@ -211,6 +217,7 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
             EXPECT_GE(r.invalidFaces, 0);
             EXPECT_LE(r.shells, part.mostShells[t]);
             EXPECT_GE(r.shells, 1);
+            EXPECT_GE(r.solids, part.leastSolids[t]);
             // The written part's box is the original's, within the
             // tolerance (the sewing moves points by no more).
             ASSERT_EQ(r.box.size(), 6u);
