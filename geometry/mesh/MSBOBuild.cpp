@@ -128,6 +128,10 @@ constexpr double SEGMENT_CELL_TOLERANCES = 2.0;
 // The ends of a use that lie farther apart than this share of the tolerance
 // (the most that the last round of the sewing zips across) stay two corners.
 constexpr double CORNER_APART_SHARE = 0.5;
+// A face whose loop points' box has a diagonal of at most this many
+// tolerances is about the tolerance in size: where one of its uses
+// collapses to a point, the edge is a point for the face across too.
+constexpr double POINT_FACE_TOLERANCES = 2.0;
 
 struct Node {
     CMSBOnode rec; // face, loop, flags, parameter and model point
@@ -2102,17 +2106,22 @@ private:
             } else {
                 ends.emplace_back(use.before, other.nodes.back());
                 ends.emplace_back(use.nodes.back(), other.before);
-                // Where one use of the edge collapses to a point, the edge
-                // is a point: the other use's ends join as well (while the
-                // corner stays within the tolerance). Left apart, one face
-                // ran the edge from corner to corner and the other from a
-                // corner back to it, and another system dropped the point
-                // from the second face and left the edge open (across the
-                // tip of a part narrower than the tolerance).
+                // Where one use of the edge collapses to a point on a face
+                // about the tolerance in size, the edge is a point: the
+                // other use's ends join as well (while the corner stays
+                // within the tolerance). Left apart, one face ran the edge
+                // from corner to corner and the other from a corner back to
+                // it, and another system dropped the point from the second
+                // face and left the edge open (across the tip of a part
+                // narrower than the tolerance). On a larger face the other
+                // use keeps its length: joined, it took a side from the
+                // face across and tied solids that only touch into one.
                 const bool useCollapses = CollapsesToPoint(use);
                 if (useCollapses != CollapsesToPoint(other)) {
+                    const Use& shorter = useCollapses ? use : other;
                     const Use& longer = useCollapses ? other : use;
-                    merge(longer.before, longer.nodes.back(), CornerJoin::Collapse);
+                    if (m_ModelExtent[size_t(shorter.nodes.front()->rec.face)] <= POINT_FACE_TOLERANCES * m_Tolerance)
+                        merge(longer.before, longer.nodes.back(), CornerJoin::Collapse);
                 }
             }
             first = -1;
