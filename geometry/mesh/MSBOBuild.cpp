@@ -52,12 +52,16 @@ namespace {
 
 // A step shorter than this has no direction.
 constexpr double MIN_STEP_LENGTH = 1e-12;
-// A segment of a loop shorter than this share of the tolerance is paired by
-// its partners with no segment: it runs round a pole of a closed surface
-// (its points one point in space, far apart in the parameters) or is too
-// short to have a direction. A pole paired with itself joined the seam
-// beside it, and the face was written without its pole.
+// A segment of a loop shorter than this share of the tolerance, and than
+// TWIN_SHORTEST_LENGTH, is paired by its partners with no segment: it runs
+// round a pole of a closed surface (its points one point in space, far
+// apart in the parameters) or is too short to have a direction. A pole
+// paired with itself joined the seam beside it, and the face was written
+// without its pole. Real sides of small parts are longer (pairing no
+// segment under a thousandth of a coarse tolerance left bearing.iges at 0.1
+// with 98 free edges instead of 38).
 constexpr double TWIN_SHORTEST_SHARE = 1e-3;
+constexpr double TWIN_SHORTEST_LENGTH = 1e-5;
 // Closing the gaps, a point projected onto a segment closer than this share
 // of the tolerance to one of its ends is sewn to that end. A piece that
 // short left between the new point and the end became an edge collapsed to
@@ -1195,7 +1199,7 @@ private:
             Node* p = n->prev;
             const CVektor a = n->P() - p->P();
             const double length = VectorLength(a);
-            if (length < TWIN_SHORTEST_SHARE * m_Tolerance)
+            if (length < std::min(TWIN_SHORTEST_SHARE * m_Tolerance, TWIN_SHORTEST_LENGTH))
                 continue;
             double best = m_Tolerance;
             auto consider = [&](Node* from, Node* to, const CVertex& counterpart, const CVertex& end) {
