@@ -952,13 +952,15 @@ private:
     // there the surface must leave them (a small closed face), else its
     // sides are left to the faces beside it (sewn to each other, they leave
     // those faces' sides with nothing to pair: more free edges at a larger
-    // tolerance).
+    // tolerance). Nor is a side of a strip sewn to its own side across where
+    // that side is sewn to another face already: the strip's loop would pass
+    // one edge twice, alternating with the other face's.
     bool FoldsBetween(const Node* p, const Node* q) const
     {
         const double s = std::clamp(ProjectionParameter(q->prev->P(), q->P(), p->P()), 0.0, 1.0);
         const double apart = PointDistance(p->P(), CVertex(q->prev->P(), q->P(), s));
         if (apart <= SEAM_TOUCH_SHARE * m_Tolerance && m_ModelExtent[size_t(p->rec.face)] >= m_Tolerance)
-            return true;
+            return !(q->Has(MSBO_MATCHED) && q->prev->Has(MSBO_MATCHED));
         const CVertex mid(p->rec.param, CVertex(q->prev->rec.param, q->rec.param, s), 0.5);
         const CVertex halfway = Face(p->rec.face)->PointAt(mid.x, mid.y);
         return !std::isfinite(halfway.x + halfway.y + halfway.z) || PointDistance(halfway, p->P()) > apart;

@@ -143,13 +143,11 @@ TEST_F(IgesSolidRealPartsTest, WrittenPartsAreValidClosedAsFarAsDrawSewsThemAndK
         // band above it: an edge that one face ran as a point and the other
         // from corner to corner, which DRAW left open (a shell, no solid).
         {"nozzle (14 faces)", "nozzle.igs", {-1, -1}, {-1, -1}, {1, 1}, {1, 1}},
-        // At 0.01 DRAW still calls 3 faces invalid: small triangles
+        // At 0.01 DRAW still calls 2 faces invalid: small triangles
         // (0.002 to 0.005 across) whose sides along a face narrower than
         // the tolerance are written as points, which DRAW folds with their
-        // corners into one vertex, and a strip narrower than the tolerance
-        // whose free side is sewn to its own other side, so that its wire
-        // passes one edge twice.
-        {"bearing (213 faces)", "bearing.iges", {-1, 18}, {-1, 3}, {1, 1}, {0, 0}},
+        // corners into one vertex, and reads as turned.
+        {"bearing (213 faces)", "bearing.iges", {-1, 18}, {-1, 2}, {1, 1}, {0, 0}},
         // Hammer's loops stray from the edges their faces share by up to
         // about 1 (DRAW's edges of the original carry tolerances up to
         // 0.37): four faces whose sides meet at two corners that lie on a
