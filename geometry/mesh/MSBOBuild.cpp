@@ -1657,32 +1657,48 @@ private:
             // A loop keeps at least three edge points.
             if (count < 4)
                 continue;
-            size_t start = 0; // a paired segment to begin the walk after
-            while (start < count && !points[start]->twin)
-                ++start;
-            if (start == count)
-                continue; // nothing paired: a free loop
-            // The walk ends at the paired segment it began after, so every
-            // run ends before a paired segment, which reaches back over the
-            // run once its points leave.
-            std::vector<Node*> run;
-            double length = 0.0;
+            // Every run ends before a paired segment, which reaches back
+            // over the run once its points leave.
             size_t left = count;
-            for (size_t k = 1; k <= count; ++k) {
-                Node* n = points[(start + k) % count];
-                if (!n->twin) {
-                    run.push_back(n);
-                    length += PointDistance(n->prev->P(), n->P());
-                    continue;
-                }
+            ForEachUnpairedRun(points, [&](const std::vector<Node*>& run, double length, const Node*, const Node*) {
                 if (!run.empty() && IsSliver(run, length) && left - run.size() >= 3 && IsSamplingStep(run)) {
                     for (Node* r : run)
                         Unlink(r);
                     left -= run.size();
                 }
-                run.clear();
-                length = 0.0;
+            });
+        }
+    }
+
+    // Walks a loop's points from after its first paired segment round to
+    // that segment, and calls f(run, length, before, end) at each paired
+    // segment: run the unpaired segments since the paired one before
+    // (empty where two paired segments follow each other), length the
+    // run's length, before and end the paired segments around it. A loop
+    // with no paired segment (a free loop) calls nothing.
+    template <class F>
+    static void ForEachUnpairedRun(const std::vector<Node*>& points, F f)
+    {
+        const size_t count = points.size();
+        size_t start = 0;
+        while (start < count && !points[start]->twin)
+            ++start;
+        if (start == count)
+            return;
+        const Node* before = points[start];
+        std::vector<Node*> run;
+        double length = 0.0;
+        for (size_t k = 1; k <= count; ++k) {
+            Node* n = points[(start + k) % count];
+            if (!n->twin) {
+                run.push_back(n);
+                length += PointDistance(n->prev->P(), n->P());
+                continue;
             }
+            f(run, length, before, n);
+            run.clear();
+            length = 0.0;
+            before = n;
         }
     }
 
@@ -1823,31 +1839,15 @@ private:
         for (const Loop& loop : m_Loops) {
             const std::vector<Node*> points = LoopPoints(loop);
             const size_t count = points.size();
-            size_t start = 0;
-            while (start < count && !points[start]->twin)
-                ++start;
-            if (start == count)
-                continue;
-            const Node* before = points[start]; // the paired segment before the run
-            std::vector<Node*> run;
-            double length = 0.0;
-            for (size_t k = 1; k <= count; ++k) {
-                Node* n = points[(start + k) % count];
-                if (!n->twin) {
-                    run.push_back(n);
-                    length += PointDistance(n->prev->P(), n->P());
-                    continue;
-                }
+            ForEachUnpairedRun(points, [&](const std::vector<Node*>& run, double length, const Node* before,
+                                           const Node* n) {
                 const Node* across = before->twin;
                 if (!run.empty() && n != before && length < m_Tolerance && n->twin->loopIndex == across->loopIndex &&
                     (n->twin == across->prev || n->twin == across->next) && !OneStretch(n, before, count)) {
                     for (const Node* r : run)
                         m_BridgedFrom[size_t(r->serial)] = before;
                 }
-                run.clear();
-                length = 0.0;
-                before = n;
-            }
+            });
         }
     }
 
