@@ -2098,7 +2098,8 @@ private:
         std::vector<int> firstUse(size_t(m_EdgeCount), -1);
         for (size_t u = 0; u < m_Uses.size(); ++u) {
             const Use& use = m_Uses[u];
-            if (CollapsesToPoint(use))
+            const bool useCollapses = CollapsesToPoint(use);
+            if (useCollapses)
                 merge(use.before, use.nodes.back(), CornerJoin::Collapse);
             int& first = firstUse[size_t(use.edge)];
             if (first < 0) {
@@ -2122,7 +2123,6 @@ private:
                 // narrower than the tolerance). On a larger face the other
                 // use keeps its length: joined, it took a side from the
                 // face across and tied solids that only touch into one.
-                const bool useCollapses = CollapsesToPoint(use);
                 if (useCollapses != CollapsesToPoint(other)) {
                     const Use& shorter = useCollapses ? use : other;
                     const Use& longer = useCollapses ? other : use;
